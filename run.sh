@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds a release and starts Hux (under Xvfb when there is no display).
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/install-deps.sh
+export CCACHE_BASEDIR="$PWD"
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DHUX_BUILD_TESTS=OFF
+cmake --build build/release -j "$(nproc)"
+bin=build/release/src/hux/hux
+if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
+    exec xvfb-run -a -s "-screen 0 1920x1080x24" "$bin" "$@"
+fi
+exec "$bin" "$@"

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Builds with sanitizers and runs every test: ./test.sh (ASan+UBSan) or ./test.sh --tsan.
+set -euo pipefail
+cd "$(dirname "$0")"
+top="$PWD"
+scripts/install-deps.sh
+
+mode=test
+sanitize="address,undefined"
+if [[ "${1:-}" == "--tsan" ]]; then
+    mode=tsan
+    sanitize=thread
+fi
+
+export CCACHE_BASEDIR="$top"
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
+jobs=$(nproc)
+
+cmake -S . -B "build/$mode" -G Ninja \
+    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1" \
+    -DHUX_SANITIZE="$sanitize" -DHUX_BUILD_TESTS=ON
+cmake --build "build/$mode" -j "$jobs"
+
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$top/scripts/tsan.supp"
+status=0
+(cd "build/$mode" && ctest --output-on-failure -j "$jobs") || status=$?
+
+# Parsers of outside input are fuzzed for a bounded time (clang's libFuzzer).
+if [[ $mode == test && $status -eq 0 && -d fuzz ]] && ls fuzz/*_fuzz.cpp >/dev/null 2>&1; then
+    CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHUX_BUILD_TESTS=OFF -DHUX_BUILD_FUZZERS=ON
+    cmake --build build/fuzz -j "$jobs"
+    seconds="${FUZZ_SECONDS:-15}"
+    pids=()
+    for bin in build/fuzz/fuzz/*_fuzz; do
+        name=$(basename "$bin")
+        corpus="build/fuzz/corpus/$name"
+        mkdir -p "$corpus"
+        seeds="fuzz/corpus/${name%_fuzz}"
+        [[ -d "$seeds" ]] || seeds=""
+        "$bin" -max_total_time="$seconds" -rss_limit_mb=2048 "$corpus" $seeds >"build/fuzz/$name.log" 2>&1 &
+        pids+=("$!:$name")
+    done
+    for entry in "${pids[@]}"; do
+        pid=${entry%%:*}
+        name=${entry#*:}
+        if wait "$pid"; then
+            echo "fuzz $name: ok ($(grep -c . "build/fuzz/$name.log") log lines)"
+        else
+            echo "fuzz $name: FAILED"
+            tail -n 40 "build/fuzz/$name.log"
+            status=1
+        fi
+    done
+fi
+exit $status
