@@ -14,6 +14,28 @@
 //   QJsonObject toJson(const T&);
 //   bool   fromJson(const QJsonValue&, T&);
 //   void   T::clear();                              // back to the values after construction
+//
+// Declaring a record:
+//
+//   struct QDvrListItem
+//   {
+//       QString id;
+//       QString name;
+//
+//       Q_DECLARE_RECORD(QDvrListItem)
+//       template <class V> void fields(V& v) { v("id", id); v("name", name); }
+//   };
+//
+// fields() lists every field once, in wire order, with its wire name (JSON key and XML element,
+// spelled as the wire has it). A list, fixed array or map may name its XML item element as a third
+// argument: v("rects", rects, "rect"). A record whose forms differ per encoding tests the visitor:
+//   if constexpr (V::encoding == QRecordEncoding::Json) ...
+// Field types: qint32, qint64, bool, QString, QByteArray, QStringList, QList/QVector of values or of
+// records, T[N] and std::array<T, N> of values or of records, QMap<QString, QString> and
+// QList<QPair<QString, QString>> (string maps), and nested records.
+//
+// The functions are hidden friends: only argument-dependent lookup finds them, so a call never
+// weighs the overloads of every other record in the program.
 
 #include <QtCore/QJsonObject>
 #include <QtCore/QJsonValue>
@@ -22,3 +44,22 @@ class QBinIoWriter;
 class QBinIoReader;
 class QXmlIoWriter;
 class QXmlIoReader;
+
+enum class QRecordEncoding { Binary, Xml, Json };
+
+// Inside the struct: clear() and the codec functions (defined by Q_DEFINE_RECORD in the family
+// source). Besides the contract it declares the field-level forms that nesting uses:
+// qBinReadField (a read without the whole-record acceptance of a short input), qXmlWriteField and
+// qXmlReadBody (the record under another element name: its field, or a list's item).
+#define Q_DECLARE_RECORD(T)                                                                                  \
+    void clear() { *this = T(); }                                                                            \
+    friend qint64 binSize(const T&);                                                                         \
+    friend bool qBinWrite(QBinIoWriter&, const T&);                                                          \
+    friend bool qBinRead(QBinIoReader&, T&);                                                                 \
+    friend bool qBinReadField(QBinIoReader&, T&);                                                            \
+    friend void qXmlWrite(QXmlIoWriter&, const T&);                                                          \
+    friend bool qXmlRead(QXmlIoReader&, T&);                                                                 \
+    friend void qXmlWriteField(QXmlIoWriter&, const char*, const T&);                                        \
+    friend bool qXmlReadBody(QXmlIoReader&, const char*, T&);                                                \
+    friend QJsonObject toJson(const T&);                                                                     \
+    friend bool fromJson(const QJsonValue&, T&);

@@ -2,6 +2,7 @@
 
 #include "ifunknown.h"
 
+#include <QtCore/QObject>
 #include <QtCore/QtGlobal>
 
 // The unit of work that crosses threads.
@@ -20,6 +21,17 @@ public:
 
     // Whether the task had already been cancelled before this call.
     virtual bool cancel() = 0;
+};
+
+// A task that is told when a queue releases it without running it (stop, clear, destruction), so
+// that a thread waiting for its result is woken instead of being left waiting for ever.
+class IfTaskDropAware : public IfTaskCancellable
+{
+public:
+    Q_INTERFACE_ID("{0BC4F07B-E6A1-4F87-93CE-76AB8D138F95}")
+
+    // Called for each pending copy that is dropped, on the dropping thread, before the queue's release.
+    virtual void dropped() = 0;
 };
 
 // Queues hold their own reference to every pending task.
@@ -51,3 +63,6 @@ public:
     virtual void started() = 0;
     virtual void stopped() = 0;
 };
+
+// The schedulers' Qt meta-cast answers "IfTaskScheduler".
+Q_DECLARE_INTERFACE(IfTaskScheduler, "IfTaskScheduler")

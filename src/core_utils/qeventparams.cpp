@@ -1,0 +1,103 @@
+#include "qeventparams.h"
+
+#include "ifschedulerevent.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QSet>
+
+namespace {
+// A chain of values that each repeat the next placeholder many times would multiply the text; past
+// this size a placeholder is dropped instead of being replaced.
+constexpr int maxSubstitutedLength = 1 << 20;
+
+const char* const translationContext = "QEventParams";
+} // namespace
+
+QEventParameterTexts eventParameterDescriptions(bool deviceOnly)
+{
+    // Shown as they stand, untranslated.
+    QEventParameterTexts texts;
+    texts.insert(QStringLiteral("DeviceName"), QStringLiteral("Server name"));
+    texts.insert(QStringLiteral("DeviceId"), QStringLiteral("Server ID"));
+    if (!deviceOnly) {
+        texts.insert(QStringLiteral("SourceType"), QStringLiteral("Source type ( video, audio etc )"));
+        texts.insert(QStringLiteral("SourceNumber"), QStringLiteral("Source number ( camera number etc )"));
+        texts.insert(QStringLiteral("SourceName"),
+            QStringLiteral("Source name ( camera name, alarm input name etc. ) "));
+    }
+    return texts;
+}
+
+QEventParameterTexts actionParameterDescriptions()
+{
+    static const struct
+    {
+        const char* name;
+        const char* text;
+    } entries[] = {
+        { "EventName", QT_TRANSLATE_NOOP("QEventParams", "Name of event which triggered this action.") },
+        { "Date", QT_TRANSLATE_NOOP("QEventParams", "Current date in text format.") },
+        { "Time", QT_TRANSLATE_NOOP("QEventParams", "Current time in text format.") },
+        { "DateNumeric", QT_TRANSLATE_NOOP("QEventParams", "Current date: year-month-day") },
+        { "TimeNumeric", QT_TRANSLATE_NOOP("QEventParams", "Current time: hour-minute-second") },
+        { "Percent", QT_TRANSLATE_NOOP("QEventParams", "Percent % character.") },
+    };
+    QEventParameterTexts texts;
+    for (const auto& entry : entries)
+        texts.insert(QLatin1String(entry.name), QCoreApplication::translate(translationContext, entry.text));
+    return texts;
+}
+
+QEventParameters actionParameters(const IfSchedulerEvent* event, const QDateTime& now)
+{
+    const QDateTime local = now.toLocalTime();
+    QEventParameters values;
+    if (event)
+        values.insert(QStringLiteral("EventName"), event->description());
+    values.insert(QStringLiteral("Date"), local.date().toString());
+    values.insert(QStringLiteral("Time"), local.time().toString(QStringLiteral("HH:mm:ss")));
+    values.insert(QStringLiteral("DateNumeric"), local.date().toString(QStringLiteral("yyyy-MM-dd")));
+    values.insert(QStringLiteral("TimeNumeric"), local.time().toString(QStringLiteral("HH-mm-ss")));
+    values.insert(QStringLiteral("Percent"), QStringLiteral("%"));
+    return values;
+}
+
+QEventParameters actionParameters(const IfSchedulerEvent* event)
+{
+    return actionParameters(event, QDateTime::currentDateTime());
+}
+
+QString substituteEventParameters(const QString& text, const QEventParameters& parameters)
+{
+    static const QRegularExpression placeholder(
+        QStringLiteral("%(\\w+)%"), QRegularExpression::UseUnicodePropertiesOption);
+    QString result = text;
+    QSet<QString> replaced;
+    int from = 0;
+    for (;;) {
+        const QRegularExpressionMatch match = placeholder.match(result, from);
+        if (!match.hasMatch())
+            break;
+        const QString name = match.captured(1);
+        if (replaced.contains(name)) {
+            // Brought back by a value: it stays as text, and the search goes on behind its "%".
+            from = match.capturedStart() + 1;
+            continue;
+        }
+        const QString key = QLatin1Char('%') + name + QLatin1Char('%');
+        const QVariant value = parameters.value(name);
+        QString replacement;
+        if (value.isValid()) {
+            replacement = value.toString();
+            const qint64 grown = qint64(result.count(key)) * (replacement.size() - key.size());
+            if (result.size() + grown > maxSubstitutedLength)
+                replacement.clear();
+            replaced.insert(name);
+        }
+        // Without a valid value the placeholder goes; the text shrinks, so this cannot repeat forever.
+        result.replace(key, replacement);
+        from = 0;
+    }
+    return result;
+}

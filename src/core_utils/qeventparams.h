@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QtCore/QDateTime>
+#include <QtCore/QHash>
+#include <QtCore/QString>
+#include <QtCore/QVariant>
+
+class IfSchedulerEvent;
+
+// Texts of scheduler actions carry %Name% placeholders that stand for facts about the triggering
+// event. Parameter sets map a name to its value; description tables map a name to its help text.
+using QEventParameters = QHash<QString, QVariant>;
+using QEventParameterTexts = QHash<QString, QString>;
+
+// "DeviceName" and "DeviceId", plus the three source parameters unless deviceOnly.
+QEventParameterTexts eventParameterDescriptions(bool deviceOnly);
+
+// The six action parameters with their translated help texts.
+QEventParameterTexts actionParameterDescriptions();
+// Values at the given moment (local time); "EventName" only when an event is given.
+QEventParameters actionParameters(const IfSchedulerEvent* event, const QDateTime& now);
+QEventParameters actionParameters(const IfSchedulerEvent* event);
+
+// Replaces %Name% placeholders by their values, searching again from the start after every change,
+// so that text produced by one value takes part in the next search. A name is replaced in one call
+// only once: where a value brings back a placeholder already replaced, that placeholder stays as
+// text, so substitution always ends. A placeholder whose name has no valid value is removed.
+QString substituteEventParameters(const QString& text, const QEventParameters& parameters);

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QtCore/QString>
+
+// Texts shared by the HTTP API (connection state names) and the server tree ("/"-separated
+// two-level names such as "Group A / Site 1").
+namespace QStringHelpers {
+
+// 0 "", 1 "Ready", 2 "Connecting...", 3 "Logging in...", 4 "Connected", 5 "Closed"; empty otherwise.
+QString connectionStateName(int index);
+// Index of the first equal name (case-sensitive); 6 when the name is not a state name.
+int connectionStateIndex(const QString& name);
+
+// Trimmed, with every "/" replaced by "-".
+QString toDisplayName(const QString& text);
+// First non-blank "/"-separated part, trimmed; empty when there is none.
+QString firstSection(const QString& text);
+// Second non-blank part; the first when there is only one; empty when there is none.
+QString secondSection(const QString& text);
+// a when a equals b, otherwise "a / b".
+QString joinDistinct(const QString& a, const QString& b);
+// Translated display names of the first and (when it differs) the second section, joined by " / ".
+QString displayPath(const QString& text);
+
+} // namespace QStringHelpers

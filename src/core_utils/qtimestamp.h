@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QtCore/QString>
+#include <QtCore/QtGlobal>
+
+// Conversions and texts of the system's time stamps: signed milliseconds since 1970-01-01 00:00 UTC.
+class QTimestamp
+{
+public:
+    QTimestamp() = delete;
+
+    static qint64 now();
+    // The local wall-clock time of the instant, written as if it were UTC.
+    static qint64 utcToLocal(qint64 ms);
+    // Inverse of utcToLocal: the wall-clock time held in ms is read as local time.
+    static qint64 localToUtc(qint64 ms);
+    // A Windows FILETIME (100 ns since 1601-01-01) that holds a local time.
+    static qint64 fromWindowsTime(qint64 fileTime);
+    static qint64 toWindowsTime(qint64 ms);
+
+    static QString toDateString(qint64 ms);
+    // Always shows seconds, even when the locale's short format has none.
+    static QString toTimeString(qint64 ms);
+    static QString toString(qint64 ms);
+    static QString toYmdString(qint64 ms);
+    static QString toYmdHmsString(qint64 ms);
+    static QString toPreciseString(qint64 ms);
+    // 0 for an empty or unreadable text.
+    static qint64 fromIsoString(const QString& text);
+};

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "qregistrykey.h"
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <memory>
+
+class QSoundPlayer;
+class QSystemPower;
+
+// The desktop services the GUI root, the configuration and backup views, the alarm sounds and the
+// domain login use, on Linux. Registry values live in an INI file (see QRegistryKey); programs
+// are always started with an argument list, never through a shell.
+namespace QWinHelpers {
+
+// The engine option that must be true before shutdownSystem or logOff act.
+constexpr const char* AllowShutdownOption = "system.allowShutdown";
+
+// The effective user in the SID form used for Unix users ("S-1-22-1-" and the uid).
+QString currentUserSid();
+// The effective user's login name; empty when the user database has no entry for the uid.
+QString currentUserName();
+// The system's text for the calling thread's errno; empty when errno is 0.
+QString lastErrorText();
+
+// Starts playing the file and returns at once; false for a missing or unreadable file or when the
+// player refuses.
+bool playSoundFile(const QString& path);
+
+// Embedded web views need no emulation mode here: succeeds without writing anything.
+bool setBrowserEmulation(const QString& programFileName);
+
+// Starts the program detached with the arguments as they are, each one argument of the new
+// process. Elevated starts go through the elevation program (pkexec) with the program's absolute
+// path; false when the program or the elevation program cannot be found or started.
+bool shellExecute(const QString& program, const QStringList& arguments, bool elevated);
+
+// Power the machine off (or reboot) at once, or end the user's session; refused and logged unless
+// setShutdownAllowed(true) was called.
+void shutdownSystem(bool reboot);
+void logOff();
+
+// The "Shell" string of "Software\Microsoft\Windows\CurrentVersion\Policies\System" under
+// HKEY_USERS\<SID>, or under HKEY_CURRENT_USER without a SID; empty when absent or when the SID
+// is not of the form S-1-n-n...
+QString shellPolicy(const QString& userSid);
+
+// Starts the player program detached with "-path", the folder and "-play"; false for an empty
+// folder or when the program cannot be started.
+bool startPlayer(const QString& folder);
+
+QRegistryKey openRegistryKey(QRegistryRoot root, const QString& path, bool readOnly);
+QString readRegistryString(const QRegistryKey& key, const QString& name);
+bool writeRegistryDword(const QRegistryKey& key, const QString& name, quint32 value);
+
+// Process-wide settings of these helpers; each may be changed at any time from any thread.
+
+// The INI file behind the registry functions; the default is "Hux/registry.ini" in the user's
+// configuration folder. An empty path restores the default.
+void setRegistryFile(const QString& path);
+QString registryFile();
+
+// Whether shutdownSystem and logOff may act (the engine sets it from AllowShutdownOption); false
+// until set.
+void setShutdownAllowed(bool allowed);
+bool isShutdownAllowed();
+
+// Back ends; null restores the default (logind, Qt Multimedia).
+void setSystemPower(std::shared_ptr<QSystemPower> power);
+void setSoundPlayer(std::shared_ptr<QSoundPlayer> player);
+
+// The program that runs elevated starts; the default "pkexec" is looked up on the PATH. Empty
+// restores the default.
+void setElevationProgram(const QString& program);
+QString elevationProgram();
+
+// The player program; the default is "backup/revuon" in the application's folder. Empty restores
+// the default.
+void setPlayerProgram(const QString& program);
+QString playerProgram();
+
+} // namespace QWinHelpers

@@ -1,0 +1,447 @@
+#include "dvrevents/qdvreventsmessages.h"
+
+#include "fakeapp.h"
+
+#include "qbinio.h"
+#include "qiomanager.h"
+#include "qjsonio.h"
+#include "qxmlio.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QXmlStreamReader>
+#include <QtCore/QXmlStreamWriter>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Sets every field of a record, nested ones included, to a value that differs from its default.
+struct Fill
+{
+    static constexpr QRecordEncoding encoding = QRecordEncoding::Binary;
+    static constexpr bool reading = true;
+    int seed = 1;
+
+    void set(qint32& v) { v = 3 * seed++; }
+    void set(qint64& v) { v = (qint64(1) << 40) + seed++; } // beyond 32 bits, exact in a double
+    void set(bool& v) { v = true; }
+    void set(QString& v) { v = QString::fromUtf8("s%1 \xc3\xa9<&>").arg(seed++); }
+    void set(QByteArray& v) { v = QByteArray("\0\xff", 2) + QByteArray::number(seed++); }
+    void set(QMap<QString, QString>& m) { m = {{"b", QString::number(seed++)}, {"a", ""}}; }
+    template <class T>
+    void set(QList<T>& list)
+    {
+        T a{}, b{};
+        set(a);
+        set(b);
+        list = {a, b};
+    }
+    template <class R>
+    auto set(R& record) -> decltype(record.fields(*this))
+    {
+        record.fields(*this);
+    }
+    template <class F>
+    void operator()(const char*, F& field, const char* = nullptr)
+    {
+        set(field);
+    }
+};
+
+template <class T>
+T filled()
+{
+    T r;
+    Fill fill;
+    fill.set(r);
+    return r;
+}
+
+template <class T>
+QByteArray xml(const T& r, bool qualified = false)
+{
+    QByteArray out;
+    QXmlStreamWriter stream(&out);
+    QXmlIoWriter writer(&stream, qualified);
+    writer.write(r);
+    return out;
+}
+
+template <class T>
+bool fromXml(const QByteArray& text, T& r)
+{
+    QXmlStreamReader stream(text);
+    QXmlIoReader reader(&stream);
+    return reader.read(r);
+}
+
+// Records the registrations in order and owns the allocators.
+class RecordingManager : public IfIoManager
+{
+public:
+    struct Entry
+    {
+        QGuid iid;
+        QByteArray name;
+        std::unique_ptr<IfIoAllocator> allocator;
+    };
+    bool queryInterface(const QGuid&, void**) override { return false; }
+    QByteArrayList names() const override
+    {
+        QByteArrayList list;
+        for (const Entry& e : entries)
+            list << e.name;
+        return list;
+    }
+    void add(const QGuid& iid, const char* name, IfIoAllocator* allocator) override
+    {
+        entries.push_back({iid, QByteArray(name), std::unique_ptr<IfIoAllocator>(allocator)});
+    }
+    bool create(const char*, IfMsgBase**) override { return false; }
+    bool create(const QGuid&, IfMsgBase**) override { return false; }
+    std::vector<Entry> entries;
+};
+
+class DvrEventsMessages : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_manager.init(&m_app);
+        registerDvrEventsMessages(&m_manager);
+    }
+    void TearDown() override { m_manager.exit(); }
+
+    template <class I>
+    QIfPtr<I> make(const char* name)
+    {
+        I* out = nullptr;
+        EXPECT_TRUE(m_manager.create(name, &out)) << name;
+        return QIfPtr<I>::adopt(out);
+    }
+
+    FakeApp m_app;
+    QIoManager m_manager;
+};
+
+// The three encodings of one record through a message's own operations.
+template <class R, class Size, class WriteBin, class ReadBin, class WriteXml, class ReadXml, class ToJson,
+          class FromJson>
+void roundTrip(const R& in, R& out, Size size, WriteBin writeBin, ReadBin readBin, WriteXml writeXml,
+               ReadXml readXml, ToJson toJsonOp, FromJson fromJsonOp)
+{
+    const QJsonObject expected = toJson(in);
+    {
+        QBinIoWriter w(size());
+        ASSERT_TRUE(writeBin(w));
+        EXPECT_EQ(w.remaining(), 0);
+        const QByteArray bytes = w.bytes();
+        out.clear();
+        QBinIoReader r(bytes);
+        ASSERT_TRUE(readBin(r));
+        EXPECT_TRUE(r.atEnd());
+        EXPECT_EQ(toJson(out), expected);
+    }
+    for (bool qualified : {false, true}) {
+        SCOPED_TRACE(qualified ? "qualified xml" : "xml");
+        QByteArray text;
+        {
+            QXmlStreamWriter stream(&text);
+            QXmlIoWriter writer(&stream, qualified);
+            writeXml(writer);
+        }
+        out.clear();
+        QXmlStreamReader stream(text);
+        QXmlIoReader reader(&stream);
+        ASSERT_TRUE(readXml(reader)) << text.constData();
+        EXPECT_EQ(toJson(out), expected);
+    }
+    {
+        out.clear();
+        ASSERT_TRUE(fromJsonOp(toJsonOp()));
+        EXPECT_EQ(toJson(out), expected);
+    }
+}
+
+template <class I>
+void roundTripCommand(QIfPtr<I> a, QIfPtr<I> b)
+{
+    ASSERT_TRUE(a && b);
+    a->req() = filled<typename I::Request>();
+    a->res() = filled<typename I::Response>();
+    {
+        SCOPED_TRACE("request");
+        roundTrip(
+            a->req(), b->req(), [&] { return a->requestSize(); },
+            [&](QBinIoWriter& w) { return a->writeRequest(w); }, [&](QBinIoReader& r) { return b->readRequest(r); },
+            [&](QXmlIoWriter& w) { a->writeRequestXml(w); }, [&](QXmlIoReader& r) { return b->readRequestXml(r); },
+            [&] { return a->requestToJson(); }, [&](const QJsonValue& v) { return b->requestFromJson(v); });
+    }
+    {
+        SCOPED_TRACE("response");
+        roundTrip(
+            a->res(), b->res(), [&] { return a->responseSize(); },
+            [&](QBinIoWriter& w) { return a->writeResponse(w); },
+            [&](QBinIoReader& r) { return b->readResponse(r); },
+            [&](QXmlIoWriter& w) { a->writeResponseXml(w); }, [&](QXmlIoReader& r) { return b->readResponseXml(r); },
+            [&] { return a->responseToJson(); }, [&](const QJsonValue& v) { return b->responseFromJson(v); });
+    }
+}
+
+template <class I>
+void roundTripNotification(QIfPtr<I> a, QIfPtr<I> b)
+{
+    ASSERT_TRUE(a && b);
+    a->data() = filled<typename I::DataType>();
+    roundTrip(
+        a->data(), b->data(), [&] { return a->dataSize(); }, [&](QBinIoWriter& w) { return a->writeData(w); },
+        [&](QBinIoReader& r) { return b->readData(r); }, [&](QXmlIoWriter& w) { a->writeDataXml(w); },
+        [&](QXmlIoReader& r) { return b->readDataXml(r); }, [&] { return a->dataToJson(); },
+        [&](const QJsonValue& v) { return b->dataFromJson(v); });
+}
+
+} // namespace
+
+TEST(DvrEventsRegistration, ElevenTypesInTableOrder)
+{
+    RecordingManager manager;
+    registerDvrEventsMessages(&manager);
+    registerDvrEventsMessages(nullptr); // no manager: nothing happens
+    const std::pair<const char*, const char*> expected[] = {
+        {"DvrEventNotify", "{4CF93334-9F69-46F3-AB7E-CFFA26556093}"},
+        {"DvrEventErrorNotify", "{DC087180-83AD-42E3-8FE7-A9EF3AE6C80C}"},
+        {"DvrEventBrowse", "{E4F17D43-DA38-47E5-BBF1-271D2BB0A743}"},
+        {"DvrEventGetStatus", "{5CB1F100-C79A-4004-B2D3-07D28FE67028}"},
+        {"DvrEventGetErrors", "{DF7B8AF4-A533-40BF-A13C-8B78D104B9C1}"},
+        {"DvrEventGetServer", "{F293737B-477C-4658-91A5-152362A2F12E}"},
+        {"DvrEventSetServer", "{67EB9D10-874E-47DA-88AC-A02F7C0E9FC1}"},
+        {"DvrEventGetMyIPAddr", "{C8844E9B-29FF-4136-8052-BF218F484404}"},
+        {"DvrSetSchedulerEvent", "{BF64F95B-A790-4BB0-AD0C-37CE6A89228B}"},
+        {"DvrGetSchedulerEvent", "{B471A8CE-35B1-4F96-A97F-688BDC5EBBF2}"},
+        {"DvrCrashReport", "{83D023A4-ED0A-4D59-933F-9F917D7E063E}"},
+    };
+    ASSERT_EQ(manager.entries.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(expected[i].first);
+        const auto& e = manager.entries[i];
+        EXPECT_EQ(e.name, expected[i].first);
+        EXPECT_EQ(e.iid, QGuid(expected[i].second));
+        IfMsgBase* msg = nullptr;
+        ASSERT_TRUE(e.allocator->create(&msg, nullptr));
+        auto object = QIfPtr<IfMsgBase>::adopt(msg);
+        EXPECT_STREQ(object->name(), expected[i].first);
+        EXPECT_EQ(*object->interfaceId(), e.iid);
+        EXPECT_EQ(object->isCommand(), i >= 2);
+        const bool configuration = e.name == "DvrEventSetServer" || e.name == "DvrSetSchedulerEvent";
+        EXPECT_EQ(object->auditFlags(), configuration ? 1 : 0);
+        EXPECT_EQ(object->auditValue(), 0);
+    }
+}
+
+TEST_F(DvrEventsMessages, EveryTypeRoundTripsInEachEncoding)
+{
+    {
+        SCOPED_TRACE("DvrEventNotify");
+        roundTripNotification(make<IfDvrEventNotify>("DvrEventNotify"), make<IfDvrEventNotify>("DvrEventNotify"));
+    }
+    {
+        SCOPED_TRACE("DvrEventErrorNotify");
+        roundTripNotification(make<IfDvrEventErrorNotify>("DvrEventErrorNotify"),
+                              make<IfDvrEventErrorNotify>("DvrEventErrorNotify"));
+    }
+#define Q_ROUND_TRIP_CMD(Name)                                                                               \
+    {                                                                                                        \
+        SCOPED_TRACE(#Name);                                                                                 \
+        roundTripCommand(make<If##Name>(#Name), make<If##Name>(#Name));                                      \
+    }
+    Q_ROUND_TRIP_CMD(DvrEventBrowse)
+    Q_ROUND_TRIP_CMD(DvrEventGetStatus)
+    Q_ROUND_TRIP_CMD(DvrEventGetErrors)
+    Q_ROUND_TRIP_CMD(DvrEventGetServer)
+    Q_ROUND_TRIP_CMD(DvrEventSetServer)
+    Q_ROUND_TRIP_CMD(DvrEventGetMyIPAddr)
+    Q_ROUND_TRIP_CMD(DvrSetSchedulerEvent)
+    Q_ROUND_TRIP_CMD(DvrGetSchedulerEvent)
+    Q_ROUND_TRIP_CMD(DvrCrashReport)
+#undef Q_ROUND_TRIP_CMD
+}
+
+TEST_F(DvrEventsMessages, NewMessagesHoldTheirDefaults)
+{
+    auto browse = make<IfDvrEventBrowse>("DvrEventBrowse");
+    ASSERT_TRUE(browse);
+    EXPECT_EQ(browse->req().limit, 50);
+    EXPECT_EQ(browse->req().source, -1);
+    EXPECT_TRUE(browse->req().types.isEmpty());
+    EXPECT_TRUE(browse->req().severities.isEmpty());
+    EXPECT_EQ(browse->requestSize(), 44);
+
+    auto scheduler = make<IfDvrGetSchedulerEvent>("DvrGetSchedulerEvent");
+    ASSERT_TRUE(scheduler);
+    EXPECT_EQ(scheduler->res().type, -1);
+    EXPECT_EQ(scheduler->res().severity, -1);
+    EXPECT_EQ(scheduler->res().source, -1);
+    auto set = make<IfDvrSetSchedulerEvent>("DvrSetSchedulerEvent");
+    ASSERT_TRUE(set);
+    EXPECT_EQ(set->req().type, -1);
+    EXPECT_EQ(set->req().severity, -1);
+    EXPECT_EQ(set->req().source, -1);
+
+    auto status = make<IfDvrEventGetStatus>("DvrEventGetStatus");
+    ASSERT_TRUE(status);
+    EXPECT_FALSE(status->req().messages);
+    EXPECT_EQ(status->requestSize(), 1);
+
+    // A reset event: 92 bytes, source -1 after five int64 and two empty strings.
+    QDvrEvent event;
+    event.time1 = 5;
+    event.clear();
+    const QByteArray bytes = QBinIoWriter::toBytes(event);
+    ASSERT_EQ(bytes.size(), 92);
+    EXPECT_EQ(bytes.mid(48, 4), QByteArray(4, '\xff'));
+    EXPECT_EQ(bytes.count('\0'), 88);
+    event.message = "abc";
+    EXPECT_EQ(binSize(event), 98);
+}
+
+TEST_F(DvrEventsMessages, ShortBinaryInputKeepsTheDefaults)
+{
+    auto browse = make<IfDvrEventBrowse>("DvrEventBrowse");
+    const QByteArray none;
+    QBinIoReader empty(none);
+    ASSERT_TRUE(browse->readRequest(empty));
+    EXPECT_EQ(browse->req().limit, 50);
+    EXPECT_EQ(browse->req().source, -1);
+
+    auto scheduler = make<IfDvrGetSchedulerEvent>("DvrGetSchedulerEvent");
+    QBinIoReader empty2(none);
+    ASSERT_TRUE(scheduler->readResponse(empty2));
+    EXPECT_EQ(scheduler->res().type, -1);
+
+    // A notification whose bytes end right after the event, or right after the event's message.
+    QDvrEventNotifyData data = filled<QDvrEventNotifyData>();
+    const QByteArray full = QBinIoWriter::toBytes(data);
+    const qint64 eventSize = binSize(data.event);
+    const qint64 afterMessage = eventSize - 8 - 8 - binSize(data.event.data);
+    for (qint64 cut : {eventSize, afterMessage}) {
+        SCOPED_TRACE(cut);
+        auto notify = make<IfDvrEventNotify>("DvrEventNotify");
+        const QByteArray part = full.left(int(cut));
+        QBinIoReader reader(part);
+        ASSERT_TRUE(notify->readData(reader));
+        EXPECT_EQ(notify->data().event.message, data.event.message);
+        EXPECT_TRUE(notify->data().password.isEmpty());
+        if (cut == afterMessage) {
+            EXPECT_EQ(notify->data().event.value, 0);
+            EXPECT_EQ(notify->data().event.flags, 0);
+            EXPECT_TRUE(notify->data().event.data.isEmpty());
+        } else {
+            EXPECT_EQ(notify->data().event.data, data.event.data);
+        }
+    }
+    // One byte into the password's count is refused.
+    auto notify = make<IfDvrEventNotify>("DvrEventNotify");
+    const QByteArray inside = full.left(int(eventSize + 1));
+    QBinIoReader reader(inside);
+    EXPECT_FALSE(notify->readData(reader));
+}
+
+TEST_F(DvrEventsMessages, ErrorNotifyCarriesNothing)
+{
+    auto notify = make<IfDvrEventErrorNotify>("DvrEventErrorNotify");
+    ASSERT_TRUE(notify);
+    EXPECT_EQ(notify->dataSize(), 0);
+    QByteArray text;
+    {
+        QXmlStreamWriter stream(&text);
+        QXmlIoWriter writer(&stream);
+        notify->writeDataXml(writer);
+    }
+    EXPECT_EQ(text, "<DvrEventErrorNotifyData/>");
+    EXPECT_TRUE(xml(QDvrEventErrorNotifyData(), true).startsWith("<dvr_events_messages:DvrEventErrorNotifyData "));
+    EXPECT_EQ(notify->dataToJson(), QJsonValue(QJsonObject()));
+    EXPECT_TRUE(notify->dataFromJson(QJsonValue(7)));
+}
+
+TEST(DvrEventsRecords, XmlNamesAndStrictness)
+{
+    QDvrEventBrowseRes res;
+    res.events = {QDvrEvent()};
+    const QByteArray x = xml(res);
+    EXPECT_TRUE(x.startsWith("<DvrEventBrowseRes><events><item><id>0</id><time1>0</time1>")) << x.constData();
+    EXPECT_TRUE(x.contains("<source>-1</source>"));
+    EXPECT_TRUE(x.contains("<message></message><value>0</value><flags>0</flags><data></data></item></events>"));
+
+    QDvrGetSchedulerEventRes scheduler;
+    scheduler.dvrList = {{"d1", "One"}};
+    EXPECT_TRUE(xml(scheduler).contains("<dvrList><item><id>d1</id><name>One</name></item></dvrList>"));
+
+    QDvrEventGetStatusRes status;
+    status.status.state = {{"SystemUptimeHours", "12"}};
+    EXPECT_TRUE(xml(status).contains("<status><id></id><schema></schema><state><item><key>SystemUptimeHours</key>"
+                                     "<value>12</value></item></state><errors/></status>"));
+    EXPECT_TRUE(xml(QDvrEventGetErrorsRes()).contains("<list/>"));
+
+    // An event without value and flags does not read.
+    QByteArray noValue = xml(QDvrEvent());
+    noValue.replace("<value>0</value><flags>0</flags>", "");
+    QDvrEvent event;
+    EXPECT_FALSE(fromXml(noValue, event));
+
+    // 64-bit values survive XML and binary.
+    QDvrCrashReportReq crash;
+    crash.id = qint64(1) << 33;
+    crash.timestamp = 1700000000123;
+    crash.log = QByteArray("\0\0x", 3);
+    QDvrCrashReportReq back;
+    ASSERT_TRUE(fromXml(xml(crash), back));
+    EXPECT_EQ(back.timestamp, crash.timestamp);
+    EXPECT_EQ(back.log, crash.log);
+    QByteArray bytes = QBinIoWriter::toBytes(crash);
+    QBinIoReader reader(bytes);
+    QDvrCrashReportReq fromBin;
+    ASSERT_TRUE(reader.read(fromBin));
+    EXPECT_EQ(fromBin.id, crash.id);
+}
+
+TEST(DvrEventsRecords, JsonFailuresStopWhereTheyMeetTheBadKey)
+{
+    QJsonObject o = toJson(filled<QDvrEvent>());
+    o.remove("data");
+    QDvrEvent event;
+    EXPECT_FALSE(fromJson(o, event));
+    EXPECT_EQ(event.sourceName, filled<QDvrEvent>().sourceName);
+    EXPECT_EQ(event.flags, filled<QDvrEvent>().flags);
+    EXPECT_TRUE(event.data.isEmpty());
+
+    QJsonObject notify{{"event", o}, {"password", "p"}};
+    QDvrEventNotifyData data;
+    EXPECT_FALSE(fromJson(notify, data));
+    EXPECT_TRUE(data.password.isEmpty());
+
+    QDvrStatus status;
+    EXPECT_FALSE(fromJson(QJsonObject{{"id", "i"}, {"schema", "s"}, {"state", QJsonObject{{"SystemUptimeHours", "12"}}},
+                                      {"errors", QJsonArray()}},
+                          status));
+    EXPECT_EQ(status.schema, "s");
+    EXPECT_TRUE(fromJson(QJsonObject{{"id", "i"}, {"schema", "s"},
+                                     {"state", QJsonArray{QJsonArray{"SystemUptimeHours", "12"}}},
+                                     {"errors", QJsonArray()}},
+                         status));
+    EXPECT_EQ(status.state.value("SystemUptimeHours"), "12");
+
+    QDvrEventGetErrorsRes errors;
+    errors.list = {QDvrEvent()};
+    EXPECT_TRUE(fromJson(QJsonObject{{"list", QJsonArray()}}, errors));
+    EXPECT_TRUE(errors.list.isEmpty());
+
+    QDvrEvent late;
+    late.time1 = 1700000000123;
+    late.value = qint64(1) << 40;
+    QDvrEvent lateBack;
+    ASSERT_TRUE(fromJson(toJson(late), lateBack));
+    EXPECT_EQ(lateBack.time1, late.time1);
+    EXPECT_EQ(lateBack.value, late.value);
+}

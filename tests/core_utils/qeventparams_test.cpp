@@ -1,0 +1,137 @@
+#include "qeventparams.h"
+
+#include "fakeschedulerevent.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDateTime fixedNow(QDate(2024, 3, 5), QTime(14, 7, 9));
+
+TEST(EventParameterDescriptions, DeviceOnlyHasTwoEntries)
+{
+    const QEventParameterTexts device = eventParameterDescriptions(true);
+    EXPECT_EQ(device.size(), 2);
+    EXPECT_EQ(device.value(QStringLiteral("DeviceName")), QStringLiteral("Server name"));
+    EXPECT_EQ(device.value(QStringLiteral("DeviceId")), QStringLiteral("Server ID"));
+
+    const QEventParameterTexts all = eventParameterDescriptions(false);
+    EXPECT_EQ(all.size(), 5);
+    EXPECT_EQ(all.value(QStringLiteral("SourceType")), QStringLiteral("Source type ( video, audio etc )"));
+    EXPECT_EQ(
+        all.value(QStringLiteral("SourceNumber")), QStringLiteral("Source number ( camera number etc )"));
+    EXPECT_EQ(all.value(QStringLiteral("SourceName")),
+        QStringLiteral("Source name ( camera name, alarm input name etc. ) "));
+}
+
+TEST(ActionParameters, DescriptionsNameAllSix)
+{
+    const QEventParameterTexts texts = actionParameterDescriptions();
+    EXPECT_EQ(texts.size(), 6);
+    EXPECT_EQ(texts.value(QStringLiteral("EventName")),
+        QStringLiteral("Name of event which triggered this action."));
+    EXPECT_EQ(texts.value(QStringLiteral("Percent")), QStringLiteral("Percent % character."));
+    for (const char* name : { "Date", "Time", "DateNumeric", "TimeNumeric" })
+        EXPECT_FALSE(texts.value(QLatin1String(name)).isEmpty()) << name;
+}
+
+TEST(ActionParameters, WithoutEventHasNoEventName)
+{
+    const QEventParameters values = actionParameters(nullptr, fixedNow);
+    EXPECT_EQ(values.size(), 5);
+    EXPECT_FALSE(values.contains(QStringLiteral("EventName")));
+    EXPECT_EQ(values.value(QStringLiteral("Date")).toString(), QDate(2024, 3, 5).toString());
+    EXPECT_EQ(values.value(QStringLiteral("Time")).toString(), QStringLiteral("14:07:09"));
+    EXPECT_EQ(values.value(QStringLiteral("DateNumeric")).toString(), QStringLiteral("2024-03-05"));
+    EXPECT_EQ(values.value(QStringLiteral("TimeNumeric")).toString(), QStringLiteral("14-07-09"));
+    EXPECT_EQ(values.value(QStringLiteral("Percent")).toString(), QStringLiteral("%"));
+}
+
+TEST(ActionParameters, EventGivesItsDescription)
+{
+    FakeSchedulerEvent event(QStringLiteral("Motion at gate"));
+    const QEventParameters values = actionParameters(&event, fixedNow);
+    EXPECT_EQ(values.size(), 6);
+    EXPECT_EQ(values.value(QStringLiteral("EventName")).toString(), QStringLiteral("Motion at gate"));
+}
+
+TEST(ActionParameters, NowIsTheCurrentMoment)
+{
+    const QDateTime before = QDateTime::currentDateTime();
+    const QEventParameters values = actionParameters(nullptr);
+    const QDateTime after = QDateTime::currentDateTime();
+    const QString date = values.value(QStringLiteral("DateNumeric")).toString();
+    EXPECT_TRUE(date == before.date().toString(QStringLiteral("yyyy-MM-dd"))
+        || date == after.date().toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+struct SubstitutionCase
+{
+    const char* text;
+    const char* expected;
+};
+
+void PrintTo(const SubstitutionCase& c, std::ostream* out) { *out << '"' << c.text << '"'; }
+
+class SubstituteTest : public ::testing::TestWithParam<SubstitutionCase>
+{
+protected:
+    static QEventParameters parameters()
+    {
+        QEventParameters values = actionParameters(nullptr, fixedNow);
+        values.insert(QStringLiteral("DeviceName"), QStringLiteral("Server 1"));
+        values.insert(QStringLiteral("SourceNumber"), 3);
+        values.insert(QStringLiteral("Chain"), QStringLiteral("%DeviceName%"));
+        values.insert(QStringLiteral("Self"), QStringLiteral("<%Self%>"));
+        values.insert(QStringLiteral("Ping"), QStringLiteral("%Pong%"));
+        values.insert(QStringLiteral("Pong"), QStringLiteral("%Ping%"));
+        values.insert(QStringLiteral("Invalid"), QVariant());
+        values.insert(QString::fromUtf8("Kamera\xC5\x81"), QStringLiteral("cam"));
+        return values;
+    }
+};
+
+TEST_P(SubstituteTest, Substitutes)
+{
+    const SubstitutionCase& c = GetParam();
+    EXPECT_EQ(
+        substituteEventParameters(QString::fromUtf8(c.text), parameters()), QString::fromUtf8(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, SubstituteTest,
+    ::testing::Values(SubstitutionCase { "no placeholder", "no placeholder" },
+        SubstitutionCase { "100%", "100%" }, SubstitutionCase { "", "" },
+        SubstitutionCase { "%Unknown%", "" }, SubstitutionCase { "a%Unknown%b", "ab" },
+        SubstitutionCase { "%DeviceName% / %DeviceName%", "Server 1 / Server 1" },
+        SubstitutionCase { "%devicename%", "" }, SubstitutionCase { "%Source Name%", "%Source Name%" },
+        SubstitutionCase { "camera %SourceNumber%", "camera 3" },
+        // Text produced by one value takes part in the next search.
+        SubstitutionCase { "50%Percent% off", "50% off" }, SubstitutionCase { "%Percent%Time%", "14:07:09" },
+        SubstitutionCase { "on %Chain%", "on Server 1" },
+        // A value that brings back its own placeholder is substituted once.
+        SubstitutionCase { "%Self%", "<%Self%>" },
+        SubstitutionCase { "%Self% at %Time%", "<%Self%> at 14:07:09" },
+        SubstitutionCase { "%Ping%", "%Ping%" },
+        // A name without a valid value is removed like an unknown one.
+        SubstitutionCase { "x%Invalid%y", "xy" }, SubstitutionCase { "%Kamera\xC5\x81%", "cam" }));
+
+TEST(Substitute, EventNamedAfterItsOwnPlaceholderEnds)
+{
+    FakeSchedulerEvent event(QStringLiteral("%EventName%"));
+    const QEventParameters values = actionParameters(&event, fixedNow);
+    EXPECT_EQ(substituteEventParameters(QStringLiteral("Event %EventName% on %DateNumeric%"), values),
+        QStringLiteral("Event %EventName% on 2024-03-05"));
+}
+
+TEST(Substitute, MultiplyingValuesStayBounded)
+{
+    QEventParameters values;
+    values.insert(QStringLiteral("A"), QStringLiteral("%B%").repeated(1000));
+    values.insert(QStringLiteral("B"), QStringLiteral("%C%").repeated(1000));
+    values.insert(QStringLiteral("C"), QString(1000, QLatin1Char('x')));
+    const QString result = substituteEventParameters(QStringLiteral("%A%"), values);
+    EXPECT_LE(result.size(), 1 << 20);
+    EXPECT_FALSE(result.contains(QLatin1Char('%')));
+}
+
+} // namespace
