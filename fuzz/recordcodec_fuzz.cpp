@@ -23,8 +23,7 @@ void check(bool condition)
         std::abort();
 }
 
-template <class T>
-void binary(const QByteArray& input)
+template <class T> void binary(const QByteArray& input)
 {
     T record;
     QBinIoReader reader(input);
@@ -38,15 +37,14 @@ void binary(const QByteArray& input)
     check(QBinIoWriter::toBytes(again) == bytes);
 }
 
-template <class T>
-void xml(const QByteArray& input)
+template <class T> void xml(const QByteArray& input)
 {
     T record;
     QXmlStreamReader stream(input);
     QXmlIoReader reader(&stream);
     if (!reader.read(record))
         return;
-    for (bool qualified : {false, true}) {
+    for (bool qualified : { false, true }) {
         QByteArray text;
         {
             QXmlStreamWriter out(&text);
@@ -62,8 +60,7 @@ void xml(const QByteArray& input)
     }
 }
 
-template <class T>
-void json(const QByteArray& input)
+template <class T> void json(const QByteArray& input)
 {
     T record;
     const QJsonDocument document = QJsonDocument::fromJson(input);
@@ -75,8 +72,7 @@ void json(const QByteArray& input)
     check(toJson(again) == written);
 }
 
-template <class... Ts>
-void all(int encoding, const QByteArray& input)
+template <class... Ts> void all(int encoding, const QByteArray& input)
 {
     switch (encoding) {
     case 0:
@@ -91,16 +87,13 @@ void all(int encoding, const QByteArray& input)
     }
 }
 
-void quiet(const char*, const char*, int) {}
+void quiet(const char*, const char*, int) { }
 
 } // namespace
 
 // Qt 5.15's JSON parser leaks the value it replaces when an object repeats a key; that is Qt's, not
 // the codec's (which allocates only through Qt's value types), so leaks inside Qt are not reported.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libQt5Core.so\n";
-}
+extern "C" const char* __lsan_default_suppressions() { return "leak:libQt5Core.so\n"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -109,9 +102,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const bool silenced = (qSetAssertSink(&quiet), true);
     (void)silenced;
     const QByteArray input(reinterpret_cast<const char*>(data) + 1, int(size - 1));
-    all<QDvrEvent, QDvrListItem, QDvrStatus, QDvrEventNotifyData, QDvrEventErrorNotifyData, QDvrEventBrowseReq,
-        QDvrEventBrowseRes, QDvrEventGetStatusReq, QDvrEventGetStatusRes, QDvrEventGetErrorsRes,
-        QDvrEventGetServerRes, QDvrEventSetServerReq, QDvrEventGetMyIPAddrRes, QDvrSetSchedulerEventReq,
-        QDvrGetSchedulerEventReq, QDvrGetSchedulerEventRes, QDvrCrashReportReq>(data[0] % 3, input);
+    all<QDvrEvent, QDvrListItem, QDvrStatus, QDvrEventNotifyData, QDvrEventErrorNotifyData,
+        QDvrEventBrowseReq, QDvrEventBrowseRes, QDvrEventGetStatusReq, QDvrEventGetStatusRes,
+        QDvrEventGetErrorsRes, QDvrEventGetServerRes, QDvrEventSetServerReq, QDvrEventGetMyIPAddrRes,
+        QDvrSetSchedulerEventReq, QDvrGetSchedulerEventReq, QDvrGetSchedulerEventRes, QDvrCrashReportReq>(
+        data[0] % 3, input);
     return 0;
 }

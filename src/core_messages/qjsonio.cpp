@@ -5,8 +5,7 @@
 
 namespace {
 // Truncation toward zero, clamped to the target's range so that no conversion is undefined.
-template <class T>
-T truncated(double d)
+template <class T> T truncated(double d)
 {
     constexpr double lowest = double(std::numeric_limits<T>::min());
     // 2^31 and 2^63 are exact doubles; the largest value of T is one less.
@@ -22,21 +21,18 @@ T truncated(double d)
 }
 } // namespace
 
-QJsonValue toJson(const QByteArray& value)
-{
-    return QJsonValue(QString::fromLatin1(value.toBase64()));
-}
+QJsonValue toJson(const QByteArray& value) { return QJsonValue(QString::fromLatin1(value.toBase64())); }
 
 QJsonValue toJson(const QPair<QString, QString>& entry)
 {
-    return QJsonArray{toJson(entry.first), toJson(entry.second)};
+    return QJsonArray { toJson(entry.first), toJson(entry.second) };
 }
 
 QJsonValue toJson(const QMap<QString, QString>& map)
 {
     QJsonArray array;
     for (auto it = map.cbegin(); it != map.cend(); ++it)
-        array.append(QJsonArray{toJson(it.key()), toJson(it.value())});
+        array.append(QJsonArray { toJson(it.key()), toJson(it.value()) });
     return array;
 }
 

@@ -25,18 +25,9 @@
 
 // ---- Scalars ----
 
-inline QJsonValue toJson(qint32 value)
-{
-    return QJsonValue(value);
-}
-inline QJsonValue toJson(qint64 value)
-{
-    return QJsonValue(double(value));
-}
-inline QJsonValue toJson(bool value)
-{
-    return QJsonValue(value);
-}
+inline QJsonValue toJson(qint32 value) { return QJsonValue(value); }
+inline QJsonValue toJson(qint64 value) { return QJsonValue(double(value)); }
+inline QJsonValue toJson(bool value) { return QJsonValue(value); }
 inline QJsonValue toJson(const QString& value)
 {
     // A null string is written as "" like an empty one.
@@ -59,29 +50,20 @@ bool fromJson(const QJsonValue& json, QPair<QString, QString>& entry);
 
 // ---- Containers ----
 
-template <class T>
-QJsonValue toJson(const QList<T>& list);
-template <class T>
-QJsonValue toJson(const QVector<T>& list);
-template <class T, std::size_t N>
-QJsonValue toJson(const T (&items)[N]);
-template <class T, std::size_t N>
-QJsonValue toJson(const std::array<T, N>& items);
+template <class T> QJsonValue toJson(const QList<T>& list);
+template <class T> QJsonValue toJson(const QVector<T>& list);
+template <class T, std::size_t N> QJsonValue toJson(const T (&items)[N]);
+template <class T, std::size_t N> QJsonValue toJson(const std::array<T, N>& items);
 QJsonValue toJson(const QMap<QString, QString>& map);
-template <class T>
-bool fromJson(const QJsonValue& json, QList<T>& list);
-template <class T>
-bool fromJson(const QJsonValue& json, QVector<T>& list);
-template <class T, std::size_t N>
-bool fromJson(const QJsonValue& json, T (&items)[N]);
-template <class T, std::size_t N>
-bool fromJson(const QJsonValue& json, std::array<T, N>& items);
+template <class T> bool fromJson(const QJsonValue& json, QList<T>& list);
+template <class T> bool fromJson(const QJsonValue& json, QVector<T>& list);
+template <class T, std::size_t N> bool fromJson(const QJsonValue& json, T (&items)[N]);
+template <class T, std::size_t N> bool fromJson(const QJsonValue& json, std::array<T, N>& items);
 // Of duplicate keys the last one wins.
 bool fromJson(const QJsonValue& json, QMap<QString, QString>& map);
 
 namespace QJsonIo {
-template <class C>
-QJsonValue writeItems(const C& items)
+template <class C> QJsonValue writeItems(const C& items)
 {
     QJsonArray array;
     for (const auto& item : items)
@@ -89,15 +71,14 @@ QJsonValue writeItems(const C& items)
     return array;
 }
 // Items are appended only when read whole; a failed read keeps those before it.
-template <class C>
-bool readList(const QJsonValue& json, C& list)
+template <class C> bool readList(const QJsonValue& json, C& list)
 {
     if (!json.isArray())
         return false;
     const QJsonArray array = json.toArray();
     list.clear();
     for (const QJsonValue& element : array) {
-        typename C::value_type item{};
+        typename C::value_type item {};
         if (!fromJson(element, item))
             return false;
         list.append(std::move(item));
@@ -105,8 +86,7 @@ bool readList(const QJsonValue& json, C& list)
     return true;
 }
 // Exactly n elements; each is stored once read, those before a failing one keep their new value.
-template <class T>
-bool readArray(const QJsonValue& json, T* items, std::size_t n)
+template <class T> bool readArray(const QJsonValue& json, T* items, std::size_t n)
 {
     if (!json.isArray())
         return false;
@@ -120,43 +100,29 @@ bool readArray(const QJsonValue& json, T* items, std::size_t n)
 }
 } // namespace QJsonIo
 
-template <class T>
-QJsonValue toJson(const QList<T>& list)
-{
-    return QJsonIo::writeItems(list);
-}
-template <class T>
-QJsonValue toJson(const QVector<T>& list)
-{
-    return QJsonIo::writeItems(list);
-}
-template <class T, std::size_t N>
-QJsonValue toJson(const T (&items)[N])
+template <class T> QJsonValue toJson(const QList<T>& list) { return QJsonIo::writeItems(list); }
+template <class T> QJsonValue toJson(const QVector<T>& list) { return QJsonIo::writeItems(list); }
+template <class T, std::size_t N> QJsonValue toJson(const T (&items)[N])
 {
     return QJsonIo::writeItems(items);
 }
-template <class T, std::size_t N>
-QJsonValue toJson(const std::array<T, N>& items)
+template <class T, std::size_t N> QJsonValue toJson(const std::array<T, N>& items)
 {
     return QJsonIo::writeItems(items);
 }
-template <class T>
-bool fromJson(const QJsonValue& json, QList<T>& list)
+template <class T> bool fromJson(const QJsonValue& json, QList<T>& list)
 {
     return QJsonIo::readList(json, list);
 }
-template <class T>
-bool fromJson(const QJsonValue& json, QVector<T>& list)
+template <class T> bool fromJson(const QJsonValue& json, QVector<T>& list)
 {
     return QJsonIo::readList(json, list);
 }
-template <class T, std::size_t N>
-bool fromJson(const QJsonValue& json, T (&items)[N])
+template <class T, std::size_t N> bool fromJson(const QJsonValue& json, T (&items)[N])
 {
     return QJsonIo::readArray(json, items, N);
 }
-template <class T, std::size_t N>
-bool fromJson(const QJsonValue& json, std::array<T, N>& items)
+template <class T, std::size_t N> bool fromJson(const QJsonValue& json, std::array<T, N>& items)
 {
     return QJsonIo::readArray(json, items.data(), N);
 }

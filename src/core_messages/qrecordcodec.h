@@ -25,8 +25,7 @@ struct BinSize
     static constexpr QRecordEncoding encoding = QRecordEncoding::Binary;
     static constexpr bool reading = false;
     qint64 size = 0;
-    template <class F>
-    void operator()(const char*, const F& field, const char* = nullptr)
+    template <class F> void operator()(const char*, const F& field, const char* = nullptr)
     {
         size += binSize(field);
     }
@@ -38,8 +37,7 @@ struct BinWrite
     static constexpr bool reading = false;
     QBinIoWriter& w;
     bool ok = true;
-    template <class F>
-    void operator()(const char*, const F& field, const char* = nullptr)
+    template <class F> void operator()(const char*, const F& field, const char* = nullptr)
     {
         ok = ok && qBinWrite(w, field);
     }
@@ -51,8 +49,7 @@ struct BinRead
     static constexpr bool reading = true;
     QBinIoReader& r;
     bool ok = true;
-    template <class F>
-    void operator()(const char*, F& field, const char* = nullptr)
+    template <class F> void operator()(const char*, F& field, const char* = nullptr)
     {
         ok = ok && qBinReadField(r, field);
     }
@@ -63,13 +60,8 @@ struct XmlWrite
     static constexpr QRecordEncoding encoding = QRecordEncoding::Xml;
     static constexpr bool reading = false;
     QXmlIoWriter& w;
-    template <class F>
-    void operator()(const char* name, const F& field)
-    {
-        qXmlWriteField(w, name, field);
-    }
-    template <class F>
-    void operator()(const char* name, const F& field, const char* item)
+    template <class F> void operator()(const char* name, const F& field) { qXmlWriteField(w, name, field); }
+    template <class F> void operator()(const char* name, const F& field, const char* item)
     {
         qXmlWriteField(w, name, field, item);
     }
@@ -81,13 +73,11 @@ struct XmlRead
     static constexpr bool reading = true;
     QXmlIoReader& r;
     bool ok = true;
-    template <class F>
-    void operator()(const char* name, F& field)
+    template <class F> void operator()(const char* name, F& field)
     {
         ok = ok && qXmlReadField(r, name, field);
     }
-    template <class F>
-    void operator()(const char* name, F& field, const char* item)
+    template <class F> void operator()(const char* name, F& field, const char* item)
     {
         ok = ok && qXmlReadField(r, name, field, item);
     }
@@ -98,8 +88,7 @@ struct JsonWrite
     static constexpr QRecordEncoding encoding = QRecordEncoding::Json;
     static constexpr bool reading = false;
     QJsonObject& o;
-    template <class F>
-    void operator()(const char* name, const F& field, const char* = nullptr)
+    template <class F> void operator()(const char* name, const F& field, const char* = nullptr)
     {
         o.insert(QLatin1String(name), QJsonValue(toJson(field)));
     }
@@ -111,86 +100,73 @@ struct JsonRead
     static constexpr bool reading = true;
     const QJsonObject& o;
     bool ok = true;
-    template <class F>
-    void operator()(const char* name, F& field, const char* = nullptr)
+    template <class F> void operator()(const char* name, F& field, const char* = nullptr)
     {
         ok = ok && fromJson(o.value(QLatin1String(name)), field);
     }
 };
 
 // Writers only read the fields; fields() is one non-const list for both directions.
-template <class T>
-T& fieldsOf(const T& record)
-{
-    return const_cast<T&>(record);
-}
+template <class T> T& fieldsOf(const T& record) { return const_cast<T&>(record); }
 
-template <class T>
-qint64 recordBinSize(const T& record)
+template <class T> qint64 recordBinSize(const T& record)
 {
     BinSize v;
     fieldsOf(record).fields(v);
     return v.size;
 }
 
-template <class T>
-bool recordBinWrite(QBinIoWriter& w, const T& record)
+template <class T> bool recordBinWrite(QBinIoWriter& w, const T& record)
 {
-    BinWrite v{w};
+    BinWrite v { w };
     fieldsOf(record).fields(v);
     return v.ok;
 }
 
-template <class T>
-bool recordBinRead(QBinIoReader& r, T& record)
+template <class T> bool recordBinRead(QBinIoReader& r, T& record)
 {
-    BinRead v{r};
+    BinRead v { r };
     record.fields(v);
     return v.ok;
 }
 
-template <class T>
-void recordXmlWrite(QXmlIoWriter& w, const char* family, const char* name, const T& record)
+template <class T> void recordXmlWrite(QXmlIoWriter& w, const char* family, const char* name, const T& record)
 {
     const QString previous = w.beginRecord(family, name);
-    XmlWrite v{w};
+    XmlWrite v { w };
     fieldsOf(record).fields(v);
     w.endRecord(previous);
 }
 
-template <class T>
-void recordXmlWriteField(QXmlIoWriter& w, const char* name, const T& record)
+template <class T> void recordXmlWriteField(QXmlIoWriter& w, const char* name, const T& record)
 {
     w.writeStartElement(name);
-    XmlWrite v{w};
+    XmlWrite v { w };
     fieldsOf(record).fields(v);
     w.writeEndElement();
 }
 
 // After the start element: the fields in order, then the element's end.
-template <class T>
-bool recordXmlReadBody(QXmlIoReader& r, const char* name, T& record)
+template <class T> bool recordXmlReadBody(QXmlIoReader& r, const char* name, T& record)
 {
-    XmlRead v{r};
+    XmlRead v { r };
     record.fields(v);
     return v.ok && r.readEndElement(name);
 }
 
-template <class T>
-QJsonObject recordToJson(const T& record)
+template <class T> QJsonObject recordToJson(const T& record)
 {
     QJsonObject o;
-    JsonWrite v{o};
+    JsonWrite v { o };
     fieldsOf(record).fields(v);
     return o;
 }
 
 // A value that is not an object reads as an empty one: a record with fields then misses its first.
-template <class T>
-bool recordFromJson(const QJsonValue& json, T& record)
+template <class T> bool recordFromJson(const QJsonValue& json, T& record)
 {
     const QJsonObject o = json.toObject();
-    JsonRead v{o};
+    JsonRead v { o };
     record.fields(v);
     return v.ok;
 }

@@ -3,10 +3,7 @@
 #include <QtCore/QXmlStreamReader>
 #include <QtCore/QXmlStreamWriter>
 
-QString QXmlIoWriter::namespaceRoot()
-{
-    return QStringLiteral("http://hux.local/messages");
-}
+QString QXmlIoWriter::namespaceRoot() { return QStringLiteral("http://hux.local/messages"); }
 
 QString QXmlIoWriter::beginRecord(const char* family, const char* name)
 {
@@ -36,15 +33,9 @@ QString QXmlIoWriter::element(const char* name) const
     return m_prefix.isEmpty() ? QString(QLatin1String(name)) : m_prefix + QLatin1String(name);
 }
 
-void QXmlIoWriter::writeStartElement(const char* name)
-{
-    m_stream->writeStartElement(element(name));
-}
+void QXmlIoWriter::writeStartElement(const char* name) { m_stream->writeStartElement(element(name)); }
 
-void QXmlIoWriter::writeEndElement()
-{
-    m_stream->writeEndElement();
-}
+void QXmlIoWriter::writeEndElement() { m_stream->writeEndElement(); }
 
 void QXmlIoWriter::writeTextElement(const char* name, const QString& text)
 {
@@ -57,15 +48,9 @@ void QXmlIoWriter::writeKeyValue(const QString& key, const QString& value)
     m_stream->writeTextElement(QStringLiteral("value"), value);
 }
 
-void QXmlIoWriter::write(const char* name, qint32 value)
-{
-    writeTextElement(name, QString::number(value));
-}
+void QXmlIoWriter::write(const char* name, qint32 value) { writeTextElement(name, QString::number(value)); }
 
-void QXmlIoWriter::write(const char* name, qint64 value)
-{
-    writeTextElement(name, QString::number(value));
-}
+void QXmlIoWriter::write(const char* name, qint64 value) { writeTextElement(name, QString::number(value)); }
 
 void QXmlIoWriter::write(const char* name, bool value)
 {
@@ -77,10 +62,7 @@ void QXmlIoWriter::write(const char* name, const QByteArray& value)
     writeTextElement(name, QString::fromLatin1(value.toHex()));
 }
 
-bool QXmlIoReader::hasError() const
-{
-    return m_stream->hasError();
-}
+bool QXmlIoReader::hasError() const { return m_stream->hasError(); }
 
 bool QXmlIoReader::readStartElement(const char* name)
 {
@@ -107,10 +89,7 @@ bool QXmlIoReader::readEndElement(const char* name)
     return isEndElement(name);
 }
 
-bool QXmlIoReader::readEndElement(const QString& name)
-{
-    return readEndElement(name.toLatin1().constData());
-}
+bool QXmlIoReader::readEndElement(const QString& name) { return readEndElement(name.toLatin1().constData()); }
 
 bool QXmlIoReader::readText(const char* name, QString* text)
 {
@@ -120,30 +99,15 @@ bool QXmlIoReader::readText(const char* name, QString* text)
     return isEndElement(name);
 }
 
-bool QXmlIoReader::read(const char* name, qint32& value)
-{
-    return qXmlReadField(*this, name, value);
-}
+bool QXmlIoReader::read(const char* name, qint32& value) { return qXmlReadField(*this, name, value); }
 
-bool QXmlIoReader::read(const char* name, qint64& value)
-{
-    return qXmlReadField(*this, name, value);
-}
+bool QXmlIoReader::read(const char* name, qint64& value) { return qXmlReadField(*this, name, value); }
 
-bool QXmlIoReader::read(const char* name, bool& value)
-{
-    return qXmlReadField(*this, name, value);
-}
+bool QXmlIoReader::read(const char* name, bool& value) { return qXmlReadField(*this, name, value); }
 
-bool QXmlIoReader::read(const char* name, QString& value)
-{
-    return qXmlReadField(*this, name, value);
-}
+bool QXmlIoReader::read(const char* name, QString& value) { return qXmlReadField(*this, name, value); }
 
-bool QXmlIoReader::read(const char* name, QByteArray& value)
-{
-    return qXmlReadField(*this, name, value);
-}
+bool QXmlIoReader::read(const char* name, QByteArray& value) { return qXmlReadField(*this, name, value); }
 
 // Text that does not convert gives 0 or false; that is no failure.
 
@@ -171,10 +135,7 @@ bool qXmlReadBody(QXmlIoReader& r, const char* name, bool& value)
     return ok;
 }
 
-bool qXmlReadBody(QXmlIoReader& r, const char* name, QString& value)
-{
-    return r.readText(name, &value);
-}
+bool qXmlReadBody(QXmlIoReader& r, const char* name, QString& value) { return r.readText(name, &value); }
 
 bool qXmlReadBody(QXmlIoReader& r, const char* name, QByteArray& value)
 {

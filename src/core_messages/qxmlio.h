@@ -32,7 +32,8 @@ class QXmlIoWriter
 public:
     // The stream belongs to the caller; every writer of this system is built unqualified.
     explicit QXmlIoWriter(QXmlStreamWriter* stream, bool qualified = false)
-        : m_stream(stream), m_qualified(qualified)
+        : m_stream(stream)
+        , m_qualified(qualified)
     {
     }
 
@@ -59,8 +60,7 @@ public:
     void write(const char* name, const QByteArray& value);
     void write(const char* name, const char* value) = delete;
     // A whole record as its own element.
-    template <class T>
-    void write(const T& record);
+    template <class T> void write(const T& record);
 
 private:
     QString element(const char* name) const;
@@ -76,7 +76,8 @@ public:
     // The stream belongs to the caller and is opened on the whole document; context is the
     // caller's own and never read here.
     explicit QXmlIoReader(QXmlStreamReader* stream, void* context = nullptr)
-        : m_stream(stream), m_context(context)
+        : m_stream(stream)
+        , m_context(context)
     {
     }
 
@@ -102,8 +103,7 @@ public:
     bool read(const char* name, QString& value);
     bool read(const char* name, QByteArray& value);
     // A whole record as its own element.
-    template <class T>
-    bool read(T& record);
+    template <class T> bool read(T& record);
 
 private:
     bool hasError() const;
@@ -114,22 +114,10 @@ private:
 
 // ---- Scalars ----
 
-inline void qXmlWriteField(QXmlIoWriter& w, const char* name, qint32 value)
-{
-    w.write(name, value);
-}
-inline void qXmlWriteField(QXmlIoWriter& w, const char* name, qint64 value)
-{
-    w.write(name, value);
-}
-inline void qXmlWriteField(QXmlIoWriter& w, const char* name, bool value)
-{
-    w.write(name, value);
-}
-inline void qXmlWriteField(QXmlIoWriter& w, const char* name, const QString& value)
-{
-    w.write(name, value);
-}
+inline void qXmlWriteField(QXmlIoWriter& w, const char* name, qint32 value) { w.write(name, value); }
+inline void qXmlWriteField(QXmlIoWriter& w, const char* name, qint64 value) { w.write(name, value); }
+inline void qXmlWriteField(QXmlIoWriter& w, const char* name, bool value) { w.write(name, value); }
+inline void qXmlWriteField(QXmlIoWriter& w, const char* name, const QString& value) { w.write(name, value); }
 inline void qXmlWriteField(QXmlIoWriter& w, const char* name, const QByteArray& value)
 {
     w.write(name, value);
@@ -160,10 +148,10 @@ void qXmlWriteField(QXmlIoWriter& w, const char* name, const QVector<T>& list, c
 template <class T, std::size_t N>
 void qXmlWriteField(QXmlIoWriter& w, const char* name, const T (&items)[N], const char* item = "item");
 template <class T, std::size_t N>
-void qXmlWriteField(QXmlIoWriter& w, const char* name, const std::array<T, N>& items,
-                    const char* item = "item");
-void qXmlWriteField(QXmlIoWriter& w, const char* name, const QMap<QString, QString>& map,
-                    const char* item = "item");
+void qXmlWriteField(
+    QXmlIoWriter& w, const char* name, const std::array<T, N>& items, const char* item = "item");
+void qXmlWriteField(
+    QXmlIoWriter& w, const char* name, const QMap<QString, QString>& map, const char* item = "item");
 template <class T>
 bool qXmlReadField(QXmlIoReader& r, const char* name, QList<T>& list, const char* item = "item");
 template <class T>
@@ -176,8 +164,7 @@ bool qXmlReadField(QXmlIoReader& r, const char* name, std::array<T, N>& items, c
 bool qXmlReadField(QXmlIoReader& r, const char* name, QMap<QString, QString>& map, const char* item = "item");
 
 namespace QXmlIo {
-template <class C>
-void writeItems(QXmlIoWriter& w, const char* name, const C& items, const char* item)
+template <class C> void writeItems(QXmlIoWriter& w, const char* name, const C& items, const char* item)
 {
     w.writeStartElement(name);
     for (const auto& value : items)
@@ -185,14 +172,13 @@ void writeItems(QXmlIoWriter& w, const char* name, const C& items, const char* i
     w.writeEndElement();
 }
 // Items are appended only when read whole; a failed read keeps those before it.
-template <class C>
-bool readList(QXmlIoReader& r, const char* name, C& list, const char* item)
+template <class C> bool readList(QXmlIoReader& r, const char* name, C& list, const char* item)
 {
     if (!r.readStartElement(name))
         return false;
     list.clear();
     while (r.readStartElement(item)) {
-        typename C::value_type value{};
+        typename C::value_type value {};
         if (!qXmlReadBody(r, item, value))
             return false;
         list.append(std::move(value));
@@ -212,7 +198,7 @@ bool readArray(QXmlIoReader& r, const char* name, T* items, std::size_t n, const
             if (!qXmlReadBody(r, item, items[i]))
                 return false;
         } else {
-            T value{};
+            T value {};
             if (!qXmlReadBody(r, item, value))
                 return false;
             items[i] = std::move(value);
@@ -243,13 +229,11 @@ void qXmlWriteField(QXmlIoWriter& w, const char* name, const std::array<T, N>& i
     QXmlIo::writeItems(w, name, items, item);
 }
 
-template <class T>
-bool qXmlReadField(QXmlIoReader& r, const char* name, QList<T>& list, const char* item)
+template <class T> bool qXmlReadField(QXmlIoReader& r, const char* name, QList<T>& list, const char* item)
 {
     return QXmlIo::readList(r, name, list, item);
 }
-template <class T>
-bool qXmlReadField(QXmlIoReader& r, const char* name, QVector<T>& list, const char* item)
+template <class T> bool qXmlReadField(QXmlIoReader& r, const char* name, QVector<T>& list, const char* item)
 {
     return QXmlIo::readList(r, name, list, item);
 }
@@ -264,14 +248,6 @@ bool qXmlReadField(QXmlIoReader& r, const char* name, std::array<T, N>& items, c
     return QXmlIo::readArray(r, name, items.data(), N, item);
 }
 
-template <class T>
-void QXmlIoWriter::write(const T& record)
-{
-    qXmlWrite(*this, record);
-}
+template <class T> void QXmlIoWriter::write(const T& record) { qXmlWrite(*this, record); }
 
-template <class T>
-bool QXmlIoReader::read(T& record)
-{
-    return qXmlRead(*this, record);
-}
+template <class T> bool QXmlIoReader::read(T& record) { return qXmlRead(*this, record); }

@@ -4,8 +4,10 @@
 
 #include <QtCore/QtGlobal>
 
-// What the core utilities see of a media frame. The media pipeline implements it (QMediaFrame) and
-// adds the extended-data slots.
+class IfMsg;
+
+// What the core utilities see of a media frame. The media pipeline implements it (QMediaFrame), with
+// ExDataSlots extended-data slots.
 class IfFrameMeta
 {
 public:
@@ -19,6 +21,17 @@ public:
     enum FrameType {
         KeyFrame = 1,
     };
+    // Extended-data slot kinds: point-of-sale receipt lines, analytics and analytics objects.
+    enum ExDataKind {
+        POS1 = 0,
+        POS2 = 1,
+        POS3 = 2,
+        POS4 = 3,
+        VCA = 4,
+        OBJECTS = 7,
+    };
+    // The engine's frames have this many extended-data slots.
+    static constexpr int ExDataSlots = 8;
 
     virtual ~IfFrameMeta() = default;
 
@@ -26,6 +39,18 @@ public:
     // Milliseconds.
     virtual qint64 time() const = 0;
     virtual int frameType() const = 0;
+
+    // Extended data: each slot holds one notification message or nothing. The defaults describe
+    // metadata without slots.
+    virtual int exDataCount() const { return 0; }
+    // Binary size of the slot's message; 0 for an empty slot or a slot out of range.
+    virtual qint64 exDataSize(int /*slot*/) const { return 0; }
+    // The slot's message through its own queryInterface; false for an empty slot, an out-of-range
+    // slot or a null out.
+    virtual bool queryExData(int /*slot*/, const QGuid& /*iid*/, void** /*out*/) { return false; }
+    // Keeps a reference to the message and releases the previous one; null empties the slot. Ignored
+    // for a slot out of range.
+    virtual void setExData(int /*slot*/, IfMsg* /*message*/) {}
 };
 
 class IfFrame : public IfUnknownObject

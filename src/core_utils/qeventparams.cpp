@@ -1,6 +1,9 @@
 #include "qeventparams.h"
 
+#include "ifapp.h"
+#include "ifdevicemanager.h"
 #include "ifschedulerevent.h"
+#include "qchannelinfo.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QRegularExpression>
@@ -27,6 +30,39 @@ QEventParameterTexts eventParameterDescriptions(bool deviceOnly)
             QStringLiteral("Source name ( camera name, alarm input name etc. ) "));
     }
     return texts;
+}
+
+namespace {
+IfDeviceManager* deviceManager(IfApp* app) { return app ? app->devices() : nullptr; }
+
+QEventParameters deviceParameters(IfDeviceManager* devices, const QString& deviceId)
+{
+    QEventParameters values;
+    values.insert(QStringLiteral("DeviceName"), devices ? devices->deviceText(deviceId) : QString());
+    values.insert(QStringLiteral("DeviceId"), deviceId);
+    return values;
+}
+} // namespace
+
+QEventParameters eventParameters(
+    IfApp* app, const QString& deviceId, const QString& sourceType, int sourceNumber)
+{
+    IfDeviceManager* devices = deviceManager(app);
+    QEventParameters values = deviceParameters(devices, deviceId);
+    values.insert(QStringLiteral("SourceType"), sourceType);
+    values.insert(QStringLiteral("SourceNumber"), sourceNumber);
+    values.insert(QStringLiteral("SourceName"),
+        devices ? devices->channelName(deviceId, sourceType, sourceNumber) : QString());
+    return values;
+}
+
+QEventParameters objectEventParameters(IfApp* app, const QString& name, bool deviceOnly)
+{
+    IfDeviceManager* devices = deviceManager(app);
+    if (deviceOnly)
+        return deviceParameters(devices, name);
+    const QChannelInfo info = devices ? devices->channelInfo(name) : QChannelInfo(name);
+    return eventParameters(app, info.device, info.type, info.number);
 }
 
 QEventParameterTexts actionParameterDescriptions()

@@ -5,6 +5,7 @@
 #include <QtCore/QString>
 #include <QtCore/QVariant>
 
+class IfApp;
 class IfSchedulerEvent;
 
 // Texts of scheduler actions carry %Name% placeholders that stand for facts about the triggering
@@ -14,6 +15,14 @@ using QEventParameterTexts = QHash<QString, QString>;
 
 // "DeviceName" and "DeviceId", plus the three source parameters unless deviceOnly.
 QEventParameterTexts eventParameterDescriptions(bool deviceOnly);
+
+// The five event-source parameters; the device and source names come from the engine's device
+// manager and are empty when the device or source is unknown (or there is no device manager).
+QEventParameters eventParameters(
+    IfApp* app, const QString& deviceId, const QString& sourceType, int sourceNumber);
+// deviceOnly: name is a device identifier and only "DeviceName" and "DeviceId" are given; otherwise
+// name is a channel name and the result is eventParameters of its device, type and number.
+QEventParameters objectEventParameters(IfApp* app, const QString& name, bool deviceOnly);
 
 // The six action parameters with their translated help texts.
 QEventParameterTexts actionParameterDescriptions();

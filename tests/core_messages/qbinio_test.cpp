@@ -6,8 +6,7 @@
 
 namespace {
 
-template <class T>
-QByteArray written(const T& value)
+template <class T> QByteArray written(const T& value)
 {
     QBinIoWriter w(binSize(value));
     EXPECT_TRUE(qBinWrite(w, value));
@@ -15,10 +14,7 @@ QByteArray written(const T& value)
     return w.bytes();
 }
 
-QByteArray hex(const char* text)
-{
-    return QByteArray::fromHex(text);
-}
+QByteArray hex(const char* text) { return QByteArray::fromHex(text); }
 
 } // namespace
 
@@ -31,35 +27,83 @@ TEST(QBinIo, ValueForms)
         QByteArray expected;
     };
     const Case cases[] = {
-        {"int32", written(qint32(-5)), hex("fbffffff")},
-        {"int64", written(qint64(0x0102030405060708)), hex("0807060504030201")},
-        {"bool", written(true), hex("01")},
-        {"string", written(QString("A\u00e9")), hex("02000000" "4100" "e900")},
-        {"null string", written(QString()), hex("00000000")},
-        {"empty string", written(QString("")), hex("00000000")},
-        {"bytes", written(QByteArray("\x00\xff", 2)), hex("02000000" "00ff")},
-        {"string list", written(QStringList{"a", ""}), hex("02000000" "01000000" "6100" "00000000")},
-        {"int list", written(QList<qint32>{1, -1}), hex("02000000" "01000000" "ffffffff")},
-        {"int64 list", written(QList<qint64>{2}), hex("01000000" "0200000000000000")},
-        {"bool list", written(QList<bool>{true, false}), hex("02000000" "0100")},
-        {"bytes list", written(QList<QByteArray>{"x"}), hex("01000000" "01000000" "78")},
-        {"fixed array", written(std::array<qint32, 2>{3, 4}), hex("03000000" "04000000")},
-        {"map in key order", written(QMap<QString, QString>{{"b", "2"}, {"a", "1"}}),
-         hex("02000000" "01000000" "6100" "01000000" "3100" "01000000" "6200" "01000000" "3200")},
-        {"pairs in list order", written(QList<QPair<QString, QString>>{{"b", "2"}, {"a", "1"}}),
-         hex("02000000" "01000000" "6200" "01000000" "3200" "01000000" "6100" "01000000" "3100")},
+        { "int32", written(qint32(-5)), hex("fbffffff") },
+        { "int64", written(qint64(0x0102030405060708)), hex("0807060504030201") },
+        { "bool", written(true), hex("01") },
+        { "string", written(QString("A\u00e9")),
+            hex("02000000"
+                "4100"
+                "e900") },
+        { "null string", written(QString()), hex("00000000") },
+        { "empty string", written(QString("")), hex("00000000") },
+        { "bytes", written(QByteArray("\x00\xff", 2)),
+            hex("02000000"
+                "00ff") },
+        { "string list", written(QStringList { "a", "" }),
+            hex("02000000"
+                "01000000"
+                "6100"
+                "00000000") },
+        { "int list", written(QList<qint32> { 1, -1 }),
+            hex("02000000"
+                "01000000"
+                "ffffffff") },
+        { "int64 list", written(QList<qint64> { 2 }),
+            hex("01000000"
+                "0200000000000000") },
+        { "bool list", written(QList<bool> { true, false }),
+            hex("02000000"
+                "0100") },
+        { "bytes list", written(QList<QByteArray> { "x" }),
+            hex("01000000"
+                "01000000"
+                "78") },
+        { "fixed array", written(std::array<qint32, 2> { 3, 4 }),
+            hex("03000000"
+                "04000000") },
+        { "map in key order", written(QMap<QString, QString> { { "b", "2" }, { "a", "1" } }),
+            hex("02000000"
+                "01000000"
+                "6100"
+                "01000000"
+                "3100"
+                "01000000"
+                "6200"
+                "01000000"
+                "3200") },
+        { "pairs in list order", written(QList<QPair<QString, QString>> { { "b", "2" }, { "a", "1" } }),
+            hex("02000000"
+                "01000000"
+                "6200"
+                "01000000"
+                "3200"
+                "01000000"
+                "6100"
+                "01000000"
+                "3100") },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.bytes.toHex(), c.expected.toHex());
     }
-    QString fixed[2] = {"a", "bc"};
-    EXPECT_EQ(written(fixed).toHex(), hex("01000000" "6100" "02000000" "62006300").toHex());
+    QString fixed[2] = { "a", "bc" };
+    EXPECT_EQ(written(fixed).toHex(),
+        hex("01000000"
+            "6100"
+            "02000000"
+            "62006300")
+            .toHex());
 }
 
 TEST(QBinIo, ValuesReadBack)
 {
-    const QByteArray bytes = hex("fbffffff" "0807060504030201" "02" "02000000" "41006200" "01000000" "7a");
+    const QByteArray bytes = hex("fbffffff"
+                                 "0807060504030201"
+                                 "02"
+                                 "02000000"
+                                 "41006200"
+                                 "01000000"
+                                 "7a");
     QBinIoReader r(bytes);
     qint32 i = 0;
     qint64 l = 0;
@@ -93,7 +137,7 @@ TEST(QBinIo, WriterStopsWhereTheBufferEnds)
     EXPECT_EQ(w.bytes(), hex("030000000100"));
 
     QBinIoWriter none(qint64(0));
-    EXPECT_FALSE(none.write(QList<qint32>{}));
+    EXPECT_FALSE(none.write(QList<qint32> {}));
     EXPECT_TRUE(none.bytes().isEmpty());
 }
 
@@ -113,11 +157,11 @@ TEST(QBinIo, StringCountsThatCannotBeTrue)
     QByteArray thousand = hundred;
     thousand.replace(0, 4, hex("e8030000")); // more than the whole buffer
     const Case cases[] = {
-        {"count 0", hex("00000000"), true, false, 4},
-        {"count -1", hex("ffffffff"), false, true, 4},
-        {"count beyond the buffer", thousand, false, true, 4},
-        {"count beyond what is left", fortyOfTen, false, false, 94},
-        {"short count", hex("010000"), false, false, 0},
+        { "count 0", hex("00000000"), true, false, 4 },
+        { "count -1", hex("ffffffff"), false, true, 4 },
+        { "count beyond the buffer", thousand, false, true, 4 },
+        { "count beyond what is left", fortyOfTen, false, false, 94 },
+        { "short count", hex("010000"), false, false, 0 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -137,7 +181,7 @@ TEST(QBinIo, StringCountsThatCannotBeTrue)
 
 TEST(QBinIo, ByteArrayLengthsThatCannotBeTrue)
 {
-    for (const QByteArray& bytes : {hex("ffffffff00"), hex("0500000000"), hex("ffffff7f")}) {
+    for (const QByteArray& bytes : { hex("ffffffff00"), hex("0500000000"), hex("ffffff7f") }) {
         SCOPED_TRACE(bytes.toHex().constData());
         QAssertCapture capture;
         QBinIoReader r(bytes);
@@ -159,22 +203,35 @@ TEST(QBinIo, ListCounts)
         QList<qint32> items;
     };
     const Case cases[] = {
-        {"negative count is an empty list", hex("ffffffff"), true, {}},
-        {"huge count ends where the bytes end", hex("ffffff7f" "01000000" "02000000"), false, {1, 2}},
-        {"three claimed, two present", hex("03000000" "01000000" "02000000"), false, {1, 2}},
-        {"item cut short", hex("02000000" "01000000" "0200"), false, {1}},
-        {"no count", hex("0100"), false, {9}},
+        { "negative count is an empty list", hex("ffffffff"), true, {} },
+        { "huge count ends where the bytes end",
+            hex("ffffff7f"
+                "01000000"
+                "02000000"),
+            false, { 1, 2 } },
+        { "three claimed, two present",
+            hex("03000000"
+                "01000000"
+                "02000000"),
+            false, { 1, 2 } },
+        { "item cut short",
+            hex("02000000"
+                "01000000"
+                "0200"),
+            false, { 1 } },
+        { "no count", hex("0100"), false, { 9 } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QBinIoReader r(c.bytes);
-        QList<qint32> list{9};
+        QList<qint32> list { 9 };
         EXPECT_EQ(qBinReadField(r, list), c.ok);
         EXPECT_EQ(list, c.items);
     }
 
     // Hostile counts of strings: nothing is allocated ahead of the bytes.
-    const QByteArray hostile = hex("ffffff7f" "ffffff7f");
+    const QByteArray hostile = hex("ffffff7f"
+                                   "ffffff7f");
     QBinIoReader r(hostile);
     QStringList names;
     QAssertCapture capture;
@@ -186,13 +243,21 @@ TEST(QBinIo, ListCounts)
 TEST(QBinIo, Maps)
 {
     // Duplicate keys: the last one wins; the map is emptied before its count is looked at.
-    const QByteArray dup = hex("02000000" "01000000" "6100" "01000000" "3100" "01000000" "6100" "01000000" "3200");
-    QMap<QString, QString> map{{"old", "x"}};
+    const QByteArray dup = hex("02000000"
+                               "01000000"
+                               "6100"
+                               "01000000"
+                               "3100"
+                               "01000000"
+                               "6100"
+                               "01000000"
+                               "3200");
+    QMap<QString, QString> map { { "old", "x" } };
     QBinIoReader r(dup);
     ASSERT_TRUE(qBinReadField(r, map));
-    EXPECT_EQ(map, (QMap<QString, QString>{{"a", "2"}}));
+    EXPECT_EQ(map, (QMap<QString, QString> { { "a", "2" } }));
 
-    QMap<QString, QString> cleared{{"old", "x"}};
+    QMap<QString, QString> cleared { { "old", "x" } };
     const QByteArray nothing;
     QBinIoReader empty(nothing);
     EXPECT_FALSE(qBinReadField(empty, cleared));
@@ -203,17 +268,21 @@ TEST(QBinIo, Maps)
     const QByteArray cutBytes = dup.left(dup.size() - 3);
     QBinIoReader cut(cutBytes);
     EXPECT_FALSE(qBinReadField(cut, part));
-    EXPECT_EQ(part, (QMap<QString, QString>{{"a", "1"}}));
+    EXPECT_EQ(part, (QMap<QString, QString> { { "a", "1" } }));
 
-    const QMap<QString, QString> sizes{{"ab", "c"}};
+    const QMap<QString, QString> sizes { { "ab", "c" } };
     EXPECT_EQ(binSize(sizes), 4 + 8 + 2 * 2 + 2 * 1);
 }
 
 TEST(QBinIo, FixedArrays)
 {
-    QString texts[3] = {"x", "y", "z"};
+    QString texts[3] = { "x", "y", "z" };
     // Two complete strings, the third cut: the first two replaced, the third kept.
-    const QByteArray cutThird = hex("01000000" "6100" "00000000" "02000000" "62");
+    const QByteArray cutThird = hex("01000000"
+                                    "6100"
+                                    "00000000"
+                                    "02000000"
+                                    "62");
     QBinIoReader r(cutThird);
     EXPECT_FALSE(qBinReadField(r, texts));
     EXPECT_EQ(texts[0], "a");
@@ -233,5 +302,27 @@ TEST(QBinIo, OwningWriterAndToBytes)
     QBinIoWriter w(qint64(6));
     EXPECT_TRUE(w.write(qint32(1)));
     EXPECT_EQ(w.bytes(), hex("01000000"));
-    EXPECT_EQ(QBinIoWriter::toBytes(QList<qint32>{5}), hex("01000000" "05000000"));
+    EXPECT_EQ(QBinIoWriter::toBytes(QList<qint32> { 5 }),
+        hex("01000000"
+            "05000000"));
+
+    // Copies of an owning writer never share bytes; one over a range shares the range.
+    QBinIoWriter copy(w);
+    EXPECT_TRUE(copy.write(true));
+    EXPECT_EQ(w.bytes(), hex("01000000"));
+    EXPECT_EQ(copy.bytes(), hex("0100000001"));
+    w = copy;
+    EXPECT_TRUE(copy.write(false));
+    EXPECT_EQ(w.bytes(), hex("0100000001"));
+    EXPECT_EQ(w.remaining(), 1);
+
+    char buffer[8] = {};
+    QBinIoWriter over(buffer, buffer + sizeof buffer);
+    QBinIoWriter inner(over.cursor(), over.cursor() + 4);
+    EXPECT_TRUE(inner.write(qint32(7)));
+    EXPECT_TRUE(over.skip(4));
+    EXPECT_FALSE(over.skip(5));
+    QBinIoWriter shared = over;
+    EXPECT_TRUE(shared.write(qint32(8)));
+    EXPECT_EQ(QByteArray(buffer, 8), hex("0700000008000000"));
 }

@@ -29,29 +29,19 @@ struct Fill
     void set(bool& v) { v = true; }
     void set(QString& v) { v = QString::fromUtf8("s%1 \xc3\xa9<&>").arg(seed++); }
     void set(QByteArray& v) { v = QByteArray("\0\xff", 2) + QByteArray::number(seed++); }
-    void set(QMap<QString, QString>& m) { m = {{"b", QString::number(seed++)}, {"a", ""}}; }
-    template <class T>
-    void set(QList<T>& list)
+    void set(QMap<QString, QString>& m) { m = { { "b", QString::number(seed++) }, { "a", "" } }; }
+    template <class T> void set(QList<T>& list)
     {
-        T a{}, b{};
+        T a {}, b {};
         set(a);
         set(b);
-        list = {a, b};
+        list = { a, b };
     }
-    template <class R>
-    auto set(R& record) -> decltype(record.fields(*this))
-    {
-        record.fields(*this);
-    }
-    template <class F>
-    void operator()(const char*, F& field, const char* = nullptr)
-    {
-        set(field);
-    }
+    template <class R> auto set(R& record) -> decltype(record.fields(*this)) { record.fields(*this); }
+    template <class F> void operator()(const char*, F& field, const char* = nullptr) { set(field); }
 };
 
-template <class T>
-T filled()
+template <class T> T filled()
 {
     T r;
     Fill fill;
@@ -59,8 +49,7 @@ T filled()
     return r;
 }
 
-template <class T>
-QByteArray xml(const T& r, bool qualified = false)
+template <class T> QByteArray xml(const T& r, bool qualified = false)
 {
     QByteArray out;
     QXmlStreamWriter stream(&out);
@@ -69,8 +58,7 @@ QByteArray xml(const T& r, bool qualified = false)
     return out;
 }
 
-template <class T>
-bool fromXml(const QByteArray& text, T& r)
+template <class T> bool fromXml(const QByteArray& text, T& r)
 {
     QXmlStreamReader stream(text);
     QXmlIoReader reader(&stream);
@@ -97,7 +85,7 @@ public:
     }
     void add(const QGuid& iid, const char* name, IfIoAllocator* allocator) override
     {
-        entries.push_back({iid, QByteArray(name), std::unique_ptr<IfIoAllocator>(allocator)});
+        entries.push_back({ iid, QByteArray(name), std::unique_ptr<IfIoAllocator>(allocator) });
     }
     bool create(const char*, IfMsgBase**) override { return false; }
     bool create(const QGuid&, IfMsgBase**) override { return false; }
@@ -114,8 +102,7 @@ protected:
     }
     void TearDown() override { m_manager.exit(); }
 
-    template <class I>
-    QIfPtr<I> make(const char* name)
+    template <class I> QIfPtr<I> make(const char* name)
     {
         I* out = nullptr;
         EXPECT_TRUE(m_manager.create(name, &out)) << name;
@@ -128,9 +115,9 @@ protected:
 
 // The three encodings of one record through a message's own operations.
 template <class R, class Size, class WriteBin, class ReadBin, class WriteXml, class ReadXml, class ToJson,
-          class FromJson>
+    class FromJson>
 void roundTrip(const R& in, R& out, Size size, WriteBin writeBin, ReadBin readBin, WriteXml writeXml,
-               ReadXml readXml, ToJson toJsonOp, FromJson fromJsonOp)
+    ReadXml readXml, ToJson toJsonOp, FromJson fromJsonOp)
 {
     const QJsonObject expected = toJson(in);
     {
@@ -144,7 +131,7 @@ void roundTrip(const R& in, R& out, Size size, WriteBin writeBin, ReadBin readBi
         EXPECT_TRUE(r.atEnd());
         EXPECT_EQ(toJson(out), expected);
     }
-    for (bool qualified : {false, true}) {
+    for (bool qualified : { false, true }) {
         SCOPED_TRACE(qualified ? "qualified xml" : "xml");
         QByteArray text;
         {
@@ -165,8 +152,7 @@ void roundTrip(const R& in, R& out, Size size, WriteBin writeBin, ReadBin readBi
     }
 }
 
-template <class I>
-void roundTripCommand(QIfPtr<I> a, QIfPtr<I> b)
+template <class I> void roundTripCommand(QIfPtr<I> a, QIfPtr<I> b)
 {
     ASSERT_TRUE(a && b);
     a->req() = filled<typename I::Request>();
@@ -175,9 +161,11 @@ void roundTripCommand(QIfPtr<I> a, QIfPtr<I> b)
         SCOPED_TRACE("request");
         roundTrip(
             a->req(), b->req(), [&] { return a->requestSize(); },
-            [&](QBinIoWriter& w) { return a->writeRequest(w); }, [&](QBinIoReader& r) { return b->readRequest(r); },
-            [&](QXmlIoWriter& w) { a->writeRequestXml(w); }, [&](QXmlIoReader& r) { return b->readRequestXml(r); },
-            [&] { return a->requestToJson(); }, [&](const QJsonValue& v) { return b->requestFromJson(v); });
+            [&](QBinIoWriter& w) { return a->writeRequest(w); },
+            [&](QBinIoReader& r) { return b->readRequest(r); },
+            [&](QXmlIoWriter& w) { a->writeRequestXml(w); },
+            [&](QXmlIoReader& r) { return b->readRequestXml(r); }, [&] { return a->requestToJson(); },
+            [&](const QJsonValue& v) { return b->requestFromJson(v); });
     }
     {
         SCOPED_TRACE("response");
@@ -185,13 +173,13 @@ void roundTripCommand(QIfPtr<I> a, QIfPtr<I> b)
             a->res(), b->res(), [&] { return a->responseSize(); },
             [&](QBinIoWriter& w) { return a->writeResponse(w); },
             [&](QBinIoReader& r) { return b->readResponse(r); },
-            [&](QXmlIoWriter& w) { a->writeResponseXml(w); }, [&](QXmlIoReader& r) { return b->readResponseXml(r); },
-            [&] { return a->responseToJson(); }, [&](const QJsonValue& v) { return b->responseFromJson(v); });
+            [&](QXmlIoWriter& w) { a->writeResponseXml(w); },
+            [&](QXmlIoReader& r) { return b->readResponseXml(r); }, [&] { return a->responseToJson(); },
+            [&](const QJsonValue& v) { return b->responseFromJson(v); });
     }
 }
 
-template <class I>
-void roundTripNotification(QIfPtr<I> a, QIfPtr<I> b)
+template <class I> void roundTripNotification(QIfPtr<I> a, QIfPtr<I> b)
 {
     ASSERT_TRUE(a && b);
     a->data() = filled<typename I::DataType>();
@@ -210,17 +198,17 @@ TEST(DvrEventsRegistration, ElevenTypesInTableOrder)
     registerDvrEventsMessages(&manager);
     registerDvrEventsMessages(nullptr); // no manager: nothing happens
     const std::pair<const char*, const char*> expected[] = {
-        {"DvrEventNotify", "{4CF93334-9F69-46F3-AB7E-CFFA26556093}"},
-        {"DvrEventErrorNotify", "{DC087180-83AD-42E3-8FE7-A9EF3AE6C80C}"},
-        {"DvrEventBrowse", "{E4F17D43-DA38-47E5-BBF1-271D2BB0A743}"},
-        {"DvrEventGetStatus", "{5CB1F100-C79A-4004-B2D3-07D28FE67028}"},
-        {"DvrEventGetErrors", "{DF7B8AF4-A533-40BF-A13C-8B78D104B9C1}"},
-        {"DvrEventGetServer", "{F293737B-477C-4658-91A5-152362A2F12E}"},
-        {"DvrEventSetServer", "{67EB9D10-874E-47DA-88AC-A02F7C0E9FC1}"},
-        {"DvrEventGetMyIPAddr", "{C8844E9B-29FF-4136-8052-BF218F484404}"},
-        {"DvrSetSchedulerEvent", "{BF64F95B-A790-4BB0-AD0C-37CE6A89228B}"},
-        {"DvrGetSchedulerEvent", "{B471A8CE-35B1-4F96-A97F-688BDC5EBBF2}"},
-        {"DvrCrashReport", "{83D023A4-ED0A-4D59-933F-9F917D7E063E}"},
+        { "DvrEventNotify", "{4CF93334-9F69-46F3-AB7E-CFFA26556093}" },
+        { "DvrEventErrorNotify", "{DC087180-83AD-42E3-8FE7-A9EF3AE6C80C}" },
+        { "DvrEventBrowse", "{E4F17D43-DA38-47E5-BBF1-271D2BB0A743}" },
+        { "DvrEventGetStatus", "{5CB1F100-C79A-4004-B2D3-07D28FE67028}" },
+        { "DvrEventGetErrors", "{DF7B8AF4-A533-40BF-A13C-8B78D104B9C1}" },
+        { "DvrEventGetServer", "{F293737B-477C-4658-91A5-152362A2F12E}" },
+        { "DvrEventSetServer", "{67EB9D10-874E-47DA-88AC-A02F7C0E9FC1}" },
+        { "DvrEventGetMyIPAddr", "{C8844E9B-29FF-4136-8052-BF218F484404}" },
+        { "DvrSetSchedulerEvent", "{BF64F95B-A790-4BB0-AD0C-37CE6A89228B}" },
+        { "DvrGetSchedulerEvent", "{B471A8CE-35B1-4F96-A97F-688BDC5EBBF2}" },
+        { "DvrCrashReport", "{83D023A4-ED0A-4D59-933F-9F917D7E063E}" },
     };
     ASSERT_EQ(manager.entries.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {
@@ -240,31 +228,28 @@ TEST(DvrEventsRegistration, ElevenTypesInTableOrder)
     }
 }
 
-TEST_F(DvrEventsMessages, EveryTypeRoundTripsInEachEncoding)
+TEST_F(DvrEventsMessages, EveryTypeRoundTripsInEachEncoding) { { SCOPED_TRACE("DvrEventNotify");
+roundTripNotification(make<IfDvrEventNotify>("DvrEventNotify"), make<IfDvrEventNotify>("DvrEventNotify"));
+}
 {
-    {
-        SCOPED_TRACE("DvrEventNotify");
-        roundTripNotification(make<IfDvrEventNotify>("DvrEventNotify"), make<IfDvrEventNotify>("DvrEventNotify"));
-    }
-    {
-        SCOPED_TRACE("DvrEventErrorNotify");
-        roundTripNotification(make<IfDvrEventErrorNotify>("DvrEventErrorNotify"),
-                              make<IfDvrEventErrorNotify>("DvrEventErrorNotify"));
-    }
+    SCOPED_TRACE("DvrEventErrorNotify");
+    roundTripNotification(make<IfDvrEventErrorNotify>("DvrEventErrorNotify"),
+        make<IfDvrEventErrorNotify>("DvrEventErrorNotify"));
+}
 #define Q_ROUND_TRIP_CMD(Name)                                                                               \
     {                                                                                                        \
         SCOPED_TRACE(#Name);                                                                                 \
         roundTripCommand(make<If##Name>(#Name), make<If##Name>(#Name));                                      \
     }
-    Q_ROUND_TRIP_CMD(DvrEventBrowse)
-    Q_ROUND_TRIP_CMD(DvrEventGetStatus)
-    Q_ROUND_TRIP_CMD(DvrEventGetErrors)
-    Q_ROUND_TRIP_CMD(DvrEventGetServer)
-    Q_ROUND_TRIP_CMD(DvrEventSetServer)
-    Q_ROUND_TRIP_CMD(DvrEventGetMyIPAddr)
-    Q_ROUND_TRIP_CMD(DvrSetSchedulerEvent)
-    Q_ROUND_TRIP_CMD(DvrGetSchedulerEvent)
-    Q_ROUND_TRIP_CMD(DvrCrashReport)
+Q_ROUND_TRIP_CMD(DvrEventBrowse)
+Q_ROUND_TRIP_CMD(DvrEventGetStatus)
+Q_ROUND_TRIP_CMD(DvrEventGetErrors)
+Q_ROUND_TRIP_CMD(DvrEventGetServer)
+Q_ROUND_TRIP_CMD(DvrEventSetServer)
+Q_ROUND_TRIP_CMD(DvrEventGetMyIPAddr)
+Q_ROUND_TRIP_CMD(DvrSetSchedulerEvent)
+Q_ROUND_TRIP_CMD(DvrGetSchedulerEvent)
+Q_ROUND_TRIP_CMD(DvrCrashReport)
 #undef Q_ROUND_TRIP_CMD
 }
 
@@ -325,7 +310,7 @@ TEST_F(DvrEventsMessages, ShortBinaryInputKeepsTheDefaults)
     const QByteArray full = QBinIoWriter::toBytes(data);
     const qint64 eventSize = binSize(data.event);
     const qint64 afterMessage = eventSize - 8 - 8 - binSize(data.event.data);
-    for (qint64 cut : {eventSize, afterMessage}) {
+    for (qint64 cut : { eventSize, afterMessage }) {
         SCOPED_TRACE(cut);
         auto notify = make<IfDvrEventNotify>("DvrEventNotify");
         const QByteArray part = full.left(int(cut));
@@ -360,7 +345,8 @@ TEST_F(DvrEventsMessages, ErrorNotifyCarriesNothing)
         notify->writeDataXml(writer);
     }
     EXPECT_EQ(text, "<DvrEventErrorNotifyData/>");
-    EXPECT_TRUE(xml(QDvrEventErrorNotifyData(), true).startsWith("<dvr_events_messages:DvrEventErrorNotifyData "));
+    EXPECT_TRUE(
+        xml(QDvrEventErrorNotifyData(), true).startsWith("<dvr_events_messages:DvrEventErrorNotifyData "));
     EXPECT_EQ(notify->dataToJson(), QJsonValue(QJsonObject()));
     EXPECT_TRUE(notify->dataFromJson(QJsonValue(7)));
 }
@@ -368,20 +354,22 @@ TEST_F(DvrEventsMessages, ErrorNotifyCarriesNothing)
 TEST(DvrEventsRecords, XmlNamesAndStrictness)
 {
     QDvrEventBrowseRes res;
-    res.events = {QDvrEvent()};
+    res.events = { QDvrEvent() };
     const QByteArray x = xml(res);
     EXPECT_TRUE(x.startsWith("<DvrEventBrowseRes><events><item><id>0</id><time1>0</time1>")) << x.constData();
     EXPECT_TRUE(x.contains("<source>-1</source>"));
-    EXPECT_TRUE(x.contains("<message></message><value>0</value><flags>0</flags><data></data></item></events>"));
+    EXPECT_TRUE(
+        x.contains("<message></message><value>0</value><flags>0</flags><data></data></item></events>"));
 
     QDvrGetSchedulerEventRes scheduler;
-    scheduler.dvrList = {{"d1", "One"}};
+    scheduler.dvrList = { { "d1", "One" } };
     EXPECT_TRUE(xml(scheduler).contains("<dvrList><item><id>d1</id><name>One</name></item></dvrList>"));
 
     QDvrEventGetStatusRes status;
-    status.status.state = {{"SystemUptimeHours", "12"}};
-    EXPECT_TRUE(xml(status).contains("<status><id></id><schema></schema><state><item><key>SystemUptimeHours</key>"
-                                     "<value>12</value></item></state><errors/></status>"));
+    status.status.state = { { "SystemUptimeHours", "12" } };
+    EXPECT_TRUE(
+        xml(status).contains("<status><id></id><schema></schema><state><item><key>SystemUptimeHours</key>"
+                             "<value>12</value></item></state><errors/></status>"));
     EXPECT_TRUE(xml(QDvrEventGetErrorsRes()).contains("<list/>"));
 
     // An event without value and flags does not read.
@@ -416,25 +404,26 @@ TEST(DvrEventsRecords, JsonFailuresStopWhereTheyMeetTheBadKey)
     EXPECT_EQ(event.flags, filled<QDvrEvent>().flags);
     EXPECT_TRUE(event.data.isEmpty());
 
-    QJsonObject notify{{"event", o}, {"password", "p"}};
+    QJsonObject notify { { "event", o }, { "password", "p" } };
     QDvrEventNotifyData data;
     EXPECT_FALSE(fromJson(notify, data));
     EXPECT_TRUE(data.password.isEmpty());
 
     QDvrStatus status;
-    EXPECT_FALSE(fromJson(QJsonObject{{"id", "i"}, {"schema", "s"}, {"state", QJsonObject{{"SystemUptimeHours", "12"}}},
-                                      {"errors", QJsonArray()}},
-                          status));
+    EXPECT_FALSE(
+        fromJson(QJsonObject { { "id", "i" }, { "schema", "s" },
+                     { "state", QJsonObject { { "SystemUptimeHours", "12" } } }, { "errors", QJsonArray() } },
+            status));
     EXPECT_EQ(status.schema, "s");
-    EXPECT_TRUE(fromJson(QJsonObject{{"id", "i"}, {"schema", "s"},
-                                     {"state", QJsonArray{QJsonArray{"SystemUptimeHours", "12"}}},
-                                     {"errors", QJsonArray()}},
-                         status));
+    EXPECT_TRUE(fromJson(QJsonObject { { "id", "i" }, { "schema", "s" },
+                             { "state", QJsonArray { QJsonArray { "SystemUptimeHours", "12" } } },
+                             { "errors", QJsonArray() } },
+        status));
     EXPECT_EQ(status.state.value("SystemUptimeHours"), "12");
 
     QDvrEventGetErrorsRes errors;
-    errors.list = {QDvrEvent()};
-    EXPECT_TRUE(fromJson(QJsonObject{{"list", QJsonArray()}}, errors));
+    errors.list = { QDvrEvent() };
+    EXPECT_TRUE(fromJson(QJsonObject { { "list", QJsonArray() } }, errors));
     EXPECT_TRUE(errors.list.isEmpty());
 
     QDvrEvent late;

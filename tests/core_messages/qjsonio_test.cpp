@@ -14,11 +14,7 @@ struct QJsonTestPair
     QString second;
 
     Q_DECLARE_RECORD(QJsonTestPair)
-    template <class V>
-    void fields(V& v)
-    {
-        v("first", first), v("second", second);
-    }
+    template <class V> void fields(V& v) { v("first", first), v("second", second); }
 };
 
 struct QJsonTestOuter
@@ -27,11 +23,7 @@ struct QJsonTestOuter
     QString after = "untouched";
 
     Q_DECLARE_RECORD(QJsonTestOuter)
-    template <class V>
-    void fields(V& v)
-    {
-        v("inner", inner), v("after", after);
-    }
+    template <class V> void fields(V& v) { v("inner", inner), v("after", after); }
 };
 
 Q_RECORD_FAMILY("test_messages")
@@ -64,10 +56,13 @@ TEST(QJsonIo, ScalarsAcceptOnlyTheirJsonType)
         bool asBytes;
     };
     const Case cases[] = {
-        {"2", true, true, false, false, false},     {"2.9", true, true, false, false, false},
-        {"\"2\"", false, false, false, true, true}, {"true", false, false, true, false, false},
-        {"null", false, false, false, false, false}, {"[]", false, false, false, false, false},
-        {"{}", false, false, false, false, false},
+        { "2", true, true, false, false, false },
+        { "2.9", true, true, false, false, false },
+        { "\"2\"", false, false, false, true, true },
+        { "true", false, false, true, false, false },
+        { "null", false, false, false, false, false },
+        { "[]", false, false, false, false, false },
+        { "{}", false, false, false, false, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
@@ -100,11 +95,11 @@ TEST(QJsonIo, NumbersTruncateTowardZeroAndClamp)
         qint64 l;
     };
     const Case cases[] = {
-        {2.9, 2, 2},
-        {-2.9, -2, -2},
-        {1e20, std::numeric_limits<qint32>::max(), std::numeric_limits<qint64>::max()},
-        {-1e20, std::numeric_limits<qint32>::min(), std::numeric_limits<qint64>::min()},
-        {2147483648.0, std::numeric_limits<qint32>::max(), 2147483648LL},
+        { 2.9, 2, 2 },
+        { -2.9, -2, -2 },
+        { 1e20, std::numeric_limits<qint32>::max(), std::numeric_limits<qint64>::max() },
+        { -1e20, std::numeric_limits<qint32>::min(), std::numeric_limits<qint64>::min() },
+        { 2147483648.0, std::numeric_limits<qint32>::max(), 2147483648LL },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in);
@@ -117,8 +112,9 @@ TEST(QJsonIo, NumbersTruncateTowardZeroAndClamp)
     }
     // An int64 passes through a double.
     const qint64 p53 = qint64(1) << 53;
-    for (const auto& [in, out] : {std::pair<qint64, qint64>{p53 + 1, p53}, {p53 - 1, p53 - 1}, {-p53 + 1, -p53 + 1}}) {
-        const QByteArray text = QJsonDocument(QJsonArray{toJson(in)}).toJson(QJsonDocument::Compact);
+    for (const auto& [in, out] :
+        { std::pair<qint64, qint64> { p53 + 1, p53 }, { p53 - 1, p53 - 1 }, { -p53 + 1, -p53 + 1 } }) {
+        const QByteArray text = QJsonDocument(QJsonArray { toJson(in) }).toJson(QJsonDocument::Compact);
         qint64 back = 0;
         ASSERT_TRUE(fromJson(QJsonDocument::fromJson(text).array().at(0), back));
         EXPECT_EQ(back, out);
@@ -138,11 +134,11 @@ TEST(QJsonIo, StringsAndBytes)
 
 TEST(QJsonIo, Lists)
 {
-    QList<qint32> ints{5};
+    QList<qint32> ints { 5 };
     EXPECT_FALSE(fromJson(parse("{}"), ints));
-    EXPECT_EQ(ints, QList<qint32>{5});
+    EXPECT_EQ(ints, QList<qint32> { 5 });
     EXPECT_FALSE(fromJson(parse("[1, \"x\", 3]"), ints));
-    EXPECT_EQ(ints, QList<qint32>{1});
+    EXPECT_EQ(ints, QList<qint32> { 1 });
     EXPECT_TRUE(fromJson(parse("[]"), ints));
     EXPECT_TRUE(ints.isEmpty());
 
@@ -150,7 +146,7 @@ TEST(QJsonIo, Lists)
     EXPECT_FALSE(fromJson(parse("[true, 1]"), flags));
     QStringList names;
     EXPECT_TRUE(fromJson(parse("[\"a\", \"\"]"), names));
-    EXPECT_EQ(names, (QStringList{"a", ""}));
+    EXPECT_EQ(names, (QStringList { "a", "" }));
     EXPECT_EQ(toJson(names), parse("[\"a\", \"\"]"));
 
     QList<QJsonTestPair> records;
@@ -161,7 +157,7 @@ TEST(QJsonIo, Lists)
 
 TEST(QJsonIo, FixedArrays)
 {
-    qint64 four[4] = {9, 9, 9, 9};
+    qint64 four[4] = { 9, 9, 9, 9 };
     EXPECT_FALSE(fromJson(parse("[1, 2, 3]"), four));
     EXPECT_EQ(four[0], 9);
     EXPECT_FALSE(fromJson(parse("[1, 2, \"3\", 4]"), four));
@@ -173,31 +169,34 @@ TEST(QJsonIo, FixedArrays)
     EXPECT_EQ(toJson(four), parse("[1, 2, 3, 4]"));
 
     QJsonTestPair pairs[2];
-    EXPECT_TRUE(fromJson(parse("[{\"first\": 1, \"second\": \"a\"}, {\"first\": 2, \"second\": \"b\"}]"), pairs));
+    EXPECT_TRUE(
+        fromJson(parse("[{\"first\": 1, \"second\": \"a\"}, {\"first\": 2, \"second\": \"b\"}]"), pairs));
     EXPECT_EQ(pairs[1].second, "b");
 }
 
 TEST(QJsonIo, StringMaps)
 {
-    QMap<QString, QString> map{{"old", "x"}};
+    QMap<QString, QString> map { { "old", "x" } };
     EXPECT_TRUE(fromJson(parse(R"([["b","1"],["a","1"],["a","2"]])"), map));
-    EXPECT_EQ(map, (QMap<QString, QString>{{"a", "2"}, {"b", "1"}}));
-    EXPECT_EQ(QJsonDocument(toJson(map).toArray()).toJson(QJsonDocument::Compact), R"([["a","2"],["b","1"]])");
-    for (const char* bad : {R"([["a"]])", R"([["a",1]])", R"([["a","b","c"]])", R"(["ab"])", R"({"a":"1"})"}) {
+    EXPECT_EQ(map, (QMap<QString, QString> { { "a", "2" }, { "b", "1" } }));
+    EXPECT_EQ(
+        QJsonDocument(toJson(map).toArray()).toJson(QJsonDocument::Compact), R"([["a","2"],["b","1"]])");
+    for (const char* bad :
+        { R"([["a"]])", R"([["a",1]])", R"([["a","b","c"]])", R"(["ab"])", R"({"a":"1"})" }) {
         SCOPED_TRACE(bad);
         QMap<QString, QString> m;
         EXPECT_FALSE(fromJson(parse(bad), m));
     }
     QMap<QString, QString> part;
     EXPECT_FALSE(fromJson(parse(R"([["a","1"],["b"]])"), part));
-    EXPECT_EQ(part, (QMap<QString, QString>{{"a", "1"}}));
+    EXPECT_EQ(part, (QMap<QString, QString> { { "a", "1" } }));
 }
 
 TEST(QJsonIo, RecordsStopAtTheFirstBadKey)
 {
     QJsonTestPair p;
     // Not an object: every key is missing.
-    for (const char* text : {"\"x\"", "3", "[1]", "null"}) {
+    for (const char* text : { "\"x\"", "3", "[1]", "null" }) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(fromJson(parse(text), p));
     }

@@ -17,11 +17,7 @@ struct QTestPoint
     QString label;
 
     Q_DECLARE_RECORD(QTestPoint)
-    template <class V>
-    void fields(V& v)
-    {
-        v("x", x), v("label", label);
-    }
+    template <class V> void fields(V& v) { v("x", x), v("label", label); }
 };
 
 struct QTestKinds
@@ -46,12 +42,11 @@ struct QTestKinds
     QMap<QString, QString> map;
     QList<QPair<QString, QString>> pairs;
     QTestPoint origin;
-    qint32 reserved = 0;   // misspelled on the wire
-    qint32 spelledAs = 0;  // another key in JSON than in XML
+    qint32 reserved = 0; // misspelled on the wire
+    qint32 spelledAs = 0; // another key in JSON than in XML
 
     Q_DECLARE_RECORD(QTestKinds)
-    template <class V>
-    void fields(V& v)
+    template <class V> void fields(V& v)
     {
         v("number", number), v("big", big), v("on", on), v("text", text), v("blob", blob);
         v("names", names), v("ints", ints, "int"), v("bigs", bigs), v("flags", flags), v("blobs", blobs);
@@ -71,20 +66,13 @@ struct QTestCustom
     qint32 x = 0;
 
     Q_DECLARE_RECORD(QTestCustom)
-    template <class V>
-    void fields(V& v)
-    {
-        v("x", x);
-    }
+    template <class V> void fields(V& v) { v("x", x); }
 };
 
 struct QTestNoFields
 {
     Q_DECLARE_RECORD(QTestNoFields)
-    template <class V>
-    void fields(V&)
-    {
-    }
+    template <class V> void fields(V&) { }
 };
 
 Q_RECORD_FAMILY("test_messages")
@@ -110,34 +98,30 @@ QTestKinds filled()
     r.on = true;
     r.text = QString::fromUtf8("Zoë <&> \xF0\x9F\x98\x80");
     r.blob = QByteArray("\x00\x0a\xff", 3);
-    r.names = QStringList{"a", "", "c"};
-    r.ints = {1, -2};
-    r.bigs = {qint64(1) << 50};
-    r.flags = {true, false};
-    r.blobs = {QByteArray("x"), QByteArray()};
-    r.vector = {9};
-    r.points = {QTestPoint{1, "p"}, QTestPoint{2, ""}};
+    r.names = QStringList { "a", "", "c" };
+    r.ints = { 1, -2 };
+    r.bigs = { qint64(1) << 50 };
+    r.flags = { true, false };
+    r.blobs = { QByteArray("x"), QByteArray() };
+    r.vector = { 9 };
+    r.points = { QTestPoint { 1, "p" }, QTestPoint { 2, "" } };
     r.texts[0] = "t0";
     r.texts[2] = "t2";
     r.times[1] = -1;
     r.switches[0] = true;
-    r.pair = {QString("l"), QString("r")};
-    r.corners[1] = QTestPoint{5, "c"};
-    r.map = {{"b", "2"}, {"a", "1"}};
-    r.pairs = {{"k", "v"}, {"k", "w"}};
-    r.origin = QTestPoint{3, "o"};
+    r.pair = { QString("l"), QString("r") };
+    r.corners[1] = QTestPoint { 5, "c" };
+    r.map = { { "b", "2" }, { "a", "1" } };
+    r.pairs = { { "k", "v" }, { "k", "w" } };
+    r.origin = QTestPoint { 3, "o" };
     r.reserved = 11;
     r.spelledAs = 12;
     return r;
 }
 
-QByteArray bin(const QTestKinds& r)
-{
-    return QBinIoWriter::toBytes(r);
-}
+QByteArray bin(const QTestKinds& r) { return QBinIoWriter::toBytes(r); }
 
-template <class T>
-QByteArray xml(const T& r, bool qualified = false)
+template <class T> QByteArray xml(const T& r, bool qualified = false)
 {
     QByteArray out;
     QXmlStreamWriter stream(&out);
@@ -146,8 +130,7 @@ QByteArray xml(const T& r, bool qualified = false)
     return out;
 }
 
-template <class T>
-bool fromXml(const QByteArray& text, T& r)
+template <class T> bool fromXml(const QByteArray& text, T& r)
 {
     QXmlStreamReader stream(text);
     QXmlIoReader reader(&stream);
@@ -180,21 +163,22 @@ TEST(QRecord, EveryFieldKindRoundTripsInEachEncoding)
         bool (*roundTrip)(const QTestKinds& in, QTestKinds& out);
     };
     const Case cases[] = {
-        {"binary",
-         [](const QTestKinds& in, QTestKinds& out) {
-             const QByteArray bytes = bin(in);
-             EXPECT_EQ(bytes.size(), binSize(in));
-             QBinIoReader reader(bytes);
-             return reader.read(out) && reader.atEnd();
-         }},
-        {"xml", [](const QTestKinds& in, QTestKinds& out) { return fromXml(xml(in), out); }},
-        {"xml qualified", [](const QTestKinds& in, QTestKinds& out) { return fromXml(xml(in, true), out); }},
-        {"json",
-         [](const QTestKinds& in, QTestKinds& out) {
-             // Through the text, as the HTTP API sends it.
-             const QByteArray text = QJsonDocument(toJson(in)).toJson(QJsonDocument::Compact);
-             return fromJson(QJsonDocument::fromJson(text).object(), out);
-         }},
+        { "binary",
+            [](const QTestKinds& in, QTestKinds& out) {
+                const QByteArray bytes = bin(in);
+                EXPECT_EQ(bytes.size(), binSize(in));
+                QBinIoReader reader(bytes);
+                return reader.read(out) && reader.atEnd();
+            } },
+        { "xml", [](const QTestKinds& in, QTestKinds& out) { return fromXml(xml(in), out); } },
+        { "xml qualified",
+            [](const QTestKinds& in, QTestKinds& out) { return fromXml(xml(in, true), out); } },
+        { "json",
+            [](const QTestKinds& in, QTestKinds& out) {
+                // Through the text, as the HTTP API sends it.
+                const QByteArray text = QJsonDocument(toJson(in)).toJson(QJsonDocument::Compact);
+                return fromJson(QJsonDocument::fromJson(text).object(), out);
+            } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -230,20 +214,20 @@ TEST(QRecord, WireNamesAreTheListedOnes)
     EXPECT_FALSE(j.contains("spelledAs"));
     EXPECT_EQ(j.value("blob").toString(), "AAr/");
     EXPECT_EQ(QJsonDocument(j.value("map").toArray()).toJson(QJsonDocument::Compact),
-              QByteArray(R"([["a","1"],["b","2"]])"));
+        QByteArray(R"([["a","1"],["b","2"]])"));
     EXPECT_EQ(j.value("origin").toObject().value("x").toInt(), 3);
     EXPECT_EQ(j.value("times").toArray().size(), 2);
 }
 
 TEST(QRecord, QualifiedXmlPrefixesEveryElementButKeyAndValue)
 {
-    QTestPoint p{4, "q"};
+    QTestPoint p { 4, "q" };
     const QString root = QXmlIoWriter::namespaceRoot();
     EXPECT_EQ(QString::fromUtf8(xml(p, true)),
-              "<test_messages:TestPoint xmlns:base=\"" + root + "/wsdl/base\" xmlns:common=\"" + root
-                  + "/wsdl/common\" xmlns:test_messages=\"" + root
-                  + "/wsdl/test_messages\"><test_messages:x>4</test_messages:x>"
-                    "<test_messages:label>q</test_messages:label></test_messages:TestPoint>");
+        "<test_messages:TestPoint xmlns:base=\"" + root + "/wsdl/base\" xmlns:common=\"" + root
+            + "/wsdl/common\" xmlns:test_messages=\"" + root
+            + "/wsdl/test_messages\"><test_messages:x>4</test_messages:x>"
+              "<test_messages:label>q</test_messages:label></test_messages:TestPoint>");
 
     const QByteArray x = xml(filled(), true);
     EXPECT_EQ(x.count("xmlns:"), 3); // nested records declare nothing
@@ -262,12 +246,11 @@ TEST(QRecord, EmptyRecordIsTheBareElementAndNothingElse)
     EXPECT_TRUE(any.read(e));
     EXPECT_EQ(xml(e), QByteArray("<TestNoFields/>"));
     EXPECT_EQ(toJson(e), QJsonObject());
-    for (const QJsonValue& v : {QJsonValue(3), QJsonValue("x"), QJsonValue(), QJsonValue(QJsonArray{1})})
+    for (const QJsonValue& v : { QJsonValue(3), QJsonValue("x"), QJsonValue(), QJsonValue(QJsonArray { 1 }) })
         EXPECT_TRUE(fromJson(v, e));
-    for (const auto& [text, ok] : {std::pair<const char*, bool>{"<TestNoFields/>", true},
-                                   {"<TestNoFields>  <!-- c --> </TestNoFields>", true},
-                                   {"<TestNoFields><x/></TestNoFields>", false},
-                                   {"<Other/>", false}}) {
+    for (const auto& [text, ok] : { std::pair<const char*, bool> { "<TestNoFields/>", true },
+             { "<TestNoFields>  <!-- c --> </TestNoFields>", true },
+             { "<TestNoFields><x/></TestNoFields>", false }, { "<Other/>", false } }) {
         SCOPED_TRACE(text);
         EXPECT_EQ(fromXml(QByteArray(text), e), ok);
     }
@@ -276,11 +259,11 @@ TEST(QRecord, EmptyRecordIsTheBareElementAndNothingElse)
 TEST(QRecord, OneEncodingCanBeHandWritten)
 {
     QTestCustom c;
-    EXPECT_TRUE(fromJson(QJsonObject{{"legacyX", 4}}, c));
+    EXPECT_TRUE(fromJson(QJsonObject { { "legacyX", 4 } }, c));
     EXPECT_EQ(c.x, 4);
-    EXPECT_TRUE(fromJson(QJsonObject{{"x", 5}}, c));
+    EXPECT_TRUE(fromJson(QJsonObject { { "x", 5 } }, c));
     EXPECT_EQ(c.x, 5);
-    EXPECT_EQ(toJson(c), (QJsonObject{{"x", 5}}));
+    EXPECT_EQ(toJson(c), (QJsonObject { { "x", 5 } }));
     EXPECT_EQ(xml(c), QByteArray("<TestCustom><x>5</x></TestCustom>"));
 }
 
@@ -301,12 +284,12 @@ TEST(QRecord, BinaryInputCutAtEveryByte)
     QByteArray bytes;
     {
         QBinIoWriter w(48);
-        ASSERT_TRUE(w.write(qint32(1)) && w.write(QString("hi")) && w.write(QList<qint32>{7, 8})
-                    && w.write(QMap<QString, QString>{{"k", "v"}}) && w.write(QTestPoint{9, ""}));
+        ASSERT_TRUE(w.write(qint32(1)) && w.write(QString("hi")) && w.write(QList<qint32> { 7, 8 })
+            && w.write(QMap<QString, QString> { { "k", "v" } }) && w.write(QTestPoint { 9, "" }));
         ASSERT_EQ(w.position(), 48);
         bytes = w.bytes();
     }
-    const QSet<int> accepted{0, 4, 8, 12, 16, 20, 24, 28, 32, 34, 38, 40, 44, 48};
+    const QSet<int> accepted { 0, 4, 8, 12, 16, 20, 24, 28, 32, 34, 38, 40, 44, 48 };
     for (int n = 0; n <= bytes.size(); ++n) {
         SCOPED_TRACE(n);
         QTestCut r;
@@ -320,7 +303,7 @@ TEST(QRecord, BinaryInputCutAtEveryByte)
             EXPECT_TRUE(r.l.isEmpty());
         }
         if (n >= 20 && n < 24) {
-            EXPECT_EQ(r.l, (QList<qint32>{7}));
+            EXPECT_EQ(r.l, (QList<qint32> { 7 }));
         }
         if (n < 12) {
             EXPECT_TRUE(r.s.isEmpty());
@@ -333,27 +316,27 @@ TEST(QRecord, GeneratedReaderAcceptsOnlyValueBoundaries)
 {
     QTestKinds in;
     in.text = "ab";
-    in.ints = {1};
+    in.ints = { 1 };
     const QByteArray bytes = bin(in);
     // Boundaries of the defaults-but-two record: number 0-4, big 4-12, on 12-13, text count 13-17,
     // units 17-21, blob 21-25, names 25-29, ints count 29-33, item 33-37, then 4-byte words up to the
     // fixed arrays (bigs, flags, blobs, vector, points), texts 3 counts, times 2 x 8, switches 2 x 1,
     // pair 2 counts, corners 2 x (x, label count), map, pairs, origin x, label, Reserverd, spelledAs.
-    QList<int> cuts{0, 4, 12, 13, 17, 21, 25, 29, 33, 37};
+    QList<int> cuts { 0, 4, 12, 13, 17, 21, 25, 29, 33, 37 };
     int at = 37;
     auto add = [&](int size, int times = 1) {
         for (int i = 0; i < times; ++i)
             cuts << (at += size);
     };
-    add(4, 5);                  // bigs, flags, blobs, vector, points
-    add(4, 3);                  // texts
-    add(8, 2);                  // times
-    add(1, 2);                  // switches
-    add(4, 2);                  // pair
-    add(4, 4);                  // corners
-    add(4, 2);                  // map, pairs
-    add(4, 2);                  // origin
-    add(4, 2);                  // Reserverd, spelledAs
+    add(4, 5); // bigs, flags, blobs, vector, points
+    add(4, 3); // texts
+    add(8, 2); // times
+    add(1, 2); // switches
+    add(4, 2); // pair
+    add(4, 4); // corners
+    add(4, 2); // map, pairs
+    add(4, 2); // origin
+    add(4, 2); // Reserverd, spelledAs
     ASSERT_EQ(at, bytes.size());
     for (int n = 0; n <= bytes.size(); ++n) {
         SCOPED_TRACE(n);
@@ -365,7 +348,7 @@ TEST(QRecord, GeneratedReaderAcceptsOnlyValueBoundaries)
 
 TEST(QRecord, ListsOfRecordsTakeOnlyWholeItems)
 {
-    QList<QTestPoint> points{{1, "a"}, {2, "bc"}};
+    QList<QTestPoint> points { { 1, "a" }, { 2, "bc" } };
     QBinIoWriter w(binSize(points));
     ASSERT_TRUE(w.write(points));
     const QByteArray bytes = w.bytes();

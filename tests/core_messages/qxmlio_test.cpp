@@ -18,11 +18,7 @@ struct QXmlTestItem
     QString name;
 
     Q_DECLARE_RECORD(QXmlTestItem)
-    template <class V>
-    void fields(V& v)
-    {
-        v("on", on), v("force", force), v("name", name);
-    }
+    template <class V> void fields(V& v) { v("on", on), v("force", force), v("name", name); }
 };
 
 struct QXmlTestHolder
@@ -33,8 +29,7 @@ struct QXmlTestHolder
     qint64 ticks[2] = {};
 
     Q_DECLARE_RECORD(QXmlTestHolder)
-    template <class V>
-    void fields(V& v)
+    template <class V> void fields(V& v)
     {
         v("inner", inner), v("items", items), v("state", state), v("ticks", ticks);
     }
@@ -50,8 +45,7 @@ using namespace xmltest;
 
 namespace {
 
-template <class T>
-QByteArray xml(const T& r, bool qualified = false, bool formatted = false)
+template <class T> QByteArray xml(const T& r, bool qualified = false, bool formatted = false)
 {
     QByteArray out;
     QXmlStreamWriter stream(&out);
@@ -61,8 +55,7 @@ QByteArray xml(const T& r, bool qualified = false, bool formatted = false)
     return out;
 }
 
-template <class T>
-bool read(const QByteArray& text, T& r)
+template <class T> bool read(const QByteArray& text, T& r)
 {
     QXmlStreamReader stream(text);
     QXmlIoReader reader(&stream);
@@ -70,20 +63,19 @@ bool read(const QByteArray& text, T& r)
 }
 
 // Reads one field of type T from "<r>text</r>" wrapped as <w>...</w>.
-template <class T>
-bool readField(const QByteArray& text, T& value)
+template <class T> bool readField(const QByteArray& text, T& value)
 {
     QXmlStreamReader stream("<w>" + text + "</w>");
     QXmlIoReader reader(&stream);
     return reader.readStartElement("w") && qXmlReadField(reader, "f", value) && reader.readEndElement("w");
 }
 
-template <class T>
-bool readArrayField(const QByteArray& text, T& value)
+template <class T> bool readArrayField(const QByteArray& text, T& value)
 {
     QXmlStreamReader stream("<w>" + text + "</w>");
     QXmlIoReader reader(&stream);
-    return reader.readStartElement("w") && qXmlReadField(reader, "f", value, "item") && reader.readEndElement("w");
+    return reader.readStartElement("w") && qXmlReadField(reader, "f", value, "item")
+        && reader.readEndElement("w");
 }
 
 } // namespace
@@ -98,10 +90,17 @@ TEST(QXmlIo, ScalarTexts)
         bool b;
     };
     const Case cases[] = {
-        {"<f>12</f>", true, 12, false},    {"<f>12a</f>", true, 0, false},  {"<f></f>", true, 0, false},
-        {"<f/>", true, 0, false},          {"<f>-5</f>", true, -5, false},  {"<f>true</f>", true, 0, true},
-        {"<f>True</f>", true, 0, false},   {"<f>1</f>", true, 1, false},    {"<f>yes</f>", true, 0, false},
-        {"<f><x/></f>", false, 0, false},  {"<g>1</g>", false, 0, false},
+        { "<f>12</f>", true, 12, false },
+        { "<f>12a</f>", true, 0, false },
+        { "<f></f>", true, 0, false },
+        { "<f/>", true, 0, false },
+        { "<f>-5</f>", true, -5, false },
+        { "<f>true</f>", true, 0, true },
+        { "<f>True</f>", true, 0, false },
+        { "<f>1</f>", true, 1, false },
+        { "<f>yes</f>", true, 0, false },
+        { "<f><x/></f>", false, 0, false },
+        { "<g>1</g>", false, 0, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -137,37 +136,38 @@ TEST(QXmlIo, ScalarTexts)
 
 TEST(QXmlIo, Lists)
 {
-    QStringList list{"old"};
+    QStringList list { "old" };
     EXPECT_TRUE(readArrayField("<f/>", list));
     EXPECT_TRUE(list.isEmpty());
     EXPECT_TRUE(readArrayField("<f><item>a</item><!-- c --><item></item></f>", list));
-    EXPECT_EQ(list, (QStringList{"a", ""}));
+    EXPECT_EQ(list, (QStringList { "a", "" }));
     // Another item name fails; the items before it stay.
     EXPECT_FALSE(readArrayField("<f><item>b</item><value>c</value></f>", list));
-    EXPECT_EQ(list, QStringList{"b"});
+    EXPECT_EQ(list, QStringList { "b" });
 
     QList<qint32> ints;
     EXPECT_FALSE(readArrayField("<f><item>1</item><item><x/></item></f>", ints));
-    EXPECT_EQ(ints, QList<qint32>{1});
+    EXPECT_EQ(ints, QList<qint32> { 1 });
 
     QByteArray out;
     {
         QXmlStreamWriter stream(&out);
         QXmlIoWriter writer(&stream);
-        qXmlWriteField(writer, "f", QList<qint32>{});
-        qXmlWriteField(writer, "g", QList<bool>{true}, "b");
+        qXmlWriteField(writer, "f", QList<qint32> {});
+        qXmlWriteField(writer, "g", QList<bool> { true }, "b");
     }
     EXPECT_EQ(out, "<f/><g><b>true</b></g>");
 }
 
 TEST(QXmlIo, FixedArraysNeedExactlyTheirCount)
 {
-    for (const auto& [text, ok] : {std::pair<const char*, bool>{"<f><item>1</item><item>2</item></f>", true},
-                                   {"<f><item>1</item></f>", false},
-                                   {"<f><item>1</item><item>2</item><item>3</item></f>", false},
-                                   {"<f><item>1</item><other>2</other></f>", false}}) {
+    for (const auto& [text, ok] :
+        { std::pair<const char*, bool> { "<f><item>1</item><item>2</item></f>", true },
+            { "<f><item>1</item></f>", false },
+            { "<f><item>1</item><item>2</item><item>3</item></f>", false },
+            { "<f><item>1</item><other>2</other></f>", false } }) {
         SCOPED_TRACE(text);
-        qint64 values[2] = {7, 7};
+        qint64 values[2] = { 7, 7 };
         EXPECT_EQ(readArrayField(text, values), ok);
         EXPECT_EQ(values[0], 1);
         if (ok) {
@@ -184,22 +184,23 @@ TEST(QXmlIo, Maps)
     QMap<QString, QString> map;
     EXPECT_TRUE(readArrayField("<f><item><key>a</key><value>1</value></item>"
                                "<item><key>a</key><value>2</value></item></f>",
-                               map));
-    EXPECT_EQ(map, (QMap<QString, QString>{{"a", "2"}}));
+        map));
+    EXPECT_EQ(map, (QMap<QString, QString> { { "a", "2" } }));
     EXPECT_FALSE(readArrayField("<f><item><value>1</value><key>a</key></item></f>", map));
     EXPECT_TRUE(map.isEmpty());
     // The pair is in before its item's end is checked.
     EXPECT_FALSE(readArrayField("<f><item><key>a</key><value>1</value><x/></item></f>", map));
-    EXPECT_EQ(map, (QMap<QString, QString>{{"a", "1"}}));
-    EXPECT_TRUE(readArrayField("<f><item><key>b</key><value/></item><item><key>a</key><value>x</value></item></f>",
-                               map));
+    EXPECT_EQ(map, (QMap<QString, QString> { { "a", "1" } }));
+    EXPECT_TRUE(readArrayField(
+        "<f><item><key>b</key><value/></item><item><key>a</key><value>x</value></item></f>", map));
     QByteArray out;
     {
         QXmlStreamWriter stream(&out);
         QXmlIoWriter writer(&stream);
         qXmlWriteField(writer, "f", map);
     }
-    EXPECT_EQ(out, "<f><item><key>a</key><value>x</value></item><item><key>b</key><value></value></item></f>");
+    EXPECT_EQ(
+        out, "<f><item><key>a</key><value>x</value></item><item><key>b</key><value></value></item></f>");
 }
 
 TEST(QXmlIo, RecordElementsComeInOrderAndAllOfThem)
@@ -210,20 +211,21 @@ TEST(QXmlIo, RecordElementsComeInOrderAndAllOfThem)
         bool ok;
     };
     const Case cases[] = {
-        {"<XmlTestItem><on>1</on><force>true</force><name>n</name></XmlTestItem>", true},
-        {"<?xml version=\"1.0\"?><!-- c --><XmlTestItem>\n <on>1</on> <force/> <name/>\n</XmlTestItem>", true},
-        {"<XmlTestItem><on>1</on><force>true</force><name>n</name></XmlTestItem><trailing/>", true},
-        {"<XmlTestItem><on>1</on><force>true</force><name>n</name></XmlTestItem>garbage<<", true},
-        {"<XmlTestItem a=\"x\"><on b=\"y\">1</on><force/><name/></XmlTestItem>", true},
-        {"<p:XmlTestItem xmlns:p=\"u\"><p:on>1</p:on><force/><p:name/></p:XmlTestItem>", true},
-        {"<XmlTestItem><force>true</force><on>1</on><name>n</name></XmlTestItem>", false},
-        {"<XmlTestItem><on>1</on><name>n</name></XmlTestItem>", false},
-        {"<XmlTestItem><on>1</on><force>true</force><name>n</name><extra/></XmlTestItem>", false},
-        {"<XmlTestItem><on>1</on><force>true</force></XmlTestItem>", false},
-        {"<OtherItem><on>1</on><force>true</force><name>n</name></OtherItem>", false},
-        {"<p:XmlTestItem><p:on>1</p:on><force/><name/></p:XmlTestItem>", false},
-        {"<XmlTestItem><on>1</on><force>true</force><name>n</nam></XmlTestItem>", false},
-        {"", false},
+        { "<XmlTestItem><on>1</on><force>true</force><name>n</name></XmlTestItem>", true },
+        { "<?xml version=\"1.0\"?><!-- c --><XmlTestItem>\n <on>1</on> <force/> <name/>\n</XmlTestItem>",
+            true },
+        { "<XmlTestItem><on>1</on><force>true</force><name>n</name></XmlTestItem><trailing/>", true },
+        { "<XmlTestItem><on>1</on><force>true</force><name>n</name></XmlTestItem>garbage<<", true },
+        { "<XmlTestItem a=\"x\"><on b=\"y\">1</on><force/><name/></XmlTestItem>", true },
+        { "<p:XmlTestItem xmlns:p=\"u\"><p:on>1</p:on><force/><p:name/></p:XmlTestItem>", true },
+        { "<XmlTestItem><force>true</force><on>1</on><name>n</name></XmlTestItem>", false },
+        { "<XmlTestItem><on>1</on><name>n</name></XmlTestItem>", false },
+        { "<XmlTestItem><on>1</on><force>true</force><name>n</name><extra/></XmlTestItem>", false },
+        { "<XmlTestItem><on>1</on><force>true</force></XmlTestItem>", false },
+        { "<OtherItem><on>1</on><force>true</force><name>n</name></OtherItem>", false },
+        { "<p:XmlTestItem><p:on>1</p:on><force/><name/></p:XmlTestItem>", false },
+        { "<XmlTestItem><on>1</on><force>true</force><name>n</nam></XmlTestItem>", false },
+        { "", false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -251,31 +253,35 @@ TEST(QXmlIo, ReadStartAndEndElement)
 TEST(QXmlIo, QualifiedAndUnqualifiedForms)
 {
     QXmlTestHolder h;
-    h.inner = {3, true, "i"};
-    h.items = {{1, false, "a"}};
-    h.state = {{"k", "v"}};
+    h.inner = { 3, true, "i" };
+    h.items = { { 1, false, "a" } };
+    h.state = { { "k", "v" } };
     h.ticks[1] = 5;
 
     const QByteArray plain = xml(h);
-    EXPECT_EQ(plain, "<XmlTestHolder><inner><on>3</on><force>true</force><name>i</name></inner>"
-                     "<items><item><on>1</on><force>false</force><name>a</name></item></items>"
-                     "<state><item><key>k</key><value>v</value></item></state>"
-                     "<ticks><item>0</item><item>5</item></ticks></XmlTestHolder>");
+    EXPECT_EQ(plain,
+        "<XmlTestHolder><inner><on>3</on><force>true</force><name>i</name></inner>"
+        "<items><item><on>1</on><force>false</force><name>a</name></item></items>"
+        "<state><item><key>k</key><value>v</value></item></state>"
+        "<ticks><item>0</item><item>5</item></ticks></XmlTestHolder>");
 
     const QByteArray qualified = xml(h, true);
     const QString root = QXmlIoWriter::namespaceRoot();
-    const QByteArray head = ("<alarm_system_messages:XmlTestHolder xmlns:base=\"" + root
-                             + "/wsdl/base\" xmlns:common=\"" + root + "/wsdl/common\" xmlns:alarm_system_messages=\""
-                             + root + "/wsdl/alarm_system_messages\">")
-                                .toUtf8();
+    const QByteArray head
+        = ("<alarm_system_messages:XmlTestHolder xmlns:base=\"" + root + "/wsdl/base\" xmlns:common=\"" + root
+            + "/wsdl/common\" xmlns:alarm_system_messages=\"" + root + "/wsdl/alarm_system_messages\">")
+              .toUtf8();
     EXPECT_TRUE(qualified.startsWith(head)) << qualified.constData();
-    EXPECT_TRUE(qualified.contains("<alarm_system_messages:inner><alarm_system_messages:on>3</alarm_system_messages:on>"));
-    EXPECT_TRUE(qualified.contains("<alarm_system_messages:item><key>k</key><value>v</value></alarm_system_messages:item>"));
-    EXPECT_TRUE(qualified.contains("<alarm_system_messages:ticks><alarm_system_messages:item>0</alarm_system_messages:item>"));
+    EXPECT_TRUE(qualified.contains(
+        "<alarm_system_messages:inner><alarm_system_messages:on>3</alarm_system_messages:on>"));
+    EXPECT_TRUE(qualified.contains(
+        "<alarm_system_messages:item><key>k</key><value>v</value></alarm_system_messages:item>"));
+    EXPECT_TRUE(qualified.contains(
+        "<alarm_system_messages:ticks><alarm_system_messages:item>0</alarm_system_messages:item>"));
     EXPECT_TRUE(qualified.endsWith("</alarm_system_messages:XmlTestHolder>"));
 
     // Both read back, formatted or not.
-    for (const QByteArray& text : {plain, qualified, xml(h, true, true), xml(h, false, true)}) {
+    for (const QByteArray& text : { plain, qualified, xml(h, true, true), xml(h, false, true) }) {
         QXmlTestHolder back;
         ASSERT_TRUE(read(text, back)) << text.constData();
         EXPECT_EQ(xml(back), plain);
@@ -289,11 +295,11 @@ TEST(QXmlIo, OutputIsWellFormedForXmllint)
         GTEST_SKIP() << "xmllint not installed";
     QXmlTestHolder h;
     h.inner.name = "<&>\"'";
-    h.items = {{1, false, "\t"}, {2, true, QString::fromUtf8("\xc3\xa9")}};
-    h.state = {{"a b", "c&d"}};
+    h.items = { { 1, false, "\t" }, { 2, true, QString::fromUtf8("\xc3\xa9") } };
+    h.state = { { "a b", "c&d" } };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    for (bool qualified : {false, true}) {
+    for (bool qualified : { false, true }) {
         SCOPED_TRACE(qualified);
         const QString path = dir.filePath(qualified ? "q.xml" : "u.xml");
         QFile file(path);
@@ -301,7 +307,7 @@ TEST(QXmlIo, OutputIsWellFormedForXmllint)
         file.write(xml(h, qualified, true));
         file.close();
         QProcess lint;
-        lint.start(xmllint, {"--noout", path});
+        lint.start(xmllint, { "--noout", path });
         ASSERT_TRUE(lint.waitForFinished(10000));
         EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().constData();
         EXPECT_TRUE(lint.readAllStandardError().isEmpty());

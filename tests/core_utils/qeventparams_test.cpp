@@ -1,6 +1,8 @@
 #include "qeventparams.h"
 
+#include "fakeapp.h"
 #include "fakeschedulerevent.h"
+#include "ifdevicemanager.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,95 @@ TEST(EventParameterDescriptions, DeviceOnlyHasTwoEntries)
         all.value(QStringLiteral("SourceNumber")), QStringLiteral("Source number ( camera number etc )"));
     EXPECT_EQ(all.value(QStringLiteral("SourceName")),
         QStringLiteral("Source name ( camera name, alarm input name etc. ) "));
+}
+
+// Knows the device "hux" named "Main server" with camera 2 named "Gate".
+class NamingDevices : public IfDeviceManager
+{
+public:
+    bool queryInterface(const QGuid& iid, void** out) override
+    {
+        return qLookupInterface<IfDeviceManager, IfUnknownInterface>(this, iid, out);
+    }
+    bool createDetachedDevice(const QString&, IfDeviceInfo**) override { return false; }
+    bool device(const QString&, IfDeviceInfo**) override { return false; }
+    void removeDevice(const QString&) override { }
+    QString deviceText(const QString& deviceId) const override
+    {
+        return deviceId == QLatin1String("hux") ? QStringLiteral("Main server") : QString();
+    }
+    QString channelName(const QString& deviceId, const QString& type, int number) const override
+    {
+        const bool gate = deviceId == QLatin1String("hux") && type == QLatin1String("video") && number == 2;
+        return gate ? QStringLiteral("Gate") : QString();
+    }
+    QChannelInfo channelInfo(const QString& name) const override
+    {
+        ++parsed;
+        return QChannelInfo(name);
+    }
+    QString objectForDevice(const QString&, const QString&) const override { return QString(); }
+    QString schemaForUser(const QString&, const QString&, IfUnknownObject*) override { return QString(); }
+    bool objectTree(const QString&, const QString&, QDomElement&, int) override { return false; }
+
+    mutable int parsed = 0;
+};
+
+QVariantHash sourceValues(
+    const char* deviceName, const char* deviceId, const char* type, int number, const char* sourceName)
+{
+    return QVariantHash { { QStringLiteral("DeviceName"), QString::fromUtf8(deviceName) },
+        { QStringLiteral("DeviceId"), QString::fromUtf8(deviceId) },
+        { QStringLiteral("SourceType"), QString::fromUtf8(type) }, { QStringLiteral("SourceNumber"), number },
+        { QStringLiteral("SourceName"), QString::fromUtf8(sourceName) } };
+}
+
+TEST(EventParameters, NamesComeFromTheDeviceManager)
+{
+    NamingDevices devices;
+    FakeApp app;
+    app.setDevices(&devices);
+    EXPECT_EQ(eventParameters(&app, QStringLiteral("hux"), QStringLiteral("video"), 2),
+        sourceValues("Main server", "hux", "video", 2, "Gate"));
+    EXPECT_EQ(eventParameters(&app, QStringLiteral("hux"), QStringLiteral("video"), 3),
+        sourceValues("Main server", "hux", "video", 3, ""));
+    EXPECT_EQ(eventParameters(&app, QStringLiteral("dvr9"), QStringLiteral("input"), 0),
+        sourceValues("", "dvr9", "input", 0, ""));
+    EXPECT_EQ(eventParameters(&app, QStringLiteral("hux"), QStringLiteral("video"), 2)
+                  .value(QStringLiteral("SourceNumber"))
+                  .userType(),
+        QMetaType::Int);
+
+    // Without an engine or a device manager the names are empty; the rest is as given.
+    FakeApp bare;
+    EXPECT_EQ(eventParameters(&bare, QStringLiteral("hux"), QStringLiteral("video"), 2),
+        sourceValues("", "hux", "video", 2, ""));
+    EXPECT_EQ(eventParameters(nullptr, QStringLiteral("hux"), QStringLiteral("video"), 2),
+        sourceValues("", "hux", "video", 2, ""));
+}
+
+TEST(EventParameters, ObjectParametersOfADeviceOrAChannel)
+{
+    NamingDevices devices;
+    FakeApp app;
+    app.setDevices(&devices);
+
+    const QEventParameters device = objectEventParameters(&app, QStringLiteral("hux"), true);
+    EXPECT_EQ(device,
+        (QVariantHash { { QStringLiteral("DeviceName"), QStringLiteral("Main server") },
+            { QStringLiteral("DeviceId"), QStringLiteral("hux") } }));
+    EXPECT_EQ(devices.parsed, 0);
+
+    EXPECT_EQ(objectEventParameters(&app, QStringLiteral("video..live..0..hux..2"), false),
+        sourceValues("Main server", "hux", "video", 2, "Gate"));
+    EXPECT_EQ(devices.parsed, 1);
+
+    FakeApp bare;
+    EXPECT_EQ(objectEventParameters(&bare, QStringLiteral("video..live..0..hux..2"), false),
+        sourceValues("", "hux", "video", 2, ""));
+    const QEventParameters invalid = objectEventParameters(&app, QStringLiteral("not a channel"), false);
+    EXPECT_EQ(invalid.size(), 5);
+    EXPECT_TRUE(invalid.value(QStringLiteral("DeviceId")).toString().isEmpty());
 }
 
 TEST(ActionParameters, DescriptionsNameAllSix)

@@ -1,9 +1,15 @@
 #include "fakeobjectmanager.h"
 
 #include "ifobjectproxyobserver.h"
+#include "testmessages.h"
 
 bool FakeObjectProxy::queryInterface(const QGuid& iid, void** out)
 {
+    if (out && iid == IfObjectProxy::IID) {
+        *out = static_cast<IfObjectProxy*>(&m_consumer);
+        addRef();
+        return true;
+    }
     if (!qLookupInterface<IfObjectProxyService, IfUnknownObject>(this, iid, out))
         return false;
     addRef();
@@ -64,6 +70,42 @@ int FakeObjectProxy::stateChanges() const
     return m_stateChanges;
 }
 
+int FakeObjectProxy::initStateCount() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    return m_initStates;
+}
+
+int FakeObjectProxy::postCount() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    return m_posts;
+}
+
+bool FakeObjectProxy::Consumer::post(IfMsg* message)
+{
+    if (!message)
+        return false;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_owner->m_lock);
+        ++m_owner->m_posts;
+    }
+    // Outside the lock, as subscribers may send to the object from their callbacks.
+    m_owner->m_messages.notify(message, 0);
+    return true;
+}
+
+void FakeObjectProxy::Consumer::initState()
+{
+    const QIfPtr<IfTestNotify> request = createTestMessage<QTestNotify>();
+    request->data().code = InitStateCode;
+    request->data().text = QStringLiteral("InitObjectStateMsg");
+    std::lock_guard<std::recursive_mutex> lock(m_owner->m_lock);
+    ++m_owner->m_initStates;
+    if (m_owner->m_observer)
+        m_owner->m_observer->deliver(request.get());
+}
+
 bool FakeObjectManager::queryInterface(const QGuid& iid, void** out)
 {
     return qLookupInterface<IfObjectManager, IfUnknownInterface>(this, iid, out);
@@ -78,6 +120,8 @@ bool FakeObjectManager::object(const QString& name, const QGuid& iid, void** out
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         // "object.vca.counters" falls back to "object.vca" and then "object".
+        if (m_createOnLookup && !name.isEmpty() && !m_objects.contains(name))
+            m_objects.insert(name, QIfPtr<FakeObjectProxy>(new FakeObjectProxy(name)));
         QString key = name;
         while (!key.isEmpty()) {
             found = m_objects.value(key);
@@ -114,4 +158,10 @@ QIfPtr<FakeObjectProxy> FakeObjectManager::proxy(const QString& name) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_objects.value(name);
+}
+
+void FakeObjectManager::setCreateOnLookup(bool create)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_createOnLookup = create;
 }

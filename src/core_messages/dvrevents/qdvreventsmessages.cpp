@@ -46,6 +46,6 @@ Q_DEFINE_CMD(DvrCrashReport, 0)
 void registerDvrEventsMessages(IfIoManager* manager)
 {
     qRegisterMessages<QDvrEventNotify, QDvrEventErrorNotify, QDvrEventBrowse, QDvrEventGetStatus,
-                      QDvrEventGetErrors, QDvrEventGetServer, QDvrEventSetServer, QDvrEventGetMyIPAddr,
-                      QDvrSetSchedulerEvent, QDvrGetSchedulerEvent, QDvrCrashReport>(manager);
+        QDvrEventGetErrors, QDvrEventGetServer, QDvrEventSetServer, QDvrEventGetMyIPAddr,
+        QDvrSetSchedulerEvent, QDvrGetSchedulerEvent, QDvrCrashReport>(manager);
 }

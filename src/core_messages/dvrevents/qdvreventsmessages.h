@@ -33,11 +33,10 @@ struct QDvrEvent
     QString message;
     qint64 value = 0; // a command audit event: the command's audit value
     qint64 flags = 0; // a command audit event: the command's final status
-    QString data;     // a command audit event: the command's name
+    QString data; // a command audit event: the command's name
 
     Q_DECLARE_RECORD(QDvrEvent)
-    template <class V>
-    void fields(V& v)
+    template <class V> void fields(V& v)
     {
         v("id", id), v("time1", time1), v("time2", time2), v("localTime1", localTime1);
         v("localTime2", localTime2), v("dvrId", dvrId), v("sourceType", sourceType), v("source", source);
@@ -53,11 +52,7 @@ struct QDvrListItem
     QString name;
 
     Q_DECLARE_RECORD(QDvrListItem)
-    template <class V>
-    void fields(V& v)
-    {
-        v("id", id), v("name", name);
-    }
+    template <class V> void fields(V& v) { v("id", id), v("name", name); }
 };
 
 struct QDvrStatus
@@ -68,8 +63,7 @@ struct QDvrStatus
     QList<QDvrEvent> errors;
 
     Q_DECLARE_RECORD(QDvrStatus)
-    template <class V>
-    void fields(V& v)
+    template <class V> void fields(V& v)
     {
         v("id", id), v("schema", schema), v("state", state), v("errors", errors);
     }
@@ -81,20 +75,13 @@ struct QDvrEventNotifyData
     QString password; // passed on as given
 
     Q_DECLARE_RECORD(QDvrEventNotifyData)
-    template <class V>
-    void fields(V& v)
-    {
-        v("event", event), v("password", password);
-    }
+    template <class V> void fields(V& v) { v("event", event), v("password", password); }
 };
 
 struct QDvrEventErrorNotifyData
 {
     Q_DECLARE_RECORD(QDvrEventErrorNotifyData)
-    template <class V>
-    void fields(V&)
-    {
-    }
+    template <class V> void fields(V&) { }
 };
 
 struct QDvrEventBrowseReq
@@ -110,8 +97,7 @@ struct QDvrEventBrowseReq
     QString masterId;
 
     Q_DECLARE_RECORD(QDvrEventBrowseReq)
-    template <class V>
-    void fields(V& v)
+    template <class V> void fields(V& v)
     {
         v("time1", time1), v("time2", time2), v("types", types), v("severities", severities);
         v("source", source), v("user", user), v("objectIds", objectIds), v("limit", limit);
@@ -125,11 +111,7 @@ struct QDvrEventBrowseRes
     bool overflow = false; // more events matched than were returned
 
     Q_DECLARE_RECORD(QDvrEventBrowseRes)
-    template <class V>
-    void fields(V& v)
-    {
-        v("events", events), v("overflow", overflow);
-    }
+    template <class V> void fields(V& v) { v("events", events), v("overflow", overflow); }
 };
 
 struct QDvrEventGetStatusReq
@@ -137,11 +119,7 @@ struct QDvrEventGetStatusReq
     bool messages = false;
 
     Q_DECLARE_RECORD(QDvrEventGetStatusReq)
-    template <class V>
-    void fields(V& v)
-    {
-        v("messages", messages);
-    }
+    template <class V> void fields(V& v) { v("messages", messages); }
 };
 
 struct QDvrEventGetStatusRes
@@ -149,20 +127,13 @@ struct QDvrEventGetStatusRes
     QDvrStatus status;
 
     Q_DECLARE_RECORD(QDvrEventGetStatusRes)
-    template <class V>
-    void fields(V& v)
-    {
-        v("status", status);
-    }
+    template <class V> void fields(V& v) { v("status", status); }
 };
 
 struct QDvrEventGetErrorsReq
 {
     Q_DECLARE_RECORD(QDvrEventGetErrorsReq)
-    template <class V>
-    void fields(V&)
-    {
-    }
+    template <class V> void fields(V&) { }
 };
 
 struct QDvrEventGetErrorsRes
@@ -170,20 +141,13 @@ struct QDvrEventGetErrorsRes
     QList<QDvrEvent> list;
 
     Q_DECLARE_RECORD(QDvrEventGetErrorsRes)
-    template <class V>
-    void fields(V& v)
-    {
-        v("list", list);
-    }
+    template <class V> void fields(V& v) { v("list", list); }
 };
 
 struct QDvrEventGetServerReq
 {
     Q_DECLARE_RECORD(QDvrEventGetServerReq)
-    template <class V>
-    void fields(V&)
-    {
-    }
+    template <class V> void fields(V&) { }
 };
 
 // The events server's settings, read and written alike.
@@ -194,8 +158,7 @@ struct QDvrEventGetServerRes
     QString password; // what servers send along with their events
 
     Q_DECLARE_RECORD(QDvrEventGetServerRes)
-    template <class V>
-    void fields(V& v)
+    template <class V> void fields(V& v)
     {
         v("interfaceAddr", interfaceAddr), v("port", port), v("password", password);
     }
@@ -208,8 +171,7 @@ struct QDvrEventSetServerReq
     QString password;
 
     Q_DECLARE_RECORD(QDvrEventSetServerReq)
-    template <class V>
-    void fields(V& v)
+    template <class V> void fields(V& v)
     {
         v("interfaceAddr", interfaceAddr), v("port", port), v("password", password);
     }
@@ -218,19 +180,13 @@ struct QDvrEventSetServerReq
 struct QDvrEventSetServerRes
 {
     Q_DECLARE_RECORD(QDvrEventSetServerRes)
-    template <class V>
-    void fields(V&)
-    {
-    }
+    template <class V> void fields(V&) { }
 };
 
 struct QDvrEventGetMyIPAddrReq
 {
     Q_DECLARE_RECORD(QDvrEventGetMyIPAddrReq)
-    template <class V>
-    void fields(V&)
-    {
-    }
+    template <class V> void fields(V&) { }
 };
 
 struct QDvrEventGetMyIPAddrRes
@@ -238,11 +194,7 @@ struct QDvrEventGetMyIPAddrRes
     QString address;
 
     Q_DECLARE_RECORD(QDvrEventGetMyIPAddrRes)
-    template <class V>
-    void fields(V& v)
-    {
-        v("address", address);
-    }
+    template <class V> void fields(V& v) { v("address", address); }
 };
 
 // Conditions of a task's server-event item; -1 or empty for any (type: below 1 for any).
@@ -259,8 +211,7 @@ struct QDvrSetSchedulerEventReq
     QString message; // text the event message must contain
 
     Q_DECLARE_RECORD(QDvrSetSchedulerEventReq)
-    template <class V>
-    void fields(V& v)
+    template <class V> void fields(V& v)
     {
         v("taskId", taskId), v("eventId", eventId), v("deviceId", deviceId), v("type", type);
         v("severity", severity), v("source", source), v("user", user), v("dvrId", dvrId);
@@ -271,10 +222,7 @@ struct QDvrSetSchedulerEventReq
 struct QDvrSetSchedulerEventRes
 {
     Q_DECLARE_RECORD(QDvrSetSchedulerEventRes)
-    template <class V>
-    void fields(V&)
-    {
-    }
+    template <class V> void fields(V&) { }
 };
 
 struct QDvrGetSchedulerEventReq
@@ -283,11 +231,7 @@ struct QDvrGetSchedulerEventReq
     QString eventId;
 
     Q_DECLARE_RECORD(QDvrGetSchedulerEventReq)
-    template <class V>
-    void fields(V& v)
-    {
-        v("taskId", taskId), v("eventId", eventId);
-    }
+    template <class V> void fields(V& v) { v("taskId", taskId), v("eventId", eventId); }
 };
 
 struct QDvrGetSchedulerEventRes
@@ -301,8 +245,7 @@ struct QDvrGetSchedulerEventRes
     QString message;
 
     Q_DECLARE_RECORD(QDvrGetSchedulerEventRes)
-    template <class V>
-    void fields(V& v)
+    template <class V> void fields(V& v)
     {
         v("type", type), v("severity", severity), v("source", source), v("user", user);
         v("dvrId", dvrId), v("dvrList", dvrList), v("message", message);
@@ -315,7 +258,7 @@ struct QDvrCrashReportReq
     QString version;
     QString build;
     QString arch;
-    qint64 id = 0;        // from the crash dump's file name
+    qint64 id = 0; // from the crash dump's file name
     qint64 timestamp = 0; // when the dump file was last written, ms since 1970 UTC
     QString dvrId;
     QByteArray log;
@@ -324,8 +267,7 @@ struct QDvrCrashReportReq
     bool compressed = false; // the three files are qCompress'ed; the codec does not look
 
     Q_DECLARE_RECORD(QDvrCrashReportReq)
-    template <class V>
-    void fields(V& v)
+    template <class V> void fields(V& v)
     {
         v("application", application), v("version", version), v("build", build), v("arch", arch);
         v("id", id), v("timestamp", timestamp), v("dvrId", dvrId), v("log", log);
@@ -336,30 +278,29 @@ struct QDvrCrashReportReq
 struct QDvrCrashReportRes
 {
     Q_DECLARE_RECORD(QDvrCrashReportRes)
-    template <class V>
-    void fields(V&)
-    {
-    }
+    template <class V> void fields(V&) { }
 };
 
 Q_DECLARE_MSG(DvrEventNotify, "{4CF93334-9F69-46F3-AB7E-CFFA26556093}", QDvrEventNotifyData)
 Q_DECLARE_MSG(DvrEventErrorNotify, "{DC087180-83AD-42E3-8FE7-A9EF3AE6C80C}", QDvrEventErrorNotifyData)
-Q_DECLARE_CMD(DvrEventBrowse, "{E4F17D43-DA38-47E5-BBF1-271D2BB0A743}", QDvrEventBrowseReq, QDvrEventBrowseRes)
-Q_DECLARE_CMD(DvrEventGetStatus, "{5CB1F100-C79A-4004-B2D3-07D28FE67028}", QDvrEventGetStatusReq,
-              QDvrEventGetStatusRes)
-Q_DECLARE_CMD(DvrEventGetErrors, "{DF7B8AF4-A533-40BF-A13C-8B78D104B9C1}", QDvrEventGetErrorsReq,
-              QDvrEventGetErrorsRes)
-Q_DECLARE_CMD(DvrEventGetServer, "{F293737B-477C-4658-91A5-152362A2F12E}", QDvrEventGetServerReq,
-              QDvrEventGetServerRes)
-Q_DECLARE_CMD(DvrEventSetServer, "{67EB9D10-874E-47DA-88AC-A02F7C0E9FC1}", QDvrEventSetServerReq,
-              QDvrEventSetServerRes)
+Q_DECLARE_CMD(
+    DvrEventBrowse, "{E4F17D43-DA38-47E5-BBF1-271D2BB0A743}", QDvrEventBrowseReq, QDvrEventBrowseRes)
+Q_DECLARE_CMD(
+    DvrEventGetStatus, "{5CB1F100-C79A-4004-B2D3-07D28FE67028}", QDvrEventGetStatusReq, QDvrEventGetStatusRes)
+Q_DECLARE_CMD(
+    DvrEventGetErrors, "{DF7B8AF4-A533-40BF-A13C-8B78D104B9C1}", QDvrEventGetErrorsReq, QDvrEventGetErrorsRes)
+Q_DECLARE_CMD(
+    DvrEventGetServer, "{F293737B-477C-4658-91A5-152362A2F12E}", QDvrEventGetServerReq, QDvrEventGetServerRes)
+Q_DECLARE_CMD(
+    DvrEventSetServer, "{67EB9D10-874E-47DA-88AC-A02F7C0E9FC1}", QDvrEventSetServerReq, QDvrEventSetServerRes)
 Q_DECLARE_CMD(DvrEventGetMyIPAddr, "{C8844E9B-29FF-4136-8052-BF218F484404}", QDvrEventGetMyIPAddrReq,
-              QDvrEventGetMyIPAddrRes)
+    QDvrEventGetMyIPAddrRes)
 Q_DECLARE_CMD(DvrSetSchedulerEvent, "{BF64F95B-A790-4BB0-AD0C-37CE6A89228B}", QDvrSetSchedulerEventReq,
-              QDvrSetSchedulerEventRes)
+    QDvrSetSchedulerEventRes)
 Q_DECLARE_CMD(DvrGetSchedulerEvent, "{B471A8CE-35B1-4F96-A97F-688BDC5EBBF2}", QDvrGetSchedulerEventReq,
-              QDvrGetSchedulerEventRes)
-Q_DECLARE_CMD(DvrCrashReport, "{83D023A4-ED0A-4D59-933F-9F917D7E063E}", QDvrCrashReportReq, QDvrCrashReportRes)
+    QDvrGetSchedulerEventRes)
+Q_DECLARE_CMD(
+    DvrCrashReport, "{83D023A4-ED0A-4D59-933F-9F917D7E063E}", QDvrCrashReportReq, QDvrCrashReportRes)
 
 // Registers the eleven types above, in that order.
 void registerDvrEventsMessages(IfIoManager* manager);

@@ -92,6 +92,7 @@ void SspiClient::acquireCredentials()
     m_user.clear();
     gss_OID_set_desc mechs = { 1, m_package.mech() };
     OM_uint32 minor = 0;
+    std::lock_guard<std::mutex> lock(credentialMutex());
     const OM_uint32 major = t.acquireCred(
         &minor, GSS_C_NO_NAME, GSS_C_INDEFINITE, &mechs, GSS_C_INITIATE, &m_credentials, nullptr, nullptr);
     if (GSS_ERROR(major)) {
@@ -126,6 +127,7 @@ void SspiClient::acquireCredentials(const QString& domain, const QString& user, 
         QByteArray secret = password.toUtf8();
         gss_buffer_desc passwordBuffer = { size_t(secret.size()), secret.data() };
         gss_OID_set_desc mechs = { 1, m_package.mech() };
+        std::lock_guard<std::mutex> lock(credentialMutex());
         major = t.acquireCredWithPassword(&minor, name, &passwordBuffer, GSS_C_INDEFINITE, &mechs,
             GSS_C_INITIATE, &m_credentials, nullptr, nullptr);
         secret.fill('\0');

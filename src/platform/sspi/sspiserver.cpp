@@ -96,6 +96,7 @@ void SspiServer::acquireCredentials()
         t.releaseCred(&minor, &m_credentials);
     m_credentials = GSS_C_NO_CREDENTIAL;
     gss_OID_set_desc mechs = { 1, m_package.mech() };
+    std::lock_guard<std::mutex> lock(credentialMutex());
     const OM_uint32 major = t.acquireCred(
         &minor, GSS_C_NO_NAME, GSS_C_INDEFINITE, &mechs, GSS_C_ACCEPT, &m_credentials, nullptr, nullptr);
     if (GSS_ERROR(major)) {

@@ -119,6 +119,12 @@ bool isInitialized() { return g_initialized.load(std::memory_order_acquire); }
 
 int providerLoadCount() { return g_loadCount.load(std::memory_order_relaxed); }
 
+std::mutex& credentialMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
 const SspiFunctionTable& provider()
 {
     initialize();

@@ -10,6 +10,8 @@
 // The domain-login token layer. On this platform the security provider is the system's GSSAPI
 // library (MIT Kerberos with SPNEGO, NTLM through the gss-ntlmssp plug-in), loaded at run time and
 // reached through a table of its entry points, as the security packages are reached elsewhere.
+#include <mutex>
+
 namespace wsspi {
 
 // Context states shared by the client and the server contexts.
@@ -67,6 +69,10 @@ int providerLoadCount();
 
 // The provider table after initialisation (initialises on first use; throws like initialize).
 const SspiFunctionTable& provider();
+
+// Credential acquisition is serialised: gss-ntlmssp asks winbind's client library, which is not
+// safe to call from several threads at once.
+std::mutex& credentialMutex();
 
 // Token blocks: an unsigned 32-bit little-endian byte count followed by that many bytes.
 QByteArray makeTokenBlock(const QByteArray& bytes);

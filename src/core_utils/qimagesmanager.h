@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QDir>
+#include <QtCore/QString>
+
+#include <mutex>
+
+// Plate images and snapshots as files in one folder, optionally reduced to a maximum size as JPEG.
+// Every operation is serialised, so the snapshot store may call it from several threads.
+class QImagesManager
+{
+public:
+    // The folder starts as the current directory.
+    QImagesManager();
+    virtual ~QImagesManager();
+    QImagesManager(const QImagesManager&) = delete;
+    QImagesManager& operator=(const QImagesManager&) = delete;
+
+    // Creates the folder with its missing parents when it does not exist.
+    virtual void setFolder(const QString& path);
+    QString folder() const;
+
+    // With a maximum width or height (non-zero) the bytes are decoded, reduced to fit when larger
+    // and stored as JPEG; without one they are stored as they are. Names are plain file names.
+    bool save(const QString& name, const QByteArray& bytes, int maxWidth = 0, int maxHeight = 0);
+    // The whole file; false when it cannot be read or is empty.
+    bool load(const QString& name, QByteArray* bytes);
+
+    // A file name without any folder part: no "/", "\", ".." or NUL, not empty and not ".".
+    static bool isPlainName(const QString& name);
+
+private:
+    bool checkedPath(const QString& name, QString* path) const;
+
+    // std:: rather than Qt's mutex so that thread checkers see the locking.
+    mutable std::recursive_mutex m_mutex;
+    QDir m_imgDir;
+};

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "fakechannelproxy.h"
+#include "ifframe.h"
+#include "ifvideochannelservice.h"
+
+#include <QtCore/QList>
+#include <QtCore/QStringList>
+
+#include <array>
+
+// A video channel object: records what its provider hands it and lets the test play the consumers
+// (activity and requested sizes, each change firing its notifier with the stream number).
+class FakeVideoChannel : public FakeChannelProxy<IfVideoChannel, IfVideoChannelService>
+{
+public:
+    static QIfPtr<FakeVideoChannel> create();
+
+    // IfVideoChannel
+    int streamCount() const override;
+
+    // IfVideoChannelService
+    IfNotify* sizeNotify() override { return &m_size; }
+    IfNotify* activityNotify() override { return &m_activity; }
+    bool setStreamCount(int count) override;
+    void setDecoding(bool on) override;
+    bool isRawActive(int stream) override;
+    bool isEncActive(int stream) override;
+    bool isActive(int stream) override;
+    QSize streamSize(int stream) override;
+    void sendRawFrame(int stream, IfFrame* frame) override;
+    void sendFrame(int stream, IfFrame* frame, bool force) override;
+    void sendText(int stream, const QString& text) override;
+    void sendTextAll(const QString& text) override;
+    void setMode(int value) override;
+    void setSecondMode(int value) override;
+    void setStatus(int value) override;
+    void setMotionWindowCount(int value) override;
+    void setFlag(bool on) override;
+    void setStreamState(int stream, bool on) override;
+    void setCapabilities(quint32 mask) override;
+    quint32 capabilities() override;
+
+    // Consumers, as the test plays them.
+    void setRawActive(int stream, bool on);
+    void setRequestedSize(int stream, const QSize& size);
+
+    struct Sent
+    {
+        int stream;
+        QIfPtr<IfFrame> frame;
+        bool force;
+    };
+    QList<Sent> sentFrames() const;
+    QList<Sent> rawFrames() const;
+    QStringList texts(int stream) const;
+    int setStreamCountCalls() const;
+    int status() const;
+    int mode() const;
+    int secondMode() const;
+    int motionWindowCount() const;
+    bool flag() const;
+    bool streamState(int stream) const;
+
+private:
+    FakeVideoChannel() = default;
+    static bool valid(int stream) { return stream >= 0 && stream < VIDEO_CHANNEL_STREAM_MAX; }
+
+    int m_streamCount = 0;
+    int m_setStreamCountCalls = 0;
+    bool m_decoding = true;
+    int m_status = 0;
+    int m_mode = 0;
+    int m_secondMode = 0;
+    int m_motionWindowCount = 0;
+    bool m_flag = false;
+    quint32 m_capabilities = 0;
+    std::array<bool, VIDEO_CHANNEL_STREAM_MAX> m_rawActive {};
+    std::array<bool, VIDEO_CHANNEL_STREAM_MAX> m_streamState {};
+    std::array<QSize, VIDEO_CHANNEL_STREAM_MAX> m_sizes {};
+    std::array<QStringList, VIDEO_CHANNEL_STREAM_MAX> m_texts {};
+    QList<Sent> m_sent;
+    QList<Sent> m_raw;
+    QNotify m_size;
+    QNotify m_activity;
+};
