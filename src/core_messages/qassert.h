@@ -23,4 +23,6 @@ bool qAssertL(bool cond, const char* text, const char* file = nullptr, int line 
 #define Q_VERIFY(expr)                                                                                       \
     ::qAssertL(static_cast<bool>(expr), "Q_VERIFY(" #expr ") failed at " __FILE__ ":" Q_ASSERTL_STR(__LINE__), \
                __FILE__, __LINE__)
-#define Q_VERIFYL(expr) Q_VERIFY(expr)
+#define Q_VERIFYL(expr)                                                                                      \
+    ::qAssertL(static_cast<bool>(expr), "Q_VERIFYL(" #expr ") failed at " __FILE__ ":" Q_ASSERTL_STR(__LINE__), \
+               __FILE__, __LINE__)

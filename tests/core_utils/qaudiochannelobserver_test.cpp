@@ -147,7 +147,7 @@ TEST(QAudioChannelObserver, MissingFaces)
         QAudioChannelObserver observer(&queue, &app);
         QAssertCapture capture;
         EXPECT_FALSE(observer.connect(channel->service()));
-        EXPECT_TRUE(capture.contains("Q_VERIFY(proxy->query(&audioChannelService))"));
+        EXPECT_TRUE(capture.contains("Q_VERIFYL(proxy->query(&audioChannelService))"));
         EXPECT_EQ(channel->observer(), nullptr);
     }
     {
@@ -157,7 +157,7 @@ TEST(QAudioChannelObserver, MissingFaces)
         QAudioChannelObserver observer(&queue, &app);
         QAssertCapture capture;
         EXPECT_TRUE(observer.connect(channel->service()));
-        EXPECT_TRUE(capture.contains("Q_VERIFY(proxy->query(&m_audioChannel))"));
+        EXPECT_TRUE(capture.contains("Q_VERIFYL(proxy->query(&m_audioChannel))"));
         EXPECT_FALSE(observer.addRawRef());
         EXPECT_EQ(channel->rawCount(), 0);
     }
