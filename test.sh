@@ -26,8 +26,18 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$top/scripts/tsan.supp"
-status=0
-(cd "build/$mode" && ctest --output-on-failure -j "$jobs") || status=$?
+ctest_log="build/$mode/ctest.log"
+set +e
+(cd "build/$mode" && ctest --output-on-failure -j "$jobs") 2>&1 | tee "$ctest_log"
+status=${PIPESTATUS[0]}
+set -e
+total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$ctest_log" | tail -n 1)
+failed=$(sed -n 's/.* \([0-9]*\) tests failed out of .*/\1/p' "$ctest_log" | tail -n 1)
+total=${total:-0}
+failed=${failed:-0}
+[[ $status -eq 0 || $failed -gt 0 ]] || failed=$((failed + 1))
+fuzz_passed=0
+fuzz_failed=0
 
 # Parsers of outside input are fuzzed for a bounded time (clang's libFuzzer).
 if [[ $mode == test && $status -eq 0 && -d fuzz ]] && ls fuzz/*_fuzz.cpp >/dev/null 2>&1; then
@@ -50,11 +60,14 @@ if [[ $mode == test && $status -eq 0 && -d fuzz ]] && ls fuzz/*_fuzz.cpp >/dev/n
         name=${entry#*:}
         if wait "$pid"; then
             echo "fuzz $name: ok ($(grep -c . "build/fuzz/$name.log") log lines)"
+            fuzz_passed=$((fuzz_passed + 1))
         else
             echo "fuzz $name: FAILED"
+            fuzz_failed=$((fuzz_failed + 1))
             tail -n 40 "build/fuzz/$name.log"
             status=1
         fi
     done
 fi
+echo "tests: $((total - failed + fuzz_passed)) passed, $((failed + fuzz_failed)) failed"
 exit $status

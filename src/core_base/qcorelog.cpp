@@ -148,8 +148,8 @@ void QCoreLog::configurationChanged(const QString& message, const QString& user)
     postEvent(event);
 }
 
-void QCoreLog::conditionEvent(QDvrEvent* event, const QString& sourceName, const QString& message,
-    const QString& dvrId, int type)
+void QCoreLog::conditionEvent(
+    QDvrEvent* event, const QString& sourceName, const QString& message, const QString& dvrId, int type)
 {
     makeEvent(event, 3, 2, nullptr);
     event->type = type;
@@ -162,10 +162,12 @@ void QCoreLog::conditionEvent(QDvrEvent* event, const QString& sourceName, const
 QString QCoreLog::conditionKey(const QDvrEvent& event)
 {
     return QStringLiteral("%1|%2|%3|%4|%5")
-        .arg(event.message, QString::number(event.value), event.dvrId, event.sourceName, QString::number(event.type));
+        .arg(event.message, QString::number(event.value), event.dvrId, event.sourceName,
+            QString::number(event.type));
 }
 
-void QCoreLog::beginCondition(const QString& sourceName, const QString& message, const QString& dvrId, int type)
+void QCoreLog::beginCondition(
+    const QString& sourceName, const QString& message, const QString& dvrId, int type)
 {
     QDvrEvent event;
     conditionEvent(&event, sourceName, message, dvrId, type);

@@ -37,8 +37,10 @@ public:
     void warning(const QString& text, const QString& source, const QString& category) override;
 
     void systemError(const QString& sourceName, const QString& message) override;
-    void beginCondition(const QString& sourceName, const QString& message, const QString& dvrId, int type) override;
-    void endCondition(const QString& sourceName, const QString& message, const QString& dvrId, int type) override;
+    void beginCondition(
+        const QString& sourceName, const QString& message, const QString& dvrId, int type) override;
+    void endCondition(
+        const QString& sourceName, const QString& message, const QString& dvrId, int type) override;
     void configurationChanged(const QString& message, const QString& user) override;
     void postEvent(const QDvrEvent& event) override;
     void makeEvent(QDvrEvent* event, int severity, int type, IfCmdBase* cmd) override;
@@ -63,8 +65,8 @@ public:
 
 private:
     void write(bool isWarning, const QString& text, const QString& source, const QString& category);
-    void conditionEvent(QDvrEvent* event, const QString& sourceName, const QString& message,
-        const QString& dvrId, int type);
+    void conditionEvent(
+        QDvrEvent* event, const QString& sourceName, const QString& message, const QString& dvrId, int type);
     static QString conditionKey(const QDvrEvent& event);
 
     mutable std::recursive_mutex m_writeLock;

@@ -145,7 +145,4 @@ void QCoreSettings::remove(const QString& key)
     QSettings::remove(key);
 }
 
-void QCoreSettings::sync()
-{
-    QSettings::sync();
-}
+void QCoreSettings::sync() { QSettings::sync(); }

@@ -68,12 +68,7 @@ public:
     QList<QGlobalDataFileInfo> globalDataFiles() override;
 
 private:
-    enum class Kind
-    {
-        Plain,
-        Local,
-        Global
-    };
+    enum class Kind { Plain, Local, Global };
 
     bool makeGroup(Kind kind, const QString& name, IfSettings** out);
     void removeStaleLocks(const QString& root) const;
@@ -89,5 +84,5 @@ private:
     QString m_root;
     QString m_connection;
     IfSettings* m_core = nullptr;
-    IfSettings* m_checksums = nullptr;
+    class QCoreSettings* m_checksums = nullptr;
 };

@@ -25,7 +25,10 @@ bool QCoreThreadPool::start(IfTask* task, int priority)
     return true;
 }
 
-void QCoreThreadPool::setMaxThreadCount(int count) { m_pool.setMaxThreadCount(qBound(MinThreads, count, MaxThreads)); }
+void QCoreThreadPool::setMaxThreadCount(int count)
+{
+    m_pool.setMaxThreadCount(qBound(MinThreads, count, MaxThreads));
+}
 
 int QCoreThreadPool::maxThreadCount() const { return m_pool.maxThreadCount(); }
 

@@ -44,26 +44,39 @@ public:
     // System events: severity 0 report, 1 normal, 2 warning, 3 critical.
     virtual void systemError(const QString& sourceName, const QString& message)
     {
-        Q_UNUSED(sourceName) Q_UNUSED(message)
+        Q_UNUSED(sourceName)
+        Q_UNUSED(message)
     }
     // A condition is posted once when it begins and once when it ends.
-    virtual void beginCondition(const QString& sourceName, const QString& message, const QString& dvrId, int type)
+    virtual void beginCondition(
+        const QString& sourceName, const QString& message, const QString& dvrId, int type)
     {
-        Q_UNUSED(sourceName) Q_UNUSED(message) Q_UNUSED(dvrId) Q_UNUSED(type)
+        Q_UNUSED(sourceName)
+        Q_UNUSED(message)
+        Q_UNUSED(dvrId)
+        Q_UNUSED(type)
     }
-    virtual void endCondition(const QString& sourceName, const QString& message, const QString& dvrId, int type)
+    virtual void endCondition(
+        const QString& sourceName, const QString& message, const QString& dvrId, int type)
     {
-        Q_UNUSED(sourceName) Q_UNUSED(message) Q_UNUSED(dvrId) Q_UNUSED(type)
+        Q_UNUSED(sourceName)
+        Q_UNUSED(message)
+        Q_UNUSED(dvrId)
+        Q_UNUSED(type)
     }
     virtual void configurationChanged(const QString& message, const QString& user)
     {
-        Q_UNUSED(message) Q_UNUSED(user)
+        Q_UNUSED(message)
+        Q_UNUSED(user)
     }
     virtual void postEvent(const QDvrEvent& event) { Q_UNUSED(event) }
     // Fills a fresh record stamped now; cmd (may be null) gives the device, channel and user.
     virtual void makeEvent(QDvrEvent* event, int severity, int type, IfCmdBase* cmd)
     {
-        Q_UNUSED(event) Q_UNUSED(severity) Q_UNUSED(type) Q_UNUSED(cmd)
+        Q_UNUSED(event)
+        Q_UNUSED(severity)
+        Q_UNUSED(type)
+        Q_UNUSED(cmd)
     }
 
     // Called once by every command at its completion: one trace line and, by the command's audit
@@ -73,7 +86,8 @@ public:
     // Appends the kept "log" lines numbered from first on; returns the number of the next line.
     virtual int lastEntries(QStringList* out, int first) const
     {
-        Q_UNUSED(out) Q_UNUSED(first)
+        Q_UNUSED(out)
+        Q_UNUSED(first)
         return 0;
     }
     // Fired after every entry, outside the log's lock; null for a log without one.

@@ -3,13 +3,21 @@
 #include "ifunknown.h"
 #include "qchannelinfo.h"
 
+#include "qconfigiteminfo.h"
+
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 class IfDeviceInfo;
+class IfNotify;
 class QDomElement;
+struct QDeviceTreeOptions;
 
 // The engine's register of devices (the engine root's devices()). Not reference-counted: it lives
 // with the engine root. Every handed-out device carries one reference for the caller.
+//
+// The operations after objectTree were added later; their defaults answer empty values so that small
+// stand-ins need only the first block.
 class IfDeviceManager : public IfUnknownInterface
 {
 public:
@@ -38,4 +46,37 @@ public:
     // every device for an empty identifier.
     virtual bool objectTree(const QString& deviceId, const QString& type, QDomElement& element, int options)
         = 0;
+
+    // The devices whose enabled (online) flag is set, in identifier order.
+    virtual QStringList enabledDevices() const { return QStringList(); }
+    virtual bool isDeviceEnabled(const QString&) const { return false; }
+    // The device tree of every device whose identifier starts with the prefix, with its items of
+    // one type (every type for an empty one); false when the element is null.
+    virtual bool tree(const QString&, const QString&, QDomElement&, const QDeviceTreeOptions&) { return false; }
+    // The flat list of the HTTP API: enabled top-level devices with their enabled children.
+    virtual bool deviceList(const QString&, QDomElement&) { return false; }
+    // The tree of devices (and central-server groups) that offer the configuration object prefix.
+    virtual bool deviceTree(const QString&, QDomElement&) { return false; }
+    // Fills one device item with the device's attributes and enabled children.
+    virtual bool updateTreeItem(const QString&, QDomElement&) { return false; }
+    // tree() with the default options, streamKinds = value.
+    virtual bool defaultTree(const QString&, const QString&, QDomElement&, int) { return false; }
+    // The item tree of one schema text.
+    virtual bool schemaToTree(const QString&, QDomElement&) { return false; }
+    // The name of a channel given by its object name.
+    virtual QString channelName(const QString&) const { return QString(); }
+    virtual bool isChannelObject(const QString&) const { return false; }
+    virtual bool isConfigItemObject(const QString&) const { return false; }
+    virtual QString channelObject(const QChannelInfo&) const { return QString(); }
+    // Whether the channel is set in its device's live or archive mask.
+    virtual bool isChannelAvailable(const QString&) const { return false; }
+    virtual QConfigItemInfo configItemInfo(const QString&) const { return QConfigItemInfo(); }
+    virtual QString configItemObject(const QConfigItemInfo&) const { return QString(); }
+    virtual QString channelObjectForDevice(const QString&, const QString&) const { return QString(); }
+    virtual QString configItemObjectForDevice(const QString&, const QString&) const { return QString(); }
+    // Sender the device; argument 1 (enabled flag), 4 (removed) or the device's change flags.
+    virtual IfNotify* notifier() { return nullptr; }
+    // The sub-device part of a known device's identifier.
+    virtual QString subdeviceId(const QString&) const { return QString(); }
+    virtual QStringList children(const QString&) const { return QStringList(); }
 };

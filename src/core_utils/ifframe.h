@@ -28,6 +28,7 @@ public:
         POS3 = 2,
         POS4 = 3,
         VCA = 4,
+        MOTION = 6,
         OBJECTS = 7,
     };
     // The engine's frames have this many extended-data slots.
@@ -51,6 +52,58 @@ public:
     // Keeps a reference to the message and releases the previous one; null empties the slot. Ignored
     // for a slot out of range.
     virtual void setExData(int /*slot*/, IfMsg* /*message*/) {}
+
+    // The full record of the media pipeline's frames. The defaults describe a record that keeps only
+    // the three fields above.
+    virtual void setRecord(bool /*record*/) {}
+    virtual void setDeviceChannel(int /*channel*/) {}
+    virtual void setTime(qint64 /*time*/) {}
+    virtual void setCodec(int /*codec*/) {}
+    // Keeps the low byte.
+    virtual void setFrameType(int /*type*/) {}
+    virtual void setFlags(int /*flags*/) {}
+    virtual void setCx(int /*cx*/) {}
+    virtual void setCy(int /*cy*/) {}
+    virtual void setSamples(int /*samples*/) {}
+    virtual void setSampleRate(int /*rate*/) {}
+    virtual bool record() const { return false; }
+    virtual int deviceChannel() const { return 0; }
+    // Bit set of the sources; WovenFields marks a picture woven from two stacked fields.
+    virtual int flags() const { return 0; }
+    virtual int cx() const { return 0; }
+    virtual int cy() const { return 0; }
+    virtual int sampleRate() const { return 0; }
+    virtual int samples() const { return 0; }
+
+    // Attachments are the extended-data slots under the media pipeline's names.
+    int attachmentCount() const { return exDataCount(); }
+    qint64 attachmentSize(int id) const { return exDataSize(id); }
+    virtual bool hasAttachment(int /*id*/) const { return false; }
+    void setAttachment(int id, IfMsg* message) { setExData(id, message); }
+    bool queryAttachment(int id, const QGuid& iid, void** out) { return queryExData(id, iid, out); }
+
+    // Every field back to zero and every attachment released.
+    virtual void clear() {}
+    // The scalar fields through other's getters; the attachments are shared, not copied. False for
+    // a null other.
+    virtual bool copy(IfFrameMeta* /*other*/) { return false; }
+
+    static constexpr int WovenFields = 0x80;
+};
+
+// The plane table of a raw picture: byte offsets from IfFrame::data() and bytes per row of the Y, U
+// and V planes. The plane index must be 0 to 2.
+class IfFrameRaw : public IfUnknownInterface
+{
+public:
+    Q_INTERFACE_ID("{09943468-C405-45A7-9E2A-7FDBAEF71514}")
+
+    virtual void setOffset(int plane, int offset) = 0;
+    virtual int offset(int plane) const = 0;
+    virtual void setStride(int plane, int stride) = 0;
+    virtual int stride(int plane) const = 0;
+    // False for a null other.
+    virtual bool copy(const IfFrameRaw* other) = 0;
 };
 
 class IfFrame : public IfUnknownObject
@@ -60,4 +113,42 @@ public:
 
     // Owned by the frame; valid while the caller holds the frame. Null for a frame without metadata.
     virtual IfFrameMeta* meta() = 0;
+
+    // Frame kinds and codecs carried in IfFrameMeta::codec(): video positive, audio negative.
+    enum Kind {
+        VideoMPEG4 = 1,
+        VideoMjpeg = 2,
+        VideoH263 = 4,
+        VideoH264 = 5,
+        VideoH265 = 8,
+        RawVideo = 20,
+        VideoText = 21,
+        AudioWav = -2,
+        AudioG711U = -3,
+        AudioG711A = -4,
+        AudioG726_32 = -5,
+        AudioG726_24 = -6,
+        AudioG723 = -16,
+        AudioAAC = -30,
+        AudioL8 = -40,
+        AudioL16 = -41,
+        AudioImaAdpcm1 = -50,
+        AudioImaAdpcm2 = -51,
+        RawAudio = -60,
+        MetaData = -61,
+    };
+
+    // The buffer. The defaults describe a frame without one.
+    virtual unsigned char* data() { return nullptr; }
+    // Sets the used size and zeroes the 512 bytes behind it; refused (false, logged) when n is
+    // negative or n + 512 passes capacity().
+    virtual bool setSize(int /*n*/) { return false; }
+    virtual int size() const { return 0; }
+    // The plane table; null for a frame without one.
+    virtual IfFrameRaw* raw() { return nullptr; }
+    // Bytes in the buffer: the size the frame was made for plus 512.
+    virtual int capacity() const { return 0; }
+
+    // Bytes of zeroes behind every buffer's used data, so that decoders may read past the end.
+    static constexpr int Padding = 512;
 };

@@ -14,4 +14,6 @@ public:
     virtual bool process(IfFrame* frame) = 0;
     // Drops what is queued and the object's state.
     virtual void reset() = 0;
+    // Hands in one frame; the result arrives later through the callback given at creation.
+    virtual bool push(IfFrame* frame) { return process(frame); }
 };

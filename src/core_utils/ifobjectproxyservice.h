@@ -2,6 +2,7 @@
 
 #include "ifunknown.h"
 
+class IfMsg;
 class IfObjectProxyObserver;
 
 // The service side of a named object's proxy: the module that implements the object binds its
@@ -18,4 +19,10 @@ public:
     virtual bool connect(IfObjectProxyObserver* observer) = 0;
     // Unbinds the observer; false when nothing was bound.
     virtual bool disconnect() = 0;
+
+    // Added later; the defaults describe a service side that publishes nothing.
+    // Publishes a notification to the consumers (the same as the consumer face's post).
+    virtual bool post(IfMsg*) { return false; }
+    // Asks the bound provider, on its own queue, for the object's complete state.
+    virtual void initState() {}
 };

@@ -3,6 +3,7 @@
 #include "ifunknown.h"
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtCore/QVariant>
 
 // The user of a message or a connection, with its rights. Reached from a message's user object by
@@ -19,4 +20,11 @@ public:
     virtual bool hasRight(const QString& device, const QString& right, int number) const = 0;
     // "name" (the login) and "fullName"; an invalid value for other keys.
     virtual QVariant value(const QString& key) const = 0;
+
+    // Whether the user's group may use the device at all. Added later: a user that does not answer
+    // it has no access.
+    virtual bool hasAccess(const QString& device) const { return false; }
+    // The right names the user's group holds on the device (its default rights where it has no
+    // entry for it).
+    virtual QStringList rights(const QString& device) const { return QStringList(); }
 };

@@ -1,10 +1,12 @@
 #include "qpasswordscramble.h"
 
+#include "qboundeduncompress.h"
+
 #include <QtCore/QtEndian>
 
 namespace {
-// Scrambled passwords are small. Both the declared size and the input are bounded before qUncompress
-// runs: it allocates the declared size and grows past it for a stream that inflates further.
+// Scrambled passwords are small: the input and the declared size are both bounded, and the stream
+// must inflate to exactly the declared size.
 constexpr quint32 maxScrambledBytes = 65536;
 constexpr int maxStoredBytes = 4 + int(maxScrambledBytes) + 1024;
 
@@ -46,11 +48,8 @@ QString unscramblePassword(const QByteArray& bytes, const QByteArray& key)
 {
     if (bytes.size() < 4 || bytes.size() > maxStoredBytes)
         return QString();
-    const quint32 declared = qFromBigEndian<quint32>(bytes.constData());
-    if (declared > maxScrambledBytes)
-        return QString();
-    QByteArray plain = qUncompress(bytes);
-    if (quint32(plain.size()) != declared)
+    QByteArray plain;
+    if (!qBoundedUncompress(bytes, maxScrambledBytes, &plain))
         return QString();
     applyMask(&plain, key);
     QString password;

@@ -1,0 +1,352 @@
+#include "qmsgsocket.h"
+
+#include "qassert.h"
+
+#include <QtCore/QDebug>
+#include <QtCore/QObject>
+
+#include <boost/asio/read.hpp>
+#include <boost/asio/write.hpp>
+
+#include <limits>
+
+namespace {
+
+// A header alone never makes the socket hold more than this; the payload grows as its bytes arrive.
+constexpr quint32 ReadChunk = 1048576;
+
+// The system's semaphore time-out (ERROR_SEM_TIMEOUT on Windows).
+constexpr int SemaphoreTimeout = 121;
+
+} // namespace
+
+QMsgSocket::QMsgSocket(quint32 id, boost::asio::io_context& io, IfMsgSocketObserver* observer)
+    : m_id(id)
+    , m_observer(observer)
+    , m_io(io)
+    , m_socket(io)
+    , m_resolver(io)
+    , m_sendBuffer(InitialSendBuffer)
+{
+}
+
+QMsgSocket::~QMsgSocket()
+{
+    boost::system::error_code ignored;
+    m_socket.close(ignored);
+}
+
+bool QMsgSocket::queryInterface(const QGuid& iid, void** out)
+{
+    if (!qLookupInterface<IfMsgSocket, IfUnknownObject, IfUnknownInterface>(this, iid, out))
+        return false;
+    addRef();
+    return true;
+}
+
+QString QMsgSocket::remoteAddress() const
+{
+    boost::system::error_code ec;
+    const auto endpoint = m_socket.remote_endpoint(ec);
+    if (ec)
+        return QString();
+    const std::string text = endpoint.address().to_string(ec);
+    return ec ? QString() : QString::fromStdString(text);
+}
+
+quint16 QMsgSocket::remotePort() const
+{
+    boost::system::error_code ec;
+    const auto endpoint = m_socket.remote_endpoint(ec);
+    return ec ? 0 : endpoint.port();
+}
+
+void QMsgSocket::setObserver(IfMsgSocketObserver* observer, quint32 socketId)
+{
+    m_observer = observer;
+    m_id = socketId;
+}
+
+void QMsgSocket::setSendBufferSize(int bytes)
+{
+    boost::system::error_code ec;
+    m_socket.set_option(boost::asio::socket_base::send_buffer_size(bytes), ec);
+    if (ec)
+        errorPath(ec);
+}
+
+void QMsgSocket::setReceiveBufferSize(int bytes)
+{
+    boost::system::error_code ec;
+    m_socket.set_option(boost::asio::socket_base::receive_buffer_size(bytes), ec);
+    if (ec)
+        errorPath(ec);
+}
+
+void QMsgSocket::setSendObserver(IfMsgSocketSendObserver* observer)
+{
+    m_sendObserver = observer;
+}
+
+void QMsgSocket::setState(int state)
+{
+    m_state = state;
+    if (m_observer)
+        m_observer->stateChanged(m_id, state);
+}
+
+void QMsgSocket::errorPath(const boost::system::error_code& error)
+{
+    if (m_state == Closed)
+        return;
+    if (error == boost::asio::error::eof)
+        m_error = QObject::tr("Connection closed !");
+    else if (error.value() == SemaphoreTimeout && error.category() == boost::system::system_category())
+        m_error = QObject::tr("Connection timeout period has expired !");
+    else
+        m_error = QString::fromLocal8Bit(error.message().c_str());
+    if (m_state != Error)
+        setState(Error);
+}
+
+bool QMsgSocket::send(quint32 kind, const void* data, quint32 size)
+{
+    QIfPtr<QMsgSocket> keep(this);
+    if (!Q_ASSERTL(size == 0 || data))
+        return false;
+    const qint64 total = qint64(size) + QMsgFrame::HeaderSize;
+    if (!Q_ASSERTL(total <= std::numeric_limits<int>::max() && m_sendBuffer.reserve(int(total)))) {
+        abort();
+        return false;
+    }
+    char header[QMsgFrame::HeaderSize];
+    QMsgFrame::writeU32(header, kind);
+    QMsgFrame::writeU32(header + 4, size);
+    m_sendBuffer.write(header, QMsgFrame::HeaderSize);
+    m_sendBuffer.write(data, int(size));
+    if (m_sendObserver && !m_sendFull && m_sendBuffer.insertedBytes() >= SendFullLevel) {
+        m_sendFull = true;
+        m_sendObserver->sendBufferFull(m_id);
+    }
+    startWrite();
+    return true;
+}
+
+void QMsgSocket::startWrite()
+{
+    if (m_sendBuffer.insertedBytes() == 0 || !isOpen() || !m_writerIdle || m_state != Connected)
+        return;
+    const int length = m_sendBuffer.bytesToUse();
+    if (length <= 0)
+        return;
+    m_writerIdle = false;
+    QIfPtr<QMsgSocket> self(this);
+    boost::asio::async_write(m_socket, boost::asio::buffer(m_sendBuffer.dataBegin(), size_t(length)),
+        [self](const boost::system::error_code& error, std::size_t written) {
+            QMsgSocket* s = self.get();
+            s->m_writerIdle = true;
+            if (error) {
+                s->errorPath(error);
+                return;
+            }
+            s->m_sendBuffer.consume(int(written));
+            if (s->m_sendFull && s->m_sendBuffer.insertedBytes() == 0) {
+                s->m_sendFull = false;
+                if (s->m_sendObserver)
+                    s->m_sendObserver->sendBufferEmpty(s->m_id);
+            }
+            s->startWrite();
+        });
+}
+
+void QMsgSocket::connectToHost(const QByteArray& host, quint16 port)
+{
+    QIfPtr<QMsgSocket> keep(this);
+    if (m_state == Connecting || m_state == Connected)
+        return;
+    setState(Connecting);
+    if (m_state != Connecting)
+        return;
+    QIfPtr<QMsgSocket> self(this);
+    m_resolver.async_resolve(host.trimmed().toStdString(), std::to_string(port),
+        boost::asio::ip::tcp::resolver::address_configured,
+        [self](const boost::system::error_code& error, Results results) {
+            QMsgSocket* s = self.get();
+            if (s->m_state != Connecting)
+                return;
+            if (error) {
+                s->errorPath(error);
+                return;
+            }
+            if (results.empty()) {
+                s->errorPath(boost::asio::error::host_not_found);
+                return;
+            }
+            s->tryConnect(results, results.begin());
+        });
+}
+
+void QMsgSocket::tryConnect(Results results, Results::iterator it)
+{
+    QIfPtr<QMsgSocket> self(this);
+    m_socket.async_connect(it->endpoint(), [self, results, it](const boost::system::error_code& error) {
+        QMsgSocket* s = self.get();
+        if (s->m_state != Connecting)
+            return;
+        if (!error) {
+            s->connected();
+            return;
+        }
+        auto next = it;
+        ++next;
+        if (next == results.end()) {
+            s->errorPath(error);
+            return;
+        }
+        boost::system::error_code ignored;
+        s->m_socket.close(ignored);
+        s->tryConnect(results, next);
+    });
+}
+
+void QMsgSocket::connected()
+{
+    boost::system::error_code ec;
+    m_socket.set_option(boost::asio::socket_base::receive_buffer_size(ReceiveBufferSize), ec);
+    if (ec) {
+        errorPath(ec);
+        return;
+    }
+    setState(Connected);
+    startWrite();
+    if (!m_readPending)
+        readHeader();
+}
+
+void QMsgSocket::startAccepted()
+{
+    QIfPtr<QMsgSocket> keep(this);
+    setState(Connected);
+    startWrite();
+    if (!m_readPending)
+        readHeader();
+}
+
+void QMsgSocket::setReadEnabled(bool enabled)
+{
+    QIfPtr<QMsgSocket> keep(this);
+    if (enabled == m_readEnabled)
+        return;
+    m_readEnabled = enabled;
+    if (!m_readPending)
+        readHeader();
+}
+
+void QMsgSocket::readHeader()
+{
+    if (!isOpen() || m_state != Connected || !m_readEnabled) {
+        m_readPending = false;
+        return;
+    }
+    m_readPending = true;
+    QIfPtr<QMsgSocket> self(this);
+    boost::asio::async_read(m_socket, boost::asio::buffer(m_header, sizeof m_header),
+        [self](const boost::system::error_code& error, std::size_t) { self->headerRead(error); });
+}
+
+void QMsgSocket::headerRead(const boost::system::error_code& error)
+{
+    if (error) {
+        m_readPending = false;
+        errorPath(error);
+        return;
+    }
+    quint32 kind = 0;
+    quint32 size = 0;
+    if (!QMsgFrame::parseHeader(m_header, &kind, &size)) {
+        m_readPending = false;
+        qWarning() << "Wrong header " << kind << "," << size;
+        Q_ASSERTL(kind <= QMsgFrame::MaxKind && size <= QMsgFrame::MaxSize);
+        abort();
+        return;
+    }
+    m_kind = kind;
+    m_payload.clear();
+    if (!isOpen()) {
+        m_readPending = false;
+        return;
+    }
+    if (size == 0) {
+        deliver(nullptr, 0);
+        readHeader();
+        return;
+    }
+    m_payload.reserve(qMin(size, ReadChunk));
+    m_payloadSize = size;
+    readPayload();
+}
+
+void QMsgSocket::readPayload()
+{
+    const size_t have = m_payload.size();
+    const size_t chunk = qMin<size_t>(m_payloadSize - have, qMax<size_t>(ReadChunk, have));
+    m_payload.resize(have + chunk);
+    QIfPtr<QMsgSocket> self(this);
+    boost::asio::async_read(m_socket, boost::asio::buffer(m_payload.data() + have, chunk),
+        [self](const boost::system::error_code& error, std::size_t) { self->payloadRead(error); });
+}
+
+void QMsgSocket::payloadRead(const boost::system::error_code& error)
+{
+    if (error) {
+        m_readPending = false;
+        m_payload.clear();
+        errorPath(error);
+        return;
+    }
+    if (m_payload.size() < m_payloadSize) {
+        readPayload();
+        return;
+    }
+    deliver(m_payload.data(), m_payloadSize);
+    m_payload.clear();
+    readHeader();
+}
+
+void QMsgSocket::deliver(const char* data, quint32 size)
+{
+    if (m_observer)
+        m_observer->dataReceived(m_id, m_kind, data, size);
+}
+
+void QMsgSocket::disconnectFromHost()
+{
+    QIfPtr<QMsgSocket> keep(this);
+    if (!isOpen()) {
+        m_observer = nullptr;
+        return;
+    }
+    boost::system::error_code ec;
+    m_socket.shutdown(boost::asio::ip::tcp::socket::shutdown_both, ec);
+    if (ec)
+        errorPath(ec);
+    abort();
+}
+
+void QMsgSocket::abort()
+{
+    QIfPtr<QMsgSocket> keep(this);
+    m_sendObserver = nullptr;
+    m_resolver.cancel();
+    boost::system::error_code ec;
+    m_socket.cancel(ec);
+    ec.clear();
+    m_socket.close(ec);
+    if (m_state != Error) {
+        if (ec)
+            errorPath(ec);
+        else if (m_state != Closed)
+            setState(Closed);
+    }
+    m_observer = nullptr;
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "ifmsgsocket.h"
+#include "qcyclicbuffer.h"
+#include "qmsgframe.h"
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+
+#include <vector>
+
+// Framed messages over one TCP connection, on the thread that runs the I/O service. Outgoing frames
+// wait in a send buffer and are written in the background; incoming frames go to the observer one by
+// one. Outstanding handlers hold a reference, so a socket released by its owner lives until they ran.
+class QMsgSocket : public QRefCounted<IfMsgSocket>
+{
+public:
+    // From this many queued bytes on the send observer hears that the buffer is full.
+    static constexpr int SendFullLevel = 2097152;
+    static constexpr int InitialSendBuffer = 65536;
+    static constexpr int ReceiveBufferSize = 524288;
+
+    QMsgSocket(quint32 id, boost::asio::io_context& io, IfMsgSocketObserver* observer);
+    ~QMsgSocket() override;
+
+    bool queryInterface(const QGuid& iid, void** out) override;
+
+    quint32 id() const override { return m_id; }
+    int state() const override { return m_state; }
+    QString errorString() const override { return m_error; }
+    QString remoteAddress() const override;
+    quint16 remotePort() const override;
+    void setObserver(IfMsgSocketObserver* observer, quint32 socketId) override;
+    void setSendBufferSize(int bytes) override;
+    void setReceiveBufferSize(int bytes) override;
+    bool send(quint32 kind, const void* data, quint32 size) override;
+    void connectToHost(const QByteArray& host, quint16 port) override;
+    void setReadEnabled(bool enabled) override;
+    void setSendObserver(IfMsgSocketSendObserver* observer) override;
+    void disconnectFromHost() override;
+    void abort() override;
+
+    // The server side: the connection was accepted into tcpSocket(); the socket starts as connected.
+    boost::asio::ip::tcp::socket& tcpSocket() { return m_socket; }
+    void startAccepted();
+    int queuedBytes() const { return m_sendBuffer.insertedBytes(); }
+
+private:
+    using Results = boost::asio::ip::tcp::resolver::results_type;
+
+    void setState(int state);
+    void errorPath(const boost::system::error_code& error);
+    void tryConnect(Results results, Results::iterator it);
+    void connected();
+    void startRead();
+    void readHeader();
+    void headerRead(const boost::system::error_code& error);
+    void readPayload();
+    void payloadRead(const boost::system::error_code& error);
+    void deliver(const char* data, quint32 size);
+    void startWrite();
+    bool isOpen() const { return m_socket.is_open(); }
+
+    quint32 m_id;
+    int m_state = Unconnected;
+    QString m_error;
+    bool m_writerIdle = true;
+    bool m_readEnabled = true;
+    bool m_readPending = false;
+    IfMsgSocketObserver* m_observer;
+    IfMsgSocketSendObserver* m_sendObserver = nullptr;
+    bool m_sendFull = false;
+    boost::asio::io_context& m_io;
+    boost::asio::ip::tcp::socket m_socket;
+    boost::asio::ip::tcp::resolver m_resolver;
+    QCyclicBuffer m_sendBuffer;
+    char m_header[QMsgFrame::HeaderSize] = {};
+    quint32 m_kind = 0;
+    std::vector<char> m_payload;
+    quint32 m_payloadSize = 0;
+};

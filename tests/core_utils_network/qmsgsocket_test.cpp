@@ -1,0 +1,306 @@
+#include "nettesting.h"
+#include "qmsgsocket.h"
+#include "qnetworkserver.h"
+
+#include "assertcapture.h"
+
+#include <QtCore/QProcess>
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/write.hpp>
+
+#include <gtest/gtest.h>
+
+using boost::asio::ip::tcp;
+
+namespace {
+
+QtMessageHandler g_previousHandler = nullptr;
+QStringList g_warnings;
+
+void captureWarning(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type == QtWarningMsg)
+        g_warnings << text;
+    else if (g_previousHandler)
+        g_previousHandler(type, context, text);
+}
+
+// A listening message server on 127.0.0.1 (dual stack) and a loop to drive it.
+class MsgSocketTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        server = QIfPtr<QNetworkServer>(new QNetworkServer(9, loop.io, &serverSide, &serverSide));
+        ASSERT_TRUE(server->listen(0));
+        port = server->port();
+        ASSERT_NE(port, 0);
+    }
+    void TearDown() override
+    {
+        for (auto& s : serverSide.accepted)
+            s->abort();
+        if (client)
+            client->abort();
+        server->close();
+    }
+
+    QIfPtr<QMsgSocket> connectClient(quint32 id = 5)
+    {
+        client = QIfPtr<QMsgSocket>(new QMsgSocket(id, loop.io, &clientSide));
+        client->connectToHost(" 127.0.0.1 ", port);
+        return client;
+    }
+    bool waitAccepted(int count = 1)
+    {
+        return loop.waitFor([&] { return serverSide.accepted.size() >= count; });
+    }
+    // A blocking raw peer that writes bytes of its own making.
+    tcp::socket rawPeer()
+    {
+        tcp::socket raw(loop.io);
+        raw.connect(tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), port));
+        return raw;
+    }
+
+    QNetTestLoop loop;
+    QMsgRecorder serverSide;
+    QMsgRecorder clientSide;
+    QIfPtr<QNetworkServer> server;
+    QIfPtr<QMsgSocket> client;
+    quint16 port = 0;
+};
+
+TEST_F(MsgSocketTest, FramesTravelBothWaysIncludingEmptyOnes)
+{
+    connectClient();
+    ASSERT_TRUE(waitAccepted());
+    ASSERT_TRUE(loop.waitFor([&] { return client->state() == IfMsgSocket::Connected; }));
+    EXPECT_EQ(clientSide.states.front().second, IfMsgSocket::Connecting);
+
+    EXPECT_TRUE(client->send(1502, "abc", 3));
+    EXPECT_TRUE(client->send(7, nullptr, 0));
+    IfMsgSocket* accepted = serverSide.accepted.front().get();
+    EXPECT_TRUE(accepted->send(1503, "reply", 5));
+    ASSERT_TRUE(loop.waitFor([&] { return serverSide.frames.size() == 2 && clientSide.frames.size() == 1; }));
+
+    EXPECT_EQ(serverSide.frames[0].kind, 1502u);
+    EXPECT_EQ(serverSide.frames[0].data, QByteArray("abc"));
+    EXPECT_EQ(serverSide.frames[0].socketId, accepted->id());
+    EXPECT_EQ(serverSide.frames[1].kind, 7u);
+    EXPECT_TRUE(serverSide.frames[1].data.isEmpty());
+    EXPECT_FALSE(serverSide.frames[1].hadPointer);
+    EXPECT_EQ(clientSide.frames[0].kind, 1503u);
+    EXPECT_EQ(clientSide.frames[0].socketId, 5u);
+    EXPECT_EQ(clientSide.frames[0].data, QByteArray("reply"));
+}
+
+TEST_F(MsgSocketTest, IndependentPythonPeerSpeaksTheSameFrame)
+{
+    const char* script = R"(
+import socket, struct, sys
+s = socket.create_connection(('127.0.0.1', int(sys.argv[1])))
+s.sendall(struct.pack('<II', 7, 5) + b'hello' + struct.pack('<II', 8, 0) + struct.pack('<II', 100000, 3) + b'abc')
+def recv(n):
+    b = b''
+    while len(b) < n:
+        c = s.recv(n - len(b))
+        if not c:
+            sys.exit(3)
+        b += c
+    return b
+k, n = struct.unpack('<II', recv(8))
+print(k, n, recv(n).hex())
+)";
+    QProcess python;
+    python.start("/usr/bin/python3", { "-c", script, QString::number(port) });
+    ASSERT_TRUE(python.waitForStarted(10000));
+    ASSERT_TRUE(waitAccepted());
+    ASSERT_TRUE(loop.waitFor([&] { return serverSide.frames.size() == 3; }));
+    EXPECT_EQ(serverSide.frames[0].kind, 7u);
+    EXPECT_EQ(serverSide.frames[0].data, QByteArray("hello"));
+    EXPECT_EQ(serverSide.frames[1].kind, 8u);
+    EXPECT_TRUE(serverSide.frames[1].data.isEmpty());
+    EXPECT_EQ(serverSide.frames[2].kind, 100000u);
+    EXPECT_EQ(serverSide.frames[2].data, QByteArray("abc"));
+
+    serverSide.accepted.front()->send(42, "xyz", 3);
+    ASSERT_TRUE(loop.waitFor([&] { return python.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().constData();
+    EXPECT_EQ(python.readAllStandardOutput().trimmed(), QByteArray("42 3 78797a"));
+}
+
+TEST_F(MsgSocketTest, FrameSplitIntoSingleBytesIsDeliveredOnce)
+{
+    tcp::socket raw = rawPeer();
+    ASSERT_TRUE(waitAccepted());
+    const QByteArray frame = qFrameHeader(31, 4) + QByteArray("wxyz");
+    for (char byte : frame) {
+        boost::asio::write(raw, boost::asio::buffer(&byte, 1));
+        loop.spin(1);
+    }
+    ASSERT_TRUE(loop.waitFor([&] { return serverSide.frames.size() == 1; }));
+    EXPECT_EQ(serverSide.frames[0].kind, 31u);
+    EXPECT_EQ(serverSide.frames[0].data, QByteArray("wxyz"));
+    EXPECT_EQ(serverSide.accepted.front()->state(), IfMsgSocket::Connected);
+}
+
+// An accepted header makes the socket wait for the payload, so a peer that then goes away ends in
+// Error; a refused one closes the socket at once after the warning.
+TEST_F(MsgSocketTest, HeaderLimits)
+{
+    struct Case
+    {
+        quint32 kind;
+        quint32 size;
+        bool accepted;
+    };
+    const Case cases[] = {
+        { 100000, 104857600, true },
+        { 0, 0x10, true },
+        { 100001, 0, false },
+        { 0, 104857601, false },
+        { 0xffffffffu, 0, false },
+        { 0, 0xffffffffu, false },
+    };
+    g_previousHandler = qInstallMessageHandler(captureWarning);
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(index);
+        g_warnings.clear();
+        QAssertCapture asserts;
+        tcp::socket raw = rawPeer();
+        ASSERT_TRUE(waitAccepted(++index));
+        IfMsgSocket* accepted = serverSide.accepted.back().get();
+        const QByteArray bytes = qFrameHeader(c.kind, c.size) + QByteArray(3, 'p');
+        boost::asio::write(raw, boost::asio::buffer(bytes.constData(), size_t(bytes.size())));
+        raw.shutdown(tcp::socket::shutdown_send);
+        ASSERT_TRUE(loop.waitFor([&] { return accepted->state() != IfMsgSocket::Connected; }));
+        if (c.accepted) {
+            EXPECT_EQ(accepted->state(), IfMsgSocket::Error);
+            EXPECT_EQ(accepted->errorString(), QStringLiteral("Connection closed !"));
+            EXPECT_TRUE(g_warnings.isEmpty());
+        } else {
+            EXPECT_EQ(accepted->state(), IfMsgSocket::Closed);
+            ASSERT_EQ(g_warnings.size(), 1);
+            EXPECT_EQ(g_warnings[0],
+                QStringLiteral("Wrong header  %1 , %2").arg(c.kind).arg(c.size));
+            EXPECT_EQ(asserts.count(), 1);
+        }
+        EXPECT_TRUE(serverSide.frames.isEmpty());
+    }
+    qInstallMessageHandler(g_previousHandler);
+}
+
+TEST_F(MsgSocketTest, ReadingDisabledAfterAMessageHoldsTheNext)
+{
+    tcp::socket raw = rawPeer();
+    ASSERT_TRUE(waitAccepted());
+    IfMsgSocket* accepted = serverSide.accepted.front().get();
+    serverSide.onData = [&](quint32, quint32) { accepted->setReadEnabled(false); };
+    const QByteArray bytes = qFrameHeader(1, 2) + "ab" + qFrameHeader(2, 2) + "cd";
+    boost::asio::write(raw, boost::asio::buffer(bytes.constData(), size_t(bytes.size())));
+    ASSERT_TRUE(loop.waitFor([&] { return serverSide.frames.size() == 1; }));
+    loop.spin(50);
+    EXPECT_EQ(serverSide.frames.size(), 1);
+    serverSide.onData = nullptr;
+    accepted->setReadEnabled(true);
+    ASSERT_TRUE(loop.waitFor([&] { return serverSide.frames.size() == 2; }));
+    EXPECT_EQ(serverSide.frames[1].data, QByteArray("cd"));
+}
+
+TEST_F(MsgSocketTest, SendBufferReportsFullOnceThenEmpty)
+{
+    // Queued before the connection is up, so the level is reached before anything is written.
+    client = QIfPtr<QMsgSocket>(new QMsgSocket(5, loop.io, &clientSide));
+    client->setSendObserver(&clientSide);
+    const QByteArray chunk(1048576, 'z');
+    for (int k = 0; k < 3; ++k)
+        ASSERT_TRUE(client->send(3, chunk.constData(), quint32(chunk.size())));
+    EXPECT_EQ(clientSide.full, QVector<quint32>({ 5 }));
+    EXPECT_TRUE(clientSide.empty.isEmpty());
+    client->connectToHost("127.0.0.1", port);
+    ASSERT_TRUE(loop.waitFor([&] { return serverSide.frames.size() == 3; }));
+    ASSERT_TRUE(loop.waitFor([&] { return !clientSide.empty.isEmpty(); }));
+    EXPECT_EQ(clientSide.full.size(), 1);
+    EXPECT_EQ(clientSide.empty, QVector<quint32>({ 5 }));
+    EXPECT_EQ(serverSide.frames[2].data, chunk);
+}
+
+TEST_F(MsgSocketTest, FrameBeyondTheSendBufferLimitAbortsTheSocket)
+{
+    connectClient();
+    ASSERT_TRUE(loop.waitFor([&] { return client->state() == IfMsgSocket::Connected; }));
+    QAssertCapture asserts;
+    const QByteArray huge(QCyclicBuffer::MaxBlockSize, 'h');
+    EXPECT_FALSE(client->send(3, huge.constData(), quint32(huge.size())));
+    EXPECT_EQ(asserts.count(), 1);
+    EXPECT_EQ(client->state(), IfMsgSocket::Closed);
+}
+
+TEST_F(MsgSocketTest, AbortReportsClosedOnlyOutsideError)
+{
+    connectClient();
+    ASSERT_TRUE(loop.waitFor([&] { return client->state() == IfMsgSocket::Connected; }));
+    client->abort();
+    EXPECT_EQ(client->state(), IfMsgSocket::Closed);
+    EXPECT_TRUE(clientSide.hasState(5, IfMsgSocket::Closed));
+    client->send(1, "x", 1);
+
+    // The server side sees the peer go away as an error; aborting it then reports nothing.
+    ASSERT_TRUE(waitAccepted());
+    IfMsgSocket* accepted = serverSide.accepted.front().get();
+    ASSERT_TRUE(loop.waitFor([&] { return accepted->state() == IfMsgSocket::Error; }));
+    const int reported = serverSide.states.size();
+    accepted->abort();
+    EXPECT_EQ(accepted->state(), IfMsgSocket::Error);
+    EXPECT_EQ(serverSide.states.size(), reported);
+}
+
+TEST_F(MsgSocketTest, AcceptedSocketsStartConnectedAndCountUp)
+{
+    tcp::socket a = rawPeer();
+    tcp::socket b = rawPeer();
+    tcp::socket c = rawPeer();
+    ASSERT_TRUE(waitAccepted(3));
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(serverSide.accepted[k]->id(), quint32(k + 1));
+        EXPECT_EQ(serverSide.accepted[k]->state(), IfMsgSocket::Connected);
+    }
+    EXPECT_TRUE(serverSide.hasState(1, IfMsgSocket::Connected));
+    // IPv4 clients arrive on the dual-stack listener in their mapped form.
+    EXPECT_EQ(serverSide.accepted[0]->remoteAddress(), QStringLiteral("::ffff:127.0.0.1"));
+    EXPECT_EQ(serverSide.accepted[0]->remotePort(), a.local_endpoint().port());
+}
+
+TEST_F(MsgSocketTest, ListenOnPortInUseFails)
+{
+    QMsgRecorder other;
+    QIfPtr<QNetworkServer> second(new QNetworkServer(2, loop.io, &other, &other));
+    EXPECT_FALSE(second->listen(port));
+    EXPECT_EQ(second->state(), IfNetworkServer::Error);
+    EXPECT_TRUE(other.hasState(2, IfNetworkServer::Error));
+    EXPECT_STRNE(second->errorString(), "");
+
+    QIfPtr<QNetworkServer> bad(new QNetworkServer(3, loop.io, &other, &other));
+    EXPECT_FALSE(bad->listen("not an address", 0));
+    EXPECT_EQ(bad->state(), IfNetworkServer::Error);
+
+    QIfPtr<QNetworkServer> v4(new QNetworkServer(4, loop.io, &other, &other));
+    EXPECT_TRUE(v4->listen("127.0.0.1", 0));
+    EXPECT_EQ(v4->state(), IfNetworkServer::Listening);
+    v4->close();
+    EXPECT_EQ(v4->state(), IfNetworkServer::Closed);
+}
+
+TEST_F(MsgSocketTest, ConnectionRefusedEndsInError)
+{
+    server->close();
+    connectClient();
+    ASSERT_TRUE(loop.waitFor([&] { return client->state() == IfMsgSocket::Error; }));
+    EXPECT_FALSE(client->errorString().isEmpty());
+    EXPECT_TRUE(clientSide.hasState(5, IfMsgSocket::Connecting));
+}
+
+} // namespace

@@ -1,0 +1,143 @@
+#include "qnetworkmanager.h"
+
+#include "assertcapture.h"
+#include "fakeapp.h"
+#include "fakelog.h"
+
+#include <QtCore/QThread>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+namespace {
+
+// Records each stage with the thread it ran on.
+class FakeNetworkPlugin : public IfNetworkPlugin
+{
+public:
+    explicit FakeNetworkPlugin(const char* name) : m_name(name) {}
+    const char* name() const override { return m_name; }
+    void init(IfTaskScheduler* scheduler, IfNetworkSocketFactory* sockets, IfNetworkServerFactory* servers) override
+    {
+        record("init");
+        gotScheduler = scheduler;
+        gotFactories = sockets && servers;
+    }
+    void connect() override { record("connect"); }
+    void disconnect() override { record("disconnect"); }
+    void exit() override { record("exit"); }
+
+    QStringList calls() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_calls;
+    }
+    QThread* lastThread() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_thread;
+    }
+
+    IfTaskScheduler* gotScheduler = nullptr;
+    bool gotFactories = false;
+    QStringList* order = nullptr;
+
+private:
+    void record(const char* stage)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_calls << stage;
+        m_thread = QThread::currentThread();
+        if (order)
+            *order << QString("%1 %2").arg(m_name, stage);
+    }
+
+    const char* m_name;
+    mutable std::mutex m_mutex;
+    QStringList m_calls;
+    QThread* m_thread = nullptr;
+};
+
+class NetworkManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { app.setLog(&log); }
+    FakeLog log;
+    FakeApp app;
+};
+
+TEST_F(NetworkManagerTest, StagesRunOnTheNetworkThreadInOrder)
+{
+    QStringList order;
+    FakeNetworkPlugin a("A");
+    FakeNetworkPlugin b("B");
+    a.order = &order;
+    b.order = &order;
+    QNetworkManager manager(&app);
+    EXPECT_EQ(manager.objectName(), QStringLiteral("networkManager"));
+    manager.addPlugin(&a);
+    manager.addPlugin(&b);
+    EXPECT_TRUE(a.calls().isEmpty());
+
+    manager.start();
+    EXPECT_EQ(a.calls(), QStringList({ "init" }));
+    EXPECT_EQ(a.lastThread(), &manager);
+    EXPECT_EQ(a.gotScheduler, manager.scheduler());
+    EXPECT_TRUE(a.gotFactories);
+
+    EXPECT_TRUE(manager.connectPlugins());
+    EXPECT_EQ(manager.state(), QNetworkManager::StateConnected);
+    // Added while connected: initialised and connected at once.
+    FakeNetworkPlugin c("C");
+    manager.addPlugin(&c);
+    EXPECT_EQ(c.calls(), QStringList({ "init", "connect" }));
+    manager.removePlugin(&c);
+    EXPECT_EQ(c.calls(), QStringList({ "init", "connect", "disconnect", "exit" }));
+
+    EXPECT_TRUE(manager.disconnectPlugins());
+    manager.stop();
+    EXPECT_EQ(order,
+        QStringList({ "A init", "B init", "A connect", "B connect", "B disconnect", "A disconnect", "A exit",
+            "B exit" }));
+    EXPECT_EQ(b.lastThread(), &manager);
+    EXPECT_TRUE(log.contains("Network plugins connected sucessfully."));
+    EXPECT_TRUE(log.contains("Network plugin was initialized"));
+    EXPECT_TRUE(log.contains("Network plugins disconnected sucessfully."));
+}
+
+TEST_F(NetworkManagerTest, StopDropsTasksThatHadNotRun)
+{
+    QNetworkManager manager(&app);
+    manager.start();
+    std::atomic<int> ran { 0 };
+    struct Count : QRefCounted<IfTask>
+    {
+        std::atomic<int>* counter;
+        bool queryInterface(const QGuid&, void**) override { return false; }
+        void run() override { ++*counter; }
+    };
+    auto* late = new Count;
+    late->counter = &ran;
+    QIfPtr<IfTask> hold(late);
+    manager.scheduler()->schedule(600000, late);
+    manager.stop();
+    EXPECT_EQ(ran.load(), 0);
+    EXPECT_EQ(hold->refCount(), 1);
+}
+
+TEST_F(NetworkManagerTest, MisuseIsReportedNotHung)
+{
+    QAssertCapture asserts;
+    QNetworkManager manager(&app);
+    manager.addPlugin(nullptr);
+    EXPECT_TRUE(asserts.contains("Q_ASSERTL(plugin != 0)"));
+    FakeNetworkPlugin a("A");
+    manager.removePlugin(&a);
+    EXPECT_TRUE(asserts.contains("Q_VERIFY(m_plugins.removeOne(plugin))"));
+    // Not started: connecting cannot be done, and says so.
+    EXPECT_FALSE(manager.connectPlugins());
+    EXPECT_TRUE(log.contains("Connecting error !"));
+}
+
+} // namespace
