@@ -1,6 +1,8 @@
-// Binary encode and decode of a point-of-sale search result of 500 events, against memcpy of the
-// same bytes in the same run. Each benchmark reports MB/s (and bytes_per_second) over the encoded size.
+// Binary encode and decode of a point-of-sale search result of 500 events (string-heavy) and of a
+// plate-recognition search result with images (byte-heavy), each against memcpy of the same bytes in
+// the same run. Each benchmark reports MB/s (and bytes_per_second) over the encoded size.
 
+#include "lpr/qlprmessages.h"
 #include "pos/qposmessages.h"
 #include "qbinio.h"
 
@@ -119,6 +121,84 @@ void BM_Memcpy(benchmark::State& state)
     setBytes(state);
 }
 BENCHMARK(BM_Memcpy);
+
+// 50 plate events, each with a 40 KB plate image and two 200 KB screenshots: the bytes dominate.
+const QLprQueryRes& plateResult()
+{
+    static const QLprQueryRes result = [] {
+        QLprQueryRes r;
+        for (int i = 0; i < 50; ++i) {
+            QLprEvent e;
+            e.id = 42000 + i;
+            e.time = 1700000000000 + qint64(i) * 60000;
+            e.localTime = e.time + 3600000;
+            e.licenceNo = QStringLiteral("WX %1").arg(10000 + i);
+            e.source = i % 4;
+            e.direction = 1 + i % 2;
+            e.regionName = QStringLiteral("Gate");
+            e.plateImg = QByteArray(40 * 1024, char(i));
+            e.screenshots = { QByteArray(200 * 1024, char(i + 1)), QByteArray(200 * 1024, char(i + 2)) };
+            r.events.append(e);
+        }
+        return r;
+    }();
+    return result;
+}
+
+const QByteArray& plateEncoded()
+{
+    static const QByteArray bytes = QBinIoWriter::toBytes(plateResult());
+    return bytes;
+}
+
+void setPlateBytes(benchmark::State& state)
+{
+    state.SetBytesProcessed(qint64(state.iterations()) * plateEncoded().size());
+    state.counters["bytes"] = double(plateEncoded().size());
+    state.counters["MB/s"] = benchmark::Counter(
+        double(state.iterations()) * double(plateEncoded().size()) / 1e6, benchmark::Counter::kIsRate);
+}
+
+void BM_LprImagesEncode(benchmark::State& state)
+{
+    const QLprQueryRes& record = plateResult();
+    QByteArray buffer(int(binSize(record)), '\0');
+    for (auto _ : state) {
+        QBinIoWriter writer(buffer.data(), buffer.data() + buffer.size());
+        const bool ok = writer.write(record);
+        benchmark::DoNotOptimize(ok);
+        benchmark::ClobberMemory();
+    }
+    setPlateBytes(state);
+}
+BENCHMARK(BM_LprImagesEncode);
+
+void BM_LprImagesDecode(benchmark::State& state)
+{
+    const QByteArray& bytes = plateEncoded();
+    for (auto _ : state) {
+        QLprQueryRes record;
+        QBinIoReader reader(bytes);
+        const bool ok = reader.read(record);
+        benchmark::DoNotOptimize(ok);
+        benchmark::DoNotOptimize(record.events.size());
+    }
+    setPlateBytes(state);
+}
+BENCHMARK(BM_LprImagesDecode);
+
+void BM_LprImagesMemcpy(benchmark::State& state)
+{
+    const QByteArray& bytes = plateEncoded();
+    QByteArray target(bytes.size(), '\0');
+    for (auto _ : state) {
+        std::memcpy(target.data(), bytes.constData(), size_t(bytes.size()));
+        benchmark::DoNotOptimize(target.data());
+        benchmark::ClobberMemory();
+    }
+    setPlateBytes(state);
+}
+BENCHMARK(BM_LprImagesMemcpy);
 
 } // namespace
 
