@@ -12,7 +12,7 @@ class IfApp;
 class IfPlugin : public IfUnknownDeleteable
 {
 public:
-    Q_INTERFACE_ID("{3B0E2D6C-8A41-4F6B-9E15-7C2F4A9D0B63}")
+    Q_INTERFACE_ID("{398207CA-47B6-40C2-B145-B0D0405EA152}")
 
     // Unique; the key under which the manager keeps the plugin.
     virtual QString name() const = 0;

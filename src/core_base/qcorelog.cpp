@@ -276,7 +276,7 @@ void QCoreLog::applyOptions(const IfCmdLine* cmdLine, const QString& appName)
 QString QCoreLog::defaultLogPath(const QString& appName)
 {
     QString state = qEnvironmentVariable("XDG_STATE_HOME");
-    // The base directory specification asks to ignore a relative value.
+    // XDG ignores a relative XDG_STATE_HOME.
     if (state.isEmpty() || QFileInfo(state).isRelative())
         state = QDir::homePath() + QStringLiteral("/.local/state");
     // One plain folder name: the application name cannot lead the path elsewhere.

@@ -64,7 +64,7 @@ protected:
             return false;
         const QIfPtr<IfChannelStateNotify> held = QIfPtr<IfChannelStateNotify>::adopt(envelope);
         std::lock_guard<std::recursive_mutex> lock(this->m_lock);
-        const QChannelStateData& data = envelope->data();
+        const QChannelStateNotifyData& data = envelope->data();
         const QIfPtr<IfMsg> inner = createMessage(qGuidFromRfc4122(data.uuid));
         if (!inner)
             return false;
@@ -110,7 +110,7 @@ protected:
             if (!accessRight.isEmpty())
                 envelope->setFilter(filter);
         }
-        QChannelStateData& data = envelope->data();
+        QChannelStateNotifyData& data = envelope->data();
         data.initState = initState;
         data.uuid = qGuidToRfc4122(*message->interfaceId());
         QBinIoWriter writer(message->dataSize());

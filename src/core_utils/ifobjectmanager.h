@@ -36,7 +36,7 @@ public:
 class IfObjectFactory : public IfUnknownObject
 {
 public:
-    Q_INTERFACE_ID("{690D53F7-14B8-48C1-8B82-0FC66DE568D5}")
+    Q_INTERFACE_ID("{01251B07-53F4-400E-9AD4-0EAEB90930BB}")
 
     // A new object for the full name with one reference for the caller; false when it makes none.
     // Runs under the registry's lock: it must not call back into the registry.

@@ -35,6 +35,9 @@ QNetworkCmdDispatcher::~QNetworkCmdDispatcher()
 void QNetworkCmdDispatcher::post(const QString& objectName, IfMsgBase* msg, const QString& address, int port,
     const QString& user, const QString& password, int timeoutMsec, int loginMode, int reserved)
 {
+    // An item without a message would stop its queue until the next post.
+    if (!Q_ASSERTL(msg))
+        return;
     int queue = 0;
     {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);

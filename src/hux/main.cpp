@@ -1,24 +1,24 @@
-#include "qcorecmdline.h"
-#include "qcorelog.h"
-#include "qcoretaskscheduler3.h"
-#include "qiomanager.h"
+#include "platform/winhelpers/qwinhelpers.h"
+#include "qapp.h"
 #include "qmessagefamilies.h"
+
+#include "ifcmdline.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QSocketNotifier>
-#include <QtCore/QTextStream>
 
 #include <csignal>
+#include <fcntl.h>
 #include <unistd.h>
 
-// Until the engine root and the GUI exist, hux starts what the engine has: the command line and
-// core options, the log, the message registry with every message family, and the "mainThread" and
-// "audioThread" schedulers; it then runs until it is asked to stop (SIGINT or SIGTERM, or
-// "-quit 1" to stop at once).
+// Until the GUI exists, hux is the engine alone: it starts the engine root with the core options of
+// its command line and runs until SIGINT or SIGTERM (or "-quit 1", which stops at once), then shuts
+// the engine down in order.
 
 namespace {
 int g_signalPipe[2] = { -1, -1 };
 
+// Only wakes the main thread; the shut-down itself runs there.
 void onSignal(int)
 {
     const char byte = 1;
@@ -31,40 +31,34 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("hux"));
 
-    QCoreCmdLine cmdLine(QCoreApplication::applicationDirPath(), QCoreApplication::arguments());
-    cmdLine.read();
-
-    QCoreLog log(true);
-    log.applyOptions(&cmdLine, QCoreApplication::applicationName());
-    const QString category = QStringLiteral("Core");
-    log.info(QStringLiteral("> Init application"), QString(), category);
-
-    QIoManager messages;
-    registerMessageFamilies(&messages);
-
-    QCoreTaskScheduler3 mainThread;
-    mainThread.setObjectName(QStringLiteral("mainThread"));
-    QCoreTaskScheduler3 audioThread;
-    audioThread.setObjectName(QStringLiteral("audioThread"));
-    mainThread.start();
-    audioThread.start();
-    audioThread.setPriority(QThread::HighPriority);
-
-    log.info(QStringLiteral("%1 message types registered").arg(messages.names().size()), QString(), category);
-    QTextStream(stdout) << "hux: the engine foundation is running (no engine root or GUI yet); "
-                           "stop with Ctrl-C\n";
+    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return 1;
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
 
     int status = 0;
-    if (cmdLine.value(QStringLiteral("quit")).toString() != QLatin1String("1") && ::pipe(g_signalPipe) == 0) {
-        std::signal(SIGINT, onSignal);
-        std::signal(SIGTERM, onSignal);
-        QSocketNotifier notifier(g_signalPipe[0], QSocketNotifier::Read);
-        QObject::connect(&notifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
-        status = app.exec();
-    }
+    {
+        QApp engine(QCoreApplication::applicationDirPath(), QCoreApplication::arguments(), QStringLiteral("hux"),
+            false, true);
+        QWinHelpers::setShutdownAllowed(
+            engine.cmdLine()->value(QLatin1String(QWinHelpers::AllowShutdownOption), false).toBool());
+        registerMessageFamilies(engine.ioManager());
+        engine.init();
 
-    mainThread.stop();
-    audioThread.stop();
-    log.info(QStringLiteral("> Exit application"), QString(), category);
+        if (engine.cmdLine()->value(QStringLiteral("quit")).toString() != QLatin1String("1")) {
+            QSocketNotifier notifier(g_signalPipe[0], QSocketNotifier::Read);
+            QObject::connect(&notifier, &QSocketNotifier::activated, &app, [&app] {
+                char byte = 0;
+                while (::read(g_signalPipe[0], &byte, 1) > 0) {
+                }
+                app.quit();
+            });
+            status = app.exec();
+        }
+        engine.exit();
+    }
     return status;
 }

@@ -78,7 +78,7 @@ TEST(GeneralMessages, DefaultsAndDirectCreation)
     EXPECT_EQ(init->data().flags, 0);
     EXPECT_EQ(createInitObjectStateMsg(7)->data().flags, 7);
 
-    QChannelStateData state;
+    QChannelStateNotifyData state;
     EXPECT_FALSE(state.initState);
     EXPECT_TRUE(state.uuid.isEmpty());
     EXPECT_TRUE(state.data.isEmpty());

@@ -3,6 +3,7 @@
 #include "qnetworkcmddispatcherplugin.h"
 #include "qnetworkmanager.h"
 
+#include "assertcapture.h"
 #include "fakeapp.h"
 #include "fakecmdline.h"
 #include "fakelog.h"
@@ -131,10 +132,14 @@ TEST_F(DispatcherTest, ItemsGoRoundRobin)
     QNetworkCmdDispatcher dispatcher(&app);
     ASSERT_EQ(dispatcher.queueCount(), 2);
     QVector<QIfPtr<IfTestPing>> cmds;
+    QAssertCapture asserts;
     for (int k = 0; k < 4; ++k) {
         cmds << ping(k);
         dispatcher.post(QString::number(k), cmds.back().get(), "127.0.0.1", 1, {}, {}, 1000, 0, 0);
+        // Refused without taking a turn.
+        dispatcher.post("none", nullptr, "127.0.0.1", 1, {}, {}, 1000, 0, 0);
     }
+    EXPECT_TRUE(asserts.contains("Q_ASSERTL(msg)"));
     EXPECT_EQ(dispatcher.take(0).objectName, QStringLiteral("0"));
     EXPECT_EQ(dispatcher.take(1).objectName, QStringLiteral("1"));
     EXPECT_EQ(dispatcher.take(0).objectName, QStringLiteral("2"));

@@ -7,7 +7,7 @@
 Q_RECORD_FAMILY("general_messages")
 
 Q_DEFINE_RECORD(QInitObjectStateData)
-Q_DEFINE_RECORD(QChannelStateData)
+Q_DEFINE_RECORD(QChannelStateNotifyData)
 
 Q_DEFINE_MSG(InitObjectStateMsg)
 Q_DEFINE_MSG(ChannelStateNotify)

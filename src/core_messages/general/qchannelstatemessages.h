@@ -20,22 +20,22 @@ struct QInitObjectStateData
     template <class V> void fields(V& v) { v("flags", flags); }
 };
 
-struct QChannelStateData
+struct QChannelStateNotifyData
 {
     bool initState = false; // replayed from the cache for a late consumer
     QByteArray uuid; // the inner message's type identifier, 16 bytes as RFC 4122 lays them out
     QByteArray data; // the inner message's binary form
     QString accessRight; // empty: everybody who may see the channel
 
-    Q_DECLARE_RECORD(QChannelStateData)
+    Q_DECLARE_RECORD(QChannelStateNotifyData)
     template <class V> void fields(V& v)
     {
         v("initState", initState), v("uuid", uuid), v("data", data), v("accessRight", accessRight);
     }
 };
 
-Q_DECLARE_MSG(InitObjectStateMsg, "{37C3F6F0-8270-4B5F-A2D5-5AA5CABFEE34}", QInitObjectStateData)
-Q_DECLARE_MSG(ChannelStateNotify, "{B980A14B-8944-4647-A6DC-B0E1CE107A95}", QChannelStateData)
+Q_DECLARE_MSG(InitObjectStateMsg, "{735040C7-417F-4938-9433-8F748C7FFB4E}", QInitObjectStateData)
+Q_DECLARE_MSG(ChannelStateNotify, "{C79A4F0D-DC95-4150-B0A0-2DD21353CD96}", QChannelStateNotifyData)
 
 // A new "InitObjectStateMsg" with the caller's one reference, made without the message registry.
 QIfPtr<IfInitObjectStateMsg> createInitObjectStateMsg(qint32 flags = 0);

@@ -2,7 +2,10 @@
 
 namespace rtsp {
 
-FramedSource::FramedSource(UsageEnvironment& env) : m_env(env) { }
+FramedSource::FramedSource(UsageEnvironment& env)
+    : m_env(env)
+{
+}
 
 FramedSource::~FramedSource() = default;
 

@@ -22,8 +22,8 @@ public:
 
     UsageEnvironment& envir() const { return m_env; }
     // A second request while one is pending is refused (false).
-    bool getNextFrame(unsigned char* to, unsigned maxSize, AfterGettingFunc afterGetting, void* afterGettingData,
-        OnCloseFunc onClose, void* onCloseData);
+    bool getNextFrame(unsigned char* to, unsigned maxSize, AfterGettingFunc afterGetting,
+        void* afterGettingData, OnCloseFunc onClose, void* onCloseData);
     void stopGettingFrames();
     bool isCurrentlyAwaitingData() const { return m_awaiting; }
 

@@ -9,7 +9,10 @@ namespace rtsp {
 class H265Depacketizer : public RtpDepacketizer
 {
 public:
-    explicit H265Depacketizer(bool donPresent = false) : m_don(donPresent) { }
+    explicit H265Depacketizer(bool donPresent = false)
+        : m_don(donPresent)
+    {
+    }
 
 protected:
     void handle(const RtpPacket& packet, bool lost, QList<Frame>* out) override;

@@ -10,7 +10,8 @@ class JpegDepacketizer : public RtpDepacketizer
 {
 public:
     // The JPEG header in front of the scan data; exposed for tests.
-    static QByteArray makeHeaders(int type, int width, int height, const QByteArray& tables, int restartInterval);
+    static QByteArray makeHeaders(
+        int type, int width, int height, const QByteArray& tables, int restartInterval);
     // The two 64-byte tables for a Q factor of 1..99 (zig-zag order).
     static QByteArray makeTables(int q);
 

@@ -5,6 +5,7 @@
 #include "usageenvironment.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -14,9 +15,9 @@ namespace rtsp {
 namespace {
 
 // The codecs received as plain blocks of samples, for which a back channel gets a sending sink.
-const char* const kSimpleCodecs[] = { "PCMU", "GSM", "DVI4", "PCMA", "MP1S", "MP2P", "L8", "L16", "L20", "L24",
-    "G722", "G726-16", "G726-24", "G726-32", "G726-40", "SPEEX", "ILBC", "OPUS", "T140", "DAT12",
-    "VND.ONVIF.METADATA" };
+const char* const kSimpleCodecs[]
+    = { "PCMU", "GSM", "DVI4", "PCMA", "MP1S", "MP2P", "L8", "L16", "L20", "L24", "G722", "G726-16",
+          "G726-24", "G726-32", "G726-40", "SPEEX", "ILBC", "OPUS", "T140", "DAT12", "VND.ONVIF.METADATA" };
 
 int udpSocket(quint16 port, bool reuse)
 {
@@ -50,14 +51,13 @@ quint16 localPort(int fd)
 } // namespace
 
 MediaSubsession::MediaSubsession(MediaSession& parent, const SdpMedia& media)
-    : m_parent(parent), m_media(media), m_clientPort(quint16(media.port))
+    : m_parent(parent)
+    , m_media(media)
+    , m_clientPort(quint16(media.port))
 {
 }
 
-MediaSubsession::~MediaSubsession()
-{
-    deInitiate();
-}
+MediaSubsession::~MediaSubsession() { deInitiate(); }
 
 QByteArray MediaSubsession::controlUrl() const
 {
@@ -119,8 +119,8 @@ bool MediaSubsession::initiate(int)
     if (m_media.backchannel) {
         for (const char* codec : kSimpleCodecs)
             if (m_media.codecName == codec) {
-                m_sender = std::make_unique<RtpSender>(m_parent.envir(), m_rtpSocket, quint8(qMax(0, m_media.payloadType)),
-                    m_media.clockRate, m_media.codecName);
+                m_sender = std::make_unique<RtpSender>(m_parent.envir(), m_rtpSocket,
+                    quint8(qMax(0, m_media.payloadType)), m_media.clockRate, m_media.codecName);
                 sink = m_sender.get();
                 break;
             }
@@ -160,25 +160,34 @@ bool MediaSubsession::connectToServer(const QByteArray& address, int rtpPort, in
 bool MediaSubsession::joinMulticast(const QByteArray& group, int rtpPort, int rtcpPort)
 {
     ip_mreq mreq {};
-    if (::inet_pton(AF_INET, group.constData(), &mreq.imr_multiaddr) != 1 || rtpPort <= 0)
+    if (::inet_pton(AF_INET, group.constData(), &mreq.imr_multiaddr) != 1 || rtpPort <= 0 || rtpPort > 65535
+        || !IN_MULTICAST(ntohl(mreq.imr_multiaddr.s_addr))) {
+        errno = EINVAL;
         return false;
+    }
     m_sender.reset();
     m_source.reset();
     closeSockets();
-    m_rtpSocket = udpSocket(quint16(rtpPort), true);
-    m_rtcpSocket = udpSocket(quint16(rtcpPort > 0 ? rtcpPort : rtpPort + 1), true);
-    if (m_rtpSocket < 0 || m_rtcpSocket < 0)
-        return false;
     mreq.imr_interface.s_addr = htonl(INADDR_ANY);
-    bool ok = ::setsockopt(m_rtpSocket, IPPROTO_IP, IP_ADD_MEMBERSHIP, &mreq, sizeof mreq) == 0;
-    ok = ::setsockopt(m_rtcpSocket, IPPROTO_IP, IP_ADD_MEMBERSHIP, &mreq, sizeof mreq) == 0 && ok;
+    const int ports[2] = { rtpPort, rtcpPort > 0 ? rtcpPort : rtpPort + 1 };
+    int* sockets[2] = { &m_rtpSocket, &m_rtcpSocket };
+    for (int i = 0; i < 2; ++i) {
+        *sockets[i] = udpSocket(quint16(ports[i]), true);
+        if (*sockets[i] < 0
+            || ::setsockopt(*sockets[i], IPPROTO_IP, IP_ADD_MEMBERSHIP, &mreq, sizeof mreq) != 0) {
+            const int error = errno;
+            closeSockets();
+            errno = error;
+            return false;
+        }
+    }
     m_clientPort = quint16(rtpPort);
     createSource();
-    return ok;
+    return true;
 }
 
-std::unique_ptr<MediaSession> MediaSession::createNew(UsageEnvironment& env, const QByteArray& sdp,
-    const QByteArray& baseUrl, QByteArray* error)
+std::unique_ptr<MediaSession> MediaSession::createNew(
+    UsageEnvironment& env, const QByteArray& sdp, const QByteArray& baseUrl, QByteArray* error)
 {
     SdpDescription d;
     if (sdp.isEmpty()) {
@@ -192,16 +201,15 @@ std::unique_ptr<MediaSession> MediaSession::createNew(UsageEnvironment& env, con
 }
 
 MediaSession::MediaSession(UsageEnvironment& env, const SdpDescription& d, const QByteArray& baseUrl)
-    : m_env(env), m_description(d), m_baseUrl(baseUrl)
+    : m_env(env)
+    , m_description(d)
+    , m_baseUrl(baseUrl)
 {
     for (const SdpMedia& m : d.media)
         m_subsessions.append(new MediaSubsession(*this, m));
 }
 
-MediaSession::~MediaSession()
-{
-    qDeleteAll(m_subsessions);
-}
+MediaSession::~MediaSession() { qDeleteAll(m_subsessions); }
 
 void MediaSession::setConnectionAddress(const QByteArray& address)
 {

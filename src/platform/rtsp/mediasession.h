@@ -58,7 +58,7 @@ public:
     QByteArray sessionId;
     // Points the sockets at the server's ports (UDP) so that reports and back-channel audio reach it.
     bool connectToServer(const QByteArray& address, int rtpPort, int rtcpPort);
-    // Rebinds the sockets to a multicast group's ports and joins the group.
+    // Rebinds the sockets to a multicast group's ports and joins the group; errno tells why not.
     bool joinMulticast(const QByteArray& group, int rtpPort, int rtcpPort);
 
 private:
@@ -81,8 +81,8 @@ class MediaSession
 {
 public:
     // Null with an error text when the description cannot be parsed.
-    static std::unique_ptr<MediaSession> createNew(UsageEnvironment& env, const QByteArray& sdp, const QByteArray& baseUrl,
-        QByteArray* error = nullptr);
+    static std::unique_ptr<MediaSession> createNew(
+        UsageEnvironment& env, const QByteArray& sdp, const QByteArray& baseUrl, QByteArray* error = nullptr);
     ~MediaSession();
 
     UsageEnvironment& envir() const { return m_env; }

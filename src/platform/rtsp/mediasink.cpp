@@ -4,7 +4,10 @@
 
 namespace rtsp {
 
-MediaSink::MediaSink(UsageEnvironment& env) : m_env(env) { }
+MediaSink::MediaSink(UsageEnvironment& env)
+    : m_env(env)
+{
+}
 
 MediaSink::~MediaSink()
 {

@@ -65,8 +65,8 @@ QByteArray RtcpPacket::buildReceiverReport(quint32 ssrc, const QByteArray& cname
     return b + sdes;
 }
 
-QByteArray RtcpPacket::buildSenderReport(quint32 ssrc, quint64 ntp, quint32 rtpTimestamp, quint32 packets,
-    quint32 octets)
+QByteArray RtcpPacket::buildSenderReport(
+    quint32 ssrc, quint64 ntp, quint32 rtpTimestamp, quint32 packets, quint32 octets)
 {
     QByteArray b;
     b.append(char(0x80));

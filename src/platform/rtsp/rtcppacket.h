@@ -22,8 +22,8 @@ struct RtcpPacket
     static bool parse(const quint8* data, std::size_t size, QList<SenderReport>* reports, bool* bye);
     // An empty receiver report followed by an SDES CNAME chunk.
     static QByteArray buildReceiverReport(quint32 ssrc, const QByteArray& cname);
-    static QByteArray buildSenderReport(quint32 ssrc, quint64 ntp, quint32 rtpTimestamp, quint32 packets,
-        quint32 octets);
+    static QByteArray buildSenderReport(
+        quint32 ssrc, quint64 ntp, quint32 rtpTimestamp, quint32 packets, quint32 octets);
     // Microseconds since 1970 of an NTP time stamp.
     static qint64 ntpToUnixUs(quint64 ntp);
     static quint64 unixUsToNtp(qint64 us);
@@ -34,7 +34,10 @@ struct RtcpPacket
 class RtpTimeline
 {
 public:
-    explicit RtpTimeline(unsigned clockRate) : m_clockRate(clockRate ? clockRate : 90000) { }
+    explicit RtpTimeline(unsigned clockRate)
+        : m_clockRate(clockRate ? clockRate : 90000)
+    {
+    }
 
     void onSenderReport(quint64 ntp, quint32 rtpTimestamp);
     // Microseconds since 1970; nowUs is the arrival time, used for the first packet.

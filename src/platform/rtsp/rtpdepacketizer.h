@@ -50,7 +50,10 @@ private:
 class SimpleDepacketizer : public RtpDepacketizer
 {
 public:
-    explicit SimpleDepacketizer(bool frameEndsAtMarker) : m_untilMarker(frameEndsAtMarker) { }
+    explicit SimpleDepacketizer(bool frameEndsAtMarker)
+        : m_untilMarker(frameEndsAtMarker)
+    {
+    }
 
 protected:
     void handle(const RtpPacket& packet, bool lost, QList<Frame>* out) override;

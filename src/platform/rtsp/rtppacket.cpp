@@ -35,8 +35,8 @@ bool RtpPacket::parse(const quint8* data, std::size_t size, RtpPacket* out)
     return true;
 }
 
-QByteArray RtpPacket::build(quint8 payloadType, bool marker, quint16 sequence, quint32 timestamp, quint32 ssrc,
-    const QByteArray& payload)
+QByteArray RtpPacket::build(quint8 payloadType, bool marker, quint16 sequence, quint32 timestamp,
+    quint32 ssrc, const QByteArray& payload)
 {
     QByteArray p(12, 0);
     p[0] = char(0x80);

@@ -21,8 +21,8 @@ struct RtpPacket
     // False for anything that is not version 2 or whose lengths do not fit.
     static bool parse(const quint8* data, std::size_t size, RtpPacket* out);
     // A packet with a 12-byte header, used by the sender and by tests.
-    static QByteArray build(quint8 payloadType, bool marker, quint16 sequence, quint32 timestamp, quint32 ssrc,
-        const QByteArray& payload);
+    static QByteArray build(quint8 payloadType, bool marker, quint16 sequence, quint32 timestamp,
+        quint32 ssrc, const QByteArray& payload);
 };
 
 } // namespace rtsp

@@ -10,8 +10,8 @@
 
 namespace rtsp {
 
-RtpSender::RtpSender(UsageEnvironment& env, int socket, quint8 payloadType, unsigned clockRate,
-    const QByteArray& codecName)
+RtpSender::RtpSender(
+    UsageEnvironment& env, int socket, quint8 payloadType, unsigned clockRate, const QByteArray& codecName)
     : MediaSink(env)
     , m_socket(socket)
     , m_payloadType(payloadType)
@@ -23,10 +23,7 @@ RtpSender::RtpSender(UsageEnvironment& env, int socket, quint8 payloadType, unsi
 {
 }
 
-RtpSender::~RtpSender()
-{
-    envir().taskScheduler().unscheduleDelayedTask(m_next);
-}
+RtpSender::~RtpSender() { envir().taskScheduler().unscheduleDelayedTask(m_next); }
 
 void RtpSender::stopPlaying()
 {
@@ -55,7 +52,8 @@ void RtpSender::afterGettingFrame(void* self, unsigned frameSize, unsigned, time
     auto* sender = static_cast<RtpSender*>(self);
     const QByteArray frame(reinterpret_cast<const char*>(sender->m_buffer), int(qMin(frameSize, BufferSize)));
     // Samples of 8-bit codecs equal bytes; for others the duration gives the time-stamp step.
-    quint32 step = durationUs ? quint32(quint64(durationUs) * sender->m_clockRate / 1000000) : quint32(frame.size());
+    quint32 step
+        = durationUs ? quint32(quint64(durationUs) * sender->m_clockRate / 1000000) : quint32(frame.size());
     for (int pos = 0; pos < frame.size(); pos += MaxPayload) {
         const QByteArray part = frame.mid(pos, MaxPayload);
         sender->send(RtpPacket::build(sender->m_payloadType, sender->m_first, sender->m_sequence++,

@@ -19,10 +19,14 @@ public:
     static constexpr unsigned BufferSize = 65536;
 
     // socket: a connected UDP socket, or -1 with an interleaved sender set.
-    RtpSender(UsageEnvironment& env, int socket, quint8 payloadType, unsigned clockRate, const QByteArray& codecName);
+    RtpSender(UsageEnvironment& env, int socket, quint8 payloadType, unsigned clockRate,
+        const QByteArray& codecName);
     ~RtpSender() override;
 
-    void setInterleavedSender(std::function<void(const QByteArray&)> sender) { m_interleaved = std::move(sender); }
+    void setInterleavedSender(std::function<void(const QByteArray&)> sender)
+    {
+        m_interleaved = std::move(sender);
+    }
     void stopPlaying() override;
     quint32 packetsSent() const { return m_packets; }
     quint32 ssrc() const { return m_ssrc; }
@@ -31,7 +35,8 @@ protected:
     bool continuePlaying() override;
 
 private:
-    static void afterGettingFrame(void* self, unsigned frameSize, unsigned truncated, timeval time, unsigned durationUs);
+    static void afterGettingFrame(
+        void* self, unsigned frameSize, unsigned truncated, timeval time, unsigned durationUs);
     static void nextTimer(void* self);
     void send(const QByteArray& packet);
 

@@ -66,14 +66,16 @@ void RtpSource::rtcpReadable(void* self, int)
 void RtpSource::reportTimer(void* self)
 {
     auto* source = static_cast<RtpSource*>(self);
-    source->m_reportTask = source->envir().taskScheduler().scheduleDelayedTask(ReportIntervalUs, reportTimer, self);
+    source->m_reportTask
+        = source->envir().taskScheduler().scheduleDelayedTask(ReportIntervalUs, reportTimer, self);
     if (source->m_packets == 0)
         return;
     const QByteArray report = RtcpPacket::buildReceiverReport(source->m_ssrc, "hux");
     if (source->m_rtcpSender)
         source->m_rtcpSender(report);
     else if (source->m_rtcpSocket >= 0)
-        ::send(source->m_rtcpSocket, report.constData(), std::size_t(report.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
+        ::send(source->m_rtcpSocket, report.constData(), std::size_t(report.size()),
+            MSG_DONTWAIT | MSG_NOSIGNAL);
 }
 
 void RtpSource::handleRtpPacket(const quint8* data, std::size_t size)
@@ -94,7 +96,8 @@ void RtpSource::handleRtpPacket(const quint8* data, std::size_t size)
         tv.tv_usec = suseconds_t(us % 1000000);
         m_queue.push_back(Queued { f.data, tv });
         m_queuedBytes += f.data.size();
-        while (!m_queue.empty() && (int(m_queue.size()) > MaxQueuedFrames || m_queuedBytes > MaxQueuedBytes)) {
+        while (
+            !m_queue.empty() && (int(m_queue.size()) > MaxQueuedFrames || m_queuedBytes > MaxQueuedBytes)) {
             m_queuedBytes -= m_queue.front().data.size();
             m_queue.pop_front();
         }
@@ -114,10 +117,7 @@ void RtpSource::handleRtcpPacket(const quint8* data, std::size_t size)
         m_bye = true;
 }
 
-void RtpSource::doGetNextFrame()
-{
-    deliver();
-}
+void RtpSource::doGetNextFrame() { deliver(); }
 
 void RtpSource::deliver()
 {

@@ -118,9 +118,9 @@ bool RtspAuthenticator::handleChallenge(const QList<QByteArray>& wwwAuthenticate
                 m_opaque = p.second;
             else if (p.first == "algorithm")
                 m_algorithm = p.second.toUpper() == "MD5-SESS" ? "MD5-sess"
-                    : p.second.toUpper() == "SHA-256"         ? "SHA-256"
-                    : p.second.toUpper() == "SHA-256-SESS"    ? "SHA-256-sess"
-                                                              : "MD5";
+                    : p.second.toUpper() == "SHA-256"          ? "SHA-256"
+                    : p.second.toUpper() == "SHA-256-SESS"     ? "SHA-256-sess"
+                                                               : "MD5";
             else if (p.first == "qop")
                 for (const QByteArray& q : p.second.split(','))
                     if (q.trimmed().toLower() == "auth")
@@ -136,7 +136,8 @@ bool RtspAuthenticator::handleChallenge(const QList<QByteArray>& wwwAuthenticate
 
 QByteArray RtspAuthenticator::hash(const QByteArray& data) const
 {
-    const auto algo = m_algorithm.startsWith("SHA-256") ? QCryptographicHash::Sha256 : QCryptographicHash::Md5;
+    const auto algo
+        = m_algorithm.startsWith("SHA-256") ? QCryptographicHash::Sha256 : QCryptographicHash::Md5;
     return QCryptographicHash::hash(data, algo).toHex();
 }
 

@@ -37,13 +37,15 @@ int connectSocket(const RtspUrl& url, quint16 port, bool blocking, int* error, Q
     int fd = -1;
     *error = ECONNREFUSED;
     for (addrinfo* a = list; a; a = a->ai_next) {
-        fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | (blocking ? 0 : SOCK_NONBLOCK), a->ai_protocol);
+        fd = ::socket(
+            a->ai_family, a->ai_socktype | SOCK_CLOEXEC | (blocking ? 0 : SOCK_NONBLOCK), a->ai_protocol);
         if (fd < 0)
             continue;
         if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0 || (!blocking && errno == EINPROGRESS)) {
             char host[INET6_ADDRSTRLEN] = {};
             if (a->ai_family == AF_INET)
-                ::inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(a->ai_addr)->sin_addr, host, sizeof host);
+                ::inet_ntop(
+                    AF_INET, &reinterpret_cast<sockaddr_in*>(a->ai_addr)->sin_addr, host, sizeof host);
             *peer = host;
             break;
         }
@@ -57,8 +59,9 @@ int connectSocket(const RtspUrl& url, quint16 port, bool blocking, int* error, Q
 
 } // namespace
 
-RtspClient::RtspClient(UsageEnvironment& env, const QByteArray& url, int verbosity, const QByteArray& applicationName,
-    quint16 tunnelOverHttpPort, const QByteArray& login, const QByteArray& password)
+RtspClient::RtspClient(UsageEnvironment& env, const QByteArray& url, int verbosity,
+    const QByteArray& applicationName, quint16 tunnelOverHttpPort, const QByteArray& login,
+    const QByteArray& password)
     : m_env(env)
     , m_verbosity(verbosity)
     , m_userAgent(applicationName)
@@ -74,6 +77,7 @@ RtspClient::~RtspClient()
 {
     *m_alive = false;
     TaskScheduler& s = m_env.taskScheduler();
+    s.unscheduleDelayedTask(m_deferredTask);
     s.disableBackgroundHandling(m_socket);
     s.disableBackgroundHandling(m_postSocket);
     if (m_socket >= 0)
@@ -94,7 +98,8 @@ bool RtspClient::isValidExtraHeader(const QByteArray& text)
     QByteArray line = text;
     if (line.endsWith("\r\n"))
         line.chop(2);
-    if (line.size() + 2 > MaxExtraHeaderBytes || line.contains('\r') || line.contains('\n') || line.contains('\0'))
+    if (line.size() + 2 > MaxExtraHeaderBytes || line.contains('\r') || line.contains('\n')
+        || line.contains('\0'))
         return false;
     const int colon = line.indexOf(':');
     if (colon <= 0)
@@ -153,8 +158,8 @@ unsigned RtspClient::sendDescribeCommand(ResponseHandler handler)
     return send(std::move(r));
 }
 
-unsigned RtspClient::sendSetupCommand(MediaSubsession& subsession, ResponseHandler handler, bool streamOutgoing,
-    bool streamUsingTcp, bool forceMulticast, const QByteArray& extraHeader)
+unsigned RtspClient::sendSetupCommand(MediaSubsession& subsession, ResponseHandler handler,
+    bool streamOutgoing, bool streamUsingTcp, bool forceMulticast, const QByteArray& extraHeader)
 {
     Q_UNUSED(streamOutgoing)
     Request r;
@@ -171,15 +176,15 @@ unsigned RtspClient::sendSetupCommand(MediaSubsession& subsession, ResponseHandl
     } else if (forceMulticast) {
         r.headers = "Transport: RTP/AVP;multicast\r\n";
     } else {
-        r.headers = "Transport: RTP/AVP;unicast;client_port=" + QByteArray::number(subsession.clientPortNum()) + '-'
-            + QByteArray::number(subsession.clientPortNum() + 1) + "\r\n";
+        r.headers = "Transport: RTP/AVP;unicast;client_port=" + QByteArray::number(subsession.clientPortNum())
+            + '-' + QByteArray::number(subsession.clientPortNum() + 1) + "\r\n";
     }
     r.headers += sessionHeader(subsession.parentSession());
     if (subsession.onvifBackchannelEnabled())
         r.headers += kBackchannelRequire;
     if (!extraHeader.isEmpty()) {
         if (!isValidExtraHeader(extraHeader)) {
-            complete(r, -EINVAL, "Invalid extra header");
+            completeLater(std::move(r), -EINVAL, "Invalid extra header");
             return 0;
         }
         r.headers += extraHeader.endsWith("\r\n") ? extraHeader : extraHeader + "\r\n";
@@ -187,8 +192,8 @@ unsigned RtspClient::sendSetupCommand(MediaSubsession& subsession, ResponseHandl
     return send(std::move(r));
 }
 
-unsigned RtspClient::sendPlayCommand(MediaSession& session, ResponseHandler handler, const QByteArray& absStart,
-    const QByteArray& absEnd, double scale, const QByteArray& extraHeader)
+unsigned RtspClient::sendPlayCommand(MediaSession& session, ResponseHandler handler,
+    const QByteArray& absStart, const QByteArray& absEnd, double scale, const QByteArray& extraHeader)
 {
     Request r;
     r.method = "PLAY";
@@ -201,7 +206,7 @@ unsigned RtspClient::sendPlayCommand(MediaSession& session, ResponseHandler hand
                                     : "Range: clock=" + absStart + '-' + absEnd + "\r\n";
     if (!extraHeader.isEmpty()) {
         if (!isValidExtraHeader(extraHeader)) {
-            complete(r, -EINVAL, "Invalid extra header");
+            completeLater(std::move(r), -EINVAL, "Invalid extra header");
             return 0;
         }
         r.headers += extraHeader.endsWith("\r\n") ? extraHeader : extraHeader + "\r\n";
@@ -209,7 +214,8 @@ unsigned RtspClient::sendPlayCommand(MediaSession& session, ResponseHandler hand
     return send(std::move(r));
 }
 
-unsigned RtspClient::sendGetParameterCommand(MediaSession& session, ResponseHandler handler, const QByteArray& name)
+unsigned RtspClient::sendGetParameterCommand(
+    MediaSession& session, ResponseHandler handler, const QByteArray& name)
 {
     Request r;
     r.method = "GET_PARAMETER";
@@ -223,8 +229,8 @@ unsigned RtspClient::sendGetParameterCommand(MediaSession& session, ResponseHand
     return send(std::move(r));
 }
 
-unsigned RtspClient::sendSetParameterCommand(MediaSession& session, ResponseHandler handler, const QByteArray& name,
-    const QByteArray& value)
+unsigned RtspClient::sendSetParameterCommand(
+    MediaSession& session, ResponseHandler handler, const QByteArray& name, const QByteArray& value)
 {
     Request r;
     r.method = "SET_PARAMETER";
@@ -265,7 +271,7 @@ QByteArray RtspClient::format(const Request& r)
 unsigned RtspClient::send(Request request)
 {
     if (!m_urlValid) {
-        complete(request, -EINVAL, "Invalid URL");
+        completeLater(std::move(request), -EINVAL, "Invalid URL");
         return 0;
     }
     request.cseq = m_nextCseq++;
@@ -283,7 +289,10 @@ void RtspClient::connectNow()
     int error = 0;
     m_socket = connectSocket(m_url, m_tunnelPort ? m_tunnelPort : m_url.port, false, &error, &m_peerAddress);
     if (m_socket < 0) {
-        fail(-error, "connect() failed");
+        m_env.setResultErrMsg("connect() failed: ", error);
+        for (Request& r : m_unsent)
+            completeLater(std::move(r), -error, "connect() failed");
+        m_unsent.clear();
         return;
     }
     m_connecting = true;
@@ -312,7 +321,8 @@ void RtspClient::socketEvent(void* self, int mask)
         }
         c->m_connecting = false;
         c->m_connected = true;
-        c->m_env.taskScheduler().setBackgroundHandling(c->m_socket, TaskScheduler::SocketReadable, socketEvent, c);
+        c->m_env.taskScheduler().setBackgroundHandling(
+            c->m_socket, TaskScheduler::SocketReadable, socketEvent, c);
         if (c->m_tunnelPort)
             c->startTunnel();
         else
@@ -366,7 +376,8 @@ void RtspClient::flush()
     }
     const int fd = m_tunnelPort ? m_postSocket : m_socket;
     while (!m_out.isEmpty()) {
-        const ssize_t n = ::send(fd, m_out.constData(), std::size_t(m_out.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
+        const ssize_t n
+            = ::send(fd, m_out.constData(), std::size_t(m_out.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
         if (n < 0) {
             if (errno == EAGAIN || errno == EWOULDBLOCK)
                 break;
@@ -417,6 +428,25 @@ void RtspClient::complete(Request& r, int code, const QByteArray& text)
     if (r.handler) {
         const ResponseHandler handler = std::move(r.handler);
         handler(this, code, text);
+    }
+}
+
+void RtspClient::completeLater(Request r, int code, const QByteArray& text)
+{
+    m_deferred.push_back(Deferred { std::move(r), code, text });
+    if (!m_deferredTask)
+        m_deferredTask = m_env.taskScheduler().scheduleDelayedTask(0, deferredTask, this);
+}
+
+void RtspClient::deferredTask(void* self)
+{
+    auto* c = static_cast<RtspClient*>(self);
+    c->m_deferredTask = 0;
+    const std::shared_ptr<bool> alive = c->m_alive;
+    while (*alive && !c->m_deferred.empty()) {
+        Deferred d = std::move(c->m_deferred.front());
+        c->m_deferred.pop_front();
+        c->complete(d.request, d.code, d.text);
     }
 }
 
@@ -565,12 +595,14 @@ void RtspClient::finishSetup(Request& r, const RtspMessage& m)
         m_channels.insert(s->interleavedChannel, s);
         const int channel = s->interleavedChannel;
         if (s->readSource())
-            s->readSource()->setRtcpSender([this, channel](const QByteArray& data) { sendInterleaved(channel + 1, data); });
+            s->readSource()->setRtcpSender(
+                [this, channel](const QByteArray& data) { sendInterleaved(channel + 1, data); });
         if (s->rtpSink())
-            s->rtpSink()->setInterleavedSender([this, channel](const QByteArray& data) { sendInterleaved(channel, data); });
+            s->rtpSink()->setInterleavedSender(
+                [this, channel](const QByteArray& data) { sendInterleaved(channel, data); });
     } else if (t.multicast && !t.destination.isEmpty()) {
         if (!s->joinMulticast(t.destination, t.port[0], t.port[1])) {
-            complete(r, -EADDRNOTAVAIL, "Could not join the multicast group");
+            complete(r, -(errno ? errno : EADDRNOTAVAIL), "Could not join the multicast group");
             return;
         }
     } else {

@@ -26,13 +26,15 @@ class UsageEnvironment;
 class RtspClient
 {
 public:
-    using ResponseHandler = std::function<void(RtspClient* client, int resultCode, const QByteArray& resultText)>;
+    using ResponseHandler
+        = std::function<void(RtspClient* client, int resultCode, const QByteArray& resultText)>;
     // An extra header line, with its line end, is at most this long.
     static constexpr int MaxExtraHeaderBytes = 255;
 
     // tunnelOverHttpPort 0: plain RTSP over TCP. Credentials in the URL are used when login is empty.
     RtspClient(UsageEnvironment& env, const QByteArray& url, int verbosity, const QByteArray& applicationName,
-        quint16 tunnelOverHttpPort = 0, const QByteArray& login = QByteArray(), const QByteArray& password = QByteArray());
+        quint16 tunnelOverHttpPort = 0, const QByteArray& login = QByteArray(),
+        const QByteArray& password = QByteArray());
     virtual ~RtspClient();
     RtspClient(const RtspClient&) = delete;
     RtspClient& operator=(const RtspClient&) = delete;
@@ -49,14 +51,17 @@ public:
 
     unsigned sendOptionsCommand(ResponseHandler handler);
     unsigned sendDescribeCommand(ResponseHandler handler);
-    unsigned sendSetupCommand(MediaSubsession& subsession, ResponseHandler handler, bool streamOutgoing = false,
-        bool streamUsingTcp = false, bool forceMulticast = false, const QByteArray& extraHeader = QByteArray());
+    unsigned sendSetupCommand(MediaSubsession& subsession, ResponseHandler handler,
+        bool streamOutgoing = false, bool streamUsingTcp = false, bool forceMulticast = false,
+        const QByteArray& extraHeader = QByteArray());
     // absStart/absEnd: clock times ("20240101T000000.000Z"); without a start the live range "npt=0.000-".
-    unsigned sendPlayCommand(MediaSession& session, ResponseHandler handler, const QByteArray& absStart = QByteArray(),
-        const QByteArray& absEnd = QByteArray(), double scale = 1.0, const QByteArray& extraHeader = QByteArray());
-    unsigned sendGetParameterCommand(MediaSession& session, ResponseHandler handler, const QByteArray& name = QByteArray());
-    unsigned sendSetParameterCommand(MediaSession& session, ResponseHandler handler, const QByteArray& name,
-        const QByteArray& value);
+    unsigned sendPlayCommand(MediaSession& session, ResponseHandler handler,
+        const QByteArray& absStart = QByteArray(), const QByteArray& absEnd = QByteArray(),
+        double scale = 1.0, const QByteArray& extraHeader = QByteArray());
+    unsigned sendGetParameterCommand(
+        MediaSession& session, ResponseHandler handler, const QByteArray& name = QByteArray());
+    unsigned sendSetParameterCommand(
+        MediaSession& session, ResponseHandler handler, const QByteArray& name, const QByteArray& value);
     unsigned sendTeardownCommand(MediaSession& session, ResponseHandler handler);
 
     // The base URL of the last description (Content-Base, else the request URL).
@@ -97,6 +102,10 @@ private:
     void handleInterleaved(int channel, const QByteArray& payload);
     void finishSetup(Request& r, const RtspMessage& m);
     void complete(Request& r, int code, const QByteArray& text);
+    // Errors found while a request is being sent are answered from the event loop, never from
+    // inside the send call, so that the caller's state is settled first.
+    void completeLater(Request r, int code, const QByteArray& text);
+    static void deferredTask(void* self);
     void trace(const QByteArray& prefix, const QByteArray& text);
     void sendInterleaved(int channel, const QByteArray& data);
     QByteArray sessionHeader(const MediaSession& s) const;
@@ -128,6 +137,14 @@ private:
     QHash<int, MediaSubsession*> m_channels;
     int m_nextChannel = 0;
     std::shared_ptr<bool> m_alive;
+    struct Deferred
+    {
+        Request request;
+        int code;
+        QByteArray text;
+    };
+    std::deque<Deferred> m_deferred;
+    quint64 m_deferredTask = 0;
 };
 
 } // namespace rtsp

@@ -13,12 +13,30 @@ struct StaticType
 };
 
 const StaticType kStaticTypes[] = {
-    { 0, "PCMU", 8000, 1 }, { 3, "GSM", 8000, 1 }, { 4, "G723", 8000, 1 }, { 5, "DVI4", 8000, 1 },
-    { 6, "DVI4", 16000, 1 }, { 7, "LPC", 8000, 1 }, { 8, "PCMA", 8000, 1 }, { 9, "G722", 8000, 1 },
-    { 10, "L16", 44100, 2 }, { 11, "L16", 44100, 1 }, { 12, "QCELP", 8000, 1 }, { 13, "CN", 8000, 1 },
-    { 14, "MPA", 90000, 1 }, { 15, "G728", 8000, 1 }, { 16, "DVI4", 11025, 1 }, { 17, "DVI4", 22050, 1 },
-    { 18, "G729", 8000, 1 }, { 25, "CELB", 90000, 1 }, { 26, "JPEG", 90000, 1 }, { 28, "NV", 90000, 1 },
-    { 31, "H261", 90000, 1 }, { 32, "MPV", 90000, 1 }, { 33, "MP2T", 90000, 1 }, { 34, "H263", 90000, 1 },
+    { 0, "PCMU", 8000, 1 },
+    { 3, "GSM", 8000, 1 },
+    { 4, "G723", 8000, 1 },
+    { 5, "DVI4", 8000, 1 },
+    { 6, "DVI4", 16000, 1 },
+    { 7, "LPC", 8000, 1 },
+    { 8, "PCMA", 8000, 1 },
+    { 9, "G722", 8000, 1 },
+    { 10, "L16", 44100, 2 },
+    { 11, "L16", 44100, 1 },
+    { 12, "QCELP", 8000, 1 },
+    { 13, "CN", 8000, 1 },
+    { 14, "MPA", 90000, 1 },
+    { 15, "G728", 8000, 1 },
+    { 16, "DVI4", 11025, 1 },
+    { 17, "DVI4", 22050, 1 },
+    { 18, "G729", 8000, 1 },
+    { 25, "CELB", 90000, 1 },
+    { 26, "JPEG", 90000, 1 },
+    { 28, "NV", 90000, 1 },
+    { 31, "H261", 90000, 1 },
+    { 32, "MPV", 90000, 1 },
+    { 33, "MP2T", 90000, 1 },
+    { 34, "H263", 90000, 1 },
 };
 
 bool parseRtpmap(const QByteArray& value, SdpMedia* m)
@@ -49,7 +67,8 @@ void parseFmtp(const QByteArray& value, SdpMedia* m)
         if (p.isEmpty())
             continue;
         const int eq = p.indexOf('=');
-        m->fmtp.insert((eq < 0 ? p : p.left(eq)).trimmed().toLower(), eq < 0 ? QByteArray() : p.mid(eq + 1).trimmed());
+        m->fmtp.insert(
+            (eq < 0 ? p : p.left(eq)).trimmed().toLower(), eq < 0 ? QByteArray() : p.mid(eq + 1).trimmed());
     }
 }
 
@@ -194,7 +213,7 @@ bool SdpDescription::parse(const QByteArray& text, SdpDescription* out, QByteArr
             m->width = qBound(0, wh.value(0).trimmed().toInt(), 65535);
             m->height = qBound(0, wh.value(1).trimmed().toInt(), 65535);
         } else if (value.startsWith("source-filter:") || value.startsWith("rtcp-mux")
-                   || value.startsWith("rtcp:"))
+            || value.startsWith("rtcp:"))
             ;
         else
             consumed = false;

@@ -33,12 +33,14 @@ qint64 TaskScheduler::nowUs() const
     return qint64(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
 }
 
-TaskScheduler::TaskToken TaskScheduler::scheduleDelayedTask(qint64 microseconds, TaskFunc proc, void* clientData)
+TaskScheduler::TaskToken TaskScheduler::scheduleDelayedTask(
+    qint64 microseconds, TaskFunc proc, void* clientData)
 {
     if (!proc)
         return 0;
     const TaskToken token = m_nextToken++;
-    const auto it = m_delayed.emplace(nowUs() + qMax<qint64>(0, microseconds), Delayed { token, proc, clientData });
+    const auto it
+        = m_delayed.emplace(nowUs() + qMax<qint64>(0, microseconds), Delayed { token, proc, clientData });
     m_tokens.emplace(token, it);
     return token;
 }
@@ -53,7 +55,8 @@ void TaskScheduler::unscheduleDelayedTask(TaskToken& token)
     token = 0;
 }
 
-void TaskScheduler::rescheduleDelayedTask(TaskToken& token, qint64 microseconds, TaskFunc proc, void* clientData)
+void TaskScheduler::rescheduleDelayedTask(
+    TaskToken& token, qint64 microseconds, TaskFunc proc, void* clientData)
 {
     unscheduleDelayedTask(token);
     token = scheduleDelayedTask(microseconds, proc, clientData);
@@ -88,7 +91,8 @@ qint64 TaskScheduler::stepWaitUs(qint64 maxDelayUs) const
     return wait;
 }
 
-void TaskScheduler::setBackgroundHandling(int socketNum, int conditionSet, BackgroundHandlerProc proc, void* clientData)
+void TaskScheduler::setBackgroundHandling(
+    int socketNum, int conditionSet, BackgroundHandlerProc proc, void* clientData)
 {
     if (socketNum < 0)
         return;
@@ -141,7 +145,8 @@ void TaskScheduler::SingleStep(qint64 maxDelayUs)
 {
     handleAlarm();
     runPendingTasks();
-    waitAndDispatch(stepWaitUs(maxDelayUs));
+    // A stop asked for by the work just run needs no wait; sockets are still served once.
+    waitAndDispatch(m_stop.load() ? 0 : stepWaitUs(maxDelayUs));
 }
 
 void TaskScheduler::waitAndDispatch(qint64 timeoutUs)
@@ -179,8 +184,8 @@ void TaskScheduler::waitAndDispatch(qint64 timeoutUs)
     {
         int condition;
         short events;
-    } phases[] = { { SocketWritable, POLLOUT | POLLERR | POLLHUP }, { SocketReadable, POLLIN | POLLERR | POLLHUP },
-        { SocketException, POLLPRI } };
+    } phases[] = { { SocketWritable, POLLOUT | POLLERR | POLLHUP },
+        { SocketReadable, POLLIN | POLLERR | POLLHUP }, { SocketException, POLLPRI } };
     for (const auto& phase : phases)
         for (std::size_t i = 1; i < fds.size(); ++i) {
             if (!(fds[i].revents & phase.events))

@@ -31,10 +31,12 @@ public:
     virtual TaskToken scheduleDelayedTask(qint64 microseconds, TaskFunc proc, void* clientData);
     // Sets token to 0; an unknown or spent token is ignored.
     virtual void unscheduleDelayedTask(TaskToken& token);
-    virtual void rescheduleDelayedTask(TaskToken& token, qint64 microseconds, TaskFunc proc, void* clientData);
+    virtual void rescheduleDelayedTask(
+        TaskToken& token, qint64 microseconds, TaskFunc proc, void* clientData);
 
     // Condition set 0 forgets the socket; a negative socket is ignored.
-    virtual void setBackgroundHandling(int socketNum, int conditionSet, BackgroundHandlerProc proc, void* clientData);
+    virtual void setBackgroundHandling(
+        int socketNum, int conditionSet, BackgroundHandlerProc proc, void* clientData);
     void turnOnBackgroundReadHandling(int socketNum, BackgroundHandlerProc proc, void* clientData)
     {
         setBackgroundHandling(socketNum, SocketReadable, proc, clientData);

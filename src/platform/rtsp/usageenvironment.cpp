@@ -7,7 +7,10 @@
 
 namespace rtsp {
 
-UsageEnvironment::UsageEnvironment(TaskScheduler& scheduler) : m_scheduler(scheduler) { }
+UsageEnvironment::UsageEnvironment(TaskScheduler& scheduler)
+    : m_scheduler(scheduler)
+{
+}
 
 UsageEnvironment::~UsageEnvironment() = default;
 
@@ -58,9 +61,6 @@ void UsageEnvironment::append(const QByteArray& text)
         writeLine(line.trimmed());
 }
 
-void UsageEnvironment::writeLine(const QByteArray& line)
-{
-    qInfo().noquote() << QString::fromLatin1(line);
-}
+void UsageEnvironment::writeLine(const QByteArray& line) { qInfo().noquote() << QString::fromLatin1(line); }
 
 } // namespace rtsp

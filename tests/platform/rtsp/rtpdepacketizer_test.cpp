@@ -15,7 +15,10 @@ namespace {
 // Feeds payloads as consecutive packets (sequence numbers may skip to simulate loss).
 struct Feeder
 {
-    explicit Feeder(RtpDepacketizer& depacketizer) : d(depacketizer) { }
+    explicit Feeder(RtpDepacketizer& depacketizer)
+        : d(depacketizer)
+    {
+    }
     RtpDepacketizer& d;
     quint16 seq = 100;
     QList<RtpDepacketizer::Frame> frames;
@@ -53,7 +56,8 @@ TEST(RtpPacketTest, ParsesHeaderExtensionPaddingAndRejectsBadSizes)
     EXPECT_EQ(p.timestamp, 100u);
     EXPECT_EQ(p.ssrc, 10u);
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(p.payload), p.payloadSize), QByteArray("ab"));
-    for (const char* bad : { "80", "40E0010200000064000000", "B1E0010200000064", "A0E00102000000640000000AFF" }) {
+    for (const char* bad :
+        { "80", "40E0010200000064000000", "B1E0010200000064", "A0E00102000000640000000AFF" }) {
         const QByteArray b = hex(bad);
         EXPECT_FALSE(RtpPacket::parse(reinterpret_cast<const quint8*>(b.constData()), b.size(), &p)) << bad;
     }
@@ -69,21 +73,22 @@ TEST(H264DepacketizerTest, SingleStapAndFragmentedUnits)
     f.push(hex("7C85 0102")); // FU-A start of an IDR slice (NRI 3)
     f.push(hex("7C05 0304"));
     f.push(hex("7C45 05"), true);
-    EXPECT_EQ(f.data(), (QList<QByteArray>{ hex("6742001F"), hex("6801"), hex("65AABB"), hex("6501020304 05") }));
+    EXPECT_EQ(
+        f.data(), (QList<QByteArray> { hex("6742001F"), hex("6801"), hex("65AABB"), hex("6501020304 05") }));
 
     // A lost middle fragment drops the unit; the next unit after it is delivered.
     f.frames.clear();
     f.push(hex("7C85 01"));
     f.push(hex("7C45 03"), true, 9000, 1);
     f.push(hex("4101"));
-    EXPECT_EQ(f.data(), QList<QByteArray>{ hex("4101") });
+    EXPECT_EQ(f.data(), QList<QByteArray> { hex("4101") });
 
     // A fragment without its start, and a STAP-A whose length runs past the end, are not trusted.
     f.frames.clear();
     f.push(hex("7C05 01"));
     f.push(hex("7C45 02"), true);
     f.push(hex("18 0002 6801 00FF 65"));
-    EXPECT_EQ(f.data(), QList<QByteArray>{ hex("6801") });
+    EXPECT_EQ(f.data(), QList<QByteArray> { hex("6801") });
 }
 
 TEST(H265DepacketizerTest, SingleAggregationAndFragmentationUnits)
@@ -94,14 +99,15 @@ TEST(H265DepacketizerTest, SingleAggregationAndFragmentationUnits)
     f.push(hex("6001 0003 420101 0002 4401")); // AP: SPS, PPS
     f.push(hex("6201 93 AABB")); // FU start, type 19 (IDR_W_RADL)
     f.push(hex("6201 53 CC"), true);
-    EXPECT_EQ(f.data(), (QList<QByteArray>{ hex("40010C01"), hex("420101"), hex("4401"), hex("2601AABBCC") }));
+    EXPECT_EQ(
+        f.data(), (QList<QByteArray> { hex("40010C01"), hex("420101"), hex("4401"), hex("2601AABBCC") }));
 
     H265Depacketizer withDon(true);
     Feeder g { withDon };
     g.push(hex("6001 0000 0002 4401 00 0002 4402"));
     g.push(hex("6201 93 0000 AA"));
     g.push(hex("6201 53 0001 BB"), true);
-    EXPECT_EQ(g.data(), (QList<QByteArray>{ hex("4401"), hex("4402"), hex("2601AABB") }));
+    EXPECT_EQ(g.data(), (QList<QByteArray> { hex("4401"), hex("4402"), hex("2601AABB") }));
 }
 
 TEST(JpegDepacketizerTest, RebuildsPictureWithDerivedAndInbandTables)
@@ -162,7 +168,7 @@ TEST(Mpeg4GenericDepacketizerTest, SplitsAndJoinsAccessUnits)
     f.frames.clear();
     f.push(hex("0010 0028 010203"), false, 2048);
     f.push(hex("0010 0028 0405"), true, 2048);
-    EXPECT_EQ(f.data(), QList<QByteArray>{ hex("0102030405") });
+    EXPECT_EQ(f.data(), QList<QByteArray> { hex("0102030405") });
     // An AU header that claims more than the packet holds, with the marker set, is incomplete.
     f.frames.clear();
     f.push(hex("0010 0028 0102"), true, 4096);
@@ -179,7 +185,7 @@ TEST(RtpDepacketizerTest, FactoryPicksByCodecAndAudioIsOnePacketPerFrame)
     Feeder f { *pcmu };
     f.push("abc");
     f.push("def", false, 9160, 3); // loss between audio packets loses nothing else
-    EXPECT_EQ(f.data(), (QList<QByteArray>{ "abc", "def" }));
+    EXPECT_EQ(f.data(), (QList<QByteArray> { "abc", "def" }));
 
     auto mp4v = RtpDepacketizer::create(d.media[1]);
     Feeder g { *mp4v };
@@ -188,7 +194,7 @@ TEST(RtpDepacketizerTest, FactoryPicksByCodecAndAudioIsOnePacketPerFrame)
     g.push("ef", false, 2);
     g.push("gh", true, 2, 1);
     g.push("ij", true, 3);
-    EXPECT_EQ(g.data(), (QList<QByteArray>{ "abcd", "ij" }));
+    EXPECT_EQ(g.data(), (QList<QByteArray> { "abcd", "ij" }));
     // A late duplicate is ignored.
     g.frames.clear();
     g.seq = quint16(g.seq - 2);
@@ -204,13 +210,15 @@ TEST(RtcpTest, SenderReportsSynchronisePresentationTimes)
         + RtcpPacket::buildReceiverReport(7, "client");
     QList<RtcpPacket::SenderReport> reports;
     bool bye = false;
-    ASSERT_TRUE(RtcpPacket::parse(reinterpret_cast<const quint8*>(compound.constData()), compound.size(), &reports, &bye));
+    ASSERT_TRUE(RtcpPacket::parse(
+        reinterpret_cast<const quint8*>(compound.constData()), compound.size(), &reports, &bye));
     ASSERT_EQ(reports.size(), 1);
     EXPECT_EQ(reports[0].ssrc, 42u);
     EXPECT_EQ(reports[0].rtpTimestamp, 90000u);
     EXPECT_FALSE(bye);
     const QByteArray truncated = compound.left(compound.size() - 4);
-    EXPECT_FALSE(RtcpPacket::parse(reinterpret_cast<const quint8*>(truncated.constData()), truncated.size(), &reports, &bye));
+    EXPECT_FALSE(RtcpPacket::parse(
+        reinterpret_cast<const quint8*>(truncated.constData()), truncated.size(), &reports, &bye));
 
     RtpTimeline timeline(90000);
     // Before a report: relative to the arrival of the first packet.

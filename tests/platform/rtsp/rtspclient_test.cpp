@@ -7,8 +7,10 @@
 #include "usageenvironment.h"
 
 #include <QtCore/QDeadlineTimer>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -74,7 +76,8 @@ public:
 protected:
     bool continuePlaying() override
     {
-        return m_source && m_source->getNextFrame(m_buffer, sizeof m_buffer, afterFrame, this, onSourceClosure, this);
+        return m_source
+            && m_source->getNextFrame(m_buffer, sizeof m_buffer, afterFrame, this, onSourceClosure, this);
     }
 
 private:
@@ -146,7 +149,8 @@ TEST_F(RtspClientTest, ValidatesExtraHeadersAndUrls)
 
 TEST_F(RtspClientTest, ConnectionRefusedGivesNegativeSystemError)
 {
-    RtspClient client(env, "rtsp://user:secret@127.0.0.1:" + QByteArray::number(freePort()) + "/x", 1, "test");
+    RtspClient client(
+        env, "rtsp://user:secret@127.0.0.1:" + QByteArray::number(freePort()) + "/x", 1, "test");
     const Result r = request([&](RtspClient::ResponseHandler h) { client.sendOptionsCommand(h); });
     ASSERT_TRUE(r.done);
     EXPECT_EQ(r.code, -ECONNREFUSED);
@@ -157,29 +161,38 @@ TEST_F(RtspClientTest, ConnectionRefusedGivesNegativeSystemError)
 }
 
 // Against GStreamer's RTSP server: the request sequence over UDP, TCP interleaving and the HTTP
-// tunnel, with and without Digest authentication.
+// tunnel, with and without Digest authentication. (Its multicast sender binds the group's port
+// exclusively and disables loopback, so multicast is tested against the scripted server instead.)
 TEST_F(RtspClientTest, StreamsFromARealServer)
 {
     const QString script = QStringLiteral(RTSP_TEST_DIR "/rtsptestserver.py");
     if (!QFileInfo::exists(kPython) || QProcess::execute(kPython, { script, "--check" }) != 0)
         GTEST_SKIP() << "python3 with GStreamer's RTSP server and plugins is not installed";
 
+    const bool haveH265 = QProcess::execute(kPython, { script, "--check-h265" }) == 0;
     struct Case
     {
         const char* path;
         int transport; // 0 UDP, 1 TCP, 3 HTTP tunnel
         bool auth;
-        bool jpeg;
+        const char* codec;
+        const char* audio;
     };
     const Case cases[] = {
-        { "/h264", 0, false, false },
-        { "/h264", 1, false, false },
-        { "/jpeg", 3, false, true },
-        { "/h264", 1, true, false },
+        { "/h264", 0, false, "H264", "PCMU" },
+        { "/h264", 1, false, "H264", "PCMU" },
+        { "/jpeg", 3, false, "JPEG", nullptr },
+        { "/h264", 1, true, "H264", "PCMU" },
+        { "/h265", 0, false, "H265", "MPEG4-GENERIC" },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(QByteArray(c.path + QByteArray(" transport ") + QByteArray::number(c.transport)
-            + (c.auth ? " auth" : "")).constData());
+        const bool h265 = QByteArray(c.codec) == "H265";
+        const bool jpeg = QByteArray(c.codec) == "JPEG";
+        if (h265 && !haveH265)
+            continue;
+        SCOPED_TRACE(QByteArray(
+            c.path + QByteArray(" transport ") + QByteArray::number(c.transport) + (c.auth ? " auth" : ""))
+                         .constData());
         const quint16 port = freePort();
         QProcess server;
         QStringList args { script, QString::number(port) };
@@ -190,8 +203,8 @@ TEST_F(RtspClientTest, StreamsFromARealServer)
         ASSERT_TRUE(runUntil([&] { return portOpen(port); })) << server.readAll().constData();
 
         const QByteArray url = "rtsp://127.0.0.1:" + QByteArray::number(port) + c.path;
-        auto client = std::make_unique<RtspClient>(env, url, 1, "hux-test", c.transport == 3 ? port : 0,
-            c.auth ? "user" : "", c.auth ? "pass" : "");
+        auto client = std::make_unique<RtspClient>(
+            env, url, 1, "hux-test", c.transport == 3 ? port : 0, c.auth ? "user" : "", c.auth ? "pass" : "");
         Result r = request([&](RtspClient::ResponseHandler h) { client->sendOptionsCommand(h); });
         ASSERT_EQ(r.code, 0) << r.text.constData() << env.lines.join('\n').constData();
         EXPECT_TRUE(r.text.contains("GET_PARAMETER"));
@@ -202,18 +215,23 @@ TEST_F(RtspClientTest, StreamsFromARealServer)
         ASSERT_GE(session->subsessions().size(), 1);
         MediaSubsession* video = session->subsessions()[0];
         EXPECT_EQ(video->mediumName(), QByteArray("video"));
-        EXPECT_EQ(video->codecName(), QByteArray(c.jpeg ? "JPEG" : "H264"));
-        if (!c.jpeg) {
+        EXPECT_EQ(video->codecName(), QByteArray(c.codec));
+        if (c.audio) {
+            ASSERT_EQ(session->subsessions().size(), 2);
+            EXPECT_EQ(session->subsessions()[1]->codecName(), QByteArray(c.audio));
+        }
+        if (QByteArray(c.codec) == "H264") {
             EXPECT_EQ(video->configurationFrames().size(), 2);
         }
         std::vector<std::unique_ptr<CollectingSink>> sinks;
         for (MediaSubsession* s : session->subsessions()) {
             ASSERT_TRUE(s->initiate());
             r = request([&](RtspClient::ResponseHandler h) {
-                client->sendSetupCommand(*s, h, false, c.transport != 0, false, "X-Test: setup");
+                client->sendSetupCommand(
+                    *s, h, false, c.transport == 1 || c.transport == 3, c.transport == 2, "X-Test: setup");
             });
             ASSERT_EQ(r.code, 0) << r.text.constData();
-            EXPECT_EQ(s->streamingOverTcp, c.transport != 0);
+            EXPECT_EQ(s->streamingOverTcp, c.transport == 1 || c.transport == 3);
             sinks.push_back(std::make_unique<CollectingSink>(env));
             ASSERT_TRUE(sinks.back()->startPlaying(*s->readSource(), nullptr, nullptr));
         }
@@ -233,19 +251,41 @@ TEST_F(RtspClientTest, StreamsFromARealServer)
         EXPECT_EQ(r.code, 0) << r.text.constData();
 
         ASSERT_FALSE(videoSink.frames.isEmpty());
-        if (c.jpeg) {
+        if (jpeg) {
             for (const QByteArray& f : videoSink.frames) {
                 EXPECT_TRUE(f.startsWith("\xff\xd8"));
                 EXPECT_TRUE(f.endsWith("\xff\xd9"));
             }
+            // The rebuilt picture must be a JPEG file that a real decoder accepts.
+            QTemporaryDir dir;
+            QFile file(dir.filePath("frame.jpg"));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(videoSink.frames.last());
+            file.close();
+            EXPECT_EQ(QProcess::execute(kPython, { script, "--decode-jpeg", file.fileName() }), 0);
         } else {
             bool sawSlice = false;
             for (const QByteArray& f : videoSink.frames) {
-                const int type = quint8(f[0]) & 0x1f;
-                EXPECT_TRUE(type >= 1 && type <= 23) << type; // whole NAL units, no start codes
-                sawSlice = sawSlice || type == 5 || type == 1;
+                // Whole NAL units without start codes; aggregation and fragment types never leak out.
+                if (h265) {
+                    const int type = (quint8(f[0]) >> 1) & 0x3f;
+                    EXPECT_LT(type, 48) << type;
+                    sawSlice = sawSlice || type <= 21;
+                } else {
+                    const int type = quint8(f[0]) & 0x1f;
+                    EXPECT_TRUE(type >= 1 && type <= 23) << type;
+                    sawSlice = sawSlice || type == 5 || type == 1;
+                }
             }
             EXPECT_TRUE(sawSlice);
+            if (h265) {
+                // AAC access units: raw frames, not ADTS, within the size of one frame.
+                for (const QByteArray& f : sinks[1]->frames) {
+                    EXPECT_GT(f.size(), 0);
+                    EXPECT_LT(f.size(), 2048);
+                    EXPECT_FALSE(f.size() > 1 && quint8(f[0]) == 0xff && (quint8(f[1]) & 0xf0) == 0xf0);
+                }
+            }
         }
         // Presentation times are wall-clock times that move forward with the stream.
         const qint64 first = videoSink.timesUs.first();

@@ -2,6 +2,7 @@
 #include "mediasession.h"
 #include "rtppacket.h"
 #include "rtpsender.h"
+#include "rtpsource.h"
 #include "rtspclient.h"
 #include "rtspmessage.h"
 #include "taskscheduler.h"
@@ -35,7 +36,8 @@ const char kSdp[] = "v=0\r\ns=x\r\na=control:*\r\n"
 class FakeServer
 {
 public:
-    explicit FakeServer(TaskScheduler& s) : m_scheduler(s)
+    explicit FakeServer(TaskScheduler& s)
+        : m_scheduler(s)
     {
         m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
         sockaddr_in a {};
@@ -56,9 +58,17 @@ public:
         if (m_peer >= 0)
             ::close(m_peer);
     }
+    // Closes the accepted connection as a server that goes away would.
+    void dropPeer()
+    {
+        m_scheduler.disableBackgroundHandling(m_peer);
+        ::close(m_peer);
+        m_peer = -1;
+    }
     quint16 port = 0;
     QList<QByteArray> replies;
     QList<RtspMessage> requests;
+    QList<QPair<int, QByteArray>> interleaved;
 
 private:
     static void accepted(void* self, int)
@@ -78,7 +88,16 @@ private:
         }
         s->m_parser.append(buffer, int(n));
         RtspMessage m;
-        while (s->m_parser.next(&m, nullptr, nullptr) == RtspParser::Message) {
+        int channel = -1;
+        QByteArray payload;
+        RtspParser::Result result;
+        while ((result = s->m_parser.next(&m, &channel, &payload)) != RtspParser::NeedMore) {
+            if (result == RtspParser::Error)
+                break;
+            if (result == RtspParser::Interleaved) {
+                s->interleaved.append(qMakePair(channel, payload));
+                continue;
+            }
             s->requests.append(m);
             if (s->replies.isEmpty())
                 continue;
@@ -96,8 +115,8 @@ private:
 QByteArray ok(const QByteArray& extra = QByteArray(), const QByteArray& body = QByteArray())
 {
     return "RTSP/1.0 200 OK\r\nCSeq: %CSEQ%\r\n" + extra
-        + (body.isEmpty() ? QByteArray() : "Content-Length: " + QByteArray::number(body.size()) + "\r\n") + "\r\n"
-        + body;
+        + (body.isEmpty() ? QByteArray() : "Content-Length: " + QByteArray::number(body.size()) + "\r\n")
+        + "\r\n" + body;
 }
 
 class RequestTest : public ::testing::Test
@@ -152,10 +171,14 @@ TEST_F(RequestTest, BackchannelRequireLinesAndExtraHeadersGoWhereTheyBelong)
     EXPECT_EQ(back->sink, back->rtpSink());
     EXPECT_EQ(video->rtpSink(), nullptr);
 
-    r = run([&](RtspClient::ResponseHandler h) { client.sendSetupCommand(*video, h, false, true, false, "X-A: 1"); });
+    r = run([&](RtspClient::ResponseHandler h) {
+        client.sendSetupCommand(*video, h, false, true, false, "X-A: 1");
+    });
     ASSERT_EQ(r.code, 0);
     EXPECT_EQ(client.sessionTimeoutParameter(), 30);
-    r = run([&](RtspClient::ResponseHandler h) { client.sendSetupCommand(*back, h, false, true, false, "X-B: 2\r\n"); });
+    r = run([&](RtspClient::ResponseHandler h) {
+        client.sendSetupCommand(*back, h, false, true, false, "X-B: 2\r\n");
+    });
     ASSERT_EQ(r.code, 0);
     r = run([&](RtspClient::ResponseHandler h) {
         client.sendPlayCommand(*session, h, "20240102T030405.678Z", "", 1.0, "X-C: 3");
@@ -201,15 +224,26 @@ TEST_F(RequestTest, InvalidExtraHeaderIsRefusedWithoutSending)
     });
     EXPECT_EQ(r.code, -EINVAL);
     EXPECT_EQ(server.requests.size(), 1);
+
+    // The refusal is answered from the loop, not from inside the send call.
+    bool answered = false;
+    client.sendPlayCommand(
+        *session, [&answered](RtspClient*, int, const QByteArray&) { answered = true; }, "", "", 1.0,
+        "Bad\r\n");
+    EXPECT_FALSE(answered);
+    scheduler.SingleStep(1000);
+    EXPECT_TRUE(answered);
 }
 
 TEST_F(RequestTest, BasicOnlyWhenOfferedAloneAndStatusErrorsPassThrough)
 {
-    RtspClient client(env, "rtsp://admin:secret@127.0.0.1:" + QByteArray::number(server.port) + "/cam", 0, "agent");
-    server.replies = { "RTSP/1.0 401 Unauthorized\r\nCSeq: %CSEQ%\r\nWWW-Authenticate: Basic realm=\"c\"\r\n\r\n",
-        ok("Public: OPTIONS, DESCRIBE\r\n"), "RTSP/1.0 404 Stream Not Found\r\nCSeq: %CSEQ%\r\n\r\n",
-        "RTSP/1.0 401 Unauthorized\r\nCSeq: %CSEQ%\r\nWWW-Authenticate: Basic realm=\"c\"\r\n\r\n",
-        "RTSP/1.0 401 Unauthorized\r\nCSeq: %CSEQ%\r\nWWW-Authenticate: Basic realm=\"c\"\r\n\r\n" };
+    RtspClient client(
+        env, "rtsp://admin:secret@127.0.0.1:" + QByteArray::number(server.port) + "/cam", 0, "agent");
+    server.replies
+        = { "RTSP/1.0 401 Unauthorized\r\nCSeq: %CSEQ%\r\nWWW-Authenticate: Basic realm=\"c\"\r\n\r\n",
+              ok("Public: OPTIONS, DESCRIBE\r\n"), "RTSP/1.0 404 Stream Not Found\r\nCSeq: %CSEQ%\r\n\r\n",
+              "RTSP/1.0 401 Unauthorized\r\nCSeq: %CSEQ%\r\nWWW-Authenticate: Basic realm=\"c\"\r\n\r\n",
+              "RTSP/1.0 401 Unauthorized\r\nCSeq: %CSEQ%\r\nWWW-Authenticate: Basic realm=\"c\"\r\n\r\n" };
     Result r = run([&](RtspClient::ResponseHandler h) { client.sendOptionsCommand(h); });
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.text, QByteArray("OPTIONS, DESCRIBE"));
@@ -236,8 +270,7 @@ TEST_F(RequestTest, ServerClosingFailsPendingRequests)
     while (server.requests.isEmpty() && !deadline.hasExpired())
         scheduler.SingleStep(50000);
     ASSERT_EQ(server.requests.size(), 1);
-    server.~FakeServer();
-    new (&server) FakeServer(scheduler);
+    server.dropPeer();
     while (*pending == 1 && !deadline.hasExpired())
         scheduler.SingleStep(50000);
     EXPECT_EQ(*pending, -ECONNRESET);
@@ -249,7 +282,11 @@ namespace {
 class BlockSource : public FramedSource
 {
 public:
-    BlockSource(UsageEnvironment& env, int blocks) : FramedSource(env), m_blocks(blocks) { }
+    BlockSource(UsageEnvironment& env, int blocks)
+        : FramedSource(env)
+        , m_blocks(blocks)
+    {
+    }
 
 protected:
     void doGetNextFrame() override
@@ -279,7 +316,8 @@ TEST(RtpSenderTest, SendsPacedPacketsAndEndsWithTheSource)
     RtpSender sender(env, fds[0], 0, 8000, "PCMU");
     BlockSource source(env, 3);
     bool ended = false;
-    ASSERT_TRUE(sender.startPlaying(source, [](void* d) { *static_cast<bool*>(d) = true; }, &ended));
+    ASSERT_TRUE(sender.startPlaying(
+        source, [](void* d) { *static_cast<bool*>(d) = true; }, &ended));
     QDeadlineTimer deadline(10000);
     while (!ended && !deadline.hasExpired())
         scheduler.SingleStep(10000);
@@ -304,4 +342,98 @@ TEST(RtpSenderTest, SendsPacedPacketsAndEndsWithTheSource)
     EXPECT_EQ(packets[2].timestamp - packets[1].timestamp, 400u);
     ::close(fds[0]);
     ::close(fds[1]);
+}
+
+namespace {
+
+quint16 freeUdpPortPair()
+{
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        const int a = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in addr {};
+        addr.sin_family = AF_INET;
+        ::bind(a, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        socklen_t len = sizeof addr;
+        ::getsockname(a, reinterpret_cast<sockaddr*>(&addr), &len);
+        const quint16 port = ntohs(addr.sin_port);
+        ::close(a);
+        if (!(port & 1) && port < 65534)
+            return port;
+    }
+    return 0;
+}
+
+} // namespace
+
+TEST_F(RequestTest, MulticastSetupJoinsTheGroupAndReceives)
+{
+    const quint16 port = freeUdpPortPair();
+    ASSERT_NE(port, 0);
+    const QByteArray group = "239.255.42.99";
+    RtspClient client(env, url(), 0, "agent");
+    server.replies = { ok("", "v=0\r\nm=audio 0 RTP/AVP 0\r\na=control:a\r\n"),
+        ok("Session: 7\r\nTransport: RTP/AVP;multicast;destination=" + group
+            + ";ttl=1;port=" + QByteArray::number(port) + '-' + QByteArray::number(port + 1) + "\r\n") };
+    Result r = run([&](RtspClient::ResponseHandler h) { client.sendDescribeCommand(h); });
+    auto session = MediaSession::createNew(env, r.text, client.describeBaseUrl());
+    ASSERT_TRUE(session);
+    MediaSubsession* audio = session->subsessions()[0];
+    ASSERT_TRUE(audio->initiate());
+    r = run([&](RtspClient::ResponseHandler h) { client.sendSetupCommand(*audio, h, false, false, true); });
+    if (r.code == -ENODEV || r.code == -EADDRNOTAVAIL)
+        GTEST_SKIP() << "no multicast-capable interface";
+    ASSERT_EQ(r.code, 0) << r.text.constData();
+    EXPECT_EQ(server.requests[1].header("Transport"), QByteArray("RTP/AVP;multicast"));
+    EXPECT_EQ(audio->clientPortNum(), port);
+
+    const int sender = ::socket(AF_INET, SOCK_DGRAM, 0);
+    const unsigned char loop = 1;
+    ::setsockopt(sender, IPPROTO_IP, IP_MULTICAST_LOOP, &loop, sizeof loop);
+    sockaddr_in to {};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    ::inet_pton(AF_INET, group.constData(), &to.sin_addr);
+    const QByteArray packet = RtpPacket::build(0, false, 1, 160, 5, QByteArray(160, 'm'));
+    if (::sendto(sender, packet.constData(), std::size_t(packet.size()), 0, reinterpret_cast<sockaddr*>(&to),
+            sizeof to)
+        < 0) {
+        ::close(sender);
+        GTEST_SKIP() << "multicast cannot be sent here";
+    }
+    ::close(sender);
+    QDeadlineTimer deadline(10000);
+    while (audio->readSource()->packetsReceived() == 0 && !deadline.hasExpired())
+        scheduler.SingleStep(50000);
+    EXPECT_EQ(audio->readSource()->packetsReceived(), 1u);
+}
+
+TEST_F(RequestTest, BackchannelAudioGoesOutInterleavedOverTcp)
+{
+    RtspClient client(env, url(), 0, "agent");
+    client.setBackchannel(true);
+    server.replies = { ok("", kSdp), ok("Session: 9\r\nTransport: RTP/AVP/TCP;unicast;interleaved=4-5\r\n") };
+    Result r = run([&](RtspClient::ResponseHandler h) { client.sendDescribeCommand(h); });
+    auto session = MediaSession::createNew(env, r.text, client.describeBaseUrl());
+    ASSERT_TRUE(session);
+    MediaSubsession* back = session->subsessions()[1];
+    ASSERT_TRUE(back->initiate());
+    r = run([&](RtspClient::ResponseHandler h) { client.sendSetupCommand(*back, h, false, true, false); });
+    ASSERT_EQ(r.code, 0);
+    EXPECT_EQ(back->interleavedChannel, 4);
+    ASSERT_NE(back->rtpSink(), nullptr);
+    BlockSource source(env, 2);
+    bool ended = false;
+    ASSERT_TRUE(back->rtpSink()->startPlaying(
+        source, [](void* d) { *static_cast<bool*>(d) = true; }, &ended));
+    QDeadlineTimer deadline(10000);
+    while ((!ended || server.interleaved.size() < 2) && !deadline.hasExpired())
+        scheduler.SingleStep(10000);
+    ASSERT_EQ(server.interleaved.size(), 2);
+    for (const auto& frame : server.interleaved) {
+        EXPECT_EQ(frame.first, 4);
+        RtpPacket p;
+        ASSERT_TRUE(RtpPacket::parse(
+            reinterpret_cast<const quint8*>(frame.second.constData()), frame.second.size(), &p));
+        EXPECT_EQ(p.payloadSize, 400);
+    }
 }

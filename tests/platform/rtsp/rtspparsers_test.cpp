@@ -65,7 +65,7 @@ TEST(RtspParserTest, ReadsResponsesInterleavedFramesAndPieces)
                                          "Content-Length: 5\r\n\r\nhello")
         + QByteArray("$\x01\x00\x03xyz", 7)
         + "RTSP/1.0 401 Unauthorized\r\nCSeq: 3\r\nWWW-Authenticate: Basic realm=\"a\"\r\n"
-                              "WWW-Authenticate: Digest realm=\"a\", nonce=\"n\"\r\n\r\n";
+          "WWW-Authenticate: Digest realm=\"a\", nonce=\"n\"\r\n\r\n";
     // The same stream fed whole and byte by byte gives the same items.
     for (int chunk : { int(stream.size()), 1, 7 }) {
         RtspParser parser;
@@ -88,7 +88,7 @@ TEST(RtspParserTest, ReadsResponsesInterleavedFramesAndPieces)
                 }
             }
         }
-        ASSERT_EQ(kinds, (QList<int>{ RtspParser::Message, RtspParser::Interleaved, RtspParser::Message }));
+        ASSERT_EQ(kinds, (QList<int> { RtspParser::Message, RtspParser::Interleaved, RtspParser::Message }));
         EXPECT_EQ(messages[0].statusCode, 200);
         EXPECT_EQ(messages[0].cseq(), 2);
         EXPECT_EQ(messages[0].sessionId(), QByteArray("1234ABCD"));
@@ -168,7 +168,8 @@ TEST(RtspAuthenticatorTest, Sha256WinsAndBasicOnlyWhenAlone)
         "Digest realm=\"r\", nonce=\"n\", algorithm=SHA-256" }));
     const QByteArray ha1 = QCryptographicHash::hash("u:r:p", QCryptographicHash::Sha256).toHex();
     const QByteArray ha2 = QCryptographicHash::hash("DESCRIBE:rtsp://h/", QCryptographicHash::Sha256).toHex();
-    const QByteArray expected = QCryptographicHash::hash(ha1 + ":n:" + ha2, QCryptographicHash::Sha256).toHex();
+    const QByteArray expected
+        = QCryptographicHash::hash(ha1 + ":n:" + ha2, QCryptographicHash::Sha256).toHex();
     EXPECT_TRUE(auth.authorization("DESCRIBE", "rtsp://h/").contains(expected));
 
     ASSERT_TRUE(auth.handleChallenge({ "Basic realm=\"cam\"" }));
@@ -191,16 +192,17 @@ TEST(RtspAuthenticatorTest, RedactsAuthorizationHeaders)
 
 TEST(SdpDescriptionTest, ParsesMediaCodecsAndConfiguration)
 {
-    const QByteArray sdp = "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=Session\r\nc=IN IP4 0.0.0.0\r\n"
-                           "a=control:*\r\nt=0 0\r\n"
-                           "m=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\n"
-                           "a=fmtp:96 packetization-mode=1;sprop-parameter-sets=Z0IAKeKQFAe2AtwEBAaQeJEV,aM48gA==\r\n"
-                           "a=control:track1\r\n"
-                           "m=audio 0 RTP/AVP 0\r\na=control:rtsp://h/x/track2\r\n"
-                           "m=audio 5004/2 RTP/AVP 97\r\nc=IN IP4 224.1.1.1/32\r\n"
-                           "a=rtpmap:97 mpeg4-generic/16000/2\r\n"
-                           "a=fmtp:97 streamtype=5; mode=AAC-hbr; config=1410; sizelength=13\r\n"
-                           "a=sendonly\r\n";
+    const QByteArray sdp
+        = "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=Session\r\nc=IN IP4 0.0.0.0\r\n"
+          "a=control:*\r\nt=0 0\r\n"
+          "m=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\n"
+          "a=fmtp:96 packetization-mode=1;sprop-parameter-sets=Z0IAKeKQFAe2AtwEBAaQeJEV,aM48gA==\r\n"
+          "a=control:track1\r\n"
+          "m=audio 0 RTP/AVP 0\r\na=control:rtsp://h/x/track2\r\n"
+          "m=audio 5004/2 RTP/AVP 97\r\nc=IN IP4 224.1.1.1/32\r\n"
+          "a=rtpmap:97 mpeg4-generic/16000/2\r\n"
+          "a=fmtp:97 streamtype=5; mode=AAC-hbr; config=1410; sizelength=13\r\n"
+          "a=sendonly\r\n";
     SdpDescription d;
     ASSERT_TRUE(SdpDescription::parse(sdp, &d));
     ASSERT_EQ(d.media.size(), 3);
@@ -215,7 +217,7 @@ TEST(SdpDescriptionTest, ParsesMediaCodecsAndConfiguration)
     EXPECT_EQ(d.media[2].codecName, QByteArray("MPEG4-GENERIC"));
     EXPECT_EQ(d.media[2].channels, 2u);
     EXPECT_EQ(d.media[2].fmtpValue("SizeLength"), QByteArray("13"));
-    EXPECT_EQ(d.media[2].configurationFrames(), QList<QByteArray>{ QByteArray::fromHex("1410") });
+    EXPECT_EQ(d.media[2].configurationFrames(), QList<QByteArray> { QByteArray::fromHex("1410") });
     EXPECT_EQ(d.media[2].connectionAddress, QByteArray("224.1.1.1"));
     EXPECT_EQ(d.media[2].ttl, 32);
     EXPECT_EQ(d.media[2].port, 5004);

@@ -1,7 +1,9 @@
 #!/usr/bin/python3
-"""A GStreamer RTSP server for the client tests: rtsptestserver.py PORT [auth], or --check.
+"""A GStreamer RTSP server for the client tests: rtsptestserver.py PORT [auth], --check, or
+--decode-jpeg FILE.
 
-Mounts: /h264 (H.264 video + PCMU audio) and /jpeg (JPEG video). With "auth" every request
+Mounts: /h264 (H.264 video + PCMU audio), /jpeg (JPEG video) and, when the encoders exist,
+/h265 (H.265 video + AAC audio, --check-h265 tells). With "auth" every request
 needs Digest credentials (user "user", password "pass"). Prints READY once it listens on
 127.0.0.1:PORT.
 """
@@ -25,10 +27,27 @@ if missing:
     sys.exit(77)
 if sys.argv[1:] == ["--check"]:
     sys.exit(0)
+OPTIONAL = ["x265enc", "rtph265pay", "voaacenc", "rtpmp4gpay"]
+have_h265 = all(Gst.ElementFactory.find(n) is not None for n in OPTIONAL)
+if sys.argv[1:] == ["--check-h265"]:
+    sys.exit(0 if have_h265 else 77)
+if sys.argv[1:2] == ["--decode-jpeg"]:
+    # Exit 0 only when GStreamer's JPEG decoder turns the file into a picture.
+    pipeline = Gst.parse_launch("filesrc name=src ! jpegdec ! fakesink name=sink signal-handoffs=true")
+    pipeline.get_by_name("src").set_property("location", sys.argv[2])
+    pictures = []
+    pipeline.get_by_name("sink").connect("handoff", lambda *args: pictures.append(1))
+    pipeline.set_state(Gst.State.PLAYING)
+    message = pipeline.get_bus().timed_pop_filtered(10 * Gst.SECOND, Gst.MessageType.EOS | Gst.MessageType.ERROR)
+    pipeline.set_state(Gst.State.NULL)
+    sys.exit(0 if message and message.type == Gst.MessageType.EOS and pictures else 1)
 
 H264 = ("( videotestsrc is-live=true ! video/x-raw,width=320,height=240,framerate=25/1 "
         "! x264enc tune=zerolatency key-int-max=25 speed-preset=ultrafast ! rtph264pay name=pay0 pt=96 "
         "audiotestsrc is-live=true ! audio/x-raw,rate=8000,channels=1 ! mulawenc ! rtppcmupay name=pay1 pt=0 )")
+H265 = ("( videotestsrc is-live=true ! video/x-raw,width=320,height=240,framerate=25/1 "
+        "! x265enc tune=zerolatency key-int-max=25 speed-preset=ultrafast ! rtph265pay name=pay0 pt=96 "
+        "audiotestsrc is-live=true ! audio/x-raw,rate=16000,channels=1 ! voaacenc ! rtpmp4gpay name=pay1 pt=97 )")
 JPEG = ("( videotestsrc is-live=true ! video/x-raw,format=I420,width=320,height=240,framerate=25/1 "
         "! jpegenc ! rtpjpegpay name=pay0 pt=26 )")
 
@@ -54,6 +73,8 @@ server.set_service(sys.argv[1])
 mounts = server.get_mount_points()
 mounts.add_factory("/h264", factory(H264, role))
 mounts.add_factory("/jpeg", factory(JPEG, role))
+if have_h265:
+    mounts.add_factory("/h265", factory(H265, role))
 
 auth = GstRtspServer.RTSPAuth()
 token = GstRtspServer.RTSPToken.new()

@@ -54,7 +54,10 @@ void record(void* data, int mask)
         calls->scheduler->disableBackgroundHandling(calls->fd);
 }
 
-void appendTask(void* data) { static_cast<QList<int>*>(data)->append(int(static_cast<QList<int>*>(data)->size())); }
+void appendTask(void* data)
+{
+    static_cast<QList<int>*>(data)->append(int(static_cast<QList<int>*>(data)->size()));
+}
 
 } // namespace
 
@@ -102,7 +105,7 @@ TEST(TaskSchedulerTest, DelayedTasksRunInDueOrderAndCanBeCancelled)
     s.now += 1000;
     for (int i = 0; i < 4; ++i)
         s.handleAlarm(); // one task per call
-    EXPECT_EQ(order, (QList<int>{ 1, 2 }));
+    EXPECT_EQ(order, (QList<int> { 1, 2 }));
     EXPECT_EQ(s.scheduleDelayedTask(0, nullptr, nullptr), 0u);
     (void)t1;
 }
@@ -137,13 +140,13 @@ TEST(TaskSchedulerTest, DispatchesWritableThenReadableAndSkipsRemovedHandlers)
     calls.fd = pair.fd[0];
     s.setBackgroundHandling(pair.fd[0], 6, record, &calls);
     s.SingleStep(1000);
-    EXPECT_EQ(calls.masks, (QList<int>{ 4, 2 }));
+    EXPECT_EQ(calls.masks, (QList<int> { 4, 2 }));
 
     // A handler that turns itself off in the write call is not called for reading in that step.
     calls.masks.clear();
     calls.removeSelf = true;
     s.SingleStep(1000);
-    EXPECT_EQ(calls.masks, QList<int>{ 4 });
+    EXPECT_EQ(calls.masks, QList<int> { 4 });
     EXPECT_EQ(s.conditionSet(pair.fd[0]), 0);
 }
 
@@ -160,7 +163,7 @@ TEST(TaskSchedulerTest, PollServesMoreThanSixtyFourSockets)
     }
     s.SingleStep(1000);
     for (const Calls& c : calls)
-        EXPECT_EQ(c.masks, QList<int>{ 2 });
+        EXPECT_EQ(c.masks, QList<int> { 2 });
 }
 
 // The same wake-up from this thread and from another one: a long wait ends at once.
@@ -192,8 +195,15 @@ TEST(TaskSchedulerTest, EventLoopEndsOnWatchVariableAndStop)
     struct Ctx
     {
         std::atomic<int>* watch;
-    } ctx { &watch };
-    s.scheduleDelayedTask(0, [](void* d) { static_cast<Ctx*>(d)->watch->store(1); }, &ctx);
+        TaskScheduler* scheduler;
+    } ctx { &watch, &s };
+    s.scheduleDelayedTask(
+        0,
+        [](void* d) {
+            static_cast<Ctx*>(d)->watch->store(1);
+            static_cast<Ctx*>(d)->scheduler->wakeUp();
+        },
+        &ctx);
     s.doEventLoop(&watch);
     EXPECT_EQ(watch.load(), 1);
 
@@ -221,11 +231,12 @@ TEST(UsageEnvironmentTest, WritesCompleteLinesOnly)
     CapturingEnvironment env(s);
     env << "abc";
     env << "def\nxyz";
-    EXPECT_EQ(env.lines, QList<QByteArray>{ "abcdef" });
+    EXPECT_EQ(env.lines, QList<QByteArray> { "abcdef" });
     EXPECT_EQ(env.pendingLine(), QByteArray("xyz"));
-    env << 12 << " " << 7u << " " << 1.5 << " " << static_cast<void*>(reinterpret_cast<char*>(0xff)) << "\n\n";
+    env << 12 << " " << 7u << " " << 1.5 << " " << static_cast<void*>(reinterpret_cast<char*>(0xff))
+        << "\n\n";
     env << static_cast<const char*>(nullptr);
-    EXPECT_EQ(env.lines, (QList<QByteArray>{ "abcdef", "xyz12 7 1.5 ff", "" }));
+    EXPECT_EQ(env.lines, (QList<QByteArray> { "abcdef", "xyz12 7 1.5 ff", "" }));
     env.setResultErrMsg("connect failed: ", ECONNREFUSED);
     EXPECT_TRUE(env.getResultMsg().startsWith("connect failed: "));
     EXPECT_GT(env.getResultMsg().size(), 16);

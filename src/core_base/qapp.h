@@ -1,0 +1,147 @@
+#pragma once
+
+#include "ifapp.h"
+#include "iftask.h"
+#include "qcoreconnectionmanager.h"
+#include "qcorelanguage.h"
+#include "qcorelog.h"
+#include "qcorepluginmanager.h"
+#include "qcoresettingsmanager.h"
+#include "qiomanager.h"
+
+#include <QtCore/QStringList>
+
+#include <memory>
+
+class QAppArchiveStandIn;
+class QAppCmdDispatcherStandIn;
+class QAppCodecFactoryStandIn;
+class QAppCrashHandlerStandIn;
+class QAppFrameAllocatorStandIn;
+class QAppNetworkStandIn;
+class QAppSchedulerItemsStandIn;
+class QCoreCmdLine;
+class QCoreObjectManager;
+class QCoreTask;
+class QCoreTaskScheduler3;
+class QDeviceManager;
+class QSystemWatchdog;
+template <class Pool> class QCoreTrackedPool;
+class QCoreThreadPoolCpu;
+class QCoreThreadPoolTask;
+
+// The engine root: creates and owns every engine manager, and drives the engine through init, start
+// (on "mainThread"), load and save around each connection, stop (on "mainThread") and exit. The
+// constructor, init, exit and the destructor run on the creating thread, never on "mainThread".
+class QApp final : public IfApp, public IfTaskSchedulerObserver, public QCoreConnectionManagerObserver
+{
+public:
+    // How long "> Threads stop" waits for the pools' jobs before it names those still running and
+    // goes on; "threads.stopTimeoutMsec" overrides it.
+    static constexpr int ThreadsStopTimeoutMsec = 30000;
+
+    QApp(const QString& appFolder, const QStringList& arguments, const QString& name, bool echo,
+        bool crashHandling);
+    ~QApp() override;
+    QApp(const QApp&) = delete;
+    QApp& operator=(const QApp&) = delete;
+
+    // Returns once start has run on "mainThread".
+    void init();
+    // Returns once stop has run and both scheduler threads have ended.
+    void exit();
+
+    bool queryInterface(const QGuid& iid, void** out) override;
+    QString name() const override { return m_name; }
+    IfCmdLine* cmdLine() override;
+    IfAppLog* log() override { return &m_log; }
+    IfAppLanguage* language() override { return &m_language; }
+    IfMediaCodecFactory* codecs() override;
+    IfPluginManager* plugins() override { return &m_plugins; }
+    IfObjectManager* objects() override;
+    IfTaskQueue* cpuPool() override;
+    IfTaskQueue* taskPool() override;
+    IfTaskScheduler* mainThread() override;
+    IfTaskScheduler* audioThread() override;
+    IfFrameAllocator* frameAllocator() override;
+    IfConnectionManager* connectionManager() override;
+    IfSettingsManagerEx* settings() override { return &m_settings; }
+    IfIoManager* ioManager() override { return &m_ioManager; }
+    IfDeviceManager* devices() override;
+    // Null until the item factory registry exists.
+    IfSchedulerItemFactory* schedulerItems() override { return nullptr; }
+    // Null until the network manager exists; its thread is networkThread().
+    IfNetworkManager* network() override { return nullptr; }
+    // Null until the archive service exists.
+    IfArchive* archive() override { return nullptr; }
+    IfNetworkCmdDispatcher* cmdDispatcher() override;
+    IfSystemWatchdog* watchdog() override;
+    QThread* mainThreadObject() override;
+    QThread* audioThreadObject() override;
+    QThread* networkThread() override;
+
+    QCorePluginManager* pluginManager() { return &m_plugins; }
+    QCoreLog* coreLog() { return &m_log; }
+    QCoreSettingsManager* settingsManager() { return &m_settings; }
+    QCoreConnectionManager* coreConnectionManager() { return m_connections.get(); }
+    QCoreObjectManager* objectManager() { return m_objects.get(); }
+    QSystemWatchdog* systemWatchdog() { return m_watchdog.get(); }
+    QAppCrashHandlerStandIn* crashHandler() { return m_crashHandler.get(); }
+    QString appFolder() const { return m_appFolder; }
+    QString userFolder() const { return m_userFolder; }
+
+    // The number of engine roots alive in the process (the process-wide registrations are held
+    // while it is not 0).
+    static int instanceCount();
+
+    // Asks Linux for a higher priority of the calling thread: real-time round robin when permitted,
+    // else a lower nice value. False with the reasons in error when both are refused.
+    static bool raiseCurrentThreadPriority(QString* error);
+
+private:
+    // "mainThread"
+    void started() override { start(); }
+    void stopped() override { stop(); }
+    void connected() override { load(); }
+    void disconnecting() override { save(); }
+
+    void start();
+    void stop();
+    void load();
+    void save();
+    void housekeeping();
+    void raiseAudioPriority();
+    void waitForPools();
+    void postSystemEvent(int severity, int type, const QString& text, bool clearFirst, bool clearSecond);
+    void info(const QString& text);
+    void warning(const QString& text);
+
+    QString m_appFolder;
+    QString m_userFolder;
+    QString m_name;
+    bool m_crashHandling = false;
+    std::unique_ptr<QCoreCmdLine> m_cmdLine;
+    QCoreLog m_log;
+    QCoreLanguage m_language;
+    QCorePluginManager m_plugins;
+    std::unique_ptr<QCoreObjectManager> m_objects;
+    std::unique_ptr<QCoreConnectionManager> m_connections;
+    QCoreSettingsManager m_settings;
+    std::unique_ptr<QCoreTaskScheduler3> m_mainThread;
+    std::unique_ptr<QCoreTaskScheduler3> m_audioThread;
+    std::unique_ptr<QCoreTrackedPool<QCoreThreadPoolCpu>> m_cpuPool;
+    std::unique_ptr<QCoreTrackedPool<QCoreThreadPoolTask>> m_taskPool;
+    std::unique_ptr<QAppFrameAllocatorStandIn> m_frameAllocator;
+    std::unique_ptr<QSystemWatchdog> m_watchdog;
+    std::unique_ptr<QAppCodecFactoryStandIn> m_codecs;
+    QIoManager m_ioManager;
+    std::unique_ptr<QDeviceManager> m_devices;
+    std::unique_ptr<QAppSchedulerItemsStandIn> m_schedulerItems;
+    std::unique_ptr<QAppArchiveStandIn> m_archive;
+    std::unique_ptr<QAppCmdDispatcherStandIn> m_cmdDispatcher;
+    std::unique_ptr<QCoreTask> m_housekeeping;
+    std::unique_ptr<QAppNetworkStandIn> m_network;
+    std::unique_ptr<QAppCrashHandlerStandIn> m_crashHandler;
+    // Pools that still had running jobs at shut-down are left behind: deleting them would wait for ever.
+    bool m_poolsStuck = false;
+};

@@ -1,0 +1,64 @@
+#include "qappstandins.h"
+
+#include "ifmsg.h"
+
+bool QAppCodecFactoryStandIn::createDecoder(IfMediaObjectAsync** out, IfMediaObjectAsync* output)
+{
+    Q_UNUSED(output)
+    if (out)
+        *out = nullptr;
+    return false;
+}
+
+bool QAppFrameAllocatorStandIn::queryInterface(const QGuid& iid, void** out)
+{
+    return qLookupInterface<IfFrameAllocator, IfUnknownInterface>(this, iid, out);
+}
+
+bool QAppFrameAllocatorStandIn::createMeta(int kind, IfMsg** out)
+{
+    Q_UNUSED(kind)
+    Q_UNUSED(out)
+    return false;
+}
+
+QAppNetworkStandIn::QAppNetworkStandIn(IfApp* app)
+{
+    Q_UNUSED(app)
+    setObjectName(QStringLiteral("networkThread"));
+}
+
+QAppNetworkStandIn::~QAppNetworkStandIn() { stopThread(); }
+
+void QAppNetworkStandIn::stopThread()
+{
+    quit();
+    wait();
+}
+
+void QAppCmdDispatcherStandIn::post(const QString& objectName, IfMsgBase* msg, const QString& address, int port,
+    const QString& user, const QString& password, int timeoutMsec, int loginMode, int reserved)
+{
+    Q_UNUSED(objectName)
+    Q_UNUSED(address)
+    Q_UNUSED(port)
+    Q_UNUSED(user)
+    Q_UNUSED(password)
+    Q_UNUSED(timeoutMsec)
+    Q_UNUSED(loginMode)
+    Q_UNUSED(reserved)
+    if (msg && msg->isCommand())
+        msg->setError(8);
+}
+
+QAppSchedulerItemsStandIn::QAppSchedulerItemsStandIn(IfApp* app) { Q_UNUSED(app) }
+
+QAppArchiveStandIn::QAppArchiveStandIn(IfApp* app) { Q_UNUSED(app) }
+
+void QAppArchiveStandIn::setReaderTitle(int index, const QString& title)
+{
+    if (index >= 0 && index < m_titles.size())
+        m_titles[index] = title;
+}
+
+QString QAppArchiveStandIn::readerTitle(int index) const { return m_titles.value(index); }

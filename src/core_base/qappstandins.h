@@ -1,0 +1,102 @@
+#pragma once
+
+#include "core_utils_network/ifnetworkcmddispatcher.h"
+#include "ifframeallocator.h"
+#include "ifmediacodecfactory.h"
+
+#include <QtCore/QStringList>
+#include <QtCore/QThread>
+
+#include <atomic>
+
+class IfApp;
+
+// Stand-ins for the engine managers whose real classes live in modules the engine root does not link
+// yet (network, media, archive, scheduler items, crash handling). Each does the least its place in
+// the start-up and shut-down sequence needs, so that every step runs; the real class replaces it.
+
+// The codec factory: no back ends, so it makes no decoders.
+class QAppCodecFactoryStandIn : public IfMediaCodecFactory
+{
+public:
+    bool createDecoder(IfMediaObjectAsync** out, IfMediaObjectAsync* output) override;
+    void init() { m_active = true; }
+    void exit() { m_active = false; }
+    bool isActive() const { return m_active; }
+
+private:
+    std::atomic<bool> m_active { false };
+};
+
+// The frame allocator: makes no frames and holds no memory.
+class QAppFrameAllocatorStandIn : public IfFrameAllocator
+{
+public:
+    bool queryInterface(const QGuid& iid, void** out) override;
+    bool createMeta(int kind, IfMsg** out) override;
+};
+
+// The network manager: only its thread, which the engine starts and ends.
+class QAppNetworkStandIn : public QThread
+{
+public:
+    explicit QAppNetworkStandIn(IfApp* app);
+    ~QAppNetworkStandIn() override;
+    // Ends the thread's event loop and waits for it.
+    void stopThread();
+    void connectPlugins() { m_connected = true; }
+    void disconnectPlugins() { m_connected = false; }
+    bool isConnected() const { return m_connected; }
+
+private:
+    std::atomic<bool> m_connected { false };
+};
+
+// The command dispatcher: without a network every command it is given fails with status 8
+// (communication error), so that no caller waits for a reply that cannot come.
+class QAppCmdDispatcherStandIn : public IfNetworkCmdDispatcher
+{
+public:
+    void post(const QString& objectName, IfMsgBase* msg, const QString& address, int port,
+        const QString& user, const QString& password, int timeoutMsec, int loginMode, int reserved) override;
+};
+
+// The scheduler item factory registry: no item types yet, so routing their commands is empty.
+class QAppSchedulerItemsStandIn
+{
+public:
+    explicit QAppSchedulerItemsStandIn(IfApp* app);
+    void registerCommands() { m_routing = true; }
+    void unregisterCommands() { m_routing = false; }
+    bool isRouting() const { return m_routing; }
+
+private:
+    std::atomic<bool> m_routing { false };
+};
+
+// The archive service: only the titles of its two readers.
+class QAppArchiveStandIn
+{
+public:
+    explicit QAppArchiveStandIn(IfApp* app);
+    void setReaderTitle(int index, const QString& title);
+    QString readerTitle(int index) const;
+
+private:
+    QStringList m_titles { QString(), QString() };
+};
+
+// The crash handler: nothing is installed; a restart asked for by the watchdog is only counted.
+class QAppCrashHandlerStandIn
+{
+public:
+    void install(bool enabled) { m_installed = enabled; }
+    void remove() { m_installed = false; }
+    bool isInstalled() const { return m_installed; }
+    void restart() { m_restarts.fetch_add(1); }
+    int restartCount() const { return m_restarts.load(); }
+
+private:
+    bool m_installed = false;
+    std::atomic<int> m_restarts { 0 };
+};

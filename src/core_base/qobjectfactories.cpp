@@ -1,0 +1,32 @@
+#include "qobjectfactories.h"
+
+#include "ifapp.h"
+#include "ifobjectmanager.h"
+#include "qobjectfactory.h"
+#include "qobjectproxy.h"
+#include "qvideochannel.h"
+
+namespace {
+
+template <class T> void add(IfApp* app, IfObjectManager* objects, const char* type)
+{
+    auto* factory = new QObjectFactory<T>(app);
+    factory->addRef();
+    objects->registerObject(QLatin1String(type), factory);
+    factory->release();
+}
+
+} // namespace
+
+void registerObjectFactories(IfApp* app)
+{
+    IfObjectManager* objects = app ? app->objects() : nullptr;
+    if (!objects)
+        return;
+    add<QObjectProxy>(app, objects, "object");
+    add<QVideoChannel>(app, objects, "video");
+    add<QObjectProxy>(app, objects, "scheduler");
+    add<QObjectProxy>(app, objects, "kols");
+    add<QObjectProxy>(app, objects, "serial");
+    add<QObjectProxy>(app, objects, "app");
+}

@@ -1,0 +1,330 @@
+#include "ifplugin.h"
+#include "ifvideochannelservice.h"
+#include "qapp.h"
+#include "qcoreconnectionmanager.h"
+#include "qcoreobjectmanager.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// Records each stage it is driven through with the name of the thread it ran on.
+class RecordingPlugin final : public IfPlugin
+{
+public:
+    RecordingPlugin(QString name, bool initResult, QStringList* stages, QApp** app = nullptr)
+        : m_name(std::move(name))
+        , m_initResult(initResult)
+        , m_stages(stages)
+        , m_app(app)
+    {
+    }
+    bool queryInterface(const QGuid& iid, void** out) override
+    {
+        return qLookupInterface<IfPlugin, IfUnknownInterface>(this, iid, out);
+    }
+    void destroy() override { delete this; }
+    QString name() const override { return m_name; }
+    bool init(IfApp*, const QString&) override
+    {
+        record("init");
+        return m_initResult;
+    }
+    void start() override { record("start"); }
+    void load() override
+    {
+        record("load");
+        if (m_app && (*m_app)->settingsManager()->isConnected())
+            record("connected");
+    }
+    void save() override
+    {
+        if (m_app && (*m_app)->settingsManager()->isConnected())
+            record("connected");
+        record("save");
+    }
+    void stop() override { record("stop"); }
+    void exit() override { record("exit"); }
+
+private:
+    void record(const char* stage)
+    {
+        *m_stages << QStringLiteral("%1 %2 %3").arg(m_name, QLatin1String(stage), QThread::currentThread()->objectName());
+    }
+    QString m_name;
+    bool m_initResult;
+    QStringList* m_stages;
+    QApp** m_app;
+};
+
+// A pool job that runs until the test lets it go.
+class BlockingJob final : public QRefCounted<IfTask>
+{
+public:
+    bool queryInterface(const QGuid& iid, void** out) override
+    {
+        if (!qLookupInterface<IfTask, IfUnknownObject>(this, iid, out))
+            return false;
+        addRef();
+        return true;
+    }
+    void run() override
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_running = true;
+        m_condition.notify_all();
+        m_condition.wait_for(lock, std::chrono::seconds(30), [this] { return m_released; });
+    }
+    bool waitRunning()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_condition.wait_for(lock, std::chrono::seconds(10), [this] { return m_running; });
+    }
+    void letGo()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_released = true;
+        m_condition.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_condition;
+    bool m_running = false;
+    bool m_released = false;
+};
+
+class QAppTest : public ::testing::Test
+{
+protected:
+    QStringList arguments(const QStringList& extra = {}) const
+    {
+        return QStringList { QStringLiteral("hux"), QStringLiteral("-settings_path"), m_dir.path() + "/settings",
+                   QStringLiteral("-log_path"), m_dir.path() + "/logs" }
+            + extra;
+    }
+    // The texts of the "log" set, one entry per line.
+    QStringList logTexts(const QString& set = QStringLiteral("log")) const
+    {
+        QFile file(m_dir.path() + "/logs/" + set + "1.txt");
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QStringList texts;
+        for (const QString& line : QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+            texts << line.section(QStringLiteral(" | "), 3);
+        return texts;
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(QAppTest, StartAndStopLogTheFullSequenceOnTheirThreads)
+{
+    QStringList stages;
+    QThread::currentThread()->setObjectName(QStringLiteral("creator"));
+    {
+        QApp app(m_dir.path(), arguments(), QStringLiteral("hux"), false, true);
+        EXPECT_EQ(QApp::instanceCount(), 1);
+        ASSERT_TRUE(app.pluginManager()->addObject(new RecordingPlugin(QStringLiteral("rec"), true, &stages)));
+        EXPECT_EQ(app.cmdDispatcher(), nullptr);
+        app.init();
+        EXPECT_NE(app.cmdDispatcher(), nullptr);
+        EXPECT_TRUE(app.networkThread()->isRunning());
+        EXPECT_TRUE(app.mainThreadObject()->isRunning());
+        EXPECT_TRUE(app.audioThreadObject()->isRunning());
+        app.exit();
+        EXPECT_EQ(app.cmdDispatcher(), nullptr);
+        EXPECT_FALSE(app.mainThreadObject()->isRunning());
+        EXPECT_FALSE(app.audioThreadObject()->isRunning());
+        EXPECT_FALSE(app.networkThread()->isRunning());
+    }
+    EXPECT_EQ(QApp::instanceCount(), 0);
+
+    QStringList texts = logTexts();
+    for (int i = texts.size() - 1; i >= 0; --i) {
+        if (texts[i].startsWith(QStringLiteral("Thread priority of \"audioThread\" not raised")))
+            texts.removeAt(i);
+    }
+    const QStringList expected {
+        "----------------------",
+        " Core app initialized",
+        "----------------------",
+        "> Init application",
+        "> Starting core app ...",
+        "Settings path: \"" + m_dir.path() + "/settings\"",
+        "> Watchdog start",
+        "System is starting up",
+        "> Codecs init",
+        "> Objects init",
+        "> Plugins init",
+        "Plugin was successfully loaded",
+        "> Io manager init",
+        "> Network start",
+        "> Plugins start",
+        "> Objects start",
+        "> Core app started.",
+        "> Exit application",
+        "> Stopping core app ...",
+        "> Objects stop",
+        "> Plugins stop",
+        "> Threads stop",
+        "> Network exit",
+        "> Io manager exit",
+        "> Plugins exit",
+        "Plugin exiting",
+        "Plugin exited",
+        "Deleting plugin",
+        "> Objects exit",
+        "> Codecs exit",
+        "> Watchdog stop",
+        "Core app stopped ...",
+        "-----------------",
+        " Core app exited",
+        "-----------------",
+    };
+    EXPECT_EQ(texts.join('\n').toStdString(), expected.join('\n').toStdString());
+    EXPECT_EQ(stages, (QStringList { "rec init mainThread", "rec start mainThread", "rec stop mainThread",
+                          "rec exit mainThread" }));
+
+    // The banners and the start and stop lines are warnings.
+    const QStringList errors = logTexts(QStringLiteral("errors"));
+    for (const char* line : { " Core app initialized", "> Core app started.", "> Exit application",
+             "> Stopping core app ...", " Core app exited" })
+        EXPECT_TRUE(errors.contains(QLatin1String(line))) << line;
+    EXPECT_FALSE(errors.contains(QStringLiteral("> Plugins init")));
+    QThread::currentThread()->setObjectName(QString());
+}
+
+TEST_F(QAppTest, LoadAndSaveRunAroundEachConnection)
+{
+    QStringList stages;
+    QApp* self = nullptr;
+    QApp app(m_dir.path(), arguments(), QString(), false, false);
+    self = &app;
+    ASSERT_TRUE(app.pluginManager()->addObject(new RecordingPlugin(QStringLiteral("rec"), true, &stages, &self)));
+    app.init();
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_TRUE(app.coreConnectionManager()->connect(QStringLiteral("server1"), QString(), QString()));
+        EXPECT_TRUE(app.settingsManager()->isConnected());
+        EXPECT_TRUE(app.coreConnectionManager()->disconnect());
+        EXPECT_FALSE(app.settingsManager()->isConnected());
+    }
+    app.exit();
+
+    QStringList connection;
+    for (const QString& text : logTexts()) {
+        if (text == "> load" || text == "> save")
+            connection << text;
+        // Without a name no system events are posted.
+        EXPECT_NE(text, QStringLiteral("System is starting up"));
+        EXPECT_NE(text, QStringLiteral("System is shutting down"));
+    }
+    EXPECT_EQ(connection, (QStringList { "> load", "> save", "> load", "> save" }));
+    const QStringList pair { "rec load mainThread", "rec connected mainThread", "rec connected mainThread",
+        "rec save mainThread" };
+    EXPECT_EQ(stages.mid(2, 8), pair + pair);
+}
+
+TEST_F(QAppTest, NamedEngineReportsShuttingDownOnDisconnect)
+{
+    QApp app(m_dir.path(), arguments(), QStringLiteral("hux"), false, false);
+    app.init();
+    EXPECT_TRUE(app.coreConnectionManager()->connect(QStringLiteral("server1"), QString(), QString()));
+    EXPECT_TRUE(app.coreConnectionManager()->disconnect());
+    app.exit();
+    const QStringList texts = logTexts();
+    const int save = texts.indexOf(QStringLiteral("> save"));
+    ASSERT_GE(save, 0);
+    EXPECT_EQ(texts.value(save + 1), QStringLiteral("System is shutting down"));
+}
+
+TEST_F(QAppTest, PluginWhoseInitFailsIsLoggedAndTheEngineGoesOn)
+{
+    QStringList stages;
+    {
+        QApp app(m_dir.path(), arguments(), QString(), false, false);
+        ASSERT_TRUE(app.pluginManager()->addObject(new RecordingPlugin(QStringLiteral("bad"), false, &stages)));
+        ASSERT_TRUE(app.pluginManager()->addObject(new RecordingPlugin(QStringLiteral("good"), true, &stages)));
+        app.init();
+        app.exit();
+    }
+    const QStringList texts = logTexts();
+    const int failed = texts.indexOf(QStringLiteral("Plugin could not be initialized"));
+    ASSERT_GE(failed, 0);
+    EXPECT_GT(texts.indexOf(QStringLiteral("> Core app started.")), failed);
+    EXPECT_TRUE(stages.contains(QStringLiteral("good start mainThread")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Core app stopped ...")));
+}
+
+TEST_F(QAppTest, ThreadsStopWaitsForPoolJobsOnlyUpToItsLimit)
+{
+    QIfPtr<BlockingJob> job(new BlockingJob);
+    {
+        QApp app(m_dir.path(), arguments({ "-threads.stopTimeoutMsec", "100" }), QString(), false, false);
+        app.init();
+        ASSERT_TRUE(app.cpuPool()->queue(job.get()));
+        ASSERT_TRUE(job->waitRunning());
+        app.exit();
+        const QStringList texts = logTexts();
+        EXPECT_TRUE(texts.contains(QStringLiteral("CPU pool: 1 job(s) still running after 100 ms")));
+        EXPECT_TRUE(texts.contains(QStringLiteral("Job still running: (anonymous namespace)::BlockingJob")));
+        EXPECT_TRUE(texts.contains(QStringLiteral("Core app stopped ...")));
+        job->letGo();
+    }
+    EXPECT_TRUE(logTexts().contains(QStringLiteral(" Core app exited")));
+}
+
+TEST_F(QAppTest, RuntimeObjectsAreCreatedOnLookup)
+{
+    QApp app(m_dir.path(), arguments(), QString(), false, false);
+    struct Case
+    {
+        const char* name;
+        bool videoChannel;
+    };
+    const Case cases[] = {
+        { "object.pos", false },
+        { "video.live.0.dev1.1", true },
+        { "scheduler.tasks", false },
+        { "kols.client", false },
+        { "serial.port.dev1.1", false },
+        { "app.state", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IfUnknownObject* first = nullptr;
+        ASSERT_TRUE(app.objects()->object(QLatin1String(c.name), IfUnknownObject::IID, reinterpret_cast<void**>(&first)));
+        QIfPtr<IfUnknownObject> holdFirst = QIfPtr<IfUnknownObject>::adopt(first);
+        IfUnknownObject* second = nullptr;
+        ASSERT_TRUE(app.objects()->object(QLatin1String(c.name), IfUnknownObject::IID, reinterpret_cast<void**>(&second)));
+        QIfPtr<IfUnknownObject> holdSecond = QIfPtr<IfUnknownObject>::adopt(second);
+        EXPECT_EQ(first, second);
+        EXPECT_TRUE(app.objects()->contains(QLatin1String(c.name)));
+        IfVideoChannel* video = nullptr;
+        EXPECT_EQ(first->queryInterface(IfVideoChannel::IID, reinterpret_cast<void**>(&video)), c.videoChannel);
+        if (video)
+            video->release();
+    }
+    IfUnknownObject* none = nullptr;
+    EXPECT_FALSE(app.objects()->object(QStringLiteral("nosuchtype.x"), IfUnknownObject::IID,
+        reinterpret_cast<void**>(&none)));
+}
+
+TEST(QAppThreadPriority, RaisingIsGrantedOrRefusedWithAReason)
+{
+    bool ok = false;
+    QString error;
+    std::thread thread([&] { ok = QApp::raiseCurrentThreadPriority(&error); });
+    thread.join();
+    EXPECT_TRUE(ok || !error.isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,441 @@
+#include "fakecmdline.h"
+#include "ifframe.h"
+#include "libavfixture.h"
+#include "qmediabackendlibav.h"
+#include "qmediaframeallocator.h"
+#include "qvideodecoderh263.h"
+#include "qvideodecoderlibav.h"
+
+#include <QtCore/QSize>
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <libavutil/cpu.h>
+}
+
+#include <memory>
+
+using namespace libavfixture;
+
+namespace {
+
+struct MediaObjectDeleter
+{
+    void operator()(IfMediaObject* object) const
+    {
+        if (object)
+            object->destroy();
+    }
+};
+using MediaObjectPtr = std::unique_ptr<IfMediaObject, MediaObjectDeleter>;
+
+struct Decoded
+{
+    QList<QByteArray> sums;
+    // Whether every plane start and stride had the alignment libavcodec wants on this CPU.
+    QList<bool> aligned;
+    QList<QByteArray> planes;
+    QList<int> flags;
+    QList<QSize> sizes;
+    int falses = 0;
+    bool error = false;
+};
+
+void take(IfFrame* frame, Decoded* out)
+{
+    out->sums.append(md5(packedPlanes(frame)));
+    const quintptr align = quintptr(av_cpu_max_align());
+    bool aligned = true;
+    for (int i = 0; i < 3; ++i) {
+        aligned = aligned && quintptr(frame->data() + frame->raw()->offset(i)) % align == 0
+            && quintptr(frame->raw()->stride(i)) % align == 0;
+    }
+    out->aligned.append(aligned);
+    out->planes.append(packedPlanes(frame));
+    out->flags.append(frame->meta()->flags());
+    out->sizes.append(QSize(frame->meta()->cx(), frame->meta()->cy()));
+    EXPECT_EQ(frame->meta()->codec(), IfFrame::RawVideo);
+    EXPECT_EQ(frame->meta()->frameType(), IfFrameMeta::KeyFrame);
+    frame->release();
+}
+
+// Feeds every packet, then flushes until the decoder has nothing left.
+Decoded decode(IfMediaObject* decoder, IfFrameAllocator* allocator, const QList<Packet>& packets, int codec,
+    int cx, int cy)
+{
+    Decoded out;
+    for (const Packet& packet : packets) {
+        IfFrame* input = makeInput(allocator, packet, codec, cx, cy);
+        if (!input)
+            continue;
+        IfFrame* frame = nullptr;
+        if (decoder->process(input, &frame) && frame)
+            take(frame, &out);
+        else if (!frame)
+            ++out.falses;
+        out.error = out.error || decoder->hasError();
+        input->release();
+    }
+    IfFrame* frame = nullptr;
+    while (decoder->flush(&frame)) {
+        EXPECT_NE(frame, nullptr);
+        if (frame)
+            take(frame, &out);
+        frame = nullptr;
+    }
+    return out;
+}
+
+class LibAvDecoderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (ffmpeg().isEmpty())
+            GTEST_SKIP() << "ffmpeg is not installed";
+        ASSERT_TRUE(m_dir.isValid());
+    }
+    void TearDown() override
+    {
+        // Every picture went back to the pools: no reference leaked through FFmpeg's buffers.
+        EXPECT_EQ(m_allocator.usedFrames(), 0);
+    }
+
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    QTemporaryDir m_dir;
+    QMediaFrameAllocator m_allocator;
+};
+
+struct StreamCase
+{
+    const char* name;
+    int codec;
+    int cx;
+    int cy;
+    const char* file;
+    QStringList encoder;
+    QStringList reference;
+    bool multithreaded;
+    bool woven;
+};
+
+class LibAvStreamTest : public LibAvDecoderTest, public ::testing::WithParamInterface<StreamCase>
+{
+};
+
+const StreamCase streamCases[] = {
+    { "H264", IfFrame::VideoH264, 352, 288, "a.h264",
+        { "-c:v", "libx264", "-bf", "0", "-pix_fmt", "yuv420p" }, {}, false, false },
+    { "H264Threads", IfFrame::VideoH264, 352, 288, "a.h264", { "-c:v", "libx264", "-pix_fmt", "yuv420p" }, {},
+        true, false },
+    { "H264Cropped", IfFrame::VideoH264, 320, 180, "a.h264",
+        { "-c:v", "libx264", "-bf", "0", "-pix_fmt", "yuv420p" }, {}, false, false },
+    { "H265", IfFrame::VideoH265, 352, 288, "a.hevc",
+        { "-c:v", "libx265", "-x265-params", "bframes=0:log-level=error", "-pix_fmt", "yuv420p" }, {}, false,
+        false },
+    { "MPEG4", IfFrame::VideoMPEG4, 352, 288, "a.m4v", { "-c:v", "mpeg4" }, {}, false, false },
+    { "Mjpeg420", IfFrame::VideoMjpeg, 352, 288, "a.mjpeg", { "-c:v", "mjpeg", "-pix_fmt", "yuvj420p" }, {},
+        false, false },
+    { "H263", IfFrame::VideoH263, 352, 288, "a.h263", { "-c:v", "h263" }, {}, false, false },
+    { "H263Fields", IfFrame::VideoH263, 704, 576, "a.h263", { "-c:v", "h263" }, { "-vf", "il=l=i:c=i" },
+        false, true },
+};
+
+TEST_P(LibAvStreamTest, DecodesTheSamePicturesAsFfmpeg)
+{
+    const StreamCase& c = GetParam();
+    const QString file = path(QString::fromLatin1(c.file));
+    ASSERT_TRUE(generate(file, c.cx, c.cy, 10, c.encoder));
+    const QList<QByteArray> expected = frameMd5(file, c.reference);
+    ASSERT_EQ(expected.size(), 10);
+    const QList<Packet> packets = readPackets(file);
+    ASSERT_FALSE(packets.isEmpty());
+
+    FakeCmdLine options { { "media.multithreadedCodec", c.multithreaded } };
+    QMediaBackendLibAV backend(&options);
+    MediaObjectPtr decoder(backend.createDecoder(QMediaCodecInfo { c.codec, c.cx, c.cy, 0 }, &m_allocator));
+    ASSERT_TRUE(decoder);
+    const Decoded out = decode(decoder.get(), &m_allocator, packets, c.codec, c.cx, c.cy);
+    EXPECT_FALSE(out.error);
+    EXPECT_EQ(out.sums, expected);
+    for (int i = 0; i < out.flags.size(); ++i) {
+        EXPECT_EQ(out.flags[i], c.woven ? IfFrameMeta::WovenFields : 0);
+        EXPECT_EQ(out.sizes[i], QSize(c.cx, c.cy));
+        // Woven pictures are copies in the allocator's own layout; decoded ones are FFmpeg's buffers.
+        if (!c.woven) {
+            EXPECT_TRUE(out.aligned[i]) << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, LibAvStreamTest, ::testing::ValuesIn(streamCases),
+    [](const ::testing::TestParamInfo<StreamCase>& info) { return info.param.name; });
+
+} // namespace
+
+namespace {
+
+TEST_F(LibAvDecoderTest, Mjpeg422ComesOutAs420LikeFfmpegScales)
+{
+    const QString file = path("b.mjpeg");
+    ASSERT_TRUE(generate(file, 352, 288, 5, { "-c:v", "mjpeg", "-pix_fmt", "yuvj422p" }));
+    const QByteArray expected = rawVideo(file, { "-sws_flags", "fast_bilinear" });
+    const int pictureBytes = 352 * 288 * 3 / 2;
+    ASSERT_EQ(expected.size(), 5 * pictureBytes);
+    QMediaBackendLibAV backend(nullptr);
+    MediaObjectPtr decoder(
+        backend.createDecoder(QMediaCodecInfo { IfFrame::VideoMjpeg, 352, 288, 0 }, &m_allocator));
+    const Decoded out = decode(decoder.get(), &m_allocator, readPackets(file), IfFrame::VideoMjpeg, 352, 288);
+    ASSERT_EQ(out.planes.size(), 5);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(out.sizes[i], QSize(352, 288));
+        EXPECT_GE(psnr(out.planes[i], expected.mid(i * pictureBytes, pictureBytes)), 45.0) << i;
+    }
+}
+
+TEST_F(LibAvDecoderTest, H264In422GivesNoPicturesAndNoError)
+{
+    const QString file = path("c.h264");
+    ASSERT_TRUE(generate(file, 352, 288, 5, { "-c:v", "libx264", "-bf", "0", "-pix_fmt", "yuv422p" }));
+    QMediaBackendLibAV backend(nullptr);
+    MediaObjectPtr decoder(
+        backend.createDecoder(QMediaCodecInfo { IfFrame::VideoH264, 352, 288, 0 }, &m_allocator));
+    const QList<Packet> packets = readPackets(file);
+    ASSERT_EQ(packets.size(), 5);
+    const Decoded out = decode(decoder.get(), &m_allocator, packets, IfFrame::VideoH264, 352, 288);
+    EXPECT_TRUE(out.sums.isEmpty());
+    EXPECT_EQ(out.falses, 5);
+    EXPECT_FALSE(out.error);
+}
+
+TEST_F(LibAvDecoderTest, FlushHandsOutHeldBackPicturesThenStartsClean)
+{
+    const QString file = path("d.h264");
+    // B-frames without low delay: the decoder holds pictures back for reordering.
+    ASSERT_TRUE(generate(file, 352, 288, 10, { "-c:v", "libx264", "-bf", "3", "-pix_fmt", "yuv420p" }));
+    const QList<QByteArray> expected = frameMd5(file);
+    FakeCmdLine options { { "media.lowDelayCodec", false } };
+    QMediaBackendLibAV backend(&options);
+    MediaObjectPtr decoder(
+        backend.createDecoder(QMediaCodecInfo { IfFrame::VideoH264, 352, 288, 0 }, &m_allocator));
+    const QList<Packet> packets = readPackets(file);
+    Decoded out;
+    for (const Packet& packet : packets) {
+        IfFrame* input = makeInput(&m_allocator, packet, IfFrame::VideoH264, 352, 288);
+        IfFrame* frame = nullptr;
+        if (decoder->process(input, &frame))
+            take(frame, &out);
+        input->release();
+    }
+    const int beforeFlush = out.sums.size();
+    EXPECT_LT(beforeFlush, 10);
+    IfFrame* frame = nullptr;
+    int flushed = 0;
+    while (decoder->flush(&frame)) {
+        ASSERT_NE(frame, nullptr);
+        take(frame, &out);
+        frame = nullptr;
+        ++flushed;
+    }
+    EXPECT_EQ(flushed, 10 - beforeFlush);
+    EXPECT_EQ(out.sums, expected);
+    EXPECT_FALSE(decoder->flush(&frame));
+    EXPECT_FALSE(decoder->hasError());
+    // The stream again from its key frame decodes on the drained decoder.
+    const Decoded again = decode(decoder.get(), &m_allocator, packets, IfFrame::VideoH264, 352, 288);
+    EXPECT_EQ(again.sums, expected);
+}
+
+TEST_F(LibAvDecoderTest, SizeChangeInTheMiddleOfAStream)
+{
+    const QString large = path("e1.h264");
+    const QString small = path("e2.h264");
+    const QStringList encoder { "-c:v", "libx264", "-bf", "0", "-pix_fmt", "yuv420p" };
+    ASSERT_TRUE(generate(large, 352, 288, 4, encoder));
+    ASSERT_TRUE(generate(small, 176, 144, 4, encoder));
+    QMediaBackendLibAV backend(nullptr);
+    MediaObjectPtr decoder(
+        backend.createDecoder(QMediaCodecInfo { IfFrame::VideoH264, 352, 288, 0 }, &m_allocator));
+    Decoded first = decode(decoder.get(), &m_allocator, readPackets(large), IfFrame::VideoH264, 352, 288);
+    Decoded second = decode(decoder.get(), &m_allocator, readPackets(small), IfFrame::VideoH264, 176, 144);
+    EXPECT_EQ(first.sums, frameMd5(large));
+    EXPECT_EQ(second.sums, frameMd5(small));
+    for (const QSize& size : qAsConst(second.sizes))
+        EXPECT_EQ(size, QSize(176, 144));
+}
+
+struct CorruptCase
+{
+    const char* name;
+    int codec;
+    const char* file;
+    QStringList encoder;
+};
+
+class LibAvCorruptTest : public LibAvDecoderTest, public ::testing::WithParamInterface<CorruptCase>
+{
+};
+
+const CorruptCase corruptCases[] = {
+    { "H264", IfFrame::VideoH264, "f.h264", { "-c:v", "libx264", "-bf", "0" } },
+    { "H265", IfFrame::VideoH265, "f.hevc",
+        { "-c:v", "libx265", "-x265-params", "bframes=0:log-level=error" } },
+    { "MPEG4", IfFrame::VideoMPEG4, "f.m4v", { "-c:v", "mpeg4" } },
+    { "H263", IfFrame::VideoH263, "f.h263", { "-c:v", "h263" } },
+    { "Mjpeg", IfFrame::VideoMjpeg, "f.mjpeg", { "-c:v", "mjpeg", "-pix_fmt", "yuvj420p" } },
+};
+
+// Garbage, a truncated picture and a picture with its middle overwritten: no crash, nothing leaked,
+// and after a reset the stream decodes again.
+TEST_P(LibAvCorruptTest, CorruptBitstreamOnlySetsTheErrorState)
+{
+    const CorruptCase& c = GetParam();
+    const QString file = path(QString::fromLatin1(c.file));
+    ASSERT_TRUE(generate(file, 352, 288, 3,
+        c.encoder + QStringList { "-pix_fmt", c.codec == IfFrame::VideoMjpeg ? "yuvj420p" : "yuv420p" }));
+    const QList<Packet> packets = readPackets(file);
+    ASSERT_FALSE(packets.isEmpty());
+    QMediaBackendLibAV backend(nullptr);
+    MediaObjectPtr decoder(backend.createDecoder(QMediaCodecInfo { c.codec, 352, 288, 0 }, &m_allocator));
+
+    QList<Packet> bad;
+    Packet garbage;
+    for (int i = 0; i < 4000; ++i)
+        garbage.data.append(char((i * 7919) >> 3));
+    bad.append(garbage);
+    Packet truncated = packets.first();
+    truncated.data.truncate(truncated.data.size() / 3);
+    bad.append(truncated);
+    Packet scribbled = packets.first();
+    for (int i = scribbled.data.size() / 4; i < scribbled.data.size() / 2; ++i)
+        scribbled.data[i] = char(0xFF - i);
+    bad.append(scribbled);
+    Decoded out;
+    QList<bool> errors;
+    QList<bool> results;
+    for (const Packet& packet : qAsConst(bad)) {
+        IfFrame* input = makeInput(&m_allocator, packet, c.codec, 352, 288);
+        IfFrame* frame = nullptr;
+        results.append(decoder->process(input, &frame));
+        if (frame)
+            take(frame, &out);
+        errors.append(decoder->hasError());
+        input->release();
+    }
+    // FFmpeg conceals damaged pictures; garbage it refuses, and the common decoder keeps that as its
+    // error (the Motion JPEG decoder reports none).
+    EXPECT_FALSE(results[0]);
+    EXPECT_EQ(errors[0], c.codec != IfFrame::VideoMjpeg);
+    for (const QSize& size : qAsConst(out.sizes))
+        EXPECT_EQ(size, QSize(352, 288));
+
+    decoder->reset();
+    EXPECT_FALSE(decoder->hasError());
+    const Decoded good = decode(decoder.get(), &m_allocator, packets, c.codec, 352, 288);
+    EXPECT_EQ(good.sums, frameMd5(file));
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, LibAvCorruptTest, ::testing::ValuesIn(corruptCases),
+    [](const ::testing::TestParamInfo<CorruptCase>& info) { return info.param.name; });
+
+} // namespace
+
+namespace {
+
+// The engine's allocator, except that pictures without a border (the woven copies) cannot be had.
+class NoCopyAllocator : public QMediaFrameAllocator
+{
+public:
+    bool allocateVideo(IfFrame** out, int cx, int cy, int border) override
+    {
+        return border > 0 && QMediaFrameAllocator::allocateVideo(out, cx, cy, border);
+    }
+};
+
+TEST_F(LibAvDecoderTest, FieldsWithoutAFrameToWeaveIntoSucceedWithoutOutput)
+{
+    const QString file = path("g.h263");
+    ASSERT_TRUE(generate(file, 704, 576, 2, { "-c:v", "h263" }));
+    NoCopyAllocator allocator;
+    QVideoDecoderH263 decoder(&allocator, QVideoDecoderLibAV::LowDelay);
+    for (const Packet& packet : readPackets(file)) {
+        IfFrame* input = makeInput(&allocator, packet, IfFrame::VideoH263, 704, 576);
+        IfFrame* frame = nullptr;
+        EXPECT_TRUE(decoder.process(input, &frame));
+        EXPECT_EQ(frame, nullptr);
+        EXPECT_FALSE(decoder.hasError());
+        input->release();
+    }
+    decoder.reset();
+    EXPECT_EQ(allocator.usedFrames(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Pictures with plane starts and strides aligned for any CPU and room for any padding: the decoder must
+// take them as they are.
+class WideAllocator : public QMediaFrameAllocator
+{
+public:
+    static constexpr int Stride = 1024;
+    static constexpr int Rows = 640;
+
+    bool allocateVideo(IfFrame** out, int cx, int cy, int /*border*/) override
+    {
+        IfFrame* frame = nullptr;
+        if (cx > 512 || cy > 512 || !allocate(3 * Stride * Rows, &frame))
+            return false;
+        frame->meta()->setCodec(IfFrame::RawVideo);
+        frame->meta()->setCx(cx);
+        frame->meta()->setCy(cy);
+        for (int i = 0; i < 3; ++i) {
+            frame->raw()->setStride(i, Stride);
+            frame->raw()->setOffset(i, i * Stride * Rows + 32 * Stride + 128);
+        }
+        *out = frame;
+        return true;
+    }
+};
+
+TEST_F(LibAvDecoderTest, AnAllocatorLayoutThatFitsIsUsedAsItIs)
+{
+    const QString file = path("h.h264");
+    ASSERT_TRUE(generate(file, 352, 288, 3, { "-c:v", "libx264", "-bf", "0", "-pix_fmt", "yuv420p" }));
+    WideAllocator allocator;
+    {
+        QVideoDecoderH264 decoder(&allocator, QVideoDecoderLibAV::LowDelay);
+        const Decoded out = decode(&decoder, &allocator, readPackets(file), IfFrame::VideoH264, 352, 288);
+        EXPECT_EQ(out.sums, frameMd5(file));
+        IfFrame* input = makeInput(&allocator, readPackets(file).first(), IfFrame::VideoH264, 352, 288);
+        decoder.reset();
+        IfFrame* frame = nullptr;
+        ASSERT_TRUE(decoder.process(input, &frame));
+        EXPECT_EQ(frame->raw()->stride(0), WideAllocator::Stride);
+        EXPECT_EQ(frame->raw()->offset(1), WideAllocator::Stride * (WideAllocator::Rows + 32) + 128);
+        frame->release();
+        input->release();
+    }
+    EXPECT_EQ(allocator.usedFrames(), 0);
+}
+
+// A Motion JPEG stream whose meta data gives another size than its pictures: the converted picture
+// has the meta's size and nothing is written past it.
+TEST_F(LibAvDecoderTest, Mjpeg422WithAWrongMetaSizeIsScaledToIt)
+{
+    const QString file = path("i.mjpeg");
+    ASSERT_TRUE(generate(file, 352, 288, 2, { "-c:v", "mjpeg", "-pix_fmt", "yuvj422p" }));
+    QMediaBackendLibAV backend(nullptr);
+    MediaObjectPtr decoder(
+        backend.createDecoder(QMediaCodecInfo { IfFrame::VideoMjpeg, 176, 144, 0 }, &m_allocator));
+    const Decoded out = decode(decoder.get(), &m_allocator, readPackets(file), IfFrame::VideoMjpeg, 176, 144);
+    ASSERT_EQ(out.sizes.size(), 2);
+    EXPECT_EQ(out.sizes[0], QSize(176, 144));
+    EXPECT_EQ(out.sizes[1], QSize(176, 144));
+}
+
+} // namespace

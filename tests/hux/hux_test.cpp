@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
+
+#include <csignal>
+
+namespace {
+
+QStringList logTexts(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList texts;
+    for (const QString& line : QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        texts << line.section(QStringLiteral(" | "), 3);
+    return texts;
+}
+
+class HuxSignalTest : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(HuxSignalTest, SignalStopsTheEngineInOrderAndExitsZero)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString logFile = dir.path() + "/logs/log1.txt";
+    QProcess hux;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), dir.path());
+    hux.setProcessEnvironment(env);
+    hux.start(QStringLiteral(HUX_BINARY),
+        { "-settings_path", dir.path() + "/settings", "-log_path", dir.path() + "/logs" });
+    ASSERT_TRUE(hux.waitForStarted(10000));
+
+    // The engine has started once its start line is in the log.
+    QDeadlineTimer deadline(10000);
+    while (!logTexts(logFile).contains(QStringLiteral("> Core app started.")) && !deadline.hasExpired())
+        QThread::msleep(10);
+    ASSERT_TRUE(logTexts(logFile).contains(QStringLiteral("> Core app started.")));
+
+    ::kill(static_cast<pid_t>(hux.processId()), GetParam());
+    ASSERT_TRUE(hux.waitForFinished(20000));
+    EXPECT_EQ(hux.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(hux.exitCode(), 0);
+
+    const QStringList texts = logTexts(logFile);
+    const QStringList order { "> Core app started.", "> Exit application", "> Stopping core app ...",
+        "> Objects stop", "> Plugins stop", "> Threads stop", "> Network exit", "> Io manager exit",
+        "> Plugins exit", "> Objects exit", "> Codecs exit", "> Watchdog stop", "Core app stopped ...",
+        " Core app exited" };
+    int last = -1;
+    for (const QString& line : order) {
+        const int at = texts.indexOf(line);
+        EXPECT_GT(at, last) << line.toStdString();
+        last = at;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, HuxSignalTest, ::testing::Values(SIGTERM, SIGINT));
+
+} // namespace
