@@ -69,7 +69,7 @@ const Reader kReaders[] = {
     &fuzzRecord<QPtzPresetListData>,
     &fuzzRecord<QPtzRequest>,
     &fuzzRecord<QPtzSetPresetName>,
-    &fuzzRecord<QChannelStateData>,
+    &fuzzRecord<QChannelStateNotifyData>,
     &fuzzRecord<QSnapshotGetRequest>,
     &fuzzRecord<QSnapshotGetResponse>,
     &fuzzRecord<QUserPresenceData>,
