@@ -9,6 +9,7 @@
 #include "qcorecmdline.h"
 #include "qcorejobtracker.h"
 #include "qcoreobjectmanager.h"
+#include "qcoresettings.h"
 #include "qcoretask.h"
 #include "qcoretaskscheduler3.h"
 #include "qdevicemanager.h"
@@ -99,7 +100,7 @@ private:
 } // namespace
 
 QApp::QApp(const QString& appFolder, const QStringList& arguments, const QString& name, bool echo,
-    bool crashHandling)
+    bool crashHandling, const QAppMediaMakers& media)
     : m_name(name)
     , m_crashHandling(crashHandling)
     , m_log(echo)
@@ -129,7 +130,10 @@ QApp::QApp(const QString& appFolder, const QStringList& arguments, const QString
         m_language.init(core.get());
     }
 
-    m_frameAllocator.reset(new QAppFrameAllocatorStandIn);
+    if (media.frameAllocator)
+        m_frameAllocator.reset(media.frameAllocator());
+    if (!m_frameAllocator)
+        m_frameAllocator.reset(new QAppFrameAllocatorStandIn);
     m_objects.reset(new QCoreObjectManager);
     m_mainThread.reset(new QCoreTaskScheduler3(this));
     m_mainThread->setObjectName(QStringLiteral("mainThread"));
@@ -140,7 +144,13 @@ QApp::QApp(const QString& appFolder, const QStringList& arguments, const QString
     m_taskPool.reset(new QCoreTrackedPoolTask(m_cmdLine.get()));
     m_connections.reset(new QCoreConnectionManager(m_mainThread.get(), this));
     m_schedulerItems.reset(new QAppSchedulerItemsStandIn(this));
-    m_codecs.reset(new QAppCodecFactoryStandIn);
+    m_coreSettings = QIfPtr<IfSettings>(m_settings.coreSettings());
+    if (media.codecs) {
+        m_codecs.reset(media.codecs(&m_log, m_cmdLine.get(), dynamic_cast<QSettings*>(m_coreSettings.get()),
+            m_cpuPool.get(), m_frameAllocator.get()));
+    }
+    if (!m_codecs)
+        m_codecs.reset(new QAppCodecFactoryStandIn);
     m_watchdog.reset(new QSystemWatchdog(this));
     QAppCrashHandlerStandIn* crash = m_crashHandler.get();
     m_watchdog->setRestartHook([crash] { crash->restart(); });
@@ -167,6 +177,7 @@ QApp::~QApp()
     m_housekeeping.reset();
     m_archive.reset();
     m_codecs.reset();
+    m_coreSettings = QIfPtr<IfSettings>();
     m_schedulerItems.reset();
     m_connections.reset();
     // A job still running was named at "> Threads stop"; give it a last moment to end.
@@ -418,7 +429,7 @@ bool QApp::queryInterface(const QGuid& iid, void** out)
 }
 
 IfCmdLine* QApp::cmdLine() { return m_cmdLine.get(); }
-IfMediaCodecFactory* QApp::codecs() { return m_codecs.get(); }
+IfMediaCodecFactory* QApp::codecs() { return m_codecs->factory(); }
 IfObjectManager* QApp::objects() { return m_objects.get(); }
 IfTaskQueue* QApp::cpuPool() { return m_cpuPool.get(); }
 IfTaskQueue* QApp::taskPool() { return m_taskPool.get(); }

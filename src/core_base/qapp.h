@@ -2,6 +2,7 @@
 
 #include "ifapp.h"
 #include "iftask.h"
+#include "qappmedia.h"
 #include "qcoreconnectionmanager.h"
 #include "qcorelanguage.h"
 #include "qcorelog.h"
@@ -40,8 +41,9 @@ public:
     // goes on; "threads.stopTimeoutMsec" overrides it.
     static constexpr int ThreadsStopTimeoutMsec = 30000;
 
+    // media makes the frame allocator and the codec factory; empty makers leave the stand-ins.
     QApp(const QString& appFolder, const QStringList& arguments, const QString& name, bool echo,
-        bool crashHandling);
+        bool crashHandling, const QAppMediaMakers& media = QAppMediaMakers());
     ~QApp() override;
     QApp(const QApp&) = delete;
     QApp& operator=(const QApp&) = delete;
@@ -131,9 +133,11 @@ private:
     std::unique_ptr<QCoreTaskScheduler3> m_audioThread;
     std::unique_ptr<QCoreTrackedPool<QCoreThreadPoolCpu>> m_cpuPool;
     std::unique_ptr<QCoreTrackedPool<QCoreThreadPoolTask>> m_taskPool;
-    std::unique_ptr<QAppFrameAllocatorStandIn> m_frameAllocator;
+    std::unique_ptr<IfFrameAllocator> m_frameAllocator;
     std::unique_ptr<QSystemWatchdog> m_watchdog;
-    std::unique_ptr<QAppCodecFactoryStandIn> m_codecs;
+    std::unique_ptr<IfAppCodecs> m_codecs;
+    // The core settings group the codec factory reads; held as long as the factory lives.
+    QIfPtr<IfSettings> m_coreSettings;
     QIoManager m_ioManager;
     std::unique_ptr<QDeviceManager> m_devices;
     std::unique_ptr<QAppSchedulerItemsStandIn> m_schedulerItems;

@@ -3,6 +3,7 @@
 #include "core_utils_network/ifnetworkcmddispatcher.h"
 #include "ifframeallocator.h"
 #include "ifmediacodecfactory.h"
+#include "qappmedia.h"
 
 #include <QtCore/QStringList>
 #include <QtCore/QThread>
@@ -12,23 +13,25 @@
 class IfApp;
 
 // Stand-ins for the engine managers whose real classes live in modules the engine root does not link
-// yet (network, media, archive, scheduler items, crash handling). Each does the least its place in
-// the start-up and shut-down sequence needs, so that every step runs; the real class replaces it.
+// yet (network, archive, scheduler items, crash handling), and for the media managers of a program that
+// does not link the media library. Each does the least its place in the start-up and shut-down
+// sequence needs, so that every step runs; the real class replaces it.
 
-// The codec factory: no back ends, so it makes no decoders.
-class QAppCodecFactoryStandIn : public IfMediaCodecFactory
+// The codec factory when the program passes none in: no back ends, so it makes no decoders.
+class QAppCodecFactoryStandIn : public IfMediaCodecFactory, public IfAppCodecs
 {
 public:
     bool createDecoder(IfMediaObjectAsync** out, IfMediaObjectAsync* output) override;
-    void init() { m_active = true; }
-    void exit() { m_active = false; }
+    IfMediaCodecFactory* factory() override { return this; }
+    void init() override { m_active = true; }
+    void exit() override { m_active = false; }
     bool isActive() const { return m_active; }
 
 private:
     std::atomic<bool> m_active { false };
 };
 
-// The frame allocator: makes no frames and holds no memory.
+// The frame allocator when the program passes none in: makes no frames and holds no memory.
 class QAppFrameAllocatorStandIn : public IfFrameAllocator
 {
 public:

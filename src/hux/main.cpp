@@ -1,3 +1,4 @@
+#include "huxmedia.h"
 #include "platform/winhelpers/qwinhelpers.h"
 #include "qapp.h"
 #include "qmessagefamilies.h"
@@ -12,7 +13,8 @@
 #include <unistd.h>
 
 // Until the GUI exists, hux is the engine alone: it starts the engine root with the core options of
-// its command line and runs until SIGINT or SIGTERM (or "-quit 1", which stops at once), then shuts
+// its command line and the real media managers (frame allocator, codec factory with the FFmpeg back
+// end) and runs until SIGINT or SIGTERM (or "-quit 1", which stops at once), then shuts
 // the engine down in order.
 
 namespace {
@@ -41,8 +43,11 @@ int main(int argc, char** argv)
 
     int status = 0;
     {
+        QAppMediaMakers media;
+        media.frameAllocator = huxmedia::makeFrameAllocator;
+        media.codecs = huxmedia::makeCodecs;
         QApp engine(QCoreApplication::applicationDirPath(), QCoreApplication::arguments(), QStringLiteral("hux"),
-            false, true);
+            false, true, media);
         QWinHelpers::setShutdownAllowed(
             engine.cmdLine()->value(QLatin1String(QWinHelpers::AllowShutdownOption), false).toBool());
         registerMessageFamilies(engine.ioManager());

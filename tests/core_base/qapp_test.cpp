@@ -1,3 +1,5 @@
+#include "ifframeallocator.h"
+#include "ifmediacodecfactory.h"
 #include "ifplugin.h"
 #include "ifvideochannelservice.h"
 #include "qapp.h"
@@ -7,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QFile>
+#include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 
@@ -100,6 +103,50 @@ private:
     std::condition_variable m_condition;
     bool m_running = false;
     bool m_released = false;
+};
+
+// A frame allocator that only tells the test when it is deleted.
+class MarkedAllocator final : public IfFrameAllocator
+{
+public:
+    explicit MarkedAllocator(bool* deleted)
+        : m_deleted(deleted)
+    {
+    }
+    ~MarkedAllocator() override { *m_deleted = true; }
+    bool queryInterface(const QGuid& iid, void** out) override
+    {
+        return qLookupInterface<IfFrameAllocator, IfUnknownInterface>(this, iid, out);
+    }
+    bool createMeta(int, IfMsg**) override { return false; }
+
+private:
+    bool* m_deleted;
+};
+
+// A codec factory that records its init and exit among the plugin stages, and its deletion.
+class RecordingCodecs final : public IfAppCodecs, public IfMediaCodecFactory
+{
+public:
+    RecordingCodecs(QStringList* stages, bool* deleted)
+        : m_stages(stages)
+        , m_deleted(deleted)
+    {
+    }
+    ~RecordingCodecs() override { *m_deleted = true; }
+    IfMediaCodecFactory* factory() override { return this; }
+    void init() override { *m_stages << "codecs init " + QThread::currentThread()->objectName(); }
+    void exit() override { *m_stages << "codecs exit " + QThread::currentThread()->objectName(); }
+    bool createDecoder(IfMediaObjectAsync** out, IfMediaObjectAsync*) override
+    {
+        if (out)
+            *out = nullptr;
+        return false;
+    }
+
+private:
+    QStringList* m_stages;
+    bool* m_deleted;
 };
 
 class QAppTest : public ::testing::Test
@@ -316,6 +363,72 @@ TEST_F(QAppTest, RuntimeObjectsAreCreatedOnLookup)
     IfUnknownObject* none = nullptr;
     EXPECT_FALSE(app.objects()->object(QStringLiteral("nosuchtype.x"), IfUnknownObject::IID,
         reinterpret_cast<void**>(&none)));
+}
+
+TEST_F(QAppTest, MediaMakersReplaceTheStandInsAndAreDrivenAroundThePlugins)
+{
+    QStringList stages;
+    bool allocatorDeleted = false;
+    bool codecsDeleted = false;
+    MarkedAllocator* allocator = nullptr;
+    RecordingCodecs* codecs = nullptr;
+    struct Given
+    {
+        IfAppLog* log = nullptr;
+        IfCmdLine* cmdLine = nullptr;
+        QString settingsFile;
+        IfTaskQueue* cpuPool = nullptr;
+        IfFrameAllocator* allocator = nullptr;
+    } given;
+    QAppMediaMakers media;
+    media.frameAllocator = [&]() -> IfFrameAllocator* { return allocator = new MarkedAllocator(&allocatorDeleted); };
+    media.codecs = [&](IfAppLog* log, IfCmdLine* cmdLine, QSettings* settings, IfTaskQueue* cpuPool,
+                       IfFrameAllocator* frames) -> IfAppCodecs* {
+        given = { log, cmdLine, settings ? settings->fileName() : QString(), cpuPool, frames };
+        return codecs = new RecordingCodecs(&stages, &codecsDeleted);
+    };
+    {
+        QApp app(m_dir.path(), arguments(), QString(), false, false, media);
+        ASSERT_NE(allocator, nullptr);
+        ASSERT_NE(codecs, nullptr);
+        EXPECT_EQ(app.frameAllocator(), allocator);
+        EXPECT_EQ(app.codecs(), static_cast<IfMediaCodecFactory*>(codecs));
+        EXPECT_EQ(given.log, app.log());
+        EXPECT_EQ(given.cmdLine, app.cmdLine());
+        EXPECT_EQ(given.settingsFile, m_dir.path() + "/settings/core/core.ini");
+        EXPECT_EQ(given.cpuPool, app.cpuPool());
+        EXPECT_EQ(given.allocator, allocator);
+        ASSERT_TRUE(app.pluginManager()->addObject(new RecordingPlugin(QStringLiteral("rec"), true, &stages)));
+        app.init();
+        app.exit();
+        EXPECT_FALSE(codecsDeleted);
+        EXPECT_FALSE(allocatorDeleted);
+    }
+    EXPECT_TRUE(codecsDeleted);
+    EXPECT_TRUE(allocatorDeleted);
+    EXPECT_EQ(stages, (QStringList { "codecs init mainThread", "rec init mainThread", "rec start mainThread",
+                          "rec stop mainThread", "rec exit mainThread", "codecs exit mainThread" }));
+}
+
+TEST_F(QAppTest, MediaMakersThatMakeNothingLeaveTheStandIns)
+{
+    QAppMediaMakers media;
+    media.frameAllocator = [] { return static_cast<IfFrameAllocator*>(nullptr); };
+    media.codecs = [](IfAppLog*, IfCmdLine*, QSettings*, IfTaskQueue*, IfFrameAllocator*) {
+        return static_cast<IfAppCodecs*>(nullptr);
+    };
+    for (const QAppMediaMakers& makers : { QAppMediaMakers(), media }) {
+        QApp app(m_dir.path(), arguments(), QString(), false, false, makers);
+        ASSERT_NE(app.frameAllocator(), nullptr);
+        ASSERT_NE(app.codecs(), nullptr);
+        IfFrame* frame = nullptr;
+        EXPECT_FALSE(app.frameAllocator()->allocate(1024, &frame));
+        IfMediaObjectAsync* decoder = nullptr;
+        EXPECT_FALSE(app.codecs()->createDecoder(&decoder, nullptr));
+        EXPECT_EQ(decoder, nullptr);
+        app.init();
+        app.exit();
+    }
 }
 
 TEST(QAppThreadPriority, RaisingIsGrantedOrRefusedWithAReason)

@@ -4,6 +4,7 @@
 // through a message's own operations, and the outside checkers xmllint and jq.
 
 #include "ifiomanager.h"
+#include "messagetestkit.h"
 #include "qbinio.h"
 #include "qguid.h"
 #include "qjsonio.h"
@@ -26,88 +27,26 @@
 
 namespace AlarmBolidTestKit {
 
+using MessageTestKit::fromBinary;
+using MessageTestKit::fromXml;
+using MessageTestKit::toXml;
+
 // Sets every field of a record, nested ones included, to a value that differs from its default.
-struct Fill
+struct Fill : MessageTestKit::FillBase<Fill>
 {
-    static constexpr QRecordEncoding encoding = QRecordEncoding::Binary;
-    static constexpr bool reading = true;
-    int seed = 1;
+    using FillBase::set;
 
     void set(qint32& v) { v = 3 * seed++; }
     void set(qint64& v) { v = (qint64(1) << 40) + seed++; } // beyond 32 bits, exact in a double
     void set(bool& v) { v = true; }
     // Markup characters and a non-Latin-1 letter test the escaping of both text forms.
     void set(QString& v) { v = QString::fromUtf8("s%1 \xc3\xa9\xd0\x96<&>\"'").arg(seed++); }
-    template <class T> void set(QList<T>& list)
-    {
-        T a {}, b {};
-        set(a);
-        set(b);
-        list = { a, b };
-    }
-    template <class R> auto set(R& record) -> decltype(record.fields(*this)) { record.fields(*this); }
-    template <class F> void operator()(const char*, F& field, const char* = nullptr) { set(field); }
 };
 
-template <class T> T filled()
-{
-    T r;
-    Fill fill;
-    fill.set(r);
-    return r;
-}
+template <class T> T filled() { return MessageTestKit::filledWith<T, Fill>(); }
 
-template <class T> QByteArray xml(const T& r, bool qualified = false)
-{
-    QByteArray out;
-    QXmlStreamWriter stream(&out);
-    QXmlIoWriter writer(&stream, qualified);
-    writer.write(r);
-    return out;
-}
-
-template <class T> bool fromXml(const QByteArray& text, T& r)
-{
-    QXmlStreamReader stream(text);
-    QXmlIoReader reader(&stream);
-    return reader.read(r);
-}
-
-template <class T> bool fromBytes(const QByteArray& bytes, T& r)
-{
-    QBinIoReader reader(bytes);
-    return reader.read(r);
-}
-
-// Runs a program on one file holding text; its exit code and standard output.
-struct ToolResult
-{
-    int exitCode = -1;
-    QByteArray output;
-    QByteArray errors;
-};
-
-inline ToolResult runOnFile(const QString& program, QStringList arguments, const QByteArray& text)
-{
-    ToolResult result;
-    QTemporaryDir dir;
-    if (!dir.isValid())
-        return result;
-    const QString path = dir.filePath("input");
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
-        return result;
-    file.close();
-    arguments << path;
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit)
-        return result;
-    result.exitCode = process.exitCode();
-    result.output = process.readAllStandardOutput();
-    result.errors = process.readAllStandardError();
-    return result;
-}
+using MessageTestKit::runOnFile;
+using MessageTestKit::ToolResult;
 
 inline void expectWellFormedXml(const QByteArray& text)
 {
@@ -129,32 +68,7 @@ inline QByteArray compact(const QJsonValue& value)
                            : QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
 }
 
-// Records the registrations in order and owns the allocators.
-class RecordingManager : public IfIoManager
-{
-public:
-    struct Entry
-    {
-        QGuid iid;
-        QByteArray name;
-        std::unique_ptr<IfIoAllocator> allocator;
-    };
-    bool queryInterface(const QGuid&, void**) override { return false; }
-    QByteArrayList names() const override
-    {
-        QByteArrayList list;
-        for (const Entry& e : entries)
-            list << e.name;
-        return list;
-    }
-    void add(const QGuid& iid, const char* name, IfIoAllocator* allocator) override
-    {
-        entries.push_back({ iid, QByteArray(name), std::unique_ptr<IfIoAllocator>(allocator) });
-    }
-    bool create(const char*, IfMsgBase**) override { return false; }
-    bool create(const QGuid&, IfMsgBase**) override { return false; }
-    std::vector<Entry> entries;
-};
+using MessageTestKit::RecordingManager;
 
 // Writes a record through the writer operations of message a, reads it into message b's record
 // through b's readers and compares the two (by their JSON forms, which hold every field). Each

@@ -291,19 +291,19 @@ TEST(AlarmSystemRecords, BinaryLayoutsMatchTheFieldTables)
 
     // And they read back to the same records.
     QAlarmSystemGetSensorTemperatureEventRes temperatureBack;
-    ASSERT_TRUE(fromBytes(rows[4].expected, temperatureBack));
+    ASSERT_TRUE(fromBinary(rows[4].expected, temperatureBack));
     EXPECT_EQ(temperatureBack.upperBound, Largest);
     EXPECT_EQ(temperatureBack.lowerBound, Smallest);
     EXPECT_EQ(temperatureBack.sensorId, "yz");
     QAlarmSystemSchedulerGetZoneActionRes zoneActionBack;
-    ASSERT_TRUE(fromBytes(rows[5].expected, zoneActionBack));
+    ASSERT_TRUE(fromBinary(rows[5].expected, zoneActionBack));
     EXPECT_EQ(toJson(zoneActionBack), toJson(zoneAction));
     QAlarmSystemSetSchedulerZoneEventReq zoneEventBack;
-    ASSERT_TRUE(fromBytes(rows[6].expected, zoneEventBack));
+    ASSERT_TRUE(fromBinary(rows[6].expected, zoneEventBack));
     EXPECT_EQ(zoneEventBack.zoneState, -1);
     EXPECT_EQ(zoneEventBack.alarmState, -1);
     QAlarmSystemArmZoneReq armBack;
-    ASSERT_TRUE(fromBytes(QByteArray("\x02\x00", 2), armBack)); // any nonzero byte is true
+    ASSERT_TRUE(fromBinary(QByteArray("\x02\x00", 2), armBack)); // any nonzero byte is true
     EXPECT_TRUE(armBack.on);
     EXPECT_EQ(QBinIoWriter::toBytes(armBack), byte(true) + byte(false));
 }
@@ -314,7 +314,7 @@ TEST(AlarmSystemRecords, ShortAndHostileBinaryInput)
     const int afterActivation = 3 * 6 + 4;
     {
         QAlarmSystemSetSchedulerZoneEventReq r;
-        ASSERT_TRUE(fromBytes(full.left(afterActivation), r));
+        ASSERT_TRUE(fromBinary(full.left(afterActivation), r));
         EXPECT_EQ(r.zoneId, "z");
         EXPECT_EQ(r.activationTime, 60);
         EXPECT_EQ(r.zoneState, 0);
@@ -323,17 +323,17 @@ TEST(AlarmSystemRecords, ShortAndHostileBinaryInput)
     {
         // Two bytes into zoneState, or inside a string's data, is refused.
         QAlarmSystemSetSchedulerZoneEventReq r;
-        EXPECT_FALSE(fromBytes(full.left(afterActivation + 2), r));
+        EXPECT_FALSE(fromBinary(full.left(afterActivation + 2), r));
         QAlarmSystemSetSchedulerZoneEventReq s;
-        EXPECT_FALSE(fromBytes(full.left(5), s));
+        EXPECT_FALSE(fromBinary(full.left(5), s));
     }
     {
         // Nothing at all: every field at its default; extra bytes after the record are ignored.
         QAlarmSystemSetSchedulerZoneEventReq r;
-        ASSERT_TRUE(fromBytes(QByteArray(), r));
+        ASSERT_TRUE(fromBinary(QByteArray(), r));
         EXPECT_TRUE(r.taskId.isEmpty());
         QAlarmSystemSetSchedulerZoneEventReq s;
-        ASSERT_TRUE(fromBytes(full + "junk", s));
+        ASSERT_TRUE(fromBinary(full + "junk", s));
         EXPECT_EQ(s.alarmState, 3);
     }
 
@@ -343,7 +343,7 @@ TEST(AlarmSystemRecords, ShortAndHostileBinaryInput)
         // A negative count reads as an empty list; the fields after it still read.
         QAlarmSystemSchedulerGetSensorActionRes r;
         r.actions = { { 9, "old" } };
-        ASSERT_TRUE(fromBytes(utf16("x") + le32(-1) + utf16("s") + le32(1), r));
+        ASSERT_TRUE(fromBinary(utf16("x") + le32(-1) + utf16("s") + le32(1), r));
         EXPECT_TRUE(r.actions.isEmpty());
         EXPECT_EQ(r.sensorId, "s");
         EXPECT_EQ(r.actionType, 1);
@@ -351,7 +351,7 @@ TEST(AlarmSystemRecords, ShortAndHostileBinaryInput)
     {
         // A count of three with two items at the end: the two are kept.
         QAlarmSystemSchedulerGetSensorActionRes r;
-        ASSERT_TRUE(fromBytes(utf16("x") + le32(3) + item0 + item1, r));
+        ASSERT_TRUE(fromBinary(utf16("x") + le32(3) + item0 + item1, r));
         ASSERT_EQ(r.actions.size(), 2);
         EXPECT_EQ(r.actions[1].name, "bc");
         EXPECT_TRUE(r.sensorId.isEmpty());
@@ -359,10 +359,10 @@ TEST(AlarmSystemRecords, ShortAndHostileBinaryInput)
     {
         // A huge count costs nothing and ends where the bytes end; a cut inside an item is refused.
         QAlarmSystemSchedulerGetZoneActionRes r;
-        ASSERT_TRUE(fromBytes(utf16("") + le32(0x7fffffff) + item0, r));
+        ASSERT_TRUE(fromBinary(utf16("") + le32(0x7fffffff) + item0, r));
         EXPECT_EQ(r.actions.size(), 1);
         QAlarmSystemSchedulerGetZoneActionRes s;
-        EXPECT_FALSE(fromBytes(utf16("") + le32(2) + item0 + item1.left(6), s));
+        EXPECT_FALSE(fromBinary(utf16("") + le32(2) + item0 + item1.left(6), s));
         EXPECT_EQ(s.actions.size(), 1);
     }
     {
@@ -370,7 +370,7 @@ TEST(AlarmSystemRecords, ShortAndHostileBinaryInput)
         QAlarmSystemSensorNotifyData r;
         r.zone = "kept";
         QAssertCapture capture;
-        EXPECT_FALSE(fromBytes(le32(5) + le32(1000) + QByteArray(8, 'x'), r));
+        EXPECT_FALSE(fromBinary(le32(5) + le32(1000) + QByteArray(8, 'x'), r));
         EXPECT_EQ(r.state, 5);
         EXPECT_EQ(r.zone, "kept");
         EXPECT_GE(capture.count(), 1);
@@ -378,8 +378,8 @@ TEST(AlarmSystemRecords, ShortAndHostileBinaryInput)
     {
         // A record without fields reads from any bytes.
         QAlarmSystemClearAlarmReq r;
-        EXPECT_TRUE(fromBytes(QByteArray("\xff\xff\xff", 3), r));
-        EXPECT_TRUE(fromBytes(QByteArray(), r));
+        EXPECT_TRUE(fromBinary(QByteArray("\xff\xff\xff", 3), r));
+        EXPECT_TRUE(fromBinary(QByteArray(), r));
         EXPECT_EQ(binSize(r), 0);
     }
 }
@@ -388,10 +388,10 @@ TEST(AlarmSystemRecords, XmlForms)
 {
     QAlarmSystemArmZoneReq arm;
     arm.on = true;
-    EXPECT_EQ(xml(arm), "<AlarmSystemArmZoneReq><on>true</on><force>false</force></AlarmSystemArmZoneReq>");
+    EXPECT_EQ(toXml(arm), "<AlarmSystemArmZoneReq><on>true</on><force>false</force></AlarmSystemArmZoneReq>");
 
     // Qualified: the three namespace attributes on the root only, every element prefixed.
-    const QByteArray qualified = xml(arm, true);
+    const QByteArray qualified = toXml(arm, true);
     EXPECT_TRUE(qualified.startsWith("<alarm_system_messages:AlarmSystemArmZoneReq xmlns:base=\""))
         << qualified.constData();
     const int base = qualified.indexOf("xmlns:base=");
@@ -405,8 +405,8 @@ TEST(AlarmSystemRecords, XmlForms)
     expectWellFormedXml(qualified);
 
     // Records without fields: the bare root; reading also accepts white space and comments.
-    EXPECT_EQ(xml(QAlarmSystemArmZoneRes()), "<AlarmSystemArmZoneRes/>");
-    EXPECT_EQ(xml(QAlarmSystemSetSensorTemperatureEventRes()), "<AlarmSystemSetSensorTemperatureEventRes/>");
+    EXPECT_EQ(toXml(QAlarmSystemArmZoneRes()), "<AlarmSystemArmZoneRes/>");
+    EXPECT_EQ(toXml(QAlarmSystemSetSensorTemperatureEventRes()), "<AlarmSystemSetSensorTemperatureEventRes/>");
     QAlarmSystemClearAlarmReq clear;
     EXPECT_TRUE(fromXml("<AlarmSystemClearAlarmReq> <!-- c --> </AlarmSystemClearAlarmReq>", clear));
     EXPECT_FALSE(fromXml("<AlarmSystemClearAlarmReq><x/></AlarmSystemClearAlarmReq>", clear));
@@ -414,19 +414,19 @@ TEST(AlarmSystemRecords, XmlForms)
 
     // The nested property and the action list.
     QAlarmSystemSensorPropertyNotifyData property { { "temperature", -500 } };
-    EXPECT_EQ(xml(property),
+    EXPECT_EQ(toXml(property),
         "<AlarmSystemSensorPropertyNotifyData><property><name>temperature</name><value>-500</value>"
         "</property></AlarmSystemSensorPropertyNotifyData>");
     QAlarmSystemSchedulerGetSensorActionRes sensorAction { "<item/>", { { 0, "Block" }, { 1, "Isolate" } },
         "s1", 1 };
-    const QByteArray actions = xml(sensorAction);
+    const QByteArray actions = toXml(sensorAction);
     EXPECT_TRUE(actions.contains("<sensors>&lt;item/&gt;</sensors><actions><item><type>0</type><name>Block"
                                  "</name></item><item><type>1</type><name>Isolate</name></item></actions>"))
         << actions.constData();
-    const QByteArray qualifiedActions = xml(sensorAction, true);
+    const QByteArray qualifiedActions = toXml(sensorAction, true);
     EXPECT_TRUE(qualifiedActions.contains("<alarm_system_messages:actions><alarm_system_messages:item>"
                                           "<alarm_system_messages:type>0</alarm_system_messages:type>"));
-    EXPECT_TRUE(xml(QAlarmSystemSchedulerGetZoneActionRes()).contains("<actions/>"));
+    EXPECT_TRUE(toXml(QAlarmSystemSchedulerGetZoneActionRes()).contains("<actions/>"));
 
     // An action item without its name fails the read.
     QByteArray noName = actions;
@@ -436,7 +436,7 @@ TEST(AlarmSystemRecords, XmlForms)
 
     // 64-bit bounds are decimal texts.
     QAlarmSystemSetSensorTemperatureEventReq temperature { "t", "e", "s", 10, Largest, Smallest };
-    const QByteArray bounds = xml(temperature);
+    const QByteArray bounds = toXml(temperature);
     EXPECT_TRUE(bounds.contains("<upperBound>9223372036854775807</upperBound>"
                                 "<lowerBound>-9223372036854775808</lowerBound>"));
     QAlarmSystemSetSensorTemperatureEventReq boundsBack;

@@ -215,7 +215,7 @@ TEST(BolidRecords, BinaryLayoutsMatchTheFieldTables)
     EXPECT_EQ(QBinIoWriter::toBytes(three).toHex(), threeBytes.toHex());
     EXPECT_EQ(binSize(three), threeBytes.size());
     QBolidGetActionItemResponse read;
-    ASSERT_TRUE(fromBytes(threeBytes, read));
+    ASSERT_TRUE(fromBinary(threeBytes, read));
     ASSERT_EQ(read.bolidActionsList.size(), 3);
     EXPECT_EQ(toJson(read.bolidActionsList[2]), toJson(rule(2)));
 
@@ -251,7 +251,7 @@ TEST(BolidRecords, ShortBinaryInputKeepsTheDefaults)
     {
         // Bytes that end right after interfaceAddr.
         QBolidSetConfigurationRequest r;
-        ASSERT_TRUE(fromBytes(utf16("0.0.0.0"), r));
+        ASSERT_TRUE(fromBinary(utf16("0.0.0.0"), r));
         EXPECT_EQ(r.configuration.interfaceAddr, "0.0.0.0");
         EXPECT_EQ(r.configuration.port, 8090);
         EXPECT_FALSE(r.configuration.isEnabled);
@@ -262,7 +262,7 @@ TEST(BolidRecords, ShortBinaryInputKeepsTheDefaults)
     }
     {
         QBolidGetSchedulerEventRes r;
-        ASSERT_TRUE(fromBytes(QByteArray(), r));
+        ASSERT_TRUE(fromBinary(QByteArray(), r));
         EXPECT_EQ(r.type, -1);
         EXPECT_EQ(r.severity, -1);
         EXPECT_EQ(r.source, -1);
@@ -270,49 +270,49 @@ TEST(BolidRecords, ShortBinaryInputKeepsTheDefaults)
     {
         // A count of three with two whole rules, then a cut inside the third rule.
         QBolidSetActionItemRequest r;
-        ASSERT_TRUE(fromBytes(le32(3) + ruleBytes(0) + ruleBytes(1), r));
+        ASSERT_TRUE(fromBinary(le32(3) + ruleBytes(0) + ruleBytes(1), r));
         EXPECT_EQ(r.bolidActionsList.size(), 2);
         QBolidSetActionItemRequest s;
-        EXPECT_FALSE(fromBytes(le32(3) + ruleBytes(0) + ruleBytes(1).left(50), s));
+        EXPECT_FALSE(fromBinary(le32(3) + ruleBytes(0) + ruleBytes(1).left(50), s));
         EXPECT_EQ(s.bolidActionsList.size(), 1);
         // A negative count is an empty list.
         QBolidSetActionItemRequest t;
         t.bolidActionsList = { rule(1) };
-        ASSERT_TRUE(fromBytes(le32(-5), t));
+        ASSERT_TRUE(fromBinary(le32(-5), t));
         EXPECT_TRUE(t.bolidActionsList.isEmpty());
     }
     {
         // Records without fields read from any bytes and write none.
         QBolidGetConfigurationRequest r;
-        EXPECT_TRUE(fromBytes(QByteArray("abc"), r));
+        EXPECT_TRUE(fromBinary(QByteArray("abc"), r));
         EXPECT_EQ(QBinIoWriter::toBytes(QBolidSetSchedulerEventRes()).size(), 0);
     }
 }
 
 TEST(BolidRecords, XmlForms)
 {
-    for (const QByteArray& bare : { xml(QBolidGetConfigurationRequest()), xml(QBolidGetMessagesListRequest()),
-             xml(QBolidGetActionItemRequest()), xml(QBolidSetConfigurationResponse()),
-             xml(QBolidSetActionItemResponse()), xml(QBolidSetSchedulerEventRes()) })
+    for (const QByteArray& bare : { toXml(QBolidGetConfigurationRequest()), toXml(QBolidGetMessagesListRequest()),
+             toXml(QBolidGetActionItemRequest()), toXml(QBolidSetConfigurationResponse()),
+             toXml(QBolidSetActionItemResponse()), toXml(QBolidSetSchedulerEventRes()) })
         EXPECT_TRUE(bare.endsWith("/>") && !bare.contains("><")) << bare.constData();
-    EXPECT_EQ(xml(QBolidGetConfigurationRequest()), "<BolidGetConfigurationRequest/>");
+    EXPECT_EQ(toXml(QBolidGetConfigurationRequest()), "<BolidGetConfigurationRequest/>");
     EXPECT_TRUE(
-        xml(QBolidSetSchedulerEventRes(), true).startsWith("<bolid_messages:BolidSetSchedulerEventRes "));
+        toXml(QBolidSetSchedulerEventRes(), true).startsWith("<bolid_messages:BolidSetSchedulerEventRes "));
 
     // Both action-item records use the list element "bolidActionsList"; an empty list is bare.
-    EXPECT_EQ(xml(QBolidGetActionItemResponse()),
+    EXPECT_EQ(toXml(QBolidGetActionItemResponse()),
         "<BolidGetActionItemResponse><bolidActionsList/></BolidGetActionItemResponse>");
-    EXPECT_EQ(xml(QBolidSetActionItemRequest()),
+    EXPECT_EQ(toXml(QBolidSetActionItemRequest()),
         "<BolidSetActionItemRequest><bolidActionsList/></BolidSetActionItemRequest>");
 
     QBolidSetActionItemRequest one;
     one.bolidActionsList = { rule(1) };
-    const QByteArray text = xml(one);
+    const QByteArray text = toXml(one);
     EXPECT_TRUE(text.contains("<addrPort>4</addrPort><addres>a</addres><actionText>ShowCamera</actionText>"
                               "<Reserved1>r1</Reserved1>"));
     EXPECT_TRUE(
         text.contains("<Reserved9>r9</Reserved9><Reserved10>41</Reserved10><enabled>true</enabled></item>"));
-    const QByteArray qualified = xml(one, true);
+    const QByteArray qualified = toXml(one, true);
     EXPECT_TRUE(
         qualified.contains("<bolid_messages:bolidActionsList><bolid_messages:item><bolid_messages:id>1"));
     expectWellFormedXml(qualified);
@@ -333,18 +333,18 @@ TEST(BolidRecords, XmlForms)
     EXPECT_FALSE(fromXml(misspelt, back));
 
     const QBolidGetMessagesListResponse messages { { { "101", "Fire", 3 } } };
-    EXPECT_EQ(xml(messages),
+    EXPECT_EQ(toXml(messages),
         "<BolidGetMessagesListResponse><bolidMessagesList><item><id>101</id><messageText>Fire"
         "</messageText><type>3</type></item></bolidMessagesList></BolidGetMessagesListResponse>");
     QBolidGetSchedulerEventRes event;
     event.dvrList = { { "d1", "One" } };
     EXPECT_TRUE(
-        xml(event).contains("<dvrId></dvrId><dvrList><item><id>d1</id><name>One</name></item></dvrList>"
+        toXml(event).contains("<dvrId></dvrId><dvrList><item><id>d1</id><name>One</name></item></dvrList>"
                             "<messageCode>"));
-    EXPECT_TRUE(xml(event).startsWith("<BolidGetSchedulerEventRes><type>-1</type><severity>-1</severity>"
+    EXPECT_TRUE(toXml(event).startsWith("<BolidGetSchedulerEventRes><type>-1</type><severity>-1</severity>"
                                       "<source>-1</source>"));
     // A recorder item with an extra child does not read.
-    QByteArray extra = xml(event);
+    QByteArray extra = toXml(event);
     extra.replace("<name>One</name>", "<name>One</name><kind>x</kind>");
     QBolidGetSchedulerEventRes eventBack;
     EXPECT_FALSE(fromXml(extra, eventBack));

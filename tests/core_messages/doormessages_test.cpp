@@ -62,7 +62,7 @@ template <class T> void expectBytes(const char* label, const T& record, const QB
     EXPECT_EQ(bin(record).toHex(), expected.toHex());
     EXPECT_EQ(binSize(record), expected.size());
     T back;
-    ASSERT_TRUE(fromBin(expected, back));
+    ASSERT_TRUE(fromBinary(expected, back));
     EXPECT_EQ(toJson(back), toJson(record));
 }
 
@@ -420,7 +420,7 @@ TEST(DoorRecords, ShortBinaryInputKeepsTheDefaults)
 TEST(DoorRecords, XmlNamesAndStrictness)
 {
     // The notification's single child "event" holds the thirteen fields.
-    const QByteArray notify = xml(QDoorEventNotifyData { sampleEvent() });
+    const QByteArray notify = toXml(QDoorEventNotifyData { sampleEvent() });
     EXPECT_EQ(notify,
         "<DoorEventNotifyData><event><id>34359738368</id><doorNumber>4</doorNumber><doorName>Gate</doorName>"
         "<cardNo>00A1</cardNo><personId>8589934593</personId><time>1700000000123</time>"
@@ -438,18 +438,18 @@ TEST(DoorRecords, XmlNamesAndStrictness)
     QDoorEventQueryRes result;
     result.events = { QDoorEvent() };
     EXPECT_TRUE(
-        xml(result).startsWith("<DoorEventQueryRes><events><item><id>0</id><doorNumber>-1</doorNumber>"));
+        toXml(result).startsWith("<DoorEventQueryRes><events><item><id>0</id><doorNumber>-1</doorNumber>"));
 
-    EXPECT_EQ(xml(QDoorGetShortInfoRes()), "<DoorGetShortInfoRes><doors/><users/></DoorGetShortInfoRes>");
-    EXPECT_EQ(xml(QDoorSetACAddressRes()), "<DoorSetACAddressRes/>");
-    EXPECT_TRUE(xml(QDoorSetACAddressReq { "t", "ip" }).startsWith("<DoorSetACAddressReq><token>t</token>"));
+    EXPECT_EQ(toXml(QDoorGetShortInfoRes()), "<DoorGetShortInfoRes><doors/><users/></DoorGetShortInfoRes>");
+    EXPECT_EQ(toXml(QDoorSetACAddressRes()), "<DoorSetACAddressRes/>");
+    EXPECT_TRUE(toXml(QDoorSetACAddressReq { "t", "ip" }).startsWith("<DoorSetACAddressReq><token>t</token>"));
     QDoorGetAccessControllersRes controllers;
     controllers.controllers = { { "AC", {}, "a", false } };
-    EXPECT_EQ(xml(controllers),
+    EXPECT_EQ(toXml(controllers),
         "<DoorGetAccessControllersRes><controllers><item><token>AC</token><doors/><address>a</address>"
         "<isAddressValid>false</isAddressValid></item></controllers></DoorGetAccessControllersRes>");
 
-    const QByteArray qualified = xml(QDoorSetModeReq { 1, 2 }, true);
+    const QByteArray qualified = toXml(QDoorSetModeReq { 1, 2 }, true);
     EXPECT_TRUE(qualified.startsWith("<door_messages:DoorSetModeReq xmlns:base=\"")) << qualified.constData();
     EXPECT_TRUE(qualified.contains(
         "xmlns:door_messages=\"" + QXmlIoWriter::namespaceRoot().toUtf8() + "/wsdl/door_messages\""));
@@ -462,11 +462,11 @@ TEST(DoorRecords, XmlNamesAndStrictness)
     QDoorGetSchedulerActionRes action;
     action.doors = "<item><item name=\"Door 1\" object=\"door..1\"/></item>";
     QDoorGetSchedulerActionRes actionBack;
-    ASSERT_TRUE(fromXml(xml(action), actionBack));
+    ASSERT_TRUE(fromXml(toXml(action), actionBack));
     EXPECT_EQ(actionBack.doors, action.doors);
 
     // Order and presence count.
-    QByteArray swapped = xml(QDoorSetSchedulerActionReq());
+    QByteArray swapped = toXml(QDoorSetSchedulerActionReq());
     swapped.replace("<newState>-1</newState><afterState>-1</afterState>",
         "<afterState>-1</afterState><newState>-1</newState>");
     QDoorSetSchedulerActionReq actionReq;

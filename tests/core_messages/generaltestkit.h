@@ -7,6 +7,7 @@
 #include "fakeapp.h"
 
 #include "ifiomanager.h"
+#include "messagetestkit.h"
 #include "qbinio.h"
 #include "qiomanager.h"
 #include "qjsonio.h"
@@ -29,11 +30,13 @@
 
 namespace GeneralTestKit {
 
-struct Fill
+using MessageTestKit::fromBinary;
+using MessageTestKit::fromXml;
+using MessageTestKit::toXml;
+
+struct Fill : MessageTestKit::FillBase<Fill>
 {
-    static constexpr QRecordEncoding encoding = QRecordEncoding::Binary;
-    static constexpr bool reading = true;
-    int seed = 1;
+    using FillBase::set;
 
     void set(qint32& v) { v = -3 * seed++; }
     void set(qint64& v) { v = (qint64(1) << 40) + seed++; }
@@ -41,53 +44,9 @@ struct Fill
     void set(QString& v) { v = QString::fromUtf8("s%1 \xc3\xa9<&>").arg(seed++); }
     void set(QByteArray& v) { v = QByteArray("\0\xff", 2) + QByteArray::number(seed++); }
     void set(QStringList& v) { v = QStringList { QString("a%1").arg(seed++), QString() }; }
-    template <class T> void set(QList<T>& list)
-    {
-        T a {}, b {};
-        set(a);
-        set(b);
-        list = { a, b };
-    }
-    template <class T> void set(QMap<qint32, T>& map)
-    {
-        T a {}, b {};
-        set(a);
-        set(b);
-        map = { { 7, a }, { -2, b } };
-    }
-    template <class R> auto set(R& record) -> decltype(record.fields(*this)) { record.fields(*this); }
-    template <class F> void operator()(const char*, F& field, const char* = nullptr) { set(field); }
 };
 
-template <class T> T filled()
-{
-    T r;
-    Fill fill;
-    fill.set(r);
-    return r;
-}
-
-template <class T> QByteArray xml(const T& r, bool qualified = false)
-{
-    QByteArray out;
-    QXmlStreamWriter stream(&out);
-    QXmlIoWriter writer(&stream, qualified);
-    writer.write(r);
-    return out;
-}
-
-template <class T> bool fromXml(const QByteArray& text, T& r)
-{
-    QXmlStreamReader stream(text);
-    QXmlIoReader reader(&stream);
-    return reader.read(r);
-}
-
-template <class T> bool fromBytes(const QByteArray& bytes, T& r)
-{
-    QBinIoReader reader(bytes);
-    return reader.read(r);
-}
+template <class T> T filled() { return MessageTestKit::filledWith<T, Fill>(); }
 
 inline QByteArray hex(const char* text) { return QByteArray::fromHex(QByteArray(text).replace(' ', "")); }
 

@@ -1,6 +1,7 @@
 #include "lpr/qlprmessages.h"
 
 #include "fakeapp.h"
+#include "messagetestkit.h"
 
 #include "qbinio.h"
 #include "qiomanager.h"
@@ -24,94 +25,25 @@
 
 namespace {
 
+using MessageTestKit::fromBinary;
+using MessageTestKit::fromXml;
+using MessageTestKit::toXml;
+
 // Sets every field of a record, nested ones included, to a value that differs from its default.
-struct LprFill
+struct LprFill : MessageTestKit::FillBase<LprFill>
 {
-    static constexpr QRecordEncoding encoding = QRecordEncoding::Binary;
-    static constexpr bool reading = true;
-    int seed = 1;
+    using FillBase::set;
 
     void set(qint32& v) { v = 3 * seed++; }
     void set(qint64& v) { v = (qint64(1) << 40) + seed++; } // beyond 32 bits, exact in a double
     void set(bool& v) { v = !v; }
     void set(QString& v) { v = QString::fromUtf8("P%1 \xc3\xa9<&>").arg(seed++); }
     void set(QByteArray& v) { v = QByteArray("\0\xff\x0a", 3) + QByteArray::number(seed++); }
-    template <class T> void set(QList<T>& list)
-    {
-        T a {}, b {};
-        set(a);
-        set(b);
-        list = { a, b };
-    }
-    template <class R> auto set(R& record) -> decltype(record.fields(*this)) { record.fields(*this); }
-    template <class F> void operator()(const char*, F& field, const char* = nullptr) { set(field); }
 };
 
-template <class T> T filled()
-{
-    T r;
-    LprFill fill;
-    fill.set(r);
-    return r;
-}
+template <class T> T filled() { return MessageTestKit::filledWith<T, LprFill>(); }
 
-template <class T> QByteArray xml(const T& r, bool qualified = false)
-{
-    QByteArray out;
-    QXmlStreamWriter stream(&out);
-    QXmlIoWriter writer(&stream, qualified);
-    writer.write(r);
-    return out;
-}
-
-template <class T> bool fromXml(const QByteArray& text, T& r)
-{
-    QXmlStreamReader stream(text);
-    QXmlIoReader reader(&stream);
-    return reader.read(r);
-}
-
-template <class T> bool fromBytes(const QByteArray& bytes, T& r)
-{
-    QBinIoReader reader(bytes);
-    return reader.read(r);
-}
-
-// Little-endian bytes laid out by hand from the field tables.
-struct Bytes
-{
-    QByteArray b;
-    Bytes& i32(qint32 v)
-    {
-        for (int i = 0; i < 4; ++i)
-            b.append(char((quint32(v) >> (8 * i)) & 0xff));
-        return *this;
-    }
-    Bytes& i64(qint64 v)
-    {
-        for (int i = 0; i < 8; ++i)
-            b.append(char((quint64(v) >> (8 * i)) & 0xff));
-        return *this;
-    }
-    Bytes& u8(bool v)
-    {
-        b.append(char(v ? 1 : 0));
-        return *this;
-    }
-    Bytes& str(const QString& s)
-    {
-        i32(s.size());
-        for (QChar c : s)
-            b.append(char(c.unicode() & 0xff)).append(char(c.unicode() >> 8));
-        return *this;
-    }
-    Bytes& raw(const QByteArray& a)
-    {
-        i32(a.size());
-        b.append(a);
-        return *this;
-    }
-};
+using Bytes = MessageTestKit::LeBytes;
 
 // Runs a program over files and answers its exit code; its output goes to out.
 int runTool(const QString& program, const QStringList& arguments, QByteArray* out = nullptr)
@@ -127,32 +59,7 @@ int runTool(const QString& program, const QStringList& arguments, QByteArray* ou
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
-// Records the registrations in order and owns the allocators.
-class LprRecordingManager : public IfIoManager
-{
-public:
-    struct Entry
-    {
-        QGuid iid;
-        QByteArray name;
-        std::unique_ptr<IfIoAllocator> allocator;
-    };
-    bool queryInterface(const QGuid&, void**) override { return false; }
-    QByteArrayList names() const override
-    {
-        QByteArrayList list;
-        for (const Entry& e : entries)
-            list << e.name;
-        return list;
-    }
-    void add(const QGuid& iid, const char* name, IfIoAllocator* allocator) override
-    {
-        entries.push_back({ iid, QByteArray(name), std::unique_ptr<IfIoAllocator>(allocator) });
-    }
-    bool create(const char*, IfMsgBase**) override { return false; }
-    bool create(const QGuid&, IfMsgBase**) override { return false; }
-    std::vector<Entry> entries;
-};
+using LprRecordingManager = MessageTestKit::RecordingManager;
 
 const std::pair<const char*, const char*> kTable[] = {
     { "LprEventNotify", "{C14BFDFA-05FC-46D3-8B64-D90183933450}" },
@@ -511,20 +418,20 @@ TEST(LprRecords, GoldenBinaryLayouts)
     const QByteArray channel = Bytes()
                                    .i32(0) // number
                                    .i32(0) // direction
-                                   .u8(false) // trace
+                                   .flag(false) // trace
                                    .i32(0) // stream
                                    .i32(-1) // additionalSnapshotChannel
                                    .i32(0) // additionalSnapshotStream
-                                   .u8(false) // openGate
+                                   .flag(false) // openGate
                                    .i32(0) // gate
-                                   .u8(false) // videoResize
-                                   .raw({}) // mask
-                                   .u8(false) // detectMotion
-                                   .u8(false) // detectInput
+                                   .flag(false) // videoResize
+                                   .data({}) // mask
+                                   .flag(false) // detectMotion
+                                   .flag(false) // detectInput
                                    .i32(0) // input
-                                   .u8(true) // plateSnapshot
-                                   .u8(true) // vehicleSnapshot
-                                   .u8(false) // detectEvent
+                                   .flag(true) // plateSnapshot
+                                   .flag(true) // vehicleSnapshot
+                                   .flag(false) // detectEvent
                                    .i32(5)
                                    .i32(3)
                                    .i32(8)
@@ -563,25 +470,25 @@ TEST(LprRecords, GoldenBinaryLayouts)
                                       .i64(3)
                                       .i64(qint64(1) << 35)
                                       .str(QStringLiteral("A%"))
-                                      .u8(true)
+                                      .flag(true)
                                       .i32(2)
                                       .i32(1)
                                       .i32(7) // sources
                                       .i32(0) // regions
                                       .i64(9)
                                       .i32(-2)
-                                      .u8(true)
+                                      .flag(true)
                                       .i32(3600000)
                                       .i32(30)
-                                      .u8(false)
-                                      .u8(true)
-                                      .u8(true)
+                                      .flag(false)
+                                      .flag(true)
+                                      .flag(true)
                                       .b;
     EXPECT_EQ(queryBytes.size(), 73 + 2 * 2 + 4);
     EXPECT_EQ(binSize(query), queryBytes.size());
     EXPECT_EQ(QBinIoWriter::toBytes(query), queryBytes);
     QLprQueryReq queryBack;
-    ASSERT_TRUE(fromBytes(queryBytes, queryBack));
+    ASSERT_TRUE(fromBinary(queryBytes, queryBack));
     EXPECT_EQ(toJson(queryBack), toJson(query));
 
     // The browser's first page, as it stores a saved search: 80 bytes plus the variable parts.
@@ -597,7 +504,7 @@ TEST(LprRecords, GoldenBinaryLayouts)
                                      .i64(0)
                                      .i64(0)
                                      .str({})
-                                     .u8(false)
+                                     .flag(false)
                                      .i32(0)
                                      .i32(2)
                                      .i32(0)
@@ -605,10 +512,10 @@ TEST(LprRecords, GoldenBinaryLayouts)
                                      .i32(0) // regions
                                      .i64(0)
                                      .i32(-1)
-                                     .u8(false)
+                                     .flag(false)
                                      .i32(0)
-                                     .u8(true)
-                                     .u8(false)
+                                     .flag(true)
+                                     .flag(false)
                                      .b;
     EXPECT_EQ(pageBytes.size(), 80 + 8);
     EXPECT_EQ(QBinIoWriter::toBytes(page), pageBytes);
@@ -706,7 +613,7 @@ TEST_F(LprMessages, ShortBinaryInputKeepsTheDefaults)
                                          .i64(0)
                                          .i64(0)
                                          .str({})
-                                         .u8(false)
+                                         .flag(false)
                                          .i32(1)
                                          .i32(-1) // sources
                                          .i32(-5) // regions
@@ -714,7 +621,7 @@ TEST_F(LprMessages, ShortBinaryInputKeepsTheDefaults)
                                          .i32(2)
                                          .b;
     negative.sources = { 9 };
-    ASSERT_TRUE(fromBytes(negativeBytes, negative));
+    ASSERT_TRUE(fromBinary(negativeBytes, negative));
     EXPECT_TRUE(negative.sources.isEmpty());
     EXPECT_TRUE(negative.regions.isEmpty());
     EXPECT_EQ(negative.owner, 3);
@@ -747,7 +654,7 @@ TEST(LprRecords, XmlNamesAndStrictness)
     event.plateImg = QByteArray("\x0a\xff", 2);
     event.screenshots = { QByteArray("\x01", 1) };
     res.events = { event };
-    const QByteArray x = xml(res);
+    const QByteArray x = toXml(res);
     EXPECT_TRUE(x.startsWith("<LprQueryRes><events><item><id>0</id><time>0</time><localTime>0</localTime>"))
         << x.constData();
     EXPECT_TRUE(x.contains("<plateImg>0aff</plateImg><screenshots><item>01</item></screenshots>"));
@@ -756,7 +663,7 @@ TEST(LprRecords, XmlNamesAndStrictness)
     // The single event is an "event" element with the same children.
     QLprGetLinkedEventRes linked;
     linked.event = event;
-    const QByteArray l = xml(linked);
+    const QByteArray l = toXml(linked);
     QByteArray itemBody = x.mid(x.indexOf("<item>") + 6);
     itemBody.truncate(itemBody.indexOf("</item></events>"));
     EXPECT_EQ(l, "<LprGetLinkedEventRes><event>" + itemBody + "</event></LprGetLinkedEventRes>");
@@ -774,23 +681,23 @@ TEST(LprRecords, XmlNamesAndStrictness)
     EXPECT_FALSE(fromXml(noExData, back));
     QSetLprConfigReq config;
     config.channels = { QLprChannelConfig() };
-    QByteArray noOptions = xml(config);
+    QByteArray noOptions = toXml(config);
     ASSERT_TRUE(noOptions.contains("<options>1</options>"));
     noOptions.replace("<options>1</options>", "");
     QSetLprConfigReq configBack;
     EXPECT_FALSE(fromXml(noOptions, configBack));
-    ASSERT_TRUE(fromXml(xml(config), configBack));
+    ASSERT_TRUE(fromXml(toXml(config), configBack));
     EXPECT_EQ(configBack.channels.size(), 1);
 
     // devicesInfo is first here and last there.
     QGetLprSchedulerEventRes eventRes;
-    EXPECT_TRUE(xml(eventRes).startsWith("<GetLprSchedulerEventRes><devicesInfo/><deviceId>"));
+    EXPECT_TRUE(toXml(eventRes).startsWith("<GetLprSchedulerEventRes><devicesInfo/><deviceId>"));
     QLprGetSchedulerActionRes actionRes;
-    EXPECT_TRUE(xml(actionRes).endsWith("<channel>0</channel><devicesInfo/></LprGetSchedulerActionRes>"));
+    EXPECT_TRUE(toXml(actionRes).endsWith("<channel>0</channel><devicesInfo/></LprGetSchedulerActionRes>"));
 
     // Empty records: the bare root, qualified with the three declarations; white space and comments read.
-    EXPECT_EQ(xml(QSetLprConfigRes()), "<SetLprConfigRes/>");
-    const QByteArray q = xml(QSetLprConfigRes(), true);
+    EXPECT_EQ(toXml(QSetLprConfigRes()), "<SetLprConfigRes/>");
+    const QByteArray q = toXml(QSetLprConfigRes(), true);
     EXPECT_TRUE(q.startsWith("<lpr_messages:SetLprConfigRes xmlns:base=\"")) << q.constData();
     const int base = q.indexOf("xmlns:base="), common = q.indexOf("xmlns:common="),
               family = q.indexOf("xmlns:lpr_messages=");
@@ -806,7 +713,7 @@ TEST(LprRecords, XmlNamesAndStrictness)
     QLprSetNumberOkConfigReq numberOk;
     numberOk.channels = { 3 };
     EXPECT_TRUE(
-        xml(numberOk, true)
+        toXml(numberOk, true)
             .contains(
                 "<lpr_messages:channels><lpr_messages:item>3</lpr_messages:item></lpr_messages:channels>"));
 }

@@ -5,6 +5,7 @@
 
 #include "fakeapp.h"
 
+#include "messagetestkit.h"
 #include "qbinio.h"
 #include "qiomanager.h"
 #include "qjsonio.h"
@@ -25,69 +26,26 @@
 
 namespace {
 
+using MessageTestKit::fromBinary;
+using MessageTestKit::fromXml;
+using MessageTestKit::toXml;
+
 // Sets every field of a record, nested ones and the elements of fixed arrays included, to a value
 // that differs from its default.
-struct Fill
+struct Fill : MessageTestKit::FillBase<Fill>
 {
-    static constexpr QRecordEncoding encoding = QRecordEncoding::Binary;
-    static constexpr bool reading = true;
-    int seed = 1;
+    using FillBase::set;
 
     void set(qint32& v) { v = 3 * seed++; }
     void set(qint64& v) { v = (qint64(1) << 40) + seed++; } // beyond 32 bits, exact in a double
     void set(bool& v) { v = true; }
     void set(QString& v) { v = QString::fromUtf8("s%1 \xc3\xa9<&>").arg(seed++); }
     void set(QByteArray& v) { v = QByteArray("\0\xff", 2) + QByteArray::number(seed++); }
-    template <class T> void set(QList<T>& list)
-    {
-        T a {}, b {};
-        set(a);
-        set(b);
-        list = { a, b };
-    }
-    template <class T, std::size_t N> void set(T (&items)[N])
-    {
-        for (T& item : items)
-            set(item);
-    }
-    template <class R> auto set(R& record) -> decltype(record.fields(*this)) { record.fields(*this); }
-    template <class F> void operator()(const char*, F& field, const char* = nullptr) { set(field); }
 };
 
-template <class T> T filled()
-{
-    T r;
-    Fill fill;
-    fill.set(r);
-    return r;
-}
+template <class T> T filled() { return MessageTestKit::filledWith<T, Fill>(); }
 
-// Records the registrations in order and owns the allocators.
-class RecordingManager : public IfIoManager
-{
-public:
-    struct Entry
-    {
-        QGuid iid;
-        QByteArray name;
-        std::unique_ptr<IfIoAllocator> allocator;
-    };
-    bool queryInterface(const QGuid&, void**) override { return false; }
-    QByteArrayList names() const override
-    {
-        QByteArrayList list;
-        for (const Entry& e : entries)
-            list << e.name;
-        return list;
-    }
-    void add(const QGuid& iid, const char* name, IfIoAllocator* allocator) override
-    {
-        entries.push_back({ iid, QByteArray(name), std::unique_ptr<IfIoAllocator>(allocator) });
-    }
-    bool create(const char*, IfMsgBase**) override { return false; }
-    bool create(const QGuid&, IfMsgBase**) override { return false; }
-    std::vector<Entry> entries;
-};
+using MessageTestKit::RecordingManager;
 
 struct TypeRow
 {
@@ -268,14 +226,7 @@ template <class I> void roundTripNotification(QIfPtr<I> a, QIfPtr<I> b)
         [&](const QJsonValue& v) { return b->dataFromJson(v); });
 }
 
-template <class Write> QByteArray xmlOf(Write write, bool qualified)
-{
-    QByteArray text;
-    QXmlStreamWriter stream(&text);
-    QXmlIoWriter writer(&stream, qualified);
-    write(writer);
-    return text;
-}
+using MessageTestKit::xmlOf;
 
 // Runs a tool on the files and returns its exit code; the output goes to *out.
 int run(const QString& program, const QStringList& arguments, QByteArray* out, QByteArray* err)

@@ -6,6 +6,7 @@
 
 #include "assertcapture.h"
 
+#include "messagetestkit.h"
 #include "qbinio.h"
 #include "qjsonio.h"
 #include "qxmlio.h"
@@ -18,43 +19,14 @@
 
 namespace {
 
-// Little-endian bytes written by hand, the way the layouts are described.
-struct Le
-{
-    QByteArray b;
+using MessageTestKit::fromXml;
+using MessageTestKit::toXml;
 
-    Le& i32(qint32 v)
-    {
-        for (int k = 0; k < 4; ++k)
-            b.append(char((quint32(v) >> (8 * k)) & 0xff));
-        return *this;
-    }
-    Le& i64(qint64 v)
-    {
-        for (int k = 0; k < 8; ++k)
-            b.append(char((quint64(v) >> (8 * k)) & 0xff));
-        return *this;
-    }
-    Le& flag(bool v)
-    {
-        b.append(char(v ? 1 : 0));
-        return *this;
-    }
-    Le& str(const QString& s)
-    {
-        i32(s.size());
-        for (QChar c : s) {
-            b.append(char(c.unicode() & 0xff));
-            b.append(char(c.unicode() >> 8));
-        }
-        return *this;
-    }
-    Le& raw(const QByteArray& bytes)
-    {
-        i32(bytes.size());
-        b.append(bytes);
-        return *this;
-    }
+// Little-endian bytes written by hand, the way the layouts are described.
+struct Le : MessageTestKit::LeBytesBase<Le>
+{
+    using LeBytesBase::LeBytesBase;
+
     // An empty event: the 196 bytes of a new QPosEventInfo.
     Le& newEvent()
     {
@@ -85,22 +57,6 @@ template <class T> bool readBin(const QByteArray& bytes, T& record)
 {
     QBinIoReader reader(bytes);
     return reader.read(record);
-}
-
-template <class T> QByteArray xml(const T& r, bool qualified = false)
-{
-    QByteArray out;
-    QXmlStreamWriter stream(&out);
-    QXmlIoWriter writer(&stream, qualified);
-    writer.write(r);
-    return out;
-}
-
-template <class T> bool fromXml(const QByteArray& text, T& r)
-{
-    QXmlStreamReader stream(text);
-    QXmlIoReader reader(&stream);
-    return reader.read(r);
 }
 
 // The browser's saved search: a record cleared to its values after construction, the stored bytes
@@ -329,7 +285,7 @@ TEST(PosRecordLayout, BytesFollowTheFieldTables)
         add.name = "Ann";
         add.subdir = "cashiers";
         add.data = QByteArray("\xff\xd8\xff\xe0", 4);
-        expectLayout(add, Le().str("Ann").str("cashiers").raw(QByteArray("\xff\xd8\xff\xe0", 4)).b);
+        expectLayout(add, Le().str("Ann").str("cashiers").data(QByteArray("\xff\xd8\xff\xe0", 4)).b);
     }
     {
         SCOPED_TRACE("scheduler records: an int64 terminal");
@@ -555,7 +511,7 @@ TEST(PosRecordXml, ElementsAndFixedArrays)
         SCOPED_TRACE("four rectangles exactly");
         QPosOverlayData o;
         o.rects[1].x = 10;
-        const QByteArray text = xml(o);
+        const QByteArray text = toXml(o);
         EXPECT_TRUE(text.startsWith("<PosOverlayData><transparency>128</transparency><maxLayout>0</maxLayout>"
                                     "<rects><item><x>0</x><y>0</y><width>0</width><height>0</height>"
                                     "<color><r>0</r><g>255</g><b>0</b></color></item><item><x>10</x>"))
@@ -581,7 +537,7 @@ TEST(PosRecordXml, ElementsAndFixedArrays)
         c.posId = 1;
         c.info[0] = { 4, 3 };
         r.list = { c };
-        const QByteArray text = xml(r);
+        const QByteArray text = toXml(r);
         EXPECT_TRUE(text.contains("<list><item><posId>1</posId><info><item><camera>4</camera>"
                                   "<overlay>3</overlay></item>"))
             << text.constData();
@@ -594,18 +550,18 @@ TEST(PosRecordXml, ElementsAndFixedArrays)
         SCOPED_TRACE("the three shapes of events");
         QPosConfigResponse config;
         config.events.eventTypes = { QPosEventTypeInfo() };
-        EXPECT_TRUE(xml(config).contains("<events><eventTypes><item><supported>false</supported>"));
+        EXPECT_TRUE(toXml(config).contains("<events><eventTypes><item><supported>false</supported>"));
         QPosEventQueryResponse query;
         query.events = { QPosEventInfo() };
         EXPECT_TRUE(
-            xml(query).contains("<events><item><id>0</id><posId>0</posId><transactionId>-1</transactionId>"));
+            toXml(query).contains("<events><item><id>0</id><posId>0</posId><transactionId>-1</transactionId>"));
         QPosParseBufferResponse parsed;
         parsed.events = { QPosParsedEvent() };
-        EXPECT_TRUE(xml(parsed).contains("<events><item><event><id>0</id>"));
-        EXPECT_TRUE(xml(parsed).contains("</event><line></line><pos>0</pos><size>0</size></item></events>"));
+        EXPECT_TRUE(toXml(parsed).contains("<events><item><event><id>0</id>"));
+        EXPECT_TRUE(toXml(parsed).contains("</event><line></line><pos>0</pos><size>0</size></item></events>"));
         QPosAddProtocolResponse added;
         added.config.eventTypes = { QPosEventTypeInfo() };
-        const QByteArray a = xml(added);
+        const QByteArray a = toXml(added);
         EXPECT_TRUE(a.contains("<config><eventTypes><item><supported>"));
         EXPECT_TRUE(a.contains("</item></eventTypes></config><errors></errors></PosAddProtocolResponse>"));
         EXPECT_TRUE(a.contains("<isValue><item>false</item><item>false</item><item>false</item>"
@@ -614,7 +570,7 @@ TEST(PosRecordXml, ElementsAndFixedArrays)
     {
         SCOPED_TRACE("qualified: every element prefixed, namespaces on the root only");
         QPosSetRequest r;
-        const QByteArray q = xml(r, true);
+        const QByteArray q = toXml(r, true);
         EXPECT_TRUE(q.startsWith("<pos_messages:PosSetRequest xmlns:base=")) << q.constData();
         EXPECT_TRUE(
             q.contains("/wsdl/pos_messages\"><pos_messages:posDevice><pos_messages:id>0</pos_messages:id>"));
@@ -626,14 +582,14 @@ TEST(PosRecordXml, ElementsAndFixedArrays)
         SCOPED_TRACE("roots are the record names, not the message names");
         QAddPosImageRequest image;
         image.name = "Milk";
-        QByteArray text = xml(image);
+        QByteArray text = toXml(image);
         EXPECT_TRUE(text.startsWith("<AddPosImageRequest><name>Milk</name><subdir></subdir><data></data>"));
         QAddPosImageRequest back;
         text.replace("AddPosImageRequest", "PosAddImage");
         EXPECT_FALSE(fromXml(text, back));
-        EXPECT_TRUE(xml(QPosGetProtocolRequest()).contains("<PosGetProtocolRequest><id></id>"));
+        EXPECT_TRUE(toXml(QPosGetProtocolRequest()).contains("<PosGetProtocolRequest><id></id>"));
         EXPECT_TRUE(
-            xml(QPosGetProtocolListResponse { { QPosProtocolInfo() } })
+            toXml(QPosGetProtocolListResponse { { QPosProtocolInfo() } })
                 .contains("<item><name></name><hasInternalDataSource>false</hasInternalDataSource></item>"));
     }
     {
@@ -650,20 +606,20 @@ TEST(PosRecordXml, ElementsAndFixedArrays)
         EXPECT_TRUE(list.protocols[1].hasInternalDataSource);
         QPosParseBufferRequest buffer;
         buffer.buffer = QByteArray("\x0a\xff", 2);
-        EXPECT_TRUE(xml(buffer).contains("<buffer>0aff</buffer>"));
+        EXPECT_TRUE(toXml(buffer).contains("<buffer>0aff</buffer>"));
         QPosParseBufferRequest back;
         ASSERT_TRUE(
             fromXml("<PosParseBufferRequest><document/><buffer>0AFF</buffer></PosParseBufferRequest>", back));
         EXPECT_EQ(back.buffer, buffer.buffer);
         buffer.buffer.clear();
-        const QByteArray empty = xml(buffer);
+        const QByteArray empty = toXml(buffer);
         EXPECT_TRUE(empty.contains("<buffer></buffer>") || empty.contains("<buffer/>")) << empty.constData();
     }
     {
         SCOPED_TRACE("64-bit cashier ids and serial ports as escaped text");
         QPosCashiersQueryResponse c;
         c.cashiers = { { qint64(1) << 33, "Ann", 2, 1 } };
-        const QByteArray text = xml(c);
+        const QByteArray text = toXml(c);
         EXPECT_TRUE(
             text.contains("<id>8589934592</id><name>Ann</name><posId>2</posId><lastLogin>1</lastLogin>"));
         QPosCashiersQueryResponse back;
@@ -671,7 +627,7 @@ TEST(PosRecordXml, ElementsAndFixedArrays)
         EXPECT_EQ(back.cashiers.value(0).id, qint64(1) << 33);
         QPosGetSerialPortsResponse ports;
         ports.xml = "<ports><port name=\"COM1\"/></ports>";
-        const QByteArray p = xml(ports);
+        const QByteArray p = toXml(ports);
         EXPECT_TRUE(p.contains("<xml>&lt;ports&gt;")) << p.constData();
         QPosGetSerialPortsResponse portsBack;
         ASSERT_TRUE(fromXml(p, portsBack));

@@ -91,7 +91,7 @@ TEST(CmdServerRecords, SizesAndGoldenBytes)
         (QJsonObject { { "user", QJsonObject { { "login", "" }, { "address", "" }, { "blockEndTime", 0 } } },
             { "removeBlockade", false } }));
     EXPECT_EQ(binSize(QNetGetLoggedUsersReq()), 0);
-    EXPECT_EQ(xml(QNetGetLoggedUsersReq()), "<NetGetLoggedUsersReq/>");
+    EXPECT_EQ(toXml(QNetGetLoggedUsersReq()), "<NetGetLoggedUsersReq/>");
     QNetGetLoggedUsersReq empty;
     EXPECT_TRUE(fromJson(QJsonValue(5), empty));
 
@@ -99,7 +99,7 @@ TEST(CmdServerRecords, SizesAndGoldenBytes)
     logged.users = { { "ab", "c", 1, 2 }, { "", "defg", 3, 4 } };
     EXPECT_EQ(binSize(logged), 4 + 2 * 20 + 2 * (2 + 1 + 0 + 4));
     EXPECT_EQ(QBinIoWriter::toBytes(logged).left(4 + 4 + 4), hex("02000000 02000000 6100 6200"));
-    const QByteArray x = xml(logged);
+    const QByteArray x = toXml(logged);
     EXPECT_EQ(x.count("<item>"), 2);
     EXPECT_TRUE(x.startsWith("<NetGetLoggedUsersRes><users><item><login>ab</login><address>c</address><port>1"
                              "</port><loginTime>2</loginTime></item>"))
@@ -115,12 +115,12 @@ TEST(CmdServerRecords, SizesAndGoldenBytes)
     EXPECT_EQ(binSize(blocked), 4 + 16);
 
     QNetLoginStatus status;
-    ASSERT_TRUE(fromBytes(hex("01"), status));
+    ASSERT_TRUE(fromBinary(hex("01"), status));
     EXPECT_TRUE(status.status);
     EXPECT_EQ(status.reason, 0);
-    EXPECT_FALSE(fromBytes(hex("01 0000"), status));
+    EXPECT_FALSE(fromBinary(hex("01 0000"), status));
     status.data.data = hex("ab01");
-    const QByteArray statusXml = xml(status);
+    const QByteArray statusXml = toXml(status);
     EXPECT_TRUE(statusXml.contains("<message></message><data>ab01</data></data></NetLoginStatus>"))
         << statusXml.constData();
     EXPECT_EQ(toJson(status).value("data").toObject().value("data"), QJsonValue("qwE="));
@@ -159,15 +159,15 @@ TEST(CmdServerRecords, ReadersFailWhereTheRulesSay)
             info));
     EXPECT_EQ(info.info.port, 7);
     EXPECT_TRUE(info.info.enabled);
-    EXPECT_TRUE(xml(info, true).startsWith("<cmd_server_messages:NetSetServerInfoReq xmlns:base="));
-    EXPECT_TRUE(xml(info, true).contains("/wsdl/cmd_server_messages"));
+    EXPECT_TRUE(toXml(info, true).startsWith("<cmd_server_messages:NetSetServerInfoReq xmlns:base="));
+    EXPECT_TRUE(toXml(info, true).contains("/wsdl/cmd_server_messages"));
 
     // A list cut between entries keeps the complete ones.
     QNetGetBlockedUsersRes two;
     two.users = { { "a", "", 1 }, { "b", "", 2 } };
     QByteArray bytes = QBinIoWriter::toBytes(two);
     QNetGetBlockedUsersRes back;
-    ASSERT_TRUE(fromBytes(bytes.left(4 + 16 + 2), back));
+    ASSERT_TRUE(fromBinary(bytes.left(4 + 16 + 2), back));
     ASSERT_EQ(back.users.size(), 1);
-    EXPECT_FALSE(fromBytes(bytes.left(4 + 16 + 2 + 2), back));
+    EXPECT_FALSE(fromBinary(bytes.left(4 + 16 + 2 + 2), back));
 }

@@ -2,6 +2,7 @@
 
 #include "fakeapp.h"
 
+#include "messagetestkit.h"
 #include "qbinio.h"
 #include "qiomanager.h"
 #include "qjsonio.h"
@@ -17,12 +18,14 @@
 
 namespace {
 
+using MessageTestKit::fromBinary;
+using MessageTestKit::fromXml;
+using MessageTestKit::toXml;
+
 // Sets every field of a record, nested ones included, to a value that differs from its default.
-struct Fill
+struct Fill : MessageTestKit::FillBase<Fill>
 {
-    static constexpr QRecordEncoding encoding = QRecordEncoding::Binary;
-    static constexpr bool reading = true;
-    int seed = 1;
+    using FillBase::set;
 
     void set(qint32& v) { v = 3 * seed++; }
     void set(qint64& v) { v = (qint64(1) << 40) + seed++; } // beyond 32 bits, exact in a double
@@ -30,67 +33,11 @@ struct Fill
     void set(QString& v) { v = QString::fromUtf8("s%1 \xc3\xa9<&>").arg(seed++); }
     void set(QByteArray& v) { v = QByteArray("\0\xff", 2) + QByteArray::number(seed++); }
     void set(QMap<QString, QString>& m) { m = { { "b", QString::number(seed++) }, { "a", "" } }; }
-    template <class T> void set(QList<T>& list)
-    {
-        T a {}, b {};
-        set(a);
-        set(b);
-        list = { a, b };
-    }
-    template <class R> auto set(R& record) -> decltype(record.fields(*this)) { record.fields(*this); }
-    template <class F> void operator()(const char*, F& field, const char* = nullptr) { set(field); }
 };
 
-template <class T> T filled()
-{
-    T r;
-    Fill fill;
-    fill.set(r);
-    return r;
-}
+template <class T> T filled() { return MessageTestKit::filledWith<T, Fill>(); }
 
-template <class T> QByteArray xml(const T& r, bool qualified = false)
-{
-    QByteArray out;
-    QXmlStreamWriter stream(&out);
-    QXmlIoWriter writer(&stream, qualified);
-    writer.write(r);
-    return out;
-}
-
-template <class T> bool fromXml(const QByteArray& text, T& r)
-{
-    QXmlStreamReader stream(text);
-    QXmlIoReader reader(&stream);
-    return reader.read(r);
-}
-
-// Records the registrations in order and owns the allocators.
-class RecordingManager : public IfIoManager
-{
-public:
-    struct Entry
-    {
-        QGuid iid;
-        QByteArray name;
-        std::unique_ptr<IfIoAllocator> allocator;
-    };
-    bool queryInterface(const QGuid&, void**) override { return false; }
-    QByteArrayList names() const override
-    {
-        QByteArrayList list;
-        for (const Entry& e : entries)
-            list << e.name;
-        return list;
-    }
-    void add(const QGuid& iid, const char* name, IfIoAllocator* allocator) override
-    {
-        entries.push_back({ iid, QByteArray(name), std::unique_ptr<IfIoAllocator>(allocator) });
-    }
-    bool create(const char*, IfMsgBase**) override { return false; }
-    bool create(const QGuid&, IfMsgBase**) override { return false; }
-    std::vector<Entry> entries;
-};
+using MessageTestKit::RecordingManager;
 
 class DvrEventsMessages : public ::testing::Test
 {
@@ -346,7 +293,7 @@ TEST_F(DvrEventsMessages, ErrorNotifyCarriesNothing)
     }
     EXPECT_EQ(text, "<DvrEventErrorNotifyData/>");
     EXPECT_TRUE(
-        xml(QDvrEventErrorNotifyData(), true).startsWith("<dvr_events_messages:DvrEventErrorNotifyData "));
+        toXml(QDvrEventErrorNotifyData(), true).startsWith("<dvr_events_messages:DvrEventErrorNotifyData "));
     EXPECT_EQ(notify->dataToJson(), QJsonValue(QJsonObject()));
     EXPECT_TRUE(notify->dataFromJson(QJsonValue(7)));
 }
@@ -355,7 +302,7 @@ TEST(DvrEventsRecords, XmlNamesAndStrictness)
 {
     QDvrEventBrowseRes res;
     res.events = { QDvrEvent() };
-    const QByteArray x = xml(res);
+    const QByteArray x = toXml(res);
     EXPECT_TRUE(x.startsWith("<DvrEventBrowseRes><events><item><id>0</id><time1>0</time1>")) << x.constData();
     EXPECT_TRUE(x.contains("<source>-1</source>"));
     EXPECT_TRUE(
@@ -363,17 +310,17 @@ TEST(DvrEventsRecords, XmlNamesAndStrictness)
 
     QDvrGetSchedulerEventRes scheduler;
     scheduler.dvrList = { { "d1", "One" } };
-    EXPECT_TRUE(xml(scheduler).contains("<dvrList><item><id>d1</id><name>One</name></item></dvrList>"));
+    EXPECT_TRUE(toXml(scheduler).contains("<dvrList><item><id>d1</id><name>One</name></item></dvrList>"));
 
     QDvrEventGetStatusRes status;
     status.status.state = { { "SystemUptimeHours", "12" } };
     EXPECT_TRUE(
-        xml(status).contains("<status><id></id><schema></schema><state><item><key>SystemUptimeHours</key>"
+        toXml(status).contains("<status><id></id><schema></schema><state><item><key>SystemUptimeHours</key>"
                              "<value>12</value></item></state><errors/></status>"));
-    EXPECT_TRUE(xml(QDvrEventGetErrorsRes()).contains("<list/>"));
+    EXPECT_TRUE(toXml(QDvrEventGetErrorsRes()).contains("<list/>"));
 
     // An event without value and flags does not read.
-    QByteArray noValue = xml(QDvrEvent());
+    QByteArray noValue = toXml(QDvrEvent());
     noValue.replace("<value>0</value><flags>0</flags>", "");
     QDvrEvent event;
     EXPECT_FALSE(fromXml(noValue, event));
@@ -384,7 +331,7 @@ TEST(DvrEventsRecords, XmlNamesAndStrictness)
     crash.timestamp = 1700000000123;
     crash.log = QByteArray("\0\0x", 3);
     QDvrCrashReportReq back;
-    ASSERT_TRUE(fromXml(xml(crash), back));
+    ASSERT_TRUE(fromXml(toXml(crash), back));
     EXPECT_EQ(back.timestamp, crash.timestamp);
     EXPECT_EQ(back.log, crash.log);
     QByteArray bytes = QBinIoWriter::toBytes(crash);

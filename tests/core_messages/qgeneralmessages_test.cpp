@@ -305,10 +305,10 @@ TEST_F(GeneralFamily, NewMessagesHoldTheirDefaults)
     ASSERT_TRUE(snapshot);
     EXPECT_EQ(snapshot->req().quality, -1);
     EXPECT_EQ(snapshot->requestSize(), 30);
-    EXPECT_TRUE(xml(snapshot->req()).contains("<quality>-1</quality>"));
+    EXPECT_TRUE(toXml(snapshot->req()).contains("<quality>-1</quality>"));
     QSnapshotGetRequest back;
     back.quality = 5;
-    ASSERT_TRUE(fromXml(xml(QSnapshotGetRequest()), back));
+    ASSERT_TRUE(fromXml(toXml(QSnapshotGetRequest()), back));
     EXPECT_EQ(back.quality, -1);
     EXPECT_EQ(toJson(QSnapshotGetRequest()),
         (QJsonObject { { "time", 0 }, { "archive", false }, { "options", 0 }, { "format", "" },
@@ -339,36 +339,36 @@ TEST(GeneralFamilyRecords, ShortBinaryInputKeepsDefaultsAndRejectsCutFields)
              Case { "inside tilt", moveBytes.left(6), false } }) {
         SCOPED_TRACE(c.what);
         QPtzMove move;
-        EXPECT_EQ(fromBytes(c.bytes, move), c.ok);
+        EXPECT_EQ(fromBinary(c.bytes, move), c.ok);
         if (c.ok) {
             EXPECT_EQ(move.panSpeed, c.bytes.isEmpty() ? 0 : 400);
             EXPECT_EQ(move.tiltSpeed, 0);
         }
     }
     QPtzRequest request;
-    ASSERT_TRUE(fromBytes(hex("05000000 01000000 02000000"), request));
+    ASSERT_TRUE(fromBinary(hex("05000000 01000000 02000000"), request));
     EXPECT_EQ(request.param1, 2);
     EXPECT_EQ(request.param2, 0);
-    ASSERT_TRUE(fromBytes(QByteArray(28, '\x01') + "xy", request));
+    ASSERT_TRUE(fromBinary(QByteArray(28, '\x01') + "xy", request));
     EXPECT_EQ(request.param5, 0x01010101);
 
     QPtzAutopanReq autopan;
     autopan.active = true;
     autopan.clear();
-    ASSERT_TRUE(fromBytes(QByteArray(), autopan));
+    ASSERT_TRUE(fromBinary(QByteArray(), autopan));
     EXPECT_FALSE(autopan.active);
-    ASSERT_TRUE(fromBytes(hex("07"), autopan)); // any non-zero byte is true
+    ASSERT_TRUE(fromBinary(hex("07"), autopan)); // any non-zero byte is true
     EXPECT_TRUE(autopan.active);
 
     // The string is one field: a count alone is accepted, a cut body is not.
     QPtzSendAuxCommand aux;
-    EXPECT_TRUE(fromBytes(hex("02000000"), aux));
+    EXPECT_TRUE(fromBinary(hex("02000000"), aux));
     EXPECT_TRUE(aux.command.isEmpty());
-    EXPECT_FALSE(fromBytes(hex("02000000 4100"), aux));
-    ASSERT_TRUE(fromBytes(hex("02000000 4100 4200"), aux));
+    EXPECT_FALSE(fromBinary(hex("02000000 4100"), aux));
+    ASSERT_TRUE(fromBinary(hex("02000000 4100 4200"), aux));
     EXPECT_EQ(aux.command, "AB");
     QPtzSendAuxCommand negative;
-    EXPECT_FALSE(fromBytes(hex("FFFFFFFF 4100"), negative));
+    EXPECT_FALSE(fromBinary(hex("FFFFFFFF 4100"), negative));
 
     // Command lists: complete entries survive a cut; a cut inside a key fails.
     QPtzCmdListData two;
@@ -380,60 +380,60 @@ TEST(GeneralFamilyRecords, ShortBinaryInputKeepsDefaultsAndRejectsCutFields)
     bytes[0] = 2;
     const int first = 4 + 4 + 43;
     QPtzCmdListData back;
-    ASSERT_TRUE(fromBytes(bytes.left(first), back));
+    ASSERT_TRUE(fromBinary(bytes.left(first), back));
     EXPECT_EQ(back.commands.keys(), QList<qint32>({ 0 }));
-    ASSERT_TRUE(fromBytes(bytes.left(first + 4), back));
+    ASSERT_TRUE(fromBinary(bytes.left(first + 4), back));
     EXPECT_EQ(back.commands.keys(), QList<qint32>({ 0 }));
-    ASSERT_TRUE(fromBytes(bytes.left(first + 4 + 4), back)); // right after the second name's count
+    ASSERT_TRUE(fromBinary(bytes.left(first + 4 + 4), back)); // right after the second name's count
     EXPECT_EQ(back.commands.size(), 1);
-    EXPECT_FALSE(fromBytes(bytes.left(first + 2), back));
-    ASSERT_TRUE(fromBytes(bytes, back));
+    EXPECT_FALSE(fromBinary(bytes.left(first + 2), back));
+    ASSERT_TRUE(fromBinary(bytes, back));
     EXPECT_EQ(back.commands.keys(), QList<qint32>({ 0, 4 }));
     EXPECT_EQ(back.commands.value(4).name, "Wiper");
     // A hostile or negative count costs nothing.
-    ASSERT_TRUE(fromBytes(hex("FFFFFF7F"), back));
+    ASSERT_TRUE(fromBinary(hex("FFFFFF7F"), back));
     EXPECT_TRUE(back.commands.isEmpty());
     QPtzPresetListData presets;
     presets.presets.insert(9, "x");
-    ASSERT_TRUE(fromBytes(hex("FFFFFFFF"), presets));
+    ASSERT_TRUE(fromBinary(hex("FFFFFFFF"), presets));
     EXPECT_TRUE(presets.presets.isEmpty());
     // A repeated number replaces the earlier name.
-    ASSERT_TRUE(fromBytes(hex("02000000 01000000 01000000 4100 01000000 01000000 4200"), presets));
+    ASSERT_TRUE(fromBinary(hex("02000000 01000000 01000000 4100 01000000 01000000 4200"), presets));
     EXPECT_EQ(presets.presets, (QMap<qint32, QString> { { 1, "B" } }));
 
     QOutputConfigGetRes config;
-    ASSERT_TRUE(fromBytes(hex("01"), config));
+    ASSERT_TRUE(fromBinary(hex("01"), config));
     EXPECT_TRUE(config.normallyClosed);
     EXPECT_EQ(config.switchOffAfterSec, 0);
-    EXPECT_FALSE(fromBytes(hex("01 05 00"), config));
+    EXPECT_FALSE(fromBinary(hex("01 05 00"), config));
 
     QSnapshotGetRequest snapshot;
-    ASSERT_TRUE(fromBytes(QByteArray(13, '\0'), snapshot));
+    ASSERT_TRUE(fromBinary(QByteArray(13, '\0'), snapshot));
     EXPECT_EQ(snapshot.quality, -1);
     EXPECT_TRUE(snapshot.format.isEmpty());
 
     QAudioSetAudioChannelReq channel;
-    ASSERT_TRUE(fromBytes(hex("01000000 6100 03000000"), channel));
+    ASSERT_TRUE(fromBinary(hex("01000000 6100 03000000"), channel));
     EXPECT_EQ(channel.channelId, "a");
     EXPECT_TRUE(channel.sessionId.isEmpty());
-    EXPECT_FALSE(fromBytes(hex("01000000 6100 03000000 6200"), channel));
+    EXPECT_FALSE(fromBinary(hex("01000000 6100 03000000 6200"), channel));
     QAudioEnablePlayedChannelsReq enable;
-    ASSERT_TRUE(fromBytes(hex("01000000 01000000 7800"), enable));
+    ASSERT_TRUE(fromBinary(hex("01000000 01000000 7800"), enable));
     EXPECT_EQ(enable.channelIds, QStringList { "x" });
     EXPECT_FALSE(enable.enabled);
     QAudioPlaybackSettingsData playback;
-    ASSERT_TRUE(fromBytes(hex("01000000 02000000"), playback));
+    ASSERT_TRUE(fromBinary(hex("01000000 02000000"), playback));
     EXPECT_TRUE(playback.enabled);
-    EXPECT_FALSE(fromBytes(hex("01000000 0200"), playback));
+    EXPECT_FALSE(fromBinary(hex("01000000 0200"), playback));
     QAudioSetVolumeReq volume;
     for (int n = 1; n <= 3; ++n)
-        EXPECT_FALSE(fromBytes(QByteArray(n, '\x01'), volume)) << n;
+        EXPECT_FALSE(fromBinary(QByteArray(n, '\x01'), volume)) << n;
     QAudioBackAddSoundReq sound;
-    ASSERT_TRUE(fromBytes(hex("01000000 6100 02000000 0102"), sound));
+    ASSERT_TRUE(fromBinary(hex("01000000 6100 02000000 0102"), sound));
     EXPECT_EQ(sound.data, hex("0102"));
     EXPECT_EQ(sound.frequency, 0);
     QChannelStateNotifyData state;
-    ASSERT_TRUE(fromBytes(QByteArray(), state));
+    ASSERT_TRUE(fromBinary(QByteArray(), state));
     EXPECT_TRUE(state.uuid.isEmpty());
 }
 
@@ -512,29 +512,29 @@ TEST(GeneralFamilyRecords, XmlNamesOrderAndLeniency)
     QPtzStopPresetTour stop;
     stop.pause = true;
     stop.tour = 2;
-    EXPECT_EQ(xml(stop), "<PtzStopPresetTour><pause>true</pause><tour>2</tour></PtzStopPresetTour>");
-    EXPECT_EQ(xml(QPtzRequest()).left(13), "<PtzRequest><");
-    EXPECT_EQ(xml(QPtzResponse()), "<PtzResponse/>");
-    EXPECT_EQ(xml(QPtzSetHomePos()), "<PtzSetHomePos/>");
-    EXPECT_EQ(xml(QAudioGetVolumeReq()), "<AudioGetVolumeReq/>");
-    EXPECT_EQ(xml(QPtzSendAuxCommand()), "<PtzSendAuxCommand><command></command></PtzSendAuxCommand>");
+    EXPECT_EQ(toXml(stop), "<PtzStopPresetTour><pause>true</pause><tour>2</tour></PtzStopPresetTour>");
+    EXPECT_EQ(toXml(QPtzRequest()).left(13), "<PtzRequest><");
+    EXPECT_EQ(toXml(QPtzResponse()), "<PtzResponse/>");
+    EXPECT_EQ(toXml(QPtzSetHomePos()), "<PtzSetHomePos/>");
+    EXPECT_EQ(toXml(QAudioGetVolumeReq()), "<AudioGetVolumeReq/>");
+    EXPECT_EQ(toXml(QPtzSendAuxCommand()), "<PtzSendAuxCommand><command></command></PtzSendAuxCommand>");
     QOutputConfigGetRes config;
     config.switchOffAfterSec = 30;
     config.normalStateAvailable = true;
-    EXPECT_EQ(xml(config),
+    EXPECT_EQ(toXml(config),
         "<OutputConfigGetRes><normallyClosed>false</normallyClosed><switchOffAfterSec>30"
         "</switchOffAfterSec><normalStateAvailable>true</normalStateAvailable></OutputConfigGetRes>");
 
     QPtzPresetListData presets;
     presets.presets.insert(1, "A");
-    EXPECT_EQ(xml(presets),
+    EXPECT_EQ(toXml(presets),
         "<PtzPresetListData><presets><item><key>1</key><value>A</value></item></presets>"
         "</PtzPresetListData>");
     QPtzCmdListData commands;
     QPtzCmdListItem item;
     item.data = QStringList { "d" };
     commands.commands.insert(0, item);
-    const QByteArray qualified = xml(commands, true);
+    const QByteArray qualified = toXml(commands, true);
     EXPECT_TRUE(qualified.startsWith("<general_messages:PtzCmdListData xmlns:base="))
         << qualified.constData();
     EXPECT_TRUE(qualified.contains("<general_messages:commands><general_messages:item><key>0</key><value>"
@@ -564,8 +564,9 @@ TEST(GeneralFamilyRecords, XmlNamesOrderAndLeniency)
         SCOPED_TRACE(c.text);
         QPtzMove move;
         EXPECT_EQ(fromXml(QByteArray(c.text), move), c.ok);
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(move.tiltSpeed, 2);
+        }
     }
     QPtzRequest request;
     EXPECT_FALSE(fromXml(QByteArray("<PtzCmd><type>1</type></PtzCmd>"), request));

@@ -71,8 +71,9 @@ TEST(MessageFamilies, RegisteredInTheMainProgramsOrder)
     };
     int start = 0;
     for (const auto& family : families) {
-        if (family.first)
+        if (family.first) {
             EXPECT_EQ(familyStart(recorder.m_entries, family.first), start) << family.first;
+        }
         start += family.count;
     }
     EXPECT_TRUE(recorder.m_entries.front().name.startsWith("Pos"));

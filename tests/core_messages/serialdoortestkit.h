@@ -7,6 +7,7 @@
 #include "fakeapp.h"
 
 #include "ifiomanager.h"
+#include "messagetestkit.h"
 #include "qbinio.h"
 #include "qiomanager.h"
 #include "qjsonio.h"
@@ -32,111 +33,27 @@
 
 namespace SerialDoorTestKit {
 
+using MessageTestKit::fromBinary;
+using MessageTestKit::fromXml;
+using MessageTestKit::toXml;
+
 // Sets every field of a record, nested ones included, to a value that differs from its default.
-struct Fill
+struct Fill : MessageTestKit::FillBase<Fill>
 {
-    static constexpr QRecordEncoding encoding = QRecordEncoding::Binary;
-    static constexpr bool reading = true;
-    int seed = 1;
+    using FillBase::set;
 
     void set(qint32& v) { v = 3 * seed++; }
     void set(qint64& v) { v = (qint64(1) << 40) + seed++; } // beyond 32 bits, exact in a double
     void set(bool& v) { v = !v; } // both defaults, true and false, change
     void set(QString& v) { v = QString::fromUtf8("s%1 \xc3\xa9<&>").arg(seed++); }
     void set(QByteArray& v) { v = QByteArray("\0\xff", 2) + QByteArray::number(seed++); }
-    template <class T> void set(QList<T>& list)
-    {
-        T a {}, b {};
-        set(a);
-        set(b);
-        list = { a, b };
-    }
-    template <class R> auto set(R& record) -> decltype(record.fields(*this)) { record.fields(*this); }
-    template <class F> void operator()(const char*, F& field, const char* = nullptr) { set(field); }
 };
 
-template <class T> T filled()
-{
-    T r;
-    Fill fill;
-    fill.set(r);
-    return r;
-}
-
-template <class T> QByteArray xml(const T& r, bool qualified = false)
-{
-    QByteArray out;
-    QXmlStreamWriter stream(&out);
-    QXmlIoWriter writer(&stream, qualified);
-    writer.write(r);
-    return out;
-}
-
-template <class T> bool fromXml(const QByteArray& text, T& r)
-{
-    QXmlStreamReader stream(text);
-    QXmlIoReader reader(&stream);
-    return reader.read(r);
-}
+template <class T> T filled() { return MessageTestKit::filledWith<T, Fill>(); }
 
 template <class T> QByteArray bin(const T& r) { return QBinIoWriter::toBytes(r); }
 
-template <class T> bool fromBin(const QByteArray& bytes, T& r)
-{
-    QBinIoReader reader(bytes);
-    return reader.read(r);
-}
-
-// A binary form spelled out field by field, little-endian.
-class Bytes
-{
-public:
-    Bytes& i32(qint32 v)
-    {
-        char b[4];
-        qToLittleEndian(v, b);
-        m_bytes.append(b, 4);
-        return *this;
-    }
-    Bytes& i64(qint64 v)
-    {
-        char b[8];
-        qToLittleEndian(v, b);
-        m_bytes.append(b, 8);
-        return *this;
-    }
-    Bytes& flag(bool v)
-    {
-        m_bytes.append(char(v ? 1 : 0));
-        return *this;
-    }
-    Bytes& str(const QString& s)
-    {
-        i32(s.size());
-        for (QChar c : s) {
-            char b[2];
-            qToLittleEndian(c.unicode(), b);
-            m_bytes.append(b, 2);
-        }
-        return *this;
-    }
-    Bytes& data(const QByteArray& d)
-    {
-        i32(d.size());
-        m_bytes.append(d);
-        return *this;
-    }
-    Bytes& raw(const QByteArray& d)
-    {
-        m_bytes.append(d);
-        return *this;
-    }
-    operator QByteArray() const { return m_bytes; }
-    QByteArray bytes() const { return m_bytes; }
-
-private:
-    QByteArray m_bytes;
-};
+using Bytes = MessageTestKit::LeBytes;
 
 // The XML and JSON forms met during a test, handed to the external tools at its end.
 class Forms
@@ -278,32 +195,7 @@ template <class I> void roundTripNotification(Forms& forms, const char* name, QI
         [&] { return a->dataToJson(); }, [&](const QJsonValue& v) { return b->dataFromJson(v); });
 }
 
-// Records the registrations in order and owns the allocators.
-class RecordingManager : public IfIoManager
-{
-public:
-    struct Entry
-    {
-        QGuid iid;
-        QByteArray name;
-        std::unique_ptr<IfIoAllocator> allocator;
-    };
-    bool queryInterface(const QGuid&, void**) override { return false; }
-    QByteArrayList names() const override
-    {
-        QByteArrayList list;
-        for (const Entry& e : entries)
-            list << e.name;
-        return list;
-    }
-    void add(const QGuid& iid, const char* name, IfIoAllocator* allocator) override
-    {
-        entries.push_back({ iid, QByteArray(name), std::unique_ptr<IfIoAllocator>(allocator) });
-    }
-    bool create(const char*, IfMsgBase**) override { return false; }
-    bool create(const QGuid&, IfMsgBase**) override { return false; }
-    std::vector<Entry> entries;
-};
+using MessageTestKit::RecordingManager;
 
 // One row of a family's message table.
 struct TypeRow

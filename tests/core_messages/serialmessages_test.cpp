@@ -106,7 +106,7 @@ template <class T> void expectBytes(const char* label, const T& record, const QB
     EXPECT_EQ(bin(record).toHex(), expected.toHex());
     EXPECT_EQ(binSize(record), expected.size());
     T back;
-    ASSERT_TRUE(fromBin(expected, back));
+    ASSERT_TRUE(fromBinary(expected, back));
     EXPECT_EQ(toJson(back), toJson(record));
 }
 
@@ -341,14 +341,14 @@ TEST(SerialRecords, ShortBinaryInputKeepsTheDefaults)
 TEST(SerialRecords, XmlNamesAndStrictness)
 {
     // Roots follow the record names, not the message names.
-    EXPECT_EQ(xml(QSerialGetPortsReq()), "<SerialGetPortsReq/>");
-    EXPECT_EQ(xml(QSerialData { "\x0a\xff" }), "<SerialData><buffer>0aff</buffer></SerialData>");
-    EXPECT_EQ(xml(QSerialStatusChanged { 2 }), "<SerialStatusChanged><port>2</port></SerialStatusChanged>");
-    EXPECT_EQ(xml(QSerialGetPortReadReq { "t", "e" }),
+    EXPECT_EQ(toXml(QSerialGetPortsReq()), "<SerialGetPortsReq/>");
+    EXPECT_EQ(toXml(QSerialData { "\x0a\xff" }), "<SerialData><buffer>0aff</buffer></SerialData>");
+    EXPECT_EQ(toXml(QSerialStatusChanged { 2 }), "<SerialStatusChanged><port>2</port></SerialStatusChanged>");
+    EXPECT_EQ(toXml(QSerialGetPortReadReq { "t", "e" }),
         "<SerialGetPortReadReq><taskId>t</taskId><eventId>e</eventId></SerialGetPortReadReq>");
-    EXPECT_EQ(xml(QSerialSetPortWriteRes()), "<SerialSetPortWriteRes/>");
+    EXPECT_EQ(toXml(QSerialSetPortWriteRes()), "<SerialSetPortWriteRes/>");
 
-    const QByteArray qualified = xml(QSerialSetCaptureReq { true, 1, 2 }, true);
+    const QByteArray qualified = toXml(QSerialSetCaptureReq { true, 1, 2 }, true);
     EXPECT_TRUE(qualified.startsWith("<serial_messages:SerialSetCaptureReq xmlns:base=\""))
         << qualified.constData();
     EXPECT_TRUE(qualified.contains(
@@ -358,7 +358,7 @@ TEST(SerialRecords, XmlNamesAndStrictness)
     // The port status nests a text element "status" inside the element "status".
     QSerialGetStatusRes status;
     status.status = { "COM2", "desc", true, 3, { "a", "b" }, "open", { 1200 } };
-    const QByteArray statusXml = xml(status);
+    const QByteArray statusXml = toXml(status);
     EXPECT_EQ(statusXml,
         "<SerialGetStatusRes><status><name>COM2</name><description>desc</description>"
         "<isConfigurable>true</isConfigurable><state>3</state><clients><item>a</item><item>b</item></clients>"
@@ -373,29 +373,29 @@ TEST(SerialRecords, XmlNamesAndStrictness)
     EXPECT_FALSE(fromXml(noInner, statusBack));
 
     // "enable" in the request, "enabled" in the response.
-    QByteArray capture = xml(QSerialSetCaptureReq { true, 1, 2 });
+    QByteArray capture = toXml(QSerialSetCaptureReq { true, 1, 2 });
     QSerialSetCaptureReq captureBack;
     ASSERT_TRUE(fromXml(capture, captureBack));
     capture.replace("enable>", "enabled>");
     EXPECT_FALSE(fromXml(capture, captureBack));
-    EXPECT_TRUE(xml(QSerialGetCaptureRes()).startsWith("<SerialGetCaptureRes><enabled>false</enabled>"));
+    EXPECT_TRUE(toXml(QSerialGetCaptureRes()).startsWith("<SerialGetCaptureRes><enabled>false</enabled>"));
 
-    EXPECT_TRUE(xml(QSerialGetTypesRes { { "COM" }, { true, false } })
+    EXPECT_TRUE(toXml(QSerialGetTypesRes { { "COM" }, { true, false } })
                     .contains("<canAddPort><item>true</item><item>false</item></canAddPort>"));
 
     // A 64-bit interval, and the fields straight under the root.
     const QSerialVirtualFileSetConfigReq file { "f", qint64(3) << 31 };
-    EXPECT_EQ(xml(file),
+    EXPECT_EQ(toXml(file),
         "<SerialVirtualFileSetConfigReq><fileName>f</fileName><interval>6442450944</interval>"
         "</SerialVirtualFileSetConfigReq>");
     QSerialVirtualFileSetConfigReq fileBack;
-    ASSERT_TRUE(fromXml(xml(file), fileBack));
+    ASSERT_TRUE(fromXml(toXml(file), fileBack));
     EXPECT_EQ(fileBack.interval, file.interval);
 
     // The choice list is one XML document carried as text.
     QSerialGetPortWriteRes write;
     write.ports = "<ports><item name=\"COM1\"/></ports>";
-    const QByteArray writeXml = xml(write);
+    const QByteArray writeXml = toXml(write);
     EXPECT_TRUE(writeXml.startsWith("<SerialGetPortWriteRes><ports>&lt;ports&gt;&lt;item name="))
         << writeXml.constData();
     QSerialGetPortWriteRes writeBack;
@@ -408,10 +408,10 @@ TEST(SerialRecords, XmlNamesAndStrictness)
     EXPECT_TRUE(fromXml("<SerialTcpGetConfigReq>\n  <!-- none --> </SerialTcpGetConfigReq>", empty));
     EXPECT_FALSE(fromXml("<SerialTcpGetConfigReq><port>1</port></SerialTcpGetConfigReq>", empty));
     EXPECT_FALSE(fromXml("<SerialUdpGetConfigReq/>", empty));
-    EXPECT_TRUE(xml(QSerialTcpGetConfigReq(), true).startsWith("<serial_messages:SerialTcpGetConfigReq "));
+    EXPECT_TRUE(toXml(QSerialTcpGetConfigReq(), true).startsWith("<serial_messages:SerialTcpGetConfigReq "));
 
     // Nested records are read by field name and order.
-    QByteArray tele = xml(QSerialTeleSnifferAddPortReq { "S", { "S", "1", "2", "3", 9600, 2 } });
+    QByteArray tele = toXml(QSerialTeleSnifferAddPortReq { "S", { "S", "1", "2", "3", 9600, 2 } });
     QSerialTeleSnifferAddPortReq teleBack;
     ASSERT_TRUE(fromXml(tele, teleBack));
     EXPECT_EQ(teleBack.config.parity, 2);

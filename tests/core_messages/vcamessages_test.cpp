@@ -4,6 +4,7 @@
 #include "assertcapture.h"
 #include "fakeapp.h"
 
+#include "messagetestkit.h"
 #include "qbinio.h"
 #include "qiomanager.h"
 #include "qjsonio.h"
@@ -27,27 +28,20 @@
 
 namespace {
 
+using MessageTestKit::fromBinary;
+using MessageTestKit::fromXml;
+using MessageTestKit::toXml;
+
 // Sets every field of a record, nested ones included, to a value that differs from its default.
-struct Fill
+struct Fill : MessageTestKit::FillBase<Fill>
 {
-    static constexpr QRecordEncoding encoding = QRecordEncoding::Binary;
-    static constexpr bool reading = true;
-    int seed = 1;
+    using FillBase::set;
 
     void set(qint32& v) { v = 3 * seed++; }
     void set(qint64& v) { v = (qint64(1) << 40) + seed++; } // beyond 32 bits, exact in a double
     void set(bool& v) { v = !v; } // the opposite of the default, which is true in places
     void set(QString& v) { v = QString::fromUtf8("s%1 \xc3\xa9<&>").arg(seed++); }
     void set(QByteArray& v) { v = QByteArray("\0\xff", 2) + QByteArray::number(seed++); }
-    template <class T> void set(QList<T>& list)
-    {
-        T a {}, b {};
-        set(a);
-        set(b);
-        list = { a, b };
-    }
-    template <class R> auto set(R& record) -> decltype(record.fields(*this)) { record.fields(*this); }
-    template <class F> void operator()(const char*, F& field, const char* = nullptr) { set(field); }
 };
 
 // Sets every field to 0, empty or false, whatever the record's defaults.
@@ -66,13 +60,7 @@ struct Zero
     template <class F> void operator()(const char*, F& field, const char* = nullptr) { set(field); }
 };
 
-template <class T> T filled()
-{
-    T r;
-    Fill fill;
-    fill.set(r);
-    return r;
-}
+template <class T> T filled() { return MessageTestKit::filledWith<T, Fill>(); }
 
 template <class T> T zeroed()
 {
@@ -82,67 +70,10 @@ template <class T> T zeroed()
     return r;
 }
 
-template <class T> QByteArray xml(const T& r, bool qualified = false)
-{
-    QByteArray out;
-    QXmlStreamWriter stream(&out);
-    QXmlIoWriter writer(&stream, qualified);
-    writer.write(r);
-    return out;
-}
-
-template <class T> bool fromXml(const QByteArray& text, T& r)
-{
-    QXmlStreamReader stream(text);
-    QXmlIoReader reader(&stream);
-    return reader.read(r);
-}
-
-template <class T> bool fromBytes(const QByteArray& bytes, T& r)
-{
-    QBinIoReader reader(bytes);
-    return reader.read(r);
-}
-
 // Little-endian bytes built from the field tables, independently of the codec.
-struct Bytes
+struct Bytes : MessageTestKit::LeBytesBase<Bytes>
 {
-    QByteArray b;
-    Bytes& i32(qint32 v)
-    {
-        char d[4];
-        qToLittleEndian(v, d);
-        b.append(d, 4);
-        return *this;
-    }
-    Bytes& i64(qint64 v)
-    {
-        char d[8];
-        qToLittleEndian(v, d);
-        b.append(d, 8);
-        return *this;
-    }
-    Bytes& flag(bool v)
-    {
-        b.append(char(v ? 1 : 0));
-        return *this;
-    }
-    Bytes& str(const QString& s)
-    {
-        i32(s.size());
-        for (QChar c : s) {
-            char d[2];
-            qToLittleEndian(c.unicode(), d);
-            b.append(d, 2);
-        }
-        return *this;
-    }
-    Bytes& data(const QByteArray& d)
-    {
-        i32(d.size());
-        b.append(d);
-        return *this;
-    }
+    using LeBytesBase::LeBytesBase;
     Bytes& rect(qint32 x1, qint32 y1, qint32 x2, qint32 y2) { return i32(x1).i32(y1).i32(x2).i32(y2); }
     // The channel description as it stands after construction, field by field.
     Bytes& channelDefaults()
@@ -156,7 +87,6 @@ struct Bytes
         rect(0, 0, 0, 0); // imageROI
         return flag(true).i32(0).i32(0); // exData
     }
-    operator QByteArray() const { return b; }
 };
 
 // One record of a message, reached through the message's own codec operations.
@@ -299,32 +229,7 @@ template <class I> void fill(I* message)
     }
 }
 
-// Records the registrations in order and owns the allocators.
-class RecordingManager : public IfIoManager
-{
-public:
-    struct Entry
-    {
-        QGuid iid;
-        QByteArray name;
-        std::unique_ptr<IfIoAllocator> allocator;
-    };
-    bool queryInterface(const QGuid&, void**) override { return false; }
-    QByteArrayList names() const override
-    {
-        QByteArrayList list;
-        for (const Entry& e : entries)
-            list << e.name;
-        return list;
-    }
-    void add(const QGuid& iid, const char* name, IfIoAllocator* allocator) override
-    {
-        entries.push_back({ iid, QByteArray(name), std::unique_ptr<IfIoAllocator>(allocator) });
-    }
-    bool create(const char*, IfMsgBase**) override { return false; }
-    bool create(const QGuid&, IfMsgBase**) override { return false; }
-    std::vector<Entry> entries;
-};
+using MessageTestKit::RecordingManager;
 
 struct TypeRow
 {
@@ -741,7 +646,7 @@ template <class T> void expectLayout(const char* label, const T& record, const Q
     EXPECT_EQ(binSize(record), expected.size());
     EXPECT_EQ(QBinIoWriter::toBytes(record), expected);
     T back;
-    ASSERT_TRUE(fromBytes(expected, back));
+    ASSERT_TRUE(fromBinary(expected, back));
     EXPECT_EQ(toJson(back), toJson(record));
 }
 } // namespace
@@ -994,7 +899,7 @@ TEST(VcaRecords, ShortBinaryInputKeepsTheDefaults)
     const QByteArray full = QBinIoWriter::toBytes(result);
     {
         QVcaQueryRes back;
-        ASSERT_TRUE(fromBytes(full.left(full.size() - 1), back));
+        ASSERT_TRUE(fromBinary(full.left(full.size() - 1), back));
         ASSERT_EQ(back.events.size(), 1);
         EXPECT_EQ(toJson(back.events[0]), toJson(result.events[0]));
         EXPECT_FALSE(back.overflow);
@@ -1002,7 +907,7 @@ TEST(VcaRecords, ShortBinaryInputKeepsTheDefaults)
     // Cut inside the event's id: refused.
     {
         QVcaQueryRes back;
-        EXPECT_FALSE(fromBytes(full.left(4 + 5), back));
+        EXPECT_FALSE(fromBinary(full.left(4 + 5), back));
     }
 
     // A catalogue holding only its first list.
@@ -1011,10 +916,10 @@ TEST(VcaRecords, ShortBinaryInputKeepsTheDefaults)
         info.types = { { "a", "A" } };
         info.rules = { { 1, "r", "" } };
         const QByteArray bytes = Bytes().i32(1).str("a").str("A");
-        ASSERT_TRUE(fromBytes(bytes, info));
+        ASSERT_TRUE(fromBinary(bytes, info));
         EXPECT_EQ(info.types.size(), 1);
         QVcaGetInfoRes fresh;
-        ASSERT_TRUE(fromBytes(bytes, fresh));
+        ASSERT_TRUE(fromBinary(bytes, fresh));
         EXPECT_TRUE(fresh.rules.isEmpty());
         EXPECT_TRUE(fresh.zones.isEmpty());
         EXPECT_TRUE(fresh.classes.isEmpty());
@@ -1024,27 +929,27 @@ TEST(VcaRecords, ShortBinaryInputKeepsTheDefaults)
     // end keeps the two.
     {
         QVcaGetInfoRes info;
-        ASSERT_TRUE(fromBytes(Bytes().i32(-1).i32(1).i32(5).str("r").data("\x01").i32(-7).i32(0), info));
+        ASSERT_TRUE(fromBinary(Bytes().i32(-1).i32(1).i32(5).str("r").data("\x01").i32(-7).i32(0), info));
         EXPECT_TRUE(info.types.isEmpty());
         ASSERT_EQ(info.rules.size(), 1);
         EXPECT_EQ(info.rules[0].sources, QByteArray("\x01"));
         QVcaUdpZone zone;
         ASSERT_TRUE(
-            fromBytes(Bytes().i32(1).str("z").i32(1).i32(2).i32(3).i32(3).i32(1).i32(2).i32(3).i32(4), zone));
+            fromBinary(Bytes().i32(1).str("z").i32(1).i32(2).i32(3).i32(3).i32(1).i32(2).i32(3).i32(4), zone));
         EXPECT_EQ(zone.points.size(), 2);
         EXPECT_FALSE(zone.detect);
         // Half a point is not kept; cut inside its y the input is refused.
         const QByteArray half = Bytes().i32(1).str("z").i32(1).i32(2).i32(3).i32(3).i32(1).i32(2).i32(3);
-        ASSERT_TRUE(fromBytes(half, zone));
+        ASSERT_TRUE(fromBinary(half, zone));
         EXPECT_EQ(zone.points.size(), 1);
-        EXPECT_FALSE(fromBytes(half + QByteArray(2, '\0'), zone));
+        EXPECT_FALSE(fromBinary(half + QByteArray(2, '\0'), zone));
     }
 
     // The channel update ends right after videoChannel, or inside the channel description after a
     // complete field: the rest keeps the channel defaults.
     {
         QVcaUdpUpdateChannelConfigReq update;
-        ASSERT_TRUE(fromBytes(Bytes().i32(5), update));
+        ASSERT_TRUE(fromBinary(Bytes().i32(5), update));
         EXPECT_EQ(update.videoChannel, 5);
         EXPECT_EQ(QBinIoWriter::toBytes(update.channelInfo), QByteArray(Bytes().channelDefaults()));
         EXPECT_TRUE(update.zones.isEmpty());
@@ -1052,13 +957,13 @@ TEST(VcaRecords, ShortBinaryInputKeepsTheDefaults)
 
         const QByteArray upToHeight = Bytes().i32(5).i32(1).i32(2).i32(3).str("").i32(250);
         QVcaUdpUpdateChannelConfigReq partial;
-        ASSERT_TRUE(fromBytes(upToHeight, partial));
+        ASSERT_TRUE(fromBinary(upToHeight, partial));
         EXPECT_EQ(partial.channelInfo.calibration.height, 250);
         EXPECT_EQ(partial.channelInfo.calibration.tilt, 30);
         EXPECT_TRUE(partial.channelInfo.calibration.metric);
         EXPECT_EQ(partial.channelInfo.sceneChangeInfo.mode, 1);
         QVcaUdpUpdateChannelConfigReq cut;
-        EXPECT_FALSE(fromBytes(upToHeight.left(upToHeight.size() - 2), cut));
+        EXPECT_FALSE(fromBinary(upToHeight.left(upToHeight.size() - 2), cut));
     }
 
     // A hostile string count in a bridge is refused without taking memory for it; a hostile list
@@ -1066,10 +971,10 @@ TEST(VcaRecords, ShortBinaryInputKeepsTheDefaults)
     {
         QAssertCapture asserts;
         QVcaBridgeGetConfigRes res;
-        EXPECT_FALSE(fromBytes(Bytes().i32(1).str("a").i32(0x3fffffff).i32(0), res));
+        EXPECT_FALSE(fromBinary(Bytes().i32(1).str("a").i32(0x3fffffff).i32(0), res));
         EXPECT_EQ(asserts.count(), 1);
         res.bridges = { QVcaBridgeConfig() };
-        ASSERT_TRUE(fromBytes(Bytes().i32(0x7fffffff).str("a").str("l"), res));
+        ASSERT_TRUE(fromBinary(Bytes().i32(0x7fffffff).str("a").str("l"), res));
         EXPECT_TRUE(res.bridges.isEmpty());
     }
 }
@@ -1082,14 +987,14 @@ TEST(VcaRecords, XmlForms)
     QVcaMetaMsgData meta;
     meta.data.items = { QVcaObjectItem() };
     meta.data.items[0].data = QByteArray("\x0a\xff", 2);
-    const QByteArray metaXml = xml(meta);
+    const QByteArray metaXml = toXml(meta);
     EXPECT_EQ(metaXml,
         "<VcaMetaMsgData><data><items><item><rect><x1>0</x1><y1>0</y1><x2>0</x2><y2>0</y2></rect>"
         "<speed>0</speed><metaType>0</metaType><ruleName></ruleName><objectId>0</objectId><color>0</color>"
         "<className></className><data>0aff</data></item></items></data></VcaMetaMsgData>");
     EXPECT_TRUE(
-        xml(QVcaObjectListData()).startsWith("<VcaObjectListData><objects><items/></objects><source>"));
-    QByteArray flat = xml(QVcaEventObjectUpdateNotifyData { meta.data, 1, "d" });
+        toXml(QVcaObjectListData()).startsWith("<VcaObjectListData><objects><items/></objects><source>"));
+    QByteArray flat = toXml(QVcaEventObjectUpdateNotifyData { meta.data, 1, "d" });
     flat.replace("<objects><items>", "<objects>").replace("</items></objects>", "</objects>");
     QVcaEventObjectUpdateNotifyData flatBack;
     EXPECT_FALSE(fromXml(flat, flatBack));
@@ -1097,7 +1002,7 @@ TEST(VcaRecords, XmlForms)
     // "camera" is a number in a counter rule and a record in a counter.
     QVcaSetCounterConfigReq counters;
     counters.config = { QVcaCounterConfig { "c", 1, { { 3, "enter" } }, {}, { 2, {} } } };
-    const QByteArray countersXml = xml(counters);
+    const QByteArray countersXml = toXml(counters);
     EXPECT_TRUE(countersXml.contains("<incRules><item><camera>3</camera><rule>enter</rule></item></incRules>"
                                      "<decRules/><camera><number>2</number><rect><x1>0</x1>"))
         << countersXml.constData();
@@ -1106,12 +1011,12 @@ TEST(VcaRecords, XmlForms)
     QVcaSetSchedulerEventReq item;
     item.source = -1;
     item.maxDuration = qint64(1) << 40;
-    EXPECT_TRUE(xml(item).contains("<source>-1</source>"));
-    EXPECT_TRUE(xml(item).contains("<maxDuration>1099511627776</maxDuration>"));
+    EXPECT_TRUE(toXml(item).contains("<source>-1</source>"));
+    EXPECT_TRUE(toXml(item).contains("<maxDuration>1099511627776</maxDuration>"));
     QVcaUdpGetChannelConfigRes channel;
     channel.rules = { QVcaUdpRule() };
     channel.rules[0].dataEx.shadowFilterEnabled = 1;
-    const QByteArray channelXml = xml(channel);
+    const QByteArray channelXml = toXml(channel);
     EXPECT_TRUE(channelXml.contains("<shadowFilterEnabled>1</shadowFilterEnabled>"));
     EXPECT_TRUE(channelXml.contains(
         "<exData><bMovObjEnabled>true</bMovObjEnabled><roll>0</roll><pan>0</pan></exData></channelInfo>"));
@@ -1124,23 +1029,23 @@ TEST(VcaRecords, XmlForms)
     set.channels = { filled<QVcaUdpChannelInfo>() };
     QVcaUdpUpdateChannelConfigReq update;
     update.channelInfo = set.channels[0];
-    QByteArray setXml = xml(set);
-    QByteArray updateXml = xml(update);
+    QByteArray setXml = toXml(set);
+    QByteArray updateXml = toXml(update);
     const QByteArray inner = setXml.mid(setXml.indexOf("<item>") + 6);
     EXPECT_TRUE(
         updateXml.contains("<channelInfo>" + inner.left(inner.lastIndexOf("</item>")) + "</channelInfo>"));
 
     // Qualified: the family prefix on every element, namespaces on the root only.
-    const QByteArray q = xml(QVcaChangeCounterReq { "in", 1 }, true);
+    const QByteArray q = toXml(QVcaChangeCounterReq { "in", 1 }, true);
     EXPECT_TRUE(q.startsWith("<vca_messages:VcaChangeCounterReq xmlns:base=\"")) << q.constData();
     EXPECT_TRUE(
         q.contains("/wsdl/vca_messages\"><vca_messages:name>in</vca_messages:name>"
                    "<vca_messages:action>1</vca_messages:action></vca_messages:VcaChangeCounterReq>"));
-    const QByteArray qe = xml(QVcaEventNotifyData(), true);
+    const QByteArray qe = toXml(QVcaEventNotifyData(), true);
     EXPECT_TRUE(qe.contains("<vca_messages:event><vca_messages:id>0</vca_messages:id>"));
 
     // An event without "dir" is refused; the byte array reads hexadecimal in either case.
-    QByteArray noDir = xml(QVcaEventNotifyData());
+    QByteArray noDir = toXml(QVcaEventNotifyData());
     noDir.replace("<dir><dx>0</dx><dy>0</dy></dir>", "");
     QVcaEventNotifyData back;
     EXPECT_FALSE(fromXml(noDir, back));
@@ -1154,10 +1059,10 @@ TEST(VcaRecords, XmlForms)
     // maxVcaChannelCount has no element.
     QVcaUdpGetConfigurationRes configuration;
     configuration.maxVcaChannelCount = 4;
-    EXPECT_EQ(xml(configuration),
+    EXPECT_EQ(toXml(configuration),
         "<VcaUdpGetConfigurationRes><channels/><availableChannels/>"
         "</VcaUdpGetConfigurationRes>");
-    QByteArray extra = xml(configuration);
+    QByteArray extra = toXml(configuration);
     extra.replace("</availableChannels>", "</availableChannels><maxVcaChannelCount>4</maxVcaChannelCount>");
     extra.replace("<availableChannels/>", "<availableChannels/><maxVcaChannelCount>4</maxVcaChannelCount>");
     EXPECT_FALSE(fromXml(extra, configuration));

@@ -60,6 +60,17 @@ TEST_P(HuxSignalTest, SignalStopsTheEngineInOrderAndExitsZero)
         EXPECT_GT(at, last) << line.toStdString();
         last = at;
     }
+
+    // The codec factory is the real one: at "> Codecs init" it lists the FFmpeg back end first and
+    // takes it as the software back end.
+    const int codecsInit = texts.indexOf(QStringLiteral("> Codecs init"));
+    ASSERT_GE(codecsInit, 0);
+    const QStringList registered { "Available media backends :", " - LibAV (libav)",
+        "Default media backend sw : (libav)", "> Objects init" };
+    ASSERT_GE(texts.size(), codecsInit + 1 + registered.size());
+    for (int i = 0; i < registered.size(); ++i)
+        EXPECT_EQ(texts[codecsInit + 1 + i].trimmed(), registered[i].trimmed()) << i;
+    EXPECT_FALSE(texts.contains(QStringLiteral("No media backends found!")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, HuxSignalTest, ::testing::Values(SIGTERM, SIGINT));
