@@ -2,6 +2,7 @@
 
 #include "ifframe.h"
 #include "ifframeallocator.h"
+#include "qassert.h"
 
 namespace {
 
@@ -17,6 +18,8 @@ QAudioDecoderG726::QAudioDecoderG726(int codec, IfFrameAllocator* allocator)
     , m_allocator(allocator)
     , m_state(codeBits(codec))
 {
+    // Only the two G.726 rates have a coder; the object stays, refusing every conversion.
+    Q_VERIFY(m_state.valid());
 }
 
 bool QAudioDecoderG726::queryInterface(const QGuid& iid, void** out)
@@ -35,7 +38,7 @@ int QAudioDecoderG726::outputCount(int inputBytes) const
 
 bool QAudioDecoderG726::transcode(const char* input, int inputBytes, char* output)
 {
-    if (!m_state.valid() || inputBytes < 0 || (inputBytes > 0 && (!input || !output)))
+    if (!Q_VERIFY(m_state.valid()) || inputBytes < 0 || (inputBytes > 0 && (!input || !output)))
         return false;
     const int count = outputCount(inputBytes);
     m_codes.resize(count);

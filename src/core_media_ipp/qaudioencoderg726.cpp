@@ -2,6 +2,7 @@
 
 #include "ifframe.h"
 #include "ifframeallocator.h"
+#include "qassert.h"
 
 #include <cstring>
 
@@ -19,6 +20,8 @@ QAudioEncoderG726::QAudioEncoderG726(int codec, IfFrameAllocator* allocator)
     , m_allocator(allocator)
     , m_state(codeBits(codec))
 {
+    // Only the two G.726 rates have a coder; the object stays, refusing every conversion.
+    Q_VERIFY(m_state.valid());
 }
 
 bool QAudioEncoderG726::queryInterface(const QGuid& iid, void** out)
@@ -37,7 +40,7 @@ int QAudioEncoderG726::outputCount(int inputBytes) const
 
 bool QAudioEncoderG726::transcode(const char* input, int inputBytes, char* output)
 {
-    if (!m_state.valid() || inputBytes < 0 || (inputBytes > 0 && (!input || !output)))
+    if (!Q_VERIFY(m_state.valid()) || inputBytes < 0 || (inputBytes > 0 && (!input || !output)))
         return false;
     const int count = inputBytes / 16 * 8;
     m_samples.resize(count * 2);

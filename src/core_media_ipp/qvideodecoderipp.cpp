@@ -58,8 +58,8 @@ bool QVideoDecoderIPP::process(IfFrame* input, IfFrame** output)
         return true;
     }
     // A refusal without an error, or a unit without picture data, leaves the decoder waiting for a
-    // complete picture.
-    if (!m_decoder->hasError() || !carriesPicture(input))
+    // complete picture; a JPEG is always a whole picture.
+    if (!m_resetOnError && (!m_decoder->hasError() || !carriesPicture(input)))
         return true;
     qDebug() << m_errorText;
     if (m_resetOnError)
@@ -93,17 +93,20 @@ QVideoDecoderMPEG4_IPP::QVideoDecoderMPEG4_IPP(IfFrameAllocator* allocator)
 
 bool QVideoDecoderH264_IPP::carriesPicture(IfFrame* input) const
 {
-    // Any coded slice (NAL unit types 1 to 5) behind an Annex B start code.
+    // Annex B units of which none is a coded slice (NAL unit types 1 to 5); anything else counts as
+    // picture data, so garbage stays an error.
     const unsigned char* data = input->data();
     const int size = data ? input->size() : 0;
+    bool units = false;
     for (int i = 0; i + 3 < size; ++i) {
         if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1) {
             const int type = data[i + 3] & 0x1F;
             if (type >= 1 && type <= 5)
                 return true;
+            units = true;
         }
     }
-    return false;
+    return !units;
 }
 
 IfMediaObject* QVideoDecoderMPEG4_IPP::createDecoder(IfFrameAllocator* allocator) const

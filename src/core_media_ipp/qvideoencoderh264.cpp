@@ -20,7 +20,8 @@ bool QVideoEncoderH264::configure(AVCodecContext* context)
     void* options = context->priv_data;
     // Zero latency: one packet for every picture, as the stream handlers expect; no scene-cut
     // keyframes, so the IDR interval stays fixed.
-    return av_opt_set(options, "profile", "baseline", 0) >= 0 && av_opt_set(options, "tune", "zerolatency", 0) >= 0
+    return av_opt_set(options, "profile", "baseline", 0) >= 0
+        && av_opt_set(options, "tune", "zerolatency", 0) >= 0
         && av_opt_set(options, "preset", "veryfast", 0) >= 0 && av_opt_set_int(options, "qp", 10, 0) >= 0
         && av_opt_set(options, "x264-params", "scenecut=0:bframes=0:ref=1:keyint=30:min-keyint=30", 0) >= 0;
 }

@@ -67,8 +67,8 @@ inline QByteArray packedPlanes(IfFrame* frame)
         const int w = i ? cx / 2 : cx;
         const int h = i ? cy / 2 : cy;
         for (int y = 0; y < h; ++y)
-            out.append(reinterpret_cast<const char*>(frame->data() + frame->raw()->offset(i)
-                           + qint64(y) * frame->raw()->stride(i)),
+            out.append(reinterpret_cast<const char*>(
+                           frame->data() + frame->raw()->offset(i) + qint64(y) * frame->raw()->stride(i)),
                 w);
     }
     return out;

@@ -1,3 +1,4 @@
+#include "assertcapture.h"
 #include "ippfixture.h"
 #include "qaudiodecoderg726.h"
 #include "qaudioencoderg726.h"
@@ -23,7 +24,8 @@ QByteArray tones(int samples)
     for (int i = 0; i < samples; ++i) {
         const double t = i / 8000.0;
         const double envelope = 0.5 + 0.5 * std::sin(2 * M_PI * 3 * t);
-        s[i] = qint16(envelope * (6000 * std::sin(2 * M_PI * 440 * t) + 3000 * std::sin(2 * M_PI * 1250 * t)));
+        s[i]
+            = qint16(envelope * (6000 * std::sin(2 * M_PI * 440 * t) + 3000 * std::sin(2 * M_PI * 1250 * t)));
     }
     return out;
 }
@@ -90,7 +92,8 @@ TEST(G726Packing, BitStreamStartsAtTheLeastSignificantBit)
     EXPECT_EQ(packed[2], quint8(6 >> 1 | 3 << 2 | 0 << 5));
     quint8 back[8] = {};
     EXPECT_EQ(QG726State::unpack(packed, 3, 3, back), 8);
-    EXPECT_EQ(QByteArray(reinterpret_cast<char*>(back), 8), QByteArray(reinterpret_cast<const char*>(codes24), 8));
+    EXPECT_EQ(
+        QByteArray(reinterpret_cast<char*>(back), 8), QByteArray(reinterpret_cast<const char*>(codes24), 8));
 
     // 32 kbit/s: the low nibble first.
     const quint8 bytes32[2] = { 0x21, 0xf3 };
@@ -104,7 +107,8 @@ TEST(G726Packing, BitStreamStartsAtTheLeastSignificantBit)
     // An incomplete group gives only the codes wholly inside the payload.
     quint8 partial[16] = {};
     EXPECT_EQ(QG726State::unpack(packed, 2, 3, partial), 5);
-    EXPECT_EQ(QByteArray(reinterpret_cast<char*>(partial), 5), QByteArray(reinterpret_cast<const char*>(codes24), 5));
+    EXPECT_EQ(QByteArray(reinterpret_cast<char*>(partial), 5),
+        QByteArray(reinterpret_cast<const char*>(codes24), 5));
 }
 
 TEST(G726Packing, EncodedPayloadsSurviveUnpackingBitForBit)
@@ -173,12 +177,14 @@ TEST(G726Codec, RoundTripKeepsTheSignalAcrossFrames)
 TEST(G726Codec, BadCallsAnswerFalse)
 {
     QMediaFrameAllocator allocator;
+    QAssertCapture capture;
     QAudioEncoderG726 badEncoder(IfFrame::AudioG711U, &allocator);
     QAudioDecoderG726 badDecoder(IfFrame::AudioG711U, &allocator);
     const QByteArray pcm = tones(160);
     QByteArray out;
     EXPECT_FALSE(badEncoder.convert(pcm.constData(), pcm.size(), &out));
     EXPECT_FALSE(badEncoder.transcode(pcm.constData(), pcm.size(), out.data()));
+    EXPECT_TRUE(capture.contains(QStringLiteral("Q_VERIFY(m_state.valid())")));
     EXPECT_FALSE(badDecoder.convert(pcm.constData(), pcm.size(), &out));
     EXPECT_EQ(badEncoder.outputCount(320), 0);
     EXPECT_EQ(badDecoder.outputCount(80), 0);
@@ -232,8 +238,8 @@ TEST_P(G726Interop, FfmpegDecodesOurStreamAndWeDecodeItsStream)
     ASSERT_TRUE(encoder.convert(pcm.constData(), pcm.size(), &ours));
     QByteArray theirDecoding;
     ASSERT_TRUE(run(m_ffmpeg,
-        { "-hide_banner", "-loglevel", "error", "-f", "g726le", "-code_size", QString::number(bits), "-sample_rate",
-            "8000", "-i", "-", "-f", "s16le", "-" },
+        { "-hide_banner", "-loglevel", "error", "-f", "g726le", "-code_size", QString::number(bits),
+            "-sample_rate", "8000", "-i", "-", "-f", "s16le", "-" },
         ours, &theirDecoding));
     ASSERT_EQ(theirDecoding.size(), pcm.size());
     QAudioDecoderG726 decoder(codec, nullptr);
@@ -247,8 +253,8 @@ TEST_P(G726Interop, FfmpegDecodesOurStreamAndWeDecodeItsStream)
 
     QByteArray theirs;
     ASSERT_TRUE(run(m_ffmpeg,
-        { "-hide_banner", "-loglevel", "error", "-f", "s16le", "-ar", "8000", "-ac", "1", "-i", "-", "-c:a", "g726le",
-            "-b:a", QString::number(bits * 8000), "-f", "g726le", "-" },
+        { "-hide_banner", "-loglevel", "error", "-f", "s16le", "-ar", "8000", "-ac", "1", "-i", "-", "-c:a",
+            "g726le", "-b:a", QString::number(bits * 8000), "-f", "g726le", "-" },
         pcm, &theirs));
     ASSERT_EQ(theirs.size(), pcm.size() / 2 * bits / 8);
     QAudioDecoderG726 other(codec, nullptr);

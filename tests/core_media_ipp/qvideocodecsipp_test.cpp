@@ -60,8 +60,8 @@ TEST_F(IppVideoTest, BackendNamesAndCodecTable)
              int(IfFrame::AudioG726_32), int(IfFrame::AudioG726_24) }) {
         for (bool encoder : { false, true }) {
             const QMediaCodecInfo info { codec, 0, 0, 8000 };
-            IfMediaObject* object
-                = encoder ? m_backend.createEncoder(info, &m_allocator) : m_backend.createDecoder(info, &m_allocator);
+            IfMediaObject* object = encoder ? m_backend.createEncoder(info, &m_allocator)
+                                            : m_backend.createDecoder(info, &m_allocator);
             ASSERT_NE(object, nullptr) << codec;
             IfMediaObjectEx* ex = nullptr;
             EXPECT_EQ(object->queryInterface(IfMediaObjectEx::IID, reinterpret_cast<void**>(&ex)), codec < 0);
@@ -72,7 +72,8 @@ TEST_F(IppVideoTest, BackendNamesAndCodecTable)
             object->destroy();
         }
     }
-    for (int codec : { int(IfFrame::VideoH263), int(IfFrame::VideoH265), int(IfFrame::AudioG711U), 0, 12345 }) {
+    for (int codec :
+        { int(IfFrame::VideoH263), int(IfFrame::VideoH265), int(IfFrame::AudioG711U), 0, 12345 }) {
         EXPECT_EQ(m_backend.createDecoder(QMediaCodecInfo { codec, 0, 0, 0 }, &m_allocator), nullptr);
         EXPECT_EQ(m_backend.createEncoder(QMediaCodecInfo { codec, 0, 0, 0 }, &m_allocator), nullptr);
     }
@@ -104,8 +105,9 @@ TEST_F(IppVideoTest, H264IsBaselineWithAnIdrEveryThirtyFramesAndNoBFrames)
     file.close();
     QByteArray info;
     ASSERT_TRUE(run(ffprobe,
-        { "-v", "error", "-select_streams", "v:0", "-show_entries", "stream=codec_name,profile,has_b_frames,width,height",
-            "-of", "default=noprint_wrappers=1", path },
+        { "-v", "error", "-select_streams", "v:0", "-show_entries",
+            "stream=codec_name,profile,has_b_frames,width,height", "-of", "default=noprint_wrappers=1",
+            path },
         QByteArray(), &info));
     EXPECT_TRUE(info.contains("codec_name=h264")) << info.constData();
     EXPECT_TRUE(info.contains("Baseline")) << info.constData();
@@ -113,8 +115,8 @@ TEST_F(IppVideoTest, H264IsBaselineWithAnIdrEveryThirtyFramesAndNoBFrames)
     EXPECT_TRUE(info.contains("width=320") && info.contains("height=240")) << info.constData();
     QByteArray frames;
     ASSERT_TRUE(run(ffprobe,
-        { "-v", "error", "-select_streams", "v:0", "-show_entries", "frame=key_frame,pict_type", "-of", "csv=p=0",
-            path },
+        { "-v", "error", "-select_streams", "v:0", "-show_entries", "frame=key_frame,pict_type", "-of",
+            "csv=p=0", path },
         QByteArray(), &frames));
     QList<QByteArray> lines;
     // Frame lines start with "key_frame,pict_type"; side-data lines come in between.
@@ -165,9 +167,11 @@ JpegHeader readHeader(const QByteArray& jpeg)
 
 TEST_F(IppVideoTest, MjpegIsBaseline420WithRestartInterval1024)
 {
-    IfMediaObject* encoder = m_backend.createEncoder(QMediaCodecInfo { IfFrame::VideoMjpeg, 0, 0, 0 }, &m_allocator);
+    IfMediaObject* encoder
+        = m_backend.createEncoder(QMediaCodecInfo { IfFrame::VideoMjpeg, 0, 0, 0 }, &m_allocator);
     ASSERT_NE(encoder, nullptr);
-    IfMediaObject* decoder = m_backend.createDecoder(QMediaCodecInfo { IfFrame::VideoMjpeg, 0, 0, 0 }, &m_allocator);
+    IfMediaObject* decoder
+        = m_backend.createDecoder(QMediaCodecInfo { IfFrame::VideoMjpeg, 0, 0, 0 }, &m_allocator);
     // Sizes that are not whole MCUs are edge-extended; a new size starts the encoder afresh.
     for (const QSize size : { QSize(320, 240), QSize(100, 58) }) {
         IfFrame* input = picture(&m_allocator, size.width(), size.height(), 3);
@@ -349,8 +353,16 @@ TEST_F(IppVideoTest, H264DecoderWaitsForAPictureAndFollowsSizeChanges)
     garbage->meta()->setCodec(IfFrame::VideoH264);
     garbage->meta()->setCx(160);
     garbage->meta()->setCy(120);
-    decoder.process(garbage, &out);
+    EXPECT_FALSE(decoder.process(garbage, &out));
     EXPECT_EQ(out, nullptr);
+    EXPECT_FALSE(decoder.hasError());
+    EXPECT_TRUE(decoder.initialised());
+    // The MJPEG decoder starts afresh after an error.
+    QVideoDecoderMjpeg_IPP mjpeg(&m_allocator);
+    garbage->meta()->setCodec(IfFrame::VideoMjpeg);
+    EXPECT_FALSE(mjpeg.process(garbage, &out));
+    EXPECT_EQ(out, nullptr);
+    EXPECT_FALSE(mjpeg.initialised());
     garbage->release();
     decoder.reset();
     EXPECT_FALSE(decoder.initialised());
