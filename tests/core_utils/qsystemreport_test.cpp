@@ -95,8 +95,9 @@ TEST(QServerReport, WellFormednessAgreesWithXmllint)
         EXPECT_EQ(report.appUptime, c.filled ? 5 : 0) << c.text;
         EXPECT_EQ(report.recordTime, c.filled ? 0 : 42) << c.text; // unchanged unless filled
         const int lint = xmllintAccepts(text);
-        if (lint >= 0)
+        if (lint >= 0) {
             EXPECT_EQ(lint == 1, c.accepted) << "xmllint: " << c.text;
+        }
     }
     EXPECT_FALSE(parseServerReport(QStringLiteral("<report/>"), nullptr));
 }
