@@ -1,3 +1,4 @@
+#include "requiretool.h"
 #include "assertcapture.h"
 #include "qcorelanguage.h"
 #include "qcoresettingsmanager.h"
@@ -42,7 +43,7 @@ protected:
     {
         const QString tool = lrelease();
         if (tool.isEmpty())
-            GTEST_SKIP() << "lrelease is not installed (Debian package qttools5-dev-tools)";
+            HUX_SKIP_WITHOUT_TOOL() << "lrelease is not installed (Debian package qttools5-dev-tools)";
         ASSERT_TRUE(QDir().mkpath(langFolder()));
         const QString ts = m_program.filePath(file + ".ts");
         QFile source(ts);

@@ -1,3 +1,4 @@
+#include "requiretool.h"
 #include "assertcapture.h"
 #include "devicetesting.h"
 #include "fakeclockscheduler.h"
@@ -68,7 +69,7 @@ TEST_F(DeviceSchemaTest, SavedDocumentPassesXmllintAndLoadsBackTheSame)
     const int lint = toolAccepts(
         QStringLiteral("xmllint"), { QStringLiteral("--noout"), QStringLiteral("-") }, text.toUtf8());
     if (lint < 0)
-        GTEST_SKIP() << "xmllint is not available";
+        HUX_SKIP_WITHOUT_TOOL() << "xmllint is not available";
     EXPECT_EQ(lint, 1) << qPrintable(text);
 
     const QIfPtr<QDeviceInfo> copy = make(QStringLiteral("srv"));
@@ -98,7 +99,7 @@ TEST_F(DeviceSchemaTest, JsonFormIsValidForJq)
                            ".rights[0].type == \"alarm.confirm\" and .output.configOnly == 1") },
         text);
     if (jq < 0)
-        GTEST_SKIP() << "jq is not available";
+        HUX_SKIP_WITHOUT_TOOL() << "jq is not available";
     EXPECT_EQ(jq, 1) << text.constData();
     EXPECT_EQ(json.value(QStringLiteral("internalVersion")).toInt(), -3);
     EXPECT_EQ(

@@ -1,3 +1,4 @@
+#include "requiretool.h"
 #include "assertcapture.h"
 #include "ippfixture.h"
 #include "qaudiodecoderg726.h"
@@ -220,7 +221,7 @@ protected:
     {
         m_ffmpeg = tool("ffmpeg");
         if (m_ffmpeg.isEmpty())
-            GTEST_SKIP() << "ffmpeg is not installed";
+            HUX_SKIP_WITHOUT_TOOL() << "ffmpeg is not installed";
     }
     QString m_ffmpeg;
 };
@@ -247,8 +248,9 @@ TEST_P(G726Interop, FfmpegDecodesOurStreamAndWeDecodeItsStream)
     ASSERT_TRUE(decoder.convert(ours.constData(), ours.size(), &ourDecoding));
     // At 32 kbit/s both decoders agree closely; at 24 kbit/s FFmpeg's decoder drifts from ours but still
     // gives the signal back.
-    if (bits == 4)
+    if (bits == 4) {
         EXPECT_GT(snr(samples(theirDecoding), samples(ourDecoding), 16000), 30);
+    }
     EXPECT_GT(snr(samples(pcm), samples(theirDecoding), 16000), bits == 4 ? 25 : 10);
 
     QByteArray theirs;

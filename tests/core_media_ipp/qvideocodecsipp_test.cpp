@@ -1,3 +1,4 @@
+#include "requiretool.h"
 #include "ippfixture.h"
 #include "qmediabackendipp.h"
 #include "qmediabackendlibav.h"
@@ -95,7 +96,7 @@ TEST_F(IppVideoTest, H264IsBaselineWithAnIdrEveryThirtyFramesAndNoBFrames)
 
     const QString ffprobe = tool("ffprobe");
     if (ffprobe.isEmpty())
-        GTEST_SKIP() << "ffprobe is not installed";
+        HUX_SKIP_WITHOUT_TOOL() << "ffprobe is not installed";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("out.h264"));

@@ -1,3 +1,4 @@
+#include "requiretool.h"
 #include "ifframe.h"
 #include "qaudiodecoderg711.h"
 #include "qaudioencoderg711.h"
@@ -36,7 +37,7 @@ protected:
     {
         m_sox = QStandardPaths::findExecutable(QStringLiteral("sox"));
         if (m_sox.isEmpty())
-            GTEST_SKIP() << "sox is not installed";
+            HUX_SKIP_WITHOUT_TOOL() << "sox is not installed";
         ASSERT_TRUE(m_dir.isValid());
     }
 

@@ -1,3 +1,4 @@
+#include "requiretool.h"
 #include "ifframe.h"
 #include "libavfixture.h"
 #include "qframeresizer.h"
@@ -53,7 +54,7 @@ protected:
 TEST_F(FrameResizerTest, ScalingMatchesFfmpegScale)
 {
     if (ffmpeg().isEmpty())
-        GTEST_SKIP() << "ffmpeg is not installed";
+        HUX_SKIP_WITHOUT_TOOL() << "ffmpeg is not installed";
     struct Case
     {
         int w, h, cx, cy;

@@ -1,3 +1,4 @@
+#include "requiretool.h"
 #include "ifframe.h"
 #include "libavfixture.h"
 #include "qassert.h"
@@ -124,7 +125,7 @@ TEST_F(FrameUtilsTest, FillAndCopyPlaneStayInTheRectangle)
 TEST_F(FrameUtilsTest, ToImageMatchesFfmpegRgbAndRefusesOtherSizes)
 {
     if (ffmpeg().isEmpty())
-        GTEST_SKIP() << "ffmpeg is not installed";
+        HUX_SKIP_WITHOUT_TOOL() << "ffmpeg is not installed";
     const int cx = 160, cy = 120;
     const QByteArray yuv = testPicture(cx, cy);
     ASSERT_EQ(yuv.size(), cx * cy * 3 / 2);
@@ -185,7 +186,7 @@ protected:
 TEST_F(LoadSoundTest, MonoAndStereoPcm16)
 {
     if (ffmpeg().isEmpty())
-        GTEST_SKIP() << "ffmpeg is not installed";
+        HUX_SKIP_WITHOUT_TOOL() << "ffmpeg is not installed";
     const QString mono = make("mono.wav", { "-c:a", "pcm_s16le", "-ac", "1" });
     const QString stereo
         = make("stereo.wav", { "-c:a", "pcm_s16le", "-ac", "2", "-af", "pan=stereo|c0=c0|c1=-0.7*c0" });
@@ -225,7 +226,7 @@ TEST_F(LoadSoundTest, MonoAndStereoPcm16)
 TEST_F(LoadSoundTest, ErrorsAndTruncatedData)
 {
     if (ffmpeg().isEmpty())
-        GTEST_SKIP() << "ffmpeg is not installed";
+        HUX_SKIP_WITHOUT_TOOL() << "ffmpeg is not installed";
     IfFrame* frame = nullptr;
     QString error;
     EXPECT_FALSE(QFrameUtils::loadSound(&m_allocator, m_dir.filePath("missing.wav"), &frame, &error));

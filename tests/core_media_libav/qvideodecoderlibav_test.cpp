@@ -1,3 +1,4 @@
+#include "requiretool.h"
 #include "fakecmdline.h"
 #include "ifframe.h"
 #include "libavfixture.h"
@@ -94,7 +95,7 @@ protected:
     void SetUp() override
     {
         if (ffmpeg().isEmpty())
-            GTEST_SKIP() << "ffmpeg is not installed";
+            HUX_SKIP_WITHOUT_TOOL() << "ffmpeg is not installed";
         ASSERT_TRUE(m_dir.isValid());
     }
     void TearDown() override

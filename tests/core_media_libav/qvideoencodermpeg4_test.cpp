@@ -1,3 +1,4 @@
+#include "requiretool.h"
 #include "ifframe.h"
 #include "libavfixture.h"
 #include "qmediabackendlibav.h"
@@ -21,7 +22,7 @@ protected:
     void SetUp() override
     {
         if (ffmpeg().isEmpty())
-            GTEST_SKIP() << "ffmpeg is not installed";
+            HUX_SKIP_WITHOUT_TOOL() << "ffmpeg is not installed";
     }
     void TearDown() override { EXPECT_EQ(m_allocator.usedFrames(), 0); }
 

@@ -1,6 +1,7 @@
 // The point-of-sale message types: registration, creation, defaults of new messages and the three
 // encodings of every type through the messages' own operations, checked by xmllint and jq.
 
+#include "requiretool.h"
 #include "pos/qposmessages.h"
 
 #include "fakeapp.h"
@@ -315,7 +316,7 @@ TEST_F(PosMessages, XmlOfEveryMessagePassesXmllint)
 {
     const QString xmllint = QStringLiteral("/usr/bin/xmllint");
     if (!QFile::exists(xmllint))
-        GTEST_SKIP() << "xmllint not installed";
+        HUX_SKIP_WITHOUT_TOOL() << "xmllint not installed";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     QStringList files;
@@ -358,7 +359,7 @@ TEST_F(PosMessages, JsonValuesAsJqReadsThem)
 {
     const QString jq = QStringLiteral("/usr/bin/jq");
     if (!QFile::exists(jq))
-        GTEST_SKIP() << "jq not installed";
+        HUX_SKIP_WITHOUT_TOOL() << "jq not installed";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     // Writes the message's JSON as text and lets jq pick values out of it, one per line.

@@ -1,3 +1,4 @@
+#include "requiretool.h"
 #include "qrecordcodec.h"
 
 #include <gtest/gtest.h>
@@ -292,7 +293,7 @@ TEST(QXmlIo, OutputIsWellFormedForXmllint)
 {
     const QString xmllint = QStringLiteral("/usr/bin/xmllint");
     if (!QFile::exists(xmllint))
-        GTEST_SKIP() << "xmllint not installed";
+        HUX_SKIP_WITHOUT_TOOL() << "xmllint not installed";
     QXmlTestHolder h;
     h.inner.name = "<&>\"'";
     h.items = { { 1, false, "\t" }, { 2, true, QString::fromUtf8("\xc3\xa9") } };

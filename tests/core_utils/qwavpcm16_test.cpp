@@ -1,3 +1,4 @@
+#include "requiretool.h"
 #include "qwavpcm16.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ protected:
     void SetUp() override
     {
         if (QStandardPaths::findExecutable(QStringLiteral("sox")).isEmpty())
-            GTEST_SKIP() << "sox is not installed";
+            HUX_SKIP_WITHOUT_TOOL() << "sox is not installed";
         ASSERT_TRUE(m_dir.isValid());
     }
 

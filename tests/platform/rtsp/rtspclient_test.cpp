@@ -1,3 +1,4 @@
+#include "requiretool.h"
 #include "framedsource.h"
 #include "mediasession.h"
 #include "mediasink.h"
@@ -167,7 +168,7 @@ TEST_F(RtspClientTest, StreamsFromARealServer)
 {
     const QString script = QStringLiteral(RTSP_TEST_DIR "/rtsptestserver.py");
     if (!QFileInfo::exists(kPython) || QProcess::execute(kPython, { script, "--check" }) != 0)
-        GTEST_SKIP() << "python3 with GStreamer's RTSP server and plugins is not installed";
+        HUX_SKIP_WITHOUT_TOOL() << "python3 with GStreamer's RTSP server and plugins is not installed";
 
     const bool haveH265 = QProcess::execute(kPython, { script, "--check-h265" }) == 0;
     struct Case

@@ -1,4 +1,5 @@
 // Domain-login token loops against a real KDC started for the test, and NTLM through gss-ntlmssp.
+#include "requiretool.h"
 #include "fakeapp.h"
 #include "fakelog.h"
 #include "ifcmdline.h"
@@ -128,7 +129,7 @@ protected:
     void SetUp() override
     {
         if (!s_skip.isEmpty())
-            GTEST_SKIP() << "MIT Kerberos KDC tools missing (" << s_skip.toStdString()
+            HUX_SKIP_WITHOUT_TOOL() << "MIT Kerberos KDC tools missing (" << s_skip.toStdString()
                          << "); install krb5-kdc, krb5-user and gss-ntlmssp";
         ASSERT_TRUE(s_error.isEmpty()) << s_error.toStdString();
         ASSERT_TRUE(s_realm->isRunning());

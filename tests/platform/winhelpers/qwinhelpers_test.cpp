@@ -1,3 +1,4 @@
+#include "requiretool.h"
 #include "qsoundplayer.h"
 #include "qsystempower.h"
 #include "qwinhelpers.h"
@@ -214,7 +215,7 @@ TEST(QWinHelpers, CurrentUser)
     QProcess id;
     id.start(QStringLiteral("id"), { QStringLiteral("-un") });
     if (!id.waitForFinished(10000) || id.exitCode() != 0)
-        GTEST_SKIP() << "no id program";
+        HUX_SKIP_WITHOUT_TOOL() << "no id program";
     EXPECT_EQ(QWinHelpers::currentUserName(), QString::fromLocal8Bit(id.readAllStandardOutput()).trimmed());
 }
 
