@@ -51,77 +51,6 @@ const QPosEventQueryResponse& searchResult()
     return result;
 }
 
-const QByteArray& encoded()
-{
-    static const QByteArray bytes = QBinIoWriter::toBytes(searchResult());
-    return bytes;
-}
-
-void setBytes(benchmark::State& state)
-{
-    state.SetBytesProcessed(qint64(state.iterations()) * encoded().size());
-    state.counters["bytes"] = double(encoded().size());
-    // Decimal megabytes per second of CPU time, the unit of the figures we publish.
-    state.counters["MB/s"] = benchmark::Counter(
-        double(state.iterations()) * double(encoded().size()) / 1e6, benchmark::Counter::kIsRate);
-}
-
-// Into a buffer sized once, as a frame writer does.
-void BM_PosSearchEncode(benchmark::State& state)
-{
-    const QPosEventQueryResponse& record = searchResult();
-    QByteArray buffer(int(binSize(record)), '\0');
-    for (auto _ : state) {
-        QBinIoWriter writer(buffer.data(), buffer.data() + buffer.size());
-        const bool ok = writer.write(record);
-        benchmark::DoNotOptimize(ok);
-        benchmark::ClobberMemory();
-    }
-    setBytes(state);
-}
-BENCHMARK(BM_PosSearchEncode);
-
-// Sizing, allocating and writing: the whole-message conversion of the network layer.
-void BM_PosSearchEncodeToBytes(benchmark::State& state)
-{
-    const QPosEventQueryResponse& record = searchResult();
-    for (auto _ : state) {
-        QByteArray bytes = QBinIoWriter::toBytes(record);
-        benchmark::DoNotOptimize(bytes.constData());
-    }
-    setBytes(state);
-}
-BENCHMARK(BM_PosSearchEncodeToBytes);
-
-// Into a new record each time: every string and list item is allocated.
-void BM_PosSearchDecode(benchmark::State& state)
-{
-    const QByteArray& bytes = encoded();
-    for (auto _ : state) {
-        QPosEventQueryResponse record;
-        QBinIoReader reader(bytes);
-        const bool ok = reader.read(record);
-        benchmark::DoNotOptimize(ok);
-        benchmark::DoNotOptimize(record.events.size());
-    }
-    setBytes(state);
-}
-BENCHMARK(BM_PosSearchDecode);
-
-// The anchor: copying the same bytes.
-void BM_Memcpy(benchmark::State& state)
-{
-    const QByteArray& bytes = encoded();
-    QByteArray target(bytes.size(), '\0');
-    for (auto _ : state) {
-        std::memcpy(target.data(), bytes.constData(), size_t(bytes.size()));
-        benchmark::DoNotOptimize(target.data());
-        benchmark::ClobberMemory();
-    }
-    setBytes(state);
-}
-BENCHMARK(BM_Memcpy);
-
 // 50 plate events, each with a 40 KB plate image and two 200 KB screenshots: the bytes dominate.
 const QLprQueryRes& plateResult()
 {
@@ -145,23 +74,27 @@ const QLprQueryRes& plateResult()
     return result;
 }
 
-const QByteArray& plateEncoded()
+// The binary form of a record, encoded once.
+template <class T, const T& (*Record)()> const QByteArray& encoded()
 {
-    static const QByteArray bytes = QBinIoWriter::toBytes(plateResult());
+    static const QByteArray bytes = QBinIoWriter::toBytes(Record());
     return bytes;
 }
 
-void setPlateBytes(benchmark::State& state)
+template <class T, const T& (*Record)()> void setBytes(benchmark::State& state)
 {
-    state.SetBytesProcessed(qint64(state.iterations()) * plateEncoded().size());
-    state.counters["bytes"] = double(plateEncoded().size());
+    const QByteArray& bytes = encoded<T, Record>();
+    state.SetBytesProcessed(qint64(state.iterations()) * bytes.size());
+    state.counters["bytes"] = double(bytes.size());
+    // Decimal megabytes per second of CPU time, the unit of the figures we publish.
     state.counters["MB/s"] = benchmark::Counter(
-        double(state.iterations()) * double(plateEncoded().size()) / 1e6, benchmark::Counter::kIsRate);
+        double(state.iterations()) * double(bytes.size()) / 1e6, benchmark::Counter::kIsRate);
 }
 
-void BM_LprImagesEncode(benchmark::State& state)
+// Into a buffer sized once, as a frame writer does.
+template <class T, const T& (*Record)()> void encode(benchmark::State& state)
 {
-    const QLprQueryRes& record = plateResult();
+    const T& record = Record();
     QByteArray buffer(int(binSize(record)), '\0');
     for (auto _ : state) {
         QBinIoWriter writer(buffer.data(), buffer.data() + buffer.size());
@@ -169,36 +102,56 @@ void BM_LprImagesEncode(benchmark::State& state)
         benchmark::DoNotOptimize(ok);
         benchmark::ClobberMemory();
     }
-    setPlateBytes(state);
+    setBytes<T, Record>(state);
 }
-BENCHMARK(BM_LprImagesEncode);
 
-void BM_LprImagesDecode(benchmark::State& state)
+// Sizing, allocating and writing: the whole-message conversion of the network layer.
+template <class T, const T& (*Record)()> void encodeToBytes(benchmark::State& state)
 {
-    const QByteArray& bytes = plateEncoded();
+    const T& record = Record();
     for (auto _ : state) {
-        QLprQueryRes record;
+        QByteArray bytes = QBinIoWriter::toBytes(record);
+        benchmark::DoNotOptimize(bytes.constData());
+    }
+    setBytes<T, Record>(state);
+}
+
+// Into a new record each time: every string, byte array and list item is allocated.
+template <class T, const T& (*Record)()> void decode(benchmark::State& state)
+{
+    const QByteArray& bytes = encoded<T, Record>();
+    for (auto _ : state) {
+        T record;
         QBinIoReader reader(bytes);
         const bool ok = reader.read(record);
         benchmark::DoNotOptimize(ok);
-        benchmark::DoNotOptimize(record.events.size());
+        benchmark::DoNotOptimize(&record);
     }
-    setPlateBytes(state);
+    setBytes<T, Record>(state);
 }
-BENCHMARK(BM_LprImagesDecode);
 
-void BM_LprImagesMemcpy(benchmark::State& state)
+// The anchor: copying the same bytes.
+template <class T, const T& (*Record)()> void copy(benchmark::State& state)
 {
-    const QByteArray& bytes = plateEncoded();
+    const QByteArray& bytes = encoded<T, Record>();
     QByteArray target(bytes.size(), '\0');
     for (auto _ : state) {
         std::memcpy(target.data(), bytes.constData(), size_t(bytes.size()));
         benchmark::DoNotOptimize(target.data());
         benchmark::ClobberMemory();
     }
-    setPlateBytes(state);
+    setBytes<T, Record>(state);
 }
-BENCHMARK(BM_LprImagesMemcpy);
+
+using Pos = QPosEventQueryResponse;
+using Lpr = QLprQueryRes;
+BENCHMARK(encode<Pos, searchResult>)->Name("BM_PosSearchEncode");
+BENCHMARK(encodeToBytes<Pos, searchResult>)->Name("BM_PosSearchEncodeToBytes");
+BENCHMARK(decode<Pos, searchResult>)->Name("BM_PosSearchDecode");
+BENCHMARK(copy<Pos, searchResult>)->Name("BM_Memcpy");
+BENCHMARK(encode<Lpr, plateResult>)->Name("BM_LprImagesEncode");
+BENCHMARK(decode<Lpr, plateResult>)->Name("BM_LprImagesDecode");
+BENCHMARK(copy<Lpr, plateResult>)->Name("BM_LprImagesMemcpy");
 
 } // namespace
 
