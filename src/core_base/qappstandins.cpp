@@ -2,14 +2,6 @@
 
 #include "ifmsg.h"
 
-bool QAppCodecFactoryStandIn::createDecoder(IfMediaObjectAsync** out, IfMediaObjectAsync* output)
-{
-    Q_UNUSED(output)
-    if (out)
-        *out = nullptr;
-    return false;
-}
-
 bool QAppFrameAllocatorStandIn::queryInterface(const QGuid& iid, void** out)
 {
     return qLookupInterface<IfFrameAllocator, IfUnknownInterface>(this, iid, out);

@@ -2,7 +2,7 @@
 
 #include "core_utils_network/ifnetworkcmddispatcher.h"
 #include "ifframeallocator.h"
-#include "ifmediacodecfactory.h"
+#include "core_utils/qnullmediacodecfactory.h"
 #include "qappmedia.h"
 
 #include <QtCore/QStringList>
@@ -18,10 +18,9 @@ class IfApp;
 // sequence needs, so that every step runs; the real class replaces it.
 
 // The codec factory when the program passes none in: no back ends, so it makes no decoders.
-class QAppCodecFactoryStandIn : public IfMediaCodecFactory, public IfAppCodecs
+class QAppCodecFactoryStandIn : public QNullMediaCodecFactory, public IfAppCodecs
 {
 public:
-    bool createDecoder(IfMediaObjectAsync** out, IfMediaObjectAsync* output) override;
     IfMediaCodecFactory* factory() override { return this; }
     void init() override { m_active = true; }
     void exit() override { m_active = false; }

@@ -4,7 +4,7 @@
 #include "ifdevicesettings.h"
 #include "ifframe.h"
 #include "ifframeallocator.h"
-#include "ifmediacodecfactory.h"
+#include "core_utils/ifmediacodecfactory.h"
 #include "ifmediaobjectasync.h"
 #include "ifobjectmanager.h"
 #include "qconfigiteminfo.h"

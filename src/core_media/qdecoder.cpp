@@ -1,7 +1,8 @@
 #include "qdecoder.h"
 
 #include "ifframe.h"
-#include "ifmediacodecfactory.h"
+#include "core_utils/ifmediacodecfactory.h"
+#include "qmediacodecinfo.h"
 
 QDecoder::QDecoder(IfMediaCodecFactory* factory, IfFrameAllocator* allocator)
     : m_allocator(allocator)

@@ -1,7 +1,8 @@
 #include "qencoder.h"
 
 #include "ifframe.h"
-#include "ifmediacodecfactory.h"
+#include "core_utils/ifmediacodecfactory.h"
+#include "qmediacodecinfo.h"
 
 QEncoder::QEncoder(IfMediaCodecFactory* factory, IfFrameAllocator* allocator, int codec)
     : m_factory(factory)

@@ -10,6 +10,8 @@
 #include "qasyncencoder.h"
 #include "qdecoder.h"
 #include "qencoder.h"
+#include "ifmediaobjectasync.h"
+#include "ifnotify.h"
 
 #include <QtCore/QSettings>
 
@@ -173,6 +175,49 @@ bool QMediaCodecFactory::createDecoder(IfMediaObjectAsync** out, IfCallback* cal
     decoder->addRef();
     *out = decoder;
     return true;
+}
+
+namespace {
+
+// Hands each decoded picture of an asynchronous decoder to the output object; an empty result (more
+// input needed, or a frame that could not be decoded) is not passed on.
+class QDecoderOutput final : public QRefCounted<IfCallback>
+{
+public:
+    explicit QDecoderOutput(IfMediaObjectAsync* output)
+        : m_output(output)
+    {
+    }
+    bool queryInterface(const QGuid& iid, void** out) override
+    {
+        if (!qLookupInterface<IfCallback, IfUnknownObject>(this, iid, out))
+            return false;
+        addRef();
+        return true;
+    }
+    bool call(void* context, IfUnknownObject* sender, int argument) override
+    {
+        Q_UNUSED(context)
+        Q_UNUSED(argument)
+        IfFrame* frame = static_cast<IfFrame*>(sender);
+        return frame && m_output && m_output->process(frame);
+    }
+
+private:
+    QIfPtr<IfMediaObjectAsync> m_output;
+};
+
+} // namespace
+
+bool QMediaCodecFactory::createDecoder(IfMediaObjectAsync** out, IfMediaObjectAsync* output)
+{
+    if (!out)
+        return false;
+    *out = nullptr;
+    if (!output)
+        return false;
+    QIfPtr<QDecoderOutput> callback(new QDecoderOutput(output));
+    return createDecoder(out, callback.get(), nullptr) && *out;
 }
 
 IfMediaObject* QMediaCodecFactory::createDecoder(IfFrameAllocator* allocator)

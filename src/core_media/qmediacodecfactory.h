@@ -1,6 +1,7 @@
 #pragma once
 
-#include "ifmediacodecfactory.h"
+#include "core_utils/ifmediacodecfactory.h"
+#include "qmediacodecinfo.h"
 
 #include <QtCore/QString>
 
@@ -29,6 +30,7 @@ public:
     void exit();
     bool isInitialised() const { return m_initialised; }
 
+    bool createDecoder(IfMediaObjectAsync** out, IfMediaObjectAsync* output) override;
     IfMediaObject* createDecoder(IfFrameMeta* meta, IfFrameAllocator* allocator) override;
     IfMediaObject* createDecoder(const QMediaCodecInfo& info, IfFrameAllocator* allocator) override;
     IfMediaObject* createEncoder(const QMediaCodecInfo& info, IfFrameAllocator* allocator) override;

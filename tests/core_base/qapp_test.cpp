@@ -1,5 +1,5 @@
 #include "ifframeallocator.h"
-#include "ifmediacodecfactory.h"
+#include "core_utils/qnullmediacodecfactory.h"
 #include "ifplugin.h"
 #include "ifvideochannelservice.h"
 #include "qapp.h"
@@ -125,7 +125,7 @@ private:
 };
 
 // A codec factory that records its init and exit among the plugin stages, and its deletion.
-class RecordingCodecs final : public IfAppCodecs, public IfMediaCodecFactory
+class RecordingCodecs final : public IfAppCodecs, public QNullMediaCodecFactory
 {
 public:
     RecordingCodecs(QStringList* stages, bool* deleted)
@@ -137,12 +137,6 @@ public:
     IfMediaCodecFactory* factory() override { return this; }
     void init() override { *m_stages << "codecs init " + QThread::currentThread()->objectName(); }
     void exit() override { *m_stages << "codecs exit " + QThread::currentThread()->objectName(); }
-    bool createDecoder(IfMediaObjectAsync** out, IfMediaObjectAsync*) override
-    {
-        if (out)
-            *out = nullptr;
-        return false;
-    }
 
 private:
     QStringList* m_stages;

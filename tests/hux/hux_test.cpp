@@ -61,11 +61,11 @@ TEST_P(HuxSignalTest, SignalStopsTheEngineInOrderAndExitsZero)
         last = at;
     }
 
-    // The codec factory is the real one: at "> Codecs init" it lists the FFmpeg back end first and
-    // takes it as the software back end.
+    // The codec factory is the real one: at "> Codecs init" it lists the FFmpeg back end first, the
+    // second back end after it, and takes FFmpeg as the software back end.
     const int codecsInit = texts.indexOf(QStringLiteral("> Codecs init"));
     ASSERT_GE(codecsInit, 0);
-    const QStringList registered { "Available media backends :", " - LibAV (libav)",
+    const QStringList registered { "Available media backends :", " - LibAV (libav)", " - Intel IPP (ipp)",
         "Default media backend sw : (libav)", "> Objects init" };
     ASSERT_GE(texts.size(), codecsInit + 1 + registered.size());
     for (int i = 0; i < registered.size(); ++i)

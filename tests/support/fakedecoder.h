@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ifframe.h"
-#include "ifmediacodecfactory.h"
+#include "core_utils/qnullmediacodecfactory.h"
 #include "ifmediaobjectasync.h"
 
 #include <QtCore/QList>
@@ -66,7 +66,7 @@ private:
 };
 
 // A codec factory that makes FakeDecoders (or none, when told to fail) and keeps them for the test.
-class FakeCodecFactory : public IfMediaCodecFactory
+class FakeCodecFactory : public QNullMediaCodecFactory
 {
 public:
     explicit FakeCodecFactory(int cx = 320, int cy = 240)
