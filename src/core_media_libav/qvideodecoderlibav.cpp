@@ -270,17 +270,8 @@ bool QVideoDecoderLibAV::process(IfFrame* input, IfFrame** output)
         m_cy = meta->cy();
         setPictureSize(m_context, m_cx, m_cy);
     }
-    AVPacket* packet = av_packet_alloc();
-    if (!packet)
-        return false;
-    // Not reference-counted: FFmpeg copies what it keeps.
-    packet->data = input->data();
-    packet->size = input->data() ? input->size() : 0;
-    if (meta->frameType() == IfFrameMeta::KeyFrame)
-        packet->flags |= AV_PKT_FLAG_KEY;
-    packet->pts = meta->time();
-    m_lastResult = packet->size > 0 ? avcodec_send_packet(m_context, packet) : AVERROR_INVALIDDATA;
-    av_packet_free(&packet);
+    m_lastResult = m_packet.set(input) ? avcodec_send_packet(m_context, m_packet.get()) : AVERROR_INVALIDDATA;
+    m_packet.clear();
     if (m_lastResult != 0)
         return false;
     m_lastResult = avcodec_receive_frame(m_context, m_picture);

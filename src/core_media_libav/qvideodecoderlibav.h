@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ifmediaobject.h"
+#include "qlibavpacket.h"
 
 #include <QtCore/QList>
 
@@ -58,6 +59,7 @@ protected:
     const AVCodec* m_decoder = nullptr;
     AVCodecContext* m_context = nullptr;
     AVFrame* m_picture = nullptr;
+    QLibAVPacket m_packet;
     int m_cx = 0;
     int m_cy = 0;
     int m_lastResult = 0;

@@ -128,16 +128,10 @@ bool QVideoDecoderMjpeg::process(IfFrame* input, IfFrame** output)
         return false;
     if (!input->data() || input->size() <= 0)
         return false;
-    AVPacket* packet = av_packet_alloc();
-    if (!packet)
+    if (!m_packet.set(input))
         return false;
-    packet->data = input->data();
-    packet->size = input->size();
-    if (meta->frameType() == IfFrameMeta::KeyFrame)
-        packet->flags |= AV_PKT_FLAG_KEY;
-    packet->pts = meta->time();
-    const int sent = avcodec_send_packet(m_context, packet);
-    av_packet_free(&packet);
+    const int sent = avcodec_send_packet(m_context, m_packet.get());
+    m_packet.clear();
     if (sent != 0 || avcodec_receive_frame(m_context, m_picture) != 0)
         return false;
     IfFrame* frame = QVideoDecoderLibAV::pictureFrame(m_picture);

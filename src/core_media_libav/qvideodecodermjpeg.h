@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ifmediaobject.h"
+#include "qlibavpacket.h"
 
 struct AVCodec;
 struct AVCodecContext;
@@ -34,6 +35,7 @@ private:
     const AVCodec* m_decoder = nullptr;
     AVCodecContext* m_context = nullptr;
     AVFrame* m_picture = nullptr;
+    QLibAVPacket m_packet;
     SwsContext* m_sws = nullptr;
     int m_cx = 0;
     int m_cy = 0;
