@@ -7,9 +7,13 @@
 #include "qwavpcm16.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QEventLoop>
 #include <QtCore/QFile>
+#include <QtCore/QtEndian>
+#include <QtMultimedia/QAudioDecoder>
 
 #include <cstring>
+#include <limits>
 
 extern "C" {
 #include <libavutil/mem.h>
@@ -39,6 +43,77 @@ bool makeAudio(IfFrameAllocator* allocator, const QByteArray& samples, int rate,
     std::memcpy(frame->data(), samples.constData(), size_t(bytes));
     *out = frame;
     return true;
+}
+
+// One sample as the buffer's format gives it: integers unscaled, floating point scaled to 16 bits;
+// unknown types and byte orders read 0.
+qint64 readSample(const uchar* p, const QAudioFormat& format)
+{
+    const bool big = format.byteOrder() == QAudioFormat::BigEndian;
+    if (format.byteOrder() != QAudioFormat::BigEndian && format.byteOrder() != QAudioFormat::LittleEndian)
+        return 0;
+    if (format.sampleType() == QAudioFormat::Float) {
+        // Compressed formats decode to floating point: scaled to the 16-bit range, not read as silence.
+        double v = 0;
+        if (format.sampleSize() == 32) {
+            const quint32 bits = big ? qFromBigEndian<quint32>(p) : qFromLittleEndian<quint32>(p);
+            float f;
+            std::memcpy(&f, &bits, sizeof f);
+            v = f;
+        } else if (format.sampleSize() == 64) {
+            const quint64 bits = big ? qFromBigEndian<quint64>(p) : qFromLittleEndian<quint64>(p);
+            std::memcpy(&v, &bits, sizeof v);
+        }
+        if (!(v == v))
+            return 0;
+        return qint64(qBound(-32768.0, v * 32767.0, 32767.0));
+    }
+    const bool isSigned = format.sampleType() == QAudioFormat::SignedInt;
+    if (format.sampleType() != QAudioFormat::SignedInt && format.sampleType() != QAudioFormat::UnSignedInt)
+        return 0;
+    switch (format.sampleSize()) {
+    case 8:
+        return isSigned ? qint64(qint8(p[0])) : qint64(p[0]);
+    case 16: {
+        const quint16 v = big ? qFromBigEndian<quint16>(p) : qFromLittleEndian<quint16>(p);
+        return isSigned ? qint64(qint16(v)) : qint64(v);
+    }
+    case 32: {
+        const quint32 v = big ? qFromBigEndian<quint32>(p) : qFromLittleEndian<quint32>(p);
+        return isSigned ? qint64(qint32(v)) : qint64(v);
+    }
+    case 64: {
+        const quint64 v = big ? qFromBigEndian<quint64>(p) : qFromLittleEndian<quint64>(p);
+        // Unsigned values past the signed range only matter as "very large": they clamp to the top.
+        return isSigned ? qint64(v) : qint64(qMin<quint64>(v, quint64(std::numeric_limits<qint64>::max())));
+    }
+    default:
+        return 0;
+    }
+}
+
+// Appends the mean of each sample frame's channels, cut toward zero and clamped, as 16-bit samples.
+void appendMono(const QAudioBuffer& buffer, QByteArray* samples)
+{
+    const QAudioFormat format = buffer.format();
+    const int channels = format.channelCount();
+    const int sampleBytes = format.sampleSize() / 8;
+    if (channels < 1 || sampleBytes < 1)
+        return;
+    const int frames = buffer.sampleCount() / channels;
+    if (frames <= 0 || buffer.byteCount() < frames * channels * sampleBytes)
+        return;
+    const auto* p = static_cast<const uchar*>(buffer.constData());
+    const int start = samples->size();
+    samples->resize(start + frames * 2);
+    auto* out = reinterpret_cast<uchar*>(samples->data() + start);
+    for (int i = 0; i < frames; ++i) {
+        qint64 sum = 0;
+        for (int c = 0; c < channels; ++c, p += sampleBytes)
+            sum += readSample(p, format);
+        const qint64 mean = qBound<qint64>(-32768, sum / channels, 32767);
+        qToLittleEndian<qint16>(qint16(mean), out + 2 * i);
+    }
 }
 
 } // namespace
@@ -115,8 +190,41 @@ bool clone(IfFrame* src, IfFrame** out, IfFrameAllocator* allocator)
 
 bool loadSound(IfFrameAllocator* allocator, const QString& fileName, IfFrame** out, QString* error)
 {
+    QAudioDecoder decoder;
     // Without a platform decoder service the canonical WAV reader is the fallback.
-    return loadWav(allocator, fileName, out, error);
+    if (decoder.error() == QAudioDecoder::ServiceMissingError)
+        return loadWav(allocator, fileName, out, error);
+    QByteArray samples;
+    int rate = 0;
+    QEventLoop loop;
+    auto drain = [&]() {
+        while (decoder.error() == QAudioDecoder::NoError && decoder.bufferAvailable()) {
+            const QAudioBuffer buffer = decoder.read();
+            if (!buffer.isValid())
+                continue;
+            appendMono(buffer, &samples);
+            rate = buffer.format().sampleRate();
+        }
+    };
+    // The decoder hands its buffers over through the event loop, and its state changes only there.
+    QObject::connect(&decoder, &QAudioDecoder::bufferReady, &loop, drain);
+    QObject::connect(&decoder, &QAudioDecoder::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&decoder, QOverload<QAudioDecoder::Error>::of(&QAudioDecoder::error), &loop, &QEventLoop::quit);
+    decoder.setSourceFilename(fileName);
+    decoder.start();
+    if (decoder.error() == QAudioDecoder::NoError)
+        loop.exec();
+    drain();
+    if (decoder.error() == QAudioDecoder::ServiceMissingError)
+        return loadWav(allocator, fileName, out, error);
+    if (decoder.error() != QAudioDecoder::NoError) {
+        if (error)
+            *error = decoder.errorString();
+        return false;
+    }
+    if (samples.isEmpty() || rate < 1)
+        return false;
+    return makeAudio(allocator, samples, rate, out);
 }
 
 bool loadWav(IfFrameAllocator* allocator, const QString& fileName, IfFrame** out, QString* error)

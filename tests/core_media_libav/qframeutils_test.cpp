@@ -11,8 +11,11 @@
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QtEndian>
+#include <QtMultimedia/QAudioDecoder>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace libavfixture;
 
@@ -229,15 +232,20 @@ TEST_F(LoadSoundTest, ErrorsAndTruncatedData)
         HUX_SKIP_WITHOUT_TOOL() << "ffmpeg is not installed";
     IfFrame* frame = nullptr;
     QString error;
-    EXPECT_FALSE(QFrameUtils::loadSound(&m_allocator, m_dir.filePath("missing.wav"), &frame, &error));
+    EXPECT_FALSE(QFrameUtils::loadWav(&m_allocator, m_dir.filePath("missing.wav"), &frame, &error));
     EXPECT_EQ(error, QStringLiteral("Can't open file !"));
+    // The platform decoder, when there is one, reports a missing file in its own words.
+    error.clear();
+    EXPECT_FALSE(QFrameUtils::loadSound(&m_allocator, m_dir.filePath("missing.wav"), &frame, &error));
+    EXPECT_FALSE(error.isEmpty());
 
+    // The canonical reader, which loadSound falls back to without a platform decoder, takes only PCM16.
     const QString u8 = make("u8.wav", { "-c:a", "pcm_u8", "-ac", "1" });
     const QString au = make("tone.au", { "-c:a", "pcm_s16be" });
     for (const QString& path : { u8, au }) {
         ASSERT_FALSE(path.isEmpty());
         error.clear();
-        EXPECT_FALSE(QFrameUtils::loadSound(&m_allocator, path, &frame, &error)) << path.toStdString();
+        EXPECT_FALSE(QFrameUtils::loadWav(&m_allocator, path, &frame, &error)) << path.toStdString();
         EXPECT_EQ(error, QStringLiteral("Only *.WAV raw PCM16 files are supported on this system !"));
     }
     EXPECT_EQ(frame, nullptr);
@@ -256,6 +264,53 @@ TEST_F(LoadSoundTest, ErrorsAndTruncatedData)
     const QString ok = make("ok.wav", { "-c:a", "pcm_s16le", "-ac", "1" });
     EXPECT_FALSE(QFrameUtils::loadWav(&m_allocator, ok, nullptr, &error));
     EXPECT_FALSE(QFrameUtils::loadWav(nullptr, ok, &frame, &error));
+}
+
+// The platform decoder reads what the canonical reader cannot. A compressed stereo file decodes to
+// floating point there; it comes out as the 16-bit mean of its channels, as FFmpeg decodes it.
+TEST_F(LoadSoundTest, PlatformDecoderReadsCompressedFiles)
+{
+    if (ffmpeg().isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << "ffmpeg is not installed";
+    if (QAudioDecoder().error() == QAudioDecoder::ServiceMissingError)
+        HUX_SKIP_WITHOUT_TOOL() << "Qt Multimedia has no audio decoder service (libqt5multimedia5-plugins)";
+
+    const QString ogg = make("tone.ogg", { "-c:a", "libvorbis", "-ac", "2", "-ar", "8000" });
+    ASSERT_FALSE(ogg.isEmpty());
+    IfFrame* frame = nullptr;
+    QString error;
+    ASSERT_TRUE(QFrameUtils::loadSound(&m_allocator, ogg, &frame, &error)) << error.toStdString();
+    EXPECT_EQ(frame->meta()->sampleRate(), 8000);
+    const QString reference = m_dir.filePath("reference.raw");
+    ASSERT_TRUE(run({ "-i", ogg, "-ac", "1", "-f", "s16le", reference }));
+    QFile r(reference);
+    ASSERT_TRUE(r.open(QIODevice::ReadOnly));
+    const QByteArray expected = r.readAll();
+    const int count = qMin(frame->size(), expected.size()) / 2;
+    ASSERT_GT(count, 3000);
+    const auto* ours = reinterpret_cast<const qint16*>(frame->data());
+    const auto* theirs = reinterpret_cast<const qint16*>(expected.constData());
+    double signal = 0;
+    double noise = 0;
+    for (int i = 0; i < count; ++i) {
+        signal += double(theirs[i]) * theirs[i];
+        noise += double(ours[i] - theirs[i]) * (ours[i] - theirs[i]);
+    }
+    EXPECT_GT(signal / count, 1e6); // not silence
+    EXPECT_GT(10 * std::log10(signal / qMax(noise, 1.0)), 30.0);
+    frame->release();
+
+    // Something that is not sound passes the decoder's own error text on.
+    const QString text = m_dir.filePath("notes.txt");
+    QFile t(text);
+    ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+    t.write(QByteArray(4096, 'x'));
+    t.close();
+    error.clear();
+    frame = nullptr;
+    EXPECT_FALSE(QFrameUtils::loadSound(&m_allocator, text, &frame, &error));
+    EXPECT_EQ(frame, nullptr);
+    EXPECT_FALSE(error.isEmpty());
 }
 
 } // namespace
