@@ -1,0 +1,132 @@
+#include "pulseaudioserver.h"
+
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QEventLoop>
+#include <QtCore/QTimer>
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QThread>
+
+#include <memory>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+QString QPulseAudioServer::missingTools()
+{
+    QStringList missing;
+    for (const char* tool : { "pulseaudio", "parec", "pactl" }) {
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            missing << QLatin1String(tool);
+    }
+    return missing.join(QLatin1Char(' '));
+}
+
+QPulseAudioServer* QPulseAudioServer::shared(QString* error)
+{
+    static std::unique_ptr<QPulseAudioServer> server;
+    static QString failure;
+    if (!server && failure.isEmpty()) {
+        std::unique_ptr<QPulseAudioServer> made(new QPulseAudioServer);
+        if (made->start(&failure))
+            server = std::move(made);
+    }
+    if (!server && error)
+        *error = failure;
+    return server.get();
+}
+
+QString QPulseAudioServer::socketPath() const { return m_dir.filePath(QStringLiteral("native")); }
+
+bool QPulseAudioServer::start(QString* error)
+{
+    const QString missing = missingTools();
+    if (!missing.isEmpty()) {
+        *error = QStringLiteral("not installed: ") + missing;
+        return false;
+    }
+    if (!m_dir.isValid()) {
+        *error = QStringLiteral("no temporary directory");
+        return false;
+    }
+    qputenv("HOME", m_dir.path().toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", m_dir.path().toLocal8Bit());
+    qputenv("PULSE_SERVER", serverAddress().toLocal8Bit());
+    qputenv("PULSE_STATE_PATH", m_dir.filePath(QStringLiteral("state")).toLocal8Bit());
+    const QStringList arguments { QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
+        QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--disable-shm=yes"),
+        QStringLiteral("--use-pid-file=no"), QStringLiteral("--log-target=file:") + m_dir.filePath("pulse.log"),
+        QStringLiteral("--load=module-native-protocol-unix socket=%1 auth-anonymous=1").arg(socketPath()),
+        QStringLiteral("--load=module-null-sink sink_name=hux_null rate=48000 channels=1"),
+        QStringLiteral("--load=module-sine-source source_name=hux_sine frequency=440 rate=48000") };
+    qint64 pid = 0;
+    if (!QProcess::startDetached(QStandardPaths::findExecutable(QStringLiteral("pulseaudio")), arguments,
+            m_dir.path(), &pid)) {
+        *error = QStringLiteral("pulseaudio did not start");
+        return false;
+    }
+    m_pid = pid_t(pid);
+    // Ready once pactl can talk to it.
+    QDeadlineTimer deadline(15000);
+    while (!deadline.hasExpired()) {
+        if (QFileInfo::exists(socketPath())) {
+            QProcess pactl;
+            pactl.start(QStringLiteral("pactl"), { QStringLiteral("info") });
+            if (pactl.waitForFinished(5000) && pactl.exitCode() == 0)
+                return true;
+        }
+        QThread::msleep(20);
+    }
+    *error = QStringLiteral("pulseaudio did not answer on ") + socketPath();
+    return false;
+}
+
+QPulseAudioServer::~QPulseAudioServer()
+{
+    if (m_pid > 0) {
+        ::kill(m_pid, SIGTERM);
+        int status = 0;
+        for (int i = 0; i < 500 && ::waitpid(m_pid, &status, WNOHANG) == 0; ++i)
+            ::usleep(10000);
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, &status, WNOHANG);
+    }
+}
+
+bool QPulseAudioServer::record(const QString& device, int rate, int msec, QByteArray* pcm, QString* error) const
+{
+    QProcess parec;
+    parec.start(QStringLiteral("parec"),
+        { QStringLiteral("--device=") + device, QStringLiteral("--format=s16le"), QStringLiteral("--channels=1"),
+            QStringLiteral("--rate=%1").arg(rate), QStringLiteral("--raw"), QStringLiteral("--latency-msec=20") });
+    if (!parec.waitForStarted(5000)) {
+        *error = QStringLiteral("parec did not start");
+        return false;
+    }
+    const qint64 wanted = qint64(rate) * msec / 1000 * 2;
+    QByteArray data;
+    // The caller's outputs are fed from this thread's event loop, so it runs while recording.
+    QEventLoop loop;
+    QObject::connect(&parec, &QProcess::readyReadStandardOutput, &loop, [&] {
+        data += parec.readAllStandardOutput();
+        if (data.size() >= wanted)
+            loop.quit();
+    });
+    QObject::connect(&parec, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &loop, &QEventLoop::quit);
+    QTimer::singleShot(msec + 10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    parec.terminate();
+    if (!parec.waitForFinished(3000))
+        parec.kill();
+    if (data.size() < wanted) {
+        *error = QStringLiteral("parec gave %1 of %2 bytes: %3")
+                     .arg(data.size())
+                     .arg(wanted)
+                     .arg(QString::fromLocal8Bit(parec.readAllStandardError()));
+        return false;
+    }
+    *pcm = data.left(int(wanted));
+    return true;
+}
