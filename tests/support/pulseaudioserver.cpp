@@ -74,8 +74,12 @@ bool QPulseAudioServer::start(QString* error)
         if (QFileInfo::exists(socketPath())) {
             QProcess pactl;
             pactl.start(QStringLiteral("pactl"), { QStringLiteral("info") });
-            if (pactl.waitForFinished(5000) && pactl.exitCode() == 0)
+            if (pactl.waitForFinished(5000) && pactl.exitCode() == 0) {
+                // The tone source and the null sink are what "default" means to clients.
+                QProcess::execute(QStringLiteral("pactl"), { QStringLiteral("set-default-source"), QStringLiteral("hux_sine") });
+                QProcess::execute(QStringLiteral("pactl"), { QStringLiteral("set-default-sink"), QStringLiteral("hux_null") });
                 return true;
+            }
         }
         QThread::msleep(20);
     }
