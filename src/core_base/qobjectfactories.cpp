@@ -3,7 +3,13 @@
 #include "ifapp.h"
 #include "ifobjectmanager.h"
 #include "qobjectfactory.h"
+#include "qalarmsystemsensor.h"
+#include "qalarmsystemzone.h"
+#include "qdoor.h"
+#include "qinput.h"
 #include "qobjectproxy.h"
+#include "qoutput.h"
+#include "qposchannel.h"
 #include "qvideochannel.h"
 
 namespace {
@@ -25,8 +31,14 @@ void registerObjectFactories(IfApp* app)
         return;
     add<QObjectProxy>(app, objects, "object");
     add<QVideoChannel>(app, objects, "video");
+    add<QInput>(app, objects, "input");
+    add<QOutput>(app, objects, "output");
+    add<QDoor>(app, objects, "door");
+    add<QAlarmSystemSensor>(app, objects, "sensor");
+    add<QAlarmSystemZone>(app, objects, "zone");
     add<QObjectProxy>(app, objects, "scheduler");
     add<QObjectProxy>(app, objects, "kols");
     add<QObjectProxy>(app, objects, "serial");
+    add<QPosChannel>(app, objects, "pos");
     add<QObjectProxy>(app, objects, "app");
 }

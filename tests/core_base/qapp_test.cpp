@@ -1,6 +1,12 @@
 #include "ifframeallocator.h"
 #include "core_utils/qnullmediacodecfactory.h"
 #include "ifplugin.h"
+#include "ifalarmsystemsensor.h"
+#include "ifalarmsystemzone.h"
+#include "ifdoor.h"
+#include "ifinput.h"
+#include "ifoutput.h"
+#include "ifposchannel.h"
 #include "ifvideochannelservice.h"
 #include "qapp.h"
 #include "qcoreconnectionmanager.h"
@@ -323,21 +329,39 @@ TEST_F(QAppTest, ThreadsStopWaitsForPoolJobsOnlyUpToItsLimit)
     EXPECT_TRUE(logTexts().contains(QStringLiteral(" Core app exited")));
 }
 
+// Whether the object offers the interface T.
+template <class T> bool offers(IfUnknownObject* object)
+{
+    T* found = nullptr;
+    if (!object->queryInterface(T::IID, reinterpret_cast<void**>(&found)) || !found)
+        return false;
+    found->release();
+    return true;
+}
+
 TEST_F(QAppTest, RuntimeObjectsAreCreatedOnLookup)
 {
     QApp app(m_dir.path(), arguments(), QString(), false, false);
+    // Each name with the interface its object must offer; plain proxies are no video channels.
     struct Case
     {
         const char* name;
-        bool videoChannel;
+        bool (*offers)(IfUnknownObject*);
+        bool offered;
     };
     const Case cases[] = {
-        { "object.pos", false },
-        { "video.live.0.dev1.1", true },
-        { "scheduler.tasks", false },
-        { "kols.client", false },
-        { "serial.port.dev1.1", false },
-        { "app.state", false },
+        { "object.pos", offers<IfVideoChannel>, false },
+        { "video.live.0.dev1.1", offers<IfVideoChannel>, true },
+        { "input.live.0.dev1.1", offers<IfInput>, true },
+        { "output.live.0.dev1.1", offers<IfOutput>, true },
+        { "door.live.0.dev1.1", offers<IfDoor>, true },
+        { "sensor.live.0.dev1.1", offers<IfAlarmSystemSensor>, true },
+        { "zone.live.0.dev1.1", offers<IfAlarmSystemZone>, true },
+        { "pos.live.0.dev1.1", offers<IfPosChannel>, true },
+        { "scheduler.tasks", offers<IfVideoChannel>, false },
+        { "kols.client", offers<IfVideoChannel>, false },
+        { "serial.port.dev1.1", offers<IfVideoChannel>, false },
+        { "app.state", offers<IfVideoChannel>, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -349,10 +373,7 @@ TEST_F(QAppTest, RuntimeObjectsAreCreatedOnLookup)
         QIfPtr<IfUnknownObject> holdSecond = QIfPtr<IfUnknownObject>::adopt(second);
         EXPECT_EQ(first, second);
         EXPECT_TRUE(app.objects()->contains(QLatin1String(c.name)));
-        IfVideoChannel* video = nullptr;
-        EXPECT_EQ(first->queryInterface(IfVideoChannel::IID, reinterpret_cast<void**>(&video)), c.videoChannel);
-        if (video)
-            video->release();
+        EXPECT_EQ(c.offers(first), c.offered);
     }
     IfUnknownObject* none = nullptr;
     EXPECT_FALSE(app.objects()->object(QStringLiteral("nosuchtype.x"), IfUnknownObject::IID,

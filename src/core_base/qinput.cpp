@@ -1,0 +1,131 @@
+#include "qinput.h"
+
+#include "general/qiomessages.h"
+#include "qchannelobjecthelpers.h"
+
+QInput::QInput(IfApp* app, const QString& name)
+    : Base(app, name)
+    , m_initTask(app ? app->mainThread() : nullptr)
+    , m_filter(new QMsgFilter(name, QString()))
+    , m_info(name)
+{
+}
+
+QInput::~QInput() { m_initTask.cancel(); }
+
+bool QInput::addRef() { return m_refCount.fetch_add(1, std::memory_order_relaxed) + 1 != 0; }
+
+int QInput::release()
+{
+    if (m_refCount.fetch_sub(1, std::memory_order_acq_rel) - 1 != 0)
+        return 1;
+    delete this;
+    return 0;
+}
+
+int QInput::refCount() const { return m_refCount.load(std::memory_order_relaxed); }
+
+QString QInput::channelName() const { return qChannelDisplayName(m_app, m_objectName); }
+
+bool QInput::inputState() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    return m_state;
+}
+
+bool QInput::isCommitted() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    return m_committed;
+}
+
+QIfPtr<IfCmd> QInput::commit()
+{
+    bool committed = false;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        if (!m_committed) {
+            m_committed = true;
+            committed = true;
+        }
+    }
+    if (committed)
+        m_committedNotify.notify(nullptr, 0);
+    return QIfPtr<IfCmd>();
+}
+
+bool QInput::setInputState(bool on)
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        if (on == m_state)
+            return false;
+        m_state = on;
+        if (on)
+            m_committed = false;
+        publish(on, true);
+    }
+    m_stateNotify.notify(nullptr, 0);
+    // Every activation asks for an acknowledgement again, even while the last one is still missing.
+    if (on)
+        m_committedNotify.notify(nullptr, 0);
+    return true;
+}
+
+void QInput::publish(bool state, bool changed)
+{
+    const QIfPtr<IfInputNotify> message = qCreateChannelMessage<IfInputNotify>(m_app);
+    if (!message)
+        return;
+    message->setFilter(m_filter.get());
+    message->data().state = state;
+    message->data().changed = changed;
+    m_messages.notify(message.get(), 0);
+}
+
+void QInput::initState()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    const QIfPtr<IfInputGetState> query = qCreateChannelMessage<IfInputGetState>(m_app);
+    if (!query)
+        return;
+    query->req().notify = true;
+    if (m_observer) {
+        query->setObject(m_name.get());
+        m_observer->deliver(query.get());
+    } else {
+        query->setError(IfCmdBase::NoObject);
+    }
+}
+
+void QInput::onConnected()
+{
+    // Asked later from "mainThread", never from inside connect.
+    m_initTask.set(this, &QInput::initState);
+    m_initTask.queue();
+}
+
+bool QInput::interceptPost(IfMsg* message)
+{
+    const QIfPtr<IfInputNotify> notify = qChannelMessageAs<IfInputNotify>(message);
+    if (!notify)
+        return false;
+    setInputState(notify->data().state);
+    return true;
+}
+
+bool QInput::interceptSend(IfMsgBase* message)
+{
+    const QIfPtr<IfInputGetState> query = qChannelMessageAs<IfInputGetState>(message);
+    if (!query)
+        return false;
+    if (!qSenderMaySeeChannel(query.get(), m_info)) {
+        query->setError(IfCmdBase::PermissionDenied);
+        return true;
+    }
+    query->res().state = m_state;
+    query->setResult(true);
+    if (query->req().notify)
+        publish(m_state, false);
+    return true;
+}

@@ -1,0 +1,117 @@
+#include "qoutput.h"
+
+#include "general/qiomessages.h"
+#include "qchannelobjecthelpers.h"
+
+QOutput::QOutput(IfApp* app, const QString& name)
+    : Base(app, name)
+    , m_filter(new QMsgFilter(name, QString()))
+    , m_initTask(app ? app->mainThread() : nullptr)
+    , m_info(name)
+{
+}
+
+QOutput::~QOutput() { m_initTask.cancel(); }
+
+bool QOutput::addRef() { return m_refCount.fetch_add(1, std::memory_order_relaxed) + 1 != 0; }
+
+int QOutput::release()
+{
+    if (m_refCount.fetch_sub(1, std::memory_order_acq_rel) - 1 != 0)
+        return 1;
+    delete this;
+    return 0;
+}
+
+int QOutput::refCount() const { return m_refCount.load(std::memory_order_relaxed); }
+
+QString QOutput::channelName() const { return qChannelDisplayName(m_app, m_objectName); }
+
+QIfPtr<IfCmd> QOutput::setOutput(bool on)
+{
+    const QIfPtr<IfSetOutput> command = qCreateChannelMessage<IfSetOutput>(m_app);
+    if (!command)
+        return QIfPtr<IfCmd>();
+    command->req().on = on;
+    // The state follows when the provider reports it.
+    send(command.get());
+    return QIfPtr<IfCmd>(command);
+}
+
+bool QOutput::outputState() const
+{
+    // Read under the lock: the provider writes it from its own thread.
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    return m_state;
+}
+
+bool QOutput::setOutputState(bool on)
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        if (on == m_state)
+            return false;
+        m_state = on;
+        publish(on, true);
+    }
+    m_stateNotify.notify(nullptr, 0);
+    return true;
+}
+
+void QOutput::publish(bool state, bool changed)
+{
+    const QIfPtr<IfOutputNotify> message = qCreateChannelMessage<IfOutputNotify>(m_app);
+    if (!message)
+        return;
+    message->setFilter(m_filter.get());
+    message->data().state = state;
+    message->data().changed = changed;
+    m_messages.notify(message.get(), 0);
+}
+
+void QOutput::initState()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    const QIfPtr<IfOutputGetState> query = qCreateChannelMessage<IfOutputGetState>(m_app);
+    if (!query)
+        return;
+    query->req().notify = true;
+    if (m_observer) {
+        query->setObject(m_name.get());
+        m_observer->deliver(query.get());
+    } else {
+        query->setError(IfCmdBase::NoObject);
+    }
+}
+
+void QOutput::onConnected()
+{
+    // Asked later from "mainThread", never from inside connect.
+    m_initTask.set(this, &QOutput::initState);
+    m_initTask.queue();
+}
+
+bool QOutput::interceptPost(IfMsg* message)
+{
+    const QIfPtr<IfOutputNotify> notify = qChannelMessageAs<IfOutputNotify>(message);
+    if (!notify)
+        return false;
+    setOutputState(notify->data().state);
+    return true;
+}
+
+bool QOutput::interceptSend(IfMsgBase* message)
+{
+    const QIfPtr<IfOutputGetState> query = qChannelMessageAs<IfOutputGetState>(message);
+    if (!query)
+        return false;
+    if (!qSenderMaySeeChannel(query.get(), m_info)) {
+        query->setError(IfCmdBase::PermissionDenied);
+        return true;
+    }
+    query->res().state = m_state;
+    query->setResult(true);
+    if (query->req().notify)
+        publish(m_state, false);
+    return true;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "ifmsg.h"
+#include "ifobjectproxy.h"
+
+#include <QtCore/QString>
+
+// The consumer face of an input. Alarm-system sensors and zones offer it too, so any consumer of
+// inputs handles them as well.
+class IfInput : public IfObjectProxy
+{
+public:
+    Q_INTERFACE_ID("{4B21849A-1A5B-474F-881B-9916C9086568}")
+
+    // The channel's name in its device's schema; empty when unknown.
+    virtual QString channelName() const = 0;
+    // True while the input is active.
+    virtual bool inputState() const = 0;
+    // Fired (sender null, argument 0) after every change of the state.
+    virtual IfNotify* inputStateNotify() = 0;
+    // The operator's acknowledgement: an input that becomes active is uncommitted until committed.
+    virtual bool isCommitted() const = 0;
+    virtual IfNotify* committedNotify() = 0;
+    // Acknowledges the input; the command that does it where the provider must act, else null.
+    virtual QIfPtr<IfCmd> commit() = 0;
+};
