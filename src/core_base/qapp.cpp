@@ -1,6 +1,7 @@
 #include "qapp.h"
 
 #include "alarmsystem/qalarmsystemmessages.h"
+#include "archive/qcorearchive.h"
 #include "general/qcmdservermessages.h"
 #include "general/qgeneralmessages.h"
 #include "qalarmsystemeventinfo.h"
@@ -154,10 +155,10 @@ QApp::QApp(const QString& appFolder, const QStringList& arguments, const QString
     m_watchdog.reset(new QSystemWatchdog(this));
     QAppCrashHandlerStandIn* crash = m_crashHandler.get();
     m_watchdog->setRestartHook([crash] { crash->restart(); });
-    m_archive.reset(new QAppArchiveStandIn(this));
+    m_archive.reset(new QCoreArchive(this, QCoreArchive::ReaderCount));
 
-    m_archive->setReaderTitle(0, QCoreApplication::translate("QApp", "Remote archives"));
-    m_archive->setReaderTitle(1, QCoreApplication::translate("QApp", "Local archives"));
+    m_archive->setReaderName(QCoreArchive::RemoteReader, QCoreApplication::translate("QApp", "Remote archives"));
+    m_archive->setReaderName(QCoreArchive::LocalReader, QCoreApplication::translate("QApp", "Local archives"));
 
     m_housekeeping.reset(new QCoreTask(static_cast<IfTaskScheduler*>(m_mainThread.get())));
     m_housekeeping->set(this, &QApp::housekeeping);
@@ -430,6 +431,7 @@ bool QApp::queryInterface(const QGuid& iid, void** out)
 
 IfCmdLine* QApp::cmdLine() { return m_cmdLine.get(); }
 IfMediaCodecFactory* QApp::codecs() { return m_codecs->factory(); }
+IfArchive* QApp::archive() { return m_archive.get(); }
 IfObjectManager* QApp::objects() { return m_objects.get(); }
 IfTaskQueue* QApp::cpuPool() { return m_cpuPool.get(); }
 IfTaskQueue* QApp::taskPool() { return m_taskPool.get(); }

@@ -14,8 +14,8 @@
 
 #include <memory>
 
-class QAppArchiveStandIn;
 class QAppCmdDispatcherStandIn;
+class QCoreArchive;
 class QAppCodecFactoryStandIn;
 class QAppCrashHandlerStandIn;
 class QAppFrameAllocatorStandIn;
@@ -74,8 +74,7 @@ public:
     IfSchedulerItemFactory* schedulerItems() override { return nullptr; }
     // Null until the network manager exists; its thread is networkThread().
     IfNetworkManager* network() override { return nullptr; }
-    // Null until the archive service exists.
-    IfArchive* archive() override { return nullptr; }
+    IfArchive* archive() override;
     IfNetworkCmdDispatcher* cmdDispatcher() override;
     IfSystemWatchdog* watchdog() override;
     QThread* mainThreadObject() override;
@@ -141,7 +140,7 @@ private:
     QIoManager m_ioManager;
     std::unique_ptr<QDeviceManager> m_devices;
     std::unique_ptr<QAppSchedulerItemsStandIn> m_schedulerItems;
-    std::unique_ptr<QAppArchiveStandIn> m_archive;
+    std::unique_ptr<QCoreArchive> m_archive;
     std::unique_ptr<QAppCmdDispatcherStandIn> m_cmdDispatcher;
     std::unique_ptr<QCoreTask> m_housekeeping;
     std::unique_ptr<QAppNetworkStandIn> m_network;

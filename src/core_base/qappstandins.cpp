@@ -45,12 +45,3 @@ void QAppCmdDispatcherStandIn::post(const QString& objectName, IfMsgBase* msg, c
 
 QAppSchedulerItemsStandIn::QAppSchedulerItemsStandIn(IfApp* app) { Q_UNUSED(app) }
 
-QAppArchiveStandIn::QAppArchiveStandIn(IfApp* app) { Q_UNUSED(app) }
-
-void QAppArchiveStandIn::setReaderTitle(int index, const QString& title)
-{
-    if (index >= 0 && index < m_titles.size())
-        m_titles[index] = title;
-}
-
-QString QAppArchiveStandIn::readerTitle(int index) const { return m_titles.value(index); }

@@ -13,7 +13,7 @@
 class IfApp;
 
 // Stand-ins for the engine managers whose real classes live in modules the engine root does not link
-// yet (network, archive, scheduler items, crash handling), and for the media managers of a program that
+// yet (network, scheduler items, crash handling), and for the media managers of a program that
 // does not link the media library. Each does the least its place in the start-up and shut-down
 // sequence needs, so that every step runs; the real class replaces it.
 
@@ -74,18 +74,6 @@ public:
 
 private:
     std::atomic<bool> m_routing { false };
-};
-
-// The archive service: only the titles of its two readers.
-class QAppArchiveStandIn
-{
-public:
-    explicit QAppArchiveStandIn(IfApp* app);
-    void setReaderTitle(int index, const QString& title);
-    QString readerTitle(int index) const;
-
-private:
-    QStringList m_titles { QString(), QString() };
 };
 
 // The crash handler: nothing is installed; a restart asked for by the watchdog is only counted.

@@ -3,6 +3,7 @@
 #include "ifapp.h"
 #include "ifobjectmanager.h"
 #include "qobjectfactory.h"
+#include "archive/qcorearchivemap.h"
 #include "qalarmsystemsensor.h"
 #include "qalarmsystemzone.h"
 #include "qdoor.h"
@@ -38,6 +39,7 @@ void registerObjectFactories(IfApp* app)
     add<QAlarmSystemZone>(app, objects, "zone");
     add<QObjectProxy>(app, objects, "scheduler");
     add<QObjectProxy>(app, objects, "kols");
+    add<QCoreArchiveMap>(app, objects, "map");
     add<QObjectProxy>(app, objects, "serial");
     add<QPosChannel>(app, objects, "pos");
     add<QObjectProxy>(app, objects, "app");

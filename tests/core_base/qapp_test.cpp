@@ -2,6 +2,8 @@
 #include "core_utils/qnullmediacodecfactory.h"
 #include "ifplugin.h"
 #include "ifalarmsystemsensor.h"
+#include "ifarchive.h"
+#include "ifarchivemap.h"
 #include "ifalarmsystemzone.h"
 #include "ifdoor.h"
 #include "ifinput.h"
@@ -360,6 +362,7 @@ TEST_F(QAppTest, RuntimeObjectsAreCreatedOnLookup)
         { "pos.live.0.dev1.1", offers<IfPosChannel>, true },
         { "scheduler.tasks", offers<IfVideoChannel>, false },
         { "kols.client", offers<IfVideoChannel>, false },
+        { "map.archive.cam1", offers<IfArchiveMap>, true },
         { "serial.port.dev1.1", offers<IfVideoChannel>, false },
         { "app.state", offers<IfVideoChannel>, false },
     };
@@ -375,6 +378,12 @@ TEST_F(QAppTest, RuntimeObjectsAreCreatedOnLookup)
         EXPECT_TRUE(app.objects()->contains(QLatin1String(c.name)));
         EXPECT_EQ(c.offers(first), c.offered);
     }
+    // The archive service has its two readers, named for the operators.
+    IfArchive* archive = app.archive();
+    ASSERT_NE(archive, nullptr);
+    ASSERT_EQ(archive->readerCount(), 2);
+    EXPECT_EQ(archive->reader(0)->name(), QStringLiteral("Remote archives"));
+    EXPECT_EQ(archive->reader(1)->name(), QStringLiteral("Local archives"));
     IfUnknownObject* none = nullptr;
     EXPECT_FALSE(app.objects()->object(QStringLiteral("nosuchtype.x"), IfUnknownObject::IID,
         reinterpret_cast<void**>(&none)));

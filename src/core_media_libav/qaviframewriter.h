@@ -1,0 +1,127 @@
+#pragma once
+
+#include "qaviframewritertextoptions.h"
+#include "qframeresizer.h"
+
+#include <QtCore/QSize>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtGui/QImage>
+
+class IfAppLog;
+class IfFrame;
+class IfFrameAllocator;
+class IfMediaCodecFactory;
+class IfMediaObject;
+struct AVFormatContext;
+struct AVOutputFormat;
+struct AVStream;
+
+// Writes the encoded video frames of an export into container files (AVI, MP4, whatever the extension
+// names): as they are, or decoded, scaled and encoded again as MPEG-4, optionally with the camera
+// name, date, time and point-of-sale receipts burned in. Every file starts with a key frame; a change
+// of codec or picture size, or a file that outgrows the part limit, starts the next part
+// ("name_01.ext", "name_02.ext", ...). Existing files are never overwritten. One thread at a time.
+class QAviFrameWriter
+{
+public:
+    enum Result {
+        Written = 0,
+        Skipped = 1,
+        WriteFailed = -1,
+        ScaleFailed = -2,
+        OverlayFailed = -3,
+        StartFailed = -4,
+    };
+    static constexpr qint64 DefaultPartLimit = 1073741823;
+
+    // None is owned; the log may be null.
+    QAviFrameWriter(IfAppLog* log, IfFrameAllocator* allocator, IfMediaCodecFactory* codecs);
+    ~QAviFrameWriter();
+    QAviFrameWriter(const QAviFrameWriter&) = delete;
+    QAviFrameWriter& operator=(const QAviFrameWriter&) = delete;
+
+    // False when the folder does not exist, the name holds a path separator or no container format
+    // matches its extension (the part after the last dot).
+    bool open(const QString& folder, const QString& fileName);
+    // A width or height below 1 keeps the frames' picture size.
+    void setFrameSize(const QSize& size);
+    void setOverlay(bool enabled, const QString& cameraName, const QKolsAviTextOptions& settings);
+    // One of Result.
+    int writeFrame(IfFrame* frame);
+    // Finishes the open file; false when finishing it, or any write of the export, failed on the output.
+    bool close();
+
+    // Bytes a file may grow to before the next part starts.
+    void setPartLimit(qint64 bytes) { m_partLimit = bytes; }
+    // The files of this export so far, under their current names.
+    QStringList files() const { return m_files; }
+    bool isFileOpen() const { return m_outputFileOpened; }
+    // The overlay colour as Y, Cb, Cr.
+    int textY() const { return m_textY; }
+    int textU() const { return m_textU; }
+    int textV() const { return m_textV; }
+
+private:
+    enum class Coded { Ok, Skip, Fail };
+
+    bool makeContext();
+    void makeCodecs();
+    void releaseCodecs();
+    Coded reencode(IfFrame* frame, bool overlay, IfFrame** out);
+    bool startFile(IfFrame* frame);
+    QString nextFileName();
+    bool writePacket(IfFrame* frame, bool key);
+    // Ends the open file; false when the output failed.
+    bool closeFile();
+    // A failure of the output (full disk, size limit of the process, I/O error) ends the export.
+    void outputFailed();
+    bool updateMasks(IfFrame* picture);
+    void drawMasks(int width, int height);
+    void burn(IfFrame* picture);
+    bool ffmpegResult(int result);
+    void message(const QString& text, bool error = true);
+
+    IfAppLog* const m_log;
+    IfFrameAllocator* const m_allocator;
+    IfMediaCodecFactory* const m_codecs;
+
+    QString m_folder;
+    QString m_baseName = QStringLiteral("video");
+    QString m_extension = QStringLiteral("mp4");
+    // The base name chosen for this export's files (the asked one, or a free one next to it).
+    QString m_fileBase;
+    const AVOutputFormat* m_outputFormat = nullptr;
+    AVFormatContext* m_formatContext = nullptr;
+    AVStream* m_stream = nullptr;
+    int m_width = 0;
+    int m_height = 0;
+    int m_codec = 0;
+    bool m_outputFileOpened = false;
+    bool m_failed = false;
+    int m_part = 0;
+    qint64 m_previousTime = 0;
+    qint64 m_presentationTime = 0;
+    qint64 m_partLimit = DefaultPartLimit;
+    QStringList m_files;
+
+    IfMediaObject* m_decoder = nullptr;
+    IfMediaObject* m_encoder = nullptr;
+    QSize m_frameSize { -1, -1 };
+    QFrameResizer m_resizer;
+
+    bool m_overlay = false;
+    QString m_cameraName;
+    QKolsAviTextOptions m_settings;
+    QString m_date;
+    QString m_time;
+    QString m_receipts[4];
+    QImage m_textMask;
+    QImage m_outlineMask;
+    int m_textY = 0;
+    int m_textU = 128;
+    int m_textV = 128;
+    static constexpr int OutlineY = 31;
+    static constexpr int OutlineU = 128;
+    static constexpr int OutlineV = 128;
+};
