@@ -2,6 +2,7 @@
 
 #include "alarmsystem/qalarmsystemmessages.h"
 #include "archive/qcorearchive.h"
+#include "ifaudiobackmixer.h"
 #include "general/qcmdservermessages.h"
 #include "general/qgeneralmessages.h"
 #include "qalarmsystemeventinfo.h"
@@ -152,6 +153,8 @@ QApp::QApp(const QString& appFolder, const QStringList& arguments, const QString
     }
     if (!m_codecs)
         m_codecs.reset(new QAppCodecFactoryStandIn);
+    if (media.audioBackMixers)
+        m_audioBackMixers.reset(media.audioBackMixers(this));
     m_watchdog.reset(new QSystemWatchdog(this));
     QAppCrashHandlerStandIn* crash = m_crashHandler.get();
     m_watchdog->setRestartHook([crash] { crash->restart(); });
@@ -177,6 +180,7 @@ QApp::~QApp()
     m_watchdog.reset();
     m_housekeeping.reset();
     m_archive.reset();
+    m_audioBackMixers.reset();
     m_codecs.reset();
     m_coreSettings = QIfPtr<IfSettings>();
     m_schedulerItems.reset();
@@ -426,6 +430,10 @@ void QApp::warning(const QString& text) { m_log.warning(text, QString(), Categor
 
 bool QApp::queryInterface(const QGuid& iid, void** out)
 {
+    if (out && m_audioBackMixers && iid == IfAudioBackMixerFactory::IID) {
+        *out = m_audioBackMixers.get();
+        return true;
+    }
     return qLookupInterface<IfApp, IfUnknownInterface>(static_cast<IfApp*>(this), iid, out);
 }
 

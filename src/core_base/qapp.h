@@ -16,6 +16,7 @@
 
 class QAppCmdDispatcherStandIn;
 class QCoreArchive;
+class IfAudioBackMixerFactory;
 class QAppCodecFactoryStandIn;
 class QAppCrashHandlerStandIn;
 class QAppFrameAllocatorStandIn;
@@ -41,7 +42,8 @@ public:
     // goes on; "threads.stopTimeoutMsec" overrides it.
     static constexpr int ThreadsStopTimeoutMsec = 30000;
 
-    // media makes the frame allocator and the codec factory; empty makers leave the stand-ins.
+    // media makes the frame allocator, the codec factory and the mixer factory; empty makers leave the
+    // stand-ins (and no mixers).
     QApp(const QString& appFolder, const QStringList& arguments, const QString& name, bool echo,
         bool crashHandling, const QAppMediaMakers& media = QAppMediaMakers());
     ~QApp() override;
@@ -135,6 +137,7 @@ private:
     std::unique_ptr<IfFrameAllocator> m_frameAllocator;
     std::unique_ptr<QSystemWatchdog> m_watchdog;
     std::unique_ptr<IfAppCodecs> m_codecs;
+    std::unique_ptr<IfAudioBackMixerFactory> m_audioBackMixers;
     // The core settings group the codec factory reads; held as long as the factory lives.
     QIfPtr<IfSettings> m_coreSettings;
     QIoManager m_ioManager;

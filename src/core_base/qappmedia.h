@@ -2,7 +2,9 @@
 
 #include <functional>
 
+class IfApp;
 class IfAppLog;
+class IfAudioBackMixerFactory;
 class IfCmdLine;
 class IfFrameAllocator;
 class IfMediaCodecFactory;
@@ -28,4 +30,7 @@ struct QAppMediaMakers
     std::function<IfFrameAllocator*()> frameAllocator;
     // log, command line, core settings group, CPU pool, frame allocator; none of them is owned.
     std::function<IfAppCodecs*(IfAppLog*, IfCmdLine*, QSettings*, IfTaskQueue*, IfFrameAllocator*)> codecs;
+    // The maker of the audio back channels' mixers, which the engine root answers through its
+    // queryInterface; without it back channels cannot mix.
+    std::function<IfAudioBackMixerFactory*(IfApp*)> audioBackMixers;
 };

@@ -5,6 +5,8 @@
 #include "qobjectfactory.h"
 #include "archive/qcorearchivemap.h"
 #include "qalarmsystemsensor.h"
+#include "qaudiobackchannel.h"
+#include "qaudiochannel.h"
 #include "qalarmsystemzone.h"
 #include "qdoor.h"
 #include "qinput.h"
@@ -12,6 +14,7 @@
 #include "qoutput.h"
 #include "qposchannel.h"
 #include "qvideochannel.h"
+#include "qvideoplaybackchannel.h"
 
 namespace {
 
@@ -32,10 +35,13 @@ void registerObjectFactories(IfApp* app)
         return;
     add<QObjectProxy>(app, objects, "object");
     add<QVideoChannel>(app, objects, "video");
+    add<QVideoPlaybackChannel>(app, objects, "videoPlayback");
     add<QInput>(app, objects, "input");
     add<QOutput>(app, objects, "output");
     add<QDoor>(app, objects, "door");
     add<QAlarmSystemSensor>(app, objects, "sensor");
+    add<QAudioChannel>(app, objects, "audio");
+    add<QAudioBackChannel>(app, objects, "audioback");
     add<QAlarmSystemZone>(app, objects, "zone");
     add<QObjectProxy>(app, objects, "scheduler");
     add<QObjectProxy>(app, objects, "kols");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "general/qaudiomessages.h"
+#include "ifaudiosource.h"
 #include "ifobjectproxy.h"
 #include "ifobjectproxyservice.h"
 
@@ -15,6 +17,13 @@ public:
 
     virtual bool hasSessions() = 0;
     virtual bool hasSession(const QString& sessionId) = 0;
+
+    // Added later; the defaults describe a channel without sessions.
+    // Copies of the published session identifiers, their users and the provider's state.
+    virtual QAudioBackSessionData sessionData() { return QAudioBackSessionData(); }
+    virtual int sessionState() { return 0; }
+    // Fired with a null sender after the session data changed.
+    virtual IfNotify* sessionNotify() { return nullptr; }
 };
 
 // The provider face of an audio back channel.
@@ -27,4 +36,11 @@ public:
     virtual void setReturnData(bool on) = 0;
     virtual void setIdleTimeout(int msec) = 0;
     virtual void pushFrame(const QString& sessionId, IfFrame* frame, int maxBufferSize) = 0;
+
+    // Added later; the defaults describe a channel that cannot mix.
+    // Publishes the data as "AudioBackSessionStateNotify" when it differs from the current one.
+    virtual void setSessionData(const QAudioBackSessionData&) { }
+    // The mixed sound of every session; valid while the caller holds the channel. Null when the
+    // channel offers none.
+    virtual IfAudioSource* audioSource() { return nullptr; }
 };

@@ -3,6 +3,8 @@
 #include "ifobjectproxy.h"
 #include "ifobjectproxyservice.h"
 
+#include <QtCore/QString>
+
 class IfFrame;
 class IfNotify;
 
@@ -18,6 +20,23 @@ public:
     // False when the count reached 0; a release at 0 is reported.
     virtual bool rawRelease() = 0;
     virtual bool encRelease() = 0;
+
+    // Added later; the defaults describe a channel without a schema name or frame notifiers.
+    // The channel's name in its device's schema.
+    virtual QString name() const { return QString(); }
+    // The sample rate and the sample count of the last raw frame; 0 until one passed. Null outs
+    // are skipped.
+    virtual void audioFormat(int* sampleRate, int* samples) const
+    {
+        if (sampleRate)
+            *sampleRate = 0;
+        if (samples)
+            *samples = 0;
+    }
+    // Fired with every frame the provider sends (the frame as sender, argument 0).
+    virtual IfNotify* encodedNotify() { return nullptr; }
+    // Fired with every raw audio frame (the frame as sender, argument 0).
+    virtual IfNotify* rawNotify() { return nullptr; }
 };
 
 // The provider face of an audio channel object.

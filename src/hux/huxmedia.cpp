@@ -1,6 +1,7 @@
 #include "huxmedia.h"
 
 #include "core_base/qappmedia.h"
+#include "core_media/qaudiobackmixerfactory.h"
 #include "core_media/qmediacodecfactory.h"
 #include "core_media/qmediaframeallocator.h"
 #include "core_media_ipp/qmediabackendipp.h"
@@ -55,5 +56,7 @@ IfAppCodecs* makeCodecs(IfAppLog* log, IfCmdLine* cmdLine, QSettings* coreSettin
     HUX_ADD_BACKEND(factory, new QMediaBackendIPP(), "core->codecs()->addBackend(new QMediaBackendIPP())");
     return new HuxCodecs(factory);
 }
+
+IfAudioBackMixerFactory* makeAudioBackMixers(IfApp* app) { return new QAudioBackMixerFactory(app); }
 
 } // namespace huxmedia

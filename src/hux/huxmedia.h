@@ -2,7 +2,9 @@
 
 #include <QtCore/QStringList>
 
+class IfApp;
 class IfAppCodecs;
+class IfAudioBackMixerFactory;
 class IfAppLog;
 class IfCmdLine;
 class IfFrameAllocator;
@@ -17,5 +19,7 @@ IfFrameAllocator* makeFrameAllocator();
 // The codec factory with its back ends added, in the engine root's shape.
 IfAppCodecs* makeCodecs(IfAppLog* log, IfCmdLine* cmdLine, QSettings* coreSettings, IfTaskQueue* cpuPool,
     IfFrameAllocator* frameAllocator);
+// The maker of the audio back channels' mixers.
+IfAudioBackMixerFactory* makeAudioBackMixers(IfApp* app);
 
 } // namespace huxmedia

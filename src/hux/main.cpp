@@ -46,6 +46,7 @@ int main(int argc, char** argv)
         QAppMediaMakers media;
         media.frameAllocator = huxmedia::makeFrameAllocator;
         media.codecs = huxmedia::makeCodecs;
+        media.audioBackMixers = huxmedia::makeAudioBackMixers;
         QApp engine(QCoreApplication::applicationDirPath(), QCoreApplication::arguments(), QStringLiteral("hux"),
             false, true, media);
         QWinHelpers::setShutdownAllowed(

@@ -1,7 +1,11 @@
 #include "ifframeallocator.h"
 #include "core_utils/qnullmediacodecfactory.h"
 #include "ifplugin.h"
+#include "fakeaudiobackmixer.h"
 #include "ifalarmsystemsensor.h"
+#include "ifaudiobackchannel.h"
+#include "ifaudiochannelservice.h"
+#include "ifplaybackchannel.h"
 #include "ifarchive.h"
 #include "ifarchivemap.h"
 #include "ifalarmsystemzone.h"
@@ -354,6 +358,9 @@ TEST_F(QAppTest, RuntimeObjectsAreCreatedOnLookup)
     const Case cases[] = {
         { "object.pos", offers<IfVideoChannel>, false },
         { "video.live.0.dev1.1", offers<IfVideoChannel>, true },
+        { "videoPlayback.live.0.dev1.1", offers<IfPlaybackChannel>, true },
+        { "audio.live.0.dev1.1", offers<IfAudioChannel>, true },
+        { "audioback.live.0.dev1.1", offers<IfAudioBackChannel>, true },
         { "input.live.0.dev1.1", offers<IfInput>, true },
         { "output.live.0.dev1.1", offers<IfOutput>, true },
         { "door.live.0.dev1.1", offers<IfDoor>, true },
@@ -411,10 +418,29 @@ TEST_F(QAppTest, MediaMakersReplaceTheStandInsAndAreDrivenAroundThePlugins)
         given = { log, cmdLine, settings ? settings->fileName() : QString(), cpuPool, frames };
         return codecs = new RecordingCodecs(&stages, &codecsDeleted);
     };
+    FakeAudioBackMixerFactory* mixers = nullptr;
+    IfApp* mixersApp = nullptr;
+    media.audioBackMixers = [&](IfApp* app) -> IfAudioBackMixerFactory* {
+        mixersApp = app;
+        return mixers = new FakeAudioBackMixerFactory([] { return qint64(0); });
+    };
     {
         QApp app(m_dir.path(), arguments(), QString(), false, false, media);
         ASSERT_NE(allocator, nullptr);
         ASSERT_NE(codecs, nullptr);
+        // The engine root answers the mixer factory, and a back channel mixes through it.
+        ASSERT_NE(mixers, nullptr);
+        EXPECT_EQ(mixersApp, static_cast<IfApp*>(&app));
+        IfAudioBackMixerFactory* answered = nullptr;
+        EXPECT_TRUE(app.query(&answered));
+        EXPECT_EQ(answered, mixers);
+        IfAudioBackChannelService* back = nullptr;
+        ASSERT_TRUE(app.objects()->object(QStringLiteral("audioback.live.0.dev1.1"), IfAudioBackChannelService::IID,
+            reinterpret_cast<void**>(&back)));
+        back->setMixing(true);
+        EXPECT_EQ(mixers->made(), 1);
+        back->setMixing(false);
+        back->release();
         EXPECT_EQ(app.frameAllocator(), allocator);
         EXPECT_EQ(app.codecs(), static_cast<IfMediaCodecFactory*>(codecs));
         EXPECT_EQ(given.log, app.log());
