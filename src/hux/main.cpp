@@ -1,6 +1,8 @@
+#include "core_plugin_http/qcorepluginhttp.h"
 #include "huxmedia.h"
 #include "platform/winhelpers/qwinhelpers.h"
 #include "qapp.h"
+#include "qassert.h"
 #include "qmessagefamilies.h"
 
 #include "ifcmdline.h"
@@ -19,6 +21,15 @@
 
 namespace {
 int g_signalPipe[2] = { -1, -1 };
+
+// A plugin the engine refuses is reported as an assertion warning naming the call, and deleted.
+#define HUX_ADD_PLUGIN(engine, plugin, call)                                                                 \
+    do {                                                                                                     \
+        IfPlugin* added = (plugin);                                                                          \
+        if (!::qAssertL((engine).pluginManager()->addObject(added),                                          \
+                "Q_VERIFY(" call ") failed at main:" Q_ASSERTL_STR(__LINE__), "main", __LINE__))             \
+            delete added;                                                                                    \
+    } while (false)
 
 // Only wakes the main thread; the shut-down itself runs there.
 void onSignal(int)
@@ -52,6 +63,9 @@ int main(int argc, char** argv)
         QWinHelpers::setShutdownAllowed(
             engine.cmdLine()->value(QLatin1String(QWinHelpers::AllowShutdownOption), false).toBool());
         registerMessageFamilies(engine.ioManager());
+        // The HTTP/HTTPS API of the local device; its server runs only when its settings enable it.
+        HUX_ADD_PLUGIN(engine, new QCorePluginHttp(QStringLiteral("hux")),
+            "core->plugins()->addObject(new QCorePluginHttp(\"hux\"))");
         engine.init();
 
         if (engine.cmdLine()->value(QStringLiteral("quit")).toString() != QLatin1String("1")) {

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "http/qhttpmessages.h"
+#include "httphandler.h"
+#include "qcoretaskscheduler2.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtNetwork/QAbstractSocket>
+#include <QtNetwork/QSslCertificate>
+#include <QtNetwork/QSslError>
+#include <QtNetwork/QSslKey>
+
+#include <memory>
+
+class IfApp;
+class HttpRequest;
+class HttpResponse;
+class QSslSocket;
+class QTcpSocket;
+
+using tSocketDescriptor = qint64;
+
+// The TLS identity a listener loaded once for all its connections.
+struct HttpTlsIdentity
+{
+    QSslKey key;
+    QSslCertificate certificate;
+};
+
+// Serves one accepted connection: reads requests, answers the transport errors itself, hands each
+// complete request to a handler of the factory and keeps the connection alive between requests.
+class HttpConnectionHandler : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int DefaultTimeoutMs = 20000;
+    // How long a refused client is drained after our reply before the connection is dropped.
+    static constexpr int LingerMs = 2000;
+
+    // tls (not owned, read at construction) is used when the configuration asks for HTTPS.
+    HttpConnectionHandler(const QString& deviceId, IfApp* app, const QHttpConfigData& config,
+        HttpHandlerFactory factory, const HttpTlsIdentity* tls = nullptr);
+    ~HttpConnectionHandler() override;
+
+    int readRequestTimeout() const { return m_readRequestTimeout; }
+    int keepAliveTimeout() const { return m_keepAliveTimeout; }
+
+    // Numbers requests for their log sources, process-wide.
+    static int nextRequestNumber();
+
+signals:
+    void connectionFinished(HttpConnectionHandler* handler);
+
+public slots:
+    void handleConnection(tSocketDescriptor descriptor);
+    void readTimeout();
+    void read();
+    void disconnected();
+    void requestFinished();
+    void sslErrors(const QList<QSslError>& errors);
+    void error(QAbstractSocket::SocketError code);
+
+private:
+    void log(const QString& text) const;
+    void abortConnection(const QByteArray& reply);
+    void serveRequest();
+    // Releases the handler, and with it (once it is gone) the request and response it used.
+    void retireHandler();
+    void closeConnection();
+    void shutdownWhenSent();
+
+    QTcpSocket* m_tcpSocket = nullptr;
+    QSslSocket* m_sslSocket = nullptr;
+    QTimer m_timer;
+    std::unique_ptr<HttpRequest> m_request;
+    std::unique_ptr<HttpResponse> m_response;
+    QPointer<HttpHandler> m_handler;
+    IfApp* m_app;
+    QString m_deviceId;
+    QCoreTaskScheduler2 m_scheduler;
+    QHttpConfigData m_config;
+    int m_readRequestTimeout = DefaultTimeoutMs;
+    int m_keepAliveTimeout = DefaultTimeoutMs;
+    HttpHandlerFactory m_factory;
+    // After a transport error reply nothing more is read from the client.
+    bool m_closing = false;
+    bool m_finished = false;
+    bool m_lingering = false;
+};

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "http/qhttpmessages.h"
+#include "httpconnectionhandler.h"
+#include "httphandler.h"
+
+#include <QtCore/QList>
+#include <QtNetwork/QTcpServer>
+
+#include <memory>
+
+class IfApp;
+class QHttpServerState;
+
+// Listens on the configured address and port and hands every accepted connection to a connection
+// handler of its own, at most maxConnections at a time.
+class HttpListener : public QTcpServer
+{
+    Q_OBJECT
+
+public:
+    static constexpr int MaxConnections = 1000;
+
+    // Starts listening at once; the outcome shows in the state record and in isListening().
+    HttpListener(const QString& deviceId, QObject* parent, const QHttpConfigData& config,
+        QHttpServerState& state, IfApp* app, HttpHandlerFactory factory, int maxConnections = MaxConnections);
+    ~HttpListener() override;
+
+    int connectionCount() const { return m_handlers.size(); }
+
+signals:
+    void handleConnection(tSocketDescriptor descriptor);
+
+public slots:
+    void connectionFinished(HttpConnectionHandler* handler);
+
+protected:
+    void incomingConnection(qintptr descriptor) override;
+
+private:
+    bool loadTlsIdentity(QString* error);
+    void fail(const QString& state1, const QString& state2);
+    void log(const QString& text, const QString& source = "Http server") const;
+
+    QString m_deviceId;
+    QHttpServerState& m_state;
+    QHttpConfigData m_config;
+    IfApp* m_app;
+    QList<HttpConnectionHandler*> m_handlers;
+    HttpHandlerFactory m_factory;
+    int m_maxConnections;
+    // Only made for HTTPS: the TLS classes set up the TLS library for the thread.
+    std::unique_ptr<HttpTlsIdentity> m_tls;
+};

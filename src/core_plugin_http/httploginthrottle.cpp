@@ -1,0 +1,91 @@
+#include "httploginthrottle.h"
+
+#include <QtCore/QElapsedTimer>
+
+#include <algorithm>
+#include <vector>
+
+HttpLoginThrottle::HttpLoginThrottle(Clock clock)
+    : m_clock(std::move(clock))
+{
+    if (!m_clock) {
+        m_clock = [] {
+            static const QElapsedTimer started = [] {
+                QElapsedTimer timer;
+                timer.start();
+                return timer;
+            }();
+            return started.elapsed();
+        };
+    }
+}
+
+QString HttpLoginThrottle::key(const QString& address, const QString& login)
+{
+    // A line feed cannot occur in an address, so the pair is unambiguous.
+    return address + QLatin1Char('\n') + login;
+}
+
+qint64 HttpLoginThrottle::delay(const QString& address, const QString& login) const
+{
+    const qint64 now = m_clock();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto it = m_entries.constFind(key(address, login));
+    if (it == m_entries.constEnd() || it->blockedUntil <= now)
+        return 0;
+    return it->blockedUntil - now;
+}
+
+void HttpLoginThrottle::failed(const QString& address, const QString& login)
+{
+    const qint64 now = m_clock();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Entry& entry = m_entries[key(address, login)];
+    entry.failures = std::min(entry.failures + 1, 1000);
+    entry.last = now;
+    if (entry.failures >= FreeFailures) {
+        const int doublings = std::min(entry.failures - FreeFailures, 16);
+        entry.blockedUntil = now + std::min(BaseDelayMsec << doublings, MaxDelayMsec);
+    }
+    if (m_entries.size() > MaxEntries)
+        prune(now);
+}
+
+void HttpLoginThrottle::succeeded(const QString& address, const QString& login)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_entries.remove(key(address, login));
+}
+
+int HttpLoginThrottle::count() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_entries.size();
+}
+
+void HttpLoginThrottle::prune(qint64 now)
+{
+    // Pairs that have been quiet for longer than the longest delay carry no block any more.
+    for (auto it = m_entries.begin(); it != m_entries.end();) {
+        if (now - it->last > MaxDelayMsec && it->blockedUntil <= now)
+            it = m_entries.erase(it);
+        else
+            ++it;
+    }
+    if (m_entries.size() <= MaxEntries)
+        return;
+    std::vector<std::pair<qint64, QString>> byAge;
+    byAge.reserve(size_t(m_entries.size()));
+    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it)
+        byAge.emplace_back(it->last, it.key());
+    std::sort(byAge.begin(), byAge.end());
+    const int excess = m_entries.size() - MaxEntries;
+    for (int i = 0; i < excess; ++i)
+        m_entries.remove(byAge[size_t(i)].second);
+}
+
+HttpLoginThrottle* HttpLoginThrottle::shared()
+{
+    static HttpLoginThrottle throttle;
+    return &throttle;
+}

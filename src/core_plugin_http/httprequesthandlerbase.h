@@ -1,0 +1,86 @@
+#pragma once
+
+#include "httphandler.h"
+#include "ifunknown.h"
+#include "qcorecallback.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+
+class IfApp;
+class IfAudioChannel;
+class IfObjectProxy;
+class IfTaskScheduler;
+class IfUserEx;
+class IfVideoChannel;
+class HttpRequest;
+class HttpResponse;
+
+// The common part of every API request handler: Basic authentication against the "UserManager"
+// plugin (fail closed: without one only an installation that allows anonymous access is served),
+// the query parameters that address engine objects and channels, the no-cache headers and the
+// end-of-request signal. Every subscription goes through the callback holder, which queues onto the
+// connection's scheduler, so all handler code runs on the HTTP server thread.
+class HttpRequestHandlerBase : public HttpHandler
+{
+    Q_OBJECT
+
+public:
+    HttpRequestHandlerBase(int number, const QString& deviceId, QObject* parent, IfApp* app,
+        IfTaskScheduler* scheduler, const QHttpConfigData& config);
+    ~HttpRequestHandlerBase() override;
+
+    void serve(HttpRequest* request, HttpResponse* response) override;
+    virtual void handleRequest(HttpRequest* request, HttpResponse* response) = 0;
+
+    // The authenticated user; null for an anonymous request.
+    IfUnknownObject* user() const { return m_user.get(); }
+
+    QString requestDevice(const HttpRequest& request) const;
+    // Empty when the parameters address nothing.
+    QString requestObjectName(const HttpRequest& request) const;
+    bool findRequestObject(const HttpRequest& request, QIfPtr<IfObjectProxy>* proxy) const;
+    // Empty when the user (when given) may not use the channel.
+    QString requestChannelName(const HttpRequest& request, IfUnknownObject* user) const;
+    bool findVideoChannel(const HttpRequest& request, QIfPtr<IfVideoChannel>* channel) const;
+    bool findAudioChannel(const HttpRequest& request, QIfPtr<IfAudioChannel>* channel) const;
+
+    static void setNoCacheHeaders(HttpResponse* response, bool xml);
+    // The "Accept" header asks for JSON (compared case-sensitively).
+    static bool acceptsJson(const HttpRequest& request);
+    // Qt's JSON parser leaks on objects with repeated keys; such bodies never reach it.
+    static bool hasDuplicateJsonKeys(const QByteArray& json);
+    // The setting "httpAllowAnonymous" of the group "HttpConfig" (false when absent).
+    static bool allowsAnonymous(IfApp* app);
+    // A decimal number; false for an absent or malformed text.
+    static bool toNumber(const QByteArray& text, int* value);
+
+    // The warnings given once per process (open API, Basic over plain HTTP) may be given again.
+    static void resetOnceWarnings();
+
+    // The device of the local microphone: its audio is served to administrators only.
+    static constexpr const char* LocalAudioDevice = "localAudio";
+
+protected:
+    // Ends a request that has been answered completely; once only.
+    void finish();
+    // Sets the status and finishes; the connection adds the empty body.
+    void answer(int code, const QByteArray& text);
+    void logInfo(const QString& text) const;
+    void logWarning(const QString& text) const;
+    // The part of the path after "/api/".
+    static QByteArray apiName(const HttpRequest& request);
+    bool authenticateRequest(const HttpRequest& request, QIfPtr<IfUnknownObject>* user);
+
+    IfApp* m_app;
+    const int m_number;
+    const QString m_deviceId;
+    QCoreCallback m_callback;
+    HttpResponse* m_response = nullptr;
+    QIfPtr<IfUnknownObject> m_user;
+
+private:
+    template <class I> bool findChannel(const HttpRequest& request, QIfPtr<I>* channel) const;
+
+    bool m_finished = false;
+};

@@ -1,0 +1,229 @@
+#include "httprequesthandlercmd.h"
+
+#include "httprequest.h"
+#include "httpresponse.h"
+#include "ifapp.h"
+#include "ifcmdline.h"
+#include "ifiomanager.h"
+#include "ifnotify.h"
+#include "ifobjectproxy.h"
+#include "qassert.h"
+#include "qcorecallbackqueued.h"
+#include "qmsgorigin.h"
+#include "qxmlio.h"
+
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QXmlStreamReader>
+#include <QtCore/QXmlStreamWriter>
+
+HttpRequestHandlerCmd::~HttpRequestHandlerCmd()
+{
+    m_timer.stop();
+    // No queued completion may reach this handler once it is gone.
+    m_callback.disconnectAll();
+    if (m_command && !m_command->isFinished())
+        m_command->cancel();
+    m_command.reset();
+    m_message.reset();
+}
+
+int HttpRequestHandlerCmd::httpStatus(int commandStatus, QByteArray* reason)
+{
+    int code = 500;
+    QByteArray text = "Internal server error";
+    switch (commandStatus) {
+    case IfCmdBase::Success:
+        code = 200;
+        text = "OK";
+        break;
+    case IfCmdBase::Failed:
+    case IfCmdBase::InvalidArgument:
+        code = 400;
+        text = "Bad request";
+        break;
+    case IfCmdBase::PermissionDenied:
+        code = 403;
+        text = "Forbidden";
+        break;
+    case IfCmdBase::Timeout:
+        code = 408;
+        text = "Request timeout";
+        break;
+    case IfCmdBase::Unrecognized:
+    case IfCmdBase::NotSupported:
+        code = 501;
+        text = "Not implemented";
+        break;
+    default:
+        break;
+    }
+    if (reason)
+        *reason = text;
+    return code;
+}
+
+void HttpRequestHandlerCmd::handleRequest(HttpRequest* request, HttpResponse* response)
+{
+    m_response = response;
+    setNoCacheHeaders(response, true);
+    if (request->getMethod() != "POST") {
+        answer(405, "Method not allowed");
+        return;
+    }
+    executeRequest(request, response, m_user.get());
+}
+
+bool HttpRequestHandlerCmd::attachOrigin(
+    IfMsgBase* message, const HttpRequest& request, IfUnknownObject* user)
+{
+    // Without a user the installation allowed anonymous access: the message stays a local one.
+    if (!user)
+        return true;
+    QPeerUser peer;
+    if (!QPeerUser::make(user, &peer))
+        return false;
+    return qStampFromPeer(message, peer, request.peerAddress().toString());
+}
+
+template <class M, class FromJson, class FromXml>
+bool HttpRequestHandlerCmd::readBody(
+    const HttpRequest& request, M* message, FromJson fromJson, FromXml fromXml)
+{
+    const QByteArray body = request.getBody();
+    if (m_jsonMode && !hasDuplicateJsonKeys(body)) {
+        const QJsonDocument document = QJsonDocument::fromJson(body);
+        if (document.isObject() && fromJson(message, QJsonValue(document.object())))
+            return true;
+    }
+    QXmlStreamReader stream(body);
+    QXmlIoReader reader(&stream, m_app->frameAllocator());
+    return fromXml(message, reader);
+}
+
+bool HttpRequestHandlerCmd::createCommand(const HttpRequest& request, QIfPtr<IfCmd>* command)
+{
+    command->reset();
+    const QByteArray name = apiName(request);
+    IfCmd* created = nullptr;
+    if (name.isEmpty() || !m_app->ioManager() || !m_app->ioManager()->create(name.constData(), &created)
+        || !created)
+        return false;
+    const QIfPtr<IfCmd> held = QIfPtr<IfCmd>::adopt(created);
+    const bool ok = readBody(
+        request, held.get(), [](IfCmd* c, const QJsonValue& v) { return c->requestFromJson(v); },
+        [](IfCmd* c, QXmlIoReader& r) { return c->readRequestXml(r); });
+    if (ok)
+        *command = held;
+    return ok;
+}
+
+bool HttpRequestHandlerCmd::createMessage(const HttpRequest& request, QIfPtr<IfMsg>* message)
+{
+    message->reset();
+    const QByteArray name = apiName(request);
+    IfMsg* created = nullptr;
+    if (name.isEmpty() || !m_app->ioManager() || !m_app->ioManager()->create(name.constData(), &created)
+        || !created)
+        return false;
+    const QIfPtr<IfMsg> held = QIfPtr<IfMsg>::adopt(created);
+    const bool ok = readBody(
+        request, held.get(), [](IfMsg* m, const QJsonValue& v) { return m->dataFromJson(v); },
+        [](IfMsg* m, QXmlIoReader& r) { return m->readDataXml(r); });
+    if (ok)
+        *message = held;
+    return ok;
+}
+
+void HttpRequestHandlerCmd::executeRequest(
+    HttpRequest* request, HttpResponse* response, IfUnknownObject* user)
+{
+    m_response = response;
+    QIfPtr<IfObjectProxy> object;
+    if (!findRequestObject(*request, &object)) {
+        answer(404, "Not found");
+        return;
+    }
+    m_jsonMode = acceptsJson(*request);
+
+    QIfPtr<IfCmd> command;
+    if (createCommand(*request, &command)) {
+        if (!attachOrigin(command.get(), *request, user)) {
+            answer(403, "Forbidden");
+            return;
+        }
+        m_command = command;
+        if (!m_callback.connectEmpty(
+                m_command->notifier(), this, &HttpRequestHandlerCmd::onCommandFinished)) {
+            m_command.reset();
+            answer(500, "Internal server error");
+            return;
+        }
+        int timeout = DefaultCommandTimeoutMsec;
+        if (m_app->cmdLine()) {
+            bool ok = false;
+            const int configured
+                = m_app->cmdLine()->value(QStringLiteral("httpServer.commandTimeout"), timeout).toInt(&ok);
+            if (ok && configured > 0)
+                timeout = configured;
+        }
+        m_timer.setSingleShot(true);
+        connect(&m_timer, &QTimer::timeout, this, &HttpRequestHandlerCmd::onTimeout);
+        m_timer.start(timeout);
+        object->send(m_command.get());
+        return;
+    }
+
+    QIfPtr<IfMsg> message;
+    if (createMessage(*request, &message)) {
+        if (!attachOrigin(message.get(), *request, user)) {
+            answer(403, "Forbidden");
+            return;
+        }
+        m_message = message;
+        object->send(m_message.get());
+        m_message.reset();
+        answer(200, "OK");
+        return;
+    }
+    answer(400, "Bad request");
+}
+
+void HttpRequestHandlerCmd::onTimeout()
+{
+    if (!m_command || m_command->isFinished())
+        return;
+    logInfo(QStringLiteral("Command timeout"));
+    // Completes the command (the provider's later result is refused) and runs onCommandFinished.
+    m_command->setError(IfCmdBase::Timeout);
+}
+
+void HttpRequestHandlerCmd::onCommandFinished()
+{
+    if (!m_command || !m_command->isFinished())
+        return;
+    m_timer.stop();
+    logInfo(QStringLiteral("Command finished"));
+    if (m_response) {
+        QByteArray reason;
+        const int code = httpStatus(m_command->state(), &reason);
+        m_response->setStatus(code, reason);
+        if (code == 200) {
+            QByteArray body;
+            if (m_jsonMode) {
+                const QJsonValue value = m_command->responseToJson();
+                Q_ASSERTL(value.isObject());
+                body = QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+            } else {
+                QXmlStreamWriter stream(&body);
+                stream.setAutoFormatting(false);
+                QXmlIoWriter writer(&stream);
+                m_command->writeResponseXml(writer);
+            }
+            m_response->write(body, true);
+        }
+    }
+    m_callback.disconnect(m_command->notifier());
+    m_command.reset();
+    finish();
+}

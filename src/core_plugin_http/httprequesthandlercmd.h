@@ -1,0 +1,42 @@
+#pragma once
+
+#include "httprequesthandlerbase.h"
+#include "ifmsg.h"
+
+#include <QtCore/QTimer>
+
+// POST /api/<name>: creates the command or notification registered under the name, reads the body
+// as JSON (when "Accept" asks for it) or XML, hands it to the addressed object and answers a command
+// with its response once it completes. A command that does not complete within the time limit
+// ("httpServer.commandTimeout", default 60000 ms) ends with status 6.
+class HttpRequestHandlerCmd : public HttpRequestHandlerBase
+{
+    Q_OBJECT
+
+public:
+    static constexpr int DefaultCommandTimeoutMsec = 60000;
+
+    using HttpRequestHandlerBase::HttpRequestHandlerBase;
+    ~HttpRequestHandlerCmd() override;
+
+    void handleRequest(HttpRequest* request, HttpResponse* response) override;
+
+    // The HTTP status and reason of a final command status.
+    static int httpStatus(int commandStatus, QByteArray* reason);
+
+private:
+    void executeRequest(HttpRequest* request, HttpResponse* response, IfUnknownObject* user);
+    bool createCommand(const HttpRequest& request, QIfPtr<IfCmd>* command);
+    bool createMessage(const HttpRequest& request, QIfPtr<IfMsg>* message);
+    // The body through the JSON reader (JSON mode only) and else the XML reader of the message.
+    template <class M, class FromJson, class FromXml>
+    bool readBody(const HttpRequest& request, M* message, FromJson fromJson, FromXml fromXml);
+    bool attachOrigin(IfMsgBase* message, const HttpRequest& request, IfUnknownObject* user);
+    void onCommandFinished();
+    void onTimeout();
+
+    QIfPtr<IfCmd> m_command;
+    QIfPtr<IfMsg> m_message;
+    bool m_jsonMode = false;
+    QTimer m_timer;
+};

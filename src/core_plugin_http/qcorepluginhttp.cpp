@@ -1,0 +1,165 @@
+#include "qcorepluginhttp.h"
+
+#include "ifapp.h"
+#include "ifapplog.h"
+#include "ifdeviceinfo.h"
+#include "ifdevicemanager.h"
+#include "ifsettings.h"
+#include "ifsettingsmanager.h"
+#include "qassert.h"
+#include "qhttpserver.h"
+#include "qobjectproxyobserver.h"
+
+#include <QtCore/QCoreApplication>
+
+namespace {
+
+const char* const ConfigObject = "object.network.server.http";
+
+QIfPtr<IfSettings> configGroup(IfApp* app)
+{
+    IfSettingsManagerEx* settings = app ? app->settings() : nullptr;
+    IfSettings* group = nullptr;
+    if (!settings || !settings->group("HttpConfig", &group) || !group)
+        return QIfPtr<IfSettings>();
+    return QIfPtr<IfSettings>::adopt(group);
+}
+
+} // namespace
+
+QCorePluginHttp::QCorePluginHttp(const QString& deviceId, HttpHandlerFactory factory)
+    : m_deviceId(deviceId)
+    , m_factory(std::move(factory))
+{
+}
+
+QCorePluginHttp::~QCorePluginHttp() { stopServer(); }
+
+bool QCorePluginHttp::queryInterface(const QGuid& iid, void** out)
+{
+    if (!out)
+        return false;
+    if (iid == IfUnknownInterface::IID || iid == IfPlugin::IID)
+        *out = static_cast<IfPlugin*>(this);
+    else if (iid == IfHttpServer::IID)
+        *out = static_cast<IfHttpServer*>(this);
+    else
+        *out = nullptr;
+    return *out != nullptr;
+}
+
+bool QCorePluginHttp::init(IfApp* app, const QString& pluginPath)
+{
+    Q_UNUSED(pluginPath)
+    IfApp* found = nullptr;
+    if (!app || !app->queryInterface(IfApp::IID, reinterpret_cast<void**>(&found)) || !found)
+        return false;
+    m_app = found;
+
+    if (m_app->ioManager())
+        registerHttpMessages(m_app->ioManager());
+
+    QIfPtr<IfDeviceInfo> device;
+    IfDeviceInfo* rawDevice = nullptr;
+    if (m_app->devices() && m_app->devices()->device(m_deviceId, &rawDevice) && rawDevice) {
+        device = QIfPtr<IfDeviceInfo>::adopt(rawDevice);
+        device->addConfigItem("HttpConfigView", ConfigObject,
+            QCoreApplication::translate("QCorePluginHttp", "Http server"), "web",
+            m_deviceId == "hux" ? "other" : "network");
+    }
+
+    if (!Q_ASSERTL(m_app->mainThread()))
+        return true;
+    m_proxy.reset(new QObjectProxyObserver(m_app->mainThread(), m_deviceId));
+    Q_VERIFY(
+        m_proxy->registerHandlerForAdmin<IfHttpGetConfiguration>(this, &QCorePluginHttp::getConfiguration));
+    Q_VERIFY(
+        m_proxy->registerHandlerForAdmin<IfHttpSetConfiguration>(this, &QCorePluginHttp::setConfiguration));
+
+    if (device)
+        Q_VERIFY(m_proxy->connectEx(m_app->objects(), device->configItemObject(ConfigObject)));
+    return true;
+}
+
+void QCorePluginHttp::load()
+{
+    const QHttpConfigData config = loadConfiguration();
+    if (config.isEnabled)
+        startServer(config);
+}
+
+void QCorePluginHttp::save() { stopServer(); }
+
+void QCorePluginHttp::exit() { m_proxy.reset(); }
+
+QHttpConfigData QCorePluginHttp::loadConfiguration() const
+{
+    QHttpConfigData config;
+    const QIfPtr<IfSettings> group = configGroup(m_app);
+    if (!group) {
+        config.www = true;
+        return config;
+    }
+    config.isEnabled = group->value("httpEnabled", "0").toBool();
+    config.interfaceAddr = group->value("httpInterface", "").toString();
+    config.port = group->value("httpPort", "8080").toInt();
+    config.www = group->value("httpWWW", true).toBool();
+    config.api = group->value("httpAPI", false).toBool();
+    config.https = group->value("httpHTTPS", false).toBool();
+    return config;
+}
+
+void QCorePluginHttp::saveConfiguration(const QHttpConfigData& config)
+{
+    const QIfPtr<IfSettings> group = configGroup(m_app);
+    if (!Q_ASSERTL(group))
+        return;
+    group->setValue("httpEnabled", config.isEnabled);
+    group->setValue("httpInterface", config.interfaceAddr);
+    group->setValue("httpPort", config.port);
+    group->setValue("httpWWW", config.www);
+    group->setValue("httpAPI", config.api);
+    group->setValue("httpHTTPS", config.https);
+    group->sync();
+}
+
+bool QCorePluginHttp::startServer(const QHttpConfigData& config)
+{
+    stopServer();
+    m_server.reset(new QHttpServer(m_app, config, m_deviceId, m_state, m_factory));
+    m_server->start(QThread::InheritPriority);
+    return m_server->waitUntilListening();
+}
+
+void QCorePluginHttp::stopServer()
+{
+    if (!m_server)
+        return;
+    m_server->stop();
+    m_server.reset();
+}
+
+void QCorePluginHttp::getConfiguration(int key, IfHttpGetConfiguration* command)
+{
+    Q_UNUSED(key)
+    if (!command)
+        return;
+    command->res().configuration = loadConfiguration();
+    m_state.get(&command->res().state1, &command->res().state2);
+    command->setResult(true);
+}
+
+void QCorePluginHttp::setConfiguration(int key, IfHttpSetConfiguration* command)
+{
+    Q_UNUSED(key)
+    if (!command)
+        return;
+    const QHttpConfigData config = command->req().configuration;
+    stopServer();
+    saveConfiguration(config);
+    bool ok = true;
+    // A listener that cannot bind is a failed command, not a success that shows only in the state texts.
+    if (config.isEnabled)
+        ok = startServer(config);
+    command->setResult(ok);
+}

@@ -1,0 +1,97 @@
+#include "qhttpserver.h"
+
+#include "httplistener.h"
+#include "ifapp.h"
+#include "ifapplog.h"
+#include "qhttpserverstate.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QEvent>
+
+#include <openssl/crypto.h>
+
+QHttpServer::QHttpServer(IfApp* app, const QHttpConfigData& config, const QString& deviceId,
+    QHttpServerState& state, HttpHandlerFactory factory)
+    : m_app(app)
+    , m_state(state)
+    , m_config(config)
+    , m_deviceId(deviceId)
+    , m_factory(std::move(factory))
+    , m_maxConnections(HttpListener::MaxConnections)
+{
+    setObjectName("httpServer");
+}
+
+QHttpServer::~QHttpServer() { stop(); }
+
+void QHttpServer::stop()
+{
+    // A finished thread has no event loop left to wake: quitting it again would write to a gone one.
+    if (isRunning())
+        quit();
+    {
+        std::lock_guard<std::mutex> lock(m_stopMutex);
+        m_quitSent = true;
+    }
+    m_stopCondition.notify_all();
+    wait();
+}
+
+bool QHttpServer::waitUntilListening(int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    QMutexLocker lock(&m_mutex);
+    while (!m_tried) {
+        if (!m_ready.wait(&m_mutex, deadline))
+            break;
+    }
+    return m_listening;
+}
+
+quint16 QHttpServer::boundPort() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_boundPort;
+}
+
+void QHttpServer::run()
+{
+    const QString address = m_config.interfaceAddr.isEmpty()
+        ? QString("port %1").arg(m_config.port)
+        : QString("%1:%2").arg(m_config.interfaceAddr).arg(m_config.port);
+    log("Starting Http server on " + address);
+    HttpListener* listener
+        = new HttpListener(m_deviceId, nullptr, m_config, m_state, m_app, m_factory, m_maxConnections);
+    {
+        QMutexLocker lock(&m_mutex);
+        m_tried = true;
+        m_listening = listener->isListening();
+        m_boundPort = m_listening ? listener->serverPort() : 0;
+        m_ready.wakeAll();
+    }
+    exec();
+    {
+        // The loop's wake-up descriptor goes with the thread; it must outlive the wake-up that quit
+        // wrote into it (and this hand-over tells thread checkers so).
+        std::unique_lock<std::mutex> lock(m_stopMutex);
+        m_stopCondition.wait(lock, [this] { return m_quitSent; });
+    }
+    delete listener;
+    // The connections the listener let go end here, on their own thread.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    {
+        QMutexLocker lock(&m_mutex);
+        m_listening = false;
+        m_boundPort = 0;
+    }
+    log("Stopping Http server on " + address);
+    // The TLS library keeps per-thread state that only an explicit stop frees.
+    OPENSSL_thread_stop();
+}
+
+void QHttpServer::log(const QString& text) const
+{
+    if (m_app && m_app->log())
+        m_app->log()->info(text, "Http server", "Core");
+}

@@ -1,0 +1,186 @@
+#include "httprequesthandlertestfixture.h"
+
+#include "httprequesthandlervideomjpeg.h"
+#include "ifvideostream.h"
+#include "qmediabackendipp.h"
+#include "qmediacodecfactory.h"
+#include "qvideochannel.h"
+#include "requiretool.h"
+
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTimer>
+
+namespace {
+
+const QString channelName = QStringLiteral("video..live..0..hux..0");
+
+// Width and height from a JPEG's start-of-frame segment; (0, 0) when there is none.
+QSize jpegSize(const QByteArray& jpeg)
+{
+    for (int i = 2; i + 9 < jpeg.size();) {
+        if (uchar(jpeg[i]) != 0xff)
+            return QSize();
+        const uchar marker = uchar(jpeg[i + 1]);
+        const int length = (uchar(jpeg[i + 2]) << 8) | uchar(jpeg[i + 3]);
+        if (marker >= 0xc0 && marker <= 0xc3) {
+            const int height = (uchar(jpeg[i + 5]) << 8) | uchar(jpeg[i + 6]);
+            const int width = (uchar(jpeg[i + 7]) << 8) | uchar(jpeg[i + 8]);
+            return QSize(width, height);
+        }
+        i += 2 + length;
+    }
+    return QSize();
+}
+
+class HttpMjpeg : public HttpApiTest
+{
+protected:
+    void SetUp() override
+    {
+        HttpApiTest::SetUp();
+        setAllowAnonymous(true);
+        app.setFrameAllocator(&allocator);
+        codecs = std::make_unique<QMediaCodecFactory>(nullptr, nullptr, nullptr, nullptr, &allocator);
+        codecs->addBackend(new QMediaBackendIPP);
+        codecs->init();
+        app.setCodecs(codecs.get());
+        const QIfPtr<QVideoChannel> created(new QVideoChannel(&app, channelName));
+        channel = created;
+        ASSERT_TRUE(channel->setStreamCount(3));
+        channel->setDecoding(false);
+        ASSERT_TRUE(objects.registerObject(channelName, static_cast<IfVideoChannel*>(created.get())));
+        provider = std::make_unique<QObjectProxyObserver>(mainThread.get(), QStringLiteral("hux"));
+        ASSERT_TRUE(provider->connectEx(&objects, channelName));
+        startServer();
+    }
+    void TearDown() override
+    {
+        stopServer();
+        provider.reset();
+        channel.reset();
+        HttpApiTest::TearDown();
+        codecs->exit();
+        codecs.reset();
+    }
+
+    QIfPtr<IfFrame> picture(int cx, int cy, qint64 time)
+    {
+        IfFrame* raw = nullptr;
+        EXPECT_TRUE(allocator.allocateVideo(&raw, cx, cy, 0) && raw);
+        QIfPtr<IfFrame> made = QIfPtr<IfFrame>::adopt(raw);
+        // A gradient, so that the encoder has something to do.
+        for (int i = 0; i < made->size(); ++i)
+            made->data()[i] = uchar((i * 7) & 0xff);
+        made->meta()->setTime(time);
+        return made;
+    }
+
+    std::unique_ptr<QMediaCodecFactory> codecs;
+    QIfPtr<QVideoChannel> channel;
+    std::unique_ptr<QObjectProxyObserver> provider;
+};
+
+TEST_F(HttpMjpeg, FfprobeReadsTheStreamAsMotionJpeg)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("ffprobe")).isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << "ffprobe";
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"),
+        { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("mpjpeg"),
+            QStringLiteral("-count_frames"), QStringLiteral("-read_intervals"), QStringLiteral("%+#3"),
+            QStringLiteral("-show_entries"), QStringLiteral("stream=codec_name,width,height,nb_read_frames"),
+            QStringLiteral("-of"), QStringLiteral("csv=p=0"), url(QStringLiteral("/api/mjpeg?channel=0")) });
+    ASSERT_TRUE(probe.waitForStarted(10000));
+    // A camera keeps delivering pictures while the reader is connected.
+    qint64 time = 1000;
+    QTimer camera;
+    QObject::connect(&camera, &QTimer::timeout, [&] {
+        time += 40;
+        channel->sendRawFrame(0, picture(320, 240, time).get());
+    });
+    camera.start(20);
+    EXPECT_TRUE(waitFor([&] { return probe.state() == QProcess::NotRunning; }));
+    camera.stop();
+    const QByteArray out = probe.readAllStandardOutput().trimmed();
+    EXPECT_TRUE(out.startsWith("mjpeg,320,240"))
+        << out.constData() << probe.readAllStandardError().constData();
+}
+
+TEST_F(HttpMjpeg, PicturesAreScaledToTheWantedSizeOrPassedWhenOnlyTheirSizeMatches)
+{
+    // Each sent picture with the size of its part; an empty size: no part.
+    using Sent = QList<QPair<QSize, QSize>>;
+    const struct
+    {
+        const char* query;
+        Sent sent;
+    } cases[] = {
+        { "channel=0&stream=0", { { { 320, 240 }, { 320, 240 } }, { { 640, 480 }, { 640, 480 } } } },
+        { "channel=0&stream=1&width=160&height=120",
+            { { { 320, 240 }, { 160, 120 } }, { { 160, 120 }, { 160, 120 } } } },
+        // One dimension alone cannot be scaled to: only pictures of that width pass.
+        { "channel=0&stream=2&width=640",
+            { { { 320, 240 }, QSize() }, { { 640, 480 }, { 640, 480 } }, { { 640, 360 }, { 640, 360 } } } },
+    };
+    // Each case on a stream of its own: a stream's last picture opens the next request on it.
+    int number = 0;
+    for (const auto& c : cases) {
+        IfVideoStream* stream = channel->stream(number);
+        QByteArray received;
+        auto socket = openStream(QByteArray("GET /api/mjpeg?") + c.query + " HTTP/1.1\r\nHost: x\r\n\r\n");
+        ASSERT_TRUE(socket);
+        ASSERT_TRUE(readUntil(
+            socket.get(), &received, [](const QByteArray& r) { return r.contains("\r\n\r\n\r\n"); }));
+        ASSERT_TRUE(waitFor([&] { return stream->hasRawConsumers(); }));
+        qint64 time = 0;
+        QList<HttpPart> parts;
+        QList<QSize> expected;
+        QByteArray head;
+        for (const auto& sent : c.sent) {
+            channel->sendRawFrame(number, picture(sent.first.width(), sent.first.height(), time += 10).get());
+            if (sent.second.isEmpty())
+                continue;
+            // One part at a time: a picture that finds the socket still busy would be dropped.
+            expected << sent.second;
+            readUntil(socket.get(), &received, [&](const QByteArray& r) {
+                return !splitMultipart(r, "videoBoundary", &head, &parts) || parts.size() >= expected.size();
+            });
+        }
+        ASSERT_TRUE(splitMultipart(received, "videoBoundary", &head, &parts));
+        ASSERT_EQ(parts.size(), expected.size()) << c.query;
+        for (int i = 0; i < parts.size(); ++i) {
+            EXPECT_EQ(parts[i].headers.value("content-type"), QByteArray("image/jpeg"));
+            EXPECT_EQ(jpegSize(parts[i].body), expected[i]) << c.query << " part " << i;
+        }
+        socket->abort();
+        EXPECT_TRUE(waitFor([&] { return !stream->hasRawConsumers(); }));
+        ++number;
+    }
+}
+
+TEST_F(HttpMjpeg, AStreamThatShowsAPictureSendsItFirst)
+{
+    // A consumer that was there before leaves the picture in the stream.
+    IfVideoStream* stream = channel->stream(0);
+    static int otherConsumer;
+    ASSERT_TRUE(stream->rawActivate(&otherConsumer, 0, 0));
+    channel->sendRawFrame(0, picture(320, 240, 5).get());
+    IfFrame* last = nullptr;
+    ASSERT_TRUE(stream->lastRawFrame(&last));
+    QIfPtr<IfFrame>::adopt(last);
+
+    QByteArray received;
+    auto socket = openStream("GET /api/mjpeg?channel=0 HTTP/1.1\r\nHost: x\r\n\r\n");
+    ASSERT_TRUE(socket);
+    QList<HttpPart> parts;
+    QByteArray head;
+    readUntil(socket.get(), &received, [&](const QByteArray& r) {
+        return !splitMultipart(r, "videoBoundary", &head, &parts) || !parts.isEmpty();
+    });
+    ASSERT_EQ(parts.size(), 1);
+    EXPECT_EQ(jpegSize(parts[0].body), QSize(320, 240));
+    stream->rawRelease(&otherConsumer);
+}
+
+} // namespace

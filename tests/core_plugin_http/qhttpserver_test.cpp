@@ -1,0 +1,545 @@
+#include "httphandler.h"
+#include "httprequest.h"
+#include "httpresponse.h"
+#include "qhttpserver.h"
+#include "qhttpserverstate.h"
+
+#include "fakeapp.h"
+#include "fakecmdline.h"
+#include "fakelog.h"
+#include "requiretool.h"
+
+#include <QtCore/QCryptographicHash>
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QFile>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QProcess>
+#include <QtCore/QSemaphore>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTemporaryFile>
+#include <QtCore/QTimer>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+// Answers with a JSON description of the request; a few paths exercise the other ways a handler
+// can end.
+class EchoHandler : public HttpHandler
+{
+public:
+    using HttpHandler::HttpHandler;
+
+    void serve(HttpRequest* request, HttpResponse* response) override
+    {
+        const QByteArray path = request->getPath();
+        if (path == "/throw")
+            throw std::runtime_error("handler failure");
+        if (path == "/late") {
+            // Answered from the event loop after serve has returned, as engine completions are.
+            QTimer::singleShot(0, this, [this, response] {
+                response->write("late", true);
+                emit requestFinished();
+            });
+            return;
+        }
+        if (path == "/stream") {
+            startStream(response, request->getParameter("parts").toInt());
+            return;
+        }
+        QJsonObject echo;
+        echo["method"] = QString::fromLatin1(request->getMethod());
+        echo["path"] = QString::fromUtf8(path);
+        echo["body"] = QString::fromUtf8(request->getBody());
+        echo["contentType"] = QString::fromLatin1(request->getHeader("content-type"));
+        echo["secure"] = request->isSecure();
+        echo["peer"] = request->peerAddress().toString();
+        QJsonObject params;
+        const auto map = request->getParameterMap();
+        for (auto it = map.constBegin(); it != map.constEnd(); ++it)
+            params[QString::fromUtf8(it.key())] = QString::fromUtf8(request->getParameter(it.key()));
+        echo["params"] = params;
+        QJsonObject files;
+        for (const QByteArray& field : request->uploadedFieldNames()) {
+            QTemporaryFile* file = request->getUploadedFile(field);
+            files[QString::fromUtf8(field)] = QString::fromLatin1(
+                QCryptographicHash::hash(file->readAll(), QCryptographicHash::Sha1).toHex());
+        }
+        echo["files"] = files;
+        response->setHeader("Content-Type", "application/json");
+        response->write(QJsonDocument(echo).toJson(QJsonDocument::Compact), true);
+        emit requestFinished();
+    }
+
+private:
+    // Parts of 64 KiB, written only while less than 256 KiB wait in the socket and resumed when it
+    // drains: a slow reader holds the writer back instead of growing the buffer.
+    void startStream(HttpResponse* response, int parts)
+    {
+        m_response = response;
+        m_left = parts;
+        response->setStreamMode(true);
+        response->setHeader("Content-Type", "application/octet-stream");
+        response->setDrainHandler([this] { pump(); });
+        pump();
+    }
+    void pump()
+    {
+        while (m_left > 0 && m_response->bytesToWrite() < 256 * 1024) {
+            m_response->write(QByteArray(65536, char('a' + m_left % 26)), false);
+            --m_left;
+            maxPending = qMax(maxPending.load(), m_response->bytesToWrite());
+            if (m_response->bytesToWrite() >= 256 * 1024 && !m_backedUp) {
+                m_backedUp = true;
+                backedUp.release();
+            }
+        }
+        if (m_left == 0) {
+            m_left = -1;
+            m_response->write(QByteArray(), true);
+            emit requestFinished();
+        }
+    }
+
+    HttpResponse* m_response = nullptr;
+    int m_left = 0;
+    bool m_backedUp = false;
+
+public:
+    static std::atomic<qint64> maxPending;
+    static QSemaphore backedUp;
+};
+
+std::atomic<qint64> EchoHandler::maxPending { 0 };
+QSemaphore EchoHandler::backedUp;
+
+HttpHandler* echoFactory(const HttpHandlerContext& context, const HttpRequest& request)
+{
+    if (request.getPath() == "/forbidden")
+        return nullptr;
+    return new EchoHandler(context.parent);
+}
+
+struct CurlResult
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+CurlResult run(const QString& program, const QStringList& args, const QByteArray& input = QByteArray())
+{
+    QProcess process;
+    process.start(program, args);
+    CurlResult result;
+    if (!process.waitForStarted(10000))
+        return result;
+    if (!input.isEmpty())
+        process.write(input);
+    process.closeWriteChannel();
+    process.waitForFinished(30000);
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.out = process.readAllStandardOutput();
+    result.err = process.readAllStandardError();
+    return result;
+}
+
+bool haveTool(const char* name) { return !QStandardPaths::findExecutable(name).isEmpty(); }
+
+// Everything the server sent until it closed the connection (or the deadline passed).
+QByteArray readUntilClosed(QTcpSocket& socket, int msec = 10000)
+{
+    QByteArray data;
+    QDeadlineTimer deadline(msec);
+    while (!deadline.hasExpired() && socket.state() == QAbstractSocket::ConnectedState) {
+        socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+        data += socket.readAll();
+    }
+    data += socket.readAll();
+    return data;
+}
+
+} // namespace
+
+class HttpServerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_app.setLog(&m_log);
+        m_app.setCmdLine(&m_cmdLine);
+        m_config.interfaceAddr = "127.0.0.1";
+        m_config.port = 0;
+        m_config.isEnabled = true;
+        m_config.api = true;
+        m_config.www = true;
+    }
+    void TearDown() override { stop(); }
+
+    bool start(int maxConnections = 1000)
+    {
+        m_server.reset(new QHttpServer(&m_app, m_config, "hux", m_state, echoFactory));
+        m_server->setMaxConnections(maxConnections);
+        m_server->start();
+        const bool ok = m_server->waitUntilListening();
+        m_port = m_server->boundPort();
+        return ok;
+    }
+    void stop() { m_server.reset(); }
+
+    QString url(const QString& path, const char* scheme = "http") const
+    {
+        return QString("%1://127.0.0.1:%2%3").arg(scheme).arg(m_port).arg(path);
+    }
+    QJsonObject curlJson(QStringList args, const QString& path)
+    {
+        args << "-s" << url(path);
+        const CurlResult r = run("curl", args);
+        EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+        return QJsonDocument::fromJson(r.out).object();
+    }
+    void connect(QTcpSocket& socket)
+    {
+        socket.connectToHost(QHostAddress::LocalHost, m_port);
+        ASSERT_TRUE(socket.waitForConnected(10000));
+    }
+
+    FakeApp m_app;
+    FakeLog m_log;
+    FakeCmdLine m_cmdLine;
+    QHttpConfigData m_config;
+    QHttpServerState m_state;
+    std::unique_ptr<QHttpServer> m_server;
+    quint16 m_port = 0;
+};
+
+TEST_F(HttpServerTest, curlRequests)
+{
+    if (!haveTool("curl"))
+        HUX_SKIP_WITHOUT_TOOL() << "curl";
+    ASSERT_TRUE(start());
+    EXPECT_EQ(m_server->objectName(), "httpServer");
+    EXPECT_TRUE(m_state.state1().startsWith("Listening on port "));
+
+    QJsonObject get = curlJson({}, "/api/thing?device=hux&x=a%20b");
+    EXPECT_EQ(get["method"].toString(), "GET");
+    EXPECT_EQ(get["path"].toString(), "/api/thing");
+    EXPECT_EQ(get["params"].toObject()["x"].toString(), "a b");
+    EXPECT_EQ(get["secure"].toBool(), false);
+    EXPECT_EQ(get["peer"].toString(), "127.0.0.1");
+
+    const QString json = "{\"value\":21,\"name\":\"x\"}";
+    QJsonObject postJson
+        = curlJson({ "-H", "Content-Type: application/json", "--data-binary", json }, "/api/TestPing");
+    EXPECT_EQ(postJson["method"].toString(), "POST");
+    EXPECT_EQ(postJson["body"].toString(), json);
+    EXPECT_TRUE(postJson["params"].toObject().isEmpty());
+
+    const QString xml = "<?xml version=\"1.0\"?><TestPingRequest><value>3</value></TestPingRequest>";
+    QJsonObject postXml
+        = curlJson({ "-H", "Content-Type: application/xml", "--data-binary", xml }, "/api/TestPing");
+    EXPECT_EQ(postXml["body"].toString(), xml);
+    EXPECT_EQ(postXml["contentType"].toString(), "application/xml");
+
+    QJsonObject form = curlJson({ "--data", "a=1&b=two+words" }, "/form");
+    EXPECT_EQ(form["params"].toObject()["b"].toString(), "two words");
+
+    QJsonObject old = curlJson({ "--http1.0" }, "/old?v=1");
+    EXPECT_EQ(old["params"].toObject()["v"].toString(), "1");
+}
+
+TEST_F(HttpServerTest, curlMultipartUpload)
+{
+    if (!haveTool("curl"))
+        HUX_SKIP_WITHOUT_TOOL() << "curl";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QByteArray content;
+    for (int i = 0; i < 20000; ++i)
+        content += QByteArray::number(i) + (i % 7 ? "\n" : "\r\n");
+    QFile file(dir.filePath("upload.bin"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+    ASSERT_TRUE(start());
+
+    QJsonObject r = curlJson({ "-F", "note=hello world", "-F", "doc=@" + file.fileName() }, "/upload");
+    EXPECT_EQ(r["params"].toObject()["note"].toString(), "hello world");
+    EXPECT_EQ(r["params"].toObject()["doc"].toString(), "upload.bin");
+    EXPECT_EQ(r["files"].toObject()["doc"].toString(),
+        QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha1).toHex()));
+}
+
+TEST_F(HttpServerTest, keepAliveReusesTheConnection)
+{
+    if (!haveTool("curl"))
+        HUX_SKIP_WITHOUT_TOOL() << "curl";
+    ASSERT_TRUE(start());
+    const CurlResult r = run("curl", { "-s", "-v", url("/one"), url("/late"), url("/two") });
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.out.contains("\"/one\""));
+    EXPECT_TRUE(r.out.contains("late"));
+    EXPECT_TRUE(r.out.contains("\"/two\""));
+    EXPECT_EQ(r.err.count("Connected to"), 1) << r.err.constData();
+}
+
+TEST_F(HttpServerTest, pipelinedRequestsAnsweredInOrderAndCloseHonoured)
+{
+    ASSERT_TRUE(start());
+    QTcpSocket socket;
+    connect(socket);
+    socket.write(
+        "GET /late HTTP/1.1\r\n\r\nGET /a HTTP/1.1\r\n\r\nGET /b HTTP/1.1\r\nConnection: ClOsE\r\n\r\n"
+        "GET /never HTTP/1.1\r\n\r\n");
+    const QByteArray all = readUntilClosed(socket);
+    const int late = all.indexOf("late");
+    const int a = all.indexOf("\"/a\"");
+    const int b = all.indexOf("\"/b\"");
+    EXPECT_GE(late, 0);
+    EXPECT_GT(a, late);
+    EXPECT_GT(b, a);
+    EXPECT_FALSE(all.contains("never"));
+    EXPECT_EQ(socket.state(), QAbstractSocket::UnconnectedState);
+}
+
+struct RawCase
+{
+    const char* name;
+    QByteArray request;
+    QByteArray reply; // the whole answer up to the close
+};
+
+class HttpServerRaw : public HttpServerTest, public ::testing::WithParamInterface<RawCase>
+{
+};
+
+TEST_P(HttpServerRaw, answersAndCloses)
+{
+    const RawCase& c = GetParam();
+    ASSERT_TRUE(start());
+    QTcpSocket socket;
+    connect(socket);
+    socket.write(c.request);
+    EXPECT_EQ(readUntilClosed(socket), c.reply);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HttpServerRaw,
+    ::testing::Values(RawCase { "forbidden", "GET /forbidden HTTP/1.1\r\n\r\n",
+                          "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n" },
+        RawCase { "brokenFirstLine", "GET /\r\n\r\n",
+            "HTTP/1.1 413 entity too large\r\nConnection: close\r\n\r\n413 Entity too large\r\n" },
+        RawCase { "bodyTooLarge", "POST / HTTP/1.1\r\nContent-Length: 20000\r\n\r\n",
+            "HTTP/1.1 413 entity too large\r\nConnection: close\r\n\r\n413 Entity too large\r\n" },
+        RawCase { "garbageLength", "POST / HTTP/1.1\r\nContent-Length: x\r\n\r\n",
+            "HTTP/1.1 400 bad request\r\nConnection: close\r\n\r\nBad request\r\n" },
+        RawCase { "chunked", "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n",
+            "HTTP/1.1 411 length required\r\nConnection: close\r\n\r\nLength required\r\n" },
+        RawCase { "oversizedHeaderThenSmuggled",
+            "GET / HTTP/1.1\r\nX: " + QByteArray(17000, 'x') + "\r\n\r\nGET /smuggled HTTP/1.1\r\n\r\n",
+            "HTTP/1.1 431 request header fields too large\r\nConnection: close\r\n\r\n"
+            "Request header fields too large\r\n" },
+        RawCase { "handlerException", "GET /throw HTTP/1.1\r\n\r\nGET /next HTTP/1.1\r\n\r\n",
+            "HTTP/1.1 500 Internal server error\r\nConnection: close\r\nContent-Length: 0\r\n\r\n" }),
+    [](const ::testing::TestParamInfo<RawCase>& info) { return std::string(info.param.name); });
+
+TEST_F(HttpServerTest, readAndKeepAliveTimeouts)
+{
+    const QByteArray timeoutReply
+        = "HTTP/1.1 408 request timeout\r\nConnection: close\r\n\r\nRequest timeout\r\n";
+    // The timer that is not under test is long, so that a busy machine cannot trip it.
+    struct Case
+    {
+        const char* name;
+        int readTimeout;
+        int keepAlive;
+        QByteArray request;
+        QByteArray answerBefore408; // the start of what comes before the 408 text
+    };
+    const Case cases[] = {
+        { "silentClient", 150, 60000, "", "" },
+        { "halfARequestLine", 150, 60000, "GET /partial HT", "" },
+        { "halfTheHeaders", 150, 60000, "GET /x HTTP/1.1\r\nHost: a\r\n", "" },
+        { "idleAfterAnAnswer", 60000, 150, "GET /x HTTP/1.1\r\n\r\n", "HTTP/1.1 200 OK\r\n" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_cmdLine.set("httpServer.readRequestTimeout", c.readTimeout);
+        m_cmdLine.set("httpServer.keepAliveTimeout", c.keepAlive);
+        ASSERT_TRUE(start());
+        QTcpSocket socket;
+        connect(socket);
+        if (!c.request.isEmpty())
+            socket.write(c.request);
+        const QByteArray all = readUntilClosed(socket);
+        EXPECT_TRUE(all.startsWith(c.answerBefore408)) << all.constData();
+        EXPECT_TRUE(all.endsWith(timeoutReply)) << all.constData();
+        EXPECT_EQ(all.size(), all.indexOf(timeoutReply) + timeoutReply.size());
+        if (c.answerBefore408.isEmpty())
+            EXPECT_EQ(all, timeoutReply);
+        stop();
+    }
+    EXPECT_TRUE(m_log.contains("Socket timeout"));
+}
+
+TEST_F(HttpServerTest, connectionLimit)
+{
+    ASSERT_TRUE(start(2));
+    QTcpSocket first, second, third;
+    connect(first);
+    connect(second);
+    // Make sure both are accepted before the third arrives.
+    for (QTcpSocket* s : { &first, &second }) {
+        s->write("GET /x HTTP/1.1\r\n\r\n");
+        ASSERT_TRUE(s->waitForReadyRead(10000));
+        s->readAll();
+    }
+    connect(third);
+    EXPECT_EQ(readUntilClosed(third),
+        "HTTP/1.1 503 too many connections\r\nConnection: close\r\n\r\nToo many connections\r\n");
+    EXPECT_EQ(m_state.state2(), "2 connected clients.");
+
+    // A freed place is taken again, once the server has seen the first client go.
+    first.disconnectFromHost();
+    bool served = false;
+    QDeadlineTimer deadline(10000);
+    while (!served && !deadline.hasExpired()) {
+        QTcpSocket again;
+        connect(again);
+        again.write("GET /again HTTP/1.1\r\nConnection: close\r\n\r\n");
+        served = readUntilClosed(again).contains("\"/again\"");
+    }
+    EXPECT_TRUE(served);
+}
+
+TEST_F(HttpServerTest, slowReaderHoldsTheStreamBack)
+{
+    ASSERT_TRUE(start());
+    EchoHandler::maxPending = 0;
+    while (EchoHandler::backedUp.tryAcquire()) { }
+    QTcpSocket socket;
+    // A small receive window, so that the kernel buffers do not swallow the whole stream.
+    socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 8192);
+    connect(socket);
+    socket.write("GET /stream?parts=400 HTTP/1.1\r\n\r\n");
+    ASSERT_TRUE(socket.waitForBytesWritten(10000));
+    // Not reading until the server side has backed up.
+    EXPECT_TRUE(EchoHandler::backedUp.tryAcquire(1, 10000)) << EchoHandler::maxPending.load();
+    qint64 received = 0;
+    QDeadlineTimer deadline(30000);
+    while (socket.state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
+        if (socket.waitForReadyRead(1000))
+            received += socket.readAll().size();
+    }
+    received += socket.readAll().size();
+    // 400 parts of 64 KiB behind the headers, and never more than one part over the limit waiting.
+    EXPECT_GT(received, 400 * 65536);
+    EXPECT_LT(received, 400 * 65536 + 1000);
+    EXPECT_LE(EchoHandler::maxPending.load(), 256 * 1024 + 65536);
+}
+
+TEST_F(HttpServerTest, bindFailureShowsInTheState)
+{
+    QTcpServer blocker;
+    ASSERT_TRUE(blocker.listen(QHostAddress::LocalHost, 0));
+    m_config.port = blocker.serverPort();
+    EXPECT_FALSE(start());
+    EXPECT_EQ(m_state.state1(), QString("Listener: Cannot bind on port %1").arg(blocker.serverPort()));
+    EXPECT_FALSE(m_state.state2().isEmpty());
+    stop();
+    EXPECT_EQ(m_state.state1(), "HTTP server turned off");
+    EXPECT_TRUE(m_state.state2().isEmpty());
+}
+
+class HttpsServerTest : public HttpServerTest
+{
+protected:
+    // A key encrypted with passPhrase and its self-signed certificate, made by openssl.
+    bool makeIdentity(const QString& passPhrase)
+    {
+        if (!m_dir.isValid())
+            return false;
+        m_key = m_dir.filePath("server.key");
+        m_cert = m_dir.filePath("server.crt");
+        const CurlResult r = run("openssl",
+            { "req", "-x509", "-newkey", "rsa:2048", "-keyout", m_key, "-out", m_cert, "-days", "2", "-subj",
+                "/CN=127.0.0.1", "-passout", "pass:" + passPhrase, "-traditional" });
+        if (r.exitCode != 0) {
+            // Older openssl has no -traditional; the PKCS#8 form loads as well.
+            const CurlResult again = run("openssl",
+                { "req", "-x509", "-newkey", "rsa:2048", "-keyout", m_key, "-out", m_cert, "-days", "2",
+                    "-subj", "/CN=127.0.0.1", "-passout", "pass:" + passPhrase });
+            if (again.exitCode != 0)
+                return false;
+        }
+        QFile::setPermissions(m_key, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        m_cmdLine.set("httpServer.keyFile", m_key);
+        m_cmdLine.set("httpServer.certificateFile", m_cert);
+        m_config.https = true;
+        return true;
+    }
+
+    QTemporaryDir m_dir;
+    QString m_key;
+    QString m_cert;
+};
+
+TEST_F(HttpsServerTest, opensslClientGetsAnAnswer)
+{
+    if (!haveTool("openssl"))
+        HUX_SKIP_WITHOUT_TOOL() << "openssl";
+    ASSERT_TRUE(makeIdentity("GreenMeadowKey"));
+    ASSERT_TRUE(start());
+    const CurlResult r
+        = run("openssl", { "s_client", "-connect", QString("127.0.0.1:%1").arg(m_port), "-quiet" },
+            "GET /tls?q=1 HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    EXPECT_TRUE(r.out.contains("HTTP/1.1 200 OK")) << r.out.constData() << r.err.constData();
+    EXPECT_TRUE(r.out.contains("\"secure\":true"));
+    EXPECT_FALSE(m_log.contains("is readable by other users"));
+}
+
+TEST_F(HttpsServerTest, passPhraseFromTheSettings)
+{
+    if (!haveTool("openssl") || !haveTool("curl"))
+        HUX_SKIP_WITHOUT_TOOL() << "openssl, curl";
+    ASSERT_TRUE(makeIdentity("another secret"));
+    m_cmdLine.set("httpServer.keyPassPhrase", "another secret");
+    QFile::setPermissions(m_key, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+    ASSERT_TRUE(start());
+    EXPECT_TRUE(m_log.contains("Private key file " + m_key + " is readable by other users"));
+    const CurlResult r = run("curl", { "-s", "-k", url("/x", "https") });
+    EXPECT_TRUE(r.out.contains("\"secure\":true")) << r.err.constData();
+}
+
+TEST_F(HttpsServerTest, keyThatFailsToLoadLeavesThePortClosed)
+{
+    if (!haveTool("openssl"))
+        HUX_SKIP_WITHOUT_TOOL() << "openssl";
+    ASSERT_TRUE(makeIdentity("right phrase"));
+    // The default phrase does not open this key.
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    m_config.port = probe.serverPort();
+    probe.close();
+    EXPECT_FALSE(start());
+    EXPECT_EQ(m_state.state1(), "Listener: Cannot load private key " + m_key);
+    EXPECT_FALSE(m_state.state2().isEmpty());
+    EXPECT_TRUE(m_log.contains("Listener: Cannot load private key " + m_key));
+
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, quint16(m_config.port));
+    EXPECT_FALSE(socket.waitForConnected(2000));
+
+    m_cmdLine.set("httpServer.certificateFile", m_dir.filePath("missing.crt"));
+    m_cmdLine.set("httpServer.keyPassPhrase", "right phrase");
+    stop();
+    EXPECT_FALSE(start());
+    EXPECT_EQ(m_state.state1(), "Listener: Cannot load certificate " + m_dir.filePath("missing.crt"));
+}
