@@ -2,6 +2,8 @@
 // command socket on a loopback connection: frame headers, payloads cut short by the end of the stream,
 // requests, replies and notifications of every registered message type.
 
+#include "general/qcmdservermessages.h"
+#include "general/qgeneralmessages.h"
 #include "qassert.h"
 #include "qcmdserializer.h"
 #include "qcmdsocket.h"
@@ -64,6 +66,9 @@ struct World
     {
         qInstallMessageHandler(quiet);
         qSetAssertSink(quietAssert);
+        // The engine root registers the general and command-server families itself.
+        registerGeneralMessages(&registry);
+        registerCmdServerMessages(&registry);
         registerMessageFamilies(&registry);
         registry.init(nullptr);
         server = QIfPtr<QNetworkServer>(

@@ -102,7 +102,7 @@ private:
 } // namespace
 
 QApp::QApp(const QString& appFolder, const QStringList& arguments, const QString& name, bool echo,
-    bool crashHandling, const QAppMediaMakers& media)
+    bool crashHandling, const QAppMakers& makers)
     : m_name(name)
     , m_crashHandling(crashHandling)
     , m_log(echo)
@@ -124,16 +124,19 @@ QApp::QApp(const QString& appFolder, const QStringList& arguments, const QString
     m_crashHandler.reset(new QAppCrashHandlerStandIn);
     m_crashHandler->install(crashHandling);
 
-    m_network.reset(new QAppNetworkStandIn(this));
-
     m_settings.setRoot(QCoreSettingsManager::rootFromOptions(m_cmdLine.get()));
+    // The network manager reads its settings when it is made.
+    if (makers.network)
+        m_network.reset(makers.network(this));
+    if (!m_network)
+        m_network.reset(new QAppNetworkStandIn(this));
     {
         QIfPtr<IfSettings> core(m_settings.coreSettings());
         m_language.init(core.get());
     }
 
-    if (media.frameAllocator)
-        m_frameAllocator.reset(media.frameAllocator());
+    if (makers.frameAllocator)
+        m_frameAllocator.reset(makers.frameAllocator());
     if (!m_frameAllocator)
         m_frameAllocator.reset(new QAppFrameAllocatorStandIn);
     m_objects.reset(new QCoreObjectManager);
@@ -147,14 +150,14 @@ QApp::QApp(const QString& appFolder, const QStringList& arguments, const QString
     m_connections.reset(new QCoreConnectionManager(m_mainThread.get(), this));
     m_schedulerItems.reset(new QAppSchedulerItemsStandIn(this));
     m_coreSettings = QIfPtr<IfSettings>(m_settings.coreSettings());
-    if (media.codecs) {
-        m_codecs.reset(media.codecs(&m_log, m_cmdLine.get(), dynamic_cast<QSettings*>(m_coreSettings.get()),
+    if (makers.codecs) {
+        m_codecs.reset(makers.codecs(&m_log, m_cmdLine.get(), dynamic_cast<QSettings*>(m_coreSettings.get()),
             m_cpuPool.get(), m_frameAllocator.get()));
     }
     if (!m_codecs)
         m_codecs.reset(new QAppCodecFactoryStandIn);
-    if (media.audioBackMixers)
-        m_audioBackMixers.reset(media.audioBackMixers(this));
+    if (makers.audioBackMixers)
+        m_audioBackMixers.reset(makers.audioBackMixers(this));
     m_watchdog.reset(new QSystemWatchdog(this));
     QAppCrashHandlerStandIn* crash = m_crashHandler.get();
     m_watchdog->setRestartHook([crash] { crash->restart(); });
@@ -304,7 +307,7 @@ void QApp::start()
     m_ioManager.init(this);
 
     info(QStringLiteral("> Network start"));
-    m_cmdDispatcher.reset(new QAppCmdDispatcherStandIn);
+    m_cmdDispatcher.reset(m_network->createDispatcher());
     m_network->start();
 
     info(QStringLiteral("> Plugins start"));
@@ -368,7 +371,7 @@ void QApp::stop()
     m_mainThread->clear();
 
     info(QStringLiteral("> Network exit"));
-    m_network->stopThread();
+    m_network->stop();
     m_cmdDispatcher.reset();
 
     info(QStringLiteral("> Io manager exit"));
@@ -452,4 +455,5 @@ IfNetworkCmdDispatcher* QApp::cmdDispatcher() { return m_cmdDispatcher.get(); }
 IfSystemWatchdog* QApp::watchdog() { return m_watchdog.get(); }
 QThread* QApp::mainThreadObject() { return m_mainThread.get(); }
 QThread* QApp::audioThreadObject() { return m_audioThread.get(); }
-QThread* QApp::networkThread() { return m_network.get(); }
+QThread* QApp::networkThread() { return m_network->thread(); }
+IfNetworkManager* QApp::network() { return m_network->manager(); }

@@ -2,7 +2,7 @@
 
 #include "ifapp.h"
 #include "iftask.h"
-#include "qappmedia.h"
+#include "qappmakers.h"
 #include "qcoreconnectionmanager.h"
 #include "qcorelanguage.h"
 #include "qcorelog.h"
@@ -14,13 +14,11 @@
 
 #include <memory>
 
-class QAppCmdDispatcherStandIn;
 class QCoreArchive;
 class IfAudioBackMixerFactory;
 class QAppCodecFactoryStandIn;
 class QAppCrashHandlerStandIn;
 class QAppFrameAllocatorStandIn;
-class QAppNetworkStandIn;
 class QAppSchedulerItemsStandIn;
 class QCoreCmdLine;
 class QCoreObjectManager;
@@ -42,10 +40,10 @@ public:
     // goes on; "threads.stopTimeoutMsec" overrides it.
     static constexpr int ThreadsStopTimeoutMsec = 30000;
 
-    // media makes the frame allocator, the codec factory and the mixer factory; empty makers leave the
-    // stand-ins (and no mixers).
+    // makers make the frame allocator, the codec factory, the mixer factory and the network manager;
+    // empty makers leave the stand-ins (and no mixers).
     QApp(const QString& appFolder, const QStringList& arguments, const QString& name, bool echo,
-        bool crashHandling, const QAppMediaMakers& media = QAppMediaMakers());
+        bool crashHandling, const QAppMakers& makers = QAppMakers());
     ~QApp() override;
     QApp(const QApp&) = delete;
     QApp& operator=(const QApp&) = delete;
@@ -74,8 +72,8 @@ public:
     IfDeviceManager* devices() override;
     // Null until the item factory registry exists.
     IfSchedulerItemFactory* schedulerItems() override { return nullptr; }
-    // Null until the network manager exists; its thread is networkThread().
-    IfNetworkManager* network() override { return nullptr; }
+    // Null without a network manager (the stand-in); its thread is networkThread().
+    IfNetworkManager* network() override;
     IfArchive* archive() override;
     IfNetworkCmdDispatcher* cmdDispatcher() override;
     IfSystemWatchdog* watchdog() override;
@@ -144,9 +142,9 @@ private:
     std::unique_ptr<QDeviceManager> m_devices;
     std::unique_ptr<QAppSchedulerItemsStandIn> m_schedulerItems;
     std::unique_ptr<QCoreArchive> m_archive;
-    std::unique_ptr<QAppCmdDispatcherStandIn> m_cmdDispatcher;
+    std::unique_ptr<IfNetworkCmdDispatcher> m_cmdDispatcher;
     std::unique_ptr<QCoreTask> m_housekeeping;
-    std::unique_ptr<QAppNetworkStandIn> m_network;
+    std::unique_ptr<IfAppNetwork> m_network;
     std::unique_ptr<QAppCrashHandlerStandIn> m_crashHandler;
     // Pools that still had running jobs at shut-down are left behind: deleting them would wait for ever.
     bool m_poolsStuck = false;

@@ -20,13 +20,15 @@ QAppNetworkStandIn::QAppNetworkStandIn(IfApp* app)
     setObjectName(QStringLiteral("networkThread"));
 }
 
-QAppNetworkStandIn::~QAppNetworkStandIn() { stopThread(); }
+QAppNetworkStandIn::~QAppNetworkStandIn() { stop(); }
 
-void QAppNetworkStandIn::stopThread()
+void QAppNetworkStandIn::stop()
 {
     quit();
     wait();
 }
+
+IfNetworkCmdDispatcher* QAppNetworkStandIn::createDispatcher() { return new QAppCmdDispatcherStandIn; }
 
 void QAppCmdDispatcherStandIn::post(const QString& objectName, IfMsgBase* msg, const QString& address, int port,
     const QString& user, const QString& password, int timeoutMsec, int loginMode, int reserved)

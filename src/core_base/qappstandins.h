@@ -3,7 +3,7 @@
 #include "core_utils_network/ifnetworkcmddispatcher.h"
 #include "ifframeallocator.h"
 #include "core_utils/qnullmediacodecfactory.h"
-#include "qappmedia.h"
+#include "qappmakers.h"
 
 #include <QtCore/QStringList>
 #include <QtCore/QThread>
@@ -39,15 +39,19 @@ public:
 };
 
 // The network manager: only its thread, which the engine starts and ends.
-class QAppNetworkStandIn : public QThread
+class QAppNetworkStandIn : public QThread, public IfAppNetwork
 {
 public:
     explicit QAppNetworkStandIn(IfApp* app);
     ~QAppNetworkStandIn() override;
+    IfNetworkManager* manager() override { return nullptr; }
+    QThread* thread() override { return this; }
+    void start() override { QThread::start(); }
     // Ends the thread's event loop and waits for it.
-    void stopThread();
-    void connectPlugins() { m_connected = true; }
-    void disconnectPlugins() { m_connected = false; }
+    void stop() override;
+    void connectPlugins() override { m_connected = true; }
+    void disconnectPlugins() override { m_connected = false; }
+    IfNetworkCmdDispatcher* createDispatcher() override;
     bool isConnected() const { return m_connected; }
 
 private:

@@ -52,6 +52,8 @@ public:
     // commands are refused with status 4 and its notifications are dropped unacknowledged.
     void setPeerUser(const QPeerUser& user) { m_peerUser = user; }
     const QPeerUser& peerUser() const { return m_peerUser; }
+    // The framed connection underneath (limits such as the frame size are set there).
+    IfMsgSocket* messageSocket() const { return m_socket.get(); }
     // Period of the time-out check after the first one (tests shorten it); at least 1 ms.
     void setCheckInterval(qint64 msec) { m_checkInterval = qMax<qint64>(1, msec); }
     // Wall-clock milliseconds used for the time stamps of pending commands.

@@ -6,6 +6,8 @@
 #include <QtCore/QObject>
 
 #include <boost/asio/read.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
 
 #include <limits>
@@ -19,6 +21,18 @@ constexpr quint32 ReadChunk = 1048576;
 constexpr int SemaphoreTimeout = 121;
 
 } // namespace
+
+struct QMsgSocket::Tls
+{
+    Tls(boost::asio::ip::tcp::socket& socket, boost::asio::ssl::context& context, boost::asio::io_context& io)
+        : stream(socket, context)
+        , timer(io)
+    {
+    }
+    boost::asio::ssl::stream<boost::asio::ip::tcp::socket&> stream;
+    boost::asio::steady_timer timer;
+    bool handshakeDone = false;
+};
 
 QMsgSocket::QMsgSocket(quint32 id, boost::asio::io_context& io, IfMsgSocketObserver* observer)
     : m_id(id)
@@ -34,6 +48,74 @@ QMsgSocket::~QMsgSocket()
 {
     boost::system::error_code ignored;
     m_socket.close(ignored);
+}
+
+void QMsgSocket::setTls(std::shared_ptr<boost::asio::ssl::context> context)
+{
+    m_tlsContext = std::move(context);
+}
+
+void QMsgSocket::asyncRead(char* data, std::size_t size, Handler handler)
+{
+    if (m_tls)
+        boost::asio::async_read(m_tls->stream, boost::asio::buffer(data, size), std::move(handler));
+    else
+        boost::asio::async_read(m_socket, boost::asio::buffer(data, size), std::move(handler));
+}
+
+void QMsgSocket::asyncWrite(const char* data, std::size_t size, Handler handler)
+{
+    if (m_tls)
+        boost::asio::async_write(m_tls->stream, boost::asio::buffer(data, size), std::move(handler));
+    else
+        boost::asio::async_write(m_socket, boost::asio::buffer(data, size), std::move(handler));
+}
+
+void QMsgSocket::closeTcp()
+{
+    boost::system::error_code ec;
+    if (m_tls)
+        m_tls->timer.cancel(ec);
+    m_socket.cancel(ec);
+    m_socket.close(ec);
+}
+
+void QMsgSocket::startHandshake(bool server, std::function<void(bool)> done)
+{
+    m_tls.reset(new Tls(m_socket, *m_tlsContext, m_io));
+    if (!server) {
+        // The name the client asked for, for the server's choice of certificate and for the check.
+        SSL_set_tlsext_host_name(m_tls->stream.native_handle(), m_host.c_str());
+        m_tls->stream.set_verify_mode(boost::asio::ssl::verify_peer);
+        m_tls->stream.set_verify_callback(boost::asio::ssl::host_name_verification(m_host));
+    }
+    QIfPtr<QMsgSocket> self(this);
+    m_tls->timer.expires_after(std::chrono::milliseconds(HandshakeTimeoutMsec));
+    m_tls->timer.async_wait([self](const boost::system::error_code& error) {
+        QMsgSocket* s = self.get();
+        if (!error && s->m_tls && !s->m_tls->handshakeDone) {
+            boost::system::error_code ignored;
+            s->m_socket.cancel(ignored);
+            s->m_socket.close(ignored);
+        }
+    });
+    const auto side = server ? boost::asio::ssl::stream_base::server : boost::asio::ssl::stream_base::client;
+    m_tls->stream.async_handshake(side,
+        [self, done](const boost::system::error_code& error) {
+            QMsgSocket* s = self.get();
+            if (!s->m_tls)
+                return;
+            s->m_tls->handshakeDone = true;
+            boost::system::error_code ignored;
+            s->m_tls->timer.cancel(ignored);
+            if (error && s->isOpen()) {
+                s->errorPath(error);
+                s->closeTcp();
+            } else if (error) {
+                s->errorPath(boost::asio::error::timed_out);
+            }
+            done(!error && s->isOpen());
+        });
 }
 
 bool QMsgSocket::queryInterface(const QGuid& iid, void** out)
@@ -114,6 +196,9 @@ bool QMsgSocket::send(quint32 kind, const void* data, quint32 size)
     QIfPtr<QMsgSocket> keep(this);
     if (!Q_ASSERTL(size == 0 || data))
         return false;
+    // Closing after the queued frames: nothing new joins them.
+    if (m_closeAfterWrite)
+        return false;
     const qint64 total = qint64(size) + QMsgFrame::HeaderSize;
     if (!Q_ASSERTL(total <= std::numeric_limits<int>::max() && m_sendBuffer.reserve(int(total)))) {
         abort();
@@ -134,22 +219,29 @@ bool QMsgSocket::send(quint32 kind, const void* data, quint32 size)
 
 void QMsgSocket::startWrite()
 {
-    if (m_sendBuffer.insertedBytes() == 0 || !isOpen() || !m_writerIdle || m_state != Connected)
+    if (m_sendBuffer.insertedBytes() == 0 || !isOpen() || !m_writerIdle
+        || (m_state != Connected && !m_closeAfterWrite))
         return;
     const int length = m_sendBuffer.bytesToUse();
     if (length <= 0)
         return;
     m_writerIdle = false;
     QIfPtr<QMsgSocket> self(this);
-    boost::asio::async_write(m_socket, boost::asio::buffer(m_sendBuffer.dataBegin(), size_t(length)),
+    asyncWrite(m_sendBuffer.dataBegin(), size_t(length),
         [self](const boost::system::error_code& error, std::size_t written) {
             QMsgSocket* s = self.get();
             s->m_writerIdle = true;
             if (error) {
                 s->errorPath(error);
+                if (s->m_closeAfterWrite)
+                    s->finishClose();
                 return;
             }
             s->m_sendBuffer.consume(int(written));
+            if (s->m_closeAfterWrite && s->m_sendBuffer.insertedBytes() == 0) {
+                s->finishClose();
+                return;
+            }
             if (s->m_sendFull && s->m_sendBuffer.insertedBytes() == 0) {
                 s->m_sendFull = false;
                 if (s->m_sendObserver)
@@ -164,6 +256,7 @@ void QMsgSocket::connectToHost(const QByteArray& host, quint16 port)
     QIfPtr<QMsgSocket> keep(this);
     if (m_state == Connecting || m_state == Connected)
         return;
+    m_host = host.trimmed().toStdString();
     setState(Connecting);
     if (m_state != Connecting)
         return;
@@ -217,19 +310,42 @@ void QMsgSocket::connected()
         errorPath(ec);
         return;
     }
-    setState(Connected);
-    startWrite();
-    if (!m_readPending)
-        readHeader();
+    if (m_tlsContext) {
+        QIfPtr<QMsgSocket> self(this);
+        startHandshake(false, [self](bool ok) {
+            if (ok && self->m_state == Connecting)
+                self->becomeConnected();
+        });
+        return;
+    }
+    becomeConnected();
 }
 
-void QMsgSocket::startAccepted()
+void QMsgSocket::becomeConnected()
 {
     QIfPtr<QMsgSocket> keep(this);
     setState(Connected);
     startWrite();
     if (!m_readPending)
         readHeader();
+}
+
+void QMsgSocket::startAccepted(std::function<void(bool)> ready)
+{
+    QIfPtr<QMsgSocket> keep(this);
+    if (m_tlsContext) {
+        QIfPtr<QMsgSocket> self(this);
+        startHandshake(true, [self, ready](bool ok) {
+            if (ok)
+                self->becomeConnected();
+            if (ready)
+                ready(ok);
+        });
+        return;
+    }
+    becomeConnected();
+    if (ready)
+        ready(true);
 }
 
 void QMsgSocket::setReadEnabled(bool enabled)
@@ -250,7 +366,7 @@ void QMsgSocket::readHeader()
     }
     m_readPending = true;
     QIfPtr<QMsgSocket> self(this);
-    boost::asio::async_read(m_socket, boost::asio::buffer(m_header, sizeof m_header),
+    asyncRead(m_header, sizeof m_header,
         [self](const boost::system::error_code& error, std::size_t) { self->headerRead(error); });
 }
 
@@ -263,7 +379,7 @@ void QMsgSocket::headerRead(const boost::system::error_code& error)
     }
     quint32 kind = 0;
     quint32 size = 0;
-    if (!QMsgFrame::parseHeader(m_header, &kind, &size)) {
+    if (!QMsgFrame::parseHeader(m_header, &kind, &size) || size > m_maxFrameSize) {
         m_readPending = false;
         qWarning() << "Wrong header " << kind << "," << size;
         Q_ASSERTL(kind <= QMsgFrame::MaxKind && size <= QMsgFrame::MaxSize);
@@ -292,7 +408,7 @@ void QMsgSocket::readPayload()
     const size_t chunk = qMin<size_t>(m_payloadSize - have, qMax<size_t>(ReadChunk, have));
     m_payload.resize(have + chunk);
     QIfPtr<QMsgSocket> self(this);
-    boost::asio::async_read(m_socket, boost::asio::buffer(m_payload.data() + have, chunk),
+    asyncRead(m_payload.data() + have, chunk,
         [self](const boost::system::error_code& error, std::size_t) { self->payloadRead(error); });
 }
 
@@ -326,6 +442,17 @@ void QMsgSocket::disconnectFromHost()
         m_observer = nullptr;
         return;
     }
+    // What was sent last (a refusal, a final status) must still reach the peer: the owner hears of
+    // the close now, the queued frames go out in the background and the connection closes after them.
+    if (m_state == Connected && m_sendBuffer.insertedBytes() > 0) {
+        m_closeAfterWrite = true;
+        m_sendObserver = nullptr;
+        m_resolver.cancel();
+        setState(Closed);
+        m_observer = nullptr;
+        startWrite();
+        return;
+    }
     boost::system::error_code ec;
     m_socket.shutdown(boost::asio::ip::tcp::socket::shutdown_both, ec);
     if (ec)
@@ -333,8 +460,23 @@ void QMsgSocket::disconnectFromHost()
     abort();
 }
 
+void QMsgSocket::finishClose()
+{
+    m_closeAfterWrite = false;
+    boost::system::error_code ec;
+    m_socket.shutdown(boost::asio::ip::tcp::socket::shutdown_both, ec);
+    m_socket.cancel(ec);
+    m_socket.close(ec);
+}
+
+void QMsgSocket::setMaxFrameSize(quint32 bytes)
+{
+    m_maxFrameSize = qMin(bytes, QMsgFrame::MaxSize);
+}
+
 void QMsgSocket::abort()
 {
+    m_closeAfterWrite = false;
     QIfPtr<QMsgSocket> keep(this);
     m_sendObserver = nullptr;
     m_resolver.cancel();

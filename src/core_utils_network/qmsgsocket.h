@@ -3,10 +3,13 @@
 #include "ifmsgsocket.h"
 #include "qcyclicbuffer.h"
 #include "qmsgframe.h"
+#include "qnetworktls.h"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 // Framed messages over one TCP connection, on the thread that runs the I/O service. Outgoing frames
@@ -41,9 +44,20 @@ public:
     void abort() override;
 
     // The server side: the connection was accepted into tcpSocket(); the socket starts as connected.
+    // With TLS it becomes connected once the handshake succeeded; ready tells which way it went.
     boost::asio::ip::tcp::socket& tcpSocket() { return m_socket; }
-    void startAccepted();
+    void startAccepted(std::function<void(bool)> ready = {});
+    // TLS over the connection, set before connectToHost or startAccepted. A client verifies the
+    // server's certificate and that it names the host it connected to.
+    void setTls(std::shared_ptr<boost::asio::ssl::context> context);
+    bool isTls() const { return bool(m_tlsContext); }
+    // A handshake that takes longer than this closes the connection.
+    static constexpr int HandshakeTimeoutMsec = 10000;
     int queuedBytes() const { return m_sendBuffer.insertedBytes(); }
+    // Frames larger than this close the connection (a server caps what unknown peers may send);
+    // never above QMsgFrame::MaxSize.
+    void setMaxFrameSize(quint32 bytes);
+    quint32 maxFrameSize() const { return m_maxFrameSize; }
 
 private:
     using Results = boost::asio::ip::tcp::resolver::results_type;
@@ -59,6 +73,13 @@ private:
     void payloadRead(const boost::system::error_code& error);
     void deliver(const char* data, quint32 size);
     void startWrite();
+    void finishClose();
+    void becomeConnected();
+    void startHandshake(bool server, std::function<void(bool)> done);
+    void closeTcp();
+    using Handler = std::function<void(const boost::system::error_code&, std::size_t)>;
+    void asyncRead(char* data, std::size_t size, Handler handler);
+    void asyncWrite(const char* data, std::size_t size, Handler handler);
     bool isOpen() const { return m_socket.is_open(); }
 
     quint32 m_id;
@@ -78,4 +99,11 @@ private:
     quint32 m_kind = 0;
     std::vector<char> m_payload;
     quint32 m_payloadSize = 0;
+    quint32 m_maxFrameSize = QMsgFrame::MaxSize;
+    struct Tls;
+    std::shared_ptr<boost::asio::ssl::context> m_tlsContext;
+    std::unique_ptr<Tls> m_tls;
+    std::string m_host;
+    // Set by disconnectFromHost while frames are still queued: they are written, then the socket closes.
+    bool m_closeAfterWrite = false;
 };

@@ -7,11 +7,18 @@
 #include "qcorecallback.h"
 #include "qcorecallbackqueued.h"
 #include "qrelayaddress.h"
+#include "qcmdsocket.h"
+#include "qnetpeeruser.h"
+#include "general/qcmdservermessages.h"
+#include "ifiomanager.h"
+
+#include <QtCore/QtEndian>
 
 QNetworkCmdDispatcherPlugin::QNetworkCmdDispatcherPlugin(IfApp* app, QNetworkCmdDispatcher* dispatcher, int queueCount)
     : m_queues(qMax(1, queueCount))
     , m_app(app)
     , m_dispatcher(dispatcher)
+    , m_serverUser(new QNetPeerUser(QStringLiteral("server")))
 {
 }
 
@@ -79,6 +86,12 @@ void QNetworkCmdDispatcherPlugin::startQueue(int queue)
         return;
     }
     record.socket = socket;
+    // What the server answers carries a user without rights, as everything from a peer does.
+    if (auto* cmdSocket = dynamic_cast<QCmdSocket*>(socket.get())) {
+        QPeerUser peer;
+        QPeerUser::make(m_serverUser.get(), &peer);
+        cmdSocket->setPeerUser(peer);
+    }
     log(queue, QStringLiteral("Connecting ..."));
     if (record.item.msg->isCommand()) {
         IfCmdBase* cmd = nullptr;
@@ -124,14 +137,42 @@ void QNetworkCmdDispatcherPlugin::login(int queue)
             finishItem(queue);
         return;
     }
-    if (item.user.isEmpty() && !isRelayAddress(item.address)) {
+    const QIfPtr<IfCmdSocket> socket = m_queues[queue].socket;
+    if (item.loginMode == 0 && isRelayAddress(item.address)) {
+        // The relay passes the connection on to the recorder named in the address.
+        // Command connections are relayed as type 3; another type is sent as given, with a warning.
+        const int type = 3;
+        const struct
+        {
+            quint32 type;
+        } setup { relayNumber(item.address) };
+        Q_ASSERTL(setup.type == (quint32) type);
+        const QByteArray record = QKolsLogin::relaySetupRecord(
+            relayTarget(item.address), setup.type, 0, item.user, item.password);
+        socket->sendData(QKolsLogin::RelaySetupKind, record.constData(), quint32(record.size()));
+        return;
+    }
+    if (item.user.isEmpty()) {
         sendItem(queue);
         return;
     }
-    // Logins are not available on these connections: the item is refused rather than sent unauthenticated.
-    log(queue, QStringLiteral("Login not supported"));
-    complete(queue, IfCmdBase::NotSupported);
-    finishItem(queue);
+    if (item.loginMode == 1) {
+        m_kolsLogin.setup(socket.get(), item.address, item.user, item.password, 0, m_app ? m_app->cmdLine() : nullptr);
+        m_kolsLogin.sendLogin();
+        log(queue, QStringLiteral("Sending login ..."));
+        return;
+    }
+    IfIoManager* registry = m_app ? m_app->ioManager() : nullptr;
+    IfNetLoginMsg* created = nullptr;
+    if (!registry || !registry->create(&created) || !created) {
+        socket->abort();
+        return;
+    }
+    const QIfPtr<IfNetLoginMsg> msg = QIfPtr<IfNetLoginMsg>::adopt(created);
+    msg->data().login = item.user;
+    msg->data().password = item.password;
+    log(queue, QStringLiteral("Sending login ..."));
+    socket->sendMsg(QString(), msg.get());
 }
 
 void QNetworkCmdDispatcherPlugin::sendItem(int queue)
@@ -158,18 +199,64 @@ void QNetworkCmdDispatcherPlugin::sendItem(int queue)
     }
 }
 
-void QNetworkCmdDispatcherPlugin::dataReceived(quint32 socketId, quint32 kind, const char*, quint32)
+void QNetworkCmdDispatcherPlugin::dataReceived(quint32 socketId, quint32 kind, const char* data, quint32 size)
 {
     const int queue = int(socketId);
     if (!inRange(queue) || !m_queues[queue].socket)
         return;
-    if (kind == 1504 && m_queues[queue].item.msg && !m_queues[queue].item.msg->isCommand())
-        finishItem(queue);
+    switch (kind) {
+    case QKolsLogin::ChallengeKind:
+        m_kolsLogin.answerChallenge(data, size);
+        return;
+    case QKolsLogin::LoginResultKind:
+        loginResult(queue, data, size);
+        return;
+    case 1504:
+        if (m_queues[queue].item.msg && !m_queues[queue].item.msg->isCommand())
+            finishItem(queue);
+        return;
+    default:
+        return;
+    }
 }
 
-void QNetworkCmdDispatcherPlugin::messageReceived(quint32, const QString&, IfMsg*)
+void QNetworkCmdDispatcherPlugin::loginResult(int queue, const char* data, quint32 size)
 {
-    // Only the login status would matter here, and logins are not made on these connections.
+    // The result word sits at offset 28; a record too short to hold it, or longer than any result,
+    // is not a login result at all.
+    if (!data || size < LoginResultMinSize || size > LoginResultMaxSize) {
+        log(queue, QStringLiteral("Invalid login result"));
+        complete(queue, IfCmdBase::CommunicationError);
+        finishItem(queue);
+        return;
+    }
+    if (qFromLittleEndian<quint32>(data + 28) != 0) {
+        refuseItem(queue);
+        return;
+    }
+    sendItem(queue);
+}
+
+void QNetworkCmdDispatcherPlugin::refuseItem(int queue)
+{
+    log(queue, QStringLiteral("Wrong login!"));
+    complete(queue, IfCmdBase::PermissionDenied);
+    finishItem(queue);
+}
+
+void QNetworkCmdDispatcherPlugin::messageReceived(quint32 socketId, const QString& objectName, IfMsg* msg)
+{
+    const int queue = int(socketId);
+    if (!inRange(queue) || !m_queues[queue].socket || !objectName.isEmpty() || !msg)
+        return;
+    IfNetLoginStatusMsg* status = nullptr;
+    if (!msg->query(&status))
+        return;
+    const QIfPtr<IfNetLoginStatusMsg> held = QIfPtr<IfNetLoginStatusMsg>::adopt(status);
+    if (held->data().status)
+        sendItem(queue);
+    else
+        refuseItem(queue);
 }
 
 void QNetworkCmdDispatcherPlugin::commandFinished(int queue)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ifnetworkplugin.h"
+#include "qkolslogin.h"
+#include "qnetpeeruser.h"
 #include "qnetworkcmddispatcher.h"
 
 #include <QtCore/QVector>
@@ -15,6 +17,8 @@ class QCoreCallback;
 class QNetworkCmdDispatcherPlugin : public IfNetworkPlugin, public IfCmdSocketObserver
 {
 public:
+    static constexpr quint32 LoginResultMinSize = 32;
+    static constexpr quint32 LoginResultMaxSize = 80;
     QNetworkCmdDispatcherPlugin(IfApp* app, QNetworkCmdDispatcher* dispatcher, int queueCount);
     ~QNetworkCmdDispatcherPlugin() override;
 
@@ -41,6 +45,8 @@ private:
     void login(int queue);
     void sendItem(int queue);
     void commandFinished(int queue);
+    void loginResult(int queue, const char* data, quint32 size);
+    void refuseItem(int queue);
     void finishItem(int queue);
     void complete(int queue, int status);
     void log(int queue, const QString& step);
@@ -51,4 +57,6 @@ private:
     QNetworkCmdDispatcher* m_dispatcher;
     IfNetworkSocketFactory* m_sockets = nullptr;
     std::unique_ptr<QCoreCallback> m_callbacks;
+    QKolsLogin m_kolsLogin;
+    QIfPtr<QNetPeerUser> m_serverUser;
 };

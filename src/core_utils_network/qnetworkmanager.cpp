@@ -27,6 +27,12 @@ QNetworkManager::QNetworkManager(IfApp* app, QObject* parent)
     setObjectName(QStringLiteral("networkManager"));
 }
 
+void QNetworkManager::setTls(const QNetworkTls& tls)
+{
+    m_socketFactory.setTls(tls);
+    m_serverFactory.setTls(tls);
+}
+
 QNetworkManager::~QNetworkManager()
 {
     Q_ASSERTL(m_state==StateDisconnected);

@@ -41,6 +41,9 @@ public:
     bool connectPlugins();
     bool disconnectPlugins();
 
+    // The TLS material of the sockets and servers asked to speak TLS; set before start.
+    void setTls(const QNetworkTls& tls);
+
     int state() const { return m_state; }
     QNetworkScheduler* scheduler() { return &m_scheduler; }
     boost::asio::io_context& ioContext() { return m_io; }

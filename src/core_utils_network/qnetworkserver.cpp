@@ -124,7 +124,11 @@ bool QNetworkServer::listenOn(const tcp::endpoint& endpoint)
 
 void QNetworkServer::startAccept()
 {
-    QIfPtr<QMsgSocket> socket(new QMsgSocket(m_nextSocketId++, m_io, m_msgSocketObserver));
+    // With TLS the socket is handed over only after its handshake, so it reports nothing before.
+    IfMsgSocketObserver* observer = m_tlsContext ? nullptr : m_msgSocketObserver;
+    QIfPtr<QMsgSocket> socket(new QMsgSocket(m_nextSocketId++, m_io, observer));
+    if (m_tlsContext)
+        socket->setTls(m_tlsContext);
     QIfPtr<QNetworkServer> self(this);
     m_acceptor.async_accept(socket->tcpSocket(), [self, socket](const boost::system::error_code& error) {
         QNetworkServer* s = self.get();
@@ -133,20 +137,33 @@ void QNetworkServer::startAccept()
                 s->errorPath(error);
             return;
         }
-        if (s->m_msgServerObserver) {
-            socket->startAccepted();
-            s->m_msgServerObserver->newConnection(s->m_id, socket.get());
+        if (s->m_tlsContext) {
+            socket->startAccepted([self, socket](bool ok) {
+                if (ok)
+                    self->handOver(socket.get());
+            });
         } else {
-            // Wrapped once connected: a server-made command socket never runs the time-out check.
             socket->startAccepted();
-            QIfPtr<QCmdSocket> cmd(
-                new QCmdSocket(s->m_log, s->m_registry, socket.get(), s->m_scheduler, s->m_cmdSocketObserver));
-            if (s->m_cmdServerObserver)
-                s->m_cmdServerObserver->newConnection(s->m_id, cmd.get());
+            s->handOver(socket.get());
         }
         if (s->m_state == Listening)
             s->startAccept();
     });
+}
+
+void QNetworkServer::handOver(QMsgSocket* socket)
+{
+    if (m_msgServerObserver) {
+        socket->setObserver(m_msgSocketObserver, socket->id());
+        m_msgServerObserver->newConnection(m_id, socket);
+    } else if (m_cmdServerObserver) {
+        // Wrapped once connected: a server-made command socket never runs the time-out check.
+        QIfPtr<QCmdSocket> cmd(new QCmdSocket(m_log, m_registry, socket, m_scheduler, m_cmdSocketObserver));
+        m_cmdServerObserver->newConnection(m_id, cmd.get());
+    } else {
+        // Closed meanwhile: nobody takes the connection.
+        socket->abort();
+    }
 }
 
 void QNetworkServer::close()

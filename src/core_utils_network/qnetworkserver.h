@@ -6,6 +6,15 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <memory>
+
+namespace boost {
+namespace asio {
+namespace ssl {
+class context;
+}
+} // namespace asio
+} // namespace boost
 
 class IfAppLog;
 class IfIoManager;
@@ -36,12 +45,15 @@ public:
     int state() const override { return m_state; }
     void close() override;
     const char* errorString() const override { return m_error.constData(); }
+    // Accepted connections speak TLS with this context (set before listening).
+    void setTls(std::shared_ptr<boost::asio::ssl::context> context) { m_tlsContext = std::move(context); }
 
 private:
     bool listenOn(const boost::asio::ip::tcp::endpoint& endpoint);
     void setState(int state);
     void errorPath(const boost::system::error_code& error);
     void startAccept();
+    void handOver(QMsgSocket* socket);
 
     quint32 m_id;
     quint32 m_nextSocketId = 1;
@@ -57,4 +69,5 @@ private:
     IfMsgServerObserver* m_msgServerObserver = nullptr;
     IfMsgSocketObserver* m_msgSocketObserver = nullptr;
     boost::asio::ip::tcp::acceptor m_acceptor;
+    std::shared_ptr<boost::asio::ssl::context> m_tlsContext;
 };

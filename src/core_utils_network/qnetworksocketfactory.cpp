@@ -21,6 +21,8 @@ bool QNetworkSocketFactory::create(quint32 socketId, IfMsgSocketObserver* observ
     if (tls && !Q_ASSERTL(m_context!=0))
         return false;
     auto* socket = new QMsgSocket(socketId, m_io, observer);
+    if (tls)
+        socket->setTls(m_context);
     socket->addRef();
     *out = socket;
     return true;
@@ -58,6 +60,8 @@ bool QNetworkServerFactory::create(quint32 serverId, IfCmdServerObserver* server
     if (tls && !Q_ASSERTL(m_context!=0))
         return false;
     auto* server = new QNetworkServer(serverId, m_io, m_log, m_registry, m_scheduler, serverObserver, socketObserver);
+    if (tls)
+        server->setTls(m_context);
     server->addRef();
     *out = server;
     return true;
@@ -71,6 +75,8 @@ bool QNetworkServerFactory::create(quint32 serverId, IfMsgServerObserver* server
     if (tls && !Q_ASSERTL(m_context!=0))
         return false;
     auto* server = new QNetworkServer(serverId, m_io, serverObserver, socketObserver);
+    if (tls)
+        server->setTls(m_context);
     server->addRef();
     *out = server;
     return true;

@@ -1,5 +1,7 @@
 #include "core_plugin_http/qcorepluginhttp.h"
+#include "core_utils_network/qcorepluginnetworkhttp.h"
 #include "huxmedia.h"
+#include "huxnetwork.h"
 #include "platform/winhelpers/qwinhelpers.h"
 #include "qapp.h"
 #include "qassert.h"
@@ -54,16 +56,19 @@ int main(int argc, char** argv)
 
     int status = 0;
     {
-        QAppMediaMakers media;
-        media.frameAllocator = huxmedia::makeFrameAllocator;
-        media.codecs = huxmedia::makeCodecs;
-        media.audioBackMixers = huxmedia::makeAudioBackMixers;
+        QAppMakers makers;
+        makers.frameAllocator = huxmedia::makeFrameAllocator;
+        makers.codecs = huxmedia::makeCodecs;
+        makers.audioBackMixers = huxmedia::makeAudioBackMixers;
+        makers.network = huxnetwork::makeNetwork;
         QApp engine(QCoreApplication::applicationDirPath(), QCoreApplication::arguments(), QStringLiteral("hux"),
-            false, true, media);
+            false, true, makers);
         QWinHelpers::setShutdownAllowed(
             engine.cmdLine()->value(QLatin1String(QWinHelpers::AllowShutdownOption), false).toBool());
         registerMessageFamilies(engine.ioManager());
         // The HTTP/HTTPS API of the local device; its server runs only when its settings enable it.
+        // The Qt network stack, which the camera plugins look up by name during their own init.
+        HUX_ADD_PLUGIN(engine, new QCorePluginNetworkHttp(), "core->plugins()->addObject(new QCorePluginNetworkHttp())");
         HUX_ADD_PLUGIN(engine, new QCorePluginHttp(QStringLiteral("hux")),
             "core->plugins()->addObject(new QCorePluginHttp(\"hux\"))");
         engine.init();

@@ -411,7 +411,7 @@ TEST_F(QAppTest, MediaMakersReplaceTheStandInsAndAreDrivenAroundThePlugins)
         IfTaskQueue* cpuPool = nullptr;
         IfFrameAllocator* allocator = nullptr;
     } given;
-    QAppMediaMakers media;
+    QAppMakers media;
     media.frameAllocator = [&]() -> IfFrameAllocator* { return allocator = new MarkedAllocator(&allocatorDeleted); };
     media.codecs = [&](IfAppLog* log, IfCmdLine* cmdLine, QSettings* settings, IfTaskQueue* cpuPool,
                        IfFrameAllocator* frames) -> IfAppCodecs* {
@@ -462,12 +462,12 @@ TEST_F(QAppTest, MediaMakersReplaceTheStandInsAndAreDrivenAroundThePlugins)
 
 TEST_F(QAppTest, MediaMakersThatMakeNothingLeaveTheStandIns)
 {
-    QAppMediaMakers media;
+    QAppMakers media;
     media.frameAllocator = [] { return static_cast<IfFrameAllocator*>(nullptr); };
     media.codecs = [](IfAppLog*, IfCmdLine*, QSettings*, IfTaskQueue*, IfFrameAllocator*) {
         return static_cast<IfAppCodecs*>(nullptr);
     };
-    for (const QAppMediaMakers& makers : { QAppMediaMakers(), media }) {
+    for (const QAppMakers& makers : { QAppMakers(), media }) {
         QApp app(m_dir.path(), arguments(), QString(), false, false, makers);
         ASSERT_NE(app.frameAllocator(), nullptr);
         ASSERT_NE(app.codecs(), nullptr);

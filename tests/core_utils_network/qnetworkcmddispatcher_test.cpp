@@ -215,7 +215,9 @@ TEST_F(DispatcherNetworkTest, FailuresEndTheirItemAndTheQueueGoesOn)
 
     dispatcher->post("b", withUser.get(), "127.0.0.1", server.port, "admin", "secret", 10000, 0, 0);
     ASSERT_TRUE(waitUntil([&] { return withUser->isFinished(); }));
-    EXPECT_EQ(withUser->state(), IfCmdBase::NotSupported);
+    // This engine's registry has no login message: the connection ends instead of sending the item
+    // without the login it asks for.
+    EXPECT_EQ(withUser->state(), IfCmdBase::CommunicationError);
 
     dispatcher->post("n", note.get(), "127.0.0.1", server.port, {}, {}, 10000, 0, 0);
     dispatcher->post("c", good.get(), "127.0.0.1", server.port, {}, {}, 10000, 0, 0);

@@ -8,8 +8,11 @@ class IfAudioBackMixerFactory;
 class IfCmdLine;
 class IfFrameAllocator;
 class IfMediaCodecFactory;
+class IfNetworkCmdDispatcher;
+class IfNetworkManager;
 class IfTaskQueue;
 class QSettings;
+class QThread;
 
 // The codec factory as the engine root drives it: what codecs() hands out, and the two calls made at
 // "> Codecs init" and "> Codecs exit".
@@ -22,10 +25,28 @@ public:
     virtual void exit() = 0;
 };
 
-// How the engine root makes its media managers. The engine does not link the media library, so a
+// The network manager as the engine root drives it: its thread starts at "> Network start" and ends at
+// "> Network exit", its plugins connect and disconnect around each connection, and the command
+// dispatcher made at "> Network start" sends through it.
+class IfAppNetwork
+{
+public:
+    virtual ~IfAppNetwork() = default;
+    // Null for a stand-in without a network.
+    virtual IfNetworkManager* manager() = 0;
+    virtual QThread* thread() = 0;
+    virtual void start() = 0;
+    virtual void stop() = 0;
+    virtual void connectPlugins() = 0;
+    virtual void disconnectPlugins() = 0;
+    // A new command dispatcher that the caller owns; it is destroyed before stop's thread ends.
+    virtual IfNetworkCmdDispatcher* createDispatcher() = 0;
+};
+
+// How the engine root makes its media and network managers. The engine does not link the media library, so a
 // program that does passes these in; an empty maker (or one that returns null) leaves the stand-in,
 // which makes no frames and no decoders. The engine root owns what the makers return.
-struct QAppMediaMakers
+struct QAppMakers
 {
     std::function<IfFrameAllocator*()> frameAllocator;
     // log, command line, core settings group, CPU pool, frame allocator; none of them is owned.
@@ -33,4 +54,7 @@ struct QAppMediaMakers
     // The maker of the audio back channels' mixers, which the engine root answers through its
     // queryInterface; without it back channels cannot mix.
     std::function<IfAudioBackMixerFactory*(IfApp*)> audioBackMixers;
+    // The network manager, made once the settings root is known; none leaves the stand-in, whose
+    // dispatcher fails every command with status 8.
+    std::function<IfAppNetwork*(IfApp*)> network;
 };

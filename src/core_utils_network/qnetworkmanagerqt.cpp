@@ -1,0 +1,204 @@
+#include "qnetworkmanagerqt.h"
+
+#include "ifapp.h"
+#include "ifapplog.h"
+#include "qassert.h"
+#include "qcorefunction.h"
+#include "qcoretaskscheduler2.h"
+#include "qnetworksocketfactoryqt.h"
+
+namespace {
+
+const QString Core = QStringLiteral("Core");
+const QString Plugins = QStringLiteral("NetworkPlugins");
+
+QString pluginName(IfNetworkPlugin* plugin) { return QString::fromLatin1(plugin->name()); }
+
+} // namespace
+
+QNetworkManagerQt::QNetworkManagerQt(IfApp* app, QObject* parent)
+    : QThread(parent)
+    , m_app(app)
+{
+    setObjectName(QStringLiteral("networkManagerQt"));
+}
+
+QNetworkManagerQt::~QNetworkManagerQt()
+{
+    Q_ASSERTL(m_state == StateDisconnected);
+    if (isRunning())
+        stop();
+}
+
+bool QNetworkManagerQt::queryInterface(const QGuid& iid, void** out)
+{
+    return qLookupInterface<IfNetworkManager, IfUnknownInterface>(this, iid, out);
+}
+
+void QNetworkManagerQt::info(const QString& text, const QString& source)
+{
+    if (IfAppLog* log = m_app ? m_app->log() : nullptr)
+        log->info(text, source.isEmpty() ? Plugins : source, Core);
+}
+
+void QNetworkManagerQt::warning(const QString& text)
+{
+    if (IfAppLog* log = m_app ? m_app->log() : nullptr)
+        log->warning(text, Plugins, Core);
+}
+
+void QNetworkManagerQt::addPlugin(IfNetworkPlugin* plugin)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_running)
+            return;
+        if (!Q_ASSERTL(plugin != 0))
+            return;
+        m_plugins.append(plugin);
+    }
+    info(QStringLiteral("Network plugin: %1 was added").arg(pluginName(plugin)));
+}
+
+void QNetworkManagerQt::removePlugin(IfNetworkPlugin* plugin)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_running)
+            return;
+        if (!Q_ASSERTL(plugin != 0))
+            return;
+        if (!m_plugins.removeOne(plugin))
+            return;
+    }
+    info(QStringLiteral("Network plugin: %1 was deleted").arg(pluginName(plugin)));
+}
+
+QList<IfNetworkPlugin*> QNetworkManagerQt::plugins() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_plugins;
+}
+
+void QNetworkManagerQt::setTls(const QNetworkTlsQt& tls)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_tls = tls;
+}
+
+IfTaskScheduler* QNetworkManagerQt::scheduler() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_scheduler;
+}
+
+void QNetworkManagerQt::start()
+{
+    if (isRunning())
+        return;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    // Made here: Qt's TLS set-up runs once, on the controlling thread, not on the network thread.
+    m_clientTls = m_tls.clientConfiguration();
+    m_serverTls = m_tls.serverConfiguration();
+    // Set before the thread exists, so that no plugin can slip in between.
+    m_running = true;
+    m_ready = false;
+    QThread::start(QThread::InheritPriority);
+    m_readyCondition.wait(lock, [this] { return m_ready; });
+}
+
+void QNetworkManagerQt::stop()
+{
+    if (!isRunning())
+        return;
+    quit();
+    wait();
+}
+
+void QNetworkManagerQt::run()
+{
+    m_running = true;
+    IfAppLog* log = m_app ? m_app->log() : nullptr;
+    IfIoManager* registry = m_app ? m_app->ioManager() : nullptr;
+    QList<IfNetworkPlugin*> list;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_scheduler = new QCoreTaskScheduler2;
+        m_function.reset(new QCoreFunction(m_scheduler));
+        m_socketFactory.reset(
+            new QNetworkSocketFactoryQt(log, registry, m_scheduler, m_tls.clientConfiguration()));
+        m_serverFactory.reset(
+            new QNetworkServerFactoryQt(log, registry, m_scheduler, m_tls.serverConfiguration()));
+        list = m_plugins;
+    }
+    for (IfNetworkPlugin* plugin : qAsConst(list)) {
+        plugin->init(m_scheduler, m_socketFactory.get(), m_serverFactory.get());
+        info(QStringLiteral("Network plugin: %1 was initialized").arg(pluginName(plugin)));
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_ready = true;
+    }
+    m_readyCondition.notify_all();
+
+    exec();
+
+    for (IfNetworkPlugin* plugin : qAsConst(list)) {
+        plugin->exit();
+        info(QStringLiteral("Network plugin: %1 exited").arg(pluginName(plugin)));
+    }
+    QCoreTaskScheduler2* scheduler = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_serverFactory.reset();
+        m_socketFactory.reset();
+        m_function.reset();
+        scheduler = m_scheduler;
+        m_scheduler = nullptr;
+    }
+    // Pending tasks are released unrun; a caller waiting on one gives up.
+    delete scheduler;
+    m_running = false;
+}
+
+bool QNetworkManagerQt::connectAll()
+{
+    for (IfNetworkPlugin* plugin : plugins())
+        plugin->connect();
+    m_state = StateConnected;
+    return true;
+}
+
+bool QNetworkManagerQt::disconnectAll()
+{
+    const QList<IfNetworkPlugin*> list = plugins();
+    for (int k = list.size() - 1; k >= 0; --k)
+        list[k]->disconnect();
+    m_state = StateDisconnected;
+    return true;
+}
+
+bool QNetworkManagerQt::connectPlugins()
+{
+    Q_ASSERTL(m_state == StateDisconnected);
+    info(QStringLiteral("Connecting network plugins..."));
+    // A thread that does not run would never take the work: waiting for it would hang.
+    const bool ok = isRunning() && m_function && m_function->call(this, &QNetworkManagerQt::connectAll);
+    if (ok)
+        info(QStringLiteral("Network plugins connected sucessfully."));
+    else
+        warning(QStringLiteral("Connecting error !"));
+    return ok;
+}
+
+bool QNetworkManagerQt::disconnectPlugins()
+{
+    Q_ASSERTL(m_state == StateConnected);
+    info(QStringLiteral("Disconnecting network plugins ..."));
+    const bool ok = isRunning() && m_function && m_function->call(this, &QNetworkManagerQt::disconnectAll);
+    if (ok)
+        info(QStringLiteral("Network plugins disconnected sucessfully."));
+    else
+        warning(QStringLiteral("Disconnecting error !"));
+    return ok;
+}
