@@ -1,4 +1,5 @@
 #include "core_plugin_http/qcorepluginhttp.h"
+#include "core_plugin_network_rtsp/qcorepluginnetworkrtsp.h"
 #include "core_utils_network/qcorepluginnetworkhttp.h"
 #include "huxmedia.h"
 #include "huxnetwork.h"
@@ -69,6 +70,7 @@ int main(int argc, char** argv)
         // The HTTP/HTTPS API of the local device; its server runs only when its settings enable it.
         // The Qt network stack, which the camera plugins look up by name during their own init.
         HUX_ADD_PLUGIN(engine, new QCorePluginNetworkHttp(), "core->plugins()->addObject(new QCorePluginNetworkHttp())");
+        HUX_ADD_PLUGIN(engine, new QCorePluginNetworkRtsp(), "core->plugins()->addObject(new QCorePluginNetworkRtsp())");
         HUX_ADD_PLUGIN(engine, new QCorePluginHttp(QStringLiteral("hux")),
             "core->plugins()->addObject(new QCorePluginHttp(\"hux\"))");
         engine.init();

@@ -29,6 +29,8 @@ public:
     const SdpMedia& media() const { return m_media; }
     QByteArray mediumName() const { return m_media.medium; }
     QByteArray codecName() const { return m_media.codecName; }
+    // The codec name as the description spells it.
+    QByteArray codecNameAsGiven() const { return m_media.codecNameAsGiven; }
     unsigned rtpTimestampFrequency() const { return m_media.clockRate; }
     QByteArray fmtpValue(const QByteArray& key) const { return m_media.fmtpValue(key); }
     QList<QByteArray> configurationFrames() const { return m_media.configurationFrames(); }

@@ -111,6 +111,7 @@ void RtpSource::handleRtcpPacket(const quint8* data, std::size_t size)
     bool bye = false;
     if (!RtcpPacket::parse(data, size, &reports, &bye))
         return;
+    ++m_rtcpPackets;
     for (const auto& sr : reports)
         m_timeline.onSenderReport(sr.ntp, sr.rtpTimestamp);
     if (bye)

@@ -39,6 +39,8 @@ public:
     bool hasBeenSynchronizedUsingRtcp() const { return m_timeline.isSynchronized(); }
     quint32 ssrc() const { return m_ssrc; }
     quint64 packetsReceived() const { return m_packets; }
+    // Well-formed RTCP packets from the sender; a sign of life even while no media flows.
+    quint64 rtcpPacketsReceived() const { return m_rtcpPackets; }
     bool byeReceived() const { return m_bye; }
 
 protected:
@@ -66,6 +68,7 @@ private:
     TaskScheduler::TaskToken m_reportTask = 0;
     quint32 m_ssrc;
     quint64 m_packets = 0;
+    quint64 m_rtcpPackets = 0;
     bool m_bye = false;
     bool m_delivering = false;
 };

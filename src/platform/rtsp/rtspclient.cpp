@@ -112,6 +112,28 @@ bool RtspClient::isValidExtraHeader(const QByteArray& text)
     return true;
 }
 
+bool RtspClient::isValidExtraHeaders(const QByteArray& text)
+{
+    QByteArray body = text;
+    if (body.endsWith("\r\n"))
+        body.chop(2);
+    if (body.isEmpty() || body.size() + 2 > MaxExtraHeaderBytes)
+        return false;
+    const QList<QByteArray> lines = body.split('\n');
+    for (int i = 0; i < lines.size(); ++i) {
+        QByteArray line = lines[i];
+        // Every line but the last ends in the CR of its CRLF.
+        if (i + 1 < lines.size()) {
+            if (!line.endsWith('\r'))
+                return false;
+            line.chop(1);
+        }
+        if (!isValidExtraHeader(line))
+            return false;
+    }
+    return true;
+}
+
 int RtspClient::increaseReceiveBufferTo(int socket, int size)
 {
     int current = 0;
@@ -183,7 +205,7 @@ unsigned RtspClient::sendSetupCommand(MediaSubsession& subsession, ResponseHandl
     if (subsession.onvifBackchannelEnabled())
         r.headers += kBackchannelRequire;
     if (!extraHeader.isEmpty()) {
-        if (!isValidExtraHeader(extraHeader)) {
+        if (!isValidExtraHeaders(extraHeader)) {
             completeLater(std::move(r), -EINVAL, "Invalid extra header");
             return 0;
         }
@@ -205,7 +227,7 @@ unsigned RtspClient::sendPlayCommand(MediaSession& session, ResponseHandler hand
     r.headers += absStart.isEmpty() ? QByteArray("Range: npt=0.000-\r\n")
                                     : "Range: clock=" + absStart + '-' + absEnd + "\r\n";
     if (!extraHeader.isEmpty()) {
-        if (!isValidExtraHeader(extraHeader)) {
+        if (!isValidExtraHeaders(extraHeader)) {
             completeLater(std::move(r), -EINVAL, "Invalid extra header");
             return 0;
         }
@@ -290,6 +312,7 @@ void RtspClient::connectNow()
     m_socket = connectSocket(m_url, m_tunnelPort ? m_tunnelPort : m_url.port, false, &error, &m_peerAddress);
     if (m_socket < 0) {
         m_env.setResultErrMsg("connect() failed: ", error);
+        m_lost = true;
         for (Request& r : m_unsent)
             completeLater(std::move(r), -error, "connect() failed");
         m_unsent.clear();
@@ -406,6 +429,7 @@ void RtspClient::fail(int error, const QByteArray& text)
         ::close(m_postSocket);
     m_socket = m_postSocket = -1;
     m_connected = m_connecting = m_tunnelReady = false;
+    m_lost = true;
     m_out.clear();
     m_carry.clear();
     m_parser = RtspParser();

@@ -28,7 +28,7 @@ class RtspClient
 public:
     using ResponseHandler
         = std::function<void(RtspClient* client, int resultCode, const QByteArray& resultText)>;
-    // An extra header line, with its line end, is at most this long.
+    // The extra header text of one request, with its line ends, is at most this long.
     static constexpr int MaxExtraHeaderBytes = 255;
 
     // tunnelOverHttpPort 0: plain RTSP over TCP. Credentials in the URL are used when login is empty.
@@ -73,6 +73,10 @@ public:
     static int increaseReceiveBufferTo(int socket, int size);
     // A single "Name: value" line (optionally ending in CRLF), no CR or LF inside, within the limit.
     static bool isValidExtraHeader(const QByteArray& text);
+    // One or more such lines separated by CRLF (a final CRLF optional), within the limit as a whole.
+    static bool isValidExtraHeaders(const QByteArray& text);
+    // The connection to the server was lost or refused after it had been asked for.
+    bool connectionLost() const { return m_lost; }
     // The system's text for an error number.
     static QByteArray systemErrorText(int error);
 
@@ -124,6 +128,7 @@ private:
     bool m_connecting = false;
     bool m_connected = false;
     bool m_tunnelReady = false;
+    bool m_lost = false;
     QByteArray m_cookie;
     QByteArray m_out;
     QByteArray m_carry; // tunnel bytes not yet Base64-encoded

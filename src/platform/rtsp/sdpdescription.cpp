@@ -49,7 +49,8 @@ bool parseRtpmap(const QByteArray& value, SdpMedia* m)
     if (!ok || pt != m->payloadType)
         return true; // an rtpmap of another format of the section
     const QList<QByteArray> parts = value.mid(sp + 1).trimmed().split('/');
-    m->codecName = parts.value(0).toUpper();
+    m->codecNameAsGiven = parts.value(0).trimmed();
+    m->codecName = m->codecNameAsGiven.toUpper();
     m->clockRate = parts.value(1).toUInt();
     m->channels = parts.size() > 2 ? qMax(1u, parts[2].toUInt()) : 1;
     return true;
@@ -171,7 +172,7 @@ bool SdpDescription::parse(const QByteArray& text, SdpDescription* out, QByteArr
                 media.payloadType = -1;
             for (const StaticType& s : kStaticTypes)
                 if (s.pt == media.payloadType) {
-                    media.codecName = s.name;
+                    media.codecName = media.codecNameAsGiven = s.name;
                     media.clockRate = s.rate;
                     media.channels = s.channels;
                 }

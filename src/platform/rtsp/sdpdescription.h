@@ -15,6 +15,7 @@ struct SdpMedia
     QByteArray protocol; // "RTP/AVP"
     int payloadType = -1; // the first format
     QByteArray codecName; // from a=rtpmap or the static payload table, upper case
+    QByteArray codecNameAsGiven; // the same, in the description's own spelling
     unsigned clockRate = 0;
     unsigned channels = 1;
     QByteArray control;
@@ -28,8 +29,8 @@ struct SdpMedia
     // The ONVIF back-channel mark: set by a trailing "a=sendonly" line of the section.
     bool backchannel = false;
 
-    // "medium/codec" as the description gives them, e.g. "video/H264".
-    QByteArray name() const { return medium + '/' + codecName; }
+    // "medium/codec" as the description spells them, e.g. "video/H264".
+    QByteArray name() const { return medium + '/' + codecNameAsGiven; }
     QByteArray fmtpValue(const QByteArray& key) const { return fmtp.value(key.toLower()); }
     // The decoder configuration frames that the description carries: "config" (or "configuration")
     // hex-decoded, then each set of "sprop-parameter-sets" (H.264) or "sprop-vps/sps/pps" (H.265).

@@ -88,6 +88,11 @@ TEST(RtpSourceTest, DeliversFramesWithSenderReportTimesAndTruncation)
     const QByteArray bye = RtcpPacket::buildReceiverReport(9, "x") + QByteArray::fromHex("81CB0001 00000009");
     source.handleRtcpPacket(reinterpret_cast<const quint8*>(bye.constData()), std::size_t(bye.size()));
     EXPECT_TRUE(source.byeReceived());
+    // Only well-formed RTCP counts as a sign of the sender's life.
+    EXPECT_EQ(source.rtcpPacketsReceived(), 2u);
+    const QByteArray junk = QByteArray::fromHex("0102");
+    source.handleRtcpPacket(reinterpret_cast<const quint8*>(junk.constData()), std::size_t(junk.size()));
+    EXPECT_EQ(source.rtcpPacketsReceived(), 2u);
 }
 
 TEST(RtpSourceTest, QueueIsBoundedWhileNobodyReads)

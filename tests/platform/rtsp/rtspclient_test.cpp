@@ -142,6 +142,24 @@ TEST_F(RtspClientTest, ValidatesExtraHeadersAndUrls)
     EXPECT_TRUE(RtspClient::isValidExtraHeader("X: " + QByteArray(250, 'v')));
     EXPECT_FALSE(RtspClient::isValidExtraHeader("X: " + QByteArray(251, 'v')));
 
+    // Several lines, each a header of its own, within the limit as a whole.
+    const struct
+    {
+        QByteArray text;
+        bool valid;
+    } lists[] = {
+        { "X-A: 1\r\nX-B: 2", true },
+        { "X-A: 1\r\nX-B: 2\r\n", true },
+        { "X-A: 1\nX-B: 2", false },
+        { "X-A: 1\r\n\r\nX-B: 2", false },
+        { "X-A: 1\r\nno colon", false },
+        { "", false },
+        { "X: " + QByteArray(120, 'v') + "\r\nY: " + QByteArray(120, 'v'), true },
+        { "X: " + QByteArray(125, 'v') + "\r\nY: " + QByteArray(125, 'v'), false },
+    };
+    for (const auto& l : lists)
+        EXPECT_EQ(RtspClient::isValidExtraHeaders(l.text), l.valid) << l.text.constData();
+
     RtspClient bad(env, "not a url", 0, "test");
     EXPECT_FALSE(bad.isUrlValid());
     const Result r = request([&](RtspClient::ResponseHandler h) { bad.sendOptionsCommand(h); });
@@ -155,6 +173,7 @@ TEST_F(RtspClientTest, ConnectionRefusedGivesNegativeSystemError)
     const Result r = request([&](RtspClient::ResponseHandler h) { client.sendOptionsCommand(h); });
     ASSERT_TRUE(r.done);
     EXPECT_EQ(r.code, -ECONNREFUSED);
+    EXPECT_TRUE(client.connectionLost());
     EXPECT_FALSE(RtspClient::systemErrorText(ECONNREFUSED).isEmpty());
     EXPECT_EQ(client.url().indexOf("secret"), -1);
     for (const QByteArray& line : env.lines)
@@ -248,6 +267,7 @@ TEST_F(RtspClientTest, StreamsFromARealServer)
         }));
         r = request([&](RtspClient::ResponseHandler h) { client->sendGetParameterCommand(*session, h); });
         EXPECT_EQ(r.code, 0) << r.text.constData();
+        EXPECT_FALSE(client->connectionLost());
         r = request([&](RtspClient::ResponseHandler h) { client->sendTeardownCommand(*session, h); });
         EXPECT_EQ(r.code, 0) << r.text.constData();
 

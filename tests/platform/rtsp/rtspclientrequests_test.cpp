@@ -181,7 +181,7 @@ TEST_F(RequestTest, BackchannelRequireLinesAndExtraHeadersGoWhereTheyBelong)
     });
     ASSERT_EQ(r.code, 0);
     r = run([&](RtspClient::ResponseHandler h) {
-        client.sendPlayCommand(*session, h, "20240102T030405.678Z", "", 1.0, "X-C: 3");
+        client.sendPlayCommand(*session, h, "20240102T030405.678Z", "", 1.0, "X-C: 3\r\nX-D: 4");
     });
     ASSERT_EQ(r.code, 0);
 
@@ -205,7 +205,9 @@ TEST_F(RequestTest, BackchannelRequireLinesAndExtraHeadersGoWhereTheyBelong)
     EXPECT_EQ(play.uri, url() + "/");
     EXPECT_EQ(play.header("Range"), QByteArray("clock=20240102T030405.678Z-"));
     EXPECT_TRUE(play.header("Scale").isEmpty());
-    EXPECT_EQ(play.headers.last().first, QByteArray("X-C"));
+    ASSERT_GE(play.headers.size(), 2);
+    EXPECT_EQ(play.headers.last().first, QByteArray("X-D"));
+    EXPECT_EQ(play.headers[play.headers.size() - 2].first, QByteArray("X-C"));
 }
 
 TEST_F(RequestTest, InvalidExtraHeaderIsRefusedWithoutSending)
@@ -216,7 +218,8 @@ TEST_F(RequestTest, InvalidExtraHeaderIsRefusedWithoutSending)
     auto session = MediaSession::createNew(env, r.text, client.describeBaseUrl());
     ASSERT_TRUE(session);
     r = run([&](RtspClient::ResponseHandler h) {
-        client.sendSetupCommand(*session->subsessions()[0], h, false, true, false, "X-A: 1\r\nX-Injected: 2");
+        // Several lines are allowed, but not a bare line feed that smuggles one in.
+        client.sendSetupCommand(*session->subsessions()[0], h, false, true, false, "X-A: 1\nX-Injected: 2");
     });
     EXPECT_EQ(r.code, -EINVAL);
     r = run([&](RtspClient::ResponseHandler h) {

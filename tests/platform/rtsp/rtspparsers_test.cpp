@@ -215,6 +215,7 @@ TEST(SdpDescriptionTest, ParsesMediaCodecsAndConfiguration)
     EXPECT_EQ(d.media[1].clockRate, 8000u);
     EXPECT_FALSE(d.media[1].backchannel);
     EXPECT_EQ(d.media[2].codecName, QByteArray("MPEG4-GENERIC"));
+    EXPECT_EQ(d.media[2].name(), QByteArray("audio/mpeg4-generic")) << "the name keeps the description's spelling";
     EXPECT_EQ(d.media[2].channels, 2u);
     EXPECT_EQ(d.media[2].fmtpValue("SizeLength"), QByteArray("13"));
     EXPECT_EQ(d.media[2].configurationFrames(), QList<QByteArray> { QByteArray::fromHex("1410") });
@@ -226,6 +227,22 @@ TEST(SdpDescriptionTest, ParsesMediaCodecsAndConfiguration)
     EXPECT_EQ(resolveControlUrl("rtsp://h/x", d.media[1].control), QByteArray("rtsp://h/x/track2"));
     EXPECT_EQ(resolveControlUrl("rtsp://h:1/x", "/abs"), QByteArray("rtsp://h:1/abs"));
     EXPECT_EQ(resolveControlUrl("rtsp://h/x", "*"), QByteArray("rtsp://h/x"));
+}
+
+// H.265 carries its parameter sets in three attributes: each set becomes a configuration frame,
+// VPS, SPS and PPS in that order.
+TEST(SdpDescriptionTest, H265ParameterSetsAreConfigurationFrames)
+{
+    const QByteArray vps = QByteArray::fromHex("40010c01ffff");
+    const QByteArray sps = QByteArray::fromHex("420101016000");
+    const QByteArray pps = QByteArray::fromHex("4401c172b4");
+    const QByteArray sdp = "v=0\r\nm=video 0 RTP/AVP 96\r\na=rtpmap:96 H265/90000\r\na=fmtp:96 sprop-vps="
+        + vps.toBase64() + "; sprop-sps=" + sps.toBase64() + "; sprop-pps=" + pps.toBase64() + "\r\n";
+    SdpDescription d;
+    ASSERT_TRUE(SdpDescription::parse(sdp, &d));
+    ASSERT_EQ(d.media.size(), 1);
+    EXPECT_EQ(d.media[0].name(), QByteArray("video/H265"));
+    EXPECT_EQ(d.media[0].configurationFrames(), (QList<QByteArray> { vps, sps, pps }));
 }
 
 TEST(SdpDescriptionTest, BackchannelMarkFollowsTheLastUnconsumedLine)

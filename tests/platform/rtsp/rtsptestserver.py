@@ -1,10 +1,14 @@
 #!/usr/bin/python3
-"""A GStreamer RTSP server for the client tests: rtsptestserver.py PORT [auth], --check, or
---decode-jpeg FILE.
+"""A GStreamer RTSP server for the client tests: rtsptestserver.py PORT [auth] [--timeout=SECONDS]
+[--record=FILE], --check, or --decode-jpeg FILE.
 
 Mounts: /h264 (H.264 video + PCMU audio), /jpeg (JPEG video) and, when the encoders exist,
 /h265 (H.265 video + AAC audio, --check-h265 tells). With "auth" every request
-needs Digest credentials (user "user", password "pass"). Prints READY once it listens on
+needs Digest credentials (user "user", password "pass"). --timeout sets the session time-out the
+server announces in its SETUP answers. --record makes it an ONVIF server with the single mount
+/backchannel (H.264 video and a PCMU audio back channel) that writes the back-channel sound it
+receives, depayloaded, to FILE. --bench adds /bench1080: one shared 1080p H.264 stream for every
+client, so that many clients cost the server one encoder. Prints READY once it listens on
 127.0.0.1:PORT.
 """
 import sys
@@ -64,17 +68,51 @@ def factory(launch, role="anonymous"):
     return f
 
 
-secure = sys.argv[2:] == ["auth"]
+options = sys.argv[2:]
+secure = "auth" in options
+timeout = next((int(o.split("=", 1)[1]) for o in options if o.startswith("--timeout=")), 0)
+record = next((o.split("=", 1)[1] for o in options if o.startswith("--record=")), None)
 role = "user" if secure else "anonymous"
 
-server = GstRtspServer.RTSPServer()
+server = GstRtspServer.RTSPOnvifServer() if record else GstRtspServer.RTSPServer()
 server.set_address("127.0.0.1")
 server.set_service(sys.argv[1])
 mounts = server.get_mount_points()
-mounts.add_factory("/h264", factory(H264, role))
-mounts.add_factory("/jpeg", factory(JPEG, role))
-if have_h265:
-    mounts.add_factory("/h265", factory(H265, role))
+if record:
+    onvif = GstRtspServer.RTSPOnvifMediaFactory()
+    # A video stream that a back-channel client leaves alone must not stop the media with a
+    # not-linked error (taking the back channel with it): the tee swallows it.
+    onvif.set_launch("( videotestsrc is-live=true ! video/x-raw,width=320,height=240,framerate=25/1 "
+                     "! tee allow-not-linked=true ! x264enc tune=zerolatency speed-preset=ultrafast "
+                     "! rtph264pay name=pay0 pt=96 )")
+    onvif.set_backchannel_launch(
+        "( capsfilter caps=\"application/x-rtp, media=audio, payload=0, clock-rate=8000, encoding-name=PCMU\" "
+        "name=depay_backchannel ! rtppcmudepay ! filesink async=false sync=false buffer-mode=unbuffered location="
+        + record + " )")
+    onvif.set_shared(False)
+    onvif.set_media_gtype(GstRtspServer.RTSPOnvifMedia.__gtype__)
+    permissions = GstRtspServer.RTSPPermissions()
+    permissions.add_role(role)
+    permissions.add_permission_for_role(role, "media.factory.access", True)
+    permissions.add_permission_for_role(role, "media.factory.construct", True)
+    onvif.set_permissions(permissions)
+    mounts.add_factory("/backchannel", onvif)
+else:
+    mounts.add_factory("/h264", factory(H264, role))
+    mounts.add_factory("/jpeg", factory(JPEG, role))
+    if have_h265:
+        mounts.add_factory("/h265", factory(H265, role))
+    if "--bench" in options:
+        bench = factory("( videotestsrc is-live=true pattern=ball ! video/x-raw,width=1920,height=1080,framerate=25/1 "
+                        "! x264enc tune=zerolatency key-int-max=25 speed-preset=ultrafast bitrate=4000 "
+                        "! rtph264pay name=pay0 pt=96 config-interval=-1 )", role)
+        bench.set_shared(True)
+        mounts.add_factory("/bench1080", bench)
+
+if timeout > 0:
+    def on_client(_server, client):
+        client.connect("new-session", lambda _client, session: session.set_timeout(timeout))
+    server.connect("client-connected", on_client)
 
 auth = GstRtspServer.RTSPAuth()
 token = GstRtspServer.RTSPToken.new()

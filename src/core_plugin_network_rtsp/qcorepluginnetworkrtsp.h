@@ -1,0 +1,60 @@
+#pragma once
+
+#include "ifnetworkrtsp.h"
+#include "ifplugin.h"
+#include "qrtspsessionmanager.h"
+
+#include <QtCore/QVector>
+
+#include <atomic>
+#include <memory>
+
+class QCoreCallback;
+class QRtspThread;
+
+// The engine plugin "NetworkRtsp": the RTSP client service. Sessions live on RTSP threads, one per
+// block of eight consecutive session numbers, made when the block's first session is created and
+// ended when its last one has closed.
+class QCorePluginNetworkRtsp : public IfPlugin, public IfNetworkRtsp
+{
+public:
+    static constexpr int SessionsPerThread = 8;
+
+    QCorePluginNetworkRtsp();
+    ~QCorePluginNetworkRtsp() override;
+
+    bool queryInterface(const QGuid& iid, void** out) override;
+    void destroy() override { delete this; }
+
+    // IfPlugin
+    QString name() const override { return QStringLiteral("NetworkRtsp"); }
+    bool init(IfApp* app, const QString& pluginPath) override;
+    void start() override;
+    void load() override { }
+    void save() override { }
+    // Blocks until every thread has closed its sessions.
+    void stop() override;
+    void exit() override;
+
+    // IfNetworkRtsp
+    int createSession(const QRtspSessionOptions& options) override;
+    bool closeSession(int sessionId) override;
+    QRtspSessionOptions sessionOptions(int sessionId) override;
+    int sessionState(int sessionId) override;
+    bool isSessionCreated(int sessionId) override;
+    IfNotify* notifier() override;
+
+    // Threads that run now; for the main thread (and tests driving it).
+    int threadCount() const;
+    QRtspThread* thread(int threadId) const;
+
+private:
+    void onSessionState(IfNetworkRtspSessionStateNotify* param, int value);
+    void stopThread(int threadId);
+
+    IfApp* m_app = nullptr;
+    std::atomic<bool> m_started { false };
+    std::unique_ptr<QCoreCallback> m_callback;
+    QRtspSessionManager m_manager;
+    QVector<QRtspThread*> m_sessionThreads;
+};
