@@ -171,25 +171,7 @@ TEST_F(RtspServerTest, StreamsReachTheChannelsAndDecodeLikeFfmpeg)
             QFile file(reference);
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
             const QByteArray expected = file.readAll();
-            QByteArray ours = firstPicture(e.video->sentFrames(), c.video, &e.allocator);
-            if (ours.isEmpty() && c.video == IfFrame::VideoH265) {
-                // The engine's H.265 decoder gives no picture of this stream; ffmpeg decodes the
-                // received frames instead, which still shows that they are rebuilt whole.
-                const QString stream = dir.filePath(QStringLiteral("ours.hevc"));
-                const QString picture = dir.filePath(QStringLiteral("ours.yuv"));
-                QFile out(stream);
-                ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-                for (const FakeVideoChannel::Sent& s : e.video->sentFrames())
-                    if (s.frame && s.frame->meta()->codec() == c.video)
-                        out.write(reinterpret_cast<const char*>(s.frame->data()), s.frame->size());
-                out.close();
-                ASSERT_TRUE(libavfixture::run({ QStringLiteral("-i"), stream, QStringLiteral("-frames:v"),
-                    QStringLiteral("1"), QStringLiteral("-f"), QStringLiteral("rawvideo"),
-                    QStringLiteral("-pix_fmt"), format, picture }));
-                QFile in(picture);
-                ASSERT_TRUE(in.open(QIODevice::ReadOnly));
-                ours = in.readAll();
-            }
+            const QByteArray ours = firstPicture(e.video->sentFrames(), c.video, &e.allocator);
             ASSERT_EQ(ours.size(), 320 * 240 * 3 / 2);
             ASSERT_EQ(ours.size(), expected.size());
             EXPECT_GE(libavfixture::psnr(ours, expected), 40.0);

@@ -49,7 +49,7 @@ if sys.argv[1:2] == ["--decode-jpeg"]:
 H264 = ("( videotestsrc is-live=true ! video/x-raw,width=320,height=240,framerate=25/1 "
         "! x264enc tune=zerolatency key-int-max=25 speed-preset=ultrafast ! rtph264pay name=pay0 pt=96 "
         "audiotestsrc is-live=true ! audio/x-raw,rate=8000,channels=1 ! mulawenc ! rtppcmupay name=pay1 pt=0 )")
-H265 = ("( videotestsrc is-live=true ! video/x-raw,width=320,height=240,framerate=25/1 "
+H265 = ("( videotestsrc is-live=true ! video/x-raw,format=I420,width=320,height=240,framerate=25/1 "
         "! x265enc tune=zerolatency key-int-max=25 speed-preset=ultrafast ! rtph265pay name=pay0 pt=96 "
         "audiotestsrc is-live=true ! audio/x-raw,rate=16000,channels=1 ! voaacenc ! rtpmp4gpay name=pay1 pt=97 )")
 JPEG = ("( videotestsrc is-live=true ! video/x-raw,format=I420,width=320,height=240,framerate=25/1 "
