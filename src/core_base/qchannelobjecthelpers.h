@@ -8,6 +8,8 @@
 #include "qassert.h"
 #include "qchannelinfo.h"
 #include "qconfigiteminfo.h"
+#include "qmsgfilter.h"
+#include "qnotify.h"
 #include "qobjectproxyobserverhandler.h"
 
 // Helpers shared by the runtime objects of inputs, outputs, doors and alarm-system sensors and zones.
@@ -63,4 +65,55 @@ inline QIfPtr<IfDeviceSettings> qFindDeviceSettings(IfApp* app, const QString& o
     if (!objects || !objects->object(deviceSettingsInfo.name(), &found) || !found)
         return QIfPtr<IfDeviceSettings>();
     return QIfPtr<IfDeviceSettings>::adopt(found);
+}
+
+// The on/off state of an input or an output as a notification of type Notify ("InputNotify",
+// "OutputNotify") to the object's subscribers, with the channel's filter.
+template <class Notify>
+void qPublishChannelState(IfApp* app, QMsgFilter* filter, QNotify* messages, bool state, bool changed)
+{
+    const QIfPtr<Notify> message = qCreateChannelMessage<Notify>(app);
+    if (!message)
+        return;
+    message->setFilter(filter);
+    message->data().state = state;
+    message->data().changed = changed;
+    messages->notify(message.get(), 0);
+}
+
+// Asks the bound provider for its state with a query of type Query that also publishes it; without
+// a provider the query ends with "no object".
+template <class Query, class Observer, class Name>
+void qAskProviderState(IfApp* app, Observer* observer, Name* objectName)
+{
+    const QIfPtr<Query> query = qCreateChannelMessage<Query>(app);
+    if (!query)
+        return;
+    query->req().notify = true;
+    if (observer) {
+        query->setObject(objectName);
+        observer->deliver(query.get());
+    } else {
+        query->setError(IfCmdBase::NoObject);
+    }
+}
+
+// Answers a state query of type Query from the stored state: false for other messages; a peer whose
+// user may not see the channel gets "permission denied". publish runs when the query asks for the
+// state to be published too.
+template <class Query, class Publish>
+bool qAnswerStateQuery(IfMsgBase* message, const QChannelInfo& channel, bool state, Publish publish)
+{
+    const QIfPtr<Query> query = qChannelMessageAs<Query>(message);
+    if (!query)
+        return false;
+    if (!qSenderMaySeeChannel(query.get(), channel)) {
+        query->setError(IfCmdBase::PermissionDenied);
+        return true;
+    }
+    query->res().state = state;
+    query->setResult(true);
+    if (query->req().notify)
+        publish();
+    return true;
 }

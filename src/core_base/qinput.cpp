@@ -74,28 +74,13 @@ bool QInput::setInputState(bool on)
 
 void QInput::publish(bool state, bool changed)
 {
-    const QIfPtr<IfInputNotify> message = qCreateChannelMessage<IfInputNotify>(m_app);
-    if (!message)
-        return;
-    message->setFilter(m_filter.get());
-    message->data().state = state;
-    message->data().changed = changed;
-    m_messages.notify(message.get(), 0);
+    qPublishChannelState<IfInputNotify>(m_app, m_filter.get(), &m_messages, state, changed);
 }
 
 void QInput::initState()
 {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
-    const QIfPtr<IfInputGetState> query = qCreateChannelMessage<IfInputGetState>(m_app);
-    if (!query)
-        return;
-    query->req().notify = true;
-    if (m_observer) {
-        query->setObject(m_name.get());
-        m_observer->deliver(query.get());
-    } else {
-        query->setError(IfCmdBase::NoObject);
-    }
+    qAskProviderState<IfInputGetState>(m_app, m_observer, m_name.get());
 }
 
 void QInput::onConnected()
@@ -116,16 +101,5 @@ bool QInput::interceptPost(IfMsg* message)
 
 bool QInput::interceptSend(IfMsgBase* message)
 {
-    const QIfPtr<IfInputGetState> query = qChannelMessageAs<IfInputGetState>(message);
-    if (!query)
-        return false;
-    if (!qSenderMaySeeChannel(query.get(), m_info)) {
-        query->setError(IfCmdBase::PermissionDenied);
-        return true;
-    }
-    query->res().state = m_state;
-    query->setResult(true);
-    if (query->req().notify)
-        publish(m_state, false);
-    return true;
+    return qAnswerStateQuery<IfInputGetState>(message, m_info, m_state, [this] { publish(m_state, false); });
 }

@@ -60,28 +60,13 @@ bool QOutput::setOutputState(bool on)
 
 void QOutput::publish(bool state, bool changed)
 {
-    const QIfPtr<IfOutputNotify> message = qCreateChannelMessage<IfOutputNotify>(m_app);
-    if (!message)
-        return;
-    message->setFilter(m_filter.get());
-    message->data().state = state;
-    message->data().changed = changed;
-    m_messages.notify(message.get(), 0);
+    qPublishChannelState<IfOutputNotify>(m_app, m_filter.get(), &m_messages, state, changed);
 }
 
 void QOutput::initState()
 {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
-    const QIfPtr<IfOutputGetState> query = qCreateChannelMessage<IfOutputGetState>(m_app);
-    if (!query)
-        return;
-    query->req().notify = true;
-    if (m_observer) {
-        query->setObject(m_name.get());
-        m_observer->deliver(query.get());
-    } else {
-        query->setError(IfCmdBase::NoObject);
-    }
+    qAskProviderState<IfOutputGetState>(m_app, m_observer, m_name.get());
 }
 
 void QOutput::onConnected()
@@ -102,16 +87,5 @@ bool QOutput::interceptPost(IfMsg* message)
 
 bool QOutput::interceptSend(IfMsgBase* message)
 {
-    const QIfPtr<IfOutputGetState> query = qChannelMessageAs<IfOutputGetState>(message);
-    if (!query)
-        return false;
-    if (!qSenderMaySeeChannel(query.get(), m_info)) {
-        query->setError(IfCmdBase::PermissionDenied);
-        return true;
-    }
-    query->res().state = m_state;
-    query->setResult(true);
-    if (query->req().notify)
-        publish(m_state, false);
-    return true;
+    return qAnswerStateQuery<IfOutputGetState>(message, m_info, m_state, [this] { publish(m_state, false); });
 }
