@@ -43,18 +43,6 @@ bool QAlarmSystemSensor::queryInterface(const QGuid& iid, void** out)
     return Base::queryInterface(iid, out);
 }
 
-bool QAlarmSystemSensor::addRef() { return m_refCount.fetch_add(1, std::memory_order_relaxed) + 1 != 0; }
-
-int QAlarmSystemSensor::release()
-{
-    if (m_refCount.fetch_sub(1, std::memory_order_acq_rel) - 1 != 0)
-        return 1;
-    delete this;
-    return 0;
-}
-
-int QAlarmSystemSensor::refCount() const { return m_refCount.load(std::memory_order_relaxed); }
-
 bool QAlarmSystemSensor::isActive(int state) { return state == 5 || state == 6 || state == 9 || state == 11; }
 
 bool QAlarmSystemSensor::isCommittedIn(int state)

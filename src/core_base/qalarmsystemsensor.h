@@ -2,6 +2,7 @@
 
 #include "ifalarmsystemsensor.h"
 #include "qobjectproxybaseex.h"
+#include "qobjectproxycounted.h"
 
 #include <QtCore/QHash>
 
@@ -14,9 +15,9 @@ class IfDeviceSettings;
 // change, answers "InitObjectStateMsg" with its complete state, sends block and isolate where the
 // panel allows them and keeps its additional settings in the device's settings object. The
 // properties are forgotten when the provider unbinds.
-class QAlarmSystemSensor final : public QObjectProxyBaseEx<IfAlarmSystemSensor, IfAlarmSystemSensorService>
+class QAlarmSystemSensor final : public QObjectProxyCounted<QObjectProxyBaseEx<IfAlarmSystemSensor, IfAlarmSystemSensorService>>
 {
-    using Base = QObjectProxyBaseEx<IfAlarmSystemSensor, IfAlarmSystemSensorService>;
+    using Base = QObjectProxyCounted<QObjectProxyBaseEx<IfAlarmSystemSensor, IfAlarmSystemSensorService>>;
 
 public:
     enum Flag { CanBlock = 2, CanIsolate = 4 };
@@ -25,9 +26,6 @@ public:
     ~QAlarmSystemSensor() override;
 
     bool queryInterface(const QGuid& iid, void** out) override;
-    bool addRef() override;
-    int release() override;
-    int refCount() const override;
 
     // IfInput
     QString channelName() const override;
@@ -84,7 +82,6 @@ private:
     template <class I, class Fill> QIfPtr<IfCmd> command(int flag, Fill&& fill);
     QIfPtr<IfDeviceSettings> deviceSettings() const;
 
-    std::atomic<int> m_refCount { 0 };
     QString m_zone;
     int m_state = 0;
     bool m_active = false;

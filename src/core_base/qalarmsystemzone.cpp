@@ -39,18 +39,6 @@ bool QAlarmSystemZone::queryInterface(const QGuid& iid, void** out)
     return Base::queryInterface(iid, out);
 }
 
-bool QAlarmSystemZone::addRef() { return m_refCount.fetch_add(1, std::memory_order_relaxed) + 1 != 0; }
-
-int QAlarmSystemZone::release()
-{
-    if (m_refCount.fetch_sub(1, std::memory_order_acq_rel) - 1 != 0)
-        return 1;
-    delete this;
-    return 0;
-}
-
-int QAlarmSystemZone::refCount() const { return m_refCount.load(std::memory_order_relaxed); }
-
 bool QAlarmSystemZone::isActive(int alarmState) { return alarmState == alarm || alarmState == fireAlarm; }
 
 bool QAlarmSystemZone::isCommittedIn(int alarmState)

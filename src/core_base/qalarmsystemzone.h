@@ -2,6 +2,7 @@
 
 #include "ifalarmsystemzone.h"
 #include "qobjectproxybase.h"
+#include "qobjectproxycounted.h"
 
 #include <atomic>
 
@@ -12,9 +13,9 @@ class QMsgFilter;
 // arming state, the alarm state and the panel's flags, publishes its own "AlarmSystemZoneNotify" on
 // every change, answers "InitObjectStateMsg" itself and sends the panel commands its flags allow.
 // As an input it is active in alarm and uncommitted until the panel confirms the alarm.
-class QAlarmSystemZone final : public QObjectProxyBase<IfAlarmSystemZone, IfAlarmSystemZoneService>
+class QAlarmSystemZone final : public QObjectProxyCounted<QObjectProxyBase<IfAlarmSystemZone, IfAlarmSystemZoneService>>
 {
-    using Base = QObjectProxyBase<IfAlarmSystemZone, IfAlarmSystemZoneService>;
+    using Base = QObjectProxyCounted<QObjectProxyBase<IfAlarmSystemZone, IfAlarmSystemZoneService>>;
 
 public:
     enum Flag { CanBlock = 1, CanArm = 2, CanConfirm = 4, CanClear = 8 };
@@ -23,9 +24,6 @@ public:
     ~QAlarmSystemZone() override;
 
     bool queryInterface(const QGuid& iid, void** out) override;
-    bool addRef() override;
-    int release() override;
-    int refCount() const override;
 
     // IfInput
     QString channelName() const override;
@@ -64,7 +62,6 @@ private:
     // The command of type I when the flag is set, sent to the provider after fill(request).
     template <class I, class Fill> QIfPtr<IfCmd> command(int flag, Fill&& fill);
 
-    std::atomic<int> m_refCount { 0 };
     IfApp* const m_app;
     int m_zoneState = 0;
     int m_alarmState = 0;

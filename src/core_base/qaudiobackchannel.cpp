@@ -77,28 +77,6 @@ QAudioBackChannel::~QAudioBackChannel()
         m_idleTask->cancel();
 }
 
-bool QAudioBackChannel::addRef() { return m_refCount.fetch_add(1, std::memory_order_relaxed) + 1 != 0; }
-
-int QAudioBackChannel::release()
-{
-    if (m_refCount.fetch_sub(1, std::memory_order_acq_rel) - 1 != 0)
-        return 1;
-    delete this;
-    return 0;
-}
-
-int QAudioBackChannel::refCount() const { return m_refCount.load(std::memory_order_relaxed); }
-
-bool QAudioBackChannel::retainIfAlive()
-{
-    int count = m_refCount.load(std::memory_order_relaxed);
-    while (count > 0) {
-        if (m_refCount.compare_exchange_weak(count, count + 1, std::memory_order_acq_rel))
-            return true;
-    }
-    return false;
-}
-
 bool QAudioBackChannel::hasSessions()
 {
     std::lock_guard<std::recursive_mutex> lock(m_lock);

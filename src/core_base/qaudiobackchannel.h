@@ -4,6 +4,7 @@
 #include "ifaudiobackmixer.h"
 #include "qchannelinfo.h"
 #include "qobjectproxybase.h"
+#include "qobjectproxycounted.h"
 
 #include <QtCore/QSet>
 
@@ -18,10 +19,10 @@ class IfUnknownObject;
 // while mixing is on the channel admits each sender, keeps its sound in the mixer and lets the
 // provider read the mix through its IfAudioSource face. Sessions that stay silent for the idle
 // timeout are dropped by a timer on "mainThread". Everything runs under the template's lock.
-class QAudioBackChannel final : public QObjectProxyBase<IfAudioBackChannel, IfAudioBackChannelService>,
+class QAudioBackChannel final : public QObjectProxyCounted<QObjectProxyBase<IfAudioBackChannel, IfAudioBackChannelService>>,
                                 public IfAudioSource
 {
-    using Base = QObjectProxyBase<IfAudioBackChannel, IfAudioBackChannelService>;
+    using Base = QObjectProxyCounted<QObjectProxyBase<IfAudioBackChannel, IfAudioBackChannelService>>;
 
 public:
     // More senders than this at a time are refused.
@@ -32,9 +33,6 @@ public:
     QAudioBackChannel(IfApp* app, const QString& name);
     ~QAudioBackChannel() override;
 
-    bool addRef() override;
-    int release() override;
-    int refCount() const override;
 
     // IfAudioBackChannel
     bool hasSessions() override;
@@ -78,10 +76,7 @@ private:
     void startIdleTimer();
     void stopIdleTimer();
     void onIdleTimer(IdleTask* task);
-    // A reference for the idle check, refused once the last one is gone.
-    bool retainIfAlive();
 
-    std::atomic<int> m_refCount { 0 };
     IfApp* const m_app;
     std::unique_ptr<IfAudioBackMixer> m_mixer;
     QNotify m_sessionNotify;

@@ -29,18 +29,6 @@ QAudioChannel::~QAudioChannel()
     }
 }
 
-bool QAudioChannel::addRef() { return m_refCount.fetch_add(1, std::memory_order_relaxed) + 1 != 0; }
-
-int QAudioChannel::release()
-{
-    if (m_refCount.fetch_sub(1, std::memory_order_acq_rel) - 1 != 0)
-        return 1;
-    delete this;
-    return 0;
-}
-
-int QAudioChannel::refCount() const { return m_refCount.load(std::memory_order_relaxed); }
-
 QString QAudioChannel::name() const
 {
     IfDeviceManager* devices = m_app ? m_app->devices() : nullptr;

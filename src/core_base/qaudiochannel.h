@@ -2,6 +2,7 @@
 
 #include "ifaudiochannelservice.h"
 #include "qobjectproxybase.h"
+#include "qobjectproxycounted.h"
 
 #include <atomic>
 #include <mutex>
@@ -12,17 +13,14 @@ class IfMediaObjectAsync;
 // The engine object of one device's incoming audio ("audio..live..0..<device>..<number>"): the
 // provider pushes encoded or raw frames, listeners only count themselves in. One decoder, living
 // from binding to unbinding, turns encoded frames into raw audio while raw listeners exist.
-class QAudioChannel final : public QObjectProxyBase<IfAudioChannel, IfAudioChannelService>
+class QAudioChannel final : public QObjectProxyCounted<QObjectProxyBase<IfAudioChannel, IfAudioChannelService>>
 {
-    using Base = QObjectProxyBase<IfAudioChannel, IfAudioChannelService>;
+    using Base = QObjectProxyCounted<QObjectProxyBase<IfAudioChannel, IfAudioChannelService>>;
 
 public:
     QAudioChannel(IfApp* app, const QString& name);
     ~QAudioChannel() override;
 
-    bool addRef() override;
-    int release() override;
-    int refCount() const override;
 
     // IfAudioChannel
     QString name() const override;
@@ -48,7 +46,6 @@ private:
     bool activate(int& count);
     void announceActivity();
 
-    std::atomic<int> m_refCount { 0 };
     IfApp* const m_app;
     int m_refCountRaw = 0;
     int m_refCountEnc = 0;

@@ -18,18 +18,6 @@ QDoor::QDoor(IfApp* app, const QString& name)
 
 QDoor::~QDoor() { m_resetTask.cancel(); }
 
-bool QDoor::addRef() { return m_refCount.fetch_add(1, std::memory_order_relaxed) + 1 != 0; }
-
-int QDoor::release()
-{
-    if (m_refCount.fetch_sub(1, std::memory_order_acq_rel) - 1 != 0)
-        return 1;
-    delete this;
-    return 0;
-}
-
-int QDoor::refCount() const { return m_refCount.load(std::memory_order_relaxed); }
-
 QString QDoor::channelName() const { return qChannelDisplayName(m_app, m_objectName); }
 
 int QDoor::alarmState() const

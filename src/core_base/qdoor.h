@@ -3,6 +3,7 @@
 #include "ifdoor.h"
 #include "qcoretask.h"
 #include "qobjectproxybaseex.h"
+#include "qobjectproxycounted.h"
 
 #include <QtCore/QSet>
 
@@ -15,9 +16,9 @@ class IfDeviceSettings;
 // after every change of any field, answers "InitObjectStateMsg" with a snapshot, returns an access
 // event to 47 "No access request" five seconds after its last change and keeps the door's additional
 // settings in the device's settings object. Door commands pass through to the provider unchanged.
-class QDoor final : public QObjectProxyBaseEx<IfDoor, IfDoorService>
+class QDoor final : public QObjectProxyCounted<QObjectProxyBaseEx<IfDoor, IfDoorService>>
 {
-    using Base = QObjectProxyBaseEx<IfDoor, IfDoorService>;
+    using Base = QObjectProxyCounted<QObjectProxyBaseEx<IfDoor, IfDoorService>>;
 
 public:
     static constexpr int NoAccessRequest = 47;
@@ -26,9 +27,6 @@ public:
     QDoor(IfApp* app, const QString& name);
     ~QDoor() override;
 
-    bool addRef() override;
-    int release() override;
-    int refCount() const override;
 
     // IfDoor
     QString channelName() const override;
@@ -73,7 +71,6 @@ private:
     void resetLastAccessState();
     QIfPtr<IfDeviceSettings> deviceSettings() const;
 
-    std::atomic<int> m_refCount { 0 };
     QString m_layout;
     int m_alarmState = 10;
     int m_physicalState = 20;

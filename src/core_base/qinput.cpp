@@ -13,18 +13,6 @@ QInput::QInput(IfApp* app, const QString& name)
 
 QInput::~QInput() { m_initTask.cancel(); }
 
-bool QInput::addRef() { return m_refCount.fetch_add(1, std::memory_order_relaxed) + 1 != 0; }
-
-int QInput::release()
-{
-    if (m_refCount.fetch_sub(1, std::memory_order_acq_rel) - 1 != 0)
-        return 1;
-    delete this;
-    return 0;
-}
-
-int QInput::refCount() const { return m_refCount.load(std::memory_order_relaxed); }
-
 QString QInput::channelName() const { return qChannelDisplayName(m_app, m_objectName); }
 
 bool QInput::inputState() const

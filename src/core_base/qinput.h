@@ -5,6 +5,7 @@
 #include "qchannelinfo.h"
 #include "qcoretask.h"
 #include "qobjectproxybaseex.h"
+#include "qobjectproxycounted.h"
 
 #include <atomic>
 
@@ -12,17 +13,14 @@
 // provider last reported and publishes its own "InputNotify" only on a change, answers state queries
 // itself and asks a newly bound provider once, from "mainThread", for its state. An input that
 // becomes active stays uncommitted until an operator commits it.
-class QInput final : public QObjectProxyBaseEx<IfInput, IfInputService>
+class QInput final : public QObjectProxyCounted<QObjectProxyBaseEx<IfInput, IfInputService>>
 {
-    using Base = QObjectProxyBaseEx<IfInput, IfInputService>;
+    using Base = QObjectProxyCounted<QObjectProxyBaseEx<IfInput, IfInputService>>;
 
 public:
     QInput(IfApp* app, const QString& name);
     ~QInput() override;
 
-    bool addRef() override;
-    int release() override;
-    int refCount() const override;
 
     // IfInput
     QString channelName() const override;
@@ -46,7 +44,6 @@ private:
     // With the lock held.
     void publish(bool state, bool changed);
 
-    std::atomic<int> m_refCount { 0 };
     bool m_state = false;
     bool m_committed = true;
     QCoreTask m_initTask;

@@ -13,18 +13,6 @@ QOutput::QOutput(IfApp* app, const QString& name)
 
 QOutput::~QOutput() { m_initTask.cancel(); }
 
-bool QOutput::addRef() { return m_refCount.fetch_add(1, std::memory_order_relaxed) + 1 != 0; }
-
-int QOutput::release()
-{
-    if (m_refCount.fetch_sub(1, std::memory_order_acq_rel) - 1 != 0)
-        return 1;
-    delete this;
-    return 0;
-}
-
-int QOutput::refCount() const { return m_refCount.load(std::memory_order_relaxed); }
-
 QString QOutput::channelName() const { return qChannelDisplayName(m_app, m_objectName); }
 
 QIfPtr<IfCmd> QOutput::setOutput(bool on)

@@ -5,23 +5,21 @@
 #include "qchannelinfo.h"
 #include "qcoretask.h"
 #include "qobjectproxybaseex.h"
+#include "qobjectproxycounted.h"
 
 #include <atomic>
 
 // The engine object of a relay output ("output..live..0..<device>..<number>"). It keeps the state its
 // provider last reported, publishes its own "OutputNotify" only on a change, answers state queries
 // itself, asks a newly bound provider once for its state and sends "SetOutput" for its consumers.
-class QOutput final : public QObjectProxyBaseEx<IfOutput, IfOutputService>
+class QOutput final : public QObjectProxyCounted<QObjectProxyBaseEx<IfOutput, IfOutputService>>
 {
-    using Base = QObjectProxyBaseEx<IfOutput, IfOutputService>;
+    using Base = QObjectProxyCounted<QObjectProxyBaseEx<IfOutput, IfOutputService>>;
 
 public:
     QOutput(IfApp* app, const QString& name);
     ~QOutput() override;
 
-    bool addRef() override;
-    int release() override;
-    int refCount() const override;
 
     // IfOutput
     QString channelName() const override;
@@ -43,7 +41,6 @@ private:
     // With the lock held.
     void publish(bool state, bool changed);
 
-    std::atomic<int> m_refCount { 0 };
     bool m_state = false;
     QNotify m_stateNotify;
     const QIfPtr<QMsgFilter> m_filter;

@@ -13,18 +13,6 @@ QPosChannel::QPosChannel(IfApp*, const QString& name)
 
 QPosChannel::~QPosChannel() = default;
 
-bool QPosChannel::addRef() { return m_refCount.fetch_add(1, std::memory_order_relaxed) + 1 != 0; }
-
-int QPosChannel::release()
-{
-    if (m_refCount.fetch_sub(1, std::memory_order_acq_rel) - 1 != 0)
-        return 1;
-    delete this;
-    return 0;
-}
-
-int QPosChannel::refCount() const { return m_refCount.load(std::memory_order_relaxed); }
-
 bool QPosChannel::post(IfMsg* message)
 {
     if (!message)

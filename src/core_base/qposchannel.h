@@ -3,6 +3,7 @@
 #include "ifobjectproxyservice.h"
 #include "ifposchannel.h"
 #include "qobjectproxybase.h"
+#include "qobjectproxycounted.h"
 
 #include <atomic>
 
@@ -14,9 +15,9 @@ class QMsgFilter;
 // and the current event group, so that a receipt view opened mid-receipt can show its earlier lines.
 // The list is bounded: beyond the limit the oldest groups go first, and only a single group larger
 // than the limit loses its oldest events.
-class QPosChannel final : public QObjectProxyBase<IfPosChannel, IfObjectProxyService>
+class QPosChannel final : public QObjectProxyCounted<QObjectProxyBase<IfPosChannel, IfObjectProxyService>>
 {
-    using Base = QObjectProxyBase<IfPosChannel, IfObjectProxyService>;
+    using Base = QObjectProxyCounted<QObjectProxyBase<IfPosChannel, IfObjectProxyService>>;
 
 public:
     static constexpr int DefaultEventLimit = 10000;
@@ -24,9 +25,6 @@ public:
     QPosChannel(IfApp* app, const QString& name);
     ~QPosChannel() override;
 
-    bool addRef() override;
-    int release() override;
-    int refCount() const override;
 
     // The events are recorded and passed on without the channel's name; they carry the channel's
     // filter unless the provider gave them one.
@@ -40,7 +38,6 @@ public:
 private:
     void record(const QPosEventNotifyData& event);
 
-    std::atomic<int> m_refCount { 0 };
     QList<QPosEventNotifyData> m_events;
     int m_eventLimit = DefaultEventLimit;
     const QIfPtr<QMsgFilter> m_filter;

@@ -48,18 +48,6 @@ bool QVideoChannel::queryInterface(const QGuid& iid, void** out)
     return Base::queryInterface(iid, out);
 }
 
-bool QVideoChannel::addRef() { return m_refCount.fetch_add(1, std::memory_order_relaxed) + 1 != 0; }
-
-int QVideoChannel::release()
-{
-    if (m_refCount.fetch_sub(1, std::memory_order_acq_rel) - 1 != 0)
-        return 1;
-    delete this;
-    return 0;
-}
-
-int QVideoChannel::refCount() const { return m_refCount.load(std::memory_order_relaxed); }
-
 bool QVideoChannel::checkStream(int stream)
 {
     return Q_ASSERTL(stream >= 0 && stream < VIDEO_CHANNEL_STREAM_MAX);

@@ -4,6 +4,7 @@
 #include "ifvideochannelservice.h"
 #include "qchannelinfo.h"
 #include "qobjectproxybaseex.h"
+#include "qobjectproxycounted.h"
 #include "qvideostream.h"
 
 #include <array>
@@ -17,18 +18,15 @@ class IfMediaObjectAsync;
 // frames with the size they want. Each stream is decoded by a decoder of the channel's own, and only
 // while it has raw consumers; the provider learns through the size and activity notifiers which
 // streams are wanted and how large.
-class QVideoChannel final : public QObjectProxyBaseEx<IfVideoChannel, IfVideoChannelService>
+class QVideoChannel final : public QObjectProxyCounted<QObjectProxyBaseEx<IfVideoChannel, IfVideoChannelService>>
 {
-    using Base = QObjectProxyBaseEx<IfVideoChannel, IfVideoChannelService>;
+    using Base = QObjectProxyCounted<QObjectProxyBaseEx<IfVideoChannel, IfVideoChannelService>>;
 
 public:
     QVideoChannel(IfApp* app, const QString& name);
     ~QVideoChannel() override;
 
     bool queryInterface(const QGuid& iid, void** out) override;
-    bool addRef() override;
-    int release() override;
-    int refCount() const override;
 
     // IfVideoChannel
     QString name() const override;
@@ -106,7 +104,6 @@ private:
     void publishText();
     QIfPtr<IfDeviceSettings> deviceSettings() const;
 
-    std::atomic<int> m_refCount { 0 };
     int m_streamCount = 0;
     int m_status = 0;
     quint32 m_capabilities = 0;

@@ -13,18 +13,6 @@ QVideoPlaybackChannel::QVideoPlaybackChannel(IfApp* app, const QString& name)
 
 QVideoPlaybackChannel::~QVideoPlaybackChannel() = default;
 
-bool QVideoPlaybackChannel::addRef() { return m_refCount.fetch_add(1, std::memory_order_relaxed) + 1 != 0; }
-
-int QVideoPlaybackChannel::release()
-{
-    if (m_refCount.fetch_sub(1, std::memory_order_acq_rel) - 1 != 0)
-        return 1;
-    delete this;
-    return 0;
-}
-
-int QVideoPlaybackChannel::refCount() const { return m_refCount.load(std::memory_order_relaxed); }
-
 qint64 QVideoPlaybackChannel::currentTime() const
 {
     std::lock_guard<std::recursive_mutex> lock(m_lock);

@@ -3,6 +3,7 @@
 #include "ifplaybackchannel.h"
 #include "ifplaybackchannelservice.h"
 #include "qobjectproxybase.h"
+#include "qobjectproxycounted.h"
 
 #include <atomic>
 
@@ -11,17 +12,14 @@ class IfApp;
 // The engine object through which a recording kept on a device itself is played back: the provider
 // sets the range and the running flag and pushes the played frames; consumers watch the frames, the
 // position and the progress. Playback never moves backwards and never passes the end.
-class QVideoPlaybackChannel final : public QObjectProxyBase<IfPlaybackChannel, IfPlaybackChannelService>
+class QVideoPlaybackChannel final : public QObjectProxyCounted<QObjectProxyBase<IfPlaybackChannel, IfPlaybackChannelService>>
 {
-    using Base = QObjectProxyBase<IfPlaybackChannel, IfPlaybackChannelService>;
+    using Base = QObjectProxyCounted<QObjectProxyBase<IfPlaybackChannel, IfPlaybackChannelService>>;
 
 public:
     QVideoPlaybackChannel(IfApp* app, const QString& name);
     ~QVideoPlaybackChannel() override;
 
-    bool addRef() override;
-    int release() override;
-    int refCount() const override;
 
     // IfPlaybackChannel
     IfNotify* frameNotify() override { return &m_frameNotify; }
@@ -46,7 +44,6 @@ private:
     bool isRangeValid() const { return m_startTime > 0 && m_endTime > 0 && m_startTime < m_endTime; }
     qint64 remainingLocked() const;
 
-    std::atomic<int> m_refCount { 0 };
     [[maybe_unused]] IfApp* const m_app;
     const QString m_objectName;
     QNotify m_frameNotify;
