@@ -3,6 +3,7 @@
 #include "core_plugin_http/httpbytequeue.h"
 #include "core_plugin_http/httprequest.h"
 
+#include <QtCore/QTemporaryFile>
 #include <QtCore/QtGlobal>
 
 #include <cstddef>
