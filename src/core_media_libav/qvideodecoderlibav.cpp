@@ -63,6 +63,10 @@ bool layoutFits(IfFrame* frame, const BufferNeeds& needs)
     return true;
 }
 
+// A stride that is a multiple of 2 KiB puts the rows of a column into the same few cache sets, which
+// slows the decoders' vertical filters; one more alignment step spreads them.
+qint64 spreadStride(qint64 stride, qint64 align) { return stride % 2048 == 0 ? stride + align : stride; }
+
 // A 4:2:0 picture from the same pools with every plane start and stride aligned as libavcodec needs
 // and a border of at least Border pixels around each plane.
 bool allocateAligned(IfFrameAllocator* allocator, const BufferNeeds& needs, int cx, int cy, IfFrame** out)
@@ -72,8 +76,9 @@ bool allocateAligned(IfFrameAllocator* allocator, const BufferNeeds& needs, int 
     const qint64 left = alignUp(border, align);
     const qint64 wC = (needs.width + 1) >> 1;
     const qint64 hC = (needs.height + 1) >> 1;
-    const qint64 sY = alignUp(left + needs.width + border, needs.strideAlign[0]);
-    const qint64 sC = alignUp(left + wC + border, std::max(needs.strideAlign[1], needs.strideAlign[2]));
+    const qint64 sY = spreadStride(alignUp(left + needs.width + border, needs.strideAlign[0]), needs.strideAlign[0]);
+    const qint64 alignC = std::max(needs.strideAlign[1], needs.strideAlign[2]);
+    const qint64 sC = spreadStride(alignUp(left + wC + border, alignC), alignC);
     const qint64 zY = (needs.height + 2 * border) * sY;
     const qint64 zC = (hC + 2 * border) * sC;
     const qint64 total = zY + 2 * zC + align;
