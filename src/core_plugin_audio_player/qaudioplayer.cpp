@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -292,18 +293,26 @@ void QAudioPlayer::closeOutput()
         purgeCached(false);
         return;
     }
+    // Stopped while still current, so that its Stopped state reaches the source; forgotten before it
+    // is destroyed, because the sound server's output runs the event loop while it goes, and queued
+    // work may call back into this player then.
     m_audioOutput->stop();
-    delete m_audioOutput;
+    QAudioOutput* output = m_audioOutput;
     m_audioOutput = nullptr;
     m_ioDevice = nullptr;
+    disconnect(output, nullptr, this, nullptr);
+    delete output;
 }
 
 void QAudioPlayer::purgeCached(bool all)
 {
     QList<QAudioOutput*> kept;
-    for (QAudioOutput* output : qAsConst(m_cachedOutputs)) {
+    // Taken first: destroying an output runs the event loop, which may come back here.
+    const QList<QAudioOutput*> cached = std::exchange(m_cachedOutputs, QList<QAudioOutput*>());
+    for (QAudioOutput* output : cached) {
         if (all || output->bytesFree() == output->bufferSize()) {
             if (all) {
+                disconnect(output, nullptr, this, nullptr);
                 delete output;
             } else {
                 // Usually inside this output's own notification: it goes once that has returned.
@@ -314,7 +323,7 @@ void QAudioPlayer::purgeCached(bool all)
             kept.append(output);
         }
     }
-    m_cachedOutputs = kept;
+    m_cachedOutputs = kept + m_cachedOutputs;
 }
 
 void QAudioPlayer::onStateChanged(QAudio::State state)

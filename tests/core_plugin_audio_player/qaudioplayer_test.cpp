@@ -294,6 +294,29 @@ TEST_F(AudioPlayerPulse, ReleasedOutputPlaysOutWithTheAllocatorOption)
     EXPECT_TRUE(released.isNull());
 }
 
+TEST_F(AudioPlayerPulse, WorkQueuedBeforeAStopMayCallBackWhileTheOutputGoes)
+{
+    QAudioPlayer player(&m_app, &m_source);
+    player.setDevice(QStringLiteral("hux_null"));
+    player.start();
+    ASSERT_TRUE(player.isRunning());
+    // The sound server's output runs the event loop while it is destroyed: queued work that stops the
+    // player again must find it stopped already.
+    int calls = 0;
+    QMetaObject::invokeMethod(
+        &player,
+        [&] {
+            ++calls;
+            player.stop();
+        },
+        Qt::QueuedConnection);
+    player.stop();
+    EXPECT_FALSE(player.isRunning());
+    ASSERT_TRUE(waitFor([&] { return calls == 1; }));
+    EXPECT_FALSE(player.isRunning());
+    EXPECT_EQ(m_source.states().last(), 0);
+}
+
 TEST_F(AudioPlayerPulse, WatcherSeesTheSinkGoAndCome)
 {
     QAudioDeviceWatcher watcher;
