@@ -150,6 +150,9 @@ void QAudioMicrophone::deactivate()
     // let it go only after its own calls have returned.
     QAudioInput* input = m_audioInput;
     m_audioInput = nullptr;
+    // A block the old device still announces must not reach the next capture.
+    if (m_microphone)
+        disconnect(m_microphone, nullptr, this, nullptr);
     m_microphone = nullptr;
     input->stop();
     disconnect(input, nullptr, this, nullptr);

@@ -1,3 +1,5 @@
+#include "core_plugin_audio_microphone/qcorepluginaudiomicrophone.h"
+#include "core_plugin_audio_player/qcorepluginaudioplayer.h"
 #include "core_plugin_http/qcorepluginhttp.h"
 #include "core_plugin_network_rtsp/qcorepluginnetworkrtsp.h"
 #include "core_utils_network/qcorepluginnetworkhttp.h"
@@ -71,6 +73,11 @@ int main(int argc, char** argv)
         // The Qt network stack, which the camera plugins look up by name during their own init.
         HUX_ADD_PLUGIN(engine, new QCorePluginNetworkHttp(), "core->plugins()->addObject(new QCorePluginNetworkHttp())");
         HUX_ADD_PLUGIN(engine, new QCorePluginNetworkRtsp(), "core->plugins()->addObject(new QCorePluginNetworkRtsp())");
+        // The workstation's loudspeaker and microphone, the player first.
+        HUX_ADD_PLUGIN(engine, new QCorePluginAudioPlayer(QStringLiteral("localAudio"), 0),
+            "core->plugins()->addObject(new QCorePluginAudioPlayer(\"localAudio\", 0))");
+        HUX_ADD_PLUGIN(engine, new QCorePluginAudioMicrophone(QStringLiteral("localAudio"), 0),
+            "core->plugins()->addObject(new QCorePluginAudioMicrophone(\"localAudio\", 0))");
         HUX_ADD_PLUGIN(engine, new QCorePluginHttp(QStringLiteral("hux")),
             "core->plugins()->addObject(new QCorePluginHttp(\"hux\"))");
         engine.init();

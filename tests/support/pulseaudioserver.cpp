@@ -10,9 +10,6 @@
 
 #include <memory>
 
-#include <csignal>
-#include <sys/wait.h>
-#include <unistd.h>
 
 QString QPulseAudioServer::missingTools()
 {
@@ -61,16 +58,25 @@ bool QPulseAudioServer::start(QString* error)
         QStringLiteral("--load=module-native-protocol-unix socket=%1 auth-anonymous=1").arg(socketPath()),
         QStringLiteral("--load=module-null-sink sink_name=hux_null rate=48000 channels=1"),
         QStringLiteral("--load=module-sine-source source_name=hux_sine frequency=440 rate=48000") };
-    qint64 pid = 0;
-    if (!QProcess::startDetached(QStandardPaths::findExecutable(QStringLiteral("pulseaudio")), arguments,
-            m_dir.path(), &pid)) {
+    // A child of this process that dies with it, even when the test crashes, and that does not hold
+    // the test's output open.
+    m_process.reset(new QProcess);
+    m_process->setWorkingDirectory(m_dir.path());
+    m_process->setStandardOutputFile(QProcess::nullDevice());
+    m_process->setStandardErrorFile(QProcess::nullDevice());
+    const QString pulseaudio = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    if (setpriv.isEmpty())
+        m_process->start(pulseaudio, arguments);
+    else
+        m_process->start(setpriv, QStringList { QStringLiteral("--pdeathsig"), QStringLiteral("KILL"), pulseaudio } + arguments);
+    if (!m_process->waitForStarted(10000)) {
         *error = QStringLiteral("pulseaudio did not start");
         return false;
     }
-    m_pid = pid_t(pid);
     // Ready once pactl can talk to it.
     QDeadlineTimer deadline(15000);
-    while (!deadline.hasExpired()) {
+    while (!deadline.hasExpired() && m_process->state() == QProcess::Running) {
         if (QFileInfo::exists(socketPath())) {
             QProcess pactl;
             pactl.start(QStringLiteral("pactl"), { QStringLiteral("info") });
@@ -89,13 +95,12 @@ bool QPulseAudioServer::start(QString* error)
 
 QPulseAudioServer::~QPulseAudioServer()
 {
-    if (m_pid > 0) {
-        ::kill(m_pid, SIGTERM);
-        int status = 0;
-        for (int i = 0; i < 500 && ::waitpid(m_pid, &status, WNOHANG) == 0; ++i)
-            ::usleep(10000);
-        ::kill(m_pid, SIGKILL);
-        ::waitpid(m_pid, &status, WNOHANG);
+    if (!m_process)
+        return;
+    m_process->terminate();
+    if (!m_process->waitForFinished(5000)) {
+        m_process->kill();
+        m_process->waitForFinished(5000);
     }
 }
 

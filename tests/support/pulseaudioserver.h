@@ -3,7 +3,9 @@
 #include <QtCore/QString>
 #include <QtCore/QTemporaryDir>
 
-#include <sys/types.h>
+#include <memory>
+
+class QProcess;
 
 // A private PulseAudio server for the tests of this process: a null sink "hux_null" (what is played
 // can be recorded from "hux_null.monitor") and a sine source "hux_sine" at 440 Hz, on a socket inside a
@@ -30,5 +32,5 @@ private:
     bool start(QString* error);
 
     QTemporaryDir m_dir;
-    pid_t m_pid = -1;
+    std::unique_ptr<QProcess> m_process;
 };
