@@ -19,31 +19,6 @@ namespace {
 const char* const Source = "AudioMicrophone";
 const char* const Category = "Core";
 
-class SystemDevice final : public QAudioMicrophone::Device
-{
-public:
-    explicit SystemDevice(const QAudioDeviceInfo& info)
-        : m_info(info)
-    {
-    }
-    bool isFormatSupported(const QAudioFormat& format) const override { return m_info.isFormatSupported(format); }
-    QList<int> supportedSampleRates() const override { return m_info.supportedSampleRates(); }
-    QAudioFormat nearestFormat(const QAudioFormat& format) const override { return m_info.nearestFormat(format); }
-
-private:
-    const QAudioDeviceInfo& m_info;
-};
-
-int optionInt(IfApp* app, const char* key, int fallback)
-{
-    IfCmdLine* cmdLine = app ? app->cmdLine() : nullptr;
-    if (!cmdLine)
-        return fallback;
-    bool ok = false;
-    const int value = cmdLine->value(QLatin1String(key), fallback).toInt(&ok);
-    return ok ? value : fallback;
-}
-
 } // namespace
 
 QAudioMicrophone::QAudioMicrophone(IfApp* app, QAudioMicrophoneObserver* observer, QObject* parent)
@@ -54,8 +29,8 @@ QAudioMicrophone::QAudioMicrophone(IfApp* app, QAudioMicrophoneObserver* observe
     qRegisterMetaType<QAudio::State>("QAudio::State");
     refreshDevices();
     m_deviceInfo = QAudioDeviceInfo::defaultInputDevice();
-    m_bufferLength = optionInt(app, "microphone.buffSizeMs", 200);
-    m_sampleRate = optionInt(app, "microphone.sampleRate", 44100);
+    m_bufferLength = qAudioOptionInt(app, "microphone.buffSizeMs", 200);
+    m_sampleRate = qAudioOptionInt(app, "microphone.sampleRate", 44100);
     setupFormat();
     m_logging = true;
 }
@@ -114,7 +89,7 @@ void QAudioMicrophone::setupFormat()
         log(QStringLiteral("No microphone device found !"));
         return;
     }
-    m_format = chooseFormat(SystemDevice(m_deviceInfo), m_sampleRate);
+    m_format = chooseFormat(QAudioSystemDevice(m_deviceInfo), m_sampleRate);
     m_bufferBytes = blockBytes(m_format, m_bufferLength);
     log(QStringLiteral("Microphone codec: %1, sample size: %2bit, sample rate: %3 Hz device: %4.")
             .arg(m_format.codec())
@@ -156,7 +131,12 @@ void QAudioMicrophone::deactivate()
     m_microphone = nullptr;
     input->stop();
     disconnect(input, nullptr, this, nullptr);
-    input->deleteLater();
+    // Inside the input's own notification it goes once that has returned; otherwise at once, while
+    // the sound server's client is surely still there.
+    if (m_inInputNotification)
+        input->deleteLater();
+    else
+        delete input;
     m_state = QAudio::StoppedState;
 }
 
@@ -211,6 +191,15 @@ void QAudioMicrophone::deliver()
 
 void QAudioMicrophone::onAudioStateChanged(QAudio::State state)
 {
+    const bool outer = m_inInputNotification;
+    m_inInputNotification = true;
+    handleAudioState(state);
+    m_inInputNotification = outer;
+    emit stateChanged(m_state);
+}
+
+void QAudioMicrophone::handleAudioState(QAudio::State state)
+{
     switch (state) {
     case QAudio::ActiveState:
     case QAudio::SuspendedState:
@@ -243,7 +232,6 @@ void QAudioMicrophone::onAudioStateChanged(QAudio::State state)
     default:
         break;
     }
-    emit stateChanged(m_state);
 }
 
 void QAudioMicrophone::log(const QString& text)

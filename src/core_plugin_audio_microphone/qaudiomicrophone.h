@@ -8,6 +8,8 @@
 #include <QtMultimedia/QAudioDeviceInfo>
 #include <QtMultimedia/QAudioFormat>
 
+#include "core_plugin_audio_player/qaudioformatdevice.h"
+
 class IfApp;
 class IfFrame;
 class QAudioInput;
@@ -30,15 +32,8 @@ class QAudioMicrophone : public QObject
     Q_OBJECT
 
 public:
-    // What the format choice asks of an input device; QAudioDeviceInfo here, a table in tests.
-    class Device
-    {
-    public:
-        virtual ~Device() = default;
-        virtual bool isFormatSupported(const QAudioFormat& format) const = 0;
-        virtual QList<int> supportedSampleRates() const = 0;
-        virtual QAudioFormat nearestFormat(const QAudioFormat& format) const = 0;
-    };
+    // What the format choice asks of an input device.
+    using Device = QAudioFormatDevice;
 
     // observer is not owned and must outlive the microphone.
     QAudioMicrophone(IfApp* app, QAudioMicrophoneObserver* observer, QObject* parent = nullptr);
@@ -74,6 +69,7 @@ public slots:
     void onAudioStateChanged(QAudio::State state);
 
 private:
+    void handleAudioState(QAudio::State state);
     void setupFormat();
     void deliver();
     void log(const QString& text);
@@ -91,5 +87,7 @@ private:
     QAudio::State m_state = QAudio::StoppedState;
     int m_volume = 100;
     bool m_logging = false;
+    // Set while the input's state notification runs.
+    bool m_inInputNotification = false;
     QByteArray m_buffer;
 };

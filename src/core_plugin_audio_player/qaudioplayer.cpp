@@ -19,38 +19,6 @@ namespace {
 const char* const Source = "AudioPlayer";
 const char* const Category = "Core";
 
-// The system's device behind the format choice.
-class SystemDevice final : public QAudioPlayer::Device
-{
-public:
-    explicit SystemDevice(const QAudioDeviceInfo& info)
-        : m_info(info)
-    {
-    }
-    bool isFormatSupported(const QAudioFormat& format) const override { return m_info.isFormatSupported(format); }
-    QList<int> supportedSampleRates() const override { return m_info.supportedSampleRates(); }
-    QAudioFormat nearestFormat(const QAudioFormat& format) const override { return m_info.nearestFormat(format); }
-
-private:
-    const QAudioDeviceInfo& m_info;
-};
-
-int optionInt(IfApp* app, const char* key, int fallback)
-{
-    IfCmdLine* cmdLine = app ? app->cmdLine() : nullptr;
-    if (!cmdLine)
-        return fallback;
-    bool ok = false;
-    const int value = cmdLine->value(QLatin1String(key), fallback).toInt(&ok);
-    return ok ? value : fallback;
-}
-
-bool optionBool(IfApp* app, const char* key, bool fallback)
-{
-    IfCmdLine* cmdLine = app ? app->cmdLine() : nullptr;
-    return cmdLine ? cmdLine->value(QLatin1String(key), fallback).toBool() : fallback;
-}
-
 } // namespace
 
 QAudioPlayer::QAudioPlayer(IfApp* app, IfAudioSource* source, QObject* parent)
@@ -61,9 +29,9 @@ QAudioPlayer::QAudioPlayer(IfApp* app, IfAudioSource* source, QObject* parent)
     , m_deviceName(QStringLiteral("Default"))
 {
     qRegisterMetaType<QAudio::State>("QAudio::State");
-    m_outputAllocator = optionBool(app, "player.outputAllocator", false);
-    m_outputFrequency = optionInt(app, "player.outputFrequency", 0);
-    m_bufferLength = optionInt(app, "player.bufferSizeMs", 100);
+    m_outputAllocator = qAudioOptionBool(app, "player.outputAllocator", false);
+    m_outputFrequency = qAudioOptionInt(app, "player.outputFrequency", 0);
+    m_bufferLength = qAudioOptionInt(app, "player.bufferSizeMs", 100);
     refreshDevices();
     connect(m_watcher, &QAudioDeviceWatcher::outputDeviceListChanged, this, &QAudioPlayer::onOutputDeviceListChanged);
     connect(m_watcher, &QAudioDeviceWatcher::defaultOutputDeviceChanged, this,
@@ -257,7 +225,7 @@ void QAudioPlayer::openOutput()
     m_deviceInfo = it != m_devices.constEnd() ? it.value() : QAudioDeviceInfo::defaultOutputDevice();
     const int requested = m_outputFrequency != 0 ? m_outputFrequency : m_deviceInfo.preferredFormat().sampleRate();
     QStringList texts;
-    m_format = chooseFormat(SystemDevice(m_deviceInfo), requested, &texts);
+    m_format = chooseFormat(QAudioSystemDevice(m_deviceInfo), requested, &texts);
     if (m_format.isValid())
         log(QStringLiteral("Audio output codec: %1, sample size: %2bit, sample rate: %3 Hz device: %4.")
                 .arg(m_format.codec())
@@ -312,7 +280,9 @@ void QAudioPlayer::purgeCached(bool all)
     for (QAudioOutput* output : cached) {
         if (all || output->bytesFree() == output->bufferSize()) {
             if (all) {
+                // Stopped first, so that the sound server's client has nothing of it in flight.
                 disconnect(output, nullptr, this, nullptr);
+                output->stop();
                 delete output;
             } else {
                 // Usually inside this output's own notification: it goes once that has returned.

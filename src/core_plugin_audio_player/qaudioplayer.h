@@ -8,6 +8,8 @@
 #include <QtMultimedia/QAudioDeviceInfo>
 #include <QtMultimedia/QAudioFormat>
 
+#include "qaudioformatdevice.h"
+
 class IfApp;
 class IfAudioSource;
 class QAudioDeviceWatcher;
@@ -22,15 +24,8 @@ class QAudioPlayer : public QObject
     Q_OBJECT
 
 public:
-    // What the format choice asks of an output device; QAudioDeviceInfo in the player, a table in tests.
-    class Device
-    {
-    public:
-        virtual ~Device() = default;
-        virtual bool isFormatSupported(const QAudioFormat& format) const = 0;
-        virtual QList<int> supportedSampleRates() const = 0;
-        virtual QAudioFormat nearestFormat(const QAudioFormat& format) const = 0;
-    };
+    // What the format choice asks of an output device.
+    using Device = QAudioFormatDevice;
 
     // source is not owned and must outlive the player.
     QAudioPlayer(IfApp* app, IfAudioSource* source, QObject* parent = nullptr);

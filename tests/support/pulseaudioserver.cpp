@@ -10,6 +10,41 @@
 
 #include <memory>
 
+#include <cstdio>
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#if defined(__has_include)
+#if __has_include(<sanitizer/lsan_interface.h>) && (defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_LEAK__))
+#include <sanitizer/lsan_interface.h>
+#define HUX_HAVE_LSAN 1
+#endif
+#endif
+
+
+// Never deleted, and reachable to the end (see the destructor); not file-local, so that the store is
+// kept and the leak checker sees the object as still referenced.
+QProcess* g_pulseAudioServerProcess = nullptr;
+
+namespace {
+
+// Qt's sound-server client tears its connection down at exit while replies are still in flight, and
+// libpulse then aborts the process after every test has passed. A process that used the server ends
+// right after the tests instead, once the leak check has run.
+class EndWithoutTeardown : public ::testing::EmptyTestEventListener
+{
+    void OnTestProgramEnd(const ::testing::UnitTest& unit) override
+    {
+#ifdef HUX_HAVE_LSAN
+        __lsan_do_leak_check();
+#endif
+        std::fflush(nullptr);
+        std::_Exit(unit.Passed() ? 0 : 1);
+    }
+};
+
+} // namespace
 
 QString QPulseAudioServer::missingTools()
 {
@@ -27,8 +62,10 @@ QPulseAudioServer* QPulseAudioServer::shared(QString* error)
     static QString failure;
     if (!server && failure.isEmpty()) {
         std::unique_ptr<QPulseAudioServer> made(new QPulseAudioServer);
-        if (made->start(&failure))
+        if (made->start(&failure)) {
             server = std::move(made);
+            ::testing::UnitTest::GetInstance()->listeners().Append(new EndWithoutTeardown);
+        }
     }
     if (!server && error)
         *error = failure;
@@ -60,23 +97,24 @@ bool QPulseAudioServer::start(QString* error)
         QStringLiteral("--load=module-sine-source source_name=hux_sine frequency=440 rate=48000") };
     // A child of this process that dies with it, even when the test crashes, and that does not hold
     // the test's output open.
-    m_process.reset(new QProcess);
-    m_process->setWorkingDirectory(m_dir.path());
-    m_process->setStandardOutputFile(QProcess::nullDevice());
-    m_process->setStandardErrorFile(QProcess::nullDevice());
+    g_pulseAudioServerProcess = new QProcess;
+    QProcess* process = g_pulseAudioServerProcess;
+    process->setWorkingDirectory(m_dir.path());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
     const QString pulseaudio = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
     const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
     if (setpriv.isEmpty())
-        m_process->start(pulseaudio, arguments);
+        process->start(pulseaudio, arguments);
     else
-        m_process->start(setpriv, QStringList { QStringLiteral("--pdeathsig"), QStringLiteral("KILL"), pulseaudio } + arguments);
-    if (!m_process->waitForStarted(10000)) {
+        process->start(setpriv, QStringList { QStringLiteral("--pdeathsig"), QStringLiteral("KILL"), pulseaudio } + arguments);
+    if (!process->waitForStarted(10000)) {
         *error = QStringLiteral("pulseaudio did not start");
         return false;
     }
     // Ready once pactl can talk to it.
     QDeadlineTimer deadline(15000);
-    while (!deadline.hasExpired() && m_process->state() == QProcess::Running) {
+    while (!deadline.hasExpired() && process->state() == QProcess::Running) {
         if (QFileInfo::exists(socketPath())) {
             QProcess pactl;
             pactl.start(QStringLiteral("pactl"), { QStringLiteral("info") });
@@ -93,16 +131,10 @@ bool QPulseAudioServer::start(QString* error)
     return false;
 }
 
-QPulseAudioServer::~QPulseAudioServer()
-{
-    if (!m_process)
-        return;
-    m_process->terminate();
-    if (!m_process->waitForFinished(5000)) {
-        m_process->kill();
-        m_process->waitForFinished(5000);
-    }
-}
+// The server outlives everything of this process: the sound-server client in Qt keeps its connection
+// until the very end, and libpulse aborts when the server goes away under it during exit. The kernel
+// ends the server once this process is gone (--pdeathsig), so the process object is left alone.
+QPulseAudioServer::~QPulseAudioServer() = default;
 
 bool QPulseAudioServer::record(const QString& device, int rate, int msec, QByteArray* pcm, QString* error) const
 {

@@ -3,9 +3,11 @@
 #include <QtCore/QString>
 #include <QtCore/QTemporaryDir>
 
-#include <memory>
-
 class QProcess;
+
+// The server process of this test process (null before shared() started one).
+extern QProcess* g_pulseAudioServerProcess;
+
 
 // A private PulseAudio server for the tests of this process: a null sink "hux_null" (what is played
 // can be recorded from "hux_null.monitor") and a sine source "hux_sine" at 440 Hz, on a socket inside a
@@ -32,5 +34,4 @@ private:
     bool start(QString* error);
 
     QTemporaryDir m_dir;
-    std::unique_ptr<QProcess> m_process;
 };
