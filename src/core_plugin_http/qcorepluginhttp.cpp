@@ -4,9 +4,12 @@
 #include "ifapplog.h"
 #include "ifdeviceinfo.h"
 #include "ifdevicemanager.h"
+#include "ifpluginmanager.h"
 #include "ifsettings.h"
 #include "ifsettingsmanager.h"
 #include "qassert.h"
+#include "httprequesthandlerbase.h"
+#include "ifusermanager.h"
 #include "qhttpserver.h"
 #include "qobjectproxyobserver.h"
 
@@ -126,6 +129,13 @@ void QCorePluginHttp::saveConfiguration(const QHttpConfigData& config)
 bool QCorePluginHttp::startServer(const QHttpConfigData& config)
 {
     stopServer();
+    // An installation that opened the API to anonymous clients hears about it when the server starts.
+    IfUserManager* users = nullptr;
+    const bool haveUsers = m_app->plugins() && m_app->plugins()->object(QStringLiteral("UserManager"), &users) && users;
+    if (!haveUsers && HttpRequestHandlerBase::allowsAnonymous(m_app) && m_app->log())
+        m_app->log()->warning(QStringLiteral("No user manager: the HTTP API is open to every client without "
+                                             "authentication (httpAllowAnonymous)"),
+            QStringLiteral("HttpServer"), QStringLiteral("Core"));
     m_server.reset(new QHttpServer(m_app, config, m_deviceId, m_state, m_factory));
     m_server->start(QThread::InheritPriority);
     return m_server->waitUntilListening();

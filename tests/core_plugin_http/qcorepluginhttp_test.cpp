@@ -246,9 +246,16 @@ TEST_F(HttpPluginTest, loadStartsAStoredServerAndSaveStopsIt)
     m_plugin->load();
     ASSERT_NE(m_plugin->server(), nullptr);
     EXPECT_EQ(m_plugin->state().state1(), QString("Listening on port %1").arg(port));
+    // Closed to anonymous clients, so nothing to warn about.
+    EXPECT_FALSE(m_log.contains(QStringLiteral("the HTTP API is open to every client")));
     m_plugin->save();
     EXPECT_EQ(m_plugin->server(), nullptr);
     EXPECT_EQ(m_plugin->state().state1(), "HTTP server turned off");
+    // Opened to anonymous clients without a user manager: the start says so.
+    m_settings.set("HttpConfig", "httpAllowAnonymous", true);
+    m_plugin->load();
+    EXPECT_TRUE(m_log.contains(QStringLiteral("the HTTP API is open to every client")));
+    m_plugin->save();
     // Destroying a plugin with a running server stops it first.
     m_plugin->load();
     m_plugin->exit();
