@@ -6,6 +6,8 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QProcess>
+#include <QtCore/QStringList>
 #include <QtCore/QVector>
 
 #include <boost/asio/executor_work_guard.hpp>
@@ -104,4 +106,33 @@ inline QByteArray qFrameHeader(quint32 kind, quint32 size)
         h[4 + k] = char(size >> (8 * k));
     }
     return h;
+}
+
+// An independent peer of the frame format in Debian's python: it connects to 127.0.0.1:port, sends
+// the frames (7, "hello"), (8, empty) and (thirdKind, "abc"), then reads `replies` frames and prints
+// them as "kind size hex" joined by ";".
+inline void qStartPythonFramePeer(QProcess* python, quint16 port, quint32 thirdKind, int replies)
+{
+    static const char* const script = R"(
+import socket, struct, sys
+port, third, replies = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3])
+s = socket.create_connection(('127.0.0.1', port))
+s.sendall(struct.pack('<II', 7, 5) + b'hello' + struct.pack('<II', 8, 0) + struct.pack('<II', third, 3) + b'abc')
+def recv(n):
+    b = b''
+    while len(b) < n:
+        c = s.recv(n - len(b))
+        if not c:
+            sys.exit(3)
+        b += c
+    return b
+out = []
+for _ in range(replies):
+    k, n = struct.unpack('<II', recv(8))
+    out.append(('%d %d %s' % (k, n, recv(n).hex())).strip())
+print(';'.join(out))
+)";
+    python->start(QStringLiteral("/usr/bin/python3"),
+        { QStringLiteral("-c"), QLatin1String(script), QString::number(port), QString::number(thirdKind),
+            QString::number(replies) });
 }

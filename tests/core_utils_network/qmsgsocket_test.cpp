@@ -98,23 +98,8 @@ TEST_F(MsgSocketTest, FramesTravelBothWaysIncludingEmptyOnes)
 
 TEST_F(MsgSocketTest, IndependentPythonPeerSpeaksTheSameFrame)
 {
-    const char* script = R"(
-import socket, struct, sys
-s = socket.create_connection(('127.0.0.1', int(sys.argv[1])))
-s.sendall(struct.pack('<II', 7, 5) + b'hello' + struct.pack('<II', 8, 0) + struct.pack('<II', 100000, 3) + b'abc')
-def recv(n):
-    b = b''
-    while len(b) < n:
-        c = s.recv(n - len(b))
-        if not c:
-            sys.exit(3)
-        b += c
-    return b
-k, n = struct.unpack('<II', recv(8))
-print(k, n, recv(n).hex())
-)";
     QProcess python;
-    python.start("/usr/bin/python3", { "-c", script, QString::number(port) });
+    qStartPythonFramePeer(&python, port, 100000, 1);
     ASSERT_TRUE(python.waitForStarted(10000));
     ASSERT_TRUE(waitAccepted());
     ASSERT_TRUE(loop.waitFor([&] { return serverSide.frames.size() == 3; }));

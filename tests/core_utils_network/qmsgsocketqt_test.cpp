@@ -121,26 +121,8 @@ TEST_F(MsgSocketQtTest, FramesTravelBothWaysIncludingEmptyOnes)
 TEST_F(MsgSocketQtTest, IndependentPythonPeerSpeaksTheSameFrame)
 {
     // Any kind is taken here, beyond the Asio receiver's limit too.
-    const char* script = R"(
-import socket, struct, sys
-s = socket.create_connection(('127.0.0.1', int(sys.argv[1])))
-s.sendall(struct.pack('<II', 7, 5) + b'hello' + struct.pack('<II', 8, 0) + struct.pack('<II', 4000000000, 3) + b'abc')
-def recv(n):
-    b = b''
-    while len(b) < n:
-        c = s.recv(n - len(b))
-        if not c:
-            sys.exit(3)
-        b += c
-    return b
-out = []
-for _ in range(2):
-    k, n = struct.unpack('<II', recv(8))
-    out.append('%d %d %s' % (k, n, recv(n).hex()))
-print(';'.join(out))
-)";
     QProcess python;
-    python.start("/usr/bin/python3", { "-c", script, QString::number(port) });
+    qStartPythonFramePeer(&python, port, 4000000000u, 2);
     ASSERT_TRUE(python.waitForStarted(10000));
     ASSERT_TRUE(waitAccepted());
     ASSERT_TRUE(loop.waitFor([&] { return serverSide.frames.size() == 3; }));
