@@ -14,6 +14,7 @@
 #include "qcoresettings.h"
 #include "qcoretask.h"
 #include "qcoretaskscheduler3.h"
+#include "scheduler/qscheduleritemfactory.h"
 #include "qdevicemanager.h"
 #include "qeventtexts.h"
 #include "qmazoviatextcodec.h"
@@ -148,7 +149,7 @@ QApp::QApp(const QString& appFolder, const QStringList& arguments, const QString
     m_cpuPool.reset(new QCoreTrackedPoolCpu(m_cmdLine.get()));
     m_taskPool.reset(new QCoreTrackedPoolTask(m_cmdLine.get()));
     m_connections.reset(new QCoreConnectionManager(m_mainThread.get(), this));
-    m_schedulerItems.reset(new QAppSchedulerItemsStandIn(this));
+    m_schedulerItems.reset(new QSchedulerItemFactory(this));
     m_coreSettings = QIfPtr<IfSettings>(m_settings.coreSettings());
     if (makers.codecs) {
         m_codecs.reset(makers.codecs(&m_log, m_cmdLine.get(), dynamic_cast<QSettings*>(m_coreSettings.get()),
@@ -447,6 +448,7 @@ IfObjectManager* QApp::objects() { return m_objects.get(); }
 IfTaskQueue* QApp::cpuPool() { return m_cpuPool.get(); }
 IfTaskQueue* QApp::taskPool() { return m_taskPool.get(); }
 IfTaskScheduler* QApp::mainThread() { return m_mainThread.get(); }
+IfSchedulerItemFactory* QApp::schedulerItems() { return m_schedulerItems.get(); }
 IfTaskScheduler* QApp::audioThread() { return m_audioThread.get(); }
 IfFrameAllocator* QApp::frameAllocator() { return m_frameAllocator.get(); }
 IfConnectionManager* QApp::connectionManager() { return m_connections.get(); }

@@ -19,11 +19,11 @@ class IfAudioBackMixerFactory;
 class QAppCodecFactoryStandIn;
 class QAppCrashHandlerStandIn;
 class QAppFrameAllocatorStandIn;
-class QAppSchedulerItemsStandIn;
 class QCoreCmdLine;
 class QCoreObjectManager;
 class QCoreTask;
 class QCoreTaskScheduler3;
+class QSchedulerItemFactory;
 class QDeviceManager;
 class QSystemWatchdog;
 template <class Pool> class QCoreTrackedPool;
@@ -71,7 +71,7 @@ public:
     IfIoManager* ioManager() override { return &m_ioManager; }
     IfDeviceManager* devices() override;
     // Null until the item factory registry exists.
-    IfSchedulerItemFactory* schedulerItems() override { return nullptr; }
+    IfSchedulerItemFactory* schedulerItems() override;
     // Null without a network manager (the stand-in); its thread is networkThread().
     IfNetworkManager* network() override;
     IfArchive* archive() override;
@@ -140,7 +140,7 @@ private:
     QIfPtr<IfSettings> m_coreSettings;
     QIoManager m_ioManager;
     std::unique_ptr<QDeviceManager> m_devices;
-    std::unique_ptr<QAppSchedulerItemsStandIn> m_schedulerItems;
+    std::unique_ptr<QSchedulerItemFactory> m_schedulerItems;
     std::unique_ptr<QCoreArchive> m_archive;
     std::unique_ptr<IfNetworkCmdDispatcher> m_cmdDispatcher;
     std::unique_ptr<QCoreTask> m_housekeeping;

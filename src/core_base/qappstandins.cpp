@@ -45,5 +45,4 @@ void QAppCmdDispatcherStandIn::post(const QString& objectName, IfMsgBase* msg, c
         msg->setError(8);
 }
 
-QAppSchedulerItemsStandIn::QAppSchedulerItemsStandIn(IfApp* app) { Q_UNUSED(app) }
 

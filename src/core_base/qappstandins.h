@@ -13,7 +13,7 @@
 class IfApp;
 
 // Stand-ins for the engine managers whose real classes live in modules the engine root does not link
-// yet (network, scheduler items, crash handling), and for the media managers of a program that
+// yet (network, crash handling), and for the media managers of a program that
 // does not link the media library. Each does the least its place in the start-up and shut-down
 // sequence needs, so that every step runs; the real class replaces it.
 
@@ -65,19 +65,6 @@ class QAppCmdDispatcherStandIn : public IfNetworkCmdDispatcher
 public:
     void post(const QString& objectName, IfMsgBase* msg, const QString& address, int port,
         const QString& user, const QString& password, int timeoutMsec, int loginMode, int reserved) override;
-};
-
-// The scheduler item factory registry: no item types yet, so routing their commands is empty.
-class QAppSchedulerItemsStandIn
-{
-public:
-    explicit QAppSchedulerItemsStandIn(IfApp* app);
-    void registerCommands() { m_routing = true; }
-    void unregisterCommands() { m_routing = false; }
-    bool isRouting() const { return m_routing; }
-
-private:
-    std::atomic<bool> m_routing { false };
 };
 
 // The crash handler: nothing is installed; a restart asked for by the watchdog is only counted.
