@@ -1,0 +1,345 @@
+// The administration commands of QScheduler and the route of the per-item commands.
+
+#include "qscheduler.h"
+
+#include "ifapp.h"
+#include "ifscheduleraction.h"
+#include "ifschedulerevent.h"
+#include "ifschedulerfactory.h"
+#include "ifscheduleritemfactory.h"
+#include "ifsettings.h"
+#include "qassert.h"
+#include "qschedulertask.h"
+
+#include <QtCore/QTextStream>
+#include <QtXml/QDomDocument>
+#include <QtXml/QDomElement>
+
+#include <algorithm>
+
+namespace {
+
+const int itemKinds[] = { SchedulerItemEvent, SchedulerItemCondition, SchedulerItemAction };
+
+QString saveElement(const QDomElement& element)
+{
+    QString text;
+    QTextStream stream(&text);
+    element.save(stream, 0);
+    stream.flush();
+    return text;
+}
+
+} // namespace
+
+QString QScheduler::nextItemId(const QStringList& existingIds, const QString& typeId)
+{
+    QStringList ids = existingIds;
+    std::sort(ids.begin(), ids.end());
+    QString last;
+    for (const QString& id : qAsConst(ids))
+        if (id.contains(typeId, Qt::CaseSensitive))
+            last = id;
+    qint64 n = 0;
+    if (!last.isEmpty()) {
+        bool ok = false;
+        const int number = last.section(QLatin1Char('.'), -1).toInt(&ok, 10);
+        // Not a number, or one that never came from here, counts as none.
+        n = ok && number > 0 ? number : 0;
+    }
+    // Not through a two-place arg: a type id holding "%2" would take the number's place.
+    return typeId + QLatin1Char('.') + QStringLiteral("%1").arg(n + 1, 3, 10, QLatin1Char('0'));
+}
+
+void QScheduler::getTasks(int key, IfSchedulerGetTasks* command)
+{
+    Q_UNUSED(key)
+    if (!command)
+        return;
+    const QMap<QString, QSchedulerTask*> tasks = m_tasks;
+    QList<QSchedulerTaskInfo>& list = command->res().taskList;
+    list.clear();
+    for (auto it = tasks.cbegin(); it != tasks.cend(); ++it) {
+        QSchedulerTaskInfo info;
+        info.id = it.key();
+        info.name = it.value()->name();
+        info.status = it.value()->enabled();
+        list.append(info);
+    }
+    command->setResult(true);
+}
+
+void QScheduler::getAvailableItems(int key, IfSchedulerGetFactoryList* command)
+{
+    Q_UNUSED(key)
+    if (!command)
+        return;
+    IfSchedulerItemFactory* registry = m_app ? m_app->schedulerItems() : nullptr;
+    QDomDocument document;
+    QString texts[3];
+    for (int i = 0; i < 3; ++i) {
+        QDomElement element = document.createElement(QStringLiteral("item"));
+        if (registry)
+            registry->availableItems(element, QString(), itemKinds[i]);
+        texts[i] = saveElement(element);
+    }
+    command->res().events = texts[0];
+    command->res().conditions = texts[1];
+    command->res().actions = texts[2];
+    command->setResult(true);
+}
+
+void QScheduler::setTaskItem(int key, IfSchedulerSetTaskItem* command)
+{
+    Q_UNUSED(key)
+    if (!command)
+        return;
+    const QSchedulerTaskInfo info = command->req().info;
+    QSchedulerTask* t = task(info.id);
+    if (!t)
+        t = createTask(info.id);
+    if (!t) {
+        command->setResult(false);
+        return;
+    }
+    t->setName(info.name);
+    t->setEnabled(info.status);
+    command->setResult(true);
+}
+
+void QScheduler::delTaskItem(int key, IfSchedulerDelTaskItem* command)
+{
+    Q_UNUSED(key)
+    if (!command)
+        return;
+    command->setResult(deleteTask(command->req().id));
+}
+
+void QScheduler::getTaskItem(int key, IfSchedulerGetTaskItem* command)
+{
+    Q_UNUSED(key)
+    if (!command)
+        return;
+    const QSchedulerTask* t = task(command->req().id);
+    if (!t) {
+        command->setResult(false);
+        return;
+    }
+    QDomDocument document;
+    QString texts[3];
+    for (int i = 0; i < 3; ++i) {
+        QDomElement element = document.createElement(QStringLiteral("item"));
+        t->itemsXml(itemKinds[i], element);
+        texts[i] = saveElement(element);
+    }
+    QSchedulerGetTaskItemRes& res = command->res();
+    res.events = texts[0];
+    res.conditions = texts[1];
+    res.actions = texts[2];
+    res.eventCount = t->eventIds().size();
+
+    const QSchedulerTaskParameters parameters = t->parameters();
+    QStringList names = parameters.keys();
+    std::sort(names.begin(), names.end());
+    res.paramList.clear();
+    for (const QString& name : qAsConst(names)) {
+        const QSchedulerTaskParameter& entry = parameters[name];
+        QSchedulerEventParam param;
+        param.param = name;
+        param.description = entry.description;
+        param.allEvents = entry.allEvents;
+        param.info = entry.info;
+        res.paramList.append(param);
+    }
+    command->setResult(true);
+}
+
+void QScheduler::testTaskItem(int key, IfSchedulerTestTaskItem* command)
+{
+    Q_UNUSED(key)
+    if (!command)
+        return;
+    QSchedulerTask* t = task(command->req().id);
+    command->setResult(t && t->testAction(command->req().actionId, command->req().enabled));
+}
+
+void QScheduler::addEvent(int key, IfSchedulerAddEvent* command)
+{
+    Q_UNUSED(key)
+    if (!command)
+        return;
+    const QString taskId = command->req().taskId;
+    const QString factoryId = command->req().factoryId;
+    QSchedulerTask* t = task(taskId);
+    if (!t) {
+        command->setResult(false);
+        return;
+    }
+    const QString eventId = nextItemId(t->eventIds(), factoryId);
+    // The computed id may be taken (numbers past 999 sort before smaller ones): a new item must not
+    // be created on the settings of the existing one.
+    if (t->event(eventId)) {
+        command->setResult(false);
+        return;
+    }
+    IfSettings* settings = nullptr;
+    if (!t->settings() || !Q_VERIFY(m_tasks[taskId]->settings()->subgroup(eventId, &settings))) {
+        command->setResult(false);
+        return;
+    }
+    const QIfPtr<IfSettings> held = QIfPtr<IfSettings>::adopt(settings);
+    IfSchedulerItemFactory* registry = m_app ? m_app->schedulerItems() : nullptr;
+    IfSchedulerEvent* e
+        = registry ? registry->createEvent(factoryId, t, settings, m_app->mainThread(), eventId) : nullptr;
+    if (!Q_ASSERTL(e && e->id() == eventId)) {
+        // An item under another id would be listed under an id this command does not answer.
+        if (e)
+            e->destroy();
+        command->setResult(false);
+        return;
+    }
+    if (!t->addEvent(e)) {
+        e->destroy();
+        command->setResult(false);
+        return;
+    }
+    command->res().eventId = eventId;
+    command->setResult(true);
+}
+
+void QScheduler::addCondition(int key, IfSchedulerAddCondition* command)
+{
+    Q_UNUSED(key)
+    if (!command)
+        return;
+    const QString taskId = command->req().taskId;
+    const QString factoryId = command->req().factoryId;
+    QSchedulerTask* t = task(taskId);
+    if (!t) {
+        command->setResult(false);
+        return;
+    }
+    const QString condId = nextItemId(t->conditionIds(), factoryId);
+    if (t->condition(condId)) {
+        command->setResult(false);
+        return;
+    }
+    IfSettings* settings = nullptr;
+    if (!t->settings() || !Q_VERIFY(m_tasks[taskId]->settings()->subgroup(condId, &settings))) {
+        command->setResult(false);
+        return;
+    }
+    const QIfPtr<IfSettings> held = QIfPtr<IfSettings>::adopt(settings);
+    IfSchedulerItemFactory* registry = m_app ? m_app->schedulerItems() : nullptr;
+    IfSchedulerEvent* cond
+        = registry ? registry->createEvent(factoryId, t, settings, m_app->mainThread(), condId) : nullptr;
+    if (!Q_ASSERTL(cond && cond->id() == condId)) {
+        if (cond)
+            cond->destroy();
+        command->setResult(false);
+        return;
+    }
+    if (!t->addCondition(cond)) {
+        cond->destroy();
+        command->setResult(false);
+        return;
+    }
+    command->res().conditionId = condId;
+    command->setResult(true);
+}
+
+void QScheduler::addAction(int key, IfSchedulerAddAction* command)
+{
+    Q_UNUSED(key)
+    if (!command)
+        return;
+    const QString taskId = command->req().taskId;
+    const QString factoryId = command->req().factoryId;
+    QSchedulerTask* t = task(taskId);
+    if (!t) {
+        command->setResult(false);
+        return;
+    }
+    const QString actionId = nextItemId(t->actionIds(), factoryId);
+    if (t->action(actionId)) {
+        command->setResult(false);
+        return;
+    }
+    IfSettings* settings = nullptr;
+    if (!t->settings() || !Q_VERIFY(m_tasks[taskId]->settings()->subgroup(actionId, &settings))) {
+        command->setResult(false);
+        return;
+    }
+    const QIfPtr<IfSettings> held = QIfPtr<IfSettings>::adopt(settings);
+    IfSchedulerItemFactory* registry = m_app ? m_app->schedulerItems() : nullptr;
+    IfSchedulerAction* action
+        = registry ? registry->createAction(factoryId, t, settings, m_app->mainThread(), actionId) : nullptr;
+    if (!Q_ASSERTL(action && action->id() == actionId)) {
+        if (action)
+            action->destroy();
+        command->setResult(false);
+        return;
+    }
+    if (!t->addAction(action)) {
+        action->destroy();
+        command->setResult(false);
+        return;
+    }
+    command->res().actionId = actionId;
+    command->setResult(true);
+}
+
+void QScheduler::delEvent(int key, IfSchedulerDelEvent* command)
+{
+    Q_UNUSED(key)
+    if (!command)
+        return;
+    QSchedulerTask* t = task(command->req().taskId);
+    command->setResult(t && t->delEvent(command->req().eventId));
+}
+
+void QScheduler::delCondition(int key, IfSchedulerDelCondition* command)
+{
+    Q_UNUSED(key)
+    if (!command)
+        return;
+    QSchedulerTask* t = task(command->req().taskId);
+    command->setResult(t && t->delCondition(command->req().conditionId));
+}
+
+void QScheduler::delAction(int key, IfSchedulerDelAction* command)
+{
+    Q_UNUSED(key)
+    if (!command)
+        return;
+    QSchedulerTask* t = task(command->req().taskId);
+    command->setResult(t && t->delAction(command->req().actionId));
+}
+
+void QScheduler::otherCommand(int key, IfCmdBase* command)
+{
+    Q_UNUSED(key)
+    if (!command)
+        return;
+    IfSchedulerItemFactory* registry = m_app ? m_app->schedulerItems() : nullptr;
+    QString taskId;
+    QString itemId;
+    if (!registry || !registry->commandTarget(command, &taskId, &itemId)) {
+        command->setError(IfCmdBase::NotSupported);
+        return;
+    }
+    const QSchedulerTask* t = task(taskId);
+    if (!t) {
+        command->setError(IfCmdBase::NoObject);
+        return;
+    }
+    if (IfSchedulerEvent* e = t->event(itemId))
+        e->processCommand(command);
+    else if (IfSchedulerEvent* c = t->condition(itemId))
+        c->processCommand(command);
+    else if (IfSchedulerAction* a = t->action(itemId))
+        a->processCommand(command);
+    // An item leaves commands of other item types alone; the sender still gets an answer.
+    if (command->isReady())
+        command->setError(IfCmdBase::NotSupported);
+}
