@@ -10,7 +10,7 @@
 class IfInput : public IfObjectProxy
 {
 public:
-    Q_INTERFACE_ID("{4B21849A-1A5B-474F-881B-9916C9086568}")
+    Q_INTERFACE_ID("{80901AB9-00CD-4D00-A5D7-AE01DBC9E9A9}")
 
     // The channel's name in its device's schema; empty when unknown.
     virtual QString channelName() const = 0;

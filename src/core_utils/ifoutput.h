@@ -9,7 +9,7 @@
 class IfOutput : public IfObjectProxy
 {
 public:
-    Q_INTERFACE_ID("{6CC63B91-9EAE-4EAC-BA10-5788B1A7ED6F}")
+    Q_INTERFACE_ID("{85060A05-0730-4DDB-AE02-9F35C19FD89A}")
 
     virtual QString channelName() const = 0;
     // Sends "SetOutput" to the provider; the command (completed with status 10 when no provider is

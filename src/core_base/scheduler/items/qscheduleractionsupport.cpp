@@ -1,0 +1,23 @@
+#include "qscheduleractionsupport.h"
+
+#include "ifapp.h"
+#include "ifdevicemanager.h"
+
+#include <limits>
+
+QString schedulerChannelTitle(IfApp* app, const QString& objectName)
+{
+    IfDeviceManager* devices = app ? app->devices() : nullptr;
+    if (!devices || objectName.isEmpty())
+        return QString();
+    const QChannelInfo info = devices->channelInfo(objectName);
+    return devices->channelName(info.device, info.type, info.number);
+}
+
+qint64 schedulerSecondsToMsec(int seconds) { return seconds > 0 ? qint64(seconds) * 1000 : 0; }
+
+int schedulerMsecToSeconds(qint64 msec)
+{
+    const qint64 seconds = msec / 1000;
+    return seconds > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : int(seconds);
+}
