@@ -47,6 +47,13 @@ public:
     virtual bool state(const QGuid&, void**) { return false; }
     virtual IfNotify* stateNotify() { return nullptr; }
 
+    // The provider publishes the camera's motion as its status (bit i set: motion in motion window i)
+    // and its video signal as its flag; these are the same values by the names the scheduler uses.
+    virtual quint32 motion() const { return quint32(status()); }
+    virtual IfNotify* motionCallback() { return statusNotify(); }
+    virtual bool hasSignal() const { return flag(); }
+    virtual IfNotify* signalCallback() { return flagNotify(); }
+
     template <class I> bool data(I** out) { return data(I::IID, reinterpret_cast<void**>(out)); }
     template <class I> bool state(I** out) { return state(I::IID, reinterpret_cast<void**>(out)); }
 };
