@@ -9,6 +9,8 @@
 #include "qapp.h"
 #include "qassert.h"
 #include "qmessagefamilies.h"
+#include "scheduler/qscheduler.h"
+#include "scheduler/qschedulerbuiltinitems.h"
 
 #include "ifcmdline.h"
 
@@ -68,8 +70,15 @@ int main(int argc, char** argv)
             false, true, makers);
         QWinHelpers::setShutdownAllowed(
             engine.cmdLine()->value(QLatin1String(QWinHelpers::AllowShutdownOption), false).toBool());
+        // The built-in scheduler item types; "system" comes with the time group, before the video
+        // group files its no-device types there.
+        registerTimeItemFactories(&engine);
+        registerVideoItemFactories(&engine);
+        registerIoItemFactories(&engine);
         registerMessageFamilies(engine.ioManager());
-        // The HTTP/HTTPS API of the local device; its server runs only when its settings enable it.
+        // The task scheduler of the local device comes before every other plugin.
+        HUX_ADD_PLUGIN(engine, new QScheduler(QStringLiteral("hux")),
+            "core->plugins()->addObject(new QScheduler(\"hux\"))");
         // The Qt network stack, which the camera plugins look up by name during their own init.
         HUX_ADD_PLUGIN(engine, new QCorePluginNetworkHttp(), "core->plugins()->addObject(new QCorePluginNetworkHttp())");
         HUX_ADD_PLUGIN(engine, new QCorePluginNetworkRtsp(), "core->plugins()->addObject(new QCorePluginNetworkRtsp())");
@@ -78,6 +87,7 @@ int main(int argc, char** argv)
             "core->plugins()->addObject(new QCorePluginAudioPlayer(\"localAudio\", 0))");
         HUX_ADD_PLUGIN(engine, new QCorePluginAudioMicrophone(QStringLiteral("localAudio"), 0),
             "core->plugins()->addObject(new QCorePluginAudioMicrophone(\"localAudio\", 0))");
+        // The HTTP/HTTPS API of the local device; its server runs only when its settings enable it.
         HUX_ADD_PLUGIN(engine, new QCorePluginHttp(QStringLiteral("hux")),
             "core->plugins()->addObject(new QCorePluginHttp(\"hux\"))");
         engine.init();
