@@ -8,26 +8,59 @@
 #include "ifschedulerfactory.h"
 #include "ifscheduleritemfactory.h"
 #include "ifsettings.h"
+#include "items/qscheduleritemchoices.h"
 #include "qassert.h"
 #include "qschedulertask.h"
 
-#include <QtCore/QTextStream>
 #include <QtXml/QDomDocument>
 #include <QtXml/QDomElement>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
 const int itemKinds[] = { SchedulerItemEvent, SchedulerItemCondition, SchedulerItemAction };
 
-QString saveElement(const QDomElement& element)
+#define Q_HERE __FILE__ ":" Q_ASSERTL_STR(__LINE__)
+
+// What differs between adding an event, a condition and an action: the task's ids and items of
+// that kind, the registry's create call, the task's add call, and the texts of the two checks.
+template <class Item> struct NewItem
 {
-    QString text;
-    QTextStream stream(&text);
-    element.save(stream, 0);
-    stream.flush();
-    return text;
+    QStringList ids;
+    std::function<bool(const QString&)> taken;
+    std::function<Item*(IfSettings*, const QString&)> create;
+    std::function<bool(Item*)> add;
+    const char* subgroupCheck;
+    const char* itemCheck;
+};
+
+// The id of the new item, accepted by the task; empty when any step fails, with nothing left behind
+// in the task.
+template <class Item> QString addItem(QSchedulerTask* task, const QString& factoryId, const NewItem<Item>& kind)
+{
+    const QString id = QScheduler::nextItemId(kind.ids, factoryId);
+    // The computed id may be taken (numbers past 999 sort before smaller ones): a new item must not
+    // be created on the settings of the existing one.
+    if (kind.taken(id))
+        return QString();
+    IfSettings* settings = nullptr;
+    if (!task->settings() || !::qAssertL(task->settings()->subgroup(id, &settings), kind.subgroupCheck))
+        return QString();
+    const QIfPtr<IfSettings> held = QIfPtr<IfSettings>::adopt(settings);
+    Item* item = kind.create(settings, id);
+    if (!::qAssertL(item && item->id() == id, kind.itemCheck)) {
+        // An item under another id would be listed under an id the command does not answer.
+        if (item)
+            item->destroy();
+        return QString();
+    }
+    if (!kind.add(item)) {
+        item->destroy();
+        return QString();
+    }
+    return id;
 }
 
 } // namespace
@@ -81,7 +114,7 @@ void QScheduler::getAvailableItems(int key, IfSchedulerGetFactoryList* command)
         QDomElement element = document.createElement(QStringLiteral("item"));
         if (registry)
             registry->availableItems(element, QString(), itemKinds[i]);
-        texts[i] = saveElement(element);
+        texts[i] = schedulerXmlText(element);
     }
     command->res().events = texts[0];
     command->res().conditions = texts[1];
@@ -130,7 +163,7 @@ void QScheduler::getTaskItem(int key, IfSchedulerGetTaskItem* command)
     for (int i = 0; i < 3; ++i) {
         QDomElement element = document.createElement(QStringLiteral("item"));
         t->itemsXml(itemKinds[i], element);
-        texts[i] = saveElement(element);
+        texts[i] = schedulerXmlText(element);
     }
     QSchedulerGetTaskItemRes& res = command->res();
     res.events = texts[0];
@@ -168,43 +201,19 @@ void QScheduler::addEvent(int key, IfSchedulerAddEvent* command)
     Q_UNUSED(key)
     if (!command)
         return;
-    const QString taskId = command->req().taskId;
     const QString factoryId = command->req().factoryId;
-    QSchedulerTask* t = task(taskId);
-    if (!t) {
-        command->setResult(false);
-        return;
-    }
-    const QString eventId = nextItemId(t->eventIds(), factoryId);
-    // The computed id may be taken (numbers past 999 sort before smaller ones): a new item must not
-    // be created on the settings of the existing one.
-    if (t->event(eventId)) {
-        command->setResult(false);
-        return;
-    }
-    IfSettings* settings = nullptr;
-    if (!t->settings() || !Q_VERIFY(m_tasks[taskId]->settings()->subgroup(eventId, &settings))) {
-        command->setResult(false);
-        return;
-    }
-    const QIfPtr<IfSettings> held = QIfPtr<IfSettings>::adopt(settings);
+    QSchedulerTask* t = task(command->req().taskId);
     IfSchedulerItemFactory* registry = m_app ? m_app->schedulerItems() : nullptr;
-    IfSchedulerEvent* e
-        = registry ? registry->createEvent(factoryId, t, settings, m_app->mainThread(), eventId) : nullptr;
-    if (!Q_ASSERTL(e && e->id() == eventId)) {
-        // An item under another id would be listed under an id this command does not answer.
-        if (e)
-            e->destroy();
-        command->setResult(false);
-        return;
-    }
-    if (!t->addEvent(e)) {
-        e->destroy();
-        command->setResult(false);
-        return;
-    }
-    command->res().eventId = eventId;
-    command->setResult(true);
+    const NewItem<IfSchedulerEvent> kind { t ? t->eventIds() : QStringList(),
+        [t](const QString& id) { return t->event(id) != nullptr; },
+        [&](IfSettings* settings, const QString& id) {
+            return registry ? registry->createEvent(factoryId, t, settings, m_app->mainThread(), id) : nullptr;
+        },
+        [t](IfSchedulerEvent* item) { return t->addEvent(item); },
+        "Q_VERIFY(m_tasks[taskId]->settings()->subgroup(eventId, &settings)) failed at " Q_HERE,
+        "Q_ASSERTL(e && e->id() == eventId) failed at " Q_HERE };
+    command->res().eventId = t ? addItem(t, factoryId, kind) : QString();
+    command->setResult(!command->res().eventId.isEmpty());
 }
 
 void QScheduler::addCondition(int key, IfSchedulerAddCondition* command)
@@ -212,40 +221,19 @@ void QScheduler::addCondition(int key, IfSchedulerAddCondition* command)
     Q_UNUSED(key)
     if (!command)
         return;
-    const QString taskId = command->req().taskId;
     const QString factoryId = command->req().factoryId;
-    QSchedulerTask* t = task(taskId);
-    if (!t) {
-        command->setResult(false);
-        return;
-    }
-    const QString condId = nextItemId(t->conditionIds(), factoryId);
-    if (t->condition(condId)) {
-        command->setResult(false);
-        return;
-    }
-    IfSettings* settings = nullptr;
-    if (!t->settings() || !Q_VERIFY(m_tasks[taskId]->settings()->subgroup(condId, &settings))) {
-        command->setResult(false);
-        return;
-    }
-    const QIfPtr<IfSettings> held = QIfPtr<IfSettings>::adopt(settings);
+    QSchedulerTask* t = task(command->req().taskId);
     IfSchedulerItemFactory* registry = m_app ? m_app->schedulerItems() : nullptr;
-    IfSchedulerEvent* cond
-        = registry ? registry->createEvent(factoryId, t, settings, m_app->mainThread(), condId) : nullptr;
-    if (!Q_ASSERTL(cond && cond->id() == condId)) {
-        if (cond)
-            cond->destroy();
-        command->setResult(false);
-        return;
-    }
-    if (!t->addCondition(cond)) {
-        cond->destroy();
-        command->setResult(false);
-        return;
-    }
-    command->res().conditionId = condId;
-    command->setResult(true);
+    const NewItem<IfSchedulerEvent> kind { t ? t->conditionIds() : QStringList(),
+        [t](const QString& id) { return t->condition(id) != nullptr; },
+        [&](IfSettings* settings, const QString& id) {
+            return registry ? registry->createEvent(factoryId, t, settings, m_app->mainThread(), id) : nullptr;
+        },
+        [t](IfSchedulerEvent* item) { return t->addCondition(item); },
+        "Q_VERIFY(m_tasks[taskId]->settings()->subgroup(condId, &settings)) failed at " Q_HERE,
+        "Q_ASSERTL(cond && cond->id() == condId) failed at " Q_HERE };
+    command->res().conditionId = t ? addItem(t, factoryId, kind) : QString();
+    command->setResult(!command->res().conditionId.isEmpty());
 }
 
 void QScheduler::addAction(int key, IfSchedulerAddAction* command)
@@ -253,40 +241,19 @@ void QScheduler::addAction(int key, IfSchedulerAddAction* command)
     Q_UNUSED(key)
     if (!command)
         return;
-    const QString taskId = command->req().taskId;
     const QString factoryId = command->req().factoryId;
-    QSchedulerTask* t = task(taskId);
-    if (!t) {
-        command->setResult(false);
-        return;
-    }
-    const QString actionId = nextItemId(t->actionIds(), factoryId);
-    if (t->action(actionId)) {
-        command->setResult(false);
-        return;
-    }
-    IfSettings* settings = nullptr;
-    if (!t->settings() || !Q_VERIFY(m_tasks[taskId]->settings()->subgroup(actionId, &settings))) {
-        command->setResult(false);
-        return;
-    }
-    const QIfPtr<IfSettings> held = QIfPtr<IfSettings>::adopt(settings);
+    QSchedulerTask* t = task(command->req().taskId);
     IfSchedulerItemFactory* registry = m_app ? m_app->schedulerItems() : nullptr;
-    IfSchedulerAction* action
-        = registry ? registry->createAction(factoryId, t, settings, m_app->mainThread(), actionId) : nullptr;
-    if (!Q_ASSERTL(action && action->id() == actionId)) {
-        if (action)
-            action->destroy();
-        command->setResult(false);
-        return;
-    }
-    if (!t->addAction(action)) {
-        action->destroy();
-        command->setResult(false);
-        return;
-    }
-    command->res().actionId = actionId;
-    command->setResult(true);
+    const NewItem<IfSchedulerAction> kind { t ? t->actionIds() : QStringList(),
+        [t](const QString& id) { return t->action(id) != nullptr; },
+        [&](IfSettings* settings, const QString& id) {
+            return registry ? registry->createAction(factoryId, t, settings, m_app->mainThread(), id) : nullptr;
+        },
+        [t](IfSchedulerAction* item) { return t->addAction(item); },
+        "Q_VERIFY(m_tasks[taskId]->settings()->subgroup(actionId, &settings)) failed at " Q_HERE,
+        "Q_ASSERTL(action && action->id() == actionId) failed at " Q_HERE };
+    command->res().actionId = t ? addItem(t, factoryId, kind) : QString();
+    command->setResult(!command->res().actionId.isEmpty());
 }
 
 void QScheduler::delEvent(int key, IfSchedulerDelEvent* command)
