@@ -1,6 +1,5 @@
 #pragma once
 
-#include "requiretool.h"
 #include <QtCore/QtGlobal>
 
 #include <gtest/gtest.h>

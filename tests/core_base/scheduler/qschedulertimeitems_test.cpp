@@ -12,6 +12,7 @@
 #include "fakeschedulerevent.h"
 #include "fakeschedulertask.h"
 #include "fakesettings.h"
+#include "requiretool.h"
 #include "ifscheduleraction.h"
 #include "qcmd.h"
 #include "qcoresettings.h"
@@ -122,7 +123,7 @@ protected:
     void SetUp() override
     {
         if (!berlin().isValid())
-            GTEST_SKIP() << "no time zone data";
+            HUX_SKIP_WITHOUT_TOOL() << "no time zone data (tzdata)";
     }
 
     void startAt(const QString& when)
