@@ -39,8 +39,9 @@
 
 namespace localaudio {
 
-// Runs the event loop of the calling thread until the condition holds; false after the deadline.
-inline bool waitUntil(const std::function<bool()>& condition, int msec = 10000)
+// Runs the event loop of the calling thread until the condition holds; false after the deadline. The
+// deadline only catches a hang: under ThreadSanitizer each library the sound stack loads takes seconds.
+inline bool waitUntil(const std::function<bool()>& condition, int msec = 60000)
 {
     QDeadlineTimer deadline(msec);
     while (!condition()) {
@@ -175,7 +176,7 @@ public:
         const QIfPtr<CallTask> task(new CallTask(std::move(fn)));
         if (!audioThread()->invoke(task.get()))
             return false;
-        return task->wait(10000);
+        return task->wait(60000);
     }
 
     template <class I> QIfPtr<I> object(const QString& name)
