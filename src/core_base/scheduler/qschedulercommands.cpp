@@ -16,7 +16,6 @@
 #include <QtXml/QDomElement>
 
 #include <algorithm>
-#include <functional>
 
 namespace {
 
@@ -28,35 +27,54 @@ const int itemKinds[] = { SchedulerItemEvent, SchedulerItemCondition, SchedulerI
 // that kind, the registry's create call, the task's add call, and the texts of the two checks.
 template <class Item> struct NewItem
 {
-    QStringList ids;
-    std::function<bool(const QString&)> taken;
-    std::function<Item*(IfSettings*, const QString&)> create;
-    std::function<bool(Item*)> add;
+    QStringList (QSchedulerTask::*ids)() const;
+    Item* (QSchedulerTask::*find)(const QString&) const;
+    Item* (IfSchedulerItemFactory::*create)(
+        const QString&, IfSchedulerTask*, IfSettings*, IfTaskScheduler*, const QString&);
+    bool (QSchedulerTask::*add)(Item*);
     const char* subgroupCheck;
     const char* itemCheck;
 };
 
-// The id of the new item, accepted by the task; empty when any step fails, with nothing left behind
-// in the task.
-template <class Item> QString addItem(QSchedulerTask* task, const QString& factoryId, const NewItem<Item>& kind)
+const NewItem<IfSchedulerEvent> newEvent { &QSchedulerTask::eventIds, &QSchedulerTask::event,
+    &IfSchedulerItemFactory::createEvent, &QSchedulerTask::addEvent,
+    "Q_VERIFY(m_tasks[taskId]->settings()->subgroup(eventId, &settings)) failed at " Q_HERE,
+    "Q_ASSERTL(e && e->id() == eventId) failed at " Q_HERE };
+const NewItem<IfSchedulerEvent> newCondition { &QSchedulerTask::conditionIds, &QSchedulerTask::condition,
+    &IfSchedulerItemFactory::createEvent, &QSchedulerTask::addCondition,
+    "Q_VERIFY(m_tasks[taskId]->settings()->subgroup(condId, &settings)) failed at " Q_HERE,
+    "Q_ASSERTL(cond && cond->id() == condId) failed at " Q_HERE };
+const NewItem<IfSchedulerAction> newAction { &QSchedulerTask::actionIds, &QSchedulerTask::action,
+    &IfSchedulerItemFactory::createAction, &QSchedulerTask::addAction,
+    "Q_VERIFY(m_tasks[taskId]->settings()->subgroup(actionId, &settings)) failed at " Q_HERE,
+    "Q_ASSERTL(action && action->id() == actionId) failed at " Q_HERE };
+
+// The id of the new item, accepted by the task; empty when any step fails (no such task included),
+// with nothing left behind in the task.
+template <class Item>
+QString addItem(IfApp* app, QSchedulerTask* task, const QString& factoryId, const NewItem<Item>& kind)
 {
-    const QString id = QScheduler::nextItemId(kind.ids, factoryId);
+    if (!task)
+        return QString();
+    const QString id = QScheduler::nextItemId((task->*kind.ids)(), factoryId);
     // The computed id may be taken (numbers past 999 sort before smaller ones): a new item must not
     // be created on the settings of the existing one.
-    if (kind.taken(id))
+    if ((task->*kind.find)(id))
         return QString();
     IfSettings* settings = nullptr;
     if (!task->settings() || !::qAssertL(task->settings()->subgroup(id, &settings), kind.subgroupCheck))
         return QString();
     const QIfPtr<IfSettings> held = QIfPtr<IfSettings>::adopt(settings);
-    Item* item = kind.create(settings, id);
+    IfSchedulerItemFactory* registry = app ? app->schedulerItems() : nullptr;
+    Item* item
+        = registry ? (registry->*kind.create)(factoryId, task, settings, app->mainThread(), id) : nullptr;
     if (!::qAssertL(item && item->id() == id, kind.itemCheck)) {
         // An item under another id would be listed under an id the command does not answer.
         if (item)
             item->destroy();
         return QString();
     }
-    if (!kind.add(item)) {
+    if (!(task->*kind.add)(item)) {
         item->destroy();
         return QString();
     }
@@ -201,18 +219,7 @@ void QScheduler::addEvent(int key, IfSchedulerAddEvent* command)
     Q_UNUSED(key)
     if (!command)
         return;
-    const QString factoryId = command->req().factoryId;
-    QSchedulerTask* t = task(command->req().taskId);
-    IfSchedulerItemFactory* registry = m_app ? m_app->schedulerItems() : nullptr;
-    const NewItem<IfSchedulerEvent> kind { t ? t->eventIds() : QStringList(),
-        [t](const QString& id) { return t->event(id) != nullptr; },
-        [&](IfSettings* settings, const QString& id) {
-            return registry ? registry->createEvent(factoryId, t, settings, m_app->mainThread(), id) : nullptr;
-        },
-        [t](IfSchedulerEvent* item) { return t->addEvent(item); },
-        "Q_VERIFY(m_tasks[taskId]->settings()->subgroup(eventId, &settings)) failed at " Q_HERE,
-        "Q_ASSERTL(e && e->id() == eventId) failed at " Q_HERE };
-    command->res().eventId = t ? addItem(t, factoryId, kind) : QString();
+    command->res().eventId = addItem(m_app, task(command->req().taskId), command->req().factoryId, newEvent);
     command->setResult(!command->res().eventId.isEmpty());
 }
 
@@ -221,18 +228,8 @@ void QScheduler::addCondition(int key, IfSchedulerAddCondition* command)
     Q_UNUSED(key)
     if (!command)
         return;
-    const QString factoryId = command->req().factoryId;
-    QSchedulerTask* t = task(command->req().taskId);
-    IfSchedulerItemFactory* registry = m_app ? m_app->schedulerItems() : nullptr;
-    const NewItem<IfSchedulerEvent> kind { t ? t->conditionIds() : QStringList(),
-        [t](const QString& id) { return t->condition(id) != nullptr; },
-        [&](IfSettings* settings, const QString& id) {
-            return registry ? registry->createEvent(factoryId, t, settings, m_app->mainThread(), id) : nullptr;
-        },
-        [t](IfSchedulerEvent* item) { return t->addCondition(item); },
-        "Q_VERIFY(m_tasks[taskId]->settings()->subgroup(condId, &settings)) failed at " Q_HERE,
-        "Q_ASSERTL(cond && cond->id() == condId) failed at " Q_HERE };
-    command->res().conditionId = t ? addItem(t, factoryId, kind) : QString();
+    command->res().conditionId
+        = addItem(m_app, task(command->req().taskId), command->req().factoryId, newCondition);
     command->setResult(!command->res().conditionId.isEmpty());
 }
 
@@ -241,18 +238,8 @@ void QScheduler::addAction(int key, IfSchedulerAddAction* command)
     Q_UNUSED(key)
     if (!command)
         return;
-    const QString factoryId = command->req().factoryId;
-    QSchedulerTask* t = task(command->req().taskId);
-    IfSchedulerItemFactory* registry = m_app ? m_app->schedulerItems() : nullptr;
-    const NewItem<IfSchedulerAction> kind { t ? t->actionIds() : QStringList(),
-        [t](const QString& id) { return t->action(id) != nullptr; },
-        [&](IfSettings* settings, const QString& id) {
-            return registry ? registry->createAction(factoryId, t, settings, m_app->mainThread(), id) : nullptr;
-        },
-        [t](IfSchedulerAction* item) { return t->addAction(item); },
-        "Q_VERIFY(m_tasks[taskId]->settings()->subgroup(actionId, &settings)) failed at " Q_HERE,
-        "Q_ASSERTL(action && action->id() == actionId) failed at " Q_HERE };
-    command->res().actionId = t ? addItem(t, factoryId, kind) : QString();
+    command->res().actionId
+        = addItem(m_app, task(command->req().taskId), command->req().factoryId, newAction);
     command->setResult(!command->res().actionId.isEmpty());
 }
 
