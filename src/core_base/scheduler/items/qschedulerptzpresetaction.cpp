@@ -4,52 +4,22 @@
 #include "qscheduleritemchoices.h"
 
 #include "core_messages/scheduler/qschedulermessages.h"
-#include "general/qptzmessages.h"
 #include "ifapp.h"
-#include "ifiomanager.h"
-#include "ifobjectmanager.h"
 #include "ifsettings.h"
-#include "ifvideochannelservice.h"
 
 #include <QtCore/QCoreApplication>
 
 namespace {
 const char* const Context = "QSchedulerPtzPresetAction";
-const QString VideoKey = QStringLiteral("videoId");
 const QString PresetKey = QStringLiteral("preset");
-const QString WaitKey = QStringLiteral("waitTime");
 }
 
-QSchedulerPtzPresetAction::QSchedulerPtzPresetAction(IfApp* app, IfSchedulerTask* task, IfSettings* settings,
-    IfTaskScheduler* scheduler, const QString& itemId)
-    : m_app(app)
-    , m_task(task)
-    , m_settings(settings)
-    , m_id(itemId)
-    , m_timer(scheduler)
+QSchedulerPtzPresetAction::QSchedulerPtzPresetAction(
+    IfApp* app, IfSchedulerTask*, IfSettings* settings, IfTaskScheduler* scheduler, const QString& itemId)
+    : QSchedulerPtzActionBase(app, settings, scheduler, itemId)
 {
-    Q_UNUSED(m_task)
-    if (m_settings) {
-        m_settings->addRef();
-        m_videoId = m_settings->value(VideoKey, QString()).toString();
-        m_preset = m_settings->value(PresetKey, 0).toInt();
-        m_wait = schedulerSecondsToMsec(m_settings->value(WaitKey, 0).toInt());
-    }
-    if (!m_videoId.isEmpty() && m_app && m_app->objects())
-        Q_VERIFY(m_app->objects()->object(m_videoId, &m_video));
-}
-
-QSchedulerPtzPresetAction::~QSchedulerPtzPresetAction()
-{
-    m_timer.cancel();
-    releaseVideo();
     if (m_settings)
-        m_settings->release();
-}
-
-bool QSchedulerPtzPresetAction::queryInterface(const QGuid& iid, void** out)
-{
-    return qLookupInterface<IfSchedulerAction, IfUnknownDeleteable, IfUnknownInterface>(this, iid, out);
+        m_preset = m_settings->value(PresetKey, 0).toInt();
 }
 
 QString QSchedulerPtzPresetAction::description() const
@@ -79,52 +49,25 @@ void QSchedulerPtzPresetAction::execute(IfSchedulerEvent*, const QEventParameter
 
 void QSchedulerPtzPresetAction::scheduleRecall()
 {
-    m_timer.set(this, &QSchedulerPtzPresetAction::recall);
+    m_timer.set(this, &QSchedulerPtzPresetAction::recallPreset);
     m_timer.schedule(m_wait);
 }
 
-void QSchedulerPtzPresetAction::recall()
-{
-    // Uses the channel and preset configured when it runs; a Set may have unbound the item meanwhile.
-    if (!m_video)
-        return;
-    if (!Q_VERIFY(m_app->ioManager()))
-        return;
-    IfPtzPresetRecallCmd* cmd = nullptr;
-    if (!Q_VERIFY(m_app->ioManager()->create(&cmd)))
-        return;
-    cmd->req().position = m_preset;
-    m_video->send(cmd);
-    cmd->release();
-}
-
-void QSchedulerPtzPresetAction::releaseVideo()
-{
-    if (IfVideoChannel* video = m_video) {
-        m_video = nullptr;
-        video->release();
-    }
-}
+void QSchedulerPtzPresetAction::recallPreset() { recall(m_preset); }
 
 void QSchedulerPtzPresetAction::processCommand(IfCmdBase* command)
 {
     if (const QIfPtr<IfSchedulerSetPtzPreset> set = schedulerCommandAs<IfSchedulerSetPtzPreset>(command)) {
-        releaseVideo();
         const QSchedulerSetPtzPresetReq& req = set->req();
-        if (req.videoId.isEmpty() || !m_app || !m_app->objects()
-            || !m_app->objects()->object(req.videoId, &m_video)) {
+        if (!bindVideo(req.videoId)) {
             set->setResult(false);
             return;
         }
         m_preset = req.preset;
         m_wait = schedulerSecondsToMsec(req.waitTime);
-        m_videoId = req.videoId;
-        if (m_settings) {
-            m_settings->setValue(VideoKey, m_videoId);
+        if (m_settings)
             m_settings->setValue(PresetKey, m_preset);
-            m_settings->setValue(WaitKey, schedulerMsecToSeconds(m_wait));
-            m_settings->sync();
-        }
+        storeVideoAndWait();
         set->setResult(true);
         return;
     }

@@ -4,54 +4,25 @@
 #include "qscheduleritemchoices.h"
 
 #include "core_messages/scheduler/qschedulermessages.h"
-#include "general/qptzmessages.h"
 #include "ifapp.h"
-#include "ifiomanager.h"
-#include "ifobjectmanager.h"
 #include "ifsettings.h"
-#include "ifvideochannelservice.h"
 
 #include <QtCore/QCoreApplication>
 
 namespace {
 const char* const Context = "QSchedulerPtzPresetsAction";
-const QString VideoKey = QStringLiteral("videoId");
 const QString Preset1Key = QStringLiteral("preset1");
 const QString Preset2Key = QStringLiteral("preset2");
-const QString WaitKey = QStringLiteral("waitTime");
 }
 
-QSchedulerPtzPresetsAction::QSchedulerPtzPresetsAction(IfApp* app, IfSchedulerTask* task,
-    IfSettings* settings, IfTaskScheduler* scheduler, const QString& itemId)
-    : m_app(app)
-    , m_task(task)
-    , m_settings(settings)
-    , m_id(itemId)
-    , m_timer(scheduler)
+QSchedulerPtzPresetsAction::QSchedulerPtzPresetsAction(
+    IfApp* app, IfSchedulerTask*, IfSettings* settings, IfTaskScheduler* scheduler, const QString& itemId)
+    : QSchedulerPtzActionBase(app, settings, scheduler, itemId)
 {
-    Q_UNUSED(m_task)
     if (m_settings) {
-        m_settings->addRef();
-        m_videoId = m_settings->value(VideoKey, QString()).toString();
         m_preset1 = m_settings->value(Preset1Key, 0).toInt();
         m_preset2 = m_settings->value(Preset2Key, 0).toInt();
-        m_wait = schedulerSecondsToMsec(m_settings->value(WaitKey, 0).toInt());
     }
-    if (!m_videoId.isEmpty() && m_app && m_app->objects())
-        Q_VERIFY(m_app->objects()->object(m_videoId, &m_video));
-}
-
-QSchedulerPtzPresetsAction::~QSchedulerPtzPresetsAction()
-{
-    m_timer.cancel();
-    releaseVideo();
-    if (m_settings)
-        m_settings->release();
-}
-
-bool QSchedulerPtzPresetsAction::queryInterface(const QGuid& iid, void** out)
-{
-    return qLookupInterface<IfSchedulerAction, IfUnknownDeleteable, IfUnknownInterface>(this, iid, out);
 }
 
 QString QSchedulerPtzPresetsAction::description() const
@@ -92,49 +63,22 @@ void QSchedulerPtzPresetsAction::recallFirst() { recall(m_preset1); }
 
 void QSchedulerPtzPresetsAction::recallSecond() { recall(m_preset2); }
 
-void QSchedulerPtzPresetsAction::recall(int preset)
-{
-    if (!m_video)
-        return;
-    if (!Q_VERIFY(m_app->ioManager()))
-        return;
-    IfPtzPresetRecallCmd* cmd = nullptr;
-    if (!Q_VERIFY(m_app->ioManager()->create(&cmd)))
-        return;
-    cmd->req().position = preset;
-    m_video->send(cmd);
-    cmd->release();
-}
-
-void QSchedulerPtzPresetsAction::releaseVideo()
-{
-    if (IfVideoChannel* video = m_video) {
-        m_video = nullptr;
-        video->release();
-    }
-}
-
 void QSchedulerPtzPresetsAction::processCommand(IfCmdBase* command)
 {
     if (const QIfPtr<IfSchedulerSetPtzPresets> set = schedulerCommandAs<IfSchedulerSetPtzPresets>(command)) {
-        releaseVideo();
         const QSchedulerSetPtzPresetsReq& req = set->req();
-        if (req.videoId.isEmpty() || !m_app || !m_app->objects()
-            || !m_app->objects()->object(req.videoId, &m_video)) {
+        if (!bindVideo(req.videoId)) {
             set->setResult(false);
             return;
         }
         m_preset1 = req.preset1;
         m_preset2 = req.preset2;
         m_wait = schedulerSecondsToMsec(req.waitTime);
-        m_videoId = req.videoId;
         if (m_settings) {
-            m_settings->setValue(VideoKey, m_videoId);
             m_settings->setValue(Preset1Key, m_preset1);
             m_settings->setValue(Preset2Key, m_preset2);
-            m_settings->setValue(WaitKey, schedulerMsecToSeconds(m_wait));
-            m_settings->sync();
         }
+        storeVideoAndWait();
         set->setResult(true);
         return;
     }
