@@ -46,7 +46,6 @@ QRtspSessionLive555::QRtspSessionLive555(int tag, IfTaskScheduler* scheduler, rt
     , m_log(log)
     , m_owner(owner)
     , m_pMimes(mimes)
-    , m_scheduler(scheduler)
     , m_task(scheduler)
     , m_env(env)
 {

@@ -205,7 +205,6 @@ private:
     qint64 m_openedAt = 0;
     // The last answer of the server (PLAY, keep-alive); the only sign of life of a back channel.
     qint64 m_lastAnswer = 0;
-    IfTaskScheduler* const m_scheduler;
     QCoreTask m_task;
     IfAudioBackChannelService* m_backChannel = nullptr;
     std::unique_ptr<QRtspLive555BackChannelSource> m_backSource;

@@ -20,7 +20,6 @@ int queueCountOption(IfApp* app)
 
 QNetworkCmdDispatcher::QNetworkCmdDispatcher(IfApp* app)
     : m_queues(queueCountOption(app))
-    , m_app(app)
     , m_plugin(new QNetworkCmdDispatcherPlugin(app, this, m_queues.size()))
 {
     if (IfNetworkManager* network = app ? app->network() : nullptr)

@@ -47,6 +47,5 @@ private:
     int m_next = 0;
     QNotify m_notify;
     mutable std::recursive_mutex m_mutex;
-    IfApp* m_app;
     std::unique_ptr<QNetworkCmdDispatcherPlugin> m_plugin;
 };

@@ -209,8 +209,9 @@ TEST_F(AudioChannelTest, ListenersAreCountedAndTheProviderToldOfTheEdges)
             EXPECT_EQ(channel->isActive(), step.raw || step.enc);
         }
         EXPECT_EQ(capture.count(), strays);
-        if (strays)
+        if (strays) {
             EXPECT_TRUE(capture.contains("Q_ASSERTL(m_refCountRaw > 0)"));
+        }
         for (const auto& call : activity->calls()) {
             EXPECT_EQ(call.sender.get(),
                 static_cast<IfUnknownObject*>(static_cast<IfAudioChannel*>(channel.get())));
@@ -347,8 +348,9 @@ TEST_F(AudioChannelTest, ListenersOnManyThreads)
         EXPECT_FALSE(channel->isActive());
         EXPECT_GE(activity->count(), 2);
         EXPECT_EQ(activity->count() % 2, 0);
-        if (threads == 1)
+        if (threads == 1) {
             EXPECT_EQ(activity->count(), 400);
+        }
     }
 }
 

@@ -382,8 +382,9 @@ TEST_F(HttpServerTest, readAndKeepAliveTimeouts)
         EXPECT_TRUE(all.startsWith(c.answerBefore408)) << all.constData();
         EXPECT_TRUE(all.endsWith(timeoutReply)) << all.constData();
         EXPECT_EQ(all.size(), all.indexOf(timeoutReply) + timeoutReply.size());
-        if (c.answerBefore408.isEmpty())
+        if (c.answerBefore408.isEmpty()) {
             EXPECT_EQ(all, timeoutReply);
+        }
         stop();
     }
     EXPECT_TRUE(m_log.contains("Socket timeout"));

@@ -21,8 +21,7 @@ QDomDocument documentOf(const QDomNode& node)
 }
 } // namespace
 
-QSchedulerItemFactory::QSchedulerItemFactory(IfApp* app)
-    : m_app(app)
+QSchedulerItemFactory::QSchedulerItemFactory(IfApp*)
 {
     // Not attached to the document: copies of its children are what callers receive.
     m_root = m_document.createElement(itemTag);

@@ -51,7 +51,6 @@ private:
     QDomElement appendItem(const QString& category, const QString& typeId, const QString& config,
         const QString& title, const QString& icon);
 
-    IfApp* const m_app;
     mutable std::recursive_mutex m_lock;
     QDomDocument m_document;
     QDomElement m_root;
