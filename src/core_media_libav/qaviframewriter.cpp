@@ -164,9 +164,11 @@ void QAviFrameWriter::setOverlay(bool enabled, const QString& cameraName, const 
     m_overlay = enabled;
     m_cameraName = cameraName;
     m_settings = settings;
-    const double r = (settings.color >> 16) & 0xFF;
-    const double g = (settings.color >> 8) & 0xFF;
-    const double b = settings.color & 0xFF;
+    // The record carries the colour as a signed 32-bit number; its bits are ARGB.
+    const quint32 argb = quint32(settings.color);
+    const double r = (argb >> 16) & 0xFF;
+    const double g = (argb >> 8) & 0xFF;
+    const double b = argb & 0xFF;
     m_textY = int(0.299 * r + 0.587 * g + 0.114 * b);
     m_textU = int(0.5 * b - 0.168736 * r - 0.331264 * g + 128);
     m_textV = int(0.5 * r - 0.418688 * g - 0.081312 * b + 128);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "qaviframewritertextoptions.h"
+#include "kols/qkolsrecords.h"
 #include "qframeresizer.h"
 
 #include <QtCore/QSize>

@@ -429,7 +429,7 @@ TEST_F(AviFrameWriterTest, ColourOfTheOverlayInYCbCr)
     };
     for (const auto& c : cases) {
         QKolsAviTextOptions options;
-        options.color = c.argb;
+        options.color = qint32(c.argb);
         writer.setOverlay(true, "cam", options);
         EXPECT_EQ(writer.textY(), c.y) << std::hex << c.argb;
         EXPECT_EQ(writer.textU(), c.u) << std::hex << c.argb;
@@ -546,7 +546,7 @@ int childExport(const QString& mode)
         QGuiApplication app(argc, argv);
         Codecs codecs;
         QKolsAviTextOptions options;
-        options.color = 0xFFFFFFFFu;
+        options.color = qint32(0xFFFFFFFFu);
         QIoManager messages;
         registerPosMessages(&messages);
         messages.init(nullptr);
