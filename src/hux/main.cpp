@@ -1,6 +1,7 @@
 #include "core_plugin_audio_microphone/qcorepluginaudiomicrophone.h"
 #include "core_plugin_audio_player/qcorepluginaudioplayer.h"
 #include "core_plugin_http/qcorepluginhttp.h"
+#include "core_plugin_kols_utils/qschedulerkolsrecordaction.h"
 #include "core_plugin_network_rtsp/qcorepluginnetworkrtsp.h"
 #include "core_utils_network/qcorepluginnetworkhttp.h"
 #include "huxmedia.h"
@@ -75,6 +76,8 @@ int main(int argc, char** argv)
         registerTimeItemFactories(&engine);
         registerVideoItemFactories(&engine);
         registerIoItemFactories(&engine);
+        // The recording-server record action; a refusal leaves the engine without it.
+        registerKolsRecordAction(&engine);
         registerMessageFamilies(engine.ioManager());
         // The task scheduler of the local device comes before every other plugin.
         HUX_ADD_PLUGIN(engine, new QScheduler(QStringLiteral("hux")),
