@@ -167,7 +167,12 @@ bool QAudioBackBuffer::readEncoded(int codec, int sampleRate, int samples, QByte
         endEncoder();
         m_encoderCodec = codec;
         IfMediaCodecFactory* codecs = m_app ? m_app->codecs() : nullptr;
-        IfMediaObject* encoder = codecs ? codecs->createEncoder(codec, m_app->frameAllocator()) : nullptr;
+        // The back end's own encoder, as for the decoder: the form by codec alone offers no block
+        // conversion.
+        QMediaCodecInfo info;
+        info.codec = codec;
+        info.sampleRate = sampleRate;
+        IfMediaObject* encoder = codecs ? codecs->createEncoder(info, m_app->frameAllocator()) : nullptr;
         if (encoder && !Q_VERIFY(encoder->query(&m_encoder))) {
             m_encoder = nullptr;
             encoder->destroy();

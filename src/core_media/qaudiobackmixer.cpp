@@ -5,6 +5,7 @@
 #include "ifframe.h"
 #include "ifmediaobject.h"
 #include "qassert.h"
+#include "qmediacodecinfo.h"
 #include "qtimestamp.h"
 
 QAudioBackMixer::QAudioBackMixer(IfApp* app, QAudioBackBuffer::Observer* observer)
@@ -170,7 +171,12 @@ bool QAudioBackMixer::read(int codec, int sampleRate, int samples, QByteArray* o
         endEncoder();
         m_encoderCodec = codec;
         IfMediaCodecFactory* codecs = m_app ? m_app->codecs() : nullptr;
-        IfMediaObject* encoder = codecs ? codecs->createEncoder(codec, m_app->frameAllocator()) : nullptr;
+        // The back end's own encoder: the factory's form by codec alone wraps it for pictures and
+        // offers no block conversion.
+        QMediaCodecInfo info;
+        info.codec = codec;
+        info.sampleRate = sampleRate;
+        IfMediaObject* encoder = codecs ? codecs->createEncoder(info, m_app->frameAllocator()) : nullptr;
         if (!Q_VERIFY(encoder && encoder->query(&m_encoder))) {
             m_encoder = nullptr;
             if (encoder)

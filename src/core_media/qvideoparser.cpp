@@ -109,6 +109,14 @@ void QVideoParser::Buffer::removeFront(int n)
     m_size -= n;
 }
 
+void QVideoParser::Buffer::removeRange(int start, int n)
+{
+    start = std::min(std::max(start, 0), m_size);
+    n = std::min(std::max(n, 0), m_size - start);
+    m_bytes.erase(m_bytes.begin() + start, m_bytes.begin() + start + n);
+    m_size -= n;
+}
+
 void QVideoParser::Buffer::clear()
 {
     m_bytes.clear();
@@ -156,6 +164,9 @@ void QVideoParser::close()
     if (m_parserCtx)
         lib.parserClose(m_parserCtx);
     m_parserCtx = nullptr;
+    if (m_unitParserCtx)
+        lib.parserClose(m_unitParserCtx);
+    m_unitParserCtx = nullptr;
     if (m_codecCtx)
         lib.freeContext(&m_codecCtx);
     m_codecCtx = nullptr;
@@ -322,10 +333,67 @@ void QVideoParser::consume(int n)
 
 qint64 QVideoParser::parserTime() const
 {
-    return m_parserCtx->pts != AV_NOPTS_VALUE ? m_parserCtx->pts : QTimestamp::now();
+    return output()->pts != AV_NOPTS_VALUE ? output()->pts : QTimestamp::now();
 }
 
-int QVideoParser::parserType() const { return pictureType(m_parserCtx->pict_type); }
+int QVideoParser::parserType() const { return pictureType(output()->pict_type); }
+
+bool QVideoParser::endOfUnit(qint64 time)
+{
+    if (!m_parserCtx || !m_codecCtx)
+        return false;
+    // The front of the buffer holds a pending field, then what the stream parser holds back: the
+    // bytes of the picture it has not cut yet.
+    const int held = m_interlacedFrame.top.size() + m_interlacedFrame.bottom.size();
+    const int start = std::min(held, m_buffPos);
+    const int size = m_buffPos - start;
+    if (size <= 0)
+        return false;
+    const LibAv& lib = LibAv::get();
+    const int id = ffmpegCodecId(m_mediaCodec);
+    if (!m_unitParserCtx) {
+        m_unitParserCtx = lib.parserInit(id);
+        if (!m_unitParserCtx)
+            return false;
+        m_unitParserCtx->flags |= PARSER_FLAG_COMPLETE_FRAMES;
+    }
+    uint8_t* out = nullptr;
+    int outSize = 0;
+    lib.parserParse(m_unitParserCtx, m_codecCtx, &out, &outSize, m_buffer.data() + start, size,
+        time ? time : AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
+    // The stream parser forgets those bytes and starts afresh with the next picture.
+    lib.parserClose(m_parserCtx);
+    m_parserCtx = lib.parserInit(id);
+    if (!Q_ASSERTL(m_parserCtx))
+        return false;
+    if (!out || outSize <= 0) {
+        consumeRange(start, size);
+        return false;
+    }
+    m_outCtx = m_unitParserCtx;
+    if (m_unitParserCtx->picture_structure == AV_PICTURE_STRUCTURE_TOP_FIELD
+        || m_unitParserCtx->picture_structure == AV_PICTURE_STRUCTURE_BOTTOM_FIELD) {
+        // The field keeps its bytes in place, as the stream parser's fields do.
+        addField(out, outSize, m_unitParserCtx->picture_structure == AV_PICTURE_STRUCTURE_TOP_FIELD);
+    } else {
+        deliverPicture(out, outSize);
+        consumeRange(start, size);
+    }
+    m_outCtx = nullptr;
+    return true;
+}
+
+void QVideoParser::consumeRange(int start, int size)
+{
+    if (start == 0) {
+        consume(size);
+        return;
+    }
+    m_buffer.removeRange(start, size);
+    m_buffPos -= size;
+    if (!Q_ASSERTL(m_buffPos >= 0))
+        m_buffPos = 0;
+}
 
 void QVideoParser::addField(const unsigned char* data, int size, bool top)
 {
@@ -408,9 +476,9 @@ void QVideoParser::finish(IfFrame* frame, int type, qint64 time)
     meta->setDeviceChannel(m_deviceChannel);
     meta->setCodec(m_mediaCodec);
     meta->setFlags(meta->flags() | 0x10);
-    if (m_parserCtx->coded_width > 0 && m_parserCtx->coded_height > 0) {
-        m_width = m_parserCtx->coded_width;
-        m_height = m_parserCtx->coded_height;
+    if (output()->coded_width > 0 && output()->coded_height > 0) {
+        m_width = output()->coded_width;
+        m_height = output()->coded_height;
     } else if (type == 1) {
         const int decodedType = decodeOnce(frame);
         m_width = m_codecCtx->coded_width;

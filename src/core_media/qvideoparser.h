@@ -29,6 +29,10 @@ public:
     // One chunk with its time in milliseconds since 1970 (0 = unknown). True when a picture or field came
     // out; pictures go to the observer before this returns.
     bool parse(const unsigned char* data, int size, qint64 time);
+    // The source says that the bytes given so far end a whole picture (an RTP source knows it by
+    // the marker bit): the picture leaves now instead of when the next one begins. Sources of byte
+    // streams never call it. True when a picture or field came out.
+    bool endOfUnit(qint64 time);
 
     // The cached parameter sets, each with 00 00 01 in front; empty when none was seen.
     QByteArray sps() const { return m_sps; }
@@ -47,6 +51,7 @@ private:
         const unsigned char* data() const { return m_bytes.data(); }
         void append(const unsigned char* data, int size);
         void removeFront(int n);
+        void removeRange(int start, int n);
         void clear();
 
     private:
@@ -75,6 +80,7 @@ private:
     void treatUnit(const unsigned char* unit, int size);
     bool parseStep(qint64 time);
     void consume(int n);
+    void consumeRange(int start, int size);
     void deliverPicture(const unsigned char* data, int size);
     void addField(const unsigned char* data, int size, bool top);
     void deliverFields();
@@ -84,6 +90,8 @@ private:
     int decodeOnce(IfFrame* frame);
     qint64 parserTime() const;
     int parserType() const;
+    // The parser whose output is being delivered: the stream parser, or the one for whole units.
+    AVCodecParserContext* output() const { return m_outCtx ? m_outCtx : m_parserCtx; }
 
     QVideoParserObserver* m_observer;
     IfFrameAllocator* m_allocator;
@@ -94,6 +102,9 @@ private:
     const AVCodec* m_codec = nullptr;
     AVCodecContext* m_codecCtx = nullptr;
     AVCodecParserContext* m_parserCtx = nullptr;
+    // Takes each whole unit as one picture; made on the first endOfUnit.
+    AVCodecParserContext* m_unitParserCtx = nullptr;
+    AVCodecParserContext* m_outCtx = nullptr;
     Buffer m_buffer;
     int m_buffPos = 0;
     QByteArray m_sps;

@@ -80,7 +80,10 @@ void QRtspLive555BackChannelSource::deliver(const QByteArray& block)
     m_numTruncatedBytes = size - m_frameSize;
     if (m_frameSize > 0)
         std::memcpy(m_to, block.constData(), m_frameSize);
-    m_durationInMicroseconds = unsigned(double(m_frameSize) * m_usPerSample / m_bytesPerSample);
+    // The block holds the samples asked for, whatever the codec packs into a byte (G.726 fewer
+    // than 8 bits a sample): its duration follows from them, the part cut off counting for nothing.
+    m_durationInMicroseconds
+        = unsigned(double(m_samplesPerBlock) * m_usPerSample * double(m_frameSize) / double(size));
     m_lastDuration = m_durationInMicroseconds;
     if (m_presentationTime.tv_sec == 0 && m_presentationTime.tv_usec == 0) {
         gettimeofday(&m_presentationTime, nullptr);

@@ -32,9 +32,12 @@ void QRtspLive555RtpSink::deliver(unsigned frameSize, unsigned truncatedBytes, t
     m_counted += qint64(frameSize) + truncatedBytes;
     if (truncatedBytes == 0) {
         if (m_counted == qint64(frameSize)) {
-            if (m_session)
+            if (m_session) {
                 m_session->onFrame(m_index, presentationTime,
                     reinterpret_cast<const unsigned char*>(m_buffer.constData()), frameSize);
+                if (m_source && m_source->frameEndsUnit())
+                    m_session->onUnitEnd(m_index);
+            }
         } else {
             // A frame did not fit: grow by a third beyond what was seen, within the cap, and drop
             // this frame too, as its predecessor was lost.

@@ -12,6 +12,8 @@ class QRtspLive555FrameSink
 public:
     virtual ~QRtspLive555FrameSink() = default;
     virtual void onFrame(int index, timeval presentationTime, const unsigned char* data, unsigned size) = 0;
+    // After onFrame, when the source says that frame ended an access unit (a whole picture).
+    virtual void onUnitEnd(int /*index*/) { }
 };
 
 // The receiving end of one subsession: pulls complete frames from the subsession's source into a

@@ -308,6 +308,7 @@ void QRtspSession::onFrame(
                 this, m_app ? m_app->frameAllocator() : nullptr, m_options.videoDeviceChannel, codec);
             m_videoCodec = codec;
         }
+        m_videoTime = time;
         m_videoParser->parse(data, size, time);
         if (m_dumpFile) {
             if (!writeDump(m_dumpFile.get(), data, size)) {
@@ -327,6 +328,13 @@ void QRtspSession::onFrame(
         }
         m_audioParser->parse(data, size, clockRate, time);
     }
+}
+
+void QRtspSession::onUnitEnd(int tag)
+{
+    // The RTP source delivers whole pictures: each one leaves at once, not when the next begins.
+    if (tag == VideoTag && m_videoParser)
+        m_videoParser->endOfUnit(m_videoTime);
 }
 
 void QRtspSession::videoFrame(IfFrame* frame)
@@ -355,8 +363,11 @@ void QRtspSession::setStreaming(bool value)
     m_streaming = value;
     if (m_videoChannel)
         m_videoChannel->setStreamState(m_options.stream, value);
-    if (m_videoPlayback)
+    if (m_videoPlayback) {
         m_videoPlayback->setRunning(value);
+        if (value)
+            m_videoPlayback->setSource(QCoreApplication::translate("QRtspSession", "Downloading..."));
+    }
 }
 
 void QRtspSession::postStatus(const QString& text)
@@ -365,4 +376,6 @@ void QRtspSession::postStatus(const QString& text)
         log->info(text, QStringLiteral("RTSP %1").arg(m_sessionId), m_options.address);
     if (m_videoChannel)
         m_videoChannel->sendTextAll(streamStatusText(m_options.stream, text));
+    if (m_videoPlayback)
+        m_videoPlayback->setSource(text);
 }

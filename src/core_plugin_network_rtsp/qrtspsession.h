@@ -71,6 +71,7 @@ public:
     void onState(int tag, int state, const QString& text) override;
     void onFrame(
         int tag, qint64 time, int codec, int clockRate, const unsigned char* data, int size) override;
+    void onUnitEnd(int tag) override;
     // QRtspLive555SessionObserver
     void sessionClosed(QRtspSessionLive555* connection) override;
     // Parsers
@@ -105,6 +106,7 @@ private:
     IfPlaybackChannelService* m_videoPlayback = nullptr;
     std::unique_ptr<QVideoParser> m_videoParser;
     int m_videoCodec = 0;
+    qint64 m_videoTime = 0;
     std::unique_ptr<QAudioParser> m_audioParser;
     int m_audioCodec = 0;
     IfMetadataObject* m_metadata = nullptr;

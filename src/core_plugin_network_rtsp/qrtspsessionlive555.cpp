@@ -222,6 +222,9 @@ void QRtspSessionLive555::onResponse(QRtspLive555Client* client, int resultCode,
     if (!client || client != m_pRtspClient.get())
         return;
     if (resultCode != 0) {
+        // A keep-alive the server refuses still shows that the server is there.
+        if (resultCode > 0 && m_nSessionState == SESSION_SET_GET_PARAMETER)
+            countAnswer();
         error(resultCode, QString::fromLatin1(resultText));
         return;
     }
@@ -467,6 +470,13 @@ void QRtspSessionLive555::onPlay()
     trace(QStringLiteral("session play ok"));
     m_nSessionState = SESSION_STOPPED;
     m_lastAnswer = now();
+    // Without video nothing but the server's answers shows that a connection lives (a talk-back
+    // channel receives nothing; a server may send no RTCP): it asks on the default interval when
+    // the server named no time-out.
+    if (m_keepAliveInterval == -1 && !m_cSubsessions.empty() && !hasVideo()) {
+        m_keepAliveInterval = m_defaultKeepAliveInterval;
+        trace(QStringLiteral("session timeout is set to %1 seconds").arg(m_keepAliveInterval));
+    }
     if (m_owner)
         m_owner->onState(m_tag, 1, QString());
     for (int i = 0; i < int(m_cSubsessions.size()); ++i)
@@ -549,7 +559,36 @@ void QRtspSessionLive555::onParameter()
 {
     trace(QStringLiteral("session set/get_parameter ok"));
     m_nSessionState = SESSION_STOPPED;
+    countAnswer();
+}
+
+void QRtspSessionLive555::countAnswer()
+{
     m_lastAnswer = now();
+    ++m_keepAliveAnswers;
+}
+
+bool QRtspSessionLive555::hasVideo() const
+{
+    for (const Chosen& c : m_cSubsessions)
+        if (c.codec > 0)
+            return true;
+    return false;
+}
+
+bool QRtspSessionLive555::allEnded() const
+{
+    // Only subsessions that receive can be ended by their sender; a talk-back channel is ours.
+    int receiving = 0;
+    for (const Chosen& c : m_cSubsessions) {
+        if (c.backChannel())
+            continue;
+        const rtsp::RtpSource* source = c.pRtpSubsession ? c.pRtpSubsession->readSource() : nullptr;
+        if (!source || !source->byeReceived())
+            return false;
+        ++receiving;
+    }
+    return receiving > 0;
 }
 
 void QRtspSessionLive555::error(int code, const QString& text)
@@ -581,6 +620,12 @@ void QRtspSessionLive555::onFrame(
     c.lastFrame = now();
 }
 
+void QRtspSessionLive555::onUnitEnd(int index)
+{
+    if (index >= 0 && index < int(m_cSubsessions.size()) && m_owner)
+        m_owner->onUnitEnd(m_cSubsessions[size_t(index)].tag);
+}
+
 bool QRtspSessionLive555::isAlive(qint64 last, qint64 now, qint64 limit) const
 {
     // The clock is monotonic: a change of the system time is neither silence nor life.
@@ -599,6 +644,15 @@ bool QRtspSessionLive555::isActive()
     // A closed or refused control connection ends every kind of stream at once.
     if (m_pRtspClient && m_pRtspClient->connectionLost())
         return inactive(m_tag);
+    // The sender said goodbye on every stream: nothing more will come, so the owner need not wait
+    // for the time-out to start again.
+    if (allEnded()) {
+        if (!m_byeLogged) {
+            m_byeLogged = true;
+            traceAlways(QStringLiteral("session ended by the server (RTCP BYE)"));
+        }
+        return inactive(m_tag);
+    }
     for (Chosen& c : m_cSubsessions) {
         if (rtsp::RtpSource* source = c.pRtpSubsession ? c.pRtpSubsession->readSource() : nullptr) {
             // Sender reports show that the sender still lives, even while it sends no media.

@@ -35,6 +35,8 @@ public:
     // time: milliseconds since 1970, or 0 when the frame carries none.
     virtual void onFrame(int tag, qint64 time, int codec, int clockRate, const unsigned char* data, int size)
         = 0;
+    // After onFrame, when that frame ended an access unit (a whole picture) of the stream.
+    virtual void onUnitEnd(int /*tag*/) { }
 };
 
 class QRtspLive555SessionObserver
@@ -86,6 +88,7 @@ public:
         QRtspLive555Client* client, int resultCode, const QByteArray& resultText) override;
     // QRtspLive555FrameSink
     void onFrame(int index, timeval presentationTime, const unsigned char* data, unsigned size) override;
+    void onUnitEnd(int index) override;
 
     // Read-outs of what configure and the server chose.
     int requestState() const { return m_nSessionState; }
@@ -105,6 +108,12 @@ public:
     bool hasBackChannelSource() const { return m_backSource != nullptr; }
     QRtspLive555BackChannelSource* backChannelSource() const { return m_backSource.get(); }
     void setClock(Clock clock) { m_clock = std::move(clock); }
+    // Seconds between keep-alives of a connection without video whose server named no session
+    // time-out (the standard's default of 60 s, less the usual 5 s).
+    static constexpr int DefaultKeepAliveInterval = 55;
+    void setDefaultKeepAliveInterval(int seconds) { m_defaultKeepAliveInterval = seconds; }
+    // Answers to keep-alive requests so far (refusals included: the server is there).
+    int keepAliveAnswers() const { return m_keepAliveAnswers; }
 
     // Header lines of a setting: each line a single "Name: value" (CR and LF never inside a line),
     // several allowed, the whole text within the library's limit; bad lines are dropped and named.
@@ -144,6 +153,10 @@ private:
     void onSetup();
     void onPlay();
     void onParameter();
+    void countAnswer();
+    bool hasVideo() const;
+    // Every receiving subsession had an RTCP BYE from its sender.
+    bool allEnded() const;
     bool parseSdp(const QByteArray& sdp);
     void selectSubsessions();
     bool addSubsession(const Described& entry, const QHash<QString, int>& mimes, int tag, bool rawHook,
@@ -205,6 +218,9 @@ private:
     qint64 m_openedAt = 0;
     // The last answer of the server (PLAY, keep-alive); the only sign of life of a back channel.
     qint64 m_lastAnswer = 0;
+    int m_keepAliveAnswers = 0;
+    int m_defaultKeepAliveInterval = DefaultKeepAliveInterval;
+    bool m_byeLogged = false;
     QCoreTask m_task;
     IfAudioBackChannelService* m_backChannel = nullptr;
     std::unique_ptr<QRtspLive555BackChannelSource> m_backSource;

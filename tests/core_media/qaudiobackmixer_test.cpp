@@ -85,7 +85,8 @@ private:
 };
 
 // Codecs of the byte codec only; counts what it makes and ends. A codec can answer a media object
-// that lacks the byte interface.
+// that lacks the byte interface. As the real factory: the forms by codec information give the back
+// end's codec objects, the encoder by codec alone is the picture wrapper without block conversion.
 class ByteCodecs : public QNullMediaCodecFactory
 {
 public:
@@ -99,15 +100,22 @@ public:
             return new BareCodec(&destroyed);
         return info.codec == Byte ? new ByteCodec(false, &destroyed) : nullptr;
     }
-    IfMediaObject* createEncoder(int codec, IfFrameAllocator*) override
+    IfMediaObject* createEncoder(const QMediaCodecInfo& info, IfFrameAllocator*) override
     {
         ++encodersAsked;
-        if (codec == Broken)
+        lastEncoderRate = info.sampleRate;
+        if (info.codec == Broken)
             return new BareCodec(&destroyed);
-        return codec == Byte ? new ByteCodec(true, &destroyed) : nullptr;
+        return info.codec == Byte ? new ByteCodec(true, &destroyed) : nullptr;
+    }
+    IfMediaObject* createEncoder(int, IfFrameAllocator*) override
+    {
+        ++encodersAsked;
+        return new BareCodec(&destroyed);
     }
     int decodersAsked = 0;
     int encodersAsked = 0;
+    int lastEncoderRate = 0;
     int destroyed = 0;
 };
 
@@ -357,6 +365,7 @@ TEST_F(AudioBackTest, MixingFollowsEachTalkersRateAndLength)
     EXPECT_EQ(out, QByteArray(40, char(131)));
     ASSERT_TRUE(mixer.read(ByteCodecs::Byte, 8000, 40, &out));
     EXPECT_EQ(codecs.encodersAsked, 1);
+    EXPECT_EQ(codecs.lastEncoderRate, 8000);
 
     QAssertCapture capture;
     out = "keep";

@@ -460,3 +460,77 @@ TEST_F(VideoParserTest, AnUnknownCodecLeavesTheParserIdle)
 }
 
 } // namespace
+
+// An RTP source says where each picture ends: every picture leaves at that moment, before any byte
+// of the next one has come, also the last one before a pause. A byte stream (no ends told) keeps
+// releasing a picture only when the next one begins.
+TEST_F(VideoParserTest, APictureWhoseEndIsToldLeavesAtOnce)
+{
+    const QByteArray s = sps(64, 48), p = pps();
+    const QList<QList<QByteArray>> pictures {
+        { s, p, slice(true, 0) },
+        { slice(false, 1) },
+        { slice(false, 2, 0, 3000) },
+        { s, p, slice(true, 0, 0, 100) },
+    };
+    for (const bool told : { true, false }) {
+        SCOPED_TRACE(told ? "ends told" : "byte stream");
+        out.frames.clear();
+        make(IfFrame::VideoH264);
+        for (int n = 0; n < pictures.size(); ++n) {
+            for (const QByteArray& unit : pictures[n])
+                feed(unit, 1000 + n);
+            if (told)
+                EXPECT_TRUE(parser->endOfUnit(1000 + n));
+            // The pause: nothing more comes until the test goes on.
+            ASSERT_EQ(out.frames.size(), told ? n + 1 : n);
+            const Got& last = out.frames.isEmpty() ? Got() : out.frames.last();
+            if (told || n > 0) {
+                QByteArray whole;
+                for (const QByteArray& unit : pictures[told ? n : n - 1])
+                    whole += SC + unit;
+                EXPECT_EQ(last.bytes, whole);
+                EXPECT_EQ(last.time, told ? 1000 + n : 1000 + n - 1);
+                EXPECT_EQ(last.type, pictures[told ? n : n - 1].size() > 1 ? 1 : 2);
+                EXPECT_EQ(last.cx, 64);
+            }
+        }
+        if (told)
+            EXPECT_FALSE(parser->endOfUnit(2000)) << "nothing left to end";
+    }
+}
+
+// Told ends and found ends mix: a source whose marker is missing on one picture still gets it out
+// when the next begins, and a told end of an interlaced pair's fields joins them.
+TEST_F(VideoParserTest, ToldEndsMixWithFoundOnesAndFields)
+{
+    make(IfFrame::VideoH264);
+    const QByteArray s = sps(64, 48), p = pps();
+    feed(s);
+    feed(p);
+    feed(slice(true, 0));
+    // No end told for the first picture: the second one's start cuts it.
+    feed(slice(false, 1));
+    ASSERT_EQ(out.frames.size(), 1);
+    EXPECT_TRUE(parser->endOfUnit(0));
+    ASSERT_EQ(out.frames.size(), 2);
+    EXPECT_EQ(out.frames[1].bytes, SC + slice(false, 1));
+
+    make(IfFrame::VideoH264);
+    out.frames.clear();
+    const QByteArray fs = sps(64, 64, true);
+    const QByteArray top = SC + fs + SC + p + SC + slice(true, 0, 1);
+    const QByteArray bottom = SC + slice(true, 0, 2, 33);
+    feed(top, 100);
+    EXPECT_TRUE(parser->endOfUnit(100));
+    EXPECT_TRUE(out.frames.isEmpty()) << "half a pair";
+    feed(bottom, 140);
+    EXPECT_TRUE(parser->endOfUnit(140));
+    ASSERT_EQ(out.frames.size(), 1);
+    EXPECT_EQ(out.frames[0].bytes, top + bottom);
+    EXPECT_EQ(out.frames[0].time, 100);
+    EXPECT_EQ(out.frames[0].cy, 64);
+    feed(SC + slice(false, 1), 180);
+    EXPECT_TRUE(parser->endOfUnit(180));
+    ASSERT_EQ(out.frames.size(), 2);
+}

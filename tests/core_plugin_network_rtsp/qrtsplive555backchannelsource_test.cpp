@@ -74,6 +74,9 @@ TEST(QRtspLive555BackChannelSourceTest, AsksForFiftyMillisecondBlocksAndStampsTh
         { -3, 8000, 400, 400 },
         { IfFrame::RawAudio, 8000, 400, 800 },
         { -4, 16000, 800, 800 },
+        // G.726 packs 400 samples into fewer bytes; they still last 50 ms.
+        { IfFrame::AudioG726_32, 8000, 400, 200 },
+        { IfFrame::AudioG726_24, 8000, 400, 150 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.codec);

@@ -1,4 +1,5 @@
 #include "fakecmdline.h"
+#include "fakeplaybackchannel.h"
 #include "ifframe.h"
 #include "ifmediaobject.h"
 #include "libavfixture.h"
@@ -498,5 +499,102 @@ TEST_F(RtspServerTest, ParameterSetsOfTheDescriptionComeFirst)
         EXPECT_TRUE(live.Shutdown(&owner));
         ASSERT_TRUE(rtsptesting::waitFor([&] { return owner.closed == 1; }, step));
         EXPECT_EQ(live.requestState(), int(QRtspSessionLive555::SESSION_STOPPED));
+    }
+}
+
+// A server that ends its stream says goodbye with an RTCP BYE: the session starts again at its next
+// check, not after the session time-out (an hour here), and the new connection streams again.
+TEST_F(RtspServerTest, ServerEndingTheStreamRestartsTheSessionAtOnce)
+{
+    RtspTestServer server;
+    ASSERT_TRUE(server.start());
+    RtspEngine e;
+    QRtspSessionOptions o = streamOptions(server.port(), "/ending", 1);
+    o.dstAudioChannel.clear();
+    o.properties.insert(QStringLiteral("SESSION_TIMEOUT"), QStringLiteral("3600"));
+    ASSERT_EQ(e.plugin.createSession(o), 0);
+    ASSERT_TRUE(e.pump([&] { return e.videoFrames(IfFrame::VideoH264) >= 5; }, 20000));
+    ASSERT_TRUE(e.pump(
+        [&] { return e.logIndex(QStringLiteral("Session inactive. Restarting...")) >= 0; }, 30000));
+    const int bye = e.logIndex(QStringLiteral("session ended by the server (RTCP BYE)"));
+    EXPECT_GE(bye, 0);
+    EXPECT_LT(bye, e.logIndex(QStringLiteral("Session inactive. Restarting...")));
+    const int before = e.videoFrames(IfFrame::VideoH264);
+    ASSERT_TRUE(e.pump([&] { return e.videoFrames(IfFrame::VideoH264) >= before + 5; }, 20000))
+        << "the next connection streams";
+}
+
+// A session that plays into a playback channel gives it its state texts and its downloading state.
+TEST_F(RtspServerTest, PlaybackChannelGetsTheSessionsTexts)
+{
+    RtspTestServer server;
+    ASSERT_TRUE(server.start());
+    RtspEngine e;
+    const QIfPtr<FakePlaybackService> playback = FakePlaybackService::create();
+    e.objects.add(QStringLiteral("playback"), static_cast<IfPlaybackChannel*>(playback.get()));
+    QRtspSessionOptions o = streamOptions(server.port(), "/h264", 1);
+    o.dstVideoChannel.clear();
+    o.dstAudioChannel.clear();
+    o.videoPlaybackChannel = QStringLiteral("playback");
+    ASSERT_EQ(e.plugin.createSession(o), 0);
+    ASSERT_TRUE(e.pump([&] { return playback->framesSent() >= 5; }, 20000));
+    EXPECT_EQ(playback->sources(),
+        (QStringList { QStringLiteral("Starting network session..."),
+            QStringLiteral("Connecting to network camera..."), QStringLiteral("Connected to network camera."),
+            QStringLiteral("Downloading...") }));
+    EXPECT_EQ(playback->runningChanges(), (QList<bool> { false, true }));
+    EXPECT_TRUE(e.plugin.closeSession(0));
+    ASSERT_TRUE(e.pump([&] { return e.plugin.sessionState(0) == 0; }, 10000));
+    EXPECT_EQ(playback->sources().mid(4),
+        (QStringList { QStringLiteral("Closing network session..."), QStringLiteral("Network session closed.") }));
+    // The session's end, on its thread after the slot is free, stops the download.
+    EXPECT_TRUE(e.pump([&] { return !playback->runningChanges().last(); }));
+    e.objects.remove(QStringLiteral("playback"));
+}
+
+// A talk-back-only connection to a server that names no session time-out and sends no RTCP lives
+// on the answers to its keep-alives, sent on the default interval: it stays active however long
+// it runs past the time-out (the clock is the test's), and the sound keeps going.
+TEST_F(RtspServerTest, TalkBackOnlyConnectionLivesOnKeepAliveAnswers)
+{
+    QTemporaryDir dir;
+    const QString record = dir.filePath(QStringLiteral("back.ulaw"));
+    RtspTestServer server({ QStringLiteral("--record=") + record, QStringLiteral("--no-rtcp") });
+    ASSERT_TRUE(server.start());
+    QRtspTaskScheduler scheduler;
+    rtsp::UsageEnvironment env(scheduler);
+    const QHash<QString, int> mimes = QRtspSession::mimeMap(2);
+    FakeLog log;
+    Owner owner;
+    const QIfPtr<FakeSoundBackChannel> back = FakeSoundBackChannel::create();
+    qint64 now = 1000000;
+    {
+        QRtspSessionLive555 live(10, &scheduler, &env, &owner, &mimes, &log);
+        live.setClock([&now] { return now; });
+        live.setDefaultKeepAliveInterval(1);
+        QRtspSessionOptions o = streamOptions(server.port(), "/backchannel", 1);
+        o.properties.insert(QStringLiteral("SESSION_TIMEOUT"), QStringLiteral("2"));
+        live.configure(o);
+        live.setBackChannel(back.get());
+        ASSERT_TRUE(live.open(11, 12, false, false, -1, -1));
+        const auto step = [&] { scheduler.SingleStep(10000); };
+        ASSERT_TRUE(rtsptesting::waitFor([&] { return owner.states.contains(101); }, step, 20000));
+        EXPECT_EQ(live.keepAliveInterval(), 1) << "the server named no time-out";
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(round);
+            // Far past the time-out since the last sign of life ...
+            now += 60000;
+            const int answers = live.keepAliveAnswers();
+            // ... until the next keep-alive is answered.
+            ASSERT_TRUE(rtsptesting::waitFor([&] { return live.keepAliveAnswers() > answers; }, step, 20000));
+            EXPECT_TRUE(live.isActive());
+        }
+        const qint64 heard = QFileInfo(record).size();
+        EXPECT_GT(heard, 0);
+        ASSERT_TRUE(rtsptesting::waitFor([&] { return QFileInfo(record).size() > heard; }, step, 20000))
+            << "the sound goes on";
+        // Without answers the same clock ends it.
+        now += 60000;
+        EXPECT_FALSE(live.isActive());
     }
 }

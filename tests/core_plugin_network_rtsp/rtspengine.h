@@ -1,12 +1,14 @@
 #pragma once
 
 #include "fakeapp.h"
+#include "fakeaudiobackmixer.h"
 #include "fakeaudiochannel.h"
 #include "fakechannelregistry.h"
 #include "fakeclockscheduler.h"
 #include "fakelog.h"
 #include "fakesoundbackchannel.h"
 #include "fakevideochannel.h"
+#include "qaudiobackmixerfactory.h"
 #include "qcorepluginnetworkrtsp.h"
 #include "qmediaframeallocator.h"
 #include "rtsptesting.h"
@@ -74,7 +76,9 @@ public:
     FakeLog log;
     FakeChannelRegistry objects;
     QFakeClockScheduler mainThread;
-    FakeApp app;
+    // The engine root answers the real mixer factory, so a real back channel can mix.
+    QAudioBackMixerFactory mixers { &app };
+    FakeMixingApp app { &mixers };
     QIfPtr<FakeVideoChannel> video = FakeVideoChannel::create();
     QIfPtr<FakeAudioChannel> audio = FakeAudioChannel::create();
     QIfPtr<FakeSoundBackChannel> back = FakeSoundBackChannel::create();

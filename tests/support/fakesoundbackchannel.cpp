@@ -24,7 +24,15 @@ bool FakeSoundBackChannel::read(int codec, int sampleRate, int samples, QByteArr
             --m_failures;
         return false;
     }
-    *output = QByteArray(samples * (codec == IfFrame::RawAudio ? 2 : 1), m_pattern);
+    // As many bytes as the codec packs the samples into: G.726 at 32 and 24 kbit/s in 4 and 3 bits.
+    int bytes = samples;
+    if (codec == IfFrame::RawAudio)
+        bytes = samples * 2;
+    else if (codec == IfFrame::AudioG726_32)
+        bytes = samples / 2;
+    else if (codec == IfFrame::AudioG726_24)
+        bytes = samples * 3 / 8;
+    *output = QByteArray(bytes, m_pattern);
     return true;
 }
 

@@ -26,6 +26,9 @@ public:
         void* afterGettingData, OnCloseFunc onClose, void* onCloseData);
     void stopGettingFrames();
     bool isCurrentlyAwaitingData() const { return m_awaiting; }
+    // Whether the frame just handed over ends an access unit (sources that know it say so; a
+    // byte stream never does).
+    bool frameEndsUnit() const { return m_frameEndsUnit; }
 
     // Completes the pending request with m_frameSize, m_numTruncatedBytes and the times.
     static void afterGetting(FramedSource* source);
@@ -42,6 +45,7 @@ protected:
     unsigned m_numTruncatedBytes = 0;
     timeval m_presentationTime {};
     unsigned m_durationInMicroseconds = 0;
+    bool m_frameEndsUnit = false;
 
 private:
     UsageEnvironment& m_env;

@@ -21,7 +21,10 @@ void RtpDepacketizer::push(const RtpPacket& packet, QList<Frame>* out)
     }
     m_haveSequence = true;
     m_nextSequence = quint16(packet.sequence + 1);
+    const int before = out->size();
     handle(packet, lost, out);
+    if (packet.marker && out->size() > before)
+        out->last().endsUnit = true;
 }
 
 std::unique_ptr<RtpDepacketizer> RtpDepacketizer::create(const SdpMedia& media)

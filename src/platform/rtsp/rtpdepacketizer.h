@@ -23,6 +23,9 @@ public:
     {
         QByteArray data;
         quint32 timestamp = 0;
+        // The last frame of an access unit (a whole picture): the frame a packet with the marker
+        // bit completes last.
+        bool endsUnit = false;
     };
 
     virtual ~RtpDepacketizer() = default;

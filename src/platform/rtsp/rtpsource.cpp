@@ -94,7 +94,7 @@ void RtpSource::handleRtpPacket(const quint8* data, std::size_t size)
         timeval tv {};
         tv.tv_sec = time_t(us / 1000000);
         tv.tv_usec = suseconds_t(us % 1000000);
-        m_queue.push_back(Queued { f.data, tv });
+        m_queue.push_back(Queued { f.data, tv, f.endsUnit });
         m_queuedBytes += f.data.size();
         while (
             !m_queue.empty() && (int(m_queue.size()) > MaxQueuedFrames || m_queuedBytes > MaxQueuedBytes)) {
@@ -135,6 +135,7 @@ void RtpSource::deliver()
         m_numTruncatedBytes = size - m_frameSize;
         std::memcpy(m_to, q.data.constData(), m_frameSize);
         m_presentationTime = q.time;
+        m_frameEndsUnit = q.endsUnit && m_numTruncatedBytes == 0;
         afterGetting(this);
     }
     m_delivering = false;

@@ -51,6 +51,7 @@ private:
     {
         QByteArray data;
         timeval time;
+        bool endsUnit;
     };
     static void rtpReadable(void* self, int mask);
     static void rtcpReadable(void* self, int mask);

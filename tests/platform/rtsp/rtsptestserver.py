@@ -7,7 +7,11 @@ Mounts: /h264 (H.264 video + PCMU audio), /jpeg (JPEG video) and, when the encod
 needs Digest credentials (user "user", password "pass"). --timeout sets the session time-out the
 server announces in its SETUP answers. --record makes it an ONVIF server with the single mount
 /backchannel (H.264 video and a PCMU audio back channel) that writes the back-channel sound it
-receives, depayloaded, to FILE. --bench adds /bench1080: one shared 1080p H.264 stream for every
+receives, depayloaded, to FILE; --record-codec=G726-32 makes that channel G.726 at 32 kbit/s
+(written as the RTP payload carries it, four bits a sample, low nibble first: the depayloader,
+left to its default, copies the bytes) in place of PCMU; --no-rtcp
+keeps the server from sending RTCP. /ending (H.264) stops after two seconds of pictures; the server
+then says goodbye with an RTCP BYE. --bench adds /bench1080: one shared 1080p H.264 stream for every
 client, so that many clients cost the server one encoder. Prints READY once it listens on
 127.0.0.1:PORT.
 """
@@ -52,6 +56,8 @@ H264 = ("( videotestsrc is-live=true ! video/x-raw,width=320,height=240,framerat
 H265 = ("( videotestsrc is-live=true ! video/x-raw,format=I420,width=320,height=240,framerate=25/1 "
         "! x265enc tune=zerolatency key-int-max=25 speed-preset=ultrafast ! rtph265pay name=pay0 pt=96 "
         "audiotestsrc is-live=true ! audio/x-raw,rate=16000,channels=1 ! voaacenc ! rtpmp4gpay name=pay1 pt=97 )")
+ENDING = ("( videotestsrc is-live=true num-buffers=50 ! video/x-raw,width=320,height=240,framerate=25/1 "
+          "! x264enc tune=zerolatency key-int-max=25 speed-preset=ultrafast ! rtph264pay name=pay0 pt=96 )")
 JPEG = ("( videotestsrc is-live=true ! video/x-raw,format=I420,width=320,height=240,framerate=25/1 "
         "! jpegenc ! rtpjpegpay name=pay0 pt=26 )")
 
@@ -72,6 +78,7 @@ options = sys.argv[2:]
 secure = "auth" in options
 timeout = next((int(o.split("=", 1)[1]) for o in options if o.startswith("--timeout=")), 0)
 record = next((o.split("=", 1)[1] for o in options if o.startswith("--record=")), None)
+record_codec = next((o.split("=", 1)[1] for o in options if o.startswith("--record-codec=")), "PCMU")
 role = "user" if secure else "anonymous"
 
 server = GstRtspServer.RTSPOnvifServer() if record else GstRtspServer.RTSPServer()
@@ -85,11 +92,17 @@ if record:
     onvif.set_launch("( videotestsrc is-live=true ! video/x-raw,width=320,height=240,framerate=25/1 "
                      "! tee allow-not-linked=true ! x264enc tune=zerolatency speed-preset=ultrafast "
                      "! rtph264pay name=pay0 pt=96 )")
+    if record_codec == "G726-32":
+        back_caps, back_depay = "payload=97, clock-rate=8000, encoding-name=G726-32", "rtpg726depay"
+    else:
+        back_caps, back_depay = "payload=0, clock-rate=8000, encoding-name=PCMU", "rtppcmudepay"
     onvif.set_backchannel_launch(
-        "( capsfilter caps=\"application/x-rtp, media=audio, payload=0, clock-rate=8000, encoding-name=PCMU\" "
-        "name=depay_backchannel ! rtppcmudepay ! filesink async=false sync=false buffer-mode=unbuffered location="
-        + record + " )")
+        "( capsfilter caps=\"application/x-rtp, media=audio, " + back_caps + "\" "
+        "name=depay_backchannel ! " + back_depay
+        + " ! filesink async=false sync=false buffer-mode=unbuffered location=" + record + " )")
     onvif.set_shared(False)
+    if "--no-rtcp" in options:
+        onvif.set_enable_rtcp(False)
     onvif.set_media_gtype(GstRtspServer.RTSPOnvifMedia.__gtype__)
     permissions = GstRtspServer.RTSPPermissions()
     permissions.add_role(role)
@@ -100,6 +113,7 @@ if record:
 else:
     mounts.add_factory("/h264", factory(H264, role))
     mounts.add_factory("/jpeg", factory(JPEG, role))
+    mounts.add_factory("/ending", factory(ENDING, role))
     if have_h265:
         mounts.add_factory("/h265", factory(H265, role))
     if "--bench" in options:
