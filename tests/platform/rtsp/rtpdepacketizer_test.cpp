@@ -233,3 +233,19 @@ TEST(RtcpTest, SenderReportsSynchronisePresentationTimes)
     EXPECT_NEAR(timeline.presentationUs(0x10u + 0xFFFFFFF0u + 0x10u - 0x10u, 0), 1700000000000000ll + 177, 1);
     EXPECT_NEAR(timeline.presentationUs(0xFFFFFFF0u - 90, 0), 1700000000000000ll - 1000, 1);
 }
+
+// The marker bit ends an access unit: of the NAL units a marked packet completes, the last one is
+// marked as the picture's end; the units before it and the fragments of a unit are not.
+TEST(H264DepacketizerTest, TheLastUnitOfAMarkedPacketEndsThePicture)
+{
+    H264Depacketizer d;
+    Feeder f { d };
+    f.push(hex("6742")); // SPS, no marker
+    f.push(hex("18 0002 6801 0003 650102"), true); // STAP-A: PPS and an IDR slice, marker
+    f.push(hex("7C81 AA"), false); // FU-A start of a P slice
+    f.push(hex("7C41 BB"), true); // FU-A end, marker
+    ASSERT_EQ(f.frames.size(), 4);
+    const QList<bool> ends { false, false, true, true };
+    for (int i = 0; i < ends.size(); ++i)
+        EXPECT_EQ(f.frames[i].endsUnit, ends[i]) << i;
+}
