@@ -24,12 +24,26 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 
+#include <chrono>
 #include <mutex>
 
 namespace {
 
 std::mutex g_dumpLock;
 QString g_dumpFolder;
+QRtspSession::Clock g_logClock;
+
+qint64 logNow()
+{
+    {
+        std::lock_guard<std::mutex> lock(g_dumpLock);
+        if (g_logClock)
+            return g_logClock();
+    }
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 struct MimeRow
 {
@@ -81,6 +95,12 @@ QString QRtspSession::dumpFolder(IfApp* app)
     }
     const QString logPath = app && app->log() ? app->log()->logPath() : QString();
     return (logPath.isEmpty() ? QDir::tempPath() : logPath) + QStringLiteral("/videodumps");
+}
+
+void QRtspSession::setLogClock(Clock clock)
+{
+    std::lock_guard<std::mutex> lock(g_dumpLock);
+    g_logClock = std::move(clock);
 }
 
 void QRtspSession::setDumpFolder(const QString& folder)
@@ -361,6 +381,9 @@ void QRtspSession::setStreaming(bool value)
     if (value == m_streaming)
         return;
     m_streaming = value;
+    // Pictures came: the next failure is news again.
+    if (value)
+        m_repeats.clear();
     if (m_videoChannel)
         m_videoChannel->setStreamState(m_options.stream, value);
     if (m_videoPlayback) {
@@ -370,10 +393,36 @@ void QRtspSession::setStreaming(bool value)
     }
 }
 
+bool QRtspSession::logStatus(const QString& text, QString* logged)
+{
+    *logged = text;
+    // Closing, and everything while pictures come, is always told.
+    if (m_state != Running || m_streaming)
+        return true;
+    const qint64 now = logNow();
+    // A text not seen since the last picture (the first failure, a new failure text) goes out at
+    // once; one seen before waits for its minute.
+    auto it = m_repeats.find(text);
+    if (it == m_repeats.end()) {
+        m_repeats.insert(text, Repeat { now, 0 });
+        return true;
+    }
+    if (now - it->logged < RepeatLogMsec) {
+        ++it->left;
+        return false;
+    }
+    if (it->left > 0)
+        *logged = text + QStringLiteral(" (%1 more in the last minute)").arg(it->left);
+    *it = Repeat { now, 0 };
+    return true;
+}
+
 void QRtspSession::postStatus(const QString& text)
 {
-    if (IfAppLog* log = m_app ? m_app->log() : nullptr)
-        log->info(text, QStringLiteral("RTSP %1").arg(m_sessionId), m_options.address);
+    QString line;
+    IfAppLog* log = m_app ? m_app->log() : nullptr;
+    if (log && logStatus(text, &line))
+        log->info(line, QStringLiteral("RTSP %1").arg(m_sessionId), m_options.address);
     if (m_videoChannel)
         m_videoChannel->sendTextAll(streamStatusText(m_options.stream, text));
     if (m_videoPlayback)

@@ -9,6 +9,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QHash>
 
+#include <functional>
 #include <memory>
 
 class IfApp;
@@ -66,6 +67,12 @@ public:
     static QString dumpFolder(IfApp* app);
     // Replaces the default folder (empty: back to the default).
     static void setDumpFolder(const QString& folder);
+    // A camera that stays down repeats the same texts every second: each one reaches the log the
+    // first time, then at most once a minute with the count of those left out, until pictures come.
+    static constexpr qint64 RepeatLogMsec = 60000;
+    // The clock of that rule (milliseconds); null puts back the steady clock.
+    using Clock = std::function<qint64()>;
+    static void setLogClock(Clock clock);
 
     // QRtspLive555MediaSink
     void onState(int tag, int state, const QString& text) override;
@@ -84,6 +91,8 @@ private:
     void startConnection();
     void setStreaming(bool value);
     void postStatus(const QString& text);
+    // Whether the text goes to the log now, and as which line.
+    bool logStatus(const QString& text, QString* logged);
     bool streamVisible() const;
     void openDumpFile(const QString& setting);
     void finishClose();
@@ -111,4 +120,11 @@ private:
     int m_audioCodec = 0;
     IfMetadataObject* m_metadata = nullptr;
     std::unique_ptr<QFile> m_dumpFile;
+    struct Repeat
+    {
+        qint64 logged = 0;
+        int left = 0;
+    };
+    // Texts logged since the last picture, with when and how often they were left out since.
+    QHash<QString, Repeat> m_repeats;
 };

@@ -20,6 +20,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QtEndian>
 
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -597,4 +598,50 @@ TEST_F(RtspServerTest, TalkBackOnlyConnectionLivesOnKeepAliveAnswers)
         now += 60000;
         EXPECT_FALSE(live.isActive());
     }
+}
+
+// A camera that stays down retries every second with the same texts: each distinct text reaches the
+// log once, then at most once a minute with the count of those left out; the video channel still
+// shows every one.
+TEST(QRtspSessionLogTest, ACameraThatStaysDownIsLoggedOncePerMinute)
+{
+    std::atomic<qint64> now { 1000000 };
+    QRtspSession::setLogClock([&now] { return now.load(); });
+    {
+        RtspEngine e;
+        QRtspSessionOptions o = streamOptions(rtsptesting::freePort(), "/h264", 1); // nobody listens
+        o.dstAudioChannel.clear();
+        ASSERT_EQ(e.plugin.createSession(o), 0);
+        const QString starting = QStringLiteral("Starting network session...");
+        const auto cycles = [&] { return e.video->texts(0).count(QStringLiteral("Stream1 : ") + starting); };
+        const auto lines = [&] {
+            QStringList texts;
+            for (const FakeLog::Line& line : e.log.lines())
+                if (line.source == QStringLiteral("RTSP 0"))
+                    texts << line.text;
+            return texts;
+        };
+        ASSERT_TRUE(e.pump([&] { return cycles() >= 4; }, 20000));
+        const QStringList first = lines();
+        // Starting, connecting, the connection's error, the standard error text, restarting: once
+        // each.
+        EXPECT_EQ(first.size(), 5) << qPrintable(first.join(QLatin1Char('|')));
+        EXPECT_EQ(first.count(starting), 1);
+        EXPECT_EQ(first.count(QStringLiteral("Session inactive. Restarting...")), 1);
+
+        now += QRtspSession::RepeatLogMsec + 1000;
+        const int before = cycles();
+        ASSERT_TRUE(e.pump([&] { return cycles() >= before + 2; }, 20000));
+        const QStringList later = lines().mid(first.size());
+        QStringList counted;
+        for (const QString& text : later)
+            if (text.startsWith(starting + QStringLiteral(" (")))
+                counted << text;
+        ASSERT_EQ(counted.size(), 1) << qPrintable(later.join(QLatin1Char('|')));
+        const int left = counted[0].section(QLatin1Char('('), 1).section(QLatin1Char(' '), 0, 0).toInt();
+        EXPECT_GE(left, before - 1) << "every cycle left out since the first is counted";
+        EXPECT_TRUE(counted[0].endsWith(QStringLiteral(" more in the last minute)")));
+        EXPECT_EQ(later.size(), first.size()) << qPrintable(later.join(QLatin1Char('|')));
+    }
+    QRtspSession::setLogClock(nullptr);
 }

@@ -56,7 +56,15 @@ void FakeVideoChannel::sendFrame(int stream, IfFrame* frame, bool force)
     if (!Q_ASSERTL(stream >= 0 && stream < VIDEO_CHANNEL_STREAM_MAX))
         return;
     std::lock_guard<std::recursive_mutex> lock(m_lock);
+    if (m_sendHook)
+        m_sendHook(stream, frame);
     m_sent.append({ stream, QIfPtr<IfFrame>(frame), force });
+}
+
+void FakeVideoChannel::setSendHook(std::function<void(int, IfFrame*)> hook)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    m_sendHook = std::move(hook);
 }
 
 void FakeVideoChannel::sendText(int stream, const QString& text)

@@ -8,6 +8,7 @@
 #include <QtCore/QStringList>
 
 #include <array>
+#include <functional>
 
 // A video channel object: records what its provider hands it and lets the test play the consumers
 // (activity and requested sizes, each change firing its notifier with the stream number).
@@ -41,6 +42,10 @@ public:
     void setCapabilities(quint32 mask) override;
     quint32 capabilities() override;
 
+    // Runs inside sendFrame, on the provider's thread, for each frame as it arrives (a bench takes
+    // the arrival time there).
+    void setSendHook(std::function<void(int stream, IfFrame* frame)> hook);
+
     // Consumers, as the test plays them.
     void setRawActive(int stream, bool on);
     void setRequestedSize(int stream, const QSize& size);
@@ -63,6 +68,7 @@ public:
     bool streamState(int stream) const;
 
 private:
+    std::function<void(int, IfFrame*)> m_sendHook;
     FakeVideoChannel() = default;
     static bool valid(int stream) { return stream >= 0 && stream < VIDEO_CHANNEL_STREAM_MAX; }
 

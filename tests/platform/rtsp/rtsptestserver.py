@@ -12,10 +12,14 @@ receives, depayloaded, to FILE; --record-codec=G726-32 makes that channel G.726 
 left to its default, copies the bytes) in place of PCMU; --no-rtcp
 keeps the server from sending RTCP. /ending (H.264) stops after two seconds of pictures; the server
 then says goodbye with an RTCP BYE. --bench adds /bench1080: one shared 1080p H.264 stream for every
-client, so that many clients cost the server one encoder. Prints READY once it listens on
+client, so that many clients cost the server one encoder. --latency adds /latency25 and /latency1
+(640x480 H.264 at 25 and at 1 picture a second) and prints, for each media made, "MEDIA n", and for
+each picture as its last packet leaves the payloader, "SENT n k microseconds" (media n, picture k
+from 1, the wall clock of CLOCK_REALTIME). Prints READY once it listens on
 127.0.0.1:PORT.
 """
 import sys
+import time
 
 try:
     import gi
@@ -116,6 +120,31 @@ else:
     mounts.add_factory("/ending", factory(ENDING, role))
     if have_h265:
         mounts.add_factory("/h265", factory(H265, role))
+    if "--latency" in options:
+        media_count = [0]
+
+        def on_configure(_factory, media):
+            media_count[0] += 1
+            number = media_count[0]
+            pictures = [0]
+            print("MEDIA %d" % number, flush=True)
+
+            def on_buffer(_pad, info):
+                buffer = info.get_buffer()
+                if buffer.has_flags(Gst.BufferFlags.MARKER):
+                    pictures[0] += 1
+                    print("SENT %d %d %d" % (number, pictures[0], time.time_ns() // 1000), flush=True)
+                return Gst.PadProbeReturn.OK
+
+            pay = media.get_element().get_by_name("pay0")
+            pay.get_static_pad("src").add_probe(Gst.PadProbeType.BUFFER, on_buffer)
+
+        for rate in (25, 1):
+            f = factory("( videotestsrc is-live=true pattern=ball ! video/x-raw,width=640,height=480,framerate=%d/1 "
+                        "! x264enc tune=zerolatency key-int-max=%d speed-preset=ultrafast "
+                        "! rtph264pay name=pay0 pt=96 config-interval=-1 )" % (rate, max(rate, 2)), role)
+            f.connect("media-configure", on_configure)
+            mounts.add_factory("/latency%d" % rate, f)
     if "--bench" in options:
         bench = factory("( videotestsrc is-live=true pattern=ball ! video/x-raw,width=1920,height=1080,framerate=25/1 "
                         "! x264enc tune=zerolatency key-int-max=25 speed-preset=ultrafast bitrate=4000 "
