@@ -1,5 +1,6 @@
 #include "core_plugin_audio_microphone/qcorepluginaudiomicrophone.h"
 #include "core_plugin_audio_player/qcorepluginaudioplayer.h"
+#include "core_plugin_hardware_manager/qcorepluginhardwaremanager.h"
 #include "core_plugin_http/qcorepluginhttp.h"
 #include "core_plugin_kols_utils/qschedulerkolsrecordaction.h"
 #include "core_plugin_network_rtsp/qcorepluginnetworkrtsp.h"
@@ -82,6 +83,15 @@ int main(int argc, char** argv)
         // The task scheduler of the local device comes before every other plugin.
         HUX_ADD_PLUGIN(engine, new QScheduler(QStringLiteral("hux")),
             "core->plugins()->addObject(new QScheduler(\"hux\"))");
+        // The hardware manager right after it: device plugins ask it for channels in their own load,
+        // so its channel map must be loaded first. The test configuration gives it four cameras.
+        if (engine.cmdLine()->value(QStringLiteral("debug.Hux.testConfig"), false).toBool()) {
+            HUX_ADD_PLUGIN(engine, new QCorePluginHardwareManager(QStringLiteral("hux"), 4, true),
+                "core->plugins()->addObject(new QCorePluginHardwareManager(\"hux\", 4, true))");
+        } else {
+            HUX_ADD_PLUGIN(engine, new QCorePluginHardwareManager(QStringLiteral("hux"), 0, false),
+                "core->plugins()->addObject(new QCorePluginHardwareManager(\"hux\", 0, false))");
+        }
         // The Qt network stack, which the camera plugins look up by name during their own init.
         HUX_ADD_PLUGIN(engine, new QCorePluginNetworkHttp(), "core->plugins()->addObject(new QCorePluginNetworkHttp())");
         HUX_ADD_PLUGIN(engine, new QCorePluginNetworkRtsp(), "core->plugins()->addObject(new QCorePluginNetworkRtsp())");
@@ -94,6 +104,11 @@ int main(int argc, char** argv)
         HUX_ADD_PLUGIN(engine, new QCorePluginHttp(QStringLiteral("hux")),
             "core->plugins()->addObject(new QCorePluginHttp(\"hux\"))");
         engine.init();
+        // Until the GUI opens its own connection: "-connect <profile>" connects the engine after
+        // start, so that the plugins load their per-connection settings, and disconnects before exit.
+        const QString profile = engine.cmdLine()->value(QStringLiteral("connect")).toString();
+        const bool connected = !profile.isEmpty() && engine.connectionManager()
+            && engine.connectionManager()->connect(profile, QString(), QString());
 
         if (engine.cmdLine()->value(QStringLiteral("quit")).toString() != QLatin1String("1")) {
             QSocketNotifier notifier(g_signalPipe[0], QSocketNotifier::Read);
@@ -105,6 +120,8 @@ int main(int argc, char** argv)
             });
             status = app.exec();
         }
+        if (connected)
+            engine.connectionManager()->disconnect();
         engine.exit();
     }
     return status;

@@ -76,3 +76,38 @@ TEST_P(HuxSignalTest, SignalStopsTheEngineInOrderAndExitsZero)
 INSTANTIATE_TEST_SUITE_P(Signals, HuxSignalTest, ::testing::Values(SIGTERM, SIGINT));
 
 } // namespace
+
+// "-connect" opens a connection after start, so the plugins load its settings, and closes it before
+// the engine stops.
+TEST(HuxConnect, ConnectOptionLoadsAndSavesTheConnection)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString logFile = dir.path() + "/logs/log1.txt";
+    QProcess hux;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), dir.path());
+    hux.setProcessEnvironment(env);
+    hux.start(QStringLiteral(HUX_BINARY),
+        { "-settings_path", dir.path() + "/settings", "-log_path", dir.path() + "/logs", "-connect", "local",
+            "-debug.Hux.testConfig", "1" });
+    ASSERT_TRUE(hux.waitForStarted(10000));
+    QDeadlineTimer deadline(20000);
+    while (!logTexts(logFile).contains(QStringLiteral("> load")) && !deadline.hasExpired())
+        QThread::msleep(10);
+    ASSERT_TRUE(logTexts(logFile).contains(QStringLiteral("> load")));
+    ::kill(static_cast<pid_t>(hux.processId()), SIGTERM);
+    ASSERT_TRUE(hux.waitForFinished(20000));
+    EXPECT_EQ(hux.exitCode(), 0);
+
+    const QStringList texts = logTexts(logFile);
+    const QStringList order { "> Core app started.", "> load", "> Exit application", "> save",
+        "> Plugins stop" };
+    int last = -1;
+    for (const QString& line : order) {
+        const int at = texts.indexOf(line);
+        EXPECT_GT(at, last) << line.toStdString();
+        last = at;
+    }
+    EXPECT_TRUE(QFile::exists(dir.path() + "/settings/core/local/local"));
+}
