@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+
+namespace archiveos {
+
+// The one source of ticks, "now" and waiting for the archive library; tests install their own.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual int64_t ticksMs() = 0;        // monotonic milliseconds
+    virtual int64_t nowUtcFileTime() = 0; // 100 ns units since 1601-01-01, UTC
+    virtual int64_t nowLocalFileTime() = 0;
+    virtual void sleepMs(uint32_t ms) = 0;
+};
+
+Clock& clock();
+// Installs a clock for the whole process (null restores the system clock); returns the previous one.
+Clock* setClock(Clock* clock);
+
+constexpr int64_t FileTimeUnixEpoch = 116444736000000000LL; // 1970-01-01 as a file time
+constexpr int64_t FileTimePerSecond = 10000000LL;
+constexpr int64_t FileTimePerDay = 864000000000LL;
+
+// Local offset from UTC, in seconds, at a UTC file time (0 when it cannot be told).
+int64_t localOffsetSeconds(int64_t utcFileTime);
+
+} // namespace archiveos

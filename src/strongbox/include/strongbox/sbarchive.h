@@ -1,0 +1,287 @@
+#pragma once
+
+// Library interfaces: module entry, factory, index, strings, frame queue, notifiers, registry
+// storage and bookmarks. Slot order is declaration order; a virtual destructor stands where the
+// interface has its deleting destructor.
+
+#include <atomic>
+
+#include "sbguids.h"
+#include "sbhost.h"
+
+#define SB_EXPORT __attribute__((visibility("default")))
+
+struct IArchive {
+    // One media file: the row of the index database.
+    struct FILE_STRUCT {
+        int64_t time;    // start time (file time, local), or a serial number below 1900-01-01 for free files
+        int32_t folder;  // 0: in the data path folder; 1..99999: data/%05d
+        int32_t channel; // -1 free preallocated file, -2 multi-channel file
+        int32_t path;    // index of the data path in archive.vini
+        int32_t flags;   // bit 0: protected
+    };
+};
+static_assert(sizeof(IArchive::FILE_STRUCT) == 24, "FILE_STRUCT is 24 bytes");
+
+namespace strongbox {
+// Times below this (1900-01-01 00:00:00) are serial numbers of free preallocated files.
+constexpr int64_t FirstRealTime = 94354848000000000LL;
+constexpr int32_t ChannelFree = -1;
+constexpr int32_t ChannelMulti = -2;
+constexpr int32_t ChannelAll = -100;
+} // namespace strongbox
+
+// Called instead of destroying an object whose last reference went away (slot 0).
+class IReleaseHook {
+public:
+    virtual void FinalRelease(IUnknown* object) noexcept = 0;
+
+protected:
+    ~IReleaseHook() = default;
+};
+
+// The five members every library object carries behind its interface pointers.
+struct CObjectBase {
+    std::atomic<int32_t> m_refs{0};
+    IReleaseHook* m_hook = nullptr;
+    IUnknown* m_outer = nullptr;
+    int32_t m_owned = 0;
+    int32_t m_delegate = 1;
+};
+
+class IArchiveFactory;
+class IArchiveStorage;
+class IArchiveRepair;
+class IArchiveBuilder;
+class IArchiveBackupSrc;
+class IArchiveBackupDst;
+class IArchiveBackupFiles;
+class IArchiveInfo;
+class CBaseBuffer;
+
+class IDllBase : public IUnknown {
+public:
+    virtual int32_t Initialize() noexcept = 0;
+    virtual void Deinitialize() noexcept = 0;
+    virtual void* GetInterface(const GUID& iid) noexcept = 0;
+    virtual const char16_t* Name() noexcept = 0;
+    virtual ~IDllBase() = default;
+    virtual HRESULT _QueryInterface(const GUID& iid, void** out) noexcept = 0;
+};
+
+class IDllLogEx : public IUnknown {
+public:
+    virtual void SetLog(IAppLog* log) noexcept = 0;
+};
+
+class IArchiveFactory : public IUnknown {
+public:
+    enum ARCHIVE_OBJECT : int32_t {
+        ArchiveStorage = 0,
+        ArchiveRepair = 1,
+        ArchiveBuilder = 2,
+        ArchiveBackupSrcLocal = 3,
+        ArchiveBackupDstLocal = 4,
+        ArchiveBackupDstSplit = 5,
+        ArchiveBackupFiles = 6,
+        ArchiveInfo = 7,
+    };
+    virtual void* Create(ARCHIVE_OBJECT kind, IFrameAllocator* allocator) noexcept = 0;
+    virtual ~IArchiveFactory() = default;
+    virtual HRESULT _QueryInterface(const GUID& iid, void** out) noexcept = 0;
+};
+
+// The archive factory; exported by name so that a host linked against the library can use it
+// directly. Create members hand out one reference, or null for kinds whose objects this build
+// does not make yet.
+class SB_EXPORT CImplArchiveFactory : public IArchiveFactory {
+public:
+    CImplArchiveFactory() noexcept;
+    CImplArchiveFactory(const CImplArchiveFactory& other) noexcept;
+    CImplArchiveFactory& operator=(const CImplArchiveFactory& other) noexcept;
+    ~CImplArchiveFactory() override;
+
+    HRESULT QueryInterface(const GUID& iid, void** out) noexcept override;
+    uint32_t AddRef() noexcept override;
+    uint32_t Release() noexcept override;
+    void* Create(ARCHIVE_OBJECT kind, IFrameAllocator* allocator) noexcept override;
+    HRESULT _QueryInterface(const GUID& iid, void** out) noexcept override;
+
+    IArchiveStorage* CreateArchive(IFrameAllocator* allocator) noexcept;
+    IArchiveRepair* CreateRepair(IFrameAllocator* allocator) noexcept;
+    IArchiveBuilder* CreateBuilder(IFrameAllocator* allocator) noexcept;
+    IArchiveBackupSrc* CreateBackupSrcLocal(IFrameAllocator* allocator) noexcept;
+    IArchiveBackupDst* CreateBackupDstLocal(IFrameAllocator* allocator) noexcept;
+    IArchiveBackupDst* CreateBackupDstSplit() noexcept;
+    IArchiveBackupFiles* CreateBackupFiles() noexcept;
+    IArchiveInfo* CreateInfo() noexcept;
+
+    IUnknown* this_IUnknown() noexcept;
+    operator IUnknown*() noexcept;
+
+    CObjectBase m_base;
+};
+
+class IStringW : public IUnknown {
+public:
+    virtual int32_t SetBytes(const void* data, int32_t byteCount) noexcept = 0;
+    virtual void Set(const char16_t* text) noexcept = 0;
+    virtual const char16_t* Get() noexcept = 0;
+    virtual ~IStringW() = default;
+    virtual HRESULT _QueryInterface(const GUID& iid, void** out) noexcept = 0;
+};
+
+class IFrameQueue : public IUnknown {
+public:
+    virtual int32_t Push(IFrame* frame) noexcept = 0;
+    virtual IFrame* Pop() noexcept = 0;
+    virtual ~IFrameQueue() = default;
+};
+
+// A subscriber of the callback registry: notify(first value, context, second value, third value).
+class ICallback : public IUnknown {
+public:
+    virtual void Notify(int64_t first, uint64_t context, int64_t second, int64_t third) noexcept = 0;
+};
+
+// A subscriber of the extended registry.
+class INotifySink : public IUnknown {
+public:
+    virtual void Notify(IUnknown* context, uint64_t cookie, int64_t first, int64_t second, int64_t third) noexcept = 0;
+};
+
+// A dispatcher delivers to a sink later (slot 4) and hears of a removed subscription (slot 5).
+class INotifyDispatcher : public INotifySink {
+public:
+    virtual void DeliverLater(IUnknown* context, uint64_t cookie, int64_t first, int64_t second, int64_t third,
+                              INotifySink* sink, int32_t one) noexcept = 0;
+    virtual void SubscriptionEnded(IUnknown* context, uint64_t cookie, INotifySink* sink) noexcept = 0;
+};
+
+class INotifyMessage : public IUnknown {
+public:
+    virtual int32_t Register(uint64_t window, uint32_t message, uint64_t first, uint64_t second) noexcept = 0;
+    virtual int32_t Unregister(uint64_t window, uint32_t message, uint64_t first, uint64_t second) noexcept = 0;
+    virtual ~INotifyMessage() = default;
+    virtual HRESULT _QueryInterface(const GUID& iid, void** out) noexcept = 0;
+};
+
+class INotifyCallback : public IUnknown {
+public:
+    virtual int32_t Register(ICallback* callback, uint64_t context) noexcept = 0;
+    virtual int32_t Unregister(ICallback* callback, uint64_t context) noexcept = 0;
+    virtual ~INotifyCallback() = default;
+    virtual HRESULT _QueryInterface(const GUID& iid, void** out) noexcept = 0;
+};
+
+class INotifyCallbackEx : public IUnknown {
+public:
+    virtual int32_t Register(INotifySink* sink, IUnknown* context, uint64_t cookie) noexcept = 0;
+    virtual int32_t RegisterEx(INotifySink* sink, IUnknown* context, uint64_t cookie, INotifyDispatcher* dispatcher,
+                               int32_t notifyOnRemoval) noexcept = 0;
+    virtual int32_t Unregister(INotifySink* sink, IUnknown* context, uint64_t cookie) noexcept = 0;
+    virtual ~INotifyCallbackEx() = default;
+    virtual HRESULT _QueryInterface(const GUID& iid, void** out) noexcept = 0;
+};
+
+class INotify : public IUnknown {
+public:
+    virtual INotifyMessage* Messages() noexcept = 0;
+    virtual INotifyCallback* Callbacks() noexcept = 0;
+    virtual INotifyCallbackEx* CallbacksEx() noexcept = 0;
+    virtual ~INotify() = default;
+    virtual HRESULT _QueryInterface(const GUID& iid, void** out) noexcept = 0;
+};
+
+// Registry storage: reads and writes typed values of one key; nonzero on success.
+class IStorageRead : public IUnknown {
+public:
+    virtual int32_t SetSubkey(const char16_t* subkey) noexcept = 0;
+    virtual int32_t ReadDword(const char* name, uint32_t* value) noexcept = 0;
+    virtual int32_t ReadWord(const char* name, uint16_t* value) noexcept = 0;
+    virtual int32_t ReadInt(const char* name, int32_t* value) noexcept = 0;
+    virtual int32_t ReadLong(const char* name, int32_t* value) noexcept = 0;
+    virtual int32_t ReadULong(const char* name, uint32_t* value) noexcept = 0;
+    virtual int32_t ReadQword(const char* name, uint64_t* value) noexcept = 0;
+    virtual int32_t ReadDouble(const char* name, double* value) noexcept = 0;
+    virtual int32_t ReadBool(const char* name, int32_t* value) noexcept = 0;
+    virtual int32_t ReadStringW(const char* name, IStringW* value) noexcept = 0;
+    virtual int32_t ReadSysString(const char* name, char16_t** value) noexcept = 0;
+    virtual int32_t ReadBytes(const char* name, void* buffer, uint32_t size, uint32_t* length) noexcept = 0;
+    virtual int32_t ReadGuarded(const char* name, void* buffer, uint32_t size, uint32_t* length) noexcept = 0;
+    virtual int32_t ReadBuffer(const char* name, CBaseBuffer* buffer) noexcept = 0;
+    virtual ~IStorageRead() = default;
+    virtual int32_t ReadStringA(const char* name, char* buffer, uint32_t size) noexcept = 0;
+    virtual int32_t WriteStringA(const char* name, const char* text) noexcept = 0;
+    virtual HRESULT _QueryInterface(const GUID& iid, void** out) noexcept = 0;
+};
+
+class IStorageWrite : public IUnknown {
+public:
+    virtual int32_t SetSubkey(const char16_t* subkey) noexcept = 0;
+    virtual int32_t WriteDword(const char* name, uint32_t value) noexcept = 0;
+    virtual int32_t WriteWord(const char* name, uint16_t value) noexcept = 0;
+    virtual int32_t WriteInt(const char* name, int32_t value) noexcept = 0;
+    virtual int32_t WriteLong(const char* name, int32_t value) noexcept = 0;
+    virtual int32_t WriteULong(const char* name, uint32_t value) noexcept = 0;
+    virtual int32_t WriteQword(const char* name, uint64_t value) noexcept = 0;
+    virtual int32_t WriteDouble(const char* name, double value) noexcept = 0;
+    virtual int32_t WriteBool(const char* name, int32_t value) noexcept = 0;
+    virtual int32_t WriteStringW(const char* name, IStringW* value) noexcept = 0;
+    virtual int32_t WriteWString(const char* name, const char16_t* text) noexcept = 0;
+    virtual int32_t WriteBytes(const char* name, const void* data, uint32_t length) noexcept = 0;
+    virtual int32_t WriteGuarded(const char* name, const void* data, uint32_t length) noexcept = 0;
+    virtual int32_t WriteBuffer(const char* name, CBaseBuffer* buffer) noexcept = 0;
+};
+
+class IArchiveLocationIndex : public IUnknown {
+public:
+    virtual int32_t CountFiles() noexcept = 0;
+    virtual int32_t CountFreeFiles() noexcept = 0;
+    virtual int32_t ChannelHasFiles(int32_t channel) noexcept = 0;
+    virtual int32_t AddFiles(const IArchive::FILE_STRUCT* files, int32_t count, IArchive::FILE_STRUCT* out) noexcept = 0;
+    virtual int32_t DeleteFiles(const IArchive::FILE_STRUCT* files, int32_t count,
+                                IArchive::FILE_STRUCT* out) noexcept = 0;
+    virtual int32_t SetFlags(const IArchive::FILE_STRUCT* files, int32_t count) noexcept = 0;
+    virtual int32_t QueryForward(int32_t channel, int64_t time, int32_t limit, IArchive::FILE_STRUCT* out,
+                                 int32_t take) noexcept = 0;
+    virtual int32_t QueryBackward(int32_t channel, int64_t time, int32_t limit, IArchive::FILE_STRUCT* out,
+                                  int32_t take) noexcept = 0;
+    virtual void SetFullSync(int32_t on) noexcept = 0;
+    virtual void SetFileName(const char* path) noexcept = 0;
+    virtual void GetFileName(char* buffer) noexcept = 0; // 260 bytes
+    virtual int32_t Open(int32_t readOnly, int32_t fast) noexcept = 0;
+    virtual void Close() noexcept = 0;
+    virtual int32_t Recreate(int32_t fast) noexcept = 0;
+    virtual int32_t IsOpen() noexcept = 0;
+    virtual int64_t LastWriteTime() noexcept = 0;
+    virtual int32_t SetPathGuids(const GUID* guids, int32_t count) noexcept = 0;
+    virtual int32_t GetPathGuids(GUID* guids, int32_t capacity) noexcept = 0;
+    virtual int32_t AddPathGuid(const GUID& guid) noexcept = 0;
+    virtual int32_t RemovePath(int32_t path) noexcept = 0;
+    virtual HRESULT _QueryInterface(const GUID& iid, void** out) noexcept = 0;
+};
+
+class IArchiveEvBookmarks : public IUnknown {
+public:
+    virtual int32_t Count() noexcept = 0;
+    virtual int64_t* GetRange(int64_t from, int64_t to, int32_t* count, int64_t* out) noexcept = 0;
+    virtual int64_t At(int32_t index) noexcept = 0;
+    virtual void Add(int64_t time, const char* text) noexcept = 0;
+    virtual int32_t Remove(int64_t time) noexcept = 0;
+    virtual int32_t GetText(int64_t time, char* buffer) noexcept = 0; // 127 bytes
+    virtual int64_t Next(int64_t time) noexcept = 0;
+    virtual int64_t Prev(int64_t time) noexcept = 0;
+    virtual ~IArchiveEvBookmarks() = default;
+    virtual HRESULT _QueryInterface(const GUID& iid, void** out) noexcept = 0;
+};
+
+class IArchiveEvLog : public IUnknown {
+public:
+    virtual IArchiveEvBookmarks* Bookmarks() noexcept = 0;
+    virtual ~IArchiveEvLog() = default;
+    virtual HRESULT _QueryInterface(const GUID& iid, void** out) noexcept = 0;
+};
+
+// The library's single plain entry: its static module object.
+extern "C" SB_EXPORT IDllBase* GetDllIfBase();

@@ -1,0 +1,79 @@
+#include "base/cobject.h"
+
+using namespace strongbox;
+
+CImplArchiveFactory::CImplArchiveFactory() noexcept = default;
+
+CImplArchiveFactory::CImplArchiveFactory(const CImplArchiveFactory& other) noexcept
+{
+    *this = other;
+}
+
+CImplArchiveFactory& CImplArchiveFactory::operator=(const CImplArchiveFactory& other) noexcept
+{
+    m_base.m_refs.store(other.m_base.m_refs.load());
+    m_base.m_hook = other.m_base.m_hook;
+    m_base.m_outer = other.m_base.m_outer;
+    m_base.m_owned = other.m_base.m_owned;
+    m_base.m_delegate = other.m_base.m_delegate;
+    return *this;
+}
+
+CImplArchiveFactory::~CImplArchiveFactory() = default;
+
+HRESULT CImplArchiveFactory::QueryInterface(const GUID& iid, void** out) noexcept
+{
+    if (m_base.m_outer && m_base.m_delegate)
+        return m_base.m_outer->QueryInterface(iid, out);
+    return _QueryInterface(iid, out);
+}
+
+uint32_t CImplArchiveFactory::AddRef() noexcept { return baseAddRef(m_base); }
+
+uint32_t CImplArchiveFactory::Release() noexcept
+{
+    bool end = false;
+    IReleaseHook* hook = m_base.m_hook;
+    uint32_t n = baseRelease(m_base, end);
+    if (end) {
+        if (hook)
+            hook->FinalRelease(this);
+        else
+            delete this;
+    }
+    return n;
+}
+
+HRESULT CImplArchiveFactory::_QueryInterface(const GUID& iid, void** out) noexcept
+{
+    return answerQuery(static_cast<IArchiveFactory*>(this), iid, out, {IID_IUnknown, IID_IArchiveFactory});
+}
+
+void* CImplArchiveFactory::Create(ARCHIVE_OBJECT kind, IFrameAllocator* allocator) noexcept
+{
+    switch (kind) {
+    case ArchiveStorage: return CreateArchive(allocator);
+    case ArchiveRepair: return CreateRepair(allocator);
+    case ArchiveBuilder: return CreateBuilder(allocator);
+    case ArchiveBackupSrcLocal: return CreateBackupSrcLocal(allocator);
+    case ArchiveBackupDstLocal: return CreateBackupDstLocal(allocator);
+    case ArchiveBackupDstSplit: return CreateBackupDstSplit();
+    case ArchiveBackupFiles: return CreateBackupFiles();
+    case ArchiveInfo: return CreateInfo();
+    }
+    return nullptr;
+}
+
+// The storage, repair, builder, backup and info objects are not part of this build yet: their
+// create members answer null, which hosts already treat as a failed create.
+IArchiveStorage* CImplArchiveFactory::CreateArchive(IFrameAllocator*) noexcept { return nullptr; }
+IArchiveRepair* CImplArchiveFactory::CreateRepair(IFrameAllocator*) noexcept { return nullptr; }
+IArchiveBuilder* CImplArchiveFactory::CreateBuilder(IFrameAllocator*) noexcept { return nullptr; }
+IArchiveBackupSrc* CImplArchiveFactory::CreateBackupSrcLocal(IFrameAllocator*) noexcept { return nullptr; }
+IArchiveBackupDst* CImplArchiveFactory::CreateBackupDstLocal(IFrameAllocator*) noexcept { return nullptr; }
+IArchiveBackupDst* CImplArchiveFactory::CreateBackupDstSplit() noexcept { return nullptr; }
+IArchiveBackupFiles* CImplArchiveFactory::CreateBackupFiles() noexcept { return nullptr; }
+IArchiveInfo* CImplArchiveFactory::CreateInfo() noexcept { return nullptr; }
+
+IUnknown* CImplArchiveFactory::this_IUnknown() noexcept { return this; }
+CImplArchiveFactory::operator IUnknown*() noexcept { return this; }

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "clock.h"
+
+namespace sbtest {
+
+// A fresh folder under $TMPDIR, removed with everything in it when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::string& path() const { return m_path; }
+    std::string file(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+// Runs a command through /bin/sh; its exit status and standard output.
+struct RunResult {
+    int status;
+    std::string out;
+};
+RunResult run(const std::string& command);
+std::string quote(const std::string& s);
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& content);
+
+// A clock that moves only when told (and by each sleep).
+class FakeClock final : public archiveos::Clock {
+public:
+    int64_t ticksMs() override { return ticks; }
+    int64_t nowUtcFileTime() override { return utc; }
+    int64_t nowLocalFileTime() override { return utc + localOffset; }
+    void sleepMs(uint32_t ms) override
+    {
+        ticks += ms;
+        utc += int64_t(ms) * 10000;
+        ++sleeps;
+    }
+    int64_t ticks = 1000;
+    int64_t utc = 130000000000000000LL;
+    int64_t localOffset = 0;
+    int64_t sleeps = 0;
+};
+
+// Installs a clock for one scope.
+class ScopedClock {
+public:
+    explicit ScopedClock(archiveos::Clock* c) : m_old(archiveos::setClock(c)) {}
+    ~ScopedClock() { archiveos::setClock(m_old); }
+
+private:
+    archiveos::Clock* m_old;
+};
+
+} // namespace sbtest
