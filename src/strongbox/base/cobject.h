@@ -49,6 +49,9 @@ HRESULT answerQuery(T* self, const GUID& iid, void** out, std::initializer_list<
 template <class Iface>
 class TObject : public Iface {
 public:
+    // After the interface's own slots, so it never moves one of them.
+    virtual ~TObject() = default;
+
     HRESULT QueryInterface(const GUID& iid, void** out) noexcept override
     {
         if (m_base.m_outer && m_base.m_delegate)
