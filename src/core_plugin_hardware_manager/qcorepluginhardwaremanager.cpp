@@ -594,7 +594,7 @@ void QCorePluginHardwareManager::forward(const QIfPtr<IfObjectProxy>& proxy, IfC
     qint64 timeoutMsec, IfCmdBase* original, std::function<void(IfCmdBase*)> done)
 {
     const QIfPtr<QHardwareCmdWait> wait(
-        new QHardwareCmdWait(m_app->mainThread(), cmd, timeoutMsec, original, std::move(done)));
+        new QHardwareCmdWait(m_app->mainThread(), cmd, timeoutMsec, original, std::move(done), m_app->log()));
     {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
         m_waits.erase(std::remove_if(m_waits.begin(), m_waits.end(),

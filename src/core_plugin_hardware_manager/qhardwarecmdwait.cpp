@@ -1,15 +1,33 @@
 #include "qhardwarecmdwait.h"
 
+#include "ifapplog.h"
 #include "ifobjectproxy.h"
 #include "iftask.h"
+#include "qcmdutils.h"
 
-QHardwareCmdWait::QHardwareCmdWait(
-    IfTaskScheduler* scheduler, IfCmdBase* cmd, qint64 timeoutMsec, IfCmdBase* original, Done done)
+#include <chrono>
+
+namespace {
+
+const QString kSource = QStringLiteral("CmdWait");
+const QString kCategory = QStringLiteral("Core");
+
+qint64 monotonicMsec()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
+QHardwareCmdWait::QHardwareCmdWait(IfTaskScheduler* scheduler, IfCmdBase* cmd, qint64 timeoutMsec,
+    IfCmdBase* original, Done done, IfAppLog* log)
     : m_scheduler(scheduler)
     , m_cmd(cmd)
     , m_timeoutMsec(timeoutMsec)
     , m_original(original)
     , m_done(std::move(done))
+    , m_log(log)
     , m_timeoutTask(new QCoreTaskMethod<QHardwareCmdWait>(this, &QHardwareCmdWait::timeout))
     , m_finishTask(new QCoreTaskMethod<QHardwareCmdWait>(this, &QHardwareCmdWait::finish))
 {
@@ -34,6 +52,10 @@ void QHardwareCmdWait::start(IfObjectProxy* proxy)
     if (m_started || !m_cmd || !m_scheduler)
         return;
     m_started = true;
+    m_startedAt = monotonicMsec();
+    if (m_log)
+        m_log->info(QStringLiteral("QCmdWait: Invoking '%1' ...").arg(QString::fromUtf8(m_cmd->name())),
+            kSource, kCategory);
     addRef(); // released when done has run or the wait is abandoned
     m_cmd->notifier()->connect(this, nullptr);
     m_scheduler->schedule(m_timeoutMsec, m_timeoutTask.get());
@@ -64,6 +86,21 @@ void QHardwareCmdWait::finish()
     m_finished = true;
     m_timeoutTask->cancel();
     m_cmd->notifier()->disconnect(this, nullptr);
+    if (m_log) {
+        const QString name = QString::fromUtf8(m_cmd->name());
+        const QString seconds = QString::number((monotonicMsec() - m_startedAt) / 1000);
+        if (m_cmd->state() == IfCmdBase::Success)
+            m_log->info(QStringLiteral("QCmdWait: Command '%1' finished successfully after %2 sec.")
+                            .arg(name, seconds),
+                kSource, kCategory);
+        else
+            m_log->info(QStringLiteral("QCmdWait: Command '%1' failed %2 after %3 sec")
+                            .arg(name, QCmdUtils::statusText(m_cmd->state()), seconds),
+                kSource, kCategory);
+        if (seconds.toLongLong() > 10)
+            m_log->warning(QStringLiteral("QCmdWait: Executing command '%1' took %3 sec").arg(name, seconds),
+                kSource, kCategory);
+    }
     Done done = std::move(m_done);
     m_done = nullptr;
     if (done)

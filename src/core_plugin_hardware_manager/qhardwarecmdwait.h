@@ -7,6 +7,7 @@
 #include <atomic>
 #include <functional>
 
+class IfAppLog;
 class IfObjectProxy;
 class IfTaskScheduler;
 
@@ -18,9 +19,10 @@ class QHardwareCmdWait : public QRefCounted<IfCallback>
 public:
     using Done = std::function<void(IfCmdBase*)>;
 
-    // original: the command the wait serves; cancelled when the wait is abandoned.
-    QHardwareCmdWait(
-        IfTaskScheduler* scheduler, IfCmdBase* cmd, qint64 timeoutMsec, IfCmdBase* original, Done done);
+    // original: the command the wait serves; cancelled when the wait is abandoned. log (may be null)
+    // receives the lines a blocking command wait writes.
+    QHardwareCmdWait(IfTaskScheduler* scheduler, IfCmdBase* cmd, qint64 timeoutMsec, IfCmdBase* original,
+        Done done, IfAppLog* log = nullptr);
     ~QHardwareCmdWait() override;
     QHardwareCmdWait(const QHardwareCmdWait&) = delete;
     QHardwareCmdWait& operator=(const QHardwareCmdWait&) = delete;
@@ -43,6 +45,8 @@ private:
     const qint64 m_timeoutMsec;
     const QIfPtr<IfCmdBase> m_original;
     Done m_done;
+    IfAppLog* const m_log;
+    qint64 m_startedAt = 0;
     QIfPtr<QCoreTaskMethod<QHardwareCmdWait>> m_timeoutTask;
     QIfPtr<QCoreTaskMethod<QHardwareCmdWait>> m_finishTask;
     std::atomic<bool> m_completed { false };

@@ -601,6 +601,10 @@ TEST_F(HardwareCommandTest, APluginThatNeverAnswersTimesOutWithoutStallingMainTh
     EXPECT_EQ(m_rtsp.held[0]->state(), 6);
     EXPECT_EQ(cmd->state(), 2);
     EXPECT_EQ(m_manager->deviceChannel("video", "rtspcamera.0", 0, -2), 1); // the map step still ran
+    // The wait tells the log what a blocking command wait would.
+    EXPECT_TRUE(m_log.contains("QCmdWait: Invoking 'HardwareDisconnect' ..."));
+    EXPECT_TRUE(m_log.contains("QCmdWait: Command 'HardwareDisconnect' failed "));
+    EXPECT_TRUE(m_log.contains("QCmdWait: Command 'HardwareConnect' finished successfully after "));
 }
 
 TEST_F(HardwareCommandTest, DiscoveryFansOutAndMergesTheAnswersOfItsCategory)
