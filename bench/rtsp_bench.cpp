@@ -200,8 +200,16 @@ Latency engineLatency(SentPictures& server, quint16 port, const QString& path, i
     std::vector<double> ms;
     {
         std::lock_guard<std::mutex> guard(lock);
-        for (size_t i = 0; i < arrived.size() && i < sent.size(); ++i)
-            ms.push_back(double(arrived[i] - sent[i]) / 1000.0);
+        // A picture is the first arrival once its last packet has left (earlier arrivals are
+        // pieces, or the picture before it held back by a parser that waits for the next one).
+        size_t j = 0;
+        for (const qint64 left : sent) {
+            while (j < arrived.size() && arrived[j] < left)
+                ++j;
+            if (j == arrived.size())
+                break;
+            ms.push_back(double(arrived[j++] - left) / 1000.0);
+        }
     }
     l.pictures = int(ms.size());
     if (!ms.empty()) {

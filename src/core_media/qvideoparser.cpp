@@ -175,6 +175,7 @@ void QVideoParser::close()
 
 void QVideoParser::reset()
 {
+    m_unitsTold = false;
     m_buffPos = 0;
     m_buffer.clear();
     close();
@@ -275,6 +276,10 @@ bool QVideoParser::parse(const unsigned char* data, int size, qint64 time)
     if (isH26x())
         scanParameterSets(data, size);
     m_buffer.append(data, size);
+    // Once the source tells where pictures end, it alone cuts them: FFmpeg's cutting splits some
+    // whole pictures (intra pictures of several slices) into pieces.
+    if (m_unitsTold)
+        return false;
 
     bool produced = false;
     int idle = 0;
@@ -342,8 +347,10 @@ bool QVideoParser::endOfUnit(qint64 time)
 {
     if (!m_parserCtx || !m_codecCtx)
         return false;
-    // The front of the buffer holds a pending field, then what the stream parser holds back: the
-    // bytes of the picture it has not cut yet.
+    // The front of the buffer holds a pending field, then the bytes of the picture not cut yet
+    // (held back by the stream parser the first time, then simply kept).
+    if (m_unitsTold)
+        m_buffPos = m_buffer.size();
     const int held = m_interlacedFrame.top.size() + m_interlacedFrame.bottom.size();
     const int start = std::min(held, m_buffPos);
     const int size = m_buffPos - start;
@@ -361,11 +368,14 @@ bool QVideoParser::endOfUnit(qint64 time)
     int outSize = 0;
     lib.parserParse(m_unitParserCtx, m_codecCtx, &out, &outSize, m_buffer.data() + start, size,
         time ? time : AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
-    // The stream parser forgets those bytes and starts afresh with the next picture.
-    lib.parserClose(m_parserCtx);
-    m_parserCtx = lib.parserInit(id);
-    if (!Q_ASSERTL(m_parserCtx))
-        return false;
+    if (!m_unitsTold) {
+        // The stream parser held these bytes back; it is not asked again.
+        m_unitsTold = true;
+        lib.parserClose(m_parserCtx);
+        m_parserCtx = lib.parserInit(id);
+        if (!Q_ASSERTL(m_parserCtx))
+            return false;
+    }
     if (!out || outSize <= 0) {
         consumeRange(start, size);
         return false;

@@ -30,8 +30,9 @@ public:
     // out; pictures go to the observer before this returns.
     bool parse(const unsigned char* data, int size, qint64 time);
     // The source says that the bytes given so far end a whole picture (an RTP source knows it by
-    // the marker bit): the picture leaves now instead of when the next one begins. Sources of byte
-    // streams never call it. True when a picture or field came out.
+    // the marker bit): the picture leaves now instead of when the next one begins. From the first
+    // call on, only these calls cut pictures (bytes whose end is never told join the next picture).
+    // Sources of byte streams never call it. True when a picture or field came out.
     bool endOfUnit(qint64 time);
 
     // The cached parameter sets, each with 00 00 01 in front; empty when none was seen.
@@ -105,6 +106,8 @@ private:
     // Takes each whole unit as one picture; made on the first endOfUnit.
     AVCodecParserContext* m_unitParserCtx = nullptr;
     AVCodecParserContext* m_outCtx = nullptr;
+    // The source has told where a picture ends: from then on only it cuts pictures.
+    bool m_unitsTold = false;
     Buffer m_buffer;
     int m_buffPos = 0;
     QByteArray m_sps;

@@ -500,8 +500,8 @@ TEST_F(VideoParserTest, APictureWhoseEndIsToldLeavesAtOnce)
     }
 }
 
-// Told ends and found ends mix: a source whose marker is missing on one picture still gets it out
-// when the next begins, and a told end of an interlaced pair's fields joins them.
+// Before the first told end the stream parser cuts (and what it holds back leaves with that end);
+// after it only told ends cut. Told ends of an interlaced pair's fields join them.
 TEST_F(VideoParserTest, ToldEndsMixWithFoundOnesAndFields)
 {
     make(IfFrame::VideoH264);
@@ -515,6 +515,13 @@ TEST_F(VideoParserTest, ToldEndsMixWithFoundOnesAndFields)
     EXPECT_TRUE(parser->endOfUnit(0));
     ASSERT_EQ(out.frames.size(), 2);
     EXPECT_EQ(out.frames[1].bytes, SC + slice(false, 1));
+    // From now on only told ends cut: a picture whose end is not told goes out with the next one.
+    feed(slice(false, 2));
+    feed(slice(false, 3));
+    EXPECT_EQ(out.frames.size(), 2);
+    EXPECT_TRUE(parser->endOfUnit(0));
+    ASSERT_EQ(out.frames.size(), 3);
+    EXPECT_EQ(out.frames[2].bytes, SC + slice(false, 2) + SC + slice(false, 3));
 
     make(IfFrame::VideoH264);
     out.frames.clear();
