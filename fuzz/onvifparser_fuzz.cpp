@@ -1,0 +1,42 @@
+// The SOAP reply parser over arbitrary bytes, running the kind of queries the ONVIF services run:
+// the fault texts, presence tests, values and lists, and the iteration with a moved focus.
+
+#include "qonvifmessageparser.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtXmlPatterns/QXmlResultItems>
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" const char* __lsan_default_suppressions() { return "leak:libQt5Core.so\nleak:libQt5XmlPatterns.so\n"; }
+
+namespace {
+void quiet(QtMsgType, const QMessageLogContext&, const QString&) { }
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static int argc = 1;
+    static char name[] = "onvifparser_fuzz";
+    static char* argv[] = { name, nullptr };
+    static QCoreApplication* app = (qInstallMessageHandler(&quiet), new QCoreApplication(argc, argv));
+    (void)app;
+
+    QOnvifMessageParser parser(QByteArray(reinterpret_cast<const char*>(data), int(size)));
+    parser.value("//SOAP-ENV:Fault/SOAP-ENV:Reason/SOAP-ENV:Text");
+    parser.value("//SOAP-ENV:Detail");
+    parser.exists("//*:GetCapabilitiesResponse");
+    parser.values("//tds:XAddr");
+    parser.value("//tt:Manufacturer");
+    QXmlResultItems items;
+    parser.evaluate("//*:RelayOutputs", items);
+    int n = 0;
+    for (QXmlItem item = items.next(); !item.isNull() && n < 16; item = items.next(), ++n) {
+        parser.setFocus(item);
+        parser.value("./@token");
+        parser.value("./*:Properties/*:Mode");
+        parser.values(".//text()", false);
+    }
+    return 0;
+}

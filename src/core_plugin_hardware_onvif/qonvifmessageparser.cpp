@@ -1,0 +1,179 @@
+#include "qonvifmessageparser.h"
+
+#include "qassert.h"
+
+#include <QtCore/QDebug>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
+#include <QtNetwork/QNetworkRequest>
+
+namespace {
+
+// The prefixes any query may use.
+const std::pair<const char*, const char*> kPrefixes[] = {
+    { "SOAP-ENV", "http://www.w3.org/2003/05/soap-envelope" },
+    { "SOAP-ENC", "http://www.w3.org/2003/05/soap-encoding" },
+    { "xsi", "http://www.w3.org/2001/XMLSchema-instance" },
+    { "xsd", "http://www.w3.org/2001/XMLSchema" },
+    { "c14n", "http://www.w3.org/2001/10/xml-exc-c14n#" },
+    { "wsu", "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-utility-1.0.xsd" },
+    { "xenc", "http://www.w3.org/2001/04/xmlenc#" },
+    { "ds", "http://www.w3.org/2000/09/xmldsig#" },
+    { "wsse", "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-secext-1.0.xsd" },
+    { "wsa5", "http://schemas.xmlsoap.org/ws/2004/08/addressing" },
+    { "xmime", "http://tempuri.org/xmime.xsd" },
+    { "xop", "http://www.w3.org/2004/08/xop/include" },
+    { "wsa", "http://schemas.xmlsoap.org/ws/2004/08/addressing" },
+    { "tt", "http://www.onvif.org/ver10/schema" },
+    { "wsbf", "http://docs.oasis-open.org/wsrf/bf-2" },
+    { "wstop", "http://docs.oasis-open.org/wsn/t-1" },
+    { "d", "http://schemas.xmlsoap.org/ws/2005/04/discovery" },
+    { "wsr", "http://docs.oasis-open.org/wsrf/r-2" },
+    { "dndl", "http://www.onvif.org/ver10/network/wsdl/DiscoveryLookupBinding" },
+    { "dnrd", "http://www.onvif.org/ver10/network/wsdl/RemoteDiscoveryBinding" },
+    { "dn", "http://www.onvif.org/ver10/network/wsdl" },
+    { "tad", "http://www.onvif.org/ver10/analyticsdevice/wsdl" },
+    { "tanae", "http://www.onvif.org/ver20/analytics/wsdl/AnalyticsEngineBinding" },
+    { "tanre", "http://www.onvif.org/ver20/analytics/wsdl/RuleEngineBinding" },
+    { "tan", "http://www.onvif.org/ver20/analytics/wsdl" },
+    { "tds", "http://www.onvif.org/ver10/device/wsdl" },
+    { "tetcp", "http://www.onvif.org/ver10/events/wsdl/CreatePullPointBinding" },
+    { "tete", "http://www.onvif.org/ver10/events/wsdl/EventBinding" },
+    { "tetnc", "http://www.onvif.org/ver10/events/wsdl/NotificationConsumerBinding" },
+    { "tetnp", "http://www.onvif.org/ver10/events/wsdl/NotificationProducerBinding" },
+    { "tetpp", "http://www.onvif.org/ver10/events/wsdl/PullPointBinding" },
+    { "tetpps", "http://www.onvif.org/ver10/events/wsdl/PullPointSubscriptionBinding" },
+    { "tev", "http://www.onvif.org/ver10/events/wsdl" },
+    { "tetps", "http://www.onvif.org/ver10/events/wsdl/PausableSubscriptionManagerBinding" },
+    { "wsnt", "http://docs.oasis-open.org/wsn/b-2" },
+    { "tetsm", "http://www.onvif.org/ver10/events/wsdl/SubscriptionManagerBinding" },
+    { "timg", "http://www.onvif.org/ver20/imaging/wsdl" },
+    { "timg10", "http://www.onvif.org/ver10/imaging/wsdl" },
+    { "tls", "http://www.onvif.org/ver10/display/wsdl" },
+    { "tmd", "http://www.onvif.org/ver10/deviceIO/wsdl" },
+    { "tptz", "http://www.onvif.org/ver20/ptz/wsdl" },
+    { "trc", "http://www.onvif.org/ver10/recording/wsdl" },
+    { "trp", "http://www.onvif.org/ver10/replay/wsdl" },
+    { "trt", "http://www.onvif.org/ver10/media/wsdl" },
+    { "trv", "http://www.onvif.org/ver10/receiver/wsdl" },
+    { "tse", "http://www.onvif.org/ver10/search/wsdl" },
+    { "tns1", "http://www.onvif.org/ver10/topics" },
+    { "tnsn", "http://www.onvif.org/2011/event/topics" },
+    { "tnsavg", "http://www.avigilon.com/onvif/ver10/topics" },
+    { "functx", "http://www.functx.com" },
+};
+
+// Refuses every load: the reply is bound as a device and needs no URI at all.
+class QNoNetworkAccess : public QNetworkAccessManager
+{
+protected:
+    QNetworkReply* createRequest(Operation op, const QNetworkRequest&, QIODevice* outgoingData) override
+    {
+        return QNetworkAccessManager::createRequest(
+            op, QNetworkRequest(QUrl(QStringLiteral("refused:"))), outgoingData);
+    }
+};
+
+// The engine escapes "&", "<" and ">" in its text output. "&amp;" goes last, so that a reply text
+// which itself spells "&lt;" comes back as sent instead of being decoded twice.
+QString decodeEntities(QString text)
+{
+    text.replace(QLatin1String("&lt;"), QLatin1String("<"));
+    text.replace(QLatin1String("&gt;"), QLatin1String(">"));
+    text.replace(QLatin1String("&amp;"), QLatin1String("&"));
+    return text;
+}
+
+} // namespace
+
+void QOnvifParserMessageHandler::handleMessage(
+    QtMsgType, const QString& description, const QUrl&, const QSourceLocation& sourceLocation)
+{
+    qDebug().noquote() << description << "line:" << sourceLocation.line()
+                       << "column:" << sourceLocation.column();
+}
+
+const QString& QOnvifMessageParser::namespaceProlog()
+{
+    static const QString prolog = [] {
+        QString text;
+        for (const auto& p : kPrefixes)
+            text += QStringLiteral("declare namespace %1 = \"%2\";\n")
+                        .arg(QLatin1String(p.first), QLatin1String(p.second));
+        return text;
+    }();
+    return prolog;
+}
+
+QOnvifMessageParser::QOnvifMessageParser(const QByteArray& reply)
+    : m_data(reply)
+{
+    if (m_data.isEmpty())
+        return;
+    m_buffer.setData(m_data);
+    Q_VERIFY(m_buffer.open(QIODevice::ReadOnly));
+    m_noNetwork = std::make_unique<QNoNetworkAccess>();
+    m_query.setNetworkAccessManager(m_noNetwork.get());
+    m_query.bindVariable(QStringLiteral("inputDocument"), &m_buffer);
+    m_query.setMessageHandler(&m_handler);
+}
+
+QOnvifMessageParser::~QOnvifMessageParser() = default;
+
+bool QOnvifMessageParser::compose(const QString& path, bool string)
+{
+    QString text = namespaceProlog();
+    if (!m_focus)
+        text += QLatin1String("doc($inputDocument)");
+    text += path;
+    if (string)
+        text += QLatin1String("/string()");
+    m_query.setQuery(text, QUrl());
+    return m_query.isValid();
+}
+
+bool QOnvifMessageParser::exists(const QString& path)
+{
+    if (!m_buffer.isOpen() || !compose(path, false))
+        return false;
+    QXmlResultItems items;
+    m_query.evaluateTo(&items);
+    return !items.next().isNull();
+}
+
+void QOnvifMessageParser::evaluate(const QString& path, QXmlResultItems& items)
+{
+    if (m_buffer.isOpen() && compose(path, false))
+        m_query.evaluateTo(&items);
+}
+
+QString QOnvifMessageParser::value(const QString& path, bool string)
+{
+    if (!m_buffer.isOpen() || !compose(path, string))
+        return QString();
+    QString text;
+    if (!m_query.evaluateTo(&text))
+        return text;
+    if (string)
+        text = decodeEntities(text);
+    return text.trimmed();
+}
+
+QStringList QOnvifMessageParser::values(const QString& path, bool string)
+{
+    QStringList list;
+    if (!m_buffer.isOpen() || !compose(path, string))
+        return list;
+    if (!m_query.evaluateTo(&list))
+        return QStringList();
+    if (string)
+        for (QString& entry : list)
+            entry = decodeEntities(entry);
+    return list;
+}
+
+void QOnvifMessageParser::setFocus(const QXmlItem& item)
+{
+    m_query.setFocus(item);
+    m_focus = true;
+}

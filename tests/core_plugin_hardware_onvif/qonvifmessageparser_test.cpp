@@ -1,0 +1,168 @@
+#include "qonvifmessageparser.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtXmlPatterns/QXmlResultItems>
+
+namespace {
+
+// Collects the debug output while it lives.
+class DebugCapture
+{
+public:
+    DebugCapture()
+    {
+        instance() = this;
+        m_previous = qInstallMessageHandler(&DebugCapture::handler);
+    }
+    ~DebugCapture()
+    {
+        qInstallMessageHandler(m_previous);
+        instance() = nullptr;
+    }
+    QStringList messages;
+
+private:
+    static DebugCapture*& instance()
+    {
+        static DebugCapture* current = nullptr;
+        return current;
+    }
+    static void handler(QtMsgType, const QMessageLogContext&, const QString& text)
+    {
+        if (instance())
+            instance()->messages << text;
+    }
+    QtMessageHandler m_previous = nullptr;
+};
+
+const QByteArray kReply = R"(<?xml version="1.0" encoding="UTF-8"?>
+<env:Envelope xmlns:env="http://www.w3.org/2003/05/soap-envelope" xmlns:tds="http://www.onvif.org/ver10/device/wsdl"
+    xmlns:tt="http://www.onvif.org/ver10/schema" xmlns:tmd="http://www.onvif.org/ver10/deviceIO/wsdl">
+<env:Body>
+  <tds:GetDeviceInformationResponse>
+    <tds:Manufacturer>  Acme &amp; Sons &lt;cams&gt;
+    </tds:Manufacturer>
+    <tds:Model>a</tds:Model><tds:Model>b</tds:Model>
+    <tds:FirmwareVersion/>
+    <tds:Literal>&amp;lt;kept&amp;gt;</tds:Literal>
+  </tds:GetDeviceInformationResponse>
+  <tmd:GetRelayOutputsResponse>
+    <tmd:RelayOutputs token="r1"><tt:Properties><tt:Mode>Bistable</tt:Mode></tt:Properties></tmd:RelayOutputs>
+    <tmd:RelayOutputs token="r2"><tt:Properties><tt:Mode>Monostable</tt:Mode></tt:Properties></tmd:RelayOutputs>
+  </tmd:GetRelayOutputsResponse>
+  <tmd:SerialPortConfiguration token="s1"/>
+</env:Body>
+</env:Envelope>)";
+
+} // namespace
+
+TEST(OnvifMessageParser, Values)
+{
+    QOnvifMessageParser p(kReply);
+    EXPECT_EQ(p.data(), kReply);
+    EXPECT_EQ(p.value("//tds:Model"), QString("a b"));
+    EXPECT_EQ(p.values("//tds:Model"), (QStringList { "a", "b" }));
+    // Entities decoded; value trimmed, values not.
+    EXPECT_EQ(p.value("//*:Manufacturer"), QString("Acme & Sons <cams>"));
+    const QStringList raw = p.values("//*:Manufacturer");
+    ASSERT_EQ(raw.size(), 1);
+    EXPECT_EQ(raw[0], QString("  Acme & Sons <cams>\n    "));
+    // A text that holds an entity's spelling comes back as it was sent, not decoded twice.
+    EXPECT_EQ(p.value("//tds:Literal"), QString("&lt;kept&gt;"));
+    // An empty element exists and is empty; a missing one does not exist.
+    EXPECT_TRUE(p.exists("//tds:FirmwareVersion"));
+    EXPECT_EQ(p.value("//tds:FirmwareVersion"), QString());
+    EXPECT_FALSE(p.exists("//tds:SerialNumber"));
+    EXPECT_EQ(p.value("//tds:SerialNumber"), QString());
+    // Without the string flag: the nodes' XML.
+    EXPECT_TRUE(p.value("//tds:Model[1]", false).startsWith("<tds:Model"));
+}
+
+TEST(OnvifMessageParser, FocusRelativeAndAbsolute)
+{
+    QOnvifMessageParser p(kReply);
+    QXmlResultItems items;
+    p.evaluate("//*:RelayOutputs", items);
+    QStringList seen;
+    for (QXmlItem item = items.next(); !item.isNull(); item = items.next()) {
+        p.setFocus(item);
+        seen << p.value("./@token") + "=" + p.value("./*:Properties/*:Mode");
+        // An absolute path still searches the whole reply.
+        EXPECT_EQ(p.value("//*:SerialPortConfiguration/@token"), QString("s1"));
+    }
+    EXPECT_EQ(seen, (QStringList { "r1=Bistable", "r2=Monostable" }));
+}
+
+TEST(OnvifMessageParser, EmptyAndBadInput)
+{
+    {
+        DebugCapture debug;
+        QOnvifMessageParser p { QByteArray() };
+        EXPECT_FALSE(p.exists("//*"));
+        EXPECT_EQ(p.value("//*"), QString());
+        EXPECT_TRUE(p.values("//*").isEmpty());
+        QXmlResultItems items;
+        p.evaluate("//*", items);
+        EXPECT_TRUE(items.next().isNull());
+        EXPECT_TRUE(debug.messages.isEmpty());
+    }
+    {
+        DebugCapture debug;
+        QOnvifMessageParser p("<a><b>\n</a>");
+        EXPECT_EQ(p.value("//b"), QString());
+        EXPECT_FALSE(p.exists("//b"));
+        ASSERT_FALSE(debug.messages.isEmpty());
+        EXPECT_TRUE(debug.messages[0].contains("line:")) << debug.messages[0].toStdString();
+        EXPECT_TRUE(debug.messages[0].contains("column:"));
+    }
+    {
+        DebugCapture debug;
+        QOnvifMessageParser p(kReply);
+        EXPECT_EQ(p.value("//tds:Model[["), QString());
+        EXPECT_FALSE(p.exists("//tds:Model[["));
+        EXPECT_FALSE(debug.messages.isEmpty());
+    }
+}
+
+// Whatever a path holds, the engine loads nothing but the reply: no local file, no URL.
+TEST(OnvifMessageParser, LoadsNothingButTheReply)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile secret(dir.filePath("secret.xml"));
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+    secret.write("<s>leaked</s>");
+    secret.close();
+    const QString url = QUrl::fromLocalFile(secret.fileName()).toString();
+
+    // The same path through a bare query does read the file: the test below is not vacuous.
+    {
+        QBuffer buffer;
+        buffer.setData(kReply);
+        buffer.open(QIODevice::ReadOnly);
+        QXmlQuery bare(QXmlQuery::XQuery10);
+        bare.bindVariable("inputDocument", &buffer);
+        bare.setQuery(QString("doc($inputDocument)/*[1]/(doc('%1')//s)/string()").arg(url));
+        QString out;
+        EXPECT_TRUE(bare.evaluateTo(&out));
+        EXPECT_TRUE(out.contains("leaked")) << out.toStdString();
+    }
+
+    DebugCapture debug;
+    QOnvifMessageParser p(kReply);
+    // Paths that would read another document if the engine loaded it.
+    const QString local = QString("/*[1]/(doc('%1')//s)").arg(url);
+    EXPECT_EQ(p.value(local), QString());
+    EXPECT_TRUE(p.values(local).isEmpty());
+    EXPECT_FALSE(p.exists(local));
+    EXPECT_EQ(p.value("/*[1]/(doc('http://127.0.0.1:9/x.xml')//s)"), QString());
+    // A token holding a quote, spliced into a path the way a careless caller would.
+    const QString token = QString("x\"]/(doc(\"%1\")//s)|//*[@token=\"x").arg(url);
+    EXPECT_FALSE(p.value(QString("//*:RelayOutputs[@token=\"%1\"]").arg(token)).contains("leaked"));
+    EXPECT_FALSE(debug.messages.join(' ').contains("leaked"));
+    // The reply itself still reads.
+    EXPECT_EQ(p.value("//tds:Model[2]"), QString("b"));
+}
