@@ -36,8 +36,10 @@ public:
     }
     ~QObjectProxyObserverT() override
     {
-        m_task.cancel();
+        // Unbound first: a delivery from another thread runs under the proxy's lock, so once the proxy
+        // has let go none is in progress and none can reach the task that cancel frees.
         disconnect();
+        m_task.cancel();
         m_handlers.clear();
         m_proxy.reset();
     }

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -695,4 +696,106 @@ TEST_F(ObserverTest, StringKeyReachesHandlers)
     m_proxy->send(cmd.get());
     EXPECT_EQ(cmd->state(), IfCmdBase::Success);
     EXPECT_EQ(module.m_keys, QStringList { QStringLiteral("camera-3") });
+}
+
+namespace {
+// Says when its destruction has begun, before the base observer's destructor runs.
+class DyingObserver : public QObjectProxyObserver
+{
+public:
+    DyingObserver(IfTaskQueue* queue, std::atomic<bool>* dying)
+        : QObjectProxyObserver(queue, QStringLiteral("hux"))
+        , m_dying(dying)
+    {
+    }
+    ~DyingObserver() override { m_dying->store(true); }
+
+private:
+    std::atomic<bool>* const m_dying;
+};
+} // namespace
+
+// A sender thread delivers without pause while observers come and go. In one delivery of each round
+// the announcement holds the sender inside deliver (under the proxy's lock) until the observer's
+// destruction has begun, so the destructor meets a delivery in progress every time.
+TEST_F(ObserverTest, DestroyedWhileAnotherThreadDelivers)
+{
+    QAssertCapture capture;
+    std::atomic<bool> stop { false };
+    std::atomic<bool> holdNext { false };
+    std::atomic<bool> held { false };
+    std::atomic<bool> dying { false };
+    std::atomic<int> announced { 0 };
+    QIfPtr<FnCallback> watcher(new FnCallback([&](IfUnknownObject*) {
+        announced.fetch_add(1);
+        if (!holdNext.exchange(false))
+            return;
+        held.store(true);
+        QDeadlineTimer deadline(10000);
+        while (!dying.load() && !deadline.hasExpired())
+            std::this_thread::yield();
+        // Time for the destructor to reach whatever it does before it unbinds.
+        for (int i = 0; i < 20000; ++i)
+            std::this_thread::yield();
+    }));
+
+    std::mutex sentMutex;
+    std::vector<QIfPtr<QTestPing>> sent;
+    std::thread sender([&] {
+        while (!stop.load()) {
+            QIfPtr<QTestPing> cmd = createTestMessage<QTestPing>();
+            m_proxy->send(cmd.get());
+            // Those refused at once (no observer bound) are done with.
+            if (cmd->state() != IfCmdBase::Ready)
+                continue;
+            std::lock_guard<std::mutex> lock(sentMutex);
+            if (sent.size() >= 20000) {
+                sent.erase(std::remove_if(sent.begin(), sent.end(),
+                               [](const QIfPtr<QTestPing>& c) { return c->state() != IfCmdBase::Ready; }),
+                    sent.end());
+            }
+            sent.push_back(cmd);
+        }
+    });
+    struct Joiner
+    {
+        std::atomic<bool>& stop;
+        std::thread& thread;
+        ~Joiner()
+        {
+            stop.store(true);
+            if (thread.joinable())
+                thread.join();
+        }
+    } joiner { stop, sender };
+
+    constexpr int Rounds = 100;
+    for (int round = 0; round < Rounds; ++round) {
+        dying.store(false);
+        held.store(false);
+        announced.store(0);
+        auto* observer = new DyingObserver(&m_queue, &dying);
+        ASSERT_TRUE(observer->registerHandler(&m_module, &Module::onPing));
+        ASSERT_TRUE(observer->notifier()->connect(watcher.get(), nullptr));
+        ASSERT_TRUE(observer->connectEx(&m_objects, QString::fromLatin1(kChannel)));
+        // Some deliveries are processed on this thread, then one is held for the destruction.
+        ASSERT_TRUE(processUntil([&] { return announced.load() >= 3; }));
+        holdNext.store(true);
+        QDeadlineTimer deadline(10000);
+        while (!held.load() && !deadline.hasExpired())
+            std::this_thread::yield();
+        ASSERT_TRUE(held.load());
+        delete observer;
+        EXPECT_EQ(m_proxy->observer(), nullptr);
+        QCoreApplication::processEvents();
+    }
+    stop.store(true);
+    sender.join();
+    QCoreApplication::processEvents();
+
+    EXPECT_TRUE(capture.texts().isEmpty()) << capture.texts().join(QLatin1Char('\n')).toStdString();
+    // Every command ended: handled, cancelled with its observer, or refused while none was bound.
+    std::lock_guard<std::mutex> lock(sentMutex);
+    for (const QIfPtr<QTestPing>& cmd : sent)
+        ASSERT_NE(cmd->state(), IfCmdBase::Ready);
 }
