@@ -1,6 +1,7 @@
 #include "qsystemreport.h"
 
 #include <QtCore/QRegularExpression>
+#include <QtCore/QXmlStreamReader>
 #include <QtXml/QDomDocument>
 
 #include <functional>
@@ -41,11 +42,39 @@ QDomElement findChild(
     }
     return QDomElement();
 }
+
+// The report comes from a server: the DOM parser, the copy of the device element and its writer all
+// recurse per level, so depth, size and entity declarations are checked first by the stream reader,
+// which does not.
+bool reportWithinBounds(const QString& text)
+{
+    if (text.size() > ServerReportMaxSize)
+        return false;
+    QXmlStreamReader reader(text);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (++depth > ServerReportMaxDepth)
+                return false;
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        case QXmlStreamReader::DTD:
+        case QXmlStreamReader::EntityReference:
+            return false;
+        default:
+            break;
+        }
+    }
+    return !reader.hasError();
+}
 } // namespace
 
 bool parseServerReport(const QString& text, QServerReport* report)
 {
-    if (!report)
+    if (!report || !reportWithinBounds(text))
         return false;
     QDomDocument document;
     if (!document.setContent(text))

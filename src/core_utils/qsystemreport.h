@@ -21,7 +21,12 @@ struct QServerReport
     QString device;
 };
 
-// False when the text is not well-formed XML (or report is null). A document whose root is not "report" is
+// Bounds of a report text from a server: nesting levels and characters.
+constexpr int ServerReportMaxDepth = 32;
+constexpr int ServerReportMaxSize = 8 * 1024 * 1024;
+
+// False when the text is not well-formed XML (or report is null), and for a text beyond the bounds above
+// or with a document type declaration or entity references. A document whose root is not "report" is
 // accepted and leaves the report unchanged.
 bool parseServerReport(const QString& text, QServerReport* report);
 

@@ -102,6 +102,52 @@ TEST(QServerReport, WellFormednessAgreesWithXmllint)
     EXPECT_FALSE(parseServerReport(QStringLiteral("<report/>"), nullptr));
 }
 
+// A report is outside input: nesting and size are bounded before any recursive parser sees it.
+TEST(QServerReport, DeepLargeOrDeclaringReportsAreRefused)
+{
+    const auto nested = [](int depth) {
+        QString text = QStringLiteral("<report appUptime=\"5\"><device>");
+        for (int i = 2; i < depth; ++i)
+            text += QStringLiteral("<n>");
+        for (int i = 2; i < depth; ++i)
+            text += QStringLiteral("</n>");
+        return text + QStringLiteral("</device></report>");
+    };
+    const auto sized = [](int size) {
+        const QString frame = QStringLiteral("<report appUptime=\"5\" pad=\"\"/>");
+        QString text = frame;
+        text.insert(frame.size() - 3, QString(size - frame.size(), QLatin1Char('x')));
+        return text;
+    };
+    struct Case
+    {
+        const char* name;
+        QString text;
+        bool accepted;
+    };
+    const Case cases[] = {
+        { "the deepest allowed", nested(ServerReportMaxDepth), true },
+        { "one level deeper", nested(ServerReportMaxDepth + 1), false },
+        { "8000 levels", nested(8000), false },
+        { "the largest allowed", sized(ServerReportMaxSize), true },
+        { "one character more", sized(ServerReportMaxSize + 1), false },
+        { "a document type", QStringLiteral("<!DOCTYPE report [<!ENTITY a \"aaaa\">]><report appUptime=\"5\">&a;</report>"),
+            false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QServerReport report;
+        report.recordTime = 42;
+        EXPECT_EQ(parseServerReport(c.text, &report), c.accepted);
+        EXPECT_EQ(report.appUptime, c.accepted ? 5 : 0);
+        EXPECT_EQ(report.recordTime, c.accepted ? 0 : 42);
+    }
+    // The deepest device description keeps every level.
+    QServerReport report;
+    ASSERT_TRUE(parseServerReport(nested(ServerReportMaxDepth), &report));
+    EXPECT_EQ(report.device.count(QStringLiteral("<n")), ServerReportMaxDepth - 2);
+}
+
 class QObjectTreeTest : public testing::Test
 {
 protected:
