@@ -3,9 +3,11 @@
 #include "qassert.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QDebug>
 #include <QtCore/QFile>
 #include <QtCore/QSaveFile>
 #include <QtGui/QImage>
+#include <QtGui/QImageReader>
 
 QImagesManager::QImagesManager()
     : m_imgDir(QDir::current())
@@ -26,6 +28,18 @@ QString QImagesManager::folder() const
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     return m_imgDir.path();
+}
+
+void QImagesManager::setMaxPictureSize(const QSize& size)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_maxPicture = size;
+}
+
+QSize QImagesManager::maxPictureSize() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_maxPicture;
 }
 
 bool QImagesManager::isPlainName(const QString& name)
@@ -54,7 +68,27 @@ bool QImagesManager::save(const QString& name, const QByteArray& bytes, int maxW
     // Written aside and renamed, so that a failed write never leaves half an image under the name.
     QSaveFile file(path);
     if (maxWidth > 0 || maxHeight > 0) {
-        QImage image = QImage::fromData(bytes);
+        // The header is read first: a few bytes can declare a picture that takes gigabytes decoded.
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        const QSize size = reader.size();
+        if (!size.isValid()) {
+            if (reader.canRead())
+                qWarning().noquote() << QStringLiteral("Picture %1 not stored: its size cannot be read").arg(name);
+            return false;
+        }
+        if (size.width() > m_maxPicture.width() || size.height() > m_maxPicture.height()) {
+            qWarning().noquote() << QStringLiteral("Picture %1 not stored: its size %2x%3 is beyond %4x%5")
+                                        .arg(name)
+                                        .arg(size.width())
+                                        .arg(size.height())
+                                        .arg(m_maxPicture.width())
+                                        .arg(m_maxPicture.height());
+            return false;
+        }
+        QImage image = reader.read();
         if (image.isNull())
             return false;
         const int width = maxWidth > 0 ? maxWidth : image.width();

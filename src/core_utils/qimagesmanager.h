@@ -2,6 +2,7 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QDir>
+#include <QtCore/QSize>
 #include <QtCore/QString>
 
 #include <mutex>
@@ -24,6 +25,12 @@ public:
     // With a maximum width or height (non-zero) the bytes are decoded, reduced to fit when larger
     // and stored as JPEG; without one they are stored as they are. Names are plain file names.
     bool save(const QString& name, const QByteArray& bytes, int maxWidth = 0, int maxHeight = 0);
+    // Pictures to be reduced are decoded only up to this size (default 8192 x 8192): a larger one, or
+    // one whose size cannot be read from its header, is refused with a warning.
+    void setMaxPictureSize(const QSize& size);
+    QSize maxPictureSize() const;
+    static constexpr int DefaultMaxPictureSide = 8192;
+
     // The whole file; false when it cannot be read or is empty.
     bool load(const QString& name, QByteArray* bytes);
 
@@ -36,4 +43,5 @@ private:
     // std:: rather than Qt's mutex so that thread checkers see the locking.
     mutable std::recursive_mutex m_mutex;
     QDir m_imgDir;
+    QSize m_maxPicture { DefaultMaxPictureSide, DefaultMaxPictureSide };
 };

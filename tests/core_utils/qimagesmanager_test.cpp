@@ -1,6 +1,7 @@
 #include "qimagesmanager.h"
 
 #include "assertcapture.h"
+#include "messagecapture.h"
 
 #include <gtest/gtest.h>
 
@@ -117,6 +118,62 @@ TEST_F(ImagesManagerTest, ImagesAreReducedToTheMaximumAsJpeg)
     EXPECT_FALSE(m_images.save(QStringLiteral("bad.jpg"), QByteArray("not an image"), 640, 480));
     EXPECT_FALSE(m_images.save(QStringLiteral("bad.jpg"), QByteArray(), 640, 480));
     EXPECT_FALSE(QFile::exists(QDir(m_folder).filePath(QStringLiteral("bad.jpg"))));
+}
+
+namespace {
+// A small JPEG whose frame header declares another size: decoding it would allocate for that size.
+QByteArray jpegDeclaring(int width, int height)
+{
+    QByteArray bytes = encoded(16, 16, "JPG");
+    const int sof = bytes.indexOf(QByteArray("\xff\xc0", 2));
+    if (sof < 0)
+        return QByteArray();
+    // Marker, length (2), precision (1), then height and width, big-endian.
+    bytes[sof + 5] = char(height >> 8);
+    bytes[sof + 6] = char(height & 0xff);
+    bytes[sof + 7] = char(width >> 8);
+    bytes[sof + 8] = char(width & 0xff);
+    return bytes;
+}
+} // namespace
+
+// Pictures come from devices: the size in the header is checked before anything is decoded.
+TEST_F(ImagesManagerTest, PicturesBeyondTheBoundAreRefusedWithAWarning)
+{
+    EXPECT_EQ(m_images.maxPictureSize(), QSize(8192, 8192));
+    const QByteArray huge = jpegDeclaring(16000, 16000);
+    ASSERT_FALSE(huge.isEmpty());
+    ASSERT_LT(huge.size(), 1024);
+    {
+        QtMessageCapture warnings;
+        EXPECT_FALSE(m_images.save(QStringLiteral("huge.jpg"), huge, 640, 480));
+        EXPECT_EQ(warnings.texts(),
+            QStringList { QStringLiteral("Picture huge.jpg not stored: its size 16000x16000 is beyond 8192x8192") });
+    }
+    EXPECT_FALSE(QFile::exists(QDir(m_folder).filePath(QStringLiteral("huge.jpg"))));
+
+    // The bound is an option; at the bound a picture is taken.
+    m_images.setMaxPictureSize(QSize(100, 80));
+    struct Case
+    {
+        const char* name;
+        int width, height;
+        bool stored;
+    };
+    const Case cases[] = {
+        { "at.jpg", 100, 80, true },
+        { "wider.jpg", 101, 80, false },
+        { "higher.jpg", 100, 81, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QtMessageCapture warnings;
+        EXPECT_EQ(m_images.save(QString::fromLatin1(c.name), encoded(c.width, c.height), 50, 50), c.stored);
+        EXPECT_EQ(QFile::exists(QDir(m_folder).filePath(QString::fromLatin1(c.name))), c.stored);
+        EXPECT_EQ(warnings.texts().size(), c.stored ? 0 : 1);
+    }
+    // Raw bytes are stored as they are, whatever they declare.
+    EXPECT_TRUE(m_images.save(QStringLiteral("raw.jpg"), huge));
 }
 
 // Names arrive with event data: none may reach outside the folder.
