@@ -366,10 +366,31 @@ QString QAviFrameWriter::nextFileName()
             .arg(m_extension);
     };
     if (m_part == 0) {
-        // Files already there stay untouched: the export takes the first free name next to them.
+        // Files already there stay untouched: the export takes the first base name that is free for
+        // every part it may come to, so that no later part meets a file left by another export.
+        const QStringList present = QDir(m_folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        const auto taken = [&](const QString& base) {
+            const QString whole = base + QLatin1Char('.') + m_extension;
+            const QString partPrefix = base + QLatin1Char('_');
+            const QString partSuffix = QLatin1Char('.') + m_extension;
+            for (const QString& name : present) {
+                if (name == whole)
+                    return true;
+                if (name.size() <= partPrefix.size() + partSuffix.size() || !name.startsWith(partPrefix)
+                    || !name.endsWith(partSuffix))
+                    continue;
+                const QStringRef number
+                    = name.midRef(partPrefix.size(), name.size() - partPrefix.size() - partSuffix.size());
+                // Only a name this writer would give a part counts ("_01" ... "_99", "_100" ...).
+                bool ok = false;
+                const int part = number.toInt(&ok, 10);
+                if (ok && part >= 1 && number == QStringLiteral("%1").arg(part, 2, 10, QLatin1Char('0')))
+                    return true;
+            }
+            return false;
+        };
         m_fileBase = m_baseName;
-        for (int n = 1; QFileInfo::exists(file(m_fileBase, 0)) || QFileInfo::exists(file(m_fileBase, 1));
-             ++n) {
+        for (int n = 1; taken(m_fileBase); ++n) {
             if (n > 9999)
                 return QString();
             m_fileBase = QStringLiteral("%1 (%2)").arg(m_baseName).arg(n);

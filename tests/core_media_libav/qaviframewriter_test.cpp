@@ -327,24 +327,44 @@ TEST_F(AviFrameWriterTest, LongExportsAreSplitIntoParts)
     for (const Packet& p : input.packets)
         total += p.data.size();
 
+    // Files left by earlier exports: a name free for the first part may be taken for a later one.
     const struct
     {
         const char* name;
         qint64 limit;
+        QStringList existing;
         QStringList files;
     } cases[] = {
-        { "below the limit", QAviFrameWriter::DefaultPartLimit, { "long.mp4" } },
-        { "about 2.5 limits", total * 3 / 10, { "long_01.mp4", "long_02.mp4", "long_03.mp4" } },
+        { "below the limit", QAviFrameWriter::DefaultPartLimit, {}, { "long.mp4" } },
+        { "about 2.5 limits", total * 3 / 10, {}, { "long_01.mp4", "long_02.mp4", "long_03.mp4" } },
+        { "a stale second part", total * 3 / 10, { "long_02.mp4" },
+            { "long (1)_01.mp4", "long (1)_02.mp4", "long (1)_03.mp4" } },
+        { "a stale hundredth part", total * 3 / 10, { "long_100.mp4", "long (1).mp4", "long_2.mp4" },
+            { "long (2)_01.mp4", "long (2)_02.mp4", "long (2)_03.mp4" } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
+        for (const QString& name : c.existing) {
+            QFile stale(dir.filePath(name));
+            ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+            stale.write("stale");
+        }
         QAviFrameWriter writer(&m_log, &m_codecs.allocator, &m_codecs.factory);
         writer.setPartLimit(c.limit);
         ASSERT_TRUE(writer.open(dir.path(), "long.mp4"));
         const QList<int> results = feed(writer, &m_codecs.allocator, input, steps(0, 40, 30));
         EXPECT_TRUE(writer.close());
-        EXPECT_EQ(names(dir.path()), c.files);
+        QStringList expected = c.files + c.existing;
+        expected.sort();
+        EXPECT_EQ(names(dir.path()), expected);
+        for (const QString& name : c.existing)
+            EXPECT_FALSE(m_log.contains(dir.filePath(name) + " exists already"));
+        for (const QString& name : c.existing) {
+            QFile stale(dir.filePath(name));
+            ASSERT_TRUE(stale.open(QIODevice::ReadOnly));
+            EXPECT_EQ(stale.readAll(), QByteArray("stale")) << name.toStdString();
+        }
         int frames = 0;
         for (const QString& f : c.files) {
             const Packets packets = probePackets(dir.filePath(f));
