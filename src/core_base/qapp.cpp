@@ -123,7 +123,7 @@ QApp::QApp(const QString& appFolder, const QStringList& arguments, const QString
     warning(QStringLiteral("----------------------\n Core app initialized\n----------------------"));
 
     m_crashHandler.reset(new QAppCrashHandlerStandIn);
-    m_crashHandler->install(crashHandling);
+    m_crashHandler->install(crashHandling, &m_log);
 
     m_settings.setRoot(QCoreSettingsManager::rootFromOptions(m_cmdLine.get()));
     // The network manager reads its settings when it is made.

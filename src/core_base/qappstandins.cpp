@@ -1,6 +1,7 @@
 #include "qappstandins.h"
 
 #include "ifmsg.h"
+#include "qappmessagehandler.h"
 
 bool QAppFrameAllocatorStandIn::queryInterface(const QGuid& iid, void** out)
 {
@@ -26,6 +27,20 @@ void QAppNetworkStandIn::stop()
 {
     quit();
     wait();
+}
+
+void QAppCrashHandlerStandIn::install(bool enabled, IfAppLog* log)
+{
+    m_installed = enabled;
+    if (enabled)
+        QAppMessageHandler::install(log);
+}
+
+void QAppCrashHandlerStandIn::remove()
+{
+    if (m_installed)
+        QAppMessageHandler::remove();
+    m_installed = false;
 }
 
 IfNetworkCmdDispatcher* QAppNetworkStandIn::createDispatcher() { return new QAppCmdDispatcherStandIn; }

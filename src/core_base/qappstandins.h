@@ -10,6 +10,8 @@
 
 #include <atomic>
 
+class IfAppLog;
+
 class IfApp;
 
 // Stand-ins for the engine managers whose real classes live in modules the engine root does not link
@@ -67,12 +69,14 @@ public:
         const QString& user, const QString& password, int timeoutMsec, int loginMode, int reserved) override;
 };
 
-// The crash handler: nothing is installed; a restart asked for by the watchdog is only counted.
+// The crash handler: with crash handling enabled only the program's Qt message handler and the
+// assertion sink are installed (they send to the log); no crash is caught, and a restart asked for
+// by the watchdog is only counted. The real handler keeps the message handler.
 class QAppCrashHandlerStandIn
 {
 public:
-    void install(bool enabled) { m_installed = enabled; }
-    void remove() { m_installed = false; }
+    void install(bool enabled, IfAppLog* log);
+    void remove();
     bool isInstalled() const { return m_installed; }
     void restart() { m_restarts.fetch_add(1); }
     int restartCount() const { return m_restarts.load(); }

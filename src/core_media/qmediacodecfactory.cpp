@@ -10,6 +10,7 @@
 #include "qasyncencoder.h"
 #include "qdecoder.h"
 #include "qencoder.h"
+#include "qmediaffmpeglog.h"
 #include "ifmediaobjectasync.h"
 #include "ifnotify.h"
 
@@ -34,11 +35,13 @@ QMediaCodecFactory::QMediaCodecFactory(IfAppLog* log, IfCmdLine* cmdLine, QSetti
         m_softwareName = m_cmdLine->value(QStringLiteral("media.softwareBackend"), m_softwareName).toString();
         m_hardwareName = m_cmdLine->value(QStringLiteral("media.hardwareBackend"), m_hardwareName).toString();
     }
+    QMediaFfmpegLog::install(m_debugLog);
 }
 
 QMediaCodecFactory::~QMediaCodecFactory()
 {
     Q_ASSERTL(!m_initialised);
+    QMediaFfmpegLog::remove();
 }
 
 void QMediaCodecFactory::info(const QString& text)

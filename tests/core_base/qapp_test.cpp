@@ -15,6 +15,8 @@
 #include "ifposchannel.h"
 #include "ifvideochannelservice.h"
 #include "qapp.h"
+#include "qassert.h"
+#include "ifmsg.h"
 #include "qcoreconnectionmanager.h"
 #include "qcoreobjectmanager.h"
 
@@ -491,3 +493,70 @@ TEST(QAppThreadPriority, RaisingIsGrantedOrRefusedWithAReason)
 }
 
 } // namespace
+
+namespace {
+// A log line's source, category and text, trimmed.
+QStringList logEntries(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList entries;
+    for (const QString& line : QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        entries << line.section(QStringLiteral(" | "), 1, 1).trimmed() + '|'
+                + line.section(QStringLiteral(" | "), 2, 2).trimmed() + '|' + line.section(QStringLiteral(" | "), 3);
+    return entries;
+}
+} // namespace
+
+// With crash handling the engine root sends Qt's messages and the assertion texts to its log from the
+// moment it is made until it is destroyed; without, nothing is installed.
+TEST_F(QAppTest, QtMessagesAndAssertionTextsGoToTheLogWithCrashHandling)
+{
+    for (const bool crashHandling : { true, false }) {
+        SCOPED_TRACE(crashHandling);
+        QTemporaryDir dir;
+        int assertLine = 0;
+        const QStringList args { QStringLiteral("hux"), QStringLiteral("-settings_path"), dir.path() + "/settings",
+            QStringLiteral("-log_path"), dir.path() + "/logs" };
+        {
+            QApp app(dir.path(), args, QStringLiteral("hux"), false, crashHandling);
+            assertLine = __LINE__ + 1;
+            Q_ASSERTL(1 + 1 == 3);
+            qWarning("plain warning");
+            qCritical("critical text");
+            qDebug(":writelog:kept debug");
+            qDebug("dropped debug");
+            IfMsgBase* none = nullptr;
+            EXPECT_FALSE(app.ioManager()->create("NoSuchMessage", &none));
+            // Other threads write there too.
+            std::thread([] { qWarning("from another thread"); }).join();
+        }
+        const QStringList entries = logEntries(dir.path() + "/logs/log1.txt");
+        const QStringList expected {
+            "qapp_test|Core|Q_ASSERTL(1 + 1 == 3) failed at " __FILE__ ":" + QString::number(assertLine),
+            "System|!!! Warning !!!|plain warning",
+            "System|!!! Warning !!!|critical text",
+            "System|Message|kept debug",
+            "System|!!! Warning !!!|Can't create message:  NoSuchMessage",
+            "System|!!! Warning !!!|from another thread",
+        };
+        for (const QString& entry : expected)
+            EXPECT_EQ(entries.contains(entry), crashHandling) << entry.toStdString();
+        for (const QString& entry : entries)
+            EXPECT_FALSE(entry.contains(QStringLiteral("dropped debug")));
+        // Warnings are in the errors set as well.
+        EXPECT_EQ(logEntries(dir.path() + "/logs/errors1.txt").contains(QStringLiteral("System|!!! Warning !!!|plain warning")),
+            crashHandling);
+    }
+    // Removed with the engine root: the log it wrote to is gone.
+    QTemporaryDir dir;
+    {
+        QApp app(dir.path(), { QStringLiteral("hux"), QStringLiteral("-log_path"), dir.path() + "/logs",
+                                 QStringLiteral("-settings_path"), dir.path() + "/settings" },
+            QStringLiteral("hux"), false, true);
+    }
+    qWarning("after the engine root");
+    Q_ASSERTL(false);
+    EXPECT_FALSE(logEntries(dir.path() + "/logs/log1.txt").join('\n').contains(QStringLiteral("after the engine root")));
+}

@@ -10,14 +10,22 @@
 #include "ifnotify.h"
 #include "qasynccodec.h"
 #include "qencoder.h"
+#include "qmediaffmpeglog.h"
 #include "qmediaframeallocator.h"
+#include "messagecapture.h"
 
 #include <gtest/gtest.h>
+
+extern "C" {
+#include <libavutil/log.h>
+}
 
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 
 #include <chrono>
+#include <cstdarg>
+#include <string>
 #include <condition_variable>
 #include <mutex>
 
@@ -284,4 +292,57 @@ TEST(QMediaCodecFactoryTest, ReleaseWhileTaskRunsIsSafeAndQueueIsCapped)
     f.pool.~QFakeThreadPool();
     new (&f.pool) QFakeThreadPool(1);
     EXPECT_EQ(libav->alive.load(), 0);
+}
+
+namespace {
+void ffmpegLog(int level, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    av_vlog(nullptr, level, format, args);
+    va_end(args);
+}
+} // namespace
+
+// FFmpeg's own messages: panic and fatal ones become Qt warnings (the program's handler logs them)
+// while "media.debugLog" is set, from the factory's construction to its end.
+TEST(QMediaCodecFactoryTest, FfmpegLogFollowsTheDebugLogOption)
+{
+    const std::string fits(QMediaFfmpegLog::BufferSize - 1, 'f');
+    const std::string fills(QMediaFfmpegLog::BufferSize, 'g');
+    const std::string tooLong(QMediaFfmpegLog::BufferSize + 1, 'h');
+    struct Case
+    {
+        const char* name;
+        bool debugLog;
+        int level;
+        std::string text;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        { "fatal", true, AV_LOG_FATAL, "fatal %d\n", { "fatal 7" } },
+        { "panic", true, AV_LOG_PANIC, "panic %d", { "panic 7" } },
+        { "a percent sign stays", true, AV_LOG_FATAL, "100%% %d\n\n", { "100% 7\n" } },
+        { "error", true, AV_LOG_ERROR, "error %d", {} },
+        { "warning", true, AV_LOG_WARNING, "warning %d", {} },
+        { "switched off", false, AV_LOG_FATAL, "fatal %d", {} },
+        { "fits the buffer", true, AV_LOG_FATAL, fits, { QString::fromStdString(fits) } },
+        { "fills the buffer", true, AV_LOG_FATAL, fills, { QString::fromStdString(fills.substr(1)) } },
+        { "too long", true, AV_LOG_FATAL, tooLong, {} },
+        { "empty", true, AV_LOG_FATAL, "", {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Factory f(FakeCmdLine { { QStringLiteral("media.debugLog"), c.debugLog } });
+        QtMessageCapture warnings;
+        ffmpegLog(c.level, c.text.c_str(), 7);
+        EXPECT_EQ(warnings.texts(), c.expected);
+    }
+    // Removed with the factory.
+    QtMessageCapture warnings;
+    ffmpegLog(AV_LOG_FATAL, "after %d", 7);
+    EXPECT_TRUE(warnings.texts().isEmpty());
+    // The default is on.
+    Factory f;
+    EXPECT_TRUE(QMediaFfmpegLog::debugLog());
 }

@@ -111,3 +111,36 @@ TEST(HuxConnect, ConnectOptionLoadsAndSavesTheConnection)
         last = at;
     }
 }
+
+namespace {
+// Qt's own warnings reach hux's log file, not its standard error: the sound client cannot reach a
+// sound server that is not there and says so through Qt's warning channel.
+TEST(Hux, QtWarningsGoToTheLogFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QProcess hux;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), dir.path());
+    env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + dir.filePath(QStringLiteral("no-server")));
+    hux.setProcessEnvironment(env);
+    hux.start(QStringLiteral(HUX_BINARY),
+        { "-settings_path", dir.path() + "/settings", "-log_path", dir.path() + "/logs", "-quit", "1" });
+    ASSERT_TRUE(hux.waitForFinished(60000));
+    EXPECT_EQ(hux.exitCode(), 0);
+    const QString warning = QStringLiteral("PulseAudioService: pa_context_connect() failed");
+    EXPECT_FALSE(QString::fromLocal8Bit(hux.readAllStandardError()).contains(warning));
+
+    QFile file(dir.path() + "/logs/log1.txt");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    bool found = false;
+    for (const QString& line : QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+        if (line.section(QStringLiteral(" | "), 3) != warning)
+            continue;
+        found = true;
+        EXPECT_EQ(line.section(QStringLiteral(" | "), 1, 1).trimmed(), QStringLiteral("System"));
+        EXPECT_EQ(line.section(QStringLiteral(" | "), 2, 2).trimmed(), QStringLiteral("!!! Warning !!!"));
+    }
+    EXPECT_TRUE(found);
+}
+} // namespace
