@@ -121,8 +121,36 @@ bool playSoundFile(const QString& path)
 
 bool setBrowserEmulation(const QString& programFileName)
 {
-    Q_UNUSED(programFileName);
-    return true;
+    const QRegistryKey browser = openRegistryKey(
+        QRegistryRoot::LocalMachine, QStringLiteral("SOFTWARE\\Microsoft\\Internet Explorer"), true);
+    QString version = readRegistryString(browser, QStringLiteral("svcVersion"));
+    if (version.isEmpty())
+        version = readRegistryString(browser, QStringLiteral("Version"));
+    if (version.isEmpty())
+        return true;
+    bool ok = false;
+    const int major = version.section(QLatin1Char('.'), 0, 0).toInt(&ok);
+    quint32 mode = 0;
+    switch (ok ? major : 0) {
+    case 8:
+        mode = 8888;
+        break;
+    case 9:
+        mode = 9999;
+        break;
+    case 10:
+        mode = 10001;
+        break;
+    case 11:
+        mode = 11001;
+        break;
+    default:
+        return true;
+    }
+    const QRegistryKey emulation = openRegistryKey(QRegistryRoot::CurrentUser,
+        QStringLiteral("SOFTWARE\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\FEATURE_BROWSER_EMULATION"),
+        false);
+    return writeRegistryDword(emulation, programFileName, mode);
 }
 
 bool shellExecute(const QString& program, const QStringList& arguments, bool elevated)

@@ -29,7 +29,11 @@ QString lastErrorText();
 // player refuses.
 bool playSoundFile(const QString& path);
 
-// Embedded web views need no emulation mode here: succeeds without writing anything.
+// The embedded browser's emulation mode for the program, by the browser version in the registry
+// stand-in ("svcVersion", else "Version", of HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Internet
+// Explorer): major 8, 9, 10, 11 write 8888, 9999, 10001, 11001 as a number named after the program
+// file under HKEY_CURRENT_USER\...\FeatureControl\FEATURE_BROWSER_EMULATION and give the write's
+// result; no version or another major version gives true without writing.
 bool setBrowserEmulation(const QString& programFileName);
 
 // Starts the program detached with the arguments as they are, each one argument of the new

@@ -181,11 +181,56 @@ TEST_F(QWinHelpersTest, PlaySoundFileChecksTheFileBeforePlaying)
     EXPECT_EQ(m_player->played, QStringList({ wav, wav }));
 }
 
-TEST_F(QWinHelpersTest, BrowserEmulationSucceedsWithoutWriting)
+// The emulation mode follows the browser's major version; without a version known here, or with
+// one that has no mode, nothing is written and the call succeeds.
+TEST_F(QWinHelpersTest, BrowserEmulationByTheBrowsersMajorVersion)
 {
     EXPECT_TRUE(QWinHelpers::setBrowserEmulation(QStringLiteral("Hux.exe")));
     EXPECT_TRUE(QWinHelpers::setBrowserEmulation(QString()));
     EXPECT_FALSE(QFile::exists(registry()));
+
+    const QString browser = QStringLiteral("HKEY_LOCAL_MACHINE/SOFTWARE/Microsoft/Internet Explorer/");
+    const QString written = QStringLiteral(
+        "HKEY_CURRENT_USER/SOFTWARE/Microsoft/Internet Explorer/Main/FeatureControl/FEATURE_BROWSER_EMULATION/Hux.exe");
+    struct Case
+    {
+        const char* name;
+        const char* svcVersion; // null: not there
+        const char* version;
+        const char* expected; // null: nothing written
+    };
+    const Case cases[] = {
+        { "svcVersion 11", "sz:11.0.9600.19036", "sz:9.11.9600.19036", "dword:00002af9" },
+        { "only Version 9", nullptr, "sz:9.0.8112.16421", "dword:0000270f" },
+        { "an empty svcVersion", "sz:", "sz:10.0.9200.16384", "dword:00002711" },
+        { "major 8", "sz:8.0.7601.17514", nullptr, "dword:000022b8" },
+        { "major 7", "sz:7.0.6000.16386", nullptr, nullptr },
+        { "major 12", "sz:12.0", nullptr, nullptr },
+        { "not a number", "sz:eleven", nullptr, nullptr },
+        { "a number instead of a text", "dword:0000000b", nullptr, nullptr },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(registry());
+        {
+            QSettings ini(registry(), QSettings::IniFormat);
+            if (c.svcVersion)
+                ini.setValue(browser + "svcVersion", QString::fromLatin1(c.svcVersion));
+            if (c.version)
+                ini.setValue(browser + "Version", QString::fromLatin1(c.version));
+        }
+        EXPECT_TRUE(QWinHelpers::setBrowserEmulation(QStringLiteral("Hux.exe")));
+        QSettings ini(registry(), QSettings::IniFormat);
+        EXPECT_EQ(ini.value(written).toString(), c.expected ? QString::fromLatin1(c.expected) : QString());
+    }
+    // With a mode to write, a program name the registry cannot take fails.
+    QFile::remove(registry());
+    {
+        QSettings ini(registry(), QSettings::IniFormat);
+        ini.setValue(browser + "svcVersion", QStringLiteral("sz:11.0"));
+    }
+    EXPECT_FALSE(QWinHelpers::setBrowserEmulation(QString()));
+    EXPECT_FALSE(QWinHelpers::setBrowserEmulation(QStringLiteral("bin/Hux.exe")));
 }
 
 TEST_F(QWinHelpersTest, ShellPolicyReadsTheUsersKeyOrTheCurrentUsersKey)
