@@ -381,3 +381,257 @@ TEST(DvrEventsRecords, JsonFailuresStopWhereTheyMeetTheBadKey)
     EXPECT_EQ(lateBack.time1, late.time1);
     EXPECT_EQ(lateBack.value, late.value);
 }
+
+namespace {
+using MessageTestKit::LeBytes;
+
+// One event with a distinct value in every field, so that two fields of one width swapped show.
+QDvrEvent goldenEvent(int n)
+{
+    QDvrEvent e;
+    e.id = 0x0102030405060708 + n;
+    e.time1 = 0x1112131415161718 + n;
+    e.time2 = 0x2122232425262728 + n;
+    e.localTime1 = 0x3132333435363738 + n;
+    e.localTime2 = 0x4142434445464748 + n;
+    e.dvrId = QStringLiteral("srv%1").arg(n);
+    e.sourceType = QStringLiteral("video");
+    e.source = 5 + n;
+    e.sourceName = QString::fromUtf8("Gate \xc3\xa9");
+    e.user = QStringLiteral("anna@10.0.0.5");
+    e.type = 77 + n;
+    e.severity = 3;
+    e.message = QStringLiteral("Disk full");
+    e.value = 0x5152535455565758 + n;
+    e.flags = 0x6162636465666768 + n;
+    e.data = QStringLiteral("Cmd");
+    return e;
+}
+
+// The same event spelled out by hand in its binary order.
+LeBytes& goldenEventBytes(LeBytes& b, int n)
+{
+    return b.i64(0x0102030405060708 + n)
+        .i64(0x1112131415161718 + n)
+        .i64(0x2122232425262728 + n)
+        .i64(0x3132333435363738 + n)
+        .i64(0x4142434445464748 + n)
+        .str(QStringLiteral("srv%1").arg(n))
+        .str(QStringLiteral("video"))
+        .i32(5 + n)
+        .str(QString::fromUtf8("Gate \xc3\xa9"))
+        .str(QStringLiteral("anna@10.0.0.5"))
+        .i32(77 + n)
+        .i32(3)
+        .str(QStringLiteral("Disk full"))
+        .i64(0x5152535455565758 + n)
+        .i64(0x6162636465666768 + n)
+        .str(QStringLiteral("Cmd"));
+}
+
+QByteArray eventBytes(int n)
+{
+    LeBytes b;
+    return goldenEventBytes(b, n);
+}
+
+// The codec writes the hand-built bytes, and reading them gives the record back.
+template <class R> void expectGolden(const R& record, const QByteArray& golden)
+{
+    EXPECT_EQ(QBinIoWriter::toBytes(record).toHex(' ').toStdString(), golden.toHex(' ').toStdString());
+    EXPECT_EQ(binSize(record), golden.size());
+    R read;
+    ASSERT_TRUE(fromBinary(golden, read));
+    EXPECT_EQ(toJson(read), toJson(record));
+}
+} // namespace
+
+TEST(DvrEventsRecords, GoldenBytesOfEveryShape)
+{
+    {
+        SCOPED_TRACE("QDvrEvent");
+        expectGolden(goldenEvent(0), eventBytes(0));
+    }
+    {
+        SCOPED_TRACE("QDvrEventNotifyData");
+        QDvrEventNotifyData r;
+        r.event = goldenEvent(1);
+        r.password = QStringLiteral("pw");
+        LeBytes b;
+        goldenEventBytes(b, 1).str(QStringLiteral("pw"));
+        expectGolden(r, b.bytes());
+    }
+    {
+        SCOPED_TRACE("QDvrEventBrowseReq");
+        QDvrEventBrowseReq r;
+        r.time1 = 0x0a0b0c0d0e0f1011;
+        r.time2 = 0x1a1b1c1d1e1f2021;
+        r.types = { 11, 12 };
+        r.severities = { 2 };
+        r.source = 9;
+        r.user = QStringLiteral("bob");
+        r.objectIds = QStringList { QStringLiteral("video.1"), QStringLiteral("dev2") };
+        r.limit = 500;
+        r.masterId = QStringLiteral("m1");
+        expectGolden(r,
+            LeBytes()
+                .i64(0x0a0b0c0d0e0f1011)
+                .i64(0x1a1b1c1d1e1f2021)
+                .i32(2).i32(11).i32(12)
+                .i32(1).i32(2)
+                .i32(9)
+                .str(QStringLiteral("bob"))
+                .i32(2).str(QStringLiteral("video.1")).str(QStringLiteral("dev2"))
+                .i32(500)
+                .str(QStringLiteral("m1")));
+    }
+    {
+        SCOPED_TRACE("QDvrEventBrowseRes");
+        QDvrEventBrowseRes r;
+        r.events = { goldenEvent(2), goldenEvent(3) };
+        r.overflow = true;
+        LeBytes b;
+        b.i32(2);
+        goldenEventBytes(b, 2);
+        goldenEventBytes(b, 3).flag(true);
+        expectGolden(r, b.bytes());
+    }
+    {
+        SCOPED_TRACE("QDvrEventGetStatusReq");
+        QDvrEventGetStatusReq r;
+        r.messages = true;
+        expectGolden(r, LeBytes().flag(true));
+    }
+    {
+        SCOPED_TRACE("QDvrEventGetStatusRes");
+        QDvrEventGetStatusRes r;
+        r.status.id = QStringLiteral("srv9");
+        r.status.schema = QStringLiteral("<s/>");
+        r.status.state = { { QStringLiteral("disk"), QStringLiteral("ok") }, { QStringLiteral("cpu"), QStringLiteral("12") } };
+        r.status.errors = { goldenEvent(4) };
+        LeBytes b;
+        b.str(QStringLiteral("srv9"))
+            .str(QStringLiteral("<s/>"))
+            .i32(2)
+            .str(QStringLiteral("cpu")).str(QStringLiteral("12")) // ascending keys
+            .str(QStringLiteral("disk")).str(QStringLiteral("ok"))
+            .i32(1);
+        goldenEventBytes(b, 4);
+        expectGolden(r, b.bytes());
+    }
+    {
+        SCOPED_TRACE("QDvrEventGetErrorsRes");
+        QDvrEventGetErrorsRes r;
+        r.list = { goldenEvent(5) };
+        LeBytes b;
+        b.i32(1);
+        goldenEventBytes(b, 5);
+        expectGolden(r, b.bytes());
+    }
+    {
+        SCOPED_TRACE("QDvrEventGetServerRes and QDvrEventSetServerReq");
+        QDvrEventGetServerRes get;
+        get.interfaceAddr = QStringLiteral("10.1.2.3");
+        get.port = 6543;
+        get.password = QStringLiteral("secret");
+        const QByteArray golden
+            = LeBytes().str(QStringLiteral("10.1.2.3")).i32(6543).str(QStringLiteral("secret"));
+        expectGolden(get, golden);
+        QDvrEventSetServerReq set;
+        set.interfaceAddr = get.interfaceAddr;
+        set.port = get.port;
+        set.password = get.password;
+        expectGolden(set, golden);
+    }
+    {
+        SCOPED_TRACE("QDvrEventGetMyIPAddrRes");
+        QDvrEventGetMyIPAddrRes r;
+        r.address = QStringLiteral("192.0.2.44");
+        expectGolden(r, LeBytes().str(QStringLiteral("192.0.2.44")));
+    }
+    {
+        SCOPED_TRACE("QDvrSetSchedulerEventReq");
+        QDvrSetSchedulerEventReq r;
+        r.taskId = QStringLiteral("t1");
+        r.eventId = QStringLiteral("e22");
+        r.deviceId = QStringLiteral("dev333");
+        r.type = 41;
+        r.severity = 2;
+        r.source = 17;
+        r.user = QStringLiteral("u");
+        r.dvrId = QStringLiteral("srv5");
+        r.message = QStringLiteral("full");
+        expectGolden(r,
+            LeBytes()
+                .str(QStringLiteral("t1"))
+                .str(QStringLiteral("e22"))
+                .str(QStringLiteral("dev333"))
+                .i32(41)
+                .i32(2)
+                .i32(17)
+                .str(QStringLiteral("u"))
+                .str(QStringLiteral("srv5"))
+                .str(QStringLiteral("full")));
+    }
+    {
+        SCOPED_TRACE("QDvrGetSchedulerEventReq");
+        QDvrGetSchedulerEventReq r;
+        r.taskId = QStringLiteral("t7");
+        r.eventId = QStringLiteral("e88");
+        expectGolden(r, LeBytes().str(QStringLiteral("t7")).str(QStringLiteral("e88")));
+    }
+    {
+        SCOPED_TRACE("QDvrGetSchedulerEventRes");
+        QDvrGetSchedulerEventRes r;
+        r.type = 43;
+        r.severity = 1;
+        r.source = 19;
+        r.user = QStringLiteral("uu");
+        r.dvrId = QStringLiteral("srv6");
+        r.dvrList = { { QStringLiteral("a1"), QStringLiteral("Alpha") }, { QStringLiteral("b2"), QStringLiteral("Beta") } };
+        r.message = QStringLiteral("msg");
+        expectGolden(r,
+            LeBytes()
+                .i32(43)
+                .i32(1)
+                .i32(19)
+                .str(QStringLiteral("uu"))
+                .str(QStringLiteral("srv6"))
+                .i32(2)
+                .str(QStringLiteral("a1")).str(QStringLiteral("Alpha"))
+                .str(QStringLiteral("b2")).str(QStringLiteral("Beta"))
+                .str(QStringLiteral("msg")));
+    }
+    {
+        SCOPED_TRACE("QDvrCrashReportReq");
+        QDvrCrashReportReq r;
+        r.application = QStringLiteral("hux");
+        r.version = QStringLiteral("1.2");
+        r.build = QStringLiteral("345");
+        r.arch = QStringLiteral("x86_64");
+        r.id = 0x7172737475767778;
+        r.timestamp = 0x0807060504030201;
+        r.dvrId = QStringLiteral("srv8");
+        r.log = QByteArray("log\0", 4);
+        r.miniDump = QByteArray("\xff\xfe", 2);
+        r.callStack = QByteArray("frame");
+        r.compressed = true;
+        expectGolden(r,
+            LeBytes()
+                .str(QStringLiteral("hux"))
+                .str(QStringLiteral("1.2"))
+                .str(QStringLiteral("345"))
+                .str(QStringLiteral("x86_64"))
+                .i64(0x7172737475767778)
+                .i64(0x0807060504030201)
+                .str(QStringLiteral("srv8"))
+                .data(QByteArray("log\0", 4))
+                .data(QByteArray("\xff\xfe", 2))
+                .data(QByteArray("frame"))
+                .flag(true));
+    }
+    // The records without fields are empty.
+    EXPECT_TRUE(QBinIoWriter::toBytes(QDvrEventErrorNotifyData()).isEmpty());
+    EXPECT_TRUE(QBinIoWriter::toBytes(QDvrEventGetErrorsReq()).isEmpty());
+    EXPECT_TRUE(QBinIoWriter::toBytes(QDvrCrashReportRes()).isEmpty());
+}

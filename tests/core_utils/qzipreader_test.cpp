@@ -19,7 +19,7 @@ struct Entry
 {
     QByteArray name;
     QByteArray data;
-    enum Kind { Deflated, Stored, Directory, Encrypted } kind = Deflated;
+    enum Kind { Deflated, Stored, Directory, Encrypted, EncryptedTraditional } kind = Deflated;
 };
 
 class QZipArchiveReaderTest : public ::testing::Test
@@ -51,6 +51,9 @@ protected:
             if (e.kind == Entry::Encrypted) {
                 EXPECT_EQ(zip_file_set_encryption(za, zip_uint64_t(idx), ZIP_EM_AES_256, "secret"), 0);
             }
+            if (e.kind == Entry::EncryptedTraditional) {
+                EXPECT_EQ(zip_file_set_encryption(za, zip_uint64_t(idx), ZIP_EM_TRAD_PKWARE, "secret"), 0);
+            }
         }
         EXPECT_EQ(zip_close(za), 0);
         return file;
@@ -75,6 +78,7 @@ protected:
 };
 
 bool canEncrypt() { return zip_encryption_method_supported(ZIP_EM_AES_256, 1) != 0; }
+bool canEncryptTraditionally() { return zip_encryption_method_supported(ZIP_EM_TRAD_PKWARE, 1) != 0; }
 
 } // namespace
 
@@ -93,6 +97,8 @@ TEST_F(QZipArchiveReaderTest, ReadsFilesAndSkipsDirectoriesAndEncryptedEntries)
     };
     if (canEncrypt())
         entries.push_back({ "secret.txt", "hidden", Entry::Encrypted });
+    if (canEncryptTraditionally())
+        entries.push_back({ "old-secret.txt", "hidden too", Entry::EncryptedTraditional });
     QZipArchiveReader reader(makeArchive("normal.zip", entries));
     ASSERT_TRUE(reader.isOpen());
 
@@ -106,7 +112,7 @@ TEST_F(QZipArchiveReaderTest, ReadsFilesAndSkipsDirectoriesAndEncryptedEntries)
     EXPECT_EQ(reader.read(QStringLiteral("back\\slash.txt")), QByteArray("backslash"));
     EXPECT_FALSE(QFile::exists(QDir(m_dir.path()).absoluteFilePath(QStringLiteral("../outside.txt"))));
 
-    for (const char* name : { "dir/", "dir", "secret.txt", "missing.txt", "", "config", "STORED.TXT" })
+    for (const char* name : { "dir/", "dir", "secret.txt", "old-secret.txt", "missing.txt", "", "config", "STORED.TXT" })
         EXPECT_TRUE(reader.read(QString::fromUtf8(name)).isEmpty()) << name;
 }
 
