@@ -62,9 +62,17 @@ bool QCoreLanguage::init(IfSettings* coreSettings)
     {
         std::lock_guard<std::mutex> lock(m_lock);
         m_settings.reset(coreSettings);
-        const QString code = coreSettings
+        // A choice made before the settings were known is stored now, and is what this start uses.
+        if (coreSettings && !m_pendingCode.isEmpty()) {
+            coreSettings->setValue(QStringLiteral("language"), m_pendingCode);
+            coreSettings->sync();
+        }
+        QString code = coreSettings
             ? coreSettings->value(QStringLiteral("language"), QStringLiteral("en")).toString()
             : QStringLiteral("en");
+        if (!coreSettings && !m_pendingCode.isEmpty())
+            code = m_pendingCode;
+        m_pendingCode.clear();
         const auto it = m_nameByCode.constFind(code);
         if (it == m_nameByCode.constEnd())
             return false;
@@ -94,10 +102,12 @@ bool QCoreLanguage::setLanguage(const QString& nameOrCode)
     } else {
         return false;
     }
-    // Without the core settings the choice could not outlive this run.
-    if (!m_settings)
-        return false;
     m_current = name;
+    // Before the core settings are known the choice waits for them (init stores it).
+    if (!m_settings) {
+        m_pendingCode = code;
+        return true;
+    }
     m_settings->setValue(QStringLiteral("language"), code);
     m_settings->sync();
     return true;

@@ -45,6 +45,7 @@ private:
     const QString m_folder;
     QIfPtr<IfSettings> m_settings;
     QString m_current;
+    QString m_pendingCode;
     QTranslator m_toolkit;
     QTranslator m_program;
     QMap<QString, QString> m_codeByName;

@@ -179,12 +179,29 @@ TEST_F(LanguageTest, UnknownStoredCodeLeavesTheProgramUntranslated)
     }
 }
 
-TEST(LanguageNoSettingsTest, ChoosingWithoutSettingsFails)
+// A known choice made before the settings are known is taken, and stored when they are.
+TEST_F(LanguageTest, ChoosingBeforeInitIsStoredByInit)
 {
-    QTemporaryDir program;
-    QCoreLanguage language(program.path());
-    EXPECT_FALSE(language.setLanguage("pl"));
+    storeCode("de");
+    QCoreLanguage language(m_program.path());
+    EXPECT_FALSE(language.setLanguage("Klingon"));
     EXPECT_TRUE(language.language().isEmpty());
+    EXPECT_TRUE(language.setLanguage("Polski"));
+    EXPECT_EQ(language.language(), "Polski");
+    EXPECT_EQ(storedCode(), "de");
+    ASSERT_TRUE(language.init(m_settings.coreSettings()));
+    EXPECT_EQ(language.language(), "Polski");
+    EXPECT_EQ(storedCode(), "pl");
+
+    // Without settings at all the choice still holds for this run.
+    QCoreLanguage unsaved(m_program.path());
+    EXPECT_TRUE(unsaved.setLanguage("it"));
+    EXPECT_TRUE(unsaved.init(nullptr));
+    EXPECT_EQ(unsaved.language(), "Italiano");
+}
+
+TEST(LanguageNoSettingsTest, TranslationsFolderDefaultsToTheProgramsFolder)
+{
     // The program's own folder by default.
     QCoreLanguage installed;
     EXPECT_EQ(installed.translationsFolder(), QCoreApplication::applicationDirPath() + "/lang/");
