@@ -23,16 +23,10 @@ bool QAudioChannelAdapter::process(IfFrame* input)
 {
     if (!input)
         return true;
-    {
-        // The codec names as decoders spell them.
-        struct IfFrame : IfFrameMeta
-        {
-        };
-        IfFrameMeta* meta = input->meta();
-        Q_ASSERTL(meta);
-        if (meta)
-            Q_ASSERTL(input->meta()->codec() == IfFrame::RawAudio);
-    }
+    IfFrameMeta* meta = input->meta();
+    Q_ASSERTL(meta);
+    if (meta)
+        Q_ASSERTL(input->meta()->codec() == IfFrame::RawAudio);
     if (m_channel)
         m_channel->sendRawFrame(input);
     return true;

@@ -27,17 +27,10 @@ bool QVideoChannelAdapter::process(IfFrame* input)
 {
     if (!input)
         return true;
-    {
-        // The codec names as decoders spell them.
-        struct IfFrame : IfFrameMeta
-        {
-        };
-        IfFrameMeta* meta = input->meta();
-        Q_ASSERTL(meta);
-        if (meta)
-            Q_ASSERTL(
-                input->meta()->codec() == IfFrame::RawVideo || input->meta()->codec() == IfFrame::VideoText);
-    }
+    IfFrameMeta* meta = input->meta();
+    Q_ASSERTL(meta);
+    if (meta)
+        Q_ASSERTL(input->meta()->codec() == IfFrame::RawVideo || input->meta()->codec() == IfFrame::VideoText);
     // A stream outside the channel's range was reported at construction; the channel refuses it.
     if (m_channel)
         m_channel->sendRawFrame(m_stream, input);
