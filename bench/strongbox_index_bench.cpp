@@ -20,13 +20,14 @@ const int kRows = 1000000;
 const int kChannels = 16;
 
 struct Fixture {
-    std::string dir, file, copy;
+    std::string dir, file, copy, checkCopy; // the last one stays as built, for the open figures
     int64_t nextTime = T0 + int64_t(kRows) * 10;
     Fixture()
     {
         dir = archiveos::uniqueFolder("sb_index_bench_");
         file = dir + "/index.vdb";
         copy = dir + "/copy.vdb";
+        checkCopy = dir + "/check.vdb";
         CArchLocationIndex2 index;
         index.SetFileName(file.c_str());
         index.Open(0, 1);
@@ -44,7 +45,7 @@ struct Fixture {
             }
         }
         index.Close();
-        std::system(("cp '" + file + "' '" + copy + "'").c_str());
+        std::system(("cp '" + file + "' '" + copy + "' && cp '" + file + "' '" + checkCopy + "'").c_str());
     }
     ~Fixture() { archiveos::deleteFolderTree(dir); }
 };
@@ -152,7 +153,7 @@ void BM_OpenWithIntegrityCheck(benchmark::State& state)
 {
     Fixture& fx = fixture();
     CArchLocationIndex2 index;
-    index.SetFileName(fx.file.c_str());
+    index.SetFileName(fx.checkCopy.c_str());
     for (auto _ : state) {
         benchmark::DoNotOptimize(index.Open(1, 0));
         index.Close();
@@ -164,7 +165,7 @@ void BM_Shell_IntegrityCheck(benchmark::State& state)
 {
     Fixture& fx = fixture();
     for (auto _ : state)
-        state.SetIterationTime(shellSeconds(fx.copy, "PRAGMA integrity_check;\n"));
+        state.SetIterationTime(shellSeconds(fx.checkCopy, "PRAGMA integrity_check;\n"));
 }
 BENCHMARK(BM_Shell_IntegrityCheck)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 } // namespace
