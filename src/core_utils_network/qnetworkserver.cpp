@@ -102,9 +102,10 @@ bool QNetworkServer::listen(const QByteArray& address, quint16 port)
 bool QNetworkServer::listenOn(const tcp::endpoint& endpoint)
 {
     boost::system::error_code ec;
-    m_acceptor.bind(endpoint, ec);
+    // Before bind, or it has no effect: a port whose last connections are in TIME_WAIT is free again.
+    m_acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
     if (!ec)
-        m_acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
+        m_acceptor.bind(endpoint, ec);
     if (ec) {
         boost::system::error_code ignored;
         m_acceptor.close(ignored);

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using boost::asio::ip::tcp;
 
 namespace {
@@ -375,6 +377,35 @@ TEST_F(MsgSocketQtTest, ServerStatesAndIdentifiers)
     any->close();
     EXPECT_EQ(any->state(), IfNetworkServer::Closed);
     EXPECT_TRUE(other.hasState(4, IfNetworkServer::Closed));
+}
+
+// The server closes first, so its side of every connection waits in TIME_WAIT; the port must still
+// be free for the next listen at once.
+TEST_F(MsgSocketQtTest, ListeningAgainOnTheSamePortRightAfterServingClients)
+{
+    std::vector<tcp::socket> peers;
+    for (int k = 0; k < 3; ++k)
+        peers.push_back(rawPeer());
+    ASSERT_TRUE(waitAccepted(3));
+    for (auto& accepted : serverSide.accepted)
+        accepted->abort();
+    for (auto& peer : peers) {
+        char buffer[64];
+        boost::system::error_code ec;
+        while (!ec)
+            peer.read_some(boost::asio::buffer(buffer), ec);
+        peer.close();
+    }
+    server->close();
+
+    QMsgRecorder again;
+    server = QIfPtr<QNetworkServerQt>(new QNetworkServerQt(10, &again, &again));
+    ASSERT_TRUE(server->listen("127.0.0.1", port)) << server->errorString();
+    tcp::socket next = rawPeer();
+    EXPECT_TRUE(loop.waitFor([&] { return again.accepted.size() == 1; }));
+    for (auto& s : again.accepted)
+        s->abort();
+    server->close();
 }
 
 TEST_F(MsgSocketQtTest, ConnectionRefusedEndsInError)
