@@ -1,5 +1,6 @@
 #include "httprequesthandlerbase.h"
 
+#include "httpanonymoususer.h"
 #include "httploginthrottle.h"
 #include "httprequest.h"
 #include "httpresponse.h"
@@ -50,8 +51,8 @@ HttpRequestHandlerBase::HttpRequestHandlerBase(int number, const QString& device
     , m_number(number)
     , m_deviceId(deviceId)
     , m_callback(scheduler, 0)
+    , m_interface(config.interfaceAddr)
 {
-    Q_UNUSED(config)
     Q_ASSERTL(scheduler);
 }
 
@@ -87,6 +88,34 @@ bool HttpRequestHandlerBase::allowsAnonymous(IfApp* app)
     return group->value(QStringLiteral("httpAllowAnonymous"), false).toBool();
 }
 
+bool HttpRequestHandlerBase::isLoopback(const QHostAddress& address)
+{
+    bool mapped = false;
+    const quint32 v4 = address.toIPv4Address(&mapped);
+    if (mapped)
+        return (v4 >> 24) == 127;
+    return address.isLoopback();
+}
+
+void HttpRequestHandlerBase::anonymousUser(const QHostAddress& peer, QIfPtr<IfUnknownObject>* user)
+{
+    // The program's own machine may administer an engine without a user manager; a client from
+    // anywhere else must not pass as local.
+    if (isLoopback(peer))
+        user->reset();
+    else
+        *user = QIfPtr<IfUnknownObject>(new HttpAnonymousUser);
+}
+
+QString HttpRequestHandlerBase::anonymousWarning(const QString& interfaceAddr)
+{
+    const QString where = interfaceAddr.trimmed().isEmpty() ? QStringLiteral("every interface")
+                                                            : QStringLiteral("interface ") + interfaceAddr.trimmed();
+    return QStringLiteral("No user manager: the HTTP API is open to every client without authentication "
+                          "(httpAllowAnonymous), listening on %1; only clients on this machine keep local rights")
+        .arg(where);
+}
+
 bool HttpRequestHandlerBase::authenticateRequest(const HttpRequest& request, QIfPtr<IfUnknownObject>* user)
 {
     if (!user || !m_app)
@@ -98,8 +127,8 @@ bool HttpRequestHandlerBase::authenticateRequest(const HttpRequest& request, QIf
         if (!allowsAnonymous(m_app))
             return false;
         if (!s_warnedAnonymous.exchange(true))
-            logWarning(QStringLiteral("No user manager: the HTTP API is open to every client without "
-                                      "authentication (httpAllowAnonymous)"));
+            logWarning(anonymousWarning(m_interface));
+        anonymousUser(request.peerAddress(), user);
         return true;
     }
 

@@ -15,6 +15,7 @@ class IfUserEx;
 class IfVideoChannel;
 class HttpRequest;
 class HttpResponse;
+class QHostAddress;
 
 // The common part of every API request handler: Basic authentication against the "UserManager"
 // plugin (fail closed: without one only an installation that allows anonymous access is served),
@@ -33,7 +34,7 @@ public:
     void serve(HttpRequest* request, HttpResponse* response) override;
     virtual void handleRequest(HttpRequest* request, HttpResponse* response) = 0;
 
-    // The authenticated user; null for an anonymous request.
+    // The authenticated user; null for an anonymous request from this machine.
     IfUnknownObject* user() const { return m_user.get(); }
 
     QString requestDevice(const HttpRequest& request) const;
@@ -52,6 +53,13 @@ public:
     static bool hasDuplicateJsonKeys(const QByteArray& json);
     // The setting "httpAllowAnonymous" of the group "HttpConfig" (false when absent).
     static bool allowsAnonymous(IfApp* app);
+    // The user an anonymous request (anonymous access allowed, no user manager) runs as: none, so
+    // local rights, from a loopback peer (127.0.0.0/8, ::1, also IPv4-mapped); from any other peer
+    // a user without rights or administrator flag.
+    static void anonymousUser(const QHostAddress& peer, QIfPtr<IfUnknownObject>* user);
+    static bool isLoopback(const QHostAddress& address);
+    // The warning of an API open to anonymous clients, naming where it listens (empty: everywhere).
+    static QString anonymousWarning(const QString& interfaceAddr);
     // A decimal number; false for an absent or malformed text.
     static bool toNumber(const QByteArray& text, int* value);
 
@@ -83,4 +91,5 @@ private:
     template <class I> bool findChannel(const HttpRequest& request, QIfPtr<I>* channel) const;
 
     bool m_finished = false;
+    const QString m_interface;
 };

@@ -77,7 +77,8 @@ void HttpRequestHandlerCmd::handleRequest(HttpRequest* request, HttpResponse* re
 bool HttpRequestHandlerCmd::attachOrigin(
     IfMsgBase* message, const HttpRequest& request, IfUnknownObject* user)
 {
-    // Without a user the installation allowed anonymous access: the message stays a local one.
+    // Without a user the installation allowed anonymous access from this machine: the message stays
+    // a local one.
     if (!user)
         return true;
     QPeerUser peer;

@@ -133,8 +133,7 @@ bool QCorePluginHttp::startServer(const QHttpConfigData& config)
     IfUserManager* users = nullptr;
     const bool haveUsers = m_app->plugins() && m_app->plugins()->object(QStringLiteral("UserManager"), &users) && users;
     if (!haveUsers && HttpRequestHandlerBase::allowsAnonymous(m_app) && m_app->log())
-        m_app->log()->warning(QStringLiteral("No user manager: the HTTP API is open to every client without "
-                                             "authentication (httpAllowAnonymous)"),
+        m_app->log()->warning(HttpRequestHandlerBase::anonymousWarning(config.interfaceAddr),
             QStringLiteral("HttpServer"), QStringLiteral("Core"));
     m_server.reset(new QHttpServer(m_app, config, m_deviceId, m_state, m_factory));
     m_server->start(QThread::InheritPriority);

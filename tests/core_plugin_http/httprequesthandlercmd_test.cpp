@@ -1,8 +1,11 @@
 #include "httprequesthandlertestfixture.h"
 
+#include "httprequest.h"
 #include "httprequesthandlercmd.h"
+#include "httpresponse.h"
 #include "qobjectproxy.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 
@@ -159,6 +162,71 @@ TEST_F(HttpCommands, AClientThatGoesAwayCancelsItsPendingCommand)
     socket->abort();
     EXPECT_TRUE(waitFor([&] { return service->held[0]->isFinished(); }));
     EXPECT_EQ(service->held[0]->state(), int(IfCmdBase::Cancelled));
+}
+
+// What an anonymous request may do depends on where it comes from: the peer address is injected
+// into a parsed request that goes through the real command handler.
+TEST_F(HttpCommands, AnonymousRequestsKeepLocalRightsOnlyFromThisMachine)
+{
+    const QByteArray body = R"({"taskId":"t1","factoryId":"program"})";
+    const struct
+    {
+        const char* peer;
+        QByteArray target;
+        int status;
+        const char* sender;
+    } cases[] = {
+        { "192.0.2.7", "/api/SchedulerAddAction?object=object.test", 403, nullptr },
+        { "::ffff:192.0.2.7", "/api/SchedulerAddAction?object=object.test", 403, nullptr },
+        { "2001:db8::7", "/api/SchedulerAddAction?object=object.test", 403, nullptr },
+        { "127.0.0.1", "/api/SchedulerAddAction?object=object.test", 200, nullptr },
+        { "127.8.9.10", "/api/SchedulerAddAction?object=object.test", 200, nullptr },
+        { "::1", "/api/SchedulerAddAction?object=object.test", 200, nullptr },
+        { "::ffff:127.0.0.1", "/api/SchedulerAddAction?object=object.test", 200, nullptr },
+        // Commands without an access check still run, as the user without rights.
+        { "192.0.2.7", "/api/TestPing?object=object.test", 200, "anonymous" },
+        { "127.0.0.1", "/api/TestPing?object=object.test", 200, "<local>" },
+    };
+    QHttpConfigData config;
+    for (const auto& c : cases) {
+        const QByteArray ping = R"({"value":1,"text":"t"})";
+        const QByteArray& content = c.target.contains("TestPing") ? ping : body;
+        HttpRequest request(1, &app);
+        QBuffer input;
+        input.setData("POST " + c.target + " HTTP/1.1\r\nHost: x\r\nAccept: application/json\r\nContent-Length: "
+            + QByteArray::number(content.size()) + "\r\n\r\n" + content);
+        input.open(QIODevice::ReadOnly);
+        for (int i = 0; i < 10 && request.state() != HttpRequest::complete; ++i)
+            request.consume(&input);
+        ASSERT_EQ(request.state(), HttpRequest::complete);
+        request.setPeer(QHostAddress(QString::fromLatin1(c.peer)), 40000);
+
+        QBuffer output;
+        output.open(QIODevice::WriteOnly);
+        HttpResponse response(1, &app, &output);
+        service->senders.clear();
+        HttpRequestHandlerCmd handler(1, QStringLiteral("hux"), nullptr, &app, mainThread.get(), config);
+        bool finished = false;
+        QObject::connect(&handler, &HttpHandler::requestFinished, [&] { finished = true; });
+        handler.serve(&request, &response);
+        ASSERT_TRUE(waitFor([&] { return finished; })) << c.peer;
+        EXPECT_EQ(response.statusCode(), c.status) << c.peer << " " << c.target.constData();
+        if (c.status == 200 && c.target.contains("SchedulerAddAction"))
+            EXPECT_TRUE(output.data().contains(R"({"actionId":"program1"})")) << c.peer;
+        if (c.sender)
+            EXPECT_EQ(service->senders, QStringList { QString::fromLatin1(c.sender) }) << c.peer;
+    }
+}
+
+// The same through the real server: curl from 127.0.0.1 administers the engine.
+TEST_F(HttpCommands, AnonymousAdministrationFromThisMachineThroughTheServer)
+{
+    startServer();
+    const HttpReply reply = post(QStringLiteral("/api/SchedulerAddAction?object=object.test"),
+        R"({"taskId":"t1","factoryId":"program"})", "application/json");
+    ASSERT_TRUE(reply.ran);
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.body, QByteArray(R"({"actionId":"program1"})"));
 }
 
 } // namespace

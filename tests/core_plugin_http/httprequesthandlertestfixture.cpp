@@ -21,6 +21,7 @@ HttpTestService::HttpTestService(IfTaskScheduler* scheduler, IfObjectManager* ob
 {
     m_observer.registerHandler<IfTestPing>(this, &HttpTestService::onPing);
     m_observer.registerHandler<IfTestNotify>(this, &HttpTestService::onNotify);
+    m_observer.registerHandlerForAdmin<IfSchedulerAddAction>(this, &HttpTestService::onAddAction);
     EXPECT_TRUE(m_observer.connectEx(objects, name));
 }
 
@@ -32,6 +33,12 @@ HttpTestService::~HttpTestService()
 }
 
 void HttpTestService::onNotify(int, IfTestNotify* message) { notified.append(message->data().code); }
+
+void HttpTestService::onAddAction(int, IfSchedulerAddAction* command)
+{
+    command->res().actionId = command->req().factoryId + QStringLiteral("1");
+    command->setResult(true);
+}
 
 void HttpTestService::onPing(int, IfTestPing* command)
 {
@@ -53,6 +60,7 @@ void HttpApiTest::SetUp()
     ASSERT_TRUE(dir.isValid());
     mainThread = std::make_unique<QCoreTaskScheduler2>();
     registerTestMessages(&io);
+    registerSchedulerMessages(&io);
     io.init(&app);
     settings.setRoot(dir.filePath(QStringLiteral("settings")));
     devices = std::make_unique<QDeviceManager>(mainThread.get(), &objects, nullptr);

@@ -18,6 +18,7 @@
 #include "qiomanager.h"
 #include "qmediaframeallocator.h"
 #include "qobjectproxyobserver.h"
+#include "core_messages/scheduler/qschedulermessages.h"
 #include "testmessages.h"
 
 #include <QtCore/QByteArray>
@@ -44,7 +45,8 @@ struct HttpReply
 };
 
 // The provider of a service object: answers "TestPing" with echoed = 2 * value, or keeps the
-// commands when told to, and records the login of every sender.
+// commands when told to, and records the login of every sender. "SchedulerAddAction" is bound to
+// administrators only, as the scheduler binds it, and answers the factory id with "1" appended.
 class HttpTestService
 {
 public:
@@ -53,6 +55,7 @@ public:
 
     void onPing(int, IfTestPing* command);
     void onNotify(int, IfTestNotify* message);
+    void onAddAction(int, IfSchedulerAddAction* command);
     bool hold = false;
     QList<int> notified;
     QStringList senders;
