@@ -255,12 +255,23 @@ void HttpConnectionHandler::abortConnection(const QByteArray& reply)
     m_closing = true;
     m_timer.stop();
     m_tcpSocket->readAll();
-    m_tcpSocket->write(reply);
     if (m_sslSocket) {
+        // A client that never finished its handshake cannot read a reply, and a polite TLS close
+        // would wait for it forever: such a connection is dropped at once.
+        if (!m_sslSocket->isEncrypted()) {
+            m_tcpSocket->abort();
+            disconnected();
+            return;
+        }
+        m_tcpSocket->write(reply);
+        // The polite close gets a short grace; a client that does not take part is then dropped.
+        m_lingering = true;
+        m_timer.start(LingerMs);
         if (m_tcpSocket->state() != QAbstractSocket::UnconnectedState)
             m_tcpSocket->disconnectFromHost();
         return;
     }
+    m_tcpSocket->write(reply);
     // Half-close once the reply is out and drain the client for a moment: closing with unread input
     // would reset the connection and could destroy the reply on its way.
     m_lingering = true;

@@ -37,7 +37,8 @@ class HttpConnectionHandler : public QObject
 
 public:
     static constexpr int DefaultTimeoutMs = 20000;
-    // How long a refused client is drained after our reply before the connection is dropped.
+    // How long a refused client is drained after our reply (or, with TLS, how long the close may
+    // take) before the connection is dropped.
     static constexpr int LingerMs = 2000;
 
     // tls (not owned, read at construction) is used when the configuration asks for HTTPS.

@@ -28,6 +28,13 @@
 #include <atomic>
 #include <memory>
 #include <stdexcept>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -517,6 +524,59 @@ TEST_F(HttpsServerTest, passPhraseFromTheSettings)
     EXPECT_TRUE(m_log.contains("Private key file " + m_key + " is readable by other users"));
     const CurlResult r = run("curl", { "-s", "-k", url("/x", "https") });
     EXPECT_TRUE(r.out.contains("\"secure\":true")) << r.err.constData();
+}
+
+// Clients that open the HTTPS port and never start a handshake are dropped at the read time-out,
+// so that they cannot lock the others out.
+TEST_F(HttpsServerTest, silentClientsAreDroppedAtTheReadTimeout)
+{
+    if (!haveTool("openssl") || !haveTool("curl"))
+        HUX_SKIP_WITHOUT_TOOL() << "openssl, curl";
+    ASSERT_TRUE(makeIdentity("silent clients"));
+    m_cmdLine.set("httpServer.keyPassPhrase", "silent clients");
+    m_cmdLine.set("httpServer.readRequestTimeout", 200);
+    constexpr int clients = 1000;
+    ASSERT_TRUE(start(clients));
+
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(m_port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::vector<pollfd> fds;
+    for (int k = 0; k < clients; ++k) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << k;
+        fds.push_back({ fd, POLLIN, 0 });
+    }
+    // Every connection ends from the server's side: end of stream or reset, never data.
+    int closed = 0;
+    int answered = 0;
+    QDeadlineTimer deadline(120000);
+    while (closed < clients && !deadline.hasExpired()) {
+        if (::poll(fds.data(), nfds_t(fds.size()), 1000) <= 0)
+            continue;
+        for (pollfd& p : fds) {
+            if (p.fd < 0 || p.revents == 0)
+                continue;
+            char buffer[256];
+            const ssize_t got = ::recv(p.fd, buffer, sizeof buffer, 0);
+            if (got > 0) {
+                ++answered;
+                continue;
+            }
+            ::close(p.fd);
+            p.fd = -1;
+            ++closed;
+        }
+    }
+    for (const pollfd& p : fds)
+        if (p.fd >= 0)
+            ::close(p.fd);
+    EXPECT_EQ(closed, clients);
+    EXPECT_EQ(answered, 0);
+    const CurlResult r = run("curl", { "-s", "-k", url("/after", "https") });
+    EXPECT_TRUE(r.out.contains("\"/after\"")) << r.err.constData();
 }
 
 TEST_F(HttpsServerTest, keyThatFailsToLoadLeavesThePortClosed)
