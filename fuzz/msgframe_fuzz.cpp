@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the command deserialiser directly, then as a byte stream from a peer to a
-// command socket on a loopback connection: frame headers, payloads cut short by the end of the stream,
-// requests, replies and notifications of every registered message type.
+// command socket on an accepted connection: frame headers, payloads cut short by the end of the
+// stream, requests, replies and notifications of every registered message type.
 
 #include "general/qcmdservermessages.h"
 #include "general/qgeneralmessages.h"
@@ -11,15 +11,16 @@
 #include "qmessagefamilies.h"
 #include "qmsgsocket.h"
 #include "qnetworkscheduler.h"
-#include "qnetworkserver.h"
 
 #include <QtCore/QtGlobal>
 
-#include <boost/asio/write.hpp>
-
 #include <chrono>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -36,22 +37,19 @@ public:
 };
 
 // Answers every command at once, so that replies are written too.
-class Observer : public IfCmdServerObserver, public IfCmdSocketObserver
+class Observer : public IfCmdSocketObserver
 {
 public:
-    void newConnection(quint32, IfCmdSocket* socket) override
+    void adopt(QCmdSocket* socket)
     {
         QPeerUser user;
         QPeerUser::make(m_user.get(), &user);
-        static_cast<QCmdSocket*>(socket)->setPeerUser(user);
-        accepted = QIfPtr<IfCmdSocket>(socket);
+        socket->setPeerUser(user);
     }
     void stateChanged(quint32, int) override {}
     void commandReceived(quint32, const QString&, IfCmd* cmd) override { cmd->setResult(true); }
     void dataReceived(quint32, quint32, const char*, quint32) override {}
     void messageReceived(quint32, const QString&, IfMsg*) override {}
-
-    QIfPtr<IfCmdSocket> accepted;
 
 private:
     QIfPtr<PeerUser> m_user { new PeerUser };
@@ -71,17 +69,12 @@ struct World
         registerCmdServerMessages(&registry);
         registerMessageFamilies(&registry);
         registry.init(nullptr);
-        server = QIfPtr<QNetworkServer>(
-            new QNetworkServer(1, io, nullptr, &registry, &scheduler, &observer, &observer));
-        if (!server->listen("127.0.0.1", 0))
-            std::abort();
     }
 
     boost::asio::io_context io;
     QNetworkScheduler scheduler { io };
     QIoManager registry;
     Observer observer;
-    QIfPtr<QNetworkServer> server;
 };
 
 void deserialise(World& world, const char* data, size_t size)
@@ -104,24 +97,45 @@ void deserialise(World& world, const char* data, size_t size)
         msg->release();
 }
 
+// The peer's bytes come through one end of a socket pair whose other end the message socket adopts
+// as an accepted connection: no port is spent per input, so a long run cannot run out of them. When
+// the pair cannot be made the input is skipped: that is the harness's failure, not the input's.
 void stream(World& world, const char* data, size_t size)
 {
-    using boost::asio::ip::tcp;
-    tcp::socket peer(world.io);
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+        return;
+    QIfPtr<QMsgSocket> connection(new QMsgSocket(1, world.io, nullptr));
     boost::system::error_code ec;
-    peer.connect(tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), world.server->port()), ec);
-    if (ec)
-        std::abort();
-    while (!world.observer.accepted)
-        world.io.run_one();
-    QIfPtr<IfCmdSocket> socket = std::move(world.observer.accepted);
-    boost::asio::write(peer, boost::asio::buffer(data, size), ec);
-    peer.shutdown(tcp::socket::shutdown_send, ec);
+    connection->tcpSocket().assign(boost::asio::ip::tcp::v6(), ends[0], ec);
+    if (ec) {
+        ::close(ends[0]);
+        ::close(ends[1]);
+        return;
+    }
+    QIfPtr<QCmdSocket> socket(
+        new QCmdSocket(nullptr, &world.registry, connection.get(), &world.scheduler, &world.observer));
+    world.observer.adopt(socket.get());
+    connection->startAccepted();
+    // Written as the socket takes it, so that a large input cannot block the one thread.
+    size_t sent = 0;
+    while (sent < size) {
+        const ssize_t n = ::send(ends[1], data + sent, size - sent, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += size_t(n);
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+            world.io.run_one_for(std::chrono::milliseconds(10));
+        } else {
+            break; // the socket closed on what it read so far
+        }
+    }
+    ::shutdown(ends[1], SHUT_WR);
     while (socket->state() == IfMsgSocket::Connected)
-        world.io.run_one();
+        world.io.run_one_for(std::chrono::milliseconds(100));
     socket->abort();
     socket.reset();
-    peer.close(ec);
+    connection.reset();
+    ::close(ends[1]);
     world.io.restart();
     world.io.poll();
     world.io.restart();
