@@ -1,31 +1,32 @@
 #include "qcmdutils.h"
 
-#include <QtCore/QCoreApplication>
+#include <QtCore/QObject>
 
+// Translated in the context QObject, told apart by the class name, where the catalogues hold them.
 QString QCmdUtils::statusText(int status)
 {
     switch (status) {
     case 1:
-        return QCoreApplication::translate("QCmdUtils", "The operation completed successfully.");
+        return QObject::tr("The operation completed successfully.", "QCmdUtils");
     case 3:
-        return QCoreApplication::translate("QCmdUtils", "Command execution was cancelled!");
+        return QObject::tr("Command execution was cancelled!", "QCmdUtils");
     case 4:
-        return QCoreApplication::translate("QCmdUtils", "Permission denied!");
+        return QObject::tr("Permission denied!", "QCmdUtils");
     case 5:
-        return QCoreApplication::translate("QCmdUtils", "Invalid argument provided!");
+        return QObject::tr("Invalid argument provided!", "QCmdUtils");
     case 6:
-        return QCoreApplication::translate("QCmdUtils", "Command execution timeout!");
+        return QObject::tr("Command execution timeout!", "QCmdUtils");
     case 7:
-        return QCoreApplication::translate("QCmdUtils", "Unrecognized command!");
+        return QObject::tr("Unrecognized command!", "QCmdUtils");
     case 8:
-        return QCoreApplication::translate("QCmdUtils", "Communication error!");
+        return QObject::tr("Communication error!", "QCmdUtils");
     case 9:
-        return QCoreApplication::translate("QCmdUtils", "Command not supported!");
+        return QObject::tr("Command not supported!", "QCmdUtils");
     case 10:
-        return QCoreApplication::translate("QCmdUtils", "Destination object does not exist!");
+        return QObject::tr("Destination object does not exist!", "QCmdUtils");
     case 11:
-        return QCoreApplication::translate("QCmdUtils", "Server is busy! Try later.");
+        return QObject::tr("Server is busy! Try later.", "QCmdUtils");
     default:
-        return QCoreApplication::translate("QCmdUtils", "Unknown error!");
+        return QObject::tr("Unknown error!", "QCmdUtils");
     }
 }

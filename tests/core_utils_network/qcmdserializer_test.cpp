@@ -7,6 +7,9 @@
 #include "qiomanager.h"
 #include "testmessages.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QTranslator>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -149,6 +152,28 @@ TEST_F(CmdSerializerTest, StatusResponseAndMessageLayouts)
     serializer.writeStatus(id.left(3), 2, &bytes);
     EXPECT_TRUE(asserts.contains("Q_ASSERTL(id.size() == UUID_SIZE)"));
     EXPECT_EQ(bytes.size(), 20);
+}
+
+// Looks texts up in the context QObject with the disambiguation "QCmdUtils" only.
+class CmdUtilsTranslator : public QTranslator
+{
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char* disambiguation, int) const override
+    {
+        if (qstrcmp(context, "QObject") != 0 || qstrcmp(disambiguation, "QCmdUtils") != 0)
+            return QString();
+        return QStringLiteral("tr:") + QString::fromUtf8(source);
+    }
+};
+
+TEST(CmdUtilsTest, StatusTextsAreTranslatedUnderQObjectForQCmdUtils)
+{
+    CmdUtilsTranslator translator;
+    ASSERT_TRUE(QCoreApplication::installTranslator(&translator));
+    EXPECT_EQ(QCmdUtils::statusText(4), QStringLiteral("tr:Permission denied!"));
+    EXPECT_EQ(QCmdUtils::statusText(77), QStringLiteral("tr:Unknown error!"));
+    QCoreApplication::removeTranslator(&translator);
 }
 
 TEST(CmdUtilsTest, StatusTexts)
