@@ -129,6 +129,45 @@ bool QCyclicBuffer::reserve(int n)
     return true;
 }
 
+char* QCyclicBuffer::writeTarget(int size)
+{
+    if (size < 0) {
+        Q_ASSERTL(size >= 0);
+        return nullptr;
+    }
+    if (hasGrowthBlock()) {
+        if (!Q_ASSERTL(size < m_tmpBuffer.size)
+            || !Q_ASSERTL(size <= m_tmpBuffer.memoryEnd - m_tmpBuffer.dataEnd))
+            return nullptr;
+        return m_tmpBuffer.dataEnd;
+    }
+    const bool wrapped = isWrapped();
+    const bool fitsBehind = !wrapped && m_buffer.memoryEnd - m_buffer.dataEnd >= size;
+    const bool fitsGap = wrapped && size < m_buffer.dataBegin - m_buffer.dataEnd;
+    if (!fitsBehind && !fitsGap) {
+        Q_ASSERTL(false);
+        return nullptr;
+    }
+    return m_buffer.dataEnd;
+}
+
+void QCyclicBuffer::commit(int size)
+{
+    if (size <= 0)
+        return;
+    if (hasGrowthBlock()) {
+        m_tmpBuffer.dataEnd += size;
+        m_insertedBytes += size;
+        return;
+    }
+    const bool wrapped = isWrapped();
+    m_buffer.dataEnd += size;
+    m_insertedBytes += size;
+    // Bytes written in front of the current run are sent only after it.
+    if (!wrapped)
+        m_bytesToUse += size;
+}
+
 bool QCyclicBuffer::write(const void* bytes, int size)
 {
     if (size < 0 || (size > 0 && !bytes)) {
@@ -137,30 +176,11 @@ bool QCyclicBuffer::write(const void* bytes, int size)
     }
     if (size == 0)
         return true;
-
-    if (hasGrowthBlock()) {
-        if (!Q_ASSERTL(size < m_tmpBuffer.size)
-            || !Q_ASSERTL(size <= m_tmpBuffer.memoryEnd - m_tmpBuffer.dataEnd))
-            return false;
-        std::memcpy(m_tmpBuffer.dataEnd, bytes, size_t(size));
-        m_tmpBuffer.dataEnd += size;
-        m_insertedBytes += size;
-        return true;
-    }
-
-    const bool wrapped = isWrapped();
-    const bool fitsBehind = !wrapped && m_buffer.memoryEnd - m_buffer.dataEnd >= size;
-    const bool fitsGap = wrapped && size < m_buffer.dataBegin - m_buffer.dataEnd;
-    if (!fitsBehind && !fitsGap) {
-        Q_ASSERTL(false);
+    char* target = writeTarget(size);
+    if (!target)
         return false;
-    }
-    std::memcpy(m_buffer.dataEnd, bytes, size_t(size));
-    m_buffer.dataEnd += size;
-    m_insertedBytes += size;
-    // Bytes written in front of the current run are sent only after it.
-    if (!wrapped)
-        m_bytesToUse += size;
+    std::memcpy(target, bytes, size_t(size));
+    commit(size);
     return true;
 }
 

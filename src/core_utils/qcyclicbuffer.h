@@ -22,6 +22,10 @@ public:
     bool reserve(int n);
     // Copies n bytes at the write position; false (and nothing written) without a fitting reserve.
     bool write(const void* bytes, int n);
+    // Writing in place: after a fitting reserve(n), where n bytes may be written as one piece (null
+    // without one); commit(m), m <= n, then counts the first m of them as written.
+    char* writeTarget(int n);
+    void commit(int m);
     // The sender has sent n bytes from dataBegin().
     void consume(int n);
 

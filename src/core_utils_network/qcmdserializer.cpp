@@ -5,6 +5,8 @@
 #include "qbinio.h"
 #include "qmsgframe.h"
 
+#include <cstring>
+
 namespace {
 
 QString readName(const char* data, qint32 bytes)
@@ -16,36 +18,62 @@ QString readName(const char* data, qint32 bytes)
     return name;
 }
 
-void appendName(QByteArray* out, const QString& name)
+// The fixed parts, written in place. Each answers where the next part starts.
+char* putId(char* at, const QByteArray& id)
 {
-    char length[4];
-    QMsgFrame::writeU32(length, quint32(name.size() * 2));
-    out->append(length, 4);
+    const int n = qMin(id.size(), int(QCmdSerializer::UUID_SIZE));
+    std::memcpy(at, id.constData(), size_t(n));
+    std::memset(at + n, 0, size_t(QCmdSerializer::UUID_SIZE - n));
+    return at + QCmdSerializer::UUID_SIZE;
+}
+
+char* putGuid(char* at, const QGuid* iid)
+{
+    const QByteArray bytes = iid ? iid->toBytes() : QGuid().toBytes();
+    std::memcpy(at, bytes.constData(), 16);
+    return at + 16;
+}
+
+char* putName(char* at, const QString& name)
+{
+    QMsgFrame::writeU32(at, quint32(name.size() * 2));
+    at += 4;
     for (const QChar c : name) {
         const ushort u = c.unicode();
-        out->append(char(u & 0xff));
-        out->append(char(u >> 8));
+        *at++ = char(u & 0xff);
+        *at++ = char(u >> 8);
     }
+    return at;
 }
 
-void appendU32(QByteArray* out, quint32 value)
+// A fixed part of head bytes, then an encoded part of at most body bytes; -1 when it cannot be sent.
+qint64 framedSize(qint64 head, qint64 body)
 {
-    char bytes[4];
-    QMsgFrame::writeU32(bytes, value);
-    out->append(bytes, 4);
+    if (body < 0 || head + body > QMsgFrame::MaxSize)
+        return -1;
+    return head + body;
 }
 
-// Appends what write puts into a buffer of exactly size bytes.
-template <class F> bool appendEncoded(QByteArray* out, qint64 size, F write)
+// The encoded part from at to the end of the range; the bytes written in all, or -1.
+template <class F> qint64 finish(char* begin, char* at, char* end, F write)
 {
-    if (size < 0 || size > QMsgFrame::MaxSize)
-        return false;
-    const int at = out->size();
-    out->resize(at + int(size));
-    QBinIoWriter writer(out->data() + at, out->data() + out->size());
+    QBinIoWriter writer(at, end);
     if (!write(writer))
+        return -1;
+    return (at - begin) + writer.position();
+}
+
+// The QByteArray forms: sized once, written in place, cut to what was written.
+template <class F> bool intoBytes(QByteArray* out, qint64 size, F write)
+{
+    out->clear();
+    if (size < 0)
         return false;
-    out->resize(at + int(writer.position()));
+    out->resize(int(size));
+    const qint64 written = write(out->data(), size);
+    if (written < 0)
+        return false;
+    out->resize(int(written));
     return true;
 }
 
@@ -146,16 +174,63 @@ QCmdSerializer::Result QCmdSerializer::readMessage(
     return Success;
 }
 
-bool QCmdSerializer::writeCommand(const QByteArray& id, const QString& objectName, IfCmd* cmd, QByteArray* out) const
+qint64 QCmdSerializer::commandSize(const QString& objectName, IfCmd* cmd) const
+{
+    return cmd ? framedSize(36 + 2 * qint64(objectName.size()), cmd->requestSize()) : -1;
+}
+
+qint64 QCmdSerializer::responseSize(IfCmd* cmd) const
+{
+    return cmd ? framedSize(20, cmd->responseSize()) : -1;
+}
+
+qint64 QCmdSerializer::messageSize(const QString& objectName, IfMsg* msg) const
+{
+    return msg ? framedSize(20 + 2 * qint64(objectName.size()), msg->dataSize()) : -1;
+}
+
+qint64 QCmdSerializer::writeCommand(
+    const QByteArray& id, const QString& objectName, IfCmd* cmd, char* out, qint64 capacity) const
 {
     Q_ASSERTL(id.size() == UUID_SIZE);
-    if (!cmd || !out)
+    if (!cmd || !out || capacity < 36 + 2 * qint64(objectName.size()))
+        return -1;
+    char* at = putId(out, id);
+    at = putGuid(at, cmd->interfaceId());
+    at = putName(at, objectName);
+    return finish(out, at, out + capacity, [cmd](QBinIoWriter& w) { return cmd->writeRequest(w); });
+}
+
+qint64 QCmdSerializer::writeResponse(const QByteArray& id, IfCmd* cmd, char* out, qint64 capacity) const
+{
+    Q_ASSERTL(id.size() == UUID_SIZE);
+    if (!cmd || !out || capacity < 20)
+        return -1;
+    const int status = IfCmdBase::Success;
+    Q_ASSERTL(status == cmd->state());
+    char* at = putId(out, id);
+    QMsgFrame::writeU32(at, quint32(status));
+    at += 4;
+    return finish(out, at, out + capacity, [cmd](QBinIoWriter& w) { return cmd->writeResponse(w); });
+}
+
+qint64 QCmdSerializer::writeMessage(const QString& objectName, IfMsg* msg, char* out, qint64 capacity) const
+{
+    if (!msg || !out || capacity < 20 + 2 * qint64(objectName.size()))
+        return -1;
+    char* at = putGuid(out, msg->interfaceId());
+    at = putName(at, objectName);
+    return finish(out, at, out + capacity, [msg](QBinIoWriter& w) { return msg->writeData(w); });
+}
+
+bool QCmdSerializer::writeCommand(const QByteArray& id, const QString& objectName, IfCmd* cmd, QByteArray* out) const
+{
+    if (!out) {
+        Q_ASSERTL(id.size() == UUID_SIZE);
         return false;
-    out->clear();
-    out->append(id.left(UUID_SIZE).leftJustified(UUID_SIZE, '\0', true));
-    out->append(cmd->interfaceId() ? cmd->interfaceId()->toBytes() : QGuid().toBytes());
-    appendName(out, objectName);
-    return appendEncoded(out, cmd->requestSize(), [cmd](QBinIoWriter& w) { return cmd->writeRequest(w); });
+    }
+    return intoBytes(out, cmd ? commandSize(objectName, cmd) : 0,
+        [&](char* data, qint64 size) { return writeCommand(id, objectName, cmd, data, size); });
 }
 
 void QCmdSerializer::writeStatus(const QByteArray& id, int status, QByteArray* out) const
@@ -163,28 +238,25 @@ void QCmdSerializer::writeStatus(const QByteArray& id, int status, QByteArray* o
     Q_ASSERTL(id.size() == UUID_SIZE);
     if (!out)
         return;
-    out->clear();
-    out->append(id.left(UUID_SIZE).leftJustified(UUID_SIZE, '\0', true));
-    appendU32(out, quint32(status));
+    out->resize(UUID_SIZE + 4);
+    putId(out->data(), id);
+    QMsgFrame::writeU32(out->data() + UUID_SIZE, quint32(status));
 }
 
 bool QCmdSerializer::writeResponse(const QByteArray& id, IfCmd* cmd, QByteArray* out) const
 {
-    Q_ASSERTL(id.size() == UUID_SIZE);
-    if (!cmd || !out)
+    if (!out) {
+        Q_ASSERTL(id.size() == UUID_SIZE);
         return false;
-    const int status = IfCmdBase::Success;
-    Q_ASSERTL(status == cmd->state());
-    writeStatus(id, status, out);
-    return appendEncoded(out, cmd->responseSize(), [cmd](QBinIoWriter& w) { return cmd->writeResponse(w); });
+    }
+    return intoBytes(out, cmd ? responseSize(cmd) : 0,
+        [&](char* data, qint64 size) { return writeResponse(id, cmd, data, size); });
 }
 
 bool QCmdSerializer::writeMessage(const QString& objectName, IfMsg* msg, QByteArray* out) const
 {
-    if (!msg || !out)
+    if (!out)
         return false;
-    out->clear();
-    out->append(msg->interfaceId() ? msg->interfaceId()->toBytes() : QGuid().toBytes());
-    appendName(out, objectName);
-    return appendEncoded(out, msg->dataSize(), [msg](QBinIoWriter& w) { return msg->writeData(w); });
+    return intoBytes(out, msg ? messageSize(objectName, msg) : 0,
+        [&](char* data, qint64 size) { return writeMessage(objectName, msg, data, size); });
 }

@@ -29,6 +29,16 @@ public:
     bool writeResponse(const QByteArray& id, IfCmd* cmd, QByteArray* out) const;
     bool writeMessage(const QString& objectName, IfMsg* msg, QByteArray* out) const;
 
+    // The same payloads written in place: the size to reserve (-1 when the payload cannot be sent),
+    // then the writer into a range of at least that size, which answers the bytes written or -1.
+    qint64 commandSize(const QString& objectName, IfCmd* cmd) const;
+    qint64 responseSize(IfCmd* cmd) const;
+    qint64 messageSize(const QString& objectName, IfMsg* msg) const;
+    qint64 writeCommand(
+        const QByteArray& id, const QString& objectName, IfCmd* cmd, char* out, qint64 capacity) const;
+    qint64 writeResponse(const QByteArray& id, IfCmd* cmd, char* out, qint64 capacity) const;
+    qint64 writeMessage(const QString& objectName, IfMsg* msg, char* out, qint64 capacity) const;
+
 private:
     template <class I> Result create(const char* guid, I** out) const;
 

@@ -3,6 +3,8 @@
 #include "ifnotify.h"
 #include "qassert.h"
 #include "qcorecallbackqueued.h"
+#include "qmsgframe.h"
+#include "qmsgsocket.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QUuid>
@@ -18,6 +20,8 @@ QCmdSocket::QCmdSocket(IfAppLog* log, IfIoManager* registry, IfMsgSocket* socket
     Q_UNUSED(log);
     if (Q_ASSERTL(m_socket))
         m_socket->setObserver(this, m_socket->id());
+    // Our own socket takes payloads written straight into its send buffer.
+    m_direct = dynamic_cast<QMsgSocket*>(socket);
 }
 
 QCmdSocket::~QCmdSocket()
@@ -98,6 +102,26 @@ bool QCmdSocket::sendData(quint32 kind, const void* data, quint32 size)
     return m_socket && m_socket->send(kind, data, size);
 }
 
+template <class W> QCmdSocket::Sent QCmdSocket::sendEncoded(quint32 kind, qint64 size, W write)
+{
+    if (size < 0)
+        return Sent::NotEncoded;
+    bool encoded = true;
+    if (m_direct && m_socket.get() == m_direct) {
+        const bool queued = m_direct->sendFrame(kind, quint32(size), [&](char* payload) {
+            const qint64 written = write(payload, size);
+            encoded = written >= 0;
+            return written;
+        });
+        return queued ? Sent::Queued : encoded ? Sent::Refused : Sent::NotEncoded;
+    }
+    QByteArray payload(int(size), Qt::Uninitialized);
+    const qint64 written = write(payload.data(), size);
+    if (written < 0)
+        return Sent::NotEncoded;
+    return sendData(kind, payload.constData(), quint32(written)) ? Sent::Queued : Sent::Refused;
+}
+
 void QCmdSocket::send(const QString& objectName, IfCmd* cmd)
 {
     if (!cmd || cmd->state() != IfCmdBase::Ready)
@@ -106,22 +130,23 @@ void QCmdSocket::send(const QString& objectName, IfCmd* cmd)
     QIfPtr<IfCmd> hold(cmd);
     const QByteArray id = QUuid::createUuid().toRfc4122();
     Q_ASSERTL(!m_commands.contains(id));
-    QByteArray payload;
-    if (!Q_ASSERTL(m_serializer.writeCommand(id, objectName, cmd, &payload))) {
-        cmd->setError(IfCmdBase::CommunicationError);
-        return;
-    }
+    // Pending before it is encoded in place; a command that cannot be encoded is taken back.
     m_commands.insert(id, Entry { hold, objectName, now() });
     m_callbacks.connectEmpty(cmd->notifier(), this, &QCmdSocket::commandCompleted, id);
-    sendData(KindRequest, payload.constData(), quint32(payload.size()));
+    const Sent sent = sendEncoded(KindRequest, m_serializer.commandSize(objectName, cmd),
+        [&](char* out, qint64 size) { return m_serializer.writeCommand(id, objectName, cmd, out, size); });
+    if (!Q_ASSERTL(sent != Sent::NotEncoded)) {
+        m_callbacks.disconnect(cmd->notifier());
+        m_commands.remove(id);
+        cmd->setError(IfCmdBase::CommunicationError);
+    }
 }
 
 void QCmdSocket::sendMsg(const QString& objectName, IfMsg* msg)
 {
-    QByteArray payload;
-    if (!Q_ASSERTL(m_serializer.writeMessage(objectName, msg, &payload)))
-        return;
-    sendData(KindNotify, payload.constData(), quint32(payload.size()));
+    const Sent sent = sendEncoded(KindNotify, m_serializer.messageSize(objectName, msg),
+        [&](char* out, qint64 size) { return m_serializer.writeMessage(objectName, msg, out, size); });
+    Q_ASSERTL(sent != Sent::NotEncoded);
 }
 
 void QCmdSocket::sendStatus(const QByteArray& id, int status)
@@ -235,10 +260,9 @@ void QCmdSocket::commandCompleted(QByteArray cmdId)
     if (status == IfCmdBase::Ready) {
         Q_ASSERTL(status != IfCmdBase::Ready);
     } else if (status == IfCmdBase::Success) {
-        QByteArray payload;
-        if (m_serializer.writeResponse(cmdId, cmd.get(), &payload))
-            sendData(KindReply, payload.constData(), quint32(payload.size()));
-        else
+        const Sent sent = sendEncoded(KindReply, m_serializer.responseSize(cmd.get()),
+            [&](char* out, qint64 size) { return m_serializer.writeResponse(cmdId, cmd.get(), out, size); });
+        if (sent == Sent::NotEncoded)
             sendStatus(cmdId, IfCmdBase::Failed);
     } else {
         Q_ASSERTL(status != IfCmdBase::Success);

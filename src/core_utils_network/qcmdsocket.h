@@ -12,6 +12,7 @@
 
 class IfAppLog;
 class IfIoManager;
+class QMsgSocket;
 
 // The command protocol over one message socket. m_commands holds both the commands this side sent and
 // waits to see answered and the peer's commands this side is executing; when one of the latter
@@ -73,6 +74,10 @@ private:
         qint64 stamp = 0;
     };
 
+    enum class Sent { Queued, Refused, NotEncoded };
+    // A payload of at most size bytes through write(out, size) -> bytes written or -1; in place when
+    // the socket underneath is ours.
+    template <class W> Sent sendEncoded(quint32 kind, qint64 size, W write);
     qint64 now() const;
     void sendStatus(const QByteArray& id, int status);
     void receiveNotify(const char* data, quint32 size);
@@ -83,6 +88,8 @@ private:
     void failPending();
 
     QIfPtr<IfMsgSocket> m_socket;
+    // The same socket when it is a QMsgSocket (not owned twice: m_socket holds it).
+    QMsgSocket* m_direct = nullptr;
     IfCmdSocketObserver* m_observer;
     QCmdSerializer m_serializer;
     qint64 m_timeout = DefaultTimeout;

@@ -10,12 +10,17 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
 
+#include <cstring>
 #include <limits>
 
 namespace {
 
-// A header alone never makes the socket hold more than this; the payload grows as its bytes arrive.
-constexpr quint32 ReadChunk = 1048576;
+// A header alone never makes the socket hold more than this; a larger payload grows as its bytes
+// arrive. Frames up to this size are read straight into place, without a copy.
+constexpr size_t ReadChunk = 4194304;
+// The input buffer of a socket between large frames, and what one read asks for beyond the frame
+// being read: what is left of the next frames after a burst is moved to the front, at most this.
+constexpr size_t InputBuffer = 65536;
 
 // The system's semaphore time-out (ERROR_SEM_TIMEOUT on Windows).
 constexpr int SemaphoreTimeout = 121;
@@ -55,12 +60,12 @@ void QMsgSocket::setTls(std::shared_ptr<boost::asio::ssl::context> context)
     m_tlsContext = std::move(context);
 }
 
-void QMsgSocket::asyncRead(char* data, std::size_t size, Handler handler)
+void QMsgSocket::asyncReadSome(char* data, std::size_t size, Handler handler)
 {
     if (m_tls)
-        boost::asio::async_read(m_tls->stream, boost::asio::buffer(data, size), std::move(handler));
+        m_tls->stream.async_read_some(boost::asio::buffer(data, size), std::move(handler));
     else
-        boost::asio::async_read(m_socket, boost::asio::buffer(data, size), std::move(handler));
+        m_socket.async_read_some(boost::asio::buffer(data, size), std::move(handler));
 }
 
 void QMsgSocket::asyncWrite(const char* data, std::size_t size, Handler handler)
@@ -193,22 +198,36 @@ void QMsgSocket::errorPath(const boost::system::error_code& error)
 
 bool QMsgSocket::send(quint32 kind, const void* data, quint32 size)
 {
-    QIfPtr<QMsgSocket> keep(this);
     if (!Q_ASSERTL(size == 0 || data))
         return false;
+    return sendFrame(kind, size, [data, size](char* payload) {
+        if (size > 0)
+            std::memcpy(payload, data, size);
+        return qint64(size);
+    });
+}
+
+bool QMsgSocket::sendFrame(quint32 kind, quint32 maxSize, const std::function<qint64(char*)>& fill)
+{
+    QIfPtr<QMsgSocket> keep(this);
     // Closing after the queued frames: nothing new joins them.
     if (m_closeAfterWrite)
         return false;
-    const qint64 total = qint64(size) + QMsgFrame::HeaderSize;
-    if (!Q_ASSERTL(total <= std::numeric_limits<int>::max() && m_sendBuffer.reserve(int(total)))) {
+    const qint64 total = qint64(maxSize) + QMsgFrame::HeaderSize;
+    char* frame = nullptr;
+    if (Q_ASSERTL(total <= std::numeric_limits<int>::max() && m_sendBuffer.reserve(int(total))))
+        frame = m_sendBuffer.writeTarget(int(total));
+    if (!frame) {
         abort();
         return false;
     }
-    char header[QMsgFrame::HeaderSize];
-    QMsgFrame::writeU32(header, kind);
-    QMsgFrame::writeU32(header + 4, size);
-    m_sendBuffer.write(header, QMsgFrame::HeaderSize);
-    m_sendBuffer.write(data, int(size));
+    // Nothing counts as queued until the payload is complete: a failed fill leaves no trace.
+    const qint64 size = fill(frame + QMsgFrame::HeaderSize);
+    if (size < 0 || size > qint64(maxSize))
+        return false;
+    QMsgFrame::writeU32(frame, kind);
+    QMsgFrame::writeU32(frame + 4, quint32(size));
+    m_sendBuffer.commit(int(size) + QMsgFrame::HeaderSize);
     if (m_sendObserver && !m_sendFull && m_sendBuffer.insertedBytes() >= SendFullLevel) {
         m_sendFull = true;
         m_sendObserver->sendBufferFull(m_id);
@@ -219,6 +238,10 @@ bool QMsgSocket::send(quint32 kind, const void* data, quint32 size)
 
 void QMsgSocket::startWrite()
 {
+    // While a burst of frames is delivered, what the observer sends in reply (acknowledgements,
+    // statuses) collects and leaves in one write after it.
+    if (m_delivering)
+        return;
     if (m_sendBuffer.insertedBytes() == 0 || !isOpen() || !m_writerIdle
         || (m_state != Connected && !m_closeAfterWrite))
         return;
@@ -302,6 +325,14 @@ void QMsgSocket::tryConnect(Results results, Results::iterator it)
     });
 }
 
+void QMsgSocket::setNoDelay()
+{
+    // Every frame leaves at once: without this a frame's short last segment waits for the peer's
+    // acknowledgement. Not every stream takes the option (a local socket pair); nothing depends on it.
+    boost::system::error_code ignored;
+    m_socket.set_option(boost::asio::ip::tcp::no_delay(true), ignored);
+}
+
 void QMsgSocket::connected()
 {
     boost::system::error_code ec;
@@ -310,6 +341,7 @@ void QMsgSocket::connected()
         errorPath(ec);
         return;
     }
+    setNoDelay();
     if (m_tlsContext) {
         QIfPtr<QMsgSocket> self(this);
         startHandshake(false, [self](bool ok) {
@@ -333,6 +365,7 @@ void QMsgSocket::becomeConnected()
 void QMsgSocket::startAccepted(std::function<void(bool)> ready)
 {
     QIfPtr<QMsgSocket> keep(this);
+    setNoDelay();
     if (m_tlsContext) {
         QIfPtr<QMsgSocket> self(this);
         startHandshake(true, [self, ready](bool ok) {
@@ -365,68 +398,94 @@ void QMsgSocket::readHeader()
         return;
     }
     m_readPending = true;
-    QIfPtr<QMsgSocket> self(this);
-    asyncRead(m_header, sizeof m_header,
-        [self](const boost::system::error_code& error, std::size_t) { self->headerRead(error); });
+    // Frames that arrived with the last read (reading was disabled in between) go first.
+    if (!processInput())
+        return;
+    readMore();
 }
 
-void QMsgSocket::headerRead(const boost::system::error_code& error)
+void QMsgSocket::readMore()
+{
+    const size_t have = m_inEnd;
+    size_t frameEnd = 0;
+    if (have >= size_t(QMsgFrame::HeaderSize))
+        frameEnd = QMsgFrame::HeaderSize + size_t(QMsgFrame::readU32(m_in.get() + 4));
+    // A large frame gets a buffer that holds it whole, so that its payload is read into place; a
+    // payload beyond the chunk size grows as its bytes arrive.
+    size_t capacity = qMax(m_inCapacity, InputBuffer);
+    if (frameEnd > capacity)
+        capacity = qMax(capacity, qMin(frameEnd, qMax(ReadChunk, 2 * have)));
+    if (capacity != m_inCapacity) {
+        std::unique_ptr<char[]> grown(new char[capacity]);
+        if (have > 0)
+            std::memcpy(grown.get(), m_in.get(), have);
+        m_in = std::move(grown);
+        m_inCapacity = capacity;
+    }
+    // Beyond the frame being read at most one input buffer more, so what is left over stays small.
+    const size_t limit = qMin(m_inCapacity, qMax(frameEnd, have) + InputBuffer);
+    QIfPtr<QMsgSocket> self(this);
+    asyncReadSome(m_in.get() + have, limit - have,
+        [self](const boost::system::error_code& error, std::size_t read) { self->inputRead(error, read); });
+}
+
+void QMsgSocket::inputRead(const boost::system::error_code& error, std::size_t read)
 {
     if (error) {
         m_readPending = false;
         errorPath(error);
         return;
     }
-    quint32 kind = 0;
-    quint32 size = 0;
-    if (!QMsgFrame::parseHeader(m_header, &kind, &size) || size > m_maxFrameSize) {
-        m_readPending = false;
-        qWarning() << "Wrong header " << kind << "," << size;
-        Q_ASSERTL(kind <= QMsgFrame::MaxKind && size <= QMsgFrame::MaxSize);
-        abort();
+    m_inEnd += read;
+    if (!processInput())
         return;
-    }
-    m_kind = kind;
-    m_payload.clear();
-    if (!isOpen()) {
-        m_readPending = false;
-        return;
-    }
-    if (size == 0) {
-        deliver(nullptr, 0);
-        readHeader();
-        return;
-    }
-    m_payload.reserve(qMin(size, ReadChunk));
-    m_payloadSize = size;
-    readPayload();
+    readMore();
 }
 
-void QMsgSocket::readPayload()
+bool QMsgSocket::processInput()
 {
-    const size_t have = m_payload.size();
-    const size_t chunk = qMin<size_t>(m_payloadSize - have, qMax<size_t>(ReadChunk, have));
-    m_payload.resize(have + chunk);
-    QIfPtr<QMsgSocket> self(this);
-    asyncRead(m_payload.data() + have, chunk,
-        [self](const boost::system::error_code& error, std::size_t) { self->payloadRead(error); });
-}
-
-void QMsgSocket::payloadRead(const boost::system::error_code& error)
-{
-    if (error) {
+    QIfPtr<QMsgSocket> keep(this);
+    m_delivering = true;
+    size_t at = 0;
+    bool reading = true;
+    while (reading && m_inEnd - at >= size_t(QMsgFrame::HeaderSize)) {
+        const char* frame = m_in.get() + at;
+        quint32 kind = 0;
+        quint32 size = 0;
+        if (!QMsgFrame::parseHeader(frame, &kind, &size) || size > m_maxFrameSize) {
+            m_readPending = false;
+            m_inEnd = 0;
+            m_delivering = false;
+            qWarning() << "Wrong header " << kind << "," << size;
+            Q_ASSERTL(kind <= QMsgFrame::MaxKind && size <= QMsgFrame::MaxSize);
+            abort();
+            return false;
+        }
+        if (m_inEnd - at < QMsgFrame::HeaderSize + size_t(size))
+            break;
+        at += QMsgFrame::HeaderSize + size_t(size);
+        m_kind = kind;
+        deliver(size > 0 ? frame + QMsgFrame::HeaderSize : nullptr, size);
+        // Disabling takes effect after the message being delivered.
+        reading = isOpen() && m_state == Connected && m_readEnabled;
+    }
+    // What is left is the start of the next frame, never more than one read beyond a frame.
+    if (at > 0) {
+        if (at < m_inEnd)
+            std::memmove(m_in.get(), m_in.get() + at, m_inEnd - at);
+        m_inEnd -= at;
+    }
+    if (m_inEnd == 0 && m_inCapacity > ReadChunk + InputBuffer) {
+        m_in.reset();
+        m_inCapacity = 0;
+    }
+    m_delivering = false;
+    startWrite();
+    if (!reading || !isOpen() || m_state != Connected) {
         m_readPending = false;
-        m_payload.clear();
-        errorPath(error);
-        return;
+        return false;
     }
-    if (m_payload.size() < m_payloadSize) {
-        readPayload();
-        return;
-    }
-    deliver(m_payload.data(), m_payloadSize);
-    m_payload.clear();
-    readHeader();
+    return true;
 }
 
 void QMsgSocket::deliver(const char* data, quint32 size)

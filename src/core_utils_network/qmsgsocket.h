@@ -37,6 +37,9 @@ public:
     void setSendBufferSize(int bytes) override;
     void setReceiveBufferSize(int bytes) override;
     bool send(quint32 kind, const void* data, quint32 size) override;
+    // Queues one frame whose payload fill writes in place (at most maxSize bytes; it answers how many
+    // it wrote, or -1 to queue nothing). Spares the copy of a payload built only to be sent.
+    bool sendFrame(quint32 kind, quint32 maxSize, const std::function<qint64(char*)>& fill);
     void connectToHost(const QByteArray& host, quint16 port) override;
     void setReadEnabled(bool enabled) override;
     void setSendObserver(IfMsgSocketSendObserver* observer) override;
@@ -66,19 +69,20 @@ private:
     void errorPath(const boost::system::error_code& error);
     void tryConnect(Results results, Results::iterator it);
     void connected();
-    void startRead();
     void readHeader();
-    void headerRead(const boost::system::error_code& error);
-    void readPayload();
-    void payloadRead(const boost::system::error_code& error);
+    void readMore();
+    void inputRead(const boost::system::error_code& error, std::size_t read);
+    // Delivers the complete frames in the input buffer; false when reading stops here.
+    bool processInput();
     void deliver(const char* data, quint32 size);
+    void setNoDelay();
     void startWrite();
     void finishClose();
     void becomeConnected();
     void startHandshake(bool server, std::function<void(bool)> done);
     void closeTcp();
     using Handler = std::function<void(const boost::system::error_code&, std::size_t)>;
-    void asyncRead(char* data, std::size_t size, Handler handler);
+    void asyncReadSome(char* data, std::size_t size, Handler handler);
     void asyncWrite(const char* data, std::size_t size, Handler handler);
     bool isOpen() const { return m_socket.is_open(); }
 
@@ -95,10 +99,13 @@ private:
     boost::asio::ip::tcp::socket m_socket;
     boost::asio::ip::tcp::resolver m_resolver;
     QCyclicBuffer m_sendBuffer;
-    char m_header[QMsgFrame::HeaderSize] = {};
     quint32 m_kind = 0;
-    std::vector<char> m_payload;
-    quint32 m_payloadSize = 0;
+    // What was read and not yet delivered, from the buffer's start: whole frames are delivered from
+    // here in place, one read burst at a time.
+    std::unique_ptr<char[]> m_in;
+    size_t m_inCapacity = 0;
+    size_t m_inEnd = 0;
+    bool m_delivering = false;
     quint32 m_maxFrameSize = QMsgFrame::MaxSize;
     struct Tls;
     std::shared_ptr<boost::asio::ssl::context> m_tlsContext;

@@ -178,6 +178,8 @@ void QMsgSocketQt::onStateChanged(QAbstractSocket::SocketState state)
         return;
     setState(mapped);
     if (mapped == Connected) {
+        // Every frame leaves at once, not held back for the peer's acknowledgement of the last.
+        m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         writeQueued();
         onReadyRead();
     }
@@ -345,6 +347,7 @@ bool QMsgSocketQt::setAccepted(qintptr descriptor)
     QIfPtr<QMsgSocketQt> keep(this);
     if (!m_socket->setSocketDescriptor(descriptor, QAbstractSocket::ConnectedState, QIODevice::ReadWrite))
         return false;
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     if (m_ssl)
         m_ssl->startServerEncryption();
     if (m_state != Connected) {

@@ -7,9 +7,14 @@
 #include <QtCore/QProcess>
 
 #include <boost/asio/connect.hpp>
+#include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+#include <vector>
 
 using boost::asio::ip::tcp;
 
@@ -178,6 +183,112 @@ TEST_F(MsgSocketTest, HeaderLimits)
     qInstallMessageHandler(g_previousHandler);
 }
 
+// Frames of every size in one stream, cut at arbitrary points: small ones many to a read, large
+// ones (beyond the input buffer and beyond the chunk a header alone may claim) read whole.
+TEST_F(MsgSocketTest, FramesOfMixedSizesInOneStreamArriveIntactAndInOrder)
+{
+    tcp::socket raw = rawPeer();
+    ASSERT_TRUE(waitAccepted());
+    const int sizes[] = { 0, 1, 7, 8, 100, 65535, 65536, 65537, 3, 1048576 + 77, 0, 5, 4194304 + 9, 2,
+        9 * 1048576 + 1, 11, 300000 };
+    QByteArray stream;
+    QVector<QByteArray> payloads;
+    int kind = 0;
+    for (int size : sizes) {
+        QByteArray payload(size, Qt::Uninitialized);
+        for (int k = 0; k < size; ++k)
+            payload[k] = char((k * 131 + size) & 0xff);
+        stream += qFrameHeader(quint32(kind++), quint32(size)) + payload;
+        payloads.append(payload);
+    }
+    // Written in pieces that end inside headers and payloads alike, by a thread of its own while
+    // the loop reads.
+    std::thread writer([&] {
+        const int cuts[] = { 3, 9, 61, 4096, 70000, 1 << 20, 3 << 20 };
+        int at = 0;
+        for (int k = 0; at < stream.size(); ++k) {
+            const int piece = qMin(cuts[k % 7], stream.size() - at);
+            boost::system::error_code ec;
+            boost::asio::write(raw, boost::asio::buffer(stream.constData() + at, size_t(piece)), ec);
+            if (ec)
+                return;
+            at += piece;
+            std::this_thread::yield();
+        }
+    });
+    const bool all = loop.waitFor([&] { return serverSide.frames.size() == payloads.size(); }, 30000);
+    if (!all) {
+        boost::system::error_code ignored;
+        raw.shutdown(tcp::socket::shutdown_both, ignored);
+    }
+    writer.join();
+    ASSERT_TRUE(all);
+    for (int k = 0; k < payloads.size(); ++k) {
+        EXPECT_EQ(serverSide.frames[k].kind, quint32(k));
+        EXPECT_EQ(serverSide.frames[k].data.size(), payloads[k].size()) << k;
+        EXPECT_TRUE(serverSide.frames[k].data == payloads[k]) << k;
+        EXPECT_EQ(serverSide.frames[k].hadPointer, !payloads[k].isEmpty()) << k;
+    }
+    EXPECT_EQ(serverSide.accepted.front()->state(), IfMsgSocket::Connected);
+}
+
+// What an observer sends while a burst of frames is delivered leaves after the burst: the peer
+// still sees one answer per frame, in order.
+TEST_F(MsgSocketTest, AnswersSentDuringABurstAllReachThePeerInOrder)
+{
+    tcp::socket raw = rawPeer();
+    ASSERT_TRUE(waitAccepted());
+    auto* accepted = static_cast<QMsgSocket*>(serverSide.accepted.front().get());
+    serverSide.onData = [&](quint32, quint32) { accepted->send(1504, nullptr, 0); };
+    constexpr int count = 200;
+    QByteArray burst;
+    for (int k = 0; k < count; ++k)
+        burst += qFrameHeader(1501, 4) + QByteArray::number(1000 + k);
+    boost::asio::write(raw, boost::asio::buffer(burst.constData(), size_t(burst.size())));
+    ASSERT_TRUE(loop.waitFor([&] { return serverSide.frames.size() == count; }));
+    ASSERT_TRUE(loop.waitFor([&] { return accepted->queuedBytes() == 0; }));
+    QByteArray answers(count * 8, '\0');
+    boost::asio::read(raw, boost::asio::buffer(answers.data(), size_t(answers.size())));
+    for (int k = 0; k < count; ++k)
+        EXPECT_EQ(answers.mid(k * 8, 8), qFrameHeader(1504, 0)) << k;
+    for (int k = 0; k < count; ++k)
+        EXPECT_EQ(serverSide.frames[k].data, QByteArray::number(1000 + k));
+}
+
+// Both ends of a connection send every frame at once (no waiting for the peer's acknowledgement).
+TEST_F(MsgSocketTest, ConnectingAndAcceptedSocketsSendWithoutDelay)
+{
+    connectClient();
+    ASSERT_TRUE(waitAccepted());
+    ASSERT_TRUE(loop.waitFor([&] { return client->state() == IfMsgSocket::Connected; }));
+    auto* accepted = static_cast<QMsgSocket*>(serverSide.accepted.front().get());
+    for (QMsgSocket* socket : { client.get(), accepted }) {
+        tcp::no_delay option;
+        socket->tcpSocket().get_option(option);
+        EXPECT_TRUE(option.value());
+    }
+}
+
+// A payload written in place that fails queues nothing: the next frame is the first the peer sees.
+TEST_F(MsgSocketTest, AFrameWhoseFillFailsLeavesNothingQueued)
+{
+    connectClient();
+    ASSERT_TRUE(waitAccepted());
+    ASSERT_TRUE(loop.waitFor([&] { return client->state() == IfMsgSocket::Connected; }));
+    EXPECT_FALSE(client->sendFrame(9, 100, [](char* out) {
+        std::memset(out, 'x', 50);
+        return qint64(-1);
+    }));
+    EXPECT_EQ(client->queuedBytes(), 0);
+    EXPECT_TRUE(client->sendFrame(10, 100, [](char* out) {
+        std::memcpy(out, "short", 5);
+        return qint64(5);
+    }));
+    ASSERT_TRUE(loop.waitFor([&] { return serverSide.frames.size() == 1; }));
+    EXPECT_EQ(serverSide.frames[0].kind, 10u);
+    EXPECT_EQ(serverSide.frames[0].data, QByteArray("short"));
+}
+
 TEST_F(MsgSocketTest, ReadingDisabledAfterAMessageHoldsTheNext)
 {
     tcp::socket raw = rawPeer();
@@ -277,6 +388,46 @@ TEST_F(MsgSocketTest, ListenOnPortInUseFails)
     EXPECT_EQ(v4->state(), IfNetworkServer::Listening);
     v4->close();
     EXPECT_EQ(v4->state(), IfNetworkServer::Closed);
+}
+
+// The server closes first, so its side of every connection waits in TIME_WAIT; the port must still
+// be free for the next listen at once.
+TEST_F(MsgSocketTest, ListeningAgainOnTheSamePortRightAfterServingClients)
+{
+    std::vector<tcp::socket> peers;
+    for (int k = 0; k < 3; ++k)
+        peers.push_back(rawPeer());
+    ASSERT_TRUE(waitAccepted(3));
+    for (auto& accepted : serverSide.accepted) {
+        ASSERT_TRUE(accepted->send(7, "bye", 3));
+        accepted->disconnectFromHost();
+    }
+    // The last frames go out in the background, then each connection closes.
+    ASSERT_TRUE(loop.waitFor([&] {
+        for (auto& accepted : serverSide.accepted)
+            if (static_cast<QMsgSocket*>(accepted.get())->queuedBytes() > 0)
+                return false;
+        return true;
+    }));
+    for (auto& peer : peers) {
+        char buffer[64];
+        boost::system::error_code ec;
+        while (!ec)
+            peer.read_some(boost::asio::buffer(buffer), ec);
+        EXPECT_EQ(ec, boost::asio::error::eof);
+        peer.close();
+    }
+    server->close();
+
+    QMsgRecorder again;
+    server = QIfPtr<QNetworkServer>(new QNetworkServer(10, loop.io, &again, &again));
+    ASSERT_TRUE(server->listen(port)) << server->errorString();
+    EXPECT_EQ(server->port(), port);
+    tcp::socket next = rawPeer();
+    EXPECT_TRUE(loop.waitFor([&] { return again.accepted.size() == 1; }));
+    for (auto& s : again.accepted)
+        s->abort();
+    server->close();
 }
 
 TEST_F(MsgSocketTest, ConnectionRefusedEndsInError)
