@@ -133,12 +133,20 @@ bool QMsgSocket::queryInterface(const QGuid& iid, void** out)
 
 QString QMsgSocket::remoteAddress() const
 {
+    // Asked for every message a peer sends: read once per connection, while it is open.
+    if (isOpen() && !m_remoteAddress.isEmpty())
+        return m_remoteAddress;
     boost::system::error_code ec;
     const auto endpoint = m_socket.remote_endpoint(ec);
     if (ec)
         return QString();
     const std::string text = endpoint.address().to_string(ec);
-    return ec ? QString() : QString::fromStdString(text);
+    if (ec)
+        return QString();
+    const QString address = QString::fromStdString(text);
+    if (isOpen())
+        m_remoteAddress = address;
+    return address;
 }
 
 quint16 QMsgSocket::remotePort() const
@@ -280,6 +288,7 @@ void QMsgSocket::connectToHost(const QByteArray& host, quint16 port)
     if (m_state == Connecting || m_state == Connected)
         return;
     m_host = host.trimmed().toStdString();
+    m_remoteAddress.clear();
     setState(Connecting);
     if (m_state != Connecting)
         return;
@@ -325,6 +334,8 @@ void QMsgSocket::tryConnect(Results results, Results::iterator it)
     });
 }
 
+// The receive buffer is left to the kernel, which grows it with the connection's needs; a fixed
+// 512 KiB turned that off and cut large transfers by a fifth (docs/benchmarks.md).
 void QMsgSocket::setNoDelay()
 {
     // Every frame leaves at once: without this a frame's short last segment waits for the peer's
@@ -335,12 +346,6 @@ void QMsgSocket::setNoDelay()
 
 void QMsgSocket::connected()
 {
-    boost::system::error_code ec;
-    m_socket.set_option(boost::asio::socket_base::receive_buffer_size(ReceiveBufferSize), ec);
-    if (ec) {
-        errorPath(ec);
-        return;
-    }
     setNoDelay();
     if (m_tlsContext) {
         QIfPtr<QMsgSocket> self(this);
@@ -356,6 +361,7 @@ void QMsgSocket::connected()
 void QMsgSocket::becomeConnected()
 {
     QIfPtr<QMsgSocket> keep(this);
+    m_remoteAddress.clear();
     setState(Connected);
     startWrite();
     if (!m_readPending)

@@ -21,7 +21,6 @@ public:
     // From this many queued bytes on the send observer hears that the buffer is full.
     static constexpr int SendFullLevel = 2097152;
     static constexpr int InitialSendBuffer = 65536;
-    static constexpr int ReceiveBufferSize = 524288;
 
     QMsgSocket(quint32 id, boost::asio::io_context& io, IfMsgSocketObserver* observer);
     ~QMsgSocket() override;
@@ -111,6 +110,7 @@ private:
     std::shared_ptr<boost::asio::ssl::context> m_tlsContext;
     std::unique_ptr<Tls> m_tls;
     std::string m_host;
+    mutable QString m_remoteAddress;
     // Set by disconnectFromHost while frames are still queued: they are written, then the socket closes.
     bool m_closeAfterWrite = false;
 };
