@@ -8,4 +8,6 @@ QObjectProxyObserver::QObjectProxyObserver(IfTaskQueue* queue, const QString& de
 {
 }
 
-QObjectProxyObserver::~QObjectProxyObserver() = default;
+// Unbound here, before the base part's destruction begins: a delivery may be running on another thread
+// until the proxy lets go, and the object must still be whole while it does.
+QObjectProxyObserver::~QObjectProxyObserver() { disconnect(); }

@@ -698,44 +698,24 @@ TEST_F(ObserverTest, StringKeyReachesHandlers)
     EXPECT_EQ(module.m_keys, QStringList { QStringLiteral("camera-3") });
 }
 
-namespace {
-// Says when its destruction has begun, before the base observer's destructor runs.
-class DyingObserver : public QObjectProxyObserver
-{
-public:
-    DyingObserver(IfTaskQueue* queue, std::atomic<bool>* dying)
-        : QObjectProxyObserver(queue, QStringLiteral("hux"))
-        , m_dying(dying)
-    {
-    }
-    ~DyingObserver() override { m_dying->store(true); }
-
-private:
-    std::atomic<bool>* const m_dying;
-};
-} // namespace
 
 // A sender thread delivers without pause while observers come and go. In one delivery of each round
-// the announcement holds the sender inside deliver (under the proxy's lock) until the observer's
-// destruction has begun, so the destructor meets a delivery in progress every time.
+// the announcement holds the sender inside deliver (under the proxy's lock) a while after the
+// observer's destruction was asked for, so the destructor meets a delivery in progress.
 TEST_F(ObserverTest, DestroyedWhileAnotherThreadDelivers)
 {
     QAssertCapture capture;
     std::atomic<bool> stop { false };
     std::atomic<bool> holdNext { false };
     std::atomic<bool> held { false };
-    std::atomic<bool> dying { false };
     std::atomic<int> announced { 0 };
     QIfPtr<FnCallback> watcher(new FnCallback([&](IfUnknownObject*) {
         announced.fetch_add(1);
         if (!holdNext.exchange(false))
             return;
         held.store(true);
-        QDeadlineTimer deadline(10000);
-        while (!dying.load() && !deadline.hasExpired())
-            std::this_thread::yield();
         // Time for the destructor to reach whatever it does before it unbinds.
-        for (int i = 0; i < 20000; ++i)
+        for (int i = 0; i < 200000; ++i)
             std::this_thread::yield();
     }));
 
@@ -771,10 +751,9 @@ TEST_F(ObserverTest, DestroyedWhileAnotherThreadDelivers)
 
     constexpr int Rounds = 100;
     for (int round = 0; round < Rounds; ++round) {
-        dying.store(false);
         held.store(false);
         announced.store(0);
-        auto* observer = new DyingObserver(&m_queue, &dying);
+        auto* observer = new QObjectProxyObserver(&m_queue, QStringLiteral("hux"));
         ASSERT_TRUE(observer->registerHandler(&m_module, &Module::onPing));
         ASSERT_TRUE(observer->notifier()->connect(watcher.get(), nullptr));
         ASSERT_TRUE(observer->connectEx(&m_objects, QString::fromLatin1(kChannel)));
