@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -37,6 +38,10 @@ QAudioMicrophone::QAudioMicrophone(IfApp* app, QAudioMicrophoneObserver* observe
 
 QAudioMicrophone::~QAudioMicrophone()
 {
+    // Inputs still waiting for their queued deletion go now; the list is emptied first, since
+    // destroying an input runs the thread's events.
+    const QList<QAudioInput*> retired = std::exchange(m_retired, {});
+    qDeleteAll(retired);
     if (m_audioInput) {
         QAudioInput* input = m_audioInput;
         m_audioInput = nullptr;
@@ -131,13 +136,19 @@ void QAudioMicrophone::deactivate()
     m_microphone = nullptr;
     input->stop();
     disconnect(input, nullptr, this, nullptr);
-    // Inside the input's own notification it goes once that has returned; otherwise at once, while
-    // the sound server's client is surely still there.
-    if (m_inInputNotification)
-        input->deleteLater();
-    else
-        delete input;
     m_state = QAudio::StoppedState;
+    // Qt's sound input runs the thread's pending events while it is destroyed, so a queued task (the
+    // plugin's stop, which destroys this microphone) could run inside this call, and the input would be
+    // destroyed twice. It goes from the event loop instead, or with this microphone, whichever is first.
+    input->setParent(nullptr);
+    m_retired.append(input);
+    QMetaObject::invokeMethod(
+        this,
+        [this, input] {
+            if (m_retired.removeOne(input))
+                delete input;
+        },
+        Qt::QueuedConnection);
 }
 
 bool QAudioMicrophone::setAudioDevice(const QString& name)
@@ -191,10 +202,7 @@ void QAudioMicrophone::deliver()
 
 void QAudioMicrophone::onAudioStateChanged(QAudio::State state)
 {
-    const bool outer = m_inInputNotification;
-    m_inInputNotification = true;
     handleAudioState(state);
-    m_inInputNotification = outer;
     emit stateChanged(m_state);
 }
 

@@ -87,7 +87,7 @@ private:
     QAudio::State m_state = QAudio::StoppedState;
     int m_volume = 100;
     bool m_logging = false;
-    // Set while the input's state notification runs.
-    bool m_inInputNotification = false;
+    // Stopped inputs waiting for their queued deletion.
+    QList<QAudioInput*> m_retired;
     QByteArray m_buffer;
 };
