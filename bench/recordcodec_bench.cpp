@@ -1,10 +1,13 @@
 // Binary encode and decode of a point-of-sale search result of 500 events (string-heavy) and of a
 // plate-recognition search result with images (byte-heavy), each against memcpy of the same bytes in
-// the same run. Each benchmark reports MB/s (and bytes_per_second) over the encoded size.
+// the same run; the search result also against QDataStream writing and reading the same fields.
+// Each benchmark reports MB/s (and bytes_per_second) over the encoded size.
 
 #include "lpr/qlprmessages.h"
 #include "pos/qposmessages.h"
 #include "qbinio.h"
+
+#include <QtCore/QDataStream>
 
 #include <benchmark/benchmark.h>
 
@@ -143,11 +146,103 @@ template <class T, const T& (*Record)()> void copy(benchmark::State& state)
     setBytes<T, Record>(state);
 }
 
+// The second anchor: QDataStream writing and reading the same fields in the same order (its own
+// forms: strings as a byte length, lists as a count), little-endian so that nothing is swapped.
+QDataStream& operator<<(QDataStream& s, const QPosEventInfo& e)
+{
+    s << e.id << e.posId << e.transactionId << e.groupId << e.time << e.localTime << e.type << e.name << e.code;
+    s << e.quantity << e.unitPrice << e.totalPrice << e.discount << e.toPay << e.paymentType << e.payment;
+    s << e.change << e.tax << e.cardNo << e.cashier;
+    for (qint64 value : e.value)
+        s << value;
+    for (const QString& data : e.data)
+        s << data;
+    return s << e.textOSD << e.rawData << e.cashierName;
+}
+
+QDataStream& operator>>(QDataStream& s, QPosEventInfo& e)
+{
+    s >> e.id >> e.posId >> e.transactionId >> e.groupId >> e.time >> e.localTime >> e.type >> e.name >> e.code;
+    s >> e.quantity >> e.unitPrice >> e.totalPrice >> e.discount >> e.toPay >> e.paymentType >> e.payment;
+    s >> e.change >> e.tax >> e.cardNo >> e.cashier;
+    for (qint64& value : e.value)
+        s >> value;
+    for (QString& data : e.data)
+        s >> data;
+    return s >> e.textOSD >> e.rawData >> e.cashierName;
+}
+
+void streamOut(QDataStream& s, const QPosEventQueryResponse& r)
+{
+    s << qint32(r.events.size());
+    for (const QPosEventInfo& e : r.events)
+        s << e;
+    s << r.error << r.totalCount;
+}
+
+bool streamIn(QDataStream& s, QPosEventQueryResponse& r)
+{
+    qint32 count = 0;
+    s >> count;
+    r.events.clear();
+    for (qint32 i = 0; i < count && s.status() == QDataStream::Ok; ++i) {
+        r.events.append(QPosEventInfo());
+        s >> r.events.last();
+    }
+    s >> r.error >> r.totalCount;
+    return s.status() == QDataStream::Ok;
+}
+
+const QByteArray& streamed()
+{
+    static const QByteArray bytes = [] {
+        QByteArray out;
+        QDataStream s(&out, QIODevice::WriteOnly);
+        s.setByteOrder(QDataStream::LittleEndian);
+        streamOut(s, searchResult());
+        return out;
+    }();
+    return bytes;
+}
+
+// Over a buffer sized once: opened without truncation, the stream overwrites it in place.
+void streamEncode(benchmark::State& state)
+{
+    const QPosEventQueryResponse& record = searchResult();
+    QByteArray buffer(streamed().size(), '\0');
+    for (auto _ : state) {
+        QDataStream s(&buffer, QIODevice::WriteOnly);
+        s.setByteOrder(QDataStream::LittleEndian);
+        streamOut(s, record);
+        benchmark::DoNotOptimize(buffer.data());
+        benchmark::ClobberMemory();
+    }
+    setBytes<QPosEventQueryResponse, searchResult>(state);
+    state.counters["stream bytes"] = double(streamed().size());
+}
+
+void streamDecode(benchmark::State& state)
+{
+    const QByteArray& bytes = streamed();
+    for (auto _ : state) {
+        QPosEventQueryResponse record;
+        QDataStream s(bytes);
+        s.setByteOrder(QDataStream::LittleEndian);
+        const bool ok = streamIn(s, record);
+        benchmark::DoNotOptimize(ok);
+        benchmark::DoNotOptimize(&record);
+    }
+    setBytes<QPosEventQueryResponse, searchResult>(state);
+    state.counters["stream bytes"] = double(streamed().size());
+}
+
 using Pos = QPosEventQueryResponse;
 using Lpr = QLprQueryRes;
 BENCHMARK(encode<Pos, searchResult>)->Name("BM_PosSearchEncode");
 BENCHMARK(encodeToBytes<Pos, searchResult>)->Name("BM_PosSearchEncodeToBytes");
 BENCHMARK(decode<Pos, searchResult>)->Name("BM_PosSearchDecode");
+BENCHMARK(streamEncode)->Name("BM_PosSearchQDataStreamWrite");
+BENCHMARK(streamDecode)->Name("BM_PosSearchQDataStreamRead");
 BENCHMARK(copy<Pos, searchResult>)->Name("BM_Memcpy");
 BENCHMARK(encode<Lpr, plateResult>)->Name("BM_LprImagesEncode");
 BENCHMARK(decode<Lpr, plateResult>)->Name("BM_LprImagesDecode");

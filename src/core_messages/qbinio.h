@@ -19,9 +19,13 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QVector>
+#include <QtCore/QtEndian>
 
 #include <array>
+#include <climits>
 #include <cstddef>
+#include <cstring>
+#include <type_traits>
 
 class QBinIoWriter
 {
@@ -47,27 +51,74 @@ public:
     // The bytes written so far (a copy for a caller's range, the owned buffer's prefix otherwise).
     QByteArray bytes() const;
 
-    bool writeRaw(const void* data, qint64 size);
+    // The fixed-width writes are inline: a field costs a compare, a store and an add.
+    bool writeRaw(const void* data, qint64 size)
+    {
+        if (size < 0 || remaining() < size)
+            return false;
+        if (size > 0)
+            std::memcpy(m_cursor, data, size_t(size));
+        m_cursor += size;
+        return true;
+    }
     // Moves over size bytes already in place (written through another writer over the same range).
     bool skip(qint64 size);
-    bool write(qint32 value);
-    bool write(qint64 value);
-    bool write(bool value);
-    bool write(const QString& value);
-    bool write(const QByteArray& value);
+    bool write(qint32 value) { return put(qToLittleEndian(value)); }
+    bool write(qint64 value) { return put(qToLittleEndian(value)); }
+    bool write(bool value) { return put(char(value ? 1 : 0)); }
+    bool write(const QString& value)
+    {
+        const qint32 count = value.size();
+        if (!write(count))
+            return false;
+        const qint64 bytes = 2 * qint64(count);
+        if (remaining() < bytes)
+            return false;
+        if (count > 0) {
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+            std::memcpy(m_cursor, value.constData(), size_t(bytes));
+#else
+            qToLittleEndian<quint16>(value.constData(), count, m_cursor);
+#endif
+        }
+        m_cursor += bytes;
+        return true;
+    }
+    bool write(const QByteArray& value)
+    {
+        const qint32 size = value.size();
+        return write(size) && writeRaw(value.constData(), size);
+    }
     // Records and containers.
     template <class T> bool write(const T& value);
 
     // The binary form of a record, sized by binSize; empty when the write fails.
     template <class T> static QByteArray toBytes(const T& record)
     {
-        QBinIoWriter writer(binSize(record));
+        const qint64 size = binSize(record);
+        if (size < 0 || size > qint64(INT_MAX))
+            return QByteArray();
+        // Not zero-filled: every byte is written, and only the written prefix is returned.
+        QByteArray bytes(int(size), Qt::Uninitialized);
+        QBinIoWriter writer(bytes.data(), bytes.data() + bytes.size());
         if (!writer.write(record))
             return QByteArray();
-        return writer.bytes();
+        if (writer.remaining() > 0)
+            bytes.truncate(int(writer.position()));
+        return bytes;
     }
 
 private:
+    // A constant-size copy compiles to one store, not a call.
+    template <class N> bool put(N value)
+    {
+        if (remaining() < qint64(sizeof(N)))
+            return false;
+        std::memcpy(m_cursor, &value, sizeof(N));
+        m_cursor += sizeof(N);
+        return true;
+    }
+
     QByteArray m_owned;
     char* m_begin;
     char* m_cursor;
@@ -98,14 +149,64 @@ public:
     bool atEnd() const { return m_cursor == m_end; }
 
     // Copies size bytes when that many remain; otherwise false with the cursor unchanged.
-    bool readRaw(void* data, qint64 size);
-    bool read(qint32& value);
-    bool read(qint64& value);
-    bool read(bool& value);
+    bool readRaw(void* data, qint64 size)
+    {
+        if (size < 0 || remaining() < size)
+            return false;
+        if (size > 0)
+            std::memcpy(data, m_cursor, size_t(size));
+        m_cursor += size;
+        return true;
+    }
+    bool read(qint32& value) { return take(value); }
+    bool read(qint64& value) { return take(value); }
+    bool read(bool& value)
+    {
+        if (m_cursor == m_end)
+            return false;
+        value = *m_cursor != 0;
+        ++m_cursor;
+        return true;
+    }
     // Strings and byte arrays keep their value on failure; the cursor then stands after the count
     // when the count could be read.
-    bool read(QString& value);
-    bool read(QByteArray& value);
+    bool read(QString& value)
+    {
+        qint32 count = 0;
+        if (!take(count))
+            return false;
+        // A count that could never fit is corrupt input rather than a short buffer.
+        const qint64 bytes = 2 * qint64(count);
+        if (count < 0 || bytes > size())
+            return refuseCount();
+        if (remaining() < bytes)
+            return false;
+        if (count == 0) {
+            value = emptyText();
+            return true;
+        }
+        // Sized once, and only now that the units are known to be there.
+        QString text(count, Qt::Uninitialized);
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+        std::memcpy(const_cast<QChar*>(text.constData()), m_cursor, size_t(bytes));
+#else
+        qFromLittleEndian<quint16>(m_cursor, count, const_cast<QChar*>(text.constData()));
+#endif
+        m_cursor += bytes;
+        value = std::move(text);
+        return true;
+    }
+    bool read(QByteArray& value)
+    {
+        qint32 length = 0;
+        if (!take(length))
+            return false;
+        if (length < 0 || remaining() < length)
+            return false;
+        value = QByteArray(m_cursor, length);
+        m_cursor += length;
+        return true;
+    }
     // A whole record (qBinRead, with its acceptance of input that ends at a field boundary).
     template <class T> bool read(T& record);
 
@@ -113,6 +214,25 @@ public:
     bool readCount(qint32& count) { return read(count); }
 
 private:
+    template <class N> bool take(N& value)
+    {
+        if (remaining() < qint64(sizeof(N)))
+            return false;
+        N le;
+        std::memcpy(&le, m_cursor, sizeof(N));
+        value = qFromLittleEndian(le);
+        m_cursor += sizeof(N);
+        return true;
+    }
+    // Logs the assertion warning of a corrupt string count; always false.
+    static bool refuseCount();
+    // Empty but not null, as a read string always is; Qt's shared empty data, so copies allocate nothing.
+    static const QString& emptyText()
+    {
+        static const QString empty = QLatin1String("");
+        return empty;
+    }
+
     const char* m_begin;
     const char* m_cursor;
     const char* m_end;
@@ -120,9 +240,9 @@ private:
 
 // ---- Scalars ----
 
-inline qint64 binSize(qint32) { return 4; }
-inline qint64 binSize(qint64) { return 8; }
-inline qint64 binSize(bool) { return 1; }
+constexpr qint64 binSize(qint32) { return 4; }
+constexpr qint64 binSize(qint64) { return 8; }
+constexpr qint64 binSize(bool) { return 1; }
 inline qint64 binSize(const QString& value) { return 4 + 2 * qint64(value.size()); }
 inline qint64 binSize(const QByteArray& value) { return 4 + qint64(value.size()); }
 inline qint64 binSize(const QPair<QString, QString>& entry)
@@ -191,23 +311,53 @@ template <class C> bool writeList(QBinIoWriter& w, const C& list)
 {
     return w.write(qint32(list.size())) && writeItems(w, list);
 }
-// Never reserves for the count: a hostile count costs nothing until its items arrive. A negative
-// count reads as an empty list.
+// The fewest bytes one item can take: what a default item takes (a record's defaults are at least as
+// long as its shortest form, so the bound errs towards reserving less).
+template <class T> qint64 leastItemSize()
+{
+    if constexpr (std::is_arithmetic<T>::value) {
+        return qint64(sizeof(T));
+    } else {
+        static const qint64 least = binSize(T());
+        return least;
+    }
+}
+// A default item at the end; a vector builds it in place while its reserve lasts.
+template <class C> void appendDefault(C& list) { list.append(typename C::value_type()); }
+template <class T> void appendDefault(QVector<T>& list)
+{
+    if (list.size() < list.capacity())
+        list.resize(list.size() + 1);
+    else
+        list.append(T());
+}
+// The count is reserved only as far as the bytes left could hold its items: a hostile count costs no
+// more than the input itself. Items are read in place, without a copy; a failing item is dropped. A
+// negative count reads as an empty list.
 template <class C> bool readList(QBinIoReader& r, C& list)
 {
+    using T = typename C::value_type;
     qint32 count = 0;
     if (!r.readCount(count))
         return false;
     list.clear();
+    if (count <= 0)
+        return true;
+    const qint64 least = leastItemSize<T>();
+    if (least > 0)
+        list.reserve(int(qMin<qint64>(count, r.remaining() / least)));
     for (qint32 i = 0; i < count; ++i) {
-        typename C::value_type item {};
         const qint64 before = r.position();
-        if (!qBinReadField(r, item))
+        appendDefault(list);
+        if (!qBinReadField(r, list.last())) {
+            list.removeLast();
             return false;
+        }
         // Items that take no bytes (records without fields) cannot claim more than the input holds.
-        if (r.position() == before && qint64(count) > r.size())
+        if (r.position() == before && qint64(count) > r.size()) {
+            list.removeLast();
             return false;
-        list.append(std::move(item));
+        }
     }
     return true;
 }

@@ -174,6 +174,8 @@ TEST(QBinIo, StringCountsThatCannotBeTrue)
         QString s = "kept";
         EXPECT_EQ(r.read(s), c.ok);
         EXPECT_EQ(s, c.ok ? QString() : QString("kept"));
+        // A string read is never null, even when empty.
+        EXPECT_FALSE(s.isNull());
         EXPECT_EQ(capture.contains("Q_ASSERTL(false)"), c.warned);
         EXPECT_EQ(r.position(), c.cursor);
     }

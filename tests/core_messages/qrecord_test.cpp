@@ -348,16 +348,34 @@ TEST(QRecord, GeneratedReaderAcceptsOnlyValueBoundaries)
 
 TEST(QRecord, ListsOfRecordsTakeOnlyWholeItems)
 {
-    QList<QTestPoint> points { { 1, "a" }, { 2, "bc" } };
-    QBinIoWriter w(binSize(points));
-    ASSERT_TRUE(w.write(points));
-    const QByteArray bytes = w.bytes();
-    // Cut inside the second item's label: one item, and the cursor at the end.
-    QList<QTestPoint> out;
-    QBinIoReader reader(bytes.constData(), bytes.constData() + bytes.size() - 2);
-    EXPECT_FALSE(qBinReadField(reader, out));
-    ASSERT_EQ(out.size(), 1);
-    EXPECT_EQ(out[0].label, "a");
+    // Both kinds of list, read in place: the failing item is dropped.
+    auto check = [](auto out) {
+        decltype(out) points { { 1, "a" }, { 2, "bc" } };
+        const QByteArray bytes = QBinIoWriter::toBytes(points);
+        ASSERT_EQ(bytes.size(), binSize(points));
+        QBinIoReader whole(bytes);
+        ASSERT_TRUE(qBinReadField(whole, out));
+        ASSERT_EQ(out.size(), 2);
+        EXPECT_EQ(out[1].label, "bc");
+        // Cut inside the second item's label: one item, and the cursor after the label's count.
+        QBinIoReader reader(bytes.constData(), bytes.constData() + bytes.size() - 2);
+        EXPECT_FALSE(qBinReadField(reader, out));
+        ASSERT_EQ(out.size(), 1);
+        EXPECT_EQ(out[0].x, 1);
+        EXPECT_EQ(out[0].label, "a");
+        EXPECT_EQ(reader.position(), bytes.size() - 4);
+    };
+    check(QList<QTestPoint>());
+    check(QVector<QTestPoint>());
+
+    // A hostile count reserves only what the bytes left could hold: one item of at least 8 bytes.
+    const QByteArray claimed = QByteArray("\xff\xff\xff\x7f", 4) + QBinIoWriter::toBytes(QTestPoint { 5, "z" });
+    QVector<QTestPoint> many;
+    QBinIoReader m(claimed);
+    EXPECT_FALSE(qBinReadField(m, many));
+    ASSERT_EQ(many.size(), 1);
+    EXPECT_EQ(many[0].label, "z");
+    EXPECT_LE(many.capacity(), 2);
 
     // A list of records without fields cannot claim more items than there are bytes.
     QByteArray hostile("\xff\xff\xff\x7f", 4);

@@ -17,6 +17,7 @@
 #include <QtCore/QMap>
 #include <QtCore/QProcess>
 #include <QtCore/QStringList>
+#include <QtCore/QVector>
 #include <QtCore/QXmlStreamReader>
 #include <QtCore/QXmlStreamWriter>
 
@@ -36,6 +37,13 @@ template <class Self> struct FillBase
     int seed = 1;
 
     template <class T> void set(QList<T>& list)
+    {
+        T a {}, b {};
+        self().set(a);
+        self().set(b);
+        list = { a, b };
+    }
+    template <class T> void set(QVector<T>& list)
     {
         T a {}, b {};
         self().set(a);

@@ -253,7 +253,7 @@ struct QPosEventQueryRequest
 
 struct QPosEventQueryResponse
 {
-    QList<QPosEventInfo> events; // the page
+    QVector<QPosEventInfo> events; // the page
     QString error; // the server's explanation, shown unchanged
     qint32 totalCount = 0; // all matching events
 
@@ -312,7 +312,7 @@ struct QPosGetNextEventsReq
 
 struct QPosGetNextEventsRes
 {
-    QList<QPosEventInfo> events;
+    QVector<QPosEventInfo> events;
 
     Q_DECLARE_RECORD(QPosGetNextEventsRes)
     template <class V> void fields(V& v) { v("events", events); }
