@@ -76,19 +76,9 @@ const RecordFuzz::Reader* const kTable[] = {
 };
 // clang-format on
 
-constexpr size_t kRecordCount = sizeof(kTable) / sizeof(kTable[0]);
-
-void quiet(const char*, const char*, int) { }
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 2)
-        return 0;
-    static const bool silenced = (qSetAssertSink(&quiet), true);
-    (void)silenced;
-    const QByteArray input(reinterpret_cast<const char*>(data) + 2, int(size - 2));
-    kTable[data[1] % kRecordCount][data[0] % 3](input);
-    return 0;
+    return RecordFuzz::runTable(kTable, data, size);
 }

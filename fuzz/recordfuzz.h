@@ -92,6 +92,19 @@ template <class... Ts> int run(const uint8_t* data, size_t size)
     return 0;
 }
 
+// For families with more records than one byte can pick with its encoding: the first byte picks the
+// encoding (its value modulo 3) and the second the record of the table; the rest is the input.
+template <size_t N> int runTable(const Reader* const (&table)[N], const uint8_t* data, size_t size)
+{
+    if (size < 2)
+        return 0;
+    static const bool silenced = (qSetAssertSink(&quiet), true);
+    (void)silenced;
+    const QByteArray input(reinterpret_cast<const char*>(data) + 2, int(size - 2));
+    table[data[1] % N][data[0] % 3](input);
+    return 0;
+}
+
 } // namespace RecordFuzz
 
 // Qt 5.15's JSON parser leaks the value it replaces when an object repeats a key; that is Qt's, not

@@ -655,14 +655,10 @@ struct Fan
 
 } // namespace
 
-void QCorePluginHardwareManager::hardwareDiscoveryStart(int, IfHardwareDiscoveryStart* cmd)
+template <class Cmd>
+void QCorePluginHardwareManager::fanOut(const QList<QIfPtr<IfObjectProxy>>& proxies, Cmd* cmd)
 {
-    const QList<QIfPtr<IfObjectProxy>> proxies = categoryProxies(cmd->req().categoryId, false);
-    if (proxies.isEmpty()) {
-        cmd->setError(IfCmdBase::InvalidArgument);
-        return;
-    }
-    const QIfPtr<IfHardwareDiscoveryStart> original(cmd);
+    const QIfPtr<Cmd> original(cmd);
     auto fan = std::make_shared<Fan>();
     fan->finish = [original] { original->setResult(true); };
     QList<QIfPtr<IfCmdBase>> toSend;
@@ -670,12 +666,13 @@ void QCorePluginHardwareManager::hardwareDiscoveryStart(int, IfHardwareDiscovery
     for (const QIfPtr<IfObjectProxy>& proxy : proxies) {
         if (!proxy)
             continue;
-        auto sent = create<IfHardwareDiscoveryStart>();
+        auto sent = create<Cmd>();
         if (!Q_ASSERTL(sent))
             continue;
         toSend << QIfPtr<IfCmdBase>(sent.get());
         targets << proxy;
     }
+    // One more than sent, so that the original completes only after every command went out.
     fan->remaining = toSend.size() + 1;
     for (int i = 0; i < toSend.size(); ++i)
         forward(
@@ -683,28 +680,19 @@ void QCorePluginHardwareManager::hardwareDiscoveryStart(int, IfHardwareDiscovery
     fan->doneOne();
 }
 
+void QCorePluginHardwareManager::hardwareDiscoveryStart(int, IfHardwareDiscoveryStart* cmd)
+{
+    const QList<QIfPtr<IfObjectProxy>> proxies = categoryProxies(cmd->req().categoryId, false);
+    if (proxies.isEmpty()) {
+        cmd->setError(IfCmdBase::InvalidArgument);
+        return;
+    }
+    fanOut(proxies, cmd);
+}
+
 void QCorePluginHardwareManager::hardwareDiscoveryCancel(int, IfHardwareDiscoveryCancel* cmd)
 {
-    const QList<QIfPtr<IfObjectProxy>> proxies = categoryProxies(QString(), true);
-    const QIfPtr<IfHardwareDiscoveryCancel> original(cmd);
-    auto fan = std::make_shared<Fan>();
-    fan->finish = [original] { original->setResult(true); };
-    QList<QIfPtr<IfCmdBase>> toSend;
-    QList<QIfPtr<IfObjectProxy>> targets;
-    for (const QIfPtr<IfObjectProxy>& proxy : proxies) {
-        if (!proxy)
-            continue;
-        auto sent = create<IfHardwareDiscoveryCancel>();
-        if (!Q_ASSERTL(sent))
-            continue;
-        toSend << QIfPtr<IfCmdBase>(sent.get());
-        targets << proxy;
-    }
-    fan->remaining = toSend.size() + 1;
-    for (int i = 0; i < toSend.size(); ++i)
-        forward(
-            targets[i], toSend[i].get(), DiscoveryTimeoutMsec, cmd, [fan](IfCmdBase*) { fan->doneOne(); });
-    fan->doneOne();
+    fanOut(categoryProxies(QString(), true), cmd);
 }
 
 void QCorePluginHardwareManager::hardwareDiscoveryData(int, IfHardwareDiscoveryData* cmd)

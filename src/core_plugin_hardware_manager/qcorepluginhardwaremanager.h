@@ -114,6 +114,8 @@ private:
     void addBuiltInCategories();
     // The proxies of the types of a category (all types for an empty one), in type id order.
     QList<QIfPtr<IfObjectProxy>> categoryProxies(const QString& categoryId, bool all) const;
+    // Sends a copy of a discovery command to each proxy; the original completes after the last answer.
+    template <class Cmd> void fanOut(const QList<QIfPtr<IfObjectProxy>>& proxies, Cmd* cmd);
     // One step of a chain: sends HardwareConnect or HardwareDisconnect and calls next with its success.
     void sendConnect(const QIfPtr<IfObjectProxy>& proxy, const QString& hardwareId, bool connect,
         IfCmdBase* original, std::function<void(bool)> next);
