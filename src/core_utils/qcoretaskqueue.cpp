@@ -56,7 +56,7 @@ bool QCoreTaskQueue::takeDue(qint64 now, QIfPtr<IfTask>& task)
     if (m_timed.empty() || m_timed.front().due > now)
         return false;
     task = std::move(m_timed.front().task);
-    m_timed.erase(m_timed.begin());
+    m_timed.pop_front();
     return true;
 }
 

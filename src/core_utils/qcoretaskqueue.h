@@ -56,7 +56,8 @@ private:
     };
 
     std::deque<QIfPtr<IfTask>> m_queued;
-    std::vector<Timed> m_timed;
+    // Earliest first; a deque, since a busy thread may hold many thousands and takes from the front.
+    std::deque<Timed> m_timed;
     Clock m_clock;
     QElapsedTimer m_elapsed;
     int m_lastPick = 0;
