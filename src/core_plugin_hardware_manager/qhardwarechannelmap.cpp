@@ -18,7 +18,8 @@ QHardwareChannelConnection emptyConnection() { return { QString(), QString(), -1
 
 QString QHardwareChannelMap::key(const QString& channelType, const QString& hardwareId, qint32 channel)
 {
-    return QString("%1@%2@%3").arg(channelType, hardwareId).arg(channel);
+    // Joined, not substituted: a type or id holding "%1" must not take the channel number.
+    return channelType + QLatin1Char('@') + hardwareId + QLatin1Char('@') + QString::number(channel);
 }
 
 bool QHardwareChannelMap::validAddress(
@@ -175,10 +176,10 @@ void QHardwareChannelMap::load(IfSettings* group)
         if (!valueOk || deviceChannel < -1 || deviceChannel > MaxChannel)
             continue;
         if (deviceChannel >= 0) {
-            const QString slot = QString("%1@%2").arg(channelType).arg(deviceChannel);
+            const QString slot = channelType + QLatin1Char('@') + QString::number(deviceChannel);
             if (held.contains(slot)) {
                 // Two hardware channels must never feed one channel object.
-                warning(QString("\"%1\" shares device channel %2; disconnected").arg(k).arg(deviceChannel));
+                warning(QString("\"%1\" shares device channel %2; disconnected").arg(k, QString::number(deviceChannel)));
                 deviceChannel = -1;
             } else {
                 held.insert(slot);

@@ -171,6 +171,21 @@ TEST_F(ChannelMapTest, SaveThenLoadReproducesTheMap)
     EXPECT_TRUE(stored().isEmpty());
 }
 
+// Types and ids are any text: one holding place markers keeps its own key, so that the channel
+// number is not put in its place and the entry still loads back.
+TEST_F(ChannelMapTest, TypesAndIdsHoldingPlaceMarkersLoadBack)
+{
+    EXPECT_EQ(m_map.connectAuto("video%0", "cam%1", 2, 5), 5);
+    EXPECT_EQ(m_map.connectAuto("video%0", "cam%2", 3, 5), 0);
+    m_map.save(group().get());
+
+    QHardwareChannelMap back;
+    back.load(group().get());
+    EXPECT_EQ(back.size(), 2);
+    EXPECT_EQ(back.find("video%0", "cam%1", 2), 5);
+    EXPECT_EQ(back.find("video%0", "cam%2", 3), 0);
+}
+
 TEST_F(ChannelMapTest, LoadSkipsMalformedEntriesOneByOne)
 {
     store({
