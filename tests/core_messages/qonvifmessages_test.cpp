@@ -3,6 +3,7 @@
 #include "fakeapp.h"
 
 #include "assertcapture.h"
+#include "messagefamilytest.h"
 #include "messagetestkit.h"
 #include "qbinio.h"
 #include "qiomanager.h"
@@ -155,31 +156,8 @@ QByteArray xmlText(const std::function<void(QXmlIoWriter&)>& write, bool qualifi
 
 template <class T> QByteArray binaryOf(const T& record) { return QBinIoWriter::toBytes(record); }
 
-class OnvifMessages : public ::testing::Test
+class OnvifMessages : public MessageFamilyTest<&registerOnvifMessages>
 {
-protected:
-    void SetUp() override
-    {
-        m_manager.init(&m_app);
-        registerOnvifMessages(&m_manager);
-    }
-    void TearDown() override { m_manager.exit(); }
-
-    QIfPtr<IfCmd> create(const char* name)
-    {
-        IfCmd* out = nullptr;
-        EXPECT_TRUE(m_manager.create(name, &out)) << name;
-        return QIfPtr<IfCmd>::adopt(out);
-    }
-    template <class I> QIfPtr<I> make()
-    {
-        I* out = nullptr;
-        EXPECT_TRUE(m_manager.create(&out));
-        return QIfPtr<I>::adopt(out);
-    }
-
-    FakeApp m_app;
-    QIoManager m_manager;
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "fakeapp.h"
 
+#include "messagefamilytest.h"
 #include "messagetestkit.h"
 #include "qbinio.h"
 #include "qioallocator.h"
@@ -285,31 +286,8 @@ QByteArray xmlText(const std::function<void(QXmlIoWriter&)>& write, bool qualifi
     return MessageTestKit::xmlOf(write, qualified);
 }
 
-class SchedulerMessages : public ::testing::Test
+class SchedulerMessages : public MessageFamilyTest<&registerSchedulerMessages>
 {
-protected:
-    void SetUp() override
-    {
-        m_manager.init(&m_app);
-        registerSchedulerMessages(&m_manager);
-    }
-    void TearDown() override { m_manager.exit(); }
-
-    QIfPtr<IfCmd> create(const char* name)
-    {
-        IfCmd* out = nullptr;
-        EXPECT_TRUE(m_manager.create(name, &out)) << name;
-        return QIfPtr<IfCmd>::adopt(out);
-    }
-    template <class I> QIfPtr<I> make()
-    {
-        I* out = nullptr;
-        EXPECT_TRUE(m_manager.create(&out));
-        return QIfPtr<I>::adopt(out);
-    }
-
-    FakeApp m_app;
-    QIoManager m_manager;
 };
 
 // One record of a command through the command's own seven operations.
