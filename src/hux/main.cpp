@@ -4,6 +4,7 @@
 #include "core_plugin_http/qcorepluginhttp.h"
 #include "core_plugin_kols_utils/qschedulerkolsrecordaction.h"
 #include "core_plugin_network_rtsp/qcorepluginnetworkrtsp.h"
+#include "core_plugin_tronvel/qcoreplugintronvel.h"
 #include "core_utils_network/qcorepluginnetworkhttp.h"
 #include "huxmedia.h"
 #include "huxnetwork.h"
@@ -103,6 +104,9 @@ int main(int argc, char** argv)
         // The HTTP/HTTPS API of the local device; its server runs only when its settings enable it.
         HUX_ADD_PLUGIN(engine, new QCorePluginHttp(QStringLiteral("hux")),
             "core->plugins()->addObject(new QCorePluginHttp(\"hux\"))");
+        // The monitoring-log database of the Tronvel integration, before the local archive.
+        HUX_ADD_PLUGIN(engine, new QCorePluginTronvel(QStringLiteral("hux")),
+            "core->plugins()->addObject(new QCorePluginTronvel(\"hux\"))");
         engine.init();
         // Until the GUI opens its own connection: "-connect <profile>" connects the engine after
         // start, so that the plugins load their per-connection settings, and disconnects before exit.

@@ -1,8 +1,11 @@
+#include "odbcsqlite.h"
+
 #include <gtest/gtest.h>
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
+#include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 
@@ -144,3 +147,44 @@ TEST(Hux, QtWarningsGoToTheLogFile)
     EXPECT_TRUE(found);
 }
 } // namespace
+
+// The monitoring-log plugin is part of hux: with a saved database name its object, made at "> load",
+// refreshes the operation names from the database on the task pool and stores them.
+TEST(HuxTronvel, LoadMakesTheDatabaseObjectWhichRefreshesTheOperations)
+{
+    QString why;
+    if (!OdbcSqliteDatabase::available(&why))
+        GTEST_SKIP() << qPrintable(why);
+    OdbcSqliteDatabase database;
+    ASSERT_TRUE(database.create()) << qPrintable(database.error());
+    ASSERT_TRUE(database.sqlite(OdbcSqliteDatabase::insertRow(1, "2024-03-10 10:00:00.000", "c", "put")
+        + OdbcSqliteDatabase::insertRow(2, "2024-03-10 10:00:01.000", "c", "Pick")));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString iniPath = dir.path() + "/settings/core/global/local/Tronvel.ini";
+    {
+        QSettings ini(iniPath, QSettings::IniFormat);
+        ini.setValue(QStringLiteral("Tronvel/databaseName"), database.dsn());
+    }
+    const QString logFile = dir.path() + "/logs/log1.txt";
+    QProcess hux;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment(); // the ODBC folder included
+    env.insert(QStringLiteral("HOME"), dir.path());
+    hux.setProcessEnvironment(env);
+    hux.start(QStringLiteral(HUX_BINARY),
+        { "-settings_path", dir.path() + "/settings", "-log_path", dir.path() + "/logs", "-connect", "local" });
+    ASSERT_TRUE(hux.waitForStarted(10000));
+    const auto stored = [&] {
+        return QSettings(iniPath, QSettings::IniFormat).value(QStringLiteral("Tronvel/pml_operations")).toStringList();
+    };
+    QDeadlineTimer deadline(20000);
+    while (stored().isEmpty() && !deadline.hasExpired())
+        QThread::msleep(10);
+    EXPECT_EQ(stored(), (QStringList { "Pick", "put" }));
+    ::kill(static_cast<pid_t>(hux.processId()), SIGTERM);
+    ASSERT_TRUE(hux.waitForFinished(20000));
+    EXPECT_EQ(hux.exitCode(), 0);
+    const QStringList texts = logTexts(logFile);
+    EXPECT_TRUE(texts.contains(QStringLiteral("> load")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("> save")));
+}
