@@ -12,6 +12,8 @@
 // qBinRead(QBinIoReader&, Record&) is the whole-record read of the contract: it also accepts input
 // that ends exactly after a complete field, item or entry (the later fields keep their defaults).
 
+#include "qlendablebuffer.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
 #include <QtCore/QMap>
@@ -203,6 +205,17 @@ public:
             return false;
         if (length < 0 || remaining() < length)
             return false;
+        // A large array read from a socket's buffer takes its bytes where they lie.
+        if (length >= QLendableBuffer::MinLend) {
+            if (QLendableBuffer* buffer = QLendableBuffer::current()) {
+                QByteArray lent = buffer->lend(m_cursor, length);
+                if (!lent.isNull()) {
+                    value = std::move(lent);
+                    m_cursor += length;
+                    return true;
+                }
+            }
+        }
         value = QByteArray(m_cursor, length);
         m_cursor += length;
         return true;

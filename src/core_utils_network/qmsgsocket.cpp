@@ -415,23 +415,22 @@ void QMsgSocket::readMore()
     const size_t have = m_inEnd;
     size_t frameEnd = 0;
     if (have >= size_t(QMsgFrame::HeaderSize))
-        frameEnd = QMsgFrame::HeaderSize + size_t(QMsgFrame::readU32(m_in.get() + 4));
+        frameEnd = QMsgFrame::HeaderSize + size_t(QMsgFrame::readU32(m_in.data() + 4));
     // A large frame gets a buffer that holds it whole, so that its payload is read into place; a
     // payload beyond the chunk size grows as its bytes arrive.
-    size_t capacity = qMax(m_inCapacity, InputBuffer);
+    size_t capacity = qMax(m_in.capacity(), InputBuffer);
     if (frameEnd > capacity)
         capacity = qMax(capacity, qMin(frameEnd, qMax(ReadChunk, 2 * have)));
-    if (capacity != m_inCapacity) {
-        std::unique_ptr<char[]> grown(new char[capacity]);
+    if (capacity != m_in.capacity()) {
+        QLendableBuffer grown(capacity);
         if (have > 0)
-            std::memcpy(grown.get(), m_in.get(), have);
+            std::memcpy(grown.data(), m_in.data(), have);
         m_in = std::move(grown);
-        m_inCapacity = capacity;
     }
     // Beyond the frame being read at most one input buffer more, so what is left over stays small.
-    const size_t limit = qMin(m_inCapacity, qMax(frameEnd, have) + InputBuffer);
+    const size_t limit = qMin(m_in.capacity(), qMax(frameEnd, have) + InputBuffer);
     QIfPtr<QMsgSocket> self(this);
-    asyncReadSome(m_in.get() + have, limit - have,
+    asyncReadSome(m_in.data() + have, limit - have,
         [self](const boost::system::error_code& error, std::size_t read) { self->inputRead(error, read); });
 }
 
@@ -455,7 +454,7 @@ bool QMsgSocket::processInput()
     size_t at = 0;
     bool reading = true;
     while (reading && m_inEnd - at >= size_t(QMsgFrame::HeaderSize)) {
-        const char* frame = m_in.get() + at;
+        const char* frame = m_in.data() + at;
         quint32 kind = 0;
         quint32 size = 0;
         if (!QMsgFrame::parseHeader(frame, &kind, &size) || size > m_maxFrameSize) {
@@ -471,20 +470,29 @@ bool QMsgSocket::processInput()
             break;
         at += QMsgFrame::HeaderSize + size_t(size);
         m_kind = kind;
-        deliver(size > 0 ? frame + QMsgFrame::HeaderSize : nullptr, size);
+        {
+            // A large byte array of the message may keep its bytes in this buffer.
+            QLendableBuffer::Scope lending(&m_in);
+            deliver(size > 0 ? frame + QMsgFrame::HeaderSize : nullptr, size);
+        }
         // Disabling takes effect after the message being delivered.
         reading = isOpen() && m_state == Connected && m_readEnabled;
     }
     // What is left is the start of the next frame, never more than one read beyond a frame.
-    if (at > 0) {
+    if (m_in.isLent()) {
+        // A delivered message holds part of the buffer: the rest moves to a new one.
+        QLendableBuffer rest(at < m_inEnd ? m_in.capacity() : 0);
         if (at < m_inEnd)
-            std::memmove(m_in.get(), m_in.get() + at, m_inEnd - at);
+            std::memcpy(rest.data(), m_in.data() + at, m_inEnd - at);
+        m_in = std::move(rest);
+        m_inEnd -= at;
+    } else if (at > 0) {
+        if (at < m_inEnd)
+            std::memmove(m_in.data(), m_in.data() + at, m_inEnd - at);
         m_inEnd -= at;
     }
-    if (m_inEnd == 0 && m_inCapacity > ReadChunk + InputBuffer) {
-        m_in.reset();
-        m_inCapacity = 0;
-    }
+    if (m_inEnd == 0 && m_in.capacity() > ReadChunk + InputBuffer)
+        m_in = QLendableBuffer();
     m_delivering = false;
     startWrite();
     if (!reading || !isOpen() || m_state != Connected) {

@@ -2,6 +2,7 @@
 
 #include "ifmsgsocket.h"
 #include "qcyclicbuffer.h"
+#include "qlendablebuffer.h"
 #include "qmsgframe.h"
 #include "qnetworktls.h"
 
@@ -101,8 +102,7 @@ private:
     quint32 m_kind = 0;
     // What was read and not yet delivered, from the buffer's start: whole frames are delivered from
     // here in place, one read burst at a time.
-    std::unique_ptr<char[]> m_in;
-    size_t m_inCapacity = 0;
+    QLendableBuffer m_in;
     size_t m_inEnd = 0;
     bool m_delivering = false;
     quint32 m_maxFrameSize = QMsgFrame::MaxSize;

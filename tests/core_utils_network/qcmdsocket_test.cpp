@@ -7,6 +7,8 @@
 #include "assertcapture.h"
 #include "fakeapp.h"
 #include "fakeuser.h"
+#include "general/qaudiomessages.h"
+#include "general/qgeneralmessages.h"
 #include "qbinio.h"
 #include "qiomanager.h"
 #include "testmessages.h"
@@ -94,6 +96,7 @@ protected:
     void SetUp() override
     {
         registerTestMessages(&registry);
+        registerGeneralMessages(&registry);
         registry.init(&app);
         serverSide.user = QIfPtr<FakeUser>(new FakeUser("remote"));
         QIfPtr<IfNetworkServer> made;
@@ -405,6 +408,47 @@ TEST_F(CmdSocketTest, OtherKindsReachTheObserverInOrder)
     EXPECT_EQ(serverSide.frames[0].data, QByteArray("a"));
     EXPECT_EQ(serverSide.frames[1].kind, 78u);
     EXPECT_EQ(serverSide.frames[2].kind, 1504u);
+}
+
+// Large byte arrays of received messages keep their bytes in the socket's input buffer instead of a
+// copy; the socket must then read on into new buffers and never write over what a message holds.
+TEST_F(CmdSocketTest, LargeArraysOfReceivedMessagesKeepTheirBytesWhileTheSocketReadsOn)
+{
+    connectClient();
+    struct Case
+    {
+        int size;
+        char fill;
+    };
+    const Case cases[] = { { 65536, 'a' }, { 100, 'b' }, { 65536, 'c' }, { 1048576, 'd' }, { 20000, 'e' },
+        { 65536, 'f' } };
+    for (const Case& c : cases) {
+        QIfPtr<IfAudioBackDataMsg> msg;
+        ASSERT_TRUE(registry.create(msg.out()));
+        msg->data().sessionId = QString(QLatin1Char(c.fill));
+        msg->data().data = QByteArray(c.size, c.fill);
+        client->sendMsg(QStringLiteral("audio.1"), msg.get());
+    }
+    ASSERT_TRUE(loop.waitFor([&] { return serverSide.messages.size() == int(std::size(cases)); }));
+    int lent = 0;
+    for (int k = 0; k < int(std::size(cases)); ++k) {
+        SCOPED_TRACE(k);
+        auto msg = serverSide.messages[k].second.query<IfAudioBackDataMsg>();
+        ASSERT_TRUE(msg);
+        const QByteArray& data = msg->data().data;
+        EXPECT_EQ(msg->data().sessionId, QString(QLatin1Char(cases[k].fill)));
+        EXPECT_EQ(data, QByteArray(cases[k].size, cases[k].fill));
+        // A lent array is raw data to Qt: no capacity of its own.
+        lent += data.capacity() == 0 ? 1 : 0;
+    }
+    EXPECT_GE(lent, 3);
+    // Changing one copies it first: the others, and what the socket still holds, stay as they were.
+    auto first = serverSide.messages[0].second.query<IfAudioBackDataMsg>();
+    QByteArray changed = first->data().data;
+    changed[0] = 'z';
+    EXPECT_EQ(first->data().data, QByteArray(65536, 'a'));
+    serverSide.messages.clear();
+    EXPECT_EQ(changed.count('a'), 65535);
 }
 
 TEST_F(CmdSocketTest, TlsIsRefusedWithoutAContext)
