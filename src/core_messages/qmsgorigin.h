@@ -27,10 +27,18 @@ private:
     QIfPtr<IfUnknownObject> m_user;
 };
 
-// A message is local when it carries neither a user nor a peer address.
+// The address a component puts on a command it sends to itself (the output helper's own "SetOutput"),
+// so that it can tell its own commands from its users'. Peer messages never carry it: stamping a peer
+// message sets the peer's address along with its user.
+inline QString qInternalAddress() { return QStringLiteral("_internal"); }
+
+// A message is local when it carries no user and no peer address (none, or the internal one).
 inline bool qIsLocalMessage(const IfMsgBase* msg)
 {
-    return msg && !msg->user() && msg->address().isEmpty();
+    if (!msg || msg->user())
+        return false;
+    const QString address = msg->address();
+    return address.isEmpty() || address == qInternalAddress();
 }
 
 // Marks a message as received from a peer: sets the peer address and the connection's user.

@@ -3,8 +3,9 @@
 template class QObjectProxyObserverT<int>;
 template class QObjectProxyObserverT<QString>;
 
-QObjectProxyObserver::QObjectProxyObserver(IfTaskQueue* queue, const QString& device, int key)
-    : QObjectProxyObserverT<int>(queue, device, key)
+QObjectProxyObserver::QObjectProxyObserver(
+    IfTaskQueue* queue, const QString& device, int key, QObjectProxyObserverFilter* filter)
+    : QObjectProxyObserverT<int>(queue, device, key, filter)
 {
 }
 

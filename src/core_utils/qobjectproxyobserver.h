@@ -25,9 +25,12 @@ template <class K> class QObjectProxyObserverT : public IfObjectProxyObserver
 public:
     using Handler = IfObjectProxyObserverHandler<K>;
 
-    QObjectProxyObserverT(IfTaskQueue* queue, const QString& device, const K& key)
+    // filter (may be null, not owned) is consulted for every command a handler accepts.
+    QObjectProxyObserverT(
+        IfTaskQueue* queue, const QString& device, const K& key, QObjectProxyObserverFilter* filter = nullptr)
         : m_key(key)
         , m_device(device)
+        , m_filter(filter)
         , m_task(queue)
         , m_queue(queue)
     {
@@ -78,6 +81,12 @@ public:
         Q_ASSERTL(object != nullptr);
         return add<If>(std::make_unique<QObjectProxyObserverHandlerRight<K, U, If>>(right, object, method));
     }
+
+    // Whether If has a handler.
+    template <class If> bool isRegistered() const { return m_handlers.count(If::IID) != 0; }
+    // Deletes every handler; messages still waiting then find none (a command completes with 9).
+    // On the queue's thread, or while nothing is bound.
+    void removeAllHandlers() { m_handlers.clear(); }
 
     bool connectEx(IfObjectManager* objects, const QString& name) override
     {
@@ -208,7 +217,7 @@ private:
         if (!found)
             found = handler(IfMsgBase::IID);
         if (found)
-            found->dispatch(m_key, channel, message.get());
+            found->dispatch(m_key, channel, message.get(), m_filter);
         else
             message->setError(IfCmdBase::NotSupported);
     }
@@ -216,6 +225,7 @@ private:
     mutable std::mutex m_mutex;
     const K m_key;
     const QString m_device;
+    QObjectProxyObserverFilter* const m_filter;
     QCoreTask m_task;
     IfTaskQueue* const m_queue;
     QChannelInfo m_channel;
@@ -232,6 +242,7 @@ extern template class QObjectProxyObserverT<QString>;
 class QObjectProxyObserver : public QObjectProxyObserverT<int>
 {
 public:
-    explicit QObjectProxyObserver(IfTaskQueue* queue, const QString& device = QString(), int key = 0);
+    explicit QObjectProxyObserver(IfTaskQueue* queue, const QString& device = QString(), int key = 0,
+        QObjectProxyObserverFilter* filter = nullptr);
     ~QObjectProxyObserver() override;
 };

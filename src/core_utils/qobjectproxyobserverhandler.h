@@ -10,7 +10,7 @@
 // connection: it is not authenticated and passes no access check.
 inline bool qIsUnauthenticatedPeerMessage(const IfMsgBase* message)
 {
-    return !message || (!message->user() && !message->address().isEmpty());
+    return !message || (!message->user() && !qIsLocalMessage(message));
 }
 
 // The access rule shared by the handlers with a check: a local message passes; a remote one passes
@@ -31,12 +31,29 @@ template <class Check> bool qCheckSenderRights(IfMsgBase* message, Check&& check
     return check(*held);
 }
 
+// What an observer's owner consults for every command after the sender's access check and before the
+// handler's method: filter returns true to block the command (it is then cancelled) and may change
+// the command's request.
+class QObjectProxyObserverFilter
+{
+public:
+    virtual ~QObjectProxyObserverFilter() = default;
+    virtual bool filter(IfCmdBase* cmd)
+    {
+        Q_UNUSED(cmd)
+        return false;
+    }
+};
+
 // One registered message handler of an object proxy observer.
 template <class K> class IfObjectProxyObserverHandler
 {
 public:
     virtual ~IfObjectProxyObserverHandler() = default;
-    virtual void dispatch(const K& key, const QChannelInfo& channel, IfMsgBase* message) = 0;
+    // filter may be null.
+    virtual void dispatch(const K& key, const QChannelInfo& channel, IfMsgBase* message,
+        QObjectProxyObserverFilter* filter = nullptr)
+        = 0;
     virtual bool accept(const QChannelInfo& channel, IfMsgBase* message) = 0;
 };
 
@@ -53,13 +70,25 @@ public:
     {
     }
 
-    void dispatch(const K& key, const QChannelInfo& channel, IfMsgBase* message) override
+    void dispatch(const K& key, const QChannelInfo& channel, IfMsgBase* message,
+        QObjectProxyObserverFilter* filter = nullptr) override
     {
         if (!message)
             return;
         if (!this->accept(channel, message)) {
             message->setError(IfCmdBase::PermissionDenied);
             return;
+        }
+        if (filter && message->isCommand()) {
+            IfCmdBase* cmd = nullptr;
+            if (message->queryInterface(IfCmdBase::IID, reinterpret_cast<void**>(&cmd)) && cmd) {
+                const QIfPtr<IfCmdBase> held = QIfPtr<IfCmdBase>::adopt(cmd);
+                if (filter->filter(cmd)) {
+                    Q_ASSERTL(0);
+                    message->cancel();
+                    return;
+                }
+            }
         }
         If* typed = nullptr;
         if (message->queryInterface(If::IID, reinterpret_cast<void**>(&typed)) && typed) {

@@ -778,3 +778,86 @@ TEST_F(ObserverTest, DestroyedWhileAnotherThreadDelivers)
     for (const QIfPtr<QTestPing>& cmd : sent)
         ASSERT_NE(cmd->state(), IfCmdBase::Ready);
 }
+
+namespace {
+// Blocks pings with a negative value and doubles the value of the others before the handler sees it.
+class PingFilter : public QObjectProxyObserverFilter
+{
+public:
+    bool filter(IfCmdBase* cmd) override
+    {
+        ++calls;
+        IfTestPing* ping = nullptr;
+        if (!cmd->queryInterface(IfTestPing::IID, reinterpret_cast<void**>(&ping)) || !ping)
+            return false;
+        const QIfPtr<IfTestPing> held = QIfPtr<IfTestPing>::adopt(ping);
+        if (ping->req().value < 0)
+            return true;
+        ping->req().value *= 2;
+        return false;
+    }
+    int calls = 0;
+};
+} // namespace
+
+TEST_F(ObserverTest, FilterRunsAfterTheAccessCheckAndBeforeTheHandler)
+{
+    PingFilter filter;
+    QObjectProxyObserver observer(&m_queue, QStringLiteral("hux"), 0, &filter);
+    ASSERT_TRUE(observer.registerHandlerForAdmin(&m_module, &Module::onPing));
+    ASSERT_TRUE(observer.registerHandler(&m_module, &Module::onNotify));
+    ASSERT_TRUE(observer.connectEx(&m_objects, QString::fromLatin1(kChannel)));
+
+    auto passed = createTestMessage<QTestPing>();
+    passed->req().value = 21;
+    m_proxy->send(passed.get());
+    EXPECT_EQ(passed->state(), IfCmdBase::Success);
+    EXPECT_EQ(passed->res().echoed, 42) << "the filter may change the request";
+
+    QAssertCapture capture;
+    auto blocked = createTestMessage<QTestPing>();
+    blocked->req().value = -1;
+    m_proxy->send(blocked.get());
+    EXPECT_EQ(blocked->state(), IfCmdBase::Cancelled);
+    EXPECT_TRUE(capture.contains(QStringLiteral("Q_ASSERTL(0)")));
+    EXPECT_EQ(m_module.handlers(), QStringList { QStringLiteral("ping") });
+
+    // A refused sender never reaches the filter; a notification is not a command.
+    const int before = filter.calls;
+    auto denied = createTestMessage<QTestPing>();
+    QIfPtr<FakeUser> user(new FakeUser(QStringLiteral("guest")));
+    stampRemote(denied.get(), user.get());
+    m_proxy->send(denied.get());
+    EXPECT_EQ(denied->state(), IfCmdBase::PermissionDenied);
+    auto note = createTestMessage<QTestNotify>();
+    m_proxy->send(note.get());
+    EXPECT_EQ(filter.calls, before);
+    EXPECT_EQ(m_module.handlers(), (QStringList { QStringLiteral("ping"), QStringLiteral("notify") }));
+    EXPECT_TRUE(observer.disconnect());
+}
+
+TEST_F(ObserverTest, RegisteredHandlersCanBeAskedForAndRemoved)
+{
+    QObjectProxyObserver observer(&m_queue, QStringLiteral("hux"));
+    EXPECT_FALSE(observer.isRegistered<IfTestPing>());
+    ASSERT_TRUE(observer.registerHandlerForChannel(&m_module, &Module::onPing));
+    ASSERT_TRUE(observer.registerHandler(&m_module, &Module::onAnyCommand));
+    EXPECT_TRUE(observer.isRegistered<IfTestPing>());
+    EXPECT_TRUE(observer.isRegistered<IfCmdBase>());
+    EXPECT_FALSE(observer.isRegistered<IfTestNotify>());
+
+    observer.removeAllHandlers();
+    EXPECT_FALSE(observer.isRegistered<IfTestPing>());
+    EXPECT_FALSE(observer.isRegistered<IfCmdBase>());
+    ASSERT_TRUE(observer.connectEx(&m_objects, QString::fromLatin1(kChannel)));
+    auto cmd = createTestMessage<QTestPing>();
+    m_proxy->send(cmd.get());
+    EXPECT_EQ(cmd->state(), IfCmdBase::NotSupported);
+    EXPECT_TRUE(m_module.handlers().isEmpty());
+    // The table takes new handlers again.
+    EXPECT_TRUE(observer.registerHandler(&m_module, &Module::onPing));
+    auto again = createTestMessage<QTestPing>();
+    m_proxy->send(again.get());
+    EXPECT_EQ(again->state(), IfCmdBase::Success);
+    EXPECT_TRUE(observer.disconnect());
+}

@@ -73,4 +73,27 @@ void FakeLog::clear()
     std::lock_guard<std::mutex> lock(m_mutex);
     m_lines.clear();
     m_commands.clear();
+    m_events.clear();
+}
+
+void FakeLog::makeEvent(QDvrEvent* event, int severity, int type, IfCmdBase*)
+{
+    if (!event)
+        return;
+    *event = QDvrEvent();
+    event->time1 = event->time2 = event->localTime1 = event->localTime2 = 1000;
+    event->severity = severity;
+    event->type = type;
+}
+
+void FakeLog::postEvent(const QDvrEvent& event)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_events.append(event);
+}
+
+QList<QDvrEvent> FakeLog::events() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_events;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dvrevents/qdvreventsmessages.h"
 #include "ifapplog.h"
 
 #include <QtCore/QByteArray>
@@ -32,6 +33,11 @@ public:
     void info(const QString& text, const QString& source, const QString& category) override;
     void warning(const QString& text, const QString& source, const QString& category) override;
     void logCommand(IfCmdBase* cmd) override;
+    // makeEvent stamps severity and type with a fixed time (1000 ms after 1970) and no channel;
+    // postEvent keeps the event.
+    void makeEvent(QDvrEvent* event, int severity, int type, IfCmdBase* cmd) override;
+    void postEvent(const QDvrEvent& event) override;
+    QList<QDvrEvent> events() const;
 
     QList<Line> lines() const;
     QList<Line> warnings() const;
@@ -45,4 +51,5 @@ private:
     mutable std::mutex m_mutex;
     QList<Line> m_lines;
     QList<Command> m_commands;
+    QList<QDvrEvent> m_events;
 };
