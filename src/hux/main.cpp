@@ -1,6 +1,7 @@
 #include "core_plugin_audio_microphone/qcorepluginaudiomicrophone.h"
 #include "core_plugin_audio_player/qcorepluginaudioplayer.h"
 #include "core_plugin_hardware_manager/qcorepluginhardwaremanager.h"
+#include "core_plugin_hardware_virtual_outputs/qcorepluginhardwarevirtualoutputs.h"
 #include "core_plugin_http/qcorepluginhttp.h"
 #include "core_plugin_kols_utils/qschedulerkolsrecordaction.h"
 #include "core_plugin_network_rtsp/qcorepluginnetworkrtsp.h"
@@ -93,6 +94,9 @@ int main(int argc, char** argv)
             HUX_ADD_PLUGIN(engine, new QCorePluginHardwareManager(QStringLiteral("hux"), 0, false),
                 "core->plugins()->addObject(new QCorePluginHardwareManager(\"hux\", 0, false))");
         }
+        // The virtual outputs: the first device plugin, published through the manager.
+        HUX_ADD_PLUGIN(engine, new QCorePluginHardwareVirtualOutputs(QStringLiteral("hux")),
+            "core->plugins()->addObject(new QCorePluginHardwareVirtualOutputs(\"hux\"))");
         // The Qt network stack, which the camera plugins look up by name during their own init.
         HUX_ADD_PLUGIN(engine, new QCorePluginNetworkHttp(), "core->plugins()->addObject(new QCorePluginNetworkHttp())");
         HUX_ADD_PLUGIN(engine, new QCorePluginNetworkRtsp(), "core->plugins()->addObject(new QCorePluginNetworkRtsp())");

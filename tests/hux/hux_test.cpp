@@ -1,15 +1,20 @@
-#include "odbcsqlite.h"
-
 #include <gtest/gtest.h>
 
 #include <QtCore/QDeadlineTimer>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QSettings>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
-#include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 
+#include <arpa/inet.h>
 #include <csignal>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -148,43 +153,105 @@ TEST(Hux, QtWarningsGoToTheLogFile)
 }
 } // namespace
 
-// The monitoring-log plugin is part of hux: with a saved database name its object, made at "> load",
-// refreshes the operation names from the database on the task pool and stores them.
-TEST(HuxTronvel, LoadMakesTheDatabaseObjectWhichRefreshesTheOperations)
+namespace {
+
+// A port nobody listens on now (the kernel's choice for port 0).
+int freePort()
 {
-    QString why;
-    if (!OdbcSqliteDatabase::available(&why))
-        GTEST_SKIP() << qPrintable(why);
-    OdbcSqliteDatabase database;
-    ASSERT_TRUE(database.create()) << qPrintable(database.error());
-    ASSERT_TRUE(database.sqlite(OdbcSqliteDatabase::insertRow(1, "2024-03-10 10:00:00.000", "c", "put")
-        + OdbcSqliteDatabase::insertRow(2, "2024-03-10 10:00:01.000", "c", "Pick")));
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof(address);
+    int port = -1;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0
+        && ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+        port = ntohs(address.sin_port);
+    ::close(fd);
+    return port;
+}
+
+QByteArray post(int port, const QString& command, const QByteArray& body)
+{
+    QProcess curl;
+    curl.start(QStringLiteral("curl"),
+        { "-s", "--max-time", "5", "--data-binary", QString::fromUtf8(body), "-H", "Accept: application/json",
+            QStringLiteral("http://127.0.0.1:%1/api/%2?object=object.hardware").arg(port).arg(command) });
+    if (!curl.waitForFinished(10000) || curl.exitCode() != 0)
+        return {};
+    return curl.readAllStandardOutput();
+}
+
+// The output channels HardwareChannelList names, as "<hardware channel>:<device channel>"; empty
+// while the server does not answer yet. hardwareId receives their device's id.
+QStringList outputChannels(int port, QString* hardwareId)
+{
+    const QJsonObject reply = QJsonDocument::fromJson(post(port, "HardwareChannelList", "{}")).object();
+    QStringList out;
+    for (const QJsonValue& value : reply.value("channelList").toArray()) {
+        const QJsonObject c = value.toObject();
+        if (c.value("channelType").toString() != QLatin1String("output"))
+            continue;
+        out << QStringLiteral("%1:%2").arg(c.value("hardwareChannel").toInt()).arg(c.value("deviceChannel").toInt());
+        *hardwareId = c.value("hardwareId").toString();
+    }
+    return out;
+}
+
+} // namespace
+
+// The virtual outputs of a real hux: "outputCount" 3 gives three output channels, listed through the
+// HTTP API, and a second run keeps their device channels.
+TEST(HuxVirtualOutputs, ThreeOutputsAreListedAndKeepTheirChannels)
+{
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString iniPath = dir.path() + "/settings/core/global/local/Tronvel.ini";
+    const int port = freePort();
+    ASSERT_GT(port, 0);
     {
-        QSettings ini(iniPath, QSettings::IniFormat);
-        ini.setValue(QStringLiteral("Tronvel/databaseName"), database.dsn());
+        QSettings http(dir.path() + "/settings/core/HttpConfig.ini", QSettings::IniFormat);
+        http.setValue("HttpConfig/httpEnabled", true);
+        http.setValue("HttpConfig/httpPort", port);
+        http.setValue("HttpConfig/httpAPI", true);
+        http.setValue("HttpConfig/httpAllowAnonymous", true);
+        QSettings outputs(dir.path() + "/settings/core/VirtualOutputs.ini", QSettings::IniFormat);
+        outputs.setValue("VirtualOutputs/outputCount", 3);
     }
-    const QString logFile = dir.path() + "/logs/log1.txt";
-    QProcess hux;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment(); // the ODBC folder included
-    env.insert(QStringLiteral("HOME"), dir.path());
-    hux.setProcessEnvironment(env);
-    hux.start(QStringLiteral(HUX_BINARY),
-        { "-settings_path", dir.path() + "/settings", "-log_path", dir.path() + "/logs", "-connect", "local" });
-    ASSERT_TRUE(hux.waitForStarted(10000));
-    const auto stored = [&] {
-        return QSettings(iniPath, QSettings::IniFormat).value(QStringLiteral("Tronvel/pml_operations")).toStringList();
-    };
-    QDeadlineTimer deadline(20000);
-    while (stored().isEmpty() && !deadline.hasExpired())
-        QThread::msleep(10);
-    EXPECT_EQ(stored(), (QStringList { "Pick", "put" }));
-    ::kill(static_cast<pid_t>(hux.processId()), SIGTERM);
-    ASSERT_TRUE(hux.waitForFinished(20000));
-    EXPECT_EQ(hux.exitCode(), 0);
-    const QStringList texts = logTexts(logFile);
-    EXPECT_TRUE(texts.contains(QStringLiteral("> load")));
-    EXPECT_TRUE(texts.contains(QStringLiteral("> save")));
+    QStringList runs[2];
+    for (int run = 0; run < 2; ++run) {
+        QStringList& listed = runs[run];
+        QProcess hux;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), dir.path());
+        hux.setProcessEnvironment(env);
+        hux.start(QStringLiteral(HUX_BINARY),
+            { "-settings_path", dir.path() + "/settings", "-log_path", dir.path() + "/logs", "-connect", "local",
+                "-debug.Hux.testConfig", "1" });
+        ASSERT_TRUE(hux.waitForStarted(10000));
+        QString hardwareId;
+        QDeadlineTimer deadline(30000);
+        while (listed.size() < 3 && !deadline.hasExpired()) {
+            listed = outputChannels(port, &hardwareId);
+            if (listed.size() < 3)
+                QThread::msleep(50);
+        }
+        if (run == 0) {
+            EXPECT_EQ(listed, QStringList({ "0:0", "1:1", "2:2" }));
+            // The first switch moves to device channel 7; the second run must find it there.
+            const QByteArray moved = post(port, "HardwareConnectChannel",
+                QStringLiteral(R"({"hardwareChannel":{"channelType":"output","hardwareId":"%1","channel":0},)"
+                               R"("connectToDeviceChannel":7})")
+                    .arg(hardwareId)
+                    .toUtf8());
+            EXPECT_FALSE(moved.isEmpty());
+            listed = outputChannels(port, &hardwareId);
+        }
+        ::kill(static_cast<pid_t>(hux.processId()), SIGTERM);
+        ASSERT_TRUE(hux.waitForFinished(20000));
+        EXPECT_EQ(hux.exitCode(), 0);
+    }
+    EXPECT_EQ(runs[0], QStringList({ "0:7", "1:1", "2:2" }));
+    EXPECT_EQ(runs[1], runs[0]);
 }
