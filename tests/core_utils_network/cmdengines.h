@@ -10,12 +10,14 @@
 #include "general/qcmdservermessages.h"
 #include "ifuserex.h"
 #include "qauthserver.h"
-#include "qcmdserver.h"
+#include "testcmdserver.h"
 #include "qnetworksocketfactory.h"
 
 #include <QtCore/QHash>
 
 namespace cmdtest {
+
+using ::TestCmdServer;
 
 using devicetest::Provider;
 
@@ -55,49 +57,6 @@ public:
         return true;
     }
     std::shared_ptr<FakeSettings::Store> m_store = std::make_shared<FakeSettings::Store>();
-};
-
-// The credential check the real server gets from its user database: a table of password users, and
-// domain users accepted by name.
-class TestCmdServer : public QCmdServer
-{
-public:
-    using QCmdServer::QCmdServer;
-
-    bool authorize(
-        quint32, const QAuthCredentials& credentials, IfUserEx** user, QNetLoginStatusData* data) override
-    {
-        ++authorizeCalls;
-        lastCredentials = credentials;
-        const auto it = users.constFind(credentials.login);
-        if (it == users.constEnd())
-            return false;
-        if (credentials.authType == 0 && passwords.value(credentials.login) != credentials.password)
-            return false;
-        if (credentials.authType == 1 && !domainUsers.contains(credentials.login))
-            return false;
-        (*it)->addRef();
-        *user = it->get();
-        data->message = QStringLiteral("welcome ") + credentials.login;
-        data->userData = userData;
-        return true;
-    }
-    QIfPtr<FakeUser> addUser(const QString& login, const QString& password, bool domain = false)
-    {
-        QIfPtr<FakeUser> user(new FakeUser(login, login.toUpper()));
-        users.insert(login, user);
-        passwords.insert(login, password);
-        if (domain)
-            domainUsers.insert(login, true);
-        return user;
-    }
-
-    QHash<QString, QIfPtr<FakeUser>> users;
-    QHash<QString, QString> passwords;
-    QHash<QString, bool> domainUsers;
-    QAuthCredentials lastCredentials;
-    QByteArray userData;
-    int authorizeCalls = 0;
 };
 
 // The served engine: device "srv1" with an analytics object and a camera.

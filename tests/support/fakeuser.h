@@ -24,8 +24,11 @@ public:
     bool isAdmin(const QString& device) const override;
     bool hasRight(const QString& device, const QString& right, int number) const override;
     QVariant value(const QString& key) const override;
+    // Devices the user may see at all (schemas for the user); none unless allowed.
+    bool hasAccess(const QString& device) const override { return m_accessDevices.contains(device); }
 
     void setAdmin(const QString& device) { m_adminDevices.insert(device); }
+    void allowDevice(const QString& device) { m_accessDevices.insert(device); }
     void grant(const QString& device, const QString& right, int number = -1)
     {
         m_grants.insert(std::make_tuple(device, right, number));
@@ -35,5 +38,6 @@ private:
     QString m_name;
     QString m_fullName;
     QSet<QString> m_adminDevices;
+    QSet<QString> m_accessDevices;
     std::set<std::tuple<QString, QString, int>> m_grants;
 };
