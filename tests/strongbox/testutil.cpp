@@ -57,3 +57,11 @@ void writeFile(const std::string& path, const std::string& content)
 }
 
 } // namespace sbtest
+
+namespace sbtest {
+std::string sbfiles(const std::string& args)
+{
+    RunResult r = run("/usr/bin/python3 " + quote(SBFILES_PY) + " " + args);
+    return r.status == 0 ? r.out : std::string();
+}
+} // namespace sbtest

@@ -59,3 +59,8 @@ private:
 };
 
 } // namespace sbtest
+
+namespace sbtest {
+// The independent reader and writer of media and day map files, run by Debian's python.
+std::string sbfiles(const std::string& args);
+} // namespace sbtest
