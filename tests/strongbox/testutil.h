@@ -42,6 +42,11 @@ public:
         utc += int64_t(ms) * 10000;
         ++sleeps;
     }
+    void waitFor(std::condition_variable&, std::unique_lock<std::mutex>&, uint32_t ms) override
+    {
+        ticks += ms;
+        utc += int64_t(ms) * 10000;
+    }
     int64_t ticks = 1000;
     int64_t utc = 130000000000000000LL;
     int64_t localOffset = 0;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 
 namespace archiveos {
 
@@ -12,6 +15,11 @@ public:
     virtual int64_t nowUtcFileTime() = 0; // 100 ns units since 1601-01-01, UTC
     virtual int64_t nowLocalFileTime() = 0;
     virtual void sleepMs(uint32_t ms) = 0;
+    // Waits on a condition for at most ms; a test clock moves its ticks instead of waiting.
+    virtual void waitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, uint32_t ms)
+    {
+        cv.wait_for(lock, std::chrono::milliseconds(ms));
+    }
 };
 
 Clock& clock();

@@ -283,5 +283,25 @@ public:
     virtual HRESULT _QueryInterface(const GUID& iid, void** out) noexcept = 0;
 };
 
+// A channel's timeline map: one flag byte per half second, read at any scale. Channel answers the
+// channel object the reader belongs to (no reference added), null where there is none.
+class IArchiveMapReader : public IUnknown {
+public:
+    virtual IUnknown* Channel() noexcept = 0;
+    virtual int32_t ReadFine(int64_t time, uint8_t* buffer, int32_t count) noexcept = 0;
+    virtual int32_t Read(int64_t from, int64_t to, uint8_t* buffer, int32_t count) noexcept = 0;
+    virtual ~IArchiveMapReader() = default;
+    virtual HRESULT _QueryInterface(const GUID& iid, void** out) noexcept = 0;
+};
+
+class IArchiveMapWriter : public IUnknown {
+public:
+    virtual void* Owner() noexcept = 0;
+    virtual int32_t Write(int64_t time, const uint8_t* flags, int32_t count) noexcept = 0;
+    virtual int32_t Clear(int64_t from, int64_t to) noexcept = 0;
+    virtual ~IArchiveMapWriter() = default;
+    virtual HRESULT _QueryInterface(const GUID& iid, void** out) noexcept = 0;
+};
+
 // The library's single plain entry: its static module object.
 extern "C" SB_EXPORT IDllBase* GetDllIfBase();

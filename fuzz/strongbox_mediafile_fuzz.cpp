@@ -1,0 +1,51 @@
+// The media file reader over arbitrary bytes in a memfd: header, list chain, segments, chunk
+// tables, key lists, records and extra data; then the multi-channel reader over the same bytes.
+#include <cstdint>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <vector>
+
+#include "media/carchmediareader.h"
+
+using namespace strongbox;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static int fd = memfd_create("vsd", 0);
+    if (fd < 0 || ftruncate(fd, 0) != 0 || pwrite(fd, data, size, 0) != ssize_t(size))
+        return 0;
+    {
+        CArchMediaReader r(1);
+        if (r.OpenDescriptor(fd)) {
+            int64_t b, e;
+            r.TimeRange(b, e);
+            std::vector<uint8_t> payload, extra, act;
+            int64_t t = 0, first = 0;
+            int32_t len = 0, kind = 0;
+            uint8_t header[24];
+            for (int pass = 0; pass < 2; ++pass) {
+                if (!r.Seek(pass ? INT64_MAX : 0, 1))
+                    continue;
+                for (int i = 0; i < 64 && r.ReadNext(t, payload, len, kind, header, &extra, pass == 1); ++i)
+                    if (payload.size() > 0x3FFFFF || extra.size() > 49999)
+                        __builtin_trap();
+            }
+            r.ReadActivity(first, act);
+            if (act.size() > size_t(ActivityMapCapacity))
+                __builtin_trap();
+            CArchMediaFileReader& dir = r.FileReader();
+            if (dir.SetCurrSegment(0)) {
+                std::vector<uint8_t> raw;
+                dir.ReadRawData(raw);
+            }
+        }
+    }
+    CArchReader m;
+    if (m.OpenDescriptor(size > 0 ? data[0] % 40 : 0, fd)) {
+        int64_t first = 0, last = 0;
+        m.TimeRange(first, last);
+        std::vector<uint8_t> buffers[CArchReader::Channels];
+        m.ChannelActivity(first, buffers);
+    }
+    return 0;
+}

@@ -1,0 +1,195 @@
+#include "cimplarchivemap.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "files.h"
+#include "maps/carchactivitymap.h"
+
+namespace strongbox {
+
+namespace {
+// No timeline needs more buckets than a year of half seconds; a larger request is refused.
+constexpr int64_t MaxScratch = 366LL * FineSlotsPerDay;
+int64_t roundUpFine(int64_t t) { return RoundDown(t + FineSlot - 1, FineSlot); }
+} // namespace
+
+// ---------------------------------------------------------------- plain reader
+
+CImplArchiveMapReader::CImplArchiveMapReader(IUnknown* channelObject, int32_t channel, const std::string& root)
+    : m_channelObject(channelObject), m_channel(channel), m_root(root), m_day(root, channel)
+{
+}
+
+HRESULT CImplArchiveMapReader::_QueryInterface(const GUID& iid, void** out) noexcept
+{
+    return answerQuery(static_cast<IArchiveMapReader*>(this), iid, out, {IID_IUnknown, IID_IArchiveMapReader});
+}
+
+void CImplArchiveMapReader::readFine(int64_t time, uint8_t* buffer, int64_t count)
+{
+    int64_t c = RoundDown(time, FineSlot), end = c + count * FineSlot;
+    for (int64_t d = c; d < end; d = NextMidnight(d)) {
+        int64_t stop = std::min(end, NextMidnight(d));
+        int64_t n = (stop - d) / FineSlot;
+        // Days without a file leave their buckets as they are.
+        if (n <= 0 || !m_day.DayFileExists(d))
+            continue;
+        m_day.SelectDayForReading(d);
+        m_day.ReadFine(d, buffer + (d - c) / FineSlot, int32_t(n));
+    }
+}
+
+void CImplArchiveMapReader::readCoarse(int64_t time, uint8_t* buffer, int64_t count)
+{
+    int64_t c = RoundDown(time, CoarseSlot), end = c + count * CoarseSlot;
+    for (int64_t d = c; d < end; d = NextMidnight(d)) {
+        int64_t stop = std::min(end, NextMidnight(d));
+        int64_t n = (stop - d + CoarseSlot - 1) / CoarseSlot;
+        if (n <= 0 || !m_day.DayFileExists(d))
+            continue;
+        m_day.SelectDayForReading(d);
+        int64_t at = (d - c) / CoarseSlot;
+        m_day.ReadCoarse(d, buffer + at, int32_t(std::min(n, count - at)));
+    }
+}
+
+int32_t CImplArchiveMapReader::ReadFine(int64_t time, uint8_t* buffer, int32_t count) noexcept
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    if (buffer && count > 0)
+        readFine(time, buffer, count);
+    return 1;
+}
+
+int32_t CImplArchiveMapReader::Read(int64_t from, int64_t to, uint8_t* buffer, int32_t count) noexcept
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    if (!buffer || count <= 0)
+        return 1;
+    std::memset(buffer, 0, size_t(count));
+    int64_t c = RoundDown(from, FineSlot), e = roundUpFine(to);
+    if (e <= c)
+        return 1;
+    std::vector<uint8_t> scratch;
+    if ((e - c) / CoarseSlot < count) {
+        int64_t n = (e - c) / FineSlot;
+        if (n <= 0 || n > MaxScratch)
+            return 1;
+        scratch.assign(size_t(n), 0);
+        readFine(c, scratch.data(), n);
+    } else {
+        int64_t n = (e - c) / CoarseSlot;
+        if (n <= 0 || n > MaxScratch)
+            return 1;
+        scratch.assign(size_t(n), 0);
+        readCoarse(c, scratch.data(), n);
+    }
+    ResampleActivity(scratch.data(), int32_t(scratch.size()), buffer, count);
+    return 1;
+}
+
+// ---------------------------------------------------------------- merging reader
+
+CImplArchiveMapReaderEx::CImplArchiveMapReaderEx(IUnknown* mainChannel, int32_t channel, IArchiveMapReader* main,
+                                                 IArchiveMapReader* alternate)
+    : m_mainChannel(mainChannel), m_channel(channel), m_main(main),
+      m_alternate(channel < AlternateChannelOffset ? alternate : nullptr)
+{
+    if (m_main)
+        m_main->AddRef();
+    if (m_alternate)
+        m_alternate->AddRef();
+}
+
+CImplArchiveMapReaderEx::~CImplArchiveMapReaderEx()
+{
+    if (m_main)
+        m_main->Release();
+    if (m_alternate)
+        m_alternate->Release();
+}
+
+HRESULT CImplArchiveMapReaderEx::_QueryInterface(const GUID& iid, void** out) noexcept
+{
+    return answerQuery(static_cast<IArchiveMapReader*>(this), iid, out, {IID_IUnknown, IID_IArchiveMapReader});
+}
+
+void CImplArchiveMapReaderEx::overlay(uint8_t* buffer, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        uint8_t a = m_scratch[size_t(i)];
+        if (a & 0x80)
+            buffer[i] |= 0x80;
+        else if (a & 0x0F)
+            buffer[i] |= 0x20;
+    }
+}
+
+int32_t CImplArchiveMapReaderEx::ReadFine(int64_t time, uint8_t* buffer, int32_t count) noexcept
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    if (!m_main)
+        return 0;
+    m_main->ReadFine(time, buffer, count);
+    if (m_alternate && buffer && count > 0) {
+        m_scratch.assign(size_t(count), 0);
+        m_alternate->ReadFine(time, m_scratch.data(), count);
+        overlay(buffer, count);
+    }
+    return 1;
+}
+
+int32_t CImplArchiveMapReaderEx::Read(int64_t from, int64_t to, uint8_t* buffer, int32_t count) noexcept
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    if (!m_main)
+        return 0;
+    m_main->Read(from, to, buffer, count);
+    if (m_alternate && buffer && count > 0) {
+        m_scratch.assign(size_t(count), 0);
+        m_alternate->Read(from, to, m_scratch.data(), count);
+        overlay(buffer, count);
+    }
+    return 1;
+}
+
+// ---------------------------------------------------------------- writer
+
+CImplArchiveMapWriter::CImplArchiveMapWriter(void* owner, int32_t channel, const std::string& root)
+    : m_owner(owner), m_channel(channel), m_root(root), m_writeDay(root, channel), m_clearDay(root, channel)
+{
+}
+
+HRESULT CImplArchiveMapWriter::_QueryInterface(const GUID& iid, void** out) noexcept
+{
+    return answerQuery(static_cast<IArchiveMapWriter*>(this), iid, out, {IID_IUnknown, IID_IArchiveMapWriter});
+}
+
+int32_t CImplArchiveMapWriter::Write(int64_t time, const uint8_t* flags, int32_t count) noexcept
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    if (!flags || count <= 0)
+        return 1;
+    int64_t c = RoundDown(time, FineSlot), end = c + int64_t(count) * FineSlot;
+    // Each day gets the write with the range's own start; the day file cuts what is not its own.
+    for (int64_t d = c; d < end; d = NextMidnight(d))
+        if (m_writeDay.SelectDayForWriting(d))
+            m_writeDay.Write(c, flags, count);
+    return 1;
+}
+
+int32_t CImplArchiveMapWriter::Clear(int64_t from, int64_t to) noexcept
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    for (int64_t d = from; d < to; d = NextMidnight(d)) {
+        if (!m_clearDay.DayFileExists(d))
+            continue;
+        m_clearDay.SelectDayForReading(d);
+        m_clearDay.ClearRange(std::max(from, CArchDayMapFile::DayOf(d)),
+                              std::min(to, NextMidnight(d) - FineSlot));
+    }
+    return 1;
+}
+
+} // namespace strongbox

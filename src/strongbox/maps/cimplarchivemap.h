@@ -1,0 +1,79 @@
+#pragma once
+
+// The timeline map objects over the day map files: the plain reader, the merging reader that
+// overlays the alternate recording (channel + 1024), and the writer.
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <strongbox/sbarchive.h>
+
+#include "base/cobject.h"
+#include "maps/carchactivitymap.h"
+#include "maps/carchdaymap.h"
+
+namespace strongbox {
+
+constexpr int32_t AlternateChannelOffset = 1024;
+
+class CImplArchiveMapReader : public TObject<IArchiveMapReader> {
+public:
+    CImplArchiveMapReader(IUnknown* channelObject, int32_t channel, const std::string& root);
+    IUnknown* Channel() noexcept override { return m_channelObject; }
+    int32_t ReadFine(int64_t time, uint8_t* buffer, int32_t count) noexcept override;
+    int32_t Read(int64_t from, int64_t to, uint8_t* buffer, int32_t count) noexcept override;
+    HRESULT _QueryInterface(const GUID& iid, void** out) noexcept override;
+
+private:
+    void readFine(int64_t time, uint8_t* buffer, int64_t count);
+    void readCoarse(int64_t time, uint8_t* buffer, int64_t count);
+    std::mutex m_lock;
+    IUnknown* m_channelObject;
+    int32_t m_channel;
+    std::string m_root;
+    CArchDayMapFile m_day;
+};
+
+class CImplArchiveMapReaderEx : public TObject<IArchiveMapReader> {
+public:
+    // Takes one reference on each reader given (the alternate may be null).
+    CImplArchiveMapReaderEx(IUnknown* mainChannel, int32_t channel, IArchiveMapReader* main,
+                            IArchiveMapReader* alternate);
+    ~CImplArchiveMapReaderEx() override;
+    IUnknown* Channel() noexcept override { return m_mainChannel; }
+    int32_t ReadFine(int64_t time, uint8_t* buffer, int32_t count) noexcept override;
+    int32_t Read(int64_t from, int64_t to, uint8_t* buffer, int32_t count) noexcept override;
+    HRESULT _QueryInterface(const GUID& iid, void** out) noexcept override;
+
+private:
+    void overlay(uint8_t* buffer, int32_t count);
+    std::mutex m_lock;
+    IUnknown* m_mainChannel;
+    int32_t m_channel;
+    IArchiveMapReader* m_main;
+    IArchiveMapReader* m_alternate;
+    std::vector<uint8_t> m_scratch;
+};
+
+class CImplArchiveMapWriter : public TObject<IArchiveMapWriter> {
+public:
+    CImplArchiveMapWriter(void* owner, int32_t channel, const std::string& root);
+    void* Owner() noexcept override { return m_owner; }
+    int32_t Write(int64_t time, const uint8_t* flags, int32_t count) noexcept override;
+    int32_t Clear(int64_t from, int64_t to) noexcept override;
+    HRESULT _QueryInterface(const GUID& iid, void** out) noexcept override;
+
+private:
+    std::mutex m_lock;
+    void* m_owner;
+    int32_t m_channel;
+    std::string m_root;
+    CArchDayMapFile m_writeDay;
+    CArchDayMapFile m_clearDay;
+};
+
+// Midnight after the day of t.
+inline int64_t NextMidnight(int64_t t) { return CArchDayMapFile::DayOf(t) + DayUnits; }
+
+} // namespace strongbox

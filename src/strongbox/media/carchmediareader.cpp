@@ -1,0 +1,615 @@
+#include "carchmediareader.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace strongbox {
+
+using namespace vsd;
+
+namespace {
+
+int64_t fileLength(archiveos::Handle* h)
+{
+    struct stat st{};
+    return h && h->fd >= 0 && fstat(h->fd, &st) == 0 ? int64_t(st.st_size) : 0;
+}
+
+// Exactly n bytes at offset, or false (a short read fails).
+bool readAt(archiveos::Handle* h, int64_t offset, void* out, int64_t n)
+{
+    if (!h || h->fd < 0 || offset < 0 || n < 0)
+        return false;
+    uint8_t* p = static_cast<uint8_t*>(out);
+    while (n > 0) {
+        ssize_t r = ::pread(h->fd, p, size_t(n), off_t(offset));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            return false;
+        p += r;
+        n -= r;
+        offset += r;
+    }
+    return true;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- chunk readers
+
+bool CArchMediaFileReaderChunk::Open(archiveos::Handle* file, int32_t segmentOffset, const ChunkEntry& entry)
+{
+    Close();
+    if (!file || segmentOffset < 0 || entry.offset < 0 || entry.length < 0)
+        return false;
+    int64_t start = int64_t(segmentOffset) + entry.offset;
+    if (start > fileLength(file))
+        return false;
+    m_file = file;
+    m_segmentOffset = segmentOffset;
+    m_entry = entry;
+    m_position = start;
+    return true;
+}
+
+void CArchMediaFileReaderChunk::Close()
+{
+    m_file = nullptr;
+    m_position = 0;
+    m_entry = ChunkEntry();
+}
+
+bool CArchMediaFileReaderChunk::Read(void* out, int32_t n)
+{
+    if (!m_file || !readAt(m_file, m_position, out, n))
+        return false;
+    m_position += n;
+    return true;
+}
+
+bool CArchMediaFileReaderChunkSL::Open(archiveos::Handle* file, int32_t segmentOffset, const ChunkEntry& entry)
+{
+    if (!CArchMediaFileReaderChunk::Open(file, segmentOffset, entry))
+        return false;
+    uint8_t b[4];
+    if (!Read(b, 4)) {
+        Close();
+        return false;
+    }
+    int32_t count = getI32(b);
+    // The count must fit its chunk: SL's length, ST's fixed room of 249 entries.
+    int64_t room = entry.kind == ChunkST ? StMaxEntries : (int64_t(entry.length) - 4) / KeyEntrySize;
+    if (count < 0 || count > room) {
+        Close();
+        return false;
+    }
+    m_count = count;
+    m_current = -1;
+    return true;
+}
+
+void CArchMediaFileReaderChunkSL::Close()
+{
+    CArchMediaFileReaderChunk::Close();
+    m_count = 0;
+    m_current = -1;
+}
+
+bool CArchMediaFileReaderChunkSL::ReadEntry(int32_t i, KeyEntry& e)
+{
+    if (!m_file || i < 0 || i >= m_count)
+        return false;
+    uint8_t b[KeyEntrySize];
+    if (!readAt(m_file, Start() + 4 + int64_t(KeyEntrySize) * i, b, KeyEntrySize))
+        return false;
+    e.decode(b);
+    return true;
+}
+
+bool CArchMediaFileReaderChunkSL::SeekTime(int64_t t, KeyEntry& e)
+{
+    if (m_count <= 0)
+        return false;
+    int32_t lo = 0, hi = m_count - 1;
+    while (lo < hi) {
+        int32_t mid = lo + (hi - lo + 1) / 2;
+        KeyEntry m;
+        if (!ReadEntry(mid, m))
+            return false;
+        if (t < m.time)
+            hi = mid - 1;
+        else
+            lo = mid;
+    }
+    if (!ReadEntry(lo, e))
+        return false;
+    m_current = lo;
+    return true;
+}
+
+bool CArchMediaFileReaderChunkSL::Next(KeyEntry& e)
+{
+    if (!ReadEntry(m_current + 1, e))
+        return false;
+    ++m_current;
+    return true;
+}
+
+bool CArchMediaFileReaderChunkSL::Previous(KeyEntry& e)
+{
+    if (!ReadEntry(m_current - 1, e))
+        return false;
+    --m_current;
+    return true;
+}
+
+bool CArchMediaFileReaderChunkSD::HasMore() const
+{
+    if (!m_file)
+        return false;
+    if (m_entry.length == 0)
+        return m_position + RecordHeaderSize <= fileLength(m_file);
+    return m_position <= Start() + m_entry.length - RecordHeaderSize;
+}
+
+bool CArchMediaFileReaderChunkSD::SeekEntry(const KeyEntry& e)
+{
+    if (!m_file || e.recordOffset < 0 || (m_entry.length > 0 && e.recordOffset >= m_entry.length))
+        return false;
+    m_position = Start() + e.recordOffset;
+    return true;
+}
+
+// ---------------------------------------------------------------- file directory
+
+void CArchMediaFileReader::Reset()
+{
+    m_file = nullptr;
+    m_current = -1;
+    m_header = FileHeader();
+    m_entries.clear();
+    m_seg.clear();
+    m_chunkCount = 0;
+}
+
+bool CArchMediaFileReader::Open(archiveos::Handle* file)
+{
+    Reset();
+    uint8_t hb[HeaderSize];
+    if (!readAt(file, 0, hb, HeaderSize) || !m_header.decode(hb))
+        return false;
+    m_file = file;
+    int64_t length = fileLength(file);
+    std::set<int64_t> visited;
+    std::vector<uint8_t> block(ListBlockSize);
+    int64_t offset = m_header.firstListOffset();
+    // A chain that leads back to a list already read ends the walk.
+    while (offset > 0 && offset + ListBlockSize <= length && visited.insert(offset).second) {
+        if (!readAt(file, offset, block.data(), ListBlockSize))
+            break;
+        ListBlock list;
+        list.decode(block.data());
+        for (const SegmentEntry& e : list.entries)
+            if (!e.empty())
+                m_entries.push_back(e);
+        offset = list.next;
+    }
+    return true;
+}
+
+bool CArchMediaFileReader::SetCurrSegment(int32_t i)
+{
+    m_current = -1;
+    m_seg.clear();
+    m_chunkCount = 0;
+    if (!m_file || i < 0 || i >= SegmentCount())
+        return false;
+    const SegmentEntry& e = m_entries[size_t(i)];
+    uint8_t b[SegmentBlockSize];
+    if (e.offset < 0 || !readAt(m_file, e.offset, b, SegmentBlockSize) || !m_seg.decode(b)) {
+        m_seg.clear();
+        return false;
+    }
+    m_chunkCount = m_seg.count();
+    m_current = i;
+    return true;
+}
+
+bool CArchMediaFileReader::NextSegment()
+{
+    return m_current + 1 < SegmentCount() && SetCurrSegment(m_current + 1);
+}
+
+bool CArchMediaFileReader::Select(int64_t t, bool& changed)
+{
+    changed = false;
+    if (m_entries.empty())
+        return false;
+    int32_t target = SegmentCount() - 1;
+    for (int32_t i = 0; i < SegmentCount(); ++i)
+        if (m_entries[size_t(i)].startTime > t) {
+            target = i > 0 ? i - 1 : 0;
+            break;
+        }
+    if (target == m_current)
+        return m_current >= 0;
+    if (!SetCurrSegment(target))
+        return false;
+    changed = true;
+    return true;
+}
+
+bool CArchMediaFileReader::FindChunk(int32_t kind, CArchMediaFileReaderChunk& reader)
+{
+    if (m_current < 0)
+        return false;
+    for (int32_t i = 0; i < m_chunkCount; ++i)
+        if (m_seg.chunks[i].kind == kind)
+            return reader.Open(m_file, Entry(m_current).offset, m_seg.chunks[i]);
+    return false;
+}
+
+bool CArchMediaFileReader::ReadRawData(std::vector<uint8_t>& buffer)
+{
+    if (m_current < 0)
+        return false;
+    const SegmentEntry& e = m_entries[size_t(m_current)];
+    if (e.size <= 0 || e.offset < 0 || int64_t(e.offset) + e.size > fileLength(m_file))
+        return false;
+    buffer.resize(size_t(e.size));
+    return readAt(m_file, e.offset, buffer.data(), e.size);
+}
+
+// ---------------------------------------------------------------- media reader
+
+void CArchMediaReader::Close()
+{
+    m_sd.Close();
+    m_keys.Close();
+    m_dir.Reset();
+    if (m_ownsFile)
+        archiveos::closeHandle(m_file);
+    m_file = archiveos::Handle();
+    m_ownsFile = true;
+    m_path.clear();
+    m_mode = 1;
+    m_reposition = 1;
+}
+
+bool CArchMediaReader::Open(const std::string& path)
+{
+    Close();
+    if (!archiveos::openWithOptions(m_file, path, archiveos::AccessRead, archiveos::Disposition::OpenExisting,
+                                    archiveos::Lock::None))
+        return false;
+    ::posix_fadvise(m_file.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    if (!m_dir.Open(&m_file)) {
+        Close();
+        return false;
+    }
+    m_path = path;
+    return true;
+}
+
+bool CArchMediaReader::OpenDescriptor(int fd)
+{
+    Close();
+    m_file.fd = fd;
+    m_ownsFile = false;
+    if (!m_dir.Open(&m_file)) {
+        Close();
+        return false;
+    }
+    return true;
+}
+
+bool CArchMediaReader::TimeRange(int64_t& begin, int64_t& end) const
+{
+    begin = m_dir.Header().beginTime;
+    end = m_dir.Header().endTime;
+    return begin > 0 && end > 0;
+}
+
+bool CArchMediaReader::openSegmentReaders()
+{
+    m_sd.Close();
+    m_keys.Close();
+    if (!m_dir.FindChunk(ChunkSD, m_sd))
+        return false;
+    // The final key list, or the interim one of a segment that was not closed.
+    if (!m_dir.FindChunk(ChunkSL, m_keys))
+        m_dir.FindChunk(ChunkST, m_keys);
+    return true;
+}
+
+bool CArchMediaReader::Seek(int64_t time, int32_t mode)
+{
+    bool changed = false;
+    if (!m_dir.Select(time, changed)) {
+        m_sd.Close();
+        m_keys.Close();
+        return false;
+    }
+    if (!changed)
+        return true;
+    KeyEntry e;
+    if (!openSegmentReaders() || !m_keys.SeekTime(time, e) || !m_sd.SeekEntry(e)) {
+        m_sd.Close();
+        m_keys.Close();
+        return false;
+    }
+    m_reposition = 1;
+    m_mode = mode;
+    return true;
+}
+
+bool CArchMediaReader::ReadNext(int64_t& time, std::vector<uint8_t>& payload, int32_t& length, int32_t& kind,
+                                uint8_t* header24, std::vector<uint8_t>* extra, bool keyOnly)
+{
+    bool haveRecord = false;
+    if (m_reposition) {
+        m_reposition = 0;
+        haveRecord = m_sd.IsOpen() && m_sd.HasMore();
+    } else if (m_mode >= 4 || keyOnly) {
+        KeyEntry e;
+        haveRecord = m_keys.IsOpen() && m_keys.Next(e) && m_sd.SeekEntry(e);
+    } else {
+        haveRecord = m_sd.HasMore();
+    }
+    while (!haveRecord) {
+        if (!m_dir.NextSegment() || !openSegmentReaders())
+            return false;
+        if (m_mode >= 4 || keyOnly) {
+            KeyEntry e;
+            // The next segment's first key entry (its first record when that is a key frame).
+            haveRecord = m_keys.IsOpen() && m_keys.Next(e) && m_sd.SeekEntry(e);
+        } else {
+            haveRecord = m_sd.HasMore();
+        }
+    }
+    uint8_t hb[RecordHeaderSize];
+    if (!m_sd.Read(hb, RecordHeaderSize))
+        return false;
+    RecordHeader h;
+    h.decode(hb);
+    if (!h.valid())
+        return false;
+    // A chunk with a known length holds its records; one still being written ends at the file end.
+    int64_t limit = m_sd.Entry().length > 0 ? m_sd.Start() + m_sd.Entry().length : fileLength(&m_file);
+    if (m_sd.Position() + int64_t(h.payload) > limit)
+        return false;
+    payload.resize(h.payload);
+    if (h.payload && !m_sd.Read(payload.data(), int32_t(h.payload)))
+        return false;
+    if (header24)
+        std::copy(hb, hb + RecordHeaderSize, header24);
+    time = h.time;
+    kind = h.kind;
+    length = int32_t(h.payload);
+    if (h.hasExtra()) {
+        uint8_t eh[ExtraHeaderSize];
+        if (!m_sd.Read(eh, ExtraHeaderSize))
+            return false;
+        uint32_t n = getU32(eh);
+        if (n > MaxExtra || m_sd.Position() + int64_t(n) > limit)
+            return false;
+        std::vector<uint8_t>& out = extra ? *extra : m_extra;
+        out.resize(n);
+        if (n && !m_sd.Read(out.data(), int32_t(n)))
+            return false;
+    } else if (extra) {
+        extra->clear();
+    }
+    return h.time >= m_dir.Header().beginTime;
+}
+
+bool CArchMediaReader::ReadActivity(int64_t& firstTime, std::vector<uint8_t>& bytes)
+{
+    CArchActivityMap all(ActivityMapCapacity);
+    int32_t saved = m_dir.CurrentIndex();
+    for (int32_t i = 0; i < m_dir.SegmentCount(); ++i) {
+        if (!m_dir.SetCurrSegment(i))
+            continue;
+        CArchMediaFileReaderChunk sm;
+        if (!m_dir.FindChunk(ChunkSM, sm))
+            continue;
+        int64_t n = std::min<int64_t>(sm.Entry().length, ActivityMapCapacity);
+        std::vector<uint8_t> b(size_t(std::max<int64_t>(n, 0)));
+        if (n > 0 && !sm.Read(b.data(), int32_t(n)))
+            continue;
+        CArchActivityMap seg(ActivityMapCapacity);
+        seg.Assign(RoundDown(m_dir.Entry(i).startTime, FineSlot), b.data(), int64_t(b.size()));
+        all.MergeFrom(seg);
+    }
+    // Back to the segment the read position belongs to.
+    if (saved >= 0)
+        m_dir.SetCurrSegment(saved);
+    firstTime = all.FirstTime();
+    bytes = all.Bytes();
+    return true;
+}
+
+// ---------------------------------------------------------------- multi-channel files
+
+void CArchReader::close()
+{
+    if (m_owns)
+        archiveos::closeHandle(m_file);
+    m_file = archiveos::Handle();
+    m_owns = true;
+    m_path.clear();
+    m_cache.clear();
+}
+
+bool CArchReader::load(int32_t tableIndex)
+{
+    uint8_t head[24 + 272];
+    m_length = fileLength(&m_file);
+    if (!readAt(&m_file, 0, head, sizeof head))
+        return false;
+    m_first = getI64(head);
+    m_last = getI64(head + 8);
+    m_count = getI32(head + 16);
+    for (int i = 0; i < 34; ++i)
+        m_table[i] = getI64(head + 24 + 8 * i);
+    // The index runs backwards from the last byte; it must fit behind the header blocks.
+    int64_t room = (m_length - (24 + 272 + 856) - 1) / 16;
+    if (m_count < 0 || m_count > std::max<int64_t>(room, 0))
+        m_count = 0;
+    m_cache.clear();
+    m_record = tableIndex >= 0 && tableIndex < 34 ? m_table[tableIndex] : 0;
+    return true;
+}
+
+bool CArchReader::Open(int32_t tableIndex, const std::string& path)
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    if (m_file.fd >= 0 && path == m_path)
+        return true;
+    close();
+    if (!archiveos::openForReading(m_file, path))
+        return false;
+    m_path = path;
+    if (!load(tableIndex)) {
+        close();
+        return false;
+    }
+    return true;
+}
+
+bool CArchReader::OpenDescriptor(int32_t tableIndex, int fd)
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    close();
+    m_file.fd = fd;
+    m_owns = false;
+    return load(tableIndex);
+}
+
+bool CArchReader::TimeRange(int64_t& first, int64_t& last) const
+{
+    first = m_first;
+    last = m_last;
+    return first != 0 && last != 0 && first < last;
+}
+
+bool CArchReader::entryTime(int64_t i, int64_t& t)
+{
+    auto it = m_cache.find(i);
+    if (it != m_cache.end()) {
+        t = it->second;
+        return true;
+    }
+    uint8_t b[8];
+    if (!readAt(&m_file, m_length - 16 * (i + 1) - 1, b, 8))
+        return false;
+    if (m_cache.size() > 500000)
+        m_cache.clear();
+    t = getI64(b);
+    m_cache[i] = t;
+    return true;
+}
+
+bool CArchReader::lookup(int64_t t, int64_t& offset)
+{
+    int64_t n = m_count;
+    if (n <= 0)
+        return false;
+    int64_t lo = 0, hi = n;
+    while (hi - lo > 1) {
+        int64_t mid = (lo + hi) / 2, tm = 0;
+        if (!entryTime(mid, tm))
+            return false;
+        if (tm < t)
+            lo = mid;
+        else if (tm > t)
+            hi = mid;
+        else
+            lo = hi = mid;
+    }
+    if (hi == n)
+        hi = n - 1;
+    int64_t th = 0;
+    if (!entryTime(hi, th))
+        return false;
+    int64_t pick = th <= t ? hi : lo;
+    uint8_t b[16];
+    if (!readAt(&m_file, m_length - 16 * (pick + 1) - 1, b, 16))
+        return false;
+    offset = getI64(b + 8);
+    return true;
+}
+
+bool CArchReader::ChannelActivity(int64_t& firstTime, std::vector<uint8_t> (&buffers)[Channels])
+{
+    for (auto& b : buffers)
+        b.clear();
+    if (m_file.fd < 0 || !(0 < m_first && m_first < m_last))
+        return false;
+    int64_t a = RoundDown(m_first, FineSlot), b = m_last;
+    int64_t n = ((b - a) / FineSlot) / 2;
+    if (n <= 0 || n > MaxBuckets)
+        return false;
+    std::vector<uint32_t> A(size_t(n), 0), B(size_t(n), 0), C(size_t(n), 0);
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        int64_t span = (b - a) / n;
+        int level = 0;
+        for (int l = 15; l >= 1; --l)
+            if ((int64_t(1) << (l + 23)) <= span) {
+                level = l;
+                break;
+            }
+        int64_t unit = int64_t(1) << (level + 23);
+        int64_t rec = 0;
+        uint8_t s[322];
+        if (lookup(std::max(a, m_first), rec) && readAt(&m_file, rec, s, sizeof s) && s[0] >= 1 && s[0] <= 3 &&
+            s[1] < 18 && getI64(s + 2) > 0 && getI32(s + 314) >= 0) {
+            int64_t node = getI64(s + 186 + 8 * level);
+            std::set<int64_t> visited;
+            while (node > 0 && visited.insert(node).second) {
+                uint8_t nb[32];
+                if (!readAt(&m_file, node, nb, 32))
+                    break;
+                int64_t nt = getI64(nb + 4);
+                if (nt % unit != 0)
+                    break;
+                // Computed in 128 bits: node times from a damaged file may be anywhere.
+                __int128 k = (__int128(nt) - a) * n / (b - a);
+                if (nt >= a && k >= 0 && k < n) {
+                    A[size_t(k)] |= getU32(nb + 12);
+                    B[size_t(k)] |= getU32(nb + 16);
+                    C[size_t(k)] |= getU32(nb + 20);
+                }
+                if (nt >= b)
+                    break;
+                node = getI64(nb + 24);
+            }
+        }
+    }
+    for (int c = 0; c < Channels; ++c)
+        for (int64_t k = 0; k < n; ++k) {
+            uint8_t v = 0;
+            if (A[size_t(k)] & (1u << c))
+                v |= 0x01;
+            if (B[size_t(k)] & (1u << c))
+                v |= 0x80;
+            if (C[size_t(k)] & (1u << c))
+                v |= 0x40;
+            if (v) {
+                if (buffers[c].empty())
+                    buffers[c].assign(size_t(2 * n), 0);
+                buffers[c][size_t(2 * k)] = v;
+                buffers[c][size_t(2 * k + 1)] = v;
+            }
+        }
+    firstTime = a;
+    return true;
+}
+
+} // namespace strongbox

@@ -1,0 +1,147 @@
+#pragma once
+
+// Reading media files: the file directory (header, segment lists, current segment), the chunk
+// readers, the reader of one media file, and the reader of the older multi-channel files. Every
+// offset and length read from a file is checked against the file and its structure before use.
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "files.h"
+#include "maps/carchactivitymap.h"
+#include "media/sblayout.h"
+
+namespace strongbox {
+
+class CArchMediaFileReaderChunk {
+public:
+    virtual ~CArchMediaFileReaderChunk() = default;
+    virtual bool Open(archiveos::Handle* file, int32_t segmentOffset, const vsd::ChunkEntry& entry);
+    virtual void Close();
+    bool IsOpen() const { return m_file != nullptr; }
+    bool Read(void* out, int32_t n);
+    int64_t Start() const { return int64_t(m_segmentOffset) + m_entry.offset; }
+    const vsd::ChunkEntry& Entry() const { return m_entry; }
+    int64_t Position() const { return m_position; }
+    void SetPosition(int64_t p) { m_position = p; }
+
+protected:
+    archiveos::Handle* m_file = nullptr;
+    int64_t m_position = 0;
+    int32_t m_segmentOffset = 0;
+    vsd::ChunkEntry m_entry;
+};
+
+// SL, or ST in its place (same layout; ST's count bounded by its fixed room).
+class CArchMediaFileReaderChunkSL final : public CArchMediaFileReaderChunk {
+public:
+    bool Open(archiveos::Handle* file, int32_t segmentOffset, const vsd::ChunkEntry& entry) override;
+    void Close() override;
+    bool ReadEntry(int32_t i, vsd::KeyEntry& e);
+    bool SeekTime(int64_t t, vsd::KeyEntry& e);
+    bool Next(vsd::KeyEntry& e);
+    bool Previous(vsd::KeyEntry& e);
+    int32_t Count() const { return m_count; }
+    int32_t Current() const { return m_current; }
+
+private:
+    int32_t m_count = 0;
+    int32_t m_current = -1;
+};
+
+class CArchMediaFileReaderChunkSD final : public CArchMediaFileReaderChunk {
+public:
+    bool HasMore() const;
+    bool SeekEntry(const vsd::KeyEntry& e);
+};
+
+class CArchMediaFileReader {
+public:
+    bool Open(archiveos::Handle* file);
+    void Reset();
+    int32_t SegmentCount() const { return int32_t(m_entries.size()); }
+    const vsd::SegmentEntry& Entry(int32_t i) const { return m_entries[size_t(i)]; }
+    bool SetCurrSegment(int32_t i);
+    bool NextSegment();
+    bool Select(int64_t t, bool& changed);
+    bool FindChunk(int32_t kind, CArchMediaFileReaderChunk& reader);
+    bool ReadRawData(std::vector<uint8_t>& buffer);
+    const vsd::FileHeader& Header() const { return m_header; }
+    int32_t CurrentIndex() const { return m_current; }
+    const vsd::SegmentBlock& Seg() const { return m_seg; }
+    int32_t ChunkCount() const { return m_chunkCount; }
+
+private:
+    archiveos::Handle* m_file = nullptr;
+    int32_t m_current = -1;
+    vsd::FileHeader m_header;
+    std::vector<vsd::SegmentEntry> m_entries;
+    vsd::SegmentBlock m_seg;
+    int32_t m_chunkCount = 0;
+};
+
+class CArchMediaReader {
+public:
+    explicit CArchMediaReader(int32_t channel) : m_channel(channel) {}
+    ~CArchMediaReader() { Close(); }
+    CArchMediaReader(const CArchMediaReader&) = delete;
+    CArchMediaReader& operator=(const CArchMediaReader&) = delete;
+
+    bool Open(const std::string& path);
+    // The same over a descriptor the caller keeps (fuzzing, memory files).
+    bool OpenDescriptor(int fd);
+    void Close();
+    bool TimeRange(int64_t& begin, int64_t& end) const;
+    bool Seek(int64_t time, int32_t mode);
+    bool ReadNext(int64_t& time, std::vector<uint8_t>& payload, int32_t& length, int32_t& kind,
+                  uint8_t* header24, std::vector<uint8_t>* extra, bool keyOnly);
+    bool ReadActivity(int64_t& firstTime, std::vector<uint8_t>& bytes);
+    CArchMediaFileReader& FileReader() { return m_dir; }
+    const std::string& Path() const { return m_path; }
+
+private:
+    bool openSegmentReaders();
+    int32_t m_channel;
+    int32_t m_mode = 1;
+    int32_t m_reposition = 1;
+    archiveos::Handle m_file;
+    bool m_ownsFile = true;
+    std::string m_path;
+    std::vector<uint8_t> m_extra;
+    CArchMediaFileReader m_dir;
+    CArchMediaFileReaderChunkSD m_sd;
+    CArchMediaFileReaderChunkSL m_keys;
+};
+
+// The older multi-channel files (channel -2): time range and per-channel activity only.
+class CArchReader {
+public:
+    static constexpr int Channels = 17;
+    static constexpr int64_t MaxBuckets = 1 << 20; // a lying header must not ask for gigabytes
+    ~CArchReader() { close(); }
+    bool Open(int32_t tableIndex, const std::string& path);
+    bool OpenDescriptor(int32_t tableIndex, int fd);
+    bool TimeRange(int64_t& first, int64_t& last) const;
+    bool ChannelActivity(int64_t& firstTime, std::vector<uint8_t> (&buffers)[Channels]);
+
+private:
+    bool load(int32_t tableIndex);
+    void close();
+    bool entryTime(int64_t i, int64_t& t);
+    bool lookup(int64_t t, int64_t& offset);
+    std::mutex m_lock;
+    archiveos::Handle m_file;
+    bool m_owns = true;
+    std::string m_path;
+    int64_t m_length = 0;
+    int64_t m_first = 0, m_last = 0;
+    int32_t m_count = 0;
+    int64_t m_table[34] = {};
+    int64_t m_record = 0;
+    std::map<int64_t, int64_t> m_cache;
+};
+
+} // namespace strongbox

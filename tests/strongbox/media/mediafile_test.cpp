@@ -1,0 +1,383 @@
+// Media files end to end: the recorder's files as the independent reader sees them, the reader on
+// files the independent writer made, cut files, seeking and key-only reading.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+#include "fakestrongboxhost.h"
+#include "media/carchmediareader.h"
+#include "media/carchmediawriter.h"
+#include "mediatestutil.h"
+#include "testutil.h"
+
+using namespace strongbox;
+using namespace sbmedia;
+using sbtest::TempDir;
+
+TEST(MediaRecorder, EmptyFileAndStates)
+{
+    TempDir dir;
+    CArchIoPort port(10000);
+    FakeSbFrameAllocator alloc;
+    CArchMediaFileRecorder rec(3, &port, 1);
+    Frame f(alloc, 1, T0, bytes(100));
+    EXPECT_FALSE(rec.WriteMediaFrame(f.get())) << "state 0";
+    std::string err;
+    ASSERT_TRUE(rec.Open(T0, dir.file("m003.1.vsd"), false, err)) << err;
+    EXPECT_EQ(rec.State(), 1);
+    EXPECT_TRUE(rec.CloseSegment()) << "no segment: nothing to close";
+    EXPECT_TRUE(rec.CloseSegment());
+    rec.Close();
+    settle(port, rec);
+    EXPECT_EQ(rec.State(), 0);
+    QJsonObject o = pyDump(dir.file("m003.1.vsd"));
+    EXPECT_TRUE(o["valid"].toBool());
+    EXPECT_EQ(o["channel"].toInt(), 3);
+    EXPECT_EQ(o["version"].toInt(), 1);
+    EXPECT_EQ(o["begin"].toVariant().toLongLong(), T0);
+    EXPECT_EQ(o["end"].toVariant().toLongLong(), 0) << "no segment was closed";
+    EXPECT_EQ(o["lists"].toArray().size(), 1);
+    EXPECT_TRUE(o["segments"].toArray().isEmpty());
+
+    std::string err2 = "x\r\n";
+    EXPECT_FALSE(rec.Open(T0, dir.file("no/such/folder.vsd"), false, err2));
+    EXPECT_NE(err2.find("Could not open system file.\r\n"), std::string::npos);
+    EXPECT_EQ(err2.find("x\r\n"), 0u);
+}
+
+TEST(MediaRecorder, SegmentsKeysAndActivityAsThePythonReaderSeesThem)
+{
+    TempDir dir;
+    sbtest::FakeClock clock;
+    sbtest::ScopedClock scoped(&clock);
+    CArchIoPort port(10000);
+    FakeSbFrameAllocator alloc;
+    CArchMediaFileRecorder rec(7, &port, 1);
+    std::string err;
+    std::string path = dir.file("m007.vsd");
+    ASSERT_TRUE(rec.Open(T0, path, false, err)) << err;
+
+    // Segment 1: starts with a predicted picture, 300 key pictures, audio and a channel-5000 frame.
+    std::vector<Frame> frames;
+    int64_t t = T0 + 2 * vsd::HalfSecond;
+    frames.emplace_back(alloc, 2, t, bytes(50, 1), 1920, 1080, 5);
+    for (int i = 0; i < 300; ++i)
+        frames.emplace_back(alloc, 1, t + (i + 1) * 100000LL, bytes(200 + i, uint8_t(i)), 1920, 1088, 5);
+    Frame audio(alloc, 33, t + 400000000LL, bytes(320, 9));
+    audio.meta().fieldC = 8000;
+    audio.meta().fieldB = 16;
+    Frame ch5000(alloc, 1, t + 400000001LL, bytes(64, 3), 640, 480, 5);
+    ch5000.meta().fieldA = 5000;
+    Frame early(alloc, 2, t - 20000000LL, bytes(10, 4), 640, 480, 5); // 2 s before the first frame
+    for (Frame& f : frames)
+        ASSERT_TRUE(rec.WriteMediaFrame(f.get()));
+    clock.ticks += 10001; // the next frame rewrites the interim key list
+    ASSERT_TRUE(rec.WriteMediaFrame(audio.get()));
+    ASSERT_TRUE(rec.WriteMediaFrame(ch5000.get()));
+    ASSERT_TRUE(rec.WriteMediaFrame(early.get()));
+    ASSERT_TRUE(rec.CloseSegment());
+    ASSERT_TRUE(rec.CloseSegment()) << "a second close writes nothing";
+    rec.Close();
+    settle(port, rec);
+
+    QJsonObject o = pyDump(path);
+    QJsonArray segs = o["segments"].toArray();
+    ASSERT_EQ(segs.size(), 1);
+    QJsonObject s = segs[0].toObject();
+    EXPECT_EQ(s["start"].toVariant().toLongLong(), t);
+    EXPECT_EQ(s["sl"].toObject()["count"].toInt(), 301) << "300 key pictures and the channel-5000 one";
+    EXPECT_EQ(s["st"].toObject()["count"].toInt(), 249) << "the interim list holds 249";
+    EXPECT_EQ(o["begin"].toVariant().toLongLong(), T0);
+    EXPECT_EQ(o["end"].toVariant().toLongLong(), t + 400000001LL);
+    QJsonArray chunks = s["chunks"].toArray();
+    ASSERT_EQ(chunks.size(), 4);
+    int kinds[4] = {3, 1, 2, 4};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(chunks[i].toObject()["kind"].toInt(), kinds[i]);
+    QJsonArray recs = s["records"].toArray();
+    ASSERT_EQ(recs.size(), 304);
+    EXPECT_EQ(recs[0].toObject()["kind"].toInt(), 2);
+    EXPECT_EQ(s["sl"].toObject()["keys"].toArray()[0].toObject()["offset"].toInt(),
+              recs[1].toObject()["offset"].toInt())
+        << "the first key entry is the first key picture, not the predicted one";
+    QJsonObject a = recs[301].toObject();
+    EXPECT_EQ(a["kind"].toInt(), 33);
+    EXPECT_EQ(a["size1"].toInt(), 8000);
+    EXPECT_EQ(a["size2"].toInt(), 16);
+    EXPECT_EQ(a["length"].toInt(), 320) << "no prefix without picture sizes";
+    EXPECT_EQ(recs[302].toObject()["length"].toInt(), 64) << "channel 5000: no prefix";
+    EXPECT_EQ(recs[1].toObject()["length"].toInt(), 200 + 8) << "prefixed";
+    std::string sm = s["sm"].toString().toStdString();
+    ASSERT_GE(sm.size(), 10u);
+    EXPECT_EQ(sm.substr(0, 10), "0100000001") << "four slots added at the front, the first one marked";
+}
+
+TEST(MediaRecorder, TheTwoHundredFirstSegmentOpensASecondList)
+{
+    TempDir dir;
+    CArchIoPort port(10000);
+    FakeSbFrameAllocator alloc;
+    CArchMediaFileRecorder rec(1, &port, 0);
+    std::string err;
+    std::string path = dir.file("m001.vsd");
+    ASSERT_TRUE(rec.Open(T0, path, false, err)) << err;
+    for (int i = 0; i < 201; ++i) {
+        Frame f(alloc, 1, T0 + i * 10000000LL, bytes(16, uint8_t(i)));
+        ASSERT_TRUE(rec.WriteMediaFrame(f.get()));
+        ASSERT_TRUE(rec.CloseSegment());
+    }
+    rec.Close();
+    settle(port, rec);
+    QJsonObject o = pyDump(path);
+    QJsonArray lists = o["lists"].toArray();
+    ASSERT_EQ(lists.size(), 2);
+    QJsonArray segs = o["segments"].toArray();
+    ASSERT_EQ(segs.size(), 201);
+    EXPECT_EQ(segs[200].toObject()["list"].toInt(), lists[1].toInt());
+    EXPECT_EQ(segs[200].toObject()["index"].toInt(), 0);
+
+    CArchMediaReader r(1);
+    ASSERT_TRUE(r.Open(path));
+    EXPECT_EQ(r.FileReader().SegmentCount(), 201);
+    int n = 0;
+    Record rd;
+    ASSERT_TRUE(r.Seek(0, 1));
+    while (readRecord(r, rd, false))
+        EXPECT_EQ(rd.time, T0 + (n++) * 10000000LL);
+    EXPECT_EQ(n, 201);
+}
+
+TEST(MediaRecorder, RefusesFramesNoReaderWouldAccept)
+{
+    TempDir dir;
+    CArchIoPort port(10000);
+    FakeSbFrameAllocator alloc;
+    CArchMediaFileRecorder rec(1, &port, 1);
+    std::string err;
+    ASSERT_TRUE(rec.Open(T0, dir.file("a.vsd"), false, err));
+    Frame big(alloc, 1, T0, bytes(0x400000));
+    EXPECT_FALSE(rec.WriteMediaFrame(big.get()));
+    EXPECT_FALSE(rec.LastError().empty());
+    Frame prefixedBig(alloc, 1, T0, bytes(0x3FFFFF - 7), 640, 480, 5); // with its 8-byte prefix: too big
+    EXPECT_FALSE(rec.WriteMediaFrame(prefixedBig.get()));
+    Frame fits(alloc, 1, T0, bytes(0x3FFFFF));
+    EXPECT_TRUE(rec.WriteMediaFrame(fits.get()));
+    Frame meta(alloc, 2, T0 + 1, bytes(10));
+    std::vector<uint8_t> items(50000, 1);
+    meta.meta().SetMetaItems(items.data(), int32_t(items.size()));
+    EXPECT_FALSE(rec.WriteMediaFrame(meta.get())) << "extra above 49999";
+    items.resize(49999);
+    meta.meta().SetMetaItems(items.data(), int32_t(items.size()));
+    EXPECT_TRUE(rec.WriteMediaFrame(meta.get()));
+    ASSERT_TRUE(rec.CloseSegment());
+    rec.Close();
+    settle(port, rec);
+
+    CArchMediaReader r(1);
+    ASSERT_TRUE(r.Open(dir.file("a.vsd")));
+    ASSERT_TRUE(r.Seek(T0, 1));
+    Record a, b, c;
+    ASSERT_TRUE(readRecord(r, a, false));
+    EXPECT_EQ(a.payload.size(), 0x3FFFFFu);
+    ASSERT_TRUE(readRecord(r, b, false));
+    EXPECT_EQ(b.extra.size(), 49999u);
+    EXPECT_FALSE(readRecord(r, c, false));
+    for (Frame* f : {&big, &prefixedBig, &fits, &meta})
+        EXPECT_EQ(f->frame->refs(), 1) << "every reference the writer took was given back";
+}
+
+TEST(MediaRecorder, ExistingFileAndClosingWithWritesInFlight)
+{
+    TempDir dir;
+    std::string path = dir.file("m-01.1.vsd");
+    ASSERT_EQ(truncate((sbtest::writeFile(path, ""), path.c_str()), 64 << 20), 0);
+    CArchIoPort port(10000);
+    FakeSbFrameAllocator alloc;
+    CArchMediaFileRecorder rec(2, &port, 1);
+    std::string err;
+    ASSERT_TRUE(rec.Open(T0, path, true, err)) << err;
+    EXPECT_EQ(rec.PreallocatedLength(), 67108864);
+    int32_t sector = rec.File().SectorSize();
+    EXPECT_EQ(rec.FileWriter().FileEnd(), vsd::roundUp(56, sector) + vsd::roundUp(3208, sector));
+    EXPECT_GT(rec.PreallocatedRoom(), 60 << 20);
+    Frame f(alloc, 1, T0 + 1, bytes(1000));
+    ASSERT_TRUE(rec.WriteMediaFrame(f.get()));
+    rec.Close();
+    EXPECT_EQ(rec.State(), 2) << "writes still in flight";
+    settle(port, rec);
+    EXPECT_EQ(rec.State(), 0);
+    EXPECT_EQ(sbtest::run("stat -c %s " + sbtest::quote(path)).out, "67108864\n") << "the length stays";
+}
+
+TEST(MediaReader, ReadsWhatThePythonWriterMade)
+{
+    TempDir dir;
+    // A closed segment, and an interrupted one (SD length 0) whose records are read to the end.
+    std::string spec = R"({"channel": 4, "sector": 512, "begin": 130000000000000000, "segments": [
+        {"frames": [{"kind": 1, "time": 130000000010000000, "payload": "aabb"},
+                    {"kind": 2, "time": 130000000011000000, "payload": "cc", "extra": "0102"},
+                    {"kind": 33, "time": 130000000012000000, "payload": "dd", "size1": 8000, "size2": 16},
+                    {"kind": 1, "time": 130000000013000000, "payload": "ee"}]},
+        {"frames": [{"kind": 1, "time": 130000000020000000, "payload": "11"},
+                    {"kind": 2, "time": 130000000021000000, "payload": "22"}], "closed": false}]})";
+    std::string path = pyWrite(dir, spec);
+    CArchMediaReader r(4);
+    ASSERT_TRUE(r.Open(path));
+    int64_t b = 0, e = 0;
+    EXPECT_TRUE(r.TimeRange(b, e));
+    EXPECT_EQ(b, 130000000000000000LL);
+    EXPECT_EQ(e, 130000000013000000LL);
+    ASSERT_TRUE(r.Seek(0, 1)) << "before the first segment: its first key";
+    std::vector<Record> all;
+    Record rd;
+    while (readRecord(r, rd, false))
+        all.push_back(rd);
+    ASSERT_EQ(all.size(), 6u) << "audio records do not end the segment; the open one is read to its end";
+    EXPECT_EQ(all[1].extra, (std::vector<uint8_t>{1, 2}));
+    EXPECT_EQ(all[2].kind, 33);
+    EXPECT_EQ(all[5].payload, (std::vector<uint8_t>{0x22}));
+
+    // Key-only reading visits key pictures and goes on into the next segment.
+    ASSERT_TRUE(r.Seek(0, 1));
+    std::vector<int64_t> keys;
+    while (readRecord(r, rd, true))
+        keys.push_back(rd.time);
+    EXPECT_EQ(keys, (std::vector<int64_t>{130000000010000000LL, 130000000013000000LL, 130000000020000000LL}));
+
+    // Seeking inside the current segment does not move; the interrupted segment is found through ST.
+    ASSERT_TRUE(r.Seek(0, 1));
+    ASSERT_TRUE(r.Seek(130000000020500000LL, 1));
+    ASSERT_TRUE(readRecord(r, rd, false));
+    EXPECT_EQ(rd.time, 130000000020000000LL);
+    ASSERT_TRUE(r.Seek(130000000020000000LL, 1));
+    ASSERT_TRUE(readRecord(r, rd, false));
+    EXPECT_EQ(rd.time, 130000000021000000LL) << "the position stayed";
+
+    std::vector<uint8_t> act;
+    int64_t first = 0;
+    ASSERT_TRUE(r.ReadActivity(first, act));
+    EXPECT_EQ(first, 130000000010000000LL);
+    ASSERT_EQ(act.size(), 1u) << "only the closed segment has a map; its frames share one slot";
+    EXPECT_EQ(act[0], 1);
+}
+
+TEST(MediaReader, LoopingListChainAndDamage)
+{
+    TempDir dir;
+    std::string spec = R"({"channel": 1, "begin": 130000000000000000, "loop": true, "segments": [
+        {"frames": [{"kind": 1, "time": 130000000010000000, "payload": "01"}]}]})";
+    std::string path = pyWrite(dir, spec);
+    CArchMediaReader r(1);
+    ASSERT_TRUE(r.Open(path)) << "a chain back to a visited list ends the walk";
+    EXPECT_EQ(r.FileReader().SegmentCount(), 1);
+
+    std::string bytesOf = sbtest::readFile(path);
+    std::string bad = bytesOf;
+    bad[0] = 'X';
+    sbtest::writeFile(dir.file("bad.vsd"), bad);
+    EXPECT_FALSE(r.Open(dir.file("bad.vsd")));
+    EXPECT_FALSE(r.Open(dir.file("missing.vsd")));
+
+    // A segment block without its magic: the segment cannot be read, the file can.
+    bad = bytesOf;
+    QJsonObject o = pyDump(path);
+    int off = o["segments"].toArray()[0].toObject()["offset"].toInt();
+    bad[size_t(off)] = 'X';
+    sbtest::writeFile(dir.file("seg.vsd"), bad);
+    ASSERT_TRUE(r.Open(dir.file("seg.vsd")));
+    EXPECT_FALSE(r.Seek(0, 1));
+    Record rd;
+    EXPECT_FALSE(readRecord(r, rd, false));
+
+    // Empty activity without maps.
+    std::string nomap = R"({"channel": 1, "begin": 130000000000000000, "segments": [
+        {"frames": [{"kind": 1, "time": 130000000010000000, "payload": "01"}], "closed": false}]})";
+    ASSERT_TRUE(r.Open(pyWrite(dir, nomap, "nomap.vsd")));
+    std::vector<uint8_t> act;
+    int64_t first = 0;
+    EXPECT_TRUE(r.ReadActivity(first, act));
+    EXPECT_TRUE(act.empty());
+    int64_t b, e;
+    EXPECT_FALSE(r.TimeRange(b, e)) << "no segment closed: no range";
+}
+
+// A recording cut anywhere reads to its last whole record, never a torn or a stale one.
+TEST(MediaReader, CutFilesAndReusedFiles)
+{
+    TempDir dir;
+    CArchIoPort port(10000);
+    FakeSbFrameAllocator alloc;
+    std::string path = dir.file("cut.vsd");
+    std::vector<Record> written;
+    sbtest::FakeClock clock;
+    sbtest::ScopedClock scoped(&clock);
+    {
+        CArchMediaFileRecorder rec(1, &port, 0);
+        rec.SD().SetBufferKb(4); // small buffers: the file grows record by record
+        std::string err;
+        ASSERT_TRUE(rec.Open(T0, path, false, err));
+        for (int i = 0; i < 60; ++i) {
+            Frame f(alloc, i % 10 ? 2 : 1, T0 + (i + 1) * 400000LL, bytes(300 + 37 * i, uint8_t(i)));
+            if (i == 45)
+                clock.ticks += 10001; // the interim key list is rewritten with the next frame
+            ASSERT_TRUE(rec.WriteMediaFrame(f.get()));
+            written.push_back({f.meta().time, f.meta().frameType, std::vector<uint8_t>(f.frame->data), {}});
+        }
+        // Not closed: the segment is the interrupted kind; the data is there up to the last buffer.
+        rec.SD().Stream().Flush();
+        settle(port, rec, false);
+    }
+    std::string whole = sbtest::readFile(path);
+    ASSERT_GT(whole.size(), 30000u);
+    int checked = 0;
+    for (size_t cut = 4096; cut <= whole.size(); cut += 1 + (cut % 997)) {
+        sbtest::writeFile(dir.file("c.vsd"), whole.substr(0, cut));
+        CArchMediaReader r(1);
+        if (!r.Open(dir.file("c.vsd")))
+            continue;
+        if (!r.Seek(0, 1))
+            continue;
+        Record rd;
+        size_t n = 0;
+        while (readRecord(r, rd, false)) {
+            ASSERT_LT(n, written.size());
+            EXPECT_EQ(rd.time, written[n].time) << cut;
+            EXPECT_EQ(rd.payload, written[n].payload) << cut;
+            ++n;
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 20);
+
+    // Reusing a file for a shorter, later recording: its records end where old ones of the same size
+    // follow, and the first old one stops the reading at the begin-time check.
+    std::string reuse = dir.file("reuse.vsd");
+    for (int round = 0; round < 2; ++round) {
+        CArchMediaFileRecorder rec(1, &port, 0);
+        std::string err;
+        int64_t begin = round ? T0 + 100000000LL : T0;
+        ASSERT_TRUE(rec.Open(begin, reuse, round == 1, err));
+        for (int i = 0; i < (round ? 3 : 10); ++i) {
+            if (i == 2)
+                clock.ticks += 10001;
+            Frame f(alloc, 1, begin + (i + 1) * 400000LL, bytes(100, uint8_t(round)));
+            ASSERT_TRUE(rec.WriteMediaFrame(f.get()));
+        }
+        rec.SD().Stream().Flush();
+        settle(port, rec, false);
+    }
+    CArchMediaReader r(1);
+    ASSERT_TRUE(r.Open(reuse));
+    ASSERT_TRUE(r.Seek(0, 1));
+    Record rd;
+    int n = 0;
+    while (readRecord(r, rd, false)) {
+        EXPECT_GE(rd.time, T0 + 100000000LL);
+        ++n;
+    }
+    EXPECT_EQ(n, 3);
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+// Small helpers of the media file tests: frames on the fake host, records read back, the python
+// reader's JSON, and waiting for a recorder's writes.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "fakestrongboxhost.h"
+#include "media/carchio.h"
+#include "media/carchmediareader.h"
+#include "media/carchmediawriter.h"
+#include "testutil.h"
+
+namespace sbmedia {
+
+constexpr int64_t T0 = 133000000000000000LL;
+
+inline std::vector<uint8_t> bytes(size_t n, uint8_t seed = 0)
+{
+    std::vector<uint8_t> b(n);
+    for (size_t i = 0; i < n; ++i)
+        b[i] = uint8_t(seed + i * 7);
+    return b;
+}
+
+// One frame of the fake host, released at the end of its scope.
+struct Frame {
+    Frame(FakeSbFrameAllocator& a, int kind, int64_t time, const std::vector<uint8_t>& data, int w = 0, int h = 0,
+          int codec = 0)
+    {
+        frame = static_cast<FakeSbFrame*>(a.Allocate(int32_t(data.empty() ? 1 : data.size())));
+        frame->data = data;
+        meta().frameType = kind;
+        meta().time = time;
+        meta().width = w;
+        meta().height = h;
+        meta().codec = codec;
+    }
+    Frame(Frame&& o) noexcept : frame(o.frame) { o.frame = nullptr; }
+    Frame(const Frame&) = delete;
+    ~Frame()
+    {
+        if (frame)
+            frame->Release();
+    }
+    FakeSbFrameMeta& meta() { return frame->meta; }
+    IFrame* get() { return frame; }
+    FakeSbFrame* frame = nullptr;
+};
+
+struct Record {
+    int64_t time = 0;
+    int32_t kind = 0;
+    std::vector<uint8_t> payload;
+    std::vector<uint8_t> extra;
+};
+
+inline bool readRecord(strongbox::CArchMediaReader& r, Record& out, bool keyOnly)
+{
+    int32_t length = 0;
+    return r.ReadNext(out.time, out.payload, length, out.kind, nullptr, &out.extra, keyOnly);
+}
+
+// Takes completions until the recorder has nothing in flight (and, when asked, is closed).
+inline void settle(strongbox::CArchIoPort& port, strongbox::CArchMediaFileRecorder& rec, bool closed = true)
+{
+    for (int i = 0; i < 100000 && rec.WritesInFlight() > 0; ++i) {
+        uint32_t key;
+        int32_t status;
+        port.WaitOne(key, status);
+    }
+    if (closed)
+        rec.State();
+}
+
+inline QJsonObject pyDump(const std::string& path, bool md5 = false)
+{
+    std::string out = sbtest::sbfiles("dump-vsd " + sbtest::quote(path) + (md5 ? " --md5" : ""));
+    return QJsonDocument::fromJson(QByteArray::fromStdString(out)).object();
+}
+
+inline std::string pyWrite(const sbtest::TempDir& dir, const std::string& spec, const std::string& name = "py.vsd")
+{
+    std::string specPath = dir.file(name + ".json"), out = dir.file(name);
+    sbtest::writeFile(specPath, spec);
+    sbtest::sbfiles("write-vsd " + sbtest::quote(specPath) + " " + sbtest::quote(out));
+    return out;
+}
+
+} // namespace sbmedia
