@@ -6,6 +6,7 @@
 #include "general/qcmdservermessages.h"
 #include "general/qgeneralmessages.h"
 #include "qalarmsystemeventinfo.h"
+#include "qappmessagehandler.h"
 #include "qappstandins.h"
 #include "qassert.h"
 #include "qcorecmdline.h"
@@ -122,8 +123,14 @@ QApp::QApp(const QString& appFolder, const QStringList& arguments, const QString
 
     warning(QStringLiteral("----------------------\n Core app initialized\n----------------------"));
 
-    m_crashHandler.reset(new QAppCrashHandlerStandIn);
-    m_crashHandler->install(crashHandling, &m_log);
+    if (makers.crashHandler)
+        m_crashHandler.reset(makers.crashHandler(this));
+    if (m_crashHandler) {
+        m_crashHandler->install(&m_log, m_cmdLine.get(), crashHandling);
+    } else if (crashHandling) {
+        QAppMessageHandler::install(&m_log);
+        m_messageHandlerOnly = true;
+    }
 
     m_settings.setRoot(QCoreSettingsManager::rootFromOptions(m_cmdLine.get()));
     // The network manager reads its settings when it is made.
@@ -160,8 +167,11 @@ QApp::QApp(const QString& appFolder, const QStringList& arguments, const QString
     if (makers.audioBackMixers)
         m_audioBackMixers.reset(makers.audioBackMixers(this));
     m_watchdog.reset(new QSystemWatchdog(this));
-    QAppCrashHandlerStandIn* crash = m_crashHandler.get();
-    m_watchdog->setRestartHook([crash] { crash->restart(); });
+    IfAppCrashHandler* crash = m_crashHandler.get();
+    m_watchdog->setRestartHook([crash] {
+        if (crash)
+            crash->restart();
+    });
     m_archive.reset(new QCoreArchive(this, QCoreArchive::ReaderCount));
 
     m_archive->setReaderName(QCoreArchive::RemoteReader, QCoreApplication::translate("QApp", "Remote archives"));
@@ -209,9 +219,30 @@ QApp::~QApp()
 
     warning(QStringLiteral("-----------------\n Core app exited\n-----------------"));
 
-    if (m_crashHandling && m_crashHandler)
-        m_crashHandler->remove();
+    if (m_crashHandler)
+        m_crashHandler->uninstall(m_crashHandling);
+    else if (m_messageHandlerOnly)
+        QAppMessageHandler::remove();
     m_crashHandler.reset();
+}
+
+void QApp::startCrashReportTask(const QString& folder, int delaySeconds)
+{
+    if (m_crashHandler)
+        m_crashHandler->startReportTask(folder, delaySeconds);
+}
+
+void QApp::setReportErrors(bool enabled)
+{
+    QIfPtr<IfSettings> core(m_settings.coreSettings());
+    if (core)
+        core->setValue(QStringLiteral("reportErrors"), enabled);
+}
+
+bool QApp::reportErrors()
+{
+    QIfPtr<IfSettings> core(m_settings.coreSettings());
+    return core && core->value(QStringLiteral("reportErrors"), false).toBool();
 }
 
 int QApp::instanceCount()
@@ -318,6 +349,7 @@ void QApp::start()
     m_objects->start();
 
     warning(QStringLiteral("> Core app started."));
+    startCrashReportTask(m_log.logPath(), 10);
 
     m_housekeeping->schedule(10000);
 }
@@ -367,6 +399,9 @@ void QApp::stop()
     m_plugins.stop();
 
     info(QStringLiteral("> Threads stop"));
+    // A report task still in its start delay ends now instead of holding up the pools.
+    if (m_crashHandler)
+        m_crashHandler->stopReportTasks();
     waitForPools();
     m_housekeeping->cancel();
     m_mainThread->clear();

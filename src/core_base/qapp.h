@@ -17,7 +17,6 @@
 class QCoreArchive;
 class IfAudioBackMixerFactory;
 class QAppCodecFactoryStandIn;
-class QAppCrashHandlerStandIn;
 class QAppFrameAllocatorStandIn;
 class QCoreCmdLine;
 class QCoreObjectManager;
@@ -87,7 +86,15 @@ public:
     QCoreConnectionManager* coreConnectionManager() { return m_connections.get(); }
     QCoreObjectManager* objectManager() { return m_objects.get(); }
     QSystemWatchdog* systemWatchdog() { return m_watchdog.get(); }
-    QAppCrashHandlerStandIn* crashHandler() { return m_crashHandler.get(); }
+    // Null without a crash handler maker.
+    IfAppCrashHandler* crashHandler() { return m_crashHandler.get(); }
+
+    // Hands a crash report sender for folder to the task pool, which runs it after delaySeconds;
+    // nothing without a crash handler.
+    void startCrashReportTask(const QString& folder, int delaySeconds);
+    // The operator's choice to send error reports: "reportErrors" of the core settings.
+    void setReportErrors(bool enabled);
+    bool reportErrors();
     QString appFolder() const { return m_appFolder; }
     QString userFolder() const { return m_userFolder; }
 
@@ -145,7 +152,9 @@ private:
     std::unique_ptr<IfNetworkCmdDispatcher> m_cmdDispatcher;
     std::unique_ptr<QCoreTask> m_housekeeping;
     std::unique_ptr<IfAppNetwork> m_network;
-    std::unique_ptr<QAppCrashHandlerStandIn> m_crashHandler;
+    std::unique_ptr<IfAppCrashHandler> m_crashHandler;
+    // Crash handling without a handler: only the message handler was installed.
+    bool m_messageHandlerOnly = false;
     // Pools that still had running jobs at shut-down are left behind: deleting them would wait for ever.
     bool m_poolsStuck = false;
 };

@@ -12,6 +12,7 @@ class IfNetworkCmdDispatcher;
 class IfNetworkManager;
 class IfTaskQueue;
 class QSettings;
+class QString;
 class QThread;
 
 // The codec factory as the engine root drives it: what codecs() hands out, and the two calls made at
@@ -43,6 +44,24 @@ public:
     virtual IfNetworkCmdDispatcher* createDispatcher() = 0;
 };
 
+// The crash handling as the engine root drives it. install runs right after the start-up banner,
+// uninstall at the end of the destructor; the report task is started after "> Core app started.".
+class IfAppCrashHandler
+{
+public:
+    virtual ~IfAppCrashHandler() = default;
+    // Logs the start lines; when enabled installs the handlers.
+    virtual void install(IfAppLog* log, IfCmdLine* cmdLine, bool enabled) = 0;
+    virtual void uninstall(bool enabled) = 0;
+    // The watchdog's restart of a hung program: enters the crash path, which restarts it when
+    // configured. Returns only when crash handling is not installed.
+    virtual void restart() = 0;
+    // Sends the reports of folder after delaySeconds, on the task pool.
+    virtual void startReportTask(const QString& folder, int delaySeconds) = 0;
+    // Ends the start delay of the report tasks (the engine stops).
+    virtual void stopReportTasks() = 0;
+};
+
 // How the engine root makes its media and network managers. The engine does not link the media library, so a
 // program that does passes these in; an empty maker (or one that returns null) leaves the stand-in,
 // which makes no frames and no decoders. The engine root owns what the makers return.
@@ -57,4 +76,7 @@ struct QAppMakers
     // The network manager, made once the settings root is known; none leaves the stand-in, whose
     // dispatcher fails every command with status 8.
     std::function<IfAppNetwork*(IfApp*)> network;
+    // The crash handler (the engine does not link it: it needs the network). Without one, crash
+    // handling installs only the program's Qt message handler and assertion sink.
+    std::function<IfAppCrashHandler*(IfApp*)> crashHandler;
 };

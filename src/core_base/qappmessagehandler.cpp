@@ -13,6 +13,7 @@ namespace {
 std::atomic<IfAppLog*> g_log { nullptr };
 QtMessageHandler g_previousHandler = nullptr;
 QAssertSink g_previousSink = nullptr;
+std::atomic<QAppMessageHandler::FatalHook> g_fatalHook { nullptr };
 // Writing a line may itself warn (a file that cannot be written): that text goes to the previous
 // handler instead of round again.
 thread_local bool t_inside = false;
@@ -42,6 +43,8 @@ void handleMessage(QtMsgType type, const QMessageLogContext& context, const QStr
         break;
     case QtFatalMsg:
         log->warning(text, system, QStringLiteral("qFatal() error ! Crashing"));
+        if (QAppMessageHandler::FatalHook hook = g_fatalHook.load())
+            hook();
         break;
     default:
         log->warning(text, system, QStringLiteral("!!! Warning !!!"));
@@ -84,5 +87,7 @@ void QAppMessageHandler::remove()
     g_previousHandler = nullptr;
     g_log.store(nullptr);
 }
+
+void QAppMessageHandler::setFatalHook(FatalHook hook) { g_fatalHook.store(hook); }
 
 bool QAppMessageHandler::isInstalled() { return g_log.load() != nullptr; }

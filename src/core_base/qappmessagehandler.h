@@ -18,4 +18,8 @@ public:
     static void install(IfAppLog* log);
     static void remove();
     static bool isInstalled();
+    // Called after a fatal message has been logged (the crash handler's end of the process); none
+    // lets Qt abort as usual.
+    using FatalHook = void (*)();
+    static void setFatalHook(FatalHook hook);
 };

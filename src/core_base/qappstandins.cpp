@@ -1,7 +1,6 @@
 #include "qappstandins.h"
 
 #include "ifmsg.h"
-#include "qappmessagehandler.h"
 
 bool QAppFrameAllocatorStandIn::queryInterface(const QGuid& iid, void** out)
 {
@@ -27,20 +26,6 @@ void QAppNetworkStandIn::stop()
 {
     quit();
     wait();
-}
-
-void QAppCrashHandlerStandIn::install(bool enabled, IfAppLog* log)
-{
-    m_installed = enabled;
-    if (enabled)
-        QAppMessageHandler::install(log);
-}
-
-void QAppCrashHandlerStandIn::remove()
-{
-    if (m_installed)
-        QAppMessageHandler::remove();
-    m_installed = false;
 }
 
 IfNetworkCmdDispatcher* QAppNetworkStandIn::createDispatcher() { return new QAppCmdDispatcherStandIn; }

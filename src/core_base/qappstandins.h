@@ -15,7 +15,7 @@ class IfAppLog;
 class IfApp;
 
 // Stand-ins for the engine managers whose real classes live in modules the engine root does not link
-// yet (network, crash handling), and for the media managers of a program that
+// yet (network), and for the media managers of a program that
 // does not link the media library. Each does the least its place in the start-up and shut-down
 // sequence needs, so that every step runs; the real class replaces it.
 
@@ -67,21 +67,4 @@ class QAppCmdDispatcherStandIn : public IfNetworkCmdDispatcher
 public:
     void post(const QString& objectName, IfMsgBase* msg, const QString& address, int port,
         const QString& user, const QString& password, int timeoutMsec, int loginMode, int reserved) override;
-};
-
-// The crash handler: with crash handling enabled only the program's Qt message handler and the
-// assertion sink are installed (they send to the log); no crash is caught, and a restart asked for
-// by the watchdog is only counted. The real handler keeps the message handler.
-class QAppCrashHandlerStandIn
-{
-public:
-    void install(bool enabled, IfAppLog* log);
-    void remove();
-    bool isInstalled() const { return m_installed; }
-    void restart() { m_restarts.fetch_add(1); }
-    int restartCount() const { return m_restarts.load(); }
-
-private:
-    bool m_installed = false;
-    std::atomic<int> m_restarts { 0 };
 };

@@ -62,6 +62,9 @@ public:
     static QString defaultLogPath(const QString& appName);
 
     int pendingEventCount() const;
+    // The descriptors of the current "log" and "errors" files (see QLogFileSet::descriptor).
+    const std::atomic<int>* logDescriptor() const { return m_log.descriptor(); }
+    const std::atomic<int>* errorsDescriptor() const { return m_errors.descriptor(); }
 
 private:
     void write(bool isWarning, const QString& text, const QString& source, const QString& category);

@@ -1,5 +1,7 @@
 #include "qcorerunnable.h"
 
+#include "platform/crash/crashstate.h"
+
 #include "qcoretaskqueue.h"
 
 QCoreRunnable::QCoreRunnable(IfTask* task)
@@ -15,6 +17,8 @@ QCoreRunnable::~QCoreRunnable()
 
 void QCoreRunnable::run()
 {
+    // Pool threads get their alternate signal stack with their first job.
+    crash::prepareThread();
     m_ran = true;
     if (m_task)
         m_task->run();

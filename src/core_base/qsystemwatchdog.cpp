@@ -1,5 +1,7 @@
 #include "qsystemwatchdog.h"
 
+#include "platform/crash/crashstate.h"
+
 #include "ifapp.h"
 #include "ifapplog.h"
 #include "ifcmdline.h"
@@ -294,6 +296,8 @@ void QSystemWatchdog::onOperationTimer()
 
 void QSystemWatchdog::run()
 {
+    // A stack overflow in this thread is reported too.
+    crash::prepareThread();
     int operationMsec = 0;
     int threadMsec = 0;
     {

@@ -1,5 +1,7 @@
 #include "qcoretaskscheduler.h"
 
+#include "platform/crash/crashstate.h"
+
 #include "qassert.h"
 
 #include <algorithm>
@@ -94,6 +96,8 @@ bool QCoreTaskScheduler::queryInterface(const QGuid& iid, void** out)
 
 void QCoreTaskScheduler::run()
 {
+    // A stack overflow in this thread is reported too.
+    crash::prepareThread();
     if (m_observer)
         m_observer->started();
     std::unique_lock<std::mutex> lock(m_mutex);

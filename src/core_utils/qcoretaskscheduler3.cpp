@@ -1,5 +1,7 @@
 #include "qcoretaskscheduler3.h"
 
+#include "platform/crash/crashstate.h"
+
 #include "qcoretaskscheduler2.h"
 
 QCoreTaskScheduler3::QCoreTaskScheduler3(IfTaskSchedulerObserver* observer, QObject* parent)
@@ -93,6 +95,8 @@ bool QCoreTaskScheduler3::queryInterface(const QGuid& iid, void** out)
 
 void QCoreTaskScheduler3::run()
 {
+    // A stack overflow in this thread is reported too.
+    crash::prepareThread();
     auto* inner = new QCoreTaskScheduler2();
     {
         std::lock_guard<std::mutex> lock(m_innerMutex);

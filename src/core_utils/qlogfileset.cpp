@@ -38,6 +38,7 @@ QString QLogFileSet::fileName(int number) const
 
 void QLogFileSet::open()
 {
+    m_descriptor.store(-1);
     m_file.reset();
     int number = 1;
     for (int n = m_maxFileCount; n >= 2; --n) {
@@ -48,12 +49,15 @@ void QLogFileSet::open()
     }
     m_currentNumber = quint8(number);
     auto file = std::make_unique<QFile>(fileName(number));
-    if (file->open(QIODevice::WriteOnly | QIODevice::Append))
+    if (file->open(QIODevice::WriteOnly | QIODevice::Append)) {
         m_file = std::move(file);
+        m_descriptor.store(m_file->handle());
+    }
 }
 
 bool QLogFileSet::rotate()
 {
+    m_descriptor.store(-1);
     m_file.reset();
     if (m_currentNumber >= m_maxFileCount) {
         QFile::remove(fileName(1));
@@ -64,9 +68,11 @@ bool QLogFileSet::rotate()
         ++m_currentNumber;
     }
     auto file = std::make_unique<QFile>(fileName(m_currentNumber));
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Append, as open does: the crash path's lines land at the end too.
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Append))
         return false;
     m_file = std::move(file);
+    m_descriptor.store(m_file->handle());
     return true;
 }
 

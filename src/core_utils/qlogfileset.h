@@ -4,6 +4,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -35,6 +36,9 @@ public:
     // Appends the kept lines numbered from on (every line ever written has a running number from 0)
     // and returns the number of the next line to come.
     int lines(int from, QStringList* out) const;
+    // The descriptor of the file being written, -1 while there is none: the crash path writes its
+    // lines there without the log's lock.
+    const std::atomic<int>* descriptor() const { return &m_descriptor; }
 
 private:
     QString fileName(int number) const;
@@ -49,6 +53,7 @@ private:
     qint64 m_maxSize = 2097152;
     int m_droppedLines = 0;
     std::unique_ptr<QFile> m_file;
+    std::atomic<int> m_descriptor { -1 };
     QDir m_folder;
     bool m_hasFolder = false;
     QStringList m_lines;

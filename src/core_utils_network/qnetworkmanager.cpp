@@ -1,5 +1,7 @@
 #include "qnetworkmanager.h"
 
+#include "platform/crash/crashstate.h"
+
 #include "ifapp.h"
 #include "ifapplog.h"
 #include "ifsystemwatchdog.h"
@@ -123,6 +125,8 @@ void QNetworkManager::stop()
 
 void QNetworkManager::run()
 {
+    // A stack overflow in this thread is reported too.
+    crash::prepareThread();
     IfSystemWatchdog* watchdog = m_app ? m_app->watchdog() : nullptr;
     {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);

@@ -1,5 +1,7 @@
 #include "qnetworkmanagerqt.h"
 
+#include "platform/crash/crashstate.h"
+
 #include "ifapp.h"
 #include "ifapplog.h"
 #include "qassert.h"
@@ -117,6 +119,8 @@ void QNetworkManagerQt::stop()
 
 void QNetworkManagerQt::run()
 {
+    // A stack overflow in this thread is reported too.
+    crash::prepareThread();
     m_running = true;
     IfAppLog* log = m_app ? m_app->log() : nullptr;
     IfIoManager* registry = m_app ? m_app->ioManager() : nullptr;

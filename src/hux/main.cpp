@@ -7,6 +7,7 @@
 #include "core_plugin_network_rtsp/qcorepluginnetworkrtsp.h"
 #include "core_plugin_tronvel/qcoreplugintronvel.h"
 #include "core_utils_network/qcorepluginnetworkhttp.h"
+#include "crash_report/qcrashhandler.h"
 #include "huxmedia.h"
 #include "huxnetwork.h"
 #include "platform/winhelpers/qwinhelpers.h"
@@ -48,6 +49,28 @@ void onSignal(int)
     const char byte = 1;
     [[maybe_unused]] ssize_t written = ::write(g_signalPipe[1], &byte, 1);
 }
+
+#ifdef HUX_TEST_HOOKS
+// Test builds only: "-debug.test.crashGraceMsec <n>" shortens the restart grace of the crash handler,
+// "-debug.test.faultOnSignal 1" makes SIGUSR1 fault on the main thread.
+QString testOption(const QStringList& arguments, const QString& name)
+{
+    const int at = arguments.indexOf(QLatin1Char('-') + name);
+    return at >= 0 && at + 1 < arguments.size() ? arguments.at(at + 1) : QString();
+}
+
+void onFaultSignal(int)
+{
+    const char byte = 2;
+    [[maybe_unused]] ssize_t written = ::write(g_signalPipe[1], &byte, 1);
+}
+
+__attribute__((noinline, no_sanitize("address", "undefined"))) void huxTestFault()
+{
+    volatile int* volatile nowhere = nullptr;
+    *nowhere = 1;
+}
+#endif
 } // namespace
 
 int main(int argc, char** argv)
@@ -62,6 +85,21 @@ int main(int argc, char** argv)
     sigemptyset(&action.sa_mask);
     ::sigaction(SIGINT, &action, nullptr);
     ::sigaction(SIGTERM, &action, nullptr);
+#ifdef HUX_TEST_HOOKS
+    {
+        const QStringList arguments = QCoreApplication::arguments();
+        bool ok = false;
+        const qint64 grace = testOption(arguments, QStringLiteral("debug.test.crashGraceMsec")).toLongLong(&ok);
+        if (ok)
+            setCrashRestartGraceMsec(grace);
+        if (testOption(arguments, QStringLiteral("debug.test.faultOnSignal")) == QLatin1String("1")) {
+            struct sigaction fault {};
+            fault.sa_handler = onFaultSignal;
+            sigemptyset(&fault.sa_mask);
+            ::sigaction(SIGUSR1, &fault, nullptr);
+        }
+    }
+#endif
 
     int status = 0;
     {
@@ -70,6 +108,7 @@ int main(int argc, char** argv)
         makers.codecs = huxmedia::makeCodecs;
         makers.audioBackMixers = huxmedia::makeAudioBackMixers;
         makers.network = huxnetwork::makeNetwork;
+        makers.crashHandler = [](IfApp* app) -> IfAppCrashHandler* { return new QCrashHandler(app); };
         QApp engine(QCoreApplication::applicationDirPath(), QCoreApplication::arguments(), QStringLiteral("hux"),
             false, true, makers);
         QWinHelpers::setShutdownAllowed(
@@ -122,9 +161,16 @@ int main(int argc, char** argv)
             QSocketNotifier notifier(g_signalPipe[0], QSocketNotifier::Read);
             QObject::connect(&notifier, &QSocketNotifier::activated, &app, [&app] {
                 char byte = 0;
+                bool quit = false;
                 while (::read(g_signalPipe[0], &byte, 1) > 0) {
+#ifdef HUX_TEST_HOOKS
+                    if (byte == 2)
+                        huxTestFault();
+#endif
+                    quit = quit || byte == 1;
                 }
-                app.quit();
+                if (quit)
+                    app.quit();
             });
             status = app.exec();
         }
