@@ -283,6 +283,27 @@ TEST_F(CrashRestartTest, RestartsWithTheSameArgumentsAfterTheGrace)
     EXPECT_EQ(starts.at(0).section(' ', 1), starts.at(1).section(' ', 1));
 }
 
+TEST_F(CrashRestartTest, WatchdogRestartOfAHungThreadEntersTheCrashPath)
+{
+    QTemporaryDir dir;
+    const ChildResult result = runChild(dir.path(), QStringLiteral("watchdog"),
+        { QStringLiteral("-debug.crashchild.restartAfterCrash"), QStringLiteral("1") }, QStringLiteral("0"));
+    ASSERT_TRUE(WIFSIGNALED(result.status));
+    EXPECT_EQ(WTERMSIG(result.status), SIGSEGV);
+    EXPECT_EQ(reapAdopted(), 1);
+    EXPECT_EQ(QString::fromLocal8Bit(readAll(dir.path() + QStringLiteral("/starts.txt"))).count('\n'), 2);
+    QStringList lines;
+    QList<FrameBlock> frames;
+    parseReport(reportText(QDir(dir.path())), &lines, &frames);
+    EXPECT_EQ(lines, QStringList { QStringLiteral("EXCEPTION_ACCESS_VIOLATION") });
+    bool named = false;
+    for (const FrameBlock& frame : frames)
+        named = named || frame.function.contains(QLatin1String("QSystemWatchdog::checkThreads"));
+    EXPECT_TRUE(named);
+    EXPECT_TRUE(logEntries(QDir(dir.path()).filePath(QStringLiteral("log1.txt")))
+                    .contains(QStringLiteral("!!! Warning !!! | Core | Thread hung detected! Restarting application ...")));
+}
+
 TEST_F(CrashRestartTest, NoRestartWithinTheGraceOrForAnotherApplication)
 {
     struct Case

@@ -1,19 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDeadlineTimer>
+#include <QtCore/QDir>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
-#include <QtCore/QSettings>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
+#include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 
 #include <arpa/inet.h>
 #include <csignal>
 #include <netinet/in.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -255,3 +258,90 @@ TEST(HuxVirtualOutputs, ThreeOutputsAreListedAndKeepTheirChannels)
     EXPECT_EQ(runs[0], QStringList({ "0:7", "1:1", "2:2" }));
     EXPECT_EQ(runs[1], runs[0]);
 }
+
+namespace {
+// The children of this process that run hux (the restarted instance is adopted: see the test).
+QList<pid_t> huxChildren()
+{
+    QList<pid_t> found;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool ok = false;
+        const pid_t pid = pid_t(entry.toInt(&ok));
+        if (!ok)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromLatin1(stat.readAll());
+        const QStringList fields = text.mid(text.lastIndexOf(QLatin1Char(')')) + 2).split(QLatin1Char(' '));
+        if (fields.size() > 1 && fields.at(1).toInt() == ::getpid() && text.contains(QLatin1String("(hux)")))
+            found << pid;
+    }
+    return found;
+}
+
+QStringList commandLine(pid_t pid)
+{
+    QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLocal8Bit(file.readAll()).split(QLatin1Char('\0'), Qt::SkipEmptyParts);
+}
+
+// A real hux with crash handling and the restart option faults past the grace: it leaves its report
+// and comes back with the same arguments once it is gone. This process adopts the new instance.
+TEST(HuxCrash, FaultLeavesAReportAndRestartsWithTheSameArguments)
+{
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString logs = dir.path() + "/logs";
+    QProcess hux;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), dir.path());
+    const QString off = QStringLiteral("handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0");
+    env.insert(QStringLiteral("ASAN_OPTIONS"), off + QStringLiteral(":use_sigaltstack=0:detect_leaks=0"));
+    env.insert(QStringLiteral("UBSAN_OPTIONS"), off + QStringLiteral(":print_stacktrace=1:halt_on_error=1"));
+    hux.setProcessEnvironment(env);
+    const QStringList arguments { "-settings_path", dir.path() + "/settings", "-log_path", logs,
+        "-debug.hux.restartAfterCrash", "1", "-debug.test.crashGraceMsec", "0", "-debug.test.faultOnSignal", "1" };
+    hux.start(QStringLiteral(HUX_BINARY), arguments);
+    ASSERT_TRUE(hux.waitForStarted(10000));
+    QDeadlineTimer deadline(20000);
+    while (!logTexts(logs + "/log1.txt").contains(QStringLiteral("> Core app started.")) && !deadline.hasExpired())
+        QThread::msleep(10);
+    ASSERT_TRUE(logTexts(logs + "/log1.txt").contains(QStringLiteral("> Core app started.")));
+
+    ::kill(static_cast<pid_t>(hux.processId()), SIGUSR1);
+    ASSERT_TRUE(hux.waitForFinished(60000));
+    EXPECT_EQ(hux.exitStatus(), QProcess::CrashExit);
+
+    const QStringList reports = QDir(logs).entryList({ QStringLiteral("minidump-hux-*.txt") });
+    ASSERT_EQ(reports.size(), 1);
+    const QString report = QString::fromLatin1([&] {
+        QFile file(logs + QLatin1Char('/') + reports.first());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }());
+    EXPECT_TRUE(report.startsWith(QLatin1String("EXCEPTION_ACCESS_VIOLATION\r\n"))) << report.left(200).toStdString();
+    EXPECT_TRUE(report.contains(QLatin1String("function : (anonymous namespace)::huxTestFault()")));
+    const QString stem = logs + QLatin1Char('/') + reports.first().chopped(4);
+    EXPECT_TRUE(QFile::exists(stem + QStringLiteral(".dmp")));
+    EXPECT_TRUE(QFile::exists(stem + QStringLiteral(".log")));
+    EXPECT_TRUE(logTexts(logs + "/errors1.txt").contains(QStringLiteral("EXCEPTION_ACCESS_VIOLATION")));
+
+    // The new instance, once it has started, has the same arguments; it stops normally.
+    QList<pid_t> restarted;
+    QDeadlineTimer again(30000);
+    while ((restarted = huxChildren()).isEmpty() && !again.hasExpired())
+        QThread::msleep(10);
+    ASSERT_EQ(restarted.size(), 1);
+    EXPECT_EQ(commandLine(restarted.first()).mid(1), arguments);
+    QDeadlineTimer started(30000);
+    while (logTexts(logs + "/log1.txt").count(QStringLiteral("> Core app started.")) < 2 && !started.hasExpired())
+        QThread::msleep(10);
+    ::kill(restarted.first(), SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(restarted.first(), &status, 0), restarted.first());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+} // namespace

@@ -696,7 +696,8 @@ void appendReportLine(const char* text)
     const int fd = openAppend(state->config.textPath.c_str());
     if (fd < 0)
         return;
-    static char line[TextLimit + 3];
+    // On the stack: the new handler may run in several threads at once.
+    char line[TextLimit + 3];
     text::Buffer b(line, sizeof line);
     b.add(text, std::strlen(text) > TextLimit ? TextLimit : std::strlen(text));
     b.add("\r\n");
@@ -709,7 +710,7 @@ void logLine(bool warning, const char* source, const char* category, const char*
     // The engine log writes no line for an empty text.
     if (!text || !*text)
         return;
-    static char line[2 * TextLimit + 128];
+    char line[2 * TextLimit + 128];
     timespec now {};
     ::clock_gettime(CLOCK_REALTIME, &now);
     text::Buffer b(line, sizeof line);

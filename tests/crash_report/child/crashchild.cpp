@@ -5,6 +5,11 @@
 #include "crash_report/qcrashhandler.h"
 #include "platform/crash/crashstate.h"
 #include "qcorelog.h"
+#include "qsystemwatchdog.h"
+
+#include "fakeapp.h"
+#include "fakecmdline.h"
+#include "fakequeue.h"
 
 #include "ifcmdline.h"
 
@@ -218,6 +223,22 @@ int main(int argc, char** argv)
         config.logDescriptor = reinterpret_cast<const std::atomic<int>*>(uintptr_t(0x1000));
         crash::install(config);
         crashNullWrite();
+    } else if (action == QLatin1String("watchdog")) {
+        // A thread hung past the restart limit: the watchdog's restart enters the crash path.
+        FakeApp engine;
+        FakeCmdLine options { { QStringLiteral("systemWatchdog.restartIfThreadHung"), true } };
+        engine.setCmdLine(&options);
+        engine.setLog(&log);
+        QSystemWatchdog watchdog(&engine);
+        qint64 now = 0;
+        watchdog.setClock([&now] { return now; });
+        QCrashHandler handler(&engine);
+        watchdog.setRestartHook([&handler] { handler.restart(); });
+        QFakeManualQueue hung;
+        watchdog.addThread(&hung, QStringLiteral("Hung thread"), 20);
+        watchdog.checkThreads();
+        now += 16 * 60000;
+        watchdog.checkThreads();
     } else if (action == QLatin1String("messages")) {
         qDebug(":writelog:written through");
         qDebug("dropped debug");
