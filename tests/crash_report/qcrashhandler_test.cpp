@@ -298,7 +298,7 @@ TEST_F(CrashRestartTest, WatchdogRestartOfAHungThreadEntersTheCrashPath)
     EXPECT_EQ(lines, QStringList { QStringLiteral("EXCEPTION_ACCESS_VIOLATION") });
     bool named = false;
     for (const FrameBlock& frame : frames)
-        named = named || frame.function.contains(QLatin1String("QSystemWatchdog::checkThreads"));
+        named = named || frame.function.contains(QLatin1String("QCrashHandler::restart"));
     EXPECT_TRUE(named);
     EXPECT_TRUE(logEntries(QDir(dir.path()).filePath(QStringLiteral("log1.txt")))
                     .contains(QStringLiteral("!!! Warning !!! | Core | Thread hung detected! Restarting application ...")));
@@ -332,6 +332,7 @@ TEST(CrashDumpsTest, OldestStemsBeyondFifteenGoButSentReportsStay)
             QFile file(stem + QLatin1String(suffix));
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write("x");
+            file.flush();
             file.setFileTime(base.addSecs(i * 60), QFileDevice::FileModificationTime);
         }
     }

@@ -87,9 +87,16 @@ class FakeCsClient : public IfPlugin, public IfCentralServerClient
 public:
     bool queryInterface(const QGuid& iid, void** out) override
     {
-        return qLookupInterface<IfPlugin, IfCentralServerClient, IfUnknownInterface>(this, iid, out);
+        if (!out)
+            return false;
+        *out = nullptr;
+        if (iid == IfCentralServerClient::IID)
+            *out = static_cast<IfCentralServerClient*>(this);
+        else if (iid == IfPlugin::IID || iid == IfUnknownInterface::IID)
+            *out = static_cast<IfPlugin*>(this);
+        return *out != nullptr;
     }
-    void destroy() override { delete this; }
+    void destroy() override { }
     QString name() const override { return QStringLiteral("CsClient"); }
     bool init(IfApp*, const QString&) override { return true; }
     void start() override { }
@@ -105,6 +112,7 @@ class CrashReportTest : public ::testing::Test
 protected:
     CrashReportTest()
     {
+        io.init(&app);
         registerDvrEventsMessages(&io);
         app.setLog(&log);
         app.setCmdLine(&cmdLine);
@@ -129,6 +137,7 @@ protected:
             QFile file(stem + suffix);
             EXPECT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(QByteArray(suffix.toLatin1() + " of " + QByteArray::number(stamp)));
+            file.flush();
             file.setFileTime(base.addSecs(stamp * 60), QFileDevice::FileModificationTime);
         }
         return stem;
@@ -144,9 +153,12 @@ protected:
     QStringList infos() const
     {
         QStringList out;
+        // The command wait writes lines of its own.
         for (const FakeLog::Line& line : log.lines()) {
-            EXPECT_EQ(line.source, QStringLiteral("CrashReportSystem"));
+            if (line.source != QStringLiteral("CrashReportSystem"))
+                continue;
             EXPECT_EQ(line.category, QStringLiteral("Core"));
+            EXPECT_FALSE(line.warning);
             out << line.text;
         }
         return out;
@@ -197,17 +209,19 @@ TEST_F(CrashReportTest, ReportErrorsSettingEnablesWithoutTheOption)
 
 TEST_F(CrashReportTest, SendsTheTenOldestInOrderAndMarksThem)
 {
-    ASSERT_TRUE(plugins.addObject(new FakeCsClient));
+    // The manager frees its plugins at exit only; this one lives with the test.
+    FakeCsClient csClient;
+    ASSERT_TRUE(plugins.addObject(&csClient));
     for (qint64 stamp = 12; stamp >= 1; --stamp)
-        addReport(1766000000000 + stamp);
+        addReport(stamp);
     run();
     const QList<FakeReportServer::Request> requests = server.requests();
     ASSERT_EQ(requests.size(), 10);
     for (int i = 0; i < 10; ++i)
-        EXPECT_EQ(requests.at(i).req.id, 1766000000001 + i) << i;
+        EXPECT_EQ(requests.at(i).req.id, 1 + i) << i;
     EXPECT_EQ(pending(),
-        (QStringList { QStringLiteral("minidump-hux-0_1_0_0-2026_12_19-x64-1766000000011.txt"),
-            QStringLiteral("minidump-hux-0_1_0_0-2026_12_19-x64-1766000000012.txt") }));
+        (QStringList { QStringLiteral("minidump-hux-0_1_0_0-2026_12_19-x64-11.txt"),
+            QStringLiteral("minidump-hux-0_1_0_0-2026_12_19-x64-12.txt") }));
     EXPECT_EQ(QDir(dir.path()).entryList({ QStringLiteral("*.txt.sent") }).size(), 10);
     // Dumps and log copies stay until the crash handlers remove old dumps.
     EXPECT_EQ(QDir(dir.path()).entryList({ QStringLiteral("*.dmp") }).size(), 12);
@@ -222,17 +236,17 @@ TEST_F(CrashReportTest, SendsTheTenOldestInOrderAndMarksThem)
     EXPECT_EQ(first.req.version, QStringLiteral("0_1_0_0"));
     EXPECT_EQ(first.req.build, QStringLiteral("2026_12_19"));
     EXPECT_EQ(first.req.arch, QStringLiteral("x64"));
-    EXPECT_EQ(first.req.timestamp, base.addSecs((1766000000001LL) * 60).toMSecsSinceEpoch());
+    EXPECT_EQ(first.req.timestamp, base.addSecs(60).toMSecsSinceEpoch());
     EXPECT_EQ(first.req.dvrId, QStringLiteral("station-7"));
     EXPECT_TRUE(first.req.compressed);
-    EXPECT_EQ(qUncompress(first.req.callStack), QByteArray(".txt of 1766000000001"));
-    EXPECT_EQ(qUncompress(first.req.miniDump), QByteArray(".dmp of 1766000000001"));
-    EXPECT_EQ(qUncompress(first.req.log), QByteArray(".log of 1766000000001"));
+    EXPECT_EQ(qUncompress(first.req.callStack), QByteArray(".txt of 1"));
+    EXPECT_EQ(qUncompress(first.req.miniDump), QByteArray(".dmp of 1"));
+    EXPECT_EQ(qUncompress(first.req.log), QByteArray(".log of 1"));
 
     QStringList expected;
     for (int i = 1; i <= 10; ++i) {
         expected << QStringLiteral("Sending crash report minidump-hux-0_1_0_0-2026_12_19-x64-%1.txt ...")
-                        .arg(1766000000000 + i)
+                        .arg(i)
                  << QStringLiteral("Report successfully sent.");
     }
     EXPECT_EQ(infos(), expected);
