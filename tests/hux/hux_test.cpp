@@ -285,7 +285,13 @@ QStringList commandLine(pid_t pid)
     QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    return QString::fromLocal8Bit(file.readAll()).split(QLatin1Char('\0'), Qt::SkipEmptyParts);
+    // Split as bytes: a QString made from the whole would end at the first NUL.
+    QStringList arguments;
+    for (const QByteArray& argument : file.readAll().split('\0'))
+        arguments << QString::fromLocal8Bit(argument);
+    if (!arguments.isEmpty() && arguments.last().isEmpty())
+        arguments.removeLast();
+    return arguments;
 }
 
 // A real hux with crash handling and the restart option faults past the grace: it leaves its report
@@ -330,15 +336,12 @@ TEST(HuxCrash, FaultLeavesAReportAndRestartsWithTheSameArguments)
     EXPECT_TRUE(logTexts(logs + "/errors1.txt").contains(QStringLiteral("EXCEPTION_ACCESS_VIOLATION")));
 
     // The new instance, once it has started, has the same arguments; it stops normally.
-    QList<pid_t> restarted;
-    QDeadlineTimer again(30000);
-    while ((restarted = huxChildren()).isEmpty() && !again.hasExpired())
-        QThread::msleep(10);
-    ASSERT_EQ(restarted.size(), 1);
-    EXPECT_EQ(commandLine(restarted.first()).mid(1), arguments);
     QDeadlineTimer started(30000);
     while (logTexts(logs + "/log1.txt").count(QStringLiteral("> Core app started.")) < 2 && !started.hasExpired())
         QThread::msleep(10);
+    const QList<pid_t> restarted = huxChildren();
+    ASSERT_EQ(restarted.size(), 1);
+    EXPECT_EQ(commandLine(restarted.first()).mid(1), arguments);
     ::kill(restarted.first(), SIGTERM);
     int status = 0;
     ASSERT_EQ(::waitpid(restarted.first(), &status, 0), restarted.first());
