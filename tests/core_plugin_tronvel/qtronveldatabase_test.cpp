@@ -47,6 +47,17 @@ TEST_F(TronvelDatabaseTest, WithoutANameSearchesAndReadsAreInvalid)
     EXPECT_TRUE(get->res().columnNames.isEmpty());
 }
 
+TEST_F(TronvelDatabaseTest, WithoutANameTheCacheStillAnswers)
+{
+    start(QStringLiteral(""), { "b", "A" });
+    int state = 0;
+    EXPECT_EQ(operations(false, &state), (QStringList { "A", "b" }));
+    EXPECT_EQ(state, 1);
+    operations(true, &state);
+    EXPECT_EQ(state, 5);
+    EXPECT_EQ(m_connector->opens, 0);
+}
+
 TEST_F(TronvelDatabaseTest, ASavedNameGivesTheSortedCacheAtOnceAndARefreshBehindIt)
 {
     start(m_db.dsn(), { "zz", "Old", "aa" });

@@ -123,12 +123,19 @@ TEST_F(TronvelQueryTest, SearchesMatchTheSqliteCliRunningTheSameStatement)
             with(march, { { "pml_P1v", "order" } }, { { "pml_P11d", ">", 0 } }, { "Pick", "put" }), { 2, 1 } },
         { "a quote is a value", with(march, { { "pml_P1v", "x' OR '1'='1" } }, {}, { "a'b" }), {} },
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        auto cmd = browse(c.request);
-        ASSERT_EQ(cmd->state(), 1);
-        EXPECT_EQ(ids(cmd->res()), c.ids);
-        EXPECT_EQ(ids(cmd->res()), cliIds(c.request));
+    // Through the data source and through a full connection string.
+    for (const QString& name : { m_db.dsn(), m_db.connectionString() }) {
+        SCOPED_TRACE(qPrintable(name));
+        auto set = make<IfTronvelSetDatabase>();
+        set->req().databaseName = name;
+        ASSERT_EQ(send(set.get()), 1);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            auto cmd = browse(c.request);
+            ASSERT_EQ(cmd->state(), 1);
+            EXPECT_EQ(ids(cmd->res()), c.ids);
+            EXPECT_EQ(ids(cmd->res()), cliIds(c.request));
+        }
     }
     EXPECT_TRUE(m_connector->names.contains(QStringLiteral("TronvelDatabaseConnection")));
 }
