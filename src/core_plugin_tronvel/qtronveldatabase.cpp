@@ -184,6 +184,9 @@ int QTronvelDatabase::pendingQueries() const { return m_queue ? m_queue->pending
 
 void QTronvelDatabase::queryColumnNames()
 {
+    // An empty name names no database; a driver might take it for a file name.
+    if (m_databaseName.isEmpty())
+        return;
     const QTronvelLog log(m_app->log(), m_databaseName);
     QTronvelConnection connection(m_connector.get(), QLatin1String(ColumnsConnectionName), m_databaseName);
     QString error;

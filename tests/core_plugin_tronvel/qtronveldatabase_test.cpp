@@ -45,6 +45,7 @@ TEST_F(TronvelDatabaseTest, WithoutANameSearchesAndReadsAreInvalid)
     EXPECT_EQ(sendAndDrain(get.get()), 1);
     EXPECT_TRUE(get->res().databaseName.isEmpty());
     EXPECT_TRUE(get->res().columnNames.isEmpty());
+    EXPECT_EQ(m_connector->opens, 0);
 }
 
 TEST_F(TronvelDatabaseTest, WithoutANameTheCacheStillAnswers)
