@@ -112,14 +112,16 @@ QApp::QApp(const QString& appFolder, const QStringList& arguments, const QString
     , m_plugins(this)
 {
     m_appFolder = appFolder;
-    m_userFolder = QDir::homePath() + QLatin1Char('/') + QCoreApplication::applicationName();
+    // The engine's folders keep the lower-case program name, whatever the application calls itself
+    // ("Hux" for the GUI).
+    m_userFolder = QDir::homePath() + QLatin1Char('/') + QCoreApplication::applicationName().toLower();
 
     acquireShared();
 
     m_cmdLine.reset(new QCoreCmdLine(appFolder, arguments));
     m_cmdLine->read();
 
-    m_log.applyOptions(m_cmdLine.get(), QCoreApplication::applicationName());
+    m_log.applyOptions(m_cmdLine.get(), QCoreApplication::applicationName().toLower());
 
     warning(QStringLiteral("----------------------\n Core app initialized\n----------------------"));
 

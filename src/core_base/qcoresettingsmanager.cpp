@@ -55,7 +55,7 @@ QString QCoreSettingsManager::rootFromOptions(const IfCmdLine* cmdLine)
 
 QString QCoreSettingsManager::defaultRoot()
 {
-    QString application = QCoreApplication::applicationName();
+    QString application = QCoreApplication::applicationName().toLower();
     if (application.isEmpty())
         application = QStringLiteral("hux");
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/')

@@ -6,6 +6,7 @@
 #include "core_plugin_kols_utils/qschedulerkolsrecordaction.h"
 #include "core_plugin_network_rtsp/qcorepluginnetworkrtsp.h"
 #include "core_plugin_tronvel/qcoreplugintronvel.h"
+#include "core_plugin_tronvel/qcoreplugintronvel.h"
 #include "core_utils_network/qcorepluginnetworkhttp.h"
 #include "crash_report/qcrashhandler.h"
 #include "huxmedia.h"
@@ -13,23 +14,32 @@
 #include "platform/winhelpers/qwinhelpers.h"
 #include "qapp.h"
 #include "qassert.h"
+#include "qcmdline.h"
+#include "qconnectionmanager.h"
+#include "qcorecmdline.h"
+#include "qdealerdata.h"
+#include "qhux.h"
+#include "qhuxstartup.h"
 #include "qmessagefamilies.h"
+#include "qpluginmanager.h"
+#include "qsplashscreendialog.h"
 #include "scheduler/qscheduler.h"
 #include "scheduler/qschedulerbuiltinitems.h"
 
 #include "ifcmdline.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QSocketNotifier>
+#include <QtGui/QIcon>
+#include <QtWidgets/QApplication>
 
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
 
-// Until the GUI exists, hux is the engine alone: it starts the engine root with the core options of
-// its command line and the real media managers (frame allocator, codec factory with the FFmpeg back
-// end) and runs until SIGINT or SIGTERM (or "-quit 1", which stops at once), then shuts
-// the engine down in order.
+// hux: the engine and the GUI in one process. The engine starts first and stops last, so the GUI
+// never sees an engine that is not running. SIGINT and SIGTERM close the application as closing its
+// last window would (connection closed, event loop ended, exit code 0); "-quit 1" ends right after
+// start-up.
 
 namespace {
 int g_signalPipe[2] = { -1, -1 };
@@ -71,12 +81,94 @@ __attribute__((noinline, no_sanitize("address", "undefined"))) void huxTestFault
     *nowhere = 1;
 }
 #endif
+
+QStringList argumentList(int argc, char** argv)
+{
+    QStringList list;
+    for (int i = 0; i < argc; ++i)
+        list << QString::fromLocal8Bit(argv[i]);
+    return list;
+}
+
+// The hardware manager right after the scheduler: device plugins ask it for channels in their own
+// load, so its channel map must be loaded first. The test configuration gives it four cameras and
+// adds the network and camera plugins.
+void registerHardwarePlugins(QApp& engine, bool testConfig)
+{
+    if (testConfig) {
+        HUX_ADD_PLUGIN(engine, new QCorePluginHardwareManager(QStringLiteral("hux"), 4, true),
+            "core->plugins()->addObject(new QCorePluginHardwareManager(\"hux\", 4, true))");
+    } else {
+        HUX_ADD_PLUGIN(engine, new QCorePluginHardwareManager(QStringLiteral("hux"), 0, false),
+            "core->plugins()->addObject(new QCorePluginHardwareManager(\"hux\", 0, false))");
+    }
+    // The virtual outputs: the first device plugin, published through the manager.
+    HUX_ADD_PLUGIN(engine, new QCorePluginHardwareVirtualOutputs(QStringLiteral("hux")),
+        "core->plugins()->addObject(new QCorePluginHardwareVirtualOutputs(\"hux\"))");
+}
+
+void registerTestPlugins(QApp& engine)
+{
+    HUX_ADD_PLUGIN(engine, new QCorePluginNetworkHttp(), "core->plugins()->addObject(new QCorePluginNetworkHttp())");
+    HUX_ADD_PLUGIN(engine, new QCorePluginNetworkRtsp(), "core->plugins()->addObject(new QCorePluginNetworkRtsp())");
+}
+
+void registerEnginePlugins(QApp& engine)
+{
+    const bool testConfig = engine.cmdLine()->value(QStringLiteral("debug.Hux.testConfig"), false).toBool();
+    // The integration items: the recording-server record action, then the message families.
+    registerKolsRecordAction(&engine);
+    registerMessageFamilies(engine.ioManager());
+    HUX_ADD_PLUGIN(engine, new QScheduler(QStringLiteral("hux")),
+        "core->plugins()->addObject(new QScheduler(\"hux\"))");
+    registerHardwarePlugins(engine, testConfig);
+    // The HTTP/HTTPS API of the local device; its server runs only when its settings enable it.
+    HUX_ADD_PLUGIN(engine, new QCorePluginHttp(QStringLiteral("hux")),
+        "core->plugins()->addObject(new QCorePluginHttp(\"hux\"))");
+    // The workstation's loudspeaker and microphone, the player first.
+    HUX_ADD_PLUGIN(engine, new QCorePluginAudioPlayer(QStringLiteral("localAudio"), 0),
+        "core->plugins()->addObject(new QCorePluginAudioPlayer(\"localAudio\", 0))");
+    HUX_ADD_PLUGIN(engine, new QCorePluginAudioMicrophone(QStringLiteral("localAudio"), 0),
+        "core->plugins()->addObject(new QCorePluginAudioMicrophone(\"localAudio\", 0))");
+    // The monitoring-log database of the Tronvel integration, before the local archive.
+    HUX_ADD_PLUGIN(engine, new QCorePluginTronvel(QStringLiteral("hux")),
+        "core->plugins()->addObject(new QCorePluginTronvel(\"hux\"))");
+    if (testConfig)
+        registerTestPlugins(engine);
+    engine.init();
+}
+
+// The built-in GUI plugins, in their fixed order; each GUI-plugin part adds its row here.
+void createBuiltInGuiPlugins(QHux& hux) { Q_UNUSED(hux) }
+
+void installGuiItemsAndPlugins(QHux& hux, const QString& programFolder)
+{
+    const QString pluginFolder = programFolder + QStringLiteral("/huxplugins");
+    createBuiltInGuiPlugins(hux);
+    hux.pluginManager()->load(pluginFolder, &hux);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    app.setApplicationName(QStringLiteral("hux"));
+    const QString programFolder = QHuxStartup::programFolder();
+    const QStringList arguments = argumentList(argc, argv);
+    // 1. and 7.: both must be decided before the application object exists, where Qt honours them.
+    if (QHuxStartup::readHighDpiSetting(programFolder)) {
+        QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+        QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    }
+    {
+        QCoreCmdLine options(programFolder, arguments);
+        options.read();
+        QHuxStartup::selectOpenGlMode(options.value(QStringLiteral("opengl"), QString()).toString());
+    }
+
+    QApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("Hux"));
+    app.setOrganizationName(QStringLiteral("VESKO"));
+    app.setQuitOnLastWindowClosed(true);
 
     if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return 1;
@@ -87,12 +179,12 @@ int main(int argc, char** argv)
     ::sigaction(SIGTERM, &action, nullptr);
 #ifdef HUX_TEST_HOOKS
     {
-        const QStringList arguments = QCoreApplication::arguments();
+        const QStringList testArguments = QCoreApplication::arguments();
         bool ok = false;
-        const qint64 grace = testOption(arguments, QStringLiteral("debug.test.crashGraceMsec")).toLongLong(&ok);
+        const qint64 grace = testOption(testArguments, QStringLiteral("debug.test.crashGraceMsec")).toLongLong(&ok);
         if (ok)
             setCrashRestartGraceMsec(grace);
-        if (testOption(arguments, QStringLiteral("debug.test.faultOnSignal")) == QLatin1String("1")) {
+        if (testOption(testArguments, QStringLiteral("debug.test.faultOnSignal")) == QLatin1String("1")) {
             struct sigaction fault {};
             fault.sa_handler = onFaultSignal;
             sigemptyset(&fault.sa_mask);
@@ -109,8 +201,7 @@ int main(int argc, char** argv)
         makers.audioBackMixers = huxmedia::makeAudioBackMixers;
         makers.network = huxnetwork::makeNetwork;
         makers.crashHandler = [](IfApp* app) -> IfAppCrashHandler* { return new QCrashHandler(app); };
-        QApp engine(QCoreApplication::applicationDirPath(), QCoreApplication::arguments(), QStringLiteral("hux"),
-            false, true, makers);
+        QApp engine(programFolder, QCoreApplication::arguments(), QStringLiteral("hux"), false, true, makers);
         QWinHelpers::setShutdownAllowed(
             engine.cmdLine()->value(QLatin1String(QWinHelpers::AllowShutdownOption), false).toBool());
         // The built-in scheduler item types; "system" comes with the time group, before the video
@@ -118,48 +209,18 @@ int main(int argc, char** argv)
         registerTimeItemFactories(&engine);
         registerVideoItemFactories(&engine);
         registerIoItemFactories(&engine);
-        // The recording-server record action; a refusal leaves the engine without it.
-        registerKolsRecordAction(&engine);
-        registerMessageFamilies(engine.ioManager());
-        // The task scheduler of the local device comes before every other plugin.
-        HUX_ADD_PLUGIN(engine, new QScheduler(QStringLiteral("hux")),
-            "core->plugins()->addObject(new QScheduler(\"hux\"))");
-        // The hardware manager right after it: device plugins ask it for channels in their own load,
-        // so its channel map must be loaded first. The test configuration gives it four cameras.
-        if (engine.cmdLine()->value(QStringLiteral("debug.Hux.testConfig"), false).toBool()) {
-            HUX_ADD_PLUGIN(engine, new QCorePluginHardwareManager(QStringLiteral("hux"), 4, true),
-                "core->plugins()->addObject(new QCorePluginHardwareManager(\"hux\", 4, true))");
-        } else {
-            HUX_ADD_PLUGIN(engine, new QCorePluginHardwareManager(QStringLiteral("hux"), 0, false),
-                "core->plugins()->addObject(new QCorePluginHardwareManager(\"hux\", 0, false))");
-        }
-        // The virtual outputs: the first device plugin, published through the manager.
-        HUX_ADD_PLUGIN(engine, new QCorePluginHardwareVirtualOutputs(QStringLiteral("hux")),
-            "core->plugins()->addObject(new QCorePluginHardwareVirtualOutputs(\"hux\"))");
-        // The Qt network stack, which the camera plugins look up by name during their own init.
-        HUX_ADD_PLUGIN(engine, new QCorePluginNetworkHttp(), "core->plugins()->addObject(new QCorePluginNetworkHttp())");
-        HUX_ADD_PLUGIN(engine, new QCorePluginNetworkRtsp(), "core->plugins()->addObject(new QCorePluginNetworkRtsp())");
-        // The workstation's loudspeaker and microphone, the player first.
-        HUX_ADD_PLUGIN(engine, new QCorePluginAudioPlayer(QStringLiteral("localAudio"), 0),
-            "core->plugins()->addObject(new QCorePluginAudioPlayer(\"localAudio\", 0))");
-        HUX_ADD_PLUGIN(engine, new QCorePluginAudioMicrophone(QStringLiteral("localAudio"), 0),
-            "core->plugins()->addObject(new QCorePluginAudioMicrophone(\"localAudio\", 0))");
-        // The HTTP/HTTPS API of the local device; its server runs only when its settings enable it.
-        HUX_ADD_PLUGIN(engine, new QCorePluginHttp(QStringLiteral("hux")),
-            "core->plugins()->addObject(new QCorePluginHttp(\"hux\"))");
-        // The monitoring-log database of the Tronvel integration, before the local archive.
-        HUX_ADD_PLUGIN(engine, new QCorePluginTronvel(QStringLiteral("hux")),
-            "core->plugins()->addObject(new QCorePluginTronvel(\"hux\"))");
-        engine.init();
-        // Until the GUI opens its own connection: "-connect <profile>" connects the engine after
-        // start, so that the plugins load their per-connection settings, and disconnects before exit.
-        const QString profile = engine.cmdLine()->value(QStringLiteral("connect")).toString();
-        const bool connected = !profile.isEmpty() && engine.connectionManager()
-            && engine.connectionManager()->connect(profile, QString(), QString());
+        registerEnginePlugins(engine);
 
-        if (engine.cmdLine()->value(QStringLiteral("quit")).toString() != QLatin1String("1")) {
+        auto* hux = new QHux(&app, &engine, QCoreApplication::arguments(), programFolder);
+        installGuiItemsAndPlugins(*hux, programFolder);
+        QHuxStartup::registerLayoutTitles();
+        QApplication::setWindowIcon(QIcon(hux->dealers()->dealerBitmap()));
+        showSplashScreen(hux->dealers());
+        hux->connectionManager()->autoConnect();
+
+        if (hux->commandLine()->value(QStringLiteral("quit")).toString() != QLatin1String("1")) {
             QSocketNotifier notifier(g_signalPipe[0], QSocketNotifier::Read);
-            QObject::connect(&notifier, &QSocketNotifier::activated, &app, [&app] {
+            QObject::connect(&notifier, &QSocketNotifier::activated, hux, [hux] {
                 char byte = 0;
                 bool quit = false;
                 while (::read(g_signalPipe[0], &byte, 1) > 0) {
@@ -170,12 +231,13 @@ int main(int argc, char** argv)
                     quit = quit || byte == 1;
                 }
                 if (quit)
-                    app.quit();
+                    hux->closeApplication();
             });
             status = app.exec();
         }
-        if (connected)
-            engine.connectionManager()->disconnect();
+        // Nothing is lost when the loop ended another way: the profile's settings are saved first.
+        hux->connectionManager()->disconnect();
+        delete hux;
         engine.exit();
     }
     return status;

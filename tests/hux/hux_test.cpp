@@ -1,11 +1,14 @@
+#include "odbcsqlite.h"
+#include "xvfbserver.h"
+
 #include <gtest/gtest.h>
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
-#include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
@@ -14,63 +17,114 @@
 #include <arpa/inet.h>
 #include <csignal>
 #include <netinet/in.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 
 namespace {
 
-QStringList logTexts(const QString& path)
+QStringList logLines(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
+    return QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+}
+
+QStringList logTexts(const QString& path)
+{
     QStringList texts;
-    for (const QString& line : QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+    for (const QString& line : logLines(path))
         texts << line.section(QStringLiteral(" | "), 3);
     return texts;
 }
+
+void expectInOrder(const QStringList& texts, const QStringList& order)
+{
+    int last = -1;
+    for (const QString& line : order) {
+        const int at = texts.indexOf(line, last + 1);
+        EXPECT_GT(at, last) << line.toStdString();
+        if (at > last)
+            last = at;
+    }
+}
+
+// One run of the real program with folders of its own and, in its GUI settings, an address book
+// whose first profile is the local profile "local"; "-s 1" connects it at start.
+class HuxRun
+{
+public:
+    // folder: where settings and logs live (a folder of its own when empty), so that runs can follow
+    // one another on the same settings.
+    explicit HuxRun(const QString& program = QStringLiteral(HUX_BINARY), const QString& folder = QString())
+        : m_program(program)
+        , m_path(folder.isEmpty() ? m_dir.path() : folder)
+    {
+        QSettings ini(settingsPath() + "/hux.ini", QSettings::IniFormat);
+        QVariantMap local;
+        local.insert("id", "local");
+        local.insert("description", "Local");
+        local.insert("serverManager", false);
+        local.insert("port", 4321);
+        ini.setValue("connectionAddressBook/addressList", QVariantList { local });
+        ini.setValue("connectionAddressBook/version", 1);
+    }
+    QString path() const { return m_path; }
+    QString settingsPath() const { return m_path + "/settings"; }
+    QString logFile() const { return m_path + "/logs/log1.txt"; }
+    QStringList texts() const { return logTexts(logFile()); }
+
+    bool start(const QStringList& more = QStringList(), QProcessEnvironment env = QProcessEnvironment::systemEnvironment())
+    {
+        if (m_xvfb.display().isEmpty())
+            return false;
+        env.insert("HOME", m_path);
+        env.insert("XDG_CONFIG_HOME", m_path + "/config");
+        m_process.setProcessEnvironment(m_xvfb.environment(env));
+        m_process.start(m_program, QStringList { "-settings_path", settingsPath(), "-log_path", m_path + "/logs" } + more);
+        return m_process.waitForStarted(10000);
+    }
+    bool waitFor(const QString& text, int msec = 30000)
+    {
+        QDeadlineTimer deadline(msec);
+        while (!texts().contains(text) && !deadline.hasExpired() && m_process.state() == QProcess::Running)
+            QThread::msleep(10);
+        return texts().contains(text);
+    }
+    void signal(int number) { ::kill(static_cast<pid_t>(m_process.processId()), number); }
+    bool finish(int msec = 30000) { return m_process.waitForFinished(msec); }
+    QProcess& process() { return m_process; }
+
+private:
+    QTemporaryDir m_dir;
+    XvfbServer m_xvfb;
+    QString m_program;
+    QString m_path;
+    QProcess m_process;
+};
 
 class HuxSignalTest : public ::testing::TestWithParam<int>
 {
 };
 
-TEST_P(HuxSignalTest, SignalStopsTheEngineInOrderAndExitsZero)
+TEST_P(HuxSignalTest, SignalClosesTheConnectionThenStopsTheEngineInOrderAndExitsZero)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString logFile = dir.path() + "/logs/log1.txt";
-    QProcess hux;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), dir.path());
-    hux.setProcessEnvironment(env);
-    hux.start(QStringLiteral(HUX_BINARY),
-        { "-settings_path", dir.path() + "/settings", "-log_path", dir.path() + "/logs" });
-    ASSERT_TRUE(hux.waitForStarted(10000));
+    HuxRun hux;
+    ASSERT_TRUE(hux.start({ "-s", "1" }));
+    ASSERT_TRUE(hux.waitFor("> load"));
+    hux.signal(GetParam());
+    ASSERT_TRUE(hux.finish());
+    EXPECT_EQ(hux.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(hux.process().exitCode(), 0) << hux.process().readAllStandardError().toStdString();
 
-    // The engine has started once its start line is in the log.
-    QDeadlineTimer deadline(10000);
-    while (!logTexts(logFile).contains(QStringLiteral("> Core app started.")) && !deadline.hasExpired())
-        QThread::msleep(10);
-    ASSERT_TRUE(logTexts(logFile).contains(QStringLiteral("> Core app started.")));
-
-    ::kill(static_cast<pid_t>(hux.processId()), GetParam());
-    ASSERT_TRUE(hux.waitForFinished(20000));
-    EXPECT_EQ(hux.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(hux.exitCode(), 0);
-
-    const QStringList texts = logTexts(logFile);
-    const QStringList order { "> Core app started.", "> Exit application", "> Stopping core app ...",
-        "> Objects stop", "> Plugins stop", "> Threads stop", "> Network exit", "> Io manager exit",
-        "> Plugins exit", "> Objects exit", "> Codecs exit", "> Watchdog stop", "Core app stopped ...",
-        " Core app exited" };
-    int last = -1;
-    for (const QString& line : order) {
-        const int at = texts.indexOf(line);
-        EXPECT_GT(at, last) << line.toStdString();
-        last = at;
-    }
+    const QStringList texts = hux.texts();
+    expectInOrder(texts,
+        { "> Core app started.", "Settings path: \"" + hux.settingsPath() + "\"", "System shell mode: 0", "> load",
+            "> save", "Disconnecting ``", "> Exit application", "> Stopping core app ...", "> Objects stop",
+            "> Plugins stop", "> Threads stop", "> Network exit", "> Io manager exit", "> Plugins exit",
+            "> Objects exit", "> Codecs exit", "> Watchdog stop", "Core app stopped ...", " Core app exited" });
 
     // The codec factory is the real one: at "> Codecs init" it lists the FFmpeg back end first, the
     // second back end after it, and takes FFmpeg as the software back end.
@@ -82,70 +136,93 @@ TEST_P(HuxSignalTest, SignalStopsTheEngineInOrderAndExitsZero)
     for (int i = 0; i < registered.size(); ++i)
         EXPECT_EQ(texts[codecsInit + 1 + i].trimmed(), registered[i].trimmed()) << i;
     EXPECT_FALSE(texts.contains(QStringLiteral("No media backends found!")));
+    // The engine's folders keep their lower-case name although the application is "Hux".
+    EXPECT_FALSE(QDir(hux.path() + "/config/Hux").exists());
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, HuxSignalTest, ::testing::Values(SIGTERM, SIGINT));
 
-} // namespace
-
-// "-connect" opens a connection after start, so the plugins load its settings, and closes it before
-// the engine stops.
-TEST(HuxConnect, ConnectOptionLoadsAndSavesTheConnection)
+// The engine plugins in their fixed order; the test configuration adds the network plugins last.
+TEST(Hux, EnginePluginOrderWithAndWithoutTheTestConfiguration)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString logFile = dir.path() + "/logs/log1.txt";
-    QProcess hux;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), dir.path());
-    hux.setProcessEnvironment(env);
-    hux.start(QStringLiteral(HUX_BINARY),
-        { "-settings_path", dir.path() + "/settings", "-log_path", dir.path() + "/logs", "-connect", "local",
-            "-debug.Hux.testConfig", "1" });
-    ASSERT_TRUE(hux.waitForStarted(10000));
-    QDeadlineTimer deadline(20000);
-    while (!logTexts(logFile).contains(QStringLiteral("> load")) && !deadline.hasExpired())
-        QThread::msleep(10);
-    ASSERT_TRUE(logTexts(logFile).contains(QStringLiteral("> load")));
-    ::kill(static_cast<pid_t>(hux.processId()), SIGTERM);
-    ASSERT_TRUE(hux.waitForFinished(20000));
-    EXPECT_EQ(hux.exitCode(), 0);
-
-    const QStringList texts = logTexts(logFile);
-    // The connection closes before the engine begins to exit.
-    const QStringList order { "> Core app started.", "> load", "> save", "> Exit application",
-        "> Plugins stop" };
-    int last = -1;
-    for (const QString& line : order) {
-        const int at = texts.indexOf(line);
-        EXPECT_GT(at, last) << line.toStdString();
-        last = at;
+    const QStringList plain { "scheduler.hux", "HardwareManager", "VirtualOutputs", "HttpServer", "AudioPlayer",
+        "AudioMicrophone", "CorePluginTronvel" };
+    for (bool testConfig : { false, true }) {
+        HuxRun hux;
+        QStringList more { "-quit", "1" };
+        if (testConfig)
+            more << "-debug.Hux.testConfig" << "1";
+        ASSERT_TRUE(hux.start(more));
+        ASSERT_TRUE(hux.finish(60000));
+        EXPECT_EQ(hux.process().exitCode(), 0);
+        QStringList loaded;
+        for (const QString& line : logLines(hux.logFile())) {
+            if (line.section(" | ", 3) == "Plugin was successfully loaded" && line.section(" | ", 2, 2).trimmed() == "Core")
+                loaded << line.section(" | ", 1, 1).trimmed();
+        }
+        const QStringList expected = testConfig ? plain + QStringList { "NetworkHttp", "NetworkRtsp" } : plain;
+        EXPECT_EQ(loaded, expected);
     }
 }
 
-namespace {
+// A copy of the program in a folder of its own: its hux.ini switches high-DPI scaling on, and its
+// "huxplugins" folder holds a GUI plugin library, which exits before the engine does.
+TEST(Hux, ProgramFolderHighDpiAndGuiPluginLibraries)
+{
+    QTemporaryDir program;
+    ASSERT_TRUE(QFile::copy(HUX_BINARY, program.filePath("hux")));
+    QFile::setPermissions(program.filePath("hux"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    {
+        QSettings ini(program.filePath("hux.ini"), QSettings::IniFormat);
+        ini.setValue("Hux/hux.highdpi", true);
+        ini.setValue("Hux/probe", "from-program-folder");
+    }
+    QDir().mkpath(program.filePath("huxplugins"));
+    ASSERT_TRUE(QFile::copy(HUX_GUI_PLUGIN_ALPHA, program.filePath("huxplugins/libalphaplugin.so")));
+
+    HuxRun hux(program.filePath("hux"));
+    ASSERT_TRUE(hux.start({ "-s", "1" }));
+    ASSERT_TRUE(hux.waitFor("> load"));
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish());
+    EXPECT_EQ(hux.process().exitCode(), 0);
+    const QStringList texts = hux.texts();
+    expectInOrder(texts,
+        { "High DPI scaling is enabled", "accessors core=1 guiThread=1 cmdLine=1 settings=1 admin=1 plugins=1 "
+                                         "connection=1 dealers=1 windows=0",
+            "param from-program-folder", "Plugin was successfully loaded", "> load", "> save", "Plugin exited",
+            "> Exit application" });
+}
+
+// The same key in the GUI settings folder's hux.ini has no effect.
+TEST(Hux, HighDpiInTheSettingsFolderHasNoEffect)
+{
+    HuxRun hux;
+    {
+        QSettings ini(hux.settingsPath() + "/hux.ini", QSettings::IniFormat);
+        ini.setValue("Hux/hux.highdpi", true);
+    }
+    ASSERT_TRUE(hux.start({ "-quit", "1" }));
+    ASSERT_TRUE(hux.finish(60000));
+    EXPECT_EQ(hux.process().exitCode(), 0);
+    EXPECT_TRUE(hux.texts().contains("System shell mode: 0"));
+    EXPECT_FALSE(hux.texts().contains("High DPI scaling is enabled"));
+}
+
 // Qt's own warnings reach hux's log file, not its standard error: the sound client cannot reach a
 // sound server that is not there and says so through Qt's warning channel.
 TEST(Hux, QtWarningsGoToTheLogFile)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    QProcess hux;
+    HuxRun hux;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), dir.path());
-    env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + dir.filePath(QStringLiteral("no-server")));
-    hux.setProcessEnvironment(env);
-    hux.start(QStringLiteral(HUX_BINARY),
-        { "-settings_path", dir.path() + "/settings", "-log_path", dir.path() + "/logs", "-quit", "1" });
-    ASSERT_TRUE(hux.waitForFinished(60000));
-    EXPECT_EQ(hux.exitCode(), 0);
+    env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + hux.path() + "/no-server");
+    ASSERT_TRUE(hux.start({ "-quit", "1" }, env));
+    ASSERT_TRUE(hux.finish(60000));
+    EXPECT_EQ(hux.process().exitCode(), 0);
     const QString warning = QStringLiteral("PulseAudioService: pa_context_connect() failed");
-    EXPECT_FALSE(QString::fromLocal8Bit(hux.readAllStandardError()).contains(warning));
-
-    QFile file(dir.path() + "/logs/log1.txt");
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(QString::fromLocal8Bit(hux.process().readAllStandardError()).contains(warning));
     bool found = false;
-    for (const QString& line : QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+    for (const QString& line : logLines(hux.logFile())) {
         if (line.section(QStringLiteral(" | "), 3) != warning)
             continue;
         found = true;
@@ -154,7 +231,42 @@ TEST(Hux, QtWarningsGoToTheLogFile)
     }
     EXPECT_TRUE(found);
 }
+
 } // namespace
+
+// The monitoring-log plugin is part of hux: with a saved database name its object, made at "> load",
+// refreshes the operation names from the database on the task pool and stores them.
+TEST(HuxTronvel, LoadMakesTheDatabaseObjectWhichRefreshesTheOperations)
+{
+    QString why;
+    if (!OdbcSqliteDatabase::available(&why))
+        GTEST_SKIP() << qPrintable(why);
+    OdbcSqliteDatabase database;
+    ASSERT_TRUE(database.create()) << qPrintable(database.error());
+    ASSERT_TRUE(database.sqlite(OdbcSqliteDatabase::insertRow(1, "2024-03-10 10:00:00.000", "c", "put")
+        + OdbcSqliteDatabase::insertRow(2, "2024-03-10 10:00:01.000", "c", "Pick")));
+    HuxRun hux;
+    const QString iniPath = hux.settingsPath() + "/core/global/local/Tronvel.ini";
+    {
+        QSettings ini(iniPath, QSettings::IniFormat);
+        ini.setValue(QStringLiteral("Tronvel/databaseName"), database.dsn());
+    }
+    // The ODBC folder the database set is in this process's environment.
+    ASSERT_TRUE(hux.start({ "-s", "1" }));
+    const auto stored = [&] {
+        return QSettings(iniPath, QSettings::IniFormat).value(QStringLiteral("Tronvel/pml_operations")).toStringList();
+    };
+    QDeadlineTimer deadline(20000);
+    while (stored().isEmpty() && !deadline.hasExpired())
+        QThread::msleep(10);
+    EXPECT_EQ(stored(), (QStringList { "Pick", "put" }));
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish());
+    EXPECT_EQ(hux.process().exitCode(), 0);
+    const QStringList texts = hux.texts();
+    EXPECT_TRUE(texts.contains(QStringLiteral("> load")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("> save")));
+}
 
 namespace {
 
@@ -225,14 +337,8 @@ TEST(HuxVirtualOutputs, ThreeOutputsAreListedAndKeepTheirChannels)
     QStringList runs[2];
     for (int run = 0; run < 2; ++run) {
         QStringList& listed = runs[run];
-        QProcess hux;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), dir.path());
-        hux.setProcessEnvironment(env);
-        hux.start(QStringLiteral(HUX_BINARY),
-            { "-settings_path", dir.path() + "/settings", "-log_path", dir.path() + "/logs", "-connect", "local",
-                "-debug.Hux.testConfig", "1" });
-        ASSERT_TRUE(hux.waitForStarted(10000));
+        HuxRun hux(QStringLiteral(HUX_BINARY), dir.path());
+        ASSERT_TRUE(hux.start({ "-s", "1", "-debug.Hux.testConfig", "1" }));
         QString hardwareId;
         QDeadlineTimer deadline(30000);
         while (listed.size() < 3 && !deadline.hasExpired()) {
@@ -251,9 +357,9 @@ TEST(HuxVirtualOutputs, ThreeOutputsAreListedAndKeepTheirChannels)
             EXPECT_FALSE(moved.isEmpty());
             listed = outputChannels(port, &hardwareId);
         }
-        ::kill(static_cast<pid_t>(hux.processId()), SIGTERM);
-        ASSERT_TRUE(hux.waitForFinished(20000));
-        EXPECT_EQ(hux.exitCode(), 0);
+        hux.signal(SIGTERM);
+        ASSERT_TRUE(hux.finish());
+        EXPECT_EQ(hux.process().exitCode(), 0);
     }
     EXPECT_EQ(runs[0], QStringList({ "0:7", "1:1", "2:2" }));
     EXPECT_EQ(runs[1], runs[0]);
@@ -303,8 +409,11 @@ TEST(HuxCrash, FaultLeavesAReportAndRestartsWithTheSameArguments)
     ASSERT_TRUE(dir.isValid());
     const QString logs = dir.path() + "/logs";
     QProcess hux;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    XvfbServer xvfb;
+    ASSERT_FALSE(xvfb.display().isEmpty());
+    QProcessEnvironment env = xvfb.environment();
     env.insert(QStringLiteral("HOME"), dir.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path() + "/config");
     const QString off = QStringLiteral("handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0");
     env.insert(QStringLiteral("ASAN_OPTIONS"), off + QStringLiteral(":use_sigaltstack=0:detect_leaks=0"));
     env.insert(QStringLiteral("UBSAN_OPTIONS"), off + QStringLiteral(":print_stacktrace=1:halt_on_error=1"));

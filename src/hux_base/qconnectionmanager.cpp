@@ -1,0 +1,304 @@
+#include "qconnectionmanager.h"
+
+#include "admininterface.h"
+#include "apploginterface.h"
+#include "cmdlineinterface.h"
+#include "huxinterface.h"
+#include "ifapp.h"
+#include "ifconnectionmanager.h"
+#include "qassert.h"
+#include "qconnectionaddressbook.h"
+#include "qsettingslocal.h"
+#include "qsettingsmanager.h"
+
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QMenu>
+
+QConnectionManager::QConnectionManager(QObject* parent, QSettingsManager* settings)
+    : QObject(parent)
+    , m_settings(settings)
+{
+    m_addressBook = new QConnectionAddressBook(this);
+}
+
+QConnectionManager::~QConnectionManager() = default;
+
+void QConnectionManager::init(HuxInterface* owner)
+{
+    m_owner = owner;
+    if (owner) {
+        m_log = owner->log();
+        m_admin = owner->admin();
+        m_cmdLine = owner->cmdLine();
+        m_addressBook->setLog(m_log);
+        m_addressBook->setCmdLine(m_cmdLine);
+        m_addressBook->init(m_settings, owner->dealers());
+        if (owner->core())
+            m_engine = owner->core()->connectionManager();
+    } else {
+        m_addressBook->init(m_settings, nullptr);
+    }
+}
+
+void QConnectionManager::release()
+{
+    m_engine = nullptr;
+}
+
+bool QConnectionManager::isCentralServerAdmin() const
+{
+    // Only a central-server login knows the user's rights on "centralServer".
+    return false;
+}
+
+bool QConnectionManager::saveSystemSettings(QWidget* parent)
+{
+    Q_UNUSED(parent)
+    // Needs the central-server administrator and a settings download: both come with server profiles.
+    return syncSettings() && isCentralServerAdmin() && m_settingsLoadResult != 0;
+}
+
+bool QConnectionManager::connect(const QString& id, const QString& title)
+{
+    QConnectionAddress address;
+    address.m_id = id.isEmpty() ? QStringLiteral("default") : id;
+    address.m_description = title;
+    address.setServerManager(false);
+    return connect(address);
+}
+
+bool QConnectionManager::connect(const QString& id, const QString& title, const QString& address, int port,
+    const QString& login, const QString& password)
+{
+    QConnectionAddress profile;
+    profile.m_id = id.isEmpty() ? QStringLiteral("default") : id;
+    profile.m_description = title;
+    profile.setServerManager(!address.isEmpty());
+    profile.m_address = address;
+    profile.m_port = port;
+    profile.m_login = login;
+    profile.m_password = password;
+    return connect(profile);
+}
+
+void QConnectionManager::setState(ConnectionState state) { m_state = state; }
+
+bool QConnectionManager::fail()
+{
+    setState(Disconnected);
+    emit disconnected();
+    emit connectionStateChanged(Disconnected);
+    return false;
+}
+
+void QConnectionManager::tellEngine(const QConnectionAddress& address)
+{
+    if (m_engine)
+        Q_VERIFY(m_engine->connect(address.id(), address.login(), address.password()));
+    if (m_settings)
+        m_settings->connect(address.id());
+}
+
+bool QConnectionManager::connect(const QConnectionAddress& address)
+{
+    if (m_state != Disconnected)
+        return false;
+    m_address = address;
+    m_reason.clear();
+    m_lastError = 0;
+    setState(Connecting);
+    emit connectionStateChanged(Connecting);
+
+    if (m_address.serverManager()) {
+        // The central-server connection ("CentralServerConnection") is not built yet.
+        Q_ASSERTL(0);
+        m_address = QConnectionAddress();
+        return fail();
+    }
+
+    if (m_admin)
+        m_admin->setLoginAllowed(true);
+    tellEngine(m_address);
+    // The server controller ("DvrController") would be pointed at the device "hux" here.
+    emit loadSettings();
+    setState(Connected);
+    emit connectionStateChanged(true);
+    emit connected();
+    emit connectionStateChanged(Connected);
+    return true;
+}
+
+bool QConnectionManager::disconnect(const QString& reason)
+{
+    if (m_state == Connecting) {
+        m_reason = reason;
+        info(QStringLiteral("Disconnecting `%1`").arg(reason));
+        // Only a central-server login can be broken off while it runs.
+        return false;
+    }
+    if (m_state != Connected)
+        return false;
+    setState(Disconnecting);
+    emit connectionStateChanged(false);
+    emit connectionStateChanged(Disconnecting);
+    emit saveSettings();
+    saveSystemSettings(nullptr);
+    m_settingsLoadResult = 0;
+    if (m_settings)
+        m_settings->disconnect();
+    if (m_engine)
+        Q_VERIFY(m_engine->disconnect());
+    m_address = QConnectionAddress();
+    m_reason = reason;
+    info(QStringLiteral("Disconnecting `%1`").arg(reason));
+    if (m_admin)
+        m_admin->logOut();
+    setState(Disconnected);
+    emit disconnected();
+    emit connectionStateChanged(Disconnected);
+    return true;
+}
+
+bool QConnectionManager::closeAllDialogsAndDisconnect(const QString& reason)
+{
+    if (m_state != Connected)
+        return false;
+    m_reason = reason;
+    closeModalDialogOrDisconnect();
+    return true;
+}
+
+void QConnectionManager::closeModalDialogOrDisconnect()
+{
+    bool closed = false;
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+        info(QStringLiteral("Closing modal dialog %1 (%2)")
+                 .arg(dialog->objectName(), QString::fromLatin1(dialog->metaObject()->className())));
+        dialog->reject();
+        closed = true;
+    } else {
+        QMenu* menu = qobject_cast<QMenu*>(modal);
+        if (!menu)
+            menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu) {
+            info(QStringLiteral("Closing menu %1 (%2)")
+                     .arg(menu->objectName(), QString::fromLatin1(menu->metaObject()->className())));
+            menu->close();
+            closed = true;
+        }
+    }
+    if (closed)
+        QTimer::singleShot(m_closeInterval, this, &QConnectionManager::closeModalDialogOrDisconnect);
+    else
+        disconnect(m_reason);
+}
+
+bool QConnectionManager::autoConnect()
+{
+    const int number = m_cmdLine ? m_cmdLine->value(QStringLiteral("s"), 0).toInt() : 0;
+    if (number >= 1 && number <= m_addressBook->count())
+        return connect(m_addressBook->at(number - 1));
+    bool on = false;
+    {
+        QSettingsLocal settings(QStringLiteral("AutoConnectSettings"));
+        on = settings.value(QStringLiteral("autoConnect")).toBool();
+    }
+    if (!on || m_addressBook->count() == 0)
+        return false;
+    return connect(m_addressBook->at(0));
+}
+
+void QConnectionManager::setAutoConnect(bool on)
+{
+    QSettingsLocal settings(QStringLiteral("AutoConnectSettings"));
+    settings.setValue(QStringLiteral("autoConnect"), on);
+}
+
+void QConnectionManager::onSysSleep()
+{
+    m_wakeAddress = m_address;
+    m_hasWakeAddress = m_address.isValid();
+    closeAllDialogsAndDisconnect(QString());
+}
+
+void QConnectionManager::onSysWake()
+{
+    // Nothing was connected before the sleep: nothing to resume.
+    if (!m_hasWakeAddress)
+        return;
+    m_hasWakeAddress = false;
+    connect(m_wakeAddress);
+}
+
+void QConnectionManager::onSystemSettingsFile(const QString& fileName, int state)
+{
+    switch (state) {
+    case 0:
+        emit connectionStateMessage(tr("Loading settings `%1` ...").arg(fileName));
+        break;
+    case 1:
+        emit connectionStateMessage(tr("Saving settings `%1` ...").arg(fileName));
+        break;
+    case 2:
+        emit connectionStateMessage(tr("Deleting settings `%1` ...").arg(fileName));
+        break;
+    default:
+        break;
+    }
+}
+
+void QConnectionManager::onSystemSettingsProgress(int progress, int state)
+{
+    Q_UNUSED(state)
+    emit connectionSyncProgress(progress);
+}
+
+QString QConnectionManager::stateText(int state)
+{
+    switch (state) {
+    case 0:
+        return tr("Disconnected");
+    case 1:
+        return tr("Connecting ...");
+    case 2:
+        return tr("Logging in ...");
+    case 3:
+        return tr("Initializing ...");
+    case 4:
+        return tr("Connected");
+    case 5:
+        return tr("Connection error !");
+    default:
+        return QStringLiteral("...");
+    }
+}
+
+QString QConnectionManager::errorHeadline(int error, const QString& login, const QString& password)
+{
+    switch (error) {
+    case 1:
+        return tr("Network error !");
+    case 2:
+        if (login == QLatin1String("localConfiguration") && password == QLatin1String("blankentry"))
+            return tr("Authorization required !");
+        return tr("Authorization error ! Contact your network administrator.");
+    case 3:
+        return tr("User blocked ! Contact your network administrator.");
+    default:
+        return tr("Unknown error !");
+    }
+}
+
+QString QConnectionManager::errorText(int error, const QString& detail, const QString& login, const QString& password)
+{
+    return errorHeadline(error, login, password) + QStringLiteral("\r\n") + detail;
+}
+
+void QConnectionManager::info(const QString& text, const QString& argument)
+{
+    if (m_log)
+        m_log->info(text, argument);
+}

@@ -1,0 +1,241 @@
+#include "qhux.h"
+
+#include "ifapp.h"
+#include "ifdeviceinfo.h"
+#include "ifdevicemanager.h"
+#include "keyhandlerinterface.h"
+#include "platform/winhelpers/qwinhelpers.h"
+#include "qadminmanager.h"
+#include "qapplog.h"
+#include "qcmdline.h"
+#include "qconnectionmanager.h"
+#include "qcoretaskscheduler2.h"
+#include "qdealerdata.h"
+#include "qbuildinfo.h"
+#include "qhuxfiledialog.h"
+#include "qhuxstyle.h"
+#include "ifunknown.h"
+#include "qpluginmanager.h"
+#include "qsettingslocal.h"
+#include "qsettingsmanager.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QThread>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QApplication>
+
+// Outside any namespace: the macro declares the resource's own initialiser.
+static void initResources() { Q_INIT_RESOURCE(hux_base); }
+
+namespace {
+
+// Objects that take typed text keep their keys from the shortcuts.
+bool takesText(QObject* receiver)
+{
+    static const char* const classes[] = { "QLineEdit", "QTextEdit", "QPlainTextEdit", "QSlider", "QSpinBox",
+        "QDoubleSpinBox", "QDateTimeEdit", "QXmlComboBox" };
+    if (receiver->isWindowType())
+        return true;
+    for (const char* name : classes) {
+        if (receiver->inherits(name))
+            return true;
+    }
+    return receiver->objectName().contains(QLatin1String("scriptCompleterPopup"));
+}
+
+} // namespace
+
+QString QHux::defaultSettingsPath()
+{
+    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (config.isEmpty() || QFileInfo(config).isRelative())
+        config = QDir::homePath() + QStringLiteral("/.config");
+    return config + QStringLiteral("/hux/gui");
+}
+
+QHux::QHux(QApplication* app, IfApp* core, const QStringList& arguments, const QString& programFolder)
+    : m_app(app)
+    , m_core(core)
+    , m_programFolder(programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder)
+{
+    // 1. The services, in their order.
+    m_log.reset(new QAppLog);
+    m_plugins.reset(new QPluginManager);
+    m_plugins->setLog(m_log.get());
+    initResources();
+    m_style.reset(new QHuxStyle(app, m_programFolder));
+    m_cmdLine.reset(new QCmdLine(m_programFolder, arguments));
+    m_settings.reset(new QSettingsManager);
+    m_settings->setLog(m_log.get());
+    m_admin.reset(new QAdminManager);
+    m_connection.reset(new QConnectionManager(nullptr, m_settings.get()));
+    m_dealers.reset(new QDealerData(nullptr, m_programFolder));
+    m_guiThread.reset(new QCoreTaskScheduler2);
+
+    // 2. Search paths: the resources first, the icons folder beside the program second.
+    QDir::addSearchPath(QStringLiteral("icons"), QStringLiteral(":/icons"));
+    QDir::addSearchPath(QStringLiteral("images"), QStringLiteral(":/images"));
+    QDir::addSearchPath(QStringLiteral("icons"), m_programFolder + QStringLiteral("/icons"));
+
+    // 3.-5. The settings folder and the local settings file in it.
+    m_settingsPath = m_cmdLine->value(QStringLiteral("settings_path"), defaultSettingsPath()).toString();
+    if (m_settingsPath.isEmpty())
+        m_settingsPath = defaultSettingsPath();
+    QSettingsLocal::setDirectory(m_settingsPath);
+    m_settings->setPath(m_settingsPath);
+
+    // 6.-9.
+    m_log->bind(core ? core->log() : nullptr);
+    m_style->restoreStyle();
+    m_dealers->setServer(m_cmdLine->parameters().contains(QStringLiteral("server")));
+    m_admin->init(this);
+
+    // 13.
+    m_connection->init(this);
+
+    // 16.-17.
+    m_log->info(QStringLiteral("Settings path: \"%1\"").arg(m_settingsPath));
+    if (QCoreApplication::testAttribute(Qt::AA_EnableHighDpiScaling))
+        m_log->info(QStringLiteral("High DPI scaling is enabled"));
+    m_systemShellMode = QWinHelpers::shellPolicy(QWinHelpers::currentUserSid()) == QCoreApplication::applicationFilePath();
+    m_log->info(QStringLiteral("System shell mode: %1").arg(m_systemShellMode ? 1 : 0));
+    QHuxFileDialog::setSystemShellMode(m_systemShellMode);
+    QHuxFileDialog::setAdminMode(m_admin->isLoggedIn());
+    QHuxFileDialog::loadPaths(this);
+
+    // 19.-20.
+    connect(m_connection.get(), QOverload<bool>::of(&QConnectionManager::connectionStateChanged), this,
+        &QHux::onConnectionStateChanged);
+    connect(m_connection.get(), &QConnectionManager::disconnected, this, &QHux::quitWhenDone, Qt::QueuedConnection);
+    connect(m_admin.get(), &QAdminManager::loginChanged, this, &QHux::onAdminModeChanged);
+    if (m_app)
+        m_app->installEventFilter(this);
+
+    // 21. The description of the local device.
+    describeLocalDevice();
+}
+
+QHux::~QHux()
+{
+    if (m_app)
+        m_app->removeEventFilter(this);
+    m_plugins->exitAll();
+    m_connection->release();
+    m_core = nullptr;
+    if (m_systemShellMode)
+        QWinHelpers::shutdownSystem(false);
+    // Members go in reverse order of creation.
+    m_guiThread.reset();
+    m_dealers.reset();
+    m_connection.reset();
+    m_admin.reset();
+    m_settings.reset();
+    m_cmdLine.reset();
+    m_style.reset();
+    m_plugins.reset();
+    m_log.reset();
+}
+
+void QHux::describeLocalDevice()
+{
+    if (!m_core || !m_core->devices())
+        return;
+    IfDeviceInfo* raw = nullptr;
+    if (!m_core->devices()->device(QStringLiteral("hux"), &raw) || !raw)
+        return;
+    const QIfPtr<IfDeviceInfo> device = QIfPtr<IfDeviceInfo>::adopt(raw);
+    device->setIcon(QStringLiteral("hux"));
+    device->setName(tr("Hux Client"));
+    device->setVersion(QStringLiteral("3,2,1,2"));
+    device->setInfo(QStringLiteral("build.file"), buildFileVersion());
+    device->setInfo(QStringLiteral("build.date"), buildDate());
+    device->setInfo(QStringLiteral("build.arch"), buildArchitecture());
+    device->addConfigItem(QStringLiteral("GeneralConfigView"), QString(), tr("General settings"),
+        QStringLiteral("config"), QString());
+    device->setOnline(true);
+}
+
+bool QHux::isGuiThread() const { return QThread::currentThread() == m_guiThread->ownerThread(); }
+
+IfTaskScheduler* QHux::guiThread() { return m_guiThread.get(); }
+CmdLineInterface* QHux::cmdLine() { return m_cmdLine.get(); }
+AppLogInterface* QHux::log() { return m_log.get(); }
+SettingsManagerInterface* QHux::settings() { return m_settings.get(); }
+AdminManagerInterface* QHux::admin() { return m_admin.get(); }
+PluginManagerInterface* QHux::plugins() { return m_plugins.get(); }
+ConnectionManagerInterface* QHux::connection() { return m_connection.get(); }
+DealerDataInterface* QHux::dealers() { return m_dealers.get(); }
+
+QObject* QHux::logObject() const { return m_log.get(); }
+QObject* QHux::pluginsObject() const { return m_plugins.get(); }
+QObject* QHux::adminObject() const { return m_admin.get(); }
+QObject* QHux::dealersObject() const { return m_dealers.get(); }
+QObject* QHux::connectionObject() const { return m_connection.get(); }
+
+void QHux::closeApplication()
+{
+    m_closing = true;
+    QApplication::closeAllWindows();
+    if (m_connection->state() == Connected)
+        m_connection->closeAllDialogsAndDisconnect();
+    else
+        quitWhenDone();
+}
+
+void QHux::quitWhenDone()
+{
+    if (!m_closing || m_connection->state() != Disconnected)
+        return;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible())
+            return;
+    }
+    QCoreApplication::quit();
+}
+
+bool QHux::eventFilter(QObject* receiver, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseMove:
+        if (receiver->isWidgetType())
+            emit mouseMoved(static_cast<QWidget*>(receiver), static_cast<QMouseEvent*>(event));
+        return false;
+    case QEvent::DragMove:
+        if (receiver->isWidgetType())
+            emit mouseDragMoved(static_cast<QWidget*>(receiver), static_cast<QDragMoveEvent*>(event));
+        return false;
+    case QEvent::MouseButtonPress:
+        if (receiver->isWidgetType())
+            emit mousePressed(static_cast<QWidget*>(receiver), static_cast<QMouseEvent*>(event));
+        return false;
+    case QEvent::MouseButtonRelease:
+        if (receiver->isWidgetType())
+            emit mouseReleased(static_cast<QWidget*>(receiver), static_cast<QMouseEvent*>(event));
+        return false;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        emit keyActivated(receiver->isWidgetType() ? static_cast<QWidget*>(receiver) : nullptr, key);
+        if (takesText(receiver))
+            return false;
+        auto* handler = qobject_cast<KeyHandlerInterface*>(m_plugins->object(QStringLiteral("ShortcutsKeyboard")));
+        if (!handler)
+            return false;
+        const int code = key->key() | int(key->modifiers());
+        if (key->isAutoRepeat())
+            return handler->handleKeyRepeat(code);
+        return event->type() == QEvent::KeyPress ? handler->handleKeyPress(code) : handler->handleKeyRelease(code);
+    }
+    default:
+        return false;
+    }
+}
+
+void QHux::onConnectionStateChanged(bool connected)
+{
+    // The toolbox and PTZ control views and the joysticks follow the connection once they exist.
+    Q_UNUSED(connected)
+}
+
+void QHux::onAdminModeChanged(bool adminMode) { QHuxFileDialog::setAdminMode(adminMode); }

@@ -1,0 +1,145 @@
+#pragma once
+
+#include "huxinterface.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QStringList>
+
+#include <memory>
+
+class QApplication;
+class QAdminManager;
+class QAppLog;
+class QCmdLine;
+class QConnectionManager;
+class QCoreTaskScheduler2;
+class QDealerData;
+class QDragMoveEvent;
+class QHuxStyle;
+class QKeyEvent;
+class QMouseEvent;
+class QPluginManager;
+class QSettingsManager;
+class QWidget;
+
+// The root of the GUI side: creates and owns the GUI services, hands HuxInterface to every GUI
+// plugin and watches the application's mouse and key events. Services of later GUI parts answer
+// null until they exist.
+class QHux : public QObject, public HuxInterface
+{
+    Q_OBJECT
+    Q_INTERFACES(HuxInterface)
+    Q_PROPERTY(QObject* log READ logObject)
+    Q_PROPERTY(QObject* message READ nullObject)
+    Q_PROPERTY(QObject* windows READ nullObject)
+    Q_PROPERTY(QObject* plugins READ pluginsObject)
+    Q_PROPERTY(QObject* admin READ adminObject)
+    Q_PROPERTY(QObject* layouts READ nullObject)
+    Q_PROPERTY(QObject* menu READ nullObject)
+    Q_PROPERTY(QObject* input READ nullObject)
+    Q_PROPERTY(QObject* dealers READ dealersObject)
+    Q_PROPERTY(QObject* actions READ nullObject)
+    Q_PROPERTY(QObject* connection READ connectionObject)
+    Q_PROPERTY(QObject* current READ nullObject)
+    Q_PROPERTY(QObject* ptz READ nullObject)
+    Q_PROPERTY(QObject* archive READ nullObject)
+
+public:
+    // programFolder: the folder of hux.ini, "styles" and "system.dll" (the application's own by
+    // default).
+    QHux(QApplication* app, IfApp* core, const QStringList& arguments, const QString& programFolder = QString());
+    ~QHux() override;
+
+    bool isGuiThread() const;
+    QHuxStyle* style() const { return m_style.get(); }
+    bool isSystemShellMode() const { return m_systemShellMode; }
+    bool isClosing() const { return m_closing; }
+    QString settingsPath() const { return m_settingsPath; }
+
+    // The GUI settings folder without "settings_path": $XDG_CONFIG_HOME/hux/gui.
+    static QString defaultSettingsPath();
+
+public slots:
+    IfApp* core() override { return m_core; }
+    IfTaskScheduler* guiThread() override;
+    CmdLineInterface* cmdLine() override;
+    AppLogInterface* log() override;
+    SettingsManagerInterface* settings() override;
+    ActionManagerInterface* actions() override { return nullptr; }
+    ViewManagerInterface* views() override { return nullptr; }
+    AdminManagerInterface* admin() override;
+    WindowManagerInterface* windows() override { return nullptr; }
+    MainMenuInterface* menu() override { return nullptr; }
+    IconManagerInterface* icons() override { return nullptr; }
+    MessageCenterInterface* message() override { return nullptr; }
+    PluginManagerInterface* plugins() override;
+    InputDeviceContextInterface* input() override { return nullptr; }
+    GridLayoutManagerInterface* layouts() override { return nullptr; }
+    ConnectionManagerInterface* connection() override;
+    DealerDataInterface* dealers() override;
+    CurrentItemInterface* current() override { return nullptr; }
+    PTZManagerInterface* ptz() override { return nullptr; }
+    AudioPlayerInterface* audio() override { return nullptr; }
+    AudioMicrophoneInterface* microphone() override { return nullptr; }
+    VideoDisplayFactoryInterface* video() override { return nullptr; }
+    ArchiveInterface* archive() override { return nullptr; }
+    EmapManagerInterface* emaps() override { return nullptr; }
+    JoystickManagerInterface* joysticks() override { return nullptr; }
+
+    // The concrete services, for code inside the program.
+    QAppLog* appLog() const { return m_log.get(); }
+    QPluginManager* pluginManager() const { return m_plugins.get(); }
+    QCmdLine* commandLine() const { return m_cmdLine.get(); }
+    QSettingsManager* settingsManager() const { return m_settings.get(); }
+    QAdminManager* adminManager() const { return m_admin.get(); }
+    QConnectionManager* connectionManager() const { return m_connection.get(); }
+    QDealerData* dealerData() const { return m_dealers.get(); }
+    QCoreTaskScheduler2* guiScheduler() const { return m_guiThread.get(); }
+
+    // Sets the closing flag and closes every window. Until the main windows exist, the root stands
+    // in for them: an open connection is closed (dialogs first) and the event loop ends once
+    // the workstation is disconnected with no window left.
+    void closeApplication();
+
+signals:
+    void mouseMoved(QWidget* widget, QMouseEvent* e);
+    void mouseDragMoved(QWidget* widget, QDragMoveEvent* e);
+    void mousePressed(QWidget* widget, QMouseEvent* e);
+    void mouseReleased(QWidget* widget, QMouseEvent* e);
+    void keyActivated(QWidget* widget, QKeyEvent* e);
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override;
+
+private slots:
+    void onConnectionStateChanged(bool connected);
+    void onAdminModeChanged(bool adminMode);
+    void quitWhenDone();
+
+private:
+    void describeLocalDevice();
+    QObject* nullObject() const { return nullptr; }
+    QObject* logObject() const;
+    QObject* pluginsObject() const;
+    QObject* adminObject() const;
+    QObject* dealersObject() const;
+    QObject* connectionObject() const;
+
+    QApplication* m_app = nullptr;
+    IfApp* m_core = nullptr;
+    QString m_programFolder;
+    QString m_settingsPath;
+    bool m_closing = false;
+    bool m_systemShellMode = false;
+
+    // In the order of creation; destroyed in reverse.
+    std::unique_ptr<QAppLog> m_log;
+    std::unique_ptr<QPluginManager> m_plugins;
+    std::unique_ptr<QHuxStyle> m_style;
+    std::unique_ptr<QCmdLine> m_cmdLine;
+    std::unique_ptr<QSettingsManager> m_settings;
+    std::unique_ptr<QAdminManager> m_admin;
+    std::unique_ptr<QConnectionManager> m_connection;
+    std::unique_ptr<QDealerData> m_dealers;
+    std::unique_ptr<QCoreTaskScheduler2> m_guiThread;
+};

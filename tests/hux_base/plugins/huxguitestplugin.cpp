@@ -1,0 +1,50 @@
+#include "apploginterface.h"
+#include "cmdlineinterface.h"
+#include "huxinterface.h"
+#include "huxplugininterface.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QtPlugin>
+
+// A GUI plugin of another build: it reaches the root only through HuxInterface and reports what the
+// accessors gave it through the GUI log.
+class HuxGuiTestPlugin : public QObject, public HuxPluginInterface
+{
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID HuxPluginInterface_iid)
+    Q_INTERFACES(HuxPluginInterface)
+
+public:
+    HuxGuiTestPlugin() { setObjectName(QStringLiteral(TEST_PLUGIN_NAME)); }
+
+    bool initialize(const QString& pluginFolder, HuxInterface* hux) override
+    {
+        if (hux && hux->log()) {
+            const QString seen = QStringLiteral("accessors core=%1 guiThread=%2 cmdLine=%3 settings=%4 admin=%5 "
+                                                "plugins=%6 connection=%7 dealers=%8 windows=%9")
+                                     .arg(hux->core() != nullptr)
+                                     .arg(hux->guiThread() != nullptr)
+                                     .arg(hux->cmdLine() != nullptr)
+                                     .arg(hux->settings() != nullptr)
+                                     .arg(hux->admin() != nullptr)
+                                     .arg(hux->plugins() != nullptr)
+                                     .arg(hux->connection() != nullptr)
+                                     .arg(hux->dealers() != nullptr)
+                                     .arg(hux->windows() != nullptr);
+            hux->log()->info(seen, objectName());
+            hux->log()->info(QStringLiteral("folder ") + pluginFolder, objectName());
+            if (hux->cmdLine())
+                hux->log()->info(QStringLiteral("param ") + hux->cmdLine()->value(QStringLiteral("probe"), QStringLiteral("none")).toString(),
+                    objectName());
+        }
+#ifdef TEST_PLUGIN_FAILS
+        return false;
+#else
+        return true;
+#endif
+    }
+
+    void exit() override { }
+};
+
+#include "huxguitestplugin.moc"

@@ -1,0 +1,116 @@
+#include "platform/secretstore/qsecretstore.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryDir>
+
+#include <sys/stat.h>
+
+namespace {
+
+mode_t modeOf(const QString& path)
+{
+    struct stat info {};
+    ::lstat(QFile::encodeName(path).constData(), &info);
+    return info.st_mode & 0777;
+}
+
+TEST(QSecretStore, ProtectMakesAPrivateKeyAndRoundTrips)
+{
+    QTemporaryDir dir;
+    QSecretStore store(dir.filePath("hux/secret.key"));
+    QByteArray sealed;
+    QString error;
+    ASSERT_TRUE(store.protect("pässword", &sealed, &error)) << error.toStdString();
+    EXPECT_EQ(modeOf(dir.filePath("hux")), 0700u);
+    EXPECT_EQ(modeOf(dir.filePath("hux/secret.key")), 0600u);
+    EXPECT_EQ(QFileInfo(dir.filePath("hux/secret.key")).size(), QSecretStore::KeySize);
+    EXPECT_TRUE(sealed.startsWith("HXS1"));
+    EXPECT_FALSE(sealed.contains("pässword"));
+    QByteArray plain;
+    ASSERT_TRUE(store.unprotect(sealed, &plain, &error)) << error.toStdString();
+    EXPECT_EQ(plain, QByteArray("pässword"));
+
+    // Every value has its own nonce; the same key reads both.
+    QByteArray second;
+    ASSERT_TRUE(store.protect("pässword", &second));
+    EXPECT_NE(second, sealed);
+    QSecretStore again(dir.filePath("hux/secret.key"));
+    EXPECT_TRUE(again.unprotect(second, &plain));
+    // An empty secret is a value too.
+    ASSERT_TRUE(store.protect(QByteArray(), &second));
+    EXPECT_TRUE(store.unprotect(second, &plain));
+    EXPECT_TRUE(plain.isEmpty());
+}
+
+TEST(QSecretStore, TamperedOrForeignValuesAreRefused)
+{
+    QTemporaryDir dir;
+    QSecretStore store(dir.filePath("k/secret.key"));
+    QByteArray sealed;
+    ASSERT_TRUE(store.protect("secret", &sealed));
+    QByteArray plain;
+    for (int i = 0; i < sealed.size(); ++i) {
+        QByteArray bad = sealed;
+        bad[i] = char(bad[i] ^ 0x01);
+        EXPECT_FALSE(store.unprotect(bad, &plain)) << i;
+    }
+    EXPECT_FALSE(store.unprotect(sealed.left(sealed.size() - 1), &plain));
+    EXPECT_FALSE(store.unprotect("secret", &plain));
+    QSecretStore other(dir.filePath("other/secret.key"));
+    QByteArray foreign;
+    ASSERT_TRUE(other.protect("secret", &foreign));
+    EXPECT_FALSE(store.unprotect(foreign, &plain));
+}
+
+TEST(QSecretStore, KeysOthersCanReachAreRefused)
+{
+    QTemporaryDir dir;
+    const QString key = dir.filePath("hux/secret.key");
+    QSecretStore store(key);
+    QByteArray sealed;
+    ASSERT_TRUE(store.protect("secret", &sealed));
+    QByteArray plain;
+    QString error;
+
+    ::chmod(QFile::encodeName(key).constData(), 0644);
+    EXPECT_FALSE(store.unprotect(sealed, &plain, &error));
+    EXPECT_FALSE(store.protect("x", &sealed, &error));
+    EXPECT_TRUE(error.contains("not private")) << error.toStdString();
+    ::chmod(QFile::encodeName(key).constData(), 0600);
+    ::chmod(QFile::encodeName(dir.filePath("hux")).constData(), 0755);
+    EXPECT_FALSE(store.unprotect(sealed, &plain, &error));
+    ::chmod(QFile::encodeName(dir.filePath("hux")).constData(), 0700);
+    EXPECT_TRUE(store.unprotect(sealed, &plain, &error)) << error.toStdString();
+
+    // A key file that is a link is never followed, nor one of the wrong size used.
+    QTemporaryDir linked;
+    ASSERT_TRUE(QDir().mkpath(linked.filePath("hux")));
+    ::chmod(QFile::encodeName(linked.filePath("hux")).constData(), 0700);
+    ASSERT_TRUE(QFile::link(key, linked.filePath("hux/secret.key")));
+    QSecretStore viaLink(linked.filePath("hux/secret.key"));
+    EXPECT_FALSE(viaLink.unprotect(sealed, &plain));
+    EXPECT_FALSE(viaLink.protect("x", &plain));
+    QFile::remove(linked.filePath("hux/secret.key"));
+    QFile shortKey(linked.filePath("hux/secret.key"));
+    ASSERT_TRUE(shortKey.open(QIODevice::WriteOnly));
+    shortKey.write("short");
+    shortKey.close();
+    ::chmod(QFile::encodeName(shortKey.fileName()).constData(), 0600);
+    EXPECT_FALSE(viaLink.protect("x", &plain, &error));
+    EXPECT_TRUE(error.contains("does not hold a key")) << error.toStdString();
+}
+
+TEST(QSecretStore, UnprotectNeverMakesAKey)
+{
+    QTemporaryDir dir;
+    QSecretStore store(dir.filePath("hux/secret.key"));
+    QByteArray plain;
+    EXPECT_FALSE(store.unprotect(QByteArray("HXS1") + QByteArray(40, 'x'), &plain));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("hux/secret.key")));
+}
+
+} // namespace

@@ -1,0 +1,119 @@
+#include "guitestkit.h"
+#include "assertcapture.h"
+#include "qsettingslocal.h"
+#include "qsettingsmanager.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QSettings>
+
+#include <memory>
+#include <sys/stat.h>
+
+namespace {
+
+QStringList sections(const QString& file)
+{
+    QSettings settings(file, QSettings::IniFormat);
+    return settings.childGroups();
+}
+
+TEST(QSettingsLocal, RemoveGroupTakesTheGroupAndItsChildrenOnly)
+{
+    GuiTestHome home;
+    {
+        QSettingsLocal layouts("layouts");
+        layouts.setValue("a", 1);
+        std::unique_ptr<LocalSettingsInterface> child(layouts.subgroup("a"));
+        std::unique_ptr<LocalSettingsInterface> grandChild(static_cast<QSettingsLocal*>(child.get())->subgroup("b"));
+        grandChild->setValue("x", 2);
+        QSettingsLocal backup("layoutsBackup");
+        backup.setValue("keep", 3);
+        QSettingsLocal other("layouts2");
+        other.setValue("keep", 4);
+    }
+    EXPECT_EQ(sections(home.iniFile()), (QStringList { "layouts", "layouts.a.b", "layouts2", "layoutsBackup" }));
+    {
+        QSettingsLocal layouts("layouts");
+        layouts.removeGroup(QString());
+    }
+    EXPECT_EQ(sections(home.iniFile()), (QStringList { "layouts2", "layoutsBackup" }));
+
+    // A named child: only that branch.
+    {
+        QSettingsLocal toolbox("Toolbox");
+        toolbox.setValue("v", 1);
+        std::unique_ptr<LocalSettingsInterface> columns(toolbox.subgroup("columns"));
+        columns->setValue("w", 5);
+        std::unique_ptr<LocalSettingsInterface> rows(toolbox.subgroup("rows"));
+        rows->setValue("h", 6);
+    }
+    {
+        QSettingsLocal toolbox("Toolbox");
+        toolbox.removeGroup("columns");
+        EXPECT_EQ(toolbox.value("v").toInt(), 1);
+    }
+    EXPECT_TRUE(sections(home.iniFile()).contains("Toolbox.rows"));
+    EXPECT_FALSE(sections(home.iniFile()).contains("Toolbox.columns"));
+}
+
+TEST(QSettingsLocal, ValuesHoldNestedKeysAndTheFileStaysPrivate)
+{
+    GuiTestHome home;
+    {
+        QSettingsLocal windows("startupWindows");
+        windows.setValues({ { "count", 2 }, { "window0/title", "Main" } });
+        const auto values = windows.values();
+        EXPECT_EQ(values.value("count").toInt(), 2);
+        EXPECT_EQ(values.value("window0/title").toString(), "Main");
+        EXPECT_EQ(windows.value("missing", 7).toInt(), 7);
+    }
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(home.iniFile()).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(QSettingsLocal::fileName(), home.iniFile());
+}
+
+TEST(QSettingsManager, NamesAreCheckedAndConnectionsRecorded)
+{
+    GuiTestHome home;
+    QAssertCapture asserts;
+    QSettingsManager manager;
+    manager.setPath(home.settingsPath());
+    std::unique_ptr<LocalSettingsInterface> good(manager.localSettings("loginInfo"));
+    EXPECT_EQ(asserts.count(), 0);
+    std::unique_ptr<LocalSettingsInterface> odd(manager.localSettings("1bad"));
+    EXPECT_NE(odd, nullptr);
+    EXPECT_EQ(asserts.count(), 1);
+    for (const char* name : { "a", "{x}", "group-1_b", "Zz9" })
+        EXPECT_TRUE(QSettingsManager::isNameValid(name)) << name;
+    for (const char* name : { "", "1a", "a.b", "a b", "_a", "-a" })
+        EXPECT_FALSE(QSettingsManager::isNameValid(name)) << name;
+
+    manager.connect("default");
+    EXPECT_TRUE(manager.isConnected());
+    EXPECT_EQ(manager.connectedId(), "default");
+    manager.disconnect();
+    EXPECT_FALSE(manager.isConnected());
+    manager.connect("../x");
+    EXPECT_FALSE(manager.isConnected());
+}
+
+TEST(QSettingsManager, SetPathDeletesLeftOverLockFiles)
+{
+    GuiTestHome home;
+    QDir().mkpath(home.settingsPath() + "/sub");
+    for (const QString& name : { QString("hux.ini.lock"), QString("sub/x.lock"), QString("keep.ini") }) {
+        QFile f(home.settingsPath() + "/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    QSettingsManager manager;
+    manager.setPath(home.settingsPath());
+    EXPECT_FALSE(QFileInfo::exists(home.settingsPath() + "/hux.ini.lock"));
+    EXPECT_FALSE(QFileInfo::exists(home.settingsPath() + "/sub/x.lock"));
+    EXPECT_TRUE(QFileInfo::exists(home.settingsPath() + "/keep.ini"));
+}
+
+} // namespace
