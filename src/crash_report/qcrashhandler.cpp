@@ -72,7 +72,8 @@ void removeOldCrashDumps(const QString& folder, int keep)
 
 void installCrashHandlers(IfAppLog* log, IfCmdLine* cmdLine, bool enabled)
 {
-    const QString application = QCoreApplication::applicationName();
+    // The lower-case program name, whatever the application calls itself ("Hux" for the GUI).
+    const QString application = QCoreApplication::applicationName().toLower();
     if (log) {
         log->warning(QStringLiteral("%1 ver %2 build %3 arch %4")
                          .arg(application, buildFileVersion(), buildDay().toString(QStringLiteral("yyyy-MM-dd")),

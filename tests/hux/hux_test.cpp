@@ -418,6 +418,10 @@ TEST(HuxCrash, FaultLeavesAReportAndRestartsWithTheSameArguments)
     env.insert(QStringLiteral("ASAN_OPTIONS"), off + QStringLiteral(":use_sigaltstack=0:detect_leaks=0"));
     env.insert(QStringLiteral("UBSAN_OPTIONS"), off + QStringLiteral(":print_stacktrace=1:halt_on_error=1"));
     hux.setProcessEnvironment(env);
+    // Files, not pipes: the restarted instance inherits them, and a GUI program writes warnings there
+    // after this side has stopped reading the first one's pipes.
+    hux.setStandardOutputFile(dir.path() + "/stdout.txt");
+    hux.setStandardErrorFile(dir.path() + "/stderr.txt");
     const QStringList arguments { "-settings_path", dir.path() + "/settings", "-log_path", logs,
         "-debug.hux.restartAfterCrash", "1", "-debug.test.crashGraceMsec", "0", "-debug.test.faultOnSignal", "1" };
     hux.start(QStringLiteral(HUX_BINARY), arguments);
