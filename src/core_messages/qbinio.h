@@ -12,6 +12,7 @@
 // qBinRead(QBinIoReader&, Record&) is the whole-record read of the contract: it also accepts input
 // that ends exactly after a complete field, item or entry (the later fields keep their defaults).
 
+#include "qbinsplice.h"
 #include "qlendablebuffer.h"
 
 #include <QtCore/QByteArray>
@@ -89,7 +90,17 @@ public:
     bool write(const QByteArray& value)
     {
         const qint32 size = value.size();
-        return write(size) && writeRaw(value.constData(), size);
+        if (!write(size))
+            return false;
+        // A large array written into a frame being sent goes out from its own bytes.
+        if (size >= QBinSplices::MinSplice && remaining() >= size) {
+            QBinSplices* splices = QBinSplices::current();
+            if (splices && splices->take(m_cursor, value)) {
+                m_cursor += size;
+                return true;
+            }
+        }
+        return writeRaw(value.constData(), size);
     }
     // Records and containers.
     template <class T> bool write(const T& value);

@@ -1,6 +1,7 @@
 #include "qmsgsocket.h"
 
 #include "qassert.h"
+#include "qbinsplice.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QObject>
@@ -68,12 +69,12 @@ void QMsgSocket::asyncReadSome(char* data, std::size_t size, Handler handler)
         m_socket.async_read_some(boost::asio::buffer(data, size), std::move(handler));
 }
 
-void QMsgSocket::asyncWrite(const char* data, std::size_t size, Handler handler)
+void QMsgSocket::asyncWrite(const std::vector<boost::asio::const_buffer>& buffers, Handler handler)
 {
     if (m_tls)
-        boost::asio::async_write(m_tls->stream, boost::asio::buffer(data, size), std::move(handler));
+        boost::asio::async_write(m_tls->stream, buffers, std::move(handler));
     else
-        boost::asio::async_write(m_socket, boost::asio::buffer(data, size), std::move(handler));
+        boost::asio::async_write(m_socket, buffers, std::move(handler));
 }
 
 void QMsgSocket::closeTcp()
@@ -230,11 +231,24 @@ bool QMsgSocket::sendFrame(quint32 kind, quint32 maxSize, const std::function<qi
         return false;
     }
     // Nothing counts as queued until the payload is complete: a failed fill leaves no trace.
-    const qint64 size = fill(frame + QMsgFrame::HeaderSize);
+    char* payload = frame + QMsgFrame::HeaderSize;
+    QBinSplices splices(payload, payload + maxSize);
+    qint64 size = 0;
+    {
+        QBinSplices::Scope splicing(&splices);
+        size = fill(payload);
+    }
     if (size < 0 || size > qint64(maxSize))
         return false;
     QMsgFrame::writeU32(frame, kind);
     QMsgFrame::writeU32(frame + 4, quint32(size));
+    // The room of a spliced array is sent from the array; stream offsets, unlike pointers, survive
+    // the buffer moving its data when it grows.
+    const qint64 frameAt = m_sentTotal + m_sendBuffer.insertedBytes();
+    for (const QBinSplices::Splice& splice : splices.taken()) {
+        if (splice.at + splice.bytes.size() <= payload + size)
+            m_splices.push_back({ frameAt + (splice.at - frame), splice.bytes });
+    }
     m_sendBuffer.commit(int(size) + QMsgFrame::HeaderSize);
     if (m_sendObserver && !m_sendFull && m_sendBuffer.insertedBytes() >= SendFullLevel) {
         m_sendFull = true;
@@ -257,8 +271,29 @@ void QMsgSocket::startWrite()
     if (length <= 0)
         return;
     m_writerIdle = false;
+    // The run at the front of the send buffer, with the room of each spliced array taken from the
+    // array: one gathering write.
+    const char* base = m_sendBuffer.dataBegin();
+    const qint64 from = m_sentTotal;
+    const qint64 to = from + length;
+    qint64 at = from;
+    m_writeBuffers.clear();
+    for (const Splice& splice : m_splices) {
+        if (splice.at >= to)
+            break;
+        const qint64 start = qMax(splice.at, at);
+        const qint64 stop = qMin(splice.at + splice.bytes.size(), to);
+        if (stop <= start)
+            continue;
+        if (start > at)
+            m_writeBuffers.emplace_back(base + (at - from), size_t(start - at));
+        m_writeBuffers.emplace_back(splice.bytes.constData() + (start - splice.at), size_t(stop - start));
+        at = stop;
+    }
+    if (at < to)
+        m_writeBuffers.emplace_back(base + (at - from), size_t(to - at));
     QIfPtr<QMsgSocket> self(this);
-    asyncWrite(m_sendBuffer.dataBegin(), size_t(length),
+    asyncWrite(m_writeBuffers,
         [self](const boost::system::error_code& error, std::size_t written) {
             QMsgSocket* s = self.get();
             s->m_writerIdle = true;
@@ -269,6 +304,10 @@ void QMsgSocket::startWrite()
                 return;
             }
             s->m_sendBuffer.consume(int(written));
+            s->m_sentTotal += qint64(written);
+            while (!s->m_splices.empty()
+                && s->m_splices.front().at + s->m_splices.front().bytes.size() <= s->m_sentTotal)
+                s->m_splices.pop_front();
             if (s->m_closeAfterWrite && s->m_sendBuffer.insertedBytes() == 0) {
                 s->finishClose();
                 return;

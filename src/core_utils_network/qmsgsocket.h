@@ -9,6 +9,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -83,7 +84,8 @@ private:
     void closeTcp();
     using Handler = std::function<void(const boost::system::error_code&, std::size_t)>;
     void asyncReadSome(char* data, std::size_t size, Handler handler);
-    void asyncWrite(const char* data, std::size_t size, Handler handler);
+    // The buffers must stay as they are until the handler ran.
+    void asyncWrite(const std::vector<boost::asio::const_buffer>& buffers, Handler handler);
     bool isOpen() const { return m_socket.is_open(); }
 
     quint32 m_id;
@@ -99,6 +101,16 @@ private:
     boost::asio::ip::tcp::socket m_socket;
     boost::asio::ip::tcp::resolver m_resolver;
     QCyclicBuffer m_sendBuffer;
+    // Large arrays sent from their own bytes, in stream order: at is the stream offset of their room
+    // in the send buffer, counted like m_sentTotal, the bytes written since the start.
+    struct Splice
+    {
+        qint64 at;
+        QByteArray bytes;
+    };
+    std::deque<Splice> m_splices;
+    qint64 m_sentTotal = 0;
+    std::vector<boost::asio::const_buffer> m_writeBuffers;
     quint32 m_kind = 0;
     // What was read and not yet delivered, from the buffer's start: whole frames are delivered from
     // here in place, one read burst at a time.

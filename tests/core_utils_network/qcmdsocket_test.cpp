@@ -451,6 +451,42 @@ TEST_F(CmdSocketTest, LargeArraysOfReceivedMessagesKeepTheirBytesWhileTheSocketR
     EXPECT_EQ(changed.count('a'), 65535);
 }
 
+// Large arrays go out from their own bytes rather than a copy in the send buffer: what reaches the
+// peer must still be what was sent, whatever the sender does with its arrays afterwards and however
+// far the send buffer grows and moves its data meanwhile.
+TEST_F(CmdSocketTest, LargeArraysSentFromTheirOwnBytesArriveAsTheyWereWhenSent)
+{
+    connectClient();
+    const int count = 24;
+    QByteArray raw(65536, 'r');
+    for (int k = 0; k < count; ++k) {
+        QIfPtr<IfAudioBackDataMsg> msg;
+        ASSERT_TRUE(registry.create(msg.out()));
+        msg->data().frequency = k;
+        QByteArray& data = msg->data().data;
+        if (k == 3) {
+            // Raw data belongs to the caller, who may change it once the call returned.
+            data = QByteArray::fromRawData(raw.constData(), raw.size());
+        } else {
+            data = QByteArray(k % 2 ? 1048576 : 70000, char('A' + k));
+        }
+        client->sendMsg(QStringLiteral("audio.1"), msg.get());
+        // The sender's own array changes: it copies first, the queued bytes stay.
+        if (k != 3)
+            data.fill('x');
+    }
+    raw.fill('y');
+    ASSERT_TRUE(loop.waitFor([&] { return serverSide.messages.size() == count; }));
+    for (int k = 0; k < count; ++k) {
+        SCOPED_TRACE(k);
+        auto msg = serverSide.messages[k].second.query<IfAudioBackDataMsg>();
+        ASSERT_TRUE(msg);
+        EXPECT_EQ(msg->data().frequency, k);
+        const QByteArray expected = k == 3 ? QByteArray(65536, 'r') : QByteArray(k % 2 ? 1048576 : 70000, char('A' + k));
+        EXPECT_TRUE(msg->data().data == expected);
+    }
+}
+
 TEST_F(CmdSocketTest, TlsIsRefusedWithoutAContext)
 {
     QAssertCapture asserts;
