@@ -1,0 +1,382 @@
+#!/usr/bin/python3
+"""A fake Kols recording server for the tests, standard library only.
+
+It listens on 127.0.0.1 at a free port P (the main port) and at P + 1 (the event and archive port),
+takes one JSON command per line on stdin and reports one JSON event per line on stdout:
+
+  {"ev": "listening", "port": P}
+  {"ev": "connected", "sock": n, "port": "main" | "event"}
+  {"ev": "frame", "sock": n, "kind": k, "size": s, "hex": "..."}   every frame it receives
+  {"ev": "login", "sock": n, "mode": "plain" | "challenge" | "relay", "ok": bool, ...}
+  {"ev": "closed", "sock": n}
+  {"ev": "dome", "sock": n, "camera": c, "code": k, "params": [6 numbers]}   kind 24, read as <HH6d
+
+Framing: a 32-bit little-endian kind, a 32-bit little-endian length, then the payload.
+
+Logins: kind 3 (61 bytes, live form) is answered by kind 4, kind 20 (60 bytes, archive form) by kind
+21. A request with a user name is checked as it stands; an empty one gets a challenge (kind 32 or 45,
+124 bytes: a UTF-16 text) and must come back as kind 31 or 44 (224 bytes: user at 0 and proof at 96,
+UTF-16) with proof = md5(hex(md5(password)) + challenge as UTF-16LE). A relay record (kind 0, 792
+bytes: target at 0, type at 256, user at 262, password at 518, UTF-16) is checked as a plain login;
+type 1 is answered like a live login, type 2 like an archive one. A good login gets the configured
+result, a bad one 1.
+
+Commands:
+  {"cmd": "config", "user": u, "password": p, "result": r, "reply": {field: value}, "challenge": text}
+  {"cmd": "send", "sock": n, "kind": k, "hex": "..."}
+  {"cmd": "frames", "sock": n, "file": path, "format": "m4v" | "mjpeg", "camera": c, "code": fmt,
+   "interval_ms": t, "count": n, "time": recorder_time, "step": ticks}
+  {"cmd": "states", "sock": n, "motion": m, "signal": s, "interval_ms": t}  (t 0: one record, then stop)
+  {"cmd": "drop", "sock": n}
+  {"cmd": "quit"}
+"""
+
+import hashlib
+import json
+import socket
+import struct
+import sys
+import threading
+
+out_lock = threading.Lock()
+
+
+def report(**event):
+    with out_lock:
+        sys.stdout.write(json.dumps(event) + "\n")
+        sys.stdout.flush()
+
+
+def wide(data, offset, units):
+    chars = []
+    for k in range(units):
+        u = struct.unpack_from("<H", data, offset + 2 * k)[0]
+        if u == 0:
+            break
+        chars.append(chr(u))
+    return "".join(chars)
+
+
+def latin1(data, offset, width):
+    field = data[offset:offset + width - 1]
+    end = field.find(b"\0")
+    return (field if end < 0 else field[:end]).decode("latin-1")
+
+
+config = {
+    "user": "operator",
+    "password": "secret",
+    "result": 0,
+    "challenge": "4f1c2a9e-challenge",
+    "reply": {},
+}
+
+REPLY_FIELDS = [
+    ("audioArchiveMask", 0, "<I"), ("protocolVersion", 4, "<i"), ("cameraMask", 8, "<I"),
+    ("archiveMask", 12, "<I"), ("inputMask", 16, "<I"), ("outputMask", 20, "<I"),
+    ("subProtocol", 24, "<i"), ("result", 28, "<i"), ("audioMask", 32, "<I"),
+]
+
+
+def login_reply(result):
+    record = bytearray(80)
+    values = dict(config["reply"])
+    values["result"] = result
+    for name, offset, fmt in REPLY_FIELDS:
+        if name in values:
+            struct.pack_into(fmt, record, offset, int(values[name]))
+    name = values.get("serverName", "")
+    encoded = name.encode("latin-1")[:29]
+    record[36:36 + len(encoded)] = encoded
+    return bytes(record)
+
+
+def proof(password, challenge):
+    inner = hashlib.md5(password.encode("latin-1")).hexdigest()
+    return hashlib.md5((inner + challenge).encode("utf-16-le")).hexdigest()
+
+
+# Python 3.11 needs cutting by hand: MPEG-4 part 2 pictures end at the next start code 00 00 01 B6
+# (headers before a picture belong to it), JPEG pictures run from FF D8 to FF D9.
+def cut_m4v(data):
+    frames = []
+    starts = []
+    i = data.find(b"\x00\x00\x01\xb6")
+    while i >= 0:
+        starts.append(i)
+        i = data.find(b"\x00\x00\x01\xb6", i + 4)
+    begin = 0
+    for n, s in enumerate(starts):
+        end = starts[n + 1] if n + 1 < len(starts) else len(data)
+        # Headers of the next picture (any start code other than B6) begin the next frame.
+        nxt = data.find(b"\x00\x00\x01", s + 4, end)
+        while nxt >= 0 and nxt + 3 < end and data[nxt + 3] == 0xB6:
+            nxt = data.find(b"\x00\x00\x01", nxt + 4, end)
+        cut = nxt if nxt >= 0 and n + 1 < len(starts) else end
+        picture = data[begin:cut]
+        key = (data[s + 4] >> 6) == 0 if s + 4 < len(data) else False
+        frames.append((picture, key))
+        begin = cut
+    return frames
+
+
+def cut_mjpeg(data):
+    frames = []
+    i = data.find(b"\xff\xd8")
+    while i >= 0:
+        j = data.find(b"\xff\xd9", i + 2)
+        if j < 0:
+            break
+        frames.append((data[i:j + 2], True))
+        i = data.find(b"\xff\xd8", j + 2)
+    return frames
+
+
+class Connection:
+    def __init__(self, server, sock, sid, port):
+        self.server = server
+        self.sock = sock
+        self.sid = sid
+        self.port = port
+        self.send_lock = threading.Lock()
+        self.pending = None  # (reply kind, challenge) while a challenge is out
+        self.closed = False
+        self.timers = {}
+
+    def send(self, kind, payload):
+        with self.send_lock:
+            try:
+                self.sock.sendall(struct.pack("<II", kind, len(payload)) + payload)
+                return True
+            except OSError:
+                return False
+
+    def recv_exact(self, n):
+        buf = b""
+        while len(buf) < n:
+            chunk = self.sock.recv(n - len(buf))
+            if not chunk:
+                return None
+            buf += chunk
+        return buf
+
+    def run(self):
+        try:
+            while True:
+                head = self.recv_exact(8)
+                if head is None:
+                    break
+                kind, size = struct.unpack("<II", head)
+                payload = self.recv_exact(size) if size else b""
+                if payload is None:
+                    break
+                report(ev="frame", sock=self.sid, kind=kind, size=size, hex=payload.hex())
+                self.handle(kind, payload)
+        except OSError:
+            pass
+        self.close()
+
+    def close(self):
+        if self.closed:
+            return
+        self.closed = True
+        for stop in self.timers.values():
+            stop.set()
+        try:
+            self.sock.close()
+        except OSError:
+            pass
+        report(ev="closed", sock=self.sid)
+
+    def finish_login(self, reply_kind, ok, **extra):
+        result = int(config["result"]) if ok else 1
+        report(ev="login", sock=self.sid, ok=ok, result=result, **extra)
+        self.send(reply_kind, login_reply(result))
+
+    def handle(self, kind, payload):
+        if kind == 24 and len(payload) == 52:
+            fields = struct.unpack("<HH6d", payload)
+            report(ev="dome", sock=self.sid, camera=fields[0], code=fields[1], params=list(fields[2:]))
+        elif kind in (3, 20) and len(payload) >= 60:
+            reply_kind = 4 if kind == 3 else 21
+            user = latin1(payload, 0, 30)
+            if user:
+                ok = user == config["user"] and latin1(payload, 30, 30) == config["password"]
+                self.finish_login(reply_kind, ok, mode="plain", user=user, request=kind,
+                                  option=payload[60] if len(payload) > 60 else None)
+            else:
+                challenge = config["challenge"]
+                record = bytearray(124)
+                for k, ch in enumerate(challenge[:47]):
+                    struct.pack_into("<H", record, 2 * k, ord(ch))
+                self.pending = (reply_kind, challenge)
+                self.send(32 if kind == 3 else 45, bytes(record))
+        elif kind in (31, 44) and self.pending and len(payload) == 224:
+            reply_kind, challenge = self.pending
+            self.pending = None
+            user = wide(payload, 0, 47)
+            ok = user == config["user"] and wide(payload, 96, 47) == proof(config["password"], challenge)
+            self.finish_login(reply_kind, ok, mode="challenge", user=user, request=kind,
+                              option=struct.unpack_from("<I", payload, 220)[0])
+        elif kind == 0 and len(payload) == 792:
+            target = wide(payload, 0, 127)
+            rtype = struct.unpack_from("<I", payload, 256)[0]
+            user = wide(payload, 262, 127)
+            ok = user == config["user"] and wide(payload, 518, 127) == config["password"]
+            self.finish_login(4 if rtype == 1 else 21, ok, mode="relay", target=target, type=rtype,
+                              user=user, option=payload[260])
+
+    def start_timer(self, name, interval, action):
+        old = self.timers.pop(name, None)
+        if old:
+            old.set()
+        stop = threading.Event()
+        self.timers[name] = stop
+
+        def loop():
+            while not stop.is_set() and not self.closed:
+                if not action():
+                    break
+                if interval <= 0 or stop.wait(interval / 1000.0):
+                    break
+        threading.Thread(target=loop, daemon=True).start()
+
+    def frames(self, cmd):
+        with open(cmd["file"], "rb") as f:
+            data = f.read()
+        pictures = cut_m4v(data) if cmd.get("format", "m4v") == "m4v" else cut_mjpeg(data)
+        count = int(cmd.get("count", len(pictures)))
+        camera = int(cmd.get("camera", 0))
+        code = int(cmd.get("code", 0))
+        step = int(cmd.get("step", 400000))
+        state = {"n": 0, "time": int(cmd.get("time", 116444736000000000))}
+        interval = int(cmd.get("interval_ms", 0))
+
+        def send_one():
+            picture, key = pictures[state["n"] % len(pictures)]
+            body = struct.pack("<iI", code, 0) + picture
+            head = struct.pack("<qhiBBBi", state["time"], 0, 0, camera, 1 if key else 2, 0, len(body))
+            state["n"] += 1
+            state["time"] += step
+            return self.send(14, head + body)
+
+        def action():
+            # Without an interval every frame goes at once; with one, a frame per run.
+            while state["n"] < count and pictures:
+                if not send_one():
+                    return False
+                if interval > 0 and state["n"] < count:
+                    return True
+            report(ev="frames_done", sock=self.sid, sent=state["n"])
+            return False
+
+        self.start_timer("frames", interval, action)
+
+    def states(self, cmd):
+        record = struct.pack("<III", int(cmd.get("motion", 0)), 0, int(cmd.get("signal", 0)))
+        self.start_timer("states", int(cmd.get("interval_ms", 0)), lambda: self.send(43, record))
+
+
+class Server:
+    def __init__(self):
+        self.connections = {}
+        self.next_id = 1
+        self.lock = threading.Lock()
+        self.listeners = self.bind_pair()
+
+    @staticmethod
+    def bind_pair():
+        for _ in range(200):
+            a = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            a.bind(("127.0.0.1", 0))
+            port = a.getsockname()[1]
+            if port >= 65535:
+                a.close()
+                continue
+            b = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            try:
+                b.bind(("127.0.0.1", port + 1))
+            except OSError:
+                a.close()
+                b.close()
+                continue
+            a.listen(64)
+            b.listen(64)
+            return a, b
+        raise SystemExit("no free pair of ports")
+
+    def accept_loop(self, listener, name):
+        while True:
+            try:
+                sock, _ = listener.accept()
+            except OSError:
+                return
+            sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+            with self.lock:
+                sid = self.next_id
+                self.next_id += 1
+                conn = Connection(self, sock, sid, name)
+                self.connections[sid] = conn
+            report(ev="connected", sock=sid, port=name)
+            threading.Thread(target=conn.run, daemon=True).start()
+
+    def start(self):
+        main, event = self.listeners
+        threading.Thread(target=self.accept_loop, args=(main, "main"), daemon=True).start()
+        threading.Thread(target=self.accept_loop, args=(event, "event"), daemon=True).start()
+        report(ev="listening", port=main.getsockname()[1])
+
+    def connection(self, cmd):
+        with self.lock:
+            return self.connections.get(int(cmd.get("sock", 0)))
+
+    def command(self, cmd):
+        name = cmd.get("cmd")
+        if name == "config":
+            for key in ("user", "password", "result", "challenge", "reply"):
+                if key in cmd:
+                    config[key] = cmd[key]
+            report(ev="ok", cmd=name)
+            return True
+        if name == "quit":
+            return False
+        conn = self.connection(cmd)
+        if conn is None:
+            report(ev="error", cmd=name, text="no such socket")
+            return True
+        if name == "send":
+            conn.send(int(cmd["kind"]), bytes.fromhex(cmd.get("hex", "")))
+        elif name == "frames":
+            conn.frames(cmd)
+        elif name == "states":
+            conn.states(cmd)
+        elif name == "drop":
+            try:
+                conn.sock.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+            conn.close()
+        report(ev="ok", cmd=name, sock=conn.sid)
+        return True
+
+
+def main():
+    server = Server()
+    server.start()
+    for line in sys.stdin:
+        line = line.strip()
+        if not line:
+            continue
+        try:
+            cmd = json.loads(line)
+        except ValueError:
+            report(ev="error", text="bad command")
+            continue
+        if not server.command(cmd):
+            break
+    for conn in list(server.connections.values()):
+        conn.close()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,132 @@
+#include "fakekolsserver.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFileInfo>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QThread>
+
+FakeKolsServer::FakeKolsServer() = default;
+
+FakeKolsServer::~FakeKolsServer() { stop(); }
+
+QString FakeKolsServer::scriptPath() { return QStringLiteral(HUX_FAKEKOLS_SCRIPT); }
+
+bool FakeKolsServer::start()
+{
+    if (!QFileInfo::exists(QStringLiteral("/usr/bin/python3")) || !QFileInfo::exists(scriptPath()))
+        return false;
+    m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    m_process.start(QStringLiteral("/usr/bin/python3"), { QStringLiteral("-u"), scriptPath() });
+    if (!m_process.waitForStarted(10000))
+        return false;
+    const bool ok = waitFor([this] { return !events(QStringLiteral("listening")).isEmpty(); }, 20000);
+    if (ok)
+        m_port = quint16(events(QStringLiteral("listening")).first().value(QStringLiteral("port")).toInt());
+    return ok && m_port != 0;
+}
+
+void FakeKolsServer::stop()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.write("{\"cmd\": \"quit\"}\n");
+    m_process.closeWriteChannel();
+    if (!m_process.waitForFinished(5000)) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+void FakeKolsServer::command(const QJsonObject& command)
+{
+    m_process.write(QJsonDocument(command).toJson(QJsonDocument::Compact) + '\n');
+    m_process.waitForBytesWritten(1000);
+}
+
+void FakeKolsServer::configure(const QString& user, const QString& password, int result, const QJsonObject& reply)
+{
+    command({ { "cmd", "config" }, { "user", user }, { "password", password }, { "result", result },
+        { "reply", reply } });
+}
+
+void FakeKolsServer::send(int socket, quint32 kind, const QByteArray& payload)
+{
+    command({ { "cmd", "send" }, { "sock", socket }, { "kind", qint64(kind) },
+        { "hex", QString::fromLatin1(payload.toHex()) } });
+}
+
+void FakeKolsServer::drop(int socket) { command({ { "cmd", "drop" }, { "sock", socket } }); }
+
+void FakeKolsServer::poll()
+{
+    m_buffer += m_process.readAllStandardOutput();
+    int end;
+    while ((end = m_buffer.indexOf('\n')) >= 0) {
+        const QByteArray line = m_buffer.left(end);
+        m_buffer.remove(0, end + 1);
+        const QJsonDocument doc = QJsonDocument::fromJson(line);
+        if (doc.isObject())
+            m_events.append(doc.object());
+    }
+}
+
+bool FakeKolsServer::waitFor(const std::function<bool()>& condition, int deadlineMsec)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        poll();
+        if (condition())
+            return true;
+        if (timer.elapsed() > deadlineMsec)
+            return false;
+        if (m_spin)
+            m_spin();
+        else
+            QThread::msleep(1);
+        m_process.waitForReadyRead(m_spin ? 0 : 1);
+        QCoreApplication::processEvents();
+    }
+}
+
+QVector<QJsonObject> FakeKolsServer::events(const QString& name) const
+{
+    QVector<QJsonObject> result;
+    for (const QJsonObject& e : m_events)
+        if (e.value(QStringLiteral("ev")).toString() == name)
+            result.append(e);
+    return result;
+}
+
+QVector<FakeKolsServer::Frame> FakeKolsServer::frames(qint64 kind, int socket) const
+{
+    QVector<Frame> result;
+    for (const QJsonObject& e : m_events) {
+        if (e.value(QStringLiteral("ev")).toString() != QLatin1String("frame"))
+            continue;
+        const int s = e.value(QStringLiteral("sock")).toInt();
+        const quint32 k = quint32(e.value(QStringLiteral("kind")).toDouble());
+        if ((kind >= 0 && k != quint32(kind)) || (socket && s != socket))
+            continue;
+        result.append({ s, k, QByteArray::fromHex(e.value(QStringLiteral("hex")).toString().toLatin1()) });
+    }
+    return result;
+}
+
+QVector<int> FakeKolsServer::sockets(const QString& port) const
+{
+    QVector<int> result;
+    for (const QJsonObject& e : events(QStringLiteral("connected")))
+        if (port.isEmpty() || e.value(QStringLiteral("port")).toString() == port)
+            result.append(e.value(QStringLiteral("sock")).toInt());
+    return result;
+}
+
+QVector<int> FakeKolsServer::closedSockets() const
+{
+    QVector<int> result;
+    for (const QJsonObject& e : events(QStringLiteral("closed")))
+        result.append(e.value(QStringLiteral("sock")).toInt());
+    return result;
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QJsonObject>
+#include <QtCore/QProcess>
+#include <QtCore/QVector>
+
+#include <functional>
+
+// Drives the fake Kols recording server (fakekols/fakekolsserver.py) under Debian's python: it
+// listens on 127.0.0.1 at port() (main) and port() + 1 (event), takes commands and reports every
+// frame it receives. Events are read while a wait runs; the spin function given to a wait runs the
+// test's own loops (network thread, Qt events) between reads.
+class FakeKolsServer
+{
+public:
+    struct Frame
+    {
+        int socket;
+        quint32 kind;
+        QByteArray data;
+    };
+
+    FakeKolsServer();
+    ~FakeKolsServer();
+    FakeKolsServer(const FakeKolsServer&) = delete;
+    FakeKolsServer& operator=(const FakeKolsServer&) = delete;
+
+    // Starts the server and waits until it listens; false when python or the script is missing.
+    bool start();
+    void stop();
+    quint16 port() const { return m_port; }
+
+    void command(const QJsonObject& command);
+    void configure(const QString& user, const QString& password, int result,
+        const QJsonObject& reply = QJsonObject());
+    void send(int socket, quint32 kind, const QByteArray& payload);
+    void drop(int socket);
+
+    // Reads whatever the server reported so far.
+    void poll();
+    // Polls (and spins) until the condition holds; false after the deadline.
+    bool waitFor(const std::function<bool()>& condition, int deadlineMsec = 10000);
+    void setSpin(const std::function<void()>& spin) { m_spin = spin; }
+
+    const QVector<QJsonObject>& events() const { return m_events; }
+    QVector<QJsonObject> events(const QString& name) const;
+    // Frames received by the server, optionally of one kind and one socket (0: any).
+    QVector<Frame> frames(qint64 kind = -1, int socket = 0) const;
+    // Sockets the server accepted on its main or event port, in order.
+    QVector<int> sockets(const QString& port = QString()) const;
+    QVector<int> closedSockets() const;
+
+    static QString scriptPath();
+
+private:
+    QProcess m_process;
+    QByteArray m_buffer;
+    QVector<QJsonObject> m_events;
+    quint16 m_port = 0;
+    std::function<void()> m_spin;
+};
