@@ -23,10 +23,14 @@ public:
     }
     quint32 id() const override { return m_id; }
     int state() const override { return m_state; }
-    QString errorString() const override { return QString(); }
+    QString errorString() const override { return error; }
     QString remoteAddress() const override { return QStringLiteral("127.0.0.1"); }
     quint16 remotePort() const override { return 1; }
-    void setObserver(IfMsgSocketObserver*, quint32 socketId) override { m_id = socketId; }
+    void setObserver(IfMsgSocketObserver* o, quint32 socketId) override
+    {
+        observer = o;
+        m_id = socketId;
+    }
     void setSendBufferSize(int) override { }
     void setReceiveBufferSize(int) override { }
     bool send(quint32 kind, const void* data, quint32 size) override
@@ -34,13 +38,33 @@ public:
         frames.append({ kind, QByteArray(static_cast<const char*>(data), int(size)) });
         return true;
     }
-    void connectToHost(const QByteArray&, quint16) override { m_state = Connected; }
+    void connectToHost(const QByteArray& h, quint16 p) override
+    {
+        host = h;
+        port = p;
+        m_state = Connected;
+    }
     void setReadEnabled(bool) override { }
     void setSendObserver(IfMsgSocketSendObserver*) override { }
-    void disconnectFromHost() override { m_state = Closed; }
-    void abort() override { m_state = Closed; }
+    void disconnectFromHost() override
+    {
+        ++disconnects;
+        m_state = Closed;
+    }
+    void abort() override
+    {
+        ++aborts;
+        m_state = Closed;
+    }
+    void setState(int state) { m_state = state; }
 
     QVector<Frame> frames;
+    IfMsgSocketObserver* observer = nullptr;
+    QByteArray host;
+    quint16 port = 0;
+    QString error;
+    int disconnects = 0;
+    int aborts = 0;
 
 private:
     quint32 m_id = 0;

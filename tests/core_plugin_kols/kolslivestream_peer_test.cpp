@@ -1,0 +1,214 @@
+// The live stream against the fake Kols server over real sockets: both logins, frames cut from
+// elementary streams that ffmpeg makes, decoded and compared with ffmpeg's own decoding, and the
+// reconnect after the server drops the socket.
+
+#include "fakeapp.h"
+#include "fakecmdline.h"
+#include "fakekolsserver.h"
+#include "fakelog.h"
+#include "fakevideochannel.h"
+#include "libavfixture.h"
+#include "nettesting.h"
+#include "qkolsvideodirectstream.h"
+#include "qmediabackendlibav.h"
+#include "ifmediaobject.h"
+#include "qmediacodecinfo.h"
+#include "qmediaframeallocator.h"
+#include "qnetworksocketfactory.h"
+#include "qvideochannelobserver.h"
+#include "requiretool.h"
+
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace kols;
+
+namespace {
+
+struct MediaObjectDeleter
+{
+    void operator()(IfMediaObject* object) const
+    {
+        if (object)
+            object->destroy();
+    }
+};
+
+// The recorder's packed format code of a size in 16-pixel units.
+quint32 formatCode(int codec, int cx, int cy)
+{
+    const int b3 = cx / 16, b2 = cy / 16, b1 = codec;
+    return quint32(b3) << 24 | quint32(b2) << 16 | quint32(b1) << 8 | quint32((b3 + b2 + b1) % 256);
+}
+
+class LiveStreamPeer : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (libavfixture::ffmpeg().isEmpty())
+            GTEST_SKIP() << "ffmpeg is missing";
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(fake.start()) << "python3 or the fake server is missing";
+        fake.setSpin([this] { loop.io.run_for(std::chrono::milliseconds(2)); });
+        fake.configure(QStringLiteral("operator"), QStringLiteral("secret"), 0);
+        app.setCmdLine(&options);
+        app.setLog(&log);
+        app.setFrameAllocator(&allocator);
+        server.address = QStringLiteral("127.0.0.1");
+        server.port = fake.port();
+        server.login = QStringLiteral("operator");
+        server.password = QStringLiteral("secret");
+        ASSERT_TRUE(observer.connect(channel->service()));
+        timing.streamWatchdogMs = 50;
+    }
+    void TearDown() override
+    {
+        stream.reset();
+        observer.disconnect();
+        loop.spin(20);
+    }
+    void start(int channelNumber, int streamNumber)
+    {
+        stream = std::make_unique<QKolsVideoDirectStream>(
+            &app, &loop.scheduler, &factory, &server, channelNumber, &observer, streamNumber, timing);
+        stream->activate();
+    }
+    // The socket on which the fake received the request to send video.
+    int videoSocket(int after = 0)
+    {
+        int socket = 0;
+        fake.waitFor([&] {
+            for (const auto& f : fake.frames(SendVideoKind))
+                if (f.socket > after && qFromLittleEndian<qint32>(f.data.constData()) == 1)
+                    socket = f.socket;
+            return socket != 0;
+        });
+        return socket;
+    }
+    QList<QByteArray> decodeSent(int codec, int cx, int cy)
+    {
+        QMediaBackendLibAV backend(&options);
+        std::unique_ptr<IfMediaObject, MediaObjectDeleter> decoder(
+            backend.createDecoder(QMediaCodecInfo { codec, cx, cy, 0 }, &allocator));
+        QList<QByteArray> sums;
+        if (!decoder)
+            return sums;
+        for (const auto& sent : channel->sentFrames()) {
+            IfFrame* picture = nullptr;
+            if (decoder->process(sent.frame.get(), &picture) && picture) {
+                sums << libavfixture::md5(libavfixture::packedPlanes(picture));
+                picture->release();
+            }
+        }
+        IfFrame* picture = nullptr;
+        while (decoder->flush(&picture) && picture) {
+            sums << libavfixture::md5(libavfixture::packedPlanes(picture));
+            picture->release();
+            picture = nullptr;
+        }
+        return sums;
+    }
+
+    QTemporaryDir dir;
+    FakeKolsServer fake;
+    QNetTestLoop loop;
+    FakeApp app;
+    FakeCmdLine options;
+    FakeLog log;
+    QMediaFrameAllocator allocator;
+    QNetworkSocketFactory factory { &log, nullptr, &loop.scheduler, loop.io };
+    QKolsServerAddress server;
+    QIfPtr<FakeVideoChannel> channel = FakeVideoChannel::create();
+    QVideoChannelObserver1 observer { &loop.scheduler, &app, 3 };
+    QKolsTiming timing;
+    std::unique_ptr<QKolsVideoDirectStream> stream;
+};
+
+} // namespace
+
+TEST_F(LiveStreamPeer, PicturesDecodedFromOurFramesEqualFfmpegs)
+{
+    struct Case
+    {
+        const char* what;
+        const char* file;
+        QStringList encoder;
+        const char* format;
+        int codec;
+    };
+    const Case cases[] = {
+        { "MPEG-4", "live.m4v", { "-c:v", "mpeg4", "-g", "5", "-f", "m4v" }, "m4v", IfFrame::VideoMPEG4 },
+        { "MJPEG", "live.mjpeg", { "-c:v", "mjpeg", "-pix_fmt", "yuvj420p", "-f", "mjpeg" }, "mjpeg",
+            IfFrame::VideoMjpeg },
+    };
+    options.set(QStringLiteral("kols.simple_login"), true);
+    int previous = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = dir.filePath(QString::fromLatin1(c.file));
+        ASSERT_TRUE(libavfixture::run(QStringList { "-f", "lavfi", "-i", "testsrc2=size=176x144:rate=25", "-frames:v",
+                                          "12" }
+            + c.encoder + QStringList { file }));
+        const QList<QByteArray> expected = libavfixture::frameMd5(file);
+        ASSERT_EQ(expected.size(), 12);
+
+        start(0, 1);
+        const int socket = videoSocket(previous);
+        ASSERT_NE(socket, 0);
+        previous = socket;
+        fake.command({ { "cmd", "frames" }, { "sock", socket }, { "file", file }, { "format", c.format },
+            { "camera", 0 }, { "code", qint64(formatCode(c.codec, 176, 144)) } });
+        ASSERT_TRUE(fake.waitFor([&] { return channel->sentFrames().size() >= 12; }));
+        EXPECT_EQ(decodeSent(c.codec, 176, 144), expected);
+        for (const auto& sent : channel->sentFrames()) {
+            EXPECT_EQ(sent.stream, 1);
+            EXPECT_EQ(sent.frame->meta()->cx(), 176);
+        }
+        const QJsonObject login = fake.events(QStringLiteral("login")).last();
+        EXPECT_EQ(login.value("mode").toString(), QStringLiteral("plain"));
+        EXPECT_EQ(login.value("option").toInt(), 192) << "the live connection code";
+        // Stream 1 asked for the camera's second stream.
+        ASSERT_FALSE(fake.frames(EventStart2Kind, socket).isEmpty());
+        stream.reset();
+        channel = FakeVideoChannel::create();
+        observer.disconnect();
+        ASSERT_TRUE(observer.connect(channel->service()));
+    }
+}
+
+TEST_F(LiveStreamPeer, ChallengeLoginThenReconnectAfterTheServerDropsTheSocket)
+{
+    start(0, 1);
+    const int first = videoSocket();
+    ASSERT_NE(first, 0);
+    const QJsonObject login = fake.events(QStringLiteral("login")).last();
+    EXPECT_EQ(login.value("mode").toString(), QStringLiteral("challenge"));
+    EXPECT_TRUE(login.value("ok").toBool());
+    EXPECT_TRUE(channel->texts(1).contains(QStringLiteral("Logging success")));
+
+    fake.drop(first);
+    const int second = videoSocket(first);
+    ASSERT_NE(second, 0) << "the watchdog reconnected";
+    bool reconnectLogged = false;
+    for (const auto& line : log.lines())
+        if (line.text == QLatin1String("Reconnecting stream ...")
+            && line.source == QLatin1String("Video channel  1: stream 2") && line.category == QLatin1String("127.0.0.1"))
+            reconnectLogged = true;
+    EXPECT_TRUE(reconnectLogged);
+}
+
+TEST_F(LiveStreamPeer, RefusedPasswordPublishesAccessDenied)
+{
+    server.password = QStringLiteral("wrong");
+    start(2, 0);
+    ASSERT_TRUE(fake.waitFor([&] { return channel->texts(0).contains(QStringLiteral("Access denied")); }));
+    EXPECT_FALSE(fake.events(QStringLiteral("login")).first().value("ok").toBool());
+    EXPECT_TRUE(fake.frames(SendVideoKind).isEmpty());
+    // The watchdog keeps trying while the stream is active.
+    ASSERT_TRUE(fake.waitFor([&] { return fake.events(QStringLiteral("login")).size() >= 2; }));
+}
