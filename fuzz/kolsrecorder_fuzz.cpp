@@ -19,6 +19,14 @@ using namespace kols;
 
 namespace {
 
+// A text frame holds the UTF-16 form of at most 99 characters; a picture never more than it came with.
+bool fits(IfFrame* frame, qint64 bytes)
+{
+    if (frame->meta() && frame->meta()->codec() == IfFrame::VideoText)
+        return frame->size() <= 200;
+    return frame->size() <= bytes;
+}
+
 void checkAt(bool condition, int line)
 {
     if (condition)
@@ -62,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     const QKolsFrameHeader header = QKolsFrameHeader::read(data, n);
     const qint64 rest = n > QKolsFrameHeader::Size ? n - QKolsFrameHeader::Size : 0;
     if (converter.frameFromHeader(header, data + (n - rest), rest, &frame)) {
-        CHECK(frame->size() <= rest);
+        CHECK(fits(frame, rest));
         frame->release();
         frame = nullptr;
     }
@@ -70,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     const QKolsReadReply reply = QKolsReadReply::read(data, n);
     const qint64 replyRest = n > QKolsReadReply::Size ? n - QKolsReadReply::Size : 0;
     if (converter.frameFromReadReply(reply, data + (n - replyRest), replyRest, &frame)) {
-        CHECK(frame->size() <= replyRest);
+        CHECK(fits(frame, replyRest));
         frame->release();
         frame = nullptr;
     }

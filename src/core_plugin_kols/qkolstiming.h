@@ -8,4 +8,7 @@ struct QKolsTiming
 {
     // Reconnect check of an active live stream.
     qint64 streamWatchdogMs = 2000;
+    // Panorama capture: settling time of the dome before the first and before every later grab.
+    qint64 panoramaFirstGrabMs = 5000;
+    qint64 panoramaGrabMs = 2500;
 };

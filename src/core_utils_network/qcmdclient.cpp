@@ -256,8 +256,11 @@ void QCmdClient::socketGone()
     m_socket.reset();
     if (m_deviceClient)
         m_deviceClient->clear();
-    if (m_autoReconnect && m_reconnect)
+    if (m_autoReconnect && m_reconnect) {
+        // A stop or a new configuration cancelled (and so released) the task: bind it again.
+        m_reconnect->set(this, &QCmdClient::connectToServer);
         m_reconnect->schedule(m_reconnectInterval);
+    }
 }
 
 void QCmdClient::stateChanged(quint32 socketId, int state)
