@@ -1,11 +1,11 @@
 #include "core_plugin_audio_microphone/qcorepluginaudiomicrophone.h"
 #include "core_plugin_audio_player/qcorepluginaudioplayer.h"
+#include "core_plugin_dvrs/qdvrmanager.h"
 #include "core_plugin_hardware_manager/qcorepluginhardwaremanager.h"
 #include "core_plugin_hardware_virtual_outputs/qcorepluginhardwarevirtualoutputs.h"
 #include "core_plugin_http/qcorepluginhttp.h"
 #include "core_plugin_kols_utils/qschedulerkolsrecordaction.h"
 #include "core_plugin_network_rtsp/qcorepluginnetworkrtsp.h"
-#include "core_plugin_tronvel/qcoreplugintronvel.h"
 #include "core_plugin_tronvel/qcoreplugintronvel.h"
 #include "core_utils_network/qcorepluginnetworkhttp.h"
 #include "crash_report/qcrashhandler.h"
@@ -133,6 +133,10 @@ void registerEnginePlugins(QApp& engine)
     // The monitoring-log database of the Tronvel integration, before the local archive.
     HUX_ADD_PLUGIN(engine, new QCorePluginTronvel(QStringLiteral("hux")),
         "core->plugins()->addObject(new QCorePluginTronvel(\"hux\"))");
+    // The server list, where the local archive's place ends; its init registers both server-list
+    // families before the controller that will follow it sends server-list commands.
+    HUX_ADD_PLUGIN(engine, new QDvrManager(QStringLiteral("hux"), true),
+        "core->plugins()->addObject(new QDvrManager(\"hux\", true))");
     if (testConfig)
         registerTestPlugins(engine);
     engine.init();

@@ -461,3 +461,75 @@ TEST(HuxCrash, FaultLeavesAReportAndRestartsWithTheSameArguments)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 } // namespace
+
+namespace {
+
+// A server-list command through the HTTP API; the answer's body, empty when curl failed.
+QByteArray dvrs(int port, const QString& command, const QByteArray& body, const char* accept = "application/json")
+{
+    QProcess curl;
+    curl.start(QStringLiteral("curl"),
+        { "-s", "--max-time", "5", "--data-binary", QString::fromUtf8(body), "-H", QStringLiteral("Accept: ") + accept,
+            QStringLiteral("http://127.0.0.1:%1/api/%2?object=object.dvrs").arg(port).arg(command) });
+    if (!curl.waitForFinished(10000) || curl.exitCode() != 0)
+        return {};
+    return curl.readAllStandardOutput();
+}
+
+} // namespace
+
+// The server list of a real hux: groups and servers added through the HTTP API, the tree and the
+// list read as JSON and XML, and a second run on the same folder serves the same list.
+TEST(HuxServerList, ListAndTreeOutliveTheProcess)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const int port = freePort();
+    ASSERT_GT(port, 0);
+    {
+        QSettings http(dir.path() + "/settings/core/HttpConfig.ini", QSettings::IniFormat);
+        http.setValue("HttpConfig/httpEnabled", true);
+        http.setValue("HttpConfig/httpPort", port);
+        http.setValue("HttpConfig/httpAPI", true);
+        http.setValue("HttpConfig/httpAllowAnonymous", true); // from this machine: local rights
+    }
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        HuxRun hux(QStringLiteral(HUX_BINARY), dir.path());
+        ASSERT_TRUE(hux.start({ "-s", "1" }));
+        QJsonObject tree;
+        QDeadlineTimer deadline(30000);
+        while (!deadline.hasExpired()) {
+            tree = QJsonDocument::fromJson(dvrs(port, "DvrGetTree", "{}")).object();
+            if (tree.contains("dvrTree"))
+                break;
+            QThread::msleep(50);
+        }
+        ASSERT_TRUE(tree.value("dvrTree").toString().contains("object=\"group.root\"")) << run;
+        if (run == 0) {
+            EXPECT_FALSE(dvrs(port, "DvrAddGroup", R"({"groupId":"g1","parentId":"group.root","name":"North"})").isNull());
+            QJsonObject add { { "groupId", "g1" } };
+            QJsonObject info = QJsonDocument::fromJson(dvrs(port, "DvrGet", R"({"dvrId":"none"})")).object()
+                                   .value("dvr")
+                                   .toObject();
+            ASSERT_FALSE(info.isEmpty());
+            info.insert("dvrId", "s1");
+            info.insert("name", "Gate");
+            info.insert("type", 1);
+            info.insert("address", "10.0.0.1");
+            add.insert("dvr", info);
+            dvrs(port, "DvrAdd", QJsonDocument(add).toJson(QJsonDocument::Compact));
+        }
+        const QJsonObject list = QJsonDocument::fromJson(dvrs(port, "DvrGetList", "{}")).object();
+        const QJsonArray servers = list.value("dvrList").toArray();
+        ASSERT_EQ(servers.size(), 1) << QJsonDocument(list).toJson().constData();
+        EXPECT_EQ(servers[0].toObject().value("address").toString(), "10.0.0.1");
+        const QByteArray xml = dvrs(port, "DvrGetTree", "<DvrGetTreeReq/>", "application/xml");
+        EXPECT_TRUE(xml.startsWith("<DvrGetTreeRes>")) << xml.constData();
+        EXPECT_TRUE(xml.contains("object=&quot;s1&quot;") || xml.contains("object=\"s1\"")) << xml.constData();
+        hux.signal(SIGTERM);
+        ASSERT_TRUE(hux.finish());
+        EXPECT_EQ(hux.process().exitCode(), 0);
+    }
+    EXPECT_TRUE(QFile::exists(dir.path() + "/settings/core/local/local/DvrStorage.ini"));
+}

@@ -1,0 +1,362 @@
+#include "qdvrstorage.h"
+
+#include "ifapp.h"
+#include "ifdeviceinfo.h"
+#include "ifiomanager.h"
+#include "ifdevicemanager.h"
+#include "ifnetworkcmddispatcher.h"
+#include "ifobjectmanager.h"
+#include "ifobjectproxy.h"
+#include "ifobjectproxyservice.h"
+#include "ifuserex.h"
+#include "qassert.h"
+#include "qcorecallback.h"
+#include "qcorecallbackqueued.h"
+#include "qmsgorigin.h"
+#include "qobjectproxyobserver.h"
+
+#include <QtCore/QSet>
+
+namespace {
+
+const QString kObject = QStringLiteral("object.dvrs");
+const QString kEvents = QStringLiteral("object.events");
+const QString kConfirmRight = QStringLiteral("DvrConfirmAlarm");
+const QString kClientObject = QStringLiteral("object.centralServer.client..kols");
+
+constexpr int StatusOk = 1;
+constexpr int StatusFailed = 2;
+constexpr int StatusDenied = 4;
+constexpr int StatusInvalid = 5;
+
+// Who reads: a message made in this process sees everything; any other sees through its user, and
+// one whose user answers no rights sees nothing.
+struct Reader
+{
+    bool local = false;
+    QIfPtr<IfUserEx> user;
+    IfUnknownObject* object = nullptr;
+
+    explicit Reader(IfMsgBase* msg)
+    {
+        local = qIsLocalMessage(msg);
+        object = msg->user();
+        if (object)
+            user = QIfPtr<IfUnknownObject>(object).query<IfUserEx>();
+    }
+    bool administers(const QString& device) const { return local || (user && user->isAdmin(device)); }
+    bool reaches(const QString& device) const { return local || (user && user->hasAccess(device)); }
+};
+
+} // namespace
+
+QDvrStorage::QDvrStorage(IfApp* app, const QString& name)
+    : m_app(app)
+    , m_name(name)
+{
+}
+
+QDvrStorage::~QDvrStorage() { exit(); }
+
+void QDvrStorage::init(IfTaskQueue* queue)
+{
+    if (!Q_ASSERTL(!m_proxy) || !Q_ASSERTL(queue) || !m_app)
+        return;
+    m_queue = queue;
+    IfDeviceManager* devices = m_app->devices();
+    IfDeviceInfo* device = nullptr;
+    if (devices && devices->device(m_name, &device) && device)
+        m_device = device;
+
+    m_proxy.reset(new QObjectProxyObserver(queue, m_name, 0));
+    // The spelling of these calls is the text of their warnings.
+    // clang-format off
+    Q_VERIFY(m_proxy->registerHandlerForAdmin(this, &QDvrStorage::addGroup));
+    Q_VERIFY(m_proxy->registerHandlerForAdmin(this, &QDvrStorage::delGroup));
+    Q_VERIFY(m_proxy->registerHandlerForAdmin(this, &QDvrStorage::setGroupName));
+    Q_VERIFY(m_proxy->registerHandlerForAdmin(this, &QDvrStorage::addDvr));
+    Q_VERIFY(m_proxy->registerHandlerForAdmin(this, &QDvrStorage::delDvr));
+    Q_VERIFY(m_proxy->registerHandlerForAdmin(this, &QDvrStorage::setDvr));
+    Q_VERIFY(m_proxy->registerHandlerForUserWithRight(kConfirmRight, this, &QDvrStorage::confirmAlarm));
+    Q_VERIFY(m_proxy->registerHandler(this, &QDvrStorage::getDvrTree));
+    Q_VERIFY(m_proxy->registerHandler(this, &QDvrStorage::getDvrList));
+    Q_VERIFY(m_proxy->registerHandler(this, &QDvrStorage::getDvr));
+    Q_VERIFY(m_proxy->registerHandlerForAdmin(this, &QDvrStorage::moveDvr));
+    Q_VERIFY(m_proxy->registerHandlerForAdmin(this, &QDvrStorage::configureDvr));
+    // clang-format on
+
+    IfObjectManager* objects = m_app->objects();
+    const QString objectName = m_device ? m_device->configItemObject(kObject) : kObject + ".." + m_name;
+    if (Q_VERIFY(m_proxy->connectEx(objects, objectName))) {
+        IfObjectProxyService* service = nullptr;
+        if (objects->object(objectName, &service) && service)
+            m_service = service;
+    }
+    const QString eventsName = m_device ? m_device->configItemObject(kEvents) : kEvents + ".." + m_name;
+    IfObjectProxy* events = nullptr;
+    if (Q_VERIFY(objects && objects->object(eventsName, &events) && events)) {
+        m_eventsProxy = events;
+        m_eventsCallback.reset(new QCoreCallback(queue));
+        Q_VERIFY(m_eventsCallback->connect(m_eventsProxy->messageNotify(), this, &QDvrStorage::onEvent));
+    }
+
+    m_tree.reset(new QDvrTree());
+    m_tree->load(loadTree()); // an empty or broken stored text keeps the default tree
+    postListChanged();
+}
+
+void QDvrStorage::exit()
+{
+    if (m_eventsCallback && m_eventsProxy)
+        m_eventsCallback->disconnect(m_eventsProxy->messageNotify());
+    m_eventsCallback.reset();
+    m_tree.reset();
+    m_proxy.reset();
+    if (m_service)
+        m_service->release();
+    m_service = nullptr;
+    if (m_eventsProxy)
+        m_eventsProxy->release();
+    m_eventsProxy = nullptr;
+    if (m_device)
+        m_device->release();
+    m_device = nullptr;
+}
+
+// ---- Notifications ----
+
+bool QDvrStorage::post(IfMsg* msg)
+{
+    return msg && m_service && m_proxy && m_proxy->isConnected() && m_service->post(msg);
+}
+
+void QDvrStorage::postListChanged()
+{
+    IfDvrListChanged* msg = nullptr;
+    if (m_app && m_app->ioManager() && m_app->ioManager()->create(&msg) && msg) {
+        const QIfPtr<IfDvrListChanged> held = QIfPtr<IfDvrListChanged>::adopt(msg);
+        post(held.get());
+    }
+}
+
+void QDvrStorage::postChanged(const QString& dvrId)
+{
+    IfDvrChanged* msg = nullptr;
+    if (m_app && m_app->ioManager() && m_app->ioManager()->create(&msg) && msg) {
+        const QIfPtr<IfDvrChanged> held = QIfPtr<IfDvrChanged>::adopt(msg);
+        held->data().dvrId = dvrId;
+        post(held.get());
+    }
+}
+
+void QDvrStorage::saveTreeAndNotify()
+{
+    if (m_tree && saveTree(m_tree->toString()))
+        postListChanged();
+}
+
+void QDvrStorage::onEvent(IfMsg* msg)
+{
+    IfDvrEventNotify* notify = nullptr;
+    if (!msg || !msg->queryInterface(IfDvrEventNotify::IID, reinterpret_cast<void**>(&notify)) || !notify)
+        return;
+    const QIfPtr<IfDvrEventNotify> held = QIfPtr<IfDvrEventNotify>::adopt(notify);
+    const QDvrEvent event = held->data().event;
+    if (event.time1 > 0 && applyEvent(event))
+        postChanged(event.dvrId);
+}
+
+// ---- Tree and list changes ----
+
+void QDvrStorage::addGroup(int, IfDvrAddGroup* cmd)
+{
+    const QDvrAddGroupReq& r = cmd->req();
+    // An id the tree holds already would make every later command on it reach the first one.
+    if (!m_tree || m_tree->contains(r.groupId) || !m_tree->addGroupItem(r.parentId, r.groupId, r.name)) {
+        cmd->setError(StatusFailed);
+        return;
+    }
+    cmd->setError(StatusOk);
+    saveTreeAndNotify();
+}
+
+void QDvrStorage::delGroup(int, IfDvrDelGroup* cmd)
+{
+    if (!m_tree || !m_tree->removeItem(cmd->req().groupId)) {
+        cmd->setError(StatusFailed);
+        return;
+    }
+    cmd->setError(StatusOk);
+    saveTreeAndNotify();
+}
+
+void QDvrStorage::setGroupName(int, IfDvrSetGroupName* cmd)
+{
+    if (!m_tree || !m_tree->setItemText(cmd->req().groupId, cmd->req().name)) {
+        cmd->setError(StatusFailed);
+        return;
+    }
+    cmd->setError(StatusOk);
+    saveTreeAndNotify();
+}
+
+void QDvrStorage::addDvr(int, IfDvrAdd* cmd)
+{
+    const QDvrAddReq& r = cmd->req();
+    // A duplicate id is refused: the removal after a refused record would take the first item.
+    if (!m_tree || m_tree->contains(r.dvr.dvrId) || !m_tree->addDvrItem(r.groupId, r.dvr.dvrId, r.dvr.name)) {
+        cmd->setError(StatusFailed);
+        return;
+    }
+    const int status = insertDvr(r.dvr);
+    cmd->setError(status);
+    if (status == StatusOk)
+        saveTreeAndNotify();
+    else
+        m_tree->removeItem(r.dvr.dvrId);
+}
+
+void QDvrStorage::delDvr(int, IfDvrDel* cmd)
+{
+    const QString dvrId = cmd->req().dvrId;
+    if (!m_tree || !m_tree->removeItem(dvrId)) {
+        cmd->setError(StatusFailed);
+        return;
+    }
+    cmd->setError(StatusOk);
+    if (removeDvr(dvrId))
+        saveTreeAndNotify();
+}
+
+void QDvrStorage::setDvr(int, IfDvrSet* cmd)
+{
+    const QDvrEditData data = cmd->req().data;
+    const int status = updateDvr(data);
+    cmd->setError(status);
+    if (status != StatusOk)
+        return;
+    if (m_tree) {
+        m_tree->setItemText(data.dvrId, data.name);
+        saveTreeAndNotify();
+    }
+    postChanged(data.dvrId);
+}
+
+void QDvrStorage::confirmAlarm(int, IfDvrConfirmAlarm* cmd)
+{
+    const QString dvrId = cmd->req().dvrId;
+    const int status = resetLastAlarm(dvrId);
+    cmd->setError(status);
+    if (status == StatusOk)
+        postChanged(dvrId);
+}
+
+void QDvrStorage::moveDvr(int, IfDvrMove* cmd)
+{
+    if (!m_tree) {
+        cmd->setError(StatusFailed);
+        return;
+    }
+    const QString before = m_tree->toString();
+    if (!m_tree->moveItem(cmd->req().itemId, cmd->req().newParentId)) {
+        cmd->setError(StatusInvalid);
+        return;
+    }
+    cmd->setError(StatusOk);
+    if (m_tree->toString() != before)
+        saveTreeAndNotify();
+}
+
+void QDvrStorage::configureDvr(int, IfCsConfigureDvr* cmd)
+{
+    IfNetworkCmdDispatcher* dispatcher = m_app ? m_app->cmdDispatcher() : nullptr;
+    if (!dispatcher) {
+        cmd->setError(StatusFailed);
+        return;
+    }
+    const QCsConfigureDvrReq r = cmd->req();
+    // The dispatcher completes the command with the recording server's answer or an error.
+    dispatcher->post(kClientObject, cmd, r.address, r.port, r.login, r.password, ConfigureTimeoutMsec, 1, 0);
+}
+
+// ---- Reading ----
+
+QString QDvrStorage::schemaFor(const QDvrInfo& info, IfUnknownObject* user) const
+{
+    IfDeviceManager* devices = m_app ? m_app->devices() : nullptr;
+    return devices ? devices->schemaForUser(info.dvrId, info.schema, user) : QString();
+}
+
+void QDvrStorage::hideAccounts(QDvrInfo& info, const IfUserEx* user) const
+{
+    if (info.type == IfDvrEvent::DvrActive) {
+        info.adminLogin.clear();
+        info.adminPassword.clear();
+        info.userLogin.clear();
+        info.userPassword.clear();
+    } else if (!(user && user->isAdmin(info.dvrId))) {
+        info.adminLogin = info.userLogin;
+        info.adminPassword = info.userPassword;
+    }
+}
+
+void QDvrStorage::getDvrTree(int, IfDvrGetTree* cmd)
+{
+    const Reader reader(cmd);
+    if (m_tree)
+        cmd->res().dvrTree = reader.administers(m_name) ? m_tree->toString() : m_tree->toString(reader.user.get());
+    cmd->setError(StatusOk);
+}
+
+void QDvrStorage::getDvrList(int, IfDvrGetList* cmd)
+{
+    const Reader reader(cmd);
+    QList<QDvrInfo> list = loadList();
+    QList<QDvrLastAlarm> alarms = lastAlarms();
+    if (!reader.local) {
+        const bool ownAdmin = reader.administers(m_name);
+        QList<QDvrInfo> shown;
+        QSet<qint64> kept;
+        for (QDvrInfo& info : list) {
+            const bool access = reader.reaches(info.dvrId);
+            if (!access && !ownAdmin)
+                continue;
+            hideAccounts(info, reader.user.get());
+            info.schema = access ? schemaFor(info, reader.object) : QString();
+            if (info.lastAlarmId != 0)
+                kept.insert(info.lastAlarmId);
+            shown.append(info);
+        }
+        list = shown;
+        // The alarms of servers the user cannot see are not shown either.
+        QList<QDvrLastAlarm> left;
+        for (const QDvrLastAlarm& alarm : alarms)
+            if (kept.contains(alarm.alarmId))
+                left.append(alarm);
+        alarms = left;
+    }
+    cmd->res().dvrList = list;
+    cmd->res().alarmList = alarms;
+    cmd->setError(StatusOk);
+}
+
+void QDvrStorage::getDvr(int, IfDvrGet* cmd)
+{
+    const Reader reader(cmd);
+    const QString dvrId = cmd->req().dvrId;
+    if (!reader.administers(m_name)) {
+        // A server the user may not reach shows nothing of itself, its address and accounts least.
+        if (!reader.reaches(dvrId)) {
+            cmd->setError(StatusDenied);
+            return;
+        }
+    }
+    QDvrInfo info = loadDvr(dvrId);
+    if (!reader.administers(m_name)) {
+        info.schema = schemaFor(info, reader.object);
+        hideAccounts(info, reader.user.get());
+    }
+    cmd->res().dvr = info;
+    cmd->res().alarm = lastAlarm(dvrId);
+    cmd->setError(StatusOk);
+}

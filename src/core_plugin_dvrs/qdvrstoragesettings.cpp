@@ -1,0 +1,197 @@
+#include "qdvrstoragesettings.h"
+
+#include "ifapp.h"
+#include "ifconnectionmanager.h"
+#include "ifsettings.h"
+#include "ifsettingsmanager.h"
+#include "qassert.h"
+#include "qcorecallback.h"
+#include "qcorecallbackqueued.h"
+
+#include <QtCore/QFile>
+
+namespace {
+const QString kGroup = QStringLiteral("DvrStorage");
+const QString kList = QStringLiteral("dvrList");
+const QString kTree = QStringLiteral("dvrTree");
+} // namespace
+
+QDvrStorageSettings::QDvrStorageSettings(IfApp* app, const QString& name)
+    : QDvrStorage(app, name)
+{
+    m_empty.type = IfDvrEvent::DvrPassive;
+    IfConnectionManager* connections = app ? app->connectionManager() : nullptr;
+    if (connections) {
+        m_connection.reset(new QCoreCallback());
+        Q_VERIFY(m_connection->connectEmpty(connections->connectedNotify(), this, &QDvrStorageSettings::connected));
+        Q_VERIFY(m_connection->connectEmpty(
+            connections->disconnectingNotify(), this, &QDvrStorageSettings::disconnecting));
+    }
+}
+
+QDvrStorageSettings::~QDvrStorageSettings()
+{
+    IfConnectionManager* connections = app() ? app()->connectionManager() : nullptr;
+    if (m_connection && connections) {
+        m_connection->disconnect(connections->connectedNotify());
+        m_connection->disconnect(connections->disconnectingNotify());
+    }
+    m_connection.reset();
+    exit();
+    if (m_settings)
+        m_settings->release();
+    m_settings = nullptr;
+}
+
+void QDvrStorageSettings::connected()
+{
+    if (m_settings)
+        m_settings->release();
+    m_settings = nullptr;
+    IfSettingsManagerEx* manager = app() ? app()->settings() : nullptr;
+    IfSettings* group = nullptr;
+    if (Q_VERIFY(manager && manager->localGroupForConnection(kGroup, &group) && group))
+        m_settings = group;
+    load();
+    if (isServing())
+        exit();
+    if (app() && app()->mainThread())
+        init(app()->mainThread());
+}
+
+void QDvrStorageSettings::disconnecting()
+{
+    exit();
+    m_servers.clear();
+    if (m_settings)
+        m_settings->release();
+    m_settings = nullptr;
+}
+
+void QDvrStorageSettings::load()
+{
+    m_servers.clear();
+    if (!Q_ASSERTL(m_settings))
+        return;
+    const QVariantList stored = m_settings->value(kList).toList();
+    for (const QVariant& value : stored) {
+        QDvrInfo device = dvrInfoFromBytes(value.toByteArray());
+        // An active server needs the database's online tracking: served here as passive.
+        if (!Q_ASSERTL(device.type != IfDvrEvent::DvrActive))
+            device.type = IfDvrEvent::DvrPassive;
+        m_servers.insert(device.dvrId, device);
+    }
+}
+
+void QDvrStorageSettings::save()
+{
+    if (!Q_ASSERTL(m_settings))
+        return;
+    QVariantList list;
+    for (const QDvrInfo& info : qAsConst(m_servers))
+        list.append(dvrInfoToBytes(info));
+    m_settings->setValue(kList, list);
+    m_settings->sync();
+    restrictFile();
+}
+
+// The file keeps the servers' passwords: only its owner may read it.
+void QDvrStorageSettings::restrictFile()
+{
+    // The settings tree keeps a connection's local groups as core/local/<connection>/<group>.ini.
+    IfSettingsManagerEx* manager = app() ? app()->settings() : nullptr;
+    IfConnectionManager* connections = app() ? app()->connectionManager() : nullptr;
+    if (!manager || !connections || connections->id().isEmpty() || manager->corePath().isEmpty())
+        return;
+    const QString path = manager->corePath() + QLatin1String("/local/") + connections->id() + QLatin1Char('/')
+        + kGroup + QLatin1String(".ini");
+    if (QFile::exists(path))
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+int QDvrStorageSettings::resetLastAlarm(const QString& dvrId)
+{
+    auto it = m_servers.find(dvrId);
+    if (it == m_servers.end())
+        return 2;
+    it->lastAlarmId = 0;
+    save();
+    return 1;
+}
+
+bool QDvrStorageSettings::saveTree(const QString& xml)
+{
+    if (!Q_ASSERTL(m_settings))
+        return false;
+    m_settings->setValue(kTree, xml);
+    m_settings->sync();
+    restrictFile();
+    return true;
+}
+
+QList<QDvrInfo> QDvrStorageSettings::loadList() { return m_servers.values(); }
+
+QDvrInfo QDvrStorageSettings::loadDvr(const QString& dvrId) { return m_servers.value(dvrId, m_empty); }
+
+int QDvrStorageSettings::insertDvr(const QDvrInfo& info)
+{
+    Q_ASSERTL(info.type != IfDvrEvent::DvrActive);
+    m_servers.insert(info.dvrId, info);
+    save();
+    return 1;
+}
+
+bool QDvrStorageSettings::applyEvent(const QDvrEvent& event)
+{
+    auto it = m_servers.find(event.dvrId);
+    if (it == m_servers.end())
+        return false;
+    if (event.severity == 3) {
+        it->lastAlarmId = event.id;
+    } else if (event.type == 10) {
+        it->lastReportId = event.id;
+        it->lastReportData = event.data;
+    } else {
+        return false;
+    }
+    save();
+    return true;
+}
+
+int QDvrStorageSettings::updateDvr(const QDvrEditData& data)
+{
+    auto it = m_servers.find(data.dvrId);
+    if (it == m_servers.end())
+        return 2;
+    it->name = data.name;
+    it->description = data.description;
+    it->address = data.address;
+    it->port = data.port;
+    it->backupPort = data.backupPort;
+    // Empty account fields keep the stored ones: the GUI leaves them empty when not changed.
+    if (!data.adminLogin.isEmpty())
+        it->adminLogin = data.adminLogin;
+    if (!data.adminPassword.isEmpty())
+        it->adminPassword = data.adminPassword;
+    if (!data.userLogin.isEmpty())
+        it->userLogin = data.userLogin;
+    if (!data.userPassword.isEmpty())
+        it->userPassword = data.userPassword;
+    save();
+    return 1;
+}
+
+bool QDvrStorageSettings::removeDvr(const QString& dvrId)
+{
+    if (m_servers.remove(dvrId) == 0)
+        return false;
+    save();
+    return true;
+}
+
+QString QDvrStorageSettings::loadTree()
+{
+    if (!Q_ASSERTL(m_settings))
+        return QString();
+    return m_settings->value(kTree).toString();
+}

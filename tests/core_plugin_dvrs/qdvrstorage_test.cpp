@@ -1,0 +1,488 @@
+#include "qdvrmanager.h"
+#include "qdvrstoragesettings.h"
+
+#include "assertcapture.h"
+#include "fakeapp.h"
+#include "fakeclockscheduler.h"
+#include "fakeconnectionmanager.h"
+#include "fakegroupuser.h"
+#include "fakelog.h"
+#include "ifdeviceinfo.h"
+#include "ifnetworkcmddispatcher.h"
+#include "ifobjectproxy.h"
+#include "qcoreobjectmanager.h"
+#include "qcoresettingsmanager.h"
+#include "qdevicemanager.h"
+#include "qiomanager.h"
+#include "qobjectfactory.h"
+#include "qobjectproxy.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QFile>
+#include <QtCore/QSettings>
+#include <QtCore/QTemporaryDir>
+
+namespace {
+
+class Subscriber : public QRefCounted<IfCallback>
+{
+public:
+    bool queryInterface(const QGuid& iid, void** out) override
+    {
+        if (!qLookupInterface<IfCallback, IfUnknownObject>(this, iid, out))
+            return false;
+        addRef();
+        return true;
+    }
+    bool call(void*, IfUnknownObject* sender, int) override
+    {
+        IfMsg* msg = nullptr;
+        if (sender && sender->queryInterface(IfMsg::IID, reinterpret_cast<void**>(&msg)) && msg)
+            messages << QIfPtr<IfMsg>::adopt(msg);
+        return true;
+    }
+    QStringList names() const
+    {
+        QStringList out;
+        for (const auto& m : messages) {
+            QString name = m->name();
+            IfDvrChanged* changed = nullptr;
+            if (m->queryInterface(IfDvrChanged::IID, reinterpret_cast<void**>(&changed)) && changed) {
+                name += ":" + changed->data().dvrId;
+                changed->release();
+            }
+            out << name;
+        }
+        return out;
+    }
+    QList<QIfPtr<IfMsg>> messages;
+};
+
+// Records what CsConfigureDvr hands on and completes it as the test says.
+class RecordingDispatcher : public IfNetworkCmdDispatcher
+{
+public:
+    void post(const QString& objectName, IfMsgBase* msg, const QString& address, int port, const QString& user,
+        const QString& password, int timeoutMsec, int loginMode, int reserved) override
+    {
+        this->objectName = objectName;
+        this->address = address;
+        this->port = port;
+        this->user = user;
+        this->password = password;
+        this->timeoutMsec = timeoutMsec;
+        this->loginMode = loginMode;
+        this->reserved = reserved;
+        msg->addRef();
+        held = QIfPtr<IfMsgBase>::adopt(msg);
+    }
+    QString objectName, address, user, password;
+    int port = 0, timeoutMsec = 0, loginMode = -1, reserved = -1;
+    QIfPtr<IfMsgBase> held;
+};
+
+QDvrInfo server(const QString& id, qint32 type = 1)
+{
+    QDvrInfo info;
+    info.dvrId = id;
+    info.name = "Server " + id;
+    info.type = type;
+    info.address = "10.0.0." + id.right(1);
+    info.port = 7000;
+    info.adminLogin = "admin-" + id;
+    info.adminPassword = "apw-" + id;
+    info.userLogin = "user-" + id;
+    info.userPassword = "upw-" + id;
+    info.schema = "<device/>";
+    return info;
+}
+
+class DvrStorageTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_settings.setRoot(m_dir.path());
+        m_io.init(&m_app);
+        registerDvrEventsMessages(&m_io);
+        m_objects.registerObject(QStringLiteral("object"),
+            QIfPtr<IfObjectFactory>(new QObjectFactory<QObjectProxy>(&m_app)).get());
+        m_app.setName(QStringLiteral("hux"));
+        m_app.setMainThread(&m_main);
+        m_app.setObjects(&m_objects);
+        m_app.setSettings(&m_settings);
+        m_app.setIoManager(&m_io);
+        m_app.setDevices(&m_devices);
+        m_app.setLog(&m_log);
+        m_app.setConnectionManager(&m_connections);
+        m_app.setCmdDispatcher(&m_dispatcher);
+        m_admin->setAdmin("hux");
+        m_confirmer->grant("hux", "DvrConfirmAlarm");
+        m_manager.reset(new QDvrManager("hux", true));
+        ASSERT_TRUE(m_manager->init(&m_app, QString()));
+        connectTo("conn1");
+    }
+    void TearDown() override
+    {
+        if (m_subscribed)
+            m_subscribed->messageNotify()->disconnectAll();
+        m_connections.disconnect();
+        m_manager->exit();
+        m_manager.reset();
+        m_main.runPending();
+        m_main.clear();
+    }
+    void connectTo(const QString& id)
+    {
+        ASSERT_TRUE(m_connections.connect(id, "op", ""));
+        m_main.runPending();
+        if (m_subscribed)
+            m_subscribed->messageNotify()->disconnectAll();
+        m_subscribed = object();
+        ASSERT_TRUE(m_subscribed->messageNotify()->connect(m_subscriber.get(), nullptr));
+        m_subscriber->messages.clear();
+    }
+    QIfPtr<IfObjectProxy> object()
+    {
+        IfObjectProxy* raw = nullptr;
+        EXPECT_TRUE(m_objects.object("object.dvrs..hux", &raw));
+        return QIfPtr<IfObjectProxy>::adopt(raw);
+    }
+    template <class I> QIfPtr<I> make(IfUnknownObject* user = nullptr)
+    {
+        I* raw = nullptr;
+        EXPECT_TRUE(m_io.create(&raw));
+        auto cmd = QIfPtr<I>::adopt(raw);
+        if (user)
+            cmd->setUser(user);
+        return cmd;
+    }
+    int send(IfCmdBase* cmd)
+    {
+        object()->send(cmd);
+        m_main.runPending();
+        return cmd->state();
+    }
+    int addGroup(const QString& id, const QString& parent, IfUnknownObject* user = nullptr)
+    {
+        auto cmd = make<IfDvrAddGroup>(user);
+        cmd->req() = { id, parent, "Group " + id };
+        return send(cmd.get());
+    }
+    int addServer(const QString& group, const QDvrInfo& info, IfUnknownObject* user = nullptr)
+    {
+        auto cmd = make<IfDvrAdd>(user);
+        cmd->req().groupId = group;
+        cmd->req().dvr = info;
+        return send(cmd.get());
+    }
+    QStringList notes()
+    {
+        const QStringList out = m_subscriber->names();
+        m_subscriber->messages.clear();
+        return out;
+    }
+    QString file(const QString& connection) const
+    {
+        return m_dir.path() + "/core/local/" + connection + "/DvrStorage.ini";
+    }
+
+    QFakeClockScheduler m_main;
+    FakeApp m_app;
+    FakeLog m_log;
+    QTemporaryDir m_dir;
+    QCoreSettingsManager m_settings;
+    FakeConnectionManager m_connections { &m_settings };
+    QCoreObjectManager m_objects;
+    QIoManager m_io;
+    QDeviceManager m_devices { &m_main, &m_objects, nullptr };
+    RecordingDispatcher m_dispatcher;
+    QIfPtr<FakeGroupUser> m_admin { new FakeGroupUser("admin") };
+    QIfPtr<FakeGroupUser> m_plain { new FakeGroupUser("plain") };
+    QIfPtr<FakeGroupUser> m_confirmer { new FakeGroupUser("confirmer") };
+    QIfPtr<Subscriber> m_subscriber { new Subscriber };
+    QIfPtr<IfObjectProxy> m_subscribed;
+    std::unique_ptr<QDvrManager> m_manager;
+};
+
+} // namespace
+
+TEST_F(DvrStorageTest, ManagerPublishesTheObjectAndTheRight)
+{
+    IfDeviceInfo* device = nullptr;
+    ASSERT_TRUE(m_devices.device("hux", &device));
+    auto held = QIfPtr<IfDeviceInfo>::adopt(device);
+    EXPECT_TRUE(held->hasConfigObject("object.dvrs"));
+    EXPECT_TRUE(held->rights().contains("DvrConfirmAlarm"));
+    EXPECT_EQ(held->right("DvrConfirmAlarm"), "Confirm Alarm");
+    IfMsgBase* created = nullptr;
+    ASSERT_TRUE(m_io.create("CsConfigureDvr", &created));
+    QIfPtr<IfMsgBase>::adopt(created);
+    EXPECT_EQ(m_manager->name(), "DvrManager");
+    EXPECT_FALSE(QDvrManager("hux", true).init(nullptr, QString()));
+    // The database choice without its storage form: init succeeds, nothing serves.
+    QDvrManager database("hux", false);
+    EXPECT_TRUE(database.init(&m_app, QString()));
+    EXPECT_EQ(database.settingsStorage(), nullptr);
+}
+
+TEST_F(DvrStorageTest, ChangesNeedAnAdministratorAndPostAfterSaving)
+{
+    EXPECT_EQ(addServer("group.root", server("s1"), m_plain.get()), IfCmdBase::PermissionDenied);
+    EXPECT_EQ(addGroup("g1", "group.root", m_plain.get()), IfCmdBase::PermissionDenied);
+    EXPECT_TRUE(notes().isEmpty());
+    EXPECT_EQ(addGroup("g1", "group.root", m_admin.get()), IfCmdBase::Success);
+    EXPECT_EQ(notes(), QStringList { "DvrListChanged" });
+    EXPECT_EQ(addServer("g1", server("s1")), IfCmdBase::Success); // inside the engine: no user
+    EXPECT_EQ(notes(), QStringList { "DvrListChanged" });
+
+    struct Case
+    {
+        const char* what;
+        std::function<int()> run;
+        int status;
+    };
+    const Case refused[] = {
+        { "into a server", [&] { return addServer("s1", server("s2")); }, IfCmdBase::Failed },
+        { "unknown group", [&] { return addServer("none", server("s2")); }, IfCmdBase::Failed },
+        { "duplicate server id", [&] { return addServer("group.root", server("s1")); }, IfCmdBase::Failed },
+        { "duplicate group id", [&] { return addGroup("g1", "group.root"); }, IfCmdBase::Failed },
+        { "group id of a server", [&] { return addGroup("s1", "group.root"); }, IfCmdBase::Failed },
+        { "non-empty group", [&] {
+              auto c = make<IfDvrDelGroup>();
+              c->req().groupId = "g1";
+              return send(c.get());
+          }, IfCmdBase::Failed },
+        { "the root", [&] {
+              auto c = make<IfDvrDelGroup>();
+              c->req().groupId = "group.root";
+              return send(c.get());
+          }, IfCmdBase::Failed },
+        { "move of an unknown item", [&] {
+              auto c = make<IfDvrMove>();
+              c->req() = { "none", "g1" };
+              return send(c.get());
+          }, IfCmdBase::InvalidArgument },
+        { "move into itself", [&] {
+              auto c = make<IfDvrMove>();
+              c->req() = { "g1", "s1" };
+              return send(c.get());
+          }, IfCmdBase::Success },
+        { "move to where it is", [&] {
+              auto c = make<IfDvrMove>();
+              c->req() = { "s1", "g1" };
+              return send(c.get());
+          }, IfCmdBase::Success },
+    };
+    auto list = [&] {
+        auto c = make<IfDvrGetList>();
+        send(c.get());
+        return c->res().dvrList.size();
+    };
+    auto tree = [&] {
+        auto c = make<IfDvrGetTree>();
+        send(c.get());
+        return c->res().dvrTree;
+    };
+    const QString before = tree();
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.run(), c.status);
+        EXPECT_TRUE(notes().isEmpty());
+        EXPECT_EQ(tree(), before);
+        EXPECT_EQ(list(), 1);
+    }
+
+    // A change of an entry saves the tree, then tells the entry.
+    auto set = make<IfDvrSet>(m_admin.get());
+    set->req().data.dvrId = "s1";
+    set->req().data.name = "renamed";
+    EXPECT_EQ(send(set.get()), IfCmdBase::Success);
+    EXPECT_EQ(notes(), (QStringList { "DvrListChanged", "DvrChanged:s1" }));
+    EXPECT_TRUE(tree().contains("text=\"renamed\""));
+    auto get = make<IfDvrGet>();
+    get->req().dvrId = "s1";
+    send(get.get());
+    EXPECT_EQ(get->res().dvr.adminLogin, "admin-s1"); // empty fields in the change keep the stored ones
+    EXPECT_EQ(get->res().dvr.name, "renamed");
+
+    auto del = make<IfDvrDel>(m_admin.get());
+    del->req().dvrId = "s1";
+    EXPECT_EQ(send(del.get()), IfCmdBase::Success);
+    EXPECT_EQ(notes(), QStringList { "DvrListChanged" });
+    EXPECT_EQ(list(), 0);
+}
+
+TEST_F(DvrStorageTest, ConfirmAlarmNeedsItsRight)
+{
+    ASSERT_EQ(addServer("group.root", server("s1")), IfCmdBase::Success);
+    notes();
+    auto denied = make<IfDvrConfirmAlarm>(m_plain.get());
+    denied->req().dvrId = "s1";
+    EXPECT_EQ(send(denied.get()), IfCmdBase::PermissionDenied);
+    auto allowed = make<IfDvrConfirmAlarm>(m_confirmer.get());
+    allowed->req().dvrId = "s1";
+    EXPECT_EQ(send(allowed.get()), IfCmdBase::Success);
+    EXPECT_EQ(notes(), QStringList { "DvrChanged:s1" });
+    auto unknown = make<IfDvrConfirmAlarm>(m_confirmer.get());
+    unknown->req().dvrId = "none";
+    EXPECT_EQ(send(unknown.get()), IfCmdBase::Failed);
+    EXPECT_TRUE(notes().isEmpty());
+}
+
+TEST_F(DvrStorageTest, ReadersSeeWhatTheyMayReach)
+{
+    ASSERT_EQ(addGroup("g1", "group.root"), IfCmdBase::Success);
+    ASSERT_EQ(addServer("g1", server("s1")), IfCmdBase::Success);
+    ASSERT_EQ(addServer("g1", server("s2")), IfCmdBase::Success);
+    ASSERT_EQ(addServer("group.root", server("s3")), IfCmdBase::Success);
+    m_plain->allowAccess("s2");
+    m_plain->setAdmin("s2");
+
+    auto list = make<IfDvrGetList>(m_plain.get());
+    EXPECT_EQ(send(list.get()), IfCmdBase::Success);
+    ASSERT_EQ(list->res().dvrList.size(), 1);
+    EXPECT_EQ(list->res().dvrList[0].dvrId, "s2");
+    EXPECT_EQ(list->res().dvrList[0].adminLogin, "admin-s2"); // administers that server
+    auto all = make<IfDvrGetList>(m_admin.get());
+    send(all.get());
+    EXPECT_EQ(all->res().dvrList.size(), 3);
+    for (const QDvrInfo& info : all->res().dvrList)
+        EXPECT_EQ(info.adminLogin, info.userLogin) << info.dvrId.toStdString(); // passive, not its admin
+
+    auto tree = make<IfDvrGetTree>(m_plain.get());
+    send(tree.get());
+    EXPECT_TRUE(tree->res().dvrTree.contains("object=\"s2\""));
+    EXPECT_FALSE(tree->res().dvrTree.contains("object=\"s1\""));
+    EXPECT_FALSE(tree->res().dvrTree.contains("object=\"s3\""));
+
+    // A server out of reach shows nothing of itself.
+    auto hidden = make<IfDvrGet>(m_plain.get());
+    hidden->req().dvrId = "s1";
+    EXPECT_EQ(send(hidden.get()), IfCmdBase::PermissionDenied);
+    EXPECT_TRUE(hidden->res().dvr.address.isEmpty());
+    EXPECT_TRUE(hidden->res().dvr.adminPassword.isEmpty());
+    m_plain->allowAccess("s3");
+    auto passive = make<IfDvrGet>(m_plain.get());
+    passive->req().dvrId = "s3";
+    EXPECT_EQ(send(passive.get()), IfCmdBase::Success);
+    EXPECT_EQ(passive->res().dvr.adminLogin, "user-s3");
+    EXPECT_EQ(passive->res().dvr.adminPassword, "upw-s3");
+}
+
+TEST_F(DvrStorageTest, SettingsFormFollowsTheConnection)
+{
+    ASSERT_EQ(addServer("group.root", server("s1")), IfCmdBase::Success);
+    EXPECT_EQ(QFile::permissions(file("conn1")) & 0x0077, QFileDevice::Permissions());
+    {
+        // Stored type 0: served as passive, stored as it was until the next save.
+        QSettings ini(file("conn1"), QSettings::IniFormat);
+        ini.beginGroup("DvrStorage");
+        QDvrInfo active = server("s9", 0);
+        QVariantList list = ini.value("dvrList").toList();
+        list.append(dvrInfoToBytes(active));
+        ini.setValue("dvrList", list);
+    }
+    m_connections.disconnect();
+    auto after = make<IfDvrGetList>();
+    EXPECT_NE(send(after.get()), IfCmdBase::Success); // nobody serves while disconnected
+
+    connectTo("conn1");
+    QAssertCapture capture;
+    auto get = make<IfDvrGet>();
+    get->req().dvrId = "s9";
+    ASSERT_EQ(send(get.get()), IfCmdBase::Success);
+    EXPECT_EQ(get->res().dvr.type, 1);
+    auto typesStored = [&] {
+        QSettings ini(file("conn1"), QSettings::IniFormat);
+        QList<int> out;
+        for (const QVariant& v : ini.value("DvrStorage/dvrList").toList())
+            out << dvrInfoFromBytes(v.toByteArray()).type;
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    EXPECT_EQ(typesStored(), (QList<int> { 0, 1 }));
+    ASSERT_EQ(addServer("group.root", server("s2")), IfCmdBase::Success);
+    EXPECT_EQ(typesStored(), (QList<int> { 1, 1, 1 }));
+    auto unknown = make<IfDvrGet>();
+    unknown->req().dvrId = "none";
+    send(unknown.get());
+    EXPECT_EQ(unknown->res().dvr.type, 1);
+
+    // Another connection, another list.
+    m_connections.disconnect();
+    connectTo("conn2");
+    auto other = make<IfDvrGetList>();
+    ASSERT_EQ(send(other.get()), IfCmdBase::Success);
+    EXPECT_TRUE(other->res().dvrList.isEmpty());
+    auto otherTree = make<IfDvrGetTree>();
+    send(otherTree.get());
+    EXPECT_FALSE(otherTree->res().dvrTree.contains("s1"));
+    m_connections.disconnect();
+    connectTo("conn1");
+    auto back = make<IfDvrGetList>();
+    send(back.get());
+    EXPECT_EQ(back->res().dvrList.size(), 3);
+}
+
+TEST_F(DvrStorageTest, EventsReachTheirServer)
+{
+    ASSERT_EQ(addServer("group.root", server("s1")), IfCmdBase::Success);
+    notes();
+    IfObjectProxy* events = nullptr;
+    ASSERT_TRUE(m_objects.object("object.events..hux", &events));
+    auto held = QIfPtr<IfObjectProxy>::adopt(events);
+    auto event = [&](qint64 time1, qint32 type, qint32 severity) {
+        auto msg = make<IfDvrEventNotify>();
+        msg->data().event.dvrId = "s1";
+        msg->data().event.id = 77;
+        msg->data().event.time1 = time1;
+        msg->data().event.type = type;
+        msg->data().event.severity = severity;
+        msg->data().event.data = "report text";
+        held->post(msg.get());
+        m_main.runPending();
+    };
+    event(0, 10, 0);
+    event(5, 4, 1); // neither a report nor critical
+    EXPECT_TRUE(notes().isEmpty());
+    event(5, 10, 0);
+    EXPECT_EQ(notes(), QStringList { "DvrChanged:s1" });
+    auto get = [&] {
+        auto cmd = make<IfDvrGet>();
+        cmd->req().dvrId = "s1";
+        send(cmd.get());
+        return cmd->res().dvr;
+    };
+    EXPECT_EQ(get().lastReportId, 77);
+    EXPECT_EQ(get().lastReportData, "report text");
+    EXPECT_EQ(get().lastAlarmId, 0);
+    event(6, 1, 3);
+    EXPECT_EQ(notes(), QStringList { "DvrChanged:s1" });
+    EXPECT_EQ(get().lastAlarmId, 77);
+}
+
+TEST_F(DvrStorageTest, ConfigureDvrGoesToTheRecordingServer)
+{
+    auto cmd = make<IfCsConfigureDvr>(m_plain.get());
+    EXPECT_EQ(send(cmd.get()), IfCmdBase::PermissionDenied);
+    auto allowed = make<IfCsConfigureDvr>(m_admin.get());
+    allowed->req().address = "127.0.0.1";
+    allowed->req().port = 7001;
+    allowed->req().login = "root";
+    allowed->req().password = "secret";
+    object()->send(allowed.get());
+    m_main.runPending();
+    EXPECT_EQ(allowed->state(), IfCmdBase::Ready); // the dispatcher completes it
+    EXPECT_EQ(m_dispatcher.objectName, "object.centralServer.client..kols");
+    EXPECT_EQ(m_dispatcher.address, "127.0.0.1");
+    EXPECT_EQ(m_dispatcher.port, 7001);
+    EXPECT_EQ(m_dispatcher.user, "root");
+    EXPECT_EQ(m_dispatcher.timeoutMsec, 60000);
+    EXPECT_EQ(m_dispatcher.loginMode, 1);
+    EXPECT_EQ(m_dispatcher.held.get(), static_cast<IfMsgBase*>(allowed.get()));
+    allowed->setError(IfCmdBase::Timeout);
+    m_dispatcher.held.reset();
+}
