@@ -288,15 +288,32 @@ int freePort()
     return port;
 }
 
-QByteArray post(int port, const QString& command, const QByteArray& body)
+// A command to an object through the HTTP API; the answer's body, empty when curl failed.
+QByteArray apiCall(int port, const QString& object, const QString& command, const QByteArray& body,
+    const char* accept = "application/json")
 {
     QProcess curl;
     curl.start(QStringLiteral("curl"),
-        { "-s", "--max-time", "5", "--data-binary", QString::fromUtf8(body), "-H", "Accept: application/json",
-            QStringLiteral("http://127.0.0.1:%1/api/%2?object=object.hardware").arg(port).arg(command) });
+        { "-s", "--max-time", "5", "--data-binary", QString::fromUtf8(body), "-H", QStringLiteral("Accept: ") + accept,
+            QStringLiteral("http://127.0.0.1:%1/api/%2?object=%3").arg(port).arg(command, object) });
     if (!curl.waitForFinished(10000) || curl.exitCode() != 0)
         return {};
     return curl.readAllStandardOutput();
+}
+
+QByteArray post(int port, const QString& command, const QByteArray& body)
+{
+    return apiCall(port, QStringLiteral("object.hardware"), command, body);
+}
+
+// The HTTP API on port for local callers, in the settings below folder.
+void enableHttpApi(const QString& folder, int port)
+{
+    QSettings http(folder + "/settings/core/HttpConfig.ini", QSettings::IniFormat);
+    http.setValue("HttpConfig/httpEnabled", true);
+    http.setValue("HttpConfig/httpPort", port);
+    http.setValue("HttpConfig/httpAPI", true);
+    http.setValue("HttpConfig/httpAllowAnonymous", true); // from this machine: local rights
 }
 
 // The output channels HardwareChannelList names, as "<hardware channel>:<device channel>"; empty
@@ -325,12 +342,8 @@ TEST(HuxVirtualOutputs, ThreeOutputsAreListedAndKeepTheirChannels)
     ASSERT_TRUE(dir.isValid());
     const int port = freePort();
     ASSERT_GT(port, 0);
+    enableHttpApi(dir.path(), port);
     {
-        QSettings http(dir.path() + "/settings/core/HttpConfig.ini", QSettings::IniFormat);
-        http.setValue("HttpConfig/httpEnabled", true);
-        http.setValue("HttpConfig/httpPort", port);
-        http.setValue("HttpConfig/httpAPI", true);
-        http.setValue("HttpConfig/httpAllowAnonymous", true);
         QSettings outputs(dir.path() + "/settings/core/VirtualOutputs.ini", QSettings::IniFormat);
         outputs.setValue("VirtualOutputs/outputCount", 3);
     }
@@ -464,16 +477,9 @@ TEST(HuxCrash, FaultLeavesAReportAndRestartsWithTheSameArguments)
 
 namespace {
 
-// A server-list command through the HTTP API; the answer's body, empty when curl failed.
 QByteArray dvrs(int port, const QString& command, const QByteArray& body, const char* accept = "application/json")
 {
-    QProcess curl;
-    curl.start(QStringLiteral("curl"),
-        { "-s", "--max-time", "5", "--data-binary", QString::fromUtf8(body), "-H", QStringLiteral("Accept: ") + accept,
-            QStringLiteral("http://127.0.0.1:%1/api/%2?object=object.dvrs").arg(port).arg(command) });
-    if (!curl.waitForFinished(10000) || curl.exitCode() != 0)
-        return {};
-    return curl.readAllStandardOutput();
+    return apiCall(port, QStringLiteral("object.dvrs"), command, body, accept);
 }
 
 } // namespace
@@ -486,13 +492,7 @@ TEST(HuxServerList, ListAndTreeOutliveTheProcess)
     ASSERT_TRUE(dir.isValid());
     const int port = freePort();
     ASSERT_GT(port, 0);
-    {
-        QSettings http(dir.path() + "/settings/core/HttpConfig.ini", QSettings::IniFormat);
-        http.setValue("HttpConfig/httpEnabled", true);
-        http.setValue("HttpConfig/httpPort", port);
-        http.setValue("HttpConfig/httpAPI", true);
-        http.setValue("HttpConfig/httpAllowAnonymous", true); // from this machine: local rights
-    }
+    enableHttpApi(dir.path(), port);
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
         HuxRun hux(QStringLiteral(HUX_BINARY), dir.path());
