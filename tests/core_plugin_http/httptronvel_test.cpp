@@ -8,6 +8,7 @@
 #include "qcoreplugintronvel.h"
 #include "qobjectproxy.h"
 #include "qtronveldatabase.h"
+#include "requiretool.h"
 #include "tronvel/qtronvelmessages.h"
 
 #include <QtCore/QDateTime>
@@ -25,7 +26,7 @@ protected:
     {
         QString why;
         if (!OdbcSqliteDatabase::available(&why))
-            GTEST_SKIP() << qPrintable(why);
+            HUX_SKIP_WITHOUT_TOOL() << qPrintable(why);
         HttpApiTest::SetUp();
         ASSERT_TRUE(database.create()) << qPrintable(database.error());
         ASSERT_TRUE(database.sqlite(OdbcSqliteDatabase::insertRow(1, "2024-03-10 10:00:00.000", "cam1", "Pick")

@@ -51,7 +51,7 @@ protected:
     void SetUp() override
     {
         if (libavfixture::ffmpeg().isEmpty())
-            GTEST_SKIP() << "ffmpeg is missing";
+            HUX_SKIP_WITHOUT_TOOL() << "ffmpeg is missing";
         ASSERT_TRUE(dir.isValid());
         ASSERT_TRUE(fake.start()) << "python3 or the fake server is missing";
         fake.setSpin([this] { loop.io.run_for(std::chrono::milliseconds(2)); });

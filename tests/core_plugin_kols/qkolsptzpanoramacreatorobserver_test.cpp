@@ -13,6 +13,7 @@
 #include "qmediacodecfactory.h"
 #include "qmediaframeallocator.h"
 #include "qnetworksocketfactory.h"
+#include "requiretool.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -80,7 +81,7 @@ protected:
     void SetUp() override
     {
         if (libavfixture::ffmpeg().isEmpty())
-            GTEST_SKIP() << "ffmpeg is missing";
+            HUX_SKIP_WITHOUT_TOOL() << "ffmpeg is missing";
         ASSERT_TRUE(dir.isValid());
         jpegFile = dir.filePath(QStringLiteral("red.mjpeg"));
         ASSERT_TRUE(libavfixture::run({ "-f", "lavfi", "-i", "color=red:size=64x48:rate=25", "-frames:v", "1",

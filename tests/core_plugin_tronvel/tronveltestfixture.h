@@ -20,6 +20,7 @@
 #include "qobjectproxy.h"
 #include "qtronvelconnection.h"
 #include "qtronveldatabase.h"
+#include "requiretool.h"
 #include "tronvel/qtronvelmessages.h"
 
 #include <gtest/gtest.h>
@@ -62,7 +63,7 @@ protected:
     {
         QString why;
         if (!OdbcSqliteDatabase::available(&why))
-            GTEST_SKIP() << qPrintable(why);
+            HUX_SKIP_WITHOUT_TOOL() << qPrintable(why);
         // Database times are local: rows are checked in a zone with summer time.
         qputenv("TZ", "Europe/Warsaw");
         tzset();

@@ -1,4 +1,5 @@
 #include "odbcsqlite.h"
+#include "requiretool.h"
 #include "xvfbserver.h"
 
 #include <gtest/gtest.h>
@@ -240,7 +241,7 @@ TEST(HuxTronvel, LoadMakesTheDatabaseObjectWhichRefreshesTheOperations)
 {
     QString why;
     if (!OdbcSqliteDatabase::available(&why))
-        GTEST_SKIP() << qPrintable(why);
+        HUX_SKIP_WITHOUT_TOOL() << qPrintable(why);
     OdbcSqliteDatabase database;
     ASSERT_TRUE(database.create()) << qPrintable(database.error());
     ASSERT_TRUE(database.sqlite(OdbcSqliteDatabase::insertRow(1, "2024-03-10 10:00:00.000", "c", "put")
