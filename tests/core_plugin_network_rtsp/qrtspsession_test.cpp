@@ -594,7 +594,10 @@ TEST_F(RtspServerTest, TalkBackOnlyConnectionLivesOnKeepAliveAnswers)
         EXPECT_GT(heard, 0);
         ASSERT_TRUE(rtsptesting::waitFor([&] { return QFileInfo(record).size() > heard; }, step, 20000))
             << "the sound goes on";
-        // Without answers the same clock ends it.
+        // Without answers the same clock ends it. The check first takes in any RTCP packet that came
+        // while the sound was stepped (it counts as a sign of life at the time of the check), so the
+        // clock's jump alone decides the second one.
+        live.isActive();
         now += 60000;
         EXPECT_FALSE(live.isActive());
     }
