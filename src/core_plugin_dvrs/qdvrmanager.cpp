@@ -4,6 +4,8 @@
 #include "ifapp.h"
 #include "ifdeviceinfo.h"
 #include "ifdevicemanager.h"
+#include "ifpluginmanager.h"
+#include "qdvrstoragedatabase.h"
 #include "qdvrstoragesettings.h"
 #include "servermanagerclient/qservermanagerclientmessages.h"
 
@@ -44,9 +46,16 @@ bool QDvrManager::init(IfApp* app, const QString&)
     }
     if (m_settingsStorage) {
         m_storage.reset(new QDvrStorageSettings(m_app, m_deviceId));
+        return true;
     }
-    // The database choice: the database form is not built yet, so the list has no storage and
-    // commands to "object.dvrs" find no handler.
+    // The database choice: the host plugin "Database" holds and drives the storage from now on.
+    // Without one the list has no storage and commands to "object.dvrs" find no handler.
+    IfPluginManager* plugins = m_app->plugins();
+    IfDatabase* host = nullptr;
+    if (plugins && plugins->object(QStringLiteral("Database"), &host) && host) {
+        const QIfPtr<IfDatabasePlugin> storage(new QDvrStorageDatabase(m_app, m_deviceId));
+        host->add(storage.get());
+    }
     return true;
 }
 

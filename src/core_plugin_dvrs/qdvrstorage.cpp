@@ -130,6 +130,14 @@ bool QDvrStorage::post(IfMsg* msg)
     return msg && m_service && m_proxy && m_proxy->isConnected() && m_service->post(msg);
 }
 
+bool QDvrStorage::sendEvent(IfMsg* msg)
+{
+    if (!msg || !m_eventsProxy || !m_eventsProxy->isConnected())
+        return false;
+    m_eventsProxy->send(msg);
+    return true;
+}
+
 void QDvrStorage::postListChanged()
 {
     IfDvrListChanged* msg = nullptr;

@@ -65,6 +65,8 @@ public:
 protected:
     IfApp* app() const { return m_app; }
     IfTaskQueue* queue() const { return m_queue; }
+    // Hands a notification to the provider of the events object; false when none is bound.
+    bool sendEvent(IfMsg* msg);
 
 private:
     void addGroup(int, IfDvrAddGroup* cmd);

@@ -222,7 +222,7 @@ TEST_F(DvrStorageTest, ManagerPublishesTheObjectAndTheRight)
     QIfPtr<IfMsgBase>::adopt(created);
     EXPECT_EQ(m_manager->name(), "DvrManager");
     EXPECT_FALSE(QDvrManager("hux", true).init(nullptr, QString()));
-    // The database choice without its storage form: init succeeds, nothing serves.
+    // The database choice without a "Database" plugin: init succeeds, nothing serves.
     QDvrManager database("hux", false);
     EXPECT_TRUE(database.init(&m_app, QString()));
     EXPECT_EQ(database.settingsStorage(), nullptr);
