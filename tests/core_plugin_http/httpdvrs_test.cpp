@@ -68,8 +68,9 @@ protected:
     HttpReply post(const char* login, const QString& command, const QByteArray& body,
         const QByteArray& accept = "application/json")
     {
-        const QStringList args { QStringLiteral("--data-binary"), QString::fromUtf8(body), QStringLiteral("-H"),
-            QStringLiteral("Accept: ") + QString::fromLatin1(accept), QStringLiteral("-H"),
+        const QStringList args { QStringLiteral("--data-binary"), QString::fromUtf8(body),
+            QStringLiteral("-H"), QStringLiteral("Accept: ") + QString::fromLatin1(accept),
+            QStringLiteral("-H"),
             QStringLiteral("Authorization: ") + QString::fromLatin1(basicAuth(login, "pw")) };
         return curl(args, QStringLiteral("/api/") + command + QStringLiteral("?object=object.dvrs"));
     }
@@ -110,9 +111,10 @@ TEST_F(HttpDvrs, GroupsAndServersAddedAndReadInJsonAndXml)
 
     // A plain user changes nothing, neither does the holder of the alarm right.
     EXPECT_EQ(post("plain", QStringLiteral("DvrAdd"), json(server("g1", "s2"))).status, 403);
-    EXPECT_EQ(post("confirmer", QStringLiteral("DvrAddGroup"),
-                  json(QDvrAddGroupReq { QStringLiteral("g2"), QStringLiteral("group.root"), QStringLiteral("x") }))
-                  .status,
+    EXPECT_EQ(
+        post("confirmer", QStringLiteral("DvrAddGroup"),
+            json(QDvrAddGroupReq { QStringLiteral("g2"), QStringLiteral("group.root"), QStringLiteral("x") }))
+            .status,
         403);
     QDvrConfirmAlarmReq confirm;
     confirm.dvrId = QStringLiteral("s1");
@@ -127,15 +129,18 @@ TEST_F(HttpDvrs, GroupsAndServersAddedAndReadInJsonAndXml)
     const QString treeText = MessageTestKit::jqValue(treeJson, ".dvrTree").toString();
     EXPECT_TRUE(treeText.contains("object=\"g1\"")) << tree.body.constData();
     EXPECT_TRUE(treeText.contains("object=\"s1\""));
-    const HttpReply treeXml = post("admin", QStringLiteral("DvrGetTree"), "<DvrGetTreeReq/>", "application/xml");
+    const HttpReply treeXml
+        = post("admin", QStringLiteral("DvrGetTree"), "<DvrGetTreeReq/>", "application/xml");
     ASSERT_EQ(treeXml.status, 200);
     EXPECT_TRUE(treeXml.body.contains("<DvrGetTreeRes>")) << treeXml.body.constData();
 
     const HttpReply list = post("admin", QStringLiteral("DvrGetList"), "{}");
     ASSERT_EQ(list.status, 200) << list.body.constData();
-    const QJsonValue ids = MessageTestKit::jqValue(QJsonDocument::fromJson(list.body).object(), "[.dvrList[].dvrId]");
+    const QJsonValue ids
+        = MessageTestKit::jqValue(QJsonDocument::fromJson(list.body).object(), "[.dvrList[].dvrId]");
     EXPECT_EQ(ids.toArray(), (QJsonArray { "s1" })) << list.body.constData();
-    const HttpReply listXml = post("admin", QStringLiteral("DvrGetList"), "<DvrGetListReq/>", "application/xml");
+    const HttpReply listXml
+        = post("admin", QStringLiteral("DvrGetList"), "<DvrGetListReq/>", "application/xml");
     ASSERT_EQ(listXml.status, 200);
     EXPECT_TRUE(listXml.body.contains("<dvrId>s1</dvrId>")) << listXml.body.constData();
     const MessageTestKit::ToolResult lint = MessageTestKit::runXmllint({ treeXml.body, listXml.body });
