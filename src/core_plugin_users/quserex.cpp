@@ -72,7 +72,11 @@ QVariant QUserEx::value(const QString& key) const
 
 QStringList QUserEx::rights(const QString& deviceId) const
 {
-    return m_group ? m_group->device(deviceId)->rights() : QStringList();
+    if (!m_group)
+        return QStringList();
+    // An administrator holds every right: the engine's checks ask isAdmin first and need no list.
+    const IfUserDevice* device = m_group->device(deviceId);
+    return device->isAdmin() ? QStringList() : device->rights();
 }
 
 bool QUserEx::isAddressAllowed(const QString& address) const
@@ -109,4 +113,9 @@ bool createUser(const QUserData& user, const QUserGroupData& group, QUserEx** ou
     result->addRef();
     *out = result;
     return true;
+}
+
+bool createUserObjects(const QUserData& user, const QUserGroupData& group, QUserEx** out, QUserClock clock)
+{
+    return createUser(user, group, out, std::move(clock));
 }

@@ -64,3 +64,8 @@ private:
 // Builds a group from its record and a user of it from the user record; the user holds the group's
 // only reference. One reference goes to the caller; without an out-pointer nothing is built.
 bool createUser(const QUserData& user, const QUserGroupData& group, QUserEx** out, QUserClock clock = QUserClock());
+
+// The user of a login status: the user and group records the command client read from its userData
+// (QCmdClient::readUserData). One reference goes to the caller; false without an out-pointer.
+bool createUserObjects(const QUserData& user, const QUserGroupData& group, QUserEx** out,
+    QUserClock clock = QUserClock());

@@ -1,5 +1,6 @@
 #pragma once
 #include "general/qcmdservermessages.h"
+#include "users/quserrecords.h"
 
 #include <QtCore/QString>
 
@@ -18,8 +19,11 @@ public:
     virtual QString statusText() const = 0;
     virtual IfNotify* notifier() = 0;
     virtual QNetLoginStatusData loginStatusData() const = 0;
-    // The account the server gave: the uncompressed user record followed by its group record, in the
-    // users family's binary form; empty when the server gave none.
-    virtual QByteArray userInfo() const = 0;
+    // The account the server gave with its login status: the user record and its group record
+    // (both empty when the server gave none or what it gave did not read).
+    virtual QUserData userRecord() const = 0;
+    virtual QUserGroupData groupRecord() const = 0;
+    // The account the client logs in with (login, password, authType).
+    virtual QNetLoginData loginData() const = 0;
     virtual ~IfCmdClient() = default;
 };

@@ -5,6 +5,8 @@
 #include "ifiomanager.h"
 #include "qassert.h"
 #include "qauthclient.h"
+#include "qbinio.h"
+#include "qboundeduncompress.h"
 #include "qcmdsocket.h"
 #include "qconfigiteminfo.h"
 #include "qcoretask.h"
@@ -106,10 +108,49 @@ QNetLoginStatusData QCmdClient::loginStatusData() const
     return m_loginStatus;
 }
 
-QByteArray QCmdClient::userInfo() const
+QUserData QCmdClient::userRecord() const
 {
     QMutexLocker lock(&m_mutex);
-    return m_userInfo;
+    return m_userRecord;
+}
+
+QUserGroupData QCmdClient::groupRecord() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_groupRecord;
+}
+
+QNetLoginData QCmdClient::loginData() const
+{
+    QMutexLocker lock(&m_mutex);
+    QNetLoginData data;
+    data.login = m_login;
+    data.password = m_password;
+    data.authType = m_authType;
+    data.clientId = m_clientId;
+    return data;
+}
+
+bool QCmdClient::readUserData(const QByteArray& userData, QUserData* user, QUserGroupData* group)
+{
+    QUserData readUser;
+    QUserGroupData readGroup;
+    QByteArray raw;
+    // qUncompress would trust the length the peer wrote in front of the stream.
+    bool ok = qBoundedUncompress(userData, MaxUserDataSize, &raw);
+    if (ok) {
+        QBinIoReader reader(raw);
+        ok = reader.read(readUser) && reader.read(readGroup);
+    }
+    if (!ok) {
+        readUser = QUserData();
+        readGroup = QUserGroupData();
+    }
+    if (user)
+        *user = readUser;
+    if (group)
+        *group = readGroup;
+    return ok;
 }
 
 void QCmdClient::setState(int state, int error, const QString& text)
@@ -180,14 +221,17 @@ void QCmdClient::onGetInfo(int, IfNetGetCmdClientInfo* cmd)
 void QCmdClient::onSetInfo(int, IfNetSetCmdClientInfo* cmd)
 {
     const QNetClientInfo& info = cmd->req().info;
-    m_address = info.address;
-    m_port = info.port;
-    m_login = info.login;
-    // An empty password keeps the one set before (it is never shown, so a form cannot send it back).
-    if (!info.password.isEmpty())
-        m_password = info.password;
-    m_enabled = info.enabled;
-    m_authType = info.authType;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_address = info.address;
+        m_port = info.port;
+        m_login = info.login;
+        // An empty password keeps the one set before (it is never shown, so a form cannot send it back).
+        if (!info.password.isEmpty())
+            m_password = info.password;
+        m_enabled = info.enabled;
+        m_authType = info.authType;
+    }
     cmd->setResult(true);
     setState(Disconnected, NoError, QString());
     closeConnection();
@@ -228,12 +272,17 @@ void QCmdClient::disconnectFromServer()
 
 void QCmdClient::storeLoginStatus(const QNetLoginStatusData& data)
 {
-    QByteArray userInfo;
-    if (!data.userData.isEmpty())
-        userInfo = qUncompress(data.userData);
+    QUserData user;
+    QUserGroupData group;
+    if (!data.userData.isEmpty() && !readUserData(data.userData, &user, &group)) {
+        if (IfAppLog* appLog = m_app ? m_app->log() : nullptr)
+            appLog->warning(QStringLiteral("Unreadable user data from the server"), QString::fromLatin1(name()),
+                m_address);
+    }
     QMutexLocker lock(&m_mutex);
     m_loginStatus = data;
-    m_userInfo = userInfo;
+    m_userRecord = user;
+    m_groupRecord = group;
 }
 
 void QCmdClient::closeConnection()

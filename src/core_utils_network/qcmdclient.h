@@ -36,7 +36,16 @@ public:
     QString statusText() const override;
     IfNotify* notifier() override { return &m_notify; }
     QNetLoginStatusData loginStatusData() const override;
-    QByteArray userInfo() const override;
+    QUserData userRecord() const override;
+    QUserGroupData groupRecord() const override;
+    QNetLoginData loginData() const override;
+
+    // The largest account record a server may send (inflated).
+    static constexpr qint64 MaxUserDataSize = 1 << 20;
+    // Reads the login status's userData: a qCompress of one user record followed by one group
+    // record. False, and both records cleared, when it does not inflate within MaxUserDataSize or
+    // the records do not read.
+    static bool readUserData(const QByteArray& userData, QUserData* user, QUserGroupData* group);
 
     // IfNetworkPlugin
     const char* name() const override { return "CmdClient"; }
@@ -60,6 +69,7 @@ public:
     void setServer(const QString& address, int port) { m_address = address, m_port = port; }
     void setCredentials(const QString& login, const QString& password, int authType)
     {
+        QMutexLocker lock(&m_mutex);
         m_login = login, m_password = password, m_authType = authType;
     }
     void setEnabled(bool enabled) { m_enabled = enabled; }
@@ -67,6 +77,7 @@ public:
     void setTls(bool tls) { m_tls = tls; }
     // Pause between a lost connection and the next attempt (tests shorten it).
     void setReconnectInterval(qint64 msec) { m_reconnectInterval = qMax<qint64>(1, msec); }
+    qint64 reconnectInterval() const { return m_reconnectInterval; }
     QDeviceClient* deviceClient() const { return m_deviceClient.get(); }
     QString clientId() const { return m_clientId; }
     bool hasSocket() const { return bool(m_socket); }
@@ -102,7 +113,8 @@ private:
     QString m_clientId;
     mutable QMutex m_mutex;
     QNetLoginStatusData m_loginStatus;
-    QByteArray m_userInfo;
+    QUserData m_userRecord;
+    QUserGroupData m_groupRecord;
     int m_state = Disconnected;
     int m_error = NoError;
     QString m_statusText;

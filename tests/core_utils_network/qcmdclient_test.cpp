@@ -5,6 +5,7 @@
 #include "fakemsgsocket.h"
 #include "ifnotify.h"
 #include "krb5realm.h"
+#include "qbinio.h"
 #include "qcmdclient.h"
 #include "qcmdservermsgbuffers.h"
 #include "qcmdsocket.h"
@@ -109,7 +110,7 @@ TEST_F(CmdClientTest, PasswordLoginMirrorsTheDeviceAndCarriesCommands)
     EXPECT_EQ(server.lastCredentials.login, QStringLiteral("operator"));
     EXPECT_EQ(server.lastCredentials.address, QStringLiteral("127.0.0.1"));
     EXPECT_EQ(client.loginStatusData().message, QStringLiteral("welcome operator"));
-    EXPECT_TRUE(client.userInfo().isEmpty());
+    EXPECT_TRUE(client.userRecord().login.isEmpty());
     // The password stays out of the log of both ends.
     EXPECT_FALSE(served.engine.log.contains(QStringLiteral("pw")));
     EXPECT_FALSE(clientEngine.log.contains(QStringLiteral("pw")));
@@ -450,4 +451,42 @@ TEST_F(CmdClientTest, ConfigurationObjectNeverGivesThePasswordBack)
     EXPECT_EQ(configured.state(), IfCmdClient::Disconnected);
     EXPECT_FALSE(configured.hasSocket());
     configured.exit();
+}
+
+TEST(CmdClientUserData, ReadsTheUserThenTheGroupWithinBounds)
+{
+    QUserData user;
+    user.login = QStringLiteral("boss");
+    QUserGroupData group;
+    group.name = QStringLiteral("Administrators");
+    const QByteArray records = QBinIoWriter::toBytes(user) + QBinIoWriter::toBytes(group);
+    QByteArray lying = qCompress(records);
+    // A length header far above what the stream holds: qUncompress would allocate it on trust.
+    lying[0] = char(0x7f);
+    QByteArray huge = qCompress(QByteArray(QCmdClient::MaxUserDataSize + 1, 'x'));
+    struct Case
+    {
+        const char* name;
+        QByteArray userData;
+        bool ok;
+        QString login;
+        QString group;
+    };
+    const Case cases[] = {
+        { "user and group", qCompress(records), true, user.login, group.name },
+        { "user only", qCompress(QBinIoWriter::toBytes(user)), true, user.login, QString() },
+        { "lying length", lying, false, QString(), QString() },
+        { "above the bound", huge, false, QString(), QString() },
+        { "not compressed", records, false, QString(), QString() },
+        { "truncated text", qCompress(records.left(6)), false, QString(), QString() },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QUserData readUser;
+        readUser.login = QStringLiteral("stale");
+        QUserGroupData readGroup;
+        EXPECT_EQ(QCmdClient::readUserData(c.userData, &readUser, &readGroup), c.ok);
+        EXPECT_EQ(readUser.login, c.login);
+        EXPECT_EQ(readGroup.name, c.group);
+    }
 }
