@@ -13,12 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include "fakedvrcontroller.h"
+
 #include <thread>
 
 namespace {
 
 // A plugin manager that offers one "DvrController" answering a fixed tree text.
-class FakeControllerPlugins : public IfPluginManager, public IfDvrController
+class FakeControllerPlugins : public IfPluginManager, public FakeDvrController
 {
 public:
     bool queryInterface(const QGuid& iid, void** out) override
@@ -42,14 +44,6 @@ public:
     void save() override { }
     void stop() override { }
     void exit() override { }
-    QString tree(int flags) override
-    {
-        m_flags = flags;
-        return m_tree;
-    }
-
-    QString m_tree;
-    int m_flags = 0;
 };
 
 class DeviceManagerTest : public ::testing::Test
