@@ -1,0 +1,289 @@
+#include "qdvrschedulerevent.h"
+
+#include "ifapp.h"
+#include "ifdeviceinfo.h"
+#include "ifdevicemanager.h"
+#include "ifdvrcontroller.h"
+#include "ifobjectmanager.h"
+#include "ifobjectproxy.h"
+#include "ifpluginmanager.h"
+#include "ifscheduleritemfactory.h"
+#include "ifschedulertask.h"
+#include "ifsettings.h"
+#include "qassert.h"
+#include "qchannelinfo.h"
+#include "qconfigiteminfo.h"
+#include "qcorecallback.h"
+#include "qcorecallbackqueued.h"
+#include "qeventparams.h"
+#include "qeventtexts.h"
+#include "scheduler/qschedulereventfactory.h"
+
+namespace {
+
+const QString kDeviceId = QStringLiteral("deviceId");
+const QString kType = QStringLiteral("type");
+const QString kSource = QStringLiteral("source");
+const QString kSeverity = QStringLiteral("severity");
+const QString kUser = QStringLiteral("user");
+const QString kDvrId = QStringLiteral("dvrId");
+const QString kMessage = QStringLiteral("message");
+const QString kEvents = QStringLiteral("object.events");
+
+template <class I> QIfPtr<I> commandAs(IfCmdBase* command)
+{
+    I* typed = nullptr;
+    if (!command || !command->queryInterface(I::IID, reinterpret_cast<void**>(&typed)) || !typed)
+        return QIfPtr<I>();
+    return QIfPtr<I>::adopt(typed);
+}
+
+} // namespace
+
+// The parent of a sub-device id ("subdevice.<part>.<parent>"); the id itself names no parent.
+namespace QCoreUtils {
+static QString parentId(const QString& id) { return isSubdevice(id) ? subdeviceParent(id) : QString(); }
+} // namespace QCoreUtils
+
+QDvrSchedulerEvent::QDvrSchedulerEvent(
+    IfApp* app, IfSchedulerTask* sink, IfSettings* settings, IfTaskScheduler* queue, const QString& itemId)
+    : m_app(app)
+    , m_sink(sink)
+    , m_settings(settings)
+    , m_itemId(itemId)
+    , m_callbacks(new QCoreCallback(queue))
+{
+    if (m_settings)
+        m_settings->addRef();
+    load();
+    subscribe();
+}
+
+QDvrSchedulerEvent::~QDvrSchedulerEvent()
+{
+    unsubscribe();
+    m_callbacks.reset();
+    if (m_settings)
+        m_settings->release();
+}
+
+bool QDvrSchedulerEvent::queryInterface(const QGuid& iid, void** out)
+{
+    return qLookupInterface<IfSchedulerEvent, IfUnknownInterface>(this, iid, out);
+}
+
+void QDvrSchedulerEvent::load()
+{
+    if (!m_settings)
+        return;
+    m_deviceId = m_settings->value(kDeviceId, QString()).toString();
+    m_type = m_settings->value(kType, 0).toInt();
+    m_source = m_settings->value(kSource, -1).toInt();
+    m_severity = m_settings->value(kSeverity, -1).toInt();
+    m_user = m_settings->value(kUser, QString()).toString();
+    m_dvrId = m_settings->value(kDvrId, QString()).toString();
+    m_message = m_settings->value(kMessage, QString()).toString();
+    // Kept as stored: a broken rule is only reported.
+    if (!m_deviceId.isEmpty())
+        Q_ASSERTL(m_deviceId == "centralServer" || m_deviceId == m_dvrId || QCoreUtils::parentId(m_dvrId) == m_deviceId);
+}
+
+void QDvrSchedulerEvent::store()
+{
+    if (!m_settings)
+        return;
+    m_settings->setValue(kDeviceId, m_deviceId);
+    m_settings->setValue(kType, m_type);
+    m_settings->setValue(kSource, m_source);
+    m_settings->setValue(kSeverity, m_severity);
+    m_settings->setValue(kUser, m_user);
+    m_settings->setValue(kDvrId, m_dvrId);
+    m_settings->setValue(kMessage, m_message);
+    m_settings->sync();
+}
+
+void QDvrSchedulerEvent::subscribe()
+{
+    if (m_deviceId.isEmpty() || !m_app || !m_app->objects())
+        return;
+    IfObjectProxy* proxy = nullptr;
+    if (!m_app->objects()->object(QConfigItemInfo(kEvents, m_deviceId).name(), &proxy) || !proxy)
+        return;
+    m_eventsProxy = proxy;
+    m_callbacks->connect(m_eventsProxy->messageNotify(), this, &QDvrSchedulerEvent::onEvent);
+}
+
+void QDvrSchedulerEvent::unsubscribe()
+{
+    if (m_callbacks)
+        m_callbacks->disconnectAll();
+    if (m_eventsProxy)
+        m_eventsProxy->release();
+    m_eventsProxy = nullptr;
+}
+
+bool QDvrSchedulerEvent::matches(const QDvrEvent& event) const
+{
+    if (m_source >= 0 && event.source != m_source)
+        return false;
+    if (m_severity >= 0 && event.severity != m_severity)
+        return false;
+    if (m_type > 0 && event.type != m_type)
+        return false;
+    // The local recording server's events pass every server filter.
+    if (!m_dvrId.isEmpty() && event.dvrId != m_dvrId && event.dvrId != QLatin1String("kols"))
+        return false;
+    if (!m_user.isEmpty() && event.user != m_user)
+        return false;
+    if (!m_message.isEmpty() && !event.message.contains(m_message, Qt::CaseInsensitive))
+        return false;
+    return true;
+}
+
+void QDvrSchedulerEvent::onEvent(IfMsg* msg)
+{
+    IfDvrEventNotify* notify = nullptr;
+    if (!msg || !msg->queryInterface(IfDvrEventNotify::IID, reinterpret_cast<void**>(&notify)) || !notify)
+        return;
+    const QIfPtr<IfDvrEventNotify> held = QIfPtr<IfDvrEventNotify>::adopt(notify);
+    const QDvrEvent event = held->data().event;
+    if (!matches(event) || event.time1 <= 0)
+        return;
+    QEventParameters parameters = eventParameters(
+        m_app, m_dvrId.isEmpty() ? m_deviceId : m_dvrId, event.sourceType, event.source);
+    if (!event.sourceName.isEmpty())
+        parameters.insert(QStringLiteral("SourceName"), event.sourceName);
+    parameters.insert(QStringLiteral("DvrEventSeverity"), dvrEventSeverityName(event.severity));
+    parameters.insert(QStringLiteral("DvrEventUser"), event.user);
+    parameters.insert(QStringLiteral("DvrEventType"), dvrEventTypeName(event.type));
+    parameters.insert(QStringLiteral("DvrEventMessage"),
+        event.message.isEmpty() ? dvrEventTypeName(event.type) : event.message);
+    if (m_sink)
+        m_sink->eventFired(this, parameters);
+}
+
+QString QDvrSchedulerEvent::description() const
+{
+    if (m_deviceId.isEmpty())
+        return tr("DVR event (item not configured)");
+    const QString typeName = dvrEventTypeName(m_type);
+    if (!typeName.isEmpty())
+        return tr("DVR event: %1").arg(typeName);
+    switch (m_severity) {
+    case 0:
+        return tr("DVR report received");
+    case 1:
+        return tr("DVR normal event received");
+    case 2:
+        return tr("DVR warning received");
+    case 3:
+        return tr("DVR critical event received");
+    default:
+        return tr("DVR event received");
+    }
+}
+
+QEventParameterTexts QDvrSchedulerEvent::parameters() const
+{
+    QEventParameterTexts texts = eventParameterDescriptions(false);
+    texts.insert(QStringLiteral("DvrEventMessage"), tr("DVR event message"));
+    texts.insert(QStringLiteral("DvrEventSeverity"), tr("DVR event severity"));
+    texts.insert(QStringLiteral("DvrEventUser"), tr("DVR event user"));
+    texts.insert(QStringLiteral("DvrEventType"), tr("DVR event type"));
+    return texts;
+}
+
+void QDvrSchedulerEvent::processCommand(IfCmdBase* command)
+{
+    if (const QIfPtr<IfDvrSetSchedulerEvent> setCmd = commandAs<IfDvrSetSchedulerEvent>(command)) {
+        unsubscribe();
+        const QDvrSetSchedulerEventReq& req = setCmd->req();
+        // A registered sub-device is watched through its parent, which carries the events object.
+        IfDeviceManager* devices = m_app ? m_app->devices() : nullptr;
+        m_deviceId = req.deviceId;
+        if (devices && isSubdevice(req.deviceId) && !devices->subdeviceId(req.deviceId).isEmpty())
+            m_deviceId = subdeviceParent(req.deviceId);
+        m_type = req.type;
+        m_severity = req.severity;
+        m_source = req.source;
+        m_user = req.user;
+        m_dvrId = req.dvrId;
+        m_message = req.message;
+        subscribe();
+        store();
+        setCmd->setResult(true);
+        return;
+    }
+    if (const QIfPtr<IfDvrGetSchedulerEvent> getCmd = commandAs<IfDvrGetSchedulerEvent>(command)) {
+        QDvrGetSchedulerEventRes& res = getCmd->res();
+        res.dvrId = m_dvrId;
+        res.dvrList = deviceChoices();
+        res.severity = m_severity;
+        res.source = m_source;
+        res.type = m_type;
+        res.user = m_user;
+        res.message = m_message;
+        getCmd->setResult(true);
+    }
+}
+
+QList<QDvrListItem> QDvrSchedulerEvent::deviceChoices() const
+{
+    QList<QDvrListItem> items;
+    IfDeviceManager* devices = m_app ? m_app->devices() : nullptr;
+    if (!devices)
+        return items;
+    const auto item = [devices](const QString& id, const QString& name) {
+        QDvrListItem entry;
+        entry.id = id;
+        entry.name = name.isEmpty() ? devices->deviceText(id) : name;
+        return entry;
+    };
+    IfDvrController* controller = nullptr;
+    IfPluginManager* plugins = m_app->plugins();
+    if (plugins && plugins->object(QStringLiteral("DvrController"), IfDvrController::IID,
+                       reinterpret_cast<void**>(&controller))
+        && controller && !controller->isLocalSource()) {
+        const QString source = controller->sourceId();
+        items << item(source, QString());
+        for (const QString& child : devices->children(source))
+            items << item(child, QString());
+        for (const QString& dvrId : controller->serverIds()) {
+            const QDvrInfo server = controller->server(dvrId);
+            if (server.type != 0)
+                continue;
+            items << item(dvrId, server.name);
+            for (const QString& child : devices->children(dvrId))
+                items << item(child, QString());
+        }
+        if (items.size() > 1)
+            items.prepend(item(QString(), tr("All")));
+        return items;
+    }
+    const QStringList available = devices->enabledDevices();
+    const auto reportsEvents = [devices](const QString& id) {
+        IfDeviceInfo* found = nullptr;
+        if (!devices->isDeviceEnabled(id) || !devices->device(id, &found) || !found)
+            return false;
+        const QIfPtr<IfDeviceInfo> device = QIfPtr<IfDeviceInfo>::adopt(found);
+        return device->configItemObjects().contains(QConfigItemInfo(kEvents, id).name());
+    };
+    for (const QString& id : available) {
+        const bool qualifies = isSubdevice(id) ? reportsEvents(subdeviceParent(id)) : reportsEvents(id);
+        if (qualifies)
+            items << item(id, QString());
+    }
+    return items;
+}
+
+bool registerDvrSchedulerEvent(IfApp* app)
+{
+    IfSchedulerItemFactory* registry = app ? app->schedulerItems() : nullptr;
+    if (!registry)
+        return false;
+    registry->addCategory(QStringLiteral("DVR"), QDvrSchedulerEvent::tr("DVR"));
+    return registry->addEventFactory(QStringLiteral("DVR"), QStringLiteral("DvrSchedulerEvent"),
+        new QSchedulerEventFactory1<QDvrSchedulerEvent, IfDvrSetSchedulerEvent, IfDvrGetSchedulerEvent>(
+            app, QDvrSchedulerEvent::tr("DVR event"), QStringLiteral("server"),
+            QStringLiteral("DvrSchedulerEventConfig"), SchedulerItemEvent));
+}

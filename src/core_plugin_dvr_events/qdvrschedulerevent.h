@@ -1,0 +1,69 @@
+#pragma once
+
+#include "dvrevents/qdvreventsmessages.h"
+#include "ifschedulerevent.h"
+
+#include <QtCore/QCoreApplication>
+
+#include <memory>
+
+class IfApp;
+class IfMsg;
+class IfObjectProxy;
+class IfSchedulerTask;
+class IfSettings;
+class IfTaskScheduler;
+class QCoreCallback;
+
+// The scheduler event "DVR event": fires when the watched device's "object.events" posts a
+// DvrEventNotify that passes the filter (server, type, severity, source, user, a text in the
+// message), with the standard event parameters and the event's message, severity, user and type.
+class QDvrSchedulerEvent final : public IfSchedulerEvent
+{
+    Q_DECLARE_TR_FUNCTIONS(QDvrSchedulerEvent)
+
+public:
+    QDvrSchedulerEvent(IfApp* app, IfSchedulerTask* sink, IfSettings* settings, IfTaskScheduler* queue,
+        const QString& itemId);
+    ~QDvrSchedulerEvent() override;
+    QDvrSchedulerEvent(const QDvrSchedulerEvent&) = delete;
+    QDvrSchedulerEvent& operator=(const QDvrSchedulerEvent&) = delete;
+
+    bool queryInterface(const QGuid& iid, void** out) override;
+    void destroy() override { delete this; }
+    QString id() const override { return m_itemId; }
+    QString description() const override;
+    bool isActive() const override { return false; }
+    QEventParameterTexts parameters() const override;
+    void processCommand(IfCmdBase* command) override;
+
+    // Whether an event passes the configured filter.
+    bool matches(const QDvrEvent& event) const;
+    QString deviceId() const { return m_deviceId; }
+
+private:
+    void load();
+    void store();
+    void subscribe();
+    void unsubscribe();
+    void onEvent(IfMsg* msg);
+    QList<QDvrListItem> deviceChoices() const;
+
+    IfApp* const m_app;
+    IfSchedulerTask* const m_sink;
+    IfSettings* m_settings = nullptr; // one reference held
+    IfObjectProxy* m_eventsProxy = nullptr; // one reference held while subscribed
+    const QString m_itemId;
+    std::unique_ptr<QCoreCallback> m_callbacks;
+    QString m_deviceId;
+    qint32 m_type = 0;
+    qint32 m_severity = -1;
+    qint32 m_source = -1;
+    QString m_user;
+    QString m_dvrId;
+    QString m_message;
+};
+
+// Adds the category "DVR" and the event type "DvrSchedulerEvent" to the engine's scheduler item
+// factory; the result of the type's registration.
+bool registerDvrSchedulerEvent(IfApp* app);
