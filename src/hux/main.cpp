@@ -1,6 +1,9 @@
 #include "core_plugin_audio_microphone/qcorepluginaudiomicrophone.h"
 #include "core_plugin_audio_player/qcorepluginaudioplayer.h"
+#include "core_plugin_dvr_events/qdvrschedulerevent.h"
 #include "core_plugin_dvrs/qdvrmanager.h"
+#include "core_plugin_dvrs_controller/qcentralserverconnection.h"
+#include "core_plugin_dvrs_controller/qdvrcontroller.h"
 #include "core_plugin_hardware_manager/qcorepluginhardwaremanager.h"
 #include "core_plugin_hardware_virtual_outputs/qcorepluginhardwarevirtualoutputs.h"
 #include "core_plugin_http/qcorepluginhttp.h"
@@ -118,6 +121,8 @@ void registerEnginePlugins(QApp& engine)
     const bool testConfig = engine.cmdLine()->value(QStringLiteral("debug.Hux.testConfig"), false).toBool();
     // The integration items: the recording-server record action, then the message families.
     registerKolsRecordAction(&engine);
+    // The server event, after the built-in item types (the plate-recognition items will precede it).
+    registerDvrSchedulerEvent(&engine);
     registerMessageFamilies(engine.ioManager());
     HUX_ADD_PLUGIN(engine, new QScheduler(QStringLiteral("hux")),
         "core->plugins()->addObject(new QScheduler(\"hux\"))");
@@ -137,6 +142,11 @@ void registerEnginePlugins(QApp& engine)
     // families before the controller that will follow it sends server-list commands.
     HUX_ADD_PLUGIN(engine, new QDvrManager(QStringLiteral("hux"), true),
         "core->plugins()->addObject(new QDvrManager(\"hux\", true))");
+    // The server controller, then the connection to the central server (opened by the GUI).
+    HUX_ADD_PLUGIN(engine, new QDvrController(QStringLiteral("hux")),
+        "core->plugins()->addObject(new QDvrController(\"hux\"))");
+    HUX_ADD_PLUGIN(engine, new QCentralServerConnection(QStringLiteral("centralServer")),
+        "core->plugins()->addObject(new QCentralServerConnection(\"centralServer\"))");
     if (testConfig)
         registerTestPlugins(engine);
     engine.init();

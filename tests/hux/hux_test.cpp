@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, HuxSignalTest, ::testing::Values(SIGTERM, SIGI
 TEST(Hux, EnginePluginOrderWithAndWithoutTheTestConfiguration)
 {
     const QStringList plain { "scheduler.hux", "HardwareManager", "VirtualOutputs", "HttpServer", "AudioPlayer",
-        "AudioMicrophone", "CorePluginTronvel", "DvrManager" };
+        "AudioMicrophone", "CorePluginTronvel", "DvrManager", "DvrController", "CentralServerConnection" };
     for (bool testConfig : { false, true }) {
         HuxRun hux;
         QStringList more { "-quit", "1" };
