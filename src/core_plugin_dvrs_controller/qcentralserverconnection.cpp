@@ -67,14 +67,23 @@ void QCentralServerConnection::stop() { disconnectFromServer(); }
 
 void QCentralServerConnection::exit()
 {
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    if (m_clientProxy) {
-        m_clientProxy->release();
-        m_clientProxy = nullptr;
+    std::lock_guard<std::recursive_mutex> calls(m_callMutex);
+    QCentralServerCmdClient* client = nullptr;
+    bool added = false;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        if (m_clientProxy) {
+            m_clientProxy->release();
+            m_clientProxy = nullptr;
+        }
+        client = m_client.get();
+        added = m_clientAdded;
+        m_clientAdded = false;
     }
-    if (m_client && m_clientAdded && m_app && m_app->network())
-        m_app->network()->removePlugin(m_client.get());
-    m_clientAdded = false;
+    // The network thread exits the client meanwhile; its observers may read the state.
+    if (client && added && m_app && m_app->network())
+        m_app->network()->removePlugin(client);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     m_client.reset();
 }
 
@@ -86,7 +95,14 @@ void QCentralServerConnection::configure(const QNetClientInfo& info)
         return;
     const QIfPtr<IfNetSetCmdClientInfo> cmd = QIfPtr<IfNetSetCmdClientInfo>::adopt(created);
     cmd->req().info = info;
-    m_clientProxy->send(cmd.get());
+    QIfPtr<IfObjectProxy> proxy;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        proxy.reset(m_clientProxy);
+    }
+    if (!proxy)
+        return;
+    proxy->send(cmd.get());
     QCmdWait::execute(cmd.get(), m_app->log(), ConfigureTimeoutMsec, false);
     cmd->cancel();
 }
@@ -94,33 +110,35 @@ void QCentralServerConnection::configure(const QNetClientInfo& info)
 void QCentralServerConnection::connectToServer(
     const QString& address, int port, const QString& login, const QString& password, int authType)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    Q_ASSERTL(m_clientProxy && m_clientProxy->isConnected());
-    if (!m_clientProxy)
-        return;
+    std::lock_guard<std::recursive_mutex> calls(m_callMutex);
     QNetClientInfo info;
-    info.port = port;
-    info.address = address;
-    info.enabled = true;
-    info.login = login;
-    info.password = password;
-    info.authType = authType;
-    m_address = address;
-    m_port = port;
-    m_relayAddress = address;
-    m_relayPort = port + 1;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        Q_ASSERTL(m_clientProxy && m_clientProxy->isConnected());
+        if (!m_clientProxy)
+            return;
+        info.port = port;
+        info.address = address;
+        info.enabled = true;
+        info.login = login;
+        info.password = password;
+        info.authType = authType;
+        m_address = address;
+        m_port = port;
+        m_relayAddress = address;
+        m_relayPort = port + 1;
+    }
     configure(info);
 }
 
 void QCentralServerConnection::disconnectFromServer()
 {
+    std::lock_guard<std::recursive_mutex> calls(m_callMutex);
+    QNetClientInfo info;
+    info.port = 0;
+    info.enabled = false;
+    configure(info);
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    if (m_clientProxy) {
-        QNetClientInfo info;
-        info.port = 0;
-        info.enabled = false;
-        configure(info);
-    }
     m_address.clear();
     m_port = 0;
     m_relayAddress.clear();

@@ -65,6 +65,10 @@ private:
     void configure(const QNetClientInfo& info);
 
     IfApp* m_app = nullptr;
+    // Serialises connect, disconnect and exit, which wait for the client on the network thread.
+    std::recursive_mutex m_callMutex;
+    // Guards the fields; never held while waiting, because the client's state observers run on the
+    // network thread and may read the state back.
     std::recursive_mutex m_mutex;
     const QString m_deviceId;
     IfObjectProxy* m_clientProxy = nullptr; // one reference held from init to exit

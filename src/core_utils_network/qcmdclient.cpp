@@ -232,13 +232,14 @@ void QCmdClient::onSetInfo(int, IfNetSetCmdClientInfo* cmd)
         m_enabled = info.enabled;
         m_authType = info.authType;
     }
-    cmd->setResult(true);
     setState(Disconnected, NoError, QString());
     closeConnection();
     if (m_reconnect)
         m_reconnect->cancel();
     if (m_enabled)
         connectToServer();
+    // Completed once the settings are in force, so that a waiting caller reads the new state.
+    cmd->setResult(true);
 }
 
 void QCmdClient::connectToServer()

@@ -27,10 +27,20 @@ public:
     }
     bool call(void*, IfUnknownObject*, int value) override
     {
+        // Reading the state back from the network thread must not wait for a caller of
+        // connectToServer, which waits for that thread.
+        const int readBack = connection ? connection->state() : value;
         std::lock_guard<std::mutex> lock(m_mutex);
         m_states.append(value);
+        m_readBack.append(readBack);
         return true;
     }
+    QVector<int> readBack()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_readBack;
+    }
+    IfCentralServerConnection* connection = nullptr;
     QVector<int> take()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -40,6 +50,7 @@ public:
 private:
     std::mutex m_mutex;
     QVector<int> m_states;
+    QVector<int> m_readBack;
 };
 
 class CentralServerConnectionTest : public ::testing::Test
@@ -57,6 +68,7 @@ protected:
         client.start();
         ASSERT_TRUE(plugin.client());
         plugin.client()->setReconnectInterval(3600000);
+        states->connection = &plugin;
         ASSERT_TRUE(plugin.stateNotifier()->connect(states.get(), nullptr));
     }
     void TearDown() override
@@ -116,6 +128,7 @@ TEST_F(CentralServerConnectionTest, ConnectsWithStatesRelayAccountAndUser)
     ASSERT_EQ(plugin.state(), IfCmdClient::Connected) << plugin.errorString().toStdString();
     // NetSetCmdClientInfo first resets the client (0), then 1 to 4.
     EXPECT_EQ(states->take(), (QVector<int> { 1, 2, 3, 4 }));
+    EXPECT_EQ(states->readBack(), (QVector<int> { 1, 2, 3, 4 }));
     EXPECT_EQ(plugin.error(), 0);
     EXPECT_EQ(plugin.address(), central.address());
     EXPECT_EQ(plugin.port(), central.port());
@@ -234,7 +247,7 @@ TEST_F(CentralServerConnectionTest, StopDisablesTheClientBeforeExitRemovesIt)
     plugin.stop();
     EXPECT_EQ(plugin.state(), IfCmdClient::Disconnected);
     EXPECT_FALSE(clientInfo().enabled);
-    plugin.stateNotifier()->disconnect(states.get(), nullptr);
+    // Exit with the observer still reading the state back on the network thread.
     plugin.exit();
     EXPECT_EQ(plugin.client(), nullptr);
     EXPECT_EQ(plugin.state(), IfCmdClient::Disconnected);
@@ -243,6 +256,7 @@ TEST_F(CentralServerConnectionTest, StopDisablesTheClientBeforeExitRemovesIt)
     EXPECT_EQ(plugin.address(), QString());
     // TearDown runs stop and exit again: both are harmless now.
     ASSERT_TRUE(plugin.init(&client.app, QString()));
+    ASSERT_TRUE(plugin.client());
     plugin.stateNotifier()->connect(states.get(), nullptr);
 }
 
