@@ -143,6 +143,13 @@ void QDeviceClient::addConfigItem(const QString& type, const QString& item)
     m_configItems[type].append(item);
 }
 
+void QDeviceClient::setChannelTypes(const QStringList& prefixes)
+{
+    m_excludedPrefixes.clear();
+    for (const QString& prefix : prefixes)
+        addExcludedPrefix(prefix);
+}
+
 void QDeviceClient::addExcludedPrefix(const QString& prefix)
 {
     m_excludedPrefixes.append(prefix);

@@ -61,6 +61,11 @@ public:
     void addConfigItem(const QString& type, const QString& item);
     // Objects whose peer-side name starts with the prefix are not mirrored, from now on.
     void addExcludedPrefix(const QString& prefix);
+    // Replaces the excluded prefixes: the channel types ("video.", "audio." ...) the connection serves
+    // itself. Mirrors of the newly excluded types go; those no longer excluded come with the next
+    // update.
+    void setChannelTypes(const QStringList& prefixes);
+    QStringList channelTypes() const { return m_excludedPrefixes; }
 
     // A message from the peer for the object of that peer-side name: a notification is published to
     // the mirror object's subscribers. A message without the connection's user is refused (a command

@@ -10,6 +10,14 @@ takes one JSON command per line on stdin and reports one JSON event per line on 
   {"ev": "login", "sock": n, "mode": "plain" | "challenge" | "relay", "ok": bool, ...}
   {"ev": "closed", "sock": n}
   {"ev": "dome", "sock": n, "camera": c, "code": k, "params": [6 numbers]}   kind 24, read as <HH6d
+  {"ev": "request", "sock": n, "id": hex, "iid": hex, "object": name, "body": hex}   kind 1502
+  {"ev": "notify", "sock": n, "iid": hex, "object": name, "body": hex}   kind 1501 (acknowledged, 1504)
+
+The command protocol: 1501 notification (interface identifier 16 bytes, object name length in bytes
+as <I and the name in UTF-16LE, then the body), 1502 request (command identifier 16 bytes, then as a
+notification), 1503 reply (command identifier, status <I, then the response body), 1504
+acknowledgement (empty). A request whose interface identifier (hex of the 16 bytes as sent) has a
+canned reply gets it at once; any other is answered with status 9 (not supported).
 
 Framing: a 32-bit little-endian kind, a 32-bit little-endian length, then the payload.
 
@@ -28,6 +36,7 @@ Commands:
    "interval_ms": t, "count": n, "time": recorder_time, "step": ticks}
   {"cmd": "states", "sock": n, "motion": m, "signal": s, "interval_ms": t}  (t 0: one record, then stop)
   {"cmd": "drop", "sock": n}
+  {"cmd": "reply", "iid": hex, "status": s, "hex": "..."}   canned reply of requests of that interface
   {"cmd": "quit"}
 """
 
@@ -70,6 +79,7 @@ config = {
     "challenge": "4f1c2a9e-challenge",
     "reply": {},
 }
+replies = {}
 
 REPLY_FIELDS = [
     ("audioArchiveMask", 0, "<I"), ("protocolVersion", 4, "<i"), ("cameraMask", 8, "<I"),
@@ -193,8 +203,27 @@ class Connection:
         report(ev="login", sock=self.sid, ok=ok, result=result, **extra)
         self.send(reply_kind, login_reply(result))
 
+    def command_frame(self, kind, payload):
+        if kind == 1502 and len(payload) >= 36:
+            cid = payload[:16]
+            iid = payload[16:32].hex()
+            size = struct.unpack_from("<I", payload, 32)[0]
+            name = payload[36:36 + size].decode("utf-16-le", "replace")
+            report(ev="request", sock=self.sid, id=cid.hex(), iid=iid, object=name,
+                   body=payload[36 + size:].hex())
+            status, body = replies.get(iid, (9, b""))
+            self.send(1503, cid + struct.pack("<I", status) + (body if status == 1 else b""))
+        elif kind == 1501 and len(payload) >= 20:
+            size = struct.unpack_from("<I", payload, 16)[0]
+            name = payload[20:20 + size].decode("utf-16-le", "replace")
+            report(ev="notify", sock=self.sid, iid=payload[:16].hex(), object=name,
+                   body=payload[20 + size:].hex())
+            self.send(1504, b"")
+
     def handle(self, kind, payload):
-        if kind == 24 and len(payload) == 52:
+        if kind in (1501, 1502):
+            self.command_frame(kind, payload)
+        elif kind == 24 and len(payload) == 52:
             fields = struct.unpack("<HH6d", payload)
             report(ev="dome", sock=self.sid, camera=fields[0], code=fields[1], params=list(fields[2:]))
         elif kind in (3, 20) and len(payload) >= 60:
@@ -336,6 +365,10 @@ class Server:
             for key in ("user", "password", "result", "challenge", "reply"):
                 if key in cmd:
                     config[key] = cmd[key]
+            report(ev="ok", cmd=name)
+            return True
+        if name == "reply":
+            replies[cmd["iid"].lower()] = (int(cmd.get("status", 1)), bytes.fromhex(cmd.get("hex", "")))
             report(ev="ok", cmd=name)
             return True
         if name == "quit":

@@ -1,0 +1,582 @@
+// The server connection against the fake Kols server over real sockets: both logins, the "kols"
+// device and its channels, refused logins, relay addresses, the watchdog, the pass-through of
+// commands and of the server's mirrored objects (the command protocol), PTZ records, access checks
+// and user presence both ways.
+
+#include "fakeapp.h"
+#include "fakecmdline.h"
+#include "fakeconnectionmanager.h"
+#include "fakekolsserver.h"
+#include "fakelog.h"
+#include "fakeobjectmanager.h"
+#include "fakesettings.h"
+#include "fakeuser.h"
+#include "fakevideochannel.h"
+#include "general/qcmdservermessages.h"
+#include "ifdeviceinfo.h"
+#include "general/qgeneralmessages.h"
+#include "general/qiomessages.h"
+#include "general/qptzmessages.h"
+#include "ifdevicesettingspluginfactory.h"
+#include "ifplugin.h"
+#include "ifpluginmanager.h"
+#include "kols/qkolsmessages.h"
+#include "assertcapture.h"
+#include "nettesting.h"
+#include "qcmdserializer.h"
+#include "qdevicemanager.h"
+#include "qiomanager.h"
+#include "qkolsconnection.h"
+#include "qkolsrecorderrecords.h"
+#include "qmediaframeallocator.h"
+#include "qmsgorigin.h"
+#include "qnetworksocketfactory.h"
+#include "testmessages.h"
+
+#include <QtCore/QJsonArray>
+#include <QtCore/QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace kols;
+
+namespace {
+
+const QString deviceName = QStringLiteral("kols.1");
+
+QString video(int n) { return QStringLiteral("video..live..0..kols.1..%1").arg(n); }
+
+// The registry: the camera channel objects are fake channels the test holds; every other name is a
+// plain fake proxy made on lookup.
+class Objects : public IfObjectManager
+{
+public:
+    bool queryInterface(const QGuid& iid, void** out) override
+    {
+        return qLookupInterface<IfObjectManager, IfUnknownInterface>(this, iid, out);
+    }
+    bool object(const QString& name, const QGuid& iid, void** out) override
+    {
+        if (const QIfPtr<FakeVideoChannel> channel = channels.value(name))
+            return channel->queryInterface(iid, out);
+        return fallback.object(name, iid, out);
+    }
+    QHash<QString, QIfPtr<FakeVideoChannel>> channels;
+    FakeObjectManager fallback;
+};
+
+// The per-device settings plugin the factory makes, counting its stages.
+class SettingsPlugin : public IfPlugin
+{
+public:
+    explicit SettingsPlugin(int* alive) : m_alive(alive) { ++*m_alive; }
+    ~SettingsPlugin() override { --*m_alive; }
+    bool queryInterface(const QGuid& iid, void** out) override
+    {
+        return qLookupInterface<IfPlugin, IfUnknownDeleteable, IfUnknownInterface>(this, iid, out);
+    }
+    void destroy() override { delete this; }
+    QString name() const override { return QStringLiteral("DeviceSettings"); }
+    bool init(IfApp*, const QString&) override { return true; }
+    void start() override { }
+    void load() override { }
+    void save() override { }
+    void stop() override { }
+    void exit() override { }
+
+private:
+    int* const m_alive;
+};
+
+class Plugins : public IfPluginManager, public IfDeviceSettingsPluginFactory
+{
+public:
+    bool queryInterface(const QGuid& iid, void** out) override
+    {
+        if (iid != IfPluginManager::IID)
+            return false;
+        *out = static_cast<IfPluginManager*>(this);
+        return true;
+    }
+    QStringList names() const override { return {}; }
+    bool object(const QGuid& iid, void** out) override
+    {
+        if (!withFactory || iid != IfDeviceSettingsPluginFactory::IID)
+            return false;
+        *out = static_cast<IfDeviceSettingsPluginFactory*>(this);
+        return true;
+    }
+    bool object(const QString&, const QGuid&, void**) override { return false; }
+    IfPlugin* plugin(const QString&) override { return nullptr; }
+    void init(const QString&) override { }
+    void start() override { }
+    void load() override { }
+    void save() override { }
+    void stop() override { }
+    void exit() override { }
+    IfPlugin* create(const QString& deviceId) override
+    {
+        created << deviceId;
+        return new SettingsPlugin(&alive);
+    }
+    bool withFactory = true;
+    QStringList created;
+    int alive = 0;
+};
+
+class Connection : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(fake.start()) << "python3 or the fake server is missing";
+        fake.setSpin([this] { loop.io.run_for(std::chrono::milliseconds(2)); });
+        registerGeneralMessages(&io);
+        registerCmdServerMessages(&io);
+        registerKolsMessages(&io);
+        registerTestMessages(&io);
+        app.setCmdLine(&options);
+        app.setLog(&log);
+        app.setFrameAllocator(&allocator);
+        app.setIoManager(&io);
+        app.setObjects(&objects);
+        app.setDevices(&devices);
+        app.setPlugins(&plugins);
+        app.setConnectionManager(&connections);
+        io.init(&app);
+        objects.fallback.setCreateOnLookup(true);
+        for (int n = 0; n < QKolsConnection::Channels; ++n)
+            objects.channels.insert(video(n), FakeVideoChannel::create());
+        presence = objects.fallback.add(QStringLiteral("object.user.presence..hux"));
+        IfDeviceInfo* created = nullptr;
+        ASSERT_TRUE(devices.device(deviceName, &created));
+        device = QIfPtr<IfDeviceInfo>::adopt(created);
+        server.address = QStringLiteral("127.0.0.1");
+        server.port = fake.port();
+        server.login = QStringLiteral("operator");
+        server.password = QStringLiteral("secret");
+        timing.reconnectMs = 50;
+    }
+    void TearDown() override
+    {
+        connection.reset();
+        loop.spin(20);
+        io.exit();
+    }
+    void configure(int result, const QJsonObject& reply)
+    {
+        fake.configure(QStringLiteral("operator"), QStringLiteral("secret"), result, reply);
+    }
+    void open()
+    {
+        connection = std::make_unique<QKolsConnection>(
+            device.get(), &app, server, &loop.scheduler, &factory, settings.get(), timing);
+    }
+    bool connected()
+    {
+        return fake.waitFor([&] { return connection->statusText() == QLatin1String("Connected"); });
+    }
+    // The fake's socket on the port ("main" or "event") accepted last.
+    int socket(const QString& port)
+    {
+        const QVector<int> all = fake.sockets(port);
+        return all.isEmpty() ? 0 : all.last();
+    }
+    FakeVideoChannel* camera(int n) { return objects.channels.value(video(n)).get(); }
+    QVector<QJsonObject> events(const QString& name, const QString& key, const QJsonValue& value)
+    {
+        QVector<QJsonObject> out;
+        for (const QJsonObject& e : fake.events(name))
+            if (e.value(key) == value)
+                out << e;
+        return out;
+    }
+    bool logged(const QString& text) const
+    {
+        for (const FakeLog::Line& line : log.lines())
+            if (line.text == text && line.source == QLatin1String("DvrConnect"))
+                return true;
+        return false;
+    }
+    template <class I> QIfPtr<I> make()
+    {
+        I* created = nullptr;
+        if (!io.create(&created) || !created)
+            return QIfPtr<I>();
+        return QIfPtr<I>::adopt(created);
+    }
+    void stamp(IfMsgBase* msg, IfUnknownObject* user)
+    {
+        QPeerUser peer;
+        ASSERT_TRUE(QPeerUser::make(user, &peer));
+        ASSERT_TRUE(qStampFromPeer(msg, peer, QStringLiteral("10.0.0.9")));
+    }
+    // Sends the command to camera n's video object and waits for its completion.
+    bool run(int n, IfCmdBase* cmd)
+    {
+        camera(n)->proxy()->send(cmd);
+        return loop.waitFor([&] { return cmd->isFinished(); }, 5000);
+    }
+
+    FakeKolsServer fake;
+    QNetTestLoop loop;
+    FakeApp app;
+    FakeCmdLine options;
+    FakeLog log;
+    QMediaFrameAllocator allocator;
+    QIoManager io;
+    Objects objects;
+    Plugins plugins;
+    FakeConnectionManager connections;
+    QDeviceManager devices { &loop.scheduler, &objects, nullptr };
+    QIfPtr<FakeObjectProxy> presence;
+    QIfPtr<IfDeviceInfo> device;
+    QIfPtr<FakeSettings> settings { new FakeSettings(QStringLiteral("kols.1")) };
+    QNetworkSocketFactory factory { &log, &io, &loop.scheduler, loop.io };
+    QKolsServerAddress server;
+    QKolsTiming timing;
+    std::unique_ptr<QKolsConnection> connection;
+};
+
+QJsonObject reply(int subProtocol, quint32 cameras, quint32 archives = 0)
+{
+    return { { "protocolVersion", 5 }, { "subProtocol", subProtocol }, { "cameraMask", qint64(cameras) },
+        { "archiveMask", qint64(archives) }, { "serverName", "North DVR" } };
+}
+
+} // namespace
+
+TEST_F(Connection, LogsInOnBothSocketsAndMirrorsTheServerAsAKolsDevice)
+{
+    configure(0, reply(30, 0b101, 0b110));
+    open();
+    ASSERT_TRUE(connected()) << connection->statusText().toStdString();
+    EXPECT_EQ(device->name(), QStringLiteral("North DVR"));
+    EXPECT_EQ(connection->serverName(), QStringLiteral("North DVR"));
+    EXPECT_EQ(device->icon(), QStringLiteral("kols"));
+    EXPECT_TRUE(device->isOnline());
+    // Present cameras 0 and 2; recordings of 1 and 2.
+    EXPECT_TRUE(device->inMask(QStringLiteral("video"), 0, 1, -1));
+    EXPECT_FALSE(device->inMask(QStringLiteral("video"), 1, 1, -1));
+    EXPECT_TRUE(device->inMask(QStringLiteral("video"), 2, 1, -1));
+    EXPECT_TRUE(device->inMask(QStringLiteral("video"), 1, 2, -1));
+    EXPECT_TRUE(device->inMask(QStringLiteral("video"), 2, 2, -1));
+    EXPECT_FALSE(device->inMask(QStringLiteral("video"), 0, 2, -1));
+    EXPECT_EQ(connection->serverVideoName(3), QStringLiteral("video..live..0..kols..3"));
+
+    // The logins: the challenge of the live form on the main port, of the archive form on the event
+    // port after its greeting record.
+    const QVector<QJsonObject> logins = fake.events(QStringLiteral("login"));
+    ASSERT_EQ(logins.size(), 2);
+    const int mainSock = socket(QStringLiteral("main"));
+    const int eventSock = socket(QStringLiteral("event"));
+    EXPECT_EQ(events(QStringLiteral("login"), QStringLiteral("sock"), mainSock).value(0).value("request").toInt(), 31);
+    EXPECT_EQ(events(QStringLiteral("login"), QStringLiteral("sock"), eventSock).value(0).value("request").toInt(), 44);
+    ASSERT_FALSE(fake.frames(EventHelloKind, eventSock).isEmpty());
+    EXPECT_EQ(fake.frames(EventHelloKind, eventSock).first().data, int32Record(0, 1));
+
+    // Channel selection: cameras 0, 1 (recordings only) and 2, never 3; then type 4.
+    ASSERT_TRUE(fake.waitFor([&] { return !fake.frames(SendVideoKind, mainSock).isEmpty(); }));
+    QList<QByteArray> selected;
+    for (const auto& f : fake.frames(ChannelSelectKind, mainSock))
+        selected << f.data;
+    EXPECT_TRUE(selected.contains(channelSelectRecord(1, 0)));
+    EXPECT_TRUE(selected.contains(channelSelectRecord(1, 1)));
+    EXPECT_TRUE(selected.contains(channelSelectRecord(1, 2)));
+    EXPECT_FALSE(selected.contains(channelSelectRecord(1, 3)));
+    EXPECT_EQ(selected.last(), channelSelectRecord(4, 0));
+    // Sub-protocol 30 asks for both camera streams of each selected camera on the event socket.
+    ASSERT_TRUE(fake.waitFor([&] { return fake.frames(CameraStreamKind, eventSock).size() >= 6; }));
+    // Camera settings without stored values: the defaults, sent as quality and codec records.
+    EXPECT_EQ(connection->cameraInfo(0).keyQuality, 86);
+    EXPECT_EQ(connection->cameraInfo(0).codec, 1);
+    EXPECT_EQ(connection->cameraInfo(3).keyQuality, 0) << "a channel the server does not have";
+    EXPECT_FALSE(fake.frames(QualityKind, mainSock).isEmpty());
+
+    // The text went to every camera channel; the log line has the connection's source.
+    EXPECT_TRUE(camera(0)->texts(0).contains(QStringLiteral("Connected")) || !camera(0)->observer());
+    EXPECT_TRUE(logged(QStringLiteral("Connected")));
+    EXPECT_TRUE(camera(0)->observer()) << "present cameras are served";
+    EXPECT_FALSE(camera(3)->observer());
+
+    // The server's records keep the channels current.
+    QByteArray status(40, '\0');
+    status[0] = 2;
+    status[1] = char(0x04 | 0x80 | 0x20 | 0x40);
+    status.replace(5, 6, "Gate 2");
+    fake.send(mainSock, CameraStatusKind, status);
+    ASSERT_TRUE(fake.waitFor([&] { return camera(2)->mode() == 2; }));
+    EXPECT_EQ(camera(2)->secondMode(), 2);
+    EXPECT_EQ(camera(2)->capabilities() & 1u, 1u);
+    EXPECT_EQ(device->itemName(QStringLiteral("video"), 2), QStringLiteral("Gate 2"));
+    fake.command({ { "cmd", "states" }, { "sock", eventSock }, { "motion", 4 }, { "signal", 5 } });
+    ASSERT_TRUE(fake.waitFor([&] { return camera(2)->status() == 1; }));
+    EXPECT_TRUE(camera(2)->flag());
+    EXPECT_TRUE(camera(0)->flag());
+    EXPECT_EQ(camera(0)->status(), 0);
+    EXPECT_EQ(plugins.created, QStringList { deviceName }) << "sub-protocol below 48 gets device settings";
+    connection.reset();
+    EXPECT_EQ(plugins.alive, 0);
+    EXPECT_FALSE(device->isOnline());
+}
+
+TEST_F(Connection, RefusedLoginsShowTheirReasonOnEveryCamera)
+{
+    struct Case
+    {
+        int result;
+        const char* text;
+    };
+    for (const Case& c : { Case { 2, "Maximum connection count" }, Case { 7, "Access denied" } }) {
+        SCOPED_TRACE(c.result);
+        configure(c.result, reply(30, 1));
+        open();
+        ASSERT_TRUE(fake.waitFor([&] { return connection->lastError() == QLatin1String(c.text); }))
+            << connection->statusText().toStdString();
+        EXPECT_EQ(connection->stateText(), QLatin1String(c.text));
+        EXPECT_TRUE(camera(5)->texts(0).contains(QLatin1String(c.text)));
+        EXPECT_TRUE(logged(QLatin1String(c.text)));
+        connection.reset();
+    }
+}
+
+TEST_F(Connection, ARelayAddressGoesToTheRelayHostOnBothSockets)
+{
+    configure(0, QJsonObject { { "subProtocol", 30 } });
+    server.address = QStringLiteral("@127.0.0.1@10.1.2.3@7");
+    open();
+    EXPECT_EQ(device->name(), QStringLiteral("10.1.2.3")) << "the server's address until it names itself";
+    ASSERT_TRUE(fake.waitFor([&] { return fake.events(QStringLiteral("login")).size() == 2; }));
+    EXPECT_EQ(fake.sockets(QStringLiteral("main")).size(), 2);
+    EXPECT_TRUE(fake.sockets(QStringLiteral("event")).isEmpty());
+    for (const QJsonObject& login : fake.events(QStringLiteral("login"))) {
+        EXPECT_EQ(login.value("mode").toString(), QStringLiteral("relay"));
+        EXPECT_EQ(login.value("target").toString(), QStringLiteral("10.1.2.3"));
+    }
+    ASSERT_TRUE(connected());
+    EXPECT_EQ(device->name(), QStringLiteral("10.1.2.3"));
+}
+
+TEST_F(Connection, TheStateTextJoinsBothSocketsWhileTheyDiffer)
+{
+    configure(0, reply(30, 1));
+    // Nothing listens at port + 1 of the free port the fake does not use.
+    server.port = fake.port() + 2;
+    open();
+    loop.waitFor([&] { return connection->statusText().contains(QLatin1String(" / ")); }, 2000);
+    // Whatever the error texts, a differing pair shows as main, " / ", event.
+    if (connection->stateText() != connection->eventStateText())
+        EXPECT_EQ(connection->statusText(), connection->stateText() + " / " + connection->eventStateText());
+}
+
+TEST_F(Connection, TheWatchdogReconnectsASilentServerAndKeepsOneThatReports)
+{
+    timing.aliveWatchdogMs = 400;
+    configure(0, reply(30, 1));
+    open();
+    ASSERT_TRUE(connected());
+    const int eventSock = socket(QStringLiteral("event"));
+    // States every 50 ms: nothing is reconnected for several watchdog periods.
+    fake.command({ { "cmd", "states" }, { "sock", eventSock }, { "interval_ms", 50 } });
+    loop.spin(1300);
+    fake.poll();
+    EXPECT_EQ(fake.sockets(QStringLiteral("event")).size(), 1);
+    EXPECT_EQ(fake.sockets(QStringLiteral("main")).size(), 1);
+    // Silence: both sockets are replaced.
+    // (A new timer replaces the old one: one record now, the next in 100 s.)
+    fake.command({ { "cmd", "states" }, { "sock", eventSock }, { "interval_ms", 100000 } });
+    ASSERT_TRUE(fake.waitFor([&] {
+        return fake.sockets(QStringLiteral("event")).size() >= 2 && fake.sockets(QStringLiteral("main")).size() >= 2;
+    }));
+    EXPECT_TRUE(fake.waitFor([&] { return fake.closedSockets().contains(eventSock); }));
+    ASSERT_TRUE(connected());
+}
+
+TEST_F(Connection, CameraCommandsWithoutHandlersPassToTheServersVideoObject)
+{
+    configure(0, reply(30, 1));
+    const QGuid iid = IfKolsGetVideoChannelSettings::IID;
+    fake.command({ { "cmd", "reply" }, { "iid", QString::fromLatin1(iid.toBytes().toHex()) }, { "status", 1 } });
+    open();
+    ASSERT_TRUE(connected());
+    QIfPtr<IfKolsGetVideoChannelSettings> cmd = make<IfKolsGetVideoChannelSettings>();
+    ASSERT_TRUE(run(0, cmd.get()));
+    EXPECT_EQ(cmd->state(), IfCmdBase::Success);
+    ASSERT_TRUE(fake.waitFor([&] { return !fake.events(QStringLiteral("request")).isEmpty(); }));
+    const QVector<QJsonObject> requests = fake.events(QStringLiteral("request"));
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].value("object").toString(), QStringLiteral("video..live..0..kols..0"));
+    EXPECT_EQ(requests[0].value("sock").toInt(), socket(QStringLiteral("event")));
+
+    // A notification travels the same way.
+    QIfPtr<IfTestNotify> note = createTestMessage<QTestNotify>(&app);
+    camera(0)->proxy()->send(note.get());
+    ASSERT_TRUE(fake.waitFor([&] { return !fake.events(QStringLiteral("notify")).isEmpty(); }));
+    EXPECT_EQ(fake.events(QStringLiteral("notify"))[0].value("object").toString(), QStringLiteral("video..live..0..kols..0"));
+
+    // With the event socket down the command is cancelled at once.
+    fake.drop(socket(QStringLiteral("event")));
+    ASSERT_TRUE(loop.waitFor([&] { return connection->eventStateText() != QLatin1String("Connected"); }));
+    QIfPtr<IfKolsGetVideoChannelSettings> late = make<IfKolsGetVideoChannelSettings>();
+    ASSERT_TRUE(run(0, late.get()));
+    EXPECT_EQ(late->state(), IfCmdBase::Cancelled);
+}
+
+TEST_F(Connection, TheServersSchemaIsMirroredAndItsObjectsCarryCommands)
+{
+    configure(0, reply(30, 1));
+    fake.command({ { "cmd", "reply" }, { "iid", QString::fromLatin1(IfTestPing::IID.toBytes().toHex()) },
+        { "status", 1 }, { "hex", "1000000000000000" } });
+    open();
+    ASSERT_TRUE(connected());
+    QIfPtr<IfNetSchemaMsg> schema = make<IfNetSchemaMsg>();
+    schema->data().schema = QStringLiteral("<device><config><item object=\"object.vca\"/></config></device>");
+    QByteArray payload;
+    ASSERT_TRUE(QCmdSerializer(&io).writeMessage(QString(), schema.get(), &payload));
+    fake.send(socket(QStringLiteral("event")), quint32(1501), payload);
+    QIfPtr<FakeObjectProxy> mirror;
+    ASSERT_TRUE(fake.waitFor([&] {
+        mirror = objects.fallback.proxy(QStringLiteral("object.vca..kols.1"));
+        return mirror && mirror->observer();
+    }));
+    QIfPtr<IfTestPing> ping = make<IfTestPing>();
+    ping->req().value = 8;
+    mirror->consumer()->send(ping.get());
+    ASSERT_TRUE(fake.waitFor([&] { return ping->isFinished(); }));
+    EXPECT_EQ(ping->state(), IfCmdBase::Success);
+    EXPECT_EQ(ping->res().echoed, 16);
+    ASSERT_TRUE(fake.waitFor([&] { return !fake.events(QStringLiteral("request")).isEmpty(); }));
+    EXPECT_EQ(fake.events(QStringLiteral("request"))[0].value("object").toString(), QStringLiteral("object.vca..kols"));
+}
+
+TEST_F(Connection, ChannelTypesAreDeclaredOncePerProtocolVersion)
+{
+    configure(0, reply(41, 1));
+    open();
+    ASSERT_TRUE(connected());
+    // Both logins answered with the same version and sub-protocol: one declaration.
+    EXPECT_EQ(connection->channelTypeDeclarations(), 1);
+    EXPECT_EQ(connection->deviceClient()->channelTypes(), (QStringList { "video.", "audio." }));
+    connection.reset();
+    configure(0, reply(40, 1));
+    open();
+    ASSERT_TRUE(connected());
+    EXPECT_EQ(connection->deviceClient()->channelTypes(), (QStringList { "video.", "audio.", "input.", "output." }));
+}
+
+TEST_F(Connection, PtzCommandsBecomeDomeRecordsForUsersWithTheChannelRight)
+{
+    configure(0, reply(30, 1));
+    open();
+    ASSERT_TRUE(connected());
+    IfSettings* sub = nullptr;
+    ASSERT_TRUE(settings->subgroup(QStringLiteral("camera0"), &sub));
+    sub->release();
+
+    const QIfPtr<FakeUser> allowed(new FakeUser(QStringLiteral("anna")));
+    allowed->grant(deviceName, QStringLiteral("video"), 0);
+    const QIfPtr<FakeUser> other(new FakeUser(QStringLiteral("bob")));
+    other->grant(deviceName, QStringLiteral("video"), 1);
+
+    QIfPtr<IfPtzMoveCmd> move = make<IfPtzMoveCmd>();
+    move->req().panSpeed = 500;
+    move->req().tiltSpeed = -2000;
+    stamp(move.get(), allowed.get());
+    ASSERT_TRUE(run(0, move.get()));
+    EXPECT_EQ(move->state(), IfCmdBase::Success);
+    ASSERT_TRUE(fake.waitFor([&] { return !fake.events(QStringLiteral("dome")).isEmpty(); }));
+    QJsonObject dome = fake.events(QStringLiteral("dome")).last();
+    EXPECT_EQ(dome.value("sock").toInt(), socket(QStringLiteral("event")));
+    EXPECT_EQ(dome.value("code").toInt(), 1);
+    EXPECT_DOUBLE_EQ(dome.value("params").toArray()[0].toDouble(), 0.5);
+    EXPECT_DOUBLE_EQ(dome.value("params").toArray()[1].toDouble(), -1.0);
+
+    // Without the channel's right: refused, nothing sent.
+    QIfPtr<IfPtzPresetRecallCmd> recall = make<IfPtzPresetRecallCmd>();
+    recall->req().position = 3;
+    stamp(recall.get(), other.get());
+    ASSERT_TRUE(run(0, recall.get()));
+    EXPECT_EQ(recall->state(), IfCmdBase::PermissionDenied);
+    // In-process: allowed.
+    QIfPtr<IfPtzPresetRecallCmd> local = make<IfPtzPresetRecallCmd>();
+    local->req().position = 3;
+    ASSERT_TRUE(run(0, local.get()));
+    EXPECT_EQ(local->state(), IfCmdBase::Success);
+    ASSERT_TRUE(fake.waitFor([&] { return fake.events(QStringLiteral("dome")).size() == 2; }));
+    dome = fake.events(QStringLiteral("dome")).last();
+    EXPECT_EQ(dome.value("code").toInt(), 11);
+    EXPECT_DOUBLE_EQ(dome.value("params").toArray()[0].toDouble(), 3.0);
+
+    // Camera settings: administrators only; stored and sent.
+    QIfPtr<IfKolsSetCameraInfo> set = make<IfKolsSetCameraInfo>();
+    set->req().info.keyQuality = 40;
+    set->req().info.codec = 2;
+    stamp(set.get(), allowed.get());
+    ASSERT_TRUE(run(0, set.get()));
+    EXPECT_EQ(set->state(), IfCmdBase::PermissionDenied);
+    EXPECT_EQ(connection->cameraInfo(0).keyQuality, 86);
+    const QIfPtr<FakeUser> admin(new FakeUser(QStringLiteral("root")));
+    admin->setAdmin(deviceName);
+    QIfPtr<IfKolsSetCameraInfo> set2 = make<IfKolsSetCameraInfo>();
+    set2->req().info.keyQuality = 40;
+    set2->req().info.codec = 2;
+    stamp(set2.get(), admin.get());
+    ASSERT_TRUE(run(0, set2.get()));
+    EXPECT_EQ(set2->state(), IfCmdBase::Success);
+    EXPECT_EQ(connection->cameraInfo(0).keyQuality, 40);
+    ASSERT_TRUE(fake.waitFor([&] {
+        for (const auto& f : fake.frames(CodecKind, socket(QStringLiteral("main"))))
+            if (f.data == codecRecord(0, 2))
+                return true;
+        return false;
+    }));
+    QIfPtr<IfKolsGetCameraInfo> get = make<IfKolsGetCameraInfo>();
+    ASSERT_TRUE(run(0, get.get()));
+    EXPECT_EQ(get->res().info.keyQuality, 40);
+
+    // A panorama size outside 1 to 8192 is a bad request.
+    for (const QSize size : { QSize(0, 100), QSize(100, 8193) }) {
+        QIfPtr<IfKolsGetPtzPanoramaCmd> pano = make<IfKolsGetPtzPanoramaCmd>();
+        pano->req().cx = size.width();
+        pano->req().cy = size.height();
+        ASSERT_TRUE(run(0, pano.get()));
+        EXPECT_EQ(pano->state(), IfCmdBase::InvalidArgument);
+    }
+    // Without a panorama: false.
+    QIfPtr<IfKolsGetPtzPanoramaCmd> pano = make<IfKolsGetPtzPanoramaCmd>();
+    pano->req().cx = 400;
+    pano->req().cy = 100;
+    ASSERT_TRUE(run(0, pano.get()));
+    EXPECT_EQ(pano->state(), IfCmdBase::Failed);
+}
+
+TEST_F(Connection, UserPresenceTravelsBothWays)
+{
+    configure(0, reply(30, 1));
+    QList<QIfPtr<IfUserPresenceMsg>> posted;
+    open();
+    ASSERT_TRUE(connected());
+    const int mainSock = socket(QStringLiteral("main"));
+    // The server asks: posted on the workstation's presence object with the server's device and a
+    // user without rights. A record whose first value is 2, or of another size, is ignored.
+    QByteArray ask(20, '\0');
+    qToLittleEndian<qint32>(2, ask.data());
+    qToLittleEndian<quint32>(30, ask.data() + 4);
+    fake.send(mainSock, UserPresenceKind, ask);
+    qToLittleEndian<qint32>(1, ask.data());
+    fake.send(mainSock, UserPresenceKind, ask + QByteArray(1, '\0'));
+    fake.send(mainSock, UserPresenceKind, ask);
+    ASSERT_TRUE(fake.waitFor([&] { return presence->postCount() >= 1; }));
+    loop.spin(50);
+    EXPECT_EQ(presence->postCount(), 1);
+
+    // The workstation answers on its presence object: the answer reaches the server.
+    QIfPtr<IfUserPresenceMsg> answer = make<IfUserPresenceMsg>();
+    answer->data().state = 0;
+    answer->data().time = 4;
+    presence->consumer()->post(answer.get());
+    ASSERT_TRUE(fake.waitFor([&] { return !fake.frames(UserPresenceKind, mainSock).isEmpty(); }));
+    EXPECT_EQ(fake.frames(UserPresenceKind, mainSock).first().data, userPresenceRecord(0, 4));
+}
