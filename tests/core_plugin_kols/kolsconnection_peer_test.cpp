@@ -580,3 +580,275 @@ TEST_F(Connection, UserPresenceTravelsBothWays)
     ASSERT_TRUE(fake.waitFor([&] { return !fake.frames(UserPresenceKind, mainSock).isEmpty(); }));
     EXPECT_EQ(fake.frames(UserPresenceKind, mainSock).first().data, userPresenceRecord(0, 4));
 }
+
+// ---- The connection manager ---------------------------------------------------------------------
+
+#include "qcoresettingsmanager.h"
+#include "qkolscmdclient.h"
+#include "qkolsconnectionmanager.h"
+#include "qplugincoredevicekols.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+
+namespace {
+
+class Manager : public Connection
+{
+protected:
+    void SetUp() override
+    {
+        Connection::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        settingsManager.setRoot(dir.path());
+        settingsManager.connect(QStringLiteral("test"));
+        app.setSettings(&settingsManager);
+        manager = std::make_unique<QKolsConnectionManager>(&app, QStringLiteral("hux"), timing);
+        manager->init(&loop.scheduler, &factory, nullptr);
+        manager->connect();
+    }
+    void TearDown() override
+    {
+        if (manager) {
+            manager->disconnect();
+            manager->exit();
+        }
+        manager.reset();
+        Connection::TearDown();
+    }
+    QString iniPath() const { return dir.path() + QStringLiteral("/core/KolsConnectionManager.ini"); }
+    QKolsServerAddress fakeServer(const QString& password = QStringLiteral("secret")) const
+    {
+        QKolsServerAddress a = server;
+        a.password = password;
+        return a;
+    }
+    // Sends the command to the manager's object as the given user (null: in-process).
+    int send(IfCmdBase* cmd, IfUnknownObject* user = nullptr)
+    {
+        if (user)
+            stamp(cmd, user);
+        const QIfPtr<FakeObjectProxy> object = objects.fallback.proxy(QStringLiteral("object.KolsConnectionManager..hux"));
+        if (!object)
+            return -1;
+        object->send(cmd);
+        loop.waitFor([&] { return cmd->isFinished(); }, 5000);
+        return cmd->state();
+    }
+    QString setServer(const QString& id, const QKolsServerAddress& address)
+    {
+        QIfPtr<IfKolsSetServer> cmd = make<IfKolsSetServer>();
+        cmd->req().id = id;
+        cmd->req().server = address;
+        EXPECT_EQ(send(cmd.get()), IfCmdBase::Success);
+        return cmd->res().serverId;
+    }
+
+    QTemporaryDir dir;
+    QCoreSettingsManager settingsManager;
+    std::unique_ptr<QKolsConnectionManager> manager;
+};
+
+} // namespace
+
+TEST_F(Manager, MadeIdsStoredPasswordsAndTheOwnerOnlyFile)
+{
+    EXPECT_EQ(setServer(QString(), fakeServer()), QStringLiteral("kols.001"));
+    EXPECT_EQ(setServer(QStringLiteral("kols.007"), fakeServer()), QStringLiteral("kols.007"));
+    EXPECT_EQ(setServer(QString(), fakeServer()), QStringLiteral("kols.008"));
+    // String order puts kols.1000 first; the made id still goes above the highest number.
+    EXPECT_EQ(setServer(QStringLiteral("kols.1000"), fakeServer()), QStringLiteral("kols.1000"));
+    EXPECT_EQ(setServer(QStringLiteral("kols.x"), fakeServer()), QStringLiteral("kols.x"));
+    EXPECT_EQ(manager->newServerId(), QStringLiteral("kols.1001"));
+    EXPECT_EQ(manager->serverIds(), (QStringList { "kols.001", "kols.007", "kols.008", "kols.1000", "kols.x" }));
+
+    // The file is the owner's only and holds no password in clear.
+    QFile file(iniPath());
+    ASSERT_TRUE(file.exists());
+    EXPECT_EQ(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
+                  | QFileDevice::WriteOther),
+        QFileDevice::Permissions());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains("secret"));
+    file.close();
+
+    // The list shows no password; an empty one sent back keeps the stored one.
+    QIfPtr<IfKolsGetServerList> list = make<IfKolsGetServerList>();
+    ASSERT_EQ(send(list.get()), IfCmdBase::Success);
+    ASSERT_EQ(list->res().serverIds.size(), 5);
+    for (const QKolsServerAddress& a : list->res().serverList.servers) {
+        EXPECT_TRUE(a.password.isEmpty());
+        EXPECT_EQ(a.login, QStringLiteral("operator"));
+    }
+    QKolsServerAddress edited = list->res().serverList.servers.first();
+    edited.login = QStringLiteral("operator");
+    setServer(QStringLiteral("kols.001"), edited);
+    EXPECT_EQ(manager->server(QStringLiteral("kols.001"))->configuredServer().password, QStringLiteral("secret"));
+    EXPECT_EQ(manager->serverIds().count(QStringLiteral("kols.001")), 1);
+
+    // An unknown id: 5, nothing changes.
+    QIfPtr<IfKolsDelServer> del = make<IfKolsDelServer>();
+    del->req().serverId = QStringLiteral("kols.404");
+    EXPECT_EQ(send(del.get()), IfCmdBase::InvalidArgument);
+    EXPECT_EQ(manager->serverIds().size(), 5);
+    QIfPtr<IfKolsDelServer> del2 = make<IfKolsDelServer>();
+    del2->req().serverId = QStringLiteral("kols.x");
+    EXPECT_EQ(send(del2.get()), IfCmdBase::Success);
+
+    // After a restart the servers come back with their passwords.
+    manager->disconnect();
+    EXPECT_TRUE(manager->serverIds().isEmpty());
+    manager->connect();
+    EXPECT_EQ(manager->serverIds(), (QStringList { "kols.001", "kols.007", "kols.008", "kols.1000" }));
+    EXPECT_EQ(manager->server(QStringLiteral("kols.008"))->configuredServer().password, QStringLiteral("secret"));
+}
+
+TEST_F(Manager, APlainStoredPasswordIsTakenAndScrambledAtTheNextSave)
+{
+    manager->disconnect();
+    IfSettings* group = nullptr;
+    ASSERT_TRUE(settingsManager.group(QStringLiteral("KolsConnectionManager"), &group));
+    const QIfPtr<IfSettings> held = QIfPtr<IfSettings>::adopt(group);
+    held->setValue(QStringLiteral("serverIds"), QStringList { QStringLiteral("kols.002") });
+    IfSettings* sub = nullptr;
+    ASSERT_TRUE(held->subgroup(QStringLiteral("kols.002"), &sub));
+    sub->setValue(QStringLiteral("address"), server.address);
+    sub->setValue(QStringLiteral("port"), server.port);
+    sub->setValue(QStringLiteral("login"), QStringLiteral("operator"));
+    sub->setValue(QStringLiteral("password"), QStringLiteral("secret"));
+    sub->sync();
+    sub->release();
+    held->sync();
+    configure(0, reply(30, 1));
+    manager->connect();
+    ASSERT_TRUE(manager->server(QStringLiteral("kols.002")));
+    EXPECT_EQ(manager->server(QStringLiteral("kols.002"))->configuredServer().password, QStringLiteral("secret"));
+    // It logs in with it: the fake checks the proof.
+    ASSERT_TRUE(loop.waitFor([&] { return manager->server(QStringLiteral("kols.002"))->statusText() == "Connected"; }))
+        << manager->server(QStringLiteral("kols.002"))->statusText().toStdString();
+    QIfPtr<IfKolsGetServerStates> states = make<IfKolsGetServerStates>();
+    ASSERT_EQ(send(states.get()), IfCmdBase::Success);
+    EXPECT_EQ(states->res().serverStates, QStringList { QStringLiteral("Connected") });
+    setServer(QString(), fakeServer(QStringLiteral("other")));
+    QFile file(iniPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_FALSE(text.contains("secret"));
+    EXPECT_FALSE(text.contains("other"));
+}
+
+TEST_F(Manager, EveryCommandFromAPeerNeedsAnAdministrator)
+{
+    const QIfPtr<FakeUser> plain(new FakeUser(QStringLiteral("bob")));
+    const QIfPtr<FakeUser> admin(new FakeUser(QStringLiteral("root")));
+    admin->setAdmin(QStringLiteral("hux"));
+    const auto check = [&](const std::function<QIfPtr<IfCmdBase>()>& made) {
+        QIfPtr<IfCmdBase> refused = made();
+        EXPECT_EQ(send(refused.get(), plain.get()), IfCmdBase::PermissionDenied) << refused->name();
+        QIfPtr<IfCmdBase> allowed = made();
+        EXPECT_NE(send(allowed.get(), admin.get()), IfCmdBase::PermissionDenied) << allowed->name();
+    };
+    check([&] { return QIfPtr<IfCmdBase>(make<IfKolsGetServerList>().get()); });
+    check([&] { return QIfPtr<IfCmdBase>(make<IfKolsGetServerStates>().get()); });
+    check([&] {
+        QIfPtr<IfKolsConnectServer> c = make<IfKolsConnectServer>();
+        c->req().id = QStringLiteral("kols.50");
+        c->req().server = fakeServer();
+        return QIfPtr<IfCmdBase>(c.get());
+    });
+    check([&] {
+        QIfPtr<IfKolsCloseServer> c = make<IfKolsCloseServer>();
+        c->req().id = QStringLiteral("kols.50");
+        return QIfPtr<IfCmdBase>(c.get());
+    });
+    check([&] { return QIfPtr<IfCmdBase>(make<IfKolsConnectServers>().get()); });
+    check([&] {
+        QIfPtr<IfKolsSetServer> c = make<IfKolsSetServer>();
+        c->req().server = fakeServer();
+        return QIfPtr<IfCmdBase>(c.get());
+    });
+}
+
+TEST_F(Manager, TheSynchronisedSetFollowsKolsConnectServers)
+{
+    const auto push = [&](const QStringList& ids, const QList<QKolsServerAddress>& servers) {
+        QIfPtr<IfKolsConnectServers> cmd = make<IfKolsConnectServers>();
+        cmd->req().ids = ids;
+        cmd->req().servers = servers;
+        return send(cmd.get());
+    };
+    QKolsServerAddress relay = fakeServer();
+    relay.address = QStringLiteral("@127.0.0.1@10.0.0.5@1");
+    ASSERT_EQ(push({ "kols.5", "kols.6", "north.12" }, { fakeServer(), relay, fakeServer() }), IfCmdBase::Success);
+    QKolsConnection* plainOne = manager->synchronised(QStringLiteral("kols.5"));
+    QKolsConnection* relayed = manager->synchronised(QStringLiteral("kols.6"));
+    QKolsCmdClient* client = manager->commandClient(QStringLiteral("north.12"));
+    ASSERT_TRUE(plainOne && relayed && client);
+    EXPECT_TRUE(manager->serverIds().isEmpty()) << "never among the configured servers";
+    // The same list again: kept, except the relayed one, which is made anew.
+    ASSERT_EQ(push({ "kols.5", "kols.6", "north.12" }, { fakeServer(), relay, fakeServer() }), IfCmdBase::Success);
+    EXPECT_EQ(manager->synchronised(QStringLiteral("kols.5")), plainOne);
+    EXPECT_EQ(manager->commandClient(QStringLiteral("north.12")), client);
+    EXPECT_TRUE(manager->synchronised(QStringLiteral("kols.6")));
+    // More ids than servers: the pairs that exist, and the size warning.
+    {
+        QAssertCapture asserts;
+        ASSERT_EQ(push({ "kols.5", "kols.7" }, { fakeServer() }), IfCmdBase::Success);
+        EXPECT_TRUE(asserts.contains(QStringLiteral("Q_ASSERTL(cmd->req().ids.size() == cmd->req().servers.size())")));
+    }
+    EXPECT_FALSE(manager->synchronised(QStringLiteral("kols.7")));
+    EXPECT_FALSE(manager->synchronised(QStringLiteral("kols.6")));
+    EXPECT_FALSE(manager->commandClient(QStringLiteral("north.12")));
+    // An empty list: everything goes, with its device.
+    ASSERT_EQ(push({}, {}), IfCmdBase::Success);
+    EXPECT_FALSE(manager->synchronised(QStringLiteral("kols.5")));
+    EXPECT_FALSE(devices.isDeviceEnabled(QStringLiteral("kols.5")) && devices.enabledDevices().contains("kols.5"));
+
+    // The single connection: the same id keeps it, another closes it with 5.
+    QIfPtr<IfKolsConnectServer> one = make<IfKolsConnectServer>();
+    one->req().id = QStringLiteral("kols.9");
+    one->req().server = fakeServer();
+    ASSERT_EQ(send(one.get()), IfCmdBase::Success);
+    QKolsConnection* single = manager->single();
+    QIfPtr<IfKolsConnectServer> again = make<IfKolsConnectServer>();
+    again->req().id = QStringLiteral("kols.9");
+    again->req().server = relay;
+    ASSERT_EQ(send(again.get()), IfCmdBase::Success);
+    EXPECT_EQ(manager->single(), single);
+    QIfPtr<IfKolsCloseServer> wrong = make<IfKolsCloseServer>();
+    wrong->req().id = QStringLiteral("kols.8");
+    EXPECT_EQ(send(wrong.get()), IfCmdBase::InvalidArgument);
+    QIfPtr<IfKolsGetServerState> state = make<IfKolsGetServerState>();
+    state->req().id = QStringLiteral("kols.9");
+    EXPECT_EQ(send(state.get()), IfCmdBase::Success);
+    QIfPtr<IfKolsCloseServer> close = make<IfKolsCloseServer>();
+    close->req().id = QStringLiteral("kols.9");
+    EXPECT_EQ(send(close.get()), IfCmdBase::Success);
+    EXPECT_FALSE(manager->single());
+}
+
+TEST(KolsPlugin, RegistersTheFamiliesAndOwnsTheManager)
+{
+    FakeApp app;
+    QIoManager io;
+    app.setIoManager(&io);
+    io.init(&app);
+    auto* plugin = new QPluginCoreDeviceKols(QStringLiteral("hux"));
+    EXPECT_EQ(plugin->name(), QStringLiteral("Kols"));
+    void* out = nullptr;
+    EXPECT_TRUE(plugin->queryInterface(IfPlugin::IID, &out));
+    EXPECT_EQ(out, static_cast<IfPlugin*>(plugin));
+    EXPECT_FALSE(plugin->queryInterface(IfKolsGetServerList::IID, &out));
+    EXPECT_FALSE(plugin->init(nullptr, QString()));
+    EXPECT_FALSE(plugin->connectionManager());
+    ASSERT_TRUE(plugin->init(&app, QString()));
+    ASSERT_TRUE(plugin->connectionManager());
+    IfKolsGetServerList* list = nullptr;
+    EXPECT_TRUE(io.create(&list));
+    if (list)
+        list->release();
+    plugin->exit();
+    EXPECT_FALSE(plugin->connectionManager());
+    plugin->destroy();
+    io.exit();
+}
