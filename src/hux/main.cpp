@@ -7,6 +7,7 @@
 #include "core_plugin_hardware_manager/qcorepluginhardwaremanager.h"
 #include "core_plugin_hardware_virtual_outputs/qcorepluginhardwarevirtualoutputs.h"
 #include "core_plugin_http/qcorepluginhttp.h"
+#include "core_plugin_kols/qplugincoredevicekols.h"
 #include "core_plugin_kols_utils/qschedulerkolsrecordaction.h"
 #include "core_plugin_network_rtsp/qcorepluginnetworkrtsp.h"
 #include "core_plugin_tronvel/qcoreplugintronvel.h"
@@ -105,6 +106,9 @@ void registerHardwarePlugins(QApp& engine, bool testConfig)
         HUX_ADD_PLUGIN(engine, new QCorePluginHardwareManager(QStringLiteral("hux"), 0, false),
             "core->plugins()->addObject(new QCorePluginHardwareManager(\"hux\", 0, false))");
     }
+    // The recording-server client, right after the manager and before the device plugins.
+    HUX_ADD_PLUGIN(engine, new QPluginCoreDeviceKols(QStringLiteral("hux")),
+        "core->plugins()->addObject(new QPluginCoreDeviceKols(\"hux\"))");
     // The virtual outputs: the first device plugin, published through the manager.
     HUX_ADD_PLUGIN(engine, new QCorePluginHardwareVirtualOutputs(QStringLiteral("hux")),
         "core->plugins()->addObject(new QCorePluginHardwareVirtualOutputs(\"hux\"))");

@@ -1,3 +1,4 @@
+#include "fakekolsserver.h"
 #include "odbcsqlite.h"
 #include "requiretool.h"
 #include "xvfbserver.h"
@@ -146,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, HuxSignalTest, ::testing::Values(SIGTERM, SIGI
 // The engine plugins in their fixed order; the test configuration adds the network plugins last.
 TEST(Hux, EnginePluginOrderWithAndWithoutTheTestConfiguration)
 {
-    const QStringList plain { "scheduler.hux", "HardwareManager", "VirtualOutputs", "HttpServer", "AudioPlayer",
+    const QStringList plain { "scheduler.hux", "HardwareManager", "Kols", "VirtualOutputs", "HttpServer", "AudioPlayer",
         "AudioMicrophone", "CorePluginTronvel", "DvrManager", "DvrController", "CentralServerConnection" };
     for (bool testConfig : { false, true }) {
         HuxRun hux;
@@ -533,4 +534,61 @@ TEST(HuxServerList, ListAndTreeOutliveTheProcess)
         EXPECT_EQ(hux.process().exitCode(), 0);
     }
     EXPECT_TRUE(QFile::exists(dir.path() + "/settings/core/local/local/DvrStorage.ini"));
+}
+
+// A real hux whose settings name the fake recording server: the connection logs "Connected" with
+// the source "DvrConnect", and the manager's object answers through the HTTP API.
+TEST(HuxKols, AConfiguredServerConnectsAndReportsItsState)
+{
+    FakeKolsServer fake;
+    ASSERT_TRUE(fake.start()) << "python3 or the fake server is missing";
+    fake.configure(QStringLiteral("operator"), QStringLiteral("secret"), 0,
+        QJsonObject { { "protocolVersion", 5 }, { "subProtocol", 30 }, { "cameraMask", 1 } });
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const int port = freePort();
+    ASSERT_GT(port, 0);
+    enableHttpApi(dir.path(), port);
+    {
+        QSettings ini(dir.path() + "/settings/core/KolsConnectionManager.ini", QSettings::IniFormat);
+        ini.setValue("KolsConnectionManager/serverIds", QStringList { "kols.001" });
+        ini.setValue("KolsConnectionManager.kols.001/address", "127.0.0.1");
+        ini.setValue("KolsConnectionManager.kols.001/port", fake.port());
+        ini.setValue("KolsConnectionManager.kols.001/login", "operator");
+        // Written by hand in plain text: taken as it stands.
+        ini.setValue("KolsConnectionManager.kols.001/password", "secret");
+    }
+    HuxRun hux(QStringLiteral(HUX_BINARY), dir.path());
+    ASSERT_TRUE(hux.start({ "-s", "1" }));
+    const auto connectedLine = [&] {
+        for (const QString& line : logLines(hux.logFile()))
+            if (line.section(" | ", 1, 1).trimmed() == "DvrConnect" && line.section(" | ", 3) == "Connected")
+                return true;
+        return false;
+    };
+    QDeadlineTimer deadline(30000);
+    while (!connectedLine() && !deadline.hasExpired())
+        QThread::msleep(50);
+    EXPECT_TRUE(connectedLine()) << hux.texts().join('\n').toStdString();
+    QJsonArray states;
+    while (!deadline.hasExpired()) {
+        states = QJsonDocument::fromJson(apiCall(port, "object.KolsConnectionManager", "KolsGetServerStates", "{}"))
+                     .object()
+                     .value("serverStates")
+                     .toArray();
+        if (states.size() == 1 && states[0].toString() == "Connected")
+            break;
+        QThread::msleep(50);
+    }
+    ASSERT_EQ(states.size(), 1);
+    EXPECT_EQ(states[0].toString(), "Connected");
+    const QJsonObject list
+        = QJsonDocument::fromJson(apiCall(port, "object.KolsConnectionManager", "KolsGetServerList", "{}")).object();
+    EXPECT_EQ(list.value("serverIds").toArray().first().toString(), "kols.001");
+    const QJsonObject entry = list.value("serverList").toObject().value("servers").toArray().first().toObject();
+    EXPECT_EQ(entry.value("login").toString(), "operator");
+    EXPECT_EQ(entry.value("password").toString(), "") << "never read back";
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish());
+    EXPECT_EQ(hux.process().exitCode(), 0);
 }
