@@ -1,4 +1,5 @@
 #include "base/cobject.h"
+#include "builder/cimplarchivebuilder.h"
 
 using namespace strongbox;
 
@@ -64,11 +65,19 @@ void* CImplArchiveFactory::Create(ARCHIVE_OBJECT kind, IFrameAllocator* allocato
     return nullptr;
 }
 
-// The storage, repair, builder, backup and info objects are not part of this build yet: their
-// create members answer null, which hosts already treat as a failed create.
+// The storage, repair, backup and info objects are not part of this build yet: their create
+// members answer null, which hosts already treat as a failed create.
 IArchiveStorage* CImplArchiveFactory::CreateArchive(IFrameAllocator*) noexcept { return nullptr; }
 IArchiveRepair* CImplArchiveFactory::CreateRepair(IFrameAllocator*) noexcept { return nullptr; }
-IArchiveBuilder* CImplArchiveFactory::CreateBuilder(IFrameAllocator*) noexcept { return nullptr; }
+IArchiveBuilder* CImplArchiveFactory::CreateBuilder(IFrameAllocator* allocator) noexcept
+{
+    try {
+        return createObject<CImplArchiveBuilder, IArchiveBuilder>(new CImplArchiveBuilder(this, allocator),
+                                                                   IID_IArchiveBuilder);
+    } catch (...) {
+        return nullptr;
+    }
+}
 IArchiveBackupSrc* CImplArchiveFactory::CreateBackupSrcLocal(IFrameAllocator*) noexcept { return nullptr; }
 IArchiveBackupDst* CImplArchiveFactory::CreateBackupDstLocal(IFrameAllocator*) noexcept { return nullptr; }
 IArchiveBackupDst* CImplArchiveFactory::CreateBackupDstSplit() noexcept { return nullptr; }

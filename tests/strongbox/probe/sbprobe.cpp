@@ -7,9 +7,16 @@
 //   take <index.vdb>               claims free files one at a time until none is left; prints them
 //   dblog <libstrongbox.so>        sets a log through the loaded library, makes the database engine
 //                                  report an error and prints the lines the log received
+//   builder <libstrongbox.so> <step>... creates the library's builder (factory kind 2) and runs the
+//                                  steps, printing "<step> <status>" for each: open <folder> <create>,
+//                                  add <path>, size <path> <mb> <quick>, del <path>, info <path> <mb>
+//                                  (also prints the two sizes), close, and hold (prints "ready" and
+//                                  waits to be killed)
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <unistd.h>
 #include <string>
 
 #include <strongbox/strongbox.h>
@@ -99,6 +106,55 @@ int main(int argc, char** argv)
         logEx->SetLog(nullptr);
         for (const auto& l : log.lines)
             std::printf("%s\n", l.c_str());
+        return 0;
+    }
+    if (cmd == "builder" && argc > 2) {
+        void* lib = dlopen(argv[2], RTLD_NOW | RTLD_LOCAL);
+        if (!lib)
+            return 3;
+        auto entry = reinterpret_cast<IDllBase* (*)()>(dlsym(lib, "GetDllIfBase"));
+        if (!entry)
+            return 4;
+        auto* factory = static_cast<IArchiveFactory*>(entry()->GetInterface(strongbox::IID_IArchiveFactory));
+        auto* builder = factory ? static_cast<IArchiveBuilder*>(factory->Create(IArchiveFactory::ArchiveBuilder, nullptr))
+                                : nullptr;
+        if (!builder)
+            return 5;
+        for (int i = 3; i < argc; ++i) {
+            std::string step = argv[i];
+            auto arg = [&](int k) { return i + k < argc ? argv[i + k] : ""; };
+            int status = 0;
+            if (step == "open") {
+                status = builder->Open(arg(1), std::atoi(arg(2)), nullptr);
+                i += 2;
+            } else if (step == "add") {
+                status = builder->AddPath(arg(1));
+                i += 1;
+            } else if (step == "size") {
+                status = builder->SetPathSize(arg(1), std::atoll(arg(2)), std::atoi(arg(3)));
+                i += 3;
+            } else if (step == "del") {
+                status = builder->DeletePath(arg(1));
+                i += 1;
+            } else if (step == "info") {
+                int64_t total = 0, remove = 0;
+                status = builder->GetPathSizeInfo(arg(1), std::atoll(arg(2)), &total, &remove);
+                std::printf("info %d %lld %lld\n", status, static_cast<long long>(total), static_cast<long long>(remove));
+                i += 2;
+                continue;
+            } else if (step == "close") {
+                status = builder->Close();
+            } else if (step == "hold") {
+                std::printf("ready\n");
+                std::fflush(stdout);
+                for (;;)
+                    pause();
+            } else {
+                return 2;
+            }
+            std::printf("%s %d\n", step.c_str(), status);
+        }
+        builder->Release();
         return 0;
     }
     return 2;

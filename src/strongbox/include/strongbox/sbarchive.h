@@ -303,5 +303,57 @@ public:
     virtual HRESULT _QueryInterface(const GUID& iid, void** out) noexcept = 0;
 };
 
+// The data paths of a location (folder buffers hold 260 characters).
+class IArchiveLocationPaths : public IUnknown {
+public:
+    virtual int32_t LocationFolder(char* buffer) noexcept = 0;
+    virtual int32_t Count() noexcept = 0;
+    virtual int64_t Size(int32_t index) noexcept = 0;
+    virtual void Folder(int32_t index, char* buffer) noexcept = 0;
+    virtual HRESULT _QueryInterface(const GUID& iid, void** out) noexcept = 0;
+};
+
+// The per-channel day-map writers of a location. MapsFolder hands out a system string the caller
+// frees; MapWriter adds no reference.
+class IArchiveLocationMaps : public IUnknown {
+public:
+    virtual char16_t* MapsFolder() noexcept = 0;
+    virtual IArchiveMapWriter* MapWriter(int32_t channel) noexcept = 0;
+    virtual ~IArchiveLocationMaps() = default;
+    virtual HRESULT _QueryInterface(const GUID& iid, void** out) noexcept = 0;
+};
+
+// One archive location; the getters add no reference.
+class IArchiveLocation : public IUnknown {
+public:
+    virtual IArchiveLocationMaps* Maps() noexcept = 0;
+    virtual IArchiveLocationPaths* Paths() noexcept = 0;
+    virtual IArchiveLocationIndex* Index() noexcept = 0;
+    virtual HRESULT _QueryInterface(const GUID& iid, void** out) noexcept = 0;
+};
+
+// Administration of a location: data paths, their sizes and the location-wide settings.
+class IArchiveBuilder : public IUnknown {
+public:
+    virtual int32_t SetProgress(IProgressCallback* progress) noexcept = 0;
+    virtual int32_t Open(const char* folder, int32_t create, IAppLog* log) noexcept = 0;
+    virtual int32_t Close() noexcept = 0;
+    virtual int32_t IsOpen() noexcept = 0;
+    virtual void SetType(int32_t type) noexcept = 0;
+    virtual int32_t GetType() noexcept = 0;
+    virtual void SetDays(int32_t days) noexcept = 0;
+    virtual int32_t GetDays() noexcept = 0;
+    virtual void SetPreallocated(int32_t on) noexcept = 0;
+    virtual int32_t GetPreallocated() noexcept = 0;
+    virtual int32_t AddPath(const char* path) noexcept = 0;
+    virtual int32_t DeletePath(const char* path) noexcept = 0;
+    virtual int32_t SetPathSize(const char* path, int64_t sizeMb, int32_t quick) noexcept = 0;
+    virtual int32_t GetPathSizeInfo(const char* path, int64_t sizeMb, int64_t* total, int64_t* toDelete) noexcept = 0;
+    virtual IArchiveLocationPaths* Paths() noexcept = 0;
+    virtual IArchiveFactory* Factory() noexcept = 0;
+    virtual ~IArchiveBuilder() = default;
+    virtual HRESULT _QueryInterface(const GUID& iid, void** out) noexcept = 0;
+};
+
 // The library's single plain entry: its static module object.
 extern "C" SB_EXPORT IDllBase* GetDllIfBase();

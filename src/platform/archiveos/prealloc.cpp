@@ -1,0 +1,97 @@
+#include "prealloc.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "files.h"
+
+namespace archiveos {
+
+namespace {
+std::atomic<bool> g_reserveRefused{false};
+}
+
+void setReserveRefused(bool refused) { g_reserveRefused = refused; }
+
+bool createSequential(DirectFile& f, const std::string& path)
+{
+    if (!openDirect(f, path, false))
+        return false;
+    ::posix_fadvise(f.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    return true;
+}
+
+bool reserveBlocks(const DirectFile& f, int64_t size)
+{
+    if (g_reserveRefused) {
+        setLastError(EOPNOTSUPP);
+        return false;
+    }
+    int r;
+    do {
+        r = ::fallocate(f.fd, 0, 0, off_t(size));
+    } while (r != 0 && errno == EINTR);
+    if (r != 0) {
+        setLastError(errno);
+        return false;
+    }
+    return true;
+}
+
+bool setFileEnd(const DirectFile& f, int64_t size)
+{
+    if (::ftruncate(f.fd, off_t(size)) != 0) {
+        setLastError(errno);
+        return false;
+    }
+    return true;
+}
+
+void* allocAligned(size_t alignment, size_t size)
+{
+    if (alignment < sizeof(void*))
+        alignment = sizeof(void*);
+    void* p = nullptr;
+    if (::posix_memalign(&p, alignment, size) != 0)
+        return nullptr;
+    return p;
+}
+
+void freeAligned(void* p) { std::free(p); }
+
+int64_t allocatedBytes(const std::string& path)
+{
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0)
+        return -1;
+    return int64_t(st.st_blocks) * 512;
+}
+
+bool listFolder(const std::string& folder, std::vector<FolderEntry>& entries)
+{
+    entries.clear();
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) {
+        setLastError(errno);
+        return false;
+    }
+    while (dirent* e = ::readdir(dir)) {
+        FolderEntry entry;
+        entry.name = e->d_name;
+        struct stat st{};
+        if (::lstat((folder + "/" + entry.name).c_str(), &st) == 0) {
+            entry.folder = S_ISDIR(st.st_mode);
+            entry.size = S_ISREG(st.st_mode) ? int64_t(st.st_size) : 0;
+        }
+        entries.push_back(std::move(entry));
+    }
+    ::closedir(dir);
+    return true;
+}
+
+} // namespace archiveos

@@ -1,0 +1,414 @@
+#include "carchlocation.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "clock.h"
+#include "guid.h"
+#include "ini.h"
+#include "media/carchmediareader.h"
+#include "module/libstate.h"
+#include "prealloc.h"
+#include "settings/modulesettings.h"
+#include "text.h"
+
+namespace strongbox {
+
+void CArchMarker::SetName(const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (name != m_name)
+        m_created = false;
+    m_name = name;
+}
+
+std::string CArchMarker::Name()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_name;
+}
+
+bool CArchMarker::Exists()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return !m_name.empty() && archiveos::exists(m_name);
+}
+
+bool CArchMarker::Create()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_name.empty())
+        return false;
+    if (m_created)
+        return true;
+    m_created = CArchLocationFiles::CreateMarker(m_name);
+    return m_created;
+}
+
+bool CArchMarker::Delete()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_created = false;
+    if (m_name.empty() || !archiveos::exists(m_name))
+        return true;
+    archiveos::deleteFile(m_name);
+    return !archiveos::exists(m_name);
+}
+
+void CArchReporter::SetLog(IAppLog* log)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_log = log;
+}
+
+IAppLog* CArchReporter::Log()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_log;
+}
+
+void CArchReporter::Report(const char* text, int32_t severity, bool summarise)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (!m_log)
+        return;
+    const char* t = text ? text : "";
+    m_log->Write(1, t, nullptr, nullptr);
+    if (severity >= 0 && severity <= 3) {
+        if (severity > m_severity)
+            m_severity = severity;
+        if (m_pending.size() < PendingLimit) {
+            m_pending += t;
+            if (summarise)
+                m_pending += "\r\n";
+            if (m_pending.size() > PendingLimit)
+                m_pending += "\r\n\r\n and more ...";
+        }
+    }
+    if (summarise) {
+        int64_t now = archiveos::clock().nowUtcFileTime();
+        int64_t since = now - m_lastSummary;
+        if (since > SummaryInterval || since < -SummaryInterval) {
+            std::u16string w = archiveos::utf8ToUtf16(m_pending);
+            m_log->Event(2, w.c_str(), m_severity, "Video database", 0, 0, -1, 0, 0, 0, 0);
+            m_lastSummary = now;
+            m_pending.clear();
+            m_severity = -1;
+        }
+    }
+    if (severity == 3)
+        m_log->Event(2, u"Media database write error!", 3, "Video database", 0, 0, 1, 0, 0, 0, 0);
+}
+
+void CArchReporter::Line(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    LineV(format, args);
+    va_end(args);
+}
+
+void CArchReporter::LineV(const char* format, va_list args)
+{
+    char text[1025];
+    std::vsnprintf(text, sizeof text, format, args);
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_log)
+        m_log->Write(1, text, nullptr, nullptr);
+}
+
+std::string CArchReporter::Pending()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_pending;
+}
+
+int32_t CArchReporter::PendingSeverity()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_severity;
+}
+
+CArchLocation::CArchLocation(IFrameAllocator* allocator) : m_allocator(allocator)
+{
+    if (m_allocator)
+        m_allocator->AddRef();
+    m_index.SetFullSync(readSetting("arch_full_index_sync", 0));
+    setVerboseFlag(0);
+}
+
+CArchLocation::~CArchLocation()
+{
+    Close();
+    if (m_allocator)
+        m_allocator->Release();
+}
+
+HRESULT CArchLocation::_QueryInterface(const GUID& iid, void** out) noexcept
+{
+    return answerQuery(static_cast<IArchiveLocation*>(this), iid, out, {IID_IUnknown, IID_IArchiveLocation});
+}
+
+int32_t CArchLocation::Open(const std::string& folder, bool readOnly, bool create, bool driveFixup, IAppLog* log)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    int32_t status = m_master.Open(folder, !readOnly, create);
+    if (status != 0)
+        return status;
+    m_readOnly = readOnly;
+    m_folder = folder;
+    std::vector<ArchPathEntry> entries;
+    if (m_master.Read(driveFixup, entries) != 0)
+        return StatusEmpty;
+    m_paths.SetLocationFolder(folder);
+    m_paths.Clear();
+    for (const auto& e : entries)
+        m_paths.Add(e.folder, e.sizeMb);
+    m_reporter.SetLog(log);
+    {
+        std::lock_guard<std::mutex> s(m_settingsLock);
+        m_settings = CArchLocationFiles::IniFile(folder);
+    }
+    orVerboseFlag(Verbose());
+    m_maps.SetFolder(folder);
+    m_index.SetFileName(CArchLocationFiles::IndexFile(folder).c_str());
+    m_check1.SetName(CArchLocationFiles::Check1(folder));
+    m_check2.SetName(CArchLocationFiles::Check2(folder));
+    m_opened.Fire();
+    m_open = 1;
+    return StatusOk;
+}
+
+void CArchLocation::Close()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    bool wasOpen = m_open.exchange(0) != 0;
+    if (wasOpen)
+        m_closing.Fire();
+    for (int32_t i = 0, n = m_paths.Count(); i < n; ++i)
+        if (CArchPath* p = m_paths.At(i))
+            p->Unlock();
+    m_index.SetFileName("");
+    m_check1.SetName("");
+    m_check2.SetName("");
+    m_maps.SetFolder("");
+    {
+        std::lock_guard<std::mutex> s(m_settingsLock);
+        m_settings.clear();
+    }
+    m_paths.Clear();
+    m_paths.SetLocationFolder("");
+    m_reporter.SetLog(nullptr);
+    m_master.Close();
+    m_folder.clear();
+}
+
+bool CArchLocation::PathsMatchIndex()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    int32_t n = m_paths.Count();
+    std::vector<GUID> ours;
+    for (int32_t i = 0; i < n; ++i) {
+        CArchPath* p = m_paths.At(i);
+        ours.push_back(p ? p->Identity(false) : archiveos::nilGuid());
+    }
+    // The index answers 1 only when it holds exactly n rows.
+    std::vector<GUID> theirs(size_t(n) + 1);
+    if (m_index.GetPathGuids(theirs.data(), n) != 1)
+        return false;
+    for (int32_t i = 0; i < n; ++i)
+        if (ours[size_t(i)] != theirs[size_t(i)])
+            return false;
+    return true;
+}
+
+bool CArchLocation::IndexUpToDate()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    int64_t t = m_index.LastWriteTime();
+    int64_t m = 0;
+    for (const auto& e : m_paths.Entries()) {
+        m = std::max(m, archiveos::lastWriteTime(e.folder));
+        std::string data = e.folder + "/data";
+        std::vector<archiveos::FolderEntry> entries;
+        if (!archiveos::listFolder(data, entries))
+            continue;
+        for (const auto& entry : entries) {
+            if (entry.name == "." || entry.name == "..")
+                continue;
+            m = std::max(m, archiveos::lastWriteTime(data + "/" + entry.name));
+        }
+    }
+    return m < t + 100000000LL;
+}
+
+bool CArchLocation::LockAllPaths()
+{
+    std::lock_guard<std::mutex> lock(m_lockSetLock);
+    int32_t n = m_paths.Count();
+    for (int32_t i = 0; i < n; ++i) {
+        CArchPath* p = m_paths.At(i);
+        if (p && (p->Locked() || p->Lock()))
+            continue;
+        for (int32_t j = 0; j < n; ++j)
+            if (CArchPath* q = m_paths.At(j))
+                q->Unlock();
+        return false;
+    }
+    return true;
+}
+
+bool CArchLocation::UnlockAllPaths()
+{
+    std::lock_guard<std::mutex> lock(m_lockSetLock);
+    bool all = true;
+    for (int32_t i = 0, n = m_paths.Count(); i < n; ++i) {
+        CArchPath* p = m_paths.At(i);
+        if (!p || !p->Unlock())
+            all = false;
+    }
+    return all;
+}
+
+bool CArchLocation::AllPathsLocked()
+{
+    std::lock_guard<std::mutex> lock(m_lockSetLock);
+    for (int32_t i = 0, n = m_paths.Count(); i < n; ++i) {
+        CArchPath* p = m_paths.At(i);
+        if (!p || !p->Locked())
+            return false;
+    }
+    return true;
+}
+
+std::string CArchLocation::iniName()
+{
+    std::lock_guard<std::mutex> s(m_settingsLock);
+    return m_settings;
+}
+
+int32_t CArchLocation::readInt(const char* key, int32_t def)
+{
+    std::string ini = iniName();
+    return ini.empty() ? def : archiveos::iniReadInt(ini, "LOCATION", key, def);
+}
+
+bool CArchLocation::writeInt(const char* key, int32_t value)
+{
+    std::string ini = iniName();
+    return !ini.empty() && archiveos::iniWriteInt(ini, "LOCATION", key, value);
+}
+
+int32_t CArchLocation::Days() { return readInt("DAYS", 0); }
+int32_t CArchLocation::Margin1() { return readInt("MARGIN1", 5000); }
+int32_t CArchLocation::Margin2() { return readInt("MARGIN2", 5500); }
+int32_t CArchLocation::MaxFileSizeMb() { return readInt("MAX_FILE_SIZE_MB", 64); }
+int32_t CArchLocation::MaxFileLenSec() { return readInt("MAX_FILE_LEN_SEC", 900); }
+int32_t CArchLocation::MaxSegmentLenSec() { return readInt("MAX_SEGMENT_LEN_SEC", 300); }
+int32_t CArchLocation::Type() { return readInt("TYPE", 0); }
+int32_t CArchLocation::Preallocated() { return readInt("PREALLOCATED", 0); }
+int32_t CArchLocation::Verbose() { return readInt("VERBOSE", 0); }
+bool CArchLocation::SetDays(int32_t days) { return writeInt("DAYS", days); }
+bool CArchLocation::SetType(int32_t type) { return writeInt("TYPE", type); }
+bool CArchLocation::SetPreallocated(int32_t on) { return writeInt("PREALLOCATED", on ? 1 : 0); }
+
+std::string CArchLocation::ChannelName(int32_t channel) { return ChannelValue(channel, "NAME"); }
+
+bool CArchLocation::SetChannelName(int32_t channel, const std::string& name)
+{
+    return SetChannelValue(channel, "NAME", name);
+}
+
+std::string CArchLocation::ChannelValue(int32_t channel, const char* key)
+{
+    std::string ini = iniName();
+    return ini.empty() ? std::string()
+                       : archiveos::iniReadString(ini, CArchLocationFiles::ChannelSection(channel), key, "");
+}
+
+bool CArchLocation::SetChannelValue(int32_t channel, const char* key, const std::string& value)
+{
+    std::string ini = iniName();
+    return !ini.empty() && archiveos::iniWriteString(ini, CArchLocationFiles::ChannelSection(channel), key, value);
+}
+
+int32_t CArchLocation::BestPath()
+{
+    int32_t best = 0;
+    int64_t most = -1;
+    for (int32_t i = 0, n = m_paths.Count(); i < n; ++i) {
+        CArchPath* p = m_paths.At(i);
+        int64_t free = p ? p->FreeSpace() : -1;
+        if (free > most) {
+            most = free;
+            best = i;
+        }
+    }
+    return best;
+}
+
+std::string CArchLocation::FileName(const FILE_STRUCT& record) { return CArchPathComposer(m_paths).FileName(record); }
+
+bool CArchLocation::AddToMaps(const FILE_STRUCT& record) { return AddToMaps(record, FileName(record)); }
+
+bool CArchLocation::AddToMaps(const FILE_STRUCT& record, const std::string& fileName)
+{
+    if (record.channel == ChannelFree)
+        return false;
+    if (record.channel == ChannelMulti) {
+        CArchReader reader;
+        if (!reader.Open(0, fileName))
+            return false;
+        int64_t first = 0;
+        std::vector<uint8_t> buckets[CArchReader::Channels];
+        if (reader.ChannelActivity(first, buckets))
+            for (int c = 0; c < CArchReader::Channels; ++c)
+                if (!buckets[c].empty())
+                    if (IArchiveMapWriter* w = m_maps.MapWriter(c))
+                        w->Write(first, buckets[c].data(), int32_t(buckets[c].size()));
+        return true;
+    }
+    CArchMediaReader reader(record.channel);
+    if (!reader.Open(fileName))
+        return false;
+    int64_t first = 0;
+    std::vector<uint8_t> bytes;
+    if (reader.ReadActivity(first, bytes) && !bytes.empty())
+        if (IArchiveMapWriter* w = m_maps.MapWriter(record.channel))
+            w->Write(first, bytes.data(), int32_t(bytes.size()));
+    return true;
+}
+
+bool CArchLocation::RemoveFromMaps(const FILE_STRUCT& record, const std::string& fileName)
+{
+    if (record.channel == ChannelFree)
+        return false;
+    int64_t from = 0, to = 0;
+    if (record.channel == ChannelMulti) {
+        CArchReader reader;
+        if (!reader.Open(0, fileName) || !reader.TimeRange(from, to))
+            return false;
+        for (int c = 0; c < CArchReader::Channels; ++c)
+            if (IArchiveMapWriter* w = m_maps.MapWriter(c))
+                w->Clear(from, to);
+        return true;
+    }
+    CArchMediaReader reader(record.channel);
+    if (!reader.Open(fileName) || !reader.TimeRange(from, to))
+        return false;
+    if (IArchiveMapWriter* w = m_maps.MapWriter(record.channel))
+        w->Clear(from, to);
+    return true;
+}
+
+int32_t CArchLocation::Protect(const FILE_STRUCT& record, bool on)
+{
+    FILE_STRUCT r = record;
+    r.flags = on ? (r.flags | 1) : (r.flags & ~1);
+    if (m_index.SetFlags(&r, 1) != 1)
+        return StatusIndexNotUpdated;
+    archiveos::setReadOnly(FileName(r), on);
+    return StatusOk;
+}
+
+} // namespace strongbox

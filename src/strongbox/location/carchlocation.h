@@ -1,0 +1,157 @@
+#pragma once
+
+// The in-memory form of one archive location: its master file, index, data paths, day-map
+// writers, markers, settings and the reporter that turns errors into log lines and hourly
+// summaries. The storage, the builder, the repair and the info objects each embed one.
+
+#include <atomic>
+#include <cstdarg>
+#include <mutex>
+#include <string>
+
+#include <strongbox/sbarchive.h>
+
+#include "base/cobject.h"
+#include "carchlocationfiles.h"
+#include "carchlocationpaths.h"
+#include "carchmasterfile.h"
+#include "index/carchlocationindex2.h"
+#include "notify/cnotify.h"
+
+namespace strongbox {
+
+class CArchLocation;
+
+// check1.vlock or check2.vlock. Deleting also forgets that we made it, so that the next create
+// makes the file again.
+class CArchMarker {
+public:
+    void SetName(const std::string& name);
+    std::string Name();
+    bool Exists();
+    bool Create();
+    bool Delete();
+
+private:
+    std::mutex m_lock;
+    std::string m_name;
+    bool m_created = false;
+};
+
+class CArchReporter {
+public:
+    static constexpr size_t PendingLimit = 7000;
+    static constexpr int64_t SummaryInterval = 36000000000LL; // one hour of file time
+    void SetLog(IAppLog* log);
+    IAppLog* Log();
+    // Logs the text; severities 0..3 wait for the hourly summary event; 3 also raises its own event.
+    void Report(const char* text, int32_t severity, bool summarise);
+    // The log line only, printf-formatted, at most 1024 characters.
+    void Line(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void LineV(const char* format, va_list args);
+    // For tests.
+    std::string Pending();
+    int32_t PendingSeverity();
+
+private:
+    std::mutex m_lock;
+    IAppLog* m_log = nullptr;
+    int32_t m_severity = -1;
+    int64_t m_lastSummary = 0;
+    std::string m_pending;
+};
+
+class CArchLocation : public TObject<IArchiveLocation>, public IArchive {
+public:
+    explicit CArchLocation(IFrameAllocator* allocator);
+    ~CArchLocation() override;
+    CArchLocation(const CArchLocation&) = delete;
+    CArchLocation& operator=(const CArchLocation&) = delete;
+
+    IArchiveLocationMaps* Maps() noexcept override { return &m_maps; }
+    IArchiveLocationPaths* Paths() noexcept override { return &m_paths; }
+    IArchiveLocationIndex* Index() noexcept override { return &m_index; }
+    HRESULT _QueryInterface(const GUID& iid, void** out) noexcept override;
+
+    // 0; -2 missing master file; -5 held by another opener; -9 unreadable master file (it stays
+    // open: the caller closes the location).
+    int32_t Open(const std::string& folder, bool readOnly, bool create, bool driveFixup, IAppLog* log);
+    void Close();
+    bool IsOpen() const { return m_open.load() != 0; }
+    const std::string& Folder() const { return m_folder; }
+    bool ReadOnly() const { return m_readOnly; }
+
+    CArchLocationPaths& PathList() { return m_paths; }
+    CArchLocationMaps& MapSet() { return m_maps; }
+    CArchLocationIndex2& IndexDb() { return m_index; }
+    CArchMasterFile& Master() { return m_master; }
+    CArchMarker& UncleanClose() { return m_check1; }
+    CArchMarker& RepairNeeded() { return m_check2; }
+    CArchReporter& Reporter() { return m_reporter; }
+    CNotify& OpenNotifier() { return m_opened; }
+    CNotify& CloseNotifier() { return m_closing; }
+    IFrameAllocator* Allocator() { return m_allocator; }
+
+    // Identity and freshness checks.
+    bool PathsMatchIndex();
+    bool IndexUpToDate();
+    bool LockAllPaths();
+    bool UnlockAllPaths();
+    bool AllPathsLocked();
+
+    // [LOCATION] and [CHANNEL%03d] of location.ini.
+    int32_t Days();
+    int32_t Margin1();
+    int32_t Margin2();
+    int32_t MaxFileSizeMb();
+    int32_t MaxFileLenSec();
+    int32_t MaxSegmentLenSec();
+    int32_t Type();
+    int32_t Preallocated();
+    int32_t Verbose();
+    bool SetDays(int32_t days);
+    bool SetType(int32_t type);
+    bool SetPreallocated(int32_t on);
+    std::string ChannelName(int32_t channel);
+    bool SetChannelName(int32_t channel, const std::string& name);
+    std::string ChannelValue(int32_t channel, const char* key);
+    bool SetChannelValue(int32_t channel, const char* key, const std::string& value);
+
+    int32_t WriteState() const { return m_writeState.load(std::memory_order_relaxed); }
+    void SetWriteState(int32_t v) { m_writeState.store(v, std::memory_order_relaxed); }
+    bool MarkRepairNeeded() { return m_check2.Create(); }
+
+    // Location file operations keeping the day maps in step with the index.
+    int32_t BestPath();
+    bool AddToMaps(const FILE_STRUCT& record, const std::string& fileName);
+    bool AddToMaps(const FILE_STRUCT& record);
+    bool RemoveFromMaps(const FILE_STRUCT& record, const std::string& fileName);
+    int32_t Protect(const FILE_STRUCT& record, bool on);
+    std::string FileName(const FILE_STRUCT& record);
+
+private:
+    std::string iniName();
+    int32_t readInt(const char* key, int32_t def);
+    bool writeInt(const char* key, int32_t value);
+
+    std::mutex m_lock;
+    std::atomic<int32_t> m_open{0};
+    IFrameAllocator* m_allocator;
+    CArchMasterFile m_master;
+    bool m_readOnly = false;
+    std::string m_folder;
+    CArchLocationIndex2 m_index;
+    CArchLocationPaths m_paths;
+    std::atomic<int32_t> m_writeState{0};
+    CArchMarker m_check1;
+    CArchMarker m_check2;
+    std::mutex m_lockSetLock;
+    CArchReporter m_reporter;
+    CArchLocationMaps m_maps;
+    std::mutex m_settingsLock;
+    std::string m_settings;
+    CNotify m_opened;
+    CNotify m_closing;
+};
+
+} // namespace strongbox
