@@ -20,7 +20,7 @@ public:
 
     size_t count() const;
 
-private:
+protected:
     mutable std::mutex m_lock;
     std::deque<IFrame*> m_frames;
 };

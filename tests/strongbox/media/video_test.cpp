@@ -114,8 +114,9 @@ TEST_P(RealVideo, WrittenAndReadBackByteIdentical)
             ASSERT_TRUE(rec.WriteMediaFrame(s.get()));
             expect.push_back({t + 1, 33, chunk, {}});
         }
-        if (i == 24)
+        if (i == 24) {
             ASSERT_TRUE(rec.CloseSegment());
+        }
     }
     rec.Close();
     settle(port, rec);

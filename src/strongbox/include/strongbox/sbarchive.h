@@ -355,5 +355,16 @@ public:
     virtual HRESULT _QueryInterface(const GUID& iid, void** out) noexcept = 0;
 };
 
+// Recording of one channel: frames are queued without waiting for the disk. Close(0) closes the
+// current segment, Close(1) the current file.
+class IArchiveWriter : public IUnknown {
+public:
+    virtual IUnknown* Channel() noexcept = 0;
+    virtual int32_t Write(IFrame* frame) noexcept = 0;
+    virtual int32_t Close(int32_t what) noexcept = 0;
+    virtual ~IArchiveWriter() = default;
+    virtual HRESULT _QueryInterface(const GUID& iid, void** out) noexcept = 0;
+};
+
 // The library's single plain entry: its static module object.
 extern "C" SB_EXPORT IDllBase* GetDllIfBase();

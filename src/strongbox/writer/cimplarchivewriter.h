@@ -1,0 +1,109 @@
+#pragma once
+
+// Recording of one channel: the writer filters frames through the key-frame gate and queues them
+// without touching the disk; the staging list hands them to the media writer thread one post on the
+// completion port per frame; the map-update buffer collects the activity the thread writes.
+
+#include <deque>
+#include <mutex>
+#include <string>
+
+#include <strongbox/sbarchive.h>
+
+#include "base/cobject.h"
+#include "frames/recordgates.h"
+#include "maps/carchactivitymap.h"
+#include "writer/carchmediaframequeue.h"
+
+namespace strongbox {
+
+class CArchLocation;
+class CArchIoPort;
+
+class CArchStagingList {
+public:
+    CArchStagingList(int32_t channel, CArchIoPort* port, CArchMediaFrameQueue& queue)
+        : m_channel(channel), m_port(port), m_queue(queue)
+    {
+    }
+    ~CArchStagingList() { Clear(); }
+    // The next frame for the media writer thread (its reference goes to the caller), or null.
+    IFrame* NextFrame();
+    IFrame* Peek(); // with a reference added
+    void AfterPush();
+    void Clear();
+    int32_t StagedBytes();
+    size_t StagedCount();
+
+private:
+    bool refill();
+    void post();
+    std::mutex m_lock;
+    int32_t m_bytes = 0;
+    int32_t m_channel;
+    bool m_ready = false;
+    CArchIoPort* m_port;
+    std::deque<IFrame*> m_frames;
+    CArchMediaFrameQueue& m_queue;
+};
+
+// Activity of one channel between flushes to its day maps.
+class CArchMapUpdateBuffer {
+public:
+    static constexpr int64_t FlushIntervalMs = 19999;
+    static constexpr int64_t RestartSlots = 4096;
+    CArchMapUpdateBuffer(int32_t channel, IArchiveMapWriter* writer);
+    ~CArchMapUpdateBuffer() { Flush(); }
+    void Add(int64_t time, int32_t frameType);
+    void FlushIfDue();
+    void Flush();
+    const CArchActivityMap& Map() const { return m_map; }
+
+private:
+    int64_t m_lastFlush;
+    int32_t m_channel;
+    CArchActivityMap m_map;
+    IArchiveMapWriter* m_writer;
+};
+
+class CImplArchiveWriter final : public TObject<IArchiveWriter>, public IArchive {
+public:
+    static constexpr int64_t OverflowReportMs = 10000;
+    static constexpr int32_t ControlFrameBytes = 104;
+
+    // Reads REC_QUEUE_SIZE and REC_QUEUE_LIMIT_KB from kols.ini of `settingsFolder` (the program's
+    // folder when empty).
+    CImplArchiveWriter(IUnknown* channelObject, int32_t channel, CArchLocation* location, CArchIoPort* port,
+                       const std::string& settingsFolder = std::string());
+    ~CImplArchiveWriter() override;
+
+    IUnknown* Channel() noexcept override { return m_channelObject; }
+    int32_t Write(IFrame* frame) noexcept override;
+    int32_t Close(int32_t what) noexcept override;
+    HRESULT _QueryInterface(const GUID& iid, void** out) noexcept override;
+
+    void Activate() { m_active = 1; }
+    void Finish();
+    bool IsActive() const { return m_active != 0; }
+    int32_t ChannelNumber() const { return m_channel; }
+    CArchMediaFrameQueue& Queue() { return m_queue; }
+    CArchStagingList& Staging() { return m_staging; }
+
+private:
+    bool queueControl(int32_t kind, const char* text);
+    void reportOverflow();
+
+    int32_t m_active = 0;
+    int32_t m_channel;
+    int64_t m_lastOverflow = 0;
+    bool m_overflowReported = false;
+    CArchLocation* m_location;
+    CArchIoPort* m_port;
+    CKeyFrameGate m_gate;
+    CArchMediaFrameQueue m_queue;
+    CArchStagingList m_staging;
+    IUnknown* m_channelObject;
+    std::mutex m_lock;
+};
+
+} // namespace strongbox
