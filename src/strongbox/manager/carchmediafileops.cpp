@@ -1,0 +1,241 @@
+#include "carchmediafileops.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "clock.h"
+#include "files.h"
+#include "filetime.h"
+#include "location/carchlocation.h"
+#include "module/libstate.h"
+
+namespace strongbox {
+
+int64_t microsNow()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+bool CArchMediaManagerList::Put(const FILE_STRUCT& row)
+{
+    std::function<void()> wake;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_rows.push_back(row);
+        wake = m_wake;
+    }
+    if (wake)
+        wake();
+    return true;
+}
+
+bool CArchMediaManagerList::TakeAll(std::vector<FILE_STRUCT>& out)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    out.insert(out.end(), m_rows.begin(), m_rows.end());
+    bool any = !m_rows.empty();
+    m_rows.clear();
+    return any;
+}
+
+int32_t CArchMediaManagerList::Count()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return int32_t(m_rows.size());
+}
+
+void CArchMediaManagerList::SetCurrentPath(int32_t index)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_path = index;
+}
+
+int32_t CArchMediaManagerList::CurrentPath()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_path;
+}
+
+void CArchMediaManagerList::SetWakeEvent(std::function<void()> wake)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_wake = std::move(wake);
+}
+
+CArchMediaFileOps::CArchMediaFileOps(CArchLocation& location)
+    : m_location(location), m_index(location.Index()), m_names(location.PathList())
+{
+}
+
+CArchReporter& CArchMediaFileOps::Reporter() { return m_location.Reporter(); }
+
+void CArchMediaFileOps::Timing(const char* format, int64_t micros, int64_t extra, bool withExtra)
+{
+    if (!verboseFlag())
+        return;
+    char text[256];
+    if (withExtra)
+        std::snprintf(text, sizeof text, format, int(micros / 1000), int(micros % 1000), int(extra));
+    else
+        std::snprintf(text, sizeof text, format, int(micros / 1000), int(micros % 1000));
+    Reporter().Report(text, -1, true);
+}
+
+std::vector<IArchive::FILE_STRUCT> CArchMediaFileOps::OldestFiles(int32_t limit, bool take)
+{
+    std::vector<FILE_STRUCT> rows(size_t(limit > 0 ? limit : 0));
+    if (rows.empty())
+        return rows;
+    int32_t n = m_index->QueryForward(ChannelAll, 0, limit, rows.data(), take ? 1 : 0);
+    rows.resize(size_t(n > 0 ? n : 0));
+    return rows;
+}
+
+bool CArchMediaFileOps::TakeOldestUnprotected(FILE_STRUCT& row)
+{
+    // Protected files are never recycled: Linux permissions stop neither a rename nor a delete.
+    int64_t from = 0;
+    for (int round = 0; round < 64; ++round) {
+        FILE_STRUCT batch[16];
+        int32_t n = m_index->QueryForward(ChannelAll, from, 16, batch, 0);
+        if (n <= 0)
+            return false;
+        for (int32_t i = 0; i < n; ++i) {
+            if (batch[i].flags & 1)
+                continue;
+            FILE_STRUCT out{};
+            if (m_index->DeleteFiles(&batch[i], 1, &out) == 1) {
+                row = batch[i];
+                return true;
+            }
+        }
+        from = batch[n - 1].time + 1;
+    }
+    return false;
+}
+
+std::vector<IArchive::FILE_STRUCT> CArchMediaFileOps::OldestRecordings(int32_t limit)
+{
+    std::vector<FILE_STRUCT> rows(size_t(limit > 0 ? limit : 0));
+    if (rows.empty())
+        return rows;
+    int32_t n = m_index->QueryForward(ChannelAll, FirstRealTime, limit, rows.data(), 0);
+    rows.resize(size_t(n > 0 ? n : 0));
+    return rows;
+}
+
+bool CArchMediaFileOps::NewestFile(FILE_STRUCT& row)
+{
+    return m_index->QueryBackward(ChannelAll, INT64_MAX, 1, &row, 0) == 1;
+}
+
+bool CArchMediaFileOps::DelFromDisk(const std::vector<FILE_STRUCT>& rows)
+{
+    int64_t start = microsNow();
+    bool all = true;
+    for (const auto& r : rows) {
+        std::string name = FileName(r);
+        archiveos::deleteFile(name);
+        if (name.empty() || archiveos::exists(name)) {
+            all = false;
+            setVerboseFlag(1);
+            Reporter().Report(("Can't delete file : " + name).c_str(), 2, true);
+        }
+    }
+    Timing("\tDelFromDisk() %d msecs %d usecs result(%d)", microsNow() - start, all ? 1 : 0, true);
+    return all;
+}
+
+bool CArchMediaFileOps::DeleteFiles(const std::vector<FILE_STRUCT>& rows)
+{
+    if (rows.empty())
+        return true;
+    if (verboseFlag()) {
+        char text[64];
+        std::snprintf(text, sizeof text, "DeleteFiles() count: %d", int(rows.size()));
+        Reporter().Report(text, -1, true);
+    }
+    std::vector<FILE_STRUCT> removed(rows.size());
+    int64_t start = microsNow();
+    int32_t n = m_index->DeleteFiles(rows.data(), int32_t(rows.size()), removed.data());
+    Timing("\tm_pIndex->DelFromIndex() %d msecs %d usecs result(%d)", microsNow() - start, n, true);
+    if (n < int32_t(rows.size())) {
+        setVerboseFlag(1);
+        Reporter().Report("Can't remove files from index :", 2, true);
+        auto list = [&](const FILE_STRUCT& r) {
+            std::string line = "\t\t" + FileName(r) + " - " + archiveos::dateTimeText(r.time);
+            Reporter().Report(line.c_str(), 2, false);
+        };
+        for (const auto& r : rows)
+            list(r);
+        Reporter().Report("Removed only :", 2, false);
+        for (int32_t i = 0; i < n; ++i)
+            list(removed[size_t(i)]);
+    }
+    return true;
+}
+
+bool CArchMediaFileOps::DelFromMapFast(const std::vector<FILE_STRUCT>& rows)
+{
+    int64_t start = microsNow();
+    for (const auto& r : rows) {
+        if (r.channel < 0 || r.time < FirstRealTime)
+            continue;
+        FILE_STRUCT next{};
+        if (m_index->QueryForward(r.channel, r.time + 1, 1, &next, 0) != 1)
+            continue;
+        if (IArchiveMapWriter* w = m_location.MapSet().MapWriter(r.channel))
+            w->Clear(r.time, next.time);
+    }
+    Timing("\tDelFromMapFast() %d msecs %d usecs %d elements", microsNow() - start, int64_t(rows.size()), true);
+    return true;
+}
+
+int32_t CArchMediaFileOps::MakeFree(std::vector<FILE_STRUCT>& rows)
+{
+    if (rows.empty())
+        return 0;
+    FILE_STRUCT last{};
+    int64_t a = m_index->QueryBackward(ChannelFree, FirstRealTime - 1, 1, &last, 0) == 1 ? last.time + 1 : 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        FILE_STRUCT& r = rows[i];
+        std::string from = FileName(r);
+        r = FILE_STRUCT{a + int64_t(i), r.folder, ChannelFree, r.path, r.flags};
+        std::string to = FileName(r);
+        if (from.empty() || to.empty() || !archiveos::moveFile(from, to)) {
+            setVerboseFlag(1);
+            Reporter().Report(("Can't rename file : " + from + " -> " + to).c_str(), 2, true);
+        }
+    }
+    return WriteMediaFilesToIndex(rows);
+}
+
+int32_t CArchMediaFileOps::WriteMediaFilesToIndex(const std::vector<FILE_STRUCT>& rows)
+{
+    if (rows.empty())
+        return 0;
+    return m_index->AddFiles(rows.data(), int32_t(rows.size()), nullptr);
+}
+
+bool CArchMediaFileOps::RetentionPass(int32_t days, bool deleteFiles)
+{
+    if (days <= 0)
+        return false;
+    const int64_t cutoff = archiveos::clock().nowLocalFileTime() - int64_t(days) * 864000000000LL;
+    std::vector<FILE_STRUCT> expired;
+    for (const auto& r : OldestRecordings(16)) {
+        if (r.time >= cutoff)
+            break;
+        if (!(r.flags & 1))
+            expired.push_back(r);
+    }
+    if (expired.empty())
+        return false;
+    bool ok = DeleteFiles(expired);
+    if (deleteFiles)
+        return DelFromDisk(expired) && ok;
+    return MakeFree(expired) > 0 && ok;
+}
+
+} // namespace strongbox

@@ -1,0 +1,77 @@
+#pragma once
+
+// What the media file creators and the media-manager threads share: the guarded lists of rows
+// waiting for the index or for their day maps to be cleared, and the file operations on rows (delete
+// from disk or index, clear map ranges, turn recordings into free files, write new rows).
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <strongbox/sbarchive.h>
+
+#include "location/carchlocationpaths.h"
+
+namespace strongbox {
+
+class CArchLocation;
+class CArchReporter;
+
+class CArchMediaManagerList : public IArchive {
+public:
+    bool Put(const FILE_STRUCT& row);
+    // Moves every row, oldest first, into `out`; true when at least one was moved.
+    bool TakeAll(std::vector<FILE_STRUCT>& out);
+    int32_t Count();
+    void SetCurrentPath(int32_t index);
+    int32_t CurrentPath();
+    // Called after each put (the preallocated manager wakes on its list of new files).
+    void SetWakeEvent(std::function<void()> wake);
+
+private:
+    std::mutex m_lock;
+    std::vector<FILE_STRUCT> m_rows;
+    std::function<void()> m_wake;
+    int32_t m_path = -1;
+};
+
+class CArchMediaFileOps : public IArchive {
+public:
+    explicit CArchMediaFileOps(CArchLocation& location);
+
+    // Rows of any channel from time 0, oldest first; with take they leave the index in the same
+    // transaction.
+    std::vector<FILE_STRUCT> OldestFiles(int32_t limit, bool take);
+    // The oldest row that is not protected (flag bit 0), taken out of the index; false when none.
+    bool TakeOldestUnprotected(FILE_STRUCT& row);
+    std::vector<FILE_STRUCT> OldestRecordings(int32_t limit);
+    bool NewestFile(FILE_STRUCT& row);
+
+    bool DelFromDisk(const std::vector<FILE_STRUCT>& rows);
+    bool DeleteFiles(const std::vector<FILE_STRUCT>& rows);
+    bool DelFromMapFast(const std::vector<FILE_STRUCT>& rows);
+    // Moves the rows' files to free-file names after the greatest free serial; the rows take the new
+    // values and are written to the index. The number written.
+    int32_t MakeFree(std::vector<FILE_STRUCT>& rows);
+    int32_t WriteMediaFilesToIndex(const std::vector<FILE_STRUCT>& rows);
+    // Expired recordings (older than `days`, protected ones kept) leave the index and are deleted or
+    // made free. False when nothing was done or a step failed.
+    bool RetentionPass(int32_t days, bool deleteFiles);
+
+    std::string FileName(const FILE_STRUCT& row) const { return m_names.FileName(row); }
+    // Reports a timing line (milliseconds and microseconds) while the verbose flag is set.
+    void Timing(const char* format, int64_t micros, int64_t extra = 0, bool withExtra = false);
+    CArchReporter& Reporter();
+    IArchiveLocationIndex* Index() { return m_index; }
+
+private:
+    CArchLocation& m_location;
+    IArchiveLocationIndex* m_index;
+    CArchPathComposer m_names;
+};
+
+// Microseconds on the high-resolution counter, for the timing lines.
+int64_t microsNow();
+
+} // namespace strongbox
