@@ -148,7 +148,7 @@ int32_t CImplArchiveBuilder::Close() noexcept
     return 1;
 }
 
-int32_t CImplArchiveBuilder::lockPath(const std::string& path, CArchPathLock& lock)
+int32_t CImplArchiveBuilder::lockPath(CArchPathLock& lock)
 {
     if (lock.Lock())
         return StatusOk;
@@ -409,7 +409,7 @@ int32_t CImplArchiveBuilder::AddPath(const char* path) noexcept
             return StatusEmpty;
         }
         CArchPathLock lock(p);
-        int32_t status = lockPath(p, lock);
+        int32_t status = lockPath(lock);
         if (status != StatusOk)
             return status;
         const int32_t index = m_location.PathList().Count();
@@ -496,7 +496,7 @@ int32_t CImplArchiveBuilder::SetPathSize(const char* path, int64_t sizeMb, int32
             return StatusNotFound;
         }
         CArchPathLock lock(p);
-        int32_t status = lockPath(p, lock);
+        int32_t status = lockPath(lock);
         if (status != StatusOk)
             return status;
         int32_t index = m_location.PathList().Find(p);
@@ -557,7 +557,7 @@ int32_t CImplArchiveBuilder::GetPathSizeInfo(const char* path, int64_t sizeMb, i
             return StatusNotFound;
         }
         CArchPathLock lock(p);
-        int32_t status = lockPath(p, lock);
+        int32_t status = lockPath(lock);
         if (status != StatusOk)
             return status;
         int32_t index = m_location.PathList().Find(p);

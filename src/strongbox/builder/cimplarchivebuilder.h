@@ -83,7 +83,7 @@ private:
     bool indexAdd(const IArchive::FILE_STRUCT& file, const std::string& name);
     bool indexDelete(const IArchive::FILE_STRUCT& file, const std::string& name, bool deleteFile);
     // 0 when the path's lock is ours, -2 for a missing folder, -5 when another opener holds it.
-    int32_t lockPath(const std::string& path, CArchPathLock& lock);
+    int32_t lockPath(CArchPathLock& lock);
 
     int32_t m_open = 0;
     std::string m_folder;

@@ -126,7 +126,7 @@ void CArchMapUpdateBuffer::Flush()
 
 CImplArchiveWriter::CImplArchiveWriter(IUnknown* channelObject, int32_t channel, CArchLocation* location,
                                        CArchIoPort* port, const std::string& settingsFolder)
-    : m_channel(channel), m_location(location), m_port(port), m_staging(channel, port, m_queue),
+    : m_channel(channel), m_location(location), m_staging(channel, port, m_queue),
       m_channelObject(channelObject)
 {
     const std::string folder = settingsFolder.empty() ? archiveos::programFolder() : settingsFolder;

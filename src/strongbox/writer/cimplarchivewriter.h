@@ -58,6 +58,7 @@ public:
     void FlushIfDue();
     void Flush();
     const CArchActivityMap& Map() const { return m_map; }
+    int32_t Channel() const { return m_channel; }
 
 private:
     int64_t m_lastFlush;
@@ -98,7 +99,6 @@ private:
     int64_t m_lastOverflow = 0;
     bool m_overflowReported = false;
     CArchLocation* m_location;
-    CArchIoPort* m_port;
     CKeyFrameGate m_gate;
     CArchMediaFrameQueue m_queue;
     CArchStagingList m_staging;
