@@ -13,10 +13,12 @@
 namespace archiveos {
 
 namespace {
-std::atomic<bool> g_reserveRefused{false};
+std::atomic<int> g_reserveRefused{0};
 }
 
-void setReserveRefused(bool refused) { g_reserveRefused = refused; }
+void setReserveRefused(int error) { g_reserveRefused = error; }
+
+bool reserveUnsupported(int error) { return error == EOPNOTSUPP || error == ENOSYS || error == EINVAL; }
 
 bool createSequential(DirectFile& f, const std::string& path)
 {
@@ -28,8 +30,8 @@ bool createSequential(DirectFile& f, const std::string& path)
 
 bool reserveBlocks(const DirectFile& f, int64_t size)
 {
-    if (g_reserveRefused) {
-        setLastError(EOPNOTSUPP);
+    if (int e = g_reserveRefused.load()) {
+        setLastError(e);
         return false;
     }
     int r;

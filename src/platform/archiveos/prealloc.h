@@ -15,10 +15,14 @@ namespace archiveos {
 // Creates (replacing) `path` for unbuffered writes with the sequential hint; others may open it.
 bool createSequential(DirectFile& f, const std::string& path);
 // Reserves [0, size) on disk (fallocate mode 0: blocks allocated, length grown to size).
-// False with lastError() set when the file system refuses; the caller writes the bytes instead.
+// False with lastError() set on failure.
 bool reserveBlocks(const DirectFile& f, int64_t size);
-// Tests: the layer answers as a file system without fallocate would (EOPNOTSUPP).
-void setReserveRefused(bool refused);
+// True for the errors of a file system that has no fallocate (the bytes must be written instead),
+// false for real failures such as ENOSPC.
+bool reserveUnsupported(int error);
+// Tests: every reservation fails with this errno (0: none), as a file system without fallocate
+// (EOPNOTSUPP) or a full one (ENOSPC) would answer.
+void setReserveRefused(int error);
 // Sets the end of file to exactly `size`.
 bool setFileEnd(const DirectFile& f, int64_t size);
 // A buffer aligned for unbuffered writes; freed with freeAligned.

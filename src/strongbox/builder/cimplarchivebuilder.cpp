@@ -335,6 +335,9 @@ int32_t CImplArchiveBuilder::preallocate(const std::string& name, int32_t fileSi
     const int64_t total = int64_t(fileSizeMb) * Megabyte;
 
     bool reserved = quick && archiveos::reserveBlocks(file, total);
+    // Only a file system without fallocate gets the bytes written instead; a full disk fails here.
+    if (quick && !reserved && !archiveos::reserveUnsupported(archiveos::lastError()))
+        return StatusSystemError;
     if (!reserved) {
         const int64_t chunk = (131072 / sector + 1) * sector;
         AlignedBuffer buffer(align, size_t(chunk));

@@ -1,5 +1,6 @@
 // The archive builder: opening a location for administration, adding, resizing and deleting data
 // paths, preallocated media files and the index rows they get (checked with sqlite3).
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <set>
@@ -95,7 +96,7 @@ protected:
     void TearDown() override
     {
         builder.Close();
-        archiveos::setReserveRefused(false);
+        archiveos::setReserveRefused(0);
     }
     void setFileSize(int mb) { sbtest::writeFile(dir.file("cfg/kols.ini"), "[KOLS]\narchive.file_size_mb=" + std::to_string(mb) + "\n"); }
     void open()
@@ -254,8 +255,11 @@ TEST_F(BuilderFixture, QuickAndFullPreallocation)
     EXPECT_EQ(bad, 0u) << "byte i holds i modulo 256";
     EXPECT_TRUE(archiveos::exists(p0() + "/data/00002/m-01.5.vsd"));
 
-    // A file system without fallocate gets the pattern in quick mode too, and the blocks with it.
-    archiveos::setReserveRefused(true);
+    // A full disk fails; a file system without fallocate gets the pattern in quick mode, and the blocks.
+    archiveos::setReserveRefused(ENOSPC);
+    EXPECT_EQ(builder.SetPathSize(p0().c_str(), 6, 1), -1) << "a full disk is a failure, not a refusal";
+    EXPECT_FALSE(archiveos::exists(p0() + "/data/00003/m-01.6.vsd")) << "no partial file";
+    archiveos::setReserveRefused(EOPNOTSUPP);
     EXPECT_EQ(builder.SetPathSize(p0().c_str(), 6, 1), 0);
     std::string fallback = p0() + "/data/00003/m-01.6.vsd";
     bytes = sbtest::readFile(fallback);
