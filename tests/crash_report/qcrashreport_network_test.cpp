@@ -262,6 +262,28 @@ TEST_F(CrashReportNetworkTest, ARefusedOrUnansweredReportWaitsForTheNextRun)
     }
 }
 
+TEST_F(CrashReportNetworkTest, ALargeLogArrivesAsItsLastTenMebibytes)
+{
+    const QString stem = addReport(1);
+    // Barely compressible, so that the command frame is about as large as the file.
+    QByteArray big(12 * 1024 * 1024, '\0');
+    quint32 x = 2463534242u;
+    for (int i = 0; i < big.size(); ++i) {
+        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+        big[i] = char(x);
+    }
+    {
+        QFile file(stem + QStringLiteral(".log"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(big);
+    }
+    run();
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_GT(server.requests().first().req.log.size(), 10 * 1024 * 1024);
+    EXPECT_TRUE(qUncompress(server.requests().first().req.log) == big.right(int(QCrashReport::MaxFileBytes)));
+    EXPECT_TRUE(files(QStringLiteral("*.txt")).isEmpty());
+}
+
 TEST_F(CrashReportNetworkTest, AnUnreachableServiceLeavesEveryReportPending)
 {
     QTcpServer closed;

@@ -2,10 +2,15 @@
 
 // The crash-report service for tests: the shared command server on 127.0.0.1 that also answers
 // "DvrCrashReport". The real service lies outside the system and takes reports from stations that do
-// not log in, so a report is served on any connection; every other command keeps the command server's
-// rules (refused before a login). Link core_utils_network and core_messages to use it.
+// not log in, so a report is served on any connection, and the frame limit our server keeps before a
+// login (reports carry up to three 10 MiB files) is lifted; every other command keeps the command
+// server's rules (refused before a login). Link core_utils_network and core_messages to use it.
 
 #include "dvrevents/qdvreventsmessages.h"
+#include "ifnetworkplugin.h"
+#include "qcmdsocket.h"
+#include "qmsgframe.h"
+#include "qmsgsocket.h"
 #include "testcmdserver.h"
 
 #include <QtCore/QList>
@@ -26,6 +31,12 @@ public:
     };
 
     using TestCmdServer::TestCmdServer;
+
+    void init(IfTaskScheduler* scheduler, IfNetworkSocketFactory* sockets, IfNetworkServerFactory* servers) override
+    {
+        m_servers.inner = servers;
+        TestCmdServer::init(scheduler, sockets, &m_servers);
+    }
 
     void commandReceived(quint32 socketId, const QString& objectName, IfCmd* cmd) override
     {
@@ -75,6 +86,41 @@ public:
     }
 
 private:
+    // Hands each accepted connection on, then lifts its frame limit to the protocol's own.
+    class OpenConnections : public IfCmdServerObserver
+    {
+    public:
+        IfCmdServerObserver* inner = nullptr;
+        void newConnection(quint32 serverId, IfCmdSocket* socket) override
+        {
+            inner->newConnection(serverId, socket);
+            auto* cmd = dynamic_cast<QCmdSocket*>(socket);
+            if (auto* msg = cmd ? dynamic_cast<QMsgSocket*>(cmd->messageSocket()) : nullptr)
+                msg->setMaxFrameSize(QMsgFrame::MaxSize);
+        }
+        void stateChanged(quint32 serverId, int state) override { inner->stateChanged(serverId, state); }
+    };
+    class OpenServers : public IfNetworkServerFactory
+    {
+    public:
+        IfNetworkServerFactory* inner = nullptr;
+        bool create(quint32 serverId, IfCmdServerObserver* serverObserver, IfCmdSocketObserver* socketObserver,
+            IfNetworkServer** out, bool tls) override
+        {
+            m_observer.inner = serverObserver;
+            return inner->create(serverId, &m_observer, socketObserver, out, tls);
+        }
+        bool create(quint32 serverId, IfMsgServerObserver* serverObserver, IfMsgSocketObserver* socketObserver,
+            IfNetworkServer** out, bool tls) override
+        {
+            return inner->create(serverId, serverObserver, socketObserver, out, tls);
+        }
+
+    private:
+        OpenConnections m_observer;
+    };
+
+    OpenServers m_servers;
     mutable std::mutex m_mutex;
     QList<int> m_script;
     QList<Request> m_requests;
