@@ -3,6 +3,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QHash>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QResource>
 
@@ -88,13 +89,24 @@ QString QDealerData::string(const QString& element)
 
 QString QDealerData::replaceTaggedStrings(const QString& text)
 {
+    // One pass over the given text: a branding string that holds tags itself (its own, say) is put in
+    // as it is, not scanned again, which could grow the text without bound.
     static const QRegularExpression tag(QStringLiteral("\\{(\\w+)\\}"));
-    QString result = text;
+    QString result;
+    QHash<QString, QString> strings;
+    int done = 0;
     QRegularExpressionMatchIterator it = tag.globalMatch(text);
     while (it.hasNext()) {
-        const QString word = it.next().captured(1);
-        result.replace(QLatin1Char('{') + word + QLatin1Char('}'), string(word));
+        const QRegularExpressionMatch match = it.next();
+        const QString word = match.captured(1);
+        auto found = strings.constFind(word);
+        if (found == strings.constEnd())
+            found = strings.insert(word, string(word));
+        result += text.midRef(done, match.capturedStart() - done);
+        result += *found;
+        done = match.capturedEnd();
     }
+    result += text.midRef(done);
     return result;
 }
 

@@ -99,6 +99,18 @@ TEST(QDealerData, ReplaceTaggedStrings)
         EXPECT_EQ(dealer.replaceTaggedStrings(c.first), c.second) << c.first.toStdString();
 }
 
+TEST(QDealerData, TagsInsideBrandingStringsAreNotExpandedAgain)
+{
+    QDealerData dealer(nullptr, QTemporaryDir().path());
+    ASSERT_TRUE(dealer.setDocument("<dealer><client><title>{title}{title}</title><a>{b}</a><b>B</b></client></dealer>"));
+    dealer.setServer(false);
+    // Replaced again at every repeat, 40 repeats would make 2^40 copies.
+    const QString text = QStringLiteral("{title} ").repeated(40);
+    EXPECT_EQ(dealer.replaceTaggedStrings(text), QStringLiteral("{title}{title} ").repeated(40));
+    EXPECT_EQ(dealer.replaceTaggedStrings("{a} {b}"), "{b} B");
+    EXPECT_EQ(dealer.replaceTaggedStrings("{b} {a}"), "B {b}");
+}
+
 TEST(QDealerData, DealerFilePicturesAndDocument)
 {
     QTemporaryDir program;
