@@ -3,7 +3,7 @@
 #include "ifapplog.h"
 
 namespace {
-const QString Category = QStringLiteral("Gui");
+const QString Source = QStringLiteral("Gui");
 }
 
 QAppLog::QAppLog(QObject* parent)
@@ -11,16 +11,27 @@ QAppLog::QAppLog(QObject* parent)
 {
 }
 
-void QAppLog::info(const QString& text, const QString& argument)
+void QAppLog::init(IfUnknownInterface* engineLog)
 {
-    if (m_log)
-        m_log->info(text, argument.isEmpty() ? Category : argument, Category);
+    // The engine log is not reference-counted: the engine root keeps it for the GUI's whole life.
+    IfAppLog* found = nullptr;
+    m_log = engineLog && engineLog->query(&found) ? found : nullptr;
 }
 
-void QAppLog::info(const QString& text) { info(text, QString()); }
+void QAppLog::write(const QString& text, const QString& category) { write(text, category, Source); }
 
-void QAppLog::warning(const QString& text, const QString& argument)
+void QAppLog::write(const QString& text) { write(text, QString(), Source); }
+
+void QAppLog::write(const QString& text, const QString& category, const QString& source)
 {
     if (m_log)
-        m_log->warning(text, argument.isEmpty() ? Category : argument, Category);
+        m_log->info(text, source, category);
 }
+
+void QAppLog::error(const QString& text, const QString& category)
+{
+    if (m_log)
+        m_log->warning(text, Source, category);
+}
+
+void QAppLog::error(const QString& text) { error(text, QString()); }

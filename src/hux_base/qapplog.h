@@ -5,9 +5,11 @@
 #include <QtCore/QObject>
 
 class IfAppLog;
+class IfUnknownInterface;
 
-// The GUI application log: lines of the engine log with the category "Gui"; the argument of a line
-// (a plugin's name, a file name) is its source, "Gui" without one.
+// The GUI application log: forwards every line to the engine log with the source "Gui", so that
+// GUI and engine lines share the log files and the remote console. Lines are dropped until it is
+// attached; any thread may write.
 class QAppLog : public QObject, public AppLogInterface
 {
     Q_OBJECT
@@ -16,15 +18,17 @@ class QAppLog : public QObject, public AppLogInterface
 public:
     explicit QAppLog(QObject* parent = nullptr);
 
-    // Not owned; null: lines are dropped.
+    // Asks the engine log object for its log interface and keeps it (not owned); null detaches.
+    void init(IfUnknownInterface* engineLog);
     void bind(IfAppLog* log) { m_log = log; }
-
-    void info(const QString& text, const QString& argument) override;
-    void info(const QString& text) override;
-    void warning(const QString& text, const QString& argument) override;
+    bool isAttached() const { return m_log != nullptr; }
 
 public slots:
-    void write(const QString& text) { info(text); }
+    void write(const QString& text, const QString& category) override;
+    void write(const QString& text) override;
+    void error(const QString& text, const QString& category) override;
+    virtual void error(const QString& text);
+    void write(const QString& text, const QString& category, const QString& source);
 
 private:
     IfAppLog* m_log = nullptr;

@@ -1,6 +1,7 @@
 #include "qhux.h"
 
 #include "ifapp.h"
+#include "ifapplog.h"
 #include "ifdeviceinfo.h"
 #include "ifdevicemanager.h"
 #include "keyhandlerinterface.h"
@@ -83,10 +84,10 @@ QHux::QHux(QApplication* app, IfApp* core, const QStringList& arguments, const Q
     if (m_settingsPath.isEmpty())
         m_settingsPath = defaultSettingsPath();
     QSettingsLocal::setDirectory(m_settingsPath);
-    m_settings->setPath(m_settingsPath);
+    m_settings->init(m_settingsPath);
 
     // 6.-9.
-    m_log->bind(core ? core->log() : nullptr);
+    m_log->init(core ? core->log() : nullptr);
     m_style->restoreStyle();
     m_dealers->setServer(m_cmdLine->parameters().contains(QStringLiteral("server")));
     m_admin->init(this);

@@ -21,9 +21,9 @@ namespace {
 class RecordingLog : public AppLogInterface
 {
 public:
-    void info(const QString& text, const QString& argument) override { lines << text + " " + argument; }
-    void info(const QString& text) override { lines << text; }
-    void warning(const QString& text, const QString& argument) override { lines << "! " + text + " " + argument; }
+    void write(const QString& text, const QString& argument) override { lines << text + " " + argument; }
+    void write(const QString& text) override { lines << text; }
+    void error(const QString& text, const QString& argument) override { lines << "! " + text + " " + argument; }
     QStringList lines;
 };
 
@@ -77,7 +77,7 @@ protected:
         : store(home.path() + "/config/hux/secret.key")
         , dealer(nullptr, home.path())
     {
-        manager.setPath(home.settingsPath());
+        manager.init(home.settingsPath());
         otherDealer.setDocument("<dealer><name>Other</name></dealer>");
     }
     // A book on the test's hux.ini; the default branding unless another dealer is given.

@@ -17,9 +17,9 @@ namespace {
 class RecordingLog : public AppLogInterface
 {
 public:
-    void info(const QString& text, const QString& argument) override { lines << text + " " + argument; }
-    void info(const QString& text) override { lines << text; }
-    void warning(const QString& text, const QString& argument) override { lines << "! " + text + " " + argument; }
+    void write(const QString& text, const QString& argument) override { lines << text + " " + argument; }
+    void write(const QString& text) override { lines << text; }
+    void error(const QString& text, const QString& argument) override { lines << "! " + text + " " + argument; }
     QStringList lines;
 };
 

@@ -7,7 +7,11 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QProcess>
 #include <QtCore/QSettings>
+#include <QtCore/QLockFile>
 
 #include <memory>
 #include <sys/stat.h>
@@ -81,7 +85,7 @@ TEST(QSettingsManager, NamesAreCheckedAndConnectionsRecorded)
     GuiTestHome home;
     QAssertCapture asserts;
     QSettingsManager manager;
-    manager.setPath(home.settingsPath());
+    manager.init(home.settingsPath());
     std::unique_ptr<LocalSettingsInterface> good(manager.localSettings("loginInfo"));
     EXPECT_EQ(asserts.count(), 0);
     std::unique_ptr<LocalSettingsInterface> odd(manager.localSettings("1bad"));
@@ -101,18 +105,40 @@ TEST(QSettingsManager, NamesAreCheckedAndConnectionsRecorded)
     EXPECT_FALSE(manager.isConnected());
 }
 
-TEST(QSettingsManager, SetPathDeletesLeftOverLockFiles)
+TEST(QSettingsManager, InitDeletesOnlyStaleLockFiles)
 {
     GuiTestHome home;
     QDir().mkpath(home.settingsPath() + "/sub");
-    for (const QString& name : { QString("hux.ini.lock"), QString("sub/x.lock"), QString("keep.ini") }) {
-        QFile f(home.settingsPath() + "/" + name);
+    // A lock of an ended process, and one of this running process (a second instance).
+    QProcess ended;
+    ended.start("/bin/true", QStringList());
+    ASSERT_TRUE(ended.waitForStarted());
+    const qint64 endedPid = ended.processId();
+    ASSERT_TRUE(ended.waitForFinished());
+    // What QLockFile writes after the pid (application name, host), taken from a real lock.
+    QByteArray tail;
+    {
+        QLockFile probe(home.path() + "/probe.lock");
+        ASSERT_TRUE(probe.tryLock(0));
+        QFile f(home.path() + "/probe.lock");
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray text = f.readAll();
+        tail = text.mid(text.indexOf('\n'));
+    }
+    const QByteArray stale = QByteArray::number(endedPid) + tail;
+    const QByteArray live = QByteArray::number(QCoreApplication::applicationPid()) + tail;
+    const QList<QPair<QString, QByteArray>> files { { "hux.ini.lock", stale }, { "sub/x.lock", stale },
+        { "live.ini.lock", live }, { "keep.ini", "" } };
+    for (const auto& entry : files) {
+        QFile f(home.settingsPath() + "/" + entry.first);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(entry.second);
     }
     QSettingsManager manager;
-    manager.setPath(home.settingsPath());
+    manager.init(home.settingsPath());
     EXPECT_FALSE(QFileInfo::exists(home.settingsPath() + "/hux.ini.lock"));
     EXPECT_FALSE(QFileInfo::exists(home.settingsPath() + "/sub/x.lock"));
+    EXPECT_TRUE(QFileInfo::exists(home.settingsPath() + "/live.ini.lock"));
     EXPECT_TRUE(QFileInfo::exists(home.settingsPath() + "/keep.ini"));
 }
 
