@@ -6,19 +6,24 @@
 #include "ifdevicemanager.h"
 #include "keyhandlerinterface.h"
 #include "platform/winhelpers/qwinhelpers.h"
+#include "qactionmanager.h"
 #include "qadminmanager.h"
 #include "qapplog.h"
 #include "qcmdline.h"
 #include "qconnectionmanager.h"
+#include "qcurrentitem.h"
 #include "qcoretaskscheduler2.h"
 #include "qdealerdata.h"
 #include "qbuildinfo.h"
 #include "qhuxfiledialog.h"
 #include "qhuxstyle.h"
+#include "qinputdevicecontext.h"
+#include "qmainmenu.h"
 #include "ifunknown.h"
 #include "qpluginmanager.h"
 #include "qsettingslocal.h"
 #include "qsettingsmanager.h"
+#include "qviewmanager.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -69,8 +74,13 @@ QHux::QHux(QApplication* app, IfApp* core, const QStringList& arguments, const Q
     m_cmdLine.reset(new QCmdLine(m_programFolder, arguments));
     m_settings.reset(new QSettingsManager);
     m_settings->setLog(m_log.get());
+    m_views.reset(new QViewManager);
+    m_actions.reset(new QActionManager);
+    m_menu.reset(new QMainMenu(this));
     m_admin.reset(new QAdminManager);
     m_connection.reset(new QConnectionManager(nullptr, m_settings.get()));
+    m_input.reset(new QInputDeviceContext(this));
+    m_current.reset(new QCurrentItem(this, m_connection.get()));
     m_dealers.reset(new QDealerData(nullptr, m_programFolder));
     m_guiThread.reset(new QCoreTaskScheduler2);
 
@@ -85,6 +95,9 @@ QHux::QHux(QApplication* app, IfApp* core, const QStringList& arguments, const Q
         m_settingsPath = defaultSettingsPath();
     QSettingsLocal::setDirectory(m_settingsPath);
     m_settings->init(m_settingsPath);
+    m_views->init();
+    m_actions->init();
+    m_input->init();
 
     // 6.-9.
     m_log->init(core ? core->log() : nullptr);
@@ -129,8 +142,13 @@ QHux::~QHux()
     // Members go in reverse order of creation.
     m_guiThread.reset();
     m_dealers.reset();
+    m_current.reset();
+    m_input.reset();
     m_connection.reset();
     m_admin.reset();
+    m_menu.reset();
+    m_actions.reset();
+    m_views.reset();
     m_settings.reset();
     m_cmdLine.reset();
     m_style.reset();
@@ -163,6 +181,11 @@ IfTaskScheduler* QHux::guiThread() { return m_guiThread.get(); }
 CmdLineInterface* QHux::cmdLine() { return m_cmdLine.get(); }
 AppLogInterface* QHux::log() { return m_log.get(); }
 SettingsManagerInterface* QHux::settings() { return m_settings.get(); }
+ActionManagerInterface* QHux::actions() { return m_actions.get(); }
+ViewManagerInterface* QHux::views() { return m_views.get(); }
+MainMenuInterface* QHux::menu() { return m_menu.get(); }
+InputDeviceContextInterface* QHux::input() { return m_input.get(); }
+CurrentItemInterface* QHux::current() { return m_current.get(); }
 AdminManagerInterface* QHux::admin() { return m_admin.get(); }
 PluginManagerInterface* QHux::plugins() { return m_plugins.get(); }
 ConnectionManagerInterface* QHux::connection() { return m_connection.get(); }
@@ -173,6 +196,10 @@ QObject* QHux::pluginsObject() const { return m_plugins.get(); }
 QObject* QHux::adminObject() const { return m_admin.get(); }
 QObject* QHux::dealersObject() const { return m_dealers.get(); }
 QObject* QHux::connectionObject() const { return m_connection.get(); }
+QObject* QHux::actionsObject() const { return m_actions.get(); }
+QObject* QHux::menuObject() const { return m_menu.get(); }
+QObject* QHux::inputObject() const { return m_input.get(); }
+QObject* QHux::currentObject() const { return m_current.get(); }
 
 void QHux::closeApplication()
 {

@@ -8,7 +8,12 @@
 #include <memory>
 
 class QApplication;
+class QActionManager;
 class QAdminManager;
+class QCurrentItem;
+class QInputDeviceContext;
+class QMainMenu;
+class QViewManager;
 class QAppLog;
 class QCmdLine;
 class QConnectionManager;
@@ -35,12 +40,12 @@ class QHux : public QObject, public HuxInterface
     Q_PROPERTY(QObject* plugins READ pluginsObject)
     Q_PROPERTY(QObject* admin READ adminObject)
     Q_PROPERTY(QObject* layouts READ nullObject)
-    Q_PROPERTY(QObject* menu READ nullObject)
-    Q_PROPERTY(QObject* input READ nullObject)
+    Q_PROPERTY(QObject* menu READ menuObject)
+    Q_PROPERTY(QObject* input READ inputObject)
     Q_PROPERTY(QObject* dealers READ dealersObject)
-    Q_PROPERTY(QObject* actions READ nullObject)
+    Q_PROPERTY(QObject* actions READ actionsObject)
     Q_PROPERTY(QObject* connection READ connectionObject)
-    Q_PROPERTY(QObject* current READ nullObject)
+    Q_PROPERTY(QObject* current READ currentObject)
     Q_PROPERTY(QObject* ptz READ nullObject)
     Q_PROPERTY(QObject* archive READ nullObject)
 
@@ -65,19 +70,19 @@ public slots:
     CmdLineInterface* cmdLine() override;
     AppLogInterface* log() override;
     SettingsManagerInterface* settings() override;
-    ActionManagerInterface* actions() override { return nullptr; }
-    ViewManagerInterface* views() override { return nullptr; }
+    ActionManagerInterface* actions() override;
+    ViewManagerInterface* views() override;
     AdminManagerInterface* admin() override;
     WindowManagerInterface* windows() override { return nullptr; }
-    MainMenuInterface* menu() override { return nullptr; }
+    MainMenuInterface* menu() override;
     IconManagerInterface* icons() override { return nullptr; }
     MessageCenterInterface* message() override { return nullptr; }
     PluginManagerInterface* plugins() override;
-    InputDeviceContextInterface* input() override { return nullptr; }
+    InputDeviceContextInterface* input() override;
     GridLayoutManagerInterface* layouts() override { return nullptr; }
     ConnectionManagerInterface* connection() override;
     DealerDataInterface* dealers() override;
-    CurrentItemInterface* current() override { return nullptr; }
+    CurrentItemInterface* current() override;
     PTZManagerInterface* ptz() override { return nullptr; }
     AudioPlayerInterface* audio() override { return nullptr; }
     AudioMicrophoneInterface* microphone() override { return nullptr; }
@@ -91,6 +96,8 @@ public slots:
     QPluginManager* pluginManager() const { return m_plugins.get(); }
     QCmdLine* commandLine() const { return m_cmdLine.get(); }
     QSettingsManager* settingsManager() const { return m_settings.get(); }
+    QViewManager* viewManager() const { return m_views.get(); }
+    QActionManager* actionManager() const { return m_actions.get(); }
     QAdminManager* adminManager() const { return m_admin.get(); }
     QConnectionManager* connectionManager() const { return m_connection.get(); }
     QDealerData* dealerData() const { return m_dealers.get(); }
@@ -124,6 +131,10 @@ private:
     QObject* adminObject() const;
     QObject* dealersObject() const;
     QObject* connectionObject() const;
+    QObject* actionsObject() const;
+    QObject* menuObject() const;
+    QObject* inputObject() const;
+    QObject* currentObject() const;
 
     QApplication* m_app = nullptr;
     IfApp* m_core = nullptr;
@@ -138,8 +149,13 @@ private:
     std::unique_ptr<QHuxStyle> m_style;
     std::unique_ptr<QCmdLine> m_cmdLine;
     std::unique_ptr<QSettingsManager> m_settings;
+    std::unique_ptr<QViewManager> m_views;
+    std::unique_ptr<QActionManager> m_actions;
+    std::unique_ptr<QMainMenu> m_menu;
     std::unique_ptr<QAdminManager> m_admin;
     std::unique_ptr<QConnectionManager> m_connection;
+    std::unique_ptr<QInputDeviceContext> m_input;
+    std::unique_ptr<QCurrentItem> m_current;
     std::unique_ptr<QDealerData> m_dealers;
     std::unique_ptr<QCoreTaskScheduler2> m_guiThread;
 };

@@ -8,7 +8,9 @@
 #include "qdevicemanager.h"
 #include "qadminmanager.h"
 #include "qconnectionmanager.h"
+#include "qactionmanager.h"
 #include "qhux.h"
+#include "qviewmanager.h"
 #include "qhuxfiledialog.h"
 #include "qpluginmanager.h"
 
@@ -98,8 +100,13 @@ TEST_F(QHuxTest, InterfaceCastsGiveThePluginsPointer)
     // Accessors: the interface part of the concrete service; services not built yet answer null.
     EXPECT_EQ(handed->plugins(), static_cast<PluginManagerInterface*>(hux->pluginManager()));
     EXPECT_EQ(handed->core(), &root.app);
-    for (void* absent : { (void*)handed->windows(), (void*)handed->actions(), (void*)handed->views(), (void*)handed->icons(),
-             (void*)handed->video(), (void*)handed->joysticks() })
+    EXPECT_EQ(handed->views(), static_cast<ViewManagerInterface*>(hux->viewManager()));
+    EXPECT_EQ(handed->actions(), static_cast<ActionManagerInterface*>(hux->actionManager()));
+    EXPECT_EQ(hux->property("actions").value<QObject*>(), hux->actionManager());
+    for (const char* service : { "menu", "input", "current" })
+        EXPECT_NE(hux->property(service).value<QObject*>(), nullptr) << service;
+    for (void* absent : { (void*)handed->windows(), (void*)handed->icons(), (void*)handed->video(),
+             (void*)handed->joysticks() })
         EXPECT_EQ(absent, nullptr);
     EXPECT_EQ(hux->property("plugins").value<QObject*>(), hux->pluginManager());
     EXPECT_EQ(hux->property("windows").value<QObject*>(), nullptr);
