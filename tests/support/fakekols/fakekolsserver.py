@@ -17,7 +17,8 @@ The command protocol: 1501 notification (interface identifier 16 bytes, object n
 as <I and the name in UTF-16LE, then the body), 1502 request (command identifier 16 bytes, then as a
 notification), 1503 reply (command identifier, status <I, then the response body), 1504
 acknowledgement (empty). A request whose interface identifier (hex of the 16 bytes as sent) has a
-canned reply gets it at once; any other is answered with status 9 (not supported).
+canned reply gets it at once; one held by the test gets none (the test answers it with "send"); any
+other is answered with status 9 (not supported).
 
 Framing: a 32-bit little-endian kind, a 32-bit little-endian length, then the payload.
 
@@ -37,6 +38,7 @@ Commands:
   {"cmd": "states", "sock": n, "motion": m, "signal": s, "interval_ms": t}  (t 0: one record, then stop)
   {"cmd": "drop", "sock": n}
   {"cmd": "reply", "iid": hex, "status": s, "hex": "..."}   canned reply of requests of that interface
+  {"cmd": "reply", "iid": hex, "hold": true}   requests of that interface wait for the test's answer
   {"cmd": "quit"}
 """
 
@@ -212,6 +214,8 @@ class Connection:
             report(ev="request", sock=self.sid, id=cid.hex(), iid=iid, object=name,
                    body=payload[36 + size:].hex())
             status, body = replies.get(iid, (9, b""))
+            if status is None:
+                return
             self.send(1503, cid + struct.pack("<I", status) + (body if status == 1 else b""))
         elif kind == 1501 and len(payload) >= 20:
             size = struct.unpack_from("<I", payload, 16)[0]
@@ -368,7 +372,10 @@ class Server:
             report(ev="ok", cmd=name)
             return True
         if name == "reply":
-            replies[cmd["iid"].lower()] = (int(cmd.get("status", 1)), bytes.fromhex(cmd.get("hex", "")))
+            if cmd.get("hold"):
+                replies[cmd["iid"].lower()] = (None, b"")
+            else:
+                replies[cmd["iid"].lower()] = (int(cmd.get("status", 1)), bytes.fromhex(cmd.get("hex", "")))
             report(ev="ok", cmd=name)
             return True
         if name == "quit":
