@@ -6,6 +6,8 @@
 #include "huxinterface.h"
 #include "ifapp.h"
 #include "ifconnectionmanager.h"
+#include "ifdvrcontroller.h"
+#include "ifpluginmanager.h"
 #include "qassert.h"
 #include "qconnectionaddressbook.h"
 #include "qsettingslocal.h"
@@ -35,8 +37,14 @@ void QConnectionManager::init(HuxInterface* owner)
         m_addressBook->setLog(m_log);
         m_addressBook->setCmdLine(m_cmdLine);
         m_addressBook->init(m_settings, owner->dealers());
-        if (owner->core())
-            m_engine = owner->core()->connectionManager();
+        if (IfApp* core = owner->core()) {
+            m_engine = core->connectionManager();
+            if (IfPluginManager* plugins = core->plugins()) {
+                IfDvrController* controller = nullptr;
+                if (plugins->object(QStringLiteral("DvrController"), &controller))
+                    m_dvrController = controller;
+            }
+        }
     } else {
         m_addressBook->init(m_settings, nullptr);
     }
@@ -45,6 +53,7 @@ void QConnectionManager::init(HuxInterface* owner)
 void QConnectionManager::release()
 {
     m_engine = nullptr;
+    m_dvrController = nullptr;
 }
 
 bool QConnectionManager::isCentralServerAdmin() const
@@ -121,7 +130,8 @@ bool QConnectionManager::connect(const QConnectionAddress& address)
     if (m_admin)
         m_admin->setLoginAllowed(true);
     tellEngine(m_address);
-    // The server controller ("DvrController") would be pointed at the device "hux" here.
+    if (m_dvrController)
+        m_dvrController->connectToLocal();
     emit loadSettings();
     setState(Connected);
     emit connectionStateChanged(true);
@@ -150,6 +160,8 @@ bool QConnectionManager::disconnect(const QString& reason)
         m_settings->disconnect();
     if (m_engine)
         Q_VERIFY(m_engine->disconnect());
+    if (m_dvrController)
+        m_dvrController->disconnectSource();
     m_address = QConnectionAddress();
     m_reason = reason;
     info(QStringLiteral("Disconnecting `%1`").arg(reason));

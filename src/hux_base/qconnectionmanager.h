@@ -5,6 +5,8 @@
 
 #include <QtCore/QObject>
 
+class IfDvrController;
+
 class AdminManagerInterface;
 class AppLogInterface;
 class CmdLineInterface;
@@ -100,6 +102,9 @@ private:
     HuxInterface* m_owner = nullptr;
     QSettingsManager* m_settings = nullptr;
     IfConnectionManager* m_engine = nullptr;
+    // The engine's server controller, when the engine has one; a local connection binds it to the
+    // workstation's own server list.
+    IfDvrController* m_dvrController = nullptr;
     AdminManagerInterface* m_admin = nullptr;
     AppLogInterface* m_log = nullptr;
     CmdLineInterface* m_cmdLine = nullptr;

@@ -19,33 +19,6 @@
 
 namespace {
 
-// A plugin manager that offers one "DvrController" answering a fixed tree text.
-class FakeControllerPlugins : public IfPluginManager, public FakeDvrController
-{
-public:
-    bool queryInterface(const QGuid& iid, void** out) override
-    {
-        return qLookupInterface<IfPluginManager, IfUnknownInterface>(
-            static_cast<IfPluginManager*>(this), iid, out);
-    }
-    QStringList names() const override { return { QStringLiteral("DvrController") }; }
-    bool object(const QGuid&, void**) override { return false; }
-    bool object(const QString& name, const QGuid& iid, void** out) override
-    {
-        if (name != QLatin1String("DvrController") || iid != IfDvrController::IID || !out)
-            return false;
-        *out = static_cast<IfDvrController*>(this);
-        return true;
-    }
-    IfPlugin* plugin(const QString&) override { return nullptr; }
-    void init(const QString&) override { }
-    void start() override { }
-    void load() override { }
-    void save() override { }
-    void stop() override { }
-    void exit() override { }
-};
-
 class DeviceManagerTest : public ::testing::Test
 {
 protected:
@@ -83,7 +56,7 @@ protected:
 
     QFakeClockScheduler m_scheduler;
     FakeObjectManager m_objects;
-    FakeControllerPlugins m_plugins;
+    FakeDvrControllerPlugins m_plugins;
     QDeviceManager m_manager { &m_scheduler, &m_objects, &m_plugins };
     QDomDocument m_document;
     QDomElement m_root = m_document.appendChild(m_document.createElement(QStringLiteral("tree"))).toElement();

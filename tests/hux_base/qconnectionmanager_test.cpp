@@ -1,4 +1,5 @@
 #include "assertcapture.h"
+#include "fakedvrcontroller.h"
 #include "guitestkit.h"
 #include "qadminmanager.h"
 #include "qconnectionaddressbook.h"
@@ -88,6 +89,23 @@ TEST_F(ConnectionTest, LocalConnectAndDisconnectInOrder)
     events->clear();
     EXPECT_FALSE(manager->disconnect());
     EXPECT_TRUE(events->isEmpty());
+}
+
+// A local connection binds the engine's server controller to the workstation's own server list
+// after the engine has connected, and lets it go after the engine has disconnected.
+TEST_F(ConnectionTest, LocalConnectionBindsTheServerControllerToTheWorkstation)
+{
+    FakeDvrControllerPlugins plugins;
+    root.app.setPlugins(&plugins);
+    makeRoot();
+    QConnectionAddress local;
+    local.m_id = "local1";
+    ASSERT_TRUE(manager->connect(local));
+    EXPECT_EQ(plugins.sourceId(), "hux");
+    EXPECT_TRUE(plugins.isLocalSource());
+    ASSERT_TRUE(manager->disconnect("bye"));
+    EXPECT_TRUE(plugins.sourceId().isEmpty());
+    EXPECT_EQ(root.engineConnection.calls.last(), "disconnect");
 }
 
 TEST_F(ConnectionTest, ConnectWithoutIdIsTheDefaultLocalProfile)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ifdvrcontroller.h"
+#include "ifpluginmanager.h"
 #include "qnotify.h"
 
 #include <QtCore/QHash>
@@ -61,4 +62,31 @@ public:
     QHash<QString, QDvrInfo> m_servers;
     QNotify m_serverNotify;
     QNotify m_listNotify;
+};
+
+// A plugin manager that offers one "DvrController" (the fake server controller).
+class FakeDvrControllerPlugins : public IfPluginManager, public FakeDvrController
+{
+public:
+    bool queryInterface(const QGuid& iid, void** out) override
+    {
+        return qLookupInterface<IfPluginManager, IfUnknownInterface>(
+            static_cast<IfPluginManager*>(this), iid, out);
+    }
+    QStringList names() const override { return { QStringLiteral("DvrController") }; }
+    bool object(const QGuid&, void**) override { return false; }
+    bool object(const QString& name, const QGuid& iid, void** out) override
+    {
+        if (name != QLatin1String("DvrController") || iid != IfDvrController::IID || !out)
+            return false;
+        *out = static_cast<IfDvrController*>(this);
+        return true;
+    }
+    IfPlugin* plugin(const QString&) override { return nullptr; }
+    void init(const QString&) override { }
+    void start() override { }
+    void load() override { }
+    void save() override { }
+    void stop() override { }
+    void exit() override { }
 };
