@@ -536,9 +536,45 @@ TEST(HuxServerList, ListAndTreeOutliveTheProcess)
     EXPECT_TRUE(QFile::exists(dir.path() + "/settings/core/local/local/DvrStorage.ini"));
 }
 
-// A real hux whose settings name the fake recording server: the connection logs "Connected" with
-// the source "DvrConnect", and the manager's object answers through the HTTP API.
-TEST(HuxKols, AConfiguredServerConnectsAndReportsItsState)
+// The server controller of a real hux: a local connection binds it to the workstation's own list, its
+// object serves the choice of servers to connect and keeps it in the profile's settings.
+TEST(HuxServerList, ControllerObjectKeepsTheChoiceOfServers)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const int port = freePort();
+    ASSERT_GT(port, 0);
+    enableHttpApi(dir.path(), port);
+    HuxRun hux(QStringLiteral(HUX_BINARY), dir.path());
+    ASSERT_TRUE(hux.start({ "-s", "1" }));
+    const auto controller = [port](const QString& command, const QByteArray& body) {
+        return QJsonDocument::fromJson(apiCall(port, QStringLiteral("object.dvrController"), command, body)).object();
+    };
+    QJsonObject chosen;
+    QDeadlineTimer deadline(30000);
+    while (!deadline.hasExpired()) {
+        chosen = controller("DvrGetServersToConnect", "{}");
+        if (chosen.contains("dvrIds"))
+            break;
+        QThread::msleep(50);
+    }
+    // The workstation's list is empty, so the push named no server.
+    ASSERT_TRUE(chosen.contains("dvrIds"));
+    EXPECT_TRUE(chosen.value("dvrIds").toArray().isEmpty());
+    EXPECT_TRUE(controller("DvrSetServersToConnect", R"({"dvrIds":["s1","s2"]})").isEmpty());
+    // The list's own commands reach the bound list through the controller's object.
+    EXPECT_TRUE(controller("DvrGetTree", "{}").value("dvrTree").toString().contains("group.root"));
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish());
+    EXPECT_EQ(hux.process().exitCode(), 0);
+    QSettings stored(dir.path() + "/settings/core/local/local/DvrConnectionManager.ini", QSettings::IniFormat);
+    EXPECT_EQ(stored.value("DvrConnectionManager/serversToConnect").toStringList(), (QStringList { "s1", "s2" }));
+}
+
+// A real hux with the fake recording server in its server list: the local connection binds the
+// server controller, which hands the server to the recording-server connection manager; the
+// connection logs "Connected" with the source "DvrConnect", and the manager's object reports it.
+TEST(HuxKols, AServerOfTheListConnectsAndReportsItsState)
 {
     FakeKolsServer fake;
     ASSERT_TRUE(fake.start()) << "python3 or the fake server is missing";
@@ -549,46 +585,50 @@ TEST(HuxKols, AConfiguredServerConnectsAndReportsItsState)
     const int port = freePort();
     ASSERT_GT(port, 0);
     enableHttpApi(dir.path(), port);
-    {
-        QSettings ini(dir.path() + "/settings/core/KolsConnectionManager.ini", QSettings::IniFormat);
-        ini.setValue("KolsConnectionManager/serverIds", QStringList { "kols.001" });
-        ini.setValue("KolsConnectionManager.kols.001/address", "127.0.0.1");
-        ini.setValue("KolsConnectionManager.kols.001/port", fake.port());
-        ini.setValue("KolsConnectionManager.kols.001/login", "operator");
-        // Written by hand in plain text: taken as it stands.
-        ini.setValue("KolsConnectionManager.kols.001/password", "secret");
-    }
     HuxRun hux(QStringLiteral(HUX_BINARY), dir.path());
     ASSERT_TRUE(hux.start({ "-s", "1" }));
+    QJsonObject info;
+    QDeadlineTimer deadline(30000);
+    while (!deadline.hasExpired()) {
+        info = QJsonDocument::fromJson(dvrs(port, "DvrGet", R"({"dvrId":"none"})")).object().value("dvr").toObject();
+        if (!info.isEmpty())
+            break;
+        QThread::msleep(50);
+    }
+    ASSERT_FALSE(info.isEmpty());
+    info.insert("dvrId", "kols.001");
+    info.insert("name", "Gate");
+    info.insert("type", 1);
+    info.insert("address", "127.0.0.1");
+    info.insert("port", fake.port());
+    info.insert("adminLogin", "operator");
+    info.insert("adminPassword", "secret");
+    dvrs(port, "DvrAdd", QJsonDocument(QJsonObject { { "groupId", "group.root" }, { "dvr", info } }).toJson(QJsonDocument::Compact));
     const auto connectedLine = [&] {
         for (const QString& line : logLines(hux.logFile()))
             if (line.section(" | ", 1, 1).trimmed() == "DvrConnect" && line.section(" | ", 3) == "Connected")
                 return true;
         return false;
     };
-    QDeadlineTimer deadline(30000);
     while (!connectedLine() && !deadline.hasExpired())
         QThread::msleep(50);
     EXPECT_TRUE(connectedLine()) << hux.texts().join('\n').toStdString();
-    QJsonArray states;
+    QJsonObject states;
     while (!deadline.hasExpired()) {
-        states = QJsonDocument::fromJson(apiCall(port, "object.KolsConnectionManager", "KolsGetServerStates", "{}"))
-                     .object()
-                     .value("serverStates")
-                     .toArray();
-        if (states.size() == 1 && states[0].toString() == "Connected")
+        states = QJsonDocument::fromJson(apiCall(port, "object.KolsConnectionManager", "KolsGetServerStates2", "{}")).object();
+        if (states.value("serverStates").toArray().contains("Connected"))
             break;
         QThread::msleep(50);
     }
-    ASSERT_EQ(states.size(), 1);
-    EXPECT_EQ(states[0].toString(), "Connected");
+    EXPECT_EQ(states.value("ids").toArray(), (QJsonArray { "kols.001" }));
+    EXPECT_EQ(states.value("serverStates").toArray(), (QJsonArray { "Connected" }));
+    // The configured servers stay empty: the controller owns the list.
     const QJsonObject list
         = QJsonDocument::fromJson(apiCall(port, "object.KolsConnectionManager", "KolsGetServerList", "{}")).object();
-    EXPECT_EQ(list.value("serverIds").toArray().first().toString(), "kols.001");
-    const QJsonObject entry = list.value("serverList").toObject().value("servers").toArray().first().toObject();
-    EXPECT_EQ(entry.value("login").toString(), "operator");
-    EXPECT_EQ(entry.value("password").toString(), "") << "never read back";
+    EXPECT_TRUE(list.value("serverIds").toArray().isEmpty());
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());
     EXPECT_EQ(hux.process().exitCode(), 0);
+    for (const QString& line : logLines(hux.logFile()))
+        EXPECT_FALSE(line.contains("secret")) << line.toStdString();
 }
