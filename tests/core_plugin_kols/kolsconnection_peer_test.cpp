@@ -4,6 +4,9 @@
 // and user presence both ways.
 
 #include "fakeapp.h"
+#include "fakeaudiochannel.h"
+#include "ifframe.h"
+#include "requiretool.h"
 #include "fakecmdline.h"
 #include "fakeconnectionmanager.h"
 #include "fakekolsserver.h"
@@ -33,7 +36,10 @@
 #include "qnetworksocketfactory.h"
 #include "testmessages.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QJsonArray>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QtEndian>
 
 #include <gtest/gtest.h>
@@ -61,9 +67,12 @@ public:
     {
         if (const QIfPtr<FakeVideoChannel> channel = channels.value(name))
             return channel->queryInterface(iid, out);
+        if (const QIfPtr<FakeAudioChannel> channel = audio.value(name))
+            return channel->queryInterface(iid, out);
         return fallback.object(name, iid, out);
     }
     QHash<QString, QIfPtr<FakeVideoChannel>> channels;
+    QHash<QString, QIfPtr<FakeAudioChannel>> audio;
     FakeObjectManager fallback;
 };
 
@@ -149,6 +158,8 @@ protected:
         objects.fallback.setCreateOnLookup(true);
         for (int n = 0; n < QKolsConnection::Channels; ++n)
             objects.channels.insert(video(n), FakeVideoChannel::create());
+        for (int n = 0; n < 4; ++n)
+            objects.audio.insert(QStringLiteral("audio..live..0..kols.1..%1").arg(n), FakeAudioChannel::create());
         presence = objects.fallback.add(QStringLiteral("object.user.presence..hux"));
         IfDeviceInfo* created = nullptr;
         ASSERT_TRUE(devices.device(deviceName, &created));
@@ -579,6 +590,93 @@ TEST_F(Connection, UserPresenceTravelsBothWays)
     presence->consumer()->post(answer.get());
     ASSERT_TRUE(fake.waitFor([&] { return !fake.frames(UserPresenceKind, mainSock).isEmpty(); }));
     EXPECT_EQ(fake.frames(UserPresenceKind, mainSock).first().data, userPresenceRecord(0, 4));
+}
+
+// sox makes 16-bit PCM; the server sends it in an audio block for channels 1 and 2, and only the
+// active channel 1 gets it, sample for sample.
+TEST_F(Connection, AudioBlocksReachTheActiveAudioChannels)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString pcm = tmp.filePath(QStringLiteral("tone.raw"));
+    QProcess sox;
+    sox.start(QStringLiteral("sox"), { "-n", "-r", "8000", "-b", "16", "-c", "1", "-e", "signed-integer", "-t", "raw",
+                                         pcm, "synth", "0.05", "sine", "440" });
+    if (!sox.waitForFinished(10000) || sox.exitCode() != 0)
+        HUX_SKIP_WITHOUT_TOOL() << "sox is missing";
+    QFile file(pcm);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray samples = file.readAll();
+    ASSERT_EQ(samples.size(), 800);
+
+    QJsonObject r = reply(30, 1);
+    r.insert("audioMask", 0b110);
+    configure(0, r);
+    open();
+    ASSERT_TRUE(connected());
+    FakeAudioChannel* one = objects.audio.value(QStringLiteral("audio..live..0..kols.1..1")).get();
+    FakeAudioChannel* two = objects.audio.value(QStringLiteral("audio..live..0..kols.1..2")).get();
+    ASSERT_TRUE(loop.waitFor([&] { return one->observer() && two->observer(); }));
+    one->rawActivate();
+    const int eventSock = socket(QStringLiteral("event"));
+    ASSERT_TRUE(fake.waitFor([&] {
+        for (const auto& f : fake.frames(AudioMaskKind, eventSock))
+            if (f.data == audioMaskRecord(0b10))
+                return true;
+        return false;
+    }));
+    EXPECT_EQ(connection->audioMask(), 0b10u);
+
+    QKolsAudioBlockHeader h;
+    h.time = 116444736000000000LL;
+    h.channelMask = 0b110;
+    h.count = 2;
+    QByteArray entries;
+    for (int k = 0; k < 2; ++k) {
+        const int c = k + 1;
+        h.rate[c] = 8000;
+        h.samples[c] = quint16(samples.size() / 2);
+        h.entryChannel[k] = quint16(c);
+        h.entrySize[k] = quint16(4 + samples.size());
+        QByteArray head(4, '\0');
+        head[2] = 2; // raw PCM
+        entries += head + samples;
+    }
+    fake.send(eventSock, AudioKind, h.toBytes() + entries);
+    ASSERT_TRUE(loop.waitFor([&] { return !one->frames().isEmpty(); }));
+    IfFrame* frame = one->frames().first().get();
+    ASSERT_GE(frame->size(), samples.size());
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(frame->data()), samples.size()), samples);
+    EXPECT_TRUE(two->frames().isEmpty()) << "an inactive channel gets nothing";
+
+    // A block the converter refuses is logged.
+    fake.send(eventSock, AudioKind, QByteArray(8, '\0'));
+    ASSERT_TRUE(loop.waitFor([&] { return logged(QStringLiteral("Error decoding audio! Change dvr audio codec to RAW.")); }));
+}
+
+// While a panorama is being built the camera's PTZ commands fail and send nothing.
+TEST_F(Connection, PtzCommandsFailWhileAPanoramaIsBuilt)
+{
+    configure(0, reply(30, 1));
+    open();
+    ASSERT_TRUE(connected());
+    QIfPtr<IfKolsCreatePtzPanoramaMsg> create = make<IfKolsCreatePtzPanoramaMsg>();
+    camera(0)->proxy()->send(create.get());
+    ASSERT_TRUE(loop.waitFor([&] { return !connection->panoramaCreator(0)->isFinished(); }));
+    QIfPtr<IfPtzZoomCmd> zoom = make<IfPtzZoomCmd>();
+    zoom->req().zoomSpeed = 100;
+    ASSERT_TRUE(run(0, zoom.get()));
+    EXPECT_EQ(zoom->state(), IfCmdBase::Failed);
+    // Stopping makes a new creator: commands pass again.
+    QIfPtr<IfKolsStopCreatingPtzPanoramaMsg> stop = make<IfKolsStopCreatingPtzPanoramaMsg>();
+    camera(0)->proxy()->send(stop.get());
+    ASSERT_TRUE(loop.waitFor([&] { return connection->panoramaCreator(0)->isFinished(); }));
+    QIfPtr<IfPtzZoomCmd> again = make<IfPtzZoomCmd>();
+    again->req().zoomSpeed = 100;
+    ASSERT_TRUE(run(0, again.get()));
+    EXPECT_EQ(again->state(), IfCmdBase::Success);
+    ASSERT_TRUE(fake.waitFor([&] { return !fake.events(QStringLiteral("dome")).isEmpty(); }));
+    EXPECT_EQ(fake.events(QStringLiteral("dome")).last().value("code").toInt(), 6);
 }
 
 // ---- The connection manager ---------------------------------------------------------------------
