@@ -39,6 +39,8 @@ Commands:
   {"cmd": "drop", "sock": n}
   {"cmd": "reply", "iid": hex, "status": s, "hex": "..."}   canned reply of requests of that interface
   {"cmd": "reply", "iid": hex, "hold": true}   requests of that interface wait for the test's answer
+  {"cmd": "serve_raw", "file": path, "fps": f, "count": n}   the same MPEG-4 pictures bare, paced at
+      f a second, to every client of a new port: reports {"ev": "raw_port", "port": p}
   {"cmd": "quit"}
 """
 
@@ -48,6 +50,7 @@ import socket
 import struct
 import sys
 import threading
+import time
 
 out_lock = threading.Lock()
 
@@ -310,6 +313,39 @@ class Connection:
         self.start_timer("states", int(cmd.get("interval_ms", 0)), lambda: self.send(43, record))
 
 
+def serve_raw(cmd):
+    with open(cmd["file"], "rb") as f:
+        pictures = [p for p, _ in cut_m4v(f.read())]
+    fps = float(cmd.get("fps", 25))
+    count = int(cmd.get("count", len(pictures)))
+    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    listener.bind(("127.0.0.1", 0))
+    listener.listen(64)
+
+    def client(sock):
+        start = time.monotonic()
+        for n in range(count):
+            delay = start + n / fps - time.monotonic()
+            if delay > 0:
+                time.sleep(delay)
+            try:
+                sock.sendall(pictures[n % len(pictures)])
+            except OSError:
+                break
+        sock.close()
+
+    def accept():
+        while True:
+            try:
+                sock, _ = listener.accept()
+            except OSError:
+                return
+            threading.Thread(target=client, args=(sock,), daemon=True).start()
+
+    threading.Thread(target=accept, daemon=True).start()
+    report(ev="raw_port", port=listener.getsockname()[1])
+
+
 class Server:
     def __init__(self):
         self.connections = {}
@@ -377,6 +413,9 @@ class Server:
             else:
                 replies[cmd["iid"].lower()] = (int(cmd.get("status", 1)), bytes.fromhex(cmd.get("hex", "")))
             report(ev="ok", cmd=name)
+            return True
+        if name == "serve_raw":
+            serve_raw(cmd)
             return True
         if name == "quit":
             return False
