@@ -386,8 +386,11 @@ void QKolsConnection::mainStateChanged(int state)
         m_stateText = m_mainSocket ? m_mainSocket->errorString() : QString();
         m_mainReconnect.set(this, &QKolsConnection::connectMain);
         m_mainReconnect.schedule(m_timing.reconnectMs);
-        // A refused login stays on show; a relay drops its side with "End of file" when it closes.
-        const bool relayEof = isRelayAddress(m_server.address) && m_stateText == QLatin1String("End of file");
+        // A refused login stays on show; a relay drops its side with an end of file whenever the
+        // server goes, which is not worth showing. The message socket names the end of file
+        // "Connection closed !".
+        const bool eof = m_stateText == QLatin1String("End of file") || m_stateText == QLatin1String("Connection closed !");
+        const bool relayEof = isRelayAddress(m_server.address) && eof;
         if (m_lastError.isEmpty() && !relayEof)
             publish(m_stateText);
         log(m_stateText);

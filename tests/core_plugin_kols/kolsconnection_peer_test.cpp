@@ -372,14 +372,41 @@ TEST_F(Connection, ARelayAddressGoesToTheRelayHostOnBothSockets)
 
 TEST_F(Connection, TheStateTextJoinsBothSocketsWhileTheyDiffer)
 {
+    timing.reconnectMs = 60000;
     configure(0, reply(30, 1));
-    // Nothing listens at port + 1 of the free port the fake does not use.
-    server.port = fake.port() + 2;
     open();
-    loop.waitFor([&] { return connection->statusText().contains(QLatin1String(" / ")); }, 2000);
-    // Whatever the error texts, a differing pair shows as main, " / ", event.
-    if (connection->stateText() != connection->eventStateText())
-        EXPECT_EQ(connection->statusText(), connection->stateText() + " / " + connection->eventStateText());
+    ASSERT_TRUE(connected());
+    // The server drops the event socket; its error text joins the main socket's state.
+    fake.drop(socket(QStringLiteral("event")));
+    ASSERT_TRUE(loop.waitFor([&] { return connection->eventStateText() != QLatin1String("Connected"); }));
+    EXPECT_EQ(connection->stateText(), QStringLiteral("Connected"));
+    EXPECT_FALSE(connection->eventStateText().isEmpty());
+    EXPECT_EQ(connection->statusText(), QStringLiteral("Connected / ") + connection->eventStateText());
+}
+
+// A lost main socket shows its error on the cameras, except an end of file through a relay (the
+// relay closes its side so whenever the server goes). The message socket calls it "Connection
+// closed !".
+TEST_F(Connection, AMainSocketErrorIsPublishedUnlessARelayEndedTheFile)
+{
+    timing.reconnectMs = 60000;
+    for (const bool relayed : { false, true }) {
+        SCOPED_TRACE(relayed);
+        configure(0, reply(30, 1));
+        server.address = relayed ? QStringLiteral("@127.0.0.1@10.1.2.3@7") : QStringLiteral("127.0.0.1");
+        open();
+        ASSERT_TRUE(connected());
+        const QVector<int> mains = fake.sockets(QStringLiteral("main"));
+        // The main socket is the first of the two a relayed connection opens on the main port.
+        fake.drop(relayed ? mains[mains.size() - 2] : mains.last());
+        ASSERT_TRUE(loop.waitFor([&] { return connection->stateText() != QLatin1String("Connected"); }));
+        const QString error = connection->stateText();
+        EXPECT_EQ(error, QStringLiteral("Connection closed !"));
+        EXPECT_EQ(camera(0)->texts(0).contains(error), !relayed);
+        connection.reset();
+        for (int n = 0; n < QKolsConnection::Channels; ++n)
+            objects.channels.insert(video(n), FakeVideoChannel::create());
+    }
 }
 
 TEST_F(Connection, TheWatchdogReconnectsASilentServerAndKeepsOneThatReports)
