@@ -708,7 +708,10 @@ TEST_F(Connection, PtzCommandsFailWhileAPanoramaIsBuilt)
 
 // ---- The connection manager ---------------------------------------------------------------------
 
+#include "libavfixture.h"
 #include "qcoresettingsmanager.h"
+#include "qmediabackendlibav.h"
+#include "qmediacodecfactory.h"
 #include "qkolscmdclient.h"
 #include "qkolsconnectionmanager.h"
 #include "qplugincoredevicekols.h"
@@ -950,6 +953,92 @@ TEST_F(Manager, TheSynchronisedSetFollowsKolsConnectServers)
     close->req().id = QStringLiteral("kols.9");
     EXPECT_EQ(send(close.get()), IfCmdBase::Success);
     EXPECT_FALSE(manager->single());
+}
+
+// A panorama through the connection against the fake: the creator's own live socket gets red frames,
+// the dome commands reach the fake on the event socket in grid order, and the picture is served at
+// the size asked for (aspect kept), stored, and served again by the creator that replaces it.
+TEST_F(Manager, APanoramaIsCapturedThroughTheConnection)
+{
+    if (libavfixture::ffmpeg().isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << "ffmpeg is missing";
+    const QString jpegFile = dir.filePath(QStringLiteral("red.mjpeg"));
+    ASSERT_TRUE(libavfixture::run({ "-f", "lavfi", "-i", "color=red:size=64x48:rate=25", "-frames:v", "1",
+        "-pix_fmt", "yuvj420p", "-f", "mjpeg", jpegFile }));
+    QMediaCodecFactory codecs(nullptr, nullptr, nullptr, nullptr, &allocator);
+    codecs.addBackend(new QMediaBackendLibAV(&options));
+    codecs.init();
+    app.setCodecs(&codecs);
+    // However the test ends, the creators' decoders go before the factory that made them.
+    const auto release = [&](void*) {
+        connection.reset();
+        loop.spin(10);
+        app.setCodecs(nullptr);
+        codecs.exit();
+    };
+    const std::unique_ptr<void, decltype(release)> guard(&codecs, release);
+    options.set(QStringLiteral("ptzPanoramaCreator.verticalSteps"), 2);
+    options.set(QStringLiteral("ptzPanoramaCreator.horizontalSteps"), 2);
+    options.set(QStringLiteral("ptzPanoramaCreator.cx"), 64);
+    options.set(QStringLiteral("ptzPanoramaCreator.cy"), 16);
+    timing.panoramaFirstGrabMs = 30;
+    timing.panoramaGrabMs = 20;
+    configure(0, reply(30, 0b10));
+    open();
+    ASSERT_TRUE(connected());
+    const int eventSock = socket(QStringLiteral("event"));
+    QIfPtr<IfKolsCreatePtzPanoramaMsg> create = make<IfKolsCreatePtzPanoramaMsg>();
+    camera(1)->proxy()->send(create.get());
+    int panoramaSock = 0;
+    ASSERT_TRUE(fake.waitFor([&] {
+        for (const auto& f : fake.frames(FrameRateKind))
+            panoramaSock = f.socket;
+        return panoramaSock != 0;
+    }));
+    QByteArray code(4, '\0');
+    fake.command({ { "cmd", "frames" }, { "sock", panoramaSock }, { "file", jpegFile }, { "format", "mjpeg" },
+        { "camera", 1 }, { "code", qint64(quint32(4) << 24 | quint32(3) << 16 | quint32(2) << 8 | quint32(9)) },
+        { "interval_ms", 5 }, { "count", 2000 } });
+    ASSERT_TRUE(fake.waitFor([&] { return connection->panoramaCreator(1)->isFinished(); }, 20000));
+    QVector<QJsonObject> moves;
+    ASSERT_TRUE(fake.waitFor([&] {
+        moves.clear();
+        for (const QJsonObject& d : events(QStringLiteral("dome"), QStringLiteral("sock"), eventSock))
+            if (d.value("code").toInt() == 24 && d.value("camera").toInt() == 1)
+                moves << d;
+        return moves.size() >= 4;
+    }));
+    // Grid order: the columns of the first row, then those of the second.
+    const auto pan = [&](int k) { return moves[k].value("params").toArray()[0].toDouble(); };
+    const auto tilt = [&](int k) { return moves[k].value("params").toArray()[1].toDouble(); };
+    EXPECT_LT(pan(0), pan(1));
+    EXPECT_DOUBLE_EQ(tilt(0), tilt(1));
+    EXPECT_DOUBLE_EQ(pan(0), pan(2));
+    EXPECT_NE(tilt(1), tilt(2));
+
+    const auto fetch = [&](int cx, int cy) {
+        QIfPtr<IfKolsGetPtzPanoramaCmd> get = make<IfKolsGetPtzPanoramaCmd>();
+        get->req().cx = cx;
+        get->req().cy = cy;
+        EXPECT_TRUE(run(1, get.get()));
+        return get;
+    };
+    QIfPtr<IfKolsGetPtzPanoramaCmd> got = fetch(400, 400);
+    ASSERT_EQ(got->state(), IfCmdBase::Success);
+    EXPECT_TRUE(got->res().isFinished);
+    EXPECT_EQ(got->res().data.size(), 400 * 100 * 4) << "400 x 400 asked of a 4:1 picture";
+    EXPECT_EQ(got->res().verticalCorrection, 71);
+    EXPECT_EQ(got->res().horizontalCorrection, 125);
+    const QImage picture = connection->panoramaCreator(1)->panorama(400, 400);
+    EXPECT_GT(picture.pixelColor(10, 10).red(), 200);
+    EXPECT_LT(picture.pixelColor(10, 10).blue(), 60) << "red stays red";
+
+    QIfPtr<IfKolsStopCreatingPtzPanoramaMsg> stop = make<IfKolsStopCreatingPtzPanoramaMsg>();
+    camera(1)->proxy()->send(stop.get());
+    loop.spin(20);
+    QIfPtr<IfKolsGetPtzPanoramaCmd> again = fetch(400, 400);
+    EXPECT_EQ(again->state(), IfCmdBase::Success) << "the new creator reloads the stored picture";
+    EXPECT_EQ(again->res().data, got->res().data);
 }
 
 TEST(KolsPlugin, RegistersTheFamiliesAndOwnsTheManager)
