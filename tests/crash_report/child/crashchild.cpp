@@ -188,8 +188,8 @@ int main(int argc, char** argv)
         std::exit(3);
     } else if (action == QLatin1String("newfail")) {
         try {
-#if defined(__SANITIZE_ADDRESS__)
-            // The sanitizer's operator new reports a failure itself instead of calling the handler.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+            // The sanitizers' operator new reports a failure itself instead of calling the handler.
             std::new_handler handler = std::get_new_handler();
             if (handler)
                 handler();
