@@ -1,6 +1,17 @@
+#include "../core_utils_network/nettesting.h"
+#include "fakeapp.h"
+#include "fakedevicemanager.h"
 #include "fakekolsserver.h"
+#include "fakelog.h"
+#include "fakeobjectmanager.h"
+#include "general/qcmdservermessages.h"
+#include "ifdeviceinfo.h"
 #include "odbcsqlite.h"
+#include "qiomanager.h"
+#include "qnetworkserver.h"
+#include "qnetworksocketfactory.h"
 #include "requiretool.h"
+#include "testreportserver.h"
 #include "xvfbserver.h"
 
 #include <gtest/gtest.h>
@@ -415,9 +426,50 @@ QStringList commandLine(pid_t pid)
     return arguments;
 }
 
+// The crash-report service on 127.0.0.1, served while the test runs its network loop.
+struct ReportService
+{
+    QNetTestLoop loop;
+    FakeApp app;
+    FakeLog log;
+    FakeObjectManager objects;
+    FakeDeviceManager devices;
+    QIoManager io;
+    QIfPtr<IfDeviceInfo> device;
+    QNetworkSocketFactory sockets { &log, &io, &loop.scheduler, loop.io };
+    QNetworkServerFactory servers { &log, &io, &loop.scheduler, loop.io };
+    TestReportServer server { &app, QStringLiteral("reports"), QString() };
+
+    ReportService()
+    {
+        app.setLog(&log);
+        app.setObjects(&objects);
+        app.setDevices(&devices);
+        app.setIoManager(&io);
+        registerCmdServerMessages(&io);
+        registerDvrEventsMessages(&io);
+        io.init(&app);
+        IfDeviceInfo* created = nullptr;
+        devices.device(QStringLiteral("reports"), &created);
+        device = QIfPtr<IfDeviceInfo>::adopt(created);
+        device->loadSchema(QStringLiteral("<device/>"));
+        server.setListenAddress(QStringLiteral("127.0.0.1"), 0);
+        server.init(&loop.scheduler, &sockets, &servers);
+        server.connect();
+    }
+    ~ReportService()
+    {
+        server.disconnect();
+        server.exit();
+        loop.spin(5);
+        io.exit();
+    }
+};
+
 // A real hux with crash handling and the restart option faults past the grace: it leaves its report
-// and comes back with the same arguments once it is gone. This process adopts the new instance.
-TEST(HuxCrash, FaultLeavesAReportAndRestartsWithTheSameArguments)
+// and comes back with the same arguments once it is gone. This process adopts the new instance,
+// which sends the report to the report service after its start delay and marks it sent.
+TEST(HuxCrash, FaultLeavesAReportAndRestartsWithTheSameArgumentsThenSendsIt)
 {
     ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     QTemporaryDir dir;
@@ -437,8 +489,11 @@ TEST(HuxCrash, FaultLeavesAReportAndRestartsWithTheSameArguments)
     // after this side has stopped reading the first one's pipes.
     hux.setStandardOutputFile(dir.path() + "/stdout.txt");
     hux.setStandardErrorFile(dir.path() + "/stderr.txt");
+    ReportService service;
     const QStringList arguments { "-settings_path", dir.path() + "/settings", "-log_path", logs,
-        "-debug.hux.restartAfterCrash", "1", "-debug.test.crashGraceMsec", "0", "-debug.test.faultOnSignal", "1" };
+        "-debug.hux.restartAfterCrash", "1", "-debug.test.crashGraceMsec", "0", "-debug.test.faultOnSignal", "1",
+        "-debug.sendCrashReports", "1", "-debug.server", "127.0.0.1", "-debug.port",
+        QString::number(service.server.boundPort()) };
     hux.start(QStringLiteral(HUX_BINARY), arguments);
     ASSERT_TRUE(hux.waitForStarted(10000));
     QDeadlineTimer deadline(20000);
@@ -470,6 +525,16 @@ TEST(HuxCrash, FaultLeavesAReportAndRestartsWithTheSameArguments)
     const QList<pid_t> restarted = huxChildren();
     ASSERT_EQ(restarted.size(), 1);
     EXPECT_EQ(commandLine(restarted.first()).mid(1), arguments);
+
+    // Ten seconds after its start the new instance sends the report.
+    const QString sent = logs + QLatin1Char('/') + reports.first() + QStringLiteral(".sent");
+    EXPECT_TRUE(service.loop.waitFor([&] { return QFile::exists(sent); }, 60000));
+    const QList<TestReportServer::Request> requests = service.server.requests();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests.first().req.application, QStringLiteral("hux"));
+    EXPECT_TRUE(qUncompress(requests.first().req.callStack) == report.toLatin1());
+    EXPECT_FALSE(qUncompress(requests.first().req.miniDump).isEmpty());
+    EXPECT_TRUE(logTexts(logs + "/log1.txt").contains(QStringLiteral("Report successfully sent.")));
     ::kill(restarted.first(), SIGTERM);
     int status = 0;
     ASSERT_EQ(::waitpid(restarted.first(), &status, 0), restarted.first());
