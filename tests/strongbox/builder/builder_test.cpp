@@ -443,3 +443,21 @@ TEST(BuilderLibrary, TwelveHundredFilesAndAnotherProcess)
     EXPECT_EQ(r.out, "open 0\nsize 0\nclose 1\n");
     EXPECT_EQ(sql(db, "SELECT count(*) FROM files;"), "0\n");
 }
+
+TEST(BuilderLibrary, FactoryKindTwoInTheProcess)
+{
+    FakeSbFrameAllocator allocator;
+    CImplArchiveFactory factory;
+    auto* builder = static_cast<IArchiveBuilder*>(factory.Create(IArchiveFactory::ArchiveBuilder, &allocator));
+    ASSERT_NE(builder, nullptr);
+    EXPECT_EQ(builder->Factory(), static_cast<IArchiveFactory*>(&factory));
+    EXPECT_EQ(builder->IsOpen(), 0);
+    EXPECT_EQ(builder->SetProgress(nullptr), 0);
+    void* q = nullptr;
+    EXPECT_EQ(builder->QueryInterface(IID_IUnknown, &q), S_OK);
+    EXPECT_EQ(builder->QueryInterface(IID_IArchiveStorage, &q), E_NOINTERFACE);
+    EXPECT_EQ(q, nullptr);
+    EXPECT_EQ(builder->QueryInterface(IID_IArchiveBuilder, nullptr), E_POINTER);
+    EXPECT_EQ(builder->Release(), 1u) << "the query's reference";
+    EXPECT_EQ(builder->Release(), 0u) << "the created reference: destroyed";
+}
