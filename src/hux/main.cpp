@@ -1,5 +1,6 @@
 #include "core_plugin_audio_microphone/qcorepluginaudiomicrophone.h"
 #include "core_plugin_audio_player/qcorepluginaudioplayer.h"
+#include "core_plugin_device_settings/qcoreplugindevicesettings.h"
 #include "core_plugin_dvr_events/qdvrschedulerevent.h"
 #include "core_plugin_dvrs/qdvrmanager.h"
 #include "core_plugin_dvrs_controller/qcentralserverconnection.h"
@@ -139,6 +140,11 @@ void registerEnginePlugins(QApp& engine)
         "core->plugins()->addObject(new QCorePluginAudioPlayer(\"localAudio\", 0))");
     HUX_ADD_PLUGIN(engine, new QCorePluginAudioMicrophone(QStringLiteral("localAudio"), 0),
         "core->plugins()->addObject(new QCorePluginAudioMicrophone(\"localAudio\", 0))");
+    // The additional information of the local device, and the factory of the recording servers' own.
+    HUX_ADD_PLUGIN(engine, new QCorePluginDeviceSettings(QStringLiteral("hux"), &engine),
+        "core->plugins()->addObject(new QCorePluginDeviceSettings(\"hux\", core))");
+    HUX_ADD_PLUGIN(engine, new QCorePluginDeviceSettingsFactory(&engine),
+        "core->plugins()->addObject(new QCorePluginDeviceSettingsFactory(core))");
     // The monitoring-log database of the Tronvel integration, before the local archive.
     HUX_ADD_PLUGIN(engine, new QCorePluginTronvel(QStringLiteral("hux")),
         "core->plugins()->addObject(new QCorePluginTronvel(\"hux\"))");

@@ -98,7 +98,7 @@ public:
     {
         registerGeneralMessages(&messages);
         registerMessageFamilies(&messages);
-        registerDeviceSettingsForChannel(&messages);
+        registerDeviceSettingsMessages(&messages);
         messages.init(&app);
         app.setIoManager(&messages);
         app.setObjects(&registry);

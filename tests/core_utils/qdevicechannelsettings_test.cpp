@@ -14,7 +14,7 @@ protected:
     QDeviceChannelSettingsTest()
         : m_settings(FakeDeviceSettings::create())
     {
-        registerDeviceSettingsForChannel(&m_registry);
+        registerDeviceSettingsMessages(&m_registry);
         m_app.setIoManager(&m_registry);
         m_app.setObjects(&m_objects);
         m_objects.add(QStringLiteral("settings..srv7"), m_settings->proxy());

@@ -159,7 +159,8 @@ INSTANTIATE_TEST_SUITE_P(Signals, HuxSignalTest, ::testing::Values(SIGTERM, SIGI
 TEST(Hux, EnginePluginOrderWithAndWithoutTheTestConfiguration)
 {
     const QStringList plain { "scheduler.hux", "HardwareManager", "Kols", "VirtualOutputs", "HttpServer", "AudioPlayer",
-        "AudioMicrophone", "CorePluginTronvel", "DvrManager", "DvrController", "CentralServerConnection" };
+        "AudioMicrophone", "PluginDeviceSettings", "PluginDeviceSettingsFactory", "CorePluginTronvel", "DvrManager",
+        "DvrController", "CentralServerConnection" };
     for (bool testConfig : { false, true }) {
         HuxRun hux;
         QStringList more { "-quit", "1" };
@@ -389,6 +390,69 @@ TEST(HuxVirtualOutputs, ThreeOutputsAreListedAndKeepTheirChannels)
     }
     EXPECT_EQ(runs[0], QStringList({ "0:7", "1:1", "2:2" }));
     EXPECT_EQ(runs[1], runs[0]);
+}
+
+// The additional information of a real hux through the HTTP API: a channel's entry set on
+// "settings..hux" is answered by DeviceSettingsGet, and again by the next run, from its stored group.
+TEST(HuxDeviceSettings, ChannelEntryIsAnsweredAndKeptAcrossRuns)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const int port = freePort();
+    ASSERT_GT(port, 0);
+    enableHttpApi(dir.path(), port);
+    // QDeviceSettingsChannelData with the description "Gate" and the rest empty, as its binary form.
+    QByteArray channel;
+    const auto i32 = [&channel](qint32 v) {
+        for (int k = 0; k < 4; ++k)
+            channel.append(char((quint32(v) >> (8 * k)) & 0xff));
+    };
+    i32(4);
+    channel.append(QByteArray("G\0a\0t\0e\0", 8));
+    for (int k = 0; k < 4; ++k)
+        i32(0);
+    const QByteArray uuid = QByteArray::fromHex("7ad5929c247442f7bbf298b664058657");
+    const QByteArray set = QJsonDocument(QJsonObject { { "id", "video.1" },
+                                             { "msg",
+                                                 QJsonObject { { "uuid", QString::fromLatin1(uuid.toBase64()) },
+                                                     { "data", QString::fromLatin1(channel.toBase64()) } } } })
+                               .toJson(QJsonDocument::Compact);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        HuxRun hux(QStringLiteral(HUX_BINARY), dir.path());
+        ASSERT_TRUE(hux.start({ "-s", "1" }));
+        QJsonArray entries;
+        QDeadlineTimer deadline(30000);
+        bool answered = false;
+        while (!answered && !deadline.hasExpired()) {
+            const QByteArray reply = apiCall(port, QStringLiteral("settings"), "DeviceSettingsGet", "{}");
+            const QJsonObject object = QJsonDocument::fromJson(reply).object();
+            answered = object.contains("data");
+            entries = object.value("data").toArray();
+            if (!answered)
+                QThread::msleep(50);
+        }
+        ASSERT_TRUE(answered);
+        if (run == 0) {
+            EXPECT_TRUE(entries.isEmpty());
+            EXPECT_TRUE(QJsonDocument::fromJson(apiCall(port, QStringLiteral("settings"), "DeviceSettingsSetData", set))
+                            .isObject());
+            entries = QJsonDocument::fromJson(apiCall(port, QStringLiteral("settings"), "DeviceSettingsGet", "{}"))
+                          .object()
+                          .value("data")
+                          .toArray();
+        }
+        ASSERT_EQ(entries.size(), 1);
+        const QJsonObject entry = entries.at(0).toObject();
+        EXPECT_EQ(entry.value("id").toString(), QStringLiteral("video.1"));
+        const QJsonArray values = entry.value("data").toArray();
+        ASSERT_EQ(values.size(), 1);
+        EXPECT_EQ(QByteArray::fromBase64(values.at(0).toObject().value("uuid").toString().toLatin1()), uuid);
+        EXPECT_EQ(QByteArray::fromBase64(values.at(0).toObject().value("data").toString().toLatin1()), channel);
+        hux.signal(SIGTERM);
+        ASSERT_TRUE(hux.finish());
+        EXPECT_EQ(hux.process().exitCode(), 0);
+    }
 }
 
 namespace {
