@@ -2,7 +2,7 @@
 // seconds per stream-minute and time to first frame, next to ffmpeg copying the same streams
 // ("ffmpeg -rtsp_transport tcp -i URL -c copy -f null -") in the same run.
 //
-//   rtsp_bench [seconds per phase, default 20] [path of tests/platform/rtsp/rtsptestserver.py]
+//   rtsp_bench [seconds per phase, default 20] [path of tests/support/rtsptestserver.py]
 //   rtsp_bench latency [seconds per source, default 20] [path of the server script]
 //
 // The latency phase measures, for a 640x480 H.264 source at 25 and at 1 picture a second, the time
@@ -252,7 +252,7 @@ int latencyMain(int argc, char** argv)
     const int seconds = argc > 2 ? qMax(5, atoi(argv[2])) : 20;
     const QString script = argc > 3 ? QString::fromLocal8Bit(argv[3])
                                     : QFileInfo(QStringLiteral(__FILE__)).absolutePath()
-            + QStringLiteral("/../tests/platform/rtsp/rtsptestserver.py");
+            + QStringLiteral("/../tests/support/rtsptestserver.py");
     const quint16 port = freePort();
     QProcess process;
     process.start(
@@ -294,7 +294,7 @@ int main(int argc, char** argv)
     const int seconds = argc > 1 ? qMax(5, atoi(argv[1])) : 20;
     const QString script = argc > 2 ? QString::fromLocal8Bit(argv[2])
                                     : QFileInfo(QStringLiteral(__FILE__)).absolutePath()
-            + QStringLiteral("/../tests/platform/rtsp/rtsptestserver.py");
+            + QStringLiteral("/../tests/support/rtsptestserver.py");
     const quint16 port = freePort();
     const QString url = QStringLiteral("rtsp://127.0.0.1:%1/bench1080").arg(port);
 

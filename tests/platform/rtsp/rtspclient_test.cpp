@@ -185,7 +185,7 @@ TEST_F(RtspClientTest, ConnectionRefusedGivesNegativeSystemError)
 // exclusively and disables loopback, so multicast is tested against the scripted server instead.)
 TEST_F(RtspClientTest, StreamsFromARealServer)
 {
-    const QString script = QStringLiteral(RTSP_TEST_DIR "/rtsptestserver.py");
+    const QString script = QStringLiteral(RTSP_SERVER_SCRIPT);
     if (!QFileInfo::exists(kPython) || QProcess::execute(kPython, { script, "--check" }) != 0)
         HUX_SKIP_WITHOUT_TOOL() << "python3 with GStreamer's RTSP server and plugins is not installed";
 
