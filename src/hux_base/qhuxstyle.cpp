@@ -1,5 +1,7 @@
 #include "qhuxstyle.h"
 
+#include "qcmddialog.h"
+
 #include "qassert.h"
 #include "qsettingslocal.h"
 
@@ -48,6 +50,7 @@ bool QHuxStyle::setAppStyle(const QString& name)
         settings.setValue(QStringLiteral("styleSheet"), name);
     }
     m_current = name;
+    QCmdDialog::setBuiltInStyle(isBuiltInStyle());
     if (m_app)
         m_app->setStyleSheet(it.value());
     g_darkStyle = name == QLatin1String("hux") || name == QLatin1String("oem");

@@ -1,0 +1,204 @@
+#include "assertcapture.h"
+#include "fakehux.h"
+#include "fakelog.h"
+#include "qapplog.h"
+#include "qcmddialog.h"
+#include "testmessages.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QTimer>
+#include <QtGui/QImage>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace {
+
+// Watches the screen while a wait runs: reacts once to the wait dialog when it shows, and closes
+// every message box, keeping its title and text.
+class ScreenWatch : public QObject
+{
+public:
+    std::function<void(QCmdDialog*)> onDialog;
+    QStringList boxes;
+    QStringList dialogTexts;
+    QImage dialogPicture;
+
+    ScreenWatch()
+    {
+        connect(&m_timer, &QTimer::timeout, this, &ScreenWatch::look);
+        m_timer.start(2);
+    }
+
+private:
+    void look()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            boxes << box->windowTitle() + "|" + box->text();
+            box->done(QMessageBox::Ok);
+            return;
+        }
+        // A later dialog may reuse a gone one's address: only the dialogs shown now count as seen.
+        QList<QObject*> shown;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QCmdDialog*>(widget) && widget->isVisible())
+                shown << widget;
+        }
+        for (int i = m_seen.size() - 1; i >= 0; --i) {
+            if (!shown.contains(m_seen[i]))
+                m_seen.removeAt(i);
+        }
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QCmdDialog*>(widget);
+            if (!dialog || !dialog->isVisible() || m_seen.contains(dialog))
+                continue;
+            m_seen << dialog;
+            dialogTexts << dialog->commandLabel()->text();
+            dialogPicture = dialog->grab().toImage();
+            if (onDialog)
+                onDialog(dialog);
+        }
+    }
+    QTimer m_timer;
+    QList<QObject*> m_seen;
+};
+
+class CmdDialogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QCmdDialog::setDelays(40, 5);
+        appLog.bind(&log);
+    }
+    void TearDown() override
+    {
+        if (worker.joinable())
+            worker.join();
+        QCmdDialog::setDelays(QCmdDialog::DefaultSilentWait, QCmdDialog::DefaultPollInterval);
+    }
+    QStringList logTexts() const
+    {
+        QStringList texts;
+        for (const auto& line : log.lines())
+            texts << line.text;
+        return texts;
+    }
+    // Completes the command from an engine thread.
+    void completeLater(IfCmdBase* cmd, bool ok)
+    {
+        cmd->addRef();
+        worker = std::thread([cmd, ok] {
+            cmd->setResult(ok);
+            cmd->release();
+        });
+    }
+
+    FakeLog log;
+    QAppLog appLog;
+    std::thread worker;
+};
+
+TEST_F(CmdDialogTest, AQuickCommandShowsNothing)
+{
+    ScreenWatch watch;
+    auto done = createTestMessage<QTestPing>();
+    done->setResult(true);
+    EXPECT_TRUE(executeCmd(done.get(), nullptr, &appLog));
+    auto failed = createTestMessage<QTestPing>();
+    failed->setError(IfCmdBase::PermissionDenied);
+    EXPECT_FALSE(executeCmd(failed.get(), nullptr, &appLog, "Unable to get user list!"));
+    EXPECT_TRUE(watch.dialogTexts.isEmpty());
+    EXPECT_EQ(watch.boxes, QStringList { "TestPing|Unable to get user list!\r\nPermission denied!" });
+    EXPECT_EQ(logTexts(), (QStringList { "Command 'TestPing', result code is The operation completed successfully. ",
+                              "Command 'TestPing', result code is Permission denied! " }));
+
+    auto nothing = createTestMessage<QTestPing>();
+    std::thread fast([&] { nothing->setResult(true); });
+    fast.join();
+    EXPECT_TRUE(executeCmd(nothing.get(), nullptr, nullptr));
+    EXPECT_FALSE(executeCmd(nullptr, nullptr, &appLog));
+    EXPECT_EQ(log.lines().size(), 2);
+}
+
+TEST_F(CmdDialogTest, ASlowCommandShowsTheDialogUntilItCompletes)
+{
+    ScreenWatch watch;
+    auto cmd = createTestMessage<QTestPing>();
+    watch.onDialog = [&](QCmdDialog*) { completeLater(cmd.get(), true); };
+    EXPECT_TRUE(executeCmd(cmd.get(), nullptr, &appLog));
+    EXPECT_EQ(watch.dialogTexts, QStringList { "Executing: TestPing" });
+    EXPECT_TRUE(watch.boxes.isEmpty());
+    ASSERT_FALSE(watch.dialogPicture.isNull());
+    EXPECT_EQ(watch.dialogPicture.size(), QSize(300, 165));
+    EXPECT_EQ(logTexts(), QStringList { "Command 'TestPing', result code is The operation completed successfully. " });
+}
+
+TEST_F(CmdDialogTest, CancelAndEscapeEndTheWaitWithTheCancelledText)
+{
+    ScreenWatch watch;
+    auto cancelled = createTestMessage<QTestPing>();
+    watch.onDialog = [](QCmdDialog* dialog) { dialog->cancelButton()->click(); };
+    EXPECT_FALSE(executeCmd(cancelled.get(), nullptr, &appLog, "Unable to save!"));
+    EXPECT_EQ(cancelled->state(), IfCmdBase::Cancelled);
+
+    auto escaped = createTestMessage<QTestPing>();
+    watch.onDialog = [](QCmdDialog* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); };
+    EXPECT_FALSE(executeCmd(escaped.get(), nullptr, &appLog));
+    EXPECT_EQ(escaped->state(), IfCmdBase::Cancelled);
+    EXPECT_EQ(watch.boxes, (QStringList { "TestPing|Unable to save!\r\nCommand execution was cancelled!",
+                               "TestPing|Command execution was cancelled!" }));
+    EXPECT_EQ(watch.dialogTexts.size(), 2);
+}
+
+TEST_F(CmdDialogTest, TheWaitInterfaceAndAnEmptyTextShowNoBox)
+{
+    ScreenWatch watch;
+    QCmdDialog dialog(nullptr, &appLog);
+    auto failed = createTestMessage<QTestPing>();
+    failed->setError(IfCmdBase::Timeout);
+    IfCmdWait* wait = &dialog;
+    EXPECT_FALSE(wait->wait(failed.get()));
+    EXPECT_FALSE(executeCmd(failed.get(), nullptr, &appLog, QString()));
+    EXPECT_TRUE(watch.boxes.isEmpty());
+    EXPECT_EQ(cmdErrorText(failed.get(), "DEFAULT_MESSAGE"), "Command execution timeout!");
+}
+
+TEST_F(CmdDialogTest, ANestedWaitIsRefused)
+{
+    ScreenWatch watch;
+    QCmdDialog dialog(nullptr, &appLog);
+    auto outer = createTestMessage<QTestPing>();
+    auto inner = createTestMessage<QTestPing>();
+    QAssertCapture asserts;
+    bool nested = true;
+    watch.onDialog = [&](QCmdDialog* shown) {
+        nested = shown->execCmd(inner.get(), QString());
+        completeLater(outer.get(), true);
+    };
+    EXPECT_TRUE(dialog.execCmd(outer.get(), QString()));
+    EXPECT_FALSE(nested);
+    EXPECT_TRUE(asserts.contains("Q_ASSERTL(m_cmd == NULL)"));
+    EXPECT_EQ(inner->state(), IfCmdBase::Ready);
+}
+
+TEST_F(CmdDialogTest, AnUnknownObjectIsLoggedWithoutABox)
+{
+    ScreenWatch watch;
+    FakeHux app;
+    app.appLog = &appLog;
+    auto cmd = createTestMessage<QTestPing>();
+    EXPECT_FALSE(executeObjectCmd("Nowhere", cmd.get(), nullptr, &app, "Unable to get user list!"));
+    EXPECT_EQ(logTexts(), (QStringList { "Unable to get user list!", "Can't create `Nowhere`" }));
+    EXPECT_TRUE(watch.boxes.isEmpty());
+}
+
+} // namespace
