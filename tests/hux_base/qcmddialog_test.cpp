@@ -40,12 +40,6 @@ public:
 private:
     void look()
     {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            boxes << box->windowTitle() + "|" + box->text();
-            box->done(QMessageBox::Ok);
-            return;
-        }
         // A later dialog may reuse a gone one's address: only the dialogs shown now count as seen.
         QList<QObject*> shown;
         for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -55,6 +49,14 @@ private:
         for (int i = m_seen.size() - 1; i >= 0; --i) {
             if (!shown.contains(m_seen[i]))
                 m_seen.removeAt(i);
+        }
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(widget);
+            if (box && box->isVisible()) {
+                boxes << box->windowTitle() + "|" + box->text();
+                box->done(QMessageBox::Ok);
+                return;
+            }
         }
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             auto* dialog = qobject_cast<QCmdDialog*>(widget);
