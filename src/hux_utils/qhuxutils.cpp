@@ -1,0 +1,222 @@
+#include "qhuxutils.h"
+
+#include "qassert.h"
+
+#include <QtCore/QBuffer>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDateTime>
+#include <QtCore/QTextStream>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <QtGui/QScreen>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QTableWidget>
+#include <QtWidgets/QTreeWidget>
+
+namespace QHuxUtils {
+
+QString durationToString(qint64 ms)
+{
+    if (ms <= 0)
+        return QString();
+    QString text;
+    qint64 rest = ms;
+    if (rest > 86400000) {
+        text += QCoreApplication::translate("QObject", " %1d").arg(rest / 86400000);
+        rest %= 86400000;
+    }
+    if (rest > 3600000 || !text.isEmpty()) {
+        text += QCoreApplication::translate("QObject", " %1h").arg(rest / 3600000);
+        rest %= 3600000;
+    }
+    if (rest > 60000 || !text.isEmpty()) {
+        text += QCoreApplication::translate("QObject", " %1m").arg(rest / 60000);
+        rest %= 60000;
+    }
+    text += QCoreApplication::translate("QObject", " %1s").arg(rest / 1000);
+    return text;
+}
+
+QString intervalToString(qint64 start, qint64 end)
+{
+    return start > 0 && end > 0 && start < end ? durationToString(end - start) : QString();
+}
+
+QString variantToText(const QVariant& value)
+{
+    switch (value.type()) {
+    case QVariant::Double:
+        return QLocale().toString(value.toDouble(), 'g', 6);
+    case QVariant::DateTime:
+        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    default:
+        return value.toString();
+    }
+}
+
+QString tr(const QString& text) { return QCoreApplication::translate(nullptr, text.toUtf8().constData()); }
+
+QString translate(const QString& text, const char* context)
+{
+    return QCoreApplication::translate(context, text.toUtf8().constData());
+}
+
+QString csvQuote(const QString& text)
+{
+    QString quoted = text;
+    return quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+}
+
+QString csvCell(const QVariant& value) { return csvQuote(variantToText(value)); }
+
+QString treeCellText(QTreeWidget* tree, QTreeWidgetItem* item, int column)
+{
+    if (!Q_ASSERTL(tree) || !item)
+        return QString();
+    const QVariant data = item->data(column, Qt::DisplayRole);
+    if (auto* delegate = qobject_cast<QStyledItemDelegate*>(tree->itemDelegateForColumn(column)))
+        return delegate->displayText(data, QLocale());
+    return variantToText(data);
+}
+
+namespace {
+
+QString separator() { return QLocale().decimalPoint() == QLatin1Char(',') ? QStringLiteral(";") : QStringLiteral(","); }
+
+void writeRecord(QTextStream& out, const QStringList& fields)
+{
+    QStringList quoted;
+    for (const QString& field : fields)
+        quoted << QLatin1Char('"') + field + QLatin1Char('"');
+    out << quoted.join(separator()) << "\r\n";
+}
+
+} // namespace
+
+void exportTreeToCsv(QTreeWidget* tree, QIODevice* device, bool withHeader)
+{
+    if (!Q_ASSERTL(tree) || !device)
+        return;
+    QTextStream out(device);
+    out.setCodec("UTF-8");
+    out.setGenerateByteOrderMark(false);
+    out.setLocale(QLocale());
+    const int columns = tree->columnCount();
+    auto record = [&](QTreeWidgetItem* item) {
+        QStringList fields;
+        for (int c = 0; c < columns; ++c) {
+            if (!tree->isColumnHidden(c))
+                fields << csvQuote(treeCellText(tree, item, c));
+        }
+        writeRecord(out, fields);
+    };
+    if (withHeader && tree->headerItem())
+        record(tree->headerItem());
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        record(tree->topLevelItem(i));
+}
+
+void exportTableToCsv(QTableWidget* table, QIODevice* device, bool withHeader, bool withRowHeaders)
+{
+    if (!table || !device)
+        return;
+    const int columns = table->columnCount();
+    Q_ASSERTL(columns > 0);
+    QTextStream out(device);
+    out.setCodec("UTF-8");
+    out.setGenerateByteOrderMark(false);
+    out.setLocale(QLocale());
+    if (withHeader) {
+        QStringList fields;
+        if (withRowHeaders)
+            fields << QString();
+        for (int c = 0; c < columns; ++c) {
+            if (table->isColumnHidden(c))
+                continue;
+            QTableWidgetItem* header = table->horizontalHeaderItem(c);
+            fields << csvQuote(header ? header->text() : QString());
+        }
+        writeRecord(out, fields);
+    }
+    for (int r = 0; r < table->rowCount(); ++r) {
+        QStringList fields;
+        if (withRowHeaders) {
+            QTableWidgetItem* header = table->verticalHeaderItem(r);
+            fields << csvQuote(header ? header->text() : QString());
+        }
+        for (int c = 0; c < columns; ++c) {
+            if (table->isColumnHidden(c))
+                continue;
+            QTableWidgetItem* cell = table->item(r, c);
+            fields << (cell ? csvCell(cell->data(Qt::DisplayRole)) : QString());
+        }
+        writeRecord(out, fields);
+    }
+}
+
+void fitToScreen(QWidget* widget)
+{
+    if (!widget)
+        return;
+    QScreen* screen = QGuiApplication::screenAt(widget->frameGeometry().center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->geometry();
+    QRect frame = widget->frameGeometry();
+    if (frame.bottom() > area.bottom())
+        frame.moveBottom(area.bottom());
+    if (frame.top() < area.top())
+        frame.moveTop(area.top());
+    if (frame.left() < area.left())
+        frame.moveLeft(area.left());
+    if (frame.right() > area.right())
+        frame.moveRight(area.right());
+    widget->move(frame.topLeft());
+}
+
+QByteArray imageToByteArray(const QImage& image, const char* format, int quality)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, format, quality))
+        return QByteArray();
+    return bytes;
+}
+
+void drawTextBox(const QString& text, int flags, QImage& image, const QRect& rect)
+{
+    QPainter painter(&image);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(qMax(1, image.height() / 40));
+    painter.setFont(font);
+    const QRect area = image.rect().adjusted(5, 5, -5, -5);
+    QRect box = rect.isEmpty() ? painter.boundingRect(area, flags, text) : rect;
+    painter.fillRect(box.adjusted(-3, -3, 3, 3), QColor(0, 0, 0, 180));
+    painter.setPen(Qt::white);
+    painter.drawText(rect.isEmpty() ? area : rect, flags, text);
+}
+
+} // namespace QHuxUtils
+
+QTimestampItemDelegate::QTimestampItemDelegate(QObject* parent)
+    : QStyledItemDelegate(parent)
+{
+}
+
+QString QTimestampItemDelegate::displayText(const QVariant& value, const QLocale& locale) const
+{
+    if (value.type() == QVariant::LongLong) {
+        const qint64 ms = value.toLongLong();
+        if (ms <= 0)
+            return QString();
+        const QDateTime time = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toLocalTime();
+        return locale.toString(time.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+            + locale.toString(time.time(), QLocale::LongFormat);
+    }
+    return QStyledItemDelegate::displayText(value, locale);
+}

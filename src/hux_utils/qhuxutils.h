@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QtCore/QString>
+#include <QtCore/QVariant>
+#include <QtWidgets/QStyledItemDelegate>
+
+class QIODevice;
+class QImage;
+class QRect;
+class QTableWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QWidget;
+
+// Small helpers every GUI plugin shares; none keeps state. "The locale" is the default QLocale,
+// which is the system locale unless the program sets another.
+namespace QHuxUtils {
+
+// " 1d 1h 1m 1s": fields from the first that is reached, seconds always; empty for 0 or less.
+QString durationToString(qint64 ms);
+// The duration of end - start when both are set and start < end; else empty.
+QString intervalToString(qint64 start, qint64 end);
+// Doubles in the system locale ('g', 6), date-times as "yyyy-MM-dd HH:mm:ss", else the value's text.
+QString variantToText(const QVariant& value);
+QString tr(const QString& text);
+QString translate(const QString& text, const char* context);
+
+QString csvQuote(const QString& text);
+QString csvCell(const QVariant& value);
+// The cell as the tree shows it (through a styled delegate of the column when there is one).
+QString treeCellText(QTreeWidget* tree, QTreeWidgetItem* item, int column);
+// UTF-8 without a byte-order mark; ";" between fields under a decimal-comma locale, else ",";
+// every field quoted; records end with "\r\n"; hidden columns are left out. Top-level items only.
+void exportTreeToCsv(QTreeWidget* tree, QIODevice* device, bool withHeader);
+void exportTableToCsv(QTableWidget* table, QIODevice* device, bool withHeader, bool withRowHeaders);
+
+// Moves the widget so that its frame lies on its screen (the primary one when it is on none).
+void fitToScreen(QWidget* widget);
+QByteArray imageToByteArray(const QImage& image, const char* format, int quality);
+// White text in a black box (alpha 180); an empty rectangle: the text's own bounds, 5 px in.
+void drawTextBox(const QString& text, int flags, QImage& image, const QRect& rect);
+
+} // namespace QHuxUtils
+
+// Shows 64-bit millisecond time stamps as local short date and long time; 0 or less is empty.
+class QTimestampItemDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    explicit QTimestampItemDelegate(QObject* parent = nullptr);
+    QString displayText(const QVariant& value, const QLocale& locale) const override;
+};

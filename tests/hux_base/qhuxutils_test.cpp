@@ -1,0 +1,151 @@
+#include "qhuxutils.h"
+#include "requiretool.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QBuffer>
+#include <QtCore/QDateTime>
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+#include <QtGui/QImage>
+#include <QtWidgets/QTableWidget>
+#include <QtWidgets/QTreeWidget>
+
+namespace {
+
+TEST(QHuxUtils, Durations)
+{
+    const struct
+    {
+        qint64 ms;
+        const char* text;
+    } cases[] = { { 0, "" }, { -5, "" }, { 1000, " 1s" }, { 59999, " 59s" }, { 61000, " 1m 1s" },
+        { 3600000, " 60m 0s" }, { 3600001, " 1h 0m 0s" }, { 86400000, " 24h 0m 0s" }, { 90061000, " 1d 1h 1m 1s" } };
+    for (const auto& c : cases)
+        EXPECT_EQ(QHuxUtils::durationToString(c.ms), c.text) << c.ms;
+    EXPECT_EQ(QHuxUtils::intervalToString(0, 5000), "");
+    EXPECT_EQ(QHuxUtils::intervalToString(5000, 5000), "");
+    EXPECT_EQ(QHuxUtils::intervalToString(9000, 5000), "");
+    EXPECT_EQ(QHuxUtils::intervalToString(1000, 62000), " 1m 1s");
+}
+
+// A delegate that shows its cells with a quote, like a formatting delegate would.
+class QuotingDelegate : public QStyledItemDelegate
+{
+public:
+    QString displayText(const QVariant& value, const QLocale&) const override { return "\"" + value.toString() + "\""; }
+};
+
+QString csvOfTree(QTreeWidget& tree)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QHuxUtils::exportTreeToCsv(&tree, &buffer, true);
+    return QString::fromUtf8(bytes);
+}
+
+class CsvTest : public ::testing::Test
+{
+protected:
+    void TearDown() override { QLocale::setDefault(QLocale::c()); }
+};
+
+TEST_F(CsvTest, TreesExportTopLevelItemsAsShown)
+{
+    QLocale::setDefault(QLocale::c());
+    QTreeWidget tree;
+    tree.setColumnCount(4);
+    tree.setHeaderLabels({ "Name", "Hidden", "Value", "Shown" });
+    tree.setColumnHidden(1, true);
+    QuotingDelegate delegate;
+    tree.setItemDelegateForColumn(3, &delegate);
+    auto* top = new QTreeWidgetItem(&tree, QStringList { "Kamera \"Süd\"", "x", "", "a" });
+    top->setData(2, Qt::DisplayRole, 2.5);
+    new QTreeWidgetItem(top, QStringList { "child", "y", "z", "b" });
+    new QTreeWidgetItem(&tree, QStringList { "Zweite", "x", "w", "c" });
+    const QString csv = csvOfTree(tree);
+    EXPECT_EQ(csv, "\"Name\",\"Value\",\"\"\"Shown\"\"\"\r\n"
+                   "\"Kamera \"\"Süd\"\"\",\"2.5\",\"\"\"a\"\"\"\r\n"
+                   "\"Zweite\",\"w\",\"\"\"c\"\"\"\r\n");
+    EXPECT_FALSE(csv.toUtf8().startsWith("\xEF\xBB\xBF"));
+
+    // A decimal-comma locale separates with ";".
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const QString german = csvOfTree(tree);
+    EXPECT_TRUE(german.startsWith("\"Name\";\"Value\";")) << german.toStdString();
+    EXPECT_TRUE(german.contains("\"2,5\"")) << german.toStdString();
+}
+
+TEST_F(CsvTest, TablesAndPythonsCsvReader)
+{
+    QLocale::setDefault(QLocale::c());
+    QTableWidget table(2, 2);
+    table.setHorizontalHeaderLabels({ "A", "B" });
+    table.setVerticalHeaderItem(0, new QTableWidgetItem("r1"));
+    table.setItem(0, 0, new QTableWidgetItem("x,\"y\""));
+    table.setItem(1, 1, new QTableWidgetItem("Łódź"));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QHuxUtils::exportTableToCsv(&table, &buffer, true, true);
+    EXPECT_EQ(QString::fromUtf8(bytes), "\"\",\"A\",\"B\"\r\n\"r1\",\"x,\"\"y\"\"\",\"\"\r\n\"\",\"\",\"Łódź\"\r\n");
+
+    if (!QFileInfo::exists("/usr/bin/python3"))
+        HUX_SKIP_WITHOUT_TOOL() << "no /usr/bin/python3";
+    QProcess python;
+    python.start("/usr/bin/python3", { "-c",
+        "import csv,sys,io,json\nrows=list(csv.reader(io.TextIOWrapper(sys.stdin.buffer,encoding='utf-8',newline='')))\n"
+        "print(json.dumps(rows))" });
+    ASSERT_TRUE(python.waitForStarted());
+    python.write(bytes);
+    python.closeWriteChannel();
+    ASSERT_TRUE(python.waitForFinished());
+    EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()).trimmed(),
+        "[[\"\", \"A\", \"B\"], [\"r1\", \"x,\\\"y\\\"\", \"\"], [\"\", \"\", \"\\u0141\\u00f3d\\u017a\"]]");
+}
+
+TEST(QHuxUtils, FitToScreenKeepsTheFrameOnTheScreen)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QRect area = screen->geometry();
+    QWidget wide;
+    wide.resize(200, 100);
+    wide.move(area.right() - 50, area.top() + 10);
+    QHuxUtils::fitToScreen(&wide);
+    EXPECT_EQ(wide.frameGeometry().right(), area.right());
+    EXPECT_EQ(wide.frameGeometry().top(), area.top() + 10);
+
+    QWidget tall;
+    tall.resize(100, area.height() + 300);
+    tall.move(area.left() + 5, area.top() + 40);
+    QHuxUtils::fitToScreen(&tall);
+    EXPECT_EQ(tall.frameGeometry().top(), area.top());
+    EXPECT_EQ(tall.frameGeometry().left(), area.left() + 5);
+}
+
+TEST(QHuxUtils, TimestampDelegateAndImages)
+{
+    QTimestampItemDelegate delegate;
+    const QLocale locale = QLocale::c();
+    EXPECT_EQ(delegate.displayText(QVariant(qint64(0)), locale), "");
+    EXPECT_EQ(delegate.displayText(QVariant("text"), locale), "text");
+    const QDateTime first = QDateTime::fromMSecsSinceEpoch(1, Qt::UTC).toLocalTime();
+    EXPECT_EQ(delegate.displayText(QVariant(qint64(1)), locale),
+        locale.toString(first.date(), QLocale::ShortFormat) + " " + locale.toString(first.time(), QLocale::LongFormat));
+
+    QImage image(400, 200, QImage::Format_RGB32);
+    image.fill(Qt::gray);
+    QHuxUtils::drawTextBox("Caption", Qt::AlignTop | Qt::AlignLeft, image, QRect());
+    // The box darkens the corner; the far corner stays as it was.
+    EXPECT_LT(qGray(image.pixel(4, 4)), qGray(QColor(Qt::gray).rgb()));
+    EXPECT_EQ(image.pixel(390, 190), QColor(Qt::gray).rgb());
+    const QByteArray png = QHuxUtils::imageToByteArray(image, "PNG", -1);
+    EXPECT_TRUE(png.startsWith("\x89PNG"));
+    EXPECT_TRUE(QHuxUtils::imageToByteArray(QImage(), "PNG", -1).isEmpty());
+}
+
+} // namespace
