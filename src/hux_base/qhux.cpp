@@ -17,6 +17,7 @@
 #include "qbuildinfo.h"
 #include "qhuxfiledialog.h"
 #include "qhuxstyle.h"
+#include "qiconmanager.h"
 #include "qinputdevicecontext.h"
 #include "qmainmenu.h"
 #include "ifunknown.h"
@@ -76,6 +77,7 @@ QHux::QHux(QApplication* app, IfApp* core, const QStringList& arguments, const Q
     m_settings->setLog(m_log.get());
     m_views.reset(new QViewManager);
     m_actions.reset(new QActionManager);
+    m_icons.reset(new QIconManager(m_programFolder));
     m_menu.reset(new QMainMenu(this));
     m_admin.reset(new QAdminManager);
     m_connection.reset(new QConnectionManager(nullptr, m_settings.get()));
@@ -97,6 +99,7 @@ QHux::QHux(QApplication* app, IfApp* core, const QStringList& arguments, const Q
     m_settings->init(m_settingsPath);
     m_views->init();
     m_actions->init();
+    m_icons->init(this, 0);
     m_input->init();
 
     // 6.-9.
@@ -136,6 +139,7 @@ QHux::~QHux()
         m_app->removeEventFilter(this);
     m_plugins->exitAll();
     m_connection->release();
+    m_icons->exit();
     m_core = nullptr;
     if (m_systemShellMode)
         QWinHelpers::shutdownSystem(false);
@@ -147,6 +151,7 @@ QHux::~QHux()
     m_connection.reset();
     m_admin.reset();
     m_menu.reset();
+    m_icons.reset();
     m_actions.reset();
     m_views.reset();
     m_settings.reset();
@@ -183,6 +188,7 @@ AppLogInterface* QHux::log() { return m_log.get(); }
 SettingsManagerInterface* QHux::settings() { return m_settings.get(); }
 ActionManagerInterface* QHux::actions() { return m_actions.get(); }
 ViewManagerInterface* QHux::views() { return m_views.get(); }
+IconManagerInterface* QHux::icons() { return m_icons.get(); }
 MainMenuInterface* QHux::menu() { return m_menu.get(); }
 InputDeviceContextInterface* QHux::input() { return m_input.get(); }
 CurrentItemInterface* QHux::current() { return m_current.get(); }

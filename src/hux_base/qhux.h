@@ -11,6 +11,7 @@ class QApplication;
 class QActionManager;
 class QAdminManager;
 class QCurrentItem;
+class QIconManager;
 class QInputDeviceContext;
 class QMainMenu;
 class QViewManager;
@@ -75,7 +76,7 @@ public slots:
     AdminManagerInterface* admin() override;
     WindowManagerInterface* windows() override { return nullptr; }
     MainMenuInterface* menu() override;
-    IconManagerInterface* icons() override { return nullptr; }
+    IconManagerInterface* icons() override;
     MessageCenterInterface* message() override { return nullptr; }
     PluginManagerInterface* plugins() override;
     InputDeviceContextInterface* input() override;
@@ -98,6 +99,7 @@ public slots:
     QSettingsManager* settingsManager() const { return m_settings.get(); }
     QViewManager* viewManager() const { return m_views.get(); }
     QActionManager* actionManager() const { return m_actions.get(); }
+    QIconManager* iconManager() const { return m_icons.get(); }
     QAdminManager* adminManager() const { return m_admin.get(); }
     QConnectionManager* connectionManager() const { return m_connection.get(); }
     QDealerData* dealerData() const { return m_dealers.get(); }
@@ -151,6 +153,7 @@ private:
     std::unique_ptr<QSettingsManager> m_settings;
     std::unique_ptr<QViewManager> m_views;
     std::unique_ptr<QActionManager> m_actions;
+    std::unique_ptr<QIconManager> m_icons;
     std::unique_ptr<QMainMenu> m_menu;
     std::unique_ptr<QAdminManager> m_admin;
     std::unique_ptr<QConnectionManager> m_connection;

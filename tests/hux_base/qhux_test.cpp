@@ -105,7 +105,8 @@ TEST_F(QHuxTest, InterfaceCastsGiveThePluginsPointer)
     EXPECT_EQ(hux->property("actions").value<QObject*>(), hux->actionManager());
     for (const char* service : { "menu", "input", "current" })
         EXPECT_NE(hux->property(service).value<QObject*>(), nullptr) << service;
-    for (void* absent : { (void*)handed->windows(), (void*)handed->icons(), (void*)handed->video(),
+    EXPECT_NE(handed->icons(), nullptr);
+    for (void* absent : { (void*)handed->windows(), (void*)handed->video(),
              (void*)handed->joysticks() })
         EXPECT_EQ(absent, nullptr);
     EXPECT_EQ(hux->property("plugins").value<QObject*>(), hux->pluginManager());
