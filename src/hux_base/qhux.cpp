@@ -20,6 +20,7 @@
 #include "qiconmanager.h"
 #include "qinputdevicecontext.h"
 #include "qmainmenu.h"
+#include "qmessagecenter.h"
 #include "ifunknown.h"
 #include "qpluginmanager.h"
 #include "qsettingslocal.h"
@@ -78,6 +79,7 @@ QHux::QHux(QApplication* app, IfApp* core, const QStringList& arguments, const Q
     m_views.reset(new QViewManager);
     m_actions.reset(new QActionManager);
     m_icons.reset(new QIconManager(m_programFolder));
+    m_message.reset(new QMessageCenter(this));
     m_menu.reset(new QMainMenu(this));
     m_admin.reset(new QAdminManager);
     m_connection.reset(new QConnectionManager(nullptr, m_settings.get()));
@@ -110,6 +112,7 @@ QHux::QHux(QApplication* app, IfApp* core, const QStringList& arguments, const Q
 
     // 13.
     m_connection->init(this);
+    m_message->init(m_connection.get());
 
     // 16.-17.
     m_log->info(QStringLiteral("Settings path: \"%1\"").arg(m_settingsPath));
@@ -137,6 +140,7 @@ QHux::~QHux()
 {
     if (m_app)
         m_app->removeEventFilter(this);
+    m_message->destroyDialog();
     m_plugins->exitAll();
     m_connection->release();
     m_icons->exit();
@@ -151,6 +155,7 @@ QHux::~QHux()
     m_connection.reset();
     m_admin.reset();
     m_menu.reset();
+    m_message.reset();
     m_icons.reset();
     m_actions.reset();
     m_views.reset();
@@ -189,6 +194,7 @@ SettingsManagerInterface* QHux::settings() { return m_settings.get(); }
 ActionManagerInterface* QHux::actions() { return m_actions.get(); }
 ViewManagerInterface* QHux::views() { return m_views.get(); }
 IconManagerInterface* QHux::icons() { return m_icons.get(); }
+MessageCenterInterface* QHux::message() { return m_message.get(); }
 MainMenuInterface* QHux::menu() { return m_menu.get(); }
 InputDeviceContextInterface* QHux::input() { return m_input.get(); }
 CurrentItemInterface* QHux::current() { return m_current.get(); }
@@ -204,6 +210,7 @@ QObject* QHux::dealersObject() const { return m_dealers.get(); }
 QObject* QHux::connectionObject() const { return m_connection.get(); }
 QObject* QHux::actionsObject() const { return m_actions.get(); }
 QObject* QHux::menuObject() const { return m_menu.get(); }
+QObject* QHux::messageObject() const { return m_message.get(); }
 QObject* QHux::inputObject() const { return m_input.get(); }
 QObject* QHux::currentObject() const { return m_current.get(); }
 

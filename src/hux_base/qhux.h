@@ -14,6 +14,7 @@ class QCurrentItem;
 class QIconManager;
 class QInputDeviceContext;
 class QMainMenu;
+class QMessageCenter;
 class QViewManager;
 class QAppLog;
 class QCmdLine;
@@ -36,7 +37,7 @@ class QHux : public QObject, public HuxInterface
     Q_OBJECT
     Q_INTERFACES(HuxInterface)
     Q_PROPERTY(QObject* log READ logObject)
-    Q_PROPERTY(QObject* message READ nullObject)
+    Q_PROPERTY(QObject* message READ messageObject)
     Q_PROPERTY(QObject* windows READ nullObject)
     Q_PROPERTY(QObject* plugins READ pluginsObject)
     Q_PROPERTY(QObject* admin READ adminObject)
@@ -77,7 +78,7 @@ public slots:
     WindowManagerInterface* windows() override { return nullptr; }
     MainMenuInterface* menu() override;
     IconManagerInterface* icons() override;
-    MessageCenterInterface* message() override { return nullptr; }
+    MessageCenterInterface* message() override;
     PluginManagerInterface* plugins() override;
     InputDeviceContextInterface* input() override;
     GridLayoutManagerInterface* layouts() override { return nullptr; }
@@ -100,6 +101,7 @@ public slots:
     QViewManager* viewManager() const { return m_views.get(); }
     QActionManager* actionManager() const { return m_actions.get(); }
     QIconManager* iconManager() const { return m_icons.get(); }
+    QMessageCenter* messageCenter() const { return m_message.get(); }
     QAdminManager* adminManager() const { return m_admin.get(); }
     QConnectionManager* connectionManager() const { return m_connection.get(); }
     QDealerData* dealerData() const { return m_dealers.get(); }
@@ -135,6 +137,7 @@ private:
     QObject* connectionObject() const;
     QObject* actionsObject() const;
     QObject* menuObject() const;
+    QObject* messageObject() const;
     QObject* inputObject() const;
     QObject* currentObject() const;
 
@@ -154,6 +157,7 @@ private:
     std::unique_ptr<QViewManager> m_views;
     std::unique_ptr<QActionManager> m_actions;
     std::unique_ptr<QIconManager> m_icons;
+    std::unique_ptr<QMessageCenter> m_message;
     std::unique_ptr<QMainMenu> m_menu;
     std::unique_ptr<QAdminManager> m_admin;
     std::unique_ptr<QConnectionManager> m_connection;
