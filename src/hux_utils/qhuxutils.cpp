@@ -84,12 +84,23 @@ namespace {
 
 QString separator() { return QLocale().decimalPoint() == QLatin1Char(',') ? QStringLiteral(";") : QStringLiteral(","); }
 
-void writeRecord(QTextStream& out, const QStringList& fields)
+// One record: every field quoted (its quotes already doubled), the separator between, "\r\n" after.
+void writeRecord(QTextStream& out, const QStringList& fields, const QString& separator)
 {
-    QStringList quoted;
+    QString line;
+    int length = 2;
     for (const QString& field : fields)
-        quoted << QLatin1Char('"') + field + QLatin1Char('"');
-    out << quoted.join(separator()) << "\r\n";
+        length += field.size() + 3;
+    line.reserve(length);
+    for (int i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            line += separator;
+        line += QLatin1Char('"');
+        line += fields.at(i);
+        line += QLatin1Char('"');
+    }
+    line += QLatin1String("\r\n");
+    out << line;
 }
 
 } // namespace
@@ -103,13 +114,14 @@ void exportTreeToCsv(QTreeWidget* tree, QIODevice* device, bool withHeader)
     out.setGenerateByteOrderMark(false);
     out.setLocale(QLocale());
     const int columns = tree->columnCount();
+    const QString sep = separator();
     auto record = [&](QTreeWidgetItem* item) {
         QStringList fields;
         for (int c = 0; c < columns; ++c) {
             if (!tree->isColumnHidden(c))
                 fields << csvQuote(treeCellText(tree, item, c));
         }
-        writeRecord(out, fields);
+        writeRecord(out, fields, sep);
     };
     if (withHeader && tree->headerItem())
         record(tree->headerItem());
@@ -127,6 +139,7 @@ void exportTableToCsv(QTableWidget* table, QIODevice* device, bool withHeader, b
     out.setCodec("UTF-8");
     out.setGenerateByteOrderMark(false);
     out.setLocale(QLocale());
+    const QString sep = separator();
     if (withHeader) {
         QStringList fields;
         if (withRowHeaders)
@@ -137,7 +150,7 @@ void exportTableToCsv(QTableWidget* table, QIODevice* device, bool withHeader, b
             QTableWidgetItem* header = table->horizontalHeaderItem(c);
             fields << csvQuote(header ? header->text() : QString());
         }
-        writeRecord(out, fields);
+        writeRecord(out, fields, sep);
     }
     for (int r = 0; r < table->rowCount(); ++r) {
         QStringList fields;
@@ -151,7 +164,7 @@ void exportTableToCsv(QTableWidget* table, QIODevice* device, bool withHeader, b
             QTableWidgetItem* cell = table->item(r, c);
             fields << (cell ? csvCell(cell->data(Qt::DisplayRole)) : QString());
         }
-        writeRecord(out, fields);
+        writeRecord(out, fields, sep);
     }
 }
 
