@@ -57,22 +57,26 @@ bool QCallbackQueue::call(void*, IfUnknownObject* message, int parameter)
 {
     if (message)
         message->addRef();
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_log && m_rejected > 0 && m_reportTimer.elapsed() >= g_reportPeriod) {
-        m_log->write(QStringLiteral("QCallbackQueue: %1 events were rejected").arg(m_rejected));
-        m_reportTimer.restart();
-        m_rejected = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_log && m_rejected > 0 && m_reportTimer.elapsed() >= g_reportPeriod) {
+            m_log->write(QStringLiteral("QCallbackQueue: %1 events were rejected").arg(m_rejected));
+            m_reportTimer.restart();
+            m_rejected = 0;
+        }
+        if (m_queue.length() >= m_maxLength) {
+            // Once per report period: a stalled GUI thread must not make engine threads flood the log.
+            if (m_rejected == 0)
+                Q_ASSERTL(m_queue.length() < m_maxLength);
+            ++m_rejected;
+            if (message)
+                message->release();
+            return false;
+        }
+        m_queue.append(Pair { message, parameter });
     }
-    if (m_queue.length() >= m_maxLength) {
-        // Once per report period: a stalled GUI thread must not make engine threads flood the log.
-        if (m_rejected == 0)
-            Q_ASSERTL(m_queue.length() < m_maxLength);
-        ++m_rejected;
-        if (message)
-            message->release();
-        return false;
-    }
-    m_queue.append(Pair { message, parameter });
+    // One wake-up per stored pair; posting threads do not wait for each other here.
+    std::shared_lock<std::shared_mutex> owner(m_ownerLock);
     if (m_owner)
         QCoreApplication::postEvent(m_owner, new QEvent(static_cast<QEvent::Type>(EventType)), Qt::NormalEventPriority);
     return true;
@@ -89,7 +93,7 @@ bool QCallbackQueue::take(Pair& out)
 
 void QCallbackQueue::clearOwner()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::unique_lock<std::shared_mutex> lock(m_ownerLock);
     m_owner = nullptr;
 }
 

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <shared_mutex>
 
 class AppLogInterface;
 class QObject;
@@ -49,6 +50,8 @@ private:
     ~QCallbackQueue() override;
 
     std::atomic<int> m_refCount { 0 };
+    // Posting threads share this lock; clearOwner takes it alone, so no event is posted once it returns.
+    std::shared_mutex m_ownerLock;
     QObject* m_owner = nullptr;
     mutable std::mutex m_mutex;
     int m_maxLength = 0;
