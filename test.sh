@@ -47,18 +47,12 @@ if [[ $mode == test && $status -eq 0 && -d fuzz ]] && ls fuzz/*_fuzz.cpp >/dev/n
     cmake --build build/fuzz -j "$jobs"
     seconds="${FUZZ_SECONDS:-15}"
     pids=()
-    for bin in build/fuzz/fuzz/*_fuzz; do
-        name=$(basename "$bin")
-        corpus="build/fuzz/corpus/$name"
-        mkdir -p "$corpus"
-        seeds="fuzz/corpus/${name%_fuzz}"
-        [[ -d "$seeds" ]] || seeds=""
-        "$bin" -max_total_time="$seconds" -rss_limit_mb=2048 "$corpus" $seeds >"build/fuzz/$name.log" 2>&1 &
-        pids+=("$!:$name")
-    done
-    for entry in "${pids[@]}"; do
-        pid=${entry%%:*}
-        name=${entry#*:}
+    # One target per core at a time: a fuzzer's corpus and sanitizer memory grow to several hundred
+    # MiB within its run, so starting them all at once could exhaust the machine's memory.
+    reap() {
+        local entry=${pids[0]}
+        pids=("${pids[@]:1}")
+        local pid=${entry%%:*} name=${entry#*:}
         if wait "$pid"; then
             echo "fuzz $name: ok ($(grep -c . "build/fuzz/$name.log") log lines)"
             fuzz_passed=$((fuzz_passed + 1))
@@ -68,7 +62,18 @@ if [[ $mode == test && $status -eq 0 && -d fuzz ]] && ls fuzz/*_fuzz.cpp >/dev/n
             tail -n 40 "build/fuzz/$name.log"
             status=1
         fi
+    }
+    for bin in build/fuzz/fuzz/*_fuzz; do
+        name=$(basename "$bin")
+        corpus="build/fuzz/corpus/$name"
+        mkdir -p "$corpus"
+        seeds="fuzz/corpus/${name%_fuzz}"
+        [[ -d "$seeds" ]] || seeds=""
+        "$bin" -max_total_time="$seconds" -rss_limit_mb=2048 "$corpus" $seeds >"build/fuzz/$name.log" 2>&1 &
+        pids+=("$!:$name")
+        if (( ${#pids[@]} >= jobs )); then reap; fi
     done
+    while (( ${#pids[@]} > 0 )); do reap; done
 fi
 echo "tests: $((total - failed + fuzz_passed)) passed, $((failed + fuzz_failed)) failed"
 exit $status
