@@ -25,6 +25,7 @@
 #include "ifpluginmanager.h"
 #include "kols/qkolsmessages.h"
 #include "assertcapture.h"
+#include "cmdengines.h"
 #include "nettesting.h"
 #include "qcmdserializer.h"
 #include "qdevicemanager.h"
@@ -487,6 +488,109 @@ TEST_F(Connection, TheServersSchemaIsMirroredAndItsObjectsCarryCommands)
     EXPECT_EQ(ping->res().echoed, 16);
     ASSERT_TRUE(fake.waitFor([&] { return !fake.events(QStringLiteral("request")).isEmpty(); }));
     EXPECT_EQ(fake.events(QStringLiteral("request"))[0].value("object").toString(), QStringLiteral("object.vca..kols"));
+}
+
+namespace {
+
+// The engine a recording server hosts: our command server and device registry serving the device
+// "kols" with one analytics object that answers pings, on 127.0.0.1 at a free port.
+struct RecorderEngine
+{
+    explicit RecorderEngine(QNetTestLoop* loop)
+        : m_loop(loop)
+    {
+        engine.app.setDevices(&devices);
+        IfDeviceInfo* created = nullptr;
+        devices.device(QStringLiteral("kols"), &created);
+        device = QIfPtr<IfDeviceInfo>::adopt(created);
+        device->loadSchema(QStringLiteral("<device><config><item object=\"object.vca\"/></config></device>"));
+        vca = std::make_unique<devicetest::Provider>(
+            &loop->scheduler, &engine.objects, QStringLiteral("object.vca..kols"));
+        server.addUser(QStringLiteral("operator"), QStringLiteral("secret"))
+            ->allowDevice(QStringLiteral("kols"));
+        server.setListenAddress(QStringLiteral("127.0.0.1"), 0);
+        server.init(&loop->scheduler, &sockets, &servers);
+        server.connect();
+    }
+    ~RecorderEngine()
+    {
+        server.disconnect();
+        server.exit();
+        vca.reset();
+        m_loop->spin(5);
+    }
+
+    QNetTestLoop* const m_loop;
+    cmdtest::CmdEngine engine;
+    QDeviceManager devices { &m_loop->scheduler, &engine.objects, nullptr };
+    QIfPtr<IfDeviceInfo> device;
+    std::unique_ptr<devicetest::Provider> vca;
+    QNetworkSocketFactory sockets { &engine.log, &engine.io, &m_loop->scheduler, m_loop->io };
+    QNetworkServerFactory servers { &engine.log, &engine.io, &m_loop->scheduler, m_loop->io };
+    TestCmdServer server { &engine.app, QStringLiteral("kols"), QString() };
+};
+
+} // namespace
+
+// The same road with a real engine behind the recorder: after the recorder's own logins the fake
+// hands the event socket's command protocol to our command server, so the mirror is built from that
+// engine's schema and a command on a mirrored object is answered by that engine's object.
+TEST_F(Connection, TheMirrorOfARecordersEngineCarriesCommandsToIt)
+{
+    RecorderEngine recorder(&loop);
+    ASSERT_NE(recorder.server.boundPort(), 0);
+    configure(0, reply(30, 1));
+    open();
+    ASSERT_TRUE(connected());
+
+    // The recorder logs in to its engine with the engine's own login message.
+    QIfPtr<IfNetLoginMsg> login = make<IfNetLoginMsg>();
+    login->data().login = QStringLiteral("operator");
+    login->data().password = QStringLiteral("secret");
+    QByteArray payload;
+    ASSERT_TRUE(QCmdSerializer(&io).writeMessage(QString(), login.get(), &payload));
+    const int event = socket(QStringLiteral("event"));
+    fake.command({ { "cmd", "bridge" }, { "sock", event }, { "port", int(recorder.server.boundPort()) },
+        { "hex", QString::fromLatin1(payload.toHex()) } });
+    ASSERT_TRUE(fake.waitFor([&] { return !fake.events(QStringLiteral("bridged")).isEmpty(); }))
+        << "the fake could not reach the engine";
+    ASSERT_TRUE(fake.waitFor(
+        [&] { return recorder.server.clientCount() == 1 && recorder.server.authorizeCalls == 1; }));
+    EXPECT_EQ(recorder.server.lastCredentials.login, QStringLiteral("operator"));
+
+    QIfPtr<FakeObjectProxy> mirror;
+    ASSERT_TRUE(fake.waitFor([&] {
+        mirror = objects.fallback.proxy(QStringLiteral("object.vca..kols.1"));
+        return mirror && mirror->observer();
+    })) << "no mirror from the engine's schema";
+
+    struct Case
+    {
+        qint32 value;
+        qint32 echoed;
+    };
+    for (const Case c : { Case { 8, 16 }, Case { -21, -42 } }) {
+        QIfPtr<IfTestPing> ping = make<IfTestPing>();
+        ping->req().value = c.value;
+        mirror->consumer()->send(ping.get());
+        ASSERT_TRUE(fake.waitFor([&] { return ping->isFinished(); })) << c.value;
+        EXPECT_EQ(ping->state(), IfCmdBase::Success) << c.value;
+        EXPECT_EQ(ping->res().echoed, c.echoed);
+    }
+    // Answered by the engine, not by the fake's canned replies: the fake saw no request of its own,
+    // and both requests and replies crossed the bridge.
+    EXPECT_TRUE(fake.events(QStringLiteral("request")).isEmpty());
+    EXPECT_EQ(events(QStringLiteral("engine_frame"), QStringLiteral("kind"), 1503).size(), 2);
+    EXPECT_EQ(events(QStringLiteral("frame"), QStringLiteral("kind"), 1502).size(), 2);
+
+    // What the engine's object publishes is published on the mirror, carrying the link's user.
+    devicetest::Subscriber subscriber(mirror->messageNotifier());
+    recorder.engine.objects.proxy(QStringLiteral("object.vca..kols"))
+        ->consumer()
+        ->post(cmdtest::notification(3).get());
+    ASSERT_TRUE(fake.waitFor([&] { return subscriber.count() > 0; }));
+    EXPECT_EQ(subscriber.seen()[0].value, 3);
+    EXPECT_NE(subscriber.seen()[0].user, nullptr) << "nothing from the server passes as local";
 }
 
 TEST_F(Connection, ChannelTypesAreDeclaredOncePerProtocolVersion)

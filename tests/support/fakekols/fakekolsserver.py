@@ -39,6 +39,11 @@ Commands:
   {"cmd": "drop", "sock": n}
   {"cmd": "reply", "iid": hex, "status": s, "hex": "..."}   canned reply of requests of that interface
   {"cmd": "reply", "iid": hex, "hold": true}   requests of that interface wait for the test's answer
+  {"cmd": "bridge", "sock": n, "port": q, "hex": login}   hands the command protocol of socket n to an
+      engine's command server at 127.0.0.1:q, as a recorder that hosts one does: the fake logs in
+      there with the given 1501 payload (the engine's own login message), then frames 1501-1504 pass
+      both ways unread, but for the engine's acknowledgement of that login; reports
+      {"ev": "bridged", "sock": n} and {"ev": "engine_frame", "sock": n, "kind": k, "size": s, "hex": "..."}
   {"cmd": "serve_raw", "file": path, "fps": f, "count": n}   the same MPEG-4 pictures bare, paced at
       f a second, to every client of a new port: reports {"ev": "raw_port", "port": p}
   {"cmd": "quit"}
@@ -157,6 +162,7 @@ class Connection:
         self.pending = None  # (reply kind, challenge) while a challenge is out
         self.closed = False
         self.timers = {}
+        self.engine = None  # the bridged engine's socket, see bridge()
 
     def send(self, kind, payload):
         with self.send_lock:
@@ -197,6 +203,11 @@ class Connection:
         self.closed = True
         for stop in self.timers.values():
             stop.set()
+        if self.engine is not None:
+            try:
+                self.engine.close()
+            except OSError:
+                pass
         try:
             self.sock.close()
         except OSError:
@@ -227,8 +238,48 @@ class Connection:
                    body=payload[20 + size:].hex())
             self.send(1504, b"")
 
+    def bridge(self, cmd):
+        engine = socket.create_connection(("127.0.0.1", int(cmd["port"])))
+        engine.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        login = bytes.fromhex(cmd.get("hex", ""))
+        engine.sendall(struct.pack("<II", 1501, len(login)) + login)
+        self.engine = engine
+
+        def pump():
+            own_ack = True
+            try:
+                while True:
+                    head = b""
+                    while len(head) < 8:
+                        chunk = engine.recv(8 - len(head))
+                        if not chunk:
+                            return
+                        head += chunk
+                    kind, size = struct.unpack("<II", head)
+                    payload = b""
+                    while len(payload) < size:
+                        chunk = engine.recv(size - len(payload))
+                        if not chunk:
+                            return
+                        payload += chunk
+                    report(ev="engine_frame", sock=self.sid, kind=kind, size=size, hex=payload.hex())
+                    if kind == 1504 and own_ack:
+                        own_ack = False  # the engine's answer to the fake's own login frame
+                        continue
+                    self.send(kind, payload)
+            except OSError:
+                pass
+
+        threading.Thread(target=pump, daemon=True).start()
+        report(ev="bridged", sock=self.sid)
+
     def handle(self, kind, payload):
-        if kind in (1501, 1502):
+        if kind in (1501, 1502, 1503, 1504) and self.engine is not None:
+            try:
+                self.engine.sendall(struct.pack("<II", kind, len(payload)) + payload)
+            except OSError:
+                pass
+        elif kind in (1501, 1502):
             self.command_frame(kind, payload)
         elif kind == 24 and len(payload) == 52:
             fields = struct.unpack("<HH6d", payload)
@@ -429,6 +480,11 @@ class Server:
             conn.frames(cmd)
         elif name == "states":
             conn.states(cmd)
+        elif name == "bridge":
+            try:
+                conn.bridge(cmd)
+            except OSError as error:
+                report(ev="error", cmd=name, text=str(error))
         elif name == "drop":
             try:
                 conn.sock.shutdown(socket.SHUT_RDWR)
