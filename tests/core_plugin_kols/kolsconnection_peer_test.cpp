@@ -492,22 +492,23 @@ TEST_F(Connection, TheServersSchemaIsMirroredAndItsObjectsCarryCommands)
 
 namespace {
 
-// The engine a recording server hosts: our command server and device registry serving the device
-// "kols" with one analytics object that answers pings, on 127.0.0.1 at a free port.
+// The engine a recording server hosts (or any engine the workstation synchronises with): our command
+// server and device registry serving one device with an analytics object that answers pings, on
+// 127.0.0.1 at a free port.
 struct RecorderEngine
 {
-    explicit RecorderEngine(QNetTestLoop* loop)
+    explicit RecorderEngine(QNetTestLoop* loop, const QString& deviceId = QStringLiteral("kols"))
         : m_loop(loop)
+        , m_deviceId(deviceId)
     {
         engine.app.setDevices(&devices);
         IfDeviceInfo* created = nullptr;
-        devices.device(QStringLiteral("kols"), &created);
+        devices.device(deviceId, &created);
         device = QIfPtr<IfDeviceInfo>::adopt(created);
         device->loadSchema(QStringLiteral("<device><config><item object=\"object.vca\"/></config></device>"));
         vca = std::make_unique<devicetest::Provider>(
-            &loop->scheduler, &engine.objects, QStringLiteral("object.vca..kols"));
-        server.addUser(QStringLiteral("operator"), QStringLiteral("secret"))
-            ->allowDevice(QStringLiteral("kols"));
+            &loop->scheduler, &engine.objects, QStringLiteral("object.vca..") + deviceId);
+        server.addUser(QStringLiteral("operator"), QStringLiteral("secret"))->allowDevice(deviceId);
         server.setListenAddress(QStringLiteral("127.0.0.1"), 0);
         server.init(&loop->scheduler, &sockets, &servers);
         server.connect();
@@ -521,13 +522,14 @@ struct RecorderEngine
     }
 
     QNetTestLoop* const m_loop;
+    const QString m_deviceId;
     cmdtest::CmdEngine engine;
     QDeviceManager devices { &m_loop->scheduler, &engine.objects, nullptr };
     QIfPtr<IfDeviceInfo> device;
     std::unique_ptr<devicetest::Provider> vca;
     QNetworkSocketFactory sockets { &engine.log, &engine.io, &m_loop->scheduler, m_loop->io };
     QNetworkServerFactory servers { &engine.log, &engine.io, &m_loop->scheduler, m_loop->io };
-    TestCmdServer server { &engine.app, QStringLiteral("kols"), QString() };
+    TestCmdServer server { &engine.app, m_deviceId, QString() };
 };
 
 } // namespace
@@ -1057,6 +1059,42 @@ TEST_F(Manager, TheSynchronisedSetFollowsKolsConnectServers)
     close->req().id = QStringLiteral("kols.9");
     EXPECT_EQ(send(close.get()), IfCmdBase::Success);
     EXPECT_FALSE(manager->single());
+}
+
+// An id that is not a recording server's is synchronised through a command client: with a second
+// engine's command server behind the address, "north.12" mirrors that engine's device "north" and
+// its object answers commands.
+TEST_F(Manager, ACommandClientInTheSynchronisedSetMirrorsASecondEngine)
+{
+    RecorderEngine north(&loop, QStringLiteral("north"));
+    QKolsServerAddress address = fakeServer();
+    address.port = north.server.boundPort();
+    QIfPtr<IfKolsConnectServers> cmd = make<IfKolsConnectServers>();
+    cmd->req().ids = QStringList { QStringLiteral("north.12") };
+    cmd->req().servers = { address };
+    ASSERT_EQ(send(cmd.get()), IfCmdBase::Success);
+    QKolsCmdClient* client = manager->commandClient(QStringLiteral("north.12"));
+    ASSERT_TRUE(client);
+    ASSERT_TRUE(loop.waitFor([&] { return client->state() == IfCmdClient::Connected; }))
+        << client->statusText().toStdString();
+    EXPECT_EQ(north.server.lastCredentials.login, QStringLiteral("operator"));
+
+    QIfPtr<FakeObjectProxy> mirror;
+    ASSERT_TRUE(loop.waitFor([&] {
+        mirror = objects.fallback.proxy(QStringLiteral("object.vca..north.12"));
+        return mirror && mirror->observer();
+    }));
+    QIfPtr<IfTestPing> ping = make<IfTestPing>();
+    ping->req().value = 8;
+    mirror->consumer()->send(ping.get());
+    ASSERT_TRUE(loop.waitFor([&] { return ping->isFinished(); }));
+    EXPECT_EQ(ping->state(), IfCmdBase::Success);
+    EXPECT_EQ(ping->res().echoed, 16);
+
+    // Leaving the set ends the client before its engine goes.
+    cmd = make<IfKolsConnectServers>();
+    ASSERT_EQ(send(cmd.get()), IfCmdBase::Success);
+    EXPECT_FALSE(manager->commandClient(QStringLiteral("north.12")));
 }
 
 // A panorama through the connection against the fake: the creator's own live socket gets red frames,
