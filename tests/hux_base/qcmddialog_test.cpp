@@ -1,8 +1,14 @@
 #include "assertcapture.h"
+#include "fakeapp.h"
 #include "fakehux.h"
 #include "fakelog.h"
+#include "fakequeue.h"
 #include "qapplog.h"
 #include "qcmddialog.h"
+#include "qcoreobjectmanager.h"
+#include "qobjectfactory.h"
+#include "qobjectproxy.h"
+#include "qobjectproxyobserver.h"
 #include "testmessages.h"
 
 #include <gtest/gtest.h>
@@ -201,6 +207,62 @@ TEST_F(CmdDialogTest, AnUnknownObjectIsLoggedWithoutABox)
     EXPECT_FALSE(executeObjectCmd("Nowhere", cmd.get(), nullptr, &app, "Unable to get user list!"));
     EXPECT_EQ(logTexts(), (QStringList { "Unable to get user list!", "Can't create `Nowhere`" }));
     EXPECT_TRUE(watch.boxes.isEmpty());
+}
+
+// The provider of an engine object, answering pings on its own thread.
+class EchoProvider
+{
+public:
+    explicit EchoProvider(IfTaskQueue* queue)
+        : observer(queue, QStringLiteral("hux"))
+    {
+        observer.registerHandler<IfTestPing>(this, &EchoProvider::onPing);
+    }
+    ~EchoProvider() { observer.disconnect(); }
+    void onPing(int, IfTestPing* cmd)
+    {
+        cmd->res().echoed = 2 * qint64(cmd->req().value);
+        cmd->setResult(true);
+    }
+    QObjectProxyObserver observer;
+};
+
+// A GUI root whose engine is the test's.
+class EngineHux : public FakeHux
+{
+public:
+    IfApp* core() override { return engine; }
+    IfApp* engine = nullptr;
+};
+
+// The whole road: the command goes through the engine's real object registry and proxy to the
+// provider's handler on another thread, and the wait ends with its answer; an object that nobody
+// provides ends the wait with its status and the failure box.
+TEST_F(CmdDialogTest, AnEngineObjectAnswersThroughTheRegistry)
+{
+    ScreenWatch watch;
+    FakeApp engine;
+    QCoreObjectManager registry;
+    ASSERT_TRUE(registry.registerObject(
+        "object", QIfPtr<IfObjectFactory>(new QObjectFactory<QObjectProxy>(&engine)).get()));
+    engine.setObjects(&registry);
+    QFakeThreadQueue queue;
+    EchoProvider provider(&queue);
+    ASSERT_TRUE(provider.observer.connectEx(&registry, "object.echo"));
+    EngineHux app;
+    app.appLog = &appLog;
+    app.engine = &engine;
+
+    auto ping = createTestMessage<QTestPing>();
+    ping->req().value = 21;
+    EXPECT_TRUE(executeObjectCmd("object.echo", ping.get(), nullptr, &app, "Unable to ping!"));
+    EXPECT_EQ(ping->res().echoed, 42);
+
+    auto lost = createTestMessage<QTestPing>();
+    EXPECT_FALSE(executeObjectCmd("object.nobody", lost.get(), nullptr, &app, "Unable to ping!"));
+    EXPECT_EQ(lost->state(), int(IfCmdBase::NoObject));
+    ASSERT_EQ(watch.boxes.size(), 1);
+    EXPECT_TRUE(watch.boxes[0].startsWith("TestPing|Unable to ping!\r\n")) << watch.boxes[0].toStdString();
 }
 
 } // namespace
