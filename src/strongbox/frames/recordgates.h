@@ -26,6 +26,8 @@ public:
     explicit CDelayGate(int64_t holdInterval = 0) : m_holdInterval(holdInterval) {}
     IFrame* Pass(IFrame* frame);
     void Hold();
+    // Makes the next frames wait for a key picture, without a pause.
+    void CloseGate() { m_gate.Close(); }
     void setHoldInterval(int64_t units) { m_holdInterval = units; }
     int64_t resumeTime() const { return m_resumeTime; }
 

@@ -188,6 +188,7 @@ public:
     CArchMediaFileWriterChunkSD& SD() { return m_sd; }
 
     int64_t SegmentSeconds() const { return (m_segLast - m_segStart) / 10000000; }
+    int64_t SegmentStartTime() const { return m_segStart; }
     int64_t TrailerEstimate() const;
     int64_t PreallocatedRoom() const;
     int64_t PreallocatedLength() const { return m_preallocated; }
