@@ -366,5 +366,34 @@ public:
     virtual HRESULT _QueryInterface(const GUID& iid, void** out) noexcept = 0;
 };
 
+// A byte buffer handed in by a caller: its length is set first, then its bytes are filled.
+class IArchiveByteBuffer {
+public:
+    virtual ~IArchiveByteBuffer() = default;
+    virtual int32_t SetLength(int32_t length) noexcept = 0;
+    virtual uint8_t* Bytes() noexcept = 0;
+};
+
+// Playback of one recorded channel in time order across its media files.
+class IArchiveReader : public IUnknown {
+public:
+    virtual IUnknown* Channel() noexcept = 0;
+    virtual int32_t Seek(int64_t time) noexcept = 0;
+    virtual int32_t SetDirection(int32_t direction) noexcept = 0;
+    virtual int32_t ReadFrame(IFrame** out) noexcept = 0;
+    virtual int32_t ReadRaw(int64_t* time, IArchiveByteBuffer* payload, int32_t* kind,
+                            IArchiveByteBuffer* extra) noexcept = 0;
+    virtual ~IArchiveReader() = default;
+    virtual HRESULT _QueryInterface(const GUID& iid, void** out) noexcept = 0;
+};
+
+// Whether the recording thread's last frame write succeeded (1) or failed (0).
+class IArchiveRecord : public IUnknown {
+public:
+    virtual int32_t GetWriteState() noexcept = 0;
+    virtual ~IArchiveRecord() = default;
+    virtual HRESULT _QueryInterface(const GUID& iid, void** out) noexcept = 0;
+};
+
 // The library's single plain entry: its static module object.
 extern "C" SB_EXPORT IDllBase* GetDllIfBase();

@@ -1,0 +1,265 @@
+#include "cimplarchivereader.h"
+
+#include "frames/framebuilders.h"
+#include "location/carchlocation.h"
+
+namespace strongbox {
+
+CImplArchiveReader::CImplArchiveReader(IUnknown* channelObject, int32_t channel, CArchLocation* location)
+    : m_channel(channel)
+    , m_channelObject(channelObject)
+    , m_location(location)
+    , m_cursor(location ? location->Index() : nullptr, channel)
+    , m_file(channel)
+{
+    m_allocator = location ? location->Allocator() : nullptr;
+    if (m_allocator)
+        m_allocator->AddRef();
+}
+
+CImplArchiveReader::~CImplArchiveReader()
+{
+    m_file.Close();
+    if (m_allocator)
+        m_allocator->Release();
+}
+
+HRESULT CImplArchiveReader::_QueryInterface(const GUID& iid, void** out) noexcept
+{
+    return answerQuery(static_cast<IArchiveReader*>(this), iid, out, {IID_IUnknown, IID_IArchiveReader});
+}
+
+bool CImplArchiveReader::openRow(const IArchive::FILE_STRUCT& row)
+{
+    m_file.Close();
+    m_fileOpen = m_location && m_file.Open(m_location->FileName(row));
+    return m_fileOpen;
+}
+
+int32_t CImplArchiveReader::Seek(int64_t time) noexcept
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_ready = 0;
+    for (int32_t round = 0; round < SeekRounds; ++round) {
+        IArchive::FILE_STRUCT row{};
+        if (!m_cursor.Seek(time, row) || !openRow(row))
+            break;
+        if (m_file.Seek(time, m_direction)) {
+            m_ready = 1;
+            break;
+        }
+        // In a gap after this file's end: the end of the file before it.
+        time = row.time - 1;
+    }
+    return m_ready;
+}
+
+int32_t CImplArchiveReader::SetDirection(int32_t direction) noexcept
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_direction = direction;
+    return 1;
+}
+
+bool CImplArchiveReader::readRecord(Record& r, bool keyOnly, int32_t steps)
+{
+    uint8_t header[vsd::RecordHeaderSize];
+    for (int32_t step = 0; step <= steps; ++step) {
+        if (m_fileOpen &&
+            m_file.ReadNext(r.time, m_payload, r.length, r.kind, header, &m_extra, keyOnly)) {
+            r.header.decode(header);
+            if (r.length < 0 || size_t(r.length) > m_payload.size())
+                r.length = int32_t(m_payload.size());
+            return true;
+        }
+        if (step == steps)
+            break;
+        IArchive::FILE_STRUCT row{};
+        if (!m_cursor.Next(row) || !openRow(row))
+            return false;
+    }
+    return false;
+}
+
+IFrame* CImplArchiveReader::buildFrame(const Record& r)
+{
+    const uint8_t* data = m_payload.data();
+    int32_t length = r.length;
+    int32_t codec = 0;
+    int32_t s1 = r.header.size1, s2 = r.header.size2;
+    if (m_channel < PrefixChannels && s1 != 0 && s2 != 0 && length > 7) {
+        ReadPrefix(m_prefix, data, length);
+        if (m_prefix.codec != 0) {
+            codec = m_prefix.codec;
+            data += 8;
+            length -= 8;
+        }
+    }
+    bool audio = vsd::isAudioKind(r.kind);
+    const uint8_t* extra = r.header.hasExtra() && !m_extra.empty() ? m_extra.data() : nullptr;
+    int32_t extraLength = extra ? int32_t(m_extra.size()) : 0;
+    return BuildFrameWithData(m_allocator, m_channel, r.time, codec, r.kind, audio ? 0 : s1, audio ? 0 : s2, length,
+                              0, r.header.flags, audio ? s1 : 0, audio ? s2 : 0, extra, extraLength, data);
+}
+
+int32_t CImplArchiveReader::ReadFrameMode(IFrame** out, bool keyOnly) noexcept
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (!m_allocator || !out || !m_ready)
+        return 0;
+    *out = nullptr;
+    Record r;
+    m_ready = readRecord(r, keyOnly, FileSteps) ? 1 : 0;
+    if (!m_ready)
+        return 0;
+    IFrame* f = buildFrame(r);
+    if (!f)
+        return 0;
+    *out = f;
+    return 1;
+}
+
+int32_t CImplArchiveReader::ReadRaw(int64_t* time, IArchiveByteBuffer* payload, int32_t* kind,
+                                    IArchiveByteBuffer* extra) noexcept
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (!m_ready)
+        return 0;
+    Record r;
+    m_ready = readRecord(r, false, 1) ? 1 : 0;
+    if (!m_ready)
+        return 0;
+    if (time)
+        *time = r.time;
+    if (kind)
+        *kind = r.kind;
+    if (payload && payload->SetLength(r.length) && r.length > 0)
+        std::copy(m_payload.begin(), m_payload.begin() + r.length, payload->Bytes());
+    if (extra) {
+        int32_t n = r.header.hasExtra() ? int32_t(m_extra.size()) : 0;
+        if (extra->SetLength(n) && n > 0)
+            std::copy(m_extra.begin(), m_extra.end(), extra->Bytes());
+    }
+    return 1;
+}
+
+CImplArchiveReaderEx::CImplArchiveReaderEx(IUnknown* channelObject, int32_t channel, CArchLocation* location)
+    : m_channel(channel), m_channelObject(channelObject)
+{
+    m_readers[0] = new CImplArchiveReader(channelObject, channel, location);
+    if (channel < CImplArchiveReader::AlternateOffset)
+        m_readers[1] = new CImplArchiveReader(channelObject, channel + CImplArchiveReader::AlternateOffset, location);
+}
+
+CImplArchiveReaderEx::~CImplArchiveReaderEx()
+{
+    for (int i = 0; i < 2; ++i) {
+        dropPending(i);
+        delete m_readers[i];
+    }
+}
+
+HRESULT CImplArchiveReaderEx::_QueryInterface(const GUID& iid, void** out) noexcept
+{
+    return answerQuery(static_cast<IArchiveReader*>(this), iid, out, {IID_IUnknown, IID_IArchiveReader});
+}
+
+void CImplArchiveReaderEx::dropPending(int side)
+{
+    if (m_pending[side])
+        m_pending[side]->Release();
+    m_pending[side] = nullptr;
+}
+
+int32_t CImplArchiveReaderEx::SetDirection(int32_t direction) noexcept
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    for (CImplArchiveReader* r : m_readers)
+        if (r)
+            r->SetDirection(direction);
+    return 1;
+}
+
+int32_t CImplArchiveReaderEx::Seek(int64_t time) noexcept
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_active = 0;
+    int64_t t[2] = {-1, -1};
+    for (int i = 0; i < 2; ++i) {
+        dropPending(i);
+        m_has[i] = m_readers[i] && m_readers[i]->Seek(time) && m_readers[i]->ReadFrameMode(&m_pending[i], false);
+        if (m_pending[i])
+            t[i] = m_pending[i]->Meta()->Time();
+    }
+    if (m_has[0] && t[1] < t[0] && time >= t[0]) {
+        m_active = 0;
+        dropPending(1);
+    } else if (m_has[1] && t[0] < t[1] && time >= t[1]) {
+        m_active = 1;
+        dropPending(0);
+    }
+    return m_has[0] || m_has[1] ? 1 : 0;
+}
+
+bool CImplArchiveReaderEx::nextMerged(IFrame*& frame, int& side)
+{
+    for (int i = 0; i < 2; ++i)
+        if (!m_pending[i] && m_has[i] && m_readers[i])
+            m_has[i] = m_readers[i]->ReadFrameMode(&m_pending[i], i != m_active);
+    if (m_pending[0] && m_pending[1])
+        side = m_pending[1]->Meta()->Time() <= m_pending[0]->Meta()->Time() ? 1 : 0;
+    else if (m_pending[0] || m_pending[1])
+        side = m_pending[0] ? 0 : 1;
+    else
+        return false;
+    frame = m_pending[side];
+    m_pending[side] = nullptr;
+    return true;
+}
+
+int32_t CImplArchiveReaderEx::ReadFrame(IFrame** out) noexcept
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (!out)
+        return 0;
+    *out = nullptr;
+    for (int32_t skipped = 0; skipped < MaxSkipped;) {
+        IFrame* f = nullptr;
+        int side = 0;
+        if (!nextMerged(f, side))
+            return 0;
+        IFrameMeta* meta = f->Meta();
+        if (meta && meta->FrameType() == FrameKey && side != m_active)
+            m_active = side;
+        if (side == m_active) {
+            if (side == 1 && meta)
+                meta->SetFieldA(m_channel);
+            *out = f;
+            return 1;
+        }
+        f->Release();
+        ++skipped;
+    }
+    return 0;
+}
+
+IArchiveReader* CreateArchiveReader(IUnknown* channelObject, int32_t channel, CArchLocation* location, bool merging)
+{
+    if (merging && channel < CImplArchiveReader::AlternateOffset)
+        return createObject<CImplArchiveReaderEx, IArchiveReader>(
+            new (std::nothrow) CImplArchiveReaderEx(channelObject, channel, location), IID_IArchiveReader);
+    return createObject<CImplArchiveReader, IArchiveReader>(
+        new (std::nothrow) CImplArchiveReader(channelObject, channel, location), IID_IArchiveReader);
+}
+
+int32_t CImplArchiveRecord::GetWriteState() noexcept
+{
+    return m_location ? m_location->WriteState() : 0;
+}
+
+HRESULT CImplArchiveRecord::_QueryInterface(const GUID& iid, void** out) noexcept
+{
+    return answerQuery(static_cast<IArchiveRecord*>(this), iid, out, {IID_IUnknown, IID_IArchiveRecord});
+}
+
+} // namespace strongbox

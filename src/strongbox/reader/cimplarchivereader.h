@@ -1,0 +1,112 @@
+#pragma once
+
+// Readers of recorded channels: the plain reader walks one channel's media files in time order;
+// the merging reader joins a channel with its alternate recording (channel + 1024), switching
+// between them at key pictures; the record object reports the recording thread's write state.
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <strongbox/sbarchive.h>
+
+#include "base/cobject.h"
+#include "frames/frameprefix.h"
+#include "index/carchlocationindex2.h"
+#include "media/carchmediareader.h"
+
+namespace strongbox {
+
+class CArchLocation;
+
+class CImplArchiveReader final : public TObject<IArchiveReader>, public IArchive {
+public:
+    static constexpr int32_t SeekRounds = 3;
+    static constexpr int32_t FileSteps = 3;
+    static constexpr int32_t AlternateOffset = 1024;
+    static constexpr int32_t PrefixChannels = 5000;
+
+    CImplArchiveReader(IUnknown* channelObject, int32_t channel, CArchLocation* location);
+    ~CImplArchiveReader() override;
+
+    IUnknown* Channel() noexcept override { return m_channelObject; }
+    int32_t Seek(int64_t time) noexcept override;
+    int32_t SetDirection(int32_t direction) noexcept override;
+    int32_t ReadFrame(IFrame** out) noexcept override { return ReadFrameMode(out, false); }
+    int32_t ReadRaw(int64_t* time, IArchiveByteBuffer* payload, int32_t* kind, IArchiveByteBuffer* extra) noexcept override;
+    HRESULT _QueryInterface(const GUID& iid, void** out) noexcept override;
+
+    // All records, or key pictures only (the merging reader's inactive side).
+    int32_t ReadFrameMode(IFrame** out, bool keyOnly) noexcept;
+    int32_t ChannelNumber() const { return m_channel; }
+
+private:
+    struct Record {
+        int64_t time = 0;
+        int32_t kind = 0;
+        int32_t length = 0;
+        vsd::RecordHeader header;
+    };
+    bool openRow(const IArchive::FILE_STRUCT& row);
+    bool readRecord(Record& r, bool keyOnly, int32_t steps);
+    IFrame* buildFrame(const Record& r);
+
+    std::mutex m_lock;
+    int32_t m_channel;
+    IUnknown* m_channelObject;
+    CArchLocation* m_location;
+    IFrameAllocator* m_allocator = nullptr;
+    CArchIndexCursor m_cursor;
+    CArchMediaReader m_file;
+    bool m_fileOpen = false;
+    int32_t m_direction = 1;
+    int32_t m_ready = 0;
+    std::vector<uint8_t> m_payload;
+    std::vector<uint8_t> m_extra;
+    CFramePrefixDesc m_prefix;
+};
+
+class CImplArchiveReaderEx final : public TObject<IArchiveReader>, public IArchive {
+public:
+    static constexpr int32_t MaxSkipped = 250;
+
+    CImplArchiveReaderEx(IUnknown* channelObject, int32_t channel, CArchLocation* location);
+    ~CImplArchiveReaderEx() override;
+
+    IUnknown* Channel() noexcept override { return m_channelObject; }
+    int32_t Seek(int64_t time) noexcept override;
+    int32_t SetDirection(int32_t direction) noexcept override;
+    int32_t ReadFrame(IFrame** out) noexcept override;
+    int32_t ReadRaw(int64_t*, IArchiveByteBuffer*, int32_t*, IArchiveByteBuffer*) noexcept override { return 0; }
+    HRESULT _QueryInterface(const GUID& iid, void** out) noexcept override;
+
+    int32_t ActiveSide() const { return m_active; }
+
+private:
+    void dropPending(int side);
+    bool nextMerged(IFrame*& frame, int& side);
+
+    std::mutex m_lock;
+    int32_t m_channel;
+    IUnknown* m_channelObject;
+    CImplArchiveReader* m_readers[2] = {nullptr, nullptr};
+    IFrame* m_pending[2] = {nullptr, nullptr};
+    int32_t m_has[2] = {0, 0};
+    int32_t m_active = 0;
+};
+
+// A merging reader when asked for and the channel has an alternate (below 1024), else a plain
+// one; one reference for the caller.
+IArchiveReader* CreateArchiveReader(IUnknown* channelObject, int32_t channel, CArchLocation* location, bool merging);
+
+class CImplArchiveRecord final : public TObject<IArchiveRecord>, public IArchive {
+public:
+    explicit CImplArchiveRecord(CArchLocation* location) : m_location(location) {}
+    int32_t GetWriteState() noexcept override;
+    HRESULT _QueryInterface(const GUID& iid, void** out) noexcept override;
+
+private:
+    CArchLocation* m_location;
+};
+
+} // namespace strongbox

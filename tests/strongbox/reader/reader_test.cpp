@@ -1,0 +1,207 @@
+// Readers of recorded channels over files made by the recorder: seeking (gaps included), reading
+// across files, the frame prefix, raw records, the merging reader's switches and the record object.
+#include <gtest/gtest.h>
+
+#include "fakestrongboxhost.h"
+#include "files.h"
+#include "location/carchlocation.h"
+#include "media/mediatestutil.h"
+#include "reader/cimplarchivereader.h"
+#include "testutil.h"
+
+using namespace strongbox;
+using sbmedia::T0;
+using sbtest::TempDir;
+
+namespace {
+
+constexpr int64_t Tenth = 1000000; // 0.1 s
+
+struct Spec {
+    int32_t kind;
+    int64_t tenths; // after the file's start
+};
+
+class Buffer final : public IArchiveByteBuffer {
+public:
+    int32_t SetLength(int32_t n) noexcept override
+    {
+        bytes.resize(size_t(n));
+        return 1;
+    }
+    uint8_t* Bytes() noexcept override { return bytes.data(); }
+    std::vector<uint8_t> bytes;
+};
+
+struct Got {
+    int64_t tenths;
+    int32_t kind;
+    int32_t source;
+    bool operator==(const Got& o) const { return tenths == o.tenths && kind == o.kind && source == o.source; }
+};
+
+class ReaderFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(archiveos::createFolder(dir.file("loc")));
+        ASSERT_TRUE(archiveos::createFolder(dir.file("p0")));
+        sbtest::writeFile(dir.file("loc/archive.vini"), "\"" + dir.file("p0") + "\",10,0\r\n");
+        ASSERT_EQ(location.Open(dir.file("loc"), false, false, false, &log), 0);
+        ASSERT_EQ(location.IndexDb().Open(0, 0), 1);
+    }
+    void TearDown() override
+    {
+        location.IndexDb().Close();
+        location.Close();
+    }
+    // One file of `channel` starting at `start`; payload byte 0 tells the channel apart.
+    void record(int32_t channel, int64_t start, const std::vector<Spec>& frames)
+    {
+        IArchive::FILE_STRUCT row{start, 0, channel, 0, 0};
+        CArchMediaFileRecorder rec(channel, &port, 0);
+        std::string error;
+        ASSERT_TRUE(rec.Open(start, location.FileName(row), false, error)) << error;
+        for (const Spec& s : frames) {
+            std::vector<uint8_t> data = sbmedia::bytes(300, uint8_t(s.tenths));
+            data[0] = uint8_t(channel & 0xFF);
+            sbmedia::Frame f(allocator, s.kind, start + s.tenths * Tenth, data, 1920, 1088, 5);
+            ASSERT_TRUE(rec.WriteMediaFrame(f.get()));
+        }
+        rec.Close();
+        sbmedia::settle(port, rec);
+        ASSERT_EQ(location.IndexDb().AddFiles(&row, 1, nullptr), 1);
+    }
+    std::vector<Got> readAll(IArchiveReader* r, int64_t base, int limit = 1000)
+    {
+        std::vector<Got> out;
+        IFrame* f = nullptr;
+        while (int(out.size()) < limit && r->ReadFrame(&f)) {
+            out.push_back({(f->Meta()->Time() - base) / Tenth, f->Meta()->FrameType(), f->Data()[0]});
+            f->Release();
+        }
+        return out;
+    }
+
+    TempDir dir;
+    FakeSbFrameAllocator allocator;
+    FakeSbLog log;
+    CArchLocation location{&allocator};
+    CArchIoPort port{10};
+};
+
+constexpr int32_t Alt = 1027 & 0xFF;
+
+} // namespace
+
+TEST_F(ReaderFixture, PlainReaderSeeksAndReadsAcrossFiles)
+{
+    record(3, T0, {{1, 0}, {2, 1}, {2, 2}, {1, 10}, {2, 11}});
+    record(3, T0 + 100 * Tenth, {{1, 0}, {2, 1}});
+    IArchiveReader* r = CreateArchiveReader(nullptr, 3, &location, false);
+    ASSERT_NE(r, nullptr);
+    IFrame* f = nullptr;
+    EXPECT_EQ(r->ReadFrame(&f), 0) << "nothing before a seek";
+    IArchiveReader* none = CreateArchiveReader(nullptr, 9, &location, false);
+    EXPECT_EQ(none->Seek(T0), 0) << "a channel without files";
+    EXPECT_EQ(none->ReadFrame(&f), 0) << "after a failed seek";
+    none->Release();
+
+    ASSERT_EQ(r->Seek(T0 + 10 * Tenth), 1);
+    ASSERT_EQ(r->ReadFrame(&f), 1);
+    EXPECT_EQ(f->Meta()->Time(), T0 + 10 * Tenth);
+    EXPECT_EQ(f->Meta()->FieldA(), 3);
+    EXPECT_EQ(f->Meta()->Codec(), 5) << "the prefix is decoded";
+    EXPECT_EQ(f->Meta()->Width(), 1920);
+    EXPECT_EQ(f->Meta()->Height(), 1088);
+    EXPECT_EQ(f->Size(), 300) << "and removed";
+    EXPECT_EQ(f->Data()[1], sbmedia::bytes(300, 10)[1]);
+    f->Release();
+    std::vector<Got> rest = readAll(r, T0);
+    std::vector<Got> want = {{11, 2, 3}, {100, 1, 3}, {101, 2, 3}};
+    EXPECT_TRUE(rest == want) << "the next file follows";
+    EXPECT_EQ(r->ReadFrame(&f), 0) << "at the end";
+
+    // A time in the gap between the files: the earlier file's end.
+    ASSERT_EQ(r->Seek(T0 + 50 * Tenth), 1);
+    rest = readAll(r, T0);
+    ASSERT_FALSE(rest.empty());
+    EXPECT_LT(rest[0].tenths, 100) << "read from the earlier file";
+    EXPECT_EQ(rest.back().tenths, 101);
+
+    // Raw records keep the prefix.
+    ASSERT_EQ(r->Seek(T0), 1);
+    Buffer payload, extra;
+    int64_t time = 0;
+    int32_t kind = 0;
+    ASSERT_NE(r->ReadRaw(&time, &payload, &kind, &extra), 0);
+    EXPECT_EQ(time, T0);
+    EXPECT_EQ(kind, 1);
+    EXPECT_EQ(payload.bytes.size(), 308u);
+    EXPECT_TRUE(extra.bytes.empty());
+    r->Release();
+}
+
+TEST_F(ReaderFixture, MergingReaderSwitchesAtKeyPictures)
+{
+    record(3, T0, {{1, 0}, {2, 1}, {2, 2}, {2, 3}, {1, 4}, {2, 5}, {2, 6}});
+    record(1027, T0, {{1, 0}, {2, 1}, {1, 2}, {2, 3}, {2, 4}, {1, 5}, {2, 6}});
+    IArchiveReader* r = CreateArchiveReader(nullptr, 3, &location, true);
+    ASSERT_EQ(r->SetDirection(1), 1);
+    ASSERT_EQ(r->Seek(T0), 1);
+    std::vector<Got> got = readAll(r, T0);
+    // Equal times give the alternate frame first; a key picture of the other side switches.
+    std::vector<Got> want = {{0, 1, Alt}, {0, 1, 3}, {1, 2, 3}, {2, 1, Alt}, {3, 2, Alt},
+                             {4, 2, Alt}, {4, 1, 3}, {5, 1, Alt}, {6, 2, Alt}};
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i)
+        EXPECT_TRUE(got[i] == want[i]) << i << ": " << got[i].tenths << " " << got[i].kind << " " << got[i].source;
+    r->Release();
+
+    r = CreateArchiveReader(nullptr, 3, &location, true);
+    ASSERT_EQ(r->Seek(T0), 1);
+    IFrame* f = nullptr;
+    ASSERT_EQ(r->ReadFrame(&f), 1);
+    EXPECT_EQ(f->Data()[0], Alt);
+    EXPECT_EQ(f->Meta()->FieldA(), 3) << "alternate frames carry the main channel number";
+    f->Release();
+    r->Release();
+}
+
+TEST_F(ReaderFixture, WhenTheActiveSideEndsTheOtherSidesPicturesAreSkipped)
+{
+    // Main: one key picture, then 300 predicted ones; alternate: key pictures at 0 and 0.1 s. The
+    // alternate's key picture at 0.1 s takes over; once it ends, main's pending predicted picture
+    // is skipped and main, inactive, finds no further key picture.
+    std::vector<Spec> main = {{1, 0}}, alt = {{1, 0}, {1, 1}};
+    for (int i = 1; i <= 300; ++i)
+        main.push_back({2, i});
+    record(3, T0, main);
+    record(1027, T0, alt);
+    IArchiveReader* r = CreateArchiveReader(nullptr, 3, &location, true);
+    ASSERT_EQ(r->Seek(T0), 1);
+    std::vector<Got> got = readAll(r, T0);
+    std::vector<Got> want = {{0, 1, Alt}, {0, 1, 3}, {1, 1, Alt}};
+    EXPECT_TRUE(got == want) << got.size();
+    IFrame* f = nullptr;
+    EXPECT_EQ(r->ReadFrame(&f), 0);
+    r->Release();
+}
+
+TEST_F(ReaderFixture, HighChannelsGetAPlainReaderAndTheRecordShowsTheWriteState)
+{
+    IArchiveReader* r = CreateArchiveReader(nullptr, 1030, &location, true);
+    ASSERT_NE(r, nullptr);
+    EXPECT_NE(dynamic_cast<CImplArchiveReader*>(r), nullptr);
+    r->Release();
+    r = CreateArchiveReader(nullptr, 1023, &location, true);
+    EXPECT_NE(dynamic_cast<CImplArchiveReaderEx*>(r), nullptr);
+    r->Release();
+
+    CImplArchiveRecord record(&location);
+    EXPECT_EQ(record.GetWriteState(), 0);
+    location.SetWriteState(1);
+    EXPECT_EQ(record.GetWriteState(), 1);
+    location.SetWriteState(0);
+    EXPECT_EQ(record.GetWriteState(), 0);
+}
