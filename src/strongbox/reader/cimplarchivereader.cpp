@@ -2,6 +2,7 @@
 
 #include "frames/framebuilders.h"
 #include "location/carchlocation.h"
+#include "maps/cimplarchivemap.h"
 
 namespace strongbox {
 
@@ -250,6 +251,74 @@ IArchiveReader* CreateArchiveReader(IUnknown* channelObject, int32_t channel, CA
             new (std::nothrow) CImplArchiveReaderEx(channelObject, channel, location), IID_IArchiveReader);
     return createObject<CImplArchiveReader, IArchiveReader>(
         new (std::nothrow) CImplArchiveReader(channelObject, channel, location), IID_IArchiveReader);
+}
+
+CImplArchiveReaderMap::CImplArchiveReaderMap(IUnknown* storage, CArchLocation* location, int32_t first)
+    : m_storage(storage)
+{
+    std::string root = location ? location->Folder() : std::string();
+    auto plain = [&](int32_t channel) {
+        auto* r = new (std::nothrow) CImplArchiveMapReader(nullptr, channel, root);
+        if (r) {
+            r->m_base.m_owned = 1;
+            r->AddRef();
+        }
+        return r;
+    };
+    for (int32_t i = 0; i < Channels; ++i) {
+        int32_t channel = first + i;
+        CImplArchiveMapReader* main = plain(channel);
+        CImplArchiveMapReader* alternate = channel < AlternateChannelOffset ? plain(channel + AlternateChannelOffset) : nullptr;
+        if (main) {
+            m_readers[i] = new (std::nothrow) CImplArchiveMapReaderEx(nullptr, channel, main, alternate);
+            if (m_readers[i]) {
+                m_readers[i]->m_base.m_owned = 1;
+                m_readers[i]->AddRef();
+            }
+        }
+        // The merging reader holds its own references.
+        if (main)
+            main->Release();
+        if (alternate)
+            alternate->Release();
+    }
+}
+
+CImplArchiveReaderMap::~CImplArchiveReaderMap()
+{
+    for (CImplArchiveMapReaderEx* r : m_readers)
+        if (r)
+            r->Release();
+}
+
+HRESULT CImplArchiveReaderMap::_QueryInterface(const GUID& iid, void** out) noexcept
+{
+    return answerQuery(static_cast<IArchiveReaderMap*>(this), iid, out, {IID_IUnknown, IID_IArchiveReaderMap});
+}
+
+int32_t CImplArchiveReaderMap::ReadMasks(int32_t count, int64_t from, int64_t to, int32_t* a, int32_t* b,
+                                        int32_t* c) noexcept
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (count <= 0 || !a || !b || !c)
+        return 1;
+    for (int32_t i = 0; i < Channels; ++i) {
+        if (!m_readers[i])
+            continue;
+        m_buffer.assign(size_t(count), 0);
+        m_readers[i]->Read(from, to, m_buffer.data(), count);
+        int32_t bit = int32_t(uint32_t(1) << i);
+        for (int32_t j = 0; j < count; ++j) {
+            uint8_t flags = m_buffer[size_t(j)];
+            if (flags & 0x0F)
+                a[j] |= bit;
+            if (flags & 0x80)
+                b[j] |= bit;
+            if (flags & 0x60)
+                c[j] |= bit;
+        }
+    }
+    return 1;
 }
 
 int32_t CImplArchiveRecord::GetWriteState() noexcept

@@ -99,6 +99,24 @@ private:
 // one; one reference for the caller.
 IArchiveReader* CreateArchiveReader(IUnknown* channelObject, int32_t channel, CArchLocation* location, bool merging);
 
+class CImplArchiveMapReaderEx;
+
+class CImplArchiveReaderMap final : public TObject<IArchiveReaderMap>, public IArchive {
+public:
+    static constexpr int32_t Channels = 32;
+    CImplArchiveReaderMap(IUnknown* storage, CArchLocation* location, int32_t first);
+    ~CImplArchiveReaderMap() override;
+    IUnknown* Storage() noexcept override { return m_storage; }
+    int32_t ReadMasks(int32_t count, int64_t from, int64_t to, int32_t* a, int32_t* b, int32_t* c) noexcept override;
+    HRESULT _QueryInterface(const GUID& iid, void** out) noexcept override;
+
+private:
+    std::mutex m_lock;
+    IUnknown* m_storage;
+    std::vector<uint8_t> m_buffer;
+    CImplArchiveMapReaderEx* m_readers[Channels] = {};
+};
+
 class CImplArchiveRecord final : public TObject<IArchiveRecord>, public IArchive {
 public:
     explicit CImplArchiveRecord(CArchLocation* location) : m_location(location) {}

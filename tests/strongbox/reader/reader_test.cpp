@@ -5,6 +5,8 @@
 #include "fakestrongboxhost.h"
 #include "files.h"
 #include "location/carchlocation.h"
+#include "maps/carchactivitymap.h"
+#include "maps/cimplarchivemap.h"
 #include "media/mediatestutil.h"
 #include "reader/cimplarchivereader.h"
 #include "testutil.h"
@@ -204,4 +206,30 @@ TEST_F(ReaderFixture, HighChannelsGetAPlainReaderAndTheRecordShowsTheWriteState)
     EXPECT_EQ(record.GetWriteState(), 1);
     location.SetWriteState(0);
     EXPECT_EQ(record.GetWriteState(), 0);
+}
+
+TEST_F(ReaderFixture, ReaderMapSetsOneBitPerChannel)
+{
+    int64_t t = T0 - T0 % 864000000000LL + 7200 * 10000000LL;
+    CImplArchiveMapWriter main(nullptr, 32 + 3, location.Folder());
+    CImplArchiveMapWriter alt(nullptr, 32 + 3 + 1024, location.Folder());
+    CImplArchiveMapWriter other(nullptr, 32 + 31, location.Folder());
+    uint8_t m[4] = {0x01, 0, 0, 0x01};
+    uint8_t a[4] = {0, 0x81, 0x02, 0x01};
+    uint8_t o[4] = {0x02, 0x02, 0, 0};
+    ASSERT_EQ(main.Write(t, m, 4), 1);
+    ASSERT_EQ(alt.Write(t, a, 4), 1);
+    ASSERT_EQ(other.Write(t, o, 4), 1);
+    CImplArchiveReaderMap map(nullptr, &location, 32);
+    int32_t A[2] = {0, 0}, B[2] = {0, 0}, C[2] = {0, 0x100};
+    ASSERT_EQ(map.ReadMasks(2, t, t + 4 * FineSlot, A, B, C), 1);
+    // Channel 35 reads {0x81, 0x21}; channel 63 reads {0x02, 0}.
+    EXPECT_EQ(uint32_t(A[0]), (1u << 3) | (1u << 31));
+    EXPECT_EQ(uint32_t(A[1]), 1u << 3);
+    EXPECT_EQ(uint32_t(B[0]), 1u << 3);
+    EXPECT_EQ(uint32_t(B[1]), 0u);
+    EXPECT_EQ(uint32_t(C[0]), 0u);
+    EXPECT_EQ(uint32_t(C[1]), (1u << 3) | 0x100u) << "ORed into what the caller had";
+    void* q = nullptr;
+    EXPECT_EQ(map.QueryInterface(IID_IArchiveReaderMap, &q), S_OK);
 }

@@ -387,6 +387,16 @@ public:
     virtual HRESULT _QueryInterface(const GUID& iid, void** out) noexcept = 0;
 };
 
+// Timelines of 32 consecutive channels as bit masks: A any recording, B alarm, C alternate or
+// marked recording; bit i stands for channel first + i. ReadMasks only ORs into the arrays.
+class IArchiveReaderMap : public IUnknown {
+public:
+    virtual IUnknown* Storage() noexcept = 0;
+    virtual int32_t ReadMasks(int32_t count, int64_t from, int64_t to, int32_t* a, int32_t* b, int32_t* c) noexcept = 0;
+    virtual ~IArchiveReaderMap() = default;
+    virtual HRESULT _QueryInterface(const GUID& iid, void** out) noexcept = 0;
+};
+
 // Whether the recording thread's last frame write succeeded (1) or failed (0).
 class IArchiveRecord : public IUnknown {
 public:
