@@ -804,12 +804,21 @@ TEST_F(Connection, PtzCommandsFailWhileAPanoramaIsBuilt)
     QIfPtr<IfKolsStopCreatingPtzPanoramaMsg> stop = make<IfKolsStopCreatingPtzPanoramaMsg>();
     camera(0)->proxy()->send(stop.get());
     ASSERT_TRUE(loop.waitFor([&] { return connection->panoramaCreator(0)->isFinished(); }));
+    // The stopped capture's own dome records may still arrive around the zoom's: look for the zoom
+    // among those that came after it was sent.
+    const int before = fake.events(QStringLiteral("dome")).size();
     QIfPtr<IfPtzZoomCmd> again = make<IfPtzZoomCmd>();
     again->req().zoomSpeed = 100;
     ASSERT_TRUE(run(0, again.get()));
     EXPECT_EQ(again->state(), IfCmdBase::Success);
-    ASSERT_TRUE(fake.waitFor([&] { return !fake.events(QStringLiteral("dome")).isEmpty(); }));
-    EXPECT_EQ(fake.events(QStringLiteral("dome")).last().value("code").toInt(), 6);
+    const auto zoomArrived = [&] {
+        const auto domes = fake.events(QStringLiteral("dome"));
+        for (int i = before; i < domes.size(); ++i)
+            if (domes[i].value("code").toInt() == 6)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(fake.waitFor(zoomArrived));
 }
 
 // ---- The connection manager ---------------------------------------------------------------------
