@@ -110,3 +110,82 @@ TEST(DvrControllerRoad, TheCentralServersListReachesTheRecordingServerConnection
     connections.disconnect();
     central.stop();
 }
+
+// The active servers' rows of the connection table, on the list the central server's database keeps:
+// an active server keeps its type there, so the operator's own account reaches it directly.
+TEST(DvrControllerRoad, ActiveServersOfTheCentralDatabaseUseTheOperatorsAccount)
+{
+    FakeCentralServer central;
+    ASSERT_TRUE(central.start());
+    central.addAccount(QStringLiteral("boss"), central.administrator(QStringLiteral("boss-pw")));
+    QDvrInfo active = passive(QStringLiteral("a1"), QString());
+    active.type = 0;
+    active.backupPort = 9100;
+    ASSERT_EQ(central.addServer(QStringLiteral("group.root"), active), IfCmdBase::Success);
+    ASSERT_EQ(central.addServer(QStringLiteral("group.root"), passive(QStringLiteral("p2"), QString())),
+        IfCmdBase::Success);
+
+    ClientEngine client;
+    QTemporaryDir dir;
+    QCoreSettingsManager settings;
+    settings.setRoot(dir.path());
+    FakeConnectionManager connections(&settings);
+    client.app.setSettings(&settings);
+    client.app.setConnectionManager(&connections);
+    ASSERT_TRUE(connections.connect(QStringLiteral("c1"), QStringLiteral("op"), QString()));
+    QCentralServerConnection connection(QStringLiteral("centralServer"));
+    QDvrController controller(QStringLiteral("hux"));
+    ASSERT_TRUE(connection.init(&client.app, QString()));
+    ASSERT_TRUE(controller.init(&client.app, QString()));
+    controller.start();
+    client.start();
+    connection.connectToServer(central.address(), central.port(), QStringLiteral("boss"), QStringLiteral("boss-pw"), 0);
+    ASSERT_TRUE(waitUntil([&] { return connection.state() == IfCmdClient::Connected; }))
+        << connection.errorString().toStdString();
+
+    struct Case
+    {
+        const char* name;
+        QString password, relayHost;
+        QString dvrId;
+        int kind;
+        QString address;
+        int port;
+        QString account;
+    };
+    const int relayPort = connection.relayPort();
+    const Case cases[] = {
+        { "active, commands", "boss-pw", "", "a1", 1, "10.0.0.1", 9000, "boss" },
+        { "active, media", "boss-pw", "", "a1", 2, "10.0.0.1", 9001, "boss" },
+        { "active, second media", "boss-pw", "", "a1", 3, "10.0.0.1", 9001, "boss" },
+        { "active, backup", "boss-pw", "", "a1", 4, "10.0.0.1", 9100, "boss" },
+        { "active, another kind", "boss-pw", "", "a1", 9, "10.0.0.1", 0, "boss" },
+        // The list never hands out an active server's accounts: without the operator's there is none.
+        { "active without a password", "", "", "a1", 1, "10.0.0.1", 9000, "" },
+        { "passive keeps its account", "boss-pw", "", "p2", 1, "10.0.0.2", 9000, "admin-p2" },
+        { "active, relayed", "boss-pw", "127.0.0.1", "a1", 2, "@127.0.0.1@a1@2", relayPort, "boss" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        controller.connectToSource(QStringLiteral("centralServer"), connection.login(), c.password, c.relayHost,
+            c.relayHost.isEmpty() ? 0 : relayPort);
+        ASSERT_TRUE(waitUntil([&] { return controller.hasServer(QStringLiteral("a1")) && controller.hasServer(QStringLiteral("p2")); }));
+        const QKolsServerAddress info = controller.connectionInfo(c.dvrId, c.kind);
+        EXPECT_EQ(info.address, c.address);
+        EXPECT_EQ(info.port, c.port);
+        EXPECT_EQ(info.login, c.account);
+        const QString password = c.account.isEmpty() ? QString()
+            : c.account == QLatin1String("boss")     ? QStringLiteral("boss-pw")
+                                                     : QStringLiteral("apw-") + c.dvrId;
+        EXPECT_EQ(info.password, password);
+        controller.disconnectSource();
+    }
+
+    connection.stop();
+    controller.stop();
+    controller.exit();
+    connection.exit();
+    client.stop();
+    connections.disconnect();
+    central.stop();
+}

@@ -2,14 +2,17 @@
 
 // The central server for tests: a second engine on its own network thread with the command server
 // on 127.0.0.1 at a free port, serving the device "centralServer". Its "object.dvrs" is the real
-// server list (the settings form of QDvrStorage, in a temporary folder; the database form is to come),
-// and its "object.events" posts DvrEventNotify when told. Accounts carry real users and groups, sent
-// to the client as the login status's userData. Link core_utils_network and core_plugin_dvrs to use it.
+// server list in its database form: QDvrManager's QDvrStorageDatabase, driven by the "Database" double
+// (FakeDatabaseHost, an SQLite file in a temporary folder) whose scheduler a thread of the fake drains,
+// so active servers keep their type as on a real central server. Its "object.events" posts
+// DvrEventNotify when told. Accounts carry real users and groups, sent to the client as the login
+// status's userData. Link core_utils_network and core_plugin_dvrs to use it.
 
 #include "dvrevents/qdvreventsmessages.h"
 #include "dvrmanager/qdvrmanagermessages.h"
 #include "fakeapp.h"
 #include "fakeconnectionmanager.h"
+#include "fakedatabasehost.h"
 #include "fakelog.h"
 #include "general/qchannelstatemessages.h"
 #include "general/qcmdservermessages.h"
@@ -21,10 +24,10 @@
 #include "qcmdserver.h"
 #include "qcmdwait.h"
 #include "qcoreobjectmanager.h"
+#include "qcorepluginmanager.h"
 #include "qcoresettingsmanager.h"
 #include "qdevicemanager.h"
 #include "qdvrmanager.h"
-#include "qdvrstoragesettings.h"
 #include "qiomanager.h"
 #include "qnetworkmanager.h"
 #include "qobjectfactory.h"
@@ -38,8 +41,11 @@
 #include <QtCore/QTemporaryDir>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 class FakeCentralServer
 {
@@ -128,13 +134,42 @@ public:
         m_device = QIfPtr<IfDeviceInfo>::adopt(created);
         if (m_device)
             m_device->addConfigItem(QString(), QStringLiteral("object.events"), QString(), QString(), QString());
-        m_manager.reset(new QDvrManager(QStringLiteral("centralServer"), true));
-        m_manager->init(&m_app, QString());
+        // The list's manager with the database choice finds the host plugin "Database" and hands it
+        // the storage; the host owns it from then on and starts it on its scheduler. All of it lives
+        // on the pump thread, which drains that scheduler: the SQLite connection is made, used and
+        // closed there alone. The host's clock never moves: only queued work runs (the start, then
+        // the list's commands), the storage's offline check stays due. The constructor waits for the
+        // start, so "object.dvrs" answers from the first command on.
+        m_pumping = true;
+        std::promise<void> started;
+        std::future<void> up = started.get_future();
+        m_pump = std::thread([this, &started] {
+            std::unique_ptr<QCorePluginManager> plugins(new QCorePluginManager(&m_app));
+            plugins->addObject(new QDvrManager(QStringLiteral("centralServer"), false));
+            FakeDatabaseHost* host = new FakeDatabaseHost(m_dir.filePath(QStringLiteral("central.db")));
+            plugins->addObject(host);
+            m_app.setPlugins(plugins.get());
+            plugins->init(m_dir.filePath(QStringLiteral("no-plugins")));
+            plugins->start();
+            host->clock().runPending();
+            started.set_value();
+            while (m_pumping.load()) {
+                if (host->clock().runPending() == 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            plugins->stop();
+            plugins->exit();
+        });
+        up.wait();
         m_server.reset(new Server(&m_app, this));
         m_server->setClock([this] { return m_now.load(); });
     }
 
-    ~FakeCentralServer() { stop(); }
+    ~FakeCentralServer()
+    {
+        stop();
+        stopList();
+    }
 
     // Listens on 127.0.0.1 at a free port; false when it could not.
     bool start()
@@ -164,7 +199,7 @@ public:
         m_network->stop();
         m_network->removePlugin(m_server.get());
         m_connections.disconnect();
-        m_manager->exit();
+        stopList();
     }
 
     quint16 port() const { return m_server ? m_server->boundPort() : 0; }
@@ -298,6 +333,16 @@ public:
     }
 
 private:
+    // Ends the list: the pump thread stops and exits the list's plugins.
+    void stopList()
+    {
+        if (!m_pump.joinable())
+            return;
+        m_pumping = false;
+        m_pump.join();
+        m_app.setPlugins(nullptr);
+    }
+
     bool dropOnThread()
     {
         for (IfCmdSocket* socket : m_server->loggedSockets()) {
@@ -321,7 +366,8 @@ private:
     std::unique_ptr<QNetworkManager> m_network;
     std::unique_ptr<QDeviceManager> m_devices;
     QIfPtr<IfDeviceInfo> m_device;
-    std::unique_ptr<QDvrManager> m_manager;
+    std::atomic<bool> m_pumping { false };
+    std::thread m_pump;
     std::unique_ptr<Server> m_server;
     bool m_started = false;
     std::atomic<qint64> m_now { 1700000000000 };
