@@ -83,8 +83,14 @@ void QCentralServerConnection::exit()
     // The network thread exits the client meanwhile; its observers may read the state.
     if (client && added && m_app && m_app->network())
         m_app->network()->removePlugin(client);
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    m_client.reset();
+    // The client is destroyed outside the fields' lock: its notifier's lock is taken by a
+    // notification in flight, whose observer may be reading the state under the fields' lock.
+    std::unique_ptr<QCentralServerCmdClient> gone;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        gone = std::move(m_client);
+    }
+    gone.reset();
 }
 
 void QCentralServerConnection::configure(const QNetClientInfo& info)
