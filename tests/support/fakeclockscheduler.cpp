@@ -14,7 +14,8 @@ bool QFakeClockScheduler::invoke(IfTask* task)
     bool inline_ = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        inline_ = m_draining > 0;
+        // Inline only on the thread that drains: a task from another thread waits its turn there.
+        inline_ = m_draining > 0 && m_drainer == std::this_thread::get_id();
     }
     if (!inline_)
         return queue(task);
@@ -53,6 +54,7 @@ int QFakeClockScheduler::runPending()
             task = std::move(m_queued.front());
             m_queued.pop_front();
             ++m_draining;
+            m_drainer = std::this_thread::get_id();
         }
         task->run();
         task.reset();
@@ -74,6 +76,7 @@ bool QFakeClockScheduler::runOneDue(qint64 until)
         task = std::move(m_timed.begin()->second);
         m_timed.erase(m_timed.begin());
         ++m_draining;
+        m_drainer = std::this_thread::get_id();
     }
     task->run();
     task.reset();

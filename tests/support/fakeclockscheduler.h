@@ -5,6 +5,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <thread>
 
 // A task scheduler on a clock the test moves. Queued tasks wait for runPending or advance; timed tasks
 // run in advance once the clock has passed their due time, in due order. Tasks run on the thread that
@@ -43,4 +44,5 @@ private:
     std::deque<QIfPtr<IfTask>> m_queued;
     std::multimap<std::pair<qint64, quint64>, QIfPtr<IfTask>> m_timed;
     int m_draining = 0;
+    std::thread::id m_drainer; // the thread of the latest drain
 };
