@@ -11,7 +11,10 @@
 #include "fakeconnectionmanager.h"
 #include "fakekolsconnectionmanager.h"
 #include "qcmdwait.h"
+#include "qcorefunction.h"
 #include "qcoresettingsmanager.h"
+#include "qkolscmdclient.h"
+#include "qkolsconnectionmanager.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +35,29 @@ QDvrInfo passive(const QString& id, const QString& schema)
     info.schema = schema;
     return info;
 }
+
+// Reads what the real recording-server connection manager keeps, on its own (network) thread.
+struct ManagerProbe
+{
+    QKolsConnectionManager* manager = nullptr;
+    QString id;
+    bool present = false;
+    QKolsServerAddress address;
+
+    bool read()
+    {
+        QKolsCmdClient* client = manager->commandClient(id);
+        present = client != nullptr;
+        address = client ? client->serverAddress() : QKolsServerAddress();
+        return true;
+    }
+    bool check(IfTaskScheduler* thread, const QString& serverId)
+    {
+        id = serverId;
+        QCoreFunction function(thread);
+        return function.call(this, &ManagerProbe::read);
+    }
+};
 
 } // namespace
 
@@ -186,6 +212,76 @@ TEST(DvrControllerRoad, ActiveServersOfTheCentralDatabaseUseTheOperatorsAccount)
     controller.exit();
     connection.exit();
     client.stop();
+    connections.disconnect();
+    central.stop();
+}
+
+// The controller's choice drives the real recording-server connection manager: its KolsConnectServers
+// makes a command client per chosen server (ids "<prefix>.<suffix>": the client's device), aimed at the central server's relay with the operator's
+// account, and a server leaving the list takes its client with it.
+TEST(DvrControllerRoad, TheRealConnectionManagerFollowsTheChoice)
+{
+    FakeCentralServer central;
+    ASSERT_TRUE(central.start());
+    central.addAccount(QStringLiteral("boss"), central.administrator(QStringLiteral("boss-pw")));
+    ASSERT_EQ(central.addServer(QStringLiteral("group.root"), passive(QStringLiteral("north.1"), QString())),
+        IfCmdBase::Success);
+    ASSERT_EQ(central.addServer(QStringLiteral("group.root"), passive(QStringLiteral("north.2"), QString())),
+        IfCmdBase::Success);
+
+    ClientEngine client;
+    QTemporaryDir dir;
+    QCoreSettingsManager settings;
+    settings.setRoot(dir.path());
+    FakeConnectionManager connections(&settings);
+    client.app.setSettings(&settings);
+    client.app.setConnectionManager(&connections);
+    ASSERT_TRUE(connections.connect(QStringLiteral("c1"), QStringLiteral("op"), QString()));
+    QKolsConnectionManager manager(&client.app, QStringLiteral("hux"));
+    client.network->addPlugin(&manager);
+    QCentralServerConnection connection(QStringLiteral("centralServer"));
+    QDvrController controller(QStringLiteral("hux"));
+    ASSERT_TRUE(connection.init(&client.app, QString()));
+    ASSERT_TRUE(controller.init(&client.app, QString()));
+    controller.start();
+    controller.load();
+    client.start();
+
+    connection.connectToServer(central.address(), central.port(), QStringLiteral("boss"), QStringLiteral("boss-pw"), 0);
+    ASSERT_TRUE(waitUntil([&] { return connection.state() == IfCmdClient::Connected; }))
+        << connection.errorString().toStdString();
+    controller.connectToSource(QStringLiteral("centralServer"), connection.login(), connection.password(),
+        connection.relayAddress(), connection.relayPort());
+
+    ManagerProbe probe;
+    probe.manager = &manager;
+    IfTaskScheduler* thread = client.network->scheduler();
+    ASSERT_TRUE(waitUntil([&] { return probe.check(thread, QStringLiteral("north.2")) && probe.present; }));
+    ASSERT_TRUE(probe.check(thread, QStringLiteral("north.1")));
+    ASSERT_TRUE(probe.present);
+    EXPECT_EQ(probe.address.address, QStringLiteral("@127.0.0.1@north.1@1"));
+    EXPECT_EQ(probe.address.port, central.port() + 1);
+    EXPECT_EQ(probe.address.login, QStringLiteral("boss"));
+    EXPECT_EQ(probe.address.password, QStringLiteral("boss-pw"));
+
+    // north.1 leaves the central list: the next push drops its client and keeps north.2's.
+    const QIfPtr<IfDvrDel> del = central.make<IfDvrDel>();
+    ASSERT_TRUE(del);
+    del->req().dvrId = QStringLiteral("north.1");
+    ASSERT_EQ(central.send(del.get()), IfCmdBase::Success);
+    ASSERT_TRUE(waitUntil([&] { return probe.check(thread, QStringLiteral("north.1")) && !probe.present; }));
+    ASSERT_TRUE(probe.check(thread, QStringLiteral("north.2")));
+    EXPECT_TRUE(probe.present);
+    EXPECT_FALSE(client.log.contains(QStringLiteral("boss-pw")));
+
+    controller.disconnectSource();
+    connection.stop();
+    controller.save();
+    controller.stop();
+    controller.exit();
+    connection.exit();
+    client.stop();
+    client.network->removePlugin(&manager);
     connections.disconnect();
     central.stop();
 }
