@@ -13,6 +13,7 @@
 #include "qcmdwait.h"
 #include "qcorefunction.h"
 #include "qcoresettingsmanager.h"
+#include "qcoretaskscheduler.h"
 #include "qkolscmdclient.h"
 #include "qkolsconnectionmanager.h"
 
@@ -239,6 +240,12 @@ TEST(DvrControllerRoad, TheRealConnectionManagerFollowsTheChoice)
     ASSERT_TRUE(connections.connect(QStringLiteral("c1"), QStringLiteral("op"), QString()));
     QKolsConnectionManager manager(&client.app, QStringLiteral("hux"));
     client.network->addPlugin(&manager);
+    // As in hux, the controller works on the main thread and the connection manager on the network
+    // thread, so the push reaches the manager queued.
+    QCoreTaskScheduler mainThread;
+    mainThread.setObjectName(QStringLiteral("mainThread"));
+    mainThread.start();
+    client.app.setMainThread(&mainThread);
     QCentralServerConnection connection(QStringLiteral("centralServer"));
     QDvrController controller(QStringLiteral("hux"));
     ASSERT_TRUE(connection.init(&client.app, QString()));
@@ -280,6 +287,7 @@ TEST(DvrControllerRoad, TheRealConnectionManagerFollowsTheChoice)
     controller.stop();
     controller.exit();
     connection.exit();
+    mainThread.stop();
     client.stop();
     client.network->removePlugin(&manager);
     connections.disconnect();
