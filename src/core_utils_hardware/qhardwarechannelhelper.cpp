@@ -82,7 +82,8 @@ bool QHardwareChannelHelper::start()
         if (m_deviceChannel != -1) {
             // The spelling of these calls is the text of their warnings.
             // clang-format off
-            Q_VERIFY(m_proxy.registerHandlerForAdmin(this,&QHardwareChannelHelper::hardwareGetDevice));
+            if (!m_proxy.isRegistered<IfHardwareGetDevice>())
+                Q_VERIFY(m_proxy.registerHandlerForAdmin(this,&QHardwareChannelHelper::hardwareGetDevice));
             // clang-format on
             registerHandlers();
             // Commands are served from here on, before the channel's views, bit and name are out.

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "hardware/qhardwaremessages.h"
+#include "ifunknown.h"
+#include "qhardwarevideochannelhelper.h"
+#include "qrtspsessionoptions.h"
+#include "rtspcamera/qrtspcameramessages.h"
+
+class IfApp;
+class IfHardwareManager;
+class IfNetworkRtsp;
+class IfSettings;
+class IfTaskScheduler;
+
+// The cameras' group keeps their passwords: its file (made when missing) is made the owner's alone.
+// The settings rewrite the file on every sync, so this follows each one.
+void restrictRtspSettingsFile(IfApp* app);
+
+// One generic RTSP camera: its configuration in its subgroup of "rtspHardwareManager", its device
+// record with the hardware manager, one video and one audio channel, and up to three RTSP sessions
+// of "NetworkRtsp" that deliver its streams into those channels. Runs on the device manager's queue.
+class QRtspCamera
+{
+public:
+    QRtspCamera(const QString& hardwareId, IfApp* app, IfTaskScheduler* queue, IfHardwareManager* manager,
+        IfSettings* settings);
+    ~QRtspCamera();
+    QRtspCamera(const QRtspCamera&) = delete;
+    QRtspCamera& operator=(const QRtspCamera&) = delete;
+
+    void loadSettings();
+    void setConfig(const QRtspCameraConfig& config);
+    void saveSettings();
+    void connectChannels();
+    void disconnectChannels();
+
+    QString hardwareId() const { return m_hardwareId; }
+    const QRtspCameraConfig& config() const { return m_config; }
+    // The open sessions of stream 1 to 3; -1 for none.
+    int sessionId(int stream) const { return stream >= 0 && stream < 3 ? m_sessions[stream] : -1; }
+    QHardwareVideoChannelHelper* videoChannel() { return &m_videoChannel; }
+    QHardwareAudioChannelHelper* audioChannel() { return &m_audioChannel; }
+
+    // The table of session properties a configuration asks for.
+    static QHash<QString, QString> sessionProperties(const QRtspCameraConfig& config);
+
+    void getConfig(int, IfRtspGetConfig* cmd);
+    void setConfig(int, IfRtspSetConfig* cmd);
+    void getHardwareDevice(int, IfHardwareGetDevice* cmd);
+
+private:
+    void buildDevice();
+    void restartSessions();
+    void closeSessions();
+    int mediaSelection() const;
+    QRtspSessionOptions options(const QRtspStreamConfig& stream) const;
+    void registerVideoHandlers();
+    void registerAudioHandlers();
+
+    IfApp* const m_app;
+    const QString m_hardwareId;
+    QRtspCameraConfig m_config;
+    IfTaskScheduler* const m_queue;
+    IfHardwareManager* const m_manager;
+    QHardwareDeviceData m_hardwareDevice;
+    QHardwareVideoChannelHelper m_videoChannel;
+    QHardwareAudioChannelHelper m_audioChannel;
+    QIfPtr<IfSettings> m_settings;
+    IfNetworkRtsp* m_rtspManager = nullptr;
+    int m_sessions[3] = { -1, -1, -1 };
+};

@@ -1,0 +1,174 @@
+#include "qrtspdevicemanager.h"
+
+#include "ifapp.h"
+#include "ifapplog.h"
+#include "ifdeviceinfo.h"
+#include "ifsettings.h"
+#include "ifsettingsmanager.h"
+#include "qassert.h"
+#include "qobjectproxyobserver.h"
+#include "qrtspcamera.h"
+
+#include <QtCore/QCoreApplication>
+
+namespace {
+
+QString tr(const char* text) { return QCoreApplication::translate("QRtspDeviceManager", text); }
+
+const QString kTypeId = QStringLiteral("rtspcamera");
+const QString kGroup = QStringLiteral("rtspHardwareManager");
+
+} // namespace
+
+QRtspDeviceManager::QRtspDeviceManager(IfApp* app, IfHardwareManager* hardwareManager)
+    : m_app(app)
+    , m_hardwareManager(hardwareManager)
+{
+}
+
+QRtspDeviceManager::~QRtspDeviceManager()
+{
+    deleteCameras();
+    m_settings.reset();
+    m_proxy.reset();
+}
+
+const char* QRtspDeviceManager::name() const { return "RtspDeviceManager"; }
+
+bool QRtspDeviceManager::isCameraId(const QString& hardwareId)
+{
+    const QString prefix = kTypeId + QLatin1Char('.');
+    if (!hardwareId.startsWith(prefix) || hardwareId.size() == prefix.size()
+        || hardwareId.size() > prefix.size() + 9)
+        return false;
+    for (int i = prefix.size(); i < hardwareId.size(); ++i)
+        if (hardwareId[i] < QLatin1Char('0') || hardwareId[i] > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+QRtspCamera* QRtspDeviceManager::camera(const QString& hardwareId) const
+{
+    return m_cameras.value(hardwareId);
+}
+
+void QRtspDeviceManager::init(IfTaskScheduler* scheduler, IfNetworkSocketFactory*, IfNetworkServerFactory*)
+{
+    m_queue = scheduler;
+    m_hardwareType.id = kTypeId;
+    m_hardwareType.itemName = tr("Any camera with RTSP support (advanced)");
+    m_hardwareType.categoryId = QStringLiteral("NetworkCamera");
+    m_hardwareType.addView = QStringLiteral("RtspCameraConfigView");
+    m_hardwareType.configView = QString();
+    m_hardwareType.interfaces = { IfRtspAddCamera::IID };
+    m_hardwareType.object = QStringLiteral("object.rtsp.camera");
+    if (!m_hardwareManager || !m_hardwareManager->addHardwareType(m_hardwareType))
+        return;
+    IfDeviceInfo* device = m_hardwareManager->device();
+    m_proxy.reset(new QObjectProxyObserver(m_queue, device ? device->id() : QString(), 0));
+    // The spelling of these calls is the text of their warnings.
+    // clang-format off
+    Q_VERIFY(m_proxy->connectEx(m_app->objects(), m_hardwareType.object));
+    Q_VERIFY(m_proxy->registerHandlerForAdmin(this, &QRtspDeviceManager::addCamera));
+    Q_VERIFY(m_proxy->registerHandlerForAdmin(this, &QRtspDeviceManager::removeCamera));
+    Q_VERIFY(m_proxy->registerHandlerForAdmin(this, &QRtspDeviceManager::connectHardware));
+    Q_VERIFY(m_proxy->registerHandlerForAdmin(this, &QRtspDeviceManager::disconnectHardware));
+    // clang-format on
+}
+
+void QRtspDeviceManager::connect()
+{
+    m_settings.reset();
+    IfSettingsManagerEx* settings = m_app->settings();
+    IfSettings* group = nullptr;
+    if (!settings || !settings->localGroupForConnection(kGroup, &group) || !group)
+        return;
+    m_settings = QIfPtr<IfSettings>::adopt(group);
+    restrictRtspSettingsFile(m_app);
+    for (const QString& id : m_settings->subgroups()) {
+        // Deeper sections (a dot inside the name) belong to a camera's own subgroup.
+        if (!isCameraId(id)) {
+            if (!id.contains(QLatin1Char('.')) || !isCameraId(id.section(QLatin1Char('.'), 0, 1)))
+                if (m_app->log())
+                    m_app->log()->warning(
+                        QStringLiteral("Skipped the settings subgroup \"%1\": not an RTSP camera id").arg(id),
+                        QStringLiteral("RtspDeviceManager"), QString());
+            continue;
+        }
+        if (m_cameras.contains(id))
+            continue;
+        auto* camera = new QRtspCamera(id, m_app, m_queue, m_hardwareManager, m_settings.get());
+        m_cameras.insert(id, camera);
+        camera->loadSettings();
+        camera->connectChannels();
+    }
+}
+
+void QRtspDeviceManager::disconnect()
+{
+    for (QRtspCamera* camera : qAsConst(m_cameras))
+        camera->disconnectChannels();
+    deleteCameras();
+    m_settings.reset();
+}
+
+void QRtspDeviceManager::exit() { m_proxy.reset(); }
+
+void QRtspDeviceManager::deleteCameras()
+{
+    const QMap<QString, QRtspCamera*> cameras = m_cameras;
+    m_cameras.clear();
+    qDeleteAll(cameras);
+}
+
+void QRtspDeviceManager::addCamera(int, IfRtspAddCamera* cmd)
+{
+    const QRtspCameraConfig& config = cmd->req().config;
+    if (config.address.isEmpty() || config.stream1.uri.isEmpty() || config.stream1.port < 0) {
+        cmd->setError(IfCmdBase::InvalidArgument);
+        return;
+    }
+    // Without the settings group the camera could not be kept: nothing is created.
+    if (!m_settings) {
+        cmd->setResult(false);
+        return;
+    }
+    const QString id = m_hardwareManager->newHardwareId(kTypeId);
+    auto* camera = new QRtspCamera(id, m_app, m_queue, m_hardwareManager, m_settings.get());
+    m_cameras.insert(id, camera);
+    camera->setConfig(config);
+    camera->connectChannels();
+    cmd->res().hardwareId = id;
+    cmd->setResult(true);
+}
+
+void QRtspDeviceManager::removeCamera(int, IfHardwareRemove* cmd)
+{
+    const QString id = cmd->req().hardwareId;
+    QRtspCamera* camera = m_cameras.take(id);
+    if (!camera) {
+        cmd->setError(IfCmdBase::InvalidArgument);
+        return;
+    }
+    delete camera;
+    // Only this camera's section goes: the others stay in the file at every moment.
+    if (m_settings) {
+        m_settings->removeSubgroup(id);
+        m_settings->sync();
+    }
+    cmd->setResult(true);
+}
+
+void QRtspDeviceManager::connectHardware(int, IfHardwareConnect* cmd)
+{
+    if (QRtspCamera* camera = m_cameras.value(cmd->req().hardwareId))
+        camera->connectChannels();
+    cmd->setResult(true);
+}
+
+void QRtspDeviceManager::disconnectHardware(int, IfHardwareDisconnect* cmd)
+{
+    if (QRtspCamera* camera = m_cameras.value(cmd->req().hardwareId))
+        camera->disconnectChannels();
+    cmd->setResult(true);
+}

@@ -1,0 +1,544 @@
+// RTSP cameras inside a running engine: the hardware manager, "NetworkHttp", "NetworkRtsp" and the
+// camera plugin as hux adds them, against GStreamer's RTSP server on 127.0.0.1.
+
+#include "fakeuser.h"
+#include "hardware/qhardwaremessages.h"
+#include "ifdeviceinfo.h"
+#include "ifdevicemanager.h"
+#include "ifnetworkrtsp.h"
+#include "ifobjectmanager.h"
+#include "ifobjectproxy.h"
+#include "ifpluginmanager.h"
+#include "ifsettings.h"
+#include "ifsettingsmanager.h"
+#include "ifvideochannelservice.h"
+#include "ifvideostream.h"
+#include "qapp.h"
+#include "qappmakers.h"
+#include "qcmdwait.h"
+#include "qcoreconnectionmanager.h"
+#include "qcorepluginhardwaremanager.h"
+#include "qcorepluginhardwarertsp.h"
+#include "qcorepluginnetworkhttp.h"
+#include "qcorepluginnetworkrtsp.h"
+#include "qiomanager.h"
+#include "qmediabackendlibav.h"
+#include "qmediacodecfactory.h"
+#include "qmediaframeallocator.h"
+#include "qrtspcamera.h"
+#include "qrtspdevicemanager.h"
+#include "rtspcamera/qrtspcameramessages.h"
+#include "rtsptesting.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <QtCore/QSettings>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
+
+namespace {
+
+const char* const kPython = "/usr/bin/python3";
+const QString kHardware = QStringLiteral("object.hardware..hux");
+
+bool serverAvailable()
+{
+    return QFileInfo::exists(QString::fromLatin1(kPython))
+        && QProcess::execute(QString::fromLatin1(kPython), { QStringLiteral(RTSP_SERVER_SCRIPT), "--check" })
+        == 0;
+}
+
+// The GStreamer server on a free port; start waits for its "READY".
+class Server
+{
+public:
+    ~Server()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(10000);
+        }
+    }
+    bool start(const QStringList& options = {})
+    {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            m_port = rtsptesting::freePort();
+            m_process.start(QString::fromLatin1(kPython),
+                QStringList { QStringLiteral(RTSP_SERVER_SCRIPT), QString::number(m_port) } + options);
+            if (!m_process.waitForStarted(10000))
+                return false;
+            QByteArray output;
+            QDeadlineTimer deadline(20000);
+            while (!output.contains("READY") && m_process.state() == QProcess::Running
+                && !deadline.hasExpired()) {
+                m_process.waitForReadyRead(100);
+                output += m_process.readAllStandardOutput();
+            }
+            if (output.contains("READY"))
+                return true;
+            m_process.kill();
+            m_process.waitForFinished(10000);
+        }
+        return false;
+    }
+    quint16 port() const { return m_port; }
+
+private:
+    quint16 m_port = 0;
+    QProcess m_process;
+};
+
+// The codec factory with FFmpeg, as the program's own start-up makes it, so that pictures decode.
+class Codecs final : public IfAppCodecs
+{
+public:
+    explicit Codecs(QMediaCodecFactory* factory)
+        : m_factory(factory)
+    {
+    }
+    ~Codecs() override { delete m_factory; }
+    IfMediaCodecFactory* factory() override { return m_factory; }
+    void init() override { m_factory->init(); }
+    void exit() override { m_factory->exit(); }
+
+private:
+    QMediaCodecFactory* m_factory;
+};
+
+QAppMakers makers()
+{
+    QAppMakers m;
+    m.frameAllocator = [] { return static_cast<IfFrameAllocator*>(new QMediaFrameAllocator); };
+    m.codecs = [](IfAppLog* log, IfCmdLine* cmdLine, QSettings* core, IfTaskQueue* pool,
+                   IfFrameAllocator* frames) -> IfAppCodecs* {
+        auto* factory = new QMediaCodecFactory(log, cmdLine, core, pool, frames);
+        factory->addBackend(new QMediaBackendLibAV(cmdLine));
+        return new Codecs(factory);
+    };
+    return m;
+}
+
+bool waitUntil(const std::function<bool()>& condition, int msec = 20000)
+{
+    QDeadlineTimer deadline(msec);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+class RtspCameraRoadTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        startEngine();
+    }
+    void TearDown() override { stopEngine(); }
+
+    void startEngine()
+    {
+        m_app.reset(new QApp(m_dir.path(),
+            { QStringLiteral("hux"), QStringLiteral("-settings_path"), m_dir.path() + "/settings",
+                QStringLiteral("-log_path"), m_dir.path() + "/logs" },
+            QStringLiteral("hux"), false, false, makers()));
+        ASSERT_TRUE(m_app->pluginManager()->addObject(
+            new QCorePluginHardwareManager(QStringLiteral("hux"), 4, true)));
+        ASSERT_TRUE(m_app->pluginManager()->addObject(new QCorePluginNetworkHttp()));
+        ASSERT_TRUE(m_app->pluginManager()->addObject(new QCorePluginNetworkRtsp()));
+        ASSERT_TRUE(m_app->pluginManager()->addObject(new QCorePluginHardwareRtsp()));
+        m_app->init();
+        ASSERT_TRUE(m_app->coreConnectionManager()->connect(QStringLiteral("server1"), QString(), QString()));
+    }
+    void stopEngine()
+    {
+        if (m_app) {
+            m_app->coreConnectionManager()->disconnect();
+            m_app->exit();
+        }
+        m_app.reset();
+    }
+
+    template <class If> QIfPtr<If> make()
+    {
+        IfMsgBase* raw = nullptr;
+        EXPECT_TRUE(m_app->ioManager()->create(If::IID, &raw));
+        If* typed = nullptr;
+        if (raw)
+            raw->queryInterface(If::IID, reinterpret_cast<void**>(&typed));
+        const QIfPtr<IfMsgBase> held = QIfPtr<IfMsgBase>::adopt(raw);
+        return QIfPtr<If>::adopt(typed);
+    }
+    int send(const QString& name, IfCmdBase* command, IfUnknownObject* user = nullptr)
+    {
+        if (user)
+            command->setUser(user);
+        IfObjectProxy* raw = nullptr;
+        if (!m_app->objects()->object(name, &raw) || !raw)
+            return -1;
+        const QIfPtr<IfObjectProxy> proxy = QIfPtr<IfObjectProxy>::adopt(raw);
+        proxy->send(command);
+        QCmdWait::execute(command, nullptr, 20000, true);
+        return command->state();
+    }
+    QRtspCameraConfig camera(const QString& path = QStringLiteral("/h264")) const
+    {
+        QRtspCameraConfig c;
+        c.address = QStringLiteral("127.0.0.1");
+        c.stream1.uri = path;
+        c.stream1.port = m_server.port();
+        c.stream1.transport = 1;
+        c.enabled = true;
+        return c;
+    }
+    QString add(const QRtspCameraConfig& config, int* state = nullptr)
+    {
+        auto cmd = make<IfRtspAddCamera>();
+        cmd->req().config = config;
+        const int s = send(kHardware, cmd.get());
+        if (state)
+            *state = s;
+        return cmd->res().hardwareId;
+    }
+    // The device channel of a hardware channel; -1 for none.
+    int deviceChannel(const QString& type, const QString& hardwareId)
+    {
+        auto list = make<IfHardwareChannelList>();
+        if (send(kHardware, list.get()) != IfCmdBase::Success)
+            return -1;
+        for (const QHardwareChannelConnection& c : list->res().channelList)
+            if (c.channelType == type && c.hardwareId == hardwareId)
+                return c.deviceChannel;
+        return -1;
+    }
+    QString channelObject(const QString& type, int deviceChannel)
+    {
+        IfDeviceInfo* device = nullptr;
+        EXPECT_TRUE(m_app->devices()->device(QStringLiteral("hux"), &device));
+        const QIfPtr<IfDeviceInfo> held = QIfPtr<IfDeviceInfo>::adopt(device);
+        return device ? device->channelObject(type, deviceChannel, -1) : QString();
+    }
+    QList<QHardwareDeviceData> devices()
+    {
+        auto list = make<IfHardwareDeviceList>();
+        EXPECT_EQ(send(kHardware, list.get()), IfCmdBase::Success);
+        return list->res().hardwareDeviceList;
+    }
+    QStringList cameraIds()
+    {
+        QStringList ids;
+        for (const QHardwareDeviceData& d : devices())
+            if (d.hardwareId.startsWith(QLatin1String("rtspcamera.")))
+                ids << d.hardwareId;
+        return ids;
+    }
+    QString iniPath() const { return m_dir.path() + "/settings/core/local/server1/rtspHardwareManager.ini"; }
+    QStringList storedCameras() const
+    {
+        // Subgroups are dotted sections of the group's file.
+        QSettings ini(iniPath(), QSettings::IniFormat);
+        QStringList ids;
+        for (const QString& g : ini.childGroups())
+            if (g.startsWith(QLatin1String("rtspHardwareManager.")))
+                ids << g.mid(int(qstrlen("rtspHardwareManager.")));
+        return ids;
+    }
+    // Decoded pictures of 320x240 arrive in stream 0 of the channel while the test consumes them.
+    bool picturesArrive(const QString& object)
+    {
+        IfVideoChannel* raw = nullptr;
+        if (!m_app->objects()->object(object, &raw) || !raw)
+            return false;
+        const QIfPtr<IfVideoChannel> video = QIfPtr<IfVideoChannel>::adopt(raw);
+        IfVideoStream* stream = video->stream(0);
+        if (!stream)
+            return false;
+        int consumer = 0;
+        stream->rawActivate(&consumer, 320, 240);
+        const bool ok = waitUntil([&] {
+            int cx = 0, cy = 0, codec = 0, fps = 0;
+            qint64 bps = 0;
+            stream->info(&cx, &cy, &codec, &fps, &bps);
+            return cx == 320 && cy == 240;
+        });
+        stream->rawRelease(&consumer);
+        return ok;
+    }
+    IfNetworkRtsp* rtsp()
+    {
+        IfNetworkRtsp* r = nullptr;
+        m_app->plugins()->object(
+            QStringLiteral("NetworkRtsp"), IfNetworkRtsp::IID, reinterpret_cast<void**>(&r));
+        return r;
+    }
+    // The options of the open sessions that read the given path.
+    QList<QRtspSessionOptions> sessions(const QString& uri)
+    {
+        QList<QRtspSessionOptions> found;
+        for (int id = 0; id < 64; ++id)
+            if (rtsp()->isSessionCreated(id) && rtsp()->sessionOptions(id).uri == uri)
+                found << rtsp()->sessionOptions(id);
+        return found;
+    }
+
+    QTemporaryDir m_dir;
+    Server m_server;
+    std::unique_ptr<QApp> m_app;
+};
+
+} // namespace
+
+TEST(RtspCameraIds, OnlyTheTypeAndADecimalNumberNameACamera)
+{
+    EXPECT_TRUE(QRtspDeviceManager::isCameraId(QStringLiteral("rtspcamera.1")));
+    EXPECT_TRUE(QRtspDeviceManager::isCameraId(QStringLiteral("rtspcamera.42")));
+    for (const char* bad : { "rtspcamera.", "rtspcamera.x", "rtspcamera.1.2", "onvif.1", "rtspcamera_1", "",
+             "rtspcamera.-1", "rtspcamera.12345678901" })
+        EXPECT_FALSE(QRtspDeviceManager::isCameraId(QString::fromLatin1(bad))) << bad;
+}
+
+TEST(RtspCameraProperties, TheTableFollowsTheConfiguration)
+{
+    QRtspCameraConfig c;
+    c.keepAlive = 2;
+    c.keepAliveCmd = 1;
+    QHash<QString, QString> p = QRtspCamera::sessionProperties(c);
+    EXPECT_EQ(p.value("RTSP.KEEP_ALIVE_INTERVAL"), "15");
+    EXPECT_EQ(p.value("RTSP.KEEP_ALIVE_COMMAND"), "1");
+    EXPECT_EQ(p.size(), 2);
+    c.keepAlive = 7;
+    c.checkVisibility = true;
+    c.debugTrace = true;
+    c.videoDumpFile = QStringLiteral("cam.h264");
+    p = QRtspCamera::sessionProperties(c);
+    EXPECT_FALSE(p.contains("RTSP.KEEP_ALIVE_INTERVAL"));
+    EXPECT_EQ(p.value("OPTIONS.CHECK_VISIBILITY"), "1");
+    EXPECT_EQ(p.value("DEBUG.TRACE"), "1");
+    EXPECT_EQ(p.value("RTSP.VERBOSITY_LEVEL"), "2");
+    EXPECT_EQ(p.value("VIDEO_DUMP_FILE"), "cam.h264");
+    c.keepAlive = 0;
+    EXPECT_EQ(QRtspCamera::sessionProperties(c).value("RTSP.KEEP_ALIVE_INTERVAL"), "-1");
+    c.keepAlive = 1;
+    EXPECT_EQ(QRtspCamera::sessionProperties(c).value("RTSP.KEEP_ALIVE_INTERVAL"), "0");
+}
+
+TEST_F(RtspCameraRoadTest, InvalidCamerasAreRefusedAndNothingIsStored)
+{
+    struct Case
+    {
+        const char* what;
+        QRtspCameraConfig config;
+        int state;
+    };
+    QRtspCameraConfig noAddress = camera();
+    noAddress.address.clear();
+    QRtspCameraConfig noUri = camera();
+    noUri.stream1.uri.clear();
+    QRtspCameraConfig badPort = camera();
+    badPort.stream1.port = -1;
+    for (const Case& c : { Case { "no address", noAddress, IfCmdBase::InvalidArgument },
+             Case { "no uri", noUri, IfCmdBase::InvalidArgument },
+             Case { "port -1", badPort, IfCmdBase::InvalidArgument } }) {
+        int state = 0;
+        EXPECT_TRUE(add(c.config, &state).isEmpty()) << c.what;
+        EXPECT_EQ(state, c.state) << c.what;
+    }
+    EXPECT_TRUE(storedCameras().isEmpty());
+    EXPECT_TRUE(cameraIds().isEmpty());
+    // Port 0 is taken (the session then uses the scheme's own port).
+    QRtspCameraConfig portZero = camera();
+    portZero.stream1.port = 0;
+    portZero.enabled = false;
+    int state = 0;
+    EXPECT_FALSE(add(portZero, &state).isEmpty());
+    EXPECT_EQ(state, IfCmdBase::Success);
+}
+
+TEST_F(RtspCameraRoadTest, AddedCameraStreamsAndItsPasswordStaysWithTheEngine)
+{
+    if (!serverAvailable())
+        GTEST_SKIP() << "GStreamer's RTSP server is not installed";
+    ASSERT_TRUE(m_server.start());
+    QRtspCameraConfig config = camera();
+    config.login = QStringLiteral("admin");
+    config.password = QStringLiteral("Secret-77");
+    config.keepAlive = 2;
+    config.keepAliveCmd = 1;
+    config.videoDumpFile = QStringLiteral("dump.h264");
+    int state = 0;
+    const QString id = add(config, &state);
+    ASSERT_EQ(state, IfCmdBase::Success);
+    EXPECT_TRUE(id.startsWith(QLatin1String("rtspcamera."))) << qPrintable(id);
+
+    const int video = deviceChannel(QStringLiteral("video"), id);
+    const int audio = deviceChannel(QStringLiteral("audio"), id);
+    ASSERT_GE(video, 0);
+    ASSERT_GE(audio, 0);
+    const QString videoObject = channelObject(QStringLiteral("video"), video);
+    EXPECT_TRUE(picturesArrive(videoObject)) << qPrintable(videoObject);
+
+    // One session for stream 1, carrying both media, with the configured property table.
+    const QList<QRtspSessionOptions> open = sessions(QStringLiteral("/h264"));
+    ASSERT_EQ(open.size(), 1);
+    EXPECT_EQ(open[0].media, 2);
+    EXPECT_EQ(open[0].dstVideoChannel, videoObject);
+    EXPECT_EQ(open[0].dstAudioChannel, channelObject(QStringLiteral("audio"), audio));
+    EXPECT_EQ(open[0].properties.value("RTSP.KEEP_ALIVE_INTERVAL"), "15");
+    EXPECT_EQ(open[0].properties.value("RTSP.KEEP_ALIVE_COMMAND"), "1");
+    EXPECT_EQ(open[0].properties.value("VIDEO_DUMP_FILE"), "dump.h264");
+    EXPECT_EQ(open[0].password, config.password);
+
+    // The file is the owner's alone, and holds neither the password nor the dump file.
+    struct stat st
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(iniPath()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    QFile ini(iniPath());
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    const QByteArray text = ini.readAll();
+    EXPECT_FALSE(text.contains("Secret-77"));
+    EXPECT_FALSE(text.contains("dump.h264"));
+    EXPECT_TRUE(text.contains("rtspcamera"));
+
+    // In-process callers read the password; an administrator peer never does; a plain user is refused.
+    auto get = make<IfRtspGetConfig>();
+    ASSERT_EQ(send(videoObject, get.get()), IfCmdBase::Success);
+    EXPECT_EQ(get->res().config.password, config.password);
+    EXPECT_EQ(get->res().config.login, config.login);
+    const QIfPtr<FakeUser> admin(new FakeUser(QStringLiteral("admin")));
+    admin->setAdmin(QStringLiteral("hux"));
+    auto peerGet = make<IfRtspGetConfig>();
+    ASSERT_EQ(send(videoObject, peerGet.get(), admin.get()), IfCmdBase::Success);
+    EXPECT_TRUE(peerGet->res().config.password.isEmpty());
+    EXPECT_EQ(peerGet->res().config.address, config.address);
+    auto device = make<IfHardwareGetDevice>();
+    ASSERT_EQ(send(videoObject, device.get(), admin.get()), IfCmdBase::Success);
+    EXPECT_EQ(device->res().device.login, config.login);
+    EXPECT_TRUE(device->res().device.password.isEmpty());
+    const QIfPtr<FakeUser> plain(new FakeUser(QStringLiteral("operator")));
+    auto refused = make<IfRtspGetConfig>();
+    EXPECT_EQ(send(videoObject, refused.get(), plain.get()), IfCmdBase::PermissionDenied);
+    for (const QHardwareDeviceData& d : devices())
+        if (d.hardwareId == id) {
+            EXPECT_TRUE(d.login.isEmpty());
+            EXPECT_TRUE(d.password.isEmpty());
+            EXPECT_EQ(d.address, config.address);
+        }
+
+    // A peer's configuration with an empty password keeps the stored one.
+    auto set = make<IfRtspSetConfig>();
+    set->req().config = peerGet->res().config;
+    set->req().config.keepAlive = 7;
+    ASSERT_EQ(send(videoObject, set.get(), admin.get()), IfCmdBase::Success);
+    auto after = make<IfRtspGetConfig>();
+    ASSERT_EQ(send(videoObject, after.get()), IfCmdBase::Success);
+    EXPECT_EQ(after->res().config.password, config.password);
+    EXPECT_EQ(after->res().config.keepAlive, 7);
+    ASSERT_TRUE(waitUntil([&] { return sessions(QStringLiteral("/h264")).size() == 1; }));
+    EXPECT_FALSE(sessions(QStringLiteral("/h264"))[0].properties.contains("RTSP.KEEP_ALIVE_INTERVAL"));
+
+    // Across a restart of the engine: same id, password read back, no dump file.
+    stopEngine();
+    startEngine();
+    EXPECT_EQ(cameraIds(), QStringList { id });
+    EXPECT_EQ(deviceChannel(QStringLiteral("video"), id), video);
+    auto reloaded = make<IfRtspGetConfig>();
+    ASSERT_EQ(send(channelObject(QStringLiteral("video"), video), reloaded.get()), IfCmdBase::Success);
+    EXPECT_EQ(reloaded->res().config.password, config.password);
+    EXPECT_TRUE(reloaded->res().config.videoDumpFile.isEmpty());
+    EXPECT_EQ(reloaded->res().config.stream1.port, int(m_server.port()));
+    EXPECT_TRUE(picturesArrive(channelObject(QStringLiteral("video"), video)));
+}
+
+TEST_F(RtspCameraRoadTest, DisabledCameraPublishesChannelsAndEnablingItStreams)
+{
+    if (!serverAvailable())
+        GTEST_SKIP() << "GStreamer's RTSP server is not installed";
+    ASSERT_TRUE(m_server.start());
+    QRtspCameraConfig config = camera(QStringLiteral("/jpeg"));
+    config.enabled = false;
+    config.stream2.uri = QStringLiteral("/h264");
+    config.stream2.port = m_server.port();
+    config.stream2.transport = 1;
+    const QString id = add(config);
+    ASSERT_FALSE(id.isEmpty());
+    const int video = deviceChannel(QStringLiteral("video"), id);
+    ASSERT_GE(video, 0);
+    EXPECT_TRUE(sessions(QStringLiteral("/jpeg")).isEmpty());
+    EXPECT_TRUE(sessions(QStringLiteral("/h264")).isEmpty());
+
+    config.enabled = true;
+    auto set = make<IfRtspSetConfig>();
+    set->req().config = config;
+    const QString videoObject = channelObject(QStringLiteral("video"), video);
+    ASSERT_EQ(send(videoObject, set.get()), IfCmdBase::Success);
+    ASSERT_EQ(sessions(QStringLiteral("/jpeg")).size(), 1);
+    ASSERT_EQ(sessions(QStringLiteral("/h264")).size(), 1);
+    EXPECT_EQ(sessions(QStringLiteral("/jpeg"))[0].stream, 0);
+    EXPECT_EQ(sessions(QStringLiteral("/h264"))[0].stream, 1);
+    EXPECT_EQ(sessions(QStringLiteral("/h264"))[0].media, 0);
+    EXPECT_TRUE(sessions(QStringLiteral("/h264"))[0].dstAudioChannel.isEmpty());
+    EXPECT_TRUE(picturesArrive(videoObject));
+}
+
+TEST_F(RtspCameraRoadTest, CamerasComeBackByIdAndRemovingOneKeepsTheOther)
+{
+    QRtspCameraConfig config = camera();
+    config.enabled = false;
+    const QString first = add(config);
+    const QString second = add(config);
+    ASSERT_FALSE(first.isEmpty());
+    ASSERT_FALSE(second.isEmpty());
+    EXPECT_NE(first, second);
+    EXPECT_EQ(storedCameras().size(), 2);
+
+    // Removal goes through the hardware manager to the plugin.
+    auto remove = make<IfHardwareRemove>();
+    remove->req().hardwareId = first;
+    ASSERT_EQ(send(kHardware, remove.get()), IfCmdBase::Success);
+    EXPECT_EQ(storedCameras(), QStringList { second });
+    EXPECT_EQ(cameraIds(), QStringList { second });
+
+    // Unknown cameras: removal is refused, connect and disconnect change nothing.
+    auto unknown = make<IfHardwareRemove>();
+    unknown->req().hardwareId = QStringLiteral("rtspcamera.999");
+    EXPECT_EQ(send(QStringLiteral("object.rtsp.camera"), unknown.get()), IfCmdBase::InvalidArgument);
+    auto connect = make<IfHardwareConnect>();
+    connect->req().hardwareId = QStringLiteral("rtspcamera.999");
+    EXPECT_EQ(send(QStringLiteral("object.rtsp.camera"), connect.get()), IfCmdBase::Success);
+    auto disconnect = make<IfHardwareDisconnect>();
+    disconnect->req().hardwareId = QStringLiteral("rtspcamera.999");
+    EXPECT_EQ(send(QStringLiteral("object.rtsp.camera"), disconnect.get()), IfCmdBase::Success);
+    EXPECT_EQ(cameraIds(), QStringList { second });
+
+    // A plain user may not add cameras.
+    const QIfPtr<FakeUser> plain(new FakeUser(QStringLiteral("operator")));
+    auto refused = make<IfRtspAddCamera>();
+    refused->req().config = config;
+    EXPECT_EQ(send(kHardware, refused.get(), plain.get()), IfCmdBase::PermissionDenied);
+
+    // After the save stage none is listed; after a restart the kept one is back under its id, and
+    // hand-edited sections that name no camera of this plugin are skipped.
+    m_app->coreConnectionManager()->disconnect();
+    EXPECT_TRUE(cameraIds().isEmpty());
+    stopEngine();
+    {
+        QSettings ini(iniPath(), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("rtspHardwareManager.onvif.7/address"), QStringLiteral("127.0.0.1"));
+        ini.setValue(QStringLiteral("rtspHardwareManager.rtspcamera.x/address"), QStringLiteral("127.0.0.1"));
+    }
+    startEngine();
+    EXPECT_EQ(cameraIds(), QStringList { second });
+    EXPECT_GE(deviceChannel(QStringLiteral("video"), second), 0);
+}
