@@ -542,3 +542,53 @@ TEST_F(RtspCameraRoadTest, CamerasComeBackByIdAndRemovingOneKeepsTheOther)
     EXPECT_EQ(cameraIds(), QStringList { second });
     EXPECT_GE(deviceChannel(QStringLiteral("video"), second), 0);
 }
+
+TEST_F(RtspCameraRoadTest, DigestServerTakesTheConfiguredLogin)
+{
+    if (!serverAvailable())
+        GTEST_SKIP() << "GStreamer's RTSP server is not installed";
+    ASSERT_TRUE(m_server.start({ QStringLiteral("auth") }));
+    QRtspCameraConfig config = camera();
+    config.login = QStringLiteral("user");
+    config.password = QStringLiteral("pass");
+    const QString id = add(config);
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_TRUE(picturesArrive(channelObject(QStringLiteral("video"), deviceChannel(QStringLiteral("video"), id))));
+}
+
+TEST_F(RtspCameraRoadTest, ChannelMovesFollowTheHardwareManager)
+{
+    if (!serverAvailable())
+        GTEST_SKIP() << "GStreamer's RTSP server is not installed";
+    ASSERT_TRUE(m_server.start());
+    const QString id = add(camera());
+    ASSERT_FALSE(id.isEmpty());
+    const int before = deviceChannel(QStringLiteral("video"), id);
+    ASSERT_GE(before, 0);
+    const int target = before == 3 ? 2 : 3;
+
+    // The video moves to another device channel: the camera is reconnected and its frames follow.
+    auto move = make<IfHardwareConnectChannel>();
+    move->req().hardwareChannel = { QStringLiteral("video"), id, 0 };
+    move->req().connectToDeviceChannel = target;
+    ASSERT_EQ(send(kHardware, move.get()), IfCmdBase::Success);
+    ASSERT_TRUE(waitUntil([&] { return deviceChannel(QStringLiteral("video"), id) == target; }));
+    const QString moved = channelObject(QStringLiteral("video"), target);
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<QRtspSessionOptions> open = sessions(QStringLiteral("/h264"));
+        return open.size() == 1 && open[0].dstVideoChannel == moved;
+    }));
+    EXPECT_TRUE(picturesArrive(moved));
+
+    // Without a video channel the one session carries only the audio.
+    auto drop = make<IfHardwareDisconnectChannel>();
+    drop->req().hardwareChannel = { QStringLiteral("video"), id, 0 };
+    ASSERT_EQ(send(kHardware, drop.get()), IfCmdBase::Success);
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<QRtspSessionOptions> open = sessions(QStringLiteral("/h264"));
+        return open.size() == 1 && open[0].dstVideoChannel.isEmpty();
+    }));
+    const QRtspSessionOptions audioOnly = sessions(QStringLiteral("/h264"))[0];
+    EXPECT_EQ(audioOnly.media, 1);
+    EXPECT_FALSE(audioOnly.dstAudioChannel.isEmpty());
+}
