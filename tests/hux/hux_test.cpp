@@ -174,7 +174,7 @@ TEST(Hux, EnginePluginOrderWithAndWithoutTheTestConfiguration)
             if (line.section(" | ", 3) == "Plugin was successfully loaded" && line.section(" | ", 2, 2).trimmed() == "Core")
                 loaded << line.section(" | ", 1, 1).trimmed();
         }
-        const QStringList expected = testConfig ? plain + QStringList { "NetworkHttp", "NetworkRtsp" } : plain;
+        const QStringList expected = testConfig ? plain + QStringList { "NetworkHttp", "NetworkRtsp", "HardwareRtsp" } : plain;
         EXPECT_EQ(loaded, expected);
     }
 }
