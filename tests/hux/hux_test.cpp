@@ -24,6 +24,7 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
 #include <QtCore/QSettings>
+#include <QtCore/QSize>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 
@@ -760,4 +761,143 @@ TEST(HuxKols, AServerOfTheListConnectsAndReportsItsState)
     EXPECT_EQ(hux.process().exitCode(), 0);
     for (const QString& line : logLines(hux.logFile()))
         EXPECT_FALSE(line.contains("secret")) << line.toStdString();
+}
+
+namespace {
+
+// The RTSP cameras HardwareDeviceList names, by hardware id; empty while the server does not answer.
+QHash<QString, QJsonObject> rtspCameras(int port)
+{
+    QHash<QString, QJsonObject> out;
+    const QJsonObject reply = QJsonDocument::fromJson(post(port, "HardwareDeviceList", "{}")).object();
+    for (const QJsonValue& value : reply.value("hardwareDeviceList").toArray())
+        if (value.toObject().value("hardwareId").toString().startsWith("rtspcamera."))
+            out.insert(value.toObject().value("hardwareId").toString(), value.toObject());
+    return out;
+}
+
+// The video device channel of each RTSP camera, by hardware id.
+QHash<QString, int> rtspVideoChannels(int port)
+{
+    QHash<QString, int> out;
+    const QJsonObject reply = QJsonDocument::fromJson(post(port, "HardwareChannelList", "{}")).object();
+    for (const QJsonValue& value : reply.value("channelList").toArray()) {
+        const QJsonObject c = value.toObject();
+        if (c.value("channelType").toString() == "video" && c.value("hardwareId").toString().startsWith("rtspcamera."))
+            out.insert(c.value("hardwareId").toString(), c.value("deviceChannel").toInt());
+    }
+    return out;
+}
+
+// Decoded pictures of the MJPEG stream of a device channel, as ffprobe reads them (at most 25).
+int mjpegPictures(int port, int channel, QSize* size)
+{
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"),
+        { "-v", "error", "-f", "mpjpeg", "-read_intervals", "%+#25", "-count_frames", "-select_streams", "v:0",
+            "-show_entries", "stream=width,height,nb_read_frames", "-of", "json",
+            QStringLiteral("http://127.0.0.1:%1/api/mjpeg?channel=%2").arg(port).arg(channel) });
+    if (!probe.waitForFinished(30000))
+        probe.kill();
+    const QJsonObject stream
+        = QJsonDocument::fromJson(probe.readAllStandardOutput()).object().value("streams").toArray().at(0).toObject();
+    *size = QSize(stream.value("width").toInt(), stream.value("height").toInt());
+    return stream.value("nb_read_frames").toString().toInt();
+}
+
+} // namespace
+
+// Cameras of a real hux: one from its settings file streams into its video channel, which ffprobe
+// reads as MJPEG through the HTTP API; RtspAddCamera through the API adds a second one; both keep
+// their ids and device channels in the next run.
+TEST(HuxRtspCameras, StoredAndAddedCamerasStreamAndComeBack)
+{
+    if (!QFileInfo::exists("/usr/bin/python3")
+        || QProcess::execute("/usr/bin/python3", { RTSP_SERVER_SCRIPT, "--check" }) != 0)
+        GTEST_SKIP() << "GStreamer's RTSP server is not installed";
+    QProcess server;
+    int rtspPort = 0;
+    for (int attempt = 0; attempt < 5 && !rtspPort; ++attempt) {
+        const int candidate = freePort();
+        server.start("/usr/bin/python3", { RTSP_SERVER_SCRIPT, QString::number(candidate) });
+        ASSERT_TRUE(server.waitForStarted(10000));
+        QByteArray output;
+        QDeadlineTimer ready(20000);
+        while (!output.contains("READY") && server.state() == QProcess::Running && !ready.hasExpired()) {
+            server.waitForReadyRead(100);
+            output += server.readAllStandardOutput();
+        }
+        if (output.contains("READY"))
+            rtspPort = candidate;
+        else {
+            server.kill();
+            server.waitForFinished(10000);
+        }
+    }
+    ASSERT_GT(rtspPort, 0);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const int port = freePort();
+    ASSERT_GT(port, 0);
+    enableHttpApi(dir.path(), port);
+    {
+        QSettings cameras(dir.path() + "/settings/core/local/local/rtspHardwareManager.ini", QSettings::IniFormat);
+        const QString s = "rtspHardwareManager.rtspcamera.1/";
+        cameras.setValue(s + "address", "127.0.0.1");
+        cameras.setValue(s + "enabled", true);
+        cameras.setValue(s + "stream1.uri", "/jpeg");
+        cameras.setValue(s + "stream1.port", rtspPort);
+        cameras.setValue(s + "stream1.transport", 1);
+    }
+    QHash<QString, int> runs[2];
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        HuxRun hux(QStringLiteral(HUX_BINARY), dir.path());
+        ASSERT_TRUE(hux.start({ "-s", "1", "-debug.Hux.testConfig", "1" }));
+        QDeadlineTimer deadline(60000);
+        QHash<QString, QJsonObject> cameras;
+        while (cameras.size() < run + 1 && !deadline.hasExpired()) {
+            cameras = rtspCameras(port);
+            if (cameras.size() < run + 1)
+                QThread::msleep(50);
+        }
+        ASSERT_EQ(cameras.size(), run + 1);
+        ASSERT_TRUE(cameras.contains("rtspcamera.1"));
+        EXPECT_TRUE(cameras.value("rtspcamera.1").value("login").toString().isEmpty());
+        EXPECT_TRUE(cameras.value("rtspcamera.1").value("password").toString().isEmpty());
+        EXPECT_EQ(cameras.value("rtspcamera.1").value("address").toString(), "127.0.0.1");
+        QHash<QString, int> channels = rtspVideoChannels(port);
+        ASSERT_TRUE(channels.contains("rtspcamera.1"));
+        QSize size;
+        EXPECT_GE(mjpegPictures(port, channels.value("rtspcamera.1"), &size), 25);
+        EXPECT_EQ(size, QSize(320, 240));
+        if (run == 0) {
+            const QJsonObject stream1 { { "uri", "/h264" }, { "port", rtspPort }, { "transport", 1 } };
+            const QJsonObject none { { "uri", "" }, { "port", 0 }, { "transport", 0 } };
+            const QJsonObject config { { "address", "127.0.0.1" }, { "login", "" }, { "password", "" },
+                { "stream1", stream1 }, { "stream2", none }, { "stream3", none }, { "enabled", true },
+                { "checkVisibility", false }, { "debugTrace", false }, { "keepAlive", 0 }, { "keepAliveCmd", 0 },
+                { "videoDumpFile", "" } };
+            const QJsonObject added = QJsonDocument::fromJson(post(port, "RtspAddCamera",
+                                                                  QJsonDocument(QJsonObject { { "config", config } })
+                                                                      .toJson(QJsonDocument::Compact)))
+                                          .object();
+            const QString second = added.value("hardwareId").toString();
+            EXPECT_TRUE(second.startsWith("rtspcamera.")) << QJsonDocument(added).toJson().toStdString();
+            channels = rtspVideoChannels(port);
+            ASSERT_TRUE(channels.contains(second));
+            EXPECT_GE(mjpegPictures(port, channels.value(second), &size), 25);
+        }
+        runs[run] = channels;
+        hux.signal(SIGTERM);
+        ASSERT_TRUE(hux.finish());
+        EXPECT_EQ(hux.process().exitCode(), 0);
+    }
+    EXPECT_EQ(runs[0].size(), 2);
+    EXPECT_EQ(runs[1], runs[0]);
+    // The cameras' file may hold passwords: the owner's alone.
+    EXPECT_EQ(QFile::permissions(dir.path() + "/settings/core/local/local/rtspHardwareManager.ini"),
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+    server.kill();
+    server.waitForFinished(10000);
 }
