@@ -553,7 +553,8 @@ TEST_F(RtspCameraRoadTest, DigestServerTakesTheConfiguredLogin)
     config.password = QStringLiteral("pass");
     const QString id = add(config);
     ASSERT_FALSE(id.isEmpty());
-    EXPECT_TRUE(picturesArrive(channelObject(QStringLiteral("video"), deviceChannel(QStringLiteral("video"), id))));
+    EXPECT_TRUE(
+        picturesArrive(channelObject(QStringLiteral("video"), deviceChannel(QStringLiteral("video"), id))));
 }
 
 TEST_F(RtspCameraRoadTest, ChannelMovesFollowTheHardwareManager)
