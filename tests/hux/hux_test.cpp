@@ -870,6 +870,16 @@ TEST(HuxRtspCameras, StoredAndAddedCamerasStreamAndComeBack)
         ASSERT_TRUE(channels.contains("rtspcamera.1"));
         QSize size;
         EXPECT_GE(mjpegPictures(port, channels.value("rtspcamera.1"), &size), 25);
+        // The channel's default name: its letter and number, the manufacturer, no model, the address.
+        QProcess curl;
+        curl.start("curl", { "-s", "--max-time", "5", "-H", "Accept: application/json",
+                               QStringLiteral("http://127.0.0.1:%1/api/channels?type=video").arg(port) });
+        ASSERT_TRUE(curl.waitForFinished(10000));
+        QStringList names;
+        for (const QJsonValue& c : QJsonDocument::fromJson(curl.readAllStandardOutput()).array())
+            if (c.toObject().value("number").toInt() == channels.value("rtspcamera.1"))
+                names << c.toObject().value("text").toString();
+        EXPECT_EQ(names, QStringList { QStringLiteral("C%1 RTSP camera  127.0.0.1").arg(channels.value("rtspcamera.1") + 1) });
         EXPECT_EQ(size, QSize(320, 240));
         if (run == 0) {
             const QJsonObject stream1 { { "uri", "/h264" }, { "port", rtspPort }, { "transport", 1 } };
