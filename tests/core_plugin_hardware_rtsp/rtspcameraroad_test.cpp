@@ -532,6 +532,12 @@ TEST_F(RtspCameraRoadTest, CamerasComeBackByIdAndRemovingOneKeepsTheOther)
     // hand-edited sections that name no camera of this plugin are skipped.
     m_app->coreConnectionManager()->disconnect();
     EXPECT_TRUE(cameraIds().isEmpty());
+    // Without the settings group a camera could not be kept: none is made.
+    auto homeless = make<IfRtspAddCamera>();
+    homeless->req().config = config;
+    EXPECT_EQ(send(QStringLiteral("object.rtsp.camera"), homeless.get()), IfCmdBase::Failed);
+    EXPECT_TRUE(homeless->res().hardwareId.isEmpty());
+    EXPECT_TRUE(cameraIds().isEmpty());
     stopEngine();
     {
         QSettings ini(iniPath(), QSettings::IniFormat);
