@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -395,4 +397,102 @@ TEST(KolsArchiveReader, AMissingOrUnboundCommandObjectIsReportedAndCommandsAreLo
     EXPECT_TRUE(reader.isOpen());
     reader.close();
     EXPECT_FALSE(asserts.contains("Q_ASSERTL(!m_open)"));
+}
+
+namespace {
+
+// The archive connection's side on a thread of its own: it sends frames while the reader's requests
+// allow (a request grants its count, a pause cuts what is left to one), and then the end of data.
+class CreditConnection : public FakeCommandRecorder
+{
+public:
+    void deliver(IfMsgBase* message) override
+    {
+        QIfPtr<IfKolsArchiveReaderCmd> cmd = QIfPtr<IfMsgBase>(message).query<IfKolsArchiveReaderCmd>();
+        if (!cmd)
+            return;
+        std::lock_guard<std::mutex> lock(mutex);
+        const Cmd data = cmd->data();
+        if (data.command == Cmd::CmdRequest)
+            credit = data.count;
+        else if (data.command == Cmd::CmdPause)
+            credit = qMin(credit, 1);
+        ++commands;
+        changed.notify_all();
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    int credit = 0;
+    int commands = 0;
+};
+
+class WakingObserver : public QKolsArchiveReaderObserver
+{
+public:
+    void dataAvailable(QKolsArchiveReaderSource*) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        woken = true;
+        changed.notify_all();
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool woken = false;
+};
+
+} // namespace
+
+TEST(KolsArchiveReader, AFeedingAndAReadingThreadPassEveryFrameInOrder)
+{
+    FakeApp app;
+    FakeObjectManager objects;
+    app.setObjects(&objects);
+    QIfPtr<FakeObjectProxy> proxy = objects.add(ObjectName);
+    CreditConnection connection;
+    ASSERT_TRUE(connection.connect(proxy.get()));
+    QKolsArchiveReader reader(&app, 0, ObjectName);
+    WakingObserver observer;
+    reader.setObserver(&observer);
+    reader.open();
+    reader.onConnected(true);
+    reader.seek(1000, 0);
+    reader.onSeekDone(reader.requestId());
+
+    const int total = 1000;
+    std::thread feeder([&] {
+        for (int i = 0; i < total; ++i) {
+            {
+                std::unique_lock<std::mutex> lock(connection.mutex);
+                connection.changed.wait(lock, [&] { return connection.credit > 0; });
+                --connection.credit;
+            }
+            QIfPtr<QFakeFrame> f = QFakeFrame::create(1000 + i * 40, i % 25 == 0);
+            reader.onFrame(1, f.get());
+        }
+        reader.onFrame(1, nullptr);
+    });
+
+    int received = 0;
+    bool ordered = true;
+    for (;;) {
+        IfFrame* out = nullptr;
+        const int r = reader.read(&out);
+        if (r == QKolsArchiveReader::ReadFrame) {
+            ordered = ordered && out->meta()->time() == 1000 + received * 40;
+            out->release();
+            ++received;
+            continue;
+        }
+        if (r != QKolsArchiveReader::ReadWait)
+            break;
+        std::unique_lock<std::mutex> lock(observer.mutex);
+        // A frame may have arrived between the read and this wait; the reader then woke us already.
+        observer.changed.wait(lock, [&] { return observer.woken; });
+        observer.woken = false;
+    }
+    feeder.join();
+    EXPECT_EQ(received, total);
+    EXPECT_TRUE(ordered);
+    EXPECT_LE(reader.bufferedFrames(), QKolsArchiveReaderBuffer::MaxFrames);
+    reader.close();
 }
