@@ -59,7 +59,7 @@ void QKolsArchiveReader::flush(QKolsArchiveReaderObserver* wake)
     for (;;) {
         QKolsArchiveReaderCmdData data;
         {
-            QMutexLocker lock(&m_mutex);
+            std::lock_guard<std::recursive_mutex> lock(m_mutex);
             if (m_flushing || m_outbox.isEmpty())
                 break;
             m_flushing = true;
@@ -71,7 +71,7 @@ void QKolsArchiveReader::flush(QKolsArchiveReaderObserver* wake)
             QIfPtr<IfKolsArchiveReaderCmd> cmd = qCreateKolsArchiveReaderCmd(data);
             m_connection->send(cmd.get());
         }
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
         m_flushing = false;
     }
     if (wake)
@@ -81,7 +81,7 @@ void QKolsArchiveReader::flush(QKolsArchiveReaderObserver* wake)
 void QKolsArchiveReader::onConnected(bool connected)
 {
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
         m_frameBuffer.clear();
         if (connected) {
             m_state = StateConnected;
@@ -101,7 +101,7 @@ void QKolsArchiveReader::onConnected(bool connected)
 void QKolsArchiveReader::onSeekDone(int requestId)
 {
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
         if (requestId != m_requestId)
             return;
         Q_ASSERTL(m_state == StateSeeking);
@@ -122,7 +122,7 @@ void QKolsArchiveReader::onFrame(int requestId, IfFrame* frame)
 {
     QKolsArchiveReaderObserver* wake = nullptr;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
         // After a failure the rest of the answer is dropped; the next seek starts over.
         if (requestId != m_requestId || m_state == StateError)
             return;
@@ -146,7 +146,7 @@ void QKolsArchiveReader::onReadError()
 {
     QKolsArchiveReaderObserver* wake = nullptr;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
         failLocked();
         wake = takeWaiter();
     }
@@ -155,14 +155,14 @@ void QKolsArchiveReader::onReadError()
 
 void QKolsArchiveReader::setObserver(QKolsArchiveReaderObserver* observer)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     m_observer = observer;
 }
 
 void QKolsArchiveReader::open()
 {
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
         if (m_open)
             return;
         queue(QKolsArchiveReaderCmdData::CmdOpen);
@@ -175,7 +175,7 @@ void QKolsArchiveReader::open()
 void QKolsArchiveReader::close()
 {
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
         if (!m_open)
             return;
         queue(QKolsArchiveReaderCmdData::CmdClose);
@@ -190,14 +190,14 @@ void QKolsArchiveReader::close()
 
 bool QKolsArchiveReader::isOpen() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     return m_open;
 }
 
 void QKolsArchiveReader::setSize(int cx, int cy)
 {
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
         if (cx == m_cx && cy == m_cy)
             return;
         m_cx = cx;
@@ -211,7 +211,7 @@ void QKolsArchiveReader::setSize(int cx, int cy)
 void QKolsArchiveReader::seek(qint64 time, int flags)
 {
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
         if (!m_open)
             return;
         m_time = time;
@@ -232,7 +232,7 @@ int QKolsArchiveReader::read(IfFrame** out)
 {
     int result = ReadNoData;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
         if (!m_open)
             return ReadNoData;
         switch (m_state) {
@@ -269,36 +269,36 @@ int QKolsArchiveReader::read(IfFrame** out)
 
 void QKolsArchiveReader::cancelWait()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     m_waiting = false;
 }
 
 int QKolsArchiveReader::state() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     return m_state;
 }
 
 int QKolsArchiveReader::requestId() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     return m_requestId;
 }
 
 int QKolsArchiveReader::pending() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     return m_pending;
 }
 
 qint64 QKolsArchiveReader::time() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     return m_time;
 }
 
 int QKolsArchiveReader::bufferedFrames() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     return m_frameBuffer.frameCount();
 }

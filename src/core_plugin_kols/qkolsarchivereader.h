@@ -5,7 +5,7 @@
 #include "qkolsarchivereadercmd.h"
 
 #include <QtCore/QList>
-#include <QtCore/QMutex>
+#include <mutex>
 #include <QtCore/QString>
 
 class IfApp;
@@ -102,7 +102,8 @@ private:
     // Without the mutex: sends the queued commands in order, then tells the observer.
     void flush(QKolsArchiveReaderObserver* wake = nullptr);
 
-    mutable QRecursiveMutex m_mutex;
+    // std::recursive_mutex, not QMutex: ThreadSanitizer does not see inside Qt.
+    mutable std::recursive_mutex m_mutex;
     IfApp* m_app;
     int m_state = StateClosed;
     bool m_open = false;
