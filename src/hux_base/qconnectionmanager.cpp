@@ -5,18 +5,31 @@
 #include "cmdlineinterface.h"
 #include "huxinterface.h"
 #include "ifapp.h"
+#include "ifcentralserverconnection.h"
 #include "ifconnectionmanager.h"
 #include "ifdvrcontroller.h"
 #include "ifpluginmanager.h"
 #include "qassert.h"
 #include "qconnectionaddressbook.h"
+#include "qconnectioneditwidget.h"
+#include "qcorecallbackqueued.h"
 #include "qsettingslocal.h"
 #include "qsettingsmanager.h"
+#include "quserex.h"
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QMessageBox>
+
+namespace {
+
+const QString CentralServerDevice = QStringLiteral("centralServer");
+
+bool isLoginOver(int state) { return state == 0 || state == 4 || state == 5; }
+
+} // namespace
 
 QConnectionManager::QConnectionManager(QObject* parent, QSettingsManager* settings)
     : QObject(parent)
@@ -25,7 +38,7 @@ QConnectionManager::QConnectionManager(QObject* parent, QSettingsManager* settin
     m_addressBook = new QConnectionAddressBook(this);
 }
 
-QConnectionManager::~QConnectionManager() = default;
+QConnectionManager::~QConnectionManager() { release(); }
 
 void QConnectionManager::init(HuxInterface* owner)
 {
@@ -43,7 +56,18 @@ void QConnectionManager::init(HuxInterface* owner)
                 IfDvrController* controller = nullptr;
                 if (plugins->object(QStringLiteral("DvrController"), &controller))
                     m_dvrController = controller;
+                IfCentralServerConnection* central = nullptr;
+                if (plugins->object(QStringLiteral("CentralServerConnection"), &central))
+                    m_central = central;
             }
+        }
+        // Central-server notifications come from the network thread; they run here as GUI tasks,
+        // which the login loop keeps running too.
+        if (IfTaskScheduler* gui = owner->guiThread()) {
+            m_stateCallback.reset(new QCoreCallback(gui));
+            if (m_central && m_central->stateNotifier())
+                Q_VERIFY(m_stateCallback->connect(
+                    m_central->stateNotifier(), this, &QConnectionManager::onCentralServerState));
         }
     } else {
         m_addressBook->init(m_settings, nullptr);
@@ -52,14 +76,22 @@ void QConnectionManager::init(HuxInterface* owner)
 
 void QConnectionManager::release()
 {
+    // Disconnecting waits for a notification in progress, so none runs after this.
+    m_stateCallback.reset();
     m_engine = nullptr;
     m_dvrController = nullptr;
+    m_central = nullptr;
 }
 
 bool QConnectionManager::isCentralServerAdmin() const
 {
-    // Only a central-server login knows the user's rights on "centralServer".
-    return false;
+    if (!m_central || m_central->state() != 4)
+        return false;
+    QUserEx* raw = nullptr;
+    if (!m_central->user(&raw) || !raw)
+        return false;
+    const QIfPtr<QUserEx> user = QIfPtr<QUserEx>::adopt(raw);
+    return user->isAdmin(CentralServerDevice);
 }
 
 bool QConnectionManager::saveSystemSettings(QWidget* parent)
@@ -120,12 +152,8 @@ bool QConnectionManager::connect(const QConnectionAddress& address)
     setState(Connecting);
     emit connectionStateChanged(Connecting);
 
-    if (m_address.serverManager()) {
-        // The central-server connection ("CentralServerConnection") is not built yet.
-        Q_ASSERTL(0);
-        m_address = QConnectionAddress();
-        return fail();
-    }
+    if (m_address.serverManager())
+        return connectToCentralServer();
 
     if (m_admin)
         m_admin->setLoginAllowed(true);
@@ -140,13 +168,103 @@ bool QConnectionManager::connect(const QConnectionAddress& address)
     return true;
 }
 
+bool QConnectionManager::connectToCentralServer()
+{
+    if (!m_central) {
+        Q_ASSERTL(0);
+        m_address = QConnectionAddress();
+        return fail();
+    }
+    if (!m_address.isComplete()) {
+        // Only for this connection: the address book keeps the profile as it is.
+        QConnectionEditWidget dialog;
+        dialog.setEditMode(false);
+        dialog.setAddress(m_address);
+        const bool accepted = dialog.exec() == QDialog::Accepted;
+        if (!accepted || !dialog.address().isComplete()) {
+            m_address = QConnectionAddress();
+            return fail();
+        }
+        m_address = dialog.address();
+    }
+
+    m_loginAborted = false;
+    m_central->connectToServer(m_address.address(), m_address.port(), m_address.login(), m_address.password(),
+        m_address.domainLogin() ? 1 : 0);
+    // The callback quits the loop at the end of a login; a notification still queued from before this
+    // login may quit it early, so the connection's own state decides when the login is over.
+    while (!m_loginAborted && !isLoginOver(m_central->state()))
+        m_loop.exec();
+
+    if (!m_loginAborted && m_central->state() == 4) {
+        // Settings synchronisation needs the "SystemSettings" GUI plugin, which is not built yet:
+        // nothing is downloaded, and with synchronisation only a central-server administrator may log
+        // in as administrator here.
+        m_settingsLoadResult = 0;
+        if (m_admin)
+            m_admin->setLoginAllowed(!syncSettings() || isCentralServerAdmin());
+        tellEngine(m_address);
+        if (m_dvrController) {
+            const bool proxy = m_address.proxy();
+            m_dvrController->connectToSource(CentralServerDevice, m_central->login(), m_central->password(),
+                proxy ? m_central->relayAddress() : QString(), proxy ? m_central->relayPort() : 0);
+        }
+        emit loadSettings();
+        setState(Connected);
+        emit connectionStateChanged(true);
+        emit connected();
+        emit connectionStateChanged(Connected);
+        return true;
+    }
+
+    const QString text = errorText();
+    if (!text.isEmpty())
+        QMessageBox::critical(nullptr, tr("Hux VUR connection error !"), text, QMessageBox::Ok);
+    m_central->disconnectFromServer();
+    m_address = QConnectionAddress();
+    return fail();
+}
+
+QString QConnectionManager::errorText() const
+{
+    if (!m_central || m_central->state() != 5)
+        return QString();
+    return errorText(m_central->error(), m_central->errorString(), m_address.login(), m_address.password());
+}
+
+void QConnectionManager::onCentralServerState(IfNotifyParamStatus* status)
+{
+    if (!status)
+        return;
+    const int state = status->state();
+    emit connectionStateMessage(stateText(state));
+    if (m_central && m_central->state() == 5)
+        m_lastError = m_central->error();
+    if (m_state == Connecting && isLoginOver(state))
+        m_loop.quit();
+    if (m_address.serverManager() && m_state == Connected && (state == 5 || state == 0))
+        showMessage(QStringLiteral("Hux VUR: %1").arg(errorText()));
+}
+
+void QConnectionManager::showMessage(const QString& text)
+{
+    // The message centre is not part of the frame yet: the operator's notice goes to the GUI log.
+    if (m_log)
+        m_log->warning(text, QString());
+}
+
 bool QConnectionManager::disconnect(const QString& reason)
 {
     if (m_state == Connecting) {
         m_reason = reason;
         info(QStringLiteral("Disconnecting `%1`").arg(reason));
-        // Only a central-server login can be broken off while it runs.
-        return false;
+        if (!m_address.serverManager() || !m_central)
+            return false;
+        // The login loop ends at the connection's next notification and the pending connect fails.
+        m_loginAborted = true;
+        m_central->disconnectFromServer();
+        m_loop.quit();
+        return true;
     }
     if (m_state != Connected)
         return false;
@@ -162,6 +280,8 @@ bool QConnectionManager::disconnect(const QString& reason)
         Q_VERIFY(m_engine->disconnect());
     if (m_dvrController)
         m_dvrController->disconnectSource();
+    if (m_address.serverManager() && m_central)
+        m_central->disconnectFromServer();
     m_address = QConnectionAddress();
     m_reason = reason;
     info(QStringLiteral("Disconnecting `%1`").arg(reason));

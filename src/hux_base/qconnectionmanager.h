@@ -3,9 +3,15 @@
 #include "connectionmanagerinterface.h"
 #include "qconnectionaddress.h"
 
+#include <QtCore/QEventLoop>
 #include <QtCore/QObject>
 
+#include <memory>
+
+class IfCentralServerConnection;
 class IfDvrController;
+class IfNotifyParamStatus;
+class QCoreCallback;
 
 class AdminManagerInterface;
 class AppLogInterface;
@@ -18,10 +24,10 @@ class QSettingsManager;
 // Runs the switch into and out of a connection profile: tells the engine's connection manager
 // and the settings manager, allows and ends the administrator login, and announces every step.
 //
-// Server profiles need the engine plugins "CentralServerConnection" and "DvrController", which are
-// not built yet: until they are, a server profile fails with the assertion of a missing central-server
-// connection. The status and error texts of a central-server login are already here (stateText,
-// errorHeadline, errorText) for that road.
+// A server profile logs in to the central server through the engine plugin "CentralServerConnection"
+// in a nested event loop (GUI tasks keep running; a second connect is refused meanwhile) and binds the
+// engine's "DvrController" to the central server's list. The connection's state notifications reach
+// the manager as tasks on the GUI thread.
 class QConnectionManager : public QObject, public ConnectionManagerInterface
 {
     Q_OBJECT
@@ -72,6 +78,8 @@ public:
     static QString errorHeadline(int error, const QString& login, const QString& password);
     // Headline, "\r\n" and the server's detail text.
     static QString errorText(int error, const QString& detail, const QString& login, const QString& password);
+    // The central-server connection's error text for the active profile: empty unless it is in error.
+    QString errorText() const;
 
 public slots:
     bool connect(const QConnectionAddress& address);
@@ -98,6 +106,10 @@ private:
     bool fail();
     void tellEngine(const QConnectionAddress& address);
     void info(const QString& text, const QString& argument = QString());
+    bool connectToCentralServer();
+    // Runs on the GUI thread for every state notification of the central-server connection.
+    void onCentralServerState(IfNotifyParamStatus* status);
+    void showMessage(const QString& text);
 
     HuxInterface* m_owner = nullptr;
     QSettingsManager* m_settings = nullptr;
@@ -117,4 +129,9 @@ private:
     int m_lastError = 0;
     QString m_reason;
     int m_closeInterval = 10;
+    IfCentralServerConnection* m_central = nullptr;
+    std::unique_ptr<QCoreCallback> m_stateCallback;
+    QEventLoop m_loop;
+    // Set by a disconnect during the central-server login: the login ends whatever the state says.
+    bool m_loginAborted = false;
 };

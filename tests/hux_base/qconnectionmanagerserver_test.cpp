@@ -1,0 +1,420 @@
+// Server profiles through the real central-server connection against the fake central server on
+// 127.0.0.1: the login loop, the controller binding, the refusals and their box, a drop while connected.
+
+#include "../core_plugin_dvrs_controller/clientengine.h"
+
+#include "fakecentralserver.h"
+#include "fakedvrcontroller.h"
+#include "guitestkit.h"
+#include "qadminmanager.h"
+#include "qcentralserverconnection.h"
+#include "qconnectionmanager.h"
+#include "qhux.h"
+#include "qsettingsmanager.h"
+
+#include <gtest/gtest.h>
+
+#include <QtNetwork/QTcpServer>
+#include <QtTest/QSignalSpy>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMessageBox>
+#include <QtCore/QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// The server controller as the manager binds it: the whole binding is kept.
+class RecordingController : public FakeDvrController
+{
+public:
+    void connectToSource(const QString& sourceId, const QString& login, const QString& password,
+        const QString& relayHost, int relayPort) override
+    {
+        FakeDvrController::connectToSource(sourceId, login, password, relayHost, relayPort);
+        binding = QStringLiteral("%1 %2 %3 %4:%5").arg(sourceId, login, password, relayHost).arg(relayPort);
+    }
+    void disconnectSource() override
+    {
+        FakeDvrController::disconnectSource();
+        binding.clear();
+    }
+    QString binding;
+};
+
+// The engine plugins the manager looks up: the real central-server connection and the controller.
+class ServerPlugins : public IfPluginManager
+{
+public:
+    explicit ServerPlugins(QCentralServerConnection* central)
+        : m_central(central)
+    {
+    }
+    bool queryInterface(const QGuid& iid, void** out) override
+    {
+        return qLookupInterface<IfPluginManager, IfUnknownInterface>(this, iid, out);
+    }
+    QStringList names() const override { return { "DvrController", "CentralServerConnection" }; }
+    bool object(const QGuid&, void**) override { return false; }
+    bool object(const QString& name, const QGuid& iid, void** out) override
+    {
+        if (!out)
+            return false;
+        if (name == QLatin1String("DvrController") && iid == IfDvrController::IID) {
+            *out = static_cast<IfDvrController*>(&controller);
+            return true;
+        }
+        if (name == QLatin1String("CentralServerConnection") && iid == IfCentralServerConnection::IID) {
+            *out = static_cast<IfCentralServerConnection*>(m_central);
+            return true;
+        }
+        return false;
+    }
+    IfPlugin* plugin(const QString&) override { return nullptr; }
+    void init(const QString&) override { }
+    void start() override { }
+    void load() override { }
+    void save() override { }
+    void stop() override { }
+    void exit() override { }
+
+    RecordingController controller;
+
+private:
+    QCentralServerConnection* m_central;
+};
+
+// Answers every message box that opens (title, text, then OK) while it lives.
+class BoxAnswerer : public QObject
+{
+public:
+    BoxAnswerer()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            boxes << QStringLiteral("%1|%2|%3").arg(box->windowTitle(), box->text()).arg(int(box->icon()));
+            box->button(QMessageBox::Ok)->click();
+        });
+        m_timer.start(5);
+    }
+    QStringList boxes;
+
+private:
+    QTimer m_timer;
+};
+
+// Runs a function on the GUI thread as a task of the root's GUI scheduler.
+class FunctionTask : public QRefCounted<IfTask>
+{
+public:
+    explicit FunctionTask(std::function<void()> function)
+        : m_function(std::move(function))
+    {
+    }
+    bool queryInterface(const QGuid& iid, void** out) override
+    {
+        if (!qLookupInterface<IfTask, IfUnknownObject>(this, iid, out))
+            return false;
+        addRef();
+        return true;
+    }
+    void run() override { m_function(); }
+
+private:
+    std::function<void()> m_function;
+};
+
+void record(QConnectionManager* manager, QStringList* events)
+{
+    QObject::connect(manager, &QConnectionManager::loadSettings, [events] { *events << "loadSettings"; });
+    QObject::connect(manager, &QConnectionManager::saveSettings, [events] { *events << "saveSettings"; });
+    QObject::connect(manager, &QConnectionManager::connected, [events] { *events << "connected"; });
+    QObject::connect(manager, &QConnectionManager::disconnected, [events] { *events << "disconnected"; });
+    QObject::connect(manager, QOverload<bool>::of(&QConnectionManager::connectionStateChanged),
+        [events](bool on) { *events << QString("bool %1").arg(on); });
+    QObject::connect(manager, QOverload<ConnectionState>::of(&QConnectionManager::connectionStateChanged),
+        [events](ConnectionState s) { *events << QString("state %1").arg(int(s)); });
+}
+
+class ServerConnectionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(central.start());
+        central.addAccount("boss", central.administrator("boss-pw"));
+        central.addAccount("op", central.serverUser("op-pw", "srv1"));
+        FakeCentralServer::Account blocked = central.administrator("b-pw");
+        blocked.blocked = true;
+        central.addAccount("blocked", blocked);
+        client.app.setConnectionManager(&engine);
+        client.app.setPlugins(&plugins);
+        ASSERT_TRUE(connection.init(&client.app, QString()));
+        client.start();
+        ASSERT_TRUE(connection.client());
+        // A lost connection stays lost while a test looks at it.
+        connection.client()->setReconnectInterval(3600000);
+        hux = std::make_unique<QHux>(static_cast<QApplication*>(qApp), &client.app,
+            QStringList { "hux", "-settings_path", home.settingsPath() }, home.path());
+        manager = hux->connectionManager();
+        record(manager, &events);
+        QObject::connect(manager, &QConnectionManager::connectionStateMessage,
+            [this](const QString& text) { messages << text; });
+    }
+    void TearDown() override
+    {
+        if (manager)
+            manager->disconnect();
+        hux.reset();
+        connection.stop();
+        connection.exit();
+        client.stop();
+        central.stop();
+    }
+    QConnectionAddress profile(const QString& login, const QString& password)
+    {
+        QConnectionAddress a;
+        a.m_id = "srv";
+        a.setServerManager(true);
+        a.m_address = central.address();
+        a.m_port = central.port();
+        a.m_login = login;
+        a.m_password = password;
+        return a;
+    }
+    QStringList logTexts() const
+    {
+        QStringList result;
+        for (const auto& line : client.log.lines())
+            result << line.text;
+        return result;
+    }
+
+    GuiTestHome home;
+    FakeCentralServer central;
+    ClientEngine client;
+    FakeEngineConnection engine;
+    QCentralServerConnection connection { "centralServer" };
+    ServerPlugins plugins { &connection };
+    std::unique_ptr<QHux> hux;
+    QConnectionManager* manager = nullptr;
+    QStringList events;
+    QStringList messages;
+};
+
+TEST_F(ServerConnectionTest, AdministratorLogsInAndTheControllerIsBoundThroughTheRelay)
+{
+    QConnectionAddress a = profile("boss", "boss-pw");
+    a.m_proxy = true;
+    a.setSyncSettings(true);
+    ASSERT_TRUE(manager->connect(a)) << connection.errorString().toStdString();
+    EXPECT_EQ(events, (QStringList { "state 1", "loadSettings", "bool 1", "connected", "state 2" }));
+    EXPECT_TRUE(manager->isConnected());
+    EXPECT_TRUE(manager->isServerConnection());
+    EXPECT_TRUE(manager->syncSettings());
+    EXPECT_EQ(manager->lastError(), 0);
+    EXPECT_TRUE(manager->isCentralServerAdmin());
+    EXPECT_TRUE(hux->adminManager()->isLoginAllowed());
+    EXPECT_EQ(engine.calls, (QStringList { "connect srv boss boss-pw" }));
+    EXPECT_EQ(hux->settingsManager()->connectedId(), "srv");
+    EXPECT_EQ(plugins.controller.binding,
+        QString("centralServer boss boss-pw 127.0.0.1:%1").arg(central.port() + 1));
+    // The status texts of the login, in order, ending with the connected one.
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_EQ(messages.last(), "Connected");
+    EXPECT_TRUE(messages.contains("Connecting ...") || messages.contains("Logging in ...")) << messages.join('|').toStdString();
+    // No password of the account in the GUI's or the engine's log.
+    EXPECT_FALSE(client.log.contains("boss-pw"));
+
+    events.clear();
+    ASSERT_TRUE(manager->disconnect("done"));
+    EXPECT_EQ(events, (QStringList { "bool 0", "state 3", "saveSettings", "disconnected", "state 0" }));
+    EXPECT_TRUE(plugins.controller.binding.isEmpty());
+    EXPECT_EQ(engine.calls.last(), "disconnect");
+    EXPECT_EQ(connection.state(), 0);
+    EXPECT_FALSE(manager->isCentralServerAdmin());
+}
+
+// A user without rights on "centralServer" is no central-server administrator: with settings
+// synchronisation the workstation's administrator login stays closed. Without the proxy flag the
+// controller gets no relay.
+TEST_F(ServerConnectionTest, UserWithoutCentralRightsAndNoProxy)
+{
+    QConnectionAddress a = profile("op", "op-pw");
+    a.setSyncSettings(true);
+    ASSERT_TRUE(manager->connect(a)) << connection.errorString().toStdString();
+    EXPECT_FALSE(manager->isCentralServerAdmin());
+    EXPECT_FALSE(hux->adminManager()->isLoginAllowed());
+    EXPECT_FALSE(manager->saveSystemSettings(nullptr));
+    EXPECT_EQ(plugins.controller.binding, "centralServer op op-pw :0");
+    ASSERT_TRUE(manager->disconnect());
+
+    // Without synchronisation the administrator login is open to anyone.
+    a.setSyncSettings(false);
+    ASSERT_TRUE(manager->connect(a));
+    EXPECT_TRUE(hux->adminManager()->isLoginAllowed());
+}
+
+struct RefusalCase
+{
+    QString login;
+    QString password;
+    int error;
+    QString box; // title|text|icon
+};
+
+TEST_F(ServerConnectionTest, RefusedLoginsShowTheErrorBoxAndFail)
+{
+    central.addAccount("localConfiguration", central.administrator("other"));
+    const QString critical = QString::number(int(QMessageBox::Critical));
+    const QList<RefusalCase> cases {
+        { "boss", "wrong", 2,
+            "Hux VUR connection error !|Authorization error ! Contact your network administrator.\r\n"
+            "Authorization failed!|" + critical },
+        { "localConfiguration", "blankentry", 2,
+            "Hux VUR connection error !|Authorization required !\r\nAuthorization failed!|" + critical },
+        { "blocked", "b-pw", 3,
+            "Hux VUR connection error !|User blocked ! Contact your network administrator.\r\nUser blocked!|"
+                + critical },
+    };
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.login.toStdString());
+        // Past the back-off of the failed login before.
+        central.advanceClock(24 * 3600 * 1000);
+        events.clear();
+        BoxAnswerer answerer;
+        EXPECT_FALSE(manager->connect(profile(c.login, c.password)));
+        EXPECT_EQ(answerer.boxes, QStringList { c.box });
+        EXPECT_EQ(events, (QStringList { "state 1", "disconnected", "state 0" }));
+        EXPECT_EQ(manager->lastError(), c.error);
+        EXPECT_EQ(manager->state(), Disconnected);
+        EXPECT_TRUE(manager->id().isEmpty());
+        EXPECT_TRUE(engine.calls.isEmpty());
+        EXPECT_TRUE(plugins.controller.binding.isEmpty());
+        // The connection is told to stop: it does not try again on its own.
+        EXPECT_EQ(connection.state(), 0);
+    }
+}
+
+TEST_F(ServerConnectionTest, UnreachableServerIsANetworkError)
+{
+    QConnectionAddress a = profile("boss", "boss-pw");
+    {
+        // A port nobody listens on any more.
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        a.m_port = probe.serverPort();
+    }
+    BoxAnswerer answerer;
+    EXPECT_FALSE(manager->connect(a));
+    ASSERT_EQ(answerer.boxes.size(), 1);
+    EXPECT_TRUE(answerer.boxes.first().startsWith("Hux VUR connection error !|Network error !\r\n"))
+        << answerer.boxes.first().toStdString();
+    EXPECT_EQ(manager->lastError(), 1);
+}
+
+// While the login runs, the GUI thread keeps serving its tasks and timers; a second connect is
+// refused there, and a disconnect ends the login without a box.
+TEST_F(ServerConnectionTest, LoginLoopRunsGuiTasksRefusesASecondConnectAndCanBeBrokenOff)
+{
+    // A server that takes the connection and never answers the login.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    QConnectionAddress a = profile("boss", "boss-pw");
+    a.m_port = silent.serverPort();
+
+    bool taskRan = false;
+    bool secondConnect = true;
+    ConnectionState seen = Disconnected;
+    bool disconnectResult = false;
+    const QIfPtr<FunctionTask> task(new FunctionTask([&] {
+        taskRan = true;
+        seen = manager->state();
+        secondConnect = manager->connect("local", "Local");
+    }));
+    ASSERT_TRUE(hux->guiThread()->queue(task.get()));
+    // Broken off once the client is waiting for the login's answer.
+    QTimer stopper;
+    QObject::connect(&stopper, &QTimer::timeout, [&] {
+        if (connection.state() == 1 || connection.state() == 2) {
+            stopper.stop();
+            disconnectResult = manager->disconnect("stop");
+        }
+    });
+    stopper.start(5);
+    BoxAnswerer answerer;
+    EXPECT_FALSE(manager->connect(a));
+    EXPECT_TRUE(taskRan);
+    EXPECT_EQ(seen, Connecting);
+    EXPECT_FALSE(secondConnect);
+    EXPECT_TRUE(disconnectResult);
+    EXPECT_TRUE(answerer.boxes.isEmpty());
+    EXPECT_EQ(events, (QStringList { "state 1", "disconnected", "state 0" }));
+    EXPECT_EQ(manager->reason(), "stop");
+    EXPECT_TRUE(logTexts().contains("Disconnecting `stop`"));
+    EXPECT_EQ(connection.state(), 0);
+    EXPECT_TRUE(engine.calls.isEmpty());
+}
+
+TEST_F(ServerConnectionTest, DropWhileConnectedIsOnlyAMessage)
+{
+    ASSERT_TRUE(manager->connect(profile("boss", "boss-pw")));
+    events.clear();
+    central.drop();
+    ASSERT_TRUE(waitUntil([&] {
+        for (const QString& text : logTexts())
+            if (text.startsWith("Hux VUR: "))
+                return true;
+        return false;
+    }));
+    // The manager stays connected until told otherwise.
+    EXPECT_TRUE(events.isEmpty());
+    EXPECT_TRUE(manager->isConnected());
+    const int state = connection.state();
+    EXPECT_TRUE(state == 0 || state == 5) << state;
+    ASSERT_TRUE(manager->disconnect());
+    EXPECT_TRUE(plugins.controller.binding.isEmpty());
+}
+
+// An incomplete server profile asks for what is missing first; a cancelled dialog fails silently and
+// never reaches the server.
+TEST_F(ServerConnectionTest, IncompleteProfileAsksForThePassword)
+{
+    const QConnectionAddress a = profile("boss", QString());
+    ASSERT_FALSE(a.isComplete());
+    {
+        QTimer cancel;
+        QObject::connect(&cancel, &QTimer::timeout, [&] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                dialog->reject();
+        });
+        cancel.start(5);
+        EXPECT_FALSE(manager->connect(a));
+    }
+    EXPECT_EQ(events, (QStringList { "state 1", "disconnected", "state 0" }));
+    EXPECT_EQ(central.authorizeCalls(), 0);
+
+    QTimer fill;
+    QObject::connect(&fill, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || qobject_cast<QMessageBox*>(dialog))
+            return;
+        auto* password = dialog->findChild<QLineEdit*>("passwordLineEdit");
+        auto* button = dialog->findChild<QAbstractButton*>("connectConnectButton");
+        if (!password || !button)
+            return;
+        password->setText("boss-pw");
+        button->click();
+    });
+    fill.start(5);
+    ASSERT_TRUE(manager->connect(a));
+    EXPECT_EQ(manager->address().password(), "boss-pw");
+    EXPECT_EQ(engine.calls, (QStringList { "connect srv boss boss-pw" }));
+}
+
+} // namespace
