@@ -1,5 +1,6 @@
 #include "../core_utils_network/nettesting.h"
 #include "fakeapp.h"
+#include "fakecentralserver.h"
 #include "fakedevicemanager.h"
 #include "fakekolsserver.h"
 #include "fakelog.h"
@@ -618,6 +619,37 @@ QByteArray dvrs(int port, const QString& command, const QByteArray& body, const 
 
 // The server list of a real hux: groups and servers added through the HTTP API, the tree and the
 // list read as JSON and XML, and a second run on the same folder serves the same list.
+// "-s 1" on a server profile logs in to the central server; SIGTERM disconnects and exits 0. The
+// profile's password in hux.ini is the older clear form, which the program reads and never logs.
+TEST(HuxCentralServer, ServerProfileLogsInAtStartAndSignalEndsIt)
+{
+    FakeCentralServer central;
+    ASSERT_TRUE(central.start());
+    central.addAccount("boss", central.administrator("boss-pw"));
+    HuxRun hux;
+    {
+        QSettings ini(hux.settingsPath() + "/hux.ini", QSettings::IniFormat);
+        QVariantMap server;
+        server.insert("id", "srv");
+        server.insert("description", "Central");
+        server.insert("serverManager", true);
+        server.insert("address", central.address());
+        server.insert("port", int(central.port()));
+        server.insert("login", "boss");
+        server.insert("password", "boss-pw");
+        ini.setValue("connectionAddressBook/addressList", QVariantList { server });
+    }
+    ASSERT_TRUE(hux.start({ "-s", "1" }));
+    ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
+    EXPECT_GE(central.authorizeCalls(), 1);
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish());
+    EXPECT_EQ(hux.process().exitCode(), 0) << hux.process().readAllStandardError().toStdString();
+    expectInOrder(hux.texts(), { "> load", "> save", "Disconnecting ``", "> Exit application" });
+    for (const QString& text : hux.texts())
+        EXPECT_FALSE(text.contains("boss-pw")) << text.toStdString();
+}
+
 TEST(HuxServerList, ListAndTreeOutliveTheProcess)
 {
     QTemporaryDir dir;
