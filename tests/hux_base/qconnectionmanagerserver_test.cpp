@@ -377,6 +377,15 @@ TEST_F(ServerConnectionTest, DropWhileConnectedIsOnlyAMessage)
     EXPECT_TRUE(manager->isConnected());
     const int state = connection.state();
     EXPECT_TRUE(state == 0 || state == 5) << state;
+    QString shown;
+    for (const QString& text : logTexts())
+        if (text.startsWith("Hux VUR: "))
+            shown = text;
+    // An error carries its headline and detail; a plain close has no error text.
+    if (state == 5)
+        EXPECT_TRUE(shown.startsWith("Hux VUR: Network error !\r\n")) << shown.toStdString();
+    else
+        EXPECT_EQ(shown, "Hux VUR: ");
     ASSERT_TRUE(manager->disconnect());
     EXPECT_TRUE(plugins.controller.binding.isEmpty());
 }
