@@ -175,20 +175,21 @@ bool QConnectionManager::connectToCentralServer()
         m_address = QConnectionAddress();
         return fail();
     }
+    m_loginAborted = false;
     if (!m_address.isComplete()) {
         // Only for this connection: the address book keeps the profile as it is.
         QConnectionEditWidget dialog;
         dialog.setEditMode(false);
         dialog.setAddress(m_address);
         const bool accepted = dialog.exec() == QDialog::Accepted;
-        if (!accepted || !dialog.address().isComplete()) {
+        // A disconnect while the dialog was open ends the connection as well.
+        if (!accepted || !dialog.address().isComplete() || m_loginAborted) {
             m_address = QConnectionAddress();
             return fail();
         }
         m_address = dialog.address();
     }
 
-    m_loginAborted = false;
     m_central->connectToServer(m_address.address(), m_address.port(), m_address.login(), m_address.password(),
         m_address.domainLogin() ? 1 : 0);
     // The callback quits the loop at the end of a login; a notification still queued from before this

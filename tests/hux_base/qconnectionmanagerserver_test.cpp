@@ -426,4 +426,30 @@ TEST_F(ServerConnectionTest, IncompleteProfileAsksForThePassword)
     EXPECT_EQ(engine.calls, (QStringList { "connect srv boss boss-pw" }));
 }
 
+// A disconnect while the dialog asks for the missing fields ends the connection, even when the
+// dialog is then accepted.
+TEST_F(ServerConnectionTest, DisconnectWhileTheDialogIsOpenEndsTheConnection)
+{
+    bool disconnectResult = false;
+    QTimer fill;
+    QObject::connect(&fill, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || qobject_cast<QMessageBox*>(dialog))
+            return;
+        auto* password = dialog->findChild<QLineEdit*>("passwordLineEdit");
+        auto* button = dialog->findChild<QAbstractButton*>("connectConnectButton");
+        if (!password || !button)
+            return;
+        disconnectResult = manager->disconnect("away");
+        password->setText("boss-pw");
+        button->click();
+    });
+    fill.start(5);
+    EXPECT_FALSE(manager->connect(profile("boss", QString())));
+    EXPECT_TRUE(disconnectResult);
+    EXPECT_EQ(events, (QStringList { "state 1", "disconnected", "state 0" }));
+    EXPECT_EQ(central.authorizeCalls(), 0);
+    EXPECT_EQ(manager->reason(), "away");
+}
+
 } // namespace
