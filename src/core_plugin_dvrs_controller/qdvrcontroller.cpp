@@ -167,8 +167,18 @@ void QDvrController::connectToSource(
 
 void QDvrController::disconnectSource()
 {
-    if (m_callbacks)
-        m_callbacks->disconnectAll();
+    // Callers may be on another thread than the callbacks (the GUI's connection manager): the holder
+    // is swapped for an empty one under the lock, which the callbacks take too, and the old one is
+    // disconnected outside it, since that waits for a callback in progress.
+    std::unique_ptr<QCoreCallback> previous;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        if (m_callbacks) {
+            previous = std::move(m_callbacks);
+            m_callbacks.reset(new QCoreCallback(previous->queue()));
+        }
+    }
+    previous.reset();
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     // Released, not cancelled: the list source completes them and nobody listens any more.
     m_getCmds.clear();
