@@ -9,6 +9,7 @@
 #include "ifconnectionmanager.h"
 #include "ifdvrcontroller.h"
 #include "ifpluginmanager.h"
+#include "messagecenterinterface.h"
 #include "qassert.h"
 #include "qconnectionaddressbook.h"
 #include "qconnectioneditwidget.h"
@@ -249,8 +250,10 @@ void QConnectionManager::onCentralServerState(IfNotifyParamStatus* status)
 
 void QConnectionManager::showMessage(const QString& text)
 {
-    // The message centre is not part of the frame yet: the operator's notice goes to the GUI log.
-    if (m_log)
+    if (MessageCenterInterface* messages = m_owner ? m_owner->message() : nullptr)
+        messages->show(text);
+    else if (m_log)
+        // A root without a message centre (tests of the manager alone): the notice is not lost.
         m_log->warning(text, QString());
 }
 

@@ -10,9 +10,12 @@
 #include "qcentralserverconnection.h"
 #include "qconnectionmanager.h"
 #include "qhux.h"
+#include "qmessagecenter.h"
 #include "qsettingsmanager.h"
 
 #include <gtest/gtest.h>
+
+#include <QtWidgets/QAction>
 
 #include <QtNetwork/QTcpServer>
 #include <QtTest/QSignalSpy>
@@ -366,8 +369,14 @@ TEST_F(ServerConnectionTest, DropWhileConnectedIsOnlyAMessage)
     ASSERT_TRUE(manager->connect(profile("boss", "boss-pw")));
     events.clear();
     central.drop();
+    MessageCenterInterface* messages = hux->message();
+    ASSERT_NE(messages, nullptr);
+    QStringList shownTexts;
+    QObject::connect(static_cast<QMessageCenter*>(messages), &QMessageCenter::currentMessageChanged,
+        // The centre shows "<b>time</b> : text".
+        [&](const QString& text, QAction*) { shownTexts << text.mid(text.indexOf(QLatin1String(" : ")) + 3); });
     ASSERT_TRUE(waitUntil([&] {
-        for (const QString& text : logTexts())
+        for (const QString& text : shownTexts)
             if (text.startsWith("Hux VUR: "))
                 return true;
         return false;
@@ -378,7 +387,7 @@ TEST_F(ServerConnectionTest, DropWhileConnectedIsOnlyAMessage)
     const int state = connection.state();
     EXPECT_TRUE(state == 0 || state == 5) << state;
     QString shown;
-    for (const QString& text : logTexts())
+    for (const QString& text : shownTexts)
         if (text.startsWith("Hux VUR: "))
             shown = text;
     // An error carries its headline and detail; a plain close has no error text.
