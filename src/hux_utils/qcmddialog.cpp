@@ -21,6 +21,10 @@
 
 #include <atomic>
 
+// Outside any namespace: the macro declares the resource's own initialiser. Calling it also keeps
+// the pictures in programs that link this static library.
+static void initResources() { Q_INIT_RESOURCE(hux_utils); }
+
 namespace {
 std::atomic<int> g_silentWait { QCmdDialog::DefaultSilentWait };
 std::atomic<int> g_pollInterval { QCmdDialog::DefaultPollInterval };
@@ -40,6 +44,8 @@ QCmdDialog::QCmdDialog(QWidget* parent, AppLogInterface* log)
     : QDialog(parent, Qt::FramelessWindowHint)
     , m_log(log)
 {
+    static const bool resourcesReady = (initResources(), true);
+    Q_UNUSED(resourcesReady);
     buildForm();
     connect(m_cancelButton, &QPushButton::clicked, this, &QCmdDialog::cancelCmd);
     // The thick frame and the shadow of the window manager's frame have no X11 counterpart.

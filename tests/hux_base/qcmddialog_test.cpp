@@ -15,6 +15,8 @@
 
 #include <QtCore/QTimer>
 #include <QtGui/QImage>
+#include <QtGui/QMovie>
+#include <QtGui/QPixmap>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
@@ -148,6 +150,45 @@ TEST_F(CmdDialogTest, ASlowCommandShowsTheDialogUntilItCompletes)
     ASSERT_FALSE(watch.dialogPicture.isNull());
     EXPECT_EQ(watch.dialogPicture.size(), QSize(300, 165));
     EXPECT_EQ(logTexts(), QStringList { "Command 'TestPing', result code is The operation completed successfully. " });
+}
+
+// Each style shows its own spinner; a single-frame or missing picture would leave the wait still.
+TEST_F(CmdDialogTest, TheWaitShowsTheStylesSpinnerAndTheCancelIcon)
+{
+    QCmdDialog idle(nullptr, &appLog);
+    const QPixmap* still = idle.findChild<QLabel*>("waitLabel")->pixmap();
+    ASSERT_NE(still, nullptr);
+    EXPECT_FALSE(still->isNull());
+    EXPECT_FALSE(idle.cancelButton()->icon().isNull());
+    EXPECT_FALSE(idle.cancelButton()->icon().pixmap(16, 16).isNull());
+
+    for (const bool builtIn : { true, false }) {
+        SCOPED_TRACE(builtIn ? "built-in style" : "system style");
+        QCmdDialog::setBuiltInStyle(builtIn);
+        ScreenWatch watch;
+        auto cmd = createTestMessage<QTestPing>();
+        QString fileName;
+        bool valid = false;
+        int frames = 0;
+        bool running = false;
+        watch.onDialog = [&](QCmdDialog* dialog) {
+            QMovie* movie = dialog->findChild<QLabel*>("waitLabel")->movie();
+            if (movie) {
+                fileName = movie->fileName();
+                valid = movie->isValid();
+                frames = movie->frameCount();
+                running = movie->state() == QMovie::Running;
+            }
+            completeLater(cmd.get(), true);
+        };
+        EXPECT_TRUE(executeCmd(cmd.get(), nullptr, &appLog));
+        worker.join();
+        EXPECT_EQ(fileName, builtIn ? ":/images/wait_dark.gif" : ":/images/wait_light.gif");
+        EXPECT_TRUE(valid);
+        EXPECT_GT(frames, 1);
+        EXPECT_TRUE(running);
+    }
+    QCmdDialog::setBuiltInStyle(true);
 }
 
 TEST_F(CmdDialogTest, CancelAndEscapeEndTheWaitWithTheCancelledText)
