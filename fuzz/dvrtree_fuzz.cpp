@@ -3,8 +3,8 @@
 
 #include "qdvrtree.h"
 
-#include "ifuserex.h"
 #include "qassert.h"
+#include "qnorightsuser.h"
 
 #include <QtXml/QDomDocument>
 
@@ -16,13 +16,13 @@ namespace {
 void quiet(const char*, const char*, int) { }
 
 // Reaches the servers whose id has an even length.
-class EvenUser : public QRefCounted<IfUserEx>
+class EvenUser : public QNoRightsUser
 {
 public:
-    bool queryInterface(const QGuid&, void**) override { return false; }
-    bool isAdmin(const QString&) const override { return false; }
-    bool hasRight(const QString&, const QString&, int) const override { return false; }
-    QVariant value(const QString&) const override { return QVariant(); }
+    EvenUser()
+        : QNoRightsUser(QStringLiteral("fuzz"))
+    {
+    }
     bool hasAccess(const QString& device) const override { return device.size() % 2 == 0; }
 };
 

@@ -332,7 +332,7 @@ bool QAudioBackChannel::admit(const QString& sessionId, IfUnknownObject* user, c
         const QIfPtr<IfUserEx> userEx = QIfPtr<IfUnknownObject>(user).query<IfUserEx>();
         if (!userEx || !userEx->hasRight(m_info.device, m_info.type, m_info.number))
             return false;
-        userName = userEx->value(QStringLiteral("name")).toString();
+        userName = userEx->login();
     } else if (!address.isEmpty()) {
         return false;
     }

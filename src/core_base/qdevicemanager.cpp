@@ -443,7 +443,8 @@ void QDeviceManager::restrict(IfDeviceInfo* device, IfUserEx* user) const
     Q_ASSERTL(user->hasAccess(device->id()));
     const QString id = device->id();
     const bool admin = user->isAdmin(id);
-    const QStringList granted = user->rights(id);
+    // An administrator keeps every right and has no list of them.
+    const QStringList granted = admin ? QStringList() : user->rights(id);
     const QSet<QString> grantedSet(granted.cbegin(), granted.cend());
     if (!admin)
         device->clearConfigViews();

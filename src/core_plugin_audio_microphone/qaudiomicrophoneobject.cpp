@@ -33,7 +33,7 @@ QString senderName(IfMsgBase* message)
     if (!user)
         return QStringLiteral("local");
     const QIfPtr<IfUserEx> rights = QIfPtr<IfUnknownObject>(user).query<IfUserEx>();
-    const QString name = rights ? rights->value(QStringLiteral("name")).toString() : QString();
+    const QString name = rights ? rights->login() : QString();
     return name.isEmpty() ? QStringLiteral("unknown user") : name;
 }
 

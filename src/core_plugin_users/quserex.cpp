@@ -62,23 +62,6 @@ bool QUserEx::hasRight(const QString& deviceId, const QString& rightName, int ch
     return m_group && m_group->device(deviceId)->hasRight(rightName, channel);
 }
 
-QVariant QUserEx::value(const QString& key) const
-{
-    if (key == QLatin1String("name"))
-        return m_record.login;
-    const auto it = m_data.constFind(key);
-    return it != m_data.constEnd() ? QVariant(*it) : QVariant();
-}
-
-QStringList QUserEx::rights(const QString& deviceId) const
-{
-    if (!m_group)
-        return QStringList();
-    // An administrator holds every right: the engine's checks ask isAdmin first and need no list.
-    const IfUserDevice* device = m_group->device(deviceId);
-    return device->isAdmin() ? QStringList() : device->rights();
-}
-
 bool QUserEx::isAddressAllowed(const QString& address) const
 {
     return m_addresses.isEmpty() || address.isEmpty() || m_addresses.contains(address);

@@ -14,8 +14,7 @@
 using QUserClock = std::function<QDateTime()>;
 
 // The logged-in user, built once from its record and its group's record; read-only afterwards. It
-// answers the engine's access checks (IfUserEx) and, beyond them, its group, details, address and
-// time limits.
+// answers the engine's access checks, its group, details, address and time limits.
 class QUserEx final : public QRefCounted<IfUserEx>
 {
 public:
@@ -24,30 +23,23 @@ public:
     ~QUserEx() override;
 
     bool queryInterface(const QGuid& iid, void** out) override;
-    // IfUserEx: value gives the login for "name", else a data item (invalid when missing), as the
-    // engine's callers read it.
-    bool isAdmin(const QString& deviceId) const override;
-    bool hasRight(const QString& deviceId, const QString& rightName, int channel) const override;
-    QVariant value(const QString& key) const override;
+    QString login() const override { return m_record.login; }
+    const IfUserGroup* group() const override { return m_group; } // no reference added; never null
+    QString name() const override; // the data item "name", else the login
+    QString fullName() const override { return value(QStringLiteral("fullName")); }
+    QString phone() const override { return value(QStringLiteral("phone")); }
+    QString email() const override { return value(QStringLiteral("email")); }
+    QString address() const override { return value(QStringLiteral("address")); }
+    QString organization() const override { return value(QStringLiteral("organization")); }
+    QString description() const override { return m_record.description; }
+    QString value(const QString& key) const override { return m_data.value(key); } // empty when missing
     bool hasAccess(const QString& deviceId) const override;
-    QStringList rights(const QString& deviceId) const override;
-
-    QString login() const { return m_record.login; }
-    const IfUserGroup* group() const { return m_group; } // no reference added; never null
-    QString name() const; // the data item "name", else the login
-    QString fullName() const { return item(QStringLiteral("fullName")); }
-    QString phone() const { return item(QStringLiteral("phone")); }
-    QString email() const { return item(QStringLiteral("email")); }
-    QString address() const { return item(QStringLiteral("address")); }
-    QString organization() const { return item(QStringLiteral("organization")); }
-    QString description() const { return m_record.description; }
-    QString item(const QString& key) const { return m_data.value(key); } // empty when missing
-    bool hasRightByIndex(const QString& deviceId, int typeIndex, int channel) const;
-    // True when the user may log in from the dotted IPv4 address (an empty one always may).
-    bool isAddressAllowed(const QString& address) const;
-    // Whether the current quarter hour of the week is allowed.
-    bool isTimeAllowed() const;
-    QUserData userInfo() const { return m_record; } // without the password digest
+    bool isAdmin(const QString& deviceId) const override;
+    bool hasRightByIndex(const QString& deviceId, int typeIndex, int channel) const override;
+    bool hasRight(const QString& deviceId, const QString& rightName, int channel) const override;
+    bool isAddressAllowed(const QString& address) const override;
+    bool isTimeAllowed() const override;
+    QUserData userInfo() const override { return m_record; } // without the password digest
 
     // Dotted IPv4 text of an address as the records carry it (first octet most significant).
     static QString dottedAddress(qint32 address);

@@ -92,8 +92,7 @@ QString userDisplayName(const IfUserEx* user, const QString& address)
 {
     QString text;
     if (user) {
-        text = QStringLiteral("%1(%2)").arg(user->value(QStringLiteral("fullName")).toString(),
-            user->value(QStringLiteral("name")).toString());
+        text = QStringLiteral("%1(%2)").arg(user->fullName(), user->name());
     }
     text += addressSuffix(address);
     return text.isEmpty() ? QStringLiteral("Local System") : text;

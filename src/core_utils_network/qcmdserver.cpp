@@ -197,7 +197,7 @@ void QCmdServer::closeAll()
     for (auto it = clients.begin(); it != clients.end(); ++it) {
         if (m_buffers && it->isLoggedIn())
             m_buffers->open(it->clientId,
-                it->user ? it->user->value(QStringLiteral("name")).toString() : QString(), now());
+                it->user ? it->user->login() : QString(), now());
         clientDisconnected(it.key());
         if (it->socket)
             it->socket->abort();
@@ -414,7 +414,7 @@ void QCmdServer::login(quint32 socketId, const QNetLoginData& data)
             true, credentials.login);
         return;
     }
-    const QString userLogin = user->value(QStringLiteral("name")).toString();
+    const QString userLogin = user->login();
     if (m_blockedUsers && m_blockedUsers->isBlocked(userLogin, address)) {
         refuse(socket.get(), userLogin);
         return;
@@ -454,8 +454,8 @@ void QCmdServer::sendLoginStatus(
     msg->data().status = positive;
     msg->data().reason = 0;
     if (positive && user) {
-        msg->data().userLogin = user->value(QStringLiteral("name")).toString();
-        msg->data().userDescription = user->value(QStringLiteral("description")).toString();
+        msg->data().userLogin = user->login();
+        msg->data().userDescription = user->description();
         msg->data().data = data;
     }
     socket->sendMsg(QString(), msg.get());
@@ -516,7 +516,7 @@ void QCmdServer::stateChanged(quint32 socketId, int state)
         return;
     const Client client = *it;
     if (m_buffers && client.isLoggedIn())
-        m_buffers->open(client.clientId, client.user->value(QStringLiteral("name")).toString(), now());
+        m_buffers->open(client.clientId, client.user->login(), now());
     clientDisconnected(socketId);
     log(QStringLiteral("Closing connection (%1)").arg(client.socket->errorString()), category(client));
     {
@@ -577,7 +577,7 @@ void QCmdServer::onGetLoggedUsers(int, IfNetGetLoggedUsers* cmd)
             if (!client.user)
                 continue;
             QNetLoggedUser entry;
-            entry.login = client.user->value(QStringLiteral("name")).toString();
+            entry.login = client.user->login();
             entry.address = client.socket->remoteAddress();
             entry.port = client.socket->remotePort();
             entry.loginTime = client.loginTime;
@@ -615,7 +615,7 @@ void QCmdServer::onBlockUser(int, IfNetBlockUser* cmd)
     for (const Client& client : clients) {
         if (!client.user)
             continue;
-        const QString login = client.user->value(QStringLiteral("name")).toString();
+        const QString login = client.user->login();
         if (m_blockedUsers->isBlocked(login, client.socket->remoteAddress()))
             refuse(client.socket.get(), login);
     }

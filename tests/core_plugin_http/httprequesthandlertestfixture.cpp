@@ -43,7 +43,7 @@ void HttpTestService::onAddAction(int, IfSchedulerAddAction* command)
 void HttpTestService::onPing(int, IfTestPing* command)
 {
     const QIfPtr<IfUserEx> user = QIfPtr<IfUnknownObject>(command->user()).query<IfUserEx>();
-    senders.append(user ? user->value(QStringLiteral("name")).toString() : QStringLiteral("<local>"));
+    senders.append(user ? user->login() : QStringLiteral("<local>"));
     if (hold) {
         held.append(QIfPtr<IfTestPing>(command));
         return;

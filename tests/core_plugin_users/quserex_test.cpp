@@ -117,19 +117,25 @@ TEST(UserData, NamesAddressesAndArchiveLimit)
     group.data = { QUserAuxItem { "archiveLimitMin", "90" } };
     auto user = makeUser(record, group);
     EXPECT_EQ(user->name(), "bob"); // no "name" item: the login
-    EXPECT_EQ(user->value("name").toString(), "bob");
-    EXPECT_EQ(user->value("fullName").toString(), "Bob B");
-    EXPECT_FALSE(user->value("missing").isValid());
+    EXPECT_EQ(user->value("name"), ""); // a data item only
+    EXPECT_EQ(user->value("fullName"), "Bob B");
     EXPECT_EQ(user->fullName(), "Bob B");
     EXPECT_EQ(user->email(), "c@d");
     EXPECT_EQ(user->phone(), "");
-    EXPECT_EQ(user->item("missing"), "");
+    EXPECT_EQ(user->value("missing"), "");
     EXPECT_TRUE(user->isAddressAllowed("192.168.1.10"));
     EXPECT_TRUE(user->isAddressAllowed("10.0.0.1"));
     EXPECT_TRUE(user->isAddressAllowed(""));
     EXPECT_FALSE(user->isAddressAllowed("192.168.1.11"));
     EXPECT_EQ(user->group()->archiveLimitMin(), 90);
     EXPECT_EQ(user->group()->name(), "ops");
+    {
+        QUserData named = userNamed("bob");
+        named.data = { QUserAuxItem { "name", "Bobby" } };
+        auto u = makeUser(named, group);
+        EXPECT_EQ(u->name(), "Bobby"); // the display name
+        EXPECT_EQ(u->login(), "bob"); // what logins and logs take
+    }
 
     QUserData open = userNamed("eve");
     for (const char* limit : { "", "ten", "12x" }) {

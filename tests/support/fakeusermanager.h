@@ -15,11 +15,6 @@ class FakeAccountUser : public FakeUser
 {
 public:
     using FakeUser::FakeUser;
-    bool hasAccess(const QString& device) const override { return m_devices.contains(device); }
-    void allowDevice(const QString& device) { m_devices.insert(device); }
-
-private:
-    QSet<QString> m_devices;
 };
 
 // The engine plugin "UserManager" with a fixed list of accounts; counts the checks it was asked for.
