@@ -27,6 +27,7 @@
 #include "qmediaframeallocator.h"
 #include "qrtspcamera.h"
 #include "qrtspdevicemanager.h"
+#include "requiretool.h"
 #include "rtspcamera/qrtspcameramessages.h"
 #include "rtsptesting.h"
 
@@ -367,7 +368,7 @@ TEST_F(RtspCameraRoadTest, InvalidCamerasAreRefusedAndNothingIsStored)
 TEST_F(RtspCameraRoadTest, AddedCameraStreamsAndItsPasswordStaysWithTheEngine)
 {
     if (!serverAvailable())
-        GTEST_SKIP() << "GStreamer's RTSP server is not installed";
+        HUX_SKIP_WITHOUT_TOOL() << "GStreamer's RTSP server is not installed";
     ASSERT_TRUE(m_server.start());
     QRtspCameraConfig config = camera();
     config.login = QStringLiteral("admin");
@@ -464,7 +465,7 @@ TEST_F(RtspCameraRoadTest, AddedCameraStreamsAndItsPasswordStaysWithTheEngine)
 TEST_F(RtspCameraRoadTest, DisabledCameraPublishesChannelsAndEnablingItStreams)
 {
     if (!serverAvailable())
-        GTEST_SKIP() << "GStreamer's RTSP server is not installed";
+        HUX_SKIP_WITHOUT_TOOL() << "GStreamer's RTSP server is not installed";
     ASSERT_TRUE(m_server.start());
     QRtspCameraConfig config = camera(QStringLiteral("/jpeg"));
     config.enabled = false;
@@ -552,7 +553,7 @@ TEST_F(RtspCameraRoadTest, CamerasComeBackByIdAndRemovingOneKeepsTheOther)
 TEST_F(RtspCameraRoadTest, DigestServerTakesTheConfiguredLogin)
 {
     if (!serverAvailable())
-        GTEST_SKIP() << "GStreamer's RTSP server is not installed";
+        HUX_SKIP_WITHOUT_TOOL() << "GStreamer's RTSP server is not installed";
     ASSERT_TRUE(m_server.start({ QStringLiteral("auth") }));
     QRtspCameraConfig config = camera();
     config.login = QStringLiteral("user");
@@ -566,7 +567,7 @@ TEST_F(RtspCameraRoadTest, DigestServerTakesTheConfiguredLogin)
 TEST_F(RtspCameraRoadTest, ChannelMovesFollowTheHardwareManager)
 {
     if (!serverAvailable())
-        GTEST_SKIP() << "GStreamer's RTSP server is not installed";
+        HUX_SKIP_WITHOUT_TOOL() << "GStreamer's RTSP server is not installed";
     ASSERT_TRUE(m_server.start());
     const QString id = add(camera());
     ASSERT_FALSE(id.isEmpty());

@@ -846,7 +846,7 @@ TEST(HuxRtspCameras, StoredAndAddedCamerasStreamAndComeBack)
 {
     if (!QFileInfo::exists("/usr/bin/python3")
         || QProcess::execute("/usr/bin/python3", { RTSP_SERVER_SCRIPT, "--check" }) != 0)
-        GTEST_SKIP() << "GStreamer's RTSP server is not installed";
+        HUX_SKIP_WITHOUT_TOOL() << "GStreamer's RTSP server is not installed";
     QProcess server;
     int rtspPort = 0;
     for (int attempt = 0; attempt < 5 && !rtspPort; ++attempt) {
