@@ -486,33 +486,42 @@ int32_t CImplArchiveBuilder::DeletePath(const char* path) noexcept
     }
 }
 
+int32_t CImplArchiveBuilder::openPathFiles(const std::string& given, std::unique_ptr<CArchPathLock>& lock,
+                                           int32_t& index, CArchBuilderFileList& list)
+{
+    if (!m_open)
+        return StatusNotOpen;
+    std::string p = trimBlanks(given);
+    if (p.empty()) {
+        log("Path not found. ");
+        return StatusNotFound;
+    }
+    lock = std::make_unique<CArchPathLock>(p);
+    int32_t status = lockPath(*lock);
+    if (status != StatusOk)
+        return status;
+    index = m_location.PathList().Find(p);
+    if (index < 0) {
+        log("Path not found. ");
+        return StatusNotFound;
+    }
+    status = createFileList(index, list);
+    if (status != StatusOk)
+        log("CreateFileList() failed. ");
+    return status;
+}
+
 int32_t CImplArchiveBuilder::SetPathSize(const char* path, int64_t sizeMb, int32_t quick) noexcept
 {
     try {
         std::string given = path ? path : "";
         log("Resize path " + given);
-        if (!m_open)
-            return StatusNotOpen;
-        std::string p = trimBlanks(given);
-        if (p.empty()) {
-            log("Path not found. ");
-            return StatusNotFound;
-        }
-        CArchPathLock lock(p);
-        int32_t status = lockPath(lock);
+        std::unique_ptr<CArchPathLock> lock;
+        int32_t index = -1;
+        CArchBuilderFileList list;
+        int32_t status = openPathFiles(given, lock, index, list);
         if (status != StatusOk)
             return status;
-        int32_t index = m_location.PathList().Find(p);
-        if (index < 0) {
-            log("Path not found. ");
-            return StatusNotFound;
-        }
-        CArchBuilderFileList list;
-        status = createFileList(index, list);
-        if (status != StatusOk) {
-            log("CreateFileList() failed. ");
-            return status;
-        }
         if (fileSetSize(index, sizeMb) != StatusOk) {
             log("FileSetSize() failed. ");
             return StatusSystemError;
@@ -552,28 +561,12 @@ int32_t CImplArchiveBuilder::GetPathSizeInfo(const char* path, int64_t sizeMb, i
             *toDelete = 0;
         std::string given = path ? path : "";
         log("Resize path " + given);
-        if (!m_open)
-            return StatusNotOpen;
-        std::string p = trimBlanks(given);
-        if (p.empty()) {
-            log("Path not found. ");
-            return StatusNotFound;
-        }
-        CArchPathLock lock(p);
-        int32_t status = lockPath(lock);
+        std::unique_ptr<CArchPathLock> lock;
+        int32_t index = -1;
+        CArchBuilderFileList list;
+        int32_t status = openPathFiles(given, lock, index, list);
         if (status != StatusOk)
             return status;
-        int32_t index = m_location.PathList().Find(p);
-        if (index < 0) {
-            log("Path not found. ");
-            return StatusNotFound;
-        }
-        CArchBuilderFileList list;
-        status = createFileList(index, list);
-        if (status != StatusOk) {
-            log("CreateFileList() failed. ");
-            return status;
-        }
         int64_t all = list.TotalBytes(), remove = 0;
         const int64_t exact = int64_t(FileSizeMb()) * Megabyte;
         for (size_t i = 0; i < list.Count();) {

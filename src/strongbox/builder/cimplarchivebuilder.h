@@ -4,6 +4,7 @@
 // removes data paths, and sets how many megabytes of media files each path holds, preallocating
 // free media files or deleting files to get there.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,10 @@ private:
     bool indexDelete(const IArchive::FILE_STRUCT& file, const std::string& name, bool deleteFile);
     // 0 when the path's lock is ours, -2 for a missing folder, -5 when another opener holds it.
     int32_t lockPath(CArchPathLock& lock);
+    // The common start of the resize operations: the named path, trimmed, locked (the lock stays
+    // with the caller for the rest of the operation), found in the path list and its files listed.
+    int32_t openPathFiles(const std::string& given, std::unique_ptr<CArchPathLock>& lock, int32_t& index,
+                          CArchBuilderFileList& list);
 
     int32_t m_open = 0;
     std::string m_folder;
