@@ -9,6 +9,7 @@
 #include "general/qcmdservermessages.h"
 #include "general/qgeneralmessages.h"
 #include "hardware/qhardwaremessages.h"
+#include "hardwarelistnotes.h"
 #include "ifdeviceinfo.h"
 #include "ifobjectproxy.h"
 #include "qcmdclient.h"
@@ -30,29 +31,6 @@ namespace {
 // The client's mirror of the manager's object.
 // The client's device is "hux" with a suffix the engine's registry takes in names.
 const QString kMirror = QStringLiteral("object.hardware..hux_a");
-
-// Keeps the "HardwareListNotify" operations that reach the mirror.
-class ListNotes : public QRefCounted<IfCallback>
-{
-public:
-    bool queryInterface(const QGuid& iid, void** out) override
-    {
-        if (!qLookupInterface<IfCallback, IfUnknownObject>(this, iid, out))
-            return false;
-        addRef();
-        return true;
-    }
-    bool call(void*, IfUnknownObject* sender, int) override
-    {
-        IfHardwareListNotify* msg = nullptr;
-        if (sender && sender->queryInterface(IfHardwareListNotify::IID, reinterpret_cast<void**>(&msg)) && msg) {
-            operations << msg->data().operation + " " + msg->data().hardwareId;
-            msg->release();
-        }
-        return true;
-    }
-    QStringList operations;
-};
 
 class HardwareCmdProtocolTest : public ::testing::Test
 {
@@ -179,7 +157,7 @@ TEST_F(HardwareCmdProtocolTest, AnAdministratorIsServedAndNotified)
     EXPECT_EQ(send(categories.get()), IfCmdBase::Success);
     EXPECT_EQ(categories->res().categoryList.size(), 5);
 
-    QIfPtr<ListNotes> notes(new ListNotes);
+    QIfPtr<HardwareListNotes> notes(new HardwareListNotes);
     ASSERT_TRUE(mirror()->messageNotify()->connect(notes.get(), nullptr));
     QHardwareDeviceData board;
     board.hardwareId = m_manager->newHardwareId(QStringLiteral("board"));
@@ -195,7 +173,7 @@ TEST_F(HardwareCmdProtocolTest, APlainUserIsRefused)
     connectAs(QStringLiteral("plain"));
     auto categories = make<IfHardwareCategoryList>();
     EXPECT_EQ(send(categories.get()), IfCmdBase::PermissionDenied);
-    QIfPtr<ListNotes> notes(new ListNotes);
+    QIfPtr<HardwareListNotes> notes(new HardwareListNotes);
     ASSERT_TRUE(mirror()->messageNotify()->connect(notes.get(), nullptr));
     QHardwareDeviceData board;
     board.hardwareId = m_manager->newHardwareId(QStringLiteral("board"));

@@ -10,6 +10,7 @@
 #include "general/qcmdservermessages.h"
 #include "general/qgeneralmessages.h"
 #include "hardware/qhardwaremessages.h"
+#include "hardwarelistnotes.h"
 #include "ifdeviceinfo.h"
 #include "ifobjectproxy.h"
 #include "qcmdclient.h"
@@ -34,30 +35,6 @@ namespace {
 // The client's mirror of the manager's object.
 // The client's device is "hux" with a suffix the engine's registry takes in names.
 const QString kMirror = QStringLiteral("object.hardware..hux_a");
-
-// Keeps the "HardwareListNotify" operations that reach the mirror.
-class ListNotes : public QRefCounted<IfCallback>
-{
-public:
-    bool queryInterface(const QGuid& iid, void** out) override
-    {
-        if (!qLookupInterface<IfCallback, IfUnknownObject>(this, iid, out))
-            return false;
-        addRef();
-        return true;
-    }
-    bool call(void*, IfUnknownObject* sender, int) override
-    {
-        IfHardwareListNotify* msg = nullptr;
-        if (sender && sender->queryInterface(IfHardwareListNotify::IID, reinterpret_cast<void**>(&msg))
-            && msg) {
-            operations << msg->data().operation + " " + msg->data().hardwareId;
-            msg->release();
-        }
-        return true;
-    }
-    QStringList operations;
-};
 
 class RtspCmdProtocolTest : public ::testing::Test
 {
@@ -199,7 +176,7 @@ protected:
 TEST_F(RtspCmdProtocolTest, AnAdministratorAddsGetsAndSetsACamera)
 {
     connectAs(QStringLiteral("admin"));
-    QIfPtr<ListNotes> notes(new ListNotes);
+    QIfPtr<HardwareListNotes> notes(new HardwareListNotes);
     ASSERT_TRUE(mirror()->messageNotify()->connect(notes.get(), nullptr));
     auto add = make<IfRtspAddCamera>();
     add->req().config = config();
