@@ -77,7 +77,29 @@ QString QCorePluginHardwareManager::name() const { return kPluginName; }
 bool QCorePluginHardwareManager::init(IfApp* app, const QString& pluginPath)
 {
     Q_UNUSED(pluginPath)
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    QObjectProxyObserver* proxy = nullptr;
+    QString objectName;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        if (!initLocked(app))
+            return false;
+        proxy = m_proxy.get();
+        objectName = m_device->configItemObject(kObject);
+    }
+    // Outside the lock, as exit disconnects: the object's sender holds its own lock while our
+    // handlers take ours, so connecting under ours would order the two locks both ways.
+    if (!Q_VERIFY(proxy->connectEx(m_app->objects(), objectName)))
+        return true;
+    IfObjectProxyService* service = nullptr;
+    if (m_app->objects()->object(objectName, &service) && service) {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        m_service = QIfPtr<IfObjectProxyService>::adopt(service);
+    }
+    return true;
+}
+
+bool QCorePluginHardwareManager::initLocked(IfApp* app)
+{
     // One initialisation per plugin: a second would register the handlers twice.
     if (!Q_ASSERTL(!m_proxy))
         return false;
@@ -124,13 +146,6 @@ bool QCorePluginHardwareManager::init(IfApp* app, const QString& pluginPath)
     Q_VERIFY(m_proxy->registerHandlerForAdmin(this,&QCorePluginHardwareManager::hardwareGetConnectedChannel));
     Q_VERIFY(m_proxy->registerHandlerForAdmin(this,&QCorePluginHardwareManager::unknownCmd));
     // clang-format on
-
-    const QString objectName = m_device->configItemObject(kObject);
-    if (Q_VERIFY(m_proxy->connectEx(m_app->objects(), objectName))) {
-        IfObjectProxyService* service = nullptr;
-        if (m_app->objects()->object(objectName, &service) && service)
-            m_service = QIfPtr<IfObjectProxyService>::adopt(service);
-    }
 
     addBuiltInCategories();
     m_saveTask.reset(new QCoreTask(mainThread));
@@ -245,6 +260,14 @@ QStringList QCorePluginHardwareManager::hardwareTypeIds() const
 
 bool QCorePluginHardwareManager::addHardwareType(const QHardwareType& type)
 {
+    // The lookup may create the object, which takes the object manager's lock and the object's own:
+    // done before ours, since handlers running under an object's lock take ours.
+    Type entry { type, {} };
+    IfObjectManager* objects = m_app ? m_app->objects() : nullptr;
+    IfObjectProxy* proxy = nullptr;
+    if (objects && !type.object.isEmpty() && objects->object(type.object, &proxy) && proxy)
+        entry.proxy = QIfPtr<IfObjectProxy>::adopt(proxy);
+
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (type.id.isEmpty() || m_types.contains(type.id))
         return false;
@@ -252,11 +275,6 @@ bool QCorePluginHardwareManager::addHardwareType(const QHardwareType& type)
         if (m_hardwareCmd.contains(iid))
             return false;
     }
-    Type entry { type, {} };
-    IfObjectManager* objects = m_app ? m_app->objects() : nullptr;
-    IfObjectProxy* proxy = nullptr;
-    if (objects && !type.object.isEmpty() && objects->object(type.object, &proxy) && proxy)
-        entry.proxy = QIfPtr<IfObjectProxy>::adopt(proxy);
     m_types.insert(type.id, entry);
     for (const QGuid& iid : type.interfaces)
         m_hardwareCmd.insert(iid, type.id);

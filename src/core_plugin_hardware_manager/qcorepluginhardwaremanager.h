@@ -96,6 +96,8 @@ public:
     void unknownCmd(int, IfCmdBase* cmd);
 
 private:
+    // The part of init that runs under the lock: everything but binding to the object.
+    bool initLocked(IfApp* app);
     struct Type
     {
         QHardwareType record;
