@@ -1,8 +1,11 @@
 // RTSP cameras inside a running engine: the hardware manager, "NetworkHttp", "NetworkRtsp" and the
 // camera plugin as hux adds them, against GStreamer's RTSP server on 127.0.0.1.
 
+#include "channeltesting.h"
 #include "fakeuser.h"
 #include "hardware/qhardwaremessages.h"
+#include "ifaudiochannelservice.h"
+#include "ifframe.h"
 #include "ifdeviceinfo.h"
 #include "ifdevicemanager.h"
 #include "ifnetworkrtsp.h"
@@ -275,6 +278,24 @@ protected:
         stream->rawRelease(&consumer);
         return ok;
     }
+    // Encoded audio frames of the given codec arrive in the audio channel while the test listens.
+    bool audioArrives(const QString& object, int codec)
+    {
+        IfAudioChannel* raw = nullptr;
+        if (!m_app->objects()->object(object, &raw) || !raw)
+            return false;
+        const QIfPtr<IfAudioChannel> audio = QIfPtr<IfAudioChannel>::adopt(raw);
+        RecordingConnection frames(audio->encodedNotify());
+        audio->encActivate();
+        const bool arrived = frames->waitFor(5, 20000);
+        audio->encRelease();
+        if (!arrived)
+            return false;
+        for (const QIfPtr<IfFrame>& f : frames->senders<IfFrame>())
+            if (!f->meta() || f->meta()->codec() != codec)
+                return false;
+        return true;
+    }
     IfNetworkRtsp* rtsp()
     {
         IfNetworkRtsp* r = nullptr;
@@ -387,6 +408,7 @@ TEST_F(RtspCameraRoadTest, AddedCameraStreamsAndItsPasswordStaysWithTheEngine)
     ASSERT_GE(audio, 0);
     const QString videoObject = channelObject(QStringLiteral("video"), video);
     EXPECT_TRUE(picturesArrive(videoObject)) << qPrintable(videoObject);
+    EXPECT_TRUE(audioArrives(channelObject(QStringLiteral("audio"), audio), IfFrame::AudioG711U));
 
     // One session for stream 1, carrying both media, with the configured property table.
     const QList<QRtspSessionOptions> open = sessions(QStringLiteral("/h264"));
