@@ -405,5 +405,54 @@ public:
     virtual HRESULT _QueryInterface(const GUID& iid, void** out) noexcept = 0;
 };
 
+// A bit mask of up to 127 bits (channels linked to a channel). Bit i lives in word i / 32.
+class IMaskRO : public IUnknown {
+public:
+    virtual int32_t GetSize() noexcept = 0;
+    virtual int32_t GetBit(int32_t i) noexcept = 0;
+    virtual int32_t GetWordCount() noexcept = 0;
+    virtual uint32_t GetWord(int32_t i) noexcept = 0;
+    virtual int32_t IsEqual(IMaskRO* other) noexcept = 0;
+    virtual void GetWords(uint32_t* words, int32_t count) noexcept = 0;
+    virtual void ToString(IStringW* text) noexcept = 0;
+};
+
+class IMaskRW : public IMaskRO {
+public:
+    virtual void Clear() noexcept = 0;
+    virtual void Assign(IMaskRO* other) noexcept = 0;
+    virtual HRESULT SetSize(int32_t bits) noexcept = 0;
+    virtual void SetBit(int32_t i, int32_t value) noexcept = 0;
+    virtual void SetWords(const uint32_t* words, int32_t count) noexcept = 0;
+    virtual void Invert() noexcept = 0;
+    virtual void Or(IMaskRO* other) noexcept = 0;
+    virtual void And(IMaskRO* other) noexcept = 0;
+    virtual void Xor(IMaskRO* other) noexcept = 0;
+    virtual void FromString(const char16_t* text) noexcept = 0;
+    virtual ~IMaskRW() = default;
+    virtual HRESULT _QueryInterface(const GUID& iid, void** out) noexcept = 0;
+};
+
+// Everything per channel: writer, readers, map objects, name, parameters and linked channels.
+// Getters add no reference; the create members hand out one.
+class IArchiveChannel : public IUnknown {
+public:
+    virtual IArchiveLocation* Location() noexcept = 0;
+    virtual void SetName(const char16_t* name) noexcept = 0;
+    virtual void GetName(IStringW* name) noexcept = 0;
+    virtual void SetParam(const char* key, const char16_t* value) noexcept = 0;
+    virtual void GetParam(const char* key, IStringW* value) noexcept = 0;
+    virtual int32_t Number() noexcept = 0;
+    virtual int32_t IsEmpty() noexcept = 0;
+    virtual IArchiveWriter* Writer() noexcept = 0;
+    virtual IArchiveMapWriter* MapWriter() noexcept = 0;
+    virtual int32_t CreateReader(IArchiveReader** out, int32_t merging) noexcept = 0;
+    virtual int32_t CreateMapReader(IArchiveMapReader** out, int32_t merging) noexcept = 0;
+    virtual void SetLinkedChannels(IMaskRO* mask) noexcept = 0;
+    virtual IMaskRW* LinkedChannels() noexcept = 0;
+    virtual ~IArchiveChannel() = default;
+    virtual HRESULT _QueryInterface(const GUID& iid, void** out) noexcept = 0;
+};
+
 // The library's single plain entry: its static module object.
 extern "C" SB_EXPORT IDllBase* GetDllIfBase();
