@@ -388,3 +388,11 @@ std::string errorText(int error)
 std::string lastErrorText() { return errorText(t_lastError); }
 
 } // namespace archiveos
+
+namespace archiveos {
+bool isFolder(const std::string& path)
+{
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+} // namespace archiveos

@@ -49,6 +49,7 @@ bool isReadOnly(const std::string& path);
 int64_t fileSize(const std::string& path);
 int64_t lastWriteTime(const std::string& path); // UTC file time, 0 when unreadable
 bool createFolder(const std::string& path);
+bool isFolder(const std::string& path); // a directory (following links)
 bool removeFolder(const std::string& path);
 bool deleteFolderTree(const std::string& path); // never follows symbolic links
 bool listFiles(const std::string& pattern, std::vector<std::string>& list);

@@ -179,6 +179,31 @@ int32_t CArchLocation::Open(const std::string& folder, bool readOnly, bool creat
     return StatusOk;
 }
 
+int32_t CArchLocation::OpenWithPath(const std::string& folder, const std::string& dataPath, IAppLog* log)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (!archiveos::isFolder(folder) || !archiveos::isFolder(dataPath))
+        return StatusNotFound;
+    m_readOnly = false;
+    m_folder = folder;
+    m_paths.SetLocationFolder(folder);
+    m_paths.Clear();
+    m_paths.Add(dataPath, 0);
+    m_reporter.SetLog(log);
+    {
+        std::lock_guard<std::mutex> s(m_settingsLock);
+        m_settings = CArchLocationFiles::IniFile(folder);
+    }
+    orVerboseFlag(Verbose());
+    m_maps.SetFolder(folder);
+    m_index.SetFileName(CArchLocationFiles::IndexFile(folder).c_str());
+    m_check1.SetName(CArchLocationFiles::Check1(folder));
+    m_check2.SetName(CArchLocationFiles::Check2(folder));
+    m_opened.Fire();
+    m_open = 1;
+    return StatusOk;
+}
+
 void CArchLocation::Close()
 {
     std::lock_guard<std::mutex> lock(m_lock);

@@ -76,6 +76,9 @@ public:
     // 0; -2 missing master file; -5 held by another opener; -9 unreadable master file (it stays
     // open: the caller closes the location).
     int32_t Open(const std::string& folder, bool readOnly, bool create, bool driveFixup, IAppLog* log);
+    // A location without a master file: `folder` holds index, maps and settings, `dataPath` is its
+    // only data path (size 0). 0, or -2 when either folder is missing.
+    int32_t OpenWithPath(const std::string& folder, const std::string& dataPath, IAppLog* log);
     void Close();
     bool IsOpen() const { return m_open.load() != 0; }
     const std::string& Folder() const { return m_folder; }

@@ -1,5 +1,6 @@
 #include "base/cobject.h"
 #include "builder/cimplarchivebuilder.h"
+#include "repair/cimplarchiverepair.h"
 
 using namespace strongbox;
 
@@ -65,10 +66,18 @@ void* CImplArchiveFactory::Create(ARCHIVE_OBJECT kind, IFrameAllocator* allocato
     return nullptr;
 }
 
-// The storage, repair, backup and info objects are not part of this build yet: their create
+// The storage, backup and info objects are not part of this build yet: their create
 // members answer null, which hosts already treat as a failed create.
 IArchiveStorage* CImplArchiveFactory::CreateArchive(IFrameAllocator*) noexcept { return nullptr; }
-IArchiveRepair* CImplArchiveFactory::CreateRepair(IFrameAllocator*) noexcept { return nullptr; }
+IArchiveRepair* CImplArchiveFactory::CreateRepair(IFrameAllocator* allocator) noexcept
+{
+    try {
+        return createObject<CImplArchiveRepair, IArchiveRepair>(new CImplArchiveRepair(this, allocator),
+                                                                 IID_IArchiveRepair);
+    } catch (...) {
+        return nullptr;
+    }
+}
 IArchiveBuilder* CImplArchiveFactory::CreateBuilder(IFrameAllocator* allocator) noexcept
 {
     try {

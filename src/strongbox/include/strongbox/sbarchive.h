@@ -454,5 +454,25 @@ public:
     virtual HRESULT _QueryInterface(const GUID& iid, void** out) noexcept = 0;
 };
 
+// Checks an archive's index against its media files, rebuilds the index and the day maps, and moves
+// preallocated files into numbered folders and back. Statuses are the library's codes.
+class IArchiveRepair : public IUnknown {
+public:
+    virtual int32_t Open(const char* folder, int32_t driveFixup, IAppLog* log) noexcept = 0;
+    virtual int32_t OpenData(const char* folder, const char* dataFolder, IAppLog* log) noexcept = 0;
+    virtual int32_t Close() noexcept = 0;
+    virtual int32_t IsOpen() noexcept = 0;
+    // 0 when the index can be used unchanged, 1 when it must be rebuilt.
+    virtual int32_t CheckIndex(int32_t readOnly) noexcept = 0;
+    virtual int32_t RebuildIndex(IProgressCallback* progress) noexcept = 0;
+    // first and last 0: every day.
+    virtual int32_t RebuildMaps(int64_t first, int64_t last, IProgressCallback* progress) noexcept = 0;
+    virtual int32_t MoveFilesIntoFolders(IProgressCallback* progress) noexcept = 0;
+    virtual int32_t MoveFilesOutOfFolders(IProgressCallback* progress) noexcept = 0;
+    virtual IArchiveFactory* Factory() noexcept = 0;
+    virtual ~IArchiveRepair() = default;
+    virtual HRESULT _QueryInterface(const GUID& iid, void** out) noexcept = 0;
+};
+
 // The library's single plain entry: its static module object.
 extern "C" SB_EXPORT IDllBase* GetDllIfBase();
