@@ -474,5 +474,18 @@ public:
     virtual HRESULT _QueryInterface(const GUID& iid, void** out) noexcept = 0;
 };
 
+// Cached figures of an open archive, refreshed at most every five minutes.
+class IArchiveStatistics : public IUnknown {
+public:
+    virtual int64_t OldestTime() noexcept = 0;
+    virtual int64_t NewestTime() noexcept = 0;
+    virtual int64_t TotalBytes() noexcept = 0;
+    virtual int64_t FreeBytes() noexcept = 0;
+    virtual int32_t FreePercent() noexcept = 0;
+    virtual uint32_t ChannelMask() noexcept = 0; // channels 0..31 that hold recordings
+    virtual ~IArchiveStatistics() = default;
+    virtual HRESULT _QueryInterface(const GUID& iid, void** out) noexcept = 0;
+};
+
 // The library's single plain entry: its static module object.
 extern "C" SB_EXPORT IDllBase* GetDllIfBase();

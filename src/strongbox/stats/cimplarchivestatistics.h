@@ -1,0 +1,64 @@
+#pragma once
+
+// Figures of an open archive for status displays: oldest and newest recording, total and free
+// bytes, the free share and the channels 0..31 that hold recordings. Cached; a getter refreshes
+// when more than 300000 ms passed on the library clock, and the first getter after a reset always
+// does.
+
+#include <functional>
+#include <mutex>
+#include <string>
+
+#include <strongbox/sbarchive.h>
+
+#include "base/cobject.h"
+
+namespace strongbox {
+
+class CArchLocation;
+
+class CImplArchiveStatistics final : public TObject<IArchiveStatistics>, public IArchive {
+public:
+    static constexpr uint32_t RefreshMs = 300000;
+    // Total and free bytes of the volume holding a folder; false when the system cannot tell.
+    using DiskQuery = std::function<bool(const std::string& folder, int64_t& total, int64_t& free)>;
+
+    // `isOpen` tells whether the owning storage is open; `settingsFolder` holds kols.ini.
+    CImplArchiveStatistics(CArchLocation* location, std::function<bool()> isOpen,
+                           std::string settingsFolder = std::string());
+
+    int64_t OldestTime() noexcept override;
+    int64_t NewestTime() noexcept override;
+    int64_t TotalBytes() noexcept override;
+    int64_t FreeBytes() noexcept override;
+    int32_t FreePercent() noexcept override;
+    uint32_t ChannelMask() noexcept override;
+    HRESULT _QueryInterface(const GUID& iid, void** out) noexcept override;
+
+    void Reset();
+    // Refreshes now (when a location is set and the storage is open), whatever the interval.
+    void Refresh();
+    void SetDiskQuery(DiskQuery query);
+
+private:
+    void refreshIfDue();
+    void refreshLocked();
+    void refreshTimes();
+    void refreshSizes();
+
+    std::mutex m_lock;
+    uint32_t m_lastRefresh = 0;
+    bool m_due = true;
+    int64_t m_free = 0;
+    int64_t m_total = 0;
+    int32_t m_percent = 0;
+    int64_t m_oldest = 0;
+    int64_t m_newest = 0;
+    uint32_t m_mask = 0;
+    CArchLocation* m_location;
+    std::function<bool()> m_isOpen;
+    std::string m_settingsFolder;
+    DiskQuery m_disk;
+};
+
+} // namespace strongbox
