@@ -1,5 +1,6 @@
 #include "base/cobject.h"
 #include "builder/cimplarchivebuilder.h"
+#include "files/cimplarchivefiles.h"
 #include "repair/cimplarchiverepair.h"
 
 using namespace strongbox;
@@ -66,7 +67,7 @@ void* CImplArchiveFactory::Create(ARCHIVE_OBJECT kind, IFrameAllocator* allocato
     return nullptr;
 }
 
-// The storage, backup and info objects are not part of this build yet: their create
+// The storage and backup objects are not part of this build yet: their create
 // members answer null, which hosts already treat as a failed create.
 IArchiveStorage* CImplArchiveFactory::CreateArchive(IFrameAllocator*) noexcept { return nullptr; }
 IArchiveRepair* CImplArchiveFactory::CreateRepair(IFrameAllocator* allocator) noexcept
@@ -91,7 +92,14 @@ IArchiveBackupSrc* CImplArchiveFactory::CreateBackupSrcLocal(IFrameAllocator*) n
 IArchiveBackupDst* CImplArchiveFactory::CreateBackupDstLocal(IFrameAllocator*) noexcept { return nullptr; }
 IArchiveBackupDst* CImplArchiveFactory::CreateBackupDstSplit() noexcept { return nullptr; }
 IArchiveBackupFiles* CImplArchiveFactory::CreateBackupFiles() noexcept { return nullptr; }
-IArchiveInfo* CImplArchiveFactory::CreateInfo() noexcept { return nullptr; }
+IArchiveInfo* CImplArchiveFactory::CreateInfo() noexcept
+{
+    try {
+        return createObject<CImplArchiveInfo, IArchiveInfo>(new CImplArchiveInfo(this), IID_IArchiveInfo);
+    } catch (...) {
+        return nullptr;
+    }
+}
 
 IUnknown* CImplArchiveFactory::this_IUnknown() noexcept { return this; }
 CImplArchiveFactory::operator IUnknown*() noexcept { return this; }

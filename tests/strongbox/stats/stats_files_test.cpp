@@ -1,11 +1,14 @@
-// Archive statistics: the cache interval on the injected clock, preallocated and disk sizes, the
-// channel mask.
+// Archive statistics (cache interval on the injected clock, preallocated and disk sizes, the
+// channel mask), file access of a growing archive and the archive info.
 #include <gtest/gtest.h>
 
 #include "fakestrongboxhost.h"
 #include "files.h"
+#include "files/cimplarchivefiles.h"
 #include "location/carchlocation.h"
+#include "maps/carchdaymap.h"
 #include "media/mediatestutil.h"
+#include "media/sblayout.h"
 #include "stats/cimplarchivestatistics.h"
 #include "testutil.h"
 
@@ -137,3 +140,108 @@ TEST_F(StatsFixture, DiskSizesAndClosedStorage)
     EXPECT_EQ(stats.FreePercent(), 0);
 }
 
+TEST_F(StatsFixture, FilesOfAGrowingArchive)
+{
+    open(false);
+    CImplArchiveFiles files(nullptr, &location, &stats);
+    EXPECT_EQ(files.IsGrowing(), 1);
+    EXPECT_EQ(files.FreeSpace(), 500LL << 30);
+
+    IArchive::FILE_STRUCT in{T0, 7, 3, 1, 0}, out{};
+    ASSERT_EQ(files.PrepareFile(&in, &out), 1);
+    EXPECT_EQ(out.folder, 0);
+    EXPECT_EQ(out.time, T0);
+    EXPECT_EQ(out.channel, 3);
+    EXPECT_EQ(out.path, 0) << "equal free space: the first path (both folders share a volume)";
+
+    char name[260];
+    ASSERT_NE(files.FileName(&in, name), 0);
+    EXPECT_EQ(std::string(name), vsd::FileName(3, T0));
+    ASSERT_NE(files.FilePath(&in, name), 0);
+    EXPECT_EQ(std::string(name), dir.file("p1/data/00007/" + vsd::FileName(3, T0)));
+    ASSERT_NE(files.FilePath(&out, name), 0);
+    EXPECT_EQ(std::string(name), dir.file("p0/" + vsd::FileName(3, T0))) << "folder 0 is the path itself";
+
+    EXPECT_EQ(files.AddFile(&out), StatusNotFound);
+    // A recorded file, added, protected and deleted.
+    CArchIoPort port(10);
+    {
+        CArchMediaFileRecorder rec(3, &port, 0);
+        std::string error;
+        ASSERT_TRUE(rec.Open(T0, dir.file("p0/" + vsd::FileName(3, T0)), false, error)) << error;
+        sbmedia::Frame f(allocator, 1, T0 + 1000, sbmedia::bytes(100));
+        ASSERT_TRUE(rec.WriteMediaFrame(f.get()));
+        rec.Close();
+        sbmedia::settle(port, rec);
+    }
+    ASSERT_EQ(files.AddFile(&out), StatusOk);
+    EXPECT_EQ(location.IndexDb().ChannelHasFiles(3), 1);
+    EXPECT_EQ(files.AddFile(&out), StatusIndexNotUpdated) << "the row exists";
+    EXPECT_TRUE(archiveos::exists(CArchDayMapFile::DayFile(dir.file("loc"), CArchDayMapFile::DayOf(T0), 3)));
+
+    EXPECT_EQ(files.SetFlags(&out, 1), StatusOk);
+    EXPECT_TRUE(archiveos::isReadOnly(dir.file("p0/" + vsd::FileName(3, T0))));
+    EXPECT_EQ(files.SetFlags(&out, 0), StatusOk);
+    EXPECT_FALSE(archiveos::isReadOnly(dir.file("p0/" + vsd::FileName(3, T0))));
+    EXPECT_EQ(files.SetFlags(&in, 1), StatusIndexNotUpdated) << "no such row";
+
+    ASSERT_EQ(files.DeleteFile(&out), StatusOk);
+    EXPECT_FALSE(archiveos::exists(dir.file("p0/" + vsd::FileName(3, T0))));
+    EXPECT_EQ(location.IndexDb().ChannelHasFiles(3), 0);
+    EXPECT_EQ(files.DeleteFile(&out), StatusIndexNotUpdated);
+}
+
+TEST_F(StatsFixture, FilesRefuseAPreallocatedArchive)
+{
+    open(true);
+    CImplArchiveFiles files(nullptr, &location, &stats);
+    IArchive::FILE_STRUCT f{1, 0, ChannelFree, 0, 0}, out{};
+    sbtest::writeFile(dir.file("p0/" + vsd::FileName(ChannelFree, 1)), "x");
+    EXPECT_EQ(files.IsGrowing(), 0);
+    EXPECT_EQ(files.FreeSpace(), 0);
+    EXPECT_EQ(files.PrepareFile(&f, &out), 0);
+    EXPECT_EQ(files.AddFile(&f), StatusPreallocatedOnly);
+    EXPECT_EQ(files.DeleteFile(&f), StatusPreallocatedOnly);
+    EXPECT_EQ(location.IndexDb().CountFiles(), 0) << "nothing changed";
+    EXPECT_TRUE(archiveos::exists(dir.file("p0/" + vsd::FileName(ChannelFree, 1))));
+}
+
+TEST(ArchiveInfo, LoadAndScan)
+{
+    TempDir dir;
+    CImplArchiveInfo info(nullptr);
+    EXPECT_EQ(info.Load(dir.path().c_str()), 0);
+    EXPECT_EQ(info.GetType(), 0);
+    EXPECT_EQ(info.GetDays(), 0);
+    EXPECT_EQ(info.Paths()->Count(), 0);
+
+    sbtest::writeFile(dir.file("archive.vini"), "\"" + dir.file("p0") + "\",10,0\r\n");
+    sbtest::writeFile(dir.file("location.ini"), "[LOCATION]\r\nTYPE=2\r\nDAYS=14\r\nPREALLOCATED=1\r\n");
+    ASSERT_EQ(info.Load(dir.path().c_str()), 1);
+    EXPECT_EQ(info.GetType(), 2);
+    EXPECT_EQ(info.GetDays(), 14);
+    EXPECT_EQ(info.GetPreallocated(), 1);
+    ASSERT_EQ(info.Paths()->Count(), 1);
+    char folder[260];
+    info.Paths()->Folder(0, folder);
+    EXPECT_EQ(std::string(folder), dir.file("p0"));
+
+    ASSERT_TRUE(archiveos::createFolder(dir.file("s")));
+    ASSERT_TRUE(archiveos::createFolder(dir.file("s/a")));
+    ASSERT_TRUE(archiveos::createFolder(dir.file("s/a/b")));
+    sbtest::writeFile(dir.file("s/one.vsd"), "12345");
+    sbtest::writeFile(dir.file("s/two.VSD"), "1234567");
+    sbtest::writeFile(dir.file("s/a/b/deep.vsd"), "123");
+    sbtest::writeFile(dir.file("s/a/other.txt"), "12");
+    uint32_t count = 1;
+    int64_t bytes = 10;
+    FakeSbProgress progress;
+    EXPECT_EQ(info.Scan(dir.file("s").c_str(), &count, &bytes, &progress), 0);
+    EXPECT_EQ(count, 3u) << "only added to; upper-case VSD does not count";
+    EXPECT_EQ(bytes, 18);
+    EXPECT_EQ(progress.reports().size(), 2u);
+    FakeSbProgress cancel(1);
+    count = 0;
+    EXPECT_EQ(info.Scan(dir.file("s").c_str(), &count, &bytes, &cancel), StatusCancelled);
+    EXPECT_EQ(count, 1u);
+}

@@ -487,5 +487,34 @@ public:
     virtual HRESULT _QueryInterface(const GUID& iid, void** out) noexcept = 0;
 };
 
+// Media files of a growing archive managed by the caller. Name buffers hold 260 bytes.
+class IArchiveFiles : public IUnknown {
+public:
+    virtual int32_t IsGrowing() noexcept = 0;
+    virtual int64_t FreeSpace() noexcept = 0;
+    virtual int32_t PrepareFile(const IArchive::FILE_STRUCT* in, IArchive::FILE_STRUCT* out) noexcept = 0;
+    virtual int32_t FileName(const IArchive::FILE_STRUCT* file, char* buffer) noexcept = 0;
+    virtual int32_t FilePath(const IArchive::FILE_STRUCT* file, char* buffer) noexcept = 0;
+    virtual int32_t AddFile(const IArchive::FILE_STRUCT* file) noexcept = 0;
+    virtual int32_t DeleteFile(const IArchive::FILE_STRUCT* file) noexcept = 0;
+    virtual int32_t SetFlags(const IArchive::FILE_STRUCT* file, int32_t flags) noexcept = 0;
+    virtual ~IArchiveFiles() = default;
+    virtual HRESULT _QueryInterface(const GUID& iid, void** out) noexcept = 0;
+};
+
+// The settings and paths of an archive folder read without opening it, and a count of media files.
+class IArchiveInfo : public IUnknown {
+public:
+    virtual int32_t Load(const char* folder) noexcept = 0;
+    virtual int32_t GetType() noexcept = 0;
+    virtual int32_t GetDays() noexcept = 0;
+    virtual int32_t GetPreallocated() noexcept = 0;
+    virtual IArchiveLocationPaths* Paths() noexcept = 0;
+    virtual int32_t Scan(const char* folder, uint32_t* count, int64_t* bytes, IProgressCallback* progress) noexcept = 0;
+    virtual IArchiveFactory* Factory() noexcept = 0;
+    virtual ~IArchiveInfo() = default;
+    virtual HRESULT _QueryInterface(const GUID& iid, void** out) noexcept = 0;
+};
+
 // The library's single plain entry: its static module object.
 extern "C" SB_EXPORT IDllBase* GetDllIfBase();
