@@ -2,6 +2,7 @@
 #include "builder/cimplarchivebuilder.h"
 #include "files/cimplarchivefiles.h"
 #include "repair/cimplarchiverepair.h"
+#include "storage/cimplarchivestorage.h"
 
 using namespace strongbox;
 
@@ -67,9 +68,17 @@ void* CImplArchiveFactory::Create(ARCHIVE_OBJECT kind, IFrameAllocator* allocato
     return nullptr;
 }
 
-// The storage and backup objects are not part of this build yet: their create
+// The backup objects are not part of this build yet: their create
 // members answer null, which hosts already treat as a failed create.
-IArchiveStorage* CImplArchiveFactory::CreateArchive(IFrameAllocator*) noexcept { return nullptr; }
+IArchiveStorage* CImplArchiveFactory::CreateArchive(IFrameAllocator* allocator) noexcept
+{
+    try {
+        return createObject<CImplArchiveStorage, IArchiveStorage>(new CImplArchiveStorage(this, allocator),
+                                                                   IID_IArchiveStorage);
+    } catch (...) {
+        return nullptr;
+    }
+}
 IArchiveRepair* CImplArchiveFactory::CreateRepair(IFrameAllocator* allocator) noexcept
 {
     try {

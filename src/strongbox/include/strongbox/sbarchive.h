@@ -516,5 +516,31 @@ public:
     virtual HRESULT _QueryInterface(const GUID& iid, void** out) noexcept = 0;
 };
 
+// The archive as a recording and playback service. Objects handed out without a reference live
+// as long as the storage. Path hands out a system string the caller frees.
+class IArchiveStorage : public IUnknown {
+public:
+    virtual int32_t Open(const char* folder, int32_t readOnly, int32_t check, int32_t driveFixup,
+                         IProgressCallback* progress, IAppLog* log, int32_t sevenDayCap) noexcept = 0;
+    virtual int32_t OpenData(const char* dataFolder, int32_t rebuildMaps, IProgressCallback* progress,
+                             IAppLog* log) noexcept = 0;
+    virtual char16_t* Path() noexcept = 0;
+    virtual int32_t Close() noexcept = 0;
+    virtual int32_t IsOpen() noexcept = 0;
+    virtual int32_t IsReadOnly() noexcept = 0;
+    virtual int32_t ChannelCount() noexcept = 0;
+    virtual IArchiveChannel* Channel(int32_t number) noexcept = 0;
+    virtual int32_t One() noexcept = 0;
+    virtual IArchiveLocation* Location(int32_t which) noexcept = 0;
+    virtual IArchiveReaderMap* CreateReaderMap(int32_t first) noexcept = 0;
+    virtual IArchiveFiles* Files() noexcept = 0;
+    virtual IArchiveStatistics* Statistics() noexcept = 0;
+    virtual IArchiveEvLog* EvLog() noexcept = 0;
+    virtual IArchiveRecord* Record() noexcept = 0;
+    virtual IArchiveFactory* Factory() noexcept = 0;
+    virtual ~IArchiveStorage() = default;
+    virtual HRESULT _QueryInterface(const GUID& iid, void** out) noexcept = 0;
+};
+
 // The library's single plain entry: its static module object.
 extern "C" SB_EXPORT IDllBase* GetDllIfBase();

@@ -1,0 +1,105 @@
+// A host program that loads the archive library by name and records through its storage, for tests
+// that need a second process holding an archive or a recording process to kill. Commands:
+//   <lib> hold <folder> <readOnly> <check>   opens the storage, prints "open <status>" and "ready",
+//                                           then waits to be killed
+//   <lib> record <folder> <channels> <frames> <asyncMode> [<paceUs>]
+//                                           opens for writing with the check, prints "open <status>"
+//                                           and "ready", then writes <frames> frames per channel
+//                                           (25 per second of archive time, a key picture every
+//                                           25th; the payload starts with the channel and the
+//                                           sequence number), closes and prints "close <status>"
+// kols.ini beside the program gives REC_ASYNC_MODE; the caller writes it.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+#include <strongbox/strongbox.h>
+
+#include "clock.h"
+#include "fakestrongboxhost.h"
+
+namespace {
+
+IArchiveStorage* createStorage(const char* lib, IFrameAllocator* allocator)
+{
+    void* handle = dlopen(lib, RTLD_NOW | RTLD_LOCAL);
+    if (!handle)
+        return nullptr;
+    auto entry = reinterpret_cast<IDllBase* (*)()>(dlsym(handle, "GetDllIfBase"));
+    if (!entry)
+        return nullptr;
+    IDllBase* base = entry();
+    base->Initialize();
+    auto* factory = static_cast<IArchiveFactory*>(base->GetInterface(strongbox::IID_IArchiveFactory));
+    return factory ? static_cast<IArchiveStorage*>(factory->Create(IArchiveFactory::ArchiveStorage, allocator))
+                   : nullptr;
+}
+
+void say(const char* format, int value)
+{
+    std::printf(format, value);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 4)
+        return 2;
+    FakeSbFrameAllocator allocator;
+    FakeSbLog log;
+    IArchiveStorage* storage = createStorage(argv[1], &allocator);
+    if (!storage)
+        return 3;
+    std::string cmd = argv[2];
+    const char* folder = argv[3];
+    if (cmd == "hold" && argc > 5) {
+        say("open %d\n", storage->Open(folder, std::atoi(argv[4]), std::atoi(argv[5]), 0, nullptr, &log, 0));
+        say("ready\n", 0);
+        for (;;)
+            pause();
+    }
+    if (cmd == "record" && argc > 6) {
+        int channels = std::atoi(argv[4]);
+        int frames = std::atoi(argv[5]);
+        int pace = argc > 7 ? std::atoi(argv[7]) : 0;
+        int status = storage->Open(folder, 0, 1, 0, nullptr, &log, 0);
+        say("open %d\n", status);
+        if (status != 0)
+            return 4;
+        say("ready\n", 0);
+        // Archive time starts at the local now, so that the manager's retention leaves it alone.
+        const int64_t start = archiveos::clock().nowLocalFileTime() / 10000000 * 10000000;
+        for (int i = 0; i < frames; ++i) {
+            for (int c = 0; c < channels; ++c) {
+                IArchiveWriter* w = storage->Channel(c)->Writer();
+                auto* f = static_cast<FakeSbFrame*>(allocator.Allocate(1000 + (i % 7) * 100));
+                f->meta.frameType = i % 25 == 0 ? strongbox::FrameKey : strongbox::FramePredicted;
+                f->meta.time = start + int64_t(i) * 400000;
+                f->meta.width = 1920;
+                f->meta.height = 1088;
+                f->meta.codec = 5;
+                for (size_t k = 0; k < f->data.size(); ++k)
+                    f->data[k] = uint8_t(k * 13 + i);
+                std::memcpy(f->data.data(), &c, 4);
+                std::memcpy(f->data.data() + 4, &i, 4);
+                // A full queue refuses: wait for the writer thread rather than lose the frame.
+                while (w->Write(f) == 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                f->Release();
+            }
+            if (pace > 0)
+                std::this_thread::sleep_for(std::chrono::microseconds(pace));
+        }
+        say("close %d\n", storage->Close());
+        storage->Release();
+        return 0;
+    }
+    return 2;
+}

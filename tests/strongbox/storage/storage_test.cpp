@@ -1,0 +1,392 @@
+// The storage through the loaded library: opening for writing and reading (and every refusal,
+// against a second process holding the archive), the repair on open, a bare data folder through
+// a temporary index, the channel table, and a recording that Close writes out completely.
+#include <chrono>
+#include <thread>
+#include <dlfcn.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "clock.h"
+#include "fakestrongboxhost.h"
+#include "base/cwrapstringw.h"
+#include "files.h"
+#include "filetime.h"
+#include "prealloc.h"
+#include "storage/cimplarchivestorage.h"
+#include "writer/cimplarchivewriter.h"
+#include "testutil.h"
+#include "text.h"
+
+using namespace strongbox;
+using sbtest::TempDir;
+
+namespace {
+
+// The system clock, except that a sleep only moves the ticks on (the recording start delay),
+// so that tests with running threads do not wait for it.
+class QuickSleepClock final : public archiveos::Clock {
+public:
+    int64_t ticksMs() override
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+                   .count() +
+               skipped.load();
+    }
+    int64_t nowUtcFileTime() override
+    {
+        auto since = std::chrono::duration_cast<std::chrono::microseconds>(
+            std::chrono::system_clock::now().time_since_epoch());
+        return archiveos::FileTimeUnixEpoch + since.count() * 10 + skipped.load() * 10000;
+    }
+    int64_t nowLocalFileTime() override
+    {
+        int64_t utc = nowUtcFileTime();
+        return utc + archiveos::localOffsetSeconds(utc) * archiveos::FileTimePerSecond;
+    }
+    void sleepMs(uint32_t ms) override
+    {
+        skipped += ms;
+        ++sleeps;
+    }
+    std::atomic<int64_t> skipped{0};
+    std::atomic<int32_t> sleeps{0};
+};
+
+// A child that prints "ready" once it holds what it was told to; killed at the end.
+pid_t startHolder(const std::string& command, std::string* firstLine = nullptr)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return -1;
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(fds[1], 1);
+        close(fds[0]);
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string got, line;
+    char c;
+    while (got != "ready" && read(fds[0], &c, 1) == 1) {
+        if (c == '\n') {
+            if (firstLine && firstLine->empty())
+                *firstLine = line;
+            got = line;
+            line.clear();
+        } else {
+            line += c;
+        }
+    }
+    close(fds[0]);
+    if (got != "ready") {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        return -1;
+    }
+    return child;
+}
+
+void endHolder(pid_t child)
+{
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+}
+
+bool canLock(const std::string& file)
+{
+    archiveos::Handle h;
+    bool ok = archiveos::openWithOptions(h, file, archiveos::AccessReadWrite, archiveos::Disposition::OpenAlways,
+                                         archiveos::Lock::Exclusive);
+    archiveos::closeHandle(h);
+    return ok;
+}
+
+std::string text(char16_t* s)
+{
+    std::string out = s ? archiveos::utf16ToUtf8(s) : std::string();
+    sbSysFreeString(s);
+    return out;
+}
+
+class StorageFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(archiveos::createFolder(dir.file("loc")));
+        ASSERT_TRUE(archiveos::createFolder(dir.file("p0")));
+        ASSERT_TRUE(archiveos::createFolder(dir.file("p1")));
+        sbtest::writeFile(dir.file("loc/archive.vini"),
+                          "\"" + dir.file("p0") + "\",10,0\r\n\"" + dir.file("p1") + "\",10,0\r\n");
+        // The core linked in, so that the test's clock reaches the threads; the loaded library
+        // has its own test below and records in the second process.
+        impl = new CImplArchiveStorage(nullptr, &allocator);
+        impl->m_base.m_owned = 1;
+        impl->AddRef();
+        storage = impl;
+    }
+    void TearDown() override
+    {
+        if (storage) {
+            storage->Close();
+            storage->Release();
+        }
+    }
+    int32_t openWrite(int32_t check = 1) { return storage->Open(loc().c_str(), 0, check, 0, nullptr, &log, 0); }
+    std::string loc() { return dir.file("loc"); }
+    bool logged(const std::string& line) { return log.count("IArchiveStorage:: " + line) > 0; }
+    bool event(const std::string& line, int severity)
+    {
+        for (const auto& e : log.events())
+            if (archiveos::utf16ToUtf8(e.text) == "IArchiveStorage:: " + line && e.severity == severity &&
+                e.source == "Video database")
+                return true;
+        return false;
+    }
+
+    TempDir dir;
+    QuickSleepClock quick;
+    sbtest::ScopedClock scoped{&quick};
+    FakeSbFrameAllocator allocator;
+    FakeSbLog log;
+    CImplArchiveStorage* impl = nullptr;
+    IArchiveStorage* storage = nullptr;
+};
+
+} // namespace
+
+TEST(StorageLibrary, MadeAndOpenedThroughTheLoadedLibrary)
+{
+    TempDir dir;
+    ASSERT_TRUE(archiveos::createFolder(dir.file("loc")));
+    ASSERT_TRUE(archiveos::createFolder(dir.file("p0")));
+    sbtest::writeFile(dir.file("loc/archive.vini"), "\"" + dir.file("p0") + "\",10,0\r\n");
+    void* lib = dlopen(STRONGBOX_SO, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(lib, nullptr) << dlerror();
+    auto entry = reinterpret_cast<IDllBase* (*)()>(dlsym(lib, "GetDllIfBase"));
+    ASSERT_NE(entry, nullptr);
+    entry()->Initialize();
+    auto* factory = static_cast<IArchiveFactory*>(entry()->GetInterface(IID_IArchiveFactory));
+    ASSERT_NE(factory, nullptr);
+    FakeSbFrameAllocator allocator;
+    FakeSbLog log;
+    auto* storage = static_cast<IArchiveStorage*>(factory->Create(IArchiveFactory::ArchiveStorage, &allocator));
+    ASSERT_NE(storage, nullptr);
+    EXPECT_EQ(storage->Factory(), factory);
+    std::string none = dir.file("none");
+    EXPECT_EQ(storage->Open(none.c_str(), 0, 0, 0, nullptr, &log, 0), StatusNotFound);
+    EXPECT_EQ(log.count("IArchiveStorage:: Cant open the master file 'archive.vini'."), 1);
+    // The check makes the index; reading then needs no lock and starts no thread.
+    ASSERT_EQ(storage->Open(dir.file("loc").c_str(), 1, 1, 0, nullptr, &log, 0), StatusOk);
+    EXPECT_EQ(log.count("Repair:: Rebuilding index finished successfully."), 1);
+    EXPECT_EQ(storage->IsReadOnly(), 1);
+    EXPECT_NE(storage->Channel(10000), nullptr);
+    EXPECT_EQ(storage->ChannelCount(), 10001);
+    EXPECT_EQ(storage->Location(1), nullptr);
+    EXPECT_EQ(storage->Close(), 1);
+    EXPECT_EQ(storage->Close(), 0);
+    EXPECT_EQ(storage->Release(), 0u);
+    // Left loaded, as hosts do: the database engine keeps the library's log hook.
+}
+
+TEST_F(StorageFixture, OpenForWritingAndTheChannelTable)
+{
+    std::string none = dir.file("none");
+    EXPECT_EQ(storage->Open(none.c_str(), 0, 0, 0, nullptr, &log, 0), StatusNotFound);
+    EXPECT_TRUE(logged("Cant open the master file 'archive.vini'."));
+    EXPECT_TRUE(event("Cant open the master file 'archive.vini'.", 3));
+    EXPECT_EQ(storage->IsOpen(), 0);
+
+    IArchiveChannel* early = storage->Channel(5);
+    ASSERT_EQ(openWrite(), StatusOk);
+    EXPECT_TRUE(impl->WriterOf(5)->IsActive()) << "channels made before the open are activated";
+    EXPECT_TRUE(impl->WriterOf(6) == nullptr);
+    EXPECT_EQ(early, storage->Channel(5));
+    EXPECT_TRUE(logged("Opening archive " + loc()));
+    EXPECT_EQ(quick.sleeps.load(), 1) << "the writer thread starts after the start delay";
+    EXPECT_EQ(quick.skipped.load(), 2000);
+    EXPECT_EQ(storage->IsOpen(), 1);
+    EXPECT_EQ(storage->IsReadOnly(), 0);
+    EXPECT_TRUE(archiveos::exists(dir.file("loc/check1.vlock")));
+    EXPECT_FALSE(canLock(dir.file("p0/path.vlock")));
+    EXPECT_EQ(text(storage->Path()), loc());
+    EXPECT_EQ(storage->One(), 1);
+    EXPECT_NE(storage->Location(0), nullptr);
+    EXPECT_EQ(storage->Location(1), nullptr);
+    EXPECT_NE(storage->Files(), nullptr);
+    EXPECT_NE(storage->Statistics(), nullptr);
+    EXPECT_NE(storage->EvLog(), nullptr);
+    EXPECT_NE(storage->Record(), nullptr);
+    EXPECT_EQ(storage->Factory(), nullptr);
+
+    EXPECT_EQ(storage->ChannelCount(), 10000);
+    EXPECT_EQ(storage->Channel(-1), nullptr);
+    IArchiveChannel* c = storage->Channel(10000);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(storage->ChannelCount(), 10001);
+    EXPECT_EQ(storage->Channel(10000), c) << "one object per number";
+    EXPECT_EQ(c->Number(), 10000);
+
+    EXPECT_EQ(storage->Open(loc().c_str(), 0, 1, 0, nullptr, &log, 0), StatusAlreadyOpen);
+    EXPECT_TRUE(logged("Archive already open."));
+    EXPECT_EQ(storage->IsOpen(), 1) << "and still recording";
+    EXPECT_TRUE(archiveos::exists(dir.file("loc/check1.vlock")));
+
+    EXPECT_EQ(storage->Close(), 1);
+    EXPECT_TRUE(logged("Closing archive. "));
+    EXPECT_EQ(storage->Close(), 0);
+    EXPECT_FALSE(archiveos::exists(dir.file("loc/check1.vlock")));
+    EXPECT_TRUE(canLock(dir.file("p0/path.vlock")));
+    EXPECT_TRUE(canLock(dir.file("p1/path.vlock")));
+    EXPECT_EQ(text(storage->Path()), "");
+}
+
+TEST_F(StorageFixture, RefusalsAgainstASecondProcess)
+{
+    // The recording program holds the archive open for writing.
+    TempDir bin;
+    const std::string recorder = bin.file("sbrecorder");
+    ASSERT_EQ(sbtest::run("cp " + sbtest::quote(STRONGBOX_RECORDER) + " " + sbtest::quote(recorder)).status, 0);
+    std::string first;
+    pid_t holder = startHolder("exec " + sbtest::quote(recorder) + " " + sbtest::quote(STRONGBOX_SO) + " hold " +
+                                   sbtest::quote(loc()) + " 0 1",
+                               &first);
+    ASSERT_GT(holder, 0);
+    EXPECT_EQ(first, "open 0");
+    archiveos::deleteFile(dir.file("loc/check1.vlock")); // to see that we make none
+    EXPECT_EQ(openWrite(0), StatusInUse);
+    EXPECT_TRUE(event("Archive is in use. Only one process can open archive for write.", 3));
+    EXPECT_FALSE(archiveos::exists(dir.file("loc/check1.vlock")));
+    // Reading goes on beside the recording process: no lock, no marker check, no thread.
+    ASSERT_EQ(storage->Open(loc().c_str(), 1, 0, 0, nullptr, &log, 0), StatusOk);
+    EXPECT_EQ(storage->IsReadOnly(), 1);
+    EXPECT_EQ(quick.sleeps.load(), 0);
+    EXPECT_EQ(storage->Close(), 1);
+    endHolder(holder);
+    // A killed recording leaves its marker: without the check the open is refused and nothing stays locked.
+    sbtest::writeFile(dir.file("loc/check1.vlock"), "");
+    EXPECT_EQ(openWrite(0), StatusIndexBroken);
+    EXPECT_TRUE(event("'check.vlock' found. Archive was not closed properly.", 3));
+    EXPECT_TRUE(canLock(dir.file("p0/path.vlock")));
+    EXPECT_TRUE(canLock(dir.file("p1/path.vlock")));
+
+    // flock(1) on one path.
+    pid_t flocker = startHolder("exec flock -F -n -x " + sbtest::quote(dir.file("p1/path.vlock")) +
+                                " sh -c 'echo ready; exec sleep 600'");
+    ASSERT_GT(flocker, 0);
+    EXPECT_EQ(openWrite(1), StatusInUse);
+    EXPECT_TRUE(canLock(dir.file("p0/path.vlock"))) << "all or none";
+    endHolder(flocker);
+
+    // With the check the repair rebuilds the index and removes the marker.
+    ASSERT_EQ(openWrite(1), StatusOk);
+    EXPECT_EQ(log.count("Repair:: 'check1.vlock' found. Archive was not closed properly."), 1)
+        << "the repair did not get the paths while flock held one";
+    EXPECT_GE(log.count("Repair:: Rebuilding index finished successfully."), 1);
+    EXPECT_TRUE(archiveos::exists(dir.file("loc/check1.vlock"))) << "ours now";
+    EXPECT_EQ(storage->Close(), 1);
+}
+
+TEST_F(StorageFixture, ReadingAndPathFailures)
+{
+    // A path that vanished, and an index that cannot be read.
+    ASSERT_TRUE(archiveos::removeFolder(dir.file("p1")));
+    EXPECT_EQ(openWrite(0), StatusNotFound);
+    EXPECT_TRUE(event("One or more paths does not exists.", 3));
+    EXPECT_TRUE(canLock(dir.file("p0/path.vlock")));
+    ASSERT_TRUE(archiveos::createFolder(dir.file("p1")));
+    EXPECT_EQ(storage->Open(loc().c_str(), 1, 0, 0, nullptr, &log, 0), StatusIndexBroken)
+        << "no index to read";
+    EXPECT_TRUE(event("Can't open 'index.vdb'.", 3));
+
+    sbtest::writeFile(dir.file("loc/archive.vini"), "");
+    EXPECT_EQ(openWrite(0), StatusEmpty);
+    EXPECT_TRUE(event("Archive is empty.", 2));
+}
+
+TEST_F(StorageFixture, ABareDataFolderThroughATemporaryIndex)
+{
+    TempDir tmp;
+    const char* old = ::getenv("TMPDIR");
+    std::string saved = old ? old : "";
+    ::setenv("TMPDIR", tmp.path().c_str(), 1);
+    auto temporaries = [&] {
+        std::vector<archiveos::FolderEntry> e;
+        archiveos::listFolder(tmp.path(), e);
+        int n = 0;
+        for (const auto& x : e)
+            n += x.name.rfind("kols_index_", 0) == 0;
+        return n;
+    };
+    sbtest::writeFile(dir.file("p0/m003.133000000000000000.vsd"), "x");
+    sbtest::writeFile(dir.file("p0/location.ini"), "[CHANNEL003]\r\nNAME=Yard\r\n");
+    ASSERT_EQ(storage->OpenData(dir.file("p0").c_str(), 1, nullptr, &log), StatusOk);
+    EXPECT_TRUE(logged("Opening archive data : " + dir.file("p0")));
+    EXPECT_EQ(temporaries(), 1);
+    std::string path = text(storage->Path());
+    EXPECT_EQ(path.rfind(tmp.path() + "/kols_index_", 0), 0u) << path;
+    EXPECT_EQ(storage->IsReadOnly(), 1);
+    IArchiveChannel* c = storage->Channel(3);
+    EXPECT_EQ(c->IsEmpty(), 0) << "the index was built from the folder";
+    std::u16string name;
+    CWrapStringW w(&name);
+    c->GetName(&w);
+    EXPECT_EQ(name, u"Yard") << "the folder's location.ini was copied";
+    EXPECT_EQ(storage->OpenData(dir.file("p0").c_str(), 1, nullptr, &log), StatusAlreadyOpen);
+    EXPECT_EQ(storage->Close(), 1);
+    EXPECT_EQ(temporaries(), 0) << "Close removed it";
+
+    EXPECT_NE(storage->OpenData(dir.file("missing").c_str(), 0, nullptr, &log), StatusOk);
+    EXPECT_EQ(temporaries(), 0) << "a failed open removes its folder";
+    if (old)
+        ::setenv("TMPDIR", saved.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+}
+
+TEST_F(StorageFixture, CloseWritesEveryFrameHandedIn)
+{
+    ASSERT_EQ(openWrite(), StatusOk);
+    const int channels = 4, frames = 600;
+    const int64_t start = archiveos::clock().nowLocalFileTime() / 10000000 * 10000000;
+    for (int i = 0; i < frames; ++i)
+        for (int c = 0; c < channels; ++c) {
+            auto* f = static_cast<FakeSbFrame*>(allocator.Allocate(3000));
+            f->meta.frameType = i % 25 == 0 ? FrameKey : FramePredicted;
+            f->meta.time = start + int64_t(i) * 400000;
+            f->data[0] = uint8_t(c);
+            f->data[1] = uint8_t(i);
+            IArchiveWriter* w = storage->Channel(c)->Writer();
+            while (w->Write(f) == 0)
+                std::this_thread::yield();
+            f->Release();
+        }
+    // Close at once, with frames still queued.
+    EXPECT_EQ(storage->Close(), 1);
+    EXPECT_EQ(log.count("IArchiveStorage:: Closing archive: 0 queued frames dropped."), 0);
+
+    ASSERT_EQ(storage->Open(loc().c_str(), 1, 0, 0, nullptr, &log, 0), StatusOk);
+    for (int c = 0; c < channels; ++c) {
+        IArchiveReader* r = nullptr;
+        ASSERT_EQ(storage->Channel(c)->CreateReader(&r, 0), 0);
+        ASSERT_EQ(r->Seek(start), 1) << c;
+        int seen = 0;
+        IFrame* f = nullptr;
+        while (r->ReadFrame(&f)) {
+            if (f->Meta()->FrameType() == FrameKey || f->Meta()->FrameType() == FramePredicted) {
+                EXPECT_EQ(f->Data()[0], c);
+                EXPECT_EQ(f->Data()[1], uint8_t(seen));
+                EXPECT_EQ(f->Meta()->Time(), start + int64_t(seen) * 400000);
+                ++seen;
+            }
+            f->Release();
+        }
+        r->Release();
+        EXPECT_EQ(seen, frames) << "channel " << c;
+    }
+}
