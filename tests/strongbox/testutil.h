@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -51,6 +53,37 @@ public:
     int64_t utc = 130000000000000000LL;
     int64_t localOffset = 0;
     int64_t sleeps = 0;
+};
+
+// The system clock, except that a sleep only moves the ticks on (the recording start delay),
+// so that tests with running threads do not wait for it.
+class QuickSleepClock final : public archiveos::Clock {
+public:
+    int64_t ticksMs() override
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+                   .count() +
+               skipped.load();
+    }
+    int64_t nowUtcFileTime() override
+    {
+        auto since = std::chrono::duration_cast<std::chrono::microseconds>(
+            std::chrono::system_clock::now().time_since_epoch());
+        return archiveos::FileTimeUnixEpoch + since.count() * 10 + skipped.load() * 10000;
+    }
+    int64_t nowLocalFileTime() override
+    {
+        int64_t utc = nowUtcFileTime();
+        return utc + archiveos::localOffsetSeconds(utc) * archiveos::FileTimePerSecond;
+    }
+    void sleepMs(uint32_t ms) override
+    {
+        skipped += ms;
+        ++sleeps;
+    }
+    std::atomic<int64_t> skipped{0};
+    std::atomic<int32_t> sleeps{0};
 };
 
 // Installs a clock for one scope.

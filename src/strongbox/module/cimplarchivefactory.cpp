@@ -1,3 +1,4 @@
+#include "backup/cimplarchivebackup.h"
 #include "base/cobject.h"
 #include "builder/cimplarchivebuilder.h"
 #include "files/cimplarchivefiles.h"
@@ -68,8 +69,8 @@ void* CImplArchiveFactory::Create(ARCHIVE_OBJECT kind, IFrameAllocator* allocato
     return nullptr;
 }
 
-// The backup objects are not part of this build yet: their create
-// members answer null, which hosts already treat as a failed create.
+// The split backup destination is not part of this build yet: its create member answers null,
+// which hosts already treat as a failed create.
 IArchiveStorage* CImplArchiveFactory::CreateArchive(IFrameAllocator* allocator) noexcept
 {
     try {
@@ -97,10 +98,34 @@ IArchiveBuilder* CImplArchiveFactory::CreateBuilder(IFrameAllocator* allocator) 
         return nullptr;
     }
 }
-IArchiveBackupSrc* CImplArchiveFactory::CreateBackupSrcLocal(IFrameAllocator*) noexcept { return nullptr; }
-IArchiveBackupDst* CImplArchiveFactory::CreateBackupDstLocal(IFrameAllocator*) noexcept { return nullptr; }
+IArchiveBackupSrc* CImplArchiveFactory::CreateBackupSrcLocal(IFrameAllocator* allocator) noexcept
+{
+    try {
+        return createObject<CImplArchiveBackupSrcLocal, IArchiveBackupSrc>(
+            new CImplArchiveBackupSrcLocal(this, allocator), IID_IArchiveBackupSrc);
+    } catch (...) {
+        return nullptr;
+    }
+}
+IArchiveBackupDst* CImplArchiveFactory::CreateBackupDstLocal(IFrameAllocator* allocator) noexcept
+{
+    try {
+        return createObject<CImplArchiveBackupDstLocal, IArchiveBackupDst>(
+            new CImplArchiveBackupDstLocal(this, allocator), IID_IArchiveBackupDst);
+    } catch (...) {
+        return nullptr;
+    }
+}
 IArchiveBackupDst* CImplArchiveFactory::CreateBackupDstSplit() noexcept { return nullptr; }
-IArchiveBackupFiles* CImplArchiveFactory::CreateBackupFiles() noexcept { return nullptr; }
+IArchiveBackupFiles* CImplArchiveFactory::CreateBackupFiles() noexcept
+{
+    try {
+        return createObject<CImplArchiveBackupFiles, IArchiveBackupFiles>(new CImplArchiveBackupFiles(),
+                                                                          IID_IArchiveBackupFiles);
+    } catch (...) {
+        return nullptr;
+    }
+}
 IArchiveInfo* CImplArchiveFactory::CreateInfo() noexcept
 {
     try {

@@ -26,37 +26,6 @@ using sbtest::TempDir;
 
 namespace {
 
-// The system clock, except that a sleep only moves the ticks on (the recording start delay),
-// so that tests with running threads do not wait for it.
-class QuickSleepClock final : public archiveos::Clock {
-public:
-    int64_t ticksMs() override
-    {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(
-                   std::chrono::steady_clock::now().time_since_epoch())
-                   .count() +
-               skipped.load();
-    }
-    int64_t nowUtcFileTime() override
-    {
-        auto since = std::chrono::duration_cast<std::chrono::microseconds>(
-            std::chrono::system_clock::now().time_since_epoch());
-        return archiveos::FileTimeUnixEpoch + since.count() * 10 + skipped.load() * 10000;
-    }
-    int64_t nowLocalFileTime() override
-    {
-        int64_t utc = nowUtcFileTime();
-        return utc + archiveos::localOffsetSeconds(utc) * archiveos::FileTimePerSecond;
-    }
-    void sleepMs(uint32_t ms) override
-    {
-        skipped += ms;
-        ++sleeps;
-    }
-    std::atomic<int64_t> skipped{0};
-    std::atomic<int32_t> sleeps{0};
-};
-
 // A child that prints "ready" once it holds what it was told to; killed at the end.
 pid_t startHolder(const std::string& command, std::string* firstLine = nullptr)
 {
@@ -150,7 +119,7 @@ protected:
     }
 
     TempDir dir;
-    QuickSleepClock quick;
+    sbtest::QuickSleepClock quick;
     sbtest::ScopedClock scoped{&quick};
     FakeSbFrameAllocator allocator;
     FakeSbLog log;

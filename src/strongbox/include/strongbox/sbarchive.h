@@ -542,5 +542,109 @@ public:
     virtual HRESULT _QueryInterface(const GUID& iid, void** out) noexcept = 0;
 };
 
+// The caller's notification object of backup operations: Started, Progress (followed by Pump),
+// Finished with a library status, a system error number and the final flag.
+class IBackupNotify {
+public:
+    virtual ~IBackupNotify() = default;
+    virtual void Started(int32_t id) noexcept = 0;
+    virtual void Progress(int32_t id, int64_t position, int64_t minimum, int64_t maximum) noexcept = 0;
+    virtual void Pump() noexcept = 0;
+    virtual void Finished(int32_t id, int32_t status, int32_t error, int32_t final) noexcept = 0;
+};
+
+// The media files of one backup, in order, with a cursor and done counters.
+class IArchiveBackupFiles : public IUnknown {
+public:
+    virtual void Clear() noexcept = 0;
+    virtual void Sort() noexcept = 0;
+    virtual void Add(const IArchive::FILE_STRUCT* file, int64_t size, int64_t key) noexcept = 0;
+    virtual int64_t TotalCount() noexcept = 0;
+    virtual int64_t TotalSize() noexcept = 0;
+    virtual int64_t DoneCount() noexcept = 0;
+    virtual int64_t DoneSize() noexcept = 0;
+    virtual int64_t RemainingCount() noexcept = 0;
+    virtual int64_t RemainingSize() noexcept = 0;
+    virtual void Rewind() noexcept = 0;
+    virtual int32_t Step() noexcept = 0;
+    virtual void SetEnd() noexcept = 0;
+    virtual int32_t RemoveCurrent() noexcept = 0;
+    virtual int32_t GetCurrent(IArchive::FILE_STRUCT* out) noexcept = 0;
+    virtual int64_t CurrentSize() noexcept = 0;
+    virtual int32_t SetCurrentState(int32_t state) noexcept = 0;
+    virtual int32_t SetAllStates(int32_t state) noexcept = 0;
+    virtual int32_t CurrentState() noexcept = 0;
+    virtual ~IArchiveBackupFiles() = default;
+    virtual HRESULT _QueryInterface(const GUID& iid, void** out) noexcept = 0;
+};
+
+// An archive folder backed up from: channels and a span chosen, matching files collected.
+class IArchiveBackupSrc : public IUnknown {
+public:
+    virtual int32_t SelectChannel(int32_t channel, int32_t value) noexcept = 0;
+    virtual int32_t IsSelected(int32_t channel) noexcept = 0;
+    virtual int32_t NoneSelected() noexcept = 0;
+    virtual int32_t SetFrom(int64_t time) noexcept = 0;
+    virtual int32_t SetTo(int64_t time) noexcept = 0;
+    virtual int64_t GetFrom() noexcept = 0;
+    virtual int64_t GetTo() noexcept = 0;
+    virtual void SetMode(int32_t mode) noexcept = 0;
+    virtual int32_t GetMode() noexcept = 0;
+    virtual void SetOption(int32_t option) noexcept = 0;
+    virtual int32_t GetOption() noexcept = 0;
+    virtual int32_t Open(IBackupNotify* notify, int32_t id, IAppLog* log) noexcept = 0;
+    virtual int32_t IsOpen() noexcept = 0;
+    virtual int32_t IsBusy() noexcept = 0;
+    virtual int32_t IsGrowing() noexcept = 0;
+    virtual void Cancel() noexcept = 0;
+    virtual int64_t OldestTime() noexcept = 0;
+    virtual int64_t NewestTime() noexcept = 0;
+    virtual int32_t HasData(int32_t channel) noexcept = 0;
+    virtual int32_t GetChannelName(int32_t channel, char16_t** out) noexcept = 0;
+    virtual int32_t GetChannelParam(int32_t channel, const char* key, char16_t** out) noexcept = 0;
+    virtual int32_t CollectFiles(IBackupNotify* notify, int32_t id) noexcept = 0;
+    virtual int32_t DeleteFile(const IArchive::FILE_STRUCT* file, IBackupNotify* notify, int32_t id) noexcept = 0;
+    virtual int32_t Ping(int32_t ignored, IBackupNotify* notify, int32_t id) noexcept = 0;
+    virtual int32_t GetFilePath(const IArchive::FILE_STRUCT* file, char16_t** out) noexcept = 0;
+    virtual void Reserved() noexcept = 0;
+    virtual IArchiveBackupFiles* Files() noexcept = 0;
+    virtual void Close() noexcept = 0;
+    virtual ~IArchiveBackupSrc() = default;
+    virtual HRESULT _QueryInterface(const GUID& iid, void** out) noexcept = 0;
+};
+
+class IArchiveBackupSrcLocal : public IUnknown {
+public:
+    virtual void SetFolder(const char16_t* folder) noexcept = 0;
+    virtual const char16_t* GetFolder() noexcept = 0;
+};
+
+// Where a backup goes: another growing archive, or two plain folders whose timelines only go forward.
+class IArchiveBackupDst : public IUnknown {
+public:
+    virtual int32_t Open(IBackupNotify* notify, int32_t id, IAppLog* log) noexcept = 0;
+    virtual int32_t IsOpen() noexcept = 0;
+    virtual int32_t IsBusy() noexcept = 0;
+    virtual void SetOption(int32_t option) noexcept = 0;
+    virtual int32_t GetOption() noexcept = 0;
+    virtual void Cancel() noexcept = 0;
+    virtual int64_t FreeSpace() noexcept = 0;
+    virtual int64_t BackupFolderSize() noexcept = 0;
+    virtual int32_t SetChannelName(int32_t channel, const char16_t* name) noexcept = 0;
+    virtual int32_t SetChannelParam(int32_t channel, const char* key, const char16_t* value) noexcept = 0;
+    virtual int32_t CopyFile(const IArchive::FILE_STRUCT* file, const char16_t* source, int32_t* started,
+                             IBackupNotify* notify, int32_t id) noexcept = 0;
+    virtual int32_t CopyBackupFolder(IBackupNotify* notify, int32_t id) noexcept = 0;
+    virtual void Close() noexcept = 0;
+    virtual ~IArchiveBackupDst() = default;
+    virtual HRESULT _QueryInterface(const GUID& iid, void** out) noexcept = 0;
+};
+
+class IArchiveBackupDstLocal : public IUnknown {
+public:
+    virtual void SetFolder(const char16_t* folder) noexcept = 0;
+    virtual const char16_t* GetFolder() noexcept = 0;
+};
+
 // The library's single plain entry: its static module object.
 extern "C" SB_EXPORT IDllBase* GetDllIfBase();
