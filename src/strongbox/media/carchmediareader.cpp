@@ -338,7 +338,14 @@ bool CArchMediaReader::Seek(int64_t time, int32_t mode)
     if (!changed)
         return true;
     KeyEntry e;
-    if (!openSegmentReaders() || !m_keys.SeekTime(time, e) || !m_sd.SeekEntry(e)) {
+    bool found = openSegmentReaders() && m_keys.SeekTime(time, e);
+    // A segment cut off by a crash can hold records written before its first key entry was: it is
+    // read from its first record.
+    if (!found && m_sd.IsOpen() && m_keys.Count() <= 0 && m_sd.Entry().length == 0) {
+        e = KeyEntry();
+        found = true;
+    }
+    if (!found || !m_sd.SeekEntry(e)) {
         m_sd.Close();
         m_keys.Close();
         return false;
