@@ -1,10 +1,21 @@
 #include "qkolsutils.h"
 
+#include "cframeallocatorwrapper.h"
+#include "cframewrapper.h"
+#include "cstrongboxguid.h"
 #include "ifframe.h"
+#include "ifframeallocator.h"
 #include "qassert.h"
+#include "qtimestamp.h"
 
+#include <strongbox/sbguids.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QTextCodec>
 #include <QtCore/QtEndian>
 
+#include <atomic>
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -96,4 +107,178 @@ bool findJfifAfterPrefix(const void* bytes, qint64 n)
     if (p < 0)
         p = 0;
     return s32 > 0 && signatureAt(b, n, p);
+}
+
+// ---- The storage library's status codes and frames ----
+
+namespace {
+
+std::atomic<QTextCodec*> g_textCodec { nullptr };
+
+QString tr(const char* text) { return QCoreApplication::translate("QKolsArchiveStorage", text); }
+
+// The text of a library text frame: from offset 4 up to the first zero within the frame's size.
+bool readArchiveText(IFrame* in, QString& text)
+{
+    const int32_t size = in->Size();
+    Q_ASSERTL(in->Size() > 4);
+    const int type = in->Meta() ? in->Meta()->FrameType() : 0;
+    if ((type != strongbox::FrameText && type != strongbox::FrameTextAlt) || size <= 4 || !in->Data())
+        return false;
+    const char* bytes = reinterpret_cast<const char*>(in->Data()) + 4;
+    const qsizetype n = qstrnlen(bytes, uint(size - 4));
+    text = archiveTextCodec()->toUnicode(bytes, int(n));
+    return true;
+}
+
+} // namespace
+
+QString archiveErrorText(int status)
+{
+    switch (status) {
+    case strongbox::StatusSystemError:
+        return tr("System error: %1").arg(lastSystemErrorText());
+    case strongbox::StatusNotFound:
+        return tr("Archive not exists.");
+    case strongbox::StatusCancelled:
+        return tr("Operation canceled.");
+    case strongbox::StatusIndexNotUpdated:
+        return tr("Archive index actualization failed.");
+    case strongbox::StatusInUse:
+        return tr("Archive is in use. Only one process can open archive for write.");
+    case strongbox::StatusIndexBroken:
+        return tr("Archive index broken.");
+    case strongbox::StatusNotOpen:
+        return tr("Archive is closed.");
+    case strongbox::StatusAlreadyOpen:
+        return tr("Archive is already open.");
+    case strongbox::StatusEmpty:
+        return tr("Archive is empty.");
+    case strongbox::StatusPreallocatedOnly:
+        return tr("Operation allowed only for preallocated archives.");
+    default:
+        return tr("Unknown error.");
+    }
+}
+
+QString lastSystemErrorText()
+{
+    const int code = errno;
+    if (code == 0)
+        return QString();
+    char buffer[256] = {};
+    // The GNU form: answers either buffer or a static text.
+    const char* text = strerror_r(code, buffer, sizeof buffer);
+    return text ? QString::fromLocal8Bit(text) : QString();
+}
+
+void setArchiveTextCodec(QTextCodec* codec) { g_textCodec.store(codec); }
+
+QTextCodec* archiveTextCodec()
+{
+    if (QTextCodec* codec = g_textCodec.load())
+        return codec;
+    static QTextCodec* const fallback = [] {
+        QTextCodec* codec = QTextCodec::codecForName("Windows-1250");
+        return codec ? codec : QTextCodec::codecForName("ISO-8859-1");
+    }();
+    return fallback;
+}
+
+bool isArchiveTextFrame(IFrame* frame)
+{
+    if (!frame || !frame->Meta())
+        return false;
+    const int type = frame->Meta()->FrameType();
+    return type == strongbox::FrameText || type == strongbox::FrameTextAlt;
+}
+
+bool copyFromArchiveMeta(IFrame* src, IfFrame* dst, IfFrameAllocator* allocator)
+{
+    if (!src || !dst || !src->Meta())
+        return false;
+    CFrameWrapper wrapper(dst, allocator);
+    wrapper.Meta()->CopyFrom(src->Meta());
+    wrapper.Raw()->CopyFrom(src->Raw());
+    if (dst->meta())
+        Q_ASSERTL(QTimestamp::fromWindowsTime(src->Meta()->Time()) == dst->meta()->time());
+    return true;
+}
+
+bool copyToArchiveMeta(IfFrame* source, IFrame* destination, IfFrameAllocator* allocator)
+{
+    if (!source || !destination)
+        return false;
+    CFrameWrapper wrapper(source, allocator);
+    if (destination->Meta())
+        destination->Meta()->CopyFrom(wrapper.Meta());
+    if (destination->Raw())
+        destination->Raw()->CopyFrom(wrapper.Raw());
+    return true;
+}
+
+bool toArchiveFrame(CFrameAllocatorWrapper* allocator, IfFrame* in, IFrame** out)
+{
+    if (!in || !out || !allocator)
+        return false;
+    IfFrameAllocator* engine = allocator->engineAllocator();
+    if (!in->meta() || in->meta()->codec() != IfFrame::VideoText) {
+        auto* wrapper = new CFrameWrapper(in, engine);
+        wrapper->AddRef();
+        *out = wrapper;
+        return true;
+    }
+    Q_ASSERTL(in->size() > 1);
+    const int size = in->size();
+    if (size <= 2 || !in->data())
+        return false;
+    // Up to the first zero within the frame: the frame may be shared, so nothing is written into it.
+    const auto* units = reinterpret_cast<const char16_t*>(in->data());
+    const int count = size / 2;
+    int length = 0;
+    while (length < count && units[length] != 0)
+        ++length;
+    const QByteArray bytes
+        = archiveTextCodec()->fromUnicode(QString::fromUtf16(units, length)).left(ArchiveTextMaxBytes);
+    IFrame* frame = allocator->Allocate(ArchiveTextFrameSize);
+    if (!frame)
+        return false;
+    std::memset(frame->Data(), 0, ArchiveTextFrameSize);
+    std::memcpy(frame->Data() + 4, bytes.constData(), size_t(bytes.size()));
+    copyToArchiveMeta(in, frame, engine);
+    *out = frame;
+    return true;
+}
+
+bool fromArchiveFrame(IfFrameAllocator* allocator, IFrame* in, IfFrame** out)
+{
+    if (!in || !out)
+        return false;
+    if (isArchiveTextFrame(in)) {
+        QString text;
+        if (!readArchiveText(in, text) || !allocator)
+            return false;
+        IfFrame* frame = nullptr;
+        if (!allocator->allocateText(&frame, text) || !frame)
+            return false;
+        copyFromArchiveMeta(in, frame, allocator);
+        *out = frame;
+        return true;
+    }
+    void* engine = nullptr;
+    if (in->QueryInterface(toGuid(IfFrame::IID), &engine) == S_OK && engine) {
+        *out = static_cast<IfFrame*>(engine);
+        return true;
+    }
+    Q_ASSERTL(allocator);
+    const int32_t size = in->Size();
+    if (!allocator || size <= 0 || !in->Data())
+        return false;
+    IfFrame* frame = nullptr;
+    if (!allocator->allocate(size, &frame) || !frame)
+        return false;
+    std::memcpy(frame->data(), in->Data(), size_t(size));
+    copyFromArchiveMeta(in, frame, allocator);
+    *out = frame;
+    return true;
 }

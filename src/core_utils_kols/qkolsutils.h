@@ -1,8 +1,14 @@
 #pragma once
 
+#include <QtCore/QString>
 #include <QtCore/QtGlobal>
 
+class CFrameAllocatorWrapper;
+class IFrame;
+class IfFrame;
+class IfFrameAllocator;
 class IfFrameMeta;
+class QTextCodec;
 
 // Small decoders for the frames recording servers send: the packed video format code that opens
 // every picture, and the JPEG/JFIF header tests used to recognise pictures that are not stream frames.
@@ -25,3 +31,35 @@ bool isJfif(const void* bytes, qint64 n);
 // (value / 8 + 3) or, failing that, the first 32-bit value (value / 8 + 5), both signed
 // little-endian and positive.
 bool findJfifAfterPrefix(const void* bytes, qint64 n);
+
+// ---- The storage library's status codes and frames ----
+
+// The user's text for a library status code (translated); "System error: <last system error>" for
+// -1 and "Unknown error." for codes without a text of their own, 0 included.
+QString archiveErrorText(int status);
+// The system's message for the calling thread's last error (errno); empty when it has none.
+QString lastSystemErrorText();
+
+// The 8-bit codec of the library's text frames and of the names in its location files, the same
+// both ways: the recorder option "kols.textCodec" (default "Windows-1250"), which the archive's
+// owner sets once at start. Null restores the default.
+void setArchiveTextCodec(QTextCodec* codec);
+QTextCodec* archiveTextCodec();
+
+// The library's text frame: 4 zero bytes, then up to 99 bytes of text in the archive text codec and
+// zeroes, 104 bytes in all.
+constexpr int ArchiveTextFrameSize = 104;
+constexpr int ArchiveTextMaxBytes = 99;
+
+// Engine frame to library frame: the engine frame wrapped without copying, except for text frames,
+// which become library text frames. The input frame is only read (it may be shared by other
+// readers). False leaves out untouched.
+bool toArchiveFrame(CFrameAllocatorWrapper* allocator, IfFrame* in, IFrame** out);
+// Library frame to engine frame with the caller's one reference: the engine frame itself when the
+// library frame wraps one, an engine text frame for a library text frame, else a copy. The library
+// frame is only read, up to its size.
+bool fromArchiveFrame(IfFrameAllocator* allocator, IFrame* in, IfFrame** out);
+bool copyFromArchiveMeta(IFrame* source, IfFrame* destination, IfFrameAllocator* allocator);
+bool copyToArchiveMeta(IfFrame* source, IFrame* destination, IfFrameAllocator* allocator);
+// A library frame of type 3 or 4.
+bool isArchiveTextFrame(IFrame* frame);
