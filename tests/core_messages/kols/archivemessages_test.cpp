@@ -10,7 +10,7 @@
 
 #include <QtCore/QStandardPaths>
 
-// The three rows of the local-archive family that the record actions use.
+// The local-archive family: its 17 types in table order, each record's three forms and sizes.
 
 TEST(ArchiveMessagesRegistration, RowsInTableOrder)
 {
@@ -24,9 +24,23 @@ TEST(ArchiveMessagesRegistration, RowsInTableOrder)
         bool command;
     };
     const Row rows[] = {
+        { "ArchiveNotifyChannelListChanged", "{E087313B-21D2-4FDC-B61B-997E9D4BBE91}", false },
         { "ArchiveRecordStartMsg", "{E4EB51FD-9275-4CB0-B2F1-D23B9915EE3A}", false },
+        { "ArchiveAddChannel", "{477879B5-F6D9-423E-876C-A0426FD43409}", true },
+        { "ArchiveDelChannel", "{E93D285A-966A-47EF-8331-F1065FE02156}", true },
+        { "ArchiveGetChannel", "{FAA2F40D-D904-43B2-BD8E-E707148BA75D}", true },
+        { "ArchiveGetChannelList", "{A08AF329-6CBB-423C-84FC-E6F27B5E7575}", true },
+        { "ArchiveGetStatus", "{647F6D3D-8B54-4321-8489-57DAC0230F46}", true },
+        { "ArchiveGetConfig", "{41FC608B-F519-4748-A293-0E3F9A28E289}", true },
+        { "ArchiveOpen", "{6CE9746B-9DF6-4747-992D-6C0F3B94E5CA}", true },
+        { "ArchiveCancelOperation", "{FEE32037-EE29-45D5-BA97-2DD6DA55E97D}", true },
+        { "ArchiveAddPath", "{ABF334AE-43CD-49D5-80E3-4F872F002019}", true },
+        { "ArchiveDelPath", "{C52465E9-A79D-43F8-B38B-8158B8BDED37}", true },
+        { "ArchiveSetPathSize", "{5B26713C-4F09-4D9C-945E-CF7A902A17AE}", true },
+        { "ArchiveCheck", "{54419EE9-3C80-471E-BDBC-5678B7E8142B}", true },
         { "SetSchedulerArchiveRecordAction", "{06050B08-1BEE-4378-A5C9-2425C3F2F9C3}", true },
         { "GetSchedulerArchiveRecordAction", "{A90107C7-95A0-4FD3-AB70-3ADBBCEA4E96}", true },
+        { "ArchiveRecordStart", "{76BF2844-A6D0-404E-8089-2E6FE7E467E5}", true },
     };
     ASSERT_EQ(manager.entries.size(), std::size(rows));
     for (size_t i = 0; i < std::size(rows); ++i) {
@@ -38,6 +52,10 @@ TEST(ArchiveMessagesRegistration, RowsInTableOrder)
         auto object = QIfPtr<IfMsgBase>::adopt(msg);
         EXPECT_STREQ(object->name(), rows[i].name);
         EXPECT_EQ(object->isCommand(), rows[i].command);
+        void* self = nullptr;
+        EXPECT_TRUE(object->queryInterface(QGuid(rows[i].iid), &self));
+        if (self)
+            static_cast<IfMsgBase*>(msg)->release();
     }
 
     FakeApp app;
@@ -45,11 +63,33 @@ TEST(ArchiveMessagesRegistration, RowsInTableOrder)
     real.init(&app);
     registerArchiveMessages(&real);
     registerArchiveMessages(&real);
-    EXPECT_EQ(real.names().size(), 3);
+    EXPECT_EQ(real.names().size(), 17);
     IfSetSchedulerArchiveRecordAction* set = nullptr;
     ASSERT_TRUE(real.create(&set));
     EXPECT_EQ(set->auditFlags(), 0);
     set->release();
+    // By registry name: the object answers its row's identifier.
+    IfMsgBase* byName = nullptr;
+    ASSERT_TRUE(real.create("ArchiveCheck", &byName));
+    void* check = nullptr;
+    EXPECT_TRUE(byName->queryInterface(QGuid("{54419EE9-3C80-471E-BDBC-5678B7E8142B}"), &check));
+    static_cast<IfArchiveCheck*>(check)->release();
+    byName->release();
+    // A fresh status command: empty texts, flags false, numbers 0.
+    IfArchiveGetStatus* status = nullptr;
+    ASSERT_TRUE(real.create(&status));
+    const QArchiveGetStatusRes& res = status->res();
+    EXPECT_TRUE(res.status.isEmpty());
+    EXPECT_TRUE(res.path.isEmpty());
+    EXPECT_FALSE(res.isBusy || res.isOpen || res.isReadOnly || res.isRecOk);
+    EXPECT_EQ(res.time1 | res.time2 | res.archiveSize | res.freeBytes | res.freePercent, 0);
+    status->release();
+    // A new configuration command starts with a cleared response.
+    IfArchiveGetConfig* config = nullptr;
+    ASSERT_TRUE(real.create(&config));
+    EXPECT_TRUE(config->res().masterPath.isEmpty() && config->res().locationPaths.isEmpty()
+        && config->res().pathSizesMb.isEmpty());
+    config->release();
     real.exit();
 }
 
