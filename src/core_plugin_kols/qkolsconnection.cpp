@@ -1,5 +1,7 @@
 #include "qkolsconnection.h"
 
+#include "qkolsarchive.h"
+
 #include "general/qcmdservermessages.h"
 #include "general/qiomessages.h"
 #include "general/qptzmessages.h"
@@ -201,6 +203,7 @@ QKolsConnection::~QKolsConnection()
     m_mainReconnect.cancel();
     m_eventReconnect.cancel();
     m_watchdog.cancel();
+    m_archive.reset();
     m_deviceClient.reset();
     dropDeviceSettings();
     m_kolsObserver->disconnect();
@@ -526,6 +529,12 @@ void QKolsConnection::mainLoginResult(const char* data, quint32 size)
         } else if (m_device) {
             m_device->setName(relayTarget(m_server.address));
         }
+        if (!m_archive) {
+            QKolsArchiveEnv env;
+            env.timing = m_timing;
+            m_archive = std::make_unique<QKolsArchive>(m_app, m_scheduler, m_factory, m_server, m_device,
+                reply.archiveMask, reply.audioArchiveMask, 0, env);
+        }
         applyCameras(reply.cameraMask, reply.archiveMask);
         applyAudio(reply.audioMask);
         applyInputs(reply.inputMask);
@@ -813,6 +822,8 @@ void QKolsConnection::cameraStatus(const char* data, quint32 size)
     postAutopan(n, (flags & QKolsCameraStatus::Autopan) != 0);
     const int archive = !(flags & QKolsCameraStatus::ArchivePresent) ? 0 : (flags & QKolsCameraStatus::Archive2) ? 2 : 1;
     v->setSecondMode(archive);
+    if (m_archive)
+        m_archive->setArchiveState(n, archive);
 }
 
 void QKolsConnection::ioStates(const char* data, quint32 size)

@@ -29,6 +29,7 @@ class IfSettings;
 class IfTaskScheduler;
 class IfUnknownObject;
 class QAudioChannelObserver;
+class QKolsArchive;
 class QInputServiceObserver;
 class QKolsVideoDirectStream;
 class QNetPeerUser;
@@ -105,6 +106,8 @@ public:
     QString serverVideoName(int channel) const { return m_channels[size_t(channel & 31)].name; }
     QKolsVideoDirectStream* directStream(int channel, int stream) const;
     IfPtzPanoramaCreatorObserver* panoramaCreator(int channel) const;
+    // The server's remote archive set, made at the first successful login.
+    QKolsArchive* archive() const { return m_archive.get(); }
     // How often the mirrored channel types were declared (once per new protocol version).
     int channelTypeDeclarations() const { return m_channelTypeDeclarations; }
     bool hasMainSocket() const { return bool(m_mainSocket); }
@@ -239,4 +242,5 @@ private:
     std::array<std::unique_ptr<QAudioChannelObserver>, Channels> m_audio;
     std::array<std::unique_ptr<QInputServiceObserver>, Channels> m_inputs;
     std::array<std::unique_ptr<QOutputServiceObserver>, Channels> m_outputs;
+    std::unique_ptr<QKolsArchive> m_archive;
 };

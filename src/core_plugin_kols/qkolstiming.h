@@ -15,4 +15,9 @@ struct QKolsTiming
     // Panorama capture: settling time of the dome before the first and before every later grab.
     qint64 panoramaFirstGrabMs = 5000;
     qint64 panoramaGrabMs = 2500;
+    // Archive connections: pause after a socket error, the keep-alive sent ahead of a seek at most
+    // once in this interval, and the spread of the random connect delay.
+    qint64 archiveReconnectMs = 2000;
+    qint64 archiveKeepAliveMs = 3600000;
+    quint32 archiveConnectSpreadMs = 1000;
 };

@@ -30,6 +30,8 @@
 #include "qcmdserializer.h"
 #include "qdevicemanager.h"
 #include "qiomanager.h"
+#include "qkolsarchive.h"
+#include "qkolsarchiveconnection1.h"
 #include "qkolsconnection.h"
 #include "qkolsrecorderrecords.h"
 #include "qmediaframeallocator.h"
@@ -165,6 +167,9 @@ protected:
         IfDeviceInfo* created = nullptr;
         ASSERT_TRUE(devices.device(deviceName, &created));
         device = QIfPtr<IfDeviceInfo>::adopt(created);
+        // The playback channels of archive 0, which the remote archive set observes.
+        for (int n = 0; n < QKolsConnection::Channels; ++n)
+            objects.channels.insert(device->channelObject(QStringLiteral("video"), n, 0), FakeVideoChannel::create());
         server.address = QStringLiteral("127.0.0.1");
         server.port = fake.port();
         server.login = QStringLiteral("operator");
@@ -277,6 +282,12 @@ TEST_F(Connection, LogsInOnBothSocketsAndMirrorsTheServerAsAKolsDevice)
     EXPECT_TRUE(device->inMask(QStringLiteral("video"), 2, 2, -1));
     EXPECT_FALSE(device->inMask(QStringLiteral("video"), 0, 2, -1));
     EXPECT_EQ(connection->serverVideoName(3), QStringLiteral("video..live..0..kols..3"));
+    // The remote archive set of archive 0 follows the archive mask.
+    ASSERT_NE(connection->archive(), nullptr);
+    EXPECT_EQ(connection->archive()->connectionCount(), 6);
+    EXPECT_NE(connection->archive()->connection(2, 1), nullptr);
+    EXPECT_EQ(connection->archive()->connection(0, 0), nullptr);
+    EXPECT_EQ(connection->archive()->connection(0, 2)->commandObject(), QStringLiteral("object.kolsArchiveReader.kols.1.0.2.0"));
 
     // The logins: the challenge of the live form on the main port, of the archive form on the event
     // port after its greeting record.
@@ -321,6 +332,8 @@ TEST_F(Connection, LogsInOnBothSocketsAndMirrorsTheServerAsAKolsDevice)
     fake.send(mainSock, CameraStatusKind, status);
     ASSERT_TRUE(fake.waitFor([&] { return camera(2)->mode() == 2; }));
     EXPECT_EQ(camera(2)->secondMode(), 2);
+    EXPECT_EQ(objects.channels.value(device->channelObject(QStringLiteral("video"), 2, 0))->secondMode(), 2)
+        << "the archive state also on the playback channel";
     EXPECT_EQ(camera(2)->capabilities() & 1u, 1u);
     EXPECT_EQ(device->itemName(QStringLiteral("video"), 2), QStringLiteral("Gate 2"));
     fake.command({ { "cmd", "states" }, { "sock", eventSock }, { "motion", 4 }, { "signal", 5 } });

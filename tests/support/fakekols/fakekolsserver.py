@@ -46,7 +46,18 @@ Commands:
       {"ev": "bridged", "sock": n} and {"ev": "engine_frame", "sock": n, "kind": k, "size": s, "hex": "..."}
   {"cmd": "serve_raw", "file": path, "fps": f, "count": n}   the same MPEG-4 pictures bare, paced at
       f a second, to every client of a new port: reports {"ev": "raw_port", "port": p}
+  {"cmd": "recording", "camera": c, "file": path, "format": "m4v" | "h264", "code": fmt,
+   "time": recorder_time, "step": ticks}   the recording of camera c that archive sessions serve
   {"cmd": "quit"}
+
+Archive sessions (the archive port P + 1, after an archive login): 1000 starts the session, 26 is a
+keep-alive, 1021 a picture size (all only recorded). 1001 (time <q, channel mask <I, flags <i,
+request id <i) moves the session to the key frame at or before the time of the camera of the mask's
+lowest bit, answers 27 (0, begin <q, end <q of that recording) and 1002 (the request id at byte 32).
+1003 (count <i, 0, request id <i) sends up to count frames from there as 1004 (64-byte head: camera
+<i at 0, time <q at 16, request id <i at 44, frame type <i at 52: 1 key, 2 delta, payload length <I
+at 56; then the format code <I, 0 <I and the picture), and one 1004 with payload length 0 at the
+end of the recording. A count of 1 pauses the session after one frame.
 """
 
 import hashlib
@@ -90,6 +101,7 @@ config = {
     "reply": {},
 }
 replies = {}
+recordings = {}  # camera -> list of (time, picture, key), in time order, and its format code
 
 REPLY_FIELDS = [
     ("audioArchiveMask", 0, "<I"), ("protocolVersion", 4, "<i"), ("cameraMask", 8, "<I"),
@@ -140,6 +152,40 @@ def cut_m4v(data):
     return frames
 
 
+def cut_h264(data):
+    # Annex B access units: a picture's NAL units up to the next parameter set, delimiter or slice
+    # of a new picture; parameter sets belong to the picture after them.
+    starts = []
+    i = data.find(b"\x00\x00\x01")
+    while i >= 0:
+        starts.append(i)
+        i = data.find(b"\x00\x00\x01", i + 3)
+    frames = []
+    current = None
+    has_slice = False
+    key = False
+    for n, s in enumerate(starts):
+        begin = s - 1 if s > 0 and data[s - 1] == 0 else s
+        end = len(data) if n + 1 == len(starts) else starts[n + 1]
+        if n + 1 < len(starts) and data[starts[n + 1] - 1] == 0:
+            end = starts[n + 1] - 1
+        nal = data[s + 3] & 0x1F if s + 3 < len(data) else 0
+        new_picture = nal in (7, 8, 9) and has_slice or nal in (1, 5) and has_slice and (
+            s + 4 < len(data) and data[s + 4] & 0x80)
+        if current is not None and new_picture:
+            frames.append((bytes(current), key))
+            current, has_slice, key = None, False, False
+        if current is None:
+            current = bytearray()
+        current += data[begin:end]
+        if nal in (1, 5):
+            has_slice = True
+            key = key or nal == 5
+    if current:
+        frames.append((bytes(current), key))
+    return frames
+
+
 def cut_mjpeg(data):
     frames = []
     i = data.find(b"\xff\xd8")
@@ -163,6 +209,7 @@ class Connection:
         self.closed = False
         self.timers = {}
         self.engine = None  # the bridged engine's socket, see bridge()
+        self.archive = None  # [camera, position] of an archive session after a seek
 
     def send(self, kind, payload):
         with self.send_lock:
@@ -281,6 +328,10 @@ class Connection:
                 pass
         elif kind in (1501, 1502):
             self.command_frame(kind, payload)
+        elif kind == 1001 and len(payload) >= 24:
+            self.archive_seek(payload)
+        elif kind == 1003 and len(payload) >= 12:
+            self.archive_read(payload)
         elif kind == 24 and len(payload) == 52:
             fields = struct.unpack("<HH6d", payload)
             report(ev="dome", sock=self.sid, camera=fields[0], code=fields[1], params=list(fields[2:]))
@@ -312,6 +363,54 @@ class Connection:
             ok = user == config["user"] and wide(payload, 518, 127) == config["password"]
             self.finish_login(4 if rtype == 1 else 21, ok, mode="relay", target=target, type=rtype,
                               user=user, option=payload[260])
+
+    def archive_seek(self, payload):
+        when, mask, flags, rid = struct.unpack_from("<qIii", payload, 0)
+        camera = next((c for c in range(32) if mask >> c & 1), 5000)
+        rec = recordings.get(camera)
+        position = 0
+        if rec:
+            for n, (t, _, key) in enumerate(rec["frames"]):
+                if t > when:
+                    break
+                if key:
+                    position = n
+            first, last = rec["frames"][0][0], rec["frames"][-1][0]
+            self.send(27, struct.pack("<iqq", 0, first, last))
+        self.archive = [camera, position]
+        report(ev="seek", sock=self.sid, time=when, mask=mask, flags=flags, id=rid, position=position)
+        reply = bytearray(36)
+        struct.pack_into("<i", reply, 32, rid)
+        self.send(1002, bytes(reply))
+
+    def archive_read(self, payload):
+        count, _, rid = struct.unpack_from("<iii", payload, 0)
+        if self.archive is None:
+            return
+        camera, position = self.archive
+        rec = recordings.get(camera)
+        frames = rec["frames"] if rec else []
+        sent = 0
+        while sent < count and position < len(frames):
+            t, picture, key = frames[position]
+            body = struct.pack("<II", rec["code"], 0) + picture
+            head = bytearray(64)
+            struct.pack_into("<i", head, 0, camera)
+            struct.pack_into("<q", head, 16, t)
+            struct.pack_into("<i", head, 44, rid)
+            struct.pack_into("<i", head, 52, 1 if key else 2)
+            struct.pack_into("<I", head, 56, len(body))
+            if not self.send(1004, bytes(head) + body):
+                return
+            position += 1
+            sent += 1
+        self.archive[1] = position
+        if sent < count and position >= len(frames):
+            head = bytearray(64)
+            struct.pack_into("<i", head, 0, camera)
+            struct.pack_into("<i", head, 44, rid)
+            self.send(1004, bytes(head))
+        report(ev="served", sock=self.sid, id=rid, count=count, sent=sent, position=position)
 
     def start_timer(self, name, interval, action):
         old = self.timers.pop(name, None)
@@ -464,6 +563,19 @@ class Server:
             else:
                 replies[cmd["iid"].lower()] = (int(cmd.get("status", 1)), bytes.fromhex(cmd.get("hex", "")))
             report(ev="ok", cmd=name)
+            return True
+        if name == "recording":
+            with open(cmd["file"], "rb") as f:
+                data = f.read()
+            fmt = cmd.get("format", "m4v")
+            pictures = cut_m4v(data) if fmt == "m4v" else cut_h264(data) if fmt == "h264" else cut_mjpeg(data)
+            start = int(cmd.get("time", 116444736000000000))
+            step = int(cmd.get("step", 400000))
+            recordings[int(cmd.get("camera", 0))] = {
+                "code": int(cmd.get("code", 0)),
+                "frames": [(start + n * step, p, k) for n, (p, k) in enumerate(pictures)],
+            }
+            report(ev="ok", cmd=name, frames=len(pictures))
             return True
         if name == "serve_raw":
             serve_raw(cmd)

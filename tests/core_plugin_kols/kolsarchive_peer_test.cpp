@@ -1,0 +1,276 @@
+// The archive connections and readers against the fake Kols server's archive sessions over real
+// sockets: recordings ffmpeg makes (MPEG-4 and H.264, 25 pictures a GOP) are read from a seek to
+// the end, decoded and compared with ffmpeg's own decoding of the same pictures; the fake records
+// the login, start, keep-alive, seek flags, request ids and counts.
+
+#include "fakeapp.h"
+#include "fakecmdline.h"
+#include "fakekolsserver.h"
+#include "fakelog.h"
+#include "fakeobjectmanager.h"
+#include "fakevideochannel.h"
+#include "ifdeviceinfo.h"
+#include "ifmediaobject.h"
+#include "libavfixture.h"
+#include "nettesting.h"
+#include "qdevicemanager.h"
+#include "qkolsarchive.h"
+#include "qkolsarchiveconnection1.h"
+#include "qkolsarchiverecords.h"
+#include "qmediabackendlibav.h"
+#include "qmediacodecinfo.h"
+#include "qmediaframeallocator.h"
+#include "qnetworksocketfactory.h"
+#include "qtimestamp.h"
+#include "requiretool.h"
+
+#include <QtCore/QJsonArray>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace kols;
+
+namespace {
+
+struct MediaObjectDeleter
+{
+    void operator()(IfMediaObject* object) const
+    {
+        if (object)
+            object->destroy();
+    }
+};
+
+quint32 formatCode(int codec, int cx, int cy)
+{
+    const int b3 = cx / 16, b2 = cy / 16, b1 = codec;
+    return quint32(b3) << 24 | quint32(b2) << 16 | quint32(b1) << 8 | quint32((b3 + b2 + b1) % 256);
+}
+
+constexpr qint64 recordingStart = 132000000000000000; // a recorder time in 2019
+constexpr qint64 frameStep = 400000; // 40 ms
+
+class Objects : public IfObjectManager
+{
+public:
+    bool queryInterface(const QGuid& iid, void** out) override
+    {
+        return qLookupInterface<IfObjectManager, IfUnknownInterface>(this, iid, out);
+    }
+    bool object(const QString& name, const QGuid& iid, void** out) override
+    {
+        if (const QIfPtr<FakeVideoChannel> channel = video.value(name))
+            return channel->queryInterface(iid, out);
+        return fallback.object(name, iid, out);
+    }
+    using IfObjectManager::object;
+    QHash<QString, QIfPtr<FakeVideoChannel>> video;
+    FakeObjectManager fallback;
+};
+
+class Waker : public QKolsArchiveReaderObserver
+{
+public:
+    void dataAvailable(QKolsArchiveReaderSource*) override { ++calls; }
+    int calls = 0;
+};
+
+class ArchivePeer : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (libavfixture::ffmpeg().isEmpty())
+            HUX_SKIP_WITHOUT_TOOL() << "ffmpeg is missing";
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(fake.start()) << "python3 or the fake server is missing";
+        fake.setSpin([this] { loop.io.run_for(std::chrono::milliseconds(2)); });
+        fake.configure(QStringLiteral("operator"), QStringLiteral("secret"), 0);
+        app.setCmdLine(&options);
+        app.setLog(&log);
+        app.setFrameAllocator(&allocator);
+        app.setObjects(&objects);
+        objects.fallback.setCreateOnLookup(true);
+        IfDeviceInfo* created = nullptr;
+        ASSERT_TRUE(devices.device(QStringLiteral("kols.1"), &created));
+        device = QIfPtr<IfDeviceInfo>::adopt(created);
+        for (int n = 0; n < 4; ++n)
+            objects.video.insert(device->channelObject(QStringLiteral("video"), n, 0), FakeVideoChannel::create());
+        server.address = QStringLiteral("127.0.0.1");
+        server.port = fake.port();
+        server.login = QStringLiteral("operator");
+        server.password = QStringLiteral("secret");
+        env.random = [] { return 0u; };
+    }
+    void TearDown() override
+    {
+        set.reset();
+        loop.spin(20);
+    }
+    // Reads until the end of the data; the frames in order.
+    QList<QIfPtr<IfFrame>> readAll(QKolsArchiveReader* reader, int limit = 1000)
+    {
+        QList<QIfPtr<IfFrame>> frames;
+        bool end = false;
+        fake.waitFor([&] {
+            for (;;) {
+                IfFrame* out = nullptr;
+                const int r = reader->read(&out);
+                if (r == QKolsArchiveReader::ReadFrame) {
+                    frames << QIfPtr<IfFrame>::adopt(out);
+                    if (frames.size() >= limit)
+                        return true;
+                    continue;
+                }
+                end = r == QKolsArchiveReader::ReadEnd || r == QKolsArchiveReader::ReadNoData;
+                return end;
+            }
+        });
+        return frames;
+    }
+    QList<QByteArray> decode(const QList<QIfPtr<IfFrame>>& frames, int codec, int cx, int cy)
+    {
+        QMediaBackendLibAV backend(&options);
+        std::unique_ptr<IfMediaObject, MediaObjectDeleter> decoder(
+            backend.createDecoder(QMediaCodecInfo { codec, cx, cy, 0 }, &allocator));
+        QList<QByteArray> sums;
+        if (!decoder)
+            return sums;
+        for (const QIfPtr<IfFrame>& f : frames) {
+            IfFrame* picture = nullptr;
+            if (decoder->process(f.get(), &picture) && picture) {
+                sums << libavfixture::md5(libavfixture::packedPlanes(picture));
+                picture->release();
+            }
+        }
+        IfFrame* picture = nullptr;
+        while (decoder->flush(&picture) && picture) {
+            sums << libavfixture::md5(libavfixture::packedPlanes(picture));
+            picture->release();
+            picture = nullptr;
+        }
+        return sums;
+    }
+
+    QTemporaryDir dir;
+    FakeKolsServer fake;
+    QNetTestLoop loop;
+    FakeApp app;
+    FakeCmdLine options;
+    FakeLog log;
+    QMediaFrameAllocator allocator;
+    Objects objects;
+    QDeviceManager devices { &loop.scheduler, &objects, nullptr };
+    QIfPtr<IfDeviceInfo> device;
+    QNetworkSocketFactory factory { &log, nullptr, &loop.scheduler, loop.io };
+    QKolsServerAddress server;
+    QKolsArchiveEnv env;
+    Waker waker;
+    std::unique_ptr<QKolsArchive> set;
+};
+
+} // namespace
+
+TEST_F(ArchivePeer, ReadsARecordingFromTheKeyFrameBeforeTheSeekToItsEnd)
+{
+    struct Case
+    {
+        const char* what;
+        const char* file;
+        QStringList encoder;
+        const char* format;
+        int codec;
+        int camera;
+        int stream;
+    };
+    const Case cases[] = {
+        { "MPEG-4", "rec.m4v", { "-c:v", "mpeg4", "-g", "25", "-bf", "0", "-f", "m4v" }, "m4v", IfFrame::VideoMPEG4, 0, 0 },
+        { "H.264", "rec.h264",
+            { "-c:v", "libx264", "-x264-params", "keyint=25:min-keyint=25:scenecut=0:bframes=0", "-pix_fmt", "yuv420p",
+                "-f", "h264" },
+            "h264", IfFrame::VideoH264, 2, 1 },
+    };
+    set = std::make_unique<QKolsArchive>(&app, &loop.scheduler, &factory, server, device.get(), 0x5, 0, 0, env);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = dir.filePath(QString::fromLatin1(c.file));
+        ASSERT_TRUE(libavfixture::run(QStringList { "-f", "lavfi", "-i", "testsrc2=size=176x144:rate=25", "-frames:v",
+                                          "60" }
+            + c.encoder + QStringList { file }));
+        const QList<QByteArray> expected = libavfixture::frameMd5(file);
+        ASSERT_EQ(expected.size(), 60);
+        fake.command({ { "cmd", "recording" }, { "camera", c.camera }, { "file", file }, { "format", c.format },
+            { "code", qint64(formatCode(c.codec, 176, 144)) }, { "time", recordingStart }, { "step", frameStep } });
+
+        QKolsArchiveConnection1* connection = set->connection(c.stream, c.camera);
+        ASSERT_NE(connection, nullptr);
+        QKolsArchiveReader* reader = connection->reader();
+        reader->setObserver(&waker);
+        reader->open();
+        ASSERT_TRUE(fake.waitFor([&] { return connection->isLoggedIn(); })) << connection->statusText().toStdString();
+        // Frame 30 lies in the second GOP, which begins at frame 25.
+        reader->seek(QTimestamp::fromWindowsTime(recordingStart + 30 * frameStep), 0);
+        const QList<QIfPtr<IfFrame>> frames = readAll(reader);
+        ASSERT_EQ(frames.size(), 35);
+        for (int i = 0; i < frames.size(); ++i) {
+            EXPECT_EQ(frames[i]->meta()->time(), QTimestamp::fromWindowsTime(recordingStart + (25 + i) * frameStep));
+            EXPECT_EQ(frames[i]->meta()->deviceChannel(), c.camera);
+        }
+        EXPECT_EQ(frames[0]->meta()->frameType(), 1) << "a key frame first";
+        EXPECT_EQ(decode(frames, c.codec, 176, 144), expected.mid(25));
+
+        // What the fake saw on this session: the archive login, start, keep-alive, the seek with the
+        // video flag and the camera's bit, requests of 99 with the seek's id.
+        const QJsonObject seek = fake.events(QStringLiteral("seek")).last();
+        const int sock = seek.value("sock").toInt();
+        EXPECT_TRUE(fake.sockets(QStringLiteral("event")).contains(sock)) << "the archive port P + 1";
+        EXPECT_EQ(seek.value("mask").toInt(), 1 << c.camera);
+        EXPECT_EQ(seek.value("flags").toInt(), 64);
+        EXPECT_EQ(seek.value("id").toInt(), reader->requestId());
+        ASSERT_EQ(fake.frames(ArchiveStartKind, sock).size(), 1);
+        EXPECT_EQ(fake.frames(KeepAliveKind, sock).size(), 2) << "after the login and ahead of the first seek";
+        const auto requests = fake.frames(ReadRequestKind, sock);
+        ASSERT_FALSE(requests.isEmpty());
+        EXPECT_EQ(qFromLittleEndian<qint32>(requests.first().data.constData()), 99);
+        for (const auto& r : requests)
+            EXPECT_EQ(qFromLittleEndian<qint32>(r.data.constData() + 8), reader->requestId());
+        EXPECT_EQ(fake.events(QStringLiteral("login")).last().value("request").toInt(), 44) << "archive form";
+
+        reader->close();
+        ASSERT_TRUE(fake.waitFor([&] { return fake.closedSockets().contains(sock); }));
+        EXPECT_FALSE(connection->hasSocket());
+    }
+}
+
+TEST_F(ArchivePeer, ALongRecordingIsPausedAndRequestedAgainWhileTheReaderDrains)
+{
+    const QString file = dir.filePath(QStringLiteral("long.m4v"));
+    ASSERT_TRUE(libavfixture::generate(file, 176, 144, 300, { "-c:v", "mpeg4", "-g", "25", "-f", "m4v" }));
+    fake.command({ { "cmd", "recording" }, { "camera", 1 }, { "file", file }, { "format", "m4v" },
+        { "code", qint64(formatCode(IfFrame::VideoMPEG4, 176, 144)) }, { "time", recordingStart }, { "step", frameStep } });
+    set = std::make_unique<QKolsArchive>(&app, &loop.scheduler, &factory, server, device.get(), 0x2, 0, 0, env);
+    QKolsArchiveConnection1* connection = set->connection(0, 1);
+    QKolsArchiveReader* reader = connection->reader();
+    reader->setObserver(&waker);
+    reader->open();
+    ASSERT_TRUE(fake.waitFor([&] { return connection->isLoggedIn(); }));
+    reader->seek(QTimestamp::fromWindowsTime(recordingStart), 0);
+    ASSERT_TRUE(fake.waitFor([&] { return reader->bufferedFrames() > 60; }));
+    loop.spin(50);
+    EXPECT_LE(reader->bufferedFrames(), 100) << "paused (99 and the one frame of the pause), not asked again while full";
+    const QList<QIfPtr<IfFrame>> frames = readAll(reader);
+    ASSERT_EQ(frames.size(), 300);
+    for (int i = 1; i < frames.size(); ++i)
+        ASSERT_GT(frames[i]->meta()->time(), frames[i - 1]->meta()->time());
+    const int sock = fake.events(QStringLiteral("seek")).last().value("sock").toInt();
+    QList<int> counts;
+    for (const auto& r : fake.frames(ReadRequestKind, sock))
+        counts << qFromLittleEndian<qint32>(r.data.constData());
+    EXPECT_TRUE(counts.contains(1)) << "paused";
+    EXPECT_GE(counts.count(99), 4) << "asked again as it drained";
+    reader->close();
+}
