@@ -28,7 +28,8 @@ struct QKolsArchiveEnv
     std::function<qint64()> clock;
     // Random numbers for the connect delay; QRandomGenerator when empty.
     std::function<quint32()> random;
-    // The playback stream of a new connection; none when empty or when it returns none.
+    // The playback stream of a new connection, when set (it may return none); else the video
+    // connections make a QKolsArchiveStreamVideo.
     std::function<std::unique_ptr<QKolsArchiveStreamBase>(QKolsArchiveConnection1*)> makeStream;
 };
 

@@ -13,6 +13,7 @@
 #include "qkolsarchive.h"
 #include "qkolsarchiverecords.h"
 #include "qkolsarchivestreambase.h"
+#include "qkolsarchivestreamvideo.h"
 #include "qobjectproxyobserver.h"
 #include "qrelayaddress.h"
 #include "qtimestamp.h"
@@ -84,6 +85,9 @@ QKolsArchiveConnection1::QKolsArchiveConnection1(
     }
     if (archive->env().makeStream)
         m_stream = archive->env().makeStream(this);
+    else if (!isAudio())
+        m_stream = std::make_unique<QKolsArchiveStreamVideo>(application, archive->queue(), m_reader.get(), m_deviceId,
+            m_channel, m_streamNumber, m_archiveNum, m_channelObject, archive->env().timing.archiveDeactivateMs);
     if (m_stream && archive->archiveReader())
         m_streamRegistered = Q_VERIFYL(archive->archiveReader()->registerVideoStream(m_stream.get()));
 }

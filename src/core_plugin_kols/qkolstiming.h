@@ -20,4 +20,6 @@ struct QKolsTiming
     qint64 archiveReconnectMs = 2000;
     qint64 archiveKeepAliveMs = 3600000;
     quint32 archiveConnectSpreadMs = 1000;
+    // A playback stream closes its reader this long after its last subscriber left.
+    qint64 archiveDeactivateMs = 1000;
 };

@@ -17,6 +17,7 @@
 #include "qkolsarchive.h"
 #include "qkolsarchiveconnection1.h"
 #include "qkolsarchiverecords.h"
+#include "qkolsarchivestreambase.h"
 #include "qmediabackendlibav.h"
 #include "qmediacodecinfo.h"
 #include "qmediaframeallocator.h"
@@ -105,6 +106,8 @@ protected:
         server.login = QStringLiteral("operator");
         server.password = QStringLiteral("secret");
         env.random = [] { return 0u; };
+        // The test reads the readers itself: no playback streams.
+        env.makeStream = [](QKolsArchiveConnection1*) { return std::unique_ptr<QKolsArchiveStreamBase>(); };
     }
     void TearDown() override
     {

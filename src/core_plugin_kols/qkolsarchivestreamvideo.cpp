@@ -1,0 +1,633 @@
+#include "qkolsarchivestreamvideo.h"
+
+#include "ifapp.h"
+#include "ifframe.h"
+#include "ifframeallocator.h"
+#include "ifmediacodecfactory.h"
+#include "ifmediaobject.h"
+#include "ifobjectmanager.h"
+#include "ifvideochannelservice.h"
+#include "qassert.h"
+#include "qcorecallbackqueued.h"
+
+#include <QtCore/QObject>
+
+std::atomic<int> QKolsArchiveStreamVideo::s_activeStreams { 0 };
+
+namespace {
+using Lock = std::lock_guard<std::recursive_mutex>;
+}
+
+QKolsArchiveStreamVideo::QKolsArchiveStreamVideo(IfApp* app, IfTaskScheduler* queue, QKolsArchiveReaderSource* reader,
+    const QString& deviceId, int channel, int streamNumber, int archiveNum, const QString& channelObject,
+    qint64 deactivateDelay)
+    : m_app(app)
+    , m_queue(queue)
+    , m_name(QStringLiteral("VIDEO STREAM ") + channelObject)
+    , m_deviceId(deviceId)
+    , m_channel(channel)
+    , m_streamNumber(streamNumber)
+    , m_archiveNum(archiveNum)
+    , m_deactivateDelay(deactivateDelay)
+    , m_task(queue)
+    , m_callbacks(queue)
+    , m_reader(reader)
+{
+    IfMediaCodecFactory* codecs = m_app ? m_app->codecs() : nullptr;
+    m_decoder = codecs ? codecs->createDecoder(m_app->frameAllocator()) : nullptr;
+    Q_VERIFYL(m_decoder);
+    IfObjectManager* objects = m_app ? m_app->objects() : nullptr;
+    if (!Q_VERIFYL(objects
+            && objects->object(channelObject, IfVideoChannelService::IID, reinterpret_cast<void**>(&m_videoChannel))
+            && m_videoChannel))
+        m_videoChannel = nullptr;
+    if (!usable())
+        return; // stays inactive: it neither decodes nor delivers
+    m_videoChannel->setDecoding(false);
+    m_callbacks.connect(m_videoChannel->sizeNotify(), this, &QKolsArchiveStreamVideo::onSizeChanged);
+    m_callbacks.connect(m_videoChannel->activityNotify(), this, &QKolsArchiveStreamVideo::onSubscribersChanged);
+    m_reader->setObserver(this);
+    onSubscribersChanged(nullptr, m_streamNumber);
+    Lock lock(m_mutex);
+    m_size = m_videoChannel->streamSize(m_streamNumber);
+    m_reader->setSize(m_size.width(), m_size.height());
+}
+
+QKolsArchiveStreamVideo::~QKolsArchiveStreamVideo()
+{
+    m_task.cancel();
+    m_callbacks.disconnectAll();
+    Lock lock(m_mutex);
+    if (m_active) {
+        --s_activeStreams;
+        m_active = false;
+        if (m_reader)
+            m_reader->close();
+    }
+    if (m_reader)
+        m_reader->setObserver(nullptr);
+    m_buffer.reset();
+    m_gop.clear();
+    if (m_decoder)
+        m_decoder->destroy();
+    m_observer = nullptr;
+    if (m_videoChannel)
+        m_videoChannel->release();
+}
+
+// ---- IfMediaStream ------------------------------------------------------------------------------
+
+bool QKolsArchiveStreamVideo::registerObserver(IfMediaStreamObserver* observer)
+{
+    Lock lock(m_mutex);
+    if (m_observer)
+        return false;
+    m_observer = observer;
+    return true;
+}
+
+bool QKolsArchiveStreamVideo::unregisterObserver(IfMediaStreamObserver* observer)
+{
+    Lock lock(m_mutex);
+    if (m_observer != observer)
+        return false;
+    m_observer = nullptr;
+    return true;
+}
+
+bool QKolsArchiveStreamVideo::hasObserver() const
+{
+    Lock lock(m_mutex);
+    return m_observer != nullptr;
+}
+
+qint64 QKolsArchiveStreamVideo::firstTime() const
+{
+    Lock lock(m_mutex);
+    return m_begin;
+}
+
+qint64 QKolsArchiveStreamVideo::lastTime() const
+{
+    Lock lock(m_mutex);
+    return m_end;
+}
+
+qint64 QKolsArchiveStreamVideo::position() const
+{
+    Lock lock(m_mutex);
+    return m_time;
+}
+
+int QKolsArchiveStreamVideo::mode() const
+{
+    Lock lock(m_mutex);
+    return m_direction;
+}
+
+int QKolsArchiveStreamVideo::speed() const
+{
+    Lock lock(m_mutex);
+    return m_speed;
+}
+
+qint64 QKolsArchiveStreamVideo::nextPosition() const
+{
+    Lock lock(m_mutex);
+    return m_nextTime;
+}
+
+bool QKolsArchiveStreamVideo::isActive() const
+{
+    Lock lock(m_mutex);
+    return m_active;
+}
+
+int QKolsArchiveStreamVideo::state() const
+{
+    Lock lock(m_mutex);
+    return m_state;
+}
+
+int QKolsArchiveStreamVideo::aheadLimit() const
+{
+    Lock lock(m_mutex);
+    return m_buffer.ahead();
+}
+
+int QKolsArchiveStreamVideo::behindLimit() const
+{
+    Lock lock(m_mutex);
+    return m_buffer.behind();
+}
+
+int QKolsArchiveStreamVideo::gopLimit() const
+{
+    Lock lock(m_mutex);
+    return m_gop.limit();
+}
+
+void QKolsArchiveStreamVideo::setRange(qint64 begin, qint64 end)
+{
+    Lock lock(m_mutex);
+    m_begin = begin;
+    m_end = end;
+}
+
+// ---- Activity -----------------------------------------------------------------------------------
+
+void QKolsArchiveStreamVideo::onSubscribersChanged(IfUnknownObject*, int stream)
+{
+    if (stream != m_streamNumber || !usable())
+        return;
+    Lock lock(m_mutex);
+    stop();
+    m_task.cancel();
+    m_deactivatePending = false;
+    const bool watched = m_videoChannel->isActive(m_streamNumber);
+    if (watched == m_active)
+        return;
+    if (!watched) {
+        m_task.set(this, &QKolsArchiveStreamVideo::deactivate);
+        m_task.schedule(m_deactivateDelay);
+        m_deactivatePending = true;
+        return;
+    }
+    m_active = true;
+    ++s_activeStreams;
+    updateLimits();
+    m_reader->open();
+    if (m_nextTime != 0) {
+        m_nextTime = 0;
+        if (m_observer)
+            m_observer->stateChanged(this, 0);
+        m_videoChannel->setStreamState(m_streamNumber, true);
+    }
+}
+
+void QKolsArchiveStreamVideo::deactivate()
+{
+    Lock lock(m_mutex);
+    m_deactivatePending = false;
+    stop();
+    if (!m_active)
+        return;
+    m_active = false;
+    --s_activeStreams;
+    resetDecoder();
+    m_reader->close();
+    m_time = -2;
+    if (m_nextTime != -2) {
+        m_nextTime = -2;
+        if (m_observer)
+            m_observer->stateChanged(this, -2);
+        m_videoChannel->setStreamState(m_streamNumber, false);
+    }
+    m_buffer.reset();
+}
+
+void QKolsArchiveStreamVideo::onSizeChanged(IfUnknownObject*, int stream)
+{
+    if (stream != m_streamNumber || !usable())
+        return;
+    Lock lock(m_mutex);
+    m_size = m_videoChannel->streamSize(m_streamNumber);
+    m_reader->setSize(m_size.width(), m_size.height());
+}
+
+void QKolsArchiveStreamVideo::updateLimits()
+{
+    m_fewStreams = s_activeStreams.load() <= 2;
+    const bool forward = m_direction == 0;
+    if (forward) {
+        m_buffer.setAhead(m_fewStreams ? 20 : 3);
+        m_buffer.setBehind(m_fewStreams ? 7 : 3);
+    } else {
+        m_buffer.setAhead(m_fewStreams ? 7 : 3);
+        m_buffer.setBehind(m_fewStreams ? 20 : 6);
+    }
+    m_gop.setLimit(m_fewStreams ? 15 : 5);
+}
+
+// ---- Control ------------------------------------------------------------------------------------
+
+void QKolsArchiveStreamVideo::stop()
+{
+    // Decoding runs under the mutex, so holding it means no frame is at the decoder; a read that
+    // waits for the reader is abandoned.
+    Lock lock(m_mutex);
+    if (m_reader)
+        m_reader->cancelWait();
+    m_state = Ready;
+    m_gop.clear();
+}
+
+void QKolsArchiveStreamVideo::resetDecoder()
+{
+    if (m_decoder)
+        m_decoder->reset();
+}
+
+bool QKolsArchiveStreamVideo::seek(qint64 time)
+{
+    Lock lock(m_mutex);
+    stop();
+    seekInternal(time);
+    return true;
+}
+
+void QKolsArchiveStreamVideo::seekInternal(qint64 time)
+{
+    if (!m_active)
+        return;
+    updateLimits();
+    if (time <= 0)
+        return;
+    m_time = time;
+    m_readerRewound = false;
+    m_buffer.reset();
+    resetDecoder();
+    m_reader->seek(time, fastFlag());
+    if (m_nextTime != 0) {
+        m_nextTime = 0;
+        if (m_observer)
+            m_observer->stateChanged(this, 0);
+        m_videoChannel->setStreamState(m_streamNumber, true);
+    }
+    Q_ASSERTL(m_state == Ready);
+    m_state = ReadingSeek;
+    dataAvailable(m_reader);
+}
+
+void QKolsArchiveStreamVideo::setPlayMode(int direction, int speed)
+{
+    Lock lock(m_mutex);
+    const bool crossed = (speed > 128) != (m_speed > 128);
+    if (!crossed && direction == m_direction) {
+        m_speed = speed;
+        return;
+    }
+    stop();
+    m_speed = speed;
+    if (crossed) {
+        m_direction = direction;
+        seekInternal(m_time);
+        return;
+    }
+    m_direction = direction;
+    updateLimits();
+    if (!m_active)
+        return;
+    if (m_direction == 0) {
+        report(m_buffer.nextTime());
+        startReadNext();
+    } else {
+        report(m_buffer.prevTime());
+        startReadPrev();
+    }
+}
+
+bool QKolsArchiveStreamVideo::next()
+{
+    Lock lock(m_mutex);
+    Q_ASSERTL(m_state != ReadingSeek);
+    Q_ASSERTL(m_state != DecodingSeek);
+    if (!m_active)
+        return false;
+    IfFrame* frame = nullptr;
+    if (m_direction == 0) {
+        if (m_state == Ready && m_buffer.needsAhead())
+            startReadNext();
+        if (!m_buffer.next(&frame) || !frame)
+            return false;
+        QIfPtr<IfFrame> held = QIfPtr<IfFrame>::adopt(frame);
+        deliver(frame);
+        m_time = frame->meta() ? frame->meta()->time() : m_time;
+        report(m_buffer.nextTime());
+        return true;
+    }
+    if (m_direction == 1) {
+        if (m_state == Ready && m_buffer.needsBehind())
+            startReadPrev();
+        if (!m_buffer.prev(&frame) || !frame)
+            return false;
+        QIfPtr<IfFrame> held = QIfPtr<IfFrame>::adopt(frame);
+        deliver(frame);
+        m_time = frame->meta() ? frame->meta()->time() : m_time;
+        report(m_buffer.prevTime());
+        return true;
+    }
+    return false;
+}
+
+// ---- Reading ------------------------------------------------------------------------------------
+
+void QKolsArchiveStreamVideo::startReadNext()
+{
+    Q_ASSERTL(m_state == Ready);
+    if (!m_buffer.needsAhead())
+        return;
+    updateLimits();
+    if (m_readerRewound && m_buffer.lastTime() > 0) {
+        m_reader->seek(m_buffer.lastTime(), fastFlag());
+        m_readerRewound = false;
+    }
+    m_state = ReadingNext;
+    dataAvailable(m_reader);
+}
+
+void QKolsArchiveStreamVideo::startReadPrev()
+{
+    Q_ASSERTL(m_state == Ready);
+    if (!m_buffer.needsBehind())
+        return;
+    updateLimits();
+    resetDecoder();
+    m_gop.clear();
+    if (m_buffer.firstTime() > 0) {
+        m_reader->seek(m_buffer.firstTime() - (m_speed > 128 ? 10000 : 1000), fastFlag());
+        m_readerRewound = true;
+    }
+    m_state = ReadingPrev;
+    dataAvailable(m_reader);
+}
+
+void QKolsArchiveStreamVideo::dataAvailable(QKolsArchiveReaderSource*)
+{
+    Lock lock(m_mutex);
+    if (m_depth > 0) {
+        // Called from inside a read of this thread: the loop below goes on with it.
+        m_again = true;
+        return;
+    }
+    do {
+        m_again = false;
+        ++m_depth;
+        switch (m_state) {
+        case ReadingNext:
+            readNext();
+            break;
+        case ReadingPrev:
+            readPrev();
+            break;
+        case ReadingSeek:
+            readSeek();
+            break;
+        case Ready:
+            break; // a stop overtook the reader's wake-up
+        default:
+            Q_ASSERTL(false);
+            break;
+        }
+        --m_depth;
+    } while (m_again);
+}
+
+void QKolsArchiveStreamVideo::readNext()
+{
+    if (!m_buffer.needsAhead()) {
+        m_state = Ready;
+        return;
+    }
+    IfFrame* frame = nullptr;
+    const int r = m_reader->read(&frame);
+    QIfPtr<IfFrame> held = QIfPtr<IfFrame>::adopt(frame);
+    switch (r) {
+    case QKolsArchiveReaderSource::ReadFrame:
+        m_state = DecodingNext;
+        decode(frame);
+        break;
+    case QKolsArchiveReaderSource::ReadEnd:
+        m_buffer.setEndMarker(QKolsArchiveStreamBuffer::MarkerEnd);
+        break;
+    case QKolsArchiveReaderSource::ReadNoData:
+        m_buffer.setEndMarker(QKolsArchiveStreamBuffer::MarkerError);
+        break;
+    default:
+        break; // wait for the reader
+    }
+}
+
+void QKolsArchiveStreamVideo::readPrev()
+{
+    IfFrame* frame = nullptr;
+    const int r = m_reader->read(&frame);
+    QIfPtr<IfFrame> held = QIfPtr<IfFrame>::adopt(frame);
+    switch (r) {
+    case QKolsArchiveReaderSource::ReadFrame:
+        m_state = DecodingPrev;
+        decode(frame);
+        break;
+    case QKolsArchiveReaderSource::ReadEnd:
+        m_buffer.setBeginMarker(QKolsArchiveStreamBuffer::MarkerEnd);
+        break;
+    case QKolsArchiveReaderSource::ReadNoData:
+        m_buffer.setBeginMarker(QKolsArchiveStreamBuffer::MarkerError);
+        break;
+    default:
+        break;
+    }
+}
+
+void QKolsArchiveStreamVideo::readSeek()
+{
+    IfFrame* frame = nullptr;
+    const int r = m_reader->read(&frame);
+    QIfPtr<IfFrame> held = QIfPtr<IfFrame>::adopt(frame);
+    switch (r) {
+    case QKolsArchiveReaderSource::ReadFrame:
+        m_state = DecodingSeek;
+        decode(frame);
+        break;
+    case QKolsArchiveReaderSource::ReadEnd:
+    case QKolsArchiveReaderSource::ReadNoData:
+        m_state = Ready;
+        m_buffer.setEndMarker(
+            r == QKolsArchiveReaderSource::ReadEnd ? QKolsArchiveStreamBuffer::MarkerEnd : QKolsArchiveStreamBuffer::MarkerError);
+        report(m_buffer.nextTime());
+        break;
+    default:
+        break;
+    }
+}
+
+void QKolsArchiveStreamVideo::decode(IfFrame* frame)
+{
+    IfFrame* picture = nullptr;
+    if (!m_decoder->process(frame, &picture))
+        picture = nullptr;
+    QIfPtr<IfFrame> held = QIfPtr<IfFrame>::adopt(picture);
+    // The recorded time of the compressed frame is the picture's.
+    if (picture && picture->meta() && frame->meta())
+        picture->meta()->setTime(frame->meta()->time());
+    decoded(picture);
+}
+
+void QKolsArchiveStreamVideo::decoded(IfFrame* frame)
+{
+    QIfPtr<IfFrame> picture;
+    if (frame) {
+        const int area = m_size.width() * m_size.height();
+        IfFrameMeta* meta = frame->meta();
+        if (!m_fewStreams && m_size.width() >= 1 && m_size.width() <= 65534 && m_size.height() >= 1
+            && m_size.height() <= 65534 && meta && qint64(meta->cx()) * meta->cy() > 2 * qint64(area)) {
+            IfFrame* result = nullptr;
+            if (Q_VERIFYL(m_resizer.scaleFrame(
+                    frame, m_app->frameAllocator(), &result, m_size.width(), m_size.height(), false)
+                    && result)) {
+                picture = QIfPtr<IfFrame>::adopt(result);
+                if (picture->meta())
+                    picture->meta()->setTime(meta->time());
+            }
+        }
+        if (!picture)
+            picture = QIfPtr<IfFrame>(frame);
+    }
+    switch (m_state) {
+    case DecodingNext:
+        decodedNext(picture.get());
+        break;
+    case DecodingPrev:
+        decodedPrev(picture.get());
+        break;
+    case DecodingSeek:
+        decodedSeek(picture.get());
+        break;
+    default:
+        Q_ASSERTL(false);
+        break;
+    }
+}
+
+void QKolsArchiveStreamVideo::decodedNext(IfFrame* frame)
+{
+    Q_ASSERTL(m_state == DecodingNext);
+    if (frame)
+        m_buffer.insert(frame);
+    report(m_buffer.nextTime());
+    m_state = ReadingNext;
+    dataAvailable(m_reader);
+}
+
+void QKolsArchiveStreamVideo::decodedPrev(IfFrame* frame)
+{
+    Q_ASSERTL(m_state == DecodingPrev);
+    const qint64 time = frame && frame->meta() ? frame->meta()->time() : 0;
+    if (frame && m_buffer.frameCount() > 0 && time >= m_buffer.firstTime()) {
+        // The history read reached the frames already held.
+        if (m_gop.frames().isEmpty())
+            m_buffer.setBeginMarker(QKolsArchiveStreamBuffer::MarkerEnd);
+        else
+            m_buffer.mergeGop(m_gop);
+        m_state = Ready;
+        startReadPrev();
+        report(m_buffer.prevTime());
+        return;
+    }
+    if (frame)
+        m_gop.push(frame);
+    m_state = ReadingPrev;
+    dataAvailable(m_reader);
+    report(m_buffer.prevTime());
+}
+
+void QKolsArchiveStreamVideo::decodedSeek(IfFrame* frame)
+{
+    Q_ASSERTL(m_state == DecodingSeek);
+    if (frame)
+        m_buffer.insert(frame);
+    m_state = Ready;
+    if (m_buffer.nextTime() > 0 && m_buffer.nextTime() <= m_time) {
+        // The target is still ahead: show the pictures on the way.
+        IfFrame* passed = nullptr;
+        if (m_buffer.next(&passed) && passed) {
+            deliver(passed);
+            passed->release();
+        }
+        m_state = ReadingSeek;
+        dataAvailable(m_reader);
+        return;
+    }
+    if (!frame && m_buffer.nextTime() <= 0 && m_buffer.endMarker() == 0) {
+        // Nothing decoded yet (a picture the decoder keeps back): read on.
+        m_state = ReadingSeek;
+        dataAvailable(m_reader);
+        return;
+    }
+    if (m_buffer.currentTime() != 0)
+        m_time = m_buffer.currentTime();
+    else
+        showMessage(QObject::tr("No recorded video"));
+    report(m_buffer.nextTime());
+}
+
+void QKolsArchiveStreamVideo::report(qint64 time)
+{
+    if (time == m_nextTime)
+        return;
+    const bool tell = time <= 0 || m_nextTime <= 0;
+    m_nextTime = time;
+    if (!tell)
+        return;
+    if (m_observer)
+        m_observer->stateChanged(this, time);
+    if (m_videoChannel)
+        m_videoChannel->setStreamState(m_streamNumber, m_nextTime == 0);
+}
+
+void QKolsArchiveStreamVideo::showMessage(const QString& text)
+{
+    IfFrameAllocator* allocator = m_app ? m_app->frameAllocator() : nullptr;
+    IfFrame* frame = nullptr;
+    if (!m_videoChannel || !allocator || !allocator->allocateText(&frame, text) || !frame)
+        return;
+    m_videoChannel->sendFrame(m_streamNumber, frame, false);
+    m_videoChannel->sendRawFrame(m_streamNumber, frame);
+    frame->release();
+}
+
+void QKolsArchiveStreamVideo::deliver(IfFrame* frame)
+{
+    if (m_videoChannel && frame)
+        m_videoChannel->sendRawFrame(m_streamNumber, frame);
+}

@@ -1,0 +1,144 @@
+#pragma once
+
+#include "qcorecallback.h"
+#include "qcoretask.h"
+#include "qframeresizer.h"
+#include "qkolsarchivereader.h"
+#include "qkolsarchivestreambase.h"
+#include "qkolsarchivestreambuffer.h"
+
+#include <QtCore/QSize>
+#include <QtCore/QString>
+
+#include <atomic>
+#include <mutex>
+
+class IfApp;
+class IfMediaObject;
+class IfTaskScheduler;
+class IfUnknownObject;
+class IfVideoChannelService;
+
+// The playback of one stream of one recorded camera of a recording server: it opens its reader
+// while the playback channel's stream has consumers, decodes the frames the reader fetches one at a
+// time, keeps a window of decoded pictures around the one shown (forward and backward), and hands
+// the pictures to the channel, scaled down when three or more such streams play at once.
+//
+// One recursive mutex guards every operation. The stream calls its reader with it held; the reader
+// calls dataAvailable without its own lock, so the two never wait for each other. Decoding is
+// synchronous in the thread that asks for the frame, so a stop never waits for a decoder thread.
+class QKolsArchiveStreamVideo : public QKolsArchiveStreamBase, public QKolsArchiveReaderObserver
+{
+public:
+    enum State {
+        Ready = 0,
+        ReadingNext = 1,
+        DecodingNext = 2,
+        ReadingPrev = 3,
+        DecodingPrev = 4,
+        ReadingSeek = 5,
+        DecodingSeek = 6,
+    };
+    // Nothing is owned; the reader and the queue outlive the stream. deactivateDelay: how long after
+    // the last subscriber left the reader is closed.
+    QKolsArchiveStreamVideo(IfApp* app, IfTaskScheduler* queue, QKolsArchiveReaderSource* reader,
+        const QString& deviceId, int channel, int streamNumber, int archiveNum, const QString& channelObject,
+        qint64 deactivateDelay = 1000);
+    ~QKolsArchiveStreamVideo() override;
+    QKolsArchiveStreamVideo(const QKolsArchiveStreamVideo&) = delete;
+    QKolsArchiveStreamVideo& operator=(const QKolsArchiveStreamVideo&) = delete;
+
+    // IfMediaStream
+    QString name() const override { return m_name; }
+    bool registerObserver(IfMediaStreamObserver* observer) override;
+    bool unregisterObserver(IfMediaStreamObserver* observer) override;
+    bool hasObserver() const override;
+    qint64 firstTime() const override;
+    qint64 lastTime() const override;
+    qint64 position() const override;
+    void setPlayMode(int direction, int speed) override;
+    int mode() const override;
+    int speed() const override;
+    bool seek(qint64 time) override;
+    qint64 nextPosition() const override;
+    bool next() override;
+
+    void setRange(qint64 begin, qint64 end) override;
+    void dataAvailable(QKolsArchiveReaderSource* reader) override;
+
+    // Channel notifications (on the queue).
+    void onSubscribersChanged(IfUnknownObject* sender, int stream);
+    void onSizeChanged(IfUnknownObject* sender, int stream);
+
+    bool isActive() const;
+    int state() const;
+    bool hasDecoder() const { return m_decoder != nullptr; }
+    const QKolsArchiveStreamBuffer& buffer() const { return m_buffer; }
+    int aheadLimit() const;
+    int behindLimit() const;
+    int gopLimit() const;
+    bool isDeactivatePending() const { return m_deactivatePending; }
+
+    // Video streams of this kind that are active in the process.
+    static int activeStreams() { return s_activeStreams.load(); }
+
+private:
+    void deactivate();
+    void stop();
+    void seekInternal(qint64 time);
+    void updateLimits();
+    void startReadNext();
+    void startReadPrev();
+    void readNext();
+    void readPrev();
+    void readSeek();
+    void decode(IfFrame* frame);
+    void decoded(IfFrame* frame);
+    void decodedNext(IfFrame* frame);
+    void decodedPrev(IfFrame* frame);
+    void decodedSeek(IfFrame* frame);
+    void report(qint64 time);
+    void showMessage(const QString& text);
+    void deliver(IfFrame* frame);
+    void resetDecoder();
+    int fastFlag() const { return m_speed > 128 ? 32 : 0; }
+    // Whether a stream can do anything: it has its decoder and its channel.
+    bool usable() const { return m_decoder && m_videoChannel && m_reader; }
+
+    static std::atomic<int> s_activeStreams;
+
+    mutable std::recursive_mutex m_mutex;
+    IfApp* const m_app;
+    IfTaskScheduler* const m_queue;
+    IfMediaStreamObserver* m_observer = nullptr;
+    int m_state = Ready;
+    bool m_active = false;
+    int m_speed = 1;
+    QString m_name;
+    const QString m_deviceId;
+    const int m_channel;
+    const int m_streamNumber;
+    const int m_archiveNum;
+    const qint64 m_deactivateDelay;
+    qint64 m_time = 0;
+    qint64 m_nextTime = -2;
+    qint64 m_begin = 0;
+    qint64 m_end = 0;
+    int m_direction = 0;
+    bool m_deactivatePending = false;
+    QCoreTask m_task;
+    QCoreCallback m_callbacks;
+    QKolsArchiveReaderSource* const m_reader;
+    QKolsArchiveStreamBuffer m_buffer;
+    QKolsArchiveGopBuffer m_gop;
+    IfVideoChannelService* m_videoChannel = nullptr;
+    IfMediaObject* m_decoder = nullptr;
+    QFrameResizer m_resizer;
+    QSize m_size { -1, -1 };
+    bool m_fewStreams = false;
+    bool m_readerRewound = false;
+    // Depth of nested reads: a decode that completes inline starts the next read only at the top, so
+    // that a long run of frames is a loop, not a recursion.
+    int m_depth = 0;
+    bool m_again = false;
+};

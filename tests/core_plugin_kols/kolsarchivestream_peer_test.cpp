@@ -1,0 +1,330 @@
+// The video playback stream over a real archive connection and reader against the fake Kols
+// server: a display's subscription opens the reader, a seek shows the pictures on the way to the
+// target, steps forward and backward show the pictures ffmpeg decodes from the same file (in reverse
+// for backward), the end of the recording ends the steps, and the last subscriber's leave closes the
+// reader after the delay unless another comes back first.
+
+#include "fakeapp.h"
+#include "fakecmdline.h"
+#include "fakekolsserver.h"
+#include "fakelog.h"
+#include "fakeobjectmanager.h"
+#include "fakevideochannel.h"
+#include "ifdeviceinfo.h"
+#include "libavfixture.h"
+#include "nettesting.h"
+#include "qdevicemanager.h"
+#include "qkolsarchive.h"
+#include "qkolsarchiveconnection1.h"
+#include "qkolsarchivestreamvideo.h"
+#include "qmediabackendlibav.h"
+#include "qmediacodecfactory.h"
+#include "qmediaframeallocator.h"
+#include "qnetworksocketfactory.h"
+#include "qtimestamp.h"
+#include "requiretool.h"
+
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+quint32 formatCode(int codec, int cx, int cy)
+{
+    const int b3 = cx / 16, b2 = cy / 16, b1 = codec;
+    return quint32(b3) << 24 | quint32(b2) << 16 | quint32(b1) << 8 | quint32((b3 + b2 + b1) % 256);
+}
+
+constexpr qint64 recordingStart = 132000000000000000;
+constexpr qint64 frameStep = 400000; // 40 ms
+constexpr int recordedFrames = 75;
+
+qint64 frameTime(int n) { return QTimestamp::fromWindowsTime(recordingStart + n * frameStep); }
+
+class Objects : public IfObjectManager
+{
+public:
+    bool queryInterface(const QGuid& iid, void** out) override
+    {
+        return qLookupInterface<IfObjectManager, IfUnknownInterface>(this, iid, out);
+    }
+    bool object(const QString& name, const QGuid& iid, void** out) override
+    {
+        if (const QIfPtr<FakeVideoChannel> channel = video.value(name))
+            return channel->queryInterface(iid, out);
+        return fallback.object(name, iid, out);
+    }
+    using IfObjectManager::object;
+    QHash<QString, QIfPtr<FakeVideoChannel>> video;
+    FakeObjectManager fallback;
+};
+
+// The player's side: what the stream reported last.
+class Player : public IfMediaStreamObserver
+{
+public:
+    void stateChanged(IfMediaStream*, qint64 next) override { reports << next; }
+    QList<qint64> reports;
+};
+
+class StreamPeer : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (libavfixture::ffmpeg().isEmpty())
+            HUX_SKIP_WITHOUT_TOOL() << "ffmpeg is missing";
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(fake.start()) << "python3 or the fake server is missing";
+        fake.setSpin([this] { loop.io.run_for(std::chrono::milliseconds(2)); });
+        fake.configure(QStringLiteral("operator"), QStringLiteral("secret"), 0);
+        codecs.addBackend(new QMediaBackendLibAV(&options));
+        codecs.init();
+        app.setCmdLine(&options);
+        app.setLog(&log);
+        app.setFrameAllocator(&allocator);
+        app.setObjects(&objects);
+        app.setCodecs(&codecs);
+        objects.fallback.setCreateOnLookup(true);
+        IfDeviceInfo* created = nullptr;
+        ASSERT_TRUE(devices.device(QStringLiteral("kols.1"), &created));
+        device = QIfPtr<IfDeviceInfo>::adopt(created);
+        channel = FakeVideoChannel::create();
+        objects.video.insert(device->channelObject(QStringLiteral("video"), 0, 0), channel);
+        server.address = QStringLiteral("127.0.0.1");
+        server.port = fake.port();
+        server.login = QStringLiteral("operator");
+        server.password = QStringLiteral("secret");
+        env.random = [] { return 0u; };
+        env.timing.archiveDeactivateMs = 200;
+
+        file = dir.filePath(QStringLiteral("rec.m4v"));
+        ASSERT_TRUE(libavfixture::run({ "-f", "lavfi", "-i", "testsrc2=size=176x144:rate=25", "-frames:v",
+            QString::number(recordedFrames), "-c:v", "mpeg4", "-g", "25", "-bf", "0", "-f", "m4v", file }));
+        expected = libavfixture::frameMd5(file);
+        ASSERT_EQ(expected.size(), recordedFrames);
+        fake.command({ { "cmd", "recording" }, { "camera", 0 }, { "file", file }, { "format", "m4v" },
+            { "code", qint64(formatCode(IfFrame::VideoMPEG4, 176, 144)) }, { "time", recordingStart },
+            { "step", frameStep } });
+
+        set = std::make_unique<QKolsArchive>(&app, &loop.scheduler, &factory, server, device.get(), 0x1, 0, 0, env);
+        connection = set->connection(0, 0);
+        stream = dynamic_cast<QKolsArchiveStreamVideo*>(connection->stream());
+        ASSERT_NE(stream, nullptr);
+        ASSERT_TRUE(stream->hasDecoder());
+        ASSERT_TRUE(stream->registerObserver(&player));
+    }
+    void TearDown() override
+    {
+        if (stream)
+            stream->unregisterObserver(&player);
+        set.reset();
+        loop.spin(20);
+        codecs.exit();
+    }
+    // The display subscribes; the stream opens its reader and logs in.
+    void watch()
+    {
+        channel->setRawActive(0, true);
+        ASSERT_TRUE(fake.waitFor([&] { return connection->isLoggedIn(); })) << connection->statusText().toStdString();
+        EXPECT_TRUE(stream->isActive());
+        EXPECT_EQ(stream->nextPosition(), 0) << "waiting for a seek";
+    }
+    bool waitReady()
+    {
+        return fake.waitFor([&] { return stream->nextPosition() != 0; });
+    }
+    QList<QByteArray> shown(int from = 0)
+    {
+        QList<QByteArray> sums;
+        const auto raw = channel->rawFrames();
+        for (int i = from; i < raw.size(); ++i)
+            if (raw[i].frame->meta()->codec() != IfFrame::VideoText)
+                sums << libavfixture::md5(libavfixture::packedPlanes(raw[i].frame.get()));
+        return sums;
+    }
+    // Steps until count pictures were shown or the stream has nothing more; the steps that showed one.
+    int step(int count)
+    {
+        int done = 0;
+        fake.waitFor([&] {
+            while (done < count && stream->next())
+                ++done;
+            return done >= count || stream->nextPosition() < 0;
+        });
+        return done;
+    }
+
+    QTemporaryDir dir;
+    QString file;
+    QList<QByteArray> expected;
+    FakeKolsServer fake;
+    QNetTestLoop loop;
+    FakeApp app;
+    FakeCmdLine options;
+    FakeLog log;
+    QMediaFrameAllocator allocator;
+    QMediaCodecFactory codecs { nullptr, nullptr, nullptr, nullptr, &allocator };
+    Objects objects;
+    QDeviceManager devices { &loop.scheduler, &objects, nullptr };
+    QIfPtr<IfDeviceInfo> device;
+    QIfPtr<FakeVideoChannel> channel;
+    QNetworkSocketFactory factory { &log, nullptr, &loop.scheduler, loop.io };
+    QKolsServerAddress server;
+    QKolsArchiveEnv env;
+    Player player;
+    std::unique_ptr<QKolsArchive> set;
+    QKolsArchiveConnection1* connection = nullptr;
+    QKolsArchiveStreamVideo* stream = nullptr;
+};
+
+} // namespace
+
+TEST_F(StreamPeer, SeekThenStepsForwardAndBackwardShowFfmpegsPicturesInOrder)
+{
+    watch();
+    EXPECT_EQ(stream->name(), QStringLiteral("VIDEO STREAM ") + device->channelObject(QStringLiteral("video"), 0, 0));
+    EXPECT_EQ(stream->aheadLimit(), 20);
+    EXPECT_EQ(stream->behindLimit(), 7);
+    ASSERT_TRUE(stream->seek(frameTime(30)));
+    ASSERT_TRUE(waitReady());
+    EXPECT_EQ(stream->position(), frameTime(30));
+    EXPECT_EQ(stream->nextPosition(), frameTime(31));
+    EXPECT_EQ(stream->firstTime(), frameTime(0)) << "the range the server reported";
+    EXPECT_EQ(stream->lastTime(), frameTime(recordedFrames - 1));
+    // The pictures on the way from the key frame to the target were shown.
+    EXPECT_EQ(shown(), expected.mid(25, 6));
+
+    const int before = channel->rawFrames().size();
+    ASSERT_EQ(step(30), 30);
+    EXPECT_EQ(shown(before), expected.mid(31, 30));
+    EXPECT_EQ(stream->position(), frameTime(60));
+
+    // Backward from frame 60: 59, 58, ... across the GOP boundary at 50 and 25.
+    stream->setPlayMode(1, 16);
+    EXPECT_EQ(stream->behindLimit(), 20);
+    const int back = channel->rawFrames().size();
+    ASSERT_EQ(step(40), 40);
+    QList<QByteArray> reversed;
+    for (int n = 59; n >= 20; --n)
+        reversed << expected[n];
+    EXPECT_EQ(shown(back), reversed);
+    EXPECT_EQ(stream->position(), frameTime(20));
+
+    // At the start of the recording the steps end, with -2 reported.
+    const int rest = step(100);
+    EXPECT_EQ(rest, 20) << "frames 19 to 0";
+    EXPECT_EQ(stream->position(), frameTime(0));
+    EXPECT_FALSE(stream->next());
+    EXPECT_EQ(stream->nextPosition(), -2);
+    EXPECT_EQ(player.reports.last(), -2);
+
+    // Forward to the end: the last picture, then -2.
+    stream->setPlayMode(0, 16);
+    stream->seek(frameTime(70));
+    ASSERT_TRUE(waitReady());
+    EXPECT_EQ(step(100), recordedFrames - 1 - 70);
+    EXPECT_EQ(stream->position(), frameTime(recordedFrames - 1));
+    EXPECT_EQ(stream->nextPosition(), -2);
+    EXPECT_FALSE(stream->next());
+}
+
+TEST_F(StreamPeer, ASeekBeforeTheRecordingShowsNoRecordedVideoAndFastPlaySeeksAgainWithFlag32)
+{
+    watch();
+    stream->seek(frameTime(0) - 5000);
+    ASSERT_TRUE(waitReady());
+    EXPECT_TRUE(channel->texts(0).isEmpty());
+    bool shownText = false;
+    for (const auto& s : channel->rawFrames())
+        if (s.frame->meta()->codec() == IfFrame::VideoText
+            && QString::fromUtf16(reinterpret_cast<const char16_t*>(s.frame->data())) == QLatin1String("No recorded video"))
+            shownText = true;
+    EXPECT_TRUE(shownText);
+    EXPECT_EQ(stream->nextPosition(), frameTime(0)) << "the first recorded frame is next";
+
+    stream->setPlayMode(0, 32);
+    const int seeks = fake.events(QStringLiteral("seek")).size();
+    loop.spin(20);
+    EXPECT_EQ(fake.events(QStringLiteral("seek")).size(), seeks) << "16 to 32 only stores the speed";
+    stream->setPlayMode(0, 256);
+    ASSERT_TRUE(fake.waitFor([&] { return fake.events(QStringLiteral("seek")).size() > seeks; }));
+    EXPECT_EQ(fake.events(QStringLiteral("seek")).last().value("flags").toInt(), 64 | 32);
+}
+
+TEST_F(StreamPeer, TheReaderClosesASecondAfterTheLastSubscriberUnlessOneComesBack)
+{
+    watch();
+    stream->seek(frameTime(10));
+    ASSERT_TRUE(waitReady());
+    const int held = stream->buffer().frameCount();
+    ASSERT_GT(held, 0);
+
+    channel->setRawActive(0, false);
+    ASSERT_TRUE(fake.waitFor([&] { return stream->isDeactivatePending(); }));
+    channel->setRawActive(0, true);
+    ASSERT_TRUE(fake.waitFor([&] { return !stream->isDeactivatePending(); }));
+    loop.spin(300); // past the (scaled) delay
+    EXPECT_TRUE(stream->isActive());
+    EXPECT_TRUE(connection->hasSocket());
+    EXPECT_EQ(stream->buffer().frameCount(), held) << "the frames were kept";
+
+    channel->setRawActive(0, false);
+    ASSERT_TRUE(fake.waitFor([&] { return !stream->isActive(); }, 5000));
+    EXPECT_EQ(stream->nextPosition(), -2);
+    EXPECT_EQ(stream->position(), -2);
+    EXPECT_EQ(stream->buffer().frameCount(), 0);
+    EXPECT_FALSE(connection->reader()->isOpen());
+    ASSERT_TRUE(fake.waitFor([&] { return !connection->hasSocket(); }));
+}
+
+TEST_F(StreamPeer, ThreeActiveStreamsGetSmallWindowsAndScaleLargePicturesToTheRequestedSize)
+{
+    const QString big = dir.filePath(QStringLiteral("big.m4v"));
+    ASSERT_TRUE(libavfixture::run({ "-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=25", "-frames:v", "8", "-c:v",
+        "mpeg4", "-g", "25", "-bf", "0", "-f", "m4v", big }));
+    fake.command({ { "cmd", "recording" }, { "camera", 0 }, { "file", big }, { "format", "m4v" },
+        { "code", qint64(formatCode(IfFrame::VideoMPEG4, 1920, 1080)) }, { "time", recordingStart },
+        { "step", frameStep } });
+    QKolsArchiveStreamVideo* streams[3];
+    for (int s = 0; s < 3; ++s) {
+        streams[s] = dynamic_cast<QKolsArchiveStreamVideo*>(set->connection(s, 0)->stream());
+        ASSERT_NE(streams[s], nullptr);
+    }
+    struct Case
+    {
+        const char* what;
+        int active;
+        QSize requested;
+        int width;
+        int ahead;
+    };
+    const Case cases[] = {
+        { "two active: full size", 2, QSize(640, 360), 1920, 20 },
+        { "three active: scaled", 3, QSize(640, 360), 640, 3 },
+        { "three active, no size asked: full size", 3, QSize(-1, -1), 1920, 3 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        channel->setRequestedSize(0, c.requested);
+        for (int s = 0; s < 3; ++s)
+            channel->setRawActive(s, s < c.active);
+        ASSERT_TRUE(fake.waitFor([&] { return QKolsArchiveStreamVideo::activeStreams() == c.active; }));
+        ASSERT_TRUE(fake.waitFor([&] { return set->connection(0, 0)->isLoggedIn(); }));
+        loop.spin(30); // the size notification runs on the queue
+        const int before = channel->rawFrames().size();
+        streams[0]->seek(frameTime(2));
+        ASSERT_TRUE(fake.waitFor([&] { return streams[0]->nextPosition() > 0; }));
+        EXPECT_EQ(streams[0]->aheadLimit(), c.ahead);
+        const auto raw = channel->rawFrames();
+        ASSERT_GT(raw.size(), before);
+        EXPECT_EQ(raw.last().stream, 0);
+        EXPECT_EQ(raw.last().frame->meta()->cx(), c.width);
+    }
+    for (int s = 0; s < 3; ++s)
+        channel->setRawActive(s, false);
+    ASSERT_TRUE(fake.waitFor([&] { return QKolsArchiveStreamVideo::activeStreams() == 0; }));
+}
