@@ -13,6 +13,7 @@
 #include "qkolsarchive.h"
 #include "qkolsarchiverecords.h"
 #include "qkolsarchivestreambase.h"
+#include "qkolsarchivestreamaudio.h"
 #include "qkolsarchivestreamvideo.h"
 #include "qobjectproxyobserver.h"
 #include "qrelayaddress.h"
@@ -88,14 +89,29 @@ QKolsArchiveConnection1::QKolsArchiveConnection1(
     else if (!isAudio())
         m_stream = std::make_unique<QKolsArchiveStreamVideo>(application, archive->queue(), m_reader.get(), m_deviceId,
             m_channel, m_streamNumber, m_archiveNum, m_channelObject, archive->env().timing.archiveDeactivateMs);
+    else {
+        std::array<QString, QKolsArchiveStreamAudio::Inputs> inputs;
+        // Only the inputs the server records; the others have no playback channel.
+        for (int i = 0; i < QKolsArchiveStreamAudio::Inputs; ++i)
+            if (IfDeviceInfo* device = archive->device(); device && archive->audioChannel(i))
+                inputs[size_t(i)] = device->channelObject(QStringLiteral("audio"), i, m_archiveNum);
+        m_stream = std::make_unique<QKolsArchiveStreamAudio>(application, archive->queue(), m_reader.get(), m_deviceId,
+            inputs, archive->env().timing.archiveDeactivateMs);
+    }
+    // The audio stream joins the player's audio, the video streams its video.
     if (m_stream && archive->archiveReader())
-        m_streamRegistered = Q_VERIFYL(archive->archiveReader()->registerVideoStream(m_stream.get()));
+        m_streamRegistered = Q_VERIFYL(isAudio() ? archive->archiveReader()->registerAudioStream(m_stream.get())
+                                                 : archive->archiveReader()->registerVideoStream(m_stream.get()));
 }
 
 QKolsArchiveConnection1::~QKolsArchiveConnection1()
 {
-    if (m_streamRegistered && m_archive->archiveReader())
-        m_archive->archiveReader()->unregisterVideoStream(m_stream.get());
+    if (m_streamRegistered && m_archive->archiveReader()) {
+        if (isAudio())
+            m_archive->archiveReader()->unregisterAudioStream(m_stream.get());
+        else
+            m_archive->archiveReader()->unregisterVideoStream(m_stream.get());
+    }
     m_task.cancel();
     m_stream.reset();
     // The stream opened it; nothing else will close it now. Its close still finds the command

@@ -5,6 +5,7 @@
 // reader after the delay unless another comes back first.
 
 #include "fakeapp.h"
+#include "fakeaudiochannel.h"
 #include "fakecmdline.h"
 #include "fakekolsserver.h"
 #include "fakelog.h"
@@ -16,6 +17,7 @@
 #include "qdevicemanager.h"
 #include "qkolsarchive.h"
 #include "qkolsarchiveconnection1.h"
+#include "qkolsarchivestreamaudio.h"
 #include "qkolsarchivestreamvideo.h"
 #include "qmediabackendlibav.h"
 #include "qmediacodecfactory.h"
@@ -24,10 +26,13 @@
 #include "qtimestamp.h"
 #include "requiretool.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -55,10 +60,13 @@ public:
     {
         if (const QIfPtr<FakeVideoChannel> channel = video.value(name))
             return channel->queryInterface(iid, out);
+        if (const QIfPtr<FakeAudioChannel> channel = audio.value(name))
+            return channel->queryInterface(iid, out);
         return fallback.object(name, iid, out);
     }
     using IfObjectManager::object;
     QHash<QString, QIfPtr<FakeVideoChannel>> video;
+    QHash<QString, QIfPtr<FakeAudioChannel>> audio;
     FakeObjectManager fallback;
 };
 
@@ -327,4 +335,86 @@ TEST_F(StreamPeer, ThreeActiveStreamsGetSmallWindowsAndScaleLargePicturesToTheRe
     for (int s = 0; s < 3; ++s)
         channel->setRawActive(s, false);
     ASSERT_TRUE(fake.waitFor([&] { return QKolsArchiveStreamVideo::activeStreams() == 0; }));
+}
+
+TEST_F(StreamPeer, AudioBlocksPlayPerInputWithTheRateScaledReversedBackwardAndSilentWhenFast)
+{
+    // One second of a sox tone, 16-bit mono at 8000 Hz, in blocks of 320 samples (40 ms).
+    const QString pcm = dir.filePath(QStringLiteral("tone.raw"));
+    if (QProcess::execute(QStringLiteral("sox"), { "-n", "-r", "8000", "-b", "16", "-c", "1", "-e", "signed", pcm, "synth",
+            "1", "sine", "440" }) != 0)
+        HUX_SKIP_WITHOUT_TOOL() << "sox is missing";
+    QFile f(pcm);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray samples = f.readAll();
+    ASSERT_EQ(samples.size(), 16000);
+    auto block = [&](int n) { return samples.mid(n * 640, 640); };
+    fake.command({ { "cmd", "recording" }, { "camera", 5000 }, { "file", pcm }, { "format", "pcm" }, { "rate", 8000 },
+        { "samples", 320 }, { "time", recordingStart }, { "step", frameStep } });
+    QIfPtr<FakeAudioChannel> input = FakeAudioChannel::create();
+    objects.audio.insert(device->channelObject(QStringLiteral("audio"), 0, 0), input);
+    stream->unregisterObserver(&player);
+    stream = nullptr;
+    set = std::make_unique<QKolsArchive>(&app, &loop.scheduler, &factory, server, device.get(), 0, 0x1, 0, env);
+    QKolsArchiveConnection1* audio = set->audioConnection();
+    ASSERT_NE(audio, nullptr);
+    auto* s = dynamic_cast<QKolsArchiveStreamAudio*>(audio->stream());
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->name(), QStringLiteral("AUDIO STREAM kols.1"));
+    s->setPlayMode(0, 16);
+    EXPECT_FALSE(s->isActive());
+
+    input->rawActivate();
+    ASSERT_TRUE(fake.waitFor([&] { return audio->isLoggedIn(); }));
+    EXPECT_TRUE(s->isActive());
+    s->seek(frameTime(10));
+    ASSERT_TRUE(fake.waitFor([&] { return s->nextPosition() > 0; }));
+    EXPECT_EQ(fake.events(QStringLiteral("seek")).last().value("flags").toInt(), 2) << "the audio flag";
+    EXPECT_EQ(fake.events(QStringLiteral("seek")).last().value("mask").toInt(), 0);
+    auto stepAudio = [&](int count) {
+        int done = 0;
+        fake.waitFor([&] {
+            while (done < count && s->next())
+                ++done;
+            return done >= count;
+        });
+        return done;
+    };
+    ASSERT_EQ(stepAudio(3), 3);
+    auto played = input->rawFrames();
+    ASSERT_EQ(played.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        IfFrame* frame = played[i].get();
+        EXPECT_EQ(frame->meta()->sampleRate(), 8000);
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(frame->data()), frame->size()), block(11 + i));
+        EXPECT_EQ(frame->meta()->time(), frameTime(11 + i));
+    }
+
+    // Double speed doubles the rate; backward reverses the samples.
+    s->setPlayMode(0, 32);
+    ASSERT_EQ(stepAudio(1), 1);
+    EXPECT_EQ(input->rawFrames().last()->meta()->sampleRate(), 16000);
+    s->setPlayMode(1, 16);
+    ASSERT_EQ(stepAudio(1), 1);
+    IfFrame* back = input->rawFrames().last().get();
+    EXPECT_EQ(back->meta()->time(), frameTime(13));
+    QByteArray reversed = block(13);
+    qint16* values = reinterpret_cast<qint16*>(reversed.data());
+    std::reverse(values, values + reversed.size() / 2);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(back->data()), back->size()), reversed);
+
+    // Fast playback closes the reader at once; normal speed opens it again.
+    s->setPlayMode(0, 256);
+    EXPECT_FALSE(s->isActive());
+    EXPECT_FALSE(audio->reader()->isOpen());
+    EXPECT_EQ(s->nextPosition(), -2);
+    s->setPlayMode(0, 16);
+    EXPECT_TRUE(s->isActive());
+    EXPECT_TRUE(audio->reader()->isOpen());
+
+    // The listener leaves: closed after the delay.
+    input->rawRelease();
+    ASSERT_TRUE(fake.waitFor([&] { return !s->isActive(); }, 5000));
+    EXPECT_FALSE(audio->reader()->isOpen());
 }

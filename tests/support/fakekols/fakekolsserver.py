@@ -46,8 +46,10 @@ Commands:
       {"ev": "bridged", "sock": n} and {"ev": "engine_frame", "sock": n, "kind": k, "size": s, "hex": "..."}
   {"cmd": "serve_raw", "file": path, "fps": f, "count": n}   the same MPEG-4 pictures bare, paced at
       f a second, to every client of a new port: reports {"ev": "raw_port", "port": p}
-  {"cmd": "recording", "camera": c, "file": path, "format": "m4v" | "h264", "code": fmt,
-   "time": recorder_time, "step": ticks}   the recording of camera c that archive sessions serve
+  {"cmd": "recording", "camera": c, "file": path, "format": "m4v" | "h264" | "pcm", "code": fmt,
+   "time": recorder_time, "step": ticks, "rate": r, "samples": n}   the recording of camera c that
+      archive sessions serve; camera 5000 with "pcm" (16-bit mono, input 0) is the server's audio,
+      in blocks of n samples
   {"cmd": "quit"}
 
 Archive sessions (the archive port P + 1, after an archive login): 1000 starts the session, 26 is a
@@ -393,7 +395,7 @@ class Connection:
         sent = 0
         while sent < count and position < len(frames):
             t, picture, key = frames[position]
-            body = struct.pack("<II", rec["code"], 0) + picture
+            body = picture if rec.get("audio") else struct.pack("<II", rec["code"], 0) + picture
             head = bytearray(64)
             struct.pack_into("<i", head, 0, camera)
             struct.pack_into("<q", head, 16, t)
@@ -568,11 +570,29 @@ class Server:
             with open(cmd["file"], "rb") as f:
                 data = f.read()
             fmt = cmd.get("format", "m4v")
-            pictures = cut_m4v(data) if fmt == "m4v" else cut_h264(data) if fmt == "h264" else cut_mjpeg(data)
+            if fmt == "pcm":
+                # 16-bit mono samples of input 0, cut into blocks of all inputs as the server sends
+                # its audio: the 272-byte head, then per input 2 bytes, format 2 and the samples.
+                rate = int(cmd.get("rate", 8000))
+                per = int(cmd.get("samples", 320))
+                pictures = []
+                for n, at in enumerate(range(0, len(data) - 2 * per + 1, 2 * per)):
+                    entry = struct.pack("<HH", 0, 2) + data[at:at + 2 * per]
+                    head = bytearray(272)
+                    when = int(cmd.get("time", 116444736000000000)) + n * int(cmd.get("step", 400000))
+                    struct.pack_into("<qIH", head, 0, when, 1, 1)
+                    struct.pack_into("<H", head, 14, rate)
+                    struct.pack_into("<H", head, 78, per)
+                    struct.pack_into("<H", head, 142, len(entry))
+                    struct.pack_into("<H", head, 206, 0)
+                    pictures.append((bytes(head) + entry, True))
+            else:
+                pictures = cut_m4v(data) if fmt == "m4v" else cut_h264(data) if fmt == "h264" else cut_mjpeg(data)
             start = int(cmd.get("time", 116444736000000000))
             step = int(cmd.get("step", 400000))
             recordings[int(cmd.get("camera", 0))] = {
                 "code": int(cmd.get("code", 0)),
+                "audio": fmt == "pcm",
                 "frames": [(start + n * step, p, k) for n, (p, k) in enumerate(pictures)],
             }
             report(ev="ok", cmd=name, frames=len(pictures))

@@ -1,0 +1,454 @@
+#include "qkolsarchivestreamaudio.h"
+
+#include "ifapp.h"
+#include "ifaudiochannelservice.h"
+#include "ifframe.h"
+#include "ifframeallocator.h"
+#include "ifobjectmanager.h"
+#include "qassert.h"
+#include "qcorecallbackqueued.h"
+#include "qkolsconnectionutils.h"
+
+#include <algorithm>
+
+namespace {
+using Lock = std::lock_guard<std::recursive_mutex>;
+}
+
+QKolsArchiveStreamAudio::QKolsArchiveStreamAudio(IfApp* app, IfTaskScheduler* queue, QKolsArchiveReaderSource* reader,
+    const QString& deviceId, const std::array<QString, Inputs>& channelObjects, qint64 deactivateDelay)
+    : m_app(app)
+    , m_name(QStringLiteral("AUDIO STREAM ") + deviceId)
+    , m_deactivateDelay(deactivateDelay)
+    , m_task(queue)
+    , m_callbacks(queue)
+    , m_reader(reader)
+{
+    IfObjectManager* objects = m_app ? m_app->objects() : nullptr;
+    for (int i = 0; i < Inputs; ++i) {
+        if (channelObjects[size_t(i)].isEmpty())
+            continue; // an input the server does not record
+        IfAudioChannelService* service = nullptr;
+        if (!Q_VERIFYL(objects
+                && objects->object(channelObjects[size_t(i)], IfAudioChannelService::IID, reinterpret_cast<void**>(&service))
+                && service))
+            continue;
+        m_audioChannel[size_t(i)] = service;
+        m_callbacks.connect(service->activityNotify(), this, &QKolsArchiveStreamAudio::onSubscribersChanged);
+    }
+    if (!m_reader)
+        return;
+    m_reader->setObserver(this);
+    m_buffer.setAhead(20);
+    m_buffer.setBehind(20);
+    m_gop.setLimit(20);
+    onSubscribersChanged(nullptr, 0);
+}
+
+QKolsArchiveStreamAudio::~QKolsArchiveStreamAudio()
+{
+    m_task.cancel();
+    m_callbacks.disconnectAll();
+    Lock lock(m_mutex);
+    if (m_active && m_reader)
+        m_reader->close();
+    m_active = false;
+    if (m_reader)
+        m_reader->setObserver(nullptr);
+    m_buffer.reset();
+    m_gop.clear();
+    m_observer = nullptr;
+    for (IfAudioChannelService*& service : m_audioChannel)
+        if (IfAudioChannelService* s = std::exchange(service, nullptr))
+            s->release();
+}
+
+bool QKolsArchiveStreamAudio::registerObserver(IfMediaStreamObserver* observer)
+{
+    Lock lock(m_mutex);
+    if (m_observer)
+        return false;
+    m_observer = observer;
+    return true;
+}
+
+bool QKolsArchiveStreamAudio::unregisterObserver(IfMediaStreamObserver* observer)
+{
+    Lock lock(m_mutex);
+    if (m_observer != observer)
+        return false;
+    m_observer = nullptr;
+    return true;
+}
+
+bool QKolsArchiveStreamAudio::hasObserver() const
+{
+    Lock lock(m_mutex);
+    return m_observer != nullptr;
+}
+
+qint64 QKolsArchiveStreamAudio::firstTime() const
+{
+    Lock lock(m_mutex);
+    return m_begin;
+}
+
+qint64 QKolsArchiveStreamAudio::lastTime() const
+{
+    Lock lock(m_mutex);
+    return m_end;
+}
+
+qint64 QKolsArchiveStreamAudio::position() const
+{
+    Lock lock(m_mutex);
+    return m_time;
+}
+
+int QKolsArchiveStreamAudio::mode() const
+{
+    Lock lock(m_mutex);
+    return m_direction;
+}
+
+int QKolsArchiveStreamAudio::speed() const
+{
+    Lock lock(m_mutex);
+    return m_speed;
+}
+
+qint64 QKolsArchiveStreamAudio::nextPosition() const
+{
+    Lock lock(m_mutex);
+    return m_nextTime;
+}
+
+bool QKolsArchiveStreamAudio::isActive() const
+{
+    Lock lock(m_mutex);
+    return m_active;
+}
+
+void QKolsArchiveStreamAudio::setRange(qint64 begin, qint64 end)
+{
+    Lock lock(m_mutex);
+    m_begin = begin;
+    m_end = end;
+}
+
+// ---- Activity -----------------------------------------------------------------------------------
+
+bool QKolsArchiveStreamAudio::watched() const
+{
+    if (m_speed > 128)
+        return false;
+    for (IfAudioChannelService* service : m_audioChannel)
+        if (service && service->isActive())
+            return true;
+    return false;
+}
+
+void QKolsArchiveStreamAudio::onSubscribersChanged(IfUnknownObject*, int)
+{
+    if (!m_reader)
+        return;
+    Lock lock(m_mutex);
+    stop();
+    const bool on = watched();
+    if (on == m_active) {
+        if (on) {
+            m_task.cancel();
+            m_deactivatePending = false;
+        }
+        return;
+    }
+    if (!on) {
+        m_task.cancel();
+        m_task.set(this, &QKolsArchiveStreamAudio::deactivate);
+        m_task.schedule(m_deactivateDelay);
+        m_deactivatePending = true;
+        return;
+    }
+    m_task.cancel();
+    m_deactivatePending = false;
+    setActive(true);
+}
+
+void QKolsArchiveStreamAudio::deactivate()
+{
+    Lock lock(m_mutex);
+    m_deactivatePending = false;
+    stop();
+    if (!watched() && m_active)
+        setActive(false);
+}
+
+void QKolsArchiveStreamAudio::setActive(bool on)
+{
+    if (on == m_active)
+        return;
+    m_active = on;
+    if (on) {
+        m_reader->open();
+        if (m_nextTime != 0) {
+            m_nextTime = 0;
+            if (m_observer)
+                m_observer->stateChanged(this, 0);
+        }
+        return;
+    }
+    m_reader->close();
+    m_time = -2;
+    if (m_nextTime != -2) {
+        m_nextTime = -2;
+        if (m_observer)
+            m_observer->stateChanged(this, -2);
+    }
+    m_buffer.reset();
+}
+
+// ---- Control ------------------------------------------------------------------------------------
+
+void QKolsArchiveStreamAudio::stop()
+{
+    Lock lock(m_mutex);
+    if (m_reader)
+        m_reader->cancelWait();
+    m_state = Ready;
+    m_gop.clear();
+}
+
+bool QKolsArchiveStreamAudio::seek(qint64 time)
+{
+    Lock lock(m_mutex);
+    stop();
+    seekInternal(time);
+    return true;
+}
+
+void QKolsArchiveStreamAudio::seekInternal(qint64 time)
+{
+    if (!m_active || time <= 0)
+        return;
+    m_time = time;
+    m_readerRewound = false;
+    m_buffer.reset();
+    m_reader->seek(time, fastFlag());
+    if (m_nextTime != 0) {
+        m_nextTime = 0;
+        if (m_observer)
+            m_observer->stateChanged(this, 0);
+    }
+    m_state = ReadingSeek;
+    dataAvailable(m_reader);
+}
+
+void QKolsArchiveStreamAudio::setPlayMode(int direction, int speed)
+{
+    Lock lock(m_mutex);
+    const bool crossed = (speed > 128) != (m_speed > 128);
+    m_direction = direction;
+    m_speed = speed;
+    if (!crossed)
+        return;
+    stop();
+    setActive(watched());
+}
+
+bool QKolsArchiveStreamAudio::next()
+{
+    Lock lock(m_mutex);
+    if (!m_active || m_state == ReadingSeek)
+        return false;
+    IfFrame* frame = nullptr;
+    if (m_direction == 0) {
+        if (m_state == Ready && m_buffer.needsAhead())
+            startReadNext();
+        if (!m_buffer.next(&frame) || !frame)
+            return false;
+    } else if (m_direction == 1) {
+        if (m_state == Ready && m_buffer.needsBehind())
+            startReadPrev();
+        if (!m_buffer.prev(&frame) || !frame)
+            return false;
+    } else {
+        return false;
+    }
+    QIfPtr<IfFrame> held = QIfPtr<IfFrame>::adopt(frame);
+    deliver(frame);
+    m_time = frame->meta() ? frame->meta()->time() : m_time;
+    report(m_direction == 0 ? m_buffer.nextTime() : m_buffer.prevTime());
+    return true;
+}
+
+// ---- Reading ------------------------------------------------------------------------------------
+
+void QKolsArchiveStreamAudio::startReadNext()
+{
+    if (!m_buffer.needsAhead())
+        return;
+    if (m_readerRewound && m_buffer.lastTime() > 0) {
+        m_reader->seek(m_buffer.lastTime(), fastFlag());
+        m_readerRewound = false;
+    }
+    m_state = ReadingNext;
+    dataAvailable(m_reader);
+}
+
+void QKolsArchiveStreamAudio::startReadPrev()
+{
+    if (!m_buffer.needsBehind())
+        return;
+    m_gop.clear();
+    if (m_buffer.firstTime() > 0) {
+        m_reader->seek(m_buffer.firstTime() - (m_speed > 128 ? 10000 : 1000), fastFlag());
+        m_readerRewound = true;
+    }
+    m_state = ReadingPrev;
+    dataAvailable(m_reader);
+}
+
+void QKolsArchiveStreamAudio::dataAvailable(QKolsArchiveReaderSource*)
+{
+    Lock lock(m_mutex);
+    if (m_depth > 0) {
+        m_again = true;
+        return;
+    }
+    do {
+        m_again = false;
+        ++m_depth;
+        switch (m_state) {
+        case ReadingNext:
+            readNext();
+            break;
+        case ReadingPrev:
+            readPrev();
+            break;
+        case ReadingSeek:
+            readSeek();
+            break;
+        default:
+            break;
+        }
+        --m_depth;
+    } while (m_again);
+}
+
+void QKolsArchiveStreamAudio::readNext()
+{
+    if (!m_buffer.needsAhead()) {
+        m_state = Ready;
+        return;
+    }
+    IfFrame* frame = nullptr;
+    const int r = m_reader->read(&frame);
+    QIfPtr<IfFrame> held = QIfPtr<IfFrame>::adopt(frame);
+    if (r == QKolsArchiveReaderSource::ReadFrame) {
+        m_buffer.insert(frame);
+        report(m_buffer.nextTime());
+        dataAvailable(m_reader);
+    } else if (r == QKolsArchiveReaderSource::ReadEnd) {
+        m_buffer.setEndMarker(QKolsArchiveStreamBuffer::MarkerEnd);
+    } else if (r == QKolsArchiveReaderSource::ReadNoData) {
+        m_buffer.setEndMarker(QKolsArchiveStreamBuffer::MarkerError);
+    }
+}
+
+void QKolsArchiveStreamAudio::readPrev()
+{
+    IfFrame* frame = nullptr;
+    const int r = m_reader->read(&frame);
+    QIfPtr<IfFrame> held = QIfPtr<IfFrame>::adopt(frame);
+    if (r == QKolsArchiveReaderSource::ReadFrame) {
+        const qint64 time = frame->meta() ? frame->meta()->time() : 0;
+        if (m_buffer.frameCount() > 0 && time >= m_buffer.firstTime()) {
+            // The history read reached the blocks already held.
+            if (m_gop.frames().isEmpty())
+                m_buffer.setBeginMarker(QKolsArchiveStreamBuffer::MarkerEnd);
+            else
+                m_buffer.mergeGop(m_gop);
+            m_state = Ready;
+            startReadPrev();
+            report(m_buffer.prevTime());
+            return;
+        }
+        m_gop.push(frame);
+        dataAvailable(m_reader);
+        report(m_buffer.prevTime());
+    } else if (r == QKolsArchiveReaderSource::ReadEnd) {
+        m_buffer.setBeginMarker(QKolsArchiveStreamBuffer::MarkerEnd);
+    } else if (r == QKolsArchiveReaderSource::ReadNoData) {
+        m_buffer.setBeginMarker(QKolsArchiveStreamBuffer::MarkerError);
+    }
+}
+
+void QKolsArchiveStreamAudio::readSeek()
+{
+    IfFrame* frame = nullptr;
+    const int r = m_reader->read(&frame);
+    QIfPtr<IfFrame> held = QIfPtr<IfFrame>::adopt(frame);
+    switch (r) {
+    case QKolsArchiveReaderSource::ReadFrame:
+        m_buffer.insert(frame);
+        if (m_buffer.nextTime() > 0 && m_buffer.nextTime() <= m_time) {
+            // Blocks before the target are passed over silently.
+            IfFrame* passed = nullptr;
+            if (m_buffer.next(&passed) && passed)
+                passed->release();
+            dataAvailable(m_reader);
+            return;
+        }
+        m_state = Ready;
+        if (m_buffer.currentTime() != 0)
+            m_time = m_buffer.currentTime();
+        report(m_buffer.nextTime());
+        break;
+    case QKolsArchiveReaderSource::ReadEnd:
+    case QKolsArchiveReaderSource::ReadNoData:
+        m_state = Ready;
+        m_buffer.setEndMarker(
+            r == QKolsArchiveReaderSource::ReadEnd ? QKolsArchiveStreamBuffer::MarkerEnd : QKolsArchiveStreamBuffer::MarkerError);
+        report(m_buffer.nextTime());
+        break;
+    default:
+        break;
+    }
+}
+
+void QKolsArchiveStreamAudio::report(qint64 time)
+{
+    if (time == m_nextTime)
+        return;
+    const bool tell = time <= 0 || m_nextTime <= 0;
+    m_nextTime = time;
+    if (tell && m_observer)
+        m_observer->stateChanged(this, time);
+}
+
+void QKolsArchiveStreamAudio::deliver(IfFrame* block)
+{
+    // Only the server's block of all inputs is played.
+    if (!block || !block->meta() || block->meta()->codec() != IfFrame::MetaData)
+        return;
+    IfFrame* frames[Inputs] = {};
+    if (audioFromBlock(reinterpret_cast<const char*>(block->data()), block->size(), m_app ? m_app->frameAllocator() : nullptr,
+            frames)) {
+        for (int i = 0; i < Inputs; ++i) {
+            IfFrame* frame = frames[i];
+            if (!frame)
+                continue;
+            if (IfFrameMeta* meta = frame->meta())
+                meta->setSampleRate(meta->sampleRate() * m_speed / 16);
+            if (m_direction == 1 && frame->data()) {
+                auto* samples = reinterpret_cast<qint16*>(frame->data());
+                std::reverse(samples, samples + frame->size() / 2);
+            }
+            if (m_audioChannel[size_t(i)] && m_audioChannel[size_t(i)]->isActive())
+                m_audioChannel[size_t(i)]->sendRawFrame(frame);
+        }
+    }
+    for (IfFrame* frame : frames)
+        if (frame)
+            frame->release();
+}
