@@ -1,5 +1,6 @@
 #include "qplugincoredevicekols.h"
 
+#include "bookmark/qbookmarkmessages.h"
 #include "ifapp.h"
 #include "ifnetworkplugin.h"
 #include "kols/qkolsmessages.h"
@@ -29,6 +30,8 @@ bool QPluginCoreDeviceKols::init(IfApp* app, const QString&)
         network->addPlugin(m_manager);
     registerKolsMessages(m_app->ioManager());
     registerPosMessages(m_app->ioManager());
+    // The archive map asks for bookmarks by name; a later registration of the family changes nothing.
+    registerBookmarkMessages(m_app->ioManager());
     return true;
 }
 

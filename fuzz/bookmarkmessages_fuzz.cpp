@@ -1,0 +1,14 @@
+// The bookmark family's records from arbitrary bytes in the three encodings: whatever a reader
+// accepts writes a form that reads back to the same record.
+
+#include "bookmark/qbookmarkmessages.h"
+#include "recordfuzz.h"
+
+RECORD_FUZZ_LEAK_SUPPRESSIONS
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    return RecordFuzz::run<QBookmark, QBookmarkListChangedData, QBookmarkAddReq, QBookmarkDelReq, QBookmarkUpdateReq,
+        QBookmarkQueryReq, QBookmarkQueryRes, QBookmarkGetSchedulerActionReq, QBookmarkGetSchedulerActionRes,
+        QBookmarkSetSchedulerActionReq>(data, size);
+}
