@@ -1,0 +1,158 @@
+// The stream manager against the real "NetworkRtsp" plugin inside a running engine and GStreamer's
+// RTSP server on 127.0.0.1: the pictures of a camera's stream reach the video channel object.
+
+#include "ifhardwaremanager.h"
+#include "qhardwarevideochannelhelper.h"
+#include "ifdevicemanager.h"
+#include "ifnetworkrtsp.h"
+#include "ifobjectmanager.h"
+#include "ifpluginmanager.h"
+#include "ifvideochannelservice.h"
+#include "ifvideostream.h"
+#include "qapp.h"
+#include "qappmakers.h"
+#include "qcoreconnectionmanager.h"
+#include "qcorepluginhardwaremanager.h"
+#include "qcorepluginnetworkhttp.h"
+#include "qcorepluginnetworkrtsp.h"
+#include "qmediabackendlibav.h"
+#include "qmediacodecfactory.h"
+#include "qmediaframeallocator.h"
+#include "qonvifrtspstreammanager.h"
+#include "requiretool.h"
+#include "rtsptesting.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
+
+namespace {
+
+const char* const kPython = "/usr/bin/python3";
+
+class Codecs final : public IfAppCodecs
+{
+public:
+    explicit Codecs(QMediaCodecFactory* factory)
+        : m_factory(factory)
+    {
+    }
+    ~Codecs() override { delete m_factory; }
+    IfMediaCodecFactory* factory() override { return m_factory; }
+    void init() override { m_factory->init(); }
+    void exit() override { m_factory->exit(); }
+
+private:
+    QMediaCodecFactory* m_factory;
+};
+
+QAppMakers makers()
+{
+    QAppMakers m;
+    m.frameAllocator = [] { return static_cast<IfFrameAllocator*>(new QMediaFrameAllocator); };
+    m.codecs = [](IfAppLog* log, IfCmdLine* cmdLine, QSettings* core, IfTaskQueue* pool,
+                   IfFrameAllocator* frames) -> IfAppCodecs* {
+        auto* factory = new QMediaCodecFactory(log, cmdLine, core, pool, frames);
+        factory->addBackend(new QMediaBackendLibAV(cmdLine));
+        return new Codecs(factory);
+    };
+    return m;
+}
+
+bool waitUntil(const std::function<bool()>& condition, int msec = 20000)
+{
+    QDeadlineTimer deadline(msec);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(OnvifStreamRoad, PicturesOfTheCameraReachTheVideoChannel)
+{
+    if (!QFileInfo::exists(QString::fromLatin1(kPython))
+        || QProcess::execute(QString::fromLatin1(kPython), { QStringLiteral(RTSP_SERVER_SCRIPT), "--check" }) != 0)
+        HUX_SKIP_WITHOUT_TOOL() << "GStreamer's RTSP server is missing";
+    QProcess server;
+    const quint16 port = rtsptesting::freePort();
+    server.start(QString::fromLatin1(kPython), { QStringLiteral(RTSP_SERVER_SCRIPT), QString::number(port) });
+    ASSERT_TRUE(server.waitForStarted(10000));
+    QByteArray output;
+    QDeadlineTimer ready(20000);
+    while (!output.contains("READY") && !ready.hasExpired() && server.state() == QProcess::Running) {
+        server.waitForReadyRead(100);
+        output += server.readAllStandardOutput();
+    }
+    ASSERT_TRUE(output.contains("READY"));
+
+    QTemporaryDir dir;
+    auto app = std::make_unique<QApp>(dir.path(),
+        QStringList { QStringLiteral("hux"), QStringLiteral("-settings_path"), dir.path() + "/settings",
+            QStringLiteral("-log_path"), dir.path() + "/logs" },
+        QStringLiteral("hux"), false, false, makers());
+    ASSERT_TRUE(app->pluginManager()->addObject(new QCorePluginHardwareManager(QStringLiteral("hux"), 4, true)));
+    ASSERT_TRUE(app->pluginManager()->addObject(new QCorePluginNetworkHttp()));
+    ASSERT_TRUE(app->pluginManager()->addObject(new QCorePluginNetworkRtsp()));
+    app->init();
+    ASSERT_TRUE(app->coreConnectionManager()->connect(QStringLiteral("server1"), QString(), QString()));
+
+    IfHardwareManager* manager = nullptr;
+    ASSERT_TRUE(app->plugins()->object(QStringLiteral("HardwareManager"), &manager) && manager);
+    QHardwareType type;
+    type.id = QStringLiteral("onvif");
+    ASSERT_TRUE(manager->addHardwareType(type));
+    QHardwareDeviceData device;
+    device.hardwareId = QStringLiteral("onvif.1");
+    ASSERT_TRUE(manager->addHardwareDevice(device));
+    {
+        QHardwareVideoChannelHelper helper(device.hardwareId, 0, app.get(), app->mainThread(), manager);
+        helper.start();
+        helper.setStreamCount(1);
+        const QString object = helper.channelObject();
+        ASSERT_FALSE(object.isEmpty());
+        QOnvifCameraData camera;
+        camera.address = QStringLiteral("127.0.0.1");
+        camera.rtspPort = port;
+        QOnvifRtspStreamManager streams(app.get(), nullptr, camera);
+        ASSERT_TRUE(streams.hasRtspManager());
+        streams.setStreamUri(0, QStringLiteral("rtsp://127.0.0.1:%1/h264").arg(port), QStringLiteral("TCP"));
+        streams.setVideoChannel(0, object, helper.deviceChannel());
+        ASSERT_TRUE(streams.startStream(0));
+        EXPECT_EQ(streams.options(0).port, port);
+
+        IfVideoChannel* raw = nullptr;
+        ASSERT_TRUE(app->objects()->object(object, &raw) && raw);
+        const QIfPtr<IfVideoChannel> video = QIfPtr<IfVideoChannel>::adopt(raw);
+        IfVideoStream* stream = video->stream(0);
+        ASSERT_TRUE(stream);
+        int consumer = 0;
+        stream->rawActivate(&consumer, 320, 240);
+        EXPECT_TRUE(waitUntil([&] {
+            int cx = 0, cy = 0, codec = 0, fps = 0;
+            qint64 bps = 0;
+            stream->info(&cx, &cy, &codec, &fps, &bps);
+            return cx == 320 && cy == 240;
+        }));
+        stream->rawRelease(&consumer);
+        const int id = streams.sessionId(0);
+        IfNetworkRtsp* rtsp = nullptr;
+        ASSERT_TRUE(app->plugins()->object(QStringLiteral("NetworkRtsp"), &rtsp));
+        EXPECT_TRUE(rtsp->isSessionCreated(id));
+        streams.stopAll();
+        EXPECT_FALSE(rtsp->isSessionCreated(id) && rtsp->sessionState(id) == IfNetworkRtsp::Created);
+        helper.stop();
+    }
+    app->coreConnectionManager()->disconnect();
+    app->exit();
+    app.reset();
+    server.kill();
+    server.waitForFinished(10000);
+}
