@@ -15,6 +15,20 @@ counts its challenges. The scenario is data posted as JSON to /_control:
   {"action": "release"}                        lets held answers go
   {"action": "stats"}                          -> {"challenges": n, "requests": n}
 
+  {"action": "device", ...}                    the camera's own model (below); keys given replace
+                                               those held
+
+With a model, operations the model knows are answered from it unless a scripted answer is queued:
+"video_sources" [token], "audio_sources" [{"token", "channels"}], "profiles" [{"token", "name",
+"video_source", "video_config", "encoder", "audio_source", "audio_config", "audio_encoder",
+"audio_output", "audio_decoder", "ptz", "uri"}] ("uri" a path on the RTSP server, or a whole URL;
+"{rtsp}" and "{http}" stand for the ports), "encoders" {token: {"name", "encoding", "width", "height",
+"quality", "rate", "interval", "bitrate", "multicast", "port", "ttl", "timeout"}}, "audio_encoders"
+{token: {...}}, "refuse_encoder" (SetVideo/AudioEncoderConfiguration answered with a fault),
+"system_log" text. "--rtsp" starts GStreamer's RTSP server in this process (READY then names both
+ports): /h264 (H.264 and PCMU), /second (H.264 only) and, with --record=FILE, /backchannel (H.264
+and an ONVIF PCMU back channel written to FILE).
+
 An answer is {"kind": k, ...}: "soap" (default: the operation's response, or "body"), "fault12"
 ("reason", "detail"), "fault11", "nonxml", "empty", "large" ("size" bytes), "status" ("status",
 "body"); any answer may carry "hold": true to wait for "release" before it is sent.
@@ -46,7 +60,144 @@ state = {}
 def reset():
     state.update(requests=[], answers=[], challenges=0, user="admin", password="secret",
                  required=True, exempt=["GetSystemDateAndTime"], window=300, nonces=set(),
-                 http_mode="none", always_fail=False, releases=0)
+                 http_mode="none", always_fail=False, releases=0, device={})
+
+
+ports = {"http": 0, "rtsp": 0}
+TT = "http://www.onvif.org/ver10/schema"
+
+
+def text_of(root, local):
+    """The text of the first element of that local name in the request, or ""."""
+    for element in root.iter():
+        if element.tag.rpartition("}")[2] == local:
+            return (element.text or "").strip()
+    return ""
+
+
+def esc(value):
+    return str(value).replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;").replace('"', "&quot;")
+
+
+def video_encoder_xml(tag, token, e):
+    return ('<%s token="%s"><tt:Name>%s</tt:Name><tt:Encoding>%s</tt:Encoding><tt:Resolution><tt:Width>%s'
+            '</tt:Width><tt:Height>%s</tt:Height></tt:Resolution><tt:Quality>%s</tt:Quality><tt:RateControl>'
+            '<tt:FrameRateLimit>%s</tt:FrameRateLimit><tt:EncodingInterval>%s</tt:EncodingInterval>'
+            '<tt:BitrateLimit>%s</tt:BitrateLimit></tt:RateControl><tt:Multicast><tt:Address><tt:Type>IPv4'
+            '</tt:Type><tt:IPv4Address>%s</tt:IPv4Address></tt:Address><tt:Port>%s</tt:Port><tt:TTL>%s</tt:TTL>'
+            '<tt:AutoStart>false</tt:AutoStart></tt:Multicast><tt:SessionTimeout>%s</tt:SessionTimeout></%s>'
+            % (tag, esc(token), esc(e.get("name", token)), esc(e.get("encoding", "H264")), e.get("width", 320),
+               e.get("height", 240), e.get("quality", 5), e.get("rate", 25), e.get("interval", 1),
+               e.get("bitrate", 1024), esc(e.get("multicast", "0.0.0.0")), e.get("port", 0), e.get("ttl", 1),
+               esc(e.get("timeout", "PT60S")), tag))
+
+
+def audio_encoder_xml(tag, token, e):
+    return ('<%s token="%s"><tt:Name>%s</tt:Name><tt:Encoding>%s</tt:Encoding><tt:Bitrate>%s</tt:Bitrate>'
+            '<tt:SampleRate>%s</tt:SampleRate><tt:Multicast><tt:Address><tt:Type>IPv4</tt:Type><tt:IPv4Address>'
+            '%s</tt:IPv4Address></tt:Address><tt:Port>%s</tt:Port><tt:TTL>%s</tt:TTL><tt:AutoStart>false'
+            '</tt:AutoStart></tt:Multicast><tt:SessionTimeout>%s</tt:SessionTimeout></%s>'
+            % (tag, esc(token), esc(e.get("name", token)), esc(e.get("encoding", "G711")), e.get("bitrate", 64),
+               e.get("sample_rate", 8), esc(e.get("multicast", "0.0.0.0")), e.get("port", 0), e.get("ttl", 1),
+               esc(e.get("timeout", "PT60S")), tag))
+
+
+def profile_xml(p, d):
+    parts = ['<trt:Profiles token="%s" fixed="true"><tt:Name>%s</tt:Name>' % (esc(p["token"]), esc(p.get("name", p["token"])))]
+    if p.get("video_source"):
+        parts.append('<tt:VideoSourceConfiguration token="%s"><tt:Name>v</tt:Name><tt:UseCount>1</tt:UseCount>'
+                     '<tt:SourceToken>%s</tt:SourceToken></tt:VideoSourceConfiguration>'
+                     % (esc(p.get("video_config", "VSC_" + p["video_source"])), esc(p["video_source"])))
+    if p.get("audio_source"):
+        parts.append('<tt:AudioSourceConfiguration token="%s"><tt:Name>a</tt:Name><tt:UseCount>1</tt:UseCount>'
+                     '<tt:SourceToken>%s</tt:SourceToken></tt:AudioSourceConfiguration>'
+                     % (esc(p.get("audio_config", "ASC_" + p["audio_source"])), esc(p["audio_source"])))
+    if p.get("encoder"):
+        parts.append(video_encoder_xml("tt:VideoEncoderConfiguration", p["encoder"],
+                                       d.get("encoders", {}).get(p["encoder"], {})))
+    if p.get("audio_encoder"):
+        parts.append(audio_encoder_xml("tt:AudioEncoderConfiguration", p["audio_encoder"],
+                                       d.get("audio_encoders", {}).get(p["audio_encoder"], {})))
+    if p.get("ptz"):
+        parts.append('<tt:PTZConfiguration token="PC_%s"><tt:Name>p</tt:Name><tt:NodeToken>%s</tt:NodeToken>'
+                     '</tt:PTZConfiguration>' % (esc(p["ptz"]), esc(p["ptz"])))
+    if p.get("audio_output") or p.get("audio_decoder"):
+        parts.append("<tt:Extension>")
+        if p.get("audio_output"):
+            parts.append('<tt:AudioOutputConfiguration token="%s"><tt:Name>o</tt:Name></tt:AudioOutputConfiguration>'
+                         % esc(p["audio_output"]))
+        if p.get("audio_decoder"):
+            parts.append('<tt:AudioDecoderConfiguration token="%s"><tt:Name>d</tt:Name></tt:AudioDecoderConfiguration>'
+                         % esc(p["audio_decoder"]))
+        parts.append("</tt:Extension>")
+    parts.append("</trt:Profiles>")
+    return "".join(parts)
+
+
+def stream_uri(p):
+    uri = p.get("uri", "/h264")
+    if "://" not in uri:
+        uri = "rtsp://127.0.0.1:{rtsp}" + uri
+    return uri.replace("{rtsp}", str(ports["rtsp"])).replace("{http}", str(ports["http"]))
+
+
+def model_answer(root, op):
+    """The model's answer body to an operation, a ("fault", reason) pair, or None when it has none."""
+    d = state["device"]
+    if not d:
+        return None
+    profiles = {p["token"]: p for p in d.get("profiles", [])}
+    trt = 'xmlns:trt="http://www.onvif.org/ver10/media/wsdl"'
+    if op == "GetVideoSources":
+        return '<trt:GetVideoSourcesResponse %s>%s</trt:GetVideoSourcesResponse>' % (trt, "".join(
+            '<trt:VideoSources token="%s"><tt:Framerate>25</tt:Framerate><tt:Resolution><tt:Width>320</tt:Width>'
+            '<tt:Height>240</tt:Height></tt:Resolution></trt:VideoSources>' % esc(t) for t in d.get("video_sources", [])))
+    if op == "GetAudioSources":
+        return '<trt:GetAudioSourcesResponse %s>%s</trt:GetAudioSourcesResponse>' % (trt, "".join(
+            '<trt:AudioSources token="%s"><tt:Channels>%s</tt:Channels></trt:AudioSources>'
+            % (esc(a["token"]), a.get("channels", 1)) for a in d.get("audio_sources", [])))
+    if op == "GetProfiles":
+        return '<trt:GetProfilesResponse %s>%s</trt:GetProfilesResponse>' % (
+            trt, "".join(profile_xml(p, d) for p in d.get("profiles", [])))
+    if op == "GetStreamUri":
+        p = profiles.get(text_of(root, "ProfileToken"))
+        if p is None:
+            return ("fault", "No such profile")
+        return ('<trt:GetStreamUriResponse %s><trt:MediaUri><tt:Uri>%s</tt:Uri><tt:InvalidAfterConnect>false'
+                '</tt:InvalidAfterConnect></trt:MediaUri></trt:GetStreamUriResponse>' % (trt, esc(stream_uri(p))))
+    if op == "GetSnapshotUri":
+        token = text_of(root, "ProfileToken")
+        return ('<trt:GetSnapshotUriResponse %s><trt:MediaUri><tt:Uri>http://127.0.0.1:%d/snapshot/%s</tt:Uri>'
+                '</trt:MediaUri></trt:GetSnapshotUriResponse>' % (trt, ports["http"], esc(token)))
+    if op in ("GetVideoEncoderConfiguration", "GetAudioEncoderConfiguration"):
+        token = text_of(root, "ConfigurationToken")
+        video = op.startswith("GetVideo")
+        table = d.get("encoders" if video else "audio_encoders", {})
+        if token not in table:
+            return ("fault", "No such configuration")
+        xml = (video_encoder_xml if video else audio_encoder_xml)("trt:Configuration", token, table[token])
+        return '<trt:%sResponse %s>%s</trt:%sResponse>' % (op, trt, xml, op)
+    if op in ("SetVideoEncoderConfiguration", "SetAudioEncoderConfiguration"):
+        if d.get("refuse_encoder"):
+            return ("fault", "Configuration refused")
+        video = op.startswith("SetVideo")
+        config = next((e for e in root.iter() if e.tag.rpartition("}")[2] == "Configuration"), None)
+        if config is not None:
+            token = config.get("token", "")
+            table = d.setdefault("encoders" if video else "audio_encoders", {})
+            entry = table.setdefault(token, {})
+            for key, local in (("name", "Name"), ("encoding", "Encoding"), ("width", "Width"), ("height", "Height"),
+                               ("quality", "Quality"), ("rate", "FrameRateLimit"), ("interval", "EncodingInterval"),
+                               ("bitrate", "BitrateLimit" if video else "Bitrate"), ("sample_rate", "SampleRate"),
+                               ("multicast", "IPv4Address"), ("port", "Port"), ("ttl", "TTL"), ("timeout", "SessionTimeout")):
+                value = text_of(config, local)
+                if value:
+                    entry[key] = value
+        return '<trt:%sResponse %s/>' % (op, trt)
+    if op == "GetSystemLog" and "system_log" in d:
+        return ('<tds:GetSystemLogResponse><tds:SystemLog><tt:String>%s</tt:String></tds:SystemLog>'
+                '</tds:GetSystemLogResponse>' % esc(d["system_log"]))
+    return None
 
 
 reset()
@@ -159,7 +310,7 @@ class Handler(BaseHTTPRequestHandler):
                 challenge = ('Digest realm="%s", nonce="%s", qop="auth", algorithm=MD5' % (realm, os.urandom(8).hex())
                              if state["http_mode"] == "digest" else 'Basic realm="%s"' % realm)
                 return self.send(401, b"", "text/plain", [("WWW-Authenticate", challenge)])
-            answer = state["answers"].pop(0) if state["answers"] else {"kind": "soap"}
+            answer = state["answers"].pop(0) if state["answers"] else {"kind": "model"}
             if answer.get("hold"):
                 seen = state["releases"]
                 released.wait_for(lambda: state["releases"] != seen, timeout=60)
@@ -172,6 +323,12 @@ class Handler(BaseHTTPRequestHandler):
                 reason = check_security(root)
                 if reason:
                     return self.send(400, fault12("Sender not authorized", reason))
+            if answer.get("kind") == "model":
+                body = model_answer(root, op)
+                if isinstance(body, tuple):
+                    answer = {"kind": "fault12", "reason": body[1], "status": 400}
+                else:
+                    answer = {"kind": "soap", "body": body}
         self.answer(answer, ns, op)
 
     def answer(self, answer, ns, op):
@@ -215,15 +372,64 @@ class Handler(BaseHTTPRequestHandler):
             elif action == "release":
                 state["releases"] += 1
                 released.notify_all()
+            elif action == "device":
+                state["device"].update({k: v for k, v in command.items() if k != "action"})
             elif action == "stats":
                 reply = {"challenges": state["challenges"], "requests": len(state["requests"])}
         self.send(200, json.dumps(reply).encode(), "application/json")
 
 
+def start_rtsp(record):
+    """GStreamer's RTSP server on a free port of 127.0.0.1, run by a GLib loop of its own thread."""
+    import gi
+    gi.require_version("Gst", "1.0")
+    gi.require_version("GstRtspServer", "1.0")
+    from gi.repository import GLib, Gst, GstRtspServer
+    Gst.init(None)
+    server = GstRtspServer.RTSPOnvifServer()
+    server.set_address("127.0.0.1")
+    server.set_service("0")
+    mounts = server.get_mount_points()
+
+    def add(path, launch, factory=None):
+        f = factory or GstRtspServer.RTSPMediaFactory()
+        f.set_launch(launch)
+        f.set_shared(False)
+        mounts.add_factory(path, f)
+        return f
+
+    video = ("videotestsrc is-live=true pattern=%s ! video/x-raw,width=320,height=240,framerate=25/1 "
+             "! x264enc tune=zerolatency key-int-max=25 speed-preset=ultrafast ! rtph264pay name=pay0 pt=96")
+    add("/h264", "( " + video % "smpte" + " audiotestsrc is-live=true ! audio/x-raw,rate=8000,channels=1 "
+        "! mulawenc ! rtppcmupay name=pay1 pt=0 )")
+    add("/second", "( " + video % "ball" + " )")
+    if record:
+        onvif = GstRtspServer.RTSPOnvifMediaFactory()
+        onvif.set_backchannel_launch(
+            "( capsfilter caps=\"application/x-rtp, media=audio, payload=0, clock-rate=8000, encoding-name=PCMU\" "
+            "name=depay_backchannel ! rtppcmudepay ! filesink async=false sync=false buffer-mode=unbuffered "
+            "location=" + record + " )")
+        onvif.set_media_gtype(GstRtspServer.RTSPOnvifMedia.__gtype__)
+        add("/backchannel", "( " + (video % "snow").replace("! x264enc", "! tee allow-not-linked=true ! x264enc")
+            + " )", onvif)
+    context = GLib.MainContext.new()
+    if server.attach(context) == 0:
+        raise RuntimeError("attach failed")
+    loop = GLib.MainLoop.new(context, False)
+    threading.Thread(target=loop.run, daemon=True).start()
+    return server.get_bound_port()
+
+
 def main():
     server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
-    print("READY %d" % server.server_address[1], flush=True)
+    ports["http"] = server.server_address[1]
+    if "--rtsp" in sys.argv[1:]:
+        record = next((o.split("=", 1)[1] for o in sys.argv[1:] if o.startswith("--record=")), None)
+        ports["rtsp"] = start_rtsp(record)
+        print("READY %d %d" % (ports["http"], ports["rtsp"]), flush=True)
+    else:
+        print("READY %d" % server.server_address[1], flush=True)
     # The test closes our stdin when it is done; that ends the camera even if the test dies.
     threading.Thread(target=lambda: (sys.stdin.read(), os._exit(0)), daemon=True).start()
     server.serve_forever()

@@ -1,0 +1,284 @@
+#pragma once
+
+// A running engine for the ONVIF camera tests: the hardware manager, "NetworkHttp" (whose Qt network
+// thread runs the camera objects, as in the program) and "NetworkRtsp", and the fake ONVIF camera
+// with GStreamer's RTSP server in its own process.
+
+#include "hardware/qhardwaremessages.h"
+#include "ifhardwaremanager.h"
+#include "ifobjectmanager.h"
+#include "ifobjectproxy.h"
+#include "ifpluginmanager.h"
+#include "ifvideochannelservice.h"
+#include "ifvideostream.h"
+#include "messagetestkit.h"
+#include "onvif/qonvifmessages.h"
+#include "qapp.h"
+#include "qappmakers.h"
+#include "qcmdwait.h"
+#include "qcoreconnectionmanager.h"
+#include "qcorepluginhardwaremanager.h"
+#include "qcorepluginmanager.h"
+#include "qcorepluginnetworkhttp.h"
+#include "qcorepluginnetworkrtsp.h"
+#include "qiomanager.h"
+#include "qmediabackendlibav.h"
+#include "qmediacodecfactory.h"
+#include "qmediaframeallocator.h"
+#include "qnetworkmanagerqt.h"
+#include "requiretool.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QFileInfo>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
+
+#include <functional>
+#include <memory>
+
+namespace onviftest {
+
+inline bool waitUntil(const std::function<bool()>& condition, int msec = 20000)
+{
+    QDeadlineTimer deadline(msec);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+// The fake camera process; with rtsp it serves its streams from GStreamer in the same process.
+class FakeOnvifCamera
+{
+public:
+    bool start(bool rtsp, const QString& record = QString())
+    {
+        QStringList args { QStringLiteral(ONVIF_FAKE_CAMERA) };
+        if (rtsp)
+            args << QStringLiteral("--rtsp");
+        if (!record.isEmpty())
+            args << QStringLiteral("--record=") + record;
+        m_process.start(QStringLiteral("/usr/bin/python3"), args);
+        if (!m_process.waitForStarted(10000))
+            return false;
+        while (m_process.waitForReadyRead(20000)) {
+            const QList<QByteArray> words = m_process.readLine().trimmed().split(' ');
+            if (words.value(0) == "READY") {
+                m_port = words.value(1).toInt();
+                m_rtspPort = words.value(2).toInt();
+                return m_port > 0 && (!rtsp || m_rtspPort > 0);
+            }
+        }
+        return false;
+    }
+    ~FakeOnvifCamera()
+    {
+        m_process.closeWriteChannel(); // the camera ends when its input closes
+        if (!m_process.waitForFinished(10000))
+            m_process.kill();
+    }
+    int port() const { return m_port; }
+    int rtspPort() const { return m_rtspPort; }
+    QString url(const QString& path = QStringLiteral("/onvif/device_service")) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path);
+    }
+    QJsonObject control(const QJsonObject& command) const
+    {
+        const auto r = MessageTestKit::runTool(QStringLiteral("curl"),
+            { "-s", "-X", "POST", "--data-binary", QJsonDocument(command).toJson(QJsonDocument::Compact),
+                url(QStringLiteral("/_control")) });
+        return QJsonDocument::fromJson(r.output).object();
+    }
+    QJsonArray requests() const { return control({ { "action", "requests" } }).value("requests").toArray(); }
+    // The bodies of the requests of one operation ("GetStreamUri"), in order.
+    QStringList bodies(const QString& operation) const
+    {
+        QStringList found;
+        const QString tag = QLatin1Char(':') + operation + QLatin1Char('>');
+        const QString open = QLatin1Char(':') + operation + QLatin1Char(' ');
+        const QString empty = QLatin1Char(':') + operation + QLatin1String("/>");
+        for (const QJsonValue& r : requests()) {
+            const QString body = r.toObject().value("body").toString();
+            const int b = body.indexOf(QLatin1String("Body>"));
+            const QString inBody = b < 0 ? QString() : body.mid(b);
+            if (inBody.contains(tag) || inBody.contains(open) || inBody.contains(empty))
+                found << body;
+        }
+        return found;
+    }
+    void script(const QJsonArray& answers) const { control({ { "action", "script" }, { "answers", answers } }); }
+
+private:
+    QProcess m_process;
+    int m_port = 0;
+    int m_rtspPort = 0;
+};
+
+class Codecs final : public IfAppCodecs
+{
+public:
+    explicit Codecs(QMediaCodecFactory* factory)
+        : m_factory(factory)
+    {
+    }
+    ~Codecs() override { delete m_factory; }
+    IfMediaCodecFactory* factory() override { return m_factory; }
+    void init() override { m_factory->init(); }
+    void exit() override { m_factory->exit(); }
+
+private:
+    QMediaCodecFactory* m_factory;
+};
+
+inline QAppMakers makers()
+{
+    QAppMakers m;
+    m.frameAllocator = [] { return static_cast<IfFrameAllocator*>(new QMediaFrameAllocator); };
+    m.codecs = [](IfAppLog* log, IfCmdLine* cmdLine, QSettings* core, IfTaskQueue* pool,
+                   IfFrameAllocator* frames) -> IfAppCodecs* {
+        auto* factory = new QMediaCodecFactory(log, cmdLine, core, pool, frames);
+        factory->addBackend(new QMediaBackendLibAV(cmdLine));
+        return new Codecs(factory);
+    };
+    return m;
+}
+
+inline bool haveTools()
+{
+    return QFileInfo::exists(QStringLiteral("/usr/bin/python3")) && !QStandardPaths::findExecutable("curl").isEmpty()
+        && QProcess::execute(QStringLiteral("/usr/bin/python3"),
+               { QStringLiteral(RTSP_SERVER_SCRIPT), QStringLiteral("--check") })
+        == 0;
+}
+
+// The engine, with the hardware type "onvif" registered and the network thread at hand.
+class Engine
+{
+public:
+    bool start()
+    {
+        if (!m_dir.isValid())
+            return false;
+        m_app.reset(new QApp(m_dir.path(),
+            { QStringLiteral("hux"), QStringLiteral("-settings_path"), m_dir.path() + "/settings",
+                QStringLiteral("-log_path"), m_dir.path() + "/logs" },
+            QStringLiteral("hux"), false, false, makers()));
+        m_http = new QCorePluginNetworkHttp();
+        if (!m_app->pluginManager()->addObject(new QCorePluginHardwareManager(QStringLiteral("hux"), 4, true))
+            || !m_app->pluginManager()->addObject(m_http)
+            || !m_app->pluginManager()->addObject(new QCorePluginNetworkRtsp()))
+            return false;
+        m_app->init();
+        registerOnvifMessages(m_app->ioManager());
+        if (!m_app->coreConnectionManager()->connect(QStringLiteral("server1"), QString(), QString()))
+            return false;
+        if (!m_app->plugins()->object(QStringLiteral("HardwareManager"), &m_manager) || !m_manager)
+            return false;
+        QHardwareType type;
+        type.id = QStringLiteral("onvif");
+        m_manager->addHardwareType(type);
+        m_context = new QObject;
+        m_context->moveToThread(m_http->manager());
+        return scheduler() != nullptr;
+    }
+    ~Engine() { stop(); }
+    void stop()
+    {
+        if (!m_app)
+            return;
+        if (m_context)
+            run([this] { delete m_context; });
+        m_context = nullptr;
+        m_app->coreConnectionManager()->disconnect();
+        m_app->exit();
+        m_app.reset();
+    }
+
+    QApp* app() const { return m_app.get(); }
+    IfHardwareManager* manager() const { return m_manager; }
+    IfTaskScheduler* scheduler() const { return m_http->manager()->scheduler(); }
+    // A parent for objects of the network thread.
+    QObject* context() const { return m_context; }
+    // Runs f on the network thread and waits for it.
+    void run(const std::function<void()>& f)
+    {
+        QMetaObject::invokeMethod(m_context, f, Qt::BlockingQueuedConnection);
+    }
+    template <class T> T get(const std::function<T()>& f)
+    {
+        T value {};
+        run([&] { value = f(); });
+        return value;
+    }
+    bool addDevice(const QString& hardwareId)
+    {
+        QHardwareDeviceData device;
+        device.hardwareId = hardwareId;
+        return m_manager->addHardwareDevice(device);
+    }
+
+    template <class If> QIfPtr<If> make()
+    {
+        IfMsgBase* raw = nullptr;
+        EXPECT_TRUE(m_app->ioManager()->create(If::IID, &raw));
+        If* typed = nullptr;
+        if (raw)
+            raw->queryInterface(If::IID, reinterpret_cast<void**>(&typed));
+        const QIfPtr<IfMsgBase> held = QIfPtr<IfMsgBase>::adopt(raw);
+        return QIfPtr<If>::adopt(typed);
+    }
+    // Sends a command to an object and waits for it; the state, or -1 without such an object.
+    int send(const QString& name, IfCmdBase* command, IfUnknownObject* user = nullptr, bool wait = true)
+    {
+        if (user)
+            command->setUser(user);
+        IfObjectProxy* raw = nullptr;
+        if (!m_app->objects()->object(name, &raw) || !raw)
+            return -1;
+        const QIfPtr<IfObjectProxy> proxy = QIfPtr<IfObjectProxy>::adopt(raw);
+        proxy->send(command);
+        if (wait)
+            QCmdWait::execute(command, nullptr, 20000, true);
+        return command->state();
+    }
+    // Decoded pictures of 320x240 arrive in that stream of the channel while the test consumes them.
+    bool picturesArrive(const QString& object, int streamIndex)
+    {
+        IfVideoChannel* raw = nullptr;
+        if (!m_app->objects()->object(object, &raw) || !raw)
+            return false;
+        const QIfPtr<IfVideoChannel> video = QIfPtr<IfVideoChannel>::adopt(raw);
+        IfVideoStream* stream = video->stream(streamIndex);
+        if (!stream)
+            return false;
+        int consumer = 0;
+        stream->rawActivate(&consumer, 320, 240);
+        const bool ok = waitUntil([&] {
+            int cx = 0, cy = 0, codec = 0, fps = 0;
+            qint64 bps = 0;
+            stream->info(&cx, &cy, &codec, &fps, &bps);
+            return cx == 320 && cy == 240;
+        });
+        stream->rawRelease(&consumer);
+        return ok;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<QApp> m_app;
+    QCorePluginNetworkHttp* m_http = nullptr;
+    IfHardwareManager* m_manager = nullptr;
+    QObject* m_context = nullptr;
+};
+
+} // namespace onviftest

@@ -1,0 +1,210 @@
+// The media channels of one camera against the fake camera: discovery, stream selection, live
+// pictures through GStreamer's RTSP server, and the configuration commands.
+
+#include "assertcapture.h"
+#include "fakesettings.h"
+#include "onvifengine.h"
+#include "qhardwareaudiobackchannelhelper.h"
+#include "qhardwarevideochannelhelper.h"
+#include "qonvifmediachannels.h"
+#include "qonvifrtspstreammanager.h"
+
+using namespace onviftest;
+
+namespace {
+
+const QString kHardwareId = QStringLiteral("onvif.1");
+
+QJsonObject profile(const char* token, const char* source, const char* encoder, const char* uri)
+{
+    return { { "token", token }, { "video_source", source }, { "encoder", encoder }, { "uri", uri } };
+}
+
+class MediaChannelsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!haveTools())
+            HUX_SKIP_WITHOUT_TOOL() << "python3-gi with GStreamer's RTSP server, or curl, is missing";
+        ASSERT_TRUE(m_camera.start(true));
+        ASSERT_TRUE(m_engine.start());
+        ASSERT_TRUE(m_engine.addDevice(kHardwareId));
+    }
+    void TearDown() override
+    {
+        if (m_media)
+            m_engine.run([this] { delete m_media; });
+        m_media = nullptr;
+        m_engine.stop();
+    }
+    // The camera's model: one video source, two profiles P1 (with the audio source) and P2.
+    void defaultModel(const QJsonObject& extra = {})
+    {
+        QJsonObject p1 = profile("P1", "VS1", "E1", "/h264");
+        p1.insert("audio_source", "AS1");
+        p1.insert("audio_encoder", "AE1");
+        QJsonObject model { { "action", "device" }, { "video_sources", QJsonArray { "VS1" } },
+            { "audio_sources", QJsonArray { QJsonObject { { "token", "AS1" }, { "channels", 1 } } } },
+            { "profiles", QJsonArray { p1, profile("P2", "VS1", "E2", "/second") } },
+            { "encoders",
+                QJsonObject { { "E1", QJsonObject { { "quality", "4.5" }, { "multicast", "239.1.2.3" }, { "port", 5000 } } },
+                    { "E2", QJsonObject { { "quality", "0.0005" } } } } },
+            { "audio_encoders", QJsonObject { { "AE1", QJsonObject { { "bitrate", 64 } } } } },
+            { "system_log", "boot ok" } };
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            model.insert(it.key(), it.value());
+        m_camera.control(model);
+    }
+    void start()
+    {
+        m_engine.run([this] {
+            m_media = new QOnvifMediaChannels(m_engine.app(), m_engine.manager(), m_settings.get(),
+                m_engine.scheduler(), m_engine.context());
+            QOnvifCameraData data;
+            data.hardwareId = kHardwareId;
+            data.address = QStringLiteral("127.0.0.1");
+            data.login = QStringLiteral("admin");
+            data.password = QStringLiteral("secret");
+            data.rtspPort = m_camera.rtspPort();
+            QStringList services;
+            for (int i = 0; i < 10; ++i)
+                services << QString();
+            services[0] = m_camera.url();
+            services[2] = m_camera.url(QStringLiteral("/onvif/media_service"));
+            m_media->setDevice(data, services);
+            m_media->startDiscovery();
+        });
+    }
+    int sessions(int channel, int stream)
+    {
+        return m_engine.get<int>([&] {
+            QOnvifRtspStreamManager* s = m_media->streamManager(channel);
+            return s && s->isStreamStarted(stream) ? s->sessionId(stream) : -1;
+        });
+    }
+    QString videoObject(int channel)
+    {
+        return m_engine.get<QString>([&] {
+            QHardwareVideoChannelHelper* h = m_media->videoHelper(channel);
+            return h ? h->channelObject() : QString();
+        });
+    }
+    int streamCount(int channel)
+    {
+        return m_engine.get<int>([&] {
+            QHardwareVideoChannelHelper* h = m_media->videoHelper(channel);
+            return h ? h->streamCount() : -1;
+        });
+    }
+    // Waits until the fake has answered that many requests of the operation.
+    bool requested(const QString& operation, int count)
+    {
+        return waitUntil([&] { return m_camera.bodies(operation).size() >= count; });
+    }
+    // Waits until the object has handled every reply it asked for: nothing new arrives in 300 ms.
+    void settle()
+    {
+        int last = -1;
+        for (int i = 0; i < 100; ++i) {
+            const int n = m_camera.requests().size();
+            if (n == last)
+                return;
+            last = n;
+            QThread::msleep(300);
+        }
+    }
+
+    FakeOnvifCamera m_camera;
+    Engine m_engine;
+    QIfPtr<FakeSettings> m_settings { new FakeSettings(QStringLiteral("onvif.1")) };
+    QOnvifMediaChannels* m_media = nullptr;
+};
+
+} // namespace
+
+TEST_F(MediaChannelsTest, TwoProfilesGiveTwoStreamsWhosePicturesArrive)
+{
+    defaultModel();
+    start();
+    ASSERT_TRUE(waitUntil([&] { return sessions(0, 0) >= 0 && sessions(0, 1) >= 0; }));
+    const QStringList uris = m_camera.bodies(QStringLiteral("GetStreamUri"));
+    ASSERT_EQ(uris.size(), 2);
+    EXPECT_TRUE(uris[0].contains("<tt:Stream>RTP-Unicast</tt:Stream>") && uris[0].contains("UDP")
+        && uris[0].contains(">P1<"))
+        << uris[0].toStdString();
+    EXPECT_TRUE(uris[1].contains(">P2<") && uris[1].contains("UDP"));
+    EXPECT_EQ(streamCount(0), 2);
+    EXPECT_EQ(m_engine.get<int>([&] { return m_media->audioChannelCount(); }), 1);
+
+    const QString object = videoObject(0);
+    EXPECT_TRUE(m_engine.picturesArrive(object, 0));
+    EXPECT_TRUE(m_engine.picturesArrive(object, 1));
+
+    // Stream 1 carries the audio channel of the profile's audio source; encoders read in thousandths.
+    const QRtspSessionOptions o = m_engine.get<QRtspSessionOptions>([&] { return m_media->streamManager(0)->options(0); });
+    EXPECT_EQ(o.media, 2);
+    EXPECT_FALSE(o.dstAudioChannel.isEmpty());
+    EXPECT_EQ(o.transport, 0);
+    EXPECT_EQ(o.uri, QStringLiteral("rtsp://127.0.0.1:%1/h264").arg(m_camera.rtspPort()));
+    const auto encoders = m_engine.get<QHash<QString, QOnvifVideoEncoder>>([&] { return m_media->videoEncoders(); });
+    EXPECT_EQ(encoders.value("E1").quality, 4500);
+    EXPECT_EQ(encoders.value("E2").quality, 1);
+    EXPECT_EQ(encoders.value("E1").multicastSettings.port, 5000);
+    settle();
+    const auto profiles = m_engine.get<QHash<QString, QOnvifProfile>>([&] { return m_media->profiles(); });
+    EXPECT_EQ(profiles.value("P2").snapshotUri, QStringLiteral("http://127.0.0.1:%1/snapshot/P2").arg(m_camera.port()));
+    const auto sources = m_engine.get<QList<QOnvifVideoSource>>([&] { return m_media->videoSources(); });
+    ASSERT_EQ(sources.size(), 1);
+    EXPECT_EQ(sources[0].profiles, (QStringList { "P1", "P2" }));
+    EXPECT_EQ(sources[0].configToken, "VSC_VS1");
+    EXPECT_FALSE(sources[0].name.isEmpty());
+    EXPECT_TRUE(m_engine.get<QStringList>([&] { return m_media->backChannelList(); }).isEmpty());
+}
+
+TEST_F(MediaChannelsTest, StoredSelectionsAndTheirFallbacks)
+{
+    struct Case
+    {
+        const char* stream1;
+        const char* stream2;
+        const char* stream3;
+        const char* transport1;
+        QStringList want; // profiles requested, in order
+        const char* wantTransport;
+    };
+    // Three profiles P1..P3 of one source.
+    const Case cases[] = {
+        { "P2", "", "", "TCP", { "P2" }, "TCP" },
+        { "gone", "P3", "", nullptr, { "P1", "P3" }, "UDP" },
+        { "P3", "gone", "gone", "Multicast", { "P3", "P2", "P3" }, "UDP" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stream1);
+        m_camera.control({ { "action", "reset" } });
+        defaultModel({ { "profiles",
+            QJsonArray { profile("P1", "VS1", "E1", "/h264"), profile("P2", "VS1", "E1", "/second"),
+                profile("P3", "VS1", "E2", "/second") } } });
+        m_settings->setValue("VS1/stream1Profile", c.stream1);
+        m_settings->setValue("VS1/stream2Profile", c.stream2);
+        m_settings->setValue("VS1/stream3Profile", c.stream3);
+        if (c.transport1)
+            m_settings->setValue("VS1/stream1Transport", c.transport1);
+        else
+            m_settings->remove("VS1/stream1Transport");
+        start();
+        ASSERT_TRUE(requested("GetStreamUri", c.want.size()));
+        settle();
+        const QStringList bodies = m_camera.bodies("GetStreamUri");
+        ASSERT_EQ(bodies.size(), c.want.size());
+        for (int i = 0; i < bodies.size(); ++i)
+            EXPECT_TRUE(bodies[i].contains(">" + c.want[i] + "<")) << i << bodies[i].toStdString();
+        if (QString(c.wantTransport) == "TCP")
+            EXPECT_TRUE(bodies[0].contains("<tt:Protocol>TCP</tt:Protocol>")) << bodies[0].toStdString();
+        if (QString(c.transport1) == "Multicast")
+            EXPECT_TRUE(bodies[0].contains("RTP-Multicast") && bodies[0].contains("<tt:Protocol>UDP"));
+        EXPECT_EQ(streamCount(0), c.want.size());
+        m_engine.run([this] { delete m_media; });
+        m_media = nullptr;
+    }
+}
