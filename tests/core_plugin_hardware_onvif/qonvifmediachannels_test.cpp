@@ -20,6 +20,21 @@ QJsonObject profile(const char* token, const char* source, const char* encoder, 
     return { { "token", token }, { "video_source", source }, { "encoder", encoder }, { "uri", uri } };
 }
 
+// The profile token a GetStreamUri body asks for.
+QString profileOf(const QString& body)
+{
+    const int at = body.indexOf(QLatin1String("ProfileToken>"));
+    return at < 0 ? QString() : body.mid(at + 13).section(QLatin1Char('<'), 0, 0);
+}
+
+QString bodyOf(const QStringList& bodies, const QString& profile)
+{
+    for (const QString& b : bodies)
+        if (profileOf(b) == profile)
+            return b;
+    return QString();
+}
+
 class MediaChannelsTest : public ::testing::Test
 {
 protected:
@@ -97,6 +112,10 @@ protected:
             return h ? h->streamCount() : -1;
         });
     }
+    QOnvifVideoEncoder encoder(const QString& token)
+    {
+        return m_engine.get<QOnvifVideoEncoder>([&] { return m_media->videoEncoders().value(token); });
+    }
     // Waits until the fake has answered that many requests of the operation.
     bool requested(const QString& operation, int count)
     {
@@ -130,10 +149,11 @@ TEST_F(MediaChannelsTest, TwoProfilesGiveTwoStreamsWhosePicturesArrive)
     ASSERT_TRUE(waitUntil([&] { return sessions(0, 0) >= 0 && sessions(0, 1) >= 0; }));
     const QStringList uris = m_camera.bodies(QStringLiteral("GetStreamUri"));
     ASSERT_EQ(uris.size(), 2);
-    EXPECT_TRUE(uris[0].contains("<tt:Stream>RTP-Unicast</tt:Stream>") && uris[0].contains("UDP")
-        && uris[0].contains(">P1<"))
-        << uris[0].toStdString();
-    EXPECT_TRUE(uris[1].contains(">P2<") && uris[1].contains("UDP"));
+    for (const char* p : { "P1", "P2" }) {
+        const QString b = bodyOf(uris, p);
+        EXPECT_TRUE(b.contains("<tt:Stream>RTP-Unicast</tt:Stream>") && b.contains("<tt:Protocol>UDP</tt:Protocol>"))
+            << p << b.toStdString();
+    }
     EXPECT_EQ(streamCount(0), 2);
     EXPECT_EQ(m_engine.get<int>([&] { return m_media->audioChannelCount(); }), 1);
 
@@ -195,16 +215,180 @@ TEST_F(MediaChannelsTest, StoredSelectionsAndTheirFallbacks)
         start();
         ASSERT_TRUE(requested("GetStreamUri", c.want.size()));
         settle();
+        // The requests travel on parallel connections: compared without their order.
         const QStringList bodies = m_camera.bodies("GetStreamUri");
         ASSERT_EQ(bodies.size(), c.want.size());
-        for (int i = 0; i < bodies.size(); ++i)
-            EXPECT_TRUE(bodies[i].contains(">" + c.want[i] + "<")) << i << bodies[i].toStdString();
+        QStringList seen;
+        for (const QString& b : bodies)
+            seen << profileOf(b);
+        QStringList want = c.want;
+        seen.sort();
+        want.sort();
+        EXPECT_EQ(seen, want);
+        const QString first = bodyOf(bodies, c.want[0]);
         if (QString(c.wantTransport) == "TCP")
-            EXPECT_TRUE(bodies[0].contains("<tt:Protocol>TCP</tt:Protocol>")) << bodies[0].toStdString();
+            EXPECT_TRUE(first.contains("<tt:Protocol>TCP</tt:Protocol>")) << first.toStdString();
         if (QString(c.transport1) == "Multicast")
-            EXPECT_TRUE(bodies[0].contains("RTP-Multicast") && bodies[0].contains("<tt:Protocol>UDP"));
+            EXPECT_TRUE(first.contains("RTP-Multicast") && first.contains("<tt:Protocol>UDP"));
         EXPECT_EQ(streamCount(0), c.want.size());
         m_engine.run([this] { delete m_media; });
         m_media = nullptr;
     }
+}
+
+namespace {
+
+QOnvifStreamProfile stream(const char* profile, const char* transport = "UDP")
+{
+    QOnvifStreamProfile s;
+    s.profile = QString::fromLatin1(profile);
+    s.transport = QString::fromLatin1(transport);
+    return s;
+}
+
+} // namespace
+
+TEST_F(MediaChannelsTest, StreamSelectionsAreCheckedStoredAndRequested)
+{
+    QJsonObject p3 = profile("P3", "VS1", "E3", "/second");
+    defaultModel({ { "profiles", QJsonArray { profile("P1", "VS1", "E1", "/h264"), profile("P2", "VS1", "E2", "/second"), p3 } },
+        { "encoders",
+            QJsonObject { { "E1", QJsonObject { { "multicast", "239.1.2.3" }, { "port", 5000 } } },
+                { "E2", QJsonObject { { "multicast", "0.0.0.0" }, { "port", 5000 } } },
+                { "E3", QJsonObject { { "multicast", "239.1.2.4" }, { "port", 0 } } } } } });
+    start();
+    ASSERT_TRUE(requested("GetStreamUri", 3));
+    settle();
+    const QString object = videoObject(0);
+    struct Case
+    {
+        QOnvifStreamProfile s1, s2, s3;
+        int state;
+    };
+    const Case refused[] = {
+        { stream(""), stream("P2"), stream(""), IfCmdBase::InvalidArgument },
+        { stream("P2", "Multicast"), stream(""), stream(""), IfCmdBase::InvalidArgument }, // 0.0.0.0
+        { stream("P3", "Multicast"), stream(""), stream(""), IfCmdBase::InvalidArgument }, // port 0
+        { stream("P1"), stream("nope"), stream(""), IfCmdBase::InvalidArgument },
+    };
+    for (const Case& c : refused) {
+        auto cmd = m_engine.make<IfOnvifSetStreamProfiles>();
+        cmd->req().stream1 = c.s1;
+        cmd->req().stream2 = c.s2;
+        cmd->req().stream3 = c.s3;
+        EXPECT_EQ(m_engine.send(object, cmd.get()), c.state) << c.s1.profile.toStdString();
+    }
+    EXPECT_EQ(m_settings->value("VS1/stream1Profile").toString(), QString());
+    EXPECT_EQ(m_camera.bodies("GetStreamUri").size(), 3);
+
+    // Stream 3 without stream 2: kept, never requested; stream 2 and 3 stop at once.
+    auto cmd = m_engine.make<IfOnvifSetStreamProfiles>();
+    cmd->req().stream1 = stream("P1", "Multicast");
+    cmd->req().stream3 = stream("P2", "TCP");
+    ASSERT_EQ(m_engine.send(object, cmd.get()), IfCmdBase::Success);
+    EXPECT_EQ(m_settings->value("VS1/stream1Profile").toString(), "P1");
+    EXPECT_EQ(m_settings->value("VS1/stream1Transport").toString(), "Multicast");
+    EXPECT_EQ(m_settings->value("VS1/stream3Profile").toString(), "P2");
+    EXPECT_EQ(m_settings->value("VS1/stream3Transport").toString(), "TCP");
+    EXPECT_GE(m_settings->store()->syncs, 1);
+    EXPECT_EQ(streamCount(0), 1);
+    EXPECT_EQ(sessions(0, 1), -1);
+    EXPECT_EQ(sessions(0, 2), -1);
+    ASSERT_TRUE(requested("GetStreamUri", 4));
+    settle();
+    const QStringList uris = m_camera.bodies("GetStreamUri");
+    ASSERT_EQ(uris.size(), 4);
+    EXPECT_EQ(profileOf(uris[3]), "P1");
+    EXPECT_TRUE(uris[3].contains("RTP-Multicast")) << uris[3].toStdString();
+}
+
+TEST_F(MediaChannelsTest, EncoderChangesReRequestTheStreamsThatUseThem)
+{
+    // P1 and P2 share E1; P3 has its own.
+    defaultModel({ { "profiles",
+                       QJsonArray { profile("P1", "VS1", "E1", "/h264"), profile("P2", "VS1", "E1", "/second"),
+                           profile("P3", "VS1", "E2", "/second") } },
+        { "encoders", QJsonObject { { "E1", QJsonObject { { "quality", "5" } } }, { "E2", QJsonObject {} } } } });
+    start();
+    ASSERT_TRUE(requested("GetStreamUri", 3));
+    settle();
+    const QString object = videoObject(0);
+
+    auto data = m_engine.make<IfOnvifGetVideoChannelData>();
+    ASSERT_EQ(m_engine.send(object, data.get()), IfCmdBase::Success);
+    ASSERT_EQ(data->res().profiles.size(), 3);
+    ASSERT_EQ(data->res().encoders.size(), 3);
+    EXPECT_EQ(data->res().encoders[0].token, "E1");
+    EXPECT_EQ(data->res().encoders[1].token, "E1");
+    EXPECT_EQ(data->res().encoders[2].token, "E2");
+    EXPECT_EQ(data->res().deviceData.hardwareId, kHardwareId);
+    EXPECT_EQ(data->res().videoSource.token, "VS1");
+
+    auto set = m_engine.make<IfOnvifSetVideoEncoder>();
+    set->req().encoder = data->res().encoders[0];
+    set->req().encoder.quality = 3000;
+    ASSERT_EQ(m_engine.send(object, set.get()), IfCmdBase::Success);
+    ASSERT_TRUE(requested("GetVideoEncoderConfiguration", 1));
+    ASSERT_TRUE(requested("GetStreamUri", 5));
+    settle();
+    QStringList uris = m_camera.bodies("GetStreamUri");
+    ASSERT_EQ(uris.size(), 5);
+    QStringList again { profileOf(uris[3]), profileOf(uris[4]) };
+    again.sort();
+    EXPECT_EQ(again, (QStringList { "P1", "P2" }));
+    EXPECT_TRUE(m_camera.bodies("SetVideoEncoderConfiguration").value(0).contains("<tt:Quality>3</tt:Quality>"));
+    EXPECT_EQ(encoder("E1").quality, 3000);
+
+    // Refused: only re-read, and the camera's value replaces the requested one.
+    m_camera.control({ { "action", "device" }, { "refuse_encoder", true } });
+    set->req().encoder.quality = 1000;
+    auto refused = m_engine.make<IfOnvifSetVideoEncoder>();
+    refused->req().encoder = set->req().encoder;
+    ASSERT_EQ(m_engine.send(object, refused.get()), IfCmdBase::Success);
+    ASSERT_TRUE(requested("GetVideoEncoderConfiguration", 2));
+    settle();
+    EXPECT_EQ(m_camera.bodies("GetStreamUri").size(), 5);
+    EXPECT_EQ(encoder("E1").quality, 3000);
+
+    // The audio channel's data names the encoder of its first profile.
+    auto audio = m_engine.make<IfOnvifGetAudioChannelData>();
+    const QString audioObject = m_engine.get<QString>([&] { return m_media->audioHelper(0)->channelObject(); });
+    ASSERT_EQ(m_engine.send(audioObject, audio.get()), IfCmdBase::Success);
+    EXPECT_EQ(audio->res().audioSource.token, "AS1");
+    EXPECT_EQ(audio->res().camera.address, "127.0.0.1");
+}
+
+TEST_F(MediaChannelsTest, TheSystemLogOneAtATime)
+{
+    defaultModel();
+    start();
+    ASSERT_TRUE(requested("GetStreamUri", 2));
+    settle();
+    const QString object = videoObject(0);
+    auto make = [&](const char* type) {
+        auto cmd = m_engine.make<IfOnvifGetSystemLog>();
+        cmd->req().logType = QString::fromLatin1(type);
+        return cmd;
+    };
+    for (const char* bad : { "system", "", "Debug" })
+        EXPECT_EQ(m_engine.send(object, make(bad).get()), IfCmdBase::InvalidArgument) << bad;
+
+    auto log = make("System");
+    ASSERT_EQ(m_engine.send(object, log.get()), IfCmdBase::Success);
+    EXPECT_EQ(log->res().log, "boot ok");
+
+    m_camera.script({ QJsonObject { { "kind", "model" }, { "hold", true } } });
+    auto held = make("Access");
+    m_engine.send(object, held.get(), nullptr, false);
+    ASSERT_TRUE(requested("GetSystemLog", 2));
+    EXPECT_EQ(m_engine.send(object, make("System").get()), IfCmdBase::Cancelled);
+    m_camera.control({ { "action", "release" } });
+    QCmdWait::execute(held.get(), nullptr, 20000, true);
+    EXPECT_EQ(held->state(), IfCmdBase::Success);
+    EXPECT_EQ(held->res().log, "boot ok");
+
+    m_camera.script({ QJsonObject { { "kind", "status" }, { "status", 500 }, { "body", "broken" } } });
+    auto failed = make("System");
+    ASSERT_EQ(m_engine.send(object, failed.get()), IfCmdBase::Success);
+    EXPECT_TRUE(failed->res().log.isEmpty());
 }
