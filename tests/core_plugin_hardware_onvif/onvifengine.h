@@ -11,6 +11,7 @@
 #include "ifpluginmanager.h"
 #include "ifvideochannelservice.h"
 #include "ifvideostream.h"
+#include "core_media/qaudiobackmixerfactory.h"
 #include "messagetestkit.h"
 #include "onvif/qonvifmessages.h"
 #include "qapp.h"
@@ -150,6 +151,7 @@ inline QAppMakers makers()
         factory->addBackend(new QMediaBackendLibAV(cmdLine));
         return new Codecs(factory);
     };
+    m.audioBackMixers = [](IfApp* app) -> IfAudioBackMixerFactory* { return new QAudioBackMixerFactory(app); };
     return m;
 }
 

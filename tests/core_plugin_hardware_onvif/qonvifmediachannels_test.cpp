@@ -42,7 +42,8 @@ protected:
     {
         if (!haveTools())
             HUX_SKIP_WITHOUT_TOOL() << "python3-gi with GStreamer's RTSP server, or curl, is missing";
-        ASSERT_TRUE(m_camera.start(true));
+        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_TRUE(m_camera.start(true, heardPath()));
         ASSERT_TRUE(m_engine.start());
         ASSERT_TRUE(m_engine.addDevice(kHardwareId));
     }
@@ -134,6 +135,9 @@ protected:
         }
     }
 
+    QString heardPath() const { return m_dir.filePath(QStringLiteral("heard.ulaw")); }
+
+    QTemporaryDir m_dir;
     FakeOnvifCamera m_camera;
     Engine m_engine;
     QIfPtr<FakeSettings> m_settings { new FakeSettings(QStringLiteral("onvif.1")) };
@@ -391,4 +395,76 @@ TEST_F(MediaChannelsTest, TheSystemLogOneAtATime)
     auto failed = make("System");
     ASSERT_EQ(m_engine.send(object, failed.get()), IfCmdBase::Success);
     EXPECT_TRUE(failed->res().log.isEmpty());
+}
+
+TEST_F(MediaChannelsTest, AnAudioOutputPublishesTheBackChannelWhoseSoundReachesTheCamera)
+{
+    QJsonObject p1 = profile("P1", "VS1", "E1", "/backchannel");
+    p1.insert("audio_output", "AO1");
+    p1.insert("audio_decoder", "AD1");
+    defaultModel({ { "profiles", QJsonArray { p1, profile("P2", "VS1", "E2", "/second") } } });
+    start();
+    ASSERT_TRUE(waitUntil([&] { return sessions(0, 0) >= 0 && sessions(0, 1) >= 0; }));
+    const QStringList backChannels = m_engine.get<QStringList>([&] { return m_media->backChannelList(); });
+    ASSERT_EQ(backChannels.size(), 1);
+    const QString talk = m_engine.get<QString>([&] { return m_media->backChannelHelper(0)->channelObject(); });
+    ASSERT_FALSE(talk.isEmpty());
+    // The back-channel slot waits for a talker.
+    EXPECT_EQ(sessions(0, 4), -1);
+    const QRtspSessionOptions slot = m_engine.get<QRtspSessionOptions>([&] { return m_media->streamManager(0)->options(4); });
+    EXPECT_EQ(slot.media, 1);
+    EXPECT_EQ(slot.uri, QStringLiteral("rtsp://127.0.0.1:%1/backchannel").arg(m_camera.rtspPort()));
+
+    // Two seconds of a square tone, 16-bit PCM at 8 kHz, as a talker sends it.
+    QByteArray pcm(2 * 8000 * 2, '\0');
+    for (int i = 0; i < pcm.size() / 2; ++i) {
+        const qint16 v = (i / 10) % 2 ? 8000 : -8000;
+        pcm[2 * i] = char(v & 0xff);
+        pcm[2 * i + 1] = char((v >> 8) & 0xff);
+    }
+    auto data = m_engine.make<IfAudioBackDataCmd>();
+    data->req().frequency = 8000;
+    data->req().maxBufferSize = pcm.size();
+    data->req().sessionId = QStringLiteral("talker");
+    data->req().data = pcm;
+    EXPECT_EQ(m_engine.send(talk, data.get()), IfCmdBase::Success);
+    ASSERT_TRUE(waitUntil([&] { return sessions(0, 4) >= 0; }));
+    EXPECT_EQ(m_engine.get<QString>([&] { return m_media->streamManager(0)->options(4).audioBackChannel; }), talk);
+    // The camera's back channel writes what it hears, one byte a sample.
+    EXPECT_TRUE(waitUntil([&] { return QFileInfo(heardPath()).size() >= 8000; }, 30000)) << QFileInfo(heardPath()).size();
+
+    // A profile without an audio output withdraws the back channel.
+    auto select = m_engine.make<IfOnvifSetStreamProfiles>();
+    select->req().stream1 = stream("P2");
+    ASSERT_EQ(m_engine.send(videoObject(0), select.get()), IfCmdBase::Success);
+    EXPECT_TRUE(m_engine.get<QStringList>([&] { return m_media->backChannelList(); }).isEmpty());
+    EXPECT_EQ(sessions(0, 4), -1);
+}
+
+TEST_F(MediaChannelsTest, ANewUriRestartsItsSessionAndAnEmptyOneStopsIt)
+{
+    defaultModel();
+    start();
+    ASSERT_TRUE(waitUntil([&] { return sessions(0, 0) >= 0 && sessions(0, 1) >= 0; }));
+    settle();
+    const int first = sessions(0, 1);
+    m_camera.control({ { "action", "device" },
+        { "profiles", QJsonArray { profile("P1", "VS1", "E1", "/h264"), profile("P2", "VS1", "E2", "/h264") } } });
+    auto select = m_engine.make<IfOnvifSetStreamProfiles>();
+    select->req().stream1 = stream("P1");
+    select->req().stream2 = stream("P2");
+    ASSERT_EQ(m_engine.send(videoObject(0), select.get()), IfCmdBase::Success);
+    ASSERT_TRUE(waitUntil([&] { return sessions(0, 1) >= 0 && sessions(0, 1) != first; }));
+    EXPECT_TRUE(m_engine.get<QString>([&] { return m_media->streamManager(0)->options(1).uri; }).endsWith("/h264"));
+    EXPECT_TRUE(m_engine.picturesArrive(videoObject(0), 1));
+
+    // A reply with an empty URI stops its stream; one without a stream number changes nothing.
+    const QByteArray empty = "<?xml version=\"1.0\"?><e:Envelope xmlns:e=\"http://www.w3.org/2003/05/soap-envelope\">"
+                             "<e:Body><m:GetStreamUriResponse xmlns:m=\"urn:x\"><m:MediaUri><m:Uri/></m:MediaUri>"
+                             "</m:GetStreamUriResponse></e:Body></e:Envelope>";
+    m_engine.run([&] { m_media->handleBody(0, QVariantList { "VS1" }, empty, false); });
+    EXPECT_GE(sessions(0, 1), 0);
+    m_engine.run([&] { m_media->handleBody(0, QVariantList { "VS1", 1 }, empty, false); });
+    EXPECT_EQ(sessions(0, 1), -1);
+    EXPECT_GE(sessions(0, 0), 0);
 }
