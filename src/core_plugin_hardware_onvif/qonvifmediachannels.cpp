@@ -247,6 +247,7 @@ void QOnvifMediaChannels::dispatch(int kind, const QVariant& extra, QOnvifMessag
         return;
     if (parser.exists(QStringLiteral("//*:GetProfilesResponse"))) {
         parseProfiles(parser);
+    } else if (dispatchPicture(extra, parser)) {
     } else if (parser.exists(QStringLiteral("//*:GetSnapshotUriResponse"))) {
         const QString token = extra.toString();
         if (m_profiles.contains(token))
@@ -282,7 +283,7 @@ void QOnvifMediaChannels::parseVideoSources(QOnvifMessageParser& parser)
         if (!addVideoChannel(token) || m_services.value(ImagingService).isEmpty())
             continue;
         for (const char* op : { "timg:GetOptions", "timg:GetImagingSettings", "timg:GetMoveOptions" })
-            post(creator().imagingRequest(QString::fromLatin1(op), token), ImagingService, Dispatched, token);
+            sendImagingRequest(QString::fromLatin1(op), token);
     }
 }
 
@@ -355,6 +356,8 @@ void QOnvifMediaChannels::parseProfile(QOnvifMessageParser& parser)
     }
     m_profiles.insert(profile.token, profile);
     if (!profile.ptzToken.isEmpty()) {
+        if (!m_ptzConfigs.contains(profile.ptzToken))
+            parsePtzConfiguration(parser, videoIndex);
         if (m_ptzConfigs.contains(profile.ptzToken))
             m_ptzConfigs[profile.ptzToken].profiles << profile.token;
         post(creator().getPresets(profile.token), PtzService, Dispatched, profile.token);

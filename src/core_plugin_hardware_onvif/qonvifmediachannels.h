@@ -1,5 +1,6 @@
 #pragma once
 
+#include "general/qptzmessages.h"
 #include "onvif/qonvifmessages.h"
 #include "onvif/qonvifrecords.h"
 #include "qcorecallback.h"
@@ -77,6 +78,28 @@ public:
     void getAudioChannelData(int index, IfOnvifGetAudioChannelData* cmd);
     void setAudioEncoder(int index, IfOnvifSetAudioEncoder* cmd);
 
+    // Picture, focus and PTZ commands (qonvifmediachannelsptz.cpp); registered only for what the
+    // camera reported it can do.
+    void setPictureSettings(int index, IfOnvifSetPictureSettings* cmd);
+    void ptzAbsoluteFocus(int index, IfPtzAbsoluteFocusCmd* cmd);
+    void ptzFocus(int index, IfPtzFocusCmd* cmd);
+    void ptzMove(int index, IfPtzMoveCmd* cmd);
+    void ptzZoom(int index, IfPtzZoomCmd* cmd);
+    void ptzRelativeMove(int index, IfPtzRelativeMoveCmd* cmd);
+    void ptzAbsoluteMove(int index, IfPtzAbsoluteMoveCmd* cmd);
+    void ptzAbsoluteZoom(int index, IfPtzAbsoluteZoomCmd* cmd);
+    void ptzPresetRecall(int index, IfPtzPresetRecallCmd* cmd);
+    void setPresetName(int index, IfPtzSetPresetNameCmd* cmd);
+    void delPresetName(int index, IfPtzDelPresetNameCmd* cmd);
+    void ptzCenterOnPos(int index, IfPtzCenterOnPosCmd* cmd);
+    void setHomePosMsg(int index, IfPtzSetHomePositionCmd* cmd);
+    void gotoHomePosMsg(int index, IfPtzGotoHomePositionCmd* cmd);
+    void ptzStartPresetTour(int index, IfPtzStartPresetTourCmd* cmd);
+    void ptzStopPresetTour(int index, IfPtzStopPresetTourCmd* cmd);
+    void ptzSendAuxiliaryCommand(int index, IfPtzSendAuxCommandCmd* cmd);
+
+    QHash<QString, QOnvifPtzNode> ptzNodes() const { return m_ptzConfigs; }
+
 signals:
     void videoSourcesChanged();
     void audioSourcesChanged();
@@ -128,6 +151,20 @@ private:
     void addBackChannel(int index);
     void removeBackChannel(int index);
     void onBackChannelStateChanged(int index);
+
+    // Imaging and PTZ replies; true when the reply was one of theirs.
+    bool dispatchPicture(const QVariant& extra, QOnvifMessageParser& parser);
+    void sendImagingRequest(const QString& action, const QString& token);
+    int channelOf(const QVariant& extra) const;
+    void parseImagingOptions(QOnvifMessageParser& parser, int index);
+    void parseImagingSettings(QOnvifMessageParser& parser, int index);
+    void parseMoveOptions(QOnvifMessageParser& parser, int index);
+    void parseFocusStatus(QOnvifMessageParser& parser, int index);
+    void parsePtzConfiguration(QOnvifMessageParser& parser, int index);
+    void parsePtzNode(QOnvifMessageParser& parser, const QString& token);
+    void parsePresets(QOnvifMessageParser& parser, const QString& profile, bool tours);
+    // The channel's PTZ profile (stream 1) and its node; false when the channel has none.
+    bool ptzProfile(int index, QString* profile, QOnvifPtzNode* node = nullptr) const;
 
     bool isStreamProfileValid(const QOnvifStreamProfile& stream, bool allowEmpty) const;
     void onVideoEncoderChanged(const QString& token);

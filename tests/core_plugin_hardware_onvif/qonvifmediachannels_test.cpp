@@ -3,6 +3,7 @@
 
 #include "assertcapture.h"
 #include "fakesettings.h"
+#include "fakeuser.h"
 #include "onvifengine.h"
 #include "qhardwareaudiobackchannelhelper.h"
 #include "qhardwarevideochannelhelper.h"
@@ -88,6 +89,8 @@ protected:
                 services << QString();
             services[0] = m_camera.url();
             services[2] = m_camera.url(QStringLiteral("/onvif/media_service"));
+            services[3] = m_camera.url(QStringLiteral("/onvif/imaging_service"));
+            services[4] = m_camera.url(QStringLiteral("/onvif/ptz_service"));
             m_media->setDevice(data, services);
             m_media->startDiscovery();
         });
@@ -467,4 +470,173 @@ TEST_F(MediaChannelsTest, ANewUriRestartsItsSessionAndAnEmptyOneStopsIt)
     m_engine.run([&] { m_media->handleBody(0, QVariantList { "VS1", 1 }, empty, false); });
     EXPECT_EQ(sessions(0, 1), -1);
     EXPECT_GE(sessions(0, 0), 0);
+}
+
+namespace {
+
+// A PTZ camera: imaging with brightness 0..100 and continuous focus only, a node with limits -1..1.
+QJsonObject ptzModel(const QJsonObject& node)
+{
+    QJsonObject p1 = profile("P1", "VS1", "E1", "/h264");
+    p1.insert("ptz", "N1");
+    return { { "profiles", QJsonArray { p1 } },
+        { "imaging",
+            QJsonObject { { "VS1",
+                QJsonObject { { "options", QJsonObject { { "Brightness", QJsonArray { 0, 100 } }, { "ColorSaturation", QJsonArray { 0, 100 } } } },
+                    { "settings", QJsonObject { { "Brightness", 40 }, { "ColorSaturation", 30 } } },
+                    { "continuous", QJsonArray { -1, 1 } } } } } },
+        { "ptz_nodes", QJsonObject { { "N1", node } } },
+        { "presets", QJsonObject { { "P1", QJsonArray { QJsonArray { "A", "a" }, QJsonArray { "B", "b" } } } } },
+        { "tours", QJsonObject { { "P1", QJsonArray { QJsonArray { "TA", "ta" } } } } } };
+}
+
+template <class If> QIfPtr<If> ptzCommand(Engine& e) { return e.make<If>(); }
+
+} // namespace
+
+TEST_F(MediaChannelsTest, ReportedCapabilitiesDecideTheRegisteredCommands)
+{
+    const QJsonObject full { { "pan", QJsonArray { -1, 1 } }, { "tilt", QJsonArray { -1, 1 } }, { "zoom", QJsonArray { 0, 1 } },
+        { "relative", true }, { "absolute", true }, { "absolute_zoom", false }, { "home", true }, { "fixed_home", true },
+        { "max_presets", 5 }, { "max_tours", 2 }, { "tour_ops", QJsonArray { "Start", "Stop" } }, { "aux", QJsonArray { "wiper" } } };
+    QJsonObject flat = full;
+    flat.insert("zoom", QJsonArray { 0, 0 });
+    QJsonObject movable = full;
+    movable.insert("fixed_home", false);
+    movable.insert("fov", true);
+    movable.insert("aux", QJsonArray {});
+    movable.insert("max_tours", 0);
+    struct Case
+    {
+        const char* name;
+        QJsonObject node;
+        // Registered or not, in this order: picture, absolute focus, focus, move, zoom, relative, absolute
+        // move, absolute zoom, preset recall, set preset, del preset, centre, set home, goto home, start
+        // tour, stop tour, aux.
+        QString want;
+    };
+    const Case cases[] = {
+        { "full", full, "10111110111001111" },
+        { "flat zoom", flat, "10100000000000000" },
+        { "movable home", movable, "10111110111111000" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_camera.control({ { "action", "reset" } });
+        defaultModel(ptzModel(c.node));
+        start();
+        ASSERT_TRUE(requested("GetStreamUri", 1));
+        settle();
+        const QString object = videoObject(0);
+        QString got;
+        const auto probe = [&](IfCmdBase* cmd) {
+            const int state = m_engine.send(object, cmd);
+            got += state == IfCmdBase::Success || state == IfCmdBase::Failed ? '1' : '0';
+        };
+        probe(ptzCommand<IfOnvifSetPictureSettings>(m_engine).get());
+        probe(ptzCommand<IfPtzAbsoluteFocusCmd>(m_engine).get());
+        probe(ptzCommand<IfPtzFocusCmd>(m_engine).get());
+        probe(ptzCommand<IfPtzMoveCmd>(m_engine).get());
+        probe(ptzCommand<IfPtzZoomCmd>(m_engine).get());
+        probe(ptzCommand<IfPtzRelativeMoveCmd>(m_engine).get());
+        probe(ptzCommand<IfPtzAbsoluteMoveCmd>(m_engine).get());
+        probe(ptzCommand<IfPtzAbsoluteZoomCmd>(m_engine).get());
+        probe(ptzCommand<IfPtzPresetRecallCmd>(m_engine).get());
+        probe(ptzCommand<IfPtzSetPresetNameCmd>(m_engine).get());
+        probe(ptzCommand<IfPtzDelPresetNameCmd>(m_engine).get());
+        probe(ptzCommand<IfPtzCenterOnPosCmd>(m_engine).get());
+        probe(ptzCommand<IfPtzSetHomePositionCmd>(m_engine).get());
+        probe(ptzCommand<IfPtzGotoHomePositionCmd>(m_engine).get());
+        probe(ptzCommand<IfPtzStartPresetTourCmd>(m_engine).get());
+        probe(ptzCommand<IfPtzStopPresetTourCmd>(m_engine).get());
+        probe(ptzCommand<IfPtzSendAuxCommandCmd>(m_engine).get());
+        EXPECT_EQ(got, c.want);
+        if (QString(c.name) == "flat zoom")
+            EXPECT_TRUE(m_camera.bodies("GetNode").isEmpty());
+        m_engine.run([this] { delete m_media; });
+        m_media = nullptr;
+    }
+}
+
+TEST_F(MediaChannelsTest, PictureFocusAndPtzCommandsBecomeRequests)
+{
+    defaultModel(ptzModel({ { "pan", QJsonArray { -1, 1 } }, { "tilt", QJsonArray { -1, 1 } }, { "zoom", QJsonArray { 0, 1 } },
+        { "relative", true }, { "absolute", true }, { "max_presets", 5 } }));
+    start();
+    ASSERT_TRUE(requested("GetPresets", 1));
+    ASSERT_TRUE(requested("GetNode", 1));
+    settle();
+    const QString object = videoObject(0);
+    const auto sources = m_engine.get<QList<QOnvifVideoSource>>([&] { return m_media->videoSources(); });
+    ASSERT_EQ(sources.size(), 1);
+    EXPECT_EQ(sources[0].imagingConfig.brightnessRange.max, 100000);
+    EXPECT_EQ(sources[0].imagingConfig.brightness, 40000);
+    EXPECT_EQ(sources[0].focusConfig.focusSpeedRange.min, -1000);
+    EXPECT_TRUE(m_camera.bodies("GetStatus").isEmpty()) << "no absolute focus, no status";
+    const QOnvifPtzNode node = m_engine.get<QOnvifPtzNode>([&] { return m_media->ptzNodes().value("N1"); });
+    EXPECT_EQ(node.panRange.min, -1000);
+    EXPECT_EQ(node.defaultPanSpeed, 500);
+    EXPECT_EQ(node.defaultTiltSpeed, 250);
+    EXPECT_EQ(node.maxPresets, 5);
+    EXPECT_EQ(node.profiles, QStringList { "P1" });
+
+    // Only the changed value is sent; equal values send nothing and still succeed.
+    auto picture = m_engine.make<IfOnvifSetPictureSettings>();
+    picture->req().brightness = 50000;
+    picture->req().saturation = 30000;
+    ASSERT_EQ(m_engine.send(object, picture.get()), IfCmdBase::Success);
+    ASSERT_TRUE(requested("SetImagingSettings", 1));
+    const QString set = m_camera.bodies("SetImagingSettings").value(0);
+    EXPECT_TRUE(set.contains("<tt:Brightness>50</tt:Brightness>")) << set.toStdString();
+    EXPECT_FALSE(set.contains("ColorSaturation")) << set.toStdString();
+    ASSERT_TRUE(requested("GetImagingSettings", 2));
+    settle();
+    EXPECT_EQ(m_engine.get<int>([&] { return m_media->videoSources().value(0).imagingConfig.brightness; }), 50000);
+    auto same = m_engine.make<IfOnvifSetPictureSettings>();
+    same->req().brightness = 50000;
+    same->req().saturation = 30000;
+    EXPECT_EQ(m_engine.send(object, same.get()), IfCmdBase::Success);
+
+    // Positions and steps are held to the limits; speeds are not.
+    auto absolute = m_engine.make<IfPtzAbsoluteMoveCmd>();
+    absolute->req().panPos = 2500;
+    absolute->req().tiltPos = -200;
+    ASSERT_EQ(m_engine.send(object, absolute.get()), IfCmdBase::Success);
+    auto relative = m_engine.make<IfPtzRelativeMoveCmd>();
+    relative->req().panStep = -3000;
+    relative->req().tiltStep = 500;
+    ASSERT_EQ(m_engine.send(object, relative.get()), IfCmdBase::Success);
+    auto focus = m_engine.make<IfPtzFocusCmd>();
+    focus->req().speed = 0;
+    ASSERT_EQ(m_engine.send(object, focus.get()), IfCmdBase::Success);
+    auto recall = m_engine.make<IfPtzPresetRecallCmd>();
+    recall->req().position = 0;
+    ASSERT_EQ(m_engine.send(object, recall.get()), IfCmdBase::Success);
+    auto missing = m_engine.make<IfPtzPresetRecallCmd>();
+    missing->req().position = 2;
+    EXPECT_EQ(m_engine.send(object, missing.get()), IfCmdBase::Failed);
+    ASSERT_TRUE(requested("AbsoluteMove", 1));
+    ASSERT_TRUE(requested("RelativeMove", 1));
+    ASSERT_TRUE(requested("Stop", 1));
+    ASSERT_TRUE(requested("GotoPreset", 1));
+    settle();
+    const QString abs = m_camera.bodies("AbsoluteMove").value(0);
+    EXPECT_TRUE(abs.contains("x=\"1\"") && abs.contains("y=\"-0.2\"")) << abs.toStdString();
+    const QString rel = m_camera.bodies("RelativeMove").value(0);
+    EXPECT_TRUE(rel.contains("x=\"-1\"") && rel.contains("y=\"0.5\"")) << rel.toStdString();
+    EXPECT_FALSE(rel.contains("TranslationSpaceFov"));
+    EXPECT_TRUE(m_camera.bodies("GotoPreset").value(0).contains(">A<"));
+    EXPECT_EQ(m_camera.bodies("GotoPreset").size(), 1);
+
+    // A user without the right "ptz" on the channel is refused before the handler.
+    QIfPtr<FakeUser> user(new FakeUser);
+    user->allowAccess(QStringLiteral("hux"));
+    auto move = m_engine.make<IfPtzMoveCmd>();
+    move->req().panSpeed = 100;
+    EXPECT_EQ(m_engine.send(object, move.get(), user.get()), IfCmdBase::PermissionDenied);
+    user->grant(QStringLiteral("hux"), QStringLiteral("ptz"));
+    auto allowed = m_engine.make<IfPtzMoveCmd>();
+    allowed->req().panSpeed = 100;
+    EXPECT_EQ(m_engine.send(object, allowed.get(), user.get()), IfCmdBase::Success);
+    ASSERT_TRUE(requested("ContinuousMove", 1));
 }

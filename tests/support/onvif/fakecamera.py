@@ -25,7 +25,11 @@ With a model, operations the model knows are answered from it unless a scripted 
 "{rtsp}" and "{http}" stand for the ports), "encoders" {token: {"name", "encoding", "width", "height",
 "quality", "rate", "interval", "bitrate", "multicast", "port", "ttl", "timeout"}}, "audio_encoders"
 {token: {...}}, "refuse_encoder" (SetVideo/AudioEncoderConfiguration answered with a fault),
-"system_log" text. "--rtsp" starts GStreamer's RTSP server in this process (READY then names both
+"system_log" text, "imaging" {source token: {"options": {"Brightness": [min, max], ...}, "settings":
+{"Brightness": v, ...}, "absolute": [min, max], "continuous": [min, max], "focus": v}}, "ptz_nodes"
+{token: {"pan", "tilt", "zoom": [min, max], "relative", "absolute", "absolute_zoom", "home",
+"fixed_home", "fov" (bools), "max_presets", "max_tours", "aux" [text], "tour_ops" [text]}},
+"presets" and "tours" {profile: [[token, name], ...]}. "--rtsp" starts GStreamer's RTSP server in this process (READY then names both
 ports): /h264 (H.264 and PCMU), /second (H.264 only) and, with --record=FILE, /backchannel (H.264
 and an ONVIF PCMU back channel written to FILE).
 
@@ -119,8 +123,22 @@ def profile_xml(p, d):
         parts.append(audio_encoder_xml("tt:AudioEncoderConfiguration", p["audio_encoder"],
                                        d.get("audio_encoders", {}).get(p["audio_encoder"], {})))
     if p.get("ptz"):
-        parts.append('<tt:PTZConfiguration token="PC_%s"><tt:Name>p</tt:Name><tt:NodeToken>%s</tt:NodeToken>'
-                     '</tt:PTZConfiguration>' % (esc(p["ptz"]), esc(p["ptz"])))
+        n = d.get("ptz_nodes", {}).get(p["ptz"], {})
+        spaces = ""
+        if n.get("absolute"):
+            spaces += "<tt:DefaultAbsolutePantTiltPositionSpace>http://www.onvif.org/ver10/tptz/PanTiltSpaces/PositionGenericSpace</tt:DefaultAbsolutePantTiltPositionSpace>"
+        if n.get("absolute_zoom"):
+            spaces += "<tt:DefaultAbsoluteZoomPositionSpace>http://www.onvif.org/ver10/tptz/ZoomSpaces/PositionGenericSpace</tt:DefaultAbsoluteZoomPositionSpace>"
+        if n.get("relative"):
+            spaces += "<tt:DefaultRelativePanTiltTranslationSpace>http://www.onvif.org/ver10/tptz/PanTiltSpaces/TranslationGenericSpace</tt:DefaultRelativePanTiltTranslationSpace>"
+        pan, tilt, zoom = n.get("pan", [0, 0]), n.get("tilt", [0, 0]), n.get("zoom", [0, 0])
+        parts.append('<tt:PTZConfiguration token="PC_%s"><tt:Name>p</tt:Name><tt:NodeToken>%s</tt:NodeToken>%s'
+                     '<tt:DefaultPTZSpeed><tt:PanTilt x="0.5" y="0.25"/><tt:Zoom x="1"/></tt:DefaultPTZSpeed>'
+                     '<tt:PanTiltLimits><tt:Range><tt:URI>x</tt:URI><tt:XRange><tt:Min>%s</tt:Min><tt:Max>%s</tt:Max>'
+                     '</tt:XRange><tt:YRange><tt:Min>%s</tt:Min><tt:Max>%s</tt:Max></tt:YRange></tt:Range></tt:PanTiltLimits>'
+                     '<tt:ZoomLimits><tt:Range><tt:URI>z</tt:URI><tt:XRange><tt:Min>%s</tt:Min><tt:Max>%s</tt:Max>'
+                     '</tt:XRange></tt:Range></tt:ZoomLimits></tt:PTZConfiguration>'
+                     % (esc(p["ptz"]), esc(p["ptz"]), spaces, pan[0], pan[1], tilt[0], tilt[1], zoom[0], zoom[1]))
     if p.get("audio_output") or p.get("audio_decoder"):
         parts.append("<tt:Extension>")
         if p.get("audio_output"):
@@ -194,6 +212,63 @@ def model_answer(root, op):
                 if value:
                     entry[key] = value
         return '<trt:%sResponse %s/>' % (op, trt)
+    timg = 'xmlns:timg="http://www.onvif.org/ver20/imaging/wsdl"'
+    tptz = 'xmlns:tptz="http://www.onvif.org/ver20/ptz/wsdl"'
+    imaging = d.get("imaging", {}).get(text_of(root, "VideoSourceToken"))
+    if op == "GetOptions" and imaging is not None:
+        return '<timg:GetOptionsResponse %s><timg:ImagingOptions>%s</timg:ImagingOptions></timg:GetOptionsResponse>' % (
+            timg, "".join('<tt:%s><tt:Min>%s</tt:Min><tt:Max>%s</tt:Max></tt:%s>' % (k, v[0], v[1], k)
+                          for k, v in imaging.get("options", {}).items()))
+    if op == "GetImagingSettings" and imaging is not None:
+        return ('<timg:GetImagingSettingsResponse %s><timg:ImagingSettings>%s</timg:ImagingSettings>'
+                '</timg:GetImagingSettingsResponse>' % (timg, "".join(
+                    '<tt:%s>%s</tt:%s>' % (k, v, k) for k, v in imaging.get("settings", {}).items())))
+    if op == "SetImagingSettings" and imaging is not None:
+        settings = imaging.setdefault("settings", {})
+        for key in ("Brightness", "ColorSaturation", "Contrast", "Sharpness"):
+            value = next((e.text for e in root.iter() if e.tag.rpartition("}")[2] == key and e.text), None)
+            if value is not None:
+                settings[key] = value
+        return '<timg:SetImagingSettingsResponse %s/>' % timg
+    if op == "GetMoveOptions" and imaging is not None:
+        parts = ""
+        if "absolute" in imaging:
+            parts += "<tt:Absolute><tt:Position><tt:Min>%s</tt:Min><tt:Max>%s</tt:Max></tt:Position></tt:Absolute>" % tuple(imaging["absolute"])
+        if "continuous" in imaging:
+            parts += "<tt:Continuous><tt:Speed><tt:Min>%s</tt:Min><tt:Max>%s</tt:Max></tt:Speed></tt:Continuous>" % tuple(imaging["continuous"])
+        return '<timg:GetMoveOptionsResponse %s><timg:MoveOptions>%s</timg:MoveOptions></timg:GetMoveOptionsResponse>' % (timg, parts)
+    if op == "GetStatus" and imaging is not None:
+        return ('<timg:GetStatusResponse %s><timg:Status><tt:FocusStatus20><tt:Position>%s</tt:Position>'
+                '</tt:FocusStatus20></timg:Status></timg:GetStatusResponse>' % (timg, imaging.get("focus", 0)))
+    if op == "GetNode":
+        n = d.get("ptz_nodes", {}).get(text_of(root, "NodeToken"))
+        if n is None:
+            return ("fault", "No such node")
+        tours = ""
+        if n.get("max_tours"):
+            tours = ("<tt:Extension><tt:SupportedPresetTour><tt:MaximumNumberOfPresetTours>%d</tt:MaximumNumberOfPresetTours>%s"
+                     "</tt:SupportedPresetTour></tt:Extension>" % (n["max_tours"], "".join(
+                         "<tt:PTZPresetTourOperation>%s</tt:PTZPresetTourOperation>" % esc(o) for o in n.get("tour_ops", []))))
+        fov = ("<tt:RelativePanTiltTranslationSpace><tt:URI>http://www.onvif.org/ver10/tptz/PanTiltSpaces/TranslationSpaceFov"
+               "</tt:URI></tt:RelativePanTiltTranslationSpace>" if n.get("fov") else "")
+        return (('<tptz:GetNodeResponse %s><tptz:PTZNode token="%s"><tt:SupportedPTZSpaces>%s</tt:SupportedPTZSpaces>'
+                '<tt:MaximumNumberOfPresets>%d</tt:MaximumNumberOfPresets><tt:HomeSupported>%s</tt:HomeSupported>%s%s'
+                '</tptz:PTZNode></tptz:GetNodeResponse>' % (
+                    tptz, esc(text_of(root, "NodeToken")), fov, n.get("max_presets", 0),
+                    "true" if n.get("home") else "false",
+                    "".join("<tt:AuxiliaryCommands>%s</tt:AuxiliaryCommands>" % esc(a) for a in n.get("aux", [])), tours))
+                .replace("</tt:HomeSupported>", "</tt:HomeSupported><tt:FixedHomePosition>%s</tt:FixedHomePosition>"
+                         % ("true" if n.get("fixed_home") else "false")))
+    if op in ("GetPresets", "GetPresetTours"):
+        presets = op == "GetPresets"
+        entries = d.get("presets" if presets else "tours", {}).get(text_of(root, "ProfileToken"), [])
+        item = "Preset" if presets else "PresetTour"
+        return '<tptz:%sResponse %s>%s</tptz:%sResponse>' % (op, tptz, "".join(
+            '<tptz:%s token="%s"><tt:Name>%s</tt:Name></tptz:%s>' % (item, esc(t), esc(n), item) for t, n in entries), op)
+    if op == "SetPreset":
+        entries = d.setdefault("presets", {}).setdefault(text_of(root, "ProfileToken"), [])
+        entries.append(["T%d" % (len(entries) + 1), text_of(root, "PresetName")])
+        return '<tptz:SetPresetResponse %s><tptz:PresetToken>%s</tptz:PresetToken></tptz:SetPresetResponse>' % (tptz, entries[-1][0])
     if op == "GetSystemLog" and "system_log" in d:
         return ('<tds:GetSystemLogResponse><tds:SystemLog><tt:String>%s</tt:String></tds:SystemLog>'
                 '</tds:GetSystemLogResponse>' % esc(d["system_log"]))
