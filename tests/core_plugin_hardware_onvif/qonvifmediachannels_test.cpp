@@ -235,8 +235,12 @@ TEST_F(MediaChannelsTest, StoredSelectionsAndTheirFallbacks)
         const QString first = bodyOf(bodies, c.want[0]);
         if (QString(c.wantTransport) == "TCP")
             EXPECT_TRUE(first.contains("<tt:Protocol>TCP</tt:Protocol>")) << first.toStdString();
-        if (QString(c.transport1) == "Multicast")
-            EXPECT_TRUE(first.contains("RTP-Multicast") && first.contains("<tt:Protocol>UDP"));
+        if (QString(c.transport1) == "Multicast") {
+            // Stream 1 asks for multicast, stream 3 of the same profile for unicast UDP.
+            const int multicast = bodies.filter("RTP-Multicast").size();
+            EXPECT_EQ(multicast, 1);
+            EXPECT_EQ(bodies.filter("<tt:Protocol>UDP</tt:Protocol>").size(), 3);
+        }
         EXPECT_EQ(streamCount(0), c.want.size());
         m_engine.run([this] { delete m_media; });
         m_media = nullptr;
