@@ -23,6 +23,7 @@
 #include "qcorepluginnetworkhttp.h"
 #include "qcorepluginnetworkrtsp.h"
 #include "qiomanager.h"
+#include "qmessagefamilies.h"
 #include "qmediabackendlibav.h"
 #include "qmediacodecfactory.h"
 #include "qmediaframeallocator.h"
@@ -181,6 +182,8 @@ public:
             || !m_app->pluginManager()->addObject(new QCorePluginNetworkRtsp()))
             return false;
         m_app->init();
+        // As the program does: the integration families (serial among them), then the ONVIF one.
+        registerMessageFamilies(m_app->ioManager());
         registerOnvifMessages(m_app->ioManager());
         if (!m_app->coreConnectionManager()->connect(QStringLiteral("server1"), QString(), QString()))
             return false;

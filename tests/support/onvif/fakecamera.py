@@ -29,7 +29,11 @@ With a model, operations the model knows are answered from it unless a scripted 
 {"Brightness": v, ...}, "absolute": [min, max], "continuous": [min, max], "focus": v}}, "ptz_nodes"
 {token: {"pan", "tilt", "zoom": [min, max], "relative", "absolute", "absolute_zoom", "home",
 "fixed_home", "fov" (bools), "max_presets", "max_tours", "aux" [text], "tour_ops" [text]}},
-"presets" and "tours" {profile: [[token, name], ...]}. "--rtsp" starts GStreamer's RTSP server in this process (READY then names both
+"presets" and "tours" {profile: [[token, name], ...]}, "inputs" [token], "relays" [{"token", "mode",
+"delay", "idle"} (no "mode": no Properties)], "refuse_relay" (SetRelayOutputState and
+SetRelayOutputSettings answered with a fault), "serial_ports" [{"token", "type", "baud", "parity",
+"chars", "stop", "bauds", "parities", "lengths", "stops"}], "serial_answer" {"string" or "binary"}.
+"--rtsp" starts GStreamer's RTSP server in this process (READY then names both
 ports): /h264 (H.264 and PCMU), /second (H.264 only) and, with --record=FILE, /backchannel (H.264
 and an ONVIF PCMU back channel written to FILE).
 
@@ -269,6 +273,60 @@ def model_answer(root, op):
         entries = d.setdefault("presets", {}).setdefault(text_of(root, "ProfileToken"), [])
         entries.append(["T%d" % (len(entries) + 1), text_of(root, "PresetName")])
         return '<tptz:SetPresetResponse %s><tptz:PresetToken>%s</tptz:PresetToken></tptz:SetPresetResponse>' % (tptz, entries[-1][0])
+    tmd = 'xmlns:tmd="http://www.onvif.org/ver10/deviceIO/wsdl"'
+    if op == "GetDigitalInputs" and "inputs" in d:
+        return '<tmd:GetDigitalInputsResponse %s>%s</tmd:GetDigitalInputsResponse>' % (tmd, "".join(
+            '<tmd:DigitalInputs token="%s"/>' % esc(t) for t in d["inputs"]))
+    if op == "GetRelayOutputs" and "relays" in d:
+        def relay(r):
+            if "mode" not in r:
+                return '<tmd:RelayOutputs token="%s"/>' % esc(r["token"])
+            return ('<tmd:RelayOutputs token="%s"><tt:Properties><tt:Mode>%s</tt:Mode><tt:DelayTime>%s</tt:DelayTime>'
+                    '<tt:IdleState>%s</tt:IdleState></tt:Properties></tmd:RelayOutputs>'
+                    % (esc(r["token"]), esc(r["mode"]), esc(r.get("delay", "")), esc(r.get("idle", "open"))))
+        return '<tmd:GetRelayOutputsResponse %s>%s</tmd:GetRelayOutputsResponse>' % (tmd, "".join(relay(r) for r in d["relays"]))
+    if op in ("SetRelayOutputState", "SetRelayOutputSettings") and d.get("refuse_relay"):
+        return ("fault", "Relay refused")
+    if op == "SetRelayOutputSettings" and "relays" in d:
+        token = text_of(root, "RelayOutputToken")
+        for r in d["relays"]:
+            if r["token"] == token:
+                r.update(mode=text_of(root, "Mode"), delay=text_of(root, "DelayTime"), idle=text_of(root, "IdleState"))
+        return '<tmd:SetRelayOutputSettingsResponse %s/>' % tmd
+    ports_ = {p["token"]: p for p in d.get("serial_ports", [])}
+    if op == "GetSerialPorts" and "serial_ports" in d:
+        return '<tmd:GetSerialPortsResponse %s>%s</tmd:GetSerialPortsResponse>' % (tmd, "".join(
+            '<tmd:SerialPort token="%s"/>' % esc(p["token"]) for p in d["serial_ports"]))
+    if op == "GetSerialPortConfiguration":
+        p = ports_.get(text_of(root, "SerialPortToken"))
+        if p is None:
+            return ("fault", "No such port")
+        return ('<tmd:GetSerialPortConfigurationResponse %s><tmd:SerialPortConfiguration token="%s" type="%s">'
+                '<tt:BaudRate>%s</tt:BaudRate><tt:ParityBit>%s</tt:ParityBit><tt:CharacterLength>%s</tt:CharacterLength>'
+                '%s</tmd:SerialPortConfiguration></tmd:GetSerialPortConfigurationResponse>'
+                % (tmd, esc(p["token"]), esc(p.get("type", "RS485HalfDuplex")), p.get("baud", 9600), esc(p.get("parity", "None")),
+                   p.get("chars", 8), "<tt:StopBit>%s</tt:StopBit>" % p["stop"] if "stop" in p else ""))
+    if op == "GetSerialPortConfigurationOptions":
+        p = ports_.get(text_of(root, "SerialPortToken"))
+        if p is None:
+            return ("fault", "No such port")
+        items = lambda tag, values: "<tt:%s>%s</tt:%s>" % (tag, "".join("<tt:Items>%s</tt:Items>" % v for v in values), tag)
+        return ('<tmd:GetSerialPortConfigurationOptionsResponse %s><tmd:SerialPortOptions token="%s">%s%s%s%s'
+                '</tmd:SerialPortOptions></tmd:GetSerialPortConfigurationOptionsResponse>'
+                % (tmd, esc(p["token"]), items("BaudRateList", p.get("bauds", [])), items("ParityBitList", p.get("parities", [])),
+                   items("CharacterLengthList", p.get("lengths", [])), items("StopBitList", p.get("stops", []))))
+    if op == "SetSerialPortConfiguration":
+        config = next((e for e in root.iter() if e.tag.rpartition("}")[2] == "SerialPortConfiguration"), None)
+        p = ports_.get(config.get("token", "") if config is not None else "")
+        if p is not None:
+            p.update(baud=text_of(config, "BaudRate"), parity=text_of(config, "ParityBit"),
+                     chars=text_of(config, "CharacterLength"), stop=text_of(config, "StopBit"))
+        return '<tmd:SetSerialPortConfigurationResponse %s/>' % tmd
+    if op == "SendReceiveSerialCommand" and "serial_answer" in d:
+        a = d["serial_answer"]
+        inner = "<tt:String>%s</tt:String>" % esc(a["string"]) if "string" in a else "<tt:String/><tt:Binary>%s</tt:Binary>" % a.get("binary", "")
+        return ('<tmd:SendReceiveSerialCommandResponse %s><tmd:SerialData>%s</tmd:SerialData>'
+                '</tmd:SendReceiveSerialCommandResponse>' % (tmd, inner))
     if op == "GetSystemLog" and "system_log" in d:
         return ('<tds:GetSystemLogResponse><tds:SystemLog><tt:String>%s</tt:String></tds:SystemLog>'
                 '</tds:GetSystemLogResponse>' % esc(d["system_log"]))
