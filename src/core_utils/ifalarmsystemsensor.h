@@ -14,7 +14,7 @@ class IfAlarmSystemZone;
 class IfAlarmSystemSensor : public IfInput, public IfChannelSettings
 {
 public:
-    Q_INTERFACE_ID("{4E6E197C-1F04-4ACE-A1A1-342BBFB107EC}")
+    Q_INTERFACE_ID("{2A3805EE-C4F7-4D61-BCEB-3977DFDBBE96}")
 
     // The channel name of the sensor's zone, on the sensor's own device; empty without one.
     virtual QString zone() const = 0;

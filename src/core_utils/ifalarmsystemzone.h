@@ -9,7 +9,7 @@
 class IfAlarmSystemZone : public IfInput
 {
 public:
-    Q_INTERFACE_ID("{5964C491-78D6-4AB0-961A-C2C093007BAC}")
+    Q_INTERFACE_ID("{42EE9705-799F-464A-9224-EC722DFE6D7A}")
 
     virtual QIfPtr<IfCmd> arm(bool on, bool force) = 0;
     virtual QIfPtr<IfCmd> block(bool on) = 0;

@@ -1,3 +1,5 @@
+#include "core_plugin_alarm_system/qalarmsystemactions.h"
+#include "core_plugin_alarm_system/qalarmsystemevents.h"
 #include "core_plugin_audio_microphone/qcorepluginaudiomicrophone.h"
 #include "core_plugin_audio_player/qcorepluginaudioplayer.h"
 #include "core_plugin_device_settings/qcoreplugindevicesettings.h"
@@ -124,13 +126,23 @@ void registerTestPlugins(QApp& engine)
     HUX_ADD_PLUGIN(engine, new QCorePluginHardwareRtsp(), "core->plugins()->addObject(new QCorePluginHardwareRtsp())");
 }
 
+// The integrations' scheduler item types, after the built-in ones, in the order of the editor's list.
+// A refused registration is logged by the registry and start-up goes on without that type.
+void registerIntegrationItems(QApp& engine)
+{
+    Q_VERIFY(registerDvrSchedulerEvent(&engine));
+    Q_VERIFY(registerSchedulerSensorEvent(&engine));
+    Q_VERIFY(registerSchedulerZoneEvent(&engine));
+    Q_VERIFY(registerSchedulerZoneAction(&engine));
+    Q_VERIFY(registerSchedulerSensorAction(&engine));
+    Q_VERIFY(registerSchedulerSensorTemperatureEvent(&engine));
+    Q_VERIFY(registerKolsRecordAction(&engine));
+}
+
 void registerEnginePlugins(QApp& engine)
 {
     const bool testConfig = engine.cmdLine()->value(QStringLiteral("debug.Hux.testConfig"), false).toBool();
-    // The integration items: the recording-server record action, then the message families.
-    registerKolsRecordAction(&engine);
-    // The server event, after the built-in item types (the plate-recognition items will precede it).
-    registerDvrSchedulerEvent(&engine);
+    registerIntegrationItems(engine);
     registerMessageFamilies(engine.ioManager());
     HUX_ADD_PLUGIN(engine, new QScheduler(QStringLiteral("hux")),
         "core->plugins()->addObject(new QScheduler(\"hux\"))");
