@@ -14,6 +14,7 @@
 #include "core_plugin_kols/qplugincoredevicekols.h"
 #include "core_plugin_kols_utils/qschedulerkolsrecordaction.h"
 #include "core_plugin_network_rtsp/qcorepluginnetworkrtsp.h"
+#include "core_plugin_pos/qposschedulerevent.h"
 #include "core_plugin_tronvel/qcoreplugintronvel.h"
 #include "core_utils_network/qcorepluginnetworkhttp.h"
 #include "crash_report/qcrashhandler.h"
@@ -130,6 +131,7 @@ void registerTestPlugins(QApp& engine)
 // A refused registration is logged by the registry and start-up goes on without that type.
 void registerIntegrationItems(QApp& engine)
 {
+    Q_VERIFY(registerPosSchedulerEvent(&engine));
     Q_VERIFY(registerDvrSchedulerEvent(&engine));
     Q_VERIFY(registerSchedulerSensorEvent(&engine));
     Q_VERIFY(registerSchedulerZoneEvent(&engine));

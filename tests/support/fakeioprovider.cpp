@@ -21,16 +21,26 @@ void FakeIoProvider::setAnswer(int status)
     m_answer = status;
 }
 
+void FakeIoProvider::setReply(std::function<void(IfMsgBase*)> reply)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_reply = std::move(reply);
+}
+
 void FakeIoProvider::onMessage(int, IfMsgBase* message)
 {
     int answer = 0;
+    std::function<void(IfMsgBase*)> reply;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_messages.append(QIfPtr<IfMsgBase>(message));
         m_threads.append(std::this_thread::get_id());
         answer = m_answer;
+        reply = m_reply;
     }
-    if (answer != 0 && message->isCommand())
+    if (reply && message->isCommand())
+        reply(message);
+    if (answer != 0 && message->isCommand() && message->isReady())
         message->setError(answer);
 }
 

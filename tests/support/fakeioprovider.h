@@ -5,6 +5,7 @@
 #include <QtCore/QList>
 #include <QtCore/QStringList>
 
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -24,6 +25,9 @@ public:
 
     // 0 leaves commands open; any other status completes each received command with it.
     void setAnswer(int status);
+    // A canned reply: runs for every received command before the answer above (it may fill the
+    // response, complete the command itself, or keep it to complete later or never).
+    void setReply(std::function<void(IfMsgBase*)> reply);
     // The registry names of the received messages, in order.
     QStringList received() const;
     QList<QIfPtr<IfMsgBase>> messages() const;
@@ -46,6 +50,7 @@ private:
 
     mutable std::mutex m_mutex;
     int m_answer = 0;
+    std::function<void(IfMsgBase*)> m_reply;
     QList<QIfPtr<IfMsgBase>> m_messages;
     QList<std::thread::id> m_threads;
 

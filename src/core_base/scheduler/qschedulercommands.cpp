@@ -1,6 +1,7 @@
 // The administration commands of QScheduler and the route of the per-item commands.
 
 #include "qscheduler.h"
+#include "items/qschedulerheldcommands.h"
 
 #include "ifapp.h"
 #include "ifscheduleraction.h"
@@ -293,7 +294,8 @@ void QScheduler::otherCommand(int key, IfCmdBase* command)
         c->processCommand(command);
     else if (IfSchedulerAction* a = t->action(itemId))
         a->processCommand(command);
-    // An item leaves commands of other item types alone; the sender still gets an answer.
-    if (command->isReady())
+    // An item leaves commands of other item types alone; the sender still gets an answer. A command
+    // the item holds is completed by the item once the answer it waits for has come.
+    if (command->isReady() && !schedulerHoldsCommand(command))
         command->setError(IfCmdBase::NotSupported);
 }
