@@ -16,6 +16,7 @@
 #include "core_plugin_network_rtsp/qcorepluginnetworkrtsp.h"
 #include "core_plugin_pos/qposschedulerevent.h"
 #include "core_plugin_tronvel/qcoreplugintronvel.h"
+#include "core_plugin_vca/qvcaschedulerevent.h"
 #include "core_utils_network/qcorepluginnetworkhttp.h"
 #include "crash_report/qcrashhandler.h"
 #include "huxmedia.h"
@@ -132,6 +133,9 @@ void registerTestPlugins(QApp& engine)
 void registerIntegrationItems(QApp& engine)
 {
     Q_VERIFY(registerPosSchedulerEvent(&engine));
+    Q_VERIFY(registerVcaSchedulerEvent(&engine));
+    Q_VERIFY(registerVcaCounterSchedulerEvent(&engine));
+    Q_VERIFY(registerVcaCounterSchedulerAction(&engine));
     Q_VERIFY(registerDvrSchedulerEvent(&engine));
     Q_VERIFY(registerSchedulerSensorEvent(&engine));
     Q_VERIFY(registerSchedulerZoneEvent(&engine));

@@ -1,0 +1,157 @@
+#pragma once
+
+#include "ifscheduleraction.h"
+#include "ifschedulerevent.h"
+#include "qcorecallback.h"
+#include "qcoretask.h"
+#include "scheduler/items/qscheduleritemwaits.h"
+#include "vca/qvcamessages.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QHash>
+
+class IfApp;
+class IfMsg;
+class IfObjectProxy;
+class IfSchedulerTask;
+class IfSettings;
+class IfTaskScheduler;
+
+// The scheduler event "VCA event": fires for every matching analytics event of one device ("object.vca"
+// of the device) that starts, and stays active while one of them is in progress, for at most
+// maxDuration ms after its last start. Events in progress are keyed "type@source".
+class QVcaSchedulerEvent final : public IfSchedulerEvent
+{
+    Q_DECLARE_TR_FUNCTIONS(QVcaSchedulerEvent)
+
+public:
+    QVcaSchedulerEvent(IfApp* app, IfSchedulerTask* task, IfSettings* settings, IfTaskScheduler* scheduler,
+        const QString& itemId);
+    ~QVcaSchedulerEvent() override;
+    QVcaSchedulerEvent(const QVcaSchedulerEvent&) = delete;
+    QVcaSchedulerEvent& operator=(const QVcaSchedulerEvent&) = delete;
+
+    bool queryInterface(const QGuid& iid, void** out) override;
+    void destroy() override { delete this; }
+    QString id() const override { return m_id; }
+    QString description() const override;
+    bool isActive() const override { return m_active; }
+    QEventParameterTexts parameters() const override;
+    void processCommand(IfCmdBase* command) override;
+
+    bool matches(const QVcaEvent& event) const;
+    // The events in progress and their deadlines (ms since the epoch).
+    QHash<QString, qint64> activeEvents() const { return m_activeEvents; }
+    void setCommandTimeout(qint64 msec) { m_commandTimeout = msec; }
+
+private:
+    void setDeviceId(const QString& deviceId);
+    void onVcaEvent(IfMsg* message);
+    void addActiveEvent(const QVcaEvent& event);
+    void removeActiveEvent(const QVcaEvent& event);
+    void updateActive();
+    void expireActiveEvents();
+    void saveSettings();
+
+    IfApp* const m_app;
+    IfSchedulerTask* const m_task;
+    IfSettings* const m_settings;
+    QIfPtr<IfObjectProxy> m_proxy;
+    QCoreCallback m_callbacks;
+    QCoreTask m_expiry;
+    const QString m_id;
+    QString m_deviceId;
+    QString m_type;
+    QString m_rule;
+    QString m_zone;
+    QString m_class;
+    qint64 m_source = -1;
+    qint64 m_maxDuration = 60000;
+    bool m_active = false;
+    QHash<QString, qint64> m_activeEvents;
+    qint64 m_commandTimeout = 60000;
+    QSchedulerItemWaits m_waits;
+};
+
+// The scheduler event "Counter alarm": fires for every counter report of one device whose value
+// passes the test (1 above, 2 below, 3 equal to the trigger value). It has no lasting state.
+class QVcaCounterSchedulerEvent final : public IfSchedulerEvent
+{
+    Q_DECLARE_TR_FUNCTIONS(QVcaCounterSchedulerEvent)
+
+public:
+    QVcaCounterSchedulerEvent(IfApp* app, IfSchedulerTask* task, IfSettings* settings,
+        IfTaskScheduler* scheduler, const QString& itemId);
+    ~QVcaCounterSchedulerEvent() override;
+    QVcaCounterSchedulerEvent(const QVcaCounterSchedulerEvent&) = delete;
+    QVcaCounterSchedulerEvent& operator=(const QVcaCounterSchedulerEvent&) = delete;
+
+    bool queryInterface(const QGuid& iid, void** out) override;
+    void destroy() override { delete this; }
+    QString id() const override { return m_id; }
+    QString description() const override;
+    bool isActive() const override { return false; }
+    QEventParameterTexts parameters() const override;
+    void processCommand(IfCmdBase* command) override;
+    void setCommandTimeout(qint64 msec) { m_commandTimeout = msec; }
+
+private:
+    void setDeviceId(const QString& deviceId);
+    void onVcaEvent(IfMsg* message);
+
+    IfApp* const m_app;
+    IfSchedulerTask* const m_task;
+    IfSettings* const m_settings;
+    QIfPtr<IfObjectProxy> m_proxy;
+    QCoreCallback m_callbacks;
+    const QString m_id;
+    QString m_deviceId;
+    QString m_counterName;
+    qint32 m_triggerValue = 0;
+    qint32 m_triggerOp = 0;
+    qint64 m_commandTimeout = 60000;
+    QSchedulerItemWaits m_waits;
+};
+
+// The scheduler action "Change counter value": increments (1), decrements (-1) or resets (2147483647)
+// one counter of a device ("object.vca.counters") each time its task runs for a fired event.
+class QVcaCounterSchedulerAction final : public IfSchedulerAction
+{
+    Q_DECLARE_TR_FUNCTIONS(QVcaCounterSchedulerAction)
+
+public:
+    QVcaCounterSchedulerAction(IfApp* app, IfSchedulerTask* task, IfSettings* settings,
+        IfTaskScheduler* scheduler, const QString& itemId);
+    ~QVcaCounterSchedulerAction() override;
+    QVcaCounterSchedulerAction(const QVcaCounterSchedulerAction&) = delete;
+    QVcaCounterSchedulerAction& operator=(const QVcaCounterSchedulerAction&) = delete;
+
+    bool queryInterface(const QGuid& iid, void** out) override;
+    void destroy() override { delete this; }
+    QString id() const override { return m_id; }
+    QString description() const override;
+    void start() override { }
+    void stop() override { }
+    void execute(IfSchedulerEvent* event, const QEventParameters& parameters, bool taskActive) override;
+    void processCommand(IfCmdBase* command) override;
+    void setCommandTimeout(qint64 msec) { m_commandTimeout = msec; }
+
+private:
+    void connectCounters();
+
+    IfApp* const m_app;
+    IfSchedulerTask* const m_task;
+    IfSettings* const m_settings;
+    IfObjectProxy* m_proxy = nullptr; // one reference held while found
+    const QString m_id;
+    QString m_deviceId;
+    QString m_counterName;
+    qint32 m_action = 0;
+    qint64 m_commandTimeout = 60000;
+    QSchedulerItemWaits m_waits;
+};
+
+// Each adds the category "Vca" (once) and its type; the result of the type's registration.
+bool registerVcaSchedulerEvent(IfApp* app);
+bool registerVcaCounterSchedulerEvent(IfApp* app);
+bool registerVcaCounterSchedulerAction(IfApp* app);
