@@ -2,6 +2,7 @@
 #include "core_plugin_alarm_system/qalarmsystemevents.h"
 #include "core_plugin_audio_microphone/qcorepluginaudiomicrophone.h"
 #include "core_plugin_audio_player/qcorepluginaudioplayer.h"
+#include "core_plugin_bolid/qbolidschedulerevent.h"
 #include "core_plugin_device_settings/qcoreplugindevicesettings.h"
 #include "core_plugin_dvr_events/qdvrschedulerevent.h"
 #include "core_plugin_dvrs/qdvrmanager.h"
@@ -137,6 +138,7 @@ void registerIntegrationItems(QApp& engine)
     Q_VERIFY(registerVcaCounterSchedulerEvent(&engine));
     Q_VERIFY(registerVcaCounterSchedulerAction(&engine));
     Q_VERIFY(registerDvrSchedulerEvent(&engine));
+    Q_VERIFY(registerBolidSchedulerEvent(&engine));
     Q_VERIFY(registerSchedulerSensorEvent(&engine));
     Q_VERIFY(registerSchedulerZoneEvent(&engine));
     Q_VERIFY(registerSchedulerZoneAction(&engine));

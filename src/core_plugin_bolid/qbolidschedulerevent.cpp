@@ -1,0 +1,292 @@
+#include "qbolidschedulerevent.h"
+
+#include "ifapp.h"
+#include "ifdeviceinfo.h"
+#include "ifdevicemanager.h"
+#include "ifdvrcontroller.h"
+#include "ifobjectmanager.h"
+#include "ifobjectproxy.h"
+#include "ifpluginmanager.h"
+#include "ifscheduleritemfactory.h"
+#include "ifschedulertask.h"
+#include "ifsettings.h"
+#include "qassert.h"
+#include "qconfigiteminfo.h"
+#include "qcorecallbackqueued.h"
+#include "qeventparams.h"
+#include "qeventtexts.h"
+#include "scheduler/items/qscheduleractionsupport.h"
+#include "scheduler/qschedulereventfactory.h"
+
+namespace {
+
+const QString EventsObject = QStringLiteral("object.events");
+const QString CentralServer = QStringLiteral("centralServer");
+
+} // namespace
+
+QBolidSchedulerEvent::QBolidSchedulerEvent(
+    IfApp* app, IfSchedulerTask* task, IfSettings* settings, IfTaskScheduler* scheduler, const QString& itemId)
+    : m_app(app)
+    , m_task(task)
+    , m_settings(settings)
+    , m_callbacks(scheduler)
+    , m_id(itemId)
+{
+    if (m_settings)
+        m_settings->addRef();
+    loadSettings();
+    connectEvents();
+}
+
+QBolidSchedulerEvent::~QBolidSchedulerEvent()
+{
+    disconnectEvents();
+    if (m_settings)
+        m_settings->release();
+}
+
+bool QBolidSchedulerEvent::queryInterface(const QGuid& iid, void** out)
+{
+    return qLookupInterface<IfSchedulerEvent, IfUnknownDeleteable, IfUnknownInterface>(this, iid, out);
+}
+
+void QBolidSchedulerEvent::loadSettings()
+{
+    if (!m_settings)
+        return;
+    const auto text = [this](const char* key) { return m_settings->value(QLatin1String(key), QString()).toString(); };
+    m_deviceId = text("deviceId");
+    m_filter.type = m_settings->value(QStringLiteral("type"), 0).toInt();
+    m_filter.severity = m_settings->value(QStringLiteral("severity"), -1).toInt();
+    m_filter.source = m_settings->value(QStringLiteral("source"), -1).toInt();
+    m_filter.user = text("user");
+    m_filter.dvrId = text("dvrId");
+    m_filter.messageCode = text("messageCode");
+    m_messageText = text("messageText");
+    m_filter.addrElement = text("addrElement");
+    m_filter.addrDevice = text("addrDevice");
+    m_filter.addrPult = text("addrPult");
+    m_filter.addrPort = text("addrPort");
+    // Used as read; a broken rule is only reported.
+    Q_ASSERTL(m_deviceId == "centralServer" || m_deviceId == m_dvrId);
+}
+
+void QBolidSchedulerEvent::saveSettings()
+{
+    Q_ASSERTL(m_deviceId == "centralServer" || m_deviceId == m_dvrId);
+    if (!m_settings)
+        return;
+    m_settings->setValue(QStringLiteral("deviceId"), m_deviceId);
+    m_settings->setValue(QStringLiteral("type"), int(m_filter.type));
+    m_settings->setValue(QStringLiteral("source"), int(m_filter.source));
+    m_settings->setValue(QStringLiteral("severity"), int(m_filter.severity));
+    m_settings->setValue(QStringLiteral("user"), m_filter.user);
+    m_settings->setValue(QStringLiteral("dvrId"), m_filter.dvrId);
+    m_settings->setValue(QStringLiteral("messageCode"), m_filter.messageCode);
+    m_settings->setValue(QStringLiteral("messageText"), m_messageText);
+    m_settings->setValue(QStringLiteral("addrElement"), m_filter.addrElement);
+    m_settings->setValue(QStringLiteral("addrDevice"), m_filter.addrDevice);
+    m_settings->setValue(QStringLiteral("addrPult"), m_filter.addrPult);
+    m_settings->setValue(QStringLiteral("addrPort"), m_filter.addrPort);
+    m_settings->sync();
+}
+
+void QBolidSchedulerEvent::connectEvents()
+{
+    if (m_deviceId.isEmpty() || !m_app || !m_app->objects())
+        return;
+    IfObjectProxy* proxy = nullptr;
+    if (!m_app->objects()->object(QConfigItemInfo(EventsObject, m_deviceId).name(), &proxy) || !proxy)
+        return;
+    m_proxy = proxy;
+    m_callbacks.connect(m_proxy->messageNotify(), this, &QBolidSchedulerEvent::onDvrEvent);
+}
+
+void QBolidSchedulerEvent::disconnectEvents()
+{
+    m_callbacks.disconnectAll();
+    if (m_proxy)
+        m_proxy->release();
+    m_proxy = nullptr;
+}
+
+void QBolidSchedulerEvent::onDvrEvent(IfMsg* message)
+{
+    IfDvrEventNotify* notify = nullptr;
+    if (!message || !message->queryInterface(IfDvrEventNotify::IID, reinterpret_cast<void**>(&notify)) || !notify)
+        return;
+    const QIfPtr<IfDvrEventNotify> held = QIfPtr<IfDvrEventNotify>::adopt(notify);
+    const QDvrEvent event = held->data().event;
+    if (!bolidEventMatches(m_filter, event) || event.time1 <= 0)
+        return;
+    if (m_task)
+        m_task->eventFired(this, taskParameters(event));
+}
+
+QEventParameters QBolidSchedulerEvent::taskParameters(const QDvrEvent& event) const
+{
+    QEventParameters parameters = eventParameters(m_app, m_deviceId, event.sourceType, event.source);
+    if (!event.sourceName.isEmpty())
+        parameters.insert(QStringLiteral("SourceName"), event.sourceName);
+    parameters.insert(QStringLiteral("DvrEventSeverity"), dvrEventSeverityName(event.severity));
+    parameters.insert(QStringLiteral("DvrEventUser"), event.user);
+    parameters.insert(QStringLiteral("DvrEventType"), dvrEventTypeName(event.type));
+    parameters.insert(QStringLiteral("DvrEventMessage"),
+        event.message.isEmpty() ? dvrEventTypeName(event.type) : event.message);
+    return parameters;
+}
+
+QString QBolidSchedulerEvent::description() const
+{
+    if (m_deviceId.isEmpty())
+        return tr("BOLID event (item not configured)");
+    const QString typeName = dvrEventTypeName(m_filter.type);
+    if (!typeName.isEmpty())
+        return tr("BOLID event: %1").arg(typeName);
+    switch (m_filter.severity) {
+    case 0:
+        return tr("BOLID report received");
+    case 1:
+        return tr("BOLID normal event received");
+    case 2:
+        return tr("BOLID warning received");
+    case 3:
+        return tr("BOLID critical event received");
+    default:
+        return tr("BOLID event received");
+    }
+}
+
+QEventParameterTexts QBolidSchedulerEvent::parameters() const
+{
+    QEventParameterTexts texts = eventParameterDescriptions(false);
+    texts.insert(QStringLiteral("DvrEventMessage"), tr("DVR event message"));
+    texts.insert(QStringLiteral("DvrEventSeverity"), tr("DVR event severity"));
+    texts.insert(QStringLiteral("DvrEventUser"), tr("DVR event user"));
+    texts.insert(QStringLiteral("DvrEventType"), tr("DVR event type"));
+    return texts;
+}
+
+void QBolidSchedulerEvent::processCommand(IfCmdBase* command)
+{
+    if (const QIfPtr<IfBolidSetSchedulerEvent> set = schedulerCommandAs<IfBolidSetSchedulerEvent>(command)) {
+        disconnectEvents();
+        const QBolidSetSchedulerEventReq& req = set->req();
+        m_deviceId = req.deviceId;
+        m_filter.type = req.type;
+        m_filter.severity = req.severity;
+        m_filter.source = req.source;
+        m_filter.user = req.user;
+        m_filter.dvrId = req.dvrId;
+        m_filter.messageCode = req.messageCode;
+        m_messageText = req.messageText;
+        m_filter.addrElement = req.addrElement;
+        m_filter.addrDevice = req.addrDevice;
+        m_filter.addrPult = req.addrPult;
+        m_filter.addrPort = req.addrPort;
+        connectEvents();
+        saveSettings();
+        set->setResult(true);
+        return;
+    }
+    if (const QIfPtr<IfBolidGetSchedulerEvent> get = schedulerCommandAs<IfBolidGetSchedulerEvent>(command)) {
+        QBolidGetSchedulerEventRes& res = get->res();
+        res.dvrId = m_filter.dvrId;
+        res.dvrList = dvrList();
+        res.severity = m_filter.severity;
+        res.source = m_filter.source;
+        res.type = m_filter.type;
+        res.user = m_filter.user;
+        res.messageCode = m_filter.messageCode;
+        res.messageText = m_messageText;
+        res.addrElement = m_filter.addrElement;
+        res.addrDevice = m_filter.addrDevice;
+        res.addrPult = m_filter.addrPult;
+        res.addrPort = m_filter.addrPort;
+        get->setResult(true);
+    }
+}
+
+QBolidDvrItem QBolidSchedulerEvent::serverEntry(const QString& deviceId) const
+{
+    QBolidDvrItem entry;
+    IfDeviceManager* devices = m_app ? m_app->devices() : nullptr;
+    IfDeviceInfo* found = nullptr;
+    if (!devices || !devices->isDeviceEnabled(deviceId) || !devices->device(deviceId, &found) || !found)
+        return entry;
+    const QIfPtr<IfDeviceInfo> device = QIfPtr<IfDeviceInfo>::adopt(found);
+    if (!device->configItemObjects().contains(QConfigItemInfo(EventsObject, deviceId).name()))
+        return entry;
+    entry.id = deviceId;
+    entry.name = devices->deviceText(deviceId);
+    return entry;
+}
+
+QList<QBolidDvrItem> QBolidSchedulerEvent::childDevices(const QString& deviceId) const
+{
+    QList<QBolidDvrItem> list;
+    IfDeviceManager* devices = m_app ? m_app->devices() : nullptr;
+    if (!devices)
+        return list;
+    for (const QString& child : devices->children(deviceId)) {
+        QBolidDvrItem entry;
+        entry.id = child;
+        entry.name = devices->deviceText(child);
+        list << entry;
+    }
+    return list;
+}
+
+QList<QBolidDvrItem> QBolidSchedulerEvent::dvrList() const
+{
+    QList<QBolidDvrItem> list;
+    IfDeviceManager* devices = m_app ? m_app->devices() : nullptr;
+    if (!devices)
+        return list;
+    IfDvrController* controller = nullptr;
+    IfPluginManager* plugins = m_app->plugins();
+    const bool found = plugins
+        && plugins->object(QStringLiteral("DvrController"), IfDvrController::IID, reinterpret_cast<void**>(&controller))
+        && controller;
+    if (!found || controller->isLocalSource() || !controller->isConnected()) {
+        for (const QString& id : devices->enabledDevices()) {
+            const QBolidDvrItem entry = serverEntry(id);
+            if (!entry.id.isEmpty())
+                list << entry;
+        }
+        return list;
+    }
+    const QBolidDvrItem info = serverEntry(CentralServer);
+    Q_ASSERTL(!info.id.isEmpty());
+    list << info;
+    list << childDevices(CentralServer);
+    for (const QString& dvrId : controller->serverIds()) {
+        const QDvrInfo server = controller->server(dvrId);
+        if (server.type != 0)
+            continue;
+        QBolidDvrItem entry;
+        entry.id = server.dvrId;
+        entry.name = server.name;
+        list << entry;
+        list << childDevices(dvrId);
+    }
+    if (list.size() > 1) {
+        QBolidDvrItem all;
+        all.name = tr("All");
+        list.prepend(all);
+    }
+    return list;
+}
+
+bool registerBolidSchedulerEvent(IfApp* app)
+{
+    IfSchedulerItemFactory* items = app ? app->schedulerItems() : nullptr;
+    if (!items)
+        return false;
+    items->addCategory(QStringLiteral("BOLID"), QBolidSchedulerEvent::tr("BOLID"));
+    return items->addEventFactory(QStringLiteral("BOLID"), QStringLiteral("BolidSchedulerEvent"),
+        new QSchedulerEventFactory1<QBolidSchedulerEvent, IfBolidSetSchedulerEvent, IfBolidGetSchedulerEvent>(app,
+            QBolidSchedulerEvent::tr("Bolid event"), QStringLiteral("server"),
+            QStringLiteral("BolidSchedulerEventConfig"), SchedulerItemEvent));
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "bolid/qbolidmessages.h"
+#include "ifschedulerevent.h"
+#include "qbolidmatch.h"
+#include "qcorecallback.h"
+
+#include <QtCore/QCoreApplication>
+
+class IfApp;
+class IfMsg;
+class IfObjectProxy;
+class IfSchedulerTask;
+class IfSettings;
+class IfTaskScheduler;
+
+// The scheduler event "Bolid event": fires for every server event of a Bolid panel ("object.events"
+// of the central server or of one recording server) that passes its filters. It has no lasting state.
+class QBolidSchedulerEvent final : public IfSchedulerEvent
+{
+    Q_DECLARE_TR_FUNCTIONS(QBolidSchedulerEvent)
+
+public:
+    QBolidSchedulerEvent(IfApp* app, IfSchedulerTask* task, IfSettings* settings, IfTaskScheduler* scheduler,
+        const QString& itemId);
+    ~QBolidSchedulerEvent() override;
+    QBolidSchedulerEvent(const QBolidSchedulerEvent&) = delete;
+    QBolidSchedulerEvent& operator=(const QBolidSchedulerEvent&) = delete;
+
+    bool queryInterface(const QGuid& iid, void** out) override;
+    void destroy() override { delete this; }
+    QString id() const override { return m_id; }
+    QString description() const override;
+    bool isActive() const override { return false; }
+    QEventParameterTexts parameters() const override;
+    void processCommand(IfCmdBase* command) override;
+
+    // The servers the editor may choose from.
+    QList<QBolidDvrItem> dvrList() const;
+
+private:
+    void loadSettings();
+    void saveSettings();
+    void connectEvents();
+    void disconnectEvents();
+    void onDvrEvent(IfMsg* message);
+    QEventParameters taskParameters(const QDvrEvent& event) const;
+    QBolidDvrItem serverEntry(const QString& deviceId) const;
+    QList<QBolidDvrItem> childDevices(const QString& deviceId) const;
+
+    IfApp* const m_app;
+    IfSchedulerTask* const m_task;
+    IfSettings* const m_settings;
+    IfObjectProxy* m_proxy = nullptr; // one reference held while subscribed
+    QCoreCallback m_callbacks;
+    const QString m_id;
+    QString m_deviceId;
+    QBolidFilter m_filter;
+    const QString& m_dvrId = m_filter.dvrId;
+    QString m_messageText;
+};
+
+// Adds the category "BOLID" and the event type "BolidSchedulerEvent"; the result of the type's
+// registration.
+bool registerBolidSchedulerEvent(IfApp* app);
