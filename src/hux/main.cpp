@@ -15,6 +15,7 @@
 #include "core_plugin_kols/qplugincoredevicekols.h"
 #include "core_plugin_kols_utils/qschedulerkolsrecordaction.h"
 #include "core_plugin_network_rtsp/qcorepluginnetworkrtsp.h"
+#include "core_plugin_lpr/qlprscheduleritems.h"
 #include "core_plugin_pos/qposschedulerevent.h"
 #include "core_plugin_tronvel/qcoreplugintronvel.h"
 #include "core_plugin_vca/qvcaschedulerevent.h"
@@ -137,6 +138,8 @@ void registerIntegrationItems(QApp& engine)
     Q_VERIFY(registerVcaSchedulerEvent(&engine));
     Q_VERIFY(registerVcaCounterSchedulerEvent(&engine));
     Q_VERIFY(registerVcaCounterSchedulerAction(&engine));
+    Q_VERIFY(registerLprSchedulerEvent(&engine));
+    Q_VERIFY(registerLprSchedulerAction(&engine));
     Q_VERIFY(registerDvrSchedulerEvent(&engine));
     Q_VERIFY(registerBolidSchedulerEvent(&engine));
     Q_VERIFY(registerSchedulerSensorEvent(&engine));

@@ -1,0 +1,229 @@
+#include "qlprsnapshotsmanager.h"
+
+#include "fakelog.h"
+#include "qfilenames.h"
+#include "requiretool.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QDateTime>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QStorageInfo>
+#include <QtCore/QTemporaryDir>
+
+#include <cstdlib>
+#include <ctime>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace {
+
+// Runs the body under a time zone and restores the previous one.
+class ZoneScope
+{
+public:
+    explicit ZoneScope(const char* zone)
+    {
+        const char* old = std::getenv("TZ");
+        m_had = old != nullptr;
+        if (old)
+            m_old = old;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~ZoneScope()
+    {
+        if (m_had)
+            setenv("TZ", m_old.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool m_had = false;
+    std::string m_old;
+};
+
+QLprEvent plateEvent(const QString& plate, qint64 time, int source = 0)
+{
+    QLprEvent e;
+    e.licenceNo = plate;
+    e.time = time;
+    e.source = source;
+    return e;
+}
+
+// 2 May 2021 14:03:07.045 in Warsaw (CEST, UTC+2).
+const qint64 kMay2 = QDateTime(QDate(2021, 5, 2), QTime(12, 3, 7, 45), Qt::UTC).toMSecsSinceEpoch();
+
+TEST(LprSnapshotNames, DayFolderAndNamesInLocalTime)
+{
+    ZoneScope zone("Europe/Warsaw");
+    const QLprEvent e = plateEvent(QStringLiteral("AB 123"), kMay2);
+    EXPECT_EQ(QLprSnapshotsManager::dateFolder(e.time), QStringLiteral("2021.05.02"));
+    EXPECT_EQ(QLprSnapshotsManager::fileName(e, -1), QStringLiteral("2021.05.02/2021_05_02_14_03_07_045_AB_123_C1.jpg"));
+    EXPECT_EQ(QLprSnapshotsManager::fileName(e, 0),
+        QStringLiteral("2021.05.02/2021_05_02_14_03_07_045_AB_123_C1_screenshot1.jpg"));
+    EXPECT_EQ(QLprSnapshotsManager::fileName(e, 2),
+        QStringLiteral("2021.05.02/2021_05_02_14_03_07_045_AB_123_C1_screenshot3.jpg"));
+    // The camera number in 64 bits: the largest source does not wrap.
+    EXPECT_TRUE(QLprSnapshotsManager::baseName(plateEvent("X", kMay2, 2147483647)).endsWith("_C2147483648"));
+}
+
+TEST(LprSnapshotNames, PlatesNeverNameAnotherFolder)
+{
+    struct Case
+    {
+        QString plate;
+        QString name;
+    };
+    const QList<Case> cases {
+        { "AB/12", "AB_12" },
+        { "..", "_" },
+        { "../../etc", "____etc" },
+        { ".hidden", "_hidden" },
+        { "a\\b:c*d?e\"f<g>h|i", "a_b_c_d_e_f_g_h_i" },
+        { QString("tab\tend"), "tab_end" },
+        { "", "_" },
+        { "Ż 1", "Ż 1" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(qSafeFileName(c.plate), c.name) << c.plate.toStdString();
+    const QString longName = qSafeFileName(QString(150, QChar(0x017B)));
+    EXPECT_LE(longName.toUtf8().size(), 200);
+    EXPECT_EQ(longName.size(), 100);
+}
+
+class LprSnapshotsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_manager.setFolder(m_dir.path() + "/images");
+        m_manager.setFreeSpaceSource([this](const QString&) { return m_free; });
+    }
+    QByteArray bytes(char c, int size) { return QByteArray(size, c); }
+    QString path(const QString& relative) const { return m_dir.path() + "/images/" + relative; }
+    static QByteArray file(const QString& p)
+    {
+        QFile f(p);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    QTemporaryDir m_dir;
+    FakeLog m_log;
+    QLprSnapshotsManager m_manager { &m_log };
+    qint64 m_free = 1LL << 40;
+};
+
+TEST_F(LprSnapshotsTest, StoreKeepsTheBytesAndLoadReadsAtMostFourScreenshots)
+{
+    ZoneScope zone("Europe/Warsaw");
+    QLprEvent e = plateEvent(QStringLiteral("AB 123"), kMay2);
+    e.plateImg = QByteArray("\x89PNG not a jpeg", 15);
+    for (int i = 0; i < 5; ++i)
+        e.screenshots << bytes(char('a' + i), 10 + i);
+    m_manager.store(e);
+    EXPECT_EQ(file(path(QLprSnapshotsManager::fileName(e, -1))), e.plateImg);
+    EXPECT_EQ(file(path(QLprSnapshotsManager::fileName(e, 4))), e.screenshots[4]);
+
+    QLprEvent loaded = plateEvent(QStringLiteral("AB 123"), kMay2);
+    m_manager.load(loaded, true, true);
+    EXPECT_EQ(loaded.plateImg, e.plateImg);
+    ASSERT_EQ(loaded.screenshots.size(), 4);
+    EXPECT_EQ(loaded.screenshots[3], e.screenshots[3]);
+
+    // Without a plate image no plate file is written.
+    QLprEvent bare = plateEvent(QStringLiteral("ZZ"), kMay2);
+    bare.screenshots << bytes('q', 3);
+    m_manager.store(bare);
+    EXPECT_FALSE(QFile::exists(path(QLprSnapshotsManager::fileName(bare, -1))));
+    EXPECT_TRUE(QFile::exists(path(QLprSnapshotsManager::fileName(bare, 0))));
+}
+
+TEST_F(LprSnapshotsTest, LoadFallsBackToTheImagesFolder)
+{
+    ZoneScope zone("Europe/Warsaw");
+    const QLprEvent e = plateEvent(QStringLiteral("OLD 1"), kMay2);
+    const QString name = QLprSnapshotsManager::fileName(e, -1).section('/', 1);
+    QFile old(path(name));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    QLprEvent loaded = e;
+    m_manager.load(loaded, true, false);
+    EXPECT_EQ(loaded.plateImg, QByteArray("old"));
+}
+
+TEST_F(LprSnapshotsTest, CleanupDeletesOldestDaysFirstAndOnlyDayFolders)
+{
+    // Three days of 60 MiB each, and a folder that is no day folder.
+    const qint64 mib = 1024 * 1024;
+    for (const QString& day : { QStringLiteral("2021.05.03"), QStringLiteral("2021.05.01"), QStringLiteral("2021.05.02") }) {
+        QDir().mkpath(path(day));
+        for (int i = 0; i < 3; ++i) {
+            QFile f(path(day + QStringLiteral("/%1.jpg").arg(i)));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.resize(20 * mib);
+        }
+    }
+    QDir().mkpath(path("keep"));
+    QFile kept(path("keep/x.jpg"));
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.write("x");
+    kept.close();
+    // A limit of 0 never deletes.
+    m_free = 0;
+    m_manager.setMinFreeSpace(0);
+    EXPECT_EQ(QDir(path("2021.05.01")).entryList(QDir::Files).size(), 3);
+    // 50 MiB missing: 150 MiB asked, so the first two days and half of the third go.
+    m_free = 100 * mib;
+    m_manager.setMinFreeSpace(150 * mib);
+    EXPECT_EQ(QDir(path("2021.05.01")).entryList(QDir::Files).size(), 0);
+    EXPECT_EQ(QDir(path("2021.05.02")).entryList(QDir::Files).size(), 0);
+    EXPECT_EQ(QDir(path("2021.05.03")).entryList(QDir::Files).size(), 1);
+    EXPECT_TRUE(QFile::exists(path("keep/x.jpg")));
+    EXPECT_TRUE(QDir(path("2021.05.01")).exists());
+    QStringList texts;
+    for (const FakeLog::Line& line : m_log.lines())
+        if (line.source == QLatin1String("LPR Snapshots") && line.category == QLatin1String("Core") && !line.warning)
+            texts << line.text;
+    EXPECT_EQ(texts, (QStringList { "Starting snapshots directory cleanup. At least 157286400 bytes should be removed.",
+                         "Cleanup finished. 167772160 bytes was freed." }));
+}
+
+// The default free-space figures are statvfs's f_bavail x f_frsize of the folder's volume; on a small
+// tmpfs (root only) filling it starts a cleanup.
+TEST(LprSnapshotsVolume, FreeSpaceComesFromTheVolume)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct statvfs vfs {};
+    ASSERT_EQ(statvfs(dir.path().toLocal8Bit().constData(), &vfs), 0);
+    EXPECT_NEAR(double(QStorageInfo(dir.path()).bytesAvailable()), double(vfs.f_bavail) * vfs.f_frsize,
+        double(64 * 1024 * 1024));
+    if (geteuid() != 0)
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    const QString mount = dir.path() + "/small";
+    QDir().mkpath(mount);
+    if (QProcess::execute("mount", { "-t", "tmpfs", "-o", "size=8m", "tmpfs", mount }) != 0)
+        GTEST_SKIP() << "tmpfs cannot be mounted here";
+    {
+        FakeLog log;
+        QLprSnapshotsManager manager(&log);
+        manager.setFolder(mount);
+        QLprEvent e = plateEvent("AB", kMay2);
+        e.screenshots << QByteArray(6 * 1024 * 1024, 'x');
+        manager.store(e);
+        // Asking for 7 MiB free on an 8 MiB volume holding 6 MiB of pictures deletes them.
+        manager.setMinFreeSpace(7 * 1024 * 1024);
+        EXPECT_FALSE(QFile::exists(mount + "/" + QLprSnapshotsManager::fileName(e, 0)));
+    }
+    QProcess::execute("umount", { mount });
+}
+
+} // namespace
