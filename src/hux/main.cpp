@@ -4,6 +4,7 @@
 #include "core_plugin_audio_player/qcorepluginaudioplayer.h"
 #include "core_plugin_bolid/qbolidschedulerevent.h"
 #include "core_plugin_device_settings/qcoreplugindevicesettings.h"
+#include "core_plugin_door_control/qdoorscheduleritems.h"
 #include "core_plugin_dvr_events/qdvrschedulerevent.h"
 #include "core_plugin_dvrs/qdvrmanager.h"
 #include "core_plugin_dvrs_controller/qcentralserverconnection.h"
@@ -142,6 +143,8 @@ void registerIntegrationItems(QApp& engine)
     Q_VERIFY(registerLprSchedulerAction(&engine));
     Q_VERIFY(registerDvrSchedulerEvent(&engine));
     Q_VERIFY(registerBolidSchedulerEvent(&engine));
+    Q_VERIFY(registerDoorSchedulerEvent(&engine));
+    Q_VERIFY(registerSchedulerDoorAction(&engine));
     Q_VERIFY(registerSchedulerSensorEvent(&engine));
     Q_VERIFY(registerSchedulerZoneEvent(&engine));
     Q_VERIFY(registerSchedulerZoneAction(&engine));

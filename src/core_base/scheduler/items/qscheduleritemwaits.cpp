@@ -89,6 +89,8 @@ private:
     {
         if (m_finished)
             return;
+        // done may start the next wait, which drops the finished ones from the list.
+        const QIfPtr<Wait> self(this);
         m_finished = true;
         m_timeoutTask->cancel();
         m_cmd->notifier()->disconnect(this, nullptr);
@@ -102,8 +104,8 @@ private:
         schedulerReleaseCommand(m_original.get());
         if (done)
             done(m_cmd.get());
-        // A done that forgot to answer must not leave the sender waiting for ever.
-        if (m_original->isReady())
+        // A done that neither answered nor started another wait must not leave the sender waiting.
+        if (m_original->isReady() && !schedulerHoldsCommand(m_original.get()))
             m_original->setResult(true);
     }
 
