@@ -28,6 +28,7 @@
 #include <QtCore/QSize>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
+#include <QtXml/QDomDocument>
 
 #include <arpa/inet.h>
 #include <csignal>
@@ -392,6 +393,60 @@ TEST(HuxVirtualOutputs, ThreeOutputsAreListedAndKeepTheirChannels)
     }
     EXPECT_EQ(runs[0], QStringList({ "0:7", "1:1", "2:2" }));
     EXPECT_EQ(runs[1], runs[0]);
+}
+
+// The integrations' item types in the editor's catalogue of a real hux, per kind, in their categories
+// and in the order the program registers them.
+TEST(HuxSchedulerItems, FactoryListHoldsTheIntegrationTypesInOrder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const int port = freePort();
+    ASSERT_GT(port, 0);
+    enableHttpApi(dir.path(), port);
+    HuxRun hux(QStringLiteral(HUX_BINARY), dir.path());
+    ASSERT_TRUE(hux.start({ "-s", "1" }));
+    QJsonObject reply;
+    QByteArray raw;
+    QDeadlineTimer deadline(30000);
+    while (reply.value("events").toString().isEmpty() && !deadline.hasExpired()) {
+        raw = apiCall(port, "scheduler", "SchedulerGetFactoryList", "{}");
+        reply = QJsonDocument::fromJson(raw).object();
+        if (reply.value("events").toString().isEmpty())
+            QThread::msleep(50);
+    }
+    ASSERT_FALSE(reply.value("events").toString().isEmpty()) << raw.toStdString();
+    const QStringList categories { "Pos", "Vca", "Lpr", "BOLID", "Door", "AlarmSystem" };
+    const auto listed = [&categories](const QString& xml) {
+        QDomDocument document;
+        QStringList out;
+        if (!document.setContent(xml))
+            return QStringList { "not XML" };
+        for (QDomElement c = document.documentElement().firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
+            if (categories.contains(c.attribute("category")))
+                for (QDomElement i = c.firstChildElement(); !i.isNull(); i = i.nextSiblingElement())
+                    out << c.attribute("category") + "/" + i.attribute("object");
+        return out;
+    };
+    const QStringList events = listed(reply.value("events").toString());
+    const QStringList conditions = listed(reply.value("conditions").toString());
+    const QStringList actions = listed(reply.value("actions").toString());
+    EXPECT_EQ(events,
+        (QStringList { "Pos/PosSchedulerEvent", "Vca/VcaSchedulerEvent", "Vca/VcaCounterSchedulerEvent",
+            "Lpr/LprSchedulerEvent", "BOLID/BolidSchedulerEvent", "Door/DoorSchedulerEvent",
+            "AlarmSystem/SchedulerSensorEvent", "AlarmSystem/SchedulerZoneEvent",
+            "AlarmSystem/SchedulerSensorTemperatureEvent" }));
+    EXPECT_EQ(conditions,
+        (QStringList { "AlarmSystem/SchedulerSensorCondition", "AlarmSystem/SchedulerZoneCondition",
+            "AlarmSystem/SchedulerSensorTemperatureCondition" }));
+    EXPECT_EQ(actions,
+        (QStringList { "Vca/VcaCounterSchedulerAction", "Lpr/LprSchedulerAction", "Door/SchedulerDoorAction",
+            "AlarmSystem/SchedulerZoneAction", "AlarmSystem/SchedulerSensorAction" }));
+    EXPECT_EQ(events.size() + conditions.size() + actions.size(), 17);
+    EXPECT_FALSE(hux.texts().filter("Q_VERIFY(register").size() > 0) << hux.texts().join("\n").toStdString();
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish());
+    EXPECT_EQ(hux.process().exitCode(), 0);
 }
 
 // The additional information of a real hux through the HTTP API: a channel's entry set on
