@@ -9,6 +9,7 @@
 #include "qactionmanager.h"
 #include "qadminmanager.h"
 #include "qapplog.h"
+#include "qbuiltinviews.h"
 #include "qcmdline.h"
 #include "qconnectionmanager.h"
 #include "qcurrentitem.h"
@@ -26,6 +27,7 @@
 #include "qsettingslocal.h"
 #include "qsettingsmanager.h"
 #include "qviewmanager.h"
+#include "qwindowmanager.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -85,6 +87,7 @@ QHux::QHux(QApplication* app, IfApp* core, const QStringList& arguments, const Q
     m_connection.reset(new QConnectionManager(nullptr, m_settings.get()));
     m_input.reset(new QInputDeviceContext(this));
     m_current.reset(new QCurrentItem(this, m_connection.get()));
+    m_windows.reset(new QWindowManager(this));
     m_dealers.reset(new QDealerData(nullptr, m_programFolder));
     m_guiThread.reset(new QCoreTaskScheduler2);
 
@@ -103,6 +106,7 @@ QHux::QHux(QApplication* app, IfApp* core, const QStringList& arguments, const Q
     m_actions->init();
     m_icons->init(this, 0);
     m_input->init();
+    m_windows->loadStartupWindows();
 
     // 6.-9.
     m_log->init(core ? core->log() : nullptr);
@@ -124,10 +128,15 @@ QHux::QHux(QApplication* app, IfApp* core, const QStringList& arguments, const Q
     QHuxFileDialog::setAdminMode(m_admin->isLoggedIn());
     QHuxFileDialog::loadPaths(this);
 
+    // 21. The built-in views whose classes exist.
+    QBuiltInViews::registerViews(this);
+
     // 19.-20.
     connect(m_connection.get(), QOverload<bool>::of(&QConnectionManager::connectionStateChanged), this,
         &QHux::onConnectionStateChanged);
     connect(m_connection.get(), &QConnectionManager::disconnected, this, &QHux::quitWhenDone, Qt::QueuedConnection);
+    // The last main window gone ends the program once it is closing.
+    connect(m_windows.get(), &QWindowManager::windowListChanged, this, &QHux::quitWhenDone, Qt::QueuedConnection);
     connect(m_admin.get(), &QAdminManager::loginChanged, this, &QHux::onAdminModeChanged);
     if (m_app)
         m_app->installEventFilter(this);
@@ -140,6 +149,8 @@ QHux::~QHux()
 {
     if (m_app)
         m_app->removeEventFilter(this);
+    // The windows use the services: they go first.
+    m_windows->deleteWindows();
     m_message->destroyDialog();
     m_plugins->exitAll();
     m_connection->release();
@@ -150,6 +161,7 @@ QHux::~QHux()
     // Members go in reverse order of creation.
     m_guiThread.reset();
     m_dealers.reset();
+    m_windows.reset();
     m_current.reset();
     m_input.reset();
     m_connection.reset();
@@ -202,6 +214,7 @@ AdminManagerInterface* QHux::admin() { return m_admin.get(); }
 PluginManagerInterface* QHux::plugins() { return m_plugins.get(); }
 ConnectionManagerInterface* QHux::connection() { return m_connection.get(); }
 DealerDataInterface* QHux::dealers() { return m_dealers.get(); }
+WindowManagerInterface* QHux::windows() { return m_windows.get(); }
 
 QObject* QHux::logObject() const { return m_log.get(); }
 QObject* QHux::pluginsObject() const { return m_plugins.get(); }
@@ -213,6 +226,7 @@ QObject* QHux::menuObject() const { return m_menu.get(); }
 QObject* QHux::messageObject() const { return m_message.get(); }
 QObject* QHux::inputObject() const { return m_input.get(); }
 QObject* QHux::currentObject() const { return m_current.get(); }
+QObject* QHux::windowsObject() const { return m_windows.get(); }
 
 void QHux::closeApplication()
 {

@@ -28,6 +28,7 @@ class QMouseEvent;
 class QPluginManager;
 class QSettingsManager;
 class QWidget;
+class QWindowManager;
 
 // The root of the GUI side: creates and owns the GUI services, hands HuxInterface to every GUI
 // plugin and watches the application's mouse and key events. Services of later GUI parts answer
@@ -38,7 +39,7 @@ class QHux : public QObject, public HuxInterface
     Q_INTERFACES(HuxInterface)
     Q_PROPERTY(QObject* log READ logObject)
     Q_PROPERTY(QObject* message READ messageObject)
-    Q_PROPERTY(QObject* windows READ nullObject)
+    Q_PROPERTY(QObject* windows READ windowsObject)
     Q_PROPERTY(QObject* plugins READ pluginsObject)
     Q_PROPERTY(QObject* admin READ adminObject)
     Q_PROPERTY(QObject* layouts READ nullObject)
@@ -75,7 +76,7 @@ public slots:
     ActionManagerInterface* actions() override;
     ViewManagerInterface* views() override;
     AdminManagerInterface* admin() override;
-    WindowManagerInterface* windows() override { return nullptr; }
+    WindowManagerInterface* windows() override;
     MainMenuInterface* menu() override;
     IconManagerInterface* icons() override;
     MessageCenterInterface* message() override;
@@ -105,6 +106,7 @@ public slots:
     QAdminManager* adminManager() const { return m_admin.get(); }
     QConnectionManager* connectionManager() const { return m_connection.get(); }
     QDealerData* dealerData() const { return m_dealers.get(); }
+    QWindowManager* windowManager() const { return m_windows.get(); }
     QCoreTaskScheduler2* guiScheduler() const { return m_guiThread.get(); }
 
     // Sets the closing flag and closes every window. Until the main windows exist, the root stands
@@ -140,6 +142,7 @@ private:
     QObject* messageObject() const;
     QObject* inputObject() const;
     QObject* currentObject() const;
+    QObject* windowsObject() const;
 
     QApplication* m_app = nullptr;
     IfApp* m_core = nullptr;
@@ -163,6 +166,7 @@ private:
     std::unique_ptr<QConnectionManager> m_connection;
     std::unique_ptr<QInputDeviceContext> m_input;
     std::unique_ptr<QCurrentItem> m_current;
+    std::unique_ptr<QWindowManager> m_windows;
     std::unique_ptr<QDealerData> m_dealers;
     std::unique_ptr<QCoreTaskScheduler2> m_guiThread;
 };

@@ -11,6 +11,7 @@
 #include "qactionmanager.h"
 #include "qhux.h"
 #include "qviewmanager.h"
+#include "qwindowmanager.h"
 #include "qhuxfiledialog.h"
 #include "qpluginmanager.h"
 
@@ -106,11 +107,12 @@ TEST_F(QHuxTest, InterfaceCastsGiveThePluginsPointer)
     for (const char* service : { "menu", "input", "current" })
         EXPECT_NE(hux->property(service).value<QObject*>(), nullptr) << service;
     EXPECT_NE(handed->icons(), nullptr);
-    for (void* absent : { (void*)handed->windows(), (void*)handed->video(),
+    EXPECT_NE(handed->windows(), nullptr);
+    for (void* absent : { (void*)handed->video(),
              (void*)handed->joysticks() })
         EXPECT_EQ(absent, nullptr);
     EXPECT_EQ(hux->property("plugins").value<QObject*>(), hux->pluginManager());
-    EXPECT_EQ(hux->property("windows").value<QObject*>(), nullptr);
+    EXPECT_EQ(hux->property("windows").value<QObject*>(), hux->windowManager());
     EXPECT_TRUE(hux->isGuiThread());
 }
 
@@ -308,7 +310,7 @@ TEST_F(QHuxTest, PluginLibrariesReachTheAccessors)
     hux->pluginManager()->load(folder.path(), hux.get());
     const QStringList texts = root.texts();
     EXPECT_TRUE(texts.contains("accessors core=1 guiThread=1 cmdLine=1 settings=1 admin=1 plugins=1 connection=1 "
-                               "dealers=1 windows=0"));
+                               "dealers=1 windows=1"));
     EXPECT_TRUE(texts.contains("param from-command-line"));
     EXPECT_TRUE(texts.contains("folder " + folder.path()));
 }

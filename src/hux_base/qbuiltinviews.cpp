@@ -1,0 +1,111 @@
+#include "qbuiltinviews.h"
+
+#include "core_messages/scheduler/qschedulermessages.h"
+#include "ifapp.h"
+#include "platform/winhelpers/qwinhelpers.h"
+#include "qassert.h"
+#include "qcmdline.h"
+#include "qhux.h"
+#include "viewmanagerinterface.h"
+
+#include <QtCore/QCoreApplication>
+
+namespace QBuiltInViews {
+
+QVector<QBuiltInViewRow> table()
+{
+    // Text, description: QT_TRANSLATE_NOOP keeps them visible to the translation tools.
+    return {
+        { "LiveView", "Main", QT_TRANSLATE_NOOP("QHux", "Live"), true, "live", QT_TRANSLATE_NOOP("QHux", "Watch live video."), "QMainLiveView", 4, {} },
+        { "ArchView", "Main", QT_TRANSLATE_NOOP("QHux", "Playback"), true, "browse", QT_TRANSLATE_NOOP("QHux", "Browse archive recordings."), "QMainArchView", 36, {} },
+        { "LocalArchView", "Main", QT_TRANSLATE_NOOP("QHux", "Local playback"), true, "browse",
+            QT_TRANSLATE_NOOP("QHux", "Browse archive recordings created by Hux4 on local machine. See `Local archive` in Hux4 configuration."),
+            "QMainArchView", 36, {} },
+        { "ConfigView", "Main", QT_TRANSLATE_NOOP("QHux", "Configuration"), true, "config",
+            QT_TRANSLATE_NOOP("QHux", "Modify configuration of Hux4, Hux VUR or DVR applications."), "QConfigurationView", 4, {} },
+        { "ConfigViewSimple", "", "", false, "", "", "QConfigurationSimpleView", 0, {} },
+        { "WebView", "Other", QT_TRANSLATE_NOOP("QHux", "Web browser"), true, "web", QT_TRANSLATE_NOOP("QHux", "Embedded web browser."), "QBrowserViewWidget", 7, {} },
+        { "ToolAreaView", "Other", QT_TRANSLATE_NOOP("QHux", "Toolbar"), true, "toolbar", "", "QToolAreaView", 11, {} },
+        { "emap", "Other", QT_TRANSLATE_NOOP("QHux", "E-map"), true, "emap", "", "QEmapView", 0, {} },
+        { "EmapManagerView", "Other", QT_TRANSLATE_NOOP("QHux", "E-maps"), true, "emap", "", "QEmapManagerView", 9, {} },
+        { "LogView", "Other", QT_TRANSLATE_NOOP("QHux", "Logs"), true, "log",
+            QT_TRANSLATE_NOOP("QHux", "Detailed application operation logs for system administrator."), "QLogView", 7, {} },
+        { "GridLayoutManager", "Other", QT_TRANSLATE_NOOP("QHux", "Layouts"), true, "layout", "", "QGridLayoutManagerView", 9, {} },
+        { "ToolboxView", "Other", QT_TRANSLATE_NOOP("QHux", "UI toolbox"), true, "toolbox", "", "QToolboxView", 9, {} },
+        { "ServersView", "Other", QT_TRANSLATE_NOOP("QHux", "Servers"), true, "kols", "", "QServersView", 9, {} },
+        { "LayoutsToolBar", "Other", "", true, "toolbox", "", "QLayoutActionsToolBar", 0, {} },
+        { "ArchPlayerView", "Other", QT_TRANSLATE_NOOP("QHux", "Archive cursor"), true, "archive", "", "QHuxArchivePlayerView", 35, {} },
+        { "video", "", "", false, "view", "", "QVideoChannelView", 51, {} },
+        { "VideoStream", "", "", false, "", "", "QVideoChannelStreamView", 0, {} },
+        { "ConnectionBeginView", "", "", false, "windows", "", "QConnectionBeginView", 0, {} },
+        { "ConnectionEndView", "", "", false, "windows", "", "QConnectionEndView", 0, {} },
+        { "ConnectionView", "", "", false, "", "", "QConnectionView", 0, {} },
+        { "MainView", "", "", false, "", "", "QMainViewWidget", 56, {} },
+        { "WindowMainView", "", "", false, "", "", "QGridLayoutView", 60, {} },
+        { "GeneralConfigView", "", "", false, "", "", "QHuxGeneralConfigurationView", 0, {} },
+        { "TabView", "", "", false, "", "", "QTabView", 0, {} },
+        // Untranslated, as it always was.
+        { "ShortcutConfigView", "", "Shortcuts", false, "view", "", "QActionShortcutConfigView", 0, {} },
+        { "CmdClientConfigView", "", "", false, "", "", "QCmdClientConfigView", 0, {} },
+        { "FisheyeConfigView", "", QT_TRANSLATE_NOOP("QHux", "Fisheye lens"), true, "fisheye", "", "QFisheyeConfigurationView", 0, {} },
+        { "AudioPlaybackConfigView", "", QT_TRANSLATE_NOOP("QHux", "Audio playback configuration"), true, "audio", "",
+            "QAudioPlaybackConfigView", 0, {} },
+        { "DvrConfigurationManagerView", "", "", false, "", "", "QDvrConfigurationManagerView", 0, {} },
+        { "SchedulerConfigView", "", "", false, "", "", "QSchedulerConfigView", 0, {} },
+        { "SchedulerOutputEventConfig", "", "", false, "", "", "QSchedulerOutputEventConfigView", 0, {} },
+        { "SchedulerOutputActionConfig", "", "", false, "", "", "QSchedulerOutputActionConfigView", 0, {} },
+        { "VideoMotionConfig", "", "", false, "", "", "QSchedulerVideoMotionConfigView", 0, {} },
+        { "VideoNoSignalConfig", "", "", false, "", "", "QSchedulerVideoNoSignalConfigView", 0, {} },
+        { "SchedulerInputEventConfig", "", "", false, "", "", "QSchedulerInputEventConfigView", 0, {} },
+        { "SchedulerNoDeviceConfig", "", "", false, "", "", "QSchedulerNoDeviceConfigView", 0, {} },
+        { "SchedulerDatesEventConfig", "", "", false, "", "", "QSchedulerDatesEventConfigView", 0, {} },
+        { "TimeTableEventConfig", "", "", false, "", "", "QSchedulerTimeTableEventConfigView", 0, {} },
+        { "SchedulerTimeEventConfig", "", "", false, "", "", "QSchedulerTimeEventConfigView", 0, {} },
+        { "SchedulerPtzPresetActionConfig", "", "", false, "", "", "QSchedulerPtzPresetActionConfigView", 0, {} },
+        { "SchedulerPtzPresetsActionConfig", "", "", false, "", "", "QSchedulerPtzPresetsActionConfigView", 0, {} },
+        { "SchedulerStartProgramActionConfig", "", "", false, "", "", "QSchedulerStartProgramActionConfigView", 0, {} },
+        { "SchedulerLayoutActionConfig", "", "", false, "", "", "QSchedulerLayoutActionConfigView", 0, {} },
+        { "SchedulerCameraActionConfig", "", "", false, "", "", "QSchedulerCameraActionConfigView", 0, {} },
+        { "SchedulerMessageActionConfig", "", "", false, "", "", "QSchedulerMessageActionConfigView", 0, {} },
+        { "SchedulerAudioActionConfig", "", "", false, "", "", "QSchedulerAudioActionConfigView", 0, {} },
+        { "SchedulerPlaySoundActionConfig", "", "", false, "", "", "QSchedulerPlaySoundActionConfigView", 0, {} },
+        { "SchedulerBackChannelActionConfig", "", "", false, "", "", "QSchedulerBackChannelActionConfig", 0, {} },
+    };
+}
+
+void registerViews(QHux* root, const QVector<QBuiltInViewRow>& rows)
+{
+    if (!Q_ASSERTL(root))
+        return;
+    ViewManagerInterface* views = root->views();
+    const bool emap = root->cmdLine()->value(QStringLiteral("hux.emap"), false).toBool();
+    for (const QBuiltInViewRow& row : rows) {
+        const QLatin1String name(row.name);
+        const bool emapRow = name == QLatin1String("emap") || name == QLatin1String("EmapManagerView");
+        if (row.maker && (!emapRow || emap)) {
+            const QString text = row.translated ? QCoreApplication::translate("QHux", row.text) : QString::fromUtf8(row.text);
+            const QString description = *row.description ? QCoreApplication::translate("QHux", row.description) : QString();
+            views->addFactory(QString(name), QString::fromLatin1(row.category), text, QString::fromLatin1(row.icon),
+                row.maker(root, row.flags), description);
+        }
+        if (name == QLatin1String("WebView"))
+            Q_VERIFY(QWinHelpers::setBrowserEmulation(QStringLiteral("Hux.exe")));
+        // The server-configuration family joins after "AudioPlaybackConfigView" once it exists.
+        if (name == QLatin1String("DvrConfigurationManagerView") && root->core() && root->core()->ioManager())
+            registerSchedulerMessages(root->core()->ioManager());
+    }
+}
+
+void registerViews(QHux* root) { registerViews(root, table()); }
+
+QStringList rowsWithoutMaker(const QVector<QBuiltInViewRow>& rows)
+{
+    QStringList result;
+    for (const QBuiltInViewRow& row : rows) {
+        if (!row.maker)
+            result << QString::fromLatin1(row.name);
+    }
+    return result;
+}
+
+} // namespace QBuiltInViews
