@@ -32,6 +32,7 @@
 #include "qcorecmdline.h"
 #include "qdealerdata.h"
 #include "qhux.h"
+#include "qwindowmanager.h"
 #include "qhuxstartup.h"
 #include "qmessagefamilies.h"
 #include "qpluginmanager.h"
@@ -269,6 +270,8 @@ int main(int argc, char** argv)
         QHuxStartup::registerLayoutTitles();
         QApplication::setWindowIcon(QIcon(hux->dealers()->dealerBitmap()));
         showSplashScreen(hux->dealers());
+        // The start-up windows open before the connection, which they follow.
+        hux->windowManager()->openStartupWindows();
         hux->connectionManager()->autoConnect();
 
         if (hux->commandLine()->value(QStringLiteral("quit")).toString() != QLatin1String("1")) {

@@ -25,10 +25,12 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
 #include <QtCore/QSettings>
+#include <QtCore/QStandardPaths>
 #include <QtCore/QSize>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 #include <QtXml/QDomDocument>
+#include <QtGui/QImage>
 
 #include <arpa/inet.h>
 #include <csignal>
@@ -88,6 +90,7 @@ public:
         ini.setValue("connectionAddressBook/version", 1);
     }
     QString path() const { return m_path; }
+    QString display() const { return m_xvfb.display(); }
     QString settingsPath() const { return m_path + "/settings"; }
     QString logFile() const { return m_path + "/logs/log1.txt"; }
     QStringList texts() const { return logTexts(logFile()); }
@@ -206,7 +209,7 @@ TEST(Hux, ProgramFolderHighDpiAndGuiPluginLibraries)
     const QStringList texts = hux.texts();
     expectInOrder(texts,
         { "High DPI scaling is enabled", "accessors core=1 guiThread=1 cmdLine=1 settings=1 admin=1 plugins=1 "
-                                         "connection=1 dealers=1 windows=0",
+                                         "connection=1 dealers=1 windows=1",
             "param from-program-folder", "Plugin was successfully loaded", "> load", "> save", "Plugin exited",
             "> Exit application" });
 }
@@ -997,4 +1000,115 @@ TEST(HuxRtspCameras, StoredAndAddedCamerasStreamAndComeBack)
         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
     server.kill();
     server.waitForFinished(10000);
+}
+
+namespace {
+
+// openbox on a virtual display, so that maximised and full-screen states are applied as on a desk.
+class WindowManagerProcess
+{
+public:
+    explicit WindowManagerProcess(const QString& display)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", display);
+        m_env = env;
+        m_process.setProcessEnvironment(env);
+        m_process.start("openbox", { "--sm-disable" });
+    }
+    ~WindowManagerProcess()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(10000))
+            m_process.kill();
+        m_process.waitForFinished(10000);
+    }
+    // True once openbox has taken the screen (it names its check window on the root window).
+    bool waitReady()
+    {
+        QDeadlineTimer deadline(20000);
+        while (!deadline.hasExpired() && m_process.state() != QProcess::NotRunning) {
+            QProcess prop;
+            prop.setProcessEnvironment(m_env);
+            prop.start("xprop", { "-root", "_NET_SUPPORTING_WM_CHECK" });
+            prop.waitForFinished(10000);
+            if (prop.readAllStandardOutput().contains("window id"))
+                return true;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+    QImage screenshot() const
+    {
+        QProcess grab;
+        grab.setProcessEnvironment(m_env);
+        grab.start("import", { "-window", "root", "png:-" });
+        grab.waitForFinished(20000);
+        return QImage::fromData(grab.readAllStandardOutput(), "PNG");
+    }
+
+private:
+    QProcess m_process;
+    QProcessEnvironment m_env;
+};
+
+} // namespace
+
+// A new user's first start: one window, maximised on screen 0 by the window manager, with the 2-px
+// black border of style "hux" at the screen's edge; its main view follows the connection, and a
+// close while connected disconnects first.
+TEST(HuxWindows, FirstStartOpensOneMaximisedWindowThatFollowsTheConnection)
+{
+    if (QStandardPaths::findExecutable("openbox").isEmpty() || QStandardPaths::findExecutable("import").isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << "openbox and imagemagick are needed";
+    QTemporaryDir program;
+    ASSERT_TRUE(QFile::copy(HUX_BINARY, program.filePath("hux")));
+    QFile::setPermissions(program.filePath("hux"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QDir().mkpath(program.filePath("huxplugins"));
+    ASSERT_TRUE(QFile::copy(HUX_GUI_PLUGIN_VIEWS, program.filePath("huxplugins/libtestviewsplugin.so")));
+    // The style "hux" (the one a fresh settings folder asks for) as an installation ships it.
+    QDir().mkpath(program.filePath("styles"));
+    {
+        QFile qss(program.filePath("styles/hux_style.qss"));
+        ASSERT_TRUE(qss.open(QIODevice::WriteOnly));
+        qss.write("QToolTip { color: #ffffff; }\n");
+    }
+
+    HuxRun hux(program.filePath("hux"));
+    ASSERT_FALSE(hux.display().isEmpty());
+    WindowManagerProcess openbox(hux.display());
+    ASSERT_TRUE(openbox.waitReady());
+    ASSERT_TRUE(hux.start({ "-s", "1" }));
+    ASSERT_TRUE(hux.waitFor("view MainView window.n0")) << hux.texts().join("\n").toStdString();
+
+    // The window fills the 1920x1080 screen: black 2-px border, the white page inside it.
+    QImage shot;
+    auto framed = [&shot] {
+        if (shot.size() != QSize(1920, 1080))
+            return false;
+        for (QPoint p : { QPoint(0, 540), QPoint(1, 540), QPoint(1919, 540), QPoint(960, 0), QPoint(960, 1079) }) {
+            if (QColor(shot.pixel(p)) != QColor(Qt::black))
+                return false;
+        }
+        return QColor(shot.pixel(2, 540)) == QColor(Qt::white) && QColor(shot.pixel(1917, 540)) == QColor(Qt::white);
+    };
+    QDeadlineTimer deadline(30000);
+    do {
+        shot = openbox.screenshot();
+    } while (!framed() && !deadline.hasExpired() && (QThread::msleep(100), true));
+    EXPECT_TRUE(framed()) << shot.width() << "x" << shot.height();
+
+    // The program closes its windows at the signal: the window disconnects first, then goes.
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish());
+    EXPECT_EQ(hux.process().exitCode(), 0) << hux.process().readAllStandardError().toStdString();
+    const QStringList texts = hux.texts();
+    expectInOrder(texts,
+        { "view ConnectionView window.n0", "view ConnectionBeginView window.n0", "> load", "view MainView window.n0",
+            "> save", "Disconnecting ``", "> Exit application" });
+    expectInOrder(texts, { "view MainView window.n0", "view ConnectionEndView window.n0", "Disconnecting ``" });
+    // The geometry of the one-screen layout was saved at the close: maximised.
+    QSettings ini(hux.settingsPath() + "/hux.ini", QSettings::IniFormat);
+    EXPECT_EQ(ini.value("windown0/geometry1.state").toInt(), 2);
+    EXPECT_EQ(ini.value("startupWindows/count").toInt(), 0);
 }

@@ -2,9 +2,42 @@
 #include "cmdlineinterface.h"
 #include "huxinterface.h"
 #include "huxplugininterface.h"
+#include "settingsinterface.h"
+#include "viewmanagerinterface.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QtPlugin>
+#include <QtWidgets/QWidget>
+
+#ifdef TEST_PLUGIN_VIEWS
+// Stand-ins for the connection pages and the main view: a white page that says in the GUI log
+// which window made it.
+class TestPageFactory : public ViewFactoryInterface
+{
+public:
+    explicit TestPageFactory(HuxInterface* hux)
+        : m_hux(hux)
+    {
+    }
+    bool hasFlags(unsigned mask) const override { return mask == 0; }
+    QWidget* create(QWidget* parent, const QString& name, LocalSettingsInterface* local, GlobalSettingsInterface* global,
+        const QContextData& context) override
+    {
+        delete local;
+        delete global;
+        auto* page = new QWidget(parent);
+        page->setObjectName(name);
+        page->setStyleSheet(QStringLiteral("background-color: #ffffff;"));
+        page->setAttribute(Qt::WA_StyledBackground, true);
+        if (m_hux->log())
+            m_hux->log()->info(QStringLiteral("view %1 %2").arg(name, context.value(QStringLiteral("window")).toString()));
+        return page;
+    }
+
+private:
+    HuxInterface* m_hux;
+};
+#endif
 
 // A GUI plugin of another build: it reaches the root only through HuxInterface and reports what the
 // accessors gave it through the GUI log.
@@ -37,6 +70,13 @@ public:
                 hux->log()->info(QStringLiteral("param ") + hux->cmdLine()->value(QStringLiteral("probe"), QStringLiteral("none")).toString(),
                     objectName());
         }
+#ifdef TEST_PLUGIN_VIEWS
+        for (const char* name : { "ConnectionView", "ConnectionBeginView", "MainView", "ConnectionEndView" }) {
+            auto* factory = new TestPageFactory(hux);
+            if (!hux->views()->addFactory(QString::fromLatin1(name), QString(), QString(), QString(), factory))
+                delete factory;
+        }
+#endif
 #ifdef TEST_PLUGIN_FAILS
         return false;
 #else
