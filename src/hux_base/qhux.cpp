@@ -9,6 +9,7 @@
 #include "qactionmanager.h"
 #include "qadminmanager.h"
 #include "qapplog.h"
+#include "qbuiltinactions.h"
 #include "qbuiltinviews.h"
 #include "qcmdline.h"
 #include "qconnectionmanager.h"
@@ -130,6 +131,9 @@ QHux::QHux(QApplication* app, IfApp* core, const QStringList& arguments, const Q
 
     // 21. The built-in views whose classes exist.
     QBuiltInViews::registerViews(this);
+    // The built-in action categories, the factories whose action classes exist, the main menu.
+    QBuiltInActions::registerActions(this);
+    QBuiltInActions::registerMenuActions(this);
 
     // 19.-20.
     connect(m_connection.get(), QOverload<bool>::of(&QConnectionManager::connectionStateChanged), this,

@@ -1,0 +1,239 @@
+#include "fakedevicemanager.h"
+#include "guitestkit.h"
+#include "messagetestkit.h"
+#include "qactionmanager.h"
+#include "qbuiltinactions.h"
+#include "qhux.h"
+#include "qconnectionmanager.h"
+#include "qhuxfiledialog.h"
+#include "qmainapplicationwindow.h"
+#include "qmainmenu.h"
+#include "qwindowmanager.h"
+#include "platform/winhelpers/qwinhelpers.h"
+#include "requiretool.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QFile>
+#include <QtCore/QSettings>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
+#include <QtWidgets/QAction>
+#include <QtWidgets/QApplication>
+#include <QtXml/QDomDocument>
+
+#include <memory>
+
+namespace {
+
+// Every device has one item of each type asked for, named as the engine names channels.
+class TreeDevices : public FakeDeviceManager
+{
+public:
+    bool objectTree(const QString& deviceId, const QString& type, QDomElement& element, int options) override
+    {
+        requests << QString("%1|%2|%3").arg(deviceId, type).arg(options);
+        QDomElement device = element.ownerDocument().createElement("item");
+        device.setAttribute("object", "dvr1");
+        device.setAttribute("text", "Recorder");
+        device.setAttribute("icon", "dvr");
+        QDomElement item = element.ownerDocument().createElement("item");
+        item.setAttribute("object", type + ".dvr1.0");
+        item.setAttribute("text", type + " 1");
+        item.setAttribute("icon", type);
+        device.appendChild(item);
+        element.appendChild(device);
+        return true;
+    }
+    QStringList requests;
+};
+
+// The action made records what its factory handed it.
+QAction* recordingAction(QHux*, const QString& argument, const QContextData&, QObject* parent)
+{
+    auto* action = new QAction(parent);
+    action->setObjectName(argument);
+    return action;
+}
+
+QAction* recordingKey(QHux*, const QContextData&, QObject* parent, const QString& key, int code, const QString& text)
+{
+    auto* action = new QAction(parent);
+    action->setObjectName(key);
+    action->setData(code);
+    action->setText(text);
+    return action;
+}
+
+QVector<QBuiltInActionRow> everyRowWithAMaker()
+{
+    QVector<QBuiltInActionRow> rows = QBuiltInActions::table();
+    for (QBuiltInActionRow& row : rows) {
+        row.maker = recordingAction;
+        row.keyMaker = recordingKey;
+    }
+    return rows;
+}
+
+class BuiltInActionsTest : public ::testing::Test
+{
+protected:
+    void makeRoot(const QStringList& more = QStringList())
+    {
+        root.app.setDevices(&devices);
+        hux = std::make_unique<QHux>(static_cast<QApplication*>(qApp), &root.app, root.arguments(home, more), home.path());
+    }
+    void TearDown() override { hux.reset(); }
+    QString tree(unsigned mask)
+    {
+        QDomDocument document;
+        QDomElement top = document.createElement("actions");
+        document.appendChild(top);
+        hux->actionManager()->listActions(top, QString(), mask);
+        return document.toString(1);
+    }
+    GuiTestHome home;
+    GuiTestRoot root;
+    TreeDevices devices;
+    std::unique_ptr<QHux> hux;
+};
+
+} // namespace
+
+TEST_F(BuiltInActionsTest, CategoriesInOrderAndNoFactoryWithoutItsClass)
+{
+    makeRoot();
+    QDomDocument document;
+    QDomElement top = document.createElement("c");
+    document.appendChild(top);
+    hux->actionManager()->listCategories(top);
+    QStringList names;
+    for (QDomElement e = top.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        names << e.attribute("category") + "=" + e.attribute("text");
+    EXPECT_EQ(names,
+        (QStringList { "PtzPresets=PTZ presets", "Ptz=PTZ", "Server=Other", "Windows=Application windows", "Layouts=Layouts",
+            "SpecialLayouts=Special layouts", "Input=Input context", "IO=Inputs/Outputs", "QuickAccess=Quick access",
+            "Audio=Audio", "Video=Video", "Archive=Archive", "VirtualKeyboard=Virtual keyboard" }));
+    // None of the action classes exists yet: nothing is registered and the menu holds two separators.
+    EXPECT_EQ(QBuiltInActions::rowsWithoutMaker(QBuiltInActions::table()).count(), 48);
+    EXPECT_FALSE(hux->actionManager()->hasFactory("PtzMove"));
+    const QList<QAction*> menu = static_cast<QMainMenu*>(hux->menu())->actions();
+    ASSERT_EQ(menu.count(), 2);
+    EXPECT_TRUE(menu[0]->isSeparator() && menu[1]->isSeparator());
+    EXPECT_NE(menu[0], menu[1]);
+}
+
+TEST_F(BuiltInActionsTest, TreesPerMaskEqualTheGoldenFiles)
+{
+    if (QStandardPaths::findExecutable("xmllint").isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << "xmllint not installed";
+    QMainApplicationWindow::setGeometryDelays(0, 0);
+    makeRoot({ "-presets", "3" });
+    QBuiltInActions::registerActions(hux.get(), everyRowWithAMaker());
+    QWindowSettingsList two;
+    two.setWindowCount(2, 2, 0);
+    ASSERT_TRUE(hux->windowManager()->setStartupWindows(two));
+    hux->windowManager()->openStartupWindows();
+
+    for (unsigned mask : { 1u, 2u, 4u, 8u, 16u }) {
+        const QString golden = QStringLiteral(HUX_TEST_GOLDEN) + QString("/actions_mask%1.xml").arg(mask);
+        QFile file(golden);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << golden.toStdString();
+        const MessageTestKit::ToolResult expected = MessageTestKit::runOnFile("xmllint", { "--noblanks", "--c14n" }, file.readAll());
+        const MessageTestKit::ToolResult made = MessageTestKit::runOnFile("xmllint", { "--noblanks", "--c14n" }, tree(mask).toUtf8());
+        ASSERT_EQ(made.exitCode, 0);
+        ASSERT_EQ(expected.exitCode, 0);
+        EXPECT_EQ(QString::fromUtf8(made.output), QString::fromUtf8(expected.output)) << "mask " << mask << "\n"
+                                                                                      << tree(mask).toStdString();
+    }
+    // Device items come from the engine's tree of every device, request flags 3.
+    EXPECT_TRUE(devices.requests.contains("|output|3"));
+    EXPECT_TRUE(devices.requests.contains("|audio|3"));
+    hux->connectionManager()->disconnect();
+    QMainApplicationWindow::setGeometryDelays(500, 1000);
+}
+
+TEST_F(BuiltInActionsTest, NamesGiveTheirActionClassItsArgument)
+{
+    makeRoot();
+    QBuiltInActions::registerActions(hux.get(), everyRowWithAMaker());
+    QActionManager* actions = hux->actionManager();
+    struct Case
+    {
+        const char* name;
+        const char* argument; // null: no action
+    };
+    const Case cases[] = {
+        { "PtzMove.down_right", "down_right" },
+        { "JoyPtzMove", "JoyPtzMove" },
+        { "PtzZoom.zoom_in", "zoom_in" },
+        { "PtzSpeed.fast", "fast" },
+        { "ArchiveAction.play_back", "play_back" },
+        { "PtzPreset.recall.7", "recall.7" }, // no range check
+        { "output.dvr1.3", "output.dvr1.3" },
+        { "current.window.n1", "current.window.n1" },
+        { "window.n0", "window.n0" },
+        { "HuxExitApp", "HuxExitApp" },
+        { "VirtualKey.Esc", "Esc" },
+        { "VirtualKey.F1", nullptr },
+        { "ShowGrid", nullptr }, // its factory belongs to the layouts
+        { "emap", nullptr }, // only with "hux.emap"
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<QAction> action(actions->createAction(nullptr, c.name, {}));
+        if (!c.argument) {
+            EXPECT_EQ(action, nullptr) << c.name;
+            continue;
+        }
+        ASSERT_NE(action, nullptr) << c.name;
+        EXPECT_EQ(action->objectName(), c.argument) << c.name;
+    }
+    std::unique_ptr<QAction> escape(actions->createAction(nullptr, "VirtualKey.Esc", {}));
+    EXPECT_EQ(escape->data().toInt(), int(Qt::Key_Escape));
+    EXPECT_EQ(escape->text(), "");
+    std::unique_ptr<QAction> enter(actions->createAction(nullptr, "VirtualKey.Enter", {}));
+    EXPECT_EQ(enter->data().toInt(), int(Qt::Key_Enter));
+    std::unique_ptr<QAction> seven(actions->createAction(nullptr, "VirtualKey.7", {}));
+    EXPECT_EQ(seven->data().toInt(), int(Qt::Key_7));
+    EXPECT_EQ(seven->text(), "7");
+    EXPECT_EQ(actions->actionText("AdminLoginAction"), "Administrator log in");
+    EXPECT_EQ(actions->actionIcon("JoyPtzZoom"), "zoom_in");
+}
+
+TEST_F(BuiltInActionsTest, MenuOrderAndShellMode)
+{
+    auto menuNames = [](QHux* root) {
+        QStringList names;
+        for (QAction* action : static_cast<QMainMenu*>(root->menu())->actions())
+            names << (action->isSeparator() ? QString("-") : action->objectName());
+        return names;
+    };
+    makeRoot();
+    QBuiltInActions::registerActions(hux.get(), everyRowWithAMaker());
+    QBuiltInActions::registerMenuActions(hux.get());
+    // The two separators of the construction first.
+    EXPECT_EQ(menuNames(hux.get()),
+        (QStringList { "-", "-", "AspectRatioAction", "DisableOverlayAction", "AutoShowPanelsAction", "showFullScreen",
+            "alwaysOnTop", "-", "PtzControlViewAction", "ArchiveRunPlayer", "-", "logViewAction" }));
+    hux.reset();
+
+    QTemporaryDir registry;
+    QWinHelpers::setRegistryFile(registry.filePath("registry.ini"));
+    {
+        QSettings ini(registry.filePath("registry.ini"), QSettings::IniFormat);
+        ini.setValue("HKEY_USERS/" + QWinHelpers::currentUserSid()
+                + "/Software/Microsoft/Windows/CurrentVersion/Policies/System/Shell",
+            "sz:" + QCoreApplication::applicationFilePath());
+    }
+    QWinHelpers::setShutdownAllowed(false);
+    makeRoot();
+    ASSERT_TRUE(hux->isSystemShellMode());
+    QBuiltInActions::registerActions(hux.get(), everyRowWithAMaker());
+    QBuiltInActions::registerMenuActions(hux.get());
+    EXPECT_EQ(menuNames(hux.get()),
+        (QStringList { "-", "-", "AspectRatioAction", "DisableOverlayAction", "AutoShowPanelsAction", "-",
+            "PtzControlViewAction", "ArchiveRunPlayer", "-", "logViewAction" }));
+    hux.reset();
+    QWinHelpers::setRegistryFile(QString());
+    QHuxFileDialog::setSystemShellMode(false);
+}
