@@ -32,6 +32,7 @@
 #include "qcorecmdline.h"
 #include "qdealerdata.h"
 #include "qhux.h"
+#include "qguischeduleritems.h"
 #include "qwindowmanager.h"
 #include "qhuxstartup.h"
 #include "qmessagefamilies.h"
@@ -198,6 +199,8 @@ void createBuiltInGuiPlugins(QHux& hux) { Q_UNUSED(hux) }
 void installGuiItemsAndPlugins(QHux& hux, const QString& programFolder)
 {
     const QString pluginFolder = programFolder + QStringLiteral("/huxplugins");
+    // The start-up's "gui" scheduler actions, before the built-in GUI plugins.
+    QGuiSchedulerItems::addStartupGuiSchedulerItems(&hux);
     createBuiltInGuiPlugins(hux);
     hux.pluginManager()->load(pluginFolder, &hux);
 }

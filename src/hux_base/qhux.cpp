@@ -11,6 +11,7 @@
 #include "qapplog.h"
 #include "qbuiltinactions.h"
 #include "qbuiltinviews.h"
+#include "qguischeduleritems.h"
 #include "qcmdline.h"
 #include "qconnectionmanager.h"
 #include "qcurrentitem.h"
@@ -129,7 +130,9 @@ QHux::QHux(QApplication* app, IfApp* core, const QStringList& arguments, const Q
     QHuxFileDialog::setAdminMode(m_admin->isLoggedIn());
     QHuxFileDialog::loadPaths(this);
 
-    // 21. The built-in views whose classes exist.
+    // 21. The "gui" scheduler actions of the root, then the built-in views whose classes exist.
+    m_schedulerGuard = std::make_shared<QGuiRootGuard>(this);
+    QGuiSchedulerItems::addGuiSchedulerItems(this);
     QBuiltInViews::registerViews(this);
     // The built-in action categories, the factories whose action classes exist, the main menu.
     QBuiltInActions::registerActions(this);
@@ -153,6 +156,9 @@ QHux::~QHux()
 {
     if (m_app)
         m_app->removeEventFilter(this);
+    // A scheduler task that runs from now on makes no GUI action.
+    if (m_schedulerGuard)
+        m_schedulerGuard->clear();
     // The windows use the services: they go first.
     m_windows->deleteWindows();
     m_message->destroyDialog();

@@ -29,6 +29,7 @@ class QPluginManager;
 class QSettingsManager;
 class QWidget;
 class QWindowManager;
+class QGuiRootGuard;
 
 // The root of the GUI side: creates and owns the GUI services, hands HuxInterface to every GUI
 // plugin and watches the application's mouse and key events. Services of later GUI parts answer
@@ -107,6 +108,8 @@ public slots:
     QConnectionManager* connectionManager() const { return m_connection.get(); }
     QDealerData* dealerData() const { return m_dealers.get(); }
     QWindowManager* windowManager() const { return m_windows.get(); }
+    // What the "gui" scheduler actions reach the root through; cleared when the root goes.
+    std::shared_ptr<QGuiRootGuard> schedulerGuard() const { return m_schedulerGuard; }
     QCoreTaskScheduler2* guiScheduler() const { return m_guiThread.get(); }
 
     // Sets the closing flag and closes every window. Until the main windows exist, the root stands
@@ -150,6 +153,7 @@ private:
     QString m_settingsPath;
     bool m_closing = false;
     bool m_systemShellMode = false;
+    std::shared_ptr<QGuiRootGuard> m_schedulerGuard;
 
     // In the order of creation; destroyed in reverse.
     std::unique_ptr<QAppLog> m_log;
