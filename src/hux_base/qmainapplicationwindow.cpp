@@ -15,6 +15,7 @@
 #include "qsettingsmanager.h"
 #include "qviewmanager.h"
 #include "qwindowmanager.h"
+#include "qwindowsettingsdialog.h"
 #include "qwindowstate.h"
 
 #include <QtGui/QCloseEvent>
@@ -456,6 +457,12 @@ void QMainApplicationWindow::monitorGeometryChanged(const QRect& rect)
         QWidget::showNormal();
         QWidget::showMaximized();
     }
+}
+
+void QMainApplicationWindow::about()
+{
+    QAboutDialog dialog(m_app, this);
+    dialog.exec();
 }
 
 void QMainApplicationWindow::followActivation()

@@ -97,6 +97,7 @@ private slots:
     void lazySaveWindowGeometry();
     void lazyRestoreWindowGeometry();
     void monitorGeometryChanged(const QRect& rect);
+    void about();
 
 protected:
     void changeEvent(QEvent* event) override;
