@@ -33,6 +33,7 @@
 #include "qdealerdata.h"
 #include "qhux.h"
 #include "qguischeduleritems.h"
+#include "qhuxwizard.h"
 #include "qwindowmanager.h"
 #include "qhuxstartup.h"
 #include "qmessagefamilies.h"
@@ -272,6 +273,11 @@ int main(int argc, char** argv)
         installGuiItemsAndPlugins(*hux, programFolder);
         QHuxStartup::registerLayoutTitles();
         QApplication::setWindowIcon(QIcon(hux->dealers()->dealerBitmap()));
+        // The first-run wizard (or the one asked for) before the splash and the windows.
+        if (QHuxWizard::isWizardRequested(hux->cmdLine())) {
+            QHuxWizard wizard(hux);
+            wizard.exec();
+        }
         showSplashScreen(hux->dealers());
         // The start-up windows open before the connection, which they follow.
         hux->windowManager()->openStartupWindows();

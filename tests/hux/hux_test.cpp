@@ -88,6 +88,8 @@ public:
         local.insert("port", 4321);
         ini.setValue("connectionAddressBook/addressList", QVariantList { local });
         ini.setValue("connectionAddressBook/version", 1);
+        // Not a first start: nothing here answers the first-run wizard.
+        ini.setValue("wizardSettings/showWizard", false);
     }
     QString path() const { return m_path; }
     QString display() const { return m_xvfb.display(); }
@@ -614,6 +616,11 @@ TEST(HuxCrash, FaultLeavesAReportAndRestartsWithTheSameArgumentsThenSendsIt)
     hux.setStandardOutputFile(dir.path() + "/stdout.txt");
     hux.setStandardErrorFile(dir.path() + "/stderr.txt");
     ReportService service;
+    {
+        // Not a first start: the wizard would hold the program before its event loop.
+        QSettings ini(dir.path() + "/settings/hux.ini", QSettings::IniFormat);
+        ini.setValue("wizardSettings/showWizard", false);
+    }
     const QStringList arguments { "-settings_path", dir.path() + "/settings", "-log_path", logs,
         "-debug.hux.restartAfterCrash", "1", "-debug.test.crashGraceMsec", "0", "-debug.test.faultOnSignal", "1",
         "-debug.sendCrashReports", "1", "-debug.server", "127.0.0.1", "-debug.port",
@@ -1054,9 +1061,9 @@ private:
 
 } // namespace
 
-// A new user's first start: one window, maximised on screen 0 by the window manager, with the 2-px
-// black border of style "hux" at the screen's edge; its main view follows the connection, and a
-// close while connected disconnects first.
+// A new user's first start after the wizard: one window, maximised on screen 0 by the window manager,
+// with the 2-px black border of style "hux" at the screen's edge; its main view follows the
+// connection, and a close while connected disconnects first.
 TEST(HuxWindows, FirstStartOpensOneMaximisedWindowThatFollowsTheConnection)
 {
     if (QStandardPaths::findExecutable("openbox").isEmpty() || QStandardPaths::findExecutable("import").isEmpty())
