@@ -3,6 +3,8 @@
 #include "qconnectionaddress.h"
 #include "qconnectionmanager.h"
 #include "qhux.h"
+#include "qhuxfiledialog.h"
+#include "platform/winhelpers/qwinhelpers.h"
 #include "qhuxstyle.h"
 #include "qmainapplicationwindow.h"
 #include "qsettingslocal.h"
@@ -17,6 +19,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QSettings>
+#include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 #include <QtGui/QScreen>
 #include <QtTest/QSignalSpy>
@@ -551,4 +554,53 @@ TEST(WindowSettingsTest, ListStorageAndGrowth)
     QSettings file(home.iniFile(), QSettings::IniFormat);
     EXPECT_EQ(file.value("startupWindows.window3/title").toString(), "Window 4");
     EXPECT_EQ(file.value("startupWindows/count").toInt(), 2);
+}
+
+TEST(MainWindowGeometryRules, FitIntoScreenAndScreenOfARectangle)
+{
+    const QRect screen(0, 0, 1920, 1080);
+    struct Case
+    {
+        QRect rect;
+        QRect fitted;
+    };
+    const Case cases[] = {
+        { { 100, 100, 300, 200 }, { 100, 100, 300, 200 } }, // inside: unchanged
+        { { 1800, 1000, 300, 200 }, { 1620, 880, 300, 200 } }, // bottom, then right
+        { { -50, -20, 300, 200 }, { 0, 0, 300, 200 } }, // top, then left
+        { { 0, 0, 1920, 1200 }, { 0, 0, 1920, 1200 } }, // taller than the screen: the top wins
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QMainApplicationWindow::fitIntoScreen(c.rect, screen), c.fitted) << c.rect.x() << "," << c.rect.y();
+    const QVector<QScreenArea> two { { screen, screen }, { screen.translated(1920, 0), screen.translated(1920, 0) } };
+    EXPECT_EQ(QMainApplicationWindow::screenIndexOf(QRect(1800, 0, 400, 100), two), 1);
+    EXPECT_EQ(QMainApplicationWindow::screenIndexOf(QRect(1700, 0, 400, 100), two), 0);
+    EXPECT_EQ(QMainApplicationWindow::screenIndexOf(QRect(5000, 0, 10, 10), two), -1);
+    EXPECT_EQ(QMainApplicationWindow::geometryKey("state", 2), "geometry2.state");
+}
+
+TEST_F(MainWindowsTest, EveryWindowIsLockedInSystemShellMode)
+{
+    QTemporaryDir registry;
+    QWinHelpers::setRegistryFile(registry.filePath("registry.ini"));
+    {
+        QSettings ini(registry.filePath("registry.ini"), QSettings::IniFormat);
+        ini.setValue("HKEY_USERS/" + QWinHelpers::currentUserSid()
+                + "/Software/Microsoft/Windows/CurrentVersion/Policies/System/Shell",
+            "sz:" + QCoreApplication::applicationFilePath());
+    }
+    QWinHelpers::setShutdownAllowed(false);
+    makeRoot();
+    ASSERT_TRUE(hux->isSystemShellMode());
+    windows()->openStartupWindows();
+    QMainApplicationWindow* window = mainWindow("window.n0");
+    EXPECT_TRUE(window->isLocked());
+    EXPECT_TRUE(window->isFullScreen());
+    static_cast<MainApplicationWindowInterface*>(window)->showNormal();
+    settle();
+    EXPECT_TRUE(window->isFullScreen());
+    EXPECT_FALSE(window->close());
+    hux.reset();
+    QWinHelpers::setRegistryFile(QString());
+    QHuxFileDialog::setSystemShellMode(false);
 }
