@@ -26,8 +26,10 @@
 #include "qmessagecenter.h"
 #include "ifunknown.h"
 #include "qpluginmanager.h"
+#include "qptzmanager.h"
 #include "qsettingslocal.h"
 #include "qsettingsmanager.h"
+#include "qvideodisplayfactory.h"
 #include "qviewmanager.h"
 #include "qwindowmanager.h"
 
@@ -92,6 +94,7 @@ QHux::QHux(QApplication* app, IfApp* core, const QStringList& arguments, const Q
     m_windows.reset(new QWindowManager(this));
     m_dealers.reset(new QDealerData(nullptr, m_programFolder));
     m_guiThread.reset(new QCoreTaskScheduler2);
+    m_video.reset(new QVideoDisplayFactory);
 
     // 2. Search paths: the resources first, the icons folder beside the program second.
     QDir::addSearchPath(QStringLiteral("icons"), QStringLiteral(":/icons"));
@@ -119,6 +122,8 @@ QHux::QHux(QApplication* app, IfApp* core, const QStringList& arguments, const Q
     // 13.
     m_connection->init(this);
     m_message->init(m_connection.get());
+    m_video->init(this);
+    m_ptz.reset(new QPtzManager(this));
 
     // 16.-17.
     m_log->info(QStringLiteral("Settings path: \"%1\"").arg(m_settingsPath));
@@ -161,14 +166,17 @@ QHux::~QHux()
         m_schedulerGuard->clear();
     // The windows use the services: they go first.
     m_windows->deleteWindows();
+    m_ptz.reset();
     m_message->destroyDialog();
     m_plugins->exitAll();
     m_connection->release();
+    m_video->stop();
     m_icons->exit();
     m_core = nullptr;
     if (m_systemShellMode)
         QWinHelpers::shutdownSystem(false);
     // Members go in reverse order of creation.
+    m_video.reset();
     m_guiThread.reset();
     m_dealers.reset();
     m_windows.reset();
@@ -220,6 +228,8 @@ MessageCenterInterface* QHux::message() { return m_message.get(); }
 MainMenuInterface* QHux::menu() { return m_menu.get(); }
 InputDeviceContextInterface* QHux::input() { return m_input.get(); }
 CurrentItemInterface* QHux::current() { return m_current.get(); }
+PTZManagerInterface* QHux::ptz() { return m_ptz.get(); }
+VideoDisplayFactoryInterface* QHux::video() { return m_video.get(); }
 AdminManagerInterface* QHux::admin() { return m_admin.get(); }
 PluginManagerInterface* QHux::plugins() { return m_plugins.get(); }
 ConnectionManagerInterface* QHux::connection() { return m_connection.get(); }
@@ -237,6 +247,7 @@ QObject* QHux::messageObject() const { return m_message.get(); }
 QObject* QHux::inputObject() const { return m_input.get(); }
 QObject* QHux::currentObject() const { return m_current.get(); }
 QObject* QHux::windowsObject() const { return m_windows.get(); }
+QObject* QHux::ptzObject() const { return m_ptz.get(); }
 
 void QHux::closeApplication()
 {

@@ -26,7 +26,9 @@ class QHuxStyle;
 class QKeyEvent;
 class QMouseEvent;
 class QPluginManager;
+class QPtzManager;
 class QSettingsManager;
+class QVideoDisplayFactory;
 class QWidget;
 class QWindowManager;
 class QGuiRootGuard;
@@ -50,7 +52,7 @@ class QHux : public QObject, public HuxInterface
     Q_PROPERTY(QObject* actions READ actionsObject)
     Q_PROPERTY(QObject* connection READ connectionObject)
     Q_PROPERTY(QObject* current READ currentObject)
-    Q_PROPERTY(QObject* ptz READ nullObject)
+    Q_PROPERTY(QObject* ptz READ ptzObject)
     Q_PROPERTY(QObject* archive READ nullObject)
 
 public:
@@ -87,10 +89,10 @@ public slots:
     ConnectionManagerInterface* connection() override;
     DealerDataInterface* dealers() override;
     CurrentItemInterface* current() override;
-    PTZManagerInterface* ptz() override { return nullptr; }
+    PTZManagerInterface* ptz() override;
     AudioPlayerInterface* audio() override { return nullptr; }
     AudioMicrophoneInterface* microphone() override { return nullptr; }
-    VideoDisplayFactoryInterface* video() override { return nullptr; }
+    VideoDisplayFactoryInterface* video() override;
     ArchiveInterface* archive() override { return nullptr; }
     EmapManagerInterface* emaps() override { return nullptr; }
     JoystickManagerInterface* joysticks() override { return nullptr; }
@@ -111,6 +113,8 @@ public slots:
     // What the "gui" scheduler actions reach the root through; cleared when the root goes.
     std::shared_ptr<QGuiRootGuard> schedulerGuard() const { return m_schedulerGuard; }
     QCoreTaskScheduler2* guiScheduler() const { return m_guiThread.get(); }
+    QVideoDisplayFactory* videoDisplayFactory() const { return m_video.get(); }
+    QPtzManager* ptzManager() const { return m_ptz.get(); }
 
     // Sets the closing flag and closes every window. Until the main windows exist, the root stands
     // in for them: an open connection is closed (dialogs first) and the event loop ends once
@@ -146,6 +150,7 @@ private:
     QObject* inputObject() const;
     QObject* currentObject() const;
     QObject* windowsObject() const;
+    QObject* ptzObject() const;
 
     QApplication* m_app = nullptr;
     IfApp* m_core = nullptr;
@@ -173,4 +178,7 @@ private:
     std::unique_ptr<QWindowManager> m_windows;
     std::unique_ptr<QDealerData> m_dealers;
     std::unique_ptr<QCoreTaskScheduler2> m_guiThread;
+    std::unique_ptr<QVideoDisplayFactory> m_video;
+    // Made after the members, deleted first.
+    std::unique_ptr<QPtzManager> m_ptz;
 };

@@ -14,6 +14,8 @@
 #include "qwindowmanager.h"
 #include "qhuxfiledialog.h"
 #include "qpluginmanager.h"
+#include "qptzmanager.h"
+#include "qvideodisplayfactory.h"
 
 #include <gtest/gtest.h>
 
@@ -109,6 +111,10 @@ TEST_F(QHuxTest, InterfaceCastsGiveThePluginsPointer)
     EXPECT_NE(handed->icons(), nullptr);
     EXPECT_NE(handed->windows(), nullptr);
     for (void* absent : { (void*)handed->video(),
+    EXPECT_EQ(handed->video(), static_cast<VideoDisplayFactoryInterface*>(hux->videoDisplayFactory()));
+    EXPECT_EQ(handed->ptz(), static_cast<PTZManagerInterface*>(hux->ptzManager()));
+    EXPECT_EQ(hux->property("ptz").value<QObject*>(), hux->ptzManager());
+    for (void* absent : { (void*)handed->windows(),
              (void*)handed->joysticks() })
         EXPECT_EQ(absent, nullptr);
     EXPECT_EQ(hux->property("plugins").value<QObject*>(), hux->pluginManager());
