@@ -1,0 +1,26 @@
+// Item XML of a menu arrives from servers as text: any text must load or fail without harm.
+#include "qxmlmenu.h"
+
+#include <QtWidgets/QApplication>
+
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication app(*argc, *argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data) + 1, int(size - 1));
+    static QXmlMenu* widget = nullptr;
+    delete widget;
+    widget = new QXmlMenu(nullptr);
+    widget->setContent(text);
+    return 0;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QtWidgets/QComboBox>
+
+class IconManagerInterface;
+class QDomElement;
+class QXmlTreeWidget;
+
+// A combo box whose pop-up is an item-XML tree; reports the chosen object name.
+class QXmlComboBox : public QComboBox
+{
+    Q_OBJECT
+
+public:
+    static constexpr int MinPopupWidth = 150;
+    // From this many items (all levels) a tree opens collapsed.
+    static constexpr int LargeTreeItems = 64;
+
+    explicit QXmlComboBox(QWidget* parent = nullptr, IconManagerInterface* icons = nullptr);
+
+    void setIconManager(IconManagerInterface* icons);
+    QString selectedObject() const;
+    QString objectAt(int index) const;
+    QXmlTreeWidget* tree() const { return m_tree; }
+    int popupWidth() const { return m_popupWidth; }
+    void setCollapseLargeTrees(bool collapse) { m_collapseLargeTrees = collapse; }
+
+    void showPopup() override;
+    void hidePopup() override;
+    QSize sizeHint() const override;
+
+public slots:
+    void testWidget();
+    void setSelectedObject(const QString& object);
+    void setSelectedObjectNoSignals(const QString& object);
+    bool setContent(const QString& xml, bool showRoot = false, bool keepSelection = false);
+    bool setContent(const QDomElement& items, bool showRoot = false, bool keepSelection = false);
+
+signals:
+    void currentItemChanged(const QString& object);
+    void showingPopup();
+
+private slots:
+    void onItemActivated(int index);
+
+private:
+    void alignToTree();
+
+    bool m_signalsEnabled = true;
+    bool m_collapseLargeTrees = true;
+    int m_popupWidth = MinPopupWidth;
+    QXmlTreeWidget* m_tree;
+    IconManagerInterface* m_icons;
+};
