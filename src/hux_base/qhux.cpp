@@ -22,6 +22,7 @@
 #include "qhuxstyle.h"
 #include "qiconmanager.h"
 #include "qinputdevicecontext.h"
+#include "qjoystickmanager.h"
 #include "qmainmenu.h"
 #include "qmessagecenter.h"
 #include "ifunknown.h"
@@ -95,6 +96,7 @@ QHux::QHux(QApplication* app, IfApp* core, const QStringList& arguments, const Q
     m_dealers.reset(new QDealerData(nullptr, m_programFolder));
     m_guiThread.reset(new QCoreTaskScheduler2);
     m_video.reset(new QVideoDisplayFactory);
+    m_joysticks.reset(new QJoystickManager);
 
     // 2. Search paths: the resources first, the icons folder beside the program second.
     QDir::addSearchPath(QStringLiteral("icons"), QStringLiteral(":/icons"));
@@ -112,6 +114,7 @@ QHux::QHux(QApplication* app, IfApp* core, const QStringList& arguments, const Q
     m_icons->init(this, 0);
     m_input->init();
     m_windows->loadStartupWindows();
+    m_joysticks->init(this);
 
     // 6.-9.
     m_log->init(core ? core->log() : nullptr);
@@ -166,6 +169,7 @@ QHux::~QHux()
         m_schedulerGuard->clear();
     // The windows use the services: they go first.
     m_windows->deleteWindows();
+    m_joysticks->stop();
     m_ptz.reset();
     m_message->destroyDialog();
     m_plugins->exitAll();
@@ -176,6 +180,7 @@ QHux::~QHux()
     if (m_systemShellMode)
         QWinHelpers::shutdownSystem(false);
     // Members go in reverse order of creation.
+    m_joysticks.reset();
     m_video.reset();
     m_guiThread.reset();
     m_dealers.reset();
@@ -230,6 +235,7 @@ InputDeviceContextInterface* QHux::input() { return m_input.get(); }
 CurrentItemInterface* QHux::current() { return m_current.get(); }
 PTZManagerInterface* QHux::ptz() { return m_ptz.get(); }
 VideoDisplayFactoryInterface* QHux::video() { return m_video.get(); }
+JoystickManagerInterface* QHux::joysticks() { return m_joysticks.get(); }
 AdminManagerInterface* QHux::admin() { return m_admin.get(); }
 PluginManagerInterface* QHux::plugins() { return m_plugins.get(); }
 ConnectionManagerInterface* QHux::connection() { return m_connection.get(); }
@@ -310,8 +316,11 @@ bool QHux::eventFilter(QObject* receiver, QEvent* event)
 
 void QHux::onConnectionStateChanged(bool connected)
 {
-    // The toolbox and PTZ control views and the joysticks follow the connection once they exist.
-    Q_UNUSED(connected)
+    // The toolbox and PTZ control views follow the connection once they exist.
+    if (connected)
+        m_joysticks->startAll();
+    else
+        m_joysticks->stopAll();
 }
 
 void QHux::onAdminModeChanged(bool adminMode) { QHuxFileDialog::setAdminMode(adminMode); }

@@ -13,6 +13,7 @@ class QAdminManager;
 class QCurrentItem;
 class QIconManager;
 class QInputDeviceContext;
+class QJoystickManager;
 class QMainMenu;
 class QMessageCenter;
 class QViewManager;
@@ -95,7 +96,7 @@ public slots:
     VideoDisplayFactoryInterface* video() override;
     ArchiveInterface* archive() override { return nullptr; }
     EmapManagerInterface* emaps() override { return nullptr; }
-    JoystickManagerInterface* joysticks() override { return nullptr; }
+    JoystickManagerInterface* joysticks() override;
 
     // The concrete services, for code inside the program.
     QAppLog* appLog() const { return m_log.get(); }
@@ -115,6 +116,7 @@ public slots:
     QCoreTaskScheduler2* guiScheduler() const { return m_guiThread.get(); }
     QVideoDisplayFactory* videoDisplayFactory() const { return m_video.get(); }
     QPtzManager* ptzManager() const { return m_ptz.get(); }
+    QJoystickManager* joystickManager() const { return m_joysticks.get(); }
 
     // Sets the closing flag and closes every window. Until the main windows exist, the root stands
     // in for them: an open connection is closed (dialogs first) and the event loop ends once
@@ -179,6 +181,7 @@ private:
     std::unique_ptr<QDealerData> m_dealers;
     std::unique_ptr<QCoreTaskScheduler2> m_guiThread;
     std::unique_ptr<QVideoDisplayFactory> m_video;
+    std::unique_ptr<QJoystickManager> m_joysticks;
     // Made after the members, deleted first.
     std::unique_ptr<QPtzManager> m_ptz;
 };

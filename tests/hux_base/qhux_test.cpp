@@ -14,7 +14,9 @@
 #include "qwindowmanager.h"
 #include "qhuxfiledialog.h"
 #include "qpluginmanager.h"
+#include "qjoystickmanager.h"
 #include "qptzmanager.h"
+#include "qxmlcombobox.h"
 #include "qvideodisplayfactory.h"
 
 #include <gtest/gtest.h>
@@ -37,12 +39,6 @@
 #include <QtWidgets/QTextEdit>
 
 #include <memory>
-
-// The XML combo box of the GUI helpers, as far as the key filter knows it: by class name.
-class QXmlComboBox : public QComboBox
-{
-    Q_OBJECT
-};
 
 namespace {
 
@@ -114,8 +110,8 @@ TEST_F(QHuxTest, InterfaceCastsGiveThePluginsPointer)
     EXPECT_EQ(handed->video(), static_cast<VideoDisplayFactoryInterface*>(hux->videoDisplayFactory()));
     EXPECT_EQ(handed->ptz(), static_cast<PTZManagerInterface*>(hux->ptzManager()));
     EXPECT_EQ(hux->property("ptz").value<QObject*>(), hux->ptzManager());
-    for (void* absent : { (void*)handed->windows(),
-             (void*)handed->joysticks() })
+    EXPECT_EQ(handed->joysticks(), static_cast<JoystickManagerInterface*>(hux->joystickManager()));
+    for (void* absent : { (void*)handed->windows() })
         EXPECT_EQ(absent, nullptr);
     EXPECT_EQ(hux->property("plugins").value<QObject*>(), hux->pluginManager());
     EXPECT_EQ(hux->property("windows").value<QObject*>(), hux->windowManager());
