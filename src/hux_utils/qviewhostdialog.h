@@ -1,0 +1,63 @@
+#pragma once
+
+#include "qitemcontext.h"
+
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QTabWidget>
+
+class HuxInterface;
+class QAbstractButton;
+class QDialogButtonBox;
+class QFrame;
+class QScrollArea;
+class QVBoxLayout;
+
+// A registered view shown by name as a modal dialog. A view that can apply its changes sets the
+// dialog's property "applyButton" and connects the dialog's apply() to its own apply slot.
+class QViewHostDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    static constexpr int MaxWidth = 1024;
+    static constexpr int MaxHeight = 768;
+
+    QViewHostDialog(const QString& viewName, const QString& title, HuxInterface* app, QWidget* parent = nullptr,
+                    const QContextData& context = QContextData(), bool fullButtons = true);
+    ~QViewHostDialog() override;
+
+    QWidget* view() const { return m_view; }
+    QString viewName() const { return m_viewName; }
+    QDialogButtonBox* buttonBox() const { return m_buttonBox; }
+    QScrollArea* scrollArea() const { return m_scrollArea; }
+
+signals:
+    void apply();
+
+public slots:
+    void clicked(QAbstractButton* button);
+
+private:
+    void setupUi();
+
+    QWidget* m_view = nullptr;
+    QString m_viewName;
+    QItemContext m_context;
+    HuxInterface* m_app;
+    QVBoxLayout* m_verticalLayout = nullptr;
+    QScrollArea* m_scrollArea = nullptr;
+    QWidget* m_scrollContents = nullptr;
+    QVBoxLayout* m_viewLayout = nullptr;
+    QFrame* m_frame = nullptr;
+    QDialogButtonBox* m_buttonBox = nullptr;
+};
+
+// A tab widget whose tab bar its owner may hide or show.
+class QTabWidgetEx : public QTabWidget
+{
+    Q_OBJECT
+
+public:
+    explicit QTabWidgetEx(QWidget* parent = nullptr) : QTabWidget(parent) { }
+    QTabBar* tabBar() const { return QTabWidget::tabBar(); }
+};
