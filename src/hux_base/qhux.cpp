@@ -12,6 +12,7 @@
 #include "qbuiltinactions.h"
 #include "qbuiltinviews.h"
 #include "qguischeduleritems.h"
+#include "qaudiomicrophonemanager.h"
 #include "qcmdline.h"
 #include "qconnectionmanager.h"
 #include "qcurrentitem.h"
@@ -127,6 +128,7 @@ QHux::QHux(QApplication* app, IfApp* core, const QStringList& arguments, const Q
     m_message->init(m_connection.get());
     m_video->init(this);
     m_ptz.reset(new QPtzManager(this));
+    m_microphone.reset(new QAudioMicrophoneManager(this, m_connection.get()));
 
     // 16.-17.
     m_log->info(QStringLiteral("Settings path: \"%1\"").arg(m_settingsPath));
@@ -170,6 +172,7 @@ QHux::~QHux()
     // The windows use the services: they go first.
     m_windows->deleteWindows();
     m_joysticks->stop();
+    m_microphone.reset();
     m_ptz.reset();
     m_message->destroyDialog();
     m_plugins->exitAll();
@@ -236,6 +239,7 @@ CurrentItemInterface* QHux::current() { return m_current.get(); }
 PTZManagerInterface* QHux::ptz() { return m_ptz.get(); }
 VideoDisplayFactoryInterface* QHux::video() { return m_video.get(); }
 JoystickManagerInterface* QHux::joysticks() { return m_joysticks.get(); }
+AudioMicrophoneInterface* QHux::microphone() { return m_microphone.get(); }
 AdminManagerInterface* QHux::admin() { return m_admin.get(); }
 PluginManagerInterface* QHux::plugins() { return m_plugins.get(); }
 ConnectionManagerInterface* QHux::connection() { return m_connection.get(); }

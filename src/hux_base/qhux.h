@@ -8,6 +8,7 @@
 #include <memory>
 
 class QApplication;
+class QAudioMicrophoneManager;
 class QActionManager;
 class QAdminManager;
 class QCurrentItem;
@@ -92,7 +93,7 @@ public slots:
     CurrentItemInterface* current() override;
     PTZManagerInterface* ptz() override;
     AudioPlayerInterface* audio() override { return nullptr; }
-    AudioMicrophoneInterface* microphone() override { return nullptr; }
+    AudioMicrophoneInterface* microphone() override;
     VideoDisplayFactoryInterface* video() override;
     ArchiveInterface* archive() override { return nullptr; }
     EmapManagerInterface* emaps() override { return nullptr; }
@@ -117,6 +118,7 @@ public slots:
     QVideoDisplayFactory* videoDisplayFactory() const { return m_video.get(); }
     QPtzManager* ptzManager() const { return m_ptz.get(); }
     QJoystickManager* joystickManager() const { return m_joysticks.get(); }
+    QAudioMicrophoneManager* microphoneManager() const { return m_microphone.get(); }
 
     // Sets the closing flag and closes every window. Until the main windows exist, the root stands
     // in for them: an open connection is closed (dialogs first) and the event loop ends once
@@ -184,4 +186,5 @@ private:
     std::unique_ptr<QJoystickManager> m_joysticks;
     // Made after the members, deleted first.
     std::unique_ptr<QPtzManager> m_ptz;
+    std::unique_ptr<QAudioMicrophoneManager> m_microphone;
 };

@@ -14,6 +14,7 @@
 #include "qwindowmanager.h"
 #include "qhuxfiledialog.h"
 #include "qpluginmanager.h"
+#include "qaudiomicrophonemanager.h"
 #include "qjoystickmanager.h"
 #include "qptzmanager.h"
 #include "qxmlcombobox.h"
@@ -111,6 +112,7 @@ TEST_F(QHuxTest, InterfaceCastsGiveThePluginsPointer)
     EXPECT_EQ(handed->ptz(), static_cast<PTZManagerInterface*>(hux->ptzManager()));
     EXPECT_EQ(hux->property("ptz").value<QObject*>(), hux->ptzManager());
     EXPECT_EQ(handed->joysticks(), static_cast<JoystickManagerInterface*>(hux->joystickManager()));
+    EXPECT_EQ(handed->microphone(), static_cast<AudioMicrophoneInterface*>(hux->microphoneManager()));
     for (void* absent : { (void*)handed->windows() })
         EXPECT_EQ(absent, nullptr);
     EXPECT_EQ(hux->property("plugins").value<QObject*>(), hux->pluginManager());
