@@ -13,6 +13,7 @@
 #include "qbuiltinviews.h"
 #include "qguischeduleritems.h"
 #include "qaudiomicrophonemanager.h"
+#include "qaudioplayermanager.h"
 #include "qcmdline.h"
 #include "qconnectionmanager.h"
 #include "qcurrentitem.h"
@@ -128,6 +129,7 @@ QHux::QHux(QApplication* app, IfApp* core, const QStringList& arguments, const Q
     m_message->init(m_connection.get());
     m_video->init(this);
     m_ptz.reset(new QPtzManager(this));
+    m_audio.reset(new QAudioPlayerManager(this, m_connection.get()));
     m_microphone.reset(new QAudioMicrophoneManager(this, m_connection.get()));
 
     // 16.-17.
@@ -173,6 +175,7 @@ QHux::~QHux()
     m_windows->deleteWindows();
     m_joysticks->stop();
     m_microphone.reset();
+    m_audio.reset();
     m_ptz.reset();
     m_message->destroyDialog();
     m_plugins->exitAll();
@@ -240,6 +243,7 @@ PTZManagerInterface* QHux::ptz() { return m_ptz.get(); }
 VideoDisplayFactoryInterface* QHux::video() { return m_video.get(); }
 JoystickManagerInterface* QHux::joysticks() { return m_joysticks.get(); }
 AudioMicrophoneInterface* QHux::microphone() { return m_microphone.get(); }
+AudioPlayerInterface* QHux::audio() { return m_audio.get(); }
 AdminManagerInterface* QHux::admin() { return m_admin.get(); }
 PluginManagerInterface* QHux::plugins() { return m_plugins.get(); }
 ConnectionManagerInterface* QHux::connection() { return m_connection.get(); }

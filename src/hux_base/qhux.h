@@ -9,6 +9,7 @@
 
 class QApplication;
 class QAudioMicrophoneManager;
+class QAudioPlayerManager;
 class QActionManager;
 class QAdminManager;
 class QCurrentItem;
@@ -92,7 +93,7 @@ public slots:
     DealerDataInterface* dealers() override;
     CurrentItemInterface* current() override;
     PTZManagerInterface* ptz() override;
-    AudioPlayerInterface* audio() override { return nullptr; }
+    AudioPlayerInterface* audio() override;
     AudioMicrophoneInterface* microphone() override;
     VideoDisplayFactoryInterface* video() override;
     ArchiveInterface* archive() override { return nullptr; }
@@ -119,6 +120,7 @@ public slots:
     QPtzManager* ptzManager() const { return m_ptz.get(); }
     QJoystickManager* joystickManager() const { return m_joysticks.get(); }
     QAudioMicrophoneManager* microphoneManager() const { return m_microphone.get(); }
+    QAudioPlayerManager* audioPlayerManager() const { return m_audio.get(); }
 
     // Sets the closing flag and closes every window. Until the main windows exist, the root stands
     // in for them: an open connection is closed (dialogs first) and the event loop ends once
@@ -186,5 +188,6 @@ private:
     std::unique_ptr<QJoystickManager> m_joysticks;
     // Made after the members, deleted first.
     std::unique_ptr<QPtzManager> m_ptz;
+    std::unique_ptr<QAudioPlayerManager> m_audio;
     std::unique_ptr<QAudioMicrophoneManager> m_microphone;
 };

@@ -15,6 +15,7 @@
 #include "qhuxfiledialog.h"
 #include "qpluginmanager.h"
 #include "qaudiomicrophonemanager.h"
+#include "qaudioplayermanager.h"
 #include "qjoystickmanager.h"
 #include "qptzmanager.h"
 #include "qxmlcombobox.h"
@@ -113,6 +114,7 @@ TEST_F(QHuxTest, InterfaceCastsGiveThePluginsPointer)
     EXPECT_EQ(hux->property("ptz").value<QObject*>(), hux->ptzManager());
     EXPECT_EQ(handed->joysticks(), static_cast<JoystickManagerInterface*>(hux->joystickManager()));
     EXPECT_EQ(handed->microphone(), static_cast<AudioMicrophoneInterface*>(hux->microphoneManager()));
+    EXPECT_EQ(handed->audio(), static_cast<AudioPlayerInterface*>(hux->audioPlayerManager()));
     for (void* absent : { (void*)handed->windows() })
         EXPECT_EQ(absent, nullptr);
     EXPECT_EQ(hux->property("plugins").value<QObject*>(), hux->pluginManager());
