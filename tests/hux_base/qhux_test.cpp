@@ -108,15 +108,12 @@ TEST_F(QHuxTest, InterfaceCastsGiveThePluginsPointer)
         EXPECT_NE(hux->property(service).value<QObject*>(), nullptr) << service;
     EXPECT_NE(handed->icons(), nullptr);
     EXPECT_NE(handed->windows(), nullptr);
-    for (void* absent : { (void*)handed->video(),
     EXPECT_EQ(handed->video(), static_cast<VideoDisplayFactoryInterface*>(hux->videoDisplayFactory()));
     EXPECT_EQ(handed->ptz(), static_cast<PTZManagerInterface*>(hux->ptzManager()));
     EXPECT_EQ(hux->property("ptz").value<QObject*>(), hux->ptzManager());
     EXPECT_EQ(handed->joysticks(), static_cast<JoystickManagerInterface*>(hux->joystickManager()));
     EXPECT_EQ(handed->microphone(), static_cast<AudioMicrophoneInterface*>(hux->microphoneManager()));
     EXPECT_EQ(handed->audio(), static_cast<AudioPlayerInterface*>(hux->audioPlayerManager()));
-    for (void* absent : { (void*)handed->windows() })
-        EXPECT_EQ(absent, nullptr);
     EXPECT_EQ(hux->property("plugins").value<QObject*>(), hux->pluginManager());
     EXPECT_EQ(hux->property("windows").value<QObject*>(), hux->windowManager());
     EXPECT_TRUE(hux->isGuiThread());
