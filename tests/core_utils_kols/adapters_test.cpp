@@ -19,6 +19,10 @@
 
 #include "files.h"
 
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -139,13 +143,15 @@ protected:
         return QIfPtr<IfFrame>::adopt(frame);
     }
     // One media file of the channel, written by the library's recorder from engine frames.
-    void record(int32_t channel, const std::vector<QIfPtr<IfFrame>>& frames)
+    void record(int32_t channel, const std::vector<QIfPtr<IfFrame>>& frames, std::string* path = nullptr)
     {
         const int64_t start = QTimestamp::toWindowsTime(frames.front()->meta()->time());
         IArchive::FILE_STRUCT row { start, 0, channel, 0, 0 };
         CArchMediaFileRecorder recorder(channel, &m_port, 0);
         std::string error;
         ASSERT_TRUE(recorder.Open(start, m_location.FileName(row), false, error)) << error;
+        if (path)
+            *path = m_location.FileName(row);
         for (const QIfPtr<IfFrame>& frame : frames) {
             IFrame* library = nullptr;
             ASSERT_TRUE(toArchiveFrame(&m_allocator, frame.get(), &library));
@@ -171,9 +177,24 @@ protected:
 
 TEST_F(RecordingTest, ReaderGivesBackTheEngineFramesTheLibraryFilled)
 {
+    std::string file;
     record(3,
         { engineFrame(400, IfFrame::VideoH264, 1, T, 1), engineFrame(300, IfFrame::VideoH264, 2, T + 40, 2),
-            engineFrame(350, IfFrame::VideoH264, 1, T + 80, 3) });
+            engineFrame(350, IfFrame::VideoH264, 1, T + 80, 3) },
+        &file);
+    // The independent reader sees the three records at their local file times.
+    const QJsonObject dump = QJsonDocument::fromJson(
+        QByteArray::fromStdString(sbtest::sbfiles("dump-vsd " + sbtest::quote(file)))).object();
+    const QJsonArray segments = dump.value("segments").toArray();
+    ASSERT_EQ(segments.size(), 1);
+    const QJsonArray records = segments[0].toObject().value("records").toArray();
+    ASSERT_EQ(records.size(), 3);
+    const int kinds[] = { 1, 2, 1 };
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(records[i].toObject().value("kind").toInt(), kinds[i]);
+        EXPECT_EQ(records[i].toObject().value("time").toVariant().toLongLong(),
+            QTimestamp::toWindowsTime(T + 40 * i));
+    }
     QKolsStorageReader reader(
         nullptr, QStringLiteral("video..arch..0..kols.localarchive..3"), CreateArchiveReader(nullptr, 3, &m_location, true),
         &m_allocator);

@@ -231,12 +231,17 @@ TEST_F(BuilderTest, BuildsALocationWithPreallocatedFilesAndReportsProgress)
     EXPECT_TRUE(m_builder->end());
     EXPECT_FALSE(m_builder->end());
 
-    // Independent check: the index lists the four 32 MB files of the path, all free.
+    // Independent checks: the index is sound and lists the four 32 MB files of the path, all free.
     QProcess sqlite;
     sqlite.start(QStringLiteral("sqlite3"),
         { m_location + QStringLiteral("/index.vdb"), QStringLiteral("PRAGMA integrity_check;") });
     ASSERT_TRUE(sqlite.waitForFinished(30000));
     EXPECT_EQ(sqlite.readAllStandardOutput().trimmed(), QByteArray("ok"));
+    sqlite.start(QStringLiteral("sqlite3"),
+        { m_location + QStringLiteral("/index.vdb"),
+            QStringLiteral("SELECT channel, count(*) FROM files GROUP BY channel;") });
+    ASSERT_TRUE(sqlite.waitForFinished(30000));
+    EXPECT_EQ(sqlite.readAllStandardOutput().trimmed(), QByteArray("-1|4"));
     QFile master(m_location + QStringLiteral("/archive.vini"));
     ASSERT_TRUE(master.open(QIODevice::ReadOnly));
     EXPECT_TRUE(master.readAll().contains(QFile::encodeName(m_data)));
