@@ -22,6 +22,8 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <thread>
+#include <vector>
 
 using namespace strongbox;
 
@@ -351,6 +353,41 @@ TEST_F(HostInterfacesTest, RawLayoutAndNullEngineObjects)
     meta.SetWidth(5);
     EXPECT_EQ(meta.Width(), 0);
     EXPECT_EQ(allocator.Allocate(10), nullptr);
+}
+
+// Library threads hold and drop references of one frame and read and replace its meta items while
+// the engine holds it too.
+TEST_F(HostInterfacesTest, ReferencesAndMetaItemsFromSeveralThreads)
+{
+    auto* notifyAllocator = new QIoAllocator<QTestNotify>;
+    ASSERT_TRUE(m_engine.setMetaAllocator(IfFrameMeta::MOTION, notifyAllocator));
+    IFrame* frame = m_allocator.Allocate(256);
+    ASSERT_NE(frame, nullptr);
+    {
+        QIfPtr<IfTestNotify> message = createTestMessage<QTestNotify>();
+        message->data().code = 7;
+        static_cast<CFrameWrapper*>(frame)->engineFrame()->meta()->setAttachment(IfFrameMeta::MOTION, message.get());
+    }
+    const int32_t size = frame->Meta()->MetaItemsSize();
+    const QByteArray block(reinterpret_cast<const char*>(frame->Meta()->MetaItems()), size);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([frame, block, t] {
+            for (int i = 0; i < 2000; ++i) {
+                frame->AddRef();
+                if (t % 2 == 0) {
+                    EXPECT_EQ(frame->Meta()->MetaItemsSize(), block.size());
+                } else {
+                    frame->Meta()->SetMetaItems(reinterpret_cast<const uint8_t*>(block.constData()), block.size());
+                }
+                frame->Release();
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(static_cast<CFrameWrapper*>(frame)->refCount(), 1);
+    EXPECT_EQ(frame->Meta()->MetaItemsSize(), block.size());
+    EXPECT_EQ(frame->Release(), 0u);
 }
 
 } // namespace
