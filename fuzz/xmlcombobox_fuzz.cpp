@@ -9,7 +9,10 @@
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(*argc, *argv);
+    // Never destroyed: Qt's font caches do not survive the application going at exit, and
+    // everything stays reachable from here.
+    static QApplication* app = new QApplication(*argc, *argv);
+    Q_UNUSED(app)
     return 0;
 }
 
