@@ -32,7 +32,12 @@ With a model, operations the model knows are answered from it unless a scripted 
 "presets" and "tours" {profile: [[token, name], ...]}, "inputs" [token], "relays" [{"token", "mode",
 "delay", "idle"} (no "mode": no Properties)], "refuse_relay" (SetRelayOutputState and
 SetRelayOutputSettings answered with a fault), "serial_ports" [{"token", "type", "baud", "parity",
-"chars", "stop", "bauds", "parities", "lengths", "stops"}], "serial_answer" {"string" or "binary"}.
+"chars", "stop", "bauds", "parities", "lengths", "stops"}], "serial_answer" {"string" or "binary"}, "events" (a pull point: CreatePullPointSubscription
+answers an address of its own and a reference parameter; PullMessages hands out what
+{"action": "notify", "messages": [{"topic", "source": [[name, value]], "data": [...], "key": [...],
+"utc"}]} queued, at once), "refuse_subscriptions" n (that many SubscribeCreationFailedFaults),
+"fail_pulls" n (that many pulls answered with a fault), "pull_limit" [limit, timeout] (the next pull
+answered with a PullMessagesFaultResponse).
 "--rtsp" starts GStreamer's RTSP server in this process (READY then names both
 ports): /h264 (H.264 and PCMU), /second (H.264 only) and, with --record=FILE, /backchannel (H.264
 and an ONVIF PCMU back channel written to FILE).
@@ -68,7 +73,7 @@ state = {}
 def reset():
     state.update(requests=[], answers=[], challenges=0, user="admin", password="secret",
                  required=True, exempt=["GetSystemDateAndTime"], window=300, nonces=set(),
-                 http_mode="none", always_fail=False, releases=0, device={})
+                 http_mode="none", always_fail=False, releases=0, device={}, notifications=[], subscriptions=0)
 
 
 ports = {"http": 0, "rtsp": 0}
@@ -327,6 +332,46 @@ def model_answer(root, op):
         inner = "<tt:String>%s</tt:String>" % esc(a["string"]) if "string" in a else "<tt:String/><tt:Binary>%s</tt:Binary>" % a.get("binary", "")
         return ('<tmd:SendReceiveSerialCommandResponse %s><tmd:SerialData>%s</tmd:SerialData>'
                 '</tmd:SendReceiveSerialCommandResponse>' % (tmd, inner))
+    tev = 'xmlns:tev="http://www.onvif.org/ver10/events/wsdl" xmlns:wsnt="http://docs.oasis-open.org/wsn/b-2" ' \
+          'xmlns:wsa="http://www.w3.org/2005/08/addressing" xmlns:tns1="http://www.onvif.org/ver10/topics"'
+    if op == "CreatePullPointSubscription" and d.get("events"):
+        if d.get("refuse_subscriptions", 0) > 0:
+            d["refuse_subscriptions"] -= 1
+            return ("raw", 400, '<env:Fault><env:Code><env:Value>env:Receiver</env:Value></env:Code><env:Reason><env:Text '
+                    'xml:lang="en">Refused</env:Text></env:Reason><env:Detail><wsnt:SubscribeCreationFailedFault %s>'
+                    '<wsnt:Description>No more subscriptions</wsnt:Description></wsnt:SubscribeCreationFailedFault>'
+                    '</env:Detail></env:Fault>' % tev)
+        state["subscriptions"] += 1
+        n = state["subscriptions"]
+        return ('<tev:CreatePullPointSubscriptionResponse %s><tev:SubscriptionReference><wsa:Address>'
+                'http://127.0.0.1:%d/onvif/pullpoint/%d</wsa:Address><wsa:ReferenceParameters>'
+                '<tt:SubscriptionId xmlns:tt="http://www.onvif.org/ver10/schema">%d</tt:SubscriptionId>'
+                '<tt:Other xmlns:tt="http://www.onvif.org/ver10/schema">x</tt:Other></wsa:ReferenceParameters>'
+                '</tev:SubscriptionReference><wsnt:CurrentTime>2026-01-01T00:00:00Z</wsnt:CurrentTime>'
+                '<wsnt:TerminationTime>2026-01-01T01:00:00Z</wsnt:TerminationTime></tev:CreatePullPointSubscriptionResponse>'
+                % (tev, ports["http"], n, n))
+    if op == "PullMessages" and d.get("events"):
+        if d.get("fail_pulls", 0) > 0:
+            d["fail_pulls"] -= 1
+            return ("fault", "Subscription gone")
+        if d.get("pull_limit"):
+            limit, timeout = d.pop("pull_limit")
+            return ('<tev:PullMessagesFaultResponse %s><tev:MaxTimeout>%s</tev:MaxTimeout><tev:MaxMessageLimit>%s'
+                    '</tev:MaxMessageLimit></tev:PullMessagesFaultResponse>' % (tev, timeout, limit))
+        queued, state["notifications"] = state["notifications"], []
+        def items(tag, pairs):
+            return "<tt:%s>%s</tt:%s>" % (tag, "".join('<tt:SimpleItem Name="%s" Value="%s"/>' % (esc(a), esc(b)) for a, b in pairs), tag) if pairs else ""
+        body = "".join(
+            '<wsnt:NotificationMessage><wsnt:Topic Dialect="http://www.onvif.org/ver10/tev/topicExpression/ConcreteSet">%s'
+            '</wsnt:Topic><wsnt:Message><tt:Message UtcTime="%s" PropertyOperation="Changed">%s%s%s</tt:Message>'
+            '</wsnt:Message></wsnt:NotificationMessage>'
+            % (esc(m["topic"]), esc(m.get("utc", "2026-01-01T00:00:00Z")), items("Source", m.get("source", [])),
+               items("Key", m.get("key", [])), items("Data", m.get("data", []))) for m in queued)
+        return ('<tev:PullMessagesResponse %s xmlns:tt="http://www.onvif.org/ver10/schema"><tev:CurrentTime>'
+                '2026-01-01T00:00:00Z</tev:CurrentTime><tev:TerminationTime>2026-01-01T01:00:00Z</tev:TerminationTime>'
+                '%s</tev:PullMessagesResponse>' % (tev, body))
+    if op == "Unsubscribe" and d.get("events"):
+        return '<wsnt:UnsubscribeResponse %s/>' % tev
     if op == "GetSystemLog" and "system_log" in d:
         return ('<tds:GetSystemLogResponse><tds:SystemLog><tt:String>%s</tt:String></tds:SystemLog>'
                 '</tds:GetSystemLogResponse>' % esc(d["system_log"]))
@@ -458,7 +503,9 @@ class Handler(BaseHTTPRequestHandler):
                     return self.send(400, fault12("Sender not authorized", reason))
             if answer.get("kind") == "model":
                 body = model_answer(root, op)
-                if isinstance(body, tuple):
+                if isinstance(body, tuple) and body[0] == "raw":
+                    answer = {"kind": "status", "status": body[1], "body": envelope(body[2]).decode()}
+                elif isinstance(body, tuple):
                     answer = {"kind": "fault12", "reason": body[1], "status": 400}
                 else:
                     answer = {"kind": "soap", "body": body}
@@ -505,6 +552,8 @@ class Handler(BaseHTTPRequestHandler):
             elif action == "release":
                 state["releases"] += 1
                 released.notify_all()
+            elif action == "notify":
+                state["notifications"].extend(command.get("messages", []))
             elif action == "device":
                 state["device"].update({k: v for k, v in command.items() if k != "action"})
             elif action == "stats":
