@@ -127,9 +127,10 @@ void QOnvifDeviceEvents::stop()
     m_pullTimer->stop();
     m_stopped = true;
     abortPull();
+    QNetworkReply* last = nullptr;
     if (!m_referenceParameters.isNull() || !m_subscriptionAddress.isEmpty())
-        sendUnsubscribe();
-    disconnectService();
+        last = sendUnsubscribe();
+    disconnectServiceAfter(last);
     m_referenceParameters = QDomElement();
     m_subscriptionAddress.clear();
 }
@@ -175,9 +176,9 @@ void QOnvifDeviceEvents::pull()
         m_url.toString(), Pull);
 }
 
-void QOnvifDeviceEvents::sendUnsubscribe()
+QNetworkReply* QOnvifDeviceEvents::sendUnsubscribe()
 {
-    postRequest(creator().unsubscribe(m_subscriptionAddress, m_referenceParameters), m_url.toString(), Unsubscribe);
+    return postRequest(creator().unsubscribe(m_subscriptionAddress, m_referenceParameters), m_url.toString(), Unsubscribe);
 }
 
 void QOnvifDeviceEvents::scheduleSubscription(qint64 delay)

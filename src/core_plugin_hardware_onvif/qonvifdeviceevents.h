@@ -70,7 +70,7 @@ private:
     void abortPull();
     void subscribe();
     void pull();
-    void sendUnsubscribe();
+    QNetworkReply* sendUnsubscribe();
     void scheduleSubscription(qint64 delay);
     void readSubscriptionReference(QOnvifMessageParser& parser);
     // Notifications of one pull reply; the number handled.

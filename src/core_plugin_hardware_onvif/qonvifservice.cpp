@@ -55,6 +55,23 @@ void QOnvifService::connectService()
             &QOnvifService::provideAuthentication);
 }
 
+void QOnvifService::disconnectServiceAfter(QNetworkReply* last)
+{
+    QNetworkAccessManager* manager = m_networkManager;
+    m_networkManager = nullptr;
+    if (!manager)
+        return;
+    // Its replies no longer reach this service; the manager lives until the last request is out.
+    manager->disconnect(this);
+    disconnect(manager, nullptr, this, nullptr);
+    if (!last || last->isFinished()) {
+        manager->deleteLater();
+        return;
+    }
+    last->setParent(manager);
+    connect(last, &QNetworkReply::finished, manager, &QObject::deleteLater);
+}
+
 void QOnvifService::disconnectService()
 {
     if (m_networkManager)

@@ -57,6 +57,9 @@ public:
     void connectService();
     // Drops the manager: replies that still arrive are released unparsed.
     void disconnectService();
+    // The same, but the manager stays until that reply has finished, so a last request (an
+    // Unsubscribe) still reaches the camera; its reply is not read.
+    void disconnectServiceAfter(QNetworkReply* last);
     QNetworkAccessManager* networkManager() const { return m_networkManager; }
 
     // Posts a serialised envelope to a service address. Returns the reply, or null when nothing

@@ -37,7 +37,10 @@ answers an address of its own and a reference parameter; PullMessages hands out 
 {"action": "notify", "messages": [{"topic", "source": [[name, value]], "data": [...], "key": [...],
 "utc"}]} queued, at once), "refuse_subscriptions" n (that many SubscribeCreationFailedFaults),
 "fail_pulls" n (that many pulls answered with a fault), "pull_limit" [limit, timeout] (the next pull
-answered with a PullMessagesFaultResponse).
+answered with a PullMessagesFaultResponse), "clock" (GetSystemDateAndTime: {"utc":
+"YYYY-MM-DDTHH:MM:SSZ", "tz", "dst"}), "info" {"manufacturer", "model", "firmware"},
+"capabilities" {service: address or "" or absent; "{http}" stands for the port}, "protocols"
+[[name, enabled, port]], "interfaces" {"token", "link_local"}.
 "--rtsp" starts GStreamer's RTSP server in this process (READY then names both
 ports): /h264 (H.264 and PCMU), /second (H.264 only) and, with --record=FILE, /backchannel (H.264
 and an ONVIF PCMU back channel written to FILE).
@@ -278,6 +281,53 @@ def model_answer(root, op):
         entries = d.setdefault("presets", {}).setdefault(text_of(root, "ProfileToken"), [])
         entries.append(["T%d" % (len(entries) + 1), text_of(root, "PresetName")])
         return '<tptz:SetPresetResponse %s><tptz:PresetToken>%s</tptz:PresetToken></tptz:SetPresetResponse>' % (tptz, entries[-1][0])
+    if op == "GetSystemDateAndTime" and "clock" in d:
+        c = d["clock"]
+        when = datetime.strptime(c["utc"], "%Y-%m-%dT%H:%M:%SZ")
+        return ('<tds:GetSystemDateAndTimeResponse><tds:SystemDateAndTime><tt:DateTimeType>Manual</tt:DateTimeType>'
+                '<tt:DaylightSavings>%s</tt:DaylightSavings><tt:TimeZone><tt:TZ>%s</tt:TZ></tt:TimeZone><tt:UTCDateTime>'
+                '<tt:Time><tt:Hour>%d</tt:Hour><tt:Minute>%d</tt:Minute><tt:Second>%d</tt:Second></tt:Time><tt:Date>'
+                '<tt:Year>%d</tt:Year><tt:Month>%d</tt:Month><tt:Day>%d</tt:Day></tt:Date></tt:UTCDateTime>'
+                '</tds:SystemDateAndTime></tds:GetSystemDateAndTimeResponse>'
+                % (esc(c.get("dst", "false")), esc(c.get("tz", "UTC0")), when.hour, when.minute, when.second,
+                   when.year, when.month, when.day))
+    if op == "GetDeviceInformation" and "info" in d:
+        i = d["info"]
+        return ('<tds:GetDeviceInformationResponse><tds:Manufacturer>%s</tds:Manufacturer><tds:Model>%s</tds:Model>'
+                '<tds:FirmwareVersion>%s</tds:FirmwareVersion><tds:SerialNumber>1</tds:SerialNumber><tds:HardwareId>1'
+                '</tds:HardwareId></tds:GetDeviceInformationResponse>'
+                % (esc(i.get("manufacturer", "")), esc(i.get("model", "")), esc(i.get("firmware", ""))))
+    if op == "GetCapabilities" and "capabilities" in d:
+        caps = d["capabilities"]
+        tags = [("Analytics", "analytics"), ("Device", "device"), ("Events", "events"), ("Imaging", "imaging"),
+                ("Media", "media"), ("PTZ", "ptz")]
+        parts = []
+        for tag, key in tags:
+            if key not in caps:
+                continue
+            extra = ""
+            if tag == "Device":
+                extra = ("<tt:System><tt:SupportedVersions><tt:Major>2</tt:Major><tt:Minor>0</tt:Minor></tt:SupportedVersions>"
+                         "<tt:SupportedVersions><tt:Major>2</tt:Major><tt:Minor>40</tt:Minor></tt:SupportedVersions></tt:System>")
+            if tag == "Media":
+                extra = ("<tt:StreamingCapabilities><tt:RTPMulticast>true</tt:RTPMulticast><tt:RTP_TCP>true</tt:RTP_TCP>"
+                         "<tt:RTP_RTSP_TCP>false</tt:RTP_RTSP_TCP></tt:StreamingCapabilities>")
+            parts.append("<tt:%s><tt:XAddr>%s</tt:XAddr>%s</tt:%s>"
+                         % (tag, esc(caps[key].replace("{http}", str(ports["http"]))), extra, tag))
+        if "deviceio" in caps:
+            parts.append("<tt:Extension><tt:DeviceIO><tt:XAddr>%s</tt:XAddr></tt:DeviceIO></tt:Extension>"
+                         % esc(caps["deviceio"].replace("{http}", str(ports["http"]))))
+        return '<tds:GetCapabilitiesResponse><tds:Capabilities>%s</tds:Capabilities></tds:GetCapabilitiesResponse>' % "".join(parts)
+    if op == "GetNetworkProtocols" and "protocols" in d:
+        return '<tds:GetNetworkProtocolsResponse>%s</tds:GetNetworkProtocolsResponse>' % "".join(
+            "<tds:NetworkProtocols><tt:Name>%s</tt:Name><tt:Enabled>%s</tt:Enabled><tt:Port>%s</tt:Port></tds:NetworkProtocols>"
+            % (esc(n), "true" if e else "false", p) for n, e, p in d["protocols"])
+    if op == "GetNetworkInterfaces" and "interfaces" in d:
+        i = d["interfaces"]
+        return ('<tds:GetNetworkInterfacesResponse><tds:NetworkInterfaces token="%s"><tt:Enabled>true</tt:Enabled><tt:IPv4>'
+                '<tt:Enabled>true</tt:Enabled><tt:Config><tt:LinkLocal><tt:Address>%s</tt:Address></tt:LinkLocal>'
+                '</tt:Config></tt:IPv4></tds:NetworkInterfaces></tds:GetNetworkInterfacesResponse>'
+                % (esc(i.get("token", "eth0")), esc(i.get("link_local", ""))))
     tmd = 'xmlns:tmd="http://www.onvif.org/ver10/deviceIO/wsdl"'
     if op == "GetDigitalInputs" and "inputs" in d:
         return '<tmd:GetDigitalInputsResponse %s>%s</tmd:GetDigitalInputsResponse>' % (tmd, "".join(

@@ -1,0 +1,262 @@
+// One ONVIF camera constructed directly against the fake camera: the clock check and setting, the
+// configuration requests and capabilities, the published hardware device and its state, the
+// stored record, and the whole road to live pictures, device I/O and events.
+
+#include "fakesettings.h"
+#include "onvifengine.h"
+#include "qhardwarevideochannelhelper.h"
+#include "qonvifcamera.h"
+#include "qonvifdeviceevents.h"
+#include "qonvifdeviceio.h"
+#include "qonvifmediachannels.h"
+#include "qonvifrtspstreammanager.h"
+#include "qbinio.h"
+#include "qpasswordscramble.h"
+#include "qrecordcodec.h"
+
+using namespace onviftest;
+
+namespace {
+
+const QString kCamera = QStringLiteral("onvif.7");
+
+class CameraTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!haveTools())
+            HUX_SKIP_WITHOUT_TOOL() << "python3-gi with GStreamer's RTSP server, or curl, is missing";
+        ASSERT_TRUE(m_camera.start(true));
+        ASSERT_TRUE(m_engine.start());
+        // The camera's clock, whole seconds; the local clock is set against it.
+        m_cameraTime = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::UTC);
+    }
+    void TearDown() override
+    {
+        if (m_onvif)
+            m_engine.run([this] { delete m_onvif; });
+        m_onvif = nullptr;
+        m_engine.stop();
+    }
+    void model(const QJsonObject& extra = {})
+    {
+        QJsonObject m { { "action", "device" },
+            { "clock", QJsonObject { { "utc", m_cameraTime.toString(Qt::ISODate) }, { "tz", "CET-1CEST" }, { "dst", "true" } } },
+            { "info", QJsonObject { { "manufacturer", "Acme" }, { "model", "Acme" }, { "firmware", "1.2" } } },
+            { "capabilities",
+                QJsonObject { { "device", "http://127.0.0.1:{http}/onvif/device_service" },
+                    { "media", "http://127.0.0.1:{http}/onvif/media_service" }, { "imaging", "not a url" },
+                    { "events", "http://127.0.0.1:{http}/onvif/events_service" }, { "ptz", "" },
+                    { "deviceio", "http://127.0.0.1:{http}/onvif/deviceio_service" } } },
+            { "protocols", QJsonArray { QJsonArray { "RTSP", true, m_camera.rtspPort() }, QJsonArray { "HTTP", true, 8080 },
+                               QJsonArray { "HTTPS", false, 8443 } } },
+            { "interfaces", QJsonObject { { "token", "eth7" } } },
+            { "video_sources", QJsonArray { "VS1" } },
+            { "profiles",
+                QJsonArray { QJsonObject { { "token", "P1" }, { "video_source", "VS1" }, { "encoder", "E1" }, { "uri", "/h264" } },
+                    QJsonObject { { "token", "P2" }, { "video_source", "VS1" }, { "encoder", "E2" }, { "uri", "/second" } } } },
+            { "inputs", QJsonArray { "I1" } }, { "relays", QJsonArray { QJsonObject { { "token", "R1" }, { "mode", "Bistable" } } } },
+            { "events", true } };
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            m.insert(it.key(), it.value());
+        m_camera.control(m);
+    }
+    void create(qint64 offsetSeconds)
+    {
+        const QDateTime local = m_cameraTime.addSecs(offsetSeconds);
+        m_engine.run([&] {
+            m_onvif = new QOnvifCamera(kCamera, m_engine.app(), m_engine.manager(), m_group.get(), m_engine.scheduler(),
+                m_engine.context());
+            m_onvif->setClock([local] { return local; });
+            QOnvifCameraData data;
+            data.address = QStringLiteral("127.0.0.1");
+            data.xaddrs = QStringList { m_camera.url() };
+            data.login = QStringLiteral("admin");
+            data.password = QStringLiteral("secret");
+            m_onvif->setCameraData(data);
+        });
+    }
+    void connectCamera()
+    {
+        m_engine.run([&] { m_onvif->connectDevice(); });
+    }
+    QHardwareState state() { return m_engine.manager()->hardwareState(kCamera); }
+    bool requested(const char* op, int n = 1)
+    {
+        return waitUntil([&] { return m_camera.bodies(QString::fromLatin1(op)).size() >= n; });
+    }
+    void settle()
+    {
+        int last = -1;
+        for (int i = 0; i < 100; ++i) {
+            const int n = m_camera.requests().size();
+            if (n == last)
+                return;
+            last = n;
+            QThread::msleep(300);
+        }
+    }
+
+    FakeOnvifCamera m_camera;
+    Engine m_engine;
+    QIfPtr<FakeSettings> m_group { new FakeSettings(QStringLiteral("OnvifDeviceManager")) };
+    QOnvifCamera* m_onvif = nullptr;
+    QDateTime m_cameraTime;
+};
+
+} // namespace
+
+TEST_F(CameraTest, FourSecondsOffConnectsAtOnceAndTheWholeRoadRuns)
+{
+    model();
+    create(4);
+    connectCamera();
+    ASSERT_TRUE(requested("GetNetworkProtocols"));
+    const QStringList checks = m_camera.bodies("GetSystemDateAndTime");
+    ASSERT_EQ(checks.size(), 1);
+    EXPECT_FALSE(checks[0].contains("UsernameToken")) << "the first time check is unsigned";
+    EXPECT_TRUE(m_camera.bodies("SetSystemDateAndTime").isEmpty());
+    for (const char* op : { "GetNetworkInterfaces", "GetCapabilities", "GetDeviceInformation", "GetNetworkProtocols" })
+        EXPECT_TRUE(m_camera.bodies(QString::fromLatin1(op)).value(0).contains("UsernameToken")) << op;
+
+    // Media channels, device I/O and then the events, once the counted lists are in.
+    ASSERT_TRUE(requested("CreatePullPointSubscription"));
+    ASSERT_TRUE(waitUntil([&] {
+        return m_engine.get<bool>([&] {
+            QOnvifRtspStreamManager* s = m_onvif->mediaChannels()->streamManager(0);
+            return s && s->isStreamStarted(0) && s->isStreamStarted(1);
+        });
+    }));
+    const QString video = m_engine.get<QString>([&] { return m_onvif->mediaChannels()->videoHelper(0)->channelObject(); });
+    EXPECT_TRUE(m_engine.picturesArrive(video, 0));
+    EXPECT_TRUE(m_engine.picturesArrive(video, 1));
+    EXPECT_EQ(m_engine.get<int>([&] { return m_onvif->deviceIO()->inputCount(); }), 1);
+    // Video and audio lists arrive twice (sources, then profiles): the count passed 0 once.
+    EXPECT_LE(m_engine.get<int>([&] { return m_onvif->pendingLists(); }), 0);
+    EXPECT_EQ(m_camera.bodies("CreatePullPointSubscription").size(), 1);
+    EXPECT_EQ(state().message, "Device connected");
+    EXPECT_FALSE(state().error);
+
+    // Capabilities: a bad URL gives the device address, an empty one leaves the service absent.
+    const QStringList services = m_engine.get<QStringList>([&] { return m_onvif->services(); });
+    EXPECT_EQ(services[QOnvifCamera::Imaging], services[QOnvifCamera::Device]);
+    EXPECT_TRUE(services[QOnvifCamera::Ptz].isEmpty());
+    EXPECT_TRUE(services[QOnvifCamera::Media].endsWith("/onvif/media_service"));
+    settle();
+    const QOnvifCameraData data = m_engine.get<QOnvifCameraData>([&] { return m_onvif->cameraData(); });
+    EXPECT_EQ(data.manufacturer, "Acme");
+    EXPECT_TRUE(data.model.isEmpty()) << "a model equal to the manufacturer is emptied";
+    EXPECT_EQ(data.firmware, "1.2");
+    EXPECT_EQ(data.httpPort, 8080);
+    EXPECT_EQ(data.httpsPort, 443) << "a disabled protocol keeps its port";
+    EXPECT_EQ(data.rtspPort, m_camera.rtspPort());
+    EXPECT_EQ(data.onvifVersion.minor, 40);
+    EXPECT_TRUE(data.streamingOptions.hasMulticast);
+    EXPECT_FALSE(data.streamingOptions.hasRtpRtspTcp);
+
+    // The burst of changes is published 1500 ms after the last one.
+    ASSERT_TRUE(waitUntil([&] { return m_engine.manager()->hardwareDevice(kCamera).httpPort == 8080; }, 5000));
+    const QHardwareDeviceData published = m_engine.manager()->hardwareDevice(kCamera);
+    EXPECT_EQ(published.manufacturer, "Acme");
+    EXPECT_EQ(published.icon, "cctv_camera");
+    EXPECT_TRUE(published.schema.contains("video")) << published.schema.toStdString();
+
+    // The stored record keeps the password scrambled.
+    IfSettings* sub = nullptr;
+    ASSERT_TRUE(m_group->subgroup(kCamera, &sub));
+    const QIfPtr<IfSettings> held = QIfPtr<IfSettings>::adopt(sub);
+    const QByteArray stored = sub->value("cameraData").toByteArray();
+    EXPECT_FALSE(stored.contains("secret"));
+    EXPECT_EQ(QOnvifCamera::decodeCameraData(stored).password, "secret");
+
+    m_engine.run([&] { m_onvif->disconnectDevice(); });
+    EXPECT_EQ(state().message, "Device disconnected");
+    ASSERT_TRUE(requested("Unsubscribe"));
+}
+
+TEST_F(CameraTest, FiveSecondsOffSetsTheCameraClockFirst)
+{
+    model();
+    create(5);
+    connectCamera();
+    ASSERT_TRUE(requested("SetSystemDateAndTime"));
+    ASSERT_TRUE(requested("GetCapabilities"));
+    const QString set = m_camera.bodies("SetSystemDateAndTime").value(0);
+    const QDateTime want = m_cameraTime.addSecs(6);
+    EXPECT_TRUE(set.contains(QStringLiteral("<wsu:Created>%1</wsu:Created>").arg(m_cameraTime.toString(Qt::ISODate))))
+        << set.toStdString();
+    EXPECT_TRUE(set.contains("<tt:TZ>CET-1CEST</tt:TZ>"));
+    EXPECT_TRUE(set.contains("<tds:DaylightSavings>true</tds:DaylightSavings>"));
+    EXPECT_TRUE(set.contains(QStringLiteral("<tt:Second>%1</tt:Second>").arg(want.time().second())));
+    EXPECT_TRUE(set.contains(QStringLiteral("<tt:Minute>%1</tt:Minute>").arg(want.time().minute())));
+    EXPECT_EQ(m_engine.get<qint64>([&] { return m_onvif->timeCheckDelay(); }), QOnvifCamera::RecheckMsec);
+    EXPECT_EQ(m_camera.bodies("GetCapabilities").size(), 1);
+}
+
+TEST_F(CameraTest, SenderNotAuthorizedRepeatsSignedOnceThenRetriesLater)
+{
+    model();
+    // The camera wants its time check signed.
+    m_camera.control({ { "action", "security" }, { "exempt", QJsonArray {} } });
+    create(0);
+    connectCamera();
+    ASSERT_TRUE(requested("GetCapabilities"));
+    QStringList checks = m_camera.bodies("GetSystemDateAndTime");
+    ASSERT_EQ(checks.size(), 2);
+    EXPECT_FALSE(checks[0].contains("UsernameToken"));
+    EXPECT_TRUE(checks[1].contains("UsernameToken"));
+
+    // A camera that refuses the signed check as well: a failed check, retried in 60 s, no loop.
+    m_engine.run([&] { delete m_onvif; });
+    m_onvif = nullptr;
+    m_camera.control({ { "action", "reset" } });
+    model();
+    m_camera.control({ { "action", "security" }, { "exempt", QJsonArray {} } });
+    m_camera.control({ { "action", "login" }, { "user", "admin" }, { "password", "other" } });
+    create(0);
+    connectCamera();
+    ASSERT_TRUE(waitUntil([&] { return state().message == "Unable to get the device configuration."; }));
+    EXPECT_TRUE(state().error);
+    settle();
+    EXPECT_EQ(m_camera.bodies("GetSystemDateAndTime").size(), 2);
+    EXPECT_EQ(m_engine.get<qint64>([&] { return m_onvif->timeCheckDelay(); }), QOnvifCamera::RetryMsec);
+}
+
+TEST_F(CameraTest, WithoutEventsTheSubscriptionNeverStarts)
+{
+    model({ { "capabilities",
+        QJsonObject { { "device", "http://127.0.0.1:{http}/onvif/device_service" },
+            { "media", "http://127.0.0.1:{http}/onvif/media_service" } } } });
+    create(0);
+    connectCamera();
+    ASSERT_TRUE(requested("GetStreamUri", 2));
+    settle();
+    EXPECT_TRUE(m_camera.bodies("CreatePullPointSubscription").isEmpty());
+    EXPECT_TRUE(m_camera.bodies("GetDigitalInputs").isEmpty());
+    EXPECT_LT(m_engine.get<int>([&] { return m_onvif->pendingLists(); }), 0);
+}
+
+TEST(OnvifCameraData, TheStoredFormScramblesThePasswordAndReadsPlainOnes)
+{
+    QOnvifCameraData data;
+    data.hardwareId = QStringLiteral("onvif.1");
+    data.address = QStringLiteral("10.0.0.1");
+    data.password = QStringLiteral("p\u00e4ss");
+    const QByteArray stored = QOnvifCamera::encodeCameraData(data);
+    EXPECT_FALSE(stored.contains("p"));
+    const QOnvifCameraData back = QOnvifCamera::decodeCameraData(stored);
+    EXPECT_EQ(back.password, data.password);
+    EXPECT_EQ(back.address, data.address);
+
+    // A record stored with its password in the clear still loads.
+    QOnvifCameraData plain = data;
+    plain.password = QStringLiteral("secret");
+    QBinIoWriter writer(binSize(plain));
+    ASSERT_TRUE(writer.write(plain));
+    EXPECT_EQ(QOnvifCamera::decodeCameraData(writer.bytes()).password, "secret");
+    data.password.clear();
+    EXPECT_TRUE(QOnvifCamera::decodeCameraData(QOnvifCamera::encodeCameraData(data)).password.isEmpty());
+    // A truncated record keeps what it read.
+    EXPECT_EQ(QOnvifCamera::decodeCameraData(stored.left(20)).hardwareId.isEmpty(), false);
+}
