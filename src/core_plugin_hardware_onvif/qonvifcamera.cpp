@@ -17,6 +17,7 @@
 
 #include <QtCore/QBitArray>
 #include <QtCore/QCoreApplication>
+#include <QtNetwork/QNetworkReply>
 #include <QtXml/QDomDocument>
 
 namespace {
@@ -93,6 +94,8 @@ QOnvifCamera::QOnvifCamera(const QString& hardwareId, IfApp* app, IfHardwareMana
 
 QOnvifCamera::~QOnvifCamera()
 {
+    // A change still waiting completes now, refused: its caller must not wait for a camera that is gone.
+    finishAddressChange(false);
     disconnectDevice();
     // clang-format off
     if (m_manager)
@@ -223,6 +226,7 @@ void QOnvifCamera::connectDevice()
 void QOnvifCamera::disconnectDevice()
 {
     m_connectTask.cancel();
+    m_connectDelay = 0;
     m_timeCheckTask.cancel();
     m_timeCheckDelay = 0;
     if (m_deviceIO)
@@ -239,8 +243,91 @@ void QOnvifCamera::disconnectDevice()
 void QOnvifCamera::reconnectDevice()
 {
     disconnectDevice();
+    scheduleConnect(500);
+}
+
+void QOnvifCamera::scheduleConnect(qint64 delay)
+{
+    m_connectTask.cancel();
     m_connectTask.set(this, &QOnvifCamera::connectDevice);
-    m_connectTask.schedule(500);
+    m_connectTask.schedule(delay);
+    m_connectDelay = delay;
+}
+
+void QOnvifCamera::changeAddress(const QString& address, std::function<void(bool)> done)
+{
+    // One change at a time: an earlier one still waiting is refused.
+    finishAddressChange(false);
+    disconnectDevice();
+    m_addressDone = std::move(done);
+    if (m_addressManager)
+        m_addressManager->deleteLater();
+    m_addressManager = new QNetworkAccessManager(this);
+    QNetworkRequest request(m_networkUrl);
+    const QByteArray body = creator().setNetworkInterfaces(address, m_interfaceToken);
+    request.setRawHeader("Content-Length", QByteArray::number(body.size()));
+    request.setRawHeader("Content-Type", "application/soap+xml; charset=utf-8");
+    QNetworkReply* reply = m_addressManager->post(request, body);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, address] { onAddressReply(reply, address); });
+    m_addressTimer = new QTimer(reply);
+    m_addressTimer->setSingleShot(true);
+    connect(m_addressTimer, &QTimer::timeout, reply, &QNetworkReply::abort);
+    m_addressTimer->start(m_changeTimeout);
+}
+
+void QOnvifCamera::onAddressReply(QNetworkReply* reply, const QString& address)
+{
+    reply->deleteLater();
+    m_addressTimer = nullptr;
+    if (!m_addressDone)
+        return;
+    const QByteArray body = reply->bytesAvailable() <= MaxReplyBytes ? reply->readAll() : QByteArray();
+    QOnvifMessageParser parser(body);
+    if (reply->error() != QNetworkReply::NoError) {
+        const QString reason = parser.value(QStringLiteral("//*:Fault/*:Reason/*:Text"));
+        const QString detail = parser.value(QStringLiteral("//*:Fault/*:Detail"));
+        log(reason.isEmpty() && detail.isEmpty()
+                ? reply->errorString()
+                : reply->errorString() + QStringLiteral("\r\n%1 %2").arg(reason, detail));
+        setState(tr("Unable to change IP address"), true);
+        scheduleConnect(10000);
+        finishAddressChange(false);
+        return;
+    }
+    qint64 delay = 60000;
+    if (parser.value(QStringLiteral("//*:RebootNeeded")) == QLatin1String("true")) {
+        const QOnvifNamespaces ns { { QStringLiteral("tds"), QOnvifNs::tds } };
+        QNetworkRequest request(m_networkUrl);
+        const QByteArray reboot = creator().simpleRequest(QStringLiteral("tds:SystemReboot"), ns, true);
+        request.setRawHeader("Content-Length", QByteArray::number(reboot.size()));
+        request.setRawHeader("Content-Type", "application/soap+xml; charset=utf-8");
+        QNetworkReply* r = m_addressManager->post(request, reboot);
+        connect(r, &QNetworkReply::finished, r, &QObject::deleteLater);
+        delay = 180000;
+    }
+    log(QStringLiteral("IP address was changed to %1").arg(address));
+    m_cameraData.address = address;
+    m_hardwareDevice.address = address;
+    restartTimer();
+    if (!m_cameraData.xaddrs.isEmpty()) {
+        QUrl first(m_cameraData.xaddrs.takeFirst());
+        first.setHost(address);
+        m_cameraData.xaddrs.prepend(first.toString());
+        for (int s : { Device, Media, Imaging, Ptz, Analytics, DeviceIO, Events })
+            m_services[s] = first.toString();
+    }
+    setState(tr("IP address was changed to %1. Reconnecting in several minutes.").arg(address), false);
+    scheduleConnect(delay);
+    saveSettings();
+    finishAddressChange(true);
+}
+
+void QOnvifCamera::finishAddressChange(bool accepted)
+{
+    std::function<void(bool)> done = std::move(m_addressDone);
+    m_addressDone = nullptr;
+    if (done)
+        done(accepted);
 }
 
 void QOnvifCamera::requestSystemDateAndTime()

@@ -47,6 +47,13 @@ public:
     void disconnectDevice();
     void reconnectDevice();
     void setDebugTrace(bool on);
+    // Asks the camera to take a new IPv4 address. Never waits: done (accepted) runs once, on the
+    // camera's answer or after the time-out, and with false when the camera goes away first.
+    void changeAddress(const QString& address, std::function<void(bool)> done);
+    static constexpr int ChangeAddressTimeoutMsec = 60000;
+    void setChangeAddressTimeout(int msec) { m_changeTimeout = msec; }
+    // The delay of the scheduled reconnection, 0 for none.
+    qint64 connectDelay() const { return m_connectDelay; }
 
     // The local clock, in UTC; tests replace it.
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
@@ -97,6 +104,9 @@ private:
     void setState(const QString& text, bool error);
     void listChanged(bool counts, const QString& type, const QStringList& names);
     void restartTimer() { m_hardwareTimer.start(); }
+    void onAddressReply(QNetworkReply* reply, const QString& address);
+    void finishAddressChange(bool accepted);
+    void scheduleConnect(qint64 delay);
 
     IfApp* const m_app;
     IfHardwareManager* const m_manager;
@@ -120,4 +130,9 @@ private:
     qint64 m_timeCheckDelay = 0;
     QTimer m_hardwareTimer;
     std::function<QDateTime()> m_clock;
+    QNetworkAccessManager* m_addressManager = nullptr;
+    QTimer* m_addressTimer = nullptr;
+    std::function<void(bool)> m_addressDone;
+    int m_changeTimeout = ChangeAddressTimeoutMsec;
+    qint64 m_connectDelay = 0;
 };

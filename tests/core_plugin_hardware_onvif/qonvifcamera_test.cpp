@@ -3,6 +3,8 @@
 // stored record, and the whole road to live pictures, device I/O and events.
 
 #include "fakesettings.h"
+
+#include <atomic>
 #include "onvifengine.h"
 #include "qhardwarevideochannelhelper.h"
 #include "qonvifcamera.h"
@@ -235,6 +237,61 @@ TEST_F(CameraTest, WithoutEventsTheSubscriptionNeverStarts)
     EXPECT_TRUE(m_camera.bodies("CreatePullPointSubscription").isEmpty());
     EXPECT_TRUE(m_camera.bodies("GetDigitalInputs").isEmpty());
     EXPECT_LT(m_engine.get<int>([&] { return m_onvif->pendingLists(); }), 0);
+}
+
+TEST_F(CameraTest, AnAddressChangeNeverBlocksTheThread)
+{
+    model({ { "reboot_needed", true } });
+    create(0);
+    // Accepted, with a reboot: the first XAddr gets the new host and the camera reconnects in 180 s.
+    std::atomic<int> result { -1 };
+    m_engine.run([&] { m_onvif->changeAddress(QStringLiteral("127.0.0.1"), [&](bool ok) { result = ok; }); });
+    ASSERT_TRUE(waitUntil([&] { return result != -1; }));
+    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(requested("SystemReboot"));
+    EXPECT_EQ(m_engine.get<qint64>([&] { return m_onvif->connectDelay(); }), 180000);
+    EXPECT_EQ(state().message, "IP address was changed to 127.0.0.1. Reconnecting in several minutes.");
+    const QString body = m_camera.bodies("SetNetworkInterfaces").value(0);
+    EXPECT_TRUE(body.contains("<tt:Address>127.0.0.1</tt:Address>") && body.contains(">eth0<")) << body.toStdString();
+
+    // A second camera is served while the first one's answer is held, and the first goes away.
+    m_camera.script({ QJsonObject { { "kind", "model" }, { "hold", true } } });
+    result = -1;
+    m_engine.run([&] { m_onvif->changeAddress(QStringLiteral("127.0.0.2"), [&](bool ok) { result = ok; }); });
+    ASSERT_TRUE(requested("SetNetworkInterfaces", 2));
+    QOnvifCamera* second = nullptr;
+    m_engine.run([&] {
+        second = new QOnvifCamera(QStringLiteral("onvif.8"), m_engine.app(), m_engine.manager(), m_group.get(),
+            m_engine.scheduler(), m_engine.context());
+        QOnvifCameraData data;
+        data.address = QStringLiteral("127.0.0.1");
+        data.xaddrs = QStringList { m_camera.url() };
+        data.login = QStringLiteral("admin");
+        data.password = QStringLiteral("secret");
+        second->setCameraData(data);
+        second->connectDevice();
+    });
+    ASSERT_TRUE(waitUntil([&] { return m_engine.manager()->hardwareState(QStringLiteral("onvif.8")).message == "Device connected"; }));
+    EXPECT_EQ(result, -1);
+    m_engine.run([&] { delete m_onvif; });
+    m_onvif = nullptr;
+    EXPECT_EQ(result, 0) << "the waiting change completes, refused, when its camera is removed";
+    m_camera.control({ { "action", "release" } });
+    m_engine.run([&] { delete second; });
+
+    // Silence past the time-out is a refusal too.
+    m_camera.script({ QJsonObject { { "kind", "model" }, { "hold", true } } });
+    create(0);
+    result = -1;
+    m_engine.run([&] {
+        m_onvif->setChangeAddressTimeout(200);
+        m_onvif->changeAddress(QStringLiteral("127.0.0.3"), [&](bool ok) { result = ok; });
+    });
+    ASSERT_TRUE(waitUntil([&] { return result != -1; }));
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(state().message, "Unable to change IP address");
+    EXPECT_EQ(m_engine.get<qint64>([&] { return m_onvif->connectDelay(); }), 10000);
+    m_camera.control({ { "action", "release" } });
 }
 
 TEST(OnvifCameraData, TheStoredFormScramblesThePasswordAndReadsPlainOnes)

@@ -40,7 +40,8 @@ answers an address of its own and a reference parameter; PullMessages hands out 
 answered with a PullMessagesFaultResponse), "clock" (GetSystemDateAndTime: {"utc":
 "YYYY-MM-DDTHH:MM:SSZ", "tz", "dst"}), "info" {"manufacturer", "model", "firmware"},
 "capabilities" {service: address or "" or absent; "{http}" stands for the port}, "protocols"
-[[name, enabled, port]], "interfaces" {"token", "link_local"}.
+[[name, enabled, port]], "interfaces" {"token", "link_local"}, "reboot_needed" (the answer to
+SetNetworkInterfaces asks for a reboot), "refuse_address" (SetNetworkInterfaces answered with a fault).
 "--rtsp" starts GStreamer's RTSP server in this process (READY then names both
 ports): /h264 (H.264 and PCMU), /second (H.264 only) and, with --record=FILE, /backchannel (H.264
 and an ONVIF PCMU back channel written to FILE).
@@ -322,6 +323,11 @@ def model_answer(root, op):
         return '<tds:GetNetworkProtocolsResponse>%s</tds:GetNetworkProtocolsResponse>' % "".join(
             "<tds:NetworkProtocols><tt:Name>%s</tt:Name><tt:Enabled>%s</tt:Enabled><tt:Port>%s</tt:Port></tds:NetworkProtocols>"
             % (esc(n), "true" if e else "false", p) for n, e, p in d["protocols"])
+    if op == "SetNetworkInterfaces" and d.get("refuse_address"):
+        return ("fault", "Address refused")
+    if op == "SetNetworkInterfaces":
+        return ('<tds:SetNetworkInterfacesResponse><tds:RebootNeeded>%s</tds:RebootNeeded></tds:SetNetworkInterfacesResponse>'
+                % ("true" if d.get("reboot_needed") else "false"))
     if op == "GetNetworkInterfaces" and "interfaces" in d:
         i = d["interfaces"]
         return ('<tds:GetNetworkInterfacesResponse><tds:NetworkInterfaces token="%s"><tt:Enabled>true</tt:Enabled><tt:IPv4>'
