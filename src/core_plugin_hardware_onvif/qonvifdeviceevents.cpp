@@ -230,9 +230,9 @@ void QOnvifDeviceEvents::dispatch(int kind, QOnvifMessageParser& parser, bool fa
         }
         const int handled = handleNotifications(parser);
         // A camera that answers every pull at once and empty would be pulled without pause.
-        const qint64 since = m_lastPull.isValid() ? m_lastPull.elapsed() : MinPullIntervalMsec;
-        if (handled == 0 && since < MinPullIntervalMsec)
-            m_pullTimer->start(int(MinPullIntervalMsec - since));
+        const qint64 since = m_lastPull.isValid() ? m_lastPull.elapsed() : m_minPullInterval;
+        if (handled == 0 && since < m_minPullInterval)
+            m_pullTimer->start(int(m_minPullInterval - since));
         else
             pull();
         return;

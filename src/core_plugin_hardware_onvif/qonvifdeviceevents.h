@@ -45,6 +45,8 @@ public:
     // The reply dispatch over a body as it arrived; the fuzz target and tests feed it directly.
     void handleBody(int kind, const QByteArray& body, bool failed);
 
+    // Tests lengthen the pause after an empty answer.
+    void setMinPullInterval(int msec) { m_minPullInterval = msec; }
     qint64 retryDelay() const { return m_retryDelay; }
     int messageLimit() const { return m_messageLimit; }
     QString pullTimeout() const { return m_pullTimeout; }
@@ -100,4 +102,5 @@ private:
     QHash<QString, QString> m_audioSourceTokens;
     QElapsedTimer m_lastPull;
     QTimer* m_pullTimer = nullptr;
+    int m_minPullInterval = MinPullIntervalMsec;
 };

@@ -105,6 +105,8 @@ protected:
                 vs.channel = 3;
                 m_events->setVideoSources({ vs });
             }
+            if (m_pullInterval > 0)
+                m_events->setMinPullInterval(m_pullInterval);
             m_events->start(m_camera.url(QStringLiteral("/onvif/events_service")), "admin", "secret");
         });
     }
@@ -122,6 +124,7 @@ protected:
     Analytics m_analytics;
     std::unique_ptr<QObjectProxyObserver> m_analyticsObserver;
     QString m_vcaName;
+    int m_pullInterval = 0;
 };
 
 } // namespace
@@ -256,4 +259,13 @@ TEST_F(DeviceEventsTest, StopCancelsAScheduledAttempt)
     QThread::msleep(200);
     EXPECT_EQ(count("CreatePullPointSubscription"), 1);
     EXPECT_EQ(count("Unsubscribe"), 0) << "no subscription was known";
+}
+
+TEST_F(DeviceEventsTest, AnEmptyAnswerAtOnceIsNotPulledAgainAtOnce)
+{
+    m_pullInterval = 60000;
+    start();
+    ASSERT_TRUE(requested("PullMessages", 1));
+    QThread::msleep(500);
+    EXPECT_EQ(count("PullMessages"), 1) << "an empty, instant answer must not be pulled again at once";
 }
