@@ -168,7 +168,7 @@ inline bool haveTools()
 class Engine
 {
 public:
-    bool start()
+    bool start(int maxCameras = 4)
     {
         if (!m_dir.isValid())
             return false;
@@ -177,7 +177,7 @@ public:
                 QStringLiteral("-log_path"), m_dir.path() + "/logs" },
             QStringLiteral("hux"), false, false, makers()));
         m_http = new QCorePluginNetworkHttp();
-        if (!m_app->pluginManager()->addObject(new QCorePluginHardwareManager(QStringLiteral("hux"), 4, true))
+        if (!m_app->pluginManager()->addObject(new QCorePluginHardwareManager(QStringLiteral("hux"), maxCameras, true))
             || !m_app->pluginManager()->addObject(m_http)
             || !m_app->pluginManager()->addObject(new QCorePluginNetworkRtsp()))
             return false;
