@@ -122,9 +122,9 @@ public slots:
     QAudioMicrophoneManager* microphoneManager() const { return m_microphone.get(); }
     QAudioPlayerManager* audioPlayerManager() const { return m_audio.get(); }
 
-    // Sets the closing flag and closes every window. Until the main windows exist, the root stands
-    // in for them: an open connection is closed (dialogs first) and the event loop ends once
-    // the workstation is disconnected with no window left.
+    // Sets the closing flag and closes every window (a main window closed while connected
+    // disconnects first); without main windows an open connection is closed here (dialogs first).
+    // The event loop ends once the workstation is disconnected with no window left.
     void closeApplication();
 
 signals:

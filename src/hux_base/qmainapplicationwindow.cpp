@@ -18,6 +18,7 @@
 #include "qwindowsettingsdialog.h"
 #include "qwindowstate.h"
 
+#include <QtCore/QSettings>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QMouseEvent>
@@ -546,6 +547,9 @@ void QMainApplicationWindow::closeEvent(QCloseEvent* event)
 {
     m_lazySave.stop();
     saveWindowGeometry();
+    // On the disk at once: the program may be about to end.
+    if (auto* file = dynamic_cast<QSettings*>(m_localSettings))
+        file->sync();
     if (!m_app) {
         event->accept();
         return;

@@ -8,7 +8,6 @@
 #include "qsettingsmanager.h"
 #include "qwindowstate.h"
 
-#include <QtCore/QMutexLocker>
 #include <QtWidgets/QWidget>
 #include <QtXml/QDomDocument>
 
@@ -164,7 +163,7 @@ QWidget* QWindowManager::currentMainWindow()
 void QWindowManager::setOpenGlInfo(int windowNumber, const QString& text)
 {
     // Render threads report here at their start; the lock keeps the table and its log lines in step.
-    QMutexLocker lock(&m_openGlLock);
+    std::lock_guard<std::mutex> lock(m_openGlLock);
     auto it = m_openGlInfo.find(windowNumber);
     if (it != m_openGlInfo.end() && it.value() == text)
         return;

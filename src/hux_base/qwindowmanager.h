@@ -5,8 +5,9 @@
 
 #include <QtCore/QHash>
 #include <QtCore/QMap>
-#include <QtCore/QMutex>
 #include <QtCore/QObject>
+
+#include <mutex>
 
 class LocalSettingsInterface;
 class QHux;
@@ -69,7 +70,7 @@ private:
     QString m_current;
     QMap<QString, MainApplicationWindowInterface*> m_windows;
     QHash<QString, QWindowState*> m_states;
-    QMutex m_openGlLock;
+    std::mutex m_openGlLock;
     QHash<int, QString> m_openGlInfo;
     QWindowSettingsList m_startupWindows;
     LocalSettingsInterface* m_localSettings = nullptr;

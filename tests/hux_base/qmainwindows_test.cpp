@@ -20,6 +20,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QCloseEvent>
 #include <QtGui/QImage>
 #include <QtGui/QScreen>
 #include <QtTest/QSignalSpy>
@@ -54,6 +55,12 @@ public:
 private:
     LocalSettingsInterface* m_local;
     GlobalSettingsInterface* m_global;
+};
+
+class StayOpen : public QWidget
+{
+protected:
+    void closeEvent(QCloseEvent* event) override { event->ignore(); }
 };
 
 class NamedViewFactory : public ViewFactoryInterface
@@ -434,10 +441,22 @@ TEST_F(MainWindowsTest, GeometryIsKeptPerScreenCountAndRestoredAfterAScreenChang
 
     // Closing saves at once, without waiting for the lazy save.
     QMainApplicationWindow::setGeometryDelays(60000, 60000);
+    settle();
     face->move(QPoint(140, 90));
-    hux->closeApplication();
-    settings.sync();
-    EXPECT_EQ(settings.value("geometry2.geometry").toRect(), QRect(140, 90, 300, 200));
+    settle();
+    ASSERT_EQ(window->geometry(), QRect(140, 90, 300, 200));
+    // A window that refuses to close keeps the root from quitting: once asked, Qt's event loops
+    // return at once for the rest of the process, and the other tests need theirs.
+    StayOpen stays;
+    stays.show();
+    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(hux->isClosing());
+    stays.hide();
+    // On the disk at once (read as bytes: QSettings may take a same-sized file as unchanged).
+    QFile ini(home.iniFile());
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    const QByteArray bytes = ini.readAll();
+    EXPECT_TRUE(bytes.contains("geometry2.geometry=@Rect(140 90 300 200)")) << bytes.toStdString();
 }
 
 TEST(FramelessWindowTest, EdgeTableAndCursors)
