@@ -1119,3 +1119,64 @@ TEST(HuxWindows, FirstStartOpensOneMaximisedWindowThatFollowsTheConnection)
     EXPECT_EQ(ini.value("windown0/geometry1.state").toInt(), 2);
     EXPECT_EQ(ini.value("startupWindows/count").toInt(), 0);
 }
+
+// Two enabled windows on the one screen: the one on top is the current one, with the 2-px
+// RGB(175,103,0) border, and connected titles start with a blank and the window's title.
+TEST(HuxWindows, TwoWindowsMarkTheCurrentOneAndTitleThemselves)
+{
+    if (QStandardPaths::findExecutable("openbox").isEmpty() || QStandardPaths::findExecutable("import").isEmpty()
+        || QStandardPaths::findExecutable("xwininfo").isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << "openbox, imagemagick and xwininfo are needed";
+    QTemporaryDir program;
+    ASSERT_TRUE(QFile::copy(HUX_BINARY, program.filePath("hux")));
+    QFile::setPermissions(program.filePath("hux"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QDir().mkpath(program.filePath("huxplugins"));
+    ASSERT_TRUE(QFile::copy(HUX_GUI_PLUGIN_VIEWS, program.filePath("huxplugins/libtestviewsplugin.so")));
+
+    HuxRun hux(program.filePath("hux"));
+    {
+        QSettings ini(hux.settingsPath() + "/hux.ini", QSettings::IniFormat);
+        ini.setValue("startupWindows/count", 2);
+        for (int i = 0; i < 2; ++i) {
+            ini.setValue(QString("startupWindows.window%1/enabled").arg(i), true);
+            ini.setValue(QString("startupWindows.window%1/title").arg(i), QString("Desk %1").arg(i + 1));
+        }
+    }
+    ASSERT_FALSE(hux.display().isEmpty());
+    WindowManagerProcess openbox(hux.display());
+    ASSERT_TRUE(openbox.waitReady());
+    ASSERT_TRUE(hux.start({ "-s", "1" }));
+    ASSERT_TRUE(hux.waitFor("view MainView window.n1")) << hux.texts().join("\n").toStdString();
+
+    // The window on top is the active one, and so the current one: its border is orange-brown.
+    QImage shot;
+    auto marked = [&shot] {
+        if (shot.size() != QSize(1920, 1080))
+            return false;
+        for (QPoint p : { QPoint(0, 540), QPoint(1, 540), QPoint(1919, 540), QPoint(960, 1079) }) {
+            if (QColor(shot.pixel(p)) != QColor(175, 103, 0))
+                return false;
+        }
+        return QColor(shot.pixel(2, 540)) == QColor(Qt::white);
+    };
+    QDeadlineTimer deadline(30000);
+    do {
+        shot = openbox.screenshot();
+    } while (!marked() && !deadline.hasExpired() && (QThread::msleep(100), true));
+    EXPECT_TRUE(marked()) << QColor(shot.pixel(0, 540)).name().toStdString();
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", hux.display());
+    QProcess tree;
+    tree.setProcessEnvironment(env);
+    tree.start("xwininfo", { "-root", "-tree" });
+    ASSERT_TRUE(tree.waitForFinished(20000));
+    const QByteArray windows = tree.readAllStandardOutput();
+    EXPECT_TRUE(windows.contains("\" Desk 1\"")) << windows.toStdString();
+    EXPECT_TRUE(windows.contains("\" Desk 2\"")) << windows.toStdString();
+
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish());
+    EXPECT_EQ(hux.process().exitCode(), 0);
+    expectInOrder(hux.texts(), { "view MainView window.n0", "Disconnecting ``", "> Exit application" });
+}
