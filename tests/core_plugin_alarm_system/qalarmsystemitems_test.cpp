@@ -139,6 +139,24 @@ TEST_F(AlarmItemsTest, ZoneActionSendsTheCommandOfItsTypeAndUndoesItUnlessPersis
     }
 }
 
+// A panel whose flags do not offer the operation gets nothing, and the action reports nothing.
+TEST_F(AlarmItemsTest, ClearedPanelFlagsSendNothing)
+{
+    zone->setFlags(0);
+    sensor->setFlags(0);
+    for (int type : { 0, 2, 3 }) {
+        Owned<QSchedulerZoneAction> action
+            = make<QSchedulerZoneAction>({ { "zoneId", kZone }, { "actionType", type } });
+        action->start();
+        action->stop();
+        action->execute(nullptr, {}, false);
+    }
+    Owned<QSchedulerSensorAction> action = make<QSchedulerSensorAction>({ { "sensorId", kSensor } });
+    action->start();
+    EXPECT_TRUE(sent(zoneProvider).isEmpty());
+    EXPECT_TRUE(sent(sensorProvider).isEmpty());
+}
+
 TEST_F(AlarmItemsTest, SensorActionBlocksOrIsolatesAndNeverUndoes)
 {
     for (const auto& c : QList<QPair<int, QString>> { { 0, "AlarmSystemBlockSensor" },
