@@ -1,5 +1,6 @@
 #include "qvcaschedulerevent.h"
 
+#include "assertcapture.h"
 #include "fakeapp.h"
 #include "fakeclockscheduler.h"
 #include "fakeioprovider.h"
@@ -429,6 +430,35 @@ TEST_F(VcaItemsTest, CounterGetListsTheCountersOfTheDescribedDevice)
     ASSERT_TRUE(get->isSuccess());
     EXPECT_EQ(get->res().counters, QStringList { "Cars" });
     EXPECT_EQ(get->res().action, 1);
+}
+
+} // namespace
+
+namespace {
+
+// Without the device's counters object the action reports its failed look-up and sends nothing.
+TEST(VcaCounterActionAlone, MissingCountersObjectIsReported)
+{
+    FakeApp app;
+    QCoreObjectManager objects; // no factory: no object resolves
+    QIoManager io;
+    registerMessageFamilies(&io);
+    io.init(&app);
+    app.setObjects(&objects);
+    app.setIoManager(&io);
+    QFakeClockScheduler main;
+    FakeSchedulerTask task;
+    const QIfPtr<FakeSettings> settings(new FakeSettings(QStringLiteral("item")));
+    settings->setValue("deviceId", "cam");
+    settings->setValue("counterName", "Entries");
+    settings->setValue("action", 1);
+    QAssertCapture asserts;
+    QVcaCounterSchedulerAction* action
+        = new QVcaCounterSchedulerAction(&app, &task, settings.get(), &main, "VcaCounterSchedulerAction.1");
+    EXPECT_TRUE(asserts.contains(QStringLiteral("Q_VERIFY(m_app->objects()->object(info.name(), &m_proxy))")));
+    action->execute(nullptr, {}, false); // nothing to send to, and no crash
+    EXPECT_EQ(action->description(), QStringLiteral("Increment counter: \"Entries\""));
+    action->destroy();
 }
 
 } // namespace
