@@ -33,6 +33,7 @@
 #include "qsettingslocal.h"
 #include "qsettingsmanager.h"
 #include "qvideodisplayfactory.h"
+#include "qvideorenderergl.h"
 #include "qviewmanager.h"
 #include "qwindowmanager.h"
 
@@ -162,6 +163,9 @@ QHux::QHux(QApplication* app, IfApp* core, const QStringList& arguments, const Q
 
     // 21. The description of the local device.
     describeLocalDevice();
+
+    // Last: the renderer factory (the built-in layers come with the video display).
+    m_video->setRendererFactory(new QVideoRendererGlFactory);
 }
 
 QHux::~QHux()

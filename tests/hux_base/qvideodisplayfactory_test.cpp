@@ -13,14 +13,22 @@
 #include "qsettingslocal.h"
 #include "qsystemwatchdog.h"
 #include "qvideodisplay.h"
+#include "qvideorenderergl.h"
+#include "xvfbserver.h"
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QProcess>
 #include <QtCore/QThread>
+#include <QtGui/QOpenGLContext>
+#include <QtGui/QSurfaceFormat>
+#include <QtTest/QTest>
+#include <QtWidgets/QOpenGLWidget>
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QWidget>
 
 #include <atomic>
+#include <cstdio>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -398,4 +406,80 @@ TEST_F(VideoDisplayFactoryTest, ThreadPriorityOutsideTheQtRangeIsKeptInheritedWi
     }
     ASSERT_EQ(log.lines.size(), 1);
     EXPECT_TRUE(log.lines.first().startsWith(QStringLiteral("! video.threadPriority 9 ")));
+}
+
+// The OpenGL renderer on a real context: the test runs itself again under Xvfb (Mesa), once with
+// desktop OpenGL and once with an OpenGL ES default surface format.
+TEST(VideoRendererGlChild, DisplayThreadFollowsTheContextKind)
+{
+    const QByteArray kind = qgetenv("HUX_GL_CHILD");
+    if (kind.isEmpty())
+        GTEST_SKIP() << "run by VideoRendererGl.EsContextsShareTheOtherThread under Xvfb";
+    if (kind == "es") {
+        QSurfaceFormat format;
+        format.setRenderableType(QSurfaceFormat::OpenGLES);
+        format.setVersion(3, 2);
+        QSurfaceFormat::setDefaultFormat(format);
+    }
+    GuiTestHome home;
+    VideoHux hux;
+    QVideoDisplayFactory factory;
+    hux.factory = &factory;
+    factory.init(&hux);
+    factory.setRendererFactory(new QVideoRendererGlFactory);
+    EXPECT_EQ(factory.rendererFactory()->name(), QStringLiteral("OpenGL"));
+    QOpenGLWidget gl;
+    gl.resize(64, 64);
+    gl.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&gl));
+    for (int i = 0; i < 100 && !gl.context(); ++i)
+        QTest::qWait(10);
+    ASSERT_TRUE(gl.context());
+    ASSERT_TRUE(gl.context()->isValid());
+    EXPECT_EQ(gl.context()->isOpenGLES(), kind == "es");
+    const QContextData context { { QStringLiteral("window"), QStringLiteral("window.n2") } };
+    std::unique_ptr<QVideoDisplay> display(
+        dynamic_cast<QVideoDisplay*>(factory.createDisplay(&hux, nullptr, &gl, context)));
+    ASSERT_TRUE(display);
+    ASSERT_TRUE(display->renderer());
+    auto* thread = dynamic_cast<QCoreTaskScheduler*>(display->videoThread());
+    std::printf("thread=%s\n", qPrintable(thread->objectName()));
+    EXPECT_EQ(thread->objectName(),
+              kind == "es" ? QStringLiteral("videoThread.other") : QStringLiteral("videoThread.window.n2"));
+
+    QWidget plain;
+    std::unique_ptr<QVideoDisplay> noGl(
+        dynamic_cast<QVideoDisplay*>(factory.createDisplay(&hux, nullptr, &plain, context)));
+    ASSERT_TRUE(noGl);
+    EXPECT_EQ(noGl->renderer(), nullptr) << "not an OpenGL widget";
+}
+
+TEST(VideoRendererGl, EsContextsShareTheOtherThread)
+{
+    if (!qgetenv("HUX_GL_CHILD").isEmpty())
+        GTEST_SKIP();
+    XvfbServer xvfb;
+    ASSERT_FALSE(xvfb.display().isEmpty()) << "Xvfb did not start";
+    for (const char* kind : { "desktop", "es" }) {
+        SCOPED_TRACE(kind);
+        QProcessEnvironment env = xvfb.environment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("xcb_glx"));
+        env.insert(QStringLiteral("LIBGL_ALWAYS_SOFTWARE"), QStringLiteral("1"));
+        env.insert(QStringLiteral("HUX_GL_CHILD"), QString::fromLatin1(kind));
+        // Mesa's drivers are unloaded at exit, so the leak checker cannot name (or suppress) what
+        // they keep; the child's own objects are checked by the parent run of this program.
+        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0:abort_on_error=1"));
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    { QStringLiteral("--gtest_filter=VideoRendererGlChild.*") });
+        ASSERT_TRUE(child.waitForFinished(120000));
+        const QByteArray out = child.readAll();
+        EXPECT_EQ(child.exitCode(), 0) << out.constData();
+        EXPECT_TRUE(out.contains(QByteArray("thread=videoThread.") + (qstrcmp(kind, "es") == 0 ? "other" : "window.n2")))
+            << out.constData();
+        EXPECT_FALSE(out.contains("[  SKIPPED ]")) << out.constData();
+    }
 }
