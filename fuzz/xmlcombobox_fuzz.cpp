@@ -13,6 +13,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     // everything stays reachable from here.
     static QApplication* app = new QApplication(*argc, *argv);
     Q_UNUSED(app)
+    // Kept for the whole run: tearing the GUI down at exit is not what is tested.
+    static QApplication* app = new QApplication(*argc, *argv);
+    (void)app;
     return 0;
 }
 
