@@ -1,0 +1,177 @@
+// The PTZ manager through the recording-server plugin: the GUI's commands reach the fake Kols
+// server over real sockets as dome records, and a selection change stops the old camera first.
+#include "qptzmanager.h"
+
+#include "fakeapp.h"
+#include "fakecmdline.h"
+#include "fakeconnectionmanager.h"
+#include "fakehux.h"
+#include "fakekolsserver.h"
+#include "fakelog.h"
+#include "fakeobjectmanager.h"
+#include "fakesettings.h"
+#include "fakevideochannel.h"
+#include "general/qcmdservermessages.h"
+#include "general/qgeneralmessages.h"
+#include "ifdeviceinfo.h"
+#include "ifpluginmanager.h"
+#include "kols/qkolsmessages.h"
+#include "nettesting.h"
+#include "qcurrentitem.h"
+#include "qdevicemanager.h"
+#include "qiomanager.h"
+#include "qkolsconnection.h"
+#include "qmediaframeallocator.h"
+#include "qnetworksocketfactory.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QJsonArray>
+
+using namespace kols;
+
+namespace {
+
+const QString kDevice = QStringLiteral("kols.1");
+QString video(int n) { return QStringLiteral("video..live..0..kols.1..%1").arg(n); }
+
+// The camera channel objects are fake channels the connection binds; every other name is a plain
+// fake proxy made on lookup.
+class Objects : public IfObjectManager
+{
+public:
+    bool queryInterface(const QGuid& iid, void** out) override
+    {
+        return qLookupInterface<IfObjectManager, IfUnknownInterface>(this, iid, out);
+    }
+    bool object(const QString& name, const QGuid& iid, void** out) override
+    {
+        lookups << name;
+        if (const QIfPtr<FakeVideoChannel> channel = channels.value(name))
+            return channel->queryInterface(iid, out);
+        return fallback.object(name, iid, out);
+    }
+    QHash<QString, QIfPtr<FakeVideoChannel>> channels;
+    FakeObjectManager fallback;
+    QStringList lookups;
+};
+
+class NoPlugins : public IfPluginManager
+{
+public:
+    bool queryInterface(const QGuid& iid, void** out) override
+    {
+        return qLookupInterface<IfPluginManager, IfUnknownInterface>(this, iid, out);
+    }
+    QStringList names() const override { return {}; }
+    bool object(const QGuid&, void**) override { return false; }
+    bool object(const QString&, const QGuid&, void**) override { return false; }
+    IfPlugin* plugin(const QString&) override { return nullptr; }
+    void init(const QString&) override { }
+    void start() override { }
+    void load() override { }
+    void save() override { }
+    void stop() override { }
+    void exit() override { }
+};
+
+class KolsHux : public FakeHux
+{
+public:
+    IfApp* core() override { return coreApp; }
+    CurrentItemInterface* current() override { return currentItem; }
+    IfApp* coreApp = nullptr;
+    CurrentItemInterface* currentItem = nullptr;
+};
+
+class PtzThroughKols : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(fake.start()) << "python3 or the fake server is missing";
+        fake.setSpin([this] { loop.io.run_for(std::chrono::milliseconds(2)); });
+        registerGeneralMessages(&io);
+        registerCmdServerMessages(&io);
+        registerKolsMessages(&io);
+        app.setCmdLine(&options);
+        app.setLog(&log);
+        app.setFrameAllocator(&allocator);
+        app.setIoManager(&io);
+        app.setObjects(&objects);
+        app.setDevices(&devices);
+        app.setPlugins(&plugins);
+        app.setConnectionManager(&connections);
+        io.init(&app);
+        objects.fallback.setCreateOnLookup(true);
+        for (int n = 0; n < QKolsConnection::Channels; ++n)
+            objects.channels.insert(video(n), FakeVideoChannel::create());
+        IfDeviceInfo* created = nullptr;
+        ASSERT_TRUE(devices.device(kDevice, &created));
+        device = QIfPtr<IfDeviceInfo>::adopt(created);
+        server.address = QStringLiteral("127.0.0.1");
+        server.port = fake.port();
+        server.login = QStringLiteral("operator");
+        server.password = QStringLiteral("secret");
+        fake.configure(QStringLiteral("operator"), QStringLiteral("secret"), 0,
+                       { { "protocolVersion", 5 }, { "subProtocol", 30 }, { "cameraMask", 3 }, { "archiveMask", 0 },
+                         { "serverName", "North DVR" } });
+        connection = std::make_unique<QKolsConnection>(device.get(), &app, server, &loop.scheduler, &factory,
+                                                       settings.get(), timing);
+        ASSERT_TRUE(fake.waitFor([&] { return connection->statusText() == QLatin1String("Connected"); }));
+        hux.coreApp = &app;
+        hux.currentItem = &current;
+    }
+    void TearDown() override
+    {
+        connection.reset();
+        loop.spin(20);
+        io.exit();
+    }
+    QVector<QJsonObject> domes() const { return fake.events(QStringLiteral("dome")); }
+
+    FakeKolsServer fake;
+    QNetTestLoop loop;
+    FakeApp app;
+    FakeCmdLine options;
+    FakeLog log;
+    QMediaFrameAllocator allocator;
+    QIoManager io;
+    Objects objects;
+    NoPlugins plugins;
+    FakeConnectionManager connections;
+    QDeviceManager devices { &loop.scheduler, &objects, nullptr };
+    QIfPtr<IfDeviceInfo> device;
+    QIfPtr<FakeSettings> settings { new FakeSettings(QStringLiteral("kols.1")) };
+    QNetworkSocketFactory factory { &log, &io, &loop.scheduler, loop.io };
+    QKolsServerAddress server;
+    QKolsTiming timing;
+    std::unique_ptr<QKolsConnection> connection;
+    KolsHux hux;
+    QCurrentItem current { &hux, nullptr };
+};
+
+} // namespace
+
+TEST_F(PtzThroughKols, APanAndTheStopOfASelectionChangeArriveAsDomeRecords)
+{
+    current.setVideoChannel(video(0));
+    QPtzManager ptz(&hux);
+    ASSERT_TRUE(ptz.channel());
+    ptz.movePan(500);
+    ASSERT_TRUE(fake.waitFor([&] { return domes().size() == 1; }));
+    const QJsonObject pan = domes().last();
+    EXPECT_EQ(pan.value("code").toInt(), 1);
+    EXPECT_DOUBLE_EQ(pan.value("params").toArray()[0].toDouble(), 0.5);
+    EXPECT_DOUBLE_EQ(pan.value("params").toArray()[1].toDouble(), 0.0);
+
+    objects.lookups.clear();
+    current.setVideoChannel(video(1));
+    EXPECT_EQ(objects.lookups, QStringList({ video(1) })) << "the new camera is looked up once";
+    ASSERT_TRUE(fake.waitFor([&] { return domes().size() == 2; }));
+    const QJsonObject stop = domes().last();
+    EXPECT_EQ(stop.value("code").toInt(), 1);
+    EXPECT_DOUBLE_EQ(stop.value("params").toArray()[0].toDouble(), 0.0);
+    EXPECT_DOUBLE_EQ(stop.value("params").toArray()[1].toDouble(), 0.0);
+    EXPECT_EQ(stop.value("camera").toInt(), pan.value("camera").toInt()) << "the stop goes to the old camera";
+}
