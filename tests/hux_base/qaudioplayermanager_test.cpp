@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QThread>
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QApplication>
 
@@ -246,10 +248,12 @@ TEST_F(AudioPlayerManagerTest, AudioBuffersCarryTheirFormat)
     player.take();
     EXPECT_TRUE(audio.sendAudio(-3, 8000, QByteArray(160, 'x')));
     EXPECT_TRUE(audio.sendAudio(16000, "abcd", 4));
+    // The player handles them on its own thread: wait for both (the deadline only catches a hang).
     QStringList log;
-    for (int i = 0; i < 200 && log.size() < 2; ++i) {
+    const QDeadlineTimer deadline(10000);
+    while (log.size() < 2 && !deadline.hasExpired()) {
         log += player.take();
-        QCoreApplication::processEvents();
+        QThread::yieldCurrentThread();
     }
     EXPECT_EQ(log, QStringList({ "data -3 8000 local 320 160", "data -60 16000 local 8 4" }));
 
