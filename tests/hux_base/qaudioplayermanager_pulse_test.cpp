@@ -1,0 +1,82 @@
+// The audio player manager on the engine's real player plugin and a private PulseAudio server: what
+// it plays is recorded from the null sink's monitor.
+#include "qaudioplayermanager.h"
+
+#include "fakehux.h"
+#include "localaudioengine.h"
+#include "pulseaudioserver.h"
+#include "qcorepluginaudioplayer.h"
+#include "requiretool.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+class EngineHux : public FakeHux
+{
+public:
+    IfApp* core() override { return coreApp; }
+    IfTaskScheduler* guiThread() override { return &gui; }
+    IfApp* coreApp = nullptr;
+    QCoreTaskScheduler2 gui;
+};
+
+// Power of one frequency in 16-bit mono PCM.
+double power(const QByteArray& pcm, int rate, double hz)
+{
+    const int n = pcm.size() / 2;
+    const auto* s = reinterpret_cast<const qint16*>(pcm.constData());
+    double re = 0;
+    double im = 0;
+    for (int i = 0; i < n; ++i) {
+        re += s[i] * std::cos(2 * M_PI * hz * i / rate);
+        im += s[i] * std::sin(2 * M_PI * hz * i / rate);
+    }
+    return n ? (re * re + im * im) / n : 0;
+}
+
+} // namespace
+
+TEST(AudioPlayerManagerOnPulseAudio, TheBeepAndASentSineAreHeard)
+{
+    QString error;
+    QPulseAudioServer* server = QPulseAudioServer::shared(&error);
+    if (!server)
+        HUX_SKIP_WITHOUT_TOOL() << error.toStdString();
+    localaudio::LocalAudioEngine engine(true);
+    QCorePluginAudioPlayer plugin(QStringLiteral("localAudio"), 0);
+    ASSERT_TRUE(plugin.init(engine.app(), QString()));
+    plugin.start();
+    {
+        EngineHux hux;
+        hux.coreApp = engine.app();
+        QAudioPlayerManager audio(&hux);
+        ASSERT_TRUE(audio.isLocalPlayerAvailable());
+        EXPECT_TRUE(audio.devices().contains(QStringLiteral("hux_null")));
+        ASSERT_TRUE(audio.setDevice(QStringLiteral("hux_null")));
+        EXPECT_EQ(audio.device(), QStringLiteral("hux_null"));
+
+        audio.playBeep();
+        QByteArray pcm;
+        ASSERT_TRUE(server->record(QStringLiteral("hux_null.monitor"), 44100, 300, &pcm, &error))
+            << error.toStdString();
+        EXPECT_GT(power(pcm, 44100, 400), 100 * power(pcm, 44100, 1000)) << "the beep is a 400 Hz tone";
+
+        QByteArray sine(2 * 16000, '\0');
+        auto* s = reinterpret_cast<qint16*>(sine.data());
+        for (int i = 0; i < 16000; ++i)
+            s[i] = qint16(16000 * std::sin(2 * M_PI * 1000.0 * i / 16000));
+        // Until the beep has played out (each round records 100 ms; the limit only catches a hang).
+        const double heard = power(pcm, 44100, 400);
+        for (int round = 0; round < 50 && power(pcm, 44100, 400) > heard / 100; ++round)
+            ASSERT_TRUE(server->record(QStringLiteral("hux_null.monitor"), 44100, 100, &pcm, &error));
+        ASSERT_TRUE(audio.sendAudio(16000, sine));
+        ASSERT_TRUE(server->record(QStringLiteral("hux_null.monitor"), 44100, 300, &pcm, &error))
+            << error.toStdString();
+        EXPECT_GT(power(pcm, 44100, 1000), 100 * power(pcm, 44100, 400)) << "the sent sine at 1 kHz";
+    }
+    plugin.stop();
+    plugin.exit();
+}
