@@ -76,6 +76,13 @@ TEST(AudioPlayerManagerOnPulseAudio, TheBeepAndASentSineAreHeard)
         ASSERT_TRUE(server->record(QStringLiteral("hux_null.monitor"), 44100, 300, &pcm, &error))
             << error.toStdString();
         EXPECT_GT(power(pcm, 44100, 1000), 100 * power(pcm, 44100, 400)) << "the sent sine at 1 kHz";
+
+        // Exactly the channels set, as the player reports them back ("AudioGetPlayedChannels").
+        const QStringList two { QStringLiteral("audio..live..0..cam1..2"), QStringLiteral("audio..live..0..cam1..3") };
+        audio.setChannels(two);
+        EXPECT_EQ(audio.channels(), two);
+        audio.play(QString());
+        EXPECT_TRUE(audio.channels().isEmpty());
     }
     plugin.stop();
     plugin.exit();
