@@ -181,6 +181,45 @@ TEST_F(PtzManagerTest, SelectionChangeStopsEveryMotionOnTheOldCameraFirst)
     EXPECT_TRUE(one.take().isEmpty());
 }
 
+// The registry as the manager sees it, noting what the first camera had received when the second
+// one was looked up.
+class WatchingRegistry : public IfObjectManager
+{
+public:
+    WatchingRegistry(IfObjectManager* inner, QFakeManualQueue* firstCamera) : m_inner(inner), m_first(firstCamera) { }
+    bool queryInterface(const QGuid& iid, void** out) override
+    {
+        return qLookupInterface<IfObjectManager, IfUnknownInterface>(this, iid, out);
+    }
+    bool object(const QString& name, const QGuid& iid, void** out) override
+    {
+        if (name == kCamera2)
+            pendingAtLookup = m_first->pending();
+        return m_inner->object(name, iid, out);
+    }
+    int pendingAtLookup = -1;
+
+private:
+    IfObjectManager* m_inner;
+    QFakeManualQueue* m_first;
+};
+
+TEST_F(PtzManagerTest, TheStopReachesTheOldCameraBeforeTheNewOneIsLookedUp)
+{
+    Camera one(&app, &registry, kCamera1, 1, 0);
+    Camera two(&app, &registry, kCamera2, 1, 0);
+    WatchingRegistry watching(&registry, &one.queue);
+    app.setObjects(&watching);
+    current.setVideoChannel(kCamera1);
+    QPtzManager ptz(&hux);
+    ptz.movePan(10);
+    one.take();
+    current.setVideoChannel(kCamera2);
+    EXPECT_EQ(watching.pendingAtLookup, 1) << "the stop was already with camera 1";
+    EXPECT_EQ(one.take(), QStringList({ R"(PtzMoveCmd {"panSpeed":0,"tiltSpeed":0})" }));
+    app.setObjects(&registry);
+}
+
 TEST_F(PtzManagerTest, NothingSelectedSendsNothingAndSpeedIsNotified)
 {
     Camera camera(&app, &registry, kCamera1, 0, 0);
