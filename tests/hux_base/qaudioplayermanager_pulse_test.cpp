@@ -58,24 +58,28 @@ TEST(AudioPlayerManagerOnPulseAudio, TheBeepAndASentSineAreHeard)
         ASSERT_TRUE(audio.setDevice(QStringLiteral("hux_null")));
         EXPECT_EQ(audio.device(), QStringLiteral("hux_null"));
 
+        // Records 200 ms at a time until the tone is heard over the other frequency; the round limit
+        // only catches a hang (under ThreadSanitizer the sound stack takes seconds to start).
+        auto hear = [&](double hz, double other) {
+            for (int round = 0; round < 100; ++round) {
+                QByteArray pcm;
+                if (!server->record(QStringLiteral("hux_null.monitor"), 44100, 200, &pcm, &error))
+                    return false;
+                const double p = power(pcm, 44100, hz);
+                if (p > 0 && p > 100 * power(pcm, 44100, other))
+                    return true;
+            }
+            return false;
+        };
         audio.playBeep();
-        QByteArray pcm;
-        ASSERT_TRUE(server->record(QStringLiteral("hux_null.monitor"), 44100, 300, &pcm, &error))
-            << error.toStdString();
-        EXPECT_GT(power(pcm, 44100, 400), 100 * power(pcm, 44100, 1000)) << "the beep is a 400 Hz tone";
+        EXPECT_TRUE(hear(400, 1000)) << "the beep is a 400 Hz tone; " << error.toStdString();
 
-        QByteArray sine(2 * 16000, '\0');
+        QByteArray sine(2 * 16000 * 3, '\0');
         auto* s = reinterpret_cast<qint16*>(sine.data());
-        for (int i = 0; i < 16000; ++i)
+        for (int i = 0; i < 16000 * 3; ++i)
             s[i] = qint16(16000 * std::sin(2 * M_PI * 1000.0 * i / 16000));
-        // Until the beep has played out (each round records 100 ms; the limit only catches a hang).
-        const double heard = power(pcm, 44100, 400);
-        for (int round = 0; round < 50 && power(pcm, 44100, 400) > heard / 100; ++round)
-            ASSERT_TRUE(server->record(QStringLiteral("hux_null.monitor"), 44100, 100, &pcm, &error));
         ASSERT_TRUE(audio.sendAudio(16000, sine));
-        ASSERT_TRUE(server->record(QStringLiteral("hux_null.monitor"), 44100, 300, &pcm, &error))
-            << error.toStdString();
-        EXPECT_GT(power(pcm, 44100, 1000), 100 * power(pcm, 44100, 400)) << "the sent sine at 1 kHz";
+        EXPECT_TRUE(hear(1000, 400)) << "the sent sine at 1 kHz; " << error.toStdString();
 
         // Exactly the channels set, as the player reports them back ("AudioGetPlayedChannels").
         const QStringList two { QStringLiteral("audio..live..0..cam1..2"), QStringLiteral("audio..live..0..cam1..3") };
