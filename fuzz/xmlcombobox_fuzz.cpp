@@ -9,10 +9,6 @@
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Never destroyed: Qt's font caches do not survive the application going at exit, and
-    // everything stays reachable from here.
-    static QApplication* app = new QApplication(*argc, *argv);
-    Q_UNUSED(app)
     // Kept for the whole run: tearing the GUI down at exit is not what is tested.
     static QApplication* app = new QApplication(*argc, *argv);
     (void)app;
