@@ -8,7 +8,11 @@
 #include "files.h"
 #include "ini.h"
 #include "location/carchlocationfiles.h"
+#include "filetime.h"
+#include "media/carchio.h"
 #include "media/carchmediareader.h"
+#include "media/carchmediawriter.h"
+#include "media/sblayout.h"
 #include "prealloc.h"
 #include "storage/cimplarchivestorage.h"
 #include "text.h"
@@ -18,6 +22,7 @@ namespace strongbox {
 namespace {
 constexpr const char* SrcPrefix = "Backup/src local/:: ";
 constexpr const char* DstPrefix = "Backup /dst local/:: ";
+constexpr const char* SplitPrefix = "Split:: ";
 
 char16_t* systemString(const std::u16string& s) { return sbSysAllocStringLen(s.data(), uint32_t(s.size())); }
 
@@ -586,6 +591,252 @@ void CImplArchiveBackupDstLocal::Close() noexcept
 {
     m_storage->Close();
     m_log = nullptr;
+}
+
+// --- split destination ----------------------------------------------------------------------
+
+namespace {
+// Every missing folder of the path, from the top.
+bool makeFolders(const std::string& path)
+{
+    for (size_t p = 1; p <= path.size(); ++p)
+        if (p == path.size() || path[p] == '/') {
+            std::string part = path.substr(0, p);
+            if (!archiveos::isFolder(part) && !archiveos::createFolder(part))
+                return false;
+        }
+    return archiveos::isFolder(path);
+}
+} // namespace
+
+CImplArchiveBackupDstSplit::CImplArchiveBackupDstSplit() : m_programFolder(archiveos::programFolder()) {}
+
+HRESULT CImplArchiveBackupDstSplit::_QueryInterface(const GUID& iid, void** out) noexcept
+{
+    if (out && iid == IID_IArchiveBackupDstLocal) {
+        *out = static_cast<IArchiveBackupDstLocal*>(this);
+        AddRef();
+        return S_OK;
+    }
+    return answerQuery(static_cast<IArchiveBackupDst*>(this), iid, out, {IID_IUnknown, IID_IArchiveBackupDst});
+}
+
+void CImplArchiveBackupDstSplit::say(const std::string& text) { logLine(m_log, SplitPrefix + text); }
+
+void CImplArchiveBackupDstSplit::SetFolder(const char16_t* folder) noexcept
+{
+    std::u16string f = folder ? folder : u"";
+    if (f == m_folder)
+        return;
+    m_folder = f;
+    m_open = 0;
+}
+
+int32_t CImplArchiveBackupDstSplit::Open(IBackupNotify* notify, int32_t id, IAppLog* log) noexcept
+{
+    m_log = log;
+    if (!m_progress.Begin(notify, id))
+        return 0;
+    int32_t status = StatusSystemError;
+    try {
+        std::string folder = archiveos::utf16ToUtf8(m_folder);
+        m_parts[0] = folder + "/1";
+        m_parts[1] = folder + "/2";
+        bool one = makeFolders(m_parts[0]);
+        bool two = makeFolders(m_parts[1]);
+        status = one && two ? StatusOk : StatusSystemError;
+        m_open = status == StatusOk ? 1 : 0;
+    } catch (...) {
+    }
+    return m_progress.End(status, 0, 1);
+}
+
+int64_t CImplArchiveBackupDstSplit::FreeSpace() noexcept
+{
+    try {
+        return archiveos::freeSpace(archiveos::utf16ToUtf8(m_folder));
+    } catch (...) {
+        return 0;
+    }
+}
+
+int64_t CImplArchiveBackupDstSplit::BackupFolderSize() noexcept
+{
+    return m_option ? FolderFilesSize(m_programFolder + "/backup") : 0;
+}
+
+int32_t CImplArchiveBackupDstSplit::SetChannelName(int32_t channel, const char16_t* name) noexcept
+{
+    return SetChannelParam(channel, "NAME", name);
+}
+
+int32_t CImplArchiveBackupDstSplit::SetChannelParam(int32_t channel, const char* key, const char16_t* value) noexcept
+{
+    if (!key)
+        return 0;
+    try {
+        std::string v = value ? archiveos::utf16ToUtf8(value) : std::string();
+        for (const std::string& part : m_parts)
+            if (!part.empty())
+                archiveos::iniWriteString(CArchLocationFiles::IniFile(part), CArchLocationFiles::ChannelSection(channel),
+                                          key, v);
+        return 1;
+    } catch (...) {
+        return 0;
+    }
+}
+
+int32_t CImplArchiveBackupDstSplit::copySegments(const FILE_STRUCT& file, const std::string& source, int32_t part,
+                                                 int32_t a, int32_t b)
+{
+    if (a >= b)
+        return StatusOk;
+    CArchMediaReader reader(file.channel);
+    if (!reader.Open(source)) {
+        say("cReader.FileReader()->SetCurrSegment( i ) error !");
+        return StatusRefused;
+    }
+    CArchIoPort port(1000);
+    int32_t status = StatusOk;
+    {
+        CArchAsyncFile out(uint32_t(file.channel), &port, 0);
+        CArchMediaFileWriter writer(file.channel);
+        const std::string destination = m_parts[part] + "/" + vsd::FileName(file.channel, file.time);
+        std::vector<uint8_t> buffer;
+        bool opened = false;
+        for (int32_t k = a; k < b && status == StatusOk; ++k) {
+            if (!reader.FileReader().SetCurrSegment(k)) {
+                say("cReader.FileReader()->SetCurrSegment( i ) error !");
+                status = StatusRefused;
+                break;
+            }
+            if (!reader.FileReader().ReadRawData(buffer)) {
+                say("cReader.FileReader()->Seg().ReadRawData( &cBuffer ) error !");
+                status = StatusRefused;
+                break;
+            }
+            int64_t t = reader.FileReader().Entry(k).startTime;
+            std::string error;
+            if (!opened) {
+                archiveos::deleteFile(destination); // a file of an earlier run is replaced
+                if (!out.Open(destination, false, error) || !writer.OpenCreate(&out, t, error)) {
+                    say("cWriter.Open( llTime, szDestination, FALSE, szErrors ) error !");
+                    status = StatusRefused;
+                    break;
+                }
+                opened = true;
+            }
+            if (!writer.NewSeg(t)) {
+                say("cWriter.FileWriter()->NewSeg( llTime+0 ) error !");
+                status = StatusRefused;
+            } else if (!writer.Seg().WriteRawData(buffer)) {
+                say("cWriter.FileWriter()->Seg().WriteRawData( &cBuffer ) error !");
+                status = StatusRefused;
+            } else if (!writer.EndSeg(t + 1)) {
+                say("cWriter.FileWriter()->EndSeg( llTime+1 ) error !");
+                status = StatusRefused;
+            } else if (m_progress.Progress(0, k, a, b) == 0) {
+                status = StatusCancelled;
+            }
+            // Synchronous writes post their completions: take them, which frees their buffers.
+            uint32_t key = 0;
+            int32_t result = 0;
+            while (port.Queue().size() > 0)
+                port.WaitOne(key, result);
+        }
+        writer.Reset();
+        // Synchronous writes post their completions: take them before the file goes.
+        uint32_t key = 0;
+        int32_t result = 0;
+        while (port.Queue().size() > 0)
+            port.WaitOne(key, result);
+        out.Close();
+    }
+    return status;
+}
+
+int32_t CImplArchiveBackupDstSplit::CopyFile(const FILE_STRUCT* file, const char16_t* source, int32_t* started,
+                                             IBackupNotify* notify, int32_t id) noexcept
+{
+    if (!m_progress.Begin(notify, id))
+        return 0;
+    if (started)
+        *started = 1;
+    int32_t status = StatusOk;
+    try {
+        if (!m_open) {
+            status = StatusNotOpen;
+        } else if (file && source) {
+            std::string path = archiveos::utf16ToUtf8(source);
+            CArchMediaReader reader(file->channel);
+            if (reader.Open(path)) {
+                const int32_t n = reader.FileReader().SegmentCount();
+                ChannelState& state = m_states[file->channel];
+                int32_t first = 0;
+                bool ended = false;
+                for (int32_t i = 0; i < n; ++i) {
+                    int64_t t = reader.FileReader().Entry(i).startTime;
+                    if (t <= 0)
+                        continue;
+                    if (t < state.last && state.part == 0) {
+                        char text[128];
+                        std::snprintf(text, sizeof text, "Split channel %d at %s ", file->channel,
+                                      archiveos::timeText(t).c_str());
+                        say(text);
+                        status = copySegments(*file, path, 0, 0, i);
+                        state.part = 1;
+                        first = i;
+                        if (status != StatusOk) {
+                            ended = true;
+                            break;
+                        }
+                    }
+                    state.last = t;
+                }
+                if (!ended) {
+                    status = copySegments(*file, path, state.part, first, n);
+                    int64_t begin = 0, end = 0;
+                    if (reader.TimeRange(begin, end))
+                        state.last = std::max(state.last, end);
+                }
+            }
+        }
+    } catch (...) {
+        status = StatusSystemError;
+    }
+    return m_progress.End(status, 0, status == StatusCancelled ? 1 : 0);
+}
+
+int32_t CImplArchiveBackupDstSplit::CopyBackupFolder(IBackupNotify* notify, int32_t id) noexcept
+{
+    try {
+        const std::string from = m_programFolder + "/backup";
+        std::vector<archiveos::FolderEntry> entries;
+        archiveos::listFolder(from, entries);
+        for (const auto& e : entries) {
+            if (e.folder || m_parts[0].empty())
+                continue;
+            int error = 0;
+            if (archiveos::copyFileWithProgress(from + "/" + e.name, m_parts[0] + "/" + e.name, nullptr, error) != 0) {
+                say("Copy backup file failed: " + from + "/" + e.name);
+                say(archiveos::errorText(error));
+            }
+        }
+    } catch (...) {
+    }
+    if (!m_progress.Begin(notify, id))
+        return 0;
+    return m_progress.End(0, 0, 1);
+}
+
+void CImplArchiveBackupDstSplit::Close() noexcept
+{
+    m_states.clear();
+    m_open = 0;
+    m_log = nullptr;
+    m_folder.clear();
+    m_parts[0].clear();
+    m_parts[1].clear();
 }
 
 } // namespace strongbox

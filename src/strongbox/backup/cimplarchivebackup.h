@@ -5,6 +5,7 @@
 // chosen channels from an archive folder, and the destination that copies whole files into
 // another growing archive and registers them there.
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -186,6 +187,58 @@ private:
     int32_t m_option = 0;
     std::string m_programFolder;
     std::unique_ptr<CImplArchiveStorage> m_storage;
+    CArchBackupProgress m_progress;
+};
+
+// Rewrites media files segment by segment into the folders "1" and "2" of the destination; a
+// channel whose time runs backwards goes on in "2", so each folder's timeline only goes forward.
+class CImplArchiveBackupDstSplit final : public TObject<IArchiveBackupDst>, public IArchiveBackupDstLocal,
+                                         public IArchive {
+public:
+    CImplArchiveBackupDstSplit();
+
+    HRESULT QueryInterface(const GUID& iid, void** out) noexcept override
+    {
+        return TObject<IArchiveBackupDst>::QueryInterface(iid, out);
+    }
+    uint32_t AddRef() noexcept override { return TObject<IArchiveBackupDst>::AddRef(); }
+    uint32_t Release() noexcept override { return TObject<IArchiveBackupDst>::Release(); }
+
+    int32_t Open(IBackupNotify* notify, int32_t id, IAppLog* log) noexcept override;
+    int32_t IsOpen() noexcept override { return m_open; }
+    int32_t IsBusy() noexcept override { return m_progress.Running(); }
+    void SetOption(int32_t option) noexcept override { m_option = option; }
+    int32_t GetOption() noexcept override { return m_option; }
+    void Cancel() noexcept override { m_progress.Cancel(); }
+    int64_t FreeSpace() noexcept override;
+    int64_t BackupFolderSize() noexcept override;
+    int32_t SetChannelName(int32_t channel, const char16_t* name) noexcept override;
+    int32_t SetChannelParam(int32_t channel, const char* key, const char16_t* value) noexcept override;
+    int32_t CopyFile(const FILE_STRUCT* file, const char16_t* source, int32_t* started, IBackupNotify* notify,
+                     int32_t id) noexcept override;
+    int32_t CopyBackupFolder(IBackupNotify* notify, int32_t id) noexcept override;
+    void Close() noexcept override;
+    HRESULT _QueryInterface(const GUID& iid, void** out) noexcept override;
+
+    void SetFolder(const char16_t* folder) noexcept override;
+    const char16_t* GetFolder() noexcept override { return m_folder.c_str(); }
+    void SetProgramFolder(const std::string& folder) { m_programFolder = folder; }
+
+private:
+    struct ChannelState {
+        int64_t last = 0;
+        int32_t part = 0;
+    };
+    void say(const std::string& text);
+    int32_t copySegments(const FILE_STRUCT& file, const std::string& source, int32_t part, int32_t a, int32_t b);
+
+    std::u16string m_folder;
+    IAppLog* m_log = nullptr;
+    int32_t m_option = 0;
+    int32_t m_open = 0;
+    std::string m_parts[2];
+    std::string m_programFolder;
+    std::map<int32_t, ChannelState> m_states;
     CArchBackupProgress m_progress;
 };
 

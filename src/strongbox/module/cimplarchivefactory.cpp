@@ -69,8 +69,6 @@ void* CImplArchiveFactory::Create(ARCHIVE_OBJECT kind, IFrameAllocator* allocato
     return nullptr;
 }
 
-// The split backup destination is not part of this build yet: its create member answers null,
-// which hosts already treat as a failed create.
 IArchiveStorage* CImplArchiveFactory::CreateArchive(IFrameAllocator* allocator) noexcept
 {
     try {
@@ -116,7 +114,15 @@ IArchiveBackupDst* CImplArchiveFactory::CreateBackupDstLocal(IFrameAllocator* al
         return nullptr;
     }
 }
-IArchiveBackupDst* CImplArchiveFactory::CreateBackupDstSplit() noexcept { return nullptr; }
+IArchiveBackupDst* CImplArchiveFactory::CreateBackupDstSplit() noexcept
+{
+    try {
+        return createObject<CImplArchiveBackupDstSplit, IArchiveBackupDst>(new CImplArchiveBackupDstSplit(),
+                                                                           IID_IArchiveBackupDst);
+    } catch (...) {
+        return nullptr;
+    }
+}
 IArchiveBackupFiles* CImplArchiveFactory::CreateBackupFiles() noexcept
 {
     try {

@@ -2,6 +2,10 @@
 // collected from a source archive, and whole-file copies into a growing destination archive that
 // registers them (checked with sqlite3), with cancel and the player folder.
 #include <cerrno>
+#include <tuple>
+
+#include <QJsonArray>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +13,7 @@
 #include "copyprogress.h"
 #include "fakestrongboxhost.h"
 #include "files.h"
+#include "filetime.h"
 #include "ini.h"
 #include "media/mediatestutil.h"
 #include "media/sblayout.h"
@@ -320,4 +325,66 @@ TEST_F(BackupFixture, LocalDestinationCopiesAndRegisters)
     dst.Open(&n, 9, &log);
     EXPECT_EQ(n.events.back(), "F9:-11:0:1");
     EXPECT_EQ(dst.IsOpen(), 0);
+}
+
+TEST_F(BackupFixture, SplitDestinationKeepsEachTimelineForward)
+{
+    // Files of channel 3 with segments at the given seconds after T0 (a file per list).
+    auto record = [&](int64_t fileStart, std::vector<int64_t> segments) {
+        std::string path = dir.file("split_src_" + std::to_string(fileStart) + ".vsd");
+        CArchIoPort port(10);
+        CArchMediaFileRecorder rec(3, &port, 0);
+        std::string error;
+        EXPECT_TRUE(rec.Open(T0 + fileStart * S, path, false, error)) << error;
+        for (int64_t seg : segments) {
+            for (int i = 0; i < 10; ++i) {
+                sbmedia::Frame f(allocator, i == 0 ? 1 : 2, T0 + seg * S + i * 1000000, sbmedia::bytes(800, uint8_t(i)));
+                EXPECT_TRUE(rec.WriteMediaFrame(f.get()));
+            }
+            rec.CloseSegment();
+        }
+        rec.Close();
+        sbmedia::settle(port, rec);
+        return path;
+    };
+    const std::string a = record(0, {0, 20, 5}), b = record(40, {40, 50}), c = record(60, {3});
+    CImplArchiveBackupDstSplit split;
+    split.SetProgramFolder(dir.file("prog"));
+    split.SetFolder(w(dir.file("out")).c_str());
+    Notify n;
+    int32_t started = 0;
+    IArchive::FILE_STRUCT fa{T0, 0, 3, 0, 0}, fb{T0 + 40 * S, 0, 3, 0, 0}, fc{T0 + 60 * S, 0, 3, 0, 0};
+    split.CopyFile(&fa, w(a).c_str(), &started, &n, 1);
+    EXPECT_EQ(n.events.back(), "F1:-7:0:0") << "not open";
+    split.Open(&n, 2, &log);
+    ASSERT_EQ(n.events.back(), "F2:0:0:1");
+    EXPECT_TRUE(archiveos::isFolder(dir.file("out/1")));
+    EXPECT_TRUE(archiveos::isFolder(dir.file("out/2")));
+    for (auto [f, src, id] : {std::make_tuple(fa, a, 3), std::make_tuple(fb, b, 4), std::make_tuple(fc, c, 5)}) {
+        split.CopyFile(&f, w(src).c_str(), &started, &n, id);
+        EXPECT_EQ(n.events.back(), "F" + std::to_string(id) + ":0:0:0");
+    }
+    EXPECT_EQ(log.count("Split:: Split channel 3 at " + archiveos::timeText(T0 + 5 * S) + " "), 1);
+    auto segments = [&](const std::string& part, const IArchive::FILE_STRUCT& f) {
+        QJsonObject d = sbmedia::pyDump(dir.file("out/" + part + "/" + vsd::FileName(3, f.time)));
+        std::vector<int64_t> starts;
+        for (const auto& s : d["segments"].toArray()) {
+            starts.push_back((int64_t(s.toObject()["start"].toDouble()) - T0) / S);
+            EXPECT_EQ(s.toObject()["records"].toArray().size(), 10) << part;
+        }
+        return starts;
+    };
+    EXPECT_EQ(segments("1", fa), (std::vector<int64_t>{0, 20})) << "one file split into both folders";
+    EXPECT_EQ(segments("2", fa), (std::vector<int64_t>{5}));
+    EXPECT_EQ(segments("2", fb), (std::vector<int64_t>{40, 50})) << "the channel goes on in 2";
+    EXPECT_EQ(segments("2", fc), (std::vector<int64_t>{3})) << "a further jump back stays in 2";
+    EXPECT_FALSE(archiveos::exists(dir.file("out/1/" + vsd::FileName(3, fb.time))));
+
+    EXPECT_EQ(split.SetChannelName(3, u"Gate"), 1);
+    EXPECT_EQ(archiveos::iniReadString(dir.file("out/2/location.ini"), "CHANNEL003", "NAME", ""), "Gate");
+    split.CopyBackupFolder(&n, 6);
+    EXPECT_EQ(sbtest::readFile(dir.file("out/1/player.sh")), "#!/bin/sh\n") << "always, into 1";
+    EXPECT_EQ(split.BackupFolderSize(), 0);
+    split.Close();
+    EXPECT_EQ(split.IsOpen(), 0);
 }
