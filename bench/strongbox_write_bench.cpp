@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <strongbox/sbhost.h>
@@ -132,18 +131,19 @@ void BM_GrowingStreams(benchmark::State& state)
                 auto* f = new Frame();
                 f->meta.time = 133000000000000000LL + i * 400000;
                 f->meta.type = i % 25 ? 2 : 1;
-                // Unthrottled: a full queue is waited out, and counted.
-                while (writers[size_t(c)]->Write(f) == 0) {
+                // Unthrottled: a refused frame is counted and not offered again (after a refusal the
+                // writer's gate waits for the next key picture).
+                if (writers[size_t(c)]->Write(f) == 0)
                     ++refused;
-                    std::this_thread::yield();
-                }
                 f->Release();
             }
         storage.Close();
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
-    state.SetBytesProcessed(state.iterations() * (totalBytes() / FrameBytes / Streams) * Streams * FrameBytes);
-    state.counters["refused_waits"] = double(refused);
+    // Bytes that reached the archive: the frames offered less the refused ones.
+    const int64_t offered = state.iterations() * (totalBytes() / FrameBytes / Streams) * Streams;
+    state.SetBytesProcessed((offered - refused) * FrameBytes);
+    state.counters["refused_frames"] = double(refused);
 }
 
 } // namespace
