@@ -89,9 +89,13 @@ int main(int argc, char** argv)
                     f->data[k] = uint8_t(k * 13 + i);
                 std::memcpy(f->data.data(), &c, 4);
                 std::memcpy(f->data.data() + 4, &i, 4);
-                // A full queue refuses: wait for the writer thread rather than lose the frame.
-                while (w->Write(f) == 0)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                // A refused frame is lost (the writer then waits for a key picture): say so and stop,
+                // so that a test sees a gap it did not cause as what it is.
+                if (w->Write(f) == 0) {
+                    std::printf("refused %d %d\n", c, i);
+                    std::fflush(stdout);
+                    return 5;
+                }
                 f->Release();
             }
             if (pace > 0)

@@ -205,8 +205,7 @@ TEST_P(CrashTest, KilledMidWriteLosesOnlyTheUnwrittenTail)
         auto* f = static_cast<FakeSbFrame*>(allocator.Allocate(500));
         f->meta.frameType = i == 1 ? FrameKey : FramePredicted;
         f->meta.time = last + 10000000LL + i * 400000LL;
-        while (storage.Channel(0)->Writer()->Write(f) == 0)
-            std::this_thread::yield();
+        EXPECT_EQ(storage.Channel(0)->Writer()->Write(f), 1);
         f->Release();
     }
     EXPECT_EQ(storage.Close(), 1);

@@ -330,9 +330,7 @@ TEST_F(StorageFixture, CloseWritesEveryFrameHandedIn)
             f->meta.time = start + int64_t(i) * 400000;
             f->data[0] = uint8_t(c);
             f->data[1] = uint8_t(i);
-            IArchiveWriter* w = storage->Channel(c)->Writer();
-            while (w->Write(f) == 0)
-                std::this_thread::yield();
+            EXPECT_EQ(storage->Channel(c)->Writer()->Write(f), 1) << "well inside the queue limits";
             f->Release();
         }
     // Close at once, with frames still queued.
