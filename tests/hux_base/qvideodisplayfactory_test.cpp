@@ -409,12 +409,12 @@ TEST_F(VideoDisplayFactoryTest, ThreadPriorityOutsideTheQtRangeIsKeptInheritedWi
 }
 
 // The OpenGL renderer on a real context: the test runs itself again under Xvfb (Mesa), once with
-// desktop OpenGL and once with an OpenGL ES default surface format.
-TEST(VideoRendererGlChild, DisplayThreadFollowsTheContextKind)
+// desktop OpenGL and once with an OpenGL ES default surface format. The child's part is disabled in
+// ordinary runs; VideoRendererGl.EsContextsShareTheOtherThread runs it in each child.
+TEST(VideoRendererGlChild, DISABLED_DisplayThreadFollowsTheContextKind)
 {
     const QByteArray kind = qgetenv("HUX_GL_CHILD");
-    if (kind.isEmpty())
-        GTEST_SKIP() << "run by VideoRendererGl.EsContextsShareTheOtherThread under Xvfb";
+    ASSERT_FALSE(kind.isEmpty()) << "run by VideoRendererGl.EsContextsShareTheOtherThread under Xvfb";
     if (kind == "es") {
         QSurfaceFormat format;
         format.setRenderableType(QSurfaceFormat::OpenGLES);
@@ -456,8 +456,6 @@ TEST(VideoRendererGlChild, DisplayThreadFollowsTheContextKind)
 
 TEST(VideoRendererGl, EsContextsShareTheOtherThread)
 {
-    if (!qgetenv("HUX_GL_CHILD").isEmpty())
-        GTEST_SKIP();
     XvfbServer xvfb;
     ASSERT_FALSE(xvfb.display().isEmpty()) << "Xvfb did not start";
     for (const char* kind : { "desktop", "es" }) {
@@ -474,7 +472,8 @@ TEST(VideoRendererGl, EsContextsShareTheOtherThread)
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start(QCoreApplication::applicationFilePath(),
-                    { QStringLiteral("--gtest_filter=VideoRendererGlChild.*") });
+                    { QStringLiteral("--gtest_also_run_disabled_tests"),
+                        QStringLiteral("--gtest_filter=VideoRendererGlChild.*") });
         ASSERT_TRUE(child.waitForFinished(120000));
         const QByteArray out = child.readAll();
         EXPECT_EQ(child.exitCode(), 0) << out.constData();
