@@ -42,8 +42,10 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace onviftest {
 
@@ -214,10 +216,25 @@ public:
     IfTaskScheduler* scheduler() const { return m_http->manager()->scheduler(); }
     // A parent for objects of the network thread.
     QObject* context() const { return m_context; }
-    // Runs f on the network thread and waits for it.
+    // Runs f on the network thread and waits for it. The hand-over uses our own mutex, not Qt's
+    // blocking connection: Qt's futex-based locks are invisible to ThreadSanitizer, which would then
+    // see every value handed back as a race.
     void run(const std::function<void()>& f)
     {
-        QMetaObject::invokeMethod(m_context, f, Qt::BlockingQueuedConnection);
+        std::mutex lock;
+        std::condition_variable ran;
+        bool done = false;
+        QMetaObject::invokeMethod(
+            m_context,
+            [&] {
+                f();
+                std::lock_guard<std::mutex> guard(lock);
+                done = true;
+                ran.notify_one();
+            },
+            Qt::QueuedConnection);
+        std::unique_lock<std::mutex> guard(lock);
+        ran.wait(guard, [&] { return done; });
     }
     template <class T> T get(const std::function<T()>& f)
     {
