@@ -5,7 +5,10 @@
 #include "ifdeviceinfo.h"
 #include "qassert.h"
 #include "qaudiochannelobserver.h"
+#include "ifarchivemap.h"
+#include "ifobjectmanager.h"
 #include "qkolsarchiveconnection1.h"
+#include "qkolsarchiveconnectionmap.h"
 #include "qkolsarchivestreambase.h"
 #include "qvideochannelobserver.h"
 
@@ -50,10 +53,13 @@ QKolsArchive::QKolsArchive(IfApp* app, IfTaskScheduler* queue, IfNetworkSocketFa
     if (audioMask != 0)
         m_audioConnection
             = std::make_unique<QKolsArchiveConnection1>(this, kols::QKolsReadReply::AudioCamera, 0, deviceId, m_archiveNum);
+    m_mapConnection = std::make_unique<QKolsArchiveConnectionMap>(
+        this, m_device ? m_device->configItemObject(QStringLiteral("object.bookmarks")) : QString());
 }
 
 QKolsArchive::~QKolsArchive()
 {
+    m_mapConnection.reset();
     m_audioConnection.reset();
     for (auto& streams : m_connections)
         for (auto& connection : streams)
@@ -115,4 +121,17 @@ int QKolsArchive::connectionCount() const
         for (const auto& connection : streams)
             n += connection ? 1 : 0;
     return n;
+}
+
+QIfPtr<IfArchiveMapEx> QKolsArchive::mapObject(int channel) const
+{
+    IfObjectManager* objects = m_app ? m_app->objects() : nullptr;
+    if (!objects || !m_device || channel < 0 || channel >= Channels)
+        return QIfPtr<IfArchiveMapEx>();
+    IfArchiveMapEx* map = nullptr;
+    if (!objects->object(m_device->channelObject(QStringLiteral("map"), channel, m_archiveNum), IfArchiveMapEx::IID,
+            reinterpret_cast<void**>(&map))
+        || !map)
+        return QIfPtr<IfArchiveMapEx>();
+    return QIfPtr<IfArchiveMapEx>::adopt(map);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ifunknown.h"
 #include "kols/qkolsrecords.h"
 #include "qkolstiming.h"
 
@@ -10,12 +11,14 @@
 #include <memory>
 
 class IfApp;
+class IfArchiveMapEx;
 class IfArchiveReader;
 class IfDeviceInfo;
 class IfNetworkSocketFactory;
 class IfTaskScheduler;
 class QAudioChannelObserver;
 class QKolsArchiveConnection1;
+class QKolsArchiveConnectionMap;
 class QKolsArchiveStreamBase;
 class QVideoChannelObserver1;
 
@@ -74,6 +77,9 @@ public:
     QAudioChannelObserver* audioChannel(int channel) const;
     QKolsArchiveConnection1* connection(int streamNumber, int channel) const;
     QKolsArchiveConnection1* audioConnection() const { return m_audioConnection.get(); }
+    QKolsArchiveConnectionMap* mapConnection() const { return m_mapConnection.get(); }
+    // The archive map object of a channel (the device's "map" object of the archive number).
+    QIfPtr<IfArchiveMapEx> mapObject(int channel) const;
     int connectionCount() const;
 
 private:
@@ -89,4 +95,5 @@ private:
     std::array<std::unique_ptr<QAudioChannelObserver>, Channels> m_audioChannels;
     std::array<std::array<std::unique_ptr<QKolsArchiveConnection1>, Channels>, Streams> m_connections;
     std::unique_ptr<QKolsArchiveConnection1> m_audioConnection;
+    std::unique_ptr<QKolsArchiveConnectionMap> m_mapConnection;
 };

@@ -11,7 +11,13 @@
 #include "fakeobjectmanager.h"
 #include "fakesocketfactory.h"
 #include "fakevideochannel.h"
+#include "bookmark/qbookmarkmessages.h"
+#include "fakecommandrecorder.h"
 #include "ifarchive.h"
+#include "ifarchivemap.h"
+#include "qiomanager.h"
+#include "qkolsarchiveconnectionmap.h"
+#include "qnotify.h"
 #include "ifdeviceinfo.h"
 #include "qdevicemanager.h"
 #include "qkolsarchive.h"
@@ -49,11 +55,14 @@ public:
             return channel->queryInterface(iid, out);
         if (const QIfPtr<FakeAudioChannel> channel = audio.value(name))
             return channel->queryInterface(iid, out);
+        if (const QIfPtr<IfArchiveMapEx> map = maps.value(name))
+            return map->queryInterface(iid, out);
         return fallback.object(name, iid, out);
     }
     using IfObjectManager::object;
     QHash<QString, QIfPtr<FakeVideoChannel>> video;
     QHash<QString, QIfPtr<FakeAudioChannel>> audio;
+    QHash<QString, QIfPtr<IfArchiveMapEx>> maps;
     FakeObjectManager fallback;
 };
 
@@ -65,10 +74,18 @@ public:
     int readerCount() const override { return 1; }
     IfArchiveReader* reader(int index) override { return index == 0 ? this : nullptr; }
     QString name() const override { return QStringLiteral("Remote archives"); }
-    void setRange(qint64, qint64) override { }
-    qint64 rangeBegin() const override { return 0; }
-    qint64 rangeEnd() const override { return 0; }
-    IfNotify* rangeNotifier() override { return nullptr; }
+    void setRange(qint64 b, qint64 e) override
+    {
+        begin = b;
+        end = e;
+        range.notify(nullptr, 0);
+    }
+    qint64 rangeBegin() const override { return begin; }
+    qint64 rangeEnd() const override { return end; }
+    IfNotify* rangeNotifier() override { return &range; }
+    qint64 begin = 0;
+    qint64 end = 0;
+    QNotify range;
     IfMediaStream* videoStream() override { return nullptr; }
     IfMediaStream* audioStream() override { return nullptr; }
     bool registerVideoStream(IfMediaStream* s) override
@@ -523,4 +540,283 @@ TEST_F(ArchiveSet, RefusedLoginsPublishTheirTextAndLeaveTheReaderWaiting)
         set.reset();
         clock.runPending();
     }
+}
+
+namespace {
+
+// A channel's archive map: records what its provider hands it.
+class FakeMap : public QRefCounted<IfArchiveMapEx>
+{
+public:
+    bool queryInterface(const QGuid& iid, void** out) override
+    {
+        if (!qLookupInterface<IfArchiveMapEx, IfArchiveMap, IfUnknownObject>(this, iid, out))
+            return false;
+        addRef();
+        return true;
+    }
+    void getData(quint32*, int) override { }
+    QList<QArchiveMapRecord> records() const override { return recorded; }
+    bool containsRange(qint64, qint64) const override { return false; }
+    qint64 begin() const override { return from; }
+    qint64 end() const override { return to; }
+    qint64 recordedBegin() const override { return 0; }
+    qint64 recordedEnd() const override { return 0; }
+    IfNotify* dataNotifier() override { return nullptr; }
+    void activate() override { }
+    void deactivate() override { }
+    IfNotify* recordsNotifier() override { return nullptr; }
+    void setFlags(qint64, qint64, qint64, qint64, const quint8*, int) override { }
+    void setData(qint64 f, qint64 t, qint64 sf, qint64 st, const quint32* c, int n) override
+    {
+        from = f;
+        to = t;
+        segmentFrom = sf;
+        segmentTo = st;
+        colours = QVector<quint32>(c, c + n);
+        ++dataCalls;
+    }
+    void setRecordedInfo(qint64, qint64, const QList<QArchiveMapRecord>& r) override
+    {
+        recorded = r;
+        ++recordCalls;
+    }
+    bool isComplete(qint64, qint64) const override { return false; }
+    bool isComplete() const override { return false; }
+    bool isActive() const override { return true; }
+    IfNotify* activationNotifier() override { return nullptr; }
+
+    qint64 from = 0, to = 0, segmentFrom = 0, segmentTo = 0;
+    QVector<quint32> colours;
+    QList<QArchiveMapRecord> recorded;
+    int dataCalls = 0;
+    int recordCalls = 0;
+};
+
+class MapConnection : public ArchiveSet
+{
+protected:
+    void SetUp() override
+    {
+        ArchiveSet::SetUp();
+        registerBookmarkMessages(&io);
+        app.setIoManager(&io);
+        io.init(&app);
+        for (int n = 0; n < 32; ++n) {
+            QIfPtr<FakeMap> map(new FakeMap);
+            maps[n] = map.get();
+            objects.maps.insert(device->channelObject(QStringLiteral("map"), n, 0), map);
+        }
+        bookmarks = objects.fallback.add(device->configItemObject(QStringLiteral("object.bookmarks")));
+        ASSERT_TRUE(server.connect(bookmarks.get()));
+        server.setStatus(0); // the test answers the queries
+        env.timing.reconnectMs = 3000;
+    }
+    void TearDown() override
+    {
+        ArchiveSet::TearDown();
+        server.disconnect();
+        io.exit();
+    }
+    QKolsArchiveConnectionMap* map() const { return set->mapConnection(); }
+    FakeMsgSocket* logIn()
+    {
+        FakeMsgSocket* s = factory.last();
+        if (!s)
+            return nullptr;
+        s->setState(IfMsgSocket::Connected);
+        map()->stateChanged(0, IfMsgSocket::Connected);
+        const QByteArray reply = loginReply(0);
+        map()->dataReceived(0, QKolsLogin::StreamLoginResultKind, reply.constData(), quint32(reply.size()));
+        clock.runPending();
+        return s;
+    }
+    QList<QIfPtr<IfBookmarkQuery>> queries() const
+    {
+        QList<QIfPtr<IfBookmarkQuery>> list;
+        for (const QIfPtr<IfMsgBase>& m : server.messages())
+            if (m && *m->interfaceId() == IfBookmarkQuery::IID)
+                list << QIfPtr<IfBookmarkQuery>(static_cast<IfBookmarkQuery*>(m.get()));
+        return list;
+    }
+    // A map reply of the three run-length coded arrays.
+    static QByteArray mapReply(const qint64 (&t)[4], const QVector<qint32>& map, const QVector<qint32>& err,
+        const QVector<qint32>& wrn, quint32 flags = 0x80000000u)
+    {
+        QByteArray r(56, '\0');
+        for (int k = 0; k < 4; ++k)
+            qToLittleEndian<qint64>(QTimestamp::toWindowsTime(t[k]), r.data() + 8 * k);
+        qToLittleEndian<qint32>(map.size(), r.data() + 32);
+        qToLittleEndian<qint32>(err.size(), r.data() + 36);
+        qToLittleEndian<qint32>(wrn.size(), r.data() + 40);
+        qToLittleEndian<qint32>(4 * (map.size() + err.size() + wrn.size()), r.data() + 44);
+        qToLittleEndian<quint32>(flags, r.data() + 48);
+        for (const QVector<qint32>* a : { &map, &err, &wrn })
+            for (qint32 v : *a) {
+                QByteArray w(4, '\0');
+                qToLittleEndian<qint32>(v, w.data());
+                r += w;
+            }
+        return r;
+    }
+    void postListChanged()
+    {
+        IfBookmarkListChangedMsg* msg = nullptr;
+        ASSERT_TRUE(io.create(&msg));
+        QIfPtr<IfBookmarkListChangedMsg> held = QIfPtr<IfBookmarkListChangedMsg>::adopt(msg);
+        bookmarks->consumer()->post(msg);
+        clock.runPending();
+    }
+
+    QIoManager io;
+    FakeMap* maps[32] = {};
+    QIfPtr<FakeObjectProxy> bookmarks;
+    FakeCommandRecorder server;
+};
+
+} // namespace
+
+TEST(KolsArchiveMapColours, ErrorBeforeWarningBeforeRecordedElseEmptyAndShortArraysAreClear)
+{
+    using M = QKolsArchiveConnectionMap;
+    const QVector<qint32> map { 0x1, 0x1, 0x0, 0x3 };
+    const QVector<qint32> err { 0x1, 0x0 };
+    const QVector<qint32> wrn { 0x1, 0x1, 0x1 };
+    EXPECT_EQ(M::colour(0, 0, map, err, wrn), M::Error);
+    EXPECT_EQ(M::colour(0, 1, map, err, wrn), M::Warning);
+    EXPECT_EQ(M::colour(0, 2, map, err, wrn), M::Warning);
+    EXPECT_EQ(M::colour(0, 3, map, err, wrn), M::Recorded) << "past the end of err and wrn: clear";
+    EXPECT_EQ(M::colour(1, 3, map, err, wrn), M::Recorded);
+    EXPECT_EQ(M::colour(1, 0, map, err, wrn), M::Empty);
+    EXPECT_EQ(M::colour(31, 2, map, err, wrn), M::Empty);
+}
+
+TEST_F(MapConnection, TheWindowOpensTheLiveSocketAndAReplyColoursEveryMap)
+{
+    make(0x1, 0);
+    EXPECT_TRUE(factory.sockets.isEmpty()) << "no window, no socket";
+    archive.setRange(1600000000000, 1600000600000);
+    clock.runPending();
+    ASSERT_EQ(factory.sockets.size(), 1);
+    EXPECT_EQ(factory.last()->port, 4000) << "the live port";
+    // A window change before the login sends nothing.
+    archive.setRange(1600000000000, 1600000700000);
+    clock.runPending();
+    EXPECT_TRUE(factory.last()->frames.isEmpty());
+
+    FakeMsgSocket* s = logIn();
+    ASSERT_NE(s, nullptr);
+    QVector<quint32> kinds;
+    for (const auto& f : s->frames)
+        kinds << f.kind;
+    EXPECT_EQ(kinds, (QVector<quint32> { 3, 15, 1000, 16 }));
+    const QByteArray request = s->frames.last().data;
+    EXPECT_EQ(qFromLittleEndian<quint32>(request.constData()), 0x800005DCu);
+    EXPECT_EQ(qFromLittleEndian<qint64>(request.constData() + 4), QTimestamp::toWindowsTime(1600000000000));
+    EXPECT_EQ(qFromLittleEndian<qint64>(request.constData() + 12), QTimestamp::toWindowsTime(1600000700000));
+    ASSERT_EQ(queries().size(), 1) << "bookmarks asked for at once";
+    EXPECT_EQ(queries()[0]->req().from, 1600000000000);
+    EXPECT_EQ(queries()[0]->req().to, 1600000700000);
+
+    // map: 3 slots of 0x5 then 0x1 0x0; err: slot 0 of channel 0; wrn: all clear (run of 5 zeros).
+    const qint64 t[4] = { 1600000000000, 1600000700000, 1600000000000, 1600000500000 };
+    const QByteArray reply = mapReply(t, { qint32(0x80000003), 0x5, 2, 0x1, 0x0 }, { 1, 0x1 }, { qint32(0x80000005), 0 });
+    QAssertCapture asserts;
+    map()->dataReceived(0, 17, reply.constData(), quint32(reply.size()));
+    EXPECT_TRUE(asserts.contains(QStringLiteral("Q_ASSERTL(map.size() == err.size())")));
+    ASSERT_EQ(maps[0]->dataCalls, 1);
+    EXPECT_EQ(maps[0]->from, t[0]);
+    EXPECT_EQ(maps[0]->to, t[1]);
+    EXPECT_EQ(maps[0]->segmentFrom, t[2]);
+    EXPECT_EQ(maps[0]->segmentTo, t[3]);
+    using M = QKolsArchiveConnectionMap;
+    EXPECT_EQ(maps[0]->colours, (QVector<quint32> { M::Error, M::Recorded, M::Recorded, M::Recorded, M::Empty }));
+    EXPECT_EQ(maps[2]->colours, (QVector<quint32> { M::Recorded, M::Recorded, M::Recorded, M::Empty, M::Empty }));
+    EXPECT_EQ(maps[7]->colours, QVector<quint32>(5, M::Empty));
+
+    // Refused forms: no flag bit 31, counts past the payload, a run longer than 65536 slots.
+    const QByteArray unflagged = mapReply(t, { 1, 1 }, {}, {}, 0);
+    QByteArray overCount = mapReply(t, { 1, 1 }, {}, {});
+    qToLittleEndian<qint32>(0x40000000, overCount.data() + 32);
+    const QByteArray tooLong = mapReply(t, { qint32(0x80000000u | 65537u), 1 }, {}, {});
+    for (const QByteArray* bad : std::initializer_list<const QByteArray*> { &unflagged, &overCount, &tooLong }) {
+        map()->dataReceived(0, 17, bad->constData(), quint32(bad->size()));
+        map()->dataReceived(0, 17, bad->constData(), 55);
+    }
+    EXPECT_EQ(maps[0]->dataCalls, 1);
+
+    // The window empties: the socket goes; a new window connects again.
+    archive.setRange(0, 0);
+    clock.runPending();
+    EXPECT_FALSE(map()->hasSocket());
+    archive.setRange(1, 2);
+    clock.runPending();
+    EXPECT_EQ(factory.sockets.size(), 2);
+}
+
+TEST_F(MapConnection, BookmarksReachTheirChannelsMapAndListChangesAreGatheredForASecond)
+{
+    make(0x1, 0);
+    archive.setRange(1600000000000, 1600000600000);
+    clock.runPending();
+    ASSERT_NE(logIn(), nullptr);
+    ASSERT_EQ(queries().size(), 1);
+    QIfPtr<IfBookmarkQuery> q = queries()[0];
+    QBookmark b;
+    b.time = 1600000100000;
+    b.camera = 3;
+    b.description = QStringLiteral("gate");
+    q->res().bookmarks << b;
+    EXPECT_TRUE(map()->hasPendingQuery());
+    q->setResult(true);
+    clock.runPending();
+    ASSERT_EQ(maps[3]->recorded.size(), 1);
+    EXPECT_EQ(maps[3]->recorded[0].time, 1600000100000);
+    EXPECT_EQ(maps[3]->recorded[0].text1, QStringLiteral("gate"));
+    for (int n : { 0, 2, 4, 31 }) {
+        EXPECT_EQ(maps[n]->recordCalls, 1);
+        EXPECT_TRUE(maps[n]->recorded.isEmpty()) << n;
+    }
+    EXPECT_FALSE(map()->hasPendingQuery());
+
+    postListChanged();
+    clock.advance(500);
+    postListChanged();
+    clock.advance(999);
+    EXPECT_EQ(queries().size(), 1);
+    clock.advance(1);
+    EXPECT_EQ(queries().size(), 2) << "one request, 1000 ms after the second change";
+    clock.advance(5000);
+    EXPECT_EQ(queries().size(), 2);
+    // A failed query changes nothing.
+    queries()[1]->setError(7);
+    clock.runPending();
+    EXPECT_EQ(maps[3]->recorded.size(), 1);
+}
+
+TEST_F(MapConnection, ASocketErrorOrAServerCloseConnectsAgainAfterThreeSeconds)
+{
+    make(0x1, 0);
+    archive.setRange(1600000000000, 1600000600000);
+    clock.runPending();
+    FakeMsgSocket* s = logIn();
+    ASSERT_NE(s, nullptr);
+    for (int state : { int(IfMsgSocket::Error), int(IfMsgSocket::Closed) }) {
+        SCOPED_TRACE(state);
+        const int before = factory.sockets.size();
+        factory.last()->setState(state);
+        map()->stateChanged(0, state);
+        EXPECT_FALSE(map()->hasSocket());
+        EXPECT_FALSE(map()->isLoggedIn());
+        clock.advance(2999);
+        EXPECT_EQ(factory.sockets.size(), before);
+        clock.advance(1);
+        EXPECT_EQ(factory.sockets.size(), before + 1);
+    }
+    // After an empty window nothing reconnects.
+    factory.last()->setState(IfMsgSocket::Closed);
+    map()->stateChanged(0, IfMsgSocket::Closed);
+    archive.setRange(0, 0);
+    clock.advance(5000);
+    EXPECT_FALSE(map()->hasSocket());
 }

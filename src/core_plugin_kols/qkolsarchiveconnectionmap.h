@@ -1,0 +1,77 @@
+#pragma once
+
+#include "ifmsgsocket.h"
+#include "qcorecallback.h"
+#include "qcoretask.h"
+#include "qkolslogin.h"
+
+#include <QtCore/QString>
+#include <QtCore/QVector>
+
+class IfBookmarkListChangedMsg;
+class IfBookmarkQuery;
+class IfObjectProxy;
+class QKolsArchive;
+
+// Keeps the archive maps of a recording server's 32 channels filled for the archive player's time
+// window: a socket of its own at the server's live port asks for the window's recording map, whose
+// run-length coded slot masks become one colour per slot and channel; the bookmarks of the window
+// come from the server's bookmarks object and are asked for again a second after its list changed.
+// The socket exists only while the player has a window. Runs on the archive set's queue; no locks.
+class QKolsArchiveConnectionMap : public IfMsgSocketObserver
+{
+public:
+    static constexpr quint32 Recorded = 0xFF00FF00u; // green
+    static constexpr quint32 Warning = 0xFFFFFF00u; // yellow
+    static constexpr quint32 Error = 0xFFFF0000u; // red
+    static constexpr quint32 Empty = 0xFF0000FFu; // blue
+    // At most this many slots per array; a longer reply is ignored.
+    static constexpr int MaxSlots = 65536;
+    static constexpr qint64 BookmarkDelayMs = 1000;
+
+    QKolsArchiveConnectionMap(QKolsArchive* archive, const QString& bookmarksObject);
+    ~QKolsArchiveConnectionMap() override;
+    QKolsArchiveConnectionMap(const QKolsArchiveConnectionMap&) = delete;
+    QKolsArchiveConnectionMap& operator=(const QKolsArchiveConnectionMap&) = delete;
+
+    void dataReceived(quint32 socketId, quint32 kind, const char* data, quint32 size) override;
+    void stateChanged(quint32 socketId, int state) override;
+
+    // The colour of one slot for a channel; slots past the end of a shorter array count as clear.
+    static quint32 colour(int channel, int slot, const QVector<qint32>& map, const QVector<qint32>& err,
+        const QVector<qint32>& wrn);
+
+    bool hasSocket() const { return m_socket != nullptr; }
+    bool isLoggedIn() const { return m_loggedIn; }
+    bool hasPendingQuery() const { return bool(m_query); }
+    QString statusText() const { return m_statusText; }
+
+    // The player's window changed (or the map was made).
+    void windowChanged();
+
+private:
+    void connectSocket();
+    void disconnectSocket();
+    void releaseSocket();
+    void dropQuery();
+    void send(quint32 kind, const QByteArray& record);
+    void sendMapRequest();
+    void requestBookmarks();
+    void armBookmarks();
+    void onLoginReply(const char* data, quint32 size);
+    void onMapReply(const char* data, quint32 size);
+    void onQueryDone();
+    void onListChanged(IfBookmarkListChangedMsg* msg);
+    void log(const QString& text);
+
+    QKolsArchive* const m_archive;
+    QString m_statusText;
+    QKolsLogin m_login;
+    IfMsgSocket* m_socket = nullptr;
+    QIfPtr<IfBookmarkQuery> m_query;
+    IfObjectProxy* m_bookmarkProxy = nullptr;
+    QCoreTask m_reconnectTask;
+    QCoreTask m_bookmarkTask;
+    QCoreCallback m_callbacks;
+    bool m_loggedIn = false;
+};
