@@ -227,42 +227,50 @@ void QKolsArchiveConnectionMap::sendMapRequest()
     send(MapRequestKind, r);
 }
 
-void QKolsArchiveConnectionMap::onMapReply(const char* data, quint32 size)
+bool QKolsMapReply::read(const char* data, qint64 size, QKolsMapReply* out, int maxSlots)
 {
-    if (!data || size < quint32(MapHeaderSize))
-        return;
+    if (!data || !out || size < MapHeaderSize)
+        return false;
     const quint32 flags = qFromLittleEndian<quint32>(data + 48);
     const qint64 payload = qFromLittleEndian<qint32>(data + 44);
     const qint64 counts[3] = { qFromLittleEndian<qint32>(data + 32), qFromLittleEndian<qint32>(data + 36),
         qFromLittleEndian<qint32>(data + 40) };
     // Lengths and counts from the peer, compared in 64 bits.
-    if (!(flags & 0x80000000u) || payload < 0 || qint64(size) < MapHeaderSize + payload)
-        return;
+    if (!(flags & 0x80000000u) || payload < 0 || size < MapHeaderSize + payload)
+        return false;
     qint64 words = 0;
     for (qint64 c : counts) {
         if (c < 0)
-            return;
+            return false;
         words += c;
     }
     if (words * 4 > payload)
-        return;
-    QVector<qint32> arrays[3];
+        return false;
+    QVector<qint32>* arrays[3] = { &out->map, &out->err, &out->wrn };
     const char* at = data + MapHeaderSize;
     for (int a = 0; a < 3; ++a) {
         QVector<qint32> runs(int(counts[a]));
         for (int k = 0; k < runs.size(); ++k, at += 4)
             runs[k] = qFromLittleEndian<qint32>(at);
-        if (!expandRuns(runs, arrays[a], MaxSlots))
-            return; // longer than any window needs: ignored
+        arrays[a]->clear();
+        if (!expandRuns(runs, *arrays[a], maxSlots))
+            return false;
     }
-    const QVector<qint32>& map = arrays[0];
-    const QVector<qint32>& err = arrays[1];
-    const QVector<qint32>& wrn = arrays[2];
+    for (int k = 0; k < 4; ++k)
+        out->times[k] = QTimestamp::fromWindowsTime(qFromLittleEndian<qint64>(data + 8 * k));
+    return true;
+}
+
+void QKolsArchiveConnectionMap::onMapReply(const char* data, quint32 size)
+{
+    QKolsMapReply reply;
+    if (!QKolsMapReply::read(data, size, &reply, MaxSlots))
+        return; // not valid, or longer than any window needs
+    const QVector<qint32>& map = reply.map;
+    const QVector<qint32>& err = reply.err;
+    const QVector<qint32>& wrn = reply.wrn;
     Q_ASSERTL(map.size() == wrn.size());
     Q_ASSERTL(map.size() == err.size());
-    qint64 t[4];
-    for (int k = 0; k < 4; ++k)
-        t[k] = QTimestamp::fromWindowsTime(qFromLittleEndian<qint64>(data + 8 * k));
     QVector<quint32> colours(map.size());
     for (int channel = 0; channel < QKolsArchive::Channels; ++channel) {
         QIfPtr<IfArchiveMapEx> target = m_archive->mapObject(channel);
@@ -270,7 +278,8 @@ void QKolsArchiveConnectionMap::onMapReply(const char* data, quint32 size)
             continue;
         for (int slot = 0; slot < map.size(); ++slot)
             colours[slot] = colour(channel, slot, map, err, wrn);
-        target->setData(t[0], t[1], t[2], t[3], colours.constData(), colours.size());
+        target->setData(reply.times[0], reply.times[1], reply.times[2], reply.times[3], colours.constData(),
+            colours.size());
     }
 }
 

@@ -8,6 +8,20 @@
 #include <QtCore/QString>
 #include <QtCore/QVector>
 
+// A recording-map reply (kind 17): the four times (ms since 1970, UTC) and the three expanded slot
+// arrays of channel masks.
+struct QKolsMapReply
+{
+    qint64 times[4] = {};
+    QVector<qint32> map;
+    QVector<qint32> err;
+    QVector<qint32> wrn;
+
+    // False for a reply without flag bit 31, shorter than its header, payload length or counts
+    // demand (all compared in 64 bits), or with an array longer than maxSlots.
+    static bool read(const char* data, qint64 size, QKolsMapReply* out, int maxSlots = 65536);
+};
+
 class IfBookmarkListChangedMsg;
 class IfBookmarkQuery;
 class IfObjectProxy;

@@ -9,7 +9,11 @@
 #include "fakelog.h"
 #include "fakeobjectmanager.h"
 #include "fakevideochannel.h"
+#include "ifarchive.h"
+#include "ifarchivemap.h"
 #include "ifdeviceinfo.h"
+#include "qkolsarchiveconnectionmap.h"
+#include "qnotify.h"
 #include "ifmediaobject.h"
 #include "libavfixture.h"
 #include "nettesting.h"
@@ -55,6 +59,75 @@ quint32 formatCode(int codec, int cx, int cy)
 constexpr qint64 recordingStart = 132000000000000000; // a recorder time in 2019
 constexpr qint64 frameStep = 400000; // 40 ms
 
+// The archive service's reader 0 with the player's window.
+class Archive : public IfArchive, public IfArchiveReader
+{
+public:
+    bool queryInterface(const QGuid&, void**) override { return false; }
+    int readerCount() const override { return 1; }
+    IfArchiveReader* reader(int index) override { return index == 0 ? this : nullptr; }
+    QString name() const override { return QStringLiteral("Remote archives"); }
+    void setRange(qint64 b, qint64 e) override
+    {
+        begin = b;
+        end = e;
+        range.notify(nullptr, 0);
+    }
+    qint64 rangeBegin() const override { return begin; }
+    qint64 rangeEnd() const override { return end; }
+    IfNotify* rangeNotifier() override { return &range; }
+    IfMediaStream* videoStream() override { return nullptr; }
+    IfMediaStream* audioStream() override { return nullptr; }
+    bool registerVideoStream(IfMediaStream*) override { return true; }
+    bool unregisterVideoStream(IfMediaStream*) override { return true; }
+    bool registerAudioStream(IfMediaStream*) override { return true; }
+    bool unregisterAudioStream(IfMediaStream*) override { return true; }
+    bool registerStream(IfMediaStream*) override { return true; }
+    bool unregisterStream(IfMediaStream*) override { return true; }
+    qint64 begin = 0;
+    qint64 end = 0;
+    QNotify range;
+};
+
+// The map object of channel 1: the colours it was handed.
+class ColourMap : public QRefCounted<IfArchiveMapEx>
+{
+public:
+    bool queryInterface(const QGuid& iid, void** out) override
+    {
+        if (!qLookupInterface<IfArchiveMapEx, IfArchiveMap, IfUnknownObject>(this, iid, out))
+            return false;
+        addRef();
+        return true;
+    }
+    void getData(quint32*, int) override { }
+    QList<QArchiveMapRecord> records() const override { return {}; }
+    bool containsRange(qint64, qint64) const override { return false; }
+    qint64 begin() const override { return from; }
+    qint64 end() const override { return to; }
+    qint64 recordedBegin() const override { return 0; }
+    qint64 recordedEnd() const override { return 0; }
+    IfNotify* dataNotifier() override { return nullptr; }
+    void activate() override { }
+    void deactivate() override { }
+    IfNotify* recordsNotifier() override { return nullptr; }
+    void setFlags(qint64, qint64, qint64, qint64, const quint8*, int) override { }
+    void setData(qint64 f, qint64 t, qint64, qint64, const quint32* c, int n) override
+    {
+        from = f;
+        to = t;
+        colours = QVector<quint32>(c, c + n);
+    }
+    void setRecordedInfo(qint64, qint64, const QList<QArchiveMapRecord>&) override { }
+    bool isComplete(qint64, qint64) const override { return false; }
+    bool isComplete() const override { return false; }
+    bool isActive() const override { return true; }
+    IfNotify* activationNotifier() override { return nullptr; }
+    qint64 from = 0;
+    qint64 to = 0;
+    QVector<quint32> colours;
+};
+
 class Objects : public IfObjectManager
 {
 public:
@@ -66,10 +139,14 @@ public:
     {
         if (const QIfPtr<FakeVideoChannel> channel = video.value(name))
             return channel->queryInterface(iid, out);
+        if (map && name == mapName)
+            return map->queryInterface(iid, out);
         return fallback.object(name, iid, out);
     }
     using IfObjectManager::object;
     QHash<QString, QIfPtr<FakeVideoChannel>> video;
+    QString mapName;
+    QIfPtr<ColourMap> map;
     FakeObjectManager fallback;
 };
 
@@ -276,4 +353,58 @@ TEST_F(ArchivePeer, ALongRecordingIsPausedAndRequestedAgainWhileTheReaderDrains)
     EXPECT_TRUE(counts.contains(1)) << "paused";
     EXPECT_GE(counts.count(99), 4) << "asked again as it drained";
     reader->close();
+}
+
+TEST_F(ArchivePeer, TheMapSessionAsksForThePlayersWindowAndColoursTheReplysSlots)
+{
+    Archive archive;
+    app.setArchive(&archive);
+    objects.mapName = device->channelObject(QStringLiteral("map"), 1, 0);
+    objects.map = QIfPtr<ColourMap>(new ColourMap);
+    // Slots: channel 1 recorded in 0 and 1, a warning in 2, an error in 3 (run-length coded).
+    const qint64 begin = QTimestamp::fromWindowsTime(recordingStart);
+    const qint64 end = begin + 600000;
+    QByteArray reply(56, '\0');
+    const qint64 times[4] = { begin, end, begin, end };
+    for (int k = 0; k < 4; ++k)
+        qToLittleEndian<qint64>(QTimestamp::toWindowsTime(times[k]), reply.data() + 8 * k);
+    const QVector<qint32> map { qint32(0x80000002u), 0x2, 2, 0x0, 0x0 };
+    const QVector<qint32> err { 3, 0, 0, 0, 1, 0x2 };
+    const QVector<qint32> wrn { 0, 4, 0, 0, 0x2, 0 };
+    qToLittleEndian<qint32>(map.size(), reply.data() + 32);
+    qToLittleEndian<qint32>(err.size(), reply.data() + 36);
+    qToLittleEndian<qint32>(wrn.size(), reply.data() + 40);
+    qToLittleEndian<qint32>(4 * (map.size() + err.size() + wrn.size()), reply.data() + 44);
+    qToLittleEndian<quint32>(0x80000000u, reply.data() + 48);
+    for (const QVector<qint32>* a : { &map, &err, &wrn })
+        for (qint32 v : *a) {
+            QByteArray w(4, '\0');
+            qToLittleEndian<qint32>(v, w.data());
+            reply += w;
+        }
+    fake.command({ { "cmd", "map" }, { "hex", QString::fromLatin1(reply.toHex()) } });
+    set = std::make_unique<QKolsArchive>(&app, &loop.scheduler, &factory, server, device.get(), 0x2, 0, 0, env);
+    QKolsArchiveConnectionMap* connection = set->mapConnection();
+    ASSERT_NE(connection, nullptr);
+    EXPECT_FALSE(connection->hasSocket());
+    archive.setRange(begin, end);
+    ASSERT_TRUE(fake.waitFor([&] { return objects.map->colours.size() == 4; })) << connection->statusText().toStdString();
+    using M = QKolsArchiveConnectionMap;
+    EXPECT_EQ(objects.map->colours, (QVector<quint32> { M::Recorded, M::Recorded, M::Warning, M::Error }));
+    EXPECT_EQ(objects.map->from, begin);
+    EXPECT_EQ(objects.map->to, end);
+    const QJsonObject request = fake.events(QStringLiteral("map_request")).last();
+    EXPECT_TRUE(fake.sockets(QStringLiteral("main")).contains(request.value("sock").toInt())) << "the live port";
+    EXPECT_EQ(qint64(request.value("begin").toDouble()), recordingStart);
+    EXPECT_EQ(quint32(request.value("flags").toDouble()), 0x800005DCu);
+    const int sock = request.value("sock").toInt();
+    EXPECT_EQ(fake.frames(15, sock).size(), 1);
+    EXPECT_EQ(fake.frames(1000, sock).size(), 1);
+    EXPECT_EQ(fake.events(QStringLiteral("login")).last().value("request").toInt(), 31) << "the live login form";
+
+    archive.setRange(0, 0);
+    ASSERT_TRUE(fake.waitFor([&] { return fake.closedSockets().contains(sock); }));
+    EXPECT_FALSE(connection->hasSocket());
+    set.reset();
+    app.setArchive(nullptr);
 }

@@ -50,6 +50,9 @@ Commands:
    "time": recorder_time, "step": ticks, "rate": r, "samples": n}   the recording of camera c that
       archive sessions serve; camera 5000 with "pcm" (16-bit mono, input 0) is the server's audio,
       in blocks of n samples
+  {"cmd": "map", "hex": reply}   the kind 17 record that answers every map request (kind 16, reported
+      as {"ev": "map_request", "sock": n, "flags": f, "begin": t, "end": t}); map sessions log in
+      with the live form on the main port and send 15 and 1000 first (only recorded)
   {"cmd": "quit"}
 
 Archive sessions (the archive port P + 1, after an archive login): 1000 starts the session, 26 is a
@@ -104,6 +107,7 @@ config = {
 }
 replies = {}
 recordings = {}  # camera -> list of (time, picture, key), in time order, and its format code
+map_reply = {"hex": None}  # the kind 17 answer to a map request (kind 16), when the test gave one
 
 REPLY_FIELDS = [
     ("audioArchiveMask", 0, "<I"), ("protocolVersion", 4, "<i"), ("cameraMask", 8, "<I"),
@@ -330,6 +334,11 @@ class Connection:
                 pass
         elif kind in (1501, 1502):
             self.command_frame(kind, payload)
+        elif kind == 16 and len(payload) >= 20:
+            flags, begin, end = struct.unpack_from("<Iqq", payload, 0)
+            report(ev="map_request", sock=self.sid, flags=flags, begin=begin, end=end)
+            if map_reply["hex"] is not None:
+                self.send(17, bytes.fromhex(map_reply["hex"]))
         elif kind == 1001 and len(payload) >= 24:
             self.archive_seek(payload)
         elif kind == 1003 and len(payload) >= 12:
@@ -564,6 +573,10 @@ class Server:
                 replies[cmd["iid"].lower()] = (None, b"")
             else:
                 replies[cmd["iid"].lower()] = (int(cmd.get("status", 1)), bytes.fromhex(cmd.get("hex", "")))
+            report(ev="ok", cmd=name)
+            return True
+        if name == "map":
+            map_reply["hex"] = cmd.get("hex")
             report(ev="ok", cmd=name)
             return True
         if name == "recording":
