@@ -249,7 +249,7 @@ bool QKolsMapReply::read(const char* data, qint64 size, QKolsMapReply* out, int 
     QVector<qint32>* arrays[3] = { &out->map, &out->err, &out->wrn };
     const char* at = data + MapHeaderSize;
     for (int a = 0; a < 3; ++a) {
-        QVector<qint32> runs(int(counts[a]));
+        QVector<qint32> runs(static_cast<int>(counts[a]));
         for (int k = 0; k < runs.size(); ++k, at += 4)
             runs[k] = qFromLittleEndian<qint32>(at);
         arrays[a]->clear();
