@@ -33,7 +33,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -417,4 +419,28 @@ TEST_F(StreamPeer, AudioBlocksPlayPerInputWithTheRateScaledReversedBackwardAndSi
     input->rawRelease();
     ASSERT_TRUE(fake.waitFor([&] { return !s->isActive(); }, 5000));
     EXPECT_FALSE(audio->reader()->isOpen());
+}
+
+TEST_F(StreamPeer, ThePlayersThreadStepsWhileTheNetworkThreadFeedsTheReader)
+{
+    watch();
+    ASSERT_TRUE(stream->seek(frameTime(0)));
+    ASSERT_TRUE(waitReady());
+    const int before = channel->rawFrames().size();
+    std::atomic<int> shownCount { 0 };
+    std::atomic<bool> done { false };
+    std::thread player([&] {
+        // The player steps when a next frame is known, from its own thread.
+        for (int spins = 0; spins < 200000 && shownCount < 60; ++spins) {
+            if (stream->nextPosition() > 0 && stream->next())
+                ++shownCount;
+            else
+                std::this_thread::yield();
+        }
+        done = true;
+    });
+    ASSERT_TRUE(fake.waitFor([&] { return done.load(); }, 20000));
+    player.join();
+    ASSERT_EQ(shownCount.load(), 60);
+    EXPECT_EQ(shown(before), expected.mid(1, 60));
 }
