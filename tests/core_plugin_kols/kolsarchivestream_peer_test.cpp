@@ -444,3 +444,31 @@ TEST_F(StreamPeer, ThePlayersThreadStepsWhileTheNetworkThreadFeedsTheReader)
     ASSERT_EQ(shownCount.load(), 60);
     EXPECT_EQ(shown(before), expected.mid(1, 60));
 }
+
+TEST_F(StreamPeer, AnH264RecordingPlaysForwardAndBackwardAsFfmpegDecodesIt)
+{
+    // Parameter sets with every key frame, as recorders send them, so that each GOP decodes alone.
+    const QString h264 = dir.filePath(QStringLiteral("rec.h264"));
+    ASSERT_TRUE(libavfixture::run({ "-f", "lavfi", "-i", "testsrc2=size=176x144:rate=25", "-frames:v", "60", "-c:v",
+        "libx264", "-x264-params", "keyint=25:min-keyint=25:scenecut=0:bframes=0:repeat-headers=1", "-pix_fmt",
+        "yuv420p", "-f", "h264", h264 }));
+    const QList<QByteArray> pictures = libavfixture::frameMd5(h264);
+    ASSERT_EQ(pictures.size(), 60);
+    fake.command({ { "cmd", "recording" }, { "camera", 0 }, { "file", h264 }, { "format", "h264" },
+        { "code", qint64(formatCode(IfFrame::VideoH264, 176, 144)) }, { "time", recordingStart },
+        { "step", frameStep } });
+    watch();
+    ASSERT_TRUE(stream->seek(frameTime(27)));
+    ASSERT_TRUE(waitReady());
+    EXPECT_EQ(shown(), pictures.mid(25, 3));
+    int mark = channel->rawFrames().size();
+    ASSERT_EQ(step(20), 20);
+    EXPECT_EQ(shown(mark), pictures.mid(28, 20));
+    stream->setPlayMode(1, 16);
+    mark = channel->rawFrames().size();
+    ASSERT_EQ(step(30), 30);
+    QList<QByteArray> reversed;
+    for (int n = 46; n >= 17; --n)
+        reversed << pictures[n];
+    EXPECT_EQ(shown(mark), reversed);
+}
