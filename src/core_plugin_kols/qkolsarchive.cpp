@@ -9,6 +9,7 @@
 #include "ifobjectmanager.h"
 #include "qkolsarchiveconnection1.h"
 #include "qkolsarchiveconnectionmap.h"
+#include "qkolsaviexportconnection.h"
 #include "qkolsarchivestreambase.h"
 #include "qvideochannelobserver.h"
 
@@ -55,11 +56,17 @@ QKolsArchive::QKolsArchive(IfApp* app, IfTaskScheduler* queue, IfNetworkSocketFa
             = std::make_unique<QKolsArchiveConnection1>(this, kols::QKolsReadReply::AudioCamera, 0, deviceId, m_archiveNum);
     m_mapConnection = std::make_unique<QKolsArchiveConnectionMap>(
         this, m_device ? m_device->configItemObject(QStringLiteral("object.bookmarks")) : QString());
+    const QString exportObject = QStringLiteral("object.kolsAviExport.%1").arg(m_archiveNum);
+    if (m_device)
+        m_device->addConfigItem(QString(), exportObject, QString(), QString(), QString());
+    m_exportConnection = std::make_unique<QKolsAviExportConnection>(
+        this, m_device ? m_device->configItemObject(exportObject) : exportObject);
 }
 
 QKolsArchive::~QKolsArchive()
 {
     m_mapConnection.reset();
+    m_exportConnection.reset();
     m_audioConnection.reset();
     for (auto& streams : m_connections)
         for (auto& connection : streams)

@@ -19,6 +19,7 @@ class IfTaskScheduler;
 class QAudioChannelObserver;
 class QKolsArchiveConnection1;
 class QKolsArchiveConnectionMap;
+class QKolsAviExportConnection;
 class QKolsArchiveStreamBase;
 class QVideoChannelObserver1;
 
@@ -78,6 +79,7 @@ public:
     QKolsArchiveConnection1* connection(int streamNumber, int channel) const;
     QKolsArchiveConnection1* audioConnection() const { return m_audioConnection.get(); }
     QKolsArchiveConnectionMap* mapConnection() const { return m_mapConnection.get(); }
+    QKolsAviExportConnection* exportConnection() const { return m_exportConnection.get(); }
     // The archive map object of a channel (the device's "map" object of the archive number).
     QIfPtr<IfArchiveMapEx> mapObject(int channel) const;
     int connectionCount() const;
@@ -96,4 +98,5 @@ private:
     std::array<std::array<std::unique_ptr<QKolsArchiveConnection1>, Channels>, Streams> m_connections;
     std::unique_ptr<QKolsArchiveConnection1> m_audioConnection;
     std::unique_ptr<QKolsArchiveConnectionMap> m_mapConnection;
+    std::unique_ptr<QKolsAviExportConnection> m_exportConnection;
 };

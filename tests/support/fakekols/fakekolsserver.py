@@ -47,7 +47,8 @@ Commands:
   {"cmd": "serve_raw", "file": path, "fps": f, "count": n}   the same MPEG-4 pictures bare, paced at
       f a second, to every client of a new port: reports {"ev": "raw_port", "port": p}
   {"cmd": "recording", "camera": c, "file": path, "format": "m4v" | "h264" | "pcm", "code": fmt,
-   "time": recorder_time, "step": ticks, "rate": r, "samples": n}   the recording of camera c that
+   "time": recorder_time, "step": ticks, "rate": r, "samples": n, "as_camera": a}   the recording of
+      camera c (its frame heads name camera a, c unless given) that
       archive sessions serve; camera 5000 with "pcm" (16-bit mono, input 0) is the server's audio,
       in blocks of n samples
   {"cmd": "map", "hex": reply}   the kind 17 record that answers every map request (kind 16, reported
@@ -58,9 +59,10 @@ Commands:
 Archive sessions (the archive port P + 1, after an archive login): 1000 starts the session, 26 is a
 keep-alive, 1021 a picture size (all only recorded). 1001 (time <q, channel mask <I, flags <i,
 request id <i) moves the session to the key frame at or before the time of the camera of the mask's
-lowest bit, answers 27 (0, begin <q, end <q of that recording) and 1002 (the request id at byte 32).
+lowest bit, answers 27 (0, begin <q, end <q of that recording) and 1002 (the frames left <q at byte
+8, the request id at byte 32).
 1003 (count <i, 0, request id <i) sends up to count frames from there as 1004 (64-byte head: camera
-<i at 0, time <q at 16, request id <i at 44, frame type <i at 52: 1 key, 2 delta, payload length <I
+<i at 0, time <q at 16 and again at 32, request id <i at 44, frame type <i at 52: 1 key, 2 delta, payload length <I
 at 56; then the format code <I, 0 <I and the picture), and one 1004 with payload length 0 at the
 end of the recording. A count of 1 pauses the session after one frame.
 """
@@ -391,6 +393,9 @@ class Connection:
         self.archive = [camera, position]
         report(ev="seek", sock=self.sid, time=when, mask=mask, flags=flags, id=rid, position=position)
         reply = bytearray(36)
+        # The frames left from the position, as the seek's result at byte 8 (0: no data).
+        left = len(rec["frames"]) - position if rec else 0
+        struct.pack_into("<q", reply, 8, left)
         struct.pack_into("<i", reply, 32, rid)
         self.send(1002, bytes(reply))
 
@@ -406,8 +411,9 @@ class Connection:
             t, picture, key = frames[position]
             body = picture if rec.get("audio") else struct.pack("<II", rec["code"], 0) + picture
             head = bytearray(64)
-            struct.pack_into("<i", head, 0, camera)
+            struct.pack_into("<i", head, 0, rec.get("as_camera", camera))
             struct.pack_into("<q", head, 16, t)
+            struct.pack_into("<q", head, 32, t)  # the server time of the frame
             struct.pack_into("<i", head, 44, rid)
             struct.pack_into("<i", head, 52, 1 if key else 2)
             struct.pack_into("<I", head, 56, len(body))
@@ -604,6 +610,7 @@ class Server:
             start = int(cmd.get("time", 116444736000000000))
             step = int(cmd.get("step", 400000))
             recordings[int(cmd.get("camera", 0))] = {
+                "as_camera": int(cmd.get("as_camera", cmd.get("camera", 0))),
                 "code": int(cmd.get("code", 0)),
                 "audio": fmt == "pcm",
                 "frames": [(start + n * step, p, k) for n, (p, k) in enumerate(pictures)],

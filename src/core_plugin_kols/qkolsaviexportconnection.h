@@ -1,0 +1,81 @@
+#pragma once
+
+#include "ifmsgsocket.h"
+#include "qkolsconnectionutils.h"
+#include "qkolslogin.h"
+
+#include <QtCore/QString>
+
+#include <memory>
+
+class IfKolsExportAviCancel;
+class IfKolsExportAviProgress;
+class IfKolsExportAviStart;
+class QAviFrameWriter;
+class QKolsArchive;
+class QObjectProxyObserver;
+
+// Copies the recorded video of one camera between two times into an AVI file: the export object
+// "object.kolsAviExport.<archive>" takes KolsExportAviStart, KolsExportAviProgress and
+// KolsExportAviCancel; the export logs in on the archive port, seeks to the start and asks for one
+// frame at a time until a frame lies past the end, and posts one KolsExportAviFinished with the
+// closing text at every end of a running export. Runs on the archive set's queue; no locks.
+//
+// A start from a peer needs the sender's right on the camera's channel, and its path must lie under
+// the option "kolsExport.remoteFolder" (default ~/.local/share/hux/export); in-process callers write
+// where they ask.
+class QKolsAviExportConnection : public IfMsgSocketObserver
+{
+public:
+    QKolsAviExportConnection(QKolsArchive* archive, const QString& objectName);
+    ~QKolsAviExportConnection() override;
+    QKolsAviExportConnection(const QKolsAviExportConnection&) = delete;
+    QKolsAviExportConnection& operator=(const QKolsAviExportConnection&) = delete;
+
+    void start(int key, IfKolsExportAviStart* cmd);
+    void progress(int key, IfKolsExportAviProgress* cmd);
+    void cancel(int key, IfKolsExportAviCancel* msg);
+
+    void dataReceived(quint32 socketId, quint32 kind, const char* data, quint32 size) override;
+    void stateChanged(quint32 socketId, int state) override;
+
+    bool isRunning() const { return m_running; }
+    bool hasSocket() const { return m_socket != nullptr; }
+    QString objectName() const { return m_proxyName; }
+    // The folder under which peers may export.
+    QString remoteFolder() const;
+
+    // Whether a peer may write into path: it lies under root after resolving "..", and every folder
+    // of it that exists resolves (symbolic links included) inside root. Makes the missing folders
+    // only then.
+    static bool makeFolderUnder(const QString& root, const QString& path);
+
+private:
+    void reconnect();
+    void releaseSocket();
+    void send(quint32 kind, const QByteArray& record);
+    void requestFrame();
+    void onLoginReply(const char* data, quint32 size);
+    void onSeekReply(const char* data, quint32 size);
+    void onFrameRecord(const char* data, quint32 size);
+    void finish(const QString& text);
+    void post(const QString& text);
+    void resetTimes();
+    void log(const QString& text);
+    static bool canWriteTo(const QString& path);
+
+    QKolsArchive* const m_archive;
+    QKolsLogin m_login;
+    IfMsgSocket* m_socket = nullptr;
+    std::unique_ptr<QObjectProxyObserver> m_proxy;
+    std::unique_ptr<QAviFrameWriter> m_writer;
+    QKolsFrameConverter m_converter;
+    const QString m_proxyName;
+    qint64 m_startTime = 0;
+    qint64 m_currentTime = 0;
+    qint64 m_endTime = 0;
+    double m_duration = -1;
+    qint32 m_requestId = 0;
+    qint32 m_camera = 0;
+    bool m_running = false;
+};

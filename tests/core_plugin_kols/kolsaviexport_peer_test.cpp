@@ -1,0 +1,412 @@
+// The AVI export against the fake Kols server: the file of a range read back by ffprobe (codec,
+// size, the range's frames plus the first past its end, the key frame before the start first),
+// the re-encoded form with the overlay, the start statuses, progress, cancel, the closing texts,
+// and where a peer may write.
+
+#include "fakeapp.h"
+#include "fakecmdline.h"
+#include "fakekolsserver.h"
+#include "fakelog.h"
+#include "fakeobjectmanager.h"
+#include "fakesocketfactory.h"
+#include "fakeuser.h"
+#include "ifdeviceinfo.h"
+#include "kols/qkolsmessages.h"
+#include "libavfixture.h"
+#include "nettesting.h"
+#include "qcorecallbackqueued.h"
+#include "qdevicemanager.h"
+#include "qiomanager.h"
+#include "qkolsarchive.h"
+#include "qkolsaviexportconnection.h"
+#include "qkolsarchivestreambase.h"
+#include "qkolsrecorderrecords.h"
+#include "qmediabackendlibav.h"
+#include "qmediacodecfactory.h"
+#include "qmediaframeallocator.h"
+#include "qmsgorigin.h"
+#include "qnetworksocketfactory.h"
+#include "qtimestamp.h"
+#include "requiretool.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+quint32 formatCode(int codec, int cx, int cy)
+{
+    const int b3 = cx / 16, b2 = cy / 16, b1 = codec;
+    return quint32(b3) << 24 | quint32(b2) << 16 | quint32(b1) << 8 | quint32((b3 + b2 + b1) % 256);
+}
+
+constexpr qint64 recordingStart = 132000000000000000;
+constexpr qint64 frameStep = 400000; // 40 ms
+qint64 frameTime(int n) { return QTimestamp::fromWindowsTime(recordingStart + n * frameStep); }
+
+// Collects the closing texts posted on the export object.
+class Listener
+{
+public:
+    void finished(IfKolsExportAviFinished* msg)
+    {
+        if (msg)
+            texts << msg->data().message;
+    }
+    QStringList texts;
+};
+
+class Export : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (libavfixture::ffmpeg().isEmpty() || !QFile::exists(QStringLiteral("/usr/bin/ffprobe")))
+            HUX_SKIP_WITHOUT_TOOL() << "ffmpeg or ffprobe is missing";
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(fake.start()) << "python3 or the fake server is missing";
+        fake.setSpin([this] { loop.io.run_for(std::chrono::milliseconds(2)); });
+        fake.configure(QStringLiteral("operator"), QStringLiteral("secret"), 0);
+        codecs.addBackend(new QMediaBackendLibAV(&options));
+        codecs.init();
+        registerKolsMessages(&io);
+        app.setCmdLine(&options);
+        app.setLog(&log);
+        app.setFrameAllocator(&allocator);
+        app.setObjects(&objects);
+        app.setCodecs(&codecs);
+        app.setIoManager(&io);
+        io.init(&app);
+        objects.setCreateOnLookup(true);
+        IfDeviceInfo* created = nullptr;
+        ASSERT_TRUE(devices.device(QStringLiteral("kols.1"), &created));
+        device = QIfPtr<IfDeviceInfo>::adopt(created);
+        server.address = QStringLiteral("127.0.0.1");
+        server.port = fake.port();
+        server.login = QStringLiteral("operator");
+        server.password = QStringLiteral("secret");
+        env.makeStream = [](QKolsArchiveConnection1*) { return std::unique_ptr<QKolsArchiveStreamBase>(); };
+        remote = dir.filePath(QStringLiteral("remote"));
+        options.set(QStringLiteral("kolsExport.remoteFolder"), remote);
+
+        const QString file = dir.filePath(QStringLiteral("rec.m4v"));
+        ASSERT_TRUE(libavfixture::run({ "-f", "lavfi", "-i", "testsrc2=size=176x144:rate=25", "-frames:v", "75", "-c:v",
+            "mpeg4", "-g", "25", "-bf", "0", "-f", "m4v", file }));
+        fake.command({ { "cmd", "recording" }, { "camera", 2 }, { "file", file }, { "format", "m4v" },
+            { "code", qint64(formatCode(IfFrame::VideoMPEG4, 176, 144)) }, { "time", recordingStart },
+            { "step", frameStep } });
+        set = std::make_unique<QKolsArchive>(&app, &loop.scheduler, &factory, server, device.get(), 0x4, 0, 0, env);
+        ASSERT_NE(set->exportConnection(), nullptr);
+        proxy = objects.proxy(set->exportConnection()->objectName());
+        ASSERT_TRUE(proxy);
+        callbacks.connect(proxy->messageNotifier(), &listener, &Listener::finished);
+    }
+    void TearDown() override
+    {
+        callbacks.disconnectAll();
+        set.reset();
+        loop.spin(20);
+        io.exit();
+        codecs.exit();
+    }
+    QIfPtr<IfKolsExportAviStart> startCmd(int first, int last, const QString& path, const QString& name = "out.avi")
+    {
+        IfKolsExportAviStart* cmd = nullptr;
+        EXPECT_TRUE(io.create(&cmd));
+        QIfPtr<IfKolsExportAviStart> held = QIfPtr<IfKolsExportAviStart>::adopt(cmd);
+        cmd->req().camera = 2;
+        cmd->req().cameraName = QStringLiteral("Gate");
+        cmd->req().path = path;
+        cmd->req().fileName = name;
+        cmd->req().startTime = frameTime(first);
+        cmd->req().endTime = frameTime(last);
+        return held;
+    }
+    int run(IfCmdBase* cmd)
+    {
+        proxy->send(cmd);
+        loop.waitFor([&] { return cmd->isFinished(); }, 5000);
+        return cmd->state();
+    }
+    int progress()
+    {
+        IfKolsExportAviProgress* cmd = nullptr;
+        EXPECT_TRUE(io.create(&cmd));
+        QIfPtr<IfKolsExportAviProgress> held = QIfPtr<IfKolsExportAviProgress>::adopt(cmd);
+        EXPECT_EQ(run(cmd), int(IfCmdBase::Success));
+        return cmd->res().progress;
+    }
+    bool finished() { return fake.waitFor([&] { return !listener.texts.isEmpty(); }, 15000); }
+    // ffprobe's view of the file's video stream.
+    QJsonObject probe(const QString& file)
+    {
+        QProcess p;
+        p.start(QStringLiteral("/usr/bin/ffprobe"), { "-v", "error", "-count_frames", "-select_streams", "v:0",
+            "-show_streams", "-of", "json", file });
+        if (!p.waitForFinished(30000))
+            return {};
+        return QJsonDocument::fromJson(p.readAllStandardOutput()).object().value("streams").toArray().first().toObject();
+    }
+
+    QTemporaryDir dir;
+    QString remote;
+    FakeKolsServer fake;
+    QNetTestLoop loop;
+    FakeApp app;
+    FakeCmdLine options;
+    FakeLog log;
+    QMediaFrameAllocator allocator;
+    QMediaCodecFactory codecs { nullptr, nullptr, nullptr, nullptr, &allocator };
+    QIoManager io;
+    FakeObjectManager objects;
+    QDeviceManager devices { &loop.scheduler, &objects, nullptr };
+    QIfPtr<IfDeviceInfo> device;
+    QNetworkSocketFactory factory { &log, nullptr, &loop.scheduler, loop.io };
+    QKolsServerAddress server;
+    QKolsArchiveEnv env;
+    std::unique_ptr<QKolsArchive> set;
+    QIfPtr<FakeObjectProxy> proxy;
+    Listener listener;
+    QCoreCallback callbacks;
+};
+
+} // namespace
+
+TEST_F(Export, ARangeBecomesAnAviThatFfprobeReads)
+{
+    EXPECT_EQ(set->exportConnection()->objectName(), device->configItemObject(QStringLiteral("object.kolsAviExport.0")));
+    EXPECT_EQ(progress(), 0) << "idle";
+    const QString out = dir.filePath(QStringLiteral("plain"));
+    QIfPtr<IfKolsExportAviStart> cmd = startCmd(10, 20, out);
+    ASSERT_EQ(run(cmd.get()), int(IfCmdBase::Success));
+    EXPECT_TRUE(set->exportConnection()->isRunning());
+    // A second start while it runs: busy, the first goes on.
+    QIfPtr<IfKolsExportAviStart> second = startCmd(30, 40, out, QStringLiteral("other.avi"));
+    EXPECT_EQ(run(second.get()), int(IfCmdBase::ServerBusy));
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(listener.texts, QStringList { "Export success" });
+    EXPECT_FALSE(set->exportConnection()->hasSocket());
+
+    const QJsonObject stream = probe(QDir(out).filePath(QStringLiteral("out.avi")));
+    EXPECT_EQ(stream.value("codec_name").toString(), QStringLiteral("mpeg4"));
+    EXPECT_EQ(stream.value("width").toInt(), 176);
+    EXPECT_EQ(stream.value("height").toInt(), 144);
+    // From the key frame before the start (0) to the first frame past the end (21).
+    EXPECT_EQ(stream.value("nb_read_frames").toString().toInt(), 22);
+    EXPECT_FALSE(QFile::exists(QDir(out).filePath(QStringLiteral("other.avi"))));
+
+    // The fake saw the seek to the start, with no flags, and one frame asked for at a time.
+    const QJsonObject seek = fake.events(QStringLiteral("seek")).last();
+    EXPECT_EQ(qint64(seek.value("time").toDouble()), QTimestamp::toWindowsTime(frameTime(10)));
+    EXPECT_EQ(seek.value("mask").toInt(), 1 << 2);
+    EXPECT_EQ(seek.value("flags").toInt(), 0);
+    for (const auto& r : fake.frames(1003, seek.value("sock").toInt()))
+        EXPECT_EQ(qFromLittleEndian<qint32>(r.data.constData()), 1);
+}
+
+TEST_F(Export, AnAskedSizeIsEncodedAgainAndAFileNobodyCouldWriteIsNoSuccess)
+{
+    const QString out = dir.filePath(QStringLiteral("scaled"));
+    QIfPtr<IfKolsExportAviStart> cmd = startCmd(0, 10, out);
+    cmd->req().cx = 352;
+    cmd->req().cy = 288;
+    ASSERT_EQ(run(cmd.get()), int(IfCmdBase::Success));
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(listener.texts, QStringList { "Export success" });
+    const QJsonObject stream = probe(QDir(out).filePath(QStringLiteral("out.avi")));
+    EXPECT_EQ(stream.value("codec_name").toString(), QStringLiteral("mpeg4"));
+    EXPECT_EQ(stream.value("width").toInt(), 352);
+    EXPECT_EQ(stream.value("height").toInt(), 288);
+    EXPECT_EQ(stream.value("nb_read_frames").toString().toInt(), 12);
+
+    // The overlay needs a GUI application, which this test program is not: every frame is refused,
+    // no file is made, and the export must not call that a success.
+    listener.texts.clear();
+    const QString text = dir.filePath(QStringLiteral("text"));
+    QIfPtr<IfKolsExportAviStart> overlay = startCmd(0, 10, text);
+    overlay->req().drawText = true;
+    ASSERT_EQ(run(overlay.get()), int(IfCmdBase::Success));
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(listener.texts, QStringList { "Error creating the output file!" });
+    EXPECT_TRUE(QDir(text).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(Export, RefusedStartsLeaveOnlyTheirStatus)
+{
+    // Equal times: 5, after the folder test made the folder.
+    const QString made = dir.filePath(QStringLiteral("made/here"));
+    QIfPtr<IfKolsExportAviStart> equal = startCmd(10, 10, made);
+    EXPECT_EQ(run(equal.get()), int(IfCmdBase::InvalidArgument));
+    EXPECT_TRUE(QDir(made).exists());
+    EXPECT_TRUE(QDir(made).entryList(QDir::Files).isEmpty());
+    // A folder that cannot be written: 4.
+    QFile blocker(dir.filePath(QStringLiteral("file")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QIfPtr<IfKolsExportAviStart> unwritable = startCmd(10, 20, dir.filePath(QStringLiteral("file/below")));
+    EXPECT_EQ(run(unwritable.get()), int(IfCmdBase::PermissionDenied));
+    EXPECT_FALSE(set->exportConnection()->isRunning());
+    EXPECT_TRUE(listener.texts.isEmpty());
+    EXPECT_TRUE(fake.events(QStringLiteral("seek")).isEmpty());
+}
+
+TEST_F(Export, APeerNeedsTheCameraRightAndAPathUnderTheRemoteFolder)
+{
+    QIfPtr<FakeUser> user(new FakeUser);
+    auto fromPeer = [&](IfMsgBase* msg) {
+        QPeerUser peer;
+        ASSERT_TRUE(QPeerUser::make(user.get(), &peer));
+        ASSERT_TRUE(qStampFromPeer(msg, peer, QStringLiteral("10.0.0.9")));
+    };
+    QIfPtr<IfKolsExportAviStart> noRight = startCmd(10, 20, remote + QStringLiteral("/a"));
+    fromPeer(noRight.get());
+    EXPECT_EQ(run(noRight.get()), int(IfCmdBase::PermissionDenied));
+    EXPECT_FALSE(QDir(remote + QStringLiteral("/a")).exists()) << "nothing made for a refused sender";
+
+    user->allowDevice(QStringLiteral("kols.1"));
+    user->grant(QStringLiteral("kols.1"), QStringLiteral("video"), 2);
+    QDir().mkpath(remote);
+    ASSERT_TRUE(QFile::link(dir.path(), remote + QStringLiteral("/link")));
+    for (const QString& path : { dir.filePath(QStringLiteral("elsewhere")), remote + QStringLiteral("/../escape"),
+             remote + QStringLiteral("/link/through"), QStringLiteral("relative/path") }) {
+        SCOPED_TRACE(path.toStdString());
+        QIfPtr<IfKolsExportAviStart> bad = startCmd(10, 20, path);
+        fromPeer(bad.get());
+        EXPECT_EQ(run(bad.get()), int(IfCmdBase::PermissionDenied));
+    }
+    EXPECT_FALSE(QDir(dir.filePath(QStringLiteral("through"))).exists()) << "no folder made through the link";
+    EXPECT_FALSE(QDir(dir.filePath(QStringLiteral("escape"))).exists());
+
+    QIfPtr<IfKolsExportAviStart> good = startCmd(10, 12, remote + QStringLiteral("/cases/1"));
+    fromPeer(good.get());
+    EXPECT_EQ(run(good.get()), int(IfCmdBase::Success));
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(listener.texts, QStringList { "Export success" });
+    EXPECT_TRUE(QFile::exists(remote + QStringLiteral("/cases/1/out.avi")));
+}
+
+TEST_F(Export, CancelAndEveryFailureEndWithExactlyOneClosingText)
+{
+    // Cancel while idle does nothing.
+    IfKolsExportAviCancel* idle = nullptr;
+    ASSERT_TRUE(io.create(&idle));
+    QIfPtr<IfKolsExportAviCancel> idleHeld = QIfPtr<IfKolsExportAviCancel>::adopt(idle);
+    proxy->send(idle);
+    loop.spin(20);
+    EXPECT_TRUE(listener.texts.isEmpty());
+
+    struct Case
+    {
+        const char* what;
+        std::function<void(QIfPtr<IfKolsExportAviStart>&)> prepare;
+        std::function<void()> during;
+        const char* text;
+    };
+    const Case cases[] = {
+        // Camera 1's recording comes with camera 3 in its frame heads.
+        { "another camera", [](QIfPtr<IfKolsExportAviStart>& c) { c->req().camera = 1; }, nullptr,
+            "Archive read error!" },
+        { "no data at the seek", [](QIfPtr<IfKolsExportAviStart>& c) { c->req().camera = 5; }, nullptr,
+            "Archive seek error!" },
+        { "the end of the recording before the end time", [](QIfPtr<IfKolsExportAviStart>& c) {
+             c->req().endTime = frameTime(200);
+         }, nullptr, "Archive read error!" },
+        { "login code 2", nullptr, nullptr, "KOLS authorization error!" },
+        { "login code 7", nullptr, nullptr, "KOLS authorization error!" },
+        { "cancel", [](QIfPtr<IfKolsExportAviStart>& c) { c->req().endTime = frameTime(74); }, nullptr,
+            "Export canceled" },
+    };
+    fake.command({ { "cmd", "recording" }, { "camera", 1 }, { "file", dir.filePath(QStringLiteral("rec.m4v")) },
+        { "format", "m4v" }, { "code", qint64(formatCode(IfFrame::VideoMPEG4, 176, 144)) }, { "time", recordingStart },
+        { "step", frameStep }, { "as_camera", 3 } });
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        listener.texts.clear();
+        const QString what = QString::fromLatin1(c.what);
+        fake.configure(QStringLiteral("operator"), QStringLiteral("secret"),
+            what == "login code 2" ? 2 : what == "login code 7" ? 7 : 0);
+        QIfPtr<IfKolsExportAviStart> cmd = startCmd(10, 20, dir.filePath(QStringLiteral("c%1").arg(n++)));
+        if (c.prepare)
+            c.prepare(cmd);
+        ASSERT_EQ(run(cmd.get()), int(IfCmdBase::Success));
+        if (what == "cancel") {
+            ASSERT_TRUE(fake.waitFor([&] { return !fake.frames(1003).isEmpty(); }));
+            IfKolsExportAviCancel* stop = nullptr;
+            ASSERT_TRUE(io.create(&stop));
+            QIfPtr<IfKolsExportAviCancel> held = QIfPtr<IfKolsExportAviCancel>::adopt(stop);
+            proxy->send(stop);
+        }
+        ASSERT_TRUE(finished());
+        loop.spin(30);
+        EXPECT_EQ(listener.texts, QStringList { QString::fromLatin1(c.text) });
+        EXPECT_FALSE(set->exportConnection()->isRunning());
+    }
+    bool loggedRefusal = false;
+    for (const FakeLog::Line& line : log.lines())
+        loggedRefusal |= line.text == QLatin1String("Maximum connection count") && line.source == QLatin1String("kols archive export");
+    EXPECT_TRUE(loggedRefusal);
+}
+
+TEST_F(Export, ProgressFollowsTheServerTimeOfTheFrameWrittenLast)
+{
+    // The export on fake sockets, fed by hand: the fake server is not used here.
+    set.reset();
+    FakeSocketFactory sockets;
+    set = std::make_unique<QKolsArchive>(&app, &loop.scheduler, &sockets, server, device.get(), 0x4, 0, 0, env);
+    QKolsAviExportConnection* exporter = set->exportConnection();
+    proxy = objects.proxy(exporter->objectName());
+    ASSERT_TRUE(proxy);
+    callbacks.disconnectAll();
+    callbacks.connect(proxy->messageNotifier(), &listener, &Listener::finished);
+    EXPECT_EQ(progress(), 0);
+    QIfPtr<IfKolsExportAviStart> cmd = startCmd(0, 50, dir.filePath(QStringLiteral("p")));
+    ASSERT_EQ(run(cmd.get()), int(IfCmdBase::Success));
+    FakeMsgSocket* s = sockets.last();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->port, fake.port() + 1);
+    s->setState(IfMsgSocket::Connected);
+    exporter->stateChanged(0, IfMsgSocket::Connected);
+    kols::QKolsLoginReply ok;
+    const QByteArray login = ok.toBytes();
+    exporter->dataReceived(0, 21, login.constData(), quint32(login.size()));
+    QByteArray seekDone(36, '\0');
+    qToLittleEndian<qint64>(1, seekDone.data() + 8);
+    exporter->dataReceived(0, 1002, seekDone.constData(), quint32(seekDone.size()));
+    EXPECT_EQ(s->frames.last().kind, 1003u);
+    EXPECT_EQ(progress(), 0) << "running, nothing written yet";
+    // One frame whose server time is the middle of the range.
+    QByteArray picture = QByteArray::fromHex("000001b0f5000001b509000001000000012000c48d8800cd3204709443000001b24c61766335"
+                                             "382e35342e313030000001b658");
+    QByteArray body(8, '\0');
+    qToLittleEndian<quint32>(formatCode(IfFrame::VideoMPEG4, 176, 144), body.data());
+    body += picture;
+    kols::QKolsReadReply head;
+    head.camera = 2;
+    head.time = QTimestamp::toWindowsTime(frameTime(25));
+    head.frameType = 1;
+    head.dataSize = body.size();
+    QByteArray record = head.toBytes() + body;
+    qToLittleEndian<qint64>(QTimestamp::toWindowsTime(frameTime(25)), record.data() + 32);
+    exporter->dataReceived(0, 1004, record.constData(), quint32(record.size()));
+    EXPECT_EQ(progress(), 50);
+    EXPECT_TRUE(exporter->isRunning());
+    // A socket error while running ends it; while idle it only closes the socket.
+    s->error = QStringLiteral("Connection reset");
+    s->setState(IfMsgSocket::Error);
+    exporter->stateChanged(0, IfMsgSocket::Error);
+    loop.spin(20);
+    EXPECT_EQ(listener.texts, QStringList { "KOLS connection error!" });
+    EXPECT_FALSE(exporter->isRunning());
+    EXPECT_EQ(progress(), 0);
+    set.reset();
+}
