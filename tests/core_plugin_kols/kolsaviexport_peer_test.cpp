@@ -39,7 +39,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <memory>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -409,4 +412,24 @@ TEST_F(Export, ProgressFollowsTheServerTimeOfTheFrameWrittenLast)
     EXPECT_FALSE(exporter->isRunning());
     EXPECT_EQ(progress(), 0);
     set.reset();
+}
+
+TEST_F(Export, AFullDiskEndsWithAWriteErrorNotWithSuccess)
+{
+    // The process may write files of at most 16 KiB while the export runs; a write past that fails
+    // with EFBIG (the signal that would end the process is ignored).
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit low = saved;
+    low.rlim_cur = 16 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &low), 0);
+    QIfPtr<IfKolsExportAviStart> cmd = startCmd(0, 70, dir.filePath(QStringLiteral("full")));
+    const int started = run(cmd.get());
+    const bool ended = started == int(IfCmdBase::Success) && finished();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    ASSERT_EQ(started, int(IfCmdBase::Success));
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(listener.texts, QStringList { "Error writing the output file!" });
 }
