@@ -1,5 +1,6 @@
 #include "qkolsarchivestoragefactory.h"
 
+#include "qkolsarchivestorage.h"
 #include "qkolsstorageadapters.h"
 
 #include <strongbox/sbarchive.h>
@@ -78,8 +79,10 @@ bool QKolsArchiveStorageFactory::load()
 
 IfArchiveStorage* QKolsArchiveStorageFactory::createStorage()
 {
-    // The library's storage object is not reachable through its public interfaces yet.
-    return nullptr;
+    if (!m_factory)
+        return nullptr;
+    auto* storage = static_cast<IArchiveStorage*>(m_factory->Create(IArchiveFactory::ArchiveStorage, &m_allocator));
+    return storage ? new QKolsArchiveStorage(storage, &m_allocator, &m_log) : nullptr;
 }
 
 IfArchiveStorageBuilder* QKolsArchiveStorageFactory::createBuilder()

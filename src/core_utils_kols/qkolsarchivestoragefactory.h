@@ -17,9 +17,9 @@ class QLibrary;
 // The engine's door to the storage library: loads libstrongbox.so from the program's folder by its
 // absolute path (a bare name would follow the loader's search order, which neither finds the
 // program's folder nor keeps out a library planted elsewhere), initialises its module, and makes
-// builder adapters over the library's objects. Owns the allocator and log adapters the library calls
-// back through, so everything made through it must be gone before it is destroyed. The library is
-// never unloaded.
+// storage and builder adapters over the library's objects. Owns the allocator and log adapters the
+// library calls back through, so everything made through it must be gone before it is destroyed.
+// The library is never unloaded.
 class QKolsArchiveStorageFactory final : public IfArchiveStorageFactory
 {
 public:

@@ -1,0 +1,373 @@
+// The storage adapter over the loaded libstrongbox.so: archives built with the builder adapter in
+// temporary folders, opened and closed, held by a second process, read as bare data folders; its
+// channel table; and the reader, map reader and writer it hands out, recording engine frames and
+// reading them back.
+
+#include "fakelog.h"
+#include "qkolsarchivestoragefactory.h"
+#include "qkolschanneltable.h"
+#include "qkolsutils.h"
+#include "qmediaframeallocator.h"
+#include "testobserver.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <QtCore/QSettings>
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const QString Cam1 = QStringLiteral("video..arch..0..camdev..1");
+const QString Cam2 = QStringLiteral("video..arch..0..camdev..2");
+const QString Cam3 = QStringLiteral("video..arch..0..camdev..3");
+const QString Other = QStringLiteral("video..arch..0..aaadev..7");
+const QString InUse = QStringLiteral("Archive is in use. Only one process can open archive for write.");
+
+class StorageTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_TRUE(m_factory.load());
+        m_location = m_dir.filePath(QStringLiteral("loc"));
+        m_data = m_dir.filePath(QStringLiteral("disk0"));
+        ASSERT_TRUE(QDir().mkpath(m_location));
+        ASSERT_TRUE(QDir().mkpath(m_data));
+        IfArchiveStorageBuilder* builder = m_factory.createBuilder();
+        ASSERT_NE(builder, nullptr);
+        TestObserver quiet;
+        EXPECT_TRUE(builder->begin(m_location, true, &quiet));
+        EXPECT_TRUE(builder->addPath(m_data));
+        EXPECT_TRUE(builder->setPathSize(m_data, 64));
+        EXPECT_TRUE(builder->end());
+        builder->destroy();
+        m_storage = m_factory.createStorage();
+        ASSERT_NE(m_storage, nullptr);
+    }
+    void TearDown() override
+    {
+        if (m_storage)
+            m_storage->destroy();
+    }
+    QIfPtr<IfFrame> engineFrame(int size, int picture, qint64 time, uint8_t seed)
+    {
+        IfFrame* frame = nullptr;
+        EXPECT_TRUE(m_engine.allocate(size, &frame));
+        for (int i = 0; i < size; ++i)
+            frame->data()[i] = uint8_t(seed + i);
+        frame->meta()->setCodec(IfFrame::VideoH264);
+        frame->meta()->setFrameType(picture);
+        frame->meta()->setTime(time);
+        frame->meta()->setCx(1920);
+        frame->meta()->setCy(1088);
+        return QIfPtr<IfFrame>::adopt(frame);
+    }
+    // The recording host program holding the location open (read-write) until killed.
+    std::unique_ptr<QProcess> hold(const QString& folder)
+    {
+        auto holder = std::make_unique<QProcess>();
+        holder->start(QStringLiteral(STRONGBOX_RECORDER),
+            { QStringLiteral(STRONGBOX_DIR "/libstrongbox.so"), QStringLiteral("hold"), folder, QStringLiteral("0"),
+                QStringLiteral("1") });
+        EXPECT_TRUE(holder->waitForStarted(10000));
+        QByteArray out;
+        while (!out.contains("ready") && holder->waitForReadyRead(30000))
+            out += holder->readAllStandardOutput();
+        EXPECT_TRUE(out.startsWith("open 0")) << out.constData();
+        return holder;
+    }
+    static void release(std::unique_ptr<QProcess>& holder)
+    {
+        holder->kill();
+        holder->waitForFinished(10000);
+    }
+    QSettings channelsIni() const
+    {
+        return QSettings(m_location + QStringLiteral("/channels.ini"), QSettings::IniFormat);
+    }
+
+    QTemporaryDir m_dir;
+    QMediaFrameAllocator m_engine;
+    FakeLog m_log;
+    QKolsArchiveStorageFactory m_factory { &m_engine, &m_log, QStringLiteral(STRONGBOX_DIR) };
+    IfArchiveStorage* m_storage = nullptr;
+    QString m_location;
+    QString m_data;
+    TestObserver m_observer;
+};
+
+TEST_F(StorageTest, OpensAndClosesWithNotices)
+{
+    void* out = nullptr;
+    EXPECT_TRUE(m_storage->queryInterface(IfArchiveStorage::IID, &out));
+    EXPECT_TRUE(m_storage->queryInterface(IfUnknownDeleteable::IID, &out));
+    EXPECT_TRUE(m_storage->exists(m_location)); // nothing open yet
+    EXPECT_FALSE(m_storage->exists(m_data));
+    EXPECT_FALSE(m_storage->isOpen());
+    EXPECT_EQ(m_storage->time1(), 0);
+    EXPECT_TRUE(m_storage->locationPaths().isEmpty());
+
+    ASSERT_TRUE(m_storage->open(m_location, false, &m_observer));
+    EXPECT_EQ(m_observer.progressTexts().last(), QStringLiteral("Archive open"));
+    EXPECT_TRUE(m_observer.errors().isEmpty());
+    EXPECT_TRUE(m_storage->isOpen());
+    EXPECT_FALSE(m_storage->isReadOnly());
+    EXPECT_EQ(m_storage->path(), m_location);
+    EXPECT_FALSE(m_storage->open(m_location, false, &m_observer)); // already open
+    // Nothing recorded: no channel imported, the local device named.
+    EXPECT_TRUE(m_storage->channels().isEmpty());
+    EXPECT_EQ(m_storage->deviceName(QStringLiteral("kols.localarchive")), QStringLiteral("DVR"));
+    // The data path with its configured size; a fresh archive has no recording times.
+    const QMap<QString, qint64> paths = m_storage->locationPaths();
+    ASSERT_EQ(paths.size(), 1);
+    EXPECT_EQ(QDir::cleanPath(paths.firstKey()), QDir::cleanPath(m_data));
+    EXPECT_EQ(paths.first(), 64);
+    EXPECT_EQ(m_storage->time1(), 0);
+    EXPECT_EQ(m_storage->time2(), 0); // the library answers a free file's serial number
+    EXPECT_GE(m_storage->freePercent(), 0);
+    EXPECT_LE(m_storage->freePercent(), 100);
+
+    m_observer.clear();
+    m_storage->close();
+    EXPECT_EQ(m_observer.progressTexts(), QStringList { QStringLiteral("Archive closed.") });
+    EXPECT_FALSE(m_storage->isOpen());
+    EXPECT_EQ(m_storage->path(), m_location); // kept
+    EXPECT_TRUE(m_storage->exists(m_location));
+    m_observer.clear();
+    m_storage->close(); // a second close says nothing
+    EXPECT_TRUE(m_observer.progressTexts().isEmpty());
+
+    // A folder without an archive, read-write: the library's status text.
+    EXPECT_FALSE(m_storage->open(m_data, false, &m_observer));
+    EXPECT_EQ(m_observer.errors(), QStringList { archiveErrorText(-2) });
+    EXPECT_FALSE(m_storage->isOpen());
+}
+
+TEST_F(StorageTest, AnotherProcessHoldingTheArchiveLeavesReadingOnly)
+{
+    auto holder = hold(m_location);
+    EXPECT_FALSE(m_storage->open(m_location, false, &m_observer));
+    EXPECT_EQ(m_observer.errors(), QStringList { InUse });
+    EXPECT_FALSE(m_storage->isOpen());
+    m_observer.clear();
+    ASSERT_TRUE(m_storage->open(m_location, true, &m_observer));
+    EXPECT_TRUE(m_storage->isReadOnly());
+    EXPECT_EQ(m_observer.progressTexts().last(), QStringLiteral("Archive open"));
+    m_storage->close();
+    release(holder);
+    EXPECT_TRUE(m_storage->open(m_location, false, &m_observer));
+}
+
+TEST_F(StorageTest, BareDataFolderOpensReadOnly)
+{
+    // Read-write needs a master file; read-only falls back to the media files of the folder.
+    EXPECT_FALSE(m_storage->open(m_data, false, &m_observer));
+    m_observer.clear();
+    ASSERT_TRUE(m_storage->open(m_data, true, &m_observer)) << qPrintable(m_observer.errors().join(u'|'));
+    EXPECT_TRUE(m_storage->isReadOnly());
+    EXPECT_EQ(m_storage->path(), m_data);
+    EXPECT_EQ(m_observer.progressTexts().last(), QStringLiteral("Archive open"));
+    ASSERT_TRUE(m_storage->addChannel(Cam1, QStringLiteral("Gate"), -1));
+    EXPECT_EQ(m_storage->writer(Cam1), nullptr); // read-only
+    m_storage->close();
+    EXPECT_FALSE(m_storage->exists(m_data));
+}
+
+TEST_F(StorageTest, ChannelTableNumbersNamesAndDevices)
+{
+    // Closed: nothing changes.
+    EXPECT_FALSE(m_storage->addChannel(Cam1, QStringLiteral("Gate"), -1));
+    EXPECT_FALSE(m_storage->removeDevice(QStringLiteral("camdev")));
+    ASSERT_TRUE(m_storage->open(m_location, false, &m_observer));
+
+    ASSERT_TRUE(m_storage->addChannel(Cam1, QStringLiteral("Gate"), -1));
+    ASSERT_TRUE(m_storage->addChannel(Cam2, QStringLiteral("Yard"), -1));
+    EXPECT_EQ(channelsIni().value(QStringLiteral("numbers/") + Cam1).toInt(), 0);
+    EXPECT_EQ(channelsIni().value(QStringLiteral("numbers/") + Cam2).toInt(), 1);
+    ASSERT_TRUE(m_storage->removeChannel(Cam1));
+    EXPECT_FALSE(m_storage->removeChannel(Cam1));
+    ASSERT_TRUE(m_storage->addChannel(Cam3, QStringLiteral("Door"), -1));
+    EXPECT_EQ(channelsIni().value(QStringLiteral("numbers/") + Cam3).toInt(), 0); // freed number again
+    // A channel present keeps its number; only the name changes.
+    ASSERT_TRUE(m_storage->addChannel(Cam2, QStringLiteral("Back yard"), 7));
+    EXPECT_EQ(channelsIni().value(QStringLiteral("numbers/") + Cam2).toInt(), 1);
+    EXPECT_EQ(m_storage->channelName(Cam2), QStringLiteral("Back yard"));
+    for (const char* bad : { "video..live..0..camdev..1", "video..arch..1..camdev..1", "nonsense" }) {
+        EXPECT_FALSE(m_storage->addChannel(QLatin1String(bad), QStringLiteral("x"), -1)) << bad;
+        EXPECT_FALSE(m_storage->hasChannel(QLatin1String(bad)));
+        EXPECT_EQ(m_storage->reader(QLatin1String(bad)), nullptr);
+    }
+    ASSERT_TRUE(m_storage->addChannel(Other, QStringLiteral("Hall"), 5));
+    EXPECT_EQ(m_storage->channels(), (QStringList { Other, Cam2, Cam3 }));
+    EXPECT_EQ(m_storage->channels(QStringLiteral("camdev")), (QStringList { Cam2, Cam3 }));
+    EXPECT_EQ(m_storage->devices(), (QStringList { QStringLiteral("aaadev"), QStringLiteral("camdev") }));
+
+    m_storage->setDeviceName(QStringLiteral("camdev"), QStringLiteral("Front camera"));
+    EXPECT_EQ(channelsIni().value(QStringLiteral("devices/camdev")).toString(), QStringLiteral("Front camera"));
+    EXPECT_TRUE(m_storage->removeDevice(QStringLiteral("kols.localarchive")));
+    EXPECT_FALSE(m_storage->removeDevice(QStringLiteral("kols.localarchive")));
+
+    // The table comes back from the file at the next open; the device table outlives close.
+    m_storage->close();
+    EXPECT_TRUE(m_storage->channels().isEmpty());
+    EXPECT_EQ(m_storage->deviceName(QStringLiteral("camdev")), QStringLiteral("Front camera"));
+    m_storage->setDeviceName(QStringLiteral("camdev"), QStringLiteral("ignored while closed"));
+    ASSERT_TRUE(m_storage->open(m_location, false, &m_observer));
+    EXPECT_EQ(m_storage->channels(), (QStringList { Other, Cam2, Cam3 }));
+    EXPECT_EQ(m_storage->channelName(Cam3), QStringLiteral("Door"));
+    EXPECT_EQ(m_storage->deviceName(QStringLiteral("camdev")), QStringLiteral("Front camera"));
+    EXPECT_TRUE(m_storage->deviceName(QStringLiteral("kols.localarchive")).isEmpty());
+}
+
+TEST_F(StorageTest, DuplicateNumbersInTheFileAreRepairedBeforeAnyWriter)
+{
+    {
+        QSettings ini = channelsIni();
+        ini.setValue(QStringLiteral("numbers/") + Cam1, 4);
+        ini.setValue(QStringLiteral("numbers/") + Cam2, 4);
+        ini.setValue(QStringLiteral("names/") + Cam1, QStringLiteral("Gate"));
+        ini.setValue(QStringLiteral("names/only"), QStringLiteral("ignored"));
+    }
+    ASSERT_TRUE(m_storage->open(m_location, false, &m_observer));
+    EXPECT_EQ(m_storage->channels(), (QStringList { Cam1, Cam2 }));
+    int repairs = 0;
+    for (const FakeLog::Line& line : m_log.lines())
+        repairs += line.text == QStringLiteral("invalid channel number");
+    EXPECT_EQ(repairs, 1);
+    IfArchiveStorageWriter* w1 = m_storage->writer(Cam1);
+    IfArchiveStorageWriter* w2 = m_storage->writer(Cam2);
+    ASSERT_NE(w1, nullptr);
+    ASSERT_NE(w2, nullptr);
+    EXPECT_NE(w1, w2);
+    m_storage->setDeviceName(QStringLiteral("camdev"), QStringLiteral("Cams")); // saves
+    EXPECT_EQ(channelsIni().value(QStringLiteral("numbers/") + Cam1).toInt(), 4);
+    EXPECT_EQ(channelsIni().value(QStringLiteral("numbers/") + Cam2).toInt(), 0);
+}
+
+TEST_F(StorageTest, WritersAreCachedPerChannel)
+{
+    EXPECT_EQ(m_storage->writer(Cam1), nullptr); // closed
+    ASSERT_TRUE(m_storage->open(m_location, false, &m_observer));
+    EXPECT_EQ(m_storage->writer(Cam1), nullptr); // unknown
+    ASSERT_TRUE(m_storage->addChannel(Cam1, QStringLiteral("Gate"), -1));
+    IfArchiveStorageWriter* writer = m_storage->writer(Cam1);
+    ASSERT_NE(writer, nullptr);
+    EXPECT_EQ(m_storage->writer(Cam1), writer);
+    EXPECT_EQ(writer->channel(), Cam1);
+    EXPECT_EQ(writer->storage(), m_storage);
+    void* out = nullptr;
+    EXPECT_FALSE(writer->queryInterface(IfUnknownDeleteable::IID, &out));
+    ASSERT_TRUE(m_storage->removeChannel(Cam1));
+    EXPECT_EQ(m_storage->writer(Cam1), nullptr);
+    ASSERT_TRUE(m_storage->addChannel(Cam1, QStringLiteral("Gate"), -1));
+    EXPECT_NE(m_storage->writer(Cam1), nullptr);
+    m_storage->close();
+    ASSERT_TRUE(m_storage->open(m_location, true, &m_observer));
+    EXPECT_TRUE(m_storage->hasChannel(Cam1));
+    EXPECT_EQ(m_storage->writer(Cam1), nullptr);
+}
+
+// Frames written through the storage's writer come back through its reader and its map reader,
+// across a close; location.ini names the channels when channels.ini is gone.
+TEST_F(StorageTest, RecordsAndPlaysBackThroughTheAdapters)
+{
+    // Recording times near now, so that the library's retention leaves them alone.
+    const qint64 start = QDateTime::currentMSecsSinceEpoch() / 1000 * 1000 - 60000;
+    ASSERT_TRUE(m_storage->open(m_location, false, &m_observer));
+    ASSERT_TRUE(m_storage->addChannel(Cam1, QStringLiteral("Gate"), 0));
+    ASSERT_TRUE(m_storage->addChannel(Cam3, QStringLiteral("Door"), 2));
+    constexpr int Frames = 50;
+    for (const QString& channel : { Cam1, Cam3 }) {
+        IfArchiveStorageWriter* writer = m_storage->writer(channel);
+        ASSERT_NE(writer, nullptr);
+        for (int i = 0; i < Frames; ++i) {
+            QIfPtr<IfFrame> frame = engineFrame(500 + i, i % 25 == 0 ? 1 : 2, start + 40 * i, uint8_t(i));
+            ASSERT_TRUE(writer->write(frame.get())) << i;
+        }
+    }
+    m_storage->close(); // the library drains its queues
+    ASSERT_TRUE(m_storage->open(m_location, true, &m_observer));
+    EXPECT_EQ(m_storage->time1() / 1000, start / 1000);
+    EXPECT_EQ(m_storage->time2() / 1000, start / 1000); // the newest file's start
+    EXPECT_GT(m_storage->archiveSize(), 0);
+
+    IfArchiveStorageReader* reader = m_storage->reader(Cam3);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->channel(), Cam3);
+    EXPECT_EQ(reader->storage(), m_storage);
+    ASSERT_TRUE(reader->seek(start, 1));
+    int got = 0;
+    int texts = 0;
+    IfFrame* frame = nullptr;
+    while (reader->read(&frame)) {
+        QIfPtr<IfFrame> f = QIfPtr<IfFrame>::adopt(frame);
+        // The library ends a recording with a text frame of its own.
+        if (f->meta()->codec() != IfFrame::VideoH264) {
+            ++texts;
+            continue;
+        }
+        ASSERT_LT(got, Frames);
+        EXPECT_EQ(f->size(), 500 + got);
+        EXPECT_EQ(f->data()[0], uint8_t(got));
+        EXPECT_EQ(f->meta()->time(), start + 40 * got);
+        EXPECT_EQ(f->meta()->frameType(), got % 25 == 0 ? 1 : 2);
+        ++got;
+    }
+    EXPECT_EQ(got, Frames);
+    EXPECT_EQ(texts, 1);
+    reader->destroy();
+
+    IfArchiveStorageMapReader* map = m_storage->mapReader(Cam1);
+    ASSERT_NE(map, nullptr);
+    QVector<quint32> colours(4, 0);
+    // Four buckets: the two seconds recorded, then two seconds later on with nothing.
+    ASSERT_TRUE(map->read(start, start + 4000, colours));
+    EXPECT_EQ(colours[0], 0xFF00FF00u);
+    EXPECT_EQ(colours[3], 0xFF0000FFu);
+    QVector<quint32> none;
+    EXPECT_TRUE(map->read(start, start + 4000, none));
+    EXPECT_TRUE(none.isEmpty());
+    map->destroy();
+    EXPECT_EQ(m_storage->mapReader(Cam2), nullptr);
+    EXPECT_EQ(m_storage->reader(Cam2), nullptr);
+    m_storage->close();
+
+    // Without channels.ini the recorded library channels 0 and 2 are imported with location.ini's names.
+    ASSERT_TRUE(QFile::remove(m_location + QStringLiteral("/channels.ini")));
+    {
+        QFile ini(m_location + QStringLiteral("/location.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::Append));
+        ini.write("\r\n[CHANNEL000]\r\nNAME=Br\xe1na\r\n[CHANNEL002]\r\nNAME=Dve\xf8\x65\r\n[CHANNEL001]\r\nNAME=none\r\n");
+    }
+    ASSERT_TRUE(m_storage->open(m_location, true, &m_observer));
+    const QString dvr0 = QStringLiteral("video..arch..0..kols.localarchive..0");
+    const QString dvr2 = QStringLiteral("video..arch..0..kols.localarchive..2");
+    EXPECT_EQ(m_storage->channels(), (QStringList { dvr0, dvr2 }));
+    EXPECT_EQ(m_storage->channelName(dvr0), QString::fromUtf8("Brána"));
+    EXPECT_EQ(m_storage->channelName(dvr2), QString::fromUtf8("Dveře"));
+    EXPECT_EQ(m_storage->deviceName(QStringLiteral("kols.localarchive")), QStringLiteral("DVR"));
+    reader = m_storage->reader(dvr2);
+    ASSERT_NE(reader, nullptr);
+    ASSERT_TRUE(reader->seek(start, 1));
+    ASSERT_TRUE(reader->read(&frame));
+    EXPECT_EQ(QIfPtr<IfFrame>::adopt(frame)->size(), 500);
+    reader->destroy();
+}
+
+TEST(StorageAdapter, WithoutALibraryStorageEverythingFails)
+{
+    QMediaFrameAllocator engine;
+    FakeLog log;
+    QKolsArchiveStorageFactory factory(&engine, &log, QStringLiteral(SB_BROKEN_DIR "/nofactory"));
+    EXPECT_EQ(factory.createStorage(), nullptr); // not loaded
+}
+
+} // namespace
