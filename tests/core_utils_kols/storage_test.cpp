@@ -9,17 +9,24 @@
 #include "qkolsutils.h"
 #include "qmediaframeallocator.h"
 #include "testobserver.h"
+#include "testutil.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
+#include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -28,6 +35,18 @@ const QString Cam1 = QStringLiteral("video..arch..0..camdev..1");
 const QString Cam2 = QStringLiteral("video..arch..0..camdev..2");
 const QString Cam3 = QStringLiteral("video..arch..0..camdev..3");
 const QString Other = QStringLiteral("video..arch..0..aaadev..7");
+// The engine allocator, counting the frames it makes.
+class CountingAllocator final : public QMediaFrameAllocator
+{
+public:
+    bool allocate(int size, IfFrame** out) override
+    {
+        ++made;
+        return QMediaFrameAllocator::allocate(size, out);
+    }
+    std::atomic<int> made { 0 };
+};
+
 const QString InUse = QStringLiteral("Archive is in use. Only one process can open archive for write.");
 
 class StorageTest : public ::testing::Test
@@ -95,7 +114,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    QMediaFrameAllocator m_engine;
+    CountingAllocator m_engine;
     FakeLog m_log;
     QKolsArchiveStorageFactory m_factory { &m_engine, &m_log, QStringLiteral(STRONGBOX_DIR) };
     IfArchiveStorage* m_storage = nullptr;
@@ -359,6 +378,76 @@ TEST_F(StorageTest, RecordsAndPlaysBackThroughTheAdapters)
     ASSERT_TRUE(reader->seek(start, 1));
     ASSERT_TRUE(reader->read(&frame));
     EXPECT_EQ(QIfPtr<IfFrame>::adopt(frame)->size(), 500);
+    reader->destroy();
+}
+
+// The writer and reader over the loaded library's own writer and reader: the engine text becomes a
+// 104-byte library text, checked by the independent media-file reader; the frames the library
+// reads come back as the engine frames it allocated, without copies.
+TEST_F(StorageTest, WriterAndReaderOverTheLibrarysObjects)
+{
+    const qint64 start = QDateTime::currentMSecsSinceEpoch() / 1000 * 1000 - 60000;
+    ASSERT_TRUE(m_storage->open(m_location, false, &m_observer));
+    ASSERT_TRUE(m_storage->addChannel(Cam1, QStringLiteral("Gate"), 5));
+    IfArchiveStorageWriter* writer = m_storage->writer(Cam1);
+    ASSERT_NE(writer, nullptr);
+    IfFrame* text = nullptr;
+    ASSERT_TRUE(m_engine.allocateText(&text, QStringLiteral("abc")));
+    text->meta()->setTime(start + 120);
+    QIfPtr<IfFrame> textFrame = QIfPtr<IfFrame>::adopt(text);
+    // A text makes the library wait for the next key picture: one follows it.
+    const std::vector<QIfPtr<IfFrame>> frames { engineFrame(600, 1, start, 1), engineFrame(300, 2, start + 40, 2),
+        engineFrame(310, 2, start + 80, 3), textFrame, engineFrame(620, 1, start + 160, 4) };
+    for (const QIfPtr<IfFrame>& frame : frames)
+        ASSERT_TRUE(writer->write(frame.get())) << frame->size();
+    EXPECT_EQ(textFrame->size(), int(sizeof(char16_t)) * 4); // its input untouched
+    m_storage->close();
+
+    QList<int> lengths;
+    QDirIterator files(m_data, { QStringLiteral("*.vsd") }, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QJsonObject dump = QJsonDocument::fromJson(QByteArray::fromStdString(
+            sbtest::sbfiles("dump-vsd " + sbtest::quote(files.next().toStdString())))).object();
+        for (const QJsonValue segment : dump.value("segments").toArray())
+            for (const QJsonValue record : segment.toObject().value("records").toArray())
+                lengths.append(record.toObject().value("length").toInt());
+    }
+    std::sort(lengths.begin(), lengths.end());
+    // Ours and the library's own end-of-recording text are 104 bytes each; pictures carry 8 bytes
+    // more than their payload in the file.
+    EXPECT_EQ(lengths, (QList<int> { 104, 104, 308, 318, 608, 628 }));
+
+    ASSERT_TRUE(m_storage->open(m_location, true, &m_observer));
+    IfArchiveStorageReader* reader = m_storage->reader(Cam1);
+    ASSERT_NE(reader, nullptr);
+    ASSERT_TRUE(reader->seek(start, 1));
+    const struct
+    {
+        int size, picture;
+        qint64 time;
+        uint8_t seed;
+    } expected[] = { { 600, 1, start, 1 }, { 300, 2, start + 40, 2 }, { 310, 2, start + 80, 3 },
+        { 0, 0, start + 120, 0 }, { 620, 1, start + 160, 4 } };
+    for (const auto& e : expected) {
+        const int made = m_engine.made;
+        IfFrame* frame = nullptr;
+        ASSERT_TRUE(reader->read(&frame));
+        QIfPtr<IfFrame> got = QIfPtr<IfFrame>::adopt(frame);
+        EXPECT_EQ(got->refCount(), 1);
+        EXPECT_EQ(got->meta()->time(), e.time);
+        if (e.size == 0) {
+            EXPECT_EQ(got->meta()->codec(), IfFrame::VideoText);
+            EXPECT_EQ(QString::fromUtf16(reinterpret_cast<const char16_t*>(got->data())), QStringLiteral("abc"));
+            continue;
+        }
+        // The library made its frame through the allocator adapter: handed on, not copied.
+        EXPECT_LE(m_engine.made - made, 1);
+        EXPECT_EQ(got->size(), e.size);
+        EXPECT_EQ(got->data()[0], e.seed);
+        EXPECT_EQ(got->data()[e.size - 1], uint8_t(e.seed + e.size - 1));
+        EXPECT_EQ(got->meta()->frameType(), e.picture);
+        EXPECT_EQ(got->meta()->codec(), IfFrame::VideoH264);
+    }
     reader->destroy();
 }
 
