@@ -92,6 +92,11 @@ QString QTimestamp::toPreciseString(qint64 ms)
     return localDateTime(ms).toString(QStringLiteral("yyyy.MM.dd HH:mm:ss.zzz"));
 }
 
+QString QTimestamp::toLogString(qint64 ms)
+{
+    return toPreciseString(ms);
+}
+
 qint64 QTimestamp::fromIsoString(const QString& text)
 {
     if (text.isEmpty())

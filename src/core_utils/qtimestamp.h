@@ -25,6 +25,8 @@ public:
     static QString toYmdString(qint64 ms);
     static QString toYmdHmsString(qint64 ms);
     static QString toPreciseString(qint64 ms);
+    // The local time of a log line or a range text: "yyyy.MM.dd HH:mm:ss.zzz".
+    static QString toLogString(qint64 ms);
     // 0 for an empty or unreadable text.
     static qint64 fromIsoString(const QString& text);
 };

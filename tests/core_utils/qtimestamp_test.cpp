@@ -69,6 +69,7 @@ TEST(Timestamp, FixedFormats)
     EXPECT_EQ(QTimestamp::toYmdString(ms), QStringLiteral("2024-03-05"));
     EXPECT_EQ(QTimestamp::toYmdHmsString(ms), QStringLiteral("2024-03-05 17:08:09"));
     EXPECT_EQ(QTimestamp::toPreciseString(ms), QStringLiteral("2024.03.05 17:08:09.045"));
+    EXPECT_EQ(QTimestamp::toLogString(ms), QStringLiteral("2024.03.05 17:08:09.045"));
     EXPECT_EQ(QTimestamp::toString(ms), QTimestamp::toDateString(ms) + ' ' + QTimestamp::toTimeString(ms));
     EXPECT_EQ(
         QTimestamp::toDateString(ms), QLocale::system().toString(QDate(2024, 3, 5), QLocale::ShortFormat));
