@@ -64,9 +64,11 @@ inline bool waitUntil(const std::function<bool()>& condition, int msec = 20000)
 class FakeOnvifCamera
 {
 public:
-    bool start(bool rtsp, const QString& record = QString())
+    bool start(bool rtsp, const QString& record = QString(), const QString& discovery = QString())
     {
         QStringList args { QStringLiteral(ONVIF_FAKE_CAMERA) };
+        if (!discovery.isEmpty())
+            args << discovery;
         if (rtsp)
             args << QStringLiteral("--rtsp");
         if (!record.isEmpty())
@@ -74,8 +76,12 @@ public:
         m_process.start(QStringLiteral("/usr/bin/python3"), args);
         if (!m_process.waitForStarted(10000))
             return false;
-        while (m_process.waitForReadyRead(20000)) {
+        while (m_process.canReadLine() || m_process.waitForReadyRead(20000)) {
+            if (!m_process.canReadLine())
+                continue;
             const QList<QByteArray> words = m_process.readLine().trimmed().split(' ');
+            if (words.value(0) == "DISCOVERY")
+                m_discoveryPort = words.value(1).toInt();
             if (words.value(0) == "READY") {
                 m_port = words.value(1).toInt();
                 m_rtspPort = words.value(2).toInt();
@@ -92,6 +98,8 @@ public:
     }
     int port() const { return m_port; }
     int rtspPort() const { return m_rtspPort; }
+    // The WS-Discovery responder's UDP port on 127.0.0.1 (started with "--discovery").
+    int discoveryPort() const { return m_discoveryPort; }
     QString url(const QString& path = QStringLiteral("/onvif/device_service")) const
     {
         return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path);
@@ -126,6 +134,7 @@ private:
     QProcess m_process;
     int m_port = 0;
     int m_rtspPort = 0;
+    int m_discoveryPort = 0;
 };
 
 class Codecs final : public IfAppCodecs

@@ -49,6 +49,12 @@ and an ONVIF PCMU back channel written to FILE).
 An answer is {"kind": k, ...}: "soap" (default: the operation's response, or "body"), "fault12"
 ("reason", "detail"), "fault11", "nonxml", "empty", "large" ("size" bytes), "status" ("status",
 "body"); any answer may carry "hold": true to wait for "release" before it is sent.
+With --discovery it also answers WS-Discovery Probes on UDP: on 127.0.0.1 with a free port, printed
+as "DISCOVERY <port>" before READY, or with --discovery=multicast on port 3702 in 239.255.255.250.
+Every Probe is checked and recorded; each answer is a ProbeMatch that relates to its MessageID:
+  {"action": "discovery", "matches": [{"xaddrs": text, "scopes": text}], "repeat": n}
+      the answers to every probe, each sent n times (1; 0 stays silent). "{http}" stands for the port.
+  {"action": "probes"}                         -> {"probes": [{"message_id", "problems": [...]}]}
 """
 
 import base64
@@ -56,8 +62,10 @@ import hashlib
 import json
 import os
 import re
+import socket
 import sys
 import threading
+import uuid
 import time
 import xml.etree.ElementTree as ET
 from datetime import datetime, timezone
@@ -612,6 +620,12 @@ class Handler(BaseHTTPRequestHandler):
                 state["notifications"].extend(command.get("messages", []))
             elif action == "device":
                 state["device"].update({k: v for k, v in command.items() if k != "action"})
+            elif action == "discovery":
+                for key in ("matches", "repeat"):
+                    if key in command:
+                        discovery[key] = command[key]
+            elif action == "probes":
+                reply = {"probes": discovery["probes"]}
             elif action == "stats":
                 reply = {"challenges": state["challenges"], "requests": len(state["requests"])}
         self.send(200, json.dumps(reply).encode(), "application/json")
@@ -658,10 +672,89 @@ def start_rtsp(record):
     return server.get_bound_port()
 
 
+WSD = "http://schemas.xmlsoap.org/ws/2005/04/discovery"
+WSA04 = "http://schemas.xmlsoap.org/ws/2004/08/addressing"
+DN = "http://www.onvif.org/ver10/network/wsdl"
+discovery = {"matches": [{"xaddrs": "http://127.0.0.1:{http}/onvif/device_service",
+                          "scopes": "onvif://www.onvif.org/name/Fake onvif://www.onvif.org/hardware/FC-1"}],
+             "repeat": 1, "probes": []}
+
+
+def check_probe(data):
+    """The probe's MessageID and what is wrong with it."""
+    problems = []
+    try:
+        root = ET.fromstring(data)
+    except ET.ParseError:
+        return "", ["not XML"]
+    header = root.find("{%s}Header" % SOAP12)
+    body = root.find("{%s}Body" % SOAP12)
+    if header is None or body is None:
+        return "", ["no SOAP 1.2 envelope"]
+    message_id = (header.findtext("{%s}MessageID" % WSA04) or "").strip()
+    if not re.fullmatch(r"uuid:[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}", message_id):
+        problems.append("MessageID " + message_id)
+    if (header.findtext("{%s}Action" % WSA04) or "").strip() != WSD + "/Probe":
+        problems.append("Action")
+    if (header.findtext("{%s}To" % WSA04) or "").strip() != "urn:schemas-xmlsoap-org:ws:2005:04:discovery":
+        problems.append("To")
+    probe = body.find("{%s}Probe" % WSD)
+    types = "" if probe is None else (probe.findtext("{%s}Types" % WSD) or "").strip()
+    prefix, _, local = types.rpartition(":")
+    if local != "NetworkVideoTransmitter" or (DN not in data.decode("utf-8", "replace")):
+        problems.append("Types " + types)
+    if probe is None or probe.find("{%s}Scopes" % WSD) is None:
+        problems.append("Scopes")
+    return message_id, problems
+
+
+def probe_match(message_id, match):
+    return ('<?xml version="1.0" encoding="UTF-8"?><SOAP-ENV:Envelope xmlns:SOAP-ENV="%s" xmlns:wsa="%s" '
+            'xmlns:d="%s" xmlns:dn="%s"><SOAP-ENV:Header><wsa:MessageID>uuid:%s</wsa:MessageID><wsa:RelatesTo>%s'
+            '</wsa:RelatesTo><wsa:To>http://schemas.xmlsoap.org/ws/2004/08/addressing/role/anonymous</wsa:To>'
+            '<wsa:Action>%s/ProbeMatches</wsa:Action></SOAP-ENV:Header><SOAP-ENV:Body><d:ProbeMatches><d:ProbeMatch>'
+            '<wsa:EndpointReference><wsa:Address>urn:uuid:fake-camera</wsa:Address></wsa:EndpointReference>'
+            '<d:Types>dn:NetworkVideoTransmitter</d:Types><d:Scopes>%s</d:Scopes><d:XAddrs>%s</d:XAddrs>'
+            '<d:MetadataVersion>1</d:MetadataVersion></d:ProbeMatch></d:ProbeMatches></SOAP-ENV:Body>'
+            '</SOAP-ENV:Envelope>'
+            % (SOAP12, WSA04, WSD, DN, uuid.uuid4(), esc(message_id), WSD, esc(match.get("scopes", "")),
+               esc(match.get("xaddrs", "").replace("{http}", str(ports["http"]))))).encode()
+
+
+def serve_discovery(sock):
+    while True:
+        data, peer = sock.recvfrom(65536)
+        message_id, problems = check_probe(data)
+        with lock:
+            discovery["probes"].append({"message_id": message_id, "problems": problems})
+            matches, repeat = list(discovery["matches"]), discovery["repeat"]
+        if problems:
+            continue
+        for match in matches:
+            for _ in range(repeat):
+                sock.sendto(probe_match(message_id, match), peer)
+
+
+def start_discovery(multicast):
+    sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    if multicast:
+        sock.bind(("0.0.0.0", 3702))
+        group = socket.inet_aton("239.255.255.250") + socket.inet_aton("0.0.0.0")
+        sock.setsockopt(socket.IPPROTO_IP, socket.IP_ADD_MEMBERSHIP, group)
+    else:
+        sock.bind(("127.0.0.1", 0))
+    threading.Thread(target=serve_discovery, args=(sock,), daemon=True).start()
+    return sock.getsockname()[1]
+
+
 def main():
     server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
     ports["http"] = server.server_address[1]
+    for option in sys.argv[1:]:
+        if option.startswith("--discovery"):
+            print("DISCOVERY %d" % start_discovery(option == "--discovery=multicast"), flush=True)
     if "--rtsp" in sys.argv[1:]:
         record = next((o.split("=", 1)[1] for o in sys.argv[1:] if o.startswith("--record=")), None)
         ports["rtsp"] = start_rtsp(record)
