@@ -105,6 +105,8 @@ public:
 Q_DECLARE_INTERFACE(SettingsInterface, SettingsInterface_iid)
 #define GlobalSettingsInterface_iid "com.vesko.Hux.GlobalSettingsInterface/1.0"
 Q_DECLARE_INTERFACE(GlobalSettingsInterface, GlobalSettingsInterface_iid)
+#define PersistentObjectInterface_iid "com.vesko.Hux.PersistentObjectInterface/1.0"
+Q_DECLARE_INTERFACE(PersistentObjectInterface, PersistentObjectInterface_iid)
 #define SettingsManagerInterface_iid "com.vesko.Hux.SettingsManagerInterface/1.0"
 Q_DECLARE_INTERFACE(SettingsManagerInterface, SettingsManagerInterface_iid)
 #define SettingsManagerInterfaceEx_iid "com.vesko.Hux.SettingsManagerInterfaceEx/1.0"
