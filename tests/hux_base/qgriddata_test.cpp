@@ -2,6 +2,7 @@
 #include "assertcapture.h"
 #include "qgriddata.h"
 #include "qgridtypes.h"
+#include "qiconmanager.h"
 #include "settingsinterface.h"
 
 #include <gtest/gtest.h>
@@ -356,4 +357,23 @@ TEST(QGridTypesTest, OwnFileReplacesMalformedFallsBackDuplicateWarnsOnce)
     QGridTypes square;
     square.loadGridTypes(folder.path(), nullptr);
     EXPECT_EQ(square.gridDataObject(QStringLiteral("layout.grid9x9c81"))->size(), QSize(1, 1));
+}
+
+TEST(QGridTypesTest, EveryGridIconIsRegisteredWithTheIconManager)
+{
+    QTemporaryDir folder;
+    QIconManager icons(folder.path());
+    QGridTypes types;
+    types.loadGridTypes(folder.path(), &icons);
+    const QStringList names = icons.iconNames();
+    for (const char* id : {"layout.grid2x2c4", "layout.grid4x4c7", "layout.grid9x7c63", "layout.grid1x1"}) {
+        EXPECT_TRUE(names.contains(QString::fromLatin1(id))) << id;
+        const QImage shown = icons.pixmap(QString::fromLatin1(id)).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage own = types.gridDataObject(QString::fromLatin1(id))->image().convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(shown, own) << id;
+    }
+    // A second load keeps what the first made.
+    QGridData* first = types.gridDataObject(QStringLiteral("layout.grid2x2c4"));
+    types.loadGridTypes(folder.path(), &icons);
+    EXPECT_EQ(types.gridDataObject(QStringLiteral("layout.grid2x2c4")), first);
 }
