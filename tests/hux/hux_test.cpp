@@ -33,6 +33,7 @@
 #include <QtGui/QImage>
 
 #include <arpa/inet.h>
+#include <ifaddrs.h>
 #include <csignal>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -452,6 +453,111 @@ TEST(HuxSchedulerItems, FactoryListHoldsTheIntegrationTypesInOrder)
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());
     EXPECT_EQ(hux.process().exitCode(), 0);
+}
+
+namespace {
+
+// This machine's first IPv4 address outside 127.0.0.0/8; empty when it has none.
+QString nonLoopbackAddress()
+{
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0)
+        return {};
+    QString found;
+    for (ifaddrs* a = list; a && found.isEmpty(); a = a->ifa_next) {
+        if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET)
+            continue;
+        const in_addr address = reinterpret_cast<sockaddr_in*>(a->ifa_addr)->sin_addr;
+        if ((ntohl(address.s_addr) >> 24) == 127)
+            continue;
+        char text[INET_ADDRSTRLEN] = {};
+        if (::inet_ntop(AF_INET, &address, text, sizeof(text)))
+            found = QString::fromLatin1(text);
+    }
+    ::freeifaddrs(list);
+    return found;
+}
+
+// A JSON command to an object at host:port; the HTTP status (0 when curl failed) and the body.
+int apiStatus(const QString& host, int port, const QString& object, const QString& command, const QByteArray& body,
+    QByteArray* answer)
+{
+    QProcess curl;
+    curl.start(QStringLiteral("curl"),
+        { "-s", "--max-time", "5", "--data-binary", QString::fromUtf8(body), "-H", "Accept: application/json", "-w",
+            "\n%{http_code}", QStringLiteral("http://%1:%2/api/%3?object=%4").arg(host).arg(port).arg(command, object) });
+    if (!curl.waitForFinished(10000) || curl.exitCode() != 0)
+        return 0;
+    const QByteArray out = curl.readAllStandardOutput();
+    const int cut = out.lastIndexOf('\n');
+    if (answer)
+        *answer = out.left(cut);
+    return out.mid(cut + 1).toInt();
+}
+
+} // namespace
+
+// The plate-recognition event's Get is for administrators: through the HTTP API of a real hux a local
+// caller (this machine's administrator when no user manager is installed) is answered in JSON, and the
+// same request from this machine's other address, a caller without rights, is refused (status 4, 403).
+TEST(HuxSchedulerItems, LprEventGetAnswersTheAdministratorAndRefusesAUserWithoutRights)
+{
+    const QString outside = nonLoopbackAddress();
+    if (outside.isEmpty())
+        GTEST_SKIP() << "no address outside 127.0.0.0/8 on this machine";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const int port = freePort();
+    ASSERT_GT(port, 0);
+    enableHttpApi(dir.path(), port);
+    HuxRun hux(QStringLiteral(HUX_BINARY), dir.path());
+    ASSERT_TRUE(hux.start({ "-s", "1" }));
+    const QString local = QStringLiteral("127.0.0.1");
+    QByteArray body;
+    int status = 0;
+    QDeadlineTimer deadline(30000);
+    while ((status = apiStatus(local, port, "scheduler", "SchedulerSetTaskItem",
+                R"({"info":{"id":"plates","name":"plates","status":false}})", &body))
+            != 200
+        && !deadline.hasExpired())
+        QThread::msleep(50);
+    ASSERT_EQ(status, 200) << body.toStdString();
+    ASSERT_EQ(apiStatus(local, port, "scheduler", "SchedulerAddEvent",
+                  R"({"taskId":"plates","factoryId":"LprSchedulerEvent"})", &body),
+        200)
+        << body.toStdString();
+    const QString eventId = QJsonDocument::fromJson(body).object().value("eventId").toString();
+    ASSERT_FALSE(eventId.isEmpty()) << body.toStdString();
+    const QByteArray ids = QStringLiteral(R"("taskId":"plates","eventId":"%1")").arg(eventId).toUtf8();
+    ASSERT_EQ(apiStatus(local, port, "scheduler", "LprSetSchedulerEvent",
+                  "{" + ids + R"(,"deviceId":"hux","licenceNo":"KR 45","direction":2,"owner":7,"source":-1,"status":-2})",
+                  &body),
+        200)
+        << body.toStdString();
+
+    ASSERT_EQ(apiStatus(local, port, "scheduler", "LprGetSchedulerEvent", "{" + ids + "}", &body), 200)
+        << body.toStdString();
+    const QJsonObject got = QJsonDocument::fromJson(body).object();
+    EXPECT_EQ(got.value("deviceId").toString(), "hux");
+    EXPECT_EQ(got.value("licenceNo").toString(), "KR 45");
+    EXPECT_EQ(got.value("direction").toInt(), 2);
+    EXPECT_EQ(got.value("owner").toInt(), 7);
+    EXPECT_EQ(got.value("source").toInt(), -1);
+    EXPECT_EQ(got.value("status").toInt(), -2);
+    EXPECT_TRUE(got.value("devicesInfo").isArray()) << body.toStdString();
+
+    body.clear();
+    EXPECT_EQ(apiStatus(outside, port, "scheduler", "LprGetSchedulerEvent", "{" + ids + "}", &body), 403)
+        << body.toStdString();
+    EXPECT_FALSE(body.contains("KR 45")) << body.toStdString();
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish());
+    EXPECT_EQ(hux.process().exitCode(), 0);
+    // The refusal is the command's own status 4, not the HTTP layer's.
+    const QStringList answers = hux.texts().filter("`LprGetSchedulerEvent` [scheduler..hux]");
+    EXPECT_EQ(answers,
+        (QStringList { "`LprGetSchedulerEvent` [scheduler..hux] The operation completed successfully.",
+            "`LprGetSchedulerEvent` [scheduler..hux] Permission denied!" }));
 }
 
 // The additional information of a real hux through the HTTP API: a channel's entry set on
