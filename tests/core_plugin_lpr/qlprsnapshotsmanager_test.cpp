@@ -137,6 +137,25 @@ TEST_F(LprSnapshotsTest, StoreKeepsTheBytesAndLoadReadsAtMostFourScreenshots)
     ASSERT_EQ(loaded.screenshots.size(), 4);
     EXPECT_EQ(loaded.screenshots[3], e.screenshots[3]);
 
+    // The files hold exactly the bytes, also bytes a text path would change (NUL, CR LF, 0xFF), as
+    // cmp sees them.
+    QLprEvent binary = plateEvent(QStringLiteral("CMP 1"), kMay2);
+    binary.plateImg = QByteArray("\xff\xd8\0\r\n\x1a\xff\xd9", 8);
+    binary.screenshots << QByteArray("\0\0\n\r\xfe", 5);
+    m_manager.store(binary);
+    for (int index : { -1, 0 }) {
+        const QString expected = m_dir.path() + QStringLiteral("/expected%1").arg(index);
+        QFile out(expected);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(index < 0 ? binary.plateImg : binary.screenshots[0]);
+        out.close();
+        QProcess cmp;
+        cmp.start(QStringLiteral("cmp"), { expected, path(QLprSnapshotsManager::fileName(binary, index)) });
+        ASSERT_TRUE(cmp.waitForFinished(10000));
+        EXPECT_EQ(cmp.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(cmp.exitCode(), 0) << cmp.readAllStandardOutput().constData() << cmp.readAllStandardError().constData();
+    }
+
     // Without a plate image no plate file is written.
     QLprEvent bare = plateEvent(QStringLiteral("ZZ"), kMay2);
     bare.screenshots << bytes('q', 3);
