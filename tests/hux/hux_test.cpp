@@ -9,6 +9,10 @@
 #include "ifdeviceinfo.h"
 #include "odbcsqlite.h"
 #include "qiomanager.h"
+#include "qcmdserializer.h"
+#include "qmessagefamilies.h"
+#include "lpr/qlprmessages.h"
+#include "pos/qposmessages.h"
 #include "qnetworkserver.h"
 #include "qnetworksocketfactory.h"
 #include "requiretool.h"
@@ -964,6 +968,159 @@ TEST(HuxKols, AServerOfTheListConnectsAndReportsItsState)
     EXPECT_EQ(hux.process().exitCode(), 0);
     for (const QString& line : logLines(hux.logFile()))
         EXPECT_FALSE(line.contains("secret")) << line.toStdString();
+}
+
+namespace {
+
+template <class If> QIfPtr<If> makeMessage(QIoManager* io)
+{
+    If* created = nullptr;
+    if (!io->create(&created) || !created)
+        return QIfPtr<If>();
+    return QIfPtr<If>::adopt(created);
+}
+
+} // namespace
+
+// The integration road through a recording server: a task written by hand into the scheduler's
+// settings file (a receipt line "Fuel" of the server's POS terminal runs the plate-recognition action
+// on its camera 2), the server in the list of a real hux, its schema with the POS and plate objects,
+// then a receipt line the server sends. The action's LprGetLinkedEvent reaches the server, which
+// answers a plate, and the plate goes back to the server's POS object in PosSetLinkedEventEvent.
+TEST(HuxKols, AReceiptLineAtTheServerRunsTheLprActionWhichWritesThePlateBack)
+{
+    FakeApp app;
+    QIoManager io;
+    app.setIoManager(&io);
+    registerCmdServerMessages(&io);
+    registerMessageFamilies(&io);
+    io.init(&app);
+    const QIfPtr<IfLprGetLinkedEvent> plate = makeMessage<IfLprGetLinkedEvent>(&io);
+    ASSERT_TRUE(plate);
+    plate->res().event.licenceNo = QStringLiteral("KR 4521");
+    plate->setResult(true);
+    QByteArray answer;
+    ASSERT_TRUE(QCmdSerializer(&io).writeResponse(QByteArray(16, '\x07'), plate.get(), &answer));
+    ASSERT_GT(answer.size(), 20);
+
+    FakeKolsServer fake;
+    ASSERT_TRUE(fake.start()) << "python3 or the fake server is missing";
+    fake.configure(QStringLiteral("operator"), QStringLiteral("secret"), 0,
+        QJsonObject { { "protocolVersion", 5 }, { "subProtocol", 30 }, { "cameraMask", 7 } });
+    fake.command({ { "cmd", "reply" }, { "iid", QString::fromLatin1(IfLprGetLinkedEvent::IID.toBytes().toHex()) },
+        { "status", 1 }, { "hex", QString::fromLatin1(answer.mid(20).toHex()) } });
+    fake.command({ { "cmd", "reply" }, { "iid", QString::fromLatin1(IfPosSetLinkedEventEvent::IID.toBytes().toHex()) },
+        { "status", 1 }, { "hex", "" } });
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const int port = freePort();
+    ASSERT_GT(port, 0);
+    enableHttpApi(dir.path(), port);
+    {
+        QFile tasks(dir.path() + "/settings/core/global/local/schedulerhux.ini");
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(tasks).path()));
+        ASSERT_TRUE(tasks.open(QIODevice::WriteOnly));
+        tasks.write("[schedulerhux]\ntasks=till\n\n"
+                    "[schedulerhux.till]\nname=till\nenabled=true\n"
+                    "events=PosSchedulerEvent.001\nconditions=@Invalid()\nactions=LprSchedulerAction.001\n\n"
+                    "[schedulerhux.till.PosSchedulerEvent.001]\ndeviceId=kols.001\nposId=-1\neventType=-1\n"
+                    "name=Fuel\nminPrice=-1\nmaxPrice=-1\n\n"
+                    "[schedulerhux.till.LprSchedulerAction.001]\ndeviceId=kols.001\nchannel=2\n");
+    }
+    HuxRun hux(QStringLiteral(HUX_BINARY), dir.path());
+    ASSERT_TRUE(hux.start({ "-s", "1" }));
+    QJsonObject info;
+    QDeadlineTimer deadline(40000);
+    while (!deadline.hasExpired()) {
+        info = QJsonDocument::fromJson(dvrs(port, "DvrGet", R"({"dvrId":"none"})")).object().value("dvr").toObject();
+        if (!info.isEmpty())
+            break;
+        QThread::msleep(50);
+    }
+    ASSERT_FALSE(info.isEmpty());
+    info.insert("dvrId", "kols.001");
+    info.insert("name", "Station");
+    info.insert("type", 1);
+    info.insert("address", "127.0.0.1");
+    info.insert("port", fake.port());
+    info.insert("adminLogin", "operator");
+    info.insert("adminPassword", "secret");
+    dvrs(port, "DvrAdd", QJsonDocument(QJsonObject { { "groupId", "group.root" }, { "dvr", info } }).toJson(QJsonDocument::Compact));
+    ASSERT_TRUE(fake.waitFor([&] { return !fake.sockets("event").isEmpty(); }, 30000)) << hux.texts().join('\n').toStdString();
+    const int eventSocket = fake.sockets("event").last();
+    ASSERT_TRUE(fake.waitFor(
+        [&] {
+            for (const QJsonObject& e : fake.events("login"))
+                if (e.value("sock").toInt() == eventSocket && e.value("ok").toBool())
+                    return true;
+            return false;
+        },
+        30000));
+
+    const QIfPtr<IfNetSchemaMsg> schema = makeMessage<IfNetSchemaMsg>(&io);
+    ASSERT_TRUE(schema);
+    schema->data().schema = QStringLiteral("<device><config><item object=\"object.pos.manager\"/><item object=\"object.pos\"/>"
+                                           "<item object=\"object.lpr\"/><item object=\"object.lpr.config\"/></config></device>");
+    QByteArray payload;
+    ASSERT_TRUE(QCmdSerializer(&io).writeMessage(QString(), schema.get(), &payload));
+    fake.send(eventSocket, quint32(1501), payload);
+
+    const QIfPtr<IfPosEventNotify> line = makeMessage<IfPosEventNotify>(&io);
+    ASSERT_TRUE(line);
+    line->data().event.posId = 1;
+    line->data().event.name = QStringLiteral("Fuel 95");
+    line->data().event.totalPrice = 4000;
+    line->data().event.time = 1700000000123;
+    line->data().event.textOSD = QStringLiteral("Fuel 95 40l");
+    payload.clear();
+    ASSERT_TRUE(QCmdSerializer(&io).writeMessage(QStringLiteral("object.pos.manager..kols"), line.get(), &payload));
+    const auto requests = [&fake](const QGuid& iid) {
+        QVector<QJsonObject> out;
+        for (const QJsonObject& e : fake.events("request"))
+            if (e.value("iid").toString() == QString::fromLatin1(iid.toBytes().toHex()))
+                out << e;
+        return out;
+    };
+    // Behind the schema on the same socket: the mirror of the POS manager exists when the line comes.
+    fake.send(eventSocket, quint32(1501), payload);
+    ASSERT_TRUE(fake.waitFor([&] { return !requests(IfPosSetLinkedEventEvent::IID).isEmpty(); }, 30000))
+        << hux.texts().join('\n').toStdString();
+
+    // Both commands as the server read them, decoded as a server would.
+    const auto decode = [&io](const QJsonObject& e, QString* object) {
+        const QByteArray name = QByteArray(reinterpret_cast<const char*>(e.value("object").toString().utf16()),
+            e.value("object").toString().size() * 2);
+        QByteArray raw = QByteArray::fromHex(e.value("id").toString().toLatin1())
+            + QByteArray::fromHex(e.value("iid").toString().toLatin1());
+        const quint32 size = quint32(name.size());
+        raw.append(reinterpret_cast<const char*>(&size), 4);
+        raw += name + QByteArray::fromHex(e.value("body").toString().toLatin1());
+        QByteArray id;
+        IfCmd* cmd = nullptr;
+        const bool ok = QCmdSerializer(&io).readCommand(raw.constData(), raw.size(), &id, object, &cmd) == QCmdSerializer::Success;
+        return ok ? QIfPtr<IfCmd>::adopt(cmd) : QIfPtr<IfCmd>();
+    };
+    QString object;
+    const QIfPtr<IfCmd> asked = decode(requests(IfLprGetLinkedEvent::IID).first(), &object);
+    const QIfPtr<IfLprGetLinkedEvent> askedLpr = asked ? asked.query<IfLprGetLinkedEvent>() : QIfPtr<IfLprGetLinkedEvent>();
+    ASSERT_TRUE(askedLpr);
+    EXPECT_EQ(object, QStringLiteral("object.lpr..kols"));
+    EXPECT_EQ(askedLpr->req().requestType, QStringLiteral("pos"));
+    EXPECT_EQ(askedLpr->req().channel, 2);
+    EXPECT_EQ(askedLpr->req().message, QStringLiteral("Fuel 95 40l"));
+    const QIfPtr<IfCmd> written = decode(requests(IfPosSetLinkedEventEvent::IID).first(), &object);
+    const QIfPtr<IfPosSetLinkedEventEvent> writtenPos
+        = written ? written.query<IfPosSetLinkedEventEvent>() : QIfPtr<IfPosSetLinkedEventEvent>();
+    ASSERT_TRUE(writtenPos);
+    EXPECT_EQ(object, QStringLiteral("object.pos..kols"));
+    EXPECT_EQ(writtenPos->req().posId, 1);
+    EXPECT_EQ(writtenPos->req().eventTime, 1700000000123);
+    EXPECT_EQ(writtenPos->req().licenceNo, QStringLiteral("KR 4521"));
+    EXPECT_EQ(requests(IfLprGetLinkedEvent::IID).size(), 1) << "one receipt line, one question";
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish());
+    EXPECT_EQ(hux.process().exitCode(), 0);
 }
 
 namespace {
