@@ -9,6 +9,8 @@
 #include <strongbox/sbguids.h>
 
 #include <cstdlib>
+#include <limits>
+#include <string>
 
 using namespace strongbox;
 
@@ -59,10 +61,43 @@ void CFrameMetaWrapper::SetFieldA(int32_t value) noexcept
         m_meta->setDeviceChannel(value);
 }
 
+namespace {
+
+// The UTC time of a local file time. Every local-time conversion re-reads the zone, and the library
+// sets the time of every frame it reads: within one local hour that holds no zone change the offset
+// is that of its first millisecond, so it is worked out once per hour (per thread and zone setting).
+qint64 utcOfLocalFileTime(int64_t fileTime)
+{
+    constexpr qint64 HourMs = 3600000;
+    constexpr qint64 EpochMs = 11644473600000LL; // 1601-01-01 to 1970-01-01
+    if (fileTime < 0)
+        return QTimestamp::fromWindowsTime(fileTime);
+    const qint64 local = fileTime / 10000 - EpochMs;
+    if (local < 0)
+        return QTimestamp::fromWindowsTime(fileTime);
+    thread_local qint64 hour = -1;
+    thread_local qint64 offset = 0;
+    thread_local bool steady = false;
+    thread_local std::string lastZone;
+    const char* zone = std::getenv("TZ");
+    const qint64 h = local / HourMs;
+    if (h != hour || lastZone != (zone ? zone : "")) {
+        const qint64 first = QTimestamp::localToUtc(h * HourMs);
+        const qint64 last = QTimestamp::localToUtc(h * HourMs + HourMs - 1);
+        steady = last - first == HourMs - 1;
+        offset = first - h * HourMs;
+        hour = h;
+        lastZone = zone ? zone : "";
+    }
+    return steady ? local + offset : QTimestamp::fromWindowsTime(fileTime);
+}
+
+} // namespace
+
 void CFrameMetaWrapper::SetTime(int64_t fileTime) noexcept
 {
     if (m_meta)
-        m_meta->setTime(QTimestamp::fromWindowsTime(fileTime));
+        m_meta->setTime(utcOfLocalFileTime(fileTime));
 }
 
 void CFrameMetaWrapper::SetType(int32_t nCodec, int32_t frameType) noexcept
@@ -167,7 +202,25 @@ int32_t CFrameMetaWrapper::MetaItemsSize() noexcept
     return size > 0 ? size : 0;
 }
 
-int64_t CFrameMetaWrapper::Time() noexcept { return m_meta ? QTimestamp::toWindowsTime(m_meta->time()) : 0; }
+int64_t CFrameMetaWrapper::Time() noexcept
+{
+    if (!m_meta)
+        return 0;
+    // The library asks a frame's time several times on its way to disk, and every local-time
+    // conversion re-reads the zone (a stat of /etc/localtime): the last answer of this thread is
+    // kept, keyed by the engine time and the zone setting it was made under.
+    thread_local qint64 lastMs = std::numeric_limits<qint64>::min();
+    thread_local int64_t lastTicks = 0;
+    thread_local std::string lastZone;
+    const qint64 ms = m_meta->time();
+    const char* zone = std::getenv("TZ");
+    if (ms != lastMs || lastZone != (zone ? zone : "")) {
+        lastTicks = QTimestamp::toWindowsTime(ms);
+        lastMs = ms;
+        lastZone = zone ? zone : "";
+    }
+    return lastTicks;
+}
 
 int32_t CFrameMetaWrapper::FieldA() noexcept { return m_meta ? m_meta->deviceChannel() : 0; }
 
