@@ -1,0 +1,205 @@
+// The ONVIF camera registry in a running engine, on its real settings files: adding, removing and
+// reloading cameras, the discovery commands against the fake camera's responder, the trace
+// switches and the administrator check.
+
+#include "fakeuser.h"
+#include "ifconnectionmanager.h"
+#include "ifsettingsmanager.h"
+#include "onvifengine.h"
+#include "qonvifcamera.h"
+#include "qonvifdevicemanager.h"
+#include "qonvifnetworkdiscovery.h"
+
+#include <QtCore/QSettings>
+
+#include <gtest/gtest.h>
+
+using namespace onviftest;
+
+namespace {
+
+class OnvifRegistry : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!haveTools())
+            GTEST_SKIP() << "python3 with GStreamer and curl are needed";
+        ASSERT_TRUE(m_engine.start());
+        ASSERT_TRUE(m_camera.start(false, QString(), QStringLiteral("--discovery")));
+        m_camera.control({ { "action", "security" }, { "exempt", QJsonArray { "GetDeviceInformation" } } });
+        m_admin = QIfPtr<FakeUser>(new FakeUser);
+        m_admin->allowAccess(QStringLiteral("hux"));
+        m_admin->setAdmin(QStringLiteral("hux"));
+        m_plain = QIfPtr<FakeUser>(new FakeUser);
+        m_plain->allowAccess(QStringLiteral("hux"));
+        m_registry.reset(new QOnvifDeviceManager(m_engine.app(), m_engine.manager()));
+        m_engine.run([this] {
+            m_registry->init(m_engine.scheduler(), nullptr, nullptr);
+            m_registry->connect();
+            m_registry->discovery()->setProbeTarget(QHostAddress::LocalHost, quint16(m_camera.discoveryPort()));
+            m_registry->discovery()->setFirstRepeatDelay(50);
+        });
+    }
+    void TearDown() override
+    {
+        if (m_registry) {
+            m_engine.run([this] {
+                m_registry->disconnect();
+                m_registry->exit();
+            });
+            m_engine.run([] {}); // the cameras' deferred deletion
+            m_registry.reset();
+        }
+    }
+    QString file() const
+    {
+        return m_engine.app()->settings()->corePath() + "/local/" + m_engine.app()->connectionManager()->id()
+            + "/OnvifDeviceManager.ini";
+    }
+    QStringList ids() { return m_engine.get<QStringList>([this] { return m_registry->cameraIds(); }); }
+    QOnvifCameraData record(const QString& address)
+    {
+        QOnvifCameraData data;
+        data.address = address;
+        data.xaddrs = QStringList { m_camera.url() };
+        data.login = QStringLiteral("admin");
+        data.password = QStringLiteral("secret");
+        return data;
+    }
+    int add(const QList<QOnvifCameraData>& cameras, FakeUser* user = nullptr)
+    {
+        auto cmd = m_engine.make<IfOnvifAddCameras>();
+        cmd->req().cameras = cameras;
+        return m_engine.send(QStringLiteral("object.onvif.cameras"), cmd.get(), user ? user : m_admin.get());
+    }
+    void reconnect()
+    {
+        m_engine.run([this] { m_registry->disconnect(); });
+        m_engine.run([this] { m_registry->connect(); });
+    }
+
+    Engine m_engine;
+    FakeOnvifCamera m_camera;
+    QIfPtr<FakeUser> m_admin;
+    QIfPtr<FakeUser> m_plain;
+    std::unique_ptr<QOnvifDeviceManager> m_registry;
+};
+
+TEST_F(OnvifRegistry, AddRemoveAndReload)
+{
+    EXPECT_EQ(add({ record("127.0.0.1"), record(QString()), record("127.0.0.1") }), IfCmdBase::Success);
+    const QStringList added = ids();
+    ASSERT_EQ(added.size(), 2); // the same address twice gives two cameras; the empty one none
+    const int first = added[0].section('.', 1).toInt();
+    EXPECT_EQ(QSet<QString>(added.begin(), added.end()),
+        QSet<QString>({ QStringLiteral("onvifcamera.%1").arg(first), QStringLiteral("onvifcamera.%1").arg(first + 1) }));
+    {
+        QSettings stored(file(), QSettings::IniFormat);
+        for (const QString& id : added)
+            EXPECT_FALSE(stored.value("OnvifDeviceManager." + id + "/cameraData").toByteArray().isEmpty())
+                << id.toStdString();
+    }
+    EXPECT_EQ(QFile::permissions(file()) & 0x0777, QFileDevice::ReadUser | QFileDevice::WriteUser) << file().toStdString();
+
+    // The configuration view gets the record without the password.
+    auto get = m_engine.make<IfOnvifGetCameraData>();
+    get->req().hardwareId = added[0];
+    EXPECT_EQ(m_engine.send("object.onvif.cameras", get.get(), m_admin.get()), IfCmdBase::Success);
+    EXPECT_EQ(get->res().cameraData.address, "127.0.0.1");
+    EXPECT_EQ(get->res().cameraData.login, "admin");
+    EXPECT_TRUE(get->res().cameraData.password.isEmpty());
+
+    // An empty password keeps the stored one: nothing changes, no reconnection.
+    auto change = m_engine.make<IfOnvifChangeDeviceConfiguration>();
+    change->req().hardwareId = added[0];
+    change->req().address = "127.0.0.1";
+    change->req().login = "admin";
+    EXPECT_EQ(m_engine.send("object.onvif.cameras", change.get(), m_admin.get()), IfCmdBase::Success);
+    EXPECT_EQ(m_engine.get<QString>([&] { return m_registry->camera(added[0])->cameraData().password; }), "secret");
+
+    // Missing cameras: 5, nothing touched.
+    for (const QString& missing : { QStringLiteral("onvifcamera.999"), QString() }) {
+        auto remove = m_engine.make<IfHardwareRemove>();
+        remove->req().hardwareId = missing;
+        EXPECT_EQ(m_engine.send("object.onvif.cameras", remove.get(), m_admin.get()), IfCmdBase::InvalidArgument);
+        auto connect = m_engine.make<IfHardwareConnect>();
+        connect->req().hardwareId = missing;
+        EXPECT_EQ(m_engine.send("object.onvif.cameras", connect.get(), m_admin.get()), IfCmdBase::InvalidArgument);
+    }
+    EXPECT_EQ(ids().size(), 2);
+
+    // Trace switches of a camera and of the discovery survive a reconnect; an unknown id reads false.
+    for (const QString& id : { added[1], QString(), QStringLiteral("onvifcamera.999") }) {
+        auto trace = m_engine.make<IfOnvifSetDebugTrace>();
+        trace->req().hardwareId = id;
+        trace->req().trace = true;
+        EXPECT_EQ(m_engine.send("object.onvif.cameras", trace.get(), m_admin.get()), IfCmdBase::Success);
+    }
+
+    auto remove = m_engine.make<IfHardwareRemove>();
+    remove->req().hardwareId = added[0];
+    EXPECT_EQ(m_engine.send("object.onvif.cameras", remove.get(), m_admin.get()), IfCmdBase::Success);
+    {
+        QSettings stored(file(), QSettings::IniFormat);
+        EXPECT_FALSE(stored.childGroups().contains("OnvifDeviceManager." + added[0]));
+        EXPECT_TRUE(stored.childGroups().contains("OnvifDeviceManager." + added[1]));
+        // A hand-edited subgroup of another shape is skipped at the next connect.
+        stored.setValue("OnvifDeviceManager.rtspcamera/cameraData", QByteArray("x"));
+        stored.setValue("OnvifDeviceManager.onvifcamera_x/cameraData", QByteArray("x"));
+    }
+    reconnect();
+    EXPECT_EQ(ids(), QStringList({ added[1] }));
+    for (const QString& id : { added[1], QString(), QStringLiteral("onvifcamera.999") }) {
+        auto trace = m_engine.make<IfOnvifGetDebugTrace>();
+        trace->req().hardwareId = id;
+        EXPECT_EQ(m_engine.send("object.onvif.cameras", trace.get(), m_admin.get()), IfCmdBase::Success);
+        EXPECT_EQ(trace->res().trace, id != "onvifcamera.999") << id.toStdString();
+    }
+    EXPECT_EQ(m_engine.get<QString>([&] { return m_registry->camera(added[1])->cameraData().password; }), "secret");
+}
+
+TEST_F(OnvifRegistry, DiscoveryCommands)
+{
+    auto start = m_engine.make<IfHardwareDiscoveryStart>();
+    start->req().categoryId = "NetworkCamera";
+    EXPECT_EQ(m_engine.send("object.onvif.cameras", start.get(), m_admin.get()), IfCmdBase::Success);
+    QHardwareDiscoveryDataRes data;
+    ASSERT_TRUE(waitUntil([&] {
+        auto cmd = m_engine.make<IfHardwareDiscoveryData>();
+        cmd->req().categoryId = "NetworkCamera";
+        if (m_engine.send("object.onvif.cameras", cmd.get(), m_admin.get()) != IfCmdBase::Success)
+            return false;
+        data = cmd->res();
+        return !data.running;
+    }));
+    ASSERT_EQ(data.discoveredHardware.size(), 1);
+    EXPECT_EQ(data.discoveredHardware[0].address, "127.0.0.1");
+    EXPECT_TRUE(data.discoveredHardware[0].hardwareId.isEmpty()); // not added yet
+    // Added twice: the entry names the camera added last.
+    EXPECT_EQ(add({ record("127.0.0.1") }), IfCmdBase::Success);
+    EXPECT_EQ(add({ record("127.0.0.1") }), IfCmdBase::Success);
+    auto again = m_engine.make<IfHardwareDiscoveryData>();
+    EXPECT_EQ(m_engine.send("object.onvif.cameras", again.get(), m_admin.get()), IfCmdBase::Success);
+    ASSERT_EQ(again->res().discoveredHardware.size(), 1);
+    QStringList sorted = ids();
+    std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
+        return a.section('.', 1).toInt() < b.section('.', 1).toInt();
+    });
+    EXPECT_EQ(again->res().discoveredHardware[0].hardwareId, sorted.value(1));
+
+}
+
+TEST_F(OnvifRegistry, AdministratorsOnly)
+{
+    EXPECT_EQ(add({ record("127.0.0.1") }, m_plain.get()), IfCmdBase::PermissionDenied);
+    auto get = m_engine.make<IfOnvifGetCameraData>();
+    EXPECT_EQ(m_engine.send("object.onvif.cameras", get.get(), m_plain.get()), IfCmdBase::PermissionDenied);
+    EXPECT_TRUE(ids().isEmpty());
+    // Without the settings group nothing can be kept: refused, nothing created.
+    m_engine.run([this] { m_registry->disconnect(); });
+    EXPECT_EQ(add({ record("127.0.0.1") }), IfCmdBase::Failed);
+    EXPECT_TRUE(ids().isEmpty());
+}
+
+} // namespace
