@@ -10,6 +10,7 @@
 #include "core_plugin_dvrs_controller/qcentralserverconnection.h"
 #include "core_plugin_dvrs_controller/qdvrcontroller.h"
 #include "core_plugin_hardware_manager/qcorepluginhardwaremanager.h"
+#include "core_plugin_hardware_onvif/qcorepluginhardwareonvif.h"
 #include "core_plugin_hardware_rtsp/qcorepluginhardwarertsp.h"
 #include "core_plugin_hardware_virtual_outputs/qcorepluginhardwarevirtualoutputs.h"
 #include "core_plugin_http/qcorepluginhttp.h"
@@ -130,6 +131,9 @@ void registerTestPlugins(QApp& engine)
 {
     HUX_ADD_PLUGIN(engine, new QCorePluginNetworkHttp(), "core->plugins()->addObject(new QCorePluginNetworkHttp())");
     HUX_ADD_PLUGIN(engine, new QCorePluginNetworkRtsp(), "core->plugins()->addObject(new QCorePluginNetworkRtsp())");
+    // ONVIF cameras: discovery, the camera registry and the cameras, on the same network thread.
+    HUX_ADD_PLUGIN(engine, new QCorePluginHardwareOnvif(QStringLiteral("hux")),
+        "core->plugins()->addObject(new QCorePluginHardwareOnvif(\"hux\"))");
     // Generic RTSP cameras, after the two network plugins their device manager and sessions run on.
     HUX_ADD_PLUGIN(engine, new QCorePluginHardwareRtsp(), "core->plugins()->addObject(new QCorePluginHardwareRtsp())");
 }
