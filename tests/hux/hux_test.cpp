@@ -187,7 +187,7 @@ TEST(Hux, EnginePluginOrderWithAndWithoutTheTestConfiguration)
             if (line.section(" | ", 3) == "Plugin was successfully loaded" && line.section(" | ", 2, 2).trimmed() == "Core")
                 loaded << line.section(" | ", 1, 1).trimmed();
         }
-        const QStringList expected = testConfig ? plain + QStringList { "NetworkHttp", "NetworkRtsp", "HardwareRtsp" } : plain;
+        const QStringList expected = testConfig ? plain + QStringList { "NetworkHttp", "NetworkRtsp", "HardwareOnvif", "HardwareRtsp" } : plain;
         EXPECT_EQ(loaded, expected);
     }
 }
