@@ -244,6 +244,13 @@ bool CArchMediaThread::Step()
         return false;
     uint32_t key = 0;
     int32_t status = 0;
+    if (m_stopping) {
+        // Once asked to stop, the thread ends as soon as every write handed to the pool has
+        // completed and its completion was taken, instead of waiting out an idle port timeout.
+        m_port->Writers().waitAll();
+        if (m_port->Queue().size() == 0)
+            return false;
+    }
     switch (m_port->WaitOne(key, status)) {
     case CArchIoPort::Stop:
         m_stopping = true;
