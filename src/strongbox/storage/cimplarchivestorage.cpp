@@ -293,7 +293,7 @@ char16_t* CImplArchiveStorage::Path() noexcept
 }
 
 // What the channels still hold goes to disk before their files are closed, for at most 5 s.
-void CImplArchiveStorage::drainWriters()
+bool CImplArchiveStorage::drainWriters()
 {
     std::vector<CImplArchiveChannel*> all = channels();
     auto pending = [&] {
@@ -314,8 +314,7 @@ void CImplArchiveStorage::drainWriters()
         archiveos::clock().waitFor(never, lock, DrainPollMs);
         left = pending();
     }
-    if (left > 0)
-        say("Closing archive: " + std::to_string(left) + " queued frames dropped.", 2);
+    return left == 0;
 }
 
 int32_t CImplArchiveStorage::Close() noexcept
@@ -326,10 +325,14 @@ int32_t CImplArchiveStorage::Close() noexcept
         m_open = 0;
         say("Closing archive. ");
         bool writing = !m_readOnly;
-        if (writing)
-            drainWriters();
+        const bool drained = !writing || drainWriters();
+        // The writer thread may still take a frame or two until the writers are finished: the
+        // line counts what the writers actually dropped.
+        int64_t dropped = 0;
         for (CImplArchiveChannel* c : channels())
-            c->WriterImpl()->Finish();
+            dropped += c->WriterImpl()->Finish();
+        if (!drained && dropped > 0)
+            say("Closing archive: " + std::to_string(dropped) + " queued frames dropped.", 2);
         stopThreads();
         if (writing) {
             if (!m_location.UncleanClose().Delete())

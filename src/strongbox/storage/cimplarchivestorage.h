@@ -77,7 +77,7 @@ private:
     int32_t tail(bool readOnly);
     void startThreads();
     void stopThreads();
-    void drainWriters();
+    bool drainWriters(); // false when the bound ran out first
     std::vector<CImplArchiveChannel*> channels();
 
     std::atomic<int32_t> m_open{0};

@@ -71,11 +71,15 @@ IFrame* CArchMediaFrameQueue::Peek() noexcept
     return m_frames.front();
 }
 
-void CArchMediaFrameQueue::Clear()
+int64_t CArchMediaFrameQueue::Clear()
 {
-    while (IFrame* f = Pop())
+    int64_t n = 0;
+    while (IFrame* f = Pop()) {
         f->Release();
+        ++n;
+    }
     m_peak.store(0);
+    return n;
 }
 
 } // namespace strongbox

@@ -22,7 +22,7 @@ public:
     virtual IFrame* Peek() noexcept;
 
     bool IsEmpty() const { return count() == 0; }
-    void Clear();
+    int64_t Clear(); // the frames released
     int32_t PeakKbps() const { return m_peak.load(); }
     void SetLimit(int32_t frames) { m_limit = frames <= 0 ? 1 : frames; }
     int32_t Limit() const { return m_limit; }

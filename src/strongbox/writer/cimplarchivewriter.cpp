@@ -70,14 +70,16 @@ void CArchStagingList::AfterPush()
         post();
 }
 
-void CArchStagingList::Clear()
+size_t CArchStagingList::Clear()
 {
     std::lock_guard<std::mutex> lock(m_lock);
     for (IFrame* f : m_frames)
         f->Release();
+    const size_t n = m_frames.size();
     m_frames.clear();
     m_ready = false;
     m_bytes = 0;
+    return n;
 }
 
 int32_t CArchStagingList::StagedBytes()
@@ -223,16 +225,18 @@ int32_t CImplArchiveWriter::Close(int32_t what) noexcept
     return 0;
 }
 
-void CImplArchiveWriter::Finish()
+int64_t CImplArchiveWriter::Finish()
 {
     std::lock_guard<std::mutex> lock(m_lock);
     if (!m_active)
-        return;
-    m_queue.Clear();
-    m_staging.Clear();
+        return 0;
+    // Counted as released: the writer thread may still take a staged frame meanwhile.
+    int64_t dropped = m_queue.Clear();
+    dropped += int64_t(m_staging.Clear());
     queueControl(1, "X");
     queueControl(1, "op:finish");
     m_active = 0;
+    return dropped;
 }
 
 } // namespace strongbox

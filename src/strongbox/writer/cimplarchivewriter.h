@@ -31,7 +31,7 @@ public:
     IFrame* NextFrame();
     IFrame* Peek(); // with a reference added
     void AfterPush();
-    void Clear();
+    size_t Clear(); // the frames released
     int32_t StagedBytes();
     size_t StagedCount();
 
@@ -84,7 +84,8 @@ public:
     HRESULT _QueryInterface(const GUID& iid, void** out) noexcept override;
 
     void Activate() { m_active = 1; }
-    void Finish();
+    // Drops what is still queued and closes the channel's file; the number of frames dropped.
+    int64_t Finish();
     bool IsActive() const { return m_active != 0; }
     int32_t ChannelNumber() const { return m_channel; }
     CArchMediaFrameQueue& Queue() { return m_queue; }

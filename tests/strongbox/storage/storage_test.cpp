@@ -1,7 +1,10 @@
 // The storage through the loaded library: opening for writing and reading (and every refusal,
 // against a second process holding the archive), the repair on open, a bare data folder through
-// a temporary index, the channel table, and a recording that Close writes out completely.
+// a temporary index, the channel table, a recording that Close writes out completely, and the
+// bound on that write-out when the writer thread cannot keep up.
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <dlfcn.h>
 #include <signal.h>
@@ -82,6 +85,84 @@ std::string text(char16_t* s)
     sbSysFreeString(s);
     return out;
 }
+
+// Holds the media writer thread in the first frame release it makes, until the test thread
+// releases a frame during Close (the writers dropping what is still queued, after the bound ran out).
+struct ReleaseGate {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool open = false, blocked = false;
+    std::atomic<bool> closing{false};
+    std::thread::id test = std::this_thread::get_id();
+};
+
+class GatedFrame final : public IFrame {
+public:
+    GatedFrame(ReleaseGate& gate, int32_t size) : data(size_t(size), 0), m_gate(gate) {}
+    HRESULT QueryInterface(const GUID&, void** out) noexcept override
+    {
+        if (out)
+            *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    uint32_t AddRef() noexcept override { return uint32_t(++m_refs); }
+    uint32_t Release() noexcept override
+    {
+        {
+            std::unique_lock<std::mutex> g(m_gate.lock);
+            if (std::this_thread::get_id() != m_gate.test) {
+                m_gate.blocked = true;
+                m_gate.changed.notify_all();
+                m_gate.changed.wait(g, [&] { return m_gate.open; });
+            } else if (m_gate.closing) {
+                m_gate.open = true;
+                m_gate.changed.notify_all();
+            }
+        }
+        int32_t n = --m_refs;
+        if (n == 0)
+            delete this;
+        return uint32_t(n);
+    }
+    uint8_t* Data() noexcept override { return data.data(); }
+    int32_t Size() noexcept override { return int32_t(data.size()); }
+    int32_t Capacity() noexcept override { return int32_t(data.size()); }
+    IFrameRaw* Raw() noexcept override { return &raw; }
+    IFrameMeta* Meta() noexcept override { return &meta; }
+
+    std::vector<uint8_t> data;
+    FakeSbFrameMeta meta;
+    FakeSbFrameRaw raw;
+
+private:
+    ReleaseGate& m_gate;
+    std::atomic<int32_t> m_refs{1};
+};
+
+// The test thread's waits on this clock return at once and move the ticks on; the library's own
+// threads wait for real, so that only the write-out bound at Close runs out.
+class BoundClock final : public archiveos::Clock {
+public:
+    explicit BoundClock(archiveos::Clock& base) : m_base(base) {}
+    int64_t ticksMs() override { return m_base.ticksMs() + skipped.load(); }
+    int64_t nowUtcFileTime() override { return m_base.nowUtcFileTime() + skipped.load() * 10000; }
+    int64_t nowLocalFileTime() override { return m_base.nowLocalFileTime() + skipped.load() * 10000; }
+    void sleepMs(uint32_t ms) override { m_base.sleepMs(ms); }
+    void waitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, uint32_t ms) override
+    {
+        if (std::this_thread::get_id() == m_test) {
+            skipped += ms;
+            waitedMs += ms;
+            return;
+        }
+        cv.wait_for(lock, std::chrono::milliseconds(ms));
+    }
+    std::atomic<int64_t> skipped{0}, waitedMs{0};
+
+private:
+    archiveos::Clock& m_base;
+    std::thread::id m_test = std::this_thread::get_id();
+};
 
 class StorageFixture : public ::testing::Test {
 protected:
@@ -356,4 +437,73 @@ TEST_F(StorageFixture, CloseWritesEveryFrameHandedIn)
         r->Release();
         EXPECT_EQ(seen, frames) << "channel " << c;
     }
+}
+
+TEST_F(StorageFixture, CloseStopsWritingOutAfterFiveSecondsAndCountsTheDroppedFrames)
+{
+    ASSERT_EQ(openWrite(), StatusOk);
+    BoundClock bound(quick);
+    sbtest::ScopedClock scopedBound(&bound);
+    ReleaseGate gate;
+    // One channel: the gate opens while the first writer is finished, and the writer thread must
+    // find nothing else to write then.
+    const int channels = 1, frames = 600;
+    const int64_t start = archiveos::clock().nowLocalFileTime() / 10000000 * 10000000;
+    auto hand = [&](int c, int i) {
+        auto* f = new GatedFrame(gate, 3000);
+        f->meta.frameType = i % 25 == 0 ? FrameKey : FramePredicted;
+        f->meta.time = start + int64_t(i) * 400000;
+        f->data[0] = uint8_t(c);
+        f->data[1] = uint8_t(i);
+        EXPECT_EQ(storage->Channel(c)->Writer()->Write(f), 1) << "well inside the queue limits";
+        f->Release();
+    };
+    hand(0, 0);
+    {
+        // The writer thread takes the first frame and stays in its release.
+        std::unique_lock<std::mutex> g(gate.lock);
+        ASSERT_TRUE(gate.changed.wait_for(g, std::chrono::seconds(30), [&] { return gate.blocked; }));
+    }
+    for (int i = 0; i < frames; ++i)
+        for (int c = 0; c < channels; ++c)
+            if (c != 0 || i != 0)
+                hand(c, i);
+    gate.closing = true;
+    EXPECT_EQ(storage->Close(), 1);
+    EXPECT_TRUE(gate.open);
+    // The bound ran out on the clock (the clock's real part moves on a little meanwhile).
+    EXPECT_GT(bound.waitedMs.load(), CImplArchiveStorage::CloseDrainMs - 1000);
+    EXPECT_LE(bound.waitedMs.load(), CImplArchiveStorage::CloseDrainMs + 10);
+
+    // The line names the frames left; they, and only they, are missing afterwards.
+    int64_t dropped = -1;
+    const std::string prefix = "IArchiveStorage:: Closing archive: ", suffix = " queued frames dropped.";
+    for (const std::string& l : log.lines())
+        if (l.compare(0, prefix.size(), prefix) == 0 && l.size() > prefix.size() + suffix.size() &&
+            l.compare(l.size() - suffix.size(), suffix.size(), suffix) == 0)
+            dropped = std::stoll(l.substr(prefix.size(), l.size() - prefix.size() - suffix.size()));
+    ASSERT_GT(dropped, 0);
+    EXPECT_TRUE(event("Closing archive: " + std::to_string(dropped) + " queued frames dropped.", 2));
+
+    ASSERT_EQ(storage->Open(loc().c_str(), 1, 0, 0, nullptr, &log, 0), StatusOk);
+    int64_t read = 0;
+    for (int c = 0; c < channels; ++c) {
+        IArchiveReader* r = nullptr;
+        ASSERT_EQ(storage->Channel(c)->CreateReader(&r, 0), 0);
+        int seen = 0;
+        if (r->Seek(start) == 1) {
+            IFrame* f = nullptr;
+            while (r->ReadFrame(&f)) {
+                if (f->Meta()->FrameType() == FrameKey || f->Meta()->FrameType() == FramePredicted) {
+                    EXPECT_EQ(f->Data()[0], c);
+                    EXPECT_EQ(f->Data()[1], uint8_t(seen)) << "an in-order prefix";
+                    ++seen;
+                }
+                f->Release();
+            }
+        }
+        r->Release();
+        read += seen;
+    }
+    EXPECT_EQ(read + dropped, int64_t(channels) * frames);
 }
