@@ -2,6 +2,7 @@
 // against a second process holding the archive), the repair on open, a bare data folder through
 // a temporary index, the channel table, a recording that Close writes out completely, and the
 // bound on that write-out when the writer thread cannot keep up.
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -506,4 +507,65 @@ TEST_F(StorageFixture, CloseStopsWritingOutAfterFiveSecondsAndCountsTheDroppedFr
         read += seen;
     }
     EXPECT_EQ(read + dropped, int64_t(channels) * frames);
+}
+
+namespace {
+// A small tmpfs for a full disk (the tests run as root); unmounted when the object goes.
+class SmallVolume {
+public:
+    SmallVolume(const std::string& folder, int mb) : m_folder(folder)
+    {
+        archiveos::createFolder(folder);
+        m_mounted = sbtest::run("mount -t tmpfs -o size=" + std::to_string(mb) + "m tmpfs " + sbtest::quote(folder) +
+                                " 2>/dev/null")
+                        .status == 0;
+    }
+    ~SmallVolume()
+    {
+        if (m_mounted)
+            sbtest::run("umount " + sbtest::quote(m_folder));
+    }
+    bool mounted() const { return m_mounted; }
+
+private:
+    std::string m_folder;
+    bool m_mounted = false;
+};
+} // namespace
+
+TEST_F(StorageFixture, AWriteErrorOnAFullVolumeIsReportedWithTheChannelAndMarksTheRepair)
+{
+    SmallVolume volume(dir.file("full"), 16);
+    if (!volume.mounted())
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    sbtest::writeFile(dir.file("loc/archive.vini"), "\"" + dir.file("full") + "\",0,0\r\n");
+    // Free space is reported plentiful, so that nothing is freed and the volume fills up.
+    impl->SetFreeSpaceQuery([](const std::string&) { return int64_t(1) << 40; });
+    ASSERT_EQ(openWrite(), StatusOk);
+    const std::string suffix = " 1"; // channel 0 is reported as 1
+    auto reported = [&] {
+        for (const std::string& l : log.lines())
+            if (l.find(archiveos::errorText(ENOSPC)) != std::string::npos &&
+                l.compare(l.size() - suffix.size(), suffix.size(), suffix) == 0)
+                return true;
+        return false;
+    };
+    const int64_t start = archiveos::clock().nowLocalFileTime() / 10000000 * 10000000;
+    // 100 000-byte frames, 40 MB in all, until the writer thread has met the full volume.
+    for (int i = 0; i < 400 && !reported(); ++i) {
+        auto* f = static_cast<FakeSbFrame*>(allocator.Allocate(100000));
+        f->meta.frameType = i % 25 == 0 ? FrameKey : FramePredicted;
+        f->meta.time = start + int64_t(i) * 400000;
+        storage->Channel(0)->Writer()->Write(f);
+        f->Release();
+        std::this_thread::yield();
+    }
+    // The writer thread answers in its own time: wait for the line (bounded), not for a period.
+    // The line comes first, then the marker.
+    auto marked = [&] { return archiveos::exists(dir.file("loc/check2.vlock")); };
+    for (int i = 0; i < 3000 && !(reported() && marked()); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(reported());
+    EXPECT_TRUE(marked()) << "the archive asks for a repair";
+    EXPECT_EQ(storage->Close(), 1);
 }
