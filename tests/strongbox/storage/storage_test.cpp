@@ -1,7 +1,7 @@
 // The storage through the loaded library: opening for writing and reading (and every refusal,
 // against a second process holding the archive), the repair on open, a bare data folder through
-// a temporary index, the channel table, a recording that Close writes out completely, and the
-// bound on that write-out when the writer thread cannot keep up.
+// a temporary index, the channel table, a recording that Close writes out completely, the bound
+// on that write-out when the writer thread cannot keep up, and a full volume (a small tmpfs).
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -568,4 +568,85 @@ TEST_F(StorageFixture, AWriteErrorOnAFullVolumeIsReportedWithTheChannelAndMarksT
     EXPECT_TRUE(reported());
     EXPECT_TRUE(marked()) << "the archive asks for a repair";
     EXPECT_EQ(storage->Close(), 1);
+}
+
+namespace {
+// The library's threads wait at most 2 ms for real and move the clock on by the whole wait, so
+// that the manager's intervals (10 s between free-space checks) pass quickly.
+class FastClock final : public archiveos::Clock {
+public:
+    explicit FastClock(archiveos::Clock& base) : m_base(base) {}
+    int64_t ticksMs() override { return m_base.ticksMs() + skipped.load(); }
+    int64_t nowUtcFileTime() override { return m_base.nowUtcFileTime() + skipped.load() * 10000; }
+    int64_t nowLocalFileTime() override { return m_base.nowLocalFileTime() + skipped.load() * 10000; }
+    void sleepMs(uint32_t ms) override { skipped += ms; }
+    void waitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, uint32_t ms) override
+    {
+        cv.wait_for(lock, std::chrono::milliseconds(ms < 2 ? ms : 2));
+        skipped += ms;
+    }
+    std::atomic<int64_t> skipped{0};
+
+private:
+    archiveos::Clock& m_base;
+};
+} // namespace
+
+TEST_F(StorageFixture, AGrowingArchiveOnAFullVolumeKeepsRecordingByFreeingItsOldestFiles)
+{
+    SmallVolume volume(dir.file("full"), 256);
+    if (!volume.mounted())
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    FastClock fast(quick);
+    sbtest::ScopedClock scopedFast(&fast);
+    sbtest::writeFile(dir.file("loc/archive.vini"), "\"" + dir.file("full") + "\",0,0\r\n");
+    sbtest::writeFile(dir.file("loc/location.ini"), "[LOCATION]\r\nMARGIN1=100\r\nMARGIN2=200\r\nMAX_FILE_SIZE_MB=4\r\n");
+    ASSERT_EQ(openWrite(), StatusOk);
+    auto freeMb = [&] { return archiveos::freeSpace(dir.file("full")) >> 20; };
+    const int64_t start = archiveos::clock().nowLocalFileTime() / 10000000 * 10000000;
+    const int frames = 5000; // 500 MB of 100 000-byte frames into 256 MiB
+    int64_t accepted = 0;
+    int lastAccepted = -1; // unthrottled: a full queue refuses frames until the next key picture
+    for (int i = 0; i < frames; ++i) {
+        // Paced by the volume, not by time: below 90 MB free the manager must free files first.
+        for (int w = 0; w < 3000 && freeMb() < 90; ++w)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        auto* f = static_cast<FakeSbFrame*>(allocator.Allocate(100000));
+        f->meta.frameType = i % 25 == 0 ? FrameKey : FramePredicted;
+        f->meta.time = start + int64_t(i) * 400000;
+        f->data[0] = uint8_t(i);
+        f->data[1] = uint8_t(i >> 8);
+        if (storage->Channel(0)->Writer()->Write(f) == 1) {
+            ++accepted;
+            lastAccepted = i;
+        }
+        f->Release();
+    }
+    // On this clock the bound at Close passes quickly: let the writer thread catch up first.
+    CImplArchiveWriter* w = impl->WriterOf(0);
+    for (int i = 0; i < 3000 && (w->Queue().count() > 0 || w->Staging().StagedCount() > 0); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(storage->Close(), 1);
+    EXPECT_GT(accepted * 100000, int64_t(300) << 20) << "more than the volume holds was recorded";
+    for (const std::string& l : log.lines())
+        EXPECT_EQ(l.find(archiveos::errorText(ENOSPC)), std::string::npos) << l;
+    EXPECT_FALSE(archiveos::exists(dir.file("loc/check2.vlock")));
+
+    // The newest frames read back; the oldest files are gone.
+    ASSERT_EQ(storage->Open(loc().c_str(), 1, 0, 0, nullptr, &log, 0), StatusOk);
+    IArchiveReader* r = nullptr;
+    ASSERT_EQ(storage->Channel(0)->CreateReader(&r, 0), 0);
+    ASSERT_GT(lastAccepted, 0);
+    EXPECT_NE(r->Seek(start + int64_t(lastAccepted - 10) * 400000), 0);
+    int last = -1;
+    IFrame* f = nullptr;
+    while (r->ReadFrame(&f)) {
+        if (f->Meta()->FrameType() == FrameKey || f->Meta()->FrameType() == FramePredicted)
+            last = f->Data()[0] | f->Data()[1] << 8;
+        f->Release();
+    }
+    r->Release();
+    EXPECT_EQ(last, lastAccepted);
+    const std::string listing = sbtest::run("ls " + sbtest::quote(dir.file("full")) + " | grep -c vsd").out;
+    EXPECT_LT(std::stoi(listing), 64) << "at most 256 MiB of 4 MB files are left";
 }
