@@ -82,6 +82,18 @@ size_t CArchStagingList::Clear()
     return n;
 }
 
+int64_t CArchStagingList::ClearWithQueue()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    int64_t n = m_queue.Clear() + int64_t(m_frames.size());
+    for (IFrame* f : m_frames)
+        f->Release();
+    m_frames.clear();
+    m_ready = false;
+    m_bytes = 0;
+    return n;
+}
+
 int32_t CArchStagingList::StagedBytes()
 {
     std::lock_guard<std::mutex> lock(m_lock);
@@ -230,9 +242,8 @@ int64_t CImplArchiveWriter::Finish()
     std::lock_guard<std::mutex> lock(m_lock);
     if (!m_active)
         return 0;
-    // Counted as released: the writer thread may still take a staged frame meanwhile.
-    int64_t dropped = m_queue.Clear();
-    dropped += int64_t(m_staging.Clear());
+    // Counted as released: the writer thread may have taken the staged frame just before.
+    const int64_t dropped = m_staging.ClearWithQueue();
     queueControl(1, "X");
     queueControl(1, "op:finish");
     m_active = 0;

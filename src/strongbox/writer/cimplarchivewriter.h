@@ -32,6 +32,9 @@ public:
     IFrame* Peek(); // with a reference added
     void AfterPush();
     size_t Clear(); // the frames released
+    // Releases the queue's frames and then the staged ones with the staging held, so that the
+    // writer thread cannot take a later frame out of order meanwhile; the frames released.
+    int64_t ClearWithQueue();
     int32_t StagedBytes();
     size_t StagedCount();
 
