@@ -1,5 +1,6 @@
 // The plugin "HardwareOnvif" in real engines: the message family always, the registry only with
-// "NetworkHttp" and "HardwareManager", and its object answering on the network thread.
+// "NetworkHttp" and "HardwareManager", and its commands reaching the registry on the network thread,
+// directly and through the hardware manager.
 
 #include "fakeuser.h"
 #include "onvifengine.h"
@@ -66,7 +67,8 @@ TEST(OnvifPlugin, RegistryServesItsObjectInTheEngine)
     QIfPtr<FakeUser> admin(new FakeUser);
     admin->allowAccess(QStringLiteral("hux"));
     admin->setAdmin(QStringLiteral("hux"));
-    for (const QString& object : { QStringLiteral("object.onvif.cameras") }) {
+    // The hardware manager passes the type's commands on from its own object.
+    for (const QString& object : { QStringLiteral("object.onvif.cameras"), QStringLiteral("object.hardware..hux") }) {
         IfMsgBase* raw = nullptr;
         ASSERT_TRUE(app->ioManager()->create(IfOnvifGetDebugTrace::IID, &raw));
         IfOnvifGetDebugTrace* cmd = nullptr;

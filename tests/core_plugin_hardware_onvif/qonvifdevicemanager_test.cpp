@@ -1,6 +1,6 @@
 // The ONVIF camera registry in a running engine, on its real settings files: adding, removing and
-// reloading cameras, the discovery commands against the fake camera's responder, the trace
-// switches and the administrator check.
+// reloading cameras, the discovery commands through the hardware manager against the fake camera's
+// responder, the trace switches and the administrator check.
 
 #include "fakeuser.h"
 #include "ifconnectionmanager.h"
@@ -159,16 +159,16 @@ TEST_F(OnvifRegistry, AddRemoveAndReload)
     EXPECT_EQ(m_engine.get<QString>([&] { return m_registry->camera(added[1])->cameraData().password; }), "secret");
 }
 
-TEST_F(OnvifRegistry, DiscoveryCommands)
+TEST_F(OnvifRegistry, DiscoveryThroughTheHardwareObject)
 {
     auto start = m_engine.make<IfHardwareDiscoveryStart>();
     start->req().categoryId = "NetworkCamera";
-    EXPECT_EQ(m_engine.send("object.onvif.cameras", start.get(), m_admin.get()), IfCmdBase::Success);
+    EXPECT_EQ(m_engine.send("object.hardware..hux", start.get(), m_admin.get()), IfCmdBase::Success);
     QHardwareDiscoveryDataRes data;
     ASSERT_TRUE(waitUntil([&] {
         auto cmd = m_engine.make<IfHardwareDiscoveryData>();
         cmd->req().categoryId = "NetworkCamera";
-        if (m_engine.send("object.onvif.cameras", cmd.get(), m_admin.get()) != IfCmdBase::Success)
+        if (m_engine.send("object.hardware..hux", cmd.get(), m_admin.get()) != IfCmdBase::Success)
             return false;
         data = cmd->res();
         return !data.running;
@@ -180,7 +180,8 @@ TEST_F(OnvifRegistry, DiscoveryCommands)
     EXPECT_EQ(add({ record("127.0.0.1") }), IfCmdBase::Success);
     EXPECT_EQ(add({ record("127.0.0.1") }), IfCmdBase::Success);
     auto again = m_engine.make<IfHardwareDiscoveryData>();
-    EXPECT_EQ(m_engine.send("object.onvif.cameras", again.get(), m_admin.get()), IfCmdBase::Success);
+    again->req().categoryId = "NetworkCamera";
+    EXPECT_EQ(m_engine.send("object.hardware..hux", again.get(), m_admin.get()), IfCmdBase::Success);
     ASSERT_EQ(again->res().discoveredHardware.size(), 1);
     QStringList sorted = ids();
     std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
