@@ -46,8 +46,19 @@ void FakeKolsServer::command(const QJsonObject& command)
 
 void FakeKolsServer::configure(const QString& user, const QString& password, int result, const QJsonObject& reply)
 {
+    // The server reads its commands on a thread of its own: wait for its "ok", so that a login made
+    // right after this call meets the new configuration, not the one before.
+    const auto acks = [this] {
+        int n = 0;
+        for (const QJsonObject& e : m_events)
+            n += e.value(QStringLiteral("ev")) == QLatin1String("ok") && e.value(QStringLiteral("cmd")) == QLatin1String("config");
+        return n;
+    };
+    poll();
+    const int before = acks();
     command({ { "cmd", "config" }, { "user", user }, { "password", password }, { "result", result },
         { "reply", reply } });
+    waitFor([&] { return acks() > before; });
 }
 
 void FakeKolsServer::send(int socket, quint32 kind, const QByteArray& payload)
