@@ -970,6 +970,122 @@ TEST(HuxKols, AServerOfTheListConnectsAndReportsItsState)
         EXPECT_FALSE(line.contains("secret")) << line.toStdString();
 }
 
+// The real road of a remote export: curl posts KolsExportAviStart to the export object of the
+// server's archive in a real hux, the connection reads the range from the fake server's archive
+// port, and ffprobe reads the AVI it wrote below "kolsExport.remoteFolder".
+TEST(HuxKols, AnExportPostedOverHttpBecomesAnAviThatFfprobeReads)
+{
+    if (!QFile::exists(QStringLiteral("/usr/bin/ffmpeg")) || !QFile::exists(QStringLiteral("/usr/bin/ffprobe")))
+        HUX_SKIP_WITHOUT_TOOL() << "ffmpeg or ffprobe is missing";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString recording = dir.filePath(QStringLiteral("rec.m4v"));
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("/usr/bin/ffmpeg"), { "-v", "error", "-y", "-f", "lavfi", "-i",
+        "testsrc2=size=176x144:rate=25", "-frames:v", "75", "-c:v", "mpeg4", "-g", "25", "-bf", "0", "-f", "m4v", recording });
+    ASSERT_TRUE(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
+    FakeKolsServer fake;
+    ASSERT_TRUE(fake.start()) << "python3 or the fake server is missing";
+    fake.configure(QStringLiteral("operator"), QStringLiteral("secret"), 0,
+        QJsonObject { { "protocolVersion", 5 }, { "subProtocol", 30 }, { "cameraMask", 1 }, { "archiveMask", 1 } });
+    // 25 frames a second from 2019-04-17 18:40 UTC; the format code names MPEG-4 at 176x144.
+    constexpr qint64 windowsStart = 132000000000000000;
+    constexpr qint64 unixStart = windowsStart / 10000 - 11644473600000;
+    constexpr int mpeg4 = 1;
+    const quint32 code = quint32(11) << 24 | quint32(9) << 16 | quint32(mpeg4) << 8 | quint32((11 + 9 + mpeg4) % 256);
+    fake.command({ { "cmd", "recording" }, { "camera", 0 }, { "file", recording }, { "format", "m4v" },
+        { "code", qint64(code) }, { "time", windowsStart }, { "step", 400000 } });
+    const int port = freePort();
+    ASSERT_GT(port, 0);
+    enableHttpApi(dir.path(), port);
+    const QString remote = dir.filePath(QStringLiteral("remote"));
+    HuxRun hux(QStringLiteral(HUX_BINARY), dir.path());
+    ASSERT_TRUE(hux.start({ "-s", "1", "-kolsExport.remoteFolder", remote }));
+    QJsonObject info;
+    QDeadlineTimer deadline(60000);
+    while (!deadline.hasExpired()) {
+        info = QJsonDocument::fromJson(dvrs(port, "DvrGet", R"({"dvrId":"none"})")).object().value("dvr").toObject();
+        if (!info.isEmpty())
+            break;
+        QThread::msleep(50);
+    }
+    ASSERT_FALSE(info.isEmpty());
+    info.insert("dvrId", "kols.001");
+    info.insert("name", "Gate");
+    info.insert("type", 1);
+    info.insert("address", "127.0.0.1");
+    info.insert("port", fake.port());
+    info.insert("adminLogin", "operator");
+    info.insert("adminPassword", "secret");
+    dvrs(port, "DvrAdd", QJsonDocument(QJsonObject { { "groupId", "group.root" }, { "dvr", info } }).toJson(QJsonDocument::Compact));
+    // The export object of archive 0 is a configuration item of the server's device.
+    const auto exportCall = [&](const QString& command, const QByteArray& body, int* status) {
+        QProcess curl;
+        curl.start(QStringLiteral("curl"), { "-s", "--max-time", "10", "-w", "\n%{http_code}", "--data-binary",
+            QString::fromUtf8(body), "-H", "Accept: application/json",
+            QStringLiteral("http://127.0.0.1:%1/api/%2?object=object.kolsAviExport.0&device=kols.001").arg(port).arg(command) });
+        if (!curl.waitForFinished(20000) || curl.exitCode() != 0)
+            return QJsonObject();
+        const QByteArray out = curl.readAllStandardOutput();
+        const int cut = out.lastIndexOf('\n');
+        *status = out.mid(cut + 1).toInt();
+        return QJsonDocument::fromJson(out.left(cut)).object();
+    };
+    int status = 0;
+    QJsonObject progress;
+    while (!deadline.hasExpired()) {
+        progress = exportCall(QStringLiteral("KolsExportAviProgress"), "{}", &status);
+        if (status == 200)
+            break;
+        QThread::msleep(100);
+    }
+    ASSERT_EQ(status, 200) << hux.texts().join('\n').toStdString();
+    EXPECT_EQ(progress.value("progress").toInt(-1), 0) << "idle";
+    const QString folder = remote + QStringLiteral("/gate");
+    const QJsonObject start { { "camera", 0 }, { "cameraName", "Gate" }, { "path", folder }, { "fileName", "out.avi" },
+        { "startTime", double(unixStart + 10 * 40) }, { "endTime", double(unixStart + 20 * 40) }, { "drawText", false },
+        { "cx", 0 }, { "cy", 0 },
+        { "textOptions",
+            QJsonObject { { "color", 0 }, { "fontFamily", "" }, { "drawPOS", false }, { "textLeft", "" },
+                { "textRight", "" }, { "textTop", "" }, { "textBottom", "" } } } };
+    exportCall(QStringLiteral("KolsExportAviStart"), QJsonDocument(start).toJson(QJsonDocument::Compact), &status);
+    EXPECT_EQ(status, 200);
+    const QString file = folder + QStringLiteral("/out.avi");
+    // A second start answers "busy" (500) while the export runs; once it has closed its file, the
+    // same start with equal times is refused as invalid (400).
+    QJsonObject again = start;
+    again.insert("fileName", "again.avi");
+    again.insert("endTime", start.value("startTime"));
+    while (!deadline.hasExpired()) {
+        exportCall(QStringLiteral("KolsExportAviStart"), QJsonDocument(again).toJson(QJsonDocument::Compact), &status);
+        if (status != 500)
+            break;
+        QThread::msleep(100);
+    }
+    EXPECT_EQ(status, 400);
+    EXPECT_EQ(exportCall(QStringLiteral("KolsExportAviProgress"), "{}", &status).value("progress").toInt(-1), 0);
+    QProcess probe;
+    probe.start(QStringLiteral("/usr/bin/ffprobe"),
+        { "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_streams", "-of", "json", file });
+    ASSERT_TRUE(probe.waitForFinished(30000));
+    const QJsonObject stream
+        = QJsonDocument::fromJson(probe.readAllStandardOutput()).object().value("streams").toArray().first().toObject();
+    EXPECT_EQ(stream.value("codec_name").toString(), QStringLiteral("mpeg4"));
+    EXPECT_EQ(stream.value("width").toInt(), 176);
+    EXPECT_EQ(stream.value("height").toInt(), 144);
+    // From the key frame at or before the start (frame 0) to the first frame past the end.
+    EXPECT_EQ(stream.value("nb_read_frames").toString(), QStringLiteral("22"));
+    // The export's archive session sought the range's start on camera 0, with no flags.
+    ASSERT_TRUE(fake.waitFor([&] { return !fake.events(QStringLiteral("seek")).isEmpty(); }, 5000));
+    const QJsonObject seek = fake.events(QStringLiteral("seek")).last();
+    EXPECT_EQ(qint64(seek.value("time").toDouble()), windowsStart + 10 * 400000);
+    EXPECT_EQ(seek.value("mask").toInt(), 1);
+    EXPECT_EQ(seek.value("flags").toInt(), 0);
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish());
+    EXPECT_EQ(hux.process().exitCode(), 0);
+}
+
 namespace {
 
 template <class If> QIfPtr<If> makeMessage(QIoManager* io)
