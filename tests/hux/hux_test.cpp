@@ -1019,11 +1019,12 @@ TEST(HuxKols, AnExportPostedOverHttpBecomesAnAviThatFfprobeReads)
     info.insert("adminPassword", "secret");
     dvrs(port, "DvrAdd", QJsonDocument(QJsonObject { { "groupId", "group.root" }, { "dvr", info } }).toJson(QJsonDocument::Compact));
     // The export object of archive 0 is a configuration item of the server's device.
-    const auto exportCall = [&](const QString& command, const QByteArray& body, int* status) {
+    const auto exportCall = [&](const QString& command, const QByteArray& body, int* status,
+                                const QString& where = QStringLiteral("object=object.kolsAviExport.0&device=kols.001")) {
         QProcess curl;
         curl.start(QStringLiteral("curl"), { "-s", "--max-time", "10", "-w", "\n%{http_code}", "--data-binary",
             QString::fromUtf8(body), "-H", "Accept: application/json",
-            QStringLiteral("http://127.0.0.1:%1/api/%2?object=object.kolsAviExport.0&device=kols.001").arg(port).arg(command) });
+            QStringLiteral("http://127.0.0.1:%1/api/%2?%3").arg(port).arg(command, where) });
         if (!curl.waitForFinished(20000) || curl.exitCode() != 0)
             return QJsonObject();
         const QByteArray out = curl.readAllStandardOutput();
@@ -1041,6 +1042,9 @@ TEST(HuxKols, AnExportPostedOverHttpBecomesAnAviThatFfprobeReads)
     }
     ASSERT_EQ(status, 200) << hux.texts().join('\n').toStdString();
     EXPECT_EQ(progress.value("progress").toInt(-1), 0) << "idle";
+    // The API joins object and device itself and takes no ".." in either.
+    exportCall(QStringLiteral("KolsExportAviProgress"), "{}", &status, QStringLiteral("object=object.kolsAviExport.0..kols.001"));
+    EXPECT_EQ(status, 404);
     const QString folder = remote + QStringLiteral("/gate");
     const QJsonObject start { { "camera", 0 }, { "cameraName", "Gate" }, { "path", folder }, { "fileName", "out.avi" },
         { "startTime", double(unixStart + 10 * 40) }, { "endTime", double(unixStart + 20 * 40) }, { "drawText", false },
