@@ -1,0 +1,335 @@
+// The audio player manager in a running engine with RTSP cameras: GStreamer's RTSP server on
+// 127.0.0.1 sends its tone as PCMU, the engine's player plugin plays the channels the manager chooses
+// on a private PulseAudio server, and what is played is recorded from the null sink's monitor.
+#include "qaudioplayermanager.h"
+
+#include "fakehux.h"
+#include "ifdeviceinfo.h"
+#include "ifdevicemanager.h"
+#include "ifobjectmanager.h"
+#include "ifobjectproxy.h"
+#include "ifpluginmanager.h"
+#include "ifvideochannelservice.h"
+#include "general/qaudiomessages.h"
+#include "hardware/qhardwaremessages.h"
+#include "pulseaudioserver.h"
+#include "qapp.h"
+#include "qaudiobackmixerfactory.h"
+#include "qappmakers.h"
+#include "qcmdwait.h"
+#include "qcoreconnectionmanager.h"
+#include "qcorepluginaudioplayer.h"
+#include "qcoreplugindevicesettings.h"
+#include "qcorepluginhardwaremanager.h"
+#include "qcorepluginhardwarertsp.h"
+#include "qcorepluginnetworkhttp.h"
+#include "qcorepluginnetworkrtsp.h"
+#include "qcoretaskscheduler2.h"
+#include "qcurrentitem.h"
+#include "qiomanager.h"
+#include "qmediabackendlibav.h"
+#include "qmediacodecfactory.h"
+#include "qmediaframeallocator.h"
+#include "requiretool.h"
+#include "rtspcamera/qrtspcameramessages.h"
+
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QSignalSpy>
+#include <QtWidgets/QApplication>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+const char* const kPython = "/usr/bin/python3";
+const QString kHardware = QStringLiteral("object.hardware..hux");
+
+quint16 freePort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+bool serverAvailable()
+{
+    return QFileInfo::exists(QString::fromLatin1(kPython))
+        && QProcess::execute(QString::fromLatin1(kPython), { QStringLiteral(RTSP_SERVER_SCRIPT), "--check" }) == 0;
+}
+
+// The GStreamer server on a free port; start waits for its "READY".
+class Server
+{
+public:
+    ~Server()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(10000);
+        }
+    }
+    bool start(const QStringList& options = {})
+    {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            m_port = freePort();
+            m_process.start(QString::fromLatin1(kPython),
+                QStringList { QStringLiteral(RTSP_SERVER_SCRIPT), QString::number(m_port) } + options);
+            if (!m_process.waitForStarted(10000))
+                return false;
+            QByteArray output;
+            QDeadlineTimer deadline(20000);
+            while (!output.contains("READY") && m_process.state() == QProcess::Running && !deadline.hasExpired()) {
+                m_process.waitForReadyRead(100);
+                output += m_process.readAllStandardOutput();
+            }
+            if (output.contains("READY"))
+                return true;
+            m_process.kill();
+            m_process.waitForFinished(10000);
+        }
+        return false;
+    }
+    quint16 port() const { return m_port; }
+
+private:
+    quint16 m_port = 0;
+    QProcess m_process;
+};
+
+// The codec factory with FFmpeg, as the program's own start-up makes it, so that PCMU decodes.
+class Codecs final : public IfAppCodecs
+{
+public:
+    explicit Codecs(QMediaCodecFactory* factory) : m_factory(factory) {}
+    ~Codecs() override { delete m_factory; }
+    IfMediaCodecFactory* factory() override { return m_factory; }
+    void init() override { m_factory->init(); }
+    void exit() override { m_factory->exit(); }
+
+private:
+    QMediaCodecFactory* m_factory;
+};
+
+QAppMakers makers()
+{
+    QAppMakers m;
+    m.frameAllocator = [] { return static_cast<IfFrameAllocator*>(new QMediaFrameAllocator); };
+    m.codecs = [](IfAppLog* log, IfCmdLine* cmdLine, QSettings* core, IfTaskQueue* pool,
+                   IfFrameAllocator* frames) -> IfAppCodecs* {
+        auto* factory = new QMediaCodecFactory(log, cmdLine, core, pool, frames);
+        factory->addBackend(new QMediaBackendLibAV(cmdLine));
+        return new Codecs(factory);
+    };
+    m.audioBackMixers = [](IfApp* app) -> IfAudioBackMixerFactory* { return new QAudioBackMixerFactory(app); };
+    return m;
+}
+
+class EngineHux : public FakeHux
+{
+public:
+    IfApp* core() override { return coreApp; }
+    IfTaskScheduler* guiThread() override { return &gui; }
+    CurrentItemInterface* current() override { return currentItem; }
+    IfApp* coreApp = nullptr;
+    CurrentItemInterface* currentItem = nullptr;
+    QCoreTaskScheduler2 gui;
+};
+
+// Power of one frequency in 16-bit mono PCM.
+double power(const QByteArray& pcm, int rate, double hz)
+{
+    const int n = pcm.size() / 2;
+    const auto* s = reinterpret_cast<const qint16*>(pcm.constData());
+    double re = 0;
+    double im = 0;
+    for (int i = 0; i < n; ++i) {
+        re += s[i] * std::cos(2 * M_PI * hz * i / rate);
+        im += s[i] * std::sin(2 * M_PI * hz * i / rate);
+    }
+    return n ? (re * re + im * im) / n : 0;
+}
+
+class AudioPlayerOnRtspCameras : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QString error;
+        m_pulse = QPulseAudioServer::shared(&error);
+        if (!m_pulse)
+            HUX_SKIP_WITHOUT_TOOL() << error.toStdString();
+        if (!serverAvailable())
+            HUX_SKIP_WITHOUT_TOOL() << "GStreamer's RTSP server is not installed";
+        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_TRUE(m_server.start());
+        m_app.reset(new QApp(m_dir.path(),
+            { QStringLiteral("hux"), QStringLiteral("-settings_path"), m_dir.path() + "/settings",
+                QStringLiteral("-log_path"), m_dir.path() + "/logs" },
+            QStringLiteral("hux"), false, false, makers()));
+        auto* plugins = m_app->pluginManager();
+        ASSERT_TRUE(plugins->addObject(new QCorePluginHardwareManager(QStringLiteral("hux"), 4, true)));
+        ASSERT_TRUE(plugins->addObject(new QCorePluginNetworkHttp()));
+        ASSERT_TRUE(plugins->addObject(new QCorePluginNetworkRtsp()));
+        ASSERT_TRUE(plugins->addObject(new QCorePluginHardwareRtsp()));
+        ASSERT_TRUE(plugins->addObject(new QCorePluginAudioPlayer(QStringLiteral("localAudio"), 0)));
+        ASSERT_TRUE(plugins->addObject(new QCorePluginDeviceSettings(QStringLiteral("hux"), m_app.get())));
+        m_app->init();
+        ASSERT_TRUE(m_app->coreConnectionManager()->connect(QStringLiteral("server1"), QString(), QString()));
+        m_hux.coreApp = m_app.get();
+        m_hux.currentItem = &m_current;
+    }
+    void TearDown() override
+    {
+        if (m_app) {
+            m_app->coreConnectionManager()->disconnect();
+            m_app->exit();
+        }
+        m_app.reset();
+    }
+
+    template <class If> QIfPtr<If> make()
+    {
+        IfMsgBase* raw = nullptr;
+        EXPECT_TRUE(m_app->ioManager()->create(If::IID, &raw));
+        If* typed = nullptr;
+        if (raw)
+            raw->queryInterface(If::IID, reinterpret_cast<void**>(&typed));
+        const QIfPtr<IfMsgBase> held = QIfPtr<IfMsgBase>::adopt(raw);
+        return QIfPtr<If>::adopt(typed);
+    }
+    int send(const QString& name, IfCmdBase* command)
+    {
+        IfObjectProxy* raw = nullptr;
+        if (!m_app->objects()->object(name, &raw) || !raw)
+            return -1;
+        const QIfPtr<IfObjectProxy> proxy = QIfPtr<IfObjectProxy>::adopt(raw);
+        proxy->send(command);
+        QCmdWait::execute(command, nullptr, 20000, true);
+        return command->state();
+    }
+    // An RTSP camera on the server's /h264 mount (video and a PCMU tone); its hardware id.
+    QString addCamera()
+    {
+        auto cmd = make<IfRtspAddCamera>();
+        cmd->req().config.address = QStringLiteral("127.0.0.1");
+        cmd->req().config.stream1.uri = QStringLiteral("/h264");
+        cmd->req().config.stream1.port = m_server.port();
+        cmd->req().config.stream1.transport = 1;
+        cmd->req().config.enabled = true;
+        EXPECT_EQ(send(kHardware, cmd.get()), IfCmdBase::Success);
+        return cmd->res().hardwareId;
+    }
+    QString channelObject(const QString& type, const QString& hardwareId)
+    {
+        auto list = make<IfHardwareChannelList>();
+        if (send(kHardware, list.get()) != IfCmdBase::Success)
+            return {};
+        int number = -1;
+        for (const QHardwareChannelConnection& c : list->res().channelList)
+            if (c.channelType == type && c.hardwareId == hardwareId)
+                number = c.deviceChannel;
+        IfDeviceInfo* device = nullptr;
+        if (number < 0 || !m_app->devices()->device(QStringLiteral("hux"), &device) || !device)
+            return {};
+        const QIfPtr<IfDeviceInfo> held = QIfPtr<IfDeviceInfo>::adopt(device);
+        return device->channelObject(type, number, -1);
+    }
+    // Stores the camera's "AudioPlaybackSettings" through its video channel (the device's settings).
+    void playbackSettings(const QString& video, QList<qint32> channels, bool enabled)
+    {
+        IfVideoChannel* raw = nullptr;
+        ASSERT_TRUE(m_app->objects()->object(video, &raw) && raw) << qPrintable(video);
+        const QIfPtr<IfVideoChannel> channel = QIfPtr<IfVideoChannel>::adopt(raw);
+        auto msg = make<IfAudioPlaybackSettings>();
+        msg->data().audioChannels = channels;
+        msg->data().enabled = enabled;
+        channel->setData(msg.get());
+        IfAudioPlaybackSettings* back = nullptr;
+        ASSERT_TRUE(channel->data(&back) && back) << "the device's settings keep it";
+        back->release();
+    }
+    // Records 200 ms at a time until the tone is over the other frequency (true) or until the rounds
+    // are used up; the rounds only catch a hang.
+    bool hear(double hz, double other, int rounds = 100)
+    {
+        QString error;
+        for (int round = 0; round < rounds; ++round) {
+            QByteArray pcm;
+            if (!m_pulse->record(QStringLiteral("hux_null.monitor"), 8000, 200, &pcm, &error))
+                return false;
+            const double p = power(pcm, 8000, hz);
+            if (p > 1e4 && p > 100 * power(pcm, 8000, other))
+                return true;
+            QCoreApplication::processEvents();
+        }
+        return false;
+    }
+    // The loudest level over a second of recording.
+    int peak()
+    {
+        QString error;
+        QByteArray pcm;
+        EXPECT_TRUE(m_pulse->record(QStringLiteral("hux_null.monitor"), 8000, 1000, &pcm, &error))
+            << error.toStdString();
+        int top = 0;
+        const auto* s = reinterpret_cast<const qint16*>(pcm.constData());
+        for (int i = 0; i < pcm.size() / 2; ++i)
+            top = qMax(top, std::abs(int(s[i])));
+        return top;
+    }
+
+    QPulseAudioServer* m_pulse = nullptr;
+    QTemporaryDir m_dir;
+    Server m_server;
+    std::unique_ptr<QApp> m_app;
+    EngineHux m_hux;
+    QCurrentItem m_current { &m_hux, nullptr };
+};
+
+} // namespace
+
+TEST_F(AudioPlayerOnRtspCameras, SelectingACameraPlaysItsToneAndAnEmptyTileIsSilent)
+{
+    const QString id = addCamera();
+    ASSERT_FALSE(id.isEmpty());
+    const QString video = channelObject(QStringLiteral("video"), id);
+    const QString audioChannel = channelObject(QStringLiteral("audio"), id);
+    ASSERT_FALSE(video.isEmpty());
+    ASSERT_FALSE(audioChannel.isEmpty());
+    playbackSettings(video, {}, true);
+
+    QAudioPlayerManager audio(&m_hux);
+    ASSERT_TRUE(audio.isLocalPlayerAvailable());
+    ASSERT_TRUE(audio.setDevice(QStringLiteral("hux_null")));
+    audio.onConnectionStateChanged(true);
+    ASSERT_TRUE(audio.autoPlayback());
+
+    m_current.setVideoChannel(video);
+    EXPECT_EQ(audio.channels(), QStringList({ audioChannel }));
+    // audiotestsrc's default: a 440 Hz sine.
+    EXPECT_TRUE(hear(440, 1000)) << "the server's tone through " << qPrintable(audioChannel);
+
+    m_current.setVideoChannel(QString());
+    EXPECT_TRUE(audio.channels().isEmpty());
+    // The sink drains what was queued; then it is silent.
+    bool silent = false;
+    for (int round = 0; round < 20 && !silent; ++round)
+        silent = peak() < 64;
+    EXPECT_TRUE(silent) << "an empty tile plays nothing";
+}
