@@ -25,6 +25,7 @@
 #include "qcorepluginnetworkhttp.h"
 #include "qcorepluginnetworkrtsp.h"
 #include "qcoretaskscheduler2.h"
+#include "qchannelinfo.h"
 #include "qcurrentitem.h"
 #include "qiomanager.h"
 #include "qmediabackendlibav.h"
@@ -41,6 +42,7 @@
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QFileInfo>
+#include <QtCore/QMap>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
@@ -197,7 +199,8 @@ protected:
     void TearDown() override
     {
         if (m_app) {
-            m_app->coreConnectionManager()->disconnect();
+            if (m_app->coreConnectionManager()->isConnected())
+                m_app->coreConnectionManager()->disconnect();
             m_app->exit();
         }
         m_app.reset();
@@ -263,6 +266,13 @@ protected:
         IfAudioPlaybackSettings* back = nullptr;
         ASSERT_TRUE(channel->data(&back) && back) << "the device's settings keep it";
         back->release();
+    }
+    // What the engine's player says it plays ("AudioGetPlayedChannels").
+    QStringList played()
+    {
+        auto cmd = make<IfAudioGetPlayedChannels>();
+        EXPECT_EQ(send(QStringLiteral("audioback..live..0..localAudio..0"), cmd.get()), IfCmdBase::Success);
+        return cmd->res().channelIds;
     }
     // Records 200 ms at a time until the tone is over the other frequency (true) or until the rounds
     // are used up; the rounds only catch a hang.
@@ -332,4 +342,89 @@ TEST_F(AudioPlayerOnRtspCameras, SelectingACameraPlaysItsToneAndAnEmptyTileIsSil
     for (int round = 0; round < 20 && !silent; ++round)
         silent = peak() < 64;
     EXPECT_TRUE(silent) << "an empty tile plays nothing";
+}
+
+TEST_F(AudioPlayerOnRtspCameras, ACamerasSettingsChooseChannelsTwoAndThreeAndTheArchiveSwitchResendsThem)
+{
+    // Four cameras: audio channels 0 to 3 of the device, in the order they were added.
+    QStringList videos;
+    QMap<int, QString> audioByNumber;
+    for (int i = 0; i < 4; ++i) {
+        const QString id = addCamera();
+        ASSERT_FALSE(id.isEmpty());
+        videos << channelObject(QStringLiteral("video"), id);
+        const QString a = channelObject(QStringLiteral("audio"), id);
+        audioByNumber.insert(QChannelInfo(a).number, a);
+    }
+    ASSERT_TRUE(audioByNumber.contains(2) && audioByNumber.contains(3)) << qPrintable(audioByNumber.values().join(' '));
+    const QStringList twoAndThree { audioByNumber[2], audioByNumber[3] };
+    playbackSettings(videos[0], { 2, 3 }, false);
+
+    QAudioPlayerManager audio(&m_hux);
+    ASSERT_TRUE(audio.setDevice(QStringLiteral("hux_null")));
+    audio.onConnectionStateChanged(true);
+    m_current.setVideoChannel(videos[0]);
+    EXPECT_EQ(played(), twoAndThree) << "exactly audio channels 2 and 3 of the device";
+    EXPECT_EQ(audio.channels(), twoAndThree);
+    EXPECT_TRUE(hear(440, 1000)) << "the tone of cameras 3 and 4";
+
+    // With automatic playback off, archive index 1 of the same camera re-sends the same channels.
+    audio.setAutoPlayback(false);
+    QSignalSpy archive(&audio, &QAudioPlayerManager::archiveModeChanged);
+    QChannelInfo arch(videos[0]);
+    arch.archive = true;
+    arch.archiveIndex = 1;
+    m_current.setVideoChannel(arch.name());
+    EXPECT_EQ(archive.count(), 1);
+    EXPECT_TRUE(audio.isArchiveMode());
+    EXPECT_EQ(audio.archiveNumber(), 1);
+    QStringList archNames;
+    for (const QString& live : twoAndThree) {
+        QChannelInfo info(live);
+        info.archive = true;
+        info.archiveIndex = 1;
+        archNames << info.name();
+    }
+    EXPECT_EQ(played(), archNames);
+    EXPECT_EQ(audio.channels(), twoAndThree) << "the manager keeps them by their live names";
+
+    // Back to live: the live channels again, and the cameras are heard again.
+    m_current.setVideoChannel(videos[0]);
+    EXPECT_EQ(archive.count(), 2);
+    EXPECT_EQ(played(), twoAndThree);
+    EXPECT_TRUE(hear(440, 1000));
+}
+
+TEST_F(AudioPlayerOnRtspCameras, ADroppedConnectionEmptiesTheListWithoutASignal)
+{
+    const QString id = addCamera();
+    const QString video = channelObject(QStringLiteral("video"), id);
+    ASSERT_FALSE(video.isEmpty());
+    playbackSettings(video, {}, true);
+    QAudioPlayerManager audio(&m_hux);
+    ASSERT_TRUE(audio.setDevice(QStringLiteral("hux_null")));
+    audio.onConnectionStateChanged(true);
+    m_current.setVideoChannel(video);
+    ASSERT_EQ(audio.channels().size(), 1);
+    audio.setAutoPlayback(false);
+    audio.setMuted(true);
+    // The player's notifications of these changes reach the GUI thread first: a command after them
+    // has been answered once the player has posted them.
+    EXPECT_EQ(played().size(), 1);
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    ASSERT_TRUE(audio.isMuted());
+    ASSERT_EQ(audio.channels().size(), 1);
+
+    // The engine loses its connection (the cameras go with it); the GUI's connection manager then
+    // reports the drop.
+    QSignalSpy changed(&audio, &QAudioPlayerManager::audioChannelsChanged);
+    m_app->coreConnectionManager()->disconnect();
+    audio.onConnectionStateChanged(false);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(audio.channels().isEmpty());
+    EXPECT_TRUE(audio.autoPlayback());
+    EXPECT_FALSE(audio.isMuted());
+    EXPECT_FALSE(audio.isArchiveMode());
+    EXPECT_EQ(changed.count(), 0);
 }
