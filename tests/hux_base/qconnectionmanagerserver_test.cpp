@@ -23,6 +23,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QTimer>
 
 #include <functional>
@@ -227,7 +228,11 @@ TEST_F(ServerConnectionTest, AdministratorLogsInAndTheControllerIsBoundThroughTh
     EXPECT_EQ(hux->settingsManager()->connectedId(), "srv");
     EXPECT_EQ(plugins.controller.binding,
         QString("centralServer boss boss-pw 127.0.0.1:%1").arg(central.port() + 1));
-    // The status texts of the login, in order, ending with the connected one.
+    // The status texts of the login, in order, ending with the connected one. The login ends on the
+    // connection's own state; its notifications reach the GUI thread as queued calls, maybe later.
+    QDeadlineTimer deadline(20000);
+    while ((messages.isEmpty() || messages.last() != "Connected") && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     ASSERT_FALSE(messages.isEmpty());
     EXPECT_EQ(messages.last(), "Connected");
     EXPECT_TRUE(messages.contains("Connecting ...") || messages.contains("Logging in ...")) << messages.join('|').toStdString();
