@@ -8,6 +8,7 @@
 // Every camera object is its own connection to the fake (device service, media service, RTSP
 // session); the fake makes one encoder per RTSP client, for ffmpeg's clients too.
 
+#include "benchutil.h"
 #include "fakesettings.h"
 #include "ifframe.h"
 #include "ifnotify.h"
@@ -30,6 +31,8 @@
 using namespace onviftest;
 
 namespace {
+
+using namespace benchutil;
 
 constexpr int Cameras = 16;
 
@@ -102,12 +105,6 @@ bool decoded(IfVideoStream* stream)
     qint64 bps = 0;
     stream->info(&cx, &cy, &codec, &fps, &bps);
     return cx > 0 && cy > 0;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? -1 : v[v.size() / 2];
 }
 
 } // namespace

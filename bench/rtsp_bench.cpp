@@ -14,6 +14,7 @@
 // The server shares one encoder between all clients (mount /bench1080), and one ffmpeg client keeps
 // that encoder running throughout, so neither side pays for starting it.
 
+#include "benchutil.h"
 #include "fakeapp.h"
 #include "fakechannelregistry.h"
 #include "fakeclockscheduler.h"
@@ -46,40 +47,9 @@
 
 namespace {
 
+using namespace benchutil;
+
 constexpr int Streams = 8;
-
-quint16 freePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
-
-bool portOpen(quint16 port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a {};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    ::close(fd);
-    return ok;
-}
-
-double cpuSeconds(int who)
-{
-    rusage u {};
-    getrusage(who, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec)
-        + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
 
 QStringList ffmpegArgs(const QString& url, int seconds)
 {
@@ -88,14 +58,6 @@ QStringList ffmpegArgs(const QString& url, int seconds)
         QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-t"), QString::number(seconds),
         QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-progress"), QStringLiteral("pipe:1"),
         QStringLiteral("-stats_period"), QStringLiteral("0.05"), QStringLiteral("-") };
-}
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return -1;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 qint64 realtimeUs()

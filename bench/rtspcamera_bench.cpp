@@ -9,6 +9,8 @@
 // One more ffmpeg client keeps the server's shared encoder running throughout, so neither side pays
 // for starting it, and the server's own CPU is not counted on either side.
 
+#include "benchutil.h"
+#include "../tests/support/libavappmakers.h"
 #include "hardware/qhardwaremessages.h"
 #include "ifdeviceinfo.h"
 #include "ifdevicemanager.h"
@@ -55,47 +57,10 @@
 
 namespace {
 
+using namespace benchutil;
+
 constexpr int Cameras = 8;
 const QString kHardware = QStringLiteral("object.hardware..hux");
-
-quint16 freePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
-
-bool portOpen(quint16 port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a {};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    ::close(fd);
-    return ok;
-}
-
-double cpuSeconds(int who)
-{
-    rusage u {};
-    getrusage(who, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec)
-        + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? -1 : v[v.size() / 2];
-}
 
 QStringList ffmpegArgs(const QString& url, int seconds, bool decode, const QStringList& decoder = {})
 {
@@ -110,35 +75,7 @@ QStringList ffmpegArgs(const QString& url, int seconds, bool decode, const QStri
     return a;
 }
 
-// The codec factory with FFmpeg, as the program's own start-up makes it.
-class Codecs final : public IfAppCodecs
-{
-public:
-    explicit Codecs(QMediaCodecFactory* factory)
-        : m_factory(factory)
-    {
-    }
-    ~Codecs() override { delete m_factory; }
-    IfMediaCodecFactory* factory() override { return m_factory; }
-    void init() override { m_factory->init(); }
-    void exit() override { m_factory->exit(); }
-
-private:
-    QMediaCodecFactory* m_factory;
-};
-
-QAppMakers makers()
-{
-    QAppMakers m;
-    m.frameAllocator = [] { return static_cast<IfFrameAllocator*>(new QMediaFrameAllocator); };
-    m.codecs = [](IfAppLog* log, IfCmdLine* cmdLine, QSettings* core, IfTaskQueue* pool,
-                   IfFrameAllocator* frames) -> IfAppCodecs* {
-        auto* factory = new QMediaCodecFactory(log, cmdLine, core, pool, frames);
-        factory->addBackend(new QMediaBackendLibAV(cmdLine));
-        return new Codecs(factory);
-    };
-    return m;
-}
+QAppMakers makers() { return hux_test::libavAppMakers(); }
 
 // The raw subscriber of one camera: counts decoded pictures (called on the decoder's thread).
 class PictureCounter final : public QRefCounted<IfCallback>

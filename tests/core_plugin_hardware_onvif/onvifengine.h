@@ -4,6 +4,7 @@
 // thread runs the camera objects, as in the program) and "NetworkRtsp", and the fake ONVIF camera
 // with GStreamer's RTSP server in its own process.
 
+#include "libavappmakers.h"
 #include "hardware/qhardwaremessages.h"
 #include "ifhardwaremanager.h"
 #include "ifobjectmanager.h"
@@ -137,32 +138,9 @@ private:
     int m_discoveryPort = 0;
 };
 
-class Codecs final : public IfAppCodecs
-{
-public:
-    explicit Codecs(QMediaCodecFactory* factory)
-        : m_factory(factory)
-    {
-    }
-    ~Codecs() override { delete m_factory; }
-    IfMediaCodecFactory* factory() override { return m_factory; }
-    void init() override { m_factory->init(); }
-    void exit() override { m_factory->exit(); }
-
-private:
-    QMediaCodecFactory* m_factory;
-};
-
 inline QAppMakers makers()
 {
-    QAppMakers m;
-    m.frameAllocator = [] { return static_cast<IfFrameAllocator*>(new QMediaFrameAllocator); };
-    m.codecs = [](IfAppLog* log, IfCmdLine* cmdLine, QSettings* core, IfTaskQueue* pool,
-                   IfFrameAllocator* frames) -> IfAppCodecs* {
-        auto* factory = new QMediaCodecFactory(log, cmdLine, core, pool, frames);
-        factory->addBackend(new QMediaBackendLibAV(cmdLine));
-        return new Codecs(factory);
-    };
+    QAppMakers m = hux_test::libavAppMakers();
     m.audioBackMixers = [](IfApp* app) -> IfAudioBackMixerFactory* { return new QAudioBackMixerFactory(app); };
     return m;
 }

@@ -1,6 +1,7 @@
 // The stream manager against the real "NetworkRtsp" plugin inside a running engine and GStreamer's
 // RTSP server on 127.0.0.1: the pictures of a camera's stream reach the video channel object.
 
+#include "libavappmakers.h"
 #include "ifhardwaremanager.h"
 #include "qhardwarevideochannelhelper.h"
 #include "ifdevicemanager.h"
@@ -34,34 +35,7 @@ namespace {
 
 const char* const kPython = "/usr/bin/python3";
 
-class Codecs final : public IfAppCodecs
-{
-public:
-    explicit Codecs(QMediaCodecFactory* factory)
-        : m_factory(factory)
-    {
-    }
-    ~Codecs() override { delete m_factory; }
-    IfMediaCodecFactory* factory() override { return m_factory; }
-    void init() override { m_factory->init(); }
-    void exit() override { m_factory->exit(); }
-
-private:
-    QMediaCodecFactory* m_factory;
-};
-
-QAppMakers makers()
-{
-    QAppMakers m;
-    m.frameAllocator = [] { return static_cast<IfFrameAllocator*>(new QMediaFrameAllocator); };
-    m.codecs = [](IfAppLog* log, IfCmdLine* cmdLine, QSettings* core, IfTaskQueue* pool,
-                   IfFrameAllocator* frames) -> IfAppCodecs* {
-        auto* factory = new QMediaCodecFactory(log, cmdLine, core, pool, frames);
-        factory->addBackend(new QMediaBackendLibAV(cmdLine));
-        return new Codecs(factory);
-    };
-    return m;
-}
+QAppMakers makers() { return hux_test::libavAppMakers(); }
 
 bool waitUntil(const std::function<bool()>& condition, int msec = 20000)
 {

@@ -1,6 +1,7 @@
 // RTSP cameras inside a running engine: the hardware manager, "NetworkHttp", "NetworkRtsp" and the
 // camera plugin as hux adds them, against GStreamer's RTSP server on 127.0.0.1.
 
+#include "libavappmakers.h"
 #include "channeltesting.h"
 #include "fakeuser.h"
 #include "hardware/qhardwaremessages.h"
@@ -99,35 +100,7 @@ private:
     QProcess m_process;
 };
 
-// The codec factory with FFmpeg, as the program's own start-up makes it, so that pictures decode.
-class Codecs final : public IfAppCodecs
-{
-public:
-    explicit Codecs(QMediaCodecFactory* factory)
-        : m_factory(factory)
-    {
-    }
-    ~Codecs() override { delete m_factory; }
-    IfMediaCodecFactory* factory() override { return m_factory; }
-    void init() override { m_factory->init(); }
-    void exit() override { m_factory->exit(); }
-
-private:
-    QMediaCodecFactory* m_factory;
-};
-
-QAppMakers makers()
-{
-    QAppMakers m;
-    m.frameAllocator = [] { return static_cast<IfFrameAllocator*>(new QMediaFrameAllocator); };
-    m.codecs = [](IfAppLog* log, IfCmdLine* cmdLine, QSettings* core, IfTaskQueue* pool,
-                   IfFrameAllocator* frames) -> IfAppCodecs* {
-        auto* factory = new QMediaCodecFactory(log, cmdLine, core, pool, frames);
-        factory->addBackend(new QMediaBackendLibAV(cmdLine));
-        return new Codecs(factory);
-    };
-    return m;
-}
+QAppMakers makers() { return hux_test::libavAppMakers(); }
 
 bool waitUntil(const std::function<bool()>& condition, int msec = 20000)
 {

@@ -1,6 +1,7 @@
 // The audio player manager in a running engine with RTSP cameras: GStreamer's RTSP server on
 // 127.0.0.1 sends its tone as PCMU, the engine's player plugin plays the channels the manager chooses
 // on a private PulseAudio server, and what is played is recorded from the null sink's monitor.
+#include "libavappmakers.h"
 #include "qaudioplayermanager.h"
 
 #include "fakehux.h"
@@ -114,30 +115,9 @@ private:
     QProcess m_process;
 };
 
-// The codec factory with FFmpeg, as the program's own start-up makes it, so that PCMU decodes.
-class Codecs final : public IfAppCodecs
-{
-public:
-    explicit Codecs(QMediaCodecFactory* factory) : m_factory(factory) {}
-    ~Codecs() override { delete m_factory; }
-    IfMediaCodecFactory* factory() override { return m_factory; }
-    void init() override { m_factory->init(); }
-    void exit() override { m_factory->exit(); }
-
-private:
-    QMediaCodecFactory* m_factory;
-};
-
 QAppMakers makers()
 {
-    QAppMakers m;
-    m.frameAllocator = [] { return static_cast<IfFrameAllocator*>(new QMediaFrameAllocator); };
-    m.codecs = [](IfAppLog* log, IfCmdLine* cmdLine, QSettings* core, IfTaskQueue* pool,
-                   IfFrameAllocator* frames) -> IfAppCodecs* {
-        auto* factory = new QMediaCodecFactory(log, cmdLine, core, pool, frames);
-        factory->addBackend(new QMediaBackendLibAV(cmdLine));
-        return new Codecs(factory);
-    };
+    QAppMakers m = hux_test::libavAppMakers();
     m.audioBackMixers = [](IfApp* app) -> IfAudioBackMixerFactory* { return new QAudioBackMixerFactory(app); };
     return m;
 }
