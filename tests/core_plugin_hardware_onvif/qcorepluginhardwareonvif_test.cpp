@@ -54,7 +54,7 @@ TEST(OnvifPlugin, InitNeedsTheNetworkAndMakesTheRegistryOnlyWithTheHardwareManag
 TEST(OnvifPlugin, RegistryServesItsObjectInTheEngine)
 {
     if (!haveTools())
-        GTEST_SKIP() << "python3 with GStreamer and curl are needed";
+        HUX_SKIP_WITHOUT_TOOL() << "python3 with GStreamer and curl are needed";
     QTemporaryDir dir;
     std::unique_ptr<QApp> app = makeApp(dir);
     app->pluginManager()->addObject(new QCorePluginHardwareManager(QStringLiteral("hux"), 4, true));

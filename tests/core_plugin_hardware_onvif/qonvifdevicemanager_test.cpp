@@ -24,7 +24,7 @@ protected:
     void SetUp() override
     {
         if (!haveTools())
-            GTEST_SKIP() << "python3 with GStreamer and curl are needed";
+            HUX_SKIP_WITHOUT_TOOL() << "python3 with GStreamer and curl are needed";
         ASSERT_TRUE(m_engine.start());
         ASSERT_TRUE(m_camera.start(false, QString(), QStringLiteral("--discovery")));
         m_camera.control({ { "action", "security" }, { "exempt", QJsonArray { "GetDeviceInformation" } } });

@@ -18,7 +18,7 @@ protected:
     void SetUp() override
     {
         if (!haveTools())
-            GTEST_SKIP() << "python3 with GStreamer and curl are needed";
+            HUX_SKIP_WITHOUT_TOOL() << "python3 with GStreamer and curl are needed";
         ASSERT_TRUE(m_engine.start());
         ASSERT_TRUE(m_camera.start(false, QString(), QStringLiteral("--discovery")));
         ASSERT_GT(m_camera.discoveryPort(), 0);
