@@ -291,6 +291,14 @@ int64_t freeSpace(const std::string& path)
     return int64_t(vfs.f_bavail) * int64_t(vfs.f_frsize);
 }
 
+uint64_t volumeId(const std::string& path)
+{
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0)
+        return fail(errno), 0;
+    return uint64_t(st.st_dev);
+}
+
 int64_t volumeSize(const std::string& path)
 {
     struct statvfs vfs{};

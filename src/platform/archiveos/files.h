@@ -57,6 +57,7 @@ bool splitPath(const std::string& path, std::string* drive, std::string* folder,
                std::string* ext);
 int64_t freeSpace(const std::string& path);
 int64_t volumeSize(const std::string& path);
+uint64_t volumeId(const std::string& path); // the device the path lies on; 0 when unreadable
 std::string programFolder();
 std::string tempFolder(); // with its trailing "/", empty when unavailable
 std::string uniqueFolder(const std::string& prefix); // made 0700; empty on failure

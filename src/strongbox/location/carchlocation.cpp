@@ -1,5 +1,6 @@
 #include "carchlocation.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -361,8 +362,16 @@ int32_t CArchLocation::BestPath()
 {
     int32_t best = 0;
     int64_t most = -1;
+    // Paths on one volume share its free space: the first of them stands for all, so that two
+    // readings a moment apart (the volume changes meanwhile) never pick a later one of equals.
+    std::vector<uint64_t> volumes;
     for (int32_t i = 0, n = m_paths.Count(); i < n; ++i) {
         CArchPath* p = m_paths.At(i);
+        const uint64_t volume = p ? p->VolumeId() : 0;
+        if (volume != 0 && std::find(volumes.begin(), volumes.end(), volume) != volumes.end())
+            continue;
+        if (volume != 0)
+            volumes.push_back(volume);
         int64_t free = p ? p->FreeSpace() : -1;
         if (free > most) {
             most = free;

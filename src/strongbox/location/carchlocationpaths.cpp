@@ -91,6 +91,8 @@ void CArchPath::SetSize(int64_t sizeMb)
     m_size = sizeMb;
 }
 
+uint64_t CArchPath::VolumeId() const { return archiveos::volumeId(m_folder); }
+
 int64_t CArchPath::FreeSpace()
 {
     archiveos::setLastError(0);

@@ -55,6 +55,8 @@ public:
     void SetSize(int64_t sizeMb);
     // Free bytes available to us on the folder's volume / 1024; -1 when the system cannot tell.
     int64_t FreeSpace();
+    // The device of the folder's volume; 0 when the system cannot tell.
+    uint64_t VolumeId() const;
     GUID Identity(bool createOnlyInMemory) { return m_identity.Get(createOnlyInMemory); }
     bool Lock() { return m_writeLock.Lock(); }
     bool Unlock() { return m_writeLock.Unlock(); }
