@@ -7,39 +7,9 @@
 #include "../core_plugin_dvrs_controller/clientengine.h"
 #include "fakecentralserver.h"
 #include "fakesettings.h"
-#include "ifschedulertask.h"
+#include "firedtask.h"
 
 #include <gtest/gtest.h>
-
-#include <mutex>
-
-namespace {
-
-// The task side, called on the engine's thread.
-class FiredTask : public IfSchedulerTask
-{
-public:
-    QString id() const override { return QStringLiteral("task"); }
-    QString name() const override { return QString(); }
-    QSchedulerTaskParameters parameters() const override { return {}; }
-    void eventFired(IfSchedulerEvent*, const QEventParameters& parameters) override
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_fired << parameters;
-    }
-    void eventStateChanged(IfSchedulerEvent*) override { }
-    QList<QEventParameters> fired() const
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_fired;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    QList<QEventParameters> m_fired;
-};
-
-} // namespace
 
 TEST(BolidSchedulerEventRoad, FiresOnThePanelMessagesOfTheCentralServer)
 {
