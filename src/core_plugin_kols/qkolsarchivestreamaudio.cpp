@@ -348,10 +348,12 @@ void QKolsArchiveStreamAudio::readNext()
         m_buffer.insert(frame);
         report(m_buffer.nextTime());
         dataAvailable(m_reader);
-    } else if (r == QKolsArchiveReaderSource::ReadEnd) {
-        m_buffer.setEndMarker(QKolsArchiveStreamBuffer::MarkerEnd);
-    } else if (r == QKolsArchiveReaderSource::ReadNoData) {
-        m_buffer.setEndMarker(QKolsArchiveStreamBuffer::MarkerError);
+    } else if (r == QKolsArchiveReaderSource::ReadEnd || r == QKolsArchiveReaderSource::ReadNoData) {
+        // The player may already wait on an empty buffer: tell it the steps ended.
+        m_state = Ready;
+        m_buffer.setEndMarker(
+            r == QKolsArchiveReaderSource::ReadEnd ? QKolsArchiveStreamBuffer::MarkerEnd : QKolsArchiveStreamBuffer::MarkerError);
+        report(m_buffer.nextTime());
     }
 }
 
@@ -376,10 +378,11 @@ void QKolsArchiveStreamAudio::readPrev()
         m_gop.push(frame);
         dataAvailable(m_reader);
         report(m_buffer.prevTime());
-    } else if (r == QKolsArchiveReaderSource::ReadEnd) {
-        m_buffer.setBeginMarker(QKolsArchiveStreamBuffer::MarkerEnd);
-    } else if (r == QKolsArchiveReaderSource::ReadNoData) {
-        m_buffer.setBeginMarker(QKolsArchiveStreamBuffer::MarkerError);
+    } else if (r == QKolsArchiveReaderSource::ReadEnd || r == QKolsArchiveReaderSource::ReadNoData) {
+        m_state = Ready;
+        m_buffer.setBeginMarker(
+            r == QKolsArchiveReaderSource::ReadEnd ? QKolsArchiveStreamBuffer::MarkerEnd : QKolsArchiveStreamBuffer::MarkerError);
+        report(m_buffer.prevTime());
     }
 }
 

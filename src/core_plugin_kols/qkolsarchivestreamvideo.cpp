@@ -438,10 +438,12 @@ void QKolsArchiveStreamVideo::readNext()
         decode(frame);
         break;
     case QKolsArchiveReaderSource::ReadEnd:
-        m_buffer.setEndMarker(QKolsArchiveStreamBuffer::MarkerEnd);
-        break;
     case QKolsArchiveReaderSource::ReadNoData:
-        m_buffer.setEndMarker(QKolsArchiveStreamBuffer::MarkerError);
+        // The player may already wait on an empty buffer: tell it the steps ended.
+        m_state = Ready;
+        m_buffer.setEndMarker(
+            r == QKolsArchiveReaderSource::ReadEnd ? QKolsArchiveStreamBuffer::MarkerEnd : QKolsArchiveStreamBuffer::MarkerError);
+        report(m_buffer.nextTime());
         break;
     default:
         break; // wait for the reader
@@ -459,10 +461,11 @@ void QKolsArchiveStreamVideo::readPrev()
         decode(frame);
         break;
     case QKolsArchiveReaderSource::ReadEnd:
-        m_buffer.setBeginMarker(QKolsArchiveStreamBuffer::MarkerEnd);
-        break;
     case QKolsArchiveReaderSource::ReadNoData:
-        m_buffer.setBeginMarker(QKolsArchiveStreamBuffer::MarkerError);
+        m_state = Ready;
+        m_buffer.setBeginMarker(
+            r == QKolsArchiveReaderSource::ReadEnd ? QKolsArchiveStreamBuffer::MarkerEnd : QKolsArchiveStreamBuffer::MarkerError);
+        report(m_buffer.prevTime());
         break;
     default:
         break;
