@@ -40,25 +40,33 @@ void FakeKolsServer::stop()
 
 void FakeKolsServer::command(const QJsonObject& command)
 {
+    // The server reads its commands on a thread of its own. A command that sets what the server
+    // answers waits for its "ok", so that a request made right after this call meets the new
+    // state, not the one before (a recording still being cut answers a seek with no data).
+    const QString name = command.value(QStringLiteral("cmd")).toString();
+    const bool acked = name == QLatin1String("config") || name == QLatin1String("reply")
+        || name == QLatin1String("map") || name == QLatin1String("recording");
+    const auto acks = [this, &name] {
+        int n = 0;
+        for (const QJsonObject& e : m_events)
+            n += e.value(QStringLiteral("ev")) == QLatin1String("ok") && e.value(QStringLiteral("cmd")) == name;
+        return n;
+    };
+    int before = 0;
+    if (acked) {
+        poll();
+        before = acks();
+    }
     m_process.write(QJsonDocument(command).toJson(QJsonDocument::Compact) + '\n');
     m_process.waitForBytesWritten(1000);
+    if (acked)
+        waitFor([&] { return acks() > before; });
 }
 
 void FakeKolsServer::configure(const QString& user, const QString& password, int result, const QJsonObject& reply)
 {
-    // The server reads its commands on a thread of its own: wait for its "ok", so that a login made
-    // right after this call meets the new configuration, not the one before.
-    const auto acks = [this] {
-        int n = 0;
-        for (const QJsonObject& e : m_events)
-            n += e.value(QStringLiteral("ev")) == QLatin1String("ok") && e.value(QStringLiteral("cmd")) == QLatin1String("config");
-        return n;
-    };
-    poll();
-    const int before = acks();
     command({ { "cmd", "config" }, { "user", user }, { "password", password }, { "result", result },
         { "reply", reply } });
-    waitFor([&] { return acks() > before; });
 }
 
 void FakeKolsServer::send(int socket, quint32 kind, const QByteArray& payload)

@@ -31,6 +31,7 @@ public:
     void stop();
     quint16 port() const { return m_port; }
 
+    // Sends one command; "config", "reply", "map" and "recording" return once the server took them.
     void command(const QJsonObject& command);
     void configure(const QString& user, const QString& password, int result,
         const QJsonObject& reply = QJsonObject());
