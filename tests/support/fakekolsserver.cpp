@@ -12,6 +12,21 @@ FakeKolsServer::~FakeKolsServer() { stop(); }
 
 QString FakeKolsServer::scriptPath() { return QStringLiteral(HUX_FAKEKOLS_SCRIPT); }
 
+QString FakeKolsServer::integrationSchema()
+{
+    return QStringLiteral(
+        "<device><config><item object=\"object.pos.manager\"/><item object=\"object.pos\"/>"
+        "<item object=\"object.lpr\"/><item object=\"object.lpr.config\"/></config><types>"
+        "<type id=\"zone\" name=\"Zones\" liveMask=\"11\"><item number=\"0\" name=\"Hall\"/>"
+        "<item number=\"1\" name=\"Store\"/></type>"
+        "<type id=\"sensor\" name=\"Sensors\" liveMask=\"1\">"
+        "<item number=\"0\" name=\"Boiler\" properties=\"temperature\"/></type>"
+        "<type id=\"door\" name=\"Doors\" liveMask=\"1111\"><item number=\"3\" name=\"Gate\"/></type>"
+        "<type id=\"video\" name=\"Cameras\" liveMask=\"111\">"
+        "<item number=\"2\" name=\"Lane\" properties=\"lpr\"/></type>"
+        "</types></device>");
+}
+
 bool FakeKolsServer::start()
 {
     if (!QFileInfo::exists(QStringLiteral("/usr/bin/python3")) || !QFileInfo::exists(scriptPath()))

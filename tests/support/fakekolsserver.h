@@ -54,6 +54,13 @@ public:
 
     static QString scriptPath();
 
+    // The schema (IfNetSchemaMsg text, sent by the test on the event socket) of a server with its
+    // integrations: the POS terminal and plate recognition as configuration objects, and as channels
+    // zones 0-1 of its alarm panel, sensor 0 that measures temperature, doors 0-3 and cameras 0-2,
+    // of which camera 2 reads plates ("lpr"). The mirror of each channel is "<type>..live..0..kols..n"
+    // at the server.
+    static QString integrationSchema();
+
 private:
     QProcess m_process;
     QByteArray m_buffer;
