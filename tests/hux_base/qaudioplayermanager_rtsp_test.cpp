@@ -1,13 +1,18 @@
 // The audio player manager in a running engine with RTSP cameras: GStreamer's RTSP server on
 // 127.0.0.1 sends its tone as PCMU, the engine's player plugin plays the channels the manager chooses
-// on a private PulseAudio server, and what is played is recorded from the null sink's monitor.
+// on a private PulseAudio server, and what is played is recorded from the null sink's monitor. The
+// microphone manager talks back: the PulseAudio sine source goes into the server's back channel, which
+// records what it hears.
 #include "libavappmakers.h"
+#include "qaudiomicrophonemanager.h"
 #include "qaudioplayermanager.h"
 
 #include "fakehux.h"
+#include "ifaudiobackchannel.h"
 #include "ifdeviceinfo.h"
 #include "ifdevicemanager.h"
 #include "ifobjectmanager.h"
+#include "ifnetworkrtsp.h"
 #include "ifobjectproxy.h"
 #include "ifpluginmanager.h"
 #include "ifvideochannelservice.h"
@@ -15,10 +20,12 @@
 #include "hardware/qhardwaremessages.h"
 #include "pulseaudioserver.h"
 #include "qapp.h"
+#include "qaudiobackchannelobserver.h"
 #include "qaudiobackmixerfactory.h"
 #include "qappmakers.h"
 #include "qcmdwait.h"
 #include "qcoreconnectionmanager.h"
+#include "qcorepluginaudiomicrophone.h"
 #include "qcorepluginaudioplayer.h"
 #include "qcoreplugindevicesettings.h"
 #include "qcorepluginhardwaremanager.h"
@@ -32,6 +39,7 @@
 #include "qmediabackendlibav.h"
 #include "qmediacodecfactory.h"
 #include "qmediaframeallocator.h"
+#include "qrtspsessionoptions.h"
 #include "requiretool.h"
 #include "rtspcamera/qrtspcameramessages.h"
 
@@ -42,6 +50,7 @@
 #include <unistd.h>
 
 #include <QtCore/QDeadlineTimer>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QMap>
 #include <QtCore/QProcess>
@@ -159,7 +168,7 @@ protected:
         if (!serverAvailable())
             HUX_SKIP_WITHOUT_TOOL() << "GStreamer's RTSP server is not installed";
         ASSERT_TRUE(m_dir.isValid());
-        ASSERT_TRUE(m_server.start());
+        ASSERT_TRUE(m_server.start(m_serverOptions));
         m_app.reset(new QApp(m_dir.path(),
             { QStringLiteral("hux"), QStringLiteral("-settings_path"), m_dir.path() + "/settings",
                 QStringLiteral("-log_path"), m_dir.path() + "/logs" },
@@ -170,6 +179,8 @@ protected:
         ASSERT_TRUE(plugins->addObject(new QCorePluginNetworkRtsp()));
         ASSERT_TRUE(plugins->addObject(new QCorePluginHardwareRtsp()));
         ASSERT_TRUE(plugins->addObject(new QCorePluginAudioPlayer(QStringLiteral("localAudio"), 0)));
+        if (m_withMicrophone)
+            ASSERT_TRUE(plugins->addObject(new QCorePluginAudioMicrophone(QStringLiteral("localAudio"), 0)));
         ASSERT_TRUE(plugins->addObject(new QCorePluginDeviceSettings(QStringLiteral("hux"), m_app.get())));
         m_app->init();
         ASSERT_TRUE(m_app->coreConnectionManager()->connect(QStringLiteral("server1"), QString(), QString()));
@@ -285,6 +296,9 @@ protected:
     }
 
     QPulseAudioServer* m_pulse = nullptr;
+    // What the server and the engine get besides the cameras.
+    QStringList m_serverOptions;
+    bool m_withMicrophone = false;
     QTemporaryDir m_dir;
     Server m_server;
     std::unique_ptr<QApp> m_app;
@@ -407,4 +421,106 @@ TEST_F(AudioPlayerOnRtspCameras, ADroppedConnectionEmptiesTheListWithoutASignal)
     EXPECT_FALSE(audio.isMuted());
     EXPECT_FALSE(audio.isArchiveMode());
     EXPECT_EQ(changed.count(), 0);
+}
+
+namespace {
+
+// The server as an ONVIF camera whose back channel (/backchannel) records the PCMU it receives, and
+// the engine with its microphone plugin (PulseAudio's default source: the 440 Hz sine).
+class TalkBackToTheServer : public AudioPlayerOnRtspCameras
+{
+protected:
+    TalkBackToTheServer()
+    {
+        m_serverOptions = QStringList { QStringLiteral("--record=") + recording() };
+        m_withMicrophone = true;
+    }
+    QString recording() const { return m_record.filePath(QStringLiteral("heard.ul")); }
+    IfNetworkRtsp* rtsp()
+    {
+        IfNetworkRtsp* r = nullptr;
+        m_app->plugins()->object(
+            QStringLiteral("NetworkRtsp"), IfNetworkRtsp::IID, reinterpret_cast<void**>(&r));
+        return r;
+    }
+    // The recording, mu-law decoded to 16-bit PCM at 8 kHz.
+    QByteArray heard() const
+    {
+        QFile file(recording());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        const QByteArray ulaw = file.readAll();
+        QByteArray pcm(2 * ulaw.size(), '\0');
+        auto* out = reinterpret_cast<qint16*>(pcm.data());
+        for (int i = 0; i < ulaw.size(); ++i) {
+            const int u = ~quint8(ulaw[i]) & 0xff;
+            const int magnitude = (((u & 0x0f) << 3) + 0x84) << ((u & 0x70) >> 4);
+            out[i] = qint16((u & 0x80) ? 0x84 - magnitude : magnitude - 0x84);
+        }
+        return pcm;
+    }
+    // Some 200 ms of the recording carry the sine well over the other frequency.
+    bool sineInRecording() const
+    {
+        const QByteArray pcm = heard();
+        const int window = 2 * 1600;
+        for (int at = 0; at + window <= pcm.size(); at += window) {
+            const QByteArray part = pcm.mid(at, window);
+            const double p = power(part, 8000, 440);
+            if (p > 1e4 && p > 100 * power(part, 8000, 1000))
+                return true;
+        }
+        return false;
+    }
+
+    QTemporaryDir m_record;
+};
+
+} // namespace
+
+TEST_F(TalkBackToTheServer, TheMicrophonesSineIsRecordedInTheCamerasBackChannel)
+{
+    const QString back = QStringLiteral("audioback..live..0..hux..0");
+    // The loudspeaker's provider, bound as a camera plugin with a back channel binds it; it turns the
+    // mixer on, and an RTSP session plays the mix into the camera's back channel. (A back channel
+    // nobody provides answers a talker's sound 10, no object, and keeps none of it.)
+    QAudioBackChannelObserver speaker(m_app->mainThread(), QStringLiteral("hux"));
+    ASSERT_TRUE(speaker.connectEx(m_app->objects(), back));
+    IfAudioBackChannelService* service = speaker.audioBackChannelService();
+    IfAudioBackChannel* channel = speaker.audioBackChannel();
+    ASSERT_TRUE(service && channel);
+    service->setMixing(true);
+    service->setReturnData(false);
+    QRtspSessionOptions o;
+    o.address = QStringLiteral("127.0.0.1");
+    o.port = m_server.port();
+    o.uri = QStringLiteral("/backchannel");
+    o.transport = 1;
+    o.audioBackChannel = back;
+    ASSERT_NE(rtsp(), nullptr);
+    const int session = rtsp()->createSession(o);
+    ASSERT_GE(session, 0);
+
+    QAudioMicrophoneManager microphone(&m_hux);
+    ASSERT_TRUE(microphone.isLocalMicrophoneAvailable());
+    ASSERT_TRUE(microphone.sessionId().startsWith(QLatin1String("mic_")))
+        << qPrintable(microphone.sessionId());
+    m_current.setBackChannel(back);
+    EXPECT_EQ(microphone.backChannel(), back);
+    // The deadline only catches a hang: the microphone's session opens with its first block (the
+    // manager then calls talk-back active), and the server records silence until the sine arrives.
+    QDeadlineTimer deadline(20000);
+    while (!microphone.isBackChannelActive() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(channel->hasSession(microphone.sessionId()))
+        << qPrintable(channel->sessionData().sessions.join(QLatin1Char(' ')));
+    bool found = false;
+    while (!(found = sineInRecording()) && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(found) << "recorded " << QFileInfo(recording()).size() << " bytes";
+
+    m_current.setBackChannel(QString());
+    EXPECT_TRUE(microphone.backChannel().isEmpty());
+    EXPECT_FALSE(microphone.isBackChannelActive());
+    EXPECT_TRUE(rtsp()->closeSession(session));
 }
