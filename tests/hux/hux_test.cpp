@@ -1585,6 +1585,8 @@ public:
     FakeKolsServer& fake() { return m_fake; }
     HuxRun& hux() { return *m_hux; }
     QIoManager* io() { return &m_io; }
+    // hux's HTTP API for local callers.
+    int port() const { return m_port; }
 
     // Commands of these interfaces are answered "done" by the server.
     ::testing::AssertionResult start(const QByteArray& tasks, const QList<QGuid>& answered)
@@ -1596,7 +1598,7 @@ public:
         for (const QGuid& iid : answered)
             m_fake.command({ { "cmd", "reply" }, { "iid", QString::fromLatin1(iid.toBytes().toHex()) },
                 { "status", 1 }, { "hex", "" } });
-        const int port = freePort();
+        const int port = m_port = freePort();
         if (port <= 0)
             return ::testing::AssertionFailure() << "no free port";
         enableHttpApi(m_dir.path(), port);
@@ -1713,6 +1715,7 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<HuxRun> m_hux;
     int m_eventSocket = 0;
+    int m_port = 0;
 };
 
 template <class If> QIfPtr<If> requestAs(const QIfPtr<IfCmd>& cmd)
@@ -1767,7 +1770,8 @@ TEST(HuxKols, AnArmedZoneAtTheServerRunsADoorActionWhoseModeReachesTheServer)
 // The temperature road through a recording server: a task written by hand (sensor 0 of the server
 // above 20 degrees arms its zone 1 for as long as it lasts). The sensor's temperature crosses the bound
 // and falls back; the zone action's AlarmSystemArmZone reaches the server's zone on the way up and its
-// disarming on the way down. The zone's flags from the server allow arming.
+// disarming on the way down. The zone's flags from the server allow arming. The schema's plate camera
+// is then listed as the server's by the plate event's editor.
 TEST(HuxKols, ATemperatureAboveTheBoundAtTheServerArmsItsZoneUntilItFalls)
 {
     KolsSchedulerRoad road;
@@ -1811,5 +1815,30 @@ TEST(HuxKols, ATemperatureAboveTheBoundAtTheServerArmsItsZoneUntilItFalls)
     EXPECT_FALSE(up->req().force);
     EXPECT_FALSE(down->req().on);
     EXPECT_FALSE(down->req().force);
+
+    // The same schema's camera 2 reads plates: the plate event's editor lists it as the server's.
+    ASSERT_FALSE(apiCall(road.port(), "scheduler", "SchedulerSetTaskItem",
+        R"({"info":{"id":"plates","name":"plates","status":false}})")
+                     .isEmpty());
+    const QString eventId
+        = QJsonDocument::fromJson(apiCall(road.port(), "scheduler", "SchedulerAddEvent",
+                                      R"({"taskId":"plates","factoryId":"LprSchedulerEvent"})"))
+              .object()
+              .value("eventId")
+              .toString();
+    ASSERT_FALSE(eventId.isEmpty());
+    const QJsonArray devices = QJsonDocument::fromJson(
+        apiCall(road.port(), "scheduler", "LprGetSchedulerEvent",
+            QStringLiteral(R"({"taskId":"plates","eventId":"%1"})").arg(eventId).toUtf8()))
+                                   .object()
+                                   .value("devicesInfo")
+                                   .toArray();
+    QJsonObject server;
+    for (const QJsonValue& d : devices)
+        if (d.toObject().value("id").toString() == "kols.001")
+            server = d.toObject();
+    EXPECT_EQ(server.value("cameras").toArray(), (QJsonArray { 2 }))
+        << QJsonDocument(devices).toJson().toStdString();
+    EXPECT_EQ(server.value("cameraNames").toArray(), (QJsonArray { "Lane" }));
     EXPECT_TRUE(road.finish());
 }
