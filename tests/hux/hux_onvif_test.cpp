@@ -1,0 +1,414 @@
+// An ONVIF camera found by the real hux: the fake camera answers WS-Discovery on the multicast group,
+// the HTTP API starts the discovery and adds the camera it found through the hardware manager's
+// object, and ffprobe reads its pictures as MJPEG; the next run keeps the camera. The test runs itself again in a network namespace of its own
+// (loopback only, multicast routed to it), so the probes and the fixed discovery port stay private.
+
+#include "onvif/qonvifrecords.h"
+#include "requiretool.h"
+#include "xvfbserver.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDateTime>
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QProcess>
+#include <QtCore/QSettings>
+#include <QtCore/QSize>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
+
+#include <arpa/inet.h>
+#include <csignal>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+const char* const kInNamespace = "HUX_ONVIF_TEST_NAMESPACE";
+// An address of the namespace outside 127.0.0.0/8: callers from it have no local rights.
+const QString kOutside = QStringLiteral("10.25.0.1");
+
+int freePort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof(address);
+    int port = -1;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0
+        && ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+        port = ntohs(address.sin_port);
+    ::close(fd);
+    return port;
+}
+
+// A JSON command to an object of the HTTP API at host:port: the HTTP status (0 when curl failed).
+int api(const QString& host, int port, const QString& object, const QString& command, const QJsonObject& body,
+    QJsonObject* answer = nullptr)
+{
+    QProcess curl;
+    curl.start(QStringLiteral("curl"),
+        { "-s", "--max-time", "10", "--data-binary", QJsonDocument(body).toJson(QJsonDocument::Compact), "-H",
+            "Accept: application/json", "-w", "\n%{http_code}",
+            QStringLiteral("http://%1:%2/api/%3?object=%4").arg(host).arg(port).arg(command, object) });
+    if (!curl.waitForFinished(20000) || curl.exitCode() != 0)
+        return 0;
+    const QByteArray out = curl.readAllStandardOutput();
+    const int cut = out.lastIndexOf('\n');
+    if (answer)
+        *answer = QJsonDocument::fromJson(out.left(cut)).object();
+    return out.mid(cut + 1).toInt();
+}
+
+int local(int port, const QString& object, const QString& command, const QJsonObject& body, QJsonObject* answer = nullptr)
+{
+    return api(QStringLiteral("127.0.0.1"), port, object, command, body, answer);
+}
+
+QStringList logTexts(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList texts;
+    for (const QString& line : QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        texts << line.section(QStringLiteral(" | "), 3);
+    return texts;
+}
+
+// Decoded pictures of the MJPEG stream of a device channel, as ffprobe reads them (at most 25).
+int mjpegPictures(int port, int channel, QSize* size)
+{
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"),
+        { "-v", "error", "-f", "mpjpeg", "-read_intervals", "%+#25", "-count_frames", "-select_streams", "v:0",
+            "-show_entries", "stream=width,height,nb_read_frames", "-of", "json",
+            QStringLiteral("http://127.0.0.1:%1/api/mjpeg?channel=%2").arg(port).arg(channel) });
+    if (!probe.waitForFinished(30000))
+        probe.kill();
+    const QJsonObject stream
+        = QJsonDocument::fromJson(probe.readAllStandardOutput()).object().value("streams").toArray().at(0).toObject();
+    *size = QSize(stream.value("width").toInt(), stream.value("height").toInt());
+    return stream.value("nb_read_frames").toString().toInt();
+}
+
+// The fake ONVIF camera with its RTSP server, answering probes on 239.255.255.250:3702.
+class Camera
+{
+public:
+    ~Camera()
+    {
+        m_process.closeWriteChannel(); // the camera ends when its input closes
+        if (!m_process.waitForFinished(10000))
+            m_process.kill();
+    }
+    bool start()
+    {
+        m_process.start(QStringLiteral("/usr/bin/python3"),
+            { QStringLiteral(ONVIF_FAKE_CAMERA), QStringLiteral("--discovery=multicast"), QStringLiteral("--rtsp") });
+        if (!m_process.waitForStarted(10000))
+            return false;
+        while (m_process.canReadLine() || m_process.waitForReadyRead(20000)) {
+            if (!m_process.canReadLine())
+                continue;
+            const QList<QByteArray> words = m_process.readLine().trimmed().split(' ');
+            if (words.value(0) == "READY") {
+                m_port = words.value(1).toInt();
+                m_rtspPort = words.value(2).toInt();
+                return m_port > 0 && m_rtspPort > 0;
+            }
+        }
+        return false;
+    }
+    QString deviceService() const { return QStringLiteral("http://127.0.0.1:%1/onvif/device_service").arg(m_port); }
+    bool control(const QJsonObject& command) const
+    {
+        return QProcess::execute(QStringLiteral("curl"),
+                   { "-s", "-o", "/dev/null", "-X", "POST", "--data-binary",
+                       QJsonDocument(command).toJson(QJsonDocument::Compact),
+                       QStringLiteral("http://127.0.0.1:%1/_control").arg(m_port) })
+            == 0;
+    }
+    // One video profile on the RTSP server, the clock at now (set again before each run, so the
+    // workstation never needs to set it), and device information without a login, as discovery asks.
+    bool model() const
+    {
+        const QString http = QStringLiteral("http://127.0.0.1:{http}/onvif/");
+        return control({ { "action", "security" }, { "exempt", QJsonArray { "GetSystemDateAndTime", "GetDeviceInformation" } } })
+            && control({ { "action", "device" },
+                { "clock",
+                    QJsonObject { { "utc", QDateTime::currentDateTimeUtc().toString(Qt::ISODate) }, { "tz", "UTC0" } } },
+                { "info", QJsonObject { { "manufacturer", "Acme" }, { "model", "FC-1" }, { "firmware", "2.5" } } },
+                { "capabilities",
+                    QJsonObject { { "device", http + "device_service" }, { "media", http + "media_service" } } },
+                { "protocols", QJsonArray { QJsonArray { "RTSP", true, m_rtspPort } } },
+                { "video_sources", QJsonArray { "VS1" } },
+                { "profiles",
+                    QJsonArray { QJsonObject { { "token", "P1" }, { "video_source", "VS1" }, { "encoder", "E1" },
+                        { "uri", "/h264" } } } } });
+    }
+
+private:
+    QProcess m_process;
+    int m_port = 0;
+    int m_rtspPort = 0;
+};
+
+// One run of the real program on the settings below folder, connected to the local profile at start.
+class Hux
+{
+public:
+    explicit Hux(const QString& folder)
+        : m_path(folder)
+    {
+        QSettings ini(m_path + "/settings/hux.ini", QSettings::IniFormat);
+        QVariantMap local;
+        local.insert("id", "local");
+        local.insert("description", "Local");
+        local.insert("serverManager", false);
+        local.insert("port", 4321);
+        ini.setValue("connectionAddressBook/addressList", QVariantList { local });
+        ini.setValue("connectionAddressBook/version", 1);
+        ini.setValue("wizardSettings/showWizard", false);
+    }
+    ~Hux()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(10000);
+        }
+    }
+    bool start()
+    {
+        if (m_xvfb.display().isEmpty())
+            return false;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", m_path);
+        env.insert("XDG_CONFIG_HOME", m_path + "/config");
+        m_process.setProcessEnvironment(m_xvfb.environment(env));
+        m_process.start(QStringLiteral(HUX_BINARY),
+            { "-settings_path", m_path + "/settings", "-log_path", m_path + "/logs", "-s", "1", "-debug.Hux.testConfig", "1" });
+        return m_process.waitForStarted(10000);
+    }
+    QStringList texts() const { return logTexts(m_path + "/logs/log1.txt"); }
+    // SIGTERM; true when the program ended with 0.
+    bool stop()
+    {
+        ::kill(static_cast<pid_t>(m_process.processId()), SIGTERM);
+        return m_process.waitForFinished(30000) && m_process.exitStatus() == QProcess::NormalExit
+            && m_process.exitCode() == 0;
+    }
+
+private:
+    XvfbServer m_xvfb;
+    QString m_path;
+    QProcess m_process;
+};
+
+bool waitUntil(const std::function<bool()>& condition, int msec = 60000)
+{
+    QDeadlineTimer deadline(msec);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(100);
+    }
+    return true;
+}
+
+// The ONVIF cameras HardwareDeviceList names, by hardware id.
+QHash<QString, QJsonObject> onvifCameras(int port)
+{
+    QJsonObject reply;
+    local(port, "object.hardware", "HardwareDeviceList", {}, &reply);
+    QHash<QString, QJsonObject> out;
+    for (const QJsonValue& value : reply.value("hardwareDeviceList").toArray())
+        if (value.toObject().value("hardwareId").toString().startsWith("onvifcamera."))
+            out.insert(value.toObject().value("hardwareId").toString(), value.toObject());
+    return out;
+}
+
+// The first video device channel of a hardware device; -1 while it has none.
+int videoChannel(int port, const QString& hardwareId)
+{
+    QJsonObject reply;
+    local(port, "object.hardware", "HardwareChannelList", {}, &reply);
+    for (const QJsonValue& value : reply.value("channelList").toArray()) {
+        const QJsonObject c = value.toObject();
+        if (c.value("channelType").toString() == "video" && c.value("hardwareId").toString() == hardwareId)
+            return c.value("deviceChannel").toInt();
+    }
+    return -1;
+}
+
+QString parameter(const QJsonObject& device, const QString& name)
+{
+    for (const QJsonValue& p : device.value("parameters").toArray())
+        if (p.toObject().value("name").toString() == name)
+            return p.toObject().value("value").toString();
+    return QString();
+}
+
+bool run(const QString& program, const QStringList& arguments)
+{
+    return QProcess::execute(program, arguments) == 0;
+}
+
+// Loopback up with multicast, the group routed to it, and a second address for callers without rights.
+bool setUpNamespace()
+{
+    return run("ip", { "link", "set", "lo", "up" }) && run("ip", { "link", "set", "lo", "multicast", "on" })
+        && run("ip", { "route", "add", "239.0.0.0/8", "dev", "lo" })
+        && run("ip", { "addr", "add", kOutside + "/32", "dev", "lo" });
+}
+
+// The body of the test, inside the namespace.
+void discoveredCameraStreamsAndComesBack()
+{
+    ASSERT_TRUE(setUpNamespace());
+    Camera camera;
+    ASSERT_TRUE(camera.start());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const int port = freePort();
+    ASSERT_GT(port, 0);
+    {
+        QSettings http(dir.path() + "/settings/core/HttpConfig.ini", QSettings::IniFormat);
+        http.setValue("HttpConfig/httpEnabled", true);
+        http.setValue("HttpConfig/httpPort", port);
+        http.setValue("HttpConfig/httpAPI", true);
+        http.setValue("HttpConfig/httpAllowAnonymous", true); // from this machine: local rights
+    }
+    QString hardwareId;
+    int channel = -1;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(camera.model());
+        Hux hux(dir.path());
+        ASSERT_TRUE(hux.start());
+        if (round == 0) {
+            const QJsonObject network { { "categoryId", "NetworkCamera" } };
+            ASSERT_TRUE(waitUntil([&] { return local(port, "object.hardware", "HardwareDiscoveryStart", network) == 200; }));
+            QJsonObject data;
+            ASSERT_TRUE(waitUntil([&] {
+                return local(port, "object.hardware", "HardwareDiscoveryData", network, &data) == 200
+                    && !data.value("running").toBool(true);
+            }));
+            const QJsonArray found = data.value("discoveredHardware").toArray();
+            ASSERT_EQ(found.size(), 1) << QJsonDocument(data).toJson().toStdString();
+            const QJsonObject entry = found.at(0).toObject();
+            EXPECT_EQ(entry.value("address").toString(), "127.0.0.1");
+            EXPECT_EQ(entry.value("manufacturer").toString(), "Acme");
+            EXPECT_EQ(parameter(entry, "firmware"), "2.5");
+            EXPECT_EQ(parameter(entry, "XAddrs"), camera.deviceService());
+
+            // The state texts of the hardware, as they happen.
+            QProcess monitor;
+            monitor.start("curl", { "-s", "-N", "--max-time", "60",
+                                      QStringLiteral("http://127.0.0.1:%1/api/monitor?object=object.hardware").arg(port) });
+            ASSERT_TRUE(monitor.waitForStarted(10000));
+            QOnvifCameraData made;
+            made.address = entry.value("address").toString();
+            made.xaddrs = parameter(entry, "XAddrs").split(' ');
+            made.manufacturer = entry.value("manufacturer").toString();
+            made.model = entry.value("model").toString();
+            made.firmware = parameter(entry, "firmware");
+            made.login = QStringLiteral("admin");
+            made.password = QStringLiteral("secret");
+            const QJsonObject record = toJson(made);
+            QJsonObject added;
+            ASSERT_EQ(local(port, "object.hardware", "OnvifAddCameras", { { "cameras", QJsonArray { record } } }, &added),
+                200);
+            QHash<QString, QJsonObject> cameras;
+            ASSERT_TRUE(waitUntil([&] { return !(cameras = onvifCameras(port)).isEmpty(); }));
+            ASSERT_EQ(cameras.size(), 1);
+            hardwareId = cameras.keys().value(0);
+            // The discovery entry now names the camera made from it.
+            ASSERT_EQ(local(port, "object.hardware", "HardwareDiscoveryData", network, &data), 200);
+            EXPECT_EQ(data.value("discoveredHardware").toArray().at(0).toObject().value("hardwareId").toString(), hardwareId);
+            ASSERT_TRUE(waitUntil([&] { return (channel = videoChannel(port, hardwareId)) >= 0; }));
+            QByteArray states;
+            EXPECT_TRUE(waitUntil([&] {
+                monitor.waitForReadyRead(100);
+                states += monitor.readAllStandardOutput();
+                return states.contains("Device connected");
+            })) << states.toStdString();
+            monitor.kill();
+            monitor.waitForFinished(10000);
+
+            // A caller without rights (not from 127.0.0.0/8) is refused the record.
+            EXPECT_EQ(api(kOutside, port, "object.hardware", "OnvifGetCameraData", { { "hardwareId", hardwareId } }),
+                403);
+            // The administrator gets it, without the password.
+            QJsonObject got;
+            ASSERT_EQ(local(port, "object.hardware", "OnvifGetCameraData", { { "hardwareId", hardwareId } }, &got),
+                200);
+            EXPECT_EQ(got.value("cameraData").toObject().value("login").toString(), "admin");
+            EXPECT_TRUE(got.value("cameraData").toObject().value("password").toString().isEmpty());
+        } else {
+            QHash<QString, QJsonObject> cameras;
+            ASSERT_TRUE(waitUntil([&] { return !(cameras = onvifCameras(port)).isEmpty(); }));
+            EXPECT_EQ(cameras.keys(), QStringList { hardwareId });
+            int again = -1;
+            ASSERT_TRUE(waitUntil([&] { return (again = videoChannel(port, hardwareId)) >= 0; }));
+            EXPECT_EQ(again, channel);
+        }
+        QSize size;
+        int pictures = 0;
+        // The stream starts once the camera's configuration is read: ask until pictures come.
+        waitUntil([&] { return (pictures = mjpegPictures(port, channel, &size)) >= 25; }, 90000);
+        EXPECT_GE(pictures, 25);
+        EXPECT_EQ(size, QSize(320, 240));
+        EXPECT_TRUE(hux.stop());
+        if (round == 0) {
+            // The refusal is the command's own status 4, not the HTTP layer's.
+            const QStringList answers = hux.texts().filter(QStringLiteral("`OnvifGetCameraData`"));
+            EXPECT_EQ(answers.filter(QStringLiteral("Permission denied!")).size(), 1) << answers.join('\n').toStdString();
+        }
+    }
+    EXPECT_EQ(QFile::permissions(dir.path() + "/settings/core/local/local/OnvifDeviceManager.ini") & 0x0777,
+        QFileDevice::ReadUser | QFileDevice::WriteUser);
+}
+
+} // namespace
+
+TEST(HuxOnvif, ADiscoveredCameraStreamsAndComesBackInTheNextRun)
+{
+    if (qEnvironmentVariableIsSet(kInNamespace)) {
+        discoveredCameraStreamsAndComesBack();
+        return;
+    }
+    for (const char* tool : { "unshare", "ip", "curl", "ffprobe" })
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            HUX_SKIP_WITHOUT_TOOL() << tool << " is missing";
+    if (!QFileInfo::exists("/usr/bin/python3")
+        || QProcess::execute("/usr/bin/python3", { RTSP_SERVER_SCRIPT, "--check" }) != 0)
+        HUX_SKIP_WITHOUT_TOOL() << "GStreamer's RTSP server is not installed";
+    if (QProcess::execute("unshare", { "--net", "--map-root-user", "true" }) != 0)
+        HUX_SKIP_WITHOUT_TOOL() << "no network namespace may be made here";
+    QProcess inner;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kInNamespace, "1");
+    inner.setProcessEnvironment(env);
+    inner.setProcessChannelMode(QProcess::MergedChannels);
+    inner.start("unshare",
+        { "--net", "--map-root-user", QCoreApplication::applicationFilePath(),
+            "--gtest_filter=HuxOnvif.ADiscoveredCameraStreamsAndComesBackInTheNextRun" });
+    ASSERT_TRUE(inner.waitForStarted(10000));
+    const bool ended = inner.waitForFinished(600000);
+    const QByteArray output = inner.readAll();
+    ASSERT_TRUE(ended) << output.toStdString();
+    EXPECT_EQ(inner.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+}
