@@ -156,7 +156,8 @@ void QOnvifCamera::setCameraData(const QOnvifCameraData& data)
     m_hardwareDevice.manufacturer = m_cameraData.manufacturer;
     m_hardwareDevice.model = m_cameraData.model;
     m_hardwareDevice.login = m_cameraData.login;
-    m_hardwareDevice.password = m_cameraData.password;
+    // The published device is answered to peers (HardwareDeviceList, HardwareGetDevice): no password.
+    m_hardwareDevice.password.clear();
     m_hardwareDevice.address = m_cameraData.address;
     m_hardwareDevice.schema = schemaOf(m_deviceInfo.get());
     setHardwareDevice();

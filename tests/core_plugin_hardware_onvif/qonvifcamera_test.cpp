@@ -162,6 +162,8 @@ TEST_F(CameraTest, FourSecondsOffConnectsAtOnceAndTheWholeRoadRuns)
     const QHardwareDeviceData published = m_engine.manager()->hardwareDevice(kCamera);
     EXPECT_EQ(published.manufacturer, "Acme");
     EXPECT_EQ(published.icon, "cctv_camera");
+    EXPECT_EQ(published.login, "admin");
+    EXPECT_TRUE(published.password.isEmpty()) << "peers read the published device";
     EXPECT_TRUE(published.schema.contains("video")) << published.schema.toStdString();
 
     // The stored record keeps the password scrambled.

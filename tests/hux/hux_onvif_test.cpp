@@ -334,6 +334,9 @@ void discoveredCameraStreamsAndComesBack()
             ASSERT_TRUE(waitUntil([&] { return !(cameras = onvifCameras(port)).isEmpty(); }));
             ASSERT_EQ(cameras.size(), 1);
             hardwareId = cameras.keys().value(0);
+            // Anyone who lists the devices reads the login, never the password.
+            EXPECT_EQ(cameras.value(hardwareId).value("login").toString(), "admin");
+            EXPECT_TRUE(cameras.value(hardwareId).value("password").toString().isEmpty());
             // The discovery entry now names the camera made from it.
             ASSERT_EQ(local(port, "object.hardware", "HardwareDiscoveryData", network, &data), 200);
             EXPECT_EQ(data.value("discoveredHardware").toArray().at(0).toObject().value("hardwareId").toString(), hardwareId);
