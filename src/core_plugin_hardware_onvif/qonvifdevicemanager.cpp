@@ -332,6 +332,10 @@ void QOnvifDeviceManager::changeConfiguration(int, IfOnvifChangeDeviceConfigurat
             data.password = password;
             camera->disconnectDevice();
             camera->setCameraData(data);
+            // Kept now: the camera stores its data only when it answers, and a camera that refuses
+            // the new login would otherwise come back with the old one at the next start.
+            camera->saveSettings();
+            restrictSettingsFile(m_app);
             camera->connectDevice();
         }
         cmd->setResult(true);

@@ -10,6 +10,7 @@
 #include "qonvifdevicemanager.h"
 #include "qonvifnetworkdiscovery.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QSettings>
 
 #include <gtest/gtest.h>
@@ -201,6 +202,55 @@ TEST_F(OnvifRegistry, AdministratorsOnly)
     m_engine.run([this] { m_registry->disconnect(); });
     EXPECT_EQ(add({ record("127.0.0.1") }), IfCmdBase::Failed);
     EXPECT_TRUE(ids().isEmpty());
+}
+
+// Reload and a changed login through the hardware manager's object: the camera connects again, and
+// with the new login, which is also what it keeps.
+TEST_F(OnvifRegistry, ReloadAndLoginChangeReconnectTheCamera)
+{
+    m_camera.control({ { "action", "device" },
+        { "clock", QJsonObject { { "utc", QDateTime::currentDateTimeUtc().toString(Qt::ISODate) }, { "tz", "UTC0" } } },
+        { "capabilities", QJsonObject { { "device", "http://127.0.0.1:{http}/onvif/device_service" } } } });
+    EXPECT_EQ(add({ record("127.0.0.1") }), IfCmdBase::Success);
+    ASSERT_EQ(ids().size(), 1);
+    const QString id = ids().value(0);
+    const auto signedBy = [this](const QString& login) {
+        for (const QString& body : m_camera.bodies("GetNetworkInterfaces"))
+            if (body.contains(QStringLiteral(">%1</").arg(login)))
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(waitUntil([&] { return signedBy("admin"); }));
+    const int checks = m_camera.bodies("GetSystemDateAndTime").size();
+
+    auto reload = m_engine.make<IfOnvifReloadDeviceConfiguration>();
+    reload->req().hardwareId = id;
+    EXPECT_EQ(m_engine.send("object.hardware..hux", reload.get(), m_admin.get()), IfCmdBase::Success);
+    EXPECT_TRUE(waitUntil([&] { return m_camera.bodies("GetSystemDateAndTime").size() > checks; }));
+
+    // The new login is kept at once, before the camera has answered it.
+    m_camera.control({ { "action", "security" }, { "exempt", QJsonArray { "GetSystemDateAndTime", "GetNetworkInterfaces" } } });
+    auto change = m_engine.make<IfOnvifChangeDeviceConfiguration>();
+    change->req().hardwareId = id;
+    change->req().address = "127.0.0.1";
+    change->req().login = "other";
+    change->req().password = "changed";
+    EXPECT_EQ(m_engine.send("object.hardware..hux", change.get(), m_admin.get()), IfCmdBase::Success);
+    {
+        QSettings stored(file(), QSettings::IniFormat);
+        const QOnvifCameraData kept
+            = QOnvifCamera::decodeCameraData(stored.value("OnvifDeviceManager." + id + "/cameraData").toByteArray());
+        EXPECT_EQ(kept.login, "other");
+        EXPECT_EQ(kept.password, "changed");
+    }
+    EXPECT_TRUE(waitUntil([&] { return signedBy("other"); }));
+    reconnect();
+    EXPECT_EQ(m_engine.get<QString>([&] { return m_registry->camera(id)->cameraData().password; }), "changed");
+
+    // Unknown cameras: 5 through the hardware object too.
+    auto missing = m_engine.make<IfOnvifReloadDeviceConfiguration>();
+    missing->req().hardwareId = QStringLiteral("onvifcamera.999");
+    EXPECT_EQ(m_engine.send("object.hardware..hux", missing.get(), m_admin.get()), IfCmdBase::InvalidArgument);
 }
 
 } // namespace
