@@ -18,6 +18,7 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
+#include <QtCore/QSet>
 #include <QtCore/QSettings>
 #include <QtCore/QSize>
 #include <QtCore/QStandardPaths>
@@ -132,13 +133,17 @@ public:
         return false;
     }
     QString deviceService() const { return QStringLiteral("http://127.0.0.1:%1/onvif/device_service").arg(m_port); }
-    bool control(const QJsonObject& command) const
+    bool control(const QJsonObject& command, QJsonObject* reply = nullptr) const
     {
-        return QProcess::execute(QStringLiteral("curl"),
-                   { "-s", "-o", "/dev/null", "-X", "POST", "--data-binary",
-                       QJsonDocument(command).toJson(QJsonDocument::Compact),
-                       QStringLiteral("http://127.0.0.1:%1/_control").arg(m_port) })
-            == 0;
+        QProcess curl;
+        curl.start(QStringLiteral("curl"),
+            { "-s", "-X", "POST", "--data-binary", QJsonDocument(command).toJson(QJsonDocument::Compact),
+                QStringLiteral("http://127.0.0.1:%1/_control").arg(m_port) });
+        if (!curl.waitForFinished(20000) || curl.exitCode() != 0)
+            return false;
+        if (reply)
+            *reply = QJsonDocument::fromJson(curl.readAllStandardOutput()).object();
+        return true;
     }
     // One video profile on the RTSP server, the clock at now (set again before each run, so the
     // workstation never needs to set it), and device information without a login, as discovery asks.
@@ -312,6 +317,17 @@ void discoveredCameraStreamsAndComesBack()
             EXPECT_EQ(entry.value("manufacturer").toString(), "Acme");
             EXPECT_EQ(parameter(entry, "firmware"), "2.5");
             EXPECT_EQ(parameter(entry, "XAddrs"), camera.deviceService());
+            // The probes that reached the group were well formed, all of one run.
+            QJsonObject probes;
+            ASSERT_TRUE(camera.control({ { "action", "probes" } }, &probes));
+            QSet<QString> runs;
+            for (const QJsonValue& p : probes.value("probes").toArray()) {
+                EXPECT_TRUE(p.toObject().value("problems").toArray().isEmpty())
+                    << QJsonDocument(p.toObject()).toJson().toStdString();
+                runs.insert(p.toObject().value("message_id").toString());
+            }
+            EXPECT_GE(probes.value("probes").toArray().size(), 4);
+            EXPECT_EQ(runs.size(), 1);
 
             // The state texts of the hardware, as they happen.
             QProcess monitor;
