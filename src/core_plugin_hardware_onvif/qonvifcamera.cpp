@@ -448,8 +448,9 @@ void QOnvifCamera::onCapabilities(QOnvifMessageParser& parser)
         { Recording, "//tt:Recording/tt:XAddr" }, { Search, "//tt:Search/tt:XAddr" }, { Replay, "//tt:Replay/tt:XAddr" } };
     for (const auto& p : paths) {
         const QString text = parser.value(QLatin1String(p.second));
-        // The device address keeps its value when the camera names none that parses.
-        if (p.first == Device && !text.isEmpty() && serviceAddress(text) == m_services[Device])
+        // The device address keeps its value when the camera names none that parses, and also when
+        // it names none at all: the camera answered on it, and a reconnection needs it.
+        if (p.first == Device && (text.isEmpty() || serviceAddress(text) == m_services[Device]))
             continue;
         m_services[p.first] = serviceAddress(text);
     }

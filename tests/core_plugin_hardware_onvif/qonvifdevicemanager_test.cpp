@@ -204,13 +204,14 @@ TEST_F(OnvifRegistry, AdministratorsOnly)
     EXPECT_TRUE(ids().isEmpty());
 }
 
-// Reload and a changed login through the hardware manager's object: the camera connects again, and
-// with the new login, which is also what it keeps.
+// Reload and a changed login through the hardware manager's object: the camera connects again, also
+// when its capabilities named no device address, and with the new login, which is also what it keeps.
 TEST_F(OnvifRegistry, ReloadAndLoginChangeReconnectTheCamera)
 {
     m_camera.control({ { "action", "device" },
         { "clock", QJsonObject { { "utc", QDateTime::currentDateTimeUtc().toString(Qt::ISODate) }, { "tz", "UTC0" } } },
-        { "capabilities", QJsonObject { { "device", "http://127.0.0.1:{http}/onvif/device_service" } } } });
+        // Capabilities without a device address: the camera keeps the one it was reached on.
+        { "capabilities", QJsonObject { { "media", "http://127.0.0.1:{http}/onvif/media_service" } } } });
     EXPECT_EQ(add({ record("127.0.0.1") }), IfCmdBase::Success);
     ASSERT_EQ(ids().size(), 1);
     const QString id = ids().value(0);
@@ -221,6 +222,11 @@ TEST_F(OnvifRegistry, ReloadAndLoginChangeReconnectTheCamera)
         return false;
     };
     ASSERT_TRUE(waitUntil([&] { return signedBy("admin"); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return !m_engine.get<QStringList>([&] { return m_registry->camera(id)->services(); }).value(QOnvifCamera::Media).isEmpty();
+    })) << "the capabilities reply is in";
+    EXPECT_EQ(m_engine.get<QStringList>([&] { return m_registry->camera(id)->services(); }).value(QOnvifCamera::Device),
+        m_camera.url());
     const int checks = m_camera.bodies("GetSystemDateAndTime").size();
 
     auto reload = m_engine.make<IfOnvifReloadDeviceConfiguration>();
