@@ -259,4 +259,46 @@ TEST_F(OnvifRegistry, ReloadAndLoginChangeReconnectTheCamera)
     EXPECT_EQ(m_engine.send("object.hardware..hux", missing.get(), m_admin.get()), IfCmdBase::InvalidArgument);
 }
 
+// An address change through the command: refused by the camera it answers 2 and keeps everything;
+// accepted, the camera has the new address, and discovery names the camera under it.
+TEST_F(OnvifRegistry, AddressChangeThroughTheCommand)
+{
+    m_camera.control({ { "action", "device" }, { "refuse_address", true },
+        { "clock", QJsonObject { { "utc", QDateTime::currentDateTimeUtc().toString(Qt::ISODate) }, { "tz", "UTC0" } } } });
+    EXPECT_EQ(add({ record("127.0.0.2") }), IfCmdBase::Success);
+    ASSERT_EQ(ids().size(), 1);
+    const QString id = ids().value(0);
+    const auto address = [&] { return m_engine.get<QString>([&] { return m_registry->camera(id)->cameraData().address; }); };
+    const auto change = [&] {
+        auto cmd = m_engine.make<IfOnvifChangeDeviceConfiguration>();
+        cmd->req().hardwareId = id;
+        cmd->req().address = "127.0.0.1";
+        cmd->req().login = "admin";
+        return m_engine.send("object.hardware..hux", cmd.get(), m_admin.get());
+    };
+    EXPECT_EQ(change(), IfCmdBase::Failed);
+    EXPECT_EQ(address(), "127.0.0.2");
+
+    m_camera.control({ { "action", "device" }, { "refuse_address", false } });
+    EXPECT_EQ(change(), IfCmdBase::Success);
+    EXPECT_EQ(address(), "127.0.0.1");
+    EXPECT_EQ(m_camera.bodies("SetNetworkInterfaces").size(), 2);
+
+    auto start = m_engine.make<IfHardwareDiscoveryStart>();
+    start->req().categoryId = "NetworkCamera";
+    EXPECT_EQ(m_engine.send("object.hardware..hux", start.get(), m_admin.get()), IfCmdBase::Success);
+    QHardwareDiscoveryDataRes data;
+    ASSERT_TRUE(waitUntil([&] {
+        auto cmd = m_engine.make<IfHardwareDiscoveryData>();
+        cmd->req().categoryId = "NetworkCamera";
+        if (m_engine.send("object.hardware..hux", cmd.get(), m_admin.get()) != IfCmdBase::Success)
+            return false;
+        data = cmd->res();
+        return !data.running;
+    }));
+    ASSERT_EQ(data.discoveredHardware.size(), 1);
+    EXPECT_EQ(data.discoveredHardware[0].address, "127.0.0.1");
+    EXPECT_EQ(data.discoveredHardware[0].hardwareId, id) << "the camera is known under its new address";
+}
+
 } // namespace
