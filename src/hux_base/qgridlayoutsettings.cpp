@@ -68,8 +68,9 @@ QGridLayoutSettings::QGridLayoutSettings(HuxInterface* app, const QString& id, G
 
 QGridLayoutSettings::~QGridLayoutSettings()
 {
-    if (m_globalSettings)
-        m_globalSettings->setObject(nullptr);
+    // A change still waiting for the group's save timer is written now, not lost with the object.
+    if (m_globalSettings && m_globalSettings->hasPendingChanges())
+        m_globalSettings->save();
     delete m_globalSettings;
     delete m_localSettings;
 }

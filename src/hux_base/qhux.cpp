@@ -19,6 +19,7 @@
 #include "qcurrentitem.h"
 #include "qcoretaskscheduler2.h"
 #include "qdealerdata.h"
+#include "qdvrgridlayoutmanager.h"
 #include "qbuildinfo.h"
 #include "qhuxfiledialog.h"
 #include "qhuxstyle.h"
@@ -88,6 +89,7 @@ QHux::QHux(QApplication* app, IfApp* core, const QStringList& arguments, const Q
     m_settings->setLog(m_log.get());
     m_views.reset(new QViewManager);
     m_actions.reset(new QActionManager);
+    m_layouts.reset(new QDvrGridLayoutManager(this));
     m_icons.reset(new QIconManager(m_programFolder));
     m_message.reset(new QMessageCenter(this));
     m_menu.reset(new QMainMenu(this));
@@ -125,7 +127,8 @@ QHux::QHux(QApplication* app, IfApp* core, const QStringList& arguments, const Q
     m_dealers->setServer(m_cmdLine->parameters().contains(QStringLiteral("server")));
     m_admin->init(this);
 
-    // 13.
+    // 13. The catalogue first: it registers the grid icons and takes the connection's signals.
+    m_layouts->init(m_programFolder);
     m_connection->init(this);
     m_message->init(m_connection.get());
     m_video->init(this);
@@ -202,6 +205,7 @@ QHux::~QHux()
     m_menu.reset();
     m_message.reset();
     m_icons.reset();
+    m_layouts.reset();
     m_actions.reset();
     m_views.reset();
     m_settings.reset();
@@ -233,6 +237,10 @@ void QHux::describeLocalDevice()
 bool QHux::isGuiThread() const { return QThread::currentThread() == m_guiThread->ownerThread(); }
 
 IfTaskScheduler* QHux::guiThread() { return m_guiThread.get(); }
+
+GridLayoutManagerInterface* QHux::layouts() { return m_layouts.get(); }
+
+QObject* QHux::layoutsObject() const { return m_layouts.get(); }
 CmdLineInterface* QHux::cmdLine() { return m_cmdLine.get(); }
 AppLogInterface* QHux::log() { return m_log.get(); }
 SettingsManagerInterface* QHux::settings() { return m_settings.get(); }

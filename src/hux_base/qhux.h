@@ -24,6 +24,7 @@ class QCmdLine;
 class QConnectionManager;
 class QCoreTaskScheduler2;
 class QDealerData;
+class QDvrGridLayoutManager;
 class QDragMoveEvent;
 class QHuxStyle;
 class QKeyEvent;
@@ -48,7 +49,7 @@ class QHux : public QObject, public HuxInterface
     Q_PROPERTY(QObject* windows READ windowsObject)
     Q_PROPERTY(QObject* plugins READ pluginsObject)
     Q_PROPERTY(QObject* admin READ adminObject)
-    Q_PROPERTY(QObject* layouts READ nullObject)
+    Q_PROPERTY(QObject* layouts READ layoutsObject)
     Q_PROPERTY(QObject* menu READ menuObject)
     Q_PROPERTY(QObject* input READ inputObject)
     Q_PROPERTY(QObject* dealers READ dealersObject)
@@ -88,7 +89,7 @@ public slots:
     MessageCenterInterface* message() override;
     PluginManagerInterface* plugins() override;
     InputDeviceContextInterface* input() override;
-    GridLayoutManagerInterface* layouts() override { return nullptr; }
+    GridLayoutManagerInterface* layouts() override;
     ConnectionManagerInterface* connection() override;
     DealerDataInterface* dealers() override;
     CurrentItemInterface* current() override;
@@ -112,6 +113,7 @@ public slots:
     QAdminManager* adminManager() const { return m_admin.get(); }
     QConnectionManager* connectionManager() const { return m_connection.get(); }
     QDealerData* dealerData() const { return m_dealers.get(); }
+    QDvrGridLayoutManager* layoutManager() const { return m_layouts.get(); }
     QWindowManager* windowManager() const { return m_windows.get(); }
     // What the "gui" scheduler actions reach the root through; cleared when the root goes.
     std::shared_ptr<QGuiRootGuard> schedulerGuard() const { return m_schedulerGuard; }
@@ -157,6 +159,7 @@ private:
     QObject* currentObject() const;
     QObject* windowsObject() const;
     QObject* ptzObject() const;
+    QObject* layoutsObject() const;
 
     QApplication* m_app = nullptr;
     IfApp* m_core = nullptr;
@@ -174,6 +177,7 @@ private:
     std::unique_ptr<QSettingsManager> m_settings;
     std::unique_ptr<QViewManager> m_views;
     std::unique_ptr<QActionManager> m_actions;
+    std::unique_ptr<QDvrGridLayoutManager> m_layouts;
     std::unique_ptr<QIconManager> m_icons;
     std::unique_ptr<QMessageCenter> m_message;
     std::unique_ptr<QMainMenu> m_menu;

@@ -10,6 +10,7 @@
 #include "qconnectionmanager.h"
 #include "qactionmanager.h"
 #include "qhux.h"
+#include "qdvrgridlayoutmanager.h"
 #include "qviewmanager.h"
 #include "qwindowmanager.h"
 #include "qhuxfiledialog.h"
@@ -116,6 +117,11 @@ TEST_F(QHuxTest, InterfaceCastsGiveThePluginsPointer)
     EXPECT_EQ(handed->audio(), static_cast<AudioPlayerInterface*>(hux->audioPlayerManager()));
     EXPECT_EQ(hux->property("plugins").value<QObject*>(), hux->pluginManager());
     EXPECT_EQ(hux->property("windows").value<QObject*>(), hux->windowManager());
+    EXPECT_EQ(handed->layouts(), static_cast<GridLayoutManagerInterface*>(hux->layoutManager()));
+    EXPECT_EQ(hux->property("layouts").value<QObject*>(), hux->layoutManager());
+    ASSERT_NE(handed->layouts(), nullptr);
+    EXPECT_NE(handed->layouts()->gridData("layout.grid2x2c4"), nullptr) << "grid types loaded at start";
+    EXPECT_TRUE(handed->layouts()->layoutTree()->isNull()) << "no tree before a connection's settings";
     EXPECT_TRUE(hux->isGuiThread());
 }
 
