@@ -1,12 +1,14 @@
 #include "qbuiltinactions.h"
 
 #include "actionmanagerinterface.h"
+#include "gridlayoutmanagerinterface.h"
 #include "ifapp.h"
 #include "ifdevicemanager.h"
 #include "inputdevicecontextinterface.h"
 #include "mainmenuinterface.h"
 #include "qassert.h"
 #include "qcmdline.h"
+#include "qgridlayoutactions.h"
 #include "qhux.h"
 #include "qpluginmanager.h"
 #include "qwindowmanager.h"
@@ -249,12 +251,16 @@ public:
     }
 };
 
-// The layout tree comes from the grid layout manager once it exists.
+// Every group, server and layout of the catalogue's tree can be chosen.
 class QGridLayoutGroupActionFactory : public QBaseActionFactory
 {
 public:
     using QBaseActionFactory::QBaseActionFactory;
-    void appendGroupActions(QDomElement& category) override { Q_UNUSED(category) }
+    void appendGroupActions(QDomElement& category) override
+    {
+        if (GridLayoutManagerInterface* layouts = m_root ? m_root->layouts() : nullptr)
+            layouts->appendLayoutTree(category);
+    }
 };
 
 class QKeyActionFactory : public ActionFactoryInterface
@@ -331,11 +337,11 @@ QVector<QBuiltInActionRow> table()
         { "window", "Windows", "", "monitor", "QWindowShowActionFactory", 3, "", K::WindowShow, {}, {} },
         { "showFullScreen", "Windows", QT_TRANSLATE_NOOP("QHux", "Show full screen"), "monitor", "QActionFactory<QShowFullScreenAction>", 1, "", K::Generic, {}, {} },
         { "alwaysOnTop", "Windows", QT_TRANSLATE_NOOP("QHux", "Always on top"), "monitor", "QActionFactory<QWindowAlwaysOnTopAction>", 1, "", K::Generic, {}, {} },
-        { "layout", "", "", "", "QActionFactory<QGridLayoutAction>", 1, "", K::Generic, {}, {} },
-        { "layoutGroup", "Layouts", "", "", "QGridLayoutGroupActionFactory", 1, "", K::LayoutGroup, {}, {} },
-        { "ShowGrid", "SpecialLayouts", "", "layout", "QGridLayoutTypeActionFactory", 3, "", K::External, {}, {} },
-        { "NextLayout", "SpecialLayouts", QT_TRANSLATE_NOOP("QHux", "Next layout"), "forward", "QActionFactory<QGridLayoutNextAction>", 3, "", K::Generic, {}, {} },
-        { "PrevLayout", "SpecialLayouts", QT_TRANSLATE_NOOP("QHux", "Previous layout"), "back", "QActionFactory<QGridLayoutPrevAction>", 3, "", K::Generic, {}, {} },
+        { "layout", "", "", "", "QActionFactory<QGridLayoutAction>", 1, "", K::Generic, QGridLayoutActions::makeLayout, {} },
+        { "layoutGroup", "Layouts", "", "", "QGridLayoutGroupActionFactory", 1, "", K::LayoutGroup, QGridLayoutActions::makeGroup, {} },
+        { "ShowGrid", "SpecialLayouts", "", "layout", "QGridLayoutTypeActionFactory", 3, "", K::GridType, QGridLayoutActions::makeType, {} },
+        { "NextLayout", "SpecialLayouts", QT_TRANSLATE_NOOP("QHux", "Next layout"), "forward", "QActionFactory<QGridLayoutNextAction>", 3, "", K::Generic, QGridLayoutActions::makeNext, {} },
+        { "PrevLayout", "SpecialLayouts", QT_TRANSLATE_NOOP("QHux", "Previous layout"), "back", "QActionFactory<QGridLayoutPrevAction>", 3, "", K::Generic, QGridLayoutActions::makePrev, {} },
         { "audioGroup", "Audio", "", "", "QAudioGroupActionFactory", 2, "", K::AudioGroup, {}, {} },
         { "logViewAction", "Server", QT_TRANSLATE_NOOP("QHux", "Logs"), "log", "QActionFactory<QLogViewAction>", 3, "", K::Generic, {}, {} },
         { "ToolboxViewAction", "Server", QT_TRANSLATE_NOOP("QHux", "Configuration tools"), "toolbox", "QActionFactory<QToolboxViewAction>", 0, "", K::Generic, {}, {} },
@@ -406,6 +412,8 @@ ActionFactoryInterface* makeFactory(QHux* root, const QBuiltInActionRow& row)
         return new QAudioGroupActionFactory(root, row);
     case QActionFactoryKind::LayoutGroup:
         return new QGridLayoutGroupActionFactory(root, row);
+    case QActionFactoryKind::GridType:
+        return new QGridLayoutTypeActionFactory(root, row.flags);
     case QActionFactoryKind::Key:
         return new QKeyActionFactory(root, row);
     case QActionFactoryKind::External:

@@ -30,6 +30,7 @@ enum class QActionFactoryKind {
     QuickAccess, // the whole name; the quick-access manager's items
     AudioGroup, // the whole name; the "Audio channels" folder
     LayoutGroup, // the whole name; the grid layout manager's tree
+    GridType, // the grid id after the first "."; one item per offered grid type
     Key, // the key table
     External, // a factory of another part of the GUI
 };

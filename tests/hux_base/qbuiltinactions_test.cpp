@@ -114,8 +114,11 @@ TEST_F(BuiltInActionsTest, CategoriesInOrderAndNoFactoryWithoutItsClass)
         (QStringList { "PtzPresets=PTZ presets", "Ptz=PTZ", "Server=Other", "Windows=Application windows", "Layouts=Layouts",
             "SpecialLayouts=Special layouts", "Input=Input context", "IO=Inputs/Outputs", "QuickAccess=Quick access",
             "Audio=Audio", "Video=Video", "Archive=Archive", "VirtualKeyboard=Virtual keyboard" }));
-    // None of the action classes exists yet: nothing is registered and the menu holds two separators.
-    EXPECT_EQ(QBuiltInActions::rowsWithoutMaker(QBuiltInActions::table()).count(), 48);
+    // Only the layout actions exist so far: nothing else is registered and the menu holds two separators.
+    const QStringList withoutMaker = QBuiltInActions::rowsWithoutMaker(QBuiltInActions::table());
+    for (const char* layoutRow : { "layout", "layoutGroup", "ShowGrid", "NextLayout", "PrevLayout" })
+        EXPECT_FALSE(withoutMaker.contains(layoutRow)) << layoutRow;
+    EXPECT_EQ(withoutMaker.count(), 43);
     EXPECT_FALSE(hux->actionManager()->hasFactory("PtzMove"));
     const QList<QAction*> menu = static_cast<QMainMenu*>(hux->menu())->actions();
     ASSERT_EQ(menu.count(), 2);
