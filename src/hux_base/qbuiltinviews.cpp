@@ -5,7 +5,9 @@
 #include "platform/winhelpers/qwinhelpers.h"
 #include "qassert.h"
 #include "qcmdline.h"
+#include "qgridlayoutmanagerview.h"
 #include "qhux.h"
+#include "qlayoutactionstoolbar.h"
 #include "viewmanagerinterface.h"
 
 #include <QtCore/QCoreApplication>
@@ -30,10 +32,10 @@ QVector<QBuiltInViewRow> table()
         { "EmapManagerView", "Other", QT_TRANSLATE_NOOP("QHux", "E-maps"), true, "emap", "", "QEmapManagerView", 9, {} },
         { "LogView", "Other", QT_TRANSLATE_NOOP("QHux", "Logs"), true, "log",
             QT_TRANSLATE_NOOP("QHux", "Detailed application operation logs for system administrator."), "QLogView", 7, {} },
-        { "GridLayoutManager", "Other", QT_TRANSLATE_NOOP("QHux", "Layouts"), true, "layout", "", "QGridLayoutManagerView", 9, {} },
+        { "GridLayoutManager", "Other", QT_TRANSLATE_NOOP("QHux", "Layouts"), true, "layout", "", "QGridLayoutManagerView", 9, QGridLayoutManagerView::factory },
         { "ToolboxView", "Other", QT_TRANSLATE_NOOP("QHux", "UI toolbox"), true, "toolbox", "", "QToolboxView", 9, {} },
         { "ServersView", "Other", QT_TRANSLATE_NOOP("QHux", "Servers"), true, "kols", "", "QServersView", 9, {} },
-        { "LayoutsToolBar", "Other", "", true, "toolbox", "", "QLayoutActionsToolBar", 0, {} },
+        { "LayoutsToolBar", "Other", "", true, "toolbox", "", "QLayoutActionsToolBar", 0, QLayoutActionsToolBar::factory },
         { "ArchPlayerView", "Other", QT_TRANSLATE_NOOP("QHux", "Archive cursor"), true, "archive", "", "QHuxArchivePlayerView", 35, {} },
         { "video", "", "", false, "view", "", "QVideoChannelView", 51, {} },
         { "VideoStream", "", "", false, "", "", "QVideoChannelStreamView", 0, {} },
@@ -85,8 +87,11 @@ void registerViews(QHux* root, const QVector<QBuiltInViewRow>& rows)
         if (row.maker && (!emapRow || emap)) {
             const QString text = row.translated ? QCoreApplication::translate("QHux", row.text) : QString::fromUtf8(row.text);
             const QString description = *row.description ? QCoreApplication::translate("QHux", row.description) : QString();
-            views->addFactory(QString(name), QString::fromLatin1(row.category), text, QString::fromLatin1(row.icon),
-                row.maker(root, row.flags), description);
+            ViewFactoryInterface* factory = row.maker(root, row.flags);
+            // A name registered already keeps its factory; the new one is not kept.
+            if (!views->addFactory(QString(name), QString::fromLatin1(row.category), text, QString::fromLatin1(row.icon),
+                    factory, description))
+                delete factory;
         }
         if (name == QLatin1String("WebView"))
             Q_VERIFY(QWinHelpers::setBrowserEmulation(QStringLiteral("Hux.exe")));

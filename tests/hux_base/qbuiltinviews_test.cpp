@@ -91,8 +91,11 @@ TEST(BuiltInViewsTest, TheTableAndItsFlagMasks)
     EXPECT_EQ(namesWithFlags(rows, 8),
         (QStringList { "ToolAreaView", "EmapManagerView", "GridLayoutManager", "ToolboxView", "ServersView", "MainView",
             "WindowMainView" }));
-    // None of the view classes exists yet.
-    EXPECT_EQ(QBuiltInViews::rowsWithoutMaker(rows).count(), 48);
+    // Only the layout views exist so far.
+    const QStringList withoutMaker = QBuiltInViews::rowsWithoutMaker(rows);
+    EXPECT_FALSE(withoutMaker.contains("GridLayoutManager"));
+    EXPECT_FALSE(withoutMaker.contains("LayoutsToolBar"));
+    EXPECT_EQ(withoutMaker.count(), 46);
 }
 
 TEST(BuiltInViewsTest, RowsWithMakersRegisterAndCreateByName)
