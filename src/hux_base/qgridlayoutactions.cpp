@@ -32,14 +32,15 @@ QString windowName(HuxInterface* app, const QContextData& context)
     return app->windows()->current();
 }
 
+// No window (none is current yet): no state.
 WindowStateInterface* stateOf(HuxInterface* app, const QString& window)
 {
-    return app && app->windows() ? app->windows()->windowState(window) : nullptr;
+    return app && app->windows() && !window.isEmpty() ? app->windows()->windowState(window) : nullptr;
 }
 
 WindowStateInterface* currentState(HuxInterface* app)
 {
-    return app && app->windows() ? app->windows()->windowState(app->windows()->current()) : nullptr;
+    return app && app->windows() ? stateOf(app, app->windows()->current()) : nullptr;
 }
 
 QDomElement treeElement(HuxInterface* app, const QString& id)
