@@ -216,3 +216,11 @@ TEST_F(LayoutActionsTest, FactoriesListTheirItems)
              "layout.grid2x2c4.l1.kols.9", "layout.grid3x3c9.group.7.allCameras", "NextLayout" })
         EXPECT_TRUE(text.contains(QString("object=\"%1\"").arg(object))) << object;
 }
+
+TEST_F(LayoutActionsTest, TheRootGoesWhileConnected)
+{
+    // The catalogue's subscriptions go with it: a later device change reaches nothing (ASan).
+    hux.reset();
+    addDevice("kols.1", { 0, 1, 2 });
+    SUCCEED();
+}
