@@ -17,10 +17,12 @@
 #include "qsettingsglobal.h"
 #include "qsettingslocal.h"
 #include "qsettingsmanager.h"
+#include "qpluginmanager.h"
 #include "qviewmanager.h"
 #include "qwindowmanager.h"
 #include "qxmlcombobox.h"
 #include "qxmltreewidget.h"
+#include "actionshortcutmanagerinterface.h"
 #include "viewmanagerinterface.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +31,8 @@
 #include <QtCore/QCoreApplication>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolBar>
 
 #include <memory>
@@ -60,6 +64,24 @@ public:
         return new QWidget(parent);
     }
     QStringList groups;
+};
+
+// The keyboard shortcut plugin as the tree editor sees it: one bound layout.
+class FakeShortcuts : public QObject, public ActionShortcutManagerInterface
+{
+    Q_OBJECT
+    Q_INTERFACES(ActionShortcutManagerInterface)
+public:
+    bool assignShortcut(const QString& action, QWidget*) override
+    {
+        assigned << action;
+        return true;
+    }
+    int keyCode(const QString& action) override { return keys.value(action); }
+    QHash<QString, int> keys;
+    QStringList assigned;
+signals:
+    void shortcutsChanged();
 };
 
 const char* Tree = "<item object='group.root' text='Root' icon='group.root' group='1'>"
@@ -314,3 +336,44 @@ TEST_F(LayoutViewsTest, ExpansionIsStoredUnlessSwitchedOff)
         editor.reset();
     }
 }
+
+TEST_F(LayoutViewsTest, ShortcutColumnFollowsTheShortcuts)
+{
+    if (hux->pluginManager()->isRegistered("ShortcutsKeyboard"))
+        GTEST_SKIP() << "the built-in shortcut plugin is registered";
+    auto* shortcuts = new FakeShortcuts;
+    ASSERT_TRUE(hux->pluginManager()->add("ShortcutsKeyboard", shortcuts));
+    makeEditor();
+    editor->treeWidget()->setColumnCount(2);
+    editor->refresh();
+    QTreeWidgetItem* page = editor->treeWidget()->findItem("layout.grid1x1.l1.kols.1");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->text(1), "");
+    shortcuts->keys.insert("layout.grid1x1.l1.kols.1", 0x3000030); // Shift+F1
+    emit shortcuts->shortcutsChanged();
+    EXPECT_EQ(page->text(1), QKeySequence(0x3000030).toString(QKeySequence::NativeText));
+    EXPECT_FALSE(page->text(1).isEmpty());
+}
+
+TEST_F(LayoutViewsTest, DeleteAsksFirstThenClearsTheWindow)
+{
+    makeEditor();
+    editor->refresh();
+    const QString page = "layout.grid1x1.l2.kols.1";
+    ASSERT_TRUE(editor->treeWidget()->setSelectedObject(page));
+    hux->windowManager()->windowState("window.n0")->setView(page);
+    for (QMessageBox::StandardButton answer : { QMessageBox::Cancel, QMessageBox::Ok }) {
+        QTimer::singleShot(0, [answer] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->windowTitle(), "Remove element");
+            EXPECT_EQ(box->text(), "Do you really want to remove this element?");
+            box->button(answer)->click();
+        });
+        editor->removeCurrentElement();
+        EXPECT_EQ(hux->layouts()->contains(page), answer == QMessageBox::Cancel);
+    }
+    EXPECT_EQ(hux->windowManager()->windowState("window.n0")->view(), QString());
+}
+
+#include "qlayoutviews_test.moc"
