@@ -13,6 +13,7 @@
 #include "qdvrgridlayoutmanager.h"
 #include "qgridlayoutactions.h"
 #include "qhux.h"
+#include "qsystemreport.h"
 #include "qwindowmanager.h"
 #include "qxmlcombobox.h"
 #include "windowmanagerinterface.h"
@@ -200,6 +201,15 @@ TEST_F(LayoutActionsTest, GroupActionComboFollowsTheWindowAndTheCatalogue)
 
     hux->layouts()->setIcon("layoutGroup.kols.5", "star");
     EXPECT_EQ(group->text(), "C") << "other ids change nothing";
+    // A text change of its own group (reason 5) renames the action; of another id it does not.
+    QDomElement element = findObjectElement(*hux->layouts()->layoutTree(), "layoutGroup.kols.9");
+    element.setAttribute("text", "C renamed");
+    emit hux->layoutManager()->layoutChanged("layoutGroup.kols.5", 5);
+    EXPECT_EQ(group->text(), "C");
+    emit hux->layoutManager()->layoutChanged("layoutGroup.kols.9", 6);
+    EXPECT_EQ(group->text(), "C") << "only reasons 5 and 7";
+    emit hux->layoutManager()->layoutChanged("layoutGroup.kols.9", 5);
+    EXPECT_EQ(group->text(), "C renamed");
     hux->layouts()->removeElement(removed);
     combo->setSelectedObjectNoSignals(removed);
     EXPECT_NE(combo->selectedObject(), removed) << "the combo is refilled";
