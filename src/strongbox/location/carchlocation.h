@@ -15,6 +15,7 @@
 #include "carchlocationfiles.h"
 #include "carchlocationpaths.h"
 #include "carchmasterfile.h"
+#include "carchwritingfiles.h"
 #include "index/carchlocationindex2.h"
 #include "notify/cnotify.h"
 
@@ -131,6 +132,7 @@ public:
     bool RemoveFromMaps(const FILE_STRUCT& record, const std::string& fileName);
     int32_t Protect(const FILE_STRUCT& record, bool on);
     std::string FileName(const FILE_STRUCT& record);
+    CArchWritingFiles& WritingFiles() { return m_writing; }
 
 private:
     std::string iniName();
@@ -155,6 +157,7 @@ private:
     std::string m_settings;
     CNotify m_opened;
     CNotify m_closing;
+    CArchWritingFiles m_writing;
 };
 
 } // namespace strongbox

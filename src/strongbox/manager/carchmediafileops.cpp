@@ -102,7 +102,7 @@ bool CArchMediaFileOps::TakeOldestUnprotected(FILE_STRUCT& row)
         if (n <= 0)
             return false;
         for (int32_t i = 0; i < n; ++i) {
-            if (batch[i].flags & 1)
+            if ((batch[i].flags & 1) || m_location.WritingFiles().Contains(FileName(batch[i])))
                 continue;
             FILE_STRUCT out{};
             if (m_index->DeleteFiles(&batch[i], 1, &out) == 1) {
@@ -113,6 +113,31 @@ bool CArchMediaFileOps::TakeOldestUnprotected(FILE_STRUCT& row)
         from = batch[n - 1].time + 1;
     }
     return false;
+}
+
+std::vector<IArchive::FILE_STRUCT> CArchMediaFileOps::TakeOldestDeletable(int32_t limit)
+{
+    std::vector<FILE_STRUCT> chosen;
+    if (limit <= 0)
+        return chosen;
+    // The rows passed by stay in the index, so each round looks at a wider window from the start.
+    for (int32_t window = limit, round = 0; round < 8; ++round, window *= 4) {
+        std::vector<FILE_STRUCT> rows(static_cast<size_t>(window));
+        int32_t n = m_index->QueryForward(ChannelAll, 0, window, rows.data(), 0);
+        chosen.clear();
+        for (int32_t i = 0; i < n && int32_t(chosen.size()) < limit; ++i)
+            if (!(rows[size_t(i)].flags & 1) && !m_location.WritingFiles().Contains(FileName(rows[size_t(i)])))
+                chosen.push_back(rows[size_t(i)]);
+        if (int32_t(chosen.size()) == limit || n < window)
+            break;
+    }
+    if (chosen.empty())
+        return chosen;
+    // Only the rows this delete removed are ours.
+    std::vector<FILE_STRUCT> taken(chosen.size());
+    int32_t n = m_index->DeleteFiles(chosen.data(), int32_t(chosen.size()), taken.data());
+    taken.resize(size_t(n > 0 ? n : 0));
+    return taken;
 }
 
 std::vector<IArchive::FILE_STRUCT> CArchMediaFileOps::OldestRecordings(int32_t limit)

@@ -43,8 +43,12 @@ public:
     // Rows of any channel from time 0, oldest first; with take they leave the index in the same
     // transaction.
     std::vector<FILE_STRUCT> OldestFiles(int32_t limit, bool take);
-    // The oldest row that is not protected (flag bit 0), taken out of the index; false when none.
+    // The oldest row that is neither protected (flag bit 0) nor open for writing, taken out of the
+    // index; false when none.
     bool TakeOldestUnprotected(FILE_STRUCT& row);
+    // Up to `limit` of the oldest rows (free files first) that are neither protected nor open for
+    // writing, taken out of the index.
+    std::vector<FILE_STRUCT> TakeOldestDeletable(int32_t limit);
     std::vector<FILE_STRUCT> OldestRecordings(int32_t limit);
     bool NewestFile(FILE_STRUCT& row);
 

@@ -189,7 +189,7 @@ bool CArchMediaManagerThread2::ShortOfSpace()
 
 bool CArchMediaManagerThread2::Cleanup()
 {
-    std::vector<FILE_STRUCT> rows = m_ops.OldestFiles(CleanupFiles, true);
+    std::vector<FILE_STRUCT> rows = m_ops.TakeOldestDeletable(CleanupFiles);
     if (rows.empty())
         return false;
     m_ops.DelFromMapFast(rows);

@@ -478,6 +478,9 @@ void CArchMediaFileRecorder::Reset()
     m_st.Close();
     m_writer.Reset();
     m_file.Close();
+    if (m_writing && !m_listed.empty())
+        m_writing->Remove(m_listed);
+    m_listed.clear();
     m_state = Closed;
     m_segStart = m_segLast = 0;
     m_inSegment = false;
@@ -497,6 +500,10 @@ bool CArchMediaFileRecorder::Open(int64_t time, const std::string& path, bool ex
         return false;
     }
     m_preallocated = existing ? m_file.LengthOnDisk() : 0;
+    if (m_writing) {
+        m_writing->Add(path);
+        m_listed = path;
+    }
     m_state = Opened;
     return true;
 }

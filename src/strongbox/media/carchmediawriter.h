@@ -10,6 +10,7 @@
 #include <strongbox/sbhost.h>
 
 #include "frames/frameprefix.h"
+#include "location/carchwritingfiles.h"
 #include "maps/carchactivitymap.h"
 #include "media/carchio.h"
 #include "media/sblayout.h"
@@ -199,6 +200,8 @@ public:
     // The reason of the last refused frame.
     const std::string& LastError() const { return m_error; }
     CArchAsyncFile& File() { return m_file; }
+    // Where the open file is listed while it is open (until its last write completed).
+    void SetWritingFiles(CArchWritingFiles* files) { m_writing = files; }
 
 private:
     int32_t m_channel;
@@ -214,6 +217,8 @@ private:
     CArchMediaFileWriter m_writer;
     CArchAsyncFile m_file;
     std::string m_error;
+    CArchWritingFiles* m_writing = nullptr;
+    std::string m_listed;
 };
 
 } // namespace strongbox

@@ -69,6 +69,7 @@ CArchChannelRecorder::CArchChannelRecorder(int32_t channel, CArchLocation& locat
     , m_file(channel, port, readSettingIn(settingsFolder, "REC_ASYNC_MODE", 1))
 {
     int32_t chunkKb = readSettingIn(settingsFolder, "REC_CHUNK_SIZE_KB", 0);
+    m_file.SetWritingFiles(&location.WritingFiles());
     m_adaptive = chunkKb == 0 ? 1 : 0;
     m_bufferKb = chunkKb != 0 ? chunkKb : 512;
     m_segmentSec = std::max<int32_t>(5, location.MaxSegmentLenSec());

@@ -132,6 +132,46 @@ TEST_F(FileOpsFixture, PreallocatedRecyclesFreeFilesThenTheOldestRecording)
     EXPECT_EQ(archiveos::fileSize(location.FileName({T + 1000, 1, 7, 0, 0})), 1 << 20) << "the file keeps its size";
 }
 
+TEST_F(FileOpsFixture, RecyclingAndCleanupPassByFilesOpenForWriting)
+{
+    // A deleted or renamed file goes on taking its writer's bytes on Linux: they would be lost.
+    addFile(0, ChannelFree);
+    addFile(T - 100, 5, 1, 1); // protected
+    const IArchive::FILE_STRUCT open = addFile(T, 5);
+    addFile(T + 100, 6);
+    CArchMediaFileRecorder writing(5, &port, 0);
+    writing.SetWritingFiles(&location.WritingFiles());
+    std::string error;
+    ASSERT_TRUE(writing.Open(T, location.FileName(open), true, error)) << error;
+    ASSERT_TRUE(location.WritingFiles().Contains(location.FileName(open)));
+
+    CArchMediaFileOps ops(location);
+    std::vector<int64_t> taken;
+    for (const auto& r : ops.TakeOldestDeletable(16))
+        taken.push_back(r.time);
+    EXPECT_EQ(taken, (std::vector<int64_t>{0, T + 100})) << "neither the protected nor the open file";
+    EXPECT_TRUE(ops.TakeOldestDeletable(16).empty()) << "taken once";
+    addFile(T + 200, 6);
+
+    CArchMediaManagerList removed, added;
+    CArchMediaManagerFileCreate1 create(location, removed, added);
+    {
+        CArchMediaFileRecorder rec(7, &port, 0);
+        ASSERT_TRUE(create.GetNextFileForWrite(&rec, 7, T + 1000));
+        settle(rec);
+    }
+    EXPECT_EQ(this->times(removed), (std::vector<int64_t>{T + 200})) << "the open file is not recycled";
+    EXPECT_TRUE(archiveos::exists(location.FileName(open)));
+
+    // Closed (its last write completed), it is an ordinary oldest file again.
+    settle(writing);
+    EXPECT_FALSE(location.WritingFiles().Contains(location.FileName(open)));
+    taken.clear();
+    for (const auto& r : ops.TakeOldestDeletable(16))
+        taken.push_back(r.time);
+    EXPECT_EQ(taken, (std::vector<int64_t>{T}));
+}
+
 TEST_F(FileOpsFixture, PreallocatedFailures)
 {
     CArchMediaManagerList removed, added;

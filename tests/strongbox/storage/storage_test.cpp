@@ -2,6 +2,7 @@
 // against a second process holding the archive), the repair on open, a bare data folder through
 // a temporary index, the channel table, a recording that Close writes out completely, the bound
 // on that write-out when the writer thread cannot keep up, and a full volume (a small tmpfs).
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -594,12 +595,6 @@ private:
 
 TEST_F(StorageFixture, AGrowingArchiveOnAFullVolumeKeepsRecordingByFreeingItsOldestFiles)
 {
-#if defined(__SANITIZE_THREAD__)
-    // Open question: under TSan's timing this run has ended with a single small file on the
-    // volume and none of the last frames readable (no error line, no dropped frames); not yet
-    // explained, so the check runs in the other builds only.
-    GTEST_SKIP() << "not explained under TSan yet";
-#endif
     SmallVolume volume(dir.file("full"), 256);
     if (!volume.mounted())
         GTEST_SKIP() << "mounting a tmpfs needs root";
@@ -612,6 +607,7 @@ TEST_F(StorageFixture, AGrowingArchiveOnAFullVolumeKeepsRecordingByFreeingItsOld
     const int64_t start = archiveos::clock().nowLocalFileTime() / 10000000 * 10000000;
     const int frames = 5000; // 500 MB of 100 000-byte frames into 256 MiB
     int64_t accepted = 0;
+    std::vector<int> acceptedList;
     int lastAccepted = -1; // unthrottled: a full queue refuses frames until the next key picture
     for (int i = 0; i < frames; ++i) {
         // Paced by the volume, not by time: below 90 MB free the manager must free files first.
@@ -624,6 +620,7 @@ TEST_F(StorageFixture, AGrowingArchiveOnAFullVolumeKeepsRecordingByFreeingItsOld
         f->data[1] = uint8_t(i >> 8);
         if (storage->Channel(0)->Writer()->Write(f) == 1) {
             ++accepted;
+            acceptedList.push_back(i);
             lastAccepted = i;
         }
         f->Release();
@@ -638,21 +635,28 @@ TEST_F(StorageFixture, AGrowingArchiveOnAFullVolumeKeepsRecordingByFreeingItsOld
         EXPECT_EQ(l.find(archiveos::errorText(ENOSPC)), std::string::npos) << l;
     EXPECT_FALSE(archiveos::exists(dir.file("loc/check2.vlock")));
 
-    // The newest frames read back; the oldest files are gone.
+    // The oldest files are gone; from the oldest one left every accepted frame reads back, in
+    // order and without a gap (cleanup never deletes the file being written).
     ASSERT_EQ(storage->Open(loc().c_str(), 1, 0, 0, nullptr, &log, 0), StatusOk);
+    IArchive::FILE_STRUCT oldest{};
+    ASSERT_EQ(impl->LocationImpl().Index()->QueryForward(0, FirstRealTime, 1, &oldest, 0), 1);
     IArchiveReader* r = nullptr;
     ASSERT_EQ(storage->Channel(0)->CreateReader(&r, 0), 0);
     ASSERT_GT(lastAccepted, 0);
-    EXPECT_NE(r->Seek(start + int64_t(lastAccepted - 10) * 400000), 0);
-    int last = -1;
+    ASSERT_EQ(r->Seek(oldest.time), 1);
+    std::vector<int> read;
     IFrame* f = nullptr;
     while (r->ReadFrame(&f)) {
         if (f->Meta()->FrameType() == FrameKey || f->Meta()->FrameType() == FramePredicted)
-            last = f->Data()[0] | f->Data()[1] << 8;
+            read.push_back(f->Data()[0] | f->Data()[1] << 8);
         f->Release();
     }
     r->Release();
-    EXPECT_EQ(last, lastAccepted);
+    ASSERT_FALSE(read.empty());
+    EXPECT_EQ(read.back(), lastAccepted);
+    auto from = std::find(acceptedList.begin(), acceptedList.end(), read.front());
+    ASSERT_NE(from, acceptedList.end());
+    EXPECT_EQ(read, std::vector<int>(from, acceptedList.end()));
     const std::string listing = sbtest::run("ls " + sbtest::quote(dir.file("full")) + " | grep -c vsd").out;
     EXPECT_LT(std::stoi(listing), 64) << "at most 256 MiB of 4 MB files are left";
 }
