@@ -363,8 +363,13 @@ bool CArchMediaReader::ReadNext(int64_t& time, std::vector<uint8_t>& payload, in
         m_reposition = 0;
         haveRecord = m_sd.IsOpen() && m_sd.HasMore();
     } else if (m_mode >= 4 || keyOnly) {
+        // The key list's cursor stays where a sequential read began: the entries of records
+        // already read are passed by, so that a reader switching to key pictures never goes back.
         KeyEntry e;
-        haveRecord = m_keys.IsOpen() && m_keys.Next(e) && m_sd.SeekEntry(e);
+        const int64_t at = m_sd.Position();
+        while (!haveRecord && m_keys.IsOpen() && m_keys.Next(e))
+            if (m_sd.Start() + e.recordOffset >= at)
+                haveRecord = m_sd.SeekEntry(e);
     } else {
         haveRecord = m_sd.HasMore();
     }

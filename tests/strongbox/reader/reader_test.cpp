@@ -170,6 +170,23 @@ TEST_F(ReaderFixture, MergingReaderSwitchesAtKeyPictures)
     r->Release();
 }
 
+TEST_F(ReaderFixture, AMainChannelLeftBehindLooksForItsNextKeyPictureOnly)
+{
+    // Main is read through two key pictures (0 and 0.2 s) before the alternate's key picture at
+    // 0.4 s takes over; main has no key picture after that, so it must stay silent rather than go
+    // back to a key picture it had already given (its key list was still where the seek left it).
+    record(3, T0, {{1, 0}, {2, 1}, {1, 2}, {2, 3}, {2, 4}, {2, 5}});
+    record(1027, T0, {{1, 4}, {2, 5}, {2, 6}});
+    IArchiveReader* r = CreateArchiveReader(nullptr, 3, &location, true);
+    ASSERT_EQ(r->Seek(T0), 1);
+    std::vector<Got> got = readAll(r, T0);
+    std::vector<Got> want = {{0, 1, 3}, {1, 2, 3}, {2, 1, 3}, {3, 2, 3}, {4, 1, Alt}, {5, 2, Alt}, {6, 2, Alt}};
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i)
+        EXPECT_TRUE(got[i] == want[i]) << i << ": " << got[i].tenths << " " << got[i].kind << " " << got[i].source;
+    r->Release();
+}
+
 TEST_F(ReaderFixture, WhenTheActiveSideEndsTheOtherSidesPicturesAreSkipped)
 {
     // Main: one key picture, then 300 predicted ones; alternate: key pictures at 0 and 0.1 s. The
