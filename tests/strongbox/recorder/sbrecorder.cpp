@@ -2,12 +2,14 @@
 // that need a second process holding an archive or a recording process to kill. Commands:
 //   <lib> hold <folder> <readOnly> <check>   opens the storage, prints "open <status>" and "ready",
 //                                           then waits to be killed
-//   <lib> record <folder> <channels> <frames> <asyncMode> [<paceUs>]
+//   <lib> record <folder> <channels> <frames> <asyncMode> [<paceUs> [progress]]
 //                                           opens for writing with the check, prints "open <status>"
 //                                           and "ready", then writes <frames> frames per channel
 //                                           (25 per second of archive time, a key picture every
 //                                           25th; the payload starts with the channel and the
-//                                           sequence number), closes and prints "close <status>"
+//                                           sequence number), closes and prints "close <status>";
+//                                           with "progress" each progress report of the open's
+//                                           repair prints "progress <count>"
 // kols.ini beside the program gives REC_ASYNC_MODE; the caller writes it.
 #include <chrono>
 #include <cstdio>
@@ -46,6 +48,23 @@ void say(const char* format, int value)
     std::fflush(stdout);
 }
 
+class PrintedProgress final : public IProgressCallback {
+public:
+    HRESULT QueryInterface(const GUID&, void** out) noexcept override
+    {
+        if (out)
+            *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    uint32_t AddRef() noexcept override { return 1; }
+    uint32_t Release() noexcept override { return 1; }
+    int32_t Progress(int32_t, int64_t current, int64_t, int64_t) noexcept override
+    {
+        say("progress %d\n", int(current));
+        return 1;
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -69,7 +88,9 @@ int main(int argc, char** argv)
         int channels = std::atoi(argv[4]);
         int frames = std::atoi(argv[5]);
         int pace = argc > 7 ? std::atoi(argv[7]) : 0;
-        int status = storage->Open(folder, 0, 1, 0, nullptr, &log, 0);
+        PrintedProgress printed;
+        bool progress = argc > 8 && std::strcmp(argv[8], "progress") == 0;
+        int status = storage->Open(folder, 0, 1, 0, progress ? &printed : nullptr, &log, 0);
         say("open %d\n", status);
         if (status != 0)
             return 4;

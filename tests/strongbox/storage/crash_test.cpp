@@ -3,7 +3,8 @@
 // kills the program mid-write. Then every frame the test had seen reads back identical, each
 // channel reads as a gap-free prefix of what was written, the open without the check is refused
 // for the marker, and with the check the index is rebuilt to list exactly the files on disk and
-// recording goes on.
+// recording goes on. Twice more: while a preallocated archive recycles its files (free ones, then
+// the oldest recordings) many times a second, and during the repair the program's open runs.
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -102,126 +103,276 @@ std::string readLine(int fd)
     return line;
 }
 
-class CrashTest : public ::testing::TestWithParam<int> {};
+// The storage a killed recording left: the open without the check is refused for the marker;
+// with the check the repair rebuilds an index that lists exactly the media files on disk.
+class AfterKill {
+public:
+    explicit AfterKill(const std::string& loc) : m_loc(loc) { m_storage.m_base.m_owned = 0; }
+    ~AfterKill() { m_storage.Close(); }
 
-} // namespace
-
-TEST_P(CrashTest, KilledMidWriteLosesOnlyTheUnwrittenTail)
-{
-    TempDir dir;
-    ASSERT_TRUE(archiveos::createFolder(dir.file("loc")));
-    ASSERT_TRUE(archiveos::createFolder(dir.file("p0")));
-    ASSERT_TRUE(archiveos::createFolder(dir.file("bin")));
-    sbtest::writeFile(dir.file("loc/archive.vini"), "\"" + dir.file("p0") + "\",10,0\r\n");
-    sbtest::writeFile(dir.file("loc/location.ini"), "[LOCATION]\r\nMARGIN1=100\r\nMARGIN2=200\r\nMAX_FILE_LEN_SEC=60\r\n");
-    sbtest::writeFile(dir.file("bin/kols.ini"), "[KOLS]\r\nREC_ASYNC_MODE=" + std::to_string(GetParam()) +
-                                                    "\r\nREC_CHUNK_SIZE_KB=64\r\n");
-    const std::string recorder = dir.file("bin/sbrecorder");
-    ASSERT_EQ(sbtest::run("cp " + sbtest::quote(STRONGBOX_RECORDER) + " " + sbtest::quote(recorder)).status, 0);
-    int out = -1;
-    pid_t child = startRecorder("exec " + sbtest::quote(recorder) + " " + sbtest::quote(STRONGBOX_SO) + " record " +
-                                    sbtest::quote(dir.file("loc")) + " 8 1000000 " + std::to_string(GetParam()) +
-                                    " 1500",
-                                out);
-    ASSERT_GT(child, 0);
-    ASSERT_EQ(readLine(out), "open 0");
-    ASSERT_EQ(readLine(out), "ready");
-
-    // Read while it records, until every channel shows a few hundred frames, then kill it mid-write.
-    Seen seen;
-    for (int round = 0; round < 600; ++round) {
-        seen = pyRead(dir.file("p0"));
-        bool enough = seen.size() == size_t(Channels);
-        for (auto& [c, frames] : seen)
-            enough = enough && frames.size() > 300;
-        if (enough)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100)); // waiting on the other process
+    void reopen()
+    {
+        EXPECT_EQ(m_storage.Open(m_loc.c_str(), 0, 0, 0, nullptr, &log, 0), StatusIndexBroken);
+        EXPECT_EQ(log.count("IArchiveStorage:: 'check.vlock' found. Archive was not closed properly."), 1);
+        ASSERT_EQ(m_storage.Open(m_loc.c_str(), 0, 1, 0, nullptr, &log, 0), StatusOk);
+        EXPECT_EQ(log.count("Repair:: Rebuilding index finished successfully."), 1);
     }
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
-    close(out);
-    ASSERT_EQ(seen.size(), size_t(Channels)) << "the recording program wrote too little before the kill";
-    EXPECT_TRUE(archiveos::exists(dir.file("loc/check1.vlock")));
-
-    sbtest::QuickSleepClock quick;
-    sbtest::ScopedClock scoped{&quick};
-    FakeSbFrameAllocator allocator;
-    FakeSbLog log;
-    CImplArchiveStorage storage(nullptr, &allocator);
-    storage.m_base.m_owned = 0;
-    const std::string loc = dir.file("loc");
-    EXPECT_EQ(storage.Open(loc.c_str(), 0, 0, 0, nullptr, &log, 0), StatusIndexBroken);
-    EXPECT_EQ(log.count("IArchiveStorage:: 'check.vlock' found. Archive was not closed properly."), 1);
-    ASSERT_EQ(storage.Open(loc.c_str(), 0, 1, 0, nullptr, &log, 0), StatusOk);
-    EXPECT_EQ(log.count("Repair:: Rebuilding index finished successfully."), 1);
-
-    // The index lists exactly the media files on disk.
-    std::vector<archiveos::FolderEntry> entries;
-    archiveos::listFolder(dir.file("p0"), entries);
-    std::vector<std::string> onDisk, listed;
-    for (const auto& e : entries) {
-        int32_t c = 0;
-        int64_t t = 0;
-        if (!e.folder && vsd::ParseFileName(e.name, c, t))
-            onDisk.push_back(std::to_string(c) + "|" + std::to_string(t));
+    void expectIndexListsTheDisk(const std::vector<std::string>& folders)
+    {
+        std::vector<std::string> onDisk, listed;
+        for (const std::string& folder : folders) {
+            std::vector<archiveos::FolderEntry> entries;
+            archiveos::listFolder(folder, entries);
+            for (const auto& e : entries) {
+                int32_t c = 0;
+                int64_t t = 0;
+                if (!e.folder && vsd::ParseFileName(e.name, c, t))
+                    onDisk.push_back(std::to_string(c) + "|" + std::to_string(t));
+            }
+        }
+        std::sort(onDisk.begin(), onDisk.end());
+        std::string rows = sbtest::run("sqlite3 " + sbtest::quote(m_loc + "/index.vdb") +
+                                       " 'SELECT channel || \"|\" || time FROM files ORDER BY 1'")
+                               .out;
+        for (size_t p = 0, q; (q = rows.find('\n', p)) != std::string::npos; p = q + 1)
+            listed.push_back(rows.substr(p, q - p));
+        EXPECT_EQ(listed, onDisk);
     }
-    std::sort(onDisk.begin(), onDisk.end());
-    std::string rows = sbtest::run("sqlite3 " + sbtest::quote(dir.file("loc/index.vdb")) +
-                                   " 'SELECT channel || \"|\" || time FROM files ORDER BY 1'")
-                           .out;
-    for (size_t p = 0, q; (q = rows.find('\n', p)) != std::string::npos; p = q + 1)
-        listed.push_back(rows.substr(p, q - p));
-    EXPECT_EQ(listed, onDisk);
-
-    int64_t last = 0;
-    for (int c = 0; c < Channels; ++c) {
+    // Reads channel c from its oldest indexed file: consecutive sequence numbers from `first`, each
+    // frame whole and identical to what was written. Returns the number after the last one read.
+    int readRun(int c, int& first)
+    {
         IArchiveReader* r = nullptr;
-        IArchive::FILE_STRUCT first{};
-        ASSERT_EQ(storage.LocationImpl().Index()->QueryForward(c, FirstRealTime, 1, &first, 0), 1) << c;
-        storage.Channel(c)->CreateReader(&r, 0);
-        ASSERT_EQ(r->Seek(first.time), 1) << c;
-        int next = 0;
+        IArchive::FILE_STRUCT oldest{};
+        first = -1;
+        if (m_storage.LocationImpl().Index()->QueryForward(c, FirstRealTime, 1, &oldest, 0) != 1) {
+            ADD_FAILURE() << "no file of channel " << c;
+            return 0;
+        }
+        m_storage.Channel(c)->CreateReader(&r, 0);
+        EXPECT_EQ(r->Seek(oldest.time), 1) << c;
+        int next = -1;
         IFrame* f = nullptr;
         while (r->ReadFrame(&f)) {
             if (f->Meta()->FrameType() == FrameKey || f->Meta()->FrameType() == FramePredicted) {
                 std::vector<uint8_t> got(f->Data(), f->Data() + f->Size());
-                ASSERT_EQ(got, expected(c, next)) << "channel " << c << " frame " << next
+                int seq = -1;
+                if (got.size() >= 8)
+                    std::memcpy(&seq, got.data() + 4, 4);
+                if (next < 0)
+                    first = next = seq;
+                EXPECT_EQ(got, expected(c, next)) << "channel " << c << " frame " << next
                                                   << ": in order, without a gap, whole";
+                if (got != expected(c, next)) {
+                    f->Release();
+                    break;
+                }
                 last = std::max(last, f->Meta()->Time());
                 ++next;
             }
             f->Release();
         }
         r->Release();
+        return next < 0 ? 0 : next;
+    }
+    // Recording goes on after the newest frame read.
+    void expectRecordingGoesOn()
+    {
+        // Without a frame read, an hour ago: the control record Close adds carries the time of the
+        // close, and the file's key list should stay in time order.
+        const bool none = last == 0;
+        if (none)
+            last = archiveos::clock().nowLocalFileTime() - 36000000000LL;
+        for (int i = 1; i <= 50; ++i) {
+            auto* f = static_cast<FakeSbFrame*>(m_allocator.Allocate(500));
+            f->meta.frameType = i == 1 ? FrameKey : FramePredicted;
+            f->meta.time = last + 10000000LL + i * 400000LL;
+            EXPECT_EQ(m_storage.Channel(0)->Writer()->Write(f), 1);
+            f->Release();
+        }
+        EXPECT_EQ(m_storage.Close(), 1);
+        ASSERT_EQ(m_storage.Open(m_loc.c_str(), 1, 0, 0, nullptr, &log, 0), StatusOk);
+        IArchiveReader* r = nullptr;
+        m_storage.Channel(0)->CreateReader(&r, 0);
+        // After a recording: in the gap after its end; else at the first new frame.
+        ASSERT_EQ(r->Seek(last + 10000000LL + (none ? 400000LL : 0)), 1);
+        int after = 0;
+        IFrame* f = nullptr;
+        while (r->ReadFrame(&f)) {
+            after += f->Size() == 500;
+            f->Release();
+        }
+        r->Release();
+        EXPECT_EQ(after, 50);
+    }
+
+    FakeSbLog log;
+    int64_t last = 0;
+
+private:
+    std::string m_loc;
+    sbtest::QuickSleepClock m_quick;
+    sbtest::ScopedClock m_scoped{&m_quick};
+    FakeSbFrameAllocator m_allocator;
+    CImplArchiveStorage m_storage{nullptr, &m_allocator};
+};
+
+// A location of one data path and a copy of the recording program beside its kols.ini.
+struct CrashSetup {
+    explicit CrashSetup(const std::string& locationIni, int asyncMode = 1)
+    {
+        EXPECT_TRUE(archiveos::createFolder(dir.file("loc")));
+        EXPECT_TRUE(archiveos::createFolder(dir.file("p0")));
+        EXPECT_TRUE(archiveos::createFolder(dir.file("bin")));
+        sbtest::writeFile(dir.file("loc/archive.vini"), "\"" + dir.file("p0") + "\",10,0\r\n");
+        sbtest::writeFile(dir.file("loc/location.ini"), "[LOCATION]\r\n" + locationIni);
+        sbtest::writeFile(dir.file("bin/kols.ini"), "[KOLS]\r\nREC_ASYNC_MODE=" + std::to_string(asyncMode) +
+                                                        "\r\nREC_CHUNK_SIZE_KB=64\r\n");
+        recorder = dir.file("bin/sbrecorder");
+        EXPECT_EQ(sbtest::run("cp " + sbtest::quote(STRONGBOX_RECORDER) + " " + sbtest::quote(recorder)).status, 0);
+    }
+    std::string command(int asyncMode, const std::string& extra = "") const
+    {
+        return "exec " + sbtest::quote(recorder) + " " + sbtest::quote(STRONGBOX_SO) + " record " +
+               sbtest::quote(dir.file("loc")) + " 8 1000000 " + std::to_string(asyncMode) + " 1500" + extra;
+    }
+    void kill()
+    {
+        ::kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        close(out);
+    }
+    TempDir dir;
+    std::string recorder;
+    pid_t child = -1;
+    int out = -1;
+};
+
+bool everyChannelShows(const Seen& seen, size_t frames)
+{
+    bool enough = seen.size() == size_t(Channels);
+    for (auto& [c, got] : seen)
+        enough = enough && got.size() > frames;
+    return enough;
+}
+
+class CrashTest : public ::testing::TestWithParam<int> {};
+
+} // namespace
+
+TEST_P(CrashTest, KilledMidWriteLosesOnlyTheUnwrittenTail)
+{
+    CrashSetup setup("MARGIN1=100\r\nMARGIN2=200\r\nMAX_FILE_LEN_SEC=60\r\n", GetParam());
+    setup.child = startRecorder(setup.command(GetParam()), setup.out);
+    ASSERT_GT(setup.child, 0);
+    ASSERT_EQ(readLine(setup.out), "open 0");
+    ASSERT_EQ(readLine(setup.out), "ready");
+
+    // Read while it records, until every channel shows a few hundred frames, then kill it mid-write.
+    Seen seen;
+    for (int round = 0; round < 600; ++round) {
+        seen = pyRead(setup.dir.file("p0"));
+        if (everyChannelShows(seen, 300))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100)); // waiting on the other process
+    }
+    setup.kill();
+    ASSERT_EQ(seen.size(), size_t(Channels)) << "the recording program wrote too little before the kill";
+    EXPECT_TRUE(archiveos::exists(setup.dir.file("loc/check1.vlock")));
+
+    AfterKill after(setup.dir.file("loc"));
+    after.reopen();
+    after.expectIndexListsTheDisk({setup.dir.file("p0")});
+    for (int c = 0; c < Channels; ++c) {
+        int first = -1;
+        int next = after.readRun(c, first);
+        EXPECT_EQ(first, 0) << "channel " << c << " reads from its first frame";
         for (const auto& [seq, payload] : seen[c]) {
             EXPECT_LT(seq, next) << "channel " << c << ": a frame seen while recording was lost";
             EXPECT_EQ(payload, expected(c, seq)) << "channel " << c << " frame " << seq;
         }
     }
-
-    // Recording goes on.
-    for (int i = 1; i <= 50; ++i) {
-        auto* f = static_cast<FakeSbFrame*>(allocator.Allocate(500));
-        f->meta.frameType = i == 1 ? FrameKey : FramePredicted;
-        f->meta.time = last + 10000000LL + i * 400000LL;
-        EXPECT_EQ(storage.Channel(0)->Writer()->Write(f), 1);
-        f->Release();
-    }
-    EXPECT_EQ(storage.Close(), 1);
-    ASSERT_EQ(storage.Open(loc.c_str(), 1, 0, 0, nullptr, &log, 0), StatusOk);
-    IArchiveReader* r = nullptr;
-    storage.Channel(0)->CreateReader(&r, 0);
-    ASSERT_EQ(r->Seek(last + 10000000LL), 1);
-    int after = 0;
-    IFrame* f = nullptr;
-    while (r->ReadFrame(&f)) {
-        after += f->Size() == 500;
-        f->Release();
-    }
-    r->Release();
-    EXPECT_EQ(after, 50);
-    storage.Close();
+    after.expectRecordingGoesOn();
 }
 
 INSTANTIATE_TEST_SUITE_P(AsyncModes, CrashTest, ::testing::Values(1, 0));
+
+TEST(CrashRecycle, KilledWhilePreallocatedFilesAreRecycledLosesOnlyTheUnwrittenTail)
+{
+    // 40 preallocated files with room for about 256 KiB of frames each (a file is left 2 MiB
+    // before its end): the eight channels recycle dozens of files a second, the free ones first,
+    // then the oldest recordings.
+    CrashSetup setup("PREALLOCATED=1\r\n");
+    ASSERT_TRUE(archiveos::createFolder(setup.dir.file("p0/data")));
+    ASSERT_TRUE(archiveos::createFolder(setup.dir.file("p0/data/00001")));
+    const int files = 40;
+    for (int i = 0; i < files; ++i) {
+        std::string name = setup.dir.file("p0/data/00001/" + vsd::FileName(ChannelFree, i + 1));
+        sbtest::writeFile(name, "");
+        ASSERT_EQ(::truncate(name.c_str(), (2 << 20) + (256 << 10)), 0);
+    }
+    setup.child = startRecorder(setup.command(1), setup.out);
+    ASSERT_GT(setup.child, 0);
+    ASSERT_EQ(readLine(setup.out), "open 0") << "the repair registered the free files";
+    ASSERT_EQ(readLine(setup.out), "ready");
+
+    // Until no free file is left and recordings are being recycled, then kill it.
+    auto freeLeft = [&] {
+        std::vector<archiveos::FolderEntry> entries;
+        archiveos::listFolder(setup.dir.file("p0/data/00001"), entries);
+        int n = 0;
+        for (const auto& e : entries) {
+            int32_t c = 0;
+            int64_t t = 0;
+            n += vsd::ParseFileName(e.name, c, t) && c == ChannelFree;
+        }
+        return n;
+    };
+    Seen seen;
+    bool recycling = false;
+    for (int round = 0; round < 600 && !recycling; ++round) {
+        seen = pyRead(setup.dir.file("p0/data/00001"));
+        recycling = freeLeft() == 0 && everyChannelShows(seen, 300);
+        if (!recycling)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20)); // waiting on the other process
+    }
+    setup.kill();
+    ASSERT_TRUE(recycling) << "the recording program did not reach the recycling of recordings";
+
+    AfterKill after(setup.dir.file("loc"));
+    after.reopen();
+    after.expectIndexListsTheDisk({setup.dir.file("p0"), setup.dir.file("p0/data/00001")});
+    for (int c = 0; c < Channels; ++c) {
+        // The oldest recordings were recycled: each channel reads as one run up to where it was cut.
+        int first = -1;
+        int next = after.readRun(c, first);
+        EXPECT_GT(next, first) << "channel " << c;
+        for (const auto& [seq, payload] : seen[c])
+            if (seq >= first) {
+                EXPECT_LT(seq, next) << "channel " << c << ": a frame seen while recording was lost";
+            }
+    }
+    after.expectRecordingGoesOn();
+}
+
+TEST(CrashRepair, KilledDuringTheRepairOfItsIndex)
+{
+    // A crash marker and 20 000 media file names: the recording program's open rebuilds the index
+    // in batches of 1000 and reports every 100 names; it is killed at the first report.
+    CrashSetup setup("MARGIN1=100\r\nMARGIN2=200\r\n");
+    const int files = 20000;
+    const int64_t old = archiveos::clock().nowLocalFileTime() - 400 * 864000000000LL;
+    for (int i = 0; i < files; ++i)
+        sbtest::writeFile(setup.dir.file("p0/" + vsd::FileName(9, old + int64_t(i) * 600000000LL)), "");
+    sbtest::writeFile(setup.dir.file("loc/check1.vlock"), "");
+    setup.child = startRecorder(setup.command(1, " progress"), setup.out);
+    ASSERT_GT(setup.child, 0);
+    std::string line = readLine(setup.out);
+    setup.kill();
+    ASSERT_EQ(line, "progress 100") << "killed during the repair, before the open returned";
+
+    AfterKill after(setup.dir.file("loc"));
+    after.reopen();
+    after.expectIndexListsTheDisk({setup.dir.file("p0")});
+    after.expectRecordingGoesOn();
+}
