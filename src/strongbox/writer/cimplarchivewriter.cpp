@@ -171,6 +171,8 @@ int32_t CImplArchiveWriter::Write(IFrame* frame) noexcept
         return 0;
     int32_t queued = m_queue.Push(held);
     m_staging.AfterPush();
+    if (queued && held->Meta())
+        m_lastFrameTime = held->Meta()->Time();
     if (!queued) {
         m_gate.Close();
         reportOverflow();
@@ -214,7 +216,10 @@ bool CImplArchiveWriter::queueControl(int32_t kind, const char* text)
     if (IFrameMeta* meta = f->Meta()) {
         meta->SetType(0, kind == 1 ? FrameTextAlt : FrameText);
         meta->SetFieldA(m_channel);
-        meta->SetTime(archiveos::clock().nowLocalFileTime());
+        // In the stream's own time, after the last frame queued: a record stamped with the clock
+        // could open a file that begins after the frames that follow it, and a file's records
+        // before its begin time are not read.
+        meta->SetTime(m_lastFrameTime > 0 ? m_lastFrameTime : archiveos::clock().nowLocalFileTime());
         meta->SetMarker(1);
         meta->SetFlags(0xFF);
     }

@@ -101,6 +101,8 @@ private:
     int32_t m_active = 0;
     int32_t m_channel;
     int64_t m_lastOverflow = 0;
+    // The time of the last frame queued (0 before the first).
+    int64_t m_lastFrameTime = 0;
     bool m_overflowReported = false;
     CArchLocation* m_location;
     CKeyFrameGate m_gate;

@@ -105,9 +105,7 @@ TEST(StorageEndToEnd, H264OnFourChannelsAndAnAlternateRecording)
 
     sbtest::QuickSleepClock quick;
     sbtest::ScopedClock scoped{&quick};
-    // A minute ago, so that the control records Close writes (at the time of the close) fall
-    // outside the timeline read below.
-    const int64_t start = archiveos::clock().nowLocalFileTime() / 10000000 * 10000000 - 600000000LL;
+    const int64_t start = archiveos::clock().nowLocalFileTime() / 10000000 * 10000000;
 
     // A preallocated archive of 100 files of 32 MB (sparse): 30 free ones and 70 recordings of
     // channel 0 from two days ago. The five recordings below take five free files.
@@ -174,7 +172,7 @@ TEST(StorageEndToEnd, H264OnFourChannelsAndAnAlternateRecording)
         ASSERT_EQ(r->Seek(start), 1) << channel;
         IFrame* f = nullptr;
         while (r->ReadFrame(&f)) {
-            // Pictures only: Close leaves each writer's control record (type 4) behind them.
+            // Pictures only: Close leaves each writer's marker record (type 4) after them.
             if (f->Meta()->FrameType() != FrameKey && f->Meta()->FrameType() != FramePredicted) {
                 f->Release();
                 continue;
@@ -240,7 +238,7 @@ TEST(StorageEndToEnd, H264OnFourChannelsAndAnAlternateRecording)
         EXPECT_EQ(a[s] & 1, s <= 3 ? 1 : 0);
         EXPECT_EQ(a[s] & 0x20, s <= 7 ? 0x20 : 0);
         EXPECT_EQ(c[s] & 1, s >= 3 && s <= 9 ? 1 : 0) << "the alternate recording";
-        EXPECT_EQ(c[s] & 0x20, 0);
+        EXPECT_EQ(c[s] & 0x20, s == 7 ? 0x20 : 0) << "the marker Close leaves after the last picture";
         EXPECT_EQ(b[s], 0) << "no alarm";
     }
     int32_t a32[slotCount] = {}, b32[slotCount] = {}, c32[slotCount] = {};

@@ -6,10 +6,12 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <dlfcn.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -190,6 +192,8 @@ protected:
         }
     }
     int32_t openWrite(int32_t check = 1) { return storage->Open(loc().c_str(), 0, check, 0, nullptr, &log, 0); }
+    void writeErrorOnAFullVolume(int error);
+    void growingArchiveOnAFullVolume(const std::function<int64_t()>& freeBytes, int error);
     std::string loc() { return dir.file("loc"); }
     bool logged(const std::string& line) { return log.count("IArchiveStorage:: " + line) > 0; }
     bool event(const std::string& line, int severity)
@@ -532,13 +536,42 @@ private:
     std::string m_folder;
     bool m_mounted = false;
 };
+
+// Where no tmpfs can be mounted (not root), a full volume is played by a child run of this test
+// program whose files may not grow past a limit (RLIMIT_FSIZE; SIGXFSZ ignored, so that a write
+// past it fails with EFBIG). The child runs one test, told by the environment.
+const char* const FsizeChildEnv = "SB_FSIZE_CHILD";
+
+bool inFsizeChild() { return ::getenv(FsizeChildEnv) != nullptr; }
+
+void limitFileSize()
+{
+    const rlim_t limit = rlim_t(std::atoll(::getenv(FsizeChildEnv)));
+    ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit r{limit, limit};
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &r), 0);
+}
+
+// Runs the current test again in a child with the limit; its result is ours.
+void runInFsizeChild(int64_t limit)
+{
+    const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info();
+    char self[4096];
+    ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(n, 0);
+    self[n] = 0;
+    sbtest::RunResult r = sbtest::run(std::string(FsizeChildEnv) + "=" + std::to_string(limit) + " " +
+                                      sbtest::quote(self) + " --gtest_filter=" + t->test_suite_name() + "." +
+                                      t->name() + " 2>&1");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
+}
 } // namespace
 
-TEST_F(StorageFixture, AWriteErrorOnAFullVolumeIsReportedWithTheChannelAndMarksTheRepair)
+// The write error: the line names the system's error and ends in the channel number + 1, and the
+// archive asks for a repair.
+void StorageFixture::writeErrorOnAFullVolume(int error)
 {
-    SmallVolume volume(dir.file("full"), 16);
-    if (!volume.mounted())
-        GTEST_SKIP() << "mounting a tmpfs needs root";
     sbtest::writeFile(dir.file("loc/archive.vini"), "\"" + dir.file("full") + "\",0,0\r\n");
     // Free space is reported plentiful, so that nothing is freed and the volume fills up.
     impl->SetFreeSpaceQuery([](const std::string&) { return int64_t(1) << 40; });
@@ -546,7 +579,7 @@ TEST_F(StorageFixture, AWriteErrorOnAFullVolumeIsReportedWithTheChannelAndMarksT
     const std::string suffix = " 1"; // channel 0 is reported as 1
     auto reported = [&] {
         for (const std::string& l : log.lines())
-            if (l.find(archiveos::errorText(ENOSPC)) != std::string::npos &&
+            if (l.find(archiveos::errorText(error)) != std::string::npos &&
                 l.compare(l.size() - suffix.size(), suffix.size(), suffix) == 0)
                 return true;
         return false;
@@ -566,9 +599,26 @@ TEST_F(StorageFixture, AWriteErrorOnAFullVolumeIsReportedWithTheChannelAndMarksT
     auto marked = [&] { return archiveos::exists(dir.file("loc/check2.vlock")); };
     for (int i = 0; i < 3000 && !(reported() && marked()); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(reported());
+    EXPECT_TRUE(reported()) << archiveos::errorText(error);
     EXPECT_TRUE(marked()) << "the archive asks for a repair";
     EXPECT_EQ(storage->Close(), 1);
+}
+
+TEST_F(StorageFixture, AWriteErrorOnAFullVolumeIsReportedWithTheChannelAndMarksTheRepair)
+{
+    SmallVolume volume(dir.file("full"), 16);
+    if (!volume.mounted())
+        GTEST_SKIP() << "mounting a tmpfs needs root; the file size limit below stands in";
+    writeErrorOnAFullVolume(ENOSPC);
+}
+
+TEST_F(StorageFixture, AWriteErrorPastTheFileSizeLimitIsReportedTheSameWay)
+{
+    if (!inFsizeChild())
+        return runInFsizeChild(int64_t(8) << 20);
+    limitFileSize();
+    ASSERT_TRUE(archiveos::createFolder(dir.file("full")));
+    writeErrorOnAFullVolume(EFBIG);
 }
 
 namespace {
@@ -593,19 +643,19 @@ private:
 };
 } // namespace
 
-TEST_F(StorageFixture, AGrowingArchiveOnAFullVolumeKeepsRecordingByFreeingItsOldestFiles)
+// A growing archive on a 512 MiB volume keeps recording by freeing its oldest files. The margins
+// cannot go below 100 and 200 MB, and a cleanup round frees 16 files: on a smaller volume every
+// closed file goes at each check, the newest frames too once Close has closed their file.
+void StorageFixture::growingArchiveOnAFullVolume(const std::function<int64_t()>& freeBytes, int error)
 {
-    SmallVolume volume(dir.file("full"), 256);
-    if (!volume.mounted())
-        GTEST_SKIP() << "mounting a tmpfs needs root";
     FastClock fast(quick);
     sbtest::ScopedClock scopedFast(&fast);
     sbtest::writeFile(dir.file("loc/archive.vini"), "\"" + dir.file("full") + "\",0,0\r\n");
     sbtest::writeFile(dir.file("loc/location.ini"), "[LOCATION]\r\nMARGIN1=100\r\nMARGIN2=200\r\nMAX_FILE_SIZE_MB=4\r\n");
     ASSERT_EQ(openWrite(), StatusOk);
-    auto freeMb = [&] { return archiveos::freeSpace(dir.file("full")) >> 20; };
+    auto freeMb = [&] { return freeBytes() >> 20; };
     const int64_t start = archiveos::clock().nowLocalFileTime() / 10000000 * 10000000;
-    const int frames = 5000; // 500 MB of 100 000-byte frames into 256 MiB
+    const int frames = 9000; // 900 MB of 100 000-byte frames into 512 MiB
     int64_t accepted = 0;
     std::vector<int> acceptedList;
     int lastAccepted = -1; // unthrottled: a full queue refuses frames until the next key picture
@@ -630,9 +680,9 @@ TEST_F(StorageFixture, AGrowingArchiveOnAFullVolumeKeepsRecordingByFreeingItsOld
     for (int i = 0; i < 3000 && (w->Queue().count() > 0 || w->Staging().StagedCount() > 0); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(storage->Close(), 1);
-    EXPECT_GT(accepted * 100000, int64_t(300) << 20) << "more than the volume holds was recorded";
+    EXPECT_GT(accepted * 100000, int64_t(512) << 20) << "more than the volume holds was recorded";
     for (const std::string& l : log.lines())
-        EXPECT_EQ(l.find(archiveos::errorText(ENOSPC)), std::string::npos) << l;
+        EXPECT_EQ(l.find(archiveos::errorText(error)), std::string::npos) << l;
     EXPECT_FALSE(archiveos::exists(dir.file("loc/check2.vlock")));
 
     // The oldest files are gone; from the oldest one left every accepted frame reads back, in
@@ -658,5 +708,35 @@ TEST_F(StorageFixture, AGrowingArchiveOnAFullVolumeKeepsRecordingByFreeingItsOld
     ASSERT_NE(from, acceptedList.end());
     EXPECT_EQ(read, std::vector<int>(from, acceptedList.end()));
     const std::string listing = sbtest::run("ls " + sbtest::quote(dir.file("full")) + " | grep -c vsd").out;
-    EXPECT_LT(std::stoi(listing), 64) << "at most 256 MiB of 4 MB files are left";
+    EXPECT_LT(std::stoi(listing), 128) << "at most 512 MiB of 4 MB files are left";
+}
+
+TEST_F(StorageFixture, AGrowingArchiveOnAFullVolumeKeepsRecordingByFreeingItsOldestFiles)
+{
+    SmallVolume volume(dir.file("full"), 512);
+    if (!volume.mounted())
+        GTEST_SKIP() << "mounting a tmpfs needs root; the file size limit below stands in";
+    growingArchiveOnAFullVolume([&] { return archiveos::freeSpace(dir.file("full")); }, ENOSPC);
+}
+
+TEST_F(StorageFixture, AGrowingArchiveWithinAFileSizeLimitKeepsRecordingByFreeingItsOldestFiles)
+{
+    // The volume is 512 MiB less what its files hold. Files are cut at a key picture once 4 MiB
+    // reached the disk, so with the buffers still in flight one may hold some 14 MiB: none may pass 32.
+    if (!inFsizeChild())
+        return runInFsizeChild(int64_t(32) << 20);
+    limitFileSize();
+    ASSERT_TRUE(archiveos::createFolder(dir.file("full")));
+    const std::string folder = dir.file("full");
+    auto freeBytes = [folder] {
+        std::vector<archiveos::FolderEntry> entries;
+        archiveos::listFolder(folder, entries);
+        int64_t used = 0;
+        for (const auto& e : entries)
+            if (!e.folder)
+                used += archiveos::fileSize(folder + "/" + e.name);
+        return std::max<int64_t>(0, (int64_t(512) << 20) - used);
+    };
+    impl->SetFreeSpaceQuery([freeBytes](const std::string&) { return freeBytes(); });
+    growingArchiveOnAFullVolume(freeBytes, EFBIG);
 }

@@ -116,6 +116,48 @@ TEST_F(WriterFixture, InactiveWritersQueueNothing)
     EXPECT_EQ(writer.Channel(), nullptr);
 }
 
+TEST_F(WriterFixture, MarkersTakeTheStreamsTimeNotTheClocks)
+{
+    // A camera an hour ahead of this machine. A marker stamped with the clock went an hour back in
+    // the channel's records; the writer thread may open a new file for it, which then begins after
+    // the frames that follow, and a file's records before its begin time are not read.
+    writer.Activate();
+    writer.Queue().SetLimit(1);
+    CArchMediaFrameQueue::SetGlobalLimitKb(4);
+    const int64_t ahead = clock.nowLocalFileTime() + 36000000000LL;
+    auto stamped = [&](int32_t type, int64_t time) {
+        IFrame* f = frame(type);
+        static_cast<FakeSbFrame*>(f)->meta.time = time;
+        int32_t r = writer.Write(f);
+        f->Release();
+        return r;
+    };
+    std::vector<int64_t> times;
+    auto take = [&] {
+        while (IFrame* f = writer.Staging().NextFrame()) {
+            times.push_back(f->Meta()->Time());
+            f->Release();
+        }
+    };
+    EXPECT_EQ(writer.Close(0), 1);
+    take();
+    ASSERT_EQ(times.size(), 1u);
+    EXPECT_EQ(times[0], clock.nowLocalFileTime()) << "before any frame: the clock";
+    times.clear();
+    EXPECT_EQ(stamped(FrameKey, ahead), 1);
+    int refused = 0;
+    for (int i = 1; i < 8; ++i)
+        refused += stamped(FramePredicted, ahead + i * 400000) == 0;
+    ASSERT_GT(refused, 0) << "an overflow";
+    EXPECT_EQ(overflowLines(), 1);
+    EXPECT_EQ(writer.Close(0), 1);
+    take();
+    ASSERT_GE(times.size(), 4u) << "a frame, the overflow marker, a frame or more, the closing marker";
+    for (size_t i = 1; i < times.size(); ++i)
+        EXPECT_GE(times[i], times[i - 1]) << i << ": in the stream's order";
+    EXPECT_GE(times.back(), ahead);
+}
+
 TEST_F(WriterFixture, GateLimitsAndOverflowReports)
 {
     writer.Activate();
