@@ -1,24 +1,147 @@
 #pragma once
 
-#include "videodisplayinterface.h"
+#include "videorendererglinterface.h"
 
+#include <QtCore/QMutex>
+#include <QtCore/QObject>
 #include <QtCore/QPointer>
+#include <QtGui/QOpenGLBuffer>
 #include <QtGui/QOpenGLContext>
+#include <QtGui/QOpenGLFunctions>
 
+class QOffscreenSurface;
+class QOpenGLFramebufferObject;
+class QOpenGLShaderProgram;
+class QOpenGLTextureBlitter;
 class QOpenGLWidget;
+class QWidget;
 
-// The OpenGL renderer as far as displays are placed: it may render on a thread of its own unless
-// its context is OpenGL ES.
-class QVideoRendererGl : public VideoRendererInterface
+// The OpenGL drawing service of one display. It draws on the display's video thread with a context
+// of its own in the application's share group, into one of two framebuffer objects; present()
+// publishes the finished one and asks the widget to repaint, and the widget's paintGL draws it with
+// drawPresented(). A second context of the share group renders the fisheye passes.
+class QVideoRendererGl : public QObject, public VideoRendererGlInterface, protected QOpenGLFunctions
 {
+    Q_OBJECT
+    Q_INTERFACES(VideoRendererGlInterface)
+
 public:
-    explicit QVideoRendererGl(QOpenGLContext* context);
+    // GUI thread: the widget's context gives the format; no GL call is made here.
+    QVideoRendererGl(QOpenGLContext* widgetContext, QWidget* widget);
+    ~QVideoRendererGl() override;
+
     bool supportsOwnThread() const override;
-    QOpenGLContext* context() const { return m_context; }
+
+    void initialize() override;
+    void release() override;
+
+    VideoRendererTextureRGBInterface* createTextureRGB(int cx, int cy) override;
+    VideoRendererTextureYUVInterface* createTextureYUV(int cx, int cy) override;
+    VideoRendererTextureYUVInterface* createFisheyeTexture(const QSize& size, bool inverted, const QPointF& centre,
+                                                           double marginX, double marginY) override;
+    VideoRendererTextureYUVInterface* createFisheyePTZTexture(const QSize& size, bool inverted,
+                                                              const QPointF& centre, double marginX,
+                                                              double marginY) override;
+
+    bool isDesktopOpenGL() const override { return !m_openGLES; }
+    bool shadersSupported() const override;
+
+    void clear(const QColor& colour) override;
+    void drawLine(const QPointF& from, const QPointF& to, const QColor& colour, float width) override;
+    void drawLine(const QPoint& from, const QPoint& to, const QColor& colour, float width) override;
+    void fillRect(const QRectF& rect, const QColor& colour) override;
+    void fillRect(const QRect& rect, const QColor& colour) override;
+    void fillTriangles(const QVector<QPointF>& points, const QColor& colour) override;
+    void drawPolylineScaled(const qint16* points, int count, const QColor& colour, const QRect& rect) override;
+    void drawPolyline(const QVector<QPointF>& points, const QColor& colour, float width, bool closed) override;
+    void drawRect(const QRectF& rect, const QColor& colour) override;
+    void drawRect(const QRect& rect, const QColor& colour) override;
+    void drawCalibration(const QMatrix4x4& mvp, const QPointF& position) override;
+    void setPoints(const QVector<QPointF>& points) override;
+    void drawPoints(const QColor& colour) override;
+
+    int scale() const override { return 1; }
+    QSize size() const override { return m_size; }
+    void resize(const QSize& size, int devicePixelRatio) override;
+    void present() override;
+
+    QOpenGLContext* context() const override { return m_context; }
+    QString description() override;
+
+    // GUI thread, inside the widget's paintGL: draws the last published picture opaque over the
+    // widget's viewport with the caller's blitter (made in the widget's context). False when
+    // nothing was published yet.
+    bool drawPresented(QOpenGLTextureBlitter* blitter);
+    // How many pictures present() published.
+    int presentedCount() const;
+
+    // For the textures (video thread).
+    bool makeCurrent();
+    bool makeCurrentOffscreen();
+    void swapBuffersOffscreen();
+    QOpenGLContext* offscreenContext() const { return m_offscreenContext; }
+    bool isOpenGLES() const { return m_openGLES; }
+    void bindRgbProgram();
+    void releaseRgbProgram();
+    void bindYuvProgram();
+    void releaseYuvProgram();
+    void drawRgbQuad(const float positions[8], const float texCoords[8], GLuint texture, float alpha);
+    void drawYuvQuad(const float positions[8], const float texCoords[8], float alpha);
+    QOpenGLShaderProgram* fisheyeProgram() const { return m_fisheyeProgram; }
+    // The pixel (x, y) in clip coordinates of the current size.
+    QPointF toClip(const QPointF& p) const;
+    // The picture drawn since the last present, top row first (for checks; video thread).
+    QImage readBack();
+
+    static int nextPowerOfTwo(int n);
 
 private:
-    QPointer<QOpenGLContext> m_context;
+    void buildPrograms();
+    void makeFramebuffers();
+    void deleteFramebuffers();
+    void drawColour(GLenum mode, const float* xy, int count, const QColor& colour, const QMatrix4x4& mvp);
+    void drawColourPixels(GLenum mode, const QVector<QPointF>& points, const QColor& colour);
+
+    QPointer<QOpenGLContext> m_widgetContext;
+    QPointer<QWidget> m_widget;
+    QSurfaceFormat m_format;
     bool m_openGLES;
+    QOpenGLContext* m_context = nullptr;
+    QOpenGLContext* m_offscreenContext = nullptr;
+    QOffscreenSurface* m_surface = nullptr;
+
+    QOpenGLShaderProgram* m_yuvProgram = nullptr;
+    QOpenGLShaderProgram* m_rgbProgram = nullptr;
+    QOpenGLShaderProgram* m_colourProgram = nullptr;
+    QOpenGLShaderProgram* m_fisheyeProgram = nullptr;
+    int m_yuvTex[3] = { -1, -1, -1 };
+    int m_yuvAlpha = -1, m_yuvPosition = -1, m_yuvTexCoord = -1;
+    int m_rgbTexture = -1, m_rgbAlpha = -1, m_rgbPosition = -1, m_rgbTexCoord = -1;
+    int m_colourPosition = -1, m_colourMvp = -1, m_colourColour = -1;
+
+    QOpenGLBuffer m_quad;
+    QOpenGLBuffer m_points;
+    int m_pointCount = 0;
+    bool m_pointsSet = false;
+    QOpenGLBuffer m_stripVertices { QOpenGLBuffer::VertexBuffer };
+    QOpenGLBuffer m_stripIndices { QOpenGLBuffer::IndexBuffer };
+    int m_stripVertexCount = 0, m_stripIndexCount = 0;
+    QOpenGLBuffer m_hemiVertices { QOpenGLBuffer::VertexBuffer };
+    QOpenGLBuffer m_hemiIndices { QOpenGLBuffer::IndexBuffer };
+    int m_hemiVertexCount = 0, m_hemiIndexCount = 0;
+    QOpenGLBuffer m_grid;
+    int m_gridCount = 0;
+
+    QSize m_size;
+    int m_ratio = 1;
+    bool m_programsBuilt = false;
+
+    // Two pictures: the video thread draws into m_back while the widget shows m_front.
+    QOpenGLFramebufferObject* m_fbo[2] = { nullptr, nullptr };
+    int m_back = 0;
+    mutable QMutex m_presentLock;
+    int m_front = -1;
+    int m_presented = 0;
 };
 
 // Makes an OpenGL renderer for an OpenGL widget whose context exists; null for any other widget.

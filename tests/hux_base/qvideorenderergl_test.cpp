@@ -1,0 +1,655 @@
+#include "qvideorenderergl.h"
+
+#include "assertcapture.h"
+#include "ifframe.h"
+#include "qframeconverter.h"
+#include "qmediaframe.h"
+#include "qvideofisheyeptztextureyuv.h"
+#include "qvideofisheyetextureyuv.h"
+#include "qvideorenderergltexturergb.h"
+#include "qvideorenderergltextureyuv.h"
+#include "xvfbserver.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QProcess>
+#include <QtCore/QSemaphore>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
+#include <QtGui/QImage>
+#include <QtGui/QOpenGLContext>
+#include <QtGui/QOpenGLTextureBlitter>
+#include <QtGui/QSurfaceFormat>
+#include <QtTest/QTest>
+#include <QtWidgets/QOpenGLWidget>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <memory>
+
+namespace {
+
+// A raw 4:2:0 picture of our own layout: each plane's rows are stride bytes apart.
+struct Picture
+{
+    Picture(int cx, int cy, int strideY, int strideC)
+    {
+        const int bytes = strideY * cy + 2 * strideC * (cy / 2);
+        frame = new QMediaFrame(nullptr, bytes + 512);
+        frame->addRef();
+        frame->setSize(bytes);
+        frame->meta()->setCodec(IfFrame::RawVideo);
+        frame->meta()->setCx(cx);
+        frame->meta()->setCy(cy);
+        frame->raw()->setStride(0, strideY);
+        frame->raw()->setStride(1, strideC);
+        frame->raw()->setStride(2, strideC);
+        frame->raw()->setOffset(0, 0);
+        frame->raw()->setOffset(1, strideY * cy);
+        frame->raw()->setOffset(2, strideY * cy + strideC * (cy / 2));
+    }
+    ~Picture() { frame->release(); }
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
+    uchar* plane(int i) { return frame->data() + frame->raw()->offset(i); }
+    // Every pixel of the picture one YUV value.
+    void fill(int y, int u, int v)
+    {
+        const int cx = frame->meta()->cx(), cy = frame->meta()->cy();
+        for (int r = 0; r < cy; ++r)
+            std::memset(plane(0) + r * frame->raw()->stride(0), y, size_t(cx));
+        for (int p = 1; p < 3; ++p)
+            for (int r = 0; r < cy / 2; ++r)
+                std::memset(plane(p) + r * frame->raw()->stride(p), p == 1 ? u : v, size_t(cx / 2));
+    }
+    QMediaFrame* frame;
+};
+
+bool near(const QColor& a, const QColor& b, int tolerance)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
+        && std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+QString describe(const QColor& c)
+{
+    return QStringLiteral("(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+
+// The drawing tests run in a child of this program under Xvfb (Mesa), once on desktop OpenGL and
+// once on OpenGL ES; the child's cases are disabled in ordinary runs.
+class VideoRendererGlDrawChild : public ::testing::Test
+{
+protected:
+    static constexpr int W = 320;
+    static constexpr int H = 240;
+
+    void SetUp() override
+    {
+        kind = qgetenv("HUX_GL_CHILD");
+        ASSERT_FALSE(kind.isEmpty()) << "run by VideoRendererGlDraw.OnDesktopAndEs under Xvfb";
+        if (kind == "es") {
+            QSurfaceFormat format;
+            format.setRenderableType(QSurfaceFormat::OpenGLES);
+            format.setVersion(3, 2);
+            QSurfaceFormat::setDefaultFormat(format);
+        }
+        share.setFormat(QSurfaceFormat::defaultFormat());
+        ASSERT_TRUE(share.create());
+        renderer = std::make_unique<QVideoRendererGl>(&share, &widget);
+        renderer->resize(QSize(W, H), 1);
+        renderer->initialize();
+        ASSERT_TRUE(renderer->context());
+        ASSERT_EQ(renderer->isOpenGLES(), kind == "es");
+        ASSERT_TRUE(renderer->shadersSupported());
+        renderer->clear(Qt::black);
+    }
+    void TearDown() override
+    {
+        if (renderer)
+            renderer->release();
+    }
+    QColor at(int x, int y)
+    {
+        const QImage image = renderer->readBack();
+        return image.pixelColor(x, y);
+    }
+
+    QByteArray kind;
+    QOpenGLContext share;
+    QWidget widget;
+    std::unique_ptr<QVideoRendererGl> renderer;
+};
+
+TEST_F(VideoRendererGlDrawChild, DISABLED_PrimitivesLandOnTheirPixels)
+{
+    const QColor red(255, 0, 0), green(0, 255, 0);
+    struct Case
+    {
+        const char* name;
+        std::function<void(QVideoRendererGl&)> draw;
+        QList<QPoint> lit;
+        QList<QPoint> dark;
+    };
+    const qint16 scaled[4] = { 0, 0, 5000, 10000 };
+    const QList<Case> cases = {
+        { "line end grows by a pixel", [&](QVideoRendererGl& r) { r.drawLine(QPoint(0, 5), QPoint(9, 5), green, 1); },
+          { { 0, 5 }, { 9, 5 } }, { { 12, 5 }, { 5, 8 } } },
+        { "filled rectangle", [&](QVideoRendererGl& r) { r.fillRect(QRect(10, 10, 20, 20), green); },
+          { { 11, 11 }, { 28, 28 } }, { { 32, 32 }, { 8, 20 } } },
+        { "two of seven triangle points ignored",
+          [&](QVideoRendererGl& r) {
+              r.fillTriangles({ { 0, 0 }, { 40, 0 }, { 0, 40 }, { 100, 0 }, { 140, 0 }, { 100, 40 }, { 200, 200 } },
+                              green);
+          },
+          { { 5, 5 }, { 105, 5 } }, { { 60, 5 }, { 199, 199 }, { 35, 35 } } },
+        { "rectangle outline", [&](QVideoRendererGl& r) { r.drawRect(QRect(50, 50, 40, 30), green); },
+          { { 50, 60 }, { 70, 50 } }, { { 70, 65 } } },
+        { "scaled polyline in 1/10000 of its rectangle",
+          [&](QVideoRendererGl& r) { r.drawPolylineScaled(scaled, 2, green, QRect(100, 100, 200, 100)); },
+          { { 150, 150 } }, { { 250, 150 }, { 150, 120 } } },
+        { "closed polyline", [&](QVideoRendererGl& r) { r.drawPolyline({ { 10, 100 }, { 60, 100 }, { 60, 140 } }, green, 1, true); },
+          { { 30, 100 }, { 60, 120 }, { 35, 120 } }, { { 20, 130 } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        renderer->clear(red);
+        c.draw(*renderer);
+        const QImage image = renderer->readBack();
+        // A line along a pixel boundary may light the pixel on either side of it.
+        auto lit = [&](QPoint p) {
+            for (QPoint q : { p, p - QPoint(1, 0), p - QPoint(0, 1) })
+                if (image.pixelColor(q).rgb() == green.rgb())
+                    return true;
+            return false;
+        };
+        for (const QPoint& p : c.lit)
+            EXPECT_TRUE(lit(p)) << p.x() << "," << p.y() << " " << qPrintable(describe(image.pixelColor(p)));
+        for (const QPoint& p : c.dark)
+            EXPECT_EQ(image.pixelColor(p), QColor(255, 0, 0, 0)) << p.x() << "," << p.y() << " "
+                                                                 << qPrintable(describe(image.pixelColor(p)));
+    }
+}
+
+TEST_F(VideoRendererGlDrawChild, DISABLED_ClearLeavesNoAlphaAndPointsNeedAPointSet)
+{
+    renderer->clear(QColor(255, 0, 0));
+    EXPECT_EQ(at(0, 0), QColor(255, 0, 0, 0));
+    EXPECT_EQ(at(W - 1, H - 1), QColor(255, 0, 0, 0));
+    renderer->drawPoints(Qt::white);
+    EXPECT_EQ(at(50, 50), QColor(255, 0, 0, 0)) << "no point set yet";
+    renderer->setPoints({ { 50, 50 }, { 100, 20 } });
+    renderer->drawPoints(Qt::white);
+    const QImage image = renderer->readBack();
+    for (QPoint p : { QPoint(50, 50), QPoint(100, 20) })
+        EXPECT_EQ(image.pixelColor(p).rgb(), QColor(Qt::white).rgb()) << p.x();
+    EXPECT_EQ(image.pixelColor(60, 60), QColor(255, 0, 0, 0));
+    EXPECT_TRUE(renderer->description().startsWith(QStringLiteral("OpenGL platform: ")));
+}
+
+TEST_F(VideoRendererGlDrawChild, DISABLED_ResizeScalesTheViewportNotTheCoordinates)
+{
+    renderer->resize(QSize(800, 600), 2);
+    EXPECT_EQ(renderer->size(), QSize(800, 600));
+    renderer->clear(Qt::black);
+    renderer->fillRect(QRect(400, 300, 400, 300), Qt::blue);
+    const QImage image = renderer->readBack();
+    ASSERT_EQ(image.size(), QSize(1600, 1200));
+    EXPECT_EQ(image.pixelColor(1200, 900).rgb(), QColor(Qt::blue).rgb());
+    EXPECT_EQ(image.pixelColor(790, 590), QColor(0, 0, 0, 0));
+}
+
+TEST_F(VideoRendererGlDrawChild, DISABLED_RgbTextureUploadsDrawsAndRefuses)
+{
+    QAssertCapture asserts;
+    EXPECT_EQ(renderer->createTextureRGB(0, 10), nullptr);
+    EXPECT_TRUE(asserts.contains(QStringLiteral("Q_ASSERTL(cx > 0 && cy > 0)")));
+
+    std::unique_ptr<VideoRendererTextureRGBInterface> texture(renderer->createTextureRGB(100, 50));
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(texture->textureSize(), QSize(100, 50));
+    // Rows of their own colour, 512 bytes apart for a 400-byte row.
+    QByteArray padded(512 * 50, '\0');
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 100; ++x) {
+            uchar* p = reinterpret_cast<uchar*>(padded.data()) + y * 512 + x * 4;
+            p[0] = uchar(y * 5);
+            p[1] = uchar(x * 2);
+            p[2] = 200;
+            p[3] = 255;
+        }
+    const uchar* bytes = reinterpret_cast<const uchar*>(padded.constData());
+    struct Refused
+    {
+        const char* name;
+        const uchar* data;
+        int bytesPerLine;
+        QSize size;
+    };
+    for (const Refused& r : { Refused { "null data", nullptr, 512, QSize(100, 50) },
+                              Refused { "rows shorter than the width", bytes, 392, QSize(100, 50) },
+                              Refused { "no bytes per line", bytes, 0, QSize(100, 50) },
+                              Refused { "larger than the texture", bytes, 512, QSize(101, 50) } }) {
+        SCOPED_TRACE(r.name);
+        EXPECT_FALSE(texture->update(r.data, r.bytesPerLine, r.size));
+    }
+    ASSERT_TRUE(texture->update(bytes, 512, QSize(100, 50)));
+    ASSERT_TRUE(texture->draw(QPoint(10, 20), 1.0));
+    QImage image = renderer->readBack();
+    for (QPoint p : { QPoint(0, 0), QPoint(40, 10), QPoint(99, 49) })
+        EXPECT_TRUE(near(image.pixelColor(10 + p.x(), 20 + p.y()), QColor(p.y() * 5, p.x() * 2, 200), 1))
+            << p.x() << "," << p.y() << " " << qPrintable(describe(image.pixelColor(10 + p.x(), 20 + p.y())));
+    EXPECT_EQ(image.pixelColor(5, 5), QColor(0, 0, 0, 0));
+
+    // An RGB32 image is reported and converted; half opacity blends over black.
+    QImage rgb32(40, 40, QImage::Format_RGB32);
+    rgb32.fill(QColor(0, 0, 255));
+    renderer->clear(Qt::black);
+    EXPECT_TRUE(texture->update(rgb32));
+    EXPECT_TRUE(asserts.contains(QStringLiteral("Q_ASSERTL(image.format() == QImage::Format_RGBA8888)")));
+    EXPECT_EQ(texture->size(), QSize(40, 40));
+    texture->draw(QRect(0, 0, 40, 40), 0.5);
+    image = renderer->readBack();
+    EXPECT_TRUE(near(image.pixelColor(20, 20), QColor(0, 0, 128), 2)) << qPrintable(describe(image.pixelColor(20, 20)));
+}
+
+TEST_F(VideoRendererGlDrawChild, DISABLED_YuvColourBarsMatchTheProcessorConversion)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bars.yuv"));
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                   QStringLiteral("-i"), QStringLiteral("smptebars=size=320x240"), QStringLiteral("-frames:v"),
+                   QStringLiteral("1"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-f"),
+                   QStringLiteral("rawvideo"), path });
+    ASSERT_TRUE(ffmpeg.waitForFinished(60000));
+    ASSERT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().constData();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray packed = file.readAll();
+    ASSERT_EQ(packed.size(), W * H * 3 / 2);
+    // Padded rows, so the stride path is part of it.
+    Picture picture(W, H, W + 64, W / 2 + 32);
+    const char* src = packed.constData();
+    for (int p = 0; p < 3; ++p) {
+        const int w = p ? W / 2 : W, h = p ? H / 2 : H;
+        for (int y = 0; y < h; ++y, src += w)
+            std::memcpy(picture.plane(p) + y * picture.frame->raw()->stride(p), src, size_t(w));
+    }
+    QImage expected(W, H, QImage::Format_RGBA8888);
+    QFrameConverter converter;
+    ASSERT_TRUE(converter.toRgba(picture.frame, expected.bits(), expected.bytesPerLine()));
+
+    std::unique_ptr<VideoRendererTextureYUVInterface> texture(renderer->createTextureYUV(W, H));
+    ASSERT_TRUE(texture->update(picture.frame));
+    EXPECT_EQ(texture->size(), QSize(W - 2, H - 2));
+    ASSERT_TRUE(texture->draw(QPoint(0, 0), 1.0));
+    const QImage image = renderer->readBack();
+    // The seven bars of the top part, and the lower strips.
+    for (int row : { 60, 170, 215 })
+        for (int bar = 0; bar < 7; ++bar) {
+            const int x = W * (2 * bar + 1) / 14;
+            SCOPED_TRACE(QStringLiteral("bar %1 row %2").arg(bar).arg(row).toStdString());
+            EXPECT_TRUE(near(image.pixelColor(x, row), expected.pixelColor(x, row), 3))
+                << qPrintable(describe(image.pixelColor(x, row))) << " vs "
+                << qPrintable(describe(expected.pixelColor(x, row)));
+        }
+}
+
+TEST_F(VideoRendererGlDrawChild, DISABLED_YuvUploadsAcceptOnlyPlanesInsideTheFrame)
+{
+    renderer->resize(QSize(1920, 1080), 1);
+    std::unique_ptr<QVideoRendererGlTextureYUV> texture(
+        dynamic_cast<QVideoRendererGlTextureYUV*>(renderer->createTextureYUV(1920, 1080)));
+    ASSERT_TRUE(texture);
+
+    // A 2048-byte luma stride: one upload a plane on desktop OpenGL, rows one by one on ES.
+    Picture wide(1920, 1080, 2048, 1024);
+    wide.fill(81, 90, 240); // red
+    ASSERT_TRUE(texture->update(wide.frame));
+    EXPECT_EQ(texture->size(), QSize(1918, 1078));
+    EXPECT_EQ(texture->lastUploadCalls(), kind == "es" ? 1080 + 540 + 540 : 3);
+    renderer->clear(Qt::black);
+    texture->draw(QPoint(0, 0), 1.0);
+    EXPECT_TRUE(near(at(1000, 500), QColor(255, 0, 0), 3)) << qPrintable(describe(at(1000, 500)));
+
+    Picture small(1280, 720, 1280, 640);
+    small.fill(145, 54, 34); // green
+    ASSERT_TRUE(texture->update(small.frame));
+    EXPECT_EQ(texture->size(), QSize(1278, 718));
+    EXPECT_EQ(texture->lastUploadCalls(), 3);
+
+    struct Hostile
+    {
+        const char* name;
+        std::function<void(Picture&)> spoil;
+    };
+    const QList<Hostile> hostile = {
+        { "taller than the texture", [](Picture& p) { p.frame->meta()->setCy(1088); } },
+        { "not a raw picture", [](Picture& p) { p.frame->meta()->setCodec(IfFrame::VideoH264); } },
+        { "luma stride below the width", [](Picture& p) { p.frame->raw()->setStride(0, 1000); } },
+        { "chroma plane past the buffer", [](Picture& p) { p.frame->raw()->setOffset(2, p.frame->capacity() - 100); } },
+        { "negative offset", [](Picture& p) { p.frame->raw()->setOffset(1, -4); } },
+        { "huge stride", [](Picture& p) { p.frame->raw()->setStride(0, 0x7fffffff); } },
+        { "zero width", [](Picture& p) { p.frame->meta()->setCx(0); } },
+    };
+    for (const Hostile& h : hostile) {
+        SCOPED_TRACE(h.name);
+        Picture p(1280, 720, 1280, 640);
+        p.fill(41, 240, 110);
+        h.spoil(p);
+        EXPECT_FALSE(texture->update(p.frame));
+        EXPECT_EQ(texture->size(), QSize(1278, 718)) << "the previous picture stays";
+    }
+    EXPECT_FALSE(texture->update(nullptr));
+    renderer->clear(Qt::black);
+    texture->draw(QPoint(0, 0), 1.0);
+    EXPECT_TRUE(near(at(600, 300), QColor(0, 255, 0), 4)) << qPrintable(describe(at(600, 300)));
+    EXPECT_EQ(at(1500, 900), QColor(0, 0, 0, 0)) << "outside the 1278 x 718 picture";
+}
+
+// The widget's side: present() hands the finished picture over, paintGL shows it opaque.
+class PresentingWidget : public QOpenGLWidget
+{
+public:
+    QVideoRendererGl* renderer = nullptr;
+    int shown = 0;
+
+protected:
+    void initializeGL() override { blitter.create(); }
+    void paintGL() override
+    {
+        if (renderer && renderer->drawPresented(&blitter))
+            ++shown;
+    }
+
+public:
+    ~PresentingWidget() override
+    {
+        makeCurrent();
+        blitter.destroy();
+        doneCurrent();
+    }
+    QOpenGLTextureBlitter blitter;
+};
+
+TEST(VideoRendererGlPresentChild, DISABLED_AVideoThreadPictureReachesTheWidget)
+{
+    const QByteArray kind = qgetenv("HUX_GL_CHILD");
+    ASSERT_FALSE(kind.isEmpty());
+    if (kind == "es") {
+        QSurfaceFormat format;
+        format.setRenderableType(QSurfaceFormat::OpenGLES);
+        format.setVersion(3, 2);
+        QSurfaceFormat::setDefaultFormat(format);
+    }
+    PresentingWidget host;
+    host.resize(160, 120);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    for (int i = 0; i < 100 && !host.context(); ++i)
+        QTest::qWait(10);
+    ASSERT_TRUE(host.context());
+    QVideoRendererGl renderer(host.context(), &host);
+    QSemaphore drawn, shown;
+    int presented = -1;
+    std::unique_ptr<QThread> video(QThread::create([&] {
+        renderer.resize(QSize(160, 120), 1);
+        renderer.initialize();
+        renderer.clear(Qt::black);
+        renderer.fillRect(QRect(0, 0, 80, 120), QColor(0, 0, 255));
+        renderer.fillRect(QRect(80, 0, 80, 120), QColor(255, 255, 0));
+        renderer.present();
+        // The next picture is being drawn while the widget shows the first.
+        renderer.clear(Qt::red);
+        presented = renderer.presentedCount();
+        drawn.release();
+        shown.acquire();
+        renderer.release();
+    }));
+    video->start();
+    drawn.acquire();
+    host.renderer = &renderer;
+    EXPECT_EQ(presented, 1);
+    for (int i = 0; i < 200 && host.shown == 0; ++i)
+        QTest::qWait(10);
+    const QImage grabbed = host.grabFramebuffer();
+    shown.release();
+    video->wait();
+    EXPECT_GE(host.shown, 1);
+    ASSERT_EQ(grabbed.size(), QSize(160, 120));
+    EXPECT_EQ(grabbed.pixelColor(20, 60), QColor(0, 0, 255, 255)) << qPrintable(describe(grabbed.pixelColor(20, 60)));
+    EXPECT_EQ(grabbed.pixelColor(140, 10), QColor(255, 255, 0, 255)) << qPrintable(describe(grabbed.pixelColor(140, 10)));
+    host.renderer = nullptr;
+}
+
+TEST_F(VideoRendererGlDrawChild, DISABLED_FisheyeCircleAndViewParameters)
+{
+    QAssertCapture asserts;
+    std::unique_ptr<VideoRendererTextureYUVInterface> made(
+        renderer->createFisheyeTexture(QSize(W, H), false, QPointF(0.5, 0.5), 0, 0));
+    auto* fisheye = dynamic_cast<QVideoFisheyeTextureYUV*>(made.get());
+    ASSERT_TRUE(fisheye);
+    EXPECT_EQ(fisheye->renderCount(), 0) << "no picture yet, and setCircle came before the mesh";
+    EXPECT_EQ(fisheye->circleRect(), QRectF(0, 0, 1, 1)) << "the largest centred ellipse box: the whole picture";
+
+    fisheye->setCircle(QPointF(0.5, 0.5), 1.5, -0.2);
+    EXPECT_EQ(fisheye->marginX(), 0.999);
+    EXPECT_EQ(fisheye->marginY(), 0.0);
+    EXPECT_TRUE(asserts.contains(QStringLiteral("Q_ASSERTL(marginX >= 0.0 && marginX < 1.0)")));
+    const int renders = fisheye->renderCount();
+    EXPECT_EQ(renders, 1);
+    fisheye->setCircle(QPointF(0.5, 0.5), 1.5, -0.2);
+    EXPECT_EQ(fisheye->renderCount(), renders) << "the stored circle does not draw again";
+    fisheye->setCircle(QPointF(0, 0), 0.1, 0.1);
+    EXPECT_EQ(fisheye->marginX(), 0.999) << "a null centre changes nothing";
+    fisheye->setCircle(QPointF(0.25, 0.5), 0.5, 0);
+    // cx = 80: rx = 0.5 * min(80, 240) = 40; cy = 120: ry = 120.
+    EXPECT_EQ(fisheye->circleRect(), QRectF(40.0 / 320, 0, 80.0 / 320, 1));
+    fisheye->setInverted(true);
+    EXPECT_EQ(fisheye->renderCount(), renders + 2);
+    fisheye->setInverted(true);
+    EXPECT_EQ(fisheye->renderCount(), renders + 2);
+
+    std::unique_ptr<VideoRendererTextureYUVInterface> madePtz(
+        renderer->createFisheyePTZTexture(QSize(W, H), true, QPointF(0.5, 0.5), 0, 0));
+    auto* ptz = dynamic_cast<QVideoFisheyePTZTextureYUV*>(madePtz.get());
+    ASSERT_TRUE(ptz);
+    EXPECT_EQ(ptz->viewMatrix(), QVideoFisheyePTZTextureYUV::matrixFor(0, 1, 0, false)) << "relative after construction";
+    struct Step
+    {
+        const char* name;
+        std::function<void()> act;
+        double pan, tilt, zoom;
+    };
+    const QList<Step> steps = {
+        { "inverted tilt", [&] { ptz->setPanTilt(0.2, 0.3); }, 0.2, 0.7, 0 },
+        { "inverted move lowers", [&] { ptz->movePanTilt(0, 0.1); }, 0.2, 0.6, 0 },
+        { "pan wraps", [&] { ptz->setPanTilt(1.25, 0.5); }, 0.25, 0.5, 0 },
+        { "negative pan wraps", [&] { ptz->setPanTilt(-0.25, 0.5); }, 0.75, 0.5, 0 },
+        { "tilt clamps", [&] { ptz->setPanTilt(0.1, -0.7); }, 0.1, 1, 0 },
+        { "zoom clamps", [&] { ptz->setZoom(2); }, 0.1, 1, 1 },
+        { "zoom moves", [&] { ptz->moveZoom(-0.25); }, 0.1, 1, 0.75 },
+        { "pan moves round", [&] { ptz->movePanTilt(0.95, 0); }, 0.05, 1, 0.75 },
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        s.act();
+        EXPECT_NEAR(ptz->pan(), s.pan, 1e-9);
+        EXPECT_NEAR(ptz->tilt(), s.tilt, 1e-9);
+        EXPECT_NEAR(ptz->zoom(), s.zoom, 1e-9);
+    }
+    EXPECT_EQ(ptz->viewMatrix(), QVideoFisheyePTZTextureYUV::matrixFor(0.05, 1, 0.75, false));
+    ptz->setZoom(0.5);
+    EXPECT_EQ(ptz->viewMatrix(), QVideoFisheyePTZTextureYUV::matrixFor(0.05, 1, 0.5, true));
+}
+
+TEST_F(VideoRendererGlDrawChild, DISABLED_FisheyeQuadrantsUnwrapIntoFourBands)
+{
+    const QColor colours[4] = { QColor(255, 0, 0), QColor(0, 255, 0), QColor(0, 0, 255), QColor(255, 255, 0) };
+    // YUV of the four colours (limited range).
+    const int yuv[4][3] = { { 81, 90, 240 }, { 145, 54, 34 }, { 41, 240, 110 }, { 210, 16, 146 } };
+    Picture picture(W, H, W, W / 2);
+    // Quadrants: 0 top left, 1 top right, 2 bottom left, 3 bottom right.
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const int q = (y >= H / 2 ? 2 : 0) + (x >= W / 2 ? 1 : 0);
+            picture.plane(0)[y * W + x] = uchar(yuv[q][0]);
+            if (x % 2 == 0 && y % 2 == 0) {
+                picture.plane(1)[(y / 2) * (W / 2) + x / 2] = uchar(yuv[q][1]);
+                picture.plane(2)[(y / 2) * (W / 2) + x / 2] = uchar(yuv[q][2]);
+            }
+        }
+    std::unique_ptr<VideoRendererTextureYUVInterface> made(
+        renderer->createFisheyeTexture(QSize(W, H), false, QPointF(0.5, 0.5), 0, 0));
+    auto* fisheye = dynamic_cast<QVideoFisheyeTextureYUV*>(made.get());
+    ASSERT_TRUE(fisheye);
+    QVideoFisheyePTZTextureYUV* none = nullptr;
+    EXPECT_EQ(dynamic_cast<QVideoFisheyePTZTextureYUV*>(made.get()), none);
+    ASSERT_TRUE(made->update(picture.frame));
+    EXPECT_EQ(fisheye->renderCount(), 1);
+    renderer->clear(Qt::black);
+    ASSERT_TRUE(made->draw(QRect(0, 0, W, H), 1.0));
+    const QImage image = renderer->readBack();
+    // The turn runs from the top of the circle over the left, the bottom and the right: top left,
+    // bottom left, bottom right, top right, each a quarter of the width.
+    const int order[4] = { 0, 2, 3, 1 };
+    const int row = H / 2;
+    auto bandOf = [&](int x) {
+        for (int q = 0; q < 4; ++q)
+            if (near(image.pixelColor(x, row), colours[q], 40))
+                return q;
+        return -1;
+    };
+    for (int band = 0; band < 4; ++band) {
+        SCOPED_TRACE(band);
+        const int left = band * W / 4, right = (band + 1) * W / 4;
+        for (int x = left + 3; x < right - 3; x += 4)
+            EXPECT_EQ(bandOf(x), order[band]) << "x " << x << " " << qPrintable(describe(image.pixelColor(x, row)));
+    }
+    // The edges between the bands lie where the strip formula puts them, within 2 pixels.
+    for (int edge = 1; edge < 4; ++edge) {
+        const int x = edge * W / 4;
+        EXPECT_EQ(bandOf(x - 3), order[edge - 1]);
+        EXPECT_EQ(bandOf(x + 2), order[edge]);
+    }
+    const QImage own = fisheye->framebufferImage();
+    EXPECT_EQ(own.size(), QSize(W, H));
+}
+
+} // namespace
+
+// Outside the GL: the meshes, the view angles and the power of two.
+TEST(VideoFisheyeMesh, CountsAndPoleValues)
+{
+    const QVector<float> strip = QVideoFisheyeMesh::panoramaVertices();
+    const QVector<quint32> stripIdx = QVideoFisheyeMesh::panoramaIndices();
+    ASSERT_EQ(strip.size(), 1026 * 5);
+    ASSERT_EQ(stripIdx.size(), 3072);
+    EXPECT_EQ(stripIdx.mid(0, 6), (QVector<quint32> { 0, 513, 514, 0, 514, 1 }));
+    EXPECT_EQ(*std::max_element(stripIdx.begin(), stripIdx.end()), 1025u);
+    for (int j = 0; j <= 512; j += 128) {
+        SCOPED_TRACE(j);
+        // The bottom row samples the centre.
+        EXPECT_NEAR(strip[j * 5 + 3], 0.5, 1e-6);
+        EXPECT_NEAR(strip[j * 5 + 4], 0.5, 1e-6);
+        EXPECT_NEAR(strip[j * 5 + 0], j * 2.0 / 512 - 1, 1e-6);
+        EXPECT_EQ(strip[j * 5 + 1], -1.f);
+    }
+    // The top row: the rim, starting at the top of the circle and turning over the left.
+    const float* top = &strip[513 * 5];
+    EXPECT_NEAR(top[3], 0.5, 1e-6);
+    EXPECT_NEAR(top[4], 0.0, 1e-6);
+    EXPECT_NEAR(top[128 * 5 + 3], 0.0, 1e-6);
+    EXPECT_NEAR(top[128 * 5 + 4], 0.5, 1e-6);
+    EXPECT_NEAR(top[256 * 5 + 4], 1.0, 1e-6);
+    EXPECT_NEAR(top[512 * 5 + 4], 0.0, 1e-6);
+
+    const QVector<float> hemi = QVideoFisheyeMesh::hemisphereVertices();
+    const QVector<quint32> hemiIdx = QVideoFisheyeMesh::hemisphereIndices();
+    ASSERT_EQ(hemi.size(), 1105 * 5);
+    ASSERT_EQ(hemiIdx.size(), 6144);
+    EXPECT_EQ(*std::max_element(hemiIdx.begin(), hemiIdx.end()), 1104u);
+    for (int j = 0; j < 65; j += 16) {
+        SCOPED_TRACE(j);
+        EXPECT_NEAR(hemi[j * 5 + 2], 1.0, 1e-6) << "the pole";
+        EXPECT_NEAR(hemi[j * 5 + 3], 0.5, 1e-6);
+        EXPECT_NEAR(hemi[j * 5 + 4], 0.5, 1e-6);
+        // The rim lies on the unit circle of the picture, u mirrored.
+        const float* rim = &hemi[(16 * 65 + j) * 5];
+        EXPECT_NEAR(rim[2], 0.0, 1e-6);
+        const double a = j * 2 * M_PI / 64;
+        EXPECT_NEAR(rim[3], (1 - std::cos(a)) * 0.5, 1e-5);
+        EXPECT_NEAR(rim[4], (std::sin(a) + 1) * 0.5, 1e-5);
+    }
+    // Halfway down: 45 degrees from the axis gives half the radius.
+    const float* mid = &hemi[(8 * 65) * 5];
+    EXPECT_NEAR(mid[3], 0.25, 1e-5);
+    EXPECT_NEAR(mid[4], 0.5, 1e-5);
+}
+
+TEST(VideoFisheyeMesh, ViewAnglesAndMatrix)
+{
+    struct Case
+    {
+        double tilt, zoom;
+        bool absolute;
+        float pole;
+    };
+    for (const Case& c : { Case { 1, 0, true, 45 }, Case { 1, 0, false, 45 }, Case { 0.25, 0, true, 22.5f },
+                           Case { 0.25, 0, false, 11.25f }, Case { 1, 1, true, 88.5f }, Case { 0.5, 1, false, 44.25f },
+                           Case { 0, 0.5, true, 0 } }) {
+        SCOPED_TRACE(testing::Message() << c.tilt << " " << c.zoom << " " << c.absolute);
+        EXPECT_FLOAT_EQ(QVideoFisheyePTZTextureYUV::poleAngle(c.tilt, c.zoom, c.absolute), c.pole);
+    }
+    EXPECT_FLOAT_EQ(QVideoFisheyePTZTextureYUV::zoomAngle(1), 87.f);
+    EXPECT_FLOAT_EQ(QVideoFisheyePTZTextureYUV::zoomAngle(0.5), 45.f);
+    EXPECT_FLOAT_EQ(QVideoFisheyePTZTextureYUV::zoomAngle(0), 0.f);
+
+    QMatrix4x4 expected;
+    expected.perspective(90.f - 45.f, 1.f, 0.f, 1.f);
+    expected.rotate(180.f - 45.f, 1.f, 0.f, 0.f);
+    expected.rotate(90.f, 0.f, 0.f, 1.f);
+    EXPECT_EQ(QVideoFisheyePTZTextureYUV::matrixFor(0.25, 0.5, 0.5, true), expected);
+    // Looking straight at the lens centre: the pole lands in the middle of the view.
+    const QVector4D pole = QVideoFisheyePTZTextureYUV::matrixFor(0, 0, 0, true) * QVector4D(0, 0, 1, 1);
+    EXPECT_NEAR(pole.x() / pole.w(), 0, 1e-6);
+    EXPECT_NEAR(pole.y() / pole.w(), 0, 1e-6);
+}
+
+TEST(VideoRendererGlStatic, NextPowerOfTwo)
+{
+    const int cases[][2] = { { 0, 1 }, { 1, 1 }, { 2, 2 }, { 3, 4 }, { 100, 128 }, { 50, 64 }, { 1920, 2048 },
+                             { 1 << 30, 1 << 30 }, { (1 << 30) + 1, 1 << 30 } };
+    for (const auto& c : cases)
+        EXPECT_EQ(QVideoRendererGl::nextPowerOfTwo(c[0]), c[1]) << c[0];
+}
+
+TEST(VideoRendererGlDraw, OnDesktopAndEs)
+{
+    XvfbServer xvfb;
+    ASSERT_FALSE(xvfb.display().isEmpty()) << "Xvfb did not start";
+    for (const char* kind : { "desktop", "es" }) {
+        SCOPED_TRACE(kind);
+        QProcessEnvironment env = xvfb.environment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("xcb_glx"));
+        env.insert(QStringLiteral("LIBGL_ALWAYS_SOFTWARE"), QStringLiteral("1"));
+        env.insert(QStringLiteral("HUX_GL_CHILD"), QString::fromLatin1(kind));
+        // Mesa's drivers are unloaded at exit, so the leak checker cannot name what they keep.
+        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0:abort_on_error=1"));
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    { QStringLiteral("--gtest_also_run_disabled_tests"),
+                      QStringLiteral("--gtest_filter=VideoRendererGlDrawChild.*:VideoRendererGlPresentChild.*") });
+        ASSERT_TRUE(child.waitForFinished(240000));
+        const QByteArray out = child.readAll();
+        EXPECT_EQ(child.exitCode(), 0) << out.constData();
+        EXPECT_TRUE(out.contains("[  PASSED  ] 9 tests.")) << out.constData();
+    }
+}
