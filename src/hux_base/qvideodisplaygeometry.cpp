@@ -1,0 +1,84 @@
+#include "qvideodisplaygeometry.h"
+
+#include "qassert.h"
+#include "qchannelinfo.h"
+
+QVideoDisplayClock::QVideoDisplayClock(int intervalMsec)
+    : m_interval(intervalMsec > 0 ? intervalMsec : DefaultInterval)
+{
+}
+
+void QVideoDisplayClock::start(qint64 nowMsec)
+{
+    m_start = nowMsec;
+    m_next = 0;
+    m_ticks = 0;
+}
+
+qint64 QVideoDisplayClock::advance(qint64 nowMsec)
+{
+    if (nowMsec <= 0)
+        return m_interval;
+    qint64 due = 0;
+    do {
+        due = m_start + qint64(m_interval) * m_next;
+        ++m_next;
+        ++m_ticks;
+    } while (due < nowMsec);
+    const qint64 delay = due - nowMsec;
+    Q_ASSERTL(delay >= 0);
+    return delay;
+}
+
+namespace QVideoDisplayGeometry {
+
+QRect mapFromGrid(const QRect& gridRect, const QSize& size, const QSize& gridSize, int spacing)
+{
+    if (gridRect.isNull() || gridSize.width() <= 0 || gridSize.height() <= 0)
+        return QRect();
+    const double s = spacing;
+    const int cellW = int((size.width() - (gridSize.width() + 1) * s) / gridSize.width());
+    const int cellH = int((size.height() - (gridSize.height() + 1) * s) / gridSize.height());
+    const double x = gridRect.x(), y = gridRect.y(), w = gridRect.width(), h = gridRect.height();
+    return QRect(int(x * cellW + x * s + s), int(y * cellH + y * s + s), int(w * cellW + w * s - s),
+                 int(h * cellH + h * s - s));
+}
+
+QRect fitVideoRect(const QRect& rect, const QSize& picture)
+{
+    if (picture.isEmpty() || rect.isEmpty())
+        return rect;
+    QRect fitted(QPoint(0, 0), picture.scaled(rect.size(), Qt::KeepAspectRatio));
+    fitted.moveCenter(rect.center());
+    return fitted;
+}
+
+int areaAt(const QList<QRect>& rects, const QPoint& pos)
+{
+    for (int i = 0; i < rects.size(); ++i)
+        if (rects[i].contains(pos))
+            return i;
+    return -1;
+}
+
+QString resolveChannelName(const QString& name, int archmode, int archnum, bool* isArchive)
+{
+    QChannelInfo info;
+    if (!info.parse(name)) {
+        if (isArchive)
+            *isArchive = false;
+        return name;
+    }
+    if (archmode == 0) {
+        info.archive = false;
+        info.archiveIndex = 0;
+    } else if (archmode == 1) {
+        info.archive = true;
+        info.archiveIndex = archnum;
+    }
+    if (isArchive)
+        *isArchive = info.archive;
+    return info.name();
+}
+
+} // namespace QVideoDisplayGeometry
