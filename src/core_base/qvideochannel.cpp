@@ -362,6 +362,18 @@ void QVideoChannel::setCapabilities(quint32 mask)
     m_capabilities = mask;
 }
 
+int QVideoChannel::fisheyeType() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    return m_fisheyeType;
+}
+
+void QVideoChannel::setFisheyeType(int type)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    m_fisheyeType = type;
+}
+
 quint32 QVideoChannel::capabilities()
 {
     std::lock_guard<std::recursive_mutex> lock(m_lock);

@@ -67,6 +67,8 @@ public:
     void setFlag(bool on) override;
     void setStreamState(int stream, bool on) override;
     void setCapabilities(quint32 mask) override;
+    int fisheyeType() const override;
+    void setFisheyeType(int type) override;
     quint32 capabilities() override;
 
     const QChannelInfo& channelInfo() const { return m_info; }
@@ -107,6 +109,7 @@ private:
     int m_streamCount = 0;
     int m_status = 0;
     quint32 m_capabilities = 0;
+    int m_fisheyeType = 0;
     int m_motionWindowCount = 0;
     int m_mode = 0;
     int m_secondMode = 0;

@@ -46,6 +46,8 @@ public:
     // The channel's lasting states (see IfChannelState).
     virtual bool state(const QGuid&, void**) { return false; }
     virtual IfNotify* stateNotify() { return nullptr; }
+    // The lens as last stored by the provider: 0 none, 1 fisheye, 2 inverted fisheye.
+    virtual int fisheyeType() const { return 0; }
 
     // The provider publishes the camera's motion as its status (bit i set: motion in motion window i)
     // and its video signal as its flag; these are the same values by the names the scheduler uses.
@@ -97,4 +99,6 @@ public:
     // Added later. Keeps the message as the channel's state of its type (filtered by the access
     // right when one is given) and publishes it to the consumers.
     virtual void setState(IfMsg*, const QString&) {}
+    // Stores the lens type (see IfVideoChannel::fisheyeType); no notification.
+    virtual void setFisheyeType(int) {}
 };

@@ -197,6 +197,19 @@ TEST_F(VideoChannelHelperTest, ADeletedHelperLeavesStreamTwoAndClearsTheFlag)
     EXPECT_TRUE(display.shown.empty());
 }
 
+TEST_F(VideoChannelHelperTest, TheLensTypeIsKeptByTheChannel)
+{
+    IfVideoChannel* consumer = channel.get();
+    EXPECT_EQ(consumer->fisheyeType(), 0);
+    IfVideoChannelService* service = nullptr;
+    ASSERT_TRUE(consumer->queryInterface(IfVideoChannelService::IID, reinterpret_cast<void**>(&service)));
+    for (int type : { 2, 1, 0 }) {
+        service->setFisheyeType(type);
+        EXPECT_EQ(consumer->fisheyeType(), type);
+    }
+    service->release();
+}
+
 TEST(VideoChannelHelperNull, NullArgumentsAreReported)
 {
     QAssertCapture asserts;
