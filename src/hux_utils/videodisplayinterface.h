@@ -2,11 +2,23 @@
 
 #include "qcontextdata.h"
 
+#include <QtCore/QHash>
+#include <QtCore/QList>
 #include <QtCore/QObject>
+#include <QtCore/QPoint>
+#include <QtCore/QRect>
 #include <QtCore/QSize>
 #include <QtCore/QString>
+#include <QtCore/QVariant>
 
 class HuxInterface;
+class IfFrame;
+class IfNotify;
+class IfTaskScheduler;
+class IfVideoChannel;
+class QAction;
+class QEvent;
+class QMutex;
 class GridLayoutSettingsInterfaceEx;
 class QImage;
 class QWidget;
@@ -41,18 +53,71 @@ public:
     virtual VideoRendererInterface* createRenderer(QWidget* widget) = 0;
 };
 
-// A layer is a QObject (the display becomes its parent when added).
+// A layer is a QObject (the display becomes its parent when added). GUI thread: event (from the
+// top layer down; true consumes it) and actions, without the display's mutex. Video thread, mutex
+// held: start (renderer current), frame per delivered frame, render every tick (bottom first),
+// resized, areasChanged after a rebuild, stop before the renderer is released.
 class VideoLayerInterface
 {
 public:
     virtual ~VideoLayerInterface() = default;
+    virtual bool handleEvent(QEvent*) { return false; }
+    virtual QList<QAction*> actions(const QPoint&, int) { return {}; }
+    virtual void start(IfTaskScheduler*) {}
+    virtual void frame(int, IfFrame*) {}
+    virtual void render() {}
+    virtual void resized() {}
+    virtual void areasChanged() {}
+    virtual void stop() {}
 };
 
-// A display as handed to its creator; deleting it destroys the display (GUI thread only).
+// A display as its view and its layers see it; deleting it stops and destroys the display (GUI
+// thread only). Per-area operations answer an empty value for an area out of range.
 class VideoDisplayInterfaceEx
 {
 public:
     virtual ~VideoDisplayInterfaceEx() = default;
+    virtual bool isGuiThread() const = 0;
+    virtual bool isVideoThread() const = 0;
+    virtual int layerCount() const = 0;
+    virtual VideoLayerInterface* layer(int index) const = 0;
+    virtual const qint64* timer() const = 0;
+    virtual QMutex* mutex() const = 0;
+    virtual int areaCount() const = 0;
+    virtual QList<int> videoAreas() const = 0;
+    virtual QList<int> visibleAreas() const = 0;
+    virtual QRect areaRect(int area) const = 0;
+    virtual QRect videoRect(int area) const = 0;
+    virtual QString areaName(int area) const = 0;
+    virtual bool hasVideoChannel(int area) const = 0;
+    // With a reference added (the caller releases it).
+    virtual bool videoChannel(int area, IfVideoChannel** video) const = 0;
+    virtual int ptzType(int area) const = 0;
+    virtual int fisheyeType(int area) const = 0;
+    virtual bool isArchive(int area) const = 0;
+    virtual bool isFallbackStream(int area) const = 0;
+    virtual int streamCount(int area) const = 0;
+    virtual QSize gridSize() const = 0;
+    virtual QRect areaGridRect(int area) const = 0;
+    virtual QRect mapFromGrid(const QRect& gridRect) const = 0;
+    virtual double areaOpacity(int area) const = 0;
+    virtual int areaAt(const QPoint& pos) const = 0;
+    virtual bool isAdminMode() const = 0;
+    virtual int inputContext() const = 0;
+    virtual QHash<QString, QVariant> params() const = 0;
+};
+
+// What a display reads of the grid layout it shows; signals come from signalSource():
+// gridChanged(), viewChanged(int,QString), streamChanged(int,int), contextChanged(int).
+class VideoDisplayLayoutInterface
+{
+public:
+    virtual ~VideoDisplayLayoutInterface() = default;
+    virtual void gridData(QSize& gridSize, QList<QRect>& rects) const = 0;
+    virtual QString view(int area) const = 0;
+    virtual int stream(int area) const = 0;
+    virtual QHash<QString, QVariant> context(int area) const = 0;
+    virtual QObject* signalSource() = 0;
 };
 
 class VideoLayerFactoryInterface

@@ -1,0 +1,316 @@
+#include "qvideodisplay.h"
+
+#include "fakeapp.h"
+#include "fakedecoder.h"
+#include "fakeframeallocator.h"
+#include "fakehux.h"
+#include "ifvideostream.h"
+#include "qcoreobjectmanager.h"
+#include "qcoretaskscheduler.h"
+#include "qiomanager.h"
+#include "qmediaframe.h"
+#include "qobjectfactory.h"
+#include "qvideochannel.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QEvent>
+#include <QtCore/QThread>
+#include <QtWidgets/QWidget>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+
+// The grid layout a display shows, with the layout's signals.
+class TestLayout : public QObject, public VideoDisplayLayoutInterface
+{
+    Q_OBJECT
+
+public:
+    struct Cell
+    {
+        QRect grid;
+        QString view;
+        int stream;
+        QContextData context;
+    };
+    void gridData(QSize& gridSize, QList<QRect>& rects) const override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        gridSize = size;
+        for (const Cell& c : cells)
+            rects << c.grid;
+    }
+    QString view(int area) const override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return area < cells.size() ? cells[area].view : QString();
+    }
+    int stream(int area) const override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return area < cells.size() ? cells[area].stream : 0;
+    }
+    QContextData context(int area) const override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return area < cells.size() ? cells[area].context : QContextData();
+    }
+    QObject* signalSource() override { return this; }
+    void setView(int area, const QString& name)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            cells[area].view = name;
+        }
+        emit viewChanged(area, name);
+    }
+
+    mutable std::mutex mutex;
+    QSize size { 2, 2 };
+    QList<Cell> cells;
+
+signals:
+    void gridChanged();
+    void viewChanged(int area, const QString& view);
+    void streamChanged(int area, int stream);
+    void contextChanged(int area);
+};
+
+// Notes every call the display makes, with the thread it came on.
+class RecordingLayer : public QObject, public VideoLayerInterface
+{
+public:
+    // What is left to check once the display deleted its layers.
+    struct Summary
+    {
+        int stops = -1;
+        bool offVideoThread = true;
+    };
+    explicit RecordingLayer(VideoDisplayInterfaceEx* display) : m_display(display) { }
+    ~RecordingLayer() override
+    {
+        if (summary) {
+            summary->stops = stops;
+            summary->offVideoThread = offVideoThread;
+        }
+    }
+    Summary* summary = nullptr;
+    void start(IfTaskScheduler*) override { note([&] { ++starts; }); }
+    void frame(int area, IfFrame* frame) override
+    {
+        note([&] { frames.push_back({ area, int(frame->meta()->time()) }); });
+    }
+    void render() override { note([&] { ++renders; }); }
+    void resized() override { note([&] { ++resizes; }); }
+    void areasChanged() override { note([&] { ++rebuilds; }); }
+    void stop() override { note([&] { ++stops; }); }
+    bool handleEvent(QEvent*) override { return consume; }
+
+    template <class F> bool waitFor(F condition)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(20), [&] { return condition(); });
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    int starts = 0, renders = 0, resizes = 0, rebuilds = 0, stops = 0;
+    std::vector<std::pair<int, int>> frames;
+    bool offVideoThread = false;
+    bool consume = false;
+
+private:
+    template <class F> void note(F f)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!m_display->isVideoThread())
+            offVideoThread = true;
+        f();
+        changed.notify_all();
+    }
+    VideoDisplayInterfaceEx* m_display;
+};
+
+class DisplayHux : public FakeHux
+{
+public:
+    IfApp* core() override { return coreApp; }
+    IfApp* coreApp = nullptr;
+};
+
+// A display on a real video thread over the engine's video channels, fed through their providers.
+class VideoDisplayTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        messages.init(&app);
+        app.setIoManager(&messages);
+        app.setCodecs(&codecs);
+        app.setFrameAllocator(&allocator);
+        app.setObjects(&registry);
+        ASSERT_TRUE(registry.registerObject(
+            "video", QIfPtr<IfObjectFactory>(new QObjectFactory<QVideoChannel>(&app)).get()));
+        hux.coreApp = &app;
+        thread.start();
+    }
+    void TearDown() override
+    {
+        display.reset();
+        thread.stop();
+        channels.clear();
+        messages.exit();
+    }
+    QVideoChannel* channel(const QString& name, int streams)
+    {
+        IfVideoChannel* found = nullptr;
+        if (!registry.object(name, &found))
+            return nullptr;
+        auto held = QIfPtr<QVideoChannel>::adopt(static_cast<QVideoChannel*>(found));
+        held->setStreamCount(streams);
+        channels.push_back(held);
+        return held.get();
+    }
+    void send(QVideoChannel* c, int stream, qint64 time)
+    {
+        QIfPtr<QMediaFrame> frame(new QMediaFrame(nullptr, 1024));
+        frame->meta()->setCodec(IfFrame::RawVideo);
+        frame->meta()->setTime(time);
+        frame->meta()->setCx(1920);
+        frame->meta()->setCy(1080);
+        frame->meta()->setFlags(16);
+        c->sendRawFrame(stream, frame.get());
+    }
+    RecordingLayer* makeDisplay(const QContextData& params = QContextData())
+    {
+        display = std::make_unique<QVideoDisplay>(&hux, &thread, nullptr, nullptr, &widget, params);
+        display->setLayout(&layout);
+        auto* layer = new RecordingLayer(display.get());
+        EXPECT_TRUE(display->addLayer(layer));
+        display->setSize(QSize(201, 101), 1);
+        return layer;
+    }
+
+    FakeApp app;
+    QIoManager messages;
+    FakeCodecFactory codecs;
+    FakeFrameAllocator allocator;
+    QCoreObjectManager registry;
+    std::vector<QIfPtr<QVideoChannel>> channels;
+    DisplayHux hux;
+    QCoreTaskScheduler thread;
+    QWidget widget;
+    TestLayout layout;
+    std::unique_ptr<QVideoDisplay> display;
+};
+
+TEST_F(VideoDisplayTest, AreasChannelsAndFramesOfATwoByTwoLayout)
+{
+    QVideoChannel* first = channel(QStringLiteral("video..live..0..hux..0"), 3);
+    QVideoChannel* second = channel(QStringLiteral("video..live..0..hux..1"), 2);
+    layout.cells = {
+        { QRect(0, 0, 1, 1), QStringLiteral("video..live..0..hux..0"), 0, {} },
+        { QRect(1, 0, 1, 1), QStringLiteral("video..live..0..hux..1"), 3, {} },
+        { QRect(0, 1, 1, 1), QStringLiteral("emap.floor"), 0, {} },
+        { QRect(), QStringLiteral("video..live..0..hux..2"), 0, {} },
+    };
+    RecordingLayer* layer = makeDisplay();
+    EXPECT_TRUE(display->actions(QPoint(), 0).isEmpty()) << "not started";
+    QEvent e(QEvent::MouseButtonPress);
+    EXPECT_FALSE(display->handleEvent(&e));
+
+    ASSERT_TRUE(display->start());
+    EXPECT_TRUE(display->isStarted());
+    ASSERT_TRUE(layer->waitFor([&] { return layer->renders >= 3 && layer->resizes >= 1; }));
+    {
+        QMutexLocker lock(display->mutex());
+        EXPECT_EQ(display->areaCount(), 4);
+        EXPECT_EQ(display->gridSize(), QSize(2, 2));
+        EXPECT_EQ(display->areaRect(1), QRect(101, 1, 99, 49));
+        EXPECT_EQ(display->videoAreas(), (QList<int> { 0, 1 }));
+        EXPECT_EQ(display->visibleAreas(), (QList<int> { 0, 1, 2 }));
+        EXPECT_FALSE(display->hasVideoChannel(2));
+        EXPECT_EQ(display->streamCount(2), -1);
+        EXPECT_EQ(display->streamCount(1), 2);
+        IfVideoChannel* none = nullptr;
+        EXPECT_FALSE(display->videoChannel(2, &none));
+        EXPECT_EQ(display->areaAt(QPoint(100, 10)), -1) << "the spacing between two areas";
+        EXPECT_EQ(display->areaAt(QPoint(150, 10)), 1);
+        EXPECT_EQ(display->areaRect(9), QRect());
+    }
+    // Stream 3 of a two-stream camera is shown as stream 1, asked at the area's size.
+    int cx = 0, cy = 0;
+    second->stream(1)->prefSize(&cx, &cy);
+    EXPECT_EQ(QSize(cx, cy), QSize(99, 49));
+    EXPECT_TRUE(first->stream(2)->hasRawConsumers()) << "stream 0 waits on the fallback";
+
+    send(first, 0, 5); // a decoded picture of stream 0 ends its fallback
+    send(second, 1, 7);
+    ASSERT_TRUE(layer->waitFor([&] { return layer->frames.size() >= 2; }));
+    EXPECT_FALSE(first->stream(2)->hasRawConsumers());
+    {
+        std::lock_guard<std::mutex> lock(layer->mutex);
+        EXPECT_TRUE(std::count(layer->frames.begin(), layer->frames.end(), std::make_pair(0, 5)));
+        EXPECT_TRUE(std::count(layer->frames.begin(), layer->frames.end(), std::make_pair(1, 7)));
+    }
+    EXPECT_EQ(display->framesPerArea(), (QVector<int> { 1, 1, 0, 0 }));
+
+    // A view change rebuilds on the next tick; the new area shows the last picture at once.
+    QVideoChannel* third = channel(QStringLiteral("video..live..0..hux..2"), 1);
+    send(third, 0, 11);
+    layout.setView(2, QStringLiteral("video..live..0..hux..2"));
+    ASSERT_TRUE(layer->waitFor([&] { return layer->rebuilds >= 2; }));
+    ASSERT_TRUE(layer->waitFor([&] {
+        return std::count(layer->frames.begin(), layer->frames.end(), std::make_pair(2, 11)) > 0;
+    }));
+    EXPECT_EQ(display->videoAreas(), (QList<int> { 0, 1, 2 }));
+
+    // The area's fade runs on the tick counter: 0.4 up to 1.0 in 30 ticks.
+    const qint64 startTick = *display->timer();
+    ASSERT_TRUE(layer->waitFor([&] { return *display->timer() >= startTick + 31; }));
+    EXPECT_EQ(display->areaOpacity(0), 1.0);
+
+    layer->consume = true;
+    EXPECT_TRUE(display->handleEvent(&e));
+    RecordingLayer::Summary summary;
+    layer->summary = &summary;
+    display.reset();
+    EXPECT_EQ(summary.stops, 1);
+    EXPECT_FALSE(summary.offVideoThread) << "every layer slot ran on the video thread";
+    EXPECT_FALSE(first->stream(0)->hasRawConsumers()) << "the stopped display left its streams";
+    EXPECT_FALSE(second->stream(1)->hasRawConsumers());
+}
+
+TEST_F(VideoDisplayTest, ArchiveModeAndTheFittedPicture)
+{
+    QVideoChannel* archive = channel(QStringLiteral("video..arch..2..hux..0"), 3);
+    layout.size = QSize(1, 1);
+    layout.cells = { { QRect(0, 0, 1, 1), QStringLiteral("video..live..0..hux..0"), 0, {} } };
+    display = std::make_unique<QVideoDisplay>(&hux, &thread, nullptr, nullptr, &widget,
+                                              QContextData { { QStringLiteral("archmode"), 1 },
+                                                             { QStringLiteral("archnum"), 2 } });
+    display->setLayout(&layout);
+    display->setKeepAspectRatio(true);
+    auto* layer = new RecordingLayer(display.get());
+    display->addLayer(layer);
+    display->setSize(QSize(402, 402), 1);
+    ASSERT_TRUE(display->start());
+    ASSERT_TRUE(layer->waitFor([&] { return layer->resizes >= 1; }));
+    EXPECT_EQ(display->areaName(0), QStringLiteral("video..arch..2..hux..0"));
+    EXPECT_TRUE(display->isArchive(0));
+    EXPECT_FALSE(archive->stream(2)->hasRawConsumers()) << "archive channels get no fallback";
+    send(archive, 0, 3);
+    ASSERT_TRUE(layer->waitFor([&] { return !layer->frames.empty(); }));
+    QMutexLocker lock(display->mutex());
+    EXPECT_EQ(display->areaRect(0), QRect(1, 1, 400, 400));
+    EXPECT_EQ(display->videoRect(0).size(), QSize(400, 225));
+    EXPECT_EQ(display->videoRect(0).center(), display->areaRect(0).center());
+}
+
+} // namespace
+
+#include "qvideodisplay_test.moc"
