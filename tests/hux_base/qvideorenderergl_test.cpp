@@ -4,10 +4,12 @@
 #include "ifframe.h"
 #include "qframeconverter.h"
 #include "qmediaframe.h"
+#include "qmediaframeallocator.h"
 #include "qvideofisheyeptztextureyuv.h"
 #include "qvideofisheyetextureyuv.h"
 #include "qvideorenderergltexturergb.h"
 #include "qvideorenderergltextureyuv.h"
+#include "qvideoutils.h"
 #include "xvfbserver.h"
 
 #include <gtest/gtest.h>
@@ -351,6 +353,56 @@ TEST_F(VideoRendererGlDrawChild, DISABLED_YuvUploadsAcceptOnlyPlanesInsideTheFra
     EXPECT_EQ(at(1500, 900), QColor(0, 0, 0, 0)) << "outside the 1278 x 718 picture";
 }
 
+TEST_F(VideoRendererGlDrawChild, DISABLED_VideoUtilsCropScaleAndUpload)
+{
+    const int yuv[4][3] = { { 81, 90, 240 }, { 145, 54, 34 }, { 41, 240, 110 }, { 210, 16, 146 } };
+    const QColor colours[4] = { QColor(255, 0, 0), QColor(0, 255, 0), QColor(0, 0, 255), QColor(255, 255, 0) };
+    QMediaFrameAllocator allocator;
+    IfFrame* frame = nullptr;
+    ASSERT_TRUE(allocator.allocateVideo(&frame, 1920, 1080, 0));
+    for (int p = 0; p < 3; ++p) {
+        const int w = p ? 960 : 1920, h = p ? 540 : 1080;
+        uchar* plane = frame->data() + frame->raw()->offset(p);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                plane[y * frame->raw()->stride(p) + x] = uchar(yuv[(y >= h / 2 ? 2 : 0) + (x >= w / 2 ? 1 : 0)][p]);
+    }
+    QVideoUtils utils(&allocator);
+    std::unique_ptr<VideoRendererTextureYUVInterface> yuvTexture(renderer->createTextureYUV(160, 120));
+    std::unique_ptr<VideoRendererTextureRGBInterface> rgbTexture(renderer->createTextureRGB(100, 60));
+    struct Case
+    {
+        const char* name;
+        QRect rect;
+        bool rgb;
+        int quadrant;
+    };
+    for (const Case& c : { Case { "top right as YUV", QRect(5000, 0, 5000, 5000), false, 1 },
+                           Case { "bottom left as RGB", QRect(0, 5000, 5000, 5000), true, 2 },
+                           Case { "bottom right as YUV", QRect(5000, 5000, 5000, 5000), false, 3 } }) {
+        SCOPED_TRACE(c.name);
+        renderer->clear(Qt::black);
+        if (c.rgb) {
+            ASSERT_TRUE(utils.updateTextureRGB(frame, c.rect, rgbTexture.get()));
+            EXPECT_EQ(rgbTexture->size(), QSize(100, 60));
+            rgbTexture->draw(QPoint(0, 0), 1.0);
+        } else {
+            ASSERT_TRUE(utils.updateTextureYUV(frame, c.rect, yuvTexture.get()));
+            EXPECT_EQ(yuvTexture->size(), QSize(158, 118));
+            yuvTexture->draw(QPoint(0, 0), 1.0);
+        }
+        const QImage image = renderer->readBack();
+        for (QPoint p : { QPoint(10, 10), QPoint(50, 30), QPoint(90, 50) })
+            EXPECT_TRUE(near(image.pixelColor(p), colours[c.quadrant], 6)) << qPrintable(describe(image.pixelColor(p)));
+    }
+    // Text frames and rectangles outside the picture are refused; the texture keeps its picture.
+    EXPECT_FALSE(utils.updateTextureYUV(frame, QRect(5000, 5000, 6000, 5000), yuvTexture.get()));
+    EXPECT_FALSE(utils.updateTextureRGB(nullptr, QRect(0, 0, 10000, 10000), rgbTexture.get()));
+    frame->meta()->setCodec(IfFrame::VideoText);
+    EXPECT_FALSE(utils.updateTextureYUV(frame, QRect(0, 0, 10000, 10000), yuvTexture.get()));
+    frame->release();
+}
+
 // The widget's side: present() hands the finished picture over, paintGL shows it opaque.
 class PresentingWidget : public QOpenGLWidget
 {
@@ -620,6 +672,32 @@ TEST(VideoFisheyeMesh, ViewAnglesAndMatrix)
     EXPECT_NEAR(pole.y() / pole.w(), 0, 1e-6);
 }
 
+TEST(QVideoUtilsTest, TargetSizes)
+{
+    struct Case
+    {
+        QSize frame;
+        QRect rect;
+        QSize texture;
+        QSize expected;
+    };
+    const Case cases[] = {
+        { { 1920, 1080 }, { 0, 0, 10000, 10000 }, { 640, 360 }, { 640, 360 } },
+        { { 1920, 1080 }, { 2500, 2500, 5000, 5000 }, { 1920, 1080 }, { 960, 540 } },
+        { { 1281, 721 }, { 0, 0, 10000, 10000 }, { 4096, 4096 }, { 1280, 720 } },
+        { { 1920, 1080 }, { 0, 0, 1, 10000 }, { 1920, 1080 }, { 2, 1080 } },
+        { { 1920, 1080 }, { 0, 0, 10000, 10000 }, { 641, 361 }, { 640, 360 } },
+        // Hostile sizes: no overflow, no zero or negative side.
+        { { 0x7fffffff, 0x7fffffff }, { 0, 0, 0x7fffffff, 0x7fffffff }, { 4096, 2048 }, { 4096, 2048 } },
+        { { -1920, 1080 }, { 0, 0, 10000, -5 }, { 100, 100 }, { 2, 2 } },
+        { { 1920, 1080 }, { 0, 0, 10000, 10000 }, { 0, 0 }, { 2, 2 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frame.width() << "x" << c.frame.height() << " " << c.rect.width());
+        EXPECT_EQ(QVideoUtils::targetSize(c.frame.width(), c.frame.height(), c.rect, c.texture), c.expected);
+    }
+}
+
 TEST(VideoRendererGlStatic, NextPowerOfTwo)
 {
     const int cases[][2] = { { 0, 1 }, { 1, 1 }, { 2, 2 }, { 3, 4 }, { 100, 128 }, { 50, 64 }, { 1920, 2048 },
@@ -650,6 +728,6 @@ TEST(VideoRendererGlDraw, OnDesktopAndEs)
         ASSERT_TRUE(child.waitForFinished(240000));
         const QByteArray out = child.readAll();
         EXPECT_EQ(child.exitCode(), 0) << out.constData();
-        EXPECT_TRUE(out.contains("[  PASSED  ] 9 tests.")) << out.constData();
+        EXPECT_TRUE(out.contains("[  PASSED  ] 10 tests.")) << out.constData();
     }
 }

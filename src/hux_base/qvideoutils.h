@@ -1,0 +1,42 @@
+#pragma once
+
+#include "qframeconverter.h"
+#include "qframeresizer.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QRect>
+#include <QtCore/QSize>
+
+class IfFrame;
+class IfFrameAllocator;
+class VideoRendererTextureRGBInterface;
+class VideoRendererTextureYUVInterface;
+
+// The frame-to-texture step of the layers: a rectangle of a decoded picture (in 1/10000 of its width
+// and height) scaled in one pass to what the texture holds, uploaded as YUV planes or as RGBA
+// converted on the processor. Video thread; one per layer.
+class QVideoUtils
+{
+public:
+    explicit QVideoUtils(IfFrameAllocator* allocator);
+    virtual ~QVideoUtils();
+    QVideoUtils(const QVideoUtils&) = delete;
+    QVideoUtils& operator=(const QVideoUtils&) = delete;
+
+    // The picture's share of the rectangle, even and at least 2 each way, within the texture's
+    // (even) size. Computed in 64 bits, so hostile sizes cannot overflow.
+    static QSize targetSize(int cx, int cy, const QRect& rect, const QSize& textureSize);
+    static QSize targetSize(IfFrame* frame, const QRect& rect, VideoRendererTextureYUVInterface* texture);
+    static QSize targetSize(IfFrame* frame, const QRect& rect, VideoRendererTextureRGBInterface* texture);
+
+    bool updateTextureYUV(IfFrame* frame, const QRect& rect, VideoRendererTextureYUVInterface* texture);
+    bool updateTextureRGB(IfFrame* frame, const QRect& rect, VideoRendererTextureRGBInterface* texture);
+
+private:
+    bool scaled(IfFrame* frame, const QRect& rect, const QSize& target, IfFrame** out);
+
+    IfFrameAllocator* m_allocator;
+    QFrameResizer m_resizer;
+    QFrameConverter m_converter;
+    QByteArray m_pixels;
+};
