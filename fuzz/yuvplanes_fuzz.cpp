@@ -1,13 +1,15 @@
 #include "ifframe.h"
 #include "qmediaframe.h"
 #include "qvideorenderergltextureyuv.h"
+#include "qvideoutils.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 // The plane table of a decoded picture as a decoder or a peer's stream may leave it: hostile sizes,
-// offsets and strides. What the YUV texture accepts must be readable in full.
+// offsets and strides. What the YUV texture accepts must be readable in full, and the layers' target
+// size stays even, at least 2 and within the texture whatever the sizes and the rectangle.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     int32_t v[11] = {};
@@ -15,6 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Buffer of up to 256 KiB; the texture up to 4096 x 4096.
     const int bufferSize = int(uint32_t(v[0]) % (256 * 1024)) + 512;
     const QSize texture(int(uint32_t(v[1]) % 4097), int(uint32_t(v[2]) % 4097));
+    const QSize target = QVideoUtils::targetSize(v[4], v[5], QRect(v[6], v[7], v[9], v[10]), texture);
+    const int tw = qMax(texture.width() & ~1, 2), th = qMax(texture.height() & ~1, 2);
+    if (target.width() < 2 || target.height() < 2 || target.width() % 2 || target.height() % 2
+        || target.width() > tw || target.height() > th)
+        std::abort();
     QMediaFrame* frame = new QMediaFrame(nullptr, bufferSize);
     frame->addRef();
     if (frame->data()) {

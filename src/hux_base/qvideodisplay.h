@@ -63,7 +63,8 @@ public:
 
     IfTaskScheduler* videoThread() const { return m_thread; }
     VideoRendererInterface* renderer() const { return m_renderer; }
-    VideoRendererGlInterface* glRenderer() const { return m_glRenderer; }
+    VideoRendererGlInterface* glRenderer() const override { return m_glRenderer; }
+    VideoDisplayLayoutInterface* displayLayout() const override { return m_layout; }
     QWidget* widget() const { return m_widget; }
     GridLayoutSettingsInterfaceEx* gridSettings() const { return m_settings; }
     VideoDisplayLayoutInterface* layout() const { return m_layout; }

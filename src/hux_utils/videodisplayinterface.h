@@ -19,6 +19,8 @@ class IfVideoChannel;
 class QAction;
 class QEvent;
 class QMutex;
+class VideoRendererGlInterface;
+class VideoDisplayLayoutInterface;
 class GridLayoutSettingsInterfaceEx;
 class QImage;
 class QWidget;
@@ -105,6 +107,9 @@ public:
     virtual bool isAdminMode() const = 0;
     virtual int inputContext() const = 0;
     virtual QHash<QString, QVariant> params() const = 0;
+    // The display's OpenGL renderer (null for another kind) and the layout it shows.
+    virtual VideoRendererGlInterface* glRenderer() const = 0;
+    virtual VideoDisplayLayoutInterface* displayLayout() const = 0;
 };
 
 // What a display reads of the grid layout it shows; signals come from signalSource():
@@ -117,6 +122,8 @@ public:
     virtual QString view(int area) const = 0;
     virtual int stream(int area) const = 0;
     virtual QHash<QString, QVariant> context(int area) const = 0;
+    // The area's digital zoom in 1/10000 of the picture; the whole picture by default.
+    virtual QRect zoom(int) const { return QRect(0, 0, 10000, 10000); }
     virtual QObject* signalSource() = 0;
 };
 

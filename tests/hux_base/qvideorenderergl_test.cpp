@@ -1,6 +1,18 @@
 #include "qvideorenderergl.h"
 
 #include "assertcapture.h"
+#include "fakeapp.h"
+#include "fakedecoder.h"
+#include "fakehux.h"
+#include "ifvideostream.h"
+#include "qcoreobjectmanager.h"
+#include "qcoretaskscheduler.h"
+#include "qiomanager.h"
+#include "qobjectfactory.h"
+#include "qvideochannel.h"
+#include "qvideodisplay.h"
+#include "qvideolayercamera.h"
+#include "videotestlayout.h"
 #include "ifframe.h"
 #include "qframeconverter.h"
 #include "qmediaframe.h"
@@ -478,6 +490,120 @@ TEST(VideoRendererGlPresentChild, DISABLED_AVideoThreadPictureReachesTheWidget)
     host.renderer = nullptr;
 }
 
+// The road of a picture: engine channels feed a display on its own video thread; the camera layer
+// uploads and draws, present() hands the picture to the widget, whose framebuffer the test reads.
+class RoadHux : public FakeHux
+{
+public:
+    IfApp* core() override { return coreApp; }
+    IfApp* coreApp = nullptr;
+};
+
+struct Yuv
+{
+    int y, u, v;
+};
+
+Yuv limitedYuv(const QColor& c)
+{
+    const double r = c.redF(), g = c.greenF(), b = c.blueF();
+    return { int(16 + 65.481 * r + 128.553 * g + 24.966 * b + 0.5),
+             int(128 - 37.797 * r - 74.203 * g + 112.0 * b + 0.5),
+             int(128 + 112.0 * r - 93.786 * g - 18.214 * b + 0.5) };
+}
+
+TEST(VideoRendererGlPresentChild, DISABLED_TilesShowTheirCamerasAndTheFallbackFirst)
+{
+    const QByteArray kind = qgetenv("HUX_GL_CHILD");
+    ASSERT_FALSE(kind.isEmpty());
+    if (kind == "es") {
+        QSurfaceFormat format;
+        format.setRenderableType(QSurfaceFormat::OpenGLES);
+        format.setVersion(3, 2);
+        QSurfaceFormat::setDefaultFormat(format);
+    }
+    FakeApp app;
+    QIoManager messages;
+    FakeCodecFactory codecs;
+    QMediaFrameAllocator allocator;
+    QCoreObjectManager registry;
+    messages.init(&app);
+    app.setIoManager(&messages);
+    app.setCodecs(&codecs);
+    app.setFrameAllocator(&allocator);
+    app.setObjects(&registry);
+    ASSERT_TRUE(registry.registerObject("video", QIfPtr<IfObjectFactory>(new QObjectFactory<QVideoChannel>(&app)).get()));
+    auto channel = [&](const QString& name) {
+        IfVideoChannel* found = nullptr;
+        EXPECT_TRUE(registry.object(name, &found));
+        auto held = QIfPtr<QVideoChannel>::adopt(static_cast<QVideoChannel*>(found));
+        held->setStreamCount(3);
+        return held;
+    };
+    const QIfPtr<QVideoChannel> first = channel(QStringLiteral("video..live..0..hux..0"));
+    const QIfPtr<QVideoChannel> second = channel(QStringLiteral("video..live..0..hux..1"));
+    auto send = [&](QVideoChannel* c, int stream, const QColor& colour) {
+        Picture p(320, 240, 320, 160);
+        const Yuv yuv = limitedYuv(colour);
+        p.fill(yuv.y, yuv.u, yuv.v);
+        c->sendRawFrame(stream, p.frame);
+    };
+
+    RoadHux hux;
+    hux.coreApp = &app;
+    QCoreTaskScheduler thread;
+    thread.start();
+    PresentingWidget host;
+    host.resize(200, 100);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.context() != nullptr; }, 5000));
+    TestLayout layout;
+    layout.size = QSize(2, 1);
+    layout.cells = { { QRect(0, 0, 1, 1), QStringLiteral("video..live..0..hux..0"), 0, {} },
+                     { QRect(1, 0, 1, 1), QStringLiteral("video..live..0..hux..1"), 0, {} } };
+    auto* renderer = new QVideoRendererGl(host.context(), &host);
+    {
+        QVideoDisplay display(&hux, &thread, renderer, nullptr, &host, QContextData());
+        display.setLayout(&layout);
+        ASSERT_TRUE(display.addLayer(new QVideoLayerCamera(&hux, &host, &display)));
+        display.setSize(QSize(200, 100), 1);
+        host.renderer = renderer;
+        ASSERT_TRUE(display.start());
+
+        auto centres = [&](const QColor& left, const QColor& right) {
+            QImage grabbed;
+            const bool seen = QTest::qWaitFor(
+                [&] {
+                    grabbed = host.grabFramebuffer();
+                    return near(grabbed.pixelColor(50, 50), left, 8) && near(grabbed.pixelColor(150, 50), right, 8);
+                },
+                20000);
+            EXPECT_TRUE(seen) << qPrintable(describe(grabbed.pixelColor(50, 50))) << " "
+                              << qPrintable(describe(grabbed.pixelColor(150, 50)));
+        };
+        // Stream 0 held back: the tiles show stream 2, half as bright.
+        send(first.get(), 2, QColor(128, 0, 0));
+        send(second.get(), 2, QColor(0, 0, 128));
+        centres(QColor(128, 0, 0), QColor(0, 0, 128));
+        EXPECT_TRUE(display.isFallbackStream(0));
+        // Then the chosen stream.
+        send(first.get(), 0, QColor(255, 0, 0));
+        send(second.get(), 0, QColor(0, 0, 255));
+        centres(QColor(255, 0, 0), QColor(0, 0, 255));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !display.isFallbackStream(0); }, 5000));
+        // The spacing between the tiles keeps the background.
+        const QImage grabbed = host.grabFramebuffer();
+        EXPECT_FALSE(near(grabbed.pixelColor(99, 50), QColor(255, 0, 0), 8));
+        EXPECT_FALSE(near(grabbed.pixelColor(99, 50), QColor(0, 0, 255), 8));
+        EXPECT_GE(display.framesPerArea().value(0), 2);
+        EXPECT_GT(display.framesDrawn(), 2);
+        host.renderer = nullptr;
+    }
+    thread.stop();
+    messages.exit();
+}
+
 TEST_F(VideoRendererGlDrawChild, DISABLED_FisheyeCircleAndViewParameters)
 {
     QAssertCapture asserts;
@@ -728,6 +854,6 @@ TEST(VideoRendererGlDraw, OnDesktopAndEs)
         ASSERT_TRUE(child.waitForFinished(240000));
         const QByteArray out = child.readAll();
         EXPECT_EQ(child.exitCode(), 0) << out.constData();
-        EXPECT_TRUE(out.contains("[  PASSED  ] 10 tests.")) << out.constData();
+        EXPECT_TRUE(out.contains("[  PASSED  ] 11 tests.")) << out.constData();
     }
 }

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "qvideoanimationrectf.h"
+#include "videodisplayinterface.h"
+#include "videorendererglinterface.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QVector>
+
+#include <memory>
+
+class QVideoUtils;
+
+// The layer that shows the pictures: every area's frames go into a texture of the area's video
+// rectangle (YUV when the renderer takes shaders, RGBA converted on the processor otherwise),
+// cropped to the area's digital zoom, and are drawn with the area's opacity. Built so far: the
+// picture path; the tile menu, the click that selects a camera and the fisheye views are not.
+class QVideoLayerCamera : public QObject, public VideoLayerInterface, public VideoFisheyePanoramaManagerInterface
+{
+    Q_OBJECT
+    Q_INTERFACES(VideoFisheyePanoramaManagerInterface)
+
+public:
+    QVideoLayerCamera(HuxInterface* app, QWidget* widget, VideoDisplayInterfaceEx* display);
+    ~QVideoLayerCamera() override;
+
+    void start(IfTaskScheduler* videoThread) override;
+    void frame(int area, IfFrame* frame) override;
+    void render() override;
+    void resized() override;
+    void areasChanged() override;
+    void stop() override;
+    VideoRendererTextureYUVInterface* panoramaTexture(int area) override;
+
+    // The size a picture is uploaded at for a video rectangle: fitted, even, never enlarged.
+    static QSize uploadSize(const QSize& picture, const QSize& videoRect);
+    // Textures of the last upload (checks; video thread).
+    QSize textureSizeOf(int area) const;
+
+private:
+    void releaseTextures();
+    void releaseAreaTextures(int area);
+    void uploadYuv(int area, IfFrame* frame, const QRect& rect, const QSize& size);
+    void uploadRgb(int area, IfFrame* frame, const QRect& rect, const QSize& size);
+    void keepLastFrame(int area, IfFrame* frame);
+
+    bool m_yuvMode = false;
+    HuxInterface* m_app;
+    VideoDisplayInterfaceEx* m_display;
+    std::unique_ptr<QVideoUtils> m_utils;
+    QVector<VideoRendererTextureRGBInterface*> m_rgbTexture;
+    QVector<VideoRendererTextureYUVInterface*> m_yuvTexture;
+    QVector<VideoRendererTextureYUVInterface*> m_panoramaTexture;
+    QVector<QRect> m_sourceRect;
+    QVector<QVideoAnimationRectF> m_zoom;
+    QVector<IfFrame*> m_lastFrame;
+};
