@@ -226,6 +226,8 @@ int main(int argc, char** argv)
         options.read();
         QHuxStartup::selectOpenGlMode(options.value(QStringLiteral("opengl"), QString()).toString());
     }
+    // The video renderers draw on their own threads with contexts that share the widgets' objects.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Hux"));

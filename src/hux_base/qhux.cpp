@@ -34,6 +34,7 @@
 #include "qsettingslocal.h"
 #include "qsettingsmanager.h"
 #include "qvideodisplayfactory.h"
+#include "qvideolayercamera.h"
 #include "qvideorenderergl.h"
 #include "qviewmanager.h"
 #include "qwindowmanager.h"
@@ -167,8 +168,9 @@ QHux::QHux(QApplication* app, IfApp* core, const QStringList& arguments, const Q
     // 21. The description of the local device.
     describeLocalDevice();
 
-    // Last: the renderer factory (the built-in layers come with the video display).
+    // Last: the renderer factory and the built-in layers built so far.
     m_video->setRendererFactory(new QVideoRendererGlFactory);
+    m_video->registerLayerFactory(20, new QVideoLayerFactoryDefault<QVideoLayerCamera>);
 }
 
 QHux::~QHux()

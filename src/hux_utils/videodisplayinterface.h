@@ -135,14 +135,14 @@ public:
     virtual VideoLayerInterface* create(HuxInterface* app, QWidget* widget, VideoDisplayInterfaceEx* display) = 0;
 };
 
-// Each instance constructs its layer class from (app, widget, display).
+// Each instance constructs its layer class from (app, widget, display); no layer without a widget.
 template <class Layer>
 class QVideoLayerFactoryDefault : public VideoLayerFactoryInterface
 {
 public:
     VideoLayerInterface* create(HuxInterface* app, QWidget* widget, VideoDisplayInterfaceEx* display) override
     {
-        return new Layer(app, widget, display);
+        return widget ? new Layer(app, widget, display) : nullptr;
     }
 };
 
