@@ -12,6 +12,8 @@
 #include "qvideochannel.h"
 #include "qvideodisplay.h"
 #include "qvideolayercamera.h"
+#include "qvideolayerbackground.h"
+#include "qdealerdata.h"
 #include "videotestlayout.h"
 #include "ifframe.h"
 #include "qframeconverter.h"
@@ -604,6 +606,126 @@ TEST(VideoRendererGlPresentChild, DISABLED_TilesShowTheirCamerasAndTheFallbackFi
     messages.exit();
 }
 
+class BrandedHux : public RoadHux
+{
+public:
+    BrandedHux() { dealer.setServer(false); }
+    DealerDataInterface* dealers() override { return &dealer; }
+    QTemporaryDir program;
+    QDealerData dealer { nullptr, program.path() };
+};
+
+TEST(VideoRendererGlPresentChild, DISABLED_BackgroundBrandingAndTheStatusBanner)
+{
+    const QByteArray kind = qgetenv("HUX_GL_CHILD");
+    ASSERT_FALSE(kind.isEmpty());
+    if (kind == "es") {
+        QSurfaceFormat format;
+        format.setRenderableType(QSurfaceFormat::OpenGLES);
+        format.setVersion(3, 2);
+        QSurfaceFormat::setDefaultFormat(format);
+    }
+    FakeApp app;
+    QIoManager messages;
+    FakeCodecFactory codecs;
+    QMediaFrameAllocator allocator;
+    QCoreObjectManager registry;
+    messages.init(&app);
+    app.setIoManager(&messages);
+    app.setCodecs(&codecs);
+    app.setFrameAllocator(&allocator);
+    app.setObjects(&registry);
+    ASSERT_TRUE(registry.registerObject("video", QIfPtr<IfObjectFactory>(new QObjectFactory<QVideoChannel>(&app)).get()));
+    IfVideoChannel* found = nullptr;
+    ASSERT_TRUE(registry.object(QStringLiteral("video..live..0..hux..0"), &found));
+    const auto camera = QIfPtr<QVideoChannel>::adopt(static_cast<QVideoChannel*>(found));
+    camera->setStreamCount(1);
+
+    BrandedHux hux;
+    hux.coreApp = &app;
+    QCoreTaskScheduler thread;
+    thread.start();
+    PresentingWidget host;
+    host.resize(200, 100);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.context() != nullptr; }, 5000));
+    TestLayout layout;
+    layout.size = QSize(2, 1);
+    layout.cells = { { QRect(0, 0, 1, 1), QStringLiteral("video..live..0..hux..0"), 0, {} },
+                     { QRect(1, 0, 1, 1), QStringLiteral("emap.floor"), 0, {} } };
+    auto* renderer = new QVideoRendererGl(host.context(), &host);
+    {
+        QVideoDisplay display(&hux, &thread, renderer, nullptr, &host, QContextData());
+        display.setLayout(&layout);
+        auto* background = new QVideoLayerBackground(&hux, &host, &display);
+        ASSERT_TRUE(display.addLayer(background));
+        display.setSize(QSize(200, 100), 1);
+        host.renderer = renderer;
+        ASSERT_TRUE(display.start());
+        const QColor brand = background->backgroundColour();
+        const QImage small = QVideoLayerBackground::cropBorder(hux.dealer.smallCameraImage());
+        ASSERT_FALSE(small.isNull());
+        const QRect area1(101, 1, 98, 98);
+        QRect target(QPoint(0, 0), small.size().scaled(area1.size(), Qt::KeepAspectRatio));
+        target.moveCenter(area1.center());
+        // A point of the empty area outside the centred picture shows the branding colour.
+        QPoint outside = target.top() > area1.top() + 2 ? QPoint(area1.center().x(), area1.top() + 1)
+                                                         : QPoint(area1.left() + 1, area1.center().y());
+        QImage grabbed;
+        const bool branded = QTest::qWaitFor(
+            [&] {
+                grabbed = host.grabFramebuffer();
+                return near(grabbed.pixelColor(outside), brand, 3) && near(grabbed.pixelColor(50, 50), Qt::black, 3);
+            },
+            20000);
+        EXPECT_TRUE(branded) << qPrintable(describe(grabbed.pixelColor(outside))) << " vs " << qPrintable(describe(brand))
+                             << "; camera area " << qPrintable(describe(grabbed.pixelColor(50, 50)));
+
+        // A status text: a half-white band over the camera's area, moving down tick by tick.
+        camera->sendText(0, QStringLiteral("Connecting"));
+        auto greyInColumn = [&](const QImage& image) {
+            for (int y = 1; y < 99; ++y)
+                if (near(image.pixelColor(8, y), QColor(128, 128, 128), 12))
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                grabbed = host.grabFramebuffer();
+                return greyInColumn(grabbed);
+            },
+            20000));
+        int offset = 0;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                QMutexLocker lock(display.mutex());
+                offset = background->bannerOffset(0);
+                return offset > 3;
+            },
+            20000));
+        // A picture ends the banner: black again.
+        Picture p(64, 48, 64, 32);
+        p.fill(81, 90, 240);
+        camera->sendRawFrame(0, p.frame);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                QMutexLocker lock(display.mutex());
+                return !background->hasBanner(0);
+            },
+            20000));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                grabbed = host.grabFramebuffer();
+                return !greyInColumn(grabbed);
+            },
+            20000));
+        host.renderer = nullptr;
+    }
+    thread.stop();
+    messages.exit();
+}
+
 TEST_F(VideoRendererGlDrawChild, DISABLED_FisheyeCircleAndViewParameters)
 {
     QAssertCapture asserts;
@@ -824,6 +946,44 @@ TEST(QVideoUtilsTest, TargetSizes)
     }
 }
 
+TEST(QVideoLayerBackgroundTest, TextFramesAreReadInsideTheirData)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        QString expected;
+    };
+    auto utf16 = [](const QString& t, bool terminated) {
+        QByteArray b(reinterpret_cast<const char*>(t.utf16()), t.size() * 2);
+        if (terminated)
+            b.append(2, '\0');
+        return b;
+    };
+    const Case cases[] = {
+        { "terminated", utf16(QStringLiteral("No signal"), true), QStringLiteral("No signal") },
+        { "stops at the first zero", utf16(QStringLiteral("ab"), true) + utf16(QStringLiteral("cd"), true),
+          QStringLiteral("ab") },
+        { "no terminator in the data", utf16(QStringLiteral("Connecting"), false), QStringLiteral("Connecting") },
+        { "odd byte count", utf16(QStringLiteral("xy"), false) + QByteArray("z", 1), QStringLiteral("xy") },
+        { "nothing used", QByteArray(), QString() },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMediaFrame* frame = new QMediaFrame(nullptr, c.bytes.size() + 512);
+        frame->addRef();
+        std::memset(frame->data(), 'A', size_t(frame->capacity()));
+        std::memcpy(frame->data(), c.bytes.constData(), size_t(c.bytes.size()));
+        frame->setSize(c.bytes.size());
+        frame->meta()->setCodec(IfFrame::VideoText);
+        EXPECT_EQ(QVideoLayerBackground::textOf(frame), c.expected);
+        frame->release();
+    }
+    EXPECT_EQ(QVideoLayerBackground::textOf(nullptr), QString());
+    EXPECT_TRUE(QVideoLayerBackground::cropBorder(QImage(4, 10, QImage::Format_RGBA8888)).isNull());
+    EXPECT_EQ(QVideoLayerBackground::cropBorder(QImage(10, 8, QImage::Format_RGBA8888)).size(), QSize(6, 4));
+}
+
 TEST(VideoRendererGlStatic, NextPowerOfTwo)
 {
     const int cases[][2] = { { 0, 1 }, { 1, 1 }, { 2, 2 }, { 3, 4 }, { 100, 128 }, { 50, 64 }, { 1920, 2048 },
@@ -854,6 +1014,6 @@ TEST(VideoRendererGlDraw, OnDesktopAndEs)
         ASSERT_TRUE(child.waitForFinished(240000));
         const QByteArray out = child.readAll();
         EXPECT_EQ(child.exitCode(), 0) << out.constData();
-        EXPECT_TRUE(out.contains("[  PASSED  ] 11 tests.")) << out.constData();
+        EXPECT_TRUE(out.contains("[  PASSED  ] 12 tests.")) << out.constData();
     }
 }
