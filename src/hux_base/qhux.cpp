@@ -34,6 +34,7 @@
 #include "qsettingslocal.h"
 #include "qsettingsmanager.h"
 #include "qvideodisplayfactory.h"
+#include "qvideolayerbackground.h"
 #include "qvideolayercamera.h"
 #include "qvideorenderergl.h"
 #include "qviewmanager.h"
@@ -170,6 +171,7 @@ QHux::QHux(QApplication* app, IfApp* core, const QStringList& arguments, const Q
 
     // Last: the renderer factory and the built-in layers built so far.
     m_video->setRendererFactory(new QVideoRendererGlFactory);
+    m_video->registerLayerFactory(10, new QVideoLayerFactoryDefault<QVideoLayerBackground>);
     m_video->registerLayerFactory(20, new QVideoLayerFactoryDefault<QVideoLayerCamera>);
 }
 
