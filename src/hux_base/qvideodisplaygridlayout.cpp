@@ -1,0 +1,71 @@
+#include "qvideodisplaygridlayout.h"
+
+#include "qgridlayoutsettings.h"
+
+QVideoDisplayGridLayout::QVideoDisplayGridLayout(QGridLayoutSettings* settings)
+    : m_settings(settings)
+{
+}
+
+void QVideoDisplayGridLayout::gridData(QSize& gridSize, QList<QRect>& rects) const
+{
+    if (m_settings)
+        m_settings->gridData(gridSize, rects);
+}
+
+QString QVideoDisplayGridLayout::view(int area) const
+{
+    return m_settings ? m_settings->view(area) : QString();
+}
+
+int QVideoDisplayGridLayout::stream(int area) const
+{
+    return m_settings ? m_settings->stream(area) : 0;
+}
+
+QHash<QString, QVariant> QVideoDisplayGridLayout::context(int area) const
+{
+    return m_settings ? m_settings->context(area) : QHash<QString, QVariant>();
+}
+
+QRect QVideoDisplayGridLayout::zoom(int area) const
+{
+    const QRect z = m_settings ? m_settings->zoom(area) : QRect();
+    return z.isEmpty() ? QRect(0, 0, 10000, 10000) : z;
+}
+
+QObject* QVideoDisplayGridLayout::signalSource()
+{
+    return m_settings;
+}
+
+QSetStreamAction::QSetStreamAction(QGridLayoutSettings* layout, int area, int stream)
+    : QAction(textFor(stream), nullptr)
+    , m_stream(stream)
+    , m_area(area)
+    , m_layout(layout)
+{
+    setCheckable(true);
+    setChecked(layout && layout->stream(area) == stream);
+    connect(this, &QAction::toggled, this, &QSetStreamAction::activateStream);
+}
+
+QString QSetStreamAction::textFor(int stream)
+{
+    switch (stream) {
+    case 0:
+        return tr("Stream 1 - highest quality");
+    case 1:
+        return tr("Stream 2 - medium quality");
+    case 2:
+        return tr("Stream 3 - low bandwidth");
+    default:
+        return tr("Stream %1").arg(stream + 1);
+    }
+}
+
+void QSetStreamAction::activateStream()
+{
+    if (m_layout)
+        m_layout->setStream(m_area, m_stream);
+}
