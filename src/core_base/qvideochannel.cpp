@@ -362,6 +362,14 @@ void QVideoChannel::setCapabilities(quint32 mask)
     m_capabilities = mask;
 }
 
+void QVideoChannel::displayName(QString* out) const
+{
+    if (!out)
+        return;
+    IfDeviceManager* devices = m_app ? m_app->devices() : nullptr;
+    *out = devices ? devices->channelName(m_info.name()) : QString();
+}
+
 int QVideoChannel::fisheyeType() const
 {
     std::lock_guard<std::recursive_mutex> lock(m_lock);

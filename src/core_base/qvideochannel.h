@@ -68,6 +68,7 @@ public:
     void setStreamState(int stream, bool on) override;
     void setCapabilities(quint32 mask) override;
     int fisheyeType() const override;
+    void displayName(QString* out) const override;
     void setFisheyeType(int type) override;
     quint32 capabilities() override;
 

@@ -48,6 +48,12 @@ public:
     virtual IfNotify* stateNotify() { return nullptr; }
     // The lens as last stored by the provider: 0 none, 1 fisheye, 2 inverted fisheye.
     virtual int fisheyeType() const { return 0; }
+    // The channel's title as the device manager gives it for its object name; empty without one.
+    virtual void displayName(QString* out) const
+    {
+        if (out)
+            out->clear();
+    }
 
     // The provider publishes the camera's motion as its status (bit i set: motion in motion window i)
     // and its video signal as its flag; these are the same values by the names the scheduler uses.

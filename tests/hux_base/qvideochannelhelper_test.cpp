@@ -3,6 +3,7 @@
 #include "assertcapture.h"
 #include "fakeapp.h"
 #include "fakedecoder.h"
+#include "fakedevicemanager.h"
 #include "fakeframeallocator.h"
 #include "fakequeue.h"
 #include "ifvideochannelservice.h"
@@ -208,6 +209,30 @@ TEST_F(VideoChannelHelperTest, TheLensTypeIsKeptByTheChannel)
         EXPECT_EQ(consumer->fisheyeType(), type);
     }
     service->release();
+}
+
+// Titles by object name, as the device manager gives them.
+class TitledDevices : public FakeDeviceManager
+{
+public:
+    QString channelName(const QString& name) const override
+    {
+        return name == QLatin1String("video..live..0..hux..0") ? QStringLiteral("Gate") : QString();
+    }
+    using FakeDeviceManager::channelName;
+};
+
+TEST_F(VideoChannelHelperTest, TheDisplayNameIsTheDeviceManagersTitle)
+{
+    QString name = QStringLiteral("stale");
+    channel->displayName(&name);
+    EXPECT_EQ(name, QString()) << "no device manager";
+    TitledDevices devices;
+    app.setDevices(&devices);
+    channel->displayName(&name);
+    EXPECT_EQ(name, QStringLiteral("Gate"));
+    channel->displayName(nullptr);
+    app.setDevices(nullptr);
 }
 
 TEST(VideoChannelHelperNull, NullArgumentsAreReported)
