@@ -984,6 +984,28 @@ TEST(QVideoLayerBackgroundTest, TextFramesAreReadInsideTheirData)
     EXPECT_EQ(QVideoLayerBackground::cropBorder(QImage(10, 8, QImage::Format_RGBA8888)).size(), QSize(6, 4));
 }
 
+TEST(QVideoLayerCameraTest, UploadSizesFitEvenAndNeverEnlarge)
+{
+    struct Case
+    {
+        QSize picture, videoRect, expected;
+    };
+    const Case cases[] = {
+        { { 1920, 1080 }, { 400, 400 }, { 400, 226 } },
+        { { 1920, 1080 }, { 99, 49 }, { 88, 50 } },
+        { { 320, 240 }, { 1000, 1000 }, { 320, 240 } },
+        { { 320, 240 }, { 1000, 200 }, { 266, 200 } },
+        { { 641, 481 }, { 100, 100 }, { 100, 76 } },
+        { { 0, 0 }, { 100, 100 }, { } },
+        { { 640, 480 }, { 0, 100 }, { } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.picture.width() << "x" << c.picture.height() << " in "
+                                        << c.videoRect.width() << "x" << c.videoRect.height());
+        EXPECT_EQ(QVideoLayerCamera::uploadSize(c.picture, c.videoRect), c.expected);
+    }
+}
+
 TEST(VideoRendererGlStatic, NextPowerOfTwo)
 {
     const int cases[][2] = { { 0, 1 }, { 1, 1 }, { 2, 2 }, { 3, 4 }, { 100, 128 }, { 50, 64 }, { 1920, 2048 },
