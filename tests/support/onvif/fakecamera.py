@@ -39,7 +39,11 @@ answers an address of its own and a reference parameter; PullMessages hands out 
 "fail_pulls" n (that many pulls answered with a fault), "pull_limit" [limit, timeout] (the next pull
 answered with a PullMessagesFaultResponse), "clock" (GetSystemDateAndTime: {"utc":
 "YYYY-MM-DDTHH:MM:SSZ", "tz", "dst"}), "info" {"manufacturer", "model", "firmware"},
-"capabilities" {service: address or "" or absent; "{http}" stands for the port}, "protocols"
+"capabilities" {service: address or "" or absent, "recording", "search" and "replay" under Extension;
+"{http}" stands for the port}, "recordings" [{"token", "source_id", "name", "description", "status",
+"from", "to"}] (the search and replay services: FindRecordings answers "search_token", each
+GetRecordingSearchResults the next of "search_pages" [{"state", "recordings"}], the last one again,
+or all recordings "Completed"; GetReplayUri "replay_uris" {token: uri} or the RTSP "/replay"), "protocols"
 [[name, enabled, port]], "interfaces" {"token", "link_local"}, "reboot_needed" (the answer to
 SetNetworkInterfaces asks for a reboot), "refuse_address" (SetNetworkInterfaces answered with a fault).
 "--rtsp" starts GStreamer's RTSP server in this process (READY then names both
@@ -178,6 +182,23 @@ def stream_uri(p):
     if "://" not in uri:
         uri = "rtsp://127.0.0.1:{rtsp}" + uri
     return uri.replace("{rtsp}", str(ports["rtsp"])).replace("{http}", str(ports["http"]))
+
+
+def recording_xml(r):
+    """One RecordingInformation: a video track from "from" to "to" (ISO texts), and an audio track
+    that starts earlier, which the reader must not take for the video's."""
+    return ('<tt:RecordingInformation><tt:RecordingToken>%s</tt:RecordingToken><tt:Source><tt:SourceId>%s'
+            '</tt:SourceId><tt:Name>%s</tt:Name><tt:Location>here</tt:Location><tt:Description>%s</tt:Description>'
+            '<tt:Address>x</tt:Address></tt:Source><tt:EarliestRecording>%s</tt:EarliestRecording>'
+            '<tt:LatestRecording>%s</tt:LatestRecording><tt:Content>c</tt:Content>'
+            '<tt:Track><tt:TrackToken>a</tt:TrackToken><tt:TrackType>Audio</tt:TrackType><tt:Description/>'
+            '<tt:DataFrom>2000-01-01T00:00:00Z</tt:DataFrom><tt:DataTo>%s</tt:DataTo></tt:Track>'
+            '<tt:Track><tt:TrackToken>v</tt:TrackToken><tt:TrackType>Video</tt:TrackType><tt:Description/>'
+            '<tt:DataFrom>%s</tt:DataFrom><tt:DataTo>%s</tt:DataTo></tt:Track>'
+            '<tt:RecordingStatus>%s</tt:RecordingStatus></tt:RecordingInformation>'
+            % (esc(r.get("token", "")), esc(r.get("source_id", "")), esc(r.get("name", "")),
+               esc(r.get("description", "")), esc(r.get("from", "")), esc(r.get("to", "")), esc(r.get("to", "")),
+               esc(r.get("from", "")), esc(r.get("to", "")), esc(r.get("status", "Recording"))))
 
 
 def model_answer(root, op):
@@ -323,10 +344,32 @@ def model_answer(root, op):
                          "<tt:RTP_RTSP_TCP>false</tt:RTP_RTSP_TCP></tt:StreamingCapabilities>")
             parts.append("<tt:%s><tt:XAddr>%s</tt:XAddr>%s</tt:%s>"
                          % (tag, esc(caps[key].replace("{http}", str(ports["http"]))), extra, tag))
+        ext = [(tag, key) for tag, key in (("Recording", "recording"), ("Search", "search"), ("Replay", "replay"))
+               if key in caps]
+        if ext:
+            parts.append("<tt:Extension>%s</tt:Extension>" % "".join(
+                "<tt:%s><tt:XAddr>%s</tt:XAddr></tt:%s>" % (tag, esc(caps[key].replace("{http}", str(ports["http"]))), tag)
+                for tag, key in ext))
         if "deviceio" in caps:
             parts.append("<tt:Extension><tt:DeviceIO><tt:XAddr>%s</tt:XAddr></tt:DeviceIO></tt:Extension>"
                          % esc(caps["deviceio"].replace("{http}", str(ports["http"]))))
         return '<tds:GetCapabilitiesResponse><tds:Capabilities>%s</tds:Capabilities></tds:GetCapabilitiesResponse>' % "".join(parts)
+    if op == "FindRecordings" and "recordings" in d:
+        return ('<tse:FindRecordingsResponse xmlns:tse="http://www.onvif.org/ver10/search/wsdl"><tse:SearchToken>'
+                '%s</tse:SearchToken></tse:FindRecordingsResponse>' % esc(d.get("search_token", "search-1")))
+    if op == "GetRecordingSearchResults" and "recordings" in d:
+        pages = d.get("search_pages") or [{"state": "Completed", "recordings": d["recordings"]}]
+        page = pages.pop(0) if len(pages) > 1 else pages[0]
+        d["search_pages"] = pages
+        return ('<tse:GetRecordingSearchResultsResponse xmlns:tse="http://www.onvif.org/ver10/search/wsdl">'
+                '<tse:ResultList><tt:SearchState>%s</tt:SearchState>%s</tse:ResultList>'
+                '</tse:GetRecordingSearchResultsResponse>' % (esc(page.get("state", "Completed")), "".join(
+                    recording_xml(r) for r in page.get("recordings", []))))
+    if op == "GetReplayUri" and "recordings" in d:
+        token = text_of(root, "RecordingToken")
+        uri = d.get("replay_uris", {}).get(token, "rtsp://127.0.0.1:{rtsp}/replay")
+        return ('<trp:GetReplayUriResponse xmlns:trp="http://www.onvif.org/ver10/replay/wsdl"><trp:Uri>%s</trp:Uri>'
+                '</trp:GetReplayUriResponse>' % esc(uri.replace("{rtsp}", str(ports["rtsp"]))))
     if op == "GetNetworkProtocols" and "protocols" in d:
         return '<tds:GetNetworkProtocolsResponse>%s</tds:GetNetworkProtocolsResponse>' % "".join(
             "<tds:NetworkProtocols><tt:Name>%s</tt:Name><tt:Enabled>%s</tt:Enabled><tt:Port>%s</tt:Port></tds:NetworkProtocols>"
