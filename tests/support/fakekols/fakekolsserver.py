@@ -37,6 +37,10 @@ Commands:
    "interval_ms": t, "count": n, "time": recorder_time, "step": ticks}
   {"cmd": "states", "sock": n, "motion": m, "signal": s, "interval_ms": t}  (t 0: one record, then stop)
   {"cmd": "drop", "sock": n}
+  {"cmd": "post", "sock": n, "object": name, "iid": hex, "hex": body}   a notification (1501) of the
+      server's object name, e.g. "object.bookmarks..kols" posting its list change; reported as
+      {"ev": "posted", "sock": n, "object": name}. The bookmarks object answers its queries through
+      "reply" with the query's interface.
   {"cmd": "reply", "iid": hex, "status": s, "hex": "..."}   canned reply of requests of that interface
   {"cmd": "reply", "iid": hex, "hold": true}   requests of that interface wait for the test's answer
   {"cmd": "bridge", "sock": n, "port": q, "hex": login}   hands the command protocol of socket n to an
@@ -637,6 +641,11 @@ class Server:
                 conn.bridge(cmd)
             except OSError as error:
                 report(ev="error", cmd=name, text=str(error))
+        elif name == "post":
+            target = cmd.get("object", "").encode("utf-16-le")
+            conn.send(1501, bytes.fromhex(cmd["iid"]) + struct.pack("<I", len(target)) + target
+                      + bytes.fromhex(cmd.get("hex", "")))
+            report(ev="posted", sock=conn.sid, object=cmd.get("object", ""))
         elif name == "drop":
             try:
                 conn.sock.shutdown(socket.SHUT_RDWR)

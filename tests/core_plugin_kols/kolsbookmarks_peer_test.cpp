@@ -1,0 +1,301 @@
+// The recording map's bookmarks through the server connection against the fake Kols server: the
+// server's schema names its bookmarks object, the device client mirrors it, the map's query crosses
+// the event socket as a request the fake answers, each bookmark reaches the map of its camera only,
+// and the list change the server's object posts brings a new query and the new list.
+
+#include "bookmark/qbookmarkmessages.h"
+#include "fakeapp.h"
+#include "fakecmdline.h"
+#include "fakekolsserver.h"
+#include "fakelog.h"
+#include "fakeobjectmanager.h"
+#include "fakesettings.h"
+#include "fakevideochannel.h"
+#include "general/qcmdservermessages.h"
+#include "general/qgeneralmessages.h"
+#include "ifarchive.h"
+#include "ifarchivemap.h"
+#include "ifdeviceinfo.h"
+#include "kols/qkolsmessages.h"
+#include "nettesting.h"
+#include "qcmdserializer.h"
+#include "qdevicemanager.h"
+#include "qiomanager.h"
+#include "qkolsarchive.h"
+#include "qkolsarchiveconnectionmap.h"
+#include "qkolsconnection.h"
+#include "qmediaframeallocator.h"
+#include "qnetworksocketfactory.h"
+#include "qnotify.h"
+
+#include <QtCore/QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+constexpr qint64 windowBegin = 1600000000000;
+constexpr qint64 windowEnd = 1600000600000;
+
+// The archive service's reader 0 with the player's window.
+class Archive : public IfArchive, public IfArchiveReader
+{
+public:
+    bool queryInterface(const QGuid&, void**) override { return false; }
+    int readerCount() const override { return 1; }
+    IfArchiveReader* reader(int index) override { return index == 0 ? this : nullptr; }
+    QString name() const override { return QStringLiteral("Remote archives"); }
+    void setRange(qint64 b, qint64 e) override
+    {
+        begin = b;
+        end = e;
+        range.notify(nullptr, 0);
+    }
+    qint64 rangeBegin() const override { return begin; }
+    qint64 rangeEnd() const override { return end; }
+    IfNotify* rangeNotifier() override { return &range; }
+    IfMediaStream* videoStream() override { return nullptr; }
+    IfMediaStream* audioStream() override { return nullptr; }
+    bool registerVideoStream(IfMediaStream*) override { return true; }
+    bool unregisterVideoStream(IfMediaStream*) override { return true; }
+    bool registerAudioStream(IfMediaStream*) override { return true; }
+    bool unregisterAudioStream(IfMediaStream*) override { return true; }
+    bool registerStream(IfMediaStream*) override { return true; }
+    bool unregisterStream(IfMediaStream*) override { return true; }
+    qint64 begin = 0;
+    qint64 end = 0;
+    QNotify range;
+};
+
+// The map object of one channel: the records it was handed last, and how often.
+class RecordsMap : public QRefCounted<IfArchiveMapEx>
+{
+public:
+    bool queryInterface(const QGuid& iid, void** out) override
+    {
+        if (!qLookupInterface<IfArchiveMapEx, IfArchiveMap, IfUnknownObject>(this, iid, out))
+            return false;
+        addRef();
+        return true;
+    }
+    void getData(quint32*, int) override { }
+    QList<QArchiveMapRecord> records() const override { return recorded; }
+    bool containsRange(qint64, qint64) const override { return false; }
+    qint64 begin() const override { return 0; }
+    qint64 end() const override { return 0; }
+    qint64 recordedBegin() const override { return 0; }
+    qint64 recordedEnd() const override { return 0; }
+    IfNotify* dataNotifier() override { return nullptr; }
+    void activate() override { }
+    void deactivate() override { }
+    IfNotify* recordsNotifier() override { return nullptr; }
+    void setFlags(qint64, qint64, qint64, qint64, const quint8*, int) override { }
+    void setData(qint64, qint64, qint64, qint64, const quint32*, int) override { }
+    void setRecordedInfo(qint64, qint64, const QList<QArchiveMapRecord>& r) override
+    {
+        recorded = r;
+        ++calls;
+    }
+    bool isComplete(qint64, qint64) const override { return false; }
+    bool isComplete() const override { return false; }
+    bool isActive() const override { return true; }
+    IfNotify* activationNotifier() override { return nullptr; }
+    QList<QArchiveMapRecord> recorded;
+    int calls = 0;
+};
+
+class Objects : public IfObjectManager
+{
+public:
+    bool queryInterface(const QGuid& iid, void** out) override
+    {
+        return qLookupInterface<IfObjectManager, IfUnknownInterface>(this, iid, out);
+    }
+    bool object(const QString& name, const QGuid& iid, void** out) override
+    {
+        if (const QIfPtr<FakeVideoChannel> channel = video.value(name))
+            return channel->queryInterface(iid, out);
+        if (const QIfPtr<RecordsMap> map = maps.value(name))
+            return map->queryInterface(iid, out);
+        return fallback.object(name, iid, out);
+    }
+    using IfObjectManager::object;
+    QHash<QString, QIfPtr<FakeVideoChannel>> video;
+    QHash<QString, QIfPtr<RecordsMap>> maps;
+    FakeObjectManager fallback;
+};
+
+QBookmark bookmark(qint64 time, int camera, const QString& text)
+{
+    QBookmark b;
+    b.time = time;
+    b.camera = camera;
+    b.description = text;
+    return b;
+}
+
+class BookmarksPeer : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(fake.start()) << "python3 or the fake server is missing";
+        fake.setSpin([this] { loop.io.run_for(std::chrono::milliseconds(2)); });
+        registerGeneralMessages(&io);
+        registerCmdServerMessages(&io);
+        registerKolsMessages(&io);
+        registerBookmarkMessages(&io);
+        app.setCmdLine(&options);
+        app.setLog(&log);
+        app.setFrameAllocator(&allocator);
+        app.setIoManager(&io);
+        app.setObjects(&objects);
+        app.setDevices(&devices);
+        app.setArchive(&archive);
+        io.init(&app);
+        objects.fallback.setCreateOnLookup(true);
+        IfDeviceInfo* created = nullptr;
+        ASSERT_TRUE(devices.device(QStringLiteral("kols.1"), &created));
+        device = QIfPtr<IfDeviceInfo>::adopt(created);
+        for (int n = 0; n < 4; ++n) {
+            objects.video.insert(device->channelObject(QStringLiteral("video"), n, 0), FakeVideoChannel::create());
+            maps[n] = QIfPtr<RecordsMap>(new RecordsMap);
+            objects.maps.insert(device->channelObject(QStringLiteral("map"), n, 0), maps[n]);
+        }
+        server.address = QStringLiteral("127.0.0.1");
+        server.port = fake.port();
+        server.login = QStringLiteral("operator");
+        server.password = QStringLiteral("secret");
+    }
+    void TearDown() override
+    {
+        connection.reset();
+        loop.spin(20);
+        io.exit();
+        app.setArchive(nullptr);
+    }
+    int eventSocket() const
+    {
+        const QVector<int> all = fake.sockets(QStringLiteral("event"));
+        return all.isEmpty() ? 0 : all.last();
+    }
+    // The fake's answer to every bookmark query from now on: the list as the server's object sends it.
+    void serve(const QList<QBookmark>& list)
+    {
+        IfBookmarkQuery* created = nullptr;
+        ASSERT_TRUE(io.create(&created));
+        QIfPtr<IfBookmarkQuery> answer = QIfPtr<IfBookmarkQuery>::adopt(created);
+        answer->res().bookmarks = list;
+        answer->setResult(true);
+        QByteArray reply;
+        ASSERT_TRUE(QCmdSerializer(&io).writeResponse(QByteArray(16, '\0'), answer.get(), &reply));
+        fake.command({ { "cmd", "reply" }, { "iid", QString::fromLatin1(IfBookmarkQuery::IID.toBytes().toHex()) },
+            { "status", 1 }, { "hex", QString::fromLatin1(reply.mid(20).toHex()) } });
+    }
+    // The bookmark queries the fake received, decoded.
+    QList<QIfPtr<IfBookmarkQuery>> queries()
+    {
+        QList<QIfPtr<IfBookmarkQuery>> out;
+        for (const FakeKolsServer::Frame& f : fake.frames(1502, eventSocket())) {
+            QByteArray id;
+            QString object;
+            IfCmd* cmd = nullptr;
+            if (QCmdSerializer(&io).readCommand(f.data.constData(), f.data.size(), &id, &object, &cmd) != QCmdSerializer::Success)
+                continue;
+            QIfPtr<IfCmd> held = QIfPtr<IfCmd>::adopt(cmd);
+            if (const QIfPtr<IfBookmarkQuery> q = held.query<IfBookmarkQuery>()) {
+                EXPECT_EQ(object, QStringLiteral("object.bookmarks..kols")) << "the server's own name of its object";
+                out << q;
+            }
+        }
+        return out;
+    }
+
+    FakeKolsServer fake;
+    QNetTestLoop loop;
+    FakeApp app;
+    FakeCmdLine options;
+    FakeLog log;
+    QMediaFrameAllocator allocator;
+    QIoManager io;
+    Objects objects;
+    Archive archive;
+    QDeviceManager devices { &loop.scheduler, &objects, nullptr };
+    QIfPtr<IfDeviceInfo> device;
+    QIfPtr<RecordsMap> maps[4];
+    QIfPtr<FakeSettings> settings { new FakeSettings(QStringLiteral("kols.1")) };
+    QNetworkSocketFactory factory { &log, &io, &loop.scheduler, loop.io };
+    QKolsServerAddress server;
+    QKolsTiming timing;
+    std::unique_ptr<QKolsConnection> connection;
+};
+
+} // namespace
+
+TEST_F(BookmarksPeer, TheMapsBookmarksComeFromTheServersBookmarksObjectOverTheEventSocket)
+{
+    fake.configure(QStringLiteral("operator"), QStringLiteral("secret"), 0,
+        { { "protocolVersion", 5 }, { "subProtocol", 30 }, { "cameraMask", 0xf }, { "archiveMask", 0x1 },
+            { "serverName", "North DVR" } });
+    serve({ bookmark(windowBegin + 100000, 3, QStringLiteral("gate")) });
+    connection = std::make_unique<QKolsConnection>(
+        device.get(), &app, server, &loop.scheduler, &factory, settings.get(), timing);
+    ASSERT_TRUE(fake.waitFor([&] { return connection->statusText() == QLatin1String("Connected"); }));
+    ASSERT_NE(connection->archive(), nullptr);
+    ASSERT_NE(connection->archive()->mapConnection(), nullptr);
+
+    // The server's schema names its bookmarks object; the device client mirrors it.
+    IfNetSchemaMsg* created = nullptr;
+    ASSERT_TRUE(io.create(&created));
+    QIfPtr<IfNetSchemaMsg> schema = QIfPtr<IfNetSchemaMsg>::adopt(created);
+    schema->data().schema = QStringLiteral("<device><config><item object=\"object.bookmarks\"/></config></device>");
+    QByteArray payload;
+    ASSERT_TRUE(QCmdSerializer(&io).writeMessage(QString(), schema.get(), &payload));
+    fake.send(eventSocket(), 1501, payload);
+    const QString mirrorName = device->configItemObject(QStringLiteral("object.bookmarks"));
+    ASSERT_TRUE(fake.waitFor([&] {
+        const QIfPtr<FakeObjectProxy> mirror = objects.fallback.proxy(mirrorName);
+        return mirror && mirror->observer();
+    }));
+
+    // The player's window opens the map session, which asks for the window's bookmarks at once.
+    archive.setRange(windowBegin, windowEnd);
+    ASSERT_TRUE(fake.waitFor([&] { return maps[3]->calls > 0; })) << connection->archive()->mapConnection()->statusText().toStdString();
+    QList<QIfPtr<IfBookmarkQuery>> asked = queries();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0]->req().from, windowBegin);
+    EXPECT_EQ(asked[0]->req().to, windowEnd);
+    ASSERT_EQ(maps[3]->recorded.size(), 1);
+    EXPECT_EQ(maps[3]->recorded[0].time, windowBegin + 100000);
+    EXPECT_EQ(maps[3]->recorded[0].value, 3);
+    EXPECT_EQ(maps[3]->recorded[0].text1, QStringLiteral("gate"));
+    for (int n = 0; n < 3; ++n) {
+        EXPECT_EQ(maps[n]->calls, 1) << n;
+        EXPECT_TRUE(maps[n]->recorded.isEmpty()) << "camera 3's bookmark only on map 3, not on " << n;
+    }
+
+    // The server's list changes twice: one new query, and the new list on the maps.
+    serve({ bookmark(windowBegin + 100000, 3, QStringLiteral("gate")), bookmark(windowBegin + 200000, 1, QStringLiteral("door")),
+        bookmark(windowBegin + 300000, 3, QStringLiteral("yard")) });
+    IfBookmarkListChangedMsg* changed = nullptr;
+    ASSERT_TRUE(io.create(&changed));
+    QIfPtr<IfBookmarkListChangedMsg> change = QIfPtr<IfBookmarkListChangedMsg>::adopt(changed);
+    change->data().time = windowBegin + 300000;
+    change->data().camera = 3;
+    QByteArray note;
+    ASSERT_TRUE(QCmdSerializer(&io).writeMessage(QString(), change.get(), &note));
+    for (int k = 0; k < 2; ++k)
+        fake.command({ { "cmd", "post" }, { "sock", eventSocket() }, { "object", "object.bookmarks..kols" },
+            { "iid", QString::fromLatin1(IfBookmarkListChangedMsg::IID.toBytes().toHex()) },
+            { "hex", QString::fromLatin1(note.mid(20).toHex()) } });
+    ASSERT_TRUE(fake.waitFor([&] { return fake.events(QStringLiteral("posted")).size() == 2; }));
+    ASSERT_TRUE(fake.waitFor([&] { return maps[3]->recorded.size() == 2; }, 5000));
+    EXPECT_EQ(queries().size(), 2);
+    EXPECT_EQ(maps[3]->recorded[1].text1, QStringLiteral("yard"));
+    ASSERT_EQ(maps[1]->recorded.size(), 1);
+    EXPECT_EQ(maps[1]->recorded[0].text1, QStringLiteral("door"));
+    EXPECT_TRUE(maps[0]->recorded.isEmpty());
+    EXPECT_TRUE(maps[2]->recorded.isEmpty());
+}
