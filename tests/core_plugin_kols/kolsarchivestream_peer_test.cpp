@@ -4,6 +4,8 @@
 // for backward), the end of the recording ends the steps, and the last subscriber's leave closes the
 // reader after the delay unless another comes back first.
 
+#include "archive/qcorearchive.h"
+#include "archive/qcorearchivemediastream.h"
 #include "fakeapp.h"
 #include "fakeaudiochannel.h"
 #include "fakecmdline.h"
@@ -132,6 +134,7 @@ protected:
         if (stream)
             stream->unregisterObserver(&player);
         set.reset();
+        app.setArchive(nullptr);
         loop.spin(20);
         codecs.exit();
     }
@@ -186,6 +189,8 @@ protected:
     QKolsServerAddress server;
     QKolsArchiveEnv env;
     Player player;
+    // The engine's archive service, for the tests that play through its reader's combined stream.
+    std::unique_ptr<QCoreArchive> archive;
     std::unique_ptr<QKolsArchive> set;
     QKolsArchiveConnection1* connection = nullptr;
     QKolsArchiveStreamVideo* stream = nullptr;
@@ -471,4 +476,63 @@ TEST_F(StreamPeer, AnH264RecordingPlaysForwardAndBackwardAsFfmpegDecodesIt)
     for (int n = 46; n >= 17; --n)
         reversed << pictures[n];
     EXPECT_EQ(shown(mark), reversed);
+}
+
+// The road of the archive player: the connection registers its stream with reader 0 ("Remote
+// archives") of the engine's archive service, and the player drives only that reader's combined
+// stream, whose state follows the camera's reports on the main thread.
+TEST_F(StreamPeer, ThePlayerDrivesTheCameraThroughTheRemoteReadersCombinedStream)
+{
+    stream->unregisterObserver(&player);
+    stream = nullptr;
+    set.reset();
+    app.setMainThread(&loop.scheduler);
+    archive = std::make_unique<QCoreArchive>(&app, QCoreArchive::ReaderCount);
+    app.setArchive(archive.get());
+    set = std::make_unique<QKolsArchive>(&app, &loop.scheduler, &factory, server, device.get(), 0x1, 0, 0, env);
+    connection = set->connection(0, 0);
+    stream = dynamic_cast<QKolsArchiveStreamVideo*>(connection->stream());
+    ASSERT_NE(stream, nullptr);
+    auto* combined = dynamic_cast<QCoreArchiveMediaStream*>(archive->reader(QCoreArchive::RemoteReader)->videoStream());
+    ASSERT_NE(combined, nullptr);
+    EXPECT_EQ(combined->streamCount(), 3) << "the camera's three streams registered themselves";
+    ASSERT_TRUE(combined->registerObserver(&player));
+    watch();
+
+    combined->seek(frameTime(30));
+    ASSERT_TRUE(fake.waitFor([&] { return combined->nextPosition() > 0; }));
+    EXPECT_EQ(combined->leader(), stream);
+    EXPECT_EQ(combined->position(), frameTime(30));
+    EXPECT_EQ(combined->nextPosition(), frameTime(31));
+    EXPECT_EQ(combined->firstTime(), frameTime(0));
+    EXPECT_EQ(combined->lastTime(), frameTime(recordedFrames - 1));
+    EXPECT_EQ(shown(), expected.mid(25, 6));
+    const auto steps = [&](int count) {
+        int done = 0;
+        fake.waitFor([&] {
+            while (done < count && combined->next())
+                ++done;
+            return done >= count || combined->nextPosition() < 0;
+        });
+        return done;
+    };
+    int mark = channel->rawFrames().size();
+    ASSERT_EQ(steps(10), 10);
+    EXPECT_EQ(shown(mark), expected.mid(31, 10));
+    EXPECT_EQ(combined->position(), frameTime(40));
+
+    // Backward to the start of the recording: the pictures in reverse, then nothing to play.
+    combined->setPlayMode(1, 16);
+    EXPECT_EQ(stream->mode(), 1);
+    mark = channel->rawFrames().size();
+    EXPECT_EQ(steps(100), 40) << "frames 39 to 0";
+    QList<QByteArray> reversed;
+    for (int n = 39; n >= 0; --n)
+        reversed << expected[n];
+    EXPECT_EQ(shown(mark), reversed);
+    EXPECT_EQ(combined->position(), frameTime(0));
+    ASSERT_TRUE(fake.waitFor([&] { return combined->nextPosition() == IfMediaStream::NothingToPlay; }));
+    EXPECT_EQ(player.reports.last(), IfMediaStream::NothingToPlay);
+    EXPECT_FALSE(combined->next());
+    combined->unregisterObserver(&player);
 }
