@@ -1087,6 +1087,58 @@ TEST(HuxKols, AnExportPostedOverHttpBecomesAnAviThatFfprobeReads)
     EXPECT_EQ(qint64(seek.value("time").toDouble()), windowsStart + 10 * 400000);
     EXPECT_EQ(seek.value("mask").toInt(), 1);
     EXPECT_EQ(seek.value("flags").toInt(), 0);
+
+    // With drawText the pictures are scaled and encoded again with the camera name, time and date
+    // burned into the top rows: against the same export without the text, the top rows change and
+    // the rest of the picture hardly does.
+    QDeadlineTimer later(60000);
+    const auto exportTo = [&](const QString& name, bool text) {
+        QJsonObject job = start;
+        job.insert("fileName", name);
+        job.insert("drawText", text);
+        job.insert("cx", 704);
+        job.insert("cy", 576);
+        QJsonObject options = start.value("textOptions").toObject();
+        options.insert("color", 0xFFFFFF);
+        job.insert("textOptions", options);
+        exportCall(QStringLiteral("KolsExportAviStart"), QJsonDocument(job).toJson(QJsonDocument::Compact), &status);
+        if (status != 200)
+            return false;
+        // Done when the equal-time start is refused as invalid rather than busy.
+        for (;;) {
+            exportCall(QStringLiteral("KolsExportAviStart"), QJsonDocument(again).toJson(QJsonDocument::Compact), &status);
+            if (status != 500 || later.hasExpired())
+                return status == 400;
+            QThread::msleep(100);
+        }
+    };
+    const auto firstPicture = [](const QString& path) {
+        QProcess decode;
+        decode.start(QStringLiteral("/usr/bin/ffmpeg"),
+            { "-v", "error", "-i", path, "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "gray", "-" });
+        return decode.waitForFinished(30000) ? decode.readAllStandardOutput() : QByteArray();
+    };
+    ASSERT_TRUE(exportTo(QStringLiteral("plain.avi"), false));
+    ASSERT_TRUE(exportTo(QStringLiteral("text.avi"), true)) << hux.texts().join('\n').toStdString();
+    probe.start(QStringLiteral("/usr/bin/ffprobe"), { "-v", "error", "-count_frames", "-select_streams", "v:0",
+        "-show_streams", "-of", "json", folder + QStringLiteral("/text.avi") });
+    ASSERT_TRUE(probe.waitForFinished(30000));
+    const QJsonObject drawn
+        = QJsonDocument::fromJson(probe.readAllStandardOutput()).object().value("streams").toArray().first().toObject();
+    EXPECT_EQ(drawn.value("codec_name").toString(), QStringLiteral("mpeg4"));
+    EXPECT_EQ(drawn.value("width").toInt(), 704);
+    EXPECT_EQ(drawn.value("height").toInt(), 576);
+    EXPECT_EQ(drawn.value("nb_read_frames").toString(), QStringLiteral("22"));
+    const QByteArray plain = firstPicture(folder + QStringLiteral("/plain.avi"));
+    const QByteArray text = firstPicture(folder + QStringLiteral("/text.avi"));
+    ASSERT_EQ(plain.size(), 704 * 576);
+    ASSERT_EQ(text.size(), plain.size());
+    int top = 0, rest = 0;
+    for (int i = 0; i < plain.size(); ++i)
+        if (qAbs(int(uchar(plain[i])) - int(uchar(text[i]))) > 64)
+            ++(i / 704 < 64 ? top : rest);
+    EXPECT_GT(top, 300) << "the text's rows";
+    EXPECT_LT(rest, top / 50) << top;
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());
     EXPECT_EQ(hux.process().exitCode(), 0);
