@@ -48,7 +48,21 @@ void FakeVideoChannel::sendRawFrame(int stream, IfFrame* frame)
     if (!Q_ASSERTL(stream >= 0 && stream < VIDEO_CHANNEL_STREAM_MAX))
         return;
     std::lock_guard<std::recursive_mutex> lock(m_lock);
-    m_raw.append({ stream, QIfPtr<IfFrame>(frame), false });
+    ++m_rawCount;
+    if (m_keepRaw)
+        m_raw.append({ stream, QIfPtr<IfFrame>(frame), false });
+}
+
+void FakeVideoChannel::setKeepRawFrames(bool keep)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    m_keepRaw = keep;
+}
+
+int FakeVideoChannel::rawFrameCount() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    return m_rawCount;
 }
 
 void FakeVideoChannel::sendFrame(int stream, IfFrame* frame, bool force)

@@ -45,6 +45,9 @@ public:
     // Runs inside sendFrame, on the provider's thread, for each frame as it arrives (a bench takes
     // the arrival time there).
     void setSendHook(std::function<void(int stream, IfFrame* frame)> hook);
+    // False: raw frames are only counted, not kept (a bench of large pictures).
+    void setKeepRawFrames(bool keep);
+    int rawFrameCount() const;
 
     // Consumers, as the test plays them.
     void setRawActive(int stream, bool on);
@@ -87,6 +90,8 @@ private:
     std::array<QStringList, VIDEO_CHANNEL_STREAM_MAX> m_texts {};
     QList<Sent> m_sent;
     QList<Sent> m_raw;
+    bool m_keepRaw = true;
+    int m_rawCount = 0;
     QNotify m_size;
     QNotify m_activity;
 };
