@@ -1,0 +1,363 @@
+#include "qarchivechannelwriter.h"
+
+#include "archive/qarchivemessages.h"
+#include "ifapp.h"
+#include "ifapplog.h"
+#include "ifarchiveplugin.h"
+#include "ifarchivestorage.h"
+#include "ifcmdline.h"
+#include "ifframe.h"
+#include "ifobjectmanager.h"
+#include "ifvideochannelservice.h"
+#include "ifvideostream.h"
+#include "qassert.h"
+#include "qchannelinfo.h"
+#include "qcorecallbackqueued.h"
+
+#include <QtCore/QDebug>
+
+#include <algorithm>
+
+namespace {
+
+// What the writer asks of the camera: its largest picture.
+constexpr int SubscribeSize = 0xFFFF;
+// The waiting frames of the frame callback are kept within this of the newest key frame.
+constexpr int FrameLimitMs = 100;
+constexpr qint64 DefaultMaximumSeconds = 60;
+
+bool isKey(IfFrame* frame) { return frame->meta()->frameType() == IfFrameMeta::KeyFrame; }
+
+void warn(IfApp* app, const QString& text)
+{
+    IfAppLog* log = app ? app->log() : nullptr;
+    if (log)
+        log->warning(text, QStringLiteral("Archive"), QString());
+    else
+        qWarning().noquote() << text;
+}
+
+} // namespace
+
+QArchivePrealarmQueue::QArchivePrealarmQueue(qint64 queueSize, bool keyOnly, qint64 maximum)
+    : m_length(std::max<qint64>(0, std::min(std::max<qint64>(queueSize, 0), maximum)))
+    , m_keyOnly(keyOnly)
+    , m_maximum(maximum)
+{
+}
+
+bool QArchivePrealarmQueue::headDue() const { return !m_frames.empty() && m_frames.front().time <= m_releaseTime; }
+
+bool QArchivePrealarmQueue::takeDue(QIfPtr<IfFrame>* out)
+{
+    if (!headDue())
+        return false;
+    *out = std::move(m_frames.front().frame);
+    m_bytes -= m_frames.front().bytes;
+    m_frames.pop_front();
+    return true;
+}
+
+size_t QArchivePrealarmQueue::secondKey() const
+{
+    for (size_t i = 1; i < m_frames.size(); ++i) {
+        if (m_frames[i].key)
+            return i;
+    }
+    return m_frames.size();
+}
+
+void QArchivePrealarmQueue::dropOldestGroup(size_t nextKey)
+{
+    for (size_t i = 0; i < nextKey; ++i) {
+        m_bytes -= m_frames.front().bytes;
+        m_frames.pop_front();
+    }
+}
+
+bool QArchivePrealarmQueue::push(IfFrame* frame, bool release, qint64 arrivalMs)
+{
+    const bool key = isKey(frame);
+    if (release)
+        m_releaseTime = frame->meta()->time();
+    else if (m_keyOnly && !key)
+        return true;
+    const qint64 bytes = std::max(0, frame->size());
+    m_frames.push_back(Entry { QIfPtr<IfFrame>(frame), frame->meta()->time(), arrivalMs, bytes, key });
+    m_bytes += bytes;
+    if (key && !headDue())
+        trim();
+    return enforceBounds();
+}
+
+void QArchivePrealarmQueue::trim()
+{
+    const qint64 lengthMs = m_length * 1000;
+    while (m_frames.size() >= 2) {
+        const size_t second = secondKey();
+        if (second >= m_frames.size())
+            return;
+        qint64 span = 0;
+        if (__builtin_sub_overflow(m_frames.back().time, m_frames[second].time, &span) || span < lengthMs)
+            return;
+        dropOldestGroup(second);
+    }
+}
+
+bool QArchivePrealarmQueue::enforceBounds()
+{
+    const qint64 arrivalBound = (2 * m_length) * 1000 + ExtraArrivalMs;
+    auto over = [&] {
+        return !m_frames.empty()
+            && (m_frames.back().arrival - m_frames.front().arrival > arrivalBound || m_bytes > MaxBytes);
+    };
+    if (!over())
+        return true;
+    if (!m_boundWarned) {
+        m_boundWarned = true;
+        qWarning().noquote() << "Pre-alarm queue over its bound: its oldest frames are dropped";
+    }
+    while (over()) {
+        const size_t second = secondKey();
+        if (second >= m_frames.size()) {
+            clear();
+            return false;
+        }
+        dropOldestGroup(second);
+    }
+    return true;
+}
+
+void QArchivePrealarmQueue::clear()
+{
+    m_frames.clear();
+    m_bytes = 0;
+    m_releaseTime = 0;
+}
+
+QArchiveChannelWriter::QArchiveChannelWriter(IfApp* app, IfArchiveStorage* storage, const QString& channelId,
+    IfTaskScheduler* queue, int stream, int recordMode, bool disconnect, int queueSize, bool keyOnly,
+    const QArchiveClock& clock)
+    : m_app(app)
+    , m_callback(queue)
+    , m_channelId(channelId)
+    , m_stream(stream)
+    , m_disconnect(disconnect)
+    , m_recordMode(recordMode)
+    , m_queueSize(queueSize)
+    , m_clock(clock)
+    , m_drainTask(queue)
+{
+    m_storageWriter = storage ? storage->writer(channelId) : nullptr;
+    qint64 maximum = DefaultMaximumSeconds;
+    if (IfCmdLine* options = app ? app->cmdLine() : nullptr) {
+        bool ok = false;
+        const qint64 value
+            = options->value(QStringLiteral("archive.maxPrealarmQueueSize"), DefaultMaximumSeconds).toLongLong(&ok);
+        if (ok)
+            maximum = value;
+    }
+    m_queue = std::make_unique<QArchivePrealarmQueue>(queueSize, keyOnly, maximum);
+    if (recordMode != IfArchivePlugin::RecModeDisabled)
+        setRequest(QString(), 0, recordMode, false);
+
+    QChannelInfo info(channelId);
+    info.archive = false;
+    info.archiveIndex = 0;
+    IfObjectManager* objects = app ? app->objects() : nullptr;
+    IfVideoChannel* channel = nullptr;
+    if (objects && objects->object(info.name(), IfVideoChannel::IID, reinterpret_cast<void**>(&channel)) && channel)
+        m_channel = QIfPtr<IfVideoChannel>::adopt(channel);
+    if (m_channel) {
+        IfVideoStream* source = m_channel->stream(m_stream);
+        if (source)
+            m_callback.connectFrame(
+                source->encodedNotifier(), this, &QArchiveChannelWriter::onFrame, 0, FrameLimitMs);
+    }
+    m_drainTask.set(this, &QArchiveChannelWriter::drain);
+    recompute();
+}
+
+QArchiveChannelWriter::~QArchiveChannelWriter()
+{
+    m_callback.disconnectAll();
+    m_drainTask.cancel();
+    if (m_channel && m_subscribed) {
+        if (IfVideoStream* source = m_channel->stream(m_stream))
+            source->encRelease(this);
+        m_subscribed = false;
+        flush();
+        m_keyFrameSeen = false;
+    }
+    m_queue.reset();
+    m_channel.reset();
+}
+
+void QArchiveChannelWriter::setRequest(const QString& id, qint64 seconds, int mode, bool ignoreLimits)
+{
+    // Huge times would overflow the expiry; the longest request is the permanent one.
+    const qint64 span = seconds > 0 ? std::min(seconds, PermanentSeconds) : PermanentSeconds;
+    m_requests.insert(id, Request { m_clock.now() + span * 1000, mode, ignoreLimits });
+    recompute();
+}
+
+bool QArchiveChannelWriter::recordStart(const QArchiveRecordInfo& req)
+{
+    bool valid = Q_ASSERTL(!req.id.isEmpty());
+    valid = Q_ASSERTL(req.time >= 0) && valid;
+    valid = Q_ASSERTL(req.mode >= 0) && valid;
+    valid = Q_ASSERTL(req.mode <= IfArchivePlugin::RecModeMax) && valid;
+    if (!valid)
+        return false;
+    if (req.mode == IfArchivePlugin::RecModeDisabled) {
+        m_requests.remove(req.id);
+        recompute();
+    } else {
+        setRequest(req.id, req.time, req.mode, req.ignoreLimits);
+    }
+    return true;
+}
+
+void QArchiveChannelWriter::recordStart(IfArchiveRecordStart* cmd)
+{
+    if (cmd)
+        cmd->setResult(recordStart(cmd->req().record));
+}
+
+void QArchiveChannelWriter::recordStartMessage(IfArchiveRecordStartMsg* msg)
+{
+    if (msg)
+        recordStart(msg->data().record);
+}
+
+void QArchiveChannelWriter::recompute()
+{
+    m_effectiveMode = IfArchivePlugin::RecModeDisabled;
+    m_effectiveExpiry = 0;
+    const qint64 now = m_clock.now();
+    for (auto it = m_requests.begin(); it != m_requests.end();) {
+        if (it->expiry < now)
+            it = m_requests.erase(it);
+        else
+            ++it;
+    }
+    for (const Request& request : qAsConst(m_requests)) {
+        if (request.mode < m_effectiveMode) {
+            m_effectiveMode = request.mode;
+            m_effectiveExpiry = request.expiry;
+        } else if (request.mode == m_effectiveMode) {
+            m_effectiveExpiry = std::max(m_effectiveExpiry, request.expiry);
+        }
+    }
+    if (!m_channel)
+        return;
+    if (m_disconnect) {
+        const bool wanted = m_effectiveMode != IfArchivePlugin::RecModeDisabled;
+        if (wanted != m_subscribed)
+            subscribe(wanted);
+    } else if (!m_subscribed) {
+        subscribe(true);
+    }
+}
+
+void QArchiveChannelWriter::subscribe(bool on)
+{
+    IfVideoStream* source = m_channel->stream(m_stream);
+    m_subscribed = on;
+    if (on) {
+        if (source)
+            source->encActivate(this, SubscribeSize, SubscribeSize);
+        return;
+    }
+    if (source)
+        source->encRelease(this);
+    flush();
+    m_keyFrameSeen = false;
+}
+
+bool QArchiveChannelWriter::releaseDecision(IfFrame* frame)
+{
+    if (m_effectiveMode != IfArchivePlugin::RecModeDisabled && m_clock.now() > m_effectiveExpiry)
+        recompute();
+    switch (m_effectiveMode) {
+    case IfArchivePlugin::RecModeAllFrames:
+        return true;
+    case IfArchivePlugin::RecModeDVR:
+        return frame->meta()->record();
+    default:
+        return false;
+    }
+}
+
+void QArchiveChannelWriter::onFrame(IfFrame* frame, int id)
+{
+    Q_ASSERTL(id == 0);
+    IfFrameMeta* meta = frame ? frame->meta() : nullptr;
+    if (!meta || meta->time() == 0)
+        return;
+    m_lastArrival = m_clock.now();
+    if (isKey(frame))
+        m_keyFrameSeen = true;
+    writeOneDue();
+    if (m_subscribed && m_keyFrameSeen) {
+        const bool release = releaseDecision(frame);
+        // The decision may have ended the last request and unsubscribed.
+        if (m_subscribed && m_keyFrameSeen && !m_queue->push(frame, release, m_lastArrival))
+            m_keyFrameSeen = false;
+    } else {
+        m_keyFrameSeen = false;
+    }
+    armDrain();
+}
+
+void QArchiveChannelWriter::write(IfFrame* frame)
+{
+    if (m_storageWriter)
+        m_storageWriter->write(frame);
+}
+
+void QArchiveChannelWriter::writeOneDue()
+{
+    QIfPtr<IfFrame> due;
+    if (m_queue->takeDue(&due))
+        write(due.get());
+}
+
+void QArchiveChannelWriter::writeAllDue()
+{
+    QIfPtr<IfFrame> due;
+    while (m_queue->takeDue(&due)) {
+        write(due.get());
+        due.reset();
+    }
+}
+
+void QArchiveChannelWriter::flush()
+{
+    writeAllDue();
+    m_queue->clear();
+}
+
+void QArchiveChannelWriter::armDrain()
+{
+    if (m_drainArmed || !m_drainTask.scheduler())
+        return;
+    m_drainArmed = true;
+    m_drainTask.schedule(DrainMs);
+}
+
+void QArchiveChannelWriter::drain()
+{
+    m_drainArmed = false;
+    const qint64 quiet = m_clock.now() - m_lastArrival;
+    if (quiet < DrainMs) {
+        m_drainArmed = true;
+        m_drainTask.schedule(DrainMs - quiet);
+        return;
+    }
+    // A camera that went quiet: its last seconds go to disk instead of waiting in memory, and an
+    // ended request is noticed without a frame.
+    if (m_effectiveMode != IfArchivePlugin::RecModeDisabled && m_clock.now() > m_effectiveExpiry)
+        recompute();
+    writeAllDue();
+}

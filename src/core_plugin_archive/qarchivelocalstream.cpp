@@ -1,0 +1,356 @@
+#include "qarchivelocalstream.h"
+
+#include "archive/qarchivemessages.h"
+#include "ifapp.h"
+#include "ifarchive.h"
+#include "ifarchivemap.h"
+#include "ifarchivestorage.h"
+#include "ifframe.h"
+#include "ifobjectmanager.h"
+#include "qarchivechannelwriter.h"
+#include "qassert.h"
+#include "qchannelinfo.h"
+#include "qcorecallbackqueued.h"
+#include "qvideochannelobserver.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QVector>
+
+bool checkChannelId(const QString& channelId)
+{
+    QChannelInfo info;
+    return info.parse(channelId) && info.isValid() && info.archive && info.archiveIndex == 0;
+}
+
+QString archivePlayerObject(const QString& channelId, int player, const QString& type)
+{
+    QChannelInfo info(channelId);
+    info.archive = true;
+    info.archiveIndex = player;
+    if (!type.isEmpty())
+        info.type = type;
+    return info.name();
+}
+
+namespace {
+
+IfArchiveReader* playerReader(IfApp* app, int player)
+{
+    IfArchive* archive = app ? app->archive() : nullptr;
+    return archive ? archive->reader(player) : nullptr;
+}
+
+qint64 frameTime(IfFrame* frame)
+{
+    IfFrameMeta* meta = frame ? frame->meta() : nullptr;
+    return meta ? meta->time() : 0;
+}
+
+} // namespace
+
+QArchiveLocalStream::QArchiveLocalStream(IfApp* app, IfArchiveStorage* storage, const QString& channelId,
+    IfTaskScheduler* queue, int player, QArchiveChannelWriter* writer)
+    : m_app(app)
+    , m_player(player)
+    , m_name(QStringLiteral("LOCAL STREAM ") + channelId)
+    , m_playerObject(archivePlayerObject(channelId, player))
+    , m_writer(writer)
+{
+    Q_ASSERTL(checkChannelId(channelId));
+    m_reader = storage ? storage->reader(channelId) : nullptr;
+    // Logged with the text of the call it stands for; a missing archive service is no crash.
+    IfArchiveReader* reader = playerReader(m_app, player);
+    qAssertL(reader && reader->registerVideoStream(this),
+        "Q_VERIFY(m_app->archive()->reader(player)->registerVideoStream(this)) failed at " __FILE__
+        ":" Q_ASSERTL_STR(__LINE__),
+        __FILE__, __LINE__);
+
+    QChannelInfo info(m_playerObject);
+    m_channel = std::make_unique<QVideoChannelObserver1>(queue, app, 1, info.device);
+    // The spelling of these calls is the text of their warnings.
+    // clang-format off
+    Q_VERIFY(m_channel->registerActivationHandler(this, &QArchiveLocalStream::streamActivated));
+    Q_VERIFY(m_channel->registerHandlerForAdmin(this, &QArchiveLocalStream::archiveRecordStart));
+    Q_VERIFY(m_channel->registerHandlerForAdmin(this, &QArchiveLocalStream::archiveRecordStartMsg));
+    Q_VERIFY(m_channel->connectEx(m_app->objects(), info.name()));
+    // clang-format on
+    if (m_reader) {
+        m_channel->sendData(0, QObject::tr("Cursor not set"));
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        m_rangeStart = storage->time1();
+        m_rangeEnd = storage->time2();
+    } else {
+        m_channel->sendData(0, QObject::tr("Archive not open"));
+    }
+}
+
+QArchiveLocalStream::~QArchiveLocalStream()
+{
+    IfArchiveReader* reader = playerReader(m_app, m_player);
+    qAssertL(reader && reader->unregisterVideoStream(this),
+        "Q_VERIFY(m_app->archive()->reader(m_player)->unregisterVideoStream(this)) failed at " __FILE__
+        ":" Q_ASSERTL_STR(__LINE__),
+        __FILE__, __LINE__);
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        m_observer = nullptr;
+    }
+    m_channel->disconnect();
+    m_channel.reset();
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (m_reader)
+        m_reader->destroy();
+    m_reader = nullptr;
+    m_current.reset();
+}
+
+QString QArchiveLocalStream::name() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_name;
+}
+
+bool QArchiveLocalStream::registerObserver(IfMediaStreamObserver* observer)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (m_observer || !observer)
+        return false;
+    m_observer = observer;
+    return true;
+}
+
+bool QArchiveLocalStream::unregisterObserver(IfMediaStreamObserver* observer)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (!observer || m_observer != observer)
+        return false;
+    m_observer = nullptr;
+    return true;
+}
+
+bool QArchiveLocalStream::hasObserver() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_observer != nullptr;
+}
+
+qint64 QArchiveLocalStream::firstTime() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_rangeStart;
+}
+
+qint64 QArchiveLocalStream::lastTime() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_rangeEnd;
+}
+
+qint64 QArchiveLocalStream::position() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_lastPosition;
+}
+
+void QArchiveLocalStream::setPlayMode(int mode, int speed)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_mode = mode;
+    m_speed = speed;
+}
+
+int QArchiveLocalStream::mode() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_mode;
+}
+
+int QArchiveLocalStream::speed() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_speed;
+}
+
+qint64 QArchiveLocalStream::nextPosition() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (m_mode != 0 || !m_reader)
+        return NothingToPlay;
+    return m_position;
+}
+
+bool QArchiveLocalStream::watched() const { return m_channel && m_channel->isStreamActive(0); }
+
+bool QArchiveLocalStream::seek(qint64 time)
+{
+    Notice notice;
+    bool found = false;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        found = seekLocked(time, &notice);
+    }
+    tell(notice);
+    return found;
+}
+
+bool QArchiveLocalStream::seekLocked(qint64 time, Notice* notice)
+{
+    m_lastPosition = time;
+    if (watched() && m_reader && m_reader->seek(time, 1)) {
+        m_current.reset();
+        IfFrame* frame = nullptr;
+        if (m_reader->read(&frame) && frame) {
+            m_current = QIfPtr<IfFrame>::adopt(frame);
+            setPosition(frameTime(frame), notice);
+            // Frames up to and including the sought time are passed over.
+            while (m_position >= 1 && m_position <= time && nextLocked(notice)) {
+            }
+        } else {
+            setPosition(NothingToPlay, notice);
+        }
+        return true;
+    }
+    if (m_position != NothingToPlay) {
+        m_position = NothingToPlay;
+        notice->observer = m_observer;
+        notice->position = NothingToPlay;
+        notice->pending = true;
+    }
+    return false;
+}
+
+bool QArchiveLocalStream::next()
+{
+    Notice notice;
+    bool moved = false;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        moved = nextLocked(&notice);
+    }
+    tell(notice);
+    return moved;
+}
+
+bool QArchiveLocalStream::nextLocked(Notice* notice)
+{
+    if (!m_current || !m_reader)
+        return false;
+    m_lastPosition = frameTime(m_current.get());
+    qint64 position = NothingToPlay;
+    if (watched()) {
+        m_channel->sendFrame(0, m_current.get());
+        m_current.reset();
+        IfFrame* frame = nullptr;
+        if (m_reader->read(&frame) && frame) {
+            m_current = QIfPtr<IfFrame>::adopt(frame);
+            position = frameTime(frame);
+        }
+    } else {
+        m_current.reset();
+    }
+    setPosition(position, notice);
+    return true;
+}
+
+void QArchiveLocalStream::setPosition(qint64 position, Notice* notice)
+{
+    if (position == m_position)
+        return;
+    const qint64 old = m_position;
+    m_position = position;
+    // A notice still to be given tells where the stream ended up.
+    if (notice->pending)
+        notice->position = position;
+    // Only getting or losing a frame is news to the reader.
+    if (position < 1 || old < 1) {
+        notice->observer = m_observer;
+        notice->position = position;
+        notice->pending = true;
+    }
+}
+
+void QArchiveLocalStream::tell(const Notice& notice)
+{
+    if (notice.pending && notice.observer)
+        notice.observer->stateChanged(this, notice.position);
+}
+
+void QArchiveLocalStream::setWriter(QArchiveChannelWriter* writer)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_writer = writer;
+}
+
+void QArchiveLocalStream::archiveRecordStart(int, IfArchiveRecordStart* cmd)
+{
+    QArchiveChannelWriter* writer = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        writer = m_writer;
+    }
+    if (writer)
+        writer->recordStart(cmd);
+    else
+        cmd->cancel();
+}
+
+void QArchiveLocalStream::archiveRecordStartMsg(int, IfArchiveRecordStartMsg* msg)
+{
+    QArchiveChannelWriter* writer = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        writer = m_writer;
+    }
+    if (writer)
+        writer->recordStartMessage(msg);
+}
+
+void QArchiveLocalStream::streamActivated(int, IfUnknownObject*, int value)
+{
+    if (value != 0 || !watched())
+        return;
+    IfArchiveReader* reader = playerReader(m_app, m_player);
+    IfMediaStream* media = reader ? reader->videoStream() : nullptr;
+    const qint64 time = media ? media->position() : 0;
+    if (time > 0)
+        seek(time);
+}
+
+QArchiveLocalMap::QArchiveLocalMap(
+    IfApp* app, IfArchiveStorage* storage, const QString& channelId, IfTaskScheduler* queue, int player)
+    : m_reader(playerReader(app, player))
+    , m_callback(queue)
+{
+    m_mapReader = storage ? storage->mapReader(channelId) : nullptr;
+    Q_ASSERTL(checkChannelId(channelId));
+    IfObjectManager* objects = app ? app->objects() : nullptr;
+    IfArchiveMapEx* map = nullptr;
+    if (objects
+        && objects->object(archivePlayerObject(channelId, player, QStringLiteral("map")), IfArchiveMapEx::IID,
+            reinterpret_cast<void**>(&map))
+        && map) {
+        m_map = QIfPtr<IfArchiveMapEx>::adopt(map);
+        if (m_reader)
+            m_callback.connectEmpty(m_reader->rangeNotifier(), this, &QArchiveLocalMap::update);
+    }
+}
+
+QArchiveLocalMap::~QArchiveLocalMap()
+{
+    m_callback.disconnectAll();
+    if (m_mapReader)
+        m_mapReader->destroy();
+    m_mapReader = nullptr;
+    m_map.reset();
+}
+
+void QArchiveLocalMap::update()
+{
+    if (!m_reader)
+        return;
+    QVector<quint32> colours(Buckets, 0);
+    const qint64 from = m_reader->rangeBegin();
+    const qint64 to = m_reader->rangeEnd();
+    if (m_mapReader && m_map && m_mapReader->read(from, to, colours))
+        m_map->setData(from, to, from, to, colours.constData(), colours.size());
+}

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "ifmediastream.h"
+#include "qcorecallback.h"
+
+#include <QtCore/QString>
+
+#include <memory>
+#include <mutex>
+
+class IfApp;
+class IfArchiveMapEx;
+class IfArchiveReader;
+class IfArchiveRecordStart;
+class IfArchiveRecordStartMsg;
+class IfArchiveStorage;
+class IfArchiveStorageMapReader;
+class IfArchiveStorageReader;
+class IfFrame;
+class IfTaskScheduler;
+class IfUnknownObject;
+class QArchiveChannelWriter;
+class QVideoChannelObserver1;
+
+// Whether the name is an archive channel of archive index 0 ("video..arch..0..hux..3").
+bool checkChannelId(const QString& channelId);
+// The channel's object for one archive player: its archive index is the player number.
+QString archivePlayerObject(const QString& channelId, int player, const QString& type = QString());
+
+// One recorded channel played into the archive channel object of one player, under the control of
+// that player's archive reader. The reader calls in from its own thread; everything else runs on the
+// archive task queue. The observer is told outside the stream's lock.
+class QArchiveLocalStream : public IfMediaStream
+{
+public:
+    QArchiveLocalStream(IfApp* app, IfArchiveStorage* storage, const QString& channelId, IfTaskScheduler* queue,
+        int player, QArchiveChannelWriter* writer);
+    ~QArchiveLocalStream() override;
+    QArchiveLocalStream(const QArchiveLocalStream&) = delete;
+    QArchiveLocalStream& operator=(const QArchiveLocalStream&) = delete;
+
+    QString name() const override;
+    bool registerObserver(IfMediaStreamObserver* observer) override;
+    bool unregisterObserver(IfMediaStreamObserver* observer) override;
+    bool hasObserver() const override;
+    qint64 firstTime() const override;
+    qint64 lastTime() const override;
+    qint64 position() const override;
+    void setPlayMode(int mode, int speed) override;
+    int mode() const override;
+    int speed() const override;
+    bool seek(qint64 time) override;
+    qint64 nextPosition() const override;
+    bool next() override;
+
+    // The channel table points the stream at the channel's new writer.
+    void setWriter(QArchiveChannelWriter* writer);
+    QString playerObject() const { return m_playerObject; }
+
+    void archiveRecordStart(int, IfArchiveRecordStart* cmd);
+    void archiveRecordStartMsg(int, IfArchiveRecordStartMsg* msg);
+    void streamActivated(int, IfUnknownObject*, int value);
+
+private:
+    struct Notice
+    {
+        IfMediaStreamObserver* observer = nullptr;
+        qint64 position = 0;
+        bool pending = false;
+    };
+
+    bool seekLocked(qint64 time, Notice* notice);
+    bool nextLocked(Notice* notice);
+    void setPosition(qint64 position, Notice* notice);
+    void tell(const Notice& notice);
+    bool watched() const;
+
+    mutable std::recursive_mutex m_mutex;
+    IfApp* const m_app;
+    const int m_player;
+    const QString m_name;
+    const QString m_playerObject;
+    IfArchiveStorageReader* m_reader = nullptr;
+    QArchiveChannelWriter* m_writer = nullptr;
+    IfMediaStreamObserver* m_observer = nullptr;
+    std::unique_ptr<QVideoChannelObserver1> m_channel;
+    QIfPtr<IfFrame> m_current;
+    qint64 m_lastPosition = 0;
+    qint64 m_position = 0;
+    qint64 m_rangeStart = 0;
+    qint64 m_rangeEnd = 0;
+    int m_mode = 0;
+    int m_speed = 1;
+};
+
+// Keeps the player's timeline of one recorded channel filled from the storage's map reader.
+class QArchiveLocalMap
+{
+public:
+    // Entries of the colour strip handed to the map.
+    static constexpr int Buckets = 1500;
+
+    QArchiveLocalMap(IfApp* app, IfArchiveStorage* storage, const QString& channelId, IfTaskScheduler* queue,
+        int player);
+    ~QArchiveLocalMap();
+    QArchiveLocalMap(const QArchiveLocalMap&) = delete;
+    QArchiveLocalMap& operator=(const QArchiveLocalMap&) = delete;
+
+    bool hasMapObject() const { return bool(m_map); }
+    void update();
+
+private:
+    IfArchiveReader* m_reader = nullptr;
+    IfArchiveStorageMapReader* m_mapReader = nullptr;
+    QIfPtr<IfArchiveMapEx> m_map;
+    QCoreCallback m_callback;
+};

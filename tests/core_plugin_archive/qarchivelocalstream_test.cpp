@@ -1,0 +1,289 @@
+#include "qarchivelocalstream.h"
+
+#include "archive/qcorearchive.h"
+#include "archive/qcorearchivemap.h"
+#include "archivetesting.h"
+#include "assertcapture.h"
+#include "fakearchivestorage.h"
+#include "fakeframeallocator.h"
+#include "ifarchive.h"
+#include "ifarchivemap.h"
+#include "ifarchiveplugin.h"
+#include "ifarchivestorage.h"
+#include "qarchivechannelwriter.h"
+#include "qcorecallbackdirect.h"
+#include "qcorecallbackqueued.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QVector>
+
+#include <mutex>
+
+namespace {
+
+const QString kArch = QStringLiteral("video..arch..0..hux..1");
+const QString kPlayer = QStringLiteral("video..arch..1..hux..1");
+constexpr int kPlayerNumber = 1;
+
+class TextAllocator : public FakeFrameAllocator
+{
+public:
+    bool allocateText(IfFrame** out, const QString& text) override
+    {
+        if (!out)
+            return false;
+        *out = FakeMediaFrame::createText(text).detach();
+        return true;
+    }
+};
+
+// What an archive player shows: the encoded frames and the texts of a channel's stream 0.
+class PlayerView
+{
+public:
+    explicit PlayerView(IfVideoStream* stream, bool texts = true)
+        : m_stream(stream)
+    {
+        m_stream->encActivate(this, 0, 0);
+        if (texts)
+            m_stream->rawActivate(&m_raw, 0, 0);
+        m_callback.connectFrame(m_stream->encodedNotifier(), this, &PlayerView::onFrame, 0, 0);
+        m_callback.connectFrame(m_stream->rawNotifier(), this, &PlayerView::onRaw, 0, 0);
+    }
+    ~PlayerView()
+    {
+        m_callback.disconnectAll();
+        m_stream->encRelease(this);
+        m_stream->rawRelease(&m_raw);
+    }
+    void onFrame(IfFrame* frame, int)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (frame->meta()->codec() != IfFrame::VideoText)
+            times << frame->meta()->time();
+    }
+    void onRaw(IfFrame* frame, int)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (frame->meta()->codec() == IfFrame::VideoText)
+            texts << static_cast<FakeMediaFrame*>(frame)->text();
+    }
+
+    QList<qint64> times;
+    QStringList texts;
+
+private:
+    IfVideoStream* m_stream;
+    int m_raw = 0;
+    QCoreCallback m_callback;
+    std::mutex m_mutex;
+};
+
+class Observer : public IfMediaStreamObserver
+{
+public:
+    void stateChanged(IfMediaStream*, qint64 position) override { told << position; }
+    QList<qint64> told;
+};
+
+class LocalStreamTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        engine.app.setFrameAllocator(&allocator);
+        engine.app.setMainThread(&engine.scheduler);
+        engine.registry.registerObject(
+            "map", QIfPtr<IfObjectFactory>(new QObjectFactory<QCoreArchiveMap>(&engine.app)).get());
+        archive = std::make_unique<QCoreArchive>(&engine.app, QCoreArchive::ReaderCount);
+        engine.app.setArchive(archive.get());
+        if (!storage.isOpen())
+            ASSERT_TRUE(storage.open(QStringLiteral("/archive"), false, nullptr));
+        ASSERT_TRUE(storage.addChannel(kArch, QStringLiteral("Gate"), 1));
+    }
+    void TearDown() override
+    {
+        stream.reset();
+        engine.scheduler.runPending();
+    }
+
+    // 100 recorded pictures, a key picture each second.
+    void record()
+    {
+        IfArchiveStorageWriter* writer = storage.writer(kArch);
+        for (int n = 0; n < 100; ++n)
+            writer->write(ArchiveTestFrame::create(time(n), n % 25 == 0).get());
+    }
+    static qint64 time(int n) { return 1700000000000LL + n * 40; }
+    IfVideoStream* playerStream()
+    {
+        IfVideoChannel* channel = nullptr;
+        if (!engine.registry.object(kPlayer, &channel) || !channel)
+            return nullptr;
+        const QIfPtr<IfVideoChannel> held = QIfPtr<IfVideoChannel>::adopt(channel);
+        return channel->stream(0);
+    }
+    void make(QArchiveChannelWriter* writer = nullptr)
+    {
+        stream = std::make_unique<QArchiveLocalStream>(
+            &engine.app, &storage, kArch, &engine.scheduler, kPlayerNumber, writer);
+        engine.scheduler.runPending();
+    }
+
+    ArchiveTestEngine engine;
+    TextAllocator allocator;
+    std::unique_ptr<QCoreArchive> archive;
+    FakeArchiveStorage storage;
+    std::unique_ptr<QArchiveLocalStream> stream;
+};
+
+TEST_F(LocalStreamTest, SeekShowsTheFirstFrameAfterTheSoughtTime)
+{
+    record();
+    ASSERT_TRUE(playerStream());
+    PlayerView view(playerStream());
+    make();
+    EXPECT_EQ(stream->name(), QStringLiteral("LOCAL STREAM ") + kArch);
+    EXPECT_EQ(stream->playerObject(), kPlayer);
+    EXPECT_TRUE(stream->hasObserver()); // the player's archive reader
+    Observer second;
+    EXPECT_FALSE(stream->registerObserver(&second));
+    EXPECT_FALSE(stream->unregisterObserver(&second));
+
+    EXPECT_TRUE(stream->seek(time(30)));
+    EXPECT_EQ(stream->position(), time(30));
+    EXPECT_EQ(stream->nextPosition(), time(31));
+    EXPECT_EQ(view.times, QList<qint64>({ time(30) }));
+    for (int n = 0; n < 5; ++n)
+        EXPECT_TRUE(stream->next());
+    EXPECT_EQ(stream->nextPosition(), time(36));
+    EXPECT_EQ(view.times.last(), time(35));
+
+    // Play-state value 1 set: nothing to play, whatever is current.
+    stream->setPlayMode(1, 4);
+    EXPECT_EQ(stream->mode(), 1);
+    EXPECT_EQ(stream->speed(), 4);
+    EXPECT_EQ(stream->nextPosition(), IfMediaStream::NothingToPlay);
+    stream->setPlayMode(0, 1);
+    EXPECT_EQ(stream->nextPosition(), time(36));
+
+    // The end of the recording: the last frame goes out, then there is nothing.
+    EXPECT_TRUE(stream->seek(time(98)));
+    EXPECT_TRUE(stream->next());
+    EXPECT_EQ(stream->nextPosition(), IfMediaStream::NothingToPlay);
+    EXPECT_FALSE(stream->next());
+    ASSERT_FALSE(view.texts.isEmpty());
+    EXPECT_EQ(view.texts.last(), QStringLiteral("Cursor not set"));
+}
+
+TEST_F(LocalStreamTest, TheObserverHearsOnlyOfGettingOrLosingAFrame)
+{
+    record();
+    engine.app.setArchive(nullptr);
+    QAssertCapture capture;
+    make();
+    EXPECT_TRUE(capture.contains(
+        QStringLiteral("Q_VERIFY(m_app->archive()->reader(player)->registerVideoStream(this))")));
+    Observer observer;
+    ASSERT_TRUE(stream->registerObserver(&observer));
+    EXPECT_FALSE(stream->registerObserver(&observer));
+
+    // Nobody watches: false, and the position is lost.
+    EXPECT_FALSE(stream->seek(time(10)));
+    EXPECT_EQ(stream->position(), time(10));
+    EXPECT_EQ(stream->nextPosition(), IfMediaStream::NothingToPlay);
+    EXPECT_EQ(observer.told, QList<qint64>({ IfMediaStream::NothingToPlay }));
+    EXPECT_FALSE(stream->seek(time(20)));
+    EXPECT_EQ(observer.told.size(), 1);
+
+    PlayerView view(playerStream());
+    EXPECT_TRUE(stream->seek(time(40)));
+    EXPECT_EQ(observer.told.last(), time(41));
+    EXPECT_TRUE(stream->seek(time(50)));
+    EXPECT_TRUE(stream->next());
+    EXPECT_EQ(observer.told.size(), 2);
+    EXPECT_TRUE(stream->unregisterObserver(&observer));
+    stream.reset();
+    EXPECT_TRUE(capture.contains(
+        QStringLiteral("Q_VERIFY(m_app->archive()->reader(m_player)->unregisterVideoStream(this))")));
+}
+
+TEST_F(LocalStreamTest, WithoutAReaderThePlayerShowsArchiveNotOpen)
+{
+    storage.removeChannel(kArch);
+    PlayerView view(playerStream());
+    make();
+    ASSERT_FALSE(view.texts.isEmpty());
+    EXPECT_EQ(view.texts.last(), QStringLiteral("Archive not open"));
+    EXPECT_FALSE(stream->seek(time(1)));
+    EXPECT_EQ(stream->nextPosition(), IfMediaStream::NothingToPlay);
+    EXPECT_FALSE(stream->next());
+}
+
+TEST_F(LocalStreamTest, ActivationSeeksToThePlayersPosition)
+{
+    record();
+    make();
+    // The player moves while nobody watches: the stream has nothing yet.
+    archive->reader(kPlayerNumber)->videoStream()->seek(time(30));
+    EXPECT_EQ(stream->nextPosition(), IfMediaStream::NothingToPlay);
+    PlayerView view(playerStream(), false);
+    engine.scheduler.runPending();
+    EXPECT_EQ(stream->nextPosition(), time(31));
+    EXPECT_EQ(view.times, QList<qint64>({ time(30) }));
+}
+
+TEST_F(LocalStreamTest, RecordCommandsReachTheCurrentWriter)
+{
+    QArchiveClock clock;
+    clock.monotonicMs = [this] { return engine.scheduler.now(); };
+    QArchiveChannelWriter first(&engine.app, &storage, kArch, &engine.scheduler, 0, 2, false, 0, false, clock);
+    QArchiveChannelWriter second(&engine.app, &storage, kArch, &engine.scheduler, 0, 2, false, 0, false, clock);
+    make(&first);
+    auto send = [&] {
+        IfArchiveRecordStart* cmd = nullptr;
+        EXPECT_TRUE(engine.messages.create(&cmd));
+        const QIfPtr<IfArchiveRecordStart> held = QIfPtr<IfArchiveRecordStart>::adopt(cmd);
+        cmd->req().record.id = QStringLiteral("A");
+        cmd->req().record.mode = 0;
+        stream->archiveRecordStart(0, cmd);
+        return cmd->state();
+    };
+    EXPECT_EQ(send(), IfCmdBase::Success);
+    EXPECT_EQ(first.effectiveMode(), 0);
+    stream->setWriter(&second);
+    EXPECT_EQ(send(), IfCmdBase::Success);
+    EXPECT_EQ(second.effectiveMode(), 0);
+    stream->setWriter(nullptr);
+    EXPECT_EQ(send(), IfCmdBase::Cancelled);
+}
+
+TEST_F(LocalStreamTest, MapOfAnHourIsFifteenHundredBuckets)
+{
+    IfArchiveMapEx* found = nullptr;
+    ASSERT_TRUE(engine.registry.object(
+        archivePlayerObject(kArch, kPlayerNumber, QStringLiteral("map")), IfArchiveMapEx::IID,
+        reinterpret_cast<void**>(&found)));
+    const QIfPtr<IfArchiveMapEx> map = QIfPtr<IfArchiveMapEx>::adopt(found);
+    QArchiveLocalMap local(&engine.app, &storage, kArch, &engine.scheduler, kPlayerNumber);
+    ASSERT_TRUE(local.hasMapObject());
+    const qint64 from = time(0);
+    const qint64 to = from + 3600 * 1000;
+    archive->reader(kPlayerNumber)->setRange(from, to);
+    engine.scheduler.runPending();
+    EXPECT_EQ(map->begin(), from);
+    EXPECT_EQ(map->end(), to);
+    QVector<quint32> colours(QArchiveLocalMap::Buckets, 0);
+    map->getData(colours.data(), colours.size());
+    EXPECT_EQ(colours, QVector<quint32>(QArchiveLocalMap::Buckets, 0xFF0000FFu));
+
+    // Without a map reader nothing is handed over.
+    storage.removeChannel(kArch);
+    QAssertCapture capture;
+    QArchiveLocalMap none(&engine.app, &storage, QStringLiteral("video..live..0..hux..1"), &engine.scheduler,
+        kPlayerNumber);
+    EXPECT_TRUE(capture.contains(QStringLiteral("Q_ASSERTL(checkChannelId(channelId))")));
+}
+
+} // namespace
