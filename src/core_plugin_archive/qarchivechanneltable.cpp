@@ -1,0 +1,307 @@
+// The channel table of the storage controller: the recorded channels with their writers, playback
+// streams and maps, their settings in the connection's group "ArchiveStorage", and the channel
+// commands of the storage object.
+
+#include "archive/qarchivemessages.h"
+#include "ifapp.h"
+#include "ifdeviceinfo.h"
+#include "ifdevicemanager.h"
+#include "ifiomanager.h"
+#include "ifobjectmanager.h"
+#include "ifobjectproxyservice.h"
+#include "ifsettings.h"
+#include "qarchivechannelwriter.h"
+#include "qarchivelocalstream.h"
+#include "qarchivestoragecontroller.h"
+#include "qassert.h"
+#include "qchannelinfo.h"
+#include "qobjectproxyobserver.h"
+
+#include <QtCore/QBitArray>
+#include <QtXml/QDomDocument>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+QIfPtr<IfDeviceInfo> findDevice(IfApp* app, const QString& device)
+{
+    IfDeviceManager* devices = app ? app->devices() : nullptr;
+    IfDeviceInfo* info = nullptr;
+    if (!devices || !devices->device(device, &info) || !info)
+        return QIfPtr<IfDeviceInfo>();
+    return QIfPtr<IfDeviceInfo>::adopt(info);
+}
+
+qint32 clampToInt(qint64 value)
+{
+    return qint32(std::min<qint64>(std::max<qint64>(value, 0), std::numeric_limits<qint32>::max()));
+}
+
+} // namespace
+
+QStringList QArchiveStorageController::channelIds() const
+{
+    QStringList ids;
+    for (const auto& entry : m_channels)
+        ids << entry.first;
+    return ids;
+}
+
+QArchiveChannelWriter* QArchiveStorageController::channelWriter(const QString& id) const
+{
+    const auto it = m_channels.find(id);
+    return it == m_channels.end() ? nullptr : it->second.writer.get();
+}
+
+QArchiveLocalStream* QArchiveStorageController::channelStream(const QString& id) const
+{
+    const auto it = m_channels.find(id);
+    return it == m_channels.end() ? nullptr : it->second.stream.get();
+}
+
+std::unique_ptr<QArchiveChannelWriter> QArchiveStorageController::makeWriter(
+    const QString& id, int stream, int mode, bool disconnect, qint64 queueSize, bool keyOnly)
+{
+    const int size = int(std::min<qint64>(std::max<qint64>(queueSize, 0), std::numeric_limits<int>::max()));
+    return std::make_unique<QArchiveChannelWriter>(
+        m_app, m_storage, id, m_queue, stream, mode, disconnect, size, keyOnly);
+}
+
+void QArchiveStorageController::storeDeviceName(const QString& id)
+{
+    const QString device = QChannelInfo(id).device;
+    const QIfPtr<IfDeviceInfo> info = findDevice(m_app, device);
+    m_storage->setDeviceName(device, info ? info->name() : QStringLiteral("DVR"));
+}
+
+QString QArchiveStorageController::channelTitle(const QString& id) const
+{
+    QChannelInfo info;
+    if (!info.parse(id))
+        return QString();
+    IfDeviceManager* devices = m_app ? m_app->devices() : nullptr;
+    if (!devices || !findDevice(m_app, info.device))
+        return QString();
+    return devices->channelName(info.device, info.type, info.number);
+}
+
+bool QArchiveStorageController::createChannel(
+    const QString& id, int stream, int mode, bool disconnect, qint64 queueSize, bool keyOnly)
+{
+    Q_ASSERTL(checkChannelId(id));
+    if (m_channels.count(id) || !m_storage)
+        return false;
+    storeDeviceName(id);
+    if (!m_storage->addChannel(id, channelTitle(id), -1))
+        return false;
+    setChannelArchived(id, true);
+    Channel channel;
+    channel.writer = makeWriter(id, stream, mode, disconnect, queueSize, keyOnly);
+    channel.stream
+        = std::make_unique<QArchiveLocalStream>(m_app, m_storage, id, m_queue, m_player, channel.writer.get());
+    channel.map = std::make_unique<QArchiveLocalMap>(m_app, m_storage, id, m_queue, m_player);
+    m_channels.emplace(id, std::move(channel));
+    return true;
+}
+
+bool QArchiveStorageController::updateChannel(
+    const QString& id, int stream, int mode, bool disconnect, qint64 queueSize, bool keyOnly)
+{
+    const auto it = m_channels.find(id);
+    if (it == m_channels.end())
+        return false;
+    Channel& channel = it->second;
+    QArchiveChannelWriter* old = channel.writer.get();
+    if (old->stream() == stream && old->recordMode() == mode && old->disconnect() == disconnect
+        && old->queueSize() == queueSize && old->keyOnly() == keyOnly)
+        return true;
+    storeDeviceName(id);
+    m_storage->addChannel(id, channelTitle(id), -1);
+    channel.stream->setWriter(nullptr);
+    channel.writer.reset();
+    channel.writer = makeWriter(id, stream, mode, disconnect, queueSize, keyOnly);
+    channel.stream->setWriter(channel.writer.get());
+    return true;
+}
+
+bool QArchiveStorageController::removeChannel(const QString& id)
+{
+    const auto it = m_channels.find(id);
+    if (it == m_channels.end())
+        return false;
+    // The writer first: its last frames still reach the storage.
+    it->second.stream->setWriter(nullptr);
+    it->second.writer.reset();
+    it->second.stream.reset();
+    it->second.map.reset();
+    m_channels.erase(it);
+    m_storage->removeChannel(id);
+    setChannelArchived(id, false);
+    return true;
+}
+
+void QArchiveStorageController::setChannelArchived(const QString& id, bool on)
+{
+    QChannelInfo info;
+    if (!info.parse(id))
+        return;
+    const QIfPtr<IfDeviceInfo> device = findDevice(m_app, info.device);
+    if (!device || info.number < 0)
+        return;
+    QBitArray bits = device->mask(info.type, 2, m_player);
+    if (bits.size() < info.number + 1)
+        bits.resize(info.number + 1);
+    bits.setBit(info.number, on);
+    device->setMask(info.type, bits, 2, m_player);
+}
+
+void QArchiveStorageController::saveChannels()
+{
+    if (!m_settings)
+        return;
+    QStringList channels;
+    QVariantList streams, records, disconnect, queueSize, keyOnly;
+    for (const auto& entry : m_channels) {
+        const QArchiveChannelWriter* writer = entry.second.writer.get();
+        channels << entry.first;
+        streams << writer->stream();
+        records << writer->recordMode();
+        disconnect << writer->disconnect();
+        queueSize << writer->queueSize();
+        keyOnly << writer->keyOnly();
+    }
+    m_settings->setValue(QStringLiteral("path"), m_path);
+    m_settings->setValue(QStringLiteral("channels"), channels);
+    m_settings->setValue(QStringLiteral("streams"), streams);
+    m_settings->setValue(QStringLiteral("records"), records);
+    m_settings->setValue(QStringLiteral("disconnect"), disconnect);
+    m_settings->setValue(QStringLiteral("queueSize"), queueSize);
+    m_settings->setValue(QStringLiteral("keyOnly"), keyOnly);
+    m_settings->sync();
+}
+
+bool QArchiveStorageController::loadChannels()
+{
+    const auto list = [this](const char* key) {
+        return m_settings ? m_settings->value(QString::fromLatin1(key)).toList() : QVariantList();
+    };
+    const QVariantList channels = list("channels");
+    const QVariantList streams = list("streams");
+    const QVariantList records = list("records");
+    const QVariantList disconnect = list("disconnect");
+    const QVariantList queueSize = list("queueSize");
+    const QVariantList keyOnly = list("keyOnly");
+    const int count = channels.size();
+    bool equal = Q_ASSERTL(streams.size() == count);
+    equal = Q_ASSERTL(records.size() == count) && equal;
+    equal = Q_ASSERTL(disconnect.size() == count) && equal;
+    equal = Q_ASSERTL(queueSize.size() == count) && equal;
+    equal = Q_ASSERTL(keyOnly.size() == count) && equal;
+    if (!equal)
+        return false;
+    for (int i = 0; i < count; ++i)
+        createChannel(channels[i].toString(), streams[i].toInt(), records[i].toInt(), disconnect[i].toBool(),
+            queueSize[i].toLongLong(), keyOnly[i].toBool());
+    return true;
+}
+
+void QArchiveStorageController::clearChannels()
+{
+    for (auto& entry : m_channels) {
+        entry.second.stream->setWriter(nullptr);
+        entry.second.writer.reset();
+        entry.second.stream.reset();
+        entry.second.map.reset();
+    }
+    m_channels.clear();
+}
+
+void QArchiveStorageController::notifyChannelListChanged()
+{
+    IfIoManager* messages = m_app ? m_app->ioManager() : nullptr;
+    IfArchiveNotifyChannelListChanged* msg = nullptr;
+    if (!Q_VERIFY(messages && messages->create(&msg) && msg))
+        return;
+    const QIfPtr<IfArchiveNotifyChannelListChanged> held = QIfPtr<IfArchiveNotifyChannelListChanged>::adopt(msg);
+    if (!m_proxy || !m_proxy->isConnected())
+        return;
+    IfObjectManager* objects = m_app->objects();
+    IfObjectProxyService* service = nullptr;
+    if (objects && objects->object(m_storageObject, IfObjectProxyService::IID, reinterpret_cast<void**>(&service))
+        && service) {
+        const QIfPtr<IfObjectProxyService> object = QIfPtr<IfObjectProxyService>::adopt(service);
+        object->post(msg);
+    }
+}
+
+void QArchiveStorageController::addChannel(int, IfArchiveAddChannel* cmd)
+{
+    const QArchiveChannelInfo& info = cmd->req().info;
+    const QString id = archiveChannelId(info.id);
+    const bool done = m_channels.count(id)
+        ? updateChannel(id, info.streamNumber, info.recMode, info.disconnectDVR, info.bufferSize, info.bufferIFrames)
+        : createChannel(id, info.streamNumber, info.recMode, info.disconnectDVR, info.bufferSize, info.bufferIFrames);
+    saveChannels();
+    notifyChannelListChanged();
+    cmd->setResult(done);
+}
+
+void QArchiveStorageController::delChannel(int, IfArchiveDelChannel* cmd)
+{
+    const QString id = archiveChannelId(cmd->req().id);
+    if (removeChannel(id)) {
+        saveChannels();
+        notifyChannelListChanged();
+    }
+    cmd->setResult(true);
+}
+
+void QArchiveStorageController::getChannel(int, IfArchiveGetChannel* cmd)
+{
+    const QString id = archiveChannelId(cmd->req().id);
+    if (const QArchiveChannelWriter* writer = channelWriter(id)) {
+        QArchiveChannelInfo& info = cmd->res().info;
+        info.id = writer->channelId();
+        info.streamNumber = writer->stream();
+        info.recMode = writer->recordMode();
+        info.bufferSize = clampToInt(writer->queueLength());
+        info.bufferIFrames = writer->keyOnly();
+        info.allocatedMemory = clampToInt(writer->allocatedMemory());
+        info.elementsInQueue = writer->elementsInQueue();
+    }
+    cmd->setResult(true);
+}
+
+void QArchiveStorageController::getChannels(int, IfArchiveGetChannelList* cmd)
+{
+    QDomDocument document;
+    QDomElement root = document.createElement(QStringLiteral("item"));
+    root.setAttribute(QStringLiteral("text"), QStringLiteral("Video"));
+    document.appendChild(root);
+    const QStringList ids = channelIds(); // in text order
+    QStringList devices;
+    for (const QString& id : qAsConst(ids))
+        devices << QChannelInfo(id).device;
+    devices.removeDuplicates();
+    std::sort(devices.begin(), devices.end());
+    for (const QString& device : qAsConst(devices)) {
+        QDomElement deviceItem = document.createElement(QStringLiteral("item"));
+        deviceItem.setAttribute(QStringLiteral("text"), m_storage ? m_storage->deviceName(device) : QString());
+        deviceItem.setAttribute(QStringLiteral("icon"), device);
+        root.appendChild(deviceItem);
+        for (const QString& id : qAsConst(ids)) {
+            if (QChannelInfo(id).device != device)
+                continue;
+            const QString object = archivePlayerObject(id, m_player);
+            QDomElement item = document.createElement(QStringLiteral("item"));
+            item.setAttribute(QStringLiteral("text"), m_storage ? m_storage->channelName(id) : QString());
+            item.setAttribute(QStringLiteral("object"), object);
+            item.setAttribute(QStringLiteral("icon"), object);
+            deviceItem.appendChild(item);
+        }
+    }
+    cmd->res().channels = document.toString(1);
+    cmd->setResult(true);
+}

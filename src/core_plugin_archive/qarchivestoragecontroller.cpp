@@ -1,0 +1,368 @@
+#include "qarchivestoragecontroller.h"
+
+#include "archive/qarchivemessages.h"
+#include "ifapp.h"
+#include "ifapplog.h"
+#include "ifconnectionmanager.h"
+#include "ifiomanager.h"
+#include "ifobjectmanager.h"
+#include "ifobjectproxyservice.h"
+#include "ifsettings.h"
+#include "ifsettingsmanager.h"
+#include "qarchivechannelwriter.h"
+#include "qarchivelocalstream.h"
+#include "qassert.h"
+#include "qchannelinfo.h"
+#include "qobjectproxyobserver.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QObject>
+
+QArchiveStorageState::QArchiveStorageState(IfArchiveStorage* storage)
+    : m_storage(storage)
+{
+}
+
+void QArchiveStorageState::clearStorage()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_storage = nullptr;
+}
+
+void QArchiveStorageState::setBusy(bool on)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_busy = on;
+}
+
+bool QArchiveStorageState::isBusy() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_busy;
+}
+
+void QArchiveStorageState::setCancelRequested(bool on)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_cancelRequested = on;
+}
+
+bool QArchiveStorageState::isCancelRequested() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_cancelRequested;
+}
+
+void QArchiveStorageState::setMessage(const QString& text)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_message = text;
+}
+
+QString QArchiveStorageState::message() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_message;
+}
+
+#define Q_STATE_READ(type, name, fallback)                                                                   \
+    type QArchiveStorageState::name() const                                                                  \
+    {                                                                                                        \
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);                                                 \
+        return m_storage ? m_storage->name() : fallback;                                                     \
+    }
+Q_STATE_READ(QString, path, QString())
+Q_STATE_READ(bool, isOpen, false)
+Q_STATE_READ(bool, isReadOnly, false)
+Q_STATE_READ(bool, isRecOk, false)
+Q_STATE_READ(qint64, time1, 0)
+Q_STATE_READ(qint64, time2, 0)
+Q_STATE_READ(qint64, archiveSize, 0)
+Q_STATE_READ(qint64, freeBytes, 0)
+Q_STATE_READ(int, freePercent, 0)
+#undef Q_STATE_READ
+
+QString archiveChannelId(const QString& id)
+{
+    QChannelInfo info;
+    info.parse(id);
+    info.archive = true;
+    info.archiveIndex = 0;
+    return info.name();
+}
+
+namespace {
+
+const QString kSource = QStringLiteral("Archive");
+const QString kCategory = QStringLiteral("Core");
+
+// Guards the busy flag of a path or open command, also when it leaves early.
+class BusyScope
+{
+public:
+    explicit BusyScope(QArchiveStorageState* state)
+        : m_state(state)
+    {
+        m_state->setBusy(true);
+    }
+    ~BusyScope() { m_state->setBusy(false); }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    QArchiveStorageState* m_state;
+};
+
+} // namespace
+
+QArchiveStorageController::QArchiveStorageController(IfApp* app, IfTaskScheduler* queue,
+    IfArchiveStorageFactory* factory, const QString& device, const QString& storageObject,
+    const QString& statusObject, int player)
+    : m_app(app)
+    , m_player(player)
+    , m_queue(queue)
+    , m_device(device)
+    , m_storageObject(storageObject)
+    , m_storage(factory ? factory->createStorage() : nullptr)
+    , m_builder(factory ? factory->createBuilder() : nullptr)
+    , m_retry(queue)
+    , m_state(m_storage)
+{
+    if (!m_storage)
+        return;
+    m_proxy = std::make_unique<QObjectProxyObserver>(queue, device);
+    // The spelling of these calls is the text of their warnings.
+    // clang-format off
+    Q_VERIFY(m_proxy->registerHandlerForAdmin(this, &QArchiveStorageController::open));
+    Q_VERIFY(m_proxy->registerHandlerForAdmin(this, &QArchiveStorageController::check));
+    Q_VERIFY(m_proxy->registerHandlerForAdmin(this, &QArchiveStorageController::getConfig));
+    Q_VERIFY(m_proxy->registerHandlerForAdmin(this, &QArchiveStorageController::addPath));
+    Q_VERIFY(m_proxy->registerHandlerForAdmin(this, &QArchiveStorageController::delPath));
+    Q_VERIFY(m_proxy->registerHandlerForAdmin(this, &QArchiveStorageController::setPathSize));
+    Q_VERIFY(m_proxy->registerHandlerForAdmin(this, &QArchiveStorageController::addChannel));
+    Q_VERIFY(m_proxy->registerHandlerForAdmin(this, &QArchiveStorageController::delChannel));
+    Q_VERIFY(m_proxy->registerHandlerForAdmin(this, &QArchiveStorageController::getChannel));
+    Q_VERIFY(m_proxy->registerHandlerForAdmin(this, &QArchiveStorageController::getChannels));
+    Q_VERIFY(m_proxy->connectEx(m_app->objects(), storageObject));
+    // clang-format on
+    m_proxyStatus = std::make_unique<QObjectProxyObserver>(m_app->mainThread(), device);
+    // clang-format off
+    Q_VERIFY(m_proxyStatus->registerHandlerForAdmin(this, &QArchiveStorageController::cancelOperation));
+    Q_VERIFY(m_proxyStatus->registerHandlerForUserWithRight(QStringLiteral("video.arch"), this, &QArchiveStorageController::getStatus));
+    Q_VERIFY(m_proxyStatus->connectEx(m_app->objects(), statusObject));
+    // clang-format on
+}
+
+QArchiveStorageController::~QArchiveStorageController()
+{
+    // The status object stops serving, and forgets the storage, before the storage goes.
+    if (m_proxyStatus)
+        m_proxyStatus->disconnect();
+    m_proxyStatus.reset();
+    m_state.clearStorage();
+    if (m_proxy)
+        m_proxy->disconnect();
+    closeStorage();
+    m_retry.cancel();
+    if (m_builder)
+        m_builder->destroy();
+    m_builder = nullptr;
+    if (m_storage)
+        m_storage->destroy();
+    m_storage = nullptr;
+    m_proxy.reset();
+    m_settings.reset();
+}
+
+void QArchiveStorageController::info(const QString& text)
+{
+    if (IfAppLog* log = m_app ? m_app->log() : nullptr)
+        log->info(text, kSource, kCategory);
+}
+
+void QArchiveStorageController::warning(const QString& text)
+{
+    if (IfAppLog* log = m_app ? m_app->log() : nullptr)
+        log->warning(text, kSource, kCategory);
+}
+
+void QArchiveStorageController::start()
+{
+    IfSettingsManagerEx* settings = m_app ? m_app->settings() : nullptr;
+    IfConnectionManager* connections = m_app ? m_app->connectionManager() : nullptr;
+    m_path = (settings ? settings->corePath() : QString()) + QStringLiteral("/local/")
+        + (connections ? connections->id() : QString()) + QStringLiteral("/archive");
+    IfSettings* group = nullptr;
+    if (Q_VERIFY(settings && settings->localGroupForConnection(QStringLiteral("ArchiveStorage"), &group) && group))
+        m_settings = QIfPtr<IfSettings>::adopt(group);
+    if (QFileInfo::exists(m_path + QStringLiteral("/archive.vini"))) {
+        Q_VERIFY(QDir().mkpath(m_path));
+        if (!openStorage()) {
+            if (IfAppLog* log = m_app ? m_app->log() : nullptr)
+                log->systemError(QStringLiteral("Video database"), QObject::tr("Can't open %1").arg(m_path));
+        }
+    } else {
+        m_state.setMessage(QObject::tr("Archive not created. Add a new path to create local archive."));
+    }
+}
+
+bool QArchiveStorageController::openStorage()
+{
+    m_path = QDir::toNativeSeparators(m_path);
+    if (m_path.isEmpty() || !m_storage)
+        return false;
+    info(QStringLiteral("Opening local archive: %1").arg(m_path));
+    if (m_storage->open(m_path, false, this))
+        return loadChannels();
+    warning(QStringLiteral("Opening local archive error"));
+    m_retry.set(this, &QArchiveStorageController::retryOpen);
+    m_retry.schedule(RetryMs);
+    if (m_state.message().isEmpty())
+        m_state.setMessage(QObject::tr("Unknown error !"));
+    return false;
+}
+
+void QArchiveStorageController::retryOpen()
+{
+    m_retry.cancel();
+    openStorage();
+}
+
+void QArchiveStorageController::closeStorage()
+{
+    clearChannels();
+    if (m_storage && m_storage->isOpen())
+        m_storage->close();
+    m_retry.cancel();
+}
+
+void QArchiveStorageController::setPath(const QString& path)
+{
+    m_path = path;
+    if (m_settings) {
+        m_settings->setValue(QStringLiteral("path"), path);
+        m_settings->sync();
+    }
+}
+
+bool QArchiveStorageController::progress(const QString& text)
+{
+    info(text);
+    m_state.setMessage(text);
+    if (m_state.isCancelRequested()) {
+        m_state.setCancelRequested(false);
+        m_state.setMessage(QObject::tr("Operation cancelled !"));
+        info(QStringLiteral("Operation cancelled !"));
+        return false;
+    }
+    return true;
+}
+
+void QArchiveStorageController::error(const QString& text)
+{
+    info(text);
+    m_state.setMessage(text);
+}
+
+void QArchiveStorageController::open(int, IfArchiveOpen* cmd)
+{
+    BusyScope busy(&m_state);
+    closeStorage();
+    setPath(cmd->req().masterPath);
+    cmd->setResult(!m_path.isEmpty() && openStorage());
+}
+
+void QArchiveStorageController::check(int, IfArchiveCheck* cmd)
+{
+    cmd->res().exists = m_storage && m_storage->exists(cmd->req().path);
+    cmd->setResult(true);
+}
+
+void QArchiveStorageController::getConfig(int, IfArchiveGetConfig* cmd)
+{
+    cmd->res().masterPath = m_path;
+    const QMap<QString, qint64> paths = m_storage ? m_storage->locationPaths() : QMap<QString, qint64>();
+    for (auto it = paths.cbegin(); it != paths.cend(); ++it) {
+        cmd->res().locationPaths << it.key();
+        cmd->res().pathSizesMb << it.value();
+    }
+    cmd->setResult(true);
+}
+
+bool QArchiveStorageController::changePath(PathChange change, const QString& path, qint64 sizeMb)
+{
+    BusyScope busy(&m_state);
+    closeStorage();
+    if (change != PathChange::Delete)
+        Q_VERIFY(QDir().mkpath(m_path));
+    bool done = false;
+    if (m_builder && m_builder->begin(m_path, change == PathChange::Add, this)) {
+        switch (change) {
+        case PathChange::Add:
+            done = m_builder->addPath(path);
+            break;
+        case PathChange::Delete:
+            done = m_builder->deletePath(path);
+            break;
+        case PathChange::Resize:
+            done = m_builder->setPathSize(path, sizeMb);
+            break;
+        }
+    }
+    if (m_builder)
+        m_builder->end();
+    if (done)
+        return openStorage();
+    openStorage();
+    switch (change) {
+    case PathChange::Add:
+        m_state.setMessage(QObject::tr("Add path error !"));
+        break;
+    case PathChange::Delete:
+        m_state.setMessage(QObject::tr("Delete path error !"));
+        break;
+    case PathChange::Resize:
+        m_state.setMessage(QObject::tr("Allocate disk space error !"));
+        break;
+    }
+    return false;
+}
+
+void QArchiveStorageController::addPath(int, IfArchiveAddPath* cmd)
+{
+    cmd->setResult(changePath(PathChange::Add, cmd->req().path, 0));
+}
+
+void QArchiveStorageController::delPath(int, IfArchiveDelPath* cmd)
+{
+    cmd->setResult(changePath(PathChange::Delete, cmd->req().path, 0));
+}
+
+void QArchiveStorageController::setPathSize(int, IfArchiveSetPathSize* cmd)
+{
+    cmd->setResult(changePath(PathChange::Resize, cmd->req().path, cmd->req().sizeMb));
+}
+
+void QArchiveStorageController::cancelOperation(int, IfArchiveCancelOperation* cmd)
+{
+    m_state.setCancelRequested(true);
+    cmd->setResult(true);
+}
+
+void QArchiveStorageController::getStatus(int, IfArchiveGetStatus* cmd)
+{
+    QArchiveGetStatusRes& res = cmd->res();
+    res.status = m_state.message();
+    res.path = m_state.path();
+    res.isBusy = m_state.isBusy();
+    res.isOpen = m_state.isOpen();
+    res.isReadOnly = m_state.isReadOnly();
+    res.isRecOk = m_state.isRecOk();
+    res.time1 = m_state.time1();
+    res.time2 = m_state.time2();
+    res.archiveSize = m_state.archiveSize();
+    res.freeBytes = m_state.freeBytes();
+    res.freePercent = m_state.freePercent();
+    cmd->setResult(true);
+}

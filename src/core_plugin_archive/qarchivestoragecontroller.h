@@ -1,0 +1,157 @@
+#pragma once
+
+#include "ifarchivestorage.h"
+#include "qcoretask.h"
+
+#include <QtCore/QStringList>
+#include <QtCore/QString>
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+class IfApp;
+class IfArchiveAddChannel;
+class IfArchiveAddPath;
+class IfArchiveCancelOperation;
+class IfArchiveCheck;
+class IfArchiveDelChannel;
+class IfArchiveDelPath;
+class IfArchiveGetChannel;
+class IfArchiveGetChannelList;
+class IfArchiveGetConfig;
+class IfArchiveGetStatus;
+class IfArchiveOpen;
+class IfArchiveSetPathSize;
+class IfSettings;
+class IfTaskScheduler;
+class QArchiveChannelWriter;
+class QArchiveLocalMap;
+class QArchiveLocalStream;
+class QObjectProxyObserver;
+
+// What the status object reads from the main thread while the archive thread works. Each call holds
+// the mutex for its whole duration, storage reads included.
+class QArchiveStorageState
+{
+public:
+    explicit QArchiveStorageState(IfArchiveStorage* storage);
+
+    // The storage is forgotten before it goes.
+    void clearStorage();
+    void setBusy(bool on);
+    bool isBusy() const;
+    void setCancelRequested(bool on);
+    bool isCancelRequested() const;
+    void setMessage(const QString& text);
+    QString message() const;
+
+    QString path() const;
+    bool isOpen() const;
+    bool isReadOnly() const;
+    bool isRecOk() const;
+    qint64 time1() const;
+    qint64 time2() const;
+    qint64 archiveSize() const;
+    qint64 freeBytes() const;
+    int freePercent() const;
+
+private:
+    IfArchiveStorage* m_storage;
+    mutable std::recursive_mutex m_mutex;
+    QString m_message;
+    bool m_cancelRequested = false;
+    bool m_busy = false;
+};
+
+// Rewrites any channel object name to its local-archive form (archive flag set, archive index 0).
+QString archiveChannelId(const QString& id);
+
+// Serves the local archive of the current connection on the archive thread: the storage object for
+// administration and channels, and the status object (on the main thread) for status and cancel.
+class QArchiveStorageController : public IfArchiveStorageObserver
+{
+public:
+    // Failed opens are tried again after this.
+    static constexpr qint64 RetryMs = 20000;
+
+    QArchiveStorageController(IfApp* app, IfTaskScheduler* queue, IfArchiveStorageFactory* factory,
+        const QString& device, const QString& storageObject, const QString& statusObject, int player);
+    ~QArchiveStorageController() override;
+    QArchiveStorageController(const QArchiveStorageController&) = delete;
+    QArchiveStorageController& operator=(const QArchiveStorageController&) = delete;
+
+    bool progress(const QString& text) override;
+    void error(const QString& text) override;
+    virtual void start();
+
+    IfArchiveStorage* storage() const { return m_storage; }
+    QString path() const { return m_path; }
+    const QArchiveStorageState& state() const { return m_state; }
+    bool hasRetry() const { return m_retry.task() != nullptr; }
+
+    // The channel table.
+    QStringList channelIds() const;
+    QArchiveChannelWriter* channelWriter(const QString& id) const;
+    QArchiveLocalStream* channelStream(const QString& id) const;
+
+    // Handlers of the storage object (archive thread).
+    void open(int, IfArchiveOpen* cmd);
+    void check(int, IfArchiveCheck* cmd);
+    void getConfig(int, IfArchiveGetConfig* cmd);
+    void addPath(int, IfArchiveAddPath* cmd);
+    void delPath(int, IfArchiveDelPath* cmd);
+    void setPathSize(int, IfArchiveSetPathSize* cmd);
+    void addChannel(int, IfArchiveAddChannel* cmd);
+    void delChannel(int, IfArchiveDelChannel* cmd);
+    void getChannel(int, IfArchiveGetChannel* cmd);
+    void getChannels(int, IfArchiveGetChannelList* cmd);
+    // Handlers of the status object (main thread).
+    void cancelOperation(int, IfArchiveCancelOperation* cmd);
+    void getStatus(int, IfArchiveGetStatus* cmd);
+
+private:
+    struct Channel
+    {
+        std::unique_ptr<QArchiveChannelWriter> writer;
+        std::unique_ptr<QArchiveLocalStream> stream;
+        std::unique_ptr<QArchiveLocalMap> map;
+    };
+    enum class PathChange { Add, Delete, Resize };
+
+    bool openStorage();
+    void retryOpen();
+    void closeStorage();
+    void setPath(const QString& path);
+    bool changePath(PathChange change, const QString& path, qint64 sizeMb);
+    void info(const QString& text);
+    void warning(const QString& text);
+
+    bool createChannel(const QString& id, int stream, int mode, bool disconnect, qint64 queueSize, bool keyOnly);
+    bool updateChannel(const QString& id, int stream, int mode, bool disconnect, qint64 queueSize, bool keyOnly);
+    bool removeChannel(const QString& id);
+    void storeDeviceName(const QString& id);
+    QString channelTitle(const QString& id) const;
+    void setChannelArchived(const QString& id, bool on);
+    void saveChannels();
+    bool loadChannels();
+    void clearChannels();
+    void notifyChannelListChanged();
+    std::unique_ptr<QArchiveChannelWriter> makeWriter(
+        const QString& id, int stream, int mode, bool disconnect, qint64 queueSize, bool keyOnly);
+
+    IfApp* const m_app;
+    const int m_player;
+    QString m_path;
+    IfTaskScheduler* const m_queue;
+    const QString m_device;
+    const QString m_storageObject;
+    QIfPtr<IfSettings> m_settings;
+    std::unique_ptr<QObjectProxyObserver> m_proxy;
+    std::unique_ptr<QObjectProxyObserver> m_proxyStatus;
+    IfArchiveStorage* m_storage = nullptr;
+    IfArchiveStorageBuilder* m_builder = nullptr;
+    QCoreTask m_retry;
+    QArchiveStorageState m_state;
+    std::map<QString, Channel> m_channels;
+};

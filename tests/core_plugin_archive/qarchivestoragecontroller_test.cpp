@@ -1,0 +1,467 @@
+#include "qarchivestoragecontroller.h"
+
+#include "archive/qcorearchive.h"
+#include "archivetesting.h"
+#include "assertcapture.h"
+#include "fakearchivestorage.h"
+#include "fakeconnectionmanager.h"
+#include "fakeframeallocator.h"
+#include "fakelog.h"
+#include "fakesettingsmanager.h"
+#include "fakeuser.h"
+#include "ifobjectproxy.h"
+#include "qarchivechannelwriter.h"
+#include "qarchivelocalstream.h"
+#include "qobjectproxy.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+const QString kStorage = QStringLiteral("object.archive.local.storage..hux");
+const QString kStatus = QStringLiteral("object.archive.local.status..hux");
+
+// The local settings group of the connection is an ordinary group of the fake.
+class ConnectionSettings : public FakeSettingsManager
+{
+public:
+    QString corePath() const override { return root; }
+    bool localGroupForConnection(const QString& name, IfSettings** out) override { return group(name, out); }
+    QString root;
+};
+
+class EventLog : public FakeLog
+{
+public:
+    void systemError(const QString& source, const QString& message) override
+    {
+        std::lock_guard<std::mutex> lock(m_events);
+        systemErrors << source + QStringLiteral(": ") + message;
+    }
+    QStringList systemErrors;
+
+private:
+    std::mutex m_events;
+};
+
+// A storage whose opens can be made to fail.
+class Storage : public FakeArchiveStorage
+{
+public:
+    bool open(const QString& path, bool readOnly, IfArchiveStorageObserver* observer) override
+    {
+        ++opens;
+        if (failing)
+            return false;
+        return FakeArchiveStorage::open(path, readOnly, observer);
+    }
+    bool exists(const QString& path) override { return QFile::exists(path + QStringLiteral("/archive.vini")); }
+    void destroy() override {}
+    std::atomic<bool> failing { false };
+    std::atomic<int> opens { 0 };
+};
+
+// A builder that reports progress once per change; a change stopped by its observer fails. While
+// hold is set, a change waits for release (the status is read in between from another thread).
+class Builder : public IfArchiveStorageBuilder
+{
+public:
+    bool queryInterface(const QGuid& iid, void** out) override
+    {
+        return qLookupInterface<IfArchiveStorageBuilder, IfUnknownDeleteable, IfUnknownInterface>(this, iid, out);
+    }
+    void destroy() override {}
+    bool begin(const QString& path, bool create, IfArchiveStorageObserver* observer) override
+    {
+        calls << QStringLiteral("begin %1 %2").arg(path).arg(create);
+        m_observer = observer;
+        if (create)
+            QFile(path + QStringLiteral("/archive.vini")).open(QIODevice::WriteOnly);
+        return true;
+    }
+    bool end() override
+    {
+        calls << QStringLiteral("end");
+        return true;
+    }
+    bool addPath(const QString& path) override { return change(QStringLiteral("add ") + path); }
+    bool deletePath(const QString& path) override { return change(QStringLiteral("delete ") + path); }
+    bool setPathSize(const QString& path, qint64 sizeMb) override
+    {
+        return change(QStringLiteral("size %1 %2").arg(path).arg(sizeMb));
+    }
+
+    QStringList calls;
+    std::function<void()> during;
+    bool refuse = false;
+
+private:
+    bool change(const QString& what)
+    {
+        calls << what;
+        if (during)
+            during();
+        return m_observer->progress(QStringLiteral("Progress: 50")) && !refuse;
+    }
+    IfArchiveStorageObserver* m_observer = nullptr;
+};
+
+class Factory : public IfArchiveStorageFactory
+{
+public:
+    bool queryInterface(const QGuid& iid, void** out) override
+    {
+        return qLookupInterface<IfArchiveStorageFactory, IfUnknownInterface>(this, iid, out);
+    }
+    IfArchiveStorage* createStorage() override { return storage; }
+    IfArchiveStorageBuilder* createBuilder() override { return builder; }
+    IfArchiveStorage* storage = nullptr;
+    IfArchiveStorageBuilder* builder = nullptr;
+};
+
+class ControllerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(temp.isValid());
+        settings.root = temp.path() + QStringLiteral("/core");
+        connections.connect(QStringLiteral("local"), QString(), QString());
+        engine.app.setSettings(&settings);
+        engine.app.setConnectionManager(&connections);
+        engine.app.setLog(&log);
+        engine.app.setMainThread(&engine.scheduler);
+        engine.app.setFrameAllocator(&allocator);
+        archive = std::make_unique<QCoreArchive>(&engine.app, QCoreArchive::ReaderCount);
+        engine.app.setArchive(archive.get());
+        engine.registry.registerObject("object", QIfPtr<IfObjectFactory>(new QObjectFactory<QObjectProxy>(&engine.app)).get());
+        storage.close(); // the fake starts open
+        factory.storage = &storage;
+        factory.builder = &builder;
+        archivePath = settings.root + QStringLiteral("/local/local/archive");
+    }
+    void TearDown() override
+    {
+        controller.reset();
+        engine.scheduler.runPending();
+    }
+    void make()
+    {
+        controller = std::make_unique<QArchiveStorageController>(
+            &engine.app, &engine.scheduler, &factory, QStringLiteral("hux"), kStorage, kStatus, 1);
+        controller->start();
+        engine.scheduler.runPending();
+    }
+    template <class I> QIfPtr<I> command()
+    {
+        I* cmd = nullptr;
+        EXPECT_TRUE(engine.messages.create(&cmd));
+        return QIfPtr<I>::adopt(cmd);
+    }
+    // Sends to a named object as a peer would (with the user) or in-process (without).
+    int send(const QString& object, IfCmd* cmd, IfUnknownObject* user = nullptr)
+    {
+        if (user)
+            cmd->setUser(user);
+        IfObjectProxy* proxy = nullptr;
+        EXPECT_TRUE(engine.registry.object(object, IfObjectProxy::IID, reinterpret_cast<void**>(&proxy)));
+        const QIfPtr<IfObjectProxy> held = QIfPtr<IfObjectProxy>::adopt(proxy);
+        proxy->send(cmd);
+        engine.scheduler.runPending();
+        return cmd->state();
+    }
+    QArchiveGetStatusRes status(IfUnknownObject* user = nullptr, int* state = nullptr)
+    {
+        const auto cmd = command<IfArchiveGetStatus>();
+        const int result = send(kStatus, cmd.get(), user);
+        if (state)
+            *state = result;
+        return cmd->res();
+    }
+    int addPath(const QString& path)
+    {
+        const auto cmd = command<IfArchiveAddPath>();
+        cmd->req().path = path;
+        return send(kStorage, cmd.get());
+    }
+    int addChannel(const QString& id, int queueSize = 5, bool keyOnly = false)
+    {
+        const auto cmd = command<IfArchiveAddChannel>();
+        cmd->req().info.id = id;
+        cmd->req().info.recMode = 2;
+        cmd->req().info.bufferSize = queueSize;
+        cmd->req().info.bufferIFrames = keyOnly;
+        return send(kStorage, cmd.get());
+    }
+    QIfPtr<IfSettings> group()
+    {
+        QIfPtr<IfSettings> out;
+        settings.group(QStringLiteral("ArchiveStorage"), out.out());
+        return out;
+    }
+
+    ArchiveTestEngine engine;
+    QTemporaryDir temp;
+    ConnectionSettings settings;
+    FakeConnectionManager connections { &settings };
+    EventLog log;
+    FakeFrameAllocator allocator;
+    std::unique_ptr<QCoreArchive> archive;
+    Storage storage;
+    Builder builder;
+    Factory factory;
+    QString archivePath;
+    std::unique_ptr<QArchiveStorageController> controller;
+};
+
+TEST_F(ControllerTest, WithoutAnArchiveNothingOpensUntilTheFirstPath)
+{
+    make();
+    EXPECT_EQ(controller->path(), archivePath);
+    EXPECT_EQ(storage.opens, 0);
+    EXPECT_FALSE(controller->hasRetry());
+    const QArchiveGetStatusRes before = status();
+    EXPECT_EQ(before.status, QStringLiteral("Archive not created. Add a new path to create local archive."));
+    EXPECT_FALSE(before.isOpen);
+
+    const QString data = temp.path() + QStringLiteral("/rec");
+    EXPECT_EQ(addPath(data), IfCmdBase::Success);
+    EXPECT_EQ(builder.calls,
+        QStringList({ QStringLiteral("begin %1 1").arg(archivePath), QStringLiteral("add ") + data,
+            QStringLiteral("end") }));
+    EXPECT_TRUE(status().isOpen);
+    EXPECT_TRUE(QFileInfo::exists(archivePath));
+    EXPECT_TRUE(log.contains(QStringLiteral("Opening local archive: ") + archivePath));
+
+    // Check answers for any folder, open or not.
+    const auto check = command<IfArchiveCheck>();
+    check->req().path = temp.path();
+    EXPECT_EQ(send(kStorage, check.get()), IfCmdBase::Success);
+    EXPECT_FALSE(check->res().exists) << check->req().path.toStdString();
+}
+
+TEST_F(ControllerTest, AFailedOpenIsRetriedUntilAnOpenCommandCancelsIt)
+{
+    ASSERT_TRUE(QDir().mkpath(archivePath));
+    QFile(archivePath + QStringLiteral("/archive.vini")).open(QIODevice::WriteOnly);
+    storage.failing = true;
+    make();
+    EXPECT_EQ(storage.opens, 1);
+    EXPECT_EQ(log.systemErrors, QStringList({ QStringLiteral("Video database: Can't open ") + archivePath }));
+    EXPECT_EQ(status().status, QStringLiteral("Unknown error !"));
+    EXPECT_TRUE(controller->hasRetry());
+    engine.scheduler.advance(QArchiveStorageController::RetryMs - 1);
+    EXPECT_EQ(storage.opens, 1);
+    engine.scheduler.advance(1);
+    EXPECT_EQ(storage.opens, 2);
+
+    // An open command in between closes, stores the path and cancels the pending retry.
+    const auto open = command<IfArchiveOpen>();
+    EXPECT_EQ(send(kStorage, open.get()), IfCmdBase::Failed);
+    EXPECT_FALSE(controller->hasRetry());
+    EXPECT_EQ(group()->value(QStringLiteral("path")).toString(), QString());
+    engine.scheduler.advance(3 * QArchiveStorageController::RetryMs);
+    EXPECT_EQ(storage.opens, 2);
+}
+
+TEST_F(ControllerTest, ACancelStopsTheRunningPathChange)
+{
+    make();
+    const QString data = temp.path() + QStringLiteral("/rec");
+    ASSERT_EQ(addPath(data), IfCmdBase::Success);
+    builder.during = [this] {
+        const auto cancel = command<IfArchiveCancelOperation>();
+        EXPECT_EQ(send(kStatus, cancel.get()), IfCmdBase::Success);
+    };
+    EXPECT_EQ(addPath(temp.path() + QStringLiteral("/second")), IfCmdBase::Failed);
+    EXPECT_TRUE(log.contains(QStringLiteral("Operation cancelled !")));
+    EXPECT_EQ(status().status, QStringLiteral("Add path error !"));
+    // The archive is reopened with its earlier configuration.
+    EXPECT_TRUE(status().isOpen);
+
+    builder.during = nullptr;
+    builder.refuse = true;
+    const auto del = command<IfArchiveDelPath>();
+    del->req().path = data;
+    EXPECT_EQ(send(kStorage, del.get()), IfCmdBase::Failed);
+    EXPECT_EQ(status().status, QStringLiteral("Delete path error !"));
+    const auto size = command<IfArchiveSetPathSize>();
+    size->req().path = data;
+    size->req().sizeMb = 64;
+    EXPECT_EQ(send(kStorage, size.get()), IfCmdBase::Failed);
+    EXPECT_EQ(status().status, QStringLiteral("Allocate disk space error !"));
+    EXPECT_TRUE(builder.calls.contains(QStringLiteral("size %1 64").arg(data)));
+}
+
+TEST_F(ControllerTest, StatusAnswersWhileAPathChangeRuns)
+{
+    make();
+    std::atomic<bool> inside { false };
+    std::atomic<bool> release { false };
+    builder.during = [&] {
+        inside = true;
+        while (!release)
+            std::this_thread::yield();
+    };
+    QArchiveGetStatusRes seen;
+    // The status handler runs on the main thread of a real engine, beside the archive thread.
+    std::thread reader([&] {
+        while (!inside)
+            std::this_thread::yield();
+        const auto cmd = command<IfArchiveGetStatus>();
+        controller->getStatus(0, cmd.get());
+        seen = cmd->res();
+        release = true;
+    });
+    EXPECT_EQ(addPath(temp.path() + QStringLiteral("/rec")), IfCmdBase::Success);
+    reader.join();
+    EXPECT_TRUE(seen.isBusy);
+    EXPECT_FALSE(seen.isOpen);
+    EXPECT_FALSE(status().isBusy);
+}
+
+TEST_F(ControllerTest, TheStatusObjectAsksForTheArchiveRight)
+{
+    make();
+    struct Case
+    {
+        const char* name;
+        const char* device;
+        const char* right;
+        int state;
+    };
+    const Case cases[] = {
+        { "no rights", "hux", "video.live", IfCmdBase::PermissionDenied },
+        { "video.arch elsewhere", "dvr1", "video.arch", IfCmdBase::PermissionDenied },
+        { "video.arch", "hux", "video.arch", IfCmdBase::Success },
+    };
+    for (const Case& c : cases) {
+        const QIfPtr<FakeUser> user(new FakeUser());
+        user->allowDevice(QStringLiteral("hux"));
+        user->grant(QString::fromLatin1(c.device), QString::fromLatin1(c.right));
+        int state = 0;
+        status(user.get(), &state);
+        EXPECT_EQ(state, c.state) << c.name;
+    }
+    // Administration needs an administrator.
+    const QIfPtr<FakeUser> user(new FakeUser());
+    user->grant(QStringLiteral("hux"), QStringLiteral("video.arch"));
+    const auto check = command<IfArchiveCheck>();
+    EXPECT_EQ(send(kStorage, check.get(), user.get()), IfCmdBase::PermissionDenied);
+}
+
+TEST_F(ControllerTest, ChannelsAreAddedUpdatedListedAndRemoved)
+{
+    make();
+    ASSERT_EQ(addPath(temp.path() + QStringLiteral("/rec")), IfCmdBase::Success);
+    // A live name is kept in its archive form; the same settings again change nothing.
+    EXPECT_EQ(addChannel(QStringLiteral("video..live..0..hux..3")), IfCmdBase::Success);
+    const QString id = QStringLiteral("video..arch..0..hux..3");
+    EXPECT_EQ(controller->channelIds(), QStringList({ id }));
+    QArchiveChannelWriter* first = controller->channelWriter(id);
+    EXPECT_EQ(addChannel(id), IfCmdBase::Success);
+    EXPECT_EQ(controller->channelWriter(id), first);
+    EXPECT_EQ(storage.deviceName(QStringLiteral("hux")), QStringLiteral("DVR"));
+
+    // Another queue size replaces the writer only; record commands reach the new one.
+    QArchiveLocalStream* stream = controller->channelStream(id);
+    EXPECT_EQ(addChannel(id, 9, true), IfCmdBase::Success);
+    EXPECT_EQ(controller->channelStream(id), stream);
+    QArchiveChannelWriter* second = controller->channelWriter(id);
+    EXPECT_EQ(second->queueLength(), 9);
+    const auto record = command<IfArchiveRecordStart>();
+    record->req().record.id = QStringLiteral("A");
+    stream->archiveRecordStart(0, record.get());
+    EXPECT_EQ(record->state(), IfCmdBase::Success);
+    EXPECT_EQ(second->effectiveMode(), 0);
+
+    const auto get = command<IfArchiveGetChannel>();
+    get->req().id = QStringLiteral("video..live..0..hux..3");
+    EXPECT_EQ(send(kStorage, get.get()), IfCmdBase::Success);
+    EXPECT_EQ(get->res().info.id, id);
+    EXPECT_EQ(get->res().info.bufferSize, 9);
+    EXPECT_TRUE(get->res().info.bufferIFrames);
+    const auto missing = command<IfArchiveGetChannel>();
+    missing->req().id = QStringLiteral("video..arch..0..hux..4");
+    EXPECT_EQ(send(kStorage, missing.get()), IfCmdBase::Success);
+    EXPECT_TRUE(missing->res().info.id.isEmpty());
+
+    EXPECT_EQ(addChannel(QStringLiteral("video..live..0..hux..10")), IfCmdBase::Success);
+    EXPECT_EQ(addChannel(QStringLiteral("video..live..0..hux..2")), IfCmdBase::Success);
+    const QIfPtr<IfSettings> saved = group();
+    for (const char* key : { "channels", "streams", "records", "disconnect", "queueSize", "keyOnly" })
+        EXPECT_EQ(saved->value(QString::fromLatin1(key)).toList().size(), 3) << key;
+
+    const auto del = command<IfArchiveDelChannel>();
+    del->req().id = id;
+    EXPECT_EQ(send(kStorage, del.get()), IfCmdBase::Success);
+    for (const char* key : { "channels", "streams", "records", "disconnect", "queueSize", "keyOnly" })
+        EXPECT_EQ(group()->value(QString::fromLatin1(key)).toList().size(), 2) << key;
+    EXPECT_FALSE(storage.hasChannel(id));
+}
+
+TEST_F(ControllerTest, TheChannelListIsInTextOrder)
+{
+    make();
+    ASSERT_EQ(addPath(temp.path() + QStringLiteral("/rec")), IfCmdBase::Success);
+    ASSERT_EQ(addChannel(QStringLiteral("video..arch..0..hux..2")), IfCmdBase::Success);
+    ASSERT_EQ(addChannel(QStringLiteral("video..arch..0..hux..10")), IfCmdBase::Success);
+    const auto list = command<IfArchiveGetChannelList>();
+    ASSERT_EQ(send(kStorage, list.get()), IfCmdBase::Success);
+    const QString xml = list->res().channels;
+    const int ten = xml.indexOf(QStringLiteral("object=\"video..arch..1..hux..10\""));
+    const int two = xml.indexOf(QStringLiteral("object=\"video..arch..1..hux..2\""));
+    ASSERT_GE(ten, 0);
+    ASSERT_GE(two, 0);
+    EXPECT_LT(ten, two);
+
+    // xmllint reads the answer as XML and finds the two channels under the device.
+    const QString file = temp.path() + QStringLiteral("/list.xml");
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(xml.toUtf8());
+    out.close();
+    if (QStandardPaths::findExecutable(QStringLiteral("xmllint")).isEmpty())
+        GTEST_SKIP() << "xmllint missing";
+    QProcess lint;
+    lint.start(QStringLiteral("xmllint"),
+        { QStringLiteral("--xpath"), QStringLiteral("string(/item[@text='Video']/item[@icon='hux']/item[1]/@object)"), file });
+    ASSERT_TRUE(lint.waitForFinished(30000));
+    EXPECT_EQ(lint.exitCode(), 0);
+    EXPECT_EQ(QString::fromUtf8(lint.readAllStandardOutput()).trimmed(), QStringLiteral("video..arch..1..hux..10"));
+}
+
+TEST_F(ControllerTest, UnequalStoredListsRecreateNoChannel)
+{
+    const QIfPtr<IfSettings> saved = group();
+    saved->setValue(QStringLiteral("channels"), QStringList({ QStringLiteral("video..arch..0..hux..1") }));
+    saved->setValue(QStringLiteral("streams"), QVariantList({ 0 }));
+    saved->setValue(QStringLiteral("records"), QVariantList({ 2 }));
+    saved->setValue(QStringLiteral("disconnect"), QVariantList({ false }));
+    saved->setValue(QStringLiteral("queueSize"), QVariantList({ 5 }));
+    ASSERT_TRUE(QDir().mkpath(archivePath));
+    QFile(archivePath + QStringLiteral("/archive.vini")).open(QIODevice::WriteOnly);
+    QAssertCapture capture;
+    make();
+    EXPECT_TRUE(capture.contains(QStringLiteral("Q_ASSERTL(keyOnly.size() == count)")));
+    EXPECT_TRUE(status().isOpen);
+    EXPECT_TRUE(controller->channelIds().isEmpty());
+    // With the list complete the channel comes back at the next open.
+    saved->setValue(QStringLiteral("keyOnly"), QVariantList({ true }));
+    const auto open = command<IfArchiveOpen>();
+    open->req().masterPath = archivePath;
+    EXPECT_EQ(send(kStorage, open.get()), IfCmdBase::Success);
+    EXPECT_EQ(controller->channelIds(), QStringList({ QStringLiteral("video..arch..0..hux..1") }));
+    EXPECT_TRUE(controller->channelWriter(QStringLiteral("video..arch..0..hux..1"))->keyOnly());
+}
+
+} // namespace
