@@ -1,0 +1,125 @@
+#include "qpluginarchive.h"
+
+#include "archive/qarchivemessages.h"
+#include "ifapp.h"
+#include "ifapplog.h"
+#include "ifdeviceinfo.h"
+#include "ifdevicemanager.h"
+#include "qarchivescheduler.h"
+#include "qarchivestoragecontroller.h"
+#include "qassert.h"
+#include "qcoretaskscheduler.h"
+#include "qkolsarchivestoragefactory.h"
+
+#include <QtCore/QObject>
+
+namespace {
+
+const QString kStorageObject = QStringLiteral("object.archive.local.storage");
+const QString kStatusObject = QStringLiteral("object.archive.local.status");
+// The local archive is the second archive player.
+constexpr int LocalPlayer = 1;
+
+} // namespace
+
+QPluginArchive::QPluginArchive(const QString& device, const QString& libraryFolder)
+    : m_device(device)
+    , m_libraryFolder(libraryFolder)
+{
+}
+
+QPluginArchive::~QPluginArchive()
+{
+    exit();
+    if (m_deviceInfo)
+        m_deviceInfo->release();
+}
+
+bool QPluginArchive::queryInterface(const QGuid& iid, void** out)
+{
+    if (!out)
+        return false;
+    if (iid == IfUnknownInterface::IID || iid == IfPlugin::IID || iid == IfUnknownDeleteable::IID) {
+        *out = static_cast<IfPlugin*>(this);
+        return true;
+    }
+    if (iid == IfArchivePlugin::IID) {
+        *out = static_cast<IfArchivePlugin*>(this);
+        return true;
+    }
+    *out = nullptr;
+    return false;
+}
+
+bool QPluginArchive::init(IfApp* app, const QString&)
+{
+    if (!Q_ASSERTL(!m_device.isEmpty()) || !app)
+        return false;
+    m_app = app;
+    registerArchiveMessages(m_app->ioManager());
+    IfDeviceManager* devices = m_app->devices();
+    if (!devices || !devices->device(m_device, &m_deviceInfo) || !m_deviceInfo) {
+        m_deviceInfo = nullptr;
+        return false;
+    }
+    m_deviceInfo->addConfigItem(
+        QStringLiteral("ArchiveStorageView"), kStorageObject, QObject::tr("Local archive"), QStringLiteral("hdd"), QString());
+    m_deviceInfo->addConfigItem(QString(), kStatusObject, QString(), QString(), QString());
+    m_factory = std::make_unique<QKolsArchiveStorageFactory>(m_app->frameAllocator(), m_app->log(), m_libraryFolder);
+    registerArchiveRecordAction(m_app);
+    if (m_factory->load())
+        return true;
+    if (IfAppLog* log = m_app->log())
+        log->systemError(QStringLiteral("Video database"), QObject::tr("Can't open database. Program installation corrupted !"));
+    m_factory.reset();
+    return false;
+}
+
+void QPluginArchive::load()
+{
+    if (!m_factory || m_thread)
+        return;
+    m_thread = std::make_unique<QCoreTaskScheduler>(this);
+    m_thread->setObjectName(QStringLiteral("coreArchiveThread"));
+    m_thread->start(QThread::InheritPriority);
+}
+
+void QPluginArchive::started()
+{
+    if (!Q_ASSERTL(m_factory))
+        return;
+    auto* controller = new QArchiveStorageController(m_app, m_thread.get(), m_factory.get(), m_device,
+        kStorageObject + QStringLiteral("..") + m_device, kStatusObject + QStringLiteral("..") + m_device,
+        LocalPlayer);
+    m_controller = controller;
+    controller->start();
+}
+
+void QPluginArchive::stopped()
+{
+    delete m_controller.exchange(nullptr);
+}
+
+void QPluginArchive::stopThread()
+{
+    if (!m_thread)
+        return;
+    m_thread->stop();
+    m_thread.reset();
+}
+
+void QPluginArchive::save() { stopThread(); }
+
+void QPluginArchive::exit()
+{
+    // The thread goes first, so the controller is never deleted while the thread may use it.
+    stopThread();
+    delete m_controller.exchange(nullptr);
+    m_factory.reset();
+}
+
+IfArchiveStorage* QPluginArchive::storage()
+{
+    QArchiveStorageController* controller = m_controller.load();
+    return controller ? controller->storage() : nullptr;
+}
