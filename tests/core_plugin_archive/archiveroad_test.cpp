@@ -1,0 +1,334 @@
+// A camera recorded into the local archive and played back, inside a running engine: the hardware
+// manager, "NetworkHttp", "NetworkRtsp", the RTSP camera plugin and the archive plugin as hux adds
+// them, GStreamer's RTSP server on 127.0.0.1 and the storage library loaded from the build.
+
+#include "archive/qarchivemessages.h"
+#include "fakesettings.h"
+#include "ifframe.h"
+#include "ifobjectmanager.h"
+#include "ifobjectproxy.h"
+#include "ifpluginmanager.h"
+#include "ifvideochannelservice.h"
+#include "ifvideostream.h"
+#include "libavappmakers.h"
+#include "qapp.h"
+#include "qarchivechannelwriter.h"
+#include "qarchivelocalstream.h"
+#include "qarchivescheduler.h"
+#include "qarchivestoragecontroller.h"
+#include "qcmdwait.h"
+#include "qcorecallbackdirect.h"
+#include "qcorecallbackqueued.h"
+#include "qcoreconnectionmanager.h"
+#include "qcorepluginhardwaremanager.h"
+#include "qcorepluginhardwarertsp.h"
+#include "qcorepluginnetworkhttp.h"
+#include "qcorepluginnetworkrtsp.h"
+#include "qpluginarchive.h"
+#include "requiretool.h"
+#include "rtspcamera/qrtspcameramessages.h"
+#include "hardware/qhardwaremessages.h"
+#include "ifdeviceinfo.h"
+#include "ifdevicemanager.h"
+#include "rtsptesting.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
+
+#include <mutex>
+
+namespace {
+
+const char* const kPython = "/usr/bin/python3";
+const QString kHardware = QStringLiteral("object.hardware..hux");
+const QString kStorage = QStringLiteral("object.archive.local.storage..hux");
+
+struct Picture
+{
+    qint64 time;
+    bool key;
+    QByteArray bytes;
+};
+
+// Keeps every encoded picture of a video stream (text frames left out).
+class Pictures
+{
+public:
+    explicit Pictures(IfVideoStream* stream)
+        : m_stream(stream)
+    {
+        m_stream->encActivate(this, 0, 0);
+        m_callback.connectFrame(m_stream->encodedNotifier(), this, &Pictures::onFrame, 0, 0);
+    }
+    ~Pictures()
+    {
+        m_callback.disconnectAll();
+        m_stream->encRelease(this);
+    }
+    void onFrame(IfFrame* frame, int)
+    {
+        IfFrameMeta* meta = frame->meta();
+        if (!meta || meta->codec() == IfFrame::VideoText)
+            return;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_pictures.push_back(Picture { meta->time(), meta->frameType() == IfFrameMeta::KeyFrame,
+            QByteArray(reinterpret_cast<const char*>(frame->data()), frame->size()) });
+    }
+    std::vector<Picture> taken() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_pictures;
+    }
+    size_t count() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_pictures.size();
+    }
+
+private:
+    IfVideoStream* m_stream;
+    QCoreCallback m_callback;
+    mutable std::mutex m_mutex;
+    std::vector<Picture> m_pictures;
+};
+
+bool waitUntil(const std::function<bool()>& condition, int msec = 30000)
+{
+    QDeadlineTimer deadline(msec);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+class Server
+{
+public:
+    ~Server()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(10000);
+        }
+    }
+    bool start()
+    {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            m_port = rtsptesting::freePort();
+            m_process.start(QString::fromLatin1(kPython), { QStringLiteral(RTSP_SERVER_SCRIPT), QString::number(m_port) });
+            if (!m_process.waitForStarted(10000))
+                return false;
+            QByteArray output;
+            QDeadlineTimer deadline(20000);
+            while (!output.contains("READY") && m_process.state() == QProcess::Running && !deadline.hasExpired()) {
+                m_process.waitForReadyRead(100);
+                output += m_process.readAllStandardOutput();
+            }
+            if (output.contains("READY"))
+                return true;
+            m_process.kill();
+            m_process.waitForFinished(10000);
+        }
+        return false;
+    }
+    quint16 port() const { return m_port; }
+
+private:
+    quint16 m_port = 0;
+    QProcess m_process;
+};
+
+class ArchiveRoadTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+    void TearDown() override
+    {
+        if (m_app) {
+            m_app->coreConnectionManager()->disconnect();
+            m_app->exit();
+        }
+        m_app.reset();
+    }
+    void startEngine()
+    {
+        m_app.reset(new QApp(m_dir.path(),
+            { QStringLiteral("hux"), QStringLiteral("-settings_path"), m_dir.path() + "/settings",
+                QStringLiteral("-log_path"), m_dir.path() + "/logs" },
+            QStringLiteral("hux"), false, false, hux_test::libavAppMakers()));
+        ASSERT_TRUE(m_app->pluginManager()->addObject(new QCorePluginHardwareManager(QStringLiteral("hux"), 4, true)));
+        ASSERT_TRUE(m_app->pluginManager()->addObject(new QCorePluginNetworkHttp()));
+        ASSERT_TRUE(m_app->pluginManager()->addObject(new QCorePluginNetworkRtsp()));
+        ASSERT_TRUE(m_app->pluginManager()->addObject(new QCorePluginHardwareRtsp()));
+        m_archive = new QPluginArchive(QStringLiteral("hux"), QStringLiteral(STRONGBOX_DIR));
+        ASSERT_TRUE(m_app->pluginManager()->addObject(m_archive));
+        m_app->init();
+        ASSERT_TRUE(m_app->coreConnectionManager()->connect(QStringLiteral("server1"), QString(), QString()));
+        ASSERT_TRUE(waitUntil([this] { return m_archive->controller() != nullptr; }));
+    }
+    template <class If> QIfPtr<If> make()
+    {
+        IfMsgBase* raw = nullptr;
+        EXPECT_TRUE(m_app->ioManager()->create(If::IID, &raw));
+        If* typed = nullptr;
+        if (raw)
+            raw->queryInterface(If::IID, reinterpret_cast<void**>(&typed));
+        const QIfPtr<IfMsgBase> held = QIfPtr<IfMsgBase>::adopt(raw);
+        return QIfPtr<If>::adopt(typed);
+    }
+    int send(const QString& name, IfCmdBase* command)
+    {
+        IfObjectProxy* raw = nullptr;
+        if (!m_app->objects()->object(name, &raw) || !raw)
+            return -1;
+        const QIfPtr<IfObjectProxy> proxy = QIfPtr<IfObjectProxy>::adopt(raw);
+        proxy->send(command);
+        QCmdWait::execute(command, nullptr, 60000, true);
+        return command->state();
+    }
+    QString addCamera()
+    {
+        auto cmd = make<IfRtspAddCamera>();
+        cmd->req().config.address = QStringLiteral("127.0.0.1");
+        cmd->req().config.stream1.uri = QStringLiteral("/h264");
+        cmd->req().config.stream1.port = m_server.port();
+        cmd->req().config.stream1.transport = 1;
+        cmd->req().config.enabled = true;
+        EXPECT_EQ(send(kHardware, cmd.get()), IfCmdBase::Success);
+        auto list = make<IfHardwareChannelList>();
+        EXPECT_EQ(send(kHardware, list.get()), IfCmdBase::Success);
+        for (const QHardwareChannelConnection& c : list->res().channelList) {
+            if (c.channelType == QStringLiteral("video") && c.hardwareId == cmd->res().hardwareId) {
+                IfDeviceInfo* device = nullptr;
+                EXPECT_TRUE(m_app->devices()->device(QStringLiteral("hux"), &device));
+                const QIfPtr<IfDeviceInfo> held = QIfPtr<IfDeviceInfo>::adopt(device);
+                return device->channelObject(QStringLiteral("video"), c.deviceChannel, -1);
+            }
+        }
+        return QString();
+    }
+    int setChannel(const QString& id, int queueSize)
+    {
+        auto cmd = make<IfArchiveAddChannel>();
+        cmd->req().info.id = id;
+        cmd->req().info.recMode = 2;
+        cmd->req().info.bufferSize = queueSize;
+        return send(kStorage, cmd.get());
+    }
+    IfVideoStream* stream(const QString& object)
+    {
+        IfVideoChannel* raw = nullptr;
+        if (!m_app->objects()->object(object, &raw) || !raw)
+            return nullptr;
+        const QIfPtr<IfVideoChannel> video = QIfPtr<IfVideoChannel>::adopt(raw);
+        return video->stream(0);
+    }
+
+    QTemporaryDir m_dir;
+    Server m_server;
+    std::unique_ptr<QApp> m_app;
+    QPluginArchive* m_archive = nullptr;
+};
+
+TEST_F(ArchiveRoadTest, ACameraIsRecordedFromItsPrealarmAndPlayedBackByteForByte)
+{
+    if (!QFileInfo::exists(QString::fromLatin1(kPython))
+        || QProcess::execute(QString::fromLatin1(kPython), { QStringLiteral(RTSP_SERVER_SCRIPT), QStringLiteral("--check") }) != 0)
+        HUX_SKIP_WITHOUT_TOOL() << "GStreamer's RTSP server is not installed";
+    ASSERT_TRUE(m_server.start());
+    startEngine();
+    const QString live = addCamera();
+    ASSERT_FALSE(live.isEmpty());
+    const QString id = archiveChannelId(live);
+
+    // The archive is made by its first path, then sized.
+    const QString data = m_dir.path() + QStringLiteral("/rec");
+    ASSERT_TRUE(QDir().mkpath(data));
+    auto addPath = make<IfArchiveAddPath>();
+    addPath->req().path = data;
+    ASSERT_EQ(send(kStorage, addPath.get()), IfCmdBase::Success);
+    auto size = make<IfArchiveSetPathSize>();
+    size->req().path = data;
+    size->req().sizeMb = 64;
+    ASSERT_EQ(send(kStorage, size.get()), IfCmdBase::Success);
+    ASSERT_EQ(setChannel(id, 5), IfCmdBase::Success);
+
+    // What the writer receives, as another consumer of the same stream sees it.
+    IfVideoStream* source = stream(live);
+    ASSERT_NE(source, nullptr);
+    Pictures received(source);
+    ASSERT_TRUE(waitUntil([&] { return received.count() >= 25 * 8; }, 60000));
+
+    // The record action of a task that becomes active.
+    QIfPtr<FakeSettings> settings(new FakeSettings(QStringLiteral("action")));
+    settings->setValue(QStringLiteral("channelId"), archivePlayerObject(id, 1));
+    settings->setValue(QStringLiteral("mode"), 0);
+    const qint64 requested = received.taken().back().time;
+    auto action = std::make_unique<QArchiveScheduler>(m_app.get(), nullptr, settings.get(),
+        m_app->mainThread(), QStringLiteral("QArchiveScheduler.001"));
+    action->start();
+    const size_t atRequest = received.count();
+    ASSERT_TRUE(waitUntil([&] { return received.count() >= atRequest + 25 * 3; }, 60000));
+    // New settings make a new writer: the old one writes what it released before it goes.
+    ASSERT_EQ(setChannel(id, 6), IfCmdBase::Success);
+    const std::vector<Picture> sent = received.taken();
+    // Reopened: the library has closed its files, and the channel comes back from the settings.
+    auto open = make<IfArchiveOpen>();
+    open->req().masterPath = m_archive->controller()->path();
+    ASSERT_EQ(send(kStorage, open.get()), IfCmdBase::Success);
+
+    // Played back through the local stream of player 1.
+    QArchiveLocalStream* local = m_archive->controller()->channelStream(id);
+    ASSERT_NE(local, nullptr);
+    IfVideoStream* player = stream(archivePlayerObject(id, 1));
+    ASSERT_NE(player, nullptr);
+    std::vector<Picture> played;
+    const bool complete = waitUntil(
+        [&] {
+            Pictures view(player);
+            if (!local->seek(requested - 60000))
+                return false;
+            while (local->next()) {
+            }
+            played = view.taken();
+            return played.size() >= size_t(25 * 8);
+        },
+        60000);
+    IfArchiveStorage* storage = m_archive->storage();
+    if (!complete) {
+        QString p, q;
+        for (const Picture& x : played)
+            p += QString::number((x.time - requested) / 40) + (x.key ? "K " : " ");
+        for (const Picture& x : sent)
+            q += QString::number((x.time - requested) / 40) + (x.key ? "K " : " ");
+        ADD_FAILURE() << "played " << p.toStdString() << "\nsent " << q.toStdString();
+    }
+    ASSERT_TRUE(complete) << played.size() << " sent " << sent.size() << " open " << storage->isOpen() << " rec "
+                          << storage->isRecOk() << " time1 " << storage->time1() << " time2 " << storage->time2()
+                          << " requested " << requested;
+    ASSERT_TRUE(played.front().key);
+    EXPECT_LE(played.front().time, requested - 4000);
+    // Through the seconds recorded after the request.
+    EXPECT_GE(played.back().time, requested + 2500);
+
+    size_t start = 0;
+    while (start < sent.size() && sent[start].time != played.front().time)
+        ++start;
+    ASSERT_LT(start, sent.size());
+    ASSERT_LE(start + played.size(), sent.size());
+    for (size_t i = 0; i < played.size(); ++i) {
+        ASSERT_EQ(played[i].time, sent[start + i].time) << i;
+        ASSERT_EQ(played[i].bytes, sent[start + i].bytes) << i;
+    }
+    action.reset();
+}
+
+} // namespace
