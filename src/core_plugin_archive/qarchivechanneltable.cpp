@@ -185,7 +185,11 @@ void QArchiveStorageController::saveChannels()
 bool QArchiveStorageController::loadChannels()
 {
     const auto list = [this](const char* key) {
-        return m_settings ? m_settings->value(QString::fromLatin1(key)).toList() : QVariantList();
+        const QVariant value = m_settings ? m_settings->value(QString::fromLatin1(key)) : QVariant();
+        // An INI file keeps a list of one text as that text alone.
+        if (value.type() == QVariant::String)
+            return value.toString().isEmpty() ? QVariantList() : QVariantList { value };
+        return value.toList();
     };
     const QVariantList channels = list("channels");
     const QVariantList streams = list("streams");

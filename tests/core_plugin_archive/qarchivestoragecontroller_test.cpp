@@ -462,6 +462,11 @@ TEST_F(ControllerTest, UnequalStoredListsRecreateNoChannel)
     EXPECT_EQ(send(kStorage, open.get()), IfCmdBase::Success);
     EXPECT_EQ(controller->channelIds(), QStringList({ QStringLiteral("video..arch..0..hux..1") }));
     EXPECT_TRUE(controller->channelWriter(QStringLiteral("video..arch..0..hux..1"))->keyOnly());
+
+    // A settings file keeps a one-element list of texts as a plain text.
+    saved->setValue(QStringLiteral("channels"), QStringLiteral("video..arch..0..hux..1"));
+    EXPECT_EQ(send(kStorage, open.get()), IfCmdBase::Success);
+    EXPECT_EQ(controller->channelIds(), QStringList({ QStringLiteral("video..arch..0..hux..1") }));
 }
 
 } // namespace
