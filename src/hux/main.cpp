@@ -1,5 +1,6 @@
 #include "core_plugin_alarm_system/qalarmsystemactions.h"
 #include "core_plugin_alarm_system/qalarmsystemevents.h"
+#include "core_plugin_archive/qpluginarchive.h"
 #include "core_plugin_audio_microphone/qcorepluginaudiomicrophone.h"
 #include "core_plugin_audio_player/qcorepluginaudioplayer.h"
 #include "core_plugin_bolid/qbolidschedulerevent.h"
@@ -184,6 +185,9 @@ void registerEnginePlugins(QApp& engine)
     // The monitoring-log database of the Tronvel integration, before the local archive.
     HUX_ADD_PLUGIN(engine, new QCorePluginTronvel(QStringLiteral("hux")),
         "core->plugins()->addObject(new QCorePluginTronvel(\"hux\"))");
+    // The local archive: recording and playback of the workstation's own cameras.
+    HUX_ADD_PLUGIN(engine, new QPluginArchive(QStringLiteral("hux")),
+        "core->plugins()->addObject(new QPluginArchive(\"hux\"))");
     // The server list, where the local archive's place ends; its init registers both server-list
     // families before the controller that will follow it sends server-list commands.
     HUX_ADD_PLUGIN(engine, new QDvrManager(QStringLiteral("hux"), true),
