@@ -99,8 +99,8 @@ bool QArchiveStorageController::createChannel(
     setChannelArchived(id, true);
     Channel channel;
     channel.writer = makeWriter(id, stream, mode, disconnect, queueSize, keyOnly);
-    channel.stream
-        = std::make_unique<QArchiveLocalStream>(m_app, m_storage, id, m_queue, m_player, channel.writer.get());
+    channel.stream = std::make_unique<QArchiveLocalStream>(
+        m_app, m_storage, id, m_queue, m_player, channel.writer.get());
     channel.map = std::make_unique<QArchiveLocalMap>(m_app, m_storage, id, m_queue, m_player);
     m_channels.emplace(id, std::move(channel));
     return true;
@@ -228,12 +228,14 @@ void QArchiveStorageController::notifyChannelListChanged()
     IfArchiveNotifyChannelListChanged* msg = nullptr;
     if (!Q_VERIFY(messages && messages->create(&msg) && msg))
         return;
-    const QIfPtr<IfArchiveNotifyChannelListChanged> held = QIfPtr<IfArchiveNotifyChannelListChanged>::adopt(msg);
+    const QIfPtr<IfArchiveNotifyChannelListChanged> held
+        = QIfPtr<IfArchiveNotifyChannelListChanged>::adopt(msg);
     if (!m_proxy || !m_proxy->isConnected())
         return;
     IfObjectManager* objects = m_app->objects();
     IfObjectProxyService* service = nullptr;
-    if (objects && objects->object(m_storageObject, IfObjectProxyService::IID, reinterpret_cast<void**>(&service))
+    if (objects
+        && objects->object(m_storageObject, IfObjectProxyService::IID, reinterpret_cast<void**>(&service))
         && service) {
         const QIfPtr<IfObjectProxyService> object = QIfPtr<IfObjectProxyService>::adopt(service);
         object->post(msg);
@@ -244,9 +246,10 @@ void QArchiveStorageController::addChannel(int, IfArchiveAddChannel* cmd)
 {
     const QArchiveChannelInfo& info = cmd->req().info;
     const QString id = archiveChannelId(info.id);
-    const bool done = m_channels.count(id)
-        ? updateChannel(id, info.streamNumber, info.recMode, info.disconnectDVR, info.bufferSize, info.bufferIFrames)
-        : createChannel(id, info.streamNumber, info.recMode, info.disconnectDVR, info.bufferSize, info.bufferIFrames);
+    const bool done = m_channels.count(id) ? updateChannel(id, info.streamNumber, info.recMode,
+                          info.disconnectDVR, info.bufferSize, info.bufferIFrames)
+                                           : createChannel(id, info.streamNumber, info.recMode,
+                                               info.disconnectDVR, info.bufferSize, info.bufferIFrames);
     saveChannels();
     notifyChannelListChanged();
     cmd->setResult(done);
@@ -292,7 +295,8 @@ void QArchiveStorageController::getChannels(int, IfArchiveGetChannelList* cmd)
     std::sort(devices.begin(), devices.end());
     for (const QString& device : qAsConst(devices)) {
         QDomElement deviceItem = document.createElement(QStringLiteral("item"));
-        deviceItem.setAttribute(QStringLiteral("text"), m_storage ? m_storage->deviceName(device) : QString());
+        deviceItem.setAttribute(
+            QStringLiteral("text"), m_storage ? m_storage->deviceName(device) : QString());
         deviceItem.setAttribute(QStringLiteral("icon"), device);
         root.appendChild(deviceItem);
         for (const QString& id : qAsConst(ids)) {

@@ -46,7 +46,10 @@ QArchivePrealarmQueue::QArchivePrealarmQueue(qint64 queueSize, bool keyOnly, qin
 {
 }
 
-bool QArchivePrealarmQueue::headDue() const { return !m_frames.empty() && m_frames.front().time <= m_releaseTime; }
+bool QArchivePrealarmQueue::headDue() const
+{
+    return !m_frames.empty() && m_frames.front().time <= m_releaseTime;
+}
 
 bool QArchivePrealarmQueue::takeDue(QIfPtr<IfFrame>* out)
 {
@@ -153,7 +156,8 @@ QArchiveChannelWriter::QArchiveChannelWriter(IfApp* app, IfArchiveStorage* stora
     if (IfCmdLine* options = app ? app->cmdLine() : nullptr) {
         bool ok = false;
         const qint64 value
-            = options->value(QStringLiteral("archive.maxPrealarmQueueSize"), DefaultMaximumSeconds).toLongLong(&ok);
+            = options->value(QStringLiteral("archive.maxPrealarmQueueSize"), DefaultMaximumSeconds)
+                  .toLongLong(&ok);
         if (ok)
             maximum = value;
     }
@@ -166,7 +170,8 @@ QArchiveChannelWriter::QArchiveChannelWriter(IfApp* app, IfArchiveStorage* stora
     info.archiveIndex = 0;
     IfObjectManager* objects = app ? app->objects() : nullptr;
     IfVideoChannel* channel = nullptr;
-    if (objects && objects->object(info.name(), IfVideoChannel::IID, reinterpret_cast<void**>(&channel)) && channel)
+    if (objects && objects->object(info.name(), IfVideoChannel::IID, reinterpret_cast<void**>(&channel))
+        && channel)
         m_channel = QIfPtr<IfVideoChannel>::adopt(channel);
     if (m_channel) {
         IfVideoStream* source = m_channel->stream(m_stream);

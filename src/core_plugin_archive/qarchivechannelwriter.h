@@ -84,8 +84,8 @@ public:
     // Due frames still waiting this long after the last frame are written without waiting for more.
     static constexpr qint64 DrainMs = 1000;
 
-    QArchiveChannelWriter(IfApp* app, IfArchiveStorage* storage, const QString& channelId, IfTaskScheduler* queue,
-        int stream, int recordMode, bool disconnect, int queueSize, bool keyOnly,
+    QArchiveChannelWriter(IfApp* app, IfArchiveStorage* storage, const QString& channelId,
+        IfTaskScheduler* queue, int stream, int recordMode, bool disconnect, int queueSize, bool keyOnly,
         const QArchiveClock& clock = QArchiveClock::steady());
     ~QArchiveChannelWriter();
     QArchiveChannelWriter(const QArchiveChannelWriter&) = delete;

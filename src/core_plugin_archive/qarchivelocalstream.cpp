@@ -203,8 +203,7 @@ bool QArchiveLocalStream::seekLocked(qint64 time, Notice* notice)
             m_current = QIfPtr<IfFrame>::adopt(frame);
             setPosition(frameTime(frame), notice);
             // Frames up to and including the sought time are passed over.
-            while (m_position >= 1 && m_position <= time && nextLocked(notice)) {
-            }
+            while (m_position >= 1 && m_position <= time && nextLocked(notice)) { }
         } else {
             setPosition(NothingToPlay, notice);
         }

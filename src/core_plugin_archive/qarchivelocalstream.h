@@ -33,8 +33,8 @@ QString archivePlayerObject(const QString& channelId, int player, const QString&
 class QArchiveLocalStream : public IfMediaStream
 {
 public:
-    QArchiveLocalStream(IfApp* app, IfArchiveStorage* storage, const QString& channelId, IfTaskScheduler* queue,
-        int player, QArchiveChannelWriter* writer);
+    QArchiveLocalStream(IfApp* app, IfArchiveStorage* storage, const QString& channelId,
+        IfTaskScheduler* queue, int player, QArchiveChannelWriter* writer);
     ~QArchiveLocalStream() override;
     QArchiveLocalStream(const QArchiveLocalStream&) = delete;
     QArchiveLocalStream& operator=(const QArchiveLocalStream&) = delete;
@@ -100,8 +100,8 @@ public:
     // Entries of the colour strip handed to the map.
     static constexpr int Buckets = 1500;
 
-    QArchiveLocalMap(IfApp* app, IfArchiveStorage* storage, const QString& channelId, IfTaskScheduler* queue,
-        int player);
+    QArchiveLocalMap(
+        IfApp* app, IfArchiveStorage* storage, const QString& channelId, IfTaskScheduler* queue, int player);
     ~QArchiveLocalMap();
     QArchiveLocalMap(const QArchiveLocalMap&) = delete;
     QArchiveLocalMap& operator=(const QArchiveLocalMap&) = delete;

@@ -27,8 +27,8 @@ public:
         bool ignoreLimits = false; // always false
     };
 
-    QArchiveScheduler(IfApp* app, IfSchedulerTask* task, IfSettings* settings, IfTaskScheduler* queue,
-        const QString& id);
+    QArchiveScheduler(
+        IfApp* app, IfSchedulerTask* task, IfSettings* settings, IfTaskScheduler* queue, const QString& id);
     ~QArchiveScheduler() override;
     QArchiveScheduler(const QArchiveScheduler&) = delete;
     QArchiveScheduler& operator=(const QArchiveScheduler&) = delete;

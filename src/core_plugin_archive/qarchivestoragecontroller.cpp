@@ -194,7 +194,8 @@ void QArchiveStorageController::start()
     m_path = (settings ? settings->corePath() : QString()) + QStringLiteral("/local/")
         + (connections ? connections->id() : QString()) + QStringLiteral("/archive");
     IfSettings* group = nullptr;
-    if (Q_VERIFY(settings && settings->localGroupForConnection(QStringLiteral("ArchiveStorage"), &group) && group))
+    if (Q_VERIFY(
+            settings && settings->localGroupForConnection(QStringLiteral("ArchiveStorage"), &group) && group))
         m_settings = QIfPtr<IfSettings>::adopt(group);
     if (QFileInfo::exists(m_path + QStringLiteral("/archive.vini"))) {
         Q_VERIFY(QDir().mkpath(m_path));

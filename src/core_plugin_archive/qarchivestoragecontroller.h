@@ -3,8 +3,8 @@
 #include "ifarchivestorage.h"
 #include "qcoretask.h"
 
-#include <QtCore/QStringList>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <map>
 #include <memory>
@@ -127,8 +127,10 @@ private:
     void info(const QString& text);
     void warning(const QString& text);
 
-    bool createChannel(const QString& id, int stream, int mode, bool disconnect, qint64 queueSize, bool keyOnly);
-    bool updateChannel(const QString& id, int stream, int mode, bool disconnect, qint64 queueSize, bool keyOnly);
+    bool createChannel(
+        const QString& id, int stream, int mode, bool disconnect, qint64 queueSize, bool keyOnly);
+    bool updateChannel(
+        const QString& id, int stream, int mode, bool disconnect, qint64 queueSize, bool keyOnly);
     bool removeChannel(const QString& id);
     void storeDeviceName(const QString& id);
     QString channelTitle(const QString& id) const;

@@ -62,15 +62,17 @@ bool QPluginArchive::init(IfApp* app, const QString&)
         m_deviceInfo = nullptr;
         return false;
     }
-    m_deviceInfo->addConfigItem(
-        QStringLiteral("ArchiveStorageView"), kStorageObject, QObject::tr("Local archive"), QStringLiteral("hdd"), QString());
+    m_deviceInfo->addConfigItem(QStringLiteral("ArchiveStorageView"), kStorageObject,
+        QObject::tr("Local archive"), QStringLiteral("hdd"), QString());
     m_deviceInfo->addConfigItem(QString(), kStatusObject, QString(), QString(), QString());
-    m_factory = std::make_unique<QKolsArchiveStorageFactory>(m_app->frameAllocator(), m_app->log(), m_libraryFolder);
+    m_factory = std::make_unique<QKolsArchiveStorageFactory>(
+        m_app->frameAllocator(), m_app->log(), m_libraryFolder);
     registerArchiveRecordAction(m_app);
     if (m_factory->load())
         return true;
     if (IfAppLog* log = m_app->log())
-        log->systemError(QStringLiteral("Video database"), QObject::tr("Can't open database. Program installation corrupted !"));
+        log->systemError(QStringLiteral("Video database"),
+            QObject::tr("Can't open database. Program installation corrupted !"));
     m_factory.reset();
     return false;
 }
@@ -95,10 +97,7 @@ void QPluginArchive::started()
     controller->start();
 }
 
-void QPluginArchive::stopped()
-{
-    delete m_controller.exchange(nullptr);
-}
+void QPluginArchive::stopped() { delete m_controller.exchange(nullptr); }
 
 void QPluginArchive::stopThread()
 {

@@ -32,10 +32,10 @@ public:
     void destroy() override { delete this; }
     QString name() const override { return QStringLiteral("Archive"); }
     bool init(IfApp* app, const QString& pluginPath) override;
-    void start() override {}
+    void start() override { }
     void load() override;
     void save() override;
-    void stop() override {}
+    void stop() override { }
     void exit() override;
 
     void started() override;

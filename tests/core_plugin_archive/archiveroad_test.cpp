@@ -4,6 +4,9 @@
 
 #include "archive/qarchivemessages.h"
 #include "fakesettings.h"
+#include "hardware/qhardwaremessages.h"
+#include "ifdeviceinfo.h"
+#include "ifdevicemanager.h"
 #include "ifframe.h"
 #include "ifobjectmanager.h"
 #include "ifobjectproxy.h"
@@ -27,9 +30,6 @@
 #include "qpluginarchive.h"
 #include "requiretool.h"
 #include "rtspcamera/qrtspcameramessages.h"
-#include "hardware/qhardwaremessages.h"
-#include "ifdeviceinfo.h"
-#include "ifdevicemanager.h"
 #include "rtsptesting.h"
 
 #include <gtest/gtest.h>
@@ -123,12 +123,14 @@ public:
     {
         for (int attempt = 0; attempt < 5; ++attempt) {
             m_port = rtsptesting::freePort();
-            m_process.start(QString::fromLatin1(kPython), { QStringLiteral(RTSP_SERVER_SCRIPT), QString::number(m_port) });
+            m_process.start(QString::fromLatin1(kPython),
+                { QStringLiteral(RTSP_SERVER_SCRIPT), QString::number(m_port) });
             if (!m_process.waitForStarted(10000))
                 return false;
             QByteArray output;
             QDeadlineTimer deadline(20000);
-            while (!output.contains("READY") && m_process.state() == QProcess::Running && !deadline.hasExpired()) {
+            while (!output.contains("READY") && m_process.state() == QProcess::Running
+                && !deadline.hasExpired()) {
                 m_process.waitForReadyRead(100);
                 output += m_process.readAllStandardOutput();
             }
@@ -164,7 +166,8 @@ protected:
             { QStringLiteral("hux"), QStringLiteral("-settings_path"), m_dir.path() + "/settings",
                 QStringLiteral("-log_path"), m_dir.path() + "/logs" },
             QStringLiteral("hux"), false, false, hux_test::libavAppMakers()));
-        ASSERT_TRUE(m_app->pluginManager()->addObject(new QCorePluginHardwareManager(QStringLiteral("hux"), 4, true)));
+        ASSERT_TRUE(m_app->pluginManager()->addObject(
+            new QCorePluginHardwareManager(QStringLiteral("hux"), 4, true)));
         ASSERT_TRUE(m_app->pluginManager()->addObject(new QCorePluginNetworkHttp()));
         ASSERT_TRUE(m_app->pluginManager()->addObject(new QCorePluginNetworkRtsp()));
         ASSERT_TRUE(m_app->pluginManager()->addObject(new QCorePluginHardwareRtsp()));
@@ -241,7 +244,9 @@ protected:
 TEST_F(ArchiveRoadTest, ACameraIsRecordedFromItsPrealarmAndPlayedBackByteForByte)
 {
     if (!QFileInfo::exists(QString::fromLatin1(kPython))
-        || QProcess::execute(QString::fromLatin1(kPython), { QStringLiteral(RTSP_SERVER_SCRIPT), QStringLiteral("--check") }) != 0)
+        || QProcess::execute(QString::fromLatin1(kPython),
+               { QStringLiteral(RTSP_SERVER_SCRIPT), QStringLiteral("--check") })
+            != 0)
         HUX_SKIP_WITHOUT_TOOL() << "GStreamer's RTSP server is not installed";
     ASSERT_TRUE(m_server.start());
     startEngine();
@@ -272,8 +277,8 @@ TEST_F(ArchiveRoadTest, ACameraIsRecordedFromItsPrealarmAndPlayedBackByteForByte
     settings->setValue(QStringLiteral("channelId"), archivePlayerObject(id, 1));
     settings->setValue(QStringLiteral("mode"), 0);
     const qint64 requested = received.taken().back().time;
-    auto action = std::make_unique<QArchiveScheduler>(m_app.get(), nullptr, settings.get(),
-        m_app->mainThread(), QStringLiteral("QArchiveScheduler.001"));
+    auto action = std::make_unique<QArchiveScheduler>(
+        m_app.get(), nullptr, settings.get(), m_app->mainThread(), QStringLiteral("QArchiveScheduler.001"));
     action->start();
     const size_t atRequest = received.count();
     ASSERT_TRUE(waitUntil([&] { return received.count() >= atRequest + 25 * 3; }, 60000));
@@ -296,8 +301,7 @@ TEST_F(ArchiveRoadTest, ACameraIsRecordedFromItsPrealarmAndPlayedBackByteForByte
             Pictures view(player);
             if (!local->seek(requested - 60000))
                 return false;
-            while (local->next()) {
-            }
+            while (local->next()) { }
             played = view.taken();
             return played.size() >= size_t(25 * 8);
         },
@@ -311,9 +315,9 @@ TEST_F(ArchiveRoadTest, ACameraIsRecordedFromItsPrealarmAndPlayedBackByteForByte
             q += QString::number((x.time - requested) / 40) + (x.key ? "K " : " ");
         ADD_FAILURE() << "played " << p.toStdString() << "\nsent " << q.toStdString();
     }
-    ASSERT_TRUE(complete) << played.size() << " sent " << sent.size() << " open " << storage->isOpen() << " rec "
-                          << storage->isRecOk() << " time1 " << storage->time1() << " time2 " << storage->time2()
-                          << " requested " << requested;
+    ASSERT_TRUE(complete) << played.size() << " sent " << sent.size() << " open " << storage->isOpen()
+                          << " rec " << storage->isRecOk() << " time1 " << storage->time1() << " time2 "
+                          << storage->time2() << " requested " << requested;
     ASSERT_TRUE(played.front().key);
     EXPECT_LE(played.front().time, requested - 4000);
     // Through the seconds recorded after the request.

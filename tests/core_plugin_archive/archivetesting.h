@@ -5,8 +5,8 @@
 
 #include "archive/qarchivemessages.h"
 #include "fakeapp.h"
-#include "fakecmdline.h"
 #include "fakeclockscheduler.h"
+#include "fakecmdline.h"
 #include "fakedecoder.h"
 #include "ifframe.h"
 #include "ifvideochannelservice.h"
@@ -73,7 +73,8 @@ public:
         app.setCodecs(&codecs);
         app.setObjects(&registry);
         app.setCmdLine(&options);
-        registry.registerObject("video", QIfPtr<IfObjectFactory>(new QObjectFactory<QVideoChannel>(&app)).get());
+        registry.registerObject(
+            "video", QIfPtr<IfObjectFactory>(new QObjectFactory<QVideoChannel>(&app)).get());
     }
     ~ArchiveTestEngine()
     {

@@ -36,7 +36,8 @@ protected:
     void feed(int n, int gop = 25, bool record = false)
     {
         for (int i = 0; i < n; ++i, ++index) {
-            const QIfPtr<ArchiveTestFrame> frame = ArchiveTestFrame::create(time(index), index % gop == 0, record);
+            const QIfPtr<ArchiveTestFrame> frame
+                = ArchiveTestFrame::create(time(index), index % gop == 0, record);
             camera->sendFrame(0, frame.get());
             engine.scheduler.advance(ArchiveTestEngine::FrameMs);
         }
@@ -133,7 +134,8 @@ TEST_F(ChannelWriterTest, TheStrongestUnexpiredRequestDecides)
         { "other", 0, IfArchivePlugin::RecModeDisabled, IfArchivePlugin::RecModeAllFrames },
     };
     for (const Step& step : steps) {
-        EXPECT_EQ(request(QString::fromLatin1(step.id), step.seconds, step.mode), IfCmdBase::Success) << step.id;
+        EXPECT_EQ(request(QString::fromLatin1(step.id), step.seconds, step.mode), IfCmdBase::Success)
+            << step.id;
         EXPECT_EQ(writer->effectiveMode(), step.effective) << step.id;
     }
     feed(25 * 11, 25, false);
@@ -264,7 +266,7 @@ TEST_F(ChannelWriterTest, AQueueThatCannotTrimIsBoundedAndRestartsAtAKeyFrame)
     struct Case
     {
         const char* name;
-        int gop;          // key pictures never come again
+        int gop; // key pictures never come again
         qint64 direction; // picture times run backwards
     };
     const Case cases[] = { { "no second key frame", 100000, 1 }, { "times backwards", 25, -1 } };
@@ -289,7 +291,8 @@ TEST_F(ChannelWriterTest, AQueueThatCannotTrimIsBoundedAndRestartsAtAKeyFrame)
 TEST_F(ChannelWriterTest, HugeRequestTimesLastAsLongAsAPermanentOne)
 {
     make(IfArchivePlugin::RecModeDisabled, false, 0);
-    ASSERT_EQ(request(QStringLiteral("A"), std::numeric_limits<qint64>::max(), IfArchivePlugin::RecModeAllFrames),
+    ASSERT_EQ(
+        request(QStringLiteral("A"), std::numeric_limits<qint64>::max(), IfArchivePlugin::RecModeAllFrames),
         IfCmdBase::Success);
     feed(30);
     EXPECT_EQ(writer->effectiveMode(), IfArchivePlugin::RecModeAllFrames);

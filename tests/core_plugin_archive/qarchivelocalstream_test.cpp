@@ -238,8 +238,10 @@ TEST_F(LocalStreamTest, RecordCommandsReachTheCurrentWriter)
 {
     QArchiveClock clock;
     clock.monotonicMs = [this] { return engine.scheduler.now(); };
-    QArchiveChannelWriter first(&engine.app, &storage, kArch, &engine.scheduler, 0, 2, false, 0, false, clock);
-    QArchiveChannelWriter second(&engine.app, &storage, kArch, &engine.scheduler, 0, 2, false, 0, false, clock);
+    QArchiveChannelWriter first(
+        &engine.app, &storage, kArch, &engine.scheduler, 0, 2, false, 0, false, clock);
+    QArchiveChannelWriter second(
+        &engine.app, &storage, kArch, &engine.scheduler, 0, 2, false, 0, false, clock);
     make(&first);
     auto send = [&] {
         IfArchiveRecordStart* cmd = nullptr;
@@ -262,9 +264,8 @@ TEST_F(LocalStreamTest, RecordCommandsReachTheCurrentWriter)
 TEST_F(LocalStreamTest, MapOfAnHourIsFifteenHundredBuckets)
 {
     IfArchiveMapEx* found = nullptr;
-    ASSERT_TRUE(engine.registry.object(
-        archivePlayerObject(kArch, kPlayerNumber, QStringLiteral("map")), IfArchiveMapEx::IID,
-        reinterpret_cast<void**>(&found)));
+    ASSERT_TRUE(engine.registry.object(archivePlayerObject(kArch, kPlayerNumber, QStringLiteral("map")),
+        IfArchiveMapEx::IID, reinterpret_cast<void**>(&found)));
     const QIfPtr<IfArchiveMapEx> map = QIfPtr<IfArchiveMapEx>::adopt(found);
     QArchiveLocalMap local(&engine.app, &storage, kArch, &engine.scheduler, kPlayerNumber);
     ASSERT_TRUE(local.hasMapObject());
@@ -281,8 +282,8 @@ TEST_F(LocalStreamTest, MapOfAnHourIsFifteenHundredBuckets)
     // Without a map reader nothing is handed over.
     storage.removeChannel(kArch);
     QAssertCapture capture;
-    QArchiveLocalMap none(&engine.app, &storage, QStringLiteral("video..live..0..hux..1"), &engine.scheduler,
-        kPlayerNumber);
+    QArchiveLocalMap none(
+        &engine.app, &storage, QStringLiteral("video..live..0..hux..1"), &engine.scheduler, kPlayerNumber);
     EXPECT_TRUE(capture.contains(QStringLiteral("Q_ASSERTL(checkChannelId(channelId))")));
 }
 

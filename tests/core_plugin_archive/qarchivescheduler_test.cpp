@@ -86,7 +86,8 @@ protected:
     {
         IfSetSchedulerArchiveRecordAction* cmd = nullptr;
         EXPECT_TRUE(engine.messages.create(&cmd));
-        const QIfPtr<IfSetSchedulerArchiveRecordAction> held = QIfPtr<IfSetSchedulerArchiveRecordAction>::adopt(cmd);
+        const QIfPtr<IfSetSchedulerArchiveRecordAction> held
+            = QIfPtr<IfSetSchedulerArchiveRecordAction>::adopt(cmd);
         cmd->req().channelId = channel;
         cmd->req().mode = mode;
         cmd->req().time = time;
@@ -124,7 +125,8 @@ TEST_F(RecordActionTest, StartStopAndPulsesSendTheirRequests)
     const Step steps[] = {
         { "start", [&] { action->start(); }, { "QArchiveScheduler.001 1 0 0" } },
         { "stop", [&] { action->stop(); }, { "QArchiveScheduler.001 2 30 0" } },
-        { "pulse", [&] { action->execute(nullptr, QEventParameters(), false); }, { "QArchiveScheduler.001 1 30 0" } },
+        { "pulse", [&] { action->execute(nullptr, QEventParameters(), false); },
+            { "QArchiveScheduler.001 1 30 0" } },
         { "pulse while active", [&] { action->execute(nullptr, QEventParameters(), true); }, {} },
     };
     for (const Step& step : steps) {
@@ -149,7 +151,8 @@ TEST_F(RecordActionTest, ANewChannelWhileActiveMovesTheRequest)
 
     IfGetSchedulerArchiveRecordAction* get = nullptr;
     ASSERT_TRUE(engine.messages.create(&get));
-    const QIfPtr<IfGetSchedulerArchiveRecordAction> held = QIfPtr<IfGetSchedulerArchiveRecordAction>::adopt(get);
+    const QIfPtr<IfGetSchedulerArchiveRecordAction> held
+        = QIfPtr<IfGetSchedulerArchiveRecordAction>::adopt(get);
     action->processCommand(get);
     EXPECT_EQ(get->state(), IfCmdBase::Success);
     EXPECT_EQ(get->res().channelId, kPlayer2);
@@ -218,7 +221,8 @@ TEST_F(PluginTest, WithoutTheLibraryInitFailsOnceAndTheActionStays)
 
     EXPECT_FALSE(plugin->init(&engine.app, QString()));
     EXPECT_EQ(log.events,
-        QStringList({ QStringLiteral("Video database: Can't open database. Program installation corrupted !") }));
+        QStringList(
+            { QStringLiteral("Video database: Can't open database. Program installation corrupted !") }));
     QDomDocument document;
     QDomElement root = document.createElement(QStringLiteral("items"));
     document.appendChild(root);
@@ -226,7 +230,8 @@ TEST_F(PluginTest, WithoutTheLibraryInitFailsOnceAndTheActionStays)
     const QDomNodeList found = document.elementsByTagName(QStringLiteral("item"));
     QDomElement item;
     for (int i = 0; i < found.size(); ++i)
-        if (found.at(i).toElement().attribute(QStringLiteral("object")) == QStringLiteral("QArchiveScheduler"))
+        if (found.at(i).toElement().attribute(QStringLiteral("object"))
+            == QStringLiteral("QArchiveScheduler"))
             item = found.at(i).toElement();
     ASSERT_FALSE(item.isNull()) << document.toString().toStdString();
     EXPECT_EQ(item.attribute(QStringLiteral("config")), QStringLiteral("ArchiveSchedulerConfig"));

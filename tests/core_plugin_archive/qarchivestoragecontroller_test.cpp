@@ -64,8 +64,11 @@ public:
             return false;
         return FakeArchiveStorage::open(path, readOnly, observer);
     }
-    bool exists(const QString& path) override { return QFile::exists(path + QStringLiteral("/archive.vini")); }
-    void destroy() override {}
+    bool exists(const QString& path) override
+    {
+        return QFile::exists(path + QStringLiteral("/archive.vini"));
+    }
+    void destroy() override { }
     std::atomic<bool> failing { false };
     std::atomic<int> opens { 0 };
 };
@@ -77,9 +80,10 @@ class Builder : public IfArchiveStorageBuilder
 public:
     bool queryInterface(const QGuid& iid, void** out) override
     {
-        return qLookupInterface<IfArchiveStorageBuilder, IfUnknownDeleteable, IfUnknownInterface>(this, iid, out);
+        return qLookupInterface<IfArchiveStorageBuilder, IfUnknownDeleteable, IfUnknownInterface>(
+            this, iid, out);
     }
-    void destroy() override {}
+    void destroy() override { }
     bool begin(const QString& path, bool create, IfArchiveStorageObserver* observer) override
     {
         calls << QStringLiteral("begin %1 %2").arg(path).arg(create);
@@ -143,7 +147,8 @@ protected:
         engine.app.setFrameAllocator(&allocator);
         archive = std::make_unique<QCoreArchive>(&engine.app, QCoreArchive::ReaderCount);
         engine.app.setArchive(archive.get());
-        engine.registry.registerObject("object", QIfPtr<IfObjectFactory>(new QObjectFactory<QObjectProxy>(&engine.app)).get());
+        engine.registry.registerObject(
+            "object", QIfPtr<IfObjectFactory>(new QObjectFactory<QObjectProxy>(&engine.app)).get());
         storage.close(); // the fake starts open
         factory.storage = &storage;
         factory.builder = &builder;
@@ -434,10 +439,12 @@ TEST_F(ControllerTest, TheChannelListIsInTextOrder)
         GTEST_SKIP() << "xmllint missing";
     QProcess lint;
     lint.start(QStringLiteral("xmllint"),
-        { QStringLiteral("--xpath"), QStringLiteral("string(/item[@text='Video']/item[@icon='hux']/item[1]/@object)"), file });
+        { QStringLiteral("--xpath"),
+            QStringLiteral("string(/item[@text='Video']/item[@icon='hux']/item[1]/@object)"), file });
     ASSERT_TRUE(lint.waitForFinished(30000));
     EXPECT_EQ(lint.exitCode(), 0);
-    EXPECT_EQ(QString::fromUtf8(lint.readAllStandardOutput()).trimmed(), QStringLiteral("video..arch..1..hux..10"));
+    EXPECT_EQ(
+        QString::fromUtf8(lint.readAllStandardOutput()).trimmed(), QStringLiteral("video..arch..1..hux..10"));
 }
 
 TEST_F(ControllerTest, UnequalStoredListsRecreateNoChannel)
