@@ -14,6 +14,7 @@
 #include "ifvideochannelservice.h"
 #include "ifvideostream.h"
 #include "libavappmakers.h"
+#include "libavfixture.h"
 #include "qapp.h"
 #include "qarchivechannelwriter.h"
 #include "qarchivelocalstream.h"
@@ -36,6 +37,7 @@
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
@@ -332,6 +334,55 @@ TEST_F(ArchiveRoadTest, ACameraIsRecordedFromItsPrealarmAndPlayedBackByteForByte
         ASSERT_EQ(played[i].time, sent[start + i].time) << i;
         ASSERT_EQ(played[i].bytes, sent[start + i].bytes) << i;
     }
+
+    // Decoded by the engine for a viewer of the player, they are ffmpeg's decoding of the same
+    // pictures as an elementary stream.
+    if (libavfixture::ffmpeg().isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << "ffmpeg is not installed";
+    const QString file = m_dir.path() + QStringLiteral("/played.h264");
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        for (const Picture& picture : played)
+            out.write(picture.bytes);
+    }
+    const QList<QByteArray> expected = libavfixture::frameMd5(file);
+    ASSERT_EQ(size_t(expected.size()), played.size());
+    std::mutex decodedMutex;
+    QList<QByteArray> decoded;
+    struct Viewer
+    {
+        std::mutex* mutex;
+        QList<QByteArray>* sums;
+        void onRaw(IfFrame* frame, int)
+        {
+            if (!frame->meta() || frame->meta()->codec() != IfFrame::RawVideo)
+                return;
+            const QByteArray sum = libavfixture::md5(libavfixture::packedPlanes(frame));
+            std::lock_guard<std::mutex> lock(*mutex);
+            *sums << sum;
+        }
+    } viewer { &decodedMutex, &decoded };
+    QCoreCallback rawCallback;
+    ASSERT_TRUE(player->rawActivate(&viewer, 320, 240));
+    rawCallback.connectFrame(player->rawNotifier(), &viewer, &Viewer::onRaw, 0, 0);
+    // One picture at a time, as a player paces them: a viewer's decoder keeps only what it can.
+    auto decodedCount = [&] {
+        std::lock_guard<std::mutex> lock(decodedMutex);
+        return decoded.size();
+    };
+    int handed = 1;
+    ASSERT_TRUE(local->seek(requested - 60000));
+    while (waitUntil([&] { return decodedCount() + 2 >= handed; }, 5000) && local->next())
+        ++handed;
+    const bool all = waitUntil([&] {
+        std::lock_guard<std::mutex> lock(decodedMutex);
+        return decoded.size() >= expected.size();
+    });
+    rawCallback.disconnectAll();
+    player->rawRelease(&viewer);
+    ASSERT_TRUE(all) << decoded.size();
+    EXPECT_EQ(decoded, expected);
     action.reset();
 }
 
