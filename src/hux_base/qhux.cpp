@@ -4,9 +4,9 @@
 #include "ifapplog.h"
 #include "ifdeviceinfo.h"
 #include "ifdevicemanager.h"
-#include "keyhandlerinterface.h"
 #include "platform/winhelpers/qwinhelpers.h"
 #include "qactionmanager.h"
+#include "qactionshortcutmanager.h"
 #include "qadminmanager.h"
 #include "qapplog.h"
 #include "qbuiltinactions.h"
@@ -23,6 +23,7 @@
 #include "qbuildinfo.h"
 #include "qhuxfiledialog.h"
 #include "qhuxstyle.h"
+#include "qkeyaction.h"
 #include "qiconmanager.h"
 #include "qinputdevicecontext.h"
 #include "qjoystickmanager.h"
@@ -148,12 +149,17 @@ QHux::QHux(QApplication* app, IfApp* core, const QStringList& arguments, const Q
     QHuxFileDialog::setAdminMode(m_admin->isLoggedIn());
     QHuxFileDialog::loadPaths(this);
 
+    // The keyboard shortcut service, first of the built-in plugins.
+    auto* shortcuts = new QActionShortcutManager(this, QStringLiteral("keyboard"));
+    m_shortcuts = shortcuts;
+    m_plugins->add(shortcuts);
+
     // 21. The "gui" scheduler actions of the root, then the built-in views whose classes exist.
     m_schedulerGuard = std::make_shared<QGuiRootGuard>(this);
     QGuiSchedulerItems::addGuiSchedulerItems(this);
     QBuiltInViews::registerViews(this);
     // The built-in action categories, the factories whose action classes exist, the main menu.
-    QBuiltInActions::registerActions(this);
+    QBuiltInActions::registerActions(this, builtInActions());
     QBuiltInActions::registerMenuActions(this);
 
     // 19.-20.
@@ -190,6 +196,9 @@ QHux::~QHux()
     m_ptz.reset();
     m_message->destroyDialog();
     m_plugins->exitAll();
+    // Its sets hold settings groups: it goes while the settings manager still exists.
+    if (m_shortcuts && m_plugins->object(QStringLiteral("ShortcutsKeyboard")) == m_shortcuts)
+        m_plugins->remove(QStringLiteral("ShortcutsKeyboard"));
     m_connection->release();
     m_video->stop();
     m_icons->exit();
@@ -325,13 +334,15 @@ bool QHux::eventFilter(QObject* receiver, QEvent* event)
         emit keyActivated(receiver->isWidgetType() ? static_cast<QWidget*>(receiver) : nullptr, key);
         if (takesText(receiver))
             return false;
-        auto* handler = qobject_cast<KeyHandlerInterface*>(m_plugins->object(QStringLiteral("ShortcutsKeyboard")));
-        if (!handler)
+        auto* shortcuts
+            = qobject_cast<ActionShortcutManagerInterface*>(m_plugins->object(QStringLiteral("ShortcutsKeyboard")));
+        if (!shortcuts)
             return false;
         const int code = key->key() | int(key->modifiers());
+        // A held key fires its action once and releases it once.
         if (key->isAutoRepeat())
-            return handler->handleKeyRepeat(code);
-        return event->type() == QEvent::KeyPress ? handler->handleKeyPress(code) : handler->handleKeyRelease(code);
+            return shortcuts->isShortcutUsed(code);
+        return event->type() == QEvent::KeyPress ? shortcuts->keyPressed(code) : shortcuts->keyReleased(code);
     }
     default:
         return false;
@@ -348,3 +359,16 @@ void QHux::onConnectionStateChanged(bool connected)
 }
 
 void QHux::onAdminModeChanged(bool adminMode) { QHuxFileDialog::setAdminMode(adminMode); }
+
+QVector<QBuiltInActionRow> QHux::builtInActions()
+{
+    QVector<QBuiltInActionRow> rows = QBuiltInActions::table();
+    for (QBuiltInActionRow& row : rows) {
+        if (QLatin1String(row.name) == QLatin1String("VirtualKey")) {
+            row.keyMaker = [](QHux* root, const QContextData&, QObject* parent, const QString& name, int key,
+                               const QString& text) -> QAction* { return new QKeyAction(root, parent, name, key, text); };
+        }
+    }
+    return rows;
+}
+

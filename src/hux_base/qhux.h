@@ -2,7 +2,11 @@
 
 #include "huxinterface.h"
 
+#include "qactionshortcutmanager.h"
+#include "qbuiltinactions.h"
+
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 #include <QtCore/QStringList>
 
 #include <memory>
@@ -123,11 +127,16 @@ public slots:
     QJoystickManager* joystickManager() const { return m_joysticks.get(); }
     QAudioMicrophoneManager* microphoneManager() const { return m_microphone.get(); }
     QAudioPlayerManager* audioPlayerManager() const { return m_audio.get(); }
+    // The plugin "ShortcutsKeyboard" while it is registered.
+    QActionShortcutManager* shortcutManager() const { return m_shortcuts; }
 
     // Sets the closing flag and closes every window (a main window closed while connected
     // disconnects first); without main windows an open connection is closed here (dialogs first).
     // The event loop ends once the workstation is disconnected with no window left.
-    void closeApplication();
+    Q_SLOT void closeApplication();
+
+    // The built-in action rows with the makers of the action classes this tree has.
+    static QVector<QBuiltInActionRow> builtInActions();
 
 signals:
     void mouseMoved(QWidget* widget, QMouseEvent* e);
@@ -168,6 +177,8 @@ private:
     bool m_closing = false;
     bool m_systemShellMode = false;
     std::shared_ptr<QGuiRootGuard> m_schedulerGuard;
+    // Owned by the plugin manager.
+    QPointer<QActionShortcutManager> m_shortcuts;
 
     // In the order of creation; destroyed in reverse.
     std::unique_ptr<QAppLog> m_log;

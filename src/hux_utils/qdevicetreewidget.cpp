@@ -110,7 +110,7 @@ void QDeviceTreeWidget::refreshShortcuts()
         const QString object = static_cast<QXmlTreeWidgetItem*>(*it)->object();
         if (object.isEmpty())
             continue;
-        const int code = m_shortcuts->keyCode(object);
+        const int code = m_shortcuts->shortcutForAction(object);
         (*it)->setText(1, code ? QKeySequence(code).toString(QKeySequence::PortableText) : QString());
     }
 }

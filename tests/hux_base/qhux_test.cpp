@@ -2,7 +2,7 @@
 #include "guitestkit.h"
 #include "huxplugininterface.h"
 #include "ifdeviceinfo.h"
-#include "keyhandlerinterface.h"
+#include "actionshortcutmanagerinterface.h"
 #include "platform/winhelpers/qsystempower.h"
 #include "platform/winhelpers/qwinhelpers.h"
 #include "qdevicemanager.h"
@@ -48,16 +48,23 @@ namespace {
 QApplication* app() { return static_cast<QApplication*>(qApp); }
 
 // The keyboard shortcut manager as the root's key filter sees it.
-class RecordingKeys : public QObject, public KeyHandlerInterface
+class RecordingKeys : public QObject, public ActionShortcutManagerInterface
 {
     Q_OBJECT
-    Q_INTERFACES(KeyHandlerInterface)
+    Q_INTERFACES(ActionShortcutManagerInterface)
 
 public:
     RecordingKeys() { setObjectName("ShortcutsKeyboard"); }
-    bool handleKeyPress(int key) override { return note("press", key); }
-    bool handleKeyRelease(int key) override { return note("release", key); }
-    bool handleKeyRepeat(int key) override { return note("repeat", key); }
+    ActionShortcutsInterface* shortcuts(int) override { return nullptr; }
+    bool assignShortcut(const QString&, QWidget*) override { return false; }
+    void setEnabled(bool) override {}
+    bool isEnabled() const override { return true; }
+    bool isShortcutUsed(int key) override { return note("repeat", key); }
+    bool keyPressed(int key) override { return note("press", key); }
+    bool keyReleased(int key) override { return note("release", key); }
+    int shortcutForAction(const QString&) override { return 0; }
+    void setCurrentContext(int) override {}
+    QObject* shortcutsObject(int) override { return nullptr; }
     QStringList calls;
     bool consume = false;
 
@@ -143,6 +150,8 @@ TEST_F(QHuxTest, SettingsPathAndStartLines)
 TEST_F(QHuxTest, KeyFilterTable)
 {
     makeRoot();
+    // In place of the root's own shortcut service.
+    ASSERT_TRUE(hux->pluginManager()->remove("ShortcutsKeyboard"));
     auto* keys = new RecordingKeys;
     ASSERT_TRUE(hux->pluginManager()->add(keys));
     QSignalSpy activated(hux.get(), &QHux::keyActivated);
@@ -243,6 +252,9 @@ TEST_F(QHuxTest, TheLocalDeviceIsDescribed)
     EXPECT_EQ(xpath("string(/device/@name)"), "Hux Client");
     EXPECT_EQ(xpath("count(//*[@view='GeneralConfigView'])"), "1");
     EXPECT_EQ(xpath("string(//*[@view='GeneralConfigView']/@name)"), "General settings");
+    // The keyboard shortcut service offers its page on the same device.
+    EXPECT_EQ(xpath("string(//*[@view='ShortcutConfigView']/@name)"), "Keyboard shortcuts");
+    EXPECT_EQ(xpath("string(//*[@view='ShortcutConfigView']/@icon)"), "keyboard");
     root.app.setDevices(nullptr);
 }
 

@@ -81,8 +81,16 @@ class ShortcutsKeyboard : public QObject, public ActionShortcutManagerInterface
     Q_INTERFACES(ActionShortcutManagerInterface)
 
 public:
+    ActionShortcutsInterface* shortcuts(int) override { return nullptr; }
     bool assignShortcut(const QString&, QWidget*) override { return false; }
-    int keyCode(const QString& action) override { return codes.value(action); }
+    void setEnabled(bool) override {}
+    bool isEnabled() const override { return true; }
+    bool isShortcutUsed(int) override { return false; }
+    bool keyPressed(int) override { return false; }
+    bool keyReleased(int) override { return false; }
+    int shortcutForAction(const QString& action) override { return codes.value(action); }
+    void setCurrentContext(int) override {}
+    QObject* shortcutsObject(int) override { return nullptr; }
     QHash<QString, int> codes;
 
 signals:
