@@ -7,6 +7,7 @@
 #include "platform/winhelpers/qwinhelpers.h"
 #include "qactionmanager.h"
 #include "qactionshortcutmanager.h"
+#include "qappactions.h"
 #include "qadminmanager.h"
 #include "qapplog.h"
 #include "qbuiltinactions.h"
@@ -64,6 +65,12 @@ bool takesText(QObject* receiver)
             return true;
     }
     return receiver->objectName().contains(QLatin1String("scriptCompleterPopup"));
+}
+
+template <class T>
+QAction* makeAction(QHux* root, const QString& name, const QContextData& parameters, QObject* parent)
+{
+    return new T(root, name, parameters, parent);
 }
 
 } // namespace
@@ -362,8 +369,19 @@ void QHux::onAdminModeChanged(bool adminMode) { QHuxFileDialog::setAdminMode(adm
 
 QVector<QBuiltInActionRow> QHux::builtInActions()
 {
+    const QHash<QString, QActionMaker> makers {
+        { QStringLiteral("AdminLoginAction"), makeAction<QAdminLoginAction> },
+        { QStringLiteral("ConnectionAction"), makeAction<QConnectionAction> },
+        { QStringLiteral("InputDeviceContextChangeAction"), makeAction<QInputDeviceContextChangeAction> },
+        { QStringLiteral("HuxExitApp"), makeAction<QHuxExitAppAction> },
+        { QStringLiteral("current"), makeAction<QWindowCurrAction> },
+        { QStringLiteral("window"), makeAction<QWindowShowAction> },
+    };
     QVector<QBuiltInActionRow> rows = QBuiltInActions::table();
     for (QBuiltInActionRow& row : rows) {
+        const auto maker = makers.constFind(QLatin1String(row.name));
+        if (maker != makers.constEnd())
+            row.maker = maker.value();
         if (QLatin1String(row.name) == QLatin1String("VirtualKey")) {
             row.keyMaker = [](QHux* root, const QContextData&, QObject* parent, const QString& name, int key,
                                const QString& text) -> QAction* { return new QKeyAction(root, parent, name, key, text); };
