@@ -25,6 +25,8 @@
 #include "qhuxfiledialog.h"
 #include "qhuxstyle.h"
 #include "qkeyaction.h"
+#include "qgenericviewfactory.h"
+#include "qtoolareaview.h"
 #include "qiconmanager.h"
 #include "qinputdevicecontext.h"
 #include "qjoystickmanager.h"
@@ -164,7 +166,7 @@ QHux::QHux(QApplication* app, IfApp* core, const QStringList& arguments, const Q
     // 21. The "gui" scheduler actions of the root, then the built-in views whose classes exist.
     m_schedulerGuard = std::make_shared<QGuiRootGuard>(this);
     QGuiSchedulerItems::addGuiSchedulerItems(this);
-    QBuiltInViews::registerViews(this);
+    QBuiltInViews::registerViews(this, builtInViews());
     // The built-in action categories, the factories whose action classes exist, the main menu.
     QBuiltInActions::registerActions(this, builtInActions());
     QBuiltInActions::registerMenuActions(this);
@@ -390,3 +392,15 @@ QVector<QBuiltInActionRow> QHux::builtInActions()
     return rows;
 }
 
+QVector<QBuiltInViewRow> QHux::builtInViews()
+{
+    QVector<QBuiltInViewRow> rows = QBuiltInViews::table();
+    for (QBuiltInViewRow& row : rows) {
+        if (QLatin1String(row.name) == QLatin1String("ToolAreaView")) {
+            row.maker = [](HuxInterface* root, int flags) -> ViewFactoryInterface* {
+                return new QGenericViewFactory<QToolAreaView>(root, flags);
+            };
+        }
+    }
+    return rows;
+}

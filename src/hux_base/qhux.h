@@ -4,6 +4,7 @@
 
 #include "qactionshortcutmanager.h"
 #include "qbuiltinactions.h"
+#include "qbuiltinviews.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
@@ -137,6 +138,8 @@ public slots:
 
     // The built-in action rows with the makers of the action classes this tree has.
     static QVector<QBuiltInActionRow> builtInActions();
+    // The built-in view rows with the makers of the view classes this tree has.
+    static QVector<QBuiltInViewRow> builtInViews();
 
 signals:
     void mouseMoved(QWidget* widget, QMouseEvent* e);
