@@ -3,7 +3,9 @@
 #include "messagetestkit.h"
 #include "qactionmanager.h"
 #include "qbuiltinactions.h"
+#include "qappactions.h"
 #include "qhux.h"
+#include "qkeyaction.h"
 #include "qconnectionmanager.h"
 #include "qhuxfiledialog.h"
 #include "qmainapplicationwindow.h"
@@ -159,6 +161,7 @@ TEST_F(BuiltInActionsTest, TreesPerMaskEqualTheGoldenFiles)
 TEST_F(BuiltInActionsTest, NamesGiveTheirActionClassItsArgument)
 {
     makeRoot();
+    // The rows whose classes exist keep the root's own makers; the recording makers take the rest.
     QBuiltInActions::registerActions(hux.get(), everyRowWithAMaker());
     QActionManager* actions = hux->actionManager();
     struct Case
@@ -174,10 +177,6 @@ TEST_F(BuiltInActionsTest, NamesGiveTheirActionClassItsArgument)
         { "ArchiveAction.play_back", "play_back" },
         { "PtzPreset.recall.7", "recall.7" }, // no range check
         { "output.dvr1.3", "output.dvr1.3" },
-        { "current.window.n1", "current.window.n1" },
-        { "window.n0", "window.n0" },
-        { "HuxExitApp", "HuxExitApp" },
-        { "VirtualKey.Esc", "Esc" },
         { "VirtualKey.F1", nullptr },
         { "ShowGrid", nullptr }, // its factory belongs to the layouts
         { "emap", nullptr }, // only with "hux.emap"
@@ -191,14 +190,27 @@ TEST_F(BuiltInActionsTest, NamesGiveTheirActionClassItsArgument)
         ASSERT_NE(action, nullptr) << c.name;
         EXPECT_EQ(action->objectName(), c.argument) << c.name;
     }
-    std::unique_ptr<QAction> escape(actions->createAction(nullptr, "VirtualKey.Esc", {}));
-    EXPECT_EQ(escape->data().toInt(), int(Qt::Key_Escape));
-    EXPECT_EQ(escape->text(), "");
-    std::unique_ptr<QAction> enter(actions->createAction(nullptr, "VirtualKey.Enter", {}));
-    EXPECT_EQ(enter->data().toInt(), int(Qt::Key_Enter));
-    std::unique_ptr<QAction> seven(actions->createAction(nullptr, "VirtualKey.7", {}));
-    EXPECT_EQ(seven->data().toInt(), int(Qt::Key_7));
-    EXPECT_EQ(seven->text(), "7");
+    // The root's own classes take the same parts of the name.
+    std::unique_ptr<QAction> current(actions->createAction(nullptr, "current.window.n1", {}));
+    ASSERT_NE(qobject_cast<QWindowCurrAction*>(current.get()), nullptr);
+    EXPECT_EQ(qobject_cast<QWindowCurrAction*>(current.get())->windowName(), "window.n1");
+    std::unique_ptr<QAction> show(actions->createAction(nullptr, "window.n0", {}));
+    EXPECT_NE(qobject_cast<QWindowShowAction*>(show.get()), nullptr);
+    std::unique_ptr<QAction> exit(actions->createAction(nullptr, "HuxExitApp", {}));
+    EXPECT_NE(qobject_cast<QHuxExitAppAction*>(exit.get()), nullptr);
+    const struct {
+        const char* name;
+        int key;
+        const char* text;
+    } keys[] = { { "VirtualKey.Esc", Qt::Key_Escape, "Esc" }, { "VirtualKey.Enter", Qt::Key_Enter, "Enter" },
+        { "VirtualKey.7", Qt::Key_7, "7" } };
+    for (const auto& k : keys) {
+        std::unique_ptr<QAction> action(actions->createAction(nullptr, k.name, {}));
+        auto* key = qobject_cast<QKeyAction*>(action.get());
+        ASSERT_NE(key, nullptr) << k.name;
+        EXPECT_EQ(key->key(), k.key) << k.name;
+        EXPECT_EQ(key->text(), k.text) << k.name;
+    }
     EXPECT_EQ(actions->actionText("AdminLoginAction"), "Administrator log in");
     EXPECT_EQ(actions->actionIcon("JoyPtzZoom"), "zoom_in");
 }
