@@ -34,7 +34,8 @@ QVector<QBuiltInViewRow> table();
 
 // Registers every row with a maker, in order, with the steps between the rows: the browser
 // emulation after "WebView", "emap" and "EmapManagerView" only with the option "hux.emap", the
-// scheduler message family after "DvrConfigurationManagerView". Results of addFactory are ignored.
+// scheduler message family after "DvrConfigurationManagerView". A factory the view manager
+// refuses is deleted.
 void registerViews(QHux* root, const QVector<QBuiltInViewRow>& rows);
 void registerViews(QHux* root);
 
