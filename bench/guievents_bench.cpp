@@ -2,13 +2,19 @@
 // GUI root's application-wide event filter installed, in the same run (offscreen platform). The
 // filter emits mouseMoved for every move, so the figure is the cost of watching every event; with a
 // listener connected the emission also calls it. The baseline runs twice, first and last.
+// Key events follow the same pattern with the keyboard shortcut service behind the filter.
 
 #include "fakeapp.h"
 #include "fakelog.h"
+#include "actionfactoryinterface.h"
+#include "qactionmanager.h"
+#include "qconnectionmanager.h"
 #include "qhux.h"
 
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
+#include <QtWidgets/QAction>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
@@ -55,10 +61,58 @@ void withRootFilter(benchmark::State& state, bool listen)
 void BM_MouseMovesWithRootFilter(benchmark::State& state) { withRootFilter(state, false); }
 void BM_MouseMovesWithRootFilterAndListener(benchmark::State& state) { withRootFilter(state, true); }
 
+// 100000 key events (press and release in turn) to a plain widget: without a filter, through the
+// root's filter with the shortcut service's sets active and the key unbound, and with the key bound
+// to an action (each press triggers it and the event goes no further).
+constexpr int kKeys = 100000;
+
+class PlainActions : public ActionFactoryInterface
+{
+public:
+    bool hasFlags(unsigned) const override { return true; }
+    QAction* create(QObject* parent, const QString&, const QContextData&) override { return new QAction(parent); }
+    bool isGroup() const override { return false; }
+    void appendGroupActions(QDomElement&) override {}
+};
+
+void deliverKeys(benchmark::State& state, int key)
+{
+    QWidget widget;
+    for (auto _ : state) {
+        for (int i = 0; i < kKeys; ++i) {
+            QKeyEvent event(i % 2 ? QEvent::KeyRelease : QEvent::KeyPress, key, Qt::NoModifier);
+            QApplication::sendEvent(&widget, &event);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kKeys);
+}
+
+void BM_KeysWithoutFilter(benchmark::State& state) { deliverKeys(state, Qt::Key_F1); }
+
+void withShortcuts(benchmark::State& state, int key)
+{
+    QTemporaryDir home;
+    FakeLog log;
+    FakeApp app;
+    app.setLog(&log);
+    QHux hux(g_app, &app, { "hux", "-settings_path", home.path() }, home.path());
+    hux.actionManager()->addFactory("PtzPreset", QString(), QString(), QString(), new PlainActions);
+    // The sets become active as on a connection; the default set holds F1 to F10.
+    emit hux.connectionManager()->connectionStateChanged(true);
+    deliverKeys(state, key);
+}
+
+void BM_KeysUnboundThroughShortcuts(benchmark::State& state) { withShortcuts(state, Qt::Key_F11); }
+void BM_KeysBoundThroughShortcuts(benchmark::State& state) { withShortcuts(state, Qt::Key_F1); }
+
 BENCHMARK(BM_MouseMovesWithoutFilter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MouseMovesWithRootFilter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MouseMovesWithRootFilterAndListener)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MouseMovesWithoutFilter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeysWithoutFilter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeysUnboundThroughShortcuts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeysBoundThroughShortcuts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeysWithoutFilter)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

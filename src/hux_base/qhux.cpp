@@ -55,18 +55,24 @@ static void initResources() { Q_INIT_RESOURCE(hux_base); }
 
 namespace {
 
-// Objects that take typed text keep their keys from the shortcuts.
+// Objects that take typed text keep their keys from the shortcuts. The class test is made once per
+// class (the filter sees every key of the application, GUI thread only).
 bool takesText(QObject* receiver)
 {
     static const char* const classes[] = { "QLineEdit", "QTextEdit", "QPlainTextEdit", "QSlider", "QSpinBox",
         "QDoubleSpinBox", "QDateTimeEdit", "QXmlComboBox" };
+    static QHash<const QMetaObject*, bool> known;
     if (receiver->isWindowType())
         return true;
-    for (const char* name : classes) {
-        if (receiver->inherits(name))
-            return true;
+    const QMetaObject* type = receiver->metaObject();
+    auto it = known.constFind(type);
+    if (it == known.constEnd()) {
+        bool text = false;
+        for (const char* name : classes)
+            text = text || receiver->inherits(name);
+        it = known.insert(type, text);
     }
-    return receiver->objectName().contains(QLatin1String("scriptCompleterPopup"));
+    return it.value() || receiver->objectName().contains(QLatin1String("scriptCompleterPopup"));
 }
 
 template <class T>
@@ -343,8 +349,17 @@ bool QHux::eventFilter(QObject* receiver, QEvent* event)
         emit keyActivated(receiver->isWidgetType() ? static_cast<QWidget*>(receiver) : nullptr, key);
         if (takesText(receiver))
             return false;
-        auto* shortcuts
-            = qobject_cast<ActionShortcutManagerInterface*>(m_plugins->object(QStringLiteral("ShortcutsKeyboard")));
+        // The registry is asked every time (a plugin may be replaced); the cast only for a new object.
+        static const QString pluginName = QStringLiteral("ShortcutsKeyboard");
+        QObject* plugin = m_plugins->object(pluginName);
+        if (!plugin)
+            return false;
+        // A live guarded pointer equal to the plugin: the same object, its cast still good.
+        if (plugin != m_keyPlugin) {
+            m_keyPlugin = plugin;
+            m_keyHandler = qobject_cast<ActionShortcutManagerInterface*>(plugin);
+        }
+        ActionShortcutManagerInterface* shortcuts = m_keyHandler;
         if (!shortcuts)
             return false;
         const int code = key->key() | int(key->modifiers());

@@ -182,6 +182,9 @@ private:
     std::shared_ptr<QGuiRootGuard> m_schedulerGuard;
     // Owned by the plugin manager.
     QPointer<QActionShortcutManager> m_shortcuts;
+    // The key filter's last plugin and its cast (a guarded pointer: a deleted plugin is never reused).
+    QPointer<QObject> m_keyPlugin;
+    ActionShortcutManagerInterface* m_keyHandler = nullptr;
 
     // In the order of creation; destroyed in reverse.
     std::unique_ptr<QAppLog> m_log;
