@@ -89,7 +89,6 @@ void registerViews(QHux* root, const QVector<QBuiltInViewRow>& rows)
             const QString description = *row.description ? QCoreApplication::translate("QHux", row.description) : QString();
             ViewFactoryInterface* factory = row.maker(root, row.flags);
             // A name registered already keeps its factory; the new one is not kept.
-            // A refused factory (a name taken already) is not kept by anyone.
             if (!views->addFactory(QString(name), QString::fromLatin1(row.category), text, QString::fromLatin1(row.icon),
                     factory, description))
                 delete factory;
