@@ -10,7 +10,10 @@
 #include "qcentralserverconnection.h"
 #include "qconnectionmanager.h"
 #include "qhux.h"
+#include "qmainapplicationwindow.h"
 #include "qmessagecenter.h"
+#include "qviewmanager.h"
+#include "qwindowmanager.h"
 #include "qsettingsmanager.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +27,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
 #include <QtCore/QDeadlineTimer>
+#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 
 #include <functional>
@@ -91,7 +95,8 @@ private:
     QCentralServerConnection* m_central;
 };
 
-// Answers every message box that opens (title, text, then OK) while it lives.
+// Answers every message box that opens (title, text, then the button `answer`, OK unless set) while
+// it lives.
 class BoxAnswerer : public QObject
 {
 public:
@@ -102,11 +107,12 @@ public:
             if (!box)
                 return;
             boxes << QStringLiteral("%1|%2|%3").arg(box->windowTitle(), box->text()).arg(int(box->icon()));
-            box->button(QMessageBox::Ok)->click();
+            box->button(answer)->click();
         });
         m_timer.start(5);
     }
     QStringList boxes;
+    QMessageBox::StandardButton answer = QMessageBox::Ok;
 
 private:
     QTimer m_timer;
@@ -367,6 +373,113 @@ TEST_F(ServerConnectionTest, LoginLoopRunsGuiTasksRefusesASecondConnectAndCanBeB
     EXPECT_TRUE(logTexts().contains("Disconnecting `stop`"));
     EXPECT_EQ(connection.state(), 0);
     EXPECT_TRUE(engine.calls.isEmpty());
+}
+
+// A main view that is a bare page with its name; it owns its settings as every view does.
+class PageView : public QWidget
+{
+public:
+    PageView(const QString& name, LocalSettingsInterface* local, GlobalSettingsInterface* global, QWidget* parent)
+        : QWidget(parent)
+        , m_local(local)
+        , m_global(global)
+    {
+        setObjectName(name);
+    }
+    ~PageView() override
+    {
+        delete m_local;
+        delete m_global;
+    }
+
+private:
+    LocalSettingsInterface* m_local;
+    GlobalSettingsInterface* m_global;
+};
+
+class PageViewFactory : public ViewFactoryInterface
+{
+public:
+    bool hasFlags(unsigned mask) const override { return mask == 0; }
+    QWidget* create(QWidget* parent, const QString& name, LocalSettingsInterface* local, GlobalSettingsInterface* global,
+        const QContextData&) override
+    {
+        return new PageView(name, local, global, parent);
+    }
+};
+
+// Closing the main window while the login runs asks whether to stop: Cancel goes on connecting,
+// OK breaks the login off; the window stays both times, and the program does not close.
+TEST_F(ServerConnectionTest, ClosingTheWindowWhileConnectingAsksWhetherToStop)
+{
+    for (const char* name : { "ConnectionView", "ConnectionBeginView", "MainView", "ConnectionEndView" })
+        ASSERT_TRUE(hux->viewManager()->addFactory(name, QString(), name, QString(), new PageViewFactory));
+    hux->windowManager()->openStartupWindows();
+    QPointer<QMainApplicationWindow> window
+        = dynamic_cast<QMainApplicationWindow*>(hux->windowManager()->window("window.n0"));
+    ASSERT_TRUE(window);
+    window->show();
+    EXPECT_EQ(window->mainViewName(), "ConnectionView");
+
+    // A server that takes the connection and never answers the login.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    QConnectionAddress a = profile("boss", "boss-pw");
+    a.m_port = silent.serverPort();
+
+    BoxAnswerer answerer;
+    struct Seen
+    {
+        bool closed = true;
+        ConnectionState state = Disconnected;
+        QString view;
+        bool visible = false;
+        int boxes = 0;
+    };
+    Seen afterCancel;
+    Seen afterOk;
+    const auto look = [&](Seen* seen) {
+        seen->state = manager->state();
+        seen->view = window ? window->mainViewName() : QString();
+        seen->visible = window && window->isVisible();
+        seen->boxes = answerer.boxes.size();
+    };
+    // Both closes come once the client waits for the login's answer.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (connection.state() != 1 && connection.state() != 2)
+            return;
+        closer.stop();
+        answerer.answer = QMessageBox::Cancel;
+        afterCancel.closed = window->close();
+        look(&afterCancel);
+        answerer.answer = QMessageBox::Ok;
+        afterOk.closed = window->close();
+        look(&afterOk);
+    });
+    closer.start(5);
+    EXPECT_FALSE(manager->connect(a));
+
+    EXPECT_FALSE(afterCancel.closed);
+    EXPECT_EQ(afterCancel.state, Connecting);
+    EXPECT_EQ(afterCancel.view, "ConnectionBeginView");
+    EXPECT_TRUE(afterCancel.visible);
+    EXPECT_EQ(afterCancel.boxes, 1);
+
+    EXPECT_FALSE(afterOk.closed);
+    EXPECT_EQ(afterOk.boxes, 2);
+    const QString question = QStringLiteral("Hux|Stop connecting?|%1").arg(int(QMessageBox::Question));
+    EXPECT_EQ(answerer.boxes, (QStringList { question, question }));
+    // OK ended the login: no error box followed, and the window went back to its connection view.
+    EXPECT_EQ(events, (QStringList { "state 1", "disconnected", "state 0" }));
+    EXPECT_EQ(manager->state(), Disconnected);
+    EXPECT_EQ(connection.state(), 0);
+    EXPECT_TRUE(engine.calls.isEmpty());
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->mainViewName(), "ConnectionView");
+    EXPECT_FALSE(hux->isClosing());
+    EXPECT_TRUE(logTexts().contains("Disconnecting ``")) << logTexts().join('\n').toStdString();
 }
 
 TEST_F(ServerConnectionTest, DropWhileConnectedIsOnlyAMessage)
