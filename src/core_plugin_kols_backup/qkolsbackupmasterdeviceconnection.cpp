@@ -1,10 +1,10 @@
 #include "qkolsbackupmasterdeviceconnection.h"
 
-#include <QtCore/QMutexLocker>
+#include <mutex>
 
 void QKolsBackupMasterDeviceConnection::set(const QKolsBackupConnection& connection)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_address = connection.address;
     m_port = connection.port;
     m_login = connection.login;
@@ -13,7 +13,7 @@ void QKolsBackupMasterDeviceConnection::set(const QKolsBackupConnection& connect
 
 QKolsBackupConnection QKolsBackupMasterDeviceConnection::get() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     QKolsBackupConnection result;
     result.address = m_address;
     result.port = m_port;

@@ -5,7 +5,7 @@
 
 #include "kolsbackup/qkolsbackuprecords.h"
 
-#include <QtCore/QMutex>
+#include <mutex>
 
 class QKolsBackupMasterDeviceConnection
 {
@@ -16,7 +16,7 @@ public:
     QKolsBackupConnection get() const;
 
 private:
-    mutable QMutex m_mutex;
+    mutable std::mutex m_mutex; // std::mutex: ThreadSanitizer sees it
     QString m_address;
     qint32 m_port = 4000;
     QString m_login;
