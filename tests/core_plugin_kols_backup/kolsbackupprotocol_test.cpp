@@ -7,6 +7,8 @@
 
 #include <QtCore/QtEndian>
 
+#include <ctime>
+
 using namespace QKolsBackupProtocol;
 
 namespace {
@@ -150,6 +152,62 @@ TEST(KolsBackupProtocolPayloads, RelayRangeChannelsEntriesRequestsAndHeaders)
     EXPECT_EQ(header.name, QStringLiteral("m000.\u00e9.vsd"));
     EXPECT_EQ(header.sizeHint, 1048576u);
     EXPECT_FALSE(readFileHeader(headerBytes.left(307), &header));
+}
+
+// Sets TZ for one test and puts the old value back.
+class ZoneGuard
+{
+public:
+    explicit ZoneGuard(const char* zone)
+        : m_had(qEnvironmentVariableIsSet("TZ"))
+        , m_old(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~ZoneGuard()
+    {
+        if (m_had)
+            qputenv("TZ", m_old);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool m_had;
+    QByteArray m_old;
+};
+
+// The recorder keeps local wall-clock file times: in Warsaw 07:00 UTC in winter and 06:00 UTC in
+// summer are both sent as 08:00.
+TEST(KolsBackupProtocolPayloads, TheRangeIsSentAsWarsawWallClockTime)
+{
+    ZoneGuard zone("Europe/Warsaw");
+    // 100 ns units from 1601-01-01 to the wall-clock time written as UTC.
+    const auto fileTime = [](const QDateTime& wallAsUtc) {
+        return (wallAsUtc.toMSecsSinceEpoch() + 11644473600000LL) * 10000;
+    };
+    struct Case
+    {
+        const char* what;
+        QDateTime utc;
+        QDateTime wall;
+    };
+    const Case cases[] = {
+        { "winter, UTC+1", QDateTime(QDate(2026, 1, 15), QTime(7, 0), Qt::UTC),
+            QDateTime(QDate(2026, 1, 15), QTime(8, 0), Qt::UTC) },
+        { "summer, UTC+2", QDateTime(QDate(2026, 7, 15), QTime(6, 0), Qt::UTC),
+            QDateTime(QDate(2026, 7, 15), QTime(8, 0), Qt::UTC) },
+        { "new year's night", QDateTime(QDate(2025, 12, 31), QTime(23, 30), Qt::UTC),
+            QDateTime(QDate(2026, 1, 1), QTime(0, 30), Qt::UTC) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray range = timeRangePayload(c.utc.toMSecsSinceEpoch(), c.utc.toMSecsSinceEpoch() + 500);
+        EXPECT_EQ(qFromLittleEndian<qint64>(range.constData()), fileTime(c.wall));
+        EXPECT_EQ(qFromLittleEndian<qint64>(range.constData() + 8), fileTime(c.wall) + 5000000);
+    }
 }
 
 TEST(KolsBackupProtocolPayloads, OnlyPlainNamesStayInsideTheDataFolder)
