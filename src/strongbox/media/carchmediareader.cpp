@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <set>
 #include <sys/stat.h>
@@ -62,11 +63,64 @@ void CArchMediaFileReaderChunk::Close()
     m_file = nullptr;
     m_position = 0;
     m_entry = ChunkEntry();
+    m_windowStart = 0;
+    m_windowLength = 0;
+}
+
+bool CArchMediaFileReaderChunk::windowRead(void* out, int32_t n)
+{
+    const bool live = m_entry.length == 0;
+    struct stat st{};
+    if (live && (::fstat(m_file->fd, &st) != 0 || st.st_size != m_windowFileSize ||
+                 st.st_mtim.tv_sec != m_windowMtime.tv_sec || st.st_mtim.tv_nsec != m_windowMtime.tv_nsec))
+        DropWindow(); // written since the window was read
+    if (m_position < m_windowStart || m_position + n > m_windowStart + m_windowLength) {
+        m_windowStart = m_windowLength = 0;
+        // Only the chunk's own bytes. A chunk without a length may still be written: its file is
+        // read ahead only once it has been left alone a while (a write in flight may leave a
+        // hole that is filled later), and a change of its size or time drops what was read.
+        int64_t end = Start() + m_entry.length;
+        bool quiet = true;
+        if (live) {
+            end = int64_t(st.st_size);
+            quiet = ::time(nullptr) - st.st_mtim.tv_sec >= QuietSeconds;
+        }
+        const int64_t want = std::min<int64_t>(WindowBytes, end - m_position);
+        if (want < n || !quiet) { // read as it is: across the chunk's end, or a file being written
+            if (!readAt(m_file, m_position, out, n))
+                return false;
+            m_position += n;
+            return true;
+        }
+        m_window.resize(size_t(WindowBytes));
+        int64_t got = 0;
+        while (got < want) {
+            ssize_t r = ::pread(m_file->fd, m_window.data() + got, size_t(want - got), off_t(m_position + got));
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r <= 0)
+                break;
+            got += r;
+        }
+        m_windowStart = m_position;
+        m_windowLength = got;
+        m_windowFileSize = int64_t(st.st_size);
+        m_windowMtime = st.st_mtim;
+        if (got < n)
+            return false;
+    }
+    std::memcpy(out, m_window.data() + (m_position - m_windowStart), size_t(n));
+    m_position += n;
+    return true;
 }
 
 bool CArchMediaFileReaderChunk::Read(void* out, int32_t n)
 {
-    if (!m_file || !readAt(m_file, m_position, out, n))
+    if (!m_file || n < 0)
+        return false;
+    if (m_windowed && n < WindowBytes && m_position >= Start())
+        return windowRead(out, n);
+    if (!readAt(m_file, m_position, out, n))
         return false;
     m_position += n;
     return true;
@@ -152,9 +206,23 @@ bool CArchMediaFileReaderChunkSD::HasMore() const
 {
     if (!m_file)
         return false;
-    if (m_entry.length == 0)
-        return m_position + RecordHeaderSize <= fileLength(m_file);
-    return m_position <= Start() + m_entry.length - RecordHeaderSize;
+    return Holds(m_position + RecordHeaderSize);
+}
+
+bool CArchMediaFileReaderChunk::Holds(int64_t end) const
+{
+    if (m_entry.length > 0)
+        return end <= Start() + m_entry.length;
+    // Bytes once read ahead stay in the file (it never shrinks while read).
+    return end <= m_windowStart + m_windowLength || end <= fileLength(m_file);
+}
+
+bool CArchMediaFileReaderChunk::DropWindow()
+{
+    bool had = m_windowLength > 0;
+    m_windowStart = 0;
+    m_windowLength = 0;
+    return had;
 }
 
 bool CArchMediaFileReaderChunkSD::SeekEntry(const KeyEntry& e)
@@ -384,6 +452,20 @@ bool CArchMediaReader::ReadNext(int64_t& time, std::vector<uint8_t>& payload, in
             haveRecord = m_sd.HasMore();
         }
     }
+    // A record found wanting in bytes read ahead is read once more from the file: a file still
+    // being written may have grown or been rewritten there since.
+    const int64_t at = m_sd.Position();
+    if (readRecord(time, payload, length, kind, header24, extra))
+        return true;
+    if (!m_sd.DropWindow())
+        return false;
+    m_sd.SetPosition(at);
+    return readRecord(time, payload, length, kind, header24, extra);
+}
+
+bool CArchMediaReader::readRecord(int64_t& time, std::vector<uint8_t>& payload, int32_t& length, int32_t& kind,
+                                  uint8_t* header24, std::vector<uint8_t>* extra)
+{
     uint8_t hb[RecordHeaderSize];
     if (!m_sd.Read(hb, RecordHeaderSize))
         return false;
@@ -392,8 +474,7 @@ bool CArchMediaReader::ReadNext(int64_t& time, std::vector<uint8_t>& payload, in
     if (!h.valid())
         return false;
     // A chunk with a known length holds its records; one still being written ends at the file end.
-    int64_t limit = m_sd.Entry().length > 0 ? m_sd.Start() + m_sd.Entry().length : fileLength(&m_file);
-    if (m_sd.Position() + int64_t(h.payload) > limit)
+    if (!m_sd.Holds(m_sd.Position() + int64_t(h.payload)))
         return false;
     payload.resize(h.payload);
     if (h.payload && !m_sd.Read(payload.data(), int32_t(h.payload)))
@@ -408,7 +489,7 @@ bool CArchMediaReader::ReadNext(int64_t& time, std::vector<uint8_t>& payload, in
         if (!m_sd.Read(eh, ExtraHeaderSize))
             return false;
         uint32_t n = getU32(eh);
-        if (n > MaxExtra || m_sd.Position() + int64_t(n) > limit)
+        if (n > MaxExtra || !m_sd.Holds(m_sd.Position() + int64_t(n)))
             return false;
         std::vector<uint8_t>& out = extra ? *extra : m_extra;
         out.resize(n);

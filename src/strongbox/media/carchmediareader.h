@@ -5,6 +5,7 @@
 // offset and length read from a file is checked against the file and its structure before use.
 
 #include <cstdint>
+#include <ctime>
 #include <map>
 #include <mutex>
 #include <string>
@@ -27,10 +28,25 @@ public:
     const vsd::ChunkEntry& Entry() const { return m_entry; }
     int64_t Position() const { return m_position; }
     void SetPosition(int64_t p) { m_position = p; }
+    // Whether the chunk's bytes reach `end`: its length, or the file's for a chunk being written.
+    bool Holds(int64_t end) const;
+    // Forgets the bytes read ahead; whether there were any.
+    bool DropWindow();
 
 protected:
+    // Reads of a chunk whose length is known go through a window of this many bytes: a record
+    // is a header and a payload, and two small preads a record cost more than the copying.
+    static constexpr int64_t WindowBytes = 256 * 1024;
+    static constexpr int64_t QuietSeconds = 2;
+    bool windowRead(void* out, int32_t n);
     archiveos::Handle* m_file = nullptr;
     int64_t m_position = 0;
+    bool m_windowed = false; // set by the record chunk's reader only
+    std::vector<uint8_t> m_window;
+    int64_t m_windowStart = 0;
+    int64_t m_windowLength = 0;
+    int64_t m_windowFileSize = 0;
+    struct timespec m_windowMtime = {};
     int32_t m_segmentOffset = 0;
     vsd::ChunkEntry m_entry;
 };
@@ -54,6 +70,7 @@ private:
 
 class CArchMediaFileReaderChunkSD final : public CArchMediaFileReaderChunk {
 public:
+    CArchMediaFileReaderChunkSD() { m_windowed = true; }
     bool HasMore() const;
     bool SeekEntry(const vsd::KeyEntry& e);
 };
@@ -104,6 +121,8 @@ public:
 
 private:
     bool openSegmentReaders();
+    bool readRecord(int64_t& time, std::vector<uint8_t>& payload, int32_t& length, int32_t& kind, uint8_t* header24,
+                    std::vector<uint8_t>* extra);
     int32_t m_channel;
     int32_t m_mode = 1;
     int32_t m_reposition = 1;

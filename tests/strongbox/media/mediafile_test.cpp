@@ -1,5 +1,6 @@
 // Media files end to end: the recorder's files as the independent reader sees them, the reader on
 // files the independent writer made, cut files, seeking and key-only reading.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -352,6 +353,40 @@ TEST(MediaReader, CutFilesAndReusedFiles)
         ++checked;
     }
     EXPECT_GT(checked, 20);
+
+    // A reader following a file still being written: what it read ahead of its records may since
+    // have been written over (here zeros past a cut, then the whole recording), and it goes on;
+    // with the file just written, and with one left alone for an hour before the reader came.
+    for (bool quiet : {false, true}) {
+        std::string live = dir.file("live.vsd"), zeroed = whole;
+        std::fill(zeroed.begin() + long(whole.size() / 2), zeroed.end(), '\0');
+        sbtest::writeFile(live, zeroed);
+        if (quiet) {
+            struct timespec times[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, live.c_str(), times, 0), 0);
+        }
+        CArchMediaReader r(1);
+        ASSERT_TRUE(r.Open(live));
+        ASSERT_TRUE(r.Seek(0, 1));
+        Record rd;
+        ASSERT_TRUE(readRecord(r, rd, false));
+        sbtest::writeFile(live, whole);
+        size_t n = 1;
+        while (readRecord(r, rd, false)) {
+            ASSERT_LT(n, written.size());
+            EXPECT_EQ(rd.time, written[n].time) << n << " quiet " << quiet;
+            EXPECT_EQ(rd.payload, written[n].payload) << n << " quiet " << quiet;
+            ++n;
+        }
+        CArchMediaReader fresh(1);
+        ASSERT_TRUE(fresh.Open(live));
+        ASSERT_TRUE(fresh.Seek(0, 1));
+        size_t all = 0;
+        while (readRecord(fresh, rd, false))
+            ++all;
+        EXPECT_GT(all, written.size() / 2);
+        EXPECT_EQ(n, all) << "read as far as a reader opened afterwards; quiet " << quiet;
+    }
 
     // Reusing a file for a shorter, later recording: its records end where old ones of the same size
     // follow, and the first old one stops the reading at the begin-time check.
