@@ -70,12 +70,11 @@ void CArchMediaFileReaderChunk::Close()
 bool CArchMediaFileReaderChunk::windowRead(void* out, int32_t n)
 {
     const bool live = m_entry.length == 0;
-    struct stat st{};
-    if (live && (::fstat(m_file->fd, &st) != 0 || st.st_size != m_windowFileSize ||
-                 st.st_mtim.tv_sec != m_windowMtime.tv_sec || st.st_mtim.tv_nsec != m_windowMtime.tv_nsec))
-        DropWindow(); // written since the window was read
     if (m_position < m_windowStart || m_position + n > m_windowStart + m_windowLength) {
         m_windowStart = m_windowLength = 0;
+        struct stat st{};
+        if (live && ::fstat(m_file->fd, &st) != 0)
+            return false;
         // Only the chunk's own bytes. A chunk without a length may still be written: its file is
         // read ahead only once it has been left alone a while (a write in flight may leave a
         // hole that is filled later), and a change of its size or time drops what was read.
@@ -215,6 +214,16 @@ bool CArchMediaFileReaderChunk::Holds(int64_t end) const
         return end <= Start() + m_entry.length;
     // Bytes once read ahead stay in the file (it never shrinks while read).
     return end <= m_windowStart + m_windowLength || end <= fileLength(m_file);
+}
+
+void CArchMediaFileReaderChunk::CheckWindow()
+{
+    if (m_entry.length > 0 || m_windowLength == 0)
+        return;
+    struct stat st{};
+    if (::fstat(m_file->fd, &st) != 0 || st.st_size != m_windowFileSize || st.st_mtim.tv_sec != m_windowMtime.tv_sec ||
+        st.st_mtim.tv_nsec != m_windowMtime.tv_nsec)
+        DropWindow(); // written since the window was read
 }
 
 bool CArchMediaFileReaderChunk::DropWindow()
@@ -455,6 +464,7 @@ bool CArchMediaReader::ReadNext(int64_t& time, std::vector<uint8_t>& payload, in
     // A record found wanting in bytes read ahead is read once more from the file: a file still
     // being written may have grown or been rewritten there since.
     const int64_t at = m_sd.Position();
+    m_sd.CheckWindow();
     if (readRecord(time, payload, length, kind, header24, extra))
         return true;
     if (!m_sd.DropWindow())

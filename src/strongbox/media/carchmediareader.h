@@ -32,6 +32,8 @@ public:
     bool Holds(int64_t end) const;
     // Forgets the bytes read ahead; whether there were any.
     bool DropWindow();
+    // Drops the bytes read ahead of a chunk without a length when its file changed since.
+    void CheckWindow();
 
 protected:
     // Reads of a chunk whose length is known go through a window of this many bytes: a record
