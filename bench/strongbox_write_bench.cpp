@@ -342,16 +342,44 @@ const std::string& readRecording()
         }
         storage.Close();
     }
+    // Played back as an archive is, at rest: the reader reads ahead only in files left alone for
+    // a couple of seconds (a file just written may still be being written).
+    std::this_thread::sleep_for(std::chrono::seconds(3));
     return loc;
 }
 
-// Every channel read from its start through a merging reader, frame by frame.
+// The recording's media files, each read whole (warm: into the page cache, as buffered dd reads
+// them) or dropped from the page cache (cold: as dd with iflag=direct reads them). The writer
+// writes with O_DIRECT, so a recording just made is cold.
+void cacheRecording(bool warm)
+{
+    std::vector<std::string> files;
+    archiveos::listFiles(benchFolder() + "/rp0/*.vsd", files);
+    std::vector<char> buffer(1 << 20);
+    for (const std::string& name : files) {
+        int fd = ::open(name.c_str(), O_RDONLY);
+        if (fd < 0)
+            continue;
+        if (warm)
+            while (::read(fd, buffer.data(), buffer.size()) > 0) {
+            }
+        else
+            ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    }
+}
+
+// Every channel read from its start through a merging reader, frame by frame; the recording in
+// the page cache first (state.range(0) == 1) or out of it.
 void BM_MergedReadFrame(benchmark::State& state)
 {
     const std::string& loc = readRecording();
     Allocator allocator;
     int64_t bytes = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        cacheRecording(state.range(0) == 1);
+        state.ResumeTiming();
         CImplArchiveStorage storage(nullptr, &allocator);
         if (storage.Open(loc.c_str(), 1, 0, 0, nullptr, nullptr, 0) != 0) {
             state.SkipWithError("open failed");
@@ -419,6 +447,6 @@ void BM_SeekLatency(benchmark::State& state)
 BENCHMARK(BM_GrowingStreams)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 BENCHMARK(BM_PreallocatedStreams)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 BENCHMARK(BM_Paced256Streams)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK(BM_MergedReadFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MergedReadFrame)->ArgName("warm")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SeekLatency)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_MAIN();

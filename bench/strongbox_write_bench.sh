@@ -18,8 +18,8 @@ rm -f "$dir/fio.dat"
 echo "== dd if=/dev/zero bs=1M count=${mb} oflag=direct"
 dd if=/dev/zero of="$dir/dd.dat" bs=1M count="$mb" oflag=direct 2>&1 | tail -1
 rm -f "$dir/dd.dat"
-# The recording the reading benches read: its media files, read whole by dd (buffered, as our
-# reader reads, and direct) and at random by fio.
+# The recording the reading benches read: its media files, read whole by dd (buffered, from the
+# page cache as ours with warm:1 reads, and direct, next to ours with warm:0) and at random by fio.
 rp="$dir/sbwrite/rp0"
 bytes=$(cat "$rp"/*.vsd | wc -c)
 for flag in "" "iflag=direct"; do
