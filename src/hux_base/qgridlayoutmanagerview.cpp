@@ -287,7 +287,7 @@ void QGridLayoutManagerView::refreshShortcuts()
         const QString object = itemObject(item);
         if (object.isEmpty())
             return;
-        const int key = m_shortcuts->keyCode(object);
+        const int key = m_shortcuts->shortcutForAction(object);
         item->setText(1, key ? QKeySequence(key).toString(QKeySequence::NativeText) : QString());
     });
 }

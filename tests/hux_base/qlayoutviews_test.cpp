@@ -66,24 +66,6 @@ public:
     QStringList groups;
 };
 
-// The keyboard shortcut plugin as the tree editor sees it: one bound layout.
-class FakeShortcuts : public QObject, public ActionShortcutManagerInterface
-{
-    Q_OBJECT
-    Q_INTERFACES(ActionShortcutManagerInterface)
-public:
-    bool assignShortcut(const QString& action, QWidget*) override
-    {
-        assigned << action;
-        return true;
-    }
-    int keyCode(const QString& action) override { return keys.value(action); }
-    QHash<QString, int> keys;
-    QStringList assigned;
-signals:
-    void shortcutsChanged();
-};
-
 const char* Tree = "<item object='group.root' text='Root' icon='group.root' group='1'>"
                    "<item object='group.7' text='North' icon='north' group='1'>"
                    "<item object='kols.1' text='A'/><item object='kols.9' text='B'/></item>"
@@ -339,20 +321,21 @@ TEST_F(LayoutViewsTest, ExpansionIsStoredUnlessSwitchedOff)
 
 TEST_F(LayoutViewsTest, ShortcutColumnFollowsTheShortcuts)
 {
-    if (hux->pluginManager()->isRegistered("ShortcutsKeyboard"))
-        GTEST_SKIP() << "the built-in shortcut plugin is registered";
-    auto* shortcuts = new FakeShortcuts;
-    ASSERT_TRUE(hux->pluginManager()->add("ShortcutsKeyboard", shortcuts));
+    // The root's own shortcut service, as the tree editor finds it.
+    auto* keyboard
+        = qobject_cast<ActionShortcutManagerInterface*>(hux->pluginManager()->object("ShortcutsKeyboard"));
+    ASSERT_NE(keyboard, nullptr);
     makeEditor();
     editor->treeWidget()->setColumnCount(2);
     editor->refresh();
     QTreeWidgetItem* page = editor->treeWidget()->findItem("layout.grid1x1.l1.kols.1");
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->text(1), "");
-    shortcuts->keys.insert("layout.grid1x1.l1.kols.1", 0x3000030); // Shift+F1
-    emit shortcuts->shortcutsChanged();
+    keyboard->shortcuts(InputContextDefault)->setShortcut(0x3000030, "layout.grid1x1.l1.kols.1"); // Shift+F1
     EXPECT_EQ(page->text(1), QKeySequence(0x3000030).toString(QKeySequence::NativeText));
     EXPECT_FALSE(page->text(1).isEmpty());
+    keyboard->shortcuts(InputContextDefault)->removeShortcut(0x3000030);
+    EXPECT_EQ(page->text(1), "");
 }
 
 TEST_F(LayoutViewsTest, DeleteAsksFirstThenClearsTheWindow)
@@ -376,4 +359,3 @@ TEST_F(LayoutViewsTest, DeleteAsksFirstThenClearsTheWindow)
     EXPECT_EQ(hux->windowManager()->windowState("window.n0")->view(), QString());
 }
 
-#include "qlayoutviews_test.moc"
