@@ -15,6 +15,7 @@
 #include "qmessagefamilies.h"
 #include "lpr/qlprmessages.h"
 #include "pos/qposmessages.h"
+#include "vca/qvcamessages.h"
 #include "qnetworkserver.h"
 #include "qnetworksocketfactory.h"
 #include "requiretool.h"
@@ -2093,4 +2094,94 @@ TEST(HuxLocalArchive, ACameraIsRecordedThroughASchedulerTaskAndTheArchiveComesBa
     }
     server.kill();
     server.waitForFinished(10000);
+}
+
+// The analytics road through a recording server: a task written by hand (a "motion" event of the
+// server's analytics adds one to its "Visitors" counter). The server reports a line crossing, which the
+// event does not take, then motion starting, ending and starting again: each start runs the counter
+// action, whose VcaChangeCounter reaches the server's counters object.
+TEST(HuxKols, MotionReportedByTheServersAnalyticsChangesItsCounter)
+{
+    KolsSchedulerRoad road;
+    ASSERT_TRUE(road.start("[schedulerhux]\ntasks=count\n\n"
+                           "[schedulerhux.count]\nname=count\nenabled=true\n"
+                           "events=VcaSchedulerEvent.001\nconditions=@Invalid()\n"
+                           "actions=VcaCounterSchedulerAction.001\n\n"
+                           "[schedulerhux.count.VcaSchedulerEvent.001]\ndeviceId=kols.001\ntype=motion\n"
+                           "source=-1\nmaxDuration=600000\n\n"
+                           "[schedulerhux.count.VcaCounterSchedulerAction.001]\ndeviceId=kols.001\n"
+                           "counterName=Visitors\naction=1\n",
+        { IfVcaChangeCounter::IID }));
+    const auto report = [&road](const QString& type, qint64 time1, qint64 time2) {
+        const QIfPtr<IfVcaEventNotify> event = makeMessage<IfVcaEventNotify>(road.io());
+        ASSERT_TRUE(event);
+        event->data().event.type = type;
+        event->data().event.source = 1;
+        event->data().event.time1 = time1;
+        event->data().event.time2 = time2;
+        road.notify(QStringLiteral("object.vca..kols"), event.get());
+    };
+    report(QStringLiteral("line"), 1700000000000, 0);
+    report(QStringLiteral("motion"), 1700000001000, 0);
+    ASSERT_TRUE(road.waitForRequests(IfVcaChangeCounter::IID, 1))
+        << road.hux().texts().join('\n').toStdString();
+    report(QStringLiteral("motion"), 0, 1700000002000);
+    report(QStringLiteral("motion"), 1700000003000, 0);
+    ASSERT_TRUE(road.waitForRequests(IfVcaChangeCounter::IID, 2))
+        << road.hux().texts().join('\n').toStdString();
+    QStringList objects;
+    const QList<QIfPtr<IfCmd>> changes = road.requests(IfVcaChangeCounter::IID, &objects);
+    ASSERT_EQ(changes.size(), 2);
+    EXPECT_EQ(objects, (QStringList { "object.vca.counters..kols", "object.vca.counters..kols" }));
+    for (const QIfPtr<IfCmd>& cmd : changes) {
+        const QIfPtr<IfVcaChangeCounter> change = requestAs<IfVcaChangeCounter>(cmd);
+        ASSERT_TRUE(change);
+        EXPECT_EQ(change->req().name, QStringLiteral("Visitors"));
+        EXPECT_EQ(change->req().action, 1);
+    }
+    EXPECT_TRUE(road.finish());
+}
+
+// The sensor-state road through a recording server: a task written by hand (sensor 0 of the server in
+// alarm blocks its sensor 1, which the panel lets be blocked). Sensor 0 reports a violation, which the
+// event does not take, then the alarm, then "ok" and the alarm again: each alarm runs the sensor action,
+// whose AlarmSystemBlockSensor reaches the server's sensor 1.
+TEST(HuxKols, ASensorInAlarmAtTheServerBlocksItsOtherSensor)
+{
+    KolsSchedulerRoad road;
+    ASSERT_TRUE(road.start("[schedulerhux]\ntasks=guard\n\n"
+                           "[schedulerhux.guard]\nname=guard\nenabled=true\n"
+                           "events=SchedulerSensorEvent.001\nconditions=@Invalid()\n"
+                           "actions=SchedulerSensorAction.001\n\n"
+                           "[schedulerhux.guard.SchedulerSensorEvent.001]\n"
+                           "sensorId=sensor..live..0..kols.001..0\nactivationTime=0\nsensorState=5\n\n"
+                           "[schedulerhux.guard.SchedulerSensorAction.001]\n"
+                           "sensorId=sensor..live..0..kols.001..1\nactionType=0\n",
+        { IfAlarmSystemBlockSensor::IID }));
+    const auto sensor = [&road](int number, int state, int flags) {
+        const QIfPtr<IfAlarmSystemSensorNotify> report = makeMessage<IfAlarmSystemSensorNotify>(road.io());
+        ASSERT_TRUE(report);
+        report->data().state = state;
+        report->data().flags = flags;
+        road.notify(QStringLiteral("sensor..live..0..kols..%1").arg(number), report.get());
+    };
+    sensor(1, 0, 2); // the panel lets sensor 1 be blocked
+    sensor(0, 3, 0);
+    sensor(0, 5, 0);
+    ASSERT_TRUE(road.waitForRequests(IfAlarmSystemBlockSensor::IID, 1))
+        << road.hux().texts().join('\n').toStdString();
+    sensor(0, 0, 0);
+    sensor(0, 5, 0);
+    ASSERT_TRUE(road.waitForRequests(IfAlarmSystemBlockSensor::IID, 2))
+        << road.hux().texts().join('\n').toStdString();
+    QStringList objects;
+    const QList<QIfPtr<IfCmd>> blocks = road.requests(IfAlarmSystemBlockSensor::IID, &objects);
+    ASSERT_EQ(blocks.size(), 2);
+    EXPECT_EQ(objects, (QStringList { "sensor..live..0..kols..1", "sensor..live..0..kols..1" }));
+    for (const QIfPtr<IfCmd>& cmd : blocks) {
+        const QIfPtr<IfAlarmSystemBlockSensor> block = requestAs<IfAlarmSystemBlockSensor>(cmd);
+        ASSERT_TRUE(block);
+        EXPECT_TRUE(block->req().block);
+    }
+    EXPECT_TRUE(road.finish());
 }

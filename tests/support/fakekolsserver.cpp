@@ -16,11 +16,13 @@ QString FakeKolsServer::integrationSchema()
 {
     return QStringLiteral(
         "<device><config><item object=\"object.pos.manager\"/><item object=\"object.pos\"/>"
-        "<item object=\"object.lpr\"/><item object=\"object.lpr.config\"/></config><types>"
+        "<item object=\"object.lpr\"/><item object=\"object.lpr.config\"/>"
+        "<item object=\"object.vca\"/><item object=\"object.vca.counters\"/></config><types>"
         "<type id=\"zone\" name=\"Zones\" liveMask=\"11\"><item number=\"0\" name=\"Hall\"/>"
         "<item number=\"1\" name=\"Store\"/></type>"
-        "<type id=\"sensor\" name=\"Sensors\" liveMask=\"1\">"
-        "<item number=\"0\" name=\"Boiler\" properties=\"temperature\"/></type>"
+        "<type id=\"sensor\" name=\"Sensors\" liveMask=\"11\">"
+        "<item number=\"0\" name=\"Boiler\" properties=\"temperature\"/>"
+        "<item number=\"1\" name=\"Window\"/></type>"
         "<type id=\"door\" name=\"Doors\" liveMask=\"1111\"><item number=\"3\" name=\"Gate\"/></type>"
         "<type id=\"video\" name=\"Cameras\" liveMask=\"111\">"
         "<item number=\"2\" name=\"Lane\" properties=\"lpr\"/></type>"
