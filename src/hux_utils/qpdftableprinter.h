@@ -1,0 +1,144 @@
+#pragma once
+
+#include <QtCore/QThread>
+#include <QtCore/QVector>
+#include <QtGui/QImage>
+#include <QtGui/QTextDocument>
+#include <QtWidgets/QDialog>
+
+#include <functional>
+
+class HuxInterface;
+class LocalSettingsInterface;
+class QComboBox;
+class QSpinBox;
+class QTextTable;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QUrl;
+
+// The settings of one report.
+struct QPdfExportSettings
+{
+    QString title;
+    QString description;
+    int orientation = 0; // 0 portrait, 1 landscape
+    int scale = 100;     // photo scale in percent
+};
+
+// A report document: a heading and a table that looks like a tree on the screen. One per export.
+class QPdfTablePrinter
+{
+public:
+    QPdfTablePrinter();
+    ~QPdfTablePrinter();
+    QPdfTablePrinter(const QPdfTablePrinter&) = delete;
+    QPdfTablePrinter& operator=(const QPdfTablePrinter&) = delete;
+
+    // Title and description are plain text: escaped, with line breaks kept.
+    void setHeader(const QPdfExportSettings& settings);
+    void insertHtml(const QString& html);
+    void addTree(QTreeWidget* widget, bool withHeader);
+    void appendRows(QTreeWidget* widget);
+    bool print(const QString& fileName);
+    bool printWithProgress(QWidget* parent, const QString& fileName);
+
+    QTextDocument* document() { return &m_document; }
+    QVector<int> visibleColumns() const { return m_visibleColumns; }
+
+    // Writes a document to a PDF file on A4 with 11 mm margins; true unless the printer failed.
+    static bool writePdf(QTextDocument* document, const QString& fileName, const QPdfExportSettings& settings);
+    // How a finished report is opened; tests replace it.
+    using UrlOpener = std::function<bool(const QUrl&)>;
+    static void setUrlOpener(UrlOpener opener);
+
+private:
+    void findVisibleColumns(QTreeWidget* widget);
+    void fillRow(QTreeWidget* widget, QTreeWidgetItem* item, int row);
+    void addImage(const QString& name, const QImage& image);
+
+    QTextDocument m_document;
+    QTextTable* m_table = nullptr;
+    QVector<int> m_visibleColumns;
+    QPdfExportSettings m_settings;
+    bool m_editBlock = false;
+};
+
+// Writes one document to PDF away from the GUI thread; the document is its own from construction.
+class QPdfPrintingThread : public QThread
+{
+    Q_OBJECT
+
+public:
+    QPdfPrintingThread(QObject* parent, QTextDocument* document, const QString& fileName,
+        const QPdfExportSettings& settings);
+    ~QPdfPrintingThread() override;
+    bool result() const { return m_result; }
+
+signals:
+    void printingFinished(const QString& fileName);
+
+protected:
+    void run() override;
+
+private:
+    QTextDocument* m_document;
+    QString m_fileName;
+    QPdfExportSettings m_settings;
+    bool m_result = false;
+};
+
+// Title, description, orientation and photo scale of a report; remembers recent titles and descriptions.
+class QPdfTablePrinterDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    static constexpr int MaxRecent = 10;
+
+    QPdfTablePrinterDialog(HuxInterface* app, const QString& title, const QString& description,
+        QWidget* parent = nullptr);
+    ~QPdfTablePrinterDialog() override;
+
+    QPdfExportSettings settings();
+
+    QComboBox* titleComboBox() const { return m_titleComboBox; }
+    QComboBox* descriptionComboBox() const { return m_descriptionComboBox; }
+    QComboBox* orientationComboBox() const { return m_orientationComboBox; }
+    QSpinBox* scaleSpinBox() const { return m_scaleSpinBox; }
+
+private:
+    void setupUi();
+
+    HuxInterface* m_app;
+    QString m_initialTitle;
+    QString m_initialDescription;
+    LocalSettingsInterface* m_settings = nullptr;
+    QComboBox* m_titleComboBox = nullptr;
+    QComboBox* m_descriptionComboBox = nullptr;
+    QComboBox* m_orientationComboBox = nullptr;
+    QSpinBox* m_scaleSpinBox = nullptr;
+};
+
+struct QPdfPrintOptions
+{
+    int orientation = 0;
+    int paperSize = 0; // A4, B5, Letter, Legal, Executive, A0, A1, A2, A3, A5
+    int scale = 100;
+};
+
+// Paper size, orientation and scale for views that write their own PDF.
+class QPdfPrintOptionsDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    QPdfPrintOptionsDialog(QWidget* parent, const QPdfPrintOptions& options);
+    QPdfPrintOptions options() const;
+    QComboBox* sizeComboBox() const { return m_sizeComboBox; }
+
+private:
+    QComboBox* m_sizeComboBox = nullptr;
+    QComboBox* m_orientationComboBox = nullptr;
+    QSpinBox* m_scaleSpinBox = nullptr;
+};

@@ -1,0 +1,427 @@
+// PDF reports checked with poppler's own tools: pdfinfo, pdftotext and pdfimages.
+
+#include "qpdftableprinter.h"
+
+#include "../hux_base/fakehux.h"
+#include "requiretool.h"
+#include "settingsinterface.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <QtCore/QBuffer>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtCore/QUrl>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QHeaderView>
+#include <QtGui/QScreen>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QSpinBox>
+#include <QtWidgets/QTreeWidget>
+
+namespace {
+
+bool haveTools()
+{
+    for (const char* tool : { "pdfinfo", "pdftotext", "pdfimages" })
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            return false;
+    return true;
+}
+
+QString run(const QString& program, const QStringList& arguments)
+{
+    QProcess p;
+    p.start(program, arguments);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return QStringLiteral("<failed: ") + QString::fromLocal8Bit(p.readAllStandardError()) + QLatin1Char('>');
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString pdfInfo(const QString& file, const QString& key)
+{
+    for (const QString& line : run(QStringLiteral("pdfinfo"), { file }).split(QLatin1Char('\n')))
+        if (line.startsWith(key + QLatin1Char(':')))
+            return line.mid(key.size() + 1).trimmed();
+    return {};
+}
+
+QString pdfText(const QString& file) { return run(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), file, QStringLiteral("-") }); }
+
+// Rows of "pdfimages -list" after its two header lines: width, height and the placed size in points.
+struct PdfImage
+{
+    int width = 0;
+    int height = 0;
+    double placedWidth = 0; // in screen pixels, from the image's resolution on the page
+    double placedHeight = 0;
+};
+// Picture sizes in a document are screen pixels; the page scales them by the screen's resolution.
+double screenDpi() { return QGuiApplication::primaryScreen()->logicalDotsPerInchY(); }
+
+QList<PdfImage> pdfImages(const QString& file)
+{
+    QList<PdfImage> images;
+    const QStringList lines = run(QStringLiteral("pdfimages"), { QStringLiteral("-list"), file }).split(QLatin1Char('\n'));
+    for (int i = 2; i < lines.size(); ++i) {
+        const QStringList f = lines[i].simplified().split(QLatin1Char(' '));
+        if (f.size() < 5 || f[2] != QLatin1String("image"))
+            continue;
+        if (f.size() < 14)
+            continue;
+        const double xppi = f[12].toDouble(), yppi = f[13].toDouble();
+        images << PdfImage { f[3].toInt(), f[4].toInt(), xppi > 0 ? f[3].toInt() * screenDpi() / xppi : 0,
+            yppi > 0 ? f[4].toInt() * screenDpi() / yppi : 0 };
+    }
+    return images;
+}
+
+QByteArray jpeg(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QPainter(&image).fillRect(0, 0, w / 2, h / 2, Qt::red);
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG");
+    return data;
+}
+
+class MemorySettings : public LocalSettingsInterface
+{
+public:
+    explicit MemorySettings(QHash<QString, QVariant>* store)
+        : m_store(store)
+    {
+    }
+    void setParent(QObject*) override { }
+    void removeGroup(const QString&) override { m_store->clear(); }
+    void setValue(const QString& key, const QVariant& value) override { m_store->insert(key, value); }
+    QVariant value(const QString& key, const QVariant& d) override { return m_store->value(key, d); }
+    void setValues(const QHash<QString, QVariant>& values) override { *m_store = values; }
+    QHash<QString, QVariant> values() override { return *m_store; }
+    LocalSettingsInterface* subgroup(const QString&) override { return nullptr; }
+
+private:
+    QHash<QString, QVariant>* m_store;
+};
+
+class MemorySettingsManager : public SettingsManagerInterface
+{
+public:
+    LocalSettingsInterface* localSettings(const QString& group) override
+    {
+        groups << group;
+        return new MemorySettings(&store);
+    }
+    GlobalSettingsInterface* globalSettings(const QString&) override { return nullptr; }
+    QHash<QString, QVariant> store;
+    QStringList groups;
+};
+
+// Answers the message boxes that an export shows, recording their texts.
+class BoxAnswerer
+{
+public:
+    explicit BoxAnswerer(QMessageBox::StandardButton answer)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, answer] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                texts << box->windowTitle() + QLatin1Char('|') + box->text();
+                if (QAbstractButton* button = box->button(answer))
+                    button->click();
+                else
+                    box->reject();
+            }
+        });
+        m_timer.start(0);
+    }
+    QStringList texts;
+
+private:
+    QTimer m_timer;
+};
+
+class PdfTablePrinterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        // Columns: 0 name, 1 hidden, 2 zero width, 3 photo, 4 icon with text.
+        m_tree.setColumnCount(5);
+        m_tree.setHeaderLabels({ QStringLiteral("Plate"), QStringLiteral("Secret"), QStringLiteral("Narrow"),
+            QStringLiteral("Photo"), QStringLiteral("State") });
+        m_tree.setColumnHidden(1, true);
+        m_tree.header()->setMinimumSectionSize(0);
+        m_tree.setColumnWidth(2, 0);
+        QPixmap icon(16, 16);
+        icon.fill(Qt::green);
+        for (int i = 0; i < 3; ++i) {
+            auto* item = new QTreeWidgetItem(&m_tree);
+            item->setText(0, QStringLiteral("ROW%1").arg(i));
+            item->setText(1, QStringLiteral("HIDDEN%1").arg(i));
+            item->setText(2, QStringLiteral("NARROW%1").arg(i));
+            item->setData(3, Qt::DecorationRole, jpeg(640, 480));
+            item->setText(3, QStringLiteral("NOTSHOWN%1").arg(i));
+            item->setIcon(4, QIcon(icon));
+            item->setText(4, QStringLiteral("ICONTEXT%1").arg(i));
+            auto* child = new QTreeWidgetItem(item);
+            child->setText(0, QStringLiteral("CHILD%1").arg(i));
+        }
+    }
+    QString file(const QString& name) const { return m_dir.filePath(name); }
+
+    QTemporaryDir m_dir;
+    QTreeWidget m_tree;
+};
+
+} // namespace
+
+TEST_F(PdfTablePrinterTest, TableOfVisibleColumnsAndTopLevelRows)
+{
+    if (!haveTools())
+        HUX_SKIP_WITHOUT_TOOL() << "poppler-utils";
+    QPdfTablePrinter printer;
+    QPdfExportSettings settings;
+    settings.title = QStringLiteral("Plates <of> today");
+    settings.description = QStringLiteral("one line\nsecond & line");
+    settings.scale = 50;
+    printer.setHeader(settings);
+    printer.addTree(&m_tree, true);
+    EXPECT_EQ(printer.visibleColumns(), QVector<int>({ 0, 3, 4 }));
+    const QString pdf = file(QStringLiteral("report.pdf"));
+    ASSERT_TRUE(printer.print(pdf));
+
+    EXPECT_TRUE(pdfInfo(pdf, QStringLiteral("Page size")).contains(QStringLiteral("595")))
+        << pdfInfo(pdf, QStringLiteral("Page size")).toStdString();
+    EXPECT_TRUE(pdfInfo(pdf, QStringLiteral("Page size")).contains(QStringLiteral("(A4)")));
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("Plates <of> today"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("one line\nsecond & line"))) << "escaped, line break kept" << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("second & line")));
+    for (const char* shown : { "Plate", "Photo", "State", "ROW0", "ROW2", "ICONTEXT1" })
+        EXPECT_TRUE(text.contains(QString::fromLatin1(shown))) << shown;
+    for (const char* hidden : { "Secret", "Narrow", "HIDDEN", "NARROW", "CHILD", "NOTSHOWN" })
+        EXPECT_FALSE(text.contains(QString::fromLatin1(hidden))) << hidden;
+
+    // Three photos at 640x480 and three icons (the 16x16 icon, asked for at 256).
+    const QList<PdfImage> images = pdfImages(pdf);
+    int photos = 0, icons = 0;
+    for (const PdfImage& image : images) {
+        if (image.width == 640 && image.height == 480) {
+            ++photos;
+            EXPECT_NEAR(image.placedWidth, 200, 2) << "scale 50 of 400";
+            EXPECT_NEAR(image.placedHeight, 150, 2) << "scale 50 of 300";
+        }
+        if (image.width == 16 && image.height == 16) {
+            ++icons;
+            EXPECT_NEAR(image.placedWidth, 24, 1);
+            EXPECT_NEAR(image.placedHeight, 24, 1);
+        }
+    }
+    EXPECT_EQ(photos, 3);
+    EXPECT_EQ(icons, 3);
+}
+
+TEST_F(PdfTablePrinterTest, PhotoScaleSetsThePlacedSize)
+{
+    if (!haveTools() || QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << "poppler-utils";
+    // One photo per export; its placement is measured on the page rendered at the screen's resolution.
+    QMap<int, QSize> placed;
+    for (int scale : { 50, 100 }) {
+        QTreeWidget tree;
+        tree.setColumnCount(1);
+        auto* item = new QTreeWidgetItem(&tree);
+        QImage red(64, 48, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QByteArray data;
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::WriteOnly);
+        red.save(&buffer, "JPEG", 100);
+        item->setData(0, Qt::DecorationRole, data);
+        QPdfTablePrinter printer;
+        QPdfExportSettings settings;
+        settings.scale = scale;
+        printer.setHeader(settings);
+        printer.addTree(&tree, false);
+        const QString pdf = file(QStringLiteral("scale%1.pdf").arg(scale));
+        ASSERT_TRUE(printer.print(pdf));
+        const QString base = file(QStringLiteral("page%1").arg(scale));
+        run(QStringLiteral("pdftoppm"), { QStringLiteral("-r"), QString::number(screenDpi()), QStringLiteral("-singlefile"),
+            QStringLiteral("-png"), pdf, base });
+        const QImage page(base + QStringLiteral(".png"));
+        ASSERT_FALSE(page.isNull());
+        QRect box;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x) {
+                const QColor c = page.pixelColor(x, y);
+                if (c.red() > 200 && c.green() < 60 && c.blue() < 60)
+                    box |= QRect(x, y, 1, 1);
+            }
+        placed.insert(scale, box.size());
+    }
+    EXPECT_NEAR(placed[50].width(), 200, 2);
+    EXPECT_NEAR(placed[50].height(), 150, 2);
+    EXPECT_NEAR(placed[100].width(), 400, 2);
+    EXPECT_NEAR(placed[100].height(), 300, 2);
+}
+
+TEST_F(PdfTablePrinterTest, OrientationOneIsLandscape)
+{
+    if (!haveTools())
+        HUX_SKIP_WITHOUT_TOOL() << "poppler-utils";
+    for (int orientation : { 0, 1 }) {
+        QPdfTablePrinter printer;
+        QPdfExportSettings settings;
+        settings.orientation = orientation;
+        printer.setHeader(settings);
+        printer.addTree(&m_tree, true);
+        const QString pdf = file(QStringLiteral("o%1.pdf").arg(orientation));
+        ASSERT_TRUE(printer.print(pdf));
+        const QString size = pdfInfo(pdf, QStringLiteral("Page size"));
+        const QStringList f = size.split(QLatin1Char(' '));
+        ASSERT_GE(f.size(), 3) << size.toStdString();
+        const double w = f[0].toDouble(), h = f[2].toDouble();
+        EXPECT_EQ(w > h, orientation == 1) << size.toStdString();
+        EXPECT_TRUE(size.contains(QStringLiteral("A4"))) << size.toStdString();
+    }
+}
+
+TEST_F(PdfTablePrinterTest, AppendRowsAddsFurtherPages)
+{
+    if (!haveTools())
+        HUX_SKIP_WITHOUT_TOOL() << "poppler-utils";
+    QPdfTablePrinter printer;
+    printer.addTree(&m_tree, true);
+    QTreeWidget second;
+    second.setColumnCount(5);
+    (new QTreeWidgetItem(&second))->setText(0, QStringLiteral("LATER"));
+    printer.appendRows(&second);
+    EXPECT_EQ(printer.document()->toPlainText().count(QStringLiteral("LATER")), 1);
+    const QString pdf = file(QStringLiteral("append.pdf"));
+    ASSERT_TRUE(printer.print(pdf));
+    EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("LATER")));
+}
+
+TEST_F(PdfTablePrinterTest, ProgressRunOnThePrintingThreadThenAsksToOpen)
+{
+    if (!haveTools())
+        HUX_SKIP_WITHOUT_TOOL() << "poppler-utils";
+    QList<QUrl> opened;
+    QPdfTablePrinter::setUrlOpener([&](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    const QString pdf = file(QStringLiteral("progress.pdf"));
+    QPixmap picture(30, 20);
+    picture.fill(Qt::magenta);
+    m_tree.topLevelItem(1)->setData(0, Qt::DecorationRole, picture);
+    {
+        QPdfTablePrinter printer;
+        QPdfExportSettings settings;
+        settings.title = QStringLiteral("Threaded");
+        printer.setHeader(settings);
+        printer.addTree(&m_tree, true);
+        BoxAnswerer answer(QMessageBox::Yes);
+        EXPECT_TRUE(printer.printWithProgress(nullptr, pdf));
+        EXPECT_EQ(answer.texts, QStringList { QStringLiteral("PDF export finished|Do you want to open report?") });
+    }
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0], QUrl::fromLocalFile(pdf));
+    EXPECT_TRUE(opened[0].toString().startsWith(QStringLiteral("file:///")));
+    EXPECT_FALSE(opened[0].toString().startsWith(QStringLiteral("file:////")));
+    EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("Threaded")));
+    // The pictures reached the thread's copy as images, the pixmap cell at its own size and without text.
+    const QList<PdfImage> images = pdfImages(pdf);
+    EXPECT_EQ(images.size(), 7);
+    EXPECT_EQ(std::count_if(images.cbegin(), images.cend(), [](const PdfImage& i) { return i.width == 30 && i.height == 20; }), 1);
+    EXPECT_FALSE(pdfText(pdf).contains(QStringLiteral("ROW1")));
+    EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("ROW2")));
+
+    // A folder that cannot be written.
+    QDir(m_dir.path()).mkdir(QStringLiteral("ro"));
+    QFile::setPermissions(file(QStringLiteral("ro")), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    QPdfTablePrinter printer;
+    printer.addTree(&m_tree, true);
+    BoxAnswerer answer(QMessageBox::Ok);
+    const QString target = getuid() == 0 ? file(QStringLiteral("missing/dir/x.pdf")) : file(QStringLiteral("ro/x.pdf"));
+    EXPECT_FALSE(printer.printWithProgress(nullptr, target));
+    EXPECT_EQ(answer.texts, QStringList { QStringLiteral("PDF export finished|Error exporting PDF!") });
+    EXPECT_EQ(opened.size(), 1);
+    QPdfTablePrinter::setUrlOpener(nullptr);
+}
+
+TEST(PdfTablePrinterDialog, RecentTitlesAndDescriptions)
+{
+    MemorySettingsManager manager;
+    FakeHux hux;
+    hux.settingsManager = &manager;
+    QStringList ten;
+    for (int i = 0; i < 10; ++i)
+        ten << QStringLiteral("t%1").arg(i);
+    manager.store.insert(QStringLiteral("titles"), ten);
+    manager.store.insert(QStringLiteral("descriptions"), QStringList { QStringLiteral("d0") });
+    manager.store.insert(QStringLiteral("scale"), 55);
+    manager.store.insert(QStringLiteral("orientation"), 1);
+    const struct {
+        const char* name;
+        QString title;
+        QString description;
+        QStringList titles;
+        QStringList descriptions;
+    } cases[] = {
+        { "the proposed texts change nothing", QStringLiteral("Proposed"), QStringLiteral("Proposed text"), ten,
+            { QStringLiteral("d0") } },
+        { "a new title goes first and the eleventh drops", QStringLiteral("New"), QStringLiteral("Proposed text"),
+            QStringList { QStringLiteral("New") } + ten.mid(0, 9), { QStringLiteral("d0") } },
+        { "an earlier title moves to the front", QStringLiteral("t5"), QStringLiteral("d0"),
+            QStringList { QStringLiteral("t5") } + ten.mid(0, 5) + ten.mid(6), { QStringLiteral("d0") } },
+    };
+    const QHash<QString, QVariant> initial = manager.store;
+    for (const auto& c : cases) {
+        manager.store = initial;
+        QPdfTablePrinterDialog dialog(&hux, QStringLiteral("Proposed"), QStringLiteral("Proposed text"));
+        EXPECT_EQ(dialog.titleComboBox()->count(), 10) << c.name;
+        EXPECT_EQ(dialog.scaleSpinBox()->value(), 55);
+        EXPECT_EQ(dialog.orientationComboBox()->currentIndex(), 1);
+        EXPECT_EQ(dialog.titleComboBox()->currentText(), QStringLiteral("Proposed"));
+        dialog.titleComboBox()->setEditText(c.title);
+        dialog.descriptionComboBox()->setEditText(c.description);
+        dialog.scaleSpinBox()->setValue(70);
+        const QPdfExportSettings s = dialog.settings();
+        EXPECT_EQ(s.title, c.title) << c.name;
+        EXPECT_EQ(s.scale, 70);
+        EXPECT_EQ(s.orientation, 1);
+        EXPECT_EQ(manager.store.value(QStringLiteral("titles")).toStringList(), c.titles) << c.name;
+        EXPECT_EQ(manager.store.value(QStringLiteral("descriptions")).toStringList(), c.descriptions) << c.name;
+        EXPECT_EQ(manager.store.value(QStringLiteral("scale")).toInt(), 70);
+    }
+    EXPECT_EQ(manager.groups.value(0), QStringLiteral("PdfExportSettings"));
+}
+
+TEST(PdfPrintOptionsDialog, PaperSizeIndexIsThePageSizeNumber)
+{
+    QPdfPrintOptions options;
+    options.paperSize = 8;
+    options.orientation = 1;
+    options.scale = 150;
+    QPdfPrintOptionsDialog dialog(nullptr, options);
+    EXPECT_EQ(dialog.sizeComboBox()->currentText(), QStringLiteral("A3"));
+    const QPdfPrintOptions back = dialog.options();
+    EXPECT_EQ(back.paperSize, 8);
+    EXPECT_EQ(back.orientation, 1);
+    EXPECT_EQ(back.scale, 150);
+}
