@@ -1,0 +1,116 @@
+#include "qviewhelper.h"
+
+#include "archiveinterface.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QDateTimeEdit>
+#include <QtWidgets/QMenu>
+
+namespace {
+
+QViewHelper::Clock g_clock;
+QViewHelper::MenuRunner g_menuRunner;
+
+QDateTime localNow() { return g_clock ? g_clock() : QDateTime::currentDateTime(); }
+
+} // namespace
+
+QViewHelper::QViewHelper(QObject* parent)
+    : QObject(parent)
+{
+}
+
+void QViewHelper::setClock(Clock clock) { g_clock = std::move(clock); }
+void QViewHelper::setMenuRunner(MenuRunner runner) { g_menuRunner = std::move(runner); }
+
+void QViewHelper::setup(QDateTimeEdit* from, QDateTimeEdit* to, QWidget* timeMenuButton, ArchivePlayerInterface* player)
+{
+    m_from = from;
+    m_to = to;
+    m_timeMenuButton = timeMenuButton;
+    m_player = player;
+    if (auto* button = qobject_cast<QAbstractButton*>(timeMenuButton))
+        connect(button, &QAbstractButton::clicked, this, &QViewHelper::showTimeMenu);
+    // The player is a QObject behind a plain interface; its range signal is reached by name.
+    if (auto* object = dynamic_cast<QObject*>(player)) {
+        if (object->metaObject()->indexOfSignal("mapRangeChanged(qint64,qint64)") >= 0)
+            connect(object, SIGNAL(mapRangeChanged(qint64, qint64)), this, SLOT(archiveMapRangeChanged(qint64, qint64)));
+    }
+    if (m_player)
+        archiveMapRangeChanged(m_player->mapBegin(), m_player->mapEnd());
+}
+
+qint64 QViewHelper::from() const { return m_from ? m_from->dateTime().toMSecsSinceEpoch() : 0; }
+qint64 QViewHelper::to() const { return m_to ? m_to->dateTime().toMSecsSinceEpoch() : 0; }
+
+void QViewHelper::applyRange()
+{
+    if (m_useArchiveRange && m_player)
+        m_player->setMapRange(from(), to());
+}
+
+void QViewHelper::archiveMapRangeChanged(qint64 from, qint64 to)
+{
+    if (!m_useArchiveRange)
+        return;
+    if (m_from)
+        m_from->setDateTime(QDateTime::fromMSecsSinceEpoch(from));
+    if (m_to)
+        m_to->setDateTime(QDateTime::fromMSecsSinceEpoch(to));
+}
+
+void QViewHelper::showTimeMenu()
+{
+    auto tr = [](const char* text) { return QCoreApplication::translate("QViewHelper", text); };
+    QMenu menu;
+    QAction* last15 = menu.addAction(tr("Last 15 min."));
+    QAction* lastHour = menu.addAction(tr("Last hour"));
+    QAction* today = menu.addAction(tr("Today"));
+    QAction* yesterday = menu.addAction(tr("Yesterday"));
+    QAction* week = menu.addAction(tr("This week"));
+    QAction* month = menu.addAction(tr("This month"));
+    menu.addSeparator();
+    QAction* useArchive = menu.addAction(tr("Use archive browser time range"));
+    useArchive->setCheckable(true);
+    useArchive->setChecked(m_useArchiveRange);
+    const QPoint at = m_timeMenuButton ? m_timeMenuButton->mapToGlobal(QPoint(5, 5)) : QPoint(5, 5);
+    QAction* chosen = g_menuRunner ? g_menuRunner(&menu, at) : menu.exec(at);
+    if (!chosen)
+        return;
+
+    const QDateTime now = localNow();
+    const QDate date = now.date();
+    const QTime endOfDay(23, 59, 0);
+    QDateTime from, to;
+    if (chosen == last15) {
+        from = now.addSecs(-900);
+        to = now;
+    } else if (chosen == lastHour) {
+        from = now.addSecs(-3600);
+        to = now;
+    } else if (chosen == today) {
+        from = QDateTime(date, QTime(0, 0));
+        to = QDateTime(date, endOfDay);
+    } else if (chosen == yesterday) {
+        from = QDateTime(date.addDays(-1), QTime(0, 0));
+        to = QDateTime(date.addDays(-1), endOfDay);
+    } else if (chosen == week) {
+        from = QDateTime(date.addDays(1 - date.dayOfWeek()), QTime(0, 0));
+        to = QDateTime(date, endOfDay);
+    } else if (chosen == month) {
+        from = QDateTime(QDate(date.year(), date.month(), 1), QTime(0, 0));
+        to = QDateTime(date, endOfDay);
+    } else if (chosen == useArchive) {
+        m_useArchiveRange = !m_useArchiveRange;
+        if (m_player)
+            archiveMapRangeChanged(m_player->mapBegin(), m_player->mapEnd());
+        return;
+    } else {
+        return;
+    }
+    if (m_from)
+        m_from->setDateTime(from);
+    if (m_to)
+        m_to->setDateTime(to);
+}
