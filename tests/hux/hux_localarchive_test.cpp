@@ -1,0 +1,206 @@
+#include "huxtestkit.h"
+
+namespace {
+
+QJsonObject archiveCall(int port, const QString& object, const QString& command, const QJsonObject& body, int* http)
+{
+    QByteArray answer;
+    *http = apiStatus(QStringLiteral("127.0.0.1"), port, object, command,
+        QJsonDocument(body).toJson(QJsonDocument::Compact), &answer);
+    return QJsonDocument::fromJson(answer).object();
+}
+
+} // namespace
+
+TEST(HuxLocalArchive, ACameraIsRecordedThroughASchedulerTaskAndTheArchiveComesBack)
+{
+    if (!QFileInfo::exists("/usr/bin/python3")
+        || QProcess::execute("/usr/bin/python3", { RTSP_SERVER_SCRIPT, "--check" }) != 0)
+        HUX_SKIP_WITHOUT_TOOL() << "GStreamer's RTSP server is not installed";
+    if (QStandardPaths::findExecutable("sqlite3").isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << "sqlite3 is not installed";
+    QProcess server;
+    int rtspPort = 0;
+    for (int attempt = 0; attempt < 5 && !rtspPort; ++attempt) {
+        const int candidate = freePort();
+        server.start("/usr/bin/python3", { RTSP_SERVER_SCRIPT, QString::number(candidate) });
+        ASSERT_TRUE(server.waitForStarted(10000));
+        QByteArray output;
+        QDeadlineTimer ready(20000);
+        while (!output.contains("READY") && server.state() == QProcess::Running && !ready.hasExpired()) {
+            server.waitForReadyRead(100);
+            output += server.readAllStandardOutput();
+        }
+        if (output.contains("READY"))
+            rtspPort = candidate;
+        else {
+            server.kill();
+            server.waitForFinished(10000);
+        }
+    }
+    ASSERT_GT(rtspPort, 0);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const int port = freePort();
+    enableHttpApi(dir.path(), port);
+    {
+        QSettings cameras(dir.path() + "/settings/core/local/local/rtspHardwareManager.ini", QSettings::IniFormat);
+        const QString s = "rtspHardwareManager.rtspcamera.1/";
+        cameras.setValue(s + "address", "127.0.0.1");
+        cameras.setValue(s + "enabled", true);
+        cameras.setValue(s + "stream1.uri", "/h264");
+        cameras.setValue(s + "stream1.port", rtspPort);
+        cameras.setValue(s + "stream1.transport", 1);
+    }
+    // The API names the local device's objects without the device part.
+    const QString storage = "object.archive.local.storage";
+    const QString status = "object.archive.local.status";
+    const QString data = dir.path() + "/rec";
+    ASSERT_TRUE(QDir().mkpath(data));
+    const QString archivePath = dir.path() + "/settings/core/local/local/archive";
+    QString archiveId;
+    // Key and predicted pictures in the media files, as the independent reader finds them.
+    auto countPictures = [&] {
+        int pictures = 0;
+        QDirIterator files(data, { "*.vsd" }, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QProcess reader;
+            reader.start("/usr/bin/python3", { SBFILES_PY, "dump-vsd", files.next(), "--md5" });
+            if (!reader.waitForFinished(60000))
+                continue;
+            const QJsonObject dump = QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
+            for (const QJsonValue segment : dump.value("segments").toArray())
+                for (const QJsonValue record : segment.toObject().value("records").toArray())
+                    pictures += record.toObject().value("kind").toInt() <= 2 ? 1 : 0;
+        }
+        return pictures;
+    };
+    {
+        HuxRun hux(QStringLiteral(HUX_BINARY), dir.path());
+        ASSERT_TRUE(hux.start({ "-s", "1", "-debug.Hux.testConfig", "1" }));
+        QHash<QString, int> channels;
+        QDeadlineTimer deadline(60000);
+        while (!channels.contains("rtspcamera.1") && !deadline.hasExpired()) {
+            channels = rtspVideoChannels(port);
+            QThread::msleep(50);
+        }
+        ASSERT_TRUE(channels.contains("rtspcamera.1"));
+        const int number = channels.value("rtspcamera.1");
+        archiveId = QStringLiteral("video..arch..0..hux..%1").arg(number);
+        const QString player = QStringLiteral("video..arch..1..hux..%1").arg(number);
+
+        int http = 0;
+        archiveCall(port, storage, "ArchiveAddPath", { { "path", data } }, &http);
+        ASSERT_EQ(http, 200);
+        // Small media files, so that finished ones reach the index while the test waits.
+        {
+            QFile ini(archivePath + "/location.ini");
+            ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+            QByteArray text = ini.readAll();
+            ini.close();
+            const int section = text.indexOf("[LOCATION]");
+            if (section < 0)
+                text += "\r\n[LOCATION]\r\nMAX_FILE_SIZE_MB=4\r\n";
+            else
+                text.insert(text.indexOf('\n', section) + 1, "MAX_FILE_SIZE_MB=4\r\n");
+            ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ini.write(text);
+        }
+        archiveCall(port, storage, "ArchiveSetPathSize", { { "path", data }, { "sizeMb", 64 } }, &http);
+        ASSERT_EQ(http, 200);
+        const QJsonObject info { { "id", QStringLiteral("video..live..0..hux..%1").arg(number) }, { "streamNumber", 0 },
+            { "recMode", 2 }, { "name", "" }, { "disconnectDVR", false }, { "bufferSize", 5 }, { "bufferIFrames", false },
+            { "allocatedMemory", 0 }, { "elementsInQueue", 0 } };
+        archiveCall(port, storage, "ArchiveAddChannel", { { "info", info } }, &http);
+        ASSERT_EQ(http, 200);
+
+        // A task of an all-week time table with the record action.
+        archiveCall(port, "scheduler", "SchedulerSetTaskItem",
+            { { "info", QJsonObject { { "id", "rec" }, { "name", "rec" }, { "status", false } } } }, &http);
+        ASSERT_EQ(http, 200);
+        const QString eventId = archiveCall(port, "scheduler", "SchedulerAddEvent",
+            { { "taskId", "rec" }, { "factoryId", "TimeTableEvent" } }, &http).value("eventId").toString();
+        ASSERT_EQ(http, 200) << hux.texts().filter("Q_").join("\n").toStdString()
+                             << hux.texts().filter("Scheduler").join("\n").toStdString();
+        QJsonArray week;
+        for (int i = 0; i < 672; ++i)
+            week.append(true);
+        archiveCall(port, "scheduler", "SchedulerSetTimeTable",
+            { { "taskId", "rec" }, { "eventId", eventId }, { "title", "always" }, { "week", week } }, &http);
+        ASSERT_EQ(http, 200);
+        const QString actionId = archiveCall(port, "scheduler", "SchedulerAddAction",
+            { { "taskId", "rec" }, { "factoryId", "QArchiveScheduler" } }, &http).value("actionId").toString();
+        ASSERT_EQ(http, 200);
+        ASSERT_FALSE(actionId.isEmpty());
+        archiveCall(port, "scheduler", "SetSchedulerArchiveRecordAction",
+            { { "taskId", "rec" }, { "actionId", actionId }, { "channelId", player }, { "time", 0 }, { "mode", 0 },
+                { "ignoreLimits", false } },
+            &http);
+        ASSERT_EQ(http, 200);
+        archiveCall(port, "scheduler", "SchedulerSetTaskItem",
+            { { "info", QJsonObject { { "id", "rec" }, { "name", "rec" }, { "status", true } } } }, &http);
+        ASSERT_EQ(http, 200);
+
+        // Recording: the archive is open and writable, and finished media files of the channel reach
+        // the index while hux runs. (The archive's newest time stays 0 while preallocated free files
+        // exist: the library's newest-time query also finds those.)
+        auto indexedFiles = [&] {
+            QProcess sqlite;
+            sqlite.start("sqlite3", { archivePath + "/index.vdb", "SELECT count(*) FROM files WHERE channel >= 0;" });
+            return sqlite.waitForFinished(30000) ? QString::fromUtf8(sqlite.readAllStandardOutput()).trimmed().toInt() : 0;
+        };
+        QJsonObject state;
+        deadline.setRemainingTime(120000);
+        while (!deadline.hasExpired() && (indexedFiles() < 1 || countPictures() < 60))
+            QThread::msleep(500);
+        state = archiveCall(port, status, "ArchiveGetStatus", {}, &http);
+        EXPECT_EQ(http, 200);
+        EXPECT_TRUE(state.value("isOpen").toBool()) << QJsonDocument(state).toJson().toStdString();
+        EXPECT_TRUE(state.value("isRecOk").toBool());
+        EXPECT_EQ(state.value("path").toString(), archivePath);
+        EXPECT_GE(indexedFiles(), 1);
+
+        // A request without a requester is refused.
+        archiveCall(port, QStringLiteral("video&number=%1&arch=1").arg(number), "ArchiveRecordStart",
+            { { "record", QJsonObject { { "id", "" }, { "time", 10 }, { "mode", 0 }, { "ignoreLimits", false } } } }, &http);
+        EXPECT_EQ(http, 400); // the command's status 2
+
+        hux.signal(SIGTERM);
+        ASSERT_TRUE(hux.finish());
+        EXPECT_EQ(hux.process().exitCode(), 0) << hux.process().readAllStandardError().right(6000).toStdString()
+                                               << hux.texts().filter("rchive").join("\n").toStdString();
+    }
+
+    // The index lists the channel's files; the media files hold its pictures.
+    QProcess sqlite;
+    sqlite.start("sqlite3", { archivePath + "/index.vdb", "SELECT count(*) FROM files WHERE channel >= 0;" });
+    ASSERT_TRUE(sqlite.waitForFinished(30000));
+    EXPECT_GE(QString::fromUtf8(sqlite.readAllStandardOutput()).trimmed().toInt(), 1);
+    EXPECT_GE(countPictures(), 50);
+
+    // The next run opens the archive at its folder and lists the channel again.
+    {
+        HuxRun hux(QStringLiteral(HUX_BINARY), dir.path());
+        ASSERT_TRUE(hux.start({ "-s", "1", "-debug.Hux.testConfig", "1" }));
+        int http = 0;
+        QString list;
+        QDeadlineTimer deadline(60000);
+        while (!list.contains(QStringLiteral("video..arch..1..hux..")) && !deadline.hasExpired()) {
+            list = archiveCall(port, storage, "ArchiveGetChannelList", {}, &http).value("channels").toString();
+            QThread::msleep(100);
+        }
+        EXPECT_TRUE(list.contains(archiveId.replace("..arch..0..", "..arch..1.."))) << list.toStdString()
+            << hux.texts().filter("Q_").join("\n").toStdString();
+        EXPECT_FALSE(hux.texts().filter(QStringLiteral("Opening local archive: ") + archivePath).isEmpty());
+        hux.signal(SIGTERM);
+        ASSERT_TRUE(hux.finish());
+        EXPECT_EQ(hux.process().exitCode(), 0);
+    }
+    server.kill();
+    server.waitForFinished(10000);
+}
+
+// The analytics road through a recording server: a task written by hand (a "motion" event of the
+// server's analytics adds one to its "Visitors" counter). The server reports a line crossing, which the
+// event does not take, then motion starting, ending and starting again: each start runs the counter
+// action, whose VcaChangeCounter reaches the server's counters object.

@@ -1,0 +1,307 @@
+// Shared by the tests of the real hux program: its runner on a virtual X server, its log, and the
+// HTTP API calls the tests make.
+#pragma once
+
+#include "../core_utils_network/nettesting.h"
+#include "fakeapp.h"
+#include "fakecentralserver.h"
+#include "fakedevicemanager.h"
+#include "fakekolsserver.h"
+#include "fakelog.h"
+#include "fakeobjectmanager.h"
+#include "alarmsystem/qalarmsystemmessages.h"
+#include "door/qdoormessages.h"
+#include "general/qcmdservermessages.h"
+#include "ifdeviceinfo.h"
+#include "odbcsqlite.h"
+#include "qiomanager.h"
+#include "qcmdserializer.h"
+#include "qmessagefamilies.h"
+#include "lpr/qlprmessages.h"
+#include "pos/qposmessages.h"
+#include "vca/qvcamessages.h"
+#include "qnetworkserver.h"
+#include "qnetworksocketfactory.h"
+#include "requiretool.h"
+#include "testreportserver.h"
+#include "xvfbserver.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QDirIterator>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QProcess>
+#include <QtCore/QSettings>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QSize>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
+#include <QtXml/QDomDocument>
+#include <QtGui/QImage>
+
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <csignal>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+
+
+namespace {
+
+inline QStringList logLines(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+}
+
+inline QStringList logTexts(const QString& path)
+{
+    QStringList texts;
+    for (const QString& line : logLines(path))
+        texts << line.section(QStringLiteral(" | "), 3);
+    return texts;
+}
+
+inline void expectInOrder(const QStringList& texts, const QStringList& order)
+{
+    int last = -1;
+    for (const QString& line : order) {
+        const int at = texts.indexOf(line, last + 1);
+        EXPECT_GT(at, last) << line.toStdString();
+        if (at > last)
+            last = at;
+    }
+}
+
+// One run of the real program with folders of its own and, in its GUI settings, an address book
+// whose first profile is the local profile "local"; "-s 1" connects it at start.
+class HuxRun
+{
+public:
+    // folder: where settings and logs live (a folder of its own when empty), so that runs can follow
+    // one another on the same settings.
+    explicit HuxRun(const QString& program = QStringLiteral(HUX_BINARY), const QString& folder = QString())
+        : m_program(program)
+        , m_path(folder.isEmpty() ? m_dir.path() : folder)
+    {
+        QSettings ini(settingsPath() + "/hux.ini", QSettings::IniFormat);
+        QVariantMap local;
+        local.insert("id", "local");
+        local.insert("description", "Local");
+        local.insert("serverManager", false);
+        local.insert("port", 4321);
+        ini.setValue("connectionAddressBook/addressList", QVariantList { local });
+        ini.setValue("connectionAddressBook/version", 1);
+        // Not a first start: nothing here answers the first-run wizard.
+        ini.setValue("wizardSettings/showWizard", false);
+    }
+    QString path() const { return m_path; }
+    QString display() const { return m_xvfb.display(); }
+    QString settingsPath() const { return m_path + "/settings"; }
+    QString logFile() const { return m_path + "/logs/log1.txt"; }
+    QStringList texts() const { return logTexts(logFile()); }
+
+    bool start(const QStringList& more = QStringList(), QProcessEnvironment env = QProcessEnvironment::systemEnvironment())
+    {
+        if (m_xvfb.display().isEmpty())
+            return false;
+        env.insert("HOME", m_path);
+        env.insert("XDG_CONFIG_HOME", m_path + "/config");
+        m_process.setProcessEnvironment(m_xvfb.environment(env));
+        m_process.start(m_program, QStringList { "-settings_path", settingsPath(), "-log_path", m_path + "/logs" } + more);
+        return m_process.waitForStarted(10000);
+    }
+    bool waitFor(const QString& text, int msec = 30000)
+    {
+        QDeadlineTimer deadline(msec);
+        while (!texts().contains(text) && !deadline.hasExpired() && m_process.state() == QProcess::Running)
+            QThread::msleep(10);
+        return texts().contains(text);
+    }
+    void signal(int number) { ::kill(static_cast<pid_t>(m_process.processId()), number); }
+    bool finish(int msec = 30000) { return m_process.waitForFinished(msec); }
+    QProcess& process() { return m_process; }
+
+private:
+    QTemporaryDir m_dir;
+    XvfbServer m_xvfb;
+    QString m_program;
+    QString m_path;
+    QProcess m_process;
+};
+
+
+
+// A port nobody listens on now (the kernel's choice for port 0).
+inline int freePort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof(address);
+    int port = -1;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0
+        && ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+        port = ntohs(address.sin_port);
+    ::close(fd);
+    return port;
+}
+
+// A command to an object through the HTTP API; the answer's body, empty when curl failed.
+inline QByteArray apiCall(int port, const QString& object, const QString& command, const QByteArray& body,
+    const char* accept = "application/json")
+{
+    QProcess curl;
+    curl.start(QStringLiteral("curl"),
+        { "-s", "--max-time", "5", "--data-binary", QString::fromUtf8(body), "-H", QStringLiteral("Accept: ") + accept,
+            QStringLiteral("http://127.0.0.1:%1/api/%2?object=%3").arg(port).arg(command, object) });
+    if (!curl.waitForFinished(10000) || curl.exitCode() != 0)
+        return {};
+    return curl.readAllStandardOutput();
+}
+
+inline QByteArray post(int port, const QString& command, const QByteArray& body)
+{
+    return apiCall(port, QStringLiteral("object.hardware"), command, body);
+}
+
+// The HTTP API on port for local callers, in the settings below folder.
+inline void enableHttpApi(const QString& folder, int port)
+{
+    QSettings http(folder + "/settings/core/HttpConfig.ini", QSettings::IniFormat);
+    http.setValue("HttpConfig/httpEnabled", true);
+    http.setValue("HttpConfig/httpPort", port);
+    http.setValue("HttpConfig/httpAPI", true);
+    http.setValue("HttpConfig/httpAllowAnonymous", true); // from this machine: local rights
+}
+
+// The output channels HardwareChannelList names, as "<hardware channel>:<device channel>"; empty
+// while the server does not answer yet. hardwareId receives their device's id.
+inline QStringList outputChannels(int port, QString* hardwareId)
+{
+    const QJsonObject reply = QJsonDocument::fromJson(post(port, "HardwareChannelList", "{}")).object();
+    QStringList out;
+    for (const QJsonValue& value : reply.value("channelList").toArray()) {
+        const QJsonObject c = value.toObject();
+        if (c.value("channelType").toString() != QLatin1String("output"))
+            continue;
+        out << QStringLiteral("%1:%2").arg(c.value("hardwareChannel").toInt()).arg(c.value("deviceChannel").toInt());
+        *hardwareId = c.value("hardwareId").toString();
+    }
+    return out;
+}
+
+
+
+// This machine's first IPv4 address outside 127.0.0.0/8; empty when it has none.
+inline QString nonLoopbackAddress()
+{
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0)
+        return {};
+    QString found;
+    for (ifaddrs* a = list; a && found.isEmpty(); a = a->ifa_next) {
+        if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET)
+            continue;
+        const in_addr address = reinterpret_cast<sockaddr_in*>(a->ifa_addr)->sin_addr;
+        if ((ntohl(address.s_addr) >> 24) == 127)
+            continue;
+        char text[INET_ADDRSTRLEN] = {};
+        if (::inet_ntop(AF_INET, &address, text, sizeof(text)))
+            found = QString::fromLatin1(text);
+    }
+    ::freeifaddrs(list);
+    return found;
+}
+
+// A JSON command to an object at host:port; the HTTP status (0 when curl failed) and the body.
+inline int apiStatus(const QString& host, int port, const QString& object, const QString& command, const QByteArray& body,
+    QByteArray* answer)
+{
+    QProcess curl;
+    curl.start(QStringLiteral("curl"),
+        { "-s", "--max-time", "5", "--data-binary", QString::fromUtf8(body), "-H", "Accept: application/json", "-w",
+            "\n%{http_code}", QStringLiteral("http://%1:%2/api/%3?object=%4").arg(host).arg(port).arg(command, object) });
+    if (!curl.waitForFinished(10000) || curl.exitCode() != 0)
+        return 0;
+    const QByteArray out = curl.readAllStandardOutput();
+    const int cut = out.lastIndexOf('\n');
+    if (answer)
+        *answer = out.left(cut);
+    return out.mid(cut + 1).toInt();
+}
+
+
+
+inline QByteArray dvrs(int port, const QString& command, const QByteArray& body, const char* accept = "application/json")
+{
+    return apiCall(port, QStringLiteral("object.dvrs"), command, body, accept);
+}
+
+
+
+template <class If> QIfPtr<If> makeMessage(QIoManager* io)
+{
+    If* created = nullptr;
+    if (!io->create(&created) || !created)
+        return QIfPtr<If>();
+    return QIfPtr<If>::adopt(created);
+}
+
+
+
+// The RTSP cameras HardwareDeviceList names, by hardware id; empty while the server does not answer.
+inline QHash<QString, QJsonObject> rtspCameras(int port)
+{
+    QHash<QString, QJsonObject> out;
+    const QJsonObject reply = QJsonDocument::fromJson(post(port, "HardwareDeviceList", "{}")).object();
+    for (const QJsonValue& value : reply.value("hardwareDeviceList").toArray())
+        if (value.toObject().value("hardwareId").toString().startsWith("rtspcamera."))
+            out.insert(value.toObject().value("hardwareId").toString(), value.toObject());
+    return out;
+}
+
+// The video device channel of each RTSP camera, by hardware id.
+inline QHash<QString, int> rtspVideoChannels(int port)
+{
+    QHash<QString, int> out;
+    const QJsonObject reply = QJsonDocument::fromJson(post(port, "HardwareChannelList", "{}")).object();
+    for (const QJsonValue& value : reply.value("channelList").toArray()) {
+        const QJsonObject c = value.toObject();
+        if (c.value("channelType").toString() == "video" && c.value("hardwareId").toString().startsWith("rtspcamera."))
+            out.insert(c.value("hardwareId").toString(), c.value("deviceChannel").toInt());
+    }
+    return out;
+}
+
+// Decoded pictures of the MJPEG stream of a device channel, as ffprobe reads them (at most 25).
+inline int mjpegPictures(int port, int channel, QSize* size)
+{
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"),
+        { "-v", "error", "-f", "mpjpeg", "-read_intervals", "%+#25", "-count_frames", "-select_streams", "v:0",
+            "-show_entries", "stream=width,height,nb_read_frames", "-of", "json",
+            QStringLiteral("http://127.0.0.1:%1/api/mjpeg?channel=%2").arg(port).arg(channel) });
+    if (!probe.waitForFinished(30000))
+        probe.kill();
+    const QJsonObject stream
+        = QJsonDocument::fromJson(probe.readAllStandardOutput()).object().value("streams").toArray().at(0).toObject();
+    *size = QSize(stream.value("width").toInt(), stream.value("height").toInt());
+    return stream.value("nb_read_frames").toString().toInt();
+}
+
+
+} // namespace
