@@ -1,0 +1,396 @@
+// Screenshots of a display fed by RTSP cameras: GStreamer's RTSP server on 127.0.0.1 sends one
+// solid colour per camera, the engine's RTSP camera plugin receives and decodes it, and a 2x2
+// display on its own video thread draws the four cameras into a widget under Xvfb.
+#include "libavappmakers.h"
+
+#include "fakehux.h"
+#include "ifdeviceinfo.h"
+#include "ifdevicemanager.h"
+#include "ifobjectmanager.h"
+#include "ifobjectproxy.h"
+#include "ifpluginmanager.h"
+#include "hardware/qhardwaremessages.h"
+#include "qapp.h"
+#include "qcmdwait.h"
+#include "qcoreconnectionmanager.h"
+#include "qcoreplugindevicesettings.h"
+#include "qcorepluginhardwaremanager.h"
+#include "qcorepluginhardwarertsp.h"
+#include "qcorepluginnetworkhttp.h"
+#include "qcorepluginnetworkrtsp.h"
+#include "qcoretaskscheduler.h"
+#include "qiomanager.h"
+#include "qvideodisplay.h"
+#include "qvideolayercamera.h"
+#include "qvideorenderergl.h"
+#include "rtspcamera/qrtspcameramessages.h"
+#include "videotestlayout.h"
+#include "xvfbserver.h"
+
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QImage>
+#include <QtGui/QOpenGLTextureBlitter>
+#include <QtGui/QPixmap>
+#include <QtGui/QScreen>
+#include <QtTest/QTest>
+#include <QtWidgets/QOpenGLWidget>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+const char* const kPython = "/usr/bin/python3";
+const QString kHardware = QStringLiteral("object.hardware..hux");
+
+quint16 freePort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+bool serverAvailable()
+{
+    return QFileInfo::exists(QString::fromLatin1(kPython))
+        && QProcess::execute(QString::fromLatin1(kPython), { QStringLiteral(RTSP_SERVER_SCRIPT), "--check" }) == 0;
+}
+
+// The GStreamer server on a free port; start waits for its "READY".
+class Server
+{
+public:
+    ~Server()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(10000);
+        }
+    }
+    bool start(const QStringList& options)
+    {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            m_port = freePort();
+            m_process.start(QString::fromLatin1(kPython),
+                QStringList { QStringLiteral(RTSP_SERVER_SCRIPT), QString::number(m_port) } + options);
+            if (!m_process.waitForStarted(10000))
+                return false;
+            QByteArray output;
+            QDeadlineTimer deadline(20000);
+            while (!output.contains("READY") && m_process.state() == QProcess::Running && !deadline.hasExpired()) {
+                m_process.waitForReadyRead(100);
+                output += m_process.readAllStandardOutput();
+            }
+            if (output.contains("READY"))
+                return true;
+            m_process.kill();
+            m_process.waitForFinished(10000);
+        }
+        return false;
+    }
+    quint16 port() const { return m_port; }
+
+private:
+    quint16 m_port = 0;
+    QProcess m_process;
+};
+
+class EngineHux : public FakeHux
+{
+public:
+    IfApp* core() override { return coreApp; }
+    IfApp* coreApp = nullptr;
+};
+
+// Does the grid layout view's part: shows what the display's renderer presented.
+class HostWidget : public QOpenGLWidget
+{
+public:
+    ~HostWidget() override
+    {
+        makeCurrent();
+        blitter.destroy();
+        doneCurrent();
+    }
+    QVideoRendererGl* renderer = nullptr;
+    QOpenGLTextureBlitter blitter;
+    int painted = 0;
+    int shown = 0;
+
+protected:
+    void initializeGL() override { blitter.create(); }
+    void paintGL() override
+    {
+        ++painted;
+        if (renderer && renderer->drawPresented(&blitter))
+            ++shown;
+    }
+};
+
+bool near(const QColor& a, const QColor& b, int tolerance)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
+        && std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+QString describe(const QColor& c)
+{
+    return QStringLiteral("(%1, %2, %3)").arg(c.red()).arg(c.green()).arg(c.blue());
+}
+
+struct Camera
+{
+    const char* colour;
+    QColor full;
+    QColor half;
+};
+
+const Camera kCameras[] = {
+    { "ff0000", QColor(255, 0, 0), QColor(127, 0, 0) },
+    { "00ff00", QColor(0, 255, 0), QColor(0, 127, 0) },
+    { "0000ff", QColor(0, 0, 255), QColor(0, 0, 127) },
+    { "ffff00", QColor(255, 255, 0), QColor(127, 127, 0) },
+};
+
+class VideoDisplayRtspChild : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(qgetenv("HUX_GL_CHILD").isEmpty()) << "run by VideoDisplayRtsp.ScreenshotsUnderXvfb";
+        if (!serverAvailable())
+            GTEST_SKIP() << "GStreamer's RTSP server is not installed";
+        ASSERT_TRUE(m_dir.isValid());
+        QStringList options;
+        for (const Camera& c : kCameras)
+            options << QStringLiteral("--colour=") + QLatin1String(c.colour);
+        ASSERT_TRUE(m_server.start(options));
+        m_app.reset(new QApp(m_dir.path(),
+            { QStringLiteral("hux"), QStringLiteral("-settings_path"), m_dir.path() + "/settings",
+                QStringLiteral("-log_path"), m_dir.path() + "/logs" },
+            QStringLiteral("hux"), false, false, hux_test::libavAppMakers()));
+        auto* plugins = m_app->pluginManager();
+        ASSERT_TRUE(plugins->addObject(new QCorePluginHardwareManager(QStringLiteral("hux"), 4, true)));
+        ASSERT_TRUE(plugins->addObject(new QCorePluginNetworkHttp()));
+        ASSERT_TRUE(plugins->addObject(new QCorePluginNetworkRtsp()));
+        ASSERT_TRUE(plugins->addObject(new QCorePluginHardwareRtsp()));
+        ASSERT_TRUE(plugins->addObject(new QCorePluginDeviceSettings(QStringLiteral("hux"), m_app.get())));
+        m_app->init();
+        ASSERT_TRUE(m_app->coreConnectionManager()->connect(QStringLiteral("server1"), QString(), QString()));
+        m_hux.coreApp = m_app.get();
+    }
+    void TearDown() override
+    {
+        if (m_app) {
+            if (m_app->coreConnectionManager()->isConnected())
+                m_app->coreConnectionManager()->disconnect();
+            m_app->exit();
+        }
+        m_app.reset();
+    }
+
+    template <class If> QIfPtr<If> make()
+    {
+        IfMsgBase* raw = nullptr;
+        EXPECT_TRUE(m_app->ioManager()->create(If::IID, &raw));
+        If* typed = nullptr;
+        if (raw)
+            raw->queryInterface(If::IID, reinterpret_cast<void**>(&typed));
+        const QIfPtr<IfMsgBase> held = QIfPtr<IfMsgBase>::adopt(raw);
+        return QIfPtr<If>::adopt(typed);
+    }
+    int send(const QString& name, IfCmdBase* command)
+    {
+        IfObjectProxy* raw = nullptr;
+        if (!m_app->objects()->object(name, &raw) || !raw)
+            return -1;
+        const QIfPtr<IfObjectProxy> proxy = QIfPtr<IfObjectProxy>::adopt(raw);
+        proxy->send(command);
+        QCmdWait::execute(command, nullptr, 20000, true);
+        return command->state();
+    }
+    // The three streams of one colour; stream 0 held back points at a mount the server lacks.
+    QRtspCameraConfig config(const char* colour, bool holdStream0)
+    {
+        QRtspCameraConfig c;
+        c.address = QStringLiteral("127.0.0.1");
+        QRtspStreamConfig* streams[3] = { &c.stream1, &c.stream2, &c.stream3 };
+        for (int n = 0; n < 3; ++n) {
+            streams[n]->uri = QStringLiteral("/colour/%1/%2").arg(QLatin1String(colour)).arg(n);
+            streams[n]->port = m_server.port();
+            streams[n]->transport = 1;
+        }
+        if (holdStream0)
+            c.stream1.uri = QStringLiteral("/colour/%1/held").arg(QLatin1String(colour));
+        c.enabled = true;
+        return c;
+    }
+    // A camera with stream 0 held back; its video channel's object name.
+    QString addCamera(const char* colour)
+    {
+        auto cmd = make<IfRtspAddCamera>();
+        cmd->req().config = config(colour, true);
+        EXPECT_EQ(send(kHardware, cmd.get()), IfCmdBase::Success);
+        const QString id = cmd->res().hardwareId;
+        auto list = make<IfHardwareChannelList>();
+        if (send(kHardware, list.get()) != IfCmdBase::Success)
+            return {};
+        int number = -1;
+        for (const QHardwareChannelConnection& c : list->res().channelList)
+            if (c.channelType == QLatin1String("video") && c.hardwareId == id)
+                number = c.deviceChannel;
+        IfDeviceInfo* device = nullptr;
+        if (number < 0 || !m_app->devices()->device(QStringLiteral("hux"), &device) || !device)
+            return {};
+        const QIfPtr<IfDeviceInfo> held = QIfPtr<IfDeviceInfo>::adopt(device);
+        return device->channelObject(QStringLiteral("video"), number, -1);
+    }
+
+    QTemporaryDir m_dir;
+    Server m_server;
+    std::unique_ptr<QApp> m_app;
+    EngineHux m_hux;
+};
+
+} // namespace
+
+TEST_F(VideoDisplayRtspChild, DISABLED_FourCamerasShowTheirColoursFallbackFirst)
+{
+    TestLayout layout;
+    layout.size = QSize(2, 2);
+    for (int i = 0; i < 4; ++i) {
+        const QString video = addCamera(kCameras[i].colour);
+        ASSERT_FALSE(video.isEmpty());
+        layout.cells.append({ QRect(i % 2, i / 2, 1, 1), video, 0, {} });
+    }
+
+    QCoreTaskScheduler thread;
+    thread.start();
+    HostWidget host;
+    host.resize(400, 300);
+    host.move(0, 0);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.context() != nullptr; }, 5000));
+    auto* renderer = new QVideoRendererGl(host.context(), &host);
+    {
+        QVideoDisplay display(&m_hux, &thread, renderer, nullptr, &host, QContextData());
+        display.setLayout(&layout);
+        ASSERT_TRUE(display.addLayer(new QVideoLayerCamera(&m_hux, &host, &display)));
+        display.setSize(QSize(400, 300), 1);
+        host.renderer = renderer;
+        ASSERT_TRUE(display.start());
+
+        const QPoint centres[4] = { QPoint(100, 75), QPoint(300, 75), QPoint(100, 225), QPoint(300, 225) };
+        auto allShow = [&](const QImage& image, bool full) {
+            for (int i = 0; i < 4; ++i)
+                if (!near(image.pixelColor(centres[i]), full ? kCameras[i].full : kCameras[i].half, 8))
+                    return false;
+            return true;
+        };
+        auto report = [&](const QImage& image) {
+            QString s;
+            for (const QPoint& p : centres)
+                s += describe(image.pixelColor(p)) + QLatin1Char(' ');
+            s += QStringLiteral("; painted %1, shown %2, presented %3; %4 ticks drawn, frames per area")
+                     .arg(host.painted).arg(host.shown).arg(renderer->presentedCount()).arg(display.framesDrawn());
+            const auto frames = display.framesPerArea();
+            for (int n : frames)
+                s += QStringLiteral(" %1").arg(n);
+            return s;
+        };
+        // Stream 0 held back: every tile shows its stream 2, half as bright.
+        QImage grabbed;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                grabbed = host.grabFramebuffer();
+                return allShow(grabbed, false);
+            },
+            30000))
+            << qPrintable(report(grabbed));
+        for (int i = 0; i < 4; ++i)
+            EXPECT_TRUE(display.isFallbackStream(i)) << i;
+
+        // Stream 0 reaches the server: it takes over in every tile.
+        for (int i = 0; i < 4; ++i) {
+            auto set = make<IfRtspSetConfig>();
+            set->req().config = config(kCameras[i].colour, false);
+            EXPECT_EQ(send(layout.cells[i].view, set.get()), IfCmdBase::Success) << i;
+        }
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                grabbed = host.grabFramebuffer();
+                return allShow(grabbed, true);
+            },
+            30000))
+            << qPrintable(report(grabbed));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (int i = 0; i < 4; ++i)
+                    if (display.isFallbackStream(i))
+                        return false;
+                return true;
+            },
+            5000));
+
+        // The same picture as the X server shows it.
+        QScreen* screen = QGuiApplication::primaryScreen();
+        ASSERT_TRUE(screen);
+        const QPoint origin = host.mapToGlobal(QPoint(0, 0));
+        QImage shot;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                shot = screen->grabWindow(0).toImage();
+                for (int i = 0; i < 4; ++i)
+                    if (!near(shot.pixelColor(origin + centres[i]), kCameras[i].full, 8))
+                        return false;
+                return true;
+            },
+            10000))
+            << qPrintable(report(shot.copy(QRect(origin, host.size()))));
+        host.renderer = nullptr;
+    }
+    thread.stop();
+}
+
+TEST(VideoDisplayRtsp, ScreenshotsUnderXvfb)
+{
+    if (!serverAvailable())
+        GTEST_SKIP() << "GStreamer's RTSP server is not installed";
+    XvfbServer xvfb;
+    ASSERT_FALSE(xvfb.display().isEmpty()) << "Xvfb did not start";
+    QProcessEnvironment env = xvfb.environment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("xcb_glx"));
+    env.insert(QStringLiteral("LIBGL_ALWAYS_SOFTWARE"), QStringLiteral("1"));
+    env.insert(QStringLiteral("HUX_GL_CHILD"), QStringLiteral("desktop"));
+    // Mesa's drivers are unloaded at exit, so the leak checker cannot name what they keep.
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0:abort_on_error=1"));
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                { QStringLiteral("--gtest_also_run_disabled_tests"),
+                  QStringLiteral("--gtest_filter=VideoDisplayRtspChild.*") });
+    ASSERT_TRUE(child.waitForFinished(240000));
+    const QByteArray out = child.readAll();
+    EXPECT_EQ(child.exitCode(), 0) << out.constData();
+    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test.")) << out.constData();
+}
