@@ -48,7 +48,10 @@ or all recordings "Completed"; GetReplayUri "replay_uris" {token: uri} or the RT
 SetNetworkInterfaces asks for a reboot), "refuse_address" (SetNetworkInterfaces answered with a fault).
 "--rtsp" starts GStreamer's RTSP server in this process (READY then names both
 ports): /h264 (H.264 and PCMU), /second (H.264 only) and, with --record=FILE, /backchannel (H.264
-and an ONVIF PCMU back channel written to FILE).
+and an ONVIF PCMU back channel written to FILE) and /replay (an edge recording: H.264 that seeks to
+a clock Range, with ONVIF replay support). The SETUP and PLAY requests of every mount are recorded:
+  {"action": "rtsp"} -> {"rtsp": [{"method", "path", "require", "rate_control", "frames", "immediate",
+      "range"}]} (a header the request lacks is null).
 
 An answer is {"kind": k, ...}: "soap" (default: the operation's response, or "body"), "fault12"
 ("reason", "detail"), "fault11", "nonxml", "empty", "large" ("size" bytes), "status" ("status",
@@ -89,7 +92,8 @@ state = {}
 def reset():
     state.update(requests=[], answers=[], challenges=0, user="admin", password="secret",
                  required=True, exempt=["GetSystemDateAndTime"], window=300, nonces=set(),
-                 http_mode="none", always_fail=False, releases=0, device={}, notifications=[], subscriptions=0)
+                 http_mode="none", always_fail=False, releases=0, device={}, notifications=[], subscriptions=0,
+                 rtsp=[])
 
 
 ports = {"http": 0, "rtsp": 0}
@@ -667,6 +671,8 @@ class Handler(BaseHTTPRequestHandler):
                 for key in ("matches", "repeat"):
                     if key in command:
                         discovery[key] = command[key]
+            elif action == "rtsp":
+                reply = {"rtsp": state["rtsp"]}
             elif action == "probes":
                 reply = {"probes": discovery["probes"]}
             elif action == "stats":
@@ -674,12 +680,17 @@ class Handler(BaseHTTPRequestHandler):
         self.send(200, json.dumps(reply).encode(), "application/json")
 
 
+RTSP_HEADERS = (("require", "Require"), ("rate_control", "Rate-Control"), ("frames", "Frames"),
+                ("immediate", "Immediate"), ("range", "Range"))
+
+
 def start_rtsp(record):
     """GStreamer's RTSP server on a free port of 127.0.0.1, run by a GLib loop of its own thread."""
     import gi
     gi.require_version("Gst", "1.0")
     gi.require_version("GstRtspServer", "1.0")
-    from gi.repository import GLib, Gst, GstRtspServer
+    gi.require_version("GstRtsp", "1.0")
+    from gi.repository import GLib, Gst, GstRtsp, GstRtspServer
     Gst.init(None)
     server = GstRtspServer.RTSPOnvifServer()
     server.set_address("127.0.0.1")
@@ -698,6 +709,28 @@ def start_rtsp(record):
     add("/h264", "( " + video % "smpte" + " audiotestsrc is-live=true ! audio/x-raw,rate=8000,channels=1 "
         "! mulawenc ! rtppcmupay name=pay1 pt=0 )")
     add("/second", "( " + video % "ball" + " )")
+    # The replay of an edge recording: a test source that can seek, so a clock Range is honoured.
+    replay = GstRtspServer.RTSPOnvifMediaFactory()
+    replay.set_replay_support(True)
+    replay.set_media_gtype(GstRtspServer.RTSPOnvifMedia.__gtype__)
+    add("/replay", "( " + (video % "ball").replace("is-live=true ", "") + " )", replay)
+
+    def header(request, name):
+        result, value = request.get_header_by_name(name, 0)
+        return value if result == GstRtsp.RTSPResult.OK else None
+
+    def note(client, context, method):
+        request = context.request
+        uri = request.parse_request()[2]
+        with lock:
+            state["rtsp"].append({"method": method, "path": "/" + uri.split("/", 3)[-1] if uri else "",
+                                  **{key: header(request, name) for key, name in RTSP_HEADERS}})
+        return GstRtsp.RTSPStatusCode.OK
+
+    def connected(_, client):
+        client.connect("pre-setup-request", lambda c, ctx: note(c, ctx, "SETUP"))
+        client.connect("pre-play-request", lambda c, ctx: note(c, ctx, "PLAY"))
+    server.connect("client-connected", connected)
     if record:
         onvif = GstRtspServer.RTSPOnvifMediaFactory()
         onvif.set_backchannel_launch(
