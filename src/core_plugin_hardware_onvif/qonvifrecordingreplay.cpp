@@ -45,7 +45,9 @@ bool QOnvifRecordingReplay::startNextPlayback(const QHash<QString, QOnvifRecordi
 bool QOnvifRecordingReplay::startPlayback(const QString& uri, const QOnvifPlaybackOptions& options)
 {
     m_streamManager.setStreamUri(QOnvifRtspStreamManager::ReplayStream, uri, QStringLiteral("RTSP"));
-    if (!Q_VERIFYL(m_streamManager.startPlayback(options)))
+    // A session the RTSP plugin refused is no replay: the range must not stay "being played".
+    const bool started = m_streamManager.startPlayback(options) && isPlaying();
+    if (!Q_VERIFYL(started))
         return false;
     m_queue.setCurrent(options);
     return true;
