@@ -1,0 +1,336 @@
+#include "qkolsbackuptask.h"
+
+#include "ifnetworkplugin.h"
+#include "qkolsbackupfolder.h"
+#include "qkolsbackupprotocol.h"
+#include "qrelayaddress.h"
+#include "qtimestamp.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QDir>
+
+#include <algorithm>
+
+namespace P = QKolsBackupProtocol;
+
+namespace {
+
+// The scheduler takes delays up to this; longer waits are made of several steps.
+constexpr qint64 MaxStepMs = 360000000;
+
+} // namespace
+
+QKolsBackupTask::QKolsBackupTask(IfTaskScheduler* scheduler, IfNetworkSocketFactory* sockets, int queue,
+    const QKolsBackupTaskData& data, Environment env)
+    : m_scheduler(scheduler)
+    , m_sockets(sockets)
+    , m_queue(queue)
+    , m_env(std::move(env))
+    , m_startTask(scheduler)
+{
+    m_state.data = data;
+    P::resolveTimeRange(m_state.data, QDateTime::fromMSecsSinceEpoch(now()));
+}
+
+QKolsBackupTask::~QKolsBackupTask()
+{
+    m_startTask.cancel();
+    releaseSocket();
+    dropPartial();
+}
+
+QString QKolsBackupTask::partialName(const QString& name) { return name + QStringLiteral(".partial"); }
+
+qint64 QKolsBackupTask::now() const
+{
+    return m_env.nowMs ? m_env.nowMs() : QDateTime::currentMSecsSinceEpoch();
+}
+
+void QKolsBackupTask::start()
+{
+    const QString dataPath = QKolsBackupFolder::dataPath(m_state.data);
+    if (!QDir().mkpath(dataPath) && m_env.log)
+        m_env.log(QStringLiteral("Q_VERIFYL(dataDir.mkpath(dataPath())) ") + QLatin1String(__FILE__) + QLatin1Char(':')
+            + QString::number(__LINE__));
+    if (m_state.data.player && !m_env.playerSource.isEmpty()) {
+        QString error;
+        if (!QKolsBackupFolder::copyPlayer(m_env.playerSource, m_state.data, &error) && m_env.log)
+            m_env.log(error);
+    }
+    if (m_env.log)
+        m_env.log(QStringLiteral("Starting video backup `%1` <%2,%3> ...")
+                      .arg(m_state.data.taskName, QTimestamp::toString(m_state.data.time1),
+                          QTimestamp::toString(m_state.data.time2)));
+    if (m_startDelay <= 0)
+        m_startDelay = std::max<qint64>(m_env.minimumDelayMs,
+            m_env.startDelayMin * 60000 + m_state.data.time2 - now());
+    const qint64 delay = m_startDelay;
+    m_startDelay = 0;
+    if (!QDir(dataPath).exists()) {
+        setState(Failed, QStringLiteral("%1 does not exist!").arg(dataPath));
+        return;
+    }
+    if (m_state.data.time2 < m_state.data.time1) {
+        setState(Failed, QStringLiteral("Empty time range!"));
+        return;
+    }
+    setState(Waiting, QStringLiteral("Waiting till `%1` to start backup").arg(QTimestamp::toString(now() + delay)));
+    m_waitLeft = delay;
+    m_startTask.set(this, &QKolsBackupTask::waitStep);
+    m_startTask.schedule(std::min(m_waitLeft, MaxStepMs));
+}
+
+void QKolsBackupTask::waitStep()
+{
+    m_waitLeft -= std::min(m_waitLeft, MaxStepMs);
+    if (m_waitLeft > 0) {
+        m_startTask.schedule(std::min(m_waitLeft, MaxStepMs));
+        return;
+    }
+    connectStart();
+}
+
+void QKolsBackupTask::connectStart()
+{
+    const QKolsBackupConnection& c = m_state.data.connection;
+    if (c.address.isEmpty()) {
+        setState(Failed, QStringLiteral("Invalid address or backup server disabled on this device..."));
+        return;
+    }
+    releaseSocket();
+    if (!m_sockets || !m_sockets->create(1, this, &m_socket, false) || !m_socket) {
+        m_socket = nullptr;
+        if (m_env.log)
+            m_env.log(QStringLiteral("Q_VERIFY(m_sockets->create(1, this, &m_socket)) ") + QLatin1String(__FILE__)
+                + QLatin1Char(':') + QString::number(__LINE__));
+        // Without a socket nothing can follow; the owner retries it as a connection error.
+        setState(ConnectionFailed, QStringLiteral("Connection error!"));
+        return;
+    }
+    // The state is set first: a socket may report a failure from inside connectToHost.
+    setState(Running, QStringLiteral("Connecting to DVR ..."));
+    m_socket->connectToHost(relayHost(c.address).toLocal8Bit(), quint16(c.port));
+}
+
+void QKolsBackupTask::send(quint32 kind, const QByteArray& payload)
+{
+    if (m_socket && m_state.state == Running)
+        m_socket->send(kind, payload.constData(), quint32(payload.size()));
+}
+
+void QKolsBackupTask::releaseSocket()
+{
+    if (!m_socket)
+        return;
+    IfMsgSocket* socket = m_socket;
+    m_socket = nullptr;
+    socket->setObserver(nullptr, 0);
+    socket->abort();
+    socket->release();
+}
+
+void QKolsBackupTask::setState(int state, const QString& message)
+{
+    if (m_env.log)
+        m_env.log(message);
+    m_state.state = state;
+    m_state.message = message;
+    if (m_env.notify)
+        m_env.notify(m_state);
+    if (state == Finished && m_env.locationIni)
+        QKolsBackupFolder::writeLocationIni(QKolsBackupFolder::dataPath(m_state.data), m_env.locationIni(m_state.data));
+    if (state == Finished || state == Failed || state == ConnectionFailed) {
+        releaseSocket();
+        dropPartial();
+        if (m_env.ended)
+            m_env.ended(this); // may delete this
+    }
+}
+
+void QKolsBackupTask::stateChanged(quint32, int state)
+{
+    if (m_state.state != Running)
+        return;
+    if (state == IfMsgSocket::Connected) {
+        const QKolsBackupConnection& c = m_state.data.connection;
+        if (isRelayAddress(c.address))
+            send(P::RelayRequest, P::relayRequest(c.address, c.login, c.password));
+        else
+            send(P::BackupStart, QByteArray());
+    } else if (state == IfMsgSocket::Closed || state == IfMsgSocket::Error) {
+        setState(ConnectionFailed, QStringLiteral("Connection error!"));
+    }
+}
+
+void QKolsBackupTask::dataReceived(quint32, quint32 kind, const char* data, quint32 size)
+{
+    if (m_state.state != Running || !m_socket)
+        return;
+    switch (kind) {
+    case P::Challenge: {
+        QString challenge;
+        if (!P::readChallenge(QByteArray::fromRawData(data, int(size)), &challenge)) {
+            if (m_env.log)
+                m_env.log(QStringLiteral("Q_ASSERTL(sizeof(partMsg) == size)"));
+            setState(Failed, QStringLiteral("Protocol error!"));
+            return;
+        }
+        const QKolsBackupConnection& c = m_state.data.connection;
+        send(P::Login, P::loginPayload(c.login, c.password, challenge));
+        setState(Running, QStringLiteral("Checking login and password..."));
+        return;
+    }
+    case P::LoginRefused:
+        setState(Failed, QStringLiteral("Login failed!"));
+        return;
+    case P::LoginAccepted:
+        onLoginAccepted();
+        return;
+    case P::FileListEntry:
+        onListEntry(data, size);
+        return;
+    case P::FileHeader:
+        onHeader(data, size);
+        return;
+    case P::FileData:
+        onData(data, size);
+        return;
+    case P::FileEnd:
+        onFileEnd(true);
+        return;
+    case P::FileSkipped:
+        onFileEnd(false);
+        return;
+    default:
+        return;
+    }
+}
+
+void QKolsBackupTask::onLoginAccepted()
+{
+    if (m_listComplete) {
+        // A resumed backup: the current file again from its first byte, without the range and list.
+        if (m_inFile) {
+            dropPartial();
+            m_currentReceived = 0;
+            send(P::FileRequest, P::fileRequest(m_currentKey, 0));
+        } else {
+            requestNext();
+        }
+        return;
+    }
+    // A new backup, or one whose list was cut off: a partial list is never resumed.
+    m_pending.clear();
+    m_inFile = false;
+    setState(Running, QStringLiteral("Configuring backup"));
+    send(P::TimeRange, P::timeRangePayload(m_state.data.time1, m_state.data.time2));
+    m_state.size = 0;
+    m_state.files = 0;
+    send(P::ChannelList, P::channelListPayload(m_state.data.channels));
+    setState(Running, QStringLiteral("Getting backup file list..."));
+    send(P::FileListRequest, QByteArray());
+}
+
+void QKolsBackupTask::onListEntry(const char* data, quint32 size)
+{
+    if (m_listComplete)
+        return;
+    P::FileEntry entry;
+    if (!P::readFileListEntry(QByteArray::fromRawData(data, int(size)), &entry)) {
+        if (m_env.log)
+            m_env.log(QStringLiteral("Q_ASSERTL(sizeof(fileInfo) == size)"));
+        setState(Failed, QStringLiteral("Protocol error!"));
+        return;
+    }
+    if (entry.more != -1) {
+        m_pending.append(QByteArray(entry.key.constData(), entry.key.size()));
+        m_state.size += std::max<qint64>(0, entry.size);
+    }
+    if (entry.more <= 0) {
+        m_listComplete = true;
+        m_received = 0;
+        m_state.startTime = now();
+        requestNext();
+    }
+}
+
+void QKolsBackupTask::onHeader(const char* data, quint32 size)
+{
+    if (!m_inFile)
+        return;
+    P::FileHeaderData header;
+    if (!P::readFileHeader(QByteArray::fromRawData(data, int(size)), &header)) {
+        setState(Failed, QStringLiteral("Protocol error!"));
+        return;
+    }
+    dropPartial();
+    m_currentName = P::isPlainFileName(header.name) ? header.name : QString();
+    if (!m_currentName.isEmpty()) {
+        m_partial = std::make_unique<QFile>(
+            QDir(QKolsBackupFolder::dataPath(m_state.data)).filePath(partialName(m_currentName)));
+        if (!m_partial->open(QIODevice::WriteOnly | QIODevice::Truncate))
+            m_partial.reset();
+    }
+    setState(Running, QStringLiteral("Downloading file: %1...").arg(header.name));
+}
+
+void QKolsBackupTask::onData(const char* data, quint32 size)
+{
+    if (!m_inFile)
+        return;
+    if (m_partial && size > 0 && m_partial->write(data, qint64(size)) != qint64(size)) {
+        // A full disk or a failing write: the file is skipped, the download goes on.
+        m_partial->remove();
+        m_partial.reset();
+    }
+    m_currentReceived += size;
+    send(P::FileRequest, P::fileRequest(m_currentKey, m_currentReceived));
+    m_received += size;
+    if (m_state.size > 0)
+        m_state.progress = std::clamp<qint64>(qint64(double(m_received) * 100.0 / double(m_state.size)), 0, 100);
+    if (m_received > 0)
+        m_state.finnishTime = m_state.startTime
+            + qint64(double(now() - m_state.startTime) * double(m_state.size) / double(m_received));
+}
+
+void QKolsBackupTask::onFileEnd(bool keep)
+{
+    if (!m_inFile)
+        return;
+    if (keep && m_partial && m_partial->flush()) {
+        m_partial->close();
+        const QString target = QDir(QKolsBackupFolder::dataPath(m_state.data)).filePath(m_currentName);
+        QFile::remove(target);
+        if (m_partial->rename(target))
+            ++m_state.files;
+        m_partial.reset();
+    }
+    dropPartial();
+    m_inFile = false;
+    requestNext();
+}
+
+void QKolsBackupTask::requestNext()
+{
+    if (m_pending.isEmpty()) {
+        m_state.progress = 100;
+        m_state.finnishTime = now();
+        setState(Finished, QStringLiteral("Backup finished"));
+        return;
+    }
+    dropPartial();
+    m_currentKey = m_pending.takeFirst();
+    m_currentReceived = 0;
+    m_currentName.clear();
+    m_inFile = true;
+    send(P::FileRequest, P::fileRequest(m_currentKey, 0));
+}
+
+void QKolsBackupTask::dropPartial()
+{
+    if (!m_partial)
+        return;
+    m_partial->close();
+    m_partial->remove();
+    m_partial.reset();
+}

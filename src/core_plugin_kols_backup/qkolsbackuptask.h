@@ -1,0 +1,99 @@
+#pragma once
+
+// One backup: waits until its range is safely past, then downloads the recorder's files for that
+// range over one message socket into the data folder. Each file streams into a temporary file beside
+// its final name, so memory stays flat however large the file; the file is renamed into place when
+// it ends and removed when it is skipped, when the connection fails or when the task is deleted.
+// All of it runs on the network thread.
+
+#include "ifmsgsocket.h"
+#include "kolsbackup/qkolsbackuprecords.h"
+#include "qcoretask.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QFile>
+#include <QtCore/QList>
+#include <QtCore/QString>
+
+#include <functional>
+#include <memory>
+
+class IfNetworkSocketFactory;
+class IfTaskScheduler;
+
+class QKolsBackupTask : public IfMsgSocketObserver
+{
+public:
+    enum State { Waiting = 0, Running = 1, Finished = 2, Failed = 3, ConnectionFailed = 4 };
+
+    struct Environment
+    {
+        std::function<qint64()> nowMs;          // UTC ms; the system clock when not set
+        qint64 startDelayMin = 5;               // margin past time2 before connecting
+        qint64 minimumDelayMs = 2000;           // never sooner than this after start
+        std::function<void(const QString&)> log; // under "Backup", the task name as category
+        // Published on every state change (the manager's notification).
+        std::function<void(const QKolsBackupTaskStateData&)> notify;
+        // Called after the socket is released for states 2, 3 and 4, so the owner can requeue
+        // failed connections and start the next task; the task may be deleted inside.
+        std::function<void(QKolsBackupTask*)> ended;
+        // The text of location.ini, written at "Backup finished".
+        std::function<QByteArray(const QKolsBackupTaskData&)> locationIni;
+        QString playerSource; // the player bundle; no copy when empty
+    };
+
+    // The connection must be resolved by the caller; the time range of types 1-3 is resolved here.
+    QKolsBackupTask(IfTaskScheduler* scheduler, IfNetworkSocketFactory* sockets, int queue,
+        const QKolsBackupTaskData& data, Environment env);
+    ~QKolsBackupTask() override;
+    QKolsBackupTask(const QKolsBackupTask&) = delete;
+    QKolsBackupTask& operator=(const QKolsBackupTask&) = delete;
+
+    // Prepares the folder and schedules the connection; again while waiting reschedules it.
+    void start();
+
+    const QKolsBackupTaskStateData& stateData() const { return m_state; }
+    int queue() const { return m_queue; }
+    qint64 startDelay() const { return m_startDelay; }
+    // After a connection error the owner puts the task back to waiting with this short delay.
+    void setStartDelay(qint64 ms) { m_startDelay = ms; }
+
+    void dataReceived(quint32 socketId, quint32 kind, const char* data, quint32 size) override;
+    void stateChanged(quint32 socketId, int state) override;
+
+    // The temporary file a download streams into.
+    static QString partialName(const QString& name);
+
+private:
+    void waitStep();
+    void connectStart();
+    void setState(int state, const QString& message);
+    void send(quint32 kind, const QByteArray& payload);
+    void releaseSocket();
+    void onLoginAccepted();
+    void onListEntry(const char* data, quint32 size);
+    void onHeader(const char* data, quint32 size);
+    void onData(const char* data, quint32 size);
+    void onFileEnd(bool keep);
+    void requestNext();
+    void dropPartial();
+    qint64 now() const;
+
+    IfTaskScheduler* m_scheduler;
+    IfNetworkSocketFactory* m_sockets;
+    int m_queue;
+    Environment m_env;
+    IfMsgSocket* m_socket = nullptr;
+    QKolsBackupTaskStateData m_state;
+    QList<QByteArray> m_pending;
+    bool m_listComplete = false;
+    bool m_inFile = false; // a file was requested and not yet ended
+    qint64 m_received = 0;
+    QCoreTask m_startTask;
+    qint64 m_startDelay = 0;
+    qint64 m_waitLeft = 0;
+    QByteArray m_currentKey;
+    qint64 m_currentReceived = 0;
+    QString m_currentName; // plain, or empty: the file is not written
+    std::unique_ptr<QFile> m_partial;
+};

@@ -1,0 +1,360 @@
+// The backup task against the fake recorder's backup service on 127.0.0.1.
+
+#include "fakekolsserver.h"
+#include "fakelog.h"
+#include "nettesting.h"
+#include "qkolsbackupfolder.h"
+#include "qkolsbackupprotocol.h"
+#include "qkolsbackuptask.h"
+#include "qnetworksocketfactory.h"
+#include "qtimestamp.h"
+
+#include <QtCore/QCryptographicHash>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QJsonArray>
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class KolsBackupTaskPeer : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!server.start())
+            GTEST_SKIP() << "/usr/bin/python3 or the fake server is missing";
+        server.setSpin([this] {
+            loop.io.run_for(std::chrono::milliseconds(2));
+            if (deleteWhen && deleteWhen()) {
+                deleteWhen = nullptr;
+                task.reset();
+            }
+        });
+        ASSERT_TRUE(source.isValid() && dest.isValid());
+    }
+    void TearDown() override
+    {
+        task.reset();
+        server.stop();
+    }
+
+    // Five files of the sizes given, named f0..f4, with bytes that differ from file to file.
+    void writeFiles(const QList<int>& sizes)
+    {
+        for (int i = 0; i < sizes.size(); ++i) {
+            QByteArray bytes;
+            for (int k = 0; k < sizes[i]; ++k)
+                bytes.append(char((k * 7 + i * 31) & 0xff));
+            QFile f(source.filePath(QStringLiteral("f%1").arg(i)));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+            expected.insert(QStringLiteral("f%1").arg(i), bytes);
+        }
+    }
+
+    quint16 serve(QJsonObject cmd)
+    {
+        cmd.insert(QStringLiteral("cmd"), QStringLiteral("backup"));
+        cmd.insert(QStringLiteral("folder"), source.path());
+        const int before = server.events(QStringLiteral("backup_port")).size();
+        server.command(cmd);
+        if (!server.waitFor([&] { return server.events(QStringLiteral("backup_port")).size() > before; }))
+            return 0;
+        return quint16(server.events(QStringLiteral("backup_port")).last().value(QStringLiteral("port")).toInt());
+    }
+
+    void makeTask(quint16 port, const QString& address = QStringLiteral("127.0.0.1"),
+        const QString& login = QStringLiteral("operator"), const QString& password = QStringLiteral("secret"))
+    {
+        QKolsBackupTaskData data;
+        data.taskId = QStringLiteral("t1");
+        data.taskName = QStringLiteral("Night");
+        data.connection.address = address;
+        data.connection.port = port;
+        data.connection.login = login;
+        data.connection.password = password;
+        data.time1 = 1700000000000;
+        data.time2 = 1700003600000;
+        data.channels = { 3, 0 };
+        data.destinationPath = dataDir();
+        QKolsBackupTask::Environment env;
+        env.nowMs = [] { return qint64(1800000000000); };
+        env.minimumDelayMs = 0;
+        env.startDelayMin = 0;
+        env.notify = [this](const QKolsBackupTaskStateData& s) { states.append(s); };
+        env.ended = [this](QKolsBackupTask*) { ++ended; };
+        env.locationIni = [](const QKolsBackupTaskData& d) {
+            return QKolsBackupFolder::locationIniText(d.channels, [](int i) { return QStringLiteral("Cam%1").arg(i); });
+        };
+        task = std::make_unique<QKolsBackupTask>(&loop.scheduler, &factory, 0, data, env);
+    }
+
+    bool runUntilEnd(int endings = 1)
+    {
+        return server.waitFor([&] { return ended >= endings; }, 20000);
+    }
+
+    // Inside the temporary folder, so that "../x" would land in it.
+    QString dataDir() const { return dest.filePath(QStringLiteral("in")); }
+
+    QStringList written() const
+    {
+        return QDir(dataDir()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    }
+
+    void expectAllFiles()
+    {
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+            QFile f(QDir(dataDir()).filePath(it.key()));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << it.key().toStdString();
+            EXPECT_EQ(f.readAll(), it.value()) << it.key().toStdString();
+        }
+        EXPECT_TRUE(server.events(QStringLiteral("backup_bad_count")).isEmpty());
+    }
+
+    QNetTestLoop loop;
+    FakeLog log;
+    QNetworkSocketFactory factory { &log, nullptr, &loop.scheduler, loop.io };
+    FakeKolsServer server;
+    QTemporaryDir source;
+    QTemporaryDir dest;
+    QMap<QString, QByteArray> expected;
+    QVector<QKolsBackupTaskStateData> states;
+    int ended = 0;
+    std::unique_ptr<QKolsBackupTask> task;
+    std::function<bool()> deleteWhen;
+};
+
+QStringList messages(const QVector<QKolsBackupTaskStateData>& states)
+{
+    QStringList out;
+    for (const auto& s : states)
+        out << s.message;
+    return out;
+}
+
+TEST_F(KolsBackupTaskPeer, DownloadsEveryFileInMessagesOfTheChosenSize)
+{
+    writeFiles({ 0, 1, 999, 1000, 3001 });
+    makeTask(serve({ { QStringLiteral("chunk"), 1000 } }));
+    task->start();
+    ASSERT_TRUE(runUntilEnd());
+    const QKolsBackupTaskStateData& s = task->stateData();
+    EXPECT_EQ(s.state, 2);
+    EXPECT_EQ(s.message, QStringLiteral("Backup finished"));
+    EXPECT_EQ(s.files, 5);
+    EXPECT_EQ(s.size, 0 + 1 + 999 + 1000 + 3001);
+    EXPECT_EQ(s.progress, 100);
+    expectAllFiles();
+    EXPECT_EQ(written(), QStringList({ "f0", "f1", "f2", "f3", "f4", "location.ini" }));
+    QFile ini(QDir(dataDir()).filePath(QStringLiteral("location.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ini.readAll(), QByteArray("[CHANNEL003]\r\nNAME=Cam3\r\n[CHANNEL000]\r\nNAME=Cam0\r\n"));
+
+    // What the recorder saw: one start, the digest login, the range and the two channel records,
+    // a header per file and every data request with the count it had sent.
+    ASSERT_TRUE(server.waitFor([&] { return !server.events(QStringLiteral("backup_closed")).isEmpty(); }));
+    ASSERT_EQ(server.events(QStringLiteral("backup_start")).size(), 1);
+    EXPECT_EQ(server.events(QStringLiteral("backup_start"))[0].value(QStringLiteral("kind")).toInt(), 18);
+    const auto login = server.events(QStringLiteral("backup_login"));
+    ASSERT_EQ(login.size(), 1);
+    EXPECT_TRUE(login[0].value(QStringLiteral("ok")).toBool());
+    EXPECT_EQ(login[0].value(QStringLiteral("proof")).toString().size(), 32);
+    const auto range = server.events(QStringLiteral("backup_range"));
+    ASSERT_EQ(range.size(), 1);
+    EXPECT_EQ(qint64(range[0].value(QStringLiteral("t1")).toDouble()), QTimestamp::toWindowsTime(1700000000000));
+    EXPECT_EQ(qint64(range[0].value(QStringLiteral("t2")).toDouble()), QTimestamp::toWindowsTime(1700003600000));
+    const auto channels = server.events(QStringLiteral("backup_channels"));
+    ASSERT_EQ(channels.size(), 1);
+    EXPECT_EQ(channels[0].value(QStringLiteral("channels")).toArray(), QJsonArray({ 3, 0 }));
+    // f4 takes requests at 0, 1000, 2000, 3000 and 3001 (the last one answered with its end).
+    QList<int> f4;
+    for (const auto& e : server.events(QStringLiteral("backup_request")))
+        if (e.value(QStringLiteral("file")).toString() == QLatin1String("f4"))
+            f4 << e.value(QStringLiteral("received")).toInt();
+    EXPECT_EQ(f4, QList<int>({ 0, 1000, 2000, 3000, 3001 }));
+
+    const QStringList seen = messages(states);
+    EXPECT_EQ(seen.mid(0, 5),
+        QStringList({ QStringLiteral("Waiting till `%1` to start backup").arg(QTimestamp::toString(1800000000000)),
+            "Connecting to DVR ...", "Checking login and password...", "Configuring backup",
+            "Getting backup file list..." }));
+    EXPECT_EQ(seen.count(QStringLiteral("Downloading file: f2...")), 1);
+}
+
+TEST_F(KolsBackupTaskPeer, LoginsAndTheirFailures)
+{
+    struct Case
+    {
+        const char* what;
+        QString login;
+        QString password;
+        QJsonObject serve;
+        int state;
+        const char* message;
+        const char* proof; // the proof the recorder saw, when it is fixed
+    };
+    const QString simple = QStringLiteral("@") + QString(28, QLatin1Char('7'));
+    const QList<Case> cases = {
+        { "simple login sends the password", simple, "secret", { { "user", simple } }, 2, "Backup finished", "secret" },
+        { "digest login", "operator", "secret", {}, 2, "Backup finished", nullptr },
+        { "wrong password", "operator", "wrong", {}, 3, "Login failed!", nullptr },
+        { "refused", "operator", "secret", { { "refuse", true } }, 3, "Login failed!", nullptr },
+        { "challenge of 32 bytes", "operator", "secret", { { "challenge_size", 32 } }, 3, "Protocol error!", nullptr },
+    };
+    writeFiles({ 10 });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QJsonObject cmd = c.serve;
+        ended = 0;
+        states.clear();
+        const int loginsBefore = server.events(QStringLiteral("backup_login")).size();
+        const int closedBefore = server.events(QStringLiteral("backup_closed")).size();
+        makeTask(serve(cmd), QStringLiteral("127.0.0.1"), c.login, c.password);
+        task->start();
+        ASSERT_TRUE(runUntilEnd());
+        EXPECT_EQ(task->stateData().state, c.state);
+        EXPECT_EQ(task->stateData().message, QString::fromLatin1(c.message));
+        ASSERT_TRUE(server.waitFor([&] { return server.events(QStringLiteral("backup_closed")).size() > closedBefore; }));
+        const auto logins = server.events(QStringLiteral("backup_login"));
+        if (c.proof) {
+            ASSERT_GT(logins.size(), loginsBefore);
+            EXPECT_EQ(logins.last().value(QStringLiteral("proof")).toString(), QString::fromLatin1(c.proof));
+        }
+        task.reset();
+    }
+    // Digest proofs change with the challenge.
+    QSet<QString> proofs;
+    for (const auto& e : server.events(QStringLiteral("backup_login")))
+        if (e.value(QStringLiteral("user")).toString() == QLatin1String("operator"))
+            proofs.insert(e.value(QStringLiteral("proof")).toString());
+    EXPECT_EQ(proofs.size(), 3);
+}
+
+TEST_F(KolsBackupTaskPeer, AnEmptyListFinishesAtOnce)
+{
+    makeTask(serve({ { QStringLiteral("empty"), true } }));
+    task->start();
+    ASSERT_TRUE(runUntilEnd());
+    EXPECT_EQ(task->stateData().state, 2);
+    EXPECT_EQ(task->stateData().progress, 100);
+    EXPECT_EQ(task->stateData().files, 0);
+    EXPECT_EQ(written(), QStringList({ "location.ini" }));
+    EXPECT_TRUE(server.events(QStringLiteral("backup_request")).isEmpty());
+}
+
+TEST_F(KolsBackupTaskPeer, HostileNamesAndSkippedFilesAreNotWrittenNorCounted)
+{
+    writeFiles({ 5, 6 });
+    QDir().mkpath(QDir(dataDir()).filePath(QStringLiteral("a")));
+    makeTask(serve({ { "skip", QJsonArray({ "f1" }) },
+        { "names", QJsonArray({ "../x", "a/b", "a\\b", "..", ".", QString(QChar(0)) + "x" }) } }));
+    task->start();
+    ASSERT_TRUE(runUntilEnd());
+    EXPECT_EQ(task->stateData().state, 2);
+    EXPECT_EQ(task->stateData().files, 1);
+    EXPECT_EQ(written(), QStringList({ "f0", "location.ini" }));
+    EXPECT_TRUE(QDir(QDir(dataDir()).filePath("a")).isEmpty());
+    EXPECT_EQ(QDir(dest.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList({ "in" }));
+    // Every one of them was asked for, so the list went on past them.
+    EXPECT_EQ(server.events(QStringLiteral("backup_request")).size(), 1 + 1 + 1 + 6 * 2);
+}
+
+TEST_F(KolsBackupTaskPeer, ARelayAddressSendsTheRelayRequest)
+{
+    writeFiles({ 3 });
+    const quint16 port = serve({});
+    makeTask(port, QStringLiteral("@127.0.0.1@rec7@7"));
+    task->start();
+    ASSERT_TRUE(runUntilEnd());
+    EXPECT_EQ(task->stateData().state, 2);
+    const auto start = server.events(QStringLiteral("backup_start"));
+    ASSERT_EQ(start.size(), 1);
+    EXPECT_EQ(start[0].value(QStringLiteral("kind")).toInt(), 0);
+    EXPECT_EQ(start[0].value(QStringLiteral("size")).toInt(), 792);
+    EXPECT_EQ(start[0].value(QStringLiteral("target")).toString(), QStringLiteral("rec7"));
+    EXPECT_EQ(start[0].value(QStringLiteral("number")).toInt(), 7);
+    expectAllFiles();
+}
+
+// A drop in the third of five files: state 4, and started again the task logs in and asks for the
+// third file from byte 0 without the range; a drop during the list starts over with the range.
+TEST_F(KolsBackupTaskPeer, ResumesAfterADrop)
+{
+    struct Case
+    {
+        const char* what;
+        QJsonObject fault;
+        int ranges;
+        QString firstResumed;
+    };
+    const QList<Case> cases = {
+        { "in file 3 of 5", { { "drop_file", 2 }, { "drop_bytes", 1500 } }, 1, "f2" },
+        { "during the list", { { "drop_entries", 2 } }, 2, "f0" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        expected.clear();
+        writeFiles({ 100, 200, 4000, 300, 400 });
+        QJsonObject cmd = c.fault;
+        cmd.insert(QStringLiteral("chunk"), 1000);
+        const int eventsBefore = server.events().size();
+        ended = 0;
+        makeTask(serve(cmd));
+        task->start();
+        ASSERT_TRUE(runUntilEnd());
+        EXPECT_EQ(task->stateData().state, 4);
+        EXPECT_EQ(task->stateData().message, QStringLiteral("Connection error!"));
+        for (const QString& name : written())
+            EXPECT_FALSE(name.endsWith(QLatin1String(".partial"))) << name.toStdString();
+        const int secondBefore = server.events(QStringLiteral("backup_connected")).size();
+
+        task->setStartDelay(1);
+        task->start();
+        ASSERT_TRUE(runUntilEnd(2));
+        EXPECT_EQ(task->stateData().state, 2);
+        EXPECT_EQ(task->stateData().files, 5);
+        EXPECT_EQ(task->stateData().size, 5000);
+        expectAllFiles();
+        EXPECT_FALSE(written().join(',').contains(QLatin1String(".partial")));
+
+        int ranges = 0;
+        QString firstResumed;
+        const int second = server.events(QStringLiteral("backup_connected")).at(secondBefore).value("sock").toInt();
+        const auto all = server.events();
+        for (int i = eventsBefore; i < all.size(); ++i) {
+            const QString ev = all[i].value(QStringLiteral("ev")).toString();
+            ranges += ev == QLatin1String("backup_range");
+            if (ev == QLatin1String("backup_request") && all[i].value("sock").toInt() == second && firstResumed.isEmpty()) {
+                firstResumed = all[i].value("file").toString();
+                EXPECT_EQ(all[i].value("received").toInt(), 0);
+            }
+        }
+        EXPECT_EQ(ranges, c.ranges);
+        EXPECT_EQ(firstResumed, c.firstResumed);
+        task.reset();
+        for (const QString& name : written())
+            QFile::remove(QDir(dataDir()).filePath(name));
+    }
+}
+
+TEST_F(KolsBackupTaskPeer, DeletionClosesTheSocketAndRemovesThePartialFile)
+{
+    writeFiles({ 200000 });
+    makeTask(serve({ { QStringLiteral("chunk"), 10 } }));
+    task->start();
+    deleteWhen = [this] {
+        return task && task->stateData().message == QLatin1String("Downloading file: f0...");
+    };
+    ASSERT_TRUE(server.waitFor([&] { return !task; }));
+    ASSERT_TRUE(server.waitFor([&] { return !server.events(QStringLiteral("backup_closed")).isEmpty(); }));
+    EXPECT_EQ(ended, 0);
+    EXPECT_TRUE(written().isEmpty()) << written().join(',').toStdString();
+}
+
+} // namespace
