@@ -42,7 +42,7 @@ void CImplArchiveStatistics::Reset()
     m_oldest = m_newest = 0;
     m_free = m_total = 0;
     m_percent = 0;
-    m_lastRefresh = 0;
+    m_lastRefresh = m_lastTimesCheck = 0;
     // The first getter after an open refreshes at once, however long the system has been running.
     m_due = true;
 }
@@ -56,15 +56,22 @@ void CImplArchiveStatistics::Refresh()
 void CImplArchiveStatistics::refreshIfDue()
 {
     uint32_t now = uint32_t(archiveos::clock().ticksMs());
-    if (m_due || uint32_t(now - m_lastRefresh) > RefreshMs)
+    if (m_due || uint32_t(now - m_lastRefresh) > RefreshMs) {
         refreshLocked();
+    } else if (m_newest == 0 && uint32_t(now - m_lastTimesCheck) > UnknownTimesMs && m_location && m_isOpen &&
+               m_isOpen()) {
+        // An archive opened before it recorded anything would otherwise show no recording for five
+        // minutes after its first file; until one is seen, the times are looked at again.
+        m_lastTimesCheck = now;
+        refreshTimes();
+    }
 }
 
 void CImplArchiveStatistics::refreshLocked()
 {
     if (!m_location || !m_isOpen || !m_isOpen())
         return;
-    m_lastRefresh = uint32_t(archiveos::clock().ticksMs());
+    m_lastRefresh = m_lastTimesCheck = uint32_t(archiveos::clock().ticksMs());
     m_due = false;
     refreshTimes();
     refreshSizes();
@@ -76,7 +83,9 @@ void CImplArchiveStatistics::refreshTimes()
     FILE_STRUCT r{};
     if (index->QueryForward(ChannelAll, FirstRealTime, 1, &r, 0) > 0)
         m_oldest = r.time;
-    if (index->QueryBackward(ChannelAll, INT64_MAX, 1, &r, 0) > 0)
+    // Free preallocated files sort below every recording, their "time" being a serial number: the
+    // newest row is one of them only when nothing is recorded.
+    if (index->QueryBackward(ChannelAll, INT64_MAX, 1, &r, 0) > 0 && r.time >= FirstRealTime)
         m_newest = r.time;
     for (int32_t c = 0; c < 32; ++c) {
         if (index->ChannelHasFiles(c))

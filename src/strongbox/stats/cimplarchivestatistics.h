@@ -3,7 +3,7 @@
 // Figures of an open archive for status displays: oldest and newest recording, total and free
 // bytes, the free share and the channels 0..31 that hold recordings. Cached; a getter refreshes
 // when more than 300000 ms passed on the library clock, and the first getter after a reset always
-// does.
+// does. Until a recording is known the times and the mask are looked at again every second.
 
 #include <functional>
 #include <mutex>
@@ -20,6 +20,8 @@ class CArchLocation;
 class CImplArchiveStatistics final : public TObject<IArchiveStatistics>, public IArchive {
 public:
     static constexpr uint32_t RefreshMs = 300000;
+    // While no recording is known, the times are looked at again at most this often.
+    static constexpr uint32_t UnknownTimesMs = 1000;
     // Total and free bytes of the volume holding a folder; false when the system cannot tell.
     using DiskQuery = std::function<bool(const std::string& folder, int64_t& total, int64_t& free)>;
 
@@ -48,6 +50,7 @@ private:
 
     std::mutex m_lock;
     uint32_t m_lastRefresh = 0;
+    uint32_t m_lastTimesCheck = 0;
     bool m_due = true;
     int64_t m_free = 0;
     int64_t m_total = 0;

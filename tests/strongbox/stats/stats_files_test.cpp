@@ -122,6 +122,51 @@ TEST_F(StatsFixture, PreallocatedSizesAndMask)
     EXPECT_EQ(stats.FreeBytes(), 26LL * 32 * 1048576);
 }
 
+// A preallocated archive opened before it records: its free files are no recording, and the
+// first recorded files show within a second, not after the five-minute interval.
+TEST_F(StatsFixture, TimesOfAPreallocatedArchiveThatStartsRecording)
+{
+    open(true);
+    std::vector<IArchive::FILE_STRUCT> free;
+    for (int i = 0; i < 4; ++i)
+        free.push_back({i + 1, 0, ChannelFree, 0, 0});
+    add(free);
+    stats.Reset();
+    clock.ticks = 400000;
+    EXPECT_EQ(stats.OldestTime(), 0) << "only free files";
+    EXPECT_EQ(stats.NewestTime(), 0) << "a free file's serial is no recording time";
+    EXPECT_EQ(stats.ChannelMask(), 0u);
+    EXPECT_EQ(stats.FreePercent(), 100);
+
+    // The writer takes the oldest free file for channel 3 and indexes it under its start time.
+    ASSERT_EQ(location.IndexDb().DeleteFiles(&free[0], 1, nullptr), 1);
+    add({{T0, 0, 3, 0, 0}});
+    clock.ticks += 1000;
+    EXPECT_EQ(stats.NewestTime(), 0) << "looked at again at most once a second";
+    clock.ticks += 1;
+    EXPECT_EQ(stats.OldestTime(), T0);
+    EXPECT_EQ(stats.NewestTime(), T0);
+    EXPECT_EQ(stats.ChannelMask(), 0x8u);
+    EXPECT_EQ(stats.FreePercent(), 100) << "the sizes keep the five-minute interval";
+
+    // Once a recording is known, the times are cached like everything else.
+    ASSERT_EQ(location.IndexDb().DeleteFiles(&free[1], 1, nullptr), 1);
+    add({{T0 + 600000000, 0, 3, 0, 0}});
+    clock.ticks += 2000;
+    EXPECT_EQ(stats.NewestTime(), T0);
+    clock.ticks += 300000;
+    EXPECT_EQ(stats.OldestTime(), T0);
+    EXPECT_EQ(stats.NewestTime(), T0 + 600000000);
+    EXPECT_EQ(stats.FreePercent(), 50);
+
+    // Reopened with only free files again: 0 once more.
+    IArchive::FILE_STRUCT recorded[] = {{T0, 0, 3, 0, 0}, {T0 + 600000000, 0, 3, 0, 0}};
+    ASSERT_EQ(location.IndexDb().DeleteFiles(recorded, 2, nullptr), 2);
+    stats.Reset();
+    EXPECT_EQ(stats.OldestTime(), 0);
+    EXPECT_EQ(stats.NewestTime(), 0);
+}
+
 TEST_F(StatsFixture, DiskSizesAndClosedStorage)
 {
     open(false);
