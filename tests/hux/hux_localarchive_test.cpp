@@ -113,6 +113,11 @@ TEST(HuxLocalArchive, ACameraIsRecordedThroughASchedulerTaskAndTheArchiveComesBa
             { "allocatedMemory", 0 }, { "elementsInQueue", 0 } };
         archiveCall(port, storage, "ArchiveAddChannel", { { "info", info } }, &http);
         ASSERT_EQ(http, 200);
+        // Nothing recorded yet: the preallocated free files are no recording time.
+        QJsonObject state = archiveCall(port, status, "ArchiveGetStatus", {}, &http);
+        ASSERT_EQ(http, 200);
+        EXPECT_EQ(state.value("time1").toDouble(), 0.0) << QJsonDocument(state).toJson().toStdString();
+        EXPECT_EQ(state.value("time2").toDouble(), 0.0);
 
         // A task of an all-week time table with the record action.
         archiveCall(port, "scheduler", "SchedulerSetTaskItem",
@@ -142,14 +147,12 @@ TEST(HuxLocalArchive, ACameraIsRecordedThroughASchedulerTaskAndTheArchiveComesBa
         ASSERT_EQ(http, 200);
 
         // Recording: the archive is open and writable, and finished media files of the channel reach
-        // the index while hux runs. (The archive's newest time stays 0 while preallocated free files
-        // exist: the library's newest-time query also finds those.)
+        // the index while hux runs; the status then shows the recorded times.
         auto indexedFiles = [&] {
             QProcess sqlite;
             sqlite.start("sqlite3", { archivePath + "/index.vdb", "SELECT count(*) FROM files WHERE channel >= 0;" });
             return sqlite.waitForFinished(30000) ? QString::fromUtf8(sqlite.readAllStandardOutput()).trimmed().toInt() : 0;
         };
-        QJsonObject state;
         deadline.setRemainingTime(120000);
         while (!deadline.hasExpired() && (indexedFiles() < 1 || countPictures() < 60))
             QThread::msleep(500);
@@ -159,6 +162,10 @@ TEST(HuxLocalArchive, ACameraIsRecordedThroughASchedulerTaskAndTheArchiveComesBa
         EXPECT_TRUE(state.value("isRecOk").toBool());
         EXPECT_EQ(state.value("path").toString(), archivePath);
         EXPECT_GE(indexedFiles(), 1);
+        const qint64 time1 = qint64(state.value("time1").toDouble());
+        const qint64 time2 = qint64(state.value("time2").toDouble());
+        EXPECT_GT(time1, 0) << QJsonDocument(state).toJson().toStdString();
+        EXPECT_GE(time2, time1);
 
         // A request without a requester is refused.
         archiveCall(port, QStringLiteral("video&number=%1&arch=1").arg(number), "ArchiveRecordStart",
