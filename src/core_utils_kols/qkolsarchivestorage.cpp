@@ -279,8 +279,8 @@ IfArchiveStorageWriter* QKolsArchiveStorage::writer(const QString& channel)
 
 namespace {
 
-// Values below 1900-01-01 are the serial numbers of free preallocated files, which the library's
-// newest time answers for an archive that has recorded nothing yet: no recording time.
+// Values below 1900-01-01 are no recording time (free preallocated files carry serial numbers
+// there); the library no longer answers them, but a host keeps its guard for older libraries.
 qint64 engineTime(int64_t fileTime)
 {
     return fileTime < strongbox::FirstRealTime ? 0 : QTimestamp::fromWindowsTime(fileTime);
