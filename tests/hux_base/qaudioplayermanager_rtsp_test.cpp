@@ -43,6 +43,8 @@
 #include "requiretool.h"
 #include "rtspcamera/qrtspcameramessages.h"
 
+#include "rtspserverprocess.h"
+
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
@@ -63,66 +65,7 @@
 
 namespace {
 
-const char* const kPython = "/usr/bin/python3";
 const QString kHardware = QStringLiteral("object.hardware..hux");
-
-quint16 freePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
-
-bool serverAvailable()
-{
-    return QFileInfo::exists(QString::fromLatin1(kPython))
-        && QProcess::execute(QString::fromLatin1(kPython), { QStringLiteral(RTSP_SERVER_SCRIPT), "--check" }) == 0;
-}
-
-// The GStreamer server on a free port; start waits for its "READY".
-class Server
-{
-public:
-    ~Server()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(10000);
-        }
-    }
-    bool start(const QStringList& options = {})
-    {
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            m_port = freePort();
-            m_process.start(QString::fromLatin1(kPython),
-                QStringList { QStringLiteral(RTSP_SERVER_SCRIPT), QString::number(m_port) } + options);
-            if (!m_process.waitForStarted(10000))
-                return false;
-            QByteArray output;
-            QDeadlineTimer deadline(20000);
-            while (!output.contains("READY") && m_process.state() == QProcess::Running && !deadline.hasExpired()) {
-                m_process.waitForReadyRead(100);
-                output += m_process.readAllStandardOutput();
-            }
-            if (output.contains("READY"))
-                return true;
-            m_process.kill();
-            m_process.waitForFinished(10000);
-        }
-        return false;
-    }
-    quint16 port() const { return m_port; }
-
-private:
-    quint16 m_port = 0;
-    QProcess m_process;
-};
 
 QAppMakers makers()
 {
@@ -300,7 +243,7 @@ protected:
     QStringList m_serverOptions;
     bool m_withMicrophone = false;
     QTemporaryDir m_dir;
-    Server m_server;
+    RtspServerProcess m_server;
     std::unique_ptr<QApp> m_app;
     EngineHux m_hux;
     QCurrentItem m_current { &m_hux, nullptr };
