@@ -28,6 +28,8 @@
 #include "qsettingsmanager.h"
 #include "servermanagerclient/qservermanagerclientmessages.h"
 
+#include "catalogueconnection.h"
+
 #include <gtest/gtest.h>
 
 #include <QtCore/QTemporaryDir>
@@ -109,35 +111,6 @@ public:
 
 private:
     IfDvrController* m_controller;
-};
-
-class LoadSignals : public QObject, public ConnectionManagerInterface
-{
-    Q_OBJECT
-public:
-    bool isConnected() const override { return true; }
-    ConnectionState state() const override { return Connected; }
-    QString id() const override { return QStringLiteral("site"); }
-    bool isServerConnection() const override { return false; }
-    int lastError() const override { return 0; }
-    bool syncSettings() const override { return false; }
-    bool isCentralServerAdmin() const override { return false; }
-    int settingsLoadResult() const override { return 0; }
-    bool saveSystemSettings(QWidget*) override { return false; }
-    QString reason() const override { return QString(); }
-    bool connect(const QString&, const QString&) override { return false; }
-    bool connect(const QString&, const QString&, const QString&, int, const QString&, const QString&) override
-    {
-        return false;
-    }
-    bool disconnect() override { return false; }
-    bool disconnect(const QString&) override { return false; }
-    bool closeAllDialogsAndDisconnect() override { return false; }
-    bool closeAllDialogsAndDisconnect(const QString&) override { return false; }
-signals:
-    void loadSettings();
-    void saveSettings();
-    void connectionStateChanged(ConnectionState state);
 };
 
 class ControllerHux : public FakeHux
@@ -256,7 +229,7 @@ protected:
     GuiTestHome home;
     QAppLog appLog;
     std::unique_ptr<QSettingsManager> guiSettings;
-    LoadSignals loadSignals;
+    CatalogueConnection loadSignals;
     ControllerHux hux;
     std::unique_ptr<QDvrGridLayoutManager> catalogue;
 };
@@ -297,4 +270,3 @@ TEST_F(CatalogueOverTheController, TheListsTreeBecomesTheLayoutTreeAndANewOneReb
         QStringList({ "layout.grid3x3c9.group.n.allCameras", "layoutGroup.kols.1", "layoutGroup.kols.2" }));
 }
 
-#include "qdvrgridlayoutmanager_controller_test.moc"

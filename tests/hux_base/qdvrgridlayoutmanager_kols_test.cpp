@@ -31,6 +31,8 @@
 #include "qsettingsmanager.h"
 #include "requiretool.h"
 
+#include "catalogueconnection.h"
+
 #include <gtest/gtest.h>
 
 #include <QtCore/QStandardPaths>
@@ -40,35 +42,6 @@ using namespace kols;
 namespace {
 
 const QString kDevice = QStringLiteral("kols.1");
-
-class KolsLoadSignals : public QObject, public ConnectionManagerInterface
-{
-    Q_OBJECT
-public:
-    bool isConnected() const override { return true; }
-    ConnectionState state() const override { return Connected; }
-    QString id() const override { return QStringLiteral("site"); }
-    bool isServerConnection() const override { return false; }
-    int lastError() const override { return 0; }
-    bool syncSettings() const override { return false; }
-    bool isCentralServerAdmin() const override { return false; }
-    int settingsLoadResult() const override { return 0; }
-    bool saveSystemSettings(QWidget*) override { return false; }
-    QString reason() const override { return QString(); }
-    bool connect(const QString&, const QString&) override { return false; }
-    bool connect(const QString&, const QString&, const QString&, int, const QString&, const QString&) override
-    {
-        return false;
-    }
-    bool disconnect() override { return false; }
-    bool disconnect(const QString&) override { return false; }
-    bool closeAllDialogsAndDisconnect() override { return false; }
-    bool closeAllDialogsAndDisconnect(const QString&) override { return false; }
-signals:
-    void loadSettings();
-    void saveSettings();
-    void connectionStateChanged(ConnectionState state);
-};
 
 class NoEnginePlugins : public IfPluginManager
 {
@@ -202,7 +175,7 @@ protected:
     GuiTestHome home;
     QAppLog appLog;
     std::unique_ptr<QSettingsManager> settingsManager;
-    KolsLoadSignals loadSignals;
+    CatalogueConnection loadSignals;
     KolsCatalogueHux hux;
     std::unique_ptr<QDvrGridLayoutManager> catalogue;
 };
@@ -249,4 +222,3 @@ TEST_F(CatalogueThroughKols, TheServersPagesAppearAreStoredAndThenWinOverANewCam
     EXPECT_FALSE(catalogue->contains("layout.grid3x3c9.l3.kols.1"));
 }
 
-#include "qdvrgridlayoutmanager_kols_test.moc"

@@ -8,7 +8,7 @@
 #include "fakevideochannel.h"
 #include "fakeclockscheduler.h"
 #include "guitestkit.h"
-#include "connectionmanagerinterface.h"
+#include "catalogueconnection.h"
 #include "ifdeviceinfo.h"
 #include "ifobjectmanager.h"
 #include "ifpluginmanager.h"
@@ -30,42 +30,6 @@
 #include <memory>
 
 namespace {
-
-// The connection manager as the catalogue sees it: the test fires its signals.
-class TestConnection : public QObject, public ConnectionManagerInterface
-{
-    Q_OBJECT
-public:
-    bool isConnected() const override { return current == Connected; }
-    ConnectionState state() const override { return current; }
-    QString id() const override { return QStringLiteral("site"); }
-    bool isServerConnection() const override { return false; }
-    int lastError() const override { return 0; }
-    bool syncSettings() const override { return false; }
-    bool isCentralServerAdmin() const override { return false; }
-    int settingsLoadResult() const override { return 0; }
-    bool saveSystemSettings(QWidget*) override { return false; }
-    QString reason() const override { return QString(); }
-    bool connect(const QString&, const QString&) override { return false; }
-    bool connect(const QString&, const QString&, const QString&, int, const QString&, const QString&) override
-    {
-        return false;
-    }
-    bool disconnect() override { return false; }
-    bool disconnect(const QString&) override { return false; }
-    bool closeAllDialogsAndDisconnect() override { return false; }
-    bool closeAllDialogsAndDisconnect(const QString&) override { return false; }
-    void setState(ConnectionState s)
-    {
-        current = s;
-        emit connectionStateChanged(s);
-    }
-    ConnectionState current = Connected;
-signals:
-    void loadSettings();
-    void saveSettings();
-    void connectionStateChanged(ConnectionState state);
-};
 
 // Channels with a stream count where the test made one; other names are not found.
 class Channels : public IfObjectManager
@@ -250,7 +214,7 @@ protected:
     FakeDvrControllerPlugins controller;
     QDeviceManager devices { &clock, &channels, nullptr };
     FakeApp app;
-    TestConnection connection;
+    CatalogueConnection connection;
     CatalogueHux hux;
     std::unique_ptr<QDvrGridLayoutManager> catalogue;
 };
@@ -585,4 +549,3 @@ TEST_F(CatalogueTest, ServerIdsOutsideTheGroupNameRuleStayUnstored)
     EXPECT_TRUE(warned);
 }
 
-#include "qdvrgridlayoutmanager_test.moc"
