@@ -329,8 +329,9 @@ TEST(HuxKols, MotionReportedByTheServersAnalyticsChangesItsCounter)
 
 // The sensor-state road through a recording server: a task written by hand (sensor 0 of the server in
 // alarm blocks its sensor 1, which the panel lets be blocked). Sensor 0 reports a violation, which the
-// event does not take, then the alarm, then "ok" and the alarm again: each alarm runs the sensor action,
-// whose AlarmSystemBlockSensor reaches the server's sensor 1.
+// event does not take, then the alarm: the alarm runs the sensor action, whose AlarmSystemBlockSensor
+// reaches the server's sensor 1. (An "ok" and a second alarm sent at once may reach the event before
+// the task ran, so a second block is not a given; the in-process sequences test the repeat.)
 TEST(HuxKols, ASensorInAlarmAtTheServerBlocksItsOtherSensor)
 {
     KolsSchedulerRoad road;
@@ -355,14 +356,10 @@ TEST(HuxKols, ASensorInAlarmAtTheServerBlocksItsOtherSensor)
     sensor(0, 5, 0);
     ASSERT_TRUE(road.waitForRequests(IfAlarmSystemBlockSensor::IID, 1))
         << road.hux().texts().join('\n').toStdString();
-    sensor(0, 0, 0);
-    sensor(0, 5, 0);
-    ASSERT_TRUE(road.waitForRequests(IfAlarmSystemBlockSensor::IID, 2))
-        << road.hux().texts().join('\n').toStdString();
     QStringList objects;
     const QList<QIfPtr<IfCmd>> blocks = road.requests(IfAlarmSystemBlockSensor::IID, &objects);
-    ASSERT_EQ(blocks.size(), 2);
-    EXPECT_EQ(objects, (QStringList { "sensor..live..0..kols..1", "sensor..live..0..kols..1" }));
+    ASSERT_EQ(blocks.size(), 1) << "the violation ran nothing";
+    EXPECT_EQ(objects, (QStringList { "sensor..live..0..kols..1" }));
     for (const QIfPtr<IfCmd>& cmd : blocks) {
         const QIfPtr<IfAlarmSystemBlockSensor> block = requestAs<IfAlarmSystemBlockSensor>(cmd);
         ASSERT_TRUE(block);
