@@ -17,7 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Buffer of up to 256 KiB; the texture up to 4096 x 4096.
     const int bufferSize = int(uint32_t(v[0]) % (256 * 1024)) + 512;
     const QSize texture(int(uint32_t(v[1]) % 4097), int(uint32_t(v[2]) % 4097));
-    const QSize target = QVideoUtils::targetSize(v[4], v[5], QRect(v[6], v[7], v[9], v[10]), texture);
+    // A layout's rectangle: hostile, but within what QRect itself can hold without overflow.
+    const auto coordinate = [](int32_t x) { return int(x % (1 << 24)); };
+    const QRect rect(coordinate(v[6]), coordinate(v[7]), coordinate(v[9]), coordinate(v[10]));
+    const QSize target = QVideoUtils::targetSize(v[4], v[5], rect, texture);
     const int tw = qMax(texture.width() & ~1, 2), th = qMax(texture.height() & ~1, 2);
     if (target.width() < 2 || target.height() < 2 || target.width() % 2 || target.height() % 2
         || target.width() > tw || target.height() > th)

@@ -10,6 +10,8 @@
 #include <QtCore/QDir>
 
 #include <algorithm>
+#include <cstdlib>
+#include <limits>
 
 namespace P = QKolsBackupProtocol;
 
@@ -244,7 +246,10 @@ void QKolsBackupTask::onListEntry(const char* data, quint32 size)
     }
     if (entry.more != -1) {
         m_pending.append(QByteArray(entry.key.constData(), entry.key.size()));
-        m_state.size += std::max<qint64>(0, entry.size);
+        // The sizes come from the peer: their sum saturates rather than wraps.
+        const qint64 add = std::max<qint64>(0, entry.size);
+        m_state.size = add > std::numeric_limits<qint64>::max() - m_state.size ? std::numeric_limits<qint64>::max()
+                                                                               : m_state.size + add;
     }
     if (entry.more <= 0) {
         m_listComplete = true;
@@ -288,9 +293,14 @@ void QKolsBackupTask::onData(const char* data, quint32 size)
     m_received += size;
     if (m_state.size > 0)
         m_state.progress = std::clamp<qint64>(qint64(double(m_received) * 100.0 / double(m_state.size)), 0, 100);
-    if (m_received > 0)
-        m_state.finnishTime = m_state.startTime
-            + qint64(double(now() - m_state.startTime) * double(m_state.size) / double(m_received));
+    if (m_received > 0) {
+        // A peer's listed size can make the estimate absurd: it stays within the time range.
+        const double delta = double(now() - m_state.startTime) * double(m_state.size) / double(m_received);
+        const double room = double(std::numeric_limits<qint64>::max() - std::abs(m_state.startTime)) / 2;
+        m_state.finnishTime = delta >= room ? std::numeric_limits<qint64>::max()
+            : delta <= -room                ? m_state.startTime
+                                            : m_state.startTime + qint64(delta);
+    }
 }
 
 void QKolsBackupTask::onFileEnd(bool keep)
