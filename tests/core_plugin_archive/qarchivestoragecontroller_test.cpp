@@ -1,3 +1,4 @@
+#include "requiretool.h"
 #include "qarchivestoragecontroller.h"
 
 #include "archive/qcorearchive.h"
@@ -436,7 +437,7 @@ TEST_F(ControllerTest, TheChannelListIsInTextOrder)
     out.write(xml.toUtf8());
     out.close();
     if (QStandardPaths::findExecutable(QStringLiteral("xmllint")).isEmpty())
-        GTEST_SKIP() << "xmllint missing";
+        HUX_SKIP_WITHOUT_TOOL() << "xmllint missing";
     QProcess lint;
     lint.start(QStringLiteral("xmllint"),
         { QStringLiteral("--xpath"),

@@ -1,5 +1,6 @@
 // The backup task against the fake recorder's backup service on 127.0.0.1.
 
+#include "requiretool.h"
 #include "fakekolsserver.h"
 #include "fakelog.h"
 #include "nettesting.h"
@@ -27,7 +28,7 @@ protected:
     void SetUp() override
     {
         if (!server.start())
-            GTEST_SKIP() << "/usr/bin/python3 or the fake server is missing";
+            HUX_SKIP_WITHOUT_TOOL() << "/usr/bin/python3 or the fake server is missing";
         server.setSpin([this] {
             loop.io.run_for(std::chrono::milliseconds(2));
             if (deleteWhen && deleteWhen()) {

@@ -1,6 +1,7 @@
 // Screenshots of a display fed by RTSP cameras: GStreamer's RTSP server on 127.0.0.1 sends one
 // solid colour per camera, the engine's RTSP camera plugin receives and decodes it, and a 2x2
 // display on its own video thread draws the four cameras into a widget under Xvfb.
+#include "requiretool.h"
 #include "libavappmakers.h"
 
 #include "fakehux.h"
@@ -119,7 +120,7 @@ protected:
     {
         ASSERT_FALSE(qgetenv("HUX_GL_CHILD").isEmpty()) << "run by VideoDisplayRtsp.ScreenshotsUnderXvfb";
         if (!serverAvailable())
-            GTEST_SKIP() << "GStreamer's RTSP server is not installed";
+            HUX_SKIP_WITHOUT_TOOL() << "GStreamer's RTSP server is not installed";
         ASSERT_TRUE(m_dir.isValid());
         QStringList options;
         for (const Camera& c : kCameras)
@@ -318,7 +319,7 @@ TEST_F(VideoDisplayRtspChild, DISABLED_FourCamerasShowTheirColoursFallbackFirst)
 TEST(VideoDisplayRtsp, DISABLED_ScreenshotsUnderXvfb)
 {
     if (!serverAvailable())
-        GTEST_SKIP() << "GStreamer's RTSP server is not installed";
+        HUX_SKIP_WITHOUT_TOOL() << "GStreamer's RTSP server is not installed";
     XvfbServer xvfb;
     ASSERT_FALSE(xvfb.display().isEmpty()) << "Xvfb did not start";
     QProcessEnvironment env = xvfb.environment();
