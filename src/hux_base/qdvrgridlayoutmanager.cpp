@@ -329,7 +329,6 @@ QString QDvrGridLayoutManager::icon(const QString& id) { return find(id).attribu
 
 bool QDvrGridLayoutManager::contains(const QString& id) { return id == RootId || !find(id).isNull(); }
 
-bool QDvrGridLayoutManager::isGroup(const QString& id) { return id.startsWith(QLatin1String("layoutGroup")); }
 
 QString QDvrGridLayoutManager::parentId(const QString& id)
 {
@@ -341,34 +340,52 @@ QString QDvrGridLayoutManager::parentId(const QString& id)
 
 QString QDvrGridLayoutManager::rootGroupId() { return RootId; }
 
-QList<QPair<QString, int>> QDvrGridLayoutManager::groupLayouts(const QString& groupId)
+namespace {
+
+bool isGroupId(const QString& id) { return id.startsWith(QLatin1String("layoutGroup")); }
+
+// Subgroups are walked as the elements they are, not looked up again by id: a tree from the server
+// may repeat a group's id inside itself, and a lookup would find the outer group and never end.
+void collectTimed(const QDomElement& group, QList<QPair<QString, int>>& list)
 {
-    QList<QPair<QString, int>> list;
-    const QDomElement group = find(groupId);
     for (QDomElement child = group.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
         const QString object = child.attribute(QStringLiteral("object"));
-        if (isGroup(object)) {
-            list += groupLayouts(object);
+        if (isGroupId(object)) {
+            collectTimed(child, list);
             continue;
         }
         const int seconds = child.attribute(QStringLiteral("time")).toInt();
         if (seconds > 0)
             list.append(qMakePair(object, seconds));
     }
+}
+
+void collectTexts(const QDomElement& group, QList<QPair<QString, QString>>& list)
+{
+    for (QDomElement child = group.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+        const QString object = child.attribute(QStringLiteral("object"));
+        if (isGroupId(object))
+            collectTexts(child, list);
+        else
+            list.append(qMakePair(object, child.attribute(QStringLiteral("text"))));
+    }
+}
+
+} // namespace
+
+bool QDvrGridLayoutManager::isGroup(const QString& id) { return isGroupId(id); }
+
+QList<QPair<QString, int>> QDvrGridLayoutManager::groupLayouts(const QString& groupId)
+{
+    QList<QPair<QString, int>> list;
+    collectTimed(find(groupId), list);
     return list;
 }
 
 QList<QPair<QString, QString>> QDvrGridLayoutManager::groupLayoutTexts(const QString& groupId)
 {
     QList<QPair<QString, QString>> list;
-    const QDomElement group = find(groupId);
-    for (QDomElement child = group.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
-        const QString object = child.attribute(QStringLiteral("object"));
-        if (isGroup(object))
-            list += groupLayoutTexts(object);
-        else
-            list.append(qMakePair(object, child.attribute(QStringLiteral("text"))));
-    }
+    collectTexts(find(groupId), list);
     return list;
 }
 

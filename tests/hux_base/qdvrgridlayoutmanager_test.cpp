@@ -549,3 +549,25 @@ TEST_F(CatalogueTest, ServerIdsOutsideTheGroupNameRuleStayUnstored)
     EXPECT_TRUE(warned);
 }
 
+
+TEST_F(CatalogueTest, AGroupRepeatedInsideItselfIsWalkedOnce)
+{
+    // A server tree may name one group inside itself; the timed-layout walk once never ended on it.
+    useController("<item object='group.root' text='Root' group='1'>"
+                  "<item object='group.7' text='North' group='1'>"
+                  "<item object='group.7' text='Again' group='1'><item object='kols.1' text='A'/></item>"
+                  "</item></item>");
+    addDevice("kols.1", 1);
+    start();
+    ASSERT_TRUE(catalogue->contains("layoutGroup.group.7"));
+    const auto texts = catalogue->groupLayoutTexts("group.root");
+    QStringList ids;
+    for (const auto& p : texts)
+        ids << p.first;
+    EXPECT_TRUE(ids.contains("layout.grid1x1.l1.kols.1")) << ids.join(' ').toStdString();
+    EXPECT_EQ(ids.count("layout.grid1x1.l1.kols.1"), 1);
+    QStringList timed;
+    for (const auto& p : catalogue->groupLayouts("layoutGroup.group.7"))
+        timed << p.first;
+    EXPECT_LE(timed.count("layout.grid1x1.l1.kols.1"), 1);
+}
