@@ -50,6 +50,10 @@ bool QOnvifRecordingReplay::startPlayback(const QString& uri, const QOnvifPlayba
     if (!Q_VERIFYL(started))
         return false;
     m_queue.setCurrent(options);
+    // Until the session runs, the range keeps the channel busy: a check in between must not take the
+    // replay just started for one that has ended.
+    if (m_channel)
+        m_channel->setRange(options.from, options.to);
     return true;
 }
 
