@@ -7,6 +7,7 @@
 #include "onvif/qonvifmessages.h"
 #include "qassert.h"
 #include "qonvifdevicemanager.h"
+#include "qonvifedgerecordingmanager.h"
 
 QCorePluginHardwareOnvif::QCorePluginHardwareOnvif(const QString& deviceName)
     : m_deviceName(deviceName)
@@ -46,6 +47,9 @@ bool QCorePluginHardwareOnvif::init(IfApp* app, const QString&)
         m_deviceManager.reset(new QOnvifDeviceManager(m_app, hardwareManager));
         m_networkManager->addPlugin(m_deviceManager.get());
     }
+    // The workstation keeps no copy of edge recordings: no archive, so no archive thread.
+    m_edgeRecordingManager.reset(new QOnvifEdgeRecordingManager(m_app, m_deviceName, nullptr));
+    m_networkManager->addPlugin(m_edgeRecordingManager.get());
     return true;
 }
 
@@ -63,6 +67,9 @@ void QCorePluginHardwareOnvif::exit()
     // pointer to a deleted plugin.
     if (m_deviceManager && m_networkManager)
         m_networkManager->removePlugin(m_deviceManager.get());
+    if (m_edgeRecordingManager && m_networkManager)
+        m_networkManager->removePlugin(m_edgeRecordingManager.get());
     m_deviceManager.reset();
+    m_edgeRecordingManager.reset();
     m_networkManager = nullptr;
 }

@@ -6,10 +6,12 @@
 
 class IfNetworkManager;
 class QOnvifDeviceManager;
+class QOnvifEdgeRecordingManager;
 
 // The plugin "HardwareOnvif", entry point of the ONVIF client: its init registers the ONVIF
 // message family and hands the camera registry to the network thread of "NetworkHttp", where the
-// registry, the discovery and every camera run. Without "HardwareManager" there is no registry.
+// registry, the discovery, every camera and the edge recordings run. Without "HardwareManager" there
+// is no registry; the edge recordings run all the same.
 class QCorePluginHardwareOnvif : public IfPlugin
 {
 public:
@@ -31,10 +33,13 @@ public:
 
     // Null before init, after exit and without the hardware manager.
     QOnvifDeviceManager* deviceManager() const { return m_deviceManager.get(); }
+    // Null before init and after exit.
+    QOnvifEdgeRecordingManager* edgeRecordingManager() const { return m_edgeRecordingManager.get(); }
 
 private:
     IfApp* m_app = nullptr;
     QString m_deviceName;
     IfNetworkManager* m_networkManager = nullptr;
     std::unique_ptr<QOnvifDeviceManager> m_deviceManager;
+    std::unique_ptr<QOnvifEdgeRecordingManager> m_edgeRecordingManager;
 };

@@ -24,23 +24,6 @@ const QString kGroup = QStringLiteral("OnvifDeviceManager");
 const QString kDiscoveryTrace = QStringLiteral("networkDiscovery");
 const QString kDebugTraceKey = QStringLiteral("debugTrace");
 
-// The group holds every camera's login and password: the file is the owner's only.
-void restrictSettingsFile(IfApp* app)
-{
-    IfSettingsManagerEx* manager = app ? app->settings() : nullptr;
-    IfConnectionManager* connections = app ? app->connectionManager() : nullptr;
-    if (!manager || !connections || connections->id().isEmpty() || manager->corePath().isEmpty())
-        return;
-    const QString path
-        = manager->corePath() + QLatin1String("/local/") + connections->id() + QLatin1Char('/') + kGroup + ".ini";
-    if (!QFile::exists(path)) {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-            return;
-    }
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-}
-
 } // namespace
 
 QOnvifDeviceManager::QOnvifDeviceManager(IfApp* app, IfHardwareManager* hardwareManager)
@@ -57,6 +40,22 @@ QOnvifDeviceManager::~QOnvifDeviceManager()
     m_settings.reset();
     m_proxy.reset();
     delete m_networkDiscovery;
+}
+
+void QOnvifDeviceManager::restrictSettingsFile(IfApp* app, const QString& group)
+{
+    IfSettingsManagerEx* manager = app ? app->settings() : nullptr;
+    IfConnectionManager* connections = app ? app->connectionManager() : nullptr;
+    if (!manager || !connections || connections->id().isEmpty() || manager->corePath().isEmpty())
+        return;
+    const QString path
+        = manager->corePath() + QLatin1String("/local/") + connections->id() + QLatin1Char('/') + group + ".ini";
+    if (!QFile::exists(path)) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+            return;
+    }
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 const char* QOnvifDeviceManager::name() const { return "OnvifDeviceManager"; }
@@ -135,7 +134,7 @@ void QOnvifDeviceManager::connect()
     if (!settings || !settings->localGroupForConnection(kGroup, &group) || !group)
         return;
     m_settings = QIfPtr<IfSettings>::adopt(group);
-    restrictSettingsFile(m_app);
+    restrictSettingsFile(m_app, kGroup);
     loadSettings();
     for (const QString& id : m_settings->subgroups()) {
         // A hand-edited subgroup must not register a device of another plugin.
@@ -192,7 +191,7 @@ void QOnvifDeviceManager::saveCameras()
         camera->saveSettings();
     m_settings->sync();
     // Writing replaces the file, which then has the default permissions again.
-    restrictSettingsFile(m_app);
+    restrictSettingsFile(m_app, kGroup);
 }
 
 void QOnvifDeviceManager::saveDebugTrace()
@@ -204,7 +203,7 @@ void QOnvifDeviceManager::saveDebugTrace()
         map.insert(it.key(), QVariant(it.value()));
     m_settings->setValue(kDebugTraceKey, map);
     m_settings->sync();
-    restrictSettingsFile(m_app);
+    restrictSettingsFile(m_app, kGroup);
 }
 
 void QOnvifDeviceManager::discoveryStart(int, IfHardwareDiscoveryStart* cmd)
@@ -335,7 +334,7 @@ void QOnvifDeviceManager::changeConfiguration(int, IfOnvifChangeDeviceConfigurat
             // Kept now: the camera stores its data only when it answers, and a camera that refuses
             // the new login would otherwise come back with the old one at the next start.
             camera->saveSettings();
-            restrictSettingsFile(m_app);
+            restrictSettingsFile(m_app, kGroup);
             camera->connectDevice();
         }
         cmd->setResult(true);

@@ -36,6 +36,8 @@ public:
     void disconnect() override;
     void exit() override;
 
+    // The local settings file of the group (it holds logins and passwords) made the owner's only.
+    static void restrictSettingsFile(IfApp* app, const QString& group);
     // Only "onvifcamera." followed by a decimal number names a camera.
     static bool isCameraId(const QString& hardwareId);
 

@@ -20,6 +20,7 @@
 #include "qcmdwait.h"
 #include "qcoreconnectionmanager.h"
 #include "qcorepluginhardwaremanager.h"
+#include "qcorepluginhardwareonvif.h"
 #include "qcorepluginmanager.h"
 #include "qcorepluginnetworkhttp.h"
 #include "qcorepluginnetworkrtsp.h"
@@ -157,19 +158,27 @@ inline bool haveTools()
 class Engine
 {
 public:
-    bool start(int maxCameras = 4)
+    // With onvif the ONVIF plugin itself runs too; root (a folder of the test's) keeps the settings
+    // for a later engine.
+    bool start(int maxCameras = 4, bool onvif = false, const QString& root = QString())
     {
         if (!m_dir.isValid())
             return false;
-        m_app.reset(new QApp(m_dir.path(),
-            { QStringLiteral("hux"), QStringLiteral("-settings_path"), m_dir.path() + "/settings",
-                QStringLiteral("-log_path"), m_dir.path() + "/logs" },
+        const QString path = root.isEmpty() ? m_dir.path() : root;
+        m_app.reset(new QApp(path,
+            { QStringLiteral("hux"), QStringLiteral("-settings_path"), path + "/settings",
+                QStringLiteral("-log_path"), path + "/logs" },
             QStringLiteral("hux"), false, false, makers()));
         m_http = new QCorePluginNetworkHttp();
         if (!m_app->pluginManager()->addObject(new QCorePluginHardwareManager(QStringLiteral("hux"), maxCameras, true))
             || !m_app->pluginManager()->addObject(m_http)
             || !m_app->pluginManager()->addObject(new QCorePluginNetworkRtsp()))
             return false;
+        if (onvif) {
+            m_onvif = new QCorePluginHardwareOnvif(QStringLiteral("hux"));
+            if (!m_app->pluginManager()->addObject(m_onvif))
+                return false;
+        }
         m_app->init();
         // As the program does: the integration families (serial among them), then the ONVIF one.
         registerMessageFamilies(m_app->ioManager());
@@ -201,6 +210,8 @@ public:
     QApp* app() const { return m_app.get(); }
     IfHardwareManager* manager() const { return m_manager; }
     IfTaskScheduler* scheduler() const { return m_http->manager()->scheduler(); }
+    // Null unless started with the ONVIF plugin.
+    QCorePluginHardwareOnvif* onvif() const { return m_onvif; }
     // A parent for objects of the network thread.
     QObject* context() const { return m_context; }
     // Runs f on the network thread and waits for it. The hand-over uses our own mutex, not Qt's
@@ -286,6 +297,7 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<QApp> m_app;
     QCorePluginNetworkHttp* m_http = nullptr;
+    QCorePluginHardwareOnvif* m_onvif = nullptr;
     IfHardwareManager* m_manager = nullptr;
     QObject* m_context = nullptr;
 };

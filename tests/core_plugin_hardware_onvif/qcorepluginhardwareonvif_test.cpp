@@ -6,6 +6,7 @@
 #include "onvifengine.h"
 #include "qcorepluginhardwareonvif.h"
 #include "qonvifdevicemanager.h"
+#include "qonvifedgerecordingmanager.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,8 @@ TEST(OnvifPlugin, InitNeedsTheNetworkAndMakesTheRegistryOnlyWithTheHardwareManag
         if (raw)
             raw->release();
         EXPECT_EQ(plugin->deviceManager() != nullptr, setup.hardwareManager && setup.network);
+        // Without the hardware manager only the edge recordings run.
+        EXPECT_EQ(plugin->edgeRecordingManager() != nullptr, setup.network);
         app->exit();
     }
 }
