@@ -6,11 +6,15 @@
 #include "onvifengine.h"
 
 #include "dvrevents/qdvreventsmessages.h"
+#include "fakearchivestorage.h"
+#include "fakeframe.h"
 #include "fakeuser.h"
 #include "ifapplog.h"
 #include "ifdeviceinfo.h"
 #include "ifdevicemanager.h"
 #include "ifplaybackchannel.h"
+#include "ifplaybackchannelservice.h"
+#include "qchannelinfo.h"
 #include "qonvifedgerecordingmanager.h"
 #include "qonvifedgerecordingstore.h"
 #include "qonvifrecordingcontrol.h"
@@ -406,4 +410,60 @@ TEST_F(EdgeRecordings, ARangeIsReplayedFromTheCameraIntoThePlaybackChannel)
     EXPECT_EQ(m_events.events(3).value(1).time1, 0);
     EXPECT_TRUE(waitUntil([&] { return !playback->isRunning(); }));
     EXPECT_TRUE(scheduled(0).isEmpty());
+}
+
+// Given an archive (the workstation gives none), every frame of a served playback channel is
+// copied on the archive thread into the local archive's channel 1024 + p; removing the camera by
+// command ends the copy, replacing it does not.
+TEST(EdgeRecordingArchive, FramesOfAServedChannelReachTheArchiveOnItsOwnThread)
+{
+    if (!onviftest::haveTools())
+        HUX_SKIP_WITHOUT_TOOL() << "GStreamer's RTSP server or curl is missing";
+    Engine engine;
+    ASSERT_TRUE(engine.start());
+    FakeArchiveStorage archive;
+    std::unique_ptr<QOnvifEdgeRecordingManager> manager;
+    engine.run([&] {
+        manager.reset(new QOnvifEdgeRecordingManager(engine.app(), "hux", &archive));
+        manager->init(engine.scheduler(), nullptr, nullptr);
+        manager->connect();
+    });
+    EXPECT_TRUE(engine.get<bool>([&] { return manager->hasArchiveThread(); }));
+    const auto add = [&](const QOnvifEdgeRecordingChannel& c) {
+        QIfPtr<IfOnvifAddEdgeRecordingCamera> cmd = engine.make<IfOnvifAddEdgeRecordingCamera>();
+        cmd->req().channelInfo = c;
+        return engine.send(kObject, cmd.get());
+    };
+    ASSERT_EQ(add(channel(2)), IfCmdBase::Success);
+    ASSERT_TRUE(waitUntil([&] { return manager->writerCount() == 1; }));
+
+    IfDeviceInfo* rawDevice = nullptr;
+    ASSERT_TRUE(engine.app()->devices()->device("hux", &rawDevice) && rawDevice);
+    const QIfPtr<IfDeviceInfo> device = QIfPtr<IfDeviceInfo>::adopt(rawDevice);
+    IfPlaybackChannelService* raw = nullptr;
+    ASSERT_TRUE(engine.app()->objects()->object(device->channelObject("videoPlayback", 2, -1), &raw) && raw);
+    const QIfPtr<IfPlaybackChannelService> playback = QIfPtr<IfPlaybackChannelService>::adopt(raw);
+    playback->setRange(1000000, 2000000);
+    for (int i = 0; i < 3; ++i)
+        playback->sendFrame(QFakeFrame::create(1000000 + i * 40, i == 0).get());
+    const QString target = QChannelInfo("hux.localarchive", "video", 1026, 0).name();
+    ASSERT_TRUE(archive.waitWritten(target, 3));
+    EXPECT_EQ(archive.number(target), 1026);
+    EXPECT_EQ(archive.description(target), "Camera 3 edge recording channel");
+
+    // Replaced, the channel keeps its writer; removed, it loses it.
+    ASSERT_EQ(add(channel(2, 8080)), IfCmdBase::Success);
+    playback->setRange(1000000, 2000000); // the new control reset the channel
+    playback->sendFrame(QFakeFrame::create(1000200).get());
+    ASSERT_TRUE(archive.waitWritten(target, 4));
+    QIfPtr<IfOnvifDelEdgeRecordingCamera> del = engine.make<IfOnvifDelEdgeRecordingCamera>();
+    del->req().playbackChannel = 2;
+    ASSERT_EQ(engine.send(kObject, del.get()), IfCmdBase::Success);
+    ASSERT_TRUE(waitUntil([&] { return manager->writerCount() == 0; }));
+
+    engine.run([&] {
+        manager->disconnect();
+        manager->exit();
+        manager.reset();
+    });
 }
