@@ -90,7 +90,8 @@ void QOnvifEdgeRecordingManager::warning(const QString& text) const
         m_app->log()->warning(text, QStringLiteral("OnvifEdgeRecordingManager"), QString());
 }
 
-void QOnvifEdgeRecordingManager::init(IfTaskScheduler* scheduler, IfNetworkSocketFactory*, IfNetworkServerFactory*)
+void QOnvifEdgeRecordingManager::init(
+    IfTaskScheduler* scheduler, IfNetworkSocketFactory*, IfNetworkServerFactory*)
 {
     m_queue = scheduler;
     // The spelling of these calls is the text of their warnings.
@@ -180,7 +181,8 @@ void QOnvifEdgeRecordingManager::loadSettings()
     const QVariantMap stored = m_settings->value(QStringLiteral("scheduledPlaybacks")).toMap();
     for (const QVariant& entry : channels) {
         bool trace = false;
-        const QOnvifEdgeRecordingChannel info = QOnvifEdgeRecordingStore::decodeChannel(entry.toMap(), &trace);
+        const QOnvifEdgeRecordingChannel info
+            = QOnvifEdgeRecordingStore::decodeChannel(entry.toMap(), &trace);
         if (!QOnvifEdgeRecordingStore::isValid(info)) {
             warning(QStringLiteral("Skipped a stored edge-recording camera: its record is invalid"));
             continue;
@@ -194,7 +196,8 @@ void QOnvifEdgeRecordingManager::loadSettings()
         addCamera(info);
         QOnvifRecordingControl* control = m_recordingControls.value(info.playbackChannel);
         control->setDebugTrace(trace);
-        control->schedulePlaybacks(QOnvifEdgeRecordingStore::decodeOptionsList(stored.value(info.address).toList()));
+        control->schedulePlaybacks(
+            QOnvifEdgeRecordingStore::decodeOptionsList(stored.value(info.address).toList()));
     }
 }
 

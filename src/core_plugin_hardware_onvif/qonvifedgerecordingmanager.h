@@ -31,12 +31,14 @@ class QOnvifEdgeRecordingManager : public QObject, public IfNetworkPlugin, publi
     Q_OBJECT
 
 public:
-    QOnvifEdgeRecordingManager(IfApp* app, const QString& deviceId, IfArchiveStorage* archive, QObject* parent = nullptr);
+    QOnvifEdgeRecordingManager(
+        IfApp* app, const QString& deviceId, IfArchiveStorage* archive, QObject* parent = nullptr);
     ~QOnvifEdgeRecordingManager() override;
 
     // IfNetworkPlugin
     const char* name() const override;
-    void init(IfTaskScheduler* scheduler, IfNetworkSocketFactory* sockets, IfNetworkServerFactory* servers) override;
+    void init(IfTaskScheduler* scheduler, IfNetworkSocketFactory* sockets,
+        IfNetworkServerFactory* servers) override;
     void connect() override;
     void disconnect() override;
     void exit() override;
@@ -54,7 +56,10 @@ public:
     void getRecordings(int, IfOnvifGetRecordings* cmd);
 
     // For tests, on the network thread.
-    QOnvifRecordingControl* control(int playbackChannel) const { return m_recordingControls.value(playbackChannel); }
+    QOnvifRecordingControl* control(int playbackChannel) const
+    {
+        return m_recordingControls.value(playbackChannel);
+    }
     QList<int> playbackChannels() const { return m_recordingControls.keys(); }
     bool hasArchiveThread() const { return m_archWriterThread != nullptr; }
     // Writers on the archive thread; only while it runs.

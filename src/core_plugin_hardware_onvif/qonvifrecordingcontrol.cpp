@@ -52,7 +52,8 @@ QOnvifRecordingControl::QOnvifRecordingControl(IfApp* app, IfTaskScheduler* queu
     // The replay resets the channel: no range, not running.
     m_replay = std::make_unique<QOnvifRecordingReplay>(m_app, m_queue, channel, channelObject);
     if (m_playbackChannel && m_playbackChannel->runningNotify())
-        m_callbacks.connectEmpty(m_playbackChannel->runningNotify(), this, &QOnvifRecordingControl::checkPlaybackState);
+        m_callbacks.connectEmpty(
+            m_playbackChannel->runningNotify(), this, &QOnvifRecordingControl::checkPlaybackState);
     m_checkTimer.set(this, &QOnvifRecordingControl::onCheckTimer);
     m_checkTimer.schedule(CheckIntervalMsec);
 }
@@ -163,7 +164,8 @@ void QOnvifRecordingControl::stopCurrentPlayback()
         return;
     const QOnvifPlaybackOptions ended = m_replay->stopCurrentPlayback();
     postEvent(DownloadEvent,
-        tr("Downloading egde recordings for the time range: %1").arg(QOnvifPlaybackQueue::rangeText(ended.from, ended.to)),
+        tr("Downloading egde recordings for the time range: %1")
+            .arg(QOnvifPlaybackQueue::rangeText(ended.from, ended.to)),
         false, true);
 }
 

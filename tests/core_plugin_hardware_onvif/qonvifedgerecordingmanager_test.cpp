@@ -126,9 +126,11 @@ protected:
     }
     int add(const QOnvifEdgeRecordingChannel& c, IfUnknownObject* user = nullptr)
     {
-        return send<IfOnvifAddEdgeRecordingCamera>(user, [&](QOnvifAddEdgeRecordingCameraReq& r) { r.channelInfo = c; });
+        return send<IfOnvifAddEdgeRecordingCamera>(
+            user, [&](QOnvifAddEdgeRecordingCameraReq& r) { r.channelInfo = c; });
     }
-    int start(const QOnvifEdgeRecordingChannel& c, const QOnvifPlaybackOptions& o, IfUnknownObject* user = nullptr)
+    int start(
+        const QOnvifEdgeRecordingChannel& c, const QOnvifPlaybackOptions& o, IfUnknownObject* user = nullptr)
     {
         return send<IfOnvifStartPlayback>(user, [&](QOnvifStartPlaybackReq& r) {
             r.channelInfo = c;
@@ -138,14 +140,15 @@ protected:
     QList<QOnvifScheduledPlayback> scheduled(int p)
     {
         QIfPtr<IfOnvifGetScheduledPlaybacks> cmd;
-        EXPECT_EQ(send<IfOnvifGetScheduledPlaybacks>(nullptr, [&](auto& r) { r.playbackChannel = p; }, &cmd),
+        EXPECT_EQ(send<IfOnvifGetScheduledPlaybacks>(
+                      nullptr, [&](auto& r) { r.playbackChannel = p; }, &cmd),
             IfCmdBase::Success);
         return cmd ? cmd->res().playbacks : QList<QOnvifScheduledPlayback>();
     }
     QString settingsFile() const
     {
-        return m_engine->app()->settings()->corePath() + "/local/" + m_engine->app()->connectionManager()->id()
-            + "/OnvifEdgeRecordingManager.ini";
+        return m_engine->app()->settings()->corePath() + "/local/"
+            + m_engine->app()->connectionManager()->id() + "/OnvifEdgeRecordingManager.ini";
     }
 
     QTemporaryDir m_root;
@@ -169,11 +172,15 @@ TEST_F(EdgeRecordings, CommandsCheckTheirRecordsAndTheirCallers)
         int state;
     };
     const Record records[] = {
-        { "empty password", [](QOnvifEdgeRecordingChannel& c) { c.password.clear(); }, IfCmdBase::InvalidArgument },
-        { "empty address", [](QOnvifEdgeRecordingChannel& c) { c.address.clear(); }, IfCmdBase::InvalidArgument },
-        { "negative channel", [](QOnvifEdgeRecordingChannel& c) { c.playbackChannel = -1; }, IfCmdBase::InvalidArgument },
+        { "empty password", [](QOnvifEdgeRecordingChannel& c) { c.password.clear(); },
+            IfCmdBase::InvalidArgument },
+        { "empty address", [](QOnvifEdgeRecordingChannel& c) { c.address.clear(); },
+            IfCmdBase::InvalidArgument },
+        { "negative channel", [](QOnvifEdgeRecordingChannel& c) { c.playbackChannel = -1; },
+            IfCmdBase::InvalidArgument },
         { "http port 0", [](QOnvifEdgeRecordingChannel& c) { c.httpPort = 0; }, IfCmdBase::InvalidArgument },
-        { "rtsp port 65536", [](QOnvifEdgeRecordingChannel& c) { c.rtspPort = 65536; }, IfCmdBase::InvalidArgument },
+        { "rtsp port 65536", [](QOnvifEdgeRecordingChannel& c) { c.rtspPort = 65536; },
+            IfCmdBase::InvalidArgument },
         { "rtsp port 65535", [](QOnvifEdgeRecordingChannel& c) { c.rtspPort = 65535; }, IfCmdBase::Success },
     };
     for (const Record& r : records) {
@@ -206,7 +213,8 @@ TEST_F(EdgeRecordings, CommandsCheckTheirRecordsAndTheirCallers)
     };
     const Call calls[] = {
         { "plain user, recordings", m_plain.get(), getRecordings, IfCmdBase::PermissionDenied },
-        { "plain user, start", m_plain.get(), [&](IfUnknownObject* u) { return start(served, range(1000, 2000), u); },
+        { "plain user, start", m_plain.get(),
+            [&](IfUnknownObject* u) { return start(served, range(1000, 2000), u); },
             IfCmdBase::PermissionDenied },
         { "operator, recordings", m_operator.get(), getRecordings, IfCmdBase::Success },
         { "operator, stop", m_operator.get(), stopPlayback, IfCmdBase::Success },
@@ -220,8 +228,10 @@ TEST_F(EdgeRecordings, CommandsCheckTheirRecordsAndTheirCallers)
             [&](IfUnknownObject* u) { return start(channel(3, 8080, 65535), range(5000, 6000), u); },
             IfCmdBase::PermissionDenied },
         { "operator, start adding a camera", m_operator.get(),
-            [&](IfUnknownObject* u) { return start(channel(6), range(5000, 6000), u); }, IfCmdBase::PermissionDenied },
-        { "administrator, add", m_admin.get(), [&](IfUnknownObject* u) { return add(channel(5), u); }, IfCmdBase::Success },
+            [&](IfUnknownObject* u) { return start(channel(6), range(5000, 6000), u); },
+            IfCmdBase::PermissionDenied },
+        { "administrator, add", m_admin.get(), [&](IfUnknownObject* u) { return add(channel(5), u); },
+            IfCmdBase::Success },
         { "administrator, delete", m_admin.get(), delCamera, IfCmdBase::Success },
     };
     for (const Call& c : calls) {
@@ -237,20 +247,25 @@ TEST_F(EdgeRecordings, CommandsCheckTheirRecordsAndTheirCallers)
     EXPECT_EQ(m_engine->get<int>([&] { return manager()->control(3)->channelInfo().httpPort; }), 80);
 
     // Channels without a camera: stop is refused, the rest succeed with nothing done.
-    EXPECT_EQ(send<IfOnvifStopPlayback>(nullptr, [](auto& r) { r.playbackChannel = 9; }), IfCmdBase::InvalidArgument);
-    EXPECT_EQ(send<IfOnvifDelEdgeRecordingCamera>(nullptr, [](auto& r) { r.playbackChannel = 9; }), IfCmdBase::Success);
+    EXPECT_EQ(send<IfOnvifStopPlayback>(nullptr, [](auto& r) { r.playbackChannel = 9; }),
+        IfCmdBase::InvalidArgument);
+    EXPECT_EQ(send<IfOnvifDelEdgeRecordingCamera>(nullptr, [](auto& r) { r.playbackChannel = 9; }),
+        IfCmdBase::Success);
     QIfPtr<IfOnvifGetRecordings> recordings;
-    EXPECT_EQ(send<IfOnvifGetRecordings>(nullptr, [](auto& r) { r.playbackChannel = 9; }, &recordings), IfCmdBase::Success);
+    EXPECT_EQ(send<IfOnvifGetRecordings>(
+                  nullptr, [](auto& r) { r.playbackChannel = 9; }, &recordings),
+        IfCmdBase::Success);
     EXPECT_TRUE(recordings->res().recordings.isEmpty());
     EXPECT_TRUE(scheduled(9).isEmpty());
 
     // The debug trace names the camera by its playback channel; "abc" reads as channel 0.
     ASSERT_EQ(add(channel(0)), IfCmdBase::Success);
     for (const char* id : { "abc", "5" })
-        EXPECT_EQ(send<IfOnvifSetDebugTrace>(nullptr, [&](auto& r) {
-            r.hardwareId = id;
-            r.trace = true;
-        }),
+        EXPECT_EQ(send<IfOnvifSetDebugTrace>(nullptr,
+                      [&](auto& r) {
+                          r.hardwareId = id;
+                          r.trace = true;
+                      }),
             IfCmdBase::Success);
     EXPECT_TRUE(m_engine->get<bool>([&] { return manager()->control(0)->debugTrace(); }));
     EXPECT_TRUE(m_engine->get<bool>([&] { return manager()->control(5)->debugTrace(); }));
@@ -276,7 +291,8 @@ TEST_F(EdgeRecordings, TheDeviceDeclaresTheServedChannelsUntilTheirCameraIsRemov
     ASSERT_NE(control(2), nullptr);
     EXPECT_TRUE(m_device->inMask("videoPlayback", 2, 1, -1));
 
-    ASSERT_EQ(send<IfOnvifDelEdgeRecordingCamera>(nullptr, [](auto& r) { r.playbackChannel = 2; }), IfCmdBase::Success);
+    ASSERT_EQ(send<IfOnvifDelEdgeRecordingCamera>(nullptr, [](auto& r) { r.playbackChannel = 2; }),
+        IfCmdBase::Success);
     EXPECT_EQ(control(2), nullptr);
     EXPECT_FALSE(m_device->inMask("videoPlayback", 2, 1, -1));
     EXPECT_FALSE(m_device->hasItemProperty("video", 2, "edge"));
@@ -295,10 +311,11 @@ TEST_F(EdgeRecordings, CamerasAndWaitingRangesSurviveARestart)
     ASSERT_EQ(start(c, range(future + 600000, future + 660000)), IfCmdBase::Success);
     // Refused (inside a waiting range): still 1, nothing added.
     EXPECT_EQ(start(c, range(future + 1000, future + 2000)), IfCmdBase::Success);
-    ASSERT_EQ(send<IfOnvifSetDebugTrace>(nullptr, [](auto& r) {
-        r.hardwareId = "1";
-        r.trace = true;
-    }),
+    ASSERT_EQ(send<IfOnvifSetDebugTrace>(nullptr,
+                  [](auto& r) {
+                      r.hardwareId = "1";
+                      r.trace = true;
+                  }),
         IfCmdBase::Success);
     const QList<QOnvifScheduledPlayback> before = scheduled(1);
     ASSERT_EQ(before.size(), 2);
@@ -307,8 +324,8 @@ TEST_F(EdgeRecordings, CamerasAndWaitingRangesSurviveARestart)
     stopEngine();
 
     // Owner-only, the password scrambled, the ranges in their binary form.
-    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
-        | QFileDevice::WriteOther;
+    const QFileDevice::Permissions others
+        = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
     EXPECT_EQ(QFile::permissions(file) & others, QFileDevice::Permissions());
     EXPECT_TRUE(QFile::permissions(file) & QFileDevice::ReadOwner);
     {
@@ -318,7 +335,8 @@ TEST_F(EdgeRecordings, CamerasAndWaitingRangesSurviveARestart)
     }
     startEngine();
     ASSERT_NE(control(1), nullptr);
-    const QOnvifEdgeRecordingChannel back = m_engine->get<QOnvifEdgeRecordingChannel>([&] { return manager()->control(1)->channelInfo(); });
+    const QOnvifEdgeRecordingChannel back
+        = m_engine->get<QOnvifEdgeRecordingChannel>([&] { return manager()->control(1)->channelInfo(); });
     EXPECT_EQ(back.password, "secret");
     EXPECT_EQ(back.httpPort, camera.port());
     EXPECT_EQ(back.rtspPort, 8554);
@@ -329,7 +347,8 @@ TEST_F(EdgeRecordings, CamerasAndWaitingRangesSurviveARestart)
     EXPECT_EQ(after.value(1).options.to, future + 660000);
 
     // Removed by command, the camera and its ranges are gone from the file.
-    ASSERT_EQ(send<IfOnvifDelEdgeRecordingCamera>(nullptr, [](auto& r) { r.playbackChannel = 1; }), IfCmdBase::Success);
+    ASSERT_EQ(send<IfOnvifDelEdgeRecordingCamera>(nullptr, [](auto& r) { r.playbackChannel = 1; }),
+        IfCmdBase::Success);
     stopEngine();
     startEngine();
     EXPECT_EQ(control(1), nullptr);
@@ -395,16 +414,18 @@ TEST_F(EdgeRecordings, ARangeIsReplayedFromTheCameraIntoThePlaybackChannel)
     EXPECT_GT(playing.value(0).progress, 0);
 
     QIfPtr<IfOnvifGetRecordings> recordings;
-    EXPECT_EQ(send<IfOnvifGetRecordings>(m_operator.get(), [](auto& r) { r.playbackChannel = 0; }, &recordings),
+    EXPECT_EQ(send<IfOnvifGetRecordings>(
+                  m_operator.get(), [](auto& r) { r.playbackChannel = 0; }, &recordings),
         IfCmdBase::Success);
     ASSERT_EQ(recordings->res().recordings.size(), 1);
     EXPECT_EQ(recordings->res().recordings.value(0).sourceName, "Door");
 
-    ASSERT_EQ(send<IfOnvifStopPlayback>(m_operator.get(), [&](auto& r) {
-        r.playbackChannel = 0;
-        r.startTime = wanted.from;
-        r.endTime = wanted.to;
-    }),
+    ASSERT_EQ(send<IfOnvifStopPlayback>(m_operator.get(),
+                  [&](auto& r) {
+                      r.playbackChannel = 0;
+                      r.startTime = wanted.from;
+                      r.endTime = wanted.to;
+                  }),
         IfCmdBase::Success);
     ASSERT_EQ(m_events.events(3).size(), 2);
     EXPECT_EQ(m_events.events(3).value(1).time1, 0);

@@ -4,9 +4,9 @@
 
 #include "qonvifrecordingcontrol.h"
 
-#include "fakecmdline.h"
 #include "fakeapp.h"
 #include "fakeclockscheduler.h"
+#include "fakecmdline.h"
 #include "fakedevicemanager.h"
 #include "fakelog.h"
 #include "onvifengine.h"
@@ -124,7 +124,10 @@ protected:
         if (m_device)
             m_device->release();
     }
-    template <class F> void run(F f) { ASSERT_TRUE(QMetaObject::invokeMethod(m_context, f, Qt::BlockingQueuedConnection)); }
+    template <class F> void run(F f)
+    {
+        ASSERT_TRUE(QMetaObject::invokeMethod(m_context, f, Qt::BlockingQueuedConnection));
+    }
     template <class T, class F> T get(F f)
     {
         T value {};
@@ -132,9 +135,15 @@ protected:
         return value;
     }
     // Moves the control's clock on by msec (its checks run on its own thread).
-    void advance(qint64 msec) { run([&] { m_clock.advance(msec); }); }
+    void advance(qint64 msec)
+    {
+        run([&] { m_clock.advance(msec); });
+    }
     // Runs what the channel's notifications queued.
-    void pending() { run([&] { m_clock.runPending(); }); }
+    void pending()
+    {
+        run([&] { m_clock.runPending(); });
+    }
     // Waits until cond holds on the control's thread, checked after every reply.
     template <class C> bool waitUntil(C cond)
     {
@@ -205,7 +214,8 @@ TEST_F(RecordingControl, ChecksRunEveryMinuteAndAnIdleChannelSearchesAtTheFirstA
     EXPECT_EQ(get<int>([&] { return m_control->checkCount(); }), 0);
 
     advance(QOnvifRecordingControl::CheckIntervalMsec);
-    ASSERT_TRUE(waitUntil([&] { return !m_control->search()->isSearching() && !m_control->recordings().isEmpty(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return !m_control->search()->isSearching() && !m_control->recordings().isEmpty(); }));
     EXPECT_EQ(count("FindRecordings"), 1);
     EXPECT_EQ(get<int>([&] { return m_control->checkCount(); }), 1);
     EXPECT_EQ(get<QString>([&] { return m_control->recordings().value(0).token; }), "r1");
@@ -276,7 +286,8 @@ TEST_F(RecordingControl, RangesPlayOneAtATimeWithTheirDownloadEventsAndReports)
     m_channel->setSource("Downloading...");
     pending();
     EXPECT_EQ(m_rtsp.m_open.size(), 1);
-    const auto scheduled = get<QList<QOnvifScheduledPlayback>>([&] { return m_control->scheduledPlaybacks(); });
+    const auto scheduled
+        = get<QList<QOnvifScheduledPlayback>>([&] { return m_control->scheduledPlaybacks(); });
     ASSERT_EQ(scheduled.size(), 2);
     EXPECT_EQ(scheduled.value(0).options.from, a.from);
     EXPECT_EQ(scheduled.value(0).options.to, a.to);
@@ -356,8 +367,8 @@ TEST_F(RecordingControl, RangesOlderThanTheRecordingsAreRejectedAndOnesPastThemS
         const int rejections = events(2).size();
         const int finds = count("FindRecordings");
         run([&] { m_control->schedulePlayback(range(c.from, c.to)); });
-        const QString text = "Requested video recordings for time range: "
-            + QOnvifPlaybackQueue::rangeText(c.from, c.to)
+        const QString text
+            = "Requested video recordings for time range: " + QOnvifPlaybackQueue::rangeText(c.from, c.to)
             + " is eariler than recordings available on camera. Playback request was rejected.";
         if (c.rejected) {
             ASSERT_EQ(events(2).size(), rejections + 1);
