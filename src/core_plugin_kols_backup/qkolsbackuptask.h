@@ -57,6 +57,13 @@ public:
     qint64 startDelay() const { return m_startDelay; }
     // After a connection error the owner puts the task back to waiting with this short delay.
     void setStartDelay(qint64 ms) { m_startDelay = ms; }
+    // Back to waiting (no state is published) with a short delay before it connects again; it keeps
+    // its file list and resumes the current file.
+    void requeue(qint64 delayMs)
+    {
+        m_state.state = Waiting;
+        m_startDelay = delayMs;
+    }
 
     void dataReceived(quint32 socketId, quint32 kind, const char* data, quint32 size) override;
     void stateChanged(quint32 socketId, int state) override;
