@@ -308,7 +308,7 @@ void QKolsBackupManager::requeueFailedConnections(int queue)
             ++i;
     }
     for (QKolsBackupTask* task : failed) {
-        task->requeue(RetryDelayMs);
+        task->requeue(m_retryDelayMs);
         tasks << task;
     }
     startNext(queue);

@@ -42,9 +42,11 @@ public:
     void disconnect() override;
     void exit() override;
 
-    // For tests: the clock (UTC ms), the smallest wait before a task connects, and the player bundle.
+    // For tests: the clock (UTC ms), the smallest wait before a task connects, the wait before a lost
+    // connection is tried again, and the player bundle.
     void setClock(std::function<qint64()> nowMs) { m_nowMs = std::move(nowMs); }
     void setMinimumDelay(qint64 ms) { m_minimumDelayMs = ms; }
+    void setRetryDelay(qint64 ms) { m_retryDelayMs = ms; }
     void setPlayerSource(const QString& folder) { m_playerSource = folder; }
     QString playerSource() const { return m_playerSource; }
 
@@ -86,5 +88,6 @@ private:
     QKolsBackupMasterDeviceConnection* const m_master;
     std::function<qint64()> m_nowMs;
     qint64 m_minimumDelayMs = 2000;
+    qint64 m_retryDelayMs = RetryDelayMs;
     QString m_playerSource;
 };
