@@ -16,6 +16,7 @@
 #include "core_plugin_hardware_virtual_outputs/qcorepluginhardwarevirtualoutputs.h"
 #include "core_plugin_http/qcorepluginhttp.h"
 #include "core_plugin_kols/qplugincoredevicekols.h"
+#include "core_plugin_kols_backup/qpluginkolsbackup.h"
 #include "core_plugin_kols_utils/qschedulerkolsrecordaction.h"
 #include "core_plugin_network_rtsp/qcorepluginnetworkrtsp.h"
 #include "core_plugin_lpr/qlprscheduleritems.h"
@@ -123,6 +124,9 @@ void registerHardwarePlugins(QApp& engine, bool testConfig)
     // The recording-server client, right after the manager and before the device plugins.
     HUX_ADD_PLUGIN(engine, new QPluginCoreDeviceKols(QStringLiteral("hux")),
         "core->plugins()->addObject(new QPluginCoreDeviceKols(\"hux\"))");
+    // Video backup from the recording servers, after their client.
+    HUX_ADD_PLUGIN(engine, new QPluginKolsBackup(QStringLiteral("hux")),
+        "core->plugins()->addObject(new QPluginKolsBackup(\"hux\"))");
     // The virtual outputs: the first device plugin, published through the manager.
     HUX_ADD_PLUGIN(engine, new QCorePluginHardwareVirtualOutputs(QStringLiteral("hux")),
         "core->plugins()->addObject(new QCorePluginHardwareVirtualOutputs(\"hux\"))");

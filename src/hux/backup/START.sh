@@ -1,0 +1,10 @@
+#!/bin/sh
+# Plays the recordings of this backup: starts the archive player copied beside them, on the data
+# folder, read-only.
+here=$(cd "$(dirname "$0")" && pwd)
+player="$here/player/huxplayer"
+if [ ! -x "$player" ]; then
+    echo "No archive player in $here/player: this backup holds the recordings only." >&2
+    exit 1
+fi
+exec "$player" --read-only "$here/data" "$@"
