@@ -69,11 +69,14 @@ std::unique_ptr<QArchiveChannelWriter> QArchiveStorageController::makeWriter(
         m_app, m_storage, id, m_queue, stream, mode, disconnect, size, keyOnly);
 }
 
+// The register makes a device it is asked for by reference, so names and titles are read through
+// the lookups that leave it unchanged: an unknown device has no name and is "DVR".
 void QArchiveStorageController::storeDeviceName(const QString& id)
 {
     const QString device = QChannelInfo(id).device;
-    const QIfPtr<IfDeviceInfo> info = findDevice(m_app, device);
-    m_storage->setDeviceName(device, info ? info->name() : QStringLiteral("DVR"));
+    IfDeviceManager* devices = m_app ? m_app->devices() : nullptr;
+    const QString name = devices ? devices->deviceText(device) : QString();
+    m_storage->setDeviceName(device, name.isEmpty() ? QStringLiteral("DVR") : name);
 }
 
 QString QArchiveStorageController::channelTitle(const QString& id) const
@@ -82,9 +85,7 @@ QString QArchiveStorageController::channelTitle(const QString& id) const
     if (!info.parse(id))
         return QString();
     IfDeviceManager* devices = m_app ? m_app->devices() : nullptr;
-    if (!devices || !findDevice(m_app, info.device))
-        return QString();
-    return devices->channelName(info.device, info.type, info.number);
+    return devices ? devices->channelName(info.device, info.type, info.number) : QString();
 }
 
 bool QArchiveStorageController::createChannel(

@@ -13,10 +13,13 @@
 #include "ifobjectproxy.h"
 #include "qarchivechannelwriter.h"
 #include "qarchivelocalstream.h"
+#include "qdeviceinfo.h"
+#include "qdevicemanager.h"
 #include "qobjectproxy.h"
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QBitArray>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
@@ -226,6 +229,7 @@ protected:
     Builder builder;
     Factory factory;
     QString archivePath;
+    std::unique_ptr<QDeviceManager> devices; // a real register, for the tests that need one
     std::unique_ptr<QArchiveStorageController> controller;
 };
 
@@ -475,6 +479,88 @@ TEST_F(ControllerTest, UnequalStoredListsRecreateNoChannel)
     saved->setValue(QStringLiteral("channels"), QStringLiteral("video..arch..0..hux..1"));
     EXPECT_EQ(send(kStorage, open.get()), IfCmdBase::Success);
     EXPECT_EQ(controller->channelIds(), QStringList({ QStringLiteral("video..arch..0..hux..1") }));
+}
+
+// Hears what a device announces: the change flags of each burst.
+class DeviceChanges : public QRefCounted<IfCallback>
+{
+public:
+    bool queryInterface(const QGuid& iid, void** out) override
+    {
+        if (!qLookupInterface<IfCallback, IfUnknownObject>(this, iid, out))
+            return false;
+        addRef();
+        return true;
+    }
+    bool call(void*, IfUnknownObject*, int argument) override
+    {
+        flags << argument;
+        return true;
+    }
+    QList<int> flags;
+};
+
+TEST_F(ControllerTest, TheArchiveBitsOfTheDeviceFollowTheTable)
+{
+    devices = std::make_unique<QDeviceManager>(&engine.scheduler, &engine.registry, nullptr);
+    engine.app.setDevices(devices.get());
+    QIfPtr<IfDeviceInfo> hux;
+    ASSERT_TRUE(devices->device(QStringLiteral("hux"), hux.out()));
+    hux->setOnline(true);
+    hux->setName(QStringLiteral("Workstation"));
+    hux->setItemName(QStringLiteral("video"), 3, QStringLiteral("Gate"));
+    const QString video = QStringLiteral("video");
+    const QBitArray live(4, true);
+    hux->setMask(video, live, 1, -1);
+    QBitArray first(4);
+    first.setBit(0);
+    hux->setMask(video, first, 2, 0);
+    engine.scheduler.advance(QDeviceInfo::NotifyDelayMsec);
+    const QIfPtr<DeviceChanges> changes(new DeviceChanges);
+    hux->notifier()->connect(changes.get(), nullptr);
+    const auto bits = [&](std::initializer_list<int> set, int size) {
+        QBitArray out(size);
+        for (int n : set)
+            out.setBit(n);
+        return out;
+    };
+
+    make();
+    ASSERT_EQ(addPath(temp.path() + QStringLiteral("/rec")), IfCmdBase::Success);
+    ASSERT_EQ(addChannel(QStringLiteral("video..live..0..hux..3")), IfCmdBase::Success);
+    const QString id = QStringLiteral("video..arch..0..hux..3");
+    // The second archive set is the local player's; the live and first archive sets stay.
+    EXPECT_EQ(hux->mask(video, 2, 1), bits({ 3 }, 4));
+    EXPECT_EQ(hux->mask(video, 1, -1), live);
+    EXPECT_EQ(hux->mask(video, 2, 0), first);
+    EXPECT_EQ(storage.deviceName(QStringLiteral("hux")), QStringLiteral("Workstation"));
+    EXPECT_EQ(storage.channelName(id), QStringLiteral("Gate"));
+    // Views hear of it as of any change of the device.
+    EXPECT_TRUE(changes->flags.isEmpty());
+    engine.scheduler.advance(QDeviceInfo::NotifyDelayMsec);
+    EXPECT_EQ(changes->flags, QList<int>({ QDeviceInfo::ChangedData }));
+
+    // The set grows to the highest number; a removed channel loses its bit only.
+    ASSERT_EQ(addChannel(QStringLiteral("video..arch..0..hux..10")), IfCmdBase::Success);
+    EXPECT_EQ(hux->mask(video, 2, 1), bits({ 3, 10 }, 11));
+    const auto del = command<IfArchiveDelChannel>();
+    del->req().id = id;
+    ASSERT_EQ(send(kStorage, del.get()), IfCmdBase::Success);
+    EXPECT_EQ(hux->mask(video, 2, 1), bits({ 10 }, 11));
+    EXPECT_EQ(hux->mask(video, 2, 0), first);
+
+    // Reopening clears the table but not the bits, and recreating it sets them again.
+    const auto open = command<IfArchiveOpen>();
+    open->req().masterPath = archivePath;
+    ASSERT_EQ(send(kStorage, open.get()), IfCmdBase::Success);
+    EXPECT_EQ(controller->channelIds(), QStringList({ QStringLiteral("video..arch..0..hux..10") }));
+    EXPECT_EQ(hux->mask(video, 2, 1), bits({ 10 }, 11));
+
+    // A device the register does not know is named "DVR", and its channel has no title.
+    ASSERT_EQ(addChannel(QStringLiteral("video..live..0..dvr9..2")), IfCmdBase::Success);
+    EXPECT_EQ(storage.deviceName(QStringLiteral("dvr9")), QStringLiteral("DVR"));
+    EXPECT_EQ(storage.channelName(QStringLiteral("video..arch..0..dvr9..2")), QString());
+    hux->notifier()->disconnectAll();
 }
 
 } // namespace
