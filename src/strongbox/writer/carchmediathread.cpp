@@ -175,6 +175,15 @@ bool CArchChannelRecorder::control(IFrame* f)
     return true;
 }
 
+bool CArchChannelRecorder::CloseOpenFile()
+{
+    if (m_file.State() != CArchMediaFileRecorder::Opened)
+        return false;
+    m_map->Flush();
+    m_file.Close();
+    return true;
+}
+
 void CArchChannelRecorder::write(IFrame* f)
 {
     int32_t state = m_file.State();
@@ -249,7 +258,9 @@ bool CArchMediaThread::Step()
         // Once asked to stop, the thread ends as soon as every write handed to the pool has
         // completed and its completion was taken, instead of waiting out an idle port timeout.
         m_port->Writers().waitAll();
-        if (m_port->Queue().size() == 0)
+        // A file whose closing record never came (the host had no frame for it, or the storage
+        // went without Close) is closed before the thread ends; its writes are then taken.
+        if (m_port->Queue().size() == 0 && !closeOpenFiles())
             return false;
     }
     switch (m_port->WaitOne(key, status)) {
@@ -274,6 +285,15 @@ void CArchMediaThread::HandlePacket(uint32_t channel, int32_t status)
     memoryStatistics();
     poolStatistics();
     diskStatistics();
+}
+
+bool CArchMediaThread::closeOpenFiles()
+{
+    bool any = false;
+    for (auto& r : m_recorders)
+        if (r && r->CloseOpenFile())
+            any = true;
+    return any;
 }
 
 CArchChannelRecorder* CArchMediaThread::Recorder(int32_t channel)

@@ -43,6 +43,9 @@ public:
     int32_t BufferKb() const { return m_bufferKb; }
     int32_t PeakKbps() const;
     CArchMediaFileRecorder& File() { return m_file; }
+    // Closes a file still open as a closing record would (key list, lengths, time range);
+    // whether there was one.
+    bool CloseOpenFile();
 
 private:
     bool rollover(IFrame* next);
@@ -94,6 +97,7 @@ private:
     void memoryStatistics();
     void poolStatistics();
     void diskStatistics();
+    bool closeOpenFiles();
 
     CArchLocation& m_location;
     CArchIoPort* m_port;

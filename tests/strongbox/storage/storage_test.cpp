@@ -22,6 +22,8 @@
 #include "base/cwrapstringw.h"
 #include "files.h"
 #include "filetime.h"
+#include "media/carchmediareader.h"
+#include "media/sblayout.h"
 #include "prealloc.h"
 #include "storage/cimplarchivestorage.h"
 #include "writer/cimplarchivewriter.h"
@@ -442,6 +444,142 @@ TEST_F(StorageFixture, CloseWritesEveryFrameHandedIn)
         }
         r->Release();
         EXPECT_EQ(seen, frames) << "channel " << c;
+    }
+}
+
+namespace {
+// What a media file's directory says: its time range, and per segment its lengths and key list.
+struct FileDirectory {
+    int64_t begin = 0, end = 0;
+    int32_t segments = 0, unfinished = 0; // a segment without a length, an SD length or an SL list
+    std::vector<int64_t> keyTimes;        // the key pictures' entries, over every segment
+};
+
+FileDirectory readDirectory(const std::string& path)
+{
+    FileDirectory d;
+    CArchMediaReader reader(0);
+    if (!reader.Open(path))
+        return d;
+    reader.TimeRange(d.begin, d.end);
+    CArchMediaFileReader& dir = reader.FileReader();
+    d.segments = dir.SegmentCount();
+    for (int32_t s = 0; s < dir.SegmentCount(); ++s) {
+        CArchMediaFileReaderChunkSD sd;
+        CArchMediaFileReaderChunkSL sl;
+        if (dir.Entry(s).size == 0 || !dir.SetCurrSegment(s) || !dir.FindChunk(vsd::ChunkSD, sd) ||
+            sd.Entry().length == 0 || !dir.FindChunk(vsd::ChunkSL, sl)) {
+            ++d.unfinished;
+            continue;
+        }
+        vsd::KeyEntry e;
+        for (int32_t i = 0; i < sl.Count(); ++i)
+            if (sl.ReadEntry(i, e) && e.kind == FrameKey)
+                d.keyTimes.push_back(e.time);
+    }
+    return d;
+}
+
+// The channel's media files in the location's two paths, oldest first.
+std::vector<std::string> channelFiles(const sbtest::TempDir& dir, int32_t channel)
+{
+    std::vector<std::pair<int64_t, std::string>> found;
+    for (const char* p : {"p0", "p1"}) {
+        std::vector<archiveos::FolderEntry> entries;
+        archiveos::listFolder(dir.file(p), entries);
+        for (const auto& e : entries) {
+            int32_t c = 0;
+            int64_t t = 0;
+            if (!e.folder && vsd::ParseFileName(e.name, c, t) && c == channel)
+                found.emplace_back(t, dir.file(std::string(p) + "/" + e.name));
+        }
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> out;
+    for (auto& f : found)
+        out.push_back(f.second);
+    return out;
+}
+} // namespace
+
+// A clean Close finishes every channel's last file: its header's time range, every segment's
+// lengths and its key list are on disk, as a file closed by its size or length limit has them.
+// Also when the host has no frame left to give for the writers' closing records.
+TEST_F(StorageFixture, CloseFinishesTheLastFileOfEveryChannel)
+{
+    for (bool allocatorRefusesAtClose : {false, true}) {
+        SCOPED_TRACE(allocatorRefusesAtClose ? "no frame for the closing records" : "closing records queued");
+        sbtest::TempDir pass;
+        for (const char* p : {"loc", "p0", "p1"})
+            ASSERT_TRUE(archiveos::createFolder(pass.file(p)));
+        sbtest::writeFile(pass.file("loc/archive.vini"),
+                          "\"" + pass.file("p0") + "\",10,0\r\n\"" + pass.file("p1") + "\",10,0\r\n");
+        // Segments of 5 s: the last file holds segments closed by their length and the one Close ends.
+        sbtest::writeFile(pass.file("loc/location.ini"), "[LOCATION]\r\nMAX_SEGMENT_LEN_SEC=5\r\n");
+        allocator.refuse = false;
+        ASSERT_EQ(storage->Open(pass.file("loc").c_str(), 0, 1, 0, nullptr, &log, 0), StatusOk);
+        const int channels = 2, frames = 600;
+        const int64_t start = archiveos::clock().nowLocalFileTime() / 10000000 * 10000000;
+        const int64_t last = start + int64_t(frames - 1) * 400000;
+        for (int i = 0; i < frames; ++i)
+            for (int c = 0; c < channels; ++c) {
+                auto* f = static_cast<FakeSbFrame*>(allocator.Allocate(3000));
+                f->meta.frameType = i % 25 == 0 ? FrameKey : FramePredicted;
+                f->meta.time = start + int64_t(i) * 400000;
+                EXPECT_EQ(storage->Channel(c)->Writer()->Write(f), 1);
+                f->Release();
+            }
+        allocator.refuse = allocatorRefusesAtClose;
+        EXPECT_EQ(storage->Close(), 1);
+        allocator.refuse = false;
+
+        for (int c = 0; c < channels; ++c) {
+            SCOPED_TRACE("channel " + std::to_string(c));
+            const std::vector<std::string> files = channelFiles(pass, c);
+            ASSERT_FALSE(files.empty());
+            std::vector<int64_t> keys;
+            int64_t previousEnd = 0;
+            for (const std::string& path : files) {
+                SCOPED_TRACE(path);
+                FileDirectory d = readDirectory(path);
+                EXPECT_GT(d.segments, 0);
+                EXPECT_EQ(d.unfinished, 0);
+                EXPECT_GT(d.begin, 0);
+                EXPECT_GE(d.end, d.begin);
+                EXPECT_GE(d.begin, previousEnd);
+                previousEnd = d.end;
+                keys.insert(keys.end(), d.keyTimes.begin(), d.keyTimes.end());
+            }
+            FileDirectory first = readDirectory(files.front()), newest = readDirectory(files.back());
+            EXPECT_EQ(first.begin, start);
+            EXPECT_EQ(newest.end, last) << "the last file ends at the last frame";
+            std::vector<int64_t> expected;
+            for (int i = 0; i < frames; i += 25)
+                expected.push_back(start + int64_t(i) * 400000);
+            EXPECT_EQ(keys, expected) << "every key picture is listed once, in order";
+        }
+
+        // The reader finds the last second through the key list.
+        ASSERT_EQ(storage->Open(pass.file("loc").c_str(), 1, 0, 0, nullptr, &log, 0), StatusOk);
+        for (int c = 0; c < channels; ++c) {
+            IArchiveReader* r = nullptr;
+            ASSERT_EQ(storage->Channel(c)->CreateReader(&r, 0), 0);
+            ASSERT_EQ(r->Seek(last - 10000000), 1) << c;
+            int seen = 0;
+            int64_t lastRead = 0;
+            IFrame* f = nullptr;
+            while (r->ReadFrame(&f)) {
+                if (f->Meta()->FrameType() == FrameKey || f->Meta()->FrameType() == FramePredicted) {
+                    ++seen;
+                    lastRead = f->Meta()->Time();
+                }
+                f->Release();
+            }
+            r->Release();
+            EXPECT_GT(seen, 0) << c;
+            EXPECT_EQ(lastRead, last) << c;
+        }
+        EXPECT_EQ(storage->Close(), 1);
     }
 }
 
