@@ -67,50 +67,72 @@ void CArchMediaFileReaderChunk::Close()
     m_windowLength = 0;
 }
 
+bool CArchMediaFileReaderChunk::fillWindow(int32_t n, bool& direct)
+{
+    direct = false;
+    if (m_position >= m_windowStart && m_position + n <= m_windowStart + m_windowLength)
+        return true;
+    const bool live = m_entry.length == 0;
+    m_windowStart = m_windowLength = 0;
+    struct stat st{};
+    if (live && ::fstat(m_file->fd, &st) != 0)
+        return false;
+    // Only the chunk's own bytes. A chunk without a length may still be written: its file is
+    // read ahead only once it has been left alone a while (a write in flight may leave a
+    // hole that is filled later), and a change of its size or time drops what was read.
+    int64_t end = Start() + m_entry.length;
+    bool quiet = true;
+    if (live) {
+        end = int64_t(st.st_size);
+        quiet = ::time(nullptr) - st.st_mtim.tv_sec >= QuietSeconds;
+    }
+    const int64_t want = std::min<int64_t>(WindowBytes, end - m_position);
+    if (want < n || !quiet) { // read as it is: across the chunk's end, or a file being written
+        direct = true;
+        return true;
+    }
+    m_window.resize(size_t(WindowBytes));
+    int64_t got = 0;
+    while (got < want) {
+        ssize_t r = ::pread(m_file->fd, m_window.data() + got, size_t(want - got), off_t(m_position + got));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            break;
+        got += r;
+    }
+    m_windowStart = m_position;
+    m_windowLength = got;
+    m_windowFileSize = int64_t(st.st_size);
+    m_windowMtime = st.st_mtim;
+    return got >= n;
+}
+
 bool CArchMediaFileReaderChunk::windowRead(void* out, int32_t n)
 {
-    const bool live = m_entry.length == 0;
-    if (m_position < m_windowStart || m_position + n > m_windowStart + m_windowLength) {
-        m_windowStart = m_windowLength = 0;
-        struct stat st{};
-        if (live && ::fstat(m_file->fd, &st) != 0)
+    bool direct = false;
+    if (!fillWindow(n, direct))
+        return false;
+    if (direct) {
+        if (!readAt(m_file, m_position, out, n))
             return false;
-        // Only the chunk's own bytes. A chunk without a length may still be written: its file is
-        // read ahead only once it has been left alone a while (a write in flight may leave a
-        // hole that is filled later), and a change of its size or time drops what was read.
-        int64_t end = Start() + m_entry.length;
-        bool quiet = true;
-        if (live) {
-            end = int64_t(st.st_size);
-            quiet = ::time(nullptr) - st.st_mtim.tv_sec >= QuietSeconds;
-        }
-        const int64_t want = std::min<int64_t>(WindowBytes, end - m_position);
-        if (want < n || !quiet) { // read as it is: across the chunk's end, or a file being written
-            if (!readAt(m_file, m_position, out, n))
-                return false;
-            m_position += n;
-            return true;
-        }
-        m_window.resize(size_t(WindowBytes));
-        int64_t got = 0;
-        while (got < want) {
-            ssize_t r = ::pread(m_file->fd, m_window.data() + got, size_t(want - got), off_t(m_position + got));
-            if (r < 0 && errno == EINTR)
-                continue;
-            if (r <= 0)
-                break;
-            got += r;
-        }
-        m_windowStart = m_position;
-        m_windowLength = got;
-        m_windowFileSize = int64_t(st.st_size);
-        m_windowMtime = st.st_mtim;
-        if (got < n)
-            return false;
+    } else {
+        std::memcpy(out, m_window.data() + (m_position - m_windowStart), size_t(n));
     }
-    std::memcpy(out, m_window.data() + (m_position - m_windowStart), size_t(n));
     m_position += n;
     return true;
+}
+
+const uint8_t* CArchMediaFileReaderChunk::View(int32_t n)
+{
+    if (!m_file || n <= 0 || !m_windowed || n >= WindowBytes || m_position < Start())
+        return nullptr;
+    bool direct = false;
+    if (!fillWindow(n, direct) || direct)
+        return nullptr;
+    const uint8_t* p = m_window.data() + (m_position - m_windowStart);
+    m_position += n;
+    return p;
 }
 
 bool CArchMediaFileReaderChunk::Read(void* out, int32_t n)
@@ -433,7 +455,7 @@ bool CArchMediaReader::Seek(int64_t time, int32_t mode)
 }
 
 bool CArchMediaReader::ReadNext(int64_t& time, std::vector<uint8_t>& payload, int32_t& length, int32_t& kind,
-                                uint8_t* header24, std::vector<uint8_t>* extra, bool keyOnly)
+                                uint8_t* header24, std::vector<uint8_t>* extra, bool keyOnly, const uint8_t** view)
 {
     bool haveRecord = false;
     if (m_reposition) {
@@ -465,16 +487,16 @@ bool CArchMediaReader::ReadNext(int64_t& time, std::vector<uint8_t>& payload, in
     // being written may have grown or been rewritten there since.
     const int64_t at = m_sd.Position();
     m_sd.CheckWindow();
-    if (readRecord(time, payload, length, kind, header24, extra))
+    if (readRecord(time, payload, length, kind, header24, extra, view))
         return true;
     if (!m_sd.DropWindow())
         return false;
     m_sd.SetPosition(at);
-    return readRecord(time, payload, length, kind, header24, extra);
+    return readRecord(time, payload, length, kind, header24, extra, view);
 }
 
 bool CArchMediaReader::readRecord(int64_t& time, std::vector<uint8_t>& payload, int32_t& length, int32_t& kind,
-                                  uint8_t* header24, std::vector<uint8_t>* extra)
+                                  uint8_t* header24, std::vector<uint8_t>* extra, const uint8_t** view)
 {
     uint8_t hb[RecordHeaderSize];
     if (!m_sd.Read(hb, RecordHeaderSize))
@@ -486,9 +508,19 @@ bool CArchMediaReader::readRecord(int64_t& time, std::vector<uint8_t>& payload, 
     // A chunk with a known length holds its records; one still being written ends at the file end.
     if (!m_sd.Holds(m_sd.Position() + int64_t(h.payload)))
         return false;
-    payload.resize(h.payload);
-    if (h.payload && !m_sd.Read(payload.data(), int32_t(h.payload)))
-        return false;
+    const uint8_t* data = view && h.payload ? m_sd.View(int32_t(h.payload)) : nullptr;
+    if (!data) {
+        payload.resize(h.payload);
+        if (h.payload && !m_sd.Read(payload.data(), int32_t(h.payload)))
+            return false;
+        data = payload.data();
+    } else if (h.hasExtra()) {
+        // Reading what follows may fill the window anew under the view.
+        payload.assign(data, data + h.payload);
+        data = payload.data();
+    }
+    if (view)
+        *view = data;
     if (header24)
         std::copy(hb, hb + RecordHeaderSize, header24);
     time = h.time;

@@ -34,6 +34,9 @@ public:
     bool DropWindow();
     // Drops the bytes read ahead of a chunk without a length when its file changed since.
     void CheckWindow();
+    // The next n bytes where they lie in the bytes read ahead, moving past them; null where they
+    // would be read straight from the file (Read then reads them). Valid until the next read.
+    const uint8_t* View(int32_t n);
 
 protected:
     // Reads of a chunk whose length is known go through a window of this many bytes: a record
@@ -41,6 +44,8 @@ protected:
     static constexpr int64_t WindowBytes = 256 * 1024;
     static constexpr int64_t QuietSeconds = 2;
     bool windowRead(void* out, int32_t n);
+    // Makes the window hold the next n bytes; `direct` where they are to be read from the file.
+    bool fillWindow(int32_t n, bool& direct);
     archiveos::Handle* m_file = nullptr;
     int64_t m_position = 0;
     bool m_windowed = false; // set by the record chunk's reader only
@@ -115,8 +120,10 @@ public:
     void Close();
     bool TimeRange(int64_t& begin, int64_t& end) const;
     bool Seek(int64_t time, int32_t mode);
+    // With `view`, the payload may be left where it was read ahead (not copied into `payload`):
+    // *view points at its bytes either way, until the next read.
     bool ReadNext(int64_t& time, std::vector<uint8_t>& payload, int32_t& length, int32_t& kind,
-                  uint8_t* header24, std::vector<uint8_t>* extra, bool keyOnly);
+                  uint8_t* header24, std::vector<uint8_t>* extra, bool keyOnly, const uint8_t** view = nullptr);
     bool ReadActivity(int64_t& firstTime, std::vector<uint8_t>& bytes);
     CArchMediaFileReader& FileReader() { return m_dir; }
     const std::string& Path() const { return m_path; }
@@ -124,7 +131,7 @@ public:
 private:
     bool openSegmentReaders();
     bool readRecord(int64_t& time, std::vector<uint8_t>& payload, int32_t& length, int32_t& kind, uint8_t* header24,
-                    std::vector<uint8_t>* extra);
+                    std::vector<uint8_t>* extra, const uint8_t** view);
     int32_t m_channel;
     int32_t m_mode = 1;
     int32_t m_reposition = 1;

@@ -67,10 +67,10 @@ bool CImplArchiveReader::readRecord(Record& r, bool keyOnly, int32_t steps)
     uint8_t header[vsd::RecordHeaderSize];
     for (int32_t step = 0; step <= steps; ++step) {
         if (m_fileOpen &&
-            m_file.ReadNext(r.time, m_payload, r.length, r.kind, header, &m_extra, keyOnly)) {
+            m_file.ReadNext(r.time, m_payload, r.length, r.kind, header, &m_extra, keyOnly, &m_view)) {
             r.header.decode(header);
-            if (r.length < 0 || size_t(r.length) > m_payload.size())
-                r.length = int32_t(m_payload.size());
+            if (r.length < 0)
+                r.length = 0;
             return true;
         }
         if (step == steps)
@@ -84,7 +84,8 @@ bool CImplArchiveReader::readRecord(Record& r, bool keyOnly, int32_t steps)
 
 IFrame* CImplArchiveReader::buildFrame(const Record& r)
 {
-    const uint8_t* data = m_payload.data();
+    // The payload where the file reader left it (mostly the bytes it read ahead): one copy, into the frame.
+    const uint8_t* data = m_view;
     int32_t length = r.length;
     int32_t codec = 0;
     int32_t s1 = r.header.size1, s2 = r.header.size2;
@@ -135,7 +136,7 @@ int32_t CImplArchiveReader::ReadRaw(int64_t* time, IArchiveByteBuffer* payload, 
     if (kind)
         *kind = r.kind;
     if (payload && payload->SetLength(r.length) && r.length > 0)
-        std::copy(m_payload.begin(), m_payload.begin() + r.length, payload->Bytes());
+        std::copy(m_view, m_view + r.length, payload->Bytes());
     if (extra) {
         int32_t n = r.header.hasExtra() ? int32_t(m_extra.size()) : 0;
         if (extra->SetLength(n) && n > 0)

@@ -62,6 +62,7 @@ private:
     int32_t m_direction = 1;
     int32_t m_ready = 0;
     std::vector<uint8_t> m_payload;
+    const uint8_t* m_view = nullptr; // the last record's payload, in m_payload or the file reader's window
     std::vector<uint8_t> m_extra;
     CFramePrefixDesc m_prefix;
 };

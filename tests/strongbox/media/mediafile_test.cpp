@@ -307,6 +307,46 @@ TEST(MediaReader, LoopingListChainAndDamage)
 }
 
 // A recording cut anywhere reads to its last whole record, never a torn or a stale one.
+// Records with meta items read through the payload's view: reading the items may fill the
+// read-ahead window anew, and the payload must not be read from the refilled window.
+TEST(MediaReader, PayloadsWithItemsAcrossTheReadAheadWindow)
+{
+    TempDir dir;
+    CArchIoPort port(10000);
+    FakeSbFrameAllocator alloc;
+    const std::string path = dir.file("items.vsd");
+    std::vector<Record> written;
+    {
+        CArchMediaFileRecorder rec(1, &port, 0);
+        std::string err;
+        ASSERT_TRUE(rec.Open(T0, path, false, err));
+        for (int i = 0; i < 60; ++i) {
+            Frame f(alloc, i % 10 ? 2 : 1, T0 + (i + 1) * 400000LL, bytes(2000 + 97 * i, uint8_t(i)));
+            // Items larger than the payload: most window ends fall inside them.
+            std::vector<uint8_t> items = bytes(30000 + 113 * i, uint8_t(100 + i));
+            f.meta().SetMetaItems(items.data(), int32_t(items.size()));
+            ASSERT_TRUE(rec.WriteMediaFrame(f.get()));
+            written.push_back({f.meta().time, f.meta().frameType, std::vector<uint8_t>(f.frame->data), items});
+        }
+        rec.Close();
+        settle(port, rec);
+    }
+    for (bool view : {false, true}) {
+        CArchMediaReader r(1);
+        ASSERT_TRUE(r.Open(path));
+        ASSERT_TRUE(r.Seek(0, 1));
+        Record rd;
+        size_t n = 0;
+        while (readRecord(r, rd, false, view)) {
+            ASSERT_LT(n, written.size());
+            EXPECT_EQ(rd.payload, written[n].payload) << n << " view " << view;
+            EXPECT_EQ(rd.extra, written[n].extra) << n << " view " << view;
+            ++n;
+        }
+        EXPECT_EQ(n, written.size()) << "view " << view;
+    }
+}
+
 TEST(MediaReader, CutFilesAndReusedFiles)
 {
     TempDir dir;
@@ -335,29 +375,31 @@ TEST(MediaReader, CutFilesAndReusedFiles)
     std::string whole = sbtest::readFile(path);
     ASSERT_GT(whole.size(), 30000u);
     int checked = 0;
-    for (size_t cut = 4096; cut <= whole.size(); cut += 1 + (cut % 997)) {
-        sbtest::writeFile(dir.file("c.vsd"), whole.substr(0, cut));
-        CArchMediaReader r(1);
-        if (!r.Open(dir.file("c.vsd")))
-            continue;
-        if (!r.Seek(0, 1))
-            continue;
-        Record rd;
-        size_t n = 0;
-        while (readRecord(r, rd, false)) {
-            ASSERT_LT(n, written.size());
-            EXPECT_EQ(rd.time, written[n].time) << cut;
-            EXPECT_EQ(rd.payload, written[n].payload) << cut;
-            ++n;
+    for (bool view : {false, true})
+        for (size_t cut = 4096; cut <= whole.size(); cut += 1 + (cut % 997)) {
+            sbtest::writeFile(dir.file("c.vsd"), whole.substr(0, cut));
+            CArchMediaReader r(1);
+            if (!r.Open(dir.file("c.vsd")))
+                continue;
+            if (!r.Seek(0, 1))
+                continue;
+            Record rd;
+            size_t n = 0;
+            while (readRecord(r, rd, false, view)) {
+                ASSERT_LT(n, written.size());
+                EXPECT_EQ(rd.time, written[n].time) << cut;
+                EXPECT_EQ(rd.payload, written[n].payload) << cut;
+                ++n;
+            }
+            ++checked;
         }
-        ++checked;
-    }
-    EXPECT_GT(checked, 20);
+    EXPECT_GT(checked, 40);
 
     // A reader following a file still being written: what it read ahead of its records may since
     // have been written over (here zeros past a cut, then the whole recording), and it goes on;
     // with the file just written, and with one left alone for an hour before the reader came.
-    for (bool quiet : {false, true}) {
+    for (int round = 0; round < 4; ++round) {
+        const bool quiet = round & 1, view = round & 2;
         std::string live = dir.file("live.vsd"), zeroed = whole;
         std::fill(zeroed.begin() + long(whole.size() / 2), zeroed.end(), '\0');
         sbtest::writeFile(live, zeroed);
@@ -369,13 +411,13 @@ TEST(MediaReader, CutFilesAndReusedFiles)
         ASSERT_TRUE(r.Open(live));
         ASSERT_TRUE(r.Seek(0, 1));
         Record rd;
-        ASSERT_TRUE(readRecord(r, rd, false));
+        ASSERT_TRUE(readRecord(r, rd, false, view));
         sbtest::writeFile(live, whole);
         size_t n = 1;
-        while (readRecord(r, rd, false)) {
+        while (readRecord(r, rd, false, view)) {
             ASSERT_LT(n, written.size());
-            EXPECT_EQ(rd.time, written[n].time) << n << " quiet " << quiet;
-            EXPECT_EQ(rd.payload, written[n].payload) << n << " quiet " << quiet;
+            EXPECT_EQ(rd.time, written[n].time) << n << " quiet " << quiet << " view " << view;
+            EXPECT_EQ(rd.payload, written[n].payload) << n << " quiet " << quiet << " view " << view;
             ++n;
         }
         CArchMediaReader fresh(1);

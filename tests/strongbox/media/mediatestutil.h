@@ -60,10 +60,17 @@ struct Record {
     std::vector<uint8_t> extra;
 };
 
-inline bool readRecord(strongbox::CArchMediaReader& r, Record& out, bool keyOnly)
+// Through the payload's view where the reader leaves it (as the channel readers read), or copied
+// into the record's buffer.
+inline bool readRecord(strongbox::CArchMediaReader& r, Record& out, bool keyOnly, bool view = true)
 {
     int32_t length = 0;
-    return r.ReadNext(out.time, out.payload, length, out.kind, nullptr, &out.extra, keyOnly);
+    const uint8_t* at = nullptr;
+    if (!r.ReadNext(out.time, out.payload, length, out.kind, nullptr, &out.extra, keyOnly, view ? &at : nullptr))
+        return false;
+    if (view)
+        out.payload.assign(at, at + length);
+    return true;
 }
 
 // Takes completions until the recorder has nothing in flight (and, when asked, is closed).
