@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
+#include <memory>
+#include <new>
 #include <random>
 #include <string>
 #include <sys/resource.h>
@@ -45,33 +47,42 @@ public:
     uint32_t Release() noexcept override { return 1; }
     void SetWidth(int32_t) noexcept override {}
     void SetHeight(int32_t) noexcept override {}
-    void SetFieldA(int32_t) noexcept override {}
+    void SetFieldA(int32_t v) noexcept override { fieldA = v; }
     void SetTime(int64_t v) noexcept override { time = v; }
     void SetType(int32_t, int32_t t) noexcept override { type = t; }
-    void SetMarker(int32_t) noexcept override {}
-    void SetFlags(int32_t) noexcept override {}
+    void SetMarker(int32_t v) noexcept override { marker = v ? 1 : 0; }
+    void SetFlags(int32_t v) noexcept override { flags = v & 0xFF; }
     void SetFieldB(int32_t) noexcept override {}
     void SetFieldC(int32_t) noexcept override {}
     void SetMetaItems(const uint8_t*, int32_t) noexcept override {}
     const uint8_t* MetaItems() noexcept override { return nullptr; }
     int32_t MetaItemsSize() noexcept override { return 0; }
     int64_t Time() noexcept override { return time; }
-    int32_t FieldA() noexcept override { return 0; }
+    int32_t FieldA() noexcept override { return fieldA; }
     int32_t Codec() noexcept override { return 5; }
     int32_t FrameType() noexcept override { return type; }
     int32_t Width() noexcept override { return 1920; }
     int32_t Height() noexcept override { return 1080; }
-    int32_t Marker() noexcept override { return 0; }
-    int32_t Flags() noexcept override { return 0; }
+    int32_t Marker() noexcept override { return marker; }
+    int32_t Flags() noexcept override { return flags; }
     int32_t FieldB() noexcept override { return 0; }
     int32_t FieldC() noexcept override { return 0; }
     int32_t CopyFrom(IFrameMeta*) noexcept override { return 0; }
     int64_t time = 0;
     int32_t type = 1;
+    // Kept as the host keeps them: the writers' closing records are known by their flags.
+    int32_t fieldA = 0, marker = 0, flags = 0;
 };
 
+// The bench's own frames are filled; a frame the library asks for has the size asked for and, as
+// from a host's pool, is not cleared first.
 class Frame final : public IFrame {
 public:
+    explicit Frame(int32_t n = FrameBytes, bool fill = true) : data(new uint8_t[size_t(n)]), size(n)
+    {
+        if (fill)
+            std::fill(data.get(), data.get() + n, uint8_t(0x5A));
+    }
     HRESULT QueryInterface(const GUID&, void**) noexcept override { return E_NOINTERFACE; }
     uint32_t AddRef() noexcept override { return uint32_t(++refs); }
     uint32_t Release() noexcept override
@@ -81,13 +92,14 @@ public:
             delete this;
         return uint32_t(n);
     }
-    uint8_t* Data() noexcept override { return data.data(); }
-    int32_t Size() noexcept override { return int32_t(data.size()); }
-    int32_t Capacity() noexcept override { return int32_t(data.size()); }
+    uint8_t* Data() noexcept override { return data.get(); }
+    int32_t Size() noexcept override { return size; }
+    int32_t Capacity() noexcept override { return size; }
     IFrameRaw* Raw() noexcept override { return nullptr; }
     IFrameMeta* Meta() noexcept override { return &meta; }
     std::atomic<int32_t> refs{1};
-    std::vector<uint8_t> data = std::vector<uint8_t>(FrameBytes, 0x5A);
+    std::unique_ptr<uint8_t[]> data;
+    int32_t size;
     BenchMeta meta;
 };
 
@@ -96,7 +108,7 @@ public:
     HRESULT QueryInterface(const GUID&, void**) noexcept override { return E_NOINTERFACE; }
     uint32_t AddRef() noexcept override { return 1; }
     uint32_t Release() noexcept override { return 1; }
-    IFrame* Allocate(int32_t) noexcept override { return new Frame(); }
+    IFrame* Allocate(int32_t size) noexcept override { return size > 0 ? new (std::nothrow) Frame(size, false) : nullptr; }
     IFrame* Copy(IFrame*) noexcept override { return nullptr; }
     int32_t FramesInUse() noexcept override { return 0; }
     int32_t IdleFrames() noexcept override { return 0; }
@@ -447,6 +459,6 @@ void BM_SeekLatency(benchmark::State& state)
 BENCHMARK(BM_GrowingStreams)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 BENCHMARK(BM_PreallocatedStreams)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 BENCHMARK(BM_Paced256Streams)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK(BM_MergedReadFrame)->ArgName("warm")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MergedReadFrame)->ArgName("warm")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_SeekLatency)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_MAIN();
