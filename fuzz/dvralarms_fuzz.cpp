@@ -1,0 +1,14 @@
+// The alarm family's records from arbitrary bytes in the three encodings: whatever a reader
+// accepts writes a form that reads back to the same record.
+
+#include "dvralarms/qdvralarmmessages.h"
+#include "recordfuzz.h"
+
+RECORD_FUZZ_LEAK_SUPPRESSIONS
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    return RecordFuzz::run<QDvrAlarmCause, QDvrAlarmAction, QDvrAlarmData, QDvrAlarmConfiguration,
+        QDvrAlarmListChangedData, QDvrAlarmGetConfigListReq, QDvrAlarmGetConfigListRes, QDvrAlarmGetActionReq,
+        QDvrAlarmGetActionRes, QDvrAlarmSetActionReq, QDvrAlarmSetActionRes>(data, size);
+}
