@@ -11,6 +11,10 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSpacerItem>
 
+// Outside any namespace, as the macro needs; it also keeps the pictures in programs that link this
+// static library without the command dialog. Registering the same data twice is harmless.
+static void initResources() { Q_INIT_RESOURCE(hux_utils); }
+
 namespace {
 
 QPersonsSimpleListWidget::Chooser g_chooser;
@@ -27,6 +31,8 @@ QString askName(QWidget* parent, const QString& title, const QString& label, con
 QPersonsSimpleListWidget::QPersonsSimpleListWidget(QWidget* parent)
     : QWidget(parent)
 {
+    static const bool resourcesReady = (initResources(), true);
+    (void)resourcesReady;
     auto tr = [](const char* text) { return QCoreApplication::translate("QPersonsSimpleListWidget", text); };
     setObjectName(QStringLiteral("QPersonsSimpleListWidget"));
     resize(400, 200);

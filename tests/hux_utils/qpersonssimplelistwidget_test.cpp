@@ -145,3 +145,35 @@ TEST_F(PersonsListTest, NoControllerWarnsAndStaysEmpty)
     EXPECT_EQ(asked, 0);
     EXPECT_EQ(widget.personsWidget()->count(), 0);
 }
+
+// The buttons and the rows show our own pictures: a green plus, a red minus, a blue figure.
+TEST_F(PersonsListTest, ButtonAndRowIconsAreOurPictures)
+{
+    widget.initialize(&persons, { 1 });
+    const struct {
+        const char* what;
+        QIcon icon;
+        QColor colour;
+        QPoint at;
+    } cases[] = {
+        { "add", widget.addPersonButton()->icon(), QColor(40, 150, 50), { 8, 3 } },
+        { "remove", widget.delPersonButton()->icon(), QColor(200, 40, 40), { 3, 7 } },
+        { "person", widget.personsWidget()->item(0)->icon(), QColor(50, 90, 180), { 8, 4 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QImage image = c.icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.size(), QSize(16, 16));
+        EXPECT_EQ(QColor(image.pixel(c.at)), c.colour);
+        EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << "a transparent corner";
+    }
+    // The button as drawn carries the plus.
+    widget.resize(400, 200);
+    const QImage shot = widget.addPersonButton()->grab().toImage();
+    int green = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            green += QColor(shot.pixel(x, y)) == QColor(40, 150, 50) ? 1 : 0;
+    EXPECT_GE(green, 20);
+}
