@@ -5,6 +5,7 @@
 #include "libavappmakers.h"
 
 #include "fakehux.h"
+#include "glchildprocess.h"
 #include "ifdeviceinfo.h"
 #include "ifdevicemanager.h"
 #include "ifobjectmanager.h"
@@ -125,7 +126,9 @@ protected:
         QStringList options;
         for (const Camera& c : kCameras)
             options << QStringLiteral("--colour=") + QLatin1String(c.colour);
+        glChildStep("starting GStreamer's RTSP server");
         ASSERT_TRUE(m_server.start(options));
+        glChildStep("starting the engine");
         m_app.reset(new QApp(m_dir.path(),
             { QStringLiteral("hux"), QStringLiteral("-settings_path"), m_dir.path() + "/settings",
                 QStringLiteral("-log_path"), m_dir.path() + "/logs" },
@@ -139,15 +142,18 @@ protected:
         m_app->init();
         ASSERT_TRUE(m_app->coreConnectionManager()->connect(QStringLiteral("server1"), QString(), QString()));
         m_hux.coreApp = m_app.get();
+        glChildStep("engine running");
     }
     void TearDown() override
     {
+        glChildStep("stopping the engine");
         if (m_app) {
             if (m_app->coreConnectionManager()->isConnected())
                 m_app->coreConnectionManager()->disconnect();
             m_app->exit();
         }
         m_app.reset();
+        glChildStep("engine stopped");
     }
 
     template <class If> QIfPtr<If> make()
@@ -222,6 +228,7 @@ TEST_F(VideoDisplayRtspChild, DISABLED_FourCamerasShowTheirColoursFallbackFirst)
     for (int i = 0; i < 4; ++i) {
         const QString video = addCamera(kCameras[i].colour);
         ASSERT_FALSE(video.isEmpty());
+        glChildStep("camera added");
         layout.cells.append({ QRect(i % 2, i / 2, 1, 1), video, 0, {} });
     }
 
@@ -233,6 +240,7 @@ TEST_F(VideoDisplayRtspChild, DISABLED_FourCamerasShowTheirColoursFallbackFirst)
     host.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
     ASSERT_TRUE(QTest::qWaitFor([&] { return host.context() != nullptr; }, 5000));
+    glChildStep("host widget shown");
     auto* renderer = new QVideoRendererGl(host.context(), &host);
     {
         QVideoDisplay display(&m_hux, &thread, renderer, nullptr, &host, QContextData());
@@ -241,6 +249,7 @@ TEST_F(VideoDisplayRtspChild, DISABLED_FourCamerasShowTheirColoursFallbackFirst)
         display.setSize(QSize(400, 300), 1);
         host.renderer = renderer;
         ASSERT_TRUE(display.start());
+        glChildStep("display started");
 
         const QPoint centres[4] = { QPoint(100, 75), QPoint(300, 75), QPoint(100, 225), QPoint(300, 225) };
         auto allShow = [&](const QImage& image, bool full) {
@@ -271,6 +280,7 @@ TEST_F(VideoDisplayRtspChild, DISABLED_FourCamerasShowTheirColoursFallbackFirst)
             << qPrintable(report(grabbed));
         for (int i = 0; i < 4; ++i)
             EXPECT_TRUE(display.isFallbackStream(i)) << i;
+        glChildStep("fallback pictures checked");
 
         // Stream 0 reaches the server: it takes over in every tile.
         for (int i = 0; i < 4; ++i) {
@@ -278,6 +288,7 @@ TEST_F(VideoDisplayRtspChild, DISABLED_FourCamerasShowTheirColoursFallbackFirst)
             set->req().config = config(kCameras[i].colour, false);
             EXPECT_EQ(send(layout.cells[i].view, set.get()), IfCmdBase::Success) << i;
         }
+        glChildStep("stream 0 configured");
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {
                 grabbed = host.grabFramebuffer();
@@ -293,6 +304,7 @@ TEST_F(VideoDisplayRtspChild, DISABLED_FourCamerasShowTheirColoursFallbackFirst)
                 return true;
             },
             5000));
+        glChildStep("stream 0 pictures checked");
 
         // The same picture as the X server shows it.
         QScreen* screen = QGuiApplication::primaryScreen();
@@ -309,14 +321,17 @@ TEST_F(VideoDisplayRtspChild, DISABLED_FourCamerasShowTheirColoursFallbackFirst)
             },
             10000))
             << qPrintable(report(shot.copy(QRect(origin, host.size()))));
+        glChildStep("X screen checked");
         host.renderer = nullptr;
     }
+    glChildStep("display stopped");
     thread.stop();
+    glChildStep("video thread stopped");
 }
 
-// Disabled: in one clean-clone run of the whole suite its child hung until the 240 s limit (it passed in
-// every other run); run it with --gtest_also_run_disabled_tests until the hang is found.
-TEST(VideoDisplayRtsp, DISABLED_ScreenshotsUnderXvfb)
+// The child has a time limit well inside the test run's: a child that hangs is killed with its
+// threads' stacks in the failure, and its output ends at the step it hung in.
+TEST(VideoDisplayRtsp, ScreenshotsUnderXvfb)
 {
     if (!serverAvailable())
         HUX_SKIP_WITHOUT_TOOL() << "GStreamer's RTSP server is not installed";
@@ -329,14 +344,6 @@ TEST(VideoDisplayRtsp, DISABLED_ScreenshotsUnderXvfb)
     env.insert(QStringLiteral("HUX_GL_CHILD"), QStringLiteral("desktop"));
     // Mesa's drivers are unloaded at exit, so the leak checker cannot name what they keep.
     env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0:abort_on_error=1"));
-    QProcess child;
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                { QStringLiteral("--gtest_also_run_disabled_tests"),
-                  QStringLiteral("--gtest_filter=VideoDisplayRtspChild.*") });
-    ASSERT_TRUE(child.waitForFinished(240000));
-    const QByteArray out = child.readAll();
-    EXPECT_EQ(child.exitCode(), 0) << out.constData();
-    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test.")) << out.constData();
+    const GlChildResult child = runGlChild(env, QStringLiteral("VideoDisplayRtspChild.*"), 180000);
+    EXPECT_TRUE(child.passed(1)) << child.report().constData();
 }

@@ -24,6 +24,7 @@
 #include "qvideorenderergltexturergb.h"
 #include "qvideorenderergltextureyuv.h"
 #include "qvideoutils.h"
+#include "glchildprocess.h"
 #include "xvfbserver.h"
 
 #include <gtest/gtest.h>
@@ -1027,15 +1028,8 @@ TEST(VideoRendererGlDraw, OnDesktopAndEs)
         env.insert(QStringLiteral("HUX_GL_CHILD"), QString::fromLatin1(kind));
         // Mesa's drivers are unloaded at exit, so the leak checker cannot name what they keep.
         env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0:abort_on_error=1"));
-        QProcess child;
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    { QStringLiteral("--gtest_also_run_disabled_tests"),
-                      QStringLiteral("--gtest_filter=VideoRendererGlDrawChild.*:VideoRendererGlPresentChild.*") });
-        ASSERT_TRUE(child.waitForFinished(240000));
-        const QByteArray out = child.readAll();
-        EXPECT_EQ(child.exitCode(), 0) << out.constData();
-        EXPECT_TRUE(out.contains("[  PASSED  ] 12 tests.")) << out.constData();
+        const GlChildResult child = runGlChild(
+            env, QStringLiteral("VideoRendererGlDrawChild.*:VideoRendererGlPresentChild.*"), 180000);
+        EXPECT_TRUE(child.passed(12)) << child.report().constData();
     }
 }

@@ -31,8 +31,17 @@ inline quint16 freePort()
 
 inline bool serverAvailable()
 {
-    return QFileInfo::exists(QString::fromLatin1(kPython))
-        && QProcess::execute(QString::fromLatin1(kPython), { QStringLiteral(RTSP_SERVER_SCRIPT), "--check" }) == 0;
+    if (!QFileInfo::exists(QString::fromLatin1(kPython)))
+        return false;
+    QProcess check;
+    check.start(QString::fromLatin1(kPython), { QStringLiteral(RTSP_SERVER_SCRIPT), "--check" });
+    // Bounded: a GStreamer stuck while it scans its plugins must fail the test, not hold it.
+    if (!check.waitForFinished(60000)) {
+        check.kill();
+        check.waitForFinished(10000);
+        return false;
+    }
+    return check.exitStatus() == QProcess::NormalExit && check.exitCode() == 0;
 }
 
 // The GStreamer server on a free port; start waits for its "READY".

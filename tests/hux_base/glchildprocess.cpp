@@ -1,0 +1,101 @@
+#include "glchildprocess.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+const auto kProgramStart = std::chrono::steady_clock::now();
+
+// gdb's view of every thread; bounded, since attaching to a large sanitized program under load
+// takes a while and must not become a hang of its own.
+QByteArray stacksOf(qint64 pid)
+{
+    const QString gdb = QStandardPaths::findExecutable(QStringLiteral("gdb"));
+    if (gdb.isEmpty())
+        return QByteArrayLiteral("(no gdb installed: no stacks)\n");
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(gdb, { QStringLiteral("-p"), QString::number(pid), QStringLiteral("-batch"), QStringLiteral("-nx"),
+                         QStringLiteral("-ex"), QStringLiteral("set pagination off"), QStringLiteral("-ex"),
+                         QStringLiteral("thread apply all bt 40") });
+    if (!process.waitForStarted(10000))
+        return QByteArrayLiteral("(gdb did not start)\n");
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished(10000);
+        return process.readAll() + "\n(gdb killed after 120 s)\n";
+    }
+    return process.readAll();
+}
+
+} // namespace
+
+QByteArray GlChildResult::report() const
+{
+    QByteArray text = output;
+    if (crashed)
+        text += "\n=== the child ended on a signal\n";
+    if (timedOut)
+        text += "\n=== the child was still running at its time limit and was killed; its threads then:\n" + stacks;
+    return text;
+}
+
+bool GlChildResult::passed(int tests) const
+{
+    return !timedOut && !crashed && exitCode == 0
+        && output.contains(QByteArray("[  PASSED  ] ") + QByteArray::number(tests) + (tests == 1 ? " test." : " tests."));
+}
+
+GlChildResult runGlChild(const QProcessEnvironment& env, const QString& filter, int timeoutMsec)
+{
+    GlChildResult result;
+    QProcess child;
+    QProcessEnvironment childEnv = env;
+    // Without a session bus address the X platform's accessibility bridge has libdbus fork its
+    // autolauncher; under load the forked child of this sanitized, many-threaded program can
+    // deadlock in malloc before its exec, and the widget's show() waits for it for ever. An address
+    // that cannot be connected to fails at once instead.
+    childEnv.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/dev/null/no-session-bus"));
+    child.setProcessEnvironment(childEnv);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                { QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=") + filter });
+    if (!child.waitForStarted(30000)) {
+        result.crashed = true;
+        result.output = "(the child did not start: " + child.errorString().toUtf8() + ")\n";
+        return result;
+    }
+    const QDeadlineTimer deadline(timeoutMsec);
+    // Read as it comes, so that a killed child still leaves what it said.
+    while (child.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+        child.waitForFinished(int(qBound<qint64>(1, deadline.remainingTime(), 1000)));
+        result.output += child.readAll();
+    }
+    if (child.state() != QProcess::NotRunning) {
+        result.timedOut = true;
+        result.stacks = stacksOf(child.processId());
+        child.kill();
+        child.waitForFinished(30000);
+        result.output += child.readAll();
+        return result;
+    }
+    result.output += child.readAll();
+    result.crashed = child.exitStatus() != QProcess::NormalExit;
+    result.exitCode = child.exitCode();
+    return result;
+}
+
+void glChildStep(const char* what)
+{
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - kProgramStart).count();
+    std::fprintf(stderr, "step %.1f: %s\n", seconds, what);
+    std::fflush(stderr);
+}

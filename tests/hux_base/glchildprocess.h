@@ -1,0 +1,33 @@
+// Runs test cases of this test program again in a child process (the OpenGL cases under a
+// virtual X server). The child has a time limit: one that outlives it has the stacks of all its
+// threads taken with gdb, when gdb is installed, and is killed, so that a hang fails clearly and
+// says where it was instead of holding the test run.
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QProcessEnvironment>
+#include <QtCore/QString>
+
+struct GlChildResult
+{
+    // Still running at the time limit, then killed.
+    bool timedOut = false;
+    // Ended by a signal (an abort of a sanitizer or an assertion, a crash).
+    bool crashed = false;
+    int exitCode = -1;
+    QByteArray output;
+    // Every thread's stack at the time limit (empty when it finished, or without gdb).
+    QByteArray stacks;
+
+    // The output, and for a killed child how long it had and its stacks: for failure messages.
+    QByteArray report() const;
+    bool passed(int tests) const;
+};
+
+// Runs this test program with --gtest_also_run_disabled_tests and the filter, its standard and
+// error output merged, with no session bus.
+GlChildResult runGlChild(const QProcessEnvironment& env, const QString& filter, int timeoutMsec);
+
+// The child's progress lines ("step <seconds>: <what>") on its standard error: a killed child's
+// output then ends at the step it hung in.
+void glChildStep(const char* what);
