@@ -4,6 +4,8 @@
 #include "actionshortcutmanagerinterface.h"
 #include "admininterface.h"
 #include "cmdlineinterface.h"
+#include "connectionmanagerinterface.h"
+#include "dvrtreecontrollerinterface.h"
 #include "gridlayoutmanagerinterface.h"
 #include "huxinterface.h"
 #include "iconmanagerinterface.h"
@@ -24,6 +26,7 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QInputDialog>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
@@ -37,6 +40,13 @@ namespace {
 
 const QString RootId = QStringLiteral("group.root");
 const QString ExpandedKey = QStringLiteral("expandedItems");
+const QString GroupPrefix = QStringLiteral("layoutGroup.");
+
+QGridLayoutManagerView::TreeControllerMaker& controllerMaker()
+{
+    static QGridLayoutManagerView::TreeControllerMaker maker;
+    return maker;
+}
 
 void forEachItem(QTreeWidgetItem* item, const std::function<void(QTreeWidgetItem*)>& visit)
 {
@@ -126,7 +136,9 @@ QGridLayoutManagerView::QGridLayoutManagerView(HuxInterface* app, const QString&
         }
     }
 
-    // 5. No server-tree controller is built into this program yet: group and server commands are off.
+    // 5. The server tree of this workstation's own controller object.
+    if (controllerMaker())
+        m_controller.reset(controllerMaker()(m_app, QStringLiteral("object.dvrController..hux"), this));
     m_refreshTimer.setSingleShot(true);
     connect(&m_refreshTimer, &QTimer::timeout, this, &QGridLayoutManagerView::refresh);
     if (auto* windowManager = m_app ? dynamic_cast<QObject*>(m_app->windows()) : nullptr)
@@ -145,6 +157,8 @@ QGridLayoutManagerView::QGridLayoutManagerView(HuxInterface* app, const QString&
 }
 
 QGridLayoutManagerView::~QGridLayoutManagerView() { storeExpansion(); }
+
+void QGridLayoutManagerView::setTreeControllerMaker(TreeControllerMaker maker) { controllerMaker() = std::move(maker); }
 
 ViewFactoryInterface* QGridLayoutManagerView::factory(HuxInterface* root, int flags)
 {
@@ -352,7 +366,18 @@ void QGridLayoutManagerView::moveElement(const QString& dropped, const QString& 
         layouts->moveElement(dropped, target);
         return;
     }
-    // Servers and groups move in the central server's tree, which needs the server-tree controller.
+    // Servers and groups move in the server tree, always into a group: dropped onto a layout or a
+    // server, into the group that holds it.
+    const QDomElement root = layoutRoot();
+    if (!m_controller || !dropped.startsWith(GroupPrefix) || root.isNull())
+        return;
+    QDomElement into = findObjectElement(root, target);
+    while (!into.isNull() && into.attribute(QStringLiteral("object")) != RootId && !into.hasAttribute(QStringLiteral("group")))
+        into = into.parentNode().toElement();
+    if (into.isNull())
+        return;
+    m_controller->moveDvr(
+        QString(dropped).remove(GroupPrefix), into.attribute(QStringLiteral("object")).remove(GroupPrefix));
 }
 
 void QGridLayoutManagerView::removeCurrentElement()
@@ -440,9 +465,9 @@ void QGridLayoutManagerView::contextMenuForItem(const QString& id)
         const char* icon;
         Command command;
     };
-    const QList<Entry> known = { { tr("Add group ..."), "add", GroupCommand }, { tr("Edit group ..."), "edit", GroupCommand },
-        { tr("Remove group"), "delete", GroupCommand }, { tr("Add DVR ..."), "add", GroupCommand },
-        { tr("Edit DVR ..."), "edit", GroupCommand }, { tr("Remove DVR"), "delete", GroupCommand },
+    const QList<Entry> known = { { tr("Add group ..."), "add", AddGroup }, { tr("Edit group ..."), "edit", EditGroup },
+        { tr("Remove group"), "delete", RemoveGroup }, { tr("Add DVR ..."), "add", AddDvr },
+        { tr("Edit DVR ..."), "edit", EditDvr }, { tr("Remove DVR"), "delete", RemoveDvr },
         { tr("Delete"), "delete", Delete }, { tr("Edit name..."), "edit", EditName },
         { tr("Display time..."), "time", DisplayTime }, { tr("Change icon..."), "icon", ChangeIcon },
         { tr("Assign shortcut ..."), "keyboard", AssignShortcut } };
@@ -453,12 +478,13 @@ void QGridLayoutManagerView::contextMenuForItem(const QString& id)
         }
         if (text == tr("Add layout")) {
             gridMenu = new QXmlMenu(m_app, &menu);
-            gridMenu->setTitle(text);
-            gridMenu->setIcon(icon("add"));
             QDomDocument types;
             if (QDomElement* grid = layouts->gridTypes())
                 types.appendChild(types.importNode(*grid, true));
             gridMenu->setContent(types.documentElement());
+            // The content names the menu after the tree's top: the entry's own text and icon go last.
+            gridMenu->setTitle(text);
+            gridMenu->setIcon(icon("add"));
             menu.addMenu(gridMenu);
             continue;
         }
@@ -467,8 +493,8 @@ void QGridLayoutManagerView::contextMenuForItem(const QString& id)
                 continue;
             QAction* action = menu.addAction(icon(e.icon), text);
             action->setData(int(e.command));
-            // Groups and servers live in the central server's tree: no controller, no command.
-            action->setEnabled(e.command != GroupCommand);
+            // Groups and servers live in the server tree: without its controller, no command.
+            action->setEnabled(m_controller || e.command < AddGroup);
         }
     }
     if (ActionManagerInterface* actions = m_app->actions()) {
@@ -511,6 +537,78 @@ void QGridLayoutManagerView::contextMenuForItem(const QString& id)
         if (m_shortcuts)
             m_shortcuts->assignShortcut(id, this);
         break;
+    case AddGroup:
+    case EditGroup:
+    case RemoveGroup:
+    case AddDvr:
+    case EditDvr:
+    case RemoveDvr: {
+        QTreeWidgetItem* item = m_tree->findItem(id);
+        runServerCommand(Command(chosen->data().toInt()), QString(id).remove(GroupPrefix), item ? item->text(0) : QString());
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void QGridLayoutManagerView::runServerCommand(Command command, const QString& name, const QString& itemText)
+{
+    if (!m_controller)
+        return;
+    const auto ask = [this](const QString& title, const QString& text) {
+        return QMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    };
+    switch (command) {
+    case AddGroup:
+    case EditGroup: {
+        const bool add = command == AddGroup;
+        bool ok = false;
+        const QString text = QInputDialog::getText(this, add ? tr("New group") : tr("Edit group"), tr("Group name:"),
+            QLineEdit::Normal, add ? QString() : itemText, &ok);
+        if (!ok || text.isEmpty())
+            return;
+        if (add)
+            m_controller->addGroup(name, text);
+        else
+            m_controller->setGroupName(name, text);
+        break;
+    }
+    case RemoveGroup:
+        if (ask(tr("Remove group"), tr("Do you really want to remove group: %1?").arg(itemText)))
+            m_controller->removeGroup(name);
+        break;
+    case AddDvr: {
+        QDvrInfo dvr;
+        QCsServerAddress server;
+        if (m_controller->newDvrDialog(this, dvr, server) && m_controller->configureDvr(server, dvr))
+            m_controller->addDvr(name, dvr);
+        break;
+    }
+    case EditDvr: {
+        const QDvrInfo dvr = m_controller->dvr(name);
+        if (dvr.dvrId.isEmpty())
+            return;
+        ConnectionManagerInterface* connection = m_app ? m_app->connection() : nullptr;
+        const bool simple = !(connection && connection->isServerConnection());
+        QDvrEditData edited;
+        if (m_controller->editDvrDialog(this, dvr, simple, edited))
+            m_controller->updateDvr(edited);
+        break;
+    }
+    case RemoveDvr: {
+        if (!ask(tr("Remove DVR"), tr("Do you really want to remove DVR: %1?").arg(itemText)))
+            return;
+        const QDvrInfo dvr = m_controller->dvr(name);
+        // Only an active server was configured to report; the others have nothing to undo.
+        if (dvr.type == 0 && !m_controller->unconfigureDvr(dvr)
+            && !ask(tr("Remove DVR"),
+                tr("Can't connect to DVR. You will have to change its configuration manually. Do you still want to "
+                   "remove this DVR?")))
+            return;
+        m_controller->removeDvr(name);
+        break;
+    }
     default:
         break;
     }

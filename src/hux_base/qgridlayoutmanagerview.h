@@ -6,7 +6,11 @@
 #include <QtCore/QTimer>
 #include <QtXml/QDomElement>
 
+#include <functional>
+#include <memory>
+
 class ActionShortcutManagerInterface;
+class DvrTreeControllerInterface;
 class QPushButton;
 class QXmlComboBox;
 class QXmlTreeWidget;
@@ -26,6 +30,13 @@ public:
     ~QGridLayoutManagerView() override;
 
     static ViewFactoryInterface* factory(HuxInterface* root, int flags);
+
+    // Makes the server-tree controller of a new view (owned by the view), for a controller object
+    // name; the recording-server GUI installs it. Without one, group and server commands are off.
+    using TreeControllerMaker
+        = std::function<DvrTreeControllerInterface*(HuxInterface* app, const QString& controllerId, QWidget* parent)>;
+    static void setTreeControllerMaker(TreeControllerMaker maker);
+    DvrTreeControllerInterface* treeController() const { return m_controller.get(); }
 
     QXmlComboBox* comboBox() const { return m_combo; }
     QXmlTreeWidget* treeWidget() const { return m_tree; }
@@ -59,8 +70,23 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    enum Command { None, AddLayout, EditName, DisplayTime, ChangeIcon, Delete, AssignShortcut, GroupCommand };
+    enum Command {
+        None,
+        AddLayout,
+        EditName,
+        DisplayTime,
+        ChangeIcon,
+        Delete,
+        AssignShortcut,
+        AddGroup,
+        EditGroup,
+        RemoveGroup,
+        AddDvr,
+        EditDvr,
+        RemoveDvr
+    };
     bool isAdmin() const;
+    void runServerCommand(Command command, const QString& name, const QString& itemText);
     void storeExpansion();
     void restoreExpansion();
     void editName(const QString& id);
@@ -71,6 +97,7 @@ private:
     QXmlTreeWidget* m_tree = nullptr;
     QString m_window;
     ActionShortcutManagerInterface* m_shortcuts = nullptr;
+    std::unique_ptr<DvrTreeControllerInterface> m_controller;
     QHash<QString, bool> m_expanded;
     QTimer m_refreshTimer;
     bool m_refreshPending = true;
