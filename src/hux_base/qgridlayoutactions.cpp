@@ -206,8 +206,7 @@ QGridLayoutGroupAction::QGridLayoutGroupAction(
     GridLayoutManagerInterface* layouts = m_app ? m_app->layouts() : nullptr;
     if (layouts) {
         setText(layouts->text(m_groupId));
-        if (IconManagerInterface* icons = m_app->icons())
-            setIcon(icons->icon(layouts->icon(m_groupId)));
+        setupIcon(m_groupId, 7);
     }
     if (auto* state = dynamic_cast<QObject*>(windowState()))
         connect(state, SIGNAL(currentViewChanged(QString)), this, SLOT(setCurrentObject(QString)));
@@ -252,8 +251,12 @@ void QGridLayoutGroupAction::setupIcon(const QString& id, int reason)
     if (!layouts)
         return;
     if (reason == 7) {
+        // The catalogue keys a chosen icon by the element's own icon name, or by its id without one.
+        QString key = layouts->icon(m_groupId);
+        if (key.isEmpty())
+            key = m_groupId;
         if (IconManagerInterface* icons = m_app->icons())
-            setIcon(icons->icon(layouts->icon(m_groupId)));
+            setIcon(icons->icon(key));
     } else if (reason == 5) {
         setText(layouts->text(m_groupId));
     }

@@ -21,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QBitArray>
+#include <QtCore/QDir>
+#include <QtGui/QImage>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 #include <QtXml/QDomDocument>
@@ -39,6 +41,13 @@ public:
     bool object(const QString&, const QGuid&, void**) override { return false; }
 };
 
+// The colour in the middle of an icon's 16-pixel image; invalid for a null icon.
+QColor centre(const QIcon& icon)
+{
+    const QImage image = icon.pixmap(16).toImage();
+    return image.isNull() ? QColor() : QColor(image.pixel(8, 8));
+}
+
 QString cam(const QString& device, int n) { return QStringLiteral("video..live..0..%1..%2").arg(device).arg(n); }
 
 const char* Tree = "<item object='group.root' text='Root' icon='group.root' group='1'>"
@@ -52,6 +61,13 @@ class LayoutActionsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // Two real icons in the program folder, one colour each.
+        QDir().mkpath(home.path() + "/icons");
+        for (const auto& icon : { std::make_pair("star", Qt::yellow), std::make_pair("moon", Qt::blue) }) {
+            QImage image(16, 16, QImage::Format_ARGB32);
+            image.fill(icon.second);
+            ASSERT_TRUE(image.save(home.path() + "/icons/" + icon.first + ".png"));
+        }
         controller.m_tree = Tree;
         root.app.setDevices(&devices);
         root.app.setPlugins(&controller);
@@ -213,6 +229,27 @@ TEST_F(LayoutActionsTest, GroupActionComboFollowsTheWindowAndTheCatalogue)
     hux->layouts()->removeElement(removed);
     combo->setSelectedObjectNoSignals(removed);
     EXPECT_NE(combo->selectedObject(), removed) << "the combo is refilled";
+
+    // An icon change of its own group (reason 7) gives the action the new icon; of another id not.
+    hux->layouts()->setIcon("layoutGroup.kols.9", "star");
+    EXPECT_EQ(centre(group->icon()), QColor(Qt::yellow));
+    hux->layouts()->setIcon("layoutGroup.kols.5", "moon");
+    EXPECT_EQ(centre(group->icon()), QColor(Qt::yellow));
+    element.setAttribute("icon", "moon");
+    emit hux->layoutManager()->layoutChanged("layoutGroup.kols.9", 6);
+    EXPECT_EQ(centre(group->icon()), QColor(Qt::yellow)) << "a time change leaves the icon";
+    emit hux->layoutManager()->layoutChanged("layoutGroup.kols.9", 7);
+    EXPECT_EQ(centre(group->icon()), QColor(Qt::blue));
+    EXPECT_EQ(group->text(), "C renamed") << "an icon change leaves the text";
+
+    // A group with an icon name of its own ("north") gets the icon chosen for that name.
+    std::unique_ptr<QAction> north(hux->actionManager()->createAction(nullptr, "layoutGroup.group.7", {}));
+    ASSERT_NE(north, nullptr);
+    EXPECT_EQ(centre(north->icon()), QColor()) << "no image named north";
+    hux->layouts()->setIcon("layoutGroup.group.7", "star");
+    EXPECT_EQ(centre(north->icon()), QColor(Qt::yellow));
+    hux->layouts()->setIcon("layoutGroup.group.7", "");
+    EXPECT_EQ(centre(north->icon()), QColor()) << "the chosen icon is cleared";
 }
 
 TEST_F(LayoutActionsTest, FactoriesListTheirItems)
