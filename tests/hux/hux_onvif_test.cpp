@@ -36,6 +36,8 @@ namespace {
 const char* const kInNamespace = "HUX_ONVIF_TEST_NAMESPACE";
 // An address of the namespace outside 127.0.0.0/8: callers from it have no local rights.
 const QString kOutside = QStringLiteral("10.25.0.1");
+// A range a year ahead: no camera has recorded it, so it waits.
+const qint64 kEdgeFrom = QDateTime::currentMSecsSinceEpoch() + 365LL * 24 * 3600000;
 
 int freePort()
 {
@@ -133,6 +135,8 @@ public:
         return false;
     }
     QString deviceService() const { return QStringLiteral("http://127.0.0.1:%1/onvif/device_service").arg(m_port); }
+    int port() const { return m_port; }
+    int rtspPort() const { return m_rtspPort; }
     bool control(const QJsonObject& command, QJsonObject* reply = nullptr) const
     {
         QProcess curl;
@@ -278,6 +282,24 @@ bool setUpNamespace()
         && run("ip", { "addr", "add", kOutside + "/32", "dev", "lo" });
 }
 
+// The ranges waiting on edge-recording playback channel 0, as "from-to state" texts; empty on failure.
+QStringList waitingRanges(int port)
+{
+    QJsonObject reply;
+    if (local(port, "object.onvif.edgeRecording", "OnvifGetScheduledPlaybacks", { { "playbackChannel", 0 } }, &reply)
+        != 200)
+        return {};
+    QStringList out;
+    for (const QJsonValue& v : reply.value("playbacks").toArray()) {
+        const QJsonObject options = v.toObject().value("options").toObject();
+        out << QStringLiteral("%1-%2 %3")
+                   .arg(qint64(options.value("from").toDouble()))
+                   .arg(qint64(options.value("to").toDouble()))
+                   .arg(v.toObject().value("state").toString());
+    }
+    return out;
+}
+
 // The body of the test, inside the namespace.
 void discoveredCameraStreamsAndComesBack()
 {
@@ -375,7 +397,23 @@ void discoveredCameraStreamsAndComesBack()
                 200);
             EXPECT_EQ(got.value("cameraData").toObject().value("login").toString(), "admin");
             EXPECT_TRUE(got.value("cameraData").toObject().value("password").toString().isEmpty());
+
+            // Edge recordings: a range the camera has not recorded yet waits on playback channel 0,
+            // and stays across the restart. A caller without the right is refused the recordings.
+            const QJsonObject edgeCamera { { "address", "127.0.0.1" }, { "login", "admin" }, { "password", "secret" },
+                { "playbackChannel", 0 }, { "httpPort", camera.port() }, { "rtspPort", camera.rtspPort() } };
+            const QJsonObject options { { "from", double(kEdgeFrom) }, { "to", double(kEdgeFrom + 60000) },
+                { "rateControl", true }, { "intraOnly", false }, { "reversePlayback", false }, { "immediate", false } };
+            EXPECT_EQ(local(port, "object.onvif.edgeRecording", "OnvifStartPlayback",
+                          { { "channelInfo", edgeCamera }, { "options", options }, { "debugTrace", false } }),
+                200);
+            EXPECT_EQ(waitingRanges(port), QStringList { QStringLiteral("%1-%2 Waiting...").arg(kEdgeFrom).arg(kEdgeFrom + 60000) });
+            EXPECT_EQ(local(port, "object.onvif.edgeRecording", "OnvifGetRecordings", { { "playbackChannel", 0 } }), 200);
+            EXPECT_EQ(api(kOutside, port, "object.onvif.edgeRecording", "OnvifGetRecordings", { { "playbackChannel", 0 } }),
+                403);
         } else {
+            const QStringList waiting { QStringLiteral("%1-%2 Waiting...").arg(kEdgeFrom).arg(kEdgeFrom + 60000) };
+            EXPECT_TRUE(waitUntil([&] { return waitingRanges(port) == waiting; })) << waitingRanges(port).join(' ').toStdString();
             QHash<QString, QJsonObject> cameras;
             ASSERT_TRUE(waitUntil([&] { return !(cameras = onvifCameras(port)).isEmpty(); }));
             EXPECT_EQ(cameras.keys(), QStringList { hardwareId });
@@ -396,8 +434,10 @@ void discoveredCameraStreamsAndComesBack()
             EXPECT_EQ(answers.filter(QStringLiteral("Permission denied!")).size(), 1) << answers.join('\n').toStdString();
         }
     }
-    EXPECT_EQ(QFile::permissions(dir.path() + "/settings/core/local/local/OnvifDeviceManager.ini") & 0x0777,
-        QFileDevice::ReadUser | QFileDevice::WriteUser);
+    for (const char* file : { "OnvifDeviceManager.ini", "OnvifEdgeRecordingManager.ini" })
+        EXPECT_EQ(QFile::permissions(dir.path() + "/settings/core/local/local/" + file) & 0x0777,
+            QFileDevice::ReadUser | QFileDevice::WriteUser)
+            << file;
 }
 
 } // namespace
