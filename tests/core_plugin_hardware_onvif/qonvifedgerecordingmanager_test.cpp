@@ -354,6 +354,25 @@ TEST_F(EdgeRecordings, CamerasAndWaitingRangesSurviveARestart)
     EXPECT_EQ(control(1), nullptr);
 }
 
+// The stored ranges are kept per camera address: two playback channels of one camera come back with
+// one list, the one saved last.
+TEST_F(EdgeRecordings, TwoChannelsOfOneCameraComeBackWithOneListOfRanges)
+{
+    FakeOnvifCamera camera;
+    ASSERT_TRUE(camera.start(false));
+    const qint64 future = QTimestamp::now() + 30LL * 24 * 3600000;
+    ASSERT_EQ(start(channel(1, camera.port()), range(future, future + 60000)), IfCmdBase::Success);
+    ASSERT_EQ(start(channel(4, camera.port()), range(future + 600000, future + 660000)), IfCmdBase::Success);
+    stopEngine();
+    startEngine();
+    const QList<QOnvifScheduledPlayback> one = scheduled(1);
+    const QList<QOnvifScheduledPlayback> four = scheduled(4);
+    ASSERT_EQ(one.size(), 1);
+    ASSERT_EQ(four.size(), 1);
+    EXPECT_EQ(one.value(0).options.from, four.value(0).options.from);
+    EXPECT_TRUE(one.value(0).options.from == future || one.value(0).options.from == future + 600000);
+}
+
 TEST_F(EdgeRecordings, ARangeIsReplayedFromTheCameraIntoThePlaybackChannel)
 {
     FakeOnvifCamera camera;
