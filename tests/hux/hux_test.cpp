@@ -42,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, HuxSignalTest, ::testing::Values(SIGTERM, SIGI
 // The engine plugins in their fixed order; the test configuration adds the network plugins last.
 TEST(Hux, EnginePluginOrderWithAndWithoutTheTestConfiguration)
 {
-    const QStringList plain { "scheduler.hux", "HardwareManager", "Kols", "VirtualOutputs", "HttpServer", "AudioPlayer",
+    const QStringList plain { "scheduler.hux", "HardwareManager", "Kols", "KolsBackup", "VirtualOutputs", "HttpServer", "AudioPlayer",
         "AudioMicrophone", "PluginDeviceSettings", "PluginDeviceSettingsFactory", "CorePluginTronvel", "Archive", "DvrManager",
         "DvrController", "CentralServerConnection" };
     for (bool testConfig : { false, true }) {
