@@ -86,6 +86,9 @@ void QSerialPortTerminal::buildForm()
     m_readEdit = new QPlainTextEdit(this);
     m_readEdit->setObjectName(QStringLiteral("readEdit"));
     QFont font(QStringLiteral("Lucida Console"));
+    // Where that family is missing, fontconfig's stand-in is still a fixed-pitch one, so that bytes
+    // stay in columns.
+    font.setStyleHint(QFont::TypeWriter);
     m_readEdit->setFont(font);
     m_readEdit->setContextMenuPolicy(Qt::CustomContextMenu);
     m_readEdit->setUndoRedoEnabled(false);

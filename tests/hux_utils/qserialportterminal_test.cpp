@@ -118,6 +118,12 @@ TEST_F(SerialTerminalTest, ReceivedBytesShowOneCharacterEachAndTheirCodes)
     EXPECT_EQ(terminal.windowTitle(), QStringLiteral("Terminal"));
     EXPECT_TRUE(terminal.writeButton()->isEnabled());
     EXPECT_TRUE(terminal.readEdit()->isReadOnly());
+    EXPECT_EQ(terminal.readEdit()->font().family(), QStringLiteral("Lucida Console"));
+    // Whatever family stands in for it, every character takes the same width.
+    const QFontMetrics metrics(terminal.readEdit()->font());
+    EXPECT_EQ(metrics.horizontalAdvance(QLatin1Char('i')), metrics.horizontalAdvance(QLatin1Char('W')))
+        << qPrintable(QFontInfo(terminal.readEdit()->font()).family());
+    EXPECT_EQ(metrics.horizontalAdvance(QLatin1Char('.')), metrics.horizontalAdvance(QLatin1Char('M')));
     receive(terminal, QByteArray::fromHex("410d0a09ff"));
     EXPECT_EQ(terminal.receivedData(), QByteArray::fromHex("410d0a09ff"));
     EXPECT_EQ(terminal.readEdit()->toPlainText(), QStringLiteral("A.\n.") + QChar(0xff));
