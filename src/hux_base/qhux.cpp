@@ -40,6 +40,7 @@
 #include "qvideodisplayfactory.h"
 #include "qvideolayerbackground.h"
 #include "qvideolayercamera.h"
+#include "qvideolayertext.h"
 #include "qvideorenderergl.h"
 #include "qviewmanager.h"
 #include "qwindowmanager.h"
@@ -194,6 +195,7 @@ QHux::QHux(QApplication* app, IfApp* core, const QStringList& arguments, const Q
     m_video->setRendererFactory(new QVideoRendererGlFactory);
     m_video->registerLayerFactory(10, new QVideoLayerFactoryDefault<QVideoLayerBackground>);
     m_video->registerLayerFactory(20, new QVideoLayerFactoryDefault<QVideoLayerCamera>);
+    m_video->registerLayerFactory(30, new QVideoLayerFactoryDefault<QVideoLayerText>);
 }
 
 QHux::~QHux()

@@ -4,6 +4,7 @@
 #include "requiretool.h"
 #include "libavappmakers.h"
 
+#include "cmdlineinterface.h"
 #include "fakehux.h"
 #include "glchildprocess.h"
 #include "ifdeviceinfo.h"
@@ -21,9 +22,13 @@
 #include "qcorepluginnetworkhttp.h"
 #include "qcorepluginnetworkrtsp.h"
 #include "qcoretaskscheduler.h"
+#include "qcurrentitem.h"
 #include "qiomanager.h"
 #include "qvideodisplay.h"
+#include "qvideodisplayfactory.h"
+#include "qvideolayerbackground.h"
 #include "qvideolayercamera.h"
+#include "qvideolayertext.h"
 #include "qvideorenderergl.h"
 #include "rtspcamera/qrtspcameramessages.h"
 #include "videotestlayout.h"
@@ -57,11 +62,35 @@ namespace {
 
 const QString kHardware = QStringLiteral("object.hardware..hux");
 
+class TableCmdLine : public CmdLineInterface
+{
+public:
+    QHash<QString, QVariant> parameters() const override { return values; }
+    QVariant value(const QString& name, const QVariant& defaultValue) const override
+    {
+        return values.value(name, defaultValue);
+    }
+    QHash<QString, QVariant> values;
+};
+
+// The engine, the current item, the display factory's overlay switch and white overlay texts (they
+// stand out from every camera's colour).
 class EngineHux : public FakeHux
 {
 public:
+    EngineHux()
+    {
+        options.values = { { "camera.font.color.red", 255 }, { "camera.font.color.green", 255 },
+                           { "camera.font.color.blue", 255 } };
+    }
     IfApp* core() override { return coreApp; }
+    CmdLineInterface* cmdLine() override { return &options; }
+    CurrentItemInterface* current() override { return &currentItem; }
+    VideoDisplayFactoryInterface* video() override { return &factory; }
     IfApp* coreApp = nullptr;
+    TableCmdLine options;
+    QCurrentItem currentItem { nullptr, nullptr };
+    QVideoDisplayFactory factory;
 };
 
 // Does the grid layout view's part: shows what the display's renderer presented.
@@ -98,6 +127,44 @@ bool near(const QColor& a, const QColor& b, int tolerance)
 QString describe(const QColor& c)
 {
     return QStringLiteral("(%1, %2, %3)").arg(c.red()).arg(c.green()).arg(c.blue());
+}
+
+// Pixels of the white overlay text in a rectangle.
+int whiteIn(const QImage& image, const QRect& r)
+{
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (image.rect().contains(x, y)) {
+                const QColor c = image.pixelColor(x, y);
+                n += c.red() > 200 && c.green() > 200 && c.blue() > 200;
+            }
+    return n;
+}
+
+// Where a tile's name, time and date go, for the smallest size class.
+struct TextBoxes
+{
+    explicit TextBoxes(const QRect& tile)
+        : name(tile.topLeft() + QPoint(15, 5), QSize(qMax(0, tile.width() - 20), 21))
+        , time(tile.topRight() + QPoint(-101, 5), QSize(96, 16))
+        , date(tile.topRight() + QPoint(-101, 21), QSize(96, 16))
+    {
+    }
+    QRect name, time, date;
+};
+
+// Red on a tile's bottom edge half way along: the current camera's frame.
+bool framedRed(const QImage& image, const QRect& tile)
+{
+    for (int y = tile.bottom() - 1; y <= tile.bottom() + 2; ++y) {
+        if (y < 0 || y >= image.height())
+            continue;
+        const QColor c = image.pixelColor(tile.center().x(), y);
+        if (c.red() > 150 && c.green() < 110 && c.blue() < 60)
+            return true;
+    }
+    return false;
 }
 
 struct Camera
@@ -245,7 +312,10 @@ TEST_F(VideoDisplayRtspChild, DISABLED_FourCamerasShowTheirColoursFallbackFirst)
     {
         QVideoDisplay display(&m_hux, &thread, renderer, nullptr, &host, QContextData());
         display.setLayout(&layout);
+        ASSERT_TRUE(display.addLayer(new QVideoLayerBackground(&m_hux, &host, &display)));
         ASSERT_TRUE(display.addLayer(new QVideoLayerCamera(&m_hux, &host, &display)));
+        auto* texts = new QVideoLayerText(&m_hux, &host, &display);
+        ASSERT_TRUE(display.addLayer(texts));
         display.setSize(QSize(400, 300), 1);
         host.renderer = renderer;
         ASSERT_TRUE(display.start());
@@ -322,6 +392,105 @@ TEST_F(VideoDisplayRtspChild, DISABLED_FourCamerasShowTheirColoursFallbackFirst)
             10000))
             << qPrintable(report(shot.copy(QRect(origin, host.size()))));
         glChildStep("X screen checked");
+
+        // Overlays: every tile over 192 x 128 shows its camera's name, and its last frame's time
+        // and date; the current camera (the green one) has a red frame.
+        QList<QRect> tiles;
+        for (int i = 0; i < 4; ++i)
+            tiles << display.areaRect(i);
+        auto textReport = [&](const QImage& image) {
+            QString s;
+            for (int i = 0; i < 4; ++i) {
+                const TextBoxes b(tiles[i]);
+                s += QStringLiteral("tile %1 [%2x%3]: name %4, time %5, date %6, framed %7; ")
+                         .arg(i).arg(tiles[i].width()).arg(tiles[i].height())
+                         .arg(whiteIn(image, b.name)).arg(whiteIn(image, b.time)).arg(whiteIn(image, b.date))
+                         .arg(framedRed(image, tiles[i]));
+            }
+            QMutexLocker lock(display.mutex());
+            for (int i = 0; i < 4; ++i)
+                s += QStringLiteral("name %1: '%2' ").arg(i).arg(texts->paintedName(i));
+            return s;
+        };
+        auto overlays = [&](const QImage& image, bool shown) {
+            for (int i = 0; i < 4; ++i) {
+                const TextBoxes b(tiles[i]);
+                if ((whiteIn(image, b.name) > 5) != shown || (whiteIn(image, b.time) > 5) != shown
+                    || (whiteIn(image, b.date) > 5) != shown)
+                    return false;
+            }
+            return true;
+        };
+        auto onlyGreenFramed = [&](const QImage& image) {
+            return framedRed(image, tiles[1]) && !framedRed(image, tiles[2]) && !framedRed(image, tiles[3]);
+        };
+        ASSERT_TRUE(tiles[0].width() > 192 && tiles[0].height() > 128) << tiles[0].width() << "x" << tiles[0].height();
+        m_hux.currentItem.setVideoChannel(layout.cells[1].view);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                grabbed = host.grabFramebuffer();
+                return overlays(grabbed, true) && onlyGreenFramed(grabbed);
+            },
+            20000))
+            << qPrintable(textReport(grabbed));
+        glChildStep("names, times, dates and the current camera's frame checked");
+
+        // With overlays off the texts go; the frame stays.
+        m_hux.factory.setDisableOverlays(true);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                grabbed = host.grabFramebuffer();
+                return overlays(grabbed, false) && onlyGreenFramed(grabbed);
+            },
+            20000))
+            << qPrintable(textReport(grabbed));
+        m_hux.factory.setDisableOverlays(false);
+        glChildStep("overlays off checked");
+
+        // Tiles of at most 192 x 128 show no texts either.
+        host.resize(380, 250);
+        display.setSize(QSize(380, 250), 1);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                if (display.areaRect(0).width() > 192)
+                    return false;
+                tiles.clear();
+                for (int i = 0; i < 4; ++i)
+                    tiles << display.areaRect(i);
+                grabbed = host.grabFramebuffer();
+                return grabbed.size() == QSize(380, 250) && tiles[0].width() <= 192 && tiles[0].height() <= 128
+                    && overlays(grabbed, false) && onlyGreenFramed(grabbed);
+            },
+            20000))
+            << qPrintable(textReport(grabbed));
+        glChildStep("small tiles checked");
+
+        // A camera that can no longer be reached: its tile shows the status text on the banner
+        // (a half-white band over black) instead of its last picture.
+        {
+            auto set = make<IfRtspSetConfig>();
+            set->req().config = config(kCameras[3].colour, true);
+            set->req().config.stream2.uri = QStringLiteral("/colour/%1/gone").arg(QLatin1String(kCameras[3].colour));
+            set->req().config.stream3.uri = set->req().config.stream2.uri;
+            EXPECT_EQ(send(layout.cells[3].view, set.get()), IfCmdBase::Success);
+        }
+        auto banner = [&](const QImage& image) {
+            const QRect tile = tiles[3];
+            if (near(image.pixelColor(tile.center()), kCameras[3].full, 40))
+                return false;
+            for (int y = tile.top(); y <= tile.bottom(); ++y)
+                if (near(image.pixelColor(tile.left() + 8, y), QColor(128, 128, 128), 12))
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                grabbed = host.grabFramebuffer();
+                return banner(grabbed);
+            },
+            30000))
+            << qPrintable(report(grabbed));
+        glChildStep("status banner checked");
         host.renderer = nullptr;
     }
     glChildStep("display stopped");
