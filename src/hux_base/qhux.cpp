@@ -40,6 +40,7 @@
 #include "qvideodisplayfactory.h"
 #include "qvideolayerbackground.h"
 #include "qvideolayercamera.h"
+#include "qvideolayercontextinfo.h"
 #include "qvideolayertext.h"
 #include "qvideorenderergl.h"
 #include "qviewmanager.h"
@@ -196,6 +197,7 @@ QHux::QHux(QApplication* app, IfApp* core, const QStringList& arguments, const Q
     m_video->registerLayerFactory(10, new QVideoLayerFactoryDefault<QVideoLayerBackground>);
     m_video->registerLayerFactory(20, new QVideoLayerFactoryDefault<QVideoLayerCamera>);
     m_video->registerLayerFactory(30, new QVideoLayerFactoryDefault<QVideoLayerText>);
+    m_video->registerLayerFactory(90, new QVideoLayerFactoryDefault<QVideoLayerContextInfo>);
 }
 
 QHux::~QHux()

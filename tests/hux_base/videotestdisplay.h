@@ -21,6 +21,7 @@ public:
         IfVideoChannel* channel = nullptr;
         bool archive = false;
         bool fallback = false;
+        int ptz = 0;
     };
 
     bool isGuiThread() const override { return true; }
@@ -59,7 +60,7 @@ public:
         *video = c;
         return true;
     }
-    int ptzType(int) const override { return 0; }
+    int ptzType(int area) const override { return at(area).ptz; }
     int fisheyeType(int) const override { return 0; }
     bool isArchive(int area) const override { return at(area).archive; }
     bool isFallbackStream(int area) const override { return at(area).fallback; }
