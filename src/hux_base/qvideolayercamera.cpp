@@ -1,5 +1,6 @@
 #include "qvideolayercamera.h"
 
+#include "currentiteminterface.h"
 #include "huxinterface.h"
 #include "ifapp.h"
 #include "ifframe.h"
@@ -8,6 +9,7 @@
 
 #include <QtCore/QEasingCurve>
 #include <QtCore/QMutexLocker>
+#include <QtGui/QMouseEvent>
 
 QVideoLayerCamera::QVideoLayerCamera(HuxInterface* app, QWidget*, VideoDisplayInterfaceEx* display)
     : m_app(app)
@@ -21,6 +23,26 @@ QVideoLayerCamera::~QVideoLayerCamera()
     for (IfFrame* f : m_lastFrame)
         if (f)
             f->release();
+}
+
+bool QVideoLayerCamera::handleEvent(QEvent* event)
+{
+    if (!event || event->type() != QEvent::MouseButtonPress)
+        return false;
+    QMutexLocker lock(m_display->mutex());
+    return selectArea(static_cast<QMouseEvent*>(event)->pos());
+}
+
+bool QVideoLayerCamera::selectArea(const QPoint& pos)
+{
+    const int area = m_display->areaAt(pos);
+    if (area == -1 || !m_display->hasVideoChannel(area) || !m_app || !m_app->current())
+        return false;
+    const QString name = m_display->areaName(area);
+    if (name.isEmpty() || name == m_app->current()->videoChannel())
+        return false;
+    m_app->current()->setVideoChannel(name);
+    return true;
 }
 
 void QVideoLayerCamera::start(IfTaskScheduler*)

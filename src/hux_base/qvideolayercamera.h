@@ -13,8 +13,8 @@ class QVideoUtils;
 
 // The layer that shows the pictures: every area's frames go into a texture of the area's video
 // rectangle (YUV when the renderer takes shaders, RGBA converted on the processor otherwise),
-// cropped to the area's digital zoom, and are drawn with the area's opacity. Built so far: the
-// picture path; the tile menu, the click that selects a camera and the fisheye views are not.
+// cropped to the area's digital zoom, and are drawn with the area's opacity. A click on a camera's
+// tile makes it the current camera. Not built: the tile menu and the fisheye views.
 class QVideoLayerCamera : public QObject, public VideoLayerInterface, public VideoFisheyePanoramaManagerInterface
 {
     Q_OBJECT
@@ -24,6 +24,8 @@ public:
     QVideoLayerCamera(HuxInterface* app, QWidget* widget, VideoDisplayInterfaceEx* display);
     ~QVideoLayerCamera() override;
 
+    // GUI thread: a press on a camera's tile that is not yet current makes it current (consumed).
+    bool handleEvent(QEvent* event) override;
     void start(IfTaskScheduler* videoThread) override;
     void frame(int area, IfFrame* frame) override;
     void render() override;
@@ -38,6 +40,7 @@ public:
     QSize textureSizeOf(int area) const;
 
 private:
+    bool selectArea(const QPoint& pos);
     void releaseTextures();
     void releaseAreaTextures(int area);
     void uploadYuv(int area, IfFrame* frame, const QRect& rect, const QSize& size);

@@ -49,6 +49,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QOpenGLTextureBlitter>
 #include <QtGui/QPixmap>
 #include <QtGui/QScreen>
@@ -104,11 +105,19 @@ public:
         doneCurrent();
     }
     QVideoRendererGl* renderer = nullptr;
+    // The view hands its input to the display's layers.
+    QVideoDisplay* display = nullptr;
     QOpenGLTextureBlitter blitter;
     int painted = 0;
     int shown = 0;
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (display && display->handleEvent(event))
+            return;
+        QOpenGLWidget::mousePressEvent(event);
+    }
     void initializeGL() override { blitter.create(); }
     void paintGL() override
     {
@@ -154,13 +163,15 @@ struct TextBoxes
     QRect name, time, date;
 };
 
-// Red on a tile's bottom edge half way along: the current camera's frame.
-bool framedRed(const QImage& image, const QRect& tile)
+// Red on a tile's bottom edge half way along (or on its left edge half way down): the current
+// camera's frame.
+bool framedRed(const QImage& image, const QRect& tile, bool leftEdge = false, int outside = 2)
 {
-    for (int y = tile.bottom() - 1; y <= tile.bottom() + 2; ++y) {
-        if (y < 0 || y >= image.height())
+    for (int d = -1; d <= outside; ++d) {
+        const QPoint p = leftEdge ? QPoint(tile.left() + d, tile.center().y()) : QPoint(tile.center().x(), tile.bottom() + d);
+        if (!image.rect().contains(p))
             continue;
-        const QColor c = image.pixelColor(tile.center().x(), y);
+        const QColor c = image.pixelColor(p);
         if (c.red() > 150 && c.green() < 110 && c.blue() < 60)
             return true;
     }
@@ -318,6 +329,7 @@ TEST_F(VideoDisplayRtspChild, DISABLED_FourCamerasShowTheirColoursFallbackFirst)
         ASSERT_TRUE(display.addLayer(texts));
         display.setSize(QSize(400, 300), 1);
         host.renderer = renderer;
+        host.display = &display;
         ASSERT_TRUE(display.start());
         glChildStep("display started");
 
@@ -422,7 +434,8 @@ TEST_F(VideoDisplayRtspChild, DISABLED_FourCamerasShowTheirColoursFallbackFirst)
             return true;
         };
         auto onlyGreenFramed = [&](const QImage& image) {
-            return framedRed(image, tiles[1]) && !framedRed(image, tiles[2]) && !framedRed(image, tiles[3]);
+            // Inside the tile's own rows: the same test that later tells the frame has gone.
+            return framedRed(image, tiles[1], false, 0) && !framedRed(image, tiles[2]) && !framedRed(image, tiles[3]);
         };
         ASSERT_TRUE(tiles[0].width() > 192 && tiles[0].height() > 128) << tiles[0].width() << "x" << tiles[0].height();
         m_hux.currentItem.setVideoChannel(layout.cells[1].view);
@@ -491,7 +504,22 @@ TEST_F(VideoDisplayRtspChild, DISABLED_FourCamerasShowTheirColoursFallbackFirst)
             30000))
             << qPrintable(report(grabbed));
         glChildStep("status banner checked");
+
+        // A click on another camera's tile makes it current: the red frame moves there.
+        QTest::mouseClick(&host, Qt::LeftButton, Qt::NoModifier, tiles[3].center());
+        EXPECT_EQ(m_hux.currentItem.videoChannel(), layout.cells[3].view);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                grabbed = host.grabFramebuffer();
+                // The bottom row's lower edge lies on the picture's border: its left edge tells.
+                // and only rows inside the upper tile, as the frame below begins two rows under it.
+                return framedRed(grabbed, tiles[3], true) && !framedRed(grabbed, tiles[1], false, 0);
+            },
+            20000))
+            << qPrintable(textReport(grabbed));
+        glChildStep("click checked");
         host.renderer = nullptr;
+        host.display = nullptr;
     }
     glChildStep("display stopped");
     thread.stop();
