@@ -2,7 +2,8 @@
 // GUI root's application-wide event filter installed, in the same run (offscreen platform). The
 // filter emits mouseMoved for every move, so the figure is the cost of watching every event; with a
 // listener connected the emission also calls it. The baseline runs twice, first and last.
-// Key events follow the same pattern with the keyboard shortcut service behind the filter.
+// Key events follow the same pattern with the keyboard shortcut service behind the filter, and once
+// through an application filter that does nothing, which is what Qt itself adds to every key.
 
 #include "fakeapp.h"
 #include "fakelog.h"
@@ -89,6 +90,21 @@ void deliverKeys(benchmark::State& state, int key)
 
 void BM_KeysWithoutFilter(benchmark::State& state) { deliverKeys(state, Qt::Key_F1); }
 
+// Qt's own share: an application filter that only looks at the event's type and passes it on.
+class PassingFilter : public QObject
+{
+public:
+    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::None; }
+};
+
+void BM_KeysThroughAPassingFilter(benchmark::State& state)
+{
+    PassingFilter filter;
+    g_app->installEventFilter(&filter);
+    deliverKeys(state, Qt::Key_F11);
+    g_app->removeEventFilter(&filter);
+}
+
 void withShortcuts(benchmark::State& state, int key)
 {
     QTemporaryDir home;
@@ -110,6 +126,7 @@ BENCHMARK(BM_MouseMovesWithRootFilter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MouseMovesWithRootFilterAndListener)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MouseMovesWithoutFilter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeysWithoutFilter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeysThroughAPassingFilter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeysUnboundThroughShortcuts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeysBoundThroughShortcuts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeysWithoutFilter)->Unit(benchmark::kMillisecond);

@@ -255,14 +255,16 @@ QActionShortcutManager::QActionShortcutManager(HuxInterface* app, const QString&
         if (connection)
             connect(connection, SIGNAL(connectionStateChanged(bool)), set, SLOT(changeActivationState(bool)));
     }
+    m_defaultSet = m_sets.value(InputContextDefault);
+    m_currentSet = m_sets.value(m_current);
 }
 
-QActionShortcuts* QActionShortcutManager::currentSet() const { return m_sets.value(m_current); }
+QActionShortcuts* QActionShortcutManager::currentSet() const { return m_currentSet; }
 
 bool QActionShortcutManager::isShortcutUsed(int key)
 {
     QActionShortcuts* current = currentSet();
-    return (current && current->contains(key)) || m_sets.value(InputContextDefault)->contains(key);
+    return (current && current->contains(key)) || m_defaultSet->contains(key);
 }
 
 bool QActionShortcutManager::keyPressed(int key)
@@ -274,7 +276,7 @@ bool QActionShortcutManager::keyPressed(int key)
         return true;
     if (m_current == InputContextDefault)
         return false;
-    return m_sets.value(InputContextDefault)->keyPressed(key);
+    return m_defaultSet->keyPressed(key);
 }
 
 bool QActionShortcutManager::keyReleased(int key)
@@ -286,7 +288,7 @@ bool QActionShortcutManager::keyReleased(int key)
         return true;
     if (m_current == InputContextDefault)
         return false;
-    return m_sets.value(InputContextDefault)->keyReleased(key);
+    return m_defaultSet->keyReleased(key);
 }
 
 int QActionShortcutManager::shortcutForAction(const QString& action)
@@ -296,7 +298,7 @@ int QActionShortcutManager::shortcutForAction(const QString& action)
         if (const int key = current->key(action))
             return key;
     }
-    const int key = m_sets.value(InputContextDefault)->key(action);
+    const int key = m_defaultSet->key(action);
     // A key the current context binds to another action hides the default binding.
     if (key && current && current->contains(key) && current->actionName(key) != action)
         return 0;

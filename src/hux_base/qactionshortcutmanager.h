@@ -90,7 +90,11 @@ public:
     bool keyPressed(int key) override;
     bool keyReleased(int key) override;
     int shortcutForAction(const QString& action) override;
-    void setCurrentContext(int context) override { m_current = context; }
+    void setCurrentContext(int context) override
+    {
+        m_current = context;
+        m_currentSet = m_sets.value(context);
+    }
     QObject* shortcutsObject(int context) override { return m_sets.value(context); }
 
     int currentContext() const { return m_current; }
@@ -108,6 +112,9 @@ private:
 
     int m_current = 0;
     QMap<int, QActionShortcuts*> m_sets;
+    // The current and the default set, kept so that a key costs no map look-up.
+    QActionShortcuts* m_currentSet = nullptr;
+    QActionShortcuts* m_defaultSet = nullptr;
     HuxInterface* m_app = nullptr;
     QString m_type;
     bool m_enabled = true;

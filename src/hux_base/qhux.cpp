@@ -64,17 +64,24 @@ bool takesText(QObject* receiver)
     static const char* const classes[] = { "QLineEdit", "QTextEdit", "QPlainTextEdit", "QSlider", "QSpinBox",
         "QDoubleSpinBox", "QDateTimeEdit", "QXmlComboBox" };
     static QHash<const QMetaObject*, bool> known;
+    // Keys mostly go to one widget in a row: the last class answers without a hash look-up.
+    static const QMetaObject* lastType = nullptr;
+    static bool lastTakesText = false;
     if (receiver->isWindowType())
         return true;
     const QMetaObject* type = receiver->metaObject();
-    auto it = known.constFind(type);
-    if (it == known.constEnd()) {
-        bool text = false;
-        for (const char* name : classes)
-            text = text || receiver->inherits(name);
-        it = known.insert(type, text);
+    if (type != lastType) {
+        auto it = known.constFind(type);
+        if (it == known.constEnd()) {
+            bool text = false;
+            for (const char* name : classes)
+                text = text || receiver->inherits(name);
+            it = known.insert(type, text);
+        }
+        lastType = type;
+        lastTakesText = it.value();
     }
-    return it.value() || receiver->objectName().contains(QLatin1String("scriptCompleterPopup"));
+    return lastTakesText || receiver->objectName().contains(QLatin1String("scriptCompleterPopup"));
 }
 
 template <class T>
@@ -353,13 +360,14 @@ bool QHux::eventFilter(QObject* receiver, QEvent* event)
         emit keyActivated(receiver->isWidgetType() ? static_cast<QWidget*>(receiver) : nullptr, key);
         if (takesText(receiver))
             return false;
-        // The registry is asked every time (a plugin may be replaced); the cast only for a new object.
-        static const QString pluginName = QStringLiteral("ShortcutsKeyboard");
-        QObject* plugin = m_plugins->object(pluginName);
-        if (!plugin)
-            return false;
-        // A live guarded pointer equal to the plugin: the same object, its cast still good.
-        if (plugin != m_keyPlugin) {
+        // The plugin manager deletes the object it unregisters, so while the guarded pointer lives
+        // it is still the one registered under the name, its cast still good: the registry is asked
+        // only when there is none.
+        if (!m_keyPlugin) {
+            static const QString pluginName = QStringLiteral("ShortcutsKeyboard");
+            QObject* plugin = m_plugins->object(pluginName);
+            if (!plugin)
+                return false;
             m_keyPlugin = plugin;
             m_keyHandler = qobject_cast<ActionShortcutManagerInterface*>(plugin);
         }
