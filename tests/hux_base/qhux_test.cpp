@@ -150,7 +150,11 @@ TEST_F(QHuxTest, SettingsPathAndStartLines)
 TEST_F(QHuxTest, KeyFilterTable)
 {
     makeRoot();
-    // In place of the root's own shortcut service.
+    // A key through the root's own shortcut service first: the filter holds on to that plugin.
+    QWidget first;
+    QKeyEvent early(QEvent::KeyPress, Qt::Key_F12, Qt::NoModifier);
+    QApplication::sendEvent(&first, &early);
+    // In place of the root's own shortcut service; the filter must not keep the removed one.
     ASSERT_TRUE(hux->pluginManager()->remove("ShortcutsKeyboard"));
     auto* keys = new RecordingKeys;
     ASSERT_TRUE(hux->pluginManager()->add(keys));
