@@ -36,5 +36,10 @@ QProcessEnvironment XvfbServer::environment(QProcessEnvironment base) const
     base.remove(QStringLiteral("QT_QPA_PLATFORM"));
     // Nothing draws with OpenGL yet: without Qt's GLX integration no GL driver is loaded.
     base.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
+    // Without a session bus, the X platform's accessibility bridge makes libdbus fork its bus
+    // launcher; that fork of a many-threaded sanitized program can deadlock in malloc and hang
+    // the first show(). An address that fails at once keeps it from forking.
+    if (!base.contains(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")))
+        base.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/dev/null/no-session-bus"));
     return base;
 }
