@@ -28,15 +28,6 @@ constexpr qint64 DefaultMaximumSeconds = 60;
 
 bool isKey(IfFrame* frame) { return frame->meta()->frameType() == IfFrameMeta::KeyFrame; }
 
-void warn(IfApp* app, const QString& text)
-{
-    IfAppLog* log = app ? app->log() : nullptr;
-    if (log)
-        log->warning(text, QStringLiteral("Archive"), QString());
-    else
-        qWarning().noquote() << text;
-}
-
 } // namespace
 
 QArchivePrealarmQueue::QArchivePrealarmQueue(qint64 queueSize, bool keyOnly, qint64 maximum)
