@@ -1,5 +1,6 @@
 // The media file reader over arbitrary bytes in a memfd: header, list chain, segments, chunk
-// tables, key lists, records and extra data; then the multi-channel reader over the same bytes.
+// tables, key lists, records (their payloads also where they were read ahead) and extra data;
+// then the multi-channel reader over the same bytes.
 #include <cstdint>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -26,9 +27,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             for (int pass = 0; pass < 2; ++pass) {
                 if (!r.Seek(pass ? INT64_MAX : 0, 1))
                     continue;
-                for (int i = 0; i < 64 && r.ReadNext(t, payload, len, kind, header, &extra, pass == 1); ++i)
-                    if (payload.size() > 0x3FFFFF || extra.size() > 49999)
+                // The sequential pass takes payloads where they were read ahead, as the channel
+                // readers do; every byte of the view is touched.
+                const uint8_t* view = nullptr;
+                for (int i = 0; i < 64 && r.ReadNext(t, payload, len, kind, header, &extra, pass == 1,
+                                                     pass == 0 ? &view : nullptr);
+                     ++i) {
+                    if (payload.size() > 0x3FFFFF || extra.size() > 49999 || len < 0 || len > 0x3FFFFF)
                         __builtin_trap();
+                    uint8_t sum = 0;
+                    for (int32_t k = 0; view && k < len; ++k)
+                        sum = uint8_t(sum + view[k]);
+                    volatile uint8_t sink = sum;
+                    (void)sink;
+                }
             }
             r.ReadActivity(first, act);
             if (act.size() > size_t(ActivityMapCapacity))
