@@ -13,6 +13,8 @@ class QVideoDisplayGridLayout : public VideoDisplayLayoutInterface
 {
 public:
     explicit QVideoDisplayGridLayout(QGridLayoutSettings* settings);
+    // The adapted settings; null once they are gone.
+    QGridLayoutSettings* settings() const { return m_settings; }
 
     void gridData(QSize& gridSize, QList<QRect>& rects) const override;
     QString view(int area) const override;

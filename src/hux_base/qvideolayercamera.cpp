@@ -1,6 +1,14 @@
 #include "qvideolayercamera.h"
 
+#include "actionmanagerinterface.h"
+#include "admininterface.h"
+#include "cmdlineinterface.h"
 #include "currentiteminterface.h"
+#include "iconmanagerinterface.h"
+#include "ifvideochannelservice.h"
+#include "qgridlayoutsettings.h"
+#include "qvideodisplaygridlayout.h"
+#include "qviewhostdialog.h"
 #include "huxinterface.h"
 #include "ifapp.h"
 #include "ifframe.h"
@@ -9,7 +17,9 @@
 
 #include <QtCore/QEasingCurve>
 #include <QtCore/QMutexLocker>
+#include <QtCore/QPointer>
 #include <QtGui/QMouseEvent>
+#include <QtWidgets/QAction>
 
 QVideoLayerCamera::QVideoLayerCamera(HuxInterface* app, QWidget*, VideoDisplayInterfaceEx* display)
     : m_app(app)
@@ -43,6 +53,83 @@ bool QVideoLayerCamera::selectArea(const QPoint& pos)
         return false;
     m_app->current()->setVideoChannel(name);
     return true;
+}
+
+QList<QAction*> QVideoLayerCamera::actions(const QPoint&, int area)
+{
+    QMutexLocker lock(m_display->mutex());
+    QList<QAction*> list;
+    const bool camera = m_display->hasVideoChannel(area);
+    const QString name = m_display->areaName(area);
+    CmdLineInterface* options = m_app ? m_app->cmdLine() : nullptr;
+    const bool snapshot = options ? options->value(QStringLiteral("snapshot.menuAction"), true).toBool() : true;
+    if (camera && snapshot && m_app && m_app->actions())
+        if (QAction* action = m_app->actions()->createAction(nullptr, QStringLiteral("Snapshot"), QContextData()))
+            list << action;
+    if (!m_app || !m_app->admin() || !m_app->admin()->isLoggedIn())
+        return list;
+    auto icon = [this](const char* which) {
+        return m_app->icons() ? m_app->icons()->icon(QLatin1String(which)) : QIcon();
+    };
+    auto separator = [] {
+        auto* s = new QAction(nullptr);
+        s->setSeparator(true);
+        return s;
+    };
+    auto* adapter = dynamic_cast<QVideoDisplayGridLayout*>(m_display->displayLayout());
+    QGridLayoutSettings* layout = adapter ? adapter->settings() : nullptr;
+    if (layout && area >= 0 && area < m_display->areaCount()) {
+        auto* remove = new QAction(icon("delete"), camera ? tr("Remove this camera") : tr("Remove this view"), nullptr);
+        const QPointer<QGridLayoutSettings> target(layout);
+        const QString shown = layout->view(area);
+        connect(remove, &QAction::triggered, this, [target, area, shown] {
+            if (target && target->view(area) == shown)
+                target->setView(area, QString());
+        });
+        list << remove << separator();
+        for (int i = 0; i < m_display->streamCount(area); ++i)
+            list << new QSetStreamAction(layout, area, i);
+    }
+    if (!camera)
+        return list;
+    list << separator();
+    const int lens = m_display->fisheyeType(area);
+    const QString texts[3] = { tr("No fisheye lens"), tr("Fisheye lens"), tr("Inverted fisheye lens") };
+    for (int type = 0; type < 3; ++type) {
+        auto* action = new QAction(texts[type], nullptr);
+        action->setCheckable(true);
+        action->setChecked(lens == type);
+        connect(action, &QAction::triggered, this, [this, area, name, type] { setLensType(area, name, type); });
+        list << action;
+    }
+    list << separator();
+    auto* audio = new QAction(icon("audio"), tr("Audio playback configuration"), nullptr);
+    connect(audio, &QAction::triggered, this, [this, name] { changeAudioConfiguration(name); });
+    list << audio;
+    return list;
+}
+
+void QVideoLayerCamera::setLensType(int area, const QString& name, int type)
+{
+    IfVideoChannel* channel = nullptr;
+    if (m_display->areaName(area) != name || !m_display->videoChannel(area, &channel) || !channel)
+        return;
+    IfVideoChannelService* service = nullptr;
+    if (channel->queryInterface(IfVideoChannelService::IID, reinterpret_cast<void**>(&service)) && service) {
+        service->setFisheyeType(type);
+        service->release();
+    }
+    channel->release();
+}
+
+void QVideoLayerCamera::changeAudioConfiguration(const QString& name)
+{
+    if (!name.startsWith(QLatin1String("video.")))
+        return;
+    QViewHostDialog dialog(QStringLiteral("AudioPlaybackConfigView.") + name, tr("Audio playback configuration"), m_app);
+    dialog.exec();
+    if (m_app && m_app->current())
+        m_app->current()->setVideoChannel(name);
 }
 
 void QVideoLayerCamera::start(IfTaskScheduler*)

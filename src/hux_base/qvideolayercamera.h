@@ -14,7 +14,8 @@ class QVideoUtils;
 // The layer that shows the pictures: every area's frames go into a texture of the area's video
 // rectangle (YUV when the renderer takes shaders, RGBA converted on the processor otherwise),
 // cropped to the area's digital zoom, and are drawn with the area's opacity. A click on a camera's
-// tile makes it the current camera. Not built: the tile menu and the fisheye views.
+// tile makes it the current camera; its menu offers the snapshot and, to an administrator, removal,
+// the streams, the lens type and the audio playback configuration. Not built: the fisheye views.
 class QVideoLayerCamera : public QObject, public VideoLayerInterface, public VideoFisheyePanoramaManagerInterface
 {
     Q_OBJECT
@@ -26,6 +27,9 @@ public:
 
     // GUI thread: a press on a camera's tile that is not yet current makes it current (consumed).
     bool handleEvent(QEvent* event) override;
+    // GUI thread: the tile's menu; the caller owns the actions. Each keeps the area and the camera
+    // it was made for and does nothing once the area shows another.
+    QList<QAction*> actions(const QPoint& pos, int area) override;
     void start(IfTaskScheduler* videoThread) override;
     void frame(int area, IfFrame* frame) override;
     void render() override;
@@ -41,6 +45,8 @@ public:
 
 private:
     bool selectArea(const QPoint& pos);
+    void setLensType(int area, const QString& name, int type);
+    void changeAudioConfiguration(const QString& name);
     void releaseTextures();
     void releaseAreaTextures(int area);
     void uploadYuv(int area, IfFrame* frame, const QRect& rect, const QSize& size);

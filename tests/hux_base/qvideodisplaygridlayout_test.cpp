@@ -7,6 +7,8 @@
 #include "fakelog.h"
 #include "guitestkit.h"
 #include "ifvideostream.h"
+#include "qactionmanager.h"
+#include "qadminmanager.h"
 #include "qapplog.h"
 #include "qcmdline.h"
 #include "qcoreobjectmanager.h"
@@ -18,7 +20,9 @@
 #include "qsettingsglobal.h"
 #include "qsettingsmanager.h"
 #include "qvideochannel.h"
+#include "qgenericactionfactory.h"
 #include "qvideodisplay.h"
+#include "qvideolayercamera.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +37,9 @@ class LayoutDisplayHux : public FakeHux
 public:
     IfApp* core() override { return coreApp; }
     CmdLineInterface* cmdLine() override { return options.get(); }
+    AdminManagerInterface* admin() override { return adminManager; }
     IfApp* coreApp = nullptr;
+    AdminManagerInterface* adminManager = nullptr;
     std::unique_ptr<QCmdLine> options;
 };
 
@@ -134,3 +140,105 @@ TEST_F(VideoDisplayGridLayoutTest, StreamActionsAndTheirRebuild)
 }
 
 } // namespace
+
+namespace {
+
+// What the snapshot plugin's factory makes, as far as the menu sees it.
+class SnapshotAction : public QAction
+{
+public:
+    SnapshotAction(HuxInterface*, const QString& name, const QContextData&, QObject* parent)
+        : QAction(name, parent)
+    {
+    }
+};
+
+} // namespace
+
+TEST_F(VideoDisplayGridLayoutTest, TileMenuForOperatorAndAdministrator)
+{
+    QGridLayoutSettings settings(&hux, QStringLiteral("layout.first"), types.gridData(QStringLiteral("layout.grid2x2c4")));
+    const QString name = QStringLiteral("video..live..0..hux..0");
+    settings.setView(1, name);
+    IfVideoChannel* found = nullptr;
+    ASSERT_TRUE(registry.object(name, &found));
+    const auto camera = QIfPtr<QVideoChannel>::adopt(static_cast<QVideoChannel*>(found));
+    camera->setStreamCount(4);
+    QActionManager actions;
+    ASSERT_TRUE(actions.addFactory(QStringLiteral("Snapshot"), QString(), QStringLiteral("Snapshot"), QString(),
+                                   new QGenericActionFactory<SnapshotAction>(&hux)));
+    hux.actionManager = &actions;
+    QAdminManager admin;
+    hux.adminManager = &admin;
+
+    QCoreTaskScheduler thread;
+    thread.start();
+    QWidget widget;
+    QVideoDisplayGridLayout layout(&settings);
+    {
+        QVideoDisplay display(&hux, &thread, nullptr, nullptr, &widget, QContextData());
+        display.setLayout(&layout);
+        ASSERT_TRUE(display.addLayer(new QVideoLayerCamera(&hux, &widget, &display)));
+        display.setSize(QSize(201, 101), 1);
+        ASSERT_TRUE(display.start());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return display.videoAreas() == QList<int> { 1 }; }, 10000));
+        auto menu = [&](int area) {
+            QList<QAction*> list = display.actions(QPoint(), area);
+            for (QAction* a : list)
+                EXPECT_EQ(a->parent(), nullptr);
+            return list;
+        };
+        auto texts = [&](int area) {
+            QStringList t;
+            for (QAction* a : menu(area)) {
+                t << (a->isSeparator() ? QStringLiteral("-") : a->text() + (a->isChecked() ? QStringLiteral(" [x]") : QString()));
+                delete a;
+            }
+            return t;
+        };
+        // An operator: the snapshot on a camera's tile, nothing on an empty one.
+        EXPECT_EQ(texts(1), QStringList { QStringLiteral("Snapshot") });
+        EXPECT_EQ(texts(0), QStringList());
+        // An administrator: removal, the streams, the lens type and the audio configuration.
+        ASSERT_TRUE(admin.logIn(QString()));
+        const int stream = settings.stream(1);
+        QStringList expected = { "Snapshot", "Remove this camera", "-" };
+        const char* streams[4] = { "Stream 1 - highest quality", "Stream 2 - medium quality", "Stream 3 - low bandwidth",
+                                   "Stream 4" };
+        for (int i = 0; i < 4; ++i)
+            expected << QLatin1String(streams[i]) + (i == stream ? QStringLiteral(" [x]") : QString());
+        expected << "-" << "No fisheye lens [x]" << "Fisheye lens" << "Inverted fisheye lens" << "-"
+                 << "Audio playback configuration";
+        EXPECT_EQ(texts(1), expected);
+        EXPECT_EQ(texts(0), (QStringList { "Remove this view", "-" }));
+        EXPECT_EQ(texts(7), QStringList());
+
+        // The lens type goes to the channel and shows checked next time.
+        QList<QAction*> list = menu(1);
+        list[10]->trigger();
+        EXPECT_EQ(camera->fisheyeType(), 2);
+        qDeleteAll(list);
+        EXPECT_TRUE(texts(1).contains(QStringLiteral("Inverted fisheye lens [x]")));
+        // Removal empties the area, but only while it still shows the camera the menu was made for.
+        list = menu(1);
+        settings.setView(1, QStringLiteral("video..live..0..hux..5"));
+        list[1]->trigger();
+        EXPECT_EQ(settings.view(1), QStringLiteral("video..live..0..hux..5"));
+        qDeleteAll(list);
+        settings.setView(1, name);
+        list = menu(1);
+        list[1]->trigger();
+        EXPECT_EQ(settings.view(1), QString());
+        qDeleteAll(list);
+
+        // Without the snapshot option its entry goes.
+        hux.options = std::make_unique<QCmdLine>(
+            folder.path(), QStringList { QStringLiteral("hux"), QStringLiteral("-snapshot.menuAction"), QStringLiteral("false") });
+        settings.setView(1, name);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return display.videoAreas() == QList<int> { 1 }; }, 10000));
+        EXPECT_FALSE(texts(1).contains(QStringLiteral("Snapshot")));
+        admin.logOut();
+        EXPECT_EQ(texts(1), QStringList());
+    }
+    thread.stop();
+}
