@@ -421,10 +421,7 @@ protected:
 
 } // namespace
 
-// Disabled: under a loaded machine Qt's PulseAudio client sometimes fails its one connection of the
-// process ("pa_context_connect() failed") and the microphone falls back to a null device; run it with
-// --gtest_also_run_disabled_tests until the test server's connection is made robust.
-TEST_F(TalkBackToTheServer, DISABLED_TheMicrophonesSineIsRecordedInTheCamerasBackChannel)
+TEST_F(TalkBackToTheServer, TheMicrophonesSineIsRecordedInTheCamerasBackChannel)
 {
     const QString back = QStringLiteral("audioback..live..0..hux..0");
     // The loudspeaker's provider, bound as a camera plugin with a back channel binds it; it turns the

@@ -1,6 +1,9 @@
 #include "pulseaudioserver.h"
 
 #include <QtCore/QDeadlineTimer>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QProcessEnvironment>
 #include <QtCore/QEventLoop>
 #include <QtCore/QTimer>
 #include <QtCore/QFileInfo>
@@ -31,18 +34,56 @@ namespace {
 
 // Qt's sound-server client tears its connection down at exit while replies are still in flight, and
 // libpulse then aborts the process after every test has passed. A process that used the server ends
-// right after the tests instead, once the leak check has run.
+// right after the tests instead, once the leak check has run. The server's directory goes with a
+// passing run and stays, with the server's log, after a failing one.
 class EndWithoutTeardown : public ::testing::EmptyTestEventListener
 {
+public:
+    explicit EndWithoutTeardown(const QString& dir) : m_dir(dir) {}
+
+private:
     void OnTestProgramEnd(const ::testing::UnitTest& unit) override
     {
 #ifdef HUX_HAVE_LSAN
         __lsan_do_leak_check();
 #endif
+        if (unit.Passed())
+            QDir(m_dir).removeRecursively();
+        else
+            std::fprintf(stderr, "The PulseAudio server's log is in %s\n", qPrintable(m_dir));
         std::fflush(nullptr);
         std::_Exit(unit.Passed() ? 0 : 1);
     }
+
+    const QString m_dir;
 };
+
+// pactl's output, in the C locale so that its field names can be read.
+bool pactl(const QStringList& arguments, int msec, QByteArray* output)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral("pactl"), arguments);
+    if (!process.waitForFinished(msec)) {
+        process.kill();
+        process.waitForFinished(1000);
+        return false;
+    }
+    if (output)
+        *output = process.readAllStandardOutput();
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+QString tail(const QString& path, int lines)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const QStringList all = QString::fromLocal8Bit(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return all.mid(qMax(0, all.size() - lines)).join(QLatin1Char('\n'));
+}
 
 } // namespace
 
@@ -60,19 +101,37 @@ QPulseAudioServer* QPulseAudioServer::shared(QString* error)
 {
     static std::unique_ptr<QPulseAudioServer> server;
     static QString failure;
+    // A server that went away is not started again: Qt's client would stay without it.
+    static bool gone = false;
     if (!server && failure.isEmpty()) {
         std::unique_ptr<QPulseAudioServer> made(new QPulseAudioServer);
         if (made->start(&failure)) {
+            ::testing::UnitTest::GetInstance()->listeners().Append(new EndWithoutTeardown(made->m_dir.path()));
             server = std::move(made);
-            ::testing::UnitTest::GetInstance()->listeners().Append(new EndWithoutTeardown);
+        } else if (made->m_dir.isValid()) {
+            // Kept for the server's log; the process ends with the test program.
+            made->m_dir.setAutoRemove(false);
+            failure += QStringLiteral(" (server directory ") + made->m_dir.path() + QLatin1Char(')');
         }
+    } else if (server && !gone && !server->answers(20000, &failure)) {
+        gone = true;
+        server->m_dir.setAutoRemove(false);
     }
-    if (!server && error)
+    if ((!server || gone) && error)
         *error = failure;
-    return server.get();
+    return gone ? nullptr : server.get();
 }
 
 QString QPulseAudioServer::socketPath() const { return m_dir.filePath(QStringLiteral("native")); }
+
+QString QPulseAudioServer::logTail() const
+{
+    QString text = tail(m_dir.filePath(QStringLiteral("pulse.log")), 15);
+    const QString err = tail(m_dir.filePath(QStringLiteral("pulse.err")), 5);
+    if (!err.isEmpty())
+        text += QStringLiteral("\nstandard error:\n") + err;
+    return text;
+}
 
 bool QPulseAudioServer::start(QString* error)
 {
@@ -89,45 +148,89 @@ bool QPulseAudioServer::start(QString* error)
     qputenv("XDG_RUNTIME_DIR", m_dir.path().toLocal8Bit());
     qputenv("PULSE_SERVER", serverAddress().toLocal8Bit());
     qputenv("PULSE_STATE_PATH", m_dir.filePath(QStringLiteral("state")).toLocal8Bit());
+    // ALSA's configuration asks the sound server whether it runs, with one short-lived connection per
+    // lookup, and Qt's ALSA plugin looks up every device whenever devices are listed. On a loaded
+    // machine such a burst fills the server's queue of connections not yet accepted (five), and a
+    // client connecting meanwhile (Qt's own, once per process, or parec) is refused. The tests' ALSA
+    // knows no devices and asks nothing; Qt reaches the server through its PulseAudio plugin only.
+    QFile alsaConf(m_dir.filePath(QStringLiteral("alsa.conf")));
+    if (!alsaConf.open(QIODevice::WriteOnly) || alsaConf.write("# no devices\n") < 0) {
+        *error = QStringLiteral("cannot write ") + alsaConf.fileName();
+        return false;
+    }
+    alsaConf.close();
+    qputenv("ALSA_CONFIG_PATH", alsaConf.fileName().toLocal8Bit());
+    // The sink, the source and the defaults are set up before the server takes its first client, so
+    // a server that answers is a server that is ready.
+    QFile script(m_dir.filePath(QStringLiteral("server.pa")));
+    if (!script.open(QIODevice::WriteOnly)
+        || script.write(QStringLiteral("load-module module-native-protocol-unix socket=%1 auth-anonymous=1\n"
+                                       "load-module module-null-sink sink_name=hux_null rate=48000 channels=1\n"
+                                       "load-module module-sine-source source_name=hux_sine frequency=440 rate=48000\n"
+                                       "set-default-sink hux_null\n"
+                                       "set-default-source hux_sine\n")
+                            .arg(socketPath())
+                            .toLocal8Bit())
+            < 0) {
+        *error = QStringLiteral("cannot write ") + script.fileName();
+        return false;
+    }
+    script.close();
+    // No real-time threads, raised priority or CPU-time limit: a test server needs none of them, and
+    // many servers at once on a loaded machine should neither outrank the tests nor be ended for the
+    // time they were kept waiting.
     const QStringList arguments { QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
         QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--disable-shm=yes"),
-        QStringLiteral("--use-pid-file=no"), QStringLiteral("--log-target=file:") + m_dir.filePath("pulse.log"),
-        QStringLiteral("--load=module-native-protocol-unix socket=%1 auth-anonymous=1").arg(socketPath()),
-        QStringLiteral("--load=module-null-sink sink_name=hux_null rate=48000 channels=1"),
-        QStringLiteral("--load=module-sine-source source_name=hux_sine frequency=440 rate=48000") };
+        QStringLiteral("--use-pid-file=no"), QStringLiteral("--realtime=no"), QStringLiteral("--high-priority=no"),
+        QStringLiteral("--no-cpu-limit=yes"), QStringLiteral("--disallow-exit=yes"),
+        QStringLiteral("--log-time=yes"),
+        QStringLiteral("--log-target=file:") + m_dir.filePath(QStringLiteral("pulse.log")),
+        QStringLiteral("--file=") + script.fileName() };
     // A child of this process that dies with it, even when the test crashes, and that does not hold
     // the test's output open.
     g_pulseAudioServerProcess = new QProcess;
     QProcess* process = g_pulseAudioServerProcess;
     process->setWorkingDirectory(m_dir.path());
     process->setStandardOutputFile(QProcess::nullDevice());
-    process->setStandardErrorFile(QProcess::nullDevice());
+    process->setStandardErrorFile(m_dir.filePath(QStringLiteral("pulse.err")));
     const QString pulseaudio = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
     const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
     if (setpriv.isEmpty())
         process->start(pulseaudio, arguments);
     else
         process->start(setpriv, QStringList { QStringLiteral("--pdeathsig"), QStringLiteral("KILL"), pulseaudio } + arguments);
-    if (!process->waitForStarted(10000)) {
+    if (!process->waitForStarted(20000)) {
         *error = QStringLiteral("pulseaudio did not start");
         return false;
     }
-    // Ready once pactl can talk to it.
-    QDeadlineTimer deadline(15000);
-    while (!deadline.hasExpired() && process->state() == QProcess::Running) {
-        if (QFileInfo::exists(socketPath())) {
-            QProcess pactl;
-            pactl.start(QStringLiteral("pactl"), { QStringLiteral("info") });
-            if (pactl.waitForFinished(5000) && pactl.exitCode() == 0) {
-                // The tone source and the null sink are what "default" means to clients.
-                QProcess::execute(QStringLiteral("pactl"), { QStringLiteral("set-default-source"), QStringLiteral("hux_sine") });
-                QProcess::execute(QStringLiteral("pactl"), { QStringLiteral("set-default-sink"), QStringLiteral("hux_null") });
-                return true;
-            }
+    // The deadline only catches a server that never comes up; a loaded machine may take seconds.
+    return answers(60000, error);
+}
+
+bool QPulseAudioServer::answers(int msec, QString* error) const
+{
+    QProcess* process = g_pulseAudioServerProcess;
+    QDeadlineTimer deadline(msec);
+    QByteArray info;
+    for (;;) {
+        // One question at a time, each waited for: a server that is slow to accept never has a queue
+        // of abandoned connections in front of the next client.
+        if (QFileInfo::exists(socketPath()) && pactl({ QStringLiteral("info") }, 10000, &info)
+            && info.contains("Default Sink: hux_null\n") && info.contains("Default Source: hux_sine\n"))
+            return true;
+        if (process->state() != QProcess::Running || process->waitForFinished(0)) {
+            *error = (process->exitStatus() == QProcess::CrashExit
+                             ? QStringLiteral("pulseaudio was killed or crashed")
+                             : QStringLiteral("pulseaudio exited with %1").arg(process->exitCode()))
+                + QStringLiteral("; its log:\n") + logTail();
+            return false;
         }
-        QThread::msleep(20);
+        if (deadline.hasExpired())
+            break;
+        QThread::msleep(50);
     }
-    *error = QStringLiteral("pulseaudio did not answer on ") + socketPath();
+    *error = QStringLiteral("pulseaudio did not answer on %1 with its defaults (pactl: %2); its log:\n%3")
+                 .arg(socketPath(), QString::fromLocal8Bit(info).simplified(), logTail());
     return false;
 }
 
