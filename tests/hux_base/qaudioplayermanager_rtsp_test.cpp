@@ -197,9 +197,19 @@ protected:
         msg->data().audioChannels = channels;
         msg->data().enabled = enabled;
         channel->setData(msg.get());
-        IfAudioPlaybackSettings* back = nullptr;
-        ASSERT_TRUE(channel->data(&back) && back) << "the device's settings keep it";
-        back->release();
+        // The settings object stores it and then tells the channel's cache, which answers defaults
+        // until then: the manager must not read before the change has arrived. The deadline only
+        // catches a change that never comes.
+        QDeadlineTimer deadline(20000);
+        for (;;) {
+            IfAudioPlaybackSettings* back = nullptr;
+            ASSERT_TRUE(channel->data(&back) && back);
+            const QIfPtr<IfAudioPlaybackSettings> held = QIfPtr<IfAudioPlaybackSettings>::adopt(back);
+            if (back->data().audioChannels == channels && back->data().enabled == enabled)
+                break;
+            ASSERT_FALSE(deadline.hasExpired()) << "the device's settings keep it";
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
     }
     // What the engine's player says it plays ("AudioGetPlayedChannels").
     QStringList played()
