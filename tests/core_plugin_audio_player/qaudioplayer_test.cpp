@@ -331,13 +331,21 @@ TEST_F(AudioPlayerPulse, WatcherSeesTheSinkGoAndCome)
     ASSERT_TRUE(load.waitForFinished(10000));
     const QString module = QString::fromLatin1(load.readAllStandardOutput()).trimmed();
     ASSERT_FALSE(module.isEmpty());
-    watcher.onTimer();
+    // Qt's sound client learns of the new sink from the server's events, on its own thread: the
+    // watcher's ticks go on until it has.
+    ASSERT_TRUE(waitFor([&] {
+        watcher.onTimer();
+        return !lists.isEmpty();
+    }));
     ASSERT_EQ(lists.size(), 1);
     EXPECT_TRUE(lists.last().contains(QStringLiteral("hux_extra")));
     watcher.onTimer();
     EXPECT_EQ(lists.size(), 1); // nothing changed
     QProcess::execute(QStringLiteral("pactl"), { QStringLiteral("unload-module"), module });
-    watcher.onTimer();
+    ASSERT_TRUE(waitFor([&] {
+        watcher.onTimer();
+        return lists.size() > 1;
+    }));
     ASSERT_EQ(lists.size(), 2);
     EXPECT_FALSE(lists.last().contains(QStringLiteral("hux_extra")));
     watcher.stop();
