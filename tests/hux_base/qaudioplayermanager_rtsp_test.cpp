@@ -218,12 +218,13 @@ protected:
         EXPECT_EQ(send(QStringLiteral("audioback..live..0..localAudio..0"), cmd.get()), IfCmdBase::Success);
         return cmd->res().channelIds;
     }
-    // Records 200 ms at a time until the tone is over the other frequency (true) or until the rounds
-    // are used up; the rounds only catch a hang.
-    bool hear(double hz, double other, int rounds = 100)
+    // Records 200 ms at a time until the tone is over the other frequency (true) or until a minute has
+    // passed; the deadline only catches a tone that never comes, so that such a run fails in a minute
+    // rather than running into the test's time-out.
+    bool hear(double hz, double other)
     {
         QString error;
-        for (int round = 0; round < rounds; ++round) {
+        for (QDeadlineTimer deadline(60000); !deadline.hasExpired();) {
             QByteArray pcm;
             if (!m_pulse->record(QStringLiteral("hux_null.monitor"), 8000, 200, &pcm, &error))
                 return false;
