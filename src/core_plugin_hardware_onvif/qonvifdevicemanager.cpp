@@ -155,12 +155,26 @@ void QOnvifDeviceManager::connect()
 
 void QOnvifDeviceManager::loadSettings()
 {
-    m_debugTrace.clear();
-    const QVariantHash map = m_settings->value(kDebugTraceKey).toHash();
-    for (auto it = map.cbegin(); it != map.cend(); ++it)
-        m_debugTrace.insert(it.key(), it.value().toBool());
+    m_debugTrace = decodeDebugTrace(m_settings->value(kDebugTraceKey));
     if (m_networkDiscovery)
         m_networkDiscovery->setDebugTrace(m_debugTrace.value(kDiscoveryTrace, false));
+}
+
+QHash<QString, bool> QOnvifDeviceManager::decodeDebugTrace(const QVariant& stored)
+{
+    QHash<QString, bool> trace;
+    const QVariantHash map = stored.toHash();
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        trace.insert(it.key(), it.value().toBool());
+    return trace;
+}
+
+QVariant QOnvifDeviceManager::encodeDebugTrace(const QHash<QString, bool>& trace)
+{
+    QVariantHash map;
+    for (auto it = trace.cbegin(); it != trace.cend(); ++it)
+        map.insert(it.key(), QVariant(it.value()));
+    return map;
 }
 
 void QOnvifDeviceManager::disconnect()
@@ -198,10 +212,7 @@ void QOnvifDeviceManager::saveDebugTrace()
 {
     if (!m_settings)
         return;
-    QVariantHash map;
-    for (auto it = m_debugTrace.cbegin(); it != m_debugTrace.cend(); ++it)
-        map.insert(it.key(), QVariant(it.value()));
-    m_settings->setValue(kDebugTraceKey, map);
+    m_settings->setValue(kDebugTraceKey, encodeDebugTrace(m_debugTrace));
     m_settings->sync();
     restrictSettingsFile(m_app, kGroup);
 }

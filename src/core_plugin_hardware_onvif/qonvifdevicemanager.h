@@ -8,6 +8,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QMap>
 #include <QtCore/QMultiHash>
+#include <QtCore/QVariant>
 
 #include <memory>
 
@@ -40,6 +41,10 @@ public:
     static void restrictSettingsFile(IfApp* app, const QString& group);
     // Only "onvifcamera." followed by a decimal number names a camera.
     static bool isCameraId(const QString& hardwareId);
+    // The stored "debugTrace" value: trace switches by camera id (and the discovery's). A value of
+    // another shape (hand-edited) reads as no switch on.
+    static QHash<QString, bool> decodeDebugTrace(const QVariant& stored);
+    static QVariant encodeDebugTrace(const QHash<QString, bool>& trace);
 
     void discoveryStart(int, IfHardwareDiscoveryStart* cmd);
     void discoveryCancel(int, IfHardwareDiscoveryCancel* cmd);

@@ -301,4 +301,67 @@ TEST_F(OnvifRegistry, AddressChangeThroughTheCommand)
     EXPECT_EQ(data.discoveredHardware[0].hardwareId, id) << "the camera is known under its new address";
 }
 
+// The stored "debugTrace" value as a settings file may give it back, hand-edited or not.
+TEST(OnvifRegistryTrace, StoredValuesOfAnyShape)
+{
+    const QVariantHash mixed { { "onvifcamera.1", true }, { "onvifcamera.2", "false" },
+        { "onvifcamera.3", 0 }, { "networkDiscovery", "1" }, { "onvifcamera.4", QVariantList { 1, 2 } } };
+    struct Case
+    {
+        const char* name;
+        QVariant stored;
+        QHash<QString, bool> expected;
+    };
+    const QList<Case> cases {
+        { "absent", QVariant(), {} },
+        { "a plain text", QStringLiteral("abc"), {} },
+        { "a list", QStringList { "onvifcamera.1", "true" }, {} },
+        { "bytes", QByteArray("onvifcamera.1=true"), {} },
+        { "values of any type", mixed,
+            { { "onvifcamera.1", true }, { "onvifcamera.2", false }, { "onvifcamera.3", false },
+                { "networkDiscovery", true }, { "onvifcamera.4", false } } },
+    };
+    for (const Case& c : cases) {
+        const QHash<QString, bool> read = QOnvifDeviceManager::decodeDebugTrace(c.stored);
+        EXPECT_EQ(read, c.expected) << c.name;
+        // What is written back reads the same.
+        EXPECT_EQ(QOnvifDeviceManager::decodeDebugTrace(QOnvifDeviceManager::encodeDebugTrace(read)), read)
+            << c.name;
+    }
+}
+
+// A hand-edited switch value in the real file switches nothing on, and the next change stores a
+// well-formed one.
+TEST_F(OnvifRegistry, HandEditedTraceValueInTheFile)
+{
+    auto set = [&] {
+        auto cmd = m_engine.make<IfOnvifSetDebugTrace>();
+        cmd->req().trace = true;
+        return m_engine.send("object.onvif.cameras", cmd.get(), m_admin.get());
+    };
+    ASSERT_EQ(set(), IfCmdBase::Success);
+    QString key;
+    {
+        QSettings stored(file(), QSettings::IniFormat);
+        for (const QString& k : stored.allKeys()) {
+            if (k.endsWith("debugTrace"))
+                key = k;
+        }
+        ASSERT_FALSE(key.isEmpty()) << stored.allKeys().join(' ').toStdString();
+        stored.setValue(key, QStringLiteral("networkDiscovery=true"));
+    }
+    reconnect();
+    auto get = [&] {
+        auto cmd = m_engine.make<IfOnvifGetDebugTrace>();
+        EXPECT_EQ(m_engine.send("object.onvif.cameras", cmd.get(), m_admin.get()), IfCmdBase::Success);
+        return cmd->res().trace;
+    };
+    EXPECT_FALSE(get());
+    ASSERT_EQ(set(), IfCmdBase::Success);
+    reconnect();
+    EXPECT_TRUE(get());
+    QSettings stored(file(), QSettings::IniFormat);
+    EXPECT_EQ(QOnvifDeviceManager::decodeDebugTrace(stored.value(key)).value("networkDiscovery"), true);
+}
+
 } // namespace
