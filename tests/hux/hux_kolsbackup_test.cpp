@@ -7,13 +7,49 @@
 
 namespace {
 
+QJsonObject archiveCall(int port, const QString& object, const QString& command, const QJsonObject& body, int* http)
+{
+    QByteArray answer;
+    *http = apiStatus(QStringLiteral("127.0.0.1"), port, object, command,
+        QJsonDocument(body).toJson(QJsonDocument::Compact), &answer);
+    return QJsonDocument::fromJson(answer).object();
+}
+
 // The API names "object.KolsBackupManager..hux", an object of the local device, without the device.
 QJsonObject backupCall(int port, const QString& command, const QJsonObject& body, int* http)
 {
-    QByteArray answer;
-    *http = apiStatus(QStringLiteral("127.0.0.1"), port, QStringLiteral("object.KolsBackupManager"), command,
-        QJsonDocument(body).toJson(QJsonDocument::Compact), &answer);
-    return QJsonDocument::fromJson(answer).object();
+    return archiveCall(port, QStringLiteral("object.KolsBackupManager"), command, body, http);
+}
+
+// Queues the task at a running hux (retrying while its API comes up) and polls its state until the
+// task has ended or a minute has passed; answers the last state seen.
+QJsonObject backUpAndWait(int port, const QKolsBackupTaskData& data, HuxRun& hux)
+{
+    // Every field present: the API's reader takes whole records only.
+    const QJsonObject task = toJson(data);
+    int http = 0;
+    QJsonObject added;
+    QDeadlineTimer up(60000);
+    while (!up.hasExpired()) {
+        added = backupCall(port, "KolsBackupTaskAdd", { { "queue", 0 }, { "data", task } }, &http);
+        if (http == 200)
+            break;
+        QThread::msleep(100);
+    }
+    EXPECT_EQ(http, 200) << hux.texts().filter("Backup").join('\n').toStdString();
+    EXPECT_TRUE(added.value("state").toObject().value("data").toObject().value("connection").toObject()
+                    .value("password").toString().isEmpty())
+        << QJsonDocument(added).toJson().toStdString();
+    QJsonObject state;
+    QDeadlineTimer deadline(60000);
+    while (http == 200 && !deadline.hasExpired()) {
+        const QJsonArray list = backupCall(port, "KolsBackupTaskState", { { "queue", 0 } }, &http).value("status").toArray();
+        state = list.isEmpty() ? QJsonObject() : list.first().toObject();
+        if (state.value("state").toInt() >= 2)
+            break;
+        QThread::msleep(100);
+    }
+    return state;
 }
 
 } // namespace
@@ -49,7 +85,6 @@ TEST(HuxKolsBackup, APostedTaskWithThePlayerDownloadsTheRecorderFilesIntoAPlayab
 
     const QString destination = dir.path() + "/backup1";
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    // Every field present: the API's reader takes whole records only.
     QKolsBackupTaskData data;
     data.taskId = "b1";
     data.taskName = "Depot";
@@ -63,30 +98,7 @@ TEST(HuxKolsBackup, APostedTaskWithThePlayerDownloadsTheRecorderFilesIntoAPlayab
     data.channels = { 0, 5000 };
     data.destinationPath = destination;
     data.player = true;
-    const QJsonObject task = toJson(data);
-    int http = 0;
-    QJsonObject added;
-    QDeadlineTimer up(60000);
-    while (!up.hasExpired()) {
-        added = backupCall(port, "KolsBackupTaskAdd", { { "queue", 0 }, { "data", task } }, &http);
-        if (http == 200)
-            break;
-        QThread::msleep(100);
-    }
-    ASSERT_EQ(http, 200) << hux.texts().filter("Backup").join('\n').toStdString();
-    EXPECT_TRUE(added.value("state").toObject().value("data").toObject().value("connection").toObject()
-                    .value("password").toString().isEmpty())
-        << QJsonDocument(added).toJson().toStdString();
-
-    QJsonObject state;
-    QDeadlineTimer deadline(60000);
-    while (!deadline.hasExpired()) {
-        const QJsonArray list = backupCall(port, "KolsBackupTaskState", { { "queue", 0 } }, &http).value("status").toArray();
-        state = list.isEmpty() ? QJsonObject() : list.first().toObject();
-        if (state.value("state").toInt() >= 2)
-            break;
-        QThread::msleep(100);
-    }
+    const QJsonObject state = backUpAndWait(port, data, hux);
     EXPECT_EQ(state.value("state").toInt(), 2) << QJsonDocument(state).toJson().toStdString();
     EXPECT_EQ(state.value("message").toString(), "Backup finished");
     EXPECT_EQ(state.value("progress").toInt(), 100);
@@ -110,6 +122,210 @@ TEST(HuxKolsBackup, APostedTaskWithThePlayerDownloadsTheRecorderFilesIntoAPlayab
     for (const QString& line : texts)
         EXPECT_FALSE(line.contains("secret")) << line.toStdString();
 
+    hux.signal(SIGTERM);
+    EXPECT_TRUE(hux.finish());
+}
+
+namespace {
+
+// Runs GStreamer's test RTSP server on a free port; answers the port, or 0.
+int startRtspServer(QProcess& server)
+{
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const int candidate = freePort();
+        server.start("/usr/bin/python3", { RTSP_SERVER_SCRIPT, QString::number(candidate) });
+        if (!server.waitForStarted(10000))
+            return 0;
+        QByteArray output;
+        QDeadlineTimer ready(20000);
+        while (!output.contains("READY") && server.state() == QProcess::Running && !ready.hasExpired()) {
+            server.waitForReadyRead(100);
+            output += server.readAllStandardOutput();
+        }
+        if (output.contains("READY"))
+            return candidate;
+        server.kill();
+        server.waitForFinished(10000);
+    }
+    return 0;
+}
+
+QString sqlite(const QString& database, const QString& query)
+{
+    QProcess p;
+    p.start("sqlite3", { database, query });
+    return p.waitForFinished(30000) ? QString::fromUtf8(p.readAllStandardOutput()).trimmed() : QString();
+}
+
+} // namespace
+
+// The local archive records a camera; the media files its index lists for the channel are what the
+// recorder serves, and the backup of a second hux brings them back byte for byte.
+TEST(HuxKolsBackup, TheLocalArchiveRecordingComesBackThroughABackup)
+{
+    if (!QFileInfo::exists("/usr/bin/python3")
+        || QProcess::execute("/usr/bin/python3", { RTSP_SERVER_SCRIPT, "--check" }) != 0)
+        HUX_SKIP_WITHOUT_TOOL() << "GStreamer's RTSP server is not installed";
+    if (QStandardPaths::findExecutable("sqlite3").isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << "sqlite3 is not installed";
+    QProcess server;
+    const int rtspPort = startRtspServer(server);
+    ASSERT_GT(rtspPort, 0);
+    QTemporaryDir recorder;
+    ASSERT_TRUE(recorder.isValid());
+    const QString data = recorder.path() + "/rec";
+    const QString archivePath = recorder.path() + "/settings/core/local/local/archive";
+    ASSERT_TRUE(QDir().mkpath(data));
+    const qint64 recordedFrom = QDateTime::currentMSecsSinceEpoch();
+    {
+        const int port = freePort();
+        enableHttpApi(recorder.path(), port);
+        QSettings cameras(recorder.path() + "/settings/core/local/local/rtspHardwareManager.ini", QSettings::IniFormat);
+        const QString s = "rtspHardwareManager.rtspcamera.1/";
+        cameras.setValue(s + "address", "127.0.0.1");
+        cameras.setValue(s + "enabled", true);
+        cameras.setValue(s + "stream1.uri", "/h264");
+        cameras.setValue(s + "stream1.port", rtspPort);
+        cameras.setValue(s + "stream1.transport", 1);
+        cameras.sync();
+
+        HuxRun hux(QStringLiteral(HUX_BINARY), recorder.path());
+        ASSERT_TRUE(hux.start({ "-s", "1", "-debug.Hux.testConfig", "1" }));
+        QHash<QString, int> channels;
+        QDeadlineTimer deadline(60000);
+        while (!channels.contains("rtspcamera.1") && !deadline.hasExpired()) {
+            channels = rtspVideoChannels(port);
+            QThread::msleep(50);
+        }
+        ASSERT_TRUE(channels.contains("rtspcamera.1"));
+        const int number = channels.value("rtspcamera.1");
+        const QString storage = "object.archive.local.storage";
+        int http = 0;
+        archiveCall(port, storage, "ArchiveAddPath", { { "path", data } }, &http);
+        ASSERT_EQ(http, 200);
+        // Small media files, so that a finished one reaches the index soon.
+        {
+            QFile ini(archivePath + "/location.ini");
+            ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+            QByteArray text = ini.readAll();
+            ini.close();
+            const int section = text.indexOf("[LOCATION]");
+            if (section < 0)
+                text += "\r\n[LOCATION]\r\nMAX_FILE_SIZE_MB=1\r\n";
+            else
+                text.insert(text.indexOf('\n', section) + 1, "MAX_FILE_SIZE_MB=1\r\n");
+            ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ini.write(text);
+        }
+        archiveCall(port, storage, "ArchiveSetPathSize", { { "path", data }, { "sizeMb", 64 } }, &http);
+        ASSERT_EQ(http, 200);
+        const QJsonObject info { { "id", QStringLiteral("video..live..0..hux..%1").arg(number) }, { "streamNumber", 0 },
+            { "recMode", 2 }, { "name", "" }, { "disconnectDVR", false }, { "bufferSize", 5 }, { "bufferIFrames", false },
+            { "allocatedMemory", 0 }, { "elementsInQueue", 0 } };
+        archiveCall(port, storage, "ArchiveAddChannel", { { "info", info } }, &http);
+        ASSERT_EQ(http, 200);
+        // Record always: an all-week time table with the record action.
+        archiveCall(port, "scheduler", "SchedulerSetTaskItem",
+            { { "info", QJsonObject { { "id", "rec" }, { "name", "rec" }, { "status", false } } } }, &http);
+        ASSERT_EQ(http, 200);
+        const QString eventId = archiveCall(port, "scheduler", "SchedulerAddEvent",
+            { { "taskId", "rec" }, { "factoryId", "TimeTableEvent" } }, &http).value("eventId").toString();
+        ASSERT_EQ(http, 200);
+        QJsonArray week;
+        for (int i = 0; i < 672; ++i)
+            week.append(true);
+        archiveCall(port, "scheduler", "SchedulerSetTimeTable",
+            { { "taskId", "rec" }, { "eventId", eventId }, { "title", "always" }, { "week", week } }, &http);
+        ASSERT_EQ(http, 200);
+        const QString actionId = archiveCall(port, "scheduler", "SchedulerAddAction",
+            { { "taskId", "rec" }, { "factoryId", "QArchiveScheduler" } }, &http).value("actionId").toString();
+        ASSERT_EQ(http, 200);
+        archiveCall(port, "scheduler", "SetSchedulerArchiveRecordAction",
+            { { "taskId", "rec" }, { "actionId", actionId },
+                { "channelId", QStringLiteral("video..arch..1..hux..%1").arg(number) }, { "time", 0 }, { "mode", 0 },
+                { "ignoreLimits", false } },
+            &http);
+        ASSERT_EQ(http, 200);
+        archiveCall(port, "scheduler", "SchedulerSetTaskItem",
+            { { "info", QJsonObject { { "id", "rec" }, { "name", "rec" }, { "status", true } } } }, &http);
+        ASSERT_EQ(http, 200);
+        deadline.setRemainingTime(120000);
+        while (!deadline.hasExpired() && sqlite(archivePath + "/index.vdb", "SELECT count(*) FROM files WHERE channel >= 0;").toInt() < 1)
+            QThread::msleep(500);
+        hux.signal(SIGTERM);
+        ASSERT_TRUE(hux.finish());
+    }
+    server.kill();
+    server.waitForFinished(10000);
+    const qint64 recordedTo = QDateTime::currentMSecsSinceEpoch();
+
+    // The channel's media files as the index lists them ("m<channel>.<start>.vsd"), copied out of the
+    // archive's folders into the one folder the recorder serves.
+    const QStringList rows = sqlite(archivePath + "/index.vdb",
+        "SELECT channel, time FROM files WHERE channel >= 0 ORDER BY time;").split('\n', Qt::SkipEmptyParts);
+    ASSERT_GE(rows.size(), 1);
+    QHash<QString, QString> found;
+    QDirIterator files(data, { "*.vsd" }, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        files.next();
+        found.insert(files.fileName(), files.filePath());
+    }
+    QTemporaryDir served;
+    ASSERT_TRUE(served.isValid());
+    QMap<QString, QByteArray> expected;
+    for (const QString& row : rows) {
+        const QStringList cells = row.split('|');
+        ASSERT_EQ(cells.size(), 2) << row.toStdString();
+        const QString name = QStringLiteral("m%1.%2.vsd").arg(cells[0].toInt(), 3, 10, QLatin1Char('0')).arg(cells[1]);
+        ASSERT_TRUE(found.contains(name)) << name.toStdString();
+        QFile f(found.value(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        ASSERT_FALSE(bytes.isEmpty()) << name.toStdString();
+        QFile copy(served.filePath(name));
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+        copy.write(bytes);
+        expected.insert(name, bytes);
+    }
+
+    FakeKolsServer fake;
+    if (!fake.start())
+        HUX_SKIP_WITHOUT_TOOL() << "/usr/bin/python3 or the fake server is missing";
+    fake.configure(QStringLiteral("operator"), QStringLiteral("secret"), 0, QJsonObject());
+    fake.command({ { "cmd", "backup" }, { "folder", served.path() }, { "chunk", 65536 } });
+    ASSERT_TRUE(fake.waitFor([&] { return !fake.events("backup_port").isEmpty(); }));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const int port = freePort();
+    enableHttpApi(dir.path(), port);
+    HuxRun hux(QStringLiteral(HUX_BINARY), dir.path());
+    // No margin past the range's end: the recording has just ended.
+    ASSERT_TRUE(hux.start({ "-s", "1", "-kolsBackup.startDelayMin", "0" }));
+    const QString destination = dir.path() + "/backup1";
+    QKolsBackupTaskData task;
+    task.taskId = "b1";
+    task.taskName = "Recorded";
+    task.serverId = "kols.001";
+    task.connection.address = "127.0.0.1";
+    task.connection.port = fake.events("backup_port").last().value("port").toInt();
+    task.connection.login = "operator";
+    task.connection.password = "secret";
+    // The recorded span.
+    task.time1 = recordedFrom;
+    task.time2 = recordedTo;
+    task.channels = { 0 };
+    task.destinationPath = destination;
+    task.player = true;
+    const QJsonObject state = backUpAndWait(port, task, hux);
+    EXPECT_EQ(state.value("state").toInt(), 2) << QJsonDocument(state).toJson().toStdString();
+    EXPECT_EQ(state.value("files").toInt(), expected.size());
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        QFile f(destination + "/data/" + it.key());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << it.key().toStdString() << " in "
+            << QDir(destination + "/data").entryList(QDir::Files).join(' ').toStdString();
+        EXPECT_TRUE(f.readAll() == it.value()) << it.key().toStdString();
+    }
+    EXPECT_TRUE(fake.events("backup_bad_count").isEmpty());
     hux.signal(SIGTERM);
     EXPECT_TRUE(hux.finish());
 }
