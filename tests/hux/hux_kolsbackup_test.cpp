@@ -3,7 +3,13 @@
 // the player bundle that lies beside the program.
 
 #include "huxtestkit.h"
+#include "fakelog.h"
+#include "ifarchivestorage.h"
 #include "kolsbackup/qkolsbackuprecords.h"
+#include "qkolsarchivestoragefactory.h"
+#include "qmediaframeallocator.h"
+
+#include <QtCore/QCryptographicHash>
 
 namespace {
 
@@ -157,10 +163,43 @@ QString sqlite(const QString& database, const QString& query)
     return p.waitForFinished(30000) ? QString::fromUtf8(p.readAllStandardOutput()).trimmed() : QString();
 }
 
+// The pictures of a media file as the independent reader finds them: data digest and file time.
+QList<QPair<QByteArray, qint64>> recordedPictures(const QString& file)
+{
+    QList<QPair<QByteArray, qint64>> pictures;
+    QProcess reader;
+    reader.start("/usr/bin/python3", { SBFILES_PY, "dump-vsd", file });
+    if (!reader.waitForFinished(60000))
+        return pictures;
+    const QJsonObject dump = QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
+    for (const QJsonValue segment : dump.value("segments").toArray())
+        for (const QJsonValue value : segment.toObject().value("records").toArray()) {
+            const QJsonObject record = value.toObject();
+            const int kind = record.value("kind").toInt();
+            if (kind != 1 && kind != 2)
+                continue; // key and predicted pictures only; the recording ends with a record of its own
+            // The record's payload holds 8 bytes of its own ahead of the frame's data.
+            const QByteArray payload = QByteArray::fromHex(record.value("payload").toString().toLatin1());
+            pictures.append({ QCryptographicHash::hash(payload.mid(8), QCryptographicHash::Md5).toHex(),
+                qint64(record.value("time").toDouble()) });
+        }
+    return pictures;
+}
+
+// Accepts every progress step and keeps the errors.
+class OpenObserver : public IfArchiveStorageObserver
+{
+public:
+    bool progress(const QString&) override { return true; }
+    void error(const QString& text) override { errors << text; }
+    QStringList errors;
+};
+
 } // namespace
 
 // The local archive records a camera; the media files its index lists for the channel are what the
-// recorder serves, and the backup of a second hux brings them back byte for byte.
+// recorder serves, and the backup of a second hux brings them back byte for byte, into a data folder
+// that the storage library opens read-only and plays the recorded pictures back from.
 TEST(HuxKolsBackup, TheLocalArchiveRecordingComesBackThroughABackup)
 {
     if (!QFileInfo::exists("/usr/bin/python3")
@@ -328,4 +367,52 @@ TEST(HuxKolsBackup, TheLocalArchiveRecordingComesBackThroughABackup)
     EXPECT_TRUE(fake.events("backup_bad_count").isEmpty());
     hux.signal(SIGTERM);
     EXPECT_TRUE(hux.finish());
+
+    // data/, opened read-only as a bare data folder by the storage library, plays the recorded
+    // pictures back: the same payloads in the same order, at the same times.
+    QList<QPair<QByteArray, qint64>> recorded;
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        recorded += recordedPictures(served.filePath(it.key()));
+    ASSERT_FALSE(recorded.isEmpty());
+    QMediaFrameAllocator allocator;
+    FakeLog log;
+    OpenObserver observer;
+    QKolsArchiveStorageFactory factory(&allocator, &log, QStringLiteral(STRONGBOX_DIR));
+    ASSERT_TRUE(factory.load());
+    std::unique_ptr<IfArchiveStorage, void (*)(IfArchiveStorage*)> storage(
+        factory.createStorage(), [](IfArchiveStorage* s) { if (s) s->destroy(); });
+    ASSERT_NE(storage, nullptr);
+    ASSERT_TRUE(storage->open(destination + "/data", true, &observer)) << observer.errors.join('|').toStdString();
+    EXPECT_TRUE(storage->isReadOnly());
+    const QStringList names = storage->channels();
+    ASSERT_EQ(names.size(), 1) << names.join(' ').toStdString();
+    IfArchiveStorageReader* reader = storage->reader(names.first());
+    ASSERT_NE(reader, nullptr);
+    ASSERT_TRUE(reader->seek(storage->time1(), 1));
+    QList<QPair<QByteArray, qint64>> played;
+    IfFrame* frame = nullptr;
+    while (played.size() <= recorded.size() && reader->read(&frame)) {
+        QIfPtr<IfFrame> f = QIfPtr<IfFrame>::adopt(frame);
+        if (f->meta()->codec() != IfFrame::VideoH264)
+            continue; // the library's own text frames
+        played.append({ QCryptographicHash::hash(QByteArray(reinterpret_cast<const char*>(f->data()), int(f->size())),
+                            QCryptographicHash::Md5).toHex(),
+            f->meta()->time() });
+    }
+    reader->destroy();
+    auto show = [](const QList<QPair<QByteArray, qint64>>& list) {
+        QStringList lines;
+        for (const auto& p : list)
+            lines << QString::fromLatin1(p.first) + ' ' + QString::number(p.second);
+        return lines.join('\n').toStdString();
+    };
+    ASSERT_EQ(played.size(), recorded.size()) << show(played) << "\n--\n" << show(recorded);
+    for (int i = 0; i < played.size(); ++i) {
+        EXPECT_EQ(played[i].first, recorded[i].first) << i;
+        // Milliseconds here, file time in the media file: the same steps from the first picture.
+        EXPECT_EQ(played[i].second - played[0].second, (recorded[i].second - recorded[0].second) / 10000) << i;
+    }
+    EXPECT_GE(played.first().second, recordedFrom - 1000);
+    EXPECT_LE(played.last().second, recordedTo + 1000);
+    storage->close();
 }
