@@ -8,7 +8,19 @@
 
 #include "../hux_base/fakehux.h"
 #include "assertcapture.h"
+#include "dvrevents/qdvreventsmessages.h"
 #include "dvrmanager/qdvrmanagermessages.h"
+#include "fakecentralserver.h"
+#include "fakekolsconnectionmanager.h"
+#include "general/qchannelstatemessages.h"
+#include "kols/qkolsmessages.h"
+#include "qappmakers.h"
+#include "qcentralserverconnection.h"
+#include "qnetworkcmddispatcher.h"
+#include "qnetworkmanager.h"
+#include "qnetworkmanagermaker.h"
+#include "qdvrcontroller.h"
+#include "servermanagerclient/qservermanagerclientmessages.h"
 #include "iconmanagerinterface.h"
 #include "ifobjectmanager.h"
 #include "ifobjectproxy.h"
@@ -176,11 +188,16 @@ protected:
         m_app.reset(new QApp(m_dir.path(),
             { QStringLiteral("hux"), QStringLiteral("-settings_path"), m_dir.path() + "/settings",
                 QStringLiteral("-log_path"), m_dir.path() + "/logs" },
-            QStringLiteral("hux"), false, false));
+            QStringLiteral("hux"), false, false, makers()));
         registerTimeItemFactories(m_app.get());
         registerIoItemFactories(m_app.get());
         registerDvrManagerMessages(m_app->ioManager());
+        registerChannelStateMessages(m_app->ioManager());
+        registerServerManagerClientMessages(m_app->ioManager());
+        registerDvrEventsMessages(m_app->ioManager());
+        registerKolsMessages(m_app->ioManager());
         ASSERT_TRUE(m_app->pluginManager()->addObject(new QScheduler(QStringLiteral("hux"))));
+        addPlugins();
         m_app->init();
         ASSERT_TRUE(m_app->coreConnectionManager()->connect(QStringLiteral("server1"), QString(), QString()));
         m_hux.coreApp = m_app.get();
@@ -197,6 +214,11 @@ protected:
         m_app.reset();
         QCmdDialog::setDelays(QCmdDialog::DefaultSilentWait, QCmdDialog::DefaultPollInterval);
     }
+
+    // Further plugins of the engine, added before it starts.
+    virtual void addPlugins() { }
+    // The engine's makers: none, so the network is the stand-in.
+    virtual QAppMakers makers() { return QAppMakers(); }
 
     template <class If> QIfPtr<If> make()
     {
@@ -361,6 +383,154 @@ TEST_F(SchedulerItemViewTest, AChangedRemoteListReloadsTheItemAndAnUnchangedOneD
     g_inDialog = [&](QDialog*) { m_servers->ids = QStringList() << QStringLiteral("dvr2") << QStringLiteral("dvr1"); };
     d->addRemoteElements();
     EXPECT_EQ(d->loads, 1) << "the same servers in another order";
+}
+
+namespace {
+
+QDvrInfo passiveServer(const QString& id)
+{
+    QDvrInfo info;
+    info.dvrId = id;
+    info.name = QStringLiteral("Server ") + id;
+    info.type = 1;
+    info.address = QStringLiteral("10.0.0.") + id.right(1);
+    info.port = 9000;
+    return info;
+}
+
+// The engine with the workstation's own controller ("object.dvrController..hux") bound to the fake
+// central server's list through the central-server connection, as the GUI's connection binds it.
+class SchedulerItemViewCentralTest : public SchedulerItemViewTest
+{
+protected:
+    // The engine's real network thread, as the program makes it.
+    class Network final : public IfAppNetwork
+    {
+    public:
+        explicit Network(IfApp* app)
+            : m_app(app)
+            , m_manager(makeNetworkManager(app))
+        {
+        }
+        IfNetworkManager* manager() override { return m_manager.get(); }
+        QThread* thread() override { return m_manager.get(); }
+        void start() override { m_manager->start(); }
+        void stop() override { m_manager->stop(); }
+        void connectPlugins() override { m_manager->connectPlugins(); }
+        void disconnectPlugins() override { m_manager->disconnectPlugins(); }
+        IfNetworkCmdDispatcher* createDispatcher() override { return new QNetworkCmdDispatcher(m_app); }
+
+    private:
+        IfApp* m_app;
+        std::unique_ptr<QNetworkManager> m_manager;
+    };
+    QAppMakers makers() override
+    {
+        QAppMakers m;
+        m.network = [](IfApp* app) -> IfAppNetwork* { return new Network(app); };
+        return m;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_central.start());
+        m_central.addAccount(QStringLiteral("boss"), m_central.administrator(QStringLiteral("boss-pw")));
+        for (const char* id : { "s1", "s2", "s3" })
+            ASSERT_EQ(m_central.addServer(QStringLiteral("group.root"), passiveServer(QString::fromLatin1(id))),
+                IfCmdBase::Success);
+        SchedulerItemViewTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_kols.reset(new FakeKolsConnectionManager(m_app->mainThread(), QStringLiteral("hux")));
+        ASSERT_TRUE(m_kols->publish(m_app->objects()));
+        m_connection->connectToServer(
+            m_central.address(), m_central.port(), QStringLiteral("boss"), QStringLiteral("boss-pw"), 0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_connection->state() == IfCmdClient::Connected; }, 15000))
+            << m_connection->errorString().toStdString();
+        m_controller->connectToSource(QStringLiteral("centralServer"), m_connection->login(),
+            m_connection->password(), m_connection->relayAddress(), m_connection->relayPort());
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return m_controller->hasServer(QStringLiteral("s3")) && !m_kols->requests().isEmpty();
+        }, 15000));
+    }
+    void TearDown() override
+    {
+        if (m_controller)
+            m_controller->disconnectSource();
+        if (m_connection)
+            m_connection->stop();
+        if (m_kols)
+            m_kols->withdraw();
+        SchedulerItemViewTest::TearDown();
+        m_kols.reset();
+        m_central.stop();
+    }
+    void addPlugins() override
+    {
+        m_connection = new QCentralServerConnection(QStringLiteral("centralServer"));
+        m_controller = new QDvrController(QStringLiteral("hux"));
+        ASSERT_TRUE(m_app->pluginManager()->addObject(m_controller));
+        ASSERT_TRUE(m_app->pluginManager()->addObject(m_connection));
+    }
+    // DvrSetServersToConnect to the controller, as its tree view sends it.
+    void choose(const QStringList& ids)
+    {
+        IfObjectProxy* raw = nullptr;
+        ASSERT_TRUE(m_app->objects()->object(QStringLiteral("object.dvrController..hux"), &raw));
+        const QIfPtr<IfObjectProxy> proxy = QIfPtr<IfObjectProxy>::adopt(raw);
+        auto set = make<IfDvrSetServersToConnect>();
+        set->req().dvrIds = ids;
+        const int before = m_kols->requests().size();
+        proxy->send(set.get());
+        ASSERT_TRUE(QCmdWait::execute(set.get(), nullptr, 10000, true));
+        ASSERT_EQ(set->state(), int(IfCmdBase::Success));
+        // The choice counts once it reached the recording-server connections.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_kols->requests().size() > before; }, 10000));
+    }
+
+    FakeCentralServer m_central;
+    QCentralServerConnection* m_connection = nullptr; // owned by the plugin manager
+    QDvrController* m_controller = nullptr; // owned by the plugin manager
+    std::unique_ptr<FakeKolsConnectionManager> m_kols;
+};
+
+} // namespace
+
+TEST_F(SchedulerItemViewCentralTest, TheControllersChoiceOfCentralServersReloadsTheItemOnlyWhenItChanged)
+{
+    QStringList first = m_kols->requests().last().ids;
+    first.sort();
+    EXPECT_EQ(first, QStringList({ "s1", "s2", "s3" })) << "every server before a choice";
+    const QString task = addTask(QStringLiteral("t2"));
+    const QString event = addEvent(task, QStringLiteral("TimeTableEvent"));
+    auto d = dialog(QStringLiteral("scheduler..hux"), task, event);
+    QSchedulerItemConfigView::setDialogRunner(&runInDialog);
+
+    const struct {
+        const char* what;
+        QStringList chosen; // empty: the dialog closes without a choice
+        int loads;
+    } cases[] = {
+        { "closed without a choice", {}, 0 },
+        { "two of the three", { "s1", "s3" }, 1 },
+        { "the same two again", { "s1", "s3" }, 1 },
+        { "the same two in another order", { "s3", "s1" }, 1 },
+        { "one more", { "s1", "s2", "s3" }, 2 },
+        { "one fewer", { "s2" }, 3 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString shownView;
+        g_inDialog = [&](QDialog* dialog) {
+            shownView = static_cast<QViewHostDialog*>(dialog)->viewName();
+            if (!c.chosen.isEmpty())
+                choose(c.chosen);
+        };
+        d->addRemoteElements();
+        EXPECT_EQ(shownView, QStringLiteral("DvrTreeEditView.object.dvrController..hux"));
+        EXPECT_EQ(d->loads, c.loads);
+    }
+    EXPECT_EQ(m_kols->requests().last().ids, QStringList { "s2" });
 }
 
 TEST_F(SchedulerItemViewTest, ANameWithoutDeviceSeparatorNamesAMissingController)
