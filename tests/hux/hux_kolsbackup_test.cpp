@@ -13,14 +13,6 @@
 
 namespace {
 
-QJsonObject archiveCall(int port, const QString& object, const QString& command, const QJsonObject& body, int* http)
-{
-    QByteArray answer;
-    *http = apiStatus(QStringLiteral("127.0.0.1"), port, object, command,
-        QJsonDocument(body).toJson(QJsonDocument::Compact), &answer);
-    return QJsonDocument::fromJson(answer).object();
-}
-
 // The API names "object.KolsBackupManager..hux", an object of the local device, without the device.
 QJsonObject backupCall(int port, const QString& command, const QJsonObject& body, int* http)
 {
@@ -243,19 +235,7 @@ TEST(HuxKolsBackup, TheLocalArchiveRecordingComesBackThroughABackup)
         archiveCall(port, storage, "ArchiveAddPath", { { "path", data } }, &http);
         ASSERT_EQ(http, 200);
         // Small media files, so that a finished one reaches the index soon.
-        {
-            QFile ini(archivePath + "/location.ini");
-            ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
-            QByteArray text = ini.readAll();
-            ini.close();
-            const int section = text.indexOf("[LOCATION]");
-            if (section < 0)
-                text += "\r\n[LOCATION]\r\nMAX_FILE_SIZE_MB=1\r\n";
-            else
-                text.insert(text.indexOf('\n', section) + 1, "MAX_FILE_SIZE_MB=1\r\n");
-            ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            ini.write(text);
-        }
+        ASSERT_TRUE(limitArchiveFileSize(archivePath, 1));
         archiveCall(port, storage, "ArchiveSetPathSize", { { "path", data }, { "sizeMb", 64 } }, &http);
         ASSERT_EQ(http, 200);
         const QJsonObject info { { "id", QStringLiteral("video..live..0..hux..%1").arg(number) }, { "streamNumber", 0 },

@@ -244,7 +244,33 @@ inline int apiStatus(const QString& host, int port, const QString& object, const
     return out.mid(cut + 1).toInt();
 }
 
+// A command to an object of the running hux through its HTTP API: the answer as JSON, the HTTP
+// status in http.
+inline QJsonObject archiveCall(int port, const QString& object, const QString& command, const QJsonObject& body, int* http)
+{
+    QByteArray answer;
+    *http = apiStatus(QStringLiteral("127.0.0.1"), port, object, command,
+        QJsonDocument(body).toJson(QJsonDocument::Compact), &answer);
+    return QJsonDocument::fromJson(answer).object();
+}
 
+// Caps the media files of the archive location at mb MiB, so that finished files reach the index
+// while a test waits. No command sets this value.
+inline bool limitArchiveFileSize(const QString& archivePath, int mb)
+{
+    QFile ini(archivePath + "/location.ini");
+    if (!ini.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray text = ini.readAll();
+    ini.close();
+    const QByteArray line = "MAX_FILE_SIZE_MB=" + QByteArray::number(mb) + "\r\n";
+    const int section = text.indexOf("[LOCATION]");
+    if (section < 0)
+        text += "\r\n[LOCATION]\r\n" + line;
+    else
+        text.insert(text.indexOf('\n', section) + 1, line);
+    return ini.open(QIODevice::WriteOnly | QIODevice::Truncate) && ini.write(text) == text.size();
+}
 
 inline QByteArray dvrs(int port, const QString& command, const QByteArray& body, const char* accept = "application/json")
 {
