@@ -1178,10 +1178,11 @@ public:
             m_process.kill();
         m_process.waitForFinished(10000);
     }
-    // True once openbox has taken the screen (it names its check window on the root window).
+    // True once openbox has taken the screen (it names its check window on the root window). Under a
+    // full test run openbox can take many seconds to start; a generous bound only ends a hung start.
     bool waitReady()
     {
-        QDeadlineTimer deadline(20000);
+        QDeadlineTimer deadline(90000);
         while (!deadline.hasExpired() && m_process.state() != QProcess::NotRunning) {
             QProcess prop;
             prop.setProcessEnvironment(m_env);
@@ -1192,6 +1193,15 @@ public:
             QThread::msleep(50);
         }
         return false;
+    }
+    // What openbox said, and whether it still runs, for a failure message.
+    std::string report()
+    {
+        QByteArray text = m_process.state() == QProcess::NotRunning
+            ? "openbox ended with " + QByteArray::number(m_process.exitCode()) + ": "
+            : QByteArray("openbox still starting: ");
+        text += m_process.readAllStandardError() + m_process.readAllStandardOutput();
+        return text.toStdString();
     }
     QImage screenshot() const
     {
@@ -1232,7 +1242,7 @@ TEST(HuxWindows, FirstStartOpensOneMaximisedWindowThatFollowsTheConnection)
     HuxRun hux(program.filePath("hux"));
     ASSERT_FALSE(hux.display().isEmpty());
     WindowManagerProcess openbox(hux.display());
-    ASSERT_TRUE(openbox.waitReady());
+    ASSERT_TRUE(openbox.waitReady()) << openbox.report();
     ASSERT_TRUE(hux.start({ "-s", "1" }));
     ASSERT_TRUE(hux.waitFor("view MainView window.n0")) << hux.texts().join("\n").toStdString();
 
@@ -1292,7 +1302,7 @@ TEST(HuxWindows, TwoWindowsMarkTheCurrentOneAndTitleThemselves)
     }
     ASSERT_FALSE(hux.display().isEmpty());
     WindowManagerProcess openbox(hux.display());
-    ASSERT_TRUE(openbox.waitReady());
+    ASSERT_TRUE(openbox.waitReady()) << openbox.report();
     ASSERT_TRUE(hux.start({ "-s", "1" }));
     ASSERT_TRUE(hux.waitFor("view MainView window.n1")) << hux.texts().join("\n").toStdString();
 
