@@ -547,10 +547,17 @@ def serve_backup(cmd):
         for name in sorted(os.listdir(folder)):
             path = os.path.join(folder, name)
             if os.path.isfile(path):
-                with open(path, "rb") as f:
-                    files.append((name, f.read()))
+                # Read piece by piece on request, so that a large folder is not held in memory.
+                files.append((name, os.path.getsize(path), path))
     for name in cmd.get("names", []):
-        files.append((name, b"hostile"))
+        files.append((name, len(b"hostile"), b"hostile"))
+
+    def piece_of(source, at, n):
+        if isinstance(source, bytes):
+            return source[at:at + n]
+        with open(source, "rb") as f:
+            f.seek(at)
+            return f.read(n)
     listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     listener.bind(("127.0.0.1", 0))
     listener.listen(16)
@@ -606,23 +613,23 @@ def serve_backup(cmd):
                 elif kind == 4:
                     if not files:
                         frame(sock, 5, bytes(24) + struct.pack("<qq", 0, -1))
-                    for n, (name, data) in enumerate(files):
+                    for n, (name, length, _) in enumerate(files):
                         if faults["entries"] is not None and n == int(faults["entries"]):
                             faults["entries"] = None
                             raise OSError("drop in the list")
-                        frame(sock, 5, struct.pack("<I", n) + bytes(20) + struct.pack("<qq", len(data), len(files) - 1 - n))
+                        frame(sock, 5, struct.pack("<I", n) + bytes(20) + struct.pack("<qq", length, len(files) - 1 - n))
                 elif kind == 7 and len(body) == 32:
                     n = struct.unpack_from("<I", body, 0)[0]
                     received = struct.unpack_from("<q", body, 24)[0]
                     if n >= len(files):
                         report(ev="backup_bad_key", sock=sid)
                         continue
-                    name, data = files[n]
+                    name, length, source = files[n]
                     report(ev="backup_request", sock=sid, file=name, received=received)
                     if received == 0:
                         sent[n] = 0
                         head = name.encode("latin-1")[:303]
-                        frame(sock, 9, head + bytes(304 - len(head)) + struct.pack("<I", len(data)))
+                        frame(sock, 9, head + bytes(304 - len(head)) + struct.pack("<I", length))
                     elif sent.get(n) != received:
                         report(ev="backup_bad_count", sock=sid, file=name, received=received, sent=sent.get(n))
                         continue
@@ -630,10 +637,10 @@ def serve_backup(cmd):
                         frame(sock, 15)
                         continue
                     at = sent[n]
-                    if at >= len(data):
+                    if at >= length:
                         frame(sock, 11)
                         continue
-                    piece = data[at:at + chunk]
+                    piece = piece_of(source, at, chunk)
                     if faults["file"] is not None and n == int(faults["file"]) and at + len(piece) > int(faults["bytes"] or 0):
                         faults["file"] = None
                         piece = piece[:max(0, int(faults["bytes"] or 0) - at)]
