@@ -1,10 +1,11 @@
 // One large file that the fake recorder's backup service on 127.0.0.1 serves in data messages of
 // 1 MiB, downloaded by one backup task (stop and wait: a request, then one message, per MiB) into its
-// data folder; MB/s, CPU seconds of this process and of the server, and the peak RSS of this process,
+// data folder; MB/s, CPU seconds (and the kernel's part) of this process and of the server, and the peak RSS of this process,
 // next to "curl -o" of the same file from "/usr/bin/python3 -m http.server" in the same run. Both
 // copies are compared with the source.
 //
-//   kolsbackup_bench [--mib=N, default 2048] [--dir=PATH, default the system's temporary folder]
+//   kolsbackup_bench [--mib=N, default 2048] [--rounds=N, default 3]
+//                    [--dir=PATH, default the system's temporary folder]
 //
 // Needs /usr/bin/python3 (the fake and the anchor's server), curl and cmp. The data (the source and
 // one copy at a time) takes about twice the file's size on disk and is removed at the end.
@@ -33,10 +34,12 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <vector>
 
 namespace {
 
 int g_mib = 2048;
+int g_rounds = 3;
 QString g_dir;
 constexpr int chunk = 1 << 20;
 const QString fileName = QStringLiteral("backup.bin");
@@ -45,9 +48,17 @@ struct Side
 {
     double seconds = 0;
     double cpu = 0;       // the client
+    double sys = 0;       // of which in the kernel
     double serverCpu = 0; // the server process
     bool ok = false;
 };
+
+double systemSeconds(int who)
+{
+    rusage u {};
+    getrusage(who, &u);
+    return double(u.ru_stime.tv_sec) + double(u.ru_stime.tv_usec) / 1e6;
+}
 
 // User plus system CPU seconds of a running process, from /proc/<pid>/stat.
 double processCpu(qint64 pid)
@@ -106,6 +117,7 @@ Side anchor(const QString& source, const QString& target)
         return side;
     const double server0 = processCpu(server.processId());
     const double child0 = benchutil::cpuSeconds(RUSAGE_CHILDREN);
+    const double childSys0 = systemSeconds(RUSAGE_CHILDREN);
     QElapsedTimer timer;
     timer.start();
     QProcess curl;
@@ -114,6 +126,7 @@ Side anchor(const QString& source, const QString& target)
     const bool fetched = curl.waitForFinished(600000) && curl.exitCode() == 0;
     side.seconds = double(timer.nsecsElapsed()) / 1e9;
     side.cpu = benchutil::cpuSeconds(RUSAGE_CHILDREN) - child0;
+    side.sys = systemSeconds(RUSAGE_CHILDREN) - childSys0;
     side.serverCpu = processCpu(server.processId()) - server0;
     server.kill();
     server.waitForFinished();
@@ -162,12 +175,14 @@ Side ours(const QString& source, const QString& target, long* peakRssKiB)
 
     const double server0 = processCpu(serverPid);
     const double cpu0 = benchutil::cpuSeconds(RUSAGE_SELF);
+    const double sys0 = systemSeconds(RUSAGE_SELF);
     QElapsedTimer timer;
     timer.start();
     task->start();
     const bool done = fake.waitFor([&] { return ended > 0; }, 600000);
     side.seconds = double(timer.nsecsElapsed()) / 1e9;
     side.cpu = benchutil::cpuSeconds(RUSAGE_SELF) - cpu0;
+    side.sys = systemSeconds(RUSAGE_SELF) - sys0;
     side.serverCpu = processCpu(serverPid) - server0;
     rusage u {};
     getrusage(RUSAGE_SELF, &u);
@@ -209,15 +224,34 @@ void BM_KolsBackup(benchmark::State& state)
             }
         }
     }
-    Side a, o;
+    // Rounds alternate which side goes first (the page cache and the writeback of the previous copy
+    // weigh on the second); the figures are medians over the rounds.
+    std::vector<Side> as, os;
     long rss = 0;
     for (auto _ : state) {
-        a = anchor(source, dir.filePath(QStringLiteral("curl.bin")));
-        o = ours(source, dir.filePath(QStringLiteral("ours")), &rss);
+        for (int round = 0; round < g_rounds; ++round) {
+            const bool anchorFirst = round % 2 == 0;
+            if (anchorFirst)
+                as.push_back(anchor(source, dir.filePath(QStringLiteral("curl.bin"))));
+            os.push_back(ours(source, dir.filePath(QStringLiteral("ours")), &rss));
+            if (!anchorFirst)
+                as.push_back(anchor(source, dir.filePath(QStringLiteral("curl.bin"))));
+            if (!as.back().ok || !os.back().ok) {
+                state.SkipWithError(!as.back().ok ? "curl did not fetch the file" : "the backup did not complete");
+                return;
+            }
+        }
     }
-    if (!a.ok || !o.ok) {
-        state.SkipWithError(!a.ok ? "curl did not fetch the file" : "the backup did not complete");
-        return;
+    const auto med = [](const std::vector<Side>& v, double Side::*field) {
+        std::vector<double> values;
+        for (const Side& x : v)
+            values.push_back(x.*field);
+        return benchutil::median(values);
+    };
+    Side a, o;
+    for (double Side::*field : { &Side::seconds, &Side::cpu, &Side::sys, &Side::serverCpu }) {
+        a.*field = med(as, field);
+        o.*field = med(os, field);
     }
     const double mb = double(g_mib) * chunk / 1e6;
     state.counters["MB"] = mb;
@@ -226,7 +260,9 @@ void BM_KolsBackup(benchmark::State& state)
     state.counters["ours_per_curl"] = a.seconds / o.seconds;
     state.counters["ours_cpu_s"] = o.cpu;
     state.counters["fake_cpu_s"] = o.serverCpu;
+    state.counters["ours_sys_s"] = o.sys;
     state.counters["curl_cpu_s"] = a.cpu;
+    state.counters["curl_sys_s"] = a.sys;
     state.counters["httpserver_cpu_s"] = a.serverCpu;
     state.counters["ours_peak_rss_MiB"] = double(rss) / 1024;
 }
@@ -239,6 +275,8 @@ int main(int argc, char** argv)
     for (int k = 1; k < argc; ++k) {
         if (std::strncmp(argv[k], "--mib=", 6) == 0)
             g_mib = std::max(1, std::atoi(argv[k] + 6));
+        else if (std::strncmp(argv[k], "--rounds=", 9) == 0)
+            g_rounds = std::max(1, std::atoi(argv[k] + 9));
         else if (std::strncmp(argv[k], "--dir=", 6) == 0)
             g_dir = QString::fromLocal8Bit(argv[k] + 6);
     }
