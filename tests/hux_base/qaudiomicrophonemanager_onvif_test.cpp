@@ -260,6 +260,15 @@ TEST_F(TalkBackToAnOnvifCamera, TheMicrophonesSineIsRecordedThroughThePluginsBac
         << qPrintable(channel->sessionData().sessions.join(QLatin1Char(' ')));
     EXPECT_TRUE(waitFor([&] { return sineInRecording(); }, deadline))
         << "recorded " << QFileInfo(recording()).size() << " bytes";
+    // The plugin's stream asked the camera for its ONVIF back channel.
+    bool backChannelSetup = false;
+    for (const QJsonValue& r : m_camera.control({ { "action", "rtsp" } }).value("rtsp").toArray()) {
+        const QJsonObject request = r.toObject();
+        backChannelSetup |= request.value("method") == QLatin1String("SETUP")
+            && request.value("path").toString().startsWith(QLatin1String("/backchannel"))
+            && request.value("require").toString().contains(QLatin1String("backchannel"));
+    }
+    EXPECT_TRUE(backChannelSetup) << "no SETUP of /backchannel requiring the back channel";
 
     // Unselected: talk-back ends, and the back channel loses the microphone's session.
     m_current.setBackChannel(QString());
