@@ -42,6 +42,7 @@
 #include "qvideolayercamera.h"
 #include "qvideolayercontextinfo.h"
 #include "qvideolayertext.h"
+#include "qvideolayerzoom.h"
 #include "qvideorenderergl.h"
 #include "qviewmanager.h"
 #include "qwindowmanager.h"
@@ -204,6 +205,7 @@ QHux::QHux(QApplication* app, IfApp* core, const QStringList& arguments, const Q
     m_video->registerLayerFactory(10, new QVideoLayerFactoryDefault<QVideoLayerBackground>);
     m_video->registerLayerFactory(20, new QVideoLayerFactoryDefault<QVideoLayerCamera>);
     m_video->registerLayerFactory(30, new QVideoLayerFactoryDefault<QVideoLayerText>);
+    m_video->registerLayerFactory(50, new QVideoLayerFactoryDefault<QVideoLayerZoom>);
     m_video->registerLayerFactory(90, new QVideoLayerFactoryDefault<QVideoLayerContextInfo>);
 }
 

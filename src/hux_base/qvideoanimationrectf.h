@@ -17,6 +17,8 @@ public:
     void clear();
     void setRect(const QRectF& r);
     QRectF rect() const;
+    // Where the running animation ends.
+    QRectF target() const { return m_to; }
 
 private:
     qint64 now() const;

@@ -34,6 +34,55 @@ QRect QVideoDisplayGridLayout::zoom(int area) const
     return z.isEmpty() ? QRect(0, 0, 10000, 10000) : z;
 }
 
+void QVideoDisplayGridLayout::setZoom(int area, const QRect& zoom)
+{
+    if (m_settings)
+        m_settings->setZoom(area, zoom);
+}
+
+bool QVideoDisplayGridLayout::isZoom(int area) const
+{
+    return m_settings && m_settings->isZoom(area);
+}
+
+double QVideoDisplayGridLayout::fisheyePan(int area) const
+{
+    return m_settings ? m_settings->fisheyePan(area) : 0;
+}
+
+double QVideoDisplayGridLayout::fisheyeTilt(int area) const
+{
+    return m_settings ? m_settings->fisheyeTilt(area) : 0;
+}
+
+double QVideoDisplayGridLayout::fisheyeZoom(int area) const
+{
+    return m_settings ? m_settings->fisheyeZoom(area) : 0;
+}
+
+void QVideoDisplayGridLayout::setFisheyePan(int area, double pan)
+{
+    if (m_settings)
+        m_settings->setFisheyePan(area, pan);
+}
+
+void QVideoDisplayGridLayout::setFisheyeTilt(int area, double tilt)
+{
+    if (m_settings)
+        m_settings->setFisheyeTilt(area, tilt);
+}
+
+void QVideoDisplayGridLayout::setFisheyeZoom(int area, double zoom)
+{
+    if (m_settings)
+        m_settings->setFisheyeZoom(area, zoom);
+}
+
+bool QVideoDisplayGridLayout::isFisheyePanoramaView(int area) const
+{
+    return m_settings && m_settings->isFisheyePanoramaView(area);
+}
+
 QObject* QVideoDisplayGridLayout::signalSource()
 {
     return m_settings;

@@ -21,6 +21,15 @@ public:
     int stream(int area) const override;
     QHash<QString, QVariant> context(int area) const override;
     QRect zoom(int area) const override;
+    void setZoom(int area, const QRect& zoom) override;
+    bool isZoom(int area) const override;
+    double fisheyePan(int area) const override;
+    double fisheyeTilt(int area) const override;
+    double fisheyeZoom(int area) const override;
+    void setFisheyePan(int area, double pan) override;
+    void setFisheyeTilt(int area, double tilt) override;
+    void setFisheyeZoom(int area, double zoom) override;
+    bool isFisheyePanoramaView(int area) const override;
     QObject* signalSource() override;
 
 private:

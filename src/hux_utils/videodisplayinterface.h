@@ -124,6 +124,19 @@ public:
     virtual QHash<QString, QVariant> context(int area) const = 0;
     // The area's digital zoom in 1/10000 of the picture; the whole picture by default.
     virtual QRect zoom(int) const { return QRect(0, 0, 10000, 10000); }
+    // GUI thread. The layout keeps the zoom inside the picture (an empty one is the whole picture)
+    // and emits zoomChanged(int,QRect) when it changed. A layout without zoom ignores it.
+    virtual void setZoom(int, const QRect&) {}
+    virtual bool isZoom(int) const { return false; }
+    // A fisheye area's virtual view (ratios 0..1) and whether it shows the panorama; a change of
+    // the view kind emits fisheyeViewChanged(int,bool).
+    virtual double fisheyePan(int) const { return 0; }
+    virtual double fisheyeTilt(int) const { return 0; }
+    virtual double fisheyeZoom(int) const { return 0; }
+    virtual void setFisheyePan(int, double) {}
+    virtual void setFisheyeTilt(int, double) {}
+    virtual void setFisheyeZoom(int, double) {}
+    virtual bool isFisheyePanoramaView(int) const { return false; }
     virtual QObject* signalSource() = 0;
 };
 

@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QTemporaryDir>
+#include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QWidget>
 
@@ -86,6 +87,34 @@ protected:
     FakeFrameAllocator allocator;
     QCoreObjectManager registry;
 };
+
+TEST_F(VideoDisplayGridLayoutTest, ZoomsAndFisheyeViewsReachTheSettings)
+{
+    QGridLayoutSettings settings(&hux, QStringLiteral("layout.first"), types.gridData(QStringLiteral("layout.grid2x2c4")));
+    QVideoDisplayGridLayout layout(&settings);
+    QSignalSpy zooms(layout.signalSource(), SIGNAL(zoomChanged(int, const QRect&)));
+    EXPECT_FALSE(layout.isZoom(2));
+    layout.setZoom(2, QRect(9000, 100, 2000, 2000));
+    // Kept inside the picture by the settings, which emit the change.
+    EXPECT_EQ(settings.zoom(2), QRect(8000, 100, 2000, 2000));
+    EXPECT_EQ(layout.zoom(2), settings.zoom(2));
+    EXPECT_TRUE(layout.isZoom(2));
+    ASSERT_EQ(zooms.count(), 1);
+    EXPECT_EQ(zooms.at(0).at(0).toInt(), 2);
+    layout.setZoom(2, QRect());
+    EXPECT_FALSE(layout.isZoom(2));
+
+    layout.setFisheyePan(1, 0.25);
+    layout.setFisheyeTilt(1, 0.5);
+    layout.setFisheyeZoom(1, 0.75);
+    EXPECT_DOUBLE_EQ(settings.fisheyePan(1), 0.25);
+    EXPECT_DOUBLE_EQ(layout.fisheyePan(1), 0.25);
+    EXPECT_DOUBLE_EQ(layout.fisheyeTilt(1), settings.fisheyeTilt(1));
+    EXPECT_DOUBLE_EQ(layout.fisheyeZoom(1), settings.fisheyeZoom(1));
+    EXPECT_FALSE(layout.isFisheyePanoramaView(1));
+    settings.changeFisheyeView(1, true);
+    EXPECT_TRUE(layout.isFisheyePanoramaView(1));
+}
 
 TEST_F(VideoDisplayGridLayoutTest, StreamActionsAndTheirRebuild)
 {

@@ -22,6 +22,9 @@ public:
         bool archive = false;
         bool fallback = false;
         int ptz = 0;
+        int fisheye = 0;
+        // Counts as showing a camera without a channel (layers that only ask).
+        bool video = false;
     };
 
     bool isGuiThread() const override { return true; }
@@ -50,7 +53,7 @@ public:
     QRect areaRect(int area) const override { return at(area).rect; }
     QRect videoRect(int area) const override { return at(area).rect; }
     QString areaName(int area) const override { return at(area).name; }
-    bool hasVideoChannel(int area) const override { return at(area).channel != nullptr; }
+    bool hasVideoChannel(int area) const override { return at(area).channel != nullptr || at(area).video; }
     bool videoChannel(int area, IfVideoChannel** video) const override
     {
         IfVideoChannel* c = at(area).channel;
@@ -61,7 +64,7 @@ public:
         return true;
     }
     int ptzType(int area) const override { return at(area).ptz; }
-    int fisheyeType(int) const override { return 0; }
+    int fisheyeType(int area) const override { return at(area).fisheye; }
     bool isArchive(int area) const override { return at(area).archive; }
     bool isFallbackStream(int area) const override { return at(area).fallback; }
     int streamCount(int area) const override { return at(area).channel ? 3 : -1; }
@@ -80,12 +83,13 @@ public:
     int inputContext() const override { return 0; }
     QHash<QString, QVariant> params() const override { return {}; }
     VideoRendererGlInterface* glRenderer() const override { return renderer; }
-    VideoDisplayLayoutInterface* displayLayout() const override { return nullptr; }
+    VideoDisplayLayoutInterface* displayLayout() const override { return layout; }
 
     QVector<Area> areas;
     qint64 ticks = 0;
     bool admin = false;
     VideoRendererGlInterface* renderer = nullptr;
+    VideoDisplayLayoutInterface* layout = nullptr;
     QThread* thread = QThread::currentThread();
     mutable QMutex lock { QMutex::Recursive };
 
