@@ -12,6 +12,9 @@
 #include "settingsinterface.h"
 
 #include <QtCore/QPointer>
+
+#include <algorithm>
+#include <iterator>
 #include <QtCore/QVariant>
 #include <QtGui/QKeySequence>
 #include <QtWidgets/QAction>
@@ -86,6 +89,7 @@ void QActionShortcuts::bind(int key, const QString& action)
     }
     m_keyToAction.insert(key, action);
     m_actionToKey.insert(action, key);
+    ++m_revision;
     // The action made for the key belonged to its old binding.
     dropAction(key);
 }
@@ -96,6 +100,7 @@ void QActionShortcuts::unbind(int key)
     if (bound != m_keyToAction.constEnd()) {
         m_actionToKey.remove(bound.value());
         m_keyToAction.remove(key);
+        ++m_revision;
     }
     dropAction(key);
 }
@@ -261,15 +266,34 @@ QActionShortcutManager::QActionShortcutManager(HuxInterface* app, const QString&
 
 QActionShortcuts* QActionShortcutManager::currentSet() const { return m_currentSet; }
 
+void QActionShortcutManager::refreshKeyBits()
+{
+    std::fill(std::begin(m_keyBits), std::end(m_keyBits), quint64(0));
+    const QActionShortcuts* const sets[] = { m_currentSet, m_defaultSet };
+    for (const QActionShortcuts* set : sets) {
+        if (!set)
+            continue;
+        for (const int key : set->keys()) {
+            const quint32 bit = keyBit(key);
+            m_keyBits[bit >> 6] |= quint64(1) << (bit & 63);
+        }
+    }
+    m_bitsCurrent = m_currentSet;
+    m_bitsCurrentRevision = revisionOf(m_currentSet);
+    m_bitsDefaultRevision = revisionOf(m_defaultSet);
+}
+
 bool QActionShortcutManager::isShortcutUsed(int key)
 {
+    if (!mayBeBound(key))
+        return false;
     QActionShortcuts* current = currentSet();
     return (current && current->contains(key)) || m_defaultSet->contains(key);
 }
 
 bool QActionShortcutManager::keyPressed(int key)
 {
-    if (!m_enabled)
+    if (!m_enabled || !mayBeBound(key))
         return false;
     QActionShortcuts* current = currentSet();
     if (current && current->keyPressed(key))
@@ -281,7 +305,7 @@ bool QActionShortcutManager::keyPressed(int key)
 
 bool QActionShortcutManager::keyReleased(int key)
 {
-    if (!m_enabled)
+    if (!m_enabled || !mayBeBound(key))
         return false;
     QActionShortcuts* current = currentSet();
     if (current && current->keyReleased(key))

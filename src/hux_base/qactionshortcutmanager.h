@@ -40,6 +40,8 @@ public:
     QString type() const override { return m_type; }
 
     int context() const { return m_context; }
+    // Counts every change of the bindings, so that a cache of them knows when it is stale.
+    quint64 revision() const { return m_revision; }
     // The bindings of a fresh default context.
     static QMap<int, QString> defaultKeys();
     // The stored "actions" entries that name a key: a decimal key code, not 0.
@@ -68,6 +70,7 @@ private:
     GlobalSettingsInterface* m_settings = nullptr;
     HuxInterface* m_app = nullptr;
     int m_context = 0;
+    quint64 m_revision = 0;
     bool m_active = false;
 };
 
@@ -109,12 +112,30 @@ signals:
 
 private:
     QActionShortcuts* currentSet() const;
+    // False when neither the current nor the default set binds the key: most keys are bound to
+    // nothing, and this answers them from a bit filter of the bound keys, with no hash look-up.
+    bool mayBeBound(int key)
+    {
+        if (m_bitsCurrent != m_currentSet || m_bitsCurrentRevision != revisionOf(m_currentSet)
+            || m_bitsDefaultRevision != revisionOf(m_defaultSet))
+            refreshKeyBits();
+        const quint32 bit = keyBit(key);
+        return m_keyBits[bit >> 6] & (quint64(1) << (bit & 63));
+    }
+    static quint32 keyBit(int key) { return (quint32(key) * 2654435761u) >> 20; }
+    static quint64 revisionOf(const QActionShortcuts* set) { return set ? set->revision() : 0; }
+    void refreshKeyBits();
 
     int m_current = 0;
     QMap<int, QActionShortcuts*> m_sets;
     // The current and the default set, kept so that a key costs no map look-up.
     QActionShortcuts* m_currentSet = nullptr;
     QActionShortcuts* m_defaultSet = nullptr;
+    // The bound keys of the current and default sets (4096 bits), and what they were made from.
+    quint64 m_keyBits[64] = {};
+    const QActionShortcuts* m_bitsCurrent = nullptr;
+    quint64 m_bitsCurrentRevision = ~quint64(0);
+    quint64 m_bitsDefaultRevision = ~quint64(0);
     HuxInterface* m_app = nullptr;
     QString m_type;
     bool m_enabled = true;

@@ -49,6 +49,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QMetaMethod>
 #include <QtCore/QThread>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
@@ -82,7 +83,11 @@ bool takesText(QObject* receiver)
         lastType = type;
         lastTakesText = it.value();
     }
-    return lastTakesText || receiver->objectName().contains(QLatin1String("scriptCompleterPopup"));
+    if (lastTakesText)
+        return true;
+    static const QLatin1String popup("scriptCompleterPopup");
+    const QString name = receiver->objectName();
+    return name.size() >= popup.size() && name.contains(popup);
 }
 
 template <class T>
@@ -337,6 +342,28 @@ void QHux::quitWhenDone()
     QCoreApplication::quit();
 }
 
+namespace {
+bool isKeyActivated(const QMetaMethod& signal)
+{
+    static const QMetaMethod keyActivated = QMetaMethod::fromSignal(&QHux::keyActivated);
+    return signal == keyActivated;
+}
+} // namespace
+
+void QHux::connectNotify(const QMetaMethod& signal)
+{
+    if (isKeyActivated(signal))
+        m_keyListeners.fetch_add(1, std::memory_order_relaxed);
+}
+
+void QHux::disconnectNotify(const QMetaMethod& signal)
+{
+    // Disconnecting everything names no signal; the count then stays, so keys go on being told
+    // (a listener is never missed, at worst an emission reaches nobody).
+    if (isKeyActivated(signal) && m_keyListeners.load(std::memory_order_relaxed) > 0)
+        m_keyListeners.fetch_sub(1, std::memory_order_relaxed);
+}
+
 bool QHux::eventFilter(QObject* receiver, QEvent* event)
 {
     switch (event->type()) {
@@ -359,7 +386,9 @@ bool QHux::eventFilter(QObject* receiver, QEvent* event)
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
         auto* key = static_cast<QKeyEvent*>(event);
-        emit keyActivated(receiver->isWidgetType() ? static_cast<QWidget*>(receiver) : nullptr, key);
+        // Nobody to tell costs nothing: the emission alone is a good part of an unbound key.
+        if (m_keyListeners.load(std::memory_order_relaxed) > 0)
+            emit keyActivated(receiver->isWidgetType() ? static_cast<QWidget*>(receiver) : nullptr, key);
         if (takesText(receiver))
             return false;
         // The plugin manager deletes the object it unregisters, so while the guarded pointer lives

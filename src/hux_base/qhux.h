@@ -10,6 +10,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QStringList>
 
+#include <atomic>
 #include <memory>
 
 class QApplication;
@@ -150,6 +151,8 @@ signals:
 
 protected:
     bool eventFilter(QObject* receiver, QEvent* event) override;
+    void connectNotify(const QMetaMethod& signal) override;
+    void disconnectNotify(const QMetaMethod& signal) override;
 
 private slots:
     void onConnectionStateChanged(bool connected);
@@ -185,6 +188,8 @@ private:
     // The key filter's last plugin and its cast (a guarded pointer: a deleted plugin is never reused).
     QPointer<QObject> m_keyPlugin;
     ActionShortcutManagerInterface* m_keyHandler = nullptr;
+    // Connections to keyActivated (told by connectNotify/disconnectNotify, from any thread).
+    std::atomic<int> m_keyListeners { 0 };
 
     // In the order of creation; destroyed in reverse.
     std::unique_ptr<QAppLog> m_log;

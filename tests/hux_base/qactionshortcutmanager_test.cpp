@@ -404,6 +404,33 @@ TEST_F(ShortcutTest, AfterADisconnectAPressPassesWhileRepeatsAreSwallowed)
     EXPECT_EQ(fired, (QStringList { "PtzPreset.recall.0", "PtzPreset.recall.0", "Plain.offline" }));
 }
 
+TEST_F(ShortcutTest, AKeyOnceUnboundIsServedAsSoonAsTheCurrentOrDefaultContextBindsIt)
+{
+    connectSite();
+    tap(&tile, Qt::Key_F11);
+    // Bound in a context that is neither current nor the default: still nobody's key.
+    set(2)->setShortcut(Qt::Key_F11, "Plain.view");
+    tap(&tile, Qt::Key_F11);
+    EXPECT_FALSE(shortcuts->isShortcutUsed(Qt::Key_F11));
+    EXPECT_EQ(tile.received.size(), 4);
+    EXPECT_TRUE(fired.isEmpty());
+
+    set(0)->setShortcut(Qt::Key_F11, "Plain.default");
+    tap(&tile, Qt::Key_F11);
+    hux->input()->setContext(QStringLiteral("view"));
+    tap(&tile, Qt::Key_F11);
+    set(2)->removeShortcut(Qt::Key_F11);
+    tap(&tile, Qt::Key_F11);
+    EXPECT_EQ(fired, (QStringList { "Plain.default", "Plain.view", "Plain.default" }));
+    EXPECT_EQ(tile.received.size(), 4);
+
+    set(0)->removeShortcut(Qt::Key_F11);
+    tap(&tile, Qt::Key_F11);
+    sendKey(&tile, QEvent::KeyPress, Qt::Key_F11, Qt::NoModifier, true);
+    EXPECT_EQ(tile.received.size(), 7);
+    EXPECT_EQ(fired.size(), 3);
+}
+
 TEST_F(ShortcutTest, AnActionNameWithoutAFactoryPassesItsKeyOn)
 {
     connectSite();

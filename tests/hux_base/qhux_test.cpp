@@ -206,6 +206,40 @@ TEST_F(QHuxTest, KeyFilterTable)
     EXPECT_EQ(tile.received, 5);
 }
 
+TEST_F(QHuxTest, KeysReachEveryListenerConnectedWhileTheFilterRuns)
+{
+    makeRoot();
+    QWidget tile;
+    const auto tap = [&tile] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_F11, Qt::NoModifier);
+        QApplication::sendEvent(&tile, &press);
+    };
+    tap();
+    int first = 0;
+    int second = 0;
+    QMetaObject::Connection one = QObject::connect(hux.get(), &QHux::keyActivated, [&first] { ++first; });
+    tap();
+    QObject receiver;
+    QObject::connect(hux.get(), &QHux::keyActivated, &receiver, [&second] { ++second; });
+    tap();
+    QObject::disconnect(one);
+    tap();
+    EXPECT_EQ(first, 2);
+    EXPECT_EQ(second, 2);
+    {
+        // A receiver that goes takes its connections along; the others still hear.
+        QObject gone;
+        QObject::connect(hux.get(), &QHux::keyActivated, &gone, [] {});
+    }
+    tap();
+    EXPECT_EQ(second, 3);
+    hux->disconnect(&receiver);
+    QSignalSpy spy(hux.get(), &QHux::keyActivated);
+    tap();
+    EXPECT_EQ(second, 3);
+    EXPECT_EQ(spy.count(), 1);
+}
+
 TEST_F(QHuxTest, MouseSignalsNeverConsume)
 {
     makeRoot();
