@@ -67,10 +67,12 @@ public:
     QRectF drawnRect() const;
     double opacity() const;
 
+    // Restarts the fade and growth towards the state's targets.
+    void updateTargets();
+
     QString toolTip;
 
 private:
-    void updateTargets();
 
     mutable QMutex m_mutex { QMutex::Recursive };
     int m_type = 0;

@@ -2,7 +2,13 @@
 // ticks, and a button's face drawn through the real renderer under Xvfb.
 #include "qvideobutton.h"
 
+#include "fakeclockscheduler.h"
+#include "fakehux.h"
 #include "glchildprocess.h"
+#include "qactionmanager.h"
+#include "qactionvideobutton.h"
+#include "qcontextdata.h"
+#include "qgenericactionfactory.h"
 #include "qvideorenderergl.h"
 #include "xvfbserver.h"
 
@@ -11,6 +17,8 @@
 #include <QtGui/QImage>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QOpenGLContext>
+#include <QtCore/QCoreApplication>
+#include <QtWidgets/QAction>
 #include <QtWidgets/QWidget>
 
 #include <memory>
@@ -253,5 +261,138 @@ TEST(VideoButtonGl, UnderXvfb)
     // Mesa's drivers are unloaded at exit, so the leak checker cannot name what they keep.
     env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0:abort_on_error=1"));
     const GlChildResult child = runGlChild(env, QStringLiteral("VideoButtonChild.*"), 180000);
-    EXPECT_TRUE(child.passed(1)) << child.report().constData();
+    EXPECT_TRUE(child.passed(2)) << child.report().constData();
+}
+
+namespace {
+
+// An action as a plugin's factory makes it: its text is its name.
+class NamedAction : public QAction
+{
+public:
+    NamedAction(HuxInterface*, const QString& name, const QContextData&, QObject* parent)
+        : QAction(name, parent)
+    {
+        setCheckable(name.startsWith(QLatin1String("Hold")));
+        setToolTip(QStringLiteral("tip of ") + name);
+    }
+};
+
+struct ActionRig
+{
+    ActionRig()
+    {
+        actions.addFactory(QStringLiteral("Plain"), QString(), QStringLiteral("Plain"), QString(),
+                           new QGenericActionFactory<NamedAction>(&hux));
+        actions.addFactory(QStringLiteral("Hold"), QString(), QStringLiteral("Hold"), QString(),
+                           new QGenericActionFactory<NamedAction>(&hux));
+        hux.actionManager = &actions;
+    }
+    FakeHux hux;
+    QActionManager actions;
+};
+
+} // namespace
+
+TEST(QActionVideoButtonTest, PressTriggersOrHoldsTheAction)
+{
+    struct Case
+    {
+        const char* name;
+        bool made;
+        const char* afterPress;   // triggers and toggles seen after the press
+        const char* afterRelease; // and after the release
+    };
+    const Case cases[] = {
+        { "Plain.snapshot", true, "T", "T" },
+        { "Hold.talk", true, "1", "10" },
+        { "Missing.thing", false, "", "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ActionRig rig;
+        QActionVideoButton button(&rig.hux, QString::fromLatin1(c.name));
+        button.setTriggerDelay(0);
+        ASSERT_EQ(button.action() != nullptr, c.made);
+        EXPECT_EQ(button.actionName(), QString::fromLatin1(c.name));
+        EXPECT_EQ(button.button()->toolTip, c.made ? QStringLiteral("tip of ") + c.name : QString());
+        QString seen;
+        if (button.action()) {
+            // A toggle shows as its new state, a trigger as itself.
+            QObject::connect(button.action(), &QAction::triggered, [&] { seen += QStringLiteral("T"); });
+            QObject::connect(button.action(), &QAction::toggled,
+                             [&](bool on) { seen += on ? QStringLiteral("1") : QStringLiteral("0"); });
+        }
+        qint64 ticks = 0;
+        button.init(nullptr, &ticks, nullptr);
+        button.setGeometry(QPoint(0, 0), QSize(32, 32));
+        button.button()->setVisible(true);
+        EXPECT_TRUE(send(*button.button(), QEvent::MouseButtonPress, { 10, 10 }));
+        // The action runs later, from the event loop, never inside the event.
+        EXPECT_EQ(seen, QString());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(seen, QString::fromLatin1(c.afterPress));
+        EXPECT_TRUE(send(*button.button(), QEvent::MouseButtonRelease, { 10, 10 }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(seen, QString::fromLatin1(c.afterRelease));
+        button.release();
+    }
+}
+
+TEST(QActionVideoButtonTest, StyleWidensTheButton)
+{
+    ActionRig rig;
+    QActionVideoButton button(&rig.hux, QStringLiteral("Plain.snapshot"));
+    qint64 ticks = 0;
+    button.init(nullptr, &ticks, nullptr);
+    button.setGeometry(QPoint(5, 6), QSize(40, 30));
+    EXPECT_EQ(button.button()->rect(), QRect(5, 6, 40, 30));
+    struct Case
+    {
+        int style;
+        int width;
+    };
+    for (const Case& c : { Case { 2, 120 }, Case { 1, 80 }, Case { 0, 40 } }) {
+        button.setStyle(c.style);
+        EXPECT_EQ(button.style(), c.style);
+        button.setGeometry(QPoint(5, 6), QSize(40, 30));
+        EXPECT_EQ(button.button()->rect(), QRect(5, 6, c.width, 30)) << c.style;
+    }
+    button.release();
+}
+
+TEST_F(VideoButtonChild, DISABLED_ActionButtonFaceAndStyle)
+{
+    ActionRig rig;
+    QActionVideoButton action(&rig.hux, QStringLiteral("Plain.snapshot"));
+    QFakeClockScheduler video;
+    action.init(&video, &ticks, renderer.get());
+    action.setGeometry(QPoint(10, 10), QSize(64, 64));
+    EXPECT_EQ(action.textureSize(), QSize(64, 64));
+    action.button()->setVisible(true);
+    ticks += 100;
+    auto drawAction = [&] {
+        renderer->clear(QColor(0, 0, 0));
+        action.button()->render();
+        return renderer->readBack();
+    };
+    // The white face inset by 4 at 0.9 opacity, transparent at the very edge.
+    QImage image = drawAction();
+    EXPECT_NEAR(image.pixelColor(42, 42).red(), 229, 4);
+    EXPECT_LT(image.pixelColor(10, 10).red(), 20);
+    // Icon and text: the texture is remade three cells wide on the video thread.
+    action.setStyle(2);
+    video.runPending();
+    EXPECT_EQ(action.textureSize(), QSize(192, 64));
+    EXPECT_EQ(action.button()->rect(), QRect(10, 10, 192, 64));
+    ticks += 100;
+    image = drawAction();
+    EXPECT_NEAR(image.pixelColor(180, 20).red(), 229, 4);
+    // The text is drawn in black on the white face.
+    int dark = 0;
+    for (int x = 80; x < 190; ++x)
+        for (int y = 30; y < 55; ++y)
+            dark += image.pixelColor(x, y).red() < 120;
+    EXPECT_GT(dark, 20);
+    action.release();
 }
