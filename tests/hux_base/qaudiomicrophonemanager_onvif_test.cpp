@@ -5,6 +5,7 @@
 #include "libavappmakers.h"
 #include "qaudiomicrophonemanager.h"
 
+#include "audioroadkit.h"
 #include "fakehux.h"
 #include "fakeuser.h"
 #include "ifaudiobackchannel.h"
@@ -49,31 +50,6 @@
 namespace {
 
 const QString kHardware = QStringLiteral("object.hardware..hux");
-
-class EngineHux : public FakeHux
-{
-public:
-    IfApp* core() override { return coreApp; }
-    IfTaskScheduler* guiThread() override { return &gui; }
-    CurrentItemInterface* current() override { return currentItem; }
-    IfApp* coreApp = nullptr;
-    CurrentItemInterface* currentItem = nullptr;
-    QCoreTaskScheduler2 gui;
-};
-
-// Power of one frequency in 16-bit mono PCM.
-double power(const QByteArray& pcm, int rate, double hz)
-{
-    const int n = pcm.size() / 2;
-    const auto* s = reinterpret_cast<const qint16*>(pcm.constData());
-    double re = 0;
-    double im = 0;
-    for (int i = 0; i < n; ++i) {
-        re += s[i] * std::cos(2 * M_PI * hz * i / rate);
-        im += s[i] * std::sin(2 * M_PI * hz * i / rate);
-    }
-    return n ? (re * re + im * im) / n : 0;
-}
 
 class TalkBackToAnOnvifCamera : public ::testing::Test
 {

@@ -2,6 +2,7 @@
 // whose default input is the 440 Hz source "hux_sine": the level meter follows the sine.
 #include "qaudiomicrophonemanager.h"
 
+#include "audioroadkit.h"
 #include "fakehux.h"
 #include "localaudioengine.h"
 #include "pulseaudioserver.h"
@@ -14,15 +15,6 @@
 #include <QtTest/QSignalSpy>
 
 namespace {
-
-class EngineHux : public FakeHux
-{
-public:
-    IfApp* core() override { return coreApp; }
-    IfTaskScheduler* guiThread() override { return &gui; }
-    IfApp* coreApp = nullptr;
-    QCoreTaskScheduler2 gui;
-};
 
 } // namespace
 
