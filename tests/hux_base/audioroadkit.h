@@ -6,6 +6,8 @@
 #include "qcoretaskscheduler2.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QFile>
+#include <QtCore/QString>
 
 #include <cmath>
 
@@ -36,6 +38,37 @@ inline double power(const QByteArray& pcm, int rate, double hz)
         im += s[i] * std::sin(2 * M_PI * hz * i / rate);
     }
     return n ? (re * re + im * im) / n : 0;
+}
+
+// A mu-law recording (what the test servers' back channels write), decoded to 16-bit PCM at 8 kHz.
+inline QByteArray ulawRecordingAsPcm(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray ulaw = file.readAll();
+    QByteArray pcm(2 * ulaw.size(), '\0');
+    auto* out = reinterpret_cast<qint16*>(pcm.data());
+    for (int i = 0; i < ulaw.size(); ++i) {
+        const int u = ~quint8(ulaw[i]) & 0xff;
+        const int magnitude = (((u & 0x0f) << 3) + 0x84) << ((u & 0x70) >> 4);
+        out[i] = qint16((u & 0x80) ? 0x84 - magnitude : magnitude - 0x84);
+    }
+    return pcm;
+}
+
+// Some 200 ms of the mu-law recording carry the 440 Hz sine well over 1 kHz.
+inline bool sineInUlawRecording(const QString& path)
+{
+    const QByteArray pcm = ulawRecordingAsPcm(path);
+    const int window = 2 * 1600;
+    for (int at = 0; at + window <= pcm.size(); at += window) {
+        const QByteArray part = pcm.mid(at, window);
+        const double p = power(part, 8000, 440);
+        if (p > 1e4 && p > 100 * power(part, 8000, 1000))
+            return true;
+    }
+    return false;
 }
 
 } // namespace

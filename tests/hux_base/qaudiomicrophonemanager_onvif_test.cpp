@@ -160,35 +160,7 @@ protected:
         const QIfPtr<IfDeviceInfo> held = QIfPtr<IfDeviceInfo>::adopt(device);
         return device->channelObject(QStringLiteral("audioback"), number, -1);
     }
-    // The recording, mu-law decoded to 16-bit PCM at 8 kHz.
-    QByteArray heard() const
-    {
-        QFile file(recording());
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        const QByteArray ulaw = file.readAll();
-        QByteArray pcm(2 * ulaw.size(), '\0');
-        auto* out = reinterpret_cast<qint16*>(pcm.data());
-        for (int i = 0; i < ulaw.size(); ++i) {
-            const int u = ~quint8(ulaw[i]) & 0xff;
-            const int magnitude = (((u & 0x0f) << 3) + 0x84) << ((u & 0x70) >> 4);
-            out[i] = qint16((u & 0x80) ? 0x84 - magnitude : magnitude - 0x84);
-        }
-        return pcm;
-    }
-    // Some 200 ms of the recording carry the sine well over the other frequency.
-    bool sineInRecording() const
-    {
-        const QByteArray pcm = heard();
-        const int window = 2 * 1600;
-        for (int at = 0; at + window <= pcm.size(); at += window) {
-            const QByteArray part = pcm.mid(at, window);
-            const double p = power(part, 8000, 440);
-            if (p > 1e4 && p > 100 * power(part, 8000, 1000))
-                return true;
-        }
-        return false;
-    }
+    bool sineInRecording() const { return sineInUlawRecording(recording()); }
     // Runs the GUI thread's events until the condition holds; the deadline only catches a hang.
     bool waitFor(const std::function<bool()>& condition, QDeadlineTimer deadline)
     {
