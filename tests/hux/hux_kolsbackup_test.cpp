@@ -230,19 +230,9 @@ TEST(HuxKolsBackup, TheLocalArchiveRecordingComesBackThroughABackup)
         }
         ASSERT_TRUE(channels.contains("rtspcamera.1"));
         const int number = channels.value("rtspcamera.1");
-        const QString storage = "object.archive.local.storage";
         int http = 0;
-        archiveCall(port, storage, "ArchiveAddPath", { { "path", data } }, &http);
-        ASSERT_EQ(http, 200);
         // Small media files, so that a finished one reaches the index soon.
-        ASSERT_TRUE(limitArchiveFileSize(archivePath, 1));
-        archiveCall(port, storage, "ArchiveSetPathSize", { { "path", data }, { "sizeMb", 64 } }, &http);
-        ASSERT_EQ(http, 200);
-        const QJsonObject info { { "id", QStringLiteral("video..live..0..hux..%1").arg(number) }, { "streamNumber", 0 },
-            { "recMode", 2 }, { "name", "" }, { "disconnectDVR", false }, { "bufferSize", 5 }, { "bufferIFrames", false },
-            { "allocatedMemory", 0 }, { "elementsInQueue", 0 } };
-        archiveCall(port, storage, "ArchiveAddChannel", { { "info", info } }, &http);
-        ASSERT_EQ(http, 200);
+        ASSERT_NO_FATAL_FAILURE(addArchiveChannel(port, data, archivePath, 1, number));
         // Record always: an all-week time table with the record action.
         archiveCall(port, "scheduler", "SchedulerSetTaskItem",
             { { "info", QJsonObject { { "id", "rec" }, { "name", "rec" }, { "status", false } } } }, &http);

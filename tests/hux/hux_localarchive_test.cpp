@@ -78,17 +78,8 @@ TEST(HuxLocalArchive, ACameraIsRecordedThroughASchedulerTaskAndTheArchiveComesBa
         const QString player = QStringLiteral("video..arch..1..hux..%1").arg(number);
 
         int http = 0;
-        archiveCall(port, storage, "ArchiveAddPath", { { "path", data } }, &http);
-        ASSERT_EQ(http, 200);
         // Small media files, so that finished ones reach the index while the test waits.
-        ASSERT_TRUE(limitArchiveFileSize(archivePath, 4));
-        archiveCall(port, storage, "ArchiveSetPathSize", { { "path", data }, { "sizeMb", 64 } }, &http);
-        ASSERT_EQ(http, 200);
-        const QJsonObject info { { "id", QStringLiteral("video..live..0..hux..%1").arg(number) }, { "streamNumber", 0 },
-            { "recMode", 2 }, { "name", "" }, { "disconnectDVR", false }, { "bufferSize", 5 }, { "bufferIFrames", false },
-            { "allocatedMemory", 0 }, { "elementsInQueue", 0 } };
-        archiveCall(port, storage, "ArchiveAddChannel", { { "info", info } }, &http);
-        ASSERT_EQ(http, 200);
+        ASSERT_NO_FATAL_FAILURE(addArchiveChannel(port, data, archivePath, 4, number));
         // Nothing recorded yet: the preallocated free files are no recording time.
         QJsonObject state = archiveCall(port, status, "ArchiveGetStatus", {}, &http);
         ASSERT_EQ(http, 200);

@@ -272,6 +272,25 @@ inline bool limitArchiveFileSize(const QString& archivePath, int mb)
     return ini.open(QIODevice::WriteOnly | QIODevice::Truncate) && ini.write(text) == text.size();
 }
 
+// Makes the local archive in data (its location file capping media files at fileMb MiB), gives it
+// 64 MiB and adds live camera channel number at mode 2 with 5 s of pre-alarm. Call it inside
+// ASSERT_NO_FATAL_FAILURE.
+inline void addArchiveChannel(int port, const QString& data, const QString& archivePath, int fileMb, int number)
+{
+    const QString storage = QStringLiteral("object.archive.local.storage");
+    int http = 0;
+    archiveCall(port, storage, "ArchiveAddPath", { { "path", data } }, &http);
+    ASSERT_EQ(http, 200);
+    ASSERT_TRUE(limitArchiveFileSize(archivePath, fileMb));
+    archiveCall(port, storage, "ArchiveSetPathSize", { { "path", data }, { "sizeMb", 64 } }, &http);
+    ASSERT_EQ(http, 200);
+    const QJsonObject info { { "id", QStringLiteral("video..live..0..hux..%1").arg(number) }, { "streamNumber", 0 },
+        { "recMode", 2 }, { "name", "" }, { "disconnectDVR", false }, { "bufferSize", 5 }, { "bufferIFrames", false },
+        { "allocatedMemory", 0 }, { "elementsInQueue", 0 } };
+    archiveCall(port, storage, "ArchiveAddChannel", { { "info", info } }, &http);
+    ASSERT_EQ(http, 200);
+}
+
 inline QByteArray dvrs(int port, const QString& command, const QByteArray& body, const char* accept = "application/json")
 {
     return apiCall(port, QStringLiteral("object.dvrs"), command, body, accept);
