@@ -99,3 +99,14 @@ void glChildStep(const char* what)
     std::fprintf(stderr, "step %.1f: %s\n", seconds, what);
     std::fflush(stderr);
 }
+
+QProcessEnvironment desktopGlChildEnvironment(QProcessEnvironment env)
+{
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("xcb_glx"));
+    env.insert(QStringLiteral("LIBGL_ALWAYS_SOFTWARE"), QStringLiteral("1"));
+    env.insert(QStringLiteral("HUX_GL_CHILD"), QStringLiteral("desktop"));
+    // Mesa's drivers are unloaded at exit, so the leak checker cannot name what they keep.
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0:abort_on_error=1"));
+    return env;
+}

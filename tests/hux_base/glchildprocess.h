@@ -28,6 +28,10 @@ struct GlChildResult
 // error output merged, with no session bus.
 GlChildResult runGlChild(const QProcessEnvironment& env, const QString& filter, int timeoutMsec);
 
+// The environment of a child drawing with desktop OpenGL on Mesa's software driver under the X
+// server whose environment is given (`XvfbServer::environment`).
+QProcessEnvironment desktopGlChildEnvironment(QProcessEnvironment xvfb);
+
 // The child's progress lines ("step <seconds>: <what>") on its standard error: a killed child's
 // output then ends at the step it hung in.
 void glChildStep(const char* what);

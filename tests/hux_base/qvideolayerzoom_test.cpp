@@ -602,13 +602,7 @@ TEST(VideoLayerZoomGl, UnderXvfb)
 {
     XvfbServer xvfb;
     ASSERT_FALSE(xvfb.display().isEmpty()) << "Xvfb did not start";
-    QProcessEnvironment env = xvfb.environment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("xcb_glx"));
-    env.insert(QStringLiteral("LIBGL_ALWAYS_SOFTWARE"), QStringLiteral("1"));
-    env.insert(QStringLiteral("HUX_GL_CHILD"), QStringLiteral("desktop"));
-    // Mesa's drivers are unloaded at exit, so the leak checker cannot name what they keep.
-    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0:abort_on_error=1"));
+    const QProcessEnvironment env = desktopGlChildEnvironment(xvfb.environment());
     const GlChildResult child = runGlChild(env, QStringLiteral("VideoLayerZoomChild.*"), 180000);
     EXPECT_TRUE(child.passed(2)) << child.report().constData();
 }
