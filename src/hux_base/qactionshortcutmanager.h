@@ -110,10 +110,10 @@ public slots:
 signals:
     void shortcutsChanged();
 
-private:
-    QActionShortcuts* currentSet() const;
+public:
     // False when neither the current nor the default set binds the key: most keys are bound to
     // nothing, and this answers them from a bit filter of the bound keys, with no hash look-up.
+    // Public and inline so that the root's key filter can ask it before anything else.
     bool mayBeBound(int key)
     {
         if (m_bitsCurrent != m_currentSet || m_bitsCurrentRevision != revisionOf(m_currentSet)
@@ -122,6 +122,9 @@ private:
         const quint32 bit = keyBit(key);
         return m_keyBits[bit >> 6] & (quint64(1) << (bit & 63));
     }
+
+private:
+    QActionShortcuts* currentSet() const;
     static quint32 keyBit(int key) { return (quint32(key) * 2654435761u) >> 20; }
     static quint64 revisionOf(const QActionShortcuts* set) { return set ? set->revision() : 0; }
     void refreshKeyBits();

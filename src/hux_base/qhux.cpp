@@ -389,8 +389,6 @@ bool QHux::eventFilter(QObject* receiver, QEvent* event)
         // Nobody to tell costs nothing: the emission alone is a good part of an unbound key.
         if (m_keyListeners.load(std::memory_order_relaxed) > 0)
             emit keyActivated(receiver->isWidgetType() ? static_cast<QWidget*>(receiver) : nullptr, key);
-        if (takesText(receiver))
-            return false;
         // The plugin manager deletes the object it unregisters, so while the guarded pointer lives
         // it is still the one registered under the name, its cast still good: the registry is asked
         // only when there is none.
@@ -401,11 +399,18 @@ bool QHux::eventFilter(QObject* receiver, QEvent* event)
                 return false;
             m_keyPlugin = plugin;
             m_keyHandler = qobject_cast<ActionShortcutManagerInterface*>(plugin);
+            m_keyManager = qobject_cast<QActionShortcutManager*>(plugin);
         }
         ActionShortcutManagerInterface* shortcuts = m_keyHandler;
         if (!shortcuts)
             return false;
         const int code = key->key() | int(key->modifiers());
+        // A key bound in neither set passes whoever has the focus, so it is answered before the
+        // text-entry test; the manager would answer it false on each of the calls below.
+        if (m_keyManager && !m_keyManager->mayBeBound(code))
+            return false;
+        if (takesText(receiver))
+            return false;
         // A held key fires its action once and releases it once.
         if (key->isAutoRepeat())
             return shortcuts->isShortcutUsed(code);

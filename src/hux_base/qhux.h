@@ -188,6 +188,9 @@ private:
     // The key filter's last plugin and its cast (a guarded pointer: a deleted plugin is never reused).
     QPointer<QObject> m_keyPlugin;
     ActionShortcutManagerInterface* m_keyHandler = nullptr;
+    // The same plugin when it is our own manager: its inline bit filter answers an unbound key
+    // without a virtual call or the text-entry test.
+    QActionShortcutManager* m_keyManager = nullptr;
     // Connections to keyActivated (told by connectNotify/disconnectNotify, from any thread).
     std::atomic<int> m_keyListeners { 0 };
 
