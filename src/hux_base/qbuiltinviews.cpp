@@ -6,6 +6,7 @@
 #include "qassert.h"
 #include "qcmdline.h"
 #include "qgridlayoutmanagerview.h"
+#include "qgridlayoutview.h"
 #include "qhux.h"
 #include "qlayoutactionstoolbar.h"
 #include "viewmanagerinterface.h"
@@ -43,7 +44,7 @@ QVector<QBuiltInViewRow> table()
         { "ConnectionEndView", "", "", false, "windows", "", "QConnectionEndView", 0, {} },
         { "ConnectionView", "", "", false, "", "", "QConnectionView", 0, {} },
         { "MainView", "", "", false, "", "", "QMainViewWidget", 56, {} },
-        { "WindowMainView", "", "", false, "", "", "QGridLayoutView", 60, {} },
+        { "WindowMainView", "", "", false, "", "", "QGridLayoutView", 60, QGridLayoutView::factory },
         { "GeneralConfigView", "", "", false, "", "", "QHuxGeneralConfigurationView", 0, {} },
         { "TabView", "", "", false, "", "", "QTabView", 0, {} },
         // Untranslated, as it always was.

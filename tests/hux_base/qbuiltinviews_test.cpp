@@ -91,11 +91,12 @@ TEST(BuiltInViewsTest, TheTableAndItsFlagMasks)
     EXPECT_EQ(namesWithFlags(rows, 8),
         (QStringList { "ToolAreaView", "EmapManagerView", "GridLayoutManager", "ToolboxView", "ServersView", "MainView",
             "WindowMainView" }));
-    // Only the layout views exist so far.
+    // Only the layout views and the grid view exist so far.
     const QStringList withoutMaker = QBuiltInViews::rowsWithoutMaker(rows);
     EXPECT_FALSE(withoutMaker.contains("GridLayoutManager"));
     EXPECT_FALSE(withoutMaker.contains("LayoutsToolBar"));
-    EXPECT_EQ(withoutMaker.count(), 46);
+    EXPECT_FALSE(withoutMaker.contains("WindowMainView"));
+    EXPECT_EQ(withoutMaker.count(), 45);
 }
 
 TEST(BuiltInViewsTest, RowsWithMakersRegisterAndCreateByName)

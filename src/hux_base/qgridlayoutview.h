@@ -1,0 +1,149 @@
+#pragma once
+
+#include "qcontextdata.h"
+
+#include <QtCore/QList>
+#include <QtCore/QPair>
+#include <QtCore/QPointer>
+#include <QtCore/QRect>
+#include <QtCore/QVector>
+#include <QtGui/QOpenGLTextureBlitter>
+#include <QtWidgets/QOpenGLWidget>
+#include <QtWidgets/QWidget>
+
+#include <functional>
+#include <memory>
+
+class GlobalSettingsInterface;
+class HuxInterface;
+class LocalSettingsInterface;
+class QCoreCallback;
+class QGridLayoutSettings;
+class QPushButton;
+class QTimer;
+class QVideoDisplay;
+class QVideoDisplayGridLayout;
+class ViewFactoryInterface;
+class WindowStateInterface;
+
+// Hosts the view of one grid area that is not a camera (an e-map, a registered view), with an
+// optional close button at its top-right corner.
+class QGridLayoutViewProxy : public QWidget
+{
+    Q_OBJECT
+
+public:
+    QGridLayoutViewProxy(HuxInterface* app, QWidget* parent, int area, bool withoutCloseButton);
+
+    void setView(QWidget* view);
+    QWidget* view() const { return m_view; }
+    // The area's rectangle, its top edge one pixel lower.
+    void setAreaRect(const QRect& rect);
+    void showCloseButton();
+    void hideCloseButton();
+    QPushButton* closeButton() const { return m_closeButton; }
+    int area() const { return m_area; }
+
+signals:
+    void closed(int area);
+
+public slots:
+    void onClose();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    QWidget* m_view = nullptr;
+    QPushButton* m_closeButton = nullptr;
+    int m_area = -1;
+};
+
+// The content of a main window: the window's current layout, drawn by the video display from its
+// video thread. The view presents the display's published frame and nothing else; areas that are
+// not cameras get a hosted view over them. Layout groups cycle on a timer.
+class QGridLayoutView : public QOpenGLWidget
+{
+    Q_OBJECT
+
+public:
+    QGridLayoutView(HuxInterface* app, const QString& name, LocalSettingsInterface* localSettings,
+        GlobalSettingsInterface* globalSettings, const QContextData& context, QWidget* parent = nullptr);
+    ~QGridLayoutView() override;
+
+    static ViewFactoryInterface* factory(HuxInterface* root, int flags);
+
+    QString currentId() const { return m_currentId; }
+    QGridLayoutSettings* settingsObject() const { return m_settings; }
+    QVideoDisplay* display() const { return m_display; }
+    bool isEditMode() const { return m_editMode; }
+    int groupPosition() const { return m_position; }
+    QList<QPair<QString, int>> groupEntries() const { return m_group; }
+    QTimer* groupTimer() const { return m_groupTimer; }
+    QList<QRect> areaRects() const { return m_rects; }
+    QVector<QGridLayoutViewProxy*> proxies() const { return m_items; }
+    WindowStateInterface* windowState() const { return m_state; }
+    // Answers the removal question; the default asks the operator in a message box.
+    void setConfirm(std::function<bool()> confirm) { m_confirm = std::move(confirm); }
+
+public slots:
+    void setGridLayoutSettings(const QString& id);
+    void setEditMode(bool on);
+    void removeView(int area);
+    void updateGrid();
+    void previousLayout();
+    void nextLayout();
+    void createDisplay();
+    void destroyDisplay();
+
+protected:
+    bool event(QEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void initializeGL() override;
+    void resizeGL(int, int) override {}
+    void paintGL() override;
+
+private:
+    int areaAt(const QPoint& pos) const;
+    QRect areaRect(int area) const;
+    void setSettings(QGridLayoutSettings* settings);
+    void startGroup();
+    void showGroupEntry();
+    bool createAreaView(int area, const QString& name);
+    void removeAreaView(int area);
+    void positionAreaViews();
+    bool isEmapLayout() const;
+    void refreshAreas();
+    void deleteProxies();
+    bool isAdmin() const;
+    // A drop of a view name: from this process, one line, a registered view that may be hosted.
+    bool isHostableViewDrop(const QDropEvent* event) const;
+
+    HuxInterface* m_app = nullptr;
+    bool m_editMode = false;
+    bool m_showContextMenu = true;
+    int m_position = 0;
+    QString m_currentId;
+    QString m_previousId;
+    QString m_beforePreviousId;
+    QContextData m_context;
+    std::unique_ptr<QCoreCallback> m_callbacks;
+    QList<QRect> m_rects;
+    QVector<QGridLayoutViewProxy*> m_items;
+    QList<QPair<QString, int>> m_group;
+    QTimer* m_groupTimer = nullptr;
+    QGridLayoutSettings* m_settings = nullptr;
+    std::unique_ptr<QVideoDisplayGridLayout> m_layout;
+    QVideoDisplay* m_display = nullptr;
+    WindowStateInterface* m_state = nullptr;
+    QOpenGLTextureBlitter m_blitter;
+    std::function<bool()> m_confirm;
+};

@@ -1,0 +1,413 @@
+// The grid layout view in a real GUI root: its catalogue over a set server tree, its window
+// states, its administrator switch, its view manager and its video display factory.
+#include "fakeclockscheduler.h"
+#include "fakedvrcontroller.h"
+#include "glchildprocess.h"
+#include "gridlayoutmanagerinterface.h"
+#include "guitestkit.h"
+#include "ifdeviceinfo.h"
+#include "ifobjectmanager.h"
+#include "qadminmanager.h"
+#include "qconnectionmanager.h"
+#include "qdevicemanager.h"
+#include "qgridlayoutsettings.h"
+#include "qgridlayoutview.h"
+#include "qhux.h"
+#include "qvideodisplay.h"
+#include "qwindowmanager.h"
+#include "settingsinterface.h"
+#include "viewmanagerinterface.h"
+#include "windowmanagerinterface.h"
+#include "xvfbserver.h"
+#include "dealerdatainterface.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QBitArray>
+#include <QtCore/QMimeData>
+#include <QtCore/QTimer>
+#include <QtGui/QDropEvent>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+
+#include <memory>
+
+namespace {
+
+class NoObjects : public IfObjectManager
+{
+public:
+    bool queryInterface(const QGuid& iid, void** out) override
+    {
+        return qLookupInterface<IfObjectManager, IfUnknownInterface>(this, iid, out);
+    }
+    bool object(const QString&, const QGuid&, void**) override { return false; }
+};
+
+// Makes a label per view name and counts what it made; it owns the settings groups it gets.
+class LabelViews : public ViewFactoryInterface
+{
+public:
+    explicit LabelViews(QStringList* made)
+        : m_made(made)
+    {
+    }
+    bool hasFlags(unsigned) const override { return true; }
+    QWidget* create(QWidget* parent, const QString& name, LocalSettingsInterface* local, GlobalSettingsInterface* global,
+        const QContextData&) override
+    {
+        auto* label = new QLabel(name, parent);
+        label->setObjectName(name);
+        if (local)
+            local->setParent(label);
+        if (global)
+            global->setParent(label);
+        *m_made << name;
+        return label;
+    }
+
+private:
+    QStringList* m_made;
+};
+
+// One server without cameras, so that its group holds only the layouts a test adds.
+const char* Tree = "<item object='group.root' text='Root' icon='group.root' group='1'>"
+                   "<item object='kols.0' text='D'/></item>";
+
+class GridLayoutViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        controller.m_tree = Tree;
+        root.app.setDevices(&devices);
+        root.app.setPlugins(&controller);
+        IfDeviceInfo* raw = nullptr;
+        ASSERT_TRUE(devices.device("kols.0", &raw));
+        const QIfPtr<IfDeviceInfo> device = QIfPtr<IfDeviceInfo>::adopt(raw);
+        device->setMask("video", QBitArray(), 1, -1);
+        device->setOnline(true);
+        clock.advance(10000);
+        hux = std::make_unique<QHux>(static_cast<QApplication*>(qApp), &root.app, root.arguments(home), home.path());
+        ASSERT_TRUE(hux->connectionManager()->connect("local", "Local"));
+        for (const char* name : { "testview", "emap" })
+            hux->views()->addFactory(name, QString(), QString(), QString(), new LabelViews(&made), QString());
+        hux->windowManager()->setCurrent("window.n0");
+    }
+    void TearDown() override
+    {
+        view.reset();
+        if (hux)
+            hux->connectionManager()->disconnect();
+        hux.reset();
+    }
+    WindowStateInterface* state() { return hux->windowManager()->windowState("window.n0"); }
+    GridLayoutManagerInterface* layouts() { return hux->layouts(); }
+    QString add(const char* uuid, const char* type, int seconds)
+    {
+        return layouts()->addLayout(uuid, type, uuid, seconds, "layoutGroup.kols.0");
+    }
+    void makeView()
+    {
+        QWidget* made = hux->views()->createView(nullptr, "WindowMainView", nullptr, nullptr, { { "window", "window.n0" } });
+        view.reset(qobject_cast<QGridLayoutView*>(made));
+        ASSERT_TRUE(view);
+        view->resize(400, 300);
+    }
+    // Shows the view and waits for its display to hand over its areas.
+    void showView(int areas)
+    {
+        view->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->areaRects().count() == areas; }, 10000))
+            << view->areaRects().count();
+    }
+    QGridLayoutSettings* settingsOf(const QString& id) { return layouts()->layoutSettingsObject(id); }
+
+    GuiTestHome home;
+    GuiTestRoot root;
+    QFakeClockScheduler clock;
+    NoObjects objects;
+    QDeviceManager devices { &clock, &objects, nullptr };
+    FakeDvrControllerPlugins controller;
+    std::unique_ptr<QHux> hux;
+    QStringList made;
+    std::unique_ptr<QGridLayoutView> view;
+};
+
+} // namespace
+
+TEST_F(GridLayoutViewTest, GroupsCycleTheirTimedLayoutsAndResumeAfterACamera)
+{
+    const QString a = add("a", "layout.grid2x2c4", 5);
+    const QString b = add("b", "layout.grid1x1", 0);
+    const QString c = add("c", "layout.grid1x1", 1);
+    ASSERT_FALSE(a.isEmpty());
+    ASSERT_FALSE(c.isEmpty());
+    makeView();
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        QString shown;
+        int interval;
+    };
+    const QString group = "layoutGroup.kols.0";
+    const Step steps[] = {
+        { "the group starts at its first timed layout", [&] { view->setGridLayoutSettings(group); }, a, 5000 },
+        { "B has no time and is never shown", [&] { QMetaObject::invokeMethod(view->groupTimer(), "timeout"); }, c, 1000 },
+        { "the last wraps to the first", [&] { view->nextLayout(); }, a, 5000 },
+        { "previous from the first is the last", [&] { view->previousLayout(); }, c, 1000 },
+        { "a camera out of the group", [&] { view->setGridLayoutSettings("video..live..0..kols.0..0"); },
+            "video..live..0..kols.0..0", -1 },
+        { "back from the camera: the same entry", [&] { view->setGridLayoutSettings(group); }, c, 1000 },
+        { "the group again: its first entry", [&] { view->setGridLayoutSettings(group); }, a, 5000 },
+    };
+    for (const Step& s : steps) {
+        s.act();
+        EXPECT_EQ(view->settingsObject(), settingsOf(s.shown)) << s.what;
+        EXPECT_EQ(view->groupTimer()->isActive(), s.interval > 0) << s.what;
+        if (s.interval > 0)
+            EXPECT_EQ(view->groupTimer()->interval(), s.interval) << s.what;
+    }
+    EXPECT_NE(settingsOf(b), view->settingsObject());
+}
+
+TEST_F(GridLayoutViewTest, EditModeHoldsTheGroupAndLeavingItRestartsIt)
+{
+    const QString a = add("a", "layout.grid1x1", 2);
+    const QString c = add("c", "layout.grid1x1", 3);
+    makeView();
+    view->setGridLayoutSettings("layoutGroup.kols.0");
+    view->nextLayout();
+    ASSERT_EQ(view->settingsObject(), settingsOf(c));
+    ASSERT_TRUE(hux->adminManager()->logIn(QString()));
+    ASSERT_TRUE(view->isEditMode()) << "edit mode follows the administrator login";
+    view->nextLayout();
+    view->previousLayout();
+    QMetaObject::invokeMethod(view->groupTimer(), "timeout");
+    EXPECT_EQ(view->settingsObject(), settingsOf(c)) << "no step in edit mode";
+    hux->adminManager()->logOut();
+    EXPECT_FALSE(view->isEditMode());
+    EXPECT_EQ(view->settingsObject(), settingsOf(a)) << "cycling starts again";
+    EXPECT_TRUE(view->groupTimer()->isActive());
+}
+
+TEST_F(GridLayoutViewTest, EmptyOrUnknownGroupsAndEmptyIdsShowTheEmptyLayout)
+{
+    makeView();
+    for (const char* id : { "layoutGroup.kols.0", "layoutGroup.nowhere", "" }) {
+        view->setGridLayoutSettings("video..live..0..kols.0..0");
+        view->setGridLayoutSettings(id);
+        EXPECT_EQ(view->currentId(), "empty") << id;
+        EXPECT_EQ(view->settingsObject(), settingsOf("empty")) << id;
+        EXPECT_FALSE(view->groupTimer()->isActive()) << id;
+    }
+}
+
+TEST_F(GridLayoutViewTest, FollowsTheWindowStateAndKeepsTheDisplayForTheSameLayout)
+{
+    const QString a = add("a", "layout.grid2x2c4", 0);
+    state()->setView(a);
+    makeView();
+    EXPECT_EQ(view->settingsObject(), settingsOf(a)) << "the window's view at construction";
+    showView(4);
+    QVideoDisplay* display = view->display();
+    ASSERT_TRUE(display);
+    view->setGridLayoutSettings(a);
+    EXPECT_EQ(view->display(), display) << "the same settings object keeps its display";
+
+    const QString b = add("b", "layout.grid1x1", 0);
+    state()->setView(b);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->settingsObject() == settingsOf(b); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->areaRects().count() == 1; }, 10000));
+
+    view->hide();
+    EXPECT_EQ(view->display(), nullptr) << "no display while hidden";
+}
+
+TEST_F(GridLayoutViewTest, HostsRegisteredViewsButNeverAGridViewInsideItself)
+{
+    const QString a = add("a", "layout.grid2x2c4", 0);
+    QGridLayoutSettings* settings = settingsOf(a);
+    settings->setView(0, "testview.one");
+    settings->setView(1, "WindowMainView.inner");
+    settings->setView(2, "video..live..0..kols.0..0");
+    settings->setView(3, "WindowMainView");
+    state()->setView(a);
+    makeView();
+    showView(4);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->proxies().value(0); }, 5000));
+    const QVector<QGridLayoutViewProxy*> proxies = view->proxies();
+    EXPECT_TRUE(proxies[0]);
+    EXPECT_FALSE(proxies[1]) << "a grid view nested in an area";
+    EXPECT_FALSE(proxies[2]) << "cameras are drawn by the display";
+    EXPECT_FALSE(proxies[3]);
+    EXPECT_EQ(made, QStringList { "testview.one" });
+    EXPECT_EQ(proxies[0]->geometry(), view->areaRects()[0].adjusted(0, 1, 0, 0));
+    ASSERT_TRUE(proxies[0]->closeButton());
+    EXPECT_TRUE(proxies[0]->closeButton()->isHidden()) << "close buttons only in edit mode";
+    ASSERT_TRUE(hux->adminManager()->logIn(QString()));
+    EXPECT_FALSE(proxies[0]->closeButton()->isHidden());
+    EXPECT_EQ(proxies[0]->closeButton()->geometry(), QRect(proxies[0]->width() - 24, 0, 24, 24));
+}
+
+TEST_F(GridLayoutViewTest, ASingleEmapFillsTheViewWithoutDisplayOrCloseButton)
+{
+    state()->setView("emap.floor1");
+    makeView();
+    view->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->proxies().value(0); }, 5000));
+    QGridLayoutViewProxy* proxy = view->proxies()[0];
+    EXPECT_EQ(view->display(), nullptr);
+    EXPECT_EQ(proxy->closeButton(), nullptr);
+    EXPECT_EQ(proxy->geometry(), QRect(0, 1, 400, 299));
+    EXPECT_EQ(proxy->view()->geometry(), QRect(0, 3, 400, 296));
+    view->resize(500, 200);
+    EXPECT_EQ(proxy->geometry(), QRect(0, 1, 500, 199)) << "follows resizes";
+    EXPECT_EQ(made, QStringList { "emap.floor1" });
+}
+
+TEST_F(GridLayoutViewTest, RemovingAnAreasViewAsksFirst)
+{
+    const QString a = add("a", "layout.grid2x2c4", 0);
+    settingsOf(a)->setView(1, "testview.x");
+    state()->setView(a);
+    makeView();
+    showView(4);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->proxies().value(1); }, 5000));
+    int asked = 0;
+    bool answer = false;
+    view->setConfirm([&] {
+        ++asked;
+        return answer;
+    });
+    view->removeView(0);
+    EXPECT_EQ(asked, 0) << "an area without a view is not asked about";
+    view->removeView(1);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(settingsOf(a)->view(1), "testview.x") << "cancelled";
+    answer = true;
+    view->proxies()[1]->onClose();
+    EXPECT_EQ(settingsOf(a)->view(1), "");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->proxies().value(1); }, 10000)) << "the display rebuilt the grid";
+}
+
+TEST_F(GridLayoutViewTest, DropsOfViewNamesNeedAnAdministratorAndADragFromThisProgram)
+{
+    const QString a = add("a", "layout.grid2x2c4", 0);
+    state()->setView(a);
+    makeView();
+    showView(4);
+    ASSERT_TRUE(hux->adminManager()->logIn(QString()));
+    // A synthetic drop has no source widget, as a drop from another program.
+    struct Case {
+        const char* text;
+        QPoint at;
+    };
+    const Case cases[] = {
+        { "testview.x", view->areaRects()[0].center() },
+        { "testview.x\ntestview.y", view->areaRects()[0].center() },
+        { "testview.x", QPoint(-5, -5) },
+    };
+    for (const Case& c : cases) {
+        QMimeData data;
+        data.setText(c.text);
+        QDropEvent drop(c.at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view.get(), &drop);
+        EXPECT_EQ(settingsOf(a)->view(0), "") << c.text;
+    }
+    QMimeData camera;
+    camera.setText("video..live..0..kols.0..0");
+    QDragEnterEvent enter(view->areaRects()[0].center(), Qt::CopyAction, &camera, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted()) << "cameras and layouts are offered to the display";
+}
+
+TEST_F(GridLayoutViewTest, DoubleClickEnlargesTheAreaUnderThePointer)
+{
+    const QString a = add("a", "layout.grid2x2c4", 0);
+    settingsOf(a)->setView(3, "video..live..0..kols.0..0");
+    state()->setView(a);
+    makeView();
+    showView(4);
+    QTest::mouseDClick(view.get(), Qt::LeftButton, Qt::NoModifier, view->areaRects()[3].center());
+    EXPECT_EQ(state()->view(), "video..live..0..kols.0..0");
+    EXPECT_TRUE(state()->isEnlarged());
+}
+
+namespace {
+
+bool near(const QColor& a, const QColor& b, int tolerance)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
+        && std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+QString describe(const QColor& c) { return QStringLiteral("(%1, %2, %3)").arg(c.red()).arg(c.green()).arg(c.blue()); }
+
+class GridLayoutViewChild : public GridLayoutViewTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(qgetenv("HUX_GL_CHILD").isEmpty()) << "run by GridLayoutViewGl.UnderXvfb";
+        GridLayoutViewTest::SetUp();
+    }
+};
+
+} // namespace
+
+// The view only presents what the display's video thread drew; a hosted view covers its area.
+TEST_F(GridLayoutViewChild, DISABLED_PresentsTheDisplaysFrameUnderItsHostedViews)
+{
+    const QString a = add("a", "layout.grid2x2c4", 0);
+    settingsOf(a)->setView(1, "testview.x");
+    state()->setView(a);
+    makeView();
+    view->move(0, 0);
+    showView(4);
+    glChildStep("view shown");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->display() && view->display()->glRenderer(); }, 10000))
+        << "the display has the widget's renderer";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->proxies().value(1); }, 10000));
+    const QImage small = hux->dealers()->smallCameraImage();
+    const QColor background = small.width() > 4 && small.height() > 4 ? small.pixelColor(3, 3) : QColor(Qt::black);
+    const QRect empty = view->areaRects()[0];
+    QImage frame;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            frame = view->grabFramebuffer();
+            return !frame.isNull() && near(frame.pixelColor(empty.topLeft() + QPoint(2, 2)), background, 8)
+                && near(frame.pixelColor(view->areaRects()[3].topLeft() + QPoint(2, 2)), background, 8);
+        },
+        20000))
+        << "drawn " << describe(frame.pixelColor(empty.topLeft() + QPoint(2, 2))).toStdString() << ", background "
+        << describe(background).toStdString();
+    glChildStep("frame presented");
+
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_TRUE(screen);
+    const QColor window = view->proxies()[1]->palette().color(QPalette::Window);
+    const QPoint hosted = view->mapToGlobal(view->areaRects()[1].center());
+    QImage shot;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            shot = screen->grabWindow(0).toImage();
+            return near(shot.pixelColor(hosted), window, 8);
+        },
+        20000))
+        << "on the screen " << describe(shot.pixelColor(hosted)).toStdString() << ", hosted view's window colour "
+        << describe(window).toStdString();
+}
+
+TEST(GridLayoutViewGl, UnderXvfb)
+{
+    XvfbServer xvfb;
+    ASSERT_FALSE(xvfb.display().isEmpty()) << "Xvfb did not start";
+    const QProcessEnvironment env = desktopGlChildEnvironment(xvfb.environment());
+    const GlChildResult child = runGlChild(env, QStringLiteral("GridLayoutViewChild.*"), 180000);
+    EXPECT_TRUE(child.passed(1)) << child.report().constData();
+}
