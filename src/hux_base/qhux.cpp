@@ -18,6 +18,7 @@
 #include "qcmdline.h"
 #include "qconnectionmanager.h"
 #include "qcurrentitem.h"
+#include "qdisplayactions.h"
 #include "qcoretaskscheduler2.h"
 #include "qdealerdata.h"
 #include "qdvrgridlayoutmanager.h"
@@ -441,6 +442,12 @@ QVector<QBuiltInActionRow> QHux::builtInActions()
         { QStringLiteral("HuxExitApp"), makeAction<QHuxExitAppAction> },
         { QStringLiteral("current"), makeAction<QWindowCurrAction> },
         { QStringLiteral("window"), makeAction<QWindowShowAction> },
+        { QStringLiteral("showFullScreen"), makeAction<QShowFullScreenAction> },
+        { QStringLiteral("alwaysOnTop"), makeAction<QWindowAlwaysOnTopAction> },
+        { QStringLiteral("AutoShowPanelsAction"), makeAction<QAutoShowPanelsAction> },
+        { QStringLiteral("emap"), makeAction<QEmapAction> },
+        { QStringLiteral("AspectRatioAction"), makeAction<QAspectRatioAction> },
+        { QStringLiteral("DisableOverlayAction"), makeAction<QDisableOverlayAction> },
     };
     QVector<QBuiltInActionRow> rows = QBuiltInActions::table();
     for (QBuiltInActionRow& row : rows) {

@@ -116,16 +116,21 @@ TEST_F(BuiltInActionsTest, CategoriesInOrderAndNoFactoryWithoutItsClass)
         (QStringList { "PtzPresets=PTZ presets", "Ptz=PTZ", "Server=Other", "Windows=Application windows", "Layouts=Layouts",
             "SpecialLayouts=Special layouts", "Input=Input context", "IO=Inputs/Outputs", "QuickAccess=Quick access",
             "Audio=Audio", "Video=Video", "Archive=Archive", "VirtualKeyboard=Virtual keyboard" }));
-    // Only the layout actions exist so far: nothing else is registered and the menu holds two separators.
+    // Only the layout actions exist so far: nothing else is registered and the menu holds the
+    // display and window switches and two separators.
     const QStringList withoutMaker = QBuiltInActions::rowsWithoutMaker(QBuiltInActions::table());
     for (const char* layoutRow : { "layout", "layoutGroup", "ShowGrid", "NextLayout", "PrevLayout" })
         EXPECT_FALSE(withoutMaker.contains(layoutRow)) << layoutRow;
     EXPECT_EQ(withoutMaker.count(), 43);
     EXPECT_FALSE(hux->actionManager()->hasFactory("PtzMove"));
     const QList<QAction*> menu = static_cast<QMainMenu*>(hux->menu())->actions();
-    ASSERT_EQ(menu.count(), 2);
-    EXPECT_TRUE(menu[0]->isSeparator() && menu[1]->isSeparator());
-    EXPECT_NE(menu[0], menu[1]);
+    QStringList menuNames;
+    for (QAction* action : menu)
+        menuNames << (action->isSeparator() ? QString("-") : action->objectName());
+    EXPECT_EQ(menuNames, (QStringList { "AspectRatioAction", "DisableOverlayAction", "AutoShowPanelsAction", "showFullScreen",
+                         "alwaysOnTop", "-", "-" }));
+    ASSERT_EQ(menu.count(), 7);
+    EXPECT_NE(menu[5], menu[6]);
 }
 
 TEST_F(BuiltInActionsTest, TreesPerMaskEqualTheGoldenFiles)
@@ -226,9 +231,10 @@ TEST_F(BuiltInActionsTest, MenuOrderAndShellMode)
     makeRoot();
     QBuiltInActions::registerActions(hux.get(), everyRowWithAMaker());
     QBuiltInActions::registerMenuActions(hux.get());
-    // The two separators of the construction first.
+    // What the construction put there first: the switches the root makes itself, its two separators.
     EXPECT_EQ(menuNames(hux.get()),
-        (QStringList { "-", "-", "AspectRatioAction", "DisableOverlayAction", "AutoShowPanelsAction", "showFullScreen",
+        (QStringList { "AspectRatioAction", "DisableOverlayAction", "AutoShowPanelsAction", "showFullScreen",
+            "alwaysOnTop", "-", "-", "AspectRatioAction", "DisableOverlayAction", "AutoShowPanelsAction", "showFullScreen",
             "alwaysOnTop", "-", "PtzControlViewAction", "ArchiveRunPlayer", "-", "logViewAction" }));
     hux.reset();
 
@@ -246,8 +252,9 @@ TEST_F(BuiltInActionsTest, MenuOrderAndShellMode)
     QBuiltInActions::registerActions(hux.get(), everyRowWithAMaker());
     QBuiltInActions::registerMenuActions(hux.get());
     EXPECT_EQ(menuNames(hux.get()),
-        (QStringList { "-", "-", "AspectRatioAction", "DisableOverlayAction", "AutoShowPanelsAction", "-",
-            "PtzControlViewAction", "ArchiveRunPlayer", "-", "logViewAction" }));
+        (QStringList { "AspectRatioAction", "DisableOverlayAction", "AutoShowPanelsAction", "-", "-",
+            "AspectRatioAction", "DisableOverlayAction", "AutoShowPanelsAction", "-", "PtzControlViewAction",
+            "ArchiveRunPlayer", "-", "logViewAction" }));
     hux.reset();
     QWinHelpers::setRegistryFile(QString());
     QHuxFileDialog::setSystemShellMode(false);

@@ -1,0 +1,165 @@
+// The display and window switches and the e-map action as the GUI root makes them: its display
+// factory, its window manager with a real main window, its local settings.
+#include "guitestkit.h"
+#include "qactionmanager.h"
+#include "qdisplayactions.h"
+#include "qhux.h"
+#include "qmainapplicationwindow.h"
+#include "qvideodisplayfactory.h"
+#include "qwindowmanager.h"
+#include "qwindowsettings.h"
+#include "windowmanagerinterface.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QSettings>
+#include <QtWidgets/QAction>
+#include <QtWidgets/QApplication>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+class DisplayActionsTest : public ::testing::Test
+{
+protected:
+    void makeRoot(const QStringList& more = QStringList())
+    {
+        QMainApplicationWindow::setGeometryDelays(0, 0);
+        hux = std::make_unique<QHux>(static_cast<QApplication*>(qApp), &root.app, root.arguments(home, more), home.path());
+    }
+    void TearDown() override
+    {
+        hux.reset();
+        QMainApplicationWindow::setGeometryDelays(500, 1000);
+    }
+    // One open main window, the current one.
+    MainApplicationWindowInterface* openWindow()
+    {
+        QWindowSettingsList one;
+        one.setWindowCount(1, 1, 0);
+        if (!hux->windowManager()->setStartupWindows(one))
+            return nullptr;
+        hux->windowManager()->openStartupWindows();
+        const QStringList names = hux->windowManager()->windows();
+        if (names.isEmpty())
+            return nullptr;
+        hux->windowManager()->setCurrent(names.first());
+        return hux->windowManager()->window(names.first());
+    }
+    std::unique_ptr<QAction> make(const QString& name, const QContextData& parameters = {})
+    {
+        return std::unique_ptr<QAction>(hux->actionManager()->createAction(nullptr, name, parameters));
+    }
+
+    GuiTestHome home;
+    GuiTestRoot root;
+    std::unique_ptr<QHux> hux;
+};
+
+} // namespace
+
+TEST_F(DisplayActionsTest, VideoSwitchesShowTheFactorysStateWhoeverChangesIt)
+{
+    makeRoot();
+    QVideoDisplayFactory* factory = static_cast<QVideoDisplayFactory*>(hux->video());
+    struct Case {
+        const char* name;
+        const char* text;
+        std::function<bool()> shown; // what the check mark must say
+        std::function<void(bool)> setElsewhere;
+    };
+    const Case cases[] = {
+        { "AspectRatioAction", "Image aspect ratio", [&] { return factory->keepAspectRatio(); },
+            [&](bool on) { factory->setKeepAspectRatio(on); } },
+        { "DisableOverlayAction", "Show video overlays", [&] { return !factory->disableOverlays(); },
+            [&](bool on) { factory->setDisableOverlays(!on); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<QAction> first = make(c.name);
+        std::unique_ptr<QAction> second = make(c.name);
+        ASSERT_TRUE(first && second);
+        EXPECT_EQ(first->text(), c.text);
+        ASSERT_TRUE(first->isCheckable());
+        EXPECT_EQ(first->isChecked(), c.shown());
+        const bool before = c.shown();
+        first->trigger();
+        EXPECT_EQ(c.shown(), !before) << "a trigger flips the factory's switch";
+        EXPECT_EQ(first->isChecked(), !before);
+        EXPECT_EQ(second->isChecked(), !before) << "another action follows";
+        c.setElsewhere(before);
+        EXPECT_EQ(first->isChecked(), before);
+        EXPECT_EQ(second->isChecked(), before);
+    }
+}
+
+TEST_F(DisplayActionsTest, FullScreenAndOnTopActOnTheCurrentWindowOnly)
+{
+    makeRoot();
+    std::unique_ptr<QAction> idleFull = make("showFullScreen");
+    std::unique_ptr<QAction> idleTop = make("alwaysOnTop");
+    ASSERT_TRUE(idleFull && idleTop);
+    // No window yet: a trigger changes nothing, not even the check mark.
+    idleFull->trigger();
+    idleTop->trigger();
+    EXPECT_FALSE(idleFull->isChecked());
+    EXPECT_FALSE(idleTop->isChecked());
+
+    MainApplicationWindowInterface* window = openWindow();
+    ASSERT_TRUE(window);
+    std::unique_ptr<QAction> full = make("showFullScreen");
+    std::unique_ptr<QAction> top = make("alwaysOnTop");
+    EXPECT_TRUE(full->isVisible() && full->isEnabled());
+    EXPECT_EQ(full->isChecked(), window->isFullScreen());
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const bool wasFull = window->isFullScreen();
+        full->trigger();
+        EXPECT_EQ(window->isFullScreen(), !wasFull);
+        EXPECT_EQ(full->isChecked(), window->isFullScreen());
+        const bool wasOnTop = window->isStaysOnTop();
+        top->trigger();
+        EXPECT_EQ(window->isStaysOnTop(), !wasOnTop);
+        EXPECT_EQ(top->isChecked(), window->isStaysOnTop());
+    }
+    EXPECT_EQ(idleFull->isChecked(), window->isFullScreen()) << "the older action follows the new current window";
+}
+
+TEST_F(DisplayActionsTest, HideSidePanelsIsStoredPerWorkstation)
+{
+    makeRoot();
+    std::unique_ptr<QAction> action = make("AutoShowPanelsAction");
+    ASSERT_TRUE(action);
+    EXPECT_EQ(action->text(), "Hide side panels");
+    EXPECT_TRUE(action->isChecked()) << "on by default";
+    action->setChecked(false);
+    action.reset();
+    QSettings ini(home.iniFile(), QSettings::IniFormat);
+    EXPECT_EQ(ini.value("AutoShowPanels/autoShow").toString(), "false");
+    EXPECT_FALSE(make("AutoShowPanelsAction")->isChecked());
+}
+
+TEST_F(DisplayActionsTest, AnEmapActionShowsItsIdInItsWindowEvenWithoutACatalogue)
+{
+    makeRoot({ "-hux.emap", "true" });
+    ASSERT_TRUE(openWindow());
+    const QString current = hux->windowManager()->current();
+    struct Case {
+        QContextData parameters;
+        QString window;
+    };
+    const Case cases[] = {
+        { {}, current },
+        { { { "window", "window.n7" } }, "window.n7" },
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<QAction> action = make("emap.floor1", c.parameters);
+        ASSERT_TRUE(action);
+        EXPECT_TRUE(action->text().isEmpty());
+        EXPECT_TRUE(action->icon().isNull());
+        action->trigger();
+        EXPECT_EQ(hux->windowManager()->windowState(c.window)->view(), "emap.floor1") << c.window.toStdString();
+    }
+}
