@@ -8,6 +8,7 @@
 #include "qcorecallback.h"
 #include "qgenericviewfactory.h"
 #include "qgridlayoutsettings.h"
+#include "qgridlayouttoolbar.h"
 #include "qitemcontextmenu.h"
 #include "qvideodisplay.h"
 #include "qvideodisplaygridlayout.h"
@@ -16,6 +17,7 @@
 #include "windowmanagerinterface.h"
 
 #include <QtCore/QDebug>
+#include <QtCore/QMutexLocker>
 #include <QtCore/QMimeData>
 #include <QtCore/QTimer>
 #include <QtGui/QContextMenuEvent>
@@ -117,10 +119,13 @@ QGridLayoutView::QGridLayoutView(HuxInterface* app, const QString& name, LocalSe
     m_groupTimer = new QTimer(this);
     m_groupTimer->setSingleShot(true);
     // The view keeps no state of its own; the groups go with it.
+    m_localSettings = localSettings;
+    m_globalSettings = globalSettings;
     if (localSettings)
         localSettings->setParent(this);
     if (globalSettings)
         globalSettings->setParent(this);
+    m_showCameraToolbar = m_context.value(QStringLiteral("showCameraToolbar"), true).toBool();
     m_showContextMenu = m_context.value(QStringLiteral("showContextMenu"), true).toBool();
 
     connect(m_groupTimer, &QTimer::timeout, this, &QGridLayoutView::nextLayout);
@@ -128,6 +133,8 @@ QGridLayoutView::QGridLayoutView(HuxInterface* app, const QString& name, LocalSe
         connect(admin, SIGNAL(loginChanged(bool)), this, SLOT(setEditMode(bool)));
     WindowManagerInterface* windows = m_app ? m_app->windows() : nullptr;
     m_state = windows ? windows->windowState(m_context.value(QStringLiteral("window")).toString()) : nullptr;
+    m_panel = new QGridLayoutPanel(m_state, this, m_context);
+    m_toolBar = new QGridLayoutToolBar(m_app, this, m_localSettings, m_globalSettings, m_context);
     if (auto* state = dynamic_cast<QObject*>(m_state))
         connect(state, SIGNAL(currentViewChanged(QString)), this, SLOT(setGridLayoutSettings(QString)),
             Qt::QueuedConnection);
@@ -139,6 +146,10 @@ QGridLayoutView::QGridLayoutView(HuxInterface* app, const QString& name, LocalSe
 
 QGridLayoutView::~QGridLayoutView()
 {
+    delete m_panel;
+    m_panel = nullptr;
+    delete m_toolBar;
+    m_toolBar = nullptr;
     m_groupTimer->stop();
     destroyDisplay();
     makeCurrent();
@@ -416,11 +427,35 @@ QRect QGridLayoutView::areaRect(int area) const { return area >= 0 && area < m_r
 
 bool QGridLayoutView::event(QEvent* event)
 {
+    if (event->type() == QEvent::MouseMove && static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton)
+        hoverArea(static_cast<QMouseEvent*>(event)->pos());
+    else if (event->type() == QEvent::DragMove)
+        hoverArea(static_cast<QDragMoveEvent*>(event)->pos());
     if (m_display && m_display->handleEvent(event)) {
         event->accept();
         return true;
     }
     return QOpenGLWidget::event(event);
+}
+
+void QGridLayoutView::hoverArea(const QPoint& pos)
+{
+    if (m_groupTimer->isActive() || !m_showCameraToolbar || !m_display || !m_settings || !m_toolBar)
+        return;
+    const int area = m_display->areaAt(pos);
+    if (area < 0 || area >= m_settings->areaCount())
+        return;
+    const QRect rect = m_display->areaRect(area);
+    if (rect.width() <= QGridLayoutToolBar::Width || QGridLayoutToolBar::Height >= 0.25 * rect.height())
+        return;
+    QString channel;
+    {
+        QMutexLocker lock(m_display->mutex());
+        channel = m_display->areaName(area);
+    }
+    if (!channel.startsWith(QLatin1String("video")))
+        return;
+    m_toolBar->showFor(pos, rect, channel);
 }
 
 void QGridLayoutView::mouseDoubleClickEvent(QMouseEvent* event)

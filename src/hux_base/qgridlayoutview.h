@@ -18,7 +18,9 @@ class GlobalSettingsInterface;
 class HuxInterface;
 class LocalSettingsInterface;
 class QCoreCallback;
+class QGridLayoutPanel;
 class QGridLayoutSettings;
+class QGridLayoutToolBar;
 class QPushButton;
 class QTimer;
 class QVideoDisplay;
@@ -85,6 +87,8 @@ public:
     QList<QRect> areaRects() const { return m_rects; }
     QVector<QGridLayoutViewProxy*> proxies() const { return m_items; }
     WindowStateInterface* windowState() const { return m_state; }
+    QGridLayoutToolBar* toolBar() const { return m_toolBar; }
+    QGridLayoutPanel* panel() const { return m_panel; }
     // Answers the removal question; the default asks the operator in a message box.
     void setConfirm(std::function<bool()> confirm) { m_confirm = std::move(confirm); }
 
@@ -124,11 +128,13 @@ private:
     void refreshAreas();
     void deleteProxies();
     bool isAdmin() const;
+    void hoverArea(const QPoint& pos);
     // A drop of a view name: from this process, one line, a registered view that may be hosted.
     bool isHostableViewDrop(const QDropEvent* event) const;
 
     HuxInterface* m_app = nullptr;
     bool m_editMode = false;
+    bool m_showCameraToolbar = true;
     bool m_showContextMenu = true;
     int m_position = 0;
     QString m_currentId;
@@ -146,4 +152,8 @@ private:
     WindowStateInterface* m_state = nullptr;
     QOpenGLTextureBlitter m_blitter;
     std::function<bool()> m_confirm;
+    LocalSettingsInterface* m_localSettings = nullptr;
+    GlobalSettingsInterface* m_globalSettings = nullptr;
+    QGridLayoutPanel* m_panel = nullptr;
+    QGridLayoutToolBar* m_toolBar = nullptr;
 };

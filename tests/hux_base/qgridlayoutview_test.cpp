@@ -12,6 +12,8 @@
 #include "qdevicemanager.h"
 #include "qgridlayoutsettings.h"
 #include "qgridlayoutview.h"
+#include "qgridlayouttoolbar.h"
+#include "qtoolareaview.h"
 #include "qhux.h"
 #include "qvideodisplay.h"
 #include "qwindowmanager.h"
@@ -33,6 +35,8 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolBar>
+#include <QtWidgets/QToolButton>
 
 #include <memory>
 
@@ -111,9 +115,10 @@ protected:
     {
         return layouts()->addLayout(uuid, type, uuid, seconds, "layoutGroup.kols.0");
     }
-    void makeView()
+    void makeView(QContextData context = {})
     {
-        QWidget* made = hux->views()->createView(nullptr, "WindowMainView", nullptr, nullptr, { { "window", "window.n0" } });
+        context.insert("window", "window.n0");
+        QWidget* made = hux->views()->createView(nullptr, "WindowMainView", nullptr, nullptr, context);
         view.reset(qobject_cast<QGridLayoutView*>(made));
         ASSERT_TRUE(view);
         view->resize(400, 300);
@@ -336,6 +341,149 @@ TEST_F(GridLayoutViewTest, DoubleClickEnlargesTheAreaUnderThePointer)
     QTest::mouseDClick(view.get(), Qt::LeftButton, Qt::NoModifier, view->areaRects()[3].center());
     EXPECT_EQ(state()->view(), "video..live..0..kols.0..0");
     EXPECT_TRUE(state()->isEnlarged());
+}
+
+namespace {
+
+void moveTo(QWidget* widget, const QPoint& pos)
+{
+    QMouseEvent move(QEvent::MouseMove, pos, widget->mapToGlobal(pos), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+}
+
+} // namespace
+
+TEST_F(GridLayoutViewTest, CameraToolbarOnlyOverCameraAreasLargeEnoughForIt)
+{
+    const QString a = add("a", "layout.grid2x2c4", 0);
+    const QString camera = "video..live..0..kols.0..0";
+    settingsOf(a)->setView(0, camera);
+    settingsOf(a)->setView(1, "testview.x");
+    state()->setView(a);
+    // Around the bar's limits: wider than 150 and higher than 144 pixels.
+    const QSize sizes[] = { { 400, 300 }, { 300, 400 }, { 304, 400 }, { 400, 288 }, { 400, 292 } };
+    for (const QSize& size : sizes) {
+        SCOPED_TRACE(QString("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        makeView();
+        view->resize(size);
+        showView(4);
+        const QRect cell = view->areaRects()[0];
+        const bool fits = cell.width() > 150 && cell.height() > 144;
+        moveTo(view.get(), cell.topLeft() + QPoint(10, 10));
+        EXPECT_EQ(view->toolBar()->timer()->isActive(), fits) << cell.width() << "x" << cell.height();
+        EXPECT_EQ(view->toolBar()->channel(), fits ? camera : QString());
+        view.reset();
+    }
+    makeView();
+    showView(4);
+    QGridLayoutToolBar* bar = view->toolBar();
+    const QRect cell = view->areaRects()[0];
+    moveTo(view.get(), view->areaRects()[1].topLeft() + QPoint(10, 10));
+    EXPECT_FALSE(bar->timer()->isActive()) << "a hosted view is no camera";
+    moveTo(view.get(), cell.topLeft() + QPoint(3, 3));
+    EXPECT_FALSE(bar->timer()->isActive()) << "outside the bar's place at (5, 5)";
+    moveTo(view.get(), cell.topLeft() + QPoint(5 + 149, 5 + 35));
+    ASSERT_TRUE(bar->timer()->isActive());
+    bar->onTimer();
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->size(), QSize(150, 36));
+    EXPECT_EQ(bar->pos(), view->mapToGlobal(cell.topLeft() + QPoint(5, 5)));
+    ASSERT_TRUE(bar->toolArea());
+    EXPECT_EQ(bar->toolArea()->objectName(), "ToolArea");
+    EXPECT_TRUE(bar->toolBar()->actions().isEmpty()) << "none of the channel's action factories exists";
+    bar->setCursorPosition([&] { return bar->frameGeometry().center(); });
+    bar->onTimer();
+    EXPECT_TRUE(bar->isVisible()) << "kept while the cursor is over it";
+    bar->setCursorPosition([] { return QPoint(-100, -100); });
+    bar->onTimer();
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_TRUE(bar->channel().isEmpty());
+    EXPECT_FALSE(bar->timer()->isActive());
+}
+
+TEST_F(GridLayoutViewTest, CameraToolbarHoldsTheContextSwitchesAndNoToolAreaForAnUnsafeName)
+{
+    const QString a = add("a", "layout.grid2x2c4", 0);
+    settingsOf(a)->setView(0, "video..live..0..kols.0..0");
+    settingsOf(a)->setView(3, "video.a/b..0..x..1");
+    state()->setView(a);
+    makeView({ { "GridLayoutToolBar.InputDeviceContextActions", true } });
+    showView(4);
+    QGridLayoutToolBar* bar = view->toolBar();
+    struct Case {
+        int area;
+        int actions;
+        bool toolArea;
+    };
+    const Case cases[] = { { 0, 3, true }, { 3, 3, false } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.area);
+        moveTo(view.get(), view->areaRects()[c.area].topLeft() + QPoint(10, 10));
+        ASSERT_TRUE(bar->timer()->isActive());
+        bar->onTimer();
+        ASSERT_TRUE(bar->isVisible());
+        QStringList names;
+        for (QAction* action : bar->toolBar()->actions())
+            names << action->objectName();
+        EXPECT_EQ(bar->toolBar()->actions().count(), c.actions) << names.join(",").toStdString();
+        EXPECT_EQ(bar->toolArea() != nullptr, c.toolArea);
+        bar->setCursorPosition([] { return QPoint(-100, -100); });
+        bar->onTimer();
+        ASSERT_FALSE(bar->isVisible());
+    }
+}
+
+TEST_F(GridLayoutViewTest, NoCameraToolbarWhileAGroupCyclesOrWhenSwitchedOff)
+{
+    add("a", "layout.grid2x2c4", 5);
+    settingsOf(layouts()->groupLayouts("layoutGroup.kols.0").value(0).first)->setView(0, "video..live..0..kols.0..0");
+    state()->setView("layoutGroup.kols.0");
+    makeView();
+    showView(4);
+    ASSERT_TRUE(view->groupTimer()->isActive());
+    moveTo(view.get(), view->areaRects()[0].topLeft() + QPoint(10, 10));
+    EXPECT_FALSE(view->toolBar()->timer()->isActive());
+    view.reset();
+
+    const QString b = add("b", "layout.grid2x2c4", 0);
+    settingsOf(b)->setView(0, "video..live..0..kols.0..0");
+    state()->setView(b);
+    makeView({ { "showCameraToolbar", false } });
+    showView(4);
+    moveTo(view.get(), view->areaRects()[0].topLeft() + QPoint(10, 10));
+    EXPECT_FALSE(view->toolBar()->timer()->isActive());
+    moveTo(view.get(), view->panel()->place().center());
+    EXPECT_FALSE(view->panel()->showTimer()->isActive());
+}
+
+TEST_F(GridLayoutViewTest, NavigationPanelStepsThroughTheWindowsHistory)
+{
+    const QString a = add("a", "layout.grid2x2c4", 0);
+    state()->setView(a);
+    makeView();
+    showView(4);
+    QGridLayoutPanel* panel = view->panel();
+    EXPECT_EQ(panel->size(), panel->sizeHint());
+    EXPECT_EQ(panel->place(), QRect(QPoint(400 - panel->width(), 0), panel->size()));
+    const QString camera = "video..live..0..kols.0..0";
+    state()->enlargeRestoreView(camera);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->currentId() == camera; }, 5000));
+    moveTo(view.get(), panel->place().center());
+    EXPECT_TRUE(panel->showTimer()->isActive());
+    EXPECT_TRUE(panel->button("closeButton")->isEnabled()) << "an enlarged camera can be closed";
+    EXPECT_TRUE(panel->button("prevButton")->isEnabled());
+    EXPECT_FALSE(panel->button("nextButton")->isEnabled());
+    EXPECT_EQ(panel->button("prevButton")->toolTip(), "Previous layout");
+    panel->button("closeButton")->click();
+    EXPECT_EQ(state()->view(), a) << "back to the layout";
+    EXPECT_TRUE(panel->button("nextButton")->isEnabled());
+    panel->button("nextButton")->click();
+    EXPECT_EQ(state()->view(), camera);
+    moveTo(view.get(), QPoint(5, 200));
+    EXPECT_FALSE(panel->showTimer()->isActive());
+    EXPECT_FALSE(panel->isVisible());
+    view->resize(500, 300);
+    EXPECT_EQ(panel->place().topRight(), QPoint(499, 0)) << "follows the view's size";
 }
 
 namespace {
