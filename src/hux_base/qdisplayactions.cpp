@@ -1,7 +1,12 @@
 #include "qdisplayactions.h"
 
 #include "huxinterface.h"
+#include "currentiteminterface.h"
+#include "ifapp.h"
+#include "ifobjectmanager.h"
+#include "ifvideochannelservice.h"
 #include "iconmanagerinterface.h"
+#include "qcorecallback.h"
 #include "qassert.h"
 #include "qhux.h"
 #include "settingsinterface.h"
@@ -231,4 +236,102 @@ void QEmapAction::showEmap()
         window = windows->current();
     if (WindowStateInterface* state = windows->windowState(window))
         state->setView(m_id);
+}
+
+namespace {
+
+// The icon manager's states and overlays the camera icon uses.
+enum { StatePlain = 0, StateOff = 2 };
+enum { OverlayNone = 0, OverlayUnconnected = 1, OverlayWarning = 3, OverlayMotion = 8 };
+
+} // namespace
+
+QVideoAction::QVideoAction(HuxInterface* app, const QString& name, const QContextData& context, QObject* parent)
+    : QAction(parent)
+    , m_app(app)
+    , m_window(context.value(QStringLiteral("window")).toString())
+    , m_channelName(name)
+    , m_parameters(context)
+    , m_callbacks(new QCoreCallback(app ? app->guiThread() : nullptr))
+{
+    setObjectName(name);
+    IfApp* core = m_app ? m_app->core() : nullptr;
+    IfObjectManager* objects = core ? core->objects() : nullptr;
+    IfVideoChannel* channel = nullptr;
+    if (objects && objects->object(m_channelName, &channel) && channel) {
+        m_channel = QIfPtr<IfVideoChannel>::adopt(channel);
+        for (IfNotify* changed : { channel->motionCallback(), channel->signalCallback() })
+            if (changed)
+                m_callbacks->connectEmpty(changed, this, &QVideoAction::onStateChanged);
+        if (IfNotify* connection = channel->connectionNotify())
+            m_callbacks->connectEmpty(connection, this, &QVideoAction::onConnectionChanged);
+        setEnabled(channel->isConnected());
+        onStateChanged();
+        connect(this, &QAction::triggered, this, &QVideoAction::onTriggered);
+    } else {
+        setEnabled(false);
+    }
+    if (auto* icons = dynamic_cast<QObject*>(m_app ? m_app->icons() : nullptr))
+        connect(icons, SIGNAL(iconChanged(QString)), this, SLOT(onIconChanged(QString)));
+}
+
+QVideoAction::~QVideoAction()
+{
+    // No queued notification may reach the action once it is gone.
+    m_callbacks.reset();
+}
+
+void QVideoAction::onStateChanged()
+{
+    if (!m_channel)
+        return;
+    int state = StatePlain;
+    int overlay = OverlayNone;
+    if (!m_channel->isConnected())
+        overlay = OverlayUnconnected;
+    else if (m_channel->motion() != 0)
+        overlay = OverlayMotion;
+    else if (m_channel->hasSignal())
+        state = StateOff;
+    else
+        overlay = OverlayWarning;
+    if (IconManagerInterface* icons = m_app ? m_app->icons() : nullptr)
+        setIcon(icons->icon(m_channelName, state, overlay));
+    onConfigChanged();
+}
+
+void QVideoAction::onConfigChanged()
+{
+    if (!m_channel)
+        return;
+    QString title;
+    m_channel->displayName(&title);
+    setText(title);
+}
+
+void QVideoAction::onConnectionChanged()
+{
+    if (!m_channel)
+        return;
+    setEnabled(m_channel->isConnected());
+    onStateChanged();
+}
+
+void QVideoAction::onIconChanged(const QString& name)
+{
+    if (name == m_channelName)
+        onStateChanged();
+}
+
+void QVideoAction::onTriggered()
+{
+    WindowManagerInterface* windows = windowsOf(m_app);
+    if (!windows)
+        return;
+    const QString window = m_window.isEmpty() ? windows->current() : m_window;
+    // Showing the camera a window shows enlarged already brings its previous view back.
+    if (WindowStateInterface* state = windows->windowState(window))
+        state->enlargeRestoreView(m_channelName);
+    if (CurrentItemInterface* current = m_app->current())
+        current->setVideoChannel(m_channelName);
 }

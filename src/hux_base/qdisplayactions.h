@@ -2,10 +2,16 @@
 
 #include "qcontextdata.h"
 
+#include "ifunknown.h"
+
 #include <QtCore/QPointer>
 #include <QtWidgets/QAction>
 
+#include <memory>
+
 class HuxInterface;
+class IfVideoChannel;
+class QCoreCallback;
 class LocalSettingsInterface;
 class MainApplicationWindowInterface;
 class VideoDisplayFactoryInterface;
@@ -124,4 +130,31 @@ private:
     QString m_id;
     QString m_icon;
     QContextData m_parameters;
+};
+
+// A camera on a toolbar, menu, tool area or key: shows it in a window (the parameter "window",
+// else the current one) and makes it the current camera. Its icon follows the channel's
+// connection, motion and signal; an unknown channel leaves it disabled.
+class QVideoAction : public QAction
+{
+    Q_OBJECT
+
+public:
+    QVideoAction(HuxInterface* app, const QString& name, const QContextData& context, QObject* parent);
+    ~QVideoAction() override;
+
+public slots:
+    void onStateChanged();
+    void onConfigChanged();
+    void onConnectionChanged();
+    void onTriggered();
+    void onIconChanged(const QString& name);
+
+private:
+    HuxInterface* m_app = nullptr;
+    QString m_window;
+    QString m_channelName;
+    QContextData m_parameters;
+    QIfPtr<IfVideoChannel> m_channel;
+    std::unique_ptr<QCoreCallback> m_callbacks;
 };

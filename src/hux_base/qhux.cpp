@@ -448,6 +448,7 @@ QVector<QBuiltInActionRow> QHux::builtInActions()
         { QStringLiteral("emap"), makeAction<QEmapAction> },
         { QStringLiteral("AspectRatioAction"), makeAction<QAspectRatioAction> },
         { QStringLiteral("DisableOverlayAction"), makeAction<QDisableOverlayAction> },
+        { QStringLiteral("video"), makeAction<QVideoAction> },
     };
     QVector<QBuiltInActionRow> rows = QBuiltInActions::table();
     for (QBuiltInActionRow& row : rows) {

@@ -1,6 +1,11 @@
 // The display and window switches and the e-map action as the GUI root makes them: its display
 // factory, its window manager with a real main window, its local settings.
+#include "fakecommandrecorder.h"
+#include "fakevideochannel.h"
 #include "guitestkit.h"
+#include "iconmanagerinterface.h"
+#include "ifobjectmanager.h"
+#include "qcurrentitem.h"
 #include "qactionmanager.h"
 #include "qdisplayactions.h"
 #include "qhux.h"
@@ -13,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QSettings>
+#include <QtGui/QImage>
+#include <QtTest/QTest>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QApplication>
 
@@ -20,6 +27,24 @@
 #include <memory>
 
 namespace {
+
+// The engine's registry with one camera in it.
+class OneCamera : public IfObjectManager
+{
+public:
+    bool queryInterface(const QGuid& iid, void** out) override
+    {
+        return qLookupInterface<IfObjectManager, IfUnknownInterface>(this, iid, out);
+    }
+    bool object(const QString& name, const QGuid& iid, void** out) override
+    {
+        return name == this->name && channel->queryInterface(iid, out);
+    }
+    QString name = QStringLiteral("video..live..0..kols.1..2");
+    QIfPtr<FakeVideoChannel> channel = FakeVideoChannel::create();
+};
+
+QImage faceOf(const QIcon& icon) { return icon.pixmap(16).toImage().convertToFormat(QImage::Format_ARGB32); }
 
 class DisplayActionsTest : public ::testing::Test
 {
@@ -162,4 +187,63 @@ TEST_F(DisplayActionsTest, AnEmapActionShowsItsIdInItsWindowEvenWithoutACatalogu
         action->trigger();
         EXPECT_EQ(hux->windowManager()->windowState(c.window)->view(), "emap.floor1") << c.window.toStdString();
     }
+}
+
+TEST_F(DisplayActionsTest, ACameraActionShowsItsCameraAndItsStateInTheIcon)
+{
+    OneCamera objects;
+    root.app.setObjects(&objects);
+    makeRoot();
+    QImage camera(16, 16, QImage::Format_ARGB32);
+    camera.fill(QColor(40, 160, 90));
+    hux->icons()->addImage(objects.name, camera);
+    ASSERT_TRUE(openWindow());
+    const QString window = hux->windowManager()->current();
+    const QString layout = hux->windowManager()->windowState(window)->view();
+
+    std::unique_ptr<QAction> unknown = make("video..live..0..kols.1..7");
+    ASSERT_TRUE(unknown);
+    EXPECT_FALSE(unknown->isEnabled()) << "no such channel object";
+    std::unique_ptr<QAction> action = make(objects.name);
+    ASSERT_TRUE(action);
+    EXPECT_FALSE(action->isEnabled()) << "the channel is not connected";
+    FakeCommandRecorder provider;
+    ASSERT_TRUE(provider.connect(objects.channel.get()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return action->isEnabled(); }, 5000)) << "follows the connection";
+
+    struct Case {
+        const char* what;
+        bool connected;
+        int motion;
+        bool signal;
+        int state;
+        int overlay;
+    };
+    const Case cases[] = {
+        { "not connected", false, 0, true, 0, 1 },
+        { "motion", true, 1, false, 0, 8 },
+        { "signal, no motion", true, 0, true, 2, 0 },
+        { "no signal", true, 0, false, 0, 3 },
+    };
+    for (const Case& c : cases) {
+        if (!c.connected)
+            provider.disconnect();
+        else if (!objects.channel->isConnected())
+            ASSERT_TRUE(provider.connect(objects.channel.get()));
+        IfVideoChannelService* service = objects.channel.get();
+        service->setStatus(c.motion);
+        service->setFlag(c.signal);
+        QMetaObject::invokeMethod(action.get(), "onStateChanged");
+        EXPECT_EQ(faceOf(action->icon()), faceOf(hux->icons()->icon(objects.name, c.state, c.overlay))) << c.what;
+    }
+    EXPECT_NE(faceOf(hux->icons()->icon(objects.name, 0, 1)), faceOf(hux->icons()->icon(objects.name, 0, 8)))
+        << "the overlays tell the cases apart";
+
+    action->trigger();
+    EXPECT_EQ(hux->windowManager()->windowState(window)->view(), objects.name);
+    EXPECT_EQ(hux->current()->videoChannel(), objects.name);
+    action->trigger();
+    EXPECT_EQ(hux->windowManager()->windowState(window)->view(), layout) << "the second trigger restores the view";
+    provider.disconnect();
+    root.app.setObjects(nullptr);
 }
