@@ -7,6 +7,7 @@
 #include "ifvideochannelservice.h"
 #include "iconmanagerinterface.h"
 #include "qcorecallback.h"
+#include "qcorecallbackqueued.h"
 #include "qassert.h"
 #include "qhux.h"
 #include "settingsinterface.h"

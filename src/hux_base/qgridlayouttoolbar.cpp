@@ -130,6 +130,7 @@ void QGridLayoutToolBar::build()
         LocalSettingsInterface* local = m_localSettings ? m_localSettings->subgroup(group) : nullptr;
         GlobalSettingsInterface* global = m_globalSettings ? m_globalSettings->subgroup(group) : nullptr;
         m_toolArea = new QToolAreaView(m_app, QStringLiteral("ToolArea"), local, global, m_context, this);
+        m_toolArea->setObjectName(QStringLiteral("ToolArea"));
         m_toolArea->setHintVisible(false);
         m_toolArea->setDragEnabled(false);
         static_cast<QHBoxLayout*>(layout())->addWidget(m_toolArea, 1);

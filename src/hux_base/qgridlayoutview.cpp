@@ -6,6 +6,7 @@
 #include "iconmanagerinterface.h"
 #include "qassert.h"
 #include "qcorecallback.h"
+#include "qcorecallbackqueued.h"
 #include "qgenericviewfactory.h"
 #include "qgridlayoutsettings.h"
 #include "qgridlayouttoolbar.h"

@@ -194,9 +194,14 @@ TEST_F(DisplayActionsTest, ACameraActionShowsItsCameraAndItsStateInTheIcon)
     OneCamera objects;
     root.app.setObjects(&objects);
     makeRoot();
-    QImage camera(16, 16, QImage::Format_ARGB32);
-    camera.fill(QColor(40, 160, 90));
-    hux->icons()->addImage(objects.name, camera);
+    // One face per state and overlay the camera icon can take, each of its own colour.
+    const QHash<QString, QColor> faces { { "", QColor(40, 160, 90) }, { "_unc_", Qt::red }, { "_motion_", Qt::blue },
+        { "off_", Qt::gray }, { "_warning_", Qt::yellow } };
+    for (auto it = faces.cbegin(); it != faces.cend(); ++it) {
+        QImage face(16, 16, QImage::Format_ARGB32);
+        face.fill(it.value());
+        hux->icons()->addImage(it.key() + objects.name, face);
+    }
     ASSERT_TRUE(openWindow());
     const QString window = hux->windowManager()->current();
     const QString layout = hux->windowManager()->windowState(window)->view();
@@ -216,14 +221,14 @@ TEST_F(DisplayActionsTest, ACameraActionShowsItsCameraAndItsStateInTheIcon)
         bool connected;
         int motion;
         bool signal;
-        int state;
-        int overlay;
+        const char* face;
     };
     const Case cases[] = {
-        { "not connected", false, 0, true, 0, 1 },
-        { "motion", true, 1, false, 0, 8 },
-        { "signal, no motion", true, 0, true, 2, 0 },
-        { "no signal", true, 0, false, 0, 3 },
+        { "not connected", false, 0, true, "_unc_" },
+        { "motion", true, 1, false, "_motion_" },
+        { "motion and signal", true, 4, true, "_motion_" },
+        { "signal, no motion", true, 0, true, "off_" },
+        { "no signal", true, 0, false, "_warning_" },
     };
     for (const Case& c : cases) {
         if (!c.connected)
@@ -234,10 +239,10 @@ TEST_F(DisplayActionsTest, ACameraActionShowsItsCameraAndItsStateInTheIcon)
         service->setStatus(c.motion);
         service->setFlag(c.signal);
         QMetaObject::invokeMethod(action.get(), "onStateChanged");
-        EXPECT_EQ(faceOf(action->icon()), faceOf(hux->icons()->icon(objects.name, c.state, c.overlay))) << c.what;
+        const QImage shown = faceOf(action->icon());
+        ASSERT_FALSE(shown.isNull()) << c.what;
+        EXPECT_EQ(shown.pixelColor(8, 8), faces.value(c.face)) << c.what;
     }
-    EXPECT_NE(faceOf(hux->icons()->icon(objects.name, 0, 1)), faceOf(hux->icons()->icon(objects.name, 0, 8)))
-        << "the overlays tell the cases apart";
 
     action->trigger();
     EXPECT_EQ(hux->windowManager()->windowState(window)->view(), objects.name);
