@@ -35,6 +35,9 @@
 #include "qmessagecenter.h"
 #include "ifunknown.h"
 #include "qpluginmanager.h"
+#include "qioactions.h"
+#include "qptzactions.h"
+#include "qptzcontrolview.h"
 #include "qptzmanager.h"
 #include "qsettingslocal.h"
 #include "qsettingsmanager.h"
@@ -224,6 +227,7 @@ QHux::~QHux()
         m_schedulerGuard->clear();
     // The windows use the services: they go first.
     m_windows->deleteWindows();
+    delete m_ptzControlView;
     m_joysticks->stop();
     m_microphone.reset();
     m_audio.reset();
@@ -299,6 +303,8 @@ MainMenuInterface* QHux::menu() { return m_menu.get(); }
 InputDeviceContextInterface* QHux::input() { return m_input.get(); }
 CurrentItemInterface* QHux::current() { return m_current.get(); }
 PTZManagerInterface* QHux::ptz() { return m_ptz.get(); }
+
+QPtzControlView* QHux::ptzControlView() const { return m_ptzControlView; }
 VideoDisplayFactoryInterface* QHux::video() { return m_video.get(); }
 JoystickManagerInterface* QHux::joysticks() { return m_joysticks.get(); }
 AudioMicrophoneInterface* QHux::microphone() { return m_microphone.get(); }
@@ -424,11 +430,17 @@ bool QHux::eventFilter(QObject* receiver, QEvent* event)
 
 void QHux::onConnectionStateChanged(bool connected)
 {
-    // The toolbox and PTZ control views follow the connection once they exist.
+    // The toolbox view follows the connection once it exists.
     if (connected)
         m_joysticks->startAll();
     else
         m_joysticks->stopAll();
+    delete m_ptzControlView;
+    if (connected && m_settings) {
+        m_ptzControlView = new QPtzControlView(this, QString(), m_settings->localSettings(QStringLiteral("PtzControlView")),
+            m_settings->globalSettings(QStringLiteral("PtzControlView")), QContextData(), nullptr);
+        m_ptzControlView->hide();
+    }
 }
 
 void QHux::onAdminModeChanged(bool adminMode) { QHuxFileDialog::setAdminMode(adminMode); }
@@ -460,6 +472,8 @@ QVector<QBuiltInActionRow> QHux::builtInActions()
                                const QString& text) -> QAction* { return new QKeyAction(root, parent, name, key, text); };
         }
     }
+    QPtzActions::addMakers(rows);
+    QIoActions::addMakers(rows);
     return rows;
 }
 

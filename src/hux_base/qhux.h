@@ -36,6 +36,7 @@ class QHuxStyle;
 class QKeyEvent;
 class QMouseEvent;
 class QPluginManager;
+class QPtzControlView;
 class QPtzManager;
 class QSettingsManager;
 class QVideoDisplayFactory;
@@ -126,6 +127,8 @@ public slots:
     QCoreTaskScheduler2* guiScheduler() const { return m_guiThread.get(); }
     QVideoDisplayFactory* videoDisplayFactory() const { return m_video.get(); }
     QPtzManager* ptzManager() const { return m_ptz.get(); }
+    // The PTZ pad, made hidden on connecting and deleted on disconnecting; null in between.
+    QPtzControlView* ptzControlView() const;
     QJoystickManager* joystickManager() const { return m_joysticks.get(); }
     QAudioMicrophoneManager* microphoneManager() const { return m_microphone.get(); }
     QAudioPlayerManager* audioPlayerManager() const { return m_audio.get(); }
@@ -219,4 +222,5 @@ private:
     std::unique_ptr<QPtzManager> m_ptz;
     std::unique_ptr<QAudioPlayerManager> m_audio;
     std::unique_ptr<QAudioMicrophoneManager> m_microphone;
+    QPointer<QPtzControlView> m_ptzControlView;
 };

@@ -5,6 +5,9 @@
 #include "qbuiltinactions.h"
 #include "qappactions.h"
 #include "qhux.h"
+#include "qioactions.h"
+#include "qptzactions.h"
+#include "qptzcontrolview.h"
 #include "qkeyaction.h"
 #include "qconnectionmanager.h"
 #include "qhuxfiledialog.h"
@@ -118,11 +121,15 @@ TEST_F(BuiltInActionsTest, CategoriesInOrderAndNoFactoryWithoutItsClass)
             "Audio=Audio", "Video=Video", "Archive=Archive", "VirtualKeyboard=Virtual keyboard" }));
     // Only the layout actions exist so far: nothing else is registered and the menu holds the
     // display and window switches and two separators.
+    // The table's own makers are the layout actions'; the root adds those of the classes it has
+    // (PTZ, inputs and outputs, zones and sensors), and only those rows are registered and in the menu.
     const QStringList withoutMaker = QBuiltInActions::rowsWithoutMaker(QBuiltInActions::table());
     for (const char* layoutRow : { "layout", "layoutGroup", "ShowGrid", "NextLayout", "PrevLayout" })
         EXPECT_FALSE(withoutMaker.contains(layoutRow)) << layoutRow;
     EXPECT_EQ(withoutMaker.count(), 43);
-    EXPECT_FALSE(hux->actionManager()->hasFactory("PtzMove"));
+    EXPECT_TRUE(hux->actionManager()->hasFactory("PtzMove"));
+    EXPECT_TRUE(hux->actionManager()->hasFactory("sensor"));
+    EXPECT_FALSE(hux->actionManager()->hasFactory("audioback"));
     const QList<QAction*> menu = static_cast<QMainMenu*>(hux->menu())->actions();
     QStringList menuNames;
     for (QAction* action : menu)
@@ -131,6 +138,10 @@ TEST_F(BuiltInActionsTest, CategoriesInOrderAndNoFactoryWithoutItsClass)
                          "alwaysOnTop", "-", "-" }));
     ASSERT_EQ(menu.count(), 7);
     EXPECT_NE(menu[5], menu[6]);
+    ASSERT_EQ(menu.count(), 3);
+    EXPECT_TRUE(menu[0]->isSeparator() && menu[2]->isSeparator());
+    EXPECT_NE(qobject_cast<QPtzControlViewAction*>(menu[1]), nullptr);
+    EXPECT_NE(menu[0], menu[2]);
 }
 
 TEST_F(BuiltInActionsTest, TreesPerMaskEqualTheGoldenFiles)
@@ -175,13 +186,7 @@ TEST_F(BuiltInActionsTest, NamesGiveTheirActionClassItsArgument)
         const char* argument; // null: no action
     };
     const Case cases[] = {
-        { "PtzMove.down_right", "down_right" },
-        { "JoyPtzMove", "JoyPtzMove" },
-        { "PtzZoom.zoom_in", "zoom_in" },
-        { "PtzSpeed.fast", "fast" },
         { "ArchiveAction.play_back", "play_back" },
-        { "PtzPreset.recall.7", "recall.7" }, // no range check
-        { "output.dvr1.3", "output.dvr1.3" },
         { "VirtualKey.F1", nullptr },
         { "ShowGrid", nullptr }, // its factory belongs to the layouts
         { "emap", nullptr }, // only with "hux.emap"
@@ -196,6 +201,23 @@ TEST_F(BuiltInActionsTest, NamesGiveTheirActionClassItsArgument)
         EXPECT_EQ(action->objectName(), c.argument) << c.name;
     }
     // The root's own classes take the same parts of the name.
+    std::unique_ptr<QAction> move(actions->createAction(nullptr, "PtzMove.down_right", {}));
+    ASSERT_NE(qobject_cast<QPtzMoveAction*>(move.get()), nullptr);
+    EXPECT_EQ(qobject_cast<QPtzMoveAction*>(move.get())->tiltFactor(), -0.707);
+    std::unique_ptr<QAction> joystick(actions->createAction(nullptr, "JoyPtzMove", {}));
+    ASSERT_NE(qobject_cast<QPtzMoveAction*>(joystick.get()), nullptr);
+    EXPECT_EQ(qobject_cast<QPtzMoveAction*>(joystick.get())->panFactor(), 0.0) << "the whole id is no direction";
+    std::unique_ptr<QAction> zoom(actions->createAction(nullptr, "PtzZoom.zoom_in", {}));
+    ASSERT_NE(qobject_cast<QPtzZoomAction*>(zoom.get()), nullptr);
+    EXPECT_EQ(qobject_cast<QPtzZoomAction*>(zoom.get())->direction(), 1);
+    std::unique_ptr<QAction> speed(actions->createAction(nullptr, "PtzSpeed.fast", {}));
+    ASSERT_NE(qobject_cast<QPtzSpeedAction*>(speed.get()), nullptr);
+    EXPECT_EQ(qobject_cast<QPtzSpeedAction*>(speed.get())->value(), 750);
+    std::unique_ptr<QAction> preset(actions->createAction(nullptr, "PtzPreset.recall.7", {}));
+    ASSERT_NE(qobject_cast<QPtzPresetAction*>(preset.get()), nullptr);
+    EXPECT_EQ(qobject_cast<QPtzPresetAction*>(preset.get())->preset(), 7); // no range check
+    std::unique_ptr<QAction> output(actions->createAction(nullptr, "output.dvr1.3", {}));
+    EXPECT_NE(qobject_cast<QOutputAction*>(output.get()), nullptr);
     std::unique_ptr<QAction> current(actions->createAction(nullptr, "current.window.n1", {}));
     ASSERT_NE(qobject_cast<QWindowCurrAction*>(current.get()), nullptr);
     EXPECT_EQ(qobject_cast<QWindowCurrAction*>(current.get())->windowName(), "window.n1");
@@ -225,7 +247,9 @@ TEST_F(BuiltInActionsTest, MenuOrderAndShellMode)
     auto menuNames = [](QHux* root) {
         QStringList names;
         for (QAction* action : static_cast<QMainMenu*>(root->menu())->actions())
-            names << (action->isSeparator() ? QString("-") : action->objectName());
+            names << (action->isSeparator()     ? QString("-")
+                    : action->objectName().isEmpty() ? QString(action->metaObject()->className())
+                                                     : action->objectName());
         return names;
     };
     makeRoot();
@@ -236,6 +260,11 @@ TEST_F(BuiltInActionsTest, MenuOrderAndShellMode)
         (QStringList { "AspectRatioAction", "DisableOverlayAction", "AutoShowPanelsAction", "showFullScreen",
             "alwaysOnTop", "-", "-", "AspectRatioAction", "DisableOverlayAction", "AutoShowPanelsAction", "showFullScreen",
             "alwaysOnTop", "-", "PtzControlViewAction", "ArchiveRunPlayer", "-", "logViewAction" }));
+    // The entries of the construction first.
+    EXPECT_EQ(menuNames(hux.get()),
+        (QStringList { "-", "QPtzControlViewAction", "-", "AspectRatioAction", "DisableOverlayAction",
+            "AutoShowPanelsAction", "showFullScreen", "alwaysOnTop", "-", "QPtzControlViewAction", "ArchiveRunPlayer",
+            "-", "logViewAction" }));
     hux.reset();
 
     QTemporaryDir registry;
@@ -255,6 +284,8 @@ TEST_F(BuiltInActionsTest, MenuOrderAndShellMode)
         (QStringList { "AspectRatioAction", "DisableOverlayAction", "AutoShowPanelsAction", "-", "-",
             "AspectRatioAction", "DisableOverlayAction", "AutoShowPanelsAction", "-", "PtzControlViewAction",
             "ArchiveRunPlayer", "-", "logViewAction" }));
+        (QStringList { "-", "QPtzControlViewAction", "-", "AspectRatioAction", "DisableOverlayAction",
+            "AutoShowPanelsAction", "-", "QPtzControlViewAction", "ArchiveRunPlayer", "-", "logViewAction" }));
     hux.reset();
     QWinHelpers::setRegistryFile(QString());
     QHuxFileDialog::setSystemShellMode(false);

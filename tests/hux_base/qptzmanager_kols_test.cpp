@@ -2,6 +2,9 @@
 // server over real sockets as dome records, and a selection change stops the old camera first.
 #include "qptzmanager.h"
 
+#include "qitemcontextmenu.h"
+#include "qptzactions.h"
+
 #include "fakeapp.h"
 #include "fakecmdline.h"
 #include "fakeconnectionmanager.h"
@@ -27,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QJsonArray>
+#include <QtTest/QTest>
 
 using namespace kols;
 
@@ -80,8 +84,10 @@ class KolsHux : public FakeHux
 public:
     IfApp* core() override { return coreApp; }
     CurrentItemInterface* current() override { return currentItem; }
+    PTZManagerInterface* ptz() override { return ptzManager; }
     IfApp* coreApp = nullptr;
     CurrentItemInterface* currentItem = nullptr;
+    PTZManagerInterface* ptzManager = nullptr;
 };
 
 class PtzThroughKols : public ::testing::Test
@@ -174,4 +180,41 @@ TEST_F(PtzThroughKols, APanAndTheStopOfASelectionChangeArriveAsDomeRecords)
     EXPECT_DOUBLE_EQ(stop.value("params").toArray()[0].toDouble(), 0.0);
     EXPECT_DOUBLE_EQ(stop.value("params").toArray()[1].toDouble(), 0.0);
     EXPECT_EQ(stop.value("camera").toInt(), pan.value("camera").toInt()) << "the stop goes to the old camera";
+}
+
+TEST_F(PtzThroughKols, ThePadButtonHeldAtEachSpeedArrivesAsDomeRecordsAndStops)
+{
+    current.setVideoChannel(video(0));
+    QPtzManager ptz(&hux);
+    hux.ptzManager = &ptz;
+    QPtzMoveAction upRight(&hux, "up_right", {}, nullptr);
+    QPtzSpeedAction fast(&hux, "fast", {}, nullptr);
+    QActionToolButton button;
+    button.setDefaultAction(&upRight);
+    button.resize(36, 36);
+    struct Step
+    {
+        const char* what;
+        std::function<void()> act;
+        double pan;
+        double tilt;
+    };
+    const Step steps[] = {
+        { "press at 400", [&] { QTest::mousePress(&button, Qt::LeftButton); }, 0.282, 0.282 },
+        { "release", [&] { QTest::mouseRelease(&button, Qt::LeftButton); }, 0, 0 },
+        { "press at fast", [&] { fast.trigger(); QTest::mousePress(&button, Qt::LeftButton); }, 0.53, 0.53 },
+        { "release again", [&] { QTest::mouseRelease(&button, Qt::LeftButton); }, 0, 0 },
+    };
+    int count = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.act();
+        ++count;
+        ASSERT_TRUE(fake.waitFor([&] { return domes().size() == count; }));
+        const QJsonObject dome = domes().last();
+        EXPECT_EQ(dome.value("code").toInt(), 1);
+        EXPECT_NEAR(dome.value("params").toArray()[0].toDouble(), s.pan, 1e-9);
+        EXPECT_NEAR(dome.value("params").toArray()[1].toDouble(), s.tilt, 1e-9);
+    }
+    hux.ptzManager = nullptr;
 }
