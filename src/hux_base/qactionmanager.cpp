@@ -81,6 +81,14 @@ bool QActionManager::removeFactory(const QString& name)
     return true;
 }
 
+ActionFactoryInterface* QActionManager::takeFactory(const QString& name)
+{
+    ActionFactoryInterface* factory = m_factories.value(name);
+    if (factory)
+        removeFactory(name);
+    return factory;
+}
+
 bool QActionManager::hasFactory(const QString& name) { return m_factories.contains(factoryKey(name)); }
 
 QAction* QActionManager::createAction(QObject* parent, const QString& name, const QContextData& context)

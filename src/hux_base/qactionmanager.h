@@ -28,6 +28,9 @@ public:
     bool addFactory(const QString& name, const QString& category, const QString& text, const QString& icon,
         ActionFactoryInterface* factory) override;
     bool removeFactory(const QString& name) override;
+    // Removes the factory and hands it to the caller; null when there is none (tests replace built-in
+    // families this way).
+    ActionFactoryInterface* takeFactory(const QString& name);
     bool hasFactory(const QString& name) override;
     QAction* createAction(QObject* parent, const QString& name, const QContextData& context) override;
     QString actionText(const QString& name) override;

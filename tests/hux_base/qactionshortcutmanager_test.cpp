@@ -146,8 +146,11 @@ protected:
     {
         hux.reset();
         hux = std::make_unique<QHux>(static_cast<QApplication*>(qApp), &root.app, root.arguments(home), home.path());
-        for (const char* family : { "PtzPreset", "PtzMove", "PtzZoom", "Plain", "Toggle" })
+        // The recording actions stand in for the root's own PTZ families.
+        for (const char* family : { "PtzPreset", "PtzMove", "PtzZoom", "Plain", "Toggle" }) {
+            delete hux->actionManager()->takeFactory(family);
             hux->actionManager()->addFactory(family, QString(), QString(), QString(), new RecordingFactory(&fired));
+        }
         shortcuts = hux->shortcutManager();
         ASSERT_NE(shortcuts, nullptr);
     }
