@@ -28,6 +28,7 @@
 #include "qkeyaction.h"
 #include "qgenericviewfactory.h"
 #include "qtoolareaview.h"
+#include "qtabview.h"
 #include "qiconmanager.h"
 #include "qinputdevicecontext.h"
 #include "qjoystickmanager.h"
@@ -486,6 +487,8 @@ QVector<QBuiltInViewRow> QHux::builtInViews()
                 return new QGenericViewFactory<QToolAreaView>(root, flags);
             };
         }
+        if (QLatin1String(row.name) == QLatin1String("TabView"))
+            row.maker = QTabView::factory;
     }
     return rows;
 }
