@@ -28,6 +28,7 @@
 #include "qkeyaction.h"
 #include "qgenericviewfactory.h"
 #include "qtoolareaview.h"
+#include "qlogview.h"
 #include "qtabview.h"
 #include "qiconmanager.h"
 #include "qinputdevicecontext.h"
@@ -217,6 +218,9 @@ QHux::QHux(QApplication* app, IfApp* core, const QStringList& arguments, const Q
     m_video->registerLayerFactory(30, new QVideoLayerFactoryDefault<QVideoLayerText>);
     m_video->registerLayerFactory(50, new QVideoLayerFactoryDefault<QVideoLayerZoom>);
     m_video->registerLayerFactory(90, new QVideoLayerFactoryDefault<QVideoLayerContextInfo>);
+
+    m_logWindow.reset(new QLogView(this, QString(), m_settings->localSettings(QStringLiteral("logview")), nullptr,
+        QContextData(), nullptr));
 }
 
 QHux::~QHux()
@@ -227,6 +231,7 @@ QHux::~QHux()
     if (m_schedulerGuard)
         m_schedulerGuard->clear();
     // The windows use the services: they go first.
+    m_logWindow.reset();
     m_windows->deleteWindows();
     delete m_ptzControlView;
     m_joysticks->stop();
@@ -462,6 +467,10 @@ QVector<QBuiltInActionRow> QHux::builtInActions()
         { QStringLiteral("AspectRatioAction"), makeAction<QAspectRatioAction> },
         { QStringLiteral("DisableOverlayAction"), makeAction<QDisableOverlayAction> },
         { QStringLiteral("video"), makeAction<QVideoAction> },
+        { QStringLiteral("logViewAction"),
+            [](QHux* root, const QString&, const QContextData&, QObject* parent) -> QAction* {
+                return new QLogViewAction(root, parent);
+            } },
     };
     QVector<QBuiltInActionRow> rows = QBuiltInActions::table();
     for (QBuiltInActionRow& row : rows) {
@@ -489,6 +498,8 @@ QVector<QBuiltInViewRow> QHux::builtInViews()
         }
         if (QLatin1String(row.name) == QLatin1String("TabView"))
             row.maker = QTabView::factory;
+        if (QLatin1String(row.name) == QLatin1String("LogView"))
+            row.maker = QLogView::factory;
     }
     return rows;
 }

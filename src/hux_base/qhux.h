@@ -22,6 +22,7 @@ class QCurrentItem;
 class QIconManager;
 class QInputDeviceContext;
 class QJoystickManager;
+class QLogView;
 class QMainMenu;
 class QMessageCenter;
 class QViewManager;
@@ -132,6 +133,8 @@ public slots:
     QJoystickManager* joystickManager() const { return m_joysticks.get(); }
     QAudioMicrophoneManager* microphoneManager() const { return m_microphone.get(); }
     QAudioPlayerManager* audioPlayerManager() const { return m_audio.get(); }
+    // The stand-alone log window, made at start without parent.
+    QLogView* logWindow() const { return m_logWindow.get(); }
     // The plugin "ShortcutsKeyboard" while it is registered.
     QActionShortcutManager* shortcutManager() const { return m_shortcuts; }
 
@@ -223,4 +226,5 @@ private:
     std::unique_ptr<QAudioPlayerManager> m_audio;
     std::unique_ptr<QAudioMicrophoneManager> m_microphone;
     QPointer<QPtzControlView> m_ptzControlView;
+    std::unique_ptr<QLogView> m_logWindow;
 };

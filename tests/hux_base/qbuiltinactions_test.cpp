@@ -8,6 +8,7 @@
 #include "qioactions.h"
 #include "qptzactions.h"
 #include "qptzcontrolview.h"
+#include "qlogview.h"
 #include "qkeyaction.h"
 #include "qconnectionmanager.h"
 #include "qhuxfiledialog.h"
@@ -123,6 +124,8 @@ TEST_F(BuiltInActionsTest, CategoriesInOrderAndNoFactoryWithoutItsClass)
     // display and window switches and two separators.
     // The table's own makers are the layout actions'; the root adds those of the classes it has
     // (PTZ, inputs and outputs, zones and sensors), and only those rows are registered and in the menu.
+    // Of the rows the shared table makes, only the layout actions exist so far; the root adds the log
+    // action, so the menu holds two separators and "Application logs".
     const QStringList withoutMaker = QBuiltInActions::rowsWithoutMaker(QBuiltInActions::table());
     for (const char* layoutRow : { "layout", "layoutGroup", "ShowGrid", "NextLayout", "PrevLayout" })
         EXPECT_FALSE(withoutMaker.contains(layoutRow)) << layoutRow;
@@ -142,6 +145,10 @@ TEST_F(BuiltInActionsTest, CategoriesInOrderAndNoFactoryWithoutItsClass)
     EXPECT_TRUE(menu[0]->isSeparator() && menu[2]->isSeparator());
     EXPECT_NE(qobject_cast<QPtzControlViewAction*>(menu[1]), nullptr);
     EXPECT_NE(menu[0], menu[2]);
+    ASSERT_EQ(menu.count(), 3);
+    EXPECT_TRUE(menu[0]->isSeparator() && menu[1]->isSeparator());
+    EXPECT_NE(menu[0], menu[1]);
+    EXPECT_NE(qobject_cast<QLogViewAction*>(menu[2]), nullptr);
 }
 
 TEST_F(BuiltInActionsTest, TreesPerMaskEqualTheGoldenFiles)
@@ -248,6 +255,7 @@ TEST_F(BuiltInActionsTest, MenuOrderAndShellMode)
         QStringList names;
         for (QAction* action : static_cast<QMainMenu*>(root->menu())->actions())
             names << (action->isSeparator()     ? QString("-")
+            names << (action->isSeparator()  ? QString("-")
                     : action->objectName().isEmpty() ? QString(action->metaObject()->className())
                                                      : action->objectName());
         return names;
@@ -265,6 +273,8 @@ TEST_F(BuiltInActionsTest, MenuOrderAndShellMode)
         (QStringList { "-", "QPtzControlViewAction", "-", "AspectRatioAction", "DisableOverlayAction",
             "AutoShowPanelsAction", "showFullScreen", "alwaysOnTop", "-", "QPtzControlViewAction", "ArchiveRunPlayer",
             "-", "logViewAction" }));
+        (QStringList { "-", "-", "QLogViewAction", "AspectRatioAction", "DisableOverlayAction", "AutoShowPanelsAction",
+            "showFullScreen", "alwaysOnTop", "-", "PtzControlViewAction", "ArchiveRunPlayer", "-", "QLogViewAction" }));
     hux.reset();
 
     QTemporaryDir registry;
@@ -286,6 +296,8 @@ TEST_F(BuiltInActionsTest, MenuOrderAndShellMode)
             "ArchiveRunPlayer", "-", "logViewAction" }));
         (QStringList { "-", "QPtzControlViewAction", "-", "AspectRatioAction", "DisableOverlayAction",
             "AutoShowPanelsAction", "-", "QPtzControlViewAction", "ArchiveRunPlayer", "-", "logViewAction" }));
+        (QStringList { "-", "-", "QLogViewAction", "AspectRatioAction", "DisableOverlayAction", "AutoShowPanelsAction", "-",
+            "PtzControlViewAction", "ArchiveRunPlayer", "-", "QLogViewAction" }));
     hux.reset();
     QWinHelpers::setRegistryFile(QString());
     QHuxFileDialog::setSystemShellMode(false);
