@@ -30,6 +30,7 @@
 #include "qtoolareaview.h"
 #include "qlogview.h"
 #include "qtabview.h"
+#include "qactionshortcutconfigview.h"
 #include "qiconmanager.h"
 #include "qinputdevicecontext.h"
 #include "qjoystickmanager.h"
@@ -500,6 +501,8 @@ QVector<QBuiltInViewRow> QHux::builtInViews()
             row.maker = QTabView::factory;
         if (QLatin1String(row.name) == QLatin1String("LogView"))
             row.maker = QLogView::factory;
+        if (QLatin1String(row.name) == QLatin1String("ShortcutConfigView"))
+            row.maker = QActionShortcutConfigView::factory;
     }
     return rows;
 }
