@@ -7,6 +7,7 @@
 #include "ifscheduleritemfactory.h"
 #include "qassert.h"
 #include "qhux.h"
+#include "qschedulerguiactions.h"
 #include "scheduler/qschedulerfactorybase.h"
 
 #include <QtCore/QCoreApplication>
@@ -91,6 +92,15 @@ IfSchedulerActionFactory* makeFactory(QHux* root, const QGuiSchedulerActionRow& 
     return nullptr;
 }
 
+// The GUI root's own services and task queue; the scheduler's task and timer are not needed.
+template <class Action> QGuiSchedulerActionMaker maker()
+{
+    return [](QHux* root, const std::shared_ptr<QGuiRootGuard>& guard, IfSchedulerTask*, IfSettings* settings,
+               IfTaskScheduler*, const QString& itemId) -> IfSchedulerAction* {
+        return new Action(root, guard, settings, itemId);
+    };
+}
+
 IfSchedulerItemFactory* registry(QHux* root)
 {
     return root && root->core() ? root->core()->schedulerItems() : nullptr;
@@ -104,15 +114,15 @@ QVector<QGuiSchedulerActionRow> table()
 {
     return {
         { "SchedulerMessageAction", "SchedulerMessageActionConfig", "message", QT_TRANSLATE_NOOP("QHux", "Show message"),
-            "QSchedulerShowMessageAction", "SchedulerSetMessageAction", "SchedulerGetMessageAction", true, {} },
+            "QSchedulerShowMessageAction", "SchedulerSetMessageAction", "SchedulerGetMessageAction", true, maker<QSchedulerShowMessageAction>() },
         { "SchedulerPlaySoundAction", "SchedulerPlaySoundActionConfig", "audio", QT_TRANSLATE_NOOP("QHux", "Play sound"),
-            "QSchedulerPlaySoundAction", "SchedulerSetPlaySoundAction", "SchedulerGetPlaySoundAction", true, {} },
+            "QSchedulerPlaySoundAction", "SchedulerSetPlaySoundAction", "SchedulerGetPlaySoundAction", true, maker<QSchedulerPlaySoundAction>() },
         { "SchedulerLayoutAction", "SchedulerLayoutActionConfig", "layout", QT_TRANSLATE_NOOP("QHux", "Show layout"),
-            "QSchedulerShowLayoutAction", "SchedulerSetLayoutAction", "SchedulerGetLayoutAction", false, {} },
+            "QSchedulerShowLayoutAction", "SchedulerSetLayoutAction", "SchedulerGetLayoutAction", false, maker<QSchedulerShowLayoutAction>() },
         { "SchedulerCameraAction", "SchedulerCameraActionConfig", "video", QT_TRANSLATE_NOOP("QHux", "Show camera"),
-            "QSchedulerShowCameraAction", "SchedulerSetCameraAction", "SchedulerGetCameraAction", false, {} },
+            "QSchedulerShowCameraAction", "SchedulerSetCameraAction", "SchedulerGetCameraAction", false, maker<QSchedulerShowCameraAction>() },
         { "SchedulerAudioAction", "SchedulerAudioActionConfig", "audio", QT_TRANSLATE_NOOP("QHux", "Play audio channels"),
-            "QSchedulerAudioAction", "SchedulerSetAudioAction", "SchedulerGetAudioAction", false, {} },
+            "QSchedulerAudioAction", "SchedulerSetAudioAction", "SchedulerGetAudioAction", false, maker<QSchedulerAudioAction>() },
     };
 }
 

@@ -1,4 +1,5 @@
 #include "guitestkit.h"
+#include "ifscheduleraction.h"
 #include "ifschedulerfactory.h"
 #include "qguischeduleritems.h"
 #include "qhux.h"
@@ -63,13 +64,15 @@ TEST(GuiSchedulerItemsTest, TheCategoryAndTheRowsInOrder)
 {
     SchedulerRoot s;
     s.make();
-    // No action class exists yet: the category alone, which lists nothing.
-    EXPECT_TRUE(s.listed().isEmpty());
+    // The root registers the message and sound actions itself, with their real classes.
+    EXPECT_EQ(s.listed(),
+        (QStringList { "gui=GUI", "SchedulerMessageAction SchedulerMessageActionConfig message Show message",
+            "SchedulerPlaySoundAction SchedulerPlaySoundActionConfig audio Play sound" }));
     QStringList made;
     const QVector<QGuiSchedulerActionRow> rows = recordingRows(&made);
     for (const QGuiSchedulerActionRow& row : rows) {
         if (row.byRoot)
-            EXPECT_TRUE(QGuiSchedulerItems::registerRow(s.hux.get(), row)) << row.name;
+            EXPECT_FALSE(QGuiSchedulerItems::registerRow(s.hux.get(), row)) << row.name;
     }
     QGuiSchedulerItems::addStartupGuiSchedulerItems(s.hux.get(), rows);
     EXPECT_EQ(s.listed(),
@@ -92,17 +95,16 @@ TEST(GuiSchedulerItemsTest, TheRootsRowsStandWithoutStartUpsAndNothingIsMadeAfte
 {
     SchedulerRoot s;
     s.make();
-    QStringList made;
-    const QVector<QGuiSchedulerActionRow> rows = recordingRows(&made);
     // The root's rows only (start-up's registration did not happen).
-    for (const QGuiSchedulerActionRow& row : rows) {
-        if (row.byRoot)
-            QGuiSchedulerItems::registerRow(s.hux.get(), row);
-    }
     EXPECT_EQ(s.listed().count(), 3);
-    s.items.createAction("SchedulerMessageAction", nullptr, nullptr, nullptr, "m1");
+    IfSchedulerAction* message = s.items.createAction("SchedulerMessageAction", nullptr, nullptr, nullptr, "m1");
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->id(), "m1");
+    EXPECT_EQ(message->description(), "Show message (item not configured)");
     s.hux.reset();
+    // An action that outlived the root posts nothing and does not crash when it fires.
+    message->execute(nullptr, QEventParameters(), false);
+    message->destroy();
     // A task that runs after the root is gone reaches no root.
     EXPECT_EQ(s.items.createAction("SchedulerMessageAction", nullptr, nullptr, nullptr, "m2"), nullptr);
-    EXPECT_EQ(made, QStringList { "SchedulerMessageAction m1 1" });
 }
