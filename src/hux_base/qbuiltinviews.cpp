@@ -9,6 +9,8 @@
 #include "qgridlayoutview.h"
 #include "qhux.h"
 #include "qlayoutactionstoolbar.h"
+#include "qschedulerconfigview.h"
+#include "qschedulerguiactionviews.h"
 #include "viewmanagerinterface.h"
 
 #include <QtCore/QCoreApplication>
@@ -54,7 +56,7 @@ QVector<QBuiltInViewRow> table()
         { "AudioPlaybackConfigView", "", QT_TRANSLATE_NOOP("QHux", "Audio playback configuration"), true, "audio", "",
             "QAudioPlaybackConfigView", 0, {} },
         { "DvrConfigurationManagerView", "", "", false, "", "", "QDvrConfigurationManagerView", 0, {} },
-        { "SchedulerConfigView", "", "", false, "", "", "QSchedulerConfigView", 0, {} },
+        { "SchedulerConfigView", "", "", false, "", "", "QSchedulerConfigView", 0, QSchedulerConfigView::factory },
         { "SchedulerOutputEventConfig", "", "", false, "", "", "QSchedulerOutputEventConfigView", 0, {} },
         { "SchedulerOutputActionConfig", "", "", false, "", "", "QSchedulerOutputActionConfigView", 0, {} },
         { "VideoMotionConfig", "", "", false, "", "", "QSchedulerVideoMotionConfigView", 0, {} },
@@ -69,9 +71,9 @@ QVector<QBuiltInViewRow> table()
         { "SchedulerStartProgramActionConfig", "", "", false, "", "", "QSchedulerStartProgramActionConfigView", 0, {} },
         { "SchedulerLayoutActionConfig", "", "", false, "", "", "QSchedulerLayoutActionConfigView", 0, {} },
         { "SchedulerCameraActionConfig", "", "", false, "", "", "QSchedulerCameraActionConfigView", 0, {} },
-        { "SchedulerMessageActionConfig", "", "", false, "", "", "QSchedulerMessageActionConfigView", 0, {} },
+        { "SchedulerMessageActionConfig", "", "", false, "", "", "QSchedulerMessageActionConfigView", 0, QSchedulerMessageActionConfigView::factory },
         { "SchedulerAudioActionConfig", "", "", false, "", "", "QSchedulerAudioActionConfigView", 0, {} },
-        { "SchedulerPlaySoundActionConfig", "", "", false, "", "", "QSchedulerPlaySoundActionConfigView", 0, {} },
+        { "SchedulerPlaySoundActionConfig", "", "", false, "", "", "QSchedulerPlaySoundActionConfigView", 0, QSchedulerPlaySoundActionConfigView::factory },
         { "SchedulerBackChannelActionConfig", "", "", false, "", "", "QSchedulerBackChannelActionConfig", 0, {} },
     };
 }

@@ -97,6 +97,14 @@ TEST(BuiltInViewsTest, TheTableAndItsFlagMasks)
     EXPECT_FALSE(withoutMaker.contains("LayoutsToolBar"));
     EXPECT_FALSE(withoutMaker.contains("WindowMainView"));
     EXPECT_EQ(withoutMaker.count(), 45);
+    // Only the layout views, the task editor and two of its item dialogs exist so far.
+    const QStringList withoutMaker = QBuiltInViews::rowsWithoutMaker(rows);
+    EXPECT_FALSE(withoutMaker.contains("GridLayoutManager"));
+    EXPECT_FALSE(withoutMaker.contains("LayoutsToolBar"));
+    EXPECT_FALSE(withoutMaker.contains("SchedulerConfigView"));
+    EXPECT_FALSE(withoutMaker.contains("SchedulerMessageActionConfig"));
+    EXPECT_FALSE(withoutMaker.contains("SchedulerPlaySoundActionConfig"));
+    EXPECT_EQ(withoutMaker.count(), 43);
 }
 
 TEST(BuiltInViewsTest, RowsWithMakersRegisterAndCreateByName)

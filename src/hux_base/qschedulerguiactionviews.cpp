@@ -1,0 +1,210 @@
+#include "qschedulerguiactionviews.h"
+
+#include "actionmanagerinterface.h"
+#include "core_messages/scheduler/qschedulermessages.h"
+#include "huxinterface.h"
+#include "ifapp.h"
+#include "ifiomanager.h"
+#include "ifobjectproxy.h"
+#include "qcmddialog.h"
+#include "qgenericviewfactory.h"
+#include "qhuxfiledialog.h"
+#include "qschedulereventparamdialog.h"
+#include "qxmlcombobox.h"
+
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTextStream>
+#include <QtWidgets/QFormLayout>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+#include <QtXml/QDomDocument>
+
+namespace {
+
+// Sends through the view's scheduler proxy and waits; false without a proxy or on failure.
+template <class If>
+bool run(QSchedulerItemConfigView* view, HuxInterface* app, IfObjectProxy* proxy, If* command)
+{
+    if (!proxy || !command)
+        return false;
+    proxy->send(command);
+    executeCmd(command, view, app ? app->log() : nullptr);
+    return command->state() == IfCmdBase::Success;
+}
+
+template <class If> QIfPtr<If> make(HuxInterface* app)
+{
+    If* raw = nullptr;
+    IfIoManager* io = app && app->core() ? app->core()->ioManager() : nullptr;
+    if (!io || !io->create(&raw))
+        return QIfPtr<If>();
+    return QIfPtr<If>::adopt(raw);
+}
+
+QHBoxLayout* okCancel(QDialog* dialog, QPushButton** ok)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    *ok = new QPushButton(QObject::tr("Ok"), dialog);
+    (*ok)->setObjectName(QStringLiteral("okButton"));
+    auto* cancel = new QPushButton(QObject::tr("Cancel"), dialog);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    row->addWidget(*ok);
+    row->addWidget(cancel);
+    QObject::connect(cancel, &QPushButton::pressed, dialog, &QDialog::reject);
+    return row;
+}
+
+} // namespace
+
+// --- message ---
+
+QSchedulerMessageActionConfigView::QSchedulerMessageActionConfigView(HuxInterface* app, const QString& name,
+    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
+    const QContextData& context, QWidget* parent)
+    : QSchedulerItemConfigView(app, name, localSettings, globalSettings, context, parent)
+    , m_messageEdit(new QPlainTextEdit(this))
+    , m_comboBox(new QXmlComboBox(this))
+{
+    setWindowTitle(tr("Show message"));
+    m_messageEdit->setObjectName(QStringLiteral("messageEdit"));
+    m_comboBox->setObjectName(QStringLiteral("comboBox"));
+    if (app)
+        m_comboBox->setIconManager(app->icons());
+    auto* form = new QFormLayout;
+    form->addRow(tr("Message:"), m_messageEdit);
+    auto* param = new QToolButton(this);
+    param->setObjectName(QStringLiteral("messageParamButton"));
+    param->setText(QStringLiteral("%"));
+    param->setAutoRaise(true);
+    form->addRow(QString(), param);
+    form->addRow(tr("Show action:"), m_comboBox);
+    QPushButton* ok = nullptr;
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(okCancel(this, &ok));
+    connect(param, &QToolButton::clicked, this, &QSchedulerMessageActionConfigView::insertMessageParam);
+    connect(ok, &QPushButton::pressed, this, &QSchedulerMessageActionConfigView::configureAction);
+
+    // Every action of the GUI, by category; the root carries no object.
+    QDomDocument document;
+    QDomElement root = document.createElement(QStringLiteral("item"));
+    document.appendChild(root);
+    if (app && app->actions()) {
+        app->actions()->listCategories(root);
+        app->actions()->listActions(root);
+    }
+    m_comboBox->setContent(document.toString(-1), true, false);
+}
+
+ViewFactoryInterface* QSchedulerMessageActionConfigView::factory(HuxInterface* root, int flags)
+{
+    return new QGenericViewFactory<QSchedulerMessageActionConfigView>(root, flags);
+}
+
+void QSchedulerMessageActionConfigView::load()
+{
+    const QIfPtr<IfSchedulerGetMessageAction> get = make<IfSchedulerGetMessageAction>(m_app);
+    if (!get)
+        return;
+    get->req().taskId = m_taskId;
+    get->req().actionId = m_itemId;
+    if (!run(this, m_app, m_proxy, get.get()))
+        return;
+    m_messageEdit->setPlainText(get->res().message);
+    m_comboBox->setSelectedObject(get->res().action);
+}
+
+void QSchedulerMessageActionConfigView::configureAction()
+{
+    const QIfPtr<IfSchedulerSetMessageAction> set = make<IfSchedulerSetMessageAction>(m_app);
+    if (!set)
+        return;
+    set->req().taskId = m_taskId;
+    set->req().actionId = m_itemId;
+    set->req().message = m_messageEdit->toPlainText();
+    set->req().action = m_comboBox->selectedObject();
+    if (run(this, m_app, m_proxy, set.get()))
+        QDialog::accept();
+}
+
+void QSchedulerMessageActionConfigView::insertMessageParam()
+{
+    QSchedulerEventParamDialog dialog(m_app, m_schedulerName, m_taskId, this);
+    if (dialog.exec() != QDialog::Accepted || dialog.result().isEmpty())
+        return;
+    m_messageEdit->insertPlainText(QLatin1Char('%') + dialog.result() + QLatin1Char('%'));
+}
+
+// --- sound ---
+
+QSchedulerPlaySoundActionConfigView::QSchedulerPlaySoundActionConfigView(HuxInterface* app,
+    const QString& name, LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
+    const QContextData& context, QWidget* parent)
+    : QSchedulerItemConfigView(app, name, localSettings, globalSettings, context, parent)
+    , m_mediaSourceEdit(new QLineEdit(this))
+    , m_toolButton(new QToolButton(this))
+{
+    setWindowTitle(tr("Play sound"));
+    m_mediaSourceEdit->setObjectName(QStringLiteral("mediaSourceEdit"));
+    m_toolButton->setObjectName(QStringLiteral("toolButton"));
+    m_toolButton->setText(tr("open"));
+    m_toolButton->setIcon(QIcon(QStringLiteral(":/icons/folder.png")));
+    m_toolButton->setAutoRaise(true);
+    auto* row = new QHBoxLayout;
+    auto* label = new QLabel(tr("Sound file path:"), this);
+    label->setObjectName(QStringLiteral("label"));
+    row->addWidget(label);
+    row->addWidget(m_mediaSourceEdit);
+    row->addWidget(m_toolButton);
+    QPushButton* ok = nullptr;
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(row);
+    layout->addLayout(okCancel(this, &ok));
+    connect(m_toolButton, &QToolButton::released, this, &QSchedulerPlaySoundActionConfigView::getFilePath);
+    connect(ok, &QPushButton::pressed, this, &QSchedulerPlaySoundActionConfigView::configureAction);
+}
+
+ViewFactoryInterface* QSchedulerPlaySoundActionConfigView::factory(HuxInterface* root, int flags)
+{
+    return new QGenericViewFactory<QSchedulerPlaySoundActionConfigView>(root, flags);
+}
+
+void QSchedulerPlaySoundActionConfigView::load()
+{
+    // A file chooser only for this workstation's own scheduler: the path is one of its files.
+    m_toolButton->setVisible(isLocalItem());
+    const QIfPtr<IfSchedulerGetPlaySoundAction> get = make<IfSchedulerGetPlaySoundAction>(m_app);
+    if (!get)
+        return;
+    get->req().taskId = m_taskId;
+    get->req().actionId = m_itemId;
+    if (run(this, m_app, m_proxy, get.get()))
+        m_mediaSourceEdit->setText(get->res().mediaSource);
+}
+
+void QSchedulerPlaySoundActionConfigView::configureAction()
+{
+    const QIfPtr<IfSchedulerSetPlaySoundAction> set = make<IfSchedulerSetPlaySoundAction>(m_app);
+    if (!set)
+        return;
+    set->req().taskId = m_taskId;
+    set->req().actionId = m_itemId;
+    set->req().mediaSource = m_mediaSourceEdit->text();
+    if (run(this, m_app, m_proxy, set.get()))
+        QDialog::accept();
+}
+
+void QSchedulerPlaySoundActionConfigView::getFilePath()
+{
+    // The GUI's own dialog: it keeps shell mode's confinement.
+    const QString path = QHuxFileDialog::getOpenFileName(this, tr("Play Sound"),
+        QStandardPaths::writableLocation(QStandardPaths::MusicLocation), tr("Sound files (*.wav)"));
+    if (!path.isEmpty())
+        m_mediaSourceEdit->setText(path);
+}

@@ -1,0 +1,579 @@
+// The task editor against the engine's own scheduler plugin inside a running engine: every view
+// loads by Get and writes by Set, and the order of the commands is read from the GUI log's
+// "Command '…', result code is …" lines.
+
+#include "qschedulerconfigview.h"
+#include "qschedulerguiactionviews.h"
+
+#include "apploginterface.h"
+#include "core_messages/scheduler/qschedulermessages.h"
+#include "gridlayoutmanagerinterface.h"
+#include "guitestkit.h"
+#include "ifobjectmanager.h"
+#include "ifobjectproxy.h"
+#include "qapp.h"
+#include "qcmddialog.h"
+#include "qcmdwait.h"
+#include "qcoreconnectionmanager.h"
+#include "qguischeduleritems.h"
+#include "qhux.h"
+#include "qsettaskitemdialog.h"
+#include "qxmltreewidget.h"
+#include "scheduler/qscheduler.h"
+#include "scheduler/qschedulerbuiltinitems.h"
+#include "windowmanagerinterface.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTableWidget>
+
+#include <memory>
+
+namespace {
+
+class CommandLog : public AppLogInterface
+{
+public:
+    void write(const QString& text, const QString&) override { write(text); }
+    void write(const QString& text) override
+    {
+        // "Command 'SchedulerSetTaskItem', result code is 1 "
+        if (text.startsWith("Command '"))
+            commands << text.section('\'', 1, 1);
+    }
+    void error(const QString& text, const QString&) override { write(text); }
+    QStringList take()
+    {
+        QStringList out = commands;
+        commands.clear();
+        return out;
+    }
+    QStringList commands;
+};
+
+// The real GUI root's icons and views, the engine of the test as its core, the log above.
+class EditorOwner : public HuxInterface
+{
+public:
+    EditorOwner(QHux* real, IfApp* engine)
+        : m_real(real)
+        , m_engine(engine)
+    {
+    }
+    IfApp* core() override { return m_engine; }
+    IfTaskScheduler* guiThread() override { return m_real->guiThread(); }
+    CmdLineInterface* cmdLine() override { return m_real->cmdLine(); }
+    AppLogInterface* log() override { return &commandLog; }
+    SettingsManagerInterface* settings() override { return m_real->settings(); }
+    ActionManagerInterface* actions() override { return m_real->actions(); }
+    ViewManagerInterface* views() override { return m_real->views(); }
+    AdminManagerInterface* admin() override { return m_real->admin(); }
+    WindowManagerInterface* windows() override { return m_real->windows(); }
+    MainMenuInterface* menu() override { return m_real->menu(); }
+    IconManagerInterface* icons() override { return m_real->icons(); }
+    MessageCenterInterface* message() override { return m_real->message(); }
+    PluginManagerInterface* plugins() override { return m_real->plugins(); }
+    InputDeviceContextInterface* input() override { return m_real->input(); }
+    GridLayoutManagerInterface* layouts() override { return m_real->layouts(); }
+    ConnectionManagerInterface* connection() override { return m_real->connection(); }
+    DealerDataInterface* dealers() override { return m_real->dealers(); }
+    CurrentItemInterface* current() override { return m_real->current(); }
+    PTZManagerInterface* ptz() override { return m_real->ptz(); }
+    AudioPlayerInterface* audio() override { return m_real->audio(); }
+    AudioMicrophoneInterface* microphone() override { return m_real->microphone(); }
+    VideoDisplayFactoryInterface* video() override { return m_real->video(); }
+    ArchiveInterface* archive() override { return m_real->archive(); }
+    EmapManagerInterface* emaps() override { return m_real->emaps(); }
+    JoystickManagerInterface* joysticks() override { return m_real->joysticks(); }
+
+    CommandLog commandLog;
+
+private:
+    QHux* m_real;
+    IfApp* m_engine;
+};
+
+struct Asked
+{
+    QString title;
+    QString text;
+};
+
+class SchedulerEditorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        engine.reset(new QApp(m_dir.path(),
+            { QStringLiteral("hux"), QStringLiteral("-settings_path"), m_dir.path() + "/settings",
+                QStringLiteral("-log_path"), m_dir.path() + "/logs" },
+            QStringLiteral("hux"), false, false));
+        registerTimeItemFactories(engine.get());
+        registerIoItemFactories(engine.get());
+        ASSERT_TRUE(engine->pluginManager()->addObject(new QScheduler(QStringLiteral("hux"))));
+        engine->init();
+        // The GUI's own actions join the engine's item registry before the connection, as in the
+        // program: their commands are routed from the connection's load on.
+        root.app.setSchedulerItems(engine->schedulerItems());
+        hux = std::make_unique<QHux>(
+            static_cast<QApplication*>(qApp), &root.app, root.arguments(home), home.path());
+        QGuiSchedulerItems::addStartupGuiSchedulerItems(hux.get());
+        ASSERT_TRUE(
+            engine->coreConnectionManager()->connect(QStringLiteral("server1"), QString(), QString()));
+        owner = std::make_unique<EditorOwner>(hux.get(), engine.get());
+        QCmdDialog::setDelays(1000, 1);
+        // A failed command's box would wait for a click: closed and recorded, so that a fault fails.
+        boxCloser.setInterval(20);
+        QObject::connect(&boxCloser, &QTimer::timeout, [this] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
+                    failures << box->windowTitle() + ": " + box->text();
+                    box->done(QMessageBox::Ok);
+                }
+            }
+        });
+        boxCloser.start();
+        oldAsk = QSchedulerConfigView::setAsk([this](QWidget*, QMessageBox::Icon, const QString& title,
+                                                  const QString& text, QMessageBox::StandardButtons) {
+            asked.push_back({ title, text });
+            return answer;
+        });
+        oldRun = QSchedulerConfigView::setRun([this](QDialog* dialog) {
+            if (auto* task = qobject_cast<QSetTaskItemDialog*>(dialog)) {
+                presetName = task->taskName();
+                presetEnabled = task->taskEnabled();
+                if (!dialogName.isNull())
+                    task->setTaskName(dialogName);
+                task->setTaskEnabled(dialogEnabled);
+            }
+            return accept;
+        });
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(failures.isEmpty()) << qPrintable(failures.join("\n"));
+        boxCloser.stop();
+        view.reset();
+        QSchedulerConfigView::setAsk(oldAsk);
+        QSchedulerConfigView::setRun(oldRun);
+        owner.reset();
+        hux.reset();
+        if (engine) {
+            engine->coreConnectionManager()->disconnect();
+            engine->exit();
+        }
+        engine.reset();
+    }
+
+    template <class If> QIfPtr<If> make()
+    {
+        If* raw = nullptr;
+        EXPECT_TRUE(engine->ioManager()->create(&raw));
+        return QIfPtr<If>::adopt(raw);
+    }
+    int send(IfCmdBase* command)
+    {
+        IfObjectProxy* raw = nullptr;
+        EXPECT_TRUE(engine->objects()->object(QStringLiteral("scheduler..hux"), &raw));
+        const QIfPtr<IfObjectProxy> proxy = QIfPtr<IfObjectProxy>::adopt(raw);
+        if (!proxy)
+            return -1;
+        proxy->send(command);
+        QCmdWait::execute(command, nullptr, 10000, true);
+        return command->state();
+    }
+    void addTask(const QString& id, const QString& name, bool enabled)
+    {
+        const auto set = make<IfSchedulerSetTaskItem>();
+        set->req().info = { id, name, enabled };
+        ASSERT_EQ(send(set.get()), 1) << qPrintable(id);
+    }
+    void deleteTask(const QString& id)
+    {
+        const auto del = make<IfSchedulerDelTaskItem>();
+        del->req().id = id;
+        EXPECT_EQ(send(del.get()), 1) << qPrintable(id);
+    }
+    QStringList taskIds()
+    {
+        const auto get = make<IfSchedulerGetTasks>();
+        EXPECT_EQ(send(get.get()), 1);
+        QStringList ids;
+        for (const QSchedulerTaskInfo& info : get->res().taskList)
+            ids << info.id + (info.status ? "+" : "-") + info.name;
+        return ids;
+    }
+    void open(const QString& name = QStringLiteral("SchedulerConfigView.scheduler..hux"))
+    {
+        view = std::make_unique<QSchedulerConfigView>(
+            owner.get(), name, nullptr, nullptr, QContextData(), nullptr);
+        owner->commandLog.take();
+    }
+    void selectRow(int row)
+    {
+        view->taskTable()->setCurrentCell(row, 0);
+        view->rowSelected(row);
+        owner->commandLog.take();
+    }
+
+    QTemporaryDir m_dir;
+    QSchedulerConfigView::Ask oldAsk;
+    QSchedulerConfigView::Run oldRun;
+    std::unique_ptr<QApp> engine;
+    GuiTestHome home;
+    GuiTestRoot root;
+    std::unique_ptr<QHux> hux;
+    std::unique_ptr<EditorOwner> owner;
+    std::unique_ptr<QSchedulerConfigView> view;
+    std::vector<Asked> asked;
+    QTimer boxCloser;
+    QStringList failures;
+    QMessageBox::StandardButton answer = QMessageBox::Yes;
+    bool accept = true;
+    QString dialogName;
+    bool dialogEnabled = true;
+    QString presetName;
+    bool presetEnabled = false;
+};
+
+} // namespace
+
+TEST_F(SchedulerEditorTest, TheListShowsDisabledTasksInItalicsAndTheCatalogue)
+{
+    addTask("task_001", "Door", true);
+    addTask("task_002", "Gate", false);
+    open();
+    EXPECT_EQ(view->schedulerName(), "scheduler..hux");
+    QTableWidget* table = view->taskTable();
+    ASSERT_EQ(table->rowCount(), 2);
+    EXPECT_EQ(table->item(0, 0)->text(), "Door");
+    EXPECT_FALSE(table->item(0, 0)->font().italic());
+    EXPECT_EQ(table->item(1, 0)->text(), " Gate (disabled)");
+    EXPECT_TRUE(table->item(1, 0)->font().italic());
+    EXPECT_FALSE(table->item(1, 0)->flags() & Qt::ItemIsEditable);
+    // Row 0 shown, on the actions tab: the catalogue lists the engine's action types.
+    EXPECT_EQ(view->nameField()->text(), "Door");
+    EXPECT_EQ(view->tabs()->currentIndex(), 3);
+    EXPECT_EQ(view->catalogueTitle()->text(), "Available actions :");
+    EXPECT_TRUE(view->catalogueTree()->findItem("SchedulerOutputAction"));
+    // No actions yet: the one disabled italic hint.
+    QTreeWidget* actions = view->tree(QSchedulerConfigView::Actions);
+    ASSERT_EQ(actions->topLevelItemCount(), 1);
+    EXPECT_EQ(actions->topLevelItem(0)->text(0), "Drag elements from the list on the right here...");
+    EXPECT_FALSE(actions->topLevelItem(0)->flags() & Qt::ItemIsEnabled);
+
+    selectRow(1);
+    EXPECT_EQ(view->nameField()->text(), " Gate (disabled)");
+    view->tabs()->setCurrentIndex(0);
+    EXPECT_EQ(view->catalogueTree()->topLevelItemCount(), 0);
+    EXPECT_TRUE(view->catalogueTitle()->text().isEmpty());
+    view->tabs()->setCurrentIndex(1);
+    EXPECT_EQ(view->catalogueTitle()->text(), "Available events :");
+}
+
+TEST_F(SchedulerEditorTest, ANewTaskIsOneAboveTheHighestNumberListed)
+{
+    struct Case
+    {
+        QStringList existing;
+        QString expected;
+    };
+    const Case cases[] = {
+        { {}, "task_001" },
+        { { "task_001", "task_007" }, "task_008" },
+        // Listed as text: task_1000 before task_101; the last one is not the highest.
+        { { "task_101", "task_1000" }, "task_1001" },
+        { { "task_003", "task_abc" }, "task_004" },
+        { { "task_abc" }, "task_001" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.existing.join(",").toStdString());
+        for (const QString& id : taskIds())
+            deleteTask(id.section(QRegularExpression("[+-]"), 0, 0));
+        for (const QString& id : c.existing)
+            addTask(id, "existing " + id, true);
+        open();
+        dialogName = "Added";
+        view->addNewTask();
+        EXPECT_EQ(owner->commandLog.take(), (QStringList { "SchedulerSetTaskItem", "SchedulerGetTaskItem" }));
+        EXPECT_TRUE(taskIds().contains(c.expected + "+Added")) << qPrintable(taskIds().join(" "));
+        // Nothing existing was renamed.
+        EXPECT_EQ(taskIds().count(), c.existing.count() + 1);
+        EXPECT_EQ(view->nameField()->text(), "Added");
+    }
+    // A rejected dialog sends nothing.
+    accept = false;
+    view->addNewTask();
+    EXPECT_TRUE(owner->commandLog.take().isEmpty());
+}
+
+TEST_F(SchedulerEditorTest, ModifyTaskPresetsTheStoredName)
+{
+    addTask("task_001", "Gate", false);
+    open();
+    dialogName = QString();
+    dialogEnabled = true;
+    view->editTask();
+    EXPECT_EQ(presetName, "Gate");
+    EXPECT_FALSE(presetEnabled);
+    EXPECT_EQ(taskIds(), QStringList { "task_001+Gate" });
+    EXPECT_EQ(view->taskTable()->item(0, 0)->text(), "Gate");
+}
+
+TEST_F(SchedulerEditorTest, ItemChangesAreBracketedByDisablingAnEnabledTask)
+{
+    struct Case
+    {
+        const char* name;
+        bool enabled;
+        QStringList orders;
+    };
+    const Case cases[] = {
+        { "enabled", true,
+            { "SchedulerSetTaskItem", "SchedulerAddEvent", "SchedulerSetTaskItem", "SchedulerGetTaskItem" } },
+        { "disabled", false, { "SchedulerAddEvent", "SchedulerGetTaskItem" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        addTask("task_001", "Door", c.enabled);
+        open();
+        view->addEvent("SchedulerTimeEvent");
+        EXPECT_EQ(owner->commandLog.take(), c.orders);
+        EXPECT_EQ(taskIds(), QStringList { QString("task_001") + (c.enabled ? "+" : "-") + "Door" });
+        view->tabs()->setCurrentIndex(1);
+        auto* events = view->tree(QSchedulerConfigView::Events);
+        ASSERT_EQ(events->topLevelItemCount(), 1);
+        EXPECT_TRUE(view->tree(QSchedulerConfigView::Events)->findItem("SchedulerTimeEvent.001"));
+
+        // Modify with nothing selected sends nothing.
+        events->setCurrentItem(nullptr);
+        view->modifyEvent();
+        EXPECT_TRUE(owner->commandLog.take().isEmpty());
+
+        // Remove answered No still brackets on an enabled task; Yes removes.
+        events->setCurrentItem(view->tree(QSchedulerConfigView::Events)->findItem("SchedulerTimeEvent.001"));
+        answer = QMessageBox::No;
+        view->removeEvent();
+        EXPECT_EQ(owner->commandLog.take(),
+            c.enabled ? (QStringList { "SchedulerSetTaskItem", "SchedulerSetTaskItem" }) : QStringList());
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ(asked.back().text, "Are you sure you want to remove selected event?");
+        answer = QMessageBox::Yes;
+        view->removeEvent();
+        QStringList removed = owner->commandLog.take();
+        EXPECT_TRUE(removed.contains("SchedulerDelEvent"));
+        view->tabs()->setCurrentIndex(1);
+        EXPECT_FALSE(view->tree(QSchedulerConfigView::Events)->findItem("SchedulerTimeEvent.001"));
+        deleteTask("task_001");
+        view.reset();
+    }
+}
+
+TEST_F(SchedulerEditorTest, ADropWithoutATaskWarnsAndSendsNothing)
+{
+    open();
+    view->addAction("SchedulerOutputAction");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].title, "No item selected!");
+    EXPECT_EQ(asked[0].text, "Action cannot be assigned if no task item was selected!");
+    view->editTask();
+    EXPECT_EQ(asked.back().text, "Select task item which you want to edit!");
+    EXPECT_TRUE(owner->commandLog.take().isEmpty());
+    EXPECT_FALSE(view->taskPart()->isVisibleTo(view.get()));
+}
+
+TEST_F(SchedulerEditorTest, TestingNeedsADisabledTaskAndIsAlwaysStopped)
+{
+    addTask("task_001", "Door", true);
+    open();
+    view->addAction("SchedulerOutputAction");
+    owner->commandLog.take();
+    auto* actions = view->tree(QSchedulerConfigView::Actions);
+    actions->setCurrentItem(actions->findItem("SchedulerOutputAction.001"));
+    view->testTaskStart();
+    EXPECT_EQ(asked.back().text, "Task has to be disabled to test actions!");
+    EXPECT_TRUE(owner->commandLog.take().isEmpty());
+
+    dialogEnabled = false;
+    dialogName = "Door";
+    view->editTask();
+    owner->commandLog.take();
+    view->tabs()->setCurrentIndex(3);
+    actions->setCurrentItem(actions->findItem("SchedulerOutputAction.001"));
+    view->testButton()->setDown(true);
+    view->testTaskStart();
+    EXPECT_EQ(owner->commandLog.take(), QStringList { "SchedulerTestTaskItem" });
+    EXPECT_EQ(view->testButton()->text(), "Testing...");
+    view->testButton()->setDown(false);
+    view->testTaskStop();
+    EXPECT_EQ(view->testButton()->text(), "Test");
+    // The stop is not waited for, so it is not logged.
+    EXPECT_TRUE(owner->commandLog.take().isEmpty());
+}
+
+TEST_F(SchedulerEditorTest, RemovingTheOnlyTaskLeavesAnEmptyHiddenEditor)
+{
+    addTask("task_001", "Door", true);
+    open();
+    answer = QMessageBox::No;
+    view->removeTask();
+    EXPECT_EQ(taskIds().count(), 1);
+    answer = QMessageBox::Yes;
+    view->removeTask();
+    EXPECT_EQ(asked.back().text, "Are you sure you want to remove task: Door?");
+    EXPECT_TRUE(taskIds().isEmpty());
+    EXPECT_EQ(view->taskTable()->rowCount(), 0);
+    EXPECT_FALSE(view->taskPart()->isVisibleTo(view.get()));
+}
+
+TEST_F(SchedulerEditorTest, AViewWithoutASchedulerOffersNothing)
+{
+    // No "." in the name: no object at all, so the controls are off and nothing can be sent.
+    open("SchedulerConfigView");
+    EXPECT_TRUE(view->schedulerName().isEmpty());
+    EXPECT_EQ(view->taskTable()->rowCount(), 0);
+    EXPECT_FALSE(view->taskTable()->isEnabledTo(view.get()));
+    view->addNewTask();
+    EXPECT_TRUE(owner->commandLog.take().isEmpty());
+    // An object without a provider: nothing is loaded, and a command fails with the proxy's status.
+    open("SchedulerConfigView.scheduler.none");
+    EXPECT_EQ(view->taskTable()->rowCount(), 0);
+    EXPECT_FALSE(view->taskPart()->isVisibleTo(view.get()));
+    view->addNewTask();
+    EXPECT_EQ(failures, QStringList { "SchedulerSetTaskItem: Destination object does not exist!" });
+    failures.clear();
+}
+
+TEST_F(SchedulerEditorTest, ATestedLayoutActionSwitchesTheWindowThroughTheGuiQueue)
+{
+    addTask("task_001", "Door", false);
+    open();
+    EXPECT_TRUE(view->catalogueTree()->findItem("SchedulerLayoutAction"));
+    view->addAction("SchedulerLayoutAction");
+    EXPECT_EQ(owner->commandLog.take(), (QStringList { "SchedulerAddAction", "SchedulerGetTaskItem" }));
+    // What the item's dialog sends.
+    const auto set = make<IfSchedulerSetLayoutAction>();
+    set->req().taskId = "task_001";
+    set->req().actionId = "SchedulerLayoutAction.001";
+    set->req().monitor = "window.n0";
+    set->req().layout = "layout.L";
+    set->req().duration = 0;
+    ASSERT_EQ(send(set.get()), 1);
+    const auto get = make<IfSchedulerGetLayoutAction>();
+    get->req().taskId = "task_001";
+    get->req().actionId = "SchedulerLayoutAction.001";
+    ASSERT_EQ(send(get.get()), 1);
+    EXPECT_EQ(get->res().layout, "layout.L");
+
+    selectRow(0);
+    auto* actions = view->tree(QSchedulerConfigView::Actions);
+    QTreeWidgetItem* item = actions->findItem("SchedulerLayoutAction.001");
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->text(0), "Show layout: " + hux->layouts()->text("layout.L") + " on window.n0");
+    actions->setCurrentItem(item);
+    WindowStateInterface* window = hux->windows()->windowState("window.n0");
+    view->testButton()->setDown(true);
+    view->testTaskStart();
+    QDeadlineTimer deadline(10000);
+    while (window->view() != "layout.L" && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(window->view(), "layout.L");
+    view->testButton()->setDown(false);
+    view->testTaskStop();
+}
+
+TEST_F(SchedulerEditorTest, TheMessageAndSoundDialogsReadByGetAndWriteBySet)
+{
+    addTask("task_001", "Door", false);
+    for (const char* type : { "SchedulerMessageAction", "SchedulerPlaySoundAction" }) {
+        const auto add = make<IfSchedulerAddAction>();
+        add->req().taskId = "task_001";
+        add->req().factoryId = type;
+        ASSERT_EQ(send(add.get()), 1) << type;
+    }
+    const auto getMessage = [&] {
+        const auto get = make<IfSchedulerGetMessageAction>();
+        get->req().taskId = "task_001";
+        get->req().actionId = "SchedulerMessageAction.001";
+        EXPECT_EQ(send(get.get()), 1);
+        return get->res().message + "|" + get->res().action;
+    };
+    {
+        QSchedulerMessageActionConfigView dialog(
+            owner.get(), "SchedulerMessageActionConfig", nullptr, nullptr, QContextData(), nullptr);
+        dialog.setTaskId("task_001");
+        dialog.setItemId("SchedulerMessageAction.001");
+        dialog.setSchedulerName("scheduler..hux");
+        dialog.load();
+        EXPECT_TRUE(dialog.messageEdit()->toPlainText().isEmpty());
+        dialog.messageEdit()->setPlainText("Door open\nat %Time%");
+        // Cancel sends nothing.
+        dialog.reject();
+        EXPECT_EQ(getMessage(), "|");
+        dialog.configureAction();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(getMessage(), "Door open\nat %Time%|");
+    {
+        QSchedulerMessageActionConfigView dialog(
+            owner.get(), "SchedulerMessageActionConfig", nullptr, nullptr, QContextData(), nullptr);
+        dialog.setTaskId("task_001");
+        dialog.setItemId("SchedulerMessageAction.001");
+        dialog.setSchedulerName("scheduler..hux");
+        dialog.load();
+        EXPECT_EQ(dialog.messageEdit()->toPlainText(), "Door open\nat %Time%");
+    }
+
+    QSchedulerPlaySoundActionConfigView sound(
+        owner.get(), "SchedulerPlaySoundActionConfig", nullptr, nullptr, QContextData(), nullptr);
+    sound.setTaskId("task_001");
+    sound.setItemId("SchedulerPlaySoundAction.001");
+    sound.setSchedulerName("scheduler..hux");
+    sound.load();
+    sound.mediaSourceEdit()->setText("/tmp/door bell.wav");
+    sound.configureAction();
+    const auto get = make<IfSchedulerGetPlaySoundAction>();
+    get->req().taskId = "task_001";
+    get->req().actionId = "SchedulerPlaySoundAction.001";
+    ASSERT_EQ(send(get.get()), 1);
+    EXPECT_EQ(get->res().mediaSource, "/tmp/door bell.wav");
+
+    // The editor's item list describes them from what was stored.
+    open();
+    auto* actions = view->tree(QSchedulerConfigView::Actions);
+    ASSERT_TRUE(actions->findItem("SchedulerPlaySoundAction.001"));
+    EXPECT_EQ(actions->findItem("SchedulerPlaySoundAction.001")->text(0), "Play sound: /tmp/door bell.wav");
+    EXPECT_EQ(actions->findItem("SchedulerMessageAction.001")->text(0), "Show message");
+}
+
+TEST(SetTaskItemDialogTest, NameAndEnabledAsSetAndAnEmptyNameIsAccepted)
+{
+    QSetTaskItemDialog dialog;
+    EXPECT_EQ(dialog.windowTitle(), "Task info");
+    dialog.setTaskEnabled(true);
+    dialog.setTaskName(QString());
+    QMetaObject::invokeMethod(
+        &dialog, [&] { emit dialog.okButton()->released(); }, Qt::QueuedConnection);
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_TRUE(dialog.taskName().isEmpty());
+    EXPECT_TRUE(dialog.taskEnabled());
+    dialog.enabledBox()->setChecked(false);
+    EXPECT_FALSE(dialog.taskEnabled());
+    dialog.setTaskName("Door");
+    EXPECT_EQ(dialog.nameEdit()->text(), "Door");
+    QMetaObject::invokeMethod(
+        &dialog, [&] { emit dialog.cancelButton()->released(); }, Qt::QueuedConnection);
+    EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+}
