@@ -147,7 +147,9 @@ QString QSchedulerShowViewAction::windowTitle(const QString& monitor) const
 {
     return withOwner([&](HuxInterface* owner) {
         WindowManagerInterface* windows = owner ? owner->windows() : nullptr;
-        return windows ? windows->text(monitor) : monitor;
+        const QString title = windows ? windows->text(monitor) : QString();
+        // A window without a title of its own is named by its id, as an unregistered one is.
+        return title.isEmpty() ? monitor : title;
     });
 }
 

@@ -165,6 +165,7 @@ protected:
     {
         EXPECT_TRUE(failures.isEmpty()) << qPrintable(failures.join("\n"));
         boxCloser.stop();
+        QCmdDialog::setDelays(QCmdDialog::DefaultSilentWait, QCmdDialog::DefaultPollInterval);
         view.reset();
         QSchedulerConfigView::setAsk(oldAsk);
         QSchedulerConfigView::setRun(oldRun);
