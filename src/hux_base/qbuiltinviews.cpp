@@ -4,7 +4,11 @@
 #include "ifapp.h"
 #include "platform/winhelpers/qwinhelpers.h"
 #include "qassert.h"
+#include "qcmdclientconfigview.h"
 #include "qcmdline.h"
+#include "qdvrconfigmessages.h"
+#include "qdvrconfigurationmanagerview.h"
+#include "qfisheyeconfigurationview.h"
 #include "qgridlayoutmanagerview.h"
 #include "qgridlayoutview.h"
 #include "qhux.h"
@@ -51,12 +55,16 @@ QVector<QBuiltInViewRow> table()
         { "TabView", "", "", false, "", "", "QTabView", 0, {} },
         // Untranslated, as it always was.
         { "ShortcutConfigView", "", "Shortcuts", false, "view", "", "QActionShortcutConfigView", 0, {} },
-        { "CmdClientConfigView", "", "", false, "", "", "QCmdClientConfigView", 0, {} },
-        { "FisheyeConfigView", "", QT_TRANSLATE_NOOP("QHux", "Fisheye lens"), true, "fisheye", "", "QFisheyeConfigurationView", 0, {} },
+        { "CmdClientConfigView", "", "", false, "", "", "QCmdClientConfigView", 0, QCmdClientConfigView::factory },
+        { "FisheyeConfigView", "", QT_TRANSLATE_NOOP("QHux", "Fisheye lens"), true, "fisheye", "", "QFisheyeConfigurationView", 0,
+            QFisheyeConfigurationView::factory },
         { "AudioPlaybackConfigView", "", QT_TRANSLATE_NOOP("QHux", "Audio playback configuration"), true, "audio", "",
             "QAudioPlaybackConfigView", 0, {} },
         { "DvrConfigurationManagerView", "", "", false, "", "", "QDvrConfigurationManagerView", 0, {} },
         { "SchedulerConfigView", "", "", false, "", "", "QSchedulerConfigView", 0, QSchedulerConfigView::factory },
+        { "DvrConfigurationManagerView", "", "", false, "", "", "QDvrConfigurationManagerView", 0,
+            QDvrConfigurationManagerView::factory },
+        { "SchedulerConfigView", "", "", false, "", "", "QSchedulerConfigView", 0, {} },
         { "SchedulerOutputEventConfig", "", "", false, "", "", "QSchedulerOutputEventConfigView", 0, {} },
         { "SchedulerOutputActionConfig", "", "", false, "", "", "QSchedulerOutputActionConfigView", 0, {} },
         { "VideoMotionConfig", "", "", false, "", "", "QSchedulerVideoMotionConfigView", 0, {} },
@@ -87,6 +95,9 @@ void registerViews(QHux* root, const QVector<QBuiltInViewRow>& rows)
     for (const QBuiltInViewRow& row : rows) {
         const QLatin1String name(row.name);
         const bool emapRow = name == QLatin1String("emap") || name == QLatin1String("EmapManagerView");
+        // The page's commands exist before its factory does.
+        if (name == QLatin1String("DvrConfigurationManagerView") && root->core() && root->core()->ioManager())
+            registerDvrConfigMessages(root->core()->ioManager());
         if (row.maker && (!emapRow || emap)) {
             const QString text = row.translated ? QCoreApplication::translate("QHux", row.text) : QString::fromUtf8(row.text);
             const QString description = *row.description ? QCoreApplication::translate("QHux", row.description) : QString();

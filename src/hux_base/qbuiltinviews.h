@@ -34,8 +34,8 @@ QVector<QBuiltInViewRow> table();
 
 // Registers every row with a maker, in order, with the steps between the rows: the browser
 // emulation after "WebView", "emap" and "EmapManagerView" only with the option "hux.emap", the
-// scheduler message family after "DvrConfigurationManagerView". A factory the view manager
-// refuses is deleted.
+// dvr_config family before "DvrConfigurationManagerView" and the scheduler message family after
+// it. A factory the view manager refuses is deleted.
 void registerViews(QHux* root, const QVector<QBuiltInViewRow>& rows);
 void registerViews(QHux* root);
 

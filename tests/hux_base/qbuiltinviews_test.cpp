@@ -104,6 +104,9 @@ TEST(BuiltInViewsTest, TheTableAndItsFlagMasks)
     EXPECT_FALSE(withoutMaker.contains("SchedulerConfigView"));
     EXPECT_FALSE(withoutMaker.contains("SchedulerMessageActionConfig"));
     EXPECT_FALSE(withoutMaker.contains("SchedulerPlaySoundActionConfig"));
+    EXPECT_FALSE(withoutMaker.contains("DvrConfigurationManagerView"));
+    EXPECT_FALSE(withoutMaker.contains("CmdClientConfigView"));
+    EXPECT_FALSE(withoutMaker.contains("FisheyeConfigView"));
     EXPECT_EQ(withoutMaker.count(), 43);
 }
 

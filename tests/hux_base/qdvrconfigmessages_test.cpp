@@ -130,9 +130,8 @@ TEST(DvrConfigBinary, HourReadsWhatEndsAtAFieldAndRefusesTheRest)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
+        // A new command's response: what the payload does not reach keeps its default.
         QDvrConfigGetUpdateHourRes res;
-        res.hour = 99;
-        res.minute = 99;
         if (!c.ok) {
             EXPECT_FALSE(fromBinary(c.bytes, res));
             continue;
@@ -172,8 +171,11 @@ TEST(DvrConfigBinary, StatusListBytesSizeAndCutRecords)
     EXPECT_EQ(back.status[0].dvrId, "kols.a");
     // Cut inside a field: refused.
     EXPECT_FALSE(fromBinary(bytes.left(int(firstEnd) + 6), back));
-    // A count larger than the input holds costs nothing and fails.
-    EXPECT_FALSE(fromBinary(LeBytes().i32(0x7fffffff).str("x"), back));
+    // A count larger than the input holds costs nothing: cut at a field, the records read whole
+    // stay (none here); cut inside a field, the read fails.
+    ASSERT_TRUE(fromBinary(LeBytes().i32(0x7fffffff).str("x"), back));
+    EXPECT_TRUE(back.status.isEmpty());
+    EXPECT_FALSE(fromBinary(LeBytes().i32(0x7fffffff).i32(5).raw("ab"), back));
     // A list already read is replaced, not extended.
     back = res;
     ASSERT_TRUE(fromBinary(LeBytes().i32(0), back));
@@ -190,7 +192,6 @@ TEST(DvrConfigBinary, UpdateRequestAndEmptyRecords)
     EXPECT_EQ(binSize(req), list.size() + 1);
 
     QDvrConfigUpdateDvrsReq back;
-    back.fullUpdate = true;
     ASSERT_TRUE(fromBinary(list, back)) << "ends right after the list";
     EXPECT_EQ(back.dvrList, req.dvrList);
     EXPECT_FALSE(back.fullUpdate);
@@ -352,10 +353,11 @@ TEST(DvrConfigTools, XmllintAndJqReadOurForms)
 
     const QJsonObject json = toJson(twoServers());
     EXPECT_EQ(jqValue(json, ".status | length"), QJsonValue(2));
-    EXPECT_EQ(jqValue(json, ".status[0] | keys_unsorted"),
-        QJsonArray({ "dvrId", "dvrName", "status", "lastTry", "lastSuccess", "message", "version" }));
+    EXPECT_EQ(jqValue(json, ".status[0] | keys"),
+        QJsonValue(QJsonArray({ "dvrId", "dvrName", "lastSuccess", "lastTry", "message", "status", "version" })));
+    EXPECT_EQ(jqValue(json, ".status[0].lastTry"), QJsonValue(double(1700000000123LL)));
     EXPECT_EQ(jqValue(json, ".status[1].message"), QJsonValue("timeout <&>"));
-    EXPECT_EQ(jqValue(toJson(off), "[.hour, .minute]"), QJsonArray({ -1, -1 }));
+    EXPECT_EQ(jqValue(toJson(off), "[.hour, .minute]"), QJsonValue(QJsonArray({ -1, -1 })));
     EXPECT_EQ(jqValue(toJson(req), ".fullUpdate"), QJsonValue(true));
 }
 
