@@ -48,13 +48,6 @@ QDvrConfigurationManagerView::MenuRunner& menuRunner()
     return runner;
 }
 
-QString timeText(qint64 ms)
-{
-    if (ms <= 0)
-        return QString();
-    return QLocale::system().toString(QDateTime::fromMSecsSinceEpoch(ms).toLocalTime(), QLocale::ShortFormat);
-}
-
 } // namespace
 
 QDvrConfigurationManagerView::QDvrConfigurationManagerView(HuxInterface* app, const QString& name,
@@ -299,24 +292,81 @@ void QDvrConfigurationManagerView::onStatusDone()
 void QDvrConfigurationManagerView::mergeStatus(const QVector<QDvrConfigStatus>& list)
 {
     IconManagerInterface* icons = m_app ? m_app->icons() : nullptr;
+    const QLocale locale = QLocale::system();
+    // A cell is set only when its value changed: most servers look the same from one poll to the
+    // next, and every set cell costs the view a change signal.
+    const auto setText = [](QTreeWidgetItem* item, int column, const QString& text) {
+        if (item->text(column) != text)
+            item->setText(column, text);
+    };
+    // The short format shows minutes, and the servers of one synchronisation run finish within a
+    // few of them: each minute is formatted once (the local-time conversion is the costly part).
+    const QString format = locale.dateTimeFormat(QLocale::ShortFormat);
+    const qint64 unit = format.contains(QLatin1Char('s')) || format.contains(QLatin1Char('z')) ? 1 : 60000;
+    if (format != m_timeFormat || m_timeTexts.size() > 4096) {
+        m_timeTexts.clear();
+        m_timeFormat = format;
+    }
+    const auto timeText = [&](qint64 ms) {
+        if (ms <= 0)
+            return QString();
+        const qint64 key = ms / unit;
+        auto found = m_timeTexts.constFind(key);
+        if (found == m_timeTexts.constEnd())
+            found = m_timeTexts.insert(
+                key, locale.toString(QDateTime::fromMSecsSinceEpoch(key * unit, Qt::LocalTime), format));
+        return *found;
+    };
+    // Status texts and icons, once per code and merge.
+    QHash<qint32, QPair<QString, QIcon>> statusShown;
+    const auto status = [&](qint32 code) -> const QPair<QString, QIcon>& {
+        auto found = statusShown.constFind(code);
+        if (found == statusShown.constEnd()) {
+            const QString text = dvrConfigStatusText(code);
+            const QString icon = dvrConfigStatusIcon(code);
+            found = statusShown.insert(code,
+                { text.isEmpty() ? QString()
+                                 : QCoreApplication::translate("QDvrConfigurationManagerView", text.toUtf8().constData()),
+                    icons && !icon.isEmpty() ? icons->icon(icon) : QIcon() });
+        }
+        return *found;
+    };
     // Sorting while rows change would move them under the loop; it is restored at the end.
     const bool sorting = m_syncStatusWidget->isSortingEnabled();
     m_syncStatusWidget->setSortingEnabled(false);
+    // New rows are made whole and inserted together: one insertion for the view, not one per cell.
+    QList<QTreeWidgetItem*> added;
     for (const QDvrConfigStatus& s : list) {
-        QTreeWidgetItem*& item = m_rows[s.dvrId];
-        if (!item) {
-            item = new QTreeWidgetItem(m_syncStatusWidget);
-            item->setData(0, Qt::UserRole, s.dvrId);
+        Row& row = m_rows[s.dvrId];
+        const QPair<QString, QIcon>& shown = status(s.status);
+        if (!row.item) {
+            row.item = new QTreeWidgetItem(
+                { s.dvrName, shown.first, timeText(s.lastTry), timeText(s.lastSuccess), s.message });
+            row.item->setData(0, Qt::UserRole, s.dvrId);
+            row.item->setIcon(1, shown.second);
+            row.status = s.status;
+            row.lastTry = s.lastTry;
+            row.lastSuccess = s.lastSuccess;
+            added << row.item;
+            continue;
         }
-        item->setText(0, s.dvrName);
-        const QString text = dvrConfigStatusText(s.status);
-        item->setText(1, text.isEmpty() ? QString()
-                                        : QCoreApplication::translate("QDvrConfigurationManagerView", text.toUtf8().constData()));
-        const QString icon = dvrConfigStatusIcon(s.status);
-        item->setIcon(1, icons && !icon.isEmpty() ? icons->icon(icon) : QIcon());
-        item->setText(2, timeText(s.lastTry));
-        item->setText(3, timeText(s.lastSuccess));
-        item->setText(4, s.message);
+        QTreeWidgetItem* item = row.item;
+        setText(item, 0, s.dvrName);
+        if (row.status != s.status) {
+            row.status = s.status;
+            item->setText(1, shown.first);
+            item->setIcon(1, shown.second);
+        }
+        if (row.lastTry != s.lastTry) {
+            row.lastTry = s.lastTry;
+            setText(item, 2, timeText(s.lastTry));
+        }
+        if (row.lastSuccess != s.lastSuccess) {
+            row.lastSuccess = s.lastSuccess;
+            setText(item, 3, timeText(s.lastSuccess));
+        }
+        setText(item, 4, s.message);
     }
+    m_syncStatusWidget->addTopLevelItems(added);
     m_syncStatusWidget->setSortingEnabled(sorting);
 }

@@ -85,7 +85,19 @@ private:
     IfObjectProxy* m_proxy = nullptr;
     IfDvrConfigGetUpdateStatus* m_getStatusCmd = nullptr;
     std::unique_ptr<QCoreCallback> m_callback;
-    QHash<QString, QTreeWidgetItem*> m_rows;
+    // A row and the values it shows; kept beside the item, since every item data change is a
+    // change signal for the view.
+    struct Row
+    {
+        QTreeWidgetItem* item = nullptr;
+        qint32 status = 0;
+        qint64 lastTry = 0;
+        qint64 lastSuccess = 0;
+    };
+    QHash<QString, Row> m_rows;
+    // Shown times by minute (by millisecond when the format shows seconds), for the format below.
+    QHash<qint64, QString> m_timeTexts;
+    QString m_timeFormat;
 
     QCheckBox* m_syncCheckBox = nullptr;
     QTimeEdit* m_syncTimeEdit = nullptr;

@@ -325,6 +325,13 @@ TEST_F(DvrConfigurationManagerViewTest, RowsAreMergedByServerId)
     EXPECT_EQ(byName(tree, "Alpha"), alpha);
     EXPECT_EQ(byName(tree, "Gamma")->text(1), "Waiting in queue ...");
 
+    // A later try of Alpha shows its own time, in the same row.
+    const qint64 later = QDateTime(QDate(2026, 3, 4), QTime(17, 42)).toMSecsSinceEpoch();
+    page->mergeStatus({ row("kols.a", "Alpha", 1, later, when, "") });
+    EXPECT_EQ(QLocale::system().toDateTime(alpha->text(2), QLocale::ShortFormat).time(), QTime(17, 42));
+    EXPECT_EQ(QLocale::system().toDateTime(alpha->text(3), QLocale::ShortFormat).time(), QTime(5, 6));
+    EXPECT_EQ(alpha->text(1), "Error");
+
     // Two servers of one name stay two rows.
     page->mergeStatus({ row("kols.d", "Gamma", 3) });
     EXPECT_EQ(tree->findItems("Gamma", Qt::MatchExactly, 0).size(), 2);
