@@ -19,6 +19,7 @@
 #include "qconnectionmanager.h"
 #include "qcurrentitem.h"
 #include "qdisplayactions.h"
+#include "qhuxarchive.h"
 #include "qcoretaskscheduler2.h"
 #include "qdealerdata.h"
 #include "qdvrgridlayoutmanager.h"
@@ -172,6 +173,8 @@ QHux::QHux(QApplication* app, IfApp* core, const QStringList& arguments, const Q
     m_connection->init(this);
     m_message->init(m_connection.get());
     m_video->init(this);
+    m_archive.reset(new QHuxArchive(nullptr, this));
+    m_archive->start();
     m_ptz.reset(new QPtzManager(this));
     m_audio.reset(new QAudioPlayerManager(this, m_connection.get()));
     m_microphone.reset(new QAudioMicrophoneManager(this, m_connection.get()));
@@ -239,6 +242,8 @@ QHux::~QHux()
     m_microphone.reset();
     m_audio.reset();
     m_ptz.reset();
+    // The archive thread ends before the video threads.
+    m_archive->stop();
     m_message->destroyDialog();
     m_plugins->exitAll();
     // Its sets hold settings groups: it goes while the settings manager still exists.
@@ -251,6 +256,7 @@ QHux::~QHux()
     if (m_systemShellMode)
         QWinHelpers::shutdownSystem(false);
     // Members go in reverse order of creation.
+    m_archive.reset();
     m_joysticks.reset();
     m_video.reset();
     m_guiThread.reset();
@@ -301,6 +307,10 @@ GridLayoutManagerInterface* QHux::layouts() { return m_layouts.get(); }
 QObject* QHux::layoutsObject() const { return m_layouts.get(); }
 CmdLineInterface* QHux::cmdLine() { return m_cmdLine.get(); }
 AppLogInterface* QHux::log() { return m_log.get(); }
+
+ArchiveInterface* QHux::archive() { return m_archive.get(); }
+
+QObject* QHux::archiveObject() const { return m_archive.get(); }
 SettingsManagerInterface* QHux::settings() { return m_settings.get(); }
 ActionManagerInterface* QHux::actions() { return m_actions.get(); }
 ViewManagerInterface* QHux::views() { return m_views.get(); }

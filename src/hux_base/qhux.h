@@ -16,6 +16,7 @@
 class QApplication;
 class QAudioMicrophoneManager;
 class QAudioPlayerManager;
+class QHuxArchive;
 class QActionManager;
 class QAdminManager;
 class QCurrentItem;
@@ -65,7 +66,7 @@ class QHux : public QObject, public HuxInterface
     Q_PROPERTY(QObject* connection READ connectionObject)
     Q_PROPERTY(QObject* current READ currentObject)
     Q_PROPERTY(QObject* ptz READ ptzObject)
-    Q_PROPERTY(QObject* archive READ nullObject)
+    Q_PROPERTY(QObject* archive READ archiveObject)
 
 public:
     // programFolder: the folder of hux.ini, "styles" and "system.dll" (the application's own by
@@ -105,7 +106,7 @@ public slots:
     AudioPlayerInterface* audio() override;
     AudioMicrophoneInterface* microphone() override;
     VideoDisplayFactoryInterface* video() override;
-    ArchiveInterface* archive() override { return nullptr; }
+    ArchiveInterface* archive() override;
     EmapManagerInterface* emaps() override { return nullptr; }
     JoystickManagerInterface* joysticks() override;
 
@@ -168,6 +169,7 @@ private slots:
 private:
     void describeLocalDevice();
     QObject* nullObject() const { return nullptr; }
+    QObject* archiveObject() const;
     QObject* logObject() const;
     QObject* pluginsObject() const;
     QObject* adminObject() const;
@@ -227,4 +229,5 @@ private:
     std::unique_ptr<QAudioMicrophoneManager> m_microphone;
     QPointer<QPtzControlView> m_ptzControlView;
     std::unique_ptr<QLogView> m_logWindow;
+    std::unique_ptr<QHuxArchive> m_archive;
 };

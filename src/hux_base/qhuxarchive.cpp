@@ -1,0 +1,77 @@
+#include "qhuxarchive.h"
+
+#include "apploginterface.h"
+#include "core_utils/ifarchive.h"
+#include "huxinterface.h"
+#include "ifapp.h"
+#include "qassert.h"
+#include "qcoretaskscheduler.h"
+#include "qhuxarchiveplayer.h"
+
+QHuxArchive::QHuxArchive(QObject* parent, HuxInterface* app)
+    : QObject(parent)
+    , m_app(app)
+    , m_scheduler(new QCoreTaskScheduler(this))
+{
+    m_scheduler->setObjectName(QStringLiteral("huxArchiveThread"));
+}
+
+QHuxArchive::~QHuxArchive()
+{
+    stop();
+    m_scheduler.reset();
+}
+
+void QHuxArchive::start()
+{
+    if (m_scheduler->isRunning())
+        return;
+    m_scheduler->start(QThread::InheritPriority);
+    m_scheduler->setPriority(QThread::HighPriority);
+    IfApp* core = m_app ? m_app->core() : nullptr;
+    IfArchive* archive = core ? core->archive() : nullptr;
+    const int count = archive ? archive->readerCount() : 0;
+    for (int n = 0; n < count; ++n)
+        m_players.append(new QHuxArchivePlayer(m_app, m_scheduler.get(), n, this));
+}
+
+void QHuxArchive::stop()
+{
+    // Each player is stopped, so its step task is cancelled on the archive thread, before it goes; the
+    // list is emptied at once so no lookup reaches a deleted player.
+    const QList<QHuxArchivePlayer*> players = m_players;
+    m_players.clear();
+    for (QHuxArchivePlayer* player : players) {
+        player->stop();
+        delete player;
+    }
+    if (m_scheduler)
+        m_scheduler->stop();
+}
+
+int QHuxArchive::playerCount() const { return m_players.size(); }
+
+QHuxArchivePlayer* QHuxArchive::at(int player) const
+{
+    if (!Q_ASSERTL(player >= 0 && player < m_players.size()))
+        return nullptr;
+    return m_players.at(player);
+}
+
+ArchivePlayerInterface* QHuxArchive::player(int player) { return at(player); }
+
+QObject* QHuxArchive::playerObject(int player) { return at(player); }
+
+IfTaskScheduler* QHuxArchive::archiveQueue() const { return m_scheduler.get(); }
+
+void QHuxArchive::started()
+{
+    if (AppLogInterface* log = m_app ? m_app->log() : nullptr)
+        log->write(QStringLiteral("Archive thread initialized"));
+}
+
+void QHuxArchive::stopped()
+{
+    if (AppLogInterface* log = m_app ? m_app->log() : nullptr)
+        log->write(QStringLiteral("Archive thread exit"));
+}
