@@ -1,4 +1,5 @@
 #include "qarchivetask.h"
+#include "qarchmapscalewidget.h"
 #include "qhuxarchiveplayerevents.h"
 
 #include <QtCore/QList>
@@ -28,7 +29,7 @@ template <class T> T take(const uint8_t*& data, size_t& size)
 } // namespace
 
 // Frame times, clocks and rates as a peer could send them: the pacing never overflows and keeps its
-// waits within the cap; the playlist's lookups stay within the list.
+// waits within the cap; the playlist's lookups stay within the list; the time bar's mapping stays defined.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Stepper stepper;
@@ -46,6 +47,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         event.endTime = now;
         events.append(event);
         const qint64 p = take<qint64>(data, size);
+        // The time bar's mapping of the same hostile times: defined, and inside the line for times
+        // inside the range.
+        QArchMapTimeLine line { frame, now, int(p), int(p >> 32) };
+        const int x = line.timeToX(p);
+        const qint64 t = line.xToTime(x);
+        if (line.end > line.start && line.width > 0 && p >= line.start && p <= line.end
+            && (x < line.left || qint64(x) > qint64(line.left) + line.width))
+            __builtin_trap();
+        (void)t;
         const int index = QHuxArchivePlayerEvents::indexOf(events, p);
         if (index < -1 || index >= events.size())
             __builtin_trap();
