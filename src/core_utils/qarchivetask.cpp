@@ -60,8 +60,10 @@ void QArchiveTask::schedule(qint64 frameTime)
         // move on (a peer's) cannot nest runs without bound.
         Q_VERIFY(m_queue->queue(m_task));
     } else {
+        // The run may cancel (and so release) the task it runs in; it stays alive until it returns.
+        QIfPtr<IfTaskCancellable> running(m_task);
         ++m_inlineRuns;
-        Q_VERIFY(m_queue->invoke(m_task));
+        Q_VERIFY(m_queue->invoke(running.get()));
         --m_inlineRuns;
     }
 }
