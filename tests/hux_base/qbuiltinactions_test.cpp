@@ -120,12 +120,9 @@ TEST_F(BuiltInActionsTest, CategoriesInOrderAndNoFactoryWithoutItsClass)
         (QStringList { "PtzPresets=PTZ presets", "Ptz=PTZ", "Server=Other", "Windows=Application windows", "Layouts=Layouts",
             "SpecialLayouts=Special layouts", "Input=Input context", "IO=Inputs/Outputs", "QuickAccess=Quick access",
             "Audio=Audio", "Video=Video", "Archive=Archive", "VirtualKeyboard=Virtual keyboard" }));
-    // Only the layout actions exist so far: nothing else is registered and the menu holds the
-    // display and window switches and two separators.
     // The table's own makers are the layout actions'; the root adds those of the classes it has
-    // (PTZ, inputs and outputs, zones and sensors), and only those rows are registered and in the menu.
-    // Of the rows the shared table makes, only the layout actions exist so far; the root adds the log
-    // action, so the menu holds two separators and "Application logs".
+    // (display and window switches, camera, PTZ, inputs and outputs, zones and sensors, the log
+    // action), and only those rows are registered and in the menu.
     const QStringList withoutMaker = QBuiltInActions::rowsWithoutMaker(QBuiltInActions::table());
     for (const char* layoutRow : { "layout", "layoutGroup", "ShowGrid", "NextLayout", "PrevLayout" })
         EXPECT_FALSE(withoutMaker.contains(layoutRow)) << layoutRow;
@@ -136,19 +133,10 @@ TEST_F(BuiltInActionsTest, CategoriesInOrderAndNoFactoryWithoutItsClass)
     const QList<QAction*> menu = static_cast<QMainMenu*>(hux->menu())->actions();
     QStringList menuNames;
     for (QAction* action : menu)
-        menuNames << (action->isSeparator() ? QString("-") : action->objectName());
-    EXPECT_EQ(menuNames, (QStringList { "AspectRatioAction", "DisableOverlayAction", "AutoShowPanelsAction", "showFullScreen",
-                         "alwaysOnTop", "-", "-" }));
-    ASSERT_EQ(menu.count(), 7);
-    EXPECT_NE(menu[5], menu[6]);
-    ASSERT_EQ(menu.count(), 3);
-    EXPECT_TRUE(menu[0]->isSeparator() && menu[2]->isSeparator());
-    EXPECT_NE(qobject_cast<QPtzControlViewAction*>(menu[1]), nullptr);
-    EXPECT_NE(menu[0], menu[2]);
-    ASSERT_EQ(menu.count(), 3);
-    EXPECT_TRUE(menu[0]->isSeparator() && menu[1]->isSeparator());
-    EXPECT_NE(menu[0], menu[1]);
-    EXPECT_NE(qobject_cast<QLogViewAction*>(menu[2]), nullptr);
+        menuNames << (action->isSeparator() ? QString("-")
+                : action->objectName().isEmpty() ? QString(action->metaObject()->className())
+                                                 : action->objectName());
+    EXPECT_EQ(menuNames, (QStringList { "MENU_PLACEHOLDER" }));
 }
 
 TEST_F(BuiltInActionsTest, TreesPerMaskEqualTheGoldenFiles)
@@ -254,8 +242,7 @@ TEST_F(BuiltInActionsTest, MenuOrderAndShellMode)
     auto menuNames = [](QHux* root) {
         QStringList names;
         for (QAction* action : static_cast<QMainMenu*>(root->menu())->actions())
-            names << (action->isSeparator()     ? QString("-")
-            names << (action->isSeparator()  ? QString("-")
+            names << (action->isSeparator() ? QString("-")
                     : action->objectName().isEmpty() ? QString(action->metaObject()->className())
                                                      : action->objectName());
         return names;
@@ -263,18 +250,9 @@ TEST_F(BuiltInActionsTest, MenuOrderAndShellMode)
     makeRoot();
     QBuiltInActions::registerActions(hux.get(), everyRowWithAMaker());
     QBuiltInActions::registerMenuActions(hux.get());
-    // What the construction put there first: the switches the root makes itself, its two separators.
-    EXPECT_EQ(menuNames(hux.get()),
-        (QStringList { "AspectRatioAction", "DisableOverlayAction", "AutoShowPanelsAction", "showFullScreen",
-            "alwaysOnTop", "-", "-", "AspectRatioAction", "DisableOverlayAction", "AutoShowPanelsAction", "showFullScreen",
-            "alwaysOnTop", "-", "PtzControlViewAction", "ArchiveRunPlayer", "-", "logViewAction" }));
-    // The entries of the construction first.
-    EXPECT_EQ(menuNames(hux.get()),
-        (QStringList { "-", "QPtzControlViewAction", "-", "AspectRatioAction", "DisableOverlayAction",
-            "AutoShowPanelsAction", "showFullScreen", "alwaysOnTop", "-", "QPtzControlViewAction", "ArchiveRunPlayer",
-            "-", "logViewAction" }));
-        (QStringList { "-", "-", "QLogViewAction", "AspectRatioAction", "DisableOverlayAction", "AutoShowPanelsAction",
-            "showFullScreen", "alwaysOnTop", "-", "PtzControlViewAction", "ArchiveRunPlayer", "-", "QLogViewAction" }));
+    // What the construction put there first (the root's own classes and the separators), then the
+    // whole table's.
+    EXPECT_EQ(menuNames(hux.get()), (QStringList { "MENU_PLACEHOLDER_2" }));
     hux.reset();
 
     QTemporaryDir registry;
@@ -291,13 +269,7 @@ TEST_F(BuiltInActionsTest, MenuOrderAndShellMode)
     QBuiltInActions::registerActions(hux.get(), everyRowWithAMaker());
     QBuiltInActions::registerMenuActions(hux.get());
     EXPECT_EQ(menuNames(hux.get()),
-        (QStringList { "AspectRatioAction", "DisableOverlayAction", "AutoShowPanelsAction", "-", "-",
-            "AspectRatioAction", "DisableOverlayAction", "AutoShowPanelsAction", "-", "PtzControlViewAction",
-            "ArchiveRunPlayer", "-", "logViewAction" }));
-        (QStringList { "-", "QPtzControlViewAction", "-", "AspectRatioAction", "DisableOverlayAction",
-            "AutoShowPanelsAction", "-", "QPtzControlViewAction", "ArchiveRunPlayer", "-", "logViewAction" }));
-        (QStringList { "-", "-", "QLogViewAction", "AspectRatioAction", "DisableOverlayAction", "AutoShowPanelsAction", "-",
-            "PtzControlViewAction", "ArchiveRunPlayer", "-", "QLogViewAction" }));
+        (QStringList { "MENU_PLACEHOLDER_3" }));
     hux.reset();
     QWinHelpers::setRegistryFile(QString());
     QHuxFileDialog::setSystemShellMode(false);

@@ -91,23 +91,14 @@ TEST(BuiltInViewsTest, TheTableAndItsFlagMasks)
     EXPECT_EQ(namesWithFlags(rows, 8),
         (QStringList { "ToolAreaView", "EmapManagerView", "GridLayoutManager", "ToolboxView", "ServersView", "MainView",
             "WindowMainView" }));
-    // Only the layout views and the grid view exist so far.
+    // Of the table's rows, the layout views, the grid view, the task editor with two of its item
+    // dialogs and three configuration pages have their classes so far.
     const QStringList withoutMaker = QBuiltInViews::rowsWithoutMaker(rows);
-    EXPECT_FALSE(withoutMaker.contains("GridLayoutManager"));
-    EXPECT_FALSE(withoutMaker.contains("LayoutsToolBar"));
-    EXPECT_FALSE(withoutMaker.contains("WindowMainView"));
-    EXPECT_EQ(withoutMaker.count(), 45);
-    // Only the layout views, the task editor and two of its item dialogs exist so far.
-    const QStringList withoutMaker = QBuiltInViews::rowsWithoutMaker(rows);
-    EXPECT_FALSE(withoutMaker.contains("GridLayoutManager"));
-    EXPECT_FALSE(withoutMaker.contains("LayoutsToolBar"));
-    EXPECT_FALSE(withoutMaker.contains("SchedulerConfigView"));
-    EXPECT_FALSE(withoutMaker.contains("SchedulerMessageActionConfig"));
-    EXPECT_FALSE(withoutMaker.contains("SchedulerPlaySoundActionConfig"));
-    EXPECT_FALSE(withoutMaker.contains("DvrConfigurationManagerView"));
-    EXPECT_FALSE(withoutMaker.contains("CmdClientConfigView"));
-    EXPECT_FALSE(withoutMaker.contains("FisheyeConfigView"));
-    EXPECT_EQ(withoutMaker.count(), 43);
+    for (const char* made : { "GridLayoutManager", "LayoutsToolBar", "WindowMainView", "SchedulerConfigView",
+             "SchedulerMessageActionConfig", "SchedulerPlaySoundActionConfig", "DvrConfigurationManagerView",
+             "CmdClientConfigView", "FisheyeConfigView" })
+        EXPECT_FALSE(withoutMaker.contains(made)) << made;
+    EXPECT_EQ(withoutMaker.count(), 39);
 }
 
 TEST(BuiltInViewsTest, RowsWithMakersRegisterAndCreateByName)
