@@ -136,7 +136,8 @@ TEST_F(BuiltInActionsTest, CategoriesInOrderAndNoFactoryWithoutItsClass)
         menuNames << (action->isSeparator() ? QString("-")
                 : action->objectName().isEmpty() ? QString(action->metaObject()->className())
                                                  : action->objectName());
-    EXPECT_EQ(menuNames, (QStringList { "MENU_PLACEHOLDER" }));
+    EXPECT_EQ(menuNames, (QStringList { "AspectRatioAction", "DisableOverlayAction", "AutoShowPanelsAction", "showFullScreen",
+                             "alwaysOnTop", "-", "QPtzControlViewAction", "-", "QLogViewAction" }));
 }
 
 TEST_F(BuiltInActionsTest, TreesPerMaskEqualTheGoldenFiles)
@@ -252,7 +253,10 @@ TEST_F(BuiltInActionsTest, MenuOrderAndShellMode)
     QBuiltInActions::registerMenuActions(hux.get());
     // What the construction put there first (the root's own classes and the separators), then the
     // whole table's.
-    EXPECT_EQ(menuNames(hux.get()), (QStringList { "MENU_PLACEHOLDER_2" }));
+    EXPECT_EQ(menuNames(hux.get()), (QStringList { "AspectRatioAction", "DisableOverlayAction", "AutoShowPanelsAction", "showFullScreen",
+            "alwaysOnTop", "-", "QPtzControlViewAction", "-", "QLogViewAction", "AspectRatioAction", "DisableOverlayAction",
+            "AutoShowPanelsAction", "showFullScreen", "alwaysOnTop", "-", "QPtzControlViewAction", "ArchiveRunPlayer", "-",
+            "QLogViewAction" }));
     hux.reset();
 
     QTemporaryDir registry;
@@ -269,7 +273,9 @@ TEST_F(BuiltInActionsTest, MenuOrderAndShellMode)
     QBuiltInActions::registerActions(hux.get(), everyRowWithAMaker());
     QBuiltInActions::registerMenuActions(hux.get());
     EXPECT_EQ(menuNames(hux.get()),
-        (QStringList { "MENU_PLACEHOLDER_3" }));
+        (QStringList { "AspectRatioAction", "DisableOverlayAction", "AutoShowPanelsAction", "-", "QPtzControlViewAction",
+            "-", "QLogViewAction", "AspectRatioAction", "DisableOverlayAction", "AutoShowPanelsAction", "-",
+            "QPtzControlViewAction", "ArchiveRunPlayer", "-", "QLogViewAction" }));
     hux.reset();
     QWinHelpers::setRegistryFile(QString());
     QHuxFileDialog::setSystemShellMode(false);
