@@ -9,6 +9,8 @@
 #include "qdvrconfigmessages.h"
 #include "qdvrconfigurationmanagerview.h"
 #include "qfisheyeconfigurationview.h"
+#include "qconnectionprogressview.h"
+#include "qconnectionview.h"
 #include "qgridlayoutmanagerview.h"
 #include "qgridlayoutview.h"
 #include "qhux.h"
@@ -46,9 +48,9 @@ QVector<QBuiltInViewRow> table()
         { "ArchPlayerView", "Other", QT_TRANSLATE_NOOP("QHux", "Archive cursor"), true, "archive", "", "QHuxArchivePlayerView", 35, {} },
         { "video", "", "", false, "view", "", "QVideoChannelView", 51, {} },
         { "VideoStream", "", "", false, "", "", "QVideoChannelStreamView", 0, {} },
-        { "ConnectionBeginView", "", "", false, "windows", "", "QConnectionBeginView", 0, {} },
-        { "ConnectionEndView", "", "", false, "windows", "", "QConnectionEndView", 0, {} },
-        { "ConnectionView", "", "", false, "", "", "QConnectionView", 0, {} },
+        { "ConnectionBeginView", "", "", false, "windows", "", "QConnectionBeginView", 0, QConnectionBeginView::factory },
+        { "ConnectionEndView", "", "", false, "windows", "", "QConnectionEndView", 0, QConnectionEndView::factory },
+        { "ConnectionView", "", "", false, "", "", "QConnectionView", 0, QConnectionView::factory },
         { "MainView", "", "", false, "", "", "QMainViewWidget", 56, {} },
         { "WindowMainView", "", "", false, "", "", "QGridLayoutView", 60, QGridLayoutView::factory },
         { "GeneralConfigView", "", "", false, "", "", "QHuxGeneralConfigurationView", 0, {} },

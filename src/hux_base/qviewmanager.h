@@ -31,6 +31,8 @@ public:
         ViewFactoryInterface* factory, const QString& description = QString()) override;
     bool removeFactory(const QString& name) override;
     bool hasFactory(const QString& name) override;
+    // The registered factory (null when none); removeFactory hands it back to the caller.
+    ViewFactoryInterface* factory(const QString& name) const { return m_factories.value(name); }
     bool hasFlags(const QString& name, unsigned mask) override;
     QWidget* createView(QWidget* parent, const QString& name, LocalSettingsInterface* localSettings,
         GlobalSettingsInterface* globalSettings, const QContextData& context) override;

@@ -99,6 +99,13 @@ TEST(BuiltInViewsTest, TheTableAndItsFlagMasks)
              "CmdClientConfigView", "FisheyeConfigView" })
         EXPECT_FALSE(withoutMaker.contains(made)) << made;
     EXPECT_EQ(withoutMaker.count(), 39);
+    // Only the layout views and the connection pages exist so far.
+    const QStringList withoutMaker = QBuiltInViews::rowsWithoutMaker(rows);
+    EXPECT_FALSE(withoutMaker.contains("GridLayoutManager"));
+    EXPECT_FALSE(withoutMaker.contains("LayoutsToolBar"));
+    for (const char* page : { "ConnectionView", "ConnectionBeginView", "ConnectionEndView" })
+        EXPECT_FALSE(withoutMaker.contains(page)) << page;
+    EXPECT_EQ(withoutMaker.count(), 43);
 }
 
 TEST(BuiltInViewsTest, RowsWithMakersRegisterAndCreateByName)

@@ -9,6 +9,8 @@
 #include "qadminmanager.h"
 #include "qcentralserverconnection.h"
 #include "qconnectionmanager.h"
+#include "qconnectionprogressview.h"
+#include "qconnectionview.h"
 #include "qhux.h"
 #include "qmainapplicationwindow.h"
 #include "qmessagecenter.h"
@@ -24,7 +26,9 @@
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QMessageBox>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QPointer>
@@ -412,8 +416,13 @@ public:
 // OK breaks the login off; the window stays both times, and the program does not close.
 TEST_F(ServerConnectionTest, ClosingTheWindowWhileConnectingAsksWhetherToStop)
 {
-    for (const char* name : { "ConnectionView", "ConnectionBeginView", "MainView", "ConnectionEndView" })
+    for (const char* name : { "ConnectionView", "ConnectionBeginView", "MainView", "ConnectionEndView" }) {
+        {
+            std::unique_ptr<ViewFactoryInterface> real(hux->viewManager()->factory(name));
+            hux->viewManager()->removeFactory(name);
+        }
         ASSERT_TRUE(hux->viewManager()->addFactory(name, QString(), name, QString(), new PageViewFactory));
+    }
     hux->windowManager()->openStartupWindows();
     QPointer<QMainApplicationWindow> window
         = dynamic_cast<QMainApplicationWindow*>(hux->windowManager()->window("window.n0"));
@@ -480,6 +489,48 @@ TEST_F(ServerConnectionTest, ClosingTheWindowWhileConnectingAsksWhetherToStop)
     EXPECT_EQ(window->mainViewName(), "ConnectionView");
     EXPECT_FALSE(hux->isClosing());
     EXPECT_TRUE(logTexts().contains("Disconnecting ``")) << logTexts().join('\n').toStdString();
+}
+
+// The connecting page's close button while the login is still under way: the manager refuses to
+// close dialogs then, so the page breaks the login off itself and the start page comes back.
+TEST_F(ServerConnectionTest, ConnectingPageCloseButtonBreaksOffTheLogin)
+{
+    hux->windowManager()->openStartupWindows();
+    QPointer<QMainApplicationWindow> window
+        = dynamic_cast<QMainApplicationWindow*>(hux->windowManager()->window("window.n0"));
+    ASSERT_TRUE(window);
+    window->show();
+    EXPECT_TRUE(qobject_cast<QConnectionView*>(window->mainView()));
+
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    QConnectionAddress a = profile("boss", "boss-pw");
+    a.m_description = "Head office";
+    a.m_port = silent.serverPort();
+    QString page;
+    QString name;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (connection.state() != 1 && connection.state() != 2)
+            return;
+        closer.stop();
+        auto* begin = qobject_cast<QConnectionBeginView*>(window->mainView());
+        page = window->mainViewName();
+        if (!begin)
+            return;
+        name = begin->connectionName()->text();
+        begin->closeButton()->click();
+    });
+    closer.start(5);
+    EXPECT_FALSE(manager->connect(a));
+    EXPECT_EQ(page, "ConnectionBeginView");
+    EXPECT_EQ(name, "Head office");
+    EXPECT_EQ(manager->state(), Disconnected);
+    EXPECT_EQ(connection.state(), 0);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->mainViewName(), "ConnectionView");
+    EXPECT_TRUE(qobject_cast<QConnectionView*>(window->mainView()));
+    EXPECT_FALSE(hux->isClosing());
 }
 
 TEST_F(ServerConnectionTest, DropWhileConnectedIsOnlyAMessage)

@@ -102,8 +102,14 @@ protected:
     void makeRoot(const QStringList& more = QStringList())
     {
         hux = std::make_unique<QHux>(app(), &root.app, root.arguments(home, more), home.path());
-        for (const char* name : { "ConnectionView", "ConnectionBeginView", "MainView", "ConnectionEndView" })
+        // Counting stand-ins in place of the real pages.
+        for (const char* name : { "ConnectionView", "ConnectionBeginView", "MainView", "ConnectionEndView" }) {
+            {
+            std::unique_ptr<ViewFactoryInterface> real(hux->viewManager()->factory(name));
+            hux->viewManager()->removeFactory(name);
+        }
             ASSERT_TRUE(hux->viewManager()->addFactory(name, QString(), name, QString(), new NamedViewFactory(&made)));
+        }
     }
     QWindowManager* windows() { return hux->windowManager(); }
     QMainApplicationWindow* mainWindow(const QString& name)

@@ -10,8 +10,8 @@
 #include <QtWidgets/QWidget>
 
 #ifdef TEST_PLUGIN_VIEWS
-// Stand-ins for the connection pages and the main view: a white page that says in the GUI log
-// which window made it.
+// Stand-ins for the pages the program does not have yet (a name the program registered keeps its
+// own page): a white page that says in the GUI log which window made it.
 class TestPageFactory : public ViewFactoryInterface
 {
 public:
