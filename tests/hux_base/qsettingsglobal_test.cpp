@@ -447,4 +447,42 @@ TEST(QNotifyObject, DeliversATimerEventOfIdZeroToItsParentUnlessCancelled)
     EXPECT_EQ(target.zero, 1);
 }
 
+// The stored event is the one delivered, once per post, and stays the notify object's; without a
+// parent or without an event the trigger is swallowed; a trigger queued at destruction goes with it.
+TEST(QNotifyObject, DeliversItsOwnStoredEventOncePerPost)
+{
+    struct Target : QObject
+    {
+        QList<QEvent*> seen;
+        bool event(QEvent* e) override
+        {
+            if (e->type() == QEvent::User + 7)
+                seen << e;
+            return QObject::event(e);
+        }
+    } target;
+    auto* stored = new QEvent(static_cast<QEvent::Type>(QEvent::User + 7));
+    auto* notifier = new QNotifyObject(&target, stored);
+    EXPECT_EQ(notifier->storedEvent(), stored);
+    notifier->post();
+    notifier->post();
+    processPosted();
+    EXPECT_EQ(target.seen, (QList<QEvent*> { stored, stored }));
+
+    QNotifyObject orphan(nullptr, new QEvent(static_cast<QEvent::Type>(QEvent::User + 7)));
+    QEvent trigger(static_cast<QEvent::Type>(QNotifyObject::EventType));
+    EXPECT_TRUE(QCoreApplication::sendEvent(&orphan, &trigger));
+    EXPECT_FALSE(trigger.isAccepted());
+
+    auto* empty = new QNotifyObject(&target, nullptr);
+    empty->post();
+    processPosted();
+    EXPECT_EQ(target.seen.size(), 2);
+
+    notifier->post();
+    delete notifier;
+    processPosted();
+    EXPECT_EQ(target.seen.size(), 2);
+}
+
 } // namespace
