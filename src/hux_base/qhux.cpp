@@ -32,6 +32,7 @@
 #include "qlogview.h"
 #include "qtabview.h"
 #include "qactionshortcutconfigview.h"
+#include "qserversview.h"
 #include "qiconmanager.h"
 #include "qinputdevicecontext.h"
 #include "qjoystickmanager.h"
@@ -513,6 +514,8 @@ QVector<QBuiltInViewRow> QHux::builtInViews()
             row.maker = QLogView::factory;
         if (QLatin1String(row.name) == QLatin1String("ShortcutConfigView"))
             row.maker = QActionShortcutConfigView::factory;
+        if (QLatin1String(row.name) == QLatin1String("ServersView"))
+            row.maker = QServersView::factory;
     }
     return rows;
 }
