@@ -2,8 +2,10 @@
 
 #include "actionmanagerinterface.h"
 #include "core_messages/scheduler/qschedulermessages.h"
+#include "gridlayoutmanagerinterface.h"
 #include "huxinterface.h"
 #include "ifapp.h"
+#include "ifdevicemanager.h"
 #include "ifiomanager.h"
 #include "ifobjectproxy.h"
 #include "qcmddialog.h"
@@ -11,18 +13,23 @@
 #include "qhuxfiledialog.h"
 #include "qschedulereventparamdialog.h"
 #include "qxmlcombobox.h"
+#include "windowmanagerinterface.h"
 
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTextStream>
+#include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QFormLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QSpinBox>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 #include <QtXml/QDomDocument>
+
+#include <functional>
 
 namespace {
 
@@ -207,4 +214,163 @@ void QSchedulerPlaySoundActionConfigView::getFilePath()
         QStandardPaths::writableLocation(QStandardPaths::MusicLocation), tr("Sound files (*.wav)"));
     if (!path.isEmpty())
         m_mediaSourceEdit->setText(path);
+}
+
+// --- layout and camera ---
+
+namespace {
+
+QString itemTree(const std::function<void(QDomElement&)>& fill, const QString& text)
+{
+    QDomDocument document;
+    QDomElement root = document.createElement(QStringLiteral("item"));
+    if (!text.isEmpty())
+        root.setAttribute(QStringLiteral("text"), text);
+    document.appendChild(root);
+    fill(root);
+    return document.toString(-1);
+}
+
+} // namespace
+
+QString QSchedulerShowViewConfigView::monitorsXml(HuxInterface* app)
+{
+    return itemTree(
+        [app](QDomElement& root) {
+            if (app && app->windows())
+                app->windows()->appendWindowItems(root);
+        },
+        tr("Monitors"));
+}
+
+QSchedulerShowViewConfigView::QSchedulerShowViewConfigView(HuxInterface* app, const QString& name,
+    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
+    const QContextData& context, QWidget* parent, const QString& viewLabel, const QString& viewsXml)
+    : QSchedulerItemConfigView(app, name, localSettings, globalSettings, context, parent)
+    , m_monitorBox(new QXmlComboBox(this))
+    , m_viewBox(new QXmlComboBox(this))
+    , m_durationBox(new QSpinBox(this))
+    , m_buttonBox(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this))
+{
+    m_buttonBox->setObjectName(QStringLiteral("buttonBox"));
+    m_durationBox->setObjectName(QStringLiteral("durationSpinBox"));
+    m_durationBox->setRange(0, 999999999);
+    m_durationBox->setSuffix(tr(" s"));
+    m_durationBox->setSpecialValueText(tr("Permanently"));
+    if (app) {
+        m_monitorBox->setIconManager(app->icons());
+        m_viewBox->setIconManager(app->icons());
+    }
+    auto* form = new QFormLayout;
+    form->addRow(tr("Monitor:"), m_monitorBox);
+    form->addRow(viewLabel, m_viewBox);
+    form->addRow(tr("Duration:"), m_durationBox);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(m_buttonBox);
+    connect(m_buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    m_monitorBox->setContent(monitorsXml(app), true, false);
+    m_viewBox->setContent(viewsXml, true, false);
+}
+
+QSchedulerLayoutActionConfigView::QSchedulerLayoutActionConfigView(HuxInterface* app, const QString& name,
+    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
+    const QContextData& context, QWidget* parent)
+    : QSchedulerShowViewConfigView(app, name, localSettings, globalSettings, context, parent, tr("Layout:"),
+        itemTree(
+            [app](QDomElement& root) {
+                if (app && app->layouts())
+                    app->layouts()->appendLayoutTree(root);
+            },
+            QString()))
+{
+    setWindowTitle(tr("Show layout"));
+    m_monitorBox->setObjectName(QStringLiteral("monitorBox"));
+    m_viewBox->setObjectName(QStringLiteral("layoutBox"));
+    connect(
+        m_buttonBox, &QDialogButtonBox::accepted, this, &QSchedulerLayoutActionConfigView::configureAction);
+}
+
+ViewFactoryInterface* QSchedulerLayoutActionConfigView::factory(HuxInterface* root, int flags)
+{
+    return new QGenericViewFactory<QSchedulerLayoutActionConfigView>(root, flags);
+}
+
+void QSchedulerLayoutActionConfigView::load()
+{
+    const QIfPtr<IfSchedulerGetLayoutAction> get = make<IfSchedulerGetLayoutAction>(m_app);
+    if (!get)
+        return;
+    get->req().taskId = m_taskId;
+    get->req().actionId = m_itemId;
+    if (!run(this, m_app, m_proxy, get.get()))
+        return;
+    m_monitorBox->setSelectedObject(get->res().monitor);
+    m_viewBox->setSelectedObject(get->res().layout);
+    m_durationBox->setValue(get->res().duration);
+}
+
+void QSchedulerLayoutActionConfigView::configureAction()
+{
+    const QIfPtr<IfSchedulerSetLayoutAction> set = make<IfSchedulerSetLayoutAction>(m_app);
+    if (!set)
+        return;
+    set->req().taskId = m_taskId;
+    set->req().actionId = m_itemId;
+    set->req().monitor = m_monitorBox->selectedObject();
+    set->req().layout = m_viewBox->selectedObject();
+    set->req().duration = m_durationBox->value();
+    if (run(this, m_app, m_proxy, set.get()))
+        QDialog::accept();
+}
+
+QSchedulerCameraActionConfigView::QSchedulerCameraActionConfigView(HuxInterface* app, const QString& name,
+    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
+    const QContextData& context, QWidget* parent)
+    : QSchedulerShowViewConfigView(app, name, localSettings, globalSettings, context, parent, tr("Camera:"),
+        itemTree(
+            [app](QDomElement& root) {
+                IfApp* core = app ? app->core() : nullptr;
+                if (core && core->devices())
+                    core->devices()->objectTree(QString(), QStringLiteral("video"), root, 3);
+            },
+            tr("Cameras")))
+{
+    setWindowTitle(tr("Dialog"));
+    m_monitorBox->setObjectName(QStringLiteral("monitorComboBox"));
+    m_viewBox->setObjectName(QStringLiteral("cameraComboBox"));
+    connect(m_buttonBox, &QDialogButtonBox::accepted, this, &QSchedulerCameraActionConfigView::accept);
+}
+
+ViewFactoryInterface* QSchedulerCameraActionConfigView::factory(HuxInterface* root, int flags)
+{
+    return new QGenericViewFactory<QSchedulerCameraActionConfigView>(root, flags);
+}
+
+void QSchedulerCameraActionConfigView::load()
+{
+    const QIfPtr<IfSchedulerGetCameraAction> get = make<IfSchedulerGetCameraAction>(m_app);
+    if (!get)
+        return;
+    get->req().taskId = m_taskId;
+    get->req().actionId = m_itemId;
+    if (!run(this, m_app, m_proxy, get.get()))
+        return;
+    m_monitorBox->setSelectedObject(get->res().monitor);
+    m_viewBox->setSelectedObject(get->res().camera);
+    m_durationBox->setValue(get->res().duration);
+}
+
+void QSchedulerCameraActionConfigView::accept()
+{
+    const QIfPtr<IfSchedulerSetCameraAction> set = make<IfSchedulerSetCameraAction>(m_app);
+    if (!set)
+        return;
+    set->req().taskId = m_taskId;
+    set->req().actionId = m_itemId;
+    set->req().monitor = m_monitorBox->selectedObject();
+    set->req().camera = m_viewBox->selectedObject();
+    set->req().duration = m_durationBox->value();
+    if (run(this, m_app, m_proxy, set.get()))
+        QDialog::accept();
 }

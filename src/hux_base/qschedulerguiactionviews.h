@@ -2,7 +2,9 @@
 
 #include "qscheduleritemconfigview.h"
 
+class QDialogButtonBox;
 class QLineEdit;
+class QSpinBox;
 class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
@@ -57,4 +59,59 @@ public slots:
 private:
     QLineEdit* m_mediaSourceEdit;
     QToolButton* m_toolButton;
+};
+
+// The layout and camera dialogs: a window, a view for it and how long it stays ("Permanently" at 0).
+class QSchedulerShowViewConfigView : public QSchedulerItemConfigView
+{
+    Q_OBJECT
+
+public:
+    QXmlComboBox* monitorBox() const { return m_monitorBox; }
+    QXmlComboBox* viewBox() const { return m_viewBox; }
+    QSpinBox* durationBox() const { return m_durationBox; }
+    QDialogButtonBox* buttonBox() const { return m_buttonBox; }
+
+    // The monitors chooser's tree: the workstation's "window.n" windows under a root "Monitors".
+    static QString monitorsXml(HuxInterface* app);
+
+protected:
+    QSchedulerShowViewConfigView(HuxInterface* app, const QString& name,
+        LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
+        const QContextData& context, QWidget* parent, const QString& viewLabel, const QString& viewsXml);
+
+    QXmlComboBox* m_monitorBox;
+    QXmlComboBox* m_viewBox;
+    QSpinBox* m_durationBox;
+    QDialogButtonBox* m_buttonBox;
+};
+
+class QSchedulerLayoutActionConfigView : public QSchedulerShowViewConfigView
+{
+    Q_OBJECT
+
+public:
+    QSchedulerLayoutActionConfigView(HuxInterface* app, const QString& name,
+        LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
+        const QContextData& context, QWidget* parent);
+    static ViewFactoryInterface* factory(HuxInterface* root, int flags);
+    void load() override;
+
+public slots:
+    void configureAction();
+};
+
+class QSchedulerCameraActionConfigView : public QSchedulerShowViewConfigView
+{
+    Q_OBJECT
+
+public:
+    QSchedulerCameraActionConfigView(HuxInterface* app, const QString& name,
+        LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
+        const QContextData& context, QWidget* parent);
+    static ViewFactoryInterface* factory(HuxInterface* root, int flags);
+    void load() override;
+
+public slots:
+    void accept() override;
 };

@@ -106,6 +106,16 @@ TEST(BuiltInViewsTest, TheTableAndItsFlagMasks)
     for (const char* page : { "ConnectionView", "ConnectionBeginView", "ConnectionEndView" })
         EXPECT_FALSE(withoutMaker.contains(page)) << page;
     EXPECT_EQ(withoutMaker.count(), 43);
+    // Only the layout views, the task editor and four of its item dialogs exist so far.
+    const QStringList withoutMaker = QBuiltInViews::rowsWithoutMaker(rows);
+    EXPECT_FALSE(withoutMaker.contains("GridLayoutManager"));
+    EXPECT_FALSE(withoutMaker.contains("LayoutsToolBar"));
+    EXPECT_FALSE(withoutMaker.contains("SchedulerConfigView"));
+    EXPECT_FALSE(withoutMaker.contains("SchedulerMessageActionConfig"));
+    EXPECT_FALSE(withoutMaker.contains("SchedulerPlaySoundActionConfig"));
+    EXPECT_FALSE(withoutMaker.contains("SchedulerLayoutActionConfig"));
+    EXPECT_FALSE(withoutMaker.contains("SchedulerCameraActionConfig"));
+    EXPECT_EQ(withoutMaker.count(), 41);
 }
 
 TEST(BuiltInViewsTest, RowsWithMakersRegisterAndCreateByName)

@@ -18,6 +18,7 @@
 #include "qguischeduleritems.h"
 #include "qhux.h"
 #include "qsettaskitemdialog.h"
+#include "qxmlcombobox.h"
 #include "qxmltreewidget.h"
 #include "scheduler/qscheduler.h"
 #include "scheduler/qschedulerbuiltinitems.h"
@@ -35,6 +36,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QSpinBox>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTableWidget>
 
@@ -151,6 +153,7 @@ protected:
             return answer;
         });
         oldRun = QSchedulerConfigView::setRun([this](QDialog* dialog) {
+            ranDialogs << dialog->metaObject()->className();
             if (auto* task = qobject_cast<QSetTaskItemDialog*>(dialog)) {
                 presetName = task->taskName();
                 presetEnabled = task->taskEnabled();
@@ -240,6 +243,7 @@ protected:
     std::unique_ptr<QSchedulerConfigView> view;
     std::vector<Asked> asked;
     QTimer boxCloser;
+    QStringList ranDialogs;
     QStringList failures;
     QMessageBox::StandardButton answer = QMessageBox::Yes;
     bool accept = true;
@@ -462,8 +466,10 @@ TEST_F(SchedulerEditorTest, ATestedLayoutActionSwitchesTheWindowThroughTheGuiQue
     addTask("task_001", "Door", false);
     open();
     EXPECT_TRUE(view->catalogueTree()->findItem("SchedulerLayoutAction"));
+    // The drop opens the item's dialog (made by the GUI root's own view catalogue).
     view->addAction("SchedulerLayoutAction");
     EXPECT_EQ(owner->commandLog.take(), (QStringList { "SchedulerAddAction", "SchedulerGetTaskItem" }));
+    EXPECT_EQ(ranDialogs, QStringList { "QSchedulerLayoutActionConfigView" });
     // What the item's dialog sends.
     const auto set = make<IfSchedulerSetLayoutAction>();
     set->req().taskId = "task_001";
@@ -557,6 +563,41 @@ TEST_F(SchedulerEditorTest, TheMessageAndSoundDialogsReadByGetAndWriteBySet)
     ASSERT_TRUE(actions->findItem("SchedulerPlaySoundAction.001"));
     EXPECT_EQ(actions->findItem("SchedulerPlaySoundAction.001")->text(0), "Play sound: /tmp/door bell.wav");
     EXPECT_EQ(actions->findItem("SchedulerMessageAction.001")->text(0), "Show message");
+}
+
+TEST_F(SchedulerEditorTest, TheLayoutDialogShowsPermanentlyAtZeroAndSendsWhatIsChosen)
+{
+    addTask("task_001", "Door", false);
+    const auto add = make<IfSchedulerAddAction>();
+    add->req().taskId = "task_001";
+    add->req().factoryId = "SchedulerLayoutAction";
+    ASSERT_EQ(send(add.get()), 1);
+    const auto stored = [&] {
+        const auto get = make<IfSchedulerGetLayoutAction>();
+        get->req().taskId = "task_001";
+        get->req().actionId = "SchedulerLayoutAction.001";
+        EXPECT_EQ(send(get.get()), 1);
+        return QStringLiteral("%1|%2|%3").arg(get->res().monitor, get->res().layout).arg(get->res().duration);
+    };
+    QSchedulerLayoutActionConfigView dialog(
+        owner.get(), "SchedulerLayoutActionConfig", nullptr, nullptr, QContextData(), nullptr);
+    dialog.setTaskId("task_001");
+    dialog.setItemId("SchedulerLayoutAction.001");
+    dialog.setSchedulerName("scheduler..hux");
+    dialog.load();
+    EXPECT_EQ(dialog.durationBox()->text(), "Permanently");
+    EXPECT_EQ(dialog.durationBox()->maximum(), 999999999);
+    // The root "Monitors" names no window.
+    EXPECT_TRUE(dialog.monitorBox()->selectedObject().isEmpty());
+    dialog.durationBox()->setValue(999999999);
+    dialog.reject();
+    EXPECT_EQ(stored(), "||0");
+    dialog.configureAction();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(stored(), "||999999999");
+    dialog.durationBox()->setValue(0);
+    dialog.configureAction();
+    EXPECT_EQ(stored(), "||0");
 }
 
 TEST(SetTaskItemDialogTest, NameAndEnabledAsSetAndAnEmptyNameIsAccepted)
