@@ -11,12 +11,14 @@
 #include "guitestkit.h"
 #include "ifobjectmanager.h"
 #include "ifobjectproxy.h"
+#include "ifoutputservice.h"
 #include "qapp.h"
 #include "qcmddialog.h"
 #include "qcmdwait.h"
 #include "qcoreconnectionmanager.h"
 #include "qguischeduleritems.h"
 #include "qhux.h"
+#include "qmessagecenter.h"
 #include "qsettaskitemdialog.h"
 #include "qxmlcombobox.h"
 #include "qxmltreewidget.h"
@@ -598,6 +600,57 @@ TEST_F(SchedulerEditorTest, TheLayoutDialogShowsPermanentlyAtZeroAndSendsWhatIsC
     dialog.durationBox()->setValue(0);
     dialog.configureAction();
     EXPECT_EQ(stored(), "||0");
+}
+
+TEST_F(SchedulerEditorTest, AnOutputEventPutsItsMessagesIntoTheMessageCentreInOrder)
+{
+    const QString trigger = "output..live..0..hux..1";
+    addTask("task_001", "Door", false);
+    const auto event = make<IfSchedulerAddEvent>();
+    event->req().taskId = "task_001";
+    event->req().factoryId = "SchedulerOutputEvent";
+    ASSERT_EQ(send(event.get()), 1);
+    const auto watch = make<IfSchedulerSetOutputEvent>();
+    watch->req().taskId = "task_001";
+    watch->req().eventId = event->res().eventId;
+    watch->req().output = trigger;
+    watch->req().activationTime = 0;
+    watch->req().activated = true;
+    ASSERT_EQ(send(watch.get()), 1);
+    const auto action = make<IfSchedulerAddAction>();
+    action->req().taskId = "task_001";
+    action->req().factoryId = "SchedulerMessageAction";
+    ASSERT_EQ(send(action.get()), 1);
+    const auto set = make<IfSchedulerSetMessageAction>();
+    set->req().taskId = "task_001";
+    set->req().actionId = action->res().actionId;
+    set->req().message = "%EventName% at %Time%%Missing%";
+    ASSERT_EQ(send(set.get()), 1);
+    addTask("task_001", "Door", true);
+
+    IfOutputService* raw = nullptr;
+    ASSERT_TRUE(engine->objects()->object(trigger, IfOutputService::IID, reinterpret_cast<void**>(&raw)));
+    const QIfPtr<IfOutputService> output = QIfPtr<IfOutputService>::adopt(raw);
+    QMessageCenter* center = hux->messageCenter();
+    ASSERT_TRUE(center);
+    const int before = center->messageCount();
+    const auto waitFor = [&](int count) {
+        QDeadlineTimer deadline(10000);
+        while (center->messageCount() < count && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        return center->messageCount();
+    };
+    output->setOutputState(true);
+    ASSERT_EQ(waitFor(before + 1), before + 1);
+    // Switched off and on again: a second firing, a second message behind the first.
+    output->setOutputState(false);
+    output->setOutputState(true);
+    ASSERT_EQ(waitFor(before + 2), before + 2);
+    // The event's description and the time in place; the unknown parameter is gone.
+    const QString first = center->currentMessage();
+    EXPECT_FALSE(first.contains('%')) << qPrintable(first);
+    EXPECT_TRUE(QRegularExpression(" at \\d\\d:\\d\\d:\\d\\d$").match(first).hasMatch()) << qPrintable(first);
+    EXPECT_FALSE(first.startsWith(" at ")) << qPrintable(first);
 }
 
 TEST(SetTaskItemDialogTest, NameAndEnabledAsSetAndAnEmptyNameIsAccepted)
