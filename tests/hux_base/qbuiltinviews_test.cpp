@@ -1,6 +1,7 @@
 #include "guitestkit.h"
 #include "qbuiltinviews.h"
 #include "qhux.h"
+#include "qiomanager.h"
 #include "qviewmanager.h"
 #include "viewmanagerinterface.h"
 #include "settingsinterface.h"
@@ -160,4 +161,32 @@ TEST(BuiltInViewsTest, RowsWithMakersRegisterAndCreateByName)
         ASSERT_NE(made, nullptr);
         EXPECT_EQ(made->objectName(), "LocalArchView");
     }
+}
+
+TEST(BuiltInViewsTest, TheServerDatabaseMessagesExistBeforeTheirPageIsRegistered)
+{
+    ViewsRoot root;
+    QIoManager io;
+    io.init(&root.root.app);
+    root.root.app.setIoManager(&io);
+    QVector<QBuiltInViewRow> rows;
+    QStringList seenByMaker;
+    for (QBuiltInViewRow row : QBuiltInViews::table()) {
+        if (QLatin1String(row.name) != QLatin1String("DvrConfigurationManagerView"))
+            continue;
+        const QBuiltInViewRow::Maker real = row.maker;
+        ASSERT_TRUE(real) << "the page has its factory";
+        row.maker = [&, real](HuxInterface* hux, int flags) {
+            for (const QByteArray& name : io.names())
+                seenByMaker << QString::fromLatin1(name);
+            return real(hux, flags);
+        };
+        rows << row;
+    }
+    QBuiltInViews::registerViews(root.hux.get(), rows);
+    for (const char* name : { "DvrConfigGetUpdateHour", "DvrConfigSetUpdateHour", "DvrConfigGetUpdateStatus", "DvrConfigUpdateDvrs" })
+        EXPECT_TRUE(seenByMaker.contains(name)) << name;
+    EXPECT_TRUE(root.hux->viewManager()->hasFactory("DvrConfigurationManagerView"));
+    root.root.app.setIoManager(nullptr);
+    io.exit();
 }
