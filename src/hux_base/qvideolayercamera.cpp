@@ -273,12 +273,26 @@ void QVideoLayerCamera::areasChanged()
     m_panoramaTexture.fill(nullptr, count);
     m_rgbTexture.fill(nullptr, count);
     VideoDisplayLayoutInterface* layout = m_display->displayLayout();
+    followLayout(layout ? layout->signalSource() : nullptr);
     for (int i = 0; i < count; ++i) {
         m_zoom[i].setTimer(m_display->timer());
         m_zoom[i].setEasingCurve(QEasingCurve::OutCirc);
         const QRect zoom = layout ? layout->zoom(i) : QRect();
         m_zoom[i].setRect(zoom.isEmpty() ? QRectF(0, 0, 10000, 10000) : QRectF(zoom));
     }
+}
+
+void QVideoLayerCamera::followLayout(QObject* source)
+{
+    // The display factory makes its layers before the display gets its layout, so the layout is
+    // followed from the first rebuild on, and again after the display was given another one.
+    if (source == m_layoutSource)
+        return;
+    if (m_layoutSource)
+        disconnect(m_layoutSource, nullptr, this, nullptr);
+    m_layoutSource = source;
+    if (source)
+        connect(source, SIGNAL(zoomChanged(int, const QRect&)), this, SLOT(setZoom(int, const QRect&)));
 }
 
 void QVideoLayerCamera::stop()
@@ -291,6 +305,20 @@ void QVideoLayerCamera::stop()
     m_lastFrame.clear();
     releaseTextures();
     m_zoom.clear();
+}
+
+void QVideoLayerCamera::setZoom(int area, const QRect& rect)
+{
+    QMutexLocker lock(m_display->mutex());
+    if (area < 0 || area >= m_zoom.size())
+        return;
+    m_zoom[area].animateTo(rect.isEmpty() ? QRectF(0, 0, 10000, 10000) : QRectF(rect), 10);
+}
+
+QRectF QVideoLayerCamera::zoomOf(int area) const
+{
+    QMutexLocker lock(m_display->mutex());
+    return area >= 0 && area < m_zoom.size() ? m_zoom[area].rect() : QRectF();
 }
 
 VideoRendererTextureYUVInterface* QVideoLayerCamera::panoramaTexture(int area)

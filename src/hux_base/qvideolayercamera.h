@@ -5,6 +5,7 @@
 #include "videorendererglinterface.h"
 
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 #include <QtCore/QVector>
 
 #include <memory>
@@ -42,9 +43,19 @@ public:
     static QSize uploadSize(const QSize& picture, const QSize& videoRect);
     // Textures of the last upload (checks; video thread).
     QSize textureSizeOf(int area) const;
+    // The area's zoom as it animates now, in 1/10000 of the picture (checks).
+    QRectF zoomOf(int area) const;
+
+public slots:
+    // GUI thread: a zoom set in the layout moves the area's picture there over 10 ticks, so the
+    // picture follows at once and not only at the next rebuild. An empty rectangle is the whole
+    // picture; an area the layer does not know (before the areas are built) is ignored. Connected
+    // to the layout's "zoomChanged" when the areas are built.
+    void setZoom(int area, const QRect& rect);
 
 private:
     bool selectArea(const QPoint& pos);
+    void followLayout(QObject* source);
     void setLensType(int area, const QString& name, int type);
     void changeAudioConfiguration(const QString& name);
     void releaseTextures();
@@ -63,4 +74,6 @@ private:
     QVector<QRect> m_sourceRect;
     QVector<QVideoAnimationRectF> m_zoom;
     QVector<IfFrame*> m_lastFrame;
+    // The layout whose zoom changes this layer follows (video thread).
+    QPointer<QObject> m_layoutSource;
 };

@@ -23,8 +23,11 @@
 #include "qgenericactionfactory.h"
 #include "qvideodisplay.h"
 #include "qvideolayercamera.h"
+#include "videotestdisplay.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
@@ -270,4 +273,89 @@ TEST_F(VideoDisplayGridLayoutTest, TileMenuForOperatorAndAdministrator)
         EXPECT_EQ(texts(1), QStringList());
     }
     thread.stop();
+}
+
+// A zoom set in the layout (by the zoom layer, or anyone) moves the camera layer's picture at once,
+// over 10 ticks from where it is; before that fix it only reached the picture at the next rebuild.
+TEST_F(VideoDisplayGridLayoutTest, TheCameraLayerFollowsZoomChangesAsTheyHappen)
+{
+    QGridLayoutSettings settings(&hux, QStringLiteral("layout.first"), types.gridData(QStringLiteral("layout.grid2x2c4")));
+    QVideoDisplayGridLayout layout(&settings);
+    settings.setZoom(1, QRect(1000, 1000, 5000, 5000));
+    TestDisplay display;
+    display.areas.resize(4);
+    for (int i = 0; i < 4; ++i)
+        display.areas[i].rect = QRect(i % 2 * 200, i / 2 * 150, 200, 150);
+    // As the display factory does it: the layer first, the layout later.
+    QVideoLayerCamera layer(&hux, nullptr, &display);
+    display.layout = &layout;
+    const QRectF whole(0, 0, 10000, 10000);
+
+    // Before the areas are built the layer knows no area: a change is left to the rebuild.
+    settings.setZoom(0, QRect(0, 0, 5000, 5000));
+    EXPECT_EQ(layer.zoomOf(0), QRectF());
+    layer.areasChanged();
+    EXPECT_EQ(layer.zoomOf(0), QRectF(0, 0, 5000, 5000));
+    EXPECT_EQ(layer.zoomOf(1), QRectF(1000, 1000, 5000, 5000));
+    EXPECT_EQ(layer.zoomOf(2), whole);
+
+    struct Step
+    {
+        const char* name;
+        std::function<void()> change;
+        qint64 ticks; // the display clock advances by this much after the change
+        int area;
+        QRectF expected;
+    };
+    const QRectF quarter(2000, 2000, 4000, 4000);
+    const Step steps[] = {
+        { "a change starts where the picture is", [&] { settings.setZoom(2, quarter.toRect()); }, 0, 2, whole },
+        { "and eases out: past half way at half time", [] {}, 5, 2, QRectF() },
+        { "it ends on the zoom after 10 ticks", [] {}, 5, 2, quarter },
+        { "other areas keep theirs", [] {}, 0, 3, whole },
+        { "a reset animates back to the whole picture", [&] { settings.setZoom(2, QRect()); }, 10, 2, whole },
+        { "an empty rectangle is the whole picture", [&] { layer.setZoom(1, QRect()); }, 10, 1, whole },
+        { "an area out of range is ignored", [&] { layer.setZoom(4, quarter.toRect()); layer.setZoom(-1, quarter.toRect()); }, 10, 3, whole },
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        s.change();
+        display.ticks += s.ticks;
+        if (s.expected.isNull()) {
+            const QRectF now = layer.zoomOf(s.area);
+            EXPECT_GT(now.left(), 1000);
+            EXPECT_LT(now.left(), 2000);
+            EXPECT_GT(now.right(), quarter.right());
+            EXPECT_LT(now.right(), whole.right());
+        } else {
+            EXPECT_EQ(layer.zoomOf(s.area), s.expected);
+        }
+    }
+
+    // A new zoom during an animation starts from the current place, without a jump.
+    settings.setZoom(0, QRect(5000, 5000, 5000, 5000));
+    display.ticks += 3;
+    const QRectF midway = layer.zoomOf(0);
+    EXPECT_NE(midway, QRectF(0, 0, 5000, 5000));
+    settings.setZoom(0, QRect(0, 0, 2000, 2000));
+    EXPECT_EQ(layer.zoomOf(0), midway);
+    display.ticks += 10;
+    EXPECT_EQ(layer.zoomOf(0), QRectF(0, 0, 2000, 2000));
+
+    // Another layout: the old one's changes no longer reach the layer.
+    QGridLayoutSettings other(&hux, QStringLiteral("layout.second"), types.gridData(QStringLiteral("layout.grid2x2c4")));
+    QVideoDisplayGridLayout otherLayout(&other);
+    display.layout = &otherLayout;
+    layer.areasChanged();
+    settings.setZoom(1, quarter.toRect());
+    display.ticks += 10;
+    EXPECT_EQ(layer.zoomOf(1), whole);
+    other.setZoom(1, quarter.toRect());
+    display.ticks += 10;
+    EXPECT_EQ(layer.zoomOf(1), quarter);
+
+    // Once stopped the layer holds no zoom and a change touches nothing.
+    layer.stop();
+    other.setZoom(2, quarter.toRect());
+    EXPECT_EQ(layer.zoomOf(2), QRectF());
 }
