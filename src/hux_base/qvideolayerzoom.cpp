@@ -45,12 +45,7 @@ QVideoLayerZoom::QVideoLayerZoom(HuxInterface* app, QWidget*, VideoDisplayInterf
         if (auto* input = dynamic_cast<QObject*>(m_app->input()))
             connect(input, SIGNAL(contextChanged(InputContext)), this, SLOT(inputContextChanged(InputContext)));
     }
-    if (m_layout && m_layout->signalSource()) {
-        connect(m_layout->signalSource(), SIGNAL(zoomChanged(int, const QRect&)), this,
-                SLOT(zoomChanged(int, const QRect&)));
-        connect(m_layout->signalSource(), SIGNAL(fisheyeViewChanged(int, bool)), this,
-                SLOT(refreshPanoramaAreaRects()));
-    }
+    useLayout(m_layout);
     refreshLinkedZoomRects();
 }
 
@@ -649,9 +644,27 @@ void QVideoLayerZoom::render()
         m_overviewRect = QRect();
 }
 
+void QVideoLayerZoom::useLayout(VideoDisplayLayoutInterface* layout)
+{
+    m_layout = layout;
+    QObject* source = layout ? layout->signalSource() : nullptr;
+    if (source == m_layoutSource)
+        return;
+    if (m_layoutSource)
+        disconnect(m_layoutSource, nullptr, this, nullptr);
+    m_layoutSource = source;
+    if (!source)
+        return;
+    connect(source, SIGNAL(zoomChanged(int, const QRect&)), this, SLOT(zoomChanged(int, const QRect&)));
+    connect(source, SIGNAL(fisheyeViewChanged(int, bool)), this, SLOT(refreshPanoramaAreaRects()));
+}
+
 void QVideoLayerZoom::areasChanged()
 {
     Q_ASSERTL(m_display->isVideoThread());
+    // The display factory makes its layers before the display gets its layout: the layout is
+    // taken (and followed) at every rebuild, under the display's lock like every reader of it.
+    useLayout(m_display->displayLayout());
     hideMinimap();
     const int count = m_display->areaCount();
     m_zoomRects.resize(count);

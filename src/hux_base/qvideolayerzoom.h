@@ -11,6 +11,7 @@
 #include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QPair>
+#include <QtCore/QPointer>
 #include <QtCore/QVector>
 #include <QtGui/QColor>
 
@@ -85,6 +86,7 @@ private:
     void pointFisheye(int area, const QPoint& p, const QRect& q);
     QPair<int, int> hitLinked(const QPoint& pos) const;
     void refreshLinkedZoomRects();
+    void useLayout(VideoDisplayLayoutInterface* layout);
     bool isZoomContext() const;
     static void overrideCursor(Qt::CursorShape shape);
     static void restoreCursor(Qt::CursorShape shape);
@@ -95,6 +97,8 @@ private:
     VideoRendererGlInterface* m_renderer;
     VideoDisplayInterfaceEx* m_display;
     VideoDisplayLayoutInterface* m_layout;
+    // The layout's signal source this layer is connected to.
+    QPointer<QObject> m_layoutSource;
     std::unique_ptr<VideoRendererTextureRGBInterface> m_minimapTexture;
     int m_activeArea = -1;
     bool m_bandActive = false;

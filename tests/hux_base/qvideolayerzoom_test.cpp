@@ -397,6 +397,43 @@ TEST(QVideoLayerZoomTest, LinkedRectanglesAndTheMinimap)
     EXPECT_FALSE(rig.layer->isMinimapShown());
 }
 
+// The display factory makes its layers before the display has its layout: the layer takes the
+// layout when the areas are built, follows its signals, and leaves an old layout's behind.
+TEST(QVideoLayerZoomTest, TheLayoutIsTakenWhenTheAreasAreBuilt)
+{
+    ZoomHux hux;
+    hux.context.setContext(InputContextZoom);
+    TestDisplay display;
+    display.areas = { area(QRect(0, 0, 400, 300), CamA), area(QRect(400, 0, 400, 300), CamA) };
+    QVideoLayerZoom layer(&hux, nullptr, &display);
+    layer.start(nullptr);
+    auto wheel = [&layer] {
+        const QPointF at(200, 150);
+        QWheelEvent e(at, at, QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        return layer.handleEvent(&e);
+    };
+    EXPECT_FALSE(wheel());
+
+    ZoomLayout first, second;
+    for (ZoomLayout* layout : { &first, &second }) {
+        SCOPED_TRACE(layout == &first ? "first layout" : "second layout");
+        display.layout = layout;
+        layer.areasChanged();
+        EXPECT_TRUE(wheel());
+        EXPECT_TRUE(layout->isZoom(0));
+        // The layout's signal reached the layer: the camera's other tile marks the zoom.
+        ASSERT_EQ(layer.linkedZoomRects(1).size(), 1);
+        EXPECT_EQ(layer.linkedZoomRects(1).at(0).first, 0);
+    }
+    EXPECT_EQ(first.zoomSettings, 1);
+    second.setZoom(0, Whole);
+    EXPECT_TRUE(layer.linkedZoomRects(1).isEmpty());
+    // The first layout's changes no longer reach the layer.
+    first.setZoom(1, QRect(0, 0, 4000, 4000));
+    EXPECT_TRUE(layer.linkedZoomRects(0).isEmpty());
+    layer.stop();
+}
+
 TEST(QVideoLayerZoomTest, FisheyeAreasPanTiltAndZoom)
 {
     const QRect big(0, 0, 800, 600), other(800, 0, 800, 600);
