@@ -92,8 +92,23 @@ QList<QAction*> QVideoLayerCamera::actions(const QPoint&, int area)
     }
     if (!camera)
         return list;
-    list << separator();
     const int lens = m_display->fisheyeType(area);
+    if (lens != 0 && !m_display->isArchive(area)) {
+        list << separator();
+        auto* configure = new QAction(icon("fisheye"), tr("Fisheye lens configuration"), nullptr);
+        connect(configure, &QAction::triggered, this, [this, name] { changeFisheyeConfiguration(name); });
+        list << configure;
+        if (layout) {
+            auto* panorama = new QAction(tr("Panorama view"), nullptr);
+            panorama->setCheckable(true);
+            panorama->setChecked(layout->isFisheyePanoramaView(area));
+            const QPointer<QGridLayoutSettings> target(layout);
+            connect(panorama, &QAction::triggered, this,
+                    [this, target, area, name](bool on) { changeFisheyeView(target, area, name, on); });
+            list << panorama;
+        }
+    }
+    list << separator();
     const QString texts[3] = { tr("No fisheye lens"), tr("Fisheye lens"), tr("Inverted fisheye lens") };
     for (int type = 0; type < 3; ++type) {
         auto* action = new QAction(texts[type], nullptr);
@@ -132,11 +147,36 @@ void QVideoLayerCamera::changeAudioConfiguration(const QString& name)
         m_app->current()->setVideoChannel(name);
 }
 
+void QVideoLayerCamera::changeFisheyeConfiguration(const QString& name)
+{
+    if (!name.startsWith(QLatin1String("video.")))
+        return;
+    QViewHostDialog dialog(QStringLiteral("FisheyeConfigView.") + name, tr("Fisheye configuration"), m_app);
+    dialog.exec();
+    if (m_app && m_app->current()) {
+        m_app->current()->setVideoChannel(QString());
+        m_app->current()->setVideoChannel(name);
+    }
+}
+
+void QVideoLayerCamera::changeFisheyeView(QGridLayoutSettings* layout, int area, const QString& name, bool panorama)
+{
+    {
+        QMutexLocker lock(m_display->mutex());
+        // Only while the display runs, and only for the camera the menu was made for.
+        if (!m_running || !layout || area < 0 || area >= m_display->areaCount() || m_display->areaName(area) != name)
+            return;
+    }
+    // Outside the display's lock: the layout's signal reaches other layers, which take it themselves.
+    layout->changeFisheyeView(area, panorama);
+}
+
 void QVideoLayerCamera::start(IfTaskScheduler*)
 {
     Q_ASSERTL(m_display->isVideoThread());
     VideoRendererGlInterface* renderer = m_display->glRenderer();
     m_yuvMode = renderer && renderer->shadersSupported();
+    m_running = true;
 }
 
 QSize QVideoLayerCamera::uploadSize(const QSize& picture, const QSize& videoRect)
@@ -297,6 +337,7 @@ void QVideoLayerCamera::followLayout(QObject* source)
 
 void QVideoLayerCamera::stop()
 {
+    m_running = false;
     for (IfFrame*& f : m_lastFrame) {
         if (f)
             f->release();

@@ -8,15 +8,18 @@
 #include <QtCore/QPointer>
 #include <QtCore/QVector>
 
+#include <atomic>
 #include <memory>
 
+class QGridLayoutSettings;
 class QVideoUtils;
 
 // The layer that shows the pictures: every area's frames go into a texture of the area's video
 // rectangle (YUV when the renderer takes shaders, RGBA converted on the processor otherwise),
 // cropped to the area's digital zoom, and are drawn with the area's opacity. A click on a camera's
 // tile makes it the current camera; its menu offers the snapshot and, to an administrator, removal,
-// the streams, the lens type and the audio playback configuration. Not built: the fisheye views.
+// the streams, the fisheye configuration and panorama view of a live fisheye camera, the lens type
+// and the audio playback configuration. Not built: the fisheye views.
 class QVideoLayerCamera : public QObject, public VideoLayerInterface, public VideoFisheyePanoramaManagerInterface
 {
     Q_OBJECT
@@ -58,6 +61,8 @@ private:
     void followLayout(QObject* source);
     void setLensType(int area, const QString& name, int type);
     void changeAudioConfiguration(const QString& name);
+    void changeFisheyeConfiguration(const QString& name);
+    void changeFisheyeView(QGridLayoutSettings* layout, int area, const QString& name, bool panorama);
     void releaseTextures();
     void releaseAreaTextures(int area);
     void uploadYuv(int area, IfFrame* frame, const QRect& rect, const QSize& size);
@@ -65,6 +70,8 @@ private:
     void keepLastFrame(int area, IfFrame* frame);
 
     bool m_yuvMode = false;
+    // Between start and stop (set on the video thread, read by menu actions on the GUI thread).
+    std::atomic<bool> m_running { false };
     HuxInterface* m_app;
     VideoDisplayInterfaceEx* m_display;
     std::unique_ptr<QVideoUtils> m_utils;

@@ -359,3 +359,106 @@ TEST_F(VideoDisplayGridLayoutTest, TheCameraLayerFollowsZoomChangesAsTheyHappen)
     other.setZoom(2, quarter.toRect());
     EXPECT_EQ(layer.zoomOf(2), QRectF());
 }
+
+// A live fisheye camera's menu offers the lens configuration and the panorama view to an
+// administrator; the panorama choice reaches the layout only while the display runs and the area
+// still shows the camera the menu was made for.
+TEST_F(VideoDisplayGridLayoutTest, FisheyeMenuEntriesAndThePanoramaView)
+{
+    QGridLayoutSettings settings(&hux, QStringLiteral("layout.first"), types.gridData(QStringLiteral("layout.grid2x2c4")));
+    QVideoDisplayGridLayout layout(&settings);
+    QAdminManager admin;
+    hux.adminManager = &admin;
+    ASSERT_TRUE(admin.logIn(QString()));
+    TestDisplay display;
+    display.layout = &layout;
+    display.areas.resize(4);
+    const QString names[4] = { QStringLiteral("video..live..0..hux..0"), QStringLiteral("video..live..0..hux..1"),
+                               QStringLiteral("video..live..0..hux..2"), QStringLiteral("video..live..0..hux..3") };
+    for (int i = 0; i < 4; ++i) {
+        display.areas[i].rect = QRect(i % 2 * 200, i / 2 * 150, 200, 150);
+        display.areas[i].name = names[i];
+        display.areas[i].video = true;
+        settings.setView(i, names[i]);
+    }
+    display.areas[0].fisheye = 1;
+    display.areas[1].fisheye = 2;
+    display.areas[2].fisheye = 2;
+    display.areas[2].archive = true;
+    QVideoLayerCamera layer(&hux, nullptr, &display);
+    auto texts = [&](int area) {
+        QStringList t;
+        for (QAction* a : layer.actions(QPoint(), area)) {
+            t << (a->isSeparator() ? QStringLiteral("-") : a->text() + (a->isChecked() ? QStringLiteral(" [x]") : QString()));
+            delete a;
+        }
+        return t;
+    };
+    const QStringList tail = { "-", "Audio playback configuration" };
+    struct Case
+    {
+        const char* name;
+        int area;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        { "fisheye lens", 0,
+          QStringList { "Remove this camera", "-", "-", "Fisheye lens configuration", "Panorama view", "-", "No fisheye lens",
+                        "Fisheye lens [x]", "Inverted fisheye lens" } + tail },
+        { "inverted lens", 1,
+          QStringList { "Remove this camera", "-", "-", "Fisheye lens configuration", "Panorama view", "-", "No fisheye lens",
+                        "Fisheye lens", "Inverted fisheye lens [x]" } + tail },
+        { "archive: no fisheye entries", 2,
+          QStringList { "Remove this camera", "-", "-", "No fisheye lens", "Fisheye lens", "Inverted fisheye lens [x]" } + tail },
+        { "no lens: no fisheye entries", 3,
+          QStringList { "Remove this camera", "-", "-", "No fisheye lens [x]", "Fisheye lens", "Inverted fisheye lens" } + tail },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(texts(c.area), c.expected);
+    }
+
+    auto panorama = [&](int area) {
+        const QList<QAction*> list = layer.actions(QPoint(), area);
+        QAction* found = nullptr;
+        for (QAction* a : list)
+            if (a->text() == QStringLiteral("Panorama view"))
+                found = a;
+        return std::make_pair(list, found);
+    };
+    // Not started: the choice does nothing.
+    auto [before, idle] = panorama(0);
+    ASSERT_NE(idle, nullptr);
+    idle->trigger();
+    EXPECT_FALSE(settings.isFisheyePanoramaView(0));
+    qDeleteAll(before);
+
+    layer.start(nullptr);
+    QSignalSpy views(&settings, SIGNAL(fisheyeViewChanged(int, bool)));
+    auto [on, choice] = panorama(0);
+    choice->trigger();
+    EXPECT_TRUE(settings.isFisheyePanoramaView(0));
+    ASSERT_EQ(views.count(), 1);
+    EXPECT_EQ(views.at(0).at(0).toInt(), 0);
+    EXPECT_TRUE(views.at(0).at(1).toBool());
+    qDeleteAll(on);
+    EXPECT_TRUE(texts(0).contains(QStringLiteral("Panorama view [x]")));
+    auto [off, back] = panorama(0);
+    back->trigger();
+    EXPECT_FALSE(settings.isFisheyePanoramaView(0));
+    qDeleteAll(off);
+
+    // The area shows another camera by now: the old menu's choice is dropped.
+    auto [stale, old] = panorama(1);
+    display.areas[1].name = QStringLiteral("video..live..0..hux..9");
+    old->trigger();
+    EXPECT_FALSE(settings.isFisheyePanoramaView(1));
+    qDeleteAll(stale);
+
+    // Stopped again: nothing.
+    auto [late, after] = panorama(0);
+    layer.stop();
+    after->trigger();
+    EXPECT_FALSE(settings.isFisheyePanoramaView(0));
+    qDeleteAll(late);
+}
