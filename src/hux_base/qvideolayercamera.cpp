@@ -143,8 +143,17 @@ void QVideoLayerCamera::changeAudioConfiguration(const QString& name)
         return;
     QViewHostDialog dialog(QStringLiteral("AudioPlaybackConfigView.") + name, tr("Audio playback configuration"), m_app);
     dialog.exec();
-    if (m_app && m_app->current())
-        m_app->current()->setVideoChannel(name);
+    reselect(name);
+}
+
+void QVideoLayerCamera::reselect(const QString& name)
+{
+    // Through an empty name, so that the change is signalled (and every view re-reads the camera)
+    // also when the camera already was the current one.
+    if (!m_app || !m_app->current())
+        return;
+    m_app->current()->setVideoChannel(QString());
+    m_app->current()->setVideoChannel(name);
 }
 
 void QVideoLayerCamera::changeFisheyeConfiguration(const QString& name)
@@ -153,10 +162,7 @@ void QVideoLayerCamera::changeFisheyeConfiguration(const QString& name)
         return;
     QViewHostDialog dialog(QStringLiteral("FisheyeConfigView.") + name, tr("Fisheye configuration"), m_app);
     dialog.exec();
-    if (m_app && m_app->current()) {
-        m_app->current()->setVideoChannel(QString());
-        m_app->current()->setVideoChannel(name);
-    }
+    reselect(name);
 }
 
 void QVideoLayerCamera::changeFisheyeView(QGridLayoutSettings* layout, int area, const QString& name, bool panorama)

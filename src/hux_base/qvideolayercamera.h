@@ -62,6 +62,7 @@ private:
     void setLensType(int area, const QString& name, int type);
     void changeAudioConfiguration(const QString& name);
     void changeFisheyeConfiguration(const QString& name);
+    void reselect(const QString& name);
     void changeFisheyeView(QGridLayoutSettings* layout, int area, const QString& name, bool panorama);
     void releaseTextures();
     void releaseAreaTextures(int area);

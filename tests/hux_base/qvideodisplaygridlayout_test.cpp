@@ -13,6 +13,7 @@
 #include "qcmdline.h"
 #include "qcoreobjectmanager.h"
 #include "qcoretaskscheduler.h"
+#include "qcurrentitem.h"
 #include "qgridlayoutsettings.h"
 #include "qgridtypes.h"
 #include "qiomanager.h"
@@ -23,6 +24,7 @@
 #include "qgenericactionfactory.h"
 #include "qvideodisplay.h"
 #include "qvideolayercamera.h"
+#include "qviewhostdialog.h"
 #include "videotestdisplay.h"
 
 #include <gtest/gtest.h>
@@ -30,8 +32,10 @@
 #include <functional>
 
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
 namespace {
@@ -42,7 +46,9 @@ public:
     IfApp* core() override { return coreApp; }
     CmdLineInterface* cmdLine() override { return options.get(); }
     AdminManagerInterface* admin() override { return adminManager; }
+    CurrentItemInterface* current() override { return currentItem; }
     IfApp* coreApp = nullptr;
+    CurrentItemInterface* currentItem = nullptr;
     AdminManagerInterface* adminManager = nullptr;
     std::unique_ptr<QCmdLine> options;
 };
@@ -461,4 +467,62 @@ TEST_F(VideoDisplayGridLayoutTest, FisheyeMenuEntriesAndThePanoramaView)
     after->trigger();
     EXPECT_FALSE(settings.isFisheyePanoramaView(0));
     qDeleteAll(late);
+}
+
+// The configuration entries open their view modally by the camera's name; once it closes the
+// camera is made current again through an empty name, so that views re-read it even when it
+// already was the current one.
+TEST_F(VideoDisplayGridLayoutTest, ConfigurationEntriesOpenTheirViewAndReselectTheCamera)
+{
+    QGridLayoutSettings settings(&hux, QStringLiteral("layout.first"), types.gridData(QStringLiteral("layout.grid2x2c4")));
+    QVideoDisplayGridLayout layout(&settings);
+    QAdminManager admin;
+    hux.adminManager = &admin;
+    ASSERT_TRUE(admin.logIn(QString()));
+    QCurrentItem current(nullptr, nullptr);
+    hux.currentItem = &current;
+    const QString name = QStringLiteral("video..live..0..hux..0");
+    TestDisplay display;
+    display.layout = &layout;
+    display.areas.resize(1);
+    display.areas[0].rect = QRect(0, 0, 400, 300);
+    display.areas[0].name = name;
+    display.areas[0].video = true;
+    display.areas[0].fisheye = 1;
+    QVideoLayerCamera layer(&hux, nullptr, &display);
+
+    struct Case
+    {
+        const char* entry;
+        QString view;
+        QString title;
+    };
+    const Case cases[] = {
+        { "Fisheye lens configuration", "FisheyeConfigView." + name, "Fisheye configuration" },
+        { "Audio playback configuration", "AudioPlaybackConfigView." + name, "Audio playback configuration" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        current.setVideoChannel(name);
+        QSignalSpy changes(&current, SIGNAL(videoChannelChanged()));
+        QStringList opened;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (auto* dialog = qobject_cast<QViewHostDialog*>(QApplication::activeModalWidget())) {
+                opened << dialog->viewName() + "|" + dialog->windowTitle();
+                dialog->reject();
+            }
+        });
+        closer.start(0);
+        const QList<QAction*> list = layer.actions(QPoint(), 0);
+        for (QAction* a : list)
+            if (a->text() == QLatin1String(c.entry))
+                a->trigger();
+        qDeleteAll(list);
+        closer.stop();
+        EXPECT_EQ(opened, QStringList { c.view + "|" + c.title });
+        EXPECT_EQ(changes.count(), 2);
+        EXPECT_EQ(current.videoChannel(), name);
+    }
+    hux.currentItem = nullptr;
 }
