@@ -92,31 +92,14 @@ TEST(BuiltInViewsTest, TheTableAndItsFlagMasks)
     EXPECT_EQ(namesWithFlags(rows, 8),
         (QStringList { "ToolAreaView", "EmapManagerView", "GridLayoutManager", "ToolboxView", "ServersView", "MainView",
             "WindowMainView" }));
-    // Of the table's rows, the layout views, the grid view, the task editor with two of its item
-    // dialogs and three configuration pages have their classes so far.
+    // Of the table's rows, these have their classes so far.
     const QStringList withoutMaker = QBuiltInViews::rowsWithoutMaker(rows);
-    for (const char* made : { "GridLayoutManager", "LayoutsToolBar", "WindowMainView", "SchedulerConfigView",
-             "SchedulerMessageActionConfig", "SchedulerPlaySoundActionConfig", "DvrConfigurationManagerView",
-             "CmdClientConfigView", "FisheyeConfigView" })
+    for (const char* made : { "GridLayoutManager", "LayoutsToolBar", "WindowMainView", "ConnectionView",
+             "ConnectionBeginView", "ConnectionEndView", "SchedulerConfigView", "SchedulerMessageActionConfig",
+             "SchedulerPlaySoundActionConfig", "SchedulerLayoutActionConfig", "SchedulerCameraActionConfig",
+             "DvrConfigurationManagerView", "CmdClientConfigView", "FisheyeConfigView" })
         EXPECT_FALSE(withoutMaker.contains(made)) << made;
-    EXPECT_EQ(withoutMaker.count(), 39);
-    // Only the layout views and the connection pages exist so far.
-    const QStringList withoutMaker = QBuiltInViews::rowsWithoutMaker(rows);
-    EXPECT_FALSE(withoutMaker.contains("GridLayoutManager"));
-    EXPECT_FALSE(withoutMaker.contains("LayoutsToolBar"));
-    for (const char* page : { "ConnectionView", "ConnectionBeginView", "ConnectionEndView" })
-        EXPECT_FALSE(withoutMaker.contains(page)) << page;
-    EXPECT_EQ(withoutMaker.count(), 43);
-    // Only the layout views, the task editor and four of its item dialogs exist so far.
-    const QStringList withoutMaker = QBuiltInViews::rowsWithoutMaker(rows);
-    EXPECT_FALSE(withoutMaker.contains("GridLayoutManager"));
-    EXPECT_FALSE(withoutMaker.contains("LayoutsToolBar"));
-    EXPECT_FALSE(withoutMaker.contains("SchedulerConfigView"));
-    EXPECT_FALSE(withoutMaker.contains("SchedulerMessageActionConfig"));
-    EXPECT_FALSE(withoutMaker.contains("SchedulerPlaySoundActionConfig"));
-    EXPECT_FALSE(withoutMaker.contains("SchedulerLayoutActionConfig"));
-    EXPECT_FALSE(withoutMaker.contains("SchedulerCameraActionConfig"));
-    EXPECT_EQ(withoutMaker.count(), 41);
+    EXPECT_EQ(withoutMaker.count(), COUNT_PLACEHOLDER);
 }
 
 TEST(BuiltInViewsTest, RowsWithMakersRegisterAndCreateByName)
