@@ -57,7 +57,7 @@ QVideoDisplay::QVideoDisplay(HuxInterface* app, IfTaskScheduler* thread, VideoRe
     if (m_app && m_app->input()) {
         m_inputContext = int(m_app->input()->context());
         if (auto* input = dynamic_cast<QObject*>(m_app->input()))
-            connect(input, SIGNAL(contextChanged(InputContext)), this, SLOT(onInputContextChanged(int)),
+            connect(input, SIGNAL(contextChanged(InputContext)), this, SLOT(onInputContextChanged(InputContext)),
                     Qt::DirectConnection);
     }
     if (m_thread) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "inputdevicecontextinterface.h"
 #include "qcontextdata.h"
 #include "qcorecallback.h"
 #include "qcoretask.h"
@@ -110,7 +111,7 @@ public:
     void onVideoFrame(IfFrame* frame, int stream, int area) override;
 
 public slots:
-    void onInputContextChanged(int context) { m_inputContext = context; }
+    void onInputContextChanged(InputContext context) { m_inputContext = int(context); }
     void onViewChanged(int, const QString&) { m_rebuildPending = true; }
     void onStreamChanged(int, int) { m_rebuildPending = true; }
     void onContextChanged(int) { m_rebuildPending = true; }

@@ -6,6 +6,7 @@
 #include "fakehux.h"
 #include "ifvideostream.h"
 #include "qcoreobjectmanager.h"
+#include "qinputdevicecontext.h"
 #include "qcoretaskscheduler.h"
 #include "qiomanager.h"
 #include "qmediaframe.h"
@@ -84,7 +85,9 @@ class DisplayHux : public FakeHux
 {
 public:
     IfApp* core() override { return coreApp; }
+    InputDeviceContextInterface* input() override { return inputContext; }
     IfApp* coreApp = nullptr;
+    InputDeviceContextInterface* inputContext = nullptr;
 };
 
 // A display on a real video thread over the engine's video channels, fed through their providers.
@@ -258,3 +261,18 @@ TEST_F(VideoDisplayTest, ArchiveModeAndTheFittedPicture)
 
 } // namespace
 
+// The layers read the input context from the display, which follows the root's context service.
+TEST_F(VideoDisplayTest, FollowsTheInputContext)
+{
+    QInputDeviceContext input(&hux);
+    hux.inputContext = &input;
+    input.setContext(InputContextZoom);
+    makeDisplay();
+    EXPECT_EQ(display->inputContext(), int(InputContextZoom));
+    input.setContext(InputContextPtz);
+    EXPECT_EQ(display->inputContext(), int(InputContextPtz));
+    input.setContext(InputContextDefault);
+    EXPECT_EQ(display->inputContext(), int(InputContextDefault));
+    display.reset();
+    hux.inputContext = nullptr;
+}
