@@ -99,7 +99,7 @@ TEST(BuiltInViewsTest, TheTableAndItsFlagMasks)
              "SchedulerPlaySoundActionConfig", "SchedulerLayoutActionConfig", "SchedulerCameraActionConfig",
              "DvrConfigurationManagerView", "CmdClientConfigView", "FisheyeConfigView" })
         EXPECT_FALSE(withoutMaker.contains(made)) << made;
-    EXPECT_EQ(withoutMaker.count(), COUNT_PLACEHOLDER);
+    EXPECT_EQ(withoutMaker.count(), 34);
 }
 
 TEST(BuiltInViewsTest, RowsWithMakersRegisterAndCreateByName)
