@@ -80,7 +80,7 @@ QVector<QBuiltInViewRow> table()
         { "SchedulerLayoutActionConfig", "", "", false, "", "", "QSchedulerLayoutActionConfigView", 0, QSchedulerLayoutActionConfigView::factory },
         { "SchedulerCameraActionConfig", "", "", false, "", "", "QSchedulerCameraActionConfigView", 0, QSchedulerCameraActionConfigView::factory },
         { "SchedulerMessageActionConfig", "", "", false, "", "", "QSchedulerMessageActionConfigView", 0, QSchedulerMessageActionConfigView::factory },
-        { "SchedulerAudioActionConfig", "", "", false, "", "", "QSchedulerAudioActionConfigView", 0, {} },
+        { "SchedulerAudioActionConfig", "", "", false, "", "", "QSchedulerAudioActionConfigView", 0, QSchedulerAudioActionConfigView::factory },
         { "SchedulerPlaySoundActionConfig", "", "", false, "", "", "QSchedulerPlaySoundActionConfigView", 0, QSchedulerPlaySoundActionConfigView::factory },
         { "SchedulerBackChannelActionConfig", "", "", false, "", "", "QSchedulerBackChannelActionConfig", 0, {} },
     };

@@ -13,6 +13,7 @@
 #include "qhuxfiledialog.h"
 #include "qschedulereventparamdialog.h"
 #include "qxmlcombobox.h"
+#include "qxmltreewidget.h"
 #include "windowmanagerinterface.h"
 
 #include <QtCore/QStandardPaths>
@@ -22,6 +23,7 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSpinBox>
@@ -371,6 +373,118 @@ void QSchedulerCameraActionConfigView::accept()
     set->req().monitor = m_monitorBox->selectedObject();
     set->req().camera = m_viewBox->selectedObject();
     set->req().duration = m_durationBox->value();
+    if (run(this, m_app, m_proxy, set.get()))
+        QDialog::accept();
+}
+
+// --- audio channels ---
+
+namespace {
+
+void forEachLeaf(QTreeWidgetItem* item, const std::function<void(QXmlTreeWidgetItem*)>& f)
+{
+    if (item->childCount() == 0) {
+        if (auto* xml = dynamic_cast<QXmlTreeWidgetItem*>(item))
+            f(xml);
+        return;
+    }
+    for (int i = 0; i < item->childCount(); ++i)
+        forEachLeaf(item->child(i), f);
+}
+
+void forEachLeaf(QTreeWidget* tree, const std::function<void(QXmlTreeWidgetItem*)>& f)
+{
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        forEachLeaf(tree->topLevelItem(i), f);
+}
+
+} // namespace
+
+QSchedulerAudioActionConfigView::QSchedulerAudioActionConfigView(HuxInterface* app, const QString& name,
+    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
+    const QContextData& context, QWidget* parent)
+    : QSchedulerItemConfigView(app, name, localSettings, globalSettings, context, parent)
+    , m_audioWidget(new QXmlTreeWidget(this, app ? app->icons() : nullptr))
+{
+    setWindowTitle(tr("Set audio channels"));
+    m_audioWidget->setObjectName(QStringLiteral("audioWidget"));
+    m_audioWidget->setHeaderLabel(QStringLiteral("1"));
+    m_audioWidget->setContextMenuPolicy(Qt::CustomContextMenu);
+    QPushButton* ok = nullptr;
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_audioWidget);
+    layout->addLayout(okCancel(this, &ok));
+    connect(ok, &QPushButton::pressed, this, &QSchedulerAudioActionConfigView::configureAction);
+    connect(m_audioWidget, &QWidget::customContextMenuRequested, this,
+        &QSchedulerAudioActionConfigView::showAudioContextMenu);
+}
+
+ViewFactoryInterface* QSchedulerAudioActionConfigView::factory(HuxInterface* root, int flags)
+{
+    return new QGenericViewFactory<QSchedulerAudioActionConfigView>(root, flags);
+}
+
+void QSchedulerAudioActionConfigView::load()
+{
+    const QIfPtr<IfSchedulerGetAudioAction> get = make<IfSchedulerGetAudioAction>(m_app);
+    if (!get)
+        return;
+    get->req().taskId = m_taskId;
+    get->req().actionId = m_itemId;
+    if (!run(this, m_app, m_proxy, get.get()))
+        return;
+    QDomDocument document;
+    if (!qParseItemXml(get->res().channels, &document))
+        return;
+    m_audioWidget->setContent(document.documentElement(), true);
+    m_audioWidget->expandAll();
+    // Names of channels that no longer exist match no leaf and are dropped with the next OK.
+    const QStringList chosen = get->res().audio;
+    forEachLeaf(m_audioWidget, [&chosen](QXmlTreeWidgetItem* leaf) {
+        // A root without channels is a leaf too, but names no channel.
+        if (!leaf->object().isEmpty())
+            leaf->setCheckState(0, chosen.contains(leaf->object()) ? Qt::Checked : Qt::Unchecked);
+    });
+}
+
+QStringList QSchedulerAudioActionConfigView::checkedChannels() const
+{
+    QStringList out;
+    forEachLeaf(m_audioWidget, [&out](QXmlTreeWidgetItem* leaf) {
+        if (leaf->checkState(0) == Qt::Checked && !leaf->object().isEmpty())
+            out << leaf->object();
+    });
+    return out;
+}
+
+void QSchedulerAudioActionConfigView::setAllChannels(bool checked)
+{
+    forEachLeaf(m_audioWidget, [checked](QXmlTreeWidgetItem* leaf) {
+        if (leaf->object().startsWith(QLatin1String("audio.")))
+            leaf->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+    });
+}
+
+void QSchedulerAudioActionConfigView::showAudioContextMenu(const QPoint& position)
+{
+    QMenu menu(this);
+    QAction* all = menu.addAction(tr("Select all"));
+    QAction* none = menu.addAction(tr("Clear selection"));
+    QAction* chosen = menu.exec(m_audioWidget->viewport()->mapToGlobal(position));
+    if (chosen == all)
+        setAllChannels(true);
+    else if (chosen == none)
+        setAllChannels(false);
+}
+
+void QSchedulerAudioActionConfigView::configureAction()
+{
+    const QIfPtr<IfSchedulerSetAudioAction> set = make<IfSchedulerSetAudioAction>(m_app);
+    if (!set)
+        return;
+    set->req().taskId = m_taskId;
+    set->req().actionId = m_itemId;
+    set->req().audio = checkedChannels();
     if (run(this, m_app, m_proxy, set.get()))
         QDialog::accept();
 }

@@ -8,6 +8,7 @@ class QSpinBox;
 class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
+class QXmlTreeWidget;
 class QXmlComboBox;
 class ViewFactoryInterface;
 
@@ -114,4 +115,32 @@ public:
 
 public slots:
     void accept() override;
+};
+
+// The audio channels the workstation plays when the action fires: the scheduler's channel tree with
+// a check box per leaf.
+class QSchedulerAudioActionConfigView : public QSchedulerItemConfigView
+{
+    Q_OBJECT
+
+public:
+    QSchedulerAudioActionConfigView(HuxInterface* app, const QString& name,
+        LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
+        const QContextData& context, QWidget* parent);
+    static ViewFactoryInterface* factory(HuxInterface* root, int flags);
+    void load() override;
+
+    QXmlTreeWidget* audioWidget() const { return m_audioWidget; }
+    // The checked leaves' objects in tree order.
+    QStringList checkedChannels() const;
+    // What the context menu's "Select all" (true) and "Clear selection" (false) do: only leaves of
+    // audio channel objects change.
+    void setAllChannels(bool checked);
+
+public slots:
+    void configureAction();
+    void showAudioContextMenu(const QPoint& position);
+
+private:
+    QXmlTreeWidget* m_audioWidget;
 };

@@ -100,6 +100,17 @@ TEST(BuiltInViewsTest, TheTableAndItsFlagMasks)
              "DvrConfigurationManagerView", "CmdClientConfigView", "FisheyeConfigView" })
         EXPECT_FALSE(withoutMaker.contains(made)) << made;
     EXPECT_EQ(withoutMaker.count(), 34);
+    // Only the layout views, the task editor and the five GUI item dialogs exist so far.
+    const QStringList withoutMaker = QBuiltInViews::rowsWithoutMaker(rows);
+    EXPECT_FALSE(withoutMaker.contains("GridLayoutManager"));
+    EXPECT_FALSE(withoutMaker.contains("LayoutsToolBar"));
+    EXPECT_FALSE(withoutMaker.contains("SchedulerConfigView"));
+    EXPECT_FALSE(withoutMaker.contains("SchedulerMessageActionConfig"));
+    EXPECT_FALSE(withoutMaker.contains("SchedulerPlaySoundActionConfig"));
+    EXPECT_FALSE(withoutMaker.contains("SchedulerLayoutActionConfig"));
+    EXPECT_FALSE(withoutMaker.contains("SchedulerCameraActionConfig"));
+    EXPECT_FALSE(withoutMaker.contains("SchedulerAudioActionConfig"));
+    EXPECT_EQ(withoutMaker.count(), 40);
 }
 
 TEST(BuiltInViewsTest, RowsWithMakersRegisterAndCreateByName)

@@ -653,6 +653,39 @@ TEST_F(SchedulerEditorTest, AnOutputEventPutsItsMessagesIntoTheMessageCentreInOr
     EXPECT_FALSE(first.startsWith(" at ")) << qPrintable(first);
 }
 
+TEST_F(SchedulerEditorTest, TheAudioDialogDropsChannelsThatNoLongerExist)
+{
+    addTask("task_001", "Door", false);
+    const auto add = make<IfSchedulerAddAction>();
+    add->req().taskId = "task_001";
+    add->req().factoryId = "SchedulerAudioAction";
+    ASSERT_EQ(send(add.get()), 1);
+    const auto set = make<IfSchedulerSetAudioAction>();
+    set->req().taskId = "task_001";
+    set->req().actionId = "SchedulerAudioAction.001";
+    set->req().audio = QStringList { "audio.gone" };
+    ASSERT_EQ(send(set.get()), 1);
+
+    QSchedulerAudioActionConfigView dialog(
+        owner.get(), "SchedulerAudioActionConfig", nullptr, nullptr, QContextData(), nullptr);
+    dialog.setTaskId("task_001");
+    dialog.setItemId("SchedulerAudioAction.001");
+    dialog.setSchedulerName("scheduler..hux");
+    dialog.load();
+    ASSERT_EQ(dialog.audioWidget()->topLevelItemCount(), 1);
+    EXPECT_EQ(dialog.audioWidget()->topLevelItem(0)->text(0), "Audio channels");
+    EXPECT_TRUE(dialog.checkedChannels().isEmpty());
+    dialog.setAllChannels(true);
+    EXPECT_TRUE(dialog.checkedChannels().isEmpty());
+    dialog.configureAction();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    const auto get = make<IfSchedulerGetAudioAction>();
+    get->req().taskId = "task_001";
+    get->req().actionId = "SchedulerAudioAction.001";
+    ASSERT_EQ(send(get.get()), 1);
+    EXPECT_TRUE(get->res().audio.isEmpty());
+}
+
 TEST(SetTaskItemDialogTest, NameAndEnabledAsSetAndAnEmptyNameIsAccepted)
 {
     QSetTaskItemDialog dialog;
