@@ -9,6 +9,8 @@
 #include "qconnectionmanager.h"
 #include "qcoreutils.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QTimer>
 #include <QtGui/QDropEvent>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QInputDialog>
@@ -56,19 +58,25 @@ void QConnectionListWidget::refreshAddressList()
         auto* tile = new QConnectionListItemWidget(m_app, this, newAddress, i * TileDelay);
         item->setSizeHint(QSize(300, 150));
         setItemWidget(item, tile);
+        // Queued: the slots open dialogs and rebuild the list, and so delete the tile that asked.
+        connect(tile, &QConnectionListItemWidget::configTriggered, this, [this](const QConnectionAddress& a) {
+            QTimer::singleShot(0, this, [this, a] { onEditAddress(a); });
+        });
+        connect(tile, &QConnectionListItemWidget::deleteTriggered, this, [this](const QConnectionAddress& a) {
+            QTimer::singleShot(0, this, [this, a] { onRemoveAddress(a); });
+        });
         connect(
-            tile, &QConnectionListItemWidget::configTriggered, this, &QConnectionListWidget::onEditAddress);
-        connect(
-            tile, &QConnectionListItemWidget::deleteTriggered, this, &QConnectionListWidget::onRemoveAddress);
-        connect(tile, &QConnectionListItemWidget::connectTriggered, this, &QConnectionListWidget::onConnect);
+            tile, &QConnectionListItemWidget::connectTriggered, this, [this](const QConnectionAddress& a) {
+                QTimer::singleShot(0, this, [this, a] { onConnect(a); });
+            });
     }
     auto* addItem = new QListWidgetItem(this);
     addItem->setFlags(Qt::ItemIsEnabled);
     addItem->setSizeHint(QSize(300, 150));
     auto* addTile = new QConnectionListItemWidget(m_app, this, count * TileDelay);
     setItemWidget(addItem, addTile);
-    connect(
-        addTile, &QConnectionListItemWidget::addItemTriggered, this, &QConnectionListWidget::onAddAddress);
+    connect(addTile, &QConnectionListItemWidget::addItemTriggered, this,
+        [this] { QTimer::singleShot(0, this, &QConnectionListWidget::onAddAddress); });
 }
 
 bool QConnectionListWidget::adminLogin()
@@ -163,6 +171,25 @@ void QConnectionListWidget::mousePressEvent(QMouseEvent* event)
         return;
     if (QListWidgetItem* hit = itemAt(event->pos()))
         m_currentlyMovedIndex = row(hit);
+}
+
+void QConnectionListWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    QListWidget::mouseReleaseEvent(event);
+    // A release the tile passes back up (not a click) ends here.
+    if (m_forwarding)
+        return;
+    // A tile passes its press on to the list (for dragging), so the list holds the mouse and gets
+    // the release: it goes on to the tile under it, which judges the click against its own press.
+    QListWidgetItem* hit = itemAt(event->pos());
+    auto* tile = hit ? qobject_cast<QConnectionListItemWidget*>(itemWidget(hit)) : nullptr;
+    if (!tile)
+        return;
+    QMouseEvent release(event->type(), tile->mapFrom(viewport(), event->pos()), event->windowPos(),
+        event->screenPos(), event->button(), event->buttons(), event->modifiers());
+    m_forwarding = true;
+    QCoreApplication::sendEvent(tile, &release);
+    m_forwarding = false;
 }
 
 void QConnectionListWidget::dropEvent(QDropEvent* event)

@@ -44,6 +44,7 @@ public slots:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
@@ -53,5 +54,6 @@ private:
 
     HuxInterface* m_app = nullptr;
     int m_currentlyMovedIndex = -1;
+    bool m_forwarding = false;
     QConnectionAddressBook* m_addressBook = nullptr;
 };

@@ -1268,10 +1268,9 @@ TEST(HuxWindows, FirstStartOpensOneMaximisedWindowThatFollowsTheConnection)
     ASSERT_TRUE(hux.finish());
     EXPECT_EQ(hux.process().exitCode(), 0) << hux.process().readAllStandardError().toStdString();
     const QStringList texts = hux.texts();
-    expectInOrder(texts,
-        { "view ConnectionView window.n0", "view ConnectionBeginView window.n0", "> load", "view MainView window.n0",
-            "> save", "Disconnecting ``", "> Exit application" });
-    expectInOrder(texts, { "view MainView window.n0", "view ConnectionEndView window.n0", "Disconnecting ``" });
+    // The connection pages are the program's own (they say nothing in the log); the main view is
+    // still the plugin's stand-in.
+    expectInOrder(texts, { "> load", "view MainView window.n0", "> save", "Disconnecting ``", "> Exit application" });
     // The geometry of the one-screen layout was saved at the close: maximised.
     QSettings ini(hux.settingsPath() + "/hux.ini", QSettings::IniFormat);
     EXPECT_EQ(ini.value("windown0/geometry1.state").toInt(), 2);

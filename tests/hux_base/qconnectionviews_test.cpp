@@ -788,6 +788,24 @@ TEST_F(ConnectionViewsTest, AddedProfilesAreStoredAndOnlyLocalOnesConnect)
     EXPECT_EQ(manager()->id(), added.id());
 }
 
+// Through the window system, as the operator clicks: the press goes on to the list (for dragging),
+// the release comes back to the tile, and the add tile opens the profile dialog.
+TEST_F(ConnectionViewsTest, AClickThroughTheWindowReachesTheAddTile)
+{
+    auto* page = make<QConnectionView>("ConnectionView");
+    ASSERT_NE(page, nullptr);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
+    QConnectionListWidget* list = page->addressList();
+    QWidget* tile = list->itemWidget(list->item(list->count() - 1));
+    ASSERT_NE(tile, nullptr);
+    const QPoint at = tile->mapTo(page, tile->rect().center());
+    Dialogs dialogs({ cancel() });
+    QTest::mouseClick(page->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+    settle();
+    EXPECT_EQ(dialogs.seen, QStringList { "edit" });
+}
+
 // Editing and removing: with administrator protection only the administrator's password is asked;
 // without it only the profile's.
 TEST_F(ConnectionViewsTest, EditAndRemoveAskTheAdministratorOrElseTheProfilePassword)
