@@ -92,25 +92,28 @@ TEST(BuiltInViewsTest, TheTableAndItsFlagMasks)
     EXPECT_EQ(namesWithFlags(rows, 8),
         (QStringList { "ToolAreaView", "EmapManagerView", "GridLayoutManager", "ToolboxView", "ServersView", "MainView",
             "WindowMainView" }));
-    // Of the table's rows, these have their classes so far.
+    // The table's rows that have their classes so far (one a line); every other row has no maker.
+    const QStringList made {
+        "LayoutsToolBar",
+        "GridLayoutManager",
+        "WindowMainView",
+        "ConnectionView",
+        "ConnectionBeginView",
+        "ConnectionEndView",
+        "CmdClientConfigView",
+        "FisheyeConfigView",
+        "DvrConfigurationManagerView",
+        "SchedulerConfigView",
+        "SchedulerLayoutActionConfig",
+        "SchedulerCameraActionConfig",
+        "SchedulerMessageActionConfig",
+        "SchedulerAudioActionConfig",
+        "SchedulerPlaySoundActionConfig",
+    };
     const QStringList withoutMaker = QBuiltInViews::rowsWithoutMaker(rows);
-    for (const char* made : { "GridLayoutManager", "LayoutsToolBar", "WindowMainView", "ConnectionView",
-             "ConnectionBeginView", "ConnectionEndView", "SchedulerConfigView", "SchedulerMessageActionConfig",
-             "SchedulerPlaySoundActionConfig", "SchedulerLayoutActionConfig", "SchedulerCameraActionConfig",
-             "DvrConfigurationManagerView", "CmdClientConfigView", "FisheyeConfigView" })
-        EXPECT_FALSE(withoutMaker.contains(made)) << made;
-    EXPECT_EQ(withoutMaker.count(), 34);
-    // Only the layout views, the task editor and the five GUI item dialogs exist so far.
-    const QStringList withoutMaker = QBuiltInViews::rowsWithoutMaker(rows);
-    EXPECT_FALSE(withoutMaker.contains("GridLayoutManager"));
-    EXPECT_FALSE(withoutMaker.contains("LayoutsToolBar"));
-    EXPECT_FALSE(withoutMaker.contains("SchedulerConfigView"));
-    EXPECT_FALSE(withoutMaker.contains("SchedulerMessageActionConfig"));
-    EXPECT_FALSE(withoutMaker.contains("SchedulerPlaySoundActionConfig"));
-    EXPECT_FALSE(withoutMaker.contains("SchedulerLayoutActionConfig"));
-    EXPECT_FALSE(withoutMaker.contains("SchedulerCameraActionConfig"));
-    EXPECT_FALSE(withoutMaker.contains("SchedulerAudioActionConfig"));
-    EXPECT_EQ(withoutMaker.count(), 40);
+    for (const QString& name : made)
+        EXPECT_FALSE(withoutMaker.contains(name)) << name.toStdString();
+    EXPECT_EQ(withoutMaker.count(), rows.count() - made.count());
 }
 
 TEST(BuiltInViewsTest, RowsWithMakersRegisterAndCreateByName)
