@@ -1,5 +1,7 @@
 #include "huxtestkit.h"
 
+#include <QtCore/QRegularExpression>
+
 namespace {
 
 class HuxSignalTest : public ::testing::TestWithParam<int>
@@ -1336,4 +1338,89 @@ TEST(HuxWindows, TwoWindowsMarkTheCurrentOneAndTitleThemselves)
     ASSERT_TRUE(hux.finish());
     EXPECT_EQ(hux.process().exitCode(), 0);
     expectInOrder(hux.texts(), { "view MainView window.n0", "Disconnecting ``", "> Exit application" });
+}
+
+namespace {
+
+// Runs xdotool on the display; whether it succeeded.
+bool xdotool(const QString& display, const QStringList& arguments)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display);
+    QProcess tool;
+    tool.setProcessEnvironment(env);
+    tool.start("xdotool", arguments);
+    return tool.waitForFinished(30000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}
+
+} // namespace
+
+// A new user on a fresh settings folder: the start page offers only the add tile; clicking it opens
+// the profile dialog, and saving the local profile it proposes connects at once.
+TEST(HuxWindows, NewUserAddsALocalProfileFromTheStartPageAndIsConnected)
+{
+    if (QStandardPaths::findExecutable("openbox").isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << "openbox and xdotool are needed";
+    QTemporaryDir program;
+    ASSERT_TRUE(QFile::copy(HUX_BINARY, program.filePath("hux")));
+    QFile::setPermissions(program.filePath("hux"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QDir().mkpath(program.filePath("huxplugins"));
+    ASSERT_TRUE(QFile::copy(HUX_GUI_PLUGIN_VIEWS, program.filePath("huxplugins/libtestviewsplugin.so")));
+    QDir().mkpath(program.filePath("styles"));
+    {
+        QFile qss(program.filePath("styles/hux_style.qss"));
+        ASSERT_TRUE(qss.open(QIODevice::WriteOnly));
+        qss.write("QToolTip { color: #ffffff; }\n");
+    }
+
+    HuxRun hux(program.filePath("hux"));
+    {
+        // No profile at all (the book's version keeps the branding's demonstration profile out).
+        QSettings ini(hux.settingsPath() + "/hux.ini", QSettings::IniFormat);
+        ini.setValue("connectionAddressBook/addressList", QVariantList());
+    }
+    ASSERT_FALSE(hux.display().isEmpty());
+    WindowManagerProcess openbox(hux.display());
+    ASSERT_TRUE(openbox.waitReady()) << openbox.report();
+    ASSERT_TRUE(hux.start());
+    // The one window, maximised on the 1920 x 1080 screen, with its black border.
+    QDeadlineTimer settled(30000);
+    QImage shot;
+    const auto framed = [&shot] {
+        return shot.size() == QSize(1920, 1080) && QColor(shot.pixel(0, 540)) == QColor(Qt::black)
+            && QColor(shot.pixel(1919, 540)) == QColor(Qt::black);
+    };
+    do {
+        shot = openbox.screenshot();
+    } while (!framed() && !settled.hasExpired() && (QThread::msleep(100), true));
+    ASSERT_TRUE(framed());
+    EXPECT_FALSE(hux.texts().contains("> load"));
+
+    // The add tile is the list's only tile, centred in the room between the top bar and the clock.
+    const QPoint tile(960, (2 + 53 + 1080 - 2 - 150) / 2);
+    // The window may still be settling into its maximised place: the click is repeated until the
+    // profile dialog is there.
+    bool dialog = false;
+    for (int attempt = 0; attempt < 20 && !dialog; ++attempt) {
+        ASSERT_TRUE(xdotool(hux.display(), { "mousemove", QString::number(tile.x()), QString::number(tile.y()),
+                                               "sleep", "0.3", "mousedown", "1", "sleep", "0.2", "mouseup", "1" }));
+        QDeadlineTimer shown(2000);
+        while (!(dialog = xdotool(hux.display(), { "search", "--name", "Editing" })) && !shown.hasExpired())
+            QThread::msleep(100);
+    }
+    ASSERT_TRUE(dialog) << hux.texts().join("\n").toStdString();
+    // The profile dialog proposes a local profile; focus runs from the description over the
+    // picture field and its button and Cancel to "Save changes".
+    ASSERT_TRUE(xdotool(hux.display(), { "search", "--sync", "--name", "Editing", "windowactivate", "--sync" }));
+    ASSERT_TRUE(xdotool(hux.display(), { "key", "--delay", "100", "Tab", "Tab", "Tab", "Tab", "space" }));
+    ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
+    ASSERT_TRUE(hux.waitFor("view MainView window.n0")) << hux.texts().join("\n").toStdString();
+
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish());
+    EXPECT_EQ(hux.process().exitCode(), 0) << hux.process().readAllStandardError().toStdString();
+    QFile ini(hux.settingsPath() + "/hux.ini");
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(ini.readAll());
+    EXPECT_TRUE(QRegularExpression("connection[0-9a-f]{32}").match(text).hasMatch()) << text.toStdString();
 }
