@@ -33,6 +33,7 @@
 #include "qtabview.h"
 #include "qactionshortcutconfigview.h"
 #include "qserversview.h"
+#include "qconfigurationview.h"
 #include "qiconmanager.h"
 #include "qinputdevicecontext.h"
 #include "qjoystickmanager.h"
@@ -516,6 +517,10 @@ QVector<QBuiltInViewRow> QHux::builtInViews()
             row.maker = QActionShortcutConfigView::factory;
         if (QLatin1String(row.name) == QLatin1String("ServersView"))
             row.maker = QServersView::factory;
+        if (QLatin1String(row.name) == QLatin1String("ConfigView"))
+            row.maker = QConfigurationView::factory;
+        if (QLatin1String(row.name) == QLatin1String("ConfigViewSimple"))
+            row.maker = QConfigurationSimpleView::factory;
     }
     return rows;
 }
