@@ -34,6 +34,7 @@
 #include "qactionshortcutconfigview.h"
 #include "qserversview.h"
 #include "qconfigurationview.h"
+#include "qtoolboxview.h"
 #include "qiconmanager.h"
 #include "qinputdevicecontext.h"
 #include "qjoystickmanager.h"
@@ -227,6 +228,8 @@ QHux::QHux(QApplication* app, IfApp* core, const QStringList& arguments, const Q
 
     m_logWindow.reset(new QLogView(this, QString(), m_settings->localSettings(QStringLiteral("logview")), nullptr,
         QContextData(), nullptr));
+    m_toolboxWindow.reset(new QToolboxView(this, QString(), m_settings->localSettings(QStringLiteral("Toolbox")),
+        m_settings->globalSettings(QStringLiteral("Toolbox")), QContextData(), nullptr));
 }
 
 QHux::~QHux()
@@ -237,6 +240,7 @@ QHux::~QHux()
     if (m_schedulerGuard)
         m_schedulerGuard->clear();
     // The windows use the services: they go first.
+    m_toolboxWindow.reset();
     m_logWindow.reset();
     m_windows->deleteWindows();
     delete m_ptzControlView;
@@ -484,6 +488,10 @@ QVector<QBuiltInActionRow> QHux::builtInActions()
             [](QHux* root, const QString&, const QContextData&, QObject* parent) -> QAction* {
                 return new QLogViewAction(root, parent);
             } },
+        { QStringLiteral("ToolboxViewAction"),
+            [](QHux* root, const QString&, const QContextData&, QObject* parent) -> QAction* {
+                return new QToolboxViewAction(root, parent);
+            } },
     };
     QVector<QBuiltInActionRow> rows = QBuiltInActions::table();
     for (QBuiltInActionRow& row : rows) {
@@ -521,6 +529,8 @@ QVector<QBuiltInViewRow> QHux::builtInViews()
             row.maker = QConfigurationView::factory;
         if (QLatin1String(row.name) == QLatin1String("ConfigViewSimple"))
             row.maker = QConfigurationSimpleView::factory;
+        if (QLatin1String(row.name) == QLatin1String("ToolboxView"))
+            row.maker = QToolboxView::factory;
     }
     return rows;
 }

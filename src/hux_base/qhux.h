@@ -24,6 +24,7 @@ class QIconManager;
 class QInputDeviceContext;
 class QJoystickManager;
 class QLogView;
+class QToolboxView;
 class QMainMenu;
 class QMessageCenter;
 class QViewManager;
@@ -136,6 +137,7 @@ public slots:
     QAudioPlayerManager* audioPlayerManager() const { return m_audio.get(); }
     // The stand-alone log window, made at start without parent.
     QLogView* logWindow() const { return m_logWindow.get(); }
+    QToolboxView* toolboxWindow() const { return m_toolboxWindow.get(); }
     // The plugin "ShortcutsKeyboard" while it is registered.
     QActionShortcutManager* shortcutManager() const { return m_shortcuts; }
 
@@ -230,4 +232,5 @@ private:
     QPointer<QPtzControlView> m_ptzControlView;
     std::unique_ptr<QLogView> m_logWindow;
     std::unique_ptr<QHuxArchive> m_archive;
+    std::unique_ptr<QToolboxView> m_toolboxWindow;
 };

@@ -293,6 +293,8 @@ TEST_F(QHuxTest, TheLocalDeviceIsDescribed)
     // The keyboard shortcut service offers its page on the same device.
     EXPECT_EQ(xpath("string(//*[@view='ShortcutConfigView']/@name)"), "Keyboard shortcuts");
     EXPECT_EQ(xpath("string(//*[@view='ShortcutConfigView']/@icon)"), "keyboard");
+    // The root's windows subscribe to the registry: the root goes before it.
+    hux.reset();
     root.app.setDevices(nullptr);
 }
 
