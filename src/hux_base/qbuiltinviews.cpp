@@ -13,6 +13,7 @@
 #include "qconnectionview.h"
 #include "qgridlayoutmanagerview.h"
 #include "qgridlayoutview.h"
+#include "qhuxgeneralconfigurationview.h"
 #include "qhux.h"
 #include "qlayoutactionstoolbar.h"
 #include "qschedulerconfigview.h"
@@ -54,6 +55,9 @@ QVector<QBuiltInViewRow> table()
         { "MainView", "", "", false, "", "", "QMainViewWidget", 56, {} },
         { "WindowMainView", "", "", false, "", "", "QGridLayoutView", 60, QGridLayoutView::factory },
         { "GeneralConfigView", "", "", false, "", "", "QHuxGeneralConfigurationView", 0, {} },
+        { "WindowMainView", "", "", false, "", "", "QGridLayoutView", 60, {} },
+        { "GeneralConfigView", "", "", false, "", "", "QHuxGeneralConfigurationView", 0,
+            QHuxGeneralConfigurationView::factory },
         { "TabView", "", "", false, "", "", "QTabView", 0, {} },
         // Untranslated, as it always was.
         { "ShortcutConfigView", "", "Shortcuts", false, "view", "", "QActionShortcutConfigView", 0, {} },

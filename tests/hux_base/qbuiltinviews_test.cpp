@@ -114,6 +114,13 @@ TEST(BuiltInViewsTest, TheTableAndItsFlagMasks)
     for (const QString& name : made)
         EXPECT_FALSE(withoutMaker.contains(name)) << name.toStdString();
     EXPECT_EQ(withoutMaker.count(), rows.count() - made.count());
+    EXPECT_FALSE(withoutMaker.contains("GridLayoutManager"));
+    EXPECT_FALSE(withoutMaker.contains("LayoutsToolBar"));
+    EXPECT_FALSE(withoutMaker.contains("DvrConfigurationManagerView"));
+    EXPECT_FALSE(withoutMaker.contains("CmdClientConfigView"));
+    EXPECT_FALSE(withoutMaker.contains("FisheyeConfigView"));
+    EXPECT_FALSE(withoutMaker.contains("GeneralConfigView"));
+    EXPECT_EQ(withoutMaker.count(), 42);
 }
 
 TEST(BuiltInViewsTest, RowsWithMakersRegisterAndCreateByName)

@@ -1,0 +1,344 @@
+#include "qhuxgeneralconfigurationview.h"
+
+#include "cmdlineinterface.h"
+#include "huxinterface.h"
+#include "ifapp.h"
+#include "ifapplanguage.h"
+#include "ifapplog.h"
+#include "ifmediacodecfactory.h"
+#include "ifsettingsmanager.h"
+#include "qcrashreport.h"
+#include "qgenericviewfactory.h"
+#include "qhuxfiledialog.h"
+#include "qwinhelpers.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDebug>
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QFormLayout>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QVBoxLayout>
+
+namespace {
+
+struct Hooks
+{
+    QString programFolder;
+    QHuxGeneralConfigurationView::Launcher launcher;
+};
+
+Hooks& hooks()
+{
+    static Hooks h;
+    return h;
+}
+
+QString programFolder()
+{
+    return hooks().programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : hooks().programFolder;
+}
+
+bool launch(const QString& program, const QStringList& arguments, bool elevated)
+{
+    if (hooks().launcher)
+        return hooks().launcher(program, arguments, elevated);
+    return QWinHelpers::shellExecute(program, arguments, elevated);
+}
+
+constexpr QFile::Permissions OthersWrite = QFile::WriteGroup | QFile::WriteOther;
+
+QLabel* header(const QString& text, const char* name, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    QFont font = label->font();
+    font.setPointSize(12);
+    label->setFont(font);
+    label->setMargin(10);
+    label->setAutoFillBackground(true);
+    label->setStyleSheet(QStringLiteral("color: white; background-color: rgb(105, 105, 105);"));
+    return label;
+}
+
+} // namespace
+
+QHuxGeneralConfigurationView::QHuxGeneralConfigurationView(HuxInterface* app, const QString& name,
+    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings, const QContextData& context,
+    QWidget* parent)
+    : QViewWidget(app, name, localSettings, globalSettings, context, parent)
+{
+    buildForm();
+    load();
+}
+
+QHuxGeneralConfigurationView::~QHuxGeneralConfigurationView() = default;
+
+ViewFactoryInterface* QHuxGeneralConfigurationView::factory(HuxInterface* root, int flags)
+{
+    return new QGenericViewFactory<QHuxGeneralConfigurationView>(root, flags);
+}
+
+void QHuxGeneralConfigurationView::setProgramFolder(const QString& folder)
+{
+    hooks().programFolder = folder;
+}
+
+void QHuxGeneralConfigurationView::setLauncher(Launcher launcher)
+{
+    hooks().launcher = std::move(launcher);
+}
+
+bool QHuxGeneralConfigurationView::pantrelUsable(const QString& path, QString* why)
+{
+    auto refuse = [why](const QString& reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
+    const QFileInfo file(path);
+    if (!file.exists())
+        return refuse(QStringLiteral("missing"));
+    if (file.isSymLink() || !file.isFile())
+        return refuse(QStringLiteral("not a regular file"));
+    if (!file.isExecutable())
+        return refuse(QStringLiteral("not executable"));
+    if (file.permissions() & OthersWrite)
+        return refuse(QStringLiteral("writable by others than its owner"));
+    const QFileInfo folder(file.absolutePath());
+    if (folder.permissions() & OthersWrite)
+        return refuse(QStringLiteral("its folder is writable by others than its owner"));
+    return true;
+}
+
+void QHuxGeneralConfigurationView::buildForm()
+{
+    auto* layout = new QVBoxLayout(this);
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("tabWidget"));
+    layout->addWidget(m_tabs);
+
+    auto* basic = new QWidget(m_tabs);
+    auto* basicLayout = new QVBoxLayout(basic);
+    basicLayout->addWidget(header(tr("User interface settings"), "configLabel_2", basic));
+    auto* uiForm = new QFormLayout;
+    m_languageComboBox = new QComboBox(basic);
+    m_languageComboBox->setObjectName(QStringLiteral("languageComboBox"));
+    m_languageComboBox->setStatusTip(tr("Application language.  Restart is required after language change. "));
+    auto* languageLabel = new QLabel(tr("Language"), basic);
+    languageLabel->setObjectName(QStringLiteral("label_4"));
+    uiForm->addRow(languageLabel, m_languageComboBox);
+    basicLayout->addLayout(uiForm);
+    basicLayout->addWidget(header(tr("Audio settings"), "configLabel_3", basic));
+    m_audioHardwareButton = new QPushButton(tr("Audio hardware configuration ..."), basic);
+    m_audioHardwareButton->setObjectName(QStringLiteral("audioHardwareButton"));
+    basicLayout->addWidget(m_audioHardwareButton);
+    basicLayout->addWidget(header(tr("Other settings"), "configLabel_8", basic));
+    m_sendErrorReportsCheckBox = new QCheckBox(tr("Send error reports to help troubleshoot application problems."), basic);
+    m_sendErrorReportsCheckBox->setObjectName(QStringLiteral("sendErrorReportsCheckBox"));
+    m_sendErrorReportsCheckBox->setToolTip(
+        tr("<html><head/><body><p>When enabled Hux willl send application crash reports for analysis. Internet "
+           "connection is required.</p></body></html>"));
+    basicLayout->addWidget(m_sendErrorReportsCheckBox);
+    basicLayout->addStretch();
+    m_tabs->addTab(basic, QIcon(QStringLiteral(":/icons/config.png")), tr("Basic configuration"));
+
+    auto* advanced = new QWidget(m_tabs);
+    auto* advancedLayout = new QVBoxLayout(advanced);
+    advancedLayout->addWidget(header(tr("System shell settings"), "configLabel_4", advanced));
+    m_sysShellButton = new QPushButton(QIcon(QStringLiteral(":/icons/access.png")), tr("System shell configuration ..."), advanced);
+    m_sysShellButton->setObjectName(QStringLiteral("sysShellButton"));
+    m_sysShellButton->setToolTip(
+        tr("<html><head/><body><p>System shell allows to run application without access to system desktop which "
+           "doesn't allow user to run other applications, access files etc. System restart will be required after "
+           "changing this option.</p></body></html>"));
+    advancedLayout->addWidget(m_sysShellButton);
+    auto* folders = new QFormLayout;
+    auto addFolder = [&](const char* labelName, const QString& text, const char* editName, const char* buttonName,
+                         QPushButton** button) {
+        auto* label = new QLabel(text, advanced);
+        label->setObjectName(QLatin1String(labelName));
+        auto* edit = new QLineEdit(advanced);
+        edit->setObjectName(QLatin1String(editName));
+        *button = new QPushButton(QStringLiteral("..."), advanced);
+        (*button)->setObjectName(QLatin1String(buttonName));
+        auto* row = new QHBoxLayout;
+        row->addWidget(edit);
+        row->addWidget(*button);
+        folders->addRow(label, row);
+        return edit;
+    };
+    QPushButton* exportButton = nullptr;
+    QPushButton* videoButton = nullptr;
+    QPushButton* backupButton = nullptr;
+    m_exportPathLineEdit = addFolder("label", tr("Fixed path for exported files :"), "exportPathLineEdit",
+        "exportPathButton", &exportButton);
+    m_exportPathLineEdit->setToolTip(
+        tr("<html><head/><body><p>In shell mode user access to disk will be limited to this directory. All user "
+           "files like exported avi files, backup, reports, snapshots will be written in this directory. Leave this "
+           "field empty to block access to the disk completely.</p></body></html>"));
+    m_videoPathLineEdit = addFolder("label_5", tr("Fixed path for video files:"), "videoPathLineEdit",
+        "videoPathButton", &videoButton);
+    m_backupPathLineEdit = addFolder("label_6", tr("Fixed path for backup files:"), "backupPathLineEdit",
+        "backupPathButton", &backupButton);
+    advancedLayout->addLayout(folders);
+    advancedLayout->addWidget(header(tr("Advanced settings"), "configLabel_5", advanced));
+    m_dxva20CheckBox = new QCheckBox(tr("Use hardware accelerated decoding when possible"), advanced);
+    m_dxva20CheckBox->setObjectName(QStringLiteral("dxva20CheckBox"));
+    m_dxva20CheckBox->setToolTip(tr("<html><head/><body><p>Turn on to use GPU to decode video if supported by "
+                                    "system. This will reduce CPU load.</p></body></html>"));
+    advancedLayout->addWidget(m_dxva20CheckBox);
+    advancedLayout->addStretch();
+    m_tabs->addTab(advanced, QIcon(QStringLiteral(":/icons/access.png")), tr("Advanced configuration"));
+    m_tabs->setCurrentIndex(0);
+
+    auto* desc = new QLabel(tr("<html><head/><body><p>All changes made in Language section and Hardware acceleration "
+                               "decoding section will be visible after application restart.</p></body></html>"),
+        this);
+    desc->setObjectName(QStringLiteral("descLabel"));
+    desc->setWordWrap(true);
+    QFont small = desc->font();
+    small.setPointSizeF(8.25);
+    desc->setFont(small);
+    layout->addWidget(desc);
+
+    connect(exportButton, &QPushButton::clicked, this, &QHuxGeneralConfigurationView::selectExportPath);
+    connect(videoButton, &QPushButton::clicked, this, &QHuxGeneralConfigurationView::selectVideoExportPath);
+    connect(backupButton, &QPushButton::clicked, this, &QHuxGeneralConfigurationView::selectBackupExportPath);
+    for (QLineEdit* edit : { m_exportPathLineEdit, m_videoPathLineEdit, m_backupPathLineEdit })
+        connect(edit, &QLineEdit::editingFinished, this, &QHuxGeneralConfigurationView::updateExportPath);
+}
+
+void QHuxGeneralConfigurationView::load()
+{
+    IfApp* core = m_app ? m_app->core() : nullptr;
+
+    m_pantrelPath = QDir(programFolder()).filePath(QStringLiteral("pantrel"));
+    QString why;
+    if (pantrelUsable(m_pantrelPath, &why)) {
+        connect(m_sysShellButton, &QPushButton::clicked, this, &QHuxGeneralConfigurationView::showPantrel);
+    } else {
+        m_sysShellButton->hide();
+        if (QFileInfo::exists(m_pantrelPath))
+            qWarning().noquote() << "System shell configuration program not offered:" << m_pantrelPath << why;
+    }
+
+    IfSettingsManagerEx* settings = core ? core->settings() : nullptr;
+    QIfPtr<IfSettings> coreGroup(settings ? settings->coreSettings() : nullptr);
+    m_sendErrorReportsCheckBox->setChecked(coreGroup && coreGroup->value(QStringLiteral("reportErrors"), false).toBool());
+    connect(m_sendErrorReportsCheckBox, &QCheckBox::clicked, this, &QHuxGeneralConfigurationView::sendErrorReports);
+
+    const QString panel = m_app && m_app->cmdLine()
+        ? m_app->cmdLine()->value(QLatin1String(ControlPanelOption), defaultControlPanel()).toString()
+        : defaultControlPanel();
+    QStringList words = QProcess::splitCommand(panel);
+    if (!words.isEmpty()) {
+        m_controlPanel = QStandardPaths::findExecutable(words.takeFirst());
+        m_controlPanelArguments = words;
+    }
+    if (m_controlPanel.isEmpty())
+        m_audioHardwareButton->hide();
+    connect(m_audioHardwareButton, &QPushButton::clicked, this, &QHuxGeneralConfigurationView::audioHardware);
+
+    m_exportPathLineEdit->setText(QHuxFileDialog::presetPath(0));
+    m_videoPathLineEdit->setText(QHuxFileDialog::presetPath(1));
+    m_backupPathLineEdit->setText(QHuxFileDialog::presetPath(2));
+
+    IfMediaCodecFactory* codecs = core ? core->codecs() : nullptr;
+    m_dxva20CheckBox->setChecked(codecs && codecs->hardwareAcceleration());
+    m_dxva20CheckBox->setEnabled(codecs != nullptr);
+    connect(m_dxva20CheckBox, &QCheckBox::clicked, this, &QHuxGeneralConfigurationView::setHardwareAcceleration);
+
+    IfAppLanguage* language = core ? core->language() : nullptr;
+    if (language) {
+        m_languageComboBox->addItems(language->languages());
+        m_languageComboBox->setCurrentIndex(m_languageComboBox->findText(language->language(), Qt::MatchExactly));
+    }
+    connect(m_languageComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+        &QHuxGeneralConfigurationView::languageChanged);
+}
+
+void QHuxGeneralConfigurationView::showPantrel()
+{
+    // Re-checked: the file may have changed since the page opened.
+    QString why;
+    if (!pantrelUsable(m_pantrelPath, &why)) {
+        qWarning().noquote() << "System shell configuration program not started:" << m_pantrelPath << why;
+        return;
+    }
+    launch(m_pantrelPath, { QWinHelpers::currentUserSid() }, true);
+}
+
+void QHuxGeneralConfigurationView::audioHardware()
+{
+    if (!m_controlPanel.isEmpty())
+        launch(m_controlPanel, m_controlPanelArguments, false);
+}
+
+void QHuxGeneralConfigurationView::languageChanged(int index)
+{
+    IfApp* core = m_app ? m_app->core() : nullptr;
+    if (index >= 0 && core && core->language())
+        core->language()->setLanguage(m_languageComboBox->itemText(index));
+}
+
+void QHuxGeneralConfigurationView::setHardwareAcceleration()
+{
+    IfApp* core = m_app ? m_app->core() : nullptr;
+    if (core && core->codecs())
+        core->codecs()->setHardwareAcceleration(m_dxva20CheckBox->isChecked());
+}
+
+void QHuxGeneralConfigurationView::sendErrorReports()
+{
+    IfApp* core = m_app ? m_app->core() : nullptr;
+    IfSettingsManagerEx* settings = core ? core->settings() : nullptr;
+    QIfPtr<IfSettings> coreGroup(settings ? settings->coreSettings() : nullptr);
+    if (!coreGroup)
+        return;
+    coreGroup->setValue(QStringLiteral("reportErrors"), m_sendErrorReportsCheckBox->isChecked());
+    if (!coreGroup->value(QStringLiteral("reportErrors"), false).toBool() || !core->log())
+        return;
+    // The reports already waiting in the log folder go now, not only at the next start.
+    startCrashReportTask(core, QDir(core->log()->logPath()).absolutePath(), 0);
+}
+
+void QHuxGeneralConfigurationView::selectFolder(QLineEdit* edit)
+{
+    const QString folder = QHuxFileDialog::getExistingDirectory(
+        this, tr("Select export path"), edit->text(), QFileDialog::ShowDirsOnly, 0);
+    if (folder.isEmpty())
+        return;
+    edit->setText(folder);
+    updateExportPath();
+}
+
+void QHuxGeneralConfigurationView::selectExportPath()
+{
+    selectFolder(m_exportPathLineEdit);
+}
+
+void QHuxGeneralConfigurationView::selectVideoExportPath()
+{
+    selectFolder(m_videoPathLineEdit);
+}
+
+void QHuxGeneralConfigurationView::selectBackupExportPath()
+{
+    selectFolder(m_backupPathLineEdit);
+}
+
+void QHuxGeneralConfigurationView::updateExportPath()
+{
+    QHuxFileDialog::setPaths(QDir::toNativeSeparators(m_exportPathLineEdit->text()),
+        QDir::toNativeSeparators(m_videoPathLineEdit->text()), QDir::toNativeSeparators(m_backupPathLineEdit->text()));
+    QHuxFileDialog::savePaths(m_app);
+}

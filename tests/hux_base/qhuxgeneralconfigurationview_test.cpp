@@ -1,0 +1,295 @@
+#include "qhuxgeneralconfigurationview.h"
+
+#include "fakequeue.h"
+#include "guitestkit.h"
+#include "qcorelanguage.h"
+#include "qcoresettingsmanager.h"
+#include "qhux.h"
+#include "qhuxfiledialog.h"
+#include "qmediacodecfactory.h"
+#include "qsettingslocal.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QSettings>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+
+#include <memory>
+
+#include <unistd.h>
+
+namespace {
+
+struct Start
+{
+    QString program;
+    QStringList arguments;
+    bool elevated = false;
+};
+
+// A real GUI root on the fake engine, with the engine's real core settings (core/core.ini in a
+// folder of its own), language service and codec factory; programs started are recorded.
+class GeneralConfigTest : public ::testing::Test
+{
+protected:
+    GeneralConfigTest()
+    {
+        settings.setRoot(settingsRoot.path());
+        root.app.setSettings(&settings);
+        root.app.setLanguage(&language);
+        restartCodecs();
+        root.app.setTaskPool(&pool);
+        QHuxGeneralConfigurationView::setProgramFolder(program.path());
+        QHuxGeneralConfigurationView::setLauncher([this](const QString& p, const QStringList& a, bool e) {
+            starts.push_back({ p, a, e });
+            return true;
+        });
+        QHuxFileDialog::Prompts prompts;
+        prompts.existingDirectory = [this](QWidget*, const QString&, const QString&, QFileDialog::Options) {
+            return chosenFolder;
+        };
+        QHuxFileDialog::setPrompts(prompts);
+    }
+    ~GeneralConfigTest() override
+    {
+        codecs->exit();
+        QHuxGeneralConfigurationView::setProgramFolder(QString());
+        QHuxGeneralConfigurationView::setLauncher({});
+        QHuxFileDialog::resetPrompts();
+        QHuxFileDialog::setPaths(QString(), QString(), QString());
+    }
+
+    std::unique_ptr<QHuxGeneralConfigurationView> makePage(const QStringList& options = QStringList())
+    {
+        hux = std::make_unique<QHux>(static_cast<QApplication*>(qApp), &root.app, root.arguments(home, options), home.path());
+        // The root loads the stored presets; these stand for the ones in use.
+        QHuxFileDialog::setPaths("/e", "/v", "/b");
+        return std::make_unique<QHuxGeneralConfigurationView>(
+            hux.get(), "GeneralConfigView", nullptr, nullptr, QContextData(), nullptr);
+    }
+    // A factory on the core group, as the engine starts it: the flag is read from core.ini.
+    void restartCodecs()
+    {
+        if (codecs)
+            codecs->exit();
+        codecs = std::make_unique<QMediaCodecFactory>(
+            &root.log, nullptr, dynamic_cast<QSettings*>(settings.coreSettings()), nullptr, nullptr);
+        codecs->init();
+        root.app.setCodecs(codecs.get());
+    }
+    QVariant stored(const QString& key) const
+    {
+        QSettings file(settingsRoot.filePath("core/core.ini"), QSettings::IniFormat);
+        return file.value("core/" + key);
+    }
+    static QPushButton* button(QWidget* page, const char* name) { return page->findChild<QPushButton*>(name); }
+
+    QTemporaryDir program;
+    QTemporaryDir settingsRoot;
+    GuiTestHome home;
+    GuiTestRoot root;
+    QCoreSettingsManager settings;
+    QCoreLanguage language { program.path() };
+    std::unique_ptr<QMediaCodecFactory> codecs;
+    QFakeManualQueue pool;
+    std::unique_ptr<QHux> hux;
+    std::vector<Start> starts;
+    QString chosenFolder;
+};
+
+// The shell configuration program is started elevated only when nobody but its owner can replace
+// it; otherwise the button is not offered.
+TEST_F(GeneralConfigTest, ShellProgramIsOfferedOnlyUnderTheFileRule)
+{
+    const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    struct Case
+    {
+        const char* what;
+        bool create;
+        QFile::Permissions file;
+        QFile::Permissions folder;
+        bool offered;
+    } cases[] = {
+        { "missing", false, owner, owner, false },
+        { "owner only", true, owner, owner, true },
+        { "readable and runnable by all", true, owner | QFile::ReadOther | QFile::ExeOther | QFile::ExeGroup, owner, true },
+        { "not executable", true, QFile::ReadOwner | QFile::WriteOwner, owner, false },
+        { "group may write", true, owner | QFile::WriteGroup, owner, false },
+        { "others may write", true, owner | QFile::WriteOther, owner, false },
+        { "folder writable by others", true, owner, owner | QFile::WriteOther | QFile::ExeOther, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = QDir(program.path()).filePath("pantrel");
+        QFile::setPermissions(program.path(), owner);
+        QFile::remove(path);
+        if (c.create) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("#!/bin/sh\n");
+            file.close();
+            ASSERT_TRUE(QFile::setPermissions(path, c.file));
+        }
+        ASSERT_TRUE(QFile::setPermissions(program.path(), c.folder));
+        starts.clear();
+        auto page = makePage();
+        EXPECT_EQ(page->pantrelPath(), path);
+        QPushButton* shell = button(page.get(), "sysShellButton");
+        ASSERT_NE(shell, nullptr);
+        EXPECT_EQ(!shell->isHidden(), c.offered);
+        shell->click();
+        if (c.offered) {
+            ASSERT_EQ(starts.size(), 1u);
+            EXPECT_EQ(starts[0].program, path);
+            EXPECT_EQ(starts[0].arguments, QStringList { QString("S-1-22-1-%1").arg(geteuid()) });
+            EXPECT_TRUE(starts[0].elevated);
+        } else {
+            EXPECT_TRUE(starts.empty());
+        }
+    }
+    QFile::setPermissions(program.path(), owner);
+}
+
+// The file is checked again when clicked: made writable by others after the page opened, it is
+// not started.
+TEST_F(GeneralConfigTest, ShellProgramChangedAfterOpeningIsNotStarted)
+{
+    const QString path = QDir(program.path()).filePath("pantrel");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    auto page = makePage();
+    ASSERT_FALSE(button(page.get(), "sysShellButton")->isHidden());
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::WriteOther);
+    page->showPantrel();
+    EXPECT_TRUE(starts.empty());
+}
+
+TEST_F(GeneralConfigTest, SoundControlPanelComesFromTheOptionWithItsArguments)
+{
+    const QString sh = QStandardPaths::findExecutable("sh");
+    ASSERT_FALSE(sh.isEmpty());
+    const QString pavucontrol = QStandardPaths::findExecutable("pavucontrol");
+    struct Case
+    {
+        const char* what;
+        QStringList options;
+        QString program;
+        QStringList arguments;
+    } cases[] = {
+        { "default", {}, pavucontrol, {} },
+        { "program with arguments", { "-audio.controlPanel", "sh -c \"exit 0\"" }, sh, { "-c", "exit 0" } },
+        { "not on PATH", { "-audio.controlPanel", "no-such-sound-panel-h49b --tab=3" }, QString(), {} },
+        { "empty", { "-audio.controlPanel", "" }, QString(), {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        starts.clear();
+        auto page = makePage(c.options);
+        QPushButton* panel = button(page.get(), "audioHardwareButton");
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->isHidden(), c.program.isEmpty());
+        panel->click();
+        if (c.program.isEmpty()) {
+            EXPECT_TRUE(starts.empty());
+            continue;
+        }
+        ASSERT_EQ(starts.size(), 1u);
+        EXPECT_EQ(starts[0].program, c.program);
+        EXPECT_EQ(starts[0].arguments, c.arguments);
+        EXPECT_FALSE(starts[0].elevated);
+    }
+}
+
+// Language and hardware decoding go through the engine's services into core.ini and are read back
+// from there by a later page.
+TEST_F(GeneralConfigTest, LanguageAndAccelerationAreStoredInTheCoreSettings)
+{
+    ASSERT_TRUE(language.init(settings.coreSettings()));
+    {
+        auto page = makePage();
+        auto* languages = page->findChild<QComboBox*>("languageComboBox");
+        auto* acceleration = page->findChild<QCheckBox*>("dxva20CheckBox");
+        ASSERT_NE(languages, nullptr);
+        ASSERT_NE(acceleration, nullptr);
+        EXPECT_EQ(languages->currentText(), "English (US)");
+        EXPECT_EQ(acceleration->text(), "Use hardware accelerated decoding when possible");
+        EXPECT_FALSE(acceleration->toolTip().contains("NVIDIA"));
+        EXPECT_FALSE(acceleration->isChecked());
+        // The initial selection stored nothing.
+        EXPECT_FALSE(stored("hardwareAcceleration").isValid());
+        languages->setCurrentIndex(languages->findText("Deutsch"));
+        acceleration->click();
+    }
+    EXPECT_EQ(stored("language").toString(), "de");
+    EXPECT_EQ(stored("hardwareAcceleration").toBool(), true);
+    EXPECT_TRUE(root.texts().contains("Hardware acceleration set to 1"));
+
+    QCoreLanguage nextLanguage(program.path());
+    ASSERT_TRUE(nextLanguage.init(settings.coreSettings()));
+    root.app.setLanguage(&nextLanguage);
+    restartCodecs();
+    auto page = makePage();
+    EXPECT_EQ(page->findChild<QComboBox*>("languageComboBox")->currentText(), "Deutsch");
+    EXPECT_TRUE(page->findChild<QCheckBox*>("dxva20CheckBox")->isChecked());
+    root.app.setLanguage(&language);
+}
+
+TEST_F(GeneralConfigTest, ErrorReportsAreStoredAndWaitingOnesSentOnlyWhenOn)
+{
+    auto page = makePage();
+    auto* box = page->findChild<QCheckBox*>("sendErrorReportsCheckBox");
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->isChecked());
+    box->click();
+    EXPECT_EQ(stored("reportErrors").toBool(), true);
+    EXPECT_EQ(pool.queuedCount(), 1);
+    box->click();
+    EXPECT_TRUE(stored("reportErrors").isValid());
+    EXPECT_EQ(stored("reportErrors").toBool(), false);
+    EXPECT_EQ(pool.queuedCount(), 1);
+    pool.clear();
+    auto next = makePage();
+    EXPECT_FALSE(next->findChild<QCheckBox*>("sendErrorReportsCheckBox")->isChecked());
+}
+
+TEST_F(GeneralConfigTest, FixedFoldersTakeOverAllThreePresets)
+{
+    auto page = makePage();
+    auto* exportEdit = page->findChild<QLineEdit*>("exportPathLineEdit");
+    auto* videoEdit = page->findChild<QLineEdit*>("videoPathLineEdit");
+    ASSERT_NE(exportEdit, nullptr);
+    EXPECT_EQ(exportEdit->text(), "/e");
+    EXPECT_EQ(videoEdit->text(), "/v");
+    EXPECT_EQ(page->findChild<QLineEdit*>("backupPathLineEdit")->text(), "/b");
+
+    // A cancelled dialog changes nothing, neither the line edit nor what is stored.
+    chosenFolder.clear();
+    button(page.get(), "videoPathButton")->click();
+    EXPECT_EQ(videoEdit->text(), "/v");
+    EXPECT_FALSE(QSettingsLocal("huxFileDialog").value("exportVideosPath").isValid());
+
+    chosenFolder = "/chosen/videos";
+    button(page.get(), "videoPathButton")->click();
+    EXPECT_EQ(videoEdit->text(), "/chosen/videos");
+    EXPECT_EQ(QHuxFileDialog::presetPath(1), "/chosen/videos");
+
+    exportEdit->setText("/typed//exports");
+    emit exportEdit->editingFinished();
+    EXPECT_EQ(QHuxFileDialog::presetPath(0), QDir::toNativeSeparators("/typed//exports"));
+    QSettingsLocal stored("huxFileDialog");
+    EXPECT_EQ(stored.value("exportPath").toString(), "/typed//exports");
+    EXPECT_EQ(stored.value("exportVideosPath").toString(), "/chosen/videos");
+    EXPECT_EQ(stored.value("backupPath").toString(), "/b");
+}
+
+} // namespace
