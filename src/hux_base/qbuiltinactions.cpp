@@ -12,6 +12,7 @@
 #include "qhux.h"
 #include "qpluginmanager.h"
 #include "qwindowmanager.h"
+#include "quickaccessinterface.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtWidgets/QAction>
@@ -233,9 +234,15 @@ public:
     void appendGroupActions(QDomElement& category) override
     {
         QObject* manager = m_root ? m_root->pluginManager()->object(QStringLiteral("QuickAccessManager")) : nullptr;
-        if (!Q_ASSERTL(manager))
+        auto* quickAccess = qobject_cast<QuickAccessManagerInterface*>(manager);
+        if (!Q_ASSERTL(quickAccess))
             return;
-        Q_UNUSED(category)
+        QStringList ids = quickAccess->items();
+        ids.sort();
+        for (const QString& id : ids) {
+            if (QuickAccessItemInterface* item = quickAccess->item(id))
+                makeItem(category, QStringLiteral("QuickAccessAction.") + id, item->text(), item->icon());
+        }
     }
 };
 

@@ -1,4 +1,6 @@
 #include "qhux.h"
+#include "qquickaccessitems.h"
+#include "qquickaccessmanager.h"
 
 #include "ifapp.h"
 #include "ifapplog.h"
@@ -196,6 +198,7 @@ QHux::QHux(QApplication* app, IfApp* core, const QStringList& arguments, const Q
     auto* shortcuts = new QActionShortcutManager(this, QStringLiteral("keyboard"));
     m_shortcuts = shortcuts;
     m_plugins->add(shortcuts);
+    addQuickAccess();
 
     // 21. The "gui" scheduler actions of the root, then the built-in views whose classes exist.
     m_schedulerGuard = std::make_shared<QGuiRootGuard>(this);
@@ -466,6 +469,18 @@ void QHux::onConnectionStateChanged(bool connected)
     }
 }
 
+void QHux::addQuickAccess()
+{
+    auto* manager = new QQuickAccessManager(this, this);
+    manager->init();
+    // In the order the operator's lists are offered; the kinds not built yet are left out.
+    manager->addItem(QStringLiteral("monitors"), new QQuickAccessItemMonitors(this));
+    manager->addItem(QStringLiteral("layouts"), new QQuickAccessItemLayouts(this));
+    manager->addItem(QStringLiteral("quickcurrent"), new QQuickAccessItemCurrentWindow(this));
+    manager->addItem(QStringLiteral("quickcurrenttab"), new QQuickAccessItemCurrentTab(this));
+    m_plugins->add(manager);
+}
+
 void QHux::onAdminModeChanged(bool adminMode) { QHuxFileDialog::setAdminMode(adminMode); }
 
 QVector<QBuiltInActionRow> QHux::builtInActions()
@@ -492,6 +507,7 @@ QVector<QBuiltInActionRow> QHux::builtInActions()
             [](QHux* root, const QString&, const QContextData&, QObject* parent) -> QAction* {
                 return new QToolboxViewAction(root, parent);
             } },
+        { QStringLiteral("QuickAccessAction"), makeAction<QQuickAccessAction> },
     };
     QVector<QBuiltInActionRow> rows = QBuiltInActions::table();
     for (QBuiltInActionRow& row : rows) {

@@ -169,6 +169,8 @@ private slots:
     void quitWhenDone();
 
 private:
+    // The quick-access manager and its items, published as "QuickAccessManager".
+    void addQuickAccess();
     void describeLocalDevice();
     QObject* nullObject() const { return nullptr; }
     QObject* archiveObject() const;

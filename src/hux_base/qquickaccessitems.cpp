@@ -1,0 +1,173 @@
+#include "qquickaccessitems.h"
+
+#include "currentiteminterface.h"
+#include "gridlayoutmanagerinterface.h"
+#include "huxinterface.h"
+#include "qsystemreport.h"
+#include "windowmanagerinterface.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtXml/QDomDocument>
+
+namespace {
+
+QString tr(const char* text) { return QCoreApplication::translate("QObject", text); }
+
+void appendEntry(QDomNode& parent, const QString& object, const QString& text, const QString& icon)
+{
+    QDomElement entry = parent.ownerDocument().createElement(QStringLiteral("item"));
+    entry.setAttribute(QStringLiteral("object"), object);
+    entry.setAttribute(QStringLiteral("text"), text);
+    entry.setAttribute(QStringLiteral("icon"), icon);
+    parent.appendChild(entry);
+}
+
+WindowManagerInterface* windowsOf(HuxInterface* app) { return app ? app->windows() : nullptr; }
+
+// The window list as it is now; an index outside it gives an empty name.
+QString windowAt(HuxInterface* app, int index)
+{
+    WindowManagerInterface* windows = windowsOf(app);
+    const QStringList names = windows ? windows->windows() : QStringList();
+    return index >= 0 && index < names.size() ? names.at(index) : QString();
+}
+
+MainApplicationWindowInterface* currentWindow(HuxInterface* app, QString* name = nullptr)
+{
+    WindowManagerInterface* windows = windowsOf(app);
+    if (!windows)
+        return nullptr;
+    const QString current = windows->current();
+    if (name)
+        *name = current;
+    return windows->window(current);
+}
+
+} // namespace
+
+QQuickAccessItemMonitors::QQuickAccessItemMonitors(HuxInterface* app)
+    : m_app(app)
+{
+}
+
+QString QQuickAccessItemMonitors::text() { return tr(QT_TRANSLATE_NOOP("QObject", "Show window")); }
+
+void QQuickAccessItemMonitors::writeEntries(QDomNode& parent)
+{
+    WindowManagerInterface* windows = windowsOf(m_app);
+    if (!windows)
+        return;
+    for (const QString& name : windows->windows()) {
+        MainApplicationWindowInterface* window = windows->window(name);
+        appendEntry(parent, name, window ? window->title() : windows->text(name),
+            window ? window->icon() : windows->icon(name));
+    }
+}
+
+bool QQuickAccessItemMonitors::execute(int index)
+{
+    const QString name = windowAt(m_app, index);
+    MainApplicationWindowInterface* window = name.isEmpty() ? nullptr : windowsOf(m_app)->window(name);
+    if (!window)
+        return false;
+    if (window->isMinimized()) {
+        window->showNormal();
+        window->bringToFront();
+    } else {
+        window->showMinimized();
+    }
+    return true;
+}
+
+QString QQuickAccessItemCurrentWindow::text() { return tr(QT_TRANSLATE_NOOP("QObject", "Set current window")); }
+
+bool QQuickAccessItemCurrentWindow::execute(int index)
+{
+    const QString name = windowAt(m_app, index);
+    if (name.isEmpty())
+        return false;
+    windowsOf(m_app)->setCurrent(name);
+    return true;
+}
+
+QQuickAccessItemCurrentTab::QQuickAccessItemCurrentTab(HuxInterface* app)
+    : m_app(app)
+{
+}
+
+QString QQuickAccessItemCurrentTab::text() { return tr(QT_TRANSLATE_NOOP("QObject", "Set current tab")); }
+
+void QQuickAccessItemCurrentTab::writeEntries(QDomNode& parent)
+{
+    QString name;
+    MainApplicationWindowInterface* window = currentWindow(m_app, &name);
+    if (!window)
+        return;
+    const QStringList tabs = window->tabList();
+    for (int i = 0; i < tabs.size(); ++i)
+        appendEntry(parent, QStringLiteral("tab%1.%2").arg(i).arg(name), tabs.at(i), QStringLiteral("tab"));
+}
+
+bool QQuickAccessItemCurrentTab::execute(int index)
+{
+    MainApplicationWindowInterface* window = currentWindow(m_app);
+    if (!window || index < 0 || index >= window->tabList().size())
+        return false;
+    window->setCurrTab(index);
+    return true;
+}
+
+QQuickAccessItemLayouts::QQuickAccessItemLayouts(HuxInterface* app)
+    : m_app(app)
+{
+}
+
+QString QQuickAccessItemLayouts::text() { return tr(QT_TRANSLATE_NOOP("QObject", "Set current layout")); }
+
+void QQuickAccessItemLayouts::writeEntries(QDomNode& parent)
+{
+    m_layouts.clear();
+    CurrentItemInterface* current = m_app ? m_app->current() : nullptr;
+    GridLayoutManagerInterface* layouts = m_app ? m_app->layouts() : nullptr;
+    QDomElement* tree = layouts ? layouts->layoutTree() : nullptr;
+    if (!current || !tree)
+        return;
+    const QStringList ids = writeGroup(*tree, current->device(), parent);
+    for (int i = 0; i < ids.size(); ++i)
+        m_layouts.insert(i, ids.at(i));
+}
+
+QStringList QQuickAccessItemLayouts::writeGroup(const QDomElement& tree, const QString& device, QDomNode& parent)
+{
+    QStringList ids;
+    if (device.isEmpty() || tree.isNull())
+        return ids;
+    const QString groupId = QStringLiteral("layoutGroup.") + device;
+    const QDomElement group =
+        tree.attribute(QStringLiteral("object")) == groupId ? tree : findObjectElement(tree, groupId);
+    if (group.isNull())
+        return ids;
+    // Each entry is written without its children: a deep copy would bring a nested group's
+    // layouts along, the list would show them twice and every later number would run another
+    // layout than the one in its row.
+    const QDomNodeList entries = group.elementsByTagName(QStringLiteral("item"));
+    for (int i = 0; i < entries.size(); ++i) {
+        const QDomElement entry = entries.at(i).toElement();
+        ids.append(entry.attribute(QStringLiteral("object")));
+        parent.appendChild(parent.ownerDocument().importNode(entry, false));
+    }
+    return ids;
+}
+
+bool QQuickAccessItemLayouts::execute(int index)
+{
+    const auto it = m_layouts.constFind(index);
+    WindowManagerInterface* windows = windowsOf(m_app);
+    if (it == m_layouts.constEnd() || !windows)
+        return false;
+    WindowStateInterface* state = windows->windowState(windows->current());
+    if (!state)
+        return false;
+    state->setView(it.value());
+    return true;
+}
