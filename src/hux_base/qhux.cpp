@@ -1,4 +1,5 @@
 #include "qhux.h"
+#include "qaudioactions.h"
 #include "qquickaccessitems.h"
 #include "qquickaccessmanager.h"
 
@@ -508,6 +509,7 @@ QVector<QBuiltInActionRow> QHux::builtInActions()
                 return new QToolboxViewAction(root, parent);
             } },
         { QStringLiteral("QuickAccessAction"), makeAction<QQuickAccessAction> },
+        { QStringLiteral("AudioMain"), makeAction<QAudioMainToolbarAction> },
     };
     QVector<QBuiltInActionRow> rows = QBuiltInActions::table();
     for (QBuiltInActionRow& row : rows) {
