@@ -477,8 +477,11 @@ void QHux::addQuickAccess()
     // In the order the operator's lists are offered; the kinds not built yet are left out.
     manager->addItem(QStringLiteral("monitors"), new QQuickAccessItemMonitors(this));
     manager->addItem(QStringLiteral("layouts"), new QQuickAccessItemLayouts(this));
+    manager->addItem(QStringLiteral("cameras"), new QQuickAccessItemCameras(this));
     manager->addItem(QStringLiteral("quickcurrent"), new QQuickAccessItemCurrentWindow(this));
     manager->addItem(QStringLiteral("quickcurrenttab"), new QQuickAccessItemCurrentTab(this));
+    manager->addItem(QStringLiteral("quickcurrentcamera"), new QQuickAccessItemCurrentCamera(this));
+    manager->addItem(QStringLiteral("quickcurrentaudio"), new QQuickAccessItemCurrentAudio(this));
     m_plugins->add(manager);
 }
 

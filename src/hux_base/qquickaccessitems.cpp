@@ -1,11 +1,16 @@
 #include "qquickaccessitems.h"
 
+#include "audioplayerinterface.h"
 #include "currentiteminterface.h"
+#include "ifapp.h"
+#include "ifdeviceinfo.h"
+#include "ifdevicemanager.h"
 #include "gridlayoutmanagerinterface.h"
 #include "huxinterface.h"
 #include "qsystemreport.h"
 #include "windowmanagerinterface.h"
 
+#include <QtCore/QBitArray>
 #include <QtCore/QCoreApplication>
 #include <QtXml/QDomDocument>
 
@@ -169,5 +174,75 @@ bool QQuickAccessItemLayouts::execute(int index)
     if (!state)
         return false;
     state->setView(it.value());
+    return true;
+}
+
+QQuickAccessItemChannels::QQuickAccessItemChannels(HuxInterface* app, const QString& type)
+    : m_app(app)
+    , m_type(type)
+{
+}
+
+void QQuickAccessItemChannels::writeEntries(QDomNode& parent)
+{
+    m_channels.clear();
+    CurrentItemInterface* current = m_app ? m_app->current() : nullptr;
+    IfDeviceManager* devices = m_app && m_app->core() ? m_app->core()->devices() : nullptr;
+    const QString deviceId = current ? current->device() : QString();
+    IfDeviceInfo* raw = nullptr;
+    if (!devices || deviceId.isEmpty() || !devices->device(deviceId, &raw) || !raw)
+        return;
+    const QIfPtr<IfDeviceInfo> device = QIfPtr<IfDeviceInfo>::adopt(raw);
+    const QBitArray mask = device->mask(m_type, 3, -1);
+    for (int i = 0; i < mask.size(); ++i) {
+        if (!mask.testBit(i))
+            continue;
+        const QString name = device->channelObject(m_type, i);
+        appendEntry(parent, name, devices->channelName(deviceId, m_type, i), name);
+        m_channels.append(name);
+    }
+}
+
+QString QQuickAccessItemChannels::channelAt(int index) const
+{
+    return index >= 0 && index < m_channels.size() ? m_channels.at(index) : QString();
+}
+
+QString QQuickAccessItemCameras::text() { return tr(QT_TRANSLATE_NOOP("QObject", "Show camera from current device")); }
+
+bool QQuickAccessItemCameras::execute(int index)
+{
+    const QString name = channelAt(index);
+    if (name.isEmpty())
+        return false;
+    WindowManagerInterface* windows = windowsOf(m_app);
+    if (WindowStateInterface* state = windows ? windows->windowState(windows->current()) : nullptr)
+        state->setView(name);
+    if (CurrentItemInterface* current = m_app->current())
+        current->setVideoChannel(name);
+    return true;
+}
+
+QString QQuickAccessItemCurrentCamera::text() { return tr(QT_TRANSLATE_NOOP("QObject", "Set current camera")); }
+
+bool QQuickAccessItemCurrentCamera::execute(int index)
+{
+    const QString name = channelAt(index);
+    CurrentItemInterface* current = m_app ? m_app->current() : nullptr;
+    if (name.isEmpty() || !current)
+        return false;
+    current->setVideoChannel(name);
+    return true;
+}
+
+QString QQuickAccessItemCurrentAudio::text() { return tr(QT_TRANSLATE_NOOP("QObject", "Set audio channel")); }
+
+bool QQuickAccessItemCurrentAudio::execute(int index)
+{
+    const QString name = channelAt(index);
+    AudioPlayerInterface* audio = m_app ? m_app->audio() : nullptr;
+    if (name.isEmpty() || !audio)
+        return false;
+    audio->play(name);
     return true;
 }

@@ -66,3 +66,49 @@ private:
     HuxInterface* m_app = nullptr;
     QHash<int, QString> m_layouts;
 };
+
+// The channels of one type of the current device; the kept list holds their object names.
+class QQuickAccessItemChannels : public QuickAccessItemInterface
+{
+public:
+    QQuickAccessItemChannels(HuxInterface* app, const QString& type);
+    bool isServerBound() override { return true; }
+    void writeEntries(QDomNode& parent) override;
+
+protected:
+    // The kept name at the index; empty outside the list.
+    QString channelAt(int index) const;
+
+    HuxInterface* m_app = nullptr;
+    QString m_type;
+    QStringList m_channels;
+};
+
+// Shows the camera in the current window and makes it the current camera.
+class QQuickAccessItemCameras : public QQuickAccessItemChannels
+{
+public:
+    explicit QQuickAccessItemCameras(HuxInterface* app) : QQuickAccessItemChannels(app, QStringLiteral("video")) { }
+    QString text() override;
+    QString icon() override { return QStringLiteral("video"); }
+    bool execute(int index) override;
+};
+
+class QQuickAccessItemCurrentCamera : public QQuickAccessItemChannels
+{
+public:
+    explicit QQuickAccessItemCurrentCamera(HuxInterface* app) : QQuickAccessItemChannels(app, QStringLiteral("video")) { }
+    QString text() override;
+    QString icon() override { return QStringLiteral("video"); }
+    bool execute(int index) override;
+};
+
+// Plays only the chosen audio channel.
+class QQuickAccessItemCurrentAudio : public QQuickAccessItemChannels
+{
+public:
+    explicit QQuickAccessItemCurrentAudio(HuxInterface* app) : QQuickAccessItemChannels(app, QStringLiteral("audio")) { }
+    QString text() override;
+    QString icon() override { return QStringLiteral("audio"); }
+    bool execute(int index) override;
+};

@@ -1,6 +1,13 @@
 // Quick access as the GUI root makes it: the manager published among its plugins, the action that
 // opens an item, the stored delay across two starts, and the window and layout lists.
+#include "fakeapp.h"
+#include "fakeclockscheduler.h"
+#include "fakehux.h"
 #include "guitestkit.h"
+#include "audioplayerinterface.h"
+#include "ifdeviceinfo.h"
+#include "qcurrentitem.h"
+#include "qdevicemanager.h"
 #include "qactionmanager.h"
 #include "qbuiltinactions.h"
 #include "qhux.h"
@@ -15,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QBitArray>
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QApplication>
@@ -76,7 +84,8 @@ TEST_F(QuickAccessTest, TheRootPublishesTheManagerWithItsItems)
     ASSERT_TRUE(quick);
     QStringList ids = quick->items();
     ids.sort();
-    EXPECT_EQ(ids, QStringList({ "layouts", "monitors", "quickcurrent", "quickcurrenttab" }));
+    EXPECT_EQ(ids, QStringList({ "cameras", "layouts", "monitors", "quickcurrent", "quickcurrentaudio", "quickcurrentcamera",
+                        "quickcurrenttab" }));
     // A null item or a taken id is refused and the caller keeps the item.
     EXPECT_FALSE(quick->addItem(QStringLiteral("extra"), nullptr));
     QQuickAccessItemMonitors spare(hux.get());
@@ -178,8 +187,11 @@ TEST_F(QuickAccessTest, TheActionOpensItsItemAndAnUnknownOneStaysInert)
         QStringList objects;
         for (QDomElement e = category.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
             objects << e.attribute("object") + "=" + e.attribute("text");
-        EXPECT_EQ(objects, QStringList({ "QuickAccessAction.layouts=Set current layout",
-                               "QuickAccessAction.monitors=Show window", "QuickAccessAction.quickcurrent=Set current window",
+        EXPECT_EQ(objects, QStringList({ "QuickAccessAction.cameras=Show camera from current device",
+                               "QuickAccessAction.layouts=Set current layout", "QuickAccessAction.monitors=Show window",
+                               "QuickAccessAction.quickcurrent=Set current window",
+                               "QuickAccessAction.quickcurrentaudio=Set audio channel",
+                               "QuickAccessAction.quickcurrentcamera=Set current camera",
                                "QuickAccessAction.quickcurrenttab=Set current tab" }));
     }
 }
@@ -271,4 +283,83 @@ TEST(QuickAccessLayouts, TheDevicesGroupIsWrittenFlatSoEveryNumberRunsItsOwnRow)
     QDomElement parent = out.createElement("item");
     QQuickAccessItemLayouts::writeGroup(root, "kols.1", parent);
     EXPECT_EQ(parent.firstChildElement().attribute("text"), "A");
+}
+
+namespace {
+
+class ChannelHux : public FakeHux
+{
+public:
+    IfApp* core() override { return coreApp; }
+    CurrentItemInterface* current() override { return currentItem; }
+    IfApp* coreApp = nullptr;
+    CurrentItemInterface* currentItem = nullptr;
+};
+
+} // namespace
+
+TEST(QuickAccessChannels, TheCurrentDevicesChannelsOfOneTypeInOrderAndOnlyThoseRun)
+{
+    QFakeClockScheduler clock;
+    QDeviceManager devices { &clock, nullptr, nullptr };
+    FakeApp app;
+    app.setDevices(&devices);
+    ChannelHux hux;
+    hux.coreApp = &app;
+    QCurrentItem current { &hux, nullptr };
+    hux.currentItem = &current;
+    {
+        IfDeviceInfo* raw = nullptr;
+        ASSERT_TRUE(devices.device(QStringLiteral("kols.1"), &raw));
+        const QIfPtr<IfDeviceInfo> device = QIfPtr<IfDeviceInfo>::adopt(raw);
+        QBitArray video(6);
+        for (int bit : { 1, 4, 5 }) {
+            video.setBit(bit);
+            device->setItemName(QStringLiteral("video"), bit, QStringLiteral("Cam %1").arg(bit));
+        }
+        device->setMask(QStringLiteral("video"), video, 1, -1);
+        QBitArray audio(3);
+        audio.setBit(2);
+        device->setMask(QStringLiteral("audio"), audio, 1, -1);
+    }
+    QQuickAccessItemCurrentCamera cameras(&hux);
+    QQuickAccessItemCurrentAudio sound(&hux);
+    QDomDocument doc;
+
+    // No current device: nothing listed, nothing runs.
+    QDomElement none = doc.createElement("item");
+    cameras.writeEntries(none);
+    EXPECT_EQ(none.childNodes().count(), 0);
+    EXPECT_FALSE(cameras.execute(0));
+
+    current.setDevice(QStringLiteral("kols.1"));
+    QDomElement list = doc.createElement("item");
+    cameras.writeEntries(list);
+    QStringList rows;
+    for (QDomElement e = list.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        EXPECT_EQ(e.attribute("icon"), e.attribute("object"));
+        rows << e.attribute("object") + "=" + e.attribute("text");
+    }
+    EXPECT_EQ(rows, QStringList({ "video..live..0..kols.1..1=Cam 1", "video..live..0..kols.1..4=Cam 4",
+                        "video..live..0..kols.1..5=Cam 5" }));
+    for (int index : { -1, 3 })
+        EXPECT_FALSE(cameras.execute(index)) << index;
+    EXPECT_TRUE(current.videoChannel().isEmpty());
+    ASSERT_TRUE(cameras.execute(1));
+    EXPECT_EQ(current.videoChannel(), "video..live..0..kols.1..4") << "entry 2 is the second listed camera";
+
+    // A device that went away: the next list is empty and the old numbers no longer run.
+    current.setDevice(QStringLiteral("kols.9"));
+    QDomElement gone = doc.createElement("item");
+    cameras.writeEntries(gone);
+    EXPECT_EQ(gone.childNodes().count(), 0);
+    EXPECT_FALSE(cameras.execute(0));
+
+    // The audio list without a player lists the channel and refuses to run it.
+    current.setDevice(QStringLiteral("kols.1"));
+    QDomElement audioList = doc.createElement("item");
+    sound.writeEntries(audioList);
+    ASSERT_EQ(audioList.childNodes().count(), 1);
+    EXPECT_EQ(audioList.firstChildElement().attribute("object"), "audio..live..0..kols.1..2");
+    EXPECT_FALSE(sound.execute(0));
 }
