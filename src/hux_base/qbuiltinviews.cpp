@@ -18,6 +18,7 @@
 #include "qlayoutactionstoolbar.h"
 #include "qschedulerconfigview.h"
 #include "qschedulerguiactionviews.h"
+#include "qschedulertimeeventviews.h"
 #include "viewmanagerinterface.h"
 
 #include <QtCore/QCoreApplication>
@@ -75,9 +76,9 @@ QVector<QBuiltInViewRow> table()
         { "VideoNoSignalConfig", "", "", false, "", "", "QSchedulerVideoNoSignalConfigView", 0, {} },
         { "SchedulerInputEventConfig", "", "", false, "", "", "QSchedulerInputEventConfigView", 0, {} },
         { "SchedulerNoDeviceConfig", "", "", false, "", "", "QSchedulerNoDeviceConfigView", 0, {} },
-        { "SchedulerDatesEventConfig", "", "", false, "", "", "QSchedulerDatesEventConfigView", 0, {} },
-        { "TimeTableEventConfig", "", "", false, "", "", "QSchedulerTimeTableEventConfigView", 0, {} },
-        { "SchedulerTimeEventConfig", "", "", false, "", "", "QSchedulerTimeEventConfigView", 0, {} },
+        { "SchedulerDatesEventConfig", "", "", false, "", "", "QSchedulerDatesEventConfigView", 0, QSchedulerDatesEventConfigView::factory },
+        { "TimeTableEventConfig", "", "", false, "", "", "QSchedulerTimeTableEventConfigView", 0, QSchedulerTimeTableEventConfigView::factory },
+        { "SchedulerTimeEventConfig", "", "", false, "", "", "QSchedulerTimeEventConfigView", 0, QSchedulerTimeEventConfigView::factory },
         { "SchedulerPtzPresetActionConfig", "", "", false, "", "", "QSchedulerPtzPresetActionConfigView", 0, {} },
         { "SchedulerPtzPresetsActionConfig", "", "", false, "", "", "QSchedulerPtzPresetsActionConfigView", 0, {} },
         { "SchedulerStartProgramActionConfig", "", "", false, "", "", "QSchedulerStartProgramActionConfigView", 0, {} },

@@ -121,6 +121,16 @@ TEST(BuiltInViewsTest, TheTableAndItsFlagMasks)
     EXPECT_FALSE(withoutMaker.contains("FisheyeConfigView"));
     EXPECT_FALSE(withoutMaker.contains("GeneralConfigView"));
     EXPECT_EQ(withoutMaker.count(), 42);
+    EXPECT_FALSE(withoutMaker.contains("SchedulerConfigView"));
+    EXPECT_FALSE(withoutMaker.contains("SchedulerMessageActionConfig"));
+    EXPECT_FALSE(withoutMaker.contains("SchedulerPlaySoundActionConfig"));
+    EXPECT_FALSE(withoutMaker.contains("SchedulerLayoutActionConfig"));
+    EXPECT_FALSE(withoutMaker.contains("SchedulerCameraActionConfig"));
+    EXPECT_FALSE(withoutMaker.contains("SchedulerAudioActionConfig"));
+    EXPECT_FALSE(withoutMaker.contains("SchedulerDatesEventConfig"));
+    EXPECT_FALSE(withoutMaker.contains("TimeTableEventConfig"));
+    EXPECT_FALSE(withoutMaker.contains("SchedulerTimeEventConfig"));
+    EXPECT_EQ(withoutMaker.count(), 37);
 }
 
 TEST(BuiltInViewsTest, RowsWithMakersRegisterAndCreateByName)

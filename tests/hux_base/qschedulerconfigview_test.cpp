@@ -4,6 +4,7 @@
 
 #include "qschedulerconfigview.h"
 #include "qschedulerguiactionviews.h"
+#include "qschedulertimeeventviews.h"
 
 #include "apploginterface.h"
 #include "core_messages/scheduler/qschedulermessages.h"
@@ -21,6 +22,7 @@
 #include "qmessagecenter.h"
 #include "qsettaskitemdialog.h"
 #include "qxmlcombobox.h"
+#include "qtimetablewidget.h"
 #include "qxmltreewidget.h"
 #include "scheduler/qscheduler.h"
 #include "scheduler/qschedulerbuiltinitems.h"
@@ -34,6 +36,9 @@
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QDateTimeEdit>
+#include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
@@ -43,6 +48,8 @@
 #include <QtWidgets/QTableWidget>
 
 #include <memory>
+
+#include <time.h>
 
 namespace {
 
@@ -704,4 +711,301 @@ TEST(SetTaskItemDialogTest, NameAndEnabledAsSetAndAnEmptyNameIsAccepted)
     QMetaObject::invokeMethod(
         &dialog, [&] { emit dialog.cancelButton()->released(); }, Qt::QueuedConnection);
     EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+}
+
+namespace {
+
+// Runs a test under another local time zone and puts the old one back.
+class LocalZone
+{
+public:
+    explicit LocalZone(const char* zone)
+        : m_had(qEnvironmentVariableIsSet("TZ"))
+        , m_old(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~LocalZone()
+    {
+        if (m_had)
+            qputenv("TZ", m_old);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool m_had;
+    QByteArray m_old;
+};
+
+template <class View> void bind(View& view, const QString& task, const QString& item)
+{
+    view.setTaskId(task);
+    view.setItemId(item);
+    view.setSchedulerName("scheduler..hux");
+}
+
+} // namespace
+
+TEST(SchedulerTimeItemReaders, AWeekTableReadsOnlyTheBytesThereAre)
+{
+    bool week[QSchedulerWeekSlots + 8] = {};
+    week[0] = week[5] = week[671] = week[675] = true;
+    struct Case
+    {
+        int count;
+        QList<int> set;
+    };
+    const Case cases[] = {
+        { QSchedulerWeekSlots, { 0, 5, 671 } },
+        // A short reply reads the missing quarter-hours as clear.
+        { 6, { 0, 5 } },
+        { 5, { 0 } },
+        { 0, {} },
+        { -3, {} },
+        // Bytes past the week are ignored.
+        { QSchedulerWeekSlots + 8, { 0, 5, 671 } },
+    };
+    for (const Case& c : cases) {
+        const QBitArray table = schedulerWeekTable(week, c.count);
+        ASSERT_EQ(table.size(), QSchedulerWeekSlots) << c.count;
+        QList<int> set;
+        for (int i = 0; i < table.size(); ++i)
+            if (table.testBit(i))
+                set << i;
+        EXPECT_EQ(set, c.set) << c.count;
+    }
+    EXPECT_EQ(schedulerWeekTable(nullptr, 10).count(true), 0);
+}
+
+TEST(SchedulerTimeItemReaders, WeekdaysOutsideMondayToSundayAreSkipped)
+{
+    struct Case
+    {
+        QList<qint32> days;
+        QVector<bool> checks;
+        int skipped;
+    };
+    const Case cases[] = {
+        { { 1, 5 }, { true, false, false, false, true, false, false }, 0 },
+        { { 7, 7 }, { false, false, false, false, false, false, true }, 0 },
+        { { 0, 8, -1, 2147483647 }, QVector<bool>(7, false), 4 },
+        { { 8, 3 }, { false, false, true, false, false, false, false }, 1 },
+        { {}, QVector<bool>(7, false), 0 },
+    };
+    for (const Case& c : cases) {
+        int skipped = -1;
+        EXPECT_EQ(schedulerWeekdayChecks(c.days, &skipped), c.checks);
+        EXPECT_EQ(skipped, c.skipped);
+    }
+}
+
+TEST_F(SchedulerEditorTest, TheActivationTimeDialogSendsTheTimeAndTheCheckedDays)
+{
+    addTask("task_001", "Opening", false);
+    const auto add = make<IfSchedulerAddEvent>();
+    add->req().taskId = "task_001";
+    add->req().factoryId = "SchedulerTimeEvent";
+    ASSERT_EQ(send(add.get()), 1);
+    const QString id = add->res().eventId;
+    const auto stored = [&] {
+        const auto get = make<IfSchedulerGetTimeEvent>();
+        get->req().taskId = "task_001";
+        get->req().eventId = id;
+        EXPECT_EQ(send(get.get()), 1);
+        QStringList days;
+        for (qint32 d : get->res().weekdays)
+            days << QString::number(d);
+        return QStringLiteral("%1:%2:%3 [%4]")
+            .arg(get->res().hour)
+            .arg(get->res().minute)
+            .arg(get->res().second)
+            .arg(days.join(','));
+    };
+    {
+        QSchedulerTimeEventConfigView dialog(owner.get(), "SchedulerTimeEventConfig", nullptr, nullptr,
+            QContextData(), nullptr);
+        bind(dialog, "task_001", id);
+        ASSERT_EQ(dialog.dayOfWeekWidget()->count(), 7);
+        EXPECT_EQ(dialog.dayOfWeekWidget()->item(0)->text(), QLocale().dayName(1));
+        EXPECT_EQ(dialog.dayOfWeekWidget()->item(6)->text(), QLocale().dayName(7));
+        dialog.load();
+        dialog.timeEdit()->setTime(QTime(7, 30, 0));
+        dialog.dayOfWeekWidget()->item(0)->setCheckState(Qt::Checked);
+        dialog.dayOfWeekWidget()->item(4)->setCheckState(Qt::Checked);
+        // Cancel sends nothing.
+        dialog.buttonBox()->button(QDialogButtonBox::Cancel)->click();
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        // The engine keeps an unconfigured time as -1.
+        EXPECT_EQ(stored().toStdString(), "-1:-1:-1 []");
+        dialog.buttonBox()->button(QDialogButtonBox::Ok)->click();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(stored().toStdString(), "7:30:0 [1,5]");
+    {
+        QSchedulerTimeEventConfigView dialog(owner.get(), "SchedulerTimeEventConfig", nullptr, nullptr,
+            QContextData(), nullptr);
+        bind(dialog, "task_001", id);
+        dialog.load();
+        EXPECT_EQ(dialog.timeEdit()->time(), QTime(7, 30, 0));
+        QList<int> checked;
+        for (int i = 0; i < 7; ++i)
+            if (dialog.dayOfWeekWidget()->item(i)->checkState() == Qt::Checked)
+                checked << i;
+        EXPECT_EQ(checked, (QList<int> { 0, 4 }));
+        dialog.setAllDays(true);
+        dialog.configureEvent();
+    }
+    EXPECT_EQ(stored().toStdString(), "7:30:0 [1,2,3,4,5,6,7]");
+    {
+        QSchedulerTimeEventConfigView dialog(owner.get(), "SchedulerTimeEventConfig", nullptr, nullptr,
+            QContextData(), nullptr);
+        bind(dialog, "task_001", id);
+        dialog.load();
+        dialog.setAllDays(false);
+        dialog.timeEdit()->setTime(QTime(23, 59, 58));
+        // No day is sent as an empty list, which the engine refuses: the dialog stays open.
+        dialog.configureEvent();
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(failures, QStringList { "SchedulerSetTimeEvent: Invalid argument provided!" });
+        failures.clear();
+    }
+    EXPECT_EQ(stored().toStdString(), "7:30:0 [1,2,3,4,5,6,7]");
+}
+
+TEST_F(SchedulerEditorTest, TheTimeTableDialogSendsOneByteAQuarterHour)
+{
+    addTask("task_001", "Night", false);
+    const auto add = make<IfSchedulerAddEvent>();
+    add->req().taskId = "task_001";
+    add->req().factoryId = "TimeTableEvent";
+    ASSERT_EQ(send(add.get()), 1);
+    const QString id = add->res().eventId;
+    const auto stored = [&] {
+        const auto get = make<IfSchedulerGetTimeTable>();
+        get->req().taskId = "task_001";
+        get->req().eventId = id;
+        EXPECT_EQ(send(get.get()), 1);
+        QStringList set;
+        for (int i = 0; i < QSchedulerWeekSlots; ++i)
+            if (get->res().week[i])
+                set << QString::number(i);
+        return get->res().title + " [" + set.join(',') + "]";
+    };
+    {
+        QSchedulerTimeTableEventConfigView dialog(
+            owner.get(), "TimeTableEventConfig", nullptr, nullptr, QContextData(), nullptr);
+        bind(dialog, "task_001", id);
+        dialog.load();
+        EXPECT_EQ(dialog.titleEdit()->text(), "Time table");
+        EXPECT_EQ(dialog.drawWidget()->timeTable().count(true), 0);
+        dialog.titleEdit()->setText("Edges");
+        // Monday 00:00 to 00:15 and Sunday 23:45 to 24:00.
+        QBitArray table(QTimeTableWidget::Cells);
+        table.setBit(0);
+        table.setBit(6 * 96 + 95);
+        dialog.drawWidget()->setTimeTable(table);
+        dialog.findChild<QPushButton*>("cancelButton")->pressed();
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        EXPECT_EQ(stored().toStdString(), "Time table []");
+        dialog.findChild<QPushButton*>("okButton")->pressed();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(stored().toStdString(), "Edges [0,671]");
+    QSchedulerTimeTableEventConfigView dialog(
+        owner.get(), "TimeTableEventConfig", nullptr, nullptr, QContextData(), nullptr);
+    bind(dialog, "task_001", id);
+    dialog.load();
+    EXPECT_EQ(dialog.titleEdit()->text(), "Edges");
+    const QBitArray shown = dialog.drawWidget()->timeTable();
+    EXPECT_EQ(shown.count(true), 2);
+    EXPECT_TRUE(shown.testBit(0));
+    EXPECT_TRUE(shown.testBit(671));
+}
+
+TEST_F(SchedulerEditorTest, TheDateRangeDialogSendsWholeLocalDaysAcrossDaylightSaving)
+{
+    LocalZone berlin("Europe/Berlin");
+    addTask("task_001", "Season", false);
+    const auto add = make<IfSchedulerAddEvent>();
+    add->req().taskId = "task_001";
+    add->req().factoryId = "SchedulerDatesEvent";
+    ASSERT_EQ(send(add.get()), 1);
+    const QString id = add->res().eventId;
+    const auto stored = [&] {
+        const auto get = make<IfSchedulerGetTaskDates>();
+        get->req().taskId = "task_001";
+        get->req().eventId = id;
+        EXPECT_EQ(send(get.get()), 1);
+        return qMakePair(get->res().begin, get->res().end);
+    };
+    const auto utc = [](int y, int m, int d, int h, int min, int s) {
+        return QDateTime(QDate(y, m, d), QTime(h, min, s), Qt::UTC).toMSecsSinceEpoch();
+    };
+    {
+        // Never configured: both editors on today; the range is today's whole day.
+        QSchedulerDatesEventConfigView dialog(
+            owner.get(), "SchedulerDatesEventConfig", nullptr, nullptr, QContextData(), nullptr);
+        bind(dialog, "task_001", id);
+        dialog.load();
+        const QDate today = QDate::currentDate();
+        EXPECT_EQ(dialog.beginEdit()->date(), today);
+        EXPECT_EQ(dialog.endEdit()->date(), today);
+        dialog.findChild<QPushButton*>("cancelButton")->pressed();
+        EXPECT_EQ(stored(), qMakePair(qint64(0), qint64(0)));
+        dialog.configureEvent();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        const auto range = stored();
+        EXPECT_EQ(range.first, QDateTime(today, QTime(0, 0, 0)).toMSecsSinceEpoch());
+        EXPECT_EQ(range.second, QDateTime(today, QTime(23, 59, 59)).toMSecsSinceEpoch());
+    }
+    struct Case
+    {
+        QDate begin;
+        QDate end;
+        qint64 beginMs;
+        qint64 endMs;
+    };
+    // The two change-over days of 2024: winter time (+1) before 31 March and after 27 October.
+    const Case cases[] = {
+        { { 2024, 3, 31 }, { 2024, 3, 31 }, utc(2024, 3, 30, 23, 0, 0), utc(2024, 3, 31, 21, 59, 59) },
+        { { 2024, 10, 27 }, { 2024, 10, 27 }, utc(2024, 10, 26, 22, 0, 0), utc(2024, 10, 27, 22, 59, 59) },
+        { { 2024, 3, 31 }, { 2024, 10, 27 }, utc(2024, 3, 30, 23, 0, 0), utc(2024, 10, 27, 22, 59, 59) },
+    };
+    for (const Case& c : cases) {
+        {
+            QSchedulerDatesEventConfigView dialog(
+                owner.get(), "SchedulerDatesEventConfig", nullptr, nullptr, QContextData(), nullptr);
+            bind(dialog, "task_001", id);
+            dialog.load();
+            dialog.beginEdit()->setDate(c.begin);
+            dialog.endEdit()->setDate(c.end);
+            dialog.findChild<QPushButton*>("okButton")->pressed();
+            EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        }
+        EXPECT_EQ(stored(), qMakePair(c.beginMs, c.endMs)) << qPrintable(c.begin.toString());
+        QSchedulerDatesEventConfigView dialog(
+            owner.get(), "SchedulerDatesEventConfig", nullptr, nullptr, QContextData(), nullptr);
+        bind(dialog, "task_001", id);
+        dialog.load();
+        EXPECT_EQ(dialog.beginEdit()->dateTime(), QDateTime(c.begin, QTime(0, 0, 0)));
+        EXPECT_EQ(dialog.endEdit()->dateTime(), QDateTime(c.end, QTime(23, 59, 59)));
+    }
+
+    QSchedulerDatesEventConfigView dialog(
+        owner.get(), "SchedulerDatesEventConfig", nullptr, nullptr, QContextData(), nullptr);
+    bind(dialog, "task_001", id);
+    // Nothing before the first of June 2012, in either editor.
+    dialog.beginEdit()->setDate(QDate(2012, 5, 31));
+    dialog.endEdit()->setDate(QDate(2000, 1, 1));
+    EXPECT_EQ(dialog.beginEdit()->dateTime(), QDateTime(QDate(2012, 6, 1), QTime(0, 0, 0)));
+    EXPECT_EQ(dialog.endEdit()->dateTime(), QDateTime(QDate(2012, 6, 1), QTime(23, 59, 59)));
+    // A start after the end moves the end up to the start day, still at its last second.
+    dialog.endEdit()->setDate(QDate(2020, 1, 10));
+    dialog.beginEdit()->setDate(QDate(2020, 2, 1));
+    EXPECT_EQ(dialog.endEdit()->dateTime(), QDateTime(QDate(2020, 2, 1), QTime(23, 59, 59)));
+    dialog.endEdit()->setDate(QDate(2020, 1, 31));
+    EXPECT_EQ(dialog.endEdit()->date(), QDate(2020, 2, 1));
 }
