@@ -55,6 +55,7 @@
 #include "qvideolayerbackground.h"
 #include "qvideolayercamera.h"
 #include "qvideolayercontextinfo.h"
+#include "qvideolayerptz.h"
 #include "qvideolayertext.h"
 #include "qvideolayerzoom.h"
 #include "qvideorenderergl.h"
@@ -227,6 +228,7 @@ QHux::QHux(QApplication* app, IfApp* core, const QStringList& arguments, const Q
     m_video->registerLayerFactory(10, new QVideoLayerFactoryDefault<QVideoLayerBackground>);
     m_video->registerLayerFactory(20, new QVideoLayerFactoryDefault<QVideoLayerCamera>);
     m_video->registerLayerFactory(30, new QVideoLayerFactoryDefault<QVideoLayerText>);
+    m_video->registerLayerFactory(40, new QVideoLayerFactoryDefault<QVideoLayerPtz>);
     m_video->registerLayerFactory(50, new QVideoLayerFactoryDefault<QVideoLayerZoom>);
     m_video->registerLayerFactory(90, new QVideoLayerFactoryDefault<QVideoLayerContextInfo>);
 

@@ -1,0 +1,404 @@
+#include "qvideolayerptz.h"
+
+#include "cmdlineinterface.h"
+#include "currentiteminterface.h"
+#include "huxinterface.h"
+#include "ptzmanagerinterface.h"
+#include "qassert.h"
+#include "qvideopainter.h"
+#include "videorendererglinterface.h"
+
+#include <QtCore/QMutexLocker>
+#include <QtGui/QColor>
+#include <QtGui/QFont>
+#include <QtGui/QImage>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPen>
+#include <QtGui/QStaticText>
+#include <QtGui/QWheelEvent>
+
+#include <algorithm>
+
+namespace {
+
+const QRect WholePicture(0, 0, 10000, 10000);
+
+struct ButtonKind
+{
+    const char* face;
+    QPoint offset;
+};
+
+// Indexed by button kind: the eight directions, zoom in, zoom out, the preset menu.
+const ButtonKind Kinds[QVideoLayerPtz::ButtonCount] = {
+    { "icons:up.png", { 28, 0 } },         { "icons:down.png", { 28, 56 } },
+    { "icons:left.png", { 0, 28 } },       { "icons:right.png", { 56, 28 } },
+    { "icons:up_left.png", { 0, 0 } },     { "icons:up_right.png", { 56, 0 } },
+    { "icons:down_left.png", { 0, 56 } },  { "icons:down_right.png", { 56, 56 } },
+    { "icons:zoom_in.png", { 0, 88 } },    { "icons:zoom_out.png", { 56, 88 } },
+    { nullptr, { 28, 88 } },
+};
+
+int axisSpeed(double offset, int extent)
+{
+    if (extent == 0)
+        return 0;
+    const double v = offset / extent * 2000.0;
+    return std::clamp(int(v), -1000, 1000);
+}
+
+} // namespace
+
+QVideoLayerPtz::QVideoLayerPtz(HuxInterface* app, QWidget* widget, VideoDisplayInterfaceEx* display)
+    : m_app(app)
+    , m_widget(widget)
+    , m_display(display)
+    , m_renderer(display ? display->glRenderer() : nullptr)
+    , m_buttons(ButtonCount)
+{
+    Q_ASSERTL(m_display);
+    if (InputDeviceContextInterface* input = m_app ? m_app->input() : nullptr) {
+        if (auto* object = dynamic_cast<QObject*>(input))
+            connect(object, SIGNAL(setContextInvoked(InputContext)), this, SLOT(inputContextChanged(InputContext)));
+        m_ptzMode = input->context() == InputContextPtz ? 1 : 0;
+    }
+    m_mouseButtonTimer.setSingleShot(true);
+    connect(&m_mouseButtonTimer, &QTimer::timeout, this, &QVideoLayerPtz::onMouseButtonTimer);
+    CmdLineInterface* options = m_app ? m_app->cmdLine() : nullptr;
+    m_wheelTimer.setSingleShot(true);
+    m_wheelTimer.setInterval(options ? options->value(QStringLiteral("ptz.wheelTimeout"), 300).toInt() : 300);
+    connect(&m_wheelTimer, &QTimer::timeout, this, &QVideoLayerPtz::stopZoom);
+}
+
+QVideoLayerPtz::~QVideoLayerPtz() = default;
+
+PTZManagerInterface* QVideoLayerPtz::ptz() const
+{
+    return m_app ? m_app->ptz() : nullptr;
+}
+
+QPoint QVideoLayerPtz::speeds(const QPoint& p, const QRect& r)
+{
+    return QPoint(axisSpeed(double(p.x()) - r.width() / 2 - r.x(), r.width()),
+                  axisSpeed(double(r.height() / 2) + r.y() - p.y(), r.height()));
+}
+
+QRect QVideoLayerPtz::buttonBox(const QRect& r)
+{
+    if (125 < r.height() / 2 && 95 < r.width() / 3)
+        return QRect(r.right() - 95, r.bottom() - 125, 95, 125);
+    return QRect();
+}
+
+QPoint QVideoLayerPtz::buttonOffset(int kind)
+{
+    return kind >= 0 && kind < ButtonCount ? Kinds[kind].offset : QPoint();
+}
+
+int QVideoLayerPtz::currentCameraArea(const QPoint& p) const
+{
+    const int area = m_display->areaAt(p);
+    if (area < 0 || m_display->ptzType(area) == 0)
+        return -1;
+    CurrentItemInterface* current = m_app ? m_app->current() : nullptr;
+    if (!current || m_display->areaName(area) != current->videoChannel())
+        return -1;
+    return area;
+}
+
+bool QVideoLayerPtz::handleEvent(QEvent* event)
+{
+    QMutexLocker lock(m_display->mutex());
+    for (const auto& b : m_buttons)
+        if (b && b->event(event))
+            return true;
+    if (m_ptzMode.loadAcquire() == 0)
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        return press(static_cast<QMouseEvent*>(event));
+    case QEvent::MouseButtonRelease:
+        return release();
+    case QEvent::MouseButtonDblClick:
+        // A double click on an absolute-position camera never centres it.
+        m_mouseButtonTimer.stop();
+        return false;
+    case QEvent::MouseMove:
+        return move(static_cast<QMouseEvent*>(event));
+    case QEvent::Wheel:
+        return wheel(static_cast<QWheelEvent*>(event));
+    default:
+        return false;
+    }
+}
+
+bool QVideoLayerPtz::press(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return false;
+    const int area = currentCameraArea(event->pos());
+    if (area < 0)
+        return false;
+    m_pressPos = event->pos();
+    if (m_display->ptzType(area) == 2)
+        m_mouseButtonTimer.start(200);
+    else
+        onMouseButtonTimer();
+    return true;
+}
+
+void QVideoLayerPtz::onMouseButtonTimer()
+{
+    QMutexLocker lock(m_display->mutex());
+    const int area = currentCameraArea(m_pressPos);
+    if (area < 0)
+        return;
+    VideoDisplayLayoutInterface* layout = m_display->displayLayout();
+    if (layout) {
+        const QRect zoom = layout->zoom(area);
+        if (!zoom.isNull() && zoom != WholePicture) {
+            // The first click on a digitally zoomed tile only shows the whole picture again.
+            layout->setZoom(area, WholePicture);
+            return;
+        }
+    }
+    PTZManagerInterface* manager = ptz();
+    if (!manager)
+        return;
+    const QPoint s = speeds(m_pressPos, m_display->videoRect(area));
+    if (m_display->ptzType(area) == 2) {
+        manager->setViewPos(s.x(), -s.y());
+        clickMarker(m_pressPos);
+        m_moving = false;
+        return;
+    }
+    m_movePos = m_pressPos;
+    m_moveArea = area;
+    m_arrowOpacity.animateTo(0.8);
+    m_moving = true;
+    manager->move(s.x(), s.y());
+}
+
+bool QVideoLayerPtz::release()
+{
+    if (!m_moving)
+        return false;
+    m_arrowOpacity.animateTo(0);
+    m_moveArea = -1;
+    m_moving = false;
+    m_movePos = QPoint();
+    if (PTZManagerInterface* manager = ptz()) {
+        manager->move(0, 0);
+        manager->zoom(0);
+    }
+    return true;
+}
+
+bool QVideoLayerPtz::move(QMouseEvent* event)
+{
+    const QPoint pos = event->pos();
+    const int area = m_display->areaAt(pos);
+    if (m_moving) {
+        // Over no tile, or over a picture without width or height, there is nothing to compute
+        // speeds from: the camera keeps its last speeds.
+        const QRect r = area < 0 ? QRect() : m_display->videoRect(area);
+        if (r.width() > 0 && r.height() > 0) {
+            const QPoint s = speeds(pos, r);
+            if (PTZManagerInterface* manager = ptz())
+                manager->move(s.x(), s.y());
+        }
+        m_movePos = pos;
+        return true;
+    }
+    if (currentCameraArea(pos) < 0) {
+        hideButtons();
+        return false;
+    }
+    const QRect box = buttonBox(m_display->videoRect(area));
+    if (box.contains(pos))
+        showButtons(box);
+    else
+        hideButtons();
+    return false;
+}
+
+bool QVideoLayerPtz::wheel(QWheelEvent* event)
+{
+    PTZManagerInterface* manager = ptz();
+    if (!manager || !manager->isPTZ())
+        return false;
+    m_wheelTimer.start();
+    if (!m_zoomIdle)
+        return false;
+    m_zoomIdle = false;
+    const int d = event->angleDelta().y();
+    const int s = manager->speed();
+    wheelMarker(event->position().toPoint(), d > 0);
+    manager->zoom(d > 0 ? s : -s);
+    return true;
+}
+
+void QVideoLayerPtz::stopZoom()
+{
+    QMutexLocker lock(m_display->mutex());
+    if (PTZManagerInterface* manager = ptz())
+        manager->zoom(0);
+    m_zoomIdle = true;
+}
+
+void QVideoLayerPtz::clickMarker(const QPoint& p)
+{
+    m_clickMarkerRect.animate(QRectF(p.x(), p.y(), 0, 0), QRectF(p.x() - 32, p.y() - 32, 64, 64), 15);
+    m_clickMarkerOpacity.setValue(1.5);
+    m_clickMarkerOpacity.animateTo(0);
+}
+
+void QVideoLayerPtz::wheelMarker(const QPoint& p, bool inward)
+{
+    const QRectF small(QPointF(p), QSizeF(0, 0));
+    const QRectF big(p.x() - 32, p.y() - 32, 64, 64);
+    if (inward) {
+        m_wheelMarkerRect.animate(small, big, 30);
+        m_wheelMarkerOpacity.setValue(1.5);
+        m_wheelDirection = 1;
+    } else {
+        m_wheelMarkerRect.animate(big, small, 30);
+        m_wheelMarkerOpacity.setValue(1.0);
+        m_wheelDirection = -1;
+    }
+    m_wheelMarkerOpacity.animateTo(0);
+}
+
+void QVideoLayerPtz::showButtons(const QRect& box)
+{
+    if (m_buttonsShown)
+        return;
+    m_buttonsShown = true;
+    const QPoint origin = box.topLeft() + QPoint(4, 4);
+    for (int i = 0; i < ButtonCount; ++i) {
+        if (!m_buttons[i])
+            continue;
+        m_buttons[i]->setPosition(origin + Kinds[i].offset);
+        m_buttons[i]->setVisible(true);
+    }
+}
+
+void QVideoLayerPtz::hideButtons()
+{
+    if (!m_buttonsShown)
+        return;
+    m_buttonsShown = false;
+    for (const auto& b : m_buttons)
+        if (b)
+            b->setVisible(false);
+}
+
+void QVideoLayerPtz::buttonPressed(QVideoButton* button)
+{
+    PTZManagerInterface* manager = ptz();
+    if (!manager || !button)
+        return;
+    const int s = manager->speed();
+    switch (button->type()) {
+    case 0: manager->moveTilt(s); break;
+    case 1: manager->moveTilt(-s); break;
+    case 2: manager->movePan(-s); break;
+    case 3: manager->movePan(s); break;
+    case 4: manager->move(-s, s); break;
+    case 5: manager->move(s, s); break;
+    case 6: manager->move(-s, -s); break;
+    case 7: manager->move(s, -s); break;
+    case 8: manager->zoom(s); break;
+    case 9: manager->zoom(-s); break;
+    default: break; // The preset menu is not built yet.
+    }
+}
+
+void QVideoLayerPtz::buttonReleased(QVideoButton*)
+{
+    if (PTZManagerInterface* manager = ptz()) {
+        manager->move(0, 0);
+        manager->zoom(0);
+    }
+}
+
+void QVideoLayerPtz::inputContextChanged(InputContext context)
+{
+    QMutexLocker lock(m_display->mutex());
+    m_ptzMode = context == InputContextPtz ? 1 : 0;
+    if (context != InputContextPtz)
+        hideButtons();
+}
+
+void QVideoLayerPtz::start(IfTaskScheduler*)
+{
+    const qint64* timer = m_display->timer();
+    for (QVideoAnimationValue* v : { &m_wheelMarkerOpacity, &m_clickMarkerOpacity, &m_arrowOpacity }) {
+        v->setTimer(timer);
+        v->setSpeed(0.05);
+    }
+    m_wheelMarkerRect.setTimer(timer);
+    m_clickMarkerRect.setTimer(timer);
+    for (int i = 0; i < ButtonCount; ++i)
+        m_buttons[i] = std::make_shared<QVideoButton>(this, i, QSize(24, 24), timer, m_renderer);
+    m_buttonsShown = false;
+    paintFaces();
+}
+
+void QVideoLayerPtz::paintFaces()
+{
+    for (int i = 0; i < ButtonCount; ++i) {
+        if (!m_buttons[i] || !m_buttons[i]->texture())
+            continue;
+        QVideoPainter painter(m_buttons[i]->texture());
+        painter.fill(Qt::transparent);
+        QPen pen(QColor(96, 96, 96), 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+        painter.setPen(pen);
+        painter.setBrush(Qt::black);
+        painter.drawRect(QRect(1, 1, 22, 22));
+        if (Kinds[i].face) {
+            painter.drawImage(QRect(2, 2, 20, 20), QImage(QString::fromLatin1(Kinds[i].face)));
+        } else {
+            QFont font(QStringLiteral("Arial"));
+            font.setPointSize(14);
+            painter.setFont(font);
+            painter.drawStaticText(QPoint(6, 1), QStaticText(QStringLiteral("P")));
+        }
+    }
+}
+
+void QVideoLayerPtz::render()
+{
+    if (m_ptzMode.loadAcquire() == 0 || !m_renderer)
+        return;
+    // A crosshair in the middle of every continuous-speed picture, with a faint shadow.
+    const QColor shadow(0, 0, 0, 64);
+    for (int area = 0; area < m_display->areaCount(); ++area) {
+        const int kind = m_display->ptzType(area);
+        if (kind == 0 || kind == 2)
+            continue;
+        const QPoint c = m_display->videoRect(area).center();
+        m_renderer->drawLine(QPoint(c.x() + 1, c.y() - 4), QPoint(c.x() + 1, c.y() + 6), shadow, 1.0f);
+        m_renderer->drawLine(QPoint(c.x() - 4, c.y() + 1), QPoint(c.x() + 6, c.y() + 1), shadow, 1.0f);
+        m_renderer->drawLine(QPoint(c.x(), c.y() - 5), QPoint(c.x(), c.y() + 5), Qt::yellow, 1.0f);
+        m_renderer->drawLine(QPoint(c.x() - 5, c.y()), QPoint(c.x() + 5, c.y()), Qt::yellow, 1.0f);
+    }
+    for (const auto& b : m_buttons)
+        if (b && b->texture())
+            b->render();
+}
+
+void QVideoLayerPtz::areasChanged()
+{
+    hideButtons();
+}
+
+void QVideoLayerPtz::stop()
+{
+    for (auto& b : m_buttons) {
+        if (b)
+            b->releaseTexture();
+        b.reset();
+    }
+    m_buttonsShown = false;
+}

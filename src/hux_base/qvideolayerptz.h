@@ -1,0 +1,107 @@
+#pragma once
+
+#include "inputdevicecontextinterface.h"
+#include "qvideoanimationrectf.h"
+#include "qvideoanimationvalue.h"
+#include "qvideobutton.h"
+#include "videodisplayinterface.h"
+
+#include <QtCore/QAtomicInt>
+#include <QtCore/QObject>
+#include <QtCore/QPoint>
+#include <QtCore/QRect>
+#include <QtCore/QTimer>
+#include <QtCore/QVector>
+
+#include <memory>
+
+class HuxInterface;
+class PTZManagerInterface;
+class QMouseEvent;
+class QWheelEvent;
+class VideoRendererGlInterface;
+
+// Steers the current camera with the mouse in the PTZ input context, always through the GUI's PTZ
+// manager: a press on the current camera's tile moves a continuous-speed camera towards the
+// pointer until the release, or centres an absolute-position camera on the clicked point; a wheel
+// burst zooms; a cluster of buttons in the tile's corner moves and zooms. Draws a crosshair on
+// every continuous-speed tile and the buttons.
+class QVideoLayerPtz : public QObject, public VideoLayerInterface, public QVideoButtonObserver
+{
+    Q_OBJECT
+
+public:
+    enum { ButtonCount = 11, PresetButton = 10 };
+
+    QVideoLayerPtz(HuxInterface* app, QWidget* widget, VideoDisplayInterfaceEx* display);
+    ~QVideoLayerPtz() override;
+
+    bool handleEvent(QEvent* event) override;
+    void start(IfTaskScheduler* videoThread) override;
+    void render() override;
+    void areasChanged() override;
+    void stop() override;
+
+    void buttonPressed(QVideoButton* button) override;
+    void buttonReleased(QVideoButton* button) override;
+
+    // Speeds in -1000..1000 for a pointer at p over the picture r: 0 at its centre, positive pan
+    // to the right and tilt upwards. A degenerate r gives 0 on that axis.
+    static QPoint speeds(const QPoint& p, const QRect& r);
+    // Where the button cluster of a picture goes; null when the picture is too small.
+    static QRect buttonBox(const QRect& r);
+    // The offset of a button kind from the cluster's origin.
+    static QPoint buttonOffset(int kind);
+
+    // Checks (GUI thread).
+    bool isMoving() const { return m_moving; }
+    bool isZoomIdle() const { return m_zoomIdle; }
+    bool areButtonsShown() const { return m_buttonsShown; }
+    QVideoButton* button(int kind) const { return m_buttons.value(kind).get(); }
+    bool isClickPending() const { return m_mouseButtonTimer.isActive(); }
+    bool isWheelRunning() const { return m_wheelTimer.isActive(); }
+    int wheelTimeout() const { return m_wheelTimer.interval(); }
+    int moveArea() const { return m_moveArea; }
+    QRectF clickMarker() const { return m_clickMarkerRect.target(); }
+    int wheelDirection() const { return m_wheelDirection; }
+
+public slots:
+    void inputContextChanged(InputContext context);
+    void stopZoom();
+    void onMouseButtonTimer();
+
+private:
+    bool press(QMouseEvent* event);
+    bool release();
+    bool move(QMouseEvent* event);
+    bool wheel(QWheelEvent* event);
+    // The area at p when it shows the current camera and that camera has PTZ, else -1.
+    int currentCameraArea(const QPoint& p) const;
+    void showButtons(const QRect& box);
+    void hideButtons();
+    void clickMarker(const QPoint& p);
+    void wheelMarker(const QPoint& p, bool inward);
+    void paintFaces();
+    PTZManagerInterface* ptz() const;
+
+    HuxInterface* m_app;
+    QWidget* m_widget;
+    VideoDisplayInterfaceEx* m_display;
+    VideoRendererGlInterface* m_renderer;
+    QAtomicInt m_ptzMode { 0 };
+    bool m_moving = false;
+    bool m_zoomIdle = true;
+    int m_wheelDirection = 0;
+    QPoint m_pressPos;
+    QTimer m_mouseButtonTimer;
+    QTimer m_wheelTimer;
+    int m_moveArea = -1;
+    QPoint m_movePos;
+    QVideoAnimationRectF m_wheelMarkerRect;
+    QVideoAnimationValue m_wheelMarkerOpacity;
+    QVideoAnimationRectF m_clickMarkerRect;
+    QVideoAnimationValue m_clickMarkerOpacity;
+    QVideoAnimationValue m_arrowOpacity;
+    QVector<std::shared_ptr<QVideoButton>> m_buttons;
+    bool m_buttonsShown = false;
+};

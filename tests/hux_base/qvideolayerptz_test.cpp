@@ -1,0 +1,419 @@
+// The PTZ layer: the mouse and the wheel turned into PTZ manager commands for the current camera,
+// against the real input context and current item, with the button cluster and the click timers.
+#include "qvideolayerptz.h"
+
+#include "fakehux.h"
+#include "ptzmanagerinterface.h"
+#include "qcurrentitem.h"
+#include "qinputdevicecontext.h"
+#include "videotestdisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <QtGui/QMouseEvent>
+#include <QtGui/QWheelEvent>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+const QRect Whole(0, 0, 10000, 10000);
+
+// Records every command as text, in order.
+class RecordingPtz : public PTZManagerInterface
+{
+public:
+    bool isPTZ() override { return ptz; }
+    void setSpeed(int s) override { speedValue = s; }
+    int speed() override { return speedValue; }
+    void moveTilt(int t) override { log("moveTilt", t); }
+    void movePan(int p) override { log("movePan", p); }
+    void move(int p, int t) override { log("move", p, t); }
+    void setDomePos(int p, int t) override { log("setDomePos", p, t); }
+    void setViewPos(int p, int t) override { log("setViewPos", p, t); }
+    void setDomeZoom(int z) override { log("setDomeZoom", z); }
+    void moveIris(int s) override { log("moveIris", s); }
+    void changeFocus(int s) override { log("changeFocus", s); }
+    void zoom(int s) override { log("zoom", s); }
+    void recallPreset(int p) override { log("recallPreset", p); }
+    void savePreset(int p) override { log("savePreset", p); }
+    void gotoHomePos() override { calls.push_back("gotoHomePos"); }
+    void startPresetTour(int t) override { log("startPresetTour", t); }
+    void stopPresetTour(int t, bool) override { log("stopPresetTour", t); }
+
+    void log(const char* name, int a) { calls.push_back(QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(a)); }
+    void log(const char* name, int a, int b)
+    {
+        calls.push_back(QStringLiteral("%1(%2,%3)").arg(QLatin1String(name)).arg(a).arg(b));
+    }
+    QStringList take()
+    {
+        QStringList c = calls;
+        calls.clear();
+        return c;
+    }
+
+    bool ptz = true;
+    int speedValue = 400;
+    QStringList calls;
+};
+
+class PtzLayout : public VideoDisplayLayoutInterface
+{
+public:
+    void gridData(QSize& gridSize, QList<QRect>&) const override { gridSize = QSize(2, 1); }
+    QString view(int) const override { return {}; }
+    int stream(int) const override { return 0; }
+    QHash<QString, QVariant> context(int) const override { return {}; }
+    QRect zoom(int area) const override { return zooms.count(area) ? zooms.at(area) : Whole; }
+    void setZoom(int area, const QRect& zoom) override { zooms[area] = zoom; }
+    QObject* signalSource() override { return nullptr; }
+    std::map<int, QRect> zooms;
+};
+
+class PtzHux : public FakeHux
+{
+public:
+    CurrentItemInterface* current() override { return &currentItem; }
+    InputDeviceContextInterface* input() override { return &context; }
+    PTZManagerInterface* ptz() override { return &manager; }
+    QCurrentItem currentItem { nullptr, nullptr };
+    QInputDeviceContext context { nullptr };
+    RecordingPtz manager;
+};
+
+const QString Cont = QStringLiteral("video..live..0..hux..0"); // continuous speeds
+const QString Abs = QStringLiteral("video..live..0..hux..1");  // absolute positions
+const QString None = QStringLiteral("video..live..0..hux..2"); // no PTZ
+
+TestDisplay::Area area(const QRect& rect, const QString& name, int ptz)
+{
+    TestDisplay::Area a;
+    a.rect = rect;
+    a.name = name;
+    a.video = true;
+    a.ptz = ptz;
+    return a;
+}
+
+// Three tiles side by side (continuous, absolute, none), 400×300 each; PTZ context unless told.
+struct Rig
+{
+    explicit Rig(const QString& current = Cont, InputContext context = InputContextPtz)
+    {
+        display.areas = { area(QRect(0, 0, 400, 300), Cont, 1), area(QRect(400, 0, 400, 300), Abs, 2),
+                          area(QRect(800, 0, 400, 300), None, 0) };
+        display.layout = &layout;
+        hux.context.setContext(context);
+        hux.currentItem.setVideoChannel(current);
+        layer = std::make_unique<QVideoLayerPtz>(&hux, nullptr, &display);
+        layer->start(nullptr);
+        layer->areasChanged();
+    }
+    ~Rig() { layer->stop(); }
+    bool mouse(QEvent::Type type, const QPoint& pos, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QMouseEvent e(type, pos, type == QEvent::MouseMove ? Qt::NoButton : button,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button), Qt::NoModifier);
+        return layer->handleEvent(&e);
+    }
+    bool wheel(const QPoint& pos, int delta)
+    {
+        const QPointF at(pos);
+        QWheelEvent e(at, at, QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        return layer->handleEvent(&e);
+    }
+
+    PtzHux hux;
+    TestDisplay display;
+    PtzLayout layout;
+    std::unique_ptr<QVideoLayerPtz> layer;
+};
+
+} // namespace
+
+TEST(QVideoLayerPtzTest, PointerSpeedsAndButtonBox)
+{
+    struct Case
+    {
+        QPoint p;
+        QRect r;
+        QPoint speeds;
+    };
+    const Case cases[] = {
+        { { 200, 150 }, QRect(0, 0, 400, 300), { 0, 0 } },
+        { { 0, 0 }, QRect(0, 0, 400, 300), { -1000, 1000 } },
+        { { 399, 299 }, QRect(0, 0, 400, 300), { 995, -993 } },
+        { { 300, 75 }, QRect(0, 0, 400, 300), { 500, 500 } },
+        // An offset picture: speeds are relative to its own centre.
+        { { 500, 150 }, QRect(400, 0, 400, 300), { -500, 0 } },
+        // Outside the picture the speeds stay within -1000..1000.
+        { { -400, 900 }, QRect(0, 0, 400, 300), { -1000, -1000 } },
+        // Odd sizes: the halves are integer divisions, the quotient truncated toward zero.
+        { { 2, 1 }, QRect(0, 0, 5, 3), { 0, 0 } },
+        { { 0, 0 }, QRect(0, 0, 5, 3), { -800, 666 } },
+        // No width or height: no division by zero.
+        { { 10, 10 }, QRect(0, 0, 0, 0), { 0, 0 } },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QVideoLayerPtz::speeds(c.p, c.r), c.speeds) << c.p.x() << "," << c.p.y();
+
+    struct Box
+    {
+        QRect r;
+        QRect box;
+    };
+    const Box boxes[] = {
+        { QRect(0, 0, 400, 300), QRect(304, 174, 95, 125) },
+        { QRect(100, 50, 800, 600), QRect(804, 524, 95, 125) },
+        // Narrower than 288 or lower than 252: never a cluster.
+        { QRect(0, 0, 288, 300), QRect(304 - 112, 174, 95, 125) },
+        { QRect(0, 0, 287, 300), QRect() },
+        { QRect(0, 0, 400, 252), QRect(304, 126, 95, 125) },
+        { QRect(0, 0, 400, 251), QRect() },
+    };
+    for (const Box& b : boxes)
+        EXPECT_EQ(QVideoLayerPtz::buttonBox(b.r), b.box) << b.r.width() << "x" << b.r.height();
+}
+
+TEST(QVideoLayerPtzTest, PressesMovesAndReleases)
+{
+    struct Step
+    {
+        QEvent::Type type;
+        QPoint pos;
+        bool consumed;
+        QStringList calls;
+        Qt::MouseButton button = Qt::LeftButton;
+    };
+    struct Case
+    {
+        const char* name;
+        QString current;
+        InputContext context;
+        QVector<Step> steps;
+    };
+    using E = QEvent;
+    const Case cases[] = {
+        { "a continuous move follows the pointer until the release",
+          Cont,
+          InputContextPtz,
+          { { E::MouseButtonPress, { 0, 0 }, true, { "move(-1000,1000)" } },
+            { E::MouseMove, { 200, 150 }, true, { "move(0,0)" } },
+            { E::MouseMove, { 300, 225 }, true, { "move(500,-500)" } },
+            // Over the next tile the speeds come from that tile's picture.
+            { E::MouseMove, { 500, 150 }, true, { "move(-500,0)" } },
+            { E::MouseButtonRelease, { 500, 150 }, true, { "move(0,0)", "zoom(0)" } },
+            // Once released, moves and releases are not the layer's.
+            { E::MouseMove, { 100, 100 }, false, {} },
+            { E::MouseButtonRelease, { 100, 100 }, false, {} } } },
+        { "over no tile a move keeps its last speeds",
+          Cont,
+          InputContextPtz,
+          { { E::MouseButtonPress, { 300, 75 }, true, { "move(500,500)" } },
+            { E::MouseMove, { 1500, 75 }, true, {} },
+            { E::MouseButtonRelease, { 1500, 75 }, true, { "move(0,0)", "zoom(0)" } } } },
+        { "outside the PTZ context nothing is consumed",
+          Cont,
+          InputContextZoom,
+          { { E::MouseButtonPress, { 0, 0 }, false, {} },
+            { E::MouseMove, { 10, 10 }, false, {} },
+            { E::MouseButtonRelease, { 10, 10 }, false, {} } } },
+        { "a tile that does not show the current camera",
+          Abs,
+          InputContextPtz,
+          { { E::MouseButtonPress, { 0, 0 }, false, {} }, { E::MouseButtonRelease, { 0, 0 }, false, {} } } },
+        { "the current camera without PTZ",
+          None,
+          InputContextPtz,
+          { { E::MouseButtonPress, { 900, 100 }, false, {} } } },
+        { "only the left button",
+          Cont,
+          InputContextPtz,
+          { { E::MouseButtonPress, { 0, 0 }, false, {}, Qt::RightButton },
+            { E::MouseButtonPress, { 0, 0 }, false, {}, Qt::MiddleButton } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig(c.current, c.context);
+        for (const Step& s : c.steps) {
+            SCOPED_TRACE(s.pos.x());
+            EXPECT_EQ(rig.mouse(s.type, s.pos, s.button), s.consumed);
+            EXPECT_EQ(rig.hux.manager.take(), s.calls);
+        }
+        EXPECT_FALSE(rig.layer->isMoving());
+        EXPECT_EQ(rig.layer->moveArea(), -1);
+    }
+}
+
+TEST(QVideoLayerPtzTest, AbsoluteCamerasCentreAfterTheClickTimer)
+{
+    Rig rig(Abs);
+    // The click waits for the timer, so a double click can cancel it.
+    EXPECT_TRUE(rig.mouse(QEvent::MouseButtonPress, { 700, 75 }));
+    EXPECT_TRUE(rig.layer->isClickPending());
+    EXPECT_TRUE(rig.hux.manager.take().isEmpty());
+    EXPECT_FALSE(rig.mouse(QEvent::MouseButtonRelease, { 700, 75 }));
+    rig.layer->onMouseButtonTimer();
+    // Positive tilt is downwards for a view position.
+    EXPECT_EQ(rig.hux.manager.take(), QStringList { "setViewPos(500,-500)" });
+    EXPECT_EQ(rig.layer->clickMarker(), QRectF(668, 43, 64, 64));
+    EXPECT_FALSE(rig.layer->isMoving());
+
+    // A double click stops the pending click.
+    EXPECT_TRUE(rig.mouse(QEvent::MouseButtonPress, { 600, 150 }));
+    EXPECT_FALSE(rig.mouse(QEvent::MouseButtonDblClick, { 600, 150 }));
+    EXPECT_FALSE(rig.layer->isClickPending());
+    EXPECT_TRUE(rig.hux.manager.take().isEmpty());
+
+    // By the time the timer runs, the camera may no longer be current.
+    EXPECT_TRUE(rig.mouse(QEvent::MouseButtonPress, { 600, 150 }));
+    rig.hux.currentItem.setVideoChannel(Cont);
+    rig.layer->onMouseButtonTimer();
+    EXPECT_TRUE(rig.hux.manager.take().isEmpty());
+}
+
+TEST(QVideoLayerPtzTest, AClickOnAZoomedTileOnlyResetsTheZoom)
+{
+    for (int kind : { 1, 2 }) {
+        SCOPED_TRACE(kind);
+        Rig rig(kind == 1 ? Cont : Abs);
+        const int a = kind - 1;
+        const QPoint p = rig.display.areas[a].rect.topLeft() + QPoint(10, 10);
+        rig.layout.zooms[a] = QRect(1000, 1000, 5000, 5000);
+        // A continuous camera acts at the press, an absolute one when the click timer runs.
+        auto click = [&] {
+            EXPECT_TRUE(rig.mouse(QEvent::MouseButtonPress, p));
+            EXPECT_EQ(rig.layer->isClickPending(), kind == 2);
+            if (kind == 2)
+                rig.layer->onMouseButtonTimer();
+        };
+        click();
+        EXPECT_EQ(rig.layout.zoom(a), Whole);
+        EXPECT_TRUE(rig.hux.manager.take().isEmpty());
+        EXPECT_FALSE(rig.layer->isMoving());
+        // The next click moves the camera.
+        click();
+        EXPECT_EQ(rig.hux.manager.take().size(), 1);
+        rig.mouse(QEvent::MouseButtonRelease, p);
+    }
+}
+
+TEST(QVideoLayerPtzTest, AWheelBurstZoomsOnceUntilTheTimeout)
+{
+    struct Case
+    {
+        const char* name;
+        QVector<int> deltas;
+        QStringList calls;
+    };
+    const Case cases[] = {
+        { "inward", { 120, 120, 120 }, { "zoom(400)" } },
+        { "outward", { -120, 120 }, { "zoom(-400)" } },
+        { "no vertical delta zooms out", { 0 }, { "zoom(-400)" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Over any tile, even one that is not the current camera's.
+        Rig rig(Cont);
+        EXPECT_EQ(rig.layer->wheelTimeout(), 300);
+        for (int i = 0; i < c.deltas.size(); ++i) {
+            // Only the burst's first step is consumed.
+            EXPECT_EQ(rig.wheel({ 900, 100 }, c.deltas[i]), i == 0) << i;
+            EXPECT_TRUE(rig.layer->isWheelRunning());
+        }
+        EXPECT_EQ(rig.hux.manager.take(), c.calls);
+        EXPECT_EQ(rig.layer->wheelDirection(), c.deltas[0] > 0 ? 1 : -1);
+        rig.layer->stopZoom();
+        EXPECT_EQ(rig.hux.manager.take(), QStringList { "zoom(0)" });
+        EXPECT_TRUE(rig.layer->isZoomIdle());
+        // A new burst zooms again.
+        EXPECT_TRUE(rig.wheel({ 900, 100 }, 120));
+        EXPECT_EQ(rig.hux.manager.take(), QStringList { "zoom(400)" });
+    }
+    // Without a PTZ current camera, or outside the context, the wheel is not the layer's.
+    Rig noPtz(Cont);
+    noPtz.hux.manager.ptz = false;
+    EXPECT_FALSE(noPtz.wheel({ 100, 100 }, 120));
+    Rig zoomContext(Cont, InputContextZoom);
+    EXPECT_FALSE(zoomContext.wheel({ 100, 100 }, 120));
+    EXPECT_TRUE(noPtz.hux.manager.calls.isEmpty());
+    EXPECT_TRUE(zoomContext.hux.manager.calls.isEmpty());
+}
+
+TEST(QVideoLayerPtzTest, TheButtonClusterMovesAndZooms)
+{
+    Rig rig(Cont);
+    // Hovering the current camera's tile outside the box shows nothing.
+    EXPECT_FALSE(rig.mouse(QEvent::MouseMove, { 100, 100 }));
+    EXPECT_FALSE(rig.layer->areButtonsShown());
+    // Inside the box the cluster appears at its origin (box + 4).
+    EXPECT_FALSE(rig.mouse(QEvent::MouseMove, { 350, 250 }));
+    ASSERT_TRUE(rig.layer->areButtonsShown());
+    const QPoint origin(308, 178);
+    for (int k = 0; k < QVideoLayerPtz::ButtonCount; ++k) {
+        ASSERT_TRUE(rig.layer->button(k));
+        EXPECT_TRUE(rig.layer->button(k)->isVisible()) << k;
+        EXPECT_EQ(rig.layer->button(k)->rect(), QRect(origin + QVideoLayerPtz::buttonOffset(k), QSize(24, 24))) << k;
+    }
+    struct Case
+    {
+        int kind;
+        QString call;
+    };
+    const Case cases[] = {
+        { 0, "moveTilt(400)" },  { 1, "moveTilt(-400)" }, { 2, "movePan(-400)" },   { 3, "movePan(400)" },
+        { 4, "move(-400,400)" }, { 5, "move(400,400)" },  { 6, "move(-400,-400)" }, { 7, "move(400,-400)" },
+        { 8, "zoom(400)" },      { 9, "zoom(-400)" },
+    };
+    rig.hux.manager.speedValue = 400;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const QPoint at = rig.layer->button(c.kind)->rect().center();
+        EXPECT_TRUE(rig.mouse(QEvent::MouseButtonPress, at));
+        EXPECT_EQ(rig.hux.manager.take(), QStringList { c.call });
+        EXPECT_TRUE(rig.mouse(QEvent::MouseButtonRelease, at));
+        EXPECT_EQ(rig.hux.manager.take(), (QStringList { "move(0,0)", "zoom(0)" }));
+        // A press on a button never starts a pointer move.
+        EXPECT_FALSE(rig.layer->isMoving());
+    }
+    // Leaving the box hides the cluster; so does leaving the current camera's tile.
+    EXPECT_FALSE(rig.mouse(QEvent::MouseMove, { 100, 100 }));
+    EXPECT_FALSE(rig.layer->areButtonsShown());
+    rig.mouse(QEvent::MouseMove, { 350, 250 });
+    EXPECT_FALSE(rig.mouse(QEvent::MouseMove, { 450, 250 }));
+    EXPECT_FALSE(rig.layer->areButtonsShown());
+
+    // Hiding a pressed button stops the camera: leaving the PTZ context and a rebuild hide them.
+    for (int how = 0; how < 2; ++how) {
+        SCOPED_TRACE(how);
+        rig.mouse(QEvent::MouseMove, { 350, 250 });
+        ASSERT_TRUE(rig.layer->areButtonsShown());
+        EXPECT_TRUE(rig.mouse(QEvent::MouseButtonPress, rig.layer->button(3)->rect().center()));
+        EXPECT_EQ(rig.hux.manager.take(), QStringList { "movePan(400)" });
+        if (how == 0) {
+            rig.hux.context.setContext(InputContextZoom);
+        } else {
+            rig.layer->areasChanged();
+        }
+        EXPECT_FALSE(rig.layer->areButtonsShown());
+        EXPECT_EQ(rig.hux.manager.take(), (QStringList { "move(0,0)", "zoom(0)" }));
+        rig.hux.context.setContext(InputContextPtz);
+    }
+    // Outside the context, visible buttons would still take their events; hidden ones take none.
+    rig.hux.context.setContext(InputContextZoom);
+    EXPECT_FALSE(rig.mouse(QEvent::MouseButtonPress, rig.layer->button(3)->rect().center()));
+    EXPECT_TRUE(rig.hux.manager.calls.isEmpty());
+}
+
+TEST(QVideoLayerPtzTest, AClusterNeedsALargeEnoughPicture)
+{
+    Rig rig(Cont);
+    rig.display.areas[0].rect = QRect(0, 0, 287, 300);
+    EXPECT_FALSE(rig.mouse(QEvent::MouseMove, { 280, 290 }));
+    EXPECT_FALSE(rig.layer->areButtonsShown());
+    rig.display.areas[0].rect = QRect(0, 0, 288, 300);
+    EXPECT_FALSE(rig.mouse(QEvent::MouseMove, { 280, 290 }));
+    EXPECT_TRUE(rig.layer->areButtonsShown());
+}
