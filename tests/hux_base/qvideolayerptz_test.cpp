@@ -3,15 +3,21 @@
 #include "qvideolayerptz.h"
 
 #include "fakehux.h"
+#include "glchildprocess.h"
 #include "ptzmanagerinterface.h"
 #include "qcurrentitem.h"
 #include "qinputdevicecontext.h"
+#include "qvideorenderergl.h"
 #include "videotestdisplay.h"
+#include "xvfbserver.h"
 
 #include <gtest/gtest.h>
 
+#include <QtGui/QImage>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QOpenGLContext>
 #include <QtGui/QWheelEvent>
+#include <QtWidgets/QWidget>
 
 #include <map>
 #include <memory>
@@ -100,8 +106,10 @@ TestDisplay::Area area(const QRect& rect, const QString& name, int ptz)
 // Three tiles side by side (continuous, absolute, none), 400×300 each; PTZ context unless told.
 struct Rig
 {
-    explicit Rig(const QString& current = Cont, InputContext context = InputContextPtz)
+    explicit Rig(const QString& current = Cont, InputContext context = InputContextPtz,
+                 VideoRendererGlInterface* renderer = nullptr)
     {
+        display.renderer = renderer;
         display.areas = { area(QRect(0, 0, 400, 300), Cont, 1), area(QRect(400, 0, 400, 300), Abs, 2),
                           area(QRect(800, 0, 400, 300), None, 0) };
         display.layout = &layout;
@@ -416,4 +424,83 @@ TEST(QVideoLayerPtzTest, AClusterNeedsALargeEnoughPicture)
     rig.display.areas[0].rect = QRect(0, 0, 288, 300);
     EXPECT_FALSE(rig.mouse(QEvent::MouseMove, { 280, 290 }));
     EXPECT_TRUE(rig.layer->areButtonsShown());
+}
+
+namespace {
+
+// The layer drawn through the real renderer (run by VideoLayerPtzGl.UnderXvfb).
+class VideoLayerPtzChild : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(qgetenv("HUX_GL_CHILD").isEmpty()) << "run by VideoLayerPtzGl.UnderXvfb";
+        share.setFormat(QSurfaceFormat::defaultFormat());
+        ASSERT_TRUE(share.create());
+        renderer = std::make_unique<QVideoRendererGl>(&share, &widget);
+        renderer->resize(QSize(1200, 300), 1);
+        renderer->initialize();
+    }
+    void TearDown() override
+    {
+        if (renderer)
+            renderer->release();
+    }
+    QImage draw(Rig& rig)
+    {
+        renderer->clear(QColor(0, 0, 0));
+        rig.layer->render();
+        return renderer->readBack();
+    }
+    static bool isBlack(const QColor& c) { return c.red() == 0 && c.green() == 0 && c.blue() == 0; }
+    static bool isYellow(const QColor& c) { return c.red() > 200 && c.green() > 200 && c.blue() < 60; }
+
+    QOpenGLContext share;
+    QWidget widget;
+    std::unique_ptr<QVideoRendererGl> renderer;
+};
+
+} // namespace
+
+TEST_F(VideoLayerPtzChild, DISABLED_CrosshairsAndButtons)
+{
+    {
+        Rig rig(Cont, InputContextPtz, renderer.get());
+        ASSERT_NE(rig.layer->button(0), nullptr);
+        ASSERT_NE(rig.layer->button(0)->texture(), nullptr);
+        QImage image = draw(rig);
+        // The crosshair of the continuous-speed tile, none on the absolute and the plain tile.
+        const QPoint c = rig.display.areas[0].rect.center();
+        EXPECT_TRUE(isYellow(image.pixelColor(c.x(), c.y() + 3)));
+        EXPECT_TRUE(isYellow(image.pixelColor(c.x() - 3, c.y())));
+        EXPECT_TRUE(isBlack(image.pixelColor(c.x() + 8, c.y() + 8)));
+        for (int a : { 1, 2 }) {
+            const QPoint o = rig.display.areas[a].rect.center();
+            EXPECT_TRUE(isBlack(image.pixelColor(o.x(), o.y() + 3))) << a;
+        }
+        // Hidden buttons draw nothing; shown ones their grey frame, faint, around a black face.
+        const QRect b = QRect(QPoint(308, 178) + QVideoLayerPtz::buttonOffset(4), QSize(24, 24));
+        EXPECT_TRUE(isBlack(image.pixelColor(b.center().x(), b.top() + 1)));
+        rig.mouse(QEvent::MouseMove, { 350, 250 });
+        rig.display.ticks += 50;
+        image = draw(rig);
+        const int frame = image.pixelColor(b.center().x(), b.top() + 1).red();
+        EXPECT_NEAR(frame, 96 * 0.4, 6);
+        EXPECT_EQ(image.pixelColor(b.center()).red(), 0);
+    }
+    {
+        // Outside the PTZ context: no crosshair.
+        Rig rig(Cont, InputContextZoom, renderer.get());
+        const QPoint c = rig.display.areas[0].rect.center();
+        EXPECT_TRUE(isBlack(draw(rig).pixelColor(c.x(), c.y() + 3)));
+    }
+}
+
+TEST(VideoLayerPtzGl, UnderXvfb)
+{
+    XvfbServer xvfb;
+    ASSERT_FALSE(xvfb.display().isEmpty()) << "Xvfb did not start";
+    const QProcessEnvironment env = desktopGlChildEnvironment(xvfb.environment());
+    const GlChildResult child = runGlChild(env, QStringLiteral("VideoLayerPtzChild.*"), 180000);
+    EXPECT_TRUE(child.passed(1)) << child.report().constData();
 }
