@@ -55,8 +55,6 @@ QVector<QBuiltInViewRow> table()
         { "ConnectionView", "", "", false, "", "", "QConnectionView", 0, QConnectionView::factory },
         { "MainView", "", "", false, "", "", "QMainViewWidget", 56, {} },
         { "WindowMainView", "", "", false, "", "", "QGridLayoutView", 60, QGridLayoutView::factory },
-        { "GeneralConfigView", "", "", false, "", "", "QHuxGeneralConfigurationView", 0, {} },
-        { "WindowMainView", "", "", false, "", "", "QGridLayoutView", 60, {} },
         { "GeneralConfigView", "", "", false, "", "", "QHuxGeneralConfigurationView", 0,
             QHuxGeneralConfigurationView::factory },
         { "TabView", "", "", false, "", "", "QTabView", 0, {} },

@@ -109,28 +109,15 @@ TEST(BuiltInViewsTest, TheTableAndItsFlagMasks)
         "SchedulerMessageActionConfig",
         "SchedulerAudioActionConfig",
         "SchedulerPlaySoundActionConfig",
+        "GeneralConfigView",
+        "SchedulerDatesEventConfig",
+        "TimeTableEventConfig",
+        "SchedulerTimeEventConfig",
     };
     const QStringList withoutMaker = QBuiltInViews::rowsWithoutMaker(rows);
     for (const QString& name : made)
         EXPECT_FALSE(withoutMaker.contains(name)) << name.toStdString();
     EXPECT_EQ(withoutMaker.count(), rows.count() - made.count());
-    EXPECT_FALSE(withoutMaker.contains("GridLayoutManager"));
-    EXPECT_FALSE(withoutMaker.contains("LayoutsToolBar"));
-    EXPECT_FALSE(withoutMaker.contains("DvrConfigurationManagerView"));
-    EXPECT_FALSE(withoutMaker.contains("CmdClientConfigView"));
-    EXPECT_FALSE(withoutMaker.contains("FisheyeConfigView"));
-    EXPECT_FALSE(withoutMaker.contains("GeneralConfigView"));
-    EXPECT_EQ(withoutMaker.count(), 42);
-    EXPECT_FALSE(withoutMaker.contains("SchedulerConfigView"));
-    EXPECT_FALSE(withoutMaker.contains("SchedulerMessageActionConfig"));
-    EXPECT_FALSE(withoutMaker.contains("SchedulerPlaySoundActionConfig"));
-    EXPECT_FALSE(withoutMaker.contains("SchedulerLayoutActionConfig"));
-    EXPECT_FALSE(withoutMaker.contains("SchedulerCameraActionConfig"));
-    EXPECT_FALSE(withoutMaker.contains("SchedulerAudioActionConfig"));
-    EXPECT_FALSE(withoutMaker.contains("SchedulerDatesEventConfig"));
-    EXPECT_FALSE(withoutMaker.contains("TimeTableEventConfig"));
-    EXPECT_FALSE(withoutMaker.contains("SchedulerTimeEventConfig"));
-    EXPECT_EQ(withoutMaker.count(), 37);
 }
 
 TEST(BuiltInViewsTest, RowsWithMakersRegisterAndCreateByName)
