@@ -12,7 +12,10 @@
 #include "qconnectionmanager.h"
 #include "qdevicemanager.h"
 #include "qdevicetreewidget.h"
+#include "qgeticondialog.h"
+#include "gridlayoutmanagerinterface.h"
 #include "qhux.h"
+#include "qiconmanager.h"
 #include "qtoolboxview.h"
 #include "qviewhostdialog.h"
 #include "qviewmanager.h"
@@ -25,10 +28,14 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QBitArray>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabBar>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -71,6 +78,29 @@ public:
 
 private:
     unsigned m_flags;
+};
+
+// Runs one step on the next modal dialog that opens.
+class NextModal : public QObject
+{
+public:
+    explicit NextModal(std::function<void(QWidget*)> step)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this, step] {
+            QWidget* active = QApplication::activeModalWidget();
+            if (!active || active == m_last)
+                return;
+            m_last = active;
+            ++seen;
+            step(active);
+        });
+        m_timer.start(0);
+    }
+    int seen = 0;
+
+private:
+    QTimer m_timer;
+    QPointer<QWidget> m_last;
 };
 
 QStringList objectsOf(QTreeWidget* tree)
@@ -286,6 +316,33 @@ TEST_F(ToolboxViewTest, TheServerFollowsTheCurrentViewAndRegistryChanges)
     settle();
     EXPECT_EQ(view->devicesBox()->selectedObject(), "kols.2");
     EXPECT_TRUE(objectsOf(view->devicesBox()->tree()).contains("kols.3"));
+}
+
+TEST_F(ToolboxViewTest, AnAcceptedIconChoiceReachesTheLayoutManagerAndARejectedOneNot)
+{
+    GridLayoutManagerInterface* layouts = hux->layouts();
+    ASSERT_NE(layouts, nullptr);
+    // An element that is no layout keeps its icon as an alias of its own name.
+    layouts->setIcon("kols.1", "star");
+    ASSERT_EQ(hux->iconManager()->iconAlias("kols.1"), "star");
+    makeCellView();
+    {
+        NextModal reject([](QWidget* widget) { static_cast<QDialog*>(widget)->reject(); });
+        QMetaObject::invokeMethod(view.get(), "changeItemIcon", Q_ARG(QString, "kols.1"));
+        EXPECT_EQ(reject.seen, 1);
+        EXPECT_EQ(hux->iconManager()->iconAlias("kols.1"), "star");
+    }
+    {
+        NextModal restore([](QWidget* widget) {
+            auto* dialog = qobject_cast<QGetIconDialog*>(widget);
+            ASSERT_NE(dialog, nullptr);
+            dialog->restoreDefaultButton()->click();
+        });
+        QMetaObject::invokeMethod(view.get(), "changeItemIcon", Q_ARG(QString, "kols.1"));
+        EXPECT_EQ(restore.seen, 1);
+        // Without an alias the object is its own icon name.
+        EXPECT_EQ(hux->iconManager()->iconAlias("kols.1"), "kols.1");
+    }
 }
 
 } // namespace
