@@ -4,6 +4,7 @@
 #include "currentiteminterface.h"
 #include "huxinterface.h"
 #include "iconmanagerinterface.h"
+#include "qarchivecalendardialog.h"
 #include "qarchmapscalewidget.h"
 #include "qassert.h"
 #include "qexportavidialog.h"
@@ -13,6 +14,8 @@
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QLabel>
+#include <QtGui/QCursor>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QSlider>
 #include <QtWidgets/QSpacerItem>
@@ -50,6 +53,8 @@ QHuxArchivePlayerView::QHuxArchivePlayerView(HuxInterface* app, int playerNo, QW
     connect(stopButton, &QToolButton::clicked, this, &QHuxArchivePlayerView::stop);
     connect(extendMapRangeButtonWidget, &QToolButton::clicked, this, &QHuxArchivePlayerView::extendMapRangeButton);
     connect(showAllDayButton, &QToolButton::clicked, this, &QHuxArchivePlayerView::showAllDay);
+    connect(calendarButton, &QToolButton::clicked, this, &QHuxArchivePlayerView::showCalendar);
+    connect(menuButton, &QToolButton::clicked, this, &QHuxArchivePlayerView::showMenu);
     connect(prevButton, &QToolButton::clicked, this, &QHuxArchivePlayerView::showPrevious);
     connect(nextButton, &QToolButton::clicked, this, &QHuxArchivePlayerView::showNext);
     connect(playbackSpeedSlider, &QSlider::valueChanged, this, &QHuxArchivePlayerView::setPlaybackSpeed);
@@ -147,7 +152,9 @@ void QHuxArchivePlayerView::buildForm()
     day->setObjectName(QStringLiteral("horizontalLayout_4"));
     day->setSpacing(10);
     showAllDayButton = button("showAllDayButton", "day", tr("Show all day"), tr("Show all day"));
+    calendarButton = button("calendarButton", "calendar", tr("Show calendar"), QString());
     day->addWidget(showAllDayButton);
+    day->addWidget(calendarButton);
     row->addLayout(day);
 
     const auto separator = [&](const char* name) {
@@ -169,6 +176,13 @@ void QHuxArchivePlayerView::buildForm()
     range->addWidget(extendMapRangeButtonWidget);
     range->addWidget(nextButton);
     row->addLayout(range);
+    separator("separator_2");
+    auto* menu = new QHBoxLayout;
+    menu->setObjectName(QStringLiteral("horizontalLayout_7"));
+    menu->setSpacing(6);
+    menuButton = button("menuButton", "menu", tr("Menu"), QStringLiteral("..."));
+    menu->addWidget(menuButton);
+    row->addLayout(menu);
 
     setTabOrder(stepBackButton, stepForwButton);
     setTabOrder(stepForwButton, playFastBackButton);
@@ -178,7 +192,8 @@ void QHuxArchivePlayerView::buildForm()
     setTabOrder(playForwButton, playFastForwButton);
     setTabOrder(playFastForwButton, playbackSpeedSlider);
     setTabOrder(playbackSpeedSlider, showAllDayButton);
-    setTabOrder(showAllDayButton, prevButton);
+    setTabOrder(showAllDayButton, calendarButton);
+    setTabOrder(calendarButton, prevButton);
     setTabOrder(prevButton, extendMapRangeButtonWidget);
     setTabOrder(extendMapRangeButtonWidget, nextButton);
 }
@@ -326,4 +341,35 @@ void QHuxArchivePlayerView::resizeEvent(QResizeEvent* event)
             layout->setDirection(QBoxLayout::LeftToRight);
         m_vertical = false;
     }
+}
+
+void QHuxArchivePlayerView::showCalendar()
+{
+    QArchiveCalendarDialog dialog;
+    if (!m_player)
+        return;
+    dialog.setDateRange(m_player->minTime(), m_player->maxTime());
+    dialog.setRange(m_player->mapBegin(), m_player->mapEnd());
+    m_player->stop();
+    if (dialog.exec() == QDialog::Accepted && dialog.startTime() != 0 && dialog.endTime() != 0)
+        m_player->setMapRange(dialog.startTime(), dialog.endTime());
+}
+
+void QHuxArchivePlayerView::goTo()
+{
+    QArchiveDateTimeDialog dialog(this);
+    if (dialog.exec() == QDialog::Accepted && m_player)
+        m_player->seek(QArchiveDateTimeDialog::lastTime);
+}
+
+void QHuxArchivePlayerView::showMenu()
+{
+    // The bookmark and motion-search entries and the time bar's visibility switches join when
+    // those views and the bar widget exist.
+    IconManagerInterface* icons = m_app ? m_app->icons() : nullptr;
+    const auto icon = [icons](const char* name) { return icons ? icons->icon(QLatin1String(name), 0, 0) : QIcon(); };
+    QMenu menu;
+    menu.addAction(icon("go_to"), tr("Go to position..."), this, &QHuxArchivePlayerView::goTo);
+    menu.addAction(icon("export_avi"), tr("Export avi..."), this, &QHuxArchivePlayerView::exportAvi);
+    menu.exec(QCursor::pos());
 }

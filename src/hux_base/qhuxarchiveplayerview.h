@@ -43,6 +43,7 @@ public slots:
     void playerStateChanged();
     void updateButtons();
     void updatePlaybackSpeed();
+    void showCalendar();
     void extendMapRangeButton();
     void showAllDay();
     void showNext();
@@ -50,6 +51,8 @@ public slots:
     void showMessage(const QString& message);
     void exportAvi();
     void setPlaybackSpeed(int position);
+    void goTo();
+    void showMenu();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -79,6 +82,8 @@ public:
     QSlider* playbackSpeedSlider = nullptr;
     QLabel* playbackSpeedLabel = nullptr;
     QToolButton* showAllDayButton = nullptr;
+    QToolButton* calendarButton = nullptr;
+    QToolButton* menuButton = nullptr;
     QToolButton* prevButton = nullptr;
     QToolButton* extendMapRangeButtonWidget = nullptr;
     QToolButton* nextButton = nullptr;

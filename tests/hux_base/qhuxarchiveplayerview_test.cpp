@@ -8,6 +8,7 @@
 #include "currentiteminterface.h"
 #include "fakehux.h"
 #include "iconmanagerinterface.h"
+#include "qarchivecalendardialog.h"
 #include "qexportavidialog.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +50,9 @@ public:
     void fastPlayForw() override { calls << QStringLiteral("fastPlayForw"); }
     void fastPlayBack() override { calls << QStringLiteral("fastPlayBack"); }
     void stop() override { calls << QStringLiteral("stop"); }
+    void seek(qint64 time) override { calls << QStringLiteral("seek %1").arg(time); }
+    qint64 minTime() const override { return begin - 86400000LL * 3; }
+    qint64 maxTime() const override { return end + 86400000LL; }
     void tell(State s, Speed sp)
     {
         current = s;
@@ -349,6 +353,46 @@ TEST_F(PlayerViewTest, ExportWithoutACurrentCameraWarnsAndKeepsPlaying)
     ASSERT_NE(dialog, nullptr);
     view.exportAvi();
     EXPECT_EQ(view.exportDialog(), dialog);
+}
+
+TEST_F(PlayerViewTest, CalendarAndGoToSetTheRangeAndThePosition)
+{
+    QHuxArchivePlayerView view(&hux, 0);
+    first.begin = QDateTime(QDate(2025, 3, 7), QTime(0, 0), Qt::LocalTime).toMSecsSinceEpoch();
+    first.end = first.begin + 2 * 86400000LL;
+    QList<QPair<qint64, qint64>> shown;
+    QTimer closer;
+    bool accept = true;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* calendar = qobject_cast<QArchiveCalendarDialog*>(QApplication::activeModalWidget())) {
+            shown << qMakePair(calendar->startTime(), calendar->endTime());
+            accept ? calendar->accept() : calendar->reject();
+        } else if (auto* goTo = qobject_cast<QArchiveDateTimeDialog*>(QApplication::activeModalWidget())) {
+            accept ? goTo->accept() : goTo->reject();
+        }
+    });
+    closer.start(0);
+
+    // The calendar opens on the map range, stops the player and sets what it was accepted with.
+    view.calendarButton->click();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(first.calls, QStringList { QStringLiteral("stop") });
+    ASSERT_EQ(first.ranges.size(), 1);
+    EXPECT_EQ(first.ranges[0], shown[0]);
+    EXPECT_NE(shown[0].first, 0);
+    accept = false;
+    view.calendarButton->click();
+    EXPECT_EQ(first.ranges.size(), 1) << "a rejected calendar changes nothing";
+
+    // Go to seeks to the time the dialog keeps.
+    first.calls.clear();
+    accept = true;
+    view.goTo();
+    ASSERT_NE(QArchiveDateTimeDialog::lastTime, 0);
+    EXPECT_EQ(first.calls, QStringList { QStringLiteral("seek %1").arg(QArchiveDateTimeDialog::lastTime) });
+    accept = false;
+    view.goTo();
+    EXPECT_EQ(first.calls.size(), 1);
 }
 
 #include "qhuxarchiveplayerview_test.moc"
