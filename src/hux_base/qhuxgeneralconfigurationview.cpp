@@ -9,7 +9,9 @@
 #include "ifsettingsmanager.h"
 #include "qcrashreport.h"
 #include "qgenericviewfactory.h"
+#include "qhux.h"
 #include "qhuxfiledialog.h"
+#include "qhuxstyle.h"
 #include "qwinhelpers.h"
 
 #include <QtCore/QCoreApplication>
@@ -136,6 +138,12 @@ void QHuxGeneralConfigurationView::buildForm()
     auto* languageLabel = new QLabel(tr("Language"), basic);
     languageLabel->setObjectName(QStringLiteral("label_4"));
     uiForm->addRow(languageLabel, m_languageComboBox);
+    m_styleComboBox = new QComboBox(basic);
+    m_styleComboBox->setObjectName(QStringLiteral("styleComboBox"));
+    m_styleComboBox->setStatusTip(tr("Visual style of the application"));
+    auto* styleLabel = new QLabel(tr("Visual style"), basic);
+    styleLabel->setObjectName(QStringLiteral("label_3"));
+    uiForm->addRow(styleLabel, m_styleComboBox);
     basicLayout->addLayout(uiForm);
     basicLayout->addWidget(header(tr("Audio settings"), "configLabel_3", basic));
     m_audioHardwareButton = new QPushButton(tr("Audio hardware configuration ..."), basic);
@@ -257,6 +265,16 @@ void QHuxGeneralConfigurationView::load()
     m_dxva20CheckBox->setEnabled(codecs != nullptr);
     connect(m_dxva20CheckBox, &QCheckBox::clicked, this, &QHuxGeneralConfigurationView::setHardwareAcceleration);
 
+    // Connected after the first selection, so opening the page sets no style; any style but the dark
+    // one shows as "Light" and stays as it is until the other entry is chosen.
+    m_styleComboBox->addItem(tr("Dark"), QStringLiteral("hux"));
+    m_styleComboBox->addItem(tr("Light"), QStringLiteral("win"));
+    auto* root = dynamic_cast<QHux*>(m_app);
+    QHuxStyle* style = root ? root->style() : nullptr;
+    m_styleComboBox->setCurrentIndex(style && style->currentStyle() == QLatin1String("hux") ? 0 : 1);
+    connect(m_styleComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+        &QHuxGeneralConfigurationView::styleChanged);
+
     IfAppLanguage* language = core ? core->language() : nullptr;
     if (language) {
         m_languageComboBox->addItems(language->languages());
@@ -281,6 +299,13 @@ void QHuxGeneralConfigurationView::audioHardware()
 {
     if (!m_controlPanel.isEmpty())
         launch(m_controlPanel, m_controlPanelArguments, false);
+}
+
+void QHuxGeneralConfigurationView::styleChanged(int index)
+{
+    auto* root = dynamic_cast<QHux*>(m_app);
+    if (index >= 0 && root && root->style())
+        root->style()->setAppStyle(m_styleComboBox->itemData(index).toString());
 }
 
 void QHuxGeneralConfigurationView::languageChanged(int index)

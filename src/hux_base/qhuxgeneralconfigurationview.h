@@ -16,7 +16,7 @@ class ViewFactoryInterface;
 
 // The workstation-wide options that act the moment they change (no Apply): language (next start),
 // hardware decoding (next start), crash reports, the three fixed folders of the system shell mode,
-// and the buttons that start the shell configuration program and the sound control panel.
+// the visual style (at once), and the buttons that start the shell configuration program and the sound control panel.
 class QHuxGeneralConfigurationView : public QViewWidget
 {
     Q_OBJECT
@@ -49,6 +49,7 @@ public:
 public slots:
     void showPantrel();
     void audioHardware();
+    void styleChanged(int index);
     void languageChanged(int index);
     void setHardwareAcceleration();
     void sendErrorReports();
@@ -68,6 +69,7 @@ private:
 
     QTabWidget* m_tabs = nullptr;
     QComboBox* m_languageComboBox = nullptr;
+    QComboBox* m_styleComboBox = nullptr;
     QPushButton* m_audioHardwareButton = nullptr;
     QPushButton* m_sysShellButton = nullptr;
     QLineEdit* m_exportPathLineEdit = nullptr;

@@ -6,6 +6,7 @@
 #include "qcoresettingsmanager.h"
 #include "qhux.h"
 #include "qhuxfiledialog.h"
+#include "qhuxstyle.h"
 #include "qmediacodecfactory.h"
 #include "qsettingslocal.h"
 
@@ -242,6 +243,39 @@ TEST_F(GeneralConfigTest, LanguageAndAccelerationAreStoredInTheCoreSettings)
     EXPECT_EQ(page->findChild<QComboBox*>("languageComboBox")->currentText(), "Deutsch");
     EXPECT_TRUE(page->findChild<QCheckBox*>("dxva20CheckBox")->isChecked());
     root.app.setLanguage(&language);
+}
+
+TEST_F(GeneralConfigTest, StyleEntryShowsTheDarkStyleOnlyAndSetsOnlyWhenChosen)
+{
+    QDir(home.path()).mkpath("styles");
+    for (const char* name : { "styles/hux_style.qss", "styles/win_style.qss" }) {
+        QFile file(QDir(home.path()).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("QWidget {}\n");
+    }
+    struct Case
+    {
+        const char* current;
+        const char* shown;
+    } cases[] = { { "hux", "Dark" }, { "win", "Light" }, { "oem", "Light" }, { "default", "Light" } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.current);
+        hux.reset();
+        hux = std::make_unique<QHux>(static_cast<QApplication*>(qApp), &root.app, root.arguments(home), home.path());
+        ASSERT_TRUE(hux->style()->setAppStyle(c.current));
+        QHuxGeneralConfigurationView page(hux.get(), "GeneralConfigView", nullptr, nullptr, QContextData(), nullptr);
+        auto* styles = page.findChild<QComboBox*>("styleComboBox");
+        ASSERT_NE(styles, nullptr);
+        EXPECT_EQ(styles->currentText(), c.shown);
+        EXPECT_EQ(hux->style()->currentStyle(), c.current);
+        const int other = 1 - styles->currentIndex();
+        styles->setCurrentIndex(other);
+        EXPECT_EQ(hux->style()->currentStyle(), other == 0 ? "hux" : "win");
+        EXPECT_EQ(QSettingsLocal("styleSettings").value("styleSheet").toString(), other == 0 ? "hux" : "win");
+    }
+    // The style is application-wide: leave the light default and no style sheet for later tests.
+    hux->style()->setAppStyle("default");
+    qApp->setStyleSheet(QString());
 }
 
 TEST_F(GeneralConfigTest, ErrorReportsAreStoredAndWaitingOnesSentOnlyWhenOn)
