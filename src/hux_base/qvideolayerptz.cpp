@@ -328,6 +328,9 @@ void QVideoLayerPtz::inputContextChanged(InputContext context)
     m_ptzMode = context == InputContextPtz ? 1 : 0;
     if (context != InputContextPtz)
         hideButtons();
+    else
+        // The icons shrink back from twice their size at every choice of the context.
+        m_ptzIconRect.animate(QRectF(0, 0, 32, 32), QRectF(0, 0, 16, 16), 15);
 }
 
 void QVideoLayerPtz::start(IfTaskScheduler*)
@@ -339,6 +342,16 @@ void QVideoLayerPtz::start(IfTaskScheduler*)
     }
     m_wheelMarkerRect.setTimer(timer);
     m_clickMarkerRect.setTimer(timer);
+    m_ptzIconRect.setTimer(timer);
+    m_ptzIconRect.setRect(QRectF(0, 0, 16, 16));
+    m_ptzIconTexture.reset(m_renderer ? m_renderer->createTextureRGB(32, 32) : nullptr);
+    if (m_ptzIconTexture) {
+        QVideoPainter painter(m_ptzIconTexture.get());
+        painter.setPen(Qt::black);
+        painter.setBrush(Qt::white);
+        painter.drawRect(QRect(0, 0, 32, 32));
+        painter.drawImage(QRect(3, 3, 26, 26), QImage(QStringLiteral("icons:ptz.png")));
+    }
     for (int i = 0; i < ButtonCount; ++i)
         m_buttons[i] = std::make_shared<QVideoButton>(this, i, QSize(24, 24), timer, m_renderer);
     m_buttonsShown = false;
@@ -367,10 +380,24 @@ void QVideoLayerPtz::paintFaces()
     }
 }
 
+void QVideoLayerPtz::drawPtzIcons(double opacity)
+{
+    if (!m_ptzIconTexture)
+        return;
+    const QRectF icon = m_ptzIconRect.rect();
+    for (int area = 0; area < m_display->areaCount(); ++area)
+        if (m_display->ptzType(area) != 0)
+            m_ptzIconTexture->draw(icon.translated(m_display->videoRect(area).topLeft()), opacity);
+}
+
 void QVideoLayerPtz::render()
 {
-    if (m_ptzMode.loadAcquire() == 0 || !m_renderer)
+    if (!m_renderer)
         return;
+    if (m_ptzMode.loadAcquire() == 0) {
+        drawPtzIcons(0.4);
+        return;
+    }
     // A crosshair in the middle of every continuous-speed picture, with a faint shadow.
     const QColor shadow(0, 0, 0, 64);
     for (int area = 0; area < m_display->areaCount(); ++area) {
@@ -383,6 +410,7 @@ void QVideoLayerPtz::render()
         m_renderer->drawLine(QPoint(c.x(), c.y() - 5), QPoint(c.x(), c.y() + 5), Qt::yellow, 1.0f);
         m_renderer->drawLine(QPoint(c.x() - 5, c.y()), QPoint(c.x() + 5, c.y()), Qt::yellow, 1.0f);
     }
+    drawPtzIcons(0.8);
     for (const auto& b : m_buttons)
         if (b && b->texture())
             b->render();
@@ -401,4 +429,5 @@ void QVideoLayerPtz::stop()
         b.reset();
     }
     m_buttonsShown = false;
+    m_ptzIconTexture.reset();
 }

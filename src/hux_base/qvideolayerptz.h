@@ -20,12 +20,14 @@ class PTZManagerInterface;
 class QMouseEvent;
 class QWheelEvent;
 class VideoRendererGlInterface;
+class VideoRendererTextureRGBInterface;
 
 // Steers the current camera with the mouse in the PTZ input context, always through the GUI's PTZ
 // manager: a press on the current camera's tile moves a continuous-speed camera towards the
 // pointer until the release, or centres an absolute-position camera on the clicked point; a wheel
 // burst zooms; a cluster of buttons in the tile's corner moves and zooms. Draws a crosshair on
-// every continuous-speed tile and the buttons.
+// every continuous-speed tile, a PTZ icon on every PTZ tile (faint outside the context) and the
+// buttons.
 class QVideoLayerPtz : public QObject, public VideoLayerInterface, public QVideoButtonObserver
 {
     Q_OBJECT
@@ -64,6 +66,7 @@ public:
     int moveArea() const { return m_moveArea; }
     QRectF clickMarker() const { return m_clickMarkerRect.target(); }
     int wheelDirection() const { return m_wheelDirection; }
+    QRectF ptzIcon() const { return m_ptzIconRect.rect(); }
 
 public slots:
     void inputContextChanged(InputContext context);
@@ -82,6 +85,7 @@ private:
     void clickMarker(const QPoint& p);
     void wheelMarker(const QPoint& p, bool inward);
     void paintFaces();
+    void drawPtzIcons(double opacity);
     PTZManagerInterface* ptz() const;
 
     HuxInterface* m_app;
@@ -102,6 +106,9 @@ private:
     QVideoAnimationRectF m_clickMarkerRect;
     QVideoAnimationValue m_clickMarkerOpacity;
     QVideoAnimationValue m_arrowOpacity;
+    // The PTZ icon's rectangle relative to a picture's top-left corner.
+    QVideoAnimationRectF m_ptzIconRect;
+    std::unique_ptr<VideoRendererTextureRGBInterface> m_ptzIconTexture;
     QVector<std::shared_ptr<QVideoButton>> m_buttons;
     bool m_buttonsShown = false;
 };

@@ -496,11 +496,38 @@ TEST_F(VideoLayerPtzChild, DISABLED_CrosshairsAndButtons)
     }
 }
 
+TEST_F(VideoLayerPtzChild, DISABLED_PtzIcons)
+{
+    Rig rig(Cont, InputContextZoom, renderer.get());
+    // Outside the context: a faint white icon on both PTZ tiles, none on the plain one.
+    QImage image = draw(rig);
+    for (int a : { 0, 1 }) {
+        const QPoint tl = rig.display.areas[a].rect.topLeft();
+        EXPECT_NEAR(image.pixelColor(tl + QPoint(8, 8)).red(), 255 * 0.4, 6) << a;
+        EXPECT_TRUE(isBlack(image.pixelColor(tl + QPoint(24, 24)))) << a;
+    }
+    EXPECT_TRUE(isBlack(image.pixelColor(rig.display.areas[2].rect.topLeft() + QPoint(8, 8))));
+    // Choosing the context: brighter, at twice the size, shrinking back within 15 ticks.
+    rig.hux.context.setContext(InputContextPtz);
+    EXPECT_EQ(rig.layer->ptzIcon(), QRectF(0, 0, 32, 32));
+    image = draw(rig);
+    EXPECT_NEAR(image.pixelColor(8, 8).red(), 255 * 0.8, 6);
+    EXPECT_NEAR(image.pixelColor(24, 24).red(), 255 * 0.8, 6);
+    rig.display.ticks += 15;
+    image = draw(rig);
+    EXPECT_EQ(rig.layer->ptzIcon(), QRectF(0, 0, 16, 16));
+    EXPECT_NEAR(image.pixelColor(8, 8).red(), 255 * 0.8, 6);
+    EXPECT_TRUE(isBlack(image.pixelColor(24, 24)));
+    // Chosen again: it grows and shrinks again.
+    rig.hux.context.setContext(InputContextPtz);
+    EXPECT_EQ(rig.layer->ptzIcon(), QRectF(0, 0, 32, 32));
+}
+
 TEST(VideoLayerPtzGl, UnderXvfb)
 {
     XvfbServer xvfb;
     ASSERT_FALSE(xvfb.display().isEmpty()) << "Xvfb did not start";
     const QProcessEnvironment env = desktopGlChildEnvironment(xvfb.environment());
     const GlChildResult child = runGlChild(env, QStringLiteral("VideoLayerPtzChild.*"), 180000);
-    EXPECT_TRUE(child.passed(1)) << child.report().constData();
+    EXPECT_TRUE(child.passed(2)) << child.report().constData();
 }
