@@ -4,6 +4,7 @@
 #include "iconmanagerinterface.h"
 #include "pluginmanagerinterface.h"
 #include "qassert.h"
+#include "qquickaccessdialog.h"
 #include "settingsinterface.h"
 
 namespace {
@@ -19,10 +20,21 @@ QQuickAccessManager::QQuickAccessManager(QObject* parent, HuxInterface* app)
     setObjectName(QStringLiteral("QuickAccessManager"));
 }
 
-QQuickAccessManager::~QQuickAccessManager() { qDeleteAll(m_items); }
+QQuickAccessManager::~QQuickAccessManager()
+{
+    // The dialog may still point at an item: it goes first.
+    delete m_dialog;
+    qDeleteAll(m_items);
+}
+
+void QQuickAccessManager::onDialogDelete() { m_dialog = nullptr; }
 
 void QQuickAccessManager::init()
 {
+    if (!m_dialog) {
+        m_dialog = new QQuickAccessDialog(this, m_app);
+        connect(m_dialog, &QObject::destroyed, this, &QQuickAccessManager::onDialogDelete);
+    }
     SettingsManagerInterface* settings = m_app ? m_app->settings() : nullptr;
     LocalSettingsInterface* group = settings ? settings->localSettings(QString::fromLatin1(groupName)) : nullptr;
     if (!group)

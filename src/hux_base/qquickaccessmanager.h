@@ -9,6 +9,7 @@
 #include <QtWidgets/QAction>
 
 class HuxInterface;
+class QQuickAccessDialog;
 
 // The registry of quick-access items (it owns them) and the delay of the typed number.
 class QQuickAccessManager : public QObject, public QuickAccessManagerInterface
@@ -19,8 +20,9 @@ public:
     QQuickAccessManager(QObject* parent, HuxInterface* app);
     ~QQuickAccessManager() override;
 
-    // Loads the stored delay; a stored one other than 0 is announced.
+    // Makes the dialog and loads the stored delay; a stored one other than 0 is announced.
     void init();
+    QQuickAccessDialog* dialog() const { return m_dialog; }
 
     bool addItem(const QString& id, QuickAccessItemInterface* item) override;
     QuickAccessItemInterface* item(const QString& id) override;
@@ -33,9 +35,13 @@ signals:
     void startEdit(const QString& id);
     void delayChanged(int milliseconds);
 
+public slots:
+    void onDialogDelete();
+
 private:
     HuxInterface* m_app = nullptr;
     int m_delay = 1000;
+    QQuickAccessDialog* m_dialog = nullptr;
     QHash<QString, QuickAccessItemInterface*> m_items;
 };
 

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QtCore/QPointer>
+#include <QtGui/QStandardItemModel>
+#include <QtWidgets/QDialog>
+
+class HuxInterface;
+class LocalSettingsInterface;
+class QCompleter;
+class QDomElement;
+class QLabel;
+class QLineEdit;
+class QQuickAccessManager;
+class QTimer;
+class QuickAccessItemInterface;
+
+// The numbered rows of one quick-access item: the number, then the entry's text and icon, which
+// follow the entry's live action when there is one.
+class QQuickAccessDialogModel : public QStandardItemModel
+{
+    Q_OBJECT
+public:
+    QQuickAccessDialogModel(HuxInterface* app, QObject* parent);
+    void appendEntry(const QDomElement& entry);
+    static void fill(QQuickAccessDialogModel* model, const QDomElement& parent, bool serverBound);
+
+public slots:
+    void actionChanged();
+
+private:
+    HuxInterface* m_app = nullptr;
+};
+
+// The pop-up that takes the typed number of an entry and runs it.
+class QQuickAccessDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    QQuickAccessDialog(QQuickAccessManager* manager, HuxInterface* app, QWidget* parent = nullptr,
+        Qt::WindowFlags flags = Qt::WindowFlags());
+    ~QQuickAccessDialog() override;
+
+    QLineEdit* numberField() const { return m_number; }
+    QLabel* infoLabel() const { return m_info; }
+    QLabel* deviceLabel() const { return m_device; }
+    QCompleter* completer() const { return m_completer; }
+    QTimer* invokeTimer() const { return m_invokeTimer; }
+    QTimer* geometryTimer() const { return m_geometryTimer; }
+    bool isPending() const { return m_pending; }
+    QPoint storedPosition() const { return m_position; }
+    // The text of the last feedback tip.
+    QString lastFeedback() const { return m_feedback; }
+
+public slots:
+    void showQuickAccessDialog(const QString& id);
+    void invokeQuickAccessFunction(int index);
+    void invokeQuickAccessFunction();
+    void saveGeometry();
+    void startEditTimeout();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+
+private:
+    void rebuildList();
+    void feedback(const QString& text);
+
+    HuxInterface* m_app = nullptr;
+    bool m_pending = false;
+    QPoint m_position;
+    QPoint m_dragOrigin;
+    bool m_dragging = false;
+    QPointer<QQuickAccessManager> m_manager;
+    QuickAccessItemInterface* m_item = nullptr;
+    LocalSettingsInterface* m_settings = nullptr;
+    QTimer* m_invokeTimer = nullptr;
+    QTimer* m_geometryTimer = nullptr;
+    QCompleter* m_completer = nullptr;
+    QLabel* m_icon = nullptr;
+    QLabel* m_info = nullptr;
+    QLabel* m_device = nullptr;
+    QLineEdit* m_number = nullptr;
+    QString m_feedback;
+};
