@@ -17,6 +17,7 @@
 #include "qhux.h"
 #include "qlayoutactionstoolbar.h"
 #include "qschedulerconfigview.h"
+#include "qschedulerdeviceeventviews.h"
 #include "qschedulerguiactionviews.h"
 #include "qschedulertimeeventviews.h"
 #include "viewmanagerinterface.h"
@@ -68,12 +69,12 @@ QVector<QBuiltInViewRow> table()
         { "DvrConfigurationManagerView", "", "", false, "", "", "QDvrConfigurationManagerView", 0,
             QDvrConfigurationManagerView::factory },
         { "SchedulerConfigView", "", "", false, "", "", "QSchedulerConfigView", 0, QSchedulerConfigView::factory },
-        { "SchedulerOutputEventConfig", "", "", false, "", "", "QSchedulerOutputEventConfigView", 0, {} },
+        { "SchedulerOutputEventConfig", "", "", false, "", "", "QSchedulerOutputEventConfigView", 0, QSchedulerOutputEventConfigView::factory },
         { "SchedulerOutputActionConfig", "", "", false, "", "", "QSchedulerOutputActionConfigView", 0, {} },
-        { "VideoMotionConfig", "", "", false, "", "", "QSchedulerVideoMotionConfigView", 0, {} },
-        { "VideoNoSignalConfig", "", "", false, "", "", "QSchedulerVideoNoSignalConfigView", 0, {} },
-        { "SchedulerInputEventConfig", "", "", false, "", "", "QSchedulerInputEventConfigView", 0, {} },
-        { "SchedulerNoDeviceConfig", "", "", false, "", "", "QSchedulerNoDeviceConfigView", 0, {} },
+        { "VideoMotionConfig", "", "", false, "", "", "QSchedulerVideoMotionConfigView", 0, QSchedulerVideoMotionConfigView::factory },
+        { "VideoNoSignalConfig", "", "", false, "", "", "QSchedulerVideoNoSignalConfigView", 0, QSchedulerVideoNoSignalConfigView::factory },
+        { "SchedulerInputEventConfig", "", "", false, "", "", "QSchedulerInputEventConfigView", 0, QSchedulerInputEventConfigView::factory },
+        { "SchedulerNoDeviceConfig", "", "", false, "", "", "QSchedulerNoDeviceConfigView", 0, QSchedulerNoDeviceConfigView::factory },
         { "SchedulerDatesEventConfig", "", "", false, "", "", "QSchedulerDatesEventConfigView", 0, QSchedulerDatesEventConfigView::factory },
         { "TimeTableEventConfig", "", "", false, "", "", "QSchedulerTimeTableEventConfigView", 0, QSchedulerTimeTableEventConfigView::factory },
         { "SchedulerTimeEventConfig", "", "", false, "", "", "QSchedulerTimeEventConfigView", 0, QSchedulerTimeEventConfigView::factory },

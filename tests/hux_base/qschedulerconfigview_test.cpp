@@ -3,10 +3,12 @@
 // "Command '…', result code is …" lines.
 
 #include "qschedulerconfigview.h"
+#include "qschedulerdeviceeventviews.h"
 #include "qschedulerguiactionviews.h"
 #include "qschedulertimeeventviews.h"
 
 #include "apploginterface.h"
+#include "fakevideochannel.h"
 #include "core_messages/scheduler/qschedulermessages.h"
 #include "gridlayoutmanagerinterface.h"
 #include "guitestkit.h"
@@ -36,6 +38,7 @@
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QDateTimeEdit>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QListWidget>
@@ -46,6 +49,7 @@
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTableWidget>
+#include <QtWidgets/QToolButton>
 
 #include <memory>
 
@@ -133,6 +137,7 @@ protected:
             QStringLiteral("hux"), false, false));
         registerTimeItemFactories(engine.get());
         registerIoItemFactories(engine.get());
+        registerVideoItemFactories(engine.get());
         ASSERT_TRUE(engine->pluginManager()->addObject(new QScheduler(QStringLiteral("hux"))));
         engine->init();
         // The GUI's own actions join the engine's item registry before the connection, as in the
@@ -1008,4 +1013,207 @@ TEST_F(SchedulerEditorTest, TheDateRangeDialogSendsWholeLocalDaysAcrossDaylightS
     EXPECT_EQ(dialog.endEdit()->dateTime(), QDateTime(QDate(2020, 2, 1), QTime(23, 59, 59)));
     dialog.endEdit()->setDate(QDate(2020, 1, 31));
     EXPECT_EQ(dialog.endEdit()->date(), QDate(2020, 2, 1));
+}
+
+TEST_F(SchedulerEditorTest, TheOutputAndInputDialogsSendTheChosenStateAndTime)
+{
+    addTask("task_001", "Gate", false);
+    struct Case
+    {
+        const char* factory;
+        int time;
+        int state;
+    };
+    const Case cases[] = {
+        { "SchedulerOutputEvent", 0, 0 },
+        { "SchedulerOutputEvent", 9999, 1 },
+        { "SchedulerInputEvent", 12, 0 },
+        { "SchedulerInputCondition", 9999, 1 },
+    };
+    for (const Case& c : cases) {
+        const bool output = QByteArray(c.factory).contains("Output");
+        std::unique_ptr<QSchedulerDeviceEventConfigView> dialog;
+        const auto makeDialog = [&] {
+            if (output)
+                dialog.reset(new QSchedulerOutputEventConfigView(owner.get(), "SchedulerOutputEventConfig",
+                    nullptr, nullptr, QContextData(), nullptr));
+            else
+                dialog.reset(new QSchedulerInputEventConfigView(owner.get(), "SchedulerInputEventConfig",
+                    nullptr, nullptr, QContextData(), nullptr));
+        };
+        const auto state = [&]() -> QComboBox* {
+            return dialog->findChild<QComboBox*>(output ? "outputStateComboBox" : "inputStateComboBox");
+        };
+        const auto add = make<IfSchedulerAddEvent>();
+        add->req().taskId = "task_001";
+        add->req().factoryId = c.factory;
+        ASSERT_EQ(send(add.get()), 1) << c.factory;
+        const QString id = add->res().eventId;
+        makeDialog();
+        bind(*dialog, "task_001", id);
+        dialog->load();
+        ASSERT_TRUE(state());
+        EXPECT_EQ(state()->count(), 2);
+        EXPECT_EQ(state()->itemText(0), output ? "switched off" : "inactivated");
+        EXPECT_EQ(state()->itemText(1), output ? "switched on" : "activated");
+        // A new item fires on the active state.
+        EXPECT_EQ(state()->currentIndex(), 1) << c.factory;
+        EXPECT_EQ(dialog->spinBox()->maximum(), 9999);
+        const QString object = output ? "output..live..0..hux..1" : "input..live..0..hux..1";
+        // This engine has no devices, so its tree is empty: the test offers the engine's own output
+        // or input as a device would list it. An unknown name leaves nothing chosen.
+        dialog->chooser()->setContent(
+            "<item text='Objects'><item text='One' object='" + object + "'/></item>", true, false);
+        dialog->chooser()->setSelectedObject(object + "9");
+        EXPECT_TRUE(dialog->chooser()->selectedObject().isEmpty());
+        dialog->chooser()->setSelectedObject(object);
+        EXPECT_EQ(dialog->chooser()->selectedObject(), object);
+        dialog->spinBox()->setValue(c.time);
+        state()->setCurrentIndex(c.state);
+        dialog->buttonBox()->button(QDialogButtonBox::Cancel)->click();
+        dialog->buttonBox()->button(QDialogButtonBox::Ok)->click();
+        EXPECT_EQ(dialog->result(), QDialog::Accepted) << c.factory;
+
+        makeDialog();
+        bind(*dialog, "task_001", id);
+        dialog->load();
+        EXPECT_EQ(dialog->spinBox()->value(), c.time) << c.factory;
+        EXPECT_EQ(state()->currentIndex(), c.state) << c.factory;
+        // The stored object is not in the (empty) tree: nothing is chosen.
+        EXPECT_TRUE(dialog->chooser()->selectedObject().isEmpty());
+        if (output) {
+            const auto get = make<IfSchedulerGetOutputEvent>();
+            get->req().taskId = "task_001";
+            get->req().eventId = id;
+            ASSERT_EQ(send(get.get()), 1);
+            EXPECT_EQ(get->res().output, object);
+        } else {
+            const auto get = make<IfSchedulerGetInputEvent>();
+            get->req().taskId = "task_001";
+            get->req().eventId = id;
+            ASSERT_EQ(send(get.get()), 1);
+            EXPECT_EQ(get->res().input, object);
+        }
+    }
+}
+
+TEST_F(SchedulerEditorTest, TheMotionDialogShowsTheCamerasWindowsAndSendsTheirMask)
+{
+    const QIfPtr<FakeVideoChannel> four = FakeVideoChannel::create();
+    four->setMotionWindowCount(4);
+    const QIfPtr<FakeVideoChannel> many = FakeVideoChannel::create();
+    many->setMotionWindowCount(40);
+    ASSERT_TRUE(engine->objects()->registerObject("video.four", static_cast<IfVideoChannel*>(four.get())));
+    ASSERT_TRUE(engine->objects()->registerObject("video.many", static_cast<IfVideoChannel*>(many.get())));
+
+    QSchedulerVideoMotionConfigView dialog(owner.get(), "VideoMotionConfig", nullptr, nullptr, QContextData(), nullptr);
+    ASSERT_EQ(dialog.windowBoxes().size(), 32);
+    EXPECT_EQ(dialog.windowBoxes()[31]->text(), "Motion window 32");
+    struct Case
+    {
+        const char* camera;
+        int shown;
+    };
+    const Case cases[] = { { "video.four", 4 }, { "video.many", 32 }, { "video.none", 0 }, { "", 0 } };
+    for (const Case& c : cases) {
+        dialog.videoChannelChanged(c.camera);
+        EXPECT_EQ(dialog.windowCount(), c.shown) << c.camera;
+        int visible = 0;
+        for (QCheckBox* box : dialog.windowBoxes())
+            visible += box->isVisibleTo(&dialog) ? 1 : 0;
+        EXPECT_EQ(visible, c.shown) << c.camera;
+    }
+    dialog.videoChannelChanged("video.four");
+    dialog.windowBoxes()[0]->setChecked(true);
+    dialog.windowBoxes()[2]->setChecked(true);
+    // A box beyond the camera's windows never counts.
+    dialog.windowBoxes()[10]->setChecked(true);
+    EXPECT_EQ(dialog.windowMask(), 5);
+    dialog.videoChannelChanged("video.none");
+    EXPECT_EQ(dialog.windowMask(), 0);
+    dialog.videoChannelChanged("video.many");
+    EXPECT_EQ(dialog.windowMask(), 5 | 1 << 10);
+
+    // Through the scheduler: the stored mask comes back and Set sends what is shown.
+    addTask("task_001", "Hall", false);
+    const auto add = make<IfSchedulerAddEvent>();
+    add->req().taskId = "task_001";
+    add->req().factoryId = "VideoMotionEvent";
+    ASSERT_EQ(send(add.get()), 1);
+    const QString eventId = add->res().eventId;
+    const auto storedMask = [&] {
+        const auto get = make<IfSchedulerGetVideoMotionEvent>();
+        get->req().taskId = "task_001";
+        get->req().eventId = eventId;
+        EXPECT_EQ(send(get.get()), 1);
+        return get->res().video + "|" + QString::number(get->res().activationTime) + "|"
+            + QString::number(get->res().windowMask);
+    };
+    {
+        QSchedulerVideoMotionConfigView stored(
+            owner.get(), "VideoMotionConfig", nullptr, nullptr, QContextData(), nullptr);
+        bind(stored, "task_001", eventId);
+        stored.load();
+        // This engine lists no devices: the test offers its fake camera as a device would.
+        stored.chooser()->setContent(
+            "<item text='Cameras'><item text='Four' object='video.four'/></item>", true, false);
+        stored.chooser()->setSelectedObject("video.four");
+        EXPECT_EQ(stored.windowCount(), 4);
+        stored.windowBoxes()[0]->setChecked(true);
+        stored.windowBoxes()[2]->setChecked(true);
+        stored.spinBox()->setValue(3);
+        stored.buttonBox()->button(QDialogButtonBox::Ok)->click();
+        EXPECT_EQ(stored.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(storedMask().toStdString(), "video.four|3|5");
+    // The stored camera is not in the (empty) tree: no window is shown and OK would send mask 0.
+    QSchedulerVideoMotionConfigView again(owner.get(), "VideoMotionConfig", nullptr, nullptr, QContextData(), nullptr);
+    bind(again, "task_001", eventId);
+    again.load();
+    EXPECT_EQ(again.spinBox()->value(), 3);
+    EXPECT_EQ(again.windowCount(), 0);
+    EXPECT_EQ(again.windowMask(), 0);
+}
+
+TEST_F(SchedulerEditorTest, TheNoSignalAndNoConnectionDialogsKeepTheirTime)
+{
+    const QIfPtr<FakeVideoChannel> four = FakeVideoChannel::create();
+    ASSERT_TRUE(engine->objects()->registerObject("video.four", static_cast<IfVideoChannel*>(four.get())));
+    addTask("task_001", "Watch", false);
+    for (const char* factory : { "VideoNoSignalEvent", "NoDeviceCondition" }) {
+        const bool video = QByteArray(factory).startsWith("Video");
+        const auto add = make<IfSchedulerAddEvent>();
+        add->req().taskId = "task_001";
+        add->req().factoryId = factory;
+        ASSERT_EQ(send(add.get()), 1) << factory;
+        std::unique_ptr<QSchedulerDeviceEventConfigView> dialog;
+        const auto open = [&] {
+            if (video)
+                dialog.reset(new QSchedulerVideoNoSignalConfigView(
+                    owner.get(), "VideoNoSignalConfig", nullptr, nullptr, QContextData(), nullptr));
+            else
+                dialog.reset(new QSchedulerNoDeviceConfigView(
+                    owner.get(), "SchedulerNoDeviceConfig", nullptr, nullptr, QContextData(), nullptr));
+            bind(*dialog, "task_001", add->res().eventId);
+            dialog->load();
+            // This engine lists no devices: the test offers a camera, or the scheduler's own
+            // object as the device, as a recorder would list them.
+            const QString object = video ? "video.four" : "scheduler..hux";
+            dialog->chooser()->setContent(
+                "<item text='Objects'><item text='One' object='" + object + "'/></item>", true, false);
+            dialog->chooser()->setSelectedObject(object);
+        };
+        int last = -1;
+        for (int time : { 250, 0 }) {
+            open();
+            EXPECT_EQ(dialog->remoteElementButton()->text(), "Add remote element...");
+            EXPECT_EQ(dialog->spinBox()->value(), last < 0 ? 0 : last) << factory;
+            dialog->spinBox()->setValue(time);
+            dialog->configureEvent();
+            EXPECT_EQ(dialog->result(), QDialog::Accepted) << factory;
+            last = time;
+        }
+        open();
+        EXPECT_EQ(dialog->spinBox()->value(), 0) << factory;
+    }
 }
