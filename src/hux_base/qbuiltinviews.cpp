@@ -17,6 +17,7 @@
 #include "qhux.h"
 #include "qlayoutactionstoolbar.h"
 #include "qschedulerconfigview.h"
+#include "qschedulerdeviceactionviews.h"
 #include "qschedulerdeviceeventviews.h"
 #include "qschedulerguiactionviews.h"
 #include "qschedulertimeeventviews.h"
@@ -70,7 +71,7 @@ QVector<QBuiltInViewRow> table()
             QDvrConfigurationManagerView::factory },
         { "SchedulerConfigView", "", "", false, "", "", "QSchedulerConfigView", 0, QSchedulerConfigView::factory },
         { "SchedulerOutputEventConfig", "", "", false, "", "", "QSchedulerOutputEventConfigView", 0, QSchedulerOutputEventConfigView::factory },
-        { "SchedulerOutputActionConfig", "", "", false, "", "", "QSchedulerOutputActionConfigView", 0, {} },
+        { "SchedulerOutputActionConfig", "", "", false, "", "", "QSchedulerOutputActionConfigView", 0, QSchedulerOutputActionConfigView::factory },
         { "VideoMotionConfig", "", "", false, "", "", "QSchedulerVideoMotionConfigView", 0, QSchedulerVideoMotionConfigView::factory },
         { "VideoNoSignalConfig", "", "", false, "", "", "QSchedulerVideoNoSignalConfigView", 0, QSchedulerVideoNoSignalConfigView::factory },
         { "SchedulerInputEventConfig", "", "", false, "", "", "QSchedulerInputEventConfigView", 0, QSchedulerInputEventConfigView::factory },

@@ -131,7 +131,8 @@ TEST(BuiltInViewsTest, TheTableAndItsFlagMasks)
     EXPECT_FALSE(withoutMaker.contains("SchedulerTimeEventConfig"));
     EXPECT_FALSE(withoutMaker.contains("SchedulerOutputEventConfig"));
     EXPECT_FALSE(withoutMaker.contains("VideoMotionConfig"));
-    EXPECT_EQ(withoutMaker.count(), 32);
+    EXPECT_FALSE(withoutMaker.contains("SchedulerOutputActionConfig"));
+    EXPECT_EQ(withoutMaker.count(), 31);
 }
 
 TEST(BuiltInViewsTest, RowsWithMakersRegisterAndCreateByName)

@@ -3,6 +3,7 @@
 // "Command '…', result code is …" lines.
 
 #include "qschedulerconfigview.h"
+#include "qschedulerdeviceactionviews.h"
 #include "qschedulerdeviceeventviews.h"
 #include "qschedulerguiactionviews.h"
 #include "qschedulertimeeventviews.h"
@@ -1215,5 +1216,71 @@ TEST_F(SchedulerEditorTest, TheNoSignalAndNoConnectionDialogsKeepTheirTime)
         }
         open();
         EXPECT_EQ(dialog->spinBox()->value(), 0) << factory;
+    }
+}
+
+TEST_F(SchedulerEditorTest, TheOutputActionDialogSendsNoDelayForAPermanentChange)
+{
+    const QString object = "output..live..0..hux..1";
+    addTask("task_001", "Light", false);
+    const auto add = make<IfSchedulerAddAction>();
+    add->req().taskId = "task_001";
+    add->req().factoryId = "SchedulerOutputAction";
+    ASSERT_EQ(send(add.get()), 1);
+    const QString id = add->res().actionId;
+    const auto stored = [&] {
+        const auto get = make<IfSchedulerGetOutputAction>();
+        get->req().taskId = "task_001";
+        get->req().actionId = id;
+        EXPECT_EQ(send(get.get()), 1);
+        return QStringLiteral("%1|%2|%3|%4")
+            .arg(get->res().output)
+            .arg(get->res().activate)
+            .arg(get->res().persistent)
+            .arg(get->res().delayTime)
+            .toStdString();
+    };
+    struct Case
+    {
+        int state;
+        bool permanent;
+        int delay;
+        std::string sent;
+    };
+    const Case cases[] = {
+        { 1, false, 30, "output..live..0..hux..1|1|0|30" },
+        // "Change permanently" disables the delay, which is then sent as 0.
+        { 0, true, 30, "output..live..0..hux..1|0|1|0" },
+        { 0, false, 9999, "output..live..0..hux..1|0|0|9999" },
+    };
+    for (const Case& c : cases) {
+        QSchedulerOutputActionConfigView dialog(
+            owner.get(), "SchedulerOutputActionConfig", nullptr, nullptr, QContextData(), nullptr);
+        bind(dialog, "task_001", id);
+        dialog.load();
+        // This engine lists no devices: the test offers its output as a device would.
+        dialog.chooser()->setContent(
+            "<item text='Outputs'><item text='One' object='" + object + "'/></item>", true, false);
+        dialog.chooser()->setSelectedObject(object);
+        dialog.stateBox()->setCurrentIndex(c.state);
+        dialog.spinBox()->setValue(c.delay);
+        dialog.permanentBox()->setChecked(c.permanent);
+        EXPECT_EQ(dialog.spinBox()->isEnabled(), !c.permanent);
+        EXPECT_EQ(dialog.durationLabel()->isEnabled(), !c.permanent);
+        const std::string before = stored();
+        dialog.buttonBox()->button(QDialogButtonBox::Cancel)->click();
+        EXPECT_EQ(stored(), before);
+        dialog.buttonBox()->button(QDialogButtonBox::Ok)->click();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(stored(), c.sent);
+
+        QSchedulerOutputActionConfigView again(
+            owner.get(), "SchedulerOutputActionConfig", nullptr, nullptr, QContextData(), nullptr);
+        bind(again, "task_001", id);
+        again.load();
+        EXPECT_EQ(again.stateBox()->currentIndex(), c.state);
+        EXPECT_EQ(again.permanentBox()->isChecked(), c.permanent);
+        // A stored permanent change opens with the delay row disabled.
+        EXPECT_EQ(again.spinBox()->isEnabled(), !c.permanent);
     }
 }

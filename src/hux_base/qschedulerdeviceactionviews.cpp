@@ -1,0 +1,147 @@
+#include "qschedulerdeviceactionviews.h"
+
+#include "core_messages/scheduler/qschedulermessages.h"
+#include "huxinterface.h"
+#include "ifapp.h"
+#include "ifiomanager.h"
+#include "ifobjectproxy.h"
+#include "qcmddialog.h"
+#include "qgenericviewfactory.h"
+#include "qxmlcombobox.h"
+
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QFormLayout>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QSpinBox>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+namespace {
+
+template <class If>
+bool run(QSchedulerItemConfigView* view, HuxInterface* app, IfObjectProxy* proxy, If* command)
+{
+    if (!proxy || !command)
+        return false;
+    proxy->send(command);
+    executeCmd(command, view, app ? app->log() : nullptr);
+    return command->state() == IfCmdBase::Success;
+}
+
+template <class If> QIfPtr<If> make(HuxInterface* app)
+{
+    If* raw = nullptr;
+    IfIoManager* io = app && app->core() ? app->core()->ioManager() : nullptr;
+    if (!io || !io->create(&raw)) {
+        qWarning("ASSERT failure: m_app->core()->ioManager()->create(&cmd)");
+        return QIfPtr<If>();
+    }
+    return QIfPtr<If>::adopt(raw);
+}
+
+} // namespace
+
+QSchedulerOutputActionConfigView::QSchedulerOutputActionConfigView(HuxInterface* app, const QString& name,
+    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
+    const QContextData& context, QWidget* parent)
+    : QSchedulerItemConfigView(app, name, localSettings, globalSettings, context, parent)
+    , m_comboBox(new QXmlComboBox(this))
+    , m_remoteButton(new QToolButton(this))
+    , m_stateBox(new QComboBox(this))
+    , m_permanentBox(new QCheckBox(this))
+    , m_spinBox(new QSpinBox(this))
+    , m_durationLabel(new QLabel(tr("After event ends delay deactivation by"), this))
+    , m_buttonBox(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this))
+{
+    setWindowTitle(tr("Configure action"));
+    m_comboBox->setObjectName(QStringLiteral("comboBox"));
+    if (app)
+        m_comboBox->setIconManager(app->icons());
+    m_remoteButton->setObjectName(QStringLiteral("remoteElementButton"));
+    m_remoteButton->setIcon(QIcon(QStringLiteral(":/icons/data_add.png")));
+    m_remoteButton->setText(tr("Add remote element..."));
+    m_remoteButton->setToolTip(tr("Add remote element..."));
+    m_stateBox->setObjectName(QStringLiteral("outputStateComboBox"));
+    m_stateBox->addItem(QIcon(QStringLiteral(":/icons/off_output.png")), tr("switch off"));
+    m_stateBox->addItem(QIcon(QStringLiteral(":/icons/on_output.png")), tr("switch on"));
+    m_permanentBox->setObjectName(QStringLiteral("changePermanentlyCheckBox"));
+    m_spinBox->setObjectName(QStringLiteral("spinBox"));
+    m_spinBox->setRange(0, 9999);
+    m_spinBox->setSuffix(QStringLiteral(" s"));
+    m_durationLabel->setObjectName(QStringLiteral("durationLabel"));
+    m_buttonBox->setObjectName(QStringLiteral("buttonBox"));
+
+    auto* form = new QFormLayout;
+    auto* chooserRow = new QHBoxLayout;
+    chooserRow->addWidget(m_comboBox, 1);
+    chooserRow->addWidget(m_remoteButton);
+    auto* outputLabel = new QLabel(tr("Output"), this);
+    outputLabel->setObjectName(QStringLiteral("label"));
+    form->addRow(outputLabel, chooserRow);
+    auto* actionLabel = new QLabel(tr("Action"), this);
+    actionLabel->setObjectName(QStringLiteral("activateOutputLabel"));
+    form->addRow(actionLabel, m_stateBox);
+    auto* permanentLabel = new QLabel(tr("Change permanently"), this);
+    permanentLabel->setObjectName(QStringLiteral("changePermanentlyLabel"));
+    form->addRow(permanentLabel, m_permanentBox);
+    form->addRow(m_durationLabel, m_spinBox);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(m_buttonBox);
+
+    connect(m_permanentBox, &QCheckBox::toggled, this, &QSchedulerOutputActionConfigView::permanentChanged);
+    connect(m_buttonBox, &QDialogButtonBox::accepted, this, &QSchedulerOutputActionConfigView::configureAction);
+    connect(m_buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(m_remoteButton, &QToolButton::clicked, this, &QSchedulerItemConfigView::addRemoteElements);
+}
+
+ViewFactoryInterface* QSchedulerOutputActionConfigView::factory(HuxInterface* root, int flags)
+{
+    return new QGenericViewFactory<QSchedulerOutputActionConfigView>(root, flags);
+}
+
+void QSchedulerOutputActionConfigView::permanentChanged(bool permanent)
+{
+    m_spinBox->setEnabled(!permanent);
+    m_durationLabel->setEnabled(!permanent);
+}
+
+void QSchedulerOutputActionConfigView::load()
+{
+    if (!m_proxy) {
+        qWarning("ASSERT failure: m_proxy");
+        return;
+    }
+    const QIfPtr<IfSchedulerGetOutputAction> get = make<IfSchedulerGetOutputAction>(m_app);
+    if (!get)
+        return;
+    get->req().taskId = m_taskId;
+    get->req().actionId = m_itemId;
+    if (!run(this, m_app, m_proxy, get.get()))
+        return;
+    m_comboBox->setContent(get->res().outputs, true, false);
+    m_comboBox->setSelectedObject(get->res().output);
+    m_stateBox->setCurrentIndex(get->res().activate ? 1 : 0);
+    m_permanentBox->setChecked(get->res().persistent);
+    permanentChanged(get->res().persistent);
+    m_spinBox->setValue(get->res().delayTime);
+}
+
+void QSchedulerOutputActionConfigView::configureAction()
+{
+    const QIfPtr<IfSchedulerSetOutputAction> set = make<IfSchedulerSetOutputAction>(m_app);
+    if (!set)
+        return;
+    set->req().taskId = m_taskId;
+    set->req().actionId = m_itemId;
+    set->req().output = m_comboBox->selectedObject();
+    set->req().activate = m_stateBox->currentIndex() != 0;
+    set->req().persistent = m_permanentBox->isChecked();
+    // A permanent change has no delay to take it back.
+    set->req().delayTime = m_spinBox->isEnabled() ? m_spinBox->value() : 0;
+    if (run(this, m_app, m_proxy, set.get()))
+        accept();
+}
