@@ -79,7 +79,7 @@ QVector<QBuiltInViewRow> table()
         { "SchedulerDatesEventConfig", "", "", false, "", "", "QSchedulerDatesEventConfigView", 0, QSchedulerDatesEventConfigView::factory },
         { "TimeTableEventConfig", "", "", false, "", "", "QSchedulerTimeTableEventConfigView", 0, QSchedulerTimeTableEventConfigView::factory },
         { "SchedulerTimeEventConfig", "", "", false, "", "", "QSchedulerTimeEventConfigView", 0, QSchedulerTimeEventConfigView::factory },
-        { "SchedulerPtzPresetActionConfig", "", "", false, "", "", "QSchedulerPtzPresetActionConfigView", 0, {} },
+        { "SchedulerPtzPresetActionConfig", "", "", false, "", "", "QSchedulerPtzPresetActionConfigView", 0, QSchedulerPtzPresetActionConfigView::factory },
         { "SchedulerPtzPresetsActionConfig", "", "", false, "", "", "QSchedulerPtzPresetsActionConfigView", 0, {} },
         { "SchedulerStartProgramActionConfig", "", "", false, "", "", "QSchedulerStartProgramActionConfigView", 0, {} },
         { "SchedulerLayoutActionConfig", "", "", false, "", "", "QSchedulerLayoutActionConfigView", 0, QSchedulerLayoutActionConfigView::factory },

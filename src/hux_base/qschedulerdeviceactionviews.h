@@ -6,6 +6,7 @@ class QCheckBox;
 class QComboBox;
 class QDialogButtonBox;
 class QLabel;
+class QLineEdit;
 class QSpinBox;
 class QToolButton;
 class QXmlComboBox;
@@ -43,5 +44,33 @@ private:
     QCheckBox* m_permanentBox;
     QSpinBox* m_spinBox;
     QLabel* m_durationLabel;
+    QDialogButtonBox* m_buttonBox;
+};
+
+// The preset a camera recalls a while after the task fires.
+class QSchedulerPtzPresetActionConfigView : public QSchedulerItemConfigView
+{
+    Q_OBJECT
+
+public:
+    QSchedulerPtzPresetActionConfigView(HuxInterface* app, const QString& name,
+        LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
+        const QContextData& context, QWidget* parent);
+    static ViewFactoryInterface* factory(HuxInterface* root, int flags);
+    void load() override;
+
+    QXmlComboBox* chooser() const { return m_comboBox; }
+    QLineEdit* presetEdit() const { return m_presetEdit; }
+    QSpinBox* spinBox() const { return m_spinBox; }
+    QDialogButtonBox* buttonBox() const { return m_buttonBox; }
+
+public slots:
+    void configureAction();
+
+private:
+    QXmlComboBox* m_comboBox;
+    QToolButton* m_remoteButton;
+    QLineEdit* m_presetEdit;
+    QSpinBox* m_spinBox;
     QDialogButtonBox* m_buttonBox;
 };

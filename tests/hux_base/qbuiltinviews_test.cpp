@@ -132,7 +132,8 @@ TEST(BuiltInViewsTest, TheTableAndItsFlagMasks)
     EXPECT_FALSE(withoutMaker.contains("SchedulerOutputEventConfig"));
     EXPECT_FALSE(withoutMaker.contains("VideoMotionConfig"));
     EXPECT_FALSE(withoutMaker.contains("SchedulerOutputActionConfig"));
-    EXPECT_EQ(withoutMaker.count(), 31);
+    EXPECT_FALSE(withoutMaker.contains("SchedulerPtzPresetActionConfig"));
+    EXPECT_EQ(withoutMaker.count(), 30);
 }
 
 TEST(BuiltInViewsTest, RowsWithMakersRegisterAndCreateByName)

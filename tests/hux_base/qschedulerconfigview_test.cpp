@@ -1284,3 +1284,65 @@ TEST_F(SchedulerEditorTest, TheOutputActionDialogSendsNoDelayForAPermanentChange
         EXPECT_EQ(again.spinBox()->isEnabled(), !c.permanent);
     }
 }
+
+TEST_F(SchedulerEditorTest, ThePresetDialogSendsTheTypedPresetAsADecimal)
+{
+    const QIfPtr<FakeVideoChannel> camera = FakeVideoChannel::create();
+    ASSERT_TRUE(engine->objects()->registerObject("video.dome", static_cast<IfVideoChannel*>(camera.get())));
+    addTask("task_001", "Tour", false);
+    const auto add = make<IfSchedulerAddAction>();
+    add->req().taskId = "task_001";
+    add->req().factoryId = "SchedulerPtzPreset";
+    ASSERT_EQ(send(add.get()), 1);
+    const QString id = add->res().actionId;
+    const auto stored = [&] {
+        const auto get = make<IfSchedulerGetPtzPreset>();
+        get->req().taskId = "task_001";
+        get->req().actionId = id;
+        EXPECT_EQ(send(get.get()), 1);
+        return QStringLiteral("%1|%2|%3").arg(get->res().videoId).arg(get->res().preset).arg(get->res().waitTime).toStdString();
+    };
+    struct Case
+    {
+        QString typed;
+        int wait;
+        std::string sent;
+        QString shown;
+    };
+    const Case cases[] = {
+        { "-5", 10, "video.dome|-5|10", "-5" },
+        { "", 0, "video.dome|0|0", "0" },
+        { "2147483647", 9999, "video.dome|2147483647|9999", "2147483647" },
+    };
+    for (const Case& c : cases) {
+        QSchedulerPtzPresetActionConfigView dialog(
+            owner.get(), "SchedulerPtzPresetActionConfig", nullptr, nullptr, QContextData(), nullptr);
+        bind(dialog, "task_001", id);
+        dialog.load();
+        // This engine lists no devices: the test offers its fake camera as a device would.
+        dialog.chooser()->setContent("<item text='Cameras'><item text='Dome' object='video.dome'/></item>", true, false);
+        dialog.chooser()->setSelectedObject("video.dome");
+        dialog.presetEdit()->setText(c.typed);
+        dialog.spinBox()->setValue(c.wait);
+        const std::string before = stored();
+        dialog.buttonBox()->button(QDialogButtonBox::Cancel)->click();
+        EXPECT_EQ(stored(), before);
+        dialog.buttonBox()->button(QDialogButtonBox::Ok)->click();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted) << qPrintable(c.typed);
+        EXPECT_EQ(stored(), c.sent);
+        QSchedulerPtzPresetActionConfigView again(
+            owner.get(), "SchedulerPtzPresetActionConfig", nullptr, nullptr, QContextData(), nullptr);
+        bind(again, "task_001", id);
+        again.load();
+        EXPECT_EQ(again.presetEdit()->text(), c.shown);
+        EXPECT_EQ(again.spinBox()->value(), c.wait);
+    }
+    // The validator refuses what is not a 32-bit integer.
+    QSchedulerPtzPresetActionConfigView dialog(
+        owner.get(), "SchedulerPtzPresetActionConfig", nullptr, nullptr, QContextData(), nullptr);
+    int position = 0;
+    QString text = "12a";
+    EXPECT_EQ(dialog.presetEdit()->validator()->validate(text, position), QValidator::Invalid);
+    text = "99999999999";
+    EXPECT_NE(dialog.presetEdit()->validator()->validate(text, position), QValidator::Acceptable);
+}
