@@ -113,27 +113,15 @@ TEST(BuiltInViewsTest, TheTableAndItsFlagMasks)
         "SchedulerDatesEventConfig",
         "TimeTableEventConfig",
         "SchedulerTimeEventConfig",
+        "SchedulerOutputEventConfig",
+        "VideoMotionConfig",
+        "SchedulerOutputActionConfig",
+        "SchedulerPtzPresetActionConfig",
     };
     const QStringList withoutMaker = QBuiltInViews::rowsWithoutMaker(rows);
     for (const QString& name : made)
         EXPECT_FALSE(withoutMaker.contains(name)) << name.toStdString();
     EXPECT_EQ(withoutMaker.count(), rows.count() - made.count());
-    EXPECT_FALSE(withoutMaker.contains("GridLayoutManager"));
-    EXPECT_FALSE(withoutMaker.contains("LayoutsToolBar"));
-    EXPECT_FALSE(withoutMaker.contains("SchedulerConfigView"));
-    EXPECT_FALSE(withoutMaker.contains("SchedulerMessageActionConfig"));
-    EXPECT_FALSE(withoutMaker.contains("SchedulerPlaySoundActionConfig"));
-    EXPECT_FALSE(withoutMaker.contains("SchedulerLayoutActionConfig"));
-    EXPECT_FALSE(withoutMaker.contains("SchedulerCameraActionConfig"));
-    EXPECT_FALSE(withoutMaker.contains("SchedulerAudioActionConfig"));
-    EXPECT_FALSE(withoutMaker.contains("SchedulerDatesEventConfig"));
-    EXPECT_FALSE(withoutMaker.contains("TimeTableEventConfig"));
-    EXPECT_FALSE(withoutMaker.contains("SchedulerTimeEventConfig"));
-    EXPECT_FALSE(withoutMaker.contains("SchedulerOutputEventConfig"));
-    EXPECT_FALSE(withoutMaker.contains("VideoMotionConfig"));
-    EXPECT_FALSE(withoutMaker.contains("SchedulerOutputActionConfig"));
-    EXPECT_FALSE(withoutMaker.contains("SchedulerPtzPresetActionConfig"));
-    EXPECT_EQ(withoutMaker.count(), 30);
 }
 
 TEST(BuiltInViewsTest, RowsWithMakersRegisterAndCreateByName)
