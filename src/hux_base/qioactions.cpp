@@ -10,6 +10,7 @@
 #include "ifobjectmanager.h"
 #include "ifoutput.h"
 #include "qalarmsystemactions.h"
+#include "qaudiobackaction.h"
 #include "qassert.h"
 #include "qbuiltinactions.h"
 #include "qchannelinfo.h"
@@ -247,6 +248,7 @@ void QIoActions::addMakers(QVector<QBuiltInActionRow>& rows)
         { QStringLiteral("output"), make<QOutputAction> },
         { QStringLiteral("zone"), make<QAlarmSystemZoneAction> },
         { QStringLiteral("sensor"), make<QAlarmSystemSensorAction> },
+        { QStringLiteral("audioback"), make<QAudioBackAction> },
     };
     for (QBuiltInActionRow& row : rows) {
         const auto it = makers.constFind(QLatin1String(row.name));

@@ -78,7 +78,7 @@ private:
 
 namespace QIoActions {
 
-// Gives the input, output, zone and sensor rows of the built-in action table their makers.
+// Gives the input, output, zone, sensor and audio back-channel rows of the built-in action table their makers.
 void addMakers(QVector<QBuiltInActionRow>& rows);
 
 // The device of a channel object name, with one reference; null (and a verification logged) when

@@ -123,13 +123,14 @@ TEST_F(BuiltInActionsTest, CategoriesInOrderAndNoFactoryWithoutItsClass)
     // The table's own makers are the layout actions'; the root adds those of the classes it has
     // (display and window switches, camera, PTZ, inputs and outputs, zones and sensors, the log
     // action), and only those rows are registered and in the menu.
+    // (PTZ, inputs and outputs, zones and sensors, audio back channels), and only those rows are registered and in the menu.
     const QStringList withoutMaker = QBuiltInActions::rowsWithoutMaker(QBuiltInActions::table());
     for (const char* layoutRow : { "layout", "layoutGroup", "ShowGrid", "NextLayout", "PrevLayout" })
         EXPECT_FALSE(withoutMaker.contains(layoutRow)) << layoutRow;
     EXPECT_EQ(withoutMaker.count(), 43);
     EXPECT_TRUE(hux->actionManager()->hasFactory("PtzMove"));
     EXPECT_TRUE(hux->actionManager()->hasFactory("sensor"));
-    EXPECT_FALSE(hux->actionManager()->hasFactory("audioback"));
+    EXPECT_TRUE(hux->actionManager()->hasFactory("audioback"));
     const QList<QAction*> menu = static_cast<QMainMenu*>(hux->menu())->actions();
     QStringList menuNames;
     for (QAction* action : menu)
