@@ -18,6 +18,7 @@
 #include "qalarmsystemsensor.h"
 #include "qalarmsystemzone.h"
 #include "qchannelinfo.h"
+#include "qcmdutils.h"
 #include "qcoreobjectmanager.h"
 #include "qinput.h"
 #include "qiomanager.h"
@@ -218,8 +219,10 @@ TEST_F(IoActionsTest, AnOutputIsSwitchedByCommandAndItsIconFollowsOnlyTheReport)
     ASSERT_EQ(sent.size(), 1);
     EXPECT_TRUE(sent.first()->req().on);
     EXPECT_TRUE(hux.iconManager.take().isEmpty()) << "nothing until the output reports";
-    // The wait's log line, with the result as the command helper words it.
-    EXPECT_EQ(log.lines.filter("Command 'SetOutput', result code is ").size(), 1) << log.lines.join('\n').toStdString();
+    // The wait's one log line names the result by its status text, not by its number.
+    EXPECT_EQ(log.lines.filter("Command 'SetOutput', result code is "),
+              QStringList { "Command 'SetOutput', result code is " + QCmdUtils::statusText(IfCmdBase::Success) + " " })
+        << log.lines.join('\n').toStdString();
     output->setOutputState(true);
     EXPECT_EQ(hux.iconManager.last(), kOutput + " 1 0");
 
