@@ -15,6 +15,7 @@
 #include "qgridlayoutview.h"
 #include "qhuxgeneralconfigurationview.h"
 #include "qhux.h"
+#include "qmainviewwidget.h"
 #include "qlayoutactionstoolbar.h"
 #include "qschedulerconfigview.h"
 #include "qschedulerdeviceactionviews.h"
@@ -59,6 +60,9 @@ QVector<QBuiltInViewRow> table()
         { "WindowMainView", "", "", false, "", "", "QGridLayoutView", 60, QGridLayoutView::factory },
         { "GeneralConfigView", "", "", false, "", "", "QHuxGeneralConfigurationView", 0,
             QHuxGeneralConfigurationView::factory },
+        { "MainView", "", "", false, "", "", "QMainViewWidget", 56, QMainViewWidget::factory },
+        { "WindowMainView", "", "", false, "", "", "QGridLayoutView", 60, {} },
+        { "GeneralConfigView", "", "", false, "", "", "QHuxGeneralConfigurationView", 0, {} },
         { "TabView", "", "", false, "", "", "QTabView", 0, {} },
         // Untranslated, as it always was.
         { "ShortcutConfigView", "", "Shortcuts", false, "view", "", "QActionShortcutConfigView", 0, {} },

@@ -1246,7 +1246,7 @@ TEST(HuxWindows, FirstStartOpensOneMaximisedWindowThatFollowsTheConnection)
     WindowManagerProcess openbox(hux.display());
     ASSERT_TRUE(openbox.waitReady()) << openbox.report();
     ASSERT_TRUE(hux.start({ "-s", "1" }));
-    ASSERT_TRUE(hux.waitFor("view MainView window.n0")) << hux.texts().join("\n").toStdString();
+    ASSERT_TRUE(hux.waitFor("view LiveView window.n0")) << hux.texts().join("\n").toStdString();
 
     // The window fills the 1920x1080 screen: black 2-px border, the white page inside it.
     QImage shot;
@@ -1270,9 +1270,9 @@ TEST(HuxWindows, FirstStartOpensOneMaximisedWindowThatFollowsTheConnection)
     ASSERT_TRUE(hux.finish());
     EXPECT_EQ(hux.process().exitCode(), 0) << hux.process().readAllStandardError().toStdString();
     const QStringList texts = hux.texts();
-    // The connection pages are the program's own (they say nothing in the log); the main view is
-    // still the plugin's stand-in.
-    expectInOrder(texts, { "> load", "view MainView window.n0", "> save", "Disconnecting ``", "> Exit application" });
+    // The connection pages and the main view are the program's own (they say nothing in the log);
+    // the main view's first tab is the plugin's stand-in.
+    expectInOrder(texts, { "> load", "view LiveView window.n0", "> save", "Disconnecting ``", "> Exit application" });
     // The geometry of the one-screen layout was saved at the close: maximised.
     QSettings ini(hux.settingsPath() + "/hux.ini", QSettings::IniFormat);
     EXPECT_EQ(ini.value("windown0/geometry1.state").toInt(), 2);
@@ -1305,7 +1305,7 @@ TEST(HuxWindows, TwoWindowsMarkTheCurrentOneAndTitleThemselves)
     WindowManagerProcess openbox(hux.display());
     ASSERT_TRUE(openbox.waitReady()) << openbox.report();
     ASSERT_TRUE(hux.start({ "-s", "1" }));
-    ASSERT_TRUE(hux.waitFor("view MainView window.n1")) << hux.texts().join("\n").toStdString();
+    ASSERT_TRUE(hux.waitFor("view LiveView window.n1")) << hux.texts().join("\n").toStdString();
 
     // The window on top is the active one, and so the current one: its border is orange-brown.
     QImage shot;
@@ -1337,7 +1337,7 @@ TEST(HuxWindows, TwoWindowsMarkTheCurrentOneAndTitleThemselves)
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());
     EXPECT_EQ(hux.process().exitCode(), 0);
-    expectInOrder(hux.texts(), { "view MainView window.n0", "Disconnecting ``", "> Exit application" });
+    expectInOrder(hux.texts(), { "view LiveView window.n0", "Disconnecting ``", "> Exit application" });
 }
 
 namespace {
@@ -1414,7 +1414,7 @@ TEST(HuxWindows, NewUserAddsALocalProfileFromTheStartPageAndIsConnected)
     ASSERT_TRUE(xdotool(hux.display(), { "search", "--sync", "--name", "Editing", "windowactivate", "--sync" }));
     ASSERT_TRUE(xdotool(hux.display(), { "key", "--delay", "100", "Tab", "Tab", "Tab", "Tab", "space" }));
     ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
-    ASSERT_TRUE(hux.waitFor("view MainView window.n0")) << hux.texts().join("\n").toStdString();
+    ASSERT_TRUE(hux.waitFor("view LiveView window.n0")) << hux.texts().join("\n").toStdString();
 
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());

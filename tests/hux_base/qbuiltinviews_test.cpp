@@ -122,6 +122,11 @@ TEST(BuiltInViewsTest, TheTableAndItsFlagMasks)
     for (const QString& name : made)
         EXPECT_FALSE(withoutMaker.contains(name)) << name.toStdString();
     EXPECT_EQ(withoutMaker.count(), rows.count() - made.count());
+    EXPECT_FALSE(withoutMaker.contains("GridLayoutManager"));
+    EXPECT_FALSE(withoutMaker.contains("LayoutsToolBar"));
+    for (const char* page : { "ConnectionView", "ConnectionBeginView", "ConnectionEndView", "MainView" })
+        EXPECT_FALSE(withoutMaker.contains(page)) << page;
+    EXPECT_EQ(withoutMaker.count(), 42);
 }
 
 TEST(BuiltInViewsTest, RowsWithMakersRegisterAndCreateByName)

@@ -71,7 +71,9 @@ public:
                     objectName());
         }
 #ifdef TEST_PLUGIN_VIEWS
-        for (const char* name : { "ConnectionView", "ConnectionBeginView", "MainView", "ConnectionEndView" }) {
+        // Only names the program has not registered take a stand-in; "LiveView" is the first tab
+        // of the program's main view.
+        for (const char* name : { "ConnectionView", "ConnectionBeginView", "MainView", "ConnectionEndView", "LiveView" }) {
             auto* factory = new TestPageFactory(hux);
             if (!hux->views()->addFactory(QString::fromLatin1(name), QString(), QString(), QString(), factory))
                 delete factory;
