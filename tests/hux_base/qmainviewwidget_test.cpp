@@ -327,6 +327,11 @@ TEST_F(MainViewWidgetTest, DockedHeaderPutsTheViewsBelowItAndUndockedHeaderHides
     QMouseEvent pressed(QEvent::MouseMove, QPoint(400, 2), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     w->onMouseMoved(live, &pressed);
     EXPECT_TRUE(w->header()->isHeaderHidden());
+    // A move over the header itself (hidden just above, its bottom row inside the band) is ignored.
+    const QPoint headerBottom = w->header()->tabBar()->mapFromParent(QPoint(400, h - 1));
+    QMouseEvent onHeader(QEvent::MouseMove, headerBottom, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    w->onMouseMoved(w->header()->tabBar(), &onHeader);
+    EXPECT_TRUE(w->header()->isHeaderHidden());
     QMouseEvent band(QEvent::MouseMove, QPoint(400, 2), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     w->onMouseMoved(live, &band);
     EXPECT_FALSE(w->header()->isHeaderHidden());
