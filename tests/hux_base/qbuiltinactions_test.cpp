@@ -121,9 +121,9 @@ TEST_F(BuiltInActionsTest, CategoriesInOrderAndNoFactoryWithoutItsClass)
             "SpecialLayouts=Special layouts", "Input=Input context", "IO=Inputs/Outputs", "QuickAccess=Quick access",
             "Audio=Audio", "Video=Video", "Archive=Archive", "VirtualKeyboard=Virtual keyboard" }));
     // The table's own makers are the layout actions'; the root adds those of the classes it has
-    // (display and window switches, camera, PTZ, inputs and outputs, zones and sensors, the log
-    // action), and only those rows are registered and in the menu.
-    // (PTZ, inputs and outputs, zones and sensors, audio back channels), and only those rows are registered and in the menu.
+    // (display and window switches, camera, PTZ, inputs and outputs, zones and sensors, audio back
+    // channels, quick access, the log and toolbox actions), and only those rows are registered and
+    // in the menu.
     const QStringList withoutMaker = QBuiltInActions::rowsWithoutMaker(QBuiltInActions::table());
     for (const char* layoutRow : { "layout", "layoutGroup", "ShowGrid", "NextLayout", "PrevLayout" })
         EXPECT_FALSE(withoutMaker.contains(layoutRow)) << layoutRow;

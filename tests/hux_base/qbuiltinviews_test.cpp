@@ -100,6 +100,7 @@ TEST(BuiltInViewsTest, TheTableAndItsFlagMasks)
         "ConnectionView",
         "ConnectionBeginView",
         "ConnectionEndView",
+        "MainView",
         "CmdClientConfigView",
         "FisheyeConfigView",
         "DvrConfigurationManagerView",
@@ -114,6 +115,9 @@ TEST(BuiltInViewsTest, TheTableAndItsFlagMasks)
         "TimeTableEventConfig",
         "SchedulerTimeEventConfig",
         "SchedulerOutputEventConfig",
+        "VideoNoSignalConfig",
+        "SchedulerInputEventConfig",
+        "SchedulerNoDeviceConfig",
         "VideoMotionConfig",
         "SchedulerOutputActionConfig",
         "SchedulerPtzPresetActionConfig",
@@ -122,11 +126,6 @@ TEST(BuiltInViewsTest, TheTableAndItsFlagMasks)
     for (const QString& name : made)
         EXPECT_FALSE(withoutMaker.contains(name)) << name.toStdString();
     EXPECT_EQ(withoutMaker.count(), rows.count() - made.count());
-    EXPECT_FALSE(withoutMaker.contains("GridLayoutManager"));
-    EXPECT_FALSE(withoutMaker.contains("LayoutsToolBar"));
-    for (const char* page : { "ConnectionView", "ConnectionBeginView", "ConnectionEndView", "MainView" })
-        EXPECT_FALSE(withoutMaker.contains(page)) << page;
-    EXPECT_EQ(withoutMaker.count(), 42);
 }
 
 TEST(BuiltInViewsTest, RowsWithMakersRegisterAndCreateByName)
