@@ -11,6 +11,7 @@
 #include "qhux.h"
 #include "qhuxstyle.h"
 #include "qinputdevicecontext.h"
+#include "qmainviewwidget.h"
 #include "qpluginmanager.h"
 #include "qsettingsmanager.h"
 #include "qviewmanager.h"
@@ -163,11 +164,31 @@ QMainApplicationWindow::~QMainApplicationWindow()
     delete m_localSettings;
 }
 
-// The main view's tabs belong to the main views, which this program does not have yet.
-QStringList QMainApplicationWindow::tabList() { return QStringList(); }
-void QMainApplicationWindow::setCurrTab(int index) { Q_UNUSED(index) }
-int QMainApplicationWindow::currTab() { return -1; }
-void QMainApplicationWindow::setAutoShowPanels(bool on) { m_autoShowPanels = on; }
+// The tabs are the tab container's, while the connected window shows one (none: no tabs).
+QStringList QMainApplicationWindow::tabList()
+{
+    auto* tabs = qobject_cast<QMainViewWidget*>(m_mainView);
+    return tabs ? tabs->tabNames() : QStringList();
+}
+
+void QMainApplicationWindow::setCurrTab(int index)
+{
+    if (auto* tabs = qobject_cast<QMainViewWidget*>(m_mainView))
+        tabs->setCurrentTab(index);
+}
+
+int QMainApplicationWindow::currTab()
+{
+    auto* tabs = qobject_cast<QMainViewWidget*>(m_mainView);
+    return tabs ? tabs->currentTab() : -1;
+}
+
+void QMainApplicationWindow::setAutoShowPanels(bool on)
+{
+    m_autoShowPanels = on;
+    if (auto* tabs = qobject_cast<QMainViewWidget*>(m_mainView))
+        tabs->setAutoShowPanels(on);
+}
 
 bool QMainApplicationWindow::isLocked() { return m_settings.locked || (m_app && m_app->isSystemShellMode()); }
 
@@ -287,6 +308,9 @@ void QMainApplicationWindow::refreshMainView()
     GlobalSettingsInterface* global = m_globalSettings ? m_globalSettings->subgroup(name) : nullptr;
     m_mainView = m_app->views()->createView(this, name, local, global, m_context.data());
     if (Q_ASSERTL(m_mainView)) {
+        // The window's auto-show choice reaches each new tab container.
+        if (auto* tabs = qobject_cast<QMainViewWidget*>(m_mainView))
+            tabs->setAutoShowPanels(m_autoShowPanels);
         m_mainView->setGeometry(viewRect());
         m_mainView->show();
         m_mainView->repaint();

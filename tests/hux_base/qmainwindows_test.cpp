@@ -7,6 +7,7 @@
 #include "platform/winhelpers/qwinhelpers.h"
 #include "qhuxstyle.h"
 #include "qmainapplicationwindow.h"
+#include "qmainviewwidget.h"
 #include "qsettingslocal.h"
 #include "qviewmanager.h"
 #include "qwindowmanager.h"
@@ -105,9 +106,9 @@ protected:
         // Counting stand-ins in place of the real pages.
         for (const char* name : { "ConnectionView", "ConnectionBeginView", "MainView", "ConnectionEndView" }) {
             {
-            std::unique_ptr<ViewFactoryInterface> real(hux->viewManager()->factory(name));
-            hux->viewManager()->removeFactory(name);
-        }
+                std::unique_ptr<ViewFactoryInterface> real(hux->viewManager()->factory(name));
+                hux->viewManager()->removeFactory(name);
+            }
             ASSERT_TRUE(hux->viewManager()->addFactory(name, QString(), name, QString(), new NamedViewFactory(&made)));
         }
     }
@@ -628,4 +629,39 @@ TEST_F(MainWindowsTest, EveryWindowIsLockedInSystemShellMode)
     hux.reset();
     QWinHelpers::setRegistryFile(QString());
     QHuxFileDialog::setSystemShellMode(false);
+}
+
+// A connected window's tab calls reach its tab container; other pages have no tabs.
+TEST_F(MainWindowsTest, TheWindowsTabsAreItsTabContainers)
+{
+    makeRoot();
+    QViewManager* views = hux->viewManager();
+    {
+        std::unique_ptr<ViewFactoryInterface> standIn(views->factory("MainView"));
+        views->removeFactory("MainView");
+    }
+    ASSERT_TRUE(views->addFactory("MainView", QString(), QString(), QString(), QMainViewWidget::factory(hux.get(), 0)));
+    for (const char* name : { "LiveView", "ArchView" })
+        ASSERT_TRUE(views->addFactory(name, QString(), name, QString(), new NamedViewFactory(&made)));
+    windows()->openStartupWindows();
+    QMainApplicationWindow* window = mainWindow("window.n0");
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->tabList().isEmpty());
+    EXPECT_EQ(window->currTab(), -1);
+    window->setAutoShowPanels(true);
+    ASSERT_TRUE(connectDefault());
+    auto* tabs = qobject_cast<QMainViewWidget*>(window->mainView());
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(window->tabList(), tabs->tabNames());
+    EXPECT_EQ(window->tabList().mid(0, 2), (QStringList { "LiveView", "ArchView" }));
+    EXPECT_EQ(window->currTab(), 0);
+    EXPECT_TRUE(tabs->autoShowPanels()) << "the window's choice reaches a new container";
+    window->setCurrTab(1);
+    EXPECT_EQ(tabs->currentTab(), 1);
+    EXPECT_EQ(window->currTab(), 1);
+    window->setAutoShowPanels(false);
+    EXPECT_FALSE(tabs->autoShowPanels());
+    ASSERT_TRUE(hux->connectionManager()->disconnect());
+    EXPECT_TRUE(window->tabList().isEmpty());
+    EXPECT_EQ(window->currTab(), -1);
 }
