@@ -8,6 +8,7 @@
 #include "ifdeviceinfo.h"
 #include "ifobjectmanager.h"
 #include "qadminmanager.h"
+#include "qaudiobackaction.h"
 #include "qconnectionmanager.h"
 #include "qdevicemanager.h"
 #include "qgridlayoutsettings.h"
@@ -392,7 +393,9 @@ TEST_F(GridLayoutViewTest, CameraToolbarOnlyOverCameraAreasLargeEnoughForIt)
     EXPECT_EQ(bar->size(), QSize(150, 36));
     ASSERT_TRUE(bar->toolArea());
     EXPECT_EQ(bar->toolArea()->objectName(), "ToolArea");
-    EXPECT_TRUE(bar->toolBar()->actions().isEmpty()) << "none of the channel's action factories exists";
+    // Of the channel's actions only the back channel's has its class so far.
+    ASSERT_EQ(bar->toolBar()->actions().count(), 1);
+    EXPECT_NE(qobject_cast<QAudioBackAction*>(bar->toolBar()->actions().first()), nullptr);
     bar->setCursorPosition([&] { return bar->frameGeometry().center(); });
     bar->onTimer();
     EXPECT_TRUE(bar->isVisible()) << "kept while the cursor is over it";
@@ -417,7 +420,8 @@ TEST_F(GridLayoutViewTest, CameraToolbarHoldsTheContextSwitchesAndNoToolAreaForA
         int actions;
         bool toolArea;
     };
-    const Case cases[] = { { 0, 3, true }, { 3, 3, false } };
+    // The back channel's action and the three context switches.
+    const Case cases[] = { { 0, 4, true }, { 3, 4, false } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.area);
         moveTo(view.get(), view->areaRects()[c.area].topLeft() + QPoint(10, 10));
