@@ -6,6 +6,7 @@
 #include "ifiomanager.h"
 #include "ifobjectproxy.h"
 #include "qcmddialog.h"
+#include "qschedulerviewcommands.h"
 #include "qgenericviewfactory.h"
 #include "qxmlcombobox.h"
 
@@ -23,25 +24,11 @@
 
 namespace {
 
-template <class If>
-bool run(QSchedulerItemConfigView* view, HuxInterface* app, IfObjectProxy* proxy, If* command)
-{
-    if (!proxy || !command)
-        return false;
-    proxy->send(command);
-    executeCmd(command, view, app ? app->log() : nullptr);
-    return command->state() == IfCmdBase::Success;
-}
-
+using QSchedulerViewCommands::run;
+// These dialogs warn when the engine's message set lacks a command.
 template <class If> QIfPtr<If> make(HuxInterface* app)
 {
-    If* raw = nullptr;
-    IfIoManager* io = app && app->core() ? app->core()->ioManager() : nullptr;
-    if (!io || !io->create(&raw)) {
-        qWarning("ASSERT failure: m_app->core()->ioManager()->create(&cmd)");
-        return QIfPtr<If>();
-    }
-    return QIfPtr<If>::adopt(raw);
+    return QSchedulerViewCommands::make<If>(app, true);
 }
 
 QToolButton* remoteButton(QWidget* parent)

@@ -9,6 +9,7 @@
 #include "ifiomanager.h"
 #include "ifobjectproxy.h"
 #include "qcmddialog.h"
+#include "qschedulerviewcommands.h"
 #include "qgenericviewfactory.h"
 #include "qhuxfiledialog.h"
 #include "qschedulereventparamdialog.h"
@@ -35,39 +36,9 @@
 
 namespace {
 
-// Sends through the view's scheduler proxy and waits; false without a proxy or on failure.
-template <class If>
-bool run(QSchedulerItemConfigView* view, HuxInterface* app, IfObjectProxy* proxy, If* command)
-{
-    if (!proxy || !command)
-        return false;
-    proxy->send(command);
-    executeCmd(command, view, app ? app->log() : nullptr);
-    return command->state() == IfCmdBase::Success;
-}
-
-template <class If> QIfPtr<If> make(HuxInterface* app)
-{
-    If* raw = nullptr;
-    IfIoManager* io = app && app->core() ? app->core()->ioManager() : nullptr;
-    if (!io || !io->create(&raw))
-        return QIfPtr<If>();
-    return QIfPtr<If>::adopt(raw);
-}
-
-QHBoxLayout* okCancel(QDialog* dialog, QPushButton** ok)
-{
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    *ok = new QPushButton(QObject::tr("Ok"), dialog);
-    (*ok)->setObjectName(QStringLiteral("okButton"));
-    auto* cancel = new QPushButton(QObject::tr("Cancel"), dialog);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    row->addWidget(*ok);
-    row->addWidget(cancel);
-    QObject::connect(cancel, &QPushButton::pressed, dialog, &QDialog::reject);
-    return row;
-}
+using QSchedulerViewCommands::run;
+using QSchedulerViewCommands::make;
+using QSchedulerViewCommands::okCancel;
 
 } // namespace
 

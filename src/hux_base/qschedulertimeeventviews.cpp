@@ -6,6 +6,7 @@
 #include "ifiomanager.h"
 #include "ifobjectproxy.h"
 #include "qcmddialog.h"
+#include "qschedulerviewcommands.h"
 #include "qgenericviewfactory.h"
 #include "qtimetablewidget.h"
 
@@ -26,38 +27,9 @@
 
 namespace {
 
-template <class If>
-bool run(QSchedulerItemConfigView* view, HuxInterface* app, IfObjectProxy* proxy, If* command)
-{
-    if (!proxy || !command)
-        return false;
-    proxy->send(command);
-    executeCmd(command, view, app ? app->log() : nullptr);
-    return command->state() == IfCmdBase::Success;
-}
-
-template <class If> QIfPtr<If> make(HuxInterface* app)
-{
-    If* raw = nullptr;
-    IfIoManager* io = app && app->core() ? app->core()->ioManager() : nullptr;
-    if (!io || !io->create(&raw))
-        return QIfPtr<If>();
-    return QIfPtr<If>::adopt(raw);
-}
-
-QHBoxLayout* okCancel(QDialog* dialog, QPushButton** ok)
-{
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    *ok = new QPushButton(QObject::tr("Ok"), dialog);
-    (*ok)->setObjectName(QStringLiteral("okButton"));
-    auto* cancel = new QPushButton(QObject::tr("Cancel"), dialog);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    row->addWidget(*ok);
-    row->addWidget(cancel);
-    QObject::connect(cancel, &QPushButton::pressed, dialog, &QDialog::reject);
-    return row;
-}
+using QSchedulerViewCommands::run;
+using QSchedulerViewCommands::make;
+using QSchedulerViewCommands::okCancel;
 
 // Nothing before the first day the scheduler's dates were in use.
 const QDate FirstDay(2012, 6, 1);
