@@ -316,8 +316,7 @@ TEST_F(MainViewWidgetTest, DockedHeaderPutsTheViewsBelowItAndUndockedHeaderHides
     EXPECT_EQ(w->header()->geometry(), QRect(0, 0, 800, h));
     QCursor::setPos(w->mapToGlobal(QPoint(400, 400)));
     w->hideHeader();
-    if (!w->header()->isHeaderHidden())
-        GTEST_SKIP() << "the platform keeps no cursor position";
+    ASSERT_TRUE(w->header()->isHeaderHidden()) << "the cursor is away from the header";
     EXPECT_EQ(w->header()->geometry(), QRect(0, -h, 800, h));
     EXPECT_EQ(live->geometry(), QRect(0, 0, 800, 600));
     // Within the 12-px band at the top edge it comes back; below it stays away.
