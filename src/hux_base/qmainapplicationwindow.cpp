@@ -1,8 +1,11 @@
 #include "qmainapplicationwindow.h"
 
+#include "gridlayoutmanagerinterface.h"
 #include "ifapp.h"
 #include "ifdeviceinfo.h"
 #include "ifdevicemanager.h"
+#include "ifobjectmanager.h"
+#include "ifvideochannelservice.h"
 #include "ifunknown.h"
 #include "platform/framelesswindow/qframelesswindow.h"
 #include "qassert.h"
@@ -360,9 +363,22 @@ void QMainApplicationWindow::refreshWindowTitle()
                 add(device->name());
             }
         }
-        // The layout and video channel names join once the layouts and the video channels have
-        // their GUI services.
+        // The layout this window shows; its text is kept for the refreshes that do not change it.
+        GridLayoutManagerInterface* layouts = m_app->layouts();
+        WindowStateInterface* state = m_app->windowManager() ? m_app->windowManager()->windowState(m_id) : nullptr;
+        if (layouts && state)
+            m_layoutTitle = layouts->text(state->view());
         add(m_layoutTitle);
+        const QString channelName = m_app->current() ? m_app->current()->videoChannel() : QString();
+        if (!channelName.isEmpty() && m_app->core() && m_app->core()->objects()) {
+            IfVideoChannel* raw = nullptr;
+            if (m_app->core()->objects()->object(channelName, &raw) && raw) {
+                const QIfPtr<IfVideoChannel> channel = QIfPtr<IfVideoChannel>::adopt(raw);
+                QString title;
+                channel->displayName(&title);
+                add(title);
+            }
+        }
     } else if (several) {
         result = m_settings.title;
     }

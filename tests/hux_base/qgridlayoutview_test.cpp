@@ -14,6 +14,7 @@
 #include "qgridlayoutsettings.h"
 #include "qgridlayoutview.h"
 #include "qgridlayouttoolbar.h"
+#include "qmainapplicationwindow.h"
 #include "qtoolareaview.h"
 #include "qhux.h"
 #include "qvideodisplay.h"
@@ -574,4 +575,22 @@ TEST(GridLayoutViewGl, UnderXvfb)
     const QProcessEnvironment env = desktopGlChildEnvironment(xvfb.environment());
     const GlChildResult child = runGlChild(env, QStringLiteral("GridLayoutViewChild.*"), 180000);
     EXPECT_TRUE(child.passed(1)) << child.report().constData();
+}
+
+// A connected window's title names the layout it shows, with the layout's text as it was when the
+// window last refreshed its title.
+TEST_F(GridLayoutViewTest, TheWindowTitleNamesTheLayoutItShows)
+{
+    const QString a = add("a", "layout.grid2x2c4", 0);
+    layouts()->setText(a, "Gate");
+    hux->windowManager()->openStartupWindows();
+    auto* window = dynamic_cast<QMainApplicationWindow*>(hux->windowManager()->window("window.n0"));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), "");
+    state()->setView(a);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->windowTitle(), "Gate");
+    state()->setView("testview");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->windowTitle(), "") << "a view that is no layout has no text";
 }
