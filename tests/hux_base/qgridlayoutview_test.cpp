@@ -3,19 +3,24 @@
 #include "fakeclockscheduler.h"
 #include "fakedvrcontroller.h"
 #include "glchildprocess.h"
+#include "currentiteminterface.h"
 #include "gridlayoutmanagerinterface.h"
 #include "guitestkit.h"
 #include "ifdeviceinfo.h"
 #include "ifobjectmanager.h"
 #include "qadminmanager.h"
 #include "qaudiobackaction.h"
+#include "qchannelinfo.h"
 #include "qconnectionmanager.h"
+#include "qcoreobjectmanager.h"
 #include "qdevicemanager.h"
 #include "qgridlayoutsettings.h"
 #include "qgridlayoutview.h"
 #include "qgridlayouttoolbar.h"
 #include "qmainapplicationwindow.h"
+#include "qobjectfactory.h"
 #include "qtoolareaview.h"
+#include "qvideochannel.h"
 #include "qhux.h"
 #include "qvideodisplay.h"
 #include "qvideorenderergl.h"
@@ -590,7 +595,25 @@ TEST_F(GridLayoutViewTest, TheWindowTitleNamesTheLayoutItShows)
     state()->setView(a);
     QCoreApplication::processEvents();
     EXPECT_EQ(window->windowTitle(), "Gate");
+    // The current camera follows, by the title the device registry gives its channel.
+    QCoreObjectManager registry;
+    ASSERT_TRUE(registry.registerObject(
+        "video", QIfPtr<IfObjectFactory>(new QObjectFactory<QVideoChannel>(&root.app)).get()));
+    root.app.setObjects(&registry);
+    const QString camera = QChannelInfo("kols.0", "video", 0, -1).name();
+    {
+        IfDeviceInfo* raw = nullptr;
+        ASSERT_TRUE(devices.device("kols.0", &raw));
+        QIfPtr<IfDeviceInfo>::adopt(raw)->setItemName("video", 0, "Entrance");
+    }
+    const QString cameraTitle = devices.channelName(camera);
+    ASSERT_EQ(cameraTitle, "Entrance");
+    hux->current()->setVideoChannel(camera);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->windowTitle(), "Gate - " + cameraTitle);
+    hux->current()->setVideoChannel(QString());
     state()->setView("testview");
     QCoreApplication::processEvents();
     EXPECT_EQ(window->windowTitle(), "") << "a view that is no layout has no text";
+    root.app.setObjects(nullptr);
 }
