@@ -223,7 +223,12 @@ TEST_F(DispatcherNetworkTest, FailuresEndTheirItemAndTheQueueGoesOn)
     dispatcher->post("c", good.get(), "127.0.0.1", server.port, {}, {}, 10000, 0, 0);
     ASSERT_TRUE(waitUntil([&] { return good->isFinished(); }));
     EXPECT_EQ(good->state(), IfCmdBase::Success);
-    EXPECT_EQ(server.received(), QStringList({ "n", "c" }));
+    // Each item has its own connection, so the two may reach the server in either order; the notice
+    // has no reply to wait for.
+    ASSERT_TRUE(waitUntil([&] { return server.received().size() >= 2; }));
+    QStringList received = server.received();
+    received.sort();
+    EXPECT_EQ(received, QStringList({ "c", "n" }));
     EXPECT_FALSE(log.contains("secret"));
 }
 
