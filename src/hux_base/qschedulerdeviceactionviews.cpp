@@ -6,7 +6,10 @@
 #include "ifiomanager.h"
 #include "ifobjectproxy.h"
 #include "qcmddialog.h"
+#include "qschedulereventparamdialog.h"
+#include "qschedulerprogramline.h"
 #include "qschedulerviewcommands.h"
+#include "qhuxfiledialog.h"
 #include "qgenericviewfactory.h"
 #include "qxmlcombobox.h"
 
@@ -15,9 +18,11 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QFormLayout>
+#include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
@@ -217,6 +222,188 @@ void QSchedulerPtzPresetActionConfigView::configureAction()
     set->req().videoId = m_comboBox->selectedObject();
     // Empty (or a text the validator let through half-typed) reads as 0.
     set->req().preset = m_presetEdit->text().toInt();
+    set->req().waitTime = m_spinBox->value();
+    if (run(this, m_app, m_proxy, set.get()))
+        accept();
+}
+
+// --- Start program ---
+
+QSchedulerStartProgramActionConfigView::QSchedulerStartProgramActionConfigView(HuxInterface* app,
+    const QString& name, LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
+    const QContextData& context, QWidget* parent)
+    : QSchedulerItemConfigView(app, name, localSettings, globalSettings, context, parent)
+    , m_programEdit(new QLineEdit(this))
+    , m_chooseButton(new QToolButton(this))
+    , m_paramButton(new QToolButton(this))
+{
+    setWindowTitle(tr("Execute program"));
+    auto* label = new QLabel(tr("Program:"), this);
+    label->setObjectName(QStringLiteral("label"));
+    m_programEdit->setObjectName(QStringLiteral("programEdit"));
+    m_chooseButton->setObjectName(QStringLiteral("chooseProgramButton"));
+    m_chooseButton->setText(QStringLiteral("..."));
+    m_chooseButton->setAutoRaise(true);
+    m_paramButton->setObjectName(QStringLiteral("programParamButton"));
+    m_paramButton->setText(QStringLiteral("%"));
+    m_paramButton->setAutoRaise(true);
+    auto* grid = new QGridLayout;
+    grid->addWidget(label, 0, 0);
+    grid->addWidget(m_programEdit, 0, 1);
+    grid->addWidget(m_chooseButton, 0, 2);
+    grid->addWidget(m_paramButton, 0, 3);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(QSchedulerViewCommands::okCancel(this, &m_okButton));
+    connect(m_okButton, &QPushButton::pressed, this, &QSchedulerStartProgramActionConfigView::configureAction);
+    connect(m_chooseButton, &QToolButton::clicked, this, &QSchedulerStartProgramActionConfigView::chooseProgram);
+    connect(m_paramButton, &QToolButton::clicked, this, &QSchedulerStartProgramActionConfigView::insertProgramParam);
+}
+
+ViewFactoryInterface* QSchedulerStartProgramActionConfigView::factory(HuxInterface* root, int flags)
+{
+    return new QGenericViewFactory<QSchedulerStartProgramActionConfigView>(root, flags);
+}
+
+void QSchedulerStartProgramActionConfigView::load()
+{
+    // A file chooser on this workstation would name a file of another machine.
+    if (!isLocalItem())
+        m_chooseButton->hide();
+    if (!m_proxy) {
+        qWarning("ASSERT failure: m_proxy");
+        return;
+    }
+    const QIfPtr<IfSchedulerGetStartProgram> get = make<IfSchedulerGetStartProgram>(m_app);
+    if (!get)
+        return;
+    get->req().taskId = m_taskId;
+    get->req().actionId = m_itemId;
+    if (!run(this, m_app, m_proxy, get.get()))
+        return;
+    m_programEdit->setText(QSchedulerProgramLine::joined(get->res().programName, get->res().programArgs));
+}
+
+void QSchedulerStartProgramActionConfigView::configureAction()
+{
+    const QIfPtr<IfSchedulerSetStartProgram> set = make<IfSchedulerSetStartProgram>(m_app);
+    if (!set)
+        return;
+    set->req().taskId = m_taskId;
+    set->req().actionId = m_itemId;
+    set->req().programName = m_programEdit->text();
+    set->req().programArgs.clear();
+    if (run(this, m_app, m_proxy, set.get()))
+        accept();
+}
+
+void QSchedulerStartProgramActionConfigView::setChosenProgram(const QString& path)
+{
+    if (!path.isEmpty())
+        m_programEdit->setText(QSchedulerProgramLine::withProgram(m_programEdit->text(), path));
+}
+
+void QSchedulerStartProgramActionConfigView::chooseProgram()
+{
+    const QVector<QSchedulerProgramWord> words = QSchedulerProgramLine::words(m_programEdit->text());
+    const QString start = words.isEmpty() ? QString() : words.first().value;
+    setChosenProgram(QHuxFileDialog::getOpenFileName(this, tr("Program file:"), start));
+}
+
+void QSchedulerStartProgramActionConfigView::insertParam(const QString& token)
+{
+    m_programEdit->insert(token);
+}
+
+void QSchedulerStartProgramActionConfigView::insertProgramParam()
+{
+    QSchedulerEventParamDialog dialog(m_app, m_schedulerName, m_taskId, this);
+    if (dialog.exec() == QDialog::Accepted)
+        insertParam(dialog.result());
+}
+
+// --- PTZ preset and return ---
+
+QSchedulerPtzPresetsActionConfigView::QSchedulerPtzPresetsActionConfigView(HuxInterface* app,
+    const QString& name, LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
+    const QContextData& context, QWidget* parent)
+    : QSchedulerItemConfigView(app, name, localSettings, globalSettings, context, parent)
+    , m_comboBox(new QXmlComboBox(this))
+    , m_remoteButton(remoteButton(this))
+    , m_preset1Edit(new QLineEdit(this))
+    , m_preset2Edit(new QLineEdit(this))
+    , m_spinBox(new QSpinBox(this))
+    , m_buttonBox(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this))
+{
+    setWindowTitle(tr("Configure action"));
+    m_comboBox->setObjectName(QStringLiteral("comboBox"));
+    if (app)
+        m_comboBox->setIconManager(app->icons());
+    m_preset1Edit->setObjectName(QStringLiteral("preset1Edit"));
+    m_preset1Edit->setValidator(new QIntValidator(this));
+    m_preset2Edit->setObjectName(QStringLiteral("preset2Edit"));
+    m_preset2Edit->setValidator(new QIntValidator(this));
+    m_spinBox->setObjectName(QStringLiteral("spinBox"));
+    m_spinBox->setRange(0, 9999);
+    m_spinBox->setSuffix(QStringLiteral(" s"));
+    m_buttonBox->setObjectName(QStringLiteral("buttonBox"));
+    auto* form = new QFormLayout;
+    auto* chooserRow = new QHBoxLayout;
+    chooserRow->addWidget(m_comboBox, 1);
+    chooserRow->addWidget(m_remoteButton);
+    const auto label = [this](const QString& text, const char* name) {
+        auto* widget = new QLabel(text, this);
+        widget->setObjectName(QLatin1String(name));
+        return widget;
+    };
+    form->addRow(label(tr("Video channel:"), "label"), chooserRow);
+    form->addRow(label(tr("First preset:"), "label_4"), m_preset1Edit);
+    form->addRow(label(tr("Second preset:"), "label_5"), m_preset2Edit);
+    form->addRow(label(tr("Recall second preset after:"), "label_3"), m_spinBox);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(m_buttonBox);
+    connect(m_buttonBox, &QDialogButtonBox::accepted, this, &QSchedulerPtzPresetsActionConfigView::configureAction);
+    connect(m_buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(m_remoteButton, &QToolButton::clicked, this, &QSchedulerItemConfigView::addRemoteElements);
+}
+
+ViewFactoryInterface* QSchedulerPtzPresetsActionConfigView::factory(HuxInterface* root, int flags)
+{
+    return new QGenericViewFactory<QSchedulerPtzPresetsActionConfigView>(root, flags);
+}
+
+void QSchedulerPtzPresetsActionConfigView::load()
+{
+    if (!m_proxy) {
+        qWarning("ASSERT failure: m_proxy");
+        return;
+    }
+    const QIfPtr<IfSchedulerGetPtzPresets> get = make<IfSchedulerGetPtzPresets>(m_app);
+    if (!get)
+        return;
+    get->req().taskId = m_taskId;
+    get->req().actionId = m_itemId;
+    if (!run(this, m_app, m_proxy, get.get()))
+        return;
+    m_comboBox->setContent(get->res().channels, true, false);
+    m_comboBox->setSelectedObject(get->res().videoId);
+    m_preset1Edit->setText(QString::number(get->res().preset1));
+    m_preset2Edit->setText(QString::number(get->res().preset2));
+    m_spinBox->setValue(get->res().waitTime);
+}
+
+void QSchedulerPtzPresetsActionConfigView::configureAction()
+{
+    const QIfPtr<IfSchedulerSetPtzPresets> set = make<IfSchedulerSetPtzPresets>(m_app);
+    if (!set)
+        return;
+    set->req().taskId = m_taskId;
+    set->req().actionId = m_itemId;
+    set->req().videoId = m_comboBox->selectedObject();
+    // Empty reads as 0, as in the single-preset dialog.
+    set->req().preset1 = m_preset1Edit->text().toInt();
+    set->req().preset2 = m_preset2Edit->text().toInt();
     set->req().waitTime = m_spinBox->value();
     if (run(this, m_app, m_proxy, set.get()))
         accept();

@@ -121,6 +121,8 @@ TEST(BuiltInViewsTest, TheTableAndItsFlagMasks)
         "VideoMotionConfig",
         "SchedulerOutputActionConfig",
         "SchedulerPtzPresetActionConfig",
+        "SchedulerStartProgramActionConfig",
+        "SchedulerPtzPresetsActionConfig",
     };
     const QStringList withoutMaker = QBuiltInViews::rowsWithoutMaker(rows);
     for (const QString& name : made)

@@ -6,6 +6,7 @@
 #include "qschedulerdeviceactionviews.h"
 #include "qschedulerdeviceeventviews.h"
 #include "qschedulerguiactionviews.h"
+#include "qschedulerprogramline.h"
 #include "qschedulertimeeventviews.h"
 
 #include "apploginterface.h"
@@ -29,11 +30,13 @@
 #include "qxmltreewidget.h"
 #include "scheduler/qscheduler.h"
 #include "scheduler/qschedulerbuiltinitems.h"
+#include "scheduler/items/qschedulerstartprogramaction.h"
 #include "windowmanagerinterface.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QDeadlineTimer>
+#include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
@@ -1345,4 +1348,179 @@ TEST_F(SchedulerEditorTest, ThePresetDialogSendsTheTypedPresetAsADecimal)
     EXPECT_EQ(dialog.presetEdit()->validator()->validate(text, position), QValidator::Invalid);
     text = "99999999999";
     EXPECT_NE(dialog.presetEdit()->validator()->validate(text, position), QValidator::Acceptable);
+}
+
+TEST(SchedulerProgramLineTest, AChosenProgramIsQuotedAsTheEngineSplitsTheLine)
+{
+    struct Case
+    {
+        QString line;
+        QString path;
+        QString written;
+        QStringList started;
+    };
+    const Case cases[] = {
+        { "  /old/prog   -v  ", "/usr/bin/new", "/usr/bin/new -v", { "/usr/bin/new", "-v" } },
+        { "", "/usr/bin/new", "/usr/bin/new", { "/usr/bin/new" } },
+        // Unquoted, the blank would start "/opt/My" with "Tools/run" as its argument.
+        { "/old -x", "/opt/My Tools/run", "\"/opt/My Tools/run\" -x", { "/opt/My Tools/run", "-x" } },
+        { "/old", "/opt/a\"b", "\"/opt/a\"\"\"b\"", { "/opt/a\"b" } },
+        { "/old", "/opt/end\"", "\"/opt/end\"\"\"\"", { "/opt/end\"" } },
+        // The old program's own quoted blank is one word; the quoted argument is kept as written.
+        { "\"/opt/Old Tools/run\" \"a b\"  -v", "/bin/x", "/bin/x \"a b\" -v", { "/bin/x", "a b", "-v" } },
+        // A bare "" is no word to the engine: its program is the next word.
+        { "\"\" -q", "/bin/x", "/bin/x", { "/bin/x" } },
+    };
+    for (const Case& c : cases) {
+        const QString written = QSchedulerProgramLine::withProgram(c.line, c.path);
+        EXPECT_EQ(written, c.written) << qPrintable(c.line);
+        EXPECT_EQ(QSchedulerStartProgramAction::commandLine(written, {}, QEventParameters()), c.started)
+            << qPrintable(written);
+        EXPECT_EQ(QProcess::splitCommand(written), c.started);
+    }
+    // The words' values are the engine's split, raw parts included.
+    for (const Case& c : cases) {
+        QStringList values;
+        for (const QSchedulerProgramWord& word : QSchedulerProgramLine::words(c.line))
+            values << word.value;
+        EXPECT_EQ(values, QProcess::splitCommand(c.line)) << qPrintable(c.line);
+    }
+}
+
+TEST_F(SchedulerEditorTest, TheProgramDialogWritesOneLineThatStartsTheStoredProgram)
+{
+    addTask("task_001", "Run", false);
+    const auto add = make<IfSchedulerAddAction>();
+    add->req().taskId = "task_001";
+    add->req().factoryId = "SchedulerStartProgram";
+    ASSERT_EQ(send(add.get()), 1);
+    const QString id = add->res().actionId;
+    const auto store = [&](const QString& name, const QStringList& args) {
+        const auto set = make<IfSchedulerSetStartProgram>();
+        set->req().taskId = "task_001";
+        set->req().actionId = id;
+        set->req().programName = name;
+        set->req().programArgs = args;
+        EXPECT_EQ(send(set.get()), 1);
+    };
+    const auto stored = [&] {
+        const auto get = make<IfSchedulerGetStartProgram>();
+        get->req().taskId = "task_001";
+        get->req().actionId = id;
+        EXPECT_EQ(send(get.get()), 1);
+        return std::make_pair(get->res().programName, get->res().programArgs);
+    };
+    struct Case
+    {
+        QString name;
+        QStringList args;
+        QString shown;
+    };
+    const Case cases[] = {
+        { "/usr/bin/logger", { "-t", "%EventName%" }, "/usr/bin/logger -t %EventName%" },
+        // Without arguments the stored text is shown untrimmed.
+        { "  /usr/bin/logger  ", {}, "  /usr/bin/logger  " },
+        // An argument with a blank stays one argument once it is part of the line.
+        { "/usr/bin/logger", { "two words", "\"quoted\"", "a\"b" }, "/usr/bin/logger \"two words\" quoted \"a\"\"\"b\"" },
+        { "\"/opt/My Tools/run\"", { "-x" }, "\"/opt/My Tools/run\" -x" },
+    };
+    for (const Case& c : cases) {
+        store(c.name, c.args);
+        const QStringList started = QSchedulerStartProgramAction::commandLine(c.name, c.args, QEventParameters());
+        QSchedulerStartProgramActionConfigView dialog(
+            owner.get(), "SchedulerStartProgramActionConfig", nullptr, nullptr, QContextData(), nullptr);
+        bind(dialog, "task_001", id);
+        dialog.load();
+        EXPECT_FALSE(dialog.chooseButton()->isHidden());
+        EXPECT_EQ(dialog.programEdit()->text(), c.shown);
+        emit dialog.findChild<QPushButton*>("cancelButton")->pressed();
+        EXPECT_EQ(stored(), std::make_pair(c.name, c.args));
+        emit dialog.okButton()->pressed();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(stored(), std::make_pair(c.shown, QStringList()));
+        EXPECT_EQ(QSchedulerStartProgramAction::commandLine(c.shown, {}, QEventParameters()), started)
+            << qPrintable(c.shown);
+    }
+    // A parameter goes in at the cursor, over a selected part.
+    QSchedulerStartProgramActionConfigView dialog(
+        owner.get(), "SchedulerStartProgramActionConfig", nullptr, nullptr, QContextData(), nullptr);
+    dialog.programEdit()->setText("/bin/echo XX end");
+    dialog.programEdit()->setSelection(10, 2);
+    dialog.insertParam("%Time%");
+    EXPECT_EQ(dialog.programEdit()->text(), "/bin/echo %Time% end");
+    dialog.setChosenProgram(QString());
+    EXPECT_EQ(dialog.programEdit()->text(), "/bin/echo %Time% end");
+    dialog.setChosenProgram("/opt/My Echo");
+    EXPECT_EQ(dialog.programEdit()->text(), "\"/opt/My Echo\" %Time% end");
+}
+
+TEST_F(SchedulerEditorTest, ThePresetPairDialogSendsBothPresetsAndTheWait)
+{
+    const QIfPtr<FakeVideoChannel> camera = FakeVideoChannel::create();
+    ASSERT_TRUE(engine->objects()->registerObject("video.dome", static_cast<IfVideoChannel*>(camera.get())));
+    addTask("task_001", "Tour", false);
+    const auto add = make<IfSchedulerAddAction>();
+    add->req().taskId = "task_001";
+    add->req().factoryId = "SchedulerPtzPresets";
+    ASSERT_EQ(send(add.get()), 1);
+    const QString id = add->res().actionId;
+    const auto stored = [&] {
+        const auto get = make<IfSchedulerGetPtzPresets>();
+        get->req().taskId = "task_001";
+        get->req().actionId = id;
+        EXPECT_EQ(send(get.get()), 1);
+        return QStringLiteral("%1|%2|%3|%4")
+            .arg(get->res().videoId)
+            .arg(get->res().preset1)
+            .arg(get->res().preset2)
+            .arg(get->res().waitTime)
+            .toStdString();
+    };
+    struct Case
+    {
+        QString first;
+        QString second;
+        int wait;
+        std::string sent;
+        QString shownFirst;
+        QString shownSecond;
+    };
+    const Case cases[] = {
+        { "12", "-5", 30, "video.dome|12|-5|30", "12", "-5" },
+        // Empty fields send 0; the two fields are not swapped or shared.
+        { "", "7", 0, "video.dome|0|7|0", "0", "7" },
+        { "-2147483648", "", 9999, "video.dome|-2147483648|0|9999", "-2147483648", "0" },
+    };
+    for (const Case& c : cases) {
+        QSchedulerPtzPresetsActionConfigView dialog(
+            owner.get(), "SchedulerPtzPresetsActionConfig", nullptr, nullptr, QContextData(), nullptr);
+        bind(dialog, "task_001", id);
+        dialog.load();
+        // This engine lists no devices: the test offers its fake camera as a device would.
+        dialog.chooser()->setContent("<item text='Cameras'><item text='Dome' object='video.dome'/></item>", true, false);
+        dialog.chooser()->setSelectedObject("video.dome");
+        dialog.preset1Edit()->setText(c.first);
+        dialog.preset2Edit()->setText(c.second);
+        dialog.spinBox()->setValue(c.wait);
+        const std::string before = stored();
+        dialog.buttonBox()->button(QDialogButtonBox::Cancel)->click();
+        EXPECT_EQ(stored(), before);
+        dialog.buttonBox()->button(QDialogButtonBox::Ok)->click();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(stored(), c.sent);
+        QSchedulerPtzPresetsActionConfigView again(
+            owner.get(), "SchedulerPtzPresetsActionConfig", nullptr, nullptr, QContextData(), nullptr);
+        bind(again, "task_001", id);
+        again.load();
+        EXPECT_EQ(again.preset1Edit()->text(), c.shownFirst);
+        EXPECT_EQ(again.preset2Edit()->text(), c.shownSecond);
+        EXPECT_EQ(again.spinBox()->value(), c.wait);
+    }
+    QSchedulerPtzPresetsActionConfigView dialog(
+        owner.get(), "SchedulerPtzPresetsActionConfig", nullptr, nullptr, QContextData(), nullptr);
+    for (QLineEdit* edit : { dialog.preset1Edit(), dialog.preset2Edit() }) {
+        int position = 0;
+        QString text = "3x";
+        EXPECT_EQ(edit->validator()->validate(text, position), QValidator::Invalid);
+    }
 }
