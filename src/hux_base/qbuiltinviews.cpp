@@ -88,7 +88,7 @@ QVector<QBuiltInViewRow> table()
         { "SchedulerMessageActionConfig", "", "", false, "", "", "QSchedulerMessageActionConfigView", 0, QSchedulerMessageActionConfigView::factory },
         { "SchedulerAudioActionConfig", "", "", false, "", "", "QSchedulerAudioActionConfigView", 0, QSchedulerAudioActionConfigView::factory },
         { "SchedulerPlaySoundActionConfig", "", "", false, "", "", "QSchedulerPlaySoundActionConfigView", 0, QSchedulerPlaySoundActionConfigView::factory },
-        { "SchedulerBackChannelActionConfig", "", "", false, "", "", "QSchedulerBackChannelActionConfig", 0, {} },
+        { "SchedulerBackChannelActionConfig", "", "", false, "", "", "QSchedulerBackChannelActionConfig", 0, QSchedulerBackChannelActionConfig::factory },
     };
 }
 

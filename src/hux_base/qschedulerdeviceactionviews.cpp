@@ -1,5 +1,6 @@
 #include "qschedulerdeviceactionviews.h"
 
+#include "core_messages/general/qaudiomessages.h"
 #include "core_messages/scheduler/qschedulermessages.h"
 #include "huxinterface.h"
 #include "ifapp.h"
@@ -407,4 +408,96 @@ void QSchedulerPtzPresetsActionConfigView::configureAction()
     set->req().waitTime = m_spinBox->value();
     if (run(this, m_app, m_proxy, set.get()))
         accept();
+}
+
+// --- Back-channel sound ---
+
+QSchedulerBackChannelActionConfig::QSchedulerBackChannelActionConfig(HuxInterface* app, const QString& name,
+    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
+    const QContextData& context, QWidget* parent)
+    : QSchedulerItemConfigView(app, name, localSettings, globalSettings, context, parent)
+    , m_comboBox(new QXmlComboBox(this))
+    , m_remoteButton(remoteButton(this))
+    , m_soundBox(new QComboBox(this))
+    , m_buttonBox(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this))
+{
+    setWindowTitle(tr("Play sound"));
+    m_comboBox->setObjectName(QStringLiteral("backChannelComboBox"));
+    if (app)
+        m_comboBox->setIconManager(app->icons());
+    m_soundBox->setObjectName(QStringLiteral("soundComboBox"));
+    m_buttonBox->setObjectName(QStringLiteral("buttonBox"));
+    auto* form = new QFormLayout;
+    auto* chooserRow = new QHBoxLayout;
+    chooserRow->addWidget(m_comboBox, 1);
+    chooserRow->addWidget(m_remoteButton);
+    auto* channelLabel = new QLabel(tr("Audio backchannel:"), this);
+    channelLabel->setObjectName(QStringLiteral("backChannelLabel"));
+    auto* soundLabel = new QLabel(tr("Sound:"), this);
+    soundLabel->setObjectName(QStringLiteral("soundLabel"));
+    form->addRow(channelLabel, chooserRow);
+    form->addRow(soundLabel, m_soundBox);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(m_buttonBox);
+    connect(m_buttonBox, &QDialogButtonBox::accepted, this, &QSchedulerBackChannelActionConfig::accept);
+    connect(m_buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(m_remoteButton, &QToolButton::clicked, this, &QSchedulerItemConfigView::addRemoteElements);
+}
+
+ViewFactoryInterface* QSchedulerBackChannelActionConfig::factory(HuxInterface* root, int flags)
+{
+    return new QGenericViewFactory<QSchedulerBackChannelActionConfig>(root, flags);
+}
+
+void QSchedulerBackChannelActionConfig::load()
+{
+    if (!m_proxy) {
+        qWarning("ASSERT failure: m_proxy");
+        return;
+    }
+    const QIfPtr<IfSchedulerGetBackChannelAction> get = make<IfSchedulerGetBackChannelAction>(m_app);
+    if (!get)
+        return;
+    get->req().taskId = m_taskId;
+    get->req().actionId = m_itemId;
+    if (!run(this, m_app, m_proxy, get.get()))
+        return;
+    m_comboBox->setContent(get->res().backChannels, true, false);
+    m_comboBox->setSelectedObject(get->res().backChannelId);
+    // From the first load on, each chosen channel brings its own sounds.
+    if (!m_following) {
+        m_following = true;
+        connect(m_comboBox, &QXmlComboBox::currentItemChanged, this,
+            &QSchedulerBackChannelActionConfig::getBackChannelSounds);
+    }
+    getBackChannelSounds(get->res().backChannelId);
+    m_soundBox->setCurrentIndex(m_soundBox->findText(get->res().soundName, Qt::MatchExactly | Qt::MatchCaseSensitive));
+}
+
+void QSchedulerBackChannelActionConfig::getBackChannelSounds(const QString& backChannel)
+{
+    // A group of the tree names no channel.
+    if (backChannel.isEmpty())
+        return;
+    const QIfPtr<IfAudioBackGetSounds> get = make<IfAudioBackGetSounds>(m_app);
+    if (!get)
+        return;
+    if (!executeObjectCmd(backChannel, get.get(), this, m_app))
+        return;
+    m_soundBox->clear();
+    m_soundBox->addItems(get->res().sounds);
+}
+
+void QSchedulerBackChannelActionConfig::accept()
+{
+    const QIfPtr<IfSchedulerSetBackChannelAction> set = make<IfSchedulerSetBackChannelAction>(m_app);
+    if (!set)
+        return;
+    set->req().taskId = m_taskId;
+    set->req().actionId = m_itemId;
+    set->req().backChannelId = m_comboBox->selectedObject();
+    set->req().soundName = m_soundBox->currentText();
+    if (run(this, m_app, m_proxy, set.get()))
+        QSchedulerItemConfigView::accept();
 }

@@ -139,3 +139,31 @@ private:
     QSpinBox* m_spinBox;
     QDialogButtonBox* m_buttonBox;
 };
+
+// A stored sound played on a camera's audio back channel; the sound list is the chosen channel's own.
+class QSchedulerBackChannelActionConfig : public QSchedulerItemConfigView
+{
+    Q_OBJECT
+
+public:
+    QSchedulerBackChannelActionConfig(HuxInterface* app, const QString& name,
+        LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
+        const QContextData& context, QWidget* parent);
+    static ViewFactoryInterface* factory(HuxInterface* root, int flags);
+    void load() override;
+
+    QXmlComboBox* chooser() const { return m_comboBox; }
+    QComboBox* soundBox() const { return m_soundBox; }
+    QDialogButtonBox* buttonBox() const { return m_buttonBox; }
+
+public slots:
+    void accept() override;
+    void getBackChannelSounds(const QString& backChannel);
+
+private:
+    QXmlComboBox* m_comboBox;
+    QToolButton* m_remoteButton;
+    QComboBox* m_soundBox;
+    QDialogButtonBox* m_buttonBox;
+    bool m_following = false;
+};

@@ -123,6 +123,7 @@ TEST(BuiltInViewsTest, TheTableAndItsFlagMasks)
         "SchedulerPtzPresetActionConfig",
         "SchedulerStartProgramActionConfig",
         "SchedulerPtzPresetsActionConfig",
+        "SchedulerBackChannelActionConfig",
     };
     const QStringList withoutMaker = QBuiltInViews::rowsWithoutMaker(rows);
     for (const QString& name : made)

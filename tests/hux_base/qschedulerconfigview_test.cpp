@@ -10,7 +10,10 @@
 #include "qschedulertimeeventviews.h"
 
 #include "apploginterface.h"
+#include "fakeioprovider.h"
+#include "fakequeue.h"
 #include "fakevideochannel.h"
+#include "general/qaudiomessages.h"
 #include "core_messages/scheduler/qschedulermessages.h"
 #include "gridlayoutmanagerinterface.h"
 #include "guitestkit.h"
@@ -1523,4 +1526,97 @@ TEST_F(SchedulerEditorTest, ThePresetPairDialogSendsBothPresetsAndTheWait)
         QString text = "3x";
         EXPECT_EQ(edit->validator()->validate(text, position), QValidator::Invalid);
     }
+}
+
+TEST_F(SchedulerEditorTest, TheBackChannelDialogListsTheChosenChannelsSounds)
+{
+    QFakeThreadQueue queue;
+    std::vector<std::unique_ptr<FakeIoProvider>> channels;
+    const auto provide = [&](const QString& name, const QStringList& sounds, int status) {
+        auto provider = std::make_unique<FakeIoProvider>(&queue, QStringLiteral("cam"));
+        provider->setReply([sounds, status](IfMsgBase* message) {
+            if (auto* get = dynamic_cast<IfAudioBackGetSounds*>(message)) {
+                get->res().sounds = sounds;
+                get->setError(status);
+            }
+        });
+        provider->setAnswer(IfCmdBase::Success);
+        EXPECT_TRUE(provider->bind(engine->objects(), name));
+        channels.push_back(std::move(provider));
+    };
+    provide("audioback.a", { "bell", "Door" }, IfCmdBase::Success);
+    provide("audioback.b", { "siren" }, IfCmdBase::Success);
+    provide("audioback.broken", { "never" }, IfCmdBase::Failed);
+    addTask("task_001", "Speak", false);
+    const auto add = make<IfSchedulerAddAction>();
+    add->req().taskId = "task_001";
+    add->req().factoryId = "SchedulerBackChannelAction";
+    ASSERT_EQ(send(add.get()), 1);
+    const QString id = add->res().actionId;
+    const auto store = [&](const QString& channel, const QString& sound) {
+        const auto set = make<IfSchedulerSetBackChannelAction>();
+        set->req().taskId = "task_001";
+        set->req().actionId = id;
+        set->req().backChannelId = channel;
+        set->req().soundName = sound;
+        EXPECT_EQ(send(set.get()), 1);
+    };
+    const auto stored = [&] {
+        const auto get = make<IfSchedulerGetBackChannelAction>();
+        get->req().taskId = "task_001";
+        get->req().actionId = id;
+        EXPECT_EQ(send(get.get()), 1);
+        return (get->res().backChannelId + "|" + get->res().soundName).toStdString();
+    };
+    const QString tree = "<item text='Cameras'><item text='A' object='audioback.a'/>"
+                         "<item text='B' object='audioback.b'/><item text='Broken' object='audioback.broken'/></item>";
+    struct Case
+    {
+        QString storedSound;
+        QString choose; // another channel chosen after loading; empty: none
+        QStringList listed;
+        int current;
+        std::string sent;
+    };
+    const Case cases[] = {
+        { "Door", "", { "bell", "Door" }, 1, "audioback.a|Door" },
+        // The match is exact: a sound the channel no longer holds (or in another case) is not chosen.
+        { "door", "", { "bell", "Door" }, -1, "audioback.a|" },
+        { "bell", "audioback.b", { "siren" }, 0, "audioback.b|siren" },
+        // A refused list keeps the one shown; a group names no channel and changes nothing.
+        { "bell", "audioback.broken", { "bell", "Door" }, 0, "audioback.broken|bell" },
+        { "bell", "Cameras", { "bell", "Door" }, 0, "audioback.a|bell" },
+    };
+    for (const Case& c : cases) {
+        store("audioback.a", c.storedSound);
+        QSchedulerBackChannelActionConfig dialog(
+            owner.get(), "SchedulerBackChannelActionConfig", nullptr, nullptr, QContextData(), nullptr);
+        bind(dialog, "task_001", id);
+        dialog.load();
+        // This engine lists no devices: the test offers its channels as a camera's tree would.
+        {
+            const QSignalBlocker quiet(dialog.chooser());
+            dialog.chooser()->setContent(tree, true, false);
+            dialog.chooser()->setSelectedObject(c.choose.isEmpty() || c.choose == "Cameras" ? "audioback.a" : c.choose);
+        }
+        // As the operator's choice of a channel (or of the group above them) reports it.
+        if (!c.choose.isEmpty())
+            emit dialog.chooser()->currentItemChanged(c.choose == "Cameras" ? QString() : c.choose);
+        QStringList listed;
+        for (int i = 0; i < dialog.soundBox()->count(); ++i)
+            listed << dialog.soundBox()->itemText(i);
+        EXPECT_EQ(listed, c.listed) << qPrintable(c.storedSound + " " + c.choose);
+        EXPECT_EQ(dialog.soundBox()->currentIndex(), c.current) << qPrintable(c.storedSound + " " + c.choose);
+        const std::string before = stored();
+        dialog.buttonBox()->button(QDialogButtonBox::Cancel)->click();
+        EXPECT_EQ(stored(), before);
+        dialog.buttonBox()->button(QDialogButtonBox::Ok)->click();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(stored(), c.sent) << qPrintable(c.storedSound + " " + c.choose);
+        // Only the refused list shows its box.
+        EXPECT_EQ(failures.size(), c.choose == "audioback.broken" ? 1 : 0) << qPrintable(failures.join("\n"));
+        failures.clear();
+    }
+    for (const auto& provider : channels)
+        provider->unbind();
 }
