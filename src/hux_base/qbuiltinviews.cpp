@@ -4,6 +4,7 @@
 #include "ifapp.h"
 #include "platform/winhelpers/qwinhelpers.h"
 #include "qassert.h"
+#include "qaudioplaybackconfigview.h"
 #include "qcmdclientconfigview.h"
 #include "qcmdline.h"
 #include "qdvrconfigmessages.h"
@@ -67,7 +68,7 @@ QVector<QBuiltInViewRow> table()
         { "FisheyeConfigView", "", QT_TRANSLATE_NOOP("QHux", "Fisheye lens"), true, "fisheye", "", "QFisheyeConfigurationView", 0,
             QFisheyeConfigurationView::factory },
         { "AudioPlaybackConfigView", "", QT_TRANSLATE_NOOP("QHux", "Audio playback configuration"), true, "audio", "",
-            "QAudioPlaybackConfigView", 0, {} },
+            "QAudioPlaybackConfigView", 0, QAudioPlaybackConfigView::factory },
         { "DvrConfigurationManagerView", "", "", false, "", "", "QDvrConfigurationManagerView", 0,
             QDvrConfigurationManagerView::factory },
         { "SchedulerConfigView", "", "", false, "", "", "QSchedulerConfigView", 0, QSchedulerConfigView::factory },

@@ -103,6 +103,7 @@ TEST(BuiltInViewsTest, TheTableAndItsFlagMasks)
         "MainView",
         "CmdClientConfigView",
         "FisheyeConfigView",
+        "AudioPlaybackConfigView",
         "DvrConfigurationManagerView",
         "SchedulerConfigView",
         "SchedulerLayoutActionConfig",
