@@ -1169,40 +1169,46 @@ public:
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("DISPLAY", display);
+        // As for the programs shown on the server: no session bus to launch.
+        if (!env.contains("DBUS_SESSION_BUS_ADDRESS"))
+            env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null/no-session-bus");
         m_env = env;
-        m_process.setProcessEnvironment(env);
-        m_process.start("openbox", { "--sm-disable" });
+        start();
     }
-    ~WindowManagerProcess()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(10000))
-            m_process.kill();
-        m_process.waitForFinished(10000);
-    }
+    ~WindowManagerProcess() { stop(); }
     // True once openbox has taken the screen (it names its check window on the root window). Under a
-    // full test run openbox can take many seconds to start; a generous bound only ends a hung start.
+    // full test run a start now and then never takes the screen; such a start is ended and made again.
     bool waitReady()
     {
-        QDeadlineTimer deadline(90000);
-        while (!deadline.hasExpired() && m_process.state() != QProcess::NotRunning) {
-            QProcess prop;
-            prop.setProcessEnvironment(m_env);
-            prop.start("xprop", { "-root", "_NET_SUPPORTING_WM_CHECK" });
-            prop.waitForFinished(10000);
-            if (prop.readAllStandardOutput().contains("window id"))
-                return true;
-            QThread::msleep(50);
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (attempt > 0) {
+                stop();
+                start();
+            }
+            QDeadlineTimer deadline(30000);
+            while (!deadline.hasExpired() && m_process.state() != QProcess::NotRunning) {
+                QProcess prop;
+                prop.setProcessEnvironment(m_env);
+                prop.start("xprop", { "-root", "_NET_SUPPORTING_WM_CHECK" });
+                prop.waitForFinished(10000);
+                if (prop.readAllStandardOutput().contains("window id"))
+                    return true;
+                m_lastProbe = prop.readAllStandardError();
+                QThread::msleep(50);
+            }
         }
         return false;
     }
-    // What openbox said, and whether it still runs, for a failure message.
+    // What openbox and the last probe said, and whether openbox still runs, for a failure message.
     std::string report()
     {
         QByteArray text = m_process.state() == QProcess::NotRunning
             ? "openbox ended with " + QByteArray::number(m_process.exitCode()) + ": "
             : QByteArray("openbox still starting: ");
-        text += m_process.readAllStandardError() + m_process.readAllStandardOutput();
+        QFile log(m_log.filePath("openbox.log"));
+        if (log.open(QIODevice::ReadOnly))
+            text += log.readAll();
+        text += "; xprop: " + m_lastProbe;
         return text.toStdString();
     }
     QImage screenshot() const
@@ -1215,8 +1221,28 @@ public:
     }
 
 private:
+    void start()
+    {
+        m_process.setProcessEnvironment(m_env);
+        // A file, not a pipe nobody reads: a talkative start cannot fill the pipe and stall.
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.setStandardOutputFile(m_log.filePath("openbox.log"), QIODevice::Append);
+        m_process.start("openbox", { "--sm-disable" });
+    }
+    void stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(10000))
+            m_process.kill();
+        m_process.waitForFinished(10000);
+    }
+
+    QTemporaryDir m_log;
     QProcess m_process;
     QProcessEnvironment m_env;
+    QByteArray m_lastProbe;
 };
 
 } // namespace
