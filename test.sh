@@ -22,6 +22,11 @@ cmake -S . -B "build/$mode" -G Ninja \
     -DHUX_SANITIZE="$sanitize" -DHUX_BUILD_TESTS=ON
 cmake --build "build/$mode" -j "$jobs"
 
+# Every temporary file of the run (test servers' sockets and logs, certificates, settings) goes in
+# one folder that goes with the run: a test process that ends early leaves nothing in /tmp.
+test_tmp=$(mktemp -d /tmp/hux-tests.XXXXXX)
+trap 'rm -rf "$test_tmp"' EXIT
+export TMPDIR="$test_tmp"
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export LSAN_OPTIONS="suppressions=$top/scripts/lsan.supp:print_suppressions=0"
