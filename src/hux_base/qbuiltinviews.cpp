@@ -16,6 +16,7 @@
 #include "qgridlayoutview.h"
 #include "qhuxgeneralconfigurationview.h"
 #include "qhux.h"
+#include "qhuxarchiveplayerview.h"
 #include "qmainviewwidget.h"
 #include "qlayoutactionstoolbar.h"
 #include "qschedulerconfigview.h"
@@ -51,7 +52,8 @@ QVector<QBuiltInViewRow> table()
         { "ToolboxView", "Other", QT_TRANSLATE_NOOP("QHux", "UI toolbox"), true, "toolbox", "", "QToolboxView", 9, {} },
         { "ServersView", "Other", QT_TRANSLATE_NOOP("QHux", "Servers"), true, "kols", "", "QServersView", 9, {} },
         { "LayoutsToolBar", "Other", "", true, "toolbox", "", "QLayoutActionsToolBar", 0, QLayoutActionsToolBar::factory },
-        { "ArchPlayerView", "Other", QT_TRANSLATE_NOOP("QHux", "Archive cursor"), true, "archive", "", "QHuxArchivePlayerView", 35, {} },
+        { "ArchPlayerView", "Other", QT_TRANSLATE_NOOP("QHux", "Archive cursor"), true, "archive", "", "QHuxArchivePlayerView", 35,
+            QHuxArchivePlayerView::factory },
         { "video", "", "", false, "view", "", "QVideoChannelView", 51, {} },
         { "VideoStream", "", "", false, "", "", "QVideoChannelStreamView", 0, {} },
         { "ConnectionBeginView", "", "", false, "windows", "", "QConnectionBeginView", 0, QConnectionBeginView::factory },

@@ -5,10 +5,14 @@
 #include "huxinterface.h"
 #include "iconmanagerinterface.h"
 #include "qarchivecalendardialog.h"
-#include "qarchmapscalewidget.h"
+#include "ifapp.h"
+#include "qarchmapwidget.h"
 #include "qassert.h"
 #include "qexportavidialog.h"
+#include "qgenericviewfactory.h"
+#include "viewmanagerinterface.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
 #include <QtGui/QResizeEvent>
 #include <QtWidgets/QBoxLayout>
@@ -27,21 +31,69 @@ const int kSpeeds[] = { 2, 4, 8, 16, 32, 64, 128 };
 const char* const kSpeedTexts[] = { "0.1x", "0.2x", "0.5x", "1x", "2x", "4x", "8x" };
 constexpr qint64 kDay = 86400000;
 
+// The extend button's tool tip: what it does, and the mouse controls of the time bar and the video.
+QString extendHelp()
+{
+    const auto tr = [](const char* text) { return QCoreApplication::translate("QHuxArchivePlayerView", text); };
+    const auto heading = [](const QString& text) {
+        return QStringLiteral("<tr><td colspan=2 bgcolor=lightgray>") + text + QStringLiteral("</td></tr>");
+    };
+    const auto row = [](const QString& what, const QString& does) {
+        return QStringLiteral("<tr><td>") + what + QStringLiteral("</td><td>") + does + QStringLiteral("</td></tr>");
+    };
+    return QStringLiteral("<html><body><p>") + tr("Extend time scale range")
+        + QStringLiteral("</p><table border=0 cellpadding=5>")
+        + heading(tr("Additional mouse controls - Mouse over time scale :"))
+        + row(tr("Mouse wheel"), tr("Zoom in/out time range"))
+        + row(tr("Left mouse button &amp; move"), tr("Select time range"))
+        + row(tr("Right mouse button &amp; move"), tr("Shift time range"))
+        + heading(tr("Additional mouse controls - Mouse over video :"))
+        + row(tr("Mouse wheel"), tr("Shift cursor position when stopped<br>Change playback speed when playing"))
+        + QStringLiteral("</table></body></html>");
+}
+
 } // namespace
 
-QHuxArchivePlayerView::QHuxArchivePlayerView(HuxInterface* app, int playerNo, QWidget* parent)
-    : QWidget(parent)
-    , m_app(app)
+QHuxArchivePlayerView::QHuxArchivePlayerView(HuxInterface* app, const QString& name,
+    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings, const QContextData& context,
+    QWidget* parent)
+    : QViewWidget(app, name, localSettings, globalSettings, context, parent)
 {
+    init(m_context.value(QStringLiteral("archnum"), -1).toInt());
+}
+
+QHuxArchivePlayerView::QHuxArchivePlayerView(HuxInterface* app, int playerNo, QWidget* parent)
+    : QViewWidget(app, QStringLiteral("ArchPlayerView"), nullptr, nullptr,
+          QContextData { { QStringLiteral("archnum"), playerNo } }, parent)
+{
+    init(playerNo);
+}
+
+ViewFactoryInterface* QHuxArchivePlayerView::factory(HuxInterface* root, int flags)
+{
+    return new QGenericViewFactory<QHuxArchivePlayerView>(root, flags);
+}
+
+void QHuxArchivePlayerView::init(int playerNo)
+{
+    HuxInterface* app = m_app;
     buildForm();
     ArchiveInterface* archive = app ? app->archive() : nullptr;
     m_playerNo = playerNo;
-    if (!Q_ASSERTL(m_playerNo >= 0))
+    if (!Q_ASSERTL(m_playerNo >= 0)) {
         m_playerNo = 0;
-    if (archive && m_playerNo >= archive->playerCount())
+        m_context.setValue(QStringLiteral("archnum"), 0);
+    }
+    if (archive && m_playerNo >= archive->playerCount()) {
         m_playerNo = 0;
+        m_context.setValue(QStringLiteral("archnum"), 0);
+    }
     m_player = archive ? archive->player(m_playerNo) : nullptr;
     QObject* playerObject = archive ? archive->playerObject(m_playerNo) : nullptr;
+    IfApp* core = app ? app->core() : nullptr;
+    mapWidget->setup(app, core ? core->devices() : nullptr, core ? core->objects() : nullptr,
+        dynamic_cast<QObject*>(archive), m_playerNo);
+    connect(mapWidget, &QArchMapFullWidget::showMessage, this, &QHuxArchivePlayerView::showMessage);
     if (playerObject)
         connect(playerObject, SIGNAL(stateChanged()), this, SLOT(playerStateChanged()));
     connect(playFastBackButton, &QToolButton::clicked, this, &QHuxArchivePlayerView::playFastBack);
@@ -64,6 +116,7 @@ QHuxArchivePlayerView::QHuxArchivePlayerView(HuxInterface* app, int playerNo, QW
 
 QHuxArchivePlayerView::~QHuxArchivePlayerView() = default;
 
+
 QToolButton* QHuxArchivePlayerView::button(const char* name, const char* icon, const QString& toolTip, const QString& text)
 {
     auto* b = new QToolButton(archiveControlsWidget);
@@ -82,7 +135,7 @@ void QHuxArchivePlayerView::buildForm()
     vertical->setObjectName(QStringLiteral("verticalLayout"));
     vertical->setSpacing(0);
     vertical->setContentsMargins(0, 0, 0, 0);
-    mapWidget = new QArchMapScaleWidget(this);
+    mapWidget = new QArchMapFullWidget(this);
     mapWidget->setObjectName(QStringLiteral("mapWidget"));
     mapWidget->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     vertical->addWidget(mapWidget, 1);
@@ -170,7 +223,7 @@ void QHuxArchivePlayerView::buildForm()
     range->setObjectName(QStringLiteral("horizontalLayout_5"));
     range->setSpacing(0);
     prevButton = button("prevButton", "panel_resize_left", tr("Move backward"), tr("Prevous day"));
-    extendMapRangeButtonWidget = button("extendMapRangeButton", "extend", tr("Extend time scale range"), QString());
+    extendMapRangeButtonWidget = button("extendMapRangeButton", "extend", extendHelp(), QString());
     nextButton = button("nextButton", "panel_resize_right", tr("Move forward"), tr("Next day"));
     range->addWidget(prevButton);
     range->addWidget(extendMapRangeButtonWidget);
@@ -333,10 +386,12 @@ void QHuxArchivePlayerView::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     auto* layout = qobject_cast<QBoxLayout*>(archiveControlsWidget->layout());
     if (!m_vertical && width() < height()) {
+        mapWidget->setOrientation(Qt::Vertical);
         if (Q_VERIFY(layout))
             layout->setDirection(QBoxLayout::TopToBottom);
         m_vertical = true;
     } else if (m_vertical && height() < width()) {
+        mapWidget->setOrientation(Qt::Horizontal);
         if (Q_VERIFY(layout))
             layout->setDirection(QBoxLayout::LeftToRight);
         m_vertical = false;
@@ -362,14 +417,64 @@ void QHuxArchivePlayerView::goTo()
         m_player->seek(QArchiveDateTimeDialog::lastTime);
 }
 
+void QHuxArchivePlayerView::setBookmarksVisible(bool visible)
+{
+    if (QArchMapBarWidget* bar = mapWidget->barWidget())
+        bar->setBookmarksVisible(visible);
+}
+
+void QHuxArchivePlayerView::setEventsVisible(bool visible)
+{
+    if (QArchMapBarWidget* bar = mapWidget->barWidget())
+        bar->setEventsVisible(visible);
+}
+
+void QHuxArchivePlayerView::openView(const QString& name, QPointer<QWidget>& window)
+{
+    ViewManagerInterface* views = m_app ? m_app->views() : nullptr;
+    if (!views || !views->hasFactory(name))
+        return;
+    if (!window) {
+        window = views->createView(this, name, nullptr, nullptr, m_context.data());
+        if (!window)
+            return;
+        window->setWindowFlags(window->windowFlags() | Qt::Window);
+        window->setWindowTitle(views->viewText(name));
+    }
+    window->showNormal();
+    window->activateWindow();
+    window->raise();
+}
+
+void QHuxArchivePlayerView::browseBookmarks() { openView(QStringLiteral("BookmarkBrowser"), m_bookmarkBrowser); }
+
+void QHuxArchivePlayerView::motionSearch() { openView(QStringLiteral("MotionSearchView"), m_motionSearch); }
+
+void QHuxArchivePlayerView::fillMenu(QMenu* menu)
+{
+    IconManagerInterface* icons = m_app ? m_app->icons() : nullptr;
+    ViewManagerInterface* views = m_app ? m_app->views() : nullptr;
+    const auto icon = [icons](const char* name) { return icons ? icons->icon(QLatin1String(name), 0, 0) : QIcon(); };
+    menu->addAction(icon("go_to"), tr("Go to position..."), this, &QHuxArchivePlayerView::goTo);
+    menu->addAction(icon("export_avi"), tr("Export avi..."), this, &QHuxArchivePlayerView::exportAvi);
+    if (views && views->hasFactory(QStringLiteral("BookmarkBrowser")))
+        menu->addAction(icon("bookmark"), tr("Search bookmarks..."), this, &QHuxArchivePlayerView::browseBookmarks);
+    if (views && views->hasFactory(QStringLiteral("MotionSearchView")))
+        menu->addAction(icon("motion"), tr("Motion search..."), this, &QHuxArchivePlayerView::motionSearch);
+    menu->addSeparator();
+    QAction* bookmarks = menu->addAction(tr("Show bookmarks..."));
+    bookmarks->setCheckable(true);
+    bookmarks->setChecked(mapWidget->bookmarksVisible());
+    connect(bookmarks, &QAction::toggled, this, &QHuxArchivePlayerView::setBookmarksVisible);
+    QAction* events = menu->addAction(tr("Show search results..."));
+    events->setCheckable(true);
+    events->setChecked(mapWidget->eventsVisible());
+    connect(events, &QAction::toggled, this, &QHuxArchivePlayerView::setEventsVisible);
+}
+
 void QHuxArchivePlayerView::showMenu()
 {
-    // The bookmark and motion-search entries and the time bar's visibility switches join when
-    // those views and the bar widget exist.
-    IconManagerInterface* icons = m_app ? m_app->icons() : nullptr;
-    const auto icon = [icons](const char* name) { return icons ? icons->icon(QLatin1String(name), 0, 0) : QIcon(); };
     QMenu menu;
-    menu.addAction(icon("go_to"), tr("Go to position..."), this, &QHuxArchivePlayerView::goTo);
-    menu.addAction(icon("export_avi"), tr("Export avi..."), this, &QHuxArchivePlayerView::exportAvi);
+    fillMenu(&menu);
     menu.exec(QCursor::pos());
 }

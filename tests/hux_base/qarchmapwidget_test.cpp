@@ -18,6 +18,8 @@
 #include "qarchmapbar.h"
 #include "qarchmappreviewwidget.h"
 #include "qarchmapwidget.h"
+#include "qhuxarchiveplayerview.h"
+#include "qviewmanager.h"
 #include "qchannelinfo.h"
 #include "qcoreobjectmanager.h"
 #include "qcoretaskscheduler2.h"
@@ -857,6 +859,141 @@ TEST(ArchMapPreviewPlacement, TheFrameStaysOnTheScreen)
         EXPECT_EQ(QArchMapPreviewWidget::placeNear(c.pointer, size, screen), c.corner) << c.pointer.x() << "," << c.pointer.y();
 }
 
+
+// A view the player view opens in a window of its own.
+class CountingFactory : public ViewFactoryInterface
+{
+public:
+    bool hasFlags(unsigned) const override { return true; }
+    QWidget* create(QWidget* parent, const QString& name, LocalSettingsInterface*, GlobalSettingsInterface*,
+        const QContextData& context) override
+    {
+        ++made;
+        contexts << context;
+        auto* w = new QWidget(parent);
+        w->setObjectName(name);
+        return w;
+    }
+    int made = 0;
+    QList<QContextData> contexts;
+};
+
+class ViewBarHux : public BarHux
+{
+public:
+    ArchiveInterface* archive() override { return archiveService; }
+    ViewManagerInterface* views() override { return &manager; }
+    QViewManager manager;
+};
+
+class PlayerViewBarTest : public ArchMapWidgetTest
+{
+protected:
+    void SetUp() override
+    {
+        ArchMapWidgetTest::SetUp();
+        viewHux.coreApp = &engine;
+        viewHux.gui = &gui;
+        viewHux.currentItem = &current;
+        viewHux.archiveService = &archive;
+        ASSERT_TRUE(viewHux.manager.addCategory("Other", "Other", "other"));
+        ASSERT_TRUE(viewHux.manager.addFactory("ArchPlayerView", "Other", "Archive cursor", "archive",
+            QHuxArchivePlayerView::factory(&viewHux, 35)));
+    }
+    QStringList menuTexts(QHuxArchivePlayerView& view)
+    {
+        QMenu menu;
+        view.fillMenu(&menu);
+        QStringList texts;
+        for (QAction* a : menu.actions())
+            texts << (a->isSeparator() ? QStringLiteral("-") : a->text() + (a->isCheckable() ? (a->isChecked() ? "[x]" : "[ ]") : ""));
+        return texts;
+    }
+    ViewBarHux viewHux;
+};
+
+TEST_F(PlayerViewBarTest, TheViewIsMadeByNameForTheContextsPlayer)
+{
+    const struct {
+        QContextData context;
+        int player;
+        bool warned;
+    } cases[] = {
+        { {}, 0, true },
+        { { { "archnum", 5 } }, 0, false },
+        { { { "archnum", 1 } }, 1, false },
+    };
+    for (const auto& c : cases) {
+        QAssertCapture asserts;
+        std::unique_ptr<QWidget> made(viewHux.manager.createView(nullptr, "ArchPlayerView", nullptr, nullptr, c.context));
+        auto* view = qobject_cast<QHuxArchivePlayerView*>(made.get());
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->playerNo(), c.player);
+        EXPECT_EQ(view->context().value("archnum").toInt(), c.player);
+        EXPECT_EQ(asserts.contains(QStringLiteral("Q_ASSERTL(m_playerNo >= 0)")), c.warned);
+        // The time bar follows the same player.
+        ASSERT_NE(view->timeBar()->barWidget(), nullptr);
+        EXPECT_EQ(view->timeBar()->barWidget()->playerIndex(), c.player);
+        EXPECT_EQ(view->timeBar()->scaleWidget()->playerIndex(), c.player);
+    }
+}
+
+TEST_F(PlayerViewBarTest, TheBarsMessageShowsOnTheLabelAndTurnsWithTheView)
+{
+    QWidget window;
+    window.resize(1000, 1000);
+    auto* view = new QHuxArchivePlayerView(&viewHux, "ArchPlayerView", nullptr, nullptr, { { "archnum", 0 } }, &window);
+    window.show();
+    view->resize(900, 300);
+    QApplication::processEvents();
+    first.cursor = T0 + 3000;
+    first.tell(ArchivePlayerInterface::Stopped);
+    EXPECT_EQ(view->archiveMessageLabel->text(), QTimestamp::toTimeString(T0 + 3000));
+    first.tell(ArchivePlayerInterface::Error);
+    EXPECT_EQ(view->archiveMessageLabel->text(), "Error !");
+    EXPECT_EQ(view->timeBar()->orientation(), Qt::Horizontal);
+    view->resize(300, 900);
+    QApplication::processEvents();
+    EXPECT_EQ(view->timeBar()->orientation(), Qt::Vertical);
+    EXPECT_EQ(view->timeBar()->barWidget()->orientation(), Qt::Vertical);
+    view->resize(900, 300);
+    QApplication::processEvents();
+    EXPECT_EQ(view->timeBar()->barWidget()->orientation(), Qt::Horizontal);
+}
+
+TEST_F(PlayerViewBarTest, TheMenuOffersWhatTheInstallationHas)
+{
+    QHuxArchivePlayerView view(&viewHux, "ArchPlayerView", nullptr, nullptr, { { "archnum", 0 } }, nullptr);
+    EXPECT_EQ(menuTexts(view), (QStringList { "Go to position...", "Export avi...", "-", "Show bookmarks...[x]",
+                                   "Show search results...[x]" }));
+    view.setBookmarksVisible(false);
+    EXPECT_FALSE(view.timeBar()->barWidget()->bookmarksVisible());
+    view.setEventsVisible(false);
+    EXPECT_EQ(menuTexts(view).mid(3), (QStringList { "Show bookmarks...[ ]", "Show search results...[ ]" }));
+    // Nothing to open without the views.
+    view.browseBookmarks();
+    view.motionSearch();
+    EXPECT_EQ(view.bookmarkBrowser(), nullptr);
+
+    auto* browser = new CountingFactory;
+    auto* search = new CountingFactory;
+    ASSERT_TRUE(viewHux.manager.addFactory("BookmarkBrowser", "Other", "Bookmarks", "bookmark", browser));
+    ASSERT_TRUE(viewHux.manager.addFactory("MotionSearchView", "Other", "Motion search", "motion", search));
+    EXPECT_EQ(menuTexts(view).mid(0, 4),
+        (QStringList { "Go to position...", "Export avi...", "Search bookmarks...", "Motion search..." }));
+    // Opened twice: one window, titled with the view's text, raised again.
+    view.browseBookmarks();
+    view.browseBookmarks();
+    EXPECT_EQ(browser->made, 1);
+    ASSERT_NE(view.bookmarkBrowser(), nullptr);
+    EXPECT_TRUE(view.bookmarkBrowser()->isWindow());
+    EXPECT_TRUE(view.bookmarkBrowser()->isVisible());
+    EXPECT_EQ(view.bookmarkBrowser()->windowTitle(), "Bookmarks");
+    EXPECT_EQ(browser->contexts[0].value("archnum").toInt(), 0);
+    view.motionSearch();
+    EXPECT_EQ(search->made, 1);
+    EXPECT_EQ(view.motionSearchWindow()->windowTitle(), "Motion search");
+}
 
 } // namespace
 

@@ -95,6 +95,7 @@ TEST(BuiltInViewsTest, TheTableAndItsFlagMasks)
     // The table's rows that have their classes so far (one a line); every other row has no maker.
     const QStringList made {
         "LayoutsToolBar",
+        "ArchPlayerView",
         "GridLayoutManager",
         "WindowMainView",
         "ConnectionView",
