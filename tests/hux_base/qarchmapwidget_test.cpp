@@ -44,6 +44,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QToolTip>
 #include <QtCore/QTimer>
 
 #include <future>
@@ -220,11 +221,11 @@ public:
     QIcon icon(const QString& name, int overlay) override { return icon(name, 0, overlay); }
     QIcon icon(const QString&, int, int) override
     {
-        QPixmap p(8, 8);
+        QPixmap p(16, 16);
         p.fill(Qt::yellow);
         return QIcon(p);
     }
-    QPixmap pixmap(const QString& name, int state, int overlay) override { return icon(name, state, overlay).pixmap(8); }
+    QPixmap pixmap(const QString& name, int state, int overlay) override { return icon(name, state, overlay).pixmap(16); }
 };
 
 // The bookmark actions as the bookmarks plugin would offer them: every name is made, and recorded.
@@ -618,6 +619,52 @@ TEST_F(ArchMapWidgetTest, ARightClickOffersTheBookmarkActionsOfTheRow)
     drag(bar.get(), QPoint(200, 99), QPoint(200, 99), Qt::RightButton);
     EXPECT_TRUE(actions.made.isEmpty()) << actions.made.join(",").toStdString();
     EXPECT_EQ(menus, 2);
+}
+
+TEST_F(ArchMapWidgetTest, HoveringShowsTheRowsTitleAndMarkerAndStartsThePreview)
+{
+    watch(0);
+    watch(1);
+    devices.titles[archName("dev1", 1)] = QStringLiteral("Gate");
+    devices.titles[archName("dev1", 2)] = QStringLiteral("Yard");
+    // Thin rows: the header 0-13, Gate 15-35, Yard 37-57.
+    auto bar = makeBar(1000, 60);
+    ASSERT_EQ(bar->bars()[2]->layoutRect(), QRect(0, 37, 1000, 21));
+    ArchivePlayerEvent event;
+    event.startTime = T0 + 600000;
+    event.endTime = T0 + 600000;
+    event.channel = archName("dev1", 2);
+    event.text = QStringLiteral("motion");
+    first.list << event;
+    bar->setEventsForMapBars();
+    bar->grab();
+    const auto hover = [&](QPoint pos, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        send(bar.get(), QEvent::MouseMove, pos, Qt::NoButton, modifiers);
+        return QToolTip::text();
+    };
+    // Over Gate with nothing under the point: Gate's title and the time.
+    QString tip = hover(QPoint(300, 20));
+    EXPECT_TRUE(tip.contains("<b> Gate </b>")) << tip.toStdString();
+    EXPECT_TRUE(tip.contains(QDateTime::fromMSecsSinceEpoch(T0 + 300000).toString(Qt::TextDate)));
+    EXPECT_FALSE(tip.contains("motion"));
+    EXPECT_EQ(bar->hoveredBar(), 1);
+    ASSERT_NE(bar->preview(), nullptr);
+    EXPECT_TRUE(bar->preview()->delayTimer()->isActive());
+    EXPECT_EQ(bar->preview()->pendingChannel(), "video..live..0..dev1..1");
+    // Low on Gate, 10 pixels above Yard's marker: the marker's text and Yard's title.
+    tip = hover(QPoint(599, 33));
+    EXPECT_TRUE(tip.contains("<b> Yard </b>")) << tip.toStdString();
+    EXPECT_TRUE(tip.contains(" motion </br>")) << tip.toStdString();
+    EXPECT_EQ(bar->hoveredBar(), 1);
+    // With Control held the hovered row stays and the lower row is not tried.
+    tip = hover(QPoint(599, 45), Qt::ControlModifier);
+    EXPECT_EQ(bar->hoveredBar(), 1);
+    EXPECT_TRUE(tip.contains("<b> Gate </b>")) << tip.toStdString();
+    // Over the header: no camera, the preview is cancelled.
+    hover(QPoint(300, 5));
+    EXPECT_EQ(bar->hoveredBar(), 0);
+    EXPECT_FALSE(bar->preview()->delayTimer()->isActive());
+    EXPECT_TRUE(bar->preview()->pendingChannel().isEmpty());
 }
 
 TEST_F(ArchMapWidgetTest, ToolTipsEscapeTitlesAndMarkerTexts)
