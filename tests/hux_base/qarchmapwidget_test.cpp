@@ -410,6 +410,17 @@ TEST_F(ArchMapWidgetTest, ThePaintedRowsShowTheMapWithGapsAndTheCursor)
     EXPECT_EQ(QColor(image.pixel(700, y)), QColor(Qt::white)) << "the cursor";
     EXPECT_EQ(image.pixel(5, 5), QColor(32, 32, 32).rgb()) << "the header";
     EXPECT_EQ(image.pixel(500, 99), QColor(Qt::black).rgb()) << "below the rows";
+
+    // Turned: time runs downwards, the rows stack from the right edge.
+    bar->resize(100, 1000);
+    bar->setOrientation(Qt::Vertical);
+    bar->setAvailableSize(99);
+    const QImage turned = bar->grab().toImage();
+    const int x = 100 - 1 - bar->bars()[1]->layoutRect().center().y();
+    EXPECT_EQ(turned.pixel(x, 300), 0xff00ff00u);
+    EXPECT_EQ(turned.pixel(x, 900), 0xff0000c4u);
+    EXPECT_EQ(QColor(turned.pixel(x, 700)), QColor(Qt::white)) << "the cursor across the rows";
+    EXPECT_EQ(turned.pixel(100 - 1 - 5, 5), QColor(32, 32, 32).rgb()) << "the header at the right edge";
 }
 
 TEST_F(ArchMapWidgetTest, ClicksDragsAndTheWheelAskThePlayer)
