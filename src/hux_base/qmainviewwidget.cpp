@@ -3,6 +3,9 @@
 #include "connectionmanagerinterface.h"
 #include "huxinterface.h"
 #include "qgenericviewfactory.h"
+#include "qmainviewtabdialog.h"
+#include "qmainviewtoolbar.h"
+#include "settingsinterface.h"
 #include "viewmanagerinterface.h"
 
 #include <QtCore/QTimer>
@@ -11,12 +14,8 @@
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
-#include <QtWidgets/QDialogButtonBox>
-#include <QtWidgets/QHBoxLayout>
-#include <QtWidgets/QListWidget>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QToolButton>
-#include <QtWidgets/QVBoxLayout>
 
 #include <memory>
 
@@ -32,61 +31,16 @@ const char* const TabsKey = "mainTabs";
 
 } // namespace
 
-QMainViewHeader::QMainViewHeader(QWidget* parent)
-    : QWidget(parent)
-{
-    setObjectName(QStringLiteral("MainViewHeader"));
-    setMaximumHeight(Height);
-    setAutoFillBackground(true);
-    m_tabs = new QTabBar(this);
-    m_tabs->setObjectName(QStringLiteral("mainTabBar"));
-    m_tabs->setMovable(true);
-    m_tabs->setDrawBase(false);
-    m_edit = new QToolButton(this);
-    m_edit->setObjectName(QStringLiteral("editTabsButton"));
-    m_edit->setText(QStringLiteral("+"));
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_tabs);
-    layout->addWidget(m_edit);
-    layout->addStretch(1);
-}
-
-void QMainViewHeader::setHeaderGeometry(const QRect& shown)
-{
-    m_shown = shown;
-    setGeometry(m_hidden ? shown.translated(0, -shown.height()) : shown);
-}
-
-void QMainViewHeader::setDocked(bool docked)
-{
-    if (docked == m_docked)
-        return;
-    m_docked = docked;
-    m_hidden = false;
-    emit dockedChanged();
-}
-
-void QMainViewHeader::showHeader()
-{
-    m_hidden = false;
-    setGeometry(m_shown);
-}
-
-void QMainViewHeader::hideHeader()
-{
-    if (m_docked)
-        return;
-    m_hidden = true;
-    setGeometry(m_shown.translated(0, -m_shown.height()));
-}
-
 QMainViewWidget::QMainViewWidget(HuxInterface* app, const QString& name, LocalSettingsInterface* localSettings,
     GlobalSettingsInterface* globalSettings, const QContextData& context, QWidget* parent)
     : QViewWidget(app, name, localSettings, globalSettings, context, parent)
 {
     setObjectName(QStringLiteral("MainViewWidget"));
-    m_header = new QMainViewHeader(this);
+    m_header = new QMainViewHeader(m_app,
+        m_localSettings ? m_localSettings->subgroup(QStringLiteral("MainViewHeader")) : nullptr,
+        m_globalSettings ? m_globalSettings->subgroup(QStringLiteral("MainViewHeader")) : nullptr, m_context.data(),
+        this);
+    m_header->toolBar()->setMainViewWidget(this);
     connect(m_header->tabBar(), &QTabBar::currentChanged, this, &QMainViewWidget::currentTabChanged);
     connect(m_header->tabBar(), &QTabBar::tabMoved, this, &QMainViewWidget::onTabMoved);
     connect(m_header->editButton(), &QToolButton::clicked, this, &QMainViewWidget::editTabs);
@@ -231,33 +185,9 @@ void QMainViewWidget::editTabs()
     if (tabChooser()) {
         accepted = tabChooser()(current, &checked);
     } else {
-        // The current tabs and the main views not shown, each with a check box.
-        QDialog dialog(this);
-        dialog.setWindowTitle(tr("Tabs"));
-        auto* list = new QListWidget(&dialog);
-        QStringList names = current;
-        for (const char* name : { "LiveView", "ArchView", "LocalArchView", "UserDvrView", "ConfigView" }) {
-            const QString n = QString::fromLatin1(name);
-            if (!names.contains(n) && m_app && m_app->views() && m_app->views()->hasFactory(n))
-                names << n;
-        }
-        for (const QString& n : names) {
-            QString text = m_app && m_app->views() ? m_app->views()->viewText(n) : QString();
-            auto* item = new QListWidgetItem(text.isEmpty() ? n : text, list);
-            item->setData(Qt::UserRole, n);
-            item->setCheckState(current.contains(n) ? Qt::Checked : Qt::Unchecked);
-        }
-        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-        connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-        connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-        auto* layout = new QVBoxLayout(&dialog);
-        layout->addWidget(list);
-        layout->addWidget(buttons);
+        QMainViewTabDialog dialog(current, m_app, this);
         accepted = dialog.exec() == QDialog::Accepted;
-        for (int i = 0; accepted && i < list->count(); ++i) {
-            if (list->item(i)->checkState() == Qt::Checked)
-                checked << list->item(i)->data(Qt::UserRole).toString();
-        }
+        checked = dialog.views();
     }
     if (!accepted)
         return;
@@ -293,7 +223,7 @@ void QMainViewWidget::updateWidgetsGeometry()
         if (view)
             view->setGeometry(viewRect);
     }
-    m_header->setHeaderGeometry(QRect(0, 0, width(), h));
+    m_header->setHeaderGeometry(0, !docked && m_header->isHeaderHidden() ? -h : 0, width(), h);
     m_header->raise();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "qmainviewheader.h"
 #include "qviewwidget.h"
 
 #include <QtCore/QHash>
@@ -10,42 +11,7 @@
 class QAction;
 class QDragMoveEvent;
 class QMouseEvent;
-class QTabBar;
-class QToolButton;
 class ViewFactoryInterface;
-
-// The bar above the main views: the tabs, the button that edits them, and whether it is docked
-// (views start below it) or floats over the top of the views and hides itself.
-class QMainViewHeader : public QWidget
-{
-    Q_OBJECT
-
-public:
-    static constexpr int Height = 48;
-    explicit QMainViewHeader(QWidget* parent);
-
-    QTabBar* tabBar() const { return m_tabs; }
-    QToolButton* editButton() const { return m_edit; }
-    bool isDocked() const { return m_docked; }
-    bool isHeaderHidden() const { return m_hidden; }
-    // Where the header stands when shown; hidden it sits just above that.
-    void setHeaderGeometry(const QRect& shown);
-
-signals:
-    void dockedChanged();
-
-public slots:
-    void setDocked(bool docked);
-    void showHeader();
-    void hideHeader();
-
-private:
-    QTabBar* m_tabs = nullptr;
-    QToolButton* m_edit = nullptr;
-    bool m_docked = true;
-    bool m_hidden = false;
-    QRect m_shown;
-};
 
 // The tab container of a connected window: one tab per main view, each view made on the first
 // selection of its tab and kept until the tab goes; the tab order persists in the global group.
@@ -61,7 +27,7 @@ public:
     static ViewFactoryInterface* factory(HuxInterface* root, int flags);
 
     // Hands the tab choice to tests (the checked names, in order; false = cancelled). Without it
-    // editTabs opens the tab dialog.
+    // editTabs opens the tab dialog (QMainViewTabDialog).
     using TabChooser = std::function<bool(const QStringList& current, QStringList* checked)>;
     static void setTabChooser(TabChooser chooser);
 

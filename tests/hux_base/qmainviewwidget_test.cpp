@@ -95,6 +95,8 @@ protected:
     void SetUp() override
     {
         QSettingsGlobal::setSaveDelay(0);
+        // The header's slide ends at once.
+        QMainViewHeader::setAnimationDuration(0);
         hux = std::make_unique<QHux>(static_cast<QApplication*>(qApp), &root.app, root.arguments(home), home.path());
         for (const char* name : { "LiveView", "ArchView", "UserDvrView", "ConfigView", "LocalArchView" }) {
             const QString n = QString::fromLatin1(name);
@@ -110,6 +112,7 @@ protected:
         groups.clear();
         hux.reset();
         QMainViewWidget::setTabChooser({});
+        QMainViewHeader::setAnimationDuration(300);
         QSettingsGlobal::setSaveDelay(QSettingsGlobal::DefaultSaveDelay);
     }
     QMainViewWidget* open(QSize size = QSize(800, 600))
