@@ -13,6 +13,7 @@
 #include "qappactions.h"
 #include "qadminmanager.h"
 #include "qapplog.h"
+#include "qbrowserviewwidget.h"
 #include "qbuiltinactions.h"
 #include "qbuiltinviews.h"
 #include "qguischeduleritems.h"
@@ -544,6 +545,8 @@ QVector<QBuiltInViewRow> QHux::builtInViews()
             row.maker = QTabView::factory;
         if (QLatin1String(row.name) == QLatin1String("LogView"))
             row.maker = QLogView::factory;
+        if (QLatin1String(row.name) == QLatin1String("WebView"))
+            row.maker = QBrowserViewWidget::factory;
         if (QLatin1String(row.name) == QLatin1String("ShortcutConfigView"))
             row.maker = QActionShortcutConfigView::factory;
         if (QLatin1String(row.name) == QLatin1String("ServersView"))

@@ -1,0 +1,72 @@
+#include "qwebbrowsercontrol.h"
+
+#include <QtCore/QUrl>
+#include <QtWebEngineWidgets/QWebEngineHistory>
+#include <QtWebEngineWidgets/QWebEngineView>
+#include <QtWidgets/QVBoxLayout>
+
+namespace {
+
+// The container's command numbers.
+constexpr int ForwardCommand = 1;
+constexpr int BackCommand = 2;
+
+} // namespace
+
+QWebBrowserControl::QWebBrowserControl(QWidget* parent)
+    : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_view = new QWebEngineView(this);
+    m_view->setObjectName(QStringLiteral("webEngineView"));
+    layout->addWidget(m_view);
+    connect(m_view, &QWebEngineView::urlChanged, this, &QWebBrowserControl::reportHistory);
+    connect(m_view, &QWebEngineView::loadFinished, this, [this](bool ok) {
+        reportHistory();
+        // A page that did not load is not reported as reached.
+        if (ok)
+            emit NavigateComplete(m_view->url().toString());
+    });
+}
+
+void QWebBrowserControl::reportHistory()
+{
+    const bool back = m_view->history()->canGoBack();
+    const bool forward = m_view->history()->canGoForward();
+    if (!m_reported || forward != m_canForward)
+        emit CommandStateChange(ForwardCommand, forward);
+    if (!m_reported || back != m_canBack)
+        emit CommandStateChange(BackCommand, back);
+    m_reported = true;
+    m_canBack = back;
+    m_canForward = forward;
+}
+
+void QWebBrowserControl::Navigate(const QString& url)
+{
+    const QString trimmed = url.trimmed();
+    // An empty address leaves the page as it is.
+    if (trimmed.isEmpty())
+        return;
+    m_view->load(QUrl::fromUserInput(trimmed));
+}
+
+void QWebBrowserControl::GoBack() { m_view->back(); }
+
+void QWebBrowserControl::GoForward() { m_view->forward(); }
+
+void QWebBrowserControl::GoHome() { m_view->load(QUrl(QStringLiteral("about:blank"))); }
+
+void QWebBrowserControl::Refresh() { m_view->reload(); }
+
+void QWebBrowserControl::Stop() { m_view->stop(); }
+
+QString QWebBrowserControl::LocationURL() const { return m_view->url().toString(); }
+
+QString QWebBrowserControl::LocationName() const { return m_view->title(); }
+
+extern "C" Q_DECL_EXPORT QWidget* huxCreateWebBrowserControl(QWidget* parent)
+{
+    return new QWebBrowserControl(parent);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QtWidgets/QWidget>
+
+class QWebEngineView;
+
+// The web browser control over Qt WebEngine: the calls and events a browser control offers its
+// container, by the names the container uses.
+class QWebBrowserControl : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit QWebBrowserControl(QWidget* parent = nullptr);
+
+    Q_INVOKABLE void Navigate(const QString& url);
+    Q_INVOKABLE void GoBack();
+    Q_INVOKABLE void GoForward();
+    Q_INVOKABLE void GoHome();
+    Q_INVOKABLE void Refresh();
+    Q_INVOKABLE void Stop();
+    Q_INVOKABLE QString LocationURL() const;
+    Q_INVOKABLE QString LocationName() const;
+
+signals:
+    void CommandStateChange(int command, bool enabled);
+    void NavigateComplete(const QString& url);
+
+private:
+    void reportHistory();
+
+    QWebEngineView* m_view = nullptr;
+    bool m_canBack = false;
+    bool m_canForward = false;
+    bool m_reported = false;
+};
