@@ -11,6 +11,7 @@
 #include "qactionmanager.h"
 #include "qactionshortcutmanager.h"
 #include "qappactions.h"
+#include "qarchiveactions.h"
 #include "qadminmanager.h"
 #include "qapplog.h"
 #include "qbrowserviewwidget.h"
@@ -528,6 +529,7 @@ QVector<QBuiltInActionRow> QHux::builtInActions()
         }
     }
     QPtzActions::addMakers(rows);
+    QArchiveActions::addMakers(rows);
     QIoActions::addMakers(rows);
     return rows;
 }

@@ -2,6 +2,7 @@
 #include "guitestkit.h"
 #include "messagetestkit.h"
 #include "qactionmanager.h"
+#include "qarchiveactions.h"
 #include "qbuiltinactions.h"
 #include "qappactions.h"
 #include "qhux.h"
@@ -122,8 +123,8 @@ TEST_F(BuiltInActionsTest, CategoriesInOrderAndNoFactoryWithoutItsClass)
             "Audio=Audio", "Video=Video", "Archive=Archive", "VirtualKeyboard=Virtual keyboard" }));
     // The table's own makers are the layout actions'; the root adds those of the classes it has
     // (display and window switches, camera, PTZ, inputs and outputs, zones and sensors, audio back
-    // channels, quick access, the log and toolbox actions), and only those rows are registered and
-    // in the menu.
+    // channels, quick access, the log and toolbox actions, archive playback), and only those rows are
+    // registered and in the menu.
     const QStringList withoutMaker = QBuiltInActions::rowsWithoutMaker(QBuiltInActions::table());
     for (const char* layoutRow : { "layout", "layoutGroup", "ShowGrid", "NextLayout", "PrevLayout" })
         EXPECT_FALSE(withoutMaker.contains(layoutRow)) << layoutRow;
@@ -138,7 +139,7 @@ TEST_F(BuiltInActionsTest, CategoriesInOrderAndNoFactoryWithoutItsClass)
                 : action->objectName().isEmpty() ? QString(action->metaObject()->className())
                                                  : action->objectName());
     EXPECT_EQ(menuNames, (QStringList { "AspectRatioAction", "DisableOverlayAction", "AutoShowPanelsAction", "showFullScreen",
-                             "alwaysOnTop", "-", "QPtzControlViewAction", "-", "QLogViewAction" }));
+                             "alwaysOnTop", "-", "QPtzControlViewAction", "QArchiveRunPlayerAction", "-", "QLogViewAction" }));
 }
 
 TEST_F(BuiltInActionsTest, TreesPerMaskEqualTheGoldenFiles)
@@ -183,7 +184,6 @@ TEST_F(BuiltInActionsTest, NamesGiveTheirActionClassItsArgument)
         const char* argument; // null: no action
     };
     const Case cases[] = {
-        { "ArchiveAction.play_back", "play_back" },
         { "VirtualKey.F1", nullptr },
         { "ShowGrid", nullptr }, // its factory belongs to the layouts
         { "emap", nullptr }, // only with "hux.emap"
@@ -201,6 +201,9 @@ TEST_F(BuiltInActionsTest, NamesGiveTheirActionClassItsArgument)
     std::unique_ptr<QAction> move(actions->createAction(nullptr, "PtzMove.down_right", {}));
     ASSERT_NE(qobject_cast<QPtzMoveAction*>(move.get()), nullptr);
     EXPECT_EQ(qobject_cast<QPtzMoveAction*>(move.get())->tiltFactor(), -0.707);
+    std::unique_ptr<QAction> archive(actions->createAction(nullptr, "ArchiveAction.x.play_back", {}));
+    ASSERT_NE(qobject_cast<QArchiveAction*>(archive.get()), nullptr);
+    EXPECT_EQ(qobject_cast<QArchiveAction*>(archive.get())->kind(), "play_back");
     std::unique_ptr<QAction> joystick(actions->createAction(nullptr, "JoyPtzMove", {}));
     ASSERT_NE(qobject_cast<QPtzMoveAction*>(joystick.get()), nullptr);
     EXPECT_EQ(qobject_cast<QPtzMoveAction*>(joystick.get())->panFactor(), 0.0) << "the whole id is no direction";
@@ -255,9 +258,9 @@ TEST_F(BuiltInActionsTest, MenuOrderAndShellMode)
     // What the construction put there first (the root's own classes and the separators), then the
     // whole table's.
     EXPECT_EQ(menuNames(hux.get()), (QStringList { "AspectRatioAction", "DisableOverlayAction", "AutoShowPanelsAction", "showFullScreen",
-            "alwaysOnTop", "-", "QPtzControlViewAction", "-", "QLogViewAction", "AspectRatioAction", "DisableOverlayAction",
-            "AutoShowPanelsAction", "showFullScreen", "alwaysOnTop", "-", "QPtzControlViewAction", "ArchiveRunPlayer", "-",
-            "QLogViewAction" }));
+            "alwaysOnTop", "-", "QPtzControlViewAction", "QArchiveRunPlayerAction", "-", "QLogViewAction", "AspectRatioAction",
+            "DisableOverlayAction", "AutoShowPanelsAction", "showFullScreen", "alwaysOnTop", "-", "QPtzControlViewAction",
+            "QArchiveRunPlayerAction", "-", "QLogViewAction" }));
     hux.reset();
 
     QTemporaryDir registry;
@@ -275,8 +278,8 @@ TEST_F(BuiltInActionsTest, MenuOrderAndShellMode)
     QBuiltInActions::registerMenuActions(hux.get());
     EXPECT_EQ(menuNames(hux.get()),
         (QStringList { "AspectRatioAction", "DisableOverlayAction", "AutoShowPanelsAction", "-", "QPtzControlViewAction",
-            "-", "QLogViewAction", "AspectRatioAction", "DisableOverlayAction", "AutoShowPanelsAction", "-",
-            "QPtzControlViewAction", "ArchiveRunPlayer", "-", "QLogViewAction" }));
+            "QArchiveRunPlayerAction", "-", "QLogViewAction", "AspectRatioAction", "DisableOverlayAction",
+            "AutoShowPanelsAction", "-", "QPtzControlViewAction", "QArchiveRunPlayerAction", "-", "QLogViewAction" }));
     hux.reset();
     QWinHelpers::setRegistryFile(QString());
     QHuxFileDialog::setSystemShellMode(false);
