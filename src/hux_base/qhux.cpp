@@ -53,6 +53,7 @@
 #include "qptzmanager.h"
 #include "qsettingslocal.h"
 #include "qsettingsmanager.h"
+#include "qvideochannelview.h"
 #include "qvideodisplayfactory.h"
 #include "qvideolayerbackground.h"
 #include "qvideolayercamera.h"
@@ -560,5 +561,6 @@ QVector<QBuiltInViewRow> QHux::builtInViews()
         if (QLatin1String(row.name) == QLatin1String("ToolboxView"))
             row.maker = QToolboxView::factory;
     }
+    QVideoChannelView::addMakers(rows);
     return rows;
 }
