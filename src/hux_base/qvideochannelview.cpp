@@ -11,6 +11,7 @@
 #include "qcorecallbackqueued.h"
 #include "qgenericviewfactory.h"
 #include "qvideochannelviewprocess.h"
+#include "qvideochannelviewrules.h"
 #include "viewmanagerinterface.h"
 
 #include <QtCore/QEvent>
@@ -23,21 +24,8 @@
 
 namespace {
 
-constexpr int MaskCells = 16;
+constexpr int MaskCells = QVideoChannelViewRules::MaskCells;
 constexpr int MaskBytes = MaskCells * MaskCells;
-constexpr int OverlayUnits = 10000;
-
-bool allZero(const QByteArray& bytes)
-{
-    for (char b : bytes) {
-        if (b != 0)
-            return false;
-    }
-    return true;
-}
-
-// x * size / 10000 in 64 bits, so an overlay rectangle from a caller cannot overflow.
-int toPixels(int units, int size) { return int(qBound<qint64>(INT_MIN, qint64(units) * size / OverlayUnits, INT_MAX)); }
 
 } // namespace
 
@@ -155,7 +143,7 @@ void QVideoChannelView::onVideoConnected()
 void QVideoChannelView::setMask(const QByteArray& mask)
 {
     m_mask = mask;
-    if (m_mask.isEmpty() || allZero(m_mask))
+    if (m_mask.isEmpty() || QVideoChannelViewRules::allZero(m_mask))
         m_mask.clear();
     composePicture();
 }
@@ -189,53 +177,30 @@ void QVideoChannelView::load(GlobalSettingsInterface* settings)
 
 QString QVideoChannelView::statisticsText(int stream, int width, int height, int codec, int fps, qint64 bytesPerSecond)
 {
-    QString codecName;
-    switch (codec) {
-    case 1:
-        codecName = QStringLiteral("MPEG4");
-        break;
-    case 2:
-        codecName = QStringLiteral("MJPEG");
-        break;
-    case 5:
-        codecName = QStringLiteral("H264");
-        break;
-    case 8:
-        codecName = QStringLiteral("H265");
-        break;
-    default:
-        codecName = QStringLiteral("Unknown");
-        break;
-    }
-    // Whole kibibytes and mebibytes first, then one floating division, as the figures were always
-    // shown; saturated so that a peer's absurd rate cannot overflow.
-    auto scaled = [bytesPerSecond](qint64 factor, int integerSteps) {
-        qint64 value = 0;
-        if (__builtin_mul_overflow(bytesPerSecond, factor, &value))
-            value = bytesPerSecond < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
-        for (int i = 0; i < integerSteps; ++i)
-            value /= 1024;
-        return QString::number(value / 1024.0, 'f', 2);
-    };
-    return tr("STREAM %1: %2 | %3x%4 | %5 Mbps | %6 fps | %7GB per day | %8GB per month")
-        .arg(stream + 1)
-        .arg(codecName)
-        .arg(width)
-        .arg(height)
-        .arg(scaled(8, 1))
-        .arg(fps)
-        .arg(scaled(86400, 2))
-        .arg(scaled(2592000, 2));
+    return QVideoChannelViewRules::statisticsText(stream, width, height, codec, fps, bytesPerSecond);
 }
 
-QRect QVideoChannelView::overlayPixels() const
+QRect QVideoChannelView::overlayPixelRect(const QRect& overlay, const QSize& picture)
 {
-    const int w = m_picture.width();
-    const int h = m_picture.height();
-    const QPoint topLeft(toPixels(m_overlayRect.left(), w), toPixels(m_overlayRect.top(), h));
-    const QPoint bottomRight(toPixels(m_overlayRect.right(), w), toPixels(m_overlayRect.bottom(), h));
-    return QRect(topLeft, bottomRight);
+    return QVideoChannelViewRules::overlayPixelRect(overlay, picture);
 }
+
+QRect QVideoChannelView::movedOverlay(const QRect& start, const QPoint& distance, const QSize& picture)
+{
+    return QVideoChannelViewRules::movedOverlay(start, distance, picture);
+}
+
+QPoint QVideoChannelView::maskCellAt(const QPoint& pos, const QSize& widget)
+{
+    return QVideoChannelViewRules::maskCellAt(pos, widget);
+}
+
+QByteArray QVideoChannelView::maskWithCells(const QByteArray& mask, const QRect& cells, char value)
+{
+    return QVideoChannelViewRules::maskWithCells(mask, cells, value);
+}
+
+QRect QVideoChannelView::overlayPixels() const { return overlayPixelRect(m_overlayRect, m_picture.size()); }
 
 void QVideoChannelView::composePicture()
 {
@@ -350,55 +315,19 @@ void QVideoChannelView::contextMenuEvent(QContextMenuEvent* event)
     delete menu;
 }
 
-QPoint QVideoChannelView::cellAt(const QPoint& pos) const
-{
-    const int w = qMax(1, width());
-    const int h = qMax(1, height());
-    return QPoint(int(qint64(pos.x()) * MaskCells / w), int(qint64(pos.y()) * MaskCells / h));
-}
-
-void QVideoChannelView::applyMaskRect(const QRect& cells, char value)
-{
-    if (m_mask.size() != MaskBytes)
-        m_mask = QByteArray(MaskBytes, 0);
-    const int left = qMax(0, qMin(cells.left(), cells.right()));
-    const int right = qMin(MaskCells - 1, qMax(cells.left(), cells.right()));
-    const int top = qMax(0, qMin(cells.top(), cells.bottom()));
-    const int bottom = qMin(MaskCells - 1, qMax(cells.top(), cells.bottom()));
-    for (int row = top; row <= bottom; ++row) {
-        for (int column = left; column <= right; ++column)
-            m_mask[row * MaskCells + column] = value;
-    }
-    if (allZero(m_mask))
-        m_mask.clear();
-}
+QPoint QVideoChannelView::cellAt(const QPoint& pos) const { return maskCellAt(pos, size()); }
 
 void QVideoChannelView::updateMaskSelection(const QMouseEvent* event)
 {
     m_maskRect.setBottomRight(cellAt(event->pos()));
     m_mask = m_savedMask;
-    applyMaskRect(m_maskRect, event->modifiers() == Qt::ControlModifier ? 0 : 1);
+    m_mask = maskWithCells(m_mask, m_maskRect, event->modifiers() == Qt::ControlModifier ? 0 : 1);
     composePicture();
 }
 
 void QVideoChannelView::moveOverlay(const QPoint& pos)
 {
-    const QPoint distance = pos - m_pressPos;
-    const int w = m_picture.width();
-    const int h = m_picture.height();
-    const QPoint offset = m_picture.isNull() || w <= 0 || h <= 0
-        ? QPoint(0, 0)
-        : QPoint(int(qint64(distance.x()) * OverlayUnits / w), int(qint64(distance.y()) * OverlayUnits / h));
-    QRect r = m_overlayStart.translated(offset);
-    if (r.left() < 0)
-        r.moveLeft(0);
-    if (r.right() > OverlayUnits)
-        r.moveRight(OverlayUnits);
-    if (r.top() < 0)
-        r.moveTop(0);
-    if (r.bottom() > OverlayUnits)
-        r.moveBottom(OverlayUnits);
-    m_overlayRect = r;
+    m_overlayRect = movedOverlay(m_overlayStart, pos - m_pressPos, m_picture.isNull() ? QSize() : m_picture.size());
     composePicture();
 }
 

@@ -66,6 +66,18 @@ public:
     // What the context menu does with the chosen entry (null: nothing chosen).
     void streamChosen(QAction* chosen);
 
+    // The drawing and editing rules on their own (the mouse handlers and the fuzz target use them).
+    // The overlay's pixel rectangle in a picture of that size, kept within one pixel around it.
+    static QRect overlayPixelRect(const QRect& overlay, const QSize& picture);
+    // The overlay moved by a pointer distance in a picture of that size, then moved back inside
+    // 0 to 10000 (never resized).
+    static QRect movedOverlay(const QRect& start, const QPoint& distance, const QSize& picture);
+    // The mask cell under a widget position (may lie outside 0 to 15).
+    static QPoint maskCellAt(const QPoint& pos, const QSize& widget);
+    // The mask (256 bytes, or none) with the cells between the corners set to value, clipped to the
+    // grid; empty when no cell is set.
+    static QByteArray maskWithCells(const QByteArray& mask, const QRect& cells, char value);
+
     // The statistics line for a stream index and the stream's figures.
     static QString statisticsText(int stream, int width, int height, int codec, int fps, qint64 bytesPerSecond);
 
@@ -100,7 +112,6 @@ private:
     QPoint cellAt(const QPoint& pos) const;
     QRect overlayPixels() const;
     void updateMaskSelection(const QMouseEvent* event);
-    void applyMaskRect(const QRect& cells, char value);
     void moveOverlay(const QPoint& pos);
 
     bool m_showInfo = false;

@@ -246,6 +246,8 @@ TEST(ChannelViewTextTest, StatisticsLineAndCodecNames)
     };
     for (const auto& c : cases)
         EXPECT_EQ(QVideoChannelView::statisticsText(c.stream, 704, 576, c.codec, 25, c.bytes), c.text) << c.text;
+    // A stored stream number of any size is shown, not overflowed.
+    EXPECT_TRUE(QVideoChannelView::statisticsText(INT_MAX, 1, 1, 5, 1, 0).startsWith("STREAM 2147483648: H264"));
     // A peer's absurd rate saturates instead of overflowing.
     const QString huge = QVideoChannelView::statisticsText(0, 1, 1, 5, 1, std::numeric_limits<qint64>::max());
     EXPECT_TRUE(huge.contains("GB per month")) << huge.toStdString();
@@ -653,4 +655,34 @@ TEST(ChannelViewScreen, UnderXvfb)
     const QProcessEnvironment env = desktopGlChildEnvironment(xvfb.environment());
     const GlChildResult child = runGlChild(env, QStringLiteral("ChannelViewChild.*"), 120000);
     EXPECT_TRUE(child.passed(1)) << child.report().constData();
+}
+
+// Stored overlays come from other views' settings: extreme ones are moved back inside without
+// overflow, and their pixels stay around the picture.
+TEST(ChannelViewRulesTest, ExtremeOverlaysStayInsideWithoutOverflow)
+{
+    const QSize picture(200, 100);
+    const struct {
+        QRect start;
+        QPoint distance;
+        QRect moved;
+    } cases[] = {
+        { QRect(1000, 2000, 2000, 3000), { 20, 10 }, QRect(2000, 3000, 2000, 3000) },
+        { QRect(QPoint(INT_MAX - 10, 0), QPoint(INT_MAX - 1, 99)), { 5, 0 }, QRect(QPoint(9991, 0), QPoint(10000, 99)) },
+        { QRect(QPoint(INT_MIN, INT_MIN), QPoint(INT_MIN + 9, INT_MIN + 9)), { -5, -5 }, QRect(QPoint(0, 0), QPoint(9, 9)) },
+        { QRect(0, 0, 100, 100), { INT_MAX, INT_MIN }, QRect(QPoint(9901, 0), QPoint(10000, 99)) },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(QVideoChannelView::movedOverlay(c.start, c.distance, picture), c.moved);
+        const QRect pixels = QVideoChannelView::overlayPixelRect(c.start, picture);
+        EXPECT_GE(pixels.left(), -1);
+        EXPECT_LE(pixels.right(), picture.width() + 1);
+    }
+    // Without a picture the pointer moves nothing.
+    EXPECT_EQ(QVideoChannelView::movedOverlay(QRect(10, 10, 10, 10), { 50, 50 }, QSize()), QRect(10, 10, 10, 10));
+    // Cells of far positions lie outside the grid and are clipped when applied.
+    const QPoint far = QVideoChannelView::maskCellAt({ INT_MAX, INT_MIN }, { 160, 160 });
+    const QByteArray mask = QVideoChannelView::maskWithCells(QByteArray(), QRect(QPoint(0, 0), far), 1);
+    EXPECT_EQ(mask.size(), 256);
+    EXPECT_EQ(mask.count('\1'), 16) << "row 0, every column";
 }
