@@ -35,7 +35,9 @@
 #include <QtWidgets/QAction>
 #include <QtWidgets/QApplication>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -685,4 +687,43 @@ TEST(ChannelViewRulesTest, ExtremeOverlaysStayInsideWithoutOverflow)
     const QByteArray mask = QVideoChannelView::maskWithCells(QByteArray(), QRect(QPoint(0, 0), far), 1);
     EXPECT_EQ(mask.size(), 256);
     EXPECT_EQ(mask.count('\1'), 16) << "row 0, every column";
+}
+
+// Pictures arrive on the decoding thread while the GUI hides, shows, rebinds and finally drops the
+// view: every picture is converted or dropped, none reaches a view that is gone.
+TEST_F(ChannelViewTest, PicturesFromAnotherThreadWhileTheViewComesAndGoes)
+{
+    connect(channel.get(), 3, provider);
+    std::atomic<bool> running { true };
+    std::atomic<int> sent { 0 };
+    const QIfPtr<QMediaFrame> red = picture(32, 24, 81, 90, 240);
+    std::thread decoder([&] {
+        while (running.load()) {
+            channel->sendRawFrame(2, red.get());
+            ++sent;
+        }
+    });
+    for (int round = 0; round < 30; ++round) {
+        auto view = makeView(Camera);
+        view->show();
+        QCoreApplication::processEvents();
+        view->hide();
+        view->show();
+        view->resize(100 + round, 80);
+        QCoreApplication::processEvents();
+        if (round % 3 == 0)
+            view->setVideoChannel(OtherCamera);
+        QCoreApplication::processEvents();
+    }
+    // One more that stays, to show that pictures still come through.
+    auto view = makeView(Camera);
+    view->show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view->picture().isNull(); }, 10000));
+    running = false;
+    decoder.join();
+    EXPECT_GT(sent.load(), 0);
+    EXPECT_GT(centre(*view).red(), 200);
+    view.reset();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(channel->stream(2)->hasRawConsumers());
 }
