@@ -45,8 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QRect moved = movedOverlay(overlay, distance, picture);
     const qint64 w = qint64(overlay.right()) - overlay.left();
     const qint64 h = qint64(overlay.bottom()) - overlay.top();
-    if (w >= 0 && w <= OverlayUnits && h >= 0 && h <= OverlayUnits && (picture.width() > 0 && picture.height() > 0)) {
-        if (moved.left() < 0 || moved.right() > OverlayUnits || moved.top() < 0 || moved.bottom() > OverlayUnits)
+    if (w >= 0 && w <= OverlayUnits && h >= 0 && h <= OverlayUnits
+        && (picture.width() > 0 && picture.height() > 0)) {
+        if (moved.left() < 0 || moved.right() > OverlayUnits || moved.top() < 0
+            || moved.bottom() > OverlayUnits)
             abort();
         if (qint64(moved.right()) - moved.left() != w || qint64(moved.bottom()) - moved.top() != h)
             abort();
@@ -67,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         abort();
 
     const qint64 rate = size >= 8 ? take<int64_t>(data, size) : -1;
-    const QString line = statisticsText(int(rate), int(rate >> 32), int(rate), int(rate >> 16), int(rate >> 8), rate);
+    const QString line
+        = statisticsText(int(rate), int(rate >> 32), int(rate), int(rate >> 16), int(rate >> 8), rate);
     if (!line.startsWith(QLatin1String("STREAM ")))
         abort();
     return 0;

@@ -50,7 +50,8 @@ QString programFolder;
 
 } // namespace
 
-QArchiveAction::QArchiveAction(HuxInterface* app, const QString& kind, const QContextData& context, QObject* parent)
+QArchiveAction::QArchiveAction(
+    HuxInterface* app, const QString& kind, const QContextData& context, QObject* parent)
     : QAction(parent)
     , m_app(app)
     , m_context(context)
@@ -153,7 +154,8 @@ void QArchiveAction::resetIcon()
     setIcon(iconOf(m_app, m_kind, player->state() == m_command ? 1 : 2));
 }
 
-QArchiveRunPlayerAction::QArchiveRunPlayerAction(HuxInterface* app, const QString&, const QContextData&, QObject* parent)
+QArchiveRunPlayerAction::QArchiveRunPlayerAction(
+    HuxInterface* app, const QString&, const QContextData&, QObject* parent)
     : QAction(parent)
     , m_app(app)
     , m_program(programPath())

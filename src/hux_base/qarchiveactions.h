@@ -57,7 +57,8 @@ class QArchiveRunPlayerAction : public QAction
     Q_OBJECT
 
 public:
-    QArchiveRunPlayerAction(HuxInterface* app, const QString& name, const QContextData& context, QObject* parent);
+    QArchiveRunPlayerAction(
+        HuxInterface* app, const QString& name, const QContextData& context, QObject* parent);
 
     QString program() const { return m_program; }
 

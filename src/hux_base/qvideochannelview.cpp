@@ -29,8 +29,9 @@ constexpr int MaskBytes = MaskCells * MaskCells;
 
 } // namespace
 
-QVideoChannelView::QVideoChannelView(HuxInterface* app, const QString& viewName, LocalSettingsInterface* localSettings,
-    GlobalSettingsInterface* globalSettings, const QContextData& parameters, QWidget* parent)
+QVideoChannelView::QVideoChannelView(HuxInterface* app, const QString& viewName,
+    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
+    const QContextData& parameters, QWidget* parent)
     : QViewWidget(app, viewName, localSettings, globalSettings, parameters, parent)
 {
     // No Qt::WA_PaintOnScreen: under X11 such a widget shows nothing on the screen.
@@ -96,11 +97,12 @@ void QVideoChannelView::setVideoChannel(const QString& newName)
     m_videoPixmap = QPixmap();
     m_picture = QPixmap();
     IfApp* core = m_app ? m_app->core() : nullptr;
-    if (!m_name.isEmpty() && core && core->objects() && core->objects()->object(m_name, &m_channel) && m_channel) {
+    if (!m_name.isEmpty() && core && core->objects() && core->objects()->object(m_name, &m_channel)
+        && m_channel) {
         m_process = new QVideoChannelViewProcess(this, core, m_name);
         m_process->addRef();
-        m_connectedCallback =
-            new QCallback(this, SLOT(onVideoConnected()), m_channel->connectionNotify(), m_app->log(), 1000);
+        m_connectedCallback = new QCallback(
+            this, SLOT(onVideoConnected()), m_channel->connectionNotify(), m_app->log(), 1000);
         m_process->activate(limitedStream(m_stream), width(), height());
         onVideoConnected();
         onCurrentVideoChanged();
@@ -175,7 +177,8 @@ void QVideoChannelView::load(GlobalSettingsInterface* settings)
     checkStreamEntry(m_stream, true);
 }
 
-QString QVideoChannelView::statisticsText(int stream, int width, int height, int codec, int fps, qint64 bytesPerSecond)
+QString QVideoChannelView::statisticsText(
+    int stream, int width, int height, int codec, int fps, qint64 bytesPerSecond)
 {
     return QVideoChannelViewRules::statisticsText(stream, width, height, codec, fps, bytesPerSecond);
 }
@@ -231,7 +234,8 @@ void QVideoChannelView::composePicture()
         }
         if (m_showSelected && m_selected) {
             painter.setBrush(Qt::NoBrush);
-            painter.setPen(QPen(QBrush(QColor(255, 0, 0, 255)), 3.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+            painter.setPen(
+                QPen(QBrush(QColor(255, 0, 0, 255)), 3.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
             painter.drawRect(m_picture.rect());
         }
         if (!m_overlayRect.isEmpty())
@@ -246,8 +250,8 @@ bool QVideoChannelView::event(QEvent* event)
         return QViewWidget::event(event);
     const QImage image = m_process->takeReadyImage();
     if (!image.isNull()) {
-        m_videoPixmap =
-            QPixmap::fromImage(image).scaled(width(), height(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        m_videoPixmap = QPixmap::fromImage(image).scaled(
+            width(), height(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
         m_process->returnImage(image);
         composePicture();
     }
@@ -297,7 +301,9 @@ QList<QAction*> QVideoChannelView::menuActions() const
 
 void QVideoChannelView::streamChosen(QAction* chosen)
 {
-    const int index = chosen ? int(std::find(m_streamActions.begin(), m_streamActions.end(), chosen) - m_streamActions.begin()) : -1;
+    const int index = chosen
+        ? int(std::find(m_streamActions.begin(), m_streamActions.end(), chosen) - m_streamActions.begin())
+        : -1;
     if (index >= 0 && index < int(m_streamActions.size()) && index != m_stream)
         setStream(index);
     if (QAction* action = streamAction(m_stream)) {
@@ -327,7 +333,8 @@ void QVideoChannelView::updateMaskSelection(const QMouseEvent* event)
 
 void QVideoChannelView::moveOverlay(const QPoint& pos)
 {
-    m_overlayRect = movedOverlay(m_overlayStart, pos - m_pressPos, m_picture.isNull() ? QSize() : m_picture.size());
+    m_overlayRect
+        = movedOverlay(m_overlayStart, pos - m_pressPos, m_picture.isNull() ? QSize() : m_picture.size());
     composePicture();
 }
 
@@ -390,8 +397,8 @@ void QVideoChannelView::addMakers(QVector<QBuiltInViewRow>& rows)
 }
 
 QVideoChannelStreamView::QVideoChannelStreamView(HuxInterface* app, const QString& viewName,
-    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings, const QContextData& parameters,
-    QWidget* parent)
+    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
+    const QContextData& parameters, QWidget* parent)
     : QTabWidget(parent)
     , m_app(app)
     , m_params(parameters)
@@ -403,7 +410,8 @@ QVideoChannelStreamView::QVideoChannelStreamView(HuxInterface* app, const QStrin
     IfApp* core = m_app ? m_app->core() : nullptr;
     if (core && core->objects() && core->objects()->object(m_name, &m_channel) && m_channel) {
         m_stateCallback = new QCoreCallback(m_app->guiThread());
-        m_stateCallback->connectEmpty(m_channel->connectionNotify(), this, &QVideoChannelStreamView::refreshTabs);
+        m_stateCallback->connectEmpty(
+            m_channel->connectionNotify(), this, &QVideoChannelStreamView::refreshTabs);
         refreshTabs();
     } else {
         m_channel = nullptr;

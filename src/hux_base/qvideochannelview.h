@@ -79,7 +79,8 @@ public:
     static QByteArray maskWithCells(const QByteArray& mask, const QRect& cells, char value);
 
     // The statistics line for a stream index and the stream's figures.
-    static QString statisticsText(int stream, int width, int height, int codec, int fps, qint64 bytesPerSecond);
+    static QString statisticsText(
+        int stream, int width, int height, int codec, int fps, qint64 bytesPerSecond);
 
     bool save(GlobalSettingsInterface* settings) override;
     void load(GlobalSettingsInterface* settings) override;

@@ -35,7 +35,10 @@ bool QVideoChannelViewProcess::queryInterface(const QGuid& iid, void** out)
     return true;
 }
 
-bool QVideoChannelViewProcess::addRef() { return m_refCount.fetch_add(1, std::memory_order_relaxed) + 1 != 0; }
+bool QVideoChannelViewProcess::addRef()
+{
+    return m_refCount.fetch_add(1, std::memory_order_relaxed) + 1 != 0;
+}
 
 int QVideoChannelViewProcess::release()
 {
@@ -59,7 +62,10 @@ void QVideoChannelViewProcess::activate(int stream, int cx, int cy)
     m_currentStream = m_videoChannel->stream(stream);
     if (!m_currentStream)
         return;
+    // The logged condition text is the one operators know: keep it as written.
+    // clang-format off
     Q_VERIFY(m_currentStream->rawActivate(this,cx,cy));
+    // clang-format on
     m_currentStream->rawNotifier()->connect(this, nullptr);
     QMutexLocker lock(&m_mutex);
     m_active = true;
@@ -89,7 +95,9 @@ void QVideoChannelViewProcess::setPreferredSize(int cx, int cy)
 {
     if (!isActive() || !m_currentStream)
         return;
+    // clang-format off
     Q_VERIFY(m_currentStream->setPrefSize(this,cx,cy));
+    // clang-format on
 }
 
 void QVideoChannelViewProcess::detach()
@@ -104,7 +112,8 @@ bool QVideoChannelViewProcess::isActive() const
     return m_active;
 }
 
-void QVideoChannelViewProcess::statistics(int* width, int* height, int* codec, int* fps, qint64* bytesPerSecond) const
+void QVideoChannelViewProcess::statistics(
+    int* width, int* height, int* codec, int* fps, qint64* bytesPerSecond) const
 {
     QMutexLocker lock(&m_mutex);
     if (width)

@@ -13,7 +13,10 @@ constexpr int MaskBytes = MaskCells * MaskCells;
 
 // x * size / 10000 in 64 bits, so an overlay rectangle from a caller cannot overflow; a pixel
 // beyond the picture is one just outside it, which draws and hits the same.
-int toPixels(int units, int size) { return int(qBound<qint64>(-1, qint64(units) * size / OverlayUnits, qint64(size) + 1)); }
+int toPixels(int units, int size)
+{
+    return int(qBound<qint64>(-1, qint64(units) * size / OverlayUnits, qint64(size) + 1));
+}
 
 int toInt(qint64 value) { return int(qBound<qint64>(INT_MIN, value, INT_MAX)); }
 
@@ -55,12 +58,14 @@ QString statisticsText(int stream, int width, int height, int codec, int fps, qi
     auto scaled = [bytesPerSecond](qint64 factor, int integerSteps) {
         qint64 value = 0;
         if (__builtin_mul_overflow(bytesPerSecond, factor, &value))
-            value = bytesPerSecond < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+            value = bytesPerSecond < 0 ? std::numeric_limits<qint64>::min()
+                                       : std::numeric_limits<qint64>::max();
         for (int i = 0; i < integerSteps; ++i)
             value /= 1024;
         return QString::number(value / 1024.0, 'f', 2);
     };
-    return QCoreApplication::translate("QVideoChannelView", "STREAM %1: %2 | %3x%4 | %5 Mbps | %6 fps | %7GB per day | %8GB per month")
+    return QCoreApplication::translate(
+        "QVideoChannelView", "STREAM %1: %2 | %3x%4 | %5 Mbps | %6 fps | %7GB per day | %8GB per month")
         .arg(qint64(stream) + 1) // a stored stream number may be any int
         .arg(codecName)
         .arg(width)

@@ -90,7 +90,10 @@ public:
     QString icon(const QString&) override { return {}; }
     QString text(const QString&) override { return {}; }
     MainApplicationWindowInterface* window(const QString&) override { return nullptr; }
-    bool registerWindow(const QString&, const QContextData&, MainApplicationWindowInterface*) override { return false; }
+    bool registerWindow(const QString&, const QContextData&, MainApplicationWindowInterface*) override
+    {
+        return false;
+    }
     bool unregisterWindow(const QString&) override { return false; }
     bool isWindowRegistered(const QString&) override { return false; }
     WindowStateInterface* windowState(const QString&) override { return nullptr; }
@@ -114,7 +117,10 @@ public:
     QIcon icon(const QString& name, int overlay) override { return icon(name, 0, overlay); }
     QIcon icon(const QString& name, int state, int) override
     {
-        const QString key = (state == 1 ? QStringLiteral("on_") : state == 2 ? QStringLiteral("off_") : QString()) + name;
+        const QString key = (state == 1          ? QStringLiteral("on_")
+                                    : state == 2 ? QStringLiteral("off_")
+                                                 : QString())
+            + name;
         auto it = made.find(key);
         if (it == made.end()) {
             QPixmap p(8, 8);
@@ -123,7 +129,10 @@ public:
         }
         return *it;
     }
-    QPixmap pixmap(const QString& name, int state, int overlay) override { return icon(name, state, overlay).pixmap(8); }
+    QPixmap pixmap(const QString& name, int state, int overlay) override
+    {
+        return icon(name, state, overlay).pixmap(8);
+    }
     QString nameOf(const QIcon& icon) const
     {
         for (auto it = made.cbegin(); it != made.cend(); ++it)
@@ -179,7 +188,8 @@ QContextData player(int n) { return QContextData { { QStringLiteral("archnum"), 
 
 TEST_F(ArchiveActionTest, EachKindHasItsTextCommandAndPlayerCall)
 {
-    const struct {
+    const struct
+    {
         const char* kind;
         const char* text;
         ArchivePlayerInterface::State command;
@@ -210,7 +220,8 @@ TEST_F(ArchiveActionTest, TheIconIsOnOnlyInTheCommandsState)
     QArchiveAction action(&hux, QStringLiteral("play_forw"), player(1), nullptr);
     // Bound at once: player 1 is stopped.
     EXPECT_EQ(iconOf(action), "off_play_forw");
-    const struct {
+    const struct
+    {
         ArchivePlayerInterface::State state;
         const char* icon;
     } cases[] = {
@@ -254,7 +265,8 @@ TEST_F(ArchiveActionTest, AnActionWithoutPlayerFollowsTheCurrentWindow)
 
     hux.windowManager.setCurrent(QStringLiteral("window.n2"));
     EXPECT_EQ(action.archNumber(), 1);
-    EXPECT_EQ(action.contextData().value(QStringLiteral("tag")).toString(), "two") << "the window's whole context";
+    EXPECT_EQ(action.contextData().value(QStringLiteral("tag")).toString(), "two")
+        << "the window's whole context";
     EXPECT_EQ(iconOf(action), "off_step_back") << "player 1's state";
     players.first.tell(ArchivePlayerInterface::StepBack);
     EXPECT_EQ(iconOf(action), "off_step_back") << "player 0 is left alone";
@@ -310,8 +322,8 @@ TEST_F(ArchiveActionTest, ThePlayerProgramStartsByItsPathAlone)
     const QString out = dir.filePath(QStringLiteral("ran.txt"));
     QFile script(folder + "/revuon");
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\n{ echo \"args:$#\"; pwd; } > '" + out.toUtf8() + ".part' && mv '" + out.toUtf8() + ".part' '"
-        + out.toUtf8() + "'\n");
+    script.write("#!/bin/sh\n{ echo \"args:$#\"; pwd; } > '" + out.toUtf8() + ".part' && mv '" + out.toUtf8()
+        + ".part' '" + out.toUtf8() + "'\n");
     script.close();
     {
         // Not executable: the start fails and says so.
@@ -319,7 +331,8 @@ TEST_F(ArchiveActionTest, ThePlayerProgramStartsByItsPathAlone)
         EXPECT_TRUE(action.isEnabled());
         action.trigger();
         ASSERT_EQ(log.lines.size(), 1);
-        EXPECT_TRUE(log.lines.first().startsWith("! Cannot start the archive player")) << log.lines.first().toStdString();
+        EXPECT_TRUE(log.lines.first().startsWith("! Cannot start the archive player"))
+            << log.lines.first().toStdString();
     }
     script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QArchiveRunPlayerAction action(&hux, QString(), QContextData(), nullptr);
@@ -328,7 +341,8 @@ TEST_F(ArchiveActionTest, ThePlayerProgramStartsByItsPathAlone)
     QFile result(out);
     ASSERT_TRUE(result.open(QIODevice::ReadOnly));
     EXPECT_EQ(result.readLine().trimmed(), "args:0");
-    EXPECT_EQ(QString::fromUtf8(result.readLine().trimmed()), QDir::currentPath()) << "the working folder is inherited";
+    EXPECT_EQ(QString::fromUtf8(result.readLine().trimmed()), QDir::currentPath())
+        << "the working folder is inherited";
     EXPECT_EQ(log.lines.size(), 1);
     QArchiveRunPlayerAction::setProgramFolder(QString());
 }
@@ -345,8 +359,8 @@ TEST(ArchiveActionsInRootTest, TheRootMakesThemOverItsPlayers)
     root.app.setArchive(&engineArchive);
     QHux hux(static_cast<QApplication*>(qApp), &root.app, root.arguments(home), home.path());
     ASSERT_EQ(hux.archive()->playerCount(), 2);
-    std::unique_ptr<QAction> made(hux.actions()->createAction(
-        nullptr, QStringLiteral("ArchiveAction.more.step_back"), QContextData { { QStringLiteral("archnum"), 1 } }));
+    std::unique_ptr<QAction> made(hux.actions()->createAction(nullptr,
+        QStringLiteral("ArchiveAction.more.step_back"), QContextData { { QStringLiteral("archnum"), 1 } }));
     auto* stepBack = qobject_cast<QArchiveAction*>(made.get());
     ASSERT_TRUE(stepBack);
     EXPECT_EQ(stepBack->kind(), "step_back");
@@ -355,8 +369,8 @@ TEST(ArchiveActionsInRootTest, TheRootMakesThemOverItsPlayers)
 
     // The player's command reaches its reader's stream on the archive thread (without recordings
     // the player then stops at once, so the stream's play mode is what shows it).
-    std::unique_ptr<QAction> back(hux.actions()->createAction(
-        nullptr, QStringLiteral("ArchiveAction.play_back"), QContextData { { QStringLiteral("archnum"), 1 } }));
+    std::unique_ptr<QAction> back(hux.actions()->createAction(nullptr,
+        QStringLiteral("ArchiveAction.play_back"), QContextData { { QStringLiteral("archnum"), 1 } }));
     ASSERT_TRUE(qobject_cast<QArchiveAction*>(back.get()));
     back->trigger();
     EXPECT_EQ(engineArchive.reader(1)->videoStream()->mode(), 1);
@@ -364,13 +378,14 @@ TEST(ArchiveActionsInRootTest, TheRootMakesThemOverItsPlayers)
     stepBack->trigger();
     EXPECT_EQ(engineArchive.reader(1)->videoStream()->mode(), 1);
     EXPECT_EQ(engineArchive.reader(1)->videoStream()->speed(), 16);
-    std::unique_ptr<QAction> forward(hux.actions()->createAction(
-        nullptr, QStringLiteral("ArchiveAction.play_forw"), QContextData { { QStringLiteral("archnum"), 1 } }));
+    std::unique_ptr<QAction> forward(hux.actions()->createAction(nullptr,
+        QStringLiteral("ArchiveAction.play_forw"), QContextData { { QStringLiteral("archnum"), 1 } }));
     forward->trigger();
     EXPECT_EQ(engineArchive.reader(1)->videoStream()->mode(), 0);
     EXPECT_EQ(engineArchive.reader(0)->videoStream()->mode(), 0);
 
-    std::unique_ptr<QAction> runner(hux.actions()->createAction(nullptr, QStringLiteral("ArchiveRunPlayer"), QContextData()));
+    std::unique_ptr<QAction> runner(
+        hux.actions()->createAction(nullptr, QStringLiteral("ArchiveRunPlayer"), QContextData()));
     ASSERT_TRUE(qobject_cast<QArchiveRunPlayerAction*>(runner.get()));
     EXPECT_EQ(qobject_cast<QArchiveRunPlayerAction*>(runner.get())->program(),
         QCoreApplication::applicationDirPath() + "/revuon");

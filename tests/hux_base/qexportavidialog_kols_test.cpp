@@ -66,7 +66,7 @@ quint32 formatCode(int codec, int cx, int cy)
 
 constexpr qint64 recordingStart = 132000000000000000;
 constexpr qint64 frameStep = 400000; // 40 ms
-constexpr int recordedFrames = 250;  // 10 s
+constexpr int recordedFrames = 250; // 10 s
 qint64 frameTime(int n) { return QTimestamp::fromWindowsTime(recordingStart + n * frameStep); }
 
 class KolsHux : public FakeHux
@@ -186,7 +186,8 @@ protected:
         QIfPtr<IfDeviceInfo> device;
         ASSERT_TRUE(devices.device(QStringLiteral("srv1"), device.out()));
         devices.find(QStringLiteral("srv1"))->setName(QStringLiteral("North"));
-        devices.find(QStringLiteral("srv1"))->setChannelName(QStringLiteral("video"), 0, QStringLiteral("Gate"));
+        devices.find(QStringLiteral("srv1"))
+            ->setChannelName(QStringLiteral("video"), 0, QStringLiteral("Gate"));
 
         // Camera 0 records ten seconds.
         const QString file = dir.filePath(QStringLiteral("rec.m4v"));

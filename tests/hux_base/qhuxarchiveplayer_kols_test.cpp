@@ -7,8 +7,8 @@
 #include "archiveplayertesting.h"
 #include "fakeapp.h"
 #include "fakeaudiochannel.h"
-#include "fakecmdline.h"
 #include "fakeclockscheduler.h"
+#include "fakecmdline.h"
 #include "fakekolsserver.h"
 #include "fakelog.h"
 #include "fakeobjectmanager.h"
@@ -109,10 +109,12 @@ protected:
 
         archive = std::make_unique<QCoreArchive>(&app, QCoreArchive::ReaderCount);
         app.setArchive(archive.get());
-        set = std::make_unique<QKolsArchive>(&app, &loop.scheduler, &factory, server, device.get(), 0x1, 0, 0, env);
+        set = std::make_unique<QKolsArchive>(
+            &app, &loop.scheduler, &factory, server, device.get(), 0x1, 0, 0, env);
         connection = set->connection(0, 0);
         ASSERT_NE(connection, nullptr);
-        combined = dynamic_cast<QCoreArchiveMediaStream*>(archive->reader(QCoreArchive::RemoteReader)->videoStream());
+        combined = dynamic_cast<QCoreArchiveMediaStream*>(
+            archive->reader(QCoreArchive::RemoteReader)->videoStream());
         ASSERT_NE(combined, nullptr);
         hux.coreApp = &app;
         hux.gui = &gui;
@@ -122,7 +124,8 @@ protected:
         ASSERT_NE(player, nullptr);
         // A display watches the camera: the stream opens its reader and logs in.
         channel->setRawActive(0, true);
-        ASSERT_TRUE(fake.waitFor([&] { return connection->isLoggedIn(); })) << connection->statusText().toStdString();
+        ASSERT_TRUE(fake.waitFor([&] { return connection->isLoggedIn(); }))
+            << connection->statusText().toStdString();
     }
     void TearDown() override
     {
@@ -229,7 +232,8 @@ TEST_F(KolsPlayerRoad, SeekPlayForwardAndBackShowTheRecordingInOrder)
     mark = channel->rawFrames().size();
     player->fastPlayForw();
     EXPECT_EQ(player->state(), ArchivePlayerInterface::FastPlayForw);
-    ASSERT_TRUE(fake.waitFor([&] { return player->currentTime() >= frameTime(25); }, 20000)) << player->currentTime();
+    ASSERT_TRUE(fake.waitFor([&] { return player->currentTime() >= frameTime(25); }, 20000))
+        << player->currentTime();
     player->stop();
     int previous = -1;
     for (const QByteArray& sum : shown(mark)) {

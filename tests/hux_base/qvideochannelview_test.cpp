@@ -148,7 +148,8 @@ protected:
         app.setCodecs(&codecs);
         app.setFrameAllocator(&allocator);
         app.setObjects(&registry);
-        ASSERT_TRUE(registry.registerObject("video", QIfPtr<IfObjectFactory>(new QObjectFactory<QVideoChannel>(&app)).get()));
+        ASSERT_TRUE(registry.registerObject(
+            "video", QIfPtr<IfObjectFactory>(new QObjectFactory<QVideoChannel>(&app)).get()));
         channel = lookUp(Camera);
         other = lookUp(OtherCamera);
         ASSERT_TRUE(channel && other);
@@ -178,11 +179,12 @@ protected:
         recorder.reset();
         ASSERT_TRUE(target->setStreamCount(streams));
         recorder = std::make_unique<FakeCommandRecorder>();
-        ASSERT_TRUE(recorder->connect(static_cast<IfObjectProxyService*>(static_cast<IfVideoChannelService*>(target))));
+        ASSERT_TRUE(recorder->connect(
+            static_cast<IfObjectProxyService*>(static_cast<IfVideoChannelService*>(target))));
         QCoreApplication::sendPostedEvents();
     }
-    std::unique_ptr<QVideoChannelView> makeView(const QString& name, GlobalSettingsInterface* group = nullptr,
-        const QContextData& context = {})
+    std::unique_ptr<QVideoChannelView> makeView(
+        const QString& name, GlobalSettingsInterface* group = nullptr, const QContextData& context = {})
     {
         auto view = std::make_unique<QVideoChannelView>(&hux, name, nullptr, group, context, nullptr);
         view->resize(160, 120);
@@ -233,23 +235,30 @@ protected:
 
 TEST(ChannelViewTextTest, StatisticsLineAndCodecNames)
 {
-    const struct {
+    const struct
+    {
         int stream;
         int codec;
         qint64 bytes;
         const char* text;
     } cases[] = {
-        { 0, 5, 1000000, "STREAM 1: H264 | 704x576 | 7.63 Mbps | 25 fps | 80.47GB per day | 2413.99GB per month" },
-        { 2, 1, 125000, "STREAM 3: MPEG4 | 704x576 | 0.95 Mbps | 25 fps | 10.06GB per day | 301.75GB per month" },
+        { 0, 5, 1000000,
+            "STREAM 1: H264 | 704x576 | 7.63 Mbps | 25 fps | 80.47GB per day | 2413.99GB per month" },
+        { 2, 1, 125000,
+            "STREAM 3: MPEG4 | 704x576 | 0.95 Mbps | 25 fps | 10.06GB per day | 301.75GB per month" },
         { 1, 2, 0, "STREAM 2: MJPEG | 704x576 | 0.00 Mbps | 25 fps | 0.00GB per day | 0.00GB per month" },
         { 1, 8, 1023, "STREAM 2: H265 | 704x576 | 0.01 Mbps | 25 fps | 0.08GB per day | 2.47GB per month" },
-        { 0, 3, 1000000, "STREAM 1: Unknown | 704x576 | 7.63 Mbps | 25 fps | 80.47GB per day | 2413.99GB per month" },
-        { 0, -1, 1000000, "STREAM 1: Unknown | 704x576 | 7.63 Mbps | 25 fps | 80.47GB per day | 2413.99GB per month" },
+        { 0, 3, 1000000,
+            "STREAM 1: Unknown | 704x576 | 7.63 Mbps | 25 fps | 80.47GB per day | 2413.99GB per month" },
+        { 0, -1, 1000000,
+            "STREAM 1: Unknown | 704x576 | 7.63 Mbps | 25 fps | 80.47GB per day | 2413.99GB per month" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(QVideoChannelView::statisticsText(c.stream, 704, 576, c.codec, 25, c.bytes), c.text) << c.text;
+        EXPECT_EQ(QVideoChannelView::statisticsText(c.stream, 704, 576, c.codec, 25, c.bytes), c.text)
+            << c.text;
     // A stored stream number of any size is shown, not overflowed.
-    EXPECT_TRUE(QVideoChannelView::statisticsText(INT_MAX, 1, 1, 5, 1, 0).startsWith("STREAM 2147483648: H264"));
+    EXPECT_TRUE(
+        QVideoChannelView::statisticsText(INT_MAX, 1, 1, 5, 1, 0).startsWith("STREAM 2147483648: H264"));
     // A peer's absurd rate saturates instead of overflowing.
     const QString huge = QVideoChannelView::statisticsText(0, 1, 1, 5, 1, std::numeric_limits<qint64>::max());
     EXPECT_TRUE(huge.contains("GB per month")) << huge.toStdString();
@@ -363,7 +372,8 @@ TEST_F(ChannelViewTest, AnUnknownOrUnconnectedChannel)
 
 TEST_F(ChannelViewTest, ArchiveContextNamesTheArchiveChannel)
 {
-    const struct {
+    const struct
+    {
         QContextData context;
         const char* name;
     } cases[] = {
@@ -411,7 +421,8 @@ TEST_F(ChannelViewTest, MaskDragsSetAndClearCells)
         EXPECT_EQ(setCells(mask), d.cells);
         for (int row = 0; row < 16; ++row)
             for (int column = 0; column < 16; ++column)
-                EXPECT_EQ(mask.at(row * 16 + column) != 0, d.covered.contains(column, row)) << column << "," << row;
+                EXPECT_EQ(mask.at(row * 16 + column) != 0, d.covered.contains(column, row))
+                    << column << "," << row;
     }
     // Each drag starts again from the mask at its press: moving back shrinks the selection.
     view->setMask(QByteArray());
@@ -486,11 +497,13 @@ TEST_F(ChannelViewTest, APressSelectsTheViewsChannel)
     showPicture(*first, 2);
     other->sendRawFrame(2, picture(32, 24, 126, 128, 128).get());
     QCoreApplication::sendPostedEvents();
-    auto frameColour = [](const QVideoChannelView& view) { return view.picture().toImage().pixelColor(0, 0); };
+    auto frameColour
+        = [](const QVideoChannelView& view) { return view.picture().toImage().pixelColor(0, 0); };
     const QColor grey = frameColour(*first);
     EXPECT_FALSE(first->isSelected());
     // Any button.
-    QMouseEvent right(QEvent::MouseButtonPress, QPoint(50, 50), Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QMouseEvent right(
+        QEvent::MouseButtonPress, QPoint(50, 50), Qt::RightButton, Qt::RightButton, Qt::NoModifier);
     QCoreApplication::sendEvent(first.get(), &right);
     EXPECT_EQ(hux.currentItem.videoChannel(), Camera);
     EXPECT_TRUE(first->isSelected());
@@ -542,7 +555,8 @@ TEST_F(ChannelViewTest, TheStreamViewHasATabPerStreamWhileConnected)
     connect(channel.get(), 2, provider);
     EXPECT_EQ(tabs.count(), 2) << "back with the new stream count";
 
-    QVideoChannelStreamView none(&hux, QStringLiteral("VideoStream.video..live..0..nobody..0"), nullptr, nullptr, {}, nullptr);
+    QVideoChannelStreamView none(
+        &hux, QStringLiteral("VideoStream.video..live..0..nobody..0"), nullptr, nullptr, {}, nullptr);
     EXPECT_EQ(none.count(), 0);
 }
 
@@ -561,20 +575,23 @@ TEST(ChannelViewsInRootTest, TheRootMakesThemByName)
     root.app.setCodecs(&codecs);
     root.app.setFrameAllocator(&allocator);
     root.app.setObjects(&registry);
-    ASSERT_TRUE(registry.registerObject("video", QIfPtr<IfObjectFactory>(new QObjectFactory<QVideoChannel>(&root.app)).get()));
+    ASSERT_TRUE(registry.registerObject(
+        "video", QIfPtr<IfObjectFactory>(new QObjectFactory<QVideoChannel>(&root.app)).get()));
     IfVideoChannel* found = nullptr;
     ASSERT_TRUE(registry.object(Camera, &found));
     QIfPtr<QVideoChannel> channel = QIfPtr<QVideoChannel>::adopt(static_cast<QVideoChannel*>(found));
     ASSERT_TRUE(channel->setStreamCount(2));
     FakeCommandRecorder provider;
-    ASSERT_TRUE(provider.connect(static_cast<IfObjectProxyService*>(static_cast<IfVideoChannelService*>(channel.get()))));
+    ASSERT_TRUE(provider.connect(
+        static_cast<IfObjectProxyService*>(static_cast<IfVideoChannelService*>(channel.get()))));
     {
         QHux hux(static_cast<QApplication*>(qApp), &root.app, root.arguments(home), home.path());
         ViewManagerInterface* views = hux.views();
         EXPECT_TRUE(views->hasFlags("video", 51));
         EXPECT_FALSE(views->hasFlags("video", 4));
         EXPECT_TRUE(views->hasFactory("VideoStream"));
-        std::unique_ptr<QWidget> made(views->createView(nullptr, "VideoStream." + Camera, nullptr, nullptr, {}));
+        std::unique_ptr<QWidget> made(
+            views->createView(nullptr, "VideoStream." + Camera, nullptr, nullptr, {}));
         auto* tabs = qobject_cast<QTabWidget*>(made.get());
         ASSERT_TRUE(tabs);
         ASSERT_EQ(tabs->count(), 2);
@@ -589,7 +606,8 @@ TEST(ChannelViewsInRootTest, TheRootMakesThemByName)
         EXPECT_GT(blue.blue(), 200);
         EXPECT_LT(blue.red(), 40);
         // A press makes it the GUI's current camera.
-        QMouseEvent press(QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent press(
+            QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(second, &press);
         EXPECT_EQ(hux.current()->videoChannel(), Camera);
     }
@@ -630,7 +648,8 @@ TEST_F(ChannelViewChild, DISABLED_ThePictureIsOnTheScreen)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
     QScreen* screen = QGuiApplication::primaryScreen();
     ASSERT_TRUE(screen);
-    const struct {
+    const struct
+    {
         uchar y, u, v;
         QColor colour;
     } pictures[] = { { 81, 90, 240, QColor(255, 0, 0) }, { 41, 240, 110, QColor(0, 0, 255) } };
@@ -664,14 +683,17 @@ TEST(ChannelViewScreen, UnderXvfb)
 TEST(ChannelViewRulesTest, ExtremeOverlaysStayInsideWithoutOverflow)
 {
     const QSize picture(200, 100);
-    const struct {
+    const struct
+    {
         QRect start;
         QPoint distance;
         QRect moved;
     } cases[] = {
         { QRect(1000, 2000, 2000, 3000), { 20, 10 }, QRect(2000, 3000, 2000, 3000) },
-        { QRect(QPoint(INT_MAX - 10, 0), QPoint(INT_MAX - 1, 99)), { 5, 0 }, QRect(QPoint(9991, 0), QPoint(10000, 99)) },
-        { QRect(QPoint(INT_MIN, INT_MIN), QPoint(INT_MIN + 9, INT_MIN + 9)), { -5, -5 }, QRect(QPoint(0, 0), QPoint(9, 9)) },
+        { QRect(QPoint(INT_MAX - 10, 0), QPoint(INT_MAX - 1, 99)), { 5, 0 },
+            QRect(QPoint(9991, 0), QPoint(10000, 99)) },
+        { QRect(QPoint(INT_MIN, INT_MIN), QPoint(INT_MIN + 9, INT_MIN + 9)), { -5, -5 },
+            QRect(QPoint(0, 0), QPoint(9, 9)) },
         { QRect(0, 0, 100, 100), { INT_MAX, INT_MIN }, QRect(QPoint(9901, 0), QPoint(10000, 99)) },
     };
     for (const auto& c : cases) {
@@ -681,7 +703,8 @@ TEST(ChannelViewRulesTest, ExtremeOverlaysStayInsideWithoutOverflow)
         EXPECT_LE(pixels.right(), picture.width() + 1);
     }
     // Without a picture the pointer moves nothing.
-    EXPECT_EQ(QVideoChannelView::movedOverlay(QRect(10, 10, 10, 10), { 50, 50 }, QSize()), QRect(10, 10, 10, 10));
+    EXPECT_EQ(
+        QVideoChannelView::movedOverlay(QRect(10, 10, 10, 10), { 50, 50 }, QSize()), QRect(10, 10, 10, 10));
     // Cells of far positions lie outside the grid and are clipped when applied.
     const QPoint far = QVideoChannelView::maskCellAt({ INT_MAX, INT_MIN }, { 160, 160 });
     const QByteArray mask = QVideoChannelView::maskWithCells(QByteArray(), QRect(QPoint(0, 0), far), 1);
