@@ -1,5 +1,6 @@
 #include "qhux.h"
 #include "qaudioactions.h"
+#include "qquickaccessdeviceitems.h"
 #include "qquickaccessitems.h"
 #include "qquickaccessmanager.h"
 
@@ -479,14 +480,20 @@ void QHux::addQuickAccess()
 {
     auto* manager = new QQuickAccessManager(this, this);
     manager->init();
-    // In the order the operator's lists are offered; the kinds not built yet are left out.
+    // In the order the operator's lists are offered.
     manager->addItem(QStringLiteral("monitors"), new QQuickAccessItemMonitors(this));
     manager->addItem(QStringLiteral("layouts"), new QQuickAccessItemLayouts(this));
     manager->addItem(QStringLiteral("cameras"), new QQuickAccessItemCameras(this));
     manager->addItem(QStringLiteral("quickcurrent"), new QQuickAccessItemCurrentWindow(this));
     manager->addItem(QStringLiteral("quickcurrenttab"), new QQuickAccessItemCurrentTab(this));
+    manager->addItem(QStringLiteral("quickcurrentdevice"), new QQuickAccessItemCurrentDevice(this));
     manager->addItem(QStringLiteral("quickcurrentcamera"), new QQuickAccessItemCurrentCamera(this));
+    manager->addItem(QStringLiteral("quickshowcamera"), new QQuickAccessItemShowCamera(this));
     manager->addItem(QStringLiteral("quickcurrentaudio"), new QQuickAccessItemCurrentAudio(this));
+    manager->addItem(QStringLiteral("quickrecallpreset"), new QQuickAccessItemRecallPreset(this));
+    manager->addItem(QStringLiteral("quicksavepreset"), new QQuickAccessItemSavePreset(this));
+    manager->addItem(QStringLiteral("quickinputs"), new QQuickAccessItemInputs(this));
+    manager->addItem(QStringLiteral("quickoutputs"), new QQuickAccessItemOutputs(this));
     m_plugins->add(manager);
 }
 

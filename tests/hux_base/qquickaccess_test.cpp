@@ -85,7 +85,8 @@ TEST_F(QuickAccessTest, TheRootPublishesTheManagerWithItsItems)
     QStringList ids = quick->items();
     ids.sort();
     EXPECT_EQ(ids, QStringList({ "cameras", "layouts", "monitors", "quickcurrent", "quickcurrentaudio", "quickcurrentcamera",
-                        "quickcurrenttab" }));
+                        "quickcurrentdevice", "quickcurrenttab", "quickinputs", "quickoutputs", "quickrecallpreset",
+                        "quicksavepreset", "quickshowcamera" }));
     // A null item or a taken id is refused and the caller keeps the item.
     EXPECT_FALSE(quick->addItem(QStringLiteral("extra"), nullptr));
     QQuickAccessItemMonitors spare(hux.get());
@@ -192,7 +193,12 @@ TEST_F(QuickAccessTest, TheActionOpensItsItemAndAnUnknownOneStaysInert)
                                "QuickAccessAction.quickcurrent=Set current window",
                                "QuickAccessAction.quickcurrentaudio=Set audio channel",
                                "QuickAccessAction.quickcurrentcamera=Set current camera",
-                               "QuickAccessAction.quickcurrenttab=Set current tab" }));
+                               "QuickAccessAction.quickcurrentdevice=Set current device",
+                               "QuickAccessAction.quickcurrenttab=Set current tab",
+                               "QuickAccessAction.quickinputs=Commit input", "QuickAccessAction.quickoutputs=Set output",
+                               "QuickAccessAction.quickrecallpreset=Recall preset",
+                               "QuickAccessAction.quicksavepreset=Save preset",
+                               "QuickAccessAction.quickshowcamera=Show camera" }));
     }
 }
 
