@@ -1,5 +1,6 @@
 #include "qhux.h"
 #include "qaudioactions.h"
+#include "qaudiochannelactions.h"
 #include "qquickaccessdeviceitems.h"
 #include "qquickaccessitems.h"
 #include "qquickaccessmanager.h"
@@ -525,6 +526,8 @@ QVector<QBuiltInActionRow> QHux::builtInActions()
             } },
         { QStringLiteral("QuickAccessAction"), makeAction<QQuickAccessAction> },
         { QStringLiteral("AudioMain"), makeAction<QAudioMainToolbarAction> },
+        { QStringLiteral("audio"), makeAction<QAudioAction> },
+        { QStringLiteral("audioGroup"), makeAction<QAudioGroupAction> },
     };
     QVector<QBuiltInActionRow> rows = QBuiltInActions::table();
     for (QBuiltInActionRow& row : rows) {
