@@ -1,4 +1,5 @@
 #include "qgridlayoutview.h"
+#include "qgridlayoutviewnames.h"
 
 #include "admininterface.h"
 #include "gridlayoutmanagerinterface.h"
@@ -31,10 +32,6 @@ namespace {
 
 const QString kEmpty = QStringLiteral("empty");
 const QString kMainView = QStringLiteral("WindowMainView");
-
-// The view manager picks a factory by the name's first section; a grid view inside one of its own
-// areas would nest grid views without end.
-bool namesMainView(const QString& name) { return name.section(QLatin1Char('.'), 0, 0) == kMainView; }
 
 } // namespace
 
@@ -343,7 +340,7 @@ bool QGridLayoutView::createAreaView(int area, const QString& name)
     if (area >= m_items.count())
         m_items.resize(m_rects.count());
     removeAreaView(area);
-    if (name.isEmpty() || namesMainView(name) || !m_settings)
+    if (!isHostableAreaViewName(name) || !m_settings)
         return false;
     ViewManagerInterface* views = m_app ? m_app->views() : nullptr;
     if (!views)
@@ -509,7 +506,7 @@ bool QGridLayoutView::isHostableViewDrop(const QDropEvent* event) const
     if (!event->source() || !event->mimeData())
         return false;
     const QString text = event->mimeData()->text();
-    if (text.isEmpty() || text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')) || namesMainView(text))
+    if (!isViewNameDropText(text))
         return false;
     ViewManagerInterface* views = m_app ? m_app->views() : nullptr;
     return views && views->hasFactory(text) && m_settings && isAdmin();
