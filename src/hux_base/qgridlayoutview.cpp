@@ -2,6 +2,7 @@
 #include "qgridlayoutviewnames.h"
 
 #include "admininterface.h"
+#include "archiveinterface.h"
 #include "gridlayoutmanagerinterface.h"
 #include "huxinterface.h"
 #include "iconmanagerinterface.h"
@@ -11,6 +12,7 @@
 #include "qgenericviewfactory.h"
 #include "qgridlayoutsettings.h"
 #include "qgridlayouttoolbar.h"
+#include "qgridlayoutwheel.h"
 #include "qitemcontextmenu.h"
 #include "qvideodisplay.h"
 #include "qvideodisplaygridlayout.h"
@@ -25,6 +27,7 @@
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QDragEnterEvent>
 #include <QtGui/QPainter>
+#include <QtGui/QWheelEvent>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 
@@ -462,6 +465,27 @@ void QGridLayoutView::mouseDoubleClickEvent(QMouseEvent* event)
         return;
     const int area = areaAt(event->pos());
     m_state->enlargeRestoreView(area < 0 ? QString() : m_settings->view(area));
+}
+
+void QGridLayoutView::wheelEvent(QWheelEvent* event)
+{
+    // The wheel drives playback only over a camera tile that shows recorded video, and not while
+    // the input context zooms.
+    const int area = m_display ? m_display->areaAt(event->position().toPoint()) : -1;
+    if (area >= 0 && m_display->inputContext() != 3 && m_display->hasVideoChannel(area) && m_display->isArchive(area))
+        QGridLayoutWheel::apply(archivePlayer(area), event->angleDelta().y());
+    event->accept();
+}
+
+ArchivePlayerInterface* QGridLayoutView::archivePlayer(int area) const
+{
+    ArchiveInterface* archive = m_app ? m_app->archive() : nullptr;
+    if (!archive || !m_settings)
+        return nullptr;
+    int index = m_settings->context(area).value(QStringLiteral("archnum"), -1).toInt();
+    if (index < 0 || index >= archive->playerCount())
+        index = 0;
+    return archive->player(index);
 }
 
 void QGridLayoutView::resizeEvent(QResizeEvent* event)

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+class ArchivePlayerInterface;
 class GlobalSettingsInterface;
 class HuxInterface;
 class LocalSettingsInterface;
@@ -105,6 +106,7 @@ public slots:
 protected:
     bool event(QEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -129,6 +131,8 @@ private:
     void deleteProxies();
     bool isAdmin() const;
     void hoverArea(const QPoint& pos);
+    // The archive player of the area's "archnum" context value; player 0 outside their range.
+    ArchivePlayerInterface* archivePlayer(int area) const;
     // A drop of a view name: from this process, one line, a registered view that may be hosted.
     bool isHostableViewDrop(const QDropEvent* event) const;
 
