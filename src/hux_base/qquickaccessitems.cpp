@@ -155,9 +155,14 @@ QStringList QQuickAccessItemLayouts::writeGroup(const QDomElement& tree, const Q
     // Each entry is written without its children: a deep copy would bring a nested group's
     // layouts along, the list would show them twice and every later number would run another
     // layout than the one in its row.
-    const QDomNodeList entries = group.elementsByTagName(QStringLiteral("item"));
-    for (int i = 0; i < entries.size(); ++i) {
-        const QDomElement entry = entries.at(i).toElement();
+    // The live node list is taken apart first: every change to any document invalidates it, so
+    // reading it while appending would walk the whole group again for each entry.
+    const QDomNodeList found = group.elementsByTagName(QStringLiteral("item"));
+    QList<QDomElement> entries;
+    entries.reserve(found.size());
+    for (int i = 0; i < found.size(); ++i)
+        entries.append(found.at(i).toElement());
+    for (const QDomElement& entry : entries) {
         ids.append(entry.attribute(QStringLiteral("object")));
         parent.appendChild(parent.ownerDocument().importNode(entry, false));
     }
