@@ -1,0 +1,149 @@
+// The quick-access list of 1000 layouts as the dialog builds it on every show (the layouts item
+// writes its entries, the dialog's model makes a row and a layout action per entry, a completer
+// filters the rows for "1"), next to a QCompleter over a QStandardItemModel of the same 1000 rows,
+// same run.
+#include "actionmanagerinterface.h"
+#include "huxinterface.h"
+#include "qactionmanager.h"
+#include "qgenericactionfactory.h"
+#include "qgridlayoutactions.h"
+#include "qquickaccessdialog.h"
+#include "qquickaccessitems.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QtGui/QStandardItemModel>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCompleter>
+#include <QtXml/QDomDocument>
+
+#include <memory>
+
+namespace {
+
+constexpr int Layouts = 1000;
+
+class BenchHux : public HuxInterface
+{
+public:
+    IfApp* core() override { return nullptr; }
+    IfTaskScheduler* guiThread() override { return nullptr; }
+    CmdLineInterface* cmdLine() override { return nullptr; }
+    AppLogInterface* log() override { return nullptr; }
+    SettingsManagerInterface* settings() override { return nullptr; }
+    ActionManagerInterface* actions() override { return withActions ? &actionManager : nullptr; }
+    ViewManagerInterface* views() override { return nullptr; }
+    AdminManagerInterface* admin() override { return nullptr; }
+    WindowManagerInterface* windows() override { return nullptr; }
+    MainMenuInterface* menu() override { return nullptr; }
+    IconManagerInterface* icons() override { return nullptr; }
+    MessageCenterInterface* message() override { return nullptr; }
+    PluginManagerInterface* plugins() override { return nullptr; }
+    InputDeviceContextInterface* input() override { return nullptr; }
+    GridLayoutManagerInterface* layouts() override { return nullptr; }
+    ConnectionManagerInterface* connection() override { return nullptr; }
+    DealerDataInterface* dealers() override { return nullptr; }
+    CurrentItemInterface* current() override { return nullptr; }
+    PTZManagerInterface* ptz() override { return nullptr; }
+    AudioPlayerInterface* audio() override { return nullptr; }
+    AudioMicrophoneInterface* microphone() override { return nullptr; }
+    VideoDisplayFactoryInterface* video() override { return nullptr; }
+    ArchiveInterface* archive() override { return nullptr; }
+    EmapManagerInterface* emaps() override { return nullptr; }
+    JoystickManagerInterface* joysticks() override { return nullptr; }
+
+    QActionManager actionManager;
+    bool withActions = true;
+};
+
+QString layoutId(int i) { return QStringLiteral("layout.grid2x2c4.%1").arg(i, 4, 10, QLatin1Char('0')); }
+QString layoutText(int i) { return QStringLiteral("Layout %1").arg(i); }
+
+struct Site
+{
+    Site()
+    {
+        hux.actionManager.init();
+        hux.actionManager.addFactory(QStringLiteral("layout"), QString(), QString(), QString(),
+            new QGenericActionFactory<QGridLayoutAction>(&hux));
+        QDomElement root = tree.createElement(QStringLiteral("item"));
+        root.setAttribute(QStringLiteral("object"), QStringLiteral("group.root"));
+        tree.appendChild(root);
+        QDomElement group = tree.createElement(QStringLiteral("item"));
+        group.setAttribute(QStringLiteral("object"), QStringLiteral("layoutGroup.kols.1"));
+        root.appendChild(group);
+        for (int i = 0; i < Layouts; ++i) {
+            QDomElement layout = tree.createElement(QStringLiteral("item"));
+            layout.setAttribute(QStringLiteral("object"), layoutId(i));
+            layout.setAttribute(QStringLiteral("text"), layoutText(i));
+            layout.setAttribute(QStringLiteral("icon"), QStringLiteral("layout"));
+            group.appendChild(layout);
+        }
+    }
+    BenchHux hux;
+    QDomDocument tree;
+};
+
+Site& site()
+{
+    static Site* one = new Site;
+    return *one;
+}
+
+// withActions 0: the rows alone (no action manager), to show what the live actions cost.
+void BM_QuickAccessLayouts(benchmark::State& state)
+{
+    Site& s = site();
+    BenchHux bare;
+    bare.withActions = false;
+    HuxInterface* app = state.range(0) ? static_cast<HuxInterface*>(&s.hux) : &bare;
+    int shown = 0;
+    for (auto _ : state) {
+        QDomDocument document;
+        QDomElement parent = document.createElement(QStringLiteral("item"));
+        document.appendChild(parent);
+        QQuickAccessItemLayouts::writeGroup(s.tree.documentElement(), QStringLiteral("kols.1"), parent);
+        QCompleter completer;
+        auto* model = new QQuickAccessDialogModel(app, &completer);
+        QQuickAccessDialogModel::fill(model, parent, true);
+        completer.setModel(model);
+        completer.setCompletionColumn(0);
+        completer.setCompletionPrefix(QStringLiteral("1"));
+        shown = completer.completionCount();
+        benchmark::DoNotOptimize(shown);
+    }
+    state.counters["rows"] = shown;
+}
+
+// The anchor: the same 1000 rows (number, text) in a QStandardItemModel, filtered the same way.
+void BM_CompleterOnStandardModel(benchmark::State& state)
+{
+    int shown = 0;
+    for (auto _ : state) {
+        QCompleter completer;
+        auto* model = new QStandardItemModel(&completer);
+        model->setColumnCount(2);
+        for (int i = 0; i < Layouts; ++i)
+            model->appendRow({ new QStandardItem(QString::number(i + 1)), new QStandardItem(layoutText(i)) });
+        completer.setModel(model);
+        completer.setCompletionColumn(0);
+        completer.setCompletionPrefix(QStringLiteral("1"));
+        shown = completer.completionCount();
+        benchmark::DoNotOptimize(shown);
+    }
+    state.counters["rows"] = shown;
+}
+
+BENCHMARK(BM_QuickAccessLayouts)->Arg(1)->Arg(0)->ArgName("withActions")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompleterOnStandardModel)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
