@@ -11,7 +11,14 @@
 #include "qgenericviewfactory.h"
 #include "qhux.h"
 #include "qhuxfiledialog.h"
+#include "audiomicrophoneinterface.h"
+#include "audioplayerinterface.h"
+#include "pluginmanagerinterface.h"
+#include "qassert.h"
+#include "qaudiomicrophonemanager.h"
+#include "qaudioplayermanager.h"
 #include "qhuxstyle.h"
+#include "qquickaccessmanager.h"
 #include "qwinhelpers.h"
 
 #include <QtCore/QCoreApplication>
@@ -20,15 +27,23 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
+#include <QtCore/QSignalBlocker>
+#include <QtMultimedia/QAudioDeviceInfo>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QDoubleSpinBox>
 #include <QtWidgets/QFormLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QSlider>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 
@@ -36,6 +51,7 @@ struct Hooks
 {
     QString programFolder;
     QHuxGeneralConfigurationView::Launcher launcher;
+    QHuxGeneralConfigurationView::DefaultDevice defaultDevice;
 };
 
 Hooks& hooks()
@@ -54,6 +70,43 @@ bool launch(const QString& program, const QStringList& arguments, bool elevated)
     if (hooks().launcher)
         return hooks().launcher(program, arguments, elevated);
     return QWinHelpers::shellExecute(program, arguments, elevated);
+}
+
+QString defaultDevice(bool input)
+{
+    if (hooks().defaultDevice)
+        return hooks().defaultDevice(input);
+    return (input ? QAudioDeviceInfo::defaultInputDevice() : QAudioDeviceInfo::defaultOutputDevice()).deviceName();
+}
+
+// The drop-down list is at least as wide as the combo itself wants to be.
+void fillDevices(QComboBox* combo, const QStringList& devices)
+{
+    combo->addItems(devices);
+    combo->view()->setMinimumWidth(combo->sizeHint().width());
+}
+
+// The current device, or the system's default by name when the service names none; no entry
+// is selected when neither is listed.
+void selectDevice(QComboBox* combo, const QString& current, bool input)
+{
+    const QString name = current.isEmpty() ? defaultDevice(input) : current;
+    combo->setCurrentIndex(combo->findText(name, Qt::MatchExactly));
+}
+
+QSlider* volumeSlider(const char* name, QWidget* parent)
+{
+    auto* slider = new QSlider(Qt::Horizontal, parent);
+    slider->setObjectName(QLatin1String(name));
+    slider->setRange(0, 100);
+    slider->setValue(50);
+    return slider;
+}
+
+QQuickAccessManager* quickAccessManager(HuxInterface* app)
+{
+    PluginManagerInterface* plugins = app ? app->plugins() : nullptr;
+    return plugins ? qobject_cast<QQuickAccessManager*>(plugins->object(QStringLiteral("QuickAccessManager"))) : nullptr;
 }
 
 constexpr QFile::Permissions OthersWrite = QFile::WriteGroup | QFile::WriteOther;
@@ -82,7 +135,13 @@ QHuxGeneralConfigurationView::QHuxGeneralConfigurationView(HuxInterface* app, co
     load();
 }
 
-QHuxGeneralConfigurationView::~QHuxGeneralConfigurationView() = default;
+QHuxGeneralConfigurationView::~QHuxGeneralConfigurationView()
+{
+    // The microphone is captured only for this page's level bar; a microphone service that is
+    // already gone (its root went first) is not touched.
+    if (m_microphone && (!m_microphoneIsObject || m_microphoneObject))
+        m_microphone->setLevelMonitoring(false);
+}
 
 ViewFactoryInterface* QHuxGeneralConfigurationView::factory(HuxInterface* root, int flags)
 {
@@ -97,6 +156,16 @@ void QHuxGeneralConfigurationView::setProgramFolder(const QString& folder)
 void QHuxGeneralConfigurationView::setLauncher(Launcher launcher)
 {
     hooks().launcher = std::move(launcher);
+}
+
+void QHuxGeneralConfigurationView::setDefaultDevice(DefaultDevice device)
+{
+    hooks().defaultDevice = std::move(device);
+}
+
+int QHuxGeneralConfigurationView::delayMilliseconds(double seconds)
+{
+    return int(std::floor(seconds * 1000.0 + 0.5));
 }
 
 bool QHuxGeneralConfigurationView::pantrelUsable(const QString& path, QString* why)
@@ -146,6 +215,41 @@ void QHuxGeneralConfigurationView::buildForm()
     uiForm->addRow(styleLabel, m_styleComboBox);
     basicLayout->addLayout(uiForm);
     basicLayout->addWidget(header(tr("Audio settings"), "configLabel_3", basic));
+    auto* audioForm = new QFormLayout;
+    m_audioComboBox = new QComboBox(basic);
+    m_audioComboBox->setObjectName(QStringLiteral("audioComboBox"));
+    auto* audioLabel = new QLabel(tr("Audio output"), basic);
+    audioLabel->setObjectName(QStringLiteral("label_2"));
+    audioForm->addRow(audioLabel, m_audioComboBox);
+    m_audioVolumeSlider = volumeSlider("audioVolumeSlider", basic);
+    m_testButton = new QPushButton(tr("TEST"), basic);
+    m_testButton->setObjectName(QStringLiteral("testButton"));
+    auto* audioRow = new QHBoxLayout;
+    audioRow->addWidget(m_audioVolumeSlider);
+    audioRow->addWidget(m_testButton);
+    audioForm->addRow(QString(), audioRow);
+    m_microphoneComboBox = new QComboBox(basic);
+    m_microphoneComboBox->setObjectName(QStringLiteral("microphoneComboBox"));
+    m_microphoneComboBox->setToolTip(
+        tr("<html><head/><body><p>Microphone is required for using network cameras with two-way audio ( talk ) "
+           "functionality. Audio from microphone will be send to network camera audio input when microphone is "
+           "active.</p></body></html>"));
+    auto* microphoneLabel = new QLabel(tr("Microphone"), basic);
+    microphoneLabel->setObjectName(QStringLiteral("microphoneLabel"));
+    audioForm->addRow(microphoneLabel, m_microphoneComboBox);
+    m_microphoneVolumeSlider = volumeSlider("microphoneVolumeSlider", basic);
+    audioForm->addRow(QString(), m_microphoneVolumeSlider);
+    m_microphoneLevelBar = new QProgressBar(basic);
+    m_microphoneLevelBar->setObjectName(QStringLiteral("microphoneLevelBar"));
+    m_microphoneLevelBar->setRange(0, 100);
+    m_microphoneLevelBar->setValue(0);
+    m_microphoneLevelBar->setTextVisible(false);
+    m_microphoneLevelBar->setMaximumHeight(18);
+    audioForm->addRow(QString(), m_microphoneLevelBar);
+    m_microphonePlayLocalCheckBox = new QCheckBox(tr("Play sound from the microphone locally when active"), basic);
+    m_microphonePlayLocalCheckBox->setObjectName(QStringLiteral("microphonePlayLocalCheckBox"));
+    audioForm->addRow(QString(), m_microphonePlayLocalCheckBox);
+    basicLayout->addLayout(audioForm);
     m_audioHardwareButton = new QPushButton(tr("Audio hardware configuration ..."), basic);
     m_audioHardwareButton->setObjectName(QStringLiteral("audioHardwareButton"));
     basicLayout->addWidget(m_audioHardwareButton);
@@ -169,6 +273,21 @@ void QHuxGeneralConfigurationView::buildForm()
            "doesn't allow user to run other applications, access files etc. System restart will be required after "
            "changing this option.</p></body></html>"));
     advancedLayout->addWidget(m_sysShellButton);
+    advancedLayout->addWidget(header(tr("Quick access settings"), "configLabel_7", advanced));
+    m_quickActionDelaySpinBox = new QDoubleSpinBox(advanced);
+    m_quickActionDelaySpinBox->setObjectName(QStringLiteral("quickActionDelaySpinBox"));
+    m_quickActionDelaySpinBox->setRange(0.0, 10000.0);
+    m_quickActionDelaySpinBox->setDecimals(1);
+    m_quickActionDelaySpinBox->setSingleStep(0.1);
+    m_quickActionDelaySpinBox->setSuffix(QStringLiteral(" s"));
+    m_quickActionDelaySpinBox->setValue(0.0);
+    m_quickActionDelaySpinBox->setToolTip(tr("Quick access timeout sets time after which quick access will be "
+                                             "invoked. See `Quick access`  in keyboard shortcuts section."));
+    auto* quickForm = new QFormLayout;
+    auto* quickLabel = new QLabel(tr("Quick access timeout"), advanced);
+    quickLabel->setObjectName(QStringLiteral("quickActionDelayLabel"));
+    quickForm->addRow(quickLabel, m_quickActionDelaySpinBox);
+    advancedLayout->addLayout(quickForm);
     auto* folders = new QFormLayout;
     auto addFolder = [&](const char* labelName, const QString& text, const char* editName, const char* buttonName,
                          QPushButton** button) {
@@ -260,6 +379,10 @@ void QHuxGeneralConfigurationView::load()
     m_videoPathLineEdit->setText(QHuxFileDialog::presetPath(1));
     m_backupPathLineEdit->setText(QHuxFileDialog::presetPath(2));
 
+    loadAudio();
+    loadMicrophone();
+    loadQuickAccess();
+
     IfMediaCodecFactory* codecs = core ? core->codecs() : nullptr;
     m_dxva20CheckBox->setChecked(codecs && codecs->hardwareAcceleration());
     m_dxva20CheckBox->setEnabled(codecs != nullptr);
@@ -282,6 +405,119 @@ void QHuxGeneralConfigurationView::load()
     }
     connect(m_languageComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
         &QHuxGeneralConfigurationView::languageChanged);
+
+    m_microphone = m_app ? m_app->microphone() : nullptr;
+    m_microphoneObject = dynamic_cast<QObject*>(m_microphone);
+    m_microphoneIsObject = m_microphoneObject != nullptr;
+    if (m_microphone)
+        m_microphone->setLevelMonitoring(true);
+}
+
+void QHuxGeneralConfigurationView::loadAudio()
+{
+    AudioPlayerInterface* audio = m_app ? m_app->audio() : nullptr;
+    connect(m_testButton, &QPushButton::clicked, this, &QHuxGeneralConfigurationView::testAudio);
+    if (audio)
+        fillDevices(m_audioComboBox, audio->devices());
+    if (m_audioComboBox->count() == 0) {
+        m_testButton->setEnabled(false);
+        m_audioVolumeSlider->setEnabled(false);
+        return;
+    }
+    connect(m_audioComboBox, QOverload<int>::of(&QComboBox::activated), this,
+        &QHuxGeneralConfigurationView::audioDeviceChanged);
+    connect(m_audioVolumeSlider, &QSlider::valueChanged, this, &QHuxGeneralConfigurationView::audioVolumeChanged);
+    selectDevice(m_audioComboBox, audio->device(), false);
+    m_audioVolumeSlider->setValue(audio->volume());
+}
+
+void QHuxGeneralConfigurationView::loadMicrophone()
+{
+    AudioMicrophoneInterface* microphone = m_app ? m_app->microphone() : nullptr;
+    if (microphone)
+        fillDevices(m_microphoneComboBox, microphone->devices());
+    if (m_microphoneComboBox->count() == 0) {
+        m_microphoneVolumeSlider->setEnabled(false);
+    } else {
+        connect(m_microphoneComboBox, QOverload<int>::of(&QComboBox::activated), this,
+            &QHuxGeneralConfigurationView::microphoneDeviceChanged);
+        connect(m_microphoneVolumeSlider, &QSlider::valueChanged, this,
+            &QHuxGeneralConfigurationView::microphoneVolumeChanged);
+        if (auto* source = dynamic_cast<QObject*>(microphone))
+            connect(source, SIGNAL(audioLevelChanged(int)), m_microphoneLevelBar, SLOT(setValue(int)));
+        selectDevice(m_microphoneComboBox, microphone->device(), true);
+        m_microphoneVolumeSlider->setValue(microphone->volume());
+    }
+    if (auto* manager = dynamic_cast<QAudioMicrophoneManager*>(microphone))
+        m_microphonePlayLocalCheckBox->setChecked(manager->isLocalPlayEnabled());
+    connect(m_microphonePlayLocalCheckBox, &QCheckBox::toggled, this,
+        &QHuxGeneralConfigurationView::microphoneLocalPlayChanged);
+}
+
+void QHuxGeneralConfigurationView::loadQuickAccess()
+{
+    QQuickAccessManager* manager = quickAccessManager(m_app);
+    if (!manager)
+        return;
+    connect(m_quickActionDelaySpinBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
+        &QHuxGeneralConfigurationView::quickActionDelayChanged);
+    connect(manager, &QQuickAccessManager::delayChanged, this, &QHuxGeneralConfigurationView::updateDelay);
+    updateDelay(manager->delay());
+}
+
+void QHuxGeneralConfigurationView::testAudio()
+{
+    if (auto* manager = dynamic_cast<QAudioPlayerManager*>(m_app ? m_app->audio() : nullptr))
+        manager->playBeep();
+}
+
+void QHuxGeneralConfigurationView::updateDelay(int milliseconds)
+{
+    const QSignalBlocker blocker(m_quickActionDelaySpinBox);
+    m_quickActionDelaySpinBox->setValue(milliseconds / 1000.0);
+}
+
+void QHuxGeneralConfigurationView::audioDeviceChanged(int index)
+{
+    AudioPlayerInterface* audio = m_app ? m_app->audio() : nullptr;
+    if (audio && index >= 0)
+        audio->setDevice(m_audioComboBox->itemText(index));
+}
+
+void QHuxGeneralConfigurationView::microphoneDeviceChanged(int index)
+{
+    AudioMicrophoneInterface* microphone = m_app ? m_app->microphone() : nullptr;
+    if (microphone && index >= 0)
+        microphone->setDevice(m_microphoneComboBox->itemText(index));
+}
+
+void QHuxGeneralConfigurationView::quickActionDelayChanged(double seconds)
+{
+    if (QQuickAccessManager* manager = quickAccessManager(m_app))
+        manager->setDelay(delayMilliseconds(seconds));
+}
+
+void QHuxGeneralConfigurationView::audioVolumeChanged(int volume)
+{
+    if (AudioPlayerInterface* audio = m_app ? m_app->audio() : nullptr)
+        audio->setVolume(volume);
+}
+
+void QHuxGeneralConfigurationView::microphoneVolumeChanged(int volume)
+{
+    if (AudioMicrophoneInterface* microphone = m_app ? m_app->microphone() : nullptr)
+        microphone->setVolume(volume);
+}
+
+void QHuxGeneralConfigurationView::microphoneLocalPlayChanged()
+{
+    auto* manager = dynamic_cast<QAudioMicrophoneManager*>(m_app ? m_app->microphone() : nullptr);
+    // The warning names the call as the log has always shown it; the box keeps the user's state.
+    if (manager)
+        ::qAssertL(manager->setLocalPlayEnabled(m_microphonePlayLocalCheckBox->isChecked()),
+            "Q_VERIFY(m_app->microphone()->setLocalPlayEnabled(ui.microphonePlayLocalCheckBox->isChecked())) failed at "
+            __FILE__ ":" Q_ASSERTL_STR(__LINE__),
+            __FILE__, __LINE__);
 }
 
 void QHuxGeneralConfigurationView::showPantrel()

@@ -8,6 +8,8 @@
 #include "qhuxfiledialog.h"
 #include "qhuxstyle.h"
 #include "qmediacodecfactory.h"
+#include "pluginmanagerinterface.h"
+#include "qquickaccessmanager.h"
 #include "qsettingslocal.h"
 
 #include <gtest/gtest.h>
@@ -17,9 +19,11 @@
 #include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
+#include <QtTest/QSignalSpy>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QDoubleSpinBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
@@ -324,6 +328,65 @@ TEST_F(GeneralConfigTest, FixedFoldersTakeOverAllThreePresets)
     EXPECT_EQ(stored.value("exportPath").toString(), "/typed//exports");
     EXPECT_EQ(stored.value("exportVideosPath").toString(), "/chosen/videos");
     EXPECT_EQ(stored.value("backupPath").toString(), "/b");
+}
+
+// Seconds to milliseconds: the nearest whole one, halves up.
+TEST(GeneralConfigDelay, SecondsBecomeWholeMilliseconds)
+{
+    const struct
+    {
+        double seconds;
+        int milliseconds;
+    } cases[] = { { 1.25, 1250 }, { 0.0005, 1 }, { 0.0004, 0 }, { 0.0015, 2 }, { 2.0, 2000 }, { 0.0, 0 },
+        { 10000.0, 10000000 }, { 0.1, 100 } };
+    for (const auto& c : cases)
+        EXPECT_EQ(QHuxGeneralConfigurationView::delayMilliseconds(c.seconds), c.milliseconds) << c.seconds;
+}
+
+// The quick-access timeout goes to the root's real manager and into "quickAccessDialog"; a change
+// made elsewhere shows on the page without being sent back.
+TEST_F(GeneralConfigTest, QuickAccessDelayReachesTheManagerAndFollowsIt)
+{
+    auto page = makePage();
+    auto* manager = qobject_cast<QQuickAccessManager*>(hux->plugins()->object("QuickAccessManager"));
+    ASSERT_NE(manager, nullptr);
+    auto* spin = page->findChild<QDoubleSpinBox*>("quickActionDelaySpinBox");
+    ASSERT_NE(spin, nullptr);
+    EXPECT_DOUBLE_EQ(spin->value(), 1.0) << "the manager's default of 1000 ms";
+    EXPECT_EQ(spin->decimals(), 1);
+    EXPECT_EQ(spin->suffix(), " s");
+
+    QSignalSpy changes(manager, &QQuickAccessManager::delayChanged);
+    page->quickActionDelayChanged(1.25);
+    EXPECT_EQ(manager->delay(), 1250);
+    EXPECT_EQ(QSettingsLocal("quickAccessDialog").value("delay").toInt(), 1250);
+    EXPECT_EQ(changes.count(), 1) << "the echo into the spin box is not sent again";
+
+    spin->setValue(2.4);
+    EXPECT_EQ(manager->delay(), 2400);
+    EXPECT_EQ(QSettingsLocal("quickAccessDialog").value("delay").toInt(), 2400);
+
+    changes.clear();
+    manager->setDelay(3500);
+    EXPECT_DOUBLE_EQ(spin->value(), 3.5);
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(manager->delay(), 3500);
+
+    // A second page starts from the manager's delay.
+    auto next = std::make_unique<QHuxGeneralConfigurationView>(
+        hux.get(), "GeneralConfigView", nullptr, nullptr, QContextData(), nullptr);
+    EXPECT_DOUBLE_EQ(next->findChild<QDoubleSpinBox*>("quickActionDelaySpinBox")->value(), 3.5);
+}
+
+// Without the root's audio services (here none answers) the audio rows are there but disabled.
+TEST_F(GeneralConfigTest, AudioRowsWithoutDevicesAreDisabled)
+{
+    auto page = makePage();
+    EXPECT_EQ(page->findChild<QComboBox*>("audioComboBox")->count(), 0);
+    EXPECT_FALSE(button(page.get(), "testButton")->isEnabled());
+    EXPECT_FALSE(page->findChild<QWidget*>("audioVolumeSlider")->isEnabled());
+    EXPECT_EQ(page->findChild<QComboBox*>("microphoneComboBox")->count(), 0);
+    EXPECT_FALSE(page->findChild<QWidget*>("microphoneVolumeSlider")->isEnabled());
 }
 
 } // namespace
