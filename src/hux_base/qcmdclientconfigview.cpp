@@ -30,8 +30,24 @@ QCmdClientConfigView::QCmdClientConfigView(HuxInterface* app, const QString& nam
     }
     const QString proxyName = clientName(name);
     IfApp* core = m_app ? m_app->core() : nullptr;
-    if (core && core->objects())
+    if (core && core->objects()) {
         Q_VERIFY(m_app->core()->objects()->object(proxyName, &m_proxy));
+        // The engine names a client's configuration object "<object>..<device>", which the cut
+        // name above can never reach: when nobody answers under the cut name, the whole name
+        // after the first "." is tried.
+        const QString whole = fullClientName(name);
+        IfObjectProxy* proxy = nullptr;
+        if ((!m_proxy || !m_proxy->isConnected()) && whole != proxyName
+            && core->objects()->object(whole, &proxy) && proxy) {
+            if (proxy->isConnected()) {
+                if (m_proxy)
+                    m_proxy->release();
+                m_proxy = proxy;
+            } else {
+                proxy->release();
+            }
+        }
+    }
     load();
 }
 
@@ -54,6 +70,12 @@ QString QCmdClientConfigView::clientName(const QString& viewName)
     const QString rest = viewName.mid(dot + 1);
     const int more = rest.indexOf(QLatin1String(".."));
     return more < 0 ? rest : rest.left(more);
+}
+
+QString QCmdClientConfigView::fullClientName(const QString& viewName)
+{
+    const int dot = viewName.indexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : viewName.mid(dot + 1);
 }
 
 void QCmdClientConfigView::buildForm()

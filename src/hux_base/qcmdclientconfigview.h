@@ -22,6 +22,8 @@ public:
     static ViewFactoryInterface* factory(HuxInterface* root, int flags);
     // The command client's object name within a full view name.
     static QString clientName(const QString& viewName);
+    // All of the view name after its first "." (a configuration object's "<object>..<device>").
+    static QString fullClientName(const QString& viewName);
 
     QCheckBox* enabledCheckBox() const { return m_enabledCheckBox; }
     QLineEdit* addressEdit() const { return m_addressEdit; }
