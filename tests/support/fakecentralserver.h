@@ -270,6 +270,14 @@ public:
         function.call(this, &FakeCentralServer::dropOnThread);
     }
 
+    // One more object of the device "centralServer" that clients mirror (call before start()); a
+    // test binds its own handler under "<object>..centralServer" on app()->objects().
+    void addDeviceObject(const QString& object)
+    {
+        if (m_device)
+            m_device->addConfigItem(QString(), object, QString(), QString(), QString());
+    }
+
     // Posts a DvrEventNotify on "object.events..centralServer" (passed on to logged-in clients).
     bool postEvent(const QDvrEvent& event)
     {
