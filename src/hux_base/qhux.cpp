@@ -57,6 +57,7 @@
 #include "qsettingsmanager.h"
 #include "qvideochannelview.h"
 #include "qvideodisplayfactory.h"
+#include "qvideolayeractions.h"
 #include "qvideolayerbackground.h"
 #include "qvideolayercamera.h"
 #include "qvideolayercontextinfo.h"
@@ -236,6 +237,7 @@ QHux::QHux(QApplication* app, IfApp* core, const QStringList& arguments, const Q
     m_video->registerLayerFactory(40, new QVideoLayerFactoryDefault<QVideoLayerPtz>);
     m_video->registerLayerFactory(50, new QVideoLayerFactoryDefault<QVideoLayerZoom>);
     m_video->registerLayerFactory(90, new QVideoLayerFactoryDefault<QVideoLayerContextInfo>);
+    m_video->registerLayerFactory(100, new QVideoLayerFactoryDefault<QVideoLayerActions>);
 
     m_logWindow.reset(new QLogView(this, QString(), m_settings->localSettings(QStringLiteral("logview")), nullptr,
         QContextData(), nullptr));
