@@ -61,6 +61,7 @@
 #include "qvideolayerbackground.h"
 #include "qvideolayercamera.h"
 #include "qvideolayercontextinfo.h"
+#include "qvideolayergrideditor.h"
 #include "qvideolayerptz.h"
 #include "qvideolayertext.h"
 #include "qvideolayerzoom.h"
@@ -236,6 +237,7 @@ QHux::QHux(QApplication* app, IfApp* core, const QStringList& arguments, const Q
     m_video->registerLayerFactory(30, new QVideoLayerFactoryDefault<QVideoLayerText>);
     m_video->registerLayerFactory(40, new QVideoLayerFactoryDefault<QVideoLayerPtz>);
     m_video->registerLayerFactory(50, new QVideoLayerFactoryDefault<QVideoLayerZoom>);
+    m_video->registerLayerFactory(60, new QVideoLayerFactoryDefault<QVideoLayerGridEditor>);
     m_video->registerLayerFactory(90, new QVideoLayerFactoryDefault<QVideoLayerContextInfo>);
     m_video->registerLayerFactory(100, new QVideoLayerFactoryDefault<QVideoLayerActions>);
 

@@ -1,0 +1,242 @@
+#include "qvideolayergrideditor.h"
+
+#include "fakehux.h"
+#include "fakelog.h"
+#include "guitestkit.h"
+#include "qadminmanager.h"
+#include "qapplog.h"
+#include "qcoretaskscheduler.h"
+#include "qgridlayoutsettings.h"
+#include "qgridtypes.h"
+#include "qsettingsmanager.h"
+#include "qvideodisplay.h"
+#include "qvideodisplaygridlayout.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QMouseEvent>
+#include <QtTest/QTest>
+#include <QtWidgets/QWidget>
+
+TEST(QVideoLayerGridEditorTest, HandlesAndSnapping)
+{
+    using M = QVideoLayerGridEditor::Mode;
+    // An area at (100, 0) of 100 x 100 pixels: right edge x 199, bottom edge y 99.
+    const QRect r(100, 0, 100, 100);
+    struct Hit
+    {
+        QPoint pos;
+        M mode;
+    };
+    const Hit hits[] = {
+        { { 197, 97 }, M::Corner },     { { 206, 106 }, M::Corner },     { { 207, 50 }, M::Idle },
+        { { 197, 50 }, M::RightEdge },  { { 201, 0 }, M::RightEdge },    { { 202, 50 }, M::Idle },
+        { { 150, 97 }, M::BottomEdge }, { { 100, 101 }, M::BottomEdge }, { { 150, 102 }, M::Idle },
+        { { 150, 50 }, M::Idle },       { { 99, 97 }, M::Idle },
+    };
+    for (const Hit& h : hits)
+        EXPECT_EQ(QVideoLayerGridEditor::hitTest(r, h.pos), h.mode) << h.pos.x() << "," << h.pos.y();
+
+    struct Snap
+    {
+        M mode;
+        QPoint pos;
+        QSize display;
+        QRect out;
+    };
+    const QRect cell(0, 0, 1, 1);
+    const Snap snaps[] = {
+        // 400 pixels, four columns: 280 is nearer the third boundary, 240 the second.
+        { M::RightEdge, { 280, 999 }, { 400, 400 }, QRect(0, 0, 3, 1) },
+        { M::RightEdge, { 240, 999 }, { 400, 400 }, QRect(0, 0, 2, 1) },
+        { M::BottomEdge, { 999, 151 }, { 400, 400 }, QRect(0, 0, 1, 2) },
+        { M::Corner, { 280, 180 }, { 400, 400 }, QRect(0, 0, 3, 2) },
+        // Past the left edge: an invalid rectangle, which the editor ignores.
+        { M::RightEdge, { 10, 0 }, { 400, 400 }, QRect(QPoint(0, 0), QPoint(-1, 0)) },
+        { M::RightEdge, { 280, 0 }, { 0, 400 }, cell },
+        { M::Idle, { 280, 280 }, { 400, 400 }, cell },
+    };
+    for (const Snap& s : snaps)
+        EXPECT_EQ(QVideoLayerGridEditor::resized(cell, s.mode, s.pos, s.display, QSize(4, 4)), s.out)
+            << int(s.mode) << " " << s.pos.x() << "," << s.pos.y();
+}
+
+namespace {
+
+class EditorHux : public FakeHux
+{
+public:
+    AdminManagerInterface* admin() override { return adminManager; }
+    AdminManagerInterface* adminManager = nullptr;
+};
+
+// A real display on a video thread over a real layout's settings, 400 x 400 pixels.
+class GridEditorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        appLog.bind(&log);
+        manager = std::make_unique<QSettingsManager>();
+        manager->setLog(&appLog);
+        manager->init(home.settingsPath());
+        manager->connect("site");
+        hux.appLog = &appLog;
+        hux.settingsManager = manager.get();
+        hux.adminManager = &admin;
+        types.loadGridTypes(folder.path(), nullptr);
+        thread.start();
+        widget.resize(400, 400);
+    }
+    void TearDown() override
+    {
+        editor.reset();
+        display.reset();
+        adapter.reset();
+        settings.reset();
+        thread.stop();
+        manager.reset();
+    }
+    void show(const QString& id, const QString& grid, int areas)
+    {
+        settings = std::make_unique<QGridLayoutSettings>(&hux, id, types.gridData(grid));
+        adapter = std::make_unique<QVideoDisplayGridLayout>(settings.get());
+        display = std::make_unique<QVideoDisplay>(&hux, &thread, nullptr, nullptr, &widget, QContextData());
+        display->setLayout(adapter.get());
+        display->setSize(QSize(400, 400), 1);
+        ASSERT_TRUE(display->start());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return display->areaCount() == areas; }, 10000));
+        editor = std::make_unique<QVideoLayerGridEditor>(&hux, &widget, display.get());
+        editor->start(nullptr);
+    }
+    bool send(QEvent::Type type, const QPoint& pos)
+    {
+        QMouseEvent e(type, pos, Qt::LeftButton, type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                      Qt::NoModifier);
+        return editor->handleEvent(&e);
+    }
+    QRect storedRect(int area) const
+    {
+        QSize size;
+        QList<QRect> rects;
+        settings->gridData(size, rects);
+        return rects.value(area);
+    }
+    // The right edge's handle of an area.
+    QPoint rightEdge(int area) const { return display->areaRect(area).topRight() + QPoint(0, 20); }
+
+    GuiTestHome home;
+    QTemporaryDir folder;
+    FakeLog log;
+    QAppLog appLog;
+    std::unique_ptr<QSettingsManager> manager;
+    EditorHux hux;
+    QAdminManager admin;
+    QGridTypes types;
+    QCoreTaskScheduler thread;
+    QWidget widget;
+    std::unique_ptr<QGridLayoutSettings> settings;
+    std::unique_ptr<QVideoDisplayGridLayout> adapter;
+    std::unique_ptr<QVideoDisplay> display;
+    std::unique_ptr<QVideoLayerGridEditor> editor;
+};
+
+} // namespace
+
+TEST_F(GridEditorTest, DraggingAnEdgeWritesTheSnappedRectangle)
+{
+    ASSERT_TRUE(admin.logIn(QString()));
+    show(QStringLiteral("layout.first"), QStringLiteral("layout.grid4x4c16"), 16);
+    ASSERT_EQ(display->areaGridRect(0), QRect(0, 0, 1, 1));
+
+    // Hovering a handle shows its cursor; elsewhere the cursor goes.
+    EXPECT_TRUE(send(QEvent::MouseMove, rightEdge(0)));
+    EXPECT_EQ(widget.cursor().shape(), Qt::SizeHorCursor);
+    EXPECT_TRUE(send(QEvent::MouseMove, display->areaRect(0).bottomRight()));
+    EXPECT_EQ(widget.cursor().shape(), Qt::SizeFDiagCursor);
+    EXPECT_FALSE(send(QEvent::MouseMove, display->areaRect(0).center()));
+    EXPECT_EQ(widget.cursor().shape(), Qt::ArrowCursor);
+
+    EXPECT_TRUE(send(QEvent::MouseButtonPress, rightEdge(0)));
+    EXPECT_EQ(editor->mode(), QVideoLayerGridEditor::RightEdge);
+    EXPECT_EQ(editor->area(), 0);
+    EXPECT_EQ(editor->highlight(), QRectF(display->mapFromGrid(QRect(0, 0, 1, 1))));
+
+    struct Step
+    {
+        QPoint pos;
+        QRect rect; // the rectangle held afterwards
+    };
+    const Step steps[] = {
+        { { 280, 20 }, QRect(0, 0, 3, 1) },
+        { { 240, 20 }, QRect(0, 0, 2, 1) },
+        // Outside the grid: refused by the layout, the last accepted one stays.
+        { { 900, 20 }, QRect(0, 0, 2, 1) },
+        // Past the left edge: invalid, ignored.
+        { { 5, 20 }, QRect(0, 0, 2, 1) },
+    };
+    for (const Step& s : steps) {
+        EXPECT_TRUE(send(QEvent::MouseMove, s.pos));
+        EXPECT_EQ(editor->gridRect(), s.rect) << s.pos.x();
+    }
+    // The layout has not changed yet.
+    EXPECT_EQ(storedRect(0), QRect(0, 0, 1, 1));
+    EXPECT_TRUE(send(QEvent::MouseButtonRelease, QPoint(240, 20)));
+    EXPECT_EQ(storedRect(0), QRect(0, 0, 2, 1));
+    EXPECT_EQ(editor->mode(), QVideoLayerGridEditor::Idle);
+    EXPECT_EQ(editor->area(), -1);
+    EXPECT_TRUE(editor->highlight().isNull());
+    EXPECT_EQ(widget.cursor().shape(), Qt::ArrowCursor);
+    // The display rebuilds its areas from the changed grid.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return display->areaGridRect(0) == QRect(0, 0, 2, 1); }, 10000));
+    // A release without a resize is not taken.
+    EXPECT_FALSE(send(QEvent::MouseButtonRelease, QPoint(240, 20)));
+}
+
+TEST_F(GridEditorTest, TheCornerAndLeavingTheDisplay)
+{
+    ASSERT_TRUE(admin.logIn(QString()));
+    show(QStringLiteral("layout.first"), QStringLiteral("layout.grid4x4c16"), 16);
+    EXPECT_TRUE(send(QEvent::MouseButtonPress, display->areaRect(5).bottomRight()));
+    EXPECT_EQ(editor->mode(), QVideoLayerGridEditor::Corner);
+    EXPECT_EQ(editor->gridRect(), QRect(1, 1, 1, 1));
+    EXPECT_TRUE(send(QEvent::MouseMove, QPoint(280, 290)));
+    EXPECT_EQ(editor->gridRect(), QRect(1, 1, 2, 2));
+    QEvent leave(QEvent::Leave);
+    EXPECT_TRUE(editor->handleEvent(&leave));
+    EXPECT_EQ(editor->mode(), QVideoLayerGridEditor::Idle);
+    EXPECT_TRUE(editor->highlight().isNull());
+    EXPECT_FALSE(send(QEvent::MouseButtonRelease, QPoint(280, 290)));
+    EXPECT_EQ(storedRect(5), QRect(1, 1, 1, 1));
+}
+
+TEST_F(GridEditorTest, OnlyTheAdministratorOnAnEditableGrid)
+{
+    struct Case
+    {
+        const char* what;
+        bool administrator;
+        const char* id;
+        const char* grid;
+        int areas;
+    };
+    const Case cases[] = {
+        { "an operator", false, "layout.first", "layout.grid4x4c16", 16 },
+        { "a 1 x 1 grid", true, "layout.first", "layout.grid1x1", 1 },
+        { "a generated all-cameras layout", true, "layout.allCameras.1", "layout.grid4x4c16", 16 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        admin.logOut();
+        if (c.administrator)
+            ASSERT_TRUE(admin.logIn(QString()));
+        show(QString::fromLatin1(c.id), QString::fromLatin1(c.grid), c.areas);
+        EXPECT_FALSE(send(QEvent::MouseMove, rightEdge(0)));
+        EXPECT_FALSE(send(QEvent::MouseButtonPress, rightEdge(0)));
+        EXPECT_EQ(editor->mode(), QVideoLayerGridEditor::Idle);
+        EXPECT_EQ(widget.cursor().shape(), Qt::ArrowCursor);
+        editor.reset();
+        display.reset();
+    }
+}
