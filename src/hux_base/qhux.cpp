@@ -60,6 +60,7 @@
 #include "qvideolayeractions.h"
 #include "qvideolayerbackground.h"
 #include "qvideolayercamera.h"
+#include "qvideolayerchanneleditor.h"
 #include "qvideolayercontextinfo.h"
 #include "qvideolayergrideditor.h"
 #include "qvideolayerptz.h"
@@ -234,6 +235,7 @@ QHux::QHux(QApplication* app, IfApp* core, const QStringList& arguments, const Q
     m_video->setRendererFactory(new QVideoRendererGlFactory);
     m_video->registerLayerFactory(10, new QVideoLayerFactoryDefault<QVideoLayerBackground>);
     m_video->registerLayerFactory(20, new QVideoLayerFactoryDefault<QVideoLayerCamera>);
+    m_video->registerLayerFactory(25, new QVideoLayerFactoryDefault<QVideoLayerChannelEditor>);
     m_video->registerLayerFactory(30, new QVideoLayerFactoryDefault<QVideoLayerText>);
     m_video->registerLayerFactory(40, new QVideoLayerFactoryDefault<QVideoLayerPtz>);
     m_video->registerLayerFactory(50, new QVideoLayerFactoryDefault<QVideoLayerZoom>);

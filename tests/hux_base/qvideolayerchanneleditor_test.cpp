@@ -1,0 +1,367 @@
+#include "qvideolayerchanneleditor.h"
+
+#include "fakeapp.h"
+#include "fakedecoder.h"
+#include "fakeframeallocator.h"
+#include "fakehux.h"
+#include "fakelog.h"
+#include "guitestkit.h"
+#include "ifvideostream.h"
+#include "qadminmanager.h"
+#include "qapplog.h"
+#include "qcoreobjectmanager.h"
+#include "qcoretaskscheduler.h"
+#include "qgridlayoutsettings.h"
+#include "qgridtypes.h"
+#include "qiomanager.h"
+#include "qobjectfactory.h"
+#include "qsettingsmanager.h"
+#include "qvideochannel.h"
+#include "qvideodisplay.h"
+#include "qvideodisplaygridlayout.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QMimeData>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QDrag>
+#include <QtGui/QDropEvent>
+#include <QtGui/QMouseEvent>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
+
+TEST(QVideoLayerChannelEditorTest, DragDataIsReadStrictly)
+{
+    struct Case
+    {
+        const char* text; // null: no text at all
+        const char* area; // null: no area
+        const char* name;
+        int source;
+    };
+    const Case cases[] = {
+        { "video..live..0..hux..1", "0", "video..live..0..hux..1", 0 },
+        { "video..arch..2..hux..1", "3", "video..arch..2..hux..1", 3 },
+        { "video..live..0..hux..1", "4", "video..live..0..hux..1", -1 },
+        { "video..live..0..hux..1", "-1", "video..live..0..hux..1", -1 },
+        { "video..live..0..hux..1", "+1", "video..live..0..hux..1", -1 },
+        { "video..live..0..hux..1", " 1", "video..live..0..hux..1", -1 },
+        { "video..live..0..hux..1", "1x", "video..live..0..hux..1", -1 },
+        { "video..live..0..hux..1", "99999999999", "video..live..0..hux..1", -1 },
+        { "video..live..0..hux..1", "", "video..live..0..hux..1", -1 },
+        // Only one line naming a video channel counts.
+        { "video..live..0..hux..1\nvideo..live..0..hux..2", "0", "", 0 },
+        { "video..live..0..hux..1\n", "0", "", 0 },
+        { "video.snapshot", "0", "", 0 },
+        { "video..live", "0", "", 0 },
+        { "audio..live..0..hux..1", "0", "", 0 },
+        { "Video..live..0..hux..1", "0", "", 0 },
+        { "", "0", "", 0 },
+        { nullptr, "2", "", 2 },
+    };
+    for (const Case& c : cases) {
+        QMimeData data;
+        if (c.text)
+            data.setText(QString::fromLatin1(c.text));
+        if (c.area)
+            data.setData(QStringLiteral("application/x-area"), QByteArray(c.area));
+        EXPECT_EQ(QVideoLayerChannelEditor::cameraName(&data), QString::fromLatin1(c.name)) << (c.text ? c.text : "-");
+        EXPECT_EQ(QVideoLayerChannelEditor::sourceArea(&data, 4), c.source) << (c.area ? c.area : "-");
+    }
+    EXPECT_EQ(QVideoLayerChannelEditor::cameraName(nullptr), QString());
+    EXPECT_EQ(QVideoLayerChannelEditor::sourceArea(nullptr, 4), -1);
+}
+
+namespace {
+
+class EditorHux : public FakeHux
+{
+public:
+    IfApp* core() override { return coreApp; }
+    AdminManagerInterface* admin() override { return adminManager; }
+    IfApp* coreApp = nullptr;
+    AdminManagerInterface* adminManager = nullptr;
+};
+
+const QString Camera0 = QStringLiteral("video..live..0..hux..0");
+const QString Camera1 = QStringLiteral("video..live..0..hux..1");
+const QString Camera2 = QStringLiteral("video..live..0..hux..2");
+
+// A real 2 x 2 display on a video thread over a real layout's settings, 400 x 400 pixels, with
+// real video channels: camera 0 (three streams) in area 0, camera 1 (one stream) in area 1.
+class ChannelEditorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        appLog.bind(&log);
+        manager = std::make_unique<QSettingsManager>();
+        manager->setLog(&appLog);
+        manager->init(home.settingsPath());
+        manager->connect("site");
+        hux.appLog = &appLog;
+        hux.settingsManager = manager.get();
+        hux.adminManager = &admin;
+        types.loadGridTypes(folder.path(), nullptr);
+        messages.init(&app);
+        app.setIoManager(&messages);
+        app.setCodecs(&codecs);
+        app.setFrameAllocator(&allocator);
+        app.setObjects(&registry);
+        ASSERT_TRUE(registry.registerObject(
+            "video", QIfPtr<IfObjectFactory>(new QObjectFactory<QVideoChannel>(&app)).get()));
+        hux.coreApp = &app;
+        cameras[0] = channel(Camera0, 3);
+        cameras[1] = channel(Camera1, 1);
+        cameras[2] = channel(Camera2, 4);
+        thread.start();
+        widget.resize(400, 400);
+    }
+    void TearDown() override
+    {
+        if (editor)
+            editor->stop();
+        editor.reset();
+        display.reset();
+        adapter.reset();
+        settings.reset();
+        thread.stop();
+        for (auto& c : cameras)
+            c.reset();
+        messages.exit();
+        manager.reset();
+    }
+    QIfPtr<QVideoChannel> channel(const QString& name, int streams)
+    {
+        IfVideoChannel* found = nullptr;
+        EXPECT_TRUE(registry.object(name, &found));
+        auto c = QIfPtr<QVideoChannel>::adopt(static_cast<QVideoChannel*>(found));
+        c->setStreamCount(streams);
+        return c;
+    }
+    void show(const QString& id)
+    {
+        settings = std::make_unique<QGridLayoutSettings>(&hux, id, types.gridData(QStringLiteral("layout.grid2x2c4")));
+        // The same layout id again: every area is set, whatever an earlier case left.
+        const QString shown[4] = { Camera0, Camera1, QString(), QString() };
+        for (int i = 0; i < 4; ++i) {
+            settings->setView(i, shown[i]);
+            settings->setStream(i, 0);
+        }
+        adapter = std::make_unique<QVideoDisplayGridLayout>(settings.get());
+        display = std::make_unique<QVideoDisplay>(&hux, &thread, nullptr, nullptr, &widget, QContextData());
+        display->setLayout(adapter.get());
+        display->setSize(QSize(400, 400), 1);
+        ASSERT_TRUE(display->start());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return display->videoAreas() == QList<int>({ 0, 1 }); }, 10000));
+        editor = std::make_unique<QVideoLayerChannelEditor>(&hux, &widget, display.get());
+        editor->start(&thread);
+    }
+    QPoint centre(int area) const { return display->areaRect(area).center(); }
+    bool mouse(QEvent::Type type, const QPoint& pos)
+    {
+        QMouseEvent e(type, pos, Qt::LeftButton, type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                      Qt::NoModifier);
+        return editor->handleEvent(&e);
+    }
+    bool dragEvent(QEvent::Type type, const QMimeData* data, const QPoint& pos)
+    {
+        if (type == QEvent::DragEnter) {
+            QDragEnterEvent e(pos, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+            return editor->handleEvent(&e);
+        }
+        if (type == QEvent::DragMove) {
+            QDragMoveEvent e(pos, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+            return editor->handleEvent(&e);
+        }
+        QDropEvent e(pos, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+        return editor->handleEvent(&e);
+    }
+    QString views() const
+    {
+        QStringList list;
+        for (int i = 0; i < 4; ++i)
+            list << (settings->view(i).isEmpty() ? QStringLiteral("-")
+                                                 : settings->view(i).section(QStringLiteral(".."), 4) +
+                                                       QStringLiteral("/") + QString::number(settings->stream(i)));
+        return list.join(QLatin1Char(' '));
+    }
+
+    GuiTestHome home;
+    QTemporaryDir folder;
+    FakeLog log;
+    QAppLog appLog;
+    std::unique_ptr<QSettingsManager> manager;
+    EditorHux hux;
+    QAdminManager admin;
+    QGridTypes types;
+    FakeApp app;
+    QIoManager messages;
+    FakeCodecFactory codecs;
+    FakeFrameAllocator allocator;
+    QCoreObjectManager registry;
+    QIfPtr<QVideoChannel> cameras[3];
+    QCoreTaskScheduler thread;
+    QWidget widget;
+    std::unique_ptr<QGridLayoutSettings> settings;
+    std::unique_ptr<QVideoDisplayGridLayout> adapter;
+    std::unique_ptr<QVideoDisplay> display;
+    std::unique_ptr<QVideoLayerChannelEditor> editor;
+};
+
+} // namespace
+
+TEST_F(ChannelEditorTest, DropsSwapAreasOfTheSameLayoutOrPlaceTheCamera)
+{
+    struct Case
+    {
+        const char* what;
+        bool administrator;
+        const char* id;     // the layout shown
+        const char* text;   // the drag's camera
+        const char* from;   // its layout
+        const char* area;   // and area
+        int onto;
+        bool taken;
+        const char* views;  // camera number / stream of each area afterwards
+    };
+    const char* before = "0/0 1/0 - -";
+    const Case cases[] = {
+        { "an area of the same layout", true, "layout.first", "video..live..0..hux..0", "layout.first", "0", 3, true,
+          "- 1/0 - 0/0" },
+        { "two cameras swap", true, "layout.first", "video..live..0..hux..1", "layout.first", "1", 0, true,
+          "1/0 0/0 - -" },
+        { "from another layout: its last stream", true, "layout.first", "video..live..0..hux..0", "layout.other", "0",
+          3, true, "0/0 1/0 - 0/2" },
+        { "a camera with one stream", true, "layout.first", "video..live..0..hux..1", "", nullptr, 2, true,
+          "0/0 1/0 1/0 -" },
+        { "four streams", true, "layout.first", "video..live..0..hux..2", "", nullptr, 0, true, "2/3 1/0 - -" },
+        { "the same layout, an area out of range", true, "layout.first", "video..live..0..hux..2", "layout.first",
+          "9", 3, true, "0/0 1/0 - 2/3" },
+        { "not a camera", true, "layout.first", "Snapshot.x", "", nullptr, 3, false, before },
+        { "two lines", true, "layout.first", "video..live..0..hux..1\nvideo..live..0..hux..0", "", nullptr, 3, false,
+          before },
+        { "an operator", false, "layout.first", "video..live..0..hux..1", "", nullptr, 3, false, before },
+        { "an all-cameras layout", true, "layout.allCameras.1", "video..live..0..hux..1", "", nullptr, 3, false,
+          before },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        admin.logOut();
+        if (c.administrator)
+            ASSERT_TRUE(admin.logIn(QString()));
+        show(QString::fromLatin1(c.id));
+        QMimeData data;
+        data.setText(QString::fromLatin1(c.text));
+        data.setData(QStringLiteral("application/x-layout"), QByteArray(c.from));
+        if (c.area)
+            data.setData(QStringLiteral("application/x-area"), QByteArray(c.area));
+        EXPECT_EQ(dragEvent(QEvent::DragEnter, &data, centre(c.onto)), c.taken);
+        EXPECT_EQ(editor->dropName(), c.taken ? QString::fromLatin1(c.text) : QString());
+        EXPECT_EQ(dragEvent(QEvent::Drop, &data, centre(c.onto)), c.taken);
+        EXPECT_EQ(views(), QString::fromLatin1(c.views));
+        EXPECT_TRUE(editor->dropName().isEmpty());
+        EXPECT_TRUE(editor->highlight().isNull());
+        editor->stop();
+        editor.reset();
+        display.reset();
+    }
+}
+
+TEST_F(ChannelEditorTest, DraggingACameraOutOfItsArea)
+{
+    ASSERT_TRUE(admin.logIn(QString()));
+    show(QStringLiteral("layout.first"));
+    QStringList drags;
+    editor->setDragRunner([&](QDrag* drag) {
+        const QMimeData* d = drag->mimeData();
+        drags << d->text() + QLatin1Char(' ') + QString::fromLatin1(d->data(QStringLiteral("application/x-area"))) +
+                     QLatin1Char(' ') + QString::fromLatin1(d->data(QStringLiteral("application/x-layout")));
+        return Qt::MoveAction;
+    });
+    const int distance = QApplication::startDragDistance();
+    const QPoint p = centre(1);
+
+    // A press is left to the layers below; a move within the drag distance starts nothing.
+    EXPECT_FALSE(mouse(QEvent::MouseButtonPress, p));
+    EXPECT_TRUE(editor->isPressed());
+    EXPECT_EQ(widget.cursor().shape(), Qt::SizeAllCursor);
+    EXPECT_FALSE(mouse(QEvent::MouseMove, p + QPoint(distance, 0)));
+    EXPECT_TRUE(drags.isEmpty());
+    // Beyond it the drag carries the camera, its area and its layout.
+    EXPECT_FALSE(mouse(QEvent::MouseMove, p + QPoint(distance, 1)));
+    EXPECT_EQ(drags, QStringList { Camera1 + QStringLiteral(" 1 layout.first") });
+    EXPECT_FALSE(editor->isPressed());
+    EXPECT_FALSE(mouse(QEvent::MouseButtonRelease, p));
+    EXPECT_EQ(widget.cursor().shape(), Qt::ArrowCursor);
+
+    // A press and release without moving: the release is taken, nothing is dragged.
+    EXPECT_FALSE(mouse(QEvent::MouseButtonPress, p));
+    EXPECT_TRUE(mouse(QEvent::MouseButtonRelease, p));
+    EXPECT_EQ(drags.size(), 1);
+    // An empty area has nothing to drag.
+    EXPECT_FALSE(mouse(QEvent::MouseButtonPress, centre(3)));
+    EXPECT_FALSE(editor->isPressed());
+    EXPECT_FALSE(mouse(QEvent::MouseMove, centre(3) + QPoint(50, 50)));
+    EXPECT_EQ(drags.size(), 1);
+}
+
+TEST_F(ChannelEditorTest, AHoveringCameraIsPreviewedOnlyWhileItHovers)
+{
+    ASSERT_TRUE(admin.logIn(QString()));
+    show(QStringLiteral("layout.first"));
+    struct Case
+    {
+        const char* what;
+        QString name;
+        int camera;
+        int stream; // previewed: stream 2 with two or more streams, else 0
+    };
+    // Cameras 0 and 1 are also shown by the display (its stream 2 is camera 0's fallback), so
+    // only camera 2 tells the subscription apart; all three tell the stream chosen.
+    const Case cases[] = {
+        { "three streams", Camera0, 0, 2 },
+        { "one stream", Camera1, 1, 0 },
+        { "four streams", Camera2, 2, 2 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        IfVideoStream* stream = cameras[c.camera]->stream(c.stream);
+        ASSERT_NE(stream, nullptr);
+        const bool before = stream->hasRawConsumers();
+        QMimeData data;
+        data.setText(c.name);
+        EXPECT_TRUE(dragEvent(QEvent::DragEnter, &data, centre(2)));
+        EXPECT_EQ(editor->highlight(), QRectF(display->areaRect(2)));
+        // The subscription follows on the next rendered tick.
+        EXPECT_TRUE(editor->previewName().isEmpty());
+        editor->render();
+        EXPECT_EQ(editor->previewName(), c.name);
+        EXPECT_EQ(editor->previewStream(), c.stream);
+        EXPECT_TRUE(stream->hasRawConsumers());
+        // Moving on to another area moves the highlight there, the preview stays.
+        EXPECT_TRUE(dragEvent(QEvent::DragMove, &data, centre(3)));
+        editor->render();
+        EXPECT_EQ(editor->previewName(), c.name);
+        QDragLeaveEvent leave;
+        EXPECT_FALSE(editor->handleEvent(&leave));
+        EXPECT_TRUE(editor->highlight().isNull());
+        editor->render();
+        EXPECT_TRUE(editor->previewName().isEmpty());
+        EXPECT_EQ(stream->hasRawConsumers(), before);
+    }
+    // A rebuild of the areas ends a running preview, which the next tick takes up again.
+    QMimeData data;
+    data.setText(Camera2);
+    EXPECT_TRUE(dragEvent(QEvent::DragEnter, &data, centre(2)));
+    editor->render();
+    EXPECT_TRUE(cameras[2]->stream(2)->hasRawConsumers());
+    editor->areasChanged();
+    EXPECT_TRUE(editor->previewName().isEmpty());
+    editor->render();
+    EXPECT_EQ(editor->previewName(), Camera2);
+    editor->stop();
+    EXPECT_FALSE(cameras[2]->stream(2)->hasRawConsumers());
+    editor.reset();
+}
