@@ -1,6 +1,13 @@
 #include "qvideolayerptz.h"
 
+#include "actionmanagerinterface.h"
 #include "cmdlineinterface.h"
+#include "general/qptzmessages.h"
+#include "ifapp.h"
+#include "ifchannelstate.h"
+#include "ifobjectmanager.h"
+#include "ifobjectproxy.h"
+#include "ifunknown.h"
 #include "currentiteminterface.h"
 #include "huxinterface.h"
 #include "ptzmanagerinterface.h"
@@ -16,6 +23,8 @@
 #include <QtGui/QPen>
 #include <QtGui/QStaticText>
 #include <QtGui/QWheelEvent>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QWidget>
 
 #include <algorithm>
 
@@ -295,6 +304,10 @@ void QVideoLayerPtz::hideButtons()
 
 void QVideoLayerPtz::buttonPressed(QVideoButton* button)
 {
+    if (button && button->type() == PresetButton) {
+        showPresetMenu(button->rect().topLeft() + QPoint(12, 12));
+        return;
+    }
     PTZManagerInterface* manager = ptz();
     if (!manager || !button)
         return;
@@ -310,8 +323,45 @@ void QVideoLayerPtz::buttonPressed(QVideoButton* button)
     case 7: manager->move(s, -s); break;
     case 8: manager->zoom(s); break;
     case 9: manager->zoom(-s); break;
-    default: break; // The preset menu is not built yet.
+    default: break;
     }
+}
+
+void QVideoLayerPtz::showPresetMenu(const QPoint& p)
+{
+    if (!m_presetMenu)
+        m_presetMenu = std::make_unique<QMenu>();
+    m_presetMenu->clear();
+    const QString name = m_app && m_app->current() ? m_app->current()->videoChannel() : QString();
+    IfObjectManager* objects = m_app && m_app->core() ? m_app->core()->objects() : nullptr;
+    IfObjectProxy* proxy = nullptr;
+    if (name.isEmpty() || !objects || !objects->object(name, IfObjectProxy::IID, reinterpret_cast<void**>(&proxy)) ||
+        !proxy)
+        return;
+    const QIfPtr<IfObjectProxy> held = QIfPtr<IfObjectProxy>::adopt(proxy);
+    // The channel keeps the last preset list its provider published.
+    QMap<qint32, QString> presets;
+    if (const QIfPtr<IfChannelState> states = held.query<IfChannelState>()) {
+        IfPtzPresetListState* state = nullptr;
+        if (states->state(&state) && state) {
+            presets = state->data().presets;
+            state->release();
+        }
+    }
+    QList<qint32> numbers = presets.keys();
+    if (numbers.isEmpty()) {
+        CmdLineInterface* options = m_app->cmdLine();
+        const int count = options ? options->value(QStringLiteral("presets"), 10).toInt() : 10;
+        for (int n = 0; n < count; ++n)
+            numbers << n;
+    }
+    ActionManagerInterface* actions = m_app->actions();
+    for (qint32 n : qAsConst(numbers))
+        if (QAction* action = actions ? actions->createAction(m_presetMenu.get(),
+                                                              QStringLiteral("PtzPreset.recall.%1").arg(n), QContextData())
+                                      : nullptr)
+            m_presetMenu->addAction(action);
+    m_presetMenu->popup(m_widget ? m_widget->mapToGlobal(p) : p);
 }
 
 void QVideoLayerPtz::buttonReleased(QVideoButton*)

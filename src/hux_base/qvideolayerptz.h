@@ -18,6 +18,7 @@
 class HuxInterface;
 class PTZManagerInterface;
 class QMouseEvent;
+class QMenu;
 class QWheelEvent;
 class VideoRendererGlInterface;
 class VideoRendererTextureRGBInterface;
@@ -67,6 +68,8 @@ public:
     QRectF clickMarker() const { return m_clickMarkerRect.target(); }
     int wheelDirection() const { return m_wheelDirection; }
     QRectF ptzIcon() const { return m_ptzIconRect.rect(); }
+    // The preset menu of the cluster's preset button (null until first opened).
+    QMenu* presetMenu() const { return m_presetMenu.get(); }
 
 public slots:
     void inputContextChanged(InputContext context);
@@ -85,6 +88,8 @@ private:
     void clickMarker(const QPoint& p);
     void wheelMarker(const QPoint& p, bool inward);
     void paintFaces();
+    // Pops up the current camera's presets at p (widget coordinates).
+    void showPresetMenu(const QPoint& p);
     void drawPtzIcons(double opacity);
     PTZManagerInterface* ptz() const;
 
@@ -111,4 +116,5 @@ private:
     std::unique_ptr<VideoRendererTextureRGBInterface> m_ptzIconTexture;
     QVector<std::shared_ptr<QVideoButton>> m_buttons;
     bool m_buttonsShown = false;
+    std::unique_ptr<QMenu> m_presetMenu;
 };
