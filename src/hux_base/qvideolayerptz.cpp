@@ -1,6 +1,7 @@
 #include "qvideolayerptz.h"
 
 #include "actionmanagerinterface.h"
+#include "admininterface.h"
 #include "cmdlineinterface.h"
 #include "general/qptzmessages.h"
 #include "ifapp.h"
@@ -12,6 +13,7 @@
 #include "huxinterface.h"
 #include "ptzmanagerinterface.h"
 #include "qassert.h"
+#include "qcreateptzpanoramaaction.h"
 #include "qvideopainter.h"
 #include "videorendererglinterface.h"
 
@@ -325,6 +327,28 @@ void QVideoLayerPtz::buttonPressed(QVideoButton* button)
     case 9: manager->zoom(-s); break;
     default: break;
     }
+}
+
+QList<QAction*> QVideoLayerPtz::actions(const QPoint&, int area)
+{
+    QMutexLocker lock(m_display->mutex());
+    QList<QAction*> list;
+    if (!m_app || !m_app->admin() || !m_app->admin()->isLoggedIn() || m_ptzMode.loadAcquire() != 1)
+        return list;
+    if (m_display->ptzType(area) != 2)
+        return list;
+    const QString name = m_display->areaName(area);
+    auto* create = new QCreatePtzPanoramaAction(m_app, name);
+    connect(create, &QCreatePtzPanoramaAction::panoramaCreationStarted, this, &QVideoLayerPtz::panoramaCreationStarted);
+    list << create << new QStopCreatingPtzPanoramaAction(m_app, name);
+    return list;
+}
+
+void QVideoLayerPtz::panoramaCreationStarted()
+{
+    QMutexLocker lock(m_display->mutex());
+    m_panoramaFinished = false;
+    m_panoramaActive = true;
 }
 
 void QVideoLayerPtz::showPresetMenu(const QPoint& p)

@@ -40,6 +40,9 @@ public:
     ~QVideoLayerPtz() override;
 
     bool handleEvent(QEvent* event) override;
+    // For the administrator in the PTZ context, on an absolute-position camera: the panorama's
+    // create and stop entries.
+    QList<QAction*> actions(const QPoint& pos, int area) override;
     void start(IfTaskScheduler* videoThread) override;
     void render() override;
     void areasChanged() override;
@@ -67,6 +70,8 @@ public:
     int moveArea() const { return m_moveArea; }
     QRectF clickMarker() const { return m_clickMarkerRect.target(); }
     int wheelDirection() const { return m_wheelDirection; }
+    bool isPanoramaActive() const { return m_panoramaActive; }
+    bool isPanoramaFinished() const { return m_panoramaFinished; }
     QRectF ptzIcon() const { return m_ptzIconRect.rect(); }
     // The preset menu of the cluster's preset button (null until first opened).
     QMenu* presetMenu() const { return m_presetMenu.get(); }
@@ -74,6 +79,7 @@ public:
 public slots:
     void inputContextChanged(InputContext context);
     void stopZoom();
+    void panoramaCreationStarted();
     void onMouseButtonTimer();
 
 private:
@@ -117,4 +123,6 @@ private:
     QVector<std::shared_ptr<QVideoButton>> m_buttons;
     bool m_buttonsShown = false;
     std::unique_ptr<QMenu> m_presetMenu;
+    bool m_panoramaFinished = false;
+    bool m_panoramaActive = false;
 };

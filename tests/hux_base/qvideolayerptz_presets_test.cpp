@@ -6,6 +6,11 @@
 #include "fakedecoder.h"
 #include "fakeframeallocator.h"
 #include "fakehux.h"
+#include "fakequeue.h"
+#include "kols/qkolsmessages.h"
+#include "ptzmanagerinterface.h"
+#include "qadminmanager.h"
+#include "qvideochannelobserver.h"
 #include "general/qgeneralmessages.h"
 #include "general/qptzmessages.h"
 #include "qactionmanager.h"
@@ -136,4 +141,156 @@ TEST(QVideoLayerPtzPresetsTest, ThePresetButtonListsTheCamerasPresets)
         }
         messages.exit();
     }
+}
+
+namespace {
+
+// An absolute-position camera's provider: the messages that reach its channel, by name.
+class PanoramaCamera
+{
+public:
+    PanoramaCamera(IfApp* app, IfObjectManager* registry, const QString& name)
+        : observer(&queue, app, 1, QStringLiteral("cam"))
+    {
+        observer.registerHandler<IfMsgBase>(this, &PanoramaCamera::onMessage);
+        connected = observer.connectEx(registry, name);
+        observer.setMode(2);
+    }
+    ~PanoramaCamera() { observer.disconnect(); }
+    void onMessage(int, IfMsgBase* msg) { received << QString::fromLatin1(msg->name()); }
+    QStringList take()
+    {
+        queue.runAll();
+        QStringList out = received;
+        received.clear();
+        return out;
+    }
+
+    QFakeManualQueue queue;
+    QVideoChannelObserver1 observer;
+    QStringList received;
+    bool connected = false;
+};
+
+class PanoramaPtz : public PTZManagerInterface
+{
+public:
+    bool isPTZ() override { return true; }
+    void setSpeed(int) override {}
+    int speed() override { return 400; }
+    void moveTilt(int) override {}
+    void movePan(int) override {}
+    void move(int, int) override {}
+    void setDomePos(int p, int t) override { calls << QStringLiteral("setDomePos(%1,%2)").arg(p).arg(t); }
+    void setViewPos(int, int) override {}
+    void setDomeZoom(int z) override { calls << QStringLiteral("setDomeZoom(%1)").arg(z); }
+    void moveIris(int) override {}
+    void changeFocus(int) override {}
+    void zoom(int) override {}
+    void recallPreset(int) override {}
+    void savePreset(int) override {}
+    void gotoHomePos() override {}
+    void startPresetTour(int) override {}
+    void stopPresetTour(int, bool) override {}
+    QStringList calls;
+};
+
+class PanoramaHux : public PresetHux
+{
+public:
+    AdminManagerInterface* admin() override { return &adminManager; }
+    PTZManagerInterface* ptz() override { return &manager; }
+    QAdminManager adminManager;
+    PanoramaPtz manager;
+};
+
+} // namespace
+
+TEST(QVideoLayerPtzPresetsTest, PanoramaEntriesForTheAdministratorOnAbsoluteCameras)
+{
+    FakeApp app;
+    QIoManager messages;
+    QCoreObjectManager registry;
+    registerKolsMessages(&messages);
+    messages.init(&app);
+    app.setIoManager(&messages);
+    app.setObjects(&registry);
+    ASSERT_TRUE(registry.registerObject("video", QIfPtr<IfObjectFactory>(new QObjectFactory<QVideoChannel>(&app)).get()));
+    const QString absolute = QStringLiteral("video..live..0..hux..1");
+    PanoramaCamera camera(&app, &registry, absolute);
+    ASSERT_TRUE(camera.connected);
+
+    PanoramaHux hux;
+    hux.coreApp = &app;
+    TestDisplay display;
+    TestDisplay::Area a;
+    a.rect = QRect(0, 0, 400, 300);
+    a.video = true;
+    a.name = Camera;
+    a.ptz = 1;
+    TestDisplay::Area b = a;
+    b.rect = QRect(400, 0, 400, 300);
+    b.name = absolute;
+    b.ptz = 2;
+    display.areas = { a, b };
+    QVideoLayerPtz layer(&hux, nullptr, &display);
+    layer.start(nullptr);
+
+    auto texts = [&](int area) {
+        QStringList t;
+        for (QAction* action : layer.actions(QPoint(), area)) {
+            t << action->text();
+            delete action;
+        }
+        return t.join(QLatin1Char('|'));
+    };
+    struct Case
+    {
+        const char* what;
+        bool administrator;
+        InputContext context;
+        int area;
+        const char* menu;
+    };
+    const Case cases[] = {
+        { "an operator", false, InputContextPtz, 1, "" },
+        { "outside the PTZ context", true, InputContextDefault, 1, "" },
+        { "a continuous-speed camera", true, InputContextPtz, 0, "" },
+        { "an area out of range", true, InputContextPtz, 5, "" },
+        { "an absolute camera", true, InputContextPtz, 1, "Create PTZ panorama|Stop creating PTZ panorama" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        hux.adminManager.logOut();
+        if (c.administrator)
+            ASSERT_TRUE(hux.adminManager.logIn(QString()));
+        hux.context.setContext(c.context);
+        EXPECT_EQ(texts(c.area), QString::fromLatin1(c.menu));
+    }
+
+    // Creating zooms the camera fully out, tells its server and marks the strip in use.
+    const QList<QAction*> entries = layer.actions(QPoint(), 1);
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_FALSE(layer.isPanoramaActive());
+    entries[0]->trigger();
+    EXPECT_EQ(hux.manager.calls, QStringList { QStringLiteral("setDomeZoom(-1000)") });
+    EXPECT_EQ(camera.take(), QStringList { QStringLiteral("KolsCreatePtzPanoramaMsg") });
+    EXPECT_TRUE(layer.isPanoramaActive());
+    EXPECT_FALSE(layer.isPanoramaFinished());
+    entries[1]->trigger();
+    EXPECT_EQ(camera.take(), QStringList { QStringLiteral("KolsStopCreatingPtzPanoramaMsg") });
+    qDeleteAll(entries);
+
+    // Without a connected channel neither entry does anything.
+    camera.observer.disconnect();
+    hux.manager.calls.clear();
+    const QList<QAction*> stale = layer.actions(QPoint(), 1);
+    ASSERT_EQ(stale.size(), 2);
+    for (QAction* action : stale)
+        action->trigger();
+    EXPECT_TRUE(hux.manager.calls.isEmpty());
+    EXPECT_TRUE(camera.take().isEmpty());
+    qDeleteAll(stale);
+    layer.stop();
+    messages.exit();
 }
