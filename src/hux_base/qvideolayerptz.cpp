@@ -13,7 +13,9 @@
 #include "huxinterface.h"
 #include "ptzmanagerinterface.h"
 #include "qassert.h"
+#include "qcorecallback.h"
 #include "qcreateptzpanoramaaction.h"
+#include "kols/qkolsmessages.h"
 #include "qvideopainter.h"
 #include "videorendererglinterface.h"
 
@@ -81,7 +83,10 @@ QVideoLayerPtz::QVideoLayerPtz(HuxInterface* app, QWidget* widget, VideoDisplayI
     connect(&m_wheelTimer, &QTimer::timeout, this, &QVideoLayerPtz::stopZoom);
 }
 
-QVideoLayerPtz::~QVideoLayerPtz() = default;
+QVideoLayerPtz::~QVideoLayerPtz()
+{
+    dropPanoramaRequest();
+}
 
 PTZManagerInterface* QVideoLayerPtz::ptz() const
 {
@@ -178,6 +183,12 @@ void QVideoLayerPtz::onMouseButtonTimer()
         return;
     const QPoint s = speeds(m_pressPos, m_display->videoRect(area));
     if (m_display->ptzType(area) == 2) {
+        if (m_panoramaActive && m_panoramaRect.contains(m_pressPos)) {
+            const QPoint position = panoramaPosition(m_pressPos, m_panoramaRect, m_place);
+            manager->setDomePos(position.x(), position.y());
+            m_moving = false;
+            return;
+        }
         manager->setViewPos(s.x(), -s.y());
         clickMarker(m_pressPos);
         m_moving = false;
@@ -225,11 +236,23 @@ bool QVideoLayerPtz::move(QMouseEvent* event)
         hideButtons();
         return false;
     }
-    const QRect box = buttonBox(m_display->videoRect(area));
-    if (box.contains(pos))
-        showButtons(box);
+    const QRect r = m_display->videoRect(area);
+    const QRect box = buttonBox(r);
+    const QRect strip = panoramaStrip(r);
+    if (m_display->ptzType(area) != 2 || !strip.contains(pos)) {
+        if (box.contains(pos))
+            showButtons(box);
+        else
+            hideButtons();
+        hidePanorama();
+        return false;
+    }
+    // A finished panorama that could not be loaded again is not offered for clicks.
+    if (!m_panoramaActive && m_panoramaFinished && m_display->areaName(area) == m_panoramaChannel)
+        hidePanorama();
     else
-        hideButtons();
+        showPanorama(strip, area);
+    hideButtons();
     return false;
 }
 
@@ -400,8 +423,10 @@ void QVideoLayerPtz::inputContextChanged(InputContext context)
 {
     QMutexLocker lock(m_display->mutex());
     m_ptzMode = context == InputContextPtz ? 1 : 0;
-    if (context != InputContextPtz)
+    if (context != InputContextPtz) {
+        hidePanorama();
         hideButtons();
+    }
     else
         // The icons shrink back from twice their size at every choice of the context.
         m_ptzIconRect.animate(QRectF(0, 0, 32, 32), QRectF(0, 0, 16, 16), 15);
@@ -418,6 +443,11 @@ void QVideoLayerPtz::start(IfTaskScheduler*)
     m_clickMarkerRect.setTimer(timer);
     m_ptzIconRect.setTimer(timer);
     m_ptzIconRect.setRect(QRectF(0, 0, 16, 16));
+    m_panoramaOpacity.setTimer(timer);
+    m_panoramaOpacity.setSpeed(0.05);
+    if (m_panoramaImage.isNull())
+        initPanoramaImage();
+    m_imageDirty = true;
     m_ptzIconTexture.reset(m_renderer ? m_renderer->createTextureRGB(32, 32) : nullptr);
     if (m_ptzIconTexture) {
         QVideoPainter painter(m_ptzIconTexture.get());
@@ -472,6 +502,7 @@ void QVideoLayerPtz::render()
         drawPtzIcons(0.4);
         return;
     }
+    drawPanorama();
     // A crosshair in the middle of every continuous-speed picture, with a faint shadow.
     const QColor shadow(0, 0, 0, 64);
     for (int area = 0; area < m_display->areaCount(); ++area) {
@@ -504,4 +535,5 @@ void QVideoLayerPtz::stop()
     }
     m_buttonsShown = false;
     m_ptzIconTexture.reset();
+    m_panoramaTexture.reset();
 }

@@ -12,12 +12,16 @@
 #include <QtCore/QRect>
 #include <QtCore/QTimer>
 #include <QtCore/QVector>
+#include <QtGui/QImage>
 
 #include <memory>
 
 class HuxInterface;
 class PTZManagerInterface;
 class QMouseEvent;
+class IfKolsGetPtzPanoramaCmd;
+class IfVideoChannel;
+class QCoreCallback;
 class QMenu;
 class QWheelEvent;
 class VideoRendererGlInterface;
@@ -34,7 +38,15 @@ class QVideoLayerPtz : public QObject, public VideoLayerInterface, public QVideo
     Q_OBJECT
 
 public:
-    enum { ButtonCount = 11, PresetButton = 10 };
+    enum { ButtonCount = 11, PresetButton = 10, PanoramaWidth = 480, PanoramaHeight = 120 };
+
+    // Where a panorama shows on the camera's picture, and how a point on it maps to the camera.
+    struct PanoramaPlace
+    {
+        double horizontalOffset = 0;
+        double verticalOffset = 0;
+        int xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+    };
 
     QVideoLayerPtz(HuxInterface* app, QWidget* widget, VideoDisplayInterfaceEx* display);
     ~QVideoLayerPtz() override;
@@ -58,6 +70,10 @@ public:
     static QRect buttonBox(const QRect& r);
     // The offset of a button kind from the cluster's origin.
     static QPoint buttonOffset(int kind);
+    // The panorama strip in the picture's bottom-left corner; null when the picture is too small.
+    static QRect panoramaStrip(const QRect& r);
+    // The pan and tilt a point of the strip stands for.
+    static QPoint panoramaPosition(const QPoint& p, const QRect& strip, const PanoramaPlace& place);
 
     // Checks (GUI thread).
     bool isMoving() const { return m_moving; }
@@ -71,6 +87,14 @@ public:
     QRectF clickMarker() const { return m_clickMarkerRect.target(); }
     int wheelDirection() const { return m_wheelDirection; }
     bool isPanoramaActive() const { return m_panoramaActive; }
+    bool isPanoramaShown() const { return m_panoramaShown; }
+    bool isPanoramaPending() const { return m_getPanoramaCmd != nullptr; }
+    QString panoramaChannel() const { return m_panoramaChannel; }
+    QRect panoramaRect() const { return m_panoramaRect; }
+    QImage panoramaImage() const { return m_panoramaImage; }
+    // GUI thread, display mutex held: a server's panorama bytes into the strip's image; false
+    // (nothing changes) unless they are exactly 480 x 120 pixels of 4 bytes.
+    bool updatePanoramaImage(const QByteArray& data, bool finished);
     bool isPanoramaFinished() const { return m_panoramaFinished; }
     QRectF ptzIcon() const { return m_ptzIconRect.rect(); }
     // The preset menu of the cluster's preset button (null until first opened).
@@ -96,6 +120,14 @@ private:
     void paintFaces();
     // Pops up the current camera's presets at p (widget coordinates).
     void showPresetMenu(const QPoint& p);
+    void showPanorama(const QRect& strip, int area);
+    void hidePanorama();
+    void paintPanoramaText(const QString& text);
+    void requestPanorama(IfVideoChannel* video);
+    void dropPanoramaRequest();
+    void onPanoramaDone();
+    void initPanoramaImage();
+    void drawPanorama();
     void drawPtzIcons(double opacity);
     PTZManagerInterface* ptz() const;
 
@@ -125,4 +157,14 @@ private:
     std::unique_ptr<QMenu> m_presetMenu;
     bool m_panoramaFinished = false;
     bool m_panoramaActive = false;
+    bool m_panoramaShown = false;
+    bool m_imageDirty = false;
+    QRect m_panoramaRect;
+    QVideoAnimationValue m_panoramaOpacity;
+    std::unique_ptr<VideoRendererTextureRGBInterface> m_panoramaTexture;
+    QImage m_panoramaImage;
+    QString m_panoramaChannel;
+    PanoramaPlace m_place;
+    std::unique_ptr<QCoreCallback> m_callback;
+    IfKolsGetPtzPanoramaCmd* m_getPanoramaCmd = nullptr;
 };

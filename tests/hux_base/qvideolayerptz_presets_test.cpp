@@ -16,6 +16,7 @@
 #include "qactionmanager.h"
 #include "qcmdline.h"
 #include "qcoreobjectmanager.h"
+#include "qcoretaskscheduler2.h"
 #include "qcurrentitem.h"
 #include "qgenericactionfactory.h"
 #include "qinputdevicecontext.h"
@@ -27,6 +28,8 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QMouseEvent>
+#include <QtTest/QTest>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QMenu>
 
@@ -157,7 +160,17 @@ public:
         observer.setMode(2);
     }
     ~PanoramaCamera() { observer.disconnect(); }
-    void onMessage(int, IfMsgBase* msg) { received << QString::fromLatin1(msg->name()); }
+    void onMessage(int, IfMsgBase* msg)
+    {
+        received << QString::fromLatin1(msg->name());
+        if (auto* cmd = dynamic_cast<IfKolsGetPtzPanoramaCmd*>(msg)) {
+            received.last() += QStringLiteral(" %1x%2").arg(cmd->req().cx).arg(cmd->req().cy);
+            if (!answer)
+                return;
+            cmd->res() = response;
+            cmd->setResult(succeed);
+        }
+    }
     QStringList take()
     {
         queue.runAll();
@@ -170,6 +183,9 @@ public:
     QVideoChannelObserver1 observer;
     QStringList received;
     bool connected = false;
+    bool answer = false;
+    bool succeed = true;
+    QGetPtzPanoramaResponse response;
 };
 
 class PanoramaPtz : public PTZManagerInterface
@@ -198,6 +214,8 @@ public:
 class PanoramaHux : public PresetHux
 {
 public:
+    IfTaskScheduler* guiThread() override { return &gui; }
+    QCoreTaskScheduler2 gui;
     AdminManagerInterface* admin() override { return &adminManager; }
     PTZManagerInterface* ptz() override { return &manager; }
     QAdminManager adminManager;
@@ -291,6 +309,164 @@ TEST(QVideoLayerPtzPresetsTest, PanoramaEntriesForTheAdministratorOnAbsoluteCame
     EXPECT_TRUE(hux.manager.calls.isEmpty());
     EXPECT_TRUE(camera.take().isEmpty());
     qDeleteAll(stale);
+    layer.stop();
+    messages.exit();
+}
+
+TEST(QVideoLayerPtzPresetsTest, PanoramaStripPlacesAndPositions)
+{
+    struct Strip
+    {
+        QRect picture;
+        QRect strip;
+    };
+    const Strip strips[] = {
+        { QRect(0, 0, 800, 600), QRect(10, 469, 480, 120) },
+        { QRect(100, 50, 591, 242), QRect(110, 161, 480, 120) },
+        { QRect(0, 0, 590, 600), QRect() },
+        { QRect(0, 0, 800, 241), QRect() },
+        { QRect(), QRect() },
+    };
+    for (const Strip& s : strips)
+        EXPECT_EQ(QVideoLayerPtz::panoramaStrip(s.picture), s.strip) << s.picture.width() << "x" << s.picture.height();
+
+    struct Position
+    {
+        QPoint p;
+        double h, v;
+        QPoint out;
+    };
+    const QRect strip(10, 469, 480, 120);
+    const Position positions[] = {
+        // The left edge with a quarter's offset wraps to three quarters of the range.
+        { { 10, 469 }, 0.25, 0, { 750, 1000 } },
+        { { 250, 529 }, 0, 0, { 500, 500 } },
+        { { 490, 589 }, 0, 0, { 1000, 0 } },
+        { { 250, 469 }, 0.5, 0.25, { 0, 1250 } },
+    };
+    QVideoLayerPtz::PanoramaPlace place;
+    place.xMin = 0;
+    place.xMax = 1000;
+    place.yMin = 0;
+    place.yMax = 1000;
+    for (const Position& c : positions) {
+        place.horizontalOffset = c.h;
+        place.verticalOffset = c.v;
+        EXPECT_EQ(QVideoLayerPtz::panoramaPosition(c.p, strip, place), c.out) << c.p.x() << "," << c.p.y();
+    }
+}
+
+TEST(QVideoLayerPtzPresetsTest, APanoramaIsRequestedShownAndClicked)
+{
+    FakeApp app;
+    QIoManager messages;
+    QCoreObjectManager registry;
+    registerKolsMessages(&messages);
+    messages.init(&app);
+    app.setIoManager(&messages);
+    app.setObjects(&registry);
+    ASSERT_TRUE(registry.registerObject("video", QIfPtr<IfObjectFactory>(new QObjectFactory<QVideoChannel>(&app)).get()));
+    const QString absolute = QStringLiteral("video..live..0..hux..1");
+    PanoramaCamera camera(&app, &registry, absolute);
+    ASSERT_TRUE(camera.connected);
+    IfVideoChannel* found = nullptr;
+    ASSERT_TRUE(registry.object(absolute, &found));
+    const auto channel = QIfPtr<IfVideoChannel>::adopt(found);
+
+    // A canned panorama: left half red, right half blue, not finished yet.
+    QImage canned(480, 120, QImage::Format_ARGB32);
+    canned.fill(QColor(0, 0, 255));
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 240; ++x)
+            canned.setPixel(x, y, qRgb(255, 0, 0));
+    camera.response.data = QByteArray(reinterpret_cast<const char*>(canned.constBits()), 480 * 120 * 4);
+    camera.response.isFinished = false;
+    camera.response.verticalCorrection = 250; // the horizontal offset, in thousandths
+    camera.response.xMin = -1000;
+    camera.response.xMax = 1000;
+    camera.response.yMin = 0;
+    camera.response.yMax = 500;
+
+    PanoramaHux hux;
+    hux.coreApp = &app;
+    hux.currentItem.setVideoChannel(absolute);
+    hux.context.setContext(InputContextPtz);
+    TestDisplay display;
+    TestDisplay::Area a;
+    a.rect = QRect(0, 0, 800, 600);
+    a.name = absolute;
+    a.channel = channel.get();
+    a.ptz = 2;
+    display.areas = { a };
+    QVideoLayerPtz layer(&hux, nullptr, &display);
+    layer.start(nullptr);
+    layer.areasChanged();
+    auto mouse = [&](QEvent::Type type, const QPoint& p) {
+        QMouseEvent e(type, p, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease || type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      Qt::NoModifier);
+        return layer.handleEvent(&e);
+    };
+    const QRect strip(10, 469, 480, 120);
+
+    camera.answer = true;
+    auto pixel = [&](int x, int y) {
+        QMutexLocker lock(display.mutex());
+        return layer.panoramaImage().pixelColor(x, y);
+    };
+
+    // Elsewhere on the picture nothing is requested.
+    EXPECT_FALSE(mouse(QEvent::MouseMove, QPoint(400, 100)));
+    EXPECT_FALSE(layer.isPanoramaShown());
+    EXPECT_TRUE(camera.take().isEmpty());
+
+    // Over the strip: shown with the loading picture, and one request to the camera's server.
+    EXPECT_FALSE(mouse(QEvent::MouseMove, QPoint(100, 500)));
+    EXPECT_TRUE(layer.isPanoramaShown());
+    EXPECT_TRUE(layer.isPanoramaActive());
+    EXPECT_EQ(layer.panoramaRect(), strip);
+    EXPECT_EQ(layer.panoramaChannel(), absolute);
+    EXPECT_EQ(pixel(2, 2), QColor(Qt::black));
+    EXPECT_TRUE(layer.isPanoramaPending());
+    EXPECT_EQ(camera.take(), QStringList { QStringLiteral("KolsGetPtzPanoramaCmd 480x120") });
+    // The answer reaches the layer on the GUI thread.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !layer.isPanoramaPending(); }, 5000));
+    EXPECT_EQ(pixel(5, 5), QColor(255, 0, 0));
+    EXPECT_EQ(pixel(470, 110), QColor(0, 0, 255));
+    // The soft shadow at the right and bottom stays.
+    EXPECT_EQ(pixel(480, 60).alpha(), 96);
+    EXPECT_EQ(pixel(483, 123).alpha(), 16);
+    EXPECT_FALSE(layer.isPanoramaFinished());
+
+    // A click at the strip's left edge: a quarter's offset wraps it to three quarters of the pan.
+    EXPECT_TRUE(mouse(QEvent::MouseButtonPress, QPoint(10, 500)));
+    layer.onMouseButtonTimer();
+    EXPECT_EQ(hux.manager.calls, QStringList { QStringLiteral("setDomePos(500,370)") });
+    hux.manager.calls.clear();
+    EXPECT_FALSE(mouse(QEvent::MouseButtonRelease, QPoint(10, 500)));
+
+    // A panorama of the wrong size changes nothing.
+    {
+        QMutexLocker lock(display.mutex());
+        EXPECT_FALSE(layer.updatePanoramaImage(QByteArray(480 * 120 * 4 - 1, char(0)), true));
+    }
+    EXPECT_EQ(pixel(5, 5), QColor(255, 0, 0));
+
+    // Shown again while unfinished: asked again; this time the request fails, and a click in the
+    // strip centres the camera on the point instead.
+    EXPECT_FALSE(mouse(QEvent::MouseMove, QPoint(400, 100)));
+    EXPECT_FALSE(mouse(QEvent::MouseMove, QPoint(100, 500)));
+    camera.succeed = false;
+    EXPECT_EQ(camera.take(), QStringList { QStringLiteral("KolsGetPtzPanoramaCmd 480x120") });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !layer.isPanoramaPending(); }, 5000));
+    EXPECT_FALSE(layer.isPanoramaActive());
+    EXPECT_TRUE(mouse(QEvent::MouseButtonPress, QPoint(10, 500)));
+    layer.onMouseButtonTimer();
+    ASSERT_EQ(hux.manager.calls.size(), 0);
+
+    // Leaving the PTZ context hides the strip.
+    layer.inputContextChanged(InputContextDefault);
+    EXPECT_FALSE(layer.isPanoramaShown());
     layer.stop();
     messages.exit();
 }
