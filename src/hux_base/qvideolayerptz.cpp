@@ -25,12 +25,15 @@
 #include <QtGui/QImage>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPen>
+#include <QtGui/QPainter>
 #include <QtGui/QStaticText>
+#include <QtGui/QTransform>
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QWidget>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -456,6 +459,29 @@ void QVideoLayerPtz::start(IfTaskScheduler*)
         painter.drawRect(QRect(0, 0, 32, 32));
         painter.drawImage(QRect(3, 3, 26, 26), QImage(QStringLiteral("icons:ptz.png")));
     }
+    // The markers' pictures come from the icon search path; a missing one leaves its texture blank.
+    auto marker = [this](const char* icon) {
+        std::unique_ptr<VideoRendererTextureRGBInterface> texture(m_renderer ? m_renderer->createTextureRGB(48, 48)
+                                                                             : nullptr);
+        if (texture) {
+            QVideoPainter painter(texture.get());
+            painter.fill(Qt::transparent);
+            painter.drawImage(QRect(4, 4, 40, 40), QImage(QLatin1String(icon)));
+        }
+        return texture;
+    };
+    m_clickMarkerTexture = marker("icons:ptz_click.png");
+    m_zoomInMarkerTexture = marker("icons:ptz_zoom_in.png");
+    m_zoomOutMarkerTexture = marker("icons:ptz_zoom_out.png");
+    m_arrowTexture.reset(m_renderer ? m_renderer->createTextureRGB(48, 48) : nullptr);
+    m_arrowImage = QImage(48, 48, QImage::Format_RGBA8888);
+    m_arrowImage.fill(Qt::transparent);
+    {
+        QPainter painter(&m_arrowImage);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRect(4, 4, 40, 40), QImage(QStringLiteral("icons:ptz_arrow.png")));
+    }
+    m_arrowPosCache = QPoint();
     for (int i = 0; i < ButtonCount; ++i)
         m_buttons[i] = std::make_shared<QVideoButton>(this, i, QSize(24, 24), timer, m_renderer);
     m_buttonsShown = false;
@@ -502,7 +528,7 @@ void QVideoLayerPtz::render()
         drawPtzIcons(0.4);
         return;
     }
-    drawPanorama();
+    drawMarkers();
     // A crosshair in the middle of every continuous-speed picture, with a faint shadow.
     const QColor shadow(0, 0, 0, 64);
     for (int area = 0; area < m_display->areaCount(); ++area) {
@@ -536,4 +562,40 @@ void QVideoLayerPtz::stop()
     m_buttonsShown = false;
     m_ptzIconTexture.reset();
     m_panoramaTexture.reset();
+    m_clickMarkerTexture.reset();
+    m_zoomInMarkerTexture.reset();
+    m_zoomOutMarkerTexture.reset();
+    m_arrowTexture.reset();
+}
+
+void QVideoLayerPtz::drawMarkers()
+{
+    // Opacities start above 1 so the markers stay solid for a while before they fade.
+    auto draw = [](VideoRendererTextureRGBInterface* texture, const QRectF& r, double opacity) {
+        if (texture && !r.isEmpty() && opacity > 0)
+            texture->draw(r, qMin(1.0, opacity));
+    };
+    draw(m_clickMarkerTexture.get(), m_clickMarkerRect.rect(), m_clickMarkerOpacity.value());
+    drawPanorama();
+    if (m_wheelDirection != 0)
+        draw(m_wheelDirection > 0 ? m_zoomInMarkerTexture.get() : m_zoomOutMarkerTexture.get(),
+             m_wheelMarkerRect.rect(), m_wheelMarkerOpacity.value());
+    drawArrow();
+}
+
+void QVideoLayerPtz::drawArrow()
+{
+    const double a = m_arrowOpacity.value();
+    if (a <= 0 || m_movePos.isNull() || m_moveArea == -1 || !m_arrowTexture)
+        return;
+    if (m_movePos != m_arrowPosCache) {
+        m_arrowPosCache = m_movePos;
+        // The arrow points from the pointer towards the picture's centre.
+        const QPoint d = m_display->videoRect(m_moveArea).center() - m_movePos;
+        const QImage rotated = m_arrowImage.transformed(QTransform().rotateRadians(std::atan2(double(d.x()), double(-d.y()))),
+                                                        Qt::SmoothTransformation);
+        m_arrowTexture->update(rotated.copy((rotated.width() - 48) / 2, (rotated.height() - 48) / 2, 48, 48)
+                                   .convertToFormat(QImage::Format_RGBA8888));
+    }
+    m_arrowTexture->draw(QRect(m_movePos - QPoint(24, 24), QSize(48, 48)), qMin(1.0, a));
 }

@@ -128,6 +128,8 @@ private:
     void onPanoramaDone();
     void initPanoramaImage();
     void drawPanorama();
+    void drawMarkers();
+    void drawArrow();
     void drawPtzIcons(double opacity);
     PTZManagerInterface* ptz() const;
 
@@ -152,6 +154,12 @@ private:
     // The PTZ icon's rectangle relative to a picture's top-left corner.
     QVideoAnimationRectF m_ptzIconRect;
     std::unique_ptr<VideoRendererTextureRGBInterface> m_ptzIconTexture;
+    std::unique_ptr<VideoRendererTextureRGBInterface> m_clickMarkerTexture;
+    std::unique_ptr<VideoRendererTextureRGBInterface> m_zoomInMarkerTexture;
+    std::unique_ptr<VideoRendererTextureRGBInterface> m_zoomOutMarkerTexture;
+    std::unique_ptr<VideoRendererTextureRGBInterface> m_arrowTexture;
+    QImage m_arrowImage;
+    QPoint m_arrowPosCache;
     QVector<std::shared_ptr<QVideoButton>> m_buttons;
     bool m_buttonsShown = false;
     std::unique_ptr<QMenu> m_presetMenu;

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QOpenGLContext>
@@ -523,11 +525,84 @@ TEST_F(VideoLayerPtzChild, DISABLED_PtzIcons)
     EXPECT_EQ(rig.layer->ptzIcon(), QRectF(0, 0, 32, 32));
 }
 
+TEST_F(VideoLayerPtzChild, DISABLED_ClickWheelAndMoveMarkers)
+{
+    // The markers' pictures from the icon search path: red click, green zoom in, blue zoom out,
+    // and an arrow whose upper half is white (pointing up).
+    QTemporaryDir icons;
+    ASSERT_TRUE(icons.isValid());
+    auto icon = [&](const char* name, const QColor& colour, bool upperHalf) {
+        QImage image(40, 40, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        for (int y = 0; y < (upperHalf ? 20 : 40); ++y)
+            for (int x = 0; x < 40; ++x)
+                image.setPixelColor(x, y, colour);
+        ASSERT_TRUE(image.save(icons.path() + QLatin1Char('/') + QLatin1String(name)));
+    };
+    icon("ptz_click.png", Qt::red, false);
+    icon("ptz_zoom_in.png", Qt::green, false);
+    icon("ptz_zoom_out.png", Qt::blue, false);
+    icon("ptz_arrow.png", Qt::white, true);
+    const QStringList oldPaths = QDir::searchPaths(QStringLiteral("icons"));
+    QDir::setSearchPaths(QStringLiteral("icons"), { icons.path() });
+    {
+        // A click on the absolute camera's tile: the marker grows from the point over 15 ticks.
+        Rig rig(Abs, InputContextPtz, renderer.get());
+        EXPECT_TRUE(rig.mouse(QEvent::MouseButtonPress, { 600, 150 }));
+        rig.layer->onMouseButtonTimer();
+        QImage image = draw(rig);
+        EXPECT_TRUE(isBlack(image.pixelColor(600, 150)));
+        rig.display.ticks += 15;
+        image = draw(rig);
+        const QColor click = image.pixelColor(600, 150);
+        EXPECT_GT(click.red(), 120);
+        EXPECT_LT(click.green(), 40);
+        EXPECT_TRUE(isBlack(image.pixelColor(640, 150)));
+        // Faded out after 30 ticks (1.5 at 0.05 a tick).
+        rig.display.ticks += 15;
+        EXPECT_TRUE(isBlack(draw(rig).pixelColor(600, 150)));
+
+        // A wheel step inward: the zoom-in marker, growing; outward: the zoom-out marker.
+        EXPECT_TRUE(rig.wheel({ 900, 100 }, 120));
+        rig.display.ticks += 10;
+        QColor wheel = draw(rig).pixelColor(900, 100);
+        EXPECT_GT(wheel.green(), 120);
+        EXPECT_LT(wheel.red(), 40);
+        rig.layer->stopZoom();
+        EXPECT_TRUE(rig.wheel({ 900, 100 }, -120));
+        rig.display.ticks += 10;
+        wheel = draw(rig).pixelColor(900, 100);
+        EXPECT_GT(wheel.blue(), 80);
+        EXPECT_LT(wheel.green(), 40);
+        rig.layer->stopZoom();
+    }
+    {
+        // A continuous move: the arrow under the pointer points towards the picture's centre
+        // (here to the left), while the camera moves.
+        Rig rig(Cont, InputContextPtz, renderer.get());
+        EXPECT_TRUE(rig.mouse(QEvent::MouseButtonPress, { 300, 150 }));
+        ASSERT_TRUE(rig.layer->isMoving());
+        rig.display.ticks += 20;
+        QImage image = draw(rig);
+        EXPECT_GT(image.pixelColor(285, 150).red(), 120);
+        EXPECT_TRUE(isBlack(image.pixelColor(315, 150)));
+        // Above the pointer after moving below the centre: it points up.
+        rig.mouse(QEvent::MouseMove, { 200, 250 });
+        image = draw(rig);
+        EXPECT_GT(image.pixelColor(200, 240).red(), 120);
+        EXPECT_TRUE(isBlack(image.pixelColor(200, 262)));
+        rig.mouse(QEvent::MouseButtonRelease, { 200, 250 });
+        rig.display.ticks += 20;
+        EXPECT_TRUE(isBlack(draw(rig).pixelColor(200, 240)));
+    }
+    QDir::setSearchPaths(QStringLiteral("icons"), oldPaths);
+}
+
 TEST(VideoLayerPtzGl, UnderXvfb)
 {
     XvfbServer xvfb;
     ASSERT_FALSE(xvfb.display().isEmpty()) << "Xvfb did not start";
     const QProcessEnvironment env = desktopGlChildEnvironment(xvfb.environment());
     const GlChildResult child = runGlChild(env, QStringLiteral("VideoLayerPtzChild.*"), 180000);
-    EXPECT_TRUE(child.passed(2)) << child.report().constData();
+    EXPECT_TRUE(child.passed(3)) << child.report().constData();
 }
