@@ -2,6 +2,7 @@
 
 #include "fakehux.h"
 #include "fakelog.h"
+#include "glchildprocess.h"
 #include "guitestkit.h"
 #include "qactionmanager.h"
 #include "qactionvideobutton.h"
@@ -13,7 +14,9 @@
 #include "qsettingsmanager.h"
 #include "qvideobutton.h"
 #include "qvideodisplaygridlayout.h"
+#include "qvideorenderergl.h"
 #include "videotestdisplay.h"
+#include "xvfbserver.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +26,7 @@
 #include <QtGui/QDragEnterEvent>
 #include <QtGui/QDropEvent>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QOpenGLContext>
 #include <QtTest/QTest>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QApplication>
@@ -531,4 +535,97 @@ TEST_F(ActionLayerTest, AnOperatorOnlyPressesTheButtons)
     EXPECT_EQ(saved(), QStringLiteral("2,2 Plain.a/1"));
     // Beside the button nothing is taken.
     EXPECT_FALSE(press(centre(9, 9)));
+}
+
+namespace {
+
+// The panel drawn through the real renderer (run by VideoLayerActionsGl.UnderXvfb).
+class VideoLayerActionsChild : public ActionLayerTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(qgetenv("HUX_GL_CHILD").isEmpty()) << "run by VideoLayerActionsGl.UnderXvfb";
+        ActionLayerTest::SetUp();
+        share.setFormat(QSurfaceFormat::defaultFormat());
+        ASSERT_TRUE(share.create());
+        renderer = std::make_unique<QVideoRendererGl>(&share, &glWidget);
+        renderer->resize(QSize(600, 400), 1);
+        renderer->initialize();
+        display.renderer = renderer.get();
+    }
+    void TearDown() override
+    {
+        if (layer)
+            layer->stop();
+        layer.reset();
+        if (renderer)
+            renderer->release();
+        ActionLayerTest::TearDown();
+    }
+    QImage draw()
+    {
+        renderer->clear(QColor(100, 100, 100));
+        layer->render();
+        return renderer->readBack();
+    }
+    // The darkest grey level around p (points may fall on a neighbouring pixel).
+    static int darkest(const QImage& image, const QPoint& p)
+    {
+        int level = 255;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                level = qMin(level, image.pixelColor(p + QPoint(dx, dy)).green());
+        return level;
+    }
+
+    QOpenGLContext share;
+    QWidget glWidget;
+    std::unique_ptr<QVideoRendererGl> renderer;
+};
+
+} // namespace
+
+TEST_F(VideoLayerActionsChild, DISABLED_ButtonsGridAndDropTarget)
+{
+    store(ints({ 2 }), ints({ 2 }), { "Plain.a" }, ints({ 0 }));
+    logIn();
+    makeLayer();
+    // The button's face fades in to 0.9: white over the picture at its cell.
+    display.ticks += 100;
+    QImage image = draw();
+    EXPECT_GT(image.pixelColor(50, 50).green(), 200);
+    EXPECT_EQ(image.pixelColor(150, 150).rgb() & 0xffffff, 0x646464u);
+    // No grid while nothing is dragged.
+    EXPECT_EQ(darkest(image, QPoint(200, 200)), 100);
+
+    // An accepted drag: black grid points and the free target cell darkened.
+    QMimeData data;
+    data.setText(QStringLiteral("Plain.x"));
+    QDragEnterEvent enter(centre(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    ASSERT_TRUE(layer->handleEvent(&enter));
+    image = draw();
+    EXPECT_LT(darkest(image, QPoint(100, 100)), 20);
+    EXPECT_NEAR(image.pixelColor(210, 210).green(), 100 * (255 - 196) / 255, 4);
+    // Over the button: the target turns red (seen at the face's rounded corner, which the button
+    // drawn over it leaves clear).
+    QDragMoveEvent move(centre(2, 2), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    ASSERT_TRUE(layer->handleEvent(&move));
+    image = draw();
+    const QColor refused = image.pixelColor(40, 40);
+    EXPECT_GT(refused.red(), refused.green() + 30);
+    EXPECT_EQ(image.pixelColor(210, 210).rgb() & 0xffffff, 0x646464u);
+    // Gone with the drag.
+    QDragLeaveEvent leave;
+    EXPECT_TRUE(layer->handleEvent(&leave));
+    EXPECT_EQ(darkest(draw(), QPoint(100, 100)), 100);
+}
+
+TEST(VideoLayerActionsGl, UnderXvfb)
+{
+    XvfbServer xvfb;
+    ASSERT_FALSE(xvfb.display().isEmpty()) << "Xvfb did not start";
+    const QProcessEnvironment env = desktopGlChildEnvironment(xvfb.environment());
+    const GlChildResult child = runGlChild(env, QStringLiteral("VideoLayerActionsChild.*"), 180000);
+    EXPECT_TRUE(child.passed(1)) << child.report().constData();
 }
