@@ -25,11 +25,14 @@
 #include "qiomanager.h"
 #include "qkolsconnection.h"
 #include "qmediaframeallocator.h"
+#include "qvideolayerptz.h"
 #include "qnetworksocketfactory.h"
+#include "videotestdisplay.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QJsonArray>
+#include <QtGui/QMouseEvent>
 #include <QtTest/QTest>
 
 using namespace kols;
@@ -216,5 +219,61 @@ TEST_F(PtzThroughKols, ThePadButtonHeldAtEachSpeedArrivesAsDomeRecordsAndStops)
         EXPECT_NEAR(dome.value("params").toArray()[0].toDouble(), s.pan, 1e-9);
         EXPECT_NEAR(dome.value("params").toArray()[1].toDouble(), s.tilt, 1e-9);
     }
+    hux.ptzManager = nullptr;
+}
+
+TEST_F(PtzThroughKols, TheVideoLayerSteersByThePointerAndTheSpeedsArriveAtTheServer)
+{
+    current.setVideoChannel(video(0));
+    QPtzManager ptz(&hux);
+    hux.ptzManager = &ptz;
+    TestDisplay display;
+    TestDisplay::Area tile;
+    tile.rect = QRect(0, 0, 400, 300);
+    tile.name = video(0);
+    tile.video = true;
+    tile.ptz = 1;
+    display.areas = { tile };
+    QVideoLayerPtz layer(&hux, nullptr, &display);
+    layer.start(nullptr);
+    layer.inputContextChanged(InputContextPtz);
+    auto moves = [&] {
+        QVector<QJsonObject> list;
+        for (const QJsonObject& d : domes())
+            if (d.value("code").toInt() == 1)
+                list << d;
+        return list;
+    };
+    struct Step
+    {
+        const char* what;
+        QEvent::Type type;
+        QPoint pos;
+        double pan;
+        double tilt;
+    };
+    // Along the picture's middle lines, so each speed is one axis only.
+    const Step steps[] = {
+        { "press at the left edge", QEvent::MouseButtonPress, { 0, 150 }, -1.0, 0 },
+        { "half way to the right", QEvent::MouseMove, { 300, 150 }, 0.5, 0 },
+        { "the top edge", QEvent::MouseMove, { 200, 0 }, 0, 1.0 },
+        { "a quarter down", QEvent::MouseMove, { 200, 225 }, 0, -0.5 },
+        { "release", QEvent::MouseButtonRelease, { 200, 225 }, 0, 0 },
+    };
+    int count = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        const bool press = s.type == QEvent::MouseButtonPress;
+        QMouseEvent e(s.type, s.pos, s.type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      press || s.type == QEvent::MouseMove ? Qt::MouseButtons(Qt::LeftButton) : Qt::NoButton,
+                      Qt::NoModifier);
+        EXPECT_TRUE(layer.handleEvent(&e));
+        ++count;
+        ASSERT_TRUE(fake.waitFor([&] { return moves().size() == count; }));
+        const QJsonObject dome = moves().last();
+        EXPECT_NEAR(dome.value("params").toArray()[0].toDouble(), s.pan, 1e-9);
+        EXPECT_NEAR(dome.value("params").toArray()[1].toDouble(), s.tilt, 1e-9);
+    }
+    layer.stop();
     hux.ptzManager = nullptr;
 }
