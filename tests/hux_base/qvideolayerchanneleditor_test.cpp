@@ -5,6 +5,7 @@
 #include "fakeframeallocator.h"
 #include "fakehux.h"
 #include "fakelog.h"
+#include "glchildprocess.h"
 #include "guitestkit.h"
 #include "ifvideostream.h"
 #include "qadminmanager.h"
@@ -19,6 +20,9 @@
 #include "qvideochannel.h"
 #include "qvideodisplay.h"
 #include "qvideodisplaygridlayout.h"
+#include "qvideorenderergl.h"
+#include "videotestdisplay.h"
+#include "xvfbserver.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +31,7 @@
 #include <QtGui/QDrag>
 #include <QtGui/QDropEvent>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QOpenGLContext>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
@@ -364,4 +369,102 @@ TEST_F(ChannelEditorTest, AHoveringCameraIsPreviewedOnlyWhileItHovers)
     editor->stop();
     EXPECT_FALSE(cameras[2]->stream(2)->hasRawConsumers());
     editor.reset();
+}
+
+namespace {
+
+// The dimming and the highlight drawn through the real renderer (run by
+// VideoLayerChannelEditorGl.UnderXvfb): a table display of two 300 x 400 areas over a real
+// layout's settings.
+class VideoLayerChannelEditorChild : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(qgetenv("HUX_GL_CHILD").isEmpty()) << "run by VideoLayerChannelEditorGl.UnderXvfb";
+        appLog.bind(&log);
+        manager = std::make_unique<QSettingsManager>();
+        manager->setLog(&appLog);
+        manager->init(home.settingsPath());
+        manager->connect("site");
+        hux.appLog = &appLog;
+        hux.settingsManager = manager.get();
+        hux.adminManager = &admin;
+        types.loadGridTypes(folder.path(), nullptr);
+        settings = std::make_unique<QGridLayoutSettings>(&hux, QStringLiteral("layout.first"),
+                                                         types.gridData(QStringLiteral("layout.grid2x2c4")));
+        adapter = std::make_unique<QVideoDisplayGridLayout>(settings.get());
+        share.setFormat(QSurfaceFormat::defaultFormat());
+        ASSERT_TRUE(share.create());
+        renderer = std::make_unique<QVideoRendererGl>(&share, &widget);
+        renderer->resize(QSize(600, 400), 1);
+        renderer->initialize();
+        TestDisplay::Area left, right;
+        left.rect = QRect(0, 0, 300, 400);
+        right.rect = QRect(300, 0, 300, 400);
+        display.areas = { left, right };
+        display.layout = adapter.get();
+        display.renderer = renderer.get();
+        display.admin = true;
+    }
+    void TearDown() override
+    {
+        if (renderer)
+            renderer->release();
+        settings.reset();
+        manager.reset();
+    }
+    QImage draw(QVideoLayerChannelEditor& editor)
+    {
+        renderer->clear(QColor(200, 200, 200));
+        editor.render();
+        return renderer->readBack();
+    }
+
+    GuiTestHome home;
+    QTemporaryDir folder;
+    FakeLog log;
+    QAppLog appLog;
+    std::unique_ptr<QSettingsManager> manager;
+    EditorHux hux;
+    QAdminManager admin;
+    QGridTypes types;
+    std::unique_ptr<QGridLayoutSettings> settings;
+    std::unique_ptr<QVideoDisplayGridLayout> adapter;
+    QOpenGLContext share;
+    QWidget widget;
+    std::unique_ptr<QVideoRendererGl> renderer;
+    TestDisplay display;
+};
+
+} // namespace
+
+TEST_F(VideoLayerChannelEditorChild, DISABLED_ADraggedCameraDimsTheDisplay)
+{
+    QVideoLayerChannelEditor editor(&hux, &widget, &display);
+    editor.start(nullptr);
+    EXPECT_EQ(draw(editor).pixelColor(100, 100).green(), 200);
+    QMimeData data;
+    data.setText(Camera1);
+    QDragEnterEvent enter(QPoint(450, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    ASSERT_TRUE(editor.handleEvent(&enter));
+    // 0.3 after 10 ticks: the whole display darkened to 70 %.
+    display.ticks += 10;
+    const QImage image = draw(editor);
+    EXPECT_NEAR(image.pixelColor(100, 100).green(), 200 * (255 - 76) / 255, 3);
+    EXPECT_NEAR(image.pixelColor(590, 390).green(), 200 * (255 - 76) / 255, 3);
+    QDragLeaveEvent leave;
+    editor.handleEvent(&leave);
+    display.ticks += 10;
+    EXPECT_EQ(draw(editor).pixelColor(100, 100).green(), 200);
+    editor.stop();
+}
+
+TEST(VideoLayerChannelEditorGl, UnderXvfb)
+{
+    XvfbServer xvfb;
+    ASSERT_FALSE(xvfb.display().isEmpty()) << "Xvfb did not start";
+    const QProcessEnvironment env = desktopGlChildEnvironment(xvfb.environment());
+    const GlChildResult child = runGlChild(env, QStringLiteral("VideoLayerChannelEditorChild.*"), 180000);
+    EXPECT_TRUE(child.passed(1)) << child.report().constData();
 }
