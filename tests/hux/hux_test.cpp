@@ -1435,12 +1435,58 @@ TEST(HuxWindows, NewUserAddsALocalProfileFromTheStartPageAndIsConnected)
             QThread::msleep(100);
     }
     ASSERT_TRUE(dialog) << hux.texts().join("\n").toStdString();
+    // Behind the dialog, the connection page: its 53-px top bar and the page under it in the
+    // window's one colour, so rows 50 to 54 are still the top bar's.
+    shot = openbox.screenshot();
+    ASSERT_EQ(shot.size(), QSize(1920, 1080));
+    const QColor topBar(shot.pixel(100, 2));
+    EXPECT_NE(topBar, QColor(Qt::white));
+    EXPECT_EQ(QColor(shot.pixel(100, 54)), topBar);
     // The profile dialog proposes a local profile; focus runs from the description over the
     // picture field and its button and Cancel to "Save changes".
     ASSERT_TRUE(xdotool(hux.display(), { "search", "--sync", "--name", "Editing", "windowactivate", "--sync" }));
     ASSERT_TRUE(xdotool(hux.display(), { "key", "--delay", "100", "Tab", "Tab", "Tab", "Tab", "space" }));
     ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
     ASSERT_TRUE(hux.waitFor("view LiveView window.n0")) << hux.texts().join("\n").toStdString();
+
+    // Connected, the main view's 48-px header stands where the 53-px top bar was: a strip of the
+    // same colour from row 2 to row 49 with the tool bar's texts on it, and the white page from
+    // row 50 down to the border, where the clock bar was. Columns clear of the tabs and of the
+    // administrator tip under the tool bar.
+    const auto headed = [&shot, topBar] {
+        if (shot.size() != QSize(1920, 1080))
+            return false;
+        for (int x : { 100, 960, 1900 }) {
+            for (int y = 2; y < 50; ++y) {
+                if (QColor(shot.pixel(x, y)) != topBar)
+                    return false;
+            }
+            for (int y = 50; y < 1078; ++y) {
+                if (QColor(shot.pixel(x, y)) != QColor(Qt::white))
+                    return false;
+            }
+        }
+        bool text = false;
+        for (int x = 1600; x < 1880 && !text; ++x) {
+            for (int y = 2; y < 50 && !text; ++y)
+                text = QColor(shot.pixel(x, y)).value() < 128;
+        }
+        if (!text)
+            return false;
+        for (int x = 700; x < 1220; ++x) {
+            for (int y = 930; y < 1078; ++y) {
+                if (QColor(shot.pixel(x, y)) != QColor(Qt::white))
+                    return false;
+            }
+        }
+        return true;
+    };
+    QDeadlineTimer connected(30000);
+    do {
+        shot = openbox.screenshot();
+    } while (!headed() && !connected.hasExpired() && (QThread::msleep(100), true));
+    EXPECT_TRUE(headed()) << QColor(shot.pixel(100, 49)).name().toStdString() << " "
+                          << QColor(shot.pixel(100, 50)).name().toStdString();
 
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());
