@@ -1,0 +1,276 @@
+// A time bar row over a recorder's map: the fake Kols server answers the map session of the
+// recording-server plugin over real sockets, the plugin colours the engine's own archive map in the
+// object registry, and the row painted over a window wider than the reply shows the reply's slots in
+// order with the no-data colour on both sides.
+#include "fakeapp.h"
+#include "fakecmdline.h"
+#include "fakehux.h"
+#include "fakekolsserver.h"
+#include "fakelog.h"
+#include "fakeobjectmanager.h"
+#include "guitestkit.h"
+#include "archive/qcorearchivemap.h"
+#include "ifarchive.h"
+#include "ifdeviceinfo.h"
+#include "nettesting.h"
+#include "qarchmapbar.h"
+#include "qcoreobjectmanager.h"
+#include "qcoretaskscheduler2.h"
+#include "qdevicemanager.h"
+#include "qiconmanager.h"
+#include "qkolsarchive.h"
+#include "qkolsarchiveconnectionmap.h"
+#include "qkolsarchivestreambase.h"
+#include "qmediaframeallocator.h"
+#include "qnetworksocketfactory.h"
+#include "qnotify.h"
+#include "qsettingsmanager.h"
+#include "qtimestamp.h"
+#include "qvideochannel.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QJsonArray>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QtEndian>
+#include <QtGui/QPainter>
+
+#include <memory>
+
+
+namespace {
+
+constexpr qint64 recordingStart = 132000000000000000; // a recorder time in 2019
+
+// The archive service's reader 0: the player's window the map session asks for.
+class Window : public IfArchive, public IfArchiveReader
+{
+public:
+    bool queryInterface(const QGuid&, void**) override { return false; }
+    int readerCount() const override { return 1; }
+    IfArchiveReader* reader(int index) override { return index == 0 ? this : nullptr; }
+    QString name() const override { return QStringLiteral("Remote archives"); }
+    void setRange(qint64 b, qint64 e) override
+    {
+        begin = b;
+        end = e;
+        range.notify(nullptr, 0);
+    }
+    qint64 rangeBegin() const override { return begin; }
+    qint64 rangeEnd() const override { return end; }
+    IfNotify* rangeNotifier() override { return &range; }
+    IfMediaStream* videoStream() override { return nullptr; }
+    IfMediaStream* audioStream() override { return nullptr; }
+    bool registerVideoStream(IfMediaStream*) override { return true; }
+    bool unregisterVideoStream(IfMediaStream*) override { return true; }
+    bool registerAudioStream(IfMediaStream*) override { return true; }
+    bool unregisterAudioStream(IfMediaStream*) override { return true; }
+    bool registerStream(IfMediaStream*) override { return true; }
+    bool unregisterStream(IfMediaStream*) override { return true; }
+    qint64 begin = 0;
+    qint64 end = 0;
+    QNotify range;
+};
+
+// The engine's registry first (the camera's channel and map), a fake proxy for any other name (the
+// server's bookmark object).
+class Objects : public IfObjectManager
+{
+public:
+    bool queryInterface(const QGuid& iid, void** out) override
+    {
+        return qLookupInterface<IfObjectManager, IfUnknownInterface>(this, iid, out);
+    }
+    bool object(const QString& name, const QGuid& iid, void** out) override
+    {
+        if (core.object(name, iid, out))
+            return true;
+        return fallback.object(name, iid, out);
+    }
+    using IfObjectManager::object;
+    QCoreObjectManager core;
+    FakeObjectManager fallback;
+};
+
+class RowHux : public FakeHux
+{
+public:
+    IfTaskScheduler* guiThread() override { return scheduler; }
+    IconManagerInterface* icons() override { return iconManager; }
+    IfTaskScheduler* scheduler = nullptr;
+    IconManagerInterface* iconManager = nullptr;
+};
+
+// One map reply: the times, then the recorded, error and warning words of each slot as literal runs.
+QByteArray mapReply(qint64 begin, qint64 end, const QVector<qint32>& map, const QVector<qint32>& err,
+    const QVector<qint32>& wrn)
+{
+    QByteArray reply(56, '\0');
+    const qint64 times[4] = { begin, end, begin, end };
+    for (int k = 0; k < 4; ++k)
+        qToLittleEndian<qint64>(QTimestamp::toWindowsTime(times[k]), reply.data() + 8 * k);
+    QByteArray words;
+    for (const QVector<qint32>* a : { &map, &err, &wrn }) {
+        QVector<qint32> run { qint32(a->size()) };
+        run += *a;
+        for (qint32 v : run) {
+            QByteArray w(4, '\0');
+            qToLittleEndian<qint32>(v, w.data());
+            words += w;
+        }
+    }
+    for (int k = 0; k < 3; ++k)
+        qToLittleEndian<qint32>(map.size() + 1, reply.data() + 32 + 4 * k);
+    qToLittleEndian<qint32>(words.size(), reply.data() + 44);
+    qToLittleEndian<quint32>(0x80000000u, reply.data() + 48);
+    return reply + words;
+}
+
+class ArchMapBarKols : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(fake.start()) << "python3 or the fake server is missing";
+        fake.setSpin([this] {
+            loop.io.run_for(std::chrono::milliseconds(2));
+            QCoreApplication::sendPostedEvents();
+        });
+        fake.configure(QStringLiteral("operator"), QStringLiteral("secret"), 0);
+        QDir().mkpath(program.path() + "/icons");
+        settings.init(home.settingsPath());
+        hux.settingsManager = &settings;
+        icons = std::make_unique<QIconManager>(program.path());
+        icons->init(&hux, 0);
+        hux.iconManager = icons.get();
+        hux.scheduler = &gui;
+
+        app.setCmdLine(&options);
+        app.setLog(&log);
+        app.setFrameAllocator(&allocator);
+        app.setObjects(&objects);
+        app.setArchive(&window);
+        objects.fallback.setCreateOnLookup(true);
+        IfDeviceInfo* created = nullptr;
+        ASSERT_TRUE(devices.device(QStringLiteral("kols.1"), &created));
+        device = QIfPtr<IfDeviceInfo>::adopt(created);
+        channelName = device->channelObject(QStringLiteral("video"), 1, 0);
+        channel = QIfPtr<QVideoChannel>(new QVideoChannel(&app, channelName));
+        ASSERT_TRUE(channel->setStreamCount(2));
+        map = QIfPtr<QCoreArchiveMap>(new QCoreArchiveMap(&app, device->channelObject(QStringLiteral("map"), 1, 0)));
+        ASSERT_TRUE(objects.core.registerObject(channelName, static_cast<IfVideoChannel*>(channel.get())));
+        ASSERT_TRUE(objects.core.registerObject(device->channelObject(QStringLiteral("map"), 1, 0), map.get()));
+        server.address = QStringLiteral("127.0.0.1");
+        server.port = fake.port();
+        server.login = QStringLiteral("operator");
+        server.password = QStringLiteral("secret");
+        env.random = [] { return 0u; };
+        // Only the map session matters here: no playback streams.
+        env.makeStream = [](QKolsArchiveConnection1*) { return std::unique_ptr<QKolsArchiveStreamBase>(); };
+    }
+    void TearDown() override
+    {
+        set.reset();
+        loop.spin(20);
+        app.setArchive(nullptr);
+    }
+
+    GuiTestHome home;
+    QTemporaryDir program;
+    QSettingsManager settings;
+    RowHux hux;
+    std::unique_ptr<QIconManager> icons;
+    QCoreTaskScheduler2 gui;
+
+    FakeKolsServer fake;
+    QNetTestLoop loop;
+    FakeApp app;
+    FakeCmdLine options;
+    FakeLog log;
+    QMediaFrameAllocator allocator;
+    Objects objects;
+    Window window;
+    QDeviceManager devices { &loop.scheduler, &objects, nullptr };
+    QIfPtr<IfDeviceInfo> device;
+    QString channelName;
+    QIfPtr<QVideoChannel> channel;
+    QIfPtr<QCoreArchiveMap> map;
+    QNetworkSocketFactory factory { &log, nullptr, &loop.scheduler, loop.io };
+    QKolsServerAddress server;
+    QKolsArchiveEnv env;
+    std::unique_ptr<QKolsArchive> set;
+};
+
+} // namespace
+
+TEST_F(ArchMapBarKols, TheRowShowsTheRecordersSlotsInOrderWithNoDataAroundTheReply)
+{
+    // Six 100-second slots of camera 1 (bit 1): recorded, recorded, nothing, nothing, a warning,
+    // an error; camera 0's bit is set throughout and must not show on camera 1's row.
+    const qint64 begin = QTimestamp::fromWindowsTime(recordingStart);
+    const qint64 end = begin + 600000;
+    fake.command({ { "cmd", "map" },
+        { "hex",
+            QString::fromLatin1(mapReply(begin, end, { 3, 3, 1, 1, 3, 1 }, { 1, 1, 1, 1, 1, 3 },
+                { 1, 1, 1, 1, 3, 1 })
+                                    .toHex()) } });
+    QArchMapBar bar(&hux, nullptr);
+    bar.attach(&objects, channelName);
+    EXPECT_EQ(bar.strip().pixel(0, 0), QArchMapBar::NoData);
+
+    set = std::make_unique<QKolsArchive>(&app, &loop.scheduler, &factory, server, device.get(), 0x2, 0, 0, env);
+    ASSERT_NE(set->mapConnection(), nullptr);
+    window.setRange(begin, end);
+    ASSERT_TRUE(fake.waitFor([&] { return bar.mapEnd() == end; })) << set->mapConnection()->statusText().toStdString();
+    EXPECT_EQ(bar.mapStart(), begin);
+
+    // Painted over a window 200 s wider on each side: 1000 px, 1 px = 1 s, the reply from x 200 to
+    // 800. The row is under 9 px high so no name box covers its start.
+    QImage image(1000, 8, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    bar.setLayoutRect(image.rect());
+    {
+        QPainter painter(&image);
+        bar.paint(&painter, begin - 200000, end + 200000, nullptr);
+    }
+    using M = QKolsArchiveConnectionMap;
+    struct Case
+    {
+        int x;
+        QRgb colour;
+    };
+    // Inside each slot, and two pixels either side of the edges that change colour.
+    const Case cases[] = {
+        { 5, QArchMapBar::NoData },
+        { 198, QArchMapBar::NoData },
+        { 202, M::Recorded },
+        { 250, M::Recorded },
+        { 350, M::Recorded },
+        { 398, M::Recorded },
+        { 402, M::Empty },
+        { 450, M::Empty },
+        { 550, M::Empty },
+        { 598, M::Empty },
+        { 602, M::Warning },
+        { 650, M::Warning },
+        { 698, M::Warning },
+        { 702, M::Error },
+        { 750, M::Error },
+        { 798, M::Error },
+        { 802, QArchMapBar::NoData },
+        { 995, QArchMapBar::NoData },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QColor(image.pixel(c.x, 4)), QColor(c.colour)) << "x " << c.x;
+
+    // A new reply after the window moves repaints the row: now all recorded.
+    fake.command({ { "cmd", "map" },
+        { "hex", QString::fromLatin1(mapReply(begin, end, { 2, 2, 2, 2, 2, 2 }, { 0, 0, 0, 0, 0, 0 },
+                                          { 0, 0, 0, 0, 0, 0 })
+                                          .toHex()) } });
+    window.setRange(begin, end + 1000);
+    ASSERT_TRUE(fake.waitFor([&] { return bar.strip().pixel(bar.strip().width() - 1, 0) == M::Recorded; }));
+    EXPECT_EQ(bar.strip().pixel(0, 0), M::Recorded);
+}
