@@ -1,7 +1,8 @@
-// A time bar row over a recorder's map: the fake Kols server answers the map session of the
-// recording-server plugin over real sockets, the plugin colours the engine's own archive map in the
-// object registry, and the row painted over a window wider than the reply shows the reply's slots in
-// order with the no-data colour on both sides.
+// Time bar rows over a recorder's map: the fake Kols server answers the map session of the
+// recording-server plugin over real sockets, the plugin colours the engine's own archive maps in the
+// object registry, and the rows painted show the reply's slots in order with the no-data colour
+// around them; through the whole server connection the server's bookmarks become each camera row's
+// markers at their x.
 #include "fakeapp.h"
 #include "fakecmdline.h"
 #include "fakehux.h"
@@ -10,17 +11,26 @@
 #include "fakeobjectmanager.h"
 #include "guitestkit.h"
 #include "archive/qcorearchivemap.h"
+#include "bookmark/qbookmarkmessages.h"
+#include "fakesettings.h"
+#include "fakevideochannel.h"
+#include "general/qcmdservermessages.h"
+#include "general/qgeneralmessages.h"
 #include "ifarchive.h"
 #include "ifdeviceinfo.h"
+#include "kols/qkolsmessages.h"
 #include "nettesting.h"
 #include "qarchmapbar.h"
+#include "qcmdserializer.h"
 #include "qcoreobjectmanager.h"
 #include "qcoretaskscheduler2.h"
 #include "qdevicemanager.h"
 #include "qiconmanager.h"
+#include "qiomanager.h"
 #include "qkolsarchive.h"
 #include "qkolsarchiveconnectionmap.h"
 #include "qkolsarchivestreambase.h"
+#include "qkolsconnection.h"
 #include "qmediaframeallocator.h"
 #include "qnetworksocketfactory.h"
 #include "qnotify.h"
@@ -273,4 +283,237 @@ TEST_F(ArchMapBarKols, TheRowShowsTheRecordersSlotsInOrderWithNoDataAroundTheRep
     window.setRange(begin, end + 1000);
     ASSERT_TRUE(fake.waitFor([&] { return bar.strip().pixel(bar.strip().width() - 1, 0) == M::Recorded; }));
     EXPECT_EQ(bar.strip().pixel(0, 0), M::Recorded);
+}
+
+namespace {
+
+constexpr qint64 windowBegin = 1600000000000;
+constexpr qint64 windowEnd = windowBegin + 600000;
+
+// The whole server connection: the camera channels are fake channels the connection binds, the maps
+// the engine's own, any other name a fake proxy (the mirror of the server's bookmark object).
+class ConnectionObjects : public IfObjectManager
+{
+public:
+    bool queryInterface(const QGuid& iid, void** out) override
+    {
+        return qLookupInterface<IfObjectManager, IfUnknownInterface>(this, iid, out);
+    }
+    bool object(const QString& name, const QGuid& iid, void** out) override
+    {
+        if (const QIfPtr<FakeVideoChannel> channel = video.value(name))
+            return channel->queryInterface(iid, out);
+        if (core.object(name, iid, out))
+            return true;
+        return fallback.object(name, iid, out);
+    }
+    using IfObjectManager::object;
+    QHash<QString, QIfPtr<FakeVideoChannel>> video;
+    QCoreObjectManager core;
+    FakeObjectManager fallback;
+};
+
+QBookmark bookmark(qint64 time, int camera, const QString& text)
+{
+    QBookmark b;
+    b.time = time;
+    b.camera = camera;
+    b.description = text;
+    return b;
+}
+
+class ArchMapBarKolsConnection : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(fake.start()) << "python3 or the fake server is missing";
+        fake.setSpin([this] {
+            loop.io.run_for(std::chrono::milliseconds(2));
+            QCoreApplication::sendPostedEvents();
+        });
+        QDir().mkpath(program.path() + "/icons");
+        for (const char* name : { "location", "bookmark_location", "bookmark_location_private" }) {
+            QImage icon(16, 16, QImage::Format_ARGB32);
+            icon.fill(QColor(0, 250, 0));
+            ASSERT_TRUE(icon.save(program.path() + "/icons/" + name + ".png"));
+        }
+        settingsManager.init(home.settingsPath());
+        hux.settingsManager = &settingsManager;
+        icons = std::make_unique<QIconManager>(program.path());
+        icons->init(&hux, 0);
+        hux.iconManager = icons.get();
+        hux.scheduler = &gui;
+
+        registerGeneralMessages(&io);
+        registerCmdServerMessages(&io);
+        registerKolsMessages(&io);
+        registerBookmarkMessages(&io);
+        app.setCmdLine(&options);
+        app.setLog(&log);
+        app.setFrameAllocator(&allocator);
+        app.setIoManager(&io);
+        app.setObjects(&objects);
+        app.setDevices(&devices);
+        app.setArchive(&window);
+        io.init(&app);
+        objects.fallback.setCreateOnLookup(true);
+        IfDeviceInfo* created = nullptr;
+        ASSERT_TRUE(devices.device(QStringLiteral("kols.1"), &created));
+        device = QIfPtr<IfDeviceInfo>::adopt(created);
+        for (int n = 0; n < 4; ++n) {
+            objects.video.insert(device->channelObject(QStringLiteral("video"), n, 0), FakeVideoChannel::create());
+            const QString mapName = device->channelObject(QStringLiteral("map"), n, 0);
+            maps[n] = QIfPtr<QCoreArchiveMap>(new QCoreArchiveMap(&app, mapName));
+            ASSERT_TRUE(objects.core.registerObject(mapName, maps[n].get()));
+        }
+        server.address = QStringLiteral("127.0.0.1");
+        server.port = fake.port();
+        server.login = QStringLiteral("operator");
+        server.password = QStringLiteral("secret");
+    }
+    void TearDown() override
+    {
+        connection.reset();
+        loop.spin(20);
+        io.exit();
+        app.setArchive(nullptr);
+    }
+    int eventSocket() const
+    {
+        const QVector<int> all = fake.sockets(QStringLiteral("event"));
+        return all.isEmpty() ? 0 : all.last();
+    }
+    // The fake's answer to every bookmark query from now on.
+    void serve(const QList<QBookmark>& list)
+    {
+        IfBookmarkQuery* created = nullptr;
+        ASSERT_TRUE(io.create(&created));
+        QIfPtr<IfBookmarkQuery> answer = QIfPtr<IfBookmarkQuery>::adopt(created);
+        answer->res().bookmarks = list;
+        answer->setResult(true);
+        QByteArray reply;
+        ASSERT_TRUE(QCmdSerializer(&io).writeResponse(QByteArray(16, '\0'), answer.get(), &reply));
+        fake.command({ { "cmd", "reply" }, { "iid", QString::fromLatin1(IfBookmarkQuery::IID.toBytes().toHex()) },
+            { "status", 1 }, { "hex", QString::fromLatin1(reply.mid(20).toHex()) } });
+    }
+
+    GuiTestHome home;
+    QTemporaryDir program;
+    QSettingsManager settingsManager;
+    RowHux hux;
+    std::unique_ptr<QIconManager> icons;
+    QCoreTaskScheduler2 gui;
+
+    FakeKolsServer fake;
+    QNetTestLoop loop;
+    FakeApp app;
+    FakeCmdLine options;
+    FakeLog log;
+    QMediaFrameAllocator allocator;
+    QIoManager io;
+    ConnectionObjects objects;
+    Window window;
+    QDeviceManager devices { &loop.scheduler, &objects, nullptr };
+    QIfPtr<IfDeviceInfo> device;
+    QIfPtr<QCoreArchiveMap> maps[4];
+    QIfPtr<FakeSettings> settings { new FakeSettings(QStringLiteral("kols.1")) };
+    QNetworkSocketFactory factory { &log, &io, &loop.scheduler, loop.io };
+    QKolsServerAddress server;
+    QKolsTiming timing;
+    std::unique_ptr<QKolsConnection> connection;
+};
+
+} // namespace
+
+TEST_F(ArchMapBarKolsConnection, EachCameraRowShowsItsSlotsAndTheServersBookmarksAtTheirX)
+{
+    fake.configure(QStringLiteral("operator"), QStringLiteral("secret"), 0,
+        { { "protocolVersion", 5 }, { "subProtocol", 30 }, { "cameraMask", 0xf }, { "archiveMask", 0x1 },
+            { "serverName", "North DVR" } });
+    // Camera 1 (bit 1) recorded in the first half, camera 3 (bit 3) in the second with an error in
+    // the last slot; a bookmark for each, one of camera 3 outside the window.
+    fake.command({ { "cmd", "map" },
+        { "hex", QString::fromLatin1(mapReply(windowBegin, windowEnd, { 2, 2, 2, 8, 8, 8 }, { 0, 0, 0, 0, 0, 8 },
+                                          { 0, 0, 0, 0, 0, 0 })
+                                          .toHex()) } });
+    serve({ bookmark(windowBegin + 450000, 3, QStringLiteral("yard")), bookmark(windowBegin + 100000, 1, QStringLiteral("gate")),
+        bookmark(windowEnd + 50000, 3, QStringLiteral("later")) });
+    connection = std::make_unique<QKolsConnection>(
+        device.get(), &app, server, &loop.scheduler, &factory, settings.get(), timing);
+    ASSERT_TRUE(fake.waitFor([&] { return connection->statusText() == QLatin1String("Connected"); }));
+
+    // The server's schema names its bookmarks object; the device client mirrors it.
+    IfNetSchemaMsg* created = nullptr;
+    ASSERT_TRUE(io.create(&created));
+    QIfPtr<IfNetSchemaMsg> schema = QIfPtr<IfNetSchemaMsg>::adopt(created);
+    schema->data().schema = QStringLiteral("<device><config><item object=\"object.bookmarks\"/></config></device>");
+    QByteArray payload;
+    ASSERT_TRUE(QCmdSerializer(&io).writeMessage(QString(), schema.get(), &payload));
+    fake.send(eventSocket(), 1501, payload);
+    const QString mirrorName = device->configItemObject(QStringLiteral("object.bookmarks"));
+    ASSERT_TRUE(fake.waitFor([&] {
+        const QIfPtr<FakeObjectProxy> mirror = objects.fallback.proxy(mirrorName);
+        return mirror && mirror->observer();
+    }));
+
+    QArchMapBar gate(&hux, nullptr);
+    QArchMapBar yard(&hux, nullptr);
+    gate.attach(&objects, device->channelObject(QStringLiteral("video"), 1, 0));
+    yard.attach(&objects, device->channelObject(QStringLiteral("video"), 3, 0));
+    window.setRange(windowBegin, windowEnd);
+    ASSERT_TRUE(fake.waitFor([&] { return gate.mapEnd() == windowEnd && yard.mapEnd() == windowEnd; }))
+        << connection->archive()->mapConnection()->statusText().toStdString();
+    ASSERT_TRUE(fake.waitFor([&] { return gate.bookmarks().size() == 1 && yard.bookmarks().size() == 2; }));
+
+    // 600 px over the window: 1 px = 1 s. The strip is read low in the row, under the markers.
+    using M = QKolsArchiveConnectionMap;
+    auto paint = [&](QArchMapBar& bar) {
+        QImage image(600, 30, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        bar.setShowName(false);
+        bar.setLayoutRect(image.rect());
+        QPainter painter(&image);
+        bar.paint(&painter, windowBegin, windowEnd, nullptr);
+        return image;
+    };
+    const QImage gateImage = paint(gate);
+    const QImage yardImage = paint(yard);
+    struct Case
+    {
+        int x;
+        QRgb gate;
+        QRgb yard;
+    };
+    const Case cases[] = {
+        { 2, M::Recorded, M::Empty },
+        { 150, M::Recorded, M::Empty },
+        { 297, M::Recorded, M::Empty },
+        { 303, M::Empty, M::Recorded },
+        { 497, M::Empty, M::Recorded },
+        { 503, M::Empty, M::Error },
+        { 597, M::Empty, M::Error },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(QColor(gateImage.pixel(c.x, 29)), QColor(c.gate)) << "gate, x " << c.x;
+        EXPECT_EQ(QColor(yardImage.pixel(c.x, 29)), QColor(c.yard)) << "yard, x " << c.x;
+    }
+
+    // Each row's markers where its bookmarks' times fall, found by time and named in the tool tip;
+    // the one after the window has no place. The icon's centre lies within two pixels of the time's
+    // x (the row's 600 px span 599 steps; an even icon width has no middle pixel).
+    ASSERT_EQ(gate.bookmarkRects().size(), 1);
+    EXPECT_NEAR(gate.bookmarkRects().at(0).center().x(), 100, 2);
+    EXPECT_EQ(gate.markerTimeNear(100), windowBegin + 100000);
+    EXPECT_EQ(gate.toolTipAt(gate.bookmarkRects().at(0).center()), "gate");
+    EXPECT_EQ(gate.markerTimeNear(450), 0) << "camera 3's bookmark is not on camera 1's row";
+    ASSERT_EQ(yard.bookmarkRects().size(), 2);
+    EXPECT_NEAR(yard.bookmarkRects().at(0).center().x(), 450, 2);
+    EXPECT_TRUE(yard.bookmarkRects().at(1).isNull());
+    EXPECT_EQ(yard.markerTimeNear(452), windowBegin + 450000);
+    EXPECT_EQ(yard.toolTipAt(yard.bookmarkRects().at(0).center()), "yard");
+    EXPECT_EQ(yard.markerTimeNear(100), 0);
+    // The marker is painted: the icon's green over the strip's error red.
+    const QPoint marker = yard.bookmarkRects().at(0).center();
+    EXPECT_EQ(QColor(yardImage.pixel(marker)), QColor(0, 250, 0));
 }
