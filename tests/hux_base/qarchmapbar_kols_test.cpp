@@ -2,7 +2,9 @@
 // recording-server plugin over real sockets, the plugin colours the engine's own archive maps in the
 // object registry, and the rows painted show the reply's slots in order with the no-data colour
 // around them; through the whole server connection the server's bookmarks become each camera row's
-// markers at their x.
+// markers at their x, and the hover preview's snapshot request crosses to the server, whose picture
+// and time the preview shows.
+#include "cmdlineinterface.h"
 #include "fakeapp.h"
 #include "fakecmdline.h"
 #include "fakehux.h"
@@ -21,6 +23,8 @@
 #include "kols/qkolsmessages.h"
 #include "nettesting.h"
 #include "qarchmapbar.h"
+#include "qarchmappreviewwidget.h"
+#include "qchannelinfo.h"
 #include "qcmdserializer.h"
 #include "qcoreobjectmanager.h"
 #include "qcoretaskscheduler2.h"
@@ -40,12 +44,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QBuffer>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QJsonArray>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QtEndian>
 #include <QtGui/QPainter>
+#include <QtWidgets/QLabel>
 
 #include <memory>
 
@@ -313,6 +319,26 @@ public:
     FakeObjectManager fallback;
 };
 
+class Options : public CmdLineInterface
+{
+public:
+    QHash<QString, QVariant> parameters() const override { return values; }
+    QVariant value(const QString& name, const QVariant& fallback) const override { return values.value(name, fallback); }
+    QHash<QString, QVariant> values;
+};
+
+class ConnectionHux : public RowHux
+{
+public:
+    IfApp* core() override { return coreApp; }
+    CmdLineInterface* cmdLine() override { return &options; }
+    IfApp* coreApp = nullptr;
+    Options options;
+};
+
+// The server's picture at a time: its hue is the second.
+QColor colourAt(qint64 time) { return QColor::fromHsv(int((time / 1000) % 360), 255, 255); }
+
 QBookmark bookmark(qint64 time, int camera, const QString& text)
 {
     QBookmark b;
@@ -344,6 +370,8 @@ protected:
         icons->init(&hux, 0);
         hux.iconManager = icons.get();
         hux.scheduler = &gui;
+        hux.coreApp = &app;
+        hux.options.values["archive.previewDelay"] = 750;
 
         registerGeneralMessages(&io);
         registerCmdServerMessages(&io);
@@ -362,7 +390,12 @@ protected:
         ASSERT_TRUE(devices.device(QStringLiteral("kols.1"), &created));
         device = QIfPtr<IfDeviceInfo>::adopt(created);
         for (int n = 0; n < 4; ++n) {
-            objects.video.insert(device->channelObject(QStringLiteral("video"), n, 0), FakeVideoChannel::create());
+            // The archive's camera channel and the live one the connection binds.
+            const QString archived = device->channelObject(QStringLiteral("video"), n, 0);
+            objects.video.insert(archived, FakeVideoChannel::create());
+            QChannelInfo live(archived);
+            live.archive = false;
+            objects.video.insert(live.name(), FakeVideoChannel::create());
             const QString mapName = device->channelObject(QStringLiteral("map"), n, 0);
             maps[n] = QIfPtr<QCoreArchiveMap>(new QCoreArchiveMap(&app, mapName));
             ASSERT_TRUE(objects.core.registerObject(mapName, maps[n].get()));
@@ -398,10 +431,46 @@ protected:
             { "status", 1 }, { "hex", QString::fromLatin1(reply.mid(20).toHex()) } });
     }
 
+    // The snapshot requests the fake held, decoded, with their command identifiers.
+    QList<QPair<QByteArray, QIfPtr<IfSnapshotGet>>> snapshotRequests()
+    {
+        QList<QPair<QByteArray, QIfPtr<IfSnapshotGet>>> out;
+        for (const FakeKolsServer::Frame& f : fake.frames(1502, eventSocket())) {
+            QByteArray id;
+            QString object;
+            IfCmd* cmd = nullptr;
+            if (QCmdSerializer(&io).readCommand(f.data.constData(), f.data.size(), &id, &object, &cmd) != QCmdSerializer::Success)
+                continue;
+            QIfPtr<IfCmd> held = QIfPtr<IfCmd>::adopt(cmd);
+            if (const QIfPtr<IfSnapshotGet> q = held.query<IfSnapshotGet>()) {
+                EXPECT_EQ(object, QStringLiteral("video..live..0..kols..1")) << "the server's own name of camera 1";
+                out << qMakePair(id, q);
+            }
+        }
+        return out;
+    }
+    // Answers a held snapshot request as the server would: a JPEG of the asked second.
+    void answerSnapshot(const QByteArray& id, const QSnapshotGetRequest& req)
+    {
+        IfSnapshotGet* created = nullptr;
+        ASSERT_TRUE(io.create(&created));
+        QIfPtr<IfSnapshotGet> answer = QIfPtr<IfSnapshotGet>::adopt(created);
+        answer->res().time = req.time;
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(colourAt(req.time));
+        QBuffer buffer(&answer->res().data);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(picture.save(&buffer, "JPG"));
+        answer->setResult(true);
+        QByteArray reply;
+        ASSERT_TRUE(QCmdSerializer(&io).writeResponse(id, answer.get(), &reply));
+        fake.send(eventSocket(), 1503, reply);
+    }
+
     GuiTestHome home;
     QTemporaryDir program;
     QSettingsManager settingsManager;
-    RowHux hux;
+    ConnectionHux hux;
     std::unique_ptr<QIconManager> icons;
     QCoreTaskScheduler2 gui;
 
@@ -516,4 +585,79 @@ TEST_F(ArchMapBarKolsConnection, EachCameraRowShowsItsSlotsAndTheServersBookmark
     // The marker is painted: the icon's green over the strip's error red.
     const QPoint marker = yard.bookmarkRects().at(0).center();
     EXPECT_EQ(QColor(yardImage.pixel(marker)), QColor(0, 250, 0));
+}
+
+TEST_F(ArchMapBarKolsConnection, ThePreviewAsksTheServerForItsPictureAndShowsItWithTheTime)
+{
+    fake.configure(QStringLiteral("operator"), QStringLiteral("secret"), 0,
+        { { "protocolVersion", 5 }, { "subProtocol", 30 }, { "cameraMask", 0xf }, { "archiveMask", 0x1 },
+            { "serverName", "North DVR" } });
+    fake.command({ { "cmd", "reply" }, { "iid", QString::fromLatin1(IfSnapshotGet::IID.toBytes().toHex()) }, { "hold", true } });
+    connection = std::make_unique<QKolsConnection>(
+        device.get(), &app, server, &loop.scheduler, &factory, settings.get(), timing);
+    ASSERT_TRUE(fake.waitFor([&] { return connection->statusText() == QLatin1String("Connected"); }));
+
+    // The row's channel is the archive's; the request goes to the live one.
+    const QString archived = device->channelObject(QStringLiteral("video"), 1, 0);
+    const QString live = QStringLiteral("video..live..0..kols.1..1");
+    QArchMapPreviewWidget preview(&hux);
+    EXPECT_EQ(preview.liveChannel(archived), live);
+
+    // The rest over the row ends: one request crosses to the server for the time under the pointer.
+    const qint64 t = windowBegin + 125400;
+    preview.showAt(QPoint(400, 400), archived, t);
+    EXPECT_TRUE(preview.delayTimer()->isActive());
+    EXPECT_EQ(preview.delayTimer()->interval(), 750);
+    EXPECT_TRUE(snapshotRequests().isEmpty()) << "nothing before the delay";
+    preview.onShow(); // the delay is up
+    ASSERT_TRUE(fake.waitFor([&] { return snapshotRequests().size() == 1; }));
+    const auto first = snapshotRequests().at(0);
+    const QSnapshotGetRequest& asked = first.second->req();
+    EXPECT_EQ(asked.time, t);
+    EXPECT_TRUE(asked.archive);
+    EXPECT_EQ(asked.format, "JPG");
+    EXPECT_FALSE(asked.precise);
+    EXPECT_EQ(QSize(asked.width, asked.height), preview.pictureLabel()->size());
+    EXPECT_TRUE(preview.isRequestRunning());
+
+    // The server's answer: its picture in the frame, its time of day in the line below.
+    answerSnapshot(first.first, asked);
+    ASSERT_TRUE(fake.waitFor([&] { return !preview.isRequestRunning(); }));
+    ASSERT_NE(preview.pictureLabel()->pixmap(), nullptr);
+    auto shownColour = [&] {
+        const QImage shown = preview.pictureLabel()->pixmap()->toImage();
+        return shown.pixelColor(shown.width() / 2, shown.height() / 2);
+    };
+    auto near = [](const QColor& a, const QColor& b) {
+        return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) < 40;
+    };
+    EXPECT_TRUE(near(shownColour(), colourAt(t))) << shownColour().name().toStdString();
+    EXPECT_TRUE(preview.textLabel()->text().startsWith(QTimestamp::toTimeString(t) + ' '))
+        << preview.textLabel()->text().toStdString();
+
+    // A minute on: a new request and a new picture, of another colour.
+    preview.showAt(QPoint(430, 400), archived, t + 60000);
+    ASSERT_TRUE(fake.waitFor([&] { return snapshotRequests().size() == 2; }));
+    const auto second = snapshotRequests().at(1);
+    EXPECT_EQ(second.second->req().time, t + 60000);
+    answerSnapshot(second.first, second.second->req());
+    ASSERT_TRUE(fake.waitFor([&] { return !preview.isRequestRunning(); }));
+    EXPECT_TRUE(near(shownColour(), colourAt(t + 60000))) << shownColour().name().toStdString();
+    EXPECT_FALSE(near(colourAt(t), colourAt(t + 60000)));
+    EXPECT_EQ(preview.shownTime(), t + 60000);
+    EXPECT_TRUE(preview.textLabel()->text().startsWith(QTimestamp::toTimeString(t + 60000) + ' '));
+
+    // Leaving while a request is out: the late answer is not shown.
+    preview.showAt(QPoint(460, 400), archived, t + 9000);
+    ASSERT_TRUE(fake.waitFor([&] { return snapshotRequests().size() == 3; }));
+    preview.cancel();
+    const auto third = snapshotRequests().at(2);
+    answerSnapshot(third.first, third.second->req());
+    loop.spin(50);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(preview.isHidden());
+    EXPECT_FALSE(preview.isRequestRunning());
+    EXPECT_TRUE(preview.pictureLabel()->pixmap() == nullptr || preview.pictureLabel()->pixmap()->isNull());
+    EXPECT_TRUE(preview.textLabel()->text().isEmpty());
+    EXPECT_EQ(preview.shownTime(), 0);
 }
