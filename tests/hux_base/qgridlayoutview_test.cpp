@@ -25,6 +25,7 @@
 #include "qvideodisplay.h"
 #include "qvideorenderergl.h"
 #include "qwindowmanager.h"
+#include "recordingarchiveplayer.h"
 #include "settingsinterface.h"
 #include "viewmanagerinterface.h"
 #include "windowmanagerinterface.h"
@@ -38,6 +39,7 @@
 #include <QtGui/QDropEvent>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
+#include <QtGui/QWheelEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
@@ -89,6 +91,15 @@ private:
 const char* Tree = "<item object='group.root' text='Root' icon='group.root' group='1'>"
                    "<item object='kols.0' text='D'/></item>";
 
+// The GUI root with archive players a test can replace by recording ones.
+class GridTestHux : public QHux
+{
+public:
+    using QHux::QHux;
+    ArchiveInterface* archive() override { return players ? players : QHux::archive(); }
+    ArchiveInterface* players = nullptr;
+};
+
 class GridLayoutViewTest : public ::testing::Test
 {
 protected:
@@ -103,7 +114,7 @@ protected:
         device->setMask("video", QBitArray(), 1, -1);
         device->setOnline(true);
         clock.advance(10000);
-        hux = std::make_unique<QHux>(static_cast<QApplication*>(qApp), &root.app, root.arguments(home), home.path());
+        hux = std::make_unique<GridTestHux>(static_cast<QApplication*>(qApp), &root.app, root.arguments(home), home.path());
         ASSERT_TRUE(hux->connectionManager()->connect("local", "Local"));
         for (const char* name : { "testview", "emap" })
             hux->views()->addFactory(name, QString(), QString(), QString(), new LabelViews(&made), QString());
@@ -145,7 +156,7 @@ protected:
     NoObjects objects;
     QDeviceManager devices { &clock, &objects, nullptr };
     FakeDvrControllerPlugins controller;
-    std::unique_ptr<QHux> hux;
+    std::unique_ptr<GridTestHux> hux;
     QStringList made;
     std::unique_ptr<QGridLayoutView> view;
 };
@@ -616,4 +627,70 @@ TEST_F(GridLayoutViewTest, TheWindowTitleNamesTheLayoutItShows)
     QCoreApplication::processEvents();
     EXPECT_EQ(window->windowTitle(), "") << "a view that is no layout has no text";
     root.app.setObjects(nullptr);
+}
+
+// The wheel reaches a player only over a camera tile that shows recorded video, not while the input
+// context zooms; the tile's "archnum" names the player, and one out of range means the first.
+TEST_F(GridLayoutViewTest, TheWheelStepsTheTilesArchivePlayerOnlyOverARecordedCamera)
+{
+    RecordingArchive archive(2);
+    hux->players = &archive;
+    QCoreObjectManager registry;
+    ASSERT_TRUE(registry.registerObject(
+        "video", QIfPtr<IfObjectFactory>(new QObjectFactory<QVideoChannel>(&root.app)).get()));
+    const QString live = QChannelInfo("kols.0", "video", 0, -1).name();
+    const QString recorded = QChannelInfo("kols.0", "video", 0, 1).name();
+    struct Case {
+        const char* what;
+        QString view;
+        QContextData context;
+        bool registered; // the channel is in the object registry
+        InputContext input;
+        int delta;
+        QStringList first, second; // the two players' commands
+    };
+    const QStringList none;
+    const Case cases[] = {
+        { "a recorded camera, no archnum", recorded, {}, true, InputContextDefault, 120, { "stepForw" }, none },
+        { "archnum names the second player", recorded, { { "archnum", 1 } }, true, InputContextDefault, -240, none,
+            { "stepBack", "stepBack" } },
+        { "archnum past the last player", recorded, { { "archnum", 2 } }, true, InputContextDefault, 120, { "stepForw" },
+            none },
+        { "a negative archnum", recorded, { { "archnum", -3 } }, true, InputContextDefault, 120, { "stepForw" }, none },
+        { "the PTZ context still steps", recorded, {}, true, InputContextPtz, 120, { "stepForw" }, none },
+        { "the zoom context", recorded, { { "archnum", 1 } }, true, InputContextZoom, 120, none, none },
+        { "a live camera", live, {}, true, InputContextDefault, 120, none, none },
+        { "the tile's context makes a camera live", recorded, { { "archmode", 0 } }, true, InputContextDefault, 120,
+            none, none },
+        { "the tile's context makes a camera recorded", live, { { "archmode", 1 }, { "archnum", 1 } }, true,
+            InputContextDefault, 120, none, { "stepForw" } },
+        { "a recorded camera the registry does not know", recorded, {}, false, InputContextDefault, 120, none, none },
+        { "a hosted view", "testview.x", {}, true, InputContextDefault, 120, none, none },
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        root.app.setObjects(c.registered ? &registry : nullptr);
+        hux->input()->setContext(c.input);
+        const QString id = add(QByteArray::number(++n).constData(), "layout.grid2x2c4", 0);
+        settingsOf(id)->setView(0, c.view);
+        settingsOf(id)->setContext(0, c.context);
+        state()->setView(id);
+        makeView();
+        showView(4);
+        ASSERT_TRUE(view->display());
+        ASSERT_EQ(view->display()->inputContext(), int(c.input));
+        for (RecordingArchivePlayer& player : archive.players)
+            player.reset(ArchivePlayerInterface::Stopped, 16);
+        const QPointF at = view->areaRects()[0].center();
+        QWheelEvent wheel(at, QPointF(view->mapToGlobal(at.toPoint())), QPoint(), QPoint(0, c.delta), Qt::NoButton, Qt::NoModifier,
+            Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view.get(), &wheel);
+        EXPECT_EQ(archive.players[0].calls, c.first) << archive.players[0].calls.join(", ").toStdString();
+        EXPECT_EQ(archive.players[1].calls, c.second) << archive.players[1].calls.join(", ").toStdString();
+        view.reset();
+    }
+    hux->input()->setContext(InputContextDefault);
+    root.app.setObjects(nullptr);
+    hux->players = nullptr;
 }

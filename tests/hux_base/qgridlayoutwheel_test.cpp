@@ -2,7 +2,7 @@
 // the GUI archive player does, with the shared 80 ms stamp on an injected clock.
 #include "qgridlayoutwheel.h"
 
-#include "archiveinterface.h"
+#include "recordingarchiveplayer.h"
 
 #include <gtest/gtest.h>
 
@@ -10,46 +10,7 @@
 
 namespace {
 
-// State and speed as a player keeps them; every command as a word.
-class Player : public ArchivePlayerInterface
-{
-public:
-    QString name() const override { return QStringLiteral("player"); }
-    qint64 mapBegin() const override { return 0; }
-    qint64 mapEnd() const override { return 0; }
-    void setMapRange(qint64, qint64) override { }
-    State state() const override { return m_state; }
-    void setPlaybackSpeed(Speed speed) override
-    {
-        m_speed = speed;
-        calls << QStringLiteral("speed %1").arg(speed);
-    }
-    Speed playbackSpeed() const override { return m_speed; }
-    void stepForw() override { calls << "stepForw"; }
-    void stepBack() override { calls << "stepBack"; }
-    void playForw() override { set(PlayForw, "playForw"); }
-    void playBack() override { set(PlayBack, "playBack"); }
-    void fastPlayForw() override { set(FastPlayForw, "fastPlayForw"); }
-    void fastPlayBack() override { set(FastPlayBack, "fastPlayBack"); }
-    void stop() override { set(Stopped, "stop"); }
-
-    void reset(State state, Speed speed)
-    {
-        m_state = state;
-        m_speed = speed;
-        calls.clear();
-    }
-    QStringList calls;
-
-private:
-    void set(State state, const char* call)
-    {
-        m_state = state;
-        calls << QString::fromLatin1(call);
-    }
-    State m_state = Stopped;
-    Speed m_speed = 16;
-};
+using Player = RecordingArchivePlayer;
 
 class GridLayoutWheelTest : public ::testing::Test
 {
