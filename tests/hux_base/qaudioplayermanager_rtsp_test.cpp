@@ -6,6 +6,8 @@
 #include "libavappmakers.h"
 #include "qaudiomicrophonemanager.h"
 #include "qaudioplayermanager.h"
+#include "qaudioactions.h"
+#include "qaudiochannelactions.h"
 
 #include "audioroadkit.h"
 #include "fakehux.h"
@@ -15,6 +17,7 @@
 #include "ifobjectmanager.h"
 #include "ifnetworkrtsp.h"
 #include "ifobjectproxy.h"
+#include "iconmanagerinterface.h"
 #include "ifpluginmanager.h"
 #include "ifvideochannelservice.h"
 #include "general/qaudiomessages.h"
@@ -60,8 +63,11 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QSlider>
+#include <QtWidgets/QToolButton>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -425,4 +431,110 @@ TEST_F(TalkBackToTheServer, TheMicrophonesSineIsRecordedInTheCamerasBackChannel)
     EXPECT_TRUE(microphone.backChannel().isEmpty());
     EXPECT_FALSE(microphone.isBackChannelActive());
     EXPECT_TRUE(rtsp()->closeSession(session));
+}
+
+namespace {
+
+// Keeps the last "name state overlay" asked for per name.
+class LastIcons : public IconManagerInterface
+{
+public:
+    QStringList iconNames() override { return {}; }
+    void addImage(const QString&, const QImage&) override { }
+    void setIconAlias(const QString&, const QString&) override { }
+    void removeIconAlias(const QString&) override { }
+    QString iconAlias(const QString& object) override { return object; }
+    QIcon icon(const QString& name, int overlay) override { return icon(name, 0, overlay); }
+    QIcon icon(const QString& name, int state, int overlay) override
+    {
+        last[name] = QString("%1 %2").arg(state).arg(overlay);
+        return QIcon();
+    }
+    QPixmap pixmap(const QString&, int, int) override { return QPixmap(); }
+    QMap<QString, QString> last;
+};
+
+// The GUI root the actions see: the engine, the real audio player manager and the icons.
+class ActionsHux : public EngineHux
+{
+public:
+    AudioPlayerInterface* audio() override { return player; }
+    IconManagerInterface* icons() override { return &iconManager; }
+    AudioPlayerInterface* player = nullptr;
+    LastIcons iconManager;
+};
+
+} // namespace
+
+// The camera's audio action switches its channel on the engine's player; the audio main action's mute
+// switch and volume slider reach the same player, and the null sink hears each change.
+TEST_F(AudioPlayerOnRtspCameras, TheAudioActionsPlayMuteAndSetTheVolumeOfTheEnginesPlayer)
+{
+    const QString id = addCamera();
+    const QString audioChannel = channelObject(QStringLiteral("audio"), id);
+    ASSERT_FALSE(audioChannel.isEmpty());
+    QAudioPlayerManager audio(&m_hux);
+    ASSERT_TRUE(audio.setDevice(QStringLiteral("hux_null")));
+    audio.onConnectionStateChanged(true);
+    audio.setAutoPlayback(false);
+    ActionsHux gui;
+    gui.coreApp = m_app.get();
+    gui.player = &audio;
+    QMap<QString, QString>& icons = gui.iconManager.last;
+    // The deadline only catches a change that never comes.
+    auto until = [](const std::function<bool()>& done) {
+        for (QDeadlineTimer deadline(20000); !done();) {
+            if (deadline.hasExpired())
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
+        return true;
+    };
+    // The loudest level of the next second, after what the sink had queued has drained.
+    auto settled = [&](const std::function<bool(int)>& wanted) {
+        int level = -1;
+        for (int round = 0; round < 20; ++round)
+            if (wanted(level = peak()))
+                break;
+        return level;
+    };
+
+    QAudioAction channel(&gui, audioChannel, {}, nullptr);
+    ASSERT_TRUE(until([&] { return channel.isEnabled(); })) << "the camera's audio channel connects";
+    EXPECT_EQ(icons.value(audioChannel), "2 0") << "connected, not played";
+    channel.trigger();
+    EXPECT_EQ(played(), QStringList { audioChannel });
+    EXPECT_TRUE(until([&] { return icons.value(audioChannel) == "1 0"; })) << qPrintable(icons.value(audioChannel));
+    EXPECT_TRUE(hear(440, 1000)) << "the server's tone through " << qPrintable(audioChannel);
+
+    QAudioMainToolbarAction main(&gui, QStringLiteral("AudioMain"), {}, nullptr);
+    main.volumeSlider()->setValue(100);
+    const int loud = settled([](int level) { return level > 2000; });
+    EXPECT_GT(loud, 2000) << "full volume";
+
+    main.muteButton()->click();
+    EXPECT_TRUE(audio.isMuted());
+    EXPECT_TRUE(main.muteButton()->isChecked());
+    EXPECT_EQ(icons.value("audio"), "0 1");
+    EXPECT_TRUE(until([&] { return icons.value(audioChannel) == "1 1"; })) << "played while muted";
+    EXPECT_LT(settled([](int level) { return level < 64; }), 64) << "muted";
+    EXPECT_EQ(played(), QStringList { audioChannel }) << "muting keeps the channel chosen";
+
+    main.muteButton()->click();
+    EXPECT_FALSE(audio.isMuted());
+    EXPECT_TRUE(until([&] { return icons.value(audioChannel) == "1 0"; }));
+    EXPECT_TRUE(hear(440, 1000)) << "unmuted";
+
+    main.volumeSlider()->setValue(20);
+    EXPECT_EQ(audio.volume(), 20) << "the player answers the volume it was given";
+    const int quiet = settled([&](int level) { return level > 0 && level < loud / 3; });
+    EXPECT_LT(quiet, loud / 3) << "a fifth of the volume; full was " << loud;
+    EXPECT_GT(quiet, 64) << "still heard";
+    main.volumeSlider()->setValue(0);
+    EXPECT_LT(settled([](int level) { return level < 64; }), 64) << "volume 0";
+    main.volumeSlider()->setValue(100);
+
+    channel.trigger();
+    EXPECT_TRUE(played().isEmpty());
+    EXPECT_TRUE(until([&] { return icons.value(audioChannel) == "2 0"; })) << qPrintable(icons.value(audioChannel));
 }
