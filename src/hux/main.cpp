@@ -216,6 +216,7 @@ void installGuiItemsAndPlugins(QHux& hux, const QString& programFolder)
     QGuiSchedulerItems::addStartupGuiSchedulerItems(&hux);
     createBuiltInGuiPlugins(hux);
     hux.pluginManager()->load(pluginFolder, &hux);
+    hux.loadUserViews(QStringLiteral("views.xml"));
 }
 
 } // namespace

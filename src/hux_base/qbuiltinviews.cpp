@@ -17,6 +17,7 @@
 #include "qhuxgeneralconfigurationview.h"
 #include "qhux.h"
 #include "qhuxarchiveplayerview.h"
+#include "qmainviews.h"
 #include "qmainviewwidget.h"
 #include "qlayoutactionstoolbar.h"
 #include "qschedulerconfigview.h"
@@ -34,11 +35,11 @@ QVector<QBuiltInViewRow> table()
 {
     // Text, description: QT_TRANSLATE_NOOP keeps them visible to the translation tools.
     return {
-        { "LiveView", "Main", QT_TRANSLATE_NOOP("QHux", "Live"), true, "live", QT_TRANSLATE_NOOP("QHux", "Watch live video."), "QMainLiveView", 4, {} },
-        { "ArchView", "Main", QT_TRANSLATE_NOOP("QHux", "Playback"), true, "browse", QT_TRANSLATE_NOOP("QHux", "Browse archive recordings."), "QMainArchView", 36, {} },
+        { "LiveView", "Main", QT_TRANSLATE_NOOP("QHux", "Live"), true, "live", QT_TRANSLATE_NOOP("QHux", "Watch live video."), "QMainLiveView", 4, QMainLiveView::factory },
+        { "ArchView", "Main", QT_TRANSLATE_NOOP("QHux", "Playback"), true, "browse", QT_TRANSLATE_NOOP("QHux", "Browse archive recordings."), "QMainArchView", 36, QMainArchView::factory },
         { "LocalArchView", "Main", QT_TRANSLATE_NOOP("QHux", "Local playback"), true, "browse",
             QT_TRANSLATE_NOOP("QHux", "Browse archive recordings created by Hux4 on local machine. See `Local archive` in Hux4 configuration."),
-            "QMainArchView", 36, {} },
+            "QMainArchView", 36, QMainArchView::factory },
         { "ConfigView", "Main", QT_TRANSLATE_NOOP("QHux", "Configuration"), true, "config",
             QT_TRANSLATE_NOOP("QHux", "Modify configuration of Hux4, Hux VUR or DVR applications."), "QConfigurationView", 4, {} },
         { "ConfigViewSimple", "", "", false, "", "", "QConfigurationSimpleView", 0, {} },

@@ -46,6 +46,7 @@
 #include "qinputdevicecontext.h"
 #include "qjoystickmanager.h"
 #include "qmainmenu.h"
+#include "qmainviews.h"
 #include "qmessagecenter.h"
 #include "ifunknown.h"
 #include "qpluginmanager.h"
@@ -550,6 +551,8 @@ QVector<QBuiltInActionRow> QHux::builtInActions()
     QIoActions::addMakers(rows);
     return rows;
 }
+
+void QHux::loadUserViews(const QString& fileName) { ::loadUserViews(this, m_programFolder, fileName); }
 
 QVector<QBuiltInViewRow> QHux::builtInViews()
 {

@@ -145,6 +145,8 @@ public slots:
     // disconnects first); without main windows an open connection is closed here (dialogs first).
     // The event loop ends once the workstation is disconnected with no window left.
     Q_SLOT void closeApplication();
+    // Registers the user main views of the file in the program folder (once, after the plugins).
+    void loadUserViews(const QString& fileName);
 
     // The built-in action rows with the makers of the action classes this tree has.
     static QVector<QBuiltInActionRow> builtInActions();

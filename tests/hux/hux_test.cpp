@@ -1247,6 +1247,21 @@ private:
 
 } // namespace
 
+namespace {
+
+// The main views' grid draws with OpenGL: Mesa's software driver through Qt's GLX integration.
+QProcessEnvironment glEnvironment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_XCB_GL_INTEGRATION", "xcb_glx");
+    env.insert("LIBGL_ALWAYS_SOFTWARE", "1");
+    // Mesa's drivers are unloaded at exit, so the leak checker cannot name what they keep.
+    env.insert("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1");
+    return env;
+}
+
+} // namespace
+
 // A new user's first start after the wizard: one window, maximised on screen 0 by the window manager,
 // with the 2-px black border of style "hux" at the screen's edge; its main view follows the
 // connection, and a close while connected disconnects first.
@@ -1271,10 +1286,10 @@ TEST(HuxWindows, FirstStartOpensOneMaximisedWindowThatFollowsTheConnection)
     ASSERT_FALSE(hux.display().isEmpty());
     WindowManagerProcess openbox(hux.display());
     ASSERT_TRUE(openbox.waitReady()) << openbox.report();
-    ASSERT_TRUE(hux.start({ "-s", "1" }));
-    ASSERT_TRUE(hux.waitFor("view LiveView window.n0")) << hux.texts().join("\n").toStdString();
+    ASSERT_TRUE(hux.start({ "-s", "1" }, glEnvironment()));
+    ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
 
-    // The window fills the 1920x1080 screen: black 2-px border, the white page inside it.
+    // The window fills the 1920x1080 screen: black 2-px border, the live view's left panel inside it.
     QImage shot;
     auto framed = [&shot] {
         if (shot.size() != QSize(1920, 1080))
@@ -1283,7 +1298,8 @@ TEST(HuxWindows, FirstStartOpensOneMaximisedWindowThatFollowsTheConnection)
             if (QColor(shot.pixel(p)) != QColor(Qt::black))
                 return false;
         }
-        return QColor(shot.pixel(2, 540)) == QColor(Qt::white) && QColor(shot.pixel(1917, 540)) == QColor(Qt::white);
+        // The main view: its header ends 48 px below the border, the grid begins.
+        return QColor(shot.pixel(2, 540)) != QColor(Qt::black) && shot.pixel(1000, 49) != shot.pixel(1000, 50);
     };
     QDeadlineTimer deadline(30000);
     do {
@@ -1296,9 +1312,8 @@ TEST(HuxWindows, FirstStartOpensOneMaximisedWindowThatFollowsTheConnection)
     ASSERT_TRUE(hux.finish());
     EXPECT_EQ(hux.process().exitCode(), 0) << hux.process().readAllStandardError().toStdString();
     const QStringList texts = hux.texts();
-    // The connection pages and the main view are the program's own (they say nothing in the log);
-    // the main view's first tab is the plugin's stand-in.
-    expectInOrder(texts, { "> load", "view LiveView window.n0", "> save", "Disconnecting ``", "> Exit application" });
+    // The connection pages and the main views are the program's own (they say nothing in the log).
+    expectInOrder(texts, { "> load", "> save", "Disconnecting ``", "> Exit application" });
     // The geometry of the one-screen layout was saved at the close: maximised.
     QSettings ini(hux.settingsPath() + "/hux.ini", QSettings::IniFormat);
     EXPECT_EQ(ini.value("windown0/geometry1.state").toInt(), 2);
@@ -1330,8 +1345,8 @@ TEST(HuxWindows, TwoWindowsMarkTheCurrentOneAndTitleThemselves)
     ASSERT_FALSE(hux.display().isEmpty());
     WindowManagerProcess openbox(hux.display());
     ASSERT_TRUE(openbox.waitReady()) << openbox.report();
-    ASSERT_TRUE(hux.start({ "-s", "1" }));
-    ASSERT_TRUE(hux.waitFor("view LiveView window.n1")) << hux.texts().join("\n").toStdString();
+    ASSERT_TRUE(hux.start({ "-s", "1" }, glEnvironment()));
+    ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
 
     // The window on top is the active one, and so the current one: its border is orange-brown.
     QImage shot;
@@ -1342,7 +1357,7 @@ TEST(HuxWindows, TwoWindowsMarkTheCurrentOneAndTitleThemselves)
             if (QColor(shot.pixel(p)) != QColor(175, 103, 0))
                 return false;
         }
-        return QColor(shot.pixel(2, 540)) == QColor(Qt::white);
+        return QColor(shot.pixel(2, 540)) != QColor(175, 103, 0) && shot.pixel(1000, 49) != shot.pixel(1000, 50);
     };
     QDeadlineTimer deadline(30000);
     do {
@@ -1363,7 +1378,7 @@ TEST(HuxWindows, TwoWindowsMarkTheCurrentOneAndTitleThemselves)
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());
     EXPECT_EQ(hux.process().exitCode(), 0);
-    expectInOrder(hux.texts(), { "view LiveView window.n0", "Disconnecting ``", "> Exit application" });
+    expectInOrder(hux.texts(), { "> load", "Disconnecting ``", "> Exit application" });
 }
 
 namespace {
@@ -1408,7 +1423,7 @@ TEST(HuxWindows, NewUserAddsALocalProfileFromTheStartPageAndIsConnected)
     ASSERT_FALSE(hux.display().isEmpty());
     WindowManagerProcess openbox(hux.display());
     ASSERT_TRUE(openbox.waitReady()) << openbox.report();
-    ASSERT_TRUE(hux.start());
+    ASSERT_TRUE(hux.start({}, glEnvironment()));
     // The one window, maximised on the 1920 x 1080 screen, with its black border.
     QDeadlineTimer settled(30000);
     QImage shot;
@@ -1447,7 +1462,19 @@ TEST(HuxWindows, NewUserAddsALocalProfileFromTheStartPageAndIsConnected)
     ASSERT_TRUE(xdotool(hux.display(), { "search", "--sync", "--name", "Editing", "windowactivate", "--sync" }));
     ASSERT_TRUE(xdotool(hux.display(), { "key", "--delay", "100", "Tab", "Tab", "Tab", "Tab", "space" }));
     ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
-    ASSERT_TRUE(hux.waitFor("view LiveView window.n0")) << hux.texts().join("\n").toStdString();
+    // Connected, the 48-px header of the main view stands where the 53-px top bar of the start
+    // page was: the picture changes between the header's last row and the next, and the rows
+    // down to the top bar's old edge belong to the live view below it.
+    const auto row = [&shot](int y) { return QColor(shot.pixel(1000, 2 + y)); };
+    const auto header = [&] {
+        return shot.size() == QSize(1920, 1080) && row(47) != row(48) && row(48) == row(52) && row(48) == row(54);
+    };
+    QDeadlineTimer connected(30000);
+    do {
+        shot = openbox.screenshot();
+    } while (!header() && !connected.hasExpired() && (QThread::msleep(100), true));
+    EXPECT_TRUE(header()) << row(47).name().toStdString() << " " << row(48).name().toStdString() << " "
+                          << row(54).name().toStdString() << "\n" << hux.texts().join("\n").toStdString();
 
     // Connected, the main view's 48-px header stands where the 53-px top bar was: a strip of the
     // same colour from row 2 to row 49 with the tool bar's texts on it, and the white page from

@@ -94,6 +94,9 @@ TEST(BuiltInViewsTest, TheTableAndItsFlagMasks)
             "WindowMainView" }));
     // The table's rows that have their classes so far (one a line); every other row has no maker.
     const QStringList made {
+        "LiveView",
+        "ArchView",
+        "LocalArchView",
         "LayoutsToolBar",
         "ArchPlayerView",
         "GridLayoutManager",
@@ -138,9 +141,11 @@ TEST(BuiltInViewsTest, RowsWithMakersRegisterAndCreateByName)
     for (bool emap : { false, true }) {
         ViewsRoot root(emap ? QStringList { "-hux.emap", "true" } : QStringList());
         QViewManager* views = root.hux->viewManager();
-        // The root registered nothing: no row has a maker.
-        EXPECT_FALSE(views->hasFactory("LiveView"));
+        // The root registered the rows that have a class; a later row of the name keeps them.
+        ViewFactoryInterface* live = views->factory("LiveView");
+        EXPECT_NE(live, nullptr);
         QBuiltInViews::registerViews(root.hux.get(), everyRowWithAMaker());
+        EXPECT_EQ(views->factory("LiveView"), live);
         EXPECT_EQ(views->hasFactory("emap"), emap);
         EXPECT_EQ(views->hasFactory("EmapManagerView"), emap);
         EXPECT_TRUE(views->hasFactory("SchedulerBackChannelActionConfig"));

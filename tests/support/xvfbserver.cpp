@@ -34,8 +34,10 @@ QProcessEnvironment XvfbServer::environment(QProcessEnvironment base) const
 {
     base.insert(QStringLiteral("DISPLAY"), m_display);
     base.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    // Nothing draws with OpenGL yet: without Qt's GLX integration no GL driver is loaded.
-    base.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
+    // Without Qt's GLX integration no GL driver is loaded; a caller that draws with OpenGL asks
+    // for it.
+    if (!base.contains(QStringLiteral("QT_XCB_GL_INTEGRATION")))
+        base.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
     // Without a session bus, the X platform's accessibility bridge makes libdbus fork its bus
     // launcher; that fork of a many-threaded sanitized program can deadlock in malloc and hang
     // the first show(). An address that fails at once keeps it from forking.
