@@ -24,7 +24,8 @@ public:
         GlobalSettingsInterface* globalSettings, const QContextData& context, int archmode, QWidget* parent);
     ~QMainViewBase() override;
 
-    void setAutoShowPanels(bool on);
+    // The tab container reaches it by name.
+    Q_INVOKABLE void setAutoShowPanels(bool on);
     bool autoShowPanels() const { return m_autoShowPanels; }
 
     QWidget* centralView() const { return m_central; }

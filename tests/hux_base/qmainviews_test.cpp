@@ -5,6 +5,7 @@
 #include "qmainviewpanel.h"
 #include "qmainviewpanelitem.h"
 #include "qmainviews.h"
+#include "qmainviewwidget.h"
 #include "qsettingsglobal.h"
 #include "qsettingsmanager.h"
 #include "qviewmanager.h"
@@ -226,4 +227,23 @@ TEST_F(MainViewsTest, TheUserViewsFile)
     EXPECT_FALSE(maps->leftPanel()->usesToolBar());
     EXPECT_EQ(made, QStringList({ "WindowMainView", "GridLayoutManager" }));
     EXPECT_EQ(maps->leftPanel()->size(), QSize(320, 200));
+}
+
+TEST_F(MainViewsTest, TheTabContainerMakesTheLiveViewAndHandsItTheAutoShowChoice)
+{
+    QMainViewWidget tabs(hux.get(), "MainView", hux->settingsManager()->localSettings("MainView"),
+        hux->settingsManager()->globalSettings("MainView"), QContextData(), nullptr);
+    tabs.resize(1200, 800);
+    tabs.show();
+    auto* live = qobject_cast<QMainViewBase*>(tabs.view("LiveView"));
+    ASSERT_NE(live, nullptr);
+    EXPECT_EQ(live->geometry(), QRect(0, QMainViewHeader::Height, 1200, 800 - QMainViewHeader::Height));
+    EXPECT_TRUE(live->autoShowPanels());
+    tabs.setAutoShowPanels(false);
+    EXPECT_FALSE(live->autoShowPanels());
+    // A view made later gets the choice too.
+    tabs.setCurrentTab(tabs.tabNames().indexOf("ArchView"));
+    auto* arch = qobject_cast<QMainViewBase*>(tabs.view("ArchView"));
+    ASSERT_NE(arch, nullptr);
+    EXPECT_FALSE(arch->autoShowPanels());
 }
