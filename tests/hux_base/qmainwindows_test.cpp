@@ -641,8 +641,12 @@ TEST_F(MainWindowsTest, TheWindowsTabsAreItsTabContainers)
         views->removeFactory("MainView");
     }
     ASSERT_TRUE(views->addFactory("MainView", QString(), QString(), QString(), QMainViewWidget::factory(hux.get(), 0)));
-    for (const char* name : { "LiveView", "ArchView" })
+    for (const char* name : { "LiveView", "ArchView" }) {
+        // The program's own main views give way to plain named pages.
+        std::unique_ptr<ViewFactoryInterface> own(views->factory(name));
+        views->removeFactory(name);
         ASSERT_TRUE(views->addFactory(name, QString(), name, QString(), new NamedViewFactory(&made)));
+    }
     windows()->openStartupWindows();
     QMainApplicationWindow* window = mainWindow("window.n0");
     ASSERT_NE(window, nullptr);
