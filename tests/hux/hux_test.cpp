@@ -1474,16 +1474,11 @@ TEST(HuxWindows, NewUserAddsALocalProfileFromTheStartPageAndIsConnected)
         return -1;
     };
     const auto header = [&] { return shot.size() == QSize(1920, 1080) && (edge() == 48 || edge() == 49); };
-    QDeadlineTimer connected(30000);
-    do {
-        shot = openbox.screenshot();
-    } while (!header() && !connected.hasExpired() && (QThread::msleep(100), true));
-    EXPECT_TRUE(header()) << edge() << " " << row(10).name().toStdString() << "\n"
-                          << hux.texts().join("\n").toStdString();
-
     // The header's strip is the top bar's colour in columns clear of the tabs and of the
     // administrator tip under the tool bar, with the tool bar's texts on it.
     const auto headed = [&shot, topBar] {
+        if (shot.size() != QSize(1920, 1080))
+            return false;
         for (int x : { 960, 1900 }) {
             for (int y = 2; y < 50; ++y) {
                 if (QColor(shot.pixel(x, y)) != topBar)
@@ -1498,8 +1493,13 @@ TEST(HuxWindows, NewUserAddsALocalProfileFromTheStartPageAndIsConnected)
         }
         return false;
     };
-    EXPECT_TRUE(header() && headed()) << QColor(shot.pixel(960, 49)).name().toStdString() << " "
-                                      << topBar.name().toStdString();
+    QDeadlineTimer connected(30000);
+    do {
+        shot = openbox.screenshot();
+    } while (!(header() && headed()) && !connected.hasExpired() && (QThread::msleep(100), true));
+    EXPECT_TRUE(header()) << edge() << " " << row(10).name().toStdString() << "\n"
+                          << hux.texts().join("\n").toStdString();
+    EXPECT_TRUE(headed()) << QColor(shot.pixel(960, 49)).name().toStdString() << " " << topBar.name().toStdString();
 
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());
