@@ -1,6 +1,6 @@
 // The GUI's own scheduler actions in a real hux, driven through its HTTP API as a client would: the
-// editor's catalogue lists them, and a task's layout and message actions keep and describe what
-// they are given.
+// editor's catalogue lists them, a task's layout and message actions keep and describe what they are
+// given, and an output switched over HTTP puts a layout into the main window.
 
 #include "huxtestkit.h"
 
@@ -94,4 +94,114 @@ TEST(HuxSchedulerGui, TheGuiActionsAreListedKeptAndDescribed)
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());
     EXPECT_EQ(hux.process().exitCode(), 0);
+}
+
+// The road of an operator's task: a recording server with four cameras gives the workstation the
+// server's generated 2x2 layout; a task shows it in the main window when a virtual output goes on,
+// and curl switches the output. The window keeps the layout as what it shows, which it saves when
+// the program ends.
+TEST(HuxSchedulerGui, AnOutputSwitchedOverHttpPutsTheServersLayoutIntoTheMainWindow)
+{
+    FakeKolsServer fake;
+    ASSERT_TRUE(fake.start()) << "python3 or the fake server is missing";
+    fake.configure(QStringLiteral("operator"), QStringLiteral("secret"), 0,
+        QJsonObject { { "protocolVersion", 5 }, { "subProtocol", 30 }, { "cameraMask", 15 } });
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const int port = freePort();
+    ASSERT_GT(port, 0);
+    enableHttpApi(dir.path(), port);
+    {
+        QSettings outputs(dir.path() + "/settings/core/VirtualOutputs.ini", QSettings::IniFormat);
+        outputs.setValue("VirtualOutputs/outputCount", 1);
+    }
+    HuxRun hux(QStringLiteral(HUX_BINARY), dir.path());
+    ASSERT_TRUE(hux.start({ "-s", "1" }));
+    QJsonObject info;
+    QDeadlineTimer deadline(60000);
+    while (info.isEmpty() && !deadline.hasExpired()) {
+        info = QJsonDocument::fromJson(dvrs(port, "DvrGet", R"({"dvrId":"none"})")).object().value("dvr").toObject();
+        if (info.isEmpty())
+            QThread::msleep(50);
+    }
+    ASSERT_FALSE(info.isEmpty());
+    info.insert("dvrId", "kols.001");
+    info.insert("name", "Gate");
+    info.insert("type", 1);
+    info.insert("address", "127.0.0.1");
+    info.insert("port", fake.port());
+    info.insert("adminLogin", "operator");
+    info.insert("adminPassword", "secret");
+    dvrs(port, "DvrAdd",
+        QJsonDocument(QJsonObject { { "groupId", "group.root" }, { "dvr", info } }).toJson(QJsonDocument::Compact));
+    QString hardwareId;
+    QStringList outputs;
+    while (outputs.isEmpty() && !deadline.hasExpired()) {
+        outputs = outputChannels(port, &hardwareId);
+        if (outputs.isEmpty())
+            QThread::msleep(50);
+    }
+    ASSERT_EQ(outputs.size(), 1);
+    // The HTTP API names a channel by its type and number.
+    const QString outputQuery = QStringLiteral("output&number=%1").arg(outputs[0].section(':', 1).toInt());
+    const QString output = QStringLiteral("output..live..0..hux..%1").arg(outputs[0].section(':', 1).toInt());
+    // The server's first generated page: its four cameras in a 2x2 grid.
+    const QString layout = QStringLiteral("layout.grid2x2c4.l1.kols.001");
+    const QString layoutText = QStringLiteral("L1 2x2 4 cameras");
+
+    const QString local = QStringLiteral("127.0.0.1");
+    QByteArray body;
+    const auto call = [&](const char* command, const QString& json) {
+        return apiStatus(local, port, "scheduler", command, json.toUtf8(), &body);
+    };
+    const auto setTask = [&](const QString& id, const QString& name, bool enabled) {
+        return call("SchedulerSetTaskItem", QStringLiteral(R"({"info":{"id":"%1","name":"%2","status":%3}})")
+                                                .arg(id, name, enabled ? "true" : "false"));
+    };
+    // What the editor's drops and dialogs send: a disabled task, its items, then the task enabled.
+    const auto addItem = [&](const char* command, const QString& factory, const char* id) {
+        EXPECT_EQ(call(command, QStringLiteral(R"({"taskId":"task_001","factoryId":"%1"})").arg(factory)), 200)
+            << body.toStdString();
+        return QJsonDocument::fromJson(body).object().value(id).toString();
+    };
+    ASSERT_EQ(setTask("task_001", "Door", false), 200) << body.toStdString();
+    const QString on = addItem("SchedulerAddEvent", "SchedulerOutputEvent", "eventId");
+    // "Output state changed": virtual output 1, "switched on", 0 s.
+    ASSERT_EQ(call("SchedulerSetOutputEvent",
+                  QStringLiteral(R"({"taskId":"task_001","eventId":"%1","output":"%2","activationTime":0,"activated":true})")
+                      .arg(on, output)),
+        200)
+        << body.toStdString();
+    const QString show = addItem("SchedulerAddAction", "SchedulerLayoutAction", "actionId");
+    // "Show layout": window.n0, the page, "Permanently".
+    ASSERT_EQ(call("SchedulerSetLayoutAction",
+                  QStringLiteral(R"({"taskId":"task_001","actionId":"%1","monitor":"window.n0","layout":"%2","duration":0})")
+                      .arg(show, layout)),
+        200)
+        << body.toStdString();
+    ASSERT_EQ(setTask("task_001", "Door", true), 200);
+
+    // The layout's text reaches the action's description once the catalogue holds the page.
+    QString described;
+    deadline.setRemainingTime(30000);
+    do {
+        ASSERT_EQ(call("SchedulerGetTaskItem", R"({"id":"task_001"})"), 200);
+        described = items(QJsonDocument::fromJson(body).object().value("actions").toString()).value(0);
+    } while (!described.contains(layoutText) && !deadline.hasExpired() && (QThread::msleep(100), true));
+    EXPECT_EQ(described.toStdString(), (show + "=Show layout: " + layoutText + " on window.n0").toStdString());
+
+    ASSERT_EQ(apiStatus(local, port, outputQuery, "SetOutput", R"({"on":true})", &body), 200) << body.toStdString();
+    // The output's change reached the scheduler's thread before this answer, and the action posted
+    // its step to the GUI queue, which runs it before the signal's close.
+    ASSERT_EQ(call("SchedulerGetTasks", "{}"), 200);
+
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish());
+    EXPECT_EQ(hux.process().exitCode(), 0);
+    QStringList views;
+    QSettings ini(hux.settingsPath() + "/hux.ini", QSettings::IniFormat);
+    for (const QString& key : ini.allKeys())
+        if (key.endsWith("window.n0/currView"))
+            views << ini.value(key).toString();
+    EXPECT_EQ(views, QStringList { layout });
 }
