@@ -383,7 +383,10 @@ void QSchedulerConfigView::refreshTasks()
     const QIfPtr<IfSchedulerGetTasks> hold = QIfPtr<IfSchedulerGetTasks>::adopt(list);
     if (!send(list, false))
         return;
+    // Two icons for all rows: asking the icon manager per row made a long list slow to show.
     IconManagerInterface* icons = m_app->icons();
+    const QIcon enabledIcon = icons ? icons->icon(QStringLiteral("task")) : QIcon();
+    const QIcon disabledIcon = icons ? icons->icon(QStringLiteral("task"), 1) : QIcon();
     const QList<QSchedulerTaskInfo>& infos = list->res().taskList;
     m_taskTable->setRowCount(infos.count());
     for (int row = 0; row < infos.count(); ++row) {
@@ -393,15 +396,13 @@ void QSchedulerConfigView::refreshTasks()
         item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
         if (info.status) {
             item->setText(info.name);
-            if (icons)
-                item->setIcon(icons->icon(QStringLiteral("task")));
+            item->setIcon(enabledIcon);
         } else {
             item->setText(tr(" %1 (disabled)").arg(info.name));
             QFont font = item->font();
             font.setItalic(true);
             item->setFont(font);
-            if (icons)
-                item->setIcon(icons->icon(QStringLiteral("task"), 1));
+            item->setIcon(disabledIcon);
         }
         m_taskTable->setItem(row, 0, item);
         // One above the highest number: the list is sorted as text, so its last id need not be the highest.

@@ -3,9 +3,17 @@
 // "Command '…', result code is …" lines.
 
 #include "schedulereditorfixture.h"
+#include "iconmanagerinterface.h"
 
 TEST_F(SchedulerEditorTest, TheListShowsDisabledTasksInItalicsAndTheCatalogue)
 {
+    // The test home has no icon files: the task icon is given here (it has no overlay images either,
+    // so the disabled row's icon cannot differ from the enabled one here).
+    IconManagerInterface* icons = hux->icons();
+    ASSERT_TRUE(icons);
+    QImage red(16, 16, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    icons->addImage("task", red);
     addTask("task_001", "Door", true);
     addTask("task_002", "Gate", false);
     open();
@@ -17,6 +25,11 @@ TEST_F(SchedulerEditorTest, TheListShowsDisabledTasksInItalicsAndTheCatalogue)
     EXPECT_EQ(table->item(1, 0)->text(), " Gate (disabled)");
     EXPECT_TRUE(table->item(1, 0)->font().italic());
     EXPECT_FALSE(table->item(1, 0)->flags() & Qt::ItemIsEditable);
+    // The task icon, with the icon manager's overlay 1 on a disabled task.
+    const auto image = [](const QIcon& icon) { return icon.pixmap(16, 16).toImage(); };
+    EXPECT_FALSE(image(table->item(0, 0)->icon()).isNull());
+    EXPECT_EQ(image(table->item(0, 0)->icon()), image(icons->icon("task")));
+    EXPECT_EQ(image(table->item(1, 0)->icon()), image(icons->icon("task", 1)));
     // Row 0 shown, on the actions tab: the catalogue lists the engine's action types.
     EXPECT_EQ(view->nameField()->text(), "Door");
     EXPECT_EQ(view->tabs()->currentIndex(), 3);
