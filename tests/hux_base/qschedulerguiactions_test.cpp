@@ -4,6 +4,7 @@
 #include "qschedulerguiactions.h"
 
 #include "audioplayerinterface.h"
+#include "audioroadkit.h"
 #include "core_messages/scheduler/qschedulermessages.h"
 #include "fakeclockscheduler.h"
 #include "fakesettings.h"
@@ -11,14 +12,18 @@
 #include "guitestkit.h"
 #include "ifschedulerevent.h"
 #include "messagecenterinterface.h"
+#include "pulseaudioserver.h"
 #include "qguischeduleritems.h"
 #include "qhux.h"
 #include "qiomanager.h"
+#include "requiretool.h"
 #include "windowmanagerinterface.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
 
@@ -390,6 +395,39 @@ TEST_F(GuiActionsTest, SoundsPlayOnlyRegularFiles)
     EXPECT_EQ(action->description(), "Play sound: /dev/zero");
     EXPECT_EQ(settings->value("mediaSource").toString(), "/dev/zero");
     QSchedulerPlaySoundAction::setPlayer(old);
+}
+
+// The real player: a 1 kHz WAV made by sox, played by the action through Qt Multimedia into a
+// private PulseAudio server's null sink, is heard at 1 kHz in parec's recording of its monitor.
+TEST_F(GuiActionsTest, TheSoundActionsWavIsHeardOnTheSoundServer)
+{
+    if (QStandardPaths::findExecutable("sox").isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << "sox is needed";
+    QString error;
+    QPulseAudioServer* server = QPulseAudioServer::shared(&error);
+    if (!server)
+        HUX_SKIP_WITHOUT_TOOL() << error.toStdString();
+    QTemporaryDir dir;
+    const QString wav = dir.filePath("door.wav");
+    ASSERT_EQ(
+        QProcess::execute("sox", { "-n", "-r", "16000", "-b", "16", "-c", "1", wav, "synth", "3", "sine", "1000" }), 0);
+    auto action = make<QSchedulerPlaySoundAction>();
+    const auto set = command<IfSchedulerSetPlaySoundAction>();
+    set->req().mediaSource = wav;
+    action->processCommand(set.get());
+    ASSERT_TRUE(set->isSuccess());
+    fire(action.get());
+    // Records 200 ms at a time until the tone is heard over another frequency; the round limit only
+    // catches a hang (the sound stack takes a while to start).
+    bool heard = false;
+    for (int round = 0; round < 50 && !heard; ++round) {
+        QByteArray pcm;
+        ASSERT_TRUE(server->record(QStringLiteral("hux_null.monitor"), 16000, 200, &pcm, &error))
+            << error.toStdString();
+        const double p = power(pcm, 16000, 1000);
+        heard = p > 0 && p > 100 * power(pcm, 16000, 440);
+    }
+    EXPECT_TRUE(heard) << "the 1 kHz sound file";
 }
 
 TEST_F(GuiActionsTest, NothingIsPostedOnceTheRootIsGone)
