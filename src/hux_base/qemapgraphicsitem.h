@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QtCore/QPointer>
+#include <QtCore/QRectF>
+#include <QtGui/QPixmap>
+#include <QtGui/QRadialGradient>
+#include <QtWidgets/QGraphicsObject>
+
+class ActionWithMenuInterface;
+class HuxInterface;
+class QAction;
+class QMenu;
+
+// One object placed on an e-map: a camera, a layout, a link to another e-map, or any object the
+// action manager makes an action for. Picture, caption, tool tip and enabled state follow that
+// action, so the object's live state shows on the map. A camera also draws its view cone, a pie of
+// adjustable radius and angle of view whose apex is the middle of the icon's right edge.
+// The position is the icon's top-left corner; the item rotates about the icon centre.
+class QEmapGraphicsItem : public QGraphicsObject
+{
+    Q_OBJECT
+
+public:
+    enum { Type = QGraphicsItem::UserType + 1 };
+
+    QEmapGraphicsItem(HuxInterface* app, const QString& objectId, const QPointF& position, qreal rotation,
+        int angleOfView, qreal radius, QGraphicsItem* parent = nullptr);
+
+    QString objectId() const { return m_objectId; }
+    bool isCamera() const { return m_isCamera; }
+    bool isEmapLink() const { return m_isEmapLink; }
+    bool isLayout() const { return m_isLayout; }
+    qreal radius() const { return m_radius; }
+    int angleOfView() const { return m_angleOfView; }
+    int startAngle() const { return m_startAngle; }
+    QRectF iconRect() const { return m_iconRect; }
+    QRectF labelRect() const { return m_labelRect; }
+    QAction* action() const { return m_action; }
+
+    void setRadius(qreal radius);
+    void setAngleOfView(int angle);
+
+    // What a double click on the icon does.
+    void activate();
+    // Adds the action's menu entries to a context menu; false when it offers none.
+    bool addMenuActions(QMenu* menu);
+
+    QRectF boundingRect() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+    int type() const override { return Type; }
+
+signals:
+    void angleOfViewChanged();
+    void boundingRectChanged();
+
+public slots:
+    void updateItem();
+    void adminLoginChanged(bool loggedIn);
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
+
+private:
+    HuxInterface* m_app;
+    QPointer<QAction> m_action;
+    ActionWithMenuInterface* m_menu = nullptr;
+    QString m_objectId;
+    QPixmap m_icon;
+    QRectF m_boundingRect;
+    QRectF m_iconRect;
+    QRectF m_labelRect;
+    QRadialGradient m_gradient;
+    qreal m_radius = 0;
+    int m_angleOfView = 0;
+    int m_startAngle = 360;
+    bool m_isEmapLink = false;
+    bool m_isCamera = false;
+    bool m_isLayout = false;
+};

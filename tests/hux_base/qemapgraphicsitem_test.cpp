@@ -1,0 +1,482 @@
+#include "actionwithmenuinterface.h"
+#include "assertcapture.h"
+#include "emapmanagerinterface.h"
+#include "fakehux.h"
+#include "qactionmanager.h"
+#include "qadminmanager.h"
+#include "qemapgraphicsitem.h"
+#include "qgenericactionfactory.h"
+
+#include <gtest/gtest.h>
+
+#include <QtGui/QPainter>
+#include <QtTest/QTest>
+#include <QtWidgets/QAction>
+#include <QtWidgets/QGraphicsColorizeEffect>
+#include <QtWidgets/QGraphicsScene>
+#include <QtWidgets/QGraphicsView>
+#include <QtWidgets/QMenu>
+
+#include <cmath>
+
+namespace {
+
+// What the test actions record: every action made (name, parameters) and every trigger.
+struct Journal
+{
+    QStringList created;
+    QList<QContextData> parameters;
+    QStringList triggered;
+};
+Journal* journal = nullptr;
+
+QIcon solidIcon(const QColor& colour)
+{
+    QPixmap picture(64, 64);
+    picture.fill(colour);
+    return QIcon(picture);
+}
+
+// An object's action as the real families make them: text, icon and enabled state, `changed` on
+// every change. Names that contain "off" start disabled.
+class ObjectAction : public QAction
+{
+public:
+    ObjectAction(HuxInterface*, const QString& name, const QContextData& context, QObject* parent)
+        : QAction(parent)
+    {
+        setText(QStringLiteral("Object ") + name);
+        setIcon(solidIcon(Qt::red));
+        setEnabled(!name.contains(QLatin1String("off")));
+        if (journal) {
+            journal->created << name;
+            journal->parameters << context;
+        }
+        connect(this, &QAction::triggered, this, [name] {
+            if (journal)
+                journal->triggered << name;
+        });
+    }
+};
+
+// A zone-like action that offers a menu.
+class MenuAction : public ObjectAction, public ActionWithMenuInterface
+{
+public:
+    MenuAction(HuxInterface* app, const QString& name, const QContextData& context, QObject* parent)
+        : ObjectAction(app, name, context, parent)
+        , m_arm(QStringLiteral("Arm"), this)
+        , m_disarm(QStringLiteral("Disarm"), this)
+    {
+    }
+    QList<QAction*> menuActions() override { return { &m_arm, &m_disarm }; }
+
+private:
+    QAction m_arm;
+    QAction m_disarm;
+};
+
+class Emaps : public EmapManagerInterface
+{
+public:
+    void setActionMonitorId(const QString& id) override { monitor = id; }
+    QString actionMonitorId() const override { return monitor; }
+    bool isActionMonitorEmpty() const override { return monitor.isEmpty(); }
+    bool isActionMonitorChannelInfo() const override
+    {
+        return monitor == QLatin1String("deviceChannelInfoView");
+    }
+    QDomElement emapTree() const override { return {}; }
+    void appendEmapTree(QDomNode&) const override { }
+    QString rootEmapId() const override { return QStringLiteral("emap.root"); }
+    QString parentId(const QString&) const override { return {}; }
+    QString text(const QString&) const override { return {}; }
+    QString icon(const QString&) const override { return {}; }
+    QString emapOfObject(const QString&) const override { return {}; }
+    bool addObject(const QString&, const QString&) override { return false; }
+    bool removeObject(const QString&, const QString&) override { return false; }
+    QEmapScene* scene(const QString&) override { return nullptr; }
+
+    QString monitor;
+};
+
+class Hux : public FakeHux
+{
+public:
+    AdminManagerInterface* admin() override { return adminManager; }
+    EmapManagerInterface* emaps() override { return emapManager; }
+    AdminManagerInterface* adminManager = nullptr;
+    EmapManagerInterface* emapManager = nullptr;
+};
+
+const QColor Backdrop(0, 0, 255);
+// The grabbed part of the scene; scene point (x, y) is pixel (x + 300, y + 300).
+const QRectF Area(-300, -300, 600, 600);
+
+class EmapGraphicsItemTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        journal = &m_journal;
+        actions.init();
+        app.actionManager = &actions;
+        app.adminManager = &admin;
+        for (const char* family : { "video", "layout", "output", "emap", "ShowChannelInfo" })
+            actions.addFactory(family, QString(), "", "", new QGenericActionFactory<ObjectAction>(&app));
+        actions.addFactory("zone", QString(), "", "", new QGenericActionFactory<MenuAction>(&app));
+        scene.setSceneRect(Area);
+        scene.setBackgroundBrush(Backdrop);
+    }
+    void TearDown() override { journal = nullptr; }
+
+    QEmapGraphicsItem* place(const QString& id, qreal rotation = 0, int angle = 50, qreal radius = 200)
+    {
+        auto* item = new QEmapGraphicsItem(&app, id, QPointF(0, 0), rotation, angle, radius);
+        scene.addItem(item);
+        return item;
+    }
+    QImage grab()
+    {
+        QImage image(600, 600, QImage::Format_ARGB32);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        scene.render(&painter, QRectF(0, 0, 600, 600), Area);
+        return image;
+    }
+    static QColor at(const QImage& image, qreal x, qreal y)
+    {
+        return image.pixelColor(int(std::floor(x + 300)), int(std::floor(y + 300)));
+    }
+
+    Journal m_journal;
+    Hux app;
+    QActionManager actions;
+    QAdminManager admin;
+    Emaps emaps;
+    QGraphicsScene scene;
+};
+
+TEST_F(EmapGraphicsItemTest, BoundingRectangleFollowsKindAndRadius)
+{
+    struct Case
+    {
+        const char* id;
+        qreal radius;
+        QRectF bounds;
+        qreal storedRadius;
+    };
+    const Case cases[] = {
+        { "video.k1.1", 200, QRectF(-170, -184, 400, 400), 200 },
+        { "video.k1.1", 0, QRectF(-100, 0, 232, 54), 0 },
+        { "video.k1.1", 50, QRectF(-100, -34, 232, 100), 50 },
+        { "video.k1.1", 120, QRectF(-100, -104, 240, 240), 120 },
+        // Only cameras have a cone: the given radius is ignored.
+        { "output.k1.1", 200, QRectF(-100, 0, 232, 54), 0 },
+        { "emap.5", 300, QRectF(-100, 0, 232, 54), 0 },
+    };
+    for (const Case& c : cases) {
+        QEmapGraphicsItem item(&app, c.id, QPointF(10, 20), 0, 50, c.radius);
+        EXPECT_EQ(item.boundingRect(), c.bounds) << c.id << " " << c.radius;
+        EXPECT_EQ(item.radius(), c.storedRadius) << c.id;
+        EXPECT_EQ(item.pos(), QPointF(10, 20));
+        EXPECT_EQ(item.transformOriginPoint(), QPointF(16, 16));
+        EXPECT_EQ(item.type(), QGraphicsItem::UserType + 1);
+        EXPECT_EQ(item.property("object").toString(), c.id);
+    }
+
+    QEmapGraphicsItem camera(&app, "video.k1.1", QPointF(), 0, 50, 0);
+    int boundsSignals = 0, angleSignals = 0;
+    QObject::connect(&camera, &QEmapGraphicsItem::boundingRectChanged, [&] { ++boundsSignals; });
+    QObject::connect(&camera, &QEmapGraphicsItem::angleOfViewChanged, [&] { ++angleSignals; });
+    camera.setRadius(200);
+    EXPECT_EQ(camera.boundingRect(), QRectF(-170, -184, 400, 400));
+    camera.setAngleOfView(45);
+    EXPECT_EQ(camera.startAngle(), 338);
+    camera.setAngleOfView(91);
+    EXPECT_EQ(camera.startAngle(), 315);
+    EXPECT_EQ(boundsSignals, 1);
+    EXPECT_EQ(angleSignals, 2);
+}
+
+TEST_F(EmapGraphicsItemTest, ConeCoversItsAngleAndRadiusOnly)
+{
+    place("video.k1.1", 0, 45, 200);
+    const QImage image = grab();
+    const QPointF apex(32, 16);
+    auto onRay = [&](qreal degrees, qreal distance) {
+        // Qt's angles turn counter-clockwise on screen, where y grows downward.
+        const qreal a = degrees * M_PI / 180;
+        return at(image, apex.x() + distance * std::cos(a), apex.y() - distance * std::sin(a));
+    };
+    // 45° from 338° reaches 383°: 22° below the axis and 23° above it.
+    for (qreal degrees : { 0.0, 20.0, -20.0, 21.5, -20.5 }) {
+        const QColor c = onRay(degrees, 150);
+        EXPECT_NE(c, Backdrop) << degrees;
+        EXPECT_LT(c.blue(), 250) << degrees;
+        EXPECT_GT(c.red(), 20) << degrees; // grey laid over the blue backdrop
+    }
+    for (qreal degrees : { 25.0, -24.5, 90.0, 180.0 })
+        EXPECT_EQ(onRay(degrees, 150), Backdrop) << degrees;
+    EXPECT_EQ(onRay(0, 210), Backdrop);
+    // The gradient fades outward.
+    EXPECT_GT(onRay(0, 40).red(), onRay(0, 190).red());
+
+    scene.clear();
+    place("video.k1.1", 0, 45, 0);
+    const QImage none = grab();
+    EXPECT_EQ(at(none, 100, 16), Backdrop);
+}
+
+TEST_F(EmapGraphicsItemTest, IconSquareAndShadowFollowTheRotation)
+{
+    struct Case
+    {
+        qreal rotation;
+        QPointF shadowed; // scene point only the shadow covers
+        QPointF bare; // its mirror, which the shadow must not cover
+    };
+    // The item turns about the icon centre; the shadow offset is chosen so that it still falls
+    // below the icon when the item points left.
+    const Case cases[] = {
+        { 0, QPointF(33, 33), QPointF(-1.5, -1.5) },
+        { 90, QPointF(-1.5, 33), QPointF(33, -1.5) },
+        { 180, QPointF(33, 33), QPointF(-1.5, -1.5) },
+        { 270, QPointF(33, -1.5), QPointF(-1.5, 33) },
+    };
+    for (const Case& c : cases) {
+        scene.clear();
+        place("layout.grid4x4c16", c.rotation);
+        const QImage image = grab();
+        EXPECT_EQ(at(image, 16, 16), QColor(Qt::red)) << c.rotation;
+        const QColor shade = at(image, c.shadowed.x(), c.shadowed.y());
+        EXPECT_NEAR(shade.red(), 102, 3) << c.rotation;
+        EXPECT_NEAR(shade.blue(), 153, 3) << c.rotation;
+        EXPECT_EQ(at(image, c.bare.x(), c.bare.y()), Backdrop) << c.rotation;
+    }
+
+    // Without an action only the white square shows.
+    scene.clear();
+    QAssertCapture asserts;
+    QEmapGraphicsItem* bare = place("nothing.1");
+    EXPECT_EQ(bare->action(), nullptr);
+    const QImage image = grab();
+    EXPECT_EQ(at(image, 16, 16), QColor(Qt::white));
+    EXPECT_EQ(at(image, 33, 33), Backdrop);
+    EXPECT_TRUE(bare->toolTip().isEmpty());
+}
+
+TEST_F(EmapGraphicsItemTest, LabelShowsThirtyTwoCharactersUprightBelowTheIcon)
+{
+    auto labelBand = [&](QEmapGraphicsItem* item, const QString& text, qreal rotation) {
+        item->action()->setText(text);
+        item->setRotation(rotation);
+        return grab().copy(0, 300 + 35, 600, 30);
+    };
+    QEmapGraphicsItem* item = place("layout.grid4x4c16");
+    const QString forty = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789WXYZ");
+    const QImage shown = labelBand(item, forty, 0);
+    EXPECT_EQ(shown, labelBand(item, forty.left(32), 0));
+    EXPECT_NE(shown, labelBand(item, forty.left(31), 0));
+    EXPECT_NE(shown, labelBand(item, QString(), 0));
+
+    // Turned round, the label is mirrored back: the same text in the same place.
+    EXPECT_EQ(labelBand(item, forty, 180), shown);
+    // At a quarter turn either way it is not flipped: it runs beside the icon, on the side the
+    // item's own "below" turns to (left at 90, right at 270).
+    auto inked = [&](const QImage& image, int x0, int x1) {
+        int count = 0;
+        for (int x = x0; x < x1; ++x)
+            for (int y = -100; y < 132; ++y)
+                count += at(image, x, y) != Backdrop;
+        return count;
+    };
+    struct Side
+    {
+        qreal rotation;
+        int inkLeft, inkRight;
+    };
+    for (const Side& side : { Side { 90, 1, 0 }, Side { 270, 0, 1 } }) {
+        item->setRotation(side.rotation);
+        const QImage image = grab();
+        EXPECT_EQ(inked(image, -22, -4) > 20, bool(side.inkLeft)) << side.rotation;
+        EXPECT_EQ(inked(image, 36, 54) > 20, bool(side.inkRight)) << side.rotation;
+    }
+}
+
+TEST_F(EmapGraphicsItemTest, DisabledObjectsAreGreyedButCamerasAreNot)
+{
+    struct Case
+    {
+        const char* id;
+        bool greyed;
+    };
+    const Case cases[] = { { "output.off.1", true }, { "output.on.1", false }, { "video.off.1", false },
+        { "zone.off.1", true } };
+    for (const Case& c : cases) {
+        scene.clear();
+        QEmapGraphicsItem* item = place(c.id, 0, 50, 0);
+        EXPECT_EQ(qobject_cast<QGraphicsColorizeEffect*>(item->graphicsEffect()) != nullptr, c.greyed)
+            << c.id;
+        const QColor icon = at(grab(), 16, 16);
+        if (c.greyed)
+            EXPECT_LT(std::abs(icon.red() - icon.green()), 40) << c.id << " " << icon.name().toStdString();
+        else
+            EXPECT_EQ(icon, QColor(Qt::red)) << c.id;
+    }
+
+    // The item follows its action both ways, picture and tool tip included.
+    scene.clear();
+    QEmapGraphicsItem* output = place("output.on.1");
+    EXPECT_EQ(output->toolTip(), QStringLiteral("Object output.on.1"));
+    output->action()->setToolTip(QStringLiteral("Siren"));
+    output->action()->setEnabled(false);
+    EXPECT_NE(output->graphicsEffect(), nullptr);
+    EXPECT_EQ(output->toolTip(), QStringLiteral("Siren"));
+    output->action()->setIcon(solidIcon(Qt::green));
+    output->action()->setEnabled(true);
+    EXPECT_EQ(output->graphicsEffect(), nullptr);
+    EXPECT_EQ(at(grab(), 16, 16), QColor(Qt::green));
+
+    QEmapGraphicsItem* camera = place("video.on.2");
+    camera->action()->setToolTip(QStringLiteral("Gate"));
+    EXPECT_TRUE(camera->toolTip().isEmpty());
+}
+
+class EmapGraphicsItemMouseTest : public EmapGraphicsItemTest
+{
+protected:
+    void SetUp() override
+    {
+        EmapGraphicsItemTest::SetUp();
+        view.setScene(&scene);
+        view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.setFrameShape(QFrame::NoFrame);
+        view.resize(600, 600);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    }
+    QPoint point(qreal x, qreal y) const { return view.mapFromScene(QPointF(x, y)); }
+    void press(qreal x, qreal y) { QTest::mousePress(view.viewport(), Qt::LeftButton, {}, point(x, y)); }
+    void release(qreal x, qreal y) { QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, point(x, y)); }
+    void doubleClick(qreal x, qreal y)
+    {
+        QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, point(x, y));
+    }
+
+    QGraphicsView view;
+};
+
+TEST_F(EmapGraphicsItemMouseTest, OnlyTheIconSelectsAndMovesOnlyForTheAdministrator)
+{
+    QEmapGraphicsItem* camera = place("video.k1.1", 0, 50, 200);
+    press(16, 16);
+    release(16, 16);
+    EXPECT_TRUE(camera->isSelected());
+    // The label and the cone let go of the item.
+    for (const QPointF& p : { QPointF(16, 45), QPointF(150, 16) }) {
+        camera->setSelected(true);
+        press(p.x(), p.y());
+        release(p.x(), p.y());
+        EXPECT_FALSE(camera->isSelected()) << p.x() << "," << p.y();
+    }
+
+    auto drag = [&] {
+        press(16, 16);
+        QMouseEvent move(QEvent::MouseMove, point(66, 16), Qt::LeftButton, Qt::LeftButton, {});
+        QApplication::sendEvent(view.viewport(), &move);
+        release(66, 16);
+    };
+    drag();
+    EXPECT_EQ(camera->pos(), QPointF(0, 0));
+    ASSERT_TRUE(admin.logIn(QString()));
+    EXPECT_TRUE(camera->flags() & QGraphicsItem::ItemIsMovable);
+    drag();
+    EXPECT_EQ(camera->pos(), QPointF(50, 0));
+    admin.logOut();
+    EXPECT_FALSE(camera->flags() & QGraphicsItem::ItemIsMovable);
+
+    // Made while logged in: movable from the start.
+    admin.logIn(QString());
+    QEmapGraphicsItem late(&app, "output.1", QPointF(), 0, 50, 0);
+    EXPECT_TRUE(late.flags() & QGraphicsItem::ItemIsMovable);
+    EXPECT_TRUE(late.flags() & QGraphicsItem::ItemIsSelectable);
+    EXPECT_TRUE(late.flags() & QGraphicsItem::ItemSendsGeometryChanges);
+}
+
+TEST_F(EmapGraphicsItemMouseTest, DoubleClickShowsTheObjectOrTriggersItsAction)
+{
+    app.emapManager = &emaps;
+    struct Case
+    {
+        const char* id;
+        const char* monitor;
+        QString shown; // the action made and triggered for the click; empty: none made
+        QString window; // its "window" parameter
+        QString ownTrigger;
+    };
+    const Case cases[] = {
+        { "video.k1.1", "deviceChannelInfoView", "ShowChannelInfo.video.k1.1", "deviceChannelInfoView", "" },
+        { "video.k1.1", "window.2", "video.k1.1", "window.2", "" },
+        { "video.k1.1", "", "video.k1.1", "", "" },
+        { "layout.grid4x4c16", "window.1", "layout.grid4x4c16", "window.1", "" },
+        { "output.k1.1", "window.1", "", "", "output.k1.1" },
+        { "emap.5", "deviceChannelInfoView", "", "", "emap.5" },
+        // A zone offers a menu: it shows its linked view, and without an engine it has none.
+        { "zone.k1.1", "window.1", "", "", "" },
+        { "zone.k1.1", "deviceChannelInfoView", "ShowChannelInfo.zone.k1.1", "deviceChannelInfoView", "" },
+    };
+    for (const Case& c : cases) {
+        scene.clear();
+        emaps.monitor = c.monitor;
+        place(c.id, 0, 50, 0);
+        m_journal = {};
+        doubleClick(16, 16);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QString label = QString("%1 on %2").arg(c.id, c.monitor);
+        if (c.shown.isEmpty()) {
+            EXPECT_TRUE(m_journal.created.isEmpty()) << label.toStdString();
+        } else {
+            ASSERT_EQ(m_journal.created, QStringList { c.shown }) << label.toStdString();
+            const QContextData& p = m_journal.parameters.first();
+            EXPECT_EQ(p.value("view").toString(), QStringLiteral("emap")) << label.toStdString();
+            EXPECT_EQ(p.contains("window"), !c.window.isEmpty()) << label.toStdString();
+            EXPECT_EQ(p.value("window").toString(), c.window) << label.toStdString();
+            EXPECT_EQ(m_journal.triggered, QStringList { c.shown }) << label.toStdString();
+        }
+        if (!c.ownTrigger.isEmpty())
+            EXPECT_EQ(m_journal.triggered, QStringList { c.ownTrigger }) << label.toStdString();
+    }
+
+    // Outside the icon nothing happens; without an action a double click only logs.
+    scene.clear();
+    emaps.monitor.clear();
+    place("video.k1.1", 0, 50, 200);
+    m_journal = {};
+    doubleClick(150, 16);
+    doubleClick(16, 45);
+    EXPECT_TRUE(m_journal.created.isEmpty());
+    scene.clear();
+    QAssertCapture asserts;
+    place("nothing.1");
+    doubleClick(16, 16);
+    EXPECT_TRUE(asserts.contains("Q_ASSERTL(m_action)"));
+    EXPECT_TRUE(m_journal.created.isEmpty());
+}
+
+TEST_F(EmapGraphicsItemTest, ContextMenuTakesTheActionsMenuEntries)
+{
+    QMenu menu;
+    QEmapGraphicsItem* zone = place("zone.k1.1");
+    ASSERT_TRUE(zone->addMenuActions(&menu));
+    QStringList texts;
+    for (QAction* a : menu.actions())
+        texts << a->text();
+    EXPECT_EQ(texts, (QStringList { "Arm", "Disarm" }));
+    QMenu other;
+    EXPECT_FALSE(place("output.k1.1")->addMenuActions(&other));
+    EXPECT_TRUE(other.actions().isEmpty());
+}
+
+} // namespace
