@@ -1,0 +1,502 @@
+// Zone items over the engine's own zone objects, fed by a test provider as an alarm panel would.
+#include "qemapgraphicszoneitem.h"
+
+#include "alarmsystem/qalarmsystemmessages.h"
+#include "assertcapture.h"
+#include "devicesettings/qdevicesettingsmessages.h"
+#include "emapmanagerinterface.h"
+#include "fakeapp.h"
+#include "fakeclockscheduler.h"
+#include "fakehux.h"
+#include "fakeioprovider.h"
+#include "fakenameddevices.h"
+#include "fakequeue.h"
+#include "general/qgeneralmessages.h"
+#include "qactionmanager.h"
+#include "qadminmanager.h"
+#include "qalarmsystemactions.h"
+#include "qalarmsystemzone.h"
+#include "qchannelinfo.h"
+#include "qcoreobjectmanager.h"
+#include "qgenericactionfactory.h"
+#include "qiomanager.h"
+#include "qmessagefamilies.h"
+#include "qobjectfactory.h"
+
+#include <gtest/gtest.h>
+
+#include <QtGui/QPainter>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+#include <QtWidgets/QGraphicsScene>
+#include <QtWidgets/QGraphicsView>
+#include <QtWidgets/QMenu>
+
+#include <memory>
+
+namespace {
+
+const QString kZone = QStringLiteral("zone..live..0..panel..4");
+
+QStringList* shownLog = nullptr;
+
+// Stands for the views a double click opens: records its name and parameters when triggered.
+class ShowAction : public QAction
+{
+public:
+    ShowAction(HuxInterface*, const QString& name, const QContextData& context, QObject* parent)
+        : QAction(parent)
+    {
+        connect(this, &QAction::triggered, this, [name, context] {
+            if (shownLog)
+                *shownLog << name + " " + context.value("view").toString() + " "
+                        + context.value("window").toString();
+        });
+    }
+};
+
+class Emaps : public EmapManagerInterface
+{
+public:
+    void setActionMonitorId(const QString& id) override { monitor = id; }
+    QString actionMonitorId() const override { return monitor; }
+    bool isActionMonitorEmpty() const override { return monitor.isEmpty(); }
+    bool isActionMonitorChannelInfo() const override
+    {
+        return monitor == QLatin1String("deviceChannelInfoView");
+    }
+    QDomElement emapTree() const override { return {}; }
+    void appendEmapTree(QDomNode&) const override { }
+    QString rootEmapId() const override { return QStringLiteral("emap.root"); }
+    QString parentId(const QString&) const override { return {}; }
+    QString text(const QString&) const override { return {}; }
+    QString icon(const QString&) const override { return {}; }
+    QString emapOfObject(const QString&) const override { return {}; }
+    bool addObject(const QString&, const QString&) override { return false; }
+    bool removeObject(const QString&, const QString&) override { return false; }
+    QEmapScene* scene(const QString&) override { return nullptr; }
+    QString monitor;
+};
+
+class ZoneHux : public FakeHux
+{
+public:
+    IfApp* core() override { return coreApp; }
+    AdminManagerInterface* admin() override { return &adminManager; }
+    EmapManagerInterface* emaps() override { return &emapManager; }
+    IfApp* coreApp = nullptr;
+    QAdminManager adminManager;
+    Emaps emapManager;
+};
+
+QColor unboundGrey()
+{
+    QColor grey(Qt::lightGray);
+    grey.setAlpha(80);
+    return grey;
+}
+
+const QPolygonF Square({ QPointF(0, 0), QPointF(100, 0), QPointF(100, 100), QPointF(0, 100) });
+
+class EmapZoneItemTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        shownLog = &shown;
+        registerGeneralMessages(&messages);
+        registerMessageFamilies(&messages);
+        registerDeviceSettingsMessages(&messages);
+        messages.init(&app);
+        app.setIoManager(&messages);
+        app.setObjects(&registry);
+        app.setMainThread(&mainThread);
+        app.setDevices(&devices);
+        ASSERT_TRUE(registry.registerObject(
+            "zone", QIfPtr<IfObjectFactory>(new QObjectFactory<QAlarmSystemZone>(&app)).get()));
+        devices.nameChannel("panel", "zone", 4, "Hall");
+        hux.coreApp = &app;
+        actions.init();
+        hux.actionManager = &actions;
+        actions.addFactory(
+            "zone", QString(), "", "", new QGenericActionFactory<QAlarmSystemZoneAction>(&hux));
+        actions.addFactory("ShowChannelInfo", QString(), "", "", new QGenericActionFactory<ShowAction>(&hux));
+        IfAlarmSystemZone* found = nullptr;
+        ASSERT_TRUE(registry.object(kZone, &found) && found);
+        zone = QIfPtr<QAlarmSystemZone>::adopt(static_cast<QAlarmSystemZone*>(found));
+    }
+    void TearDown() override
+    {
+        shownLog = nullptr;
+        provider.reset();
+        zone = {};
+        messages.exit();
+    }
+    void bindPanel()
+    {
+        provider = std::make_unique<FakeIoProvider>(&providerQueue, QChannelInfo(kZone).device);
+        ASSERT_TRUE(provider->bind(&registry, kZone));
+        mainThread.runPending();
+        providerQueue.waitIdle();
+        provider->setAnswer(IfCmdBase::Success);
+        provider->clear();
+    }
+    void setStates(int arm, int alarm)
+    {
+        zone->setZoneState(arm);
+        zone->setAlarmState(alarm);
+        mainThread.runPending();
+    }
+    std::unique_ptr<QEmapGraphicsZoneItem> makeZone(const QString& id = kZone)
+    {
+        auto item = std::make_unique<QEmapGraphicsZoneItem>(&hux, id);
+        item->setPolygon(Square);
+        return item;
+    }
+
+    FakeApp app;
+    QIoManager messages;
+    QCoreObjectManager registry;
+    QFakeClockScheduler mainThread;
+    FakeNamedDevices devices;
+    QFakeThreadQueue providerQueue;
+    ZoneHux hux;
+    QActionManager actions;
+    QIfPtr<QAlarmSystemZone> zone;
+    std::unique_ptr<FakeIoProvider> provider;
+    QStringList shown;
+};
+
+TEST_F(EmapZoneItemTest, ColourAndBlinkFollowArmingAndAlarm)
+{
+    bindPanel();
+    auto item = makeZone();
+    item->setColor(QColor(0, 0, 255));
+    EXPECT_EQ(item->type(), QGraphicsPolygonItem::Type);
+    EXPECT_EQ(item->zValue(), -1);
+    EXPECT_EQ(item->property("object").toString(), kZone);
+    EXPECT_EQ(item->blinkPeriod(), 400);
+
+    const QColor alarmRed(255, 0, 0, 200);
+    auto blue = [](int alpha) { return QColor(0, 0, 255, alpha); };
+    struct Case
+    {
+        int arm, alarm;
+        QColor steady; // shown right after the notification and on every second tick
+        QColor blinked; // shown on the first tick; invalid: not blinking
+    };
+    const Case cases[] = {
+        { 0, 0, blue(80), {} }, { 1, 0, blue(160), {} }, { 2, 0, blue(160), {} },
+        { 3, 0, blue(80), blue(160) }, { 1, 3, blue(160), alarmRed }, { 0, 4, blue(80), alarmRed },
+        { 3, 4, blue(80), alarmRed }, { 0, 5, blue(80), {} }, { 1, 2, blue(160), {} },
+        { 0, 0, blue(80), {} }, // leaving the alarm stops the blinking at once
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString("arm %1 alarm %2").arg(c.arm).arg(c.alarm).toStdString());
+        setStates(c.arm, c.alarm);
+        EXPECT_EQ(item->brush().color(), c.steady);
+        EXPECT_EQ(item->pen().color(), c.steady);
+        EXPECT_EQ(item->pen().widthF(), 2);
+        EXPECT_EQ(item->isBlinking(), c.blinked.isValid());
+        if (!c.blinked.isValid())
+            continue;
+        item->changeColor();
+        EXPECT_EQ(item->brush().color(), c.blinked);
+        item->changeColor();
+        EXPECT_EQ(item->brush().color(), c.steady);
+        item->changeColor();
+        EXPECT_EQ(item->brush().color(), c.blinked);
+    }
+    EXPECT_EQ(item->toolTip(), item->action()->toolTip());
+    EXPECT_FALSE(item->toolTip().isEmpty());
+
+    // A notification in mid-blink starts again from the base colour.
+    setStates(1, 3);
+    item->changeColor();
+    setStates(1, 4);
+    EXPECT_EQ(item->brush().color(), blue(160));
+
+    // The panel goes away: light grey, the handles and the vertex editing with it.
+    ASSERT_TRUE(provider->unbind());
+    mainThread.runPending();
+    providerQueue.waitIdle();
+    EXPECT_FALSE(item->isAvailable());
+    EXPECT_EQ(item->brush().color(), unboundGrey());
+}
+
+TEST_F(EmapZoneItemTest, SetColorKeepsTheArmingAlphaAndAnnouncesOnlyChanges)
+{
+    bindPanel();
+    setStates(1, 0);
+    auto item = makeZone();
+    QSignalSpy changed(item.get(), &QEmapGraphicsZoneItem::colorChanged);
+    item->setColor(QColor(0, 128, 0));
+    EXPECT_EQ(item->color(), QColor(0, 128, 0, 160));
+    EXPECT_EQ(changed.count(), 1);
+    item->setColor(item->color());
+    EXPECT_EQ(changed.count(), 1);
+    setStates(0, 0);
+    EXPECT_EQ(item->color(), QColor(0, 128, 0, 80)) << "the disarm lowers the stored alpha";
+    item->setColor(QColor(0, 128, 0, 80));
+    EXPECT_EQ(changed.count(), 1);
+    item->setColor(QColor(200, 0, 0));
+    EXPECT_EQ(item->color(), QColor(200, 0, 0, 80));
+    EXPECT_EQ(changed.count(), 2);
+}
+
+TEST_F(EmapZoneItemTest, LabelGivesNameAlarmAndArmingOnTheGrab)
+{
+    bindPanel();
+    auto item = makeZone();
+    struct Case
+    {
+        int arm, alarm;
+        bool alarmShown, armShown;
+    };
+    const Case cases[] = { { 1, 0, false, false }, { 0, 0, false, true }, { 1, 3, true, false },
+        { 3, 2, true, true }, { 2, 7, true, true } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString("arm %1 alarm %2").arg(c.arm).arg(c.alarm).toStdString());
+        setStates(c.arm, c.alarm);
+        EXPECT_EQ(item->labelText(), c.alarmShown ? "Hall: " + zone->alarmStateText() : QString("Hall"));
+        EXPECT_EQ(item->armText(), c.armShown ? zone->zoneStateText() : QString());
+    }
+
+    // On the grab: the fill at the arming alpha over the backdrop, and text ink where the lines go.
+    QGraphicsScene scene;
+    scene.setSceneRect(-50, -50, 200, 200);
+    scene.setBackgroundBrush(Qt::white);
+    QEmapGraphicsZoneItem* shownZone = makeZone().release();
+    scene.addItem(shownZone);
+    shownZone->setColor(QColor(0, 0, 255));
+    auto grab = [&] {
+        QImage image(200, 200, QImage::Format_ARGB32);
+        QPainter painter(&image);
+        scene.render(&painter, QRectF(0, 0, 200, 200), scene.sceneRect());
+        return image;
+    };
+    auto inkIn = [](const QImage& image, int y0, int y1) {
+        // Label ink is the base colour at full alpha: deep blue, unlike the pale fill.
+        int count = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 55; x < 145; ++x)
+                count += image.pixelColor(x, y).red() < 60;
+        return count;
+    };
+    setStates(1, 0);
+    QImage image = grab();
+    EXPECT_NEAR(image.pixelColor(60, 60).red(), 95, 3); // 160 of 255 blue over white
+    EXPECT_EQ(image.pixelColor(60, 60).blue(), 255);
+    EXPECT_GT(inkIn(image, 92, 108), 10);
+    EXPECT_EQ(inkIn(image, 112, 128), 0) << "armed: no arming line";
+    setStates(0, 0);
+    image = grab();
+    EXPECT_NEAR(image.pixelColor(60, 60).red(), 175, 3); // 80 of 255
+    EXPECT_GT(inkIn(image, 112, 128), 10) << "disarmed: the arming line below";
+}
+
+TEST_F(EmapZoneItemTest, VerticesAreFoundInsertedAndRemoved)
+{
+    bindPanel();
+    auto item = makeZone();
+    struct Near
+    {
+        QPointF p;
+        int vertex;
+    };
+    for (const Near& n : { Near { QPointF(5, -9), 0 }, Near { QPointF(95, 9.5), 1 },
+             Near { QPointF(50, 50), -1 }, Near { QPointF(111, 100), -1 } })
+        EXPECT_EQ(item->vertexAt(n.p), n.vertex) << n.p.x() << "," << n.p.y();
+
+    struct Insert
+    {
+        QPointF p;
+        int index; // where it lands; -1: refused
+    };
+    const Insert inserts[] = {
+        { QPointF(50, 0.2), 1 }, // top edge, within tolerance
+        { QPointF(100, 50), 2 }, // on the right edge
+        { QPointF(0, 50), 0 }, // the closing edge inserts at the front
+        { QPointF(50, 50), -1 }, // the interior
+        { QPointF(50, 7), 1 }, // the detour is 0.98 longer than the edge
+        { QPointF(50, 7.2), -1 }, // 1.03: too far from the top edge
+    };
+    for (const Insert& in : inserts) {
+        item->setPolygon(Square);
+        EXPECT_EQ(item->insertVertex(in.p), in.index >= 0) << in.p.x() << "," << in.p.y();
+        if (in.index < 0) {
+            EXPECT_EQ(item->polygon(), Square);
+            continue;
+        }
+        ASSERT_EQ(item->polygon().size(), 5);
+        EXPECT_EQ(item->polygon().at(in.index), in.p);
+    }
+
+    // "Remove vertex" only on a vertex, for the administrator, and while more than three remain.
+    item->setPolygon(Square);
+    QSignalSpy changed(item.get(), &QEmapGraphicsZoneItem::polygonChanged);
+    auto entries = [&](const QPointF& at) {
+        QMenu menu;
+        item->addMenuActions(&menu, at);
+        QStringList texts;
+        for (QAction* a : menu.actions())
+            texts << a->text();
+        return texts;
+    };
+    EXPECT_FALSE(entries(QPointF(100, 100)).contains("Remove vertex")) << "not logged in";
+    ASSERT_TRUE(hux.adminManager.logIn(QString()));
+    EXPECT_EQ(item->boundingRect(), QRectF(-7, -7, 114, 114)) << "room for the handles";
+    EXPECT_EQ(entries(QPointF(100, 100)), QStringList { "Remove vertex" });
+    EXPECT_NE(entries(QPointF(50, 50)), QStringList { "Remove vertex" })
+        << "not on a vertex: the zone's menu";
+    {
+        QMenu menu;
+        ASSERT_TRUE(item->addMenuActions(&menu, QPointF(100, 100)));
+        menu.actions().first()->trigger();
+    }
+    EXPECT_EQ(item->polygon(), QPolygonF({ QPointF(0, 0), QPointF(100, 0), QPointF(0, 100) }));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_FALSE(entries(QPointF(0, 100)).contains("Remove vertex")) << "three left";
+
+    // Unbound: no handles, no removal; the zone's own menu is still offered.
+    item->setPolygon(Square);
+    ASSERT_TRUE(provider->unbind());
+    mainThread.runPending();
+    providerQueue.waitIdle();
+    EXPECT_EQ(item->boundingRect(), QRectF(-1, -1, 102, 102));
+    EXPECT_FALSE(entries(QPointF(100, 100)).contains("Remove vertex"));
+}
+
+TEST_F(EmapZoneItemTest, TheZoneMenuSendsThePanelsCommands)
+{
+    bindPanel();
+    zone->setFlags(15);
+    setStates(0, 0);
+    auto item = makeZone();
+    auto* zoneAction = qobject_cast<QAlarmSystemZoneAction*>(item->action());
+    ASSERT_NE(zoneAction, nullptr);
+    QStringList ran;
+    zoneAction->setCommandRunner([&](IfCmd* cmd) {
+        ran << (cmd ? QString::fromLatin1(cmd->name()) : QString("null"));
+        return cmd != nullptr;
+    });
+    QMenu menu;
+    ASSERT_TRUE(item->addMenuActions(&menu, QPointF(50, 50)));
+    QAction* arm = nullptr;
+    for (QAction* a : menu.actions())
+        if (a->text() == "Arm zone")
+            arm = a;
+    ASSERT_NE(arm, nullptr);
+    arm->trigger();
+    providerQueue.waitIdle();
+    const QList<QIfPtr<IfAlarmSystemArmZone>> arms = provider->receivedOf<IfAlarmSystemArmZone>();
+    ASSERT_EQ(arms.size(), 1);
+    EXPECT_TRUE(arms[0]->req().on && !arms[0]->req().force);
+}
+
+class EmapZoneItemMouseTest : public EmapZoneItemTest
+{
+protected:
+    void SetUp() override
+    {
+        EmapZoneItemTest::SetUp();
+        scene.setSceneRect(-100, -100, 400, 400);
+        view.setScene(&scene);
+        view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.setFrameShape(QFrame::NoFrame);
+        view.resize(400, 400);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    }
+    QPoint at(qreal x, qreal y) const { return view.mapFromScene(QPointF(x, y)); }
+    void drag(QPointF from, QPointF to)
+    {
+        QTest::mousePress(view.viewport(), Qt::LeftButton, {}, at(from.x(), from.y()));
+        QMouseEvent move(QEvent::MouseMove, at(to.x(), to.y()), Qt::LeftButton, Qt::LeftButton, {});
+        QApplication::sendEvent(view.viewport(), &move);
+        QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, at(to.x(), to.y()));
+    }
+
+    QGraphicsScene scene;
+    QGraphicsView view;
+};
+
+TEST_F(EmapZoneItemMouseTest, AdministratorDragsVerticesAndTheZoneAndEveryChangeIsAnnounced)
+{
+    bindPanel();
+    QEmapGraphicsZoneItem* item = makeZone().release();
+    scene.addItem(item);
+    QSignalSpy changed(item, &QEmapGraphicsZoneItem::polygonChanged);
+
+    drag(QPointF(50, 50), QPointF(80, 50));
+    EXPECT_EQ(item->pos(), QPointF(0, 0)) << "not logged in: nothing moves";
+
+    ASSERT_TRUE(hux.adminManager.logIn(QString()));
+    EXPECT_TRUE(item->flags() & QGraphicsItem::ItemIsMovable);
+    EXPECT_TRUE(item->flags() & QGraphicsItem::ItemIsSelectable);
+    changed.clear();
+    drag(QPointF(100, 100), QPointF(130, 120));
+    EXPECT_EQ(item->polygon().at(2), QPointF(130, 120));
+    EXPECT_EQ(item->pos(), QPointF(0, 0)) << "a held vertex moves alone";
+    EXPECT_EQ(changed.count(), 1);
+
+    drag(QPointF(50, 50), QPointF(70, 60));
+    EXPECT_EQ(item->pos(), QPointF(20, 10));
+    EXPECT_EQ(item->polygon().at(2), QPointF(130, 120));
+    EXPECT_EQ(changed.count(), 2) << "the moved zone is announced for storage";
+
+    // A double click on an edge inserts a vertex, and the release after it announces it.
+    // (A mouse sends press, release, double click, release.)
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, at(70, 10));
+    EXPECT_EQ(item->polygon().size(), 5);
+    EXPECT_EQ(item->polygon().at(1), QPointF(50, 0));
+    EXPECT_EQ(changed.count(), 2);
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, at(70, 10));
+    EXPECT_EQ(changed.count(), 3);
+    EXPECT_TRUE(shown.isEmpty());
+
+    hux.adminManager.logOut();
+    EXPECT_FALSE(item->flags() & QGraphicsItem::ItemIsMovable);
+}
+
+TEST_F(EmapZoneItemMouseTest, DoubleClickAwayFromTheEdgesShowsTheZone)
+{
+    bindPanel();
+    QEmapGraphicsZoneItem* item = makeZone().release();
+    scene.addItem(item);
+    hux.emapManager.monitor = "deviceChannelInfoView";
+    ASSERT_TRUE(hux.adminManager.logIn(QString()));
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, at(50, 50));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(shown, QStringList { "ShowChannelInfo." + kZone + " emap deviceChannelInfoView" });
+    EXPECT_EQ(item->polygon(), Square);
+
+    // Without the channel information monitor the zone's linked view is shown; it has none here.
+    QAssertCapture asserts;
+    shown.clear();
+    hux.emapManager.monitor = "window.1";
+    item->activate();
+    EXPECT_TRUE(shown.isEmpty());
+}
+
+TEST_F(EmapZoneItemTest, AZoneTheEngineDoesNotKnowStaysGreyAndMovable)
+{
+    QAssertCapture asserts;
+    auto item = makeZone("nosuch..live..0..panel..9");
+    EXPECT_FALSE(item->isAvailable());
+    EXPECT_EQ(item->action(), nullptr);
+    EXPECT_EQ(item->labelText(), "nosuch..live..0..panel..9");
+    EXPECT_TRUE(item->armText().isEmpty());
+    EXPECT_EQ(item->brush().color(), unboundGrey());
+    item->changeColor();
+    EXPECT_FALSE(item->isBlinking());
+    EXPECT_FALSE(item->flags() & QGraphicsItem::ItemIsMovable);
+    ASSERT_TRUE(hux.adminManager.logIn(QString()));
+    EXPECT_TRUE(item->flags() & QGraphicsItem::ItemIsMovable);
+    EXPECT_EQ(item->boundingRect(), QRectF(-1, -1, 102, 102)) << "no handles";
+    QMenu menu;
+    EXPECT_FALSE(item->addMenuActions(&menu, QPointF(100, 100)));
+}
+
+} // namespace
