@@ -1,0 +1,363 @@
+// The real program's windows on a virtual X server with openbox: maximised and current-window
+// borders, titles, and a new user's way from the start page to a connected main view.
+
+#include "huxtestkit.h"
+
+#include <QtCore/QRegularExpression>
+
+namespace {
+
+// openbox on a virtual display, so that maximised and full-screen states are applied as on a desk.
+class WindowManagerProcess
+{
+public:
+    explicit WindowManagerProcess(const QString& display)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", display);
+        // As for the programs shown on the server: no session bus to launch.
+        if (!env.contains("DBUS_SESSION_BUS_ADDRESS"))
+            env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null/no-session-bus");
+        m_env = env;
+        start();
+    }
+    ~WindowManagerProcess() { stop(); }
+    // True once openbox has taken the screen (it names its check window on the root window). Under a
+    // full test run a start now and then never takes the screen; such a start is ended and made again.
+    bool waitReady()
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (attempt > 0) {
+                stop();
+                start();
+            }
+            QDeadlineTimer deadline(30000);
+            while (!deadline.hasExpired() && m_process.state() != QProcess::NotRunning) {
+                QProcess prop;
+                prop.setProcessEnvironment(m_env);
+                prop.start("xprop", { "-root", "_NET_SUPPORTING_WM_CHECK" });
+                prop.waitForFinished(10000);
+                if (prop.readAllStandardOutput().contains("window id"))
+                    return true;
+                m_lastProbe = prop.readAllStandardError();
+                QThread::msleep(50);
+            }
+        }
+        return false;
+    }
+    // What openbox and the last probe said, and whether openbox still runs, for a failure message.
+    std::string report()
+    {
+        QByteArray text = m_process.state() == QProcess::NotRunning
+            ? "openbox ended with " + QByteArray::number(m_process.exitCode()) + ": "
+            : QByteArray("openbox still starting: ");
+        QFile log(m_log.filePath("openbox.log"));
+        if (log.open(QIODevice::ReadOnly))
+            text += log.readAll();
+        text += "; xprop: " + m_lastProbe;
+        return text.toStdString();
+    }
+    QImage screenshot() const
+    {
+        QProcess grab;
+        grab.setProcessEnvironment(m_env);
+        grab.start("import", { "-window", "root", "png:-" });
+        grab.waitForFinished(20000);
+        return QImage::fromData(grab.readAllStandardOutput(), "PNG");
+    }
+
+private:
+    void start()
+    {
+        m_process.setProcessEnvironment(m_env);
+        // A file, not a pipe nobody reads: a talkative start cannot fill the pipe and stall.
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.setStandardOutputFile(m_log.filePath("openbox.log"), QIODevice::Append);
+        m_process.start("openbox", { "--sm-disable" });
+    }
+    void stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(10000))
+            m_process.kill();
+        m_process.waitForFinished(10000);
+    }
+
+    QTemporaryDir m_log;
+    QProcess m_process;
+    QProcessEnvironment m_env;
+    QByteArray m_lastProbe;
+};
+
+} // namespace
+
+namespace {
+
+// The main views' grid draws with OpenGL: Mesa's software driver through Qt's GLX integration.
+QProcessEnvironment glEnvironment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_XCB_GL_INTEGRATION", "xcb_glx");
+    env.insert("LIBGL_ALWAYS_SOFTWARE", "1");
+    // Mesa's drivers are unloaded at exit, so the leak checker cannot name what they keep.
+    env.insert("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1");
+    return env;
+}
+
+} // namespace
+
+// A new user's first start after the wizard: one window, maximised on screen 0 by the window manager,
+// with the 2-px black border of style "hux" at the screen's edge; its main view follows the
+// connection, and a close while connected disconnects first.
+TEST(HuxWindows, FirstStartOpensOneMaximisedWindowThatFollowsTheConnection)
+{
+    if (QStandardPaths::findExecutable("openbox").isEmpty() || QStandardPaths::findExecutable("import").isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << "openbox and imagemagick are needed";
+    QTemporaryDir program;
+    ASSERT_TRUE(QFile::copy(HUX_BINARY, program.filePath("hux")));
+    QFile::setPermissions(program.filePath("hux"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QDir().mkpath(program.filePath("huxplugins"));
+    ASSERT_TRUE(QFile::copy(HUX_GUI_PLUGIN_VIEWS, program.filePath("huxplugins/libtestviewsplugin.so")));
+    // The style "hux" (the one a fresh settings folder asks for) as an installation ships it.
+    QDir().mkpath(program.filePath("styles"));
+    {
+        QFile qss(program.filePath("styles/hux_style.qss"));
+        ASSERT_TRUE(qss.open(QIODevice::WriteOnly));
+        qss.write("QToolTip { color: #ffffff; }\n");
+    }
+
+    HuxRun hux(program.filePath("hux"));
+    ASSERT_FALSE(hux.display().isEmpty());
+    WindowManagerProcess openbox(hux.display());
+    ASSERT_TRUE(openbox.waitReady()) << openbox.report();
+    ASSERT_TRUE(hux.start({ "-s", "1" }, glEnvironment()));
+    ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
+
+    // The window fills the 1920x1080 screen: black 2-px border, the live view's left panel inside it.
+    QImage shot;
+    auto framed = [&shot] {
+        if (shot.size() != QSize(1920, 1080))
+            return false;
+        for (QPoint p : { QPoint(0, 540), QPoint(1, 540), QPoint(1919, 540), QPoint(960, 0), QPoint(960, 1079) }) {
+            if (QColor(shot.pixel(p)) != QColor(Qt::black))
+                return false;
+        }
+        // The main view: its header above the grid.
+        return QColor(shot.pixel(2, 540)) != QColor(Qt::black) && shot.pixel(1000, 30) != shot.pixel(1000, 300);
+    };
+    QDeadlineTimer deadline(30000);
+    do {
+        shot = openbox.screenshot();
+    } while (!framed() && !deadline.hasExpired() && (QThread::msleep(100), true));
+    EXPECT_TRUE(framed()) << shot.width() << "x" << shot.height();
+
+    // The program closes its windows at the signal: the window disconnects first, then goes.
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish());
+    EXPECT_EQ(hux.process().exitCode(), 0) << hux.process().readAllStandardError().toStdString();
+    const QStringList texts = hux.texts();
+    // The connection pages and the main views are the program's own (they say nothing in the log).
+    expectInOrder(texts, { "> load", "> save", "Disconnecting ``", "> Exit application" });
+    // The geometry of the one-screen layout was saved at the close: maximised.
+    QSettings ini(hux.settingsPath() + "/hux.ini", QSettings::IniFormat);
+    EXPECT_EQ(ini.value("windown0/geometry1.state").toInt(), 2);
+    EXPECT_EQ(ini.value("startupWindows/count").toInt(), 0);
+}
+
+// Two enabled windows on the one screen: the one on top is the current one, with the 2-px
+// RGB(175,103,0) border, and connected titles start with a blank and the window's title.
+TEST(HuxWindows, TwoWindowsMarkTheCurrentOneAndTitleThemselves)
+{
+    if (QStandardPaths::findExecutable("openbox").isEmpty() || QStandardPaths::findExecutable("import").isEmpty()
+        || QStandardPaths::findExecutable("xwininfo").isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << "openbox, imagemagick and xwininfo are needed";
+    QTemporaryDir program;
+    ASSERT_TRUE(QFile::copy(HUX_BINARY, program.filePath("hux")));
+    QFile::setPermissions(program.filePath("hux"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QDir().mkpath(program.filePath("huxplugins"));
+    ASSERT_TRUE(QFile::copy(HUX_GUI_PLUGIN_VIEWS, program.filePath("huxplugins/libtestviewsplugin.so")));
+
+    HuxRun hux(program.filePath("hux"));
+    {
+        QSettings ini(hux.settingsPath() + "/hux.ini", QSettings::IniFormat);
+        ini.setValue("startupWindows/count", 2);
+        for (int i = 0; i < 2; ++i) {
+            ini.setValue(QString("startupWindows.window%1/enabled").arg(i), true);
+            ini.setValue(QString("startupWindows.window%1/title").arg(i), QString("Desk %1").arg(i + 1));
+        }
+    }
+    {
+        // The administrator tip is a pop-up that holds the input while it shows, so no window would
+        // be the active one; it is shown once per installation, and this one has had it.
+        QSettings core(hux.settingsPath() + "/core/core.ini", QSettings::IniFormat);
+        core.setValue("core/showAdministratorToolTip", false);
+    }
+    ASSERT_FALSE(hux.display().isEmpty());
+    WindowManagerProcess openbox(hux.display());
+    ASSERT_TRUE(openbox.waitReady()) << openbox.report();
+    ASSERT_TRUE(hux.start({ "-s", "1" }, glEnvironment()));
+    ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
+
+    // The window on top is the active one, and so the current one: its border is orange-brown.
+    QImage shot;
+    auto marked = [&shot] {
+        if (shot.size() != QSize(1920, 1080))
+            return false;
+        for (QPoint p : { QPoint(0, 540), QPoint(1, 540), QPoint(1919, 540), QPoint(960, 1079) }) {
+            if (QColor(shot.pixel(p)) != QColor(175, 103, 0))
+                return false;
+        }
+        return QColor(shot.pixel(2, 540)) != QColor(175, 103, 0) && shot.pixel(1000, 30) != shot.pixel(1000, 300);
+    };
+    QDeadlineTimer deadline(30000);
+    do {
+        shot = openbox.screenshot();
+    } while (!marked() && !deadline.hasExpired() && (QThread::msleep(100), true));
+    EXPECT_TRUE(marked()) << QColor(shot.pixel(0, 540)).name().toStdString();
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", hux.display());
+    QProcess tree;
+    tree.setProcessEnvironment(env);
+    tree.start("xwininfo", { "-root", "-tree" });
+    ASSERT_TRUE(tree.waitForFinished(20000));
+    const QByteArray windows = tree.readAllStandardOutput();
+    EXPECT_TRUE(windows.contains("\" Desk 1\"")) << windows.toStdString();
+    EXPECT_TRUE(windows.contains("\" Desk 2\"")) << windows.toStdString();
+
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish());
+    EXPECT_EQ(hux.process().exitCode(), 0);
+    expectInOrder(hux.texts(), { "> load", "Disconnecting ``", "> Exit application" });
+}
+
+namespace {
+
+// Runs xdotool on the display; whether it succeeded.
+bool xdotool(const QString& display, const QStringList& arguments)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display);
+    QProcess tool;
+    tool.setProcessEnvironment(env);
+    tool.start("xdotool", arguments);
+    return tool.waitForFinished(30000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}
+
+} // namespace
+
+// A new user on a fresh settings folder: the start page offers only the add tile; clicking it opens
+// the profile dialog, and saving the local profile it proposes connects at once.
+TEST(HuxWindows, NewUserAddsALocalProfileFromTheStartPageAndIsConnected)
+{
+    if (QStandardPaths::findExecutable("openbox").isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << "openbox and xdotool are needed";
+    QTemporaryDir program;
+    ASSERT_TRUE(QFile::copy(HUX_BINARY, program.filePath("hux")));
+    QFile::setPermissions(program.filePath("hux"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QDir().mkpath(program.filePath("huxplugins"));
+    ASSERT_TRUE(QFile::copy(HUX_GUI_PLUGIN_VIEWS, program.filePath("huxplugins/libtestviewsplugin.so")));
+    QDir().mkpath(program.filePath("styles"));
+    {
+        QFile qss(program.filePath("styles/hux_style.qss"));
+        ASSERT_TRUE(qss.open(QIODevice::WriteOnly));
+        qss.write("QToolTip { color: #ffffff; }\n");
+    }
+
+    HuxRun hux(program.filePath("hux"));
+    {
+        // No profile at all (the book's version keeps the branding's demonstration profile out).
+        QSettings ini(hux.settingsPath() + "/hux.ini", QSettings::IniFormat);
+        ini.setValue("connectionAddressBook/addressList", QVariantList());
+    }
+    ASSERT_FALSE(hux.display().isEmpty());
+    WindowManagerProcess openbox(hux.display());
+    ASSERT_TRUE(openbox.waitReady()) << openbox.report();
+    ASSERT_TRUE(hux.start({}, glEnvironment()));
+    // The one window, maximised on the 1920 x 1080 screen, with its black border.
+    QDeadlineTimer settled(30000);
+    QImage shot;
+    const auto framed = [&shot] {
+        return shot.size() == QSize(1920, 1080) && QColor(shot.pixel(0, 540)) == QColor(Qt::black)
+            && QColor(shot.pixel(1919, 540)) == QColor(Qt::black);
+    };
+    do {
+        shot = openbox.screenshot();
+    } while (!framed() && !settled.hasExpired() && (QThread::msleep(100), true));
+    ASSERT_TRUE(framed());
+    EXPECT_FALSE(hux.texts().contains("> load"));
+
+    // The add tile is the list's only tile, centred in the room between the top bar and the clock.
+    const QPoint tile(960, (2 + 53 + 1080 - 2 - 150) / 2);
+    // The window may still be settling into its maximised place: the click is repeated until the
+    // profile dialog is there.
+    bool dialog = false;
+    for (int attempt = 0; attempt < 20 && !dialog; ++attempt) {
+        ASSERT_TRUE(xdotool(hux.display(), { "mousemove", QString::number(tile.x()), QString::number(tile.y()),
+                                               "sleep", "0.3", "mousedown", "1", "sleep", "0.2", "mouseup", "1" }));
+        QDeadlineTimer shown(2000);
+        while (!(dialog = xdotool(hux.display(), { "search", "--name", "Editing" })) && !shown.hasExpired())
+            QThread::msleep(100);
+    }
+    ASSERT_TRUE(dialog) << hux.texts().join("\n").toStdString();
+    // Behind the dialog, the connection page: its 53-px top bar and the page under it in the
+    // window's one colour, so rows 50 to 54 are still the top bar's.
+    shot = openbox.screenshot();
+    ASSERT_EQ(shot.size(), QSize(1920, 1080));
+    const QColor topBar(shot.pixel(100, 2));
+    EXPECT_NE(topBar, QColor(Qt::white));
+    EXPECT_EQ(QColor(shot.pixel(100, 54)), topBar);
+    // The profile dialog proposes a local profile; focus runs from the description over the
+    // picture field and its button and Cancel to "Save changes".
+    ASSERT_TRUE(xdotool(hux.display(), { "search", "--sync", "--name", "Editing", "windowactivate", "--sync" }));
+    ASSERT_TRUE(xdotool(hux.display(), { "key", "--delay", "100", "Tab", "Tab", "Tab", "Tab", "space" }));
+    ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
+    // Connected, the 48-px header of the main view stands where the 53-px top bar of the start
+    // page was: below the border, the header's colour ends at row 48 (49 once the grid has drawn
+    // its layout, whose top pixel row is left in the window's colour), above the top bar's 53.
+    const auto row = [&shot](int y) { return QColor(shot.pixel(1000, 2 + y)); };
+    const auto edge = [&] {
+        for (int y = 11; y < 60; ++y) {
+            if (row(y) != row(10))
+                return y;
+        }
+        return -1;
+    };
+    const auto header = [&] { return shot.size() == QSize(1920, 1080) && (edge() == 48 || edge() == 49); };
+    // The header's strip is the top bar's colour in columns clear of the tabs and of the
+    // administrator tip under the tool bar, with the tool bar's texts on it.
+    const auto headed = [&shot, topBar] {
+        if (shot.size() != QSize(1920, 1080))
+            return false;
+        for (int x : { 960, 1900 }) {
+            for (int y = 2; y < 50; ++y) {
+                if (QColor(shot.pixel(x, y)) != topBar)
+                    return false;
+            }
+        }
+        for (int x = 1600; x < 1880; ++x) {
+            for (int y = 2; y < 50; ++y) {
+                if (QColor(shot.pixel(x, y)).value() < 128)
+                    return true;
+            }
+        }
+        return false;
+    };
+    QDeadlineTimer connected(30000);
+    do {
+        shot = openbox.screenshot();
+    } while (!(header() && headed()) && !connected.hasExpired() && (QThread::msleep(100), true));
+    EXPECT_TRUE(header()) << edge() << " " << row(10).name().toStdString() << "\n"
+                          << hux.texts().join("\n").toStdString();
+    EXPECT_TRUE(headed()) << QColor(shot.pixel(960, 49)).name().toStdString() << " " << topBar.name().toStdString();
+
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish());
+    EXPECT_EQ(hux.process().exitCode(), 0) << hux.process().readAllStandardError().toStdString();
+    QFile ini(hux.settingsPath() + "/hux.ini");
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(ini.readAll());
+    EXPECT_TRUE(QRegularExpression("connection[0-9a-f]{32}").match(text).hasMatch()) << text.toStdString();
+}
