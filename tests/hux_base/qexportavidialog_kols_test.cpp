@@ -13,6 +13,8 @@
 #include "ifdeviceinfo.h"
 #include "kols/qkolsmessages.h"
 #include "libavfixture.h"
+#include "messageboxcloser.h"
+#include "networkthread.h"
 #include "qcmddialog.h"
 #include "qcoreobjectmanager.h"
 #include "qcoretaskscheduler2.h"
@@ -91,70 +93,6 @@ public:
     qint64 end = 0;
 };
 
-// The engine's network thread: the I/O service runs on a thread of its own until stop().
-class NetworkThread
-{
-public:
-    NetworkThread() = default;
-    ~NetworkThread() { stop(); }
-    void start()
-    {
-        m_thread = std::thread([this] { io.run(); });
-    }
-    // Runs the function on the network thread and waits for it (bounded).
-    bool call(const std::function<void()>& f)
-    {
-        auto done = std::make_shared<std::promise<void>>();
-        std::future<void> ended = done->get_future();
-        boost::asio::post(io, [f, done] {
-            f();
-            done->set_value();
-        });
-        return ended.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
-    }
-    void stop()
-    {
-        if (!m_thread.joinable())
-            return;
-        call([this] { scheduler.clear(); });
-        m_guard.reset();
-        io.stop();
-        m_thread.join();
-        io.restart();
-        io.poll();
-    }
-
-    boost::asio::io_context io;
-
-private:
-    boost::asio::executor_work_guard<boost::asio::io_context::executor_type> m_guard { io.get_executor() };
-
-public:
-    QNetworkScheduler scheduler { io };
-
-private:
-    std::thread m_thread;
-};
-
-// Closes each message box as it opens, keeping its title and text.
-class BoxCloser
-{
-public:
-    BoxCloser()
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                boxes << box->windowTitle() + QStringLiteral(": ") + box->text();
-                box->done(QMessageBox::Ok);
-            }
-        });
-        m_timer.start(0);
-    }
-    QStringList boxes;
-
-private:
-    QTimer m_timer;
-};
 
 class KolsExportAviDialogTest : public ::testing::Test
 {
