@@ -30,21 +30,16 @@
 
 namespace {
 
+using QSchedulerViewCommands::chooserRow;
+using QSchedulerViewCommands::namedLabel;
+using QSchedulerViewCommands::remoteButton;
 using QSchedulerViewCommands::run;
+using QSchedulerViewCommands::setUpChooser;
+using QSchedulerViewCommands::setUpSecondsBox;
 // These dialogs warn when the engine's message set lacks a command.
 template <class If> QIfPtr<If> make(HuxInterface* app)
 {
     return QSchedulerViewCommands::make<If>(app, true);
-}
-
-QToolButton* remoteButton(QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QStringLiteral("remoteElementButton"));
-    button->setIcon(QIcon(QStringLiteral(":/icons/data_add.png")));
-    button->setText(QObject::tr("Add remote element..."));
-    button->setToolTip(QObject::tr("Add remote element..."));
-    return button;
 }
 
 } // namespace
@@ -62,26 +57,19 @@ QSchedulerOutputActionConfigView::QSchedulerOutputActionConfigView(HuxInterface*
     , m_buttonBox(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this))
 {
     setWindowTitle(tr("Configure action"));
-    m_comboBox->setObjectName(QStringLiteral("comboBox"));
-    if (app)
-        m_comboBox->setIconManager(app->icons());
+    setUpChooser(m_comboBox, "comboBox", app);
     m_stateBox->setObjectName(QStringLiteral("outputStateComboBox"));
     m_stateBox->addItem(QIcon(QStringLiteral(":/icons/off_output.png")), tr("switch off"));
     m_stateBox->addItem(QIcon(QStringLiteral(":/icons/on_output.png")), tr("switch on"));
     m_permanentBox->setObjectName(QStringLiteral("changePermanentlyCheckBox"));
-    m_spinBox->setObjectName(QStringLiteral("spinBox"));
-    m_spinBox->setRange(0, 9999);
-    m_spinBox->setSuffix(QStringLiteral(" s"));
+    setUpSecondsBox(m_spinBox);
     m_durationLabel->setObjectName(QStringLiteral("durationLabel"));
     m_buttonBox->setObjectName(QStringLiteral("buttonBox"));
 
     auto* form = new QFormLayout;
-    auto* chooserRow = new QHBoxLayout;
-    chooserRow->addWidget(m_comboBox, 1);
-    chooserRow->addWidget(m_remoteButton);
     auto* outputLabel = new QLabel(tr("Output"), this);
     outputLabel->setObjectName(QStringLiteral("label"));
-    form->addRow(outputLabel, chooserRow);
+    form->addRow(outputLabel, chooserRow(m_comboBox, m_remoteButton));
     auto* actionLabel = new QLabel(tr("Action"), this);
     actionLabel->setObjectName(QStringLiteral("activateOutputLabel"));
     form->addRow(actionLabel, m_stateBox);
@@ -160,27 +148,15 @@ QSchedulerPtzPresetActionConfigView::QSchedulerPtzPresetActionConfigView(HuxInte
     , m_buttonBox(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this))
 {
     setWindowTitle(tr("Recall preset"));
-    m_comboBox->setObjectName(QStringLiteral("comboBox"));
-    if (app)
-        m_comboBox->setIconManager(app->icons());
+    setUpChooser(m_comboBox, "comboBox", app);
     m_presetEdit->setObjectName(QStringLiteral("presetEdit"));
     m_presetEdit->setValidator(new QIntValidator(m_presetEdit));
-    m_spinBox->setObjectName(QStringLiteral("spinBox"));
-    m_spinBox->setRange(0, 9999);
-    m_spinBox->setSuffix(QStringLiteral(" s"));
+    setUpSecondsBox(m_spinBox);
     m_buttonBox->setObjectName(QStringLiteral("buttonBox"));
     auto* form = new QFormLayout;
-    auto* chooserRow = new QHBoxLayout;
-    chooserRow->addWidget(m_comboBox, 1);
-    chooserRow->addWidget(m_remoteButton);
-    const auto label = [this](const QString& text, const char* name) {
-        auto* widget = new QLabel(text, this);
-        widget->setObjectName(QLatin1String(name));
-        return widget;
-    };
-    form->addRow(label(tr("Video channel:"), "label"), chooserRow);
-    form->addRow(label(tr("Preset:"), "label_4"), m_presetEdit);
-    form->addRow(label(tr("Recall after:"), "label_3"), m_spinBox);
+    form->addRow(namedLabel(tr("Video channel:"), "label", this), chooserRow(m_comboBox, m_remoteButton));
+    form->addRow(namedLabel(tr("Preset:"), "label_4", this), m_presetEdit);
+    form->addRow(namedLabel(tr("Recall after:"), "label_3", this), m_spinBox);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(m_buttonBox);
@@ -337,30 +313,18 @@ QSchedulerPtzPresetsActionConfigView::QSchedulerPtzPresetsActionConfigView(HuxIn
     , m_buttonBox(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this))
 {
     setWindowTitle(tr("Configure action"));
-    m_comboBox->setObjectName(QStringLiteral("comboBox"));
-    if (app)
-        m_comboBox->setIconManager(app->icons());
+    setUpChooser(m_comboBox, "comboBox", app);
     m_preset1Edit->setObjectName(QStringLiteral("preset1Edit"));
     m_preset1Edit->setValidator(new QIntValidator(this));
     m_preset2Edit->setObjectName(QStringLiteral("preset2Edit"));
     m_preset2Edit->setValidator(new QIntValidator(this));
-    m_spinBox->setObjectName(QStringLiteral("spinBox"));
-    m_spinBox->setRange(0, 9999);
-    m_spinBox->setSuffix(QStringLiteral(" s"));
+    setUpSecondsBox(m_spinBox);
     m_buttonBox->setObjectName(QStringLiteral("buttonBox"));
     auto* form = new QFormLayout;
-    auto* chooserRow = new QHBoxLayout;
-    chooserRow->addWidget(m_comboBox, 1);
-    chooserRow->addWidget(m_remoteButton);
-    const auto label = [this](const QString& text, const char* name) {
-        auto* widget = new QLabel(text, this);
-        widget->setObjectName(QLatin1String(name));
-        return widget;
-    };
-    form->addRow(label(tr("Video channel:"), "label"), chooserRow);
-    form->addRow(label(tr("First preset:"), "label_4"), m_preset1Edit);
-    form->addRow(label(tr("Second preset:"), "label_5"), m_preset2Edit);
-    form->addRow(label(tr("Recall second preset after:"), "label_3"), m_spinBox);
+    form->addRow(namedLabel(tr("Video channel:"), "label", this), chooserRow(m_comboBox, m_remoteButton));
+    form->addRow(namedLabel(tr("First preset:"), "label_4", this), m_preset1Edit);
+    form->addRow(namedLabel(tr("Second preset:"), "label_5", this), m_preset2Edit);
+    form->addRow(namedLabel(tr("Recall second preset after:"), "label_3", this), m_spinBox);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(m_buttonBox);
@@ -422,20 +386,15 @@ QSchedulerBackChannelActionConfig::QSchedulerBackChannelActionConfig(HuxInterfac
     , m_buttonBox(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this))
 {
     setWindowTitle(tr("Play sound"));
-    m_comboBox->setObjectName(QStringLiteral("backChannelComboBox"));
-    if (app)
-        m_comboBox->setIconManager(app->icons());
+    setUpChooser(m_comboBox, "backChannelComboBox", app);
     m_soundBox->setObjectName(QStringLiteral("soundComboBox"));
     m_buttonBox->setObjectName(QStringLiteral("buttonBox"));
     auto* form = new QFormLayout;
-    auto* chooserRow = new QHBoxLayout;
-    chooserRow->addWidget(m_comboBox, 1);
-    chooserRow->addWidget(m_remoteButton);
     auto* channelLabel = new QLabel(tr("Audio backchannel:"), this);
     channelLabel->setObjectName(QStringLiteral("backChannelLabel"));
     auto* soundLabel = new QLabel(tr("Sound:"), this);
     soundLabel->setObjectName(QStringLiteral("soundLabel"));
-    form->addRow(channelLabel, chooserRow);
+    form->addRow(channelLabel, chooserRow(m_comboBox, m_remoteButton));
     form->addRow(soundLabel, m_soundBox);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);

@@ -27,7 +27,11 @@
 
 namespace {
 
+using QSchedulerViewCommands::chooserRow;
+using QSchedulerViewCommands::remoteButton;
 using QSchedulerViewCommands::run;
+using QSchedulerViewCommands::setUpChooser;
+using QSchedulerViewCommands::setUpSecondsBox;
 // These dialogs warn when the engine's message set lacks a command.
 template <class If> QIfPtr<If> make(HuxInterface* app)
 {
@@ -80,26 +84,15 @@ QSchedulerDeviceEventConfigView::QSchedulerDeviceEventConfigView(HuxInterface* a
     : QSchedulerItemConfigView(app, name, localSettings, globalSettings, context, parent)
     , m_form(new QFormLayout)
     , m_comboBox(new QXmlComboBox(this))
-    , m_remoteButton(new QToolButton(this))
+    , m_remoteButton(remoteButton(this))
     , m_spinBox(new QSpinBox(this))
     , m_buttonBox(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this))
 {
     setWindowTitle(title);
-    m_comboBox->setObjectName(QStringLiteral("comboBox"));
-    if (app)
-        m_comboBox->setIconManager(app->icons());
-    m_remoteButton->setObjectName(QStringLiteral("remoteElementButton"));
-    m_remoteButton->setIcon(QIcon(QStringLiteral(":/icons/data_add.png")));
-    m_remoteButton->setText(tr("Add remote element..."));
-    m_remoteButton->setToolTip(tr("Add remote element..."));
-    m_spinBox->setObjectName(QStringLiteral("spinBox"));
-    m_spinBox->setRange(0, 9999);
-    m_spinBox->setSuffix(QStringLiteral(" s"));
+    setUpChooser(m_comboBox, "comboBox", app);
+    setUpSecondsBox(m_spinBox);
     m_buttonBox->setObjectName(QStringLiteral("buttonBox"));
-    auto* chooserRow = new QHBoxLayout;
-    chooserRow->addWidget(m_comboBox, 1);
-    chooserRow->addWidget(m_remoteButton);
-    m_form->addRow(chooserLabel, chooserRow);
+    m_form->addRow(chooserLabel, chooserRow(m_comboBox, m_remoteButton));
     m_form->addRow(timeLabel, m_spinBox);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(m_form);

@@ -1,7 +1,8 @@
 #pragma once
 
 // What the scheduler's item dialogs share: making a command of the engine's message set, sending it
-// through the dialog's scheduler proxy and waiting for it, and the Ok/Cancel row.
+// through the dialog's scheduler proxy and waiting for it, the Ok/Cancel row and the pieces of their
+// forms.
 
 #include "huxinterface.h"
 #include "ifapp.h"
@@ -10,10 +11,15 @@
 #include "qcmddialog.h"
 #include "qscheduleritemconfigview.h"
 
+#include "qxmlcombobox.h"
+
 #include <QtCore/QObject>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QSpinBox>
+#include <QtWidgets/QToolButton>
 
 namespace QSchedulerViewCommands {
 
@@ -55,6 +61,50 @@ inline QHBoxLayout* okCancel(QDialog* dialog, QPushButton** ok)
     row->addWidget(cancel);
     QObject::connect(cancel, &QPushButton::pressed, dialog, &QDialog::reject);
     return row;
+}
+
+// A form's label under the object name the dialog's tests and style sheets know it by.
+inline QLabel* namedLabel(const QString& text, const char* name, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    return label;
+}
+
+// The object chooser with the device's icons, named.
+inline void setUpChooser(QXmlComboBox* chooser, const char* name, HuxInterface* app)
+{
+    chooser->setObjectName(QLatin1String(name));
+    if (app)
+        chooser->setIconManager(app->icons());
+}
+
+// The button that adds other devices' objects to the chooser.
+inline QToolButton* remoteButton(QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QStringLiteral("remoteElementButton"));
+    button->setIcon(QIcon(QStringLiteral(":/icons/data_add.png")));
+    button->setText(QObject::tr("Add remote element..."));
+    button->setToolTip(QObject::tr("Add remote element..."));
+    return button;
+}
+
+// The chooser and, beside it, the button that adds other devices' objects.
+inline QHBoxLayout* chooserRow(QWidget* chooser, QWidget* remoteButton)
+{
+    auto* row = new QHBoxLayout;
+    row->addWidget(chooser, 1);
+    row->addWidget(remoteButton);
+    return row;
+}
+
+// A delay in whole seconds, 0 to 9999.
+inline void setUpSecondsBox(QSpinBox* box)
+{
+    box->setObjectName(QStringLiteral("spinBox"));
+    box->setRange(0, 9999);
+    box->setSuffix(QStringLiteral(" s"));
 }
 
 } // namespace QSchedulerViewCommands
