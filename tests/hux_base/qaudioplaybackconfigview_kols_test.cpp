@@ -35,6 +35,7 @@
 #include "qvideochannel.h"
 #include "qxmlcombobox.h"
 #include "qxmltreewidget.h"
+#include "recordingaudioplayer.h"
 #include "requiretool.h"
 
 #include <gtest/gtest.h>
@@ -77,41 +78,6 @@ public:
     void exit() override { }
 };
 
-// The player service as the page sees it, recorded: for the cases that need no sound server.
-class RecordingPlayer : public AudioPlayerInterface
-{
-public:
-    void setVolume(int) override { }
-    int volume() override { return 0; }
-    void play(const QString&) override { }
-    void setChannels(const QStringList& list) override
-    {
-        played = list;
-        ++sets;
-    }
-    QStringList channels() override { return played; }
-    void enableChannel(const QString&, bool) override { }
-    bool isPlaying(const QString& c) override { return played.contains(c); }
-    bool isArchiveMode() override { return false; }
-    int archiveNumber() override { return 0; }
-    QStringList devices() override { return {}; }
-    bool setDevice(const QString&) override { return false; }
-    QString device() override { return {}; }
-    bool isLocalPlayerAvailable() override { return true; }
-    bool sendAudio(int, int, const char*, int) override { return false; }
-    bool sendAudio(int, int, const QByteArray&) override { return false; }
-    bool sendAudio(int, const char*, int) override { return false; }
-    bool sendAudio(int, const QByteArray&) override { return false; }
-    bool sendAudio(IfFrame*) override { return false; }
-    void setMuted(bool) override { }
-    bool isMuted() override { return false; }
-    void setAutoPlayback(bool on) override { automatic = on; }
-    bool autoPlayback() override { return automatic; }
-
-    bool automatic = true;
-    QStringList played;
-    int sets = 0;
-};
 
 class KolsPlaybackHux : public EngineHux
 {
@@ -246,7 +212,7 @@ protected:
     std::unique_ptr<QKolsConnection> connection;
     KolsPlaybackHux hux;
     QCurrentItem current { &hux, nullptr };
-    RecordingPlayer recording;
+    RecordingAudioPlayer recording;
     KolsHost host;
 };
 

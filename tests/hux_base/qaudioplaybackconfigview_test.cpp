@@ -19,6 +19,7 @@
 #include "qobjectfactory.h"
 #include "qvideochannel.h"
 #include "qvideochannelobserver.h"
+#include "recordingaudioplayer.h"
 #include "qxmlcombobox.h"
 #include "qxmltreewidget.h"
 
@@ -36,41 +37,6 @@ const QString kCamB = QStringLiteral("video..live..0..kols.1..1");
 
 QString audio(const QString& device, int n) { return QStringLiteral("audio..live..0..%1..%2").arg(device).arg(n); }
 
-// The player service as the page sees it: the mode flag and the played channels, recorded.
-class RecordingPlayer : public AudioPlayerInterface
-{
-public:
-    void setVolume(int) override { }
-    int volume() override { return 0; }
-    void play(const QString&) override { }
-    void setChannels(const QStringList& list) override
-    {
-        played = list;
-        ++sets;
-    }
-    QStringList channels() override { return played; }
-    void enableChannel(const QString&, bool) override { }
-    bool isPlaying(const QString& c) override { return played.contains(c); }
-    bool isArchiveMode() override { return false; }
-    int archiveNumber() override { return 0; }
-    QStringList devices() override { return {}; }
-    bool setDevice(const QString&) override { return false; }
-    QString device() override { return {}; }
-    bool isLocalPlayerAvailable() override { return true; }
-    bool sendAudio(int, int, const char*, int) override { return false; }
-    bool sendAudio(int, int, const QByteArray&) override { return false; }
-    bool sendAudio(int, const char*, int) override { return false; }
-    bool sendAudio(int, const QByteArray&) override { return false; }
-    bool sendAudio(IfFrame*) override { return false; }
-    void setMuted(bool) override { }
-    bool isMuted() override { return false; }
-    void setAutoPlayback(bool on) override { automatic = on; }
-    bool autoPlayback() override { return automatic; }
-
-    bool automatic = true;
-    QStringList played;
-    int sets = 0;
-};
 
 class PlaybackHux : public FakeHux
 {
@@ -80,7 +46,7 @@ public:
     AudioPlayerInterface* audio() override { return &player; }
     IfApp* coreApp = nullptr;
     CurrentItemInterface* currentItem = nullptr;
-    RecordingPlayer player;
+    RecordingAudioPlayer player;
 };
 
 class Host : public QWidget
