@@ -12,7 +12,9 @@
 #include "qcorecallbackqueued.h"
 #include "qtimestamp.h"
 
+#include <QtCore/QBuffer>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QImageReader>
 #include <QtGui/QPixmap>
 #include <QtGui/QScreen>
 #include <QtWidgets/QLabel>
@@ -123,14 +125,30 @@ void QArchMapPreviewWidget::requestSnapshot(const QString& channel, qint64 time)
     proxy->send(cmd);
 }
 
+namespace {
+
+// The server's picture, decoded only when the size it declares is one a preview can show: a
+// hostile reply declaring a huge picture would otherwise be decoded in full.
+QPixmap decodeSnapshot(const QByteArray& data)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > 8192 || size.height() > 8192)
+        return QPixmap();
+    return QPixmap::fromImage(reader.read());
+}
+
+} // namespace
+
 void QArchMapPreviewWidget::onSnapshot()
 {
     if (m_command) {
         if (!m_command->isFinished())
             return;
-        QPixmap picture;
-        picture.loadFromData(m_command->res().data);
-        m_picture->setPixmap(picture);
+        m_picture->setPixmap(decodeSnapshot(m_command->res().data));
         IfDeviceManager* devices = m_app && m_app->core() ? m_app->core()->devices() : nullptr;
         const QString title = devices ? devices->channelName(m_shownChannel) : QString();
         m_text->setText(QTimestamp::toTimeString(m_command->res().time) + QLatin1Char(' ') + title);
