@@ -1,112 +1,14 @@
 // The real program's windows on a virtual X server with openbox: maximised and current-window
 // borders, titles, and a new user's way from the start page to a connected main view.
 
+#include "huxdesktop.h"
 #include "huxtestkit.h"
 
 #include <QtCore/QRegularExpression>
 
-namespace {
-
-// openbox on a virtual display, so that maximised and full-screen states are applied as on a desk.
-class WindowManagerProcess
-{
-public:
-    explicit WindowManagerProcess(const QString& display)
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", display);
-        // As for the programs shown on the server: no session bus to launch.
-        if (!env.contains("DBUS_SESSION_BUS_ADDRESS"))
-            env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null/no-session-bus");
-        m_env = env;
-        start();
-    }
-    ~WindowManagerProcess() { stop(); }
-    // True once openbox has taken the screen (it names its check window on the root window). Under a
-    // full test run a start now and then never takes the screen; such a start is ended and made again.
-    bool waitReady()
-    {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            if (attempt > 0) {
-                stop();
-                start();
-            }
-            QDeadlineTimer deadline(30000);
-            while (!deadline.hasExpired() && m_process.state() != QProcess::NotRunning) {
-                QProcess prop;
-                prop.setProcessEnvironment(m_env);
-                prop.start("xprop", { "-root", "_NET_SUPPORTING_WM_CHECK" });
-                prop.waitForFinished(10000);
-                if (prop.readAllStandardOutput().contains("window id"))
-                    return true;
-                m_lastProbe = prop.readAllStandardError();
-                QThread::msleep(50);
-            }
-        }
-        return false;
-    }
-    // What openbox and the last probe said, and whether openbox still runs, for a failure message.
-    std::string report()
-    {
-        QByteArray text = m_process.state() == QProcess::NotRunning
-            ? "openbox ended with " + QByteArray::number(m_process.exitCode()) + ": "
-            : QByteArray("openbox still starting: ");
-        QFile log(m_log.filePath("openbox.log"));
-        if (log.open(QIODevice::ReadOnly))
-            text += log.readAll();
-        text += "; xprop: " + m_lastProbe;
-        return text.toStdString();
-    }
-    QImage screenshot() const
-    {
-        QProcess grab;
-        grab.setProcessEnvironment(m_env);
-        grab.start("import", { "-window", "root", "png:-" });
-        grab.waitForFinished(20000);
-        return QImage::fromData(grab.readAllStandardOutput(), "PNG");
-    }
-
-private:
-    void start()
-    {
-        m_process.setProcessEnvironment(m_env);
-        // A file, not a pipe nobody reads: a talkative start cannot fill the pipe and stall.
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.setStandardOutputFile(m_log.filePath("openbox.log"), QIODevice::Append);
-        m_process.start("openbox", { "--sm-disable" });
-    }
-    void stop()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(10000))
-            m_process.kill();
-        m_process.waitForFinished(10000);
-    }
-
-    QTemporaryDir m_log;
-    QProcess m_process;
-    QProcessEnvironment m_env;
-    QByteArray m_lastProbe;
-};
-
-} // namespace
-
-namespace {
-
-// The main views' grid draws with OpenGL: Mesa's software driver through Qt's GLX integration.
-QProcessEnvironment glEnvironment()
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_XCB_GL_INTEGRATION", "xcb_glx");
-    env.insert("LIBGL_ALWAYS_SOFTWARE", "1");
-    // Mesa's drivers are unloaded at exit, so the leak checker cannot name what they keep.
-    env.insert("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1");
-    return env;
-}
-
-} // namespace
+using huxdesktop::WindowManagerProcess;
+using huxdesktop::glEnvironment;
+using huxdesktop::xdotool;
 
 // A new user's first start after the wizard: one window, maximised on screen 0 by the window manager,
 // with the 2-px black border of style "hux" at the screen's edge; its main view follows the
@@ -232,21 +134,6 @@ TEST(HuxWindows, TwoWindowsMarkTheCurrentOneAndTitleThemselves)
     EXPECT_EQ(hux.process().exitCode(), 0);
     expectInOrder(hux.texts(), { "> load", "Disconnecting ``", "> Exit application" });
 }
-
-namespace {
-
-// Runs xdotool on the display; whether it succeeded.
-bool xdotool(const QString& display, const QStringList& arguments)
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", display);
-    QProcess tool;
-    tool.setProcessEnvironment(env);
-    tool.start("xdotool", arguments);
-    return tool.waitForFinished(30000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
-}
-
-} // namespace
 
 // A new user on a fresh settings folder: the start page offers only the add tile; clicking it opens
 // the profile dialog, and saving the local profile it proposes connects at once.
