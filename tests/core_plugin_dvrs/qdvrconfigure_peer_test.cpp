@@ -43,8 +43,7 @@ protected:
         m_fake.setSpin([this] { m_loop.io.run_for(std::chrono::milliseconds(2)); });
         m_fake.configure(QStringLiteral("root"), QStringLiteral("secret"), 0);
         // The tests answer the configuration requests themselves.
-        m_fake.command({ { "cmd", "reply" }, { "iid", QString::fromLatin1(IfCsConfigureDvr::IID.toBytes().toHex()) },
-            { "hold", true } });
+        m_fake.hold(IfCsConfigureDvr::IID);
         m_settings.setRoot(m_dir.path());
         m_io.init(&m_app);
         m_objects.registerObject(QStringLiteral("object"),

@@ -4,6 +4,7 @@
 // the login, start, keep-alive, seek flags, request ids and counts.
 
 #include "fakeapp.h"
+#include "fakearchivewindow.h"
 #include "fakecmdline.h"
 #include "fakekolsserver.h"
 #include "fakelog.h"
@@ -50,44 +51,8 @@ struct MediaObjectDeleter
     }
 };
 
-quint32 formatCode(int codec, int cx, int cy)
-{
-    const int b3 = cx / 16, b2 = cy / 16, b1 = codec;
-    return quint32(b3) << 24 | quint32(b2) << 16 | quint32(b1) << 8 | quint32((b3 + b2 + b1) % 256);
-}
-
 constexpr qint64 recordingStart = 132000000000000000; // a recorder time in 2019
 constexpr qint64 frameStep = 400000; // 40 ms
-
-// The archive service's reader 0 with the player's window.
-class Archive : public IfArchive, public IfArchiveReader
-{
-public:
-    bool queryInterface(const QGuid&, void**) override { return false; }
-    int readerCount() const override { return 1; }
-    IfArchiveReader* reader(int index) override { return index == 0 ? this : nullptr; }
-    QString name() const override { return QStringLiteral("Remote archives"); }
-    void setRange(qint64 b, qint64 e) override
-    {
-        begin = b;
-        end = e;
-        range.notify(nullptr, 0);
-    }
-    qint64 rangeBegin() const override { return begin; }
-    qint64 rangeEnd() const override { return end; }
-    IfNotify* rangeNotifier() override { return &range; }
-    IfMediaStream* videoStream() override { return nullptr; }
-    IfMediaStream* audioStream() override { return nullptr; }
-    bool registerVideoStream(IfMediaStream*) override { return true; }
-    bool unregisterVideoStream(IfMediaStream*) override { return true; }
-    bool registerAudioStream(IfMediaStream*) override { return true; }
-    bool unregisterAudioStream(IfMediaStream*) override { return true; }
-    bool registerStream(IfMediaStream*) override { return true; }
-    bool unregisterStream(IfMediaStream*) override { return true; }
-    qint64 begin = 0;
-    qint64 end = 0;
-    QNotify range;
-};
 
 // The map object of channel 1: the colours it was handed.
 class ColourMap : public QRefCounted<IfArchiveMapEx>
@@ -284,7 +249,7 @@ TEST_F(ArchivePeer, ReadsARecordingFromTheKeyFrameBeforeTheSeekToItsEnd)
         const QList<QByteArray> expected = libavfixture::frameMd5(file);
         ASSERT_EQ(expected.size(), 60);
         fake.command({ { "cmd", "recording" }, { "camera", c.camera }, { "file", file }, { "format", c.format },
-            { "code", qint64(formatCode(c.codec, 176, 144)) }, { "time", recordingStart }, { "step", frameStep } });
+            { "code", qint64(FakeKolsServer::formatCode(c.codec, 176, 144)) }, { "time", recordingStart }, { "step", frameStep } });
 
         QKolsArchiveConnection1* connection = set->connection(c.stream, c.camera);
         ASSERT_NE(connection, nullptr);
@@ -331,7 +296,7 @@ TEST_F(ArchivePeer, ALongRecordingIsPausedAndRequestedAgainWhileTheReaderDrains)
     const QString file = dir.filePath(QStringLiteral("long.m4v"));
     ASSERT_TRUE(libavfixture::generate(file, 176, 144, 300, { "-c:v", "mpeg4", "-g", "25", "-f", "m4v" }));
     fake.command({ { "cmd", "recording" }, { "camera", 1 }, { "file", file }, { "format", "m4v" },
-        { "code", qint64(formatCode(IfFrame::VideoMPEG4, 176, 144)) }, { "time", recordingStart }, { "step", frameStep } });
+        { "code", qint64(FakeKolsServer::formatCode(IfFrame::VideoMPEG4, 176, 144)) }, { "time", recordingStart }, { "step", frameStep } });
     set = std::make_unique<QKolsArchive>(&app, &loop.scheduler, &factory, server, device.get(), 0x2, 0, 0, env);
     QKolsArchiveConnection1* connection = set->connection(0, 1);
     QKolsArchiveReader* reader = connection->reader();
@@ -357,7 +322,7 @@ TEST_F(ArchivePeer, ALongRecordingIsPausedAndRequestedAgainWhileTheReaderDrains)
 
 TEST_F(ArchivePeer, TheMapSessionAsksForThePlayersWindowAndColoursTheReplysSlots)
 {
-    Archive archive;
+    FakeArchiveWindow archive;
     app.setArchive(&archive);
     objects.mapName = device->channelObject(QStringLiteral("map"), 1, 0);
     objects.map = QIfPtr<ColourMap>(new ColourMap);

@@ -4,6 +4,7 @@
 
 #include "assertcapture.h"
 #include "fakeapp.h"
+#include "fakearchivewindow.h"
 #include "fakeaudiochannel.h"
 #include "fakeclockscheduler.h"
 #include "fakecmdline.h"
@@ -64,41 +65,6 @@ public:
     QHash<QString, QIfPtr<FakeAudioChannel>> audio;
     QHash<QString, QIfPtr<IfArchiveMapEx>> maps;
     FakeObjectManager fallback;
-};
-
-// The archive service's reader 0: counts the streams registered with it.
-class Archive : public IfArchive, public IfArchiveReader
-{
-public:
-    bool queryInterface(const QGuid&, void**) override { return false; }
-    int readerCount() const override { return 1; }
-    IfArchiveReader* reader(int index) override { return index == 0 ? this : nullptr; }
-    QString name() const override { return QStringLiteral("Remote archives"); }
-    void setRange(qint64 b, qint64 e) override
-    {
-        begin = b;
-        end = e;
-        range.notify(nullptr, 0);
-    }
-    qint64 rangeBegin() const override { return begin; }
-    qint64 rangeEnd() const override { return end; }
-    IfNotify* rangeNotifier() override { return &range; }
-    qint64 begin = 0;
-    qint64 end = 0;
-    QNotify range;
-    IfMediaStream* videoStream() override { return nullptr; }
-    IfMediaStream* audioStream() override { return nullptr; }
-    bool registerVideoStream(IfMediaStream* s) override
-    {
-        streams << s;
-        return true;
-    }
-    bool unregisterVideoStream(IfMediaStream* s) override { return streams.removeOne(s); }
-    bool registerAudioStream(IfMediaStream* s) override { return registerVideoStream(s); }
-    bool unregisterAudioStream(IfMediaStream* s) override { return unregisterVideoStream(s); }
-    bool registerStream(IfMediaStream* s) override { return registerVideoStream(s); }
-    bool unregisterStream(IfMediaStream* s) override { return unregisterVideoStream(s); }
-    QList<IfMediaStream*> streams;
 };
 
 // A playback stream that records the range it is told.
@@ -253,7 +219,7 @@ protected:
     QMediaFrameAllocator allocator;
     QFakeClockScheduler clock;
     Objects objects;
-    Archive archive;
+    FakeArchiveWindow archive;
     QDeviceManager devices { &clock, &objects, nullptr };
     QIfPtr<IfDeviceInfo> device;
     FakeSocketFactory factory;

@@ -41,12 +41,6 @@
 
 namespace {
 
-quint32 formatCode(int codec, int cx, int cy)
-{
-    const int b3 = cx / 16, b2 = cy / 16, b1 = codec;
-    return quint32(b3) << 24 | quint32(b2) << 16 | quint32(b1) << 8 | quint32((b3 + b2 + b1) % 256);
-}
-
 constexpr qint64 recordingStart = 132000000000000000;
 constexpr qint64 frameStep = 400000; // 40 ms
 constexpr int recordedFrames = 75;
@@ -119,7 +113,7 @@ protected:
         expected = libavfixture::frameMd5(file);
         ASSERT_EQ(expected.size(), recordedFrames);
         fake.command({ { "cmd", "recording" }, { "camera", 0 }, { "file", file }, { "format", "m4v" },
-            { "code", qint64(formatCode(IfFrame::VideoMPEG4, 176, 144)) }, { "time", recordingStart },
+            { "code", qint64(FakeKolsServer::formatCode(IfFrame::VideoMPEG4, 176, 144)) }, { "time", recordingStart },
             { "step", frameStep } });
 
         set = std::make_unique<QKolsArchive>(&app, &loop.scheduler, &factory, server, device.get(), 0x1, 0, 0, env);
@@ -302,7 +296,7 @@ TEST_F(StreamPeer, ThreeActiveStreamsGetSmallWindowsAndScaleLargePicturesToTheRe
     ASSERT_TRUE(libavfixture::run({ "-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=25", "-frames:v", "8", "-c:v",
         "mpeg4", "-g", "25", "-bf", "0", "-f", "m4v", big }));
     fake.command({ { "cmd", "recording" }, { "camera", 0 }, { "file", big }, { "format", "m4v" },
-        { "code", qint64(formatCode(IfFrame::VideoMPEG4, 1920, 1080)) }, { "time", recordingStart },
+        { "code", qint64(FakeKolsServer::formatCode(IfFrame::VideoMPEG4, 1920, 1080)) }, { "time", recordingStart },
         { "step", frameStep } });
     QKolsArchiveStreamVideo* streams[3];
     for (int s = 0; s < 3; ++s) {
@@ -460,7 +454,7 @@ TEST_F(StreamPeer, AnH264RecordingPlaysForwardAndBackwardAsFfmpegDecodesIt)
     const QList<QByteArray> pictures = libavfixture::frameMd5(h264);
     ASSERT_EQ(pictures.size(), 60);
     fake.command({ { "cmd", "recording" }, { "camera", 0 }, { "file", h264 }, { "format", "h264" },
-        { "code", qint64(formatCode(IfFrame::VideoH264, 176, 144)) }, { "time", recordingStart },
+        { "code", qint64(FakeKolsServer::formatCode(IfFrame::VideoH264, 176, 144)) }, { "time", recordingStart },
         { "step", frameStep } });
     watch();
     ASSERT_TRUE(stream->seek(frameTime(27)));

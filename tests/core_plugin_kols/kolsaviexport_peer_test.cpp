@@ -46,12 +46,6 @@
 
 namespace {
 
-quint32 formatCode(int codec, int cx, int cy)
-{
-    const int b3 = cx / 16, b2 = cy / 16, b1 = codec;
-    return quint32(b3) << 24 | quint32(b2) << 16 | quint32(b1) << 8 | quint32((b3 + b2 + b1) % 256);
-}
-
 constexpr qint64 recordingStart = 132000000000000000;
 constexpr qint64 frameStep = 400000; // 40 ms
 qint64 frameTime(int n) { return QTimestamp::fromWindowsTime(recordingStart + n * frameStep); }
@@ -105,7 +99,7 @@ protected:
         ASSERT_TRUE(libavfixture::run({ "-f", "lavfi", "-i", "testsrc2=size=176x144:rate=25", "-frames:v", "75", "-c:v",
             "mpeg4", "-g", "25", "-bf", "0", "-f", "m4v", file }));
         fake.command({ { "cmd", "recording" }, { "camera", 2 }, { "file", file }, { "format", "m4v" },
-            { "code", qint64(formatCode(IfFrame::VideoMPEG4, 176, 144)) }, { "time", recordingStart },
+            { "code", qint64(FakeKolsServer::formatCode(IfFrame::VideoMPEG4, 176, 144)) }, { "time", recordingStart },
             { "step", frameStep } });
         set = std::make_unique<QKolsArchive>(&app, &loop.scheduler, &factory, server, device.get(), 0x4, 0, 0, env);
         ASSERT_NE(set->exportConnection(), nullptr);
@@ -329,7 +323,7 @@ TEST_F(Export, CancelAndEveryFailureEndWithExactlyOneClosingText)
             "Export canceled" },
     };
     fake.command({ { "cmd", "recording" }, { "camera", 1 }, { "file", dir.filePath(QStringLiteral("rec.m4v")) },
-        { "format", "m4v" }, { "code", qint64(formatCode(IfFrame::VideoMPEG4, 176, 144)) }, { "time", recordingStart },
+        { "format", "m4v" }, { "code", qint64(FakeKolsServer::formatCode(IfFrame::VideoMPEG4, 176, 144)) }, { "time", recordingStart },
         { "step", frameStep }, { "as_camera", 3 } });
     int n = 0;
     for (const Case& c : cases) {
@@ -391,7 +385,7 @@ TEST_F(Export, ProgressFollowsTheServerTimeOfTheFrameWrittenLast)
     QByteArray picture = QByteArray::fromHex("000001b0f5000001b509000001000000012000c48d8800cd3204709443000001b24c61766335"
                                              "382e35342e313030000001b658");
     QByteArray body(8, '\0');
-    qToLittleEndian<quint32>(formatCode(IfFrame::VideoMPEG4, 176, 144), body.data());
+    qToLittleEndian<quint32>(FakeKolsServer::formatCode(IfFrame::VideoMPEG4, 176, 144), body.data());
     body += picture;
     kols::QKolsReadReply head;
     head.camera = 2;

@@ -5,6 +5,7 @@
 
 #include "bookmark/qbookmarkmessages.h"
 #include "fakeapp.h"
+#include "fakearchivewindow.h"
 #include "fakecmdline.h"
 #include "fakekolsserver.h"
 #include "fakelog.h"
@@ -38,36 +39,6 @@ namespace {
 
 constexpr qint64 windowBegin = 1600000000000;
 constexpr qint64 windowEnd = 1600000600000;
-
-// The archive service's reader 0 with the player's window.
-class Archive : public IfArchive, public IfArchiveReader
-{
-public:
-    bool queryInterface(const QGuid&, void**) override { return false; }
-    int readerCount() const override { return 1; }
-    IfArchiveReader* reader(int index) override { return index == 0 ? this : nullptr; }
-    QString name() const override { return QStringLiteral("Remote archives"); }
-    void setRange(qint64 b, qint64 e) override
-    {
-        begin = b;
-        end = e;
-        range.notify(nullptr, 0);
-    }
-    qint64 rangeBegin() const override { return begin; }
-    qint64 rangeEnd() const override { return end; }
-    IfNotify* rangeNotifier() override { return &range; }
-    IfMediaStream* videoStream() override { return nullptr; }
-    IfMediaStream* audioStream() override { return nullptr; }
-    bool registerVideoStream(IfMediaStream*) override { return true; }
-    bool unregisterVideoStream(IfMediaStream*) override { return true; }
-    bool registerAudioStream(IfMediaStream*) override { return true; }
-    bool unregisterAudioStream(IfMediaStream*) override { return true; }
-    bool registerStream(IfMediaStream*) override { return true; }
-    bool unregisterStream(IfMediaStream*) override { return true; }
-    qint64 begin = 0;
-    qint64 end = 0;
-    QNotify range;
-};
 
 // The map object of one channel: the records it was handed last, and how often.
 class RecordsMap : public QRefCounted<IfArchiveMapEx>
@@ -191,8 +162,7 @@ protected:
         answer->setResult(true);
         QByteArray reply;
         ASSERT_TRUE(QCmdSerializer(&io).writeResponse(QByteArray(16, '\0'), answer.get(), &reply));
-        fake.command({ { "cmd", "reply" }, { "iid", QString::fromLatin1(IfBookmarkQuery::IID.toBytes().toHex()) },
-            { "status", 1 }, { "hex", QString::fromLatin1(reply.mid(20).toHex()) } });
+        fake.reply(IfBookmarkQuery::IID, 1, reply.mid(20));
     }
     // The bookmark queries the fake received, decoded.
     QList<QIfPtr<IfBookmarkQuery>> queries()
@@ -221,7 +191,7 @@ protected:
     QMediaFrameAllocator allocator;
     QIoManager io;
     Objects objects;
-    Archive archive;
+    FakeArchiveWindow archive;
     QDeviceManager devices { &loop.scheduler, &objects, nullptr };
     QIfPtr<IfDeviceInfo> device;
     QIfPtr<RecordsMap> maps[4];

@@ -450,7 +450,7 @@ TEST_F(Connection, CameraCommandsWithoutHandlersPassToTheServersVideoObject)
 {
     configure(0, reply(30, 1));
     const QGuid iid = IfKolsGetVideoChannelSettings::IID;
-    fake.command({ { "cmd", "reply" }, { "iid", QString::fromLatin1(iid.toBytes().toHex()) }, { "status", 1 } });
+    fake.reply(iid, 1);
     open();
     ASSERT_TRUE(connected());
     QIfPtr<IfKolsGetVideoChannelSettings> cmd = make<IfKolsGetVideoChannelSettings>();
@@ -479,8 +479,7 @@ TEST_F(Connection, CameraCommandsWithoutHandlersPassToTheServersVideoObject)
 TEST_F(Connection, TheServersSchemaIsMirroredAndItsObjectsCarryCommands)
 {
     configure(0, reply(30, 1));
-    fake.command({ { "cmd", "reply" }, { "iid", QString::fromLatin1(IfTestPing::IID.toBytes().toHex()) },
-        { "status", 1 }, { "hex", "1000000000000000" } });
+    fake.reply(IfTestPing::IID, 1, QByteArray::fromHex("1000000000000000"));
     open();
     ASSERT_TRUE(connected());
     QIfPtr<IfNetSchemaMsg> schema = make<IfNetSchemaMsg>();

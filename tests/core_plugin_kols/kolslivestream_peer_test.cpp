@@ -38,13 +38,6 @@ struct MediaObjectDeleter
     }
 };
 
-// The recorder's packed format code of a size in 16-pixel units.
-quint32 formatCode(int codec, int cx, int cy)
-{
-    const int b3 = cx / 16, b2 = cy / 16, b1 = codec;
-    return quint32(b3) << 24 | quint32(b2) << 16 | quint32(b1) << 8 | quint32((b3 + b2 + b1) % 256);
-}
-
 class LiveStreamPeer : public ::testing::Test
 {
 protected:
@@ -162,7 +155,7 @@ TEST_F(LiveStreamPeer, PicturesDecodedFromOurFramesEqualFfmpegs)
         ASSERT_NE(socket, 0);
         previous = socket;
         fake.command({ { "cmd", "frames" }, { "sock", socket }, { "file", file }, { "format", c.format },
-            { "camera", 0 }, { "code", qint64(formatCode(c.codec, 176, 144)) } });
+            { "camera", 0 }, { "code", qint64(FakeKolsServer::formatCode(c.codec, 176, 144)) } });
         ASSERT_TRUE(fake.waitFor([&] { return channel->sentFrames().size() >= 12; }));
         EXPECT_EQ(decodeSent(c.codec, 176, 144), expected);
         for (const auto& sent : channel->sentFrames()) {

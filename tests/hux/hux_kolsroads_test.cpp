@@ -33,8 +33,7 @@ public:
         m_fake.configure(QStringLiteral("operator"), QStringLiteral("secret"), 0,
             QJsonObject { { "protocolVersion", 5 }, { "subProtocol", 30 }, { "cameraMask", 7 } });
         for (const QGuid& iid : answered)
-            m_fake.command({ { "cmd", "reply" }, { "iid", QString::fromLatin1(iid.toBytes().toHex()) },
-                { "status", 1 }, { "hex", "" } });
+            m_fake.reply(iid, 1);
         const int port = m_port = freePort();
         if (port <= 0)
             return ::testing::AssertionFailure() << "no free port";

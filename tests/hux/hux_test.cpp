@@ -935,10 +935,8 @@ TEST(HuxKols, AReceiptLineAtTheServerRunsTheLprActionWhichWritesThePlateBack)
     ASSERT_TRUE(fake.start()) << "python3 or the fake server is missing";
     fake.configure(QStringLiteral("operator"), QStringLiteral("secret"), 0,
         QJsonObject { { "protocolVersion", 5 }, { "subProtocol", 30 }, { "cameraMask", 7 } });
-    fake.command({ { "cmd", "reply" }, { "iid", QString::fromLatin1(IfLprGetLinkedEvent::IID.toBytes().toHex()) },
-        { "status", 1 }, { "hex", QString::fromLatin1(answer.mid(20).toHex()) } });
-    fake.command({ { "cmd", "reply" }, { "iid", QString::fromLatin1(IfPosSetLinkedEventEvent::IID.toBytes().toHex()) },
-        { "status", 1 }, { "hex", "" } });
+    fake.reply(IfLprGetLinkedEvent::IID, 1, answer.mid(20));
+    fake.reply(IfPosSetLinkedEventEvent::IID, 1);
 
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

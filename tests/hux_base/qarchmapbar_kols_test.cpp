@@ -6,6 +6,7 @@
 // and time the preview shows.
 #include "cmdlineinterface.h"
 #include "fakeapp.h"
+#include "fakearchivewindow.h"
 #include "fakecmdline.h"
 #include "fakehux.h"
 #include "fakekolsserver.h"
@@ -59,36 +60,6 @@
 namespace {
 
 constexpr qint64 recordingStart = 132000000000000000; // a recorder time in 2019
-
-// The archive service's reader 0: the player's window the map session asks for.
-class Window : public IfArchive, public IfArchiveReader
-{
-public:
-    bool queryInterface(const QGuid&, void**) override { return false; }
-    int readerCount() const override { return 1; }
-    IfArchiveReader* reader(int index) override { return index == 0 ? this : nullptr; }
-    QString name() const override { return QStringLiteral("Remote archives"); }
-    void setRange(qint64 b, qint64 e) override
-    {
-        begin = b;
-        end = e;
-        range.notify(nullptr, 0);
-    }
-    qint64 rangeBegin() const override { return begin; }
-    qint64 rangeEnd() const override { return end; }
-    IfNotify* rangeNotifier() override { return &range; }
-    IfMediaStream* videoStream() override { return nullptr; }
-    IfMediaStream* audioStream() override { return nullptr; }
-    bool registerVideoStream(IfMediaStream*) override { return true; }
-    bool unregisterVideoStream(IfMediaStream*) override { return true; }
-    bool registerAudioStream(IfMediaStream*) override { return true; }
-    bool unregisterAudioStream(IfMediaStream*) override { return true; }
-    bool registerStream(IfMediaStream*) override { return true; }
-    bool unregisterStream(IfMediaStream*) override { return true; }
-    qint64 begin = 0;
-    qint64 end = 0;
-    QNotify range;
-};
 
 // The engine's registry first (the camera's channel and map), a fake proxy for any other name (the
 // server's bookmark object).
@@ -207,7 +178,7 @@ protected:
     FakeLog log;
     QMediaFrameAllocator allocator;
     Objects objects;
-    Window window;
+    FakeArchiveWindow window;
     QDeviceManager devices { &loop.scheduler, &objects, nullptr };
     QIfPtr<IfDeviceInfo> device;
     QString channelName;
@@ -427,8 +398,7 @@ protected:
         answer->setResult(true);
         QByteArray reply;
         ASSERT_TRUE(QCmdSerializer(&io).writeResponse(QByteArray(16, '\0'), answer.get(), &reply));
-        fake.command({ { "cmd", "reply" }, { "iid", QString::fromLatin1(IfBookmarkQuery::IID.toBytes().toHex()) },
-            { "status", 1 }, { "hex", QString::fromLatin1(reply.mid(20).toHex()) } });
+        fake.reply(IfBookmarkQuery::IID, 1, reply.mid(20));
     }
 
     // The snapshot requests the fake held, decoded, with their command identifiers.
@@ -482,7 +452,7 @@ protected:
     QMediaFrameAllocator allocator;
     QIoManager io;
     ConnectionObjects objects;
-    Window window;
+    FakeArchiveWindow window;
     QDeviceManager devices { &loop.scheduler, &objects, nullptr };
     QIfPtr<IfDeviceInfo> device;
     QIfPtr<QCoreArchiveMap> maps[4];
@@ -592,7 +562,7 @@ TEST_F(ArchMapBarKolsConnection, ThePreviewAsksTheServerForItsPictureAndShowsItW
     fake.configure(QStringLiteral("operator"), QStringLiteral("secret"), 0,
         { { "protocolVersion", 5 }, { "subProtocol", 30 }, { "cameraMask", 0xf }, { "archiveMask", 0x1 },
             { "serverName", "North DVR" } });
-    fake.command({ { "cmd", "reply" }, { "iid", QString::fromLatin1(IfSnapshotGet::IID.toBytes().toHex()) }, { "hold", true } });
+    fake.hold(IfSnapshotGet::IID);
     connection = std::make_unique<QKolsConnection>(
         device.get(), &app, server, &loop.scheduler, &factory, settings.get(), timing);
     ASSERT_TRUE(fake.waitFor([&] { return connection->statusText() == QLatin1String("Connected"); }));

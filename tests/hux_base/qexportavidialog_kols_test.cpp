@@ -60,12 +60,6 @@
 
 namespace {
 
-quint32 formatCode(int codec, int cx, int cy)
-{
-    const int b3 = cx / 16, b2 = cy / 16, b1 = codec;
-    return quint32(b3) << 24 | quint32(b2) << 16 | quint32(b1) << 8 | quint32((b3 + b2 + b1) % 256);
-}
-
 constexpr qint64 recordingStart = 132000000000000000;
 constexpr qint64 frameStep = 400000; // 40 ms
 constexpr int recordedFrames = 250; // 10 s
@@ -132,7 +126,7 @@ protected:
         ASSERT_TRUE(libavfixture::run({ "-f", "lavfi", "-i", "testsrc2=size=176x144:rate=25", "-frames:v",
             QString::number(recordedFrames), "-c:v", "mpeg4", "-g", "25", "-bf", "0", "-f", "m4v", file }));
         fake.command({ { "cmd", "recording" }, { "camera", 0 }, { "file", file }, { "format", "m4v" },
-            { "code", qint64(formatCode(IfFrame::VideoMPEG4, 176, 144)) }, { "time", recordingStart },
+            { "code", qint64(FakeKolsServer::formatCode(IfFrame::VideoMPEG4, 176, 144)) }, { "time", recordingStart },
             { "step", frameStep } });
 
         QKolsServerAddress server;
@@ -243,7 +237,7 @@ TEST_F(KolsExportAviDialogTest, CancelEndsTheExportWithItsText)
     ASSERT_TRUE(libavfixture::run({ "-f", "lavfi", "-i", "testsrc2=size=176x144:rate=25", "-frames:v", "1500",
         "-c:v", "mpeg4", "-g", "25", "-bf", "0", "-f", "m4v", longFile }));
     fake.command({ { "cmd", "recording" }, { "camera", 1 }, { "file", longFile }, { "format", "m4v" },
-        { "code", qint64(formatCode(IfFrame::VideoMPEG4, 176, 144)) }, { "time", recordingStart },
+        { "code", qint64(FakeKolsServer::formatCode(IfFrame::VideoMPEG4, 176, 144)) }, { "time", recordingStart },
         { "step", frameStep } });
     devices.find(QStringLiteral("srv1"))->setChannelName(QStringLiteral("video"), 1, QStringLiteral("Yard"));
     player.begin = frameTime(0);

@@ -36,12 +36,6 @@
 
 namespace {
 
-quint32 formatCode(int codec, int cx, int cy)
-{
-    const int b3 = cx / 16, b2 = cy / 16, b1 = codec;
-    return quint32(b3) << 24 | quint32(b2) << 16 | quint32(b1) << 8 | quint32((b3 + b2 + b1) % 256);
-}
-
 constexpr qint64 recordingStart = 132000000000000000;
 constexpr qint64 frameStep = 400000; // 40 ms
 constexpr int recordedFrames = 75;
@@ -104,7 +98,7 @@ protected:
         expected = libavfixture::frameMd5(file);
         ASSERT_EQ(expected.size(), recordedFrames);
         fake.command({ { "cmd", "recording" }, { "camera", 0 }, { "file", file }, { "format", "m4v" },
-            { "code", qint64(formatCode(IfFrame::VideoMPEG4, 176, 144)) }, { "time", recordingStart },
+            { "code", qint64(FakeKolsServer::formatCode(IfFrame::VideoMPEG4, 176, 144)) }, { "time", recordingStart },
             { "step", frameStep } });
 
         archive = std::make_unique<QCoreArchive>(&app, QCoreArchive::ReaderCount);

@@ -86,6 +86,23 @@ void FakeKolsServer::configure(const QString& user, const QString& password, int
         { "reply", reply } });
 }
 
+void FakeKolsServer::reply(const QGuid& iid, int status, const QByteArray& body)
+{
+    command({ { "cmd", "reply" }, { "iid", QString::fromLatin1(iid.toBytes().toHex()) }, { "status", status },
+        { "hex", QString::fromLatin1(body.toHex()) } });
+}
+
+void FakeKolsServer::hold(const QGuid& iid)
+{
+    command({ { "cmd", "reply" }, { "iid", QString::fromLatin1(iid.toBytes().toHex()) }, { "hold", true } });
+}
+
+quint32 FakeKolsServer::formatCode(int codec, int cx, int cy)
+{
+    const int b3 = cx / 16, b2 = cy / 16, b1 = codec;
+    return quint32(b3) << 24 | quint32(b2) << 16 | quint32(b1) << 8 | quint32((b3 + b2 + b1) % 256);
+}
+
 void FakeKolsServer::send(int socket, quint32 kind, const QByteArray& payload)
 {
     command({ { "cmd", "send" }, { "sock", socket }, { "kind", qint64(kind) },

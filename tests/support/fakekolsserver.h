@@ -5,6 +5,8 @@
 #include <QtCore/QProcess>
 #include <QtCore/QVector>
 
+#include "qguid.h"
+
 #include <functional>
 
 // Drives the fake Kols recording server (fakekols/fakekolsserver.py) under Debian's python: it
@@ -35,6 +37,10 @@ public:
     void command(const QJsonObject& command);
     void configure(const QString& user, const QString& password, int result,
         const QJsonObject& reply = QJsonObject());
+    // Every later request of that interface is answered with the status and the response body (a
+    // serialized response without its 20-byte frame header); `hold` keeps such requests unanswered.
+    void reply(const QGuid& iid, int status, const QByteArray& body = QByteArray());
+    void hold(const QGuid& iid);
     void send(int socket, quint32 kind, const QByteArray& payload);
     void drop(int socket);
 
@@ -53,6 +59,9 @@ public:
     QVector<int> closedSockets() const;
 
     static QString scriptPath();
+    // The recorder's packed format code of a codec and a picture size in 16-pixel units, as its
+    // "recording" and "frames" commands take it.
+    static quint32 formatCode(int codec, int cx, int cy);
 
     // The schema (IfNetSchemaMsg text, sent by the test on the event socket) of a server with its
     // integrations: the POS terminal, plate recognition and video analytics (events and counters) as
