@@ -7,6 +7,7 @@
 #include "fakeapp.h"
 #include "fakearchivewindow.h"
 #include "fakecmdline.h"
+#include "fakekolsrequests.h"
 #include "fakekolsserver.h"
 #include "fakelog.h"
 #include "fakeobjectmanager.h"
@@ -147,11 +148,7 @@ protected:
         io.exit();
         app.setArchive(nullptr);
     }
-    int eventSocket() const
-    {
-        const QVector<int> all = fake.sockets(QStringLiteral("event"));
-        return all.isEmpty() ? 0 : all.last();
-    }
+    int eventSocket() const { return fake.lastSocket(QStringLiteral("event")); }
     // The fake's answer to every bookmark query from now on: the list as the server's object sends it.
     void serve(const QList<QBookmark>& list)
     {
@@ -160,25 +157,15 @@ protected:
         QIfPtr<IfBookmarkQuery> answer = QIfPtr<IfBookmarkQuery>::adopt(created);
         answer->res().bookmarks = list;
         answer->setResult(true);
-        QByteArray reply;
-        ASSERT_TRUE(QCmdSerializer(&io).writeResponse(QByteArray(16, '\0'), answer.get(), &reply));
-        fake.reply(IfBookmarkQuery::IID, 1, reply.mid(20));
+        fake.reply(IfBookmarkQuery::IID, 1, kolsResponseBody(&io, answer.get()));
     }
     // The bookmark queries the fake received, decoded.
     QList<QIfPtr<IfBookmarkQuery>> queries()
     {
         QList<QIfPtr<IfBookmarkQuery>> out;
-        for (const FakeKolsServer::Frame& f : fake.frames(1502, eventSocket())) {
-            QByteArray id;
-            QString object;
-            IfCmd* cmd = nullptr;
-            if (QCmdSerializer(&io).readCommand(f.data.constData(), f.data.size(), &id, &object, &cmd) != QCmdSerializer::Success)
-                continue;
-            QIfPtr<IfCmd> held = QIfPtr<IfCmd>::adopt(cmd);
-            if (const QIfPtr<IfBookmarkQuery> q = held.query<IfBookmarkQuery>()) {
-                EXPECT_EQ(object, QStringLiteral("object.bookmarks..kols")) << "the server's own name of its object";
-                out << q;
-            }
+        for (const KolsRequest<IfBookmarkQuery>& request : kolsRequests<IfBookmarkQuery>(fake, &io, eventSocket())) {
+            EXPECT_EQ(request.object, QStringLiteral("object.bookmarks..kols")) << "the server's own name of its object";
+            out << request.cmd;
         }
         return out;
     }

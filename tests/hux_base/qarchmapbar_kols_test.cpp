@@ -9,6 +9,7 @@
 #include "fakearchivewindow.h"
 #include "fakecmdline.h"
 #include "fakehux.h"
+#include "fakekolsrequests.h"
 #include "fakekolsserver.h"
 #include "fakelog.h"
 #include "fakeobjectmanager.h"
@@ -383,11 +384,7 @@ protected:
         io.exit();
         app.setArchive(nullptr);
     }
-    int eventSocket() const
-    {
-        const QVector<int> all = fake.sockets(QStringLiteral("event"));
-        return all.isEmpty() ? 0 : all.last();
-    }
+    int eventSocket() const { return fake.lastSocket(QStringLiteral("event")); }
     // The fake's answer to every bookmark query from now on.
     void serve(const QList<QBookmark>& list)
     {
@@ -396,26 +393,16 @@ protected:
         QIfPtr<IfBookmarkQuery> answer = QIfPtr<IfBookmarkQuery>::adopt(created);
         answer->res().bookmarks = list;
         answer->setResult(true);
-        QByteArray reply;
-        ASSERT_TRUE(QCmdSerializer(&io).writeResponse(QByteArray(16, '\0'), answer.get(), &reply));
-        fake.reply(IfBookmarkQuery::IID, 1, reply.mid(20));
+        fake.reply(IfBookmarkQuery::IID, 1, kolsResponseBody(&io, answer.get()));
     }
 
     // The snapshot requests the fake held, decoded, with their command identifiers.
     QList<QPair<QByteArray, QIfPtr<IfSnapshotGet>>> snapshotRequests()
     {
         QList<QPair<QByteArray, QIfPtr<IfSnapshotGet>>> out;
-        for (const FakeKolsServer::Frame& f : fake.frames(1502, eventSocket())) {
-            QByteArray id;
-            QString object;
-            IfCmd* cmd = nullptr;
-            if (QCmdSerializer(&io).readCommand(f.data.constData(), f.data.size(), &id, &object, &cmd) != QCmdSerializer::Success)
-                continue;
-            QIfPtr<IfCmd> held = QIfPtr<IfCmd>::adopt(cmd);
-            if (const QIfPtr<IfSnapshotGet> q = held.query<IfSnapshotGet>()) {
-                EXPECT_EQ(object, QStringLiteral("video..live..0..kols..1")) << "the server's own name of camera 1";
-                out << qMakePair(id, q);
-            }
+        for (const KolsRequest<IfSnapshotGet>& request : kolsRequests<IfSnapshotGet>(fake, &io, eventSocket())) {
+            EXPECT_EQ(request.object, QStringLiteral("video..live..0..kols..1")) << "the server's own name of camera 1";
+            out << qMakePair(request.id, request.cmd);
         }
         return out;
     }

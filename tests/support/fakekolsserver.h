@@ -57,6 +57,12 @@ public:
     // Sockets the server accepted on its main or event port, in order.
     QVector<int> sockets(const QString& port = QString()) const;
     QVector<int> closedSockets() const;
+    // The socket accepted last on that port; 0 before any.
+    int lastSocket(const QString& port) const
+    {
+        const QVector<int> all = sockets(port);
+        return all.isEmpty() ? 0 : all.last();
+    }
 
     static QString scriptPath();
     // The recorder's packed format code of a codec and a picture size in 16-pixel units, as its
