@@ -46,44 +46,13 @@ public:
         m_hux = std::make_unique<HuxRun>(QStringLiteral(HUX_BINARY), m_dir.path());
         if (!m_hux->start({ "-s", "1" }))
             return ::testing::AssertionFailure() << "hux did not start";
-        QJsonObject info;
-        QDeadlineTimer deadline(40000);
-        while (info.isEmpty() && !deadline.hasExpired()) {
-            info = QJsonDocument::fromJson(dvrs(port, "DvrGet", R"({"dvrId":"none"})"))
-                       .object()
-                       .value("dvr")
-                       .toObject();
-            if (info.isEmpty())
-                QThread::msleep(50);
-        }
-        if (info.isEmpty())
+        if (!addFakeKolsServer(port, m_fake, QStringLiteral("Depot"), QDeadlineTimer(40000)))
             return ::testing::AssertionFailure()
                 << "no server list: " << m_hux->texts().join('\n').toStdString();
-        info.insert("dvrId", "kols.001");
-        info.insert("name", "Depot");
-        info.insert("type", 1);
-        info.insert("address", "127.0.0.1");
-        info.insert("port", m_fake.port());
-        info.insert("adminLogin", "operator");
-        info.insert("adminPassword", "secret");
-        dvrs(port, "DvrAdd",
-            QJsonDocument(QJsonObject { { "groupId", "group.root" }, { "dvr", info } })
-                .toJson(QJsonDocument::Compact));
-        const bool loggedIn = m_fake.waitFor(
-            [this] {
-                const QVector<int> events = m_fake.sockets("event");
-                if (events.isEmpty())
-                    return false;
-                for (const QJsonObject& e : m_fake.events("login"))
-                    if (e.value("sock").toInt() == events.last() && e.value("ok").toBool())
-                        return true;
-                return false;
-            },
-            30000);
-        if (!loggedIn)
+        m_eventSocket = waitForEventLogin(m_fake, 30000);
+        if (m_eventSocket == 0)
             return ::testing::AssertionFailure()
                 << "no event login: " << m_hux->texts().join('\n').toStdString();
-        m_eventSocket = m_fake.sockets("event").last();
         const QIfPtr<IfNetSchemaMsg> schema = makeMessage<IfNetSchemaMsg>(&m_io);
         if (!schema)
             return ::testing::AssertionFailure() << "no schema message";

@@ -117,23 +117,8 @@ TEST(HuxSchedulerGui, AnOutputSwitchedOverHttpPutsTheServersLayoutIntoTheMainWin
     }
     HuxRun hux(QStringLiteral(HUX_BINARY), dir.path());
     ASSERT_TRUE(hux.start({ "-s", "1" }));
-    QJsonObject info;
     QDeadlineTimer deadline(60000);
-    while (info.isEmpty() && !deadline.hasExpired()) {
-        info = QJsonDocument::fromJson(dvrs(port, "DvrGet", R"({"dvrId":"none"})")).object().value("dvr").toObject();
-        if (info.isEmpty())
-            QThread::msleep(50);
-    }
-    ASSERT_FALSE(info.isEmpty());
-    info.insert("dvrId", "kols.001");
-    info.insert("name", "Gate");
-    info.insert("type", 1);
-    info.insert("address", "127.0.0.1");
-    info.insert("port", fake.port());
-    info.insert("adminLogin", "operator");
-    info.insert("adminPassword", "secret");
-    dvrs(port, "DvrAdd",
-        QJsonDocument(QJsonObject { { "groupId", "group.root" }, { "dvr", info } }).toJson(QJsonDocument::Compact));
+    ASSERT_TRUE(addFakeKolsServer(port, fake, QStringLiteral("Gate"), deadline));
     QString hardwareId;
     QStringList outputs;
     while (outputs.isEmpty() && !deadline.hasExpired()) {

@@ -689,23 +689,8 @@ TEST(HuxKols, AServerOfTheListConnectsAndReportsItsState)
     enableHttpApi(dir.path(), port);
     HuxRun hux(QStringLiteral(HUX_BINARY), dir.path());
     ASSERT_TRUE(hux.start({ "-s", "1" }));
-    QJsonObject info;
     QDeadlineTimer deadline(30000);
-    while (!deadline.hasExpired()) {
-        info = QJsonDocument::fromJson(dvrs(port, "DvrGet", R"({"dvrId":"none"})")).object().value("dvr").toObject();
-        if (!info.isEmpty())
-            break;
-        QThread::msleep(50);
-    }
-    ASSERT_FALSE(info.isEmpty());
-    info.insert("dvrId", "kols.001");
-    info.insert("name", "Gate");
-    info.insert("type", 1);
-    info.insert("address", "127.0.0.1");
-    info.insert("port", fake.port());
-    info.insert("adminLogin", "operator");
-    info.insert("adminPassword", "secret");
-    dvrs(port, "DvrAdd", QJsonDocument(QJsonObject { { "groupId", "group.root" }, { "dvr", info } }).toJson(QJsonDocument::Compact));
+    ASSERT_TRUE(addFakeKolsServer(port, fake, QStringLiteral("Gate"), deadline));
     const auto connectedLine = [&] {
         for (const QString& line : logLines(hux.logFile()))
             if (line.section(" | ", 1, 1).trimmed() == "DvrConnect" && line.section(" | ", 3) == "Connected")
@@ -766,23 +751,8 @@ TEST(HuxKols, AnExportPostedOverHttpBecomesAnAviThatFfprobeReads)
     const QString remote = dir.filePath(QStringLiteral("remote"));
     HuxRun hux(QStringLiteral(HUX_BINARY), dir.path());
     ASSERT_TRUE(hux.start({ "-s", "1", "-kolsExport.remoteFolder", remote }));
-    QJsonObject info;
     QDeadlineTimer deadline(60000);
-    while (!deadline.hasExpired()) {
-        info = QJsonDocument::fromJson(dvrs(port, "DvrGet", R"({"dvrId":"none"})")).object().value("dvr").toObject();
-        if (!info.isEmpty())
-            break;
-        QThread::msleep(50);
-    }
-    ASSERT_FALSE(info.isEmpty());
-    info.insert("dvrId", "kols.001");
-    info.insert("name", "Gate");
-    info.insert("type", 1);
-    info.insert("address", "127.0.0.1");
-    info.insert("port", fake.port());
-    info.insert("adminLogin", "operator");
-    info.insert("adminPassword", "secret");
-    dvrs(port, "DvrAdd", QJsonDocument(QJsonObject { { "groupId", "group.root" }, { "dvr", info } }).toJson(QJsonDocument::Compact));
+    ASSERT_TRUE(addFakeKolsServer(port, fake, QStringLiteral("Gate"), deadline));
     // The export object of archive 0 is a configuration item of the server's device.
     const auto exportCall = [&](const QString& command, const QByteArray& body, int* status,
                                 const QString& where = QStringLiteral("object=object.kolsAviExport.0&device=kols.001")) {
@@ -956,33 +926,10 @@ TEST(HuxKols, AReceiptLineAtTheServerRunsTheLprActionWhichWritesThePlateBack)
     }
     HuxRun hux(QStringLiteral(HUX_BINARY), dir.path());
     ASSERT_TRUE(hux.start({ "-s", "1" }));
-    QJsonObject info;
     QDeadlineTimer deadline(40000);
-    while (!deadline.hasExpired()) {
-        info = QJsonDocument::fromJson(dvrs(port, "DvrGet", R"({"dvrId":"none"})")).object().value("dvr").toObject();
-        if (!info.isEmpty())
-            break;
-        QThread::msleep(50);
-    }
-    ASSERT_FALSE(info.isEmpty());
-    info.insert("dvrId", "kols.001");
-    info.insert("name", "Station");
-    info.insert("type", 1);
-    info.insert("address", "127.0.0.1");
-    info.insert("port", fake.port());
-    info.insert("adminLogin", "operator");
-    info.insert("adminPassword", "secret");
-    dvrs(port, "DvrAdd", QJsonDocument(QJsonObject { { "groupId", "group.root" }, { "dvr", info } }).toJson(QJsonDocument::Compact));
-    ASSERT_TRUE(fake.waitFor([&] { return !fake.sockets("event").isEmpty(); }, 30000)) << hux.texts().join('\n').toStdString();
-    const int eventSocket = fake.sockets("event").last();
-    ASSERT_TRUE(fake.waitFor(
-        [&] {
-            for (const QJsonObject& e : fake.events("login"))
-                if (e.value("sock").toInt() == eventSocket && e.value("ok").toBool())
-                    return true;
-            return false;
-        },
-        30000));
+    ASSERT_TRUE(addFakeKolsServer(port, fake, QStringLiteral("Station"), deadline));
+    const int eventSocket = waitForEventLogin(fake, 60000);
+    ASSERT_NE(eventSocket, 0) << hux.texts().join('\n').toStdString();
 
     const QIfPtr<IfNetSchemaMsg> schema = makeMessage<IfNetSchemaMsg>(&io);
     ASSERT_TRUE(schema);

@@ -296,6 +296,44 @@ inline QByteArray dvrs(int port, const QString& command, const QByteArray& body,
     return apiCall(port, QStringLiteral("object.dvrs"), command, body, accept);
 }
 
+// Adds the fake Kols server to the program's root group as recording server "kols.001" under name,
+// on the defaults DvrGet gives a new server (it answers once the server list is up).
+inline ::testing::AssertionResult addFakeKolsServer(int port, const FakeKolsServer& fake, const QString& name,
+    QDeadlineTimer deadline)
+{
+    QJsonObject info;
+    while (info.isEmpty() && !deadline.hasExpired()) {
+        info = QJsonDocument::fromJson(dvrs(port, "DvrGet", R"({"dvrId":"none"})")).object().value("dvr").toObject();
+        if (info.isEmpty())
+            QThread::msleep(50);
+    }
+    if (info.isEmpty())
+        return ::testing::AssertionFailure() << "no server list";
+    info.insert("dvrId", "kols.001");
+    info.insert("name", name);
+    info.insert("type", 1);
+    info.insert("address", "127.0.0.1");
+    info.insert("port", fake.port());
+    info.insert("adminLogin", "operator");
+    info.insert("adminPassword", "secret");
+    dvrs(port, "DvrAdd",
+        QJsonDocument(QJsonObject { { "groupId", "group.root" }, { "dvr", info } }).toJson(QJsonDocument::Compact));
+    return ::testing::AssertionSuccess();
+}
+
+// Waits until the program has logged in on the fake's newest event socket; that socket, or 0.
+inline int waitForEventLogin(FakeKolsServer& fake, int timeoutMs)
+{
+    const auto loggedIn = [&fake] {
+        const int socket = fake.lastSocket("event");
+        for (const QJsonObject& e : fake.events("login"))
+            if (socket != 0 && e.value("sock").toInt() == socket && e.value("ok").toBool())
+                return socket;
+        return 0;
+    };
+    return fake.waitFor([&] { return loggedIn() != 0; }, timeoutMs) ? loggedIn() : 0;
+}
+
 
 
 template <class If> QIfPtr<If> makeMessage(QIoManager* io)
