@@ -39,14 +39,11 @@ TEST(HuxSchedulerGui, TheGuiActionsAreListedKeptAndDescribed)
     ASSERT_TRUE(hux.start({ "-s", "1" }));
     const QString local = QStringLiteral("127.0.0.1");
     QByteArray body;
-    int status = 0;
     QDeadlineTimer deadline(30000);
-    while ((status = apiStatus(local, port, "scheduler", "SchedulerSetTaskItem",
-                R"({"info":{"id":"task_001","name":"Door","status":false}})", &body))
-            != 200
-        && !deadline.hasExpired())
-        QThread::msleep(50);
-    ASSERT_EQ(status, 200) << body.toStdString();
+    ASSERT_EQ(apiStatusOnceUp(local, port, "scheduler", "SchedulerSetTaskItem",
+                  R"({"info":{"id":"task_001","name":"Door","status":false}})", &body, deadline),
+        200)
+        << body.toStdString();
 
     const QJsonObject list
         = QJsonDocument::fromJson(apiCall(port, "scheduler", "SchedulerGetFactoryList", "{}")).object();

@@ -244,6 +244,17 @@ inline int apiStatus(const QString& host, int port, const QString& object, const
     return out.mid(cut + 1).toInt();
 }
 
+// The same command repeated until it is answered with 200 (the program is still starting) or the
+// deadline passes; the last status.
+inline int apiStatusOnceUp(const QString& host, int port, const QString& object, const QString& command,
+    const QByteArray& body, QByteArray* answer, QDeadlineTimer deadline)
+{
+    int status = 0;
+    while ((status = apiStatus(host, port, object, command, body, answer)) != 200 && !deadline.hasExpired())
+        QThread::msleep(50);
+    return status;
+}
+
 // A command to an object of the running hux through its HTTP API: the answer as JSON, the HTTP
 // status in http.
 inline QJsonObject archiveCall(int port, const QString& object, const QString& command, const QJsonObject& body, int* http)
