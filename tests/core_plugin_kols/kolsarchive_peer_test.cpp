@@ -143,10 +143,7 @@ protected:
         device = QIfPtr<IfDeviceInfo>::adopt(created);
         for (int n = 0; n < 4; ++n)
             objects.video.insert(device->channelObject(QStringLiteral("video"), n, 0), FakeVideoChannel::create());
-        server.address = QStringLiteral("127.0.0.1");
-        server.port = fake.port();
-        server.login = QStringLiteral("operator");
-        server.password = QStringLiteral("secret");
+        server = fake.address();
         env.random = [] { return 0u; };
         // The test reads the readers itself: no playback streams.
         env.makeStream = [](QKolsArchiveConnection1*) { return std::unique_ptr<QKolsArchiveStreamBase>(); };

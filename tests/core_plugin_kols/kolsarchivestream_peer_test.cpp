@@ -100,10 +100,7 @@ protected:
         device = QIfPtr<IfDeviceInfo>::adopt(created);
         channel = FakeVideoChannel::create();
         objects.video.insert(device->channelObject(QStringLiteral("video"), 0, 0), channel);
-        server.address = QStringLiteral("127.0.0.1");
-        server.port = fake.port();
-        server.login = QStringLiteral("operator");
-        server.password = QStringLiteral("secret");
+        server = fake.address();
         env.random = [] { return 0u; };
         env.timing.archiveDeactivateMs = 200;
 

@@ -87,10 +87,7 @@ protected:
         IfDeviceInfo* created = nullptr;
         ASSERT_TRUE(devices.device(QStringLiteral("kols.1"), &created));
         device = QIfPtr<IfDeviceInfo>::adopt(created);
-        server.address = QStringLiteral("127.0.0.1");
-        server.port = fake.port();
-        server.login = QStringLiteral("operator");
-        server.password = QStringLiteral("secret");
+        server = fake.address();
         env.makeStream = [](QKolsArchiveConnection1*) { return std::unique_ptr<QKolsArchiveStreamBase>(); };
         remote = dir.filePath(QStringLiteral("remote"));
         options.set(QStringLiteral("kolsExport.remoteFolder"), remote);

@@ -136,10 +136,7 @@ protected:
             maps[n] = QIfPtr<RecordsMap>(new RecordsMap);
             objects.maps.insert(device->channelObject(QStringLiteral("map"), n, 0), maps[n]);
         }
-        server.address = QStringLiteral("127.0.0.1");
-        server.port = fake.port();
-        server.login = QStringLiteral("operator");
-        server.password = QStringLiteral("secret");
+        server = fake.address();
     }
     void TearDown() override
     {

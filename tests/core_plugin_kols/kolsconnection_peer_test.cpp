@@ -170,10 +170,7 @@ protected:
         // The playback channels of archive 0, which the remote archive set observes.
         for (int n = 0; n < QKolsConnection::Channels; ++n)
             objects.channels.insert(device->channelObject(QStringLiteral("video"), n, 0), FakeVideoChannel::create());
-        server.address = QStringLiteral("127.0.0.1");
-        server.port = fake.port();
-        server.login = QStringLiteral("operator");
-        server.password = QStringLiteral("secret");
+        server = fake.address();
         timing.reconnectMs = 50;
     }
     void TearDown() override

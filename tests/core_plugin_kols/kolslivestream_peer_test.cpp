@@ -52,10 +52,7 @@ protected:
         app.setCmdLine(&options);
         app.setLog(&log);
         app.setFrameAllocator(&allocator);
-        server.address = QStringLiteral("127.0.0.1");
-        server.port = fake.port();
-        server.login = QStringLiteral("operator");
-        server.password = QStringLiteral("secret");
+        server = fake.address();
         ASSERT_TRUE(observer.connect(channel->service()));
         timing.streamWatchdogMs = 50;
     }

@@ -150,10 +150,7 @@ protected:
         map = QIfPtr<QCoreArchiveMap>(new QCoreArchiveMap(&app, device->channelObject(QStringLiteral("map"), 1, 0)));
         ASSERT_TRUE(objects.core.registerObject(channelName, static_cast<IfVideoChannel*>(channel.get())));
         ASSERT_TRUE(objects.core.registerObject(device->channelObject(QStringLiteral("map"), 1, 0), map.get()));
-        server.address = QStringLiteral("127.0.0.1");
-        server.port = fake.port();
-        server.login = QStringLiteral("operator");
-        server.password = QStringLiteral("secret");
+        server = fake.address();
         env.random = [] { return 0u; };
         // Only the map session matters here: no playback streams.
         env.makeStream = [](QKolsArchiveConnection1*) { return std::unique_ptr<QKolsArchiveStreamBase>(); };
@@ -372,10 +369,7 @@ protected:
             maps[n] = QIfPtr<QCoreArchiveMap>(new QCoreArchiveMap(&app, mapName));
             ASSERT_TRUE(objects.core.registerObject(mapName, maps[n].get()));
         }
-        server.address = QStringLiteral("127.0.0.1");
-        server.port = fake.port();
-        server.login = QStringLiteral("operator");
-        server.password = QStringLiteral("secret");
+        server = fake.address();
     }
     void TearDown() override
     {

@@ -119,10 +119,7 @@ protected:
         IfDeviceInfo* created = nullptr;
         ASSERT_TRUE(engine.app()->devices()->device(kDevice, &created));
         device = QIfPtr<IfDeviceInfo>::adopt(created);
-        server.address = QStringLiteral("127.0.0.1");
-        server.port = fake.port();
-        server.login = QStringLiteral("operator");
-        server.password = QStringLiteral("secret");
+        server = fake.address();
         hux.coreApp = engine.app();
         hux.currentItem = &current;
     }

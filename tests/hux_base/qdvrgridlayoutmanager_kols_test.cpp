@@ -96,10 +96,7 @@ protected:
         IfDeviceInfo* created = nullptr;
         ASSERT_TRUE(devices.device(kDevice, &created));
         device = QIfPtr<IfDeviceInfo>::adopt(created);
-        server.address = QStringLiteral("127.0.0.1");
-        server.port = fake.port();
-        server.login = QStringLiteral("operator");
-        server.password = QStringLiteral("secret");
+        server = fake.address();
 
         QSettingsGlobal::setSaveDelay(5);
         appLog.bind(&log);

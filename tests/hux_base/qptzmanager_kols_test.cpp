@@ -118,10 +118,7 @@ protected:
         IfDeviceInfo* created = nullptr;
         ASSERT_TRUE(devices.device(kDevice, &created));
         device = QIfPtr<IfDeviceInfo>::adopt(created);
-        server.address = QStringLiteral("127.0.0.1");
-        server.port = fake.port();
-        server.login = QStringLiteral("operator");
-        server.password = QStringLiteral("secret");
+        server = fake.address();
         fake.configure(QStringLiteral("operator"), QStringLiteral("secret"), 0,
                        { { "protocolVersion", 5 }, { "subProtocol", 30 }, { "cameraMask", 3 }, { "archiveMask", 0 },
                          { "serverName", "North DVR" } });

@@ -114,11 +114,7 @@ protected:
                 { "code", qint64(FakeKolsServer::formatCode(IfFrame::VideoMPEG4, 176, 144)) }, { "time", recordingStart },
                 { "step", frameStep } });
 
-        QKolsServerAddress server;
-        server.address = QStringLiteral("127.0.0.1");
-        server.port = fake.port();
-        server.login = QStringLiteral("operator");
-        server.password = QStringLiteral("secret");
+        const QKolsServerAddress server = fake.address();
         QKolsArchiveEnv env;
         env.makeStream = [](QKolsArchiveConnection1*) { return std::unique_ptr<QKolsArchiveStreamBase>(); };
         // Made before the network thread runs, so nothing of it runs anywhere else meanwhile.

@@ -5,6 +5,7 @@
 #include <QtCore/QProcess>
 #include <QtCore/QVector>
 
+#include "kols/qkolsrecords.h"
 #include "qguid.h"
 
 #include <functional>
@@ -32,6 +33,17 @@ public:
     bool start();
     void stop();
     quint16 port() const { return m_port; }
+    // Where a client finds this server, with the login it is configured for.
+    QKolsServerAddress address(const QString& login = QStringLiteral("operator"),
+        const QString& password = QStringLiteral("secret")) const
+    {
+        QKolsServerAddress a;
+        a.address = QStringLiteral("127.0.0.1");
+        a.port = m_port;
+        a.login = login;
+        a.password = password;
+        return a;
+    }
 
     // Sends one command; "config", "reply", "map" and "recording" return once the server took them.
     void command(const QJsonObject& command);
