@@ -3,6 +3,7 @@
 // object, and ffprobe reads its pictures as MJPEG; the next run keeps the camera. The test runs itself again in a network namespace of its own
 // (loopback only, multicast routed to it), so the probes and the fixed discovery port stay private.
 
+#include "huxtestkit.h"
 #include "onvif/qonvifrecords.h"
 #include "requiretool.h"
 #include "xvfbserver.h"
@@ -39,23 +40,6 @@ const QString kOutside = QStringLiteral("10.25.0.1");
 // A range a year ahead: no camera has recorded it, so it waits.
 const qint64 kEdgeFrom = QDateTime::currentMSecsSinceEpoch() + 365LL * 24 * 3600000;
 
-int freePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0)
-        return -1;
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof(address);
-    int port = -1;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0
-        && ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-        port = ntohs(address.sin_port);
-    ::close(fd);
-    return port;
-}
-
 // A JSON command to an object of the HTTP API at host:port: the HTTP status (0 when curl failed).
 int api(const QString& host, int port, const QString& object, const QString& command, const QJsonObject& body,
     QJsonObject* answer = nullptr)
@@ -77,33 +61,6 @@ int api(const QString& host, int port, const QString& object, const QString& com
 int local(int port, const QString& object, const QString& command, const QJsonObject& body, QJsonObject* answer = nullptr)
 {
     return api(QStringLiteral("127.0.0.1"), port, object, command, body, answer);
-}
-
-QStringList logTexts(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QStringList texts;
-    for (const QString& line : QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
-        texts << line.section(QStringLiteral(" | "), 3);
-    return texts;
-}
-
-// Decoded pictures of the MJPEG stream of a device channel, as ffprobe reads them (at most 25).
-int mjpegPictures(int port, int channel, QSize* size)
-{
-    QProcess probe;
-    probe.start(QStringLiteral("ffprobe"),
-        { "-v", "error", "-f", "mpjpeg", "-read_intervals", "%+#25", "-count_frames", "-select_streams", "v:0",
-            "-show_entries", "stream=width,height,nb_read_frames", "-of", "json",
-            QStringLiteral("http://127.0.0.1:%1/api/mjpeg?channel=%2").arg(port).arg(channel) });
-    if (!probe.waitForFinished(30000))
-        probe.kill();
-    const QJsonObject stream
-        = QJsonDocument::fromJson(probe.readAllStandardOutput()).object().value("streams").toArray().at(0).toObject();
-    *size = QSize(stream.value("width").toInt(), stream.value("height").toInt());
-    return stream.value("nb_read_frames").toString().toInt();
 }
 
 // The fake ONVIF camera with its RTSP server, answering probes on 239.255.255.250:3702.
@@ -172,57 +129,6 @@ private:
     QProcess m_process;
     int m_port = 0;
     int m_rtspPort = 0;
-};
-
-// One run of the real program on the settings below folder, connected to the local profile at start.
-class Hux
-{
-public:
-    explicit Hux(const QString& folder)
-        : m_path(folder)
-    {
-        QSettings ini(m_path + "/settings/hux.ini", QSettings::IniFormat);
-        QVariantMap local;
-        local.insert("id", "local");
-        local.insert("description", "Local");
-        local.insert("serverManager", false);
-        local.insert("port", 4321);
-        ini.setValue("connectionAddressBook/addressList", QVariantList { local });
-        ini.setValue("connectionAddressBook/version", 1);
-        ini.setValue("wizardSettings/showWizard", false);
-    }
-    ~Hux()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(10000);
-        }
-    }
-    bool start()
-    {
-        if (m_xvfb.display().isEmpty())
-            return false;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", m_path);
-        env.insert("XDG_CONFIG_HOME", m_path + "/config");
-        m_process.setProcessEnvironment(m_xvfb.environment(env));
-        m_process.start(QStringLiteral(HUX_BINARY),
-            { "-settings_path", m_path + "/settings", "-log_path", m_path + "/logs", "-s", "1", "-debug.Hux.testConfig", "1" });
-        return m_process.waitForStarted(10000);
-    }
-    QStringList texts() const { return logTexts(m_path + "/logs/log1.txt"); }
-    // SIGTERM; true when the program ended with 0.
-    bool stop()
-    {
-        ::kill(static_cast<pid_t>(m_process.processId()), SIGTERM);
-        return m_process.waitForFinished(30000) && m_process.exitStatus() == QProcess::NormalExit
-            && m_process.exitCode() == 0;
-    }
-
-private:
-    XvfbServer m_xvfb;
-    QString m_path;
-    QProcess m_process;
 };
 
 bool waitUntil(const std::function<bool()>& condition, int msec = 60000)
@@ -322,8 +228,8 @@ void discoveredCameraStreamsAndComesBack()
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         ASSERT_TRUE(camera.model());
-        Hux hux(dir.path());
-        ASSERT_TRUE(hux.start());
+        HuxRun hux(QStringLiteral(HUX_BINARY), dir.path());
+        ASSERT_TRUE(hux.start({ "-s", "1", "-debug.Hux.testConfig", "1" }));
         if (round == 0) {
             const QJsonObject network { { "categoryId", "NetworkCamera" } };
             ASSERT_TRUE(waitUntil([&] { return local(port, "object.hardware", "HardwareDiscoveryStart", network) == 200; }));
@@ -427,7 +333,8 @@ void discoveredCameraStreamsAndComesBack()
         waitUntil([&] { return (pictures = mjpegPictures(port, channel, &size)) >= 25; }, 90000);
         EXPECT_GE(pictures, 25);
         EXPECT_EQ(size, QSize(320, 240));
-        EXPECT_TRUE(hux.stop());
+        hux.signal(SIGTERM);
+        EXPECT_TRUE(hux.finish() && hux.process().exitStatus() == QProcess::NormalExit && hux.process().exitCode() == 0);
         if (round == 0) {
             // The refusal is the command's own status 4, not the HTTP layer's.
             const QStringList answers = hux.texts().filter(QStringLiteral("`OnvifGetCameraData`"));
