@@ -32,6 +32,7 @@
 #include "requiretool.h"
 #include "rtspcamera/qrtspcameramessages.h"
 #include "rtsptesting.h"
+#include "rtsptestserverprocess.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,6 @@
 
 namespace {
 
-const char* const kPython = "/usr/bin/python3";
 const QString kHardware = QStringLiteral("object.hardware..hux");
 const QString kStorage = QStringLiteral("object.archive.local.storage..hux");
 
@@ -110,45 +110,6 @@ bool waitUntil(const std::function<bool()>& condition, int msec = 30000)
     }
     return true;
 }
-
-class Server
-{
-public:
-    ~Server()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(10000);
-        }
-    }
-    bool start()
-    {
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            m_port = rtsptesting::freePort();
-            m_process.start(QString::fromLatin1(kPython),
-                { QStringLiteral(RTSP_SERVER_SCRIPT), QString::number(m_port) });
-            if (!m_process.waitForStarted(10000))
-                return false;
-            QByteArray output;
-            QDeadlineTimer deadline(20000);
-            while (!output.contains("READY") && m_process.state() == QProcess::Running
-                && !deadline.hasExpired()) {
-                m_process.waitForReadyRead(100);
-                output += m_process.readAllStandardOutput();
-            }
-            if (output.contains("READY"))
-                return true;
-            m_process.kill();
-            m_process.waitForFinished(10000);
-        }
-        return false;
-    }
-    quint16 port() const { return m_port; }
-
-private:
-    quint16 m_port = 0;
-    QProcess m_process;
-};
 
 class ArchiveRoadTest : public ::testing::Test
 {
@@ -238,17 +199,14 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    Server m_server;
+    RtspTestServer m_server;
     std::unique_ptr<QApp> m_app;
     QPluginArchive* m_archive = nullptr;
 };
 
 TEST_F(ArchiveRoadTest, ACameraIsRecordedFromItsPrealarmAndPlayedBackByteForByte)
 {
-    if (!QFileInfo::exists(QString::fromLatin1(kPython))
-        || QProcess::execute(QString::fromLatin1(kPython),
-               { QStringLiteral(RTSP_SERVER_SCRIPT), QStringLiteral("--check") })
-            != 0)
+    if (!RtspTestServer::available())
         HUX_SKIP_WITHOUT_TOOL() << "GStreamer's RTSP server is not installed";
     ASSERT_TRUE(m_server.start());
     startEngine();

@@ -31,6 +31,7 @@
 #include "qmediaframeallocator.h"
 #include "qnetworkmanagerqt.h"
 #include "requiretool.h"
+#include "rtsptestserverprocess.h"
 
 #include <gtest/gtest.h>
 
@@ -148,10 +149,7 @@ inline QAppMakers makers()
 
 inline bool haveTools()
 {
-    return QFileInfo::exists(QStringLiteral("/usr/bin/python3")) && !QStandardPaths::findExecutable("curl").isEmpty()
-        && QProcess::execute(QStringLiteral("/usr/bin/python3"),
-               { QStringLiteral(RTSP_SERVER_SCRIPT), QStringLiteral("--check") })
-        == 0;
+    return !QStandardPaths::findExecutable("curl").isEmpty() && RtspTestServer::available();
 }
 
 // The engine, with the hardware type "onvif" registered and the network thread at hand.

@@ -22,6 +22,7 @@
 #include "qonvifrtspstreammanager.h"
 #include "requiretool.h"
 #include "rtsptesting.h"
+#include "rtsptestserverprocess.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,6 @@
 
 namespace {
 
-const char* const kPython = "/usr/bin/python3";
 
 QAppMakers makers() { return hux_test::libavAppMakers(); }
 
@@ -52,20 +52,11 @@ bool waitUntil(const std::function<bool()>& condition, int msec = 20000)
 
 TEST(OnvifStreamRoad, PicturesOfTheCameraReachTheVideoChannel)
 {
-    if (!QFileInfo::exists(QString::fromLatin1(kPython))
-        || QProcess::execute(QString::fromLatin1(kPython), { QStringLiteral(RTSP_SERVER_SCRIPT), "--check" }) != 0)
+    if (!RtspTestServer::available())
         HUX_SKIP_WITHOUT_TOOL() << "GStreamer's RTSP server is missing";
-    QProcess server;
-    const quint16 port = rtsptesting::freePort();
-    server.start(QString::fromLatin1(kPython), { QStringLiteral(RTSP_SERVER_SCRIPT), QString::number(port) });
-    ASSERT_TRUE(server.waitForStarted(10000));
-    QByteArray output;
-    QDeadlineTimer ready(20000);
-    while (!output.contains("READY") && !ready.hasExpired() && server.state() == QProcess::Running) {
-        server.waitForReadyRead(100);
-        output += server.readAllStandardOutput();
-    }
-    ASSERT_TRUE(output.contains("READY"));
+    RtspTestServer server;
+    ASSERT_TRUE(server.start()) << server.output().constData();
+    const quint16 port = server.port();
 
     QTemporaryDir dir;
     auto app = std::make_unique<QApp>(dir.path(),
@@ -127,6 +118,5 @@ TEST(OnvifStreamRoad, PicturesOfTheCameraReachTheVideoChannel)
     app->coreConnectionManager()->disconnect();
     app->exit();
     app.reset();
-    server.kill();
-    server.waitForFinished(10000);
+    server.stop();
 }

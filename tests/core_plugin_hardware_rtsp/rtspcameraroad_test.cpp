@@ -34,6 +34,7 @@
 #include "requiretool.h"
 #include "rtspcamera/qrtspcameramessages.h"
 #include "rtsptesting.h"
+#include "rtsptestserverprocess.h"
 
 #include <gtest/gtest.h>
 
@@ -50,55 +51,7 @@
 
 namespace {
 
-const char* const kPython = "/usr/bin/python3";
 const QString kHardware = QStringLiteral("object.hardware..hux");
-
-bool serverAvailable()
-{
-    return QFileInfo::exists(QString::fromLatin1(kPython))
-        && QProcess::execute(QString::fromLatin1(kPython), { QStringLiteral(RTSP_SERVER_SCRIPT), "--check" })
-        == 0;
-}
-
-// The GStreamer server on a free port; start waits for its "READY".
-class Server
-{
-public:
-    ~Server()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(10000);
-        }
-    }
-    bool start(const QStringList& options = {})
-    {
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            m_port = rtsptesting::freePort();
-            m_process.start(QString::fromLatin1(kPython),
-                QStringList { QStringLiteral(RTSP_SERVER_SCRIPT), QString::number(m_port) } + options);
-            if (!m_process.waitForStarted(10000))
-                return false;
-            QByteArray output;
-            QDeadlineTimer deadline(20000);
-            while (!output.contains("READY") && m_process.state() == QProcess::Running
-                && !deadline.hasExpired()) {
-                m_process.waitForReadyRead(100);
-                output += m_process.readAllStandardOutput();
-            }
-            if (output.contains("READY"))
-                return true;
-            m_process.kill();
-            m_process.waitForFinished(10000);
-        }
-        return false;
-    }
-    quint16 port() const { return m_port; }
-
-private:
-    quint16 m_port = 0;
-    QProcess m_process;
-};
 
 QAppMakers makers() { return hux_test::libavAppMakers(); }
 
@@ -287,7 +240,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    Server m_server;
+    RtspTestServer m_server;
     std::unique_ptr<QApp> m_app;
 };
 
@@ -361,7 +314,7 @@ TEST_F(RtspCameraRoadTest, InvalidCamerasAreRefusedAndNothingIsStored)
 
 TEST_F(RtspCameraRoadTest, AddedCameraStreamsAndItsPasswordStaysWithTheEngine)
 {
-    if (!serverAvailable())
+    if (!RtspTestServer::available())
         HUX_SKIP_WITHOUT_TOOL() << "GStreamer's RTSP server is not installed";
     ASSERT_TRUE(m_server.start());
     QRtspCameraConfig config = camera();
@@ -459,7 +412,7 @@ TEST_F(RtspCameraRoadTest, AddedCameraStreamsAndItsPasswordStaysWithTheEngine)
 
 TEST_F(RtspCameraRoadTest, DisabledCameraPublishesChannelsAndEnablingItStreams)
 {
-    if (!serverAvailable())
+    if (!RtspTestServer::available())
         HUX_SKIP_WITHOUT_TOOL() << "GStreamer's RTSP server is not installed";
     ASSERT_TRUE(m_server.start());
     QRtspCameraConfig config = camera(QStringLiteral("/jpeg"));
@@ -547,7 +500,7 @@ TEST_F(RtspCameraRoadTest, CamerasComeBackByIdAndRemovingOneKeepsTheOther)
 
 TEST_F(RtspCameraRoadTest, DigestServerTakesTheConfiguredLogin)
 {
-    if (!serverAvailable())
+    if (!RtspTestServer::available())
         HUX_SKIP_WITHOUT_TOOL() << "GStreamer's RTSP server is not installed";
     ASSERT_TRUE(m_server.start({ QStringLiteral("auth") }));
     QRtspCameraConfig config = camera();
@@ -561,7 +514,7 @@ TEST_F(RtspCameraRoadTest, DigestServerTakesTheConfiguredLogin)
 
 TEST_F(RtspCameraRoadTest, ChannelMovesFollowTheHardwareManager)
 {
-    if (!serverAvailable())
+    if (!RtspTestServer::available())
         HUX_SKIP_WITHOUT_TOOL() << "GStreamer's RTSP server is not installed";
     ASSERT_TRUE(m_server.start());
     const QString id = add(camera());

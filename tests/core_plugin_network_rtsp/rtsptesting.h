@@ -1,5 +1,7 @@
 #pragma once
 
+#include "freeport.h"
+
 #include <QtCore/QDeadlineTimer>
 
 #include <arpa/inet.h>
@@ -14,18 +16,7 @@
 namespace rtsptesting {
 
 // A TCP port on 127.0.0.1 that nobody listens on at the moment of the call.
-inline quint16 freePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
+inline quint16 freePort() { return freeLoopbackPort(); }
 
 inline bool portOpen(quint16 port)
 {

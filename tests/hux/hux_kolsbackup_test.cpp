@@ -126,28 +126,6 @@ TEST(HuxKolsBackup, APostedTaskWithThePlayerDownloadsTheRecorderFilesIntoAPlayab
 
 namespace {
 
-// Runs GStreamer's test RTSP server on a free port; answers the port, or 0.
-int startRtspServer(QProcess& server)
-{
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        const int candidate = freePort();
-        server.start("/usr/bin/python3", { RTSP_SERVER_SCRIPT, QString::number(candidate) });
-        if (!server.waitForStarted(10000))
-            return 0;
-        QByteArray output;
-        QDeadlineTimer ready(20000);
-        while (!output.contains("READY") && server.state() == QProcess::Running && !ready.hasExpired()) {
-            server.waitForReadyRead(100);
-            output += server.readAllStandardOutput();
-        }
-        if (output.contains("READY"))
-            return candidate;
-        server.kill();
-        server.waitForFinished(10000);
-    }
-    return 0;
-}
-
 QString sqlite(const QString& database, const QString& query)
 {
     QProcess p;
@@ -194,14 +172,13 @@ public:
 // that the storage library opens read-only and plays the recorded pictures back from.
 TEST(HuxKolsBackup, TheLocalArchiveRecordingComesBackThroughABackup)
 {
-    if (!QFileInfo::exists("/usr/bin/python3")
-        || QProcess::execute("/usr/bin/python3", { RTSP_SERVER_SCRIPT, "--check" }) != 0)
+    if (!RtspTestServer::available())
         HUX_SKIP_WITHOUT_TOOL() << "GStreamer's RTSP server is not installed";
     if (QStandardPaths::findExecutable("sqlite3").isEmpty())
         HUX_SKIP_WITHOUT_TOOL() << "sqlite3 is not installed";
-    QProcess server;
-    const int rtspPort = startRtspServer(server);
-    ASSERT_GT(rtspPort, 0);
+    RtspTestServer server;
+    ASSERT_TRUE(server.start()) << server.output().constData();
+    const int rtspPort = server.port();
     QTemporaryDir recorder;
     ASSERT_TRUE(recorder.isValid());
     const QString data = recorder.path() + "/rec";
@@ -264,8 +241,7 @@ TEST(HuxKolsBackup, TheLocalArchiveRecordingComesBackThroughABackup)
         hux.signal(SIGTERM);
         ASSERT_TRUE(hux.finish());
     }
-    server.kill();
-    server.waitForFinished(10000);
+    server.stop();
     const qint64 recordedTo = QDateTime::currentMSecsSinceEpoch();
 
     // The channel's media files as the index lists them ("m<channel>.<start>.vsd"), copied out of the

@@ -2,31 +2,13 @@
 
 TEST(HuxLocalArchive, ACameraIsRecordedThroughASchedulerTaskAndTheArchiveComesBack)
 {
-    if (!QFileInfo::exists("/usr/bin/python3")
-        || QProcess::execute("/usr/bin/python3", { RTSP_SERVER_SCRIPT, "--check" }) != 0)
+    if (!RtspTestServer::available())
         HUX_SKIP_WITHOUT_TOOL() << "GStreamer's RTSP server is not installed";
     if (QStandardPaths::findExecutable("sqlite3").isEmpty())
         HUX_SKIP_WITHOUT_TOOL() << "sqlite3 is not installed";
-    QProcess server;
-    int rtspPort = 0;
-    for (int attempt = 0; attempt < 5 && !rtspPort; ++attempt) {
-        const int candidate = freePort();
-        server.start("/usr/bin/python3", { RTSP_SERVER_SCRIPT, QString::number(candidate) });
-        ASSERT_TRUE(server.waitForStarted(10000));
-        QByteArray output;
-        QDeadlineTimer ready(20000);
-        while (!output.contains("READY") && server.state() == QProcess::Running && !ready.hasExpired()) {
-            server.waitForReadyRead(100);
-            output += server.readAllStandardOutput();
-        }
-        if (output.contains("READY"))
-            rtspPort = candidate;
-        else {
-            server.kill();
-            server.waitForFinished(10000);
-        }
-    }
-    ASSERT_GT(rtspPort, 0);
+    RtspTestServer server;
+    ASSERT_TRUE(server.start()) << server.output().constData();
+    const int rtspPort = server.port();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const int port = freePort();
@@ -170,8 +152,7 @@ TEST(HuxLocalArchive, ACameraIsRecordedThroughASchedulerTaskAndTheArchiveComesBa
         ASSERT_TRUE(hux.finish());
         EXPECT_EQ(hux.process().exitCode(), 0);
     }
-    server.kill();
-    server.waitForFinished(10000);
+    server.stop();
 }
 
 // The analytics road through a recording server: a task written by hand (a "motion" event of the

@@ -358,8 +358,7 @@ TEST(HuxOnvif, ADiscoveredCameraStreamsAndComesBackInTheNextRun)
     for (const char* tool : { "unshare", "ip", "curl", "ffprobe" })
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
             HUX_SKIP_WITHOUT_TOOL() << tool << " is missing";
-    if (!QFileInfo::exists("/usr/bin/python3")
-        || QProcess::execute("/usr/bin/python3", { RTSP_SERVER_SCRIPT, "--check" }) != 0)
+    if (!RtspTestServer::available())
         HUX_SKIP_WITHOUT_TOOL() << "GStreamer's RTSP server is not installed";
     if (QProcess::execute("unshare", { "--net", "--map-root-user", "true" }) != 0)
         HUX_SKIP_WITHOUT_TOOL() << "no network namespace may be made here";

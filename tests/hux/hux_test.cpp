@@ -1001,29 +1001,11 @@ namespace {
 // their ids and device channels in the next run.
 TEST(HuxRtspCameras, StoredAndAddedCamerasStreamAndComeBack)
 {
-    if (!QFileInfo::exists("/usr/bin/python3")
-        || QProcess::execute("/usr/bin/python3", { RTSP_SERVER_SCRIPT, "--check" }) != 0)
+    if (!RtspTestServer::available())
         HUX_SKIP_WITHOUT_TOOL() << "GStreamer's RTSP server is not installed";
-    QProcess server;
-    int rtspPort = 0;
-    for (int attempt = 0; attempt < 5 && !rtspPort; ++attempt) {
-        const int candidate = freePort();
-        server.start("/usr/bin/python3", { RTSP_SERVER_SCRIPT, QString::number(candidate) });
-        ASSERT_TRUE(server.waitForStarted(10000));
-        QByteArray output;
-        QDeadlineTimer ready(20000);
-        while (!output.contains("READY") && server.state() == QProcess::Running && !ready.hasExpired()) {
-            server.waitForReadyRead(100);
-            output += server.readAllStandardOutput();
-        }
-        if (output.contains("READY"))
-            rtspPort = candidate;
-        else {
-            server.kill();
-            server.waitForFinished(10000);
-        }
-    }
-    ASSERT_GT(rtspPort, 0);
+    RtspTestServer server;
+    ASSERT_TRUE(server.start()) << server.output().constData();
+    const int rtspPort = server.port();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const int port = freePort();
@@ -1097,6 +1079,5 @@ TEST(HuxRtspCameras, StoredAndAddedCamerasStreamAndComeBack)
     // The cameras' file may hold passwords: the owner's alone.
     EXPECT_EQ(QFile::permissions(dir.path() + "/settings/core/local/local/rtspHardwareManager.ini"),
         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
-    server.kill();
-    server.waitForFinished(10000);
+    server.stop();
 }

@@ -8,6 +8,7 @@
 #include "fakedevicemanager.h"
 #include "fakekolsserver.h"
 #include "fakelog.h"
+#include "freeport.h"
 #include "fakeobjectmanager.h"
 #include "alarmsystem/qalarmsystemmessages.h"
 #include "door/qdoormessages.h"
@@ -23,6 +24,7 @@
 #include "qnetworkserver.h"
 #include "qnetworksocketfactory.h"
 #include "requiretool.h"
+#include "rtsptestserverprocess.h"
 #include "testreportserver.h"
 #include "xvfbserver.h"
 
@@ -143,22 +145,7 @@ private:
 
 
 // A port nobody listens on now (the kernel's choice for port 0).
-inline int freePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0)
-        return -1;
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof(address);
-    int port = -1;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0
-        && ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-        port = ntohs(address.sin_port);
-    ::close(fd);
-    return port;
-}
+inline int freePort() { return freeLoopbackPort(); }
 
 // A command to an object through the HTTP API; the answer's body, empty when curl failed.
 inline QByteArray apiCall(int port, const QString& object, const QString& command, const QByteArray& body,

@@ -47,7 +47,7 @@
 #include "requiretool.h"
 #include "rtspcamera/qrtspcameramessages.h"
 
-#include "rtspserverprocess.h"
+#include "rtsptestserverprocess.h"
 
 #include <gtest/gtest.h>
 
@@ -90,7 +90,7 @@ protected:
         m_pulse = QPulseAudioServer::shared(&error);
         if (!m_pulse)
             HUX_SKIP_WITHOUT_TOOL() << error.toStdString();
-        if (!serverAvailable())
+        if (!RtspTestServer::available())
             HUX_SKIP_WITHOUT_TOOL() << "GStreamer's RTSP server is not installed";
         ASSERT_TRUE(m_dir.isValid());
         ASSERT_TRUE(m_server.start(m_serverOptions));
@@ -236,7 +236,7 @@ protected:
     QStringList m_serverOptions;
     bool m_withMicrophone = false;
     QTemporaryDir m_dir;
-    RtspServerProcess m_server;
+    RtspTestServer m_server;
     std::unique_ptr<QApp> m_app;
     EngineHux m_hux;
     QCurrentItem m_current { &m_hux, nullptr };

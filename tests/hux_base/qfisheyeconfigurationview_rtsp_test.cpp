@@ -25,7 +25,7 @@
 #include "qcorepluginnetworkrtsp.h"
 #include "rtspcamera/qrtspcameramessages.h"
 
-#include "rtspserverprocess.h"
+#include "rtsptestserverprocess.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +69,7 @@ class FisheyeOnRtsp : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!serverAvailable())
+        if (!RtspTestServer::available())
             HUX_SKIP_WITHOUT_TOOL() << "GStreamer's RTSP server is not installed";
         ASSERT_TRUE(m_dir.isValid());
         ASSERT_TRUE(m_server.start({ QStringLiteral("--colour=00ff00") }));
@@ -167,7 +167,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    RtspServerProcess m_server;
+    RtspTestServer m_server;
     std::unique_ptr<QApp> m_app;
     RtspHux m_hux;
     QImage m_shown;

@@ -34,7 +34,7 @@
 #include "videotestlayout.h"
 #include "xvfbserver.h"
 
-#include "rtspserverprocess.h"
+#include "rtsptestserverprocess.h"
 
 #include <gtest/gtest.h>
 
@@ -198,7 +198,7 @@ protected:
     void SetUp() override
     {
         ASSERT_FALSE(qgetenv("HUX_GL_CHILD").isEmpty()) << "run by VideoDisplayRtsp.ScreenshotsUnderXvfb";
-        if (!serverAvailable())
+        if (!RtspTestServer::available())
             HUX_SKIP_WITHOUT_TOOL() << "GStreamer's RTSP server is not installed";
         ASSERT_TRUE(m_dir.isValid());
         QStringList options;
@@ -292,7 +292,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    RtspServerProcess m_server;
+    RtspTestServer m_server;
     std::unique_ptr<QApp> m_app;
     EngineHux m_hux;
 };
@@ -530,7 +530,7 @@ TEST_F(VideoDisplayRtspChild, DISABLED_FourCamerasShowTheirColoursFallbackFirst)
 // threads' stacks in the failure, and its output ends at the step it hung in.
 TEST(VideoDisplayRtsp, ScreenshotsUnderXvfb)
 {
-    if (!serverAvailable())
+    if (!RtspTestServer::available())
         HUX_SKIP_WITHOUT_TOOL() << "GStreamer's RTSP server is not installed";
     XvfbServer xvfb;
     ASSERT_FALSE(xvfb.display().isEmpty()) << "Xvfb did not start";

@@ -1,4 +1,6 @@
+#include "freeport.h"
 #include "requiretool.h"
+#include "rtsptestserverprocess.h"
 #include "framedsource.h"
 #include "mediasession.h"
 #include "mediasink.h"
@@ -29,32 +31,6 @@ using namespace rtsp;
 namespace {
 
 const char kPython[] = "/usr/bin/python3";
-
-// A port nobody listens on at the moment of the call.
-quint16 freePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
-
-bool portOpen(quint16 port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a {};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    ::close(fd);
-    return ok;
-}
 
 class CapturingEnvironment : public UsageEnvironment
 {
@@ -169,7 +145,7 @@ TEST_F(RtspClientTest, ValidatesExtraHeadersAndUrls)
 TEST_F(RtspClientTest, ConnectionRefusedGivesNegativeSystemError)
 {
     RtspClient client(
-        env, "rtsp://user:secret@127.0.0.1:" + QByteArray::number(freePort()) + "/x", 1, "test");
+        env, "rtsp://user:secret@127.0.0.1:" + QByteArray::number(freeLoopbackPort()) + "/x", 1, "test");
     const Result r = request([&](RtspClient::ResponseHandler h) { client.sendOptionsCommand(h); });
     ASSERT_TRUE(r.done);
     EXPECT_EQ(r.code, -ECONNREFUSED);
@@ -185,11 +161,11 @@ TEST_F(RtspClientTest, ConnectionRefusedGivesNegativeSystemError)
 // exclusively and disables loopback, so multicast is tested against the scripted server instead.)
 TEST_F(RtspClientTest, StreamsFromARealServer)
 {
-    const QString script = QStringLiteral(RTSP_SERVER_SCRIPT);
-    if (!QFileInfo::exists(kPython) || QProcess::execute(kPython, { script, "--check" }) != 0)
+    const QString script = RtspTestServer::script();
+    if (!RtspTestServer::available())
         HUX_SKIP_WITHOUT_TOOL() << "python3 with GStreamer's RTSP server and plugins is not installed";
 
-    const bool haveH265 = QProcess::execute(kPython, { script, "--check-h265" }) == 0;
+    const bool haveH265 = RtspTestServer::haveH265();
     struct Case
     {
         const char* path;
@@ -213,14 +189,9 @@ TEST_F(RtspClientTest, StreamsFromARealServer)
         SCOPED_TRACE(QByteArray(
             c.path + QByteArray(" transport ") + QByteArray::number(c.transport) + (c.auth ? " auth" : ""))
                          .constData());
-        const quint16 port = freePort();
-        QProcess server;
-        QStringList args { script, QString::number(port) };
-        if (c.auth)
-            args << "auth";
-        server.start(kPython, args);
-        ASSERT_TRUE(server.waitForStarted(10000));
-        ASSERT_TRUE(runUntil([&] { return portOpen(port); })) << server.readAll().constData();
+        RtspTestServer server(c.auth ? QStringList { "auth" } : QStringList());
+        ASSERT_TRUE(server.start()) << server.output().constData();
+        const quint16 port = server.port();
 
         const QByteArray url = "rtsp://127.0.0.1:" + QByteArray::number(port) + c.path;
         auto client = std::make_unique<RtspClient>(
@@ -318,8 +289,7 @@ TEST_F(RtspClientTest, StreamsFromARealServer)
         sinks.clear();
         session.reset();
         client.reset();
-        server.kill();
-        server.waitForFinished(10000);
+        server.stop();
         env.lines.clear();
     }
 }
