@@ -96,7 +96,7 @@ QList<QAction*> QVideoLayerCamera::actions(const QPoint&, int area)
     if (lens != 0 && !m_display->isArchive(area)) {
         list << separator();
         auto* configure = new QAction(icon("fisheye"), tr("Fisheye lens configuration"), nullptr);
-        connect(configure, &QAction::triggered, this, [this, name] { changeFisheyeConfiguration(name); });
+        connect(configure, &QAction::triggered, this, [this, area, name] { changeFisheyeConfiguration(area, name); });
         list << configure;
         if (layout) {
             auto* panorama = new QAction(tr("Panorama view"), nullptr);
@@ -135,6 +135,9 @@ void QVideoLayerCamera::setLensType(int area, const QString& name, int type)
         service->release();
     }
     channel->release();
+    // The area's textures are made again for the new lens.
+    QMutexLocker lock(m_display->mutex());
+    post(&QVideoLayerCamera::resetArea, area);
 }
 
 void QVideoLayerCamera::changeAudioConfiguration(const QString& name)
@@ -156,12 +159,17 @@ void QVideoLayerCamera::reselect(const QString& name)
     m_app->current()->setVideoChannel(name);
 }
 
-void QVideoLayerCamera::changeFisheyeConfiguration(const QString& name)
+void QVideoLayerCamera::changeFisheyeConfiguration(int area, const QString& name)
 {
     if (!name.startsWith(QLatin1String("video.")))
         return;
     QViewHostDialog dialog(QStringLiteral("FisheyeConfigView.") + name, tr("Fisheye configuration"), m_app);
     dialog.exec();
+    {
+        // The dialog may have moved the lens circle.
+        QMutexLocker lock(m_display->mutex());
+        post(&QVideoLayerCamera::reloadFisheyeCircle, area);
+    }
     reselect(name);
 }
 
@@ -177,11 +185,13 @@ void QVideoLayerCamera::changeFisheyeView(QGridLayoutSettings* layout, int area,
     layout->changeFisheyeView(area, panorama);
 }
 
-void QVideoLayerCamera::start(IfTaskScheduler*)
+void QVideoLayerCamera::start(IfTaskScheduler* videoThread)
 {
     Q_ASSERTL(m_display->isVideoThread());
     VideoRendererGlInterface* renderer = m_display->glRenderer();
     m_yuvMode = renderer && renderer->shadersSupported();
+    QMutexLocker lock(m_display->mutex());
+    m_videoThread = videoThread;
     m_running = true;
 }
 
@@ -200,10 +210,7 @@ void QVideoLayerCamera::releaseAreaTextures(int area)
 {
     if (area < 0 || area >= m_yuvTexture.size())
         return;
-    delete m_yuvTexture[area];
-    m_yuvTexture[area] = nullptr;
-    delete m_panoramaTexture[area];
-    m_panoramaTexture[area] = nullptr;
+    releaseYuvTexture(area);
     delete m_rgbTexture[area];
     m_rgbTexture[area] = nullptr;
 }
@@ -215,6 +222,7 @@ void QVideoLayerCamera::releaseTextures()
     m_yuvTexture.clear();
     m_panoramaTexture.clear();
     m_rgbTexture.clear();
+    m_fisheye.clear();
 }
 
 void QVideoLayerCamera::keepLastFrame(int area, IfFrame* frame)
@@ -230,10 +238,6 @@ void QVideoLayerCamera::keepLastFrame(int area, IfFrame* frame)
 void QVideoLayerCamera::uploadYuv(int area, IfFrame* frame, const QRect& rect, const QSize& size)
 {
     VideoRendererTextureYUVInterface*& texture = m_yuvTexture[area];
-    if (texture && texture->textureSize() != size) {
-        delete texture;
-        texture = nullptr;
-    }
     if (!texture && !size.isEmpty())
         texture = m_display->glRenderer()->createTextureYUV(size.width(), size.height());
     if (texture)
@@ -256,7 +260,8 @@ void QVideoLayerCamera::uploadRgb(int area, IfFrame* frame, const QRect& rect, c
 void QVideoLayerCamera::frame(int area, IfFrame* frame)
 {
     Q_ASSERTL(m_display->isVideoThread());
-    if (!frame || !frame->meta() || area < 0 || area >= m_lastFrame.size() || !m_display->glRenderer())
+    if (!frame || !frame->meta() || area < 0 || area >= m_lastFrame.size() || area >= m_yuvTexture.size()
+        || !m_display->glRenderer())
         return;
     const int codec = frame->meta()->codec();
     if (codec != IfFrame::RawVideo) {
@@ -266,10 +271,21 @@ void QVideoLayerCamera::frame(int area, IfFrame* frame)
         return;
     }
     const QRect rect = m_zoom[area].rect().toRect();
-    const QSize size = uploadSize(QSize(frame->meta()->cx(), frame->meta()->cy()), m_display->videoRect(area).size());
-    if (m_yuvMode)
-        uploadYuv(area, frame, rect, size);
-    else
+    const QSize picture(frame->meta()->cx(), frame->meta()->cy());
+    const QSize size = uploadSize(picture, m_display->videoRect(area).size());
+    const bool fisheye = m_display->fisheyeType(area) != 0;
+    if (m_yuvMode) {
+        // A fisheye picture is dewarped whole, at its own size. A texture of the other kind (the
+        // lens type changed meanwhile) is made again.
+        VideoRendererTextureYUVInterface* texture = m_yuvTexture[area];
+        if (texture && (texture->textureSize() != (fisheye ? picture : size)
+                        || fisheye != (dynamic_cast<VideoTextureFisheyeInterface*>(texture) != nullptr)))
+            releaseYuvTexture(area);
+        if (fisheye)
+            uploadFisheye(area, frame, picture);
+        else
+            uploadYuv(area, frame, rect, size);
+    } else
         uploadRgb(area, frame, rect, size);
     m_sourceRect[area] = rect;
     keepLastFrame(area, frame);
@@ -283,6 +299,7 @@ void QVideoLayerCamera::render()
         // A zoom that moves re-crops the last picture.
         if (m_zoom[i].rect().toRect() != m_sourceRect[i] && m_lastFrame[i])
             frame(i, m_lastFrame[i]);
+        applyFisheyeView(i);
         const QRect target = m_display->videoRect(i);
         const double opacity = m_display->areaOpacity(i);
         if (m_yuvMode && m_yuvTexture.value(i))
@@ -296,9 +313,7 @@ void QVideoLayerCamera::resized()
 {
     releaseTextures();
     const int count = m_lastFrame.size();
-    m_yuvTexture.fill(nullptr, count);
-    m_panoramaTexture.fill(nullptr, count);
-    m_rgbTexture.fill(nullptr, count);
+    initFisheye(count);
     for (int i = 0; i < count; ++i)
         if (IfFrame* last = m_lastFrame[i])
             frame(i, last);
@@ -315,11 +330,9 @@ void QVideoLayerCamera::areasChanged()
     m_sourceRect.fill(QRect(), count);
     m_zoom.clear();
     m_zoom.resize(count);
-    m_yuvTexture.fill(nullptr, count);
-    m_panoramaTexture.fill(nullptr, count);
-    m_rgbTexture.fill(nullptr, count);
     VideoDisplayLayoutInterface* layout = m_display->displayLayout();
     followLayout(layout ? layout->signalSource() : nullptr);
+    initFisheye(count);
     for (int i = 0; i < count; ++i) {
         m_zoom[i].setTimer(m_display->timer());
         m_zoom[i].setEasingCurve(QEasingCurve::OutCirc);
@@ -337,13 +350,23 @@ void QVideoLayerCamera::followLayout(QObject* source)
     if (m_layoutSource)
         disconnect(m_layoutSource, nullptr, this, nullptr);
     m_layoutSource = source;
-    if (source)
-        connect(source, SIGNAL(zoomChanged(int, const QRect&)), this, SLOT(setZoom(int, const QRect&)));
+    if (!source)
+        return;
+    connect(source, SIGNAL(zoomChanged(int, const QRect&)), this, SLOT(setZoom(int, const QRect&)));
+    // Layouts without fisheye views have none of these signals; Qt then only warns.
+    if (source->metaObject()->indexOfSignal("fisheyeViewChanged(int,bool)") < 0)
+        return;
+    connect(source, SIGNAL(fisheyePanChanged(int, double, double)), this, SLOT(fisheyePanChanged(int, double, double)));
+    connect(source, SIGNAL(fisheyeTiltChanged(int, double)), this, SLOT(fisheyeTiltChanged(int, double)));
+    connect(source, SIGNAL(fisheyeZoomChanged(int, double)), this, SLOT(fisheyeZoomChanged(int, double)));
+    connect(source, SIGNAL(fisheyeViewChanged(int, bool)), this, SLOT(fisheyeViewChanged(int, bool)));
 }
 
 void QVideoLayerCamera::stop()
 {
+    QMutexLocker lock(m_display->mutex());
     m_running = false;
+    m_videoThread = nullptr;
     for (IfFrame*& f : m_lastFrame) {
         if (f)
             f->release();
