@@ -21,6 +21,8 @@ public:
     double value() const;
 
     double speed() const { return m_speed; }
+    // Where the running (or finished) animation ends.
+    double target() const { return m_to; }
     qint64 duration() const { return m_duration; }
 
 private:

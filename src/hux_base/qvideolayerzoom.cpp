@@ -640,7 +640,8 @@ void QVideoLayerZoom::render()
     const double o = m_overviewOpacity.value();
     if (o > 0)
         panorama->draw(m_overviewRect, o);
-    else
+    else if (m_overviewOpacity.target() <= 0)
+        // Gone once faded out; one that only starts to fade in is kept.
         m_overviewRect = QRect();
 }
 

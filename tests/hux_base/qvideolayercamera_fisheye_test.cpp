@@ -20,17 +20,22 @@
 #include "qcmdline.h"
 #include "qconfigiteminfo.h"
 #include "qcoreobjectmanager.h"
+#include "qcoretaskscheduler.h"
+#include "qcurrentitem.h"
 #include "qgridlayoutsettings.h"
 #include "qgridtypes.h"
+#include "qinputdevicecontext.h"
 #include "qiomanager.h"
 #include "qmediaframeallocator.h"
 #include "qobjectfactory.h"
 #include "qsettingsmanager.h"
 #include "qvideochannel.h"
 #include "qvideochannelobserver.h"
+#include "qvideodisplay.h"
 #include "qvideodisplaygridlayout.h"
 #include "qvideofisheyeptztextureyuv.h"
 #include "qvideofisheyetextureyuv.h"
+#include "qvideolayerzoom.h"
 #include "qvideorenderergl.h"
 #include "qviewhostdialog.h"
 #include "videotestdisplay.h"
@@ -41,7 +46,11 @@
 #include <QtCore/QMutexLocker>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QOpenGLContext>
+#include <QtGui/QOpenGLTextureBlitter>
+#include <QtTest/QTest>
+#include <QtWidgets/QOpenGLWidget>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
@@ -62,9 +71,13 @@ public:
     IfApp* core() override { return coreApp; }
     CmdLineInterface* cmdLine() override { return options.get(); }
     AdminManagerInterface* admin() override { return &adminManager; }
+    CurrentItemInterface* current() override { return &currentItem; }
+    InputDeviceContextInterface* input() override { return &context; }
     IfApp* coreApp = nullptr;
     std::unique_ptr<QCmdLine> options;
     QAdminManager adminManager;
+    QCurrentItem currentItem { nullptr, nullptr };
+    QInputDeviceContext context { nullptr };
 };
 
 // As the real display answers it: the lens type is the channel's.
@@ -582,11 +595,122 @@ TEST_F(VideoLayerCameraFisheyeChild, DISABLED_TheCircleIsReloadedAndALensChangeR
     hux.adminManager.logOut();
 }
 
+namespace {
+
+// Shows what the display's renderer presented, as the grid layout view does.
+class PresentedView : public QOpenGLWidget
+{
+public:
+    ~PresentedView() override
+    {
+        makeCurrent();
+        blitter.destroy();
+        doneCurrent();
+    }
+    QVideoRendererGl* renderer = nullptr;
+    QOpenGLTextureBlitter blitter;
+
+protected:
+    void initializeGL() override { blitter.create(); }
+    void paintGL() override
+    {
+        if (renderer)
+            renderer->drawPresented(&blitter);
+    }
+};
+
+} // namespace
+
+// The whole road on the display's own video thread: the engine channel's picture reaches the
+// camera layer, the zoom layer shows its panorama as the overview strip, a click on a band of the
+// strip points the PTZ view at that quadrant, and "Panorama view" puts the strip in the tile.
+TEST_F(VideoLayerCameraFisheyeChild, DISABLED_TheOverviewStripPointsThePtzViewOnARunningDisplay)
+{
+    QGridLayoutSettings single(&hux, QStringLiteral("layout.single"), types.gridData(QStringLiteral("layout.grid1x1")));
+    single.setView(0, kCamera);
+    single.setFisheyePan(0, 0.125);
+    QVideoDisplayGridLayout singleLayout(&single);
+    QCoreTaskScheduler thread;
+    thread.start();
+    PresentedView view;
+    view.resize(640, 480);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.context() != nullptr; }, 5000));
+    auto* presenting = new QVideoRendererGl(view.context(), &view);
+    {
+        QVideoDisplay shown(&hux, &thread, presenting, nullptr, &view, QContextData());
+        shown.setLayout(&singleLayout);
+        ASSERT_TRUE(shown.addLayer(new QVideoLayerCamera(&hux, &view, &shown)));
+        ASSERT_TRUE(shown.addLayer(new QVideoLayerZoom(&hux, &view, &shown)));
+        shown.setSize(QSize(640, 480), 1);
+        view.renderer = presenting;
+        ASSERT_TRUE(shown.start());
+        auto* provider = static_cast<QVideoChannel*>(channel.get());
+        QImage grabbed;
+        // Waits until the picture shows what is asked, handing the channel a picture meanwhile.
+        auto shows = [&](const std::function<bool(const QImage&)>& expected) {
+            return QTest::qWaitFor(
+                [&] {
+                    provider->sendRawFrame(0, picture.get());
+                    grabbed = view.grabFramebuffer();
+                    return expected(grabbed);
+                },
+                20000);
+        };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown.videoRect(0).width() > 0; }, 10000));
+        const QRect tile = shown.videoRect(0);
+        const QPoint middle = tile.center();
+        EXPECT_TRUE(shows([&](const QImage& i) { return quadrantOf(i.pixelColor(middle)) == 1; }))
+            << qPrintable(describe(grabbed.pixelColor(middle)));
+
+        // In the zoom context the strip appears under the pointer.
+        hux.context.setContext(InputContextZoom);
+        const QRect strip = QVideoLayerZoom::overviewRect(tile);
+        ASSERT_FALSE(strip.isNull());
+        auto stripBand = [&](int band) {
+            return QPoint(strip.left() + band * strip.width() / 4 + strip.width() / 8, strip.center().y());
+        };
+        QMouseEvent hover(QEvent::MouseMove, strip.center(), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        EXPECT_TRUE(shown.handleEvent(&hover));
+        EXPECT_TRUE(shows([&](const QImage& i) {
+            for (int band = 0; band < 4; ++band)
+                if (quadrantOf(i.pixelColor(stripBand(band))) != kStrip[band])
+                    return false;
+            return true;
+        })) << qPrintable(describe(grabbed.pixelColor(stripBand(0))));
+
+        // A click on a band turns the view to that quadrant.
+        for (int band : { 2, 1, 3, 0 }) {
+            SCOPED_TRACE(band);
+            QMouseEvent press(QEvent::MouseButtonPress, stripBand(band), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            shown.handleEvent(&press);
+            QMouseEvent release(QEvent::MouseButtonRelease, stripBand(band), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            shown.handleEvent(&release);
+            const QPoint above(middle.x(), strip.top() / 2);
+            EXPECT_TRUE(shows([&](const QImage& i) { return quadrantOf(i.pixelColor(above)) == kStrip[band]; }))
+                << qPrintable(describe(grabbed.pixelColor(above)));
+        }
+
+        // The panorama view: the tile itself shows the strip.
+        single.changeFisheyeView(0, true);
+        EXPECT_TRUE(shows([&](const QImage& i) {
+            for (int band = 0; band < 4; ++band)
+                if (quadrantOf(i.pixelColor(tile.left() + band * tile.width() / 4 + tile.width() / 8, tile.top() + tile.height() / 3))
+                    != kStrip[band])
+                    return false;
+            return true;
+        }));
+        view.renderer = nullptr;
+    }
+    thread.stop();
+}
+
 TEST(VideoLayerCameraFisheyeGl, UnderXvfb)
 {
     XvfbServer xvfb;
     ASSERT_FALSE(xvfb.display().isEmpty()) << "Xvfb did not start";
     const QProcessEnvironment env = desktopGlChildEnvironment(xvfb.environment());
     const GlChildResult child = runGlChild(env, QStringLiteral("VideoLayerCameraFisheyeChild.*"), 180000);
-    EXPECT_TRUE(child.passed(3)) << child.report().constData();
+    EXPECT_TRUE(child.passed(4)) << child.report().constData();
 }
