@@ -49,6 +49,7 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QOpenGLContext>
 #include <QtGui/QOpenGLTextureBlitter>
+#include <QtGui/QSurfaceFormat>
 #include <QtTest/QTest>
 #include <QtWidgets/QOpenGLWidget>
 #include <QtWidgets/QAction>
@@ -374,7 +375,14 @@ class VideoLayerCameraFisheyeChild : public FisheyeRig
 protected:
     void SetUp() override
     {
-        ASSERT_FALSE(qgetenv("HUX_GL_CHILD").isEmpty()) << "run by VideoLayerCameraFisheyeGl.UnderXvfb";
+        const QByteArray kind = qgetenv("HUX_GL_CHILD");
+        ASSERT_FALSE(kind.isEmpty()) << "run by VideoLayerCameraFisheyeGl.OnDesktopAndEsUnderXvfb";
+        if (kind == "es") {
+            QSurfaceFormat format;
+            format.setRenderableType(QSurfaceFormat::OpenGLES);
+            format.setVersion(3, 2);
+            QSurfaceFormat::setDefaultFormat(format);
+        }
         FisheyeRig::SetUp();
         share.setFormat(QSurfaceFormat::defaultFormat());
         ASSERT_TRUE(share.create());
@@ -382,6 +390,7 @@ protected:
         renderer->resize(QSize(2 * W, H), 1);
         renderer->initialize();
         ASSERT_TRUE(renderer->shadersSupported());
+        ASSERT_EQ(renderer->isOpenGLES(), kind == "es");
         display.renderer = renderer.get();
         picture = quadrantPicture(allocator, W, H);
         ASSERT_TRUE(picture);
@@ -706,11 +715,15 @@ TEST_F(VideoLayerCameraFisheyeChild, DISABLED_TheOverviewStripPointsThePtzViewOn
     thread.stop();
 }
 
-TEST(VideoLayerCameraFisheyeGl, UnderXvfb)
+TEST(VideoLayerCameraFisheyeGl, OnDesktopAndEsUnderXvfb)
 {
     XvfbServer xvfb;
     ASSERT_FALSE(xvfb.display().isEmpty()) << "Xvfb did not start";
-    const QProcessEnvironment env = desktopGlChildEnvironment(xvfb.environment());
-    const GlChildResult child = runGlChild(env, QStringLiteral("VideoLayerCameraFisheyeChild.*"), 180000);
-    EXPECT_TRUE(child.passed(4)) << child.report().constData();
+    for (const char* kind : { "desktop", "es" }) {
+        SCOPED_TRACE(kind);
+        QProcessEnvironment env = desktopGlChildEnvironment(xvfb.environment());
+        env.insert(QStringLiteral("HUX_GL_CHILD"), QString::fromLatin1(kind));
+        const GlChildResult child = runGlChild(env, QStringLiteral("VideoLayerCameraFisheyeChild.*"), 180000);
+        EXPECT_TRUE(child.passed(4)) << child.report().constData();
+    }
 }
