@@ -9,6 +9,7 @@
 #include "qarchmapbar.h"
 #include "qarchmappreviewwidget.h"
 #include "qassert.h"
+#include "qbookmarkactionrequest.h"
 #include "qchannelinfo.h"
 #include "qcorecallbackqueued.h"
 #include "qtimestamp.h"
@@ -686,19 +687,20 @@ void QArchMapBarWidget::showContextMenu(const QPoint& pos)
     const QString channel = bar->channelObject();
     ActionManagerInterface* actions = m_app ? m_app->actions() : nullptr;
     QMenu menu;
-    QVariantHash params;
-    QStringList names;
+    QBookmarkActionRequest request;
+    QList<QBookmarkActionRequest::Kind> kinds;
     if (bookmark.time == 0) {
-        params.insert(QStringLiteral("bookmarkTime"), xToTime(p.x()));
-        names << QStringLiteral("BookmarkAdd.") + channel;
+        request.time = xToTime(p.x());
+        kinds << QBookmarkActionRequest::Add;
     } else {
-        params.insert(QStringLiteral("bookmarkTime"), bookmark.time);
-        params.insert(QStringLiteral("bookmarkDescription"), bookmark.text1);
-        params.insert(QStringLiteral("bookmarkPrivate"), !bookmark.text2.isEmpty());
-        names << QStringLiteral("BookmarkEdit.") + channel << QStringLiteral("BookmarkRemove.") + channel;
+        request.time = bookmark.time;
+        request.description = bookmark.text1;
+        request.isPrivate = !bookmark.text2.isEmpty();
+        kinds << QBookmarkActionRequest::Edit << QBookmarkActionRequest::Remove;
     }
-    for (const QString& name : qAsConst(names)) {
-        if (QAction* action = actions ? actions->createAction(&menu, name, params) : nullptr)
+    for (QBookmarkActionRequest::Kind kind : qAsConst(kinds)) {
+        const QString name = QBookmarkActionRequest::actionName(kind, channel);
+        if (QAction* action = actions ? actions->createAction(&menu, name, request.toContext(kind)) : nullptr)
             menu.addAction(action);
     }
     if (menu.actions().isEmpty())

@@ -10,6 +10,7 @@
 #include "ifobjectmanager.h"
 #include "ifobjectproxy.h"
 #include "kols/qkolsmessages.h"
+#include "pluginmanagerinterface.h"
 #include "qassert.h"
 #include "qchannelinfo.h"
 #include "qcmddialog.h"
@@ -17,6 +18,7 @@
 #include "qcorecallbackqueued.h"
 #include "qfilenames.h"
 #include "qhuxfiledialog.h"
+#include "userpresenceinterface.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFileInfo>
@@ -75,6 +77,7 @@ QExportAviDialog::~QExportAviDialog()
 {
     if (m_timerId)
         killTimer(m_timerId);
+    releaseUserPresence();
     dropProgressRequest();
     m_progressCallbacks.reset();
     m_callbacks->disconnectAll();
@@ -401,6 +404,27 @@ void QExportAviDialog::startProgress()
     if (!m_timerId)
         m_timerId = startTimer(g_pollInterval.load(), Qt::CoarseTimer);
     progressBar->setFormat(tr("Exporting '%1' - %p%").arg(QFileInfo(fileNameLineEdit->text()).fileName()));
+    blockUserPresence();
+}
+
+void QExportAviDialog::blockUserPresence()
+{
+    PluginManagerInterface* plugins = m_app ? m_app->plugins() : nullptr;
+    QObject* object = plugins ? plugins->object(QStringLiteral("UserPresence")) : nullptr;
+    auto* presence = qobject_cast<UserPresenceInterface*>(object);
+    if (!presence)
+        return;
+    // One block per dialog: a second export of the same dialog starts only after the first ended.
+    releaseUserPresence();
+    presence->block(this, QStringLiteral("AVI export"));
+    m_presence = object;
+}
+
+void QExportAviDialog::releaseUserPresence()
+{
+    if (auto* presence = qobject_cast<UserPresenceInterface*>(m_presence.data()))
+        presence->release(this);
+    m_presence.clear();
 }
 
 void QExportAviDialog::showProgressPage()
@@ -413,6 +437,7 @@ void QExportAviDialog::showProgressPage()
 
 void QExportAviDialog::stopProgress()
 {
+    releaseUserPresence();
     m_exporting = false;
     if (m_timerId)
         killTimer(m_timerId);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QPointer>
 #include <QtGui/QColor>
 #include <QtWidgets/QDialog>
 
@@ -81,6 +82,8 @@ private:
     void dropProgressRequest();
     void onExportMessage(IfUnknownObject* message);
     void onProgressDone();
+    void blockUserPresence();
+    void releaseUserPresence();
 
     HuxInterface* m_app = nullptr;
     ArchivePlayerInterface* m_player = nullptr;
@@ -95,6 +98,9 @@ private:
     int m_progressSent = 0;
     bool m_exporting = false;
     int m_timerId = 0;
+    // The presence service this dialog blocked, released at the end of the export or with the
+    // dialog (even when the plugin manager is gone by then).
+    QPointer<QObject> m_presence;
 
 public:
     // The form, for the tests.

@@ -18,6 +18,8 @@
 #include "qarchmapbar.h"
 #include "qarchmappreviewwidget.h"
 #include "qarchmapwidget.h"
+#include "qactionmanager.h"
+#include "qbookmarkactionrequest.h"
 #include "qhuxarchiveplayerview.h"
 #include "qviewmanager.h"
 #include "qchannelinfo.h"
@@ -630,6 +632,153 @@ TEST_F(ArchMapWidgetTest, ARightClickOffersTheBookmarkActionsOfTheRow)
     drag(bar.get(), QPoint(200, 99), QPoint(200, 99), Qt::RightButton);
     EXPECT_TRUE(actions.made.isEmpty()) << actions.made.join(",").toStdString();
     EXPECT_EQ(menus, 2);
+}
+
+namespace {
+
+// The bookmarks plugin's three factories as a test makes them: each action reads its channel from
+// its name and its bookmark from its context, as the plugin's would, and changes the map's bookmarks
+// when triggered.
+class BookmarkStore : public ActionFactoryInterface
+{
+public:
+    BookmarkStore(QCoreArchiveMap* map, qint64 begin, qint64 end)
+        : m_map(map)
+        , m_begin(begin)
+        , m_end(end)
+    {
+    }
+    bool hasFlags(unsigned) const override { return true; }
+    bool isGroup() const override { return false; }
+    void appendGroupActions(QDomElement&) override {}
+    QAction* create(QObject* parent, const QString& name, const QContextData& context) override
+    {
+        QBookmarkActionRequest::Kind kind;
+        QString channel;
+        if (!QBookmarkActionRequest::parse(name, &kind, &channel))
+            return nullptr;
+        const QBookmarkActionRequest request = QBookmarkActionRequest::fromContext(context);
+        static const char* const texts[] = { "Add bookmark", "Edit bookmark", "Remove bookmark" };
+        auto* action = new QAction(QLatin1String(texts[kind]), parent);
+        QObject::connect(action, &QAction::triggered, [this, kind, channel, request] {
+            done << QStringLiteral("%1 %2 %3 %4").arg(int(kind)).arg(channel).arg(request.time).arg(request.description);
+            if (kind == QBookmarkActionRequest::Add) {
+                QArchiveMapRecord mark;
+                mark.time = request.time;
+                mark.text1 = QStringLiteral("new");
+                marks << mark;
+            } else if (kind == QBookmarkActionRequest::Remove) {
+                for (int i = 0; i < marks.size(); ++i) {
+                    if (marks[i].time == request.time)
+                        marks.removeAt(i--);
+                }
+            }
+            m_map->setRecordedInfo(m_begin, m_end, marks);
+        });
+        return action;
+    }
+    QStringList done;
+    QList<QArchiveMapRecord> marks;
+
+private:
+    QCoreArchiveMap* m_map;
+    qint64 m_begin;
+    qint64 m_end;
+};
+
+// Picks the entry of each menu that opens, by text, and records what the menu held.
+class MenuPicker
+{
+public:
+    MenuPicker()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            QStringList texts;
+            QAction* chosen = nullptr;
+            for (QAction* action : menu->actions()) {
+                texts << action->text();
+                if (action->text() == pick)
+                    chosen = action;
+            }
+            menus << texts.join(QLatin1Char(','));
+            menu->close();
+            if (chosen)
+                chosen->trigger();
+        });
+        m_timer.start(0);
+    }
+    QString pick;
+    QStringList menus;
+
+private:
+    QTimer m_timer;
+};
+
+} // namespace
+
+TEST_F(ArchMapWidgetTest, TheBookmarkMenuDrivesTheBookmarkActionsOfTheActionManager)
+{
+    watch(0);
+    auto map = QIfPtr<QCoreArchiveMap>(new QCoreArchiveMap(&engine, QStringLiteral("map..arch..0..dev1..1")));
+    ASSERT_TRUE(objects.registerObject(QStringLiteral("map..arch..0..dev1..1"), map.get()));
+    map->setRecordedInfo(T0, T0 + 1000000, {});
+    QActionManager manager;
+    manager.init();
+    auto* store = new BookmarkStore(map.get(), T0, T0 + 1000000);
+    hux.actionManager = &manager;
+    auto bar = makeBar(1000, 100);
+    QCoreApplication::sendPostedEvents();
+    bar->grab();
+    const int y = bar->bars()[1]->layoutRect().bottom() - 5;
+    const QString cam = archName("dev1", 1);
+    MenuPicker picker;
+
+    // Without the plugin's factories the menu does not open.
+    drag(bar.get(), QPoint(300, y), QPoint(300, y), Qt::RightButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(picker.menus.isEmpty());
+
+    // Add at a point: the action gets the row's channel and the time there; the new bookmark is
+    // the row's marker at that x.
+    ASSERT_TRUE(manager.addFactory(QBookmarkActionRequest::factoryName(QBookmarkActionRequest::Add), QString(),
+        QStringLiteral("Add bookmark"), QStringLiteral("bookmark"), store));
+    picker.pick = QStringLiteral("Add bookmark");
+    drag(bar.get(), QPoint(300, y), QPoint(300, y), Qt::RightButton);
+    ASSERT_EQ(picker.menus, QStringList { "Add bookmark" });
+    ASSERT_EQ(store->done.size(), 1);
+    EXPECT_EQ(store->done[0], QStringLiteral("0 %1 %2 ").arg(cam).arg(T0 + 300000));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    bar->grab();
+    EXPECT_EQ(bar->bars()[1]->markerTimeNear(300), T0 + 300000);
+
+    // On that marker with only the add factory there is nothing to offer.
+    drag(bar.get(), QPoint(300, y), QPoint(300, y), Qt::RightButton);
+    EXPECT_EQ(picker.menus.size(), 1) << "no edit or remove factory: no menu";
+
+    // With all three: edit and remove of that bookmark, in that order; remove takes the marker away.
+    auto* editor = new BookmarkStore(map.get(), T0, T0 + 1000000);
+    auto* remover = new BookmarkStore(map.get(), T0, T0 + 1000000);
+    remover->marks = store->marks;
+    ASSERT_TRUE(manager.addFactory(QBookmarkActionRequest::factoryName(QBookmarkActionRequest::Edit), QString(),
+        QStringLiteral("Edit bookmark"), QString(), editor));
+    ASSERT_TRUE(manager.addFactory(QBookmarkActionRequest::factoryName(QBookmarkActionRequest::Remove), QString(),
+        QStringLiteral("Remove bookmark"), QString(), remover));
+    picker.pick = QStringLiteral("Remove bookmark");
+    drag(bar.get(), QPoint(300, y), QPoint(301, y), Qt::RightButton);
+    ASSERT_EQ(picker.menus.size(), 2);
+    EXPECT_EQ(picker.menus[1], QStringLiteral("Edit bookmark,Remove bookmark"));
+    EXPECT_TRUE(editor->done.isEmpty());
+    ASSERT_EQ(remover->done.size(), 1);
+    EXPECT_EQ(remover->done[0], QStringLiteral("2 %1 %2 new").arg(cam).arg(T0 + 300000));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    bar->grab();
+    EXPECT_EQ(bar->bars()[1]->markerTimeNear(300), 0) << "the removed bookmark leaves the row";
+    hux.actionManager = nullptr;
 }
 
 TEST_F(ArchMapWidgetTest, HoveringShowsTheRowsTitleAndMarkerAndStartsThePreview)

@@ -17,12 +17,15 @@
 #include "qiomanager.h"
 #include "qobjectfactory.h"
 #include "qobjectproxy.h"
+#include "qpluginmanager.h"
+#include "userpresenceinterface.h"
 #include "iftask.h"
 #include "ifunknown.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QDateTime>
+#include <QtCore/QSet>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
@@ -54,8 +57,35 @@ class ExportHux : public FakeHux
 public:
     IfApp* core() override { return coreApp; }
     IfTaskScheduler* guiThread() override { return &gui; }
+    PluginManagerInterface* plugins() override { return pluginManager; }
     IfApp* coreApp = nullptr;
+    PluginManagerInterface* pluginManager = nullptr;
     QCoreTaskScheduler2 gui;
+};
+
+// The user presence service as the users plugin offers it: counts the blocks per owner, records
+// every call.
+class Presence : public QObject, public UserPresenceInterface
+{
+    Q_OBJECT
+    Q_INTERFACES(UserPresenceInterface)
+
+public:
+    void block(const void* owner, const QString& reason) override
+    {
+        calls << QStringLiteral("block ") + reason;
+        owners << owner;
+        blocked.insert(owner);
+    }
+    void release(const void* owner) override
+    {
+        calls << QStringLiteral("release");
+        owners << owner;
+        blocked.remove(owner);
+    }
+    QStringList calls;
+    QList<const void*> owners;
+    QSet<const void*> blocked;
 };
 
 class RangePlayer : public ArchivePlayerInterface
@@ -444,3 +474,68 @@ TEST_F(ExportAviDialogTest, TheProgressPollNeverBlocksAndAsksOneAtATime)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !closer.boxes.isEmpty(); }));
     EXPECT_FALSE(d.isProgressPending()) << "the end drops a waiting request";
 }
+
+TEST_F(ExportAviDialogTest, AnExportKeepsTheUserPresenceCheckBlockedWhileItRuns)
+{
+    QPluginManager plugins;
+    auto* presence = new Presence;
+    ASSERT_TRUE(plugins.add(QStringLiteral("UserPresence"), presence));
+    hux.pluginManager = &plugins;
+    BoxCloser closer;
+
+    // A start blocks the check for the dialog; the end releases it.
+    auto d = std::make_unique<QExportAviDialog>(&hux, &player);
+    ASSERT_TRUE(d->prepare(kNorth));
+    EXPECT_TRUE(presence->calls.isEmpty()) << "preparing blocks nothing";
+    ok(*d)->click();
+    ASSERT_TRUE(d->isExporting());
+    EXPECT_EQ(presence->calls, QStringList { "block AVI export" });
+    EXPECT_EQ(presence->owners, QList<const void*> { d.get() });
+    ASSERT_TRUE(server->finish(QStringLiteral("Export success")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !closer.boxes.isEmpty(); }));
+    EXPECT_EQ(presence->calls, (QStringList { "block AVI export", "release" }));
+    EXPECT_TRUE(presence->blocked.isEmpty());
+
+    // A cancelled export releases at the object's end, not at the cancel.
+    ASSERT_TRUE(d->prepare(kNorth));
+    ok(*d)->click();
+    ASSERT_TRUE(d->isExporting());
+    cancel(*d)->click();
+    EXPECT_EQ(presence->blocked.size(), 1) << "still blocked until the object tells the end";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closer.boxes.size() == 2; }));
+    EXPECT_TRUE(presence->blocked.isEmpty());
+
+    // A dialog deleted while exporting takes its block with it; a failed start blocks nothing.
+    ASSERT_TRUE(d->prepare(kNorth));
+    ok(*d)->click();
+    ASSERT_TRUE(d->isExporting());
+    EXPECT_EQ(presence->blocked, QSet<const void*> { d.get() });
+    d.reset();
+    EXPECT_TRUE(presence->blocked.isEmpty());
+    const int calls = presence->calls.size();
+    server->setStartFailure(11);
+    QExportAviDialog failed(&hux, &player);
+    ASSERT_TRUE(failed.prepare(kNorth));
+    ok(failed)->click();
+    EXPECT_FALSE(failed.isExporting());
+    EXPECT_EQ(presence->calls.size(), calls);
+}
+
+TEST_F(ExportAviDialogTest, APresenceObjectWithoutTheInterfaceIsLeftAlone)
+{
+    QPluginManager plugins;
+    auto* other = new QObject;
+    other->setObjectName(QStringLiteral("UserPresence"));
+    ASSERT_TRUE(plugins.add(other));
+    hux.pluginManager = &plugins;
+    QExportAviDialog d(&hux, &player);
+    ASSERT_TRUE(d.prepare(kNorth));
+    ok(d)->click();
+    EXPECT_TRUE(d.isExporting()) << "the export runs without the service";
+    BoxCloser closer;
+    ASSERT_TRUE(server->finish(QStringLiteral("Export success")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !closer.boxes.isEmpty(); }));
+    EXPECT_FALSE(d.isExporting());
+}
+
+#include "qexportavidialog_test.moc"
