@@ -18,6 +18,8 @@
 #include "bookmark/qbookmarkmessages.h"
 #include "fakesettings.h"
 #include "fakevideochannel.h"
+#include "glchildprocess.h"
+#include "libavfixture.h"
 #include "general/qcmdservermessages.h"
 #include "general/qgeneralmessages.h"
 #include "ifarchive.h"
@@ -43,6 +45,7 @@
 #include "qsettingsmanager.h"
 #include "qtimestamp.h"
 #include "qvideochannel.h"
+#include "xvfbserver.h"
 
 #include <gtest/gtest.h>
 
@@ -50,9 +53,13 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QJsonArray>
+#include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QtEndian>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
+#include <QtGui/QScreen>
+#include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 
 #include <memory>
@@ -390,6 +397,27 @@ protected:
         fake.reply(IfBookmarkQuery::IID, 1, kolsResponseBody(&io, answer.get()));
     }
 
+    // Logs in; the server's schema names its bookmarks object and the device client mirrors it.
+    void connectWithBookmarks()
+    {
+        connection = std::make_unique<QKolsConnection>(
+            device.get(), &app, server, &loop.scheduler, &factory, settings.get(), timing);
+        ASSERT_TRUE(fake.waitFor([&] { return connection->statusText() == QLatin1String("Connected"); }));
+
+        IfNetSchemaMsg* created = nullptr;
+        ASSERT_TRUE(io.create(&created));
+        QIfPtr<IfNetSchemaMsg> schema = QIfPtr<IfNetSchemaMsg>::adopt(created);
+        schema->data().schema = QStringLiteral("<device><config><item object=\"object.bookmarks\"/></config></device>");
+        QByteArray payload;
+        ASSERT_TRUE(QCmdSerializer(&io).writeMessage(QString(), schema.get(), &payload));
+        fake.send(eventSocket(), 1501, payload);
+        const QString mirrorName = device->configItemObject(QStringLiteral("object.bookmarks"));
+        ASSERT_TRUE(fake.waitFor([&] {
+            const QIfPtr<FakeObjectProxy> mirror = objects.fallback.proxy(mirrorName);
+            return mirror && mirror->observer();
+        }));
+    }
+
     // The snapshot requests the fake held, decoded, with their command identifiers.
     QList<QPair<QByteArray, QIfPtr<IfSnapshotGet>>> snapshotRequests()
     {
@@ -459,23 +487,9 @@ TEST_F(ArchMapBarKolsConnection, EachCameraRowShowsItsSlotsAndTheServersBookmark
                                           .toHex()) } });
     serve({ bookmark(windowBegin + 450000, 3, QStringLiteral("yard")), bookmark(windowBegin + 100000, 1, QStringLiteral("gate")),
         bookmark(windowEnd + 50000, 3, QStringLiteral("later")) });
-    connection = std::make_unique<QKolsConnection>(
-        device.get(), &app, server, &loop.scheduler, &factory, settings.get(), timing);
-    ASSERT_TRUE(fake.waitFor([&] { return connection->statusText() == QLatin1String("Connected"); }));
-
-    // The server's schema names its bookmarks object; the device client mirrors it.
-    IfNetSchemaMsg* created = nullptr;
-    ASSERT_TRUE(io.create(&created));
-    QIfPtr<IfNetSchemaMsg> schema = QIfPtr<IfNetSchemaMsg>::adopt(created);
-    schema->data().schema = QStringLiteral("<device><config><item object=\"object.bookmarks\"/></config></device>");
-    QByteArray payload;
-    ASSERT_TRUE(QCmdSerializer(&io).writeMessage(QString(), schema.get(), &payload));
-    fake.send(eventSocket(), 1501, payload);
-    const QString mirrorName = device->configItemObject(QStringLiteral("object.bookmarks"));
-    ASSERT_TRUE(fake.waitFor([&] {
-        const QIfPtr<FakeObjectProxy> mirror = objects.fallback.proxy(mirrorName);
-        return mirror && mirror->observer();
-    }));
+    connectWithBookmarks();
+    if (HasFatalFailure())
+        return;
 
     QArchMapBar gate(&hux, nullptr);
     QArchMapBar yard(&hux, nullptr);
@@ -611,4 +625,191 @@ TEST_F(ArchMapBarKolsConnection, ThePreviewAsksTheServerForItsPictureAndShowsItW
     EXPECT_TRUE(preview.pictureLabel()->pixmap() == nullptr || preview.pictureLabel()->pixmap()->isNull());
     EXPECT_TRUE(preview.textLabel()->text().isEmpty());
     EXPECT_EQ(preview.shownTime(), 0);
+}
+
+namespace {
+
+// Run by ArchMapBarKolsScreen.UnderXvfb in a child on a real X server.
+class ArchMapBarKolsScreenChild : public ArchMapBarKolsConnection
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(qgetenv("HUX_GL_CHILD").isEmpty()) << "run by ArchMapBarKolsScreen.UnderXvfb";
+        ArchMapBarKolsConnection::SetUp();
+        // The screen's own events too: exposures and repaints of the windows shown.
+        fake.setSpin([this] {
+            loop.io.run_for(std::chrono::milliseconds(2));
+            QCoreApplication::processEvents();
+        });
+    }
+    // What the screen shows now.
+    static QImage screen() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }
+};
+
+// A window that shows one time bar row over a time span, as the bar widget paints its rows.
+class RowHost : public QWidget
+{
+public:
+    RowHost(qint64 begin, qint64 end)
+        : m_begin(begin)
+        , m_end(end)
+    {
+        setWindowFlags(Qt::FramelessWindowHint);
+    }
+    QArchMapBar* bar = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::white);
+        if (!bar)
+            return;
+        bar->setShowName(false);
+        bar->setLayoutRect(rect());
+        bar->paint(&painter, m_begin, m_end, nullptr);
+    }
+
+private:
+    qint64 m_begin;
+    qint64 m_end;
+};
+
+bool nearColour(const QColor& a, const QColor& b, int tolerance)
+{
+    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
+        && qAbs(a.blue() - b.blue()) <= tolerance;
+}
+
+} // namespace
+
+// On the real screen: a camera row shows the recorder's map slots with the no-data colour around
+// the reply and the server's bookmark at its x; the hover preview, after its delay, shows the
+// server's own JPEG of its recording at the time under the pointer, with that frame's time.
+TEST_F(ArchMapBarKolsScreenChild, DISABLED_TheRowAndThePreviewAreOnTheScreen)
+{
+    // Camera 1's recording: one colour a second (red, green, blue, yellow), H.264 with a key frame
+    // a second, from the start of the window, 40 ms a frame.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("colours.h264"));
+    ASSERT_TRUE(libavfixture::run({ "-filter_complex",
+        "color=c=red:s=160x120:r=25:d=1[a];color=c=lime:s=160x120:r=25:d=1[b];"
+        "color=c=blue:s=160x120:r=25:d=1[c];color=c=yellow:s=160x120:r=25:d=1[d];"
+        "[a][b][c][d]concat=n=4:v=1:a=0[v]",
+        "-map", "[v]", "-c:v", "libx264", "-g", "25", "-bf", "0", "-pix_fmt", "yuv420p", "-f", "h264", file }));
+    const qint64 windowsEpoch = 116444736000000000LL;
+    fake.command({ { "cmd", "recording" }, { "camera", 1 }, { "file", file }, { "format", "h264" }, { "code", 0 },
+        { "time", windowBegin * 10000 + windowsEpoch }, { "step", 400000 } });
+    fake.command({ { "cmd", "snapshot" }, { "iid", QString::fromLatin1(IfSnapshotGet::IID.toBytes().toHex()) } });
+    fake.configure(QStringLiteral("operator"), QStringLiteral("secret"), 0,
+        { { "protocolVersion", 5 }, { "subProtocol", 30 }, { "cameraMask", 0xf }, { "archiveMask", 0x1 },
+            { "serverName", "North DVR" } });
+    // Recorded, then nothing, then an error, in 200-second slots; one bookmark in the middle one.
+    fake.command({ { "cmd", "map" },
+        { "hex", QString::fromLatin1(mapReply(windowBegin, windowEnd, { 2, 0, 2 }, { 0, 0, 2 }, { 0, 0, 0 }).toHex()) } });
+    serve({ bookmark(windowBegin + 300000, 1, QStringLiteral("gate")) });
+    connectWithBookmarks();
+    if (HasFatalFailure())
+        return;
+
+    const QString archived = device->channelObject(QStringLiteral("video"), 1, 0);
+    // 800 px from 100 s before the window to 100 s after it: 1 px = 1 s.
+    RowHost host(windowBegin - 100000, windowEnd + 100000);
+    QArchMapBar row(&hux, &host);
+    host.bar = &row;
+    row.attach(&objects, archived);
+    window.setRange(windowBegin, windowEnd);
+    ASSERT_TRUE(fake.waitFor([&] { return row.mapEnd() == windowEnd && row.bookmarks().size() == 1; }))
+        << connection->archive()->mapConnection()->statusText().toStdString();
+    host.setGeometry(50, 50, 800, 30);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    host.update();
+
+    using M = QKolsArchiveConnectionMap;
+    struct Case
+    {
+        int x;
+        QRgb colour;
+    };
+    const Case cases[] = {
+        { 5, QArchMapBar::NoData },
+        { 97, QArchMapBar::NoData },
+        { 103, M::Recorded },
+        { 297, M::Recorded },
+        { 303, M::Empty },
+        { 497, M::Empty },
+        { 503, M::Error },
+        { 697, M::Error },
+        { 703, QArchMapBar::NoData },
+        { 795, QArchMapBar::NoData },
+    };
+    QImage shot;
+    const auto stripShown = [&] {
+        shot = screen();
+        for (const Case& c : cases) {
+            if (QColor(shot.pixel(host.mapToGlobal(QPoint(c.x, 29)))) != QColor(c.colour))
+                return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(fake.waitFor(stripShown, 20000));
+    for (const Case& c : cases)
+        EXPECT_EQ(QColor(shot.pixel(host.mapToGlobal(QPoint(c.x, 29)))), QColor(c.colour)) << "x " << c.x;
+    // The bookmark's marker (the icon's green) where its time falls: 300 s into the window.
+    ASSERT_EQ(row.bookmarkRects().size(), 1);
+    const QPoint marker = row.bookmarkRects().at(0).center();
+    EXPECT_NEAR(marker.x(), 400, 2);
+    EXPECT_EQ(QColor(shot.pixel(host.mapToGlobal(marker))), QColor(0, 250, 0));
+
+    // The preview over second 2 (blue) and then second 0 (red) of the recording.
+    QArchMapPreviewWidget preview(&hux);
+    const struct
+    {
+        qint64 at;
+        QColor colour;
+        qint64 frame;
+    } hovers[] = { { windowBegin + 2500, QColor(0, 0, 255), windowBegin + 2480 },
+        { windowBegin + 700, QColor(255, 0, 0), windowBegin + 680 } };
+    bool first = true;
+    for (const auto& h : hovers) {
+        preview.showAt(host.mapToGlobal(QPoint(400, 0)), archived, h.at);
+        if (first) {
+            // A frame not yet shown waits "archive.previewDelay"; the test fires its timer instead.
+            ASSERT_TRUE(preview.delayTimer()->isActive());
+            EXPECT_EQ(preview.delayTimer()->interval(), 750);
+            EXPECT_FALSE(preview.isRequestRunning()) << "nothing asked before the delay";
+            preview.onShow();
+            first = false;
+        }
+        // The shown frame asks at once for a time more than a second away.
+        ASSERT_TRUE(preview.isRequestRunning());
+        ASSERT_TRUE(fake.waitFor([&] { return !preview.isRequestRunning(); }, 20000));
+        EXPECT_EQ(preview.shownTime(), h.at);
+        EXPECT_TRUE(preview.textLabel()->text().startsWith(QTimestamp::toTimeString(h.frame) + ' '))
+            << "the time of the server's frame: " << preview.textLabel()->text().toStdString();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+        QLabel* picture = preview.pictureLabel();
+        const QPoint centre = picture->mapToGlobal(picture->rect().center());
+        ASSERT_TRUE(fake.waitFor([&] { return nearColour(screen().pixelColor(centre), h.colour, 40); }, 20000))
+            << "on the screen " << screen().pixelColor(centre).name().toStdString() << ", wanted "
+            << h.colour.name().toStdString();
+    }
+    // The line under the picture is on the screen too: not all the frame's background.
+    const QImage last = screen();
+    const QRect line(preview.textLabel()->mapToGlobal(QPoint(0, 0)), preview.textLabel()->size());
+    QSet<QRgb> colours;
+    for (int x = line.left(); x <= line.right(); ++x)
+        colours.insert(last.pixel(x, line.center().y()));
+    EXPECT_GT(colours.size(), 1) << "the time and title are drawn";
+}
+
+TEST(ArchMapBarKolsScreen, UnderXvfb)
+{
+    XvfbServer xvfb;
+    ASSERT_FALSE(xvfb.display().isEmpty()) << "Xvfb did not start";
+    const QProcessEnvironment env = desktopGlChildEnvironment(xvfb.environment());
+    const GlChildResult child = runGlChild(env, QStringLiteral("ArchMapBarKolsScreenChild.*"), 180000);
+    EXPECT_TRUE(child.passed(1)) << child.report().constData();
 }

@@ -62,7 +62,7 @@ void FakeKolsServer::command(const QJsonObject& command)
     // state, not the one before (a recording still being cut answers a seek with no data).
     const QString name = command.value(QStringLiteral("cmd")).toString();
     const bool acked = name == QLatin1String("config") || name == QLatin1String("reply")
-        || name == QLatin1String("map") || name == QLatin1String("recording");
+        || name == QLatin1String("map") || name == QLatin1String("recording") || name == QLatin1String("snapshot");
     const auto acks = [this, &name] {
         int n = 0;
         for (const QJsonObject& e : m_events)

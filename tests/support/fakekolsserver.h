@@ -45,7 +45,8 @@ public:
         return a;
     }
 
-    // Sends one command; "config", "reply", "map" and "recording" return once the server took them.
+    // Sends one command; "config", "reply", "map", "recording" and "snapshot" return once the server
+    // took them.
     void command(const QJsonObject& command);
     void configure(const QString& user, const QString& password, int result,
         const QJsonObject& reply = QJsonObject());

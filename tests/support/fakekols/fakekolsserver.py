@@ -43,6 +43,11 @@ Commands:
       "reply" with the query's interface.
   {"cmd": "reply", "iid": hex, "status": s, "hex": "..."}   canned reply of requests of that interface
   {"cmd": "reply", "iid": hex, "hold": true}   requests of that interface wait for the test's answer
+  {"cmd": "snapshot", "iid": hex}   requests of that interface (the snapshot command) are answered by
+      the server from its recordings, as a recorder does: the request body's first <q is a time in ms
+      since 1970, the camera is the number after the object name's last "..", the picture is the
+      recording's frame at or before that time as a JPEG made by ffmpeg, and the answer (status 1) is
+      the frame's time <q in ms, the JPEG (size <i, bytes), options 0, width, height, codec 0 (<i each)
   {"cmd": "bridge", "sock": n, "port": q, "hex": login}   hands the command protocol of socket n to an
       engine's command server at 127.0.0.1:q, as a recorder that hosts one does: the fake logs in
       there with the given 1501 payload (the engine's own login message), then frames 1501-1504 pass
@@ -80,6 +85,7 @@ import json
 import os
 import socket
 import struct
+import subprocess
 import sys
 import threading
 import time
@@ -118,7 +124,9 @@ config = {
 }
 replies = {}
 recordings = {}  # camera -> list of (time, picture, key), in time order, and its format code
-map_reply = {"hex": None}  # the kind 17 answer to a map request (kind 16), when the test gave one
+map_reply = {"hex": None}
+snapshot_iids = set()  # interfaces of requests the server answers with a picture of its recording
+WINDOWS_EPOCH = 116444736000000000  # 1970 in 100-ns ticks since 1601  # the kind 17 answer to a map request (kind 16), when the test gave one
 
 REPLY_FIELDS = [
     ("audioArchiveMask", 0, "<I"), ("protocolVersion", 4, "<i"), ("cameraMask", 8, "<I"),
@@ -215,6 +223,52 @@ def cut_mjpeg(data):
     return frames
 
 
+def snapshot(name, body):
+    """The answer to a snapshot request: (status, response body)."""
+    try:
+        camera = int(name.rsplit("..", 1)[-1])
+        asked = struct.unpack_from("<q", body, 0)[0]
+    except (ValueError, struct.error):
+        return 9, b""
+    rec = recordings.get(camera)
+    if not rec or rec.get("audio") or not rec["frames"]:
+        return 9, b""
+    ticks = asked * 10000 + WINDOWS_EPOCH
+    index = 0
+    for n, (t, _, _) in enumerate(rec["frames"]):
+        if t > ticks:
+            break
+        index = n
+    demuxer = {"m4v": "m4v", "h264": "h264", "mjpeg": "mjpeg"}.get(rec["format"], "m4v")
+    done = subprocess.run(["ffmpeg", "-v", "error", "-f", demuxer, "-i", rec["file"], "-vf",
+                           "select=eq(n\\,%d)" % index, "-frames:v", "1", "-f", "mjpeg", "-"],
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, check=False)
+    jpeg = done.stdout
+    if done.returncode != 0 or not jpeg.startswith(b"\xff\xd8"):
+        report(ev="error", cmd="snapshot", text=done.stderr.decode("latin-1", "replace"))
+        return 9, b""
+    width, height = jpeg_size(jpeg)
+    when = (rec["frames"][index][0] - WINDOWS_EPOCH) // 10000
+    report(ev="snapshot", camera=camera, time=when, frame=index)
+    return 1, struct.pack("<qi", when, len(jpeg)) + jpeg + struct.pack("<iiii", 0, width, height, 0)
+
+
+def jpeg_size(jpeg):
+    """The width and height of a baseline or progressive JPEG, (0, 0) when not found."""
+    i = 2
+    while i + 9 < len(jpeg):
+        if jpeg[i] != 0xFF:
+            i += 1
+            continue
+        marker = jpeg[i + 1]
+        length = struct.unpack_from(">H", jpeg, i + 2)[0]
+        if marker in (0xC0, 0xC1, 0xC2):
+            height, width = struct.unpack_from(">HH", jpeg, i + 5)
+            return width, height
+        i += 2 + length
+    return 0, 0
+
+
 class Connection:
     def __init__(self, server, sock, sid, port):
         self.server = server
@@ -291,7 +345,10 @@ class Connection:
             name = payload[36:36 + size].decode("utf-16-le", "replace")
             report(ev="request", sock=self.sid, id=cid.hex(), iid=iid, object=name,
                    body=payload[36 + size:].hex())
-            status, body = replies.get(iid, (9, b""))
+            if iid in snapshot_iids:
+                status, body = snapshot(name, payload[36 + size:])
+            else:
+                status, body = replies.get(iid, (9, b""))
             if status is None:
                 return
             self.send(1503, cid + struct.pack("<I", status) + (body if status == 1 else b""))
@@ -740,6 +797,10 @@ class Server:
                 replies[cmd["iid"].lower()] = (int(cmd.get("status", 1)), bytes.fromhex(cmd.get("hex", "")))
             report(ev="ok", cmd=name)
             return True
+        if name == "snapshot":
+            snapshot_iids.add(cmd["iid"].lower())
+            report(ev="ok", cmd=name)
+            return True
         if name == "map":
             map_reply["hex"] = cmd.get("hex")
             report(ev="ok", cmd=name)
@@ -769,6 +830,8 @@ class Server:
             start = int(cmd.get("time", 116444736000000000))
             step = int(cmd.get("step", 400000))
             recordings[int(cmd.get("camera", 0))] = {
+                "file": cmd["file"],
+                "format": fmt,
                 "as_camera": int(cmd.get("as_camera", cmd.get("camera", 0))),
                 "code": int(cmd.get("code", 0)),
                 "audio": fmt == "pcm",
