@@ -4,6 +4,7 @@
 
 #include "qitemcontextmenu.h"
 #include "qptzactions.h"
+#include "qquickaccessdeviceitems.h"
 
 #include "fakeapp.h"
 #include "fakecmdline.h"
@@ -32,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QJsonArray>
+#include <QtXml/QDomDocument>
 #include <QtGui/QMouseEvent>
 #include <QtTest/QTest>
 
@@ -272,5 +274,65 @@ TEST_F(PtzThroughKols, TheVideoLayerSteersByThePointerAndTheSpeedsArriveAtTheSer
         EXPECT_NEAR(dome.value("params").toArray()[1].toDouble(), s.tilt, 1e-9);
     }
     layer.stop();
+    hux.ptzManager = nullptr;
+}
+
+// Presets reach the server as dome records of the camera they name: the preset actions on the
+// selected camera and on a channel of their own, and the quick-access lists, whose entries (the fake
+// camera reports no list of its own) are the first "presets" numbers.
+TEST_F(PtzThroughKols, PresetsRecalledAndSavedFromActionsAndQuickAccessReachTheServer)
+{
+    current.setVideoChannel(video(1));
+    QPtzManager ptz(&hux);
+    hux.ptzManager = &ptz;
+    QPtzPresetAction recallSeven(&hux, "recall.7", {}, nullptr);
+    QPtzPresetAction saveThree(&hux, "save.3", {}, nullptr);
+    QPtzPresetAction recallOnCamera0(&hux, "recall.12." + video(0), {}, nullptr);
+    QQuickAccessItemRecallPreset quickRecall(&hux);
+    QQuickAccessItemSavePreset quickSave(&hux);
+    const auto quick = [](QQuickAccessItemPresets& item, int index) {
+        QDomDocument document;
+        QDomElement root = document.createElement("item");
+        document.appendChild(root);
+        item.writeEntries(root);
+        EXPECT_EQ(root.childNodes().count(), 10);
+        EXPECT_TRUE(item.execute(index));
+    };
+    struct Step
+    {
+        const char* what;
+        std::function<void()> act;
+        int code; // 11 recall, 12 save
+        int camera;
+        int preset;
+    };
+    const Step steps[] = {
+        { "recall 7 on the selected camera", [&] { recallSeven.trigger(); }, 11, 1, 7 },
+        { "save 3 on the selected camera", [&] { saveThree.trigger(); }, 12, 1, 3 },
+        { "recall 12 on its own camera", [&] { recallOnCamera0.trigger(); }, 11, 0, 12 },
+        { "quick recall, entry 4", [&] { quick(quickRecall, 4); }, 11, 1, 4 },
+        { "quick save, entry 9", [&] { quick(quickSave, 9); }, 12, 1, 9 },
+        { "the PTZ manager's recall", [&] { ptz.recallPreset(0); }, 11, 1, 0 },
+    };
+    int count = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.act();
+        ++count;
+        ASSERT_TRUE(fake.waitFor([&] { return domes().size() == count; }));
+        const QJsonObject dome = domes().last();
+        EXPECT_EQ(dome.value("code").toInt(), s.code);
+        EXPECT_EQ(dome.value("camera").toInt(), s.camera);
+        EXPECT_DOUBLE_EQ(dome.value("params").toArray()[0].toDouble(), s.preset);
+    }
+    // An entry past the list sends nothing.
+    QDomDocument document;
+    QDomElement root = document.createElement("item");
+    document.appendChild(root);
+    quickRecall.writeEntries(root);
+    EXPECT_FALSE(quickRecall.execute(10));
+    ptz.recallPreset(1);
+    ASSERT_TRUE(fake.waitFor([&] { return domes().size() == count + 1; }));
+    EXPECT_DOUBLE_EQ(domes().last().value("params").toArray()[0].toDouble(), 1) << "nothing came in between";
     hux.ptzManager = nullptr;
 }
