@@ -30,6 +30,7 @@
 #include "qcoretaskscheduler2.h"
 #include "qdealerdata.h"
 #include "qdvrgridlayoutmanager.h"
+#include "qemapmanager.h"
 #include "qbuildinfo.h"
 #include "qhuxfiledialog.h"
 #include "qhuxstyle.h"
@@ -194,6 +195,7 @@ QHux::QHux(QApplication* app, IfApp* core, const QStringList& arguments, const Q
     m_ptz.reset(new QPtzManager(this));
     m_audio.reset(new QAudioPlayerManager(this, m_connection.get()));
     m_microphone.reset(new QAudioMicrophoneManager(this, m_connection.get()));
+    m_emaps.reset(new QEmapManager(this, this));
 
     // 16.-17.
     m_log->info(QStringLiteral("Settings path: \"%1\"").arg(m_settingsPath));
@@ -280,6 +282,7 @@ QHux::~QHux()
     if (m_systemShellMode)
         QWinHelpers::shutdownSystem(false);
     // Members go in reverse order of creation.
+    m_emaps.reset();
     m_archive.reset();
     m_joysticks.reset();
     m_video.reset();
@@ -344,6 +347,7 @@ MainMenuInterface* QHux::menu() { return m_menu.get(); }
 InputDeviceContextInterface* QHux::input() { return m_input.get(); }
 CurrentItemInterface* QHux::current() { return m_current.get(); }
 PTZManagerInterface* QHux::ptz() { return m_ptz.get(); }
+EmapManagerInterface* QHux::emaps() { return m_emaps.get(); }
 
 QPtzControlView* QHux::ptzControlView() const { return m_ptzControlView; }
 VideoDisplayFactoryInterface* QHux::video() { return m_video.get(); }

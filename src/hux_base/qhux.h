@@ -16,6 +16,7 @@
 class QApplication;
 class QAudioMicrophoneManager;
 class QAudioPlayerManager;
+class QEmapManager;
 class QHuxArchive;
 class QActionManager;
 class QAdminManager;
@@ -108,7 +109,7 @@ public slots:
     AudioMicrophoneInterface* microphone() override;
     VideoDisplayFactoryInterface* video() override;
     ArchiveInterface* archive() override;
-    EmapManagerInterface* emaps() override { return nullptr; }
+    EmapManagerInterface* emaps() override;
     JoystickManagerInterface* joysticks() override;
 
     // The concrete services, for code inside the program.
@@ -135,6 +136,7 @@ public slots:
     QJoystickManager* joystickManager() const { return m_joysticks.get(); }
     QAudioMicrophoneManager* microphoneManager() const { return m_microphone.get(); }
     QAudioPlayerManager* audioPlayerManager() const { return m_audio.get(); }
+    QEmapManager* emapManager() const { return m_emaps.get(); }
     // The stand-alone log window, made at start without parent.
     QLogView* logWindow() const { return m_logWindow.get(); }
     QToolboxView* toolboxWindow() const { return m_toolboxWindow.get(); }
@@ -233,6 +235,8 @@ private:
     std::unique_ptr<QPtzManager> m_ptz;
     std::unique_ptr<QAudioPlayerManager> m_audio;
     std::unique_ptr<QAudioMicrophoneManager> m_microphone;
+    // Its scenes hold groups of the settings manager: it goes after the connection's last save.
+    std::unique_ptr<QEmapManager> m_emaps;
     QPointer<QPtzControlView> m_ptzControlView;
     std::unique_ptr<QLogView> m_logWindow;
     std::unique_ptr<QHuxArchive> m_archive;

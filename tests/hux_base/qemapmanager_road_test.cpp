@@ -1,0 +1,179 @@
+// The e-map tree over the real central-server connection and the real "DvrController": the fake
+// central server on 127.0.0.1 keeps a group and two servers, the controller binds its list, and the
+// manager's scenes follow the tree it gives, also when the central server drops a server.
+#include "qemapmanager.h"
+
+#include "../core_plugin_dvrs_controller/clientengine.h"
+#include "catalogueconnection.h"
+#include "fakecentralserver.h"
+#include "fakeconnectionmanager.h"
+#include "fakehux.h"
+#include "guitestkit.h"
+#include "ifpluginmanager.h"
+#include "qapplog.h"
+#include "qcentralserverconnection.h"
+#include "qcoresettingsmanager.h"
+#include "qcoretaskscheduler2.h"
+#include "qdvrcontroller.h"
+#include "qemapscene.h"
+#include "qsettingsglobal.h"
+#include "qsettingsmanager.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QPointer>
+#include <QtCore/QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+// The engine's plugin registry as the manager asks it: the one real controller.
+class ControllerPlugins : public IfPluginManager
+{
+public:
+    explicit ControllerPlugins(IfDvrController* controller)
+        : m_controller(controller)
+    {
+    }
+    bool queryInterface(const QGuid& iid, void** out) override
+    {
+        return qLookupInterface<IfPluginManager, IfUnknownInterface>(this, iid, out);
+    }
+    QStringList names() const override { return { QStringLiteral("DvrController") }; }
+    bool object(const QGuid&, void**) override { return false; }
+    bool object(const QString& name, const QGuid& iid, void** out) override
+    {
+        return name == QLatin1String("DvrController") && m_controller->queryInterface(iid, out);
+    }
+    IfPlugin* plugin(const QString&) override { return nullptr; }
+    void init(const QString&) override { }
+    void start() override { }
+    void load() override { }
+    void save() override { }
+    void stop() override { }
+    void exit() override { }
+
+private:
+    IfDvrController* m_controller;
+};
+
+class RoadHux : public FakeHux
+{
+public:
+    IfApp* core() override { return coreApp; }
+    IfTaskScheduler* guiThread() override { return &gui; }
+    ConnectionManagerInterface* connection() override { return &signalsSource; }
+    IfApp* coreApp = nullptr;
+    QCoreTaskScheduler2 gui;
+    CatalogueConnection signalsSource;
+};
+
+QDvrInfo server(const QString& id, const QString& name)
+{
+    QDvrInfo info;
+    info.dvrId = id;
+    info.name = name;
+    info.type = 1;
+    info.address = QStringLiteral("10.0.0.7");
+    info.port = 9000;
+    return info;
+}
+
+QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
+} // namespace
+
+TEST(EmapManagerRoad, TheCentralServersTreeGivesTheEmapsAndADroppedServerLosesOnlyItsScene)
+{
+    FakeCentralServer central;
+    ASSERT_TRUE(central.start());
+    central.addAccount(QStringLiteral("boss"), central.administrator(QStringLiteral("boss-pw")));
+    ASSERT_EQ(central.addGroup(QStringLiteral("g.5"), QStringLiteral("group.root"), QStringLiteral("North")),
+        IfCmdBase::Success);
+    ASSERT_EQ(central.addServer(QStringLiteral("g.5"), server(QStringLiteral("s.5.7"), QStringLiteral("Gate"))),
+        IfCmdBase::Success);
+    ASSERT_EQ(central.addServer(QStringLiteral("g.5"), server(QStringLiteral("s.5.8"), QStringLiteral("Yard"))),
+        IfCmdBase::Success);
+
+    ClientEngine client;
+    QTemporaryDir dir;
+    QCoreSettingsManager coreSettings;
+    coreSettings.setRoot(dir.path());
+    FakeConnectionManager connections(&coreSettings);
+    client.app.setSettings(&coreSettings);
+    client.app.setConnectionManager(&connections);
+    ASSERT_TRUE(connections.connect(QStringLiteral("c1"), QStringLiteral("boss"), QString()));
+    QCentralServerConnection connection(QStringLiteral("centralServer"));
+    QDvrController controller(QStringLiteral("hux"));
+    ControllerPlugins plugins(&controller);
+    client.app.setPlugins(&plugins);
+    ASSERT_TRUE(connection.init(&client.app, QString()));
+    ASSERT_TRUE(controller.init(&client.app, QString()));
+    controller.start();
+    controller.load();
+    client.start();
+    connection.connectToServer(central.address(), central.port(), QStringLiteral("boss"), QStringLiteral("boss-pw"), 0);
+    ASSERT_TRUE(waitUntil([&] { return connection.state() == IfCmdClient::Connected; }))
+        << connection.errorString().toStdString();
+    controller.connectToSource(QStringLiteral("centralServer"), connection.login(), connection.password(),
+        connection.relayAddress(), connection.relayPort());
+    ASSERT_TRUE(waitUntil([&] { return controller.hasServer(QStringLiteral("s.5.8")); }));
+
+    {
+        GuiTestHome home;
+        QSettingsGlobal::setSaveDelay(5);
+        QAppLog appLog;
+        appLog.bind(&client.log);
+        QSettingsManager guiSettings;
+        guiSettings.setLog(&appLog);
+        guiSettings.init(home.settingsPath());
+        guiSettings.connect("site");
+        RoadHux hux;
+        hux.coreApp = &client.app;
+        hux.appLog = &appLog;
+        hux.settingsManager = &guiSettings;
+
+        QEmapManager manager(&hux);
+        ASSERT_EQ(manager.controller(), &controller);
+        emit hux.signalsSource.loadSettings();
+        ASSERT_TRUE(manager.isLoaded());
+        EXPECT_EQ(sorted(manager.sceneIds()), (QStringList { "emap.5", "emap.5.7", "emap.5.8", "emap.root" }));
+        EXPECT_EQ(manager.text("emap.5"), "North");
+        EXPECT_EQ(manager.parentId("emap.5.8"), "emap.5");
+        ASSERT_TRUE(manager.scene("emap.5"));
+        EXPECT_EQ(manager.scene("emap.5")->objectIds(), (QStringList { "emap.5.8", "emap.5.7" }))
+            << "the group's servers placed on its new e-map (the later one on top)";
+        ASSERT_TRUE(manager.addObject(QStringLiteral("emap.5.7"), QStringLiteral("video..live..0..s.5.7..1")));
+        QPointer<QEmapScene> kept = manager.scene("emap.5.7");
+        QPointer<QEmapScene> dropped = manager.scene("emap.5.8");
+
+        // The central server drops a server: its list changes, the controller tells, the tree follows.
+        const QIfPtr<IfDvrDel> remove = central.make<IfDvrDel>();
+        ASSERT_TRUE(remove);
+        remove->req().dvrId = QStringLiteral("s.5.8");
+        ASSERT_EQ(central.send(remove.get()), IfCmdBase::Success);
+        ASSERT_TRUE(waitUntil([&] { return dropped.isNull(); }));
+        EXPECT_EQ(sorted(manager.sceneIds()), (QStringList { "emap.5", "emap.5.7", "emap.root" }));
+        EXPECT_EQ(manager.scene("emap.5.7"), kept.data());
+        EXPECT_EQ(manager.emapOfObject(QStringLiteral("video..live..0..s.5.7..1")), "emap.5.7");
+
+        emit hux.signalsSource.saveSettings();
+        EXPECT_EQ(manager.scene("emap.5.7"), nullptr);
+        QSettingsGlobal::setSaveDelay(QSettingsGlobal::DefaultSaveDelay);
+    }
+
+    controller.disconnectSource();
+    connection.stop();
+    controller.save();
+    controller.stop();
+    controller.exit();
+    connection.exit();
+    client.stop();
+    connections.disconnect();
+    central.stop();
+}
