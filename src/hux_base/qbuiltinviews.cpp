@@ -9,6 +9,7 @@
 #include "qcmdline.h"
 #include "qdvrconfigmessages.h"
 #include "qdvrconfigurationmanagerview.h"
+#include "qemapmanagerview.h"
 #include "qfisheyeconfigurationview.h"
 #include "qconnectionprogressview.h"
 #include "qconnectionview.h"
@@ -46,7 +47,7 @@ QVector<QBuiltInViewRow> table()
         { "WebView", "Other", QT_TRANSLATE_NOOP("QHux", "Web browser"), true, "web", QT_TRANSLATE_NOOP("QHux", "Embedded web browser."), "QBrowserViewWidget", 7, {} },
         { "ToolAreaView", "Other", QT_TRANSLATE_NOOP("QHux", "Toolbar"), true, "toolbar", "", "QToolAreaView", 11, {} },
         { "emap", "Other", QT_TRANSLATE_NOOP("QHux", "E-map"), true, "emap", "", "QEmapView", 0, {} },
-        { "EmapManagerView", "Other", QT_TRANSLATE_NOOP("QHux", "E-maps"), true, "emap", "", "QEmapManagerView", 9, {} },
+        { "EmapManagerView", "Other", QT_TRANSLATE_NOOP("QHux", "E-maps"), true, "emap", "", "QEmapManagerView", 9, QEmapManagerView::factory },
         { "LogView", "Other", QT_TRANSLATE_NOOP("QHux", "Logs"), true, "log",
             QT_TRANSLATE_NOOP("QHux", "Detailed application operation logs for system administrator."), "QLogView", 7, {} },
         { "GridLayoutManager", "Other", QT_TRANSLATE_NOOP("QHux", "Layouts"), true, "layout", "", "QGridLayoutManagerView", 9, QGridLayoutManagerView::factory },

@@ -2,6 +2,7 @@
 
 #include "huxinterface.h"
 #include "currentiteminterface.h"
+#include "emapmanagerinterface.h"
 #include "ifapp.h"
 #include "ifobjectmanager.h"
 #include "ifvideochannelservice.h"
@@ -212,7 +213,11 @@ QEmapAction::QEmapAction(HuxInterface* app, const QString& name, const QContextD
     , m_parameters(context)
 {
     setObjectName(name);
-    // The e-map catalogue gives the title and the icon name; without one both stay empty.
+    // The e-map tree gives the title and the icon name; an id it does not hold has neither.
+    if (EmapManagerInterface* emaps = m_app ? m_app->emaps() : nullptr) {
+        setText(emaps->text(m_id));
+        m_icon = emaps->icon(m_id);
+    }
     onIconChanged(m_icon);
     connect(this, &QAction::triggered, this, &QEmapAction::showEmap);
     if (auto* icons = dynamic_cast<QObject*>(m_app ? m_app->icons() : nullptr))

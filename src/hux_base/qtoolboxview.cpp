@@ -3,6 +3,7 @@
 #include "actionmanagerinterface.h"
 #include "admininterface.h"
 #include "currentiteminterface.h"
+#include "emapmanagerinterface.h"
 #include "gridlayoutmanagerinterface.h"
 #include "huxinterface.h"
 #include "iconmanagerinterface.h"
@@ -93,7 +94,8 @@ QToolboxView::QToolboxView(HuxInterface* app, const QString& name, LocalSettings
         connect(windows, SIGNAL(currentViewChanged(QString, QString)), this, SLOT(onViewChanged()));
     if (auto* admin = app ? dynamic_cast<QObject*>(app->admin()) : nullptr)
         connect(admin, SIGNAL(loginChanged(bool)), this, SLOT(onLoginChanged(bool)));
-    // No e-map service is installed yet (emaps() answers null): the e-maps tab stays empty.
+    if (auto* emaps = app ? dynamic_cast<QObject*>(app->emaps()) : nullptr)
+        connect(emaps, SIGNAL(emapTreeChanged()), this, SLOT(refreshEmapList()));
 
     if (IfDeviceManager* devices = devicesOf(app))
         m_callback->connect(devices->notifier(), this, &QToolboxView::onDevicesChanged);
@@ -251,9 +253,13 @@ void QToolboxView::refreshViewList()
 
 void QToolboxView::refreshEmapList()
 {
-    // The e-map service is not part of this program yet; while the root has none the tree is empty.
-    if (!m_app || !m_app->emaps())
+    EmapManagerInterface* emaps = m_app ? m_app->emaps() : nullptr;
+    const QDomElement root = emaps ? emaps->emapTree() : QDomElement();
+    if (root.isNull())
         m_emapsWidget->clear();
+    else
+        m_emapsWidget->setContent(root, true);
+    m_emapsWidget->expandAll();
 }
 
 void QToolboxView::refreshDeviceList()

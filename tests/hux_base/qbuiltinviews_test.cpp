@@ -100,6 +100,7 @@ TEST(BuiltInViewsTest, TheTableAndItsFlagMasks)
         "LayoutsToolBar",
         "ArchPlayerView",
         "GridLayoutManager",
+        "EmapManagerView",
         "WindowMainView",
         "ConnectionView",
         "ConnectionBeginView",
