@@ -10,6 +10,7 @@
 #include "qdvrconfigmessages.h"
 #include "qdvrconfigurationmanagerview.h"
 #include "qemapmanagerview.h"
+#include "qemapview.h"
 #include "qfisheyeconfigurationview.h"
 #include "qconnectionprogressview.h"
 #include "qconnectionview.h"
@@ -46,7 +47,7 @@ QVector<QBuiltInViewRow> table()
         { "ConfigViewSimple", "", "", false, "", "", "QConfigurationSimpleView", 0, {} },
         { "WebView", "Other", QT_TRANSLATE_NOOP("QHux", "Web browser"), true, "web", QT_TRANSLATE_NOOP("QHux", "Embedded web browser."), "QBrowserViewWidget", 7, {} },
         { "ToolAreaView", "Other", QT_TRANSLATE_NOOP("QHux", "Toolbar"), true, "toolbar", "", "QToolAreaView", 11, {} },
-        { "emap", "Other", QT_TRANSLATE_NOOP("QHux", "E-map"), true, "emap", "", "QEmapView", 0, {} },
+        { "emap", "Other", QT_TRANSLATE_NOOP("QHux", "E-map"), true, "emap", "", "QEmapView", 0, QEmapView::factory },
         { "EmapManagerView", "Other", QT_TRANSLATE_NOOP("QHux", "E-maps"), true, "emap", "", "QEmapManagerView", 9, QEmapManagerView::factory },
         { "LogView", "Other", QT_TRANSLATE_NOOP("QHux", "Logs"), true, "log",
             QT_TRANSLATE_NOOP("QHux", "Detailed application operation logs for system administrator."), "QLogView", 7, {} },

@@ -101,6 +101,7 @@ TEST(BuiltInViewsTest, TheTableAndItsFlagMasks)
         "ArchPlayerView",
         "GridLayoutManager",
         "EmapManagerView",
+        "emap",
         "WindowMainView",
         "ConnectionView",
         "ConnectionBeginView",

@@ -8,6 +8,8 @@
 #include "qemapmanager.h"
 #include "qemapmanagerview.h"
 #include "qemapscene.h"
+#include "qemapgraphicsview.h"
+#include "qemapview.h"
 #include "qhux.h"
 #include "qsettingsglobal.h"
 #include "qsettingsmanager.h"
@@ -22,6 +24,7 @@
 #include <QtCore/QSettings>
 #include <QtTest/QTest>
 #include <QtWidgets/QAction>
+#include <QtWidgets/QGraphicsItem>
 #include <QtWidgets/QApplication>
 
 #include <memory>
@@ -176,6 +179,7 @@ TEST_F(EmapViewsTest, WithoutTheOptionThereAreNoEmapViews)
 {
     makeRoot({});
     EXPECT_FALSE(hux->viewManager()->hasFactory("EmapManagerView"));
+    EXPECT_FALSE(hux->viewManager()->hasFactory("emap.5"));
     EXPECT_FALSE(hux->actionManager()->hasFactory("emap.5"));
     // The manager itself is there all the same: the toolbox lists the e-maps.
     EXPECT_EQ(treeObjects(hux->toolboxWindow()->emapsWidget()).size(), 3);
@@ -183,4 +187,84 @@ TEST_F(EmapViewsTest, WithoutTheOptionThereAreNoEmapViews)
     hux.reset();
     makeRoot();
     EXPECT_TRUE(hux->viewManager()->hasFactory("EmapManagerView"));
+    EXPECT_TRUE(hux->viewManager()->hasFactory("emap.5"));
+}
+
+TEST_F(EmapViewsTest, AnEmapViewShowsItsSceneWithItsStateInTheGroupOfEmapAndWindow)
+{
+    {
+        QSettings ini(home.iniFile(), QSettings::IniFormat);
+        ini.setValue("emapViewsTest.emap_5_w1/scaleDepth", 5);
+    }
+    makeRoot();
+    QEmapManager* emaps = hux->emapManager();
+    const QString camera = "video..live..0..kols.7..3";
+    ASSERT_TRUE(emaps->addObject("emap.5", camera));
+
+    struct Case
+    {
+        const char* name;
+        const char* emap;
+    };
+    const Case cases[] = {
+        { "emap.5", "emap.5" },
+        { "emap.5.7", "emap.5.7" }, // a server's e-map below a group
+        { "emap.5.x", "emap.5" }, // more after the e-map id
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<QWidget> widget = createView(c.name, { { "window", "w1" } });
+        auto* view = qobject_cast<QEmapView*>(widget.get());
+        ASSERT_TRUE(view);
+        EXPECT_TRUE(view->isEnabled());
+        EXPECT_EQ(view->emapId(), c.emap);
+        EXPECT_EQ(view->scene(), emaps->scene(c.emap));
+        EXPECT_EQ(view->graphicsView()->scene(), view->scene());
+    }
+
+    // The graphics view's state lives in the local group "<e-map>_<window>" with dots made "_".
+    EXPECT_EQ(QEmapView::stateGroupName("emap.5", "w1"), "emap_5_w1");
+    EXPECT_EQ(QEmapView::stateGroupName("emap.5.7", "window.n7"), "emap_5_7_window_n7");
+    {
+        std::unique_ptr<QWidget> widget = createView("emap.5", { { "window", "w1" } });
+        auto* view = qobject_cast<QEmapView*>(widget.get());
+        ASSERT_TRUE(view);
+        EXPECT_EQ(view->graphicsView()->depth(), 5) << "read from emap_5_w1";
+        view->graphicsView()->zoomOut();
+    }
+    QSettings ini(home.iniFile(), QSettings::IniFormat);
+    EXPECT_EQ(ini.value("emapViewsTest.emap_5_w1/scaleDepth").toInt(), 4);
+
+    // "showChannel" selects the camera's item when the view opens.
+    std::unique_ptr<QWidget> widget = createView("emap.5", { { "window", "w1" }, { "showChannel", camera } });
+    auto* view = qobject_cast<QEmapView*>(widget.get());
+    ASSERT_TRUE(view);
+    QGraphicsItem* item = view->scene()->findItem(camera);
+    ASSERT_TRUE(item);
+    EXPECT_TRUE(item->isSelected());
+    EXPECT_EQ(view->scene()->selectedItem(), item);
+}
+
+TEST_F(EmapViewsTest, AnEmapViewWithoutSceneIsDisabledAndADisconnectionTakesTheScene)
+{
+    makeRoot();
+    std::unique_ptr<QWidget> unknown = createView("emap.9", { { "window", "w1" } });
+    ASSERT_TRUE(qobject_cast<QEmapView*>(unknown.get()));
+    EXPECT_FALSE(unknown->isEnabled());
+    EXPECT_EQ(qobject_cast<QEmapView*>(unknown.get())->scene(), nullptr);
+
+    std::unique_ptr<QWidget> widget = createView("emap.5", { { "window", "w1" } });
+    auto* view = qobject_cast<QEmapView*>(widget.get());
+    ASSERT_TRUE(view && view->scene());
+    view->show();
+    emit hux->connectionManager()->saveSettings();
+    EXPECT_EQ(view->scene(), nullptr);
+    EXPECT_EQ(view->graphicsView()->scene(), nullptr);
+    EXPECT_TRUE(view->graphicsView()) << "the widgets stay";
+    view->repaint();
+
+    // The next connection brings a new tree: the panel shows it, the old view stays without scene.
+    emit hux->connectionManager()->loadSettings();
+    EXPECT_EQ(view->scene(), nullptr);
+    EXPECT_TRUE(hux->emapManager()->scene("emap.5"));
 }
