@@ -201,7 +201,46 @@ TEST(HuxSchedulerRoad, TheAdministratorsTaskShowsTheLayoutWhenCurlSwitchesTheOut
         << " " << huxcolourdesk::colourName(huxcolourdesk::colourAt(shot, quadrants[3])) << " in "
         << desk.folder().toStdString();
 
+
+    // The action's dialog again (double-click in the actions' list): 3 s. Off, and in the next run on
+    // again: L, then the red camera once the 3 s are over.
+    ASSERT_TRUE(click(display, { 607, 17 }));
+    ASSERT_TRUE(click(display, { 696, 603 }));
+    ASSERT_TRUE(xdotool(display, { "mousemove", "700", "640", "sleep", "0.3", "click", "--repeat", "2", "1" }));
+    ASSERT_TRUE(waitForWindow(display, "Show layout")) << (openbox.screenshot().save(desk.folder() + "/again.png"), "");
+    ASSERT_TRUE(click(display, { 982, 515 }));
+    ASSERT_TRUE(xdotool(display, { "key", "ctrl+a", "type", "3" }));
+    ASSERT_TRUE(click(display, { 1188, 546 }));
+    ASSERT_EQ(apiStatus(local, port, "scheduler", "SchedulerGetLayoutAction",
+                  QStringLiteral(R"({"taskId":"%1","actionId":"%2"})").arg(taskId, actionId).toUtf8(), &body),
+        200);
+    EXPECT_EQ(QJsonDocument::fromJson(body).object().value("duration").toInt(), 3) << body.toStdString();
+    ASSERT_EQ(apiStatus(local, port, outputQuery, "SetOutput", R"({"on":false})", &body), 200) << body.toStdString();
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());
     EXPECT_EQ(hux.process().exitCode(), 0);
+
+    // The window left on L saved it as its view: the next run starts on the red camera again, so that
+    // the restore has another view to go back to.
+    desk.showInWindow(ColourDesk::cameraView(0));
+    HuxRun again(desk.program(), desk.folder());
+    ASSERT_FALSE(again.display().isEmpty());
+    WindowManagerProcess openbox2(again.display());
+    ASSERT_TRUE(openbox2.waitReady()) << openbox2.report();
+    ASSERT_TRUE(again.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
+    ASSERT_TRUE(again.waitFor("> load")) << again.texts().join("\n").toStdString();
+    QVector<QPair<QPoint, QRgb>> red;
+    for (const QPoint& quadrant : quadrants)
+        red.append({ quadrant, cameras[0].colour });
+    ASSERT_TRUE(huxcolourdesk::waitForColours(openbox2, red, 60000, &shot))
+        << (shot.save(desk.folder() + "/second.png"), "");
+    ASSERT_EQ(apiStatus(local, port, outputQuery, "SetOutput", R"({"on":true})", &body), 200) << body.toStdString();
+    EXPECT_TRUE(huxcolourdesk::waitForColours(openbox2, colours, 30000, &shot))
+        << (shot.save(desk.folder() + "/again.png"), "");
+    EXPECT_TRUE(huxcolourdesk::waitForColours(openbox2, red, 30000, &shot))
+        << (shot.save(desk.folder() + "/restored.png"), "");
+
+    again.signal(SIGTERM);
+    ASSERT_TRUE(again.finish());
+    EXPECT_EQ(again.process().exitCode(), 0);
 }
