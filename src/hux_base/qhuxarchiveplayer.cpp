@@ -68,9 +68,8 @@ public:
     }
     void run() override
     {
-        std::lock_guard<std::recursive_mutex> lock(m_life->mutex);
-        if (m_life->owner)
-            m_life->owner->handleNextTime(m_nextTime);
+        if (QHuxArchivePlayer* owner = m_life->owner.load())
+            owner->handleNextTime(m_nextTime);
     }
 
 private:
@@ -112,14 +111,14 @@ QHuxArchivePlayer::~QHuxArchivePlayer()
     // No notification may reach a player that is going: off the stream first, then off the queue.
     if (m_registered)
         Q_VERIFY(m_archiveStream->unregisterObserver(m_observer.get()));
-    {
-        std::lock_guard<std::recursive_mutex> lock(m_life->mutex);
+    // Notifications and the step task run on the archive thread, so the player leaves them there: no
+    // notification is halfway through when it goes, and a pending step (a player deleted while
+    // playing) is cancelled. A lock held across a notification instead would be taken inside the
+    // stream's own lock (a notification during a seek) and around it (a step the notification
+    // starts), the two in both orders. Refused once the archive thread has ended, when nothing runs
+    // there any more.
+    if (!m_function.call(this, &QHuxArchivePlayer::doLeave))
         m_life->owner = nullptr;
-    }
-    // A step task still pending (a player deleted while playing) is cancelled where it runs. Refused
-    // once the archive thread has ended, when nothing runs there any more.
-    if (m_step.isPending())
-        m_function.call(this, &QHuxArchivePlayer::doCancel);
 }
 
 QString QHuxArchivePlayer::name() const { return m_reader ? m_reader->name() : QString(); }
@@ -329,6 +328,14 @@ bool QHuxArchivePlayer::doCancel()
 {
     m_step.resetTimeBase();
     m_step.cancel();
+    return true;
+}
+
+bool QHuxArchivePlayer::doLeave()
+{
+    m_life->owner = nullptr;
+    if (m_step.isPending())
+        doCancel();
     return true;
 }
 

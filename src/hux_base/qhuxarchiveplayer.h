@@ -9,6 +9,7 @@
 #include <QtCore/QMutex>
 #include <QtCore/QObject>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -81,10 +82,10 @@ private slots:
 private:
     class Observer;
     class Notification;
+    // Read and cleared on the archive thread only (or once that thread has ended).
     struct Life
     {
-        std::recursive_mutex mutex;
-        QHuxArchivePlayer* owner = nullptr;
+        std::atomic<QHuxArchivePlayer*> owner { nullptr };
     };
 
     // Archive thread.
@@ -93,6 +94,7 @@ private:
     bool doSeek(qint64 time);
     bool doSetSpeed(int speed);
     bool doCancel();
+    bool doLeave();
     void handleNextTime(qint64 nextTime);
     void playSetup(int direction, int streamSpeed, int rate);
     void restart();
