@@ -349,13 +349,21 @@ void QVideoDisplay::fit(Area& area, IfFrame* frame)
     area.videoRect = area.rect;
 }
 
-void QVideoDisplay::onVideoFrame(IfFrame* frame, int, int index)
+void QVideoDisplay::onVideoFrame(IfFrame* frame, int stream, int index)
 {
     QMutexLocker lock(&m_mutex);
     // A frame that raced a rebuild.
     if (index < 0 || index >= int(m_areas.size()) || !frame)
         return;
     Area& area = *m_areas[size_t(index)];
+    // A status text stands only for the stream whose pictures the area shows. While the fallback feeds
+    // the area, the chosen stream's text (its last frame, handed over at a rebuild) would drop the
+    // fallback's picture for that stream's banner. A camera without a stream 2 shows its own stream.
+    const bool fallback = area.helper && area.helper->isFallbackActive() && area.channel
+        && area.channel->streamCount() > QVideoChannelHelper::FallbackStream;
+    const int shown = fallback ? QVideoChannelHelper::FallbackStream : area.stream;
+    if (frame->meta() && frame->meta()->codec() == IfFrame::VideoText && stream != shown)
+        return;
     fit(area, frame);
     ++area.frames;
     for (VideoLayerInterface* layer : m_layers)

@@ -133,6 +133,14 @@ protected:
         frame->meta()->setFlags(16);
         c->sendRawFrame(stream, frame.get());
     }
+    // A status text as the engine sends it (no picture size, not parsed), told apart by its time.
+    void sendText(QVideoChannel* c, int stream, qint64 time)
+    {
+        QIfPtr<QMediaFrame> frame(new QMediaFrame(nullptr, 64));
+        frame->meta()->setCodec(IfFrame::VideoText);
+        frame->meta()->setTime(time);
+        c->sendRawFrame(stream, frame.get());
+    }
     RecordingLayer* makeDisplay(const QContextData& params = QContextData())
     {
         display = std::make_unique<QVideoDisplay>(&hux, &thread, nullptr, nullptr, &widget, params);
@@ -257,6 +265,71 @@ TEST_F(VideoDisplayTest, ArchiveModeAndTheFittedPicture)
     EXPECT_EQ(display->areaRect(0), QRect(1, 1, 400, 400));
     EXPECT_EQ(display->videoRect(0).size(), QSize(400, 225));
     EXPECT_EQ(display->videoRect(0).center(), display->areaRect(0).center());
+}
+
+// A status text reaches the layers only from the stream the area shows: while the fallback (stream 2)
+// feeds a live area, the chosen stream's last frame handed over at a rebuild is shown when it is a
+// picture, but its text would put that stream's status over the fallback's pictures (and make the
+// camera layer drop them).
+TEST_F(VideoDisplayTest, OnlyTheShownStreamsTextsReachTheLayers)
+{
+    struct Case
+    {
+        const char* what;
+        int streams;
+        bool lastIsText;
+        std::vector<std::pair<int, int>> atRebuild;
+    };
+    const std::vector<Case> cases {
+        { "fallback, the chosen stream's last frame a text", 3, true, {} },
+        { "fallback, the chosen stream's last frame a picture", 3, false, { { 0, 50 } } },
+        // The helper waits on stream 2 of a one-stream camera too, which never sends: stream 0 is still the
+        // one shown.
+        { "a one-stream camera's text", 1, true, { { 0, 50 } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString name = QStringLiteral("video..live..0..hux..%1").arg(int(&c - cases.data()));
+        QVideoChannel* camera = channel(name, c.streams);
+        if (c.lastIsText)
+            sendText(camera, 0, 50);
+        else
+            send(camera, 0, 50);
+        layout.size = QSize(1, 1);
+        layout.cells = { { QRect(0, 0, 1, 1), name, 0, {} } };
+        RecordingLayer* layer = makeDisplay();
+        ASSERT_TRUE(display->start());
+        ASSERT_TRUE(layer->waitFor([&] { return layer->renders >= 2; }));
+        {
+            std::lock_guard<std::mutex> lock(layer->mutex);
+            EXPECT_EQ(layer->frames, c.atRebuild);
+        }
+        std::vector<std::pair<int, int>> expected = c.atRebuild;
+        const auto deliver = [&](std::initializer_list<std::pair<int, int>> more) {
+            expected.insert(expected.end(), more);
+            return layer->waitFor([&] { return layer->frames.size() >= expected.size(); });
+        };
+        if (c.streams == 3) {
+            // The fallback's own pictures and texts are the area's until stream 0's first picture; from
+            // then on stream 0's texts are.
+            send(camera, 2, 60);
+            sendText(camera, 2, 61);
+            ASSERT_TRUE(deliver({ { 0, 60 }, { 0, 61 } }));
+            sendText(camera, 0, 62); // the helper keeps it back while the fallback feeds the area
+            send(camera, 0, 70);
+            ASSERT_TRUE(deliver({ { 0, 70 } }));
+            sendText(camera, 0, 71);
+            sendText(camera, 2, 72); // the fallback has ended
+            ASSERT_TRUE(deliver({ { 0, 71 } }));
+        }
+        const int rendered = layer->renders;
+        ASSERT_TRUE(layer->waitFor([&] { return layer->renders >= rendered + 2; }));
+        {
+            std::lock_guard<std::mutex> lock(layer->mutex);
+            EXPECT_EQ(layer->frames, expected);
+        }
+        display.reset();
+    }
 }
 
 } // namespace
