@@ -1,0 +1,526 @@
+// Sixteen RTSP cameras on the local GStreamer server's shared 1080p25 H.264 stream (/bench1080) shown
+// in one 4x4 video display of 1920x1080 (tiles of 480x270) under Xvfb: the real engine (hardware
+// manager, RTSP camera plugin, decoding video channels), the display on its video thread with the
+// background and camera layers, drawing with the renderer into a QOpenGLWidget. CPU per stream and
+// dropped pictures per tile over the measured period, next to 16 "ffplay -rtsp_transport tcp -an"
+// windows of 480x270 on the same stream in the same run (their CPU read from /proc, their drops from
+// the "fd=" of ffplay's status line).
+//
+//   xvfb-run -a -s "-screen 0 1920x1080x24" videodisplay_bench [measured seconds per side, default 60]
+//       [path of tests/support/rtsptestserver.py]
+//
+// Each side first waits until every tile (window) shows pictures, then measures. A dropped picture of
+// ours is one the camera's stream decoded that the display did not hand to its layers (its queue keeps
+// live video live by dropping a backlog); ffplay's are the late pictures it drops. One ffmpeg client
+// keeps the server's shared encoder running throughout, and the server's own CPU is not counted.
+
+#include "benchutil.h"
+#include "../tests/support/libavappmakers.h"
+#include "cmdlineinterface.h"
+#include "fakehux.h"
+#include "hardware/qhardwaremessages.h"
+#include "ifdeviceinfo.h"
+#include "ifdevicemanager.h"
+#include "ifframe.h"
+#include "ifnotify.h"
+#include "ifobjectmanager.h"
+#include "ifobjectproxy.h"
+#include "ifpluginmanager.h"
+#include "ifvideochannelservice.h"
+#include "ifvideostream.h"
+#include "qapp.h"
+#include "qcmdwait.h"
+#include "qcoreconnectionmanager.h"
+#include "qcorepluginhardwaremanager.h"
+#include "qcorepluginhardwarertsp.h"
+#include "qcorepluginnetworkhttp.h"
+#include "qcorepluginnetworkrtsp.h"
+#include "qcoretaskscheduler.h"
+#include "qcurrentitem.h"
+#include "qiomanager.h"
+#include "qvideodisplay.h"
+#include "qvideodisplayfactory.h"
+#include "qvideolayerbackground.h"
+#include "qvideolayercamera.h"
+#include "qvideorenderergl.h"
+#include "rtspcamera/qrtspcameramessages.h"
+#include "videotestlayout.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
+#include <QtGui/QOpenGLTextureBlitter>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QOpenGLWidget>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace benchutil;
+
+constexpr int Columns = 4;
+constexpr int Tiles = Columns * Columns;
+const QSize kTile(480, 270);
+const QString kHardware = QStringLiteral("object.hardware..hux");
+
+// CPU seconds (user + system) of a process from /proc/<pid>/stat; -1 when it cannot be read.
+double procCpuSeconds(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = f.readAll();
+    // The command name may hold spaces; the fields after it start past its closing parenthesis.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+}
+
+double loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(0).toDouble() : -1;
+}
+
+// Counts the decoded pictures a stream hands out (on the decoder's thread), without asking a size of
+// it: the display alone decides what the stream decodes to.
+class PictureCounter final : public QRefCounted<IfCallback>
+{
+public:
+    bool queryInterface(const QGuid& iid, void** out) override
+    {
+        if (!qLookupInterface<IfCallback, IfUnknownObject>(this, iid, out))
+            return false;
+        addRef();
+        return true;
+    }
+    bool call(void*, IfUnknownObject* sender, int) override
+    {
+        IfFrame* frame = nullptr;
+        if (sender && sender->queryInterface(IfFrame::IID, reinterpret_cast<void**>(&frame)) && frame) {
+            if (frame->meta() && frame->meta()->codec() == IfFrame::RawVideo)
+                m_pictures.fetch_add(1, std::memory_order_relaxed);
+            frame->release();
+        }
+        return true;
+    }
+    int pictures() const { return m_pictures.load(std::memory_order_relaxed); }
+
+private:
+    std::atomic<int> m_pictures { 0 };
+};
+
+class Options : public CmdLineInterface
+{
+public:
+    QHash<QString, QVariant> parameters() const override { return {}; }
+    QVariant value(const QString&, const QVariant& defaultValue) const override { return defaultValue; }
+};
+
+class BenchHux : public FakeHux
+{
+public:
+    IfApp* core() override { return coreApp; }
+    CmdLineInterface* cmdLine() override { return &options; }
+    CurrentItemInterface* current() override { return &currentItem; }
+    VideoDisplayFactoryInterface* video() override { return &factory; }
+    IfApp* coreApp = nullptr;
+    Options options;
+    QCurrentItem currentItem { nullptr, nullptr };
+    QVideoDisplayFactory factory;
+};
+
+// The grid layout view's part: shows what the display's renderer presented.
+class Host : public QOpenGLWidget
+{
+public:
+    ~Host() override
+    {
+        makeCurrent();
+        blitter.destroy();
+        doneCurrent();
+    }
+    QVideoRendererGl* renderer = nullptr;
+    QOpenGLTextureBlitter blitter;
+    int shown = 0;
+
+protected:
+    void initializeGL() override { blitter.create(); }
+    void paintGL() override
+    {
+        if (renderer && renderer->drawPresented(&blitter))
+            ++shown;
+    }
+};
+
+class Engine
+{
+public:
+    explicit Engine(const QString& dir)
+        : m_app(new QApp(dir,
+              { QStringLiteral("hux"), QStringLiteral("-settings_path"), dir + "/settings",
+                  QStringLiteral("-log_path"), dir + "/logs" },
+              QStringLiteral("hux"), false, false, hux_test::libavAppMakers()))
+    {
+        m_app->pluginManager()->addObject(new QCorePluginHardwareManager(QStringLiteral("hux"), Tiles, true));
+        m_app->pluginManager()->addObject(new QCorePluginNetworkHttp());
+        m_app->pluginManager()->addObject(new QCorePluginNetworkRtsp());
+        m_app->pluginManager()->addObject(new QCorePluginHardwareRtsp());
+        m_app->init();
+        m_app->coreConnectionManager()->connect(QStringLiteral("server1"), QString(), QString());
+    }
+    ~Engine()
+    {
+        m_app->coreConnectionManager()->disconnect();
+        m_app->exit();
+    }
+    QApp* app() const { return m_app.get(); }
+
+    // A camera on the path; the object name of its video channel, empty on failure.
+    QString addCamera(quint16 port, const QString& path)
+    {
+        auto add = make<IfRtspAddCamera>();
+        QRtspCameraConfig& c = add->req().config;
+        c.address = QStringLiteral("127.0.0.1");
+        c.stream1.uri = path;
+        c.stream1.port = port;
+        c.stream1.transport = 1;
+        c.enabled = true;
+        if (!send(add.get()))
+            return {};
+        auto list = make<IfHardwareChannelList>();
+        if (!send(list.get()))
+            return {};
+        int number = -1;
+        for (const QHardwareChannelConnection& h : list->res().channelList)
+            if (h.channelType == QLatin1String("video") && h.hardwareId == add->res().hardwareId)
+                number = h.deviceChannel;
+        IfDeviceInfo* device = nullptr;
+        if (number < 0 || !m_app->devices()->device(QStringLiteral("hux"), &device) || !device)
+            return {};
+        const QIfPtr<IfDeviceInfo> held = QIfPtr<IfDeviceInfo>::adopt(device);
+        return device->channelObject(QStringLiteral("video"), number, -1);
+    }
+    IfVideoStream* stream(const QString& channel)
+    {
+        IfVideoChannel* raw = nullptr;
+        if (!m_app->objects()->object(channel, &raw) || !raw)
+            return nullptr;
+        m_channels.push_back(QIfPtr<IfVideoChannel>::adopt(raw));
+        return raw->stream(0);
+    }
+
+private:
+    template <class If> QIfPtr<If> make()
+    {
+        IfMsgBase* raw = nullptr;
+        m_app->ioManager()->create(If::IID, &raw);
+        If* typed = nullptr;
+        if (raw)
+            raw->queryInterface(If::IID, reinterpret_cast<void**>(&typed));
+        const QIfPtr<IfMsgBase> held = QIfPtr<IfMsgBase>::adopt(raw);
+        return QIfPtr<If>::adopt(typed);
+    }
+    bool send(IfCmdBase* command)
+    {
+        IfObjectProxy* raw = nullptr;
+        if (!command || !m_app->objects()->object(kHardware, &raw) || !raw)
+            return false;
+        const QIfPtr<IfObjectProxy> proxy = QIfPtr<IfObjectProxy>::adopt(raw);
+        proxy->send(command);
+        QCmdWait::execute(command, nullptr, 20000, true);
+        return command->state() == IfCmdBase::Success;
+    }
+
+    std::unique_ptr<QApp> m_app;
+    std::vector<QIfPtr<IfVideoChannel>> m_channels;
+};
+
+// Runs the event loop for a while (the host's repaints come through it).
+void spin(int msec)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < msec) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+}
+
+struct Side
+{
+    bool ok = false;
+    double seconds = 0;
+    double cpu = 0;
+    double load = 0;
+    std::vector<int> pictures; // shown per tile (ours: handed to the layers)
+    std::vector<int> drops;
+    // Ours: the display's ticks drawn and the pictures the host widget showed, a second.
+    double ticks = -1;
+    double presented = -1;
+};
+
+Side runOurs(quint16 port, int seconds)
+{
+    Side side;
+    QTemporaryDir dir;
+    Engine engine(dir.path());
+    BenchHux hux;
+    hux.coreApp = engine.app();
+
+    TestLayout layout;
+    layout.size = QSize(Columns, Columns);
+    std::vector<IfVideoStream*> streams;
+    std::vector<QIfPtr<PictureCounter>> counters;
+    for (int i = 0; i < Tiles; ++i) {
+        const QString channel = engine.addCamera(port, QStringLiteral("/bench1080"));
+        IfVideoStream* s = channel.isEmpty() ? nullptr : engine.stream(channel);
+        if (!s) {
+            fprintf(stderr, "camera %d was not added\n", i);
+            return side;
+        }
+        layout.cells.append({ QRect(i % Columns, i / Columns, 1, 1), channel, 0, {} });
+        streams.push_back(s);
+        counters.push_back(QIfPtr<PictureCounter>(new PictureCounter));
+        s->rawNotifier()->connect(counters.back().get(), nullptr);
+    }
+
+    QCoreTaskScheduler thread;
+    thread.start();
+    Host host;
+    host.setWindowFlag(Qt::FramelessWindowHint);
+    host.resize(kTile.width() * Columns, kTile.height() * Columns);
+    host.move(0, 0);
+    host.show();
+    QElapsedTimer wait;
+    wait.start();
+    while (!host.context() && wait.elapsed() < 20000)
+        spin(20);
+    if (!host.context()) {
+        fprintf(stderr, "no OpenGL context\n");
+        return side;
+    }
+    auto* renderer = new QVideoRendererGl(host.context(), &host);
+    {
+        QVideoDisplay display(&hux, &thread, renderer, nullptr, &host, QContextData());
+        display.setLayout(&layout);
+        display.addLayer(new QVideoLayerBackground(&hux, &host, &display));
+        display.addLayer(new QVideoLayerCamera(&hux, &host, &display));
+        display.setSize(host.size(), 1);
+        host.renderer = renderer;
+        display.start();
+
+        // Every tile shows pictures first.
+        auto allShow = [&] {
+            const QVector<int> shown = display.framesPerArea();
+            return shown.size() == Tiles && std::all_of(shown.begin(), shown.end(), [](int n) { return n > 0; });
+        };
+        wait.restart();
+        while (!allShow() && wait.elapsed() < 60000)
+            spin(50);
+        if (!allShow())
+            fprintf(stderr, "not every tile shows pictures; measuring anyway\n");
+        spin(2000);
+
+        const QVector<int> shown0 = display.framesPerArea();
+        const qint64 drawn0 = display.framesDrawn();
+        const int presented0 = host.shown;
+        std::vector<int> decoded0;
+        for (const auto& c : counters)
+            decoded0.push_back(c->pictures());
+        const double cpu0 = procCpuSeconds(getpid());
+        const double load0 = loadAverage();
+        QElapsedTimer timer;
+        timer.start();
+        spin(seconds * 1000);
+        side.seconds = double(timer.elapsed()) / 1000.0;
+        side.cpu = procCpuSeconds(getpid()) - cpu0;
+        side.load = (load0 + loadAverage()) / 2;
+        side.ticks = double(display.framesDrawn() - drawn0) / side.seconds;
+        side.presented = double(host.shown - presented0) / side.seconds;
+        const QVector<int> shown1 = display.framesPerArea();
+        for (int i = 0; i < Tiles; ++i) {
+            const int handed = shown1.value(i) - shown0.value(i);
+            const int decoded = counters[size_t(i)]->pictures() - decoded0[size_t(i)];
+            side.pictures.push_back(handed);
+            side.drops.push_back(qMax(0, decoded - handed));
+        }
+        side.ok = true;
+    }
+    for (int i = 0; i < Tiles; ++i)
+        streams[size_t(i)]->rawNotifier()->disconnect(counters[size_t(i)].get(), nullptr);
+    thread.stop();
+    return side;
+}
+
+// ffplay's status line ("... fd=   3 aq= ..."), rewritten in place with carriage returns.
+struct Player
+{
+    std::unique_ptr<QProcess> process;
+    QByteArray pending;
+    int fd = -1;
+    void read()
+    {
+        pending += process->readAll();
+        pending.replace('\r', '\n');
+        static const QRegularExpression status(QStringLiteral("fd=\\s*(\\d+)"));
+        const int end = pending.lastIndexOf('\n');
+        if (end < 0)
+            return;
+        for (const QByteArray& line : pending.left(end).split('\n')) {
+            const QRegularExpressionMatch m = status.match(QString::fromLatin1(line));
+            if (m.hasMatch())
+                fd = m.captured(1).toInt();
+        }
+        pending.remove(0, end + 1);
+    }
+};
+
+Side runFfplay(const QString& url, int seconds)
+{
+    Side side;
+    std::vector<Player> players(Tiles);
+    for (int i = 0; i < Tiles; ++i) {
+        Player& p = players[size_t(i)];
+        p.process = std::make_unique<QProcess>();
+        p.process->setProcessChannelMode(QProcess::MergedChannels);
+        p.process->start(QStringLiteral("ffplay"),
+            { QStringLiteral("-hide_banner"), QStringLiteral("-rtsp_transport"), QStringLiteral("tcp"),
+                QStringLiteral("-an"), QStringLiteral("-x"), QString::number(kTile.width()), QStringLiteral("-y"),
+                QString::number(kTile.height()), QStringLiteral("-left"),
+                QString::number((i % Columns) * kTile.width()), QStringLiteral("-top"),
+                QString::number((i / Columns) * kTile.height()), QStringLiteral("-noborder"), url });
+    }
+    auto readAll = [&] {
+        for (Player& p : players)
+            p.read();
+    };
+    auto allPlay = [&] {
+        return std::all_of(players.begin(), players.end(), [](const Player& p) { return p.fd >= 0; });
+    };
+    QElapsedTimer wait;
+    wait.start();
+    while (!allPlay() && wait.elapsed() < 60000) {
+        spin(50);
+        readAll();
+    }
+    if (!allPlay())
+        fprintf(stderr, "not every ffplay shows its status; measuring anyway\n");
+    spin(2000);
+    readAll();
+
+    std::vector<int> fd0;
+    double cpu0 = 0;
+    for (Player& p : players) {
+        fd0.push_back(qMax(0, p.fd));
+        cpu0 += qMax(0.0, procCpuSeconds(p.process->processId()));
+    }
+    const double load0 = loadAverage();
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < seconds * 1000) {
+        spin(100);
+        readAll();
+    }
+    side.seconds = double(timer.elapsed()) / 1000.0;
+    double cpu1 = 0;
+    for (Player& p : players)
+        cpu1 += qMax(0.0, procCpuSeconds(p.process->processId()));
+    side.cpu = cpu1 - cpu0;
+    side.load = (load0 + loadAverage()) / 2;
+    readAll();
+    for (int i = 0; i < Tiles; ++i) {
+        side.drops.push_back(qMax(0, players[size_t(i)].fd) - fd0[size_t(i)]);
+        side.pictures.push_back(-1);
+    }
+    for (Player& p : players) {
+        p.process->terminate();
+        if (!p.process->waitForFinished(5000))
+            p.process->kill();
+        p.process->waitForFinished(5000);
+    }
+    side.ok = true;
+    return side;
+}
+
+void report(const char* who, const Side& s)
+{
+    if (!s.ok) {
+        printf("%s: no figures\n", who);
+        return;
+    }
+    int drops = 0, worst = 0, shown = 0;
+    for (int i = 0; i < Tiles; ++i) {
+        drops += s.drops[size_t(i)];
+        worst = qMax(worst, s.drops[size_t(i)]);
+        shown += s.pictures[size_t(i)];
+    }
+    printf("%-42s %6.1f s, load %5.1f: CPU %6.3f s a stream-second (%5.1f%% of a core a stream), drops per tile "
+           "%5.2f (worst %d)",
+        who, s.seconds, s.load, s.cpu / (Tiles * s.seconds), 100.0 * s.cpu / (Tiles * s.seconds),
+        double(drops) / Tiles, worst);
+    if (s.pictures[0] >= 0)
+        printf(", pictures per tile %5.1f a second", double(shown) / Tiles / s.seconds);
+    if (s.ticks >= 0)
+        printf(", %5.1f ticks drawn and %5.1f pictures shown by the widget a second", s.ticks, s.presented);
+    printf("\n  drops:");
+    for (const int d : s.drops)
+        printf(" %d", d);
+    printf("\n");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication application(argc, argv);
+    const int seconds = argc > 1 ? qMax(5, atoi(argv[1])) : 60;
+    const QString script = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(RTSP_SERVER_SCRIPT);
+    const quint16 port = freePort();
+    const QString url = QStringLiteral("rtsp://127.0.0.1:%1/bench1080").arg(port);
+
+    QProcess server;
+    server.start(
+        QStringLiteral("/usr/bin/python3"), { script, QString::number(port), QStringLiteral("--bench") });
+    QElapsedTimer wait;
+    wait.start();
+    while (!portOpen(port) && wait.elapsed() < 20000)
+        QThread::msleep(20);
+    if (!portOpen(port)) {
+        fprintf(stderr, "the RTSP test server did not start\n");
+        return 1;
+    }
+    QProcess keeper;
+    keeper.start(QStringLiteral("ffmpeg"),
+        { QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+            QStringLiteral("-rtsp_transport"), QStringLiteral("tcp"), QStringLiteral("-i"), url, QStringLiteral("-c"),
+            QStringLiteral("copy"), QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-") });
+    spin(3000);
+
+    const Side ours = runOurs(port, seconds);
+    const Side theirs = runFfplay(url, seconds);
+
+    keeper.kill();
+    keeper.waitForFinished(10000);
+    server.kill();
+    server.waitForFinished(10000);
+
+    printf("%d tiles of 480x270 on one 1920x1080 H.264 stream at 25 fps over TCP, %d s measured each side, "
+           "%ld cores\n",
+        Tiles, seconds, sysconf(_SC_NPROCESSORS_ONLN));
+    report("ours (one 4x4 display, background + camera)", ours);
+    report("ffplay -rtsp_transport tcp -an (16 windows)", theirs);
+    return ours.ok && theirs.ok ? 0 : 1;
+}
