@@ -124,7 +124,8 @@ TEST(EmapManagerRoad, TheCentralServersTreeGivesTheEmapsAndADroppedServerLosesOn
         connection.relayAddress(), connection.relayPort());
     ASSERT_TRUE(waitUntil([&] { return controller.hasServer(QStringLiteral("s.5.8")); }));
 
-    {
+    // The GUI side in a function of its own: a failed assertion there still ends the engine below.
+    const auto guiSide = [&] {
         GuiTestHome home;
         QSettingsGlobal::setSaveDelay(5);
         QAppLog appLog;
@@ -164,8 +165,9 @@ TEST(EmapManagerRoad, TheCentralServersTreeGivesTheEmapsAndADroppedServerLosesOn
 
         emit hux.signalsSource.saveSettings();
         EXPECT_EQ(manager.scene("emap.5.7"), nullptr);
-        QSettingsGlobal::setSaveDelay(QSettingsGlobal::DefaultSaveDelay);
-    }
+    };
+    guiSide();
+    QSettingsGlobal::setSaveDelay(QSettingsGlobal::DefaultSaveDelay);
 
     controller.disconnectSource();
     connection.stop();
