@@ -35,33 +35,6 @@ public:
     QStringList written;
 };
 
-// A plugin manager whose only plugin is a server controller.
-class ControllerPlugins : public IfPluginManager
-{
-public:
-    bool queryInterface(const QGuid& iid, void** out) override
-    {
-        return qLookupInterface<IfPluginManager, IfUnknownInterface>(this, iid, out);
-    }
-    QStringList names() const override { return { QStringLiteral("DvrController") }; }
-    bool object(const QGuid&, void**) override { return false; }
-    bool object(const QString& name, const QGuid& iid, void** out) override
-    {
-        if (name != QLatin1String("DvrController") || iid != IfDvrController::IID || !out)
-            return false;
-        *out = static_cast<IfDvrController*>(&controller);
-        return true;
-    }
-    IfPlugin* plugin(const QString&) override { return nullptr; }
-    void init(const QString&) override { }
-    void start() override { }
-    void load() override { }
-    void save() override { }
-    void stop() override { }
-    void exit() override { }
-    FakeDvrController controller;
-};
-
 class DvrSchedulerEventTest : public ::testing::Test
 {
 protected:
@@ -322,10 +295,10 @@ TEST_F(DvrSchedulerEventTest, DeviceChoicesWithAndWithoutACentralSource)
     EXPECT_EQ(ids, (QStringList { "hux=Workstation", "subdevice.cam.hux=Cam" }));
 
     // Bound to the central server: the source, its children, then the active servers, "All" first.
-    ControllerPlugins plugins;
+    FakeDvrControllerPlugins plugins;
     m_app.setPlugins(&plugins);
     addDevice(QStringLiteral("centralServer"), QStringLiteral("<device name='VUR'><children><device id='log' name='Log'/></children></device>"));
-    plugins.controller.connectToSource(QStringLiteral("centralServer"));
+    plugins.connectToSource(QStringLiteral("centralServer"));
     QDvrInfo active;
     active.dvrId = QStringLiteral("a1");
     active.name = QStringLiteral("Active one");
@@ -333,16 +306,16 @@ TEST_F(DvrSchedulerEventTest, DeviceChoicesWithAndWithoutACentralSource)
     QDvrInfo passive = active;
     passive.dvrId = QStringLiteral("p1");
     passive.type = 1;
-    plugins.controller.addServer(active);
-    plugins.controller.addServer(passive);
+    plugins.addServer(active);
+    plugins.addServer(passive);
     res = get();
     ids.clear();
     for (const QDvrListItem& item : res.dvrList)
         ids << item.id + "=" + item.name;
     EXPECT_EQ(ids, (QStringList { "=All", "centralServer=VUR", "subdevice.log.centralServer=Log", "a1=Active one" }));
     // A lone source gets no "All".
-    plugins.controller.m_servers.clear();
-    plugins.controller.m_order.clear();
+    plugins.m_servers.clear();
+    plugins.m_order.clear();
     addDevice(QStringLiteral("centralServer"), QStringLiteral("<device name='VUR'/>"));
     res = get();
     ASSERT_EQ(res.dvrList.size(), 1);

@@ -7,6 +7,7 @@
 #include "catalogueconnection.h"
 #include "fakecentralserver.h"
 #include "fakeconnectionmanager.h"
+#include "fakedvrcontroller.h"
 #include "fakehux.h"
 #include "guitestkit.h"
 #include "ifpluginmanager.h"
@@ -27,36 +28,6 @@
 #include <memory>
 
 namespace {
-
-// The engine's plugin registry as the manager asks it: the one real controller.
-class ControllerPlugins : public IfPluginManager
-{
-public:
-    explicit ControllerPlugins(IfDvrController* controller)
-        : m_controller(controller)
-    {
-    }
-    bool queryInterface(const QGuid& iid, void** out) override
-    {
-        return qLookupInterface<IfPluginManager, IfUnknownInterface>(this, iid, out);
-    }
-    QStringList names() const override { return { QStringLiteral("DvrController") }; }
-    bool object(const QGuid&, void**) override { return false; }
-    bool object(const QString& name, const QGuid& iid, void** out) override
-    {
-        return name == QLatin1String("DvrController") && m_controller->queryInterface(iid, out);
-    }
-    IfPlugin* plugin(const QString&) override { return nullptr; }
-    void init(const QString&) override { }
-    void start() override { }
-    void load() override { }
-    void save() override { }
-    void stop() override { }
-    void exit() override { }
-
-private:
-    IfDvrController* m_controller;
-};
 
 class RoadHux : public FakeHux
 {
@@ -110,7 +81,7 @@ TEST(EmapManagerRoad, TheCentralServersTreeGivesTheEmapsAndADroppedServerLosesOn
     ASSERT_TRUE(connections.connect(QStringLiteral("c1"), QStringLiteral("boss"), QString()));
     QCentralServerConnection connection(QStringLiteral("centralServer"));
     QDvrController controller(QStringLiteral("hux"));
-    ControllerPlugins plugins(&controller);
+    DvrControllerPlugins plugins(&controller);
     client.app.setPlugins(&plugins);
     ASSERT_TRUE(connection.init(&client.app, QString()));
     ASSERT_TRUE(controller.init(&client.app, QString()));

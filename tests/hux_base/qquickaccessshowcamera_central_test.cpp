@@ -8,6 +8,7 @@
 #include "currentiteminterface.h"
 #include "fakecentralserver.h"
 #include "fakeconnectionmanager.h"
+#include "fakedvrcontroller.h"
 #include "fakekolsconnectionmanager.h"
 #include "guitestkit.h"
 #include "ifdeviceinfo.h"
@@ -42,39 +43,6 @@ QDvrInfo recorder(const QString& id, const QString& name)
     info.port = 9000;
     return info;
 }
-
-// The engine's plugin registry as the quick-access list asks it: the real controller.
-class ControllerPlugins : public IfPluginManager
-{
-public:
-    explicit ControllerPlugins(IfDvrController* controller)
-        : m_controller(controller)
-    {
-    }
-    bool queryInterface(const QGuid& iid, void** out) override
-    {
-        return qLookupInterface<IfPluginManager, IfUnknownInterface>(this, iid, out);
-    }
-    QStringList names() const override { return { QStringLiteral("DvrController") }; }
-    bool object(const QGuid&, void**) override { return false; }
-    bool object(const QString& name, const QGuid& iid, void** out) override
-    {
-        if (name != QLatin1String("DvrController") || iid != IfDvrController::IID || !out)
-            return false;
-        *out = m_controller;
-        return true;
-    }
-    IfPlugin* plugin(const QString&) override { return nullptr; }
-    void init(const QString&) override { }
-    void start() override { }
-    void load() override { }
-    void save() override { }
-    void stop() override { }
-    void exit() override { }
-
-private:
-    IfDvrController* m_controller;
-};
 
 // What a recording-server connection publishes once connected: name, cameras and their names.
 void connectRecorder(IfDeviceManager* devices, const QString& id, const QString& name, const QList<int>& cameras)
@@ -148,7 +116,7 @@ TEST(QuickAccessShowCameraCentral, TheCentralServersRecordersAreListedAndATypedN
     ASSERT_NO_FATAL_FAILURE(connectRecorder(devices, QStringLiteral("kols.n"), QStringLiteral("Gate"), { 0, 2 }));
     ASSERT_NO_FATAL_FAILURE(connectRecorder(devices, QStringLiteral("kols.s"), QStringLiteral("Yard"), { 1 }));
 
-    ControllerPlugins plugins(&controller);
+    DvrControllerPlugins plugins(&controller);
     GuiTestHome home;
     GuiTestRoot root;
     root.app.setDevices(devices);

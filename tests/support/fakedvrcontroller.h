@@ -64,14 +64,18 @@ public:
     QNotify m_listNotify;
 };
 
-// A plugin manager that offers one "DvrController" (the fake server controller).
-class FakeDvrControllerPlugins : public IfPluginManager, public FakeDvrController
+// A plugin manager whose one plugin is the "DvrController" it is given (not owned): the fake below,
+// or the real controller of a road.
+class DvrControllerPlugins : public IfPluginManager
 {
 public:
+    explicit DvrControllerPlugins(IfDvrController* controller)
+        : m_controller(controller)
+    {
+    }
     bool queryInterface(const QGuid& iid, void** out) override
     {
-        return qLookupInterface<IfPluginManager, IfUnknownInterface>(
-            static_cast<IfPluginManager*>(this), iid, out);
+        return qLookupInterface<IfPluginManager, IfUnknownInterface>(static_cast<IfPluginManager*>(this), iid, out);
     }
     QStringList names() const override { return { QStringLiteral("DvrController") }; }
     bool object(const QGuid&, void**) override { return false; }
@@ -79,7 +83,7 @@ public:
     {
         if (name != QLatin1String("DvrController") || iid != IfDvrController::IID || !out)
             return false;
-        *out = static_cast<IfDvrController*>(this);
+        *out = m_controller;
         return true;
     }
     IfPlugin* plugin(const QString&) override { return nullptr; }
@@ -89,4 +93,18 @@ public:
     void save() override { }
     void stop() override { }
     void exit() override { }
+
+private:
+    IfDvrController* m_controller;
+};
+
+// The fake server controller offered as the plugin "DvrController".
+class FakeDvrControllerPlugins : public DvrControllerPlugins, public FakeDvrController
+{
+public:
+    FakeDvrControllerPlugins()
+        : DvrControllerPlugins(static_cast<IfDvrController*>(this))
+    {
+    }
+    bool queryInterface(const QGuid& iid, void** out) override { return DvrControllerPlugins::queryInterface(iid, out); }
 };
