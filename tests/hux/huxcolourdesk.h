@@ -90,20 +90,13 @@ class ColourDesk
 public:
     ColourDesk()
     {
-        if (!QFileInfo::exists("/usr/bin/python3")
-            || QProcess::execute("/usr/bin/python3", { RTSP_SERVER_SCRIPT, "--check" }) != 0)
+        if (!RtspTestServer::available())
             m_skip = "GStreamer's RTSP server is not installed";
         else if (QStandardPaths::findExecutable("openbox").isEmpty()
             || QStandardPaths::findExecutable("import").isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty())
             m_skip = "openbox, imagemagick and xdotool are needed";
     }
-    ~ColourDesk()
-    {
-        if (m_rtsp.state() != QProcess::NotRunning) {
-            m_rtsp.kill();
-            m_rtsp.waitForFinished(10000);
-        }
-    }
+    ~ColourDesk() = default;
     ColourDesk(const ColourDesk&) = delete;
     ColourDesk& operator=(const ColourDesk&) = delete;
 
@@ -163,27 +156,10 @@ public:
     // its HTTP API; the list is kept in the settings for later runs. Whether the list took it.
     bool addKolsServer(int msec = 60000)
     {
-        QJsonObject info;
+        // The test kit's server is this desk's: "kols.001" with kolsUser() and kolsPassword().
         QDeadlineTimer deadline(msec);
-        while (info.isEmpty() && !deadline.hasExpired()) {
-            info = QJsonDocument::fromJson(dvrs(m_httpPort, "DvrGet", R"({"dvrId":"none"})"))
-                       .object()
-                       .value("dvr")
-                       .toObject();
-            if (info.isEmpty())
-                QThread::msleep(50);
-        }
-        if (info.isEmpty())
+        if (!addFakeKolsServer(m_httpPort, m_kols, QStringLiteral("Gate"), deadline))
             return fail("the server list did not answer");
-        info.insert("dvrId", kolsId());
-        info.insert("name", "Gate");
-        info.insert("type", 1);
-        info.insert("address", "127.0.0.1");
-        info.insert("port", m_kols.port());
-        info.insert("adminLogin", kolsUser());
-        info.insert("adminPassword", kolsPassword());
-        dvrs(m_httpPort, "DvrAdd",
-            QJsonDocument(QJsonObject { { "groupId", "group.root" }, { "dvr", info } }).toJson(QJsonDocument::Compact));
         while (!deadline.hasExpired()) {
             const QJsonObject got = QJsonDocument::fromJson(
                 dvrs(m_httpPort, "DvrGet", QStringLiteral(R"({"dvrId":"%1"})").arg(kolsId()).toUtf8()))
@@ -260,25 +236,10 @@ private:
         QStringList options;
         for (const Camera& camera : cameras())
             options << QStringLiteral("--colour=") + QLatin1String(camera.rgb);
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            const int candidate = freePort();
-            m_rtsp.start("/usr/bin/python3", QStringList { RTSP_SERVER_SCRIPT, QString::number(candidate) } + options);
-            if (!m_rtsp.waitForStarted(10000))
-                return false;
-            QByteArray output;
-            QDeadlineTimer ready(20000);
-            while (!output.contains("READY") && m_rtsp.state() == QProcess::Running && !ready.hasExpired()) {
-                m_rtsp.waitForReadyRead(100);
-                output += m_rtsp.readAllStandardOutput();
-            }
-            if (output.contains("READY")) {
-                m_rtspPort = candidate;
-                return true;
-            }
-            m_rtsp.kill();
-            m_rtsp.waitForFinished(10000);
-        }
-        return false;
+        if (!m_rtsp.start(options))
+            return false;
+        m_rtspPort = m_rtsp.port();
+        return true;
     }
 
     void writeSettings()
@@ -308,7 +269,7 @@ private:
     QString m_error;
     QTemporaryDir m_program;
     QTemporaryDir m_home;
-    QProcess m_rtsp;
+    RtspTestServer m_rtsp;
     int m_rtspPort = 0;
     int m_httpPort = 0;
     FakeKolsServer m_kols;
