@@ -527,10 +527,11 @@ TEST(HuxCrash, FaultLeavesAReportAndRestartsWithTheSameArgumentsThenSendsIt)
     EXPECT_TRUE(QFile::exists(stem + QStringLiteral(".log")));
     EXPECT_TRUE(logTexts(logs + "/errors1.txt").contains(QStringLiteral("EXCEPTION_ACCESS_VIOLATION")));
 
-    // The new instance, once it has started, has the same arguments; it stops normally.
-    QDeadlineTimer started(30000);
-    while (logTexts(logs + "/log1.txt").count(QStringLiteral("> Core app started.")) < 2 && !started.hasExpired())
-        QThread::msleep(10);
+    // The new instance, once it has started, has the same arguments; it stops normally. The report
+    // service answers all the while: the new instance may send before this side sees it started, and
+    // a report left unanswered for its wait is not sent again in that run.
+    service.loop.waitFor(
+        [&] { return logTexts(logs + "/log1.txt").count(QStringLiteral("> Core app started.")) >= 2; }, 30000);
     const QList<pid_t> restarted = huxChildren();
     ASSERT_EQ(restarted.size(), 1);
     EXPECT_EQ(commandLine(restarted.first()).mid(1), arguments);
