@@ -4,7 +4,7 @@
 #include "qcentralserverconnection.h"
 #include "qdvrschedulerevent.h"
 
-#include "../core_plugin_dvrs_controller/clientengine.h"
+#include "../core_plugin_dvrs_controller/centralbinding.h"
 #include "fakecentralserver.h"
 #include "fakesettings.h"
 #include "firedtask.h"
@@ -20,8 +20,7 @@ TEST(DvrSchedulerEventRoad, FiresOnTheCentralServersEvents)
     QCentralServerConnection connection(QStringLiteral("centralServer"));
     ASSERT_TRUE(connection.init(&client.app, QString()));
     client.start();
-    connection.connectToServer(central.address(), central.port(), QStringLiteral("boss"), QStringLiteral("boss-pw"), 0);
-    ASSERT_TRUE(waitUntil([&] { return connection.state() == IfCmdClient::Connected; }));
+    ASSERT_TRUE(logInToCentralServer(connection, central, QStringLiteral("boss"), QStringLiteral("boss-pw")));
 
     FiredTask task;
     const QIfPtr<FakeSettings> settings(new FakeSettings);

@@ -6,6 +6,7 @@
 #include "qdvrconnectionmanager.h"
 #include "qdvrcontroller.h"
 
+#include "centralbinding.h"
 #include "clientengine.h"
 #include "fakecentralserver.h"
 #include "fakeconnectionmanager.h"
@@ -76,11 +77,8 @@ TEST(DvrControllerRoad, TheCentralServersListReachesTheRecordingServerConnection
     ClientEngine client;
     QTemporaryDir dir;
     QCoreSettingsManager settings;
-    settings.setRoot(dir.path());
     FakeConnectionManager connections(&settings);
-    client.app.setSettings(&settings);
-    client.app.setConnectionManager(&connections);
-    ASSERT_TRUE(connections.connect(QStringLiteral("c1"), QStringLiteral("op"), QString()));
+    ASSERT_TRUE(openConnection(client, settings, connections, dir.path(), QStringLiteral("op")));
     QCentralServerConnection connection(QStringLiteral("centralServer"));
     QDvrController controller(QStringLiteral("hux"));
     FakeKolsConnectionManager kols(client.network->scheduler(), QStringLiteral("hux"));
@@ -91,12 +89,9 @@ TEST(DvrControllerRoad, TheCentralServersListReachesTheRecordingServerConnection
     ASSERT_TRUE(kols.publish(&client.objects));
     client.start();
 
-    connection.connectToServer(central.address(), central.port(), QStringLiteral("boss"), QStringLiteral("boss-pw"), 0);
-    ASSERT_TRUE(waitUntil([&] { return connection.state() == IfCmdClient::Connected; }))
-        << connection.errorString().toStdString();
+    ASSERT_TRUE(logInToCentralServer(connection, central, QStringLiteral("boss"), QStringLiteral("boss-pw")));
     // As the GUI's connection manager binds it, through the central server's relay.
-    controller.connectToSource(QStringLiteral("centralServer"), connection.login(), connection.password(),
-        connection.relayAddress(), connection.relayPort());
+    bindToCentralServer(controller, connection);
     ASSERT_TRUE(waitUntil([&] { return controller.hasServer(QStringLiteral("s1")) && !kols.requests().isEmpty(); }));
     EXPECT_FALSE(controller.isLocalSource());
     EXPECT_TRUE(controller.tree(8).contains(QStringLiteral("subdevice.cam1.s1")));
@@ -155,20 +150,15 @@ TEST(DvrControllerRoad, ActiveServersOfTheCentralDatabaseUseTheOperatorsAccount)
     ClientEngine client;
     QTemporaryDir dir;
     QCoreSettingsManager settings;
-    settings.setRoot(dir.path());
     FakeConnectionManager connections(&settings);
-    client.app.setSettings(&settings);
-    client.app.setConnectionManager(&connections);
-    ASSERT_TRUE(connections.connect(QStringLiteral("c1"), QStringLiteral("op"), QString()));
+    ASSERT_TRUE(openConnection(client, settings, connections, dir.path(), QStringLiteral("op")));
     QCentralServerConnection connection(QStringLiteral("centralServer"));
     QDvrController controller(QStringLiteral("hux"));
     ASSERT_TRUE(connection.init(&client.app, QString()));
     ASSERT_TRUE(controller.init(&client.app, QString()));
     controller.start();
     client.start();
-    connection.connectToServer(central.address(), central.port(), QStringLiteral("boss"), QStringLiteral("boss-pw"), 0);
-    ASSERT_TRUE(waitUntil([&] { return connection.state() == IfCmdClient::Connected; }))
-        << connection.errorString().toStdString();
+    ASSERT_TRUE(logInToCentralServer(connection, central, QStringLiteral("boss"), QStringLiteral("boss-pw")));
 
     struct Case
     {
@@ -233,11 +223,8 @@ TEST(DvrControllerRoad, TheRealConnectionManagerFollowsTheChoice)
     ClientEngine client;
     QTemporaryDir dir;
     QCoreSettingsManager settings;
-    settings.setRoot(dir.path());
     FakeConnectionManager connections(&settings);
-    client.app.setSettings(&settings);
-    client.app.setConnectionManager(&connections);
-    ASSERT_TRUE(connections.connect(QStringLiteral("c1"), QStringLiteral("op"), QString()));
+    ASSERT_TRUE(openConnection(client, settings, connections, dir.path(), QStringLiteral("op")));
     QKolsConnectionManager manager(&client.app, QStringLiteral("hux"));
     client.network->addPlugin(&manager);
     // As in hux, the controller works on the main thread and the connection manager on the network
@@ -254,11 +241,8 @@ TEST(DvrControllerRoad, TheRealConnectionManagerFollowsTheChoice)
     controller.load();
     client.start();
 
-    connection.connectToServer(central.address(), central.port(), QStringLiteral("boss"), QStringLiteral("boss-pw"), 0);
-    ASSERT_TRUE(waitUntil([&] { return connection.state() == IfCmdClient::Connected; }))
-        << connection.errorString().toStdString();
-    controller.connectToSource(QStringLiteral("centralServer"), connection.login(), connection.password(),
-        connection.relayAddress(), connection.relayPort());
+    ASSERT_TRUE(logInToCentralServer(connection, central, QStringLiteral("boss"), QStringLiteral("boss-pw")));
+    bindToCentralServer(controller, connection);
 
     ManagerProbe probe;
     probe.manager = &manager;

@@ -3,7 +3,7 @@
 // manager's scenes follow the tree it gives, also when the central server drops a server.
 #include "qemapmanager.h"
 
-#include "../core_plugin_dvrs_controller/clientengine.h"
+#include "../core_plugin_dvrs_controller/centralbinding.h"
 #include "catalogueconnection.h"
 #include "fakecentralserver.h"
 #include "fakeconnectionmanager.h"
@@ -74,11 +74,8 @@ TEST(EmapManagerRoad, TheCentralServersTreeGivesTheEmapsAndADroppedServerLosesOn
     ClientEngine client;
     QTemporaryDir dir;
     QCoreSettingsManager coreSettings;
-    coreSettings.setRoot(dir.path());
     FakeConnectionManager connections(&coreSettings);
-    client.app.setSettings(&coreSettings);
-    client.app.setConnectionManager(&connections);
-    ASSERT_TRUE(connections.connect(QStringLiteral("c1"), QStringLiteral("boss"), QString()));
+    ASSERT_TRUE(openConnection(client, coreSettings, connections, dir.path(), QStringLiteral("boss")));
     QCentralServerConnection connection(QStringLiteral("centralServer"));
     QDvrController controller(QStringLiteral("hux"));
     DvrControllerPlugins plugins(&controller);
@@ -88,11 +85,8 @@ TEST(EmapManagerRoad, TheCentralServersTreeGivesTheEmapsAndADroppedServerLosesOn
     controller.start();
     controller.load();
     client.start();
-    connection.connectToServer(central.address(), central.port(), QStringLiteral("boss"), QStringLiteral("boss-pw"), 0);
-    ASSERT_TRUE(waitUntil([&] { return connection.state() == IfCmdClient::Connected; }))
-        << connection.errorString().toStdString();
-    controller.connectToSource(QStringLiteral("centralServer"), connection.login(), connection.password(),
-        connection.relayAddress(), connection.relayPort());
+    ASSERT_TRUE(logInToCentralServer(connection, central, QStringLiteral("boss"), QStringLiteral("boss-pw")));
+    bindToCentralServer(controller, connection);
     ASSERT_TRUE(waitUntil([&] { return controller.hasServer(QStringLiteral("s.5.8")); }));
 
     // The GUI side in a function of its own: a failed assertion there still ends the engine below.

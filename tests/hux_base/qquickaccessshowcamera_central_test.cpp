@@ -4,7 +4,7 @@
 // current window of the real root.
 #include "qquickaccessdeviceitems.h"
 
-#include "../core_plugin_dvrs_controller/clientengine.h"
+#include "../core_plugin_dvrs_controller/centralbinding.h"
 #include "currentiteminterface.h"
 #include "fakecentralserver.h"
 #include "fakeconnectionmanager.h"
@@ -92,11 +92,8 @@ TEST(QuickAccessShowCameraCentral, TheCentralServersRecordersAreListedAndATypedN
     ClientEngine client;
     QTemporaryDir dir;
     QCoreSettingsManager settings;
-    settings.setRoot(dir.path());
     FakeConnectionManager connections(&settings);
-    client.app.setSettings(&settings);
-    client.app.setConnectionManager(&connections);
-    ASSERT_TRUE(connections.connect(QStringLiteral("c1"), QStringLiteral("op"), QString()));
+    ASSERT_TRUE(openConnection(client, settings, connections, dir.path(), QStringLiteral("op")));
     QCentralServerConnection connection(QStringLiteral("centralServer"));
     QDvrController controller(QStringLiteral("hux"));
     FakeKolsConnectionManager kols(client.network->scheduler(), QStringLiteral("hux"));
@@ -106,11 +103,8 @@ TEST(QuickAccessShowCameraCentral, TheCentralServersRecordersAreListedAndATypedN
     controller.load();
     ASSERT_TRUE(kols.publish(&client.objects));
     client.start();
-    connection.connectToServer(central.address(), central.port(), QStringLiteral("boss"), QStringLiteral("boss-pw"), 0);
-    ASSERT_TRUE(waitUntil([&] { return connection.state() == IfCmdClient::Connected; }))
-        << connection.errorString().toStdString();
-    controller.connectToSource(QStringLiteral("centralServer"), connection.login(), connection.password(),
-        connection.relayAddress(), connection.relayPort());
+    ASSERT_TRUE(logInToCentralServer(connection, central, QStringLiteral("boss"), QStringLiteral("boss-pw")));
+    bindToCentralServer(controller, connection);
     ASSERT_TRUE(waitUntil([&] { return controller.hasServer(QStringLiteral("kols.n")) && controller.hasServer("kols.s"); }));
     IfDeviceManager* devices = client.devices.get();
     ASSERT_NO_FATAL_FAILURE(connectRecorder(devices, QStringLiteral("kols.n"), QStringLiteral("Gate"), { 0, 2 }));
