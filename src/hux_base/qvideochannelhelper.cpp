@@ -74,7 +74,9 @@ void QVideoChannelHelper::setStream(int stream)
 
 void QVideoChannelHelper::startFallback()
 {
-    if (m_fallbackActive || !m_fallbackAllowed)
+    // Every channel has a stream 2 object, but only one of a camera with three or more streams is
+    // ever fed: waiting on it would keep the chosen stream's status texts back until a rebuild.
+    if (m_fallbackActive || !m_fallbackAllowed || !m_channel || m_channel->streamCount() <= FallbackStream)
         return;
     IfVideoStream* fallback = videoStream(FallbackStream);
     if (!fallback)

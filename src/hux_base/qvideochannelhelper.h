@@ -20,7 +20,8 @@ protected:
 // Connects one area of a display to one video channel: the frames of the area's stream reach the
 // observer on the video thread. Until stream 0 or 1 of a live channel delivers its first decoded
 // picture, the area is fed from stream 2 instead (the fallback), so a tile shows video as soon as
-// any stream of the camera runs. Video thread only.
+// any stream of the camera runs; a camera with fewer than three streams has no fallback. Video
+// thread only.
 class QVideoChannelHelper
 {
 public:

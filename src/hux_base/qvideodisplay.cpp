@@ -18,6 +18,8 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
 #include <QtCore/QThread>
+#include <QtGui/QOpenGLContext>
+#include <QtGui/QOpenGLFunctions>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QWidget>
 
@@ -190,6 +192,11 @@ void QVideoDisplay::tick()
             rebuild();
         for (VideoLayerInterface* layer : m_layers)
             layer->render();
+        // The scene goes to the driver now, to be drawn while this thread waits for the next slot,
+        // rather than only inside the next present's glFinish.
+        if (QOpenGLContext* gl = m_glRenderer ? m_glRenderer->context() : nullptr)
+            if (QOpenGLContext::currentContext() == gl)
+                gl->functions()->glFlush();
         ++m_framesDrawn;
         delay = m_clock.advance(now());
     }
@@ -358,9 +365,8 @@ void QVideoDisplay::onVideoFrame(IfFrame* frame, int stream, int index)
     Area& area = *m_areas[size_t(index)];
     // A status text stands only for the stream whose pictures the area shows. While the fallback feeds
     // the area, the chosen stream's text (its last frame, handed over at a rebuild) would drop the
-    // fallback's picture for that stream's banner. A camera without a stream 2 shows its own stream.
-    const bool fallback = area.helper && area.helper->isFallbackActive() && area.channel
-        && area.channel->streamCount() > QVideoChannelHelper::FallbackStream;
+    // fallback's picture for that stream's banner.
+    const bool fallback = area.helper && area.helper->isFallbackActive();
     const int shown = fallback ? QVideoChannelHelper::FallbackStream : area.stream;
     if (frame->meta() && frame->meta()->codec() == IfFrame::VideoText && stream != shown)
         return;

@@ -265,11 +265,28 @@ void QVideoLayerCamera::frame(int area, IfFrame* frame)
         return;
     const int codec = frame->meta()->codec();
     if (codec != IfFrame::RawVideo) {
-        // A status text replaces the picture: the background layer shows it.
-        if (codec == IfFrame::VideoText)
+        // A status text replaces the picture, also one still waiting: the background layer shows it.
+        if (codec == IfFrame::VideoText) {
             releaseAreaTextures(area);
+            // As if the waiting picture had been uploaded: the zoom it was cut with is the one used.
+            if (m_pending[area]) {
+                m_sourceRect[area] = m_zoom[area].rect().toRect();
+                m_pending[area] = false;
+            }
+        }
         return;
     }
+    // A fisheye picture is dewarped in passes of its own at once; a plain one waits for the render.
+    if (m_yuvMode && m_display->fisheyeType(area) != 0) {
+        upload(area, frame);
+        return;
+    }
+    keepLastFrame(area, frame);
+    m_pending[area] = true;
+}
+
+void QVideoLayerCamera::upload(int area, IfFrame* frame)
+{
     const QRect rect = m_zoom[area].rect().toRect();
     const QSize picture(frame->meta()->cx(), frame->meta()->cy());
     const QSize size = uploadSize(picture, m_display->videoRect(area).size());
@@ -289,6 +306,8 @@ void QVideoLayerCamera::frame(int area, IfFrame* frame)
         uploadRgb(area, frame, rect, size);
     m_sourceRect[area] = rect;
     keepLastFrame(area, frame);
+    m_pending[area] = false;
+    ++m_uploads[area];
 }
 
 void QVideoLayerCamera::render()
@@ -296,9 +315,9 @@ void QVideoLayerCamera::render()
     Q_ASSERTL(m_display->isVideoThread());
     const int count = qMin(m_display->areaCount(), m_lastFrame.size());
     for (int i = 0; i < count; ++i) {
-        // A zoom that moves re-crops the last picture.
-        if (m_zoom[i].rect().toRect() != m_sourceRect[i] && m_lastFrame[i])
-            frame(i, m_lastFrame[i]);
+        // A new picture, or a zoom that moves and re-crops the last one.
+        if (m_lastFrame[i] && (m_pending[i] || m_zoom[i].rect().toRect() != m_sourceRect[i]))
+            upload(i, m_lastFrame[i]);
         applyFisheyeView(i);
         const QRect target = m_display->videoRect(i);
         const double opacity = m_display->areaOpacity(i);
@@ -327,6 +346,8 @@ void QVideoLayerCamera::areasChanged()
             f->release();
     const int count = m_display->areaCount();
     m_lastFrame.fill(nullptr, count);
+    m_pending.fill(false, count);
+    m_uploads.fill(0, count);
     m_sourceRect.fill(QRect(), count);
     m_zoom.clear();
     m_zoom.resize(count);
@@ -373,6 +394,8 @@ void QVideoLayerCamera::stop()
         f = nullptr;
     }
     m_lastFrame.clear();
+    m_pending.clear();
+    m_uploads.clear();
     releaseTextures();
     m_zoom.clear();
 }
@@ -394,6 +417,12 @@ QRectF QVideoLayerCamera::zoomOf(int area) const
 VideoRendererTextureYUVInterface* QVideoLayerCamera::panoramaTexture(int area)
 {
     return m_panoramaTexture.value(area);
+}
+
+int QVideoLayerCamera::uploadCount(int area) const
+{
+    QMutexLocker lock(m_display->mutex());
+    return m_uploads.value(area);
 }
 
 QSize QVideoLayerCamera::textureSizeOf(int area) const

@@ -59,6 +59,8 @@ public:
     static QSize uploadSize(const QSize& picture, const QSize& videoRect);
     // Textures of the last upload (checks; video thread).
     QSize textureSizeOf(int area) const;
+    // Pictures uploaded into the area's texture since the areas were built (checks, benches).
+    int uploadCount(int area) const;
     // The area's zoom as it animates now, in 1/10000 of the picture (checks).
     QRectF zoomOf(int area) const;
     // The area's picture texture (YUV mode; a fisheye texture for a fisheye area; checks).
@@ -132,6 +134,8 @@ private:
     void uploadYuv(int area, IfFrame* frame, const QRect& rect, const QSize& size);
     void uploadRgb(int area, IfFrame* frame, const QRect& rect, const QSize& size);
     void keepLastFrame(int area, IfFrame* frame);
+    // The area's picture into its texture: fitted to its video rectangle, cropped to its zoom.
+    void upload(int area, IfFrame* frame);
 
     bool m_yuvMode = false;
     // Between start and stop (set on the video thread, read by menu actions on the GUI thread).
@@ -146,6 +150,13 @@ private:
     QVector<QRect> m_sourceRect;
     QVector<QVideoAnimationRectF> m_zoom;
     QVector<IfFrame*> m_lastFrame;
+    // The area's last picture is not in its texture yet. A plain picture is uploaded by the next
+    // render, right after the display presented the previous one: a texture written while the
+    // scene drawn from it is still pending makes the driver wait until that scene is finished
+    // (with software rendering the length of a whole frame), and of several pictures arriving
+    // between two ticks only the newest is shown anyway.
+    QVector<bool> m_pending;
+    QVector<int> m_uploads;
     // The layout whose zoom changes this layer follows (video thread).
     QPointer<QObject> m_layoutSource;
     // The display's video thread between start and stop (under the display's mutex).

@@ -15,6 +15,8 @@
 #include <QtGui/QOpenGLTextureBlitter>
 #include <QtWidgets/QOpenGLWidget>
 
+#include <utility>
+
 #ifndef GL_PROGRAM_POINT_SIZE
 #define GL_PROGRAM_POINT_SIZE 0x8642
 #endif
@@ -334,18 +336,28 @@ void QVideoRendererGl::makeFramebuffers()
         glClearColor(0, 0, 0, 0);
         glClear(GL_COLOR_BUFFER_BIT);
     }
-    m_back = 0;
+    {
+        QMutexLocker lock(&m_presentLock);
+        m_back = 0;
+        m_ready = 1;
+        m_front = 2;
+        m_readyIsNew = false;
+        m_frontShown = false;
+    }
     glViewport(0, 0, pixels.width(), pixels.height());
 }
 
 void QVideoRendererGl::deleteFramebuffers()
 {
+    // Not while the widget reads one of them.
+    QMutexLocker reading(&m_readLock);
     QMutexLocker lock(&m_presentLock);
     for (auto*& fbo : m_fbo) {
         delete fbo;
         fbo = nullptr;
     }
-    m_front = -1;
+    m_readyIsNew = false;
+    m_frontShown = false;
 }
 
 void QVideoRendererGl::release()
@@ -623,9 +635,10 @@ void QVideoRendererGl::present()
         return;
     glFinish();
     {
+        // Never waits for the widget: it reads m_front, which is neither of these two.
         QMutexLocker lock(&m_presentLock);
-        m_front = m_back;
-        m_back ^= 1;
+        std::swap(m_back, m_ready);
+        m_readyIsNew = true;
         ++m_presented;
     }
     makeCurrent();
@@ -647,17 +660,27 @@ bool QVideoRendererGl::drawPresented(QOpenGLTextureBlitter* blitter)
     QOpenGLFunctions* f = current->functions();
     f->glClearColor(0, 0, 0, 1);
     f->glClear(GL_COLOR_BUFFER_BIT);
-    // The picture is held while the widget's context reads it, so the video thread cannot start
-    // drawing the next one into it.
-    QMutexLocker lock(&m_presentLock);
-    if (m_front < 0 || !m_fbo[m_front])
+    QMutexLocker reading(&m_readLock);
+    QOpenGLFramebufferObject* shown = nullptr;
+    {
+        QMutexLocker lock(&m_presentLock);
+        if (m_readyIsNew) {
+            std::swap(m_front, m_ready);
+            m_readyIsNew = false;
+            m_frontShown = true;
+        }
+        if (m_frontShown)
+            shown = m_fbo[m_front];
+    }
+    if (!shown)
         return false;
     f->glDisable(GL_BLEND);
     f->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     blitter->bind();
-    blitter->blit(m_fbo[m_front]->texture(), QMatrix4x4(), QOpenGLTextureBlitter::OriginBottomLeft);
+    blitter->blit(shown->texture(), QMatrix4x4(), QOpenGLTextureBlitter::OriginBottomLeft);
     blitter->release();
     f->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    // The read is complete before the next paint hands this picture back to the video thread.
     f->glFinish();
     return true;
 }

@@ -17,9 +17,10 @@ class QOpenGLWidget;
 class QWidget;
 
 // The OpenGL drawing service of one display. It draws on the display's video thread with a context
-// of its own in the application's share group, into one of two framebuffer objects; present()
-// publishes the finished one and asks the widget to repaint, and the widget's paintGL draws it with
-// drawPresented(). A second context of the share group renders the fisheye passes.
+// of its own in the application's share group, into one of three framebuffer objects; present()
+// publishes the finished one and asks the widget to repaint, and the widget's paintGL draws the
+// newest published one with drawPresented(). A second context of the share group renders the
+// fisheye passes.
 class QVideoRendererGl : public QObject, public VideoRendererGlInterface, protected QOpenGLFunctions
 {
     Q_OBJECT
@@ -136,11 +137,18 @@ private:
     int m_ratio = 1;
     bool m_programsBuilt = false;
 
-    // Two pictures: the video thread draws into m_back while the widget shows m_front.
-    QOpenGLFramebufferObject* m_fbo[2] = { nullptr, nullptr };
+    // Three pictures, so that neither thread waits for the other's drawing: the video thread draws
+    // into m_back, present() swaps it with m_ready (the newest finished one), and the widget takes
+    // m_ready as its m_front when it paints. m_presentLock guards only those indexes; m_readLock is
+    // held while the widget reads m_front and while the video thread deletes the pictures.
+    QOpenGLFramebufferObject* m_fbo[3] = { nullptr, nullptr, nullptr };
     int m_back = 0;
     mutable QMutex m_presentLock;
-    int m_front = -1;
+    QMutex m_readLock;
+    int m_ready = 1;
+    int m_front = 2;
+    bool m_readyIsNew = false;
+    bool m_frontShown = false;
     int m_presented = 0;
 };
 

@@ -153,6 +153,37 @@ TEST_F(VideoChannelHelperTest, StreamsZeroAndOneShowStreamTwoUntilTheirFirstPict
     }
 }
 
+// Every channel has a stream 2 object; only a camera with three or more streams feeds it. Waiting
+// on it for a camera with one or two streams would keep the chosen stream's texts (its state before
+// the first picture) back until a rebuild.
+TEST_F(VideoChannelHelperTest, OnlyACameraWithAStreamTwoGetsTheFallback)
+{
+    struct Case
+    {
+        int streams;
+        int stream;
+        bool fallback;
+    };
+    for (const Case& c : { Case { 1, 0, false }, Case { 2, 0, false }, Case { 2, 1, false }, Case { 3, 0, true },
+                           Case { 4, 1, true } }) {
+        SCOPED_TRACE(testing::Message() << c.streams << " streams, stream " << c.stream);
+        ASSERT_TRUE(channel->setStreamCount(c.streams));
+        display.shown.clear();
+        QVideoChannelHelper helper(&display, channel.get(), &queue, 0, true);
+        helper.setStream(c.stream);
+        EXPECT_EQ(helper.isFallbackActive(), c.fallback);
+        EXPECT_EQ(fallbackFlag(c.stream), c.fallback);
+        EXPECT_EQ(consumesStream2(&helper), c.fallback);
+        send(c.stream, Text, 10);
+        send(c.stream, Raw, 20);
+        queue.runAll();
+        std::vector<Shown> expected { { c.stream, 0, Text, 10 }, { c.stream, 0, Raw, 20 } };
+        if (c.fallback)
+            expected.erase(expected.begin()); // held back while stream 2 feeds the area
+        EXPECT_EQ(display.shown, expected);
+    }
+}
+
 TEST_F(VideoChannelHelperTest, SwitchingDropsQueuedFramesAndRestartsTheFallback)
 {
     QVideoChannelHelper helper(&display, channel.get(), &queue, 1, true);

@@ -1,11 +1,15 @@
-// The camera layer's click: which presses make a tile's camera the current one.
+// The camera layer's click (which presses make a tile's camera the current one) and when its
+// pictures reach the textures.
 #include "qvideolayercamera.h"
 
 #include "fakeapp.h"
 #include "fakehux.h"
+#include "ifframe.h"
 #include "qcoreobjectmanager.h"
 #include "qcurrentitem.h"
 #include "qiomanager.h"
+#include "qmediaframe.h"
+#include "qmediaframeallocator.h"
 #include "qobjectfactory.h"
 #include "qvideochannel.h"
 #include "videotestdisplay.h"
@@ -14,7 +18,92 @@
 
 #include <QtGui/QMouseEvent>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 namespace {
+
+// A renderer that draws nothing: it notes in order what is asked of it and of its YUV textures
+// ("present", "update <texture> <frame time>", "draw <texture>").
+class RecordingRenderer : public VideoRendererGlInterface
+{
+public:
+    class Texture : public VideoRendererTextureYUVInterface
+    {
+    public:
+        Texture(RecordingRenderer* renderer, int id, const QSize& size) : m_renderer(renderer), m_id(id), m_size(size) { }
+        bool draw(const QPointF&, double) override { return note("draw"); }
+        bool draw(const QPoint&, double) override { return note("draw"); }
+        bool draw(const QRectF&, double) override { return note("draw"); }
+        bool draw(const QRect&, double) override { return note("draw"); }
+        bool draw(const QPoint&, const QSize&, double) override { return note("draw"); }
+        QSize textureSize() const override { return m_size; }
+        QSize size() const override { return m_size; }
+        bool update(IfFrame* frame) override
+        {
+            return note("update", " " + std::to_string(frame->meta()->time()));
+        }
+        const int m_id;
+
+    private:
+        bool note(const char* what, const std::string& more = std::string())
+        {
+            m_renderer->log.push_back(what + (" " + std::to_string(m_id)) + more);
+            return true;
+        }
+        RecordingRenderer* m_renderer;
+        const QSize m_size;
+    };
+
+    std::vector<std::string> log;
+    int textures = 0;
+
+    bool supportsOwnThread() const override { return true; }
+    void initialize() override { }
+    void release() override { }
+    VideoRendererTextureRGBInterface* createTextureRGB(int, int) override { return nullptr; }
+    VideoRendererTextureYUVInterface* createTextureYUV(int cx, int cy) override
+    {
+        return new Texture(this, textures++, QSize(cx, cy));
+    }
+    VideoRendererTextureYUVInterface* createFisheyeTexture(const QSize&, bool, const QPointF&, double, double) override
+    {
+        return nullptr;
+    }
+    VideoRendererTextureYUVInterface* createFisheyePTZTexture(const QSize&, bool, const QPointF&, double, double) override
+    {
+        return nullptr;
+    }
+    bool isDesktopOpenGL() const override { return true; }
+    bool shadersSupported() const override { return true; }
+    void clear(const QColor&) override { }
+    void drawLine(const QPointF&, const QPointF&, const QColor&, float) override { }
+    void drawLine(const QPoint&, const QPoint&, const QColor&, float) override { }
+    void fillRect(const QRectF&, const QColor&) override { }
+    void fillRect(const QRect&, const QColor&) override { }
+    void fillTriangles(const QVector<QPointF>&, const QColor&) override { }
+    void drawPolylineScaled(const qint16*, int, const QColor&, const QRect&) override { }
+    void drawPolyline(const QVector<QPointF>&, const QColor&, float, bool) override { }
+    void drawRect(const QRectF&, const QColor&) override { }
+    void drawRect(const QRect&, const QColor&) override { }
+    void drawCalibration(const QMatrix4x4&, const QPointF&) override { }
+    void setPoints(const QVector<QPointF>&) override { }
+    void drawPoints(const QColor&) override { }
+    int scale() const override { return 1; }
+    QSize size() const override { return QSize(400, 400); }
+    void resize(const QSize&, int) override { }
+    void present() override { log.push_back("present"); }
+    QOpenGLContext* context() const override { return nullptr; }
+    QString description() override { return QString(); }
+};
+
+class EngineHux : public FakeHux
+{
+public:
+    IfApp* core() override { return coreApp; }
+    IfApp* coreApp = nullptr;
+};
 
 class ClickHux : public FakeHux
 {
@@ -87,4 +176,73 @@ TEST(QVideoLayerCameraTest, APressOnAnotherCamerasTileMakesItCurrent)
     QVideoLayerCamera layer(&hux, nullptr, &display);
     EXPECT_FALSE(layer.handleEvent(nullptr));
     messages.exit();
+}
+
+// Pictures wait for the render, which uploads the newest one of each area into its texture before
+// drawing it. A texture written between two renders would be written while the scene drawn from it
+// is still pending, and the driver then waits for that scene (with software rendering the length of
+// a whole frame, so that the video thread got one picture through per tick for all its tiles).
+TEST(QVideoLayerCameraTest, TheNewestPictureOfEveryAreaIsUploadedByTheNextRender)
+{
+    QMediaFrameAllocator allocator;
+    const auto picture = [&](qint64 time) {
+        IfFrame* frame = nullptr;
+        EXPECT_TRUE(allocator.allocateVideo(&frame, 100, 100, 0));
+        frame->meta()->setCodec(IfFrame::RawVideo);
+        frame->meta()->setTime(time);
+        return QIfPtr<IfFrame>::adopt(frame);
+    };
+    RecordingRenderer renderer;
+    TestDisplay display;
+    display.renderer = &renderer;
+    constexpr int Areas = 16;
+    for (int i = 0; i < Areas; ++i) {
+        TestDisplay::Area area;
+        area.rect = QRect((i % 4) * 100, (i / 4) * 100, 100, 100);
+        area.video = true;
+        display.areas << area;
+    }
+    FakeApp app;
+    app.setFrameAllocator(&allocator);
+    EngineHux hux;
+    hux.coreApp = &app;
+    QVideoLayerCamera layer(&hux, nullptr, &display);
+    QMutexLocker lock(display.mutex());
+    layer.start(nullptr);
+    layer.areasChanged();
+
+    // Between two ticks: a picture for every area, two for area 0, and a status text after area 5's.
+    for (int i = 0; i < Areas; ++i)
+        layer.frame(i, picture(10 + i).get());
+    layer.frame(0, picture(100).get());
+    QIfPtr<QMediaFrame> text(new QMediaFrame(nullptr, 64));
+    text->meta()->setCodec(IfFrame::VideoText);
+    layer.frame(5, text.get());
+    EXPECT_TRUE(renderer.log.empty()) << "nothing is written outside the render: " << renderer.log.front();
+
+    renderer.present();
+    layer.render();
+    ASSERT_FALSE(renderer.log.empty());
+    EXPECT_EQ(renderer.log.front(), "present");
+    std::vector<std::string> expected { "present" };
+    int texture = 0;
+    for (int i = 0; i < Areas; ++i) {
+        if (i == 5)
+            continue; // the text replaced its picture
+        const std::string id = std::to_string(texture++);
+        expected.push_back("update " + id + " " + std::to_string(i == 0 ? 100 : 10 + i));
+        expected.push_back("draw " + id);
+    }
+    EXPECT_EQ(renderer.log, expected);
+    EXPECT_FALSE(layer.yuvTextureOf(5));
+    EXPECT_EQ(layer.textureSizeOf(3), QSize(100, 100));
+
+    // No new picture: the next tick draws the textures as they are.
+    renderer.log.clear();
+    layer.render();
+    EXPECT_EQ(int(renderer.log.size()), Areas - 1);
+    for (const std::string& entry : renderer.log)
+        EXPECT_EQ(entry.rfind("draw ", 0), 0u) << entry;
+
+    layer.stop();
 }

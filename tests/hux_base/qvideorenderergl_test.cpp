@@ -493,6 +493,63 @@ TEST(VideoRendererGlPresentChild, DISABLED_AVideoThreadPictureReachesTheWidget)
     host.renderer = nullptr;
 }
 
+// present() swaps the finished picture with the newest published one and never waits for the
+// widget, which takes the newest one when it paints: pictures presented between two paints are
+// skipped, and the picture being drawn is never shown.
+TEST(VideoRendererGlPresentChild, DISABLED_TheWidgetShowsTheNewestPublishedPicture)
+{
+    const QByteArray kind = qgetenv("HUX_GL_CHILD");
+    ASSERT_FALSE(kind.isEmpty());
+    if (kind == "es") {
+        QSurfaceFormat format;
+        format.setRenderableType(QSurfaceFormat::OpenGLES);
+        format.setVersion(3, 2);
+        QSurfaceFormat::setDefaultFormat(format);
+    }
+    PresentingWidget host;
+    host.resize(160, 120);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    for (int i = 0; i < 100 && !host.context(); ++i)
+        QTest::qWait(10);
+    ASSERT_TRUE(host.context());
+    QVideoRendererGl renderer(host.context(), &host);
+    QSemaphore step, done;
+    std::unique_ptr<QThread> video(QThread::create([&] {
+        renderer.resize(QSize(160, 120), 1);
+        renderer.initialize();
+        renderer.clear(Qt::blue);
+        renderer.present();
+        done.release();
+        step.acquire();
+        // Two pictures while the widget shows the first, then one being drawn.
+        renderer.clear(Qt::green);
+        renderer.present();
+        renderer.clear(Qt::yellow);
+        renderer.present();
+        renderer.clear(Qt::red);
+        done.release();
+        step.acquire();
+        renderer.release();
+    }));
+    host.renderer = &renderer;
+    video->start();
+    done.acquire();
+    const QImage first = host.grabFramebuffer();
+    step.release();
+    done.acquire();
+    const QImage newest = host.grabFramebuffer();
+    const QImage again = host.grabFramebuffer();
+    step.release();
+    video->wait();
+    host.renderer = nullptr;
+    EXPECT_EQ(renderer.presentedCount(), 3);
+    ASSERT_EQ(first.size(), QSize(160, 120));
+    EXPECT_EQ(first.pixelColor(80, 60), QColor(0, 0, 255, 255)) << qPrintable(describe(first.pixelColor(80, 60)));
+    EXPECT_EQ(newest.pixelColor(80, 60), QColor(255, 255, 0, 255)) << qPrintable(describe(newest.pixelColor(80, 60)));
+    EXPECT_EQ(again.pixelColor(80, 60), QColor(255, 255, 0, 255)) << qPrintable(describe(again.pixelColor(80, 60)));
+}
+
 // The road of a picture: engine channels feed a display on its own video thread; the camera layer
 // uploads and draws, present() hands the picture to the widget, whose framebuffer the test reads.
 class RoadHux : public FakeHux
@@ -1030,6 +1087,6 @@ TEST(VideoRendererGlDraw, OnDesktopAndEs)
         env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0:abort_on_error=1"));
         const GlChildResult child = runGlChild(
             env, QStringLiteral("VideoRendererGlDrawChild.*:VideoRendererGlPresentChild.*"), 180000);
-        EXPECT_TRUE(child.passed(12)) << child.report().constData();
+        EXPECT_TRUE(child.passed(13)) << child.report().constData();
     }
 }
