@@ -3,6 +3,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>
+#include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QThread>
 
@@ -62,7 +63,8 @@ void FakeKolsServer::command(const QJsonObject& command)
     // state, not the one before (a recording still being cut answers a seek with no data).
     const QString name = command.value(QStringLiteral("cmd")).toString();
     const bool acked = name == QLatin1String("config") || name == QLatin1String("reply")
-        || name == QLatin1String("map") || name == QLatin1String("recording") || name == QLatin1String("snapshot");
+        || name == QLatin1String("map") || name == QLatin1String("recording") || name == QLatin1String("snapshot")
+        || name == QLatin1String("ptz");
     const auto acks = [this, &name] {
         int n = 0;
         for (const QJsonObject& e : m_events)
@@ -107,6 +109,14 @@ void FakeKolsServer::send(int socket, quint32 kind, const QByteArray& payload)
 {
     command({ { "cmd", "send" }, { "sock", socket }, { "kind", qint64(kind) },
         { "hex", QString::fromLatin1(payload.toHex()) } });
+}
+
+void FakeKolsServer::ptz(int camera, const QString& name, const QVector<PtzCommand>& commands, bool autopan)
+{
+    QJsonArray list;
+    for (const PtzCommand& c : commands)
+        list.append(QJsonObject { { "type", c.type }, { "admin", c.admin }, { "name", c.name } });
+    command({ { "cmd", "ptz" }, { "camera", camera }, { "name", name }, { "commands", list }, { "autopan", autopan } });
 }
 
 void FakeKolsServer::drop(int socket) { command({ { "cmd", "drop" }, { "sock", socket } }); }

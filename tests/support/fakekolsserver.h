@@ -55,6 +55,20 @@ public:
     void reply(const QGuid& iid, int status, const QByteArray& body = QByteArray());
     void hold(const QGuid& iid);
     void send(int socket, quint32 kind, const QByteArray& payload);
+
+    // One command of a camera's own PTZ command list, as the server lists it.
+    struct PtzCommand
+    {
+        int type;
+        bool admin;
+        QString name;
+    };
+    // Makes camera a dome named name with its own PTZ command list and auto-pan state, told now to
+    // every logged-in socket and to each one that logs in later, as a recorder tells its clients (the
+    // status with the PTZ and auto-pan flags on the main socket, the list on the event socket). An
+    // auto-pan on or off dome record for the camera then switches the state and is answered with the
+    // recorder's auto-pan event (the fake's event "autopan" reports it).
+    void ptz(int camera, const QString& name, const QVector<PtzCommand>& commands, bool autopan = false);
     void drop(int socket);
 
     // Reads whatever the server reported so far.

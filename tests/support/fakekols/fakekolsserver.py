@@ -67,6 +67,15 @@ Commands:
    "refuse": bool, "empty": bool, "names": [extra names], "skip": [names], "drop_entries": n,
    "drop_file": i, "drop_bytes": b}   a backup service on a new port, reported as
       {"ev": "backup_port", "port": p}; see serve_backup
+  {"cmd": "ptz", "camera": c, "name": s, "commands": [{"type": t, "admin": bool, "name": s}],
+   "autopan": bool}   camera c is a dome with its own PTZ command list, which the server tells every
+      live socket now and each one that logs in later, as a recorder does: a main socket gets the
+      camera's status (kind 6, 40 bytes: camera <B, flags <B (0x01 PTZ camera, 0x02 auto-pan on),
+      name at 5, Latin-1, 30 bytes), an event socket the list as one kind 62 record (80-byte
+      entries: camera <i, type <i, admin <i, 4 bytes, name UTF-16 in 32 units; none without
+      commands). A dome record 14 (auto-pan on) or 15 (off) for the camera switches its auto-pan,
+      tells the event sockets with the event 18 or 19 (kind 10: code <i, camera <i) and is
+      reported as {"ev": "autopan", "camera": c, "active": bool}
   {"cmd": "quit"}
 
 Archive sessions (the archive port P + 1, after an archive login): 1000 starts the session, 26 is a
@@ -115,6 +124,29 @@ def latin1(data, offset, width):
     return (field if end < 0 else field[:end]).decode("latin-1")
 
 
+def ptz_list_record(camera, commands):
+    record = bytearray()
+    for c in commands:
+        entry = bytearray(80)
+        struct.pack_into("<iii", entry, 0, camera, int(c.get("type", 0)), 1 if c.get("admin") else 0)
+        for k, ch in enumerate(str(c.get("name", ""))[:31]):
+            struct.pack_into("<H", entry, 16 + 2 * k, ord(ch))
+        record += entry
+    return bytes(record)
+
+
+def autopan_event(camera, active):
+    return struct.pack("<ii", 18 if active else 19, camera)
+
+
+def camera_status(camera, state):
+    record = bytearray(40)
+    struct.pack_into("<BB", record, 0, camera, 0x01 | (0x02 if state.get("autopan") else 0))
+    name = str(state.get("name", "")).encode("latin-1", "replace")[:29]
+    record[5:5 + len(name)] = name
+    return bytes(record)
+
+
 config = {
     "user": "operator",
     "password": "secret",
@@ -125,6 +157,7 @@ config = {
 replies = {}
 recordings = {}  # camera -> list of (time, picture, key), in time order, and its format code
 map_reply = {"hex": None}
+ptz_cameras = {}  # camera -> {"commands": [...], "autopan": bool or None}, see the "ptz" command
 snapshot_iids = set()  # interfaces of requests the server answers with a picture of its recording
 WINDOWS_EPOCH = 116444736000000000  # 1970 in 100-ns ticks since 1601  # the kind 17 answer to a map request (kind 16), when the test gave one
 
@@ -281,6 +314,7 @@ class Connection:
         self.timers = {}
         self.engine = None  # the bridged engine's socket, see bridge()
         self.archive = None  # [camera, position] of an archive session after a seek
+        self.live = False  # logged in: told the domes' status (main) and command lists (event)
 
     def send(self, kind, payload):
         with self.send_lock:
@@ -336,6 +370,17 @@ class Connection:
         result = int(config["result"]) if ok else 1
         report(ev="login", sock=self.sid, ok=ok, result=result, **extra)
         self.send(reply_kind, login_reply(result))
+        if ok and result == 0 and reply_kind == 4:
+            self.live = True
+            for camera in sorted(ptz_cameras):
+                self.send_ptz(camera)
+
+    def send_ptz(self, camera):
+        state = ptz_cameras.get(camera, {})
+        if self.port == "main":
+            self.send(6, camera_status(camera, state))
+        elif state.get("commands"):
+            self.send(62, ptz_list_record(camera, state["commands"]))
 
     def command_frame(self, kind, payload):
         if kind == 1502 and len(payload) >= 36:
@@ -414,6 +459,8 @@ class Connection:
         elif kind == 24 and len(payload) == 52:
             fields = struct.unpack("<HH6d", payload)
             report(ev="dome", sock=self.sid, camera=fields[0], code=fields[1], params=list(fields[2:]))
+            if fields[1] in (14, 15):
+                self.server.autopan(fields[0], fields[1] == 14)
         elif kind in (3, 20) and len(payload) >= 60:
             reply_kind = 4 if kind == 3 else 21
             user = latin1(payload, 0, 30)
@@ -782,6 +829,19 @@ class Server:
         with self.lock:
             return self.connections.get(int(cmd.get("sock", 0)))
 
+    def live_sockets(self, port=None):
+        with self.lock:
+            return [c for c in self.connections.values()
+                    if c.live and not c.closed and (port is None or c.port == port)]
+
+    def autopan(self, camera, active):
+        if camera not in ptz_cameras:
+            return
+        ptz_cameras[camera]["autopan"] = active
+        report(ev="autopan", camera=camera, active=active)
+        for conn in self.live_sockets("event"):
+            conn.send(10, autopan_event(camera, active))
+
     def command(self, cmd):
         name = cmd.get("cmd")
         if name == "config":
@@ -799,6 +859,14 @@ class Server:
             return True
         if name == "snapshot":
             snapshot_iids.add(cmd["iid"].lower())
+            report(ev="ok", cmd=name)
+            return True
+        if name == "ptz":
+            camera = int(cmd.get("camera", 0))
+            ptz_cameras[camera] = {"commands": list(cmd.get("commands", [])), "name": cmd.get("name", ""),
+                                   "autopan": bool(cmd.get("autopan", False))}
+            for conn in self.live_sockets():
+                conn.send_ptz(camera)
             report(ev="ok", cmd=name)
             return True
         if name == "map":
