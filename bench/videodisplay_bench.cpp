@@ -10,9 +10,10 @@
 //       [path of tests/support/rtsptestserver.py]
 //
 // Each side first waits until every tile (window) shows pictures, then measures. A dropped picture of
-// ours is one the camera's stream decoded that the display did not hand to its layers (its queue keeps
-// live video live by dropping a backlog); ffplay's are the late pictures it drops. One ffmpeg client
-// keeps the server's shared encoder running throughout, and the server's own CPU is not counted.
+// ours is one the camera's stream decoded that never reached its tile's texture: not handed to the
+// layers (the frame queue keeps live video live by dropping a backlog), or replaced by a newer one
+// before the next tick drew it; ffplay's are the late pictures it drops. One ffmpeg client keeps the
+// server's shared encoder running throughout, and the server's own CPU is not counted.
 
 #include "benchutil.h"
 #include "../tests/support/libavappmakers.h"
@@ -46,6 +47,7 @@
 #include "rtspcamera/qrtspcameramessages.h"
 #include "videotestlayout.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
@@ -60,7 +62,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -73,10 +77,11 @@ constexpr int Tiles = Columns * Columns;
 const QSize kTile(480, 270);
 const QString kHardware = QStringLiteral("object.hardware..hux");
 
-// CPU seconds (user + system) of a process from /proc/<pid>/stat; -1 when it cannot be read.
-double procCpuSeconds(qint64 pid)
+// CPU seconds (user + system) of a process from /proc/<pid>/stat (of a thread of this process from
+// /proc/self/task/<tid>/stat); -1 when it cannot be read.
+double procCpuSeconds(qint64 pid, bool ownThread = false)
 {
-    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    QFile f(ownThread ? QStringLiteral("/proc/self/task/%1/stat").arg(pid) : QStringLiteral("/proc/%1/stat").arg(pid));
     if (!f.open(QIODevice::ReadOnly))
         return -1;
     const QByteArray line = f.readAll();
@@ -85,6 +90,26 @@ double procCpuSeconds(qint64 pid)
     if (fields.size() < 13)
         return -1;
     return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+}
+
+// CPU seconds of every thread of this process by thread name, numbered names (Mesa's "llvmpipe-3")
+// counted under their stem.
+std::map<QByteArray, double> threadCpuSeconds()
+{
+    std::map<QByteArray, double> byName;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
+        if (!comm.open(QIODevice::ReadOnly))
+            continue;
+        QByteArray name = comm.readAll().trimmed();
+        while (!name.isEmpty() && (std::isdigit(uchar(name.back())) || name.back() == '-' || name.back() == ':'))
+            name.chop(1);
+        const double cpu = procCpuSeconds(tid.toLongLong(), true);
+        if (cpu >= 0)
+            byName[name] += cpu;
+    }
+    return byName;
 }
 
 double loadAverage()
@@ -264,11 +289,15 @@ struct Side
     double seconds = 0;
     double cpu = 0;
     double load = 0;
-    std::vector<int> pictures; // shown per tile (ours: handed to the layers)
+    std::vector<int> pictures; // shown per tile (ours: drawn into the tile's texture)
     std::vector<int> drops;
+    // Ours: pictures handed to the layers a second, over all tiles.
+    double handed = -1;
     // Ours: the display's ticks drawn and the pictures the host widget showed, a second.
     double ticks = -1;
     double presented = -1;
+    // Ours: CPU seconds by thread name over the measured period.
+    std::map<QByteArray, double> threads;
 };
 
 Side runOurs(quint16 port, int seconds)
@@ -316,7 +345,14 @@ Side runOurs(quint16 port, int seconds)
         QVideoDisplay display(&hux, &thread, renderer, nullptr, &host, QContextData());
         display.setLayout(&layout);
         display.addLayer(new QVideoLayerBackground(&hux, &host, &display));
-        display.addLayer(new QVideoLayerCamera(&hux, &host, &display));
+        auto* camera = new QVideoLayerCamera(&hux, &host, &display);
+        display.addLayer(camera);
+        const auto drawnPerArea = [&] {
+            std::vector<int> drawn;
+            for (int i = 0; i < Tiles; ++i)
+                drawn.push_back(camera->uploadCount(i));
+            return drawn;
+        };
         display.setSize(host.size(), 1);
         host.renderer = renderer;
         display.start();
@@ -334,12 +370,14 @@ Side runOurs(quint16 port, int seconds)
         spin(2000);
 
         const QVector<int> shown0 = display.framesPerArea();
+        const std::vector<int> uploaded0 = drawnPerArea();
         const qint64 drawn0 = display.framesDrawn();
         const int presented0 = host.shown;
         std::vector<int> decoded0;
         for (const auto& c : counters)
             decoded0.push_back(c->pictures());
         const double cpu0 = procCpuSeconds(getpid());
+        const std::map<QByteArray, double> threads0 = threadCpuSeconds();
         const double load0 = loadAverage();
         QElapsedTimer timer;
         timer.start();
@@ -347,15 +385,23 @@ Side runOurs(quint16 port, int seconds)
         side.seconds = double(timer.elapsed()) / 1000.0;
         side.cpu = procCpuSeconds(getpid()) - cpu0;
         side.load = (load0 + loadAverage()) / 2;
+        for (const auto& t : threadCpuSeconds()) {
+            const auto before = threads0.find(t.first);
+            side.threads[t.first] = t.second - (before == threads0.end() ? 0.0 : before->second);
+        }
         side.ticks = double(display.framesDrawn() - drawn0) / side.seconds;
         side.presented = double(host.shown - presented0) / side.seconds;
         const QVector<int> shown1 = display.framesPerArea();
+        const std::vector<int> uploaded1 = drawnPerArea();
+        int handedAll = 0;
         for (int i = 0; i < Tiles; ++i) {
-            const int handed = shown1.value(i) - shown0.value(i);
+            handedAll += shown1.value(i) - shown0.value(i);
+            const int drawn = uploaded1[size_t(i)] - uploaded0[size_t(i)];
             const int decoded = counters[size_t(i)]->pictures() - decoded0[size_t(i)];
-            side.pictures.push_back(handed);
-            side.drops.push_back(qMax(0, decoded - handed));
+            side.pictures.push_back(drawn);
+            side.drops.push_back(qMax(0, decoded - drawn));
         }
+        side.handed = double(handedAll) / side.seconds;
         side.ok = true;
     }
     for (int i = 0; i < Tiles; ++i)
@@ -471,13 +517,25 @@ void report(const char* who, const Side& s)
         who, s.seconds, s.load, s.cpu / (Tiles * s.seconds), 100.0 * s.cpu / (Tiles * s.seconds),
         double(drops) / Tiles, worst);
     if (s.pictures[0] >= 0)
-        printf(", pictures per tile %5.1f a second", double(shown) / Tiles / s.seconds);
+        printf(", pictures drawn per tile %5.1f a second", double(shown) / Tiles / s.seconds);
+    if (s.handed >= 0)
+        printf(" (%5.1f handed to the layers a second over all tiles)", s.handed);
     if (s.ticks >= 0)
         printf(", %5.1f ticks drawn and %5.1f pictures shown by the widget a second", s.ticks, s.presented);
     printf("\n  drops:");
     for (const int d : s.drops)
         printf(" %d", d);
     printf("\n");
+    if (!s.threads.empty()) {
+        std::vector<std::pair<double, QByteArray>> busiest;
+        for (const auto& t : s.threads)
+            busiest.push_back({ t.second, t.first });
+        std::sort(busiest.rbegin(), busiest.rend());
+        printf("  CPU seconds by thread name:");
+        for (size_t i = 0; i < busiest.size() && i < 10; ++i)
+            printf(" %s %.1f;", busiest[i].second.constData(), busiest[i].first);
+        printf("\n");
+    }
 }
 
 } // namespace

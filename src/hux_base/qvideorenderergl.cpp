@@ -458,9 +458,20 @@ void QVideoRendererGl::drawColour(GLenum mode, const float* xy, int count, const
     m_colourProgram->setUniformValue(m_colourMvp, mvp);
     m_colourProgram->enableAttributeArray(m_colourPosition);
     m_colourProgram->setAttributeArray(m_colourPosition, GL_FLOAT, xy, 2);
-    glDrawArrays(mode, 0, count);
+    drawMaybeOpaque(colour.alpha() == 255, [&] { glDrawArrays(mode, 0, count); });
     m_colourProgram->disableAttributeArray(m_colourPosition);
     m_colourProgram->release();
+}
+
+template <class Draw> void QVideoRendererGl::drawMaybeOpaque(bool opaque, Draw draw)
+{
+    // Blending an opaque source gives the source itself; without it a software rasterizer does not
+    // read the target back, which is most of the cost of a tile's picture and its black under it.
+    if (opaque)
+        glDisable(GL_BLEND);
+    draw();
+    if (opaque)
+        glEnable(GL_BLEND);
 }
 
 void QVideoRendererGl::drawColourPixels(GLenum mode, const QVector<QPointF>& points, const QColor& colour)
@@ -757,7 +768,7 @@ void QVideoRendererGl::drawYuvQuad(const float positions[8], const float texCoor
     m_yuvProgram->enableAttributeArray(m_yuvTexCoord);
     m_yuvProgram->setAttributeBuffer(m_yuvPosition, GL_FLOAT, 0, 2);
     m_yuvProgram->setAttributeBuffer(m_yuvTexCoord, GL_FLOAT, 32, 2);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    drawMaybeOpaque(alpha >= 1.f, [this] { glDrawArrays(GL_TRIANGLE_STRIP, 0, 4); });
     m_yuvProgram->disableAttributeArray(m_yuvPosition);
     m_yuvProgram->disableAttributeArray(m_yuvTexCoord);
 }

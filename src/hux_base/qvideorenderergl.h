@@ -102,6 +102,8 @@ private:
     void deleteFramebuffers();
     void drawColour(GLenum mode, const float* xy, int count, const QColor& colour, const QMatrix4x4& mvp);
     void drawColourPixels(GLenum mode, const QVector<QPointF>& points, const QColor& colour);
+    // The draw without blending when its source is opaque; blending stays on for everything else.
+    template <class Draw> void drawMaybeOpaque(bool opaque, Draw draw);
 
     QPointer<QOpenGLContext> m_widgetContext;
     QPointer<QWidget> m_widget;
