@@ -20,6 +20,7 @@
 #include <QtCore/QThread>
 #include <QtWidgets/QWidget>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -330,6 +331,44 @@ TEST_F(VideoDisplayTest, OnlyTheShownStreamsTextsReachTheLayers)
         }
         display.reset();
     }
+}
+
+// Sixteen areas fed pictures while every tick overruns its slot (the injected clock moves 40 ms a
+// reading, so the next tick is always due): each area's pictures are all handed to the layers, in
+// order; the ticks do not starve the frame tasks.
+TEST_F(VideoDisplayTest, EveryAreaGetsEveryPictureWhileTheTicksOverrun)
+{
+    constexpr int Areas = 16, Pictures = 5;
+    layout.size = QSize(4, 4);
+    layout.cells.clear();
+    std::vector<QVideoChannel*> cameras;
+    for (int i = 0; i < Areas; ++i) {
+        const QString name = QStringLiteral("video..live..0..hux..%1").arg(i);
+        cameras.push_back(channel(name, 1));
+        layout.cells.append({ QRect(i % 4, i / 4, 1, 1), name, 0, {} });
+    }
+    RecordingLayer* layer = makeDisplay();
+    std::atomic<qint64> clock { 1000 };
+    display->setClock([&] { return clock += 40; });
+    ASSERT_TRUE(display->start());
+    ASSERT_TRUE(layer->waitFor([&] { return layer->renders >= 2; }));
+    for (int p = 0; p < Pictures; ++p)
+        for (int i = 0; i < Areas; ++i)
+            send(cameras[size_t(i)], 0, 100 * i + p);
+    ASSERT_TRUE(layer->waitFor([&] { return int(layer->frames.size()) >= Areas * Pictures; }));
+    EXPECT_EQ(display->framesPerArea(), QVector<int>(Areas, Pictures));
+    {
+        std::lock_guard<std::mutex> lock(layer->mutex);
+        for (int i = 0; i < Areas; ++i) {
+            std::vector<int> times;
+            for (const auto& f : layer->frames)
+                if (f.first == i)
+                    times.push_back(f.second);
+            EXPECT_EQ(times, (std::vector<int> { 100 * i, 100 * i + 1, 100 * i + 2, 100 * i + 3, 100 * i + 4 }))
+                << "area " << i;
+        }
+    }
+    display.reset(); // before the clock it reads goes
 }
 
 } // namespace
