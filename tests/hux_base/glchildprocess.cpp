@@ -5,6 +5,9 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
+#include <QtGui/QSurfaceFormat>
+
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
@@ -109,4 +112,32 @@ QProcessEnvironment desktopGlChildEnvironment(QProcessEnvironment env)
     // Mesa's drivers are unloaded at exit, so the leak checker cannot name what they keep.
     env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0:abort_on_error=1"));
     return env;
+}
+
+bool useGlChildKind()
+{
+    const QByteArray kind = qgetenv("HUX_GL_CHILD");
+    if (kind.isEmpty())
+        return false;
+    if (kind == "es") {
+        QSurfaceFormat format;
+        format.setRenderableType(QSurfaceFormat::OpenGLES);
+        format.setVersion(3, 2);
+        QSurfaceFormat::setDefaultFormat(format);
+    }
+    return true;
+}
+
+bool passesOnDesktopAndEs(const QProcessEnvironment& xvfb, const QString& filter, int tests, int timeoutMsec)
+{
+    bool passed = true;
+    for (const char* kind : { "desktop", "es" }) {
+        QProcessEnvironment env = desktopGlChildEnvironment(xvfb);
+        env.insert(QStringLiteral("HUX_GL_CHILD"), QString::fromLatin1(kind));
+        const GlChildResult child = runGlChild(env, filter, timeoutMsec);
+        const bool ok = child.passed(tests);
+        EXPECT_TRUE(ok) << kind << ":\n" << child.report().constData();
+        passed = passed && ok;
+    }
+    return passed;
 }

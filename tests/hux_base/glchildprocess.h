@@ -32,6 +32,14 @@ GlChildResult runGlChild(const QProcessEnvironment& env, const QString& filter, 
 // server whose environment is given (`XvfbServer::environment`).
 QProcessEnvironment desktopGlChildEnvironment(QProcessEnvironment xvfb);
 
+// The child's surface format for its kind ("es": OpenGL ES 3.2, Mesa's under Xvfb; any other kind:
+// the desktop default), set as the default before the child's first context. False outside a child.
+bool useGlChildKind();
+
+// Runs the filter's cases in a child once on desktop OpenGL and once on OpenGL ES under the X server
+// whose environment is given; true when both children pass that many tests, failures reported.
+bool passesOnDesktopAndEs(const QProcessEnvironment& xvfb, const QString& filter, int tests, int timeoutMsec);
+
 // The child's progress lines ("step <seconds>: <what>") on its standard error: a killed child's
 // output then ends at the step it hung in.
 void glChildStep(const char* what);

@@ -193,7 +193,7 @@ class VideoButtonChild : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_FALSE(qgetenv("HUX_GL_CHILD").isEmpty()) << "run by VideoButtonGl.UnderXvfb";
+        ASSERT_TRUE(useGlChildKind()) << "run by VideoButtonGl.OnDesktopAndEsUnderXvfb";
         share.setFormat(QSurfaceFormat::defaultFormat());
         ASSERT_TRUE(share.create());
         renderer = std::make_unique<QVideoRendererGl>(&share, &widget);
@@ -249,13 +249,11 @@ TEST_F(VideoButtonChild, DISABLED_FaceFadesAndGrows)
     EXPECT_EQ(image.pixelColor(46, 50).red(), 0);
 }
 
-TEST(VideoButtonGl, UnderXvfb)
+TEST(VideoButtonGl, OnDesktopAndEsUnderXvfb)
 {
     XvfbServer xvfb;
     ASSERT_FALSE(xvfb.display().isEmpty()) << "Xvfb did not start";
-    const QProcessEnvironment env = desktopGlChildEnvironment(xvfb.environment());
-    const GlChildResult child = runGlChild(env, QStringLiteral("VideoButtonChild.*"), 180000);
-    EXPECT_TRUE(child.passed(2)) << child.report().constData();
+    passesOnDesktopAndEs(xvfb.environment(), QStringLiteral("VideoButtonChild.*"), 2, 180000);
 }
 
 namespace {

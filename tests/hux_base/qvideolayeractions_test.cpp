@@ -539,13 +539,13 @@ TEST_F(ActionLayerTest, AnOperatorOnlyPressesTheButtons)
 
 namespace {
 
-// The panel drawn through the real renderer (run by VideoLayerActionsGl.UnderXvfb).
+// The panel drawn through the real renderer (run by VideoLayerActionsGl.OnDesktopAndEsUnderXvfb).
 class VideoLayerActionsChild : public ActionLayerTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_FALSE(qgetenv("HUX_GL_CHILD").isEmpty()) << "run by VideoLayerActionsGl.UnderXvfb";
+        ASSERT_TRUE(useGlChildKind()) << "run by VideoLayerActionsGl.OnDesktopAndEsUnderXvfb";
         ActionLayerTest::SetUp();
         share.setFormat(QSurfaceFormat::defaultFormat());
         ASSERT_TRUE(share.create());
@@ -621,11 +621,9 @@ TEST_F(VideoLayerActionsChild, DISABLED_ButtonsGridAndDropTarget)
     EXPECT_EQ(darkest(draw(), QPoint(100, 100)), 100);
 }
 
-TEST(VideoLayerActionsGl, UnderXvfb)
+TEST(VideoLayerActionsGl, OnDesktopAndEsUnderXvfb)
 {
     XvfbServer xvfb;
     ASSERT_FALSE(xvfb.display().isEmpty()) << "Xvfb did not start";
-    const QProcessEnvironment env = desktopGlChildEnvironment(xvfb.environment());
-    const GlChildResult child = runGlChild(env, QStringLiteral("VideoLayerActionsChild.*"), 180000);
-    EXPECT_TRUE(child.passed(1)) << child.report().constData();
+    passesOnDesktopAndEs(xvfb.environment(), QStringLiteral("VideoLayerActionsChild.*"), 1, 180000);
 }

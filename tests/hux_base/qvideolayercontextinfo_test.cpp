@@ -129,7 +129,7 @@ class VideoLayerContextInfoChild : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_FALSE(qgetenv("HUX_GL_CHILD").isEmpty()) << "run by VideoLayerContextInfoGl.UnderXvfb";
+        ASSERT_TRUE(useGlChildKind()) << "run by VideoLayerContextInfoGl.OnDesktopAndEsUnderXvfb";
         share.setFormat(QSurfaceFormat::defaultFormat());
         ASSERT_TRUE(share.create());
         renderer = std::make_unique<QVideoRendererGl>(&share, &widget);
@@ -257,11 +257,9 @@ TEST_F(VideoLayerContextInfoChild, DISABLED_NoBannerOnALowDisplayOrWhenSwitchedO
     EXPECT_NEAR(draw().pixelColor(10, 200).red(), 23, 3);
 }
 
-TEST(VideoLayerContextInfoGl, UnderXvfb)
+TEST(VideoLayerContextInfoGl, OnDesktopAndEsUnderXvfb)
 {
     XvfbServer xvfb;
     ASSERT_FALSE(xvfb.display().isEmpty()) << "Xvfb did not start";
-    const QProcessEnvironment env = desktopGlChildEnvironment(xvfb.environment());
-    const GlChildResult child = runGlChild(env, QStringLiteral("VideoLayerContextInfoChild.*"), 180000);
-    EXPECT_TRUE(child.passed(2)) << child.report().constData();
+    passesOnDesktopAndEs(xvfb.environment(), QStringLiteral("VideoLayerContextInfoChild.*"), 2, 180000);
 }

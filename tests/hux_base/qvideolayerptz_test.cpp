@@ -430,13 +430,13 @@ TEST(QVideoLayerPtzTest, AClusterNeedsALargeEnoughPicture)
 
 namespace {
 
-// The layer drawn through the real renderer (run by VideoLayerPtzGl.UnderXvfb).
+// The layer drawn through the real renderer (run by VideoLayerPtzGl.OnDesktopAndEsUnderXvfb).
 class VideoLayerPtzChild : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        ASSERT_FALSE(qgetenv("HUX_GL_CHILD").isEmpty()) << "run by VideoLayerPtzGl.UnderXvfb";
+        ASSERT_TRUE(useGlChildKind()) << "run by VideoLayerPtzGl.OnDesktopAndEsUnderXvfb";
         share.setFormat(QSurfaceFormat::defaultFormat());
         ASSERT_TRUE(share.create());
         renderer = std::make_unique<QVideoRendererGl>(&share, &widget);
@@ -598,11 +598,9 @@ TEST_F(VideoLayerPtzChild, DISABLED_ClickWheelAndMoveMarkers)
     QDir::setSearchPaths(QStringLiteral("icons"), oldPaths);
 }
 
-TEST(VideoLayerPtzGl, UnderXvfb)
+TEST(VideoLayerPtzGl, OnDesktopAndEsUnderXvfb)
 {
     XvfbServer xvfb;
     ASSERT_FALSE(xvfb.display().isEmpty()) << "Xvfb did not start";
-    const QProcessEnvironment env = desktopGlChildEnvironment(xvfb.environment());
-    const GlChildResult child = runGlChild(env, QStringLiteral("VideoLayerPtzChild.*"), 180000);
-    EXPECT_TRUE(child.passed(3)) << child.report().constData();
+    passesOnDesktopAndEs(xvfb.environment(), QStringLiteral("VideoLayerPtzChild.*"), 3, 180000);
 }

@@ -159,7 +159,7 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_FALSE(qgetenv("HUX_GL_CHILD").isEmpty()) << "run by VideoLayerTextGl.UnderXvfb";
+        ASSERT_TRUE(useGlChildKind()) << "run by VideoLayerTextGl.OnDesktopAndEsUnderXvfb";
         messages.init(&app);
         app.setIoManager(&messages);
         app.setObjects(&registry);
@@ -438,11 +438,9 @@ TEST_F(VideoLayerTextChild, DISABLED_FallbackTilesShowTheWaitBar)
     EXPECT_EQ(after.red() + after.green() + after.blue(), 0);
 }
 
-TEST(VideoLayerTextGl, UnderXvfb)
+TEST(VideoLayerTextGl, OnDesktopAndEsUnderXvfb)
 {
     XvfbServer xvfb;
     ASSERT_FALSE(xvfb.display().isEmpty()) << "Xvfb did not start";
-    const QProcessEnvironment env = desktopGlChildEnvironment(xvfb.environment());
-    const GlChildResult child = runGlChild(env, QStringLiteral("VideoLayerTextChild.*"), 180000);
-    EXPECT_TRUE(child.passed(6)) << child.report().constData();
+    passesOnDesktopAndEs(xvfb.environment(), QStringLiteral("VideoLayerTextChild.*"), 6, 180000);
 }
