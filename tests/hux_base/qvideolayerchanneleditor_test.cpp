@@ -1,6 +1,7 @@
 #include "qvideolayerchanneleditor.h"
 
 #include "fakeapp.h"
+#include "fakeclockscheduler.h"
 #include "fakedecoder.h"
 #include "fakeframeallocator.h"
 #include "fakehux.h"
@@ -15,6 +16,7 @@
 #include "qgridlayoutsettings.h"
 #include "qgridtypes.h"
 #include "qiomanager.h"
+#include "qmediaframeallocator.h"
 #include "qobjectfactory.h"
 #include "qsettingsmanager.h"
 #include "qvideochannel.h"
@@ -22,6 +24,7 @@
 #include "qvideodisplaygridlayout.h"
 #include "qvideorenderergl.h"
 #include "videotestdisplay.h"
+#include "videotestpicture.h"
 #include "xvfbserver.h"
 
 #include <gtest/gtest.h>
@@ -373,15 +376,15 @@ TEST_F(ChannelEditorTest, AHoveringCameraIsPreviewedOnlyWhileItHovers)
 
 namespace {
 
-// The dimming and the highlight drawn through the real renderer (run by
-// VideoLayerChannelEditorGl.UnderXvfb): a table display of two 300 x 400 areas over a real
-// layout's settings.
+// The dimming, the highlight and the preview drawn through the real renderer (run by
+// VideoLayerChannelEditorGl.OnDesktopAndEsUnderXvfb): a table display of two 300 x 400 areas over a
+// real layout's settings, and a real video channel of three streams whose third the preview shows.
 class VideoLayerChannelEditorChild : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        ASSERT_FALSE(qgetenv("HUX_GL_CHILD").isEmpty()) << "run by VideoLayerChannelEditorGl.UnderXvfb";
+        ASSERT_TRUE(useGlChildKind()) << "run by VideoLayerChannelEditorGl.OnDesktopAndEsUnderXvfb";
         appLog.bind(&log);
         manager = std::make_unique<QSettingsManager>();
         manager->setLog(&appLog);
@@ -391,6 +394,18 @@ protected:
         hux.settingsManager = manager.get();
         hux.adminManager = &admin;
         types.loadGridTypes(folder.path(), nullptr);
+        messages.init(&app);
+        app.setIoManager(&messages);
+        app.setCodecs(&codecs);
+        app.setFrameAllocator(&allocator);
+        app.setObjects(&registry);
+        ASSERT_TRUE(registry.registerObject(
+            "video", QIfPtr<IfObjectFactory>(new QObjectFactory<QVideoChannel>(&app)).get()));
+        hux.coreApp = &app;
+        IfVideoChannel* found = nullptr;
+        ASSERT_TRUE(registry.object(Camera1, &found));
+        camera = QIfPtr<QVideoChannel>::adopt(static_cast<QVideoChannel*>(found));
+        camera->setStreamCount(3);
         settings = std::make_unique<QGridLayoutSettings>(&hux, QStringLiteral("layout.first"),
                                                          types.gridData(QStringLiteral("layout.grid2x2c4")));
         adapter = std::make_unique<QVideoDisplayGridLayout>(settings.get());
@@ -412,7 +427,16 @@ protected:
         if (renderer)
             renderer->release();
         settings.reset();
+        camera.reset();
+        messages.exit();
         manager.reset();
+    }
+    // A picture of the camera's third stream, as its decoder hands it over.
+    void sendPicture(const QVector<QColor>& quadrants)
+    {
+        const QIfPtr<IfFrame> picture = colourGridPicture(&allocator, 320, 240, 2, 2, quadrants);
+        ASSERT_TRUE(picture);
+        camera->sendRawFrame(2, picture.get());
     }
     QImage draw(QVideoLayerChannelEditor& editor)
     {
@@ -429,6 +453,13 @@ protected:
     EditorHux hux;
     QAdminManager admin;
     QGridTypes types;
+    FakeApp app;
+    QIoManager messages;
+    FakeCodecFactory codecs;
+    QMediaFrameAllocator allocator;
+    QCoreObjectManager registry;
+    QIfPtr<QVideoChannel> camera;
+    QFakeClockScheduler videoThread;
     std::unique_ptr<QGridLayoutSettings> settings;
     std::unique_ptr<QVideoDisplayGridLayout> adapter;
     QOpenGLContext share;
@@ -460,11 +491,59 @@ TEST_F(VideoLayerChannelEditorChild, DISABLED_ADraggedCameraDimsTheDisplay)
     editor.stop();
 }
 
-TEST(VideoLayerChannelEditorGl, UnderXvfb)
+// The hovered area shows the dragged camera's whole picture, undimmed, from its last picture at
+// once and from every new one as it arrives; the rest of the display is dimmed.
+TEST_F(VideoLayerChannelEditorChild, DISABLED_TheTargetAreaPreviewsTheDraggedCamera)
+{
+    const QVector<QColor> first = { Qt::red, Qt::green, Qt::blue, Qt::yellow };
+    sendPicture(first);
+    QVideoLayerChannelEditor editor(&hux, &widget, &display);
+    editor.start(&videoThread);
+    QMimeData data;
+    data.setText(Camera1);
+    QDragEnterEvent enter(QPoint(450, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    ASSERT_TRUE(editor.handleEvent(&enter));
+    display.ticks += 10;
+    // The quadrants of the picture at the quadrants of the right area.
+    auto quadrantsShown = [&](const QImage& image, const QVector<QColor>& colours) {
+        const QPoint centres[4] = { { 375, 100 }, { 525, 100 }, { 375, 300 }, { 525, 300 } };
+        bool all = true;
+        for (int q = 0; q < 4; ++q) {
+            const QColor c = image.pixelColor(centres[q]);
+            EXPECT_TRUE(nearColour(c, colours[q], 8)) << q << " " << qPrintable(describeColour(c));
+            all = all && nearColour(c, colours[q], 8);
+        }
+        return all;
+    };
+    QImage image = draw(editor);
+    EXPECT_EQ(editor.previewStream(), 2);
+    EXPECT_TRUE(quadrantsShown(image, first));
+    EXPECT_NEAR(image.pixelColor(100, 100).green(), 200 * (255 - 76) / 255, 3);
+    // The whole picture fits the area: its edges are the picture's, not the grey underneath.
+    EXPECT_TRUE(nearColour(image.pixelColor(302, 2), Qt::red, 8)) << qPrintable(describeColour(image.pixelColor(302, 2)));
+    EXPECT_TRUE(nearColour(image.pixelColor(597, 397), Qt::yellow, 8))
+        << qPrintable(describeColour(image.pixelColor(597, 397)));
+
+    // A new picture reaches the preview through the video thread.
+    const QVector<QColor> next = { Qt::cyan, Qt::magenta, Qt::white, Qt::red };
+    sendPicture(next);
+    EXPECT_TRUE(quadrantsShown(draw(editor), first)) << "not before the video thread runs";
+    EXPECT_GE(videoThread.runPending(), 1);
+    EXPECT_TRUE(quadrantsShown(draw(editor), next));
+
+    // Once the drag leaves, no preview and no dimming.
+    QDragLeaveEvent leave;
+    editor.handleEvent(&leave);
+    display.ticks += 10;
+    image = draw(editor);
+    EXPECT_EQ(image.pixelColor(375, 100).rgb(), qRgb(200, 200, 200));
+    EXPECT_EQ(image.pixelColor(100, 100).rgb(), qRgb(200, 200, 200));
+    editor.stop();
+}
+
+TEST(VideoLayerChannelEditorGl, OnDesktopAndEsUnderXvfb)
 {
     XvfbServer xvfb;
     ASSERT_FALSE(xvfb.display().isEmpty()) << "Xvfb did not start";
-    const QProcessEnvironment env = desktopGlChildEnvironment(xvfb.environment());
-    const GlChildResult child = runGlChild(env, QStringLiteral("VideoLayerChannelEditorChild.*"), 180000);
-    EXPECT_TRUE(child.passed(1)) << child.report().constData();
+    passesOnDesktopAndEs(xvfb.environment(), QStringLiteral("VideoLayerChannelEditorChild.*"), 2, 180000);
 }

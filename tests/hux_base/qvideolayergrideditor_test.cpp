@@ -2,6 +2,7 @@
 
 #include "fakehux.h"
 #include "fakelog.h"
+#include "glchildprocess.h"
 #include "guitestkit.h"
 #include "qadminmanager.h"
 #include "qapplog.h"
@@ -11,13 +12,20 @@
 #include "qsettingsmanager.h"
 #include "qvideodisplay.h"
 #include "qvideodisplaygridlayout.h"
+#include "qvideorenderergl.h"
+#include "videotestdisplay.h"
+#include "videotestpicture.h"
+#include "xvfbserver.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QOpenGLContext>
 #include <QtTest/QTest>
 #include <QtWidgets/QWidget>
+
+#include <algorithm>
 
 TEST(QVideoLayerGridEditorTest, HandlesAndSnapping)
 {
@@ -239,4 +247,159 @@ TEST_F(GridEditorTest, OnlyTheAdministratorOnAnEditableGrid)
         editor.reset();
         display.reset();
     }
+}
+
+namespace {
+
+// A 4 x 4 grid of 100-pixel cells, as the display maps it.
+class GridDisplay : public TestDisplay
+{
+public:
+    GridDisplay()
+    {
+        for (int i = 0; i < 16; ++i) {
+            Area a;
+            a.rect = QRect(i % 4 * 100, i / 4 * 100, 100, 100);
+            areas << a;
+        }
+    }
+    QSize gridSize() const override { return QSize(4, 4); }
+    QRect areaGridRect(int area) const override
+    {
+        return area >= 0 && area < areas.size() ? QRect(area % 4, area / 4, 1, 1) : QRect();
+    }
+    QRect mapFromGrid(const QRect& r) const override
+    {
+        return QRect(r.x() * 100, r.y() * 100, r.width() * 100, r.height() * 100);
+    }
+};
+
+// The highlight of a resize drawn through the real renderer (run by
+// VideoLayerGridEditorGl.OnDesktopAndEsUnderXvfb), over a real layout's settings.
+class VideoLayerGridEditorChild : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(useGlChildKind()) << "run by VideoLayerGridEditorGl.OnDesktopAndEsUnderXvfb";
+        appLog.bind(&log);
+        manager = std::make_unique<QSettingsManager>();
+        manager->setLog(&appLog);
+        manager->init(home.settingsPath());
+        manager->connect("site");
+        hux.appLog = &appLog;
+        hux.settingsManager = manager.get();
+        hux.adminManager = &admin;
+        ASSERT_TRUE(admin.logIn(QString()));
+        types.loadGridTypes(folder.path(), nullptr);
+        settings = std::make_unique<QGridLayoutSettings>(&hux, QStringLiteral("layout.first"),
+                                                         types.gridData(QStringLiteral("layout.grid4x4c16")));
+        adapter = std::make_unique<QVideoDisplayGridLayout>(settings.get());
+        share.setFormat(QSurfaceFormat::defaultFormat());
+        ASSERT_TRUE(share.create());
+        renderer = std::make_unique<QVideoRendererGl>(&share, &widget);
+        renderer->resize(QSize(400, 400), 1);
+        renderer->initialize();
+        ASSERT_TRUE(renderer->shadersSupported());
+        widget.resize(400, 400);
+        display.layout = adapter.get();
+        display.renderer = renderer.get();
+        display.admin = true;
+    }
+    void TearDown() override
+    {
+        if (renderer)
+            renderer->release();
+        adapter.reset();
+        settings.reset();
+        manager.reset();
+    }
+    QImage draw(QVideoLayerGridEditor& editor)
+    {
+        renderer->clear(QColor(100, 100, 100));
+        editor.render();
+        return renderer->readBack();
+    }
+    bool send(QVideoLayerGridEditor& editor, QEvent::Type type, const QPoint& pos)
+    {
+        QMouseEvent e(type, pos, Qt::LeftButton, type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                      Qt::NoModifier);
+        return editor.handleEvent(&e);
+    }
+    // Translucent green over grey 100: the green up, the red down.
+    static bool tinted(const QColor& c) { return c.green() > 110 && c.red() < 95; }
+    // The last tinted column along a row, -1 when none.
+    static int tintedUpTo(const QImage& image, int y)
+    {
+        int last = -1;
+        for (int x = 0; x < image.width(); ++x)
+            if (tinted(image.pixelColor(x, y)))
+                last = x;
+        return last;
+    }
+
+    GuiTestHome home;
+    QTemporaryDir folder;
+    FakeLog log;
+    QAppLog appLog;
+    std::unique_ptr<QSettingsManager> manager;
+    EditorHux hux;
+    QAdminManager admin;
+    QGridTypes types;
+    std::unique_ptr<QGridLayoutSettings> settings;
+    std::unique_ptr<QVideoDisplayGridLayout> adapter;
+    QOpenGLContext share;
+    QWidget widget;
+    std::unique_ptr<QVideoRendererGl> renderer;
+    GridDisplay display;
+};
+
+} // namespace
+
+// A press on an edge highlights the area at once; dragging it grows the highlight to the snapped
+// cells over 10 ticks with a brighter 3-pixel frame; a refused size leaves it; the release clears it.
+TEST_F(VideoLayerGridEditorChild, DISABLED_TheHighlightFollowsTheSnappedSize)
+{
+    QVideoLayerGridEditor editor(&hux, &widget, &display);
+    editor.start(nullptr);
+    EXPECT_EQ(tintedUpTo(draw(editor), 50), -1) << "nothing while idle";
+    ASSERT_TRUE(send(editor, QEvent::MouseButtonPress, QPoint(99, 20)));
+    QImage image = draw(editor);
+    const QColor inside = image.pixelColor(50, 50);
+    EXPECT_NEAR(inside.red(), 100 * (255 - 32) / 255, 3) << qPrintable(describeColour(inside));
+    EXPECT_NEAR(inside.green(), 100 + (155 * 32) / 255, 3) << qPrintable(describeColour(inside));
+    EXPECT_NEAR(tintedUpTo(image, 50), 100, 2);
+    EXPECT_EQ(image.pixelColor(150, 50).rgb(), qRgb(100, 100, 100));
+    EXPECT_EQ(image.pixelColor(50, 150).rgb(), qRgb(100, 100, 100));
+    // The frame: its three lines around the edge are much greener than the inside.
+    int frame = 0;
+    for (int x = 96; x <= 103; ++x)
+        frame = std::max(frame, image.pixelColor(x, 50).green());
+    EXPECT_GT(frame, 170);
+
+    // Dragged to x = 280: three columns, reached in 10 ticks, past half of the way in 5.
+    ASSERT_TRUE(send(editor, QEvent::MouseMove, QPoint(280, 20)));
+    EXPECT_NEAR(tintedUpTo(draw(editor), 50), 100, 2) << "no jump";
+    display.ticks += 5;
+    const int half = tintedUpTo(draw(editor), 50);
+    EXPECT_GT(half, 200);
+    EXPECT_LT(half, 297);
+    display.ticks += 5;
+    image = draw(editor);
+    EXPECT_NEAR(tintedUpTo(image, 50), 300, 2);
+    EXPECT_EQ(image.pixelColor(50, 150).rgb(), qRgb(100, 100, 100)) << "one row only";
+    // Outside the grid: refused, the highlight stays.
+    ASSERT_TRUE(send(editor, QEvent::MouseMove, QPoint(900, 20)));
+    display.ticks += 10;
+    EXPECT_NEAR(tintedUpTo(draw(editor), 50), 300, 2);
+
+    ASSERT_TRUE(send(editor, QEvent::MouseButtonRelease, QPoint(280, 20)));
+    EXPECT_EQ(tintedUpTo(draw(editor), 50), -1);
+}
+
+TEST(VideoLayerGridEditorGl, OnDesktopAndEsUnderXvfb)
+{
+    XvfbServer xvfb;
+    ASSERT_FALSE(xvfb.display().isEmpty()) << "Xvfb did not start";
+    passesOnDesktopAndEs(xvfb.environment(), QStringLiteral("VideoLayerGridEditorChild.*"), 1, 180000);
 }

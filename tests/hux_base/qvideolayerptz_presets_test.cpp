@@ -7,6 +7,7 @@
 #include "fakeframeallocator.h"
 #include "fakehux.h"
 #include "fakequeue.h"
+#include "glchildprocess.h"
 #include "kols/qkolsmessages.h"
 #include "ptzmanagerinterface.h"
 #include "qadminmanager.h"
@@ -23,12 +24,17 @@
 #include "qiomanager.h"
 #include "qobjectfactory.h"
 #include "qvideochannel.h"
+#include "qvideorenderergl.h"
 #include "videotestdisplay.h"
+#include "videotestpicture.h"
+#include "xvfbserver.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QOpenGLContext>
+#include <QtGui/QSurfaceFormat>
 #include <QtTest/QTest>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QMenu>
@@ -469,4 +475,135 @@ TEST(QVideoLayerPtzPresetsTest, APanoramaIsRequestedShownAndClicked)
     EXPECT_FALSE(layer.isPanoramaShown());
     layer.stop();
     messages.exit();
+}
+
+// The canned 480 x 120 panorama drawn on the tile through the real renderer (run by
+// VideoLayerPtzPanoramaGl.OnDesktopAndEsUnderXvfb): fading in, with its soft shadow, the
+// creation notice over it until the server reports it finished.
+TEST(VideoLayerPtzPanoramaChild, DISABLED_TheCannedStripIsDrawnInTheCorner)
+{
+    ASSERT_TRUE(useGlChildKind()) << "run by VideoLayerPtzPanoramaGl.OnDesktopAndEsUnderXvfb";
+    FakeApp app;
+    QIoManager messages;
+    QCoreObjectManager registry;
+    registerKolsMessages(&messages);
+    messages.init(&app);
+    app.setIoManager(&messages);
+    app.setObjects(&registry);
+    ASSERT_TRUE(registry.registerObject("video", QIfPtr<IfObjectFactory>(new QObjectFactory<QVideoChannel>(&app)).get()));
+    const QString absolute = QStringLiteral("video..live..0..hux..1");
+    PanoramaCamera camera(&app, &registry, absolute);
+    ASSERT_TRUE(camera.connected);
+    IfVideoChannel* found = nullptr;
+    ASSERT_TRUE(registry.object(absolute, &found));
+    const auto channel = QIfPtr<IfVideoChannel>::adopt(found);
+    QImage canned(480, 120, QImage::Format_ARGB32);
+    canned.fill(QColor(0, 0, 255));
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 240; ++x)
+            canned.setPixel(x, y, qRgb(255, 0, 0));
+    camera.response.data = QByteArray(reinterpret_cast<const char*>(canned.constBits()), 480 * 120 * 4);
+    camera.response.isFinished = false;
+    camera.answer = true;
+
+    QOpenGLContext share;
+    share.setFormat(QSurfaceFormat::defaultFormat());
+    ASSERT_TRUE(share.create());
+    QWidget widget;
+    QVideoRendererGl renderer(&share, &widget);
+    renderer.resize(QSize(800, 600), 1);
+    renderer.initialize();
+    ASSERT_TRUE(renderer.shadersSupported());
+
+    PanoramaHux hux;
+    hux.coreApp = &app;
+    hux.currentItem.setVideoChannel(absolute);
+    hux.context.setContext(InputContextPtz);
+    TestDisplay display;
+    TestDisplay::Area a;
+    a.rect = QRect(0, 0, 800, 600);
+    a.name = absolute;
+    a.channel = channel.get();
+    a.ptz = 2;
+    display.areas = { a };
+    display.renderer = &renderer;
+    QVideoLayerPtz layer(&hux, &widget, &display);
+    layer.start(nullptr);
+    layer.areasChanged();
+    auto draw = [&] {
+        QMutexLocker lock(display.mutex());
+        renderer.clear(QColor(100, 100, 100));
+        layer.render();
+        return renderer.readBack();
+    };
+    auto hover = [&](const QPoint& p) {
+        QMouseEvent e(QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        layer.handleEvent(&e);
+    };
+    // The strip's place on an 800 x 600 tile: 10 pixels from the left and the bottom.
+    const QRect strip(10, 469, 480, 120);
+    auto yellowIn = [](const QImage& image, const QRect& r) {
+        int count = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                count += c.red() > 150 && c.green() > 150 && c.blue() < 100;
+            }
+        return count;
+    };
+
+    EXPECT_EQ(draw().pixelColor(strip.center()).rgb(), qRgb(100, 100, 100)) << "nothing before the pointer comes";
+    hover(strip.center());
+    ASSERT_TRUE(layer.isPanoramaShown());
+    EXPECT_EQ(camera.take(), QStringList { QStringLiteral("KolsGetPtzPanoramaCmd 480x120") });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !layer.isPanoramaPending(); }, 5000));
+
+    // Half faded in after 10 ticks of 0.05.
+    display.ticks += 10;
+    QImage image = draw();
+    const QPoint left(strip.left() + 60, strip.top() + 20), right(strip.right() - 60, strip.top() + 20);
+    EXPECT_TRUE(nearColour(image.pixelColor(left), QColor(178, 50, 50), 8)) << qPrintable(describeColour(image.pixelColor(left)));
+    display.ticks += 10;
+    image = draw();
+    EXPECT_TRUE(nearColour(image.pixelColor(left), Qt::red, 4)) << qPrintable(describeColour(image.pixelColor(left)));
+    EXPECT_TRUE(nearColour(image.pixelColor(right), Qt::blue, 4)) << qPrintable(describeColour(image.pixelColor(right)));
+    // The halves meet in the middle of the strip.
+    EXPECT_GT(image.pixelColor(strip.left() + 238, strip.top() + 5).red(), 200);
+    EXPECT_GT(image.pixelColor(strip.left() + 242, strip.top() + 5).blue(), 200);
+    // Outside the strip the tile is untouched, beside it the first shadow line (alpha 96).
+    EXPECT_EQ(image.pixelColor(strip.left() - 2, strip.center().y()).rgb(), qRgb(100, 100, 100));
+    EXPECT_NEAR(image.pixelColor(strip.right() + 1, strip.center().y()).red(), 100 * (255 - 96) / 255, 3);
+    EXPECT_NEAR(image.pixelColor(strip.right() + 4, strip.center().y()).red(), 100 * (255 - 16) / 255, 3);
+    EXPECT_EQ(image.pixelColor(strip.right() + 6, strip.center().y()).rgb(), qRgb(100, 100, 100));
+    // Not finished yet: the yellow notice in the middle.
+    const QRect notice(strip.center() - QPoint(120, 10), QSize(240, 20));
+    EXPECT_GT(yellowIn(image, notice), 50);
+
+    // Finished: the next request shows the plain picture.
+    hover(QPoint(400, 100));
+    EXPECT_FALSE(layer.isPanoramaShown());
+    camera.response.isFinished = true;
+    hover(strip.center());
+    EXPECT_EQ(camera.take(), QStringList { QStringLiteral("KolsGetPtzPanoramaCmd 480x120") });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !layer.isPanoramaPending(); }, 5000));
+    display.ticks += 20;
+    image = draw();
+    EXPECT_EQ(yellowIn(image, notice), 0);
+    EXPECT_TRUE(nearColour(image.pixelColor(strip.center() - QPoint(5, 0)), Qt::red, 4));
+    EXPECT_TRUE(nearColour(image.pixelColor(strip.center() + QPoint(5, 0)), Qt::blue, 4));
+
+    // Leaving the PTZ context fades it out.
+    hux.context.setContext(InputContextDefault);
+    display.ticks += 20;
+    EXPECT_FALSE(nearColour(draw().pixelColor(left), Qt::red, 60));
+    layer.stop();
+    renderer.release();
+    messages.exit();
+}
+
+TEST(VideoLayerPtzPanoramaGl, OnDesktopAndEsUnderXvfb)
+{
+    XvfbServer xvfb;
+    ASSERT_FALSE(xvfb.display().isEmpty()) << "Xvfb did not start";
+    passesOnDesktopAndEs(xvfb.environment(), QStringLiteral("VideoLayerPtzPanoramaChild.*"), 1, 180000);
 }

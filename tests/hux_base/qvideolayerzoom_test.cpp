@@ -2,13 +2,17 @@
 // against the real input context and current item, and its drawing read back under Xvfb.
 #include "qvideolayerzoom.h"
 
+#include "fakeapp.h"
 #include "fakehux.h"
 #include "glchildprocess.h"
 #include "qcurrentitem.h"
 #include "qgridlayoutsettings.h"
 #include "qinputdevicecontext.h"
+#include "qmediaframeallocator.h"
+#include "qvideolayercamera.h"
 #include "qvideorenderergl.h"
 #include "videotestdisplay.h"
+#include "videotestpicture.h"
 #include "xvfbserver.h"
 
 #include <gtest/gtest.h>
@@ -514,12 +518,22 @@ TEST(QVideoLayerZoomTest, PanoramaViewSteersTheSameCamerasPtzViews)
 
 namespace {
 
+// With the engine's frame allocator, which the camera layer crops the zoomed part with.
+class CameraZoomHux : public ZoomHux
+{
+public:
+    CameraZoomHux() { app.setFrameAllocator(&allocator); }
+    IfApp* core() override { return &app; }
+    QMediaFrameAllocator allocator;
+    FakeApp app;
+};
+
 class VideoLayerZoomChild : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        ASSERT_FALSE(qgetenv("HUX_GL_CHILD").isEmpty()) << "run by VideoLayerZoomGl.UnderXvfb";
+        ASSERT_TRUE(useGlChildKind()) << "run by VideoLayerZoomGl.OnDesktopAndEsUnderXvfb";
         share.setFormat(QSurfaceFormat::defaultFormat());
         ASSERT_TRUE(share.create());
         renderer = std::make_unique<QVideoRendererGl>(&share, &widget);
@@ -562,7 +576,7 @@ protected:
     std::unique_ptr<QVideoRendererGl> renderer;
     TestDisplay display;
     ZoomLayout layout;
-    ZoomHux hux;
+    CameraZoomHux hux;
     std::unique_ptr<QVideoLayerZoom> layer;
 };
 
@@ -635,13 +649,80 @@ TEST_F(VideoLayerZoomChild, DISABLED_RubberBandDarkensAroundIt)
     EXPECT_NEAR(draw().pixelColor(50, 150).red(), 100, 1);
 }
 
-TEST(VideoLayerZoomGl, UnderXvfb)
+// The live digital zoom end to end: the zoom layer's rubber band and right click turn into layout
+// zooms, and the camera layer shows the chosen part of a 4 x 4 colour grid over the whole tile.
+TEST_F(VideoLayerZoomChild, DISABLED_TheZoomedPictureShowsTheChosenCells)
+{
+    const QVector<QColor> cells = {
+        QColor(255, 0, 0),     QColor(0, 255, 0),   QColor(0, 0, 255),     QColor(255, 255, 0),
+        QColor(0, 255, 255),   QColor(255, 0, 255), QColor(255, 255, 255), QColor(40, 40, 40),
+        QColor(255, 128, 0),   QColor(128, 0, 255), QColor(0, 128, 255),   QColor(255, 0, 128),
+        QColor(128, 255, 0),   QColor(0, 255, 128), QColor(128, 128, 128), QColor(128, 64, 0),
+    };
+    const QIfPtr<IfFrame> picture = colourGridPicture(&hux.allocator, 600, 400, 4, 4, cells);
+    ASSERT_TRUE(picture);
+    display.areas = { area(QRect(0, 0, 600, 400), CamA) };
+    QVideoLayerCamera camera(&hux, &widget, &display);
+    camera.start(nullptr);
+    camera.areasChanged();
+    makeLayer();
+    auto shown = [&]() {
+        renderer->clear(QColor(100, 100, 100));
+        {
+            QMutexLocker lock(display.mutex());
+            camera.render();
+        }
+        layer->render();
+        return renderer->readBack();
+    };
+    // The colour at the centre of each cell of a cols x cols division of the tile.
+    auto expectCells = [&](const QImage& image, int cols, const QVector<int>& which) {
+        for (int i = 0; i < which.size(); ++i) {
+            const QPoint at(600 * (2 * (i % cols) + 1) / (2 * cols), 400 * (2 * (i / cols) + 1) / (2 * cols));
+            const QColor c = image.pixelColor(at);
+            EXPECT_TRUE(nearColour(c, cells[which[i]], 10))
+                << "cell " << which[i] << " at " << at.x() << "," << at.y() << ": " << qPrintable(describeColour(c));
+        }
+    };
+    {
+        QMutexLocker lock(display.mutex());
+        camera.frame(0, picture.get());
+    }
+    QVector<int> all;
+    for (int i = 0; i < 16; ++i)
+        all << i;
+    expectCells(shown(), 4, all);
+
+    // A band over the middle four cells, in the tile's aspect ratio: they fill the tile.
+    EXPECT_TRUE(mouse(QEvent::MouseButtonPress, { 150, 100 }));
+    EXPECT_TRUE(mouse(QEvent::MouseMove, { 450, 300 }));
+    EXPECT_TRUE(mouse(QEvent::MouseButtonRelease, { 450, 300 }));
+    const QRect zoom = layout.zoom(0);
+    EXPECT_NEAR(zoom.left(), 2500, 60);
+    EXPECT_NEAR(zoom.right(), 7500, 60);
+    EXPECT_NEAR(zoom.top(), 2500, 60);
+    EXPECT_NEAR(zoom.bottom(), 7500, 60);
+    // The camera layer eases into the zoom over 10 ticks, re-cropping the last picture.
+    display.ticks += 10;
+    const QImage zoomed = shown();
+    expectCells(zoomed, 2, { 5, 6, 9, 10 });
+    // The position bars of the zoomed tile along its bottom and right edges.
+    EXPECT_LT(zoomed.pixelColor(375, 395).blue(), 200) << qPrintable(describeColour(zoomed.pixelColor(375, 395)));
+
+    // A right click shows the whole picture again.
+    QMouseEvent right(QEvent::MouseButtonPress, QPoint(300, 200), Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    EXPECT_TRUE(layer->handleEvent(&right));
+    EXPECT_EQ(layout.zoom(0), Whole);
+    display.ticks += 10;
+    expectCells(shown(), 4, all);
+    camera.stop();
+}
+
+TEST(VideoLayerZoomGl, OnDesktopAndEsUnderXvfb)
 {
     XvfbServer xvfb;
     ASSERT_FALSE(xvfb.display().isEmpty()) << "Xvfb did not start";
-    const QProcessEnvironment env = desktopGlChildEnvironment(xvfb.environment());
-    const GlChildResult child = runGlChild(env, QStringLiteral("VideoLayerZoomChild.*"), 180000);
-    EXPECT_TRUE(child.passed(2)) << child.report().constData();
+    passesOnDesktopAndEs(xvfb.environment(), QStringLiteral("VideoLayerZoomChild.*"), 3, 180000);
 }
 
 #include "qvideolayerzoom_test.moc"
