@@ -58,30 +58,40 @@ QQuickAccessDialogModel::QQuickAccessDialogModel(HuxInterface* app, QObject* par
 {
 }
 
+QQuickAccessDialogModel::~QQuickAccessDialogModel() = default;
+
 void QQuickAccessDialogModel::appendEntry(const QDomElement& entry)
 {
     const QString object = entry.attribute(QStringLiteral("object"));
     if (object.isEmpty())
         return;
     const int n = rowCount();
-    auto* number = new QStandardItem(QString::number(n + 1));
-    QFont font = number->font();
-    font.setBold(true);
-    font.setPointSize(font.pointSize() + 2);
-    number->setFont(font);
-    number->setSizeHint(QSize(30, 22));
-    number->setBackground(QColor(Qt::lightGray));
-    number->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    IconManagerInterface* icons = m_app ? m_app->icons() : nullptr;
-    auto* text = new QStandardItem(entry.attribute(QStringLiteral("text")));
-    if (icons)
-        text->setIcon(icons->icon(entry.attribute(QStringLiteral("icon")), 0, 0));
+    // Every number cell looks the same: a copy of one styled cell costs a fraction of styling each.
+    if (!m_numberPrototype) {
+        // With a text of its own, a copy's number replaces it in place.
+        m_numberPrototype = std::make_unique<QStandardItem>(QString());
+        QFont font = m_numberPrototype->font();
+        font.setBold(true);
+        font.setPointSize(font.pointSize() + 2);
+        m_numberPrototype->setFont(font);
+        m_numberPrototype->setSizeHint(QSize(30, 22));
+        m_numberPrototype->setBackground(QColor(Qt::lightGray));
+        m_numberPrototype->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    QStandardItem* number = m_numberPrototype->clone();
+    number->setText(QString::number(n + 1));
+    // The live action's text and icon take the place of the entry's own, so the entry's are read
+    // (and its icon looked up) only for an entry without one.
     ActionManagerInterface* actions = m_app ? m_app->actions() : nullptr;
+    QStandardItem* text = nullptr;
     if (QAction* action = actions ? actions->createAction(this, object, QContextData()) : nullptr) {
         action->setData(n);
-        text->setText(action->text());
-        text->setIcon(action->icon());
+        text = new QStandardItem(action->icon(), action->text());
         connect(action, &QAction::changed, this, &QQuickAccessDialogModel::actionChanged);
+    } else {
+        text = new QStandardItem(entry.attribute(QStringLiteral("text")));
+        if (IconManagerInterface* icons = m_app ? m_app->icons() : nullptr)
+            text->setIcon(icons->icon(entry.attribute(QStringLiteral("icon")), 0, 0));
     }
     appendRow({ number, text });
 }

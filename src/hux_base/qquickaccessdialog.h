@@ -4,6 +4,8 @@
 #include <QtGui/QStandardItemModel>
 #include <QtWidgets/QDialog>
 
+#include <memory>
+
 class HuxInterface;
 class LocalSettingsInterface;
 class QCompleter;
@@ -21,6 +23,7 @@ class QQuickAccessDialogModel : public QStandardItemModel
     Q_OBJECT
 public:
     QQuickAccessDialogModel(HuxInterface* app, QObject* parent);
+    ~QQuickAccessDialogModel() override;
     void appendEntry(const QDomElement& entry);
     static void fill(QQuickAccessDialogModel* model, const QDomElement& parent, bool serverBound);
 
@@ -29,6 +32,8 @@ public slots:
 
 private:
     HuxInterface* m_app = nullptr;
+    // The styled number cell that every row's number copies.
+    std::unique_ptr<QStandardItem> m_numberPrototype;
 };
 
 // The pop-up that takes the typed number of an entry and runs it.

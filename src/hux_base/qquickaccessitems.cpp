@@ -14,6 +14,8 @@
 #include <QtCore/QCoreApplication>
 #include <QtXml/QDomDocument>
 
+#include <vector>
+
 namespace {
 
 QString tr(const char* text) { return QCoreApplication::translate("QObject", text); }
@@ -155,13 +157,24 @@ QStringList QQuickAccessItemLayouts::writeGroup(const QDomElement& tree, const Q
     // Each entry is written without its children: a deep copy would bring a nested group's
     // layouts along, the list would show them twice and every later number would run another
     // layout than the one in its row.
-    // The live node list is taken apart first: every change to any document invalidates it, so
-    // reading it while appending would walk the whole group again for each entry.
-    const QDomNodeList found = group.elementsByTagName(QStringLiteral("item"));
-    QList<QDomElement> entries;
-    entries.reserve(found.size());
-    for (int i = 0; i < found.size(); ++i)
-        entries.append(found.at(i).toElement());
+    // The group's "item" elements at any depth in document order (as elementsByTagName lists them),
+    // collected before anything is written: a live node list is invalidated by every change to any
+    // document and would walk the whole group again for each entry, and building one costs more
+    // than this walk.
+    std::vector<QDomElement> entries;
+    const QString item = QStringLiteral("item");
+    QDomNode node = group.firstChild();
+    while (!node.isNull()) {
+        if (node.isElement() && node.nodeName() == item)
+            entries.push_back(node.toElement());
+        QDomNode next = node.firstChild();
+        while (next.isNull() && node != group) {
+            next = node.nextSibling();
+            if (next.isNull())
+                node = node.parentNode();
+        }
+        node = next;
+    }
     for (const QDomElement& entry : entries) {
         ids.append(entry.attribute(QStringLiteral("object")));
         parent.appendChild(parent.ownerDocument().importNode(entry, false));

@@ -1,0 +1,145 @@
+// The quick-access list model on its own: what each row shows (the styled number, the entry's or
+// its live action's text and icon), which entries make rows, and a row following its action.
+#include "fakehux.h"
+#include "qactionmanager.h"
+#include "qquickaccessdialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QtGui/QBrush>
+#include <QtGui/QFont>
+#include <QtGui/QPixmap>
+#include <QtWidgets/QAction>
+#include <QtWidgets/QApplication>
+#include <QtXml/QDomDocument>
+
+#include <memory>
+
+namespace {
+
+// Makes an action with a text and an icon of its own for names of the family "live".
+class LiveActions : public ActionFactoryInterface
+{
+public:
+    bool hasFlags(unsigned) const override { return true; }
+    QAction* create(QObject* parent, const QString& name, const QContextData&) override
+    {
+        auto* action = new QAction(parent);
+        action->setText(QStringLiteral("Action ") + name);
+        QPixmap red(8, 8);
+        red.fill(Qt::red);
+        action->setIcon(QIcon(red));
+        made << action;
+        return action;
+    }
+    bool isGroup() const override { return false; }
+    void appendGroupActions(QDomElement&) override {}
+    QList<QAction*> made;
+};
+
+class QuickAccessDialogModelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        actions.init();
+        factory = new LiveActions;
+        ASSERT_TRUE(actions.addFactory(QStringLiteral("live"), QString(), QString(), QString(), factory));
+        hux.actionManager = &actions;
+        root = document.createElement(QStringLiteral("item"));
+        document.appendChild(root);
+    }
+    QDomElement entry(QDomElement parent, const QString& object, const QString& text)
+    {
+        QDomElement e = document.createElement(QStringLiteral("item"));
+        e.setAttribute(QStringLiteral("object"), object);
+        e.setAttribute(QStringLiteral("text"), text);
+        e.setAttribute(QStringLiteral("icon"), QStringLiteral("layout"));
+        parent.appendChild(e);
+        return e;
+    }
+    QString text(int row, int column) const { return model->index(row, column).data().toString(); }
+
+    FakeHux hux;
+    QActionManager actions;
+    LiveActions* factory = nullptr;
+    QDomDocument document;
+    QDomElement root;
+    std::unique_ptr<QQuickAccessDialogModel> model;
+};
+
+} // namespace
+
+TEST_F(QuickAccessDialogModelTest, RowsAreNumberedInOrderOverTwoLevelsAndTakeTheLiveActionsText)
+{
+    entry(root, "plain.1", "First");
+    QDomElement group = entry(root, "live.2", "Second");
+    entry(group, "plain.3", "Child");
+    QDomElement nested = entry(group, "", "No object");
+    entry(nested, "plain.4", "Too deep");
+    entry(root, "live.5", "Third");
+    model = std::make_unique<QQuickAccessDialogModel>(&hux, nullptr);
+    QQuickAccessDialogModel::fill(model.get(), root, false);
+
+    struct Row {
+        const char* number;
+        const char* text;
+        bool icon;
+    };
+    // The element without an object adds nothing, and its child is not listed.
+    const Row rows[] = { { "1", "First", false }, { "2", "Action live.2", true }, { "3", "Child", false },
+        { "4", "Action live.5", true } };
+    ASSERT_EQ(model->rowCount(), int(std::size(rows)));
+    ASSERT_EQ(model->columnCount(), 2);
+    for (int r = 0; r < int(std::size(rows)); ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(text(r, 0), rows[r].number);
+        EXPECT_EQ(text(r, 1), rows[r].text);
+        EXPECT_EQ(model->index(r, 1).data(Qt::DecorationRole).value<QIcon>().isNull(), !rows[r].icon);
+        // Every number cell is styled alike, and no row shares another's cell.
+        const QModelIndex number = model->index(r, 0);
+        const QFont font = number.data(Qt::FontRole).value<QFont>();
+        EXPECT_TRUE(font.bold());
+        EXPECT_EQ(font.pointSize(), QFont().pointSize() + 2);
+        EXPECT_EQ(number.data(Qt::SizeHintRole).toSize(), QSize(30, 22));
+        EXPECT_EQ(number.data(Qt::BackgroundRole).value<QBrush>().color(), QColor(Qt::lightGray));
+        EXPECT_EQ(number.data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
+        EXPECT_EQ(model->flags(number), model->flags(model->index(r, 1)));
+    }
+    EXPECT_NE(model->item(0, 0), model->item(1, 0));
+
+    // The actions are the model's, and each knows its row.
+    ASSERT_EQ(factory->made.size(), 2);
+    EXPECT_EQ(factory->made[0]->parent(), model.get());
+    EXPECT_EQ(factory->made[0]->data().toInt(), 1);
+    EXPECT_EQ(factory->made[1]->data().toInt(), 3);
+}
+
+TEST_F(QuickAccessDialogModelTest, ARowFollowsItsActionWhileTheListIsOpen)
+{
+    entry(root, "plain.1", "First");
+    entry(root, "live.2", "Layout A");
+    model = std::make_unique<QQuickAccessDialogModel>(&hux, nullptr);
+    QQuickAccessDialogModel::fill(model.get(), root, false);
+    ASSERT_EQ(factory->made.size(), 1);
+    QAction* action = factory->made[0];
+
+    action->setText(QStringLiteral("Layout A, renamed"));
+    EXPECT_EQ(text(1, 1), "Layout A, renamed");
+    EXPECT_EQ(text(0, 1), "First") << "other rows stay";
+    action->setIcon(QIcon());
+    EXPECT_TRUE(model->index(1, 1).data(Qt::DecorationRole).value<QIcon>().isNull());
+    EXPECT_EQ(text(1, 0), "2");
+}
+
+TEST_F(QuickAccessDialogModelTest, EntriesWithoutAnActionManagerShowTheirOwnText)
+{
+    hux.actionManager = nullptr;
+    entry(root, "live.1", "Own text");
+    model = std::make_unique<QQuickAccessDialogModel>(&hux, nullptr);
+    QQuickAccessDialogModel::fill(model.get(), root, false);
+    ASSERT_EQ(model->rowCount(), 1);
+    EXPECT_EQ(text(0, 0), "1");
+    EXPECT_EQ(text(0, 1), "Own text");
+    EXPECT_TRUE(factory->made.isEmpty());
+}
