@@ -17,6 +17,7 @@
 #include "huxdesktop.h"
 #include "huxtestkit.h"
 
+#include <QtCore/QCryptographicHash>
 #include <QtGui/QColor>
 
 #include <functional>
@@ -274,5 +275,215 @@ private:
     int m_httpPort = 0;
     FakeKolsServer m_kols;
 };
+
+// The hand of the roads on the desk: xdotool's mouse and keys on the program's display, and what a
+// screenshot shows of them.
+namespace hand {
+
+inline bool click(const QString& display, QPoint at, int button = 1)
+{
+    return huxdesktop::xdotool(display, { "mousemove", QString::number(at.x()), QString::number(at.y()), "sleep",
+                                            "0.3", "click", QString::number(button) });
+}
+
+// Rests on each point in turn, as a hand that opens submenus does.
+inline bool hover(const QString& display, QPoint at)
+{
+    return huxdesktop::xdotool(display, { "mousemove", QString::number(at.x() - 10), QString::number(at.y()), "sleep",
+                                            "0.4", "mousemove", QString::number(at.x()), QString::number(at.y()),
+                                            "sleep", "0.8" });
+}
+
+// Press, a few steps past the drag distance, the way over, the release.
+inline bool drag(const QString& display, QPoint from, QPoint to)
+{
+    QStringList steps { "mousemove", QString::number(from.x()), QString::number(from.y()), "sleep", "0.3", "mousedown",
+        "1", "sleep", "0.3" };
+    const QPoint path[] = { from + QPoint(10, 5), from + QPoint(30, 12), (from + to) / 2, to - QPoint(20, 8), to };
+    for (QPoint p : path)
+        steps << "mousemove" << QString::number(p.x()) << QString::number(p.y()) << "sleep" << "0.3";
+    steps << "mouseup" << "1";
+    return huxdesktop::xdotool(display, steps);
+}
+
+inline bool windowShown(const QString& display, const QString& title)
+{
+    return huxdesktop::xdotool(display, { "search", "--onlyvisible", "--name", title });
+}
+
+inline bool waitForWindow(const QString& display, const QString& title, int msec = 10000)
+{
+    QDeadlineTimer deadline(msec);
+    while (!windowShown(display, title) && !deadline.hasExpired())
+        QThread::msleep(100);
+    return windowShown(display, title);
+}
+
+// A dark pixel (text) in the rectangle: a row of a tree has been written there.
+inline bool hasText(const QImage& shot, const QRect& rect)
+{
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            if (shot.valid(x, y) && QColor(shot.pixel(x, y)).value() < 100)
+                return true;
+        }
+    }
+    return false;
+}
+
+inline bool waitForText(const huxdesktop::WindowManagerProcess& desk, const QRect& rect, int msec = 30000)
+{
+    QDeadlineTimer deadline(msec);
+    QImage shot;
+    do {
+        shot = desk.screenshot();
+    } while (!hasText(shot, rect) && !deadline.hasExpired() && (QThread::msleep(200), true));
+    return hasText(shot, rect);
+}
+
+} // namespace hand
+
+// The first steps of a new user on the desk, with the places they click on the 1920 x 1080 screen of
+// the maximised window (its 2-px border, the 48-px header, the left panel with the layout tree) and
+// of the toolbox, which its window manager puts at the top left.
+namespace newuser {
+
+const QPoint kAddTile(960, (2 + 53 + 1080 - 2 - 150) / 2);
+const QPoint kServerItem(52, 174); // "Gate", the tree's first server under "DVRs"
+const QPoint kServerPage(140, 193); // the server's first layout: the page made of its cameras
+const QPoint kAddLayoutEntry(115, 238); // its menu's "Add layout"
+const QPoint kStandardLayouts(373, 239); // "Standard layouts", the first grid-type group
+const QPoint kGrid2x2(690, 238); // "2x2 grid, 4 cameras", the group's first type
+const QPoint kNewLayoutItem(140, 211); // the server's second layout: the one just added
+const QPoint kApplicationMenu(1593, 26);
+const QPoint kConfigurationTools(1690, 65); // the menu's second entry
+const QPoint kServerChooser(320, 117);
+const QPoint kLocalDevice(180, 132); // "Hux Client", the chooser's second row
+const int kCameraRowY[] = { 162, 179, 197, 214 }; // C1 .. C4 under "Video"
+const QRect kGrid(324, 52, 1594, 1025); // the grid view right of the left panel
+
+// Settings of a workstation nobody has used: no profile yet, the administrator's mode behind a
+// password. Call before the program starts.
+inline void clearProfiles(const HuxRun& hux, const QString& password)
+{
+    QSettings ini(hux.settingsPath() + "/hux.ini", QSettings::IniFormat);
+    ini.setValue("connectionAddressBook/addressList", QVariantList());
+    ini.setValue("loginInfo/enabled", true);
+    ini.setValue("loginInfo/password", QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Md5));
+}
+
+// The start page's add tile, the administrator's password (a wrong one first, which keeps the
+// question up), and the local profile the profile dialog proposes, saved: the program connects it.
+// The desk's cameras and its recording server are then added to the new connection.
+inline ::testing::AssertionResult makeProfile(ColourDesk& desk, HuxRun& hux, const QString& password)
+{
+    const QString display = hux.display();
+    // The window may still be settling into its maximised place: the click is repeated until the
+    // question is there.
+    bool asked = false;
+    for (int attempt = 0; attempt < 20 && !asked; ++attempt) {
+        if (!hand::click(display, kAddTile))
+            return ::testing::AssertionFailure() << "xdotool failed";
+        asked = hand::waitForWindow(display, "Administrator verification", 2000);
+    }
+    if (!asked)
+        return ::testing::AssertionFailure() << "no administrator question\n" << hux.texts().join("\n").toStdString();
+    const auto typeInDialog = [&](const QString& text) {
+        return huxdesktop::xdotool(display, { "search", "--sync", "--onlyvisible", "--name",
+                                                "Administrator verification", "windowactivate", "--sync" })
+            && huxdesktop::xdotool(display, { "type", "--delay", "50", text })
+            && huxdesktop::xdotool(display, { "key", "Return" });
+    };
+    if (!typeInDialog("wrong"))
+        return ::testing::AssertionFailure() << "typing failed";
+    QThread::msleep(500);
+    if (!hand::windowShown(display, "Administrator verification") || hand::windowShown(display, "Editing"))
+        return ::testing::AssertionFailure() << "a wrong password was taken";
+    // The field is emptied by hand, as a user would.
+    if (!huxdesktop::xdotool(display, { "key", "ctrl+a", "BackSpace" }) || !typeInDialog(password))
+        return ::testing::AssertionFailure() << "typing failed";
+    if (!hand::waitForWindow(display, "Editing"))
+        return ::testing::AssertionFailure() << "no profile dialog\n" << hux.texts().join("\n").toStdString();
+    if (!huxdesktop::xdotool(display, { "search", "--sync", "--name", "Editing", "windowactivate", "--sync" })
+        || !huxdesktop::xdotool(display, { "key", "--delay", "100", "Tab", "Tab", "Tab", "Tab", "space" }))
+        return ::testing::AssertionFailure() << "xdotool failed";
+    if (!hux.waitFor("> load"))
+        return ::testing::AssertionFailure() << "the profile did not connect\n" << hux.texts().join("\n").toStdString();
+    // The profile's connection is new: its cameras and its recording server are added to it.
+    if (desk.addCameras().size() != 4 || !desk.addKolsServer())
+        return ::testing::AssertionFailure() << desk.error().toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+// The layout tree: the server's menu, "Add layout", "Standard layouts", "2x2 grid, 4 cameras"; the new
+// layout chosen, and the four cameras dragged onto its cells from the toolbox (the application
+// menu's tools, its "Servers" tab on this workstation's cameras).
+inline ::testing::AssertionResult addLayoutOfTheCameras(const QString& display, const huxdesktop::WindowManagerProcess& wm)
+{
+    if (!hand::waitForText(wm, QRect(kServerItem - QPoint(16, 6), QSize(60, 12))))
+        return ::testing::AssertionFailure() << "no server in the layout tree";
+    if (!hand::click(display, kServerItem, 3) || !hand::hover(display, kAddLayoutEntry)
+        || !hand::hover(display, kStandardLayouts) || !hand::hover(display, kGrid2x2) || !hand::click(display, kGrid2x2))
+        return ::testing::AssertionFailure() << "xdotool failed";
+    if (!hand::waitForText(wm, QRect(kNewLayoutItem - QPoint(60, 6), QSize(120, 12))))
+        return ::testing::AssertionFailure() << "no new layout in the tree";
+    if (!hand::click(display, kNewLayoutItem) || !hand::click(display, kApplicationMenu))
+        return ::testing::AssertionFailure() << "xdotool failed";
+    QThread::msleep(800);
+    if (!hand::click(display, kConfigurationTools) || !hand::waitForWindow(display, "User Interface Toolbox"))
+        return ::testing::AssertionFailure() << "no toolbox";
+    QThread::msleep(500);
+    if (!hand::click(display, kServerChooser))
+        return ::testing::AssertionFailure() << "xdotool failed";
+    QThread::msleep(800);
+    if (!hand::click(display, kLocalDevice))
+        return ::testing::AssertionFailure() << "xdotool failed";
+    if (!hand::waitForText(wm, QRect(QPoint(40, kCameraRowY[3] - 5), QSize(120, 10))))
+        return ::testing::AssertionFailure() << "no cameras in the toolbox";
+    const QVector<QPoint> cells = quadrantCentres(kGrid);
+    for (int i = 0; i < 4; ++i) {
+        if (!hand::drag(display, QPoint(100, kCameraRowY[i]), cells[i]))
+            return ::testing::AssertionFailure() << "drag " << i << " failed";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The grid's cell centres and the colours of the cameras dragged onto them.
+inline QVector<QPair<QPoint, QRgb>> quadrantColours()
+{
+    QVector<QPair<QPoint, QRgb>> points;
+    const QVector<QPoint> centres = quadrantCentres(kGrid);
+    for (int i = 0; i < 4; ++i)
+        points.append({ centres[i], cameras()[size_t(i)].colour });
+    return points;
+}
+
+// Waits until the grid shows the four cameras in their cells; a cell still dark after a while gets
+// its camera dragged onto it again from the open toolbox (a drag now and then does not take on a
+// loaded machine). The last shot in *last.
+inline bool waitForTheCameras(
+    const QString& display, const huxdesktop::WindowManagerProcess& wm, QImage* last, int attempts = 3)
+{
+    const QVector<QPair<QPoint, QRgb>> points = quadrantColours();
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        if (waitForColours(wm, points, 20000, last))
+            return true;
+        for (int i = 0; i < points.size(); ++i) {
+            if (!nearColour(colourAt(*last, points[i].first), points[i].second))
+                hand::drag(display, QPoint(100, kCameraRowY[i]), points[i].first);
+        }
+    }
+    return waitForColours(wm, points, 30000, last);
+}
+
+inline std::string describe(const QImage& shot)
+{
+    std::string text;
+    for (const auto& point : quadrantColours())
+        text += colourName(colourAt(shot, point.first)) + " ";
+    return text;
+}
+
+} // namespace newuser
 
 } // namespace huxcolourdesk

@@ -1,0 +1,180 @@
+// The archive's road in the real program, as a new user walks it: a profile made by hand, the four
+// colour cameras dragged onto a layout and shown live in their colours, then the "Playback" tab, the
+// recording server's page of cameras, the time bar zoomed in with the wheel, a click on it and the
+// archive cursor's play button: the recorded camera's cell shows its recording's colours in order
+// and the cursor moves along the bar.
+
+#include "huxcolourdesk.h"
+
+#include "ifframe.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QElapsedTimer>
+
+using huxcolourdesk::ColourDesk;
+using huxdesktop::WindowManagerProcess;
+using namespace huxcolourdesk::newuser;
+
+namespace {
+
+namespace hand = huxcolourdesk::hand;
+
+// Places on the 1920 x 1080 screen: the toolbox's close button (the window manager puts it at the top
+// left), the header's "Playback" tab, and in the archive view the top left cell of the recording
+// server's page, the time bar's camera row (its strip below the row's header) and the archive
+// cursor's "Play Forward".
+const QPoint kToolboxClose(514, 9);
+const QPoint kPlaybackTab(507, 17);
+const QPoint kRecordedCell(700, 300);
+const QRect kBarRow(327, 897, 1534, 109);
+const QPoint kPlayForward(1172, 1058);
+// The strip's colour where the recorder's map has no data.
+const QRgb kNoData = qRgb(0, 0, 0xc4);
+
+// The x of the bar's cursor (white, two pixels wide, in a dark red frame) in the camera row; -1
+// when the row shows none.
+int cursorX(const QImage& shot)
+{
+    const int y = kBarRow.bottom() - 16;
+    for (int x = kBarRow.left(); x <= kBarRow.right(); ++x) {
+        if (shot.valid(x, y) && shot.pixel(x, y) == qRgb(255, 255, 255))
+            return x;
+    }
+    return -1;
+}
+
+// The recording's colours, one a second.
+struct Colour
+{
+    const char* ffmpeg;
+    QRgb rgb;
+};
+const Colour kRecorded[] = { { "red", qRgb(255, 0, 0) }, { "lime", qRgb(0, 255, 0) }, { "blue", qRgb(0, 0, 255) },
+    { "yellow", qRgb(255, 255, 0) }, { "magenta", qRgb(255, 0, 255) }, { "cyan", qRgb(0, 255, 255) } };
+constexpr int kSeconds = int(sizeof(kRecorded) / sizeof(kRecorded[0]));
+
+// An H.264 file of the colours at 25 frames a second, a key frame with its parameter sets each second
+// (as recorders send them, so that playback can start at any second).
+bool makeRecording(const QString& file)
+{
+    QString graph;
+    QString inputs;
+    for (int i = 0; i < kSeconds; ++i) {
+        graph += QStringLiteral("color=c=%1:s=176x144:r=25:d=1[c%2];").arg(QLatin1String(kRecorded[i].ffmpeg)).arg(i);
+        inputs += QStringLiteral("[c%1]").arg(i);
+    }
+    graph += inputs + QStringLiteral("concat=n=%1:v=1:a=0[v]").arg(kSeconds);
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("/usr/bin/ffmpeg"), { "-v", "error", "-y", "-filter_complex", graph, "-map", "[v]",
+        "-c:v", "libx264", "-x264-params", "keyint=25:min-keyint=25:scenecut=0:bframes=0:repeat-headers=1", "-pix_fmt",
+        "yuv420p", "-f", "h264", file });
+    return ffmpeg.waitForFinished(60000) && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
+}
+
+} // namespace
+
+TEST(HuxArchiveRoad, ANewUserPlaysTheRecordedCameraFromTheArchiveCursor)
+{
+    if (!QFile::exists(QStringLiteral("/usr/bin/ffmpeg")))
+        HUX_SKIP_WITHOUT_TOOL() << "ffmpeg is missing";
+    ColourDesk desk;
+    if (!desk.skipReason().isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << desk.skipReason().toStdString();
+    ASSERT_TRUE(desk.start()) << desk.error().toStdString();
+
+    // The server's camera 0 recorded the colours five minutes ago.
+    const QString file = desk.folder() + "/colours.h264";
+    ASSERT_TRUE(makeRecording(file));
+    const qint64 recorded = (QDateTime::currentMSecsSinceEpoch() - 300000) / 1000 * 1000;
+    const qint64 windowsEpoch = 116444736000000000LL;
+    desk.kols().configure(ColourDesk::kolsUser(), ColourDesk::kolsPassword(), 0,
+        QJsonObject { { "protocolVersion", 5 }, { "subProtocol", 30 }, { "cameraMask", 15 }, { "archiveMask", 1 } });
+    desk.kols().command({ { "cmd", "recording" }, { "camera", 0 }, { "file", file }, { "format", "h264" },
+        { "code", qint64(FakeKolsServer::formatCode(IfFrame::VideoH264, 176, 144)) }, { "time", recorded * 10000 + windowsEpoch }, { "step", 400000 } });
+
+    const QString password = QStringLiteral("gate-keeper");
+    HuxRun hux(desk.program(), desk.folder());
+    clearProfiles(hux, password);
+    const QString display = hux.display();
+    ASSERT_FALSE(display.isEmpty());
+    WindowManagerProcess openbox(display);
+    ASSERT_TRUE(openbox.waitReady()) << openbox.report();
+    ASSERT_TRUE(hux.start({ "-debug.Hux.testConfig", "1" }, huxdesktop::glEnvironment()));
+    ASSERT_TRUE(makeProfile(desk, hux, password));
+    ASSERT_TRUE(addLayoutOfTheCameras(display, openbox));
+    QImage shot;
+    ASSERT_TRUE(waitForTheCameras(display, openbox, &shot))
+        << describe(shot) << (shot.save(desk.folder() + "/live.png"), "");
+
+
+    // The archive view: the toolbox closed, the "Playback" tab, the recording server's page of its
+    // cameras in the layout tree; the time bar then has a row for the recorded camera.
+    ASSERT_TRUE(hand::click(display, kToolboxClose));
+    QDeadlineTimer closed(10000);
+    while (hand::windowShown(display, "User Interface Toolbox") && !closed.hasExpired())
+        QThread::msleep(100);
+    ASSERT_FALSE(hand::windowShown(display, "User Interface Toolbox"));
+    ASSERT_TRUE(hand::click(display, kPlaybackTab));
+    ASSERT_TRUE(hand::waitForText(openbox, QRect(kServerPage - QPoint(60, 6), QSize(120, 12))));
+    ASSERT_TRUE(hand::click(display, kServerPage));
+    ASSERT_TRUE(huxcolourdesk::waitForColours(openbox, { { kBarRow.center(), kNoData } }, 30000, &shot, 4))
+        << huxcolourdesk::colourName(huxcolourdesk::colourAt(shot, kBarRow.center()))
+        << (shot.save(desk.folder() + "/page.png"), "");
+
+    // The wheel zooms the bar from its day to about half a minute, so that a second is some 50
+    // pixels; a click seeks to a time before the recording (the recorder starts at its first frame)
+    // and the archive cursor's play button plays.
+    ASSERT_TRUE(huxdesktop::xdotool(display, { "mousemove", QString::number(kBarRow.center().x()),
+        QString::number(kBarRow.center().y()), "sleep", "0.3", "click", "--repeat", "36", "--delay", "60", "4" }));
+    ASSERT_TRUE(hand::click(display, kBarRow.center() + QPoint(0, 30)));
+    ASSERT_TRUE(hand::click(display, kPlayForward));
+
+    // From the first colour on, a screenshot a second: the cell's colour and the cursor's x.
+    ASSERT_TRUE(huxcolourdesk::waitForColours(openbox, { { kRecordedCell, kRecorded[0].rgb } }, 30000, &shot))
+        << huxcolourdesk::colourName(huxcolourdesk::colourAt(shot, kRecordedCell))
+        << (shot.save(desk.folder() + "/play.png"), "");
+    struct Sample
+    {
+        int colour;
+        int x;
+    };
+    std::vector<Sample> samples;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i <= kSeconds; ++i) {
+        while (clock.elapsed() < i * 1000)
+            QThread::msleep(10);
+        const QImage seen = i == 0 ? shot : openbox.screenshot();
+        int colour = -1;
+        for (int c = 0; c < kSeconds; ++c) {
+            if (huxcolourdesk::nearColour(huxcolourdesk::colourAt(seen, kRecordedCell), kRecorded[c].rgb, 12))
+                colour = c;
+        }
+        samples.push_back({ colour, cursorX(seen) });
+    }
+    std::string seen;
+    for (const Sample& s : samples)
+        seen += std::to_string(s.colour) + "@" + std::to_string(s.x) + " ";
+    // The colours in the recording's order up to the last, where playback ends (on a loaded machine a
+    // shot now and then comes late and misses a second); the cursor further right in each shot while
+    // the colours still change.
+    int distinct = 0;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        ASSERT_GE(samples[i].colour, 0) << seen;
+        if (i == 0 || samples[i].colour != samples[i - 1].colour)
+            ++distinct;
+        if (i == 0)
+            continue;
+        EXPECT_GE(samples[i].colour, samples[i - 1].colour) << seen;
+        if (samples[i - 1].colour < kSeconds - 1) {
+            EXPECT_GT(samples[i].x, samples[i - 1].x + 10) << seen;
+        }
+    }
+    EXPECT_EQ(samples.front().colour, 0) << seen;
+    EXPECT_EQ(samples.back().colour, kSeconds - 1) << seen;
+    EXPECT_GE(distinct, kSeconds - 2) << seen;
+
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish());
+    EXPECT_EQ(hux.process().exitCode(), 0) << hux.process().readAllStandardError().right(4000).toStdString();
+}
