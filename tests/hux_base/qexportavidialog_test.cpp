@@ -31,6 +31,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QColorDialog>
 #include <QtWidgets/QDateTimeEdit>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QLabel>
@@ -294,6 +295,42 @@ TEST_F(ExportAviDialogTest, NoExportFolderWarnsAndStaysHidden)
     EXPECT_FALSE(d.prepare(kNorth));
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(warnings, QStringList { QStringLiteral("Warning !") });
+}
+
+// The text colour through the real colour dialog: a colour chosen and accepted becomes the swatch
+// and the export's text colour; a cancelled dialog leaves both as they were.
+TEST_F(ExportAviDialogTest, TheColourDialogChoosesTheTextColour)
+{
+    QExportAviDialog d(&hux, &player);
+    ASSERT_TRUE(d.prepare(kNorth));
+    d.drawCheckBox->setChecked(true);
+    ASSERT_TRUE(d.colorButton->isEnabled());
+    const auto answer = [](const QColor& colour, bool accept) {
+        QTimer::singleShot(0, [colour, accept] {
+            auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr) << "no colour dialog";
+            dialog->setCurrentColor(colour);
+            if (accept)
+                dialog->accept();
+            else
+                dialog->reject();
+        });
+    };
+    answer(QColor(Qt::magenta), true);
+    d.colorButton->click();
+    EXPECT_EQ(d.colorLabel->pixmap()->toImage().pixelColor(8, 8), QColor(Qt::magenta));
+    answer(QColor(Qt::cyan), false);
+    d.colorButton->click();
+    EXPECT_EQ(d.colorLabel->pixmap()->toImage().pixelColor(8, 8), QColor(Qt::magenta));
+
+    d.finishAtDateTimeEdit->setDateTime(QDateTime::fromMSecsSinceEpoch(at(9, 1, 0)));
+    ok(d)->click();
+    ASSERT_TRUE(d.isExporting());
+    ASSERT_EQ(server->starts().size(), 1);
+    EXPECT_EQ(quint32(server->starts()[0].textOptions.color), 0xffff00ffu);
+    BoxCloser closer;
+    cancel(d)->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !closer.boxes.isEmpty(); }));
 }
 
 TEST_F(ExportAviDialogTest, SizesStayEvenAndFollowTheAspect)
