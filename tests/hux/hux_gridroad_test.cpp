@@ -32,7 +32,7 @@ TEST(HuxGridRoad, AnOperatorDragsFourCamerasOntoANewLayoutAndTheWindowKeepsThem)
         ASSERT_TRUE(makeProfile(desk, hux, password));
         ASSERT_TRUE(addLayoutOfTheCameras(display, openbox));
         QImage shot;
-        EXPECT_TRUE(huxcolourdesk::waitForColours(openbox, quadrantColours(), 60000, &shot))
+        EXPECT_TRUE(waitForTheCameras(display, openbox, &shot))
             << describe(shot) << (shot.save(desk.folder() + "/road.png"), "");
 
         hux.signal(SIGTERM);
