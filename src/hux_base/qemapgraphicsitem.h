@@ -4,11 +4,11 @@
 #include <QtCore/QRectF>
 #include <QtGui/QPixmap>
 #include <QtGui/QRadialGradient>
+#include <QtWidgets/QAction>
 #include <QtWidgets/QGraphicsObject>
 
 class ActionWithMenuInterface;
 class HuxInterface;
-class QAction;
 class QMenu;
 
 // One object placed on an e-map: a camera, a layout, a link to another e-map, or any object the
