@@ -14,6 +14,8 @@
 #include "qconnectionmanager.h"
 #include "qcoreobjectmanager.h"
 #include "qdevicemanager.h"
+#include "qemapmanager.h"
+#include "qemapview.h"
 #include "qgridlayoutsettings.h"
 #include "qgridlayoutview.h"
 #include "qgridlayouttoolbar.h"
@@ -114,10 +116,11 @@ protected:
         device->setMask("video", QBitArray(), 1, -1);
         device->setOnline(true);
         clock.advance(10000);
-        hux = std::make_unique<GridTestHux>(static_cast<QApplication*>(qApp), &root.app, root.arguments(home), home.path());
+        // With the e-map views, so that an "emap." area holds the real e-map view.
+        hux = std::make_unique<GridTestHux>(
+            static_cast<QApplication*>(qApp), &root.app, root.arguments(home, { "-hux.emap", "true" }), home.path());
         ASSERT_TRUE(hux->connectionManager()->connect("local", "Local"));
-        for (const char* name : { "testview", "emap" })
-            hux->views()->addFactory(name, QString(), QString(), QString(), new LabelViews(&made), QString());
+        hux->views()->addFactory("testview", QString(), QString(), QString(), new LabelViews(&made), QString());
         hux->windowManager()->setCurrent("window.n0");
     }
     void TearDown() override
@@ -280,7 +283,9 @@ TEST_F(GridLayoutViewTest, HostsRegisteredViewsButNeverAGridViewInsideItself)
 
 TEST_F(GridLayoutViewTest, ASingleEmapFillsTheViewWithoutDisplayOrCloseButton)
 {
-    state()->setView("emap.floor1");
+    // The server's e-map ("kols.0" of the tree is emap.0), shown by the e-map view on its scene.
+    ASSERT_TRUE(hux->emapManager()->scene("emap.0"));
+    state()->setView("emap.0");
     makeView();
     view->show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->proxies().value(0); }, 5000));
@@ -288,11 +293,15 @@ TEST_F(GridLayoutViewTest, ASingleEmapFillsTheViewWithoutDisplayOrCloseButton)
     EXPECT_EQ(view->display(), nullptr);
     EXPECT_EQ(proxy->closeButton(), nullptr);
     EXPECT_EQ(proxy->geometry(), QRect(0, 1, 400, 299));
-    EXPECT_EQ(proxy->view()->geometry(), QRect(0, 3, 400, 296));
+    auto* emap = qobject_cast<QEmapView*>(proxy->view());
+    ASSERT_TRUE(emap);
+    EXPECT_EQ(emap->geometry(), QRect(0, 3, 400, 296));
+    EXPECT_EQ(emap->scene(), hux->emapManager()->scene("emap.0"));
+    EXPECT_TRUE(emap->isEnabled());
     view->resize(500, 200);
     EXPECT_EQ(proxy->geometry(), QRect(0, 1, 500, 199)) << "follows resizes";
-    made.removeDuplicates();
-    EXPECT_EQ(made, QStringList { "emap.floor1" });
+    EXPECT_EQ(proxy->view(), emap) << "the same e-map view after a resize";
+    EXPECT_TRUE(made.isEmpty()) << "no stand-in view";
 }
 
 TEST_F(GridLayoutViewTest, RemovingAnAreasViewAsksFirst)
