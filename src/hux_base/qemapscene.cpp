@@ -400,7 +400,8 @@ void QEmapScene::loadBackground()
     }
     m_background = QPixmap::fromImage(image);
     updateSceneRect();
-    update();
+    // The views cache the background: a plain update would repaint the old picture.
+    invalidate(sceneRect(), QGraphicsScene::BackgroundLayer);
     emit backgroundChanged();
 }
 

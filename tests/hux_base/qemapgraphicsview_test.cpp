@@ -12,6 +12,7 @@
 #include "qactionmanager.h"
 #include "qadminmanager.h"
 #include "qapplog.h"
+#include "qcoresettingsmanager.h"
 #include "qemapgraphicsitem.h"
 #include "qemapgraphicszoneitem.h"
 #include "qemapitemeditdialog.h"
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QSettings>
+#include <QtCore/QTemporaryDir>
 #include <QtGui/QWheelEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QAction>
@@ -313,6 +315,33 @@ TEST_F(EmapViewTest, ZoomStepsBetweenItsBoundsAndIsRestored)
     EXPECT_EQ(bare->depth(), 3);
     EXPECT_FALSE(stored()->contains("scaleDepth"));
     EXPECT_EQ(bare->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+}
+
+// The view caches the scene's background: a picture chosen while it is shown must reach the screen
+// at once, not at the next resize.
+TEST_F(EmapViewTest, ABackgroundChosenWhileShownIsPaintedOverTheCachedOne)
+{
+    QTemporaryDir coreRoot;
+    QCoreSettingsManager coreSettings;
+    coreSettings.setRoot(coreRoot.path());
+    coreSettings.connect(QStringLiteral("site"));
+    app.setSettings(&coreSettings);
+    auto view = makeView(false);
+    view->show();
+    const QPoint at = view->viewport()->rect().center();
+    const QPointF scenePoint = view->mapToScene(at);
+    ASSERT_TRUE(QRectF(0, 0, 1024, 768).contains(scenePoint)) << "the picture lies under the view's centre";
+    ASSERT_TRUE(scene->items(scenePoint).isEmpty());
+    // The first paint fills the cache with the scene's white.
+    EXPECT_EQ(view->viewport()->grab().toImage().pixel(at), qRgb(255, 255, 255));
+
+    QImage picture(1024, 768, QImage::Format_RGB32);
+    picture.fill(QColor(0, 128, 128));
+    const QString path = coreRoot.filePath("floor.png");
+    ASSERT_TRUE(picture.save(path));
+    ASSERT_TRUE(scene->setBackground(path));
+    EXPECT_EQ(view->viewport()->grab().toImage().pixel(at), qRgb(0, 128, 128));
+    app.setSettings(nullptr);
 }
 
 TEST_F(EmapViewTest, ScrollPositionsAreStoredAfterTheLastScrollOnly)
