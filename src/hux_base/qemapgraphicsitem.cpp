@@ -9,6 +9,7 @@
 #include "qcontextdata.h"
 #include "qlinkedviewobject.h"
 
+#include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QGraphicsColorizeEffect>
@@ -157,7 +158,19 @@ void QEmapGraphicsItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*
             painter->scale(-1, -1);
             label.translate(-32, -32);
         }
-        painter->drawText(label, Qt::AlignCenter, text);
+        // Clipping to the label's rectangle costs more than the text itself once the item is turned
+        // (the clip becomes a path): it is asked for only when the text does not fit.
+        if (text != m_labelText || painter->font() != m_labelFont) {
+            m_labelText = text;
+            m_labelFont = painter->font();
+            const QFontMetricsF metrics(m_labelFont, painter->device());
+            // The glyphs' own extent where the centred line puts them, a pixel spare all round for
+            // the antialiased edges (the line itself may be higher than the rectangle).
+            const QRectF line = metrics.boundingRect(m_labelRect, Qt::AlignCenter, text);
+            const QRectF ink = metrics.tightBoundingRect(text).translated(line.left(), line.top() + metrics.ascent());
+            m_labelFits = m_labelRect.contains(ink.adjusted(-1, -1, 1, 1));
+        }
+        painter->drawText(label, m_labelFits ? Qt::AlignCenter | Qt::TextDontClip : Qt::AlignCenter, text);
     }
 }
 

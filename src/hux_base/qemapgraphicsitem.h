@@ -2,6 +2,7 @@
 
 #include <QtCore/QPointer>
 #include <QtCore/QRectF>
+#include <QtGui/QFont>
 #include <QtGui/QPixmap>
 #include <QtGui/QRadialGradient>
 #include <QtWidgets/QAction>
@@ -77,4 +78,8 @@ private:
     bool m_isEmapLink = false;
     bool m_isCamera = false;
     bool m_isLayout = false;
+    // The last label drawn, in the font it was measured in, and whether it fits its rectangle.
+    QString m_labelText;
+    QFont m_labelFont;
+    bool m_labelFits = false;
 };

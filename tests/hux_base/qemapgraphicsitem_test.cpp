@@ -279,6 +279,14 @@ TEST_F(EmapGraphicsItemTest, LabelShowsThirtyTwoCharactersUprightBelowTheIcon)
     EXPECT_EQ(shown, labelBand(item, forty.left(32), 0));
     EXPECT_NE(shown, labelBand(item, forty.left(31), 0));
     EXPECT_NE(shown, labelBand(item, QString(), 0));
+    // Wider than its rectangle (-100 to 132), the label is cut at its sides, not drawn past them,
+    // also after a short label that fitted.
+    labelBand(item, QStringLiteral("C1"), 0);
+    const QImage wide = labelBand(item, forty, 0);
+    for (int y = 0; y < wide.height(); ++y) {
+        for (int x : { 150, 180, 198, 434, 450, 480 })
+            ASSERT_EQ(wide.pixelColor(x, y), Backdrop) << x << ", " << y;
+    }
 
     // Turned round, the label is mirrored back: the same text in the same place.
     EXPECT_EQ(labelBand(item, forty, 180), shown);
