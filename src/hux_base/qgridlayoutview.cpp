@@ -506,22 +506,29 @@ void QGridLayoutView::contextMenuEvent(QContextMenuEvent* event)
     const QString view = area < 0 ? QString() : m_settings->view(area);
     const QContextData context = area < 0 ? QContextData() : m_settings->context(area);
     const QList<QAction*> actions = m_display->actions(event->pos(), area);
-    QItemContextMenu menu(context, m_app, view, this);
+    // The menu is the view's child on the heap: the program closing while it runs deletes the view
+    // and the menu with it, which a menu on the stack would then destroy a second time.
+    QPointer<QItemContextMenu> menu = new QItemContextMenu(context, m_app, view, this);
     for (QAction* action : actions) {
         if (!action)
             continue;
-        action->setParent(&menu);
-        menu.addAction(action);
+        action->setParent(menu);
+        menu->addAction(action);
     }
-    menu.addSeparator();
+    menu->addSeparator();
     if (isAdmin())
-        menu.addAdvancedActions();
-    if (menu.actions().count() <= 1)
+        menu->addAdvancedActions();
+    if (menu->actions().count() <= 1) {
+        delete menu;
         return;
+    }
     QPointer<QGridLayoutSettings> settings(m_settings);
-    menu.exec(event->globalPos());
+    menu->exec(event->globalPos());
+    if (!menu)
+        return; // gone with the view: nothing of the view may be touched
     if (area >= 0 && settings && settings == m_settings)
-        m_settings->setContext(area, menu.context());
+        m_settings->setContext(area, menu->context());
+    delete menu;
 }
 
 bool QGridLayoutView::isHostableViewDrop(const QDropEvent* event) const

@@ -45,6 +45,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolButton>
@@ -370,6 +371,29 @@ TEST_F(GridLayoutViewTest, DoubleClickEnlargesTheAreaUnderThePointer)
     QTest::mouseDClick(view.get(), Qt::LeftButton, Qt::NoModifier, view->areaRects()[3].center());
     EXPECT_EQ(state()->view(), "video..live..0..kols.0..0");
     EXPECT_TRUE(state()->isEnlarged());
+}
+
+TEST_F(GridLayoutViewTest, TheViewGoingWhileItsMenuRunsTakesTheMenuWithIt)
+{
+    const QString a = add("a", "layout.grid2x2c4", 0);
+    settingsOf(a)->setView(3, "video..live..0..kols.0..0");
+    state()->setView(a);
+    makeView();
+    showView(4);
+    ASSERT_TRUE(hux->adminManager()->logIn(QString())) << "the administrator's menu has entries of its own";
+    // The program closing deletes the main view while a tile's menu runs its own event loop.
+    bool menuShown = false;
+    QTimer::singleShot(0, [&] {
+        menuShown = qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr;
+        view.reset();
+    });
+    const QPoint at = view->areaRects()[3].center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->mapToGlobal(at));
+    QApplication::sendEvent(view.get(), &event);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(menuShown);
+    EXPECT_FALSE(view);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
 namespace {
