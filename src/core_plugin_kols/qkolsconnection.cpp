@@ -2,6 +2,7 @@
 
 #include "qkolsarchive.h"
 
+#include "general/qchannelstatemessages.h"
 #include "general/qcmdservermessages.h"
 #include "general/qiomessages.h"
 #include "general/qptzmessages.h"
@@ -23,6 +24,7 @@
 #include "kols/qkolsmessages.h"
 #include "qassert.h"
 #include "qaudiochannelobserver.h"
+#include "qbinio.h"
 #include "qchannelinfo.h"
 #include "qcmdsocket.h"
 #include "qconfigiteminfo.h"
@@ -951,10 +953,22 @@ void QKolsConnection::postOnVideo(int channel, IfMsg* msg, const QString& right)
     const QString name = videoObject(channel);
     const QIfPtr<QMsgFilter> filter(new QMsgFilter(name, right));
     msg->setFilter(filter.get());
+    // Posted as a state of the channel, in its "ChannelStateNotify" envelope: the channel object keeps
+    // it for whoever reads it later (a PTZ action made after the report) and hands it on. Posted bare
+    // it reached only the subscribers of the moment, and nobody could read it back.
+    QIfPtr<IfChannelStateNotify> envelope = createMessage<IfChannelStateNotify>(m_app);
+    if (envelope) {
+        QChannelStateNotifyData& data = envelope->data();
+        data.uuid = qGuidToRfc4122(*msg->interfaceId());
+        QBinIoWriter writer(msg->dataSize());
+        data.data = msg->writeData(writer) ? writer.bytes() : QByteArray();
+        data.accessRight = right;
+        envelope->setFilter(filter.get());
+    }
     IfObjectProxy* proxy = nullptr;
     IfObjectManager* objects = m_app ? m_app->objects() : nullptr;
     if (objects && objects->object(name, IfObjectProxy::IID, reinterpret_cast<void**>(&proxy)) && proxy) {
-        proxy->post(msg);
+        proxy->post(envelope ? static_cast<IfMsg*>(envelope.get()) : msg);
         proxy->release();
     }
 }

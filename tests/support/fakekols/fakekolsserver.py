@@ -370,7 +370,7 @@ class Connection:
         result = int(config["result"]) if ok else 1
         report(ev="login", sock=self.sid, ok=ok, result=result, **extra)
         self.send(reply_kind, login_reply(result))
-        if ok and result == 0 and reply_kind == 4:
+        if ok and result == 0:
             self.live = True
             for camera in sorted(ptz_cameras):
                 self.send_ptz(camera)
