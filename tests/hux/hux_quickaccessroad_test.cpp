@@ -201,8 +201,12 @@ TEST(HuxQuickAccessRoad, AKeyOpensTheWindowListWhoseNumbersActOnTheWindowsAndThe
             ASSERT_TRUE(xdotool(display, { "mousemove", QString::number(p.x()), QString::number(p.y()), "sleep", "0.3" }));
         }
         ASSERT_TRUE(xdotool(display, { "mouseup", "1" }));
-        moved = dialogCorner(display);
-        EXPECT_EQ(moved, target - QPoint(200, 8)) << "from " << start.x() << "," << start.y();
+        // The grip stays under the pointer; the program may still be catching up with the moves.
+        moved = target - QPoint(200, 8);
+        QDeadlineTimer placed(10000);
+        while (dialogCorner(display) != moved && !placed.hasExpired())
+            QThread::msleep(100);
+        EXPECT_EQ(dialogCorner(display), moved) << "from " << start.x() << "," << start.y();
         // Stored half a second after the last move.
         QDeadlineTimer stored(10000);
         while (localValue(hux.settingsPath(), "quickAccessDialog/position").toPoint() != moved && !stored.hasExpired())

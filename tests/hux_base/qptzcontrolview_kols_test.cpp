@@ -94,6 +94,8 @@ protected:
         connection = std::make_unique<QKolsConnection>(
             device.get(), &root.app, fake.address(), &loop.scheduler, &factory, settings.get(), timing);
         ASSERT_TRUE(fake.waitFor([&] { return connection->statusText() == QLatin1String("Connected"); }));
+        // The server's status and list follow its login replies: the dome is one once both are in.
+        ASSERT_TRUE(fake.waitFor([&] { return cameraMode(0) == 1 && cameraMode(1) == 0 && hasCommandList(0); }));
         hux = std::make_unique<QHux>(static_cast<QApplication*>(qApp), &root.app, root.arguments(home), home.path());
         QConnectionAddress local;
         local.m_id = "site";
@@ -110,6 +112,25 @@ protected:
         QSettingsGlobal::setSaveDelay(QSettingsGlobal::DefaultSaveDelay);
     }
     QVector<QJsonObject> domes() const { return fake.events(QStringLiteral("dome")); }
+    // The camera's state (its PTZ type) as its channel object has it; -1 without the object.
+    int cameraMode(int n)
+    {
+        IfVideoChannel* channel = nullptr;
+        if (!registry.object(video(n), IfVideoChannel::IID, reinterpret_cast<void**>(&channel)) || !channel)
+            return -1;
+        return QIfPtr<IfVideoChannel>::adopt(channel)->mode();
+    }
+    bool hasCommandList(int n)
+    {
+        IfChannelState* channel = nullptr;
+        if (!registry.object(video(n), IfChannelState::IID, reinterpret_cast<void**>(&channel)) || !channel)
+            return false;
+        void* out = nullptr;
+        const bool found = QIfPtr<IfChannelState>::adopt(channel)->state(IfPtzCmdListState::IID, &out) && out;
+        if (out)
+            static_cast<IfMsg*>(out)->release();
+        return found;
+    }
     // Camera 0's auto-pan state as its channel object keeps it: 1 on, 0 off, -1 none.
     int autopanState()
     {
