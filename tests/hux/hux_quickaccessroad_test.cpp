@@ -43,7 +43,11 @@ QStringList windowIds(const QString& display, const QString& title, bool visible
 // when the search met a window that went away while it ran, so callers poll).
 QString wmState(const QString& display, const QString& title)
 {
-    for (const QString& id : windowIds(display, title, false)) {
+    // The program's windows by their names, as windowsOf lists them: a search by the whole title
+    // now and then answered nothing for a window that had it.
+    for (const QString& id : windowIds(display, "Desk", false)) {
+        if (!QString::fromUtf8(xtool(display, "xdotool", { "getwindowname", id })).contains(title))
+            continue;
         const QString text = QString::fromLatin1(xtool(display, "xprop", { "-id", id, "WM_STATE" }));
         const QRegularExpressionMatch m = QRegularExpression("window state: (\\w+)").match(text);
         if (m.hasMatch())
@@ -54,10 +58,14 @@ QString wmState(const QString& display, const QString& title)
 
 bool waitForState(const QString& display, const QString& title, const QString& state, int msec = 15000)
 {
+    // Seen once is enough: a window that is just being restacked can be missed by one search.
     QDeadlineTimer deadline(msec);
-    while (wmState(display, title) != state && !deadline.hasExpired())
+    do {
+        if (wmState(display, title) == state)
+            return true;
         QThread::msleep(100);
-    return wmState(display, title) == state;
+    } while (!deadline.hasExpired());
+    return false;
 }
 
 // The top-left corner of the shown quick-access dialog; null while none shows.
@@ -102,6 +110,13 @@ bool openDialog(const QString& display)
             return true;
     }
     return false;
+}
+
+// Types into the shown dialog after an operator's pause: the pop-up takes the keyboard only once
+// the program has handled its mapping, and keys before that go to the window behind it.
+bool typeInDialog(const QString& display, const QString& text)
+{
+    return xdotool(display, { "sleep", "0.5", "type", "--delay", "100", text });
 }
 
 // What the local settings of hux.ini hold for a key (the file is written by the program as it goes).
@@ -164,31 +179,36 @@ TEST(HuxQuickAccessRoad, AKeyOpensTheWindowListWhoseNumbersActOnTheWindowsAndThe
         ASSERT_TRUE(openbox.waitReady()) << openbox.report();
         ASSERT_TRUE(hux.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
         ASSERT_TRUE(hux.waitFor("> load")) << describe(hux);
-        ASSERT_TRUE(waitForState(display, "Desk 1", "Normal"));
-        ASSERT_TRUE(waitForState(display, "Desk 2", "Normal"));
+        ASSERT_TRUE(waitForState(display, "Desk 1", "Normal", 30000)) << windowsOf(display);
+        ASSERT_TRUE(waitForState(display, "Desk 2", "Normal", 30000)) << windowsOf(display);
+        // The desk settles first: the four cameras are up (a window asked to minimise while openbox
+        // is still placing it can stay as it is).
+        QDeadlineTimer settled(30000);
+        while (hux.texts().count("Connected to network camera.") < 4 && !settled.hasExpired())
+            QThread::msleep(100);
 
         // Entry 2 of the list is the second window: it is minimised once the typed number has
         // waited out the delay, and the first stays.
         ASSERT_TRUE(openDialog(display)) << activeWindow(display) << "\n" << describe(hux);
-        ASSERT_TRUE(xdotool(display, { "type", "2" }));
+        ASSERT_TRUE(typeInDialog(display, "2"));
         EXPECT_TRUE(waitForState(display, "Desk 2", "Iconic")) << describe(hux);
         EXPECT_TRUE(waitForDialog(display, false));
-        EXPECT_TRUE(waitForState(display, "Desk 1", "Normal"));
+        EXPECT_TRUE(waitForState(display, "Desk 1", "Normal")) << windowsOf(display);
 
         // The same number on the minimised window brings it back; Return runs it at once.
         ASSERT_TRUE(openDialog(display)) << activeWindow(display);
-        ASSERT_TRUE(xdotool(display, { "type", "2" }));
-        ASSERT_TRUE(xdotool(display, { "key", "Return" }));
-        EXPECT_TRUE(waitForState(display, "Desk 2", "Normal"));
-        EXPECT_TRUE(waitForState(display, "Desk 1", "Normal"));
+        ASSERT_TRUE(typeInDialog(display, "2"));
+        ASSERT_TRUE(xdotool(display, { "key", "--delay", "100", "Return" }));
+        EXPECT_TRUE(waitForState(display, "Desk 2", "Normal")) << windowsOf(display);
+        EXPECT_TRUE(waitForState(display, "Desk 1", "Normal")) << windowsOf(display);
 
         // There is no third window: its number changes nothing.
         ASSERT_TRUE(openDialog(display)) << activeWindow(display);
-        ASSERT_TRUE(xdotool(display, { "type", "3" }));
-        ASSERT_TRUE(xdotool(display, { "key", "Return" }));
+        ASSERT_TRUE(typeInDialog(display, "3"));
+        ASSERT_TRUE(xdotool(display, { "key", "--delay", "100", "Return" }));
         EXPECT_TRUE(waitForDialog(display, false));
-        EXPECT_TRUE(waitForState(display, "Desk 1", "Normal"));
-        EXPECT_TRUE(waitForState(display, "Desk 2", "Normal"));
+        EXPECT_TRUE(waitForState(display, "Desk 1", "Normal")) << windowsOf(display);
+        EXPECT_TRUE(waitForState(display, "Desk 2", "Normal")) << windowsOf(display);
 
         // Dragged by its title strip: a click first closes the list under it, then the drag.
         ASSERT_TRUE(openDialog(display)) << activeWindow(display);
