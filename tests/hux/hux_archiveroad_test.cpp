@@ -2,7 +2,7 @@
 // colour cameras dragged onto a layout and shown live in their colours, then the "Playback" tab, the
 // recording server's page of cameras, the time bar zoomed in with the wheel, a click on it and the
 // archive cursor's play button: the recorded camera's cell shows its recording's colours in order
-// and the cursor moves along the bar.
+// and the cursor moves along the bar; "Play Back" then shows them the other way round.
 
 #include "huxcolourdesk.h"
 
@@ -22,12 +22,13 @@ namespace hand = huxcolourdesk::hand;
 // Places on the 1920 x 1080 screen: the toolbox's close button (the window manager puts it at the top
 // left), the header's "Playback" tab, and in the archive view the top left cell of the recording
 // server's page, the time bar's camera row (its strip below the row's header) and the archive
-// cursor's "Play Forward".
+// cursor's "Play Forward" and "Play Back".
 const QPoint kToolboxClose(514, 9);
 const QPoint kPlaybackTab(507, 17);
 const QPoint kRecordedCell(700, 300);
 const QRect kBarRow(327, 897, 1534, 109);
 const QPoint kPlayForward(1172, 1058);
+const QPoint kPlayBack(1031, 1058);
 // The strip's colour where the recorder's map has no data.
 const QRgb kNoData = qRgb(0, 0, 0xc4);
 
@@ -69,6 +70,63 @@ bool makeRecording(const QString& file)
         "-c:v", "libx264", "-x264-params", "keyint=25:min-keyint=25:scenecut=0:bframes=0:repeat-headers=1", "-pix_fmt",
         "yuv420p", "-f", "h264", file });
     return ffmpeg.waitForFinished(60000) && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
+}
+
+struct Sample
+{
+    int colour; // the index of the recorded colour the cell shows; -1 for none of them
+    int x; // the cursor's
+};
+
+int recordedColourAt(const QImage& shot, QPoint at)
+{
+    for (int c = 0; c < kSeconds; ++c) {
+        if (huxcolourdesk::nearColour(huxcolourdesk::colourAt(shot, at), kRecorded[c].rgb, 12))
+            return c;
+    }
+    return -1;
+}
+
+// The first shot and then one a second, as long as the recording lasts and a second more.
+std::vector<Sample> sampleEachSecond(const WindowManagerProcess& wm, const QImage& first)
+{
+    std::vector<Sample> samples;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i <= kSeconds; ++i) {
+        while (clock.elapsed() < i * 1000)
+            QThread::msleep(10);
+        const QImage seen = i == 0 ? first : wm.screenshot();
+        samples.push_back({ recordedColourAt(seen, kRecordedCell), cursorX(seen) });
+    }
+    return samples;
+}
+
+// The colours in the recording's order (direction +1) or the other way round (-1) up to its end,
+// where playback stops (on a loaded machine a shot now and then comes late and misses a second);
+// the cursor further on in each shot while the colours still change.
+void expectPlayed(const std::vector<Sample>& samples, int direction)
+{
+    std::string seen;
+    for (const Sample& s : samples)
+        seen += std::to_string(s.colour) + "@" + std::to_string(s.x) + " ";
+    const int first = direction > 0 ? 0 : kSeconds - 1;
+    const int last = kSeconds - 1 - first;
+    int distinct = 0;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        ASSERT_GE(samples[i].colour, 0) << seen;
+        if (i == 0 || samples[i].colour != samples[i - 1].colour)
+            ++distinct;
+        if (i == 0)
+            continue;
+        EXPECT_GE((samples[i].colour - samples[i - 1].colour) * direction, 0) << seen;
+        if (samples[i - 1].colour != last) {
+            EXPECT_GT((samples[i].x - samples[i - 1].x) * direction, 10) << seen;
+        }
+    }
+    EXPECT_EQ(samples.front().colour, first) << seen;
+    EXPECT_EQ(samples.back().colour, last) << seen;
+    EXPECT_GE(distinct, kSeconds - 2) << seen;
 }
 
 } // namespace
@@ -133,46 +191,13 @@ TEST(HuxArchiveRoad, ANewUserPlaysTheRecordedCameraFromTheArchiveCursor)
     ASSERT_TRUE(huxcolourdesk::waitForColours(openbox, { { kRecordedCell, kRecorded[0].rgb } }, 30000, &shot))
         << huxcolourdesk::colourName(huxcolourdesk::colourAt(shot, kRecordedCell))
         << (shot.save(desk.folder() + "/play.png"), "");
-    struct Sample
-    {
-        int colour;
-        int x;
-    };
-    std::vector<Sample> samples;
-    QElapsedTimer clock;
-    clock.start();
-    for (int i = 0; i <= kSeconds; ++i) {
-        while (clock.elapsed() < i * 1000)
-            QThread::msleep(10);
-        const QImage seen = i == 0 ? shot : openbox.screenshot();
-        int colour = -1;
-        for (int c = 0; c < kSeconds; ++c) {
-            if (huxcolourdesk::nearColour(huxcolourdesk::colourAt(seen, kRecordedCell), kRecorded[c].rgb, 12))
-                colour = c;
-        }
-        samples.push_back({ colour, cursorX(seen) });
-    }
-    std::string seen;
-    for (const Sample& s : samples)
-        seen += std::to_string(s.colour) + "@" + std::to_string(s.x) + " ";
-    // The colours in the recording's order up to the last, where playback ends (on a loaded machine a
-    // shot now and then comes late and misses a second); the cursor further right in each shot while
-    // the colours still change.
-    int distinct = 0;
-    for (size_t i = 0; i < samples.size(); ++i) {
-        ASSERT_GE(samples[i].colour, 0) << seen;
-        if (i == 0 || samples[i].colour != samples[i - 1].colour)
-            ++distinct;
-        if (i == 0)
-            continue;
-        EXPECT_GE(samples[i].colour, samples[i - 1].colour) << seen;
-        if (samples[i - 1].colour < kSeconds - 1) {
-            EXPECT_GT(samples[i].x, samples[i - 1].x + 10) << seen;
-        }
-    }
-    EXPECT_EQ(samples.front().colour, 0) << seen;
-    EXPECT_EQ(samples.back().colour, kSeconds - 1) << seen;
-    EXPECT_GE(distinct, kSeconds - 2) << seen;
+    const std::vector<Sample> forward = sampleEachSecond(openbox, shot);
+    expectPlayed(forward, +1);
+
+    // "Play Back" from the end: the colours the other way round, down to the first, and the cursor
+    // further left each time.
+    ASSERT_TRUE(hand::click(display, kPlayBack));
+    expectPlayed(sampleEachSecond(openbox, openbox.screenshot()), -1);
 
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());
