@@ -104,7 +104,7 @@ std::vector<Sample> sampleEachSecond(const WindowManagerProcess& wm, const QImag
 
 // The colours in the recording's order (direction +1) or the other way round (-1) up to its end,
 // where playback stops (on a loaded machine a shot now and then comes late and misses a second);
-// the cursor further on in each shot while the colours still change.
+// the cursor further on in each later shot while the colours still change.
 void expectPlayed(const std::vector<Sample>& samples, int direction)
 {
     std::string seen;
@@ -120,7 +120,9 @@ void expectPlayed(const std::vector<Sample>& samples, int direction)
         if (i == 0)
             continue;
         EXPECT_GE((samples[i].colour - samples[i - 1].colour) * direction, 0) << seen;
-        if (samples[i - 1].colour != last) {
+        // At the first colour the bar may still glide to centre on the cursor (its range moves
+        // over 400 ms), so the cursor's way is measured from the second shot on.
+        if (i >= 2 && samples[i - 1].colour != last) {
             EXPECT_GT((samples[i].x - samples[i - 1].x) * direction, 10) << seen;
         }
     }
