@@ -50,8 +50,9 @@ struct Colour
     const char* ffmpeg;
     QRgb rgb;
 };
-const Colour kRecorded[] = { { "red", qRgb(255, 0, 0) }, { "lime", qRgb(0, 255, 0) }, { "blue", qRgb(0, 0, 255) },
-    { "yellow", qRgb(255, 255, 0) }, { "magenta", qRgb(255, 0, 255) }, { "cyan", qRgb(0, 255, 255) } };
+const Colour kRecorded[]
+    = { { "red", qRgb(255, 0, 0) }, { "lime", qRgb(0, 255, 0) }, { "blue", qRgb(0, 0, 255) },
+          { "yellow", qRgb(255, 255, 0) }, { "magenta", qRgb(255, 0, 255) }, { "cyan", qRgb(0, 255, 255) } };
 constexpr int kSeconds = int(sizeof(kRecorded) / sizeof(kRecorded[0]));
 
 // An H.264 file of the colours at 25 frames a second, a key frame with its parameter sets each second
@@ -61,15 +62,19 @@ bool makeRecording(const QString& file)
     QString graph;
     QString inputs;
     for (int i = 0; i < kSeconds; ++i) {
-        graph += QStringLiteral("color=c=%1:s=176x144:r=25:d=1[c%2];").arg(QLatin1String(kRecorded[i].ffmpeg)).arg(i);
+        graph += QStringLiteral("color=c=%1:s=176x144:r=25:d=1[c%2];")
+                     .arg(QLatin1String(kRecorded[i].ffmpeg))
+                     .arg(i);
         inputs += QStringLiteral("[c%1]").arg(i);
     }
     graph += inputs + QStringLiteral("concat=n=%1:v=1:a=0[v]").arg(kSeconds);
     QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("/usr/bin/ffmpeg"), { "-v", "error", "-y", "-filter_complex", graph, "-map", "[v]",
-        "-c:v", "libx264", "-x264-params", "keyint=25:min-keyint=25:scenecut=0:bframes=0:repeat-headers=1", "-pix_fmt",
-        "yuv420p", "-f", "h264", file });
-    return ffmpeg.waitForFinished(60000) && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
+    ffmpeg.start(QStringLiteral("/usr/bin/ffmpeg"),
+        { "-v", "error", "-y", "-filter_complex", graph, "-map", "[v]", "-c:v", "libx264", "-x264-params",
+            "keyint=25:min-keyint=25:scenecut=0:bframes=0:repeat-headers=1", "-pix_fmt", "yuv420p", "-f",
+            "h264", file });
+    return ffmpeg.waitForFinished(60000) && ffmpeg.exitStatus() == QProcess::NormalExit
+        && ffmpeg.exitCode() == 0;
 }
 
 struct Sample
@@ -148,9 +153,11 @@ TEST(HuxArchiveRoad, ANewUserPlaysTheRecordedCameraFromTheArchiveCursor)
     const qint64 recorded = (QDateTime::currentMSecsSinceEpoch() - 300000) / 1000 * 1000;
     const qint64 windowsEpoch = 116444736000000000LL;
     desk.kols().configure(ColourDesk::kolsUser(), ColourDesk::kolsPassword(), 0,
-        QJsonObject { { "protocolVersion", 5 }, { "subProtocol", 30 }, { "cameraMask", 15 }, { "archiveMask", 1 } });
+        QJsonObject {
+            { "protocolVersion", 5 }, { "subProtocol", 30 }, { "cameraMask", 15 }, { "archiveMask", 1 } });
     desk.kols().command({ { "cmd", "recording" }, { "camera", 0 }, { "file", file }, { "format", "h264" },
-        { "code", qint64(FakeKolsServer::formatCode(IfFrame::VideoH264, 176, 144)) }, { "time", recorded * 10000 + windowsEpoch }, { "step", 400000 } });
+        { "code", qint64(FakeKolsServer::formatCode(IfFrame::VideoH264, 176, 144)) },
+        { "time", recorded * 10000 + windowsEpoch }, { "step", 400000 } });
 
     const QString password = QStringLiteral("gate-keeper");
     HuxRun hux(desk.program(), desk.folder());
@@ -165,7 +172,6 @@ TEST(HuxArchiveRoad, ANewUserPlaysTheRecordedCameraFromTheArchiveCursor)
     QImage shot;
     ASSERT_TRUE(waitForTheCameras(display, openbox, &shot))
         << describe(shot) << (shot.save(desk.folder() + "/live.png"), "");
-
 
     // The archive view: the toolbox closed, the "Playback" tab, the recording server's page of its
     // cameras in the layout tree; the time bar then has a row for the recorded camera.
@@ -184,8 +190,9 @@ TEST(HuxArchiveRoad, ANewUserPlaysTheRecordedCameraFromTheArchiveCursor)
     // The wheel zooms the bar from its day to about half a minute, so that a second is some 50
     // pixels; a click seeks to a time before the recording (the recorder starts at its first frame)
     // and the archive cursor's play button plays.
-    ASSERT_TRUE(huxdesktop::xdotool(display, { "mousemove", QString::number(kBarRow.center().x()),
-        QString::number(kBarRow.center().y()), "sleep", "0.3", "click", "--repeat", "36", "--delay", "60", "4" }));
+    ASSERT_TRUE(huxdesktop::xdotool(display,
+        { "mousemove", QString::number(kBarRow.center().x()), QString::number(kBarRow.center().y()), "sleep",
+            "0.3", "click", "--repeat", "36", "--delay", "60", "4" }));
     ASSERT_TRUE(hand::click(display, kBarRow.center() + QPoint(0, 30)));
     ASSERT_TRUE(hand::click(display, kPlayForward));
 
