@@ -14,7 +14,9 @@ keeps the server from sending RTCP. /ending (H.264) stops after two seconds of p
 then says goodbye with an RTCP BYE. --bench adds /bench1080: one shared 1080p H.264 stream for every
 client, so that many clients cost the server one encoder. --colour=RRGGBB (repeatable) adds
 /colour/RRGGBB/0, /1 and /2: solid-colour 320x240 H.264, stream 2 at half brightness so that a
-picture tells which stream it came from. --latency adds /latency25 and /latency1
+picture tells which stream it came from. --lens adds /lens: a 640x480 H.264 picture of four
+solid quadrants (red top left, green top right, blue bottom left, yellow bottom right), the test
+picture of a fisheye lens. --latency adds /latency25 and /latency1
 (640x480 H.264 at 25 and at 1 picture a second) and prints, for each media made, "MEDIA n", and for
 each picture as its last packet leaves the payloader, "SENT n k microseconds" (media n, picture k
 from 1, the wall clock of CLOCK_REALTIME). Prints READY once it listens on
@@ -165,6 +167,28 @@ else:
                         "! x264enc tune=zerolatency key-int-max=25 speed-preset=ultrafast "
                         "! rtph264pay name=pay0 pt=96 config-interval=-1 )" % (0xff000000 | rgb), role)
             mounts.add_factory("/colour/%s/%d" % (colour.lower(), stream), f)
+
+    if "--lens" in options:
+        # One raw I420 picture, frozen into a live stream; one slice a picture: with x264's sliced
+        # threads at this size ffmpeg showed the last slice's colours in the slices above it.
+        import tempfile
+        width, height = 640, 480
+        yuv = [(81, 90, 240), (145, 54, 34), (41, 240, 110), (210, 16, 146)]  # red, green, blue, yellow
+        planes = []
+        for p, (w, h) in enumerate([(width, height), (width // 2, height // 2), (width // 2, height // 2)]):
+            rows = []
+            for y in range(h):
+                half = 2 if y >= h // 2 else 0
+                rows.append(bytes([yuv[half][p]]) * (w // 2) + bytes([yuv[half + 1][p]]) * (w // 2))
+            planes.append(b"".join(rows))
+        # Unlinked at once, reached through this process's descriptor: nothing is left behind.
+        lens = tempfile.TemporaryFile()
+        lens.write(b"".join(planes))
+        lens.flush()
+        f = factory("( filesrc location=/proc/self/fd/%d ! rawvideoparse width=%d height=%d format=i420 framerate=25/1 "
+                    "! imagefreeze is-live=true ! x264enc tune=zerolatency threads=1 key-int-max=25 speed-preset=ultrafast "
+                    "! rtph264pay name=pay0 pt=96 config-interval=-1 )" % (lens.fileno(), width, height), role)
+        mounts.add_factory("/lens", f)
 
 if timeout > 0:
     def on_client(_server, client):
