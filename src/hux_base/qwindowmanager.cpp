@@ -140,9 +140,9 @@ void QWindowManager::openStartupWindows()
         return;
     m_startupDone = true;
     if (m_startupWindows.isEmpty()) {
-        QWindowSettings first;
-        first.enabled = true;
-        m_startupWindows.append(first);
+        // The one window gets the title the wizard gives the first window ("Monitor 1", on screen 0), so
+        // that lists of windows and texts naming it have a name to show.
+        m_startupWindows.setWindowCount(1, 1, 0);
     }
     for (int i = 0; i < m_startupWindows.count(); ++i) {
         if (!m_startupWindows.at(i).enabled)

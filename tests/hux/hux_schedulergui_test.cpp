@@ -79,13 +79,10 @@ TEST(HuxSchedulerGui, TheGuiActionsAreListedKeptAndDescribed)
     ASSERT_EQ(
         apiStatus(local, port, "scheduler", "SchedulerGetTaskItem", R"({"id":"task_001"})", &body), 200);
     const QStringList described = items(QJsonDocument::fromJson(body).object().value("actions").toString());
-    // The layout catalogue has no such layout: its text is empty. window.n0 is the main window; without
-    // a title of its own it is named by its id.
+    // The layout catalogue has no such layout: its text is empty. window.n0 is the main window, the one
+    // window of an empty start-up list, titled as the wizard titles the first one.
     ASSERT_EQ(described.size(), 2) << described.join("\n").toStdString();
-    EXPECT_TRUE(described[0].startsWith("SchedulerLayoutAction.001=Show layout:  on "))
-        << described[0].toStdString();
-    EXPECT_FALSE(described[0].endsWith(" on ")) << described[0].toStdString();
-    EXPECT_EQ(described[0], "SchedulerLayoutAction.001=Show layout:  on window.n0");
+    EXPECT_EQ(described[0], "SchedulerLayoutAction.001=Show layout:  on Monitor 1");
     EXPECT_EQ(described[1], "SchedulerMessageAction.001=Show message");
 
     hux.signal(SIGTERM);
@@ -170,7 +167,7 @@ TEST(HuxSchedulerGui, AnOutputSwitchedOverHttpPutsTheServersLayoutIntoTheMainWin
         ASSERT_EQ(call("SchedulerGetTaskItem", R"({"id":"task_001"})"), 200);
         described = items(QJsonDocument::fromJson(body).object().value("actions").toString()).value(0);
     } while (!described.contains(layoutText) && !deadline.hasExpired() && (QThread::msleep(100), true));
-    EXPECT_EQ(described.toStdString(), (show + "=Show layout: " + layoutText + " on window.n0").toStdString());
+    EXPECT_EQ(described.toStdString(), (show + "=Show layout: " + layoutText + " on Monitor 1").toStdString());
 
     ASSERT_EQ(apiStatus(local, port, outputQuery, "SetOutput", R"({"on":true})", &body), 200) << body.toStdString();
     // The output's change reached the scheduler's thread before this answer, and the action posted

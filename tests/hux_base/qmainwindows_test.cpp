@@ -237,6 +237,10 @@ TEST_F(MainWindowsTest, EmptyListOpensWindowZeroAndTheListFreezes)
     EXPECT_TRUE(window->windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_EQ(window->mainView()->geometry(), window->rect().adjusted(2, 2, -2, -2));
     EXPECT_EQ(window->windowTitle(), ""); // one window, not connected
+    // The one window is named as the wizard names the first one, on screen 0.
+    EXPECT_EQ(windows()->text("window.n0"), "Monitor 1");
+    EXPECT_EQ(windows()->startupWindows()[0].monitor, 0);
+    EXPECT_FALSE(windows()->startupWindows()[0].locked);
     EXPECT_FALSE(windows()->setStartupWindows(list({ true, true })));
     EXPECT_FALSE(windows()->loadStartupWindows());
     EXPECT_EQ(windows()->startupWindows().count(), 1);
