@@ -116,9 +116,10 @@ void QSchedulerMessageActionConfigView::configureAction()
 void QSchedulerMessageActionConfigView::insertMessageParam()
 {
     QSchedulerEventParamDialog dialog(m_app, m_schedulerName, m_taskId, this);
+    // The dialog's result is the placeholder itself, "%name%".
     if (dialog.exec() != QDialog::Accepted || dialog.result().isEmpty())
         return;
-    m_messageEdit->insertPlainText(QLatin1Char('%') + dialog.result() + QLatin1Char('%'));
+    m_messageEdit->insertPlainText(dialog.result());
 }
 
 // --- sound ---
