@@ -5,6 +5,8 @@
 
 #include "huxcolourdesk.h"
 
+#include <QtCore/QDateTime>
+#include <QtCore/QStandardPaths>
 #include <QtXml/QDomDocument>
 
 using huxcolourdesk::ColourDesk;
@@ -18,6 +20,8 @@ namespace {
 const QString kLayoutText = QStringLiteral("L1 2x2 4 cameras");
 const QString kLayoutFile = QStringLiteral("/local/layout_grid2x2c4_l1_kols_001.ini");
 const QString kLayoutGroup = QStringLiteral("layout_grid2x2c4_l1_kols_001");
+// The title of window.n0, the one window of the desk's empty start-up list.
+const QString kWindowTitle = QStringLiteral("Monitor 1");
 
 // Waits until a window of that title is mapped.
 bool waitForWindow(const QString& display, const QString& title)
@@ -164,7 +168,7 @@ TEST(HuxSchedulerRoad, TheAdministratorsTaskShowsTheLayoutWhenCurlSwitchesTheOut
     const QStringList events = items(item.value("events").toString());
     ASSERT_EQ(actions.size(), 1) << body.toStdString();
     ASSERT_EQ(events.size(), 1) << body.toStdString();
-    EXPECT_EQ(actions[0].section('=', 1).toStdString(), ("Show layout: " + kLayoutText + " on window.n0").toStdString());
+    EXPECT_EQ(actions[0].section('=', 1).toStdString(), ("Show layout: " + kLayoutText + " on " + kWindowTitle).toStdString());
     const QString actionId = actions[0].section('=', 0, 0);
     ASSERT_EQ(apiStatus(local, port, "scheduler", "SchedulerGetLayoutAction",
                   QStringLiteral(R"({"taskId":"%1","actionId":"%2"})").arg(taskId, actionId).toUtf8(), &body),
@@ -243,4 +247,204 @@ TEST(HuxSchedulerRoad, TheAdministratorsTaskShowsTheLayoutWhenCurlSwitchesTheOut
     again.signal(SIGTERM);
     ASSERT_TRUE(again.finish());
     EXPECT_EQ(again.process().exitCode(), 0);
+}
+
+namespace {
+
+// The message centre's window on a screenshot: the rectangle from its top strip, drawn in the
+// centre's own colour, to the black strip at its foot; empty while no message is shown.
+QRect messageWindow(const QImage& shot)
+{
+    const QRgb strip = QColor::fromHsv(45, 211, 211).rgb();
+    QRect top;
+    for (int y = 0; y < shot.height() && top.isEmpty(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            if (shot.pixel(x, y) != strip)
+                continue;
+            int right = x;
+            while (right + 1 < shot.width() && shot.pixel(right + 1, y) == strip)
+                ++right;
+            if (right - x >= 20) {
+                top = QRect(QPoint(x, y), QPoint(right, y));
+                break;
+            }
+            x = right;
+        }
+    }
+    if (top.isEmpty())
+        return {};
+    // Inside the frame's left edge, below the strip, the first black row is the foot.
+    const int x = top.left() + 2;
+    for (int y = top.top() + 6; y < shot.height(); ++y) {
+        if (qGray(shot.pixel(x, y)) < 8)
+            return QRect(top.left() - 1, top.top() - 1, top.width() + 2, y + 6 - top.top());
+    }
+    return {};
+}
+
+// The message centre starts each message with the time it arrived ("13:59:33 : "): the picture
+// from the message's own text on, which is the same for the same text.
+QImage afterArrival(const QImage& window)
+{
+    const int from = 85;
+    return window.width() <= from ? QImage() : window.copy(from, 0, window.width() - from, window.height());
+}
+
+// Polls screenshots until the message centre shows a message; its picture goes to `picture`.
+bool waitForMessage(const WindowManagerProcess& desk, QImage* picture, QRect* where)
+{
+    QDeadlineTimer deadline(30000);
+    while (!deadline.hasExpired()) {
+        const QImage shot = desk.screenshot();
+        const QRect found = messageWindow(shot);
+        if (!found.isEmpty()) {
+            // The window is drawn in one go; one more shot makes sure it was whole.
+            QThread::msleep(300);
+            const QImage again = desk.screenshot();
+            if (messageWindow(again) == found) {
+                *picture = again.copy(found);
+                *where = found;
+                return true;
+            }
+        }
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+bool waitForNoMessage(const WindowManagerProcess& desk)
+{
+    QDeadlineTimer deadline(30000);
+    while (!deadline.hasExpired()) {
+        if (messageWindow(desk.screenshot()).isEmpty())
+            return true;
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+} // namespace
+
+// A message action in the real program: an output switched on over HTTP fires the task, and the
+// message centre shows "%EventName% at %Time%" with the event's description and the time of the run.
+// The check is a picture: the same window showing the expected words typed as a plain text (past the
+// time of arrival the centre puts first).
+TEST(HuxSchedulerRoad, AFiredOutputEventsMessageShowsTheEventsNameAndTime)
+{
+    if (QStandardPaths::findExecutable("openbox").isEmpty() || QStandardPaths::findExecutable("import").isEmpty()
+        || QStandardPaths::findExecutable("curl").isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << "openbox, ImageMagick's import and curl are needed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const int port = freePort();
+    ASSERT_GT(port, 0);
+    enableHttpApi(dir.path(), port);
+    {
+        QSettings outputs(dir.path() + "/settings/core/VirtualOutputs.ini", QSettings::IniFormat);
+        outputs.setValue("VirtualOutputs/outputCount", 1);
+    }
+    HuxRun hux(QStringLiteral(HUX_BINARY), dir.path());
+    ASSERT_FALSE(hux.display().isEmpty());
+    WindowManagerProcess openbox(hux.display());
+    ASSERT_TRUE(openbox.waitReady()) << openbox.report();
+    ASSERT_TRUE(hux.start({ "-s", "1" }, huxdesktop::glEnvironment()));
+    const QString local = QStringLiteral("127.0.0.1");
+    QByteArray body;
+    const auto call = [&](const char* command, const QString& json) {
+        return apiStatus(local, port, "scheduler", command, json.toUtf8(), &body);
+    };
+    QDeadlineTimer deadline(60000);
+    ASSERT_EQ(apiStatusOnceUp(local, port, "scheduler", "SchedulerSetTaskItem",
+                  R"({"info":{"id":"task_001","name":"Door","status":false}})", &body, deadline),
+        200)
+        << body.toStdString();
+    QString hardwareId;
+    QStringList outputs;
+    while (outputs.isEmpty() && !deadline.hasExpired()) {
+        outputs = outputChannels(port, &hardwareId);
+        if (outputs.isEmpty())
+            QThread::msleep(50);
+    }
+    ASSERT_EQ(outputs.size(), 1);
+    const int number = outputs[0].section(':', 1).toInt();
+    const QString outputQuery = QStringLiteral("output&number=%1").arg(number);
+    const auto add = [&](const char* command, const char* factory, const char* id) {
+        EXPECT_EQ(call(command, QStringLiteral(R"({"taskId":"task_001","factoryId":"%1"})").arg(factory)), 200)
+            << body.toStdString();
+        return QJsonDocument::fromJson(body).object().value(id).toString();
+    };
+    const QString event = add("SchedulerAddEvent", "SchedulerOutputEvent", "eventId");
+    ASSERT_EQ(call("SchedulerSetOutputEvent",
+                  QStringLiteral(R"({"taskId":"task_001","eventId":"%1","output":"output..live..0..hux..%2","activationTime":0,"activated":true})")
+                      .arg(event)
+                      .arg(number)),
+        200)
+        << body.toStdString();
+    const QString action = add("SchedulerAddAction", "SchedulerMessageAction", "actionId");
+    const auto setMessage = [&](const QString& text) {
+        QJsonObject request { { "taskId", "task_001" }, { "actionId", action }, { "message", text }, { "action", "" } };
+        return call("SchedulerSetMessageAction", QJsonDocument(request).toJson(QJsonDocument::Compact));
+    };
+    ASSERT_EQ(setMessage("%EventName% at %Time%"), 200) << body.toStdString();
+    ASSERT_EQ(call("SchedulerSetTaskItem", R"({"info":{"id":"task_001","name":"Door","status":true}})"), 200);
+    ASSERT_EQ(call("SchedulerGetTaskItem", R"({"id":"task_001"})"), 200);
+    const QStringList events = items(QJsonDocument::fromJson(body).object().value("events").toString());
+    ASSERT_EQ(events.size(), 1) << body.toStdString();
+    const QString description = events[0].section('=', 1);
+    ASSERT_FALSE(description.isEmpty());
+    ASSERT_TRUE(waitForNoMessage(openbox));
+
+    const auto fire = [&](bool on) {
+        return apiStatus(local, port, outputQuery, "SetOutput", on ? R"({"on":true})" : R"({"on":false})", &body);
+    };
+    const QString before = QTime::currentTime().toString("HH:mm:ss");
+    ASSERT_EQ(fire(true), 200) << body.toStdString();
+    const QString after = QTime::currentTime().toString("HH:mm:ss");
+    QImage shown;
+    QRect where;
+    ASSERT_TRUE(waitForMessage(openbox, &shown, &where)) << (openbox.screenshot().save(dir.path() + "/none.png"), "");
+    const auto close = [&] {
+        const QPoint centre = where.center();
+        return xdotool(hux.display(),
+                   { "mousemove", QString::number(centre.x()), QString::number(centre.y()), "sleep", "0.3",
+                       "click", "--repeat", "2", "1", "mousemove", QString::number(where.right() + 300),
+                       QString::number(where.bottom() + 300) })
+            && waitForNoMessage(openbox);
+    };
+    ASSERT_TRUE(close()) << (openbox.screenshot().save(dir.path() + "/open.png"), "");
+
+    // The words typed out, once for each second the firing may have fallen in: one of them is the
+    // same picture.
+    QStringList times { before };
+    if (after != before)
+        times << after;
+    bool same = false;
+    for (const QString& time : times) {
+        ASSERT_EQ(setMessage(description.toHtmlEscaped() + " at " + time), 200) << body.toStdString();
+        ASSERT_EQ(fire(false), 200);
+        ASSERT_EQ(fire(true), 200);
+        QImage typed;
+        QRect typedWhere;
+        ASSERT_TRUE(waitForMessage(openbox, &typed, &typedWhere));
+        same |= afterArrival(typed) == afterArrival(shown);
+        if (afterArrival(typed) != afterArrival(shown))
+            typed.save(dir.path() + "/typed_" + QString(time).replace(':', '_') + ".png");
+        ASSERT_TRUE(close());
+    }
+    EXPECT_TRUE(same) << (shown.save(dir.path() + "/shown.png"), "") << "the message of " << qPrintable(description)
+                      << " fired between " << qPrintable(before) << " and " << qPrintable(after) << ", pictures in "
+                      << qPrintable(dir.path());
+    // A different word is a different picture: the comparison sees the text.
+    ASSERT_EQ(setMessage("Test event at " + before), 200);
+    ASSERT_EQ(fire(false), 200);
+    ASSERT_EQ(fire(true), 200);
+    QImage other;
+    QRect otherWhere;
+    ASSERT_TRUE(waitForMessage(openbox, &other, &otherWhere));
+    EXPECT_NE(afterArrival(other), afterArrival(shown));
+
+    dir.setAutoRemove(same);
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish());
+    EXPECT_EQ(hux.process().exitCode(), 0);
 }
