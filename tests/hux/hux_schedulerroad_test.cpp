@@ -188,9 +188,11 @@ TEST(HuxSchedulerRoad, TheAdministratorsTaskShowsTheLayoutWhenCurlSwitchesTheOut
     ASSERT_TRUE(output.startsWith("output..live..0..hux..")) << body.toStdString();
 
     // Back to the live view, which still shows the red camera; curl switches the output on. The
-    // first click on "Live" after the configuration page in administrator mode shows the locked
-    // configuration page under the "Live" tab (a fault of the main window's tabs, left alone), so
-    // the way back goes over "Playback".
+    // first click on "Live" after the configuration page in administrator mode may still show the
+    // configuration page as it was drawn before administrator mode, locked, under the "Live" tab:
+    // the configuration view is hidden and unlocked by then, so the picture on the screen is stale
+    // (the window is composed with its video display's OpenGL widget; left alone). The way back
+    // goes over "Playback".
     ASSERT_TRUE(click(display, { 507, 17 }));
     ASSERT_TRUE(click(display, { 440, 17 }));
     ASSERT_TRUE(huxcolourdesk::waitForColours(openbox, { { quadrants[3], cameras[0].colour } }, 30000, &shot))
