@@ -22,6 +22,7 @@
 #include "kols/qkolsmessages.h"
 #include "localaudioengine.h"
 #include "nettesting.h"
+#include "noplugins.h"
 #include "pulseaudioserver.h"
 #include "qaudioplayermanager.h"
 #include "qchannelinfo.h"
@@ -58,25 +59,6 @@ namespace {
 const QString kDevice = QStringLiteral("kols.1");
 QString video(int n) { return QStringLiteral("video..live..0..kols.1..%1").arg(n); }
 QString audio(int n) { return QStringLiteral("audio..live..0..kols.1..%1").arg(n); }
-
-class NoPlugins : public IfPluginManager
-{
-public:
-    bool queryInterface(const QGuid& iid, void** out) override
-    {
-        return qLookupInterface<IfPluginManager, IfUnknownInterface>(this, iid, out);
-    }
-    QStringList names() const override { return {}; }
-    bool object(const QGuid&, void**) override { return false; }
-    bool object(const QString&, const QGuid&, void**) override { return false; }
-    IfPlugin* plugin(const QString&) override { return nullptr; }
-    void init(const QString&) override { }
-    void start() override { }
-    void load() override { }
-    void save() override { }
-    void stop() override { }
-    void exit() override { }
-};
 
 
 class KolsPlaybackHux : public EngineHux

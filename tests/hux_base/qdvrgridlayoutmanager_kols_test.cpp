@@ -18,6 +18,7 @@
 #include "kols/qkolsmessages.h"
 #include "messagetestkit.h"
 #include "nettesting.h"
+#include "noplugins.h"
 #include "qapplog.h"
 #include "qcmdline.h"
 #include "qdevicemanager.h"
@@ -42,25 +43,6 @@ using namespace kols;
 namespace {
 
 const QString kDevice = QStringLiteral("kols.1");
-
-class NoEnginePlugins : public IfPluginManager
-{
-public:
-    bool queryInterface(const QGuid& iid, void** out) override
-    {
-        return qLookupInterface<IfPluginManager, IfUnknownInterface>(this, iid, out);
-    }
-    QStringList names() const override { return {}; }
-    bool object(const QGuid&, void**) override { return false; }
-    bool object(const QString&, const QGuid&, void**) override { return false; }
-    IfPlugin* plugin(const QString&) override { return nullptr; }
-    void init(const QString&) override { }
-    void start() override { }
-    void load() override { }
-    void save() override { }
-    void stop() override { }
-    void exit() override { }
-};
 
 class KolsCatalogueHux : public FakeHux
 {
@@ -159,7 +141,7 @@ protected:
     QMediaFrameAllocator allocator;
     QIoManager io;
     FakeObjectManager objects;
-    NoEnginePlugins plugins;
+    NoPlugins plugins;
     FakeConnectionManager connections;
     QDeviceManager devices { &loop.scheduler, &objects, nullptr };
     QIfPtr<IfDeviceInfo> device;

@@ -12,6 +12,7 @@
 #include "ifdeviceinfo.h"
 #include "ifobjectmanager.h"
 #include "ifpluginmanager.h"
+#include "noplugins.h"
 #include "qapplog.h"
 #include "qcmdline.h"
 #include "qdevicemanager.h"
@@ -46,25 +47,6 @@ public:
         return false;
     }
     QHash<QString, QIfPtr<FakeVideoChannel>> channels;
-};
-
-class NoPlugins : public IfPluginManager
-{
-public:
-    bool queryInterface(const QGuid& iid, void** out) override
-    {
-        return qLookupInterface<IfPluginManager, IfUnknownInterface>(this, iid, out);
-    }
-    QStringList names() const override { return {}; }
-    bool object(const QGuid&, void**) override { return false; }
-    bool object(const QString&, const QGuid&, void**) override { return false; }
-    IfPlugin* plugin(const QString&) override { return nullptr; }
-    void init(const QString&) override { }
-    void start() override { }
-    void load() override { }
-    void save() override { }
-    void stop() override { }
-    void exit() override { }
 };
 
 class CatalogueHux : public FakeHux

@@ -14,6 +14,7 @@
 #include "ifpluginmanager.h"
 #include "kols/qkolsmessages.h"
 #include "nettesting.h"
+#include "noplugins.h"
 #include "qactionmanager.h"
 #include "qconnectionaddress.h"
 #include "qconnectionmanager.h"
@@ -45,25 +46,6 @@ namespace {
 
 const QString kDevice = QStringLiteral("kols.1");
 QString video(int n) { return QStringLiteral("video..live..0..kols.1..%1").arg(n); }
-
-class NoPlugins : public IfPluginManager
-{
-public:
-    bool queryInterface(const QGuid& iid, void** out) override
-    {
-        return qLookupInterface<IfPluginManager, IfUnknownInterface>(this, iid, out);
-    }
-    QStringList names() const override { return {}; }
-    bool object(const QGuid&, void**) override { return false; }
-    bool object(const QString&, const QGuid&, void**) override { return false; }
-    IfPlugin* plugin(const QString&) override { return nullptr; }
-    void init(const QString&) override { }
-    void start() override { }
-    void load() override { }
-    void save() override { }
-    void stop() override { }
-    void exit() override { }
-};
 
 class PtzPadThroughKols : public ::testing::Test
 {

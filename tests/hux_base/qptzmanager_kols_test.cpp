@@ -3,6 +3,7 @@
 #include "qptzmanager.h"
 
 #include "qitemcontextmenu.h"
+#include "noplugins.h"
 #include "qptzactions.h"
 #include "qquickaccessdeviceitems.h"
 
@@ -63,25 +64,6 @@ public:
     QHash<QString, QIfPtr<FakeVideoChannel>> channels;
     FakeObjectManager fallback;
     QStringList lookups;
-};
-
-class NoPlugins : public IfPluginManager
-{
-public:
-    bool queryInterface(const QGuid& iid, void** out) override
-    {
-        return qLookupInterface<IfPluginManager, IfUnknownInterface>(this, iid, out);
-    }
-    QStringList names() const override { return {}; }
-    bool object(const QGuid&, void**) override { return false; }
-    bool object(const QString&, const QGuid&, void**) override { return false; }
-    IfPlugin* plugin(const QString&) override { return nullptr; }
-    void init(const QString&) override { }
-    void start() override { }
-    void load() override { }
-    void save() override { }
-    void stop() override { }
-    void exit() override { }
 };
 
 class KolsHux : public FakeHux
