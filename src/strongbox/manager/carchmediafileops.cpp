@@ -39,6 +39,17 @@ bool CArchMediaManagerList::TakeAll(std::vector<FILE_STRUCT>& out)
     return any;
 }
 
+int32_t CArchMediaManagerList::Flush(const std::function<int32_t(const std::vector<FILE_STRUCT>&)>& write,
+                                     size_t* count)
+{
+    std::lock_guard<std::mutex> flushing(m_flushLock);
+    std::vector<FILE_STRUCT> rows;
+    TakeAll(rows);
+    if (count)
+        *count = rows.size();
+    return rows.empty() ? 0 : write(rows);
+}
+
 int32_t CArchMediaManagerList::Count()
 {
     std::lock_guard<std::mutex> lock(m_lock);

@@ -23,6 +23,10 @@ public:
     bool Put(const FILE_STRUCT& row);
     // Moves every row, oldest first, into `out`; true when at least one was moved.
     bool TakeAll(std::vector<FILE_STRUCT>& out);
+    // Takes every row and hands them to `write` (the rows written) under a lock of its own, so that
+    // a caller finds the rows of a flush that ran meanwhile already written. Returns `write`'s
+    // result (0 for no rows); `count` gets the number of rows taken.
+    int32_t Flush(const std::function<int32_t(const std::vector<FILE_STRUCT>&)>& write, size_t* count = nullptr);
     int32_t Count();
     void SetCurrentPath(int32_t index);
     int32_t CurrentPath();
@@ -31,6 +35,7 @@ public:
 
 private:
     std::mutex m_lock;
+    std::mutex m_flushLock; // held from the take to the end of the write; never inside m_lock
     std::vector<FILE_STRUCT> m_rows;
     std::function<void()> m_wake;
     int32_t m_path = -1;

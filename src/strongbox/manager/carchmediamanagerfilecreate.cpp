@@ -36,7 +36,15 @@ bool CArchMediaManagerFileCreate1::getNext(CArchMediaFileRecorder* recorder, int
 {
     CArchReporter& reporter = m_location.Reporter();
     FILE_STRUCT old{};
-    if (!m_ops.TakeOldestUnprotected(old)) {
+    // Recycled files wait in the list of new files until the manager's next flush (every 10 s);
+    // small files can all be there at once. Their rows are written now rather than the recording
+    // refused, which dropped the channel's frames until the flush came.
+    bool taken = m_ops.TakeOldestUnprotected(old);
+    if (!taken) {
+        m_added.Flush([this](const std::vector<FILE_STRUCT>& rows) { return m_ops.WriteMediaFilesToIndex(rows); });
+        taken = m_ops.TakeOldestUnprotected(old);
+    }
+    if (!taken) {
         setVerboseFlag(1);
         reporter.Report("MediaFileManager1::GetEmptyFile() failed.", 3, true);
         return false;

@@ -94,14 +94,14 @@ void CArchMediaManagerThread::FlushNewFiles()
     if (verbose)
         m_location.Reporter().Report(flushName(), -1, true);
     int64_t start = microsNow();
-    std::vector<FILE_STRUCT> rows;
-    m_added.TakeAll(rows);
-    int32_t written = m_ops.WriteMediaFilesToIndex(rows);
+    size_t rows = 0;
+    int32_t written = m_added.Flush([this](const std::vector<FILE_STRUCT>& r) { return m_ops.WriteMediaFilesToIndex(r); },
+                                    &rows);
     if (verbose) {
         int64_t us = microsNow() - start;
         char line[160];
         std::snprintf(line, sizeof line, "\tWriteMediaFilesToIndex() count %d, %d msecs, %d usecs result(%d)",
-                      int(rows.size()), int(us / 1000), int(us % 1000), written == int32_t(rows.size()) ? 1 : 0);
+                      int(rows), int(us / 1000), int(us % 1000), written == int32_t(rows) ? 1 : 0);
         m_location.Reporter().Report(line, -1, true);
     }
 }

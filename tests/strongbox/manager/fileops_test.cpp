@@ -102,6 +102,19 @@ TEST(MediaManagerList, PutTakeAllAndWake)
     EXPECT_EQ(rows[0].time, 1) << "oldest first";
     EXPECT_EQ(rows[2].time, 3);
     EXPECT_FALSE(list.TakeAll(rows));
+
+    // A flush hands every row to its writer once and answers what the writer wrote.
+    int calls = 0;
+    auto write = [&](const std::vector<IArchive::FILE_STRUCT>& r) { return ++calls, int32_t(r.size()) - 1; };
+    size_t count = 9;
+    EXPECT_EQ(list.Flush(write, &count), 0);
+    EXPECT_EQ(calls, 0) << "nothing to write";
+    EXPECT_EQ(count, 0u);
+    list.Put({4, 0, 2, 0, 0});
+    list.Put({5, 0, 2, 0, 0});
+    EXPECT_EQ(list.Flush(write, &count), 1);
+    EXPECT_EQ(count, 2u);
+    EXPECT_EQ(list.Count(), 0);
     list.SetCurrentPath(4);
     EXPECT_EQ(list.CurrentPath(), 4);
 }

@@ -1,5 +1,6 @@
 // The media-manager threads: margins, free space and path choice on an injected free-space query,
 // retention and flushing on the injected clock, and a normal stop that loses no queued row.
+#include <algorithm>
 #include <map>
 #include <unistd.h>
 
@@ -9,7 +10,10 @@
 #include "fakestrongboxhost.h"
 #include "files.h"
 #include "location/carchlocation.h"
+#include "location/carchlocationfiles.h"
 #include "manager/carchmediamanagerthread.h"
+#include "media/carchio.h"
+#include "media/carchmediawriter.h"
 #include "module/libstate.h"
 #include "testutil.h"
 
@@ -255,4 +259,59 @@ TEST_F(ManagerFixture, AStopWritesTheQueuedRows)
             n += r.channel == 8;
         EXPECT_EQ(n, size_t(kind));
     }
+}
+
+TEST_F(ManagerFixture, RecyclingFindsTheRowsWaitingForTheFlush)
+{
+    // Three small preallocated files and channels that fill one after another: recycled files wait
+    // for the 10 s flush in the list of new files, and once the free files are gone the next file
+    // must come from those rows, not be refused (which drops the channel's frames for seconds).
+    open(1);
+    for (int64_t serial : {0, 1, 2}) {
+        IArchive::FILE_STRUCT r{serial, 1, ChannelFree, 0, 0};
+        std::string name = location.FileName(r);
+        sbtest::writeFile(name, "");
+        ASSERT_EQ(::truncate(name.c_str(), 1 << 20), 0);
+        ASSERT_EQ(location.IndexDb().AddFiles(&r, 1, nullptr), 1);
+    }
+    CArchMediaManagerThread1 t(location, 0);
+    CArchIoPort port(1000);
+    const int64_t t0 = clock.nowLocalFileTime();
+    std::vector<int64_t> recycled;
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        CArchMediaFileRecorder rec(i % 2, &port, 0);
+        ASSERT_TRUE(t.FileCreate()->GetNextFileForWrite(&rec, i % 2, t0 + i * 1000));
+        rec.Close();
+        for (int k = 0; k < 1000 && rec.State() != 0; ++k) {
+            uint32_t key;
+            int32_t status;
+            port.WaitOne(key, status);
+        }
+        t.Periodic(); // less than 10 s pass: no flush is due
+        if (i == 2) {
+            EXPECT_EQ(location.IndexDb().CountFiles(), 0) << "the rows wait for the flush";
+            EXPECT_EQ(t.NewFiles().Count(), 3);
+        }
+        std::vector<IArchive::FILE_STRUCT> removed;
+        t.RemovedFiles().TakeAll(removed);
+        for (const auto& r : removed)
+            recycled.push_back(r.time);
+    }
+    EXPECT_EQ(recycled, (std::vector<int64_t>{0, 1, 2, t0, t0 + 1000, t0 + 2000, t0 + 3000, t0 + 4000}))
+        << "the free files, then always the oldest recording";
+    EXPECT_FALSE(archiveos::exists(CArchLocationFiles::Check2(dir.file("loc"))));
+    // Every file on disk is listed once: in the index or still waiting for it.
+    std::vector<IArchive::FILE_STRUCT> waiting;
+    t.NewFiles().TakeAll(waiting);
+    std::vector<IArchive::FILE_STRUCT> all = t.Ops().OldestFiles(100, false);
+    all.insert(all.end(), waiting.begin(), waiting.end());
+    std::vector<int64_t> listed;
+    for (const auto& r : all) {
+        EXPECT_TRUE(archiveos::exists(location.FileName(r))) << r.time;
+        listed.push_back(r.time);
+    }
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<int64_t>{t0 + 5000, t0 + 6000, t0 + 7000}));
+    EXPECT_LT(clock.ticks, 1000 + CArchMediaManagerThread::FlushMs) << "no flush became due on its own";
 }
