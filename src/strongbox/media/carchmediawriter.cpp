@@ -64,6 +64,41 @@ bool CArchMediaStream::Write(const void* bytes, int32_t n, bool flush)
     return !flush || Flush();
 }
 
+bool CArchMediaStream::Reserve(int32_t n, int32_t gap)
+{
+    if (!m_file || !m_file->IsOpen() || m_file->SectorSize() <= 0 || n < 0 || gap < 0)
+        return false;
+    const int64_t need = int64_t(n) + gap;
+    if (m_buffer && m_buffer->Free() >= need)
+        return true;
+    const int32_t sector = m_file->SectorSize();
+    std::vector<uint8_t> carry;
+    int32_t start = m_position;
+    if (m_buffer) {
+        const int32_t end = m_position + m_buffer->Used();
+        start = end / sector * sector;
+        carry.assign(m_buffer->Data() + (start - m_position), m_buffer->Data() + m_buffer->Used());
+        // Zeros after the last whole record end a reader's walk there until the next write lands.
+        static const uint8_t zeros[64] = {};
+        int32_t z = std::min<int32_t>({gap, m_buffer->Free(), int32_t(sizeof zeros)});
+        if (int64_t(m_position) + RoundUp(int64_t(m_buffer->Used()) + z) > MaxFileOffset)
+            z = 0;
+        m_buffer->Append(zeros, z);
+        bool ok = Flush();
+        m_position = start;
+        if (!ok)
+            return false;
+    }
+    const int64_t want = std::max<int64_t>(int64_t(m_bufferKb) * 1024, int64_t(carry.size()) + need);
+    if (int64_t(start) + RoundUp(int64_t(carry.size()) + n) > MaxFileOffset)
+        return false;
+    m_buffer = m_file->GetBuffer(start, want);
+    if (!m_buffer)
+        return false;
+    m_buffer->Append(carry.data(), int32_t(carry.size()));
+    return true;
+}
+
 bool CArchMediaStream::Flush()
 {
     if (!m_buffer)
@@ -176,7 +211,11 @@ bool CArchMediaFileWriterChunkSD::Record(IFrame* f, bool describe, std::string* 
     h.payload = uint32_t(payload);
     uint8_t hb[RecordHeaderSize];
     h.encode(hb);
-    bool ok = Append(hb, RecordHeaderSize);
+    // A fixed-length file holds zeros or an older recording past the last write, not a file end:
+    // a record that a write cut would read with bytes it never had. Each write ends after whole
+    // records, followed by a zero record header.
+    const int64_t whole = RecordHeaderSize + payload + (hasExtra ? ExtraHeaderSize + int64_t(extraLength) : 0);
+    bool ok = m_stream.Reserve(int32_t(whole), RecordHeaderSize) && Append(hb, RecordHeaderSize);
     if (ok && m_prefix.prefix.size())
         ok = Append(m_prefix.prefix.data(), int32_t(m_prefix.prefix.size()));
     if (ok && dataSize)

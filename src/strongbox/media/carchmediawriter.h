@@ -27,6 +27,10 @@ public:
     bool Open(CArchAsyncFile* file);
     bool Seek(int32_t offset);
     bool Write(const void* bytes, int32_t n, bool flush);
+    // Room for `n` bytes that go to the disk in one write, with `gap` more behind them: a buffer
+    // short of it is handed over first, ending in `gap` zero bytes, and the next one starts at
+    // that buffer's last partial sector (its bytes carried over, written again in place).
+    bool Reserve(int32_t n, int32_t gap);
     bool Flush();
     int64_t RoundUp(int64_t n) const;
     void Release();

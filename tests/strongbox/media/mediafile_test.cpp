@@ -458,3 +458,66 @@ TEST(MediaReader, CutFilesAndReusedFiles)
     }
     EXPECT_EQ(n, 3);
 }
+
+TEST(MediaReader, AFixedLengthFileCutWhereAWriteEndedReadsOnlyWholeRecords)
+{
+    // A preallocated file keeps its length: past the last write lie zeros (a fresh file) or an
+    // earlier recording's bytes (a reused one), not the file end. The file is taken as a crash
+    // leaves it: every buffer handed over has landed, the one being filled never will.
+    TempDir dir;
+    CArchIoPort port(10000);
+    FakeSbFrameAllocator alloc;
+    sbtest::FakeClock clock;
+    sbtest::ScopedClock scoped(&clock);
+    for (bool reused : {false, true}) {
+        SCOPED_TRACE(reused ? "reused" : "fresh");
+        std::string path = dir.file(reused ? "reused.vsd" : "fresh.vsd");
+        ASSERT_EQ(truncate((sbtest::writeFile(path, ""), path.c_str()), 1 << 20), 0);
+        if (reused) {
+            // The earlier recording: the same frame sizes from the same offsets, older times.
+            CArchMediaFileRecorder old(1, &port, 0);
+            std::string err;
+            ASSERT_TRUE(old.Open(T0, path, true, err)) << err;
+            for (int i = 0; i < 400; ++i) {
+                Frame f(alloc, i % 25 ? 2 : 1, T0 + (i + 1) * 400000LL, bytes(1000 + (i % 7) * 100, uint8_t(0x55)));
+                ASSERT_TRUE(old.WriteMediaFrame(f.get()));
+            }
+            old.Close();
+            settle(port, old);
+        }
+        const int64_t begin = T0 + 36000000000LL;
+        CArchMediaFileRecorder rec(1, &port, 0);
+        rec.SD().SetBufferKb(4);
+        std::string err;
+        ASSERT_TRUE(rec.Open(begin, path, true, err)) << err;
+        std::vector<Record> written;
+        for (int i = 0; i < 100; ++i) {
+            Frame f(alloc, i % 25 ? 2 : 1, begin + (i + 1) * 400000LL, bytes(1000 + (i % 7) * 100, uint8_t(i)));
+            ASSERT_TRUE(rec.WriteMediaFrame(f.get()));
+            written.push_back({f.meta().time, f.meta().frameType, std::vector<uint8_t>(f.frame->data), {}});
+        }
+        settle(port, rec, false);
+        std::string killed = dir.file("killed.vsd");
+        sbtest::writeFile(killed, sbtest::readFile(path));
+        rec.Reset();
+        settle(port, rec);
+
+        CArchMediaReader r(1);
+        ASSERT_TRUE(r.Open(killed));
+        ASSERT_TRUE(r.Seek(0, 1));
+        Record rd;
+        size_t n = 0;
+        while (readRecord(r, rd, false)) {
+            ASSERT_LT(n, written.size());
+            EXPECT_EQ(rd.time, written[n].time) << n;
+            EXPECT_EQ(rd.payload, written[n].payload) << "record " << n << " read whole or not at all";
+            ++n;
+        }
+        EXPECT_GT(n, written.size() * 3 / 4) << "the records whose bytes landed are read";
+        QJsonObject o = pyDump(killed);
+        size_t py = 0;
+        for (const auto& seg : o["segments"].toArray())
+            py += size_t(seg.toObject()["records"].toArray().size());
+        EXPECT_EQ(py, n) << "the independent reader sees the same records";
+    }
+}

@@ -328,16 +328,25 @@ TEST(CrashRecycle, KilledWhilePreallocatedFilesAreRecycledLosesOnlyTheUnwrittenT
         }
         return n;
     };
+    // What was seen is kept across rounds: a file recycled since held frames older than any
+    // its channel still has. The files hold about 1000 frames a channel, so frame 3000 comes after
+    // the recordings were recycled over and over (more than the 10 s the new rows wait for the
+    // index on a slow machine).
     Seen seen;
     bool recycling = false;
     for (int round = 0; round < 600 && !recycling; ++round) {
-        seen = pyRead(setup.dir.file("p0/data/00001"));
+        for (auto& [c, frames] : pyRead(setup.dir.file("p0/data/00001")))
+            seen[c].insert(frames.begin(), frames.end());
         recycling = freeLeft() == 0 && everyChannelShows(seen, 300);
+        for (const auto& [c, frames] : seen)
+            recycling = recycling && frames.rbegin()->first >= 3000;
         if (!recycling)
             std::this_thread::sleep_for(std::chrono::milliseconds(20)); // waiting on the other process
     }
     setup.kill();
     ASSERT_TRUE(recycling) << "the recording program did not reach the recycling of recordings";
+    // The marker of a failed write: a channel that got no file dropped its frames meanwhile.
+    EXPECT_FALSE(archiveos::exists(setup.dir.file("loc/check2.vlock"))) << "no write failed while recording";
 
     AfterKill after(setup.dir.file("loc"));
     after.reopen();
