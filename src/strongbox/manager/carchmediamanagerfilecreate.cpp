@@ -1,11 +1,36 @@
 #include "carchmediamanagerfilecreate.h"
 
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "files.h"
 #include "location/carchlocation.h"
 #include "media/carchmediawriter.h"
 #include "module/libstate.h"
 
 namespace strongbox {
+
+namespace {
+
+// A recycled file keeps its old bytes, header included, until the recorder's first writes land:
+// a crash in between left the old recording readable under the new name, as the new channel's
+// newest frames. The header's magic is cleared before the rename (and put back when the rename
+// fails, so the file stays what it was), so that it reads as no media file until then.
+bool PutMagic(const std::string& path, const uint8_t* put, uint8_t* was)
+{
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool ok = !was || ::pread(fd, was, 4, 0) == 4;
+    ssize_t n = -1;
+    while (ok && (n = ::pwrite(fd, put, 4, 0)) < 0 && errno == EINTR) {
+    }
+    ::close(fd);
+    return ok && n == 4;
+}
+
+} // namespace
 
 int64_t FreeStartTime(const CArchPathComposer& names, IArchive::FILE_STRUCT row)
 {
@@ -55,7 +80,12 @@ bool CArchMediaManagerFileCreate1::getNext(CArchMediaFileRecorder* recorder, int
     FILE_STRUCT row{time, old.folder, channel, old.path, 0};
     row.time = FreeStartTime(m_names, row);
     const std::string to = m_names.FileName(row);
+    static const uint8_t cleared[4] = {};
+    uint8_t magic[4] = {};
+    const bool invalidated = !from.empty() && !to.empty() && PutMagic(from, cleared, magic);
     if (from.empty() || to.empty() || !archiveos::moveFile(from, to)) {
+        if (invalidated)
+            PutMagic(from, magic, nullptr);
         setVerboseFlag(1);
         reporter.Report(archiveos::lastErrorText().c_str(), 3, true);
         reporter.Report(("MediaFileManager1::Can't rename: " + from + " -> " + to).c_str(), 3, true);

@@ -11,6 +11,7 @@
 #include "manager/carchmediamanagerfilecreate.h"
 #include "maps/cimplarchivemap.h"
 #include "media/carchio.h"
+#include "media/carchmediareader.h"
 #include "media/carchmediawriter.h"
 #include "module/libstate.h"
 #include "testutil.h"
@@ -143,6 +144,47 @@ TEST_F(FileOpsFixture, PreallocatedRecyclesFreeFilesThenTheOldestRecording)
     EXPECT_TRUE(archiveos::exists(location.FileName({T - 100, 1, 5, 0, 1})));
     EXPECT_EQ(location.IndexDb().CountFiles(), 2) << "the protected and the newest recording";
     EXPECT_EQ(archiveos::fileSize(location.FileName({T + 1000, 1, 7, 0, 0})), 1 << 20) << "the file keeps its size";
+}
+
+TEST_F(FileOpsFixture, ARecycledFileShowsNoOldRecordingBeforeItsNewHeaderLands)
+{
+    // The oldest recording, a whole file of channel 5. Recycled for channel 7, it is renamed before
+    // the recorder's first writes land: a crash then must not leave channel 5's frames readable
+    // under channel 7's newest name (the recorder here never opens, as if killed at that moment).
+    const IArchive::FILE_STRUCT old = addFile(T, 5);
+    {
+        CArchMediaFileRecorder rec(5, &port, 0);
+        std::string error;
+        ASSERT_TRUE(rec.Open(T, location.FileName(old), true, error)) << error;
+        for (int i = 0; i < 20; ++i) {
+            auto* f = static_cast<FakeSbFrame*>(allocator.Allocate(500));
+            f->meta.frameType = i % 10 ? 2 : 1;
+            f->meta.time = T + (i + 1) * 400000LL;
+            ASSERT_TRUE(rec.WriteMediaFrame(f));
+            f->Release();
+        }
+        settle(rec);
+    }
+    auto frames = [](const std::string& path, int32_t channel) {
+        CArchMediaReader r(channel);
+        int n = 0;
+        if (r.Open(path) && r.Seek(0, 1)) {
+            int64_t time = 0;
+            std::vector<uint8_t> payload;
+            int32_t length = 0, kind = 0;
+            while (r.ReadNext(time, payload, length, kind, nullptr, nullptr, false, nullptr))
+                ++n;
+        }
+        return n;
+    };
+    ASSERT_EQ(frames(location.FileName(old), 5), 20);
+    CArchMediaManagerList removed, added;
+    CArchMediaManagerFileCreate1 create(location, removed, added);
+    EXPECT_FALSE(create.GetNextFileForWrite(nullptr, 7, T + 100000000LL));
+    const std::string renamed = location.FileName({T + 100000000LL, 1, 7, 0, 0});
+    ASSERT_TRUE(archiveos::exists(renamed));
+    EXPECT_EQ(frames(renamed, 7), 0) << "the old recording is no longer readable";
+    EXPECT_EQ(archiveos::fileSize(renamed), 1 << 20) << "the file keeps its size";
 }
 
 TEST_F(FileOpsFixture, RecyclingAndCleanupPassByFilesOpenForWriting)
