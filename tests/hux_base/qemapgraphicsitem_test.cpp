@@ -3,11 +3,16 @@
 #include "emapmanagerinterface.h"
 #include "fakehux.h"
 #include "qactionmanager.h"
+#include "qiconmanager.h"
 #include "qadminmanager.h"
 #include "qemapgraphicsitem.h"
 #include "qgenericactionfactory.h"
+#include "qsettingsmanager.h"
 
 #include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
 
 #include <QtGui/QPainter>
 #include <QtTest/QTest>
@@ -18,6 +23,9 @@
 #include <QtWidgets/QMenu>
 
 #include <cmath>
+
+// Outside any namespace: the macro declares the library's resource initialiser.
+static void initPictures() { Q_INIT_RESOURCE(hux_base); }
 
 namespace {
 
@@ -105,8 +113,24 @@ class Hux : public FakeHux
 public:
     AdminManagerInterface* admin() override { return adminManager; }
     EmapManagerInterface* emaps() override { return emapManager; }
+    IconManagerInterface* icons() override { return iconManager; }
     AdminManagerInterface* adminManager = nullptr;
     EmapManagerInterface* emapManager = nullptr;
+    IconManagerInterface* iconManager = nullptr;
+};
+
+// A camera's action as the camera family makes it for a connected camera with a picture: its
+// icon is the icon service's picture of the channel name in the "off" state.
+class CameraAction : public QAction
+{
+public:
+    CameraAction(HuxInterface* app, const QString& name, const QContextData&, QObject* parent)
+        : QAction(parent)
+    {
+        setText(name);
+        if (IconManagerInterface* icons = app ? app->icons() : nullptr)
+            setIcon(icons->icon(name, 2, 0));
+    }
 };
 
 const QColor Backdrop(0, 0, 255);
@@ -485,6 +509,64 @@ TEST_F(EmapGraphicsItemTest, ContextMenuTakesTheActionsMenuEntries)
     QMenu other;
     EXPECT_FALSE(place("output.k1.1")->addMenuActions(&other));
     EXPECT_TRUE(other.actions().isEmpty());
+}
+
+// The camera item in the real program: the built-in camera picture, found through the search
+// path the application object registers, fills the white square.
+TEST(EmapGraphicsItemPicture, TheCameraItemShowsTheBuiltInCameraPicture)
+{
+    initPictures();
+    if (!QDir::searchPaths(QStringLiteral("icons")).contains(QStringLiteral(":/icons")))
+        QDir::addSearchPath(QStringLiteral("icons"), QStringLiteral(":/icons"));
+    QTemporaryDir home;
+    QTemporaryDir program;
+    QSettingsManager settings;
+    settings.init(home.path() + QStringLiteral("/settings"));
+    Hux app;
+    app.settingsManager = &settings;
+    QIconManager icons(program.path());
+    icons.init(&app, 0);
+    app.iconManager = &icons;
+    QActionManager actions;
+    actions.init();
+    app.actionManager = &actions;
+    QAdminManager admin;
+    app.adminManager = &admin;
+    actions.addFactory("video", QString(), "", "", new QGenericActionFactory<CameraAction>(&app));
+    QGraphicsScene scene;
+    scene.setSceneRect(Area);
+    scene.setBackgroundBrush(Backdrop);
+    auto* item = new QEmapGraphicsItem(&app, QStringLiteral("video..live..0..kols.1..2"), QPointF(0, 0), 0, 50, 0);
+    scene.addItem(item);
+    QImage image(600, 600, QImage::Format_ARGB32);
+    image.fill(Qt::black);
+    {
+        QPainter painter(&image);
+        scene.render(&painter, QRectF(0, 0, 600, 600), Area);
+    }
+    const QImage picture = QImage(QStringLiteral(":/icons/video.png")).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(picture.size(), QSize(32, 32));
+    // Where the picture is opaque the grab shows its pixels; elsewhere the square stays light.
+    int opaque = 0;
+    int matching = 0;
+    int dark = 0;
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            const QColor want = picture.pixelColor(x, y);
+            const QColor got = image.pixelColor(300 + x, 300 + y);
+            if (got.lightness() < 160)
+                ++dark;
+            if (want.alpha() < 255)
+                continue;
+            ++opaque;
+            if (std::abs(got.red() - want.red()) <= 8 && std::abs(got.green() - want.green()) <= 8
+                && std::abs(got.blue() - want.blue()) <= 8)
+                ++matching;
+        }
+    }
+    EXPECT_GT(opaque, 200) << "the camera picture covers a good part of its square";
+    EXPECT_GE(matching, opaque * 95 / 100) << matching << " of " << opaque;
+    EXPECT_GT(dark, 100) << "not only a white square";
 }
 
 } // namespace

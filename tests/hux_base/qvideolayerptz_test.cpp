@@ -18,11 +18,16 @@
 #include <QtGui/QImage>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QOpenGLContext>
+#include <QtGui/QPainter>
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QWidget>
 
+#include <cmath>
 #include <map>
 #include <memory>
+
+// Outside any namespace: the macro declares the library's resource initialiser.
+static void initPictures() { Q_INIT_RESOURCE(hux_base); }
 
 namespace {
 
@@ -523,6 +528,41 @@ TEST_F(VideoLayerPtzChild, DISABLED_PtzIcons)
     // Chosen again: it grows and shrinks again.
     rig.hux.context.setContext(InputContextPtz);
     EXPECT_EQ(rig.layer->ptzIcon(), QRectF(0, 0, 32, 32));
+
+    // With the built-in pictures on the search path as the application object sets it, the
+    // white frame holds the PTZ picture's own pixels.
+    initPictures();
+    const QStringList oldPaths = QDir::searchPaths(QStringLiteral("icons"));
+    QDir::setSearchPaths(QStringLiteral("icons"), { QStringLiteral(":/icons") });
+    {
+        Rig pictured(Cont, InputContextZoom, renderer.get());
+        pictured.hux.context.setContext(InputContextPtz);
+        const QImage shown = draw(pictured);
+        QImage face(32, 32, QImage::Format_ARGB32);
+        face.fill(Qt::white);
+        {
+            QPainter painter(&face);
+            painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+            painter.drawImage(QRect(3, 3, 26, 26), QImage(QStringLiteral("icons:ptz.png")));
+        }
+        int inked = 0;
+        int matching = 0;
+        for (int y = 3; y < 29; ++y) {
+            for (int x = 3; x < 29; ++x) {
+                const QColor want = face.pixelColor(x, y);
+                if (want.red() > 235 && want.green() > 235 && want.blue() > 235)
+                    continue;
+                ++inked;
+                const QColor got = shown.pixelColor(x, y);
+                if (std::abs(got.red() - want.red() * 0.8) <= 12 && std::abs(got.green() - want.green() * 0.8) <= 12
+                    && std::abs(got.blue() - want.blue() * 0.8) <= 12)
+                    ++matching;
+            }
+        }
+        EXPECT_GT(inked, 150) << "the picture covers a good part of the frame";
+        EXPECT_GE(matching, inked * 9 / 10) << matching << " of " << inked;
+    }
+    QDir::setSearchPaths(QStringLiteral("icons"), oldPaths);
 }
 
 TEST_F(VideoLayerPtzChild, DISABLED_ClickWheelAndMoveMarkers)
