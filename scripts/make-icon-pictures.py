@@ -457,10 +457,6 @@ def mirror(shape):
     return lambda x, y: shape(32 - x, y)
 
 
-def flipped(shape):
-    return lambda x, y: shape(x, 32 - y)
-
-
 def octagon_shape(r=13):
     return poly([(16 + r * math.cos(math.radians(22.5 + 45 * i)), 16 + r * math.sin(math.radians(22.5 + 45 * i)))
                  for i in range(8)])
@@ -742,11 +738,6 @@ def window_top(p):
     p.shape(arrow_shape(0, 7, 2, 5), GREEN, width=1.0)
 
 
-def logo_picture(p, colour):
-    p.shape(rect(1, 8, 31, 24, 3), colour)
-    p.paint(union(rect(6, 12, 8.5, 20), rect(13.5, 12, 16, 20), rect(6, 15, 16, 17), rect(19, 12, 21.5, 20), rect(25, 12, 27.5, 20), rect(19, 17.5, 27.5, 20)), WHITE)
-
-
 def ptz_dome(p):
     p.shape(rect(4, 4, 28, 9, 1), GREY)
     p.shape(both(circle(16, 9, 11), lambda x, y: 9 - y), (0.25, 0.28, 0.35))
@@ -790,17 +781,6 @@ def small(draw, f=0.7, cx=12, cy=12):
 
 def sign(colour, mark):
     return lambda p: round_sign(p, colour, mark)
-
-
-def draw_with(*draws):
-    def d(p):
-        for draw in draws:
-            draw(p)
-    return d
-
-
-def shape_of(shape, colour, width=1.0):
-    return lambda p: p.shape(shape, colour, width=width)
 
 
 OK_SIGN = sign(GREEN, union(seg(9.5, 16.5, 14, 21, 2), seg(14, 21, 22.5, 11, 2)))
@@ -1124,6 +1104,7 @@ def main():
         path = os.path.join(places["hux_base"], "resources", "icons", name + ".png")
         listed["hux_base"].append(name)
         if redraw or not os.path.exists(path):
+            os.makedirs(os.path.dirname(path), exist_ok=True)
             banner(path, width, height, colour)
     for lib, names in listed.items():
         qrc_add(os.path.join(places[lib], lib + ".qrc"), names)
