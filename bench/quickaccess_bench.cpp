@@ -1,7 +1,8 @@
 // The quick-access list of 1000 layouts as the dialog builds it on every show (the layouts item
-// writes its entries, the dialog's model makes a row and a layout action per entry, a completer
-// filters the rows for "1"), next to a QCompleter over a QStandardItemModel of the same 1000 rows,
-// same run.
+// writes its entries, the dialog's model makes a row per entry, a completer filters the rows for
+// "1", and the rows a pop-up shows are read, which makes their layout actions), next to a
+// QCompleter over a QStandardItemModel of the same 1000 rows, filtered and read the same way, same
+// run.
 #include "actionmanagerinterface.h"
 #include "huxinterface.h"
 #include "qactionmanager.h"
@@ -13,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QtGui/QStandardItemModel>
+#include <QtWidgets/QAction>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCompleter>
 #include <QtXml/QDomDocument>
@@ -74,9 +76,12 @@ struct Site
         root.appendChild(group);
         for (int i = 0; i < Layouts; ++i) {
             QDomElement layout = tree.createElement(QStringLiteral("item"));
-            layout.setAttribute(QStringLiteral("object"), layoutId(i));
+            // As the catalogue writes a layout.
             layout.setAttribute(QStringLiteral("text"), layoutText(i));
-            layout.setAttribute(QStringLiteral("icon"), QStringLiteral("layout"));
+            layout.setAttribute(QStringLiteral("object"), layoutId(i));
+            layout.setAttribute(QStringLiteral("type"), QStringLiteral("grid2x2c4"));
+            layout.setAttribute(QStringLiteral("icon"), layoutId(i));
+            layout.setAttribute(QStringLiteral("time"), QStringLiteral("0"));
             group.appendChild(layout);
         }
     }
@@ -84,10 +89,49 @@ struct Site
     QDomDocument tree;
 };
 
+// What a pop-up of the completion shows: the text and icon of both columns of its first rows (at
+// most the 99 it lists at once).
+int readShownRows(QCompleter& completer)
+{
+    const QAbstractItemModel* shown = completer.completionModel();
+    const int rows = qMin(99, shown->rowCount());
+    int read = 0;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < 2; ++c) {
+            const QModelIndex index = shown->index(r, c);
+            read += index.data(Qt::DisplayRole).toString().size();
+            read += index.data(Qt::DecorationRole).isValid() ? 1 : 0;
+        }
+    }
+    return read;
+}
+
 Site& site()
 {
     static Site* one = new Site;
     return *one;
+}
+
+// One show's list: the rows, the filter, the rows a pop-up shows read. Answers the number of rows
+// listed for "1"; actions, when given, the number of live actions made.
+int buildList(const Site& s, HuxInterface* app, int* actions = nullptr)
+{
+    QDomDocument document;
+    QDomElement parent = document.createElement(QStringLiteral("item"));
+    document.appendChild(parent);
+    QQuickAccessItemLayouts::writeGroup(s.tree.documentElement(), QStringLiteral("kols.1"), parent);
+    QCompleter completer;
+    auto* model = new QQuickAccessDialogModel(app, &completer);
+    QQuickAccessDialogModel::fill(model, parent, true);
+    completer.setModel(model);
+    completer.setCompletionColumn(0);
+    completer.setCompletionPrefix(QStringLiteral("1"));
+    const int shown = completer.completionCount();
+    int read = readShownRows(completer);
+    benchmark::DoNotOptimize(read);
+    if (actions)
+        *actions = model->findChildren<QAction*>().size();
+    return shown;
 }
 
 // withActions 0: the rows alone (no action manager), to show what the live actions cost.
@@ -99,23 +143,17 @@ void BM_QuickAccessLayouts(benchmark::State& state)
     HuxInterface* app = state.range(0) ? static_cast<HuxInterface*>(&s.hux) : &bare;
     int shown = 0;
     for (auto _ : state) {
-        QDomDocument document;
-        QDomElement parent = document.createElement(QStringLiteral("item"));
-        document.appendChild(parent);
-        QQuickAccessItemLayouts::writeGroup(s.tree.documentElement(), QStringLiteral("kols.1"), parent);
-        QCompleter completer;
-        auto* model = new QQuickAccessDialogModel(app, &completer);
-        QQuickAccessDialogModel::fill(model, parent, true);
-        completer.setModel(model);
-        completer.setCompletionColumn(0);
-        completer.setCompletionPrefix(QStringLiteral("1"));
-        shown = completer.completionCount();
+        shown = buildList(s, app);
         benchmark::DoNotOptimize(shown);
     }
+    int actions = 0;
+    buildList(s, app, &actions);
     state.counters["rows"] = shown;
+    state.counters["actions"] = actions;
 }
 
-// The anchor: the same 1000 rows (number, text) in a QStandardItemModel, filtered the same way.
+// The anchor: the same 1000 rows (number, text) in a QStandardItemModel, filtered and read the same
+// way.
 void BM_CompleterOnStandardModel(benchmark::State& state)
 {
     int shown = 0;
@@ -129,7 +167,9 @@ void BM_CompleterOnStandardModel(benchmark::State& state)
         completer.setCompletionColumn(0);
         completer.setCompletionPrefix(QStringLiteral("1"));
         shown = completer.completionCount();
+        int read = readShownRows(completer);
         benchmark::DoNotOptimize(shown);
+        benchmark::DoNotOptimize(read);
     }
     state.counters["rows"] = shown;
 }

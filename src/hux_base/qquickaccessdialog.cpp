@@ -11,6 +11,7 @@
 #include "qquickaccessmanager.h"
 #include "settingsinterface.h"
 
+#include <QtCore/QSignalBlocker>
 #include <QtCore/QTimer>
 #include <QtGui/QIntValidator>
 #include <QtGui/QKeyEvent>
@@ -50,50 +51,149 @@ QLabel* makeLabel(QWidget* parent, const char* name)
     return label;
 }
 
+// A row's number. Every number cell is styled alike, so the styling is answered by the model rather
+// than stored in each cell, and the text is made when it is read; what is set on the cell itself
+// still wins.
+class NumberItem : public QStandardItem
+{
+public:
+    NumberItem(const QQuickAccessDialogModel* model, int number)
+        : m_model(model)
+        , m_number(number)
+    {
+    }
+    QVariant data(int role) const override
+    {
+        QVariant own = QStandardItem::data(role);
+        if (own.isValid())
+            return own;
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            return QString::number(m_number);
+        return m_model->numberStyle(role);
+    }
+
+private:
+    const QQuickAccessDialogModel* m_model;
+    int m_number;
+};
+
+// A row's text and icon: its live action's once the row is first read, the entry's own when no
+// action can be made. Other roles are the cell's own.
+class EntryItem : public QStandardItem
+{
+public:
+    static constexpr int Type = QStandardItem::UserType + 1;
+
+    EntryItem(QQuickAccessDialogModel* model, const QDomElement& entry, const QString& object, int row)
+        : m_model(model)
+        , m_entry(entry)
+        , m_object(object)
+        , m_row(row)
+    {
+    }
+    int type() const override { return Type; }
+    QVariant data(int role) const override
+    {
+        if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::DecorationRole)
+            return QStandardItem::data(role);
+        const_cast<EntryItem*>(this)->resolve();
+        if (m_action)
+            return role == Qt::DecorationRole ? QVariant(m_action->icon()) : QVariant(m_action->text());
+        return role == Qt::DecorationRole ? QVariant(m_icon) : QVariant(m_text);
+    }
+    // The action's text or icon changed: the views read them again.
+    void refresh() { emitDataChanged(); }
+
+private:
+    void resolve()
+    {
+        if (m_resolved)
+            return;
+        m_resolved = true;
+        m_action = m_model->makeAction(m_object, m_row);
+        if (!m_action) {
+            m_text = m_entry.attribute(QStringLiteral("text"));
+            m_icon = m_model->entryIcon(m_entry.attribute(QStringLiteral("icon")));
+        }
+        m_entry = QDomElement();
+    }
+
+    QQuickAccessDialogModel* m_model;
+    QDomElement m_entry;
+    QString m_object;
+    int m_row;
+    bool m_resolved = false;
+    // Owned by the model; gone only with it, or when its maker deletes it.
+    QPointer<QAction> m_action;
+    QString m_text;
+    QIcon m_icon;
+};
+
 } // namespace
 
 QQuickAccessDialogModel::QQuickAccessDialogModel(HuxInterface* app, QObject* parent)
     : QStandardItemModel(parent)
     , m_app(app)
 {
+    QFont font;
+    font.setBold(true);
+    font.setPointSize(font.pointSize() + 2);
+    m_numberFont = font;
+    m_numberSize = QSize(30, 22);
+    m_numberBackground = QBrush(QColor(Qt::lightGray));
+    m_numberAlignment = int(Qt::AlignRight | Qt::AlignVCenter);
 }
 
-QQuickAccessDialogModel::~QQuickAccessDialogModel() = default;
+QQuickAccessDialogModel::~QQuickAccessDialogModel()
+{
+    // The rows go before the documents they read; nobody is told of a model being destroyed.
+    const QSignalBlocker quiet(this);
+    clear();
+}
+
+QVariant QQuickAccessDialogModel::numberStyle(int role) const
+{
+    switch (role) {
+    case Qt::FontRole:
+        return m_numberFont;
+    case Qt::SizeHintRole:
+        return m_numberSize;
+    case Qt::BackgroundRole:
+        return m_numberBackground;
+    case Qt::TextAlignmentRole:
+        return m_numberAlignment;
+    default:
+        return QVariant();
+    }
+}
+
+QAction* QQuickAccessDialogModel::makeAction(const QString& object, int row)
+{
+    ActionManagerInterface* actions = m_app ? m_app->actions() : nullptr;
+    QAction* action = actions ? actions->createAction(this, object, QContextData()) : nullptr;
+    if (action) {
+        action->setData(row);
+        connect(action, &QAction::changed, this, &QQuickAccessDialogModel::actionChanged);
+    }
+    return action;
+}
+
+QIcon QQuickAccessDialogModel::entryIcon(const QString& name) const
+{
+    IconManagerInterface* icons = m_app ? m_app->icons() : nullptr;
+    return icons ? icons->icon(name, 0, 0) : QIcon();
+}
 
 void QQuickAccessDialogModel::appendEntry(const QDomElement& entry)
 {
     const QString object = entry.attribute(QStringLiteral("object"));
     if (object.isEmpty())
         return;
+    const QDomDocument document = entry.ownerDocument();
+    if (!m_documents.contains(document))
+        m_documents.append(document);
     const int n = rowCount();
-    // Every number cell looks the same: a copy of one styled cell costs a fraction of styling each.
-    if (!m_numberPrototype) {
-        // With a text of its own, a copy's number replaces it in place.
-        m_numberPrototype = std::make_unique<QStandardItem>(QString());
-        QFont font = m_numberPrototype->font();
-        font.setBold(true);
-        font.setPointSize(font.pointSize() + 2);
-        m_numberPrototype->setFont(font);
-        m_numberPrototype->setSizeHint(QSize(30, 22));
-        m_numberPrototype->setBackground(QColor(Qt::lightGray));
-        m_numberPrototype->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    }
-    QStandardItem* number = m_numberPrototype->clone();
-    number->setText(QString::number(n + 1));
-    // The live action's text and icon take the place of the entry's own, so the entry's are read
-    // (and its icon looked up) only for an entry without one.
-    ActionManagerInterface* actions = m_app ? m_app->actions() : nullptr;
-    QStandardItem* text = nullptr;
-    if (QAction* action = actions ? actions->createAction(this, object, QContextData()) : nullptr) {
-        action->setData(n);
-        text = new QStandardItem(action->icon(), action->text());
-        connect(action, &QAction::changed, this, &QQuickAccessDialogModel::actionChanged);
-    } else {
-        text = new QStandardItem(entry.attribute(QStringLiteral("text")));
-        if (IconManagerInterface* icons = m_app ? m_app->icons() : nullptr)
-            text->setIcon(icons->icon(entry.attribute(QStringLiteral("icon")), 0, 0));
-    }
-    appendRow({ number, text });
+    appendRow({ new NumberItem(this, n + 1), new EntryItem(this, entry, object, n) });
 }
 
 void QQuickAccessDialogModel::fill(QQuickAccessDialogModel* model, const QDomElement& parent, bool serverBound)
@@ -121,7 +221,12 @@ void QQuickAccessDialogModel::actionChanged()
     auto* action = qobject_cast<QAction*>(sender());
     if (!action)
         return;
-    if (QStandardItem* text = item(action->data().toInt(), 1)) {
+    QStandardItem* text = item(action->data().toInt(), 1);
+    if (!text)
+        return;
+    if (text->type() == EntryItem::Type)
+        static_cast<EntryItem*>(text)->refresh();
+    else {
         text->setText(action->text());
         text->setIcon(action->icon());
     }
@@ -235,8 +340,13 @@ void QQuickAccessDialog::rebuildList()
     m_completer->setMaxVisibleItems(99);
     m_completer->setCompletionMode(QCompleter::PopupCompletion);
     m_completer->setCompletionColumn(0);
-    connect(m_completer, QOverload<const QModelIndex&>::of(&QCompleter::activated), this,
-        [this] { invokeQuickAccessFunction(); });
+    // Return on a highlighted row is run by the key rule first and then reaches the completer,
+    // which activates the row too: only a choice not yet run runs (twice would minimise a window
+    // and show it again).
+    connect(m_completer, QOverload<const QModelIndex&>::of(&QCompleter::activated), this, [this] {
+        if (m_pending)
+            invokeQuickAccessFunction();
+    });
     auto* popup = new QTreeView;
     popup->setObjectName(QStringLiteral("quickAccessDialogCompleterPopup"));
     popup->header()->hide();

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QtCore/QPointer>
+#include <QtCore/QVariant>
 #include <QtGui/QStandardItemModel>
 #include <QtWidgets/QDialog>
-
-#include <memory>
+#include <QtXml/QDomDocument>
 
 class HuxInterface;
+class QAction;
+class QIcon;
 class LocalSettingsInterface;
 class QCompleter;
 class QDomElement;
@@ -17,7 +19,9 @@ class QTimer;
 class QuickAccessItemInterface;
 
 // The numbered rows of one quick-access item: the number, then the entry's text and icon, which
-// follow the entry's live action when there is one.
+// follow the entry's live action when there is one. A row's action is made when the row's text or
+// icon is first asked for (a view showing it, the feedback tip): a list of a thousand layouts shows
+// a few dozen rows, and making and deleting an action per entry was most of each show's cost.
 class QQuickAccessDialogModel : public QStandardItemModel
 {
     Q_OBJECT
@@ -27,13 +31,23 @@ public:
     void appendEntry(const QDomElement& entry);
     static void fill(QQuickAccessDialogModel* model, const QDomElement& parent, bool serverBound);
 
+    // The styling every number cell shares, by role (invalid for other roles).
+    QVariant numberStyle(int role) const;
+    // The live action of an entry, made through the action manager; null when none can be made.
+    QAction* makeAction(const QString& object, int row);
+    QIcon entryIcon(const QString& name) const;
+
 public slots:
     void actionChanged();
 
 private:
     HuxInterface* m_app = nullptr;
-    // The styled number cell that every row's number copies.
-    std::unique_ptr<QStandardItem> m_numberPrototype;
+    QVariant m_numberFont;
+    QVariant m_numberSize;
+    QVariant m_numberBackground;
+    QVariant m_numberAlignment;
+    // The documents of the entries the rows read, kept while the rows exist.
+    QList<QDomDocument> m_documents;
 };
 
 // The pop-up that takes the typed number of an entry and runs it.

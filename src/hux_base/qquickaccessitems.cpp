@@ -156,17 +156,37 @@ QStringList QQuickAccessItemLayouts::writeGroup(const QDomElement& tree, const Q
         return ids;
     // Each entry is written without its children: a deep copy would bring a nested group's
     // layouts along, the list would show them twice and every later number would run another
-    // layout than the one in its row.
+    // layout than the one in its row. Of its attributes only the three an entry has are written:
+    // a layout's type and time are not the list's, and copying them cost more than the rest.
     // The group's "item" elements at any depth in document order (as elementsByTagName lists them),
-    // collected before anything is written: a live node list is invalidated by every change to any
-    // document and would walk the whole group again for each entry, and building one costs more
-    // than this walk.
-    std::vector<QDomElement> entries;
+    // in one walk: a live node list is invalidated by every change to any document and would walk
+    // the whole group again for each entry. Written into the same document, the entries are
+    // written after the walk, so that it never meets what it wrote.
+    const bool sameDocument = parent.ownerDocument() == group.ownerDocument();
+    std::vector<QDomElement> later;
     const QString item = QStringLiteral("item");
+    const QString object = QStringLiteral("object");
+    const QString text = QStringLiteral("text");
+    const QString icon = QStringLiteral("icon");
+    QDomDocument target = parent.ownerDocument();
+    const auto write = [&](const QDomElement& entry, const QString& id) {
+        // Filled before it is placed: an element without a parent finds its document at once.
+        QDomElement copy = target.createElement(item);
+        copy.setAttribute(object, id);
+        copy.setAttribute(text, entry.attribute(text));
+        copy.setAttribute(icon, entry.attribute(icon));
+        parent.appendChild(copy);
+    };
     QDomNode node = group.firstChild();
     while (!node.isNull()) {
-        if (node.isElement() && node.nodeName() == item)
-            entries.push_back(node.toElement());
+        if (node.isElement() && node.nodeName() == item) {
+            const QDomElement entry = node.toElement();
+            ids.append(entry.attribute(object));
+            if (sameDocument)
+                later.push_back(entry);
+            else
+                write(entry, ids.constLast());
+        }
         QDomNode next = node.firstChild();
         while (next.isNull() && node != group) {
             next = node.nextSibling();
@@ -175,10 +195,8 @@ QStringList QQuickAccessItemLayouts::writeGroup(const QDomElement& tree, const Q
         }
         node = next;
     }
-    for (const QDomElement& entry : entries) {
-        ids.append(entry.attribute(QStringLiteral("object")));
-        parent.appendChild(parent.ownerDocument().importNode(entry, false));
-    }
+    for (size_t i = 0; i < later.size(); ++i)
+        write(later[i], ids.at(int(i)));
     return ids;
 }
 

@@ -58,8 +58,8 @@ public:
     void writeEntries(QDomNode& parent) override;
     bool execute(int index) override;
 
-    // Every item below the device's group, each once and without its children, in document order;
-    // answers their "object" values in the same order.
+    // Every item below the device's group, each once, in document order, as an entry of its
+    // "object", "text" and "icon" (no children); answers their "object" values in the same order.
     static QStringList writeGroup(const QDomElement& tree, const QString& device, QDomNode& parent);
 
 private:

@@ -197,3 +197,39 @@ TEST_F(QuickAccessDialogTest, TheMovedPositionIsStoredAndTheNextStartOpensThere)
     EXPECT_EQ(dialog->storedPosition(), QPoint(123, 45));
     EXPECT_EQ(dialog->pos(), QPoint(123, 45));
 }
+
+// A row chosen in the pop-up runs its entry once, whether by Return on the highlighted row or by a
+// click on it.
+TEST_F(QuickAccessDialogTest, ARowChosenInThePopupRunsItsEntryOnce)
+{
+    makeRoot();
+    auto* list = new Entries(25, false);
+    ASSERT_TRUE(manager->addItem(QStringLiteral("test"), list));
+    const struct {
+        const char* name;
+        bool click;
+    } cases[] = { { "return", false }, { "click", true } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        list->ran.clear();
+        manager->startEditFor(QStringLiteral("test"));
+        QTest::keyClicks(dialog->numberField(), "1");
+        QAbstractItemView* popup = dialog->completer()->popup();
+        ASSERT_TRUE(popup->isVisible());
+        // The third row listed for "1" is number 11.
+        const QModelIndex row = popup->model()->index(2, 0);
+        ASSERT_EQ(row.data().toString(), "11");
+        if (c.click) {
+            const QPoint centre = popup->visualRect(row).center();
+            ASSERT_TRUE(popup->viewport()->rect().contains(centre));
+            QTest::mouseClick(popup->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+        } else {
+            popup->setCurrentIndex(row);
+            EXPECT_EQ(dialog->numberField()->text(), "11") << "the highlighted row's number";
+            QTest::keyClick(popup, Qt::Key_Return);
+        }
+        EXPECT_EQ(list->ran, QList<int>({ 10 }));
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_FALSE(dialog->isPending());
+    }
+}

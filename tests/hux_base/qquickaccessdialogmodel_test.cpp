@@ -9,6 +9,7 @@
 #include <QtGui/QBrush>
 #include <QtGui/QFont>
 #include <QtGui/QPixmap>
+#include <QtTest/QSignalSpy>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QApplication>
 #include <QtXml/QDomDocument>
@@ -121,10 +122,15 @@ TEST_F(QuickAccessDialogModelTest, ARowFollowsItsActionWhileTheListIsOpen)
     entry(root, "live.2", "Layout A");
     model = std::make_unique<QQuickAccessDialogModel>(&hux, nullptr);
     QQuickAccessDialogModel::fill(model.get(), root, false);
+    EXPECT_EQ(text(1, 1), "Action live.2") << "as a view shows the row";
     ASSERT_EQ(factory->made.size(), 1);
     QAction* action = factory->made[0];
 
+    // Views are told, so that a shown row is drawn again.
+    QSignalSpy changed(model.get(), &QAbstractItemModel::dataChanged);
     action->setText(QStringLiteral("Layout A, renamed"));
+    ASSERT_GE(changed.count(), 1);
+    EXPECT_EQ(changed.constLast().at(0).toModelIndex(), model->index(1, 1));
     EXPECT_EQ(text(1, 1), "Layout A, renamed");
     EXPECT_EQ(text(0, 1), "First") << "other rows stay";
     action->setIcon(QIcon());
@@ -142,4 +148,55 @@ TEST_F(QuickAccessDialogModelTest, EntriesWithoutAnActionManagerShowTheirOwnText
     EXPECT_EQ(text(0, 0), "1");
     EXPECT_EQ(text(0, 1), "Own text");
     EXPECT_TRUE(factory->made.isEmpty());
+}
+
+// A row's action is made when its text or icon is first asked for, once, and knows its row from then
+// on; rows never shown make none.
+TEST_F(QuickAccessDialogModelTest, ARowMakesItsActionWhenFirstReadAndOnlyOnce)
+{
+    for (int i = 0; i < 6; ++i)
+        entry(root, QStringLiteral("live.%1").arg(i), QStringLiteral("Own %1").arg(i));
+    model = std::make_unique<QQuickAccessDialogModel>(&hux, nullptr);
+    QQuickAccessDialogModel::fill(model.get(), root, false);
+    ASSERT_EQ(model->rowCount(), 6);
+    EXPECT_TRUE(factory->made.isEmpty()) << "no row read yet";
+    EXPECT_EQ(text(4, 0), "5") << "the number needs no action";
+    EXPECT_TRUE(factory->made.isEmpty());
+
+    struct Read {
+        int row;
+        int role;
+    };
+    // The icon first for one row, the text first for another, then both again.
+    const Read reads[] = { { 4, Qt::DecorationRole }, { 1, Qt::DisplayRole }, { 4, Qt::DisplayRole },
+        { 1, Qt::DecorationRole }, { 4, Qt::EditRole } };
+    for (const Read& r : reads)
+        model->index(r.row, 1).data(r.role);
+    ASSERT_EQ(factory->made.size(), 2);
+    EXPECT_EQ(factory->made[0]->data().toInt(), 4);
+    EXPECT_EQ(factory->made[1]->data().toInt(), 1);
+    EXPECT_EQ(text(4, 1), "Action live.4");
+    EXPECT_FALSE(model->index(4, 1).data(Qt::DecorationRole).value<QIcon>().isNull());
+
+    // A later change of a row's action reaches only that row.
+    factory->made[1]->setText(QStringLiteral("Renamed"));
+    EXPECT_EQ(text(1, 1), "Renamed");
+    EXPECT_EQ(text(4, 1), "Action live.4");
+    EXPECT_EQ(factory->made.size(), 2);
+}
+
+// An entry no action is made for keeps its own text, read once, and asks no more of the manager.
+TEST_F(QuickAccessDialogModelTest, AnEntryWithoutAnActionShowsItsOwnTextAfterItsListIsGone)
+{
+    entry(root, "plain.1", "Own <text>");
+    model = std::make_unique<QQuickAccessDialogModel>(&hux, nullptr);
+    QQuickAccessDialogModel::fill(model.get(), root, false);
+    // The list the entries were written into goes (the dialog's document is a local one).
+    root.parentNode().removeChild(root);
+    root = QDomElement();
+    document = QDomDocument();
+    EXPECT_EQ(text(0, 1), "Own <text>");
+    EXPECT_EQ(text(0, 1), "Own <text>");
+    EXPECT_TRUE(factory->made.isEmpty());
+    EXPECT_TRUE(model->index(0, 1).data(Qt::DecorationRole).value<QIcon>().isNull()) << "no icon manager";
 }
