@@ -304,19 +304,37 @@ void BM_PlainScenePaintOnly(benchmark::State& state)
         paintOnce(&scene);
 }
 
-// A shown view on the scene for the 10 s; the GUI thread's CPU over them is the iteration's time.
-double runShown(QGraphicsScene* scene, int msec)
+// Counts the paint events of the view's viewport.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// A shown view on the scene for the 10 s; the GUI thread's CPU over them is the iteration's time,
+// the viewport's paint events go to the counter.
+double runShown(QGraphicsScene* scene, int msec, benchmark::State& state)
 {
     QGraphicsView view(scene);
     view.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
     view.resize(1920, 1080);
     view.show();
     QApplication::processEvents();
+    PaintCounter counter;
+    view.viewport()->installEventFilter(&counter);
     const double start = threadCpuMs();
     QEventLoop loop;
     QTimer::singleShot(msec, &loop, &QEventLoop::quit);
     loop.exec();
-    return threadCpuMs() - start;
+    const double cpu = threadCpuMs() - start;
+    state.counters["repaints"] = counter.paints;
+    return cpu;
 }
 
 void BM_EmapZonesInAlarm(benchmark::State& state)
@@ -330,7 +348,7 @@ void BM_EmapZonesInAlarm(benchmark::State& state)
                 delete item;
         }
         s.setAlarm(3);
-        const double cpu = runShown(scene.get(), AlarmMsec);
+        const double cpu = runShown(scene.get(), AlarmMsec, state);
         s.setAlarm(0);
         state.SetIterationTime(cpu / 1e3);
         state.counters["zones"] = scene->items().size();
@@ -370,7 +388,7 @@ void BM_PlainPolygonsRecolouredByOneTimer(benchmark::State& state)
             }
         });
         blink.start();
-        const double cpu = runShown(&scene, AlarmMsec);
+        const double cpu = runShown(&scene, AlarmMsec, state);
         state.SetIterationTime(cpu / 1e3);
         state.counters["zones"] = zones.size();
     }

@@ -9,19 +9,115 @@
 #include "qcontextdata.h"
 #include "qlinkedviewobject.h"
 
+#include <QtCore/QCache>
+#include <QtCore/QtMath>
 #include <QtGui/QFontMetricsF>
+#include <QtGui/QImage>
 #include <QtGui/QPainter>
+#include <QtGui/QPixmapCache>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QGraphicsColorizeEffect>
 #include <QtWidgets/QGraphicsSceneMouseEvent>
 #include <QtWidgets/QMenu>
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace {
 
 constexpr int IconPictureSize = 64;
 constexpr int LabelLength = 32;
+constexpr qreal MaxCachedScale = 2;
+// The widest cone, in device pixels, kept as a picture.
+constexpr qreal MaxCachedCone = 1024;
+// The icon square and the two places its shadow may fall, with a clear pixel all round.
+const QRectF IconTileRect(-3, -3, 38, 38);
+
+// How many device pixels one unit of the item covers at most, in either direction.
+qreal deviceScale(const QPainter* painter)
+{
+    const QTransform t = painter->deviceTransform();
+    return std::max(std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22()));
+}
+
+// A clear picture of the given size at the given scale, with the device's resolution so that
+// point sizes of fonts come out as on the device.
+QImage transparentImage(const QSizeF& size, qreal scale, const QPaintDevice* device)
+{
+    QImage image(std::max(1, qCeil(size.width() * scale - 1e-6)), std::max(1, qCeil(size.height() * scale - 1e-6)),
+        QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    if (device && device->logicalDpiX() > 0 && device->logicalDpiY() > 0) {
+        image.setDotsPerMeterX(qRound(device->logicalDpiX() / 0.0254));
+        image.setDotsPerMeterY(qRound(device->logicalDpiY() / 0.0254));
+    }
+    return image;
+}
+
+// The smallest rectangle holding every pixel that is not fully transparent (a transparent
+// premultiplied pixel is all zero bits).
+QRect inkBounds(const QImage& image)
+{
+    const int width = image.width();
+    const int height = image.height();
+    std::vector<quint32> columns(size_t(std::max(width, 0)), 0);
+    int top = -1, bottom = -1;
+    for (int y = 0; y < height; ++y) {
+        const auto* line = reinterpret_cast<const quint32*>(image.constScanLine(y));
+        quint32 any = 0;
+        for (int x = 0; x < width; ++x) {
+            columns[size_t(x)] |= line[x];
+            any |= line[x];
+        }
+        if (any) {
+            top = top < 0 ? y : top;
+            bottom = y;
+        }
+    }
+    if (top < 0)
+        return QRect();
+    const auto first = std::find_if(columns.begin(), columns.end(), [](quint32 c) { return c != 0; });
+    const auto last = std::find_if(columns.rbegin(), columns.rend(), [](quint32 c) { return c != 0; });
+    return QRect(QPoint(int(first - columns.begin()), top), QPoint(int(columns.rend() - last) - 1, bottom));
+}
+
+// A picture made here into its place. Every such picture has a clear pixel round what it shows, so
+// its turned edges blend by the smooth scaling alone: the antialiased outline, which costs more
+// than the picture itself, would add nothing.
+void drawPicture(QPainter* painter, const QRectF& target, const QPixmap& picture)
+{
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->drawPixmap(target, picture, QRectF(picture.rect()));
+    painter->setRenderHint(QPainter::Antialiasing, true);
+}
+
+// The cones drawn so far, with where their cut goes; the items keep their own copies, so that one
+// dropped from here stays on the items that show it.
+struct Cone
+{
+    QPixmap picture;
+    QRectF place;
+};
+QCache<QString, Cone>& cones()
+{
+    static QCache<QString, Cone> known(16 * 1024); // kilobytes
+    return known;
+}
+
+// One picture the labels are drawn in, one after the other: a painter's engine is made once per
+// picture, which costs more than a short label.
+QImage& labelScratch(const QSizeF& size, qreal scale, const QPaintDevice* device)
+{
+    static QImage scratch;
+    const QSize pixels(std::max(1, qCeil(size.width() * scale - 1e-6)), std::max(1, qCeil(size.height() * scale - 1e-6)));
+    if (scratch.size() != pixels || (device && (scratch.logicalDpiX() != device->logicalDpiX()
+                                                   || scratch.logicalDpiY() != device->logicalDpiY())))
+        scratch = transparentImage(size, scale, device);
+    else
+        scratch.fill(Qt::transparent);
+    return scratch;
+}
 
 int startAngleOf(int angleOfView) { return 360 - angleOfView / 2; }
 
@@ -81,6 +177,7 @@ void QEmapGraphicsItem::setRadius(qreal radius)
     m_gradient.setCenter(m_boundingRect.center());
     m_gradient.setFocalPoint(m_boundingRect.center());
     m_gradient.setRadius(radius);
+    m_coneScale = 0;
     emit boundingRectChanged();
 }
 
@@ -88,6 +185,7 @@ void QEmapGraphicsItem::setAngleOfView(int angle)
 {
     m_angleOfView = angle;
     m_startAngle = startAngleOf(angle);
+    m_coneScale = 0;
     update();
     emit angleOfViewChanged();
 }
@@ -121,14 +219,91 @@ void QEmapGraphicsItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
 
+    // Pictures made once are drawn up to twice their size; nearer in, few items show and the
+    // straight drawing keeps the glyphs and edges sharp.
+    const qreal scale = deviceScale(painter);
+    const bool cached = scale > 0 && scale <= MaxCachedScale;
+
     if (m_isCamera && m_radius > 0) {
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(QBrush(m_gradient));
-        painter->setBackgroundMode(Qt::OpaqueMode);
-        const QRect pie(int(32 - m_radius), int(16 - m_radius), int(2 * m_radius), int(2 * m_radius));
-        painter->drawPie(pie, m_startAngle * 16, m_angleOfView * 16);
+        if (cached && pieRect().width() > 0 && 2 * m_radius * scale <= MaxCachedCone)
+            paintCachedCone(painter, scale);
+        else
+            paintCone(painter);
     }
 
+    // The shadow falls to the lower right in the scene whether the item points right or left.
+    const qreal turn = rotation();
+    const QPointF shadow = turn <= 90 || turn >= 270 ? QPointF(2, 2) : QPointF(-2, -2);
+    // The selection frame lies between the square and the picture: a selected item is drawn
+    // straight, in that order.
+    if (cached && !isSelected())
+        paintCachedIcon(painter, shadow, scale);
+    else
+        paintIcon(painter, shadow);
+
+    if (m_action) {
+        const QString text = m_action->text().left(LabelLength);
+        // Turned upside down, the label is mirrored back so that it reads upright below the icon.
+        const bool flipped = turn > 90 && turn < 270;
+        if (cached)
+            paintCachedLabel(painter, text, flipped, scale);
+        else
+            paintLabel(painter, text, flipped);
+    }
+}
+
+QRect QEmapGraphicsItem::pieRect() const
+{
+    return QRect(int(32 - m_radius), int(16 - m_radius), int(2 * m_radius), int(2 * m_radius));
+}
+
+void QEmapGraphicsItem::paintCone(QPainter* painter)
+{
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(QBrush(m_gradient));
+    painter->setBackgroundMode(Qt::OpaqueMode);
+    painter->drawPie(pieRect(), m_startAngle * 16, m_angleOfView * 16);
+}
+
+void QEmapGraphicsItem::paintCachedCone(QPainter* painter, qreal scale)
+{
+    // A scale of 0 marks the picture as out of date; a cone that draws nothing keeps a null one.
+    if (!qFuzzyCompare(m_coneScale, scale)) {
+        m_coneScale = scale;
+        const QRect pie = pieRect();
+        const QString key = QStringLiteral("emap.cone.%1.%2.%3.%4.%5.%6")
+                                .arg(m_radius, 0, 'g', 17)
+                                .arg(m_startAngle)
+                                .arg(m_angleOfView)
+                                .arg(m_gradient.center().x(), 0, 'g', 17)
+                                .arg(m_gradient.center().y(), 0, 'g', 17)
+                                .arg(scale, 0, 'g', 8);
+        if (const Cone* known = cones().object(key)) {
+            m_cone = known->picture;
+            m_coneRect = known->place;
+        } else {
+            QImage image = transparentImage(pie.size(), scale, painter->device());
+            const qreal sx = image.width() / qreal(pie.width());
+            const qreal sy = image.height() / qreal(pie.height());
+            QPainter cone(&image);
+            cone.setRenderHint(QPainter::Antialiasing);
+            cone.scale(sx, sy);
+            cone.translate(-pie.topLeft());
+            paintCone(&cone);
+            cone.end();
+            const QRect ink = inkBounds(image);
+            const QRect kept = ink.isEmpty() ? QRect() : ink.adjusted(-1, -1, 1, 1);
+            m_cone = kept.isEmpty() ? QPixmap() : QPixmap::fromImage(image.copy(kept));
+            m_coneRect = QRectF(pie.left() + kept.x() / sx, pie.top() + kept.y() / sy, kept.width() / sx, kept.height() / sy);
+            cones().insert(key, new Cone { m_cone, m_coneRect }, std::max(1, kept.width() * kept.height() * 4 / 1024));
+        }
+    }
+    if (!m_cone.isNull())
+        drawPicture(painter, m_coneRect, m_cone);
+}
+
+void QEmapGraphicsItem::paintIcon(QPainter* painter, const QPointF& shadow)
+{
     painter->setPen(Qt::NoPen);
     painter->setBrush(Qt::white);
     painter->drawRoundedRect(m_iconRect, 2, 2);
@@ -140,38 +315,103 @@ void QEmapGraphicsItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*
         painter->drawRoundedRect(m_iconRect, 3, 3);
     }
 
-    // The shadow falls to the lower right in the scene whether the item points right or left.
-    const qreal turn = rotation();
-    const QPointF shadow = turn <= 90 || turn >= 270 ? QPointF(2, 2) : QPointF(-2, -2);
     painter->setOpacity(0.4);
     painter->drawPixmap(m_iconRect.translated(shadow), m_icon, m_icon.rect());
     painter->setOpacity(1);
     painter->drawPixmap(m_iconRect, m_icon, m_icon.rect());
+}
 
-    if (m_action) {
-        const QString text = m_action->text().left(LabelLength);
-        painter->setBackgroundMode(Qt::TransparentMode);
-        painter->setPen(QPen(QColor(77, 77, 77), 1));
-        QRectF label = m_labelRect;
-        // Turned upside down, the label is mirrored back so that it reads upright below the icon.
-        if (turn > 90 && turn < 270) {
-            painter->scale(-1, -1);
-            label.translate(-32, -32);
+void QEmapGraphicsItem::paintCachedIcon(QPainter* painter, const QPointF& shadow, qreal scale)
+{
+    const bool left = shadow.x() < 0;
+    if (m_tile.isNull() || m_tilePicture != m_icon.cacheKey() || m_tileShadowLeft != left
+        || !qFuzzyCompare(m_tileScale, scale)) {
+        m_tilePicture = m_icon.cacheKey();
+        m_tileShadowLeft = left;
+        m_tileScale = scale;
+        const QString key = QStringLiteral("emap.icon.%1.%2.%3").arg(m_tilePicture).arg(int(left)).arg(scale, 0, 'g', 8);
+        if (!QPixmapCache::find(key, &m_tile)) {
+            QImage image = transparentImage(IconTileRect.size(), scale, painter->device());
+            QPainter tile(&image);
+            tile.setRenderHint(QPainter::Antialiasing);
+            tile.setRenderHint(QPainter::SmoothPixmapTransform);
+            tile.scale(image.width() / IconTileRect.width(), image.height() / IconTileRect.height());
+            tile.translate(-IconTileRect.topLeft());
+            paintIcon(&tile, shadow);
+            tile.end();
+            m_tile = QPixmap::fromImage(std::move(image));
+            QPixmapCache::insert(key, m_tile);
         }
-        // Clipping to the label's rectangle costs more than the text itself once the item is turned
-        // (the clip becomes a path): it is asked for only when the text does not fit.
-        if (text != m_labelText || painter->font() != m_labelFont) {
-            m_labelText = text;
-            m_labelFont = painter->font();
-            const QFontMetricsF metrics(m_labelFont, painter->device());
-            // The glyphs' own extent where the centred line puts them, a pixel spare all round for
-            // the antialiased edges (the line itself may be higher than the rectangle).
-            const QRectF line = metrics.boundingRect(m_labelRect, Qt::AlignCenter, text);
-            const QRectF ink = metrics.tightBoundingRect(text).translated(line.left(), line.top() + metrics.ascent());
-            m_labelFits = m_labelRect.contains(ink.adjusted(-1, -1, 1, 1));
-        }
-        painter->drawText(label, m_labelFits ? Qt::AlignCenter | Qt::TextDontClip : Qt::AlignCenter, text);
     }
+    drawPicture(painter, IconTileRect, m_tile);
+}
+
+void QEmapGraphicsItem::paintLabel(QPainter* painter, const QString& text, bool flipped)
+{
+    painter->setBackgroundMode(Qt::TransparentMode);
+    painter->setPen(QPen(QColor(77, 77, 77), 1));
+    QRectF label = m_labelRect;
+    if (flipped) {
+        painter->scale(-1, -1);
+        label.translate(-32, -32);
+    }
+    // Clipping to the label's rectangle costs more than the text itself once the item is turned
+    // (the clip becomes a path): it is asked for only when the text does not fit.
+    if (text != m_labelText || painter->font() != m_labelFont) {
+        m_labelText = text;
+        m_labelFont = painter->font();
+        const QFontMetricsF metrics(m_labelFont, painter->device());
+        // The glyphs' own extent where the centred line puts them, a pixel spare all round for
+        // the antialiased edges (the line itself may be higher than the rectangle).
+        const QRectF line = metrics.boundingRect(m_labelRect, Qt::AlignCenter, text);
+        const QRectF ink = metrics.tightBoundingRect(text).translated(line.left(), line.top() + metrics.ascent());
+        m_labelFits = m_labelRect.contains(ink.adjusted(-1, -1, 1, 1));
+    }
+    painter->drawText(label, m_labelFits ? Qt::AlignCenter | Qt::TextDontClip : Qt::AlignCenter, text);
+}
+
+void QEmapGraphicsItem::paintCachedLabel(QPainter* painter, const QString& text, bool flipped, qreal scale)
+{
+    if (text != m_labelPictureText || painter->font() != m_labelPictureFont
+        || !qFuzzyCompare(m_labelPictureScale, scale)) {
+        m_labelPictureText = text;
+        m_labelPictureFont = painter->font();
+        m_labelPictureScale = scale;
+        // Drawn into a picture of the label's rectangle, the text is cut at its edges as the
+        // clipped drawing cuts it.
+        QImage& image = labelScratch(m_labelRect.size(), scale, painter->device());
+        const qreal sx = image.width() / m_labelRect.width();
+        const qreal sy = image.height() / m_labelRect.height();
+        QPainter label(&image);
+        label.setRenderHints(painter->renderHints());
+        label.setFont(m_labelPictureFont);
+        label.setPen(QPen(QColor(77, 77, 77), 1));
+        label.scale(sx, sy);
+        label.translate(-m_labelRect.topLeft());
+        label.drawText(m_labelRect, Qt::AlignCenter | Qt::TextDontClip, text);
+        label.end();
+        // Kept to the glyphs' extent and a transparent pixel round it, so that a turned picture
+        // blends its edges into nothing.
+        const QRect ink = inkBounds(image);
+        if (ink.isEmpty()) {
+            m_labelPicture = QPixmap();
+            m_labelPictureRect = QRectF();
+        } else {
+            // The copy fills what lies past the picture's edges with transparent pixels.
+            const QRect kept = ink.adjusted(-1, -1, 1, 1);
+            m_labelPicture = QPixmap::fromImage(image.copy(kept));
+            m_labelPictureRect = QRectF(m_labelRect.left() + kept.x() / sx, m_labelRect.top() + kept.y() / sy,
+                kept.width() / sx, kept.height() / sy);
+        }
+    }
+    if (m_labelPicture.isNull())
+        return;
+    QRectF target = m_labelPictureRect;
+    if (flipped) {
+        painter->scale(-1, -1);
+        target.translate(-32, -32);
+    }
+    drawPicture(painter, target, m_labelPicture);
 }
 
 void QEmapGraphicsItem::mousePressEvent(QGraphicsSceneMouseEvent* event)

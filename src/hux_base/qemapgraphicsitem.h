@@ -63,6 +63,16 @@ protected:
     void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
 
 private:
+    // The icon square, its shadow and picture, and the label, as the Parts below draw them straight
+    // on the painter; the cached forms draw the same from pictures made once.
+    QRect pieRect() const;
+    void paintCone(QPainter* painter);
+    void paintCachedCone(QPainter* painter, qreal scale);
+    void paintIcon(QPainter* painter, const QPointF& shadow);
+    void paintCachedIcon(QPainter* painter, const QPointF& shadow, qreal scale);
+    void paintLabel(QPainter* painter, const QString& text, bool flipped);
+    void paintCachedLabel(QPainter* painter, const QString& text, bool flipped, qreal scale);
+
     HuxInterface* m_app;
     QPointer<QAction> m_action;
     ActionWithMenuInterface* m_menu = nullptr;
@@ -82,4 +92,22 @@ private:
     QString m_labelText;
     QFont m_labelFont;
     bool m_labelFits = false;
+    // The icon square with shadow and picture at one device scale, shared by the items that show
+    // the same picture (a rotated text or path costs many times a rotated picture).
+    QPixmap m_tile;
+    qint64 m_tilePicture = 0;
+    bool m_tileShadowLeft = false;
+    qreal m_tileScale = 0;
+    // The cone cut to its extent at one device scale, shared by the cameras of the same radius and
+    // angle; dropped when either changes.
+    QPixmap m_cone;
+    QRectF m_coneRect;
+    qreal m_coneScale = 0;
+    // The label's glyphs cut to their extent, for its text and font at one device scale, and
+    // where they go in the unflipped label's coordinates.
+    QPixmap m_labelPicture;
+    QRectF m_labelPictureRect;
+    QString m_labelPictureText;
+    QFont m_labelPictureFont;
+    qreal m_labelPictureScale = 0;
 };

@@ -16,6 +16,7 @@
 
 #include <QtCore/QLineF>
 #include <QtGui/QPainter>
+#include <QtGui/QStaticText>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QGraphicsSceneMouseEvent>
 #include <QtWidgets/QMenu>
@@ -188,14 +189,14 @@ void QEmapGraphicsZoneItem::paint(QPainter* painter, const QStyleOptionGraphicsI
     QFont nameFont(QStringLiteral("Arial"), 11);
     nameFont.setWeight(75);
     painter->setFont(nameFont);
-    painter->drawText(bounds, Qt::AlignCenter, labelText());
+    drawLabel(painter, m_nameLabel, m_nameLabelFont, labelText(), bounds);
 
     const QString arm = armText();
     if (!arm.isEmpty()) {
         QFont armFont(QStringLiteral("Arial"), 10);
         armFont.setWeight(QFont::Normal);
         painter->setFont(armFont);
-        painter->drawText(bounds.translated(0, 20), Qt::AlignCenter, arm);
+        drawLabel(painter, m_armLabel, m_armLabelFont, arm, bounds.translated(0, 20));
     }
 
     if (isEditable()) {
@@ -204,6 +205,30 @@ void QEmapGraphicsZoneItem::paint(QPainter* painter, const QStyleOptionGraphicsI
         for (const QPointF& vertex : polygon())
             painter->drawEllipse(vertex, 5, 5);
     }
+}
+
+void QEmapGraphicsZoneItem::drawLabel(
+    QPainter* painter, QStaticText& label, QFont& laidOutIn, const QString& text, const QRectF& box)
+{
+    if (text.isEmpty())
+        return;
+    if (label.text() != text || laidOutIn != painter->font()) {
+        laidOutIn = painter->font();
+        label.setTextFormat(Qt::PlainText);
+        label.setText(text);
+        label.prepare(QTransform(), laidOutIn);
+    }
+    const QSizeF size = label.size();
+    const QRectF line(box.center() - QPointF(size.width() / 2, size.height() / 2), size);
+    // A line wider or higher than the box is cut at its edges.
+    const bool clipped = !box.contains(line);
+    if (clipped) {
+        painter->save();
+        painter->setClipRect(box, Qt::IntersectClip);
+    }
+    painter->drawStaticText(line.topLeft(), label);
+    if (clipped)
+        painter->restore();
 }
 
 int QEmapGraphicsZoneItem::vertexAt(const QPointF& point) const

@@ -4,6 +4,8 @@
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtGui/QColor>
+#include <QtGui/QFont>
+#include <QtGui/QStaticText>
 #include <QtWidgets/QGraphicsPolygonItem>
 
 #include <memory>
@@ -69,6 +71,9 @@ private:
     void applyColor(const QColor& color);
     bool isAdmin() const;
     bool isEditable() const { return isAvailable() && isAdmin(); }
+    // One label line centred in the box, laid out once per text and font: a blinking zone is
+    // repainted every 400 ms and its label with it.
+    static void drawLabel(QPainter* painter, QStaticText& label, QFont& laidOutIn, const QString& text, const QRectF& box);
 
     HuxInterface* m_app;
     QString m_objectId;
@@ -81,4 +86,8 @@ private:
     QColor m_blinkColor;
     bool m_blinkPhase = false;
     QPointF m_pressPosition;
+    QStaticText m_nameLabel;
+    QFont m_nameLabelFont;
+    QStaticText m_armLabel;
+    QFont m_armLabelFont;
 };

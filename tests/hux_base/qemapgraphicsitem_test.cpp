@@ -13,8 +13,8 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
-
 #include <QtGui/QPainter>
+#include <QtGui/QPixmapCache>
 #include <QtTest/QTest>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QGraphicsColorizeEffect>
@@ -23,6 +23,7 @@
 #include <QtWidgets/QMenu>
 
 #include <cmath>
+#include <functional>
 
 // Outside any namespace: the macro declares the library's resource initialiser.
 static void initPictures() { Q_INIT_RESOURCE(hux_base); }
@@ -160,12 +161,16 @@ protected:
         scene.addItem(item);
         return item;
     }
-    QImage grab()
+    // The area at the given device scale (pixels per scene unit), in the given font.
+    QImage grab(qreal scale = 1, const QFont* font = nullptr)
     {
-        QImage image(600, 600, QImage::Format_ARGB32);
+        const int side = int(600 * scale);
+        QImage image(side, side, QImage::Format_ARGB32);
         image.fill(Qt::black);
         QPainter painter(&image);
-        scene.render(&painter, QRectF(0, 0, 600, 600), Area);
+        if (font)
+            painter.setFont(*font);
+        scene.render(&painter, QRectF(0, 0, side, side), Area);
         return image;
     }
     static QColor at(const QImage& image, qreal x, qreal y)
@@ -567,6 +572,150 @@ TEST(EmapGraphicsItemPicture, TheCameraItemShowsTheBuiltInCameraPicture)
     EXPECT_GT(opaque, 200) << "the camera picture covers a good part of its square";
     EXPECT_GE(matching, opaque * 95 / 100) << matching << " of " << opaque;
     EXPECT_GT(dark, 100) << "not only a white square";
+}
+
+// The item keeps what it draws as pictures (icon square with shadow and picture, cone, label): after
+// every change its grab is that of an item made in the new state, and differs from the old one.
+TEST_F(EmapGraphicsItemTest, KeptPicturesAreMadeAgainOnEveryChange)
+{
+    const QString forty = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789WXYZ");
+    // Whether any pixel of a scene rectangle differs from the backdrop.
+    auto inked = [](const QImage& image, const QRectF& area) {
+        for (int y = int(area.top()); y < int(area.bottom()); ++y)
+            for (int x = int(area.left()); x < int(area.right()); ++x)
+                if (at(image, x, y) != Backdrop)
+                    return true;
+        return false;
+    };
+    struct Change
+    {
+        const char* what;
+        std::function<void(QEmapGraphicsItem*)> apply;
+        std::function<bool(const QImage&)> shows; // what the grab after it must show
+    };
+    const Change changes[] = {
+        { "text", [](QEmapGraphicsItem* i) { i->action()->setText(QStringLiteral("Gate 7")); },
+            [&](const QImage& g) { return !inked(g, QRectF(-40, 38, 25, 14)) && inked(g, QRectF(0, 38, 32, 14)); } },
+        { "long text", [&](QEmapGraphicsItem* i) { i->action()->setText(forty); },
+            [&](const QImage& g) { return inked(g, QRectF(-98, 38, 20, 14)) && !inked(g, QRectF(-120, 38, 19, 14)); } },
+        { "icon", [](QEmapGraphicsItem* i) { i->action()->setIcon(solidIcon(Qt::green)); },
+            [](const QImage& g) { return at(g, 16, 16) == QColor(Qt::green); } },
+        { "turned round", [](QEmapGraphicsItem* i) { i->setRotation(180); },
+            [&](const QImage& g) { return inked(g, QRectF(-100, 14, 4, 4)) && !inked(g, QRectF(130, 14, 4, 4)); } },
+        { "turned a little", [](QEmapGraphicsItem* i) { i->setRotation(37); },
+            [&](const QImage& g) { return !inked(g, QRectF(180, 14, 4, 4)); } },
+        { "radius", [](QEmapGraphicsItem* i) { i->setRadius(120); },
+            [&](const QImage& g) { return !inked(g, QRectF(180, 14, 4, 4)) && inked(g, QRectF(140, 14, 4, 4)); } },
+        { "angle", [](QEmapGraphicsItem* i) { i->setAngleOfView(90); },
+            [&](const QImage& g) {
+                return inked(g, QRectF(32 + 150 * std::cos(0.7) - 2, 16 - 150 * std::sin(0.7) - 2, 4, 4));
+            } },
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        scene.clear();
+        QEmapGraphicsItem* kept = place("video.k1.1", 0, 50, 200);
+        const QImage before = grab();
+        c.apply(kept);
+        const QImage after = grab();
+        EXPECT_NE(after, before);
+        EXPECT_FALSE(c.shows(before));
+        EXPECT_TRUE(c.shows(after));
+
+        scene.clear();
+        QPixmapCache::clear();
+        QEmapGraphicsItem* made = place("video.k1.1", 0, 50, 200);
+        c.apply(made);
+        EXPECT_EQ(grab(), after);
+    }
+}
+
+TEST_F(EmapGraphicsItemTest, KeptPicturesFollowTheFontAndTheDeviceScale)
+{
+    QEmapGraphicsItem* item = place("video.k1.1", 0, 50, 200);
+    const QImage plain = grab();
+    const QFont large(QStringLiteral("DejaVu Sans"), 16);
+    const QImage inLarge = grab(1, &large);
+    EXPECT_NE(inLarge, plain);
+    // The label's band only: a larger font inks further out.
+    auto bandInk = [](const QImage& image) {
+        int count = 0;
+        for (int y = 336; y < 354; ++y)
+            for (int x = 200; x < 432; ++x)
+                count += image.pixelColor(x, y) != Backdrop;
+        return count;
+    };
+    EXPECT_GT(bandInk(inLarge), bandInk(plain));
+    EXPECT_EQ(grab(), plain) << "back in the first font";
+
+    // Each scale gets pictures of its own (above twice the size the item draws straight): a
+    // zoomed grab after one at scale 1 is that of an item never drawn before.
+    for (qreal scale : { 1.5, 2.0, 3.0 }) {
+        SCOPED_TRACE(scale);
+        grab();
+        const QImage zoomed = grab(scale);
+        EXPECT_EQ(zoomed.pixelColor(int(316 * scale), int(316 * scale)), QColor(Qt::red));
+        EXPECT_NEAR(zoomed.pixelColor(int(333.5 * scale), int(333.5 * scale)).red(), 102, 3);
+        scene.clear();
+        QPixmapCache::clear();
+        item = place("video.k1.1", 0, 50, 200);
+        EXPECT_EQ(grab(scale), zoomed);
+    }
+}
+
+TEST_F(EmapGraphicsItemTest, ARealPictureShowsInTheIconSquareTurnedWithTheItem)
+{
+    // A 48 x 48 PNG of four coloured quarters, as the icon manager's pictures are files.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QImage quarters(48, 48, QImage::Format_ARGB32);
+    const QColor topLeft(Qt::red), topRight(Qt::green), bottomLeft(Qt::yellow), bottomRight(Qt::magenta);
+    {
+        QPainter painter(&quarters);
+        painter.fillRect(0, 0, 24, 24, topLeft);
+        painter.fillRect(24, 0, 24, 24, topRight);
+        painter.fillRect(0, 24, 24, 24, bottomLeft);
+        painter.fillRect(24, 24, 24, 24, bottomRight);
+    }
+    const QString file = dir.filePath(QStringLiteral("quarters.png"));
+    ASSERT_TRUE(quarters.save(file));
+
+    QEmapGraphicsItem* item = place("output.k1.1");
+    grab();
+    item->action()->setIcon(QIcon(file));
+    struct Case
+    {
+        qreal rotation;
+        QColor at8x8, at24x8, at8x24, at24x24;
+    };
+    // Turned by a quarter clockwise about the icon centre, the top-left quarter goes top right.
+    const Case cases[] = { { 0, topLeft, topRight, bottomLeft, bottomRight },
+        { 90, bottomLeft, topLeft, bottomRight, topRight }, { 180, bottomRight, bottomLeft, topRight, topLeft } };
+    for (const Case& c : cases) {
+        item->setRotation(c.rotation);
+        const QImage image = grab();
+        EXPECT_EQ(at(image, 8, 8), c.at8x8) << c.rotation;
+        EXPECT_EQ(at(image, 24, 8), c.at24x8) << c.rotation;
+        EXPECT_EQ(at(image, 8, 24), c.at8x24) << c.rotation;
+        EXPECT_EQ(at(image, 24, 24), c.at24x24) << c.rotation;
+    }
+}
+
+TEST_F(EmapGraphicsItemTest, SelectionFrameShowsOnlyWhileSelected)
+{
+    QEmapGraphicsItem* item = place("layout.grid4x4c16");
+    EXPECT_EQ(at(grab(), 16, -0.5), Backdrop);
+    item->setSelected(true);
+    QImage image = grab();
+    EXPECT_EQ(at(image, 16, -0.5), QColor(255, 77, 77));
+    EXPECT_EQ(at(image, -0.5, 16), QColor(255, 77, 77));
+    // The picture and its shadow still lie over the frame.
+    EXPECT_EQ(at(image, 16, 16), QColor(Qt::red));
+    EXPECT_NEAR(at(image, 33, 33).red(), 102, 3);
+    item->setSelected(false);
+    image = grab();
+    EXPECT_EQ(at(image, 16, -0.5), Backdrop);
+    EXPECT_EQ(at(image, 16, 16), QColor(Qt::red));
 }
 
 } // namespace

@@ -32,6 +32,7 @@
 #include <QtWidgets/QGraphicsView>
 #include <QtWidgets/QMenu>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -293,6 +294,84 @@ TEST_F(EmapZoneItemTest, LabelGivesNameAlarmAndArmingOnTheGrab)
     image = grab();
     EXPECT_NEAR(image.pixelColor(60, 60).red(), 175, 3); // 80 of 255
     EXPECT_GT(inkIn(image, 112, 128), 10) << "disarmed: the arming line below";
+}
+
+// The label lines are laid out once per text: on every state they sit where the centred text of
+// that state goes, within a pixel, and a line wider than the zone is cut at its edges.
+TEST_F(EmapZoneItemTest, LabelLinesSitWhereTheCentredTextGoesInEveryState)
+{
+    bindPanel();
+    QGraphicsScene scene;
+    scene.setSceneRect(-50, -50, 200, 200);
+    scene.setBackgroundBrush(Qt::white);
+    QEmapGraphicsZoneItem* item = makeZone().release();
+    scene.addItem(item);
+    item->setColor(QColor(0, 0, 255));
+    auto grab = [&] {
+        QImage image(200, 200, QImage::Format_ARGB32);
+        QPainter painter(&image);
+        scene.render(&painter, QRectF(0, 0, 200, 200), scene.sceneRect());
+        return image;
+    };
+    // Deep blue ink (the pale fill has far more red) within rows y0 to y1 and columns x0 to x1 of
+    // the image; the zone's outline, where fill and pen overlap, is as deep at x 50 and 150.
+    auto inkBox = [](const QImage& image, int y0, int y1, int x0 = 53, int x1 = 148) {
+        QRect box;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (image.pixelColor(x, y).red() < 60 && image.pixelColor(x, y).blue() > 150)
+                    box |= QRect(x, y, 1, 1);
+        return box;
+    };
+    // What the centred text of a line draws on its own.
+    auto reference = [&](const QString& text, int points, int weight, qreal down) {
+        QImage image(200, 200, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.translate(50, 50);
+        QFont font(QStringLiteral("Arial"), points);
+        font.setWeight(weight);
+        painter.setFont(font);
+        painter.setPen(QColor(0, 0, 255));
+        painter.drawText(item->boundingRect().translated(0, down), Qt::AlignCenter, text);
+        return image;
+    };
+    auto near = [](const QRect& a, const QRect& b) {
+        return !a.isEmpty() && std::abs(a.left() - b.left()) <= 1 && std::abs(a.right() - b.right()) <= 1
+            && std::abs(a.top() - b.top()) <= 1 && std::abs(a.bottom() - b.bottom()) <= 1;
+    };
+    struct Case
+    {
+        int arm, alarm;
+    };
+    for (const Case& c : { Case { 1, 0 }, Case { 1, 3 }, Case { 0, 0 }, Case { 3, 4 }, Case { 1, 0 } }) {
+        SCOPED_TRACE(QString("arm %1 alarm %2").arg(c.arm).arg(c.alarm).toStdString());
+        setStates(c.arm, c.alarm);
+        const QImage image = grab();
+        const QRect name = inkBox(image, 88, 111);
+        EXPECT_TRUE(near(name, inkBox(reference(item->labelText(), 11, 75, 0), 88, 111)))
+            << name.x() << "," << name.y() << " " << name.width() << "x" << name.height();
+        const QString arm = item->armText();
+        const QRect armLine = inkBox(image, 111, 131);
+        if (arm.isEmpty())
+            EXPECT_TRUE(armLine.isEmpty());
+        else
+            EXPECT_TRUE(near(armLine, inkBox(reference(arm, 10, QFont::Normal, 20), 111, 131)));
+    }
+
+    // Narrower than its label, the zone cuts the line at its bounding rectangle.
+    setStates(1, 3);
+    item->setPolygon(QPolygonF({ QPointF(35, 0), QPointF(65, 0), QPointF(65, 100), QPointF(35, 100) }));
+    const QImage narrow = grab();
+    const QRectF bounds = item->boundingRect().translated(50, 50);
+    EXPECT_GT(inkBox(narrow, 88, 111, int(bounds.left()) + 3, int(bounds.right()) - 3).width(), 15);
+    EXPECT_TRUE(inkBox(narrow, 88, 111, 0, int(std::floor(bounds.left()))).isEmpty());
+    EXPECT_TRUE(inkBox(narrow, 88, 111, int(std::ceil(bounds.right())) + 1, 200).isEmpty());
+    // The same text in the wide zone reaches past the narrow one's sides.
+    item->setPolygon(Square);
+    const QRect wide = inkBox(grab(), 88, 111);
+    EXPECT_LT(wide.left(), int(bounds.left()));
+    EXPECT_GT(wide.right(), int(bounds.right()));
 }
 
 TEST_F(EmapZoneItemTest, VerticesAreFoundInsertedAndRemoved)
