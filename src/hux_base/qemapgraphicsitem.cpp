@@ -9,7 +9,6 @@
 #include "qcontextdata.h"
 #include "qlinkedviewobject.h"
 
-#include <QtCore/QCache>
 #include <QtCore/QtMath>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QImage>
@@ -29,8 +28,6 @@ namespace {
 constexpr int IconPictureSize = 64;
 constexpr int LabelLength = 32;
 constexpr qreal MaxCachedScale = 2;
-// The widest cone, in device pixels, kept as a picture.
-constexpr qreal MaxCachedCone = 1024;
 // The icon square and the two places its shadow may fall, with a clear pixel all round.
 const QRectF IconTileRect(-3, -3, 38, 38);
 
@@ -90,19 +87,6 @@ void drawPicture(QPainter* painter, const QRectF& target, const QPixmap& picture
     painter->setRenderHint(QPainter::Antialiasing, false);
     painter->drawPixmap(target, picture, QRectF(picture.rect()));
     painter->setRenderHint(QPainter::Antialiasing, true);
-}
-
-// The cones drawn so far, with where their cut goes; the items keep their own copies, so that one
-// dropped from here stays on the items that show it.
-struct Cone
-{
-    QPixmap picture;
-    QRectF place;
-};
-QCache<QString, Cone>& cones()
-{
-    static QCache<QString, Cone> known(16 * 1024); // kilobytes
-    return known;
 }
 
 // One picture the labels are drawn in, one after the other: a painter's engine is made once per
@@ -177,7 +161,6 @@ void QEmapGraphicsItem::setRadius(qreal radius)
     m_gradient.setCenter(m_boundingRect.center());
     m_gradient.setFocalPoint(m_boundingRect.center());
     m_gradient.setRadius(radius);
-    m_coneScale = 0;
     emit boundingRectChanged();
 }
 
@@ -185,7 +168,6 @@ void QEmapGraphicsItem::setAngleOfView(int angle)
 {
     m_angleOfView = angle;
     m_startAngle = startAngleOf(angle);
-    m_coneScale = 0;
     update();
     emit angleOfViewChanged();
 }
@@ -219,17 +201,14 @@ void QEmapGraphicsItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
 
-    // Pictures made once are drawn up to twice their size; nearer in, few items show and the
-    // straight drawing keeps the glyphs and edges sharp.
+    // Pictures are made at the device's scale up to twice the item's size. Nearer in few items
+    // show, and a map's labels at that size would hold much memory: they are drawn straight.
     const qreal scale = deviceScale(painter);
     const bool cached = scale > 0 && scale <= MaxCachedScale;
 
-    if (m_isCamera && m_radius > 0) {
-        if (cached && pieRect().width() > 0 && 2 * m_radius * scale <= MaxCachedCone)
-            paintCachedCone(painter, scale);
-        else
-            paintCone(painter);
-    }
+    // The cone stays drawn straight: as a turned picture it cost as much as the pie (measured).
+    if (m_isCamera && m_radius > 0)
+        paintCone(painter);
 
     // The shadow falls to the lower right in the scene whether the item points right or left.
     const qreal turn = rotation();
@@ -263,43 +242,6 @@ void QEmapGraphicsItem::paintCone(QPainter* painter)
     painter->setBrush(QBrush(m_gradient));
     painter->setBackgroundMode(Qt::OpaqueMode);
     painter->drawPie(pieRect(), m_startAngle * 16, m_angleOfView * 16);
-}
-
-void QEmapGraphicsItem::paintCachedCone(QPainter* painter, qreal scale)
-{
-    // A scale of 0 marks the picture as out of date; a cone that draws nothing keeps a null one.
-    if (!qFuzzyCompare(m_coneScale, scale)) {
-        m_coneScale = scale;
-        const QRect pie = pieRect();
-        const QString key = QStringLiteral("emap.cone.%1.%2.%3.%4.%5.%6")
-                                .arg(m_radius, 0, 'g', 17)
-                                .arg(m_startAngle)
-                                .arg(m_angleOfView)
-                                .arg(m_gradient.center().x(), 0, 'g', 17)
-                                .arg(m_gradient.center().y(), 0, 'g', 17)
-                                .arg(scale, 0, 'g', 8);
-        if (const Cone* known = cones().object(key)) {
-            m_cone = known->picture;
-            m_coneRect = known->place;
-        } else {
-            QImage image = transparentImage(pie.size(), scale, painter->device());
-            const qreal sx = image.width() / qreal(pie.width());
-            const qreal sy = image.height() / qreal(pie.height());
-            QPainter cone(&image);
-            cone.setRenderHint(QPainter::Antialiasing);
-            cone.scale(sx, sy);
-            cone.translate(-pie.topLeft());
-            paintCone(&cone);
-            cone.end();
-            const QRect ink = inkBounds(image);
-            const QRect kept = ink.isEmpty() ? QRect() : ink.adjusted(-1, -1, 1, 1);
-            m_cone = kept.isEmpty() ? QPixmap() : QPixmap::fromImage(image.copy(kept));
-            m_coneRect = QRectF(pie.left() + kept.x() / sx, pie.top() + kept.y() / sy, kept.width() / sx, kept.height() / sy);
-            cones().insert(key, new Cone { m_cone, m_coneRect }, std::max(1, kept.width() * kept.height() * 4 / 1024));
-        }
-    }
-    if (!m_cone.isNull())
-        drawPicture(painter, m_coneRect, m_cone);
 }
 
 void QEmapGraphicsItem::paintIcon(QPainter* painter, const QPointF& shadow)

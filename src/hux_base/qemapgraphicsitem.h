@@ -67,7 +67,6 @@ private:
     // on the painter; the cached forms draw the same from pictures made once.
     QRect pieRect() const;
     void paintCone(QPainter* painter);
-    void paintCachedCone(QPainter* painter, qreal scale);
     void paintIcon(QPainter* painter, const QPointF& shadow);
     void paintCachedIcon(QPainter* painter, const QPointF& shadow, qreal scale);
     void paintLabel(QPainter* painter, const QString& text, bool flipped);
@@ -98,11 +97,6 @@ private:
     qint64 m_tilePicture = 0;
     bool m_tileShadowLeft = false;
     qreal m_tileScale = 0;
-    // The cone cut to its extent at one device scale, shared by the cameras of the same radius and
-    // angle; dropped when either changes.
-    QPixmap m_cone;
-    QRectF m_coneRect;
-    qreal m_coneScale = 0;
     // The label's glyphs cut to their extent, for its text and font at one device scale, and
     // where they go in the unflipped label's coordinates.
     QPixmap m_labelPicture;
