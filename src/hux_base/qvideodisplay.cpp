@@ -14,6 +14,7 @@
 #include "qcorefunction.h"
 #include "qvideodisplayfactory.h"
 #include "videorendererglinterface.h"
+#include "windowmanagerinterface.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
@@ -119,6 +120,7 @@ void QVideoDisplay::setKeepAspectRatio(bool keep)
 {
     QMutexLocker lock(&m_mutex);
     m_keepAspectRatio = keep;
+    m_changed = true;
 }
 
 qint64 QVideoDisplay::now() const
@@ -142,6 +144,10 @@ bool QVideoDisplay::startRoutine()
     m_videoThreadId = QThread::currentThread();
     if (m_glRenderer) {
         m_glRenderer->initialize();
+        // On this thread, with the renderer's context current.
+        if (m_app && m_app->windows())
+            m_app->windows()->setOpenGlInfo(m_context.value(QStringLiteral("winnum"), -1).toInt(),
+                                            m_glRenderer->description());
         m_glRenderer->clear(m_background);
     }
     {
@@ -177,27 +183,48 @@ bool QVideoDisplay::stopRoutine()
     return true;
 }
 
+bool QVideoDisplay::needsDrawing()
+{
+    bool draw = m_changed.exchange(false) || m_resizePending.load() || m_rebuildPending.load();
+    for (const auto& area : m_areas)
+        draw = draw || area->opacity.value() != area->opacity.target();
+    // Every layer is asked: a layer may note what it saw (a rename) for its next render.
+    for (VideoLayerInterface* layer : m_layers)
+        draw = layer->wantsRedraw() || draw;
+    return draw;
+}
+
 void QVideoDisplay::tick()
 {
     qint64 delay = 0;
     {
         QMutexLocker lock(&m_mutex);
-        if (m_glRenderer) {
+        // A tick that would draw the same picture again draws nothing: with software OpenGL every
+        // scene costs passes over the whole display. The clock runs on, so animations keep their
+        // pace, and the scene of the last tick that drew is still presented.
+        const bool draw = needsDrawing();
+        if (m_glRenderer && m_unpresented) {
             m_glRenderer->present();
-            m_glRenderer->clear(m_background);
+            m_unpresented = false;
         }
-        if (m_resizePending.load())
-            applyResize();
-        if (m_rebuildPending.load())
-            rebuild();
-        for (VideoLayerInterface* layer : m_layers)
-            layer->render();
-        // The scene goes to the driver now, to be drawn while this thread waits for the next slot,
-        // rather than only inside the next present's glFinish.
-        if (QOpenGLContext* gl = m_glRenderer ? m_glRenderer->context() : nullptr)
-            if (QOpenGLContext::currentContext() == gl)
-                gl->functions()->glFlush();
-        ++m_framesDrawn;
+        if (draw) {
+            if (m_glRenderer)
+                m_glRenderer->clear(m_background);
+            if (m_resizePending.load())
+                applyResize();
+            if (m_rebuildPending.load())
+                rebuild();
+            for (VideoLayerInterface* layer : m_layers)
+                layer->render();
+            // The scene goes to the driver now, to be drawn while this thread waits for the next
+            // slot, rather than only inside the next present's glFinish.
+            if (QOpenGLContext* gl = m_glRenderer ? m_glRenderer->context() : nullptr)
+                if (QOpenGLContext::currentContext() == gl)
+                    gl->functions()->glFlush();
+            m_unpresented = true;
+            ++m_framesDrawn;
+        }
+        ++m_ticks;
         delay = m_clock.advance(now());
     }
     // The tick task was re-bound (cancelled) by a stop in between: the schedule does nothing.
@@ -307,6 +334,7 @@ void QVideoDisplay::onStreamState(qint64 index)
     Area& area = *m_areas[size_t(index)];
     if (IfVideoStream* s = chosenStream(area))
         area.isFallbackStream = s->state();
+    m_changed = true;
 }
 
 void QVideoDisplay::applyResize()
@@ -374,6 +402,7 @@ void QVideoDisplay::onVideoFrame(IfFrame* frame, int stream, int index)
     ++area.frames;
     for (VideoLayerInterface* layer : m_layers)
         layer->frame(index, frame);
+    m_changed = true;
 }
 
 void QVideoDisplay::setSize(const QSize& size, int devicePixelRatio)
@@ -394,6 +423,8 @@ bool QVideoDisplay::handleEvent(QEvent* e)
 {
     if (!m_started.load() || !e)
         return false;
+    // What a layer does with an event (a hover, a drag, a press) shows in the next tick.
+    m_changed = true;
     for (int i = m_layers.size() - 1; i >= 0; --i)
         if (m_layers[i]->handleEvent(e))
             return true;
@@ -405,6 +436,7 @@ QList<QAction*> QVideoDisplay::actions(const QPoint& pos, int area)
     QList<QAction*> list;
     if (!m_started.load())
         return list;
+    m_changed = true;
     for (VideoLayerInterface* layer : m_layers)
         list += layer->actions(pos, area);
     Q_ASSERTL(list.removeAll(0) == 0);

@@ -78,6 +78,10 @@ public:
     // Frames handed to layers per area since start, and ticks drawn.
     QVector<int> framesPerArea() const;
     int framesDrawn() const { return m_framesDrawn.load(); }
+    // Ticks run since start, drawn or not.
+    int ticks() const { return m_ticks.load(); }
+    // Any thread: a change the display cannot see for itself; the next tick draws.
+    void update() { m_changed = true; }
 
     // VideoDisplayInterfaceEx
     bool isGuiThread() const override;
@@ -111,12 +115,20 @@ public:
     void onVideoFrame(IfFrame* frame, int stream, int area) override;
 
 public slots:
-    void onInputContextChanged(InputContext context) { m_inputContext = int(context); }
+    void onInputContextChanged(InputContext context)
+    {
+        m_inputContext = int(context);
+        m_changed = true;
+    }
     void onViewChanged(int, const QString&) { m_rebuildPending = true; }
     void onStreamChanged(int, int) { m_rebuildPending = true; }
     void onContextChanged(int) { m_rebuildPending = true; }
     void onGridChanged() { m_rebuildPending = true; }
-    void onAdminMode(bool on) { m_adminMode = on; }
+    void onAdminMode(bool on)
+    {
+        m_adminMode = on;
+        m_changed = true;
+    }
     void setKeepAspectRatio(bool keep);
 
 private:
@@ -140,6 +152,7 @@ private:
     bool startRoutine();
     bool stopRoutine();
     void tick();
+    bool needsDrawing();
     void rebuild();
     void applyResize();
     void dropAreas();
@@ -183,4 +196,9 @@ private:
     QVideoDisplayClock m_clock;
     std::function<qint64()> m_now;
     std::atomic<int> m_framesDrawn { 0 };
+    std::atomic<int> m_ticks { 0 };
+    // Something the next tick must draw reached the display (any thread).
+    std::atomic<bool> m_changed { true };
+    // The last tick drew a scene that no tick has presented yet (video thread).
+    bool m_unpresented = false;
 };

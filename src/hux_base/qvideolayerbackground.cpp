@@ -131,6 +131,14 @@ void QVideoLayerBackground::drawBanner(int area)
         banner.direction = 1;
 }
 
+bool QVideoLayerBackground::wantsRedraw()
+{
+    for (const Banner& banner : qAsConst(m_banners))
+        if (banner.text)
+            return true;
+    return false;
+}
+
 void QVideoLayerBackground::render()
 {
     VideoRendererGlInterface* renderer = m_display->glRenderer();

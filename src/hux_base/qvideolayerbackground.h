@@ -21,6 +21,8 @@ public:
 
     void start(IfTaskScheduler* videoThread) override;
     void frame(int area, IfFrame* frame) override;
+    // While a status banner moves.
+    bool wantsRedraw() override;
     void render() override;
     void areasChanged() override;
     void stop() override;

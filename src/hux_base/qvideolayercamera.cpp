@@ -30,6 +30,7 @@ QVideoLayerCamera::QVideoLayerCamera(HuxInterface* app, QWidget*, VideoDisplayIn
 
 QVideoLayerCamera::~QVideoLayerCamera()
 {
+    dropAllScaled();
     for (IfFrame* f : m_lastFrame)
         if (f)
             f->release();
@@ -240,8 +241,51 @@ void QVideoLayerCamera::uploadYuv(int area, IfFrame* frame, const QRect& rect, c
     VideoRendererTextureYUVInterface*& texture = m_yuvTexture[area];
     if (!texture && !size.isEmpty())
         texture = m_display->glRenderer()->createTextureYUV(size.width(), size.height());
-    if (texture)
+    const Scaled& s = m_scaled.value(area);
+    if (texture && s.picture && s.source == frame && s.rect == rect
+        && s.size == QVideoUtils::targetSize(frame, rect, texture))
+        texture->update(s.picture);
+    else if (texture)
         m_utils->updateTextureYUV(frame, rect, texture);
+    dropScaled(area);
+}
+
+void QVideoLayerCamera::dropScaled(int area)
+{
+    if (area < 0 || area >= m_scaled.size())
+        return;
+    Scaled& s = m_scaled[area];
+    if (s.picture)
+        s.picture->release();
+    if (s.source)
+        s.source->release();
+    s = Scaled();
+}
+
+void QVideoLayerCamera::dropAllScaled()
+{
+    for (int i = 0; i < m_scaled.size(); ++i)
+        dropScaled(i);
+}
+
+void QVideoLayerCamera::scalePending()
+{
+    if (!m_yuvMode)
+        return;
+    const int count = qMin(qMin(m_lastFrame.size(), m_scaled.size()), m_zoom.size());
+    for (int i = 0; i < count; ++i) {
+        IfFrame* frame = m_lastFrame[i];
+        if (!m_pending[i] || !frame || m_scaled[i].source == frame || m_display->fisheyeType(i) != 0)
+            continue;
+        dropScaled(i);
+        const QRect rect = m_zoom[i].rect().toRect();
+        const QSize size = uploadSize(QSize(frame->meta()->cx(), frame->meta()->cy()), m_display->videoRect(i).size());
+        IfFrame* scaled = nullptr;
+        if (size.isEmpty() || !m_utils->scaleYUV(frame, rect, size, &scaled) || !scaled)
+            continue;
+        frame->addRef();
+        m_scaled[i] = { scaled, frame, rect, QVideoUtils::targetSize(frame->meta()->cx(), frame->meta()->cy(), rect, size) };
+    }
 }
 
 void QVideoLayerCamera::uploadRgb(int area, IfFrame* frame, const QRect& rect, const QSize& size)
@@ -273,6 +317,7 @@ void QVideoLayerCamera::frame(int area, IfFrame* frame)
                 m_sourceRect[area] = m_zoom[area].rect().toRect();
                 m_pending[area] = false;
             }
+            dropScaled(area);
         }
         return;
     }
@@ -310,6 +355,24 @@ void QVideoLayerCamera::upload(int area, IfFrame* frame)
     ++m_uploads[area];
 }
 
+bool QVideoLayerCamera::wantsRedraw()
+{
+    bool redraw = m_changed;
+    m_changed = false;
+    const int count = qMin(m_lastFrame.size(), m_zoom.size());
+    for (int i = 0; i < count && !redraw; ++i)
+        redraw = m_pending[i] || m_zoom[i].rect() != m_zoom[i].target()
+            || (m_lastFrame[i] && m_zoom[i].rect().toRect() != m_sourceRect[i]);
+    for (int i = 0; i < m_fisheye.size() && !redraw; ++i) {
+        const FisheyeArea& f = m_fisheye[i];
+        redraw = f.ptz
+            && (f.pan.value() != f.pan.target() || f.tilt.value() != f.tilt.target()
+                || f.zoom.value() != f.zoom.target());
+    }
+    scalePending();
+    return redraw;
+}
+
 void QVideoLayerCamera::render()
 {
     Q_ASSERTL(m_display->isVideoThread());
@@ -330,6 +393,7 @@ void QVideoLayerCamera::render()
 
 void QVideoLayerCamera::resized()
 {
+    dropAllScaled();
     releaseTextures();
     const int count = m_lastFrame.size();
     initFisheye(count);
@@ -340,6 +404,7 @@ void QVideoLayerCamera::resized()
 
 void QVideoLayerCamera::areasChanged()
 {
+    dropAllScaled();
     releaseTextures();
     for (IfFrame* f : m_lastFrame)
         if (f)
@@ -347,6 +412,7 @@ void QVideoLayerCamera::areasChanged()
     const int count = m_display->areaCount();
     m_lastFrame.fill(nullptr, count);
     m_pending.fill(false, count);
+    m_scaled.fill(Scaled(), count);
     m_uploads.fill(0, count);
     m_sourceRect.fill(QRect(), count);
     m_zoom.clear();
@@ -395,6 +461,8 @@ void QVideoLayerCamera::stop()
     }
     m_lastFrame.clear();
     m_pending.clear();
+    dropAllScaled();
+    m_scaled.clear();
     m_uploads.clear();
     releaseTextures();
     m_zoom.clear();

@@ -49,6 +49,11 @@ public:
     QList<QAction*> actions(const QPoint& pos, int area) override;
     void start(IfTaskScheduler* videoThread) override;
     void frame(int area, IfFrame* frame) override;
+    // A picture waits for its upload, a zoom or a fisheye view animates, or a task changed an area.
+    // Before the display presents the previous scene: the waiting plain pictures are scaled for
+    // their upload meanwhile, so that the processor's part runs while the driver finishes the
+    // scene the present waits for; the render then only uploads them.
+    bool wantsRedraw() override;
     void render() override;
     void resized() override;
     void areasChanged() override;
@@ -134,6 +139,11 @@ private:
     void uploadYuv(int area, IfFrame* frame, const QRect& rect, const QSize& size);
     void uploadRgb(int area, IfFrame* frame, const QRect& rect, const QSize& size);
     void keepLastFrame(int area, IfFrame* frame);
+    // Scales every waiting plain picture for its upload (no OpenGL): at the start of a tick, while
+    // the driver still finishes the previous scene that the present waits for.
+    void scalePending();
+    void dropScaled(int area);
+    void dropAllScaled();
     // The area's picture into its texture: fitted to its video rectangle, cropped to its zoom.
     void upload(int area, IfFrame* frame);
 
@@ -156,9 +166,21 @@ private:
     // (with software rendering the length of a whole frame), and of several pictures arriving
     // between two ticks only the newest is shown anyway.
     QVector<bool> m_pending;
+    // An area's waiting picture scaled for its upload, with references to both, and the zoom and
+    // upload size it was cut for; the render uploads it when they still hold.
+    struct Scaled
+    {
+        IfFrame* picture = nullptr;
+        IfFrame* source = nullptr;
+        QRect rect;
+        QSize size;
+    };
+    QVector<Scaled> m_scaled;
     QVector<int> m_uploads;
     // The layout whose zoom changes this layer follows (video thread).
     QPointer<QObject> m_layoutSource;
     // The display's video thread between start and stop (under the display's mutex).
     IfTaskScheduler* m_videoThread = nullptr;
+    // A task on the video thread changed an area's textures since the last tick (display's mutex).
+    bool m_changed = false;
 };

@@ -93,6 +93,7 @@ void QVideoLayerCamera::fisheyeViewChanged(int area, bool panorama)
 bool QVideoLayerCamera::reloadFisheyeCircle(int area)
 {
     QMutexLocker lock(m_display->mutex());
+    m_changed = true;
     IfVideoChannel* channel = nullptr;
     if (area < 0 || area >= m_yuvTexture.size() || !m_display->videoChannel(area, &channel) || !channel)
         return true;
@@ -108,6 +109,7 @@ bool QVideoLayerCamera::reloadFisheyeCircle(int area)
 bool QVideoLayerCamera::resetArea(int area)
 {
     QMutexLocker lock(m_display->mutex());
+    m_changed = true;
     if (area < 0 || area >= m_display->areaCount() || area >= m_yuvTexture.size())
         return true;
     releaseYuvTexture(area);
@@ -119,6 +121,7 @@ bool QVideoLayerCamera::resetArea(int area)
 bool QVideoLayerCamera::switchFisheyeView(int area, bool panorama)
 {
     QMutexLocker lock(m_display->mutex());
+    m_changed = true;
     if (area < 0 || area >= m_display->areaCount())
         return true;
     Q_ASSERTL(area < m_fisheye.count());

@@ -158,10 +158,23 @@ void QVideoLayerText::frame(int area, IfFrame* frame)
     if (area < 0 || area >= m_areas.size() || !frame || !frame->meta())
         return;
     IfFrameMeta* meta = frame->meta();
-    m_areas[area].recording.animateTo(meta->record() ? 1.0 : 0.0);
-    updateTime(area, meta->time());
-    updateDate(area, meta->time());
-    m_areas[area].countdown = 60;
+    Area& a = m_areas[area];
+    a.recording.animateTo(meta->record() ? 1.0 : 0.0);
+    a.pendingTime = meta->time();
+    a.timePending = true;
+    a.countdown = 60;
+}
+
+void QVideoLayerText::paintPendingTimes()
+{
+    // In area order, so that the first area of a second paints it and the others copy it.
+    for (int i = 0; i < m_areas.size(); ++i) {
+        if (!m_areas[i].timePending)
+            continue;
+        m_areas[i].timePending = false;
+        updateTime(i, m_areas[i].pendingTime);
+        updateDate(i, m_areas[i].pendingTime);
+    }
 }
 
 QString QVideoLayerText::shownName(int area) const
@@ -352,13 +365,33 @@ void QVideoLayerText::updateSelection()
     m_selectionDirty = false;
 }
 
+bool QVideoLayerText::wantsRedraw()
+{
+    bool redraw = m_selectionDirty || m_overlaysDrawn != int(!overlaysDisabled());
+    const QList<int> shown = m_display->videoAreas();
+    for (int c : shown) {
+        if (c < 0 || c >= m_areas.size())
+            continue;
+        Area& a = m_areas[c];
+        // The check itself runs every two seconds whether or not the tick draws.
+        if (nameChanged(c))
+            a.renamed = true;
+        redraw = redraw || a.timePending || a.renamed || m_display->isFallbackStream(c)
+            || (a.countdown > 0 && m_display->isArchive(c)) || a.recording.value() != a.recording.target()
+            || a.selection.value() != a.selection.target();
+    }
+    return redraw;
+}
+
 void QVideoLayerText::render()
 {
     Q_ASSERTL(m_display->isVideoThread());
     if (!m_renderer)
         return;
+    paintPendingTimes();
     updateSelection();
     const bool overlays = !overlaysDisabled();
+    m_overlaysDrawn = int(overlays);
     for (int c : m_display->videoAreas()) {
         if (c < 0 || c >= m_areas.size())
             continue;
@@ -388,8 +421,10 @@ void QVideoLayerText::render()
             }
             m_renderer->drawRect(rect, outer);
         }
-        if (nameChanged(c))
+        if (a.renamed || nameChanged(c)) {
+            a.renamed = false;
             updateName(c);
+        }
         if (overlays && rect.width() > 192 && rect.height() > 128) {
             if (a.nameTexture)
                 a.nameTexture->draw(rect.topLeft() + QPoint(15, 5), 1.0);

@@ -31,6 +31,9 @@ public:
 
     void start(IfTaskScheduler* videoThread) override;
     void frame(int area, IfFrame* frame) override;
+    // A time to paint, a fading marker or frame, a wait bar, an archive tile counting down to its
+    // pause marker, a new current camera, a renamed camera or overlays turned on or off.
+    bool wantsRedraw() override;
     void render() override;
     void resized() override;
     void areasChanged() override;
@@ -70,6 +73,13 @@ private:
         QDate date;
         QString name;
         int countdown = 0;
+        // The time of the area's last frame, painted by the next render: a texture written between
+        // two ticks is written while the scene drawn from it may still be pending, and the driver
+        // then waits for that scene.
+        qint64 pendingTime = 0;
+        bool timePending = false;
+        // The name check found another name, painted by the next render.
+        bool renamed = false;
         QVideoAnimationValue recording;
         QVideoAnimationValue selection;
         QImage timeImage;
@@ -86,6 +96,7 @@ private:
     bool nameChanged(int area);
     void updateTime(int area, qint64 time);
     void updateDate(int area, qint64 time);
+    void paintPendingTimes();
     void paintText(QPainter& painter, int sizeClass, int width, int height, int alignment, const QString& text);
     void drawWaitIndicator(const QRect& rect);
     bool overlaysDisabled() const;
@@ -109,4 +120,6 @@ private:
     QVector<Area> m_areas;
     std::function<qint64()> m_now;
     int m_paints = 0;
+    // Whether the last render drew names, times and dates (-1 before the first).
+    int m_overlaysDrawn = -1;
 };

@@ -49,7 +49,18 @@ QVideoLayerZoom::QVideoLayerZoom(HuxInterface* app, QWidget*, VideoDisplayInterf
     refreshLinkedZoomRects();
 }
 
-QVideoLayerZoom::~QVideoLayerZoom() = default;
+QVideoLayerZoom::~QVideoLayerZoom()
+{
+    dropMinimapFrame();
+}
+
+void QVideoLayerZoom::dropMinimapFrame()
+{
+    if (m_minimapFrame)
+        m_minimapFrame->release();
+    m_minimapFrame = nullptr;
+    m_minimapFrameArea = -1;
+}
 
 QColor QVideoLayerZoom::linkColour(int area)
 {
@@ -512,6 +523,7 @@ void QVideoLayerZoom::refreshLinkedZoomRects()
 void QVideoLayerZoom::refreshPanoramaAreaRects()
 {
     QMutexLocker lock(m_display->mutex());
+    m_changed = true;
     m_panoramaAreaRects.clear();
     const int count = m_display->areaCount();
     m_panoramaLinked = QByteArray(count, 0);
@@ -536,6 +548,7 @@ void QVideoLayerZoom::refreshPanoramaAreaRects()
 void QVideoLayerZoom::inputContextChanged(InputContext)
 {
     QMutexLocker lock(m_display->mutex());
+    m_changed = true;
     hideMinimap();
     refreshLinkedZoomRects();
 }
@@ -543,6 +556,8 @@ void QVideoLayerZoom::inputContextChanged(InputContext)
 void QVideoLayerZoom::zoomChanged(int area, const QRect& zoom)
 {
     QMutexLocker lock(m_display->mutex());
+    // The position bars, the marks and the minimap's red part follow the layout's zoom.
+    m_changed = true;
     if (area >= 0 && area < m_zoomRects.size())
         m_zoomRects[area] = zoom;
     refreshLinkedZoomRects();
@@ -577,8 +592,32 @@ void QVideoLayerZoom::frame(int area, IfFrame* frame)
         return;
     if (area != m_minimapArea || m_minimapOpacity.value() == 0 || !m_minimapTexture)
         return;
-    m_minimapValid = true;
-    Q_ASSERTL(m_utils->updateTextureRGB(frame, WholePicture, m_minimapTexture.get()));
+    frame->addRef();
+    dropMinimapFrame();
+    m_minimapFrame = frame;
+    m_minimapFrameArea = area;
+}
+
+void QVideoLayerZoom::uploadMinimap()
+{
+    if (!m_minimapFrame)
+        return;
+    // Only for the area the minimap still shows, while it shows.
+    if (m_minimapFrameArea == m_minimapArea && m_minimapOpacity.value() != 0 && m_minimapTexture) {
+        m_minimapValid = true;
+        ++m_minimapUploads;
+        Q_ASSERTL(m_utils->updateTextureRGB(m_minimapFrame, WholePicture, m_minimapTexture.get()));
+    }
+    dropMinimapFrame();
+}
+
+bool QVideoLayerZoom::wantsRedraw()
+{
+    const bool redraw = m_changed || m_minimapFrame || m_bandRect.rect() != m_bandRect.target()
+        || m_bandOpacity.value() != m_bandOpacity.target() || m_minimapOpacity.value() != m_minimapOpacity.target()
+        || m_overviewOpacity.value() != m_overviewOpacity.target();
+    m_changed = false;
+    return redraw;
 }
 
 void QVideoLayerZoom::render()
@@ -586,6 +625,7 @@ void QVideoLayerZoom::render()
     Q_ASSERTL(m_display->isVideoThread());
     if (!m_renderer)
         return;
+    uploadMinimap();
     // Minimap with its shadow, and the zoomed part once it is fully shown.
     const double x = m_minimapOpacity.value();
     if (m_minimapArea >= 0 && !m_minimapRect.isEmpty() && x != 0) {
@@ -667,6 +707,7 @@ void QVideoLayerZoom::areasChanged()
     // taken (and followed) at every rebuild, under the display's lock like every reader of it.
     useLayout(m_display->displayLayout());
     hideMinimap();
+    dropMinimapFrame();
     const int count = m_display->areaCount();
     m_zoomRects.resize(count);
     for (int i = 0; i < count; ++i)
@@ -677,5 +718,6 @@ void QVideoLayerZoom::areasChanged()
 void QVideoLayerZoom::stop()
 {
     Q_ASSERTL(m_display->isVideoThread());
+    dropMinimapFrame();
     m_minimapTexture.reset();
 }

@@ -37,6 +37,10 @@ public:
     bool handleEvent(QEvent* event) override;
     void start(IfTaskScheduler* videoThread) override;
     void frame(int area, IfFrame* frame) override;
+    // A change from the GUI thread, a picture for the minimap or a fading or moving aid.
+    bool wantsRedraw() override;
+    // Pictures of the minimap's area converted into its texture since start (checks).
+    int minimapUploads() const { return m_minimapUploads; }
     void render() override;
     void areasChanged() override;
     void stop() override;
@@ -78,6 +82,8 @@ private:
     void showMinimap(int area);
     void hideMinimap();
     void hideOverview();
+    void uploadMinimap();
+    void dropMinimapFrame();
     void updateBand(const QPoint& pos);
     void endBand(const QPoint& pos);
     void movePicture(const QPoint& pos);
@@ -112,6 +118,10 @@ private:
     bool m_minimapDrag = false;
     bool m_minimapValid = false;
     int m_minimapArea = -1;
+    // The minimap area's newest picture (a reference held), converted by the next render: a texture
+    // written between two ticks may still be read by the pending scene, and the driver then waits.
+    IfFrame* m_minimapFrame = nullptr;
+    int m_minimapFrameArea = -1;
     QRect m_minimapRect;
     QVideoAnimationValue m_minimapOpacity;
     bool m_linkDrag = false;
@@ -124,4 +134,7 @@ private:
     QVideoAnimationValue m_overviewOpacity;
     QHash<int, QPair<QRect, QList<int>>> m_panoramaAreaRects;
     QByteArray m_panoramaLinked;
+    int m_minimapUploads = 0;
+    // The layout's zoom, the input context or the panorama links changed (display's mutex).
+    bool m_changed = true;
 };

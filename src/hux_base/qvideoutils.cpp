@@ -76,6 +76,16 @@ bool QVideoUtils::updateTextureYUV(IfFrame* frame, const QRect& rect, VideoRende
     return ok;
 }
 
+bool QVideoUtils::scaleYUV(IfFrame* frame, const QRect& rect, const QSize& textureSize, IfFrame** out)
+{
+    if (!out)
+        return false;
+    *out = nullptr;
+    if (!frame || !frame->meta())
+        return false;
+    return scaled(frame, rect, targetSize(frame->meta()->cx(), frame->meta()->cy(), rect, textureSize), out);
+}
+
 bool QVideoUtils::updateTextureRGB(IfFrame* frame, const QRect& rect, VideoRendererTextureRGBInterface* texture)
 {
     if (!texture)

@@ -30,6 +30,9 @@ public:
     static QSize targetSize(IfFrame* frame, const QRect& rect, VideoRendererTextureRGBInterface* texture);
 
     bool updateTextureYUV(IfFrame* frame, const QRect& rect, VideoRendererTextureYUVInterface* texture);
+    // The first step of updateTextureYUV, which needs no OpenGL: the rectangle scaled to what a texture
+    // of textureSize takes. The caller releases *out.
+    bool scaleYUV(IfFrame* frame, const QRect& rect, const QSize& textureSize, IfFrame** out);
     bool updateTextureRGB(IfFrame* frame, const QRect& rect, VideoRendererTextureRGBInterface* texture);
 
 private:

@@ -51,7 +51,7 @@ public:
     QWidget* currentMainWindow();
 
     // Called by the video displays on their render threads.
-    void setOpenGlInfo(int windowNumber, const QString& text);
+    void setOpenGlInfo(int windowNumber, const QString& text) override;
 
     // The windows still open, deleted (the root goes first).
     void deleteWindows();

@@ -57,8 +57,8 @@ public:
 
 // A layer is a QObject (the display becomes its parent when added). GUI thread: event (from the
 // top layer down; true consumes it) and actions, without the display's mutex. Video thread, mutex
-// held: start (renderer current), frame per delivered frame, render every tick (bottom first),
-// resized, areasChanged after a rebuild, stop before the renderer is released.
+// held: start (renderer current), frame per delivered frame, render in every tick that draws
+// (bottom first), resized, areasChanged after a rebuild, stop before the renderer is released.
 class VideoLayerInterface
 {
 public:
@@ -67,6 +67,12 @@ public:
     virtual QList<QAction*> actions(const QPoint&, int) { return {}; }
     virtual void start(IfTaskScheduler*) {}
     virtual void frame(int, IfFrame*) {}
+    // Video thread, mutex held, at the start of every tick: whether the layer would draw anything
+    // else than it drew last (a running animation, a change made on the GUI thread or by a task).
+    // The display leaves a tick undrawn only when no layer wants it and nothing reached the display
+    // itself (a frame, an event, a resize, a rebuild, a mode change). A layer that cannot tell
+    // answers true and is drawn every tick.
+    virtual bool wantsRedraw() { return true; }
     virtual void render() {}
     virtual void resized() {}
     virtual void areasChanged() {}

@@ -81,6 +81,12 @@ public:
     virtual bool unregisterWindow(const QString& windowName) = 0;
     virtual bool isWindowRegistered(const QString& windowName) = 0;
     virtual WindowStateInterface* windowState(const QString& windowName) = 0;
+    // The OpenGL description of a window's video display, called on the display's render thread.
+    virtual void setOpenGlInfo(int windowNumber, const QString& text)
+    {
+        Q_UNUSED(windowNumber);
+        Q_UNUSED(text);
+    }
 };
 
 #define MainApplicationWindowInterface_iid "com.vesko.Hux.MainApplicationWindowInterface/1.0"

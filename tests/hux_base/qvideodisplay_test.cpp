@@ -23,6 +23,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 namespace {
@@ -51,6 +52,15 @@ public:
     {
         note([&] { frames.push_back({ area, int(frame->meta()->time()) }); });
     }
+    bool wantsRedraw() override
+    {
+        bool wanted = true;
+        note([&] {
+            ++asks;
+            wanted = redraw;
+        });
+        return wanted;
+    }
     void render() override { note([&] { ++renders; }); }
     void resized() override { note([&] { ++resizes; }); }
     void areasChanged() override { note([&] { ++rebuilds; }); }
@@ -66,6 +76,9 @@ public:
     std::mutex mutex;
     std::condition_variable changed;
     int starts = 0, renders = 0, resizes = 0, rebuilds = 0, stops = 0;
+    // Ticks that asked the layer, and what it answers (a layer that cannot tell wants every tick).
+    int asks = 0;
+    bool redraw = true;
     std::vector<std::pair<int, int>> frames;
     bool offVideoThread = false;
     bool consume = false;
@@ -368,6 +381,84 @@ TEST_F(VideoDisplayTest, EveryAreaGetsEveryPictureWhileTheTicksOverrun)
                 << "area " << i;
         }
     }
+    display.reset(); // before the clock it reads goes
+}
+
+// A tick draws (renders its layers) only when something changed: a picture, an event, a resize, a
+// rebuild, a mode change or a layer that still animates. The clock moves one slot a reading, so
+// every tick is due at once and the animations advance one slot a tick.
+TEST_F(VideoDisplayTest, ATickDrawsOnlyWhenSomethingChanged)
+{
+    const QString name = QStringLiteral("video..live..0..hux..0");
+    QVideoChannel* camera = channel(name, 1);
+    layout.size = QSize(2, 1);
+    layout.cells = { { QRect(0, 0, 1, 1), name, 0, {} }, { QRect(1, 0, 1, 1), QStringLiteral("emap.floor"), 0, {} } };
+    RecordingLayer* layer = makeDisplay();
+    layer->redraw = false;
+    std::atomic<qint64> clock { 1000 };
+    display->setClock([&] { return clock += 17; });
+    // Renders and asks read together (a tick asks, then renders).
+    const auto counts = [&] {
+        std::lock_guard<std::mutex> lock(layer->mutex);
+        return std::make_pair(layer->renders, layer->asks);
+    };
+    // Waits for ten ticks in a row that drew nothing; the renders up to then.
+    const auto settle = [&] {
+        for (int tries = 0; tries < 100; ++tries) {
+            const auto before = counts();
+            if (!layer->waitFor([&] { return layer->asks >= before.second + 10; }))
+                break;
+            if (counts().first == before.first)
+                return before.first;
+        }
+        ADD_FAILURE() << "the display kept drawing";
+        return -1;
+    };
+    ASSERT_TRUE(display->start());
+    // The areas fade in over 30 ticks after the rebuild (the first advance of the clock may pass two
+    // slots): drawn on every tick, then no more.
+    const int faded = settle();
+    EXPECT_GE(faded, 28);
+    EXPECT_EQ(display->areaOpacity(0), 1.0);
+    EXPECT_EQ(display->framesDrawn(), faded);
+    EXPECT_GT(display->ticks(), faded + 9);
+
+    struct Change
+    {
+        const char* what;
+        std::function<void()> make;
+    };
+    const std::vector<Change> changes {
+        { "a picture", [&] { send(camera, 0, 5); } },
+        { "an event for the layers", [&] {
+             QEvent e(QEvent::MouseMove);
+             display->handleEvent(&e);
+         } },
+        { "a context menu", [&] { display->actions(QPoint(10, 10), 0); } },
+        { "a resize", [&] { display->setSize(QSize(301, 101), 1); } },
+        { "the input context", [&] { display->onInputContextChanged(InputContextZoom); } },
+        { "the administrator's login", [&] { display->onAdminMode(true); } },
+        { "the aspect ratio", [&] { display->setKeepAspectRatio(true); } },
+        { "a change only the caller knows of", [&] { display->update(); } },
+        { "a layout change", [&] { layout.setView(1, QStringLiteral("emap.hall")); } },
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        const int before = settle();
+        c.make();
+        EXPECT_TRUE(layer->waitFor([&] { return layer->renders > before; }));
+        settle();
+    }
+
+    // A layer that animates is drawn on every tick.
+    {
+        std::lock_guard<std::mutex> lock(layer->mutex);
+        layer->redraw = true;
+    }
+    const auto before = counts();
+    ASSERT_TRUE(layer->waitFor([&] { return layer->asks >= before.second + 20; }));
+    const auto after = counts();
+    EXPECT_GE(after.first - before.first, after.second - before.second - 1);
     display.reset(); // before the clock it reads goes
 }
 

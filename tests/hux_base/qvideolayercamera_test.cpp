@@ -13,6 +13,7 @@
 #include "qobjectfactory.h"
 #include "qvideochannel.h"
 #include "videotestdisplay.h"
+#include "videotestrenderer.h"
 
 #include <gtest/gtest.h>
 
@@ -23,80 +24,6 @@
 #include <vector>
 
 namespace {
-
-// A renderer that draws nothing: it notes in order what is asked of it and of its YUV textures
-// ("present", "update <texture> <frame time>", "draw <texture>").
-class RecordingRenderer : public VideoRendererGlInterface
-{
-public:
-    class Texture : public VideoRendererTextureYUVInterface
-    {
-    public:
-        Texture(RecordingRenderer* renderer, int id, const QSize& size) : m_renderer(renderer), m_id(id), m_size(size) { }
-        bool draw(const QPointF&, double) override { return note("draw"); }
-        bool draw(const QPoint&, double) override { return note("draw"); }
-        bool draw(const QRectF&, double) override { return note("draw"); }
-        bool draw(const QRect&, double) override { return note("draw"); }
-        bool draw(const QPoint&, const QSize&, double) override { return note("draw"); }
-        QSize textureSize() const override { return m_size; }
-        QSize size() const override { return m_size; }
-        bool update(IfFrame* frame) override
-        {
-            return note("update", " " + std::to_string(frame->meta()->time()));
-        }
-        const int m_id;
-
-    private:
-        bool note(const char* what, const std::string& more = std::string())
-        {
-            m_renderer->log.push_back(what + (" " + std::to_string(m_id)) + more);
-            return true;
-        }
-        RecordingRenderer* m_renderer;
-        const QSize m_size;
-    };
-
-    std::vector<std::string> log;
-    int textures = 0;
-
-    bool supportsOwnThread() const override { return true; }
-    void initialize() override { }
-    void release() override { }
-    VideoRendererTextureRGBInterface* createTextureRGB(int, int) override { return nullptr; }
-    VideoRendererTextureYUVInterface* createTextureYUV(int cx, int cy) override
-    {
-        return new Texture(this, textures++, QSize(cx, cy));
-    }
-    VideoRendererTextureYUVInterface* createFisheyeTexture(const QSize&, bool, const QPointF&, double, double) override
-    {
-        return nullptr;
-    }
-    VideoRendererTextureYUVInterface* createFisheyePTZTexture(const QSize&, bool, const QPointF&, double, double) override
-    {
-        return nullptr;
-    }
-    bool isDesktopOpenGL() const override { return true; }
-    bool shadersSupported() const override { return true; }
-    void clear(const QColor&) override { }
-    void drawLine(const QPointF&, const QPointF&, const QColor&, float) override { }
-    void drawLine(const QPoint&, const QPoint&, const QColor&, float) override { }
-    void fillRect(const QRectF&, const QColor&) override { }
-    void fillRect(const QRect&, const QColor&) override { }
-    void fillTriangles(const QVector<QPointF>&, const QColor&) override { }
-    void drawPolylineScaled(const qint16*, int, const QColor&, const QRect&) override { }
-    void drawPolyline(const QVector<QPointF>&, const QColor&, float, bool) override { }
-    void drawRect(const QRectF&, const QColor&) override { }
-    void drawRect(const QRect&, const QColor&) override { }
-    void drawCalibration(const QMatrix4x4&, const QPointF&) override { }
-    void setPoints(const QVector<QPointF>&) override { }
-    void drawPoints(const QColor&) override { }
-    int scale() const override { return 1; }
-    QSize size() const override { return QSize(400, 400); }
-    void resize(const QSize&, int) override { }
-    void present() override { log.push_back("present"); }
-    QOpenGLContext* context() const override { return nullptr; }
-    QString description() override { return QString(); }
-};
 
 class EngineHux : public FakeHux
 {
@@ -243,6 +170,54 @@ TEST(QVideoLayerCameraTest, TheNewestPictureOfEveryAreaIsUploadedByTheNextRender
     EXPECT_EQ(int(renderer.log.size()), Areas - 1);
     for (const std::string& entry : renderer.log)
         EXPECT_EQ(entry.rfind("draw ", 0), 0u) << entry;
+    layer.stop();
+}
 
+// The layer asks for a drawn tick while a picture waits for its upload and while a zoom moves (until
+// the last picture is cut at the zoom's end); not otherwise.
+TEST(QVideoLayerCameraTest, WantsARedrawOnlyForANewPictureOrAMovingZoom)
+{
+    QMediaFrameAllocator allocator;
+    IfFrame* raw = nullptr;
+    ASSERT_TRUE(allocator.allocateVideo(&raw, 100, 100, 0));
+    const QIfPtr<IfFrame> picture = QIfPtr<IfFrame>::adopt(raw);
+    picture->meta()->setCodec(IfFrame::RawVideo);
+    RecordingRenderer renderer;
+    TestDisplay display;
+    display.renderer = &renderer;
+    TestDisplay::Area area;
+    area.rect = QRect(0, 0, 100, 100);
+    area.video = true;
+    display.areas << area << area;
+    FakeApp app;
+    app.setFrameAllocator(&allocator);
+    EngineHux hux;
+    hux.coreApp = &app;
+    QVideoLayerCamera layer(&hux, nullptr, &display);
+    QMutexLocker lock(display.mutex());
+    layer.start(nullptr);
+    layer.areasChanged();
+    EXPECT_FALSE(layer.wantsRedraw()) << "no picture yet";
+
+    // Asked before the present, the layer scales the waiting picture; the render uploads that.
+    picture->meta()->setTime(42);
+    layer.frame(1, picture.get());
+    EXPECT_TRUE(layer.wantsRedraw());
+    EXPECT_TRUE(renderer.log.empty()) << "scaled on the processor only: " << renderer.log.front();
+    layer.render();
+    EXPECT_EQ(renderer.log, (std::vector<std::string> { "update 0 42", "draw 0" }));
+    EXPECT_FALSE(layer.wantsRedraw());
+
+    layer.setZoom(1, QRect(0, 0, 5000, 5000));
+    EXPECT_TRUE(layer.wantsRedraw());
+    layer.render();
+    display.ticks += 5;
+    EXPECT_TRUE(layer.wantsRedraw()) << "half way";
+    layer.render();
+    display.ticks += 5;
+    EXPECT_TRUE(layer.wantsRedraw()) << "at the end, the picture not cut there yet";
+    layer.render();
+    EXPECT_FALSE(layer.wantsRedraw());
+    EXPECT_EQ(layer.uploadCount(1), 3) << "the picture, then cut half way and at the end";
     layer.stop();
 }

@@ -17,6 +17,7 @@
 #include "qvideodisplayfactory.h"
 #include "qvideorenderergl.h"
 #include "videotestdisplay.h"
+#include "videotestrenderer.h"
 #include "xvfbserver.h"
 
 #include <gtest/gtest.h>
@@ -329,19 +330,23 @@ TEST_F(VideoLayerTextChild, DISABLED_SixteenTilesOfOneSecondPaintItsTimeOnce)
     const int painted = layer->paintCount();
     for (int i = 0; i < 16; ++i)
         frame(i, kNoon + 100 + i);
+    draw();
     // One time text and one date text for all sixteen.
     EXPECT_EQ(layer->paintCount(), painted + 2);
     // The same second again: nothing; the next second: one time text, the date is shared.
     for (int i = 0; i < 16; ++i)
         frame(i, kNoon + 900);
+    draw();
     EXPECT_EQ(layer->paintCount(), painted + 2);
     for (int i = 0; i < 16; ++i)
         frame(i, kNoon + 1000);
+    draw();
     EXPECT_EQ(layer->paintCount(), painted + 3);
     // Times of 0 or less paint nothing.
     const int before = layer->paintCount();
     frame(0, 0);
     frame(1, -5000);
+    draw();
     EXPECT_EQ(layer->paintCount(), before);
 }
 
@@ -436,6 +441,174 @@ TEST_F(VideoLayerTextChild, DISABLED_FallbackTilesShowTheWaitBar)
     display.areas[0].fallback = false;
     const QColor after = draw().pixelColor(blocks[3].first.center());
     EXPECT_EQ(after.red() + after.green() + after.blue(), 0);
+}
+
+namespace {
+
+// The layer over channels of a real engine object register, with a renderer that only notes what
+// is asked of it.
+struct TextRig
+{
+    TextRig()
+    {
+        messages.init(&app);
+        app.setIoManager(&messages);
+        app.setObjects(&registry);
+        app.setDevices(&devices);
+        EXPECT_TRUE(
+            registry.registerObject("video", QIfPtr<IfObjectFactory>(new QObjectFactory<QVideoChannel>(&app)).get()));
+        display.renderer = &renderer;
+        hux.coreApp = &app;
+    }
+    ~TextRig()
+    {
+        if (layer)
+            layer->stop();
+        layer.reset();
+        for (IfVideoChannel* c : held)
+            c->release();
+        messages.exit();
+    }
+    void addArea(const QRect& rect, const QString& title, bool archive = false)
+    {
+        const QString name = QStringLiteral("video..live..0..hux..%1").arg(display.areas.size());
+        IfVideoChannel* found = nullptr;
+        EXPECT_TRUE(registry.object(name, &found));
+        held << found;
+        devices.titles.insert(name, title);
+        TestDisplay::Area a;
+        a.rect = rect;
+        a.channel = found;
+        a.name = name;
+        a.archive = archive;
+        display.areas << a;
+    }
+    void makeLayer()
+    {
+        layer = std::make_unique<QVideoLayerText>(&hux, nullptr, &display);
+        layer->setClock([this] { return clock; });
+        layer->start(nullptr);
+        layer->areasChanged();
+    }
+    void frame(int area, qint64 time, bool record = false)
+    {
+        QIfPtr<QMediaFrame> f(new QMediaFrame(nullptr, 64));
+        f->meta()->setCodec(IfFrame::RawVideo);
+        f->meta()->setTime(time);
+        f->meta()->setRecord(record);
+        layer->frame(area, f.get());
+    }
+
+    FakeApp app;
+    QIoManager messages;
+    QCoreObjectManager registry;
+    TitledDevices devices;
+    RecordingRenderer renderer;
+    TestDisplay display;
+    TextHux hux;
+    std::unique_ptr<QVideoLayerText> layer;
+    QList<IfVideoChannel*> held;
+    qint64 clock = 1000000;
+};
+
+} // namespace
+
+// Times and dates are painted and uploaded by the render, for the newest frame of each area: a
+// texture written between two ticks may still be read by the scene drawn before, and the driver
+// then waits for that scene to finish.
+TEST(QVideoLayerTextTest, TimesOfNewFramesArePaintedByTheNextRender)
+{
+    TextRig rig;
+    for (int i = 0; i < 16; ++i)
+        rig.addArea(QRect((i % 4) * 100, (i / 4) * 75, 99, 74), QStringLiteral("Camera %1").arg(i));
+    QMutexLocker lock(rig.display.mutex());
+    rig.makeLayer();
+    rig.renderer.log.clear();
+    const int painted = rig.layer->paintCount();
+    for (int i = 0; i < 16; ++i)
+        rig.frame(i, kNoon + 100 + i);
+    rig.frame(0, kNoon + 2000); // a newer picture of area 0 before the tick
+    EXPECT_EQ(rig.renderer.count("rgb update"), 0) << "nothing is written outside the render";
+    EXPECT_EQ(rig.layer->paintCount(), painted);
+
+    rig.renderer.present();
+    rig.layer->render();
+    ASSERT_FALSE(rig.renderer.log.empty());
+    EXPECT_EQ(rig.renderer.log.front(), "present");
+    // Area 0 paints its newer second and the date, area 1 the other second; the rest copy them.
+    EXPECT_EQ(rig.layer->paintCount(), painted + 3);
+    EXPECT_EQ(rig.renderer.count("rgb update"), 32) << "a time and a date texture for each area";
+
+    // No new frame: the next render only draws.
+    rig.renderer.log.clear();
+    rig.layer->render();
+    EXPECT_EQ(rig.renderer.count("rgb update"), 0);
+    EXPECT_EQ(rig.layer->paintCount(), painted + 3);
+}
+
+// The layer asks for a drawn tick only while what it shows changes: a new time, a fading marker or
+// frame, a running wait bar, an archive tile counting down to its pause marker, a renamed camera,
+// overlays turned on or off.
+TEST(QVideoLayerTextTest, WantsARedrawOnlyWhileItsPictureChanges)
+{
+    TextRig rig;
+    rig.addArea(QRect(0, 0, 200, 150), QStringLiteral("Live"));
+    rig.addArea(QRect(200, 0, 200, 150), QStringLiteral("Archive"), true);
+    QMutexLocker lock(rig.display.mutex());
+    rig.makeLayer();
+    QVideoLayerText& layer = *rig.layer;
+    EXPECT_TRUE(layer.wantsRedraw()) << "nothing drawn yet";
+    layer.render();
+    EXPECT_FALSE(layer.wantsRedraw());
+
+    // An archive tile's frame: its time, then 60 renders until the pause marker.
+    rig.frame(1, kNoon);
+    int renders = 0;
+    while (layer.wantsRedraw() && renders < 100) {
+        layer.render();
+        ++renders;
+    }
+    EXPECT_EQ(renders, 60);
+
+    // The wait bar runs while the tile shows the fallback stream.
+    rig.display.areas[0].fallback = true;
+    EXPECT_TRUE(layer.wantsRedraw());
+    layer.render();
+    EXPECT_TRUE(layer.wantsRedraw());
+    rig.display.areas[0].fallback = false;
+    layer.render();
+    EXPECT_FALSE(layer.wantsRedraw());
+
+    // The recording dot fades in over ten ticks (a live tile: no countdown).
+    rig.frame(0, kNoon, true);
+    layer.render();
+    EXPECT_TRUE(layer.wantsRedraw());
+    rig.display.ticks += 10;
+    EXPECT_FALSE(layer.wantsRedraw());
+
+    // A new current camera: its frame pops in over 100 ticks.
+    rig.hux.currentItem.setVideoChannel(rig.display.areas[0].name);
+    EXPECT_TRUE(layer.wantsRedraw());
+    layer.render();
+    EXPECT_TRUE(layer.wantsRedraw());
+    rig.display.ticks += 100;
+    EXPECT_FALSE(layer.wantsRedraw());
+
+    // A rename is seen by the two-second check and painted by the next render.
+    rig.devices.titles.insert(rig.display.areas[0].name, QStringLiteral("Gate"));
+    EXPECT_FALSE(layer.wantsRedraw()) << "checked less than two seconds ago";
+    rig.clock += 2500;
+    EXPECT_TRUE(layer.wantsRedraw());
+    EXPECT_EQ(layer.paintedName(0), QStringLiteral("Live"));
+    layer.render();
+    EXPECT_EQ(layer.paintedName(0), QStringLiteral("Gate"));
+    EXPECT_FALSE(layer.wantsRedraw());
+
+    // Overlays turned off take the names, times and dates away.
+    rig.hux.factory.setDisableOverlays(true);
+    EXPECT_TRUE(layer.wantsRedraw());
+    layer.render();
+    EXPECT_FALSE(layer.wantsRedraw());
 }
 
 TEST(VideoLayerTextGl, OnDesktopAndEsUnderXvfb)

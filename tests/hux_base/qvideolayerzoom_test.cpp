@@ -12,6 +12,7 @@
 #include "qvideolayercamera.h"
 #include "qvideorenderergl.h"
 #include "videotestdisplay.h"
+#include "videotestrenderer.h"
 #include "videotestpicture.h"
 #include "xvfbserver.h"
 
@@ -716,6 +717,78 @@ TEST_F(VideoLayerZoomChild, DISABLED_TheZoomedPictureShowsTheChosenCells)
     display.ticks += 10;
     expectCells(shown(), 4, all);
     camera.stop();
+}
+
+// The minimap's picture is converted by the render, from the newest frame of its area that came
+// while it shows: a texture written between two ticks may still be read by the scene drawn before,
+// and the driver then waits for it. The layer wants drawn ticks only while its aids change.
+TEST(QVideoLayerZoomTest, TheMinimapsNewestPictureIsConvertedByTheNextRender)
+{
+    RecordingRenderer renderer;
+    CameraZoomHux hux;
+    hux.context.setContext(InputContextZoom);
+    TestDisplay display;
+    ZoomLayout layout;
+    display.areas = { area(QRect(0, 0, 400, 300), CamA), area(QRect(400, 0, 400, 300), CamB) };
+    display.layout = &layout;
+    display.renderer = &renderer;
+    layout.setZoom(0, QRect(0, 0, 5000, 5000));
+    QVideoLayerZoom layer(&hux, nullptr, &display);
+    QMutexLocker lock(display.mutex());
+    layer.start(nullptr);
+    layer.areasChanged();
+    ASSERT_EQ(renderer.rgbMade.size(), 1u);
+    const RecordingRenderer::TextureRGB* minimap = renderer.rgbMade.front();
+    EXPECT_TRUE(layer.wantsRedraw()) << "nothing drawn yet";
+    layer.render();
+    EXPECT_FALSE(layer.wantsRedraw());
+
+    const auto picture = [&](const QColor& colour) {
+        return colourGridPicture(&hux.allocator, 320, 240, 1, 1, { colour });
+    };
+    // Not shown: its area's pictures are not kept.
+    layer.frame(0, picture(Qt::green).get());
+    EXPECT_FALSE(layer.wantsRedraw());
+
+    // Hovered, it fades in over 50 ticks.
+    QMouseEvent hover(QEvent::MouseMove, QVideoLayerZoom::minimapRect(QRect(0, 0, 400, 300)).center(), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+    EXPECT_TRUE(layer.handleEvent(&hover));
+    EXPECT_TRUE(layer.wantsRedraw());
+    display.ticks += 50;
+    EXPECT_FALSE(layer.wantsRedraw());
+
+    // Two pictures of its area and one of another before the tick: the render converts the newest.
+    renderer.log.clear();
+    layer.frame(0, picture(Qt::red).get());
+    layer.frame(0, picture(Qt::blue).get());
+    layer.frame(1, picture(Qt::yellow).get());
+    EXPECT_EQ(renderer.count("rgb update"), 0) << "nothing is written outside the render";
+    EXPECT_EQ(layer.minimapUploads(), 0);
+    EXPECT_TRUE(layer.wantsRedraw());
+    renderer.present();
+    layer.render();
+    EXPECT_EQ(renderer.log.front(), "present");
+    EXPECT_EQ(renderer.count("rgb update"), 1);
+    EXPECT_EQ(layer.minimapUploads(), 1);
+    const QColor shown = minimap->picture.pixelColor(minimap->picture.rect().center());
+    EXPECT_TRUE(nearColour(shown, Qt::blue, 10)) << qPrintable(describeColour(shown));
+    EXPECT_FALSE(layer.wantsRedraw());
+    layer.render();
+    EXPECT_EQ(layer.minimapUploads(), 1) << "no new picture, no conversion";
+
+    // A zoom set in the layout moves the minimap's red part and the position bars.
+    layout.setZoom(0, QRect(5000, 5000, 5000, 5000));
+    EXPECT_TRUE(layer.wantsRedraw());
+    EXPECT_FALSE(layer.wantsRedraw());
+
+    // A picture that waits while the minimap goes is dropped.
+    layer.frame(0, picture(Qt::red).get());
+    hux.context.setContext(InputContextPtz);
+    display.ticks += 50;
+    layer.render();
+    EXPECT_EQ(layer.minimapUploads(), 1);
+    layer.stop();
 }
 
 TEST(VideoLayerZoomGl, OnDesktopAndEsUnderXvfb)

@@ -15,6 +15,7 @@
 #include "qvideolayerbackground.h"
 #include "qdealerdata.h"
 #include "videotestlayout.h"
+#include "windowmanagerinterface.h"
 #include "ifframe.h"
 #include "qframeconverter.h"
 #include "qmediaframe.h"
@@ -30,7 +31,9 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QMutex>
 #include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QSemaphore>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
@@ -664,6 +667,117 @@ TEST(VideoRendererGlPresentChild, DISABLED_TilesShowTheirCamerasAndTheFallbackFi
     messages.exit();
 }
 
+// The window manager's record of the OpenGL description of each window's display.
+class OpenGlReports : public WindowManagerInterface
+{
+public:
+    struct Report
+    {
+        int window;
+        QString text;
+        bool onGuiThread;
+        QOpenGLContext* current;
+    };
+    void setCurrent(const QString&) override { }
+    QString current() override { return {}; }
+    QStringList windows() override { return {}; }
+    void appendWindowItems(QDomNode&) override { }
+    QString icon(const QString&) override { return {}; }
+    QString text(const QString&) override { return {}; }
+    MainApplicationWindowInterface* window(const QString&) override { return nullptr; }
+    bool registerWindow(const QString&, const QContextData&, MainApplicationWindowInterface*) override { return false; }
+    bool unregisterWindow(const QString&) override { return false; }
+    bool isWindowRegistered(const QString&) override { return false; }
+    WindowStateInterface* windowState(const QString&) override { return nullptr; }
+    void setOpenGlInfo(int window, const QString& text) override
+    {
+        QMutexLocker lock(&mutex);
+        reports.push_back({ window, text, QThread::currentThread() == QCoreApplication::instance()->thread(),
+                            QOpenGLContext::currentContext() });
+    }
+    QMutex mutex;
+    std::vector<Report> reports;
+};
+
+class ReportingHux : public RoadHux
+{
+public:
+    WindowManagerInterface* windows() override { return &reports; }
+    OpenGlReports reports;
+};
+
+// The display tells the window manager its renderer's description and window number on its render
+// thread, with the renderer's context current. A tick that would draw the same picture draws and
+// presents nothing: every scene drawn is presented once, and a change draws and presents again.
+TEST(VideoRendererGlPresentChild, DISABLED_TheDisplayReportsItsRendererAndPresentsOnlyChanges)
+{
+    const QByteArray kind = qgetenv("HUX_GL_CHILD");
+    ASSERT_FALSE(kind.isEmpty());
+    if (kind == "es") {
+        QSurfaceFormat format;
+        format.setRenderableType(QSurfaceFormat::OpenGLES);
+        format.setVersion(3, 2);
+        QSurfaceFormat::setDefaultFormat(format);
+    }
+    ReportingHux hux;
+    QCoreTaskScheduler thread;
+    thread.start();
+    PresentingWidget host;
+    host.resize(200, 100);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.context() != nullptr; }, 5000));
+    TestLayout layout;
+    layout.size = QSize(1, 1);
+    layout.cells = { { QRect(0, 0, 1, 1), QStringLiteral("emap.floor"), 0, {} } };
+    auto* renderer = new QVideoRendererGl(host.context(), &host);
+    {
+        QVideoDisplay display(&hux, &thread, renderer, nullptr, &host, QContextData { { QStringLiteral("winnum"), 2 } });
+        display.setLayout(&layout);
+        ASSERT_TRUE(display.addLayer(new QVideoLayerBackground(&hux, &host, &display)));
+        display.setSize(QSize(200, 100), 1);
+        host.renderer = renderer;
+        ASSERT_TRUE(display.start());
+        {
+            QMutexLocker lock(&hux.reports.mutex);
+            ASSERT_EQ(hux.reports.reports.size(), 1u);
+            const OpenGlReports::Report& r = hux.reports.reports.front();
+            EXPECT_EQ(r.window, 2);
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("^OpenGL platform: \\S.* \\S.*, version: \\S.*, "
+                                                          "shading language version: \\S.*$"))
+                            .match(r.text)
+                            .hasMatch())
+                << qPrintable(r.text);
+            EXPECT_TRUE(r.text.contains(QLatin1String(kind == "es" ? "OpenGL ES" : "Mesa"))) << qPrintable(r.text);
+            EXPECT_FALSE(r.onGuiThread);
+            EXPECT_EQ(r.current, renderer->context()) << "the renderer's context is current";
+        }
+        // The area fades in, then the display stays as it is: ten ticks in a row draw nothing.
+        const auto settle = [&] {
+            for (int tries = 0; tries < 100; ++tries) {
+                const int drawn = display.framesDrawn();
+                const int ticks = display.ticks();
+                if (!QTest::qWaitFor([&] { return display.ticks() >= ticks + 10; }, 20000))
+                    break;
+                if (display.framesDrawn() == drawn)
+                    return drawn;
+            }
+            ADD_FAILURE() << "the display kept drawing";
+            return -1;
+        };
+        const int drawn = settle();
+        EXPECT_GT(drawn, 0);
+        EXPECT_EQ(renderer->presentedCount(), drawn) << "every scene drawn is presented once";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return host.shown >= 1; }, 5000));
+        // A change draws the next tick, presented by the one after.
+        display.update();
+        EXPECT_EQ(settle(), drawn + 1);
+        EXPECT_EQ(renderer->presentedCount(), drawn + 1);
+        host.renderer = nullptr;
+    }
+    thread.stop();
+}
+
 class BrandedHux : public RoadHux
 {
 public:
@@ -1087,6 +1201,6 @@ TEST(VideoRendererGlDraw, OnDesktopAndEs)
         env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0:abort_on_error=1"));
         const GlChildResult child = runGlChild(
             env, QStringLiteral("VideoRendererGlDrawChild.*:VideoRendererGlPresentChild.*"), 180000);
-        EXPECT_TRUE(child.passed(13)) << child.report().constData();
+        EXPECT_TRUE(child.passed(14)) << child.report().constData();
     }
 }
