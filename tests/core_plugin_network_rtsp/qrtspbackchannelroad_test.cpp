@@ -13,12 +13,12 @@
 #include "qobjectfactory.h"
 #include "requiretool.h"
 #include "rtspengine.h"
+#include "soundstats.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QRegularExpression>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 
@@ -26,54 +26,9 @@
 
 namespace {
 
-struct SoundStats
-{
-    double seconds = 0;
-    double rms = 0;
-    double frequency = 0;
-};
-
-// Runs a tool to its end; its standard error (where sox writes "stat") is returned.
-bool run(const QString& program, const QStringList& arguments, QByteArray* errors = nullptr)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit
-        || process.exitCode() != 0) {
-        ADD_FAILURE() << qPrintable(program) << " " << qPrintable(arguments.join(QLatin1Char(' '))) << ": "
-                      << process.readAllStandardError().constData();
-        return false;
-    }
-    if (errors)
-        *errors = process.readAllStandardError();
-    return true;
-}
-
-double statValue(const QByteArray& stat, const char* label)
-{
-    const QRegularExpression re(QString::fromLatin1(label) + QStringLiteral(":\\s*(-?[0-9.]+)"));
-    const QRegularExpressionMatch m = re.match(QString::fromLatin1(stat));
-    return m.hasMatch() ? m.captured(1).toDouble() : -1;
-}
-
-// sox's figures of a 16-bit mono 8 kHz sound file, after cutting the silence at both ends.
-SoundStats soundStats(const QString& wav, const QString& dir)
-{
-    const QString trimmed = dir + QStringLiteral("/trimmed.wav");
-    QFile::remove(trimmed);
-    SoundStats s;
-    QByteArray stat;
-    if (!run(QStringLiteral("sox"),
-            { wav, trimmed, QStringLiteral("silence"), QStringLiteral("1"), QStringLiteral("0.01"),
-                QStringLiteral("2%"), QStringLiteral("reverse"), QStringLiteral("silence"), QStringLiteral("1"),
-                QStringLiteral("0.01"), QStringLiteral("2%"), QStringLiteral("reverse") })
-        || !run(QStringLiteral("sox"), { trimmed, QStringLiteral("-n"), QStringLiteral("stat") }, &stat))
-        return s;
-    s.seconds = statValue(stat, "Length \\(seconds\\)");
-    s.rms = statValue(stat, "RMS\\s+amplitude");
-    s.frequency = statValue(stat, "Rough\\s+frequency");
-    return s;
-}
+using soundtest::run;
+using soundtest::soundStats;
+using soundtest::SoundStats;
 
 class BackChannelRoadTest : public ::testing::Test
 {

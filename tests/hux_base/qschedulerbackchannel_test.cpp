@@ -5,9 +5,7 @@
 // (GStreamer's server) records it.
 #include "audioroadkit.h"
 #include "general/qaudiomessages.h"
-#include "ifdeviceinfo.h"
-#include "ifdevicemanager.h"
-#include "onvifengine.h"
+#include "onvifbackchannelkit.h"
 #include "qschedulerdeviceactionviews.h"
 #include "qxmlcombobox.h"
 #include "scheduler/qscheduler.h"
@@ -20,8 +18,6 @@
 #include <QtWidgets/QPushButton>
 
 namespace {
-
-const QString kHardware = QStringLiteral("object.hardware..hux");
 
 // sox's tone of one second, 8 kHz 16-bit mono, as raw PCM.
 QByteArray tone(const QString& folder, int hz)
@@ -59,99 +55,24 @@ protected:
     {
         if (!onviftest::haveTools() || QStandardPaths::findExecutable(QStringLiteral("sox")).isEmpty())
             HUX_SKIP_WITHOUT_TOOL() << "python3-gi with GStreamer's RTSP server, curl or sox is missing";
-        ASSERT_TRUE(m_dir.isValid());
-        ASSERT_TRUE(m_record.isValid());
-        for (int i = 0; i < 2; ++i)
-            ASSERT_TRUE(m_cameras[i].start(true, recording(i)));
-        m_app.reset(new QApp(m_dir.path(),
-            { QStringLiteral("hux"), QStringLiteral("-settings_path"), m_dir.path() + "/settings",
-                QStringLiteral("-log_path"), m_dir.path() + "/logs" },
-            QStringLiteral("hux"), false, false, onviftest::makers()));
-        registerTimeItemFactories(m_app.get());
-        registerIoItemFactories(m_app.get());
-        auto* plugins = m_app->pluginManager();
-        ASSERT_TRUE(plugins->addObject(new QScheduler(QStringLiteral("hux"))));
-        ASSERT_TRUE(plugins->addObject(new QCorePluginHardwareManager(QStringLiteral("hux"), 4, true)));
-        ASSERT_TRUE(plugins->addObject(new QCorePluginNetworkHttp()));
-        ASSERT_TRUE(plugins->addObject(new QCorePluginNetworkRtsp()));
-        ASSERT_TRUE(plugins->addObject(new QCorePluginHardwareOnvif(QStringLiteral("hux"))));
-        m_app->init();
-        ASSERT_TRUE(m_app->coreConnectionManager()->connect(QStringLiteral("server1"), QString(), QString()));
-        m_hux.coreApp = m_app.get();
-    }
-    void TearDown() override
-    {
-        if (m_app) {
-            if (m_app->coreConnectionManager()->isConnected())
-                m_app->coreConnectionManager()->disconnect();
-            m_app->exit();
-        }
-        m_app.reset();
+        ASSERT_TRUE(m_engine.start(2, [](QApp* app) {
+            registerTimeItemFactories(app);
+            registerIoItemFactories(app);
+            return app->pluginManager()->addObject(new QScheduler(QStringLiteral("hux")));
+        }));
+        m_hux.coreApp = m_engine.app();
     }
 
-    QString recording(int camera) const { return m_record.filePath(QStringLiteral("heard%1.ul").arg(camera)); }
-    template <class If> QIfPtr<If> make()
-    {
-        If* raw = nullptr;
-        EXPECT_TRUE(m_app->ioManager()->create(&raw));
-        return QIfPtr<If>::adopt(raw);
-    }
+    QString recording(int camera) const { return m_engine.recording(camera); }
+    template <class If> QIfPtr<If> make() { return m_engine.make<If>(); }
     // A command of this workstation's own, as the GUI sends it.
-    int send(const QString& name, IfCmdBase* command)
-    {
-        IfObjectProxy* raw = nullptr;
-        if (!m_app->objects()->object(name, &raw) || !raw)
-            return -1;
-        const QIfPtr<IfObjectProxy> proxy = QIfPtr<IfObjectProxy>::adopt(raw);
-        proxy->send(command);
-        QCmdWait::execute(command, nullptr, 20000, true);
-        return command->state();
-    }
-    // One profile streaming to the RTSP server's /backchannel, with an audio output and decoder.
-    void model(const onviftest::FakeOnvifCamera& camera)
-    {
-        const QDateTime now = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::UTC);
-        camera.control({ { "action", "device" },
-            { "clock", QJsonObject { { "utc", now.toString(Qt::ISODate) }, { "tz", "UTC0" }, { "dst", "false" } } },
-            { "info", QJsonObject { { "manufacturer", "Acme" }, { "model", "Talker" }, { "firmware", "1.0" } } },
-            { "capabilities",
-                QJsonObject { { "device", "http://127.0.0.1:{http}/onvif/device_service" },
-                    { "media", "http://127.0.0.1:{http}/onvif/media_service" } } },
-            { "protocols", QJsonArray { QJsonArray { "RTSP", true, camera.rtspPort() } } },
-            { "video_sources", QJsonArray { "VS1" } },
-            { "profiles",
-                QJsonArray { QJsonObject { { "token", "P1" }, { "video_source", "VS1" }, { "encoder", "E1" },
-                    { "audio_output", "AO1" }, { "audio_decoder", "AD1" }, { "uri", "/backchannel" } } } } });
-    }
-    // The back channels the cameras published.
-    QStringList backChannels()
-    {
-        QStringList found;
-        auto list = make<IfHardwareChannelList>();
-        IfDeviceInfo* device = nullptr;
-        if (send(kHardware, list.get()) != IfCmdBase::Success || !m_app->devices()->device("hux", &device) || !device)
-            return found;
-        const QIfPtr<IfDeviceInfo> held = QIfPtr<IfDeviceInfo>::adopt(device);
-        for (const QHardwareChannelConnection& c : list->res().channelList) {
-            if (c.channelType == QLatin1String("audioback"))
-                found << device->channelObject(QStringLiteral("audioback"), c.deviceChannel, -1);
-        }
-        return found;
-    }
+    int send(const QString& name, IfCmdBase* command) { return m_engine.send(name, command); }
     bool waitFor(const std::function<bool()>& condition, QDeadlineTimer deadline)
     {
-        while (!condition()) {
-            if (deadline.hasExpired())
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        }
-        return true;
+        return OnvifBackChannelEngine::waitFor(condition, deadline);
     }
 
-    QTemporaryDir m_dir;
-    QTemporaryDir m_record;
-    onviftest::FakeOnvifCamera m_cameras[2];
-    std::unique_ptr<QApp> m_app;
+    OnvifBackChannelEngine m_engine;
     EngineHux m_hux;
 };
 
@@ -162,22 +83,9 @@ TEST_F(SchedulerBackChannelRoad, TheDialogListsEachChannelsSoundsAndTheTestRunPl
     // One camera after the other, so that each back channel is known to be its camera's.
     QStringList channels;
     for (int i = 0; i < 2; ++i) {
-        model(m_cameras[i]);
-        QOnvifCameraData data;
-        data.address = QStringLiteral("127.0.0.1");
-        data.xaddrs = QStringList { m_cameras[i].url() };
-        data.login = QStringLiteral("admin");
-        data.password = QStringLiteral("secret");
-        auto add = make<IfOnvifAddCameras>();
-        add->req().cameras = { data };
-        ASSERT_EQ(send(QStringLiteral("object.onvif.cameras"), add.get()), IfCmdBase::Success);
-        QStringList now;
-        ASSERT_TRUE(waitFor([&] { return (now = backChannels()).size() == i + 1; }, QDeadlineTimer(30000)))
-            << "camera " << i << ": " << qPrintable(now.join(' '));
-        for (const QString& channel : channels)
-            now.removeAll(channel);
-        ASSERT_EQ(now.size(), 1);
-        channels << now[0];
+        const QString channel = m_engine.addTalker(i);
+        ASSERT_FALSE(channel.isEmpty()) << "camera " << i << " publishes no back channel";
+        channels << channel;
     }
     // The first camera's store: a 1 kHz "Bell" and a 440 Hz "Chime"; the second one's a "Siren".
     const struct
@@ -189,7 +97,7 @@ TEST_F(SchedulerBackChannelRoad, TheDialogListsEachChannelsSoundsAndTheTestRunPl
     for (const auto& clip : clips) {
         auto add = make<IfAudioBackAddSound>();
         add->req().name = clip.name;
-        add->req().data = tone(m_dir.path(), clip.hz);
+        add->req().data = tone(m_engine.folder(), clip.hz);
         add->req().frequency = 8000;
         ASSERT_EQ(add->req().data.size(), 16000);
         ASSERT_EQ(send(channels[clip.camera], add.get()), IfCmdBase::Success) << clip.name;
