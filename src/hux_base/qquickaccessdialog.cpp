@@ -224,9 +224,9 @@ void QQuickAccessDialogModel::actionChanged()
     QStandardItem* text = item(action->data().toInt(), 1);
     if (!text)
         return;
-    if (text->type() == EntryItem::Type)
+    if (text->type() == EntryItem::Type) {
         static_cast<EntryItem*>(text)->refresh();
-    else {
+    } else {
         text->setText(action->text());
         text->setIcon(action->icon());
     }

@@ -13,6 +13,7 @@
 #include "qhux.h"
 #include "qmainapplicationwindow.h"
 #include "qpluginmanager.h"
+#include "qsystemreport.h"
 #include "qquickaccessitems.h"
 #include "qquickaccessmanager.h"
 #include "qwindowmanager.h"
@@ -284,11 +285,27 @@ TEST(QuickAccessLayouts, TheDevicesGroupIsWrittenFlatSoEveryNumberRunsItsOwnRow)
         }
         EXPECT_EQ(rows, c.ids);
     }
-    // The first entry keeps its text.
+    // An entry is the layout's "object", "text" and "icon"; the catalogue's other attributes stay.
+    QDomDocument catalogue;
+    ASSERT_TRUE(catalogue.setContent(QStringLiteral("<item object='layoutGroup.kols.1'><item text='A' "
+                                                    "object='layout.grid2x2c4.a' type='grid2x2c4' "
+                                                    "icon='star' time='7'/></item>")));
     QDomDocument out;
     QDomElement parent = out.createElement("item");
-    QQuickAccessItemLayouts::writeGroup(root, "kols.1", parent);
-    EXPECT_EQ(parent.firstChildElement().attribute("text"), "A");
+    QQuickAccessItemLayouts::writeGroup(catalogue.documentElement(), "kols.1", parent);
+    ASSERT_EQ(parent.childNodes().count(), 1);
+    const QDomElement written = parent.firstChildElement();
+    EXPECT_EQ(written.attributes().count(), 3);
+    EXPECT_EQ(written.attribute("object"), "layout.grid2x2c4.a");
+    EXPECT_EQ(written.attribute("text"), "A");
+    EXPECT_EQ(written.attribute("icon"), "star");
+
+    // Written into a list inside the group itself, the walk does not meet what it wrote.
+    QDomDocument same = tree.cloneNode(true).toDocument();
+    QDomElement inside = same.createElement("list");
+    findObjectElement(same.documentElement(), "layoutGroup.kols.1").appendChild(inside);
+    EXPECT_EQ(QQuickAccessItemLayouts::writeGroup(same.documentElement(), "kols.1", inside), cases[0].ids);
+    EXPECT_EQ(inside.childNodes().count(), cases[0].ids.size());
 }
 
 namespace {
