@@ -43,9 +43,11 @@ int32_t CImplArchiveReader::Seek(int64_t time) noexcept
     m_ready = 0;
     for (int32_t round = 0; round < SeekRounds; ++round) {
         IArchive::FILE_STRUCT row{};
-        if (!m_cursor.Seek(time, row) || !openRow(row))
+        if (!m_cursor.Seek(time, row))
             break;
-        if (m_file.Seek(time, m_direction)) {
+        // A file that cannot be read (a recycled file whose new header had not landed when the
+        // recording was cut off, or a damaged one) holds nothing, as a gap does.
+        if (openRow(row) && m_file.Seek(time, m_direction)) {
             m_ready = 1;
             break;
         }
@@ -76,8 +78,10 @@ bool CImplArchiveReader::readRecord(Record& r, bool keyOnly, int32_t steps)
         if (step == steps)
             break;
         IArchive::FILE_STRUCT row{};
-        if (!m_cursor.Next(row) || !openRow(row))
+        if (!m_cursor.Next(row))
             return false;
+        openRow(row); // one that cannot be read is passed by as an empty one
+
     }
     return false;
 }

@@ -1,5 +1,7 @@
 // Readers of recorded channels over files made by the recorder: seeking (gaps included), reading
 // across files, the frame prefix, raw records, the merging reader's switches and the record object.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "fakestrongboxhost.h"
@@ -141,6 +143,29 @@ TEST_F(ReaderFixture, PlainReaderSeeksAndReadsAcrossFiles)
     EXPECT_EQ(kind, 1);
     EXPECT_EQ(payload.bytes.size(), 308u);
     EXPECT_TRUE(extra.bytes.empty());
+    r->Release();
+}
+
+TEST_F(ReaderFixture, AFileThatCannotBeReadIsPassedByAsAGap)
+{
+    // Between two recordings a file of the channel without a media header: a recycled file whose
+    // new header had not landed when the recording program was killed.
+    record(3, T0, {{1, 0}, {2, 1}, {1, 10}, {2, 11}});
+    IArchive::FILE_STRUCT cut{T0 + 50 * Tenth, 0, 3, 0, 0};
+    sbtest::writeFile(location.FileName(cut), "");
+    ASSERT_EQ(::truncate(location.FileName(cut).c_str(), 1 << 20), 0);
+    ASSERT_EQ(location.IndexDb().AddFiles(&cut, 1, nullptr), 1);
+    record(3, T0 + 100 * Tenth, {{1, 0}, {2, 1}});
+    IArchiveReader* r = CreateArchiveReader(nullptr, 3, &location, false);
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(r->Seek(T0 + 10 * Tenth), 1);
+    std::vector<Got> all = readAll(r, T0), want = {{10, 1, 3}, {11, 2, 3}, {100, 1, 3}, {101, 2, 3}};
+    EXPECT_TRUE(all == want) << "reading goes on in the file after it";
+    ASSERT_EQ(r->Seek(T0 + 60 * Tenth), 1) << "a time after its start: the end of the file before it";
+    all = readAll(r, T0);
+    ASSERT_FALSE(all.empty());
+    EXPECT_LT(all[0].tenths, 50);
+    EXPECT_EQ(all.back().tenths, 101);
     r->Release();
 }
 
