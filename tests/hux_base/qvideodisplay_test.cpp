@@ -61,7 +61,13 @@ public:
         });
         return wanted;
     }
-    void render() override { note([&] { ++renders; }); }
+    void render() override
+    {
+        note([&] {
+            ++renders;
+            lastTick = *m_display->timer();
+        });
+    }
     void resized() override { note([&] { ++resizes; }); }
     void areasChanged() override { note([&] { ++rebuilds; }); }
     void stop() override { note([&] { ++stops; }); }
@@ -79,6 +85,7 @@ public:
     // Ticks that asked the layer, and what it answers (a layer that cannot tell wants every tick).
     int asks = 0;
     bool redraw = true;
+    qint64 lastTick = 0;
     std::vector<std::pair<int, int>> frames;
     bool offVideoThread = false;
     bool consume = false;
@@ -240,8 +247,14 @@ TEST_F(VideoDisplayTest, AreasChannelsAndFramesOfATwoByTwoLayout)
     EXPECT_EQ(display->videoAreas(), (QList<int> { 0, 1, 2 }));
 
     // The area's fade runs on the tick counter: 0.4 up to 1.0 in 30 ticks.
-    const qint64 startTick = *display->timer();
-    ASSERT_TRUE(layer->waitFor([&] { return *display->timer() >= startTick + 31; }));
+    // The counter advances under the display's lock, as layers read it; the layer notes it in each
+    // render (waiting under the layer's lock must not take the display's: a tick holds it there).
+    qint64 startTick = 0;
+    {
+        QMutexLocker lock(display->mutex());
+        startTick = *display->timer();
+    }
+    ASSERT_TRUE(layer->waitFor([&] { return layer->lastTick >= startTick + 31; }));
     EXPECT_EQ(display->areaOpacity(0), 1.0);
 
     layer->consume = true;
