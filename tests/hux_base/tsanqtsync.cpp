@@ -1,9 +1,16 @@
 // Under ThreadSanitizer this program's calls into QMutex, QWaitCondition and QSemaphore go through
 // these wrappers (the linker's --wrap, set in CMakeLists.txt), which tell the sanitizer about each
-// lock, unlock and hand-over. Qt is not instrumented, so without them every access guarded by a QMutex (the video
-// display's lock, which layers take on the GUI thread) looked unsynchronised, and the only way to
-// silence those reports was a suppression that also hid every real race on a QThread.
+// lock, unlock and hand-over. Qt is not instrumented: without them every access guarded by a
+// QMutex (the video display's lock, which layers take on the GUI thread) looks unsynchronised.
 #if defined(__SANITIZE_THREAD__)
+#define HUX_TSAN_WRAPPERS 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define HUX_TSAN_WRAPPERS 1
+#endif
+#endif
+
+#if defined(HUX_TSAN_WRAPPERS)
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QMutex>
