@@ -63,8 +63,8 @@ protected:
     void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
 
 private:
-    // The icon square, its shadow and picture, and the label, as the Parts below draw them straight
-    // on the painter; the cached forms draw the same from pictures made once.
+    // The icon square with its shadow and picture, and the label: drawn straight on the painter, or
+    // from pictures made once that hold the same drawing.
     QRect pieRect() const;
     void paintCone(QPainter* painter);
     void paintIcon(QPainter* painter, const QPointF& shadow);
