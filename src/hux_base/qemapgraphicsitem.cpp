@@ -93,7 +93,8 @@ void drawPicture(QPainter* painter, const QRectF& target, const QPixmap& picture
 // picture, which costs more than a short label.
 QImage& labelScratch(const QSizeF& size, qreal scale, const QPaintDevice* device)
 {
-    static QImage scratch;
+    // Never deleted: at exit it would tear its paint engine down after the application is gone.
+    static QImage& scratch = *new QImage;
     const QSize pixels(std::max(1, qCeil(size.width() * scale - 1e-6)), std::max(1, qCeil(size.height() * scale - 1e-6)));
     if (scratch.size() != pixels || (device && (scratch.logicalDpiX() != device->logicalDpiX()
                                                    || scratch.logicalDpiY() != device->logicalDpiY())))
