@@ -13,6 +13,7 @@
 #include "qcorecallbackqueued.h"
 #include "qcorefunction.h"
 #include "qvideodisplayfactory.h"
+#include "qvideorenderergl.h"
 #include "videorendererglinterface.h"
 #include "windowmanagerinterface.h"
 
@@ -40,6 +41,7 @@ QVideoDisplay::QVideoDisplay(HuxInterface* app, IfTaskScheduler* thread, VideoRe
     , m_thread(thread)
     , m_renderer(renderer)
     , m_glRenderer(dynamic_cast<VideoRendererGlInterface*>(renderer))
+    , m_publisher(dynamic_cast<QVideoRendererGl*>(renderer))
     , m_settings(settings)
     , m_clock(app && app->cmdLine()
                   ? app->cmdLine()->value(QStringLiteral("refreshInterval"), QVideoDisplayClock::DefaultInterval).toInt()
@@ -87,6 +89,7 @@ QVideoDisplay::~QVideoDisplay()
     delete m_renderer;
     m_renderer = nullptr;
     m_glRenderer = nullptr;
+    m_publisher = nullptr;
 }
 
 bool QVideoDisplay::addLayer(VideoLayerInterface* layer)
@@ -202,8 +205,13 @@ void QVideoDisplay::tick()
         // A tick that would draw the same picture again draws nothing: with software OpenGL every
         // scene costs passes over the whole display. The clock runs on, so animations keep their
         // pace, and the scene of the last tick that drew is still presented.
-        const bool draw = needsDrawing();
-        if (m_glRenderer && m_unpresented) {
+        // A scene waits for its present while the widget has not shown the one presented before:
+        // presenting would replace that one unseen, and so would every scene drawn meanwhile (work
+        // a software rasterizer takes from the widget's own passes). The tick waits; what changed
+        // stays noted for the next one.
+        const bool widgetBehind = m_unpresented && m_publisher && !m_publisher->isPublishedShown();
+        const bool draw = !widgetBehind && needsDrawing();
+        if (m_glRenderer && m_unpresented && !widgetBehind) {
             m_glRenderer->present();
             m_unpresented = false;
         }

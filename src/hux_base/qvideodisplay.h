@@ -26,6 +26,7 @@ class HuxInterface;
 class IfTaskScheduler;
 class GridLayoutSettingsInterfaceEx;
 class VideoRendererGlInterface;
+class QVideoRendererGl;
 
 // A video display: the tiles of one grid layout, fed by one channel helper per video area and
 // drawn by a stack of layers with the renderer on the display's video thread, on a fixed clock.
@@ -180,6 +181,8 @@ private:
     QNotify m_resizeNotifier;
     VideoRendererInterface* m_renderer;
     VideoRendererGlInterface* m_glRenderer;
+    // The same renderer when it publishes to a widget.
+    QVideoRendererGl* m_publisher;
     GridLayoutSettingsInterfaceEx* m_settings;
     VideoDisplayLayoutInterface* m_layout = nullptr;
     QList<VideoLayerInterface*> m_layers;

@@ -332,6 +332,12 @@ void QVideoRendererGl::makeFramebuffers()
     const QSize pixels(qMax(1, m_size.width() * m_ratio), qMax(1, m_size.height() * m_ratio));
     for (auto*& fbo : m_fbo) {
         fbo = new QOpenGLFramebufferObject(pixels);
+        // The widget shows the picture pixel for pixel: nearest sampling gives the same pixels, and a
+        // software rasterizer does a quarter of the reads of a linear one.
+        glBindTexture(GL_TEXTURE_2D, fbo->texture());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glBindTexture(GL_TEXTURE_2D, 0);
         fbo->bind();
         glClearColor(0, 0, 0, 0);
         glClear(GL_COLOR_BUFFER_BIT);
@@ -657,6 +663,12 @@ void QVideoRendererGl::present()
         QMetaObject::invokeMethod(m_widget, "update", Qt::QueuedConnection);
 }
 
+bool QVideoRendererGl::isPublishedShown() const
+{
+    QMutexLocker lock(&m_presentLock);
+    return !m_readyIsNew || !m_widget;
+}
+
 int QVideoRendererGl::presentedCount() const
 {
     QMutexLocker lock(&m_presentLock);
@@ -669,6 +681,7 @@ bool QVideoRendererGl::drawPresented(QOpenGLTextureBlitter* blitter)
     if (!blitter || !current)
         return false;
     QOpenGLFunctions* f = current->functions();
+    // Opaque alpha under the picture, whose own alpha (the scene's clear leaves 0) is not copied.
     f->glClearColor(0, 0, 0, 1);
     f->glClear(GL_COLOR_BUFFER_BIT);
     QMutexLocker reading(&m_readLock);

@@ -75,6 +75,8 @@ public:
     bool drawPresented(QOpenGLTextureBlitter* blitter);
     // How many pictures present() published.
     int presentedCount() const;
+    // Whether the widget took the newest published picture (or none waits); true without a widget.
+    bool isPublishedShown() const;
 
     // For the textures (video thread).
     bool makeCurrent();

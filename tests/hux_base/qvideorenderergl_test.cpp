@@ -773,6 +773,23 @@ TEST(VideoRendererGlPresentChild, DISABLED_TheDisplayReportsItsRendererAndPresen
         display.update();
         EXPECT_EQ(settle(), drawn + 1);
         EXPECT_EQ(renderer->presentedCount(), drawn + 1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return renderer->isPublishedShown(); }, 5000));
+
+        // While the widget does not take the presented scene, the next one is drawn but not presented
+        // (it would replace the first unseen), and no more are drawn.
+        host.renderer = nullptr;
+        display.update();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return renderer->presentedCount() == drawn + 2; }, 5000));
+        display.update();
+        EXPECT_EQ(settle(), drawn + 3);
+        display.update();
+        EXPECT_EQ(settle(), drawn + 3);
+        EXPECT_EQ(renderer->presentedCount(), drawn + 2);
+        // The widget shows it: the waiting scene is presented and the last change drawn.
+        host.renderer = renderer;
+        host.update();
+        EXPECT_EQ(settle(), drawn + 4);
+        EXPECT_EQ(renderer->presentedCount(), drawn + 4);
         host.renderer = nullptr;
     }
     thread.stop();
