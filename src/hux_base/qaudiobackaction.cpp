@@ -109,19 +109,37 @@ void QAudioBackAction::bind(const QString& name)
         m_callbacks->connectEmpty(m_channel->connectionNotify(), this, &QAudioBackAction::onConnectionChanged);
         if (IfNotify* sessions = m_channel->sessionNotify())
             m_callbacks->connectEmpty(sessions, this, &QAudioBackAction::onSessionChanged);
-        if (IfAudioBackGetSounds* request = createCmd<IfAudioBackGetSounds>(m_app)) {
-            m_soundRequest = request;
-            m_callbacks->connectEmpty(request->notifier(), this, &QAudioBackAction::onSounds);
-            m_channel->send(request);
-        }
+        requestSounds();
     }
     onConnectionChanged();
 }
 
+void QAudioBackAction::requestSounds()
+{
+    if (m_soundRequest) {
+        m_callbacks->disconnect(m_soundRequest->notifier());
+        m_soundRequest->cancel();
+        m_soundRequest->release();
+        m_soundRequest = nullptr;
+    }
+    m_soundsAskedServed = isChannelConnected();
+    if (IfAudioBackGetSounds* request = createCmd<IfAudioBackGetSounds>(m_app)) {
+        m_soundRequest = request;
+        m_callbacks->connectEmpty(request->notifier(), this, &QAudioBackAction::onSounds);
+        m_channel->send(request);
+    }
+}
+
 void QAudioBackAction::onConnectionChanged()
 {
-    // A hidden QAction cannot be enabled, so the visibility goes first.
     const bool on = isChannelConnected();
+    // Asked while nobody served the channel (an action made before its camera connected, or across
+    // a reconnection), the clips were answered as none: the served channel is asked again.
+    if (!on)
+        m_soundsAskedServed = false;
+    else if (!m_soundsAskedServed)
+        requestSounds();
+    // A hidden QAction cannot be enabled, so the visibility goes first.
     if (m_autoHide)
         setVisible(on);
     setEnabled(on);

@@ -49,6 +49,7 @@ public slots:
 private:
     void bind(const QString& name);
     void unbind();
+    void requestSounds();
     void onConnectionChanged();
     void onSessionChanged();
     void onSounds();
@@ -71,6 +72,8 @@ private:
     bool m_phase = false;
     bool m_autoHide = false;
     bool m_followCurrent = false;
+    // The clips were last asked while the channel was served.
+    bool m_soundsAskedServed = false;
     qint64 m_lastVoice = 0;
     std::function<qint64()> m_clock;
 };

@@ -38,21 +38,13 @@ public:
             if (!m_cameras.back()->start(true, recording(i)))
                 return false;
         }
-        m_app.reset(new QApp(m_dir.path(),
-            { QStringLiteral("hux"), QStringLiteral("-settings_path"), m_dir.path() + "/settings",
-                QStringLiteral("-log_path"), m_dir.path() + "/logs" },
-            QStringLiteral("hux"), false, false, onviftest::makers()));
-        if (before && !before(m_app.get()))
-            return false;
-        auto* plugins = m_app->pluginManager();
-        if (!plugins->addObject(new QCorePluginHardwareManager(QStringLiteral("hux"), 4, true))
-            || !plugins->addObject(new QCorePluginNetworkHttp()) || !plugins->addObject(new QCorePluginNetworkRtsp())
-            || !plugins->addObject(new QCorePluginHardwareOnvif(QStringLiteral("hux"))))
-            return false;
-        if (after && !after(m_app.get()))
-            return false;
-        m_app->init();
-        return m_app->coreConnectionManager()->connect(QStringLiteral("server1"), QString(), QString());
+        return startEngine(before, after);
+    }
+    // A new engine on the same settings, the cameras running on.
+    bool restart(const std::function<bool(QApp*)>& before = {}, const std::function<bool(QApp*)>& after = {})
+    {
+        stop();
+        return startEngine(before, after);
     }
     void stop()
     {
@@ -80,6 +72,28 @@ public:
         const QIfPtr<IfMsgBase> held = QIfPtr<IfMsgBase>::adopt(raw);
         return QIfPtr<If>::adopt(typed);
     }
+
+private:
+    bool startEngine(const std::function<bool(QApp*)>& before, const std::function<bool(QApp*)>& after)
+    {
+        m_app.reset(new QApp(m_dir.path(),
+            { QStringLiteral("hux"), QStringLiteral("-settings_path"), m_dir.path() + "/settings",
+                QStringLiteral("-log_path"), m_dir.path() + "/logs" },
+            QStringLiteral("hux"), false, false, onviftest::makers()));
+        if (before && !before(m_app.get()))
+            return false;
+        auto* plugins = m_app->pluginManager();
+        if (!plugins->addObject(new QCorePluginHardwareManager(QStringLiteral("hux"), 4, true))
+            || !plugins->addObject(new QCorePluginNetworkHttp()) || !plugins->addObject(new QCorePluginNetworkRtsp())
+            || !plugins->addObject(new QCorePluginHardwareOnvif(QStringLiteral("hux"))))
+            return false;
+        if (after && !after(m_app.get()))
+            return false;
+        m_app->init();
+        return m_app->coreConnectionManager()->connect(QStringLiteral("server1"), QString(), QString());
+    }
+
+public:
     // Sends a command to an object and waits for it; the state, or -1 without such an object. With
     // no user it is one of this workstation's own.
     int send(const QString& name, IfCmdBase* command, IfUnknownObject* user = nullptr)

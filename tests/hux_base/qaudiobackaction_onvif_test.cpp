@@ -62,9 +62,7 @@ protected:
             HUX_SKIP_WITHOUT_TOOL() << error.toStdString();
         if (!onviftest::haveTools() || QStandardPaths::findExecutable(QStringLiteral("sox")).isEmpty())
             HUX_SKIP_WITHOUT_TOOL() << "python3-gi with GStreamer's RTSP server, curl or sox is missing";
-        ASSERT_TRUE(m_engine.start(2, {}, [](QApp* app) {
-            return app->pluginManager()->addObject(new QCorePluginAudioMicrophone(QStringLiteral("localAudio"), 0));
-        }));
+        ASSERT_TRUE(m_engine.start(2, {}, addMicrophone));
         m_admin = QIfPtr<FakeUser>(new FakeUser);
         m_admin->allowAccess(QStringLiteral("hux"));
         m_admin->setAdmin(QStringLiteral("hux"));
@@ -76,6 +74,10 @@ protected:
     {
         m_hux.mic = nullptr;
         m_microphone.reset();
+    }
+    static bool addMicrophone(QApp* app)
+    {
+        return app->pluginManager()->addObject(new QCorePluginAudioMicrophone(QStringLiteral("localAudio"), 0));
     }
     // The clip library of a back channel, filled as its configuration view does: sox's sine at half
     // scale, 8 kHz 16-bit mono.
@@ -245,4 +247,35 @@ TEST_F(BackChannelClipsOnAnOnvifCamera, AClipPlayedWhileTalkingToAnotherCameraEn
     const QIfPtr<IfAudioBackChannel> gateSpeaker = channel(gate);
     ASSERT_TRUE(gateSpeaker);
     expectHeard(0, gateSpeaker.get(), bell);
+}
+
+TEST_F(BackChannelClipsOnAnOnvifCamera, TheStoredClipsAreListedAndPlayedAgainAfterARestart)
+{
+    const QString back = m_engine.addTalker(0, m_admin.get());
+    ASSERT_FALSE(back.isEmpty()) << "the camera publishes no back channel";
+    const Clip bell { "Bell", 1.5, 1000 };
+    const Clip chime { "Chime", 1.0, 440 };
+    store(back, bell);
+    store(back, chime);
+
+    // The next engine on the same settings: the camera comes back with its back channel, the
+    // library with its clips.
+    ASSERT_TRUE(m_engine.restart({}, addMicrophone));
+    m_hux.coreApp = m_engine.app();
+    ASSERT_TRUE(OnvifBackChannelEngine::waitFor(
+        [&] { return m_engine.backChannels(m_admin.get()).contains(back); }, QDeadlineTimer(30000)))
+        << qPrintable(m_engine.backChannels(m_admin.get()).join(' '));
+    m_microphone.reset(new QAudioMicrophoneManager(&m_hux));
+    m_hux.mic = m_microphone.get();
+    // Made at once, as a stored tool area makes it at start-up: the camera is not connected yet,
+    // and the clips are asked again once it is.
+    QAudioBackAction action(&m_hux, back, {}, nullptr);
+    ASSERT_TRUE(OnvifBackChannelEngine::waitFor(
+        [&] { return action.isEnabled() && entries(action) == QStringList({ "Bell", "Chime" }); },
+        QDeadlineTimer(20000)))
+        << qPrintable(entries(action).join(", "));
+    const QIfPtr<IfAudioBackChannel> speaker = channel(back);
+    ASSERT_TRUE(speaker);
+    click(action, QStringLiteral("Chime"));
+    expectHeard(0, speaker.get(), chime);
 }

@@ -225,6 +225,32 @@ TEST_F(AudioBackActionTest, TheClipMenuFollowsTheChannelsReply)
     }
 }
 
+TEST_F(AudioBackActionTest, TheClipsAreAskedAgainWhenTheChannelComesToBeServed)
+{
+    // Made before its camera connected: nobody answers for the channel, so no clips yet.
+    QAudioBackAction action(&hux, kBack, {}, nullptr);
+    settle();
+    EXPECT_FALSE(action.isEnabled());
+    EXPECT_EQ(entries(action), QStringList({ "No predefined sound clips (off)|" }));
+
+    std::unique_ptr<FakeIoProvider> provider = provideBack({ "Bell" });
+    settle();
+    EXPECT_TRUE(action.isEnabled());
+    EXPECT_EQ(provider->received(), QStringList({ "AudioBackGetSounds" }));
+    EXPECT_EQ(entries(action), QStringList({ "Bell|Bell" }));
+
+    // A reconnection asks once more, and the menu shows the library as it is now.
+    ASSERT_TRUE(provider->unbind());
+    settle();
+    EXPECT_FALSE(action.isEnabled());
+    std::unique_ptr<FakeIoProvider> again = provideBack({ "Bell", "Chime" });
+    settle();
+    EXPECT_EQ(again->received(), QStringList({ "AudioBackGetSounds" }));
+    EXPECT_EQ(entries(action), QStringList({ "Bell|Bell", "Chime|Chime" }));
+    ASSERT_TRUE(again->unbind());
+    settle();
+}
+
 TEST_F(AudioBackActionTest, AnUnknownOrUnservedChannelIsDisabledAndHiddenOnlyWhenAsked)
 {
     QAudioBackAction plain(&hux, kBack, {}, nullptr);
