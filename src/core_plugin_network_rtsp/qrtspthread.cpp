@@ -35,9 +35,11 @@ QRtspThread::~QRtspThread()
 void QRtspThread::setRunning(bool on)
 {
     m_running.store(on);
-    if (!on)
-        if (QRtspTaskScheduler* s = m_wakeTarget.load())
-            s->wakeUp();
+    if (on)
+        return;
+    std::lock_guard<std::mutex> lock(m_wakeMutex);
+    if (m_wakeTarget)
+        m_wakeTarget->wakeUp();
 }
 
 void QRtspThread::forward(IfNetworkRtspSessionStateNotify* param)
@@ -57,7 +59,10 @@ void QRtspThread::run()
     m_environment = std::make_unique<QRtspEnvironment>(*m_scheduler, m_app);
     m_callback = std::make_unique<QCoreCallback>(static_cast<IfTaskScheduler*>(m_scheduler.get()));
     m_callback->connect(&m_notify, this, &QRtspThread::onState);
-    m_wakeTarget.store(m_scheduler.get());
+    {
+        std::lock_guard<std::mutex> lock(m_wakeMutex);
+        m_wakeTarget = m_scheduler.get();
+    }
     {
         std::lock_guard<std::mutex> lock(m_startMutex);
         m_startSignalled = true;
@@ -98,7 +103,10 @@ void QRtspThread::cleanup()
     m_sessions.clear();
     m_callback->disconnectAll();
     m_callback.reset();
-    m_wakeTarget.store(nullptr);
+    {
+        std::lock_guard<std::mutex> lock(m_wakeMutex);
+        m_wakeTarget = nullptr;
+    }
     m_environment.reset();
     m_scheduler.reset();
 }

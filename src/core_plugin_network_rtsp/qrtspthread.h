@@ -68,6 +68,9 @@ private:
     QRtspSessionManager* const m_manager;
     QVector<QRtspSession*> m_sessions;
     std::atomic<int> m_sessionCount { 0 };
-    std::atomic<QRtspTaskScheduler*> m_wakeTarget { nullptr };
+    // The scheduler to wake while the loop runs. Guarded, so a stop from another thread never wakes a
+    // scheduler the thread is deleting once the loop has ended.
+    std::mutex m_wakeMutex;
+    QRtspTaskScheduler* m_wakeTarget = nullptr;
     QNotify m_notify;
 };

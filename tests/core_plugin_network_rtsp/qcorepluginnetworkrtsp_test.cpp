@@ -4,6 +4,7 @@
 #include "fakelog.h"
 #include "fakeobjectmanager.h"
 #include "qcorepluginnetworkrtsp.h"
+#include "qrtspsessionmanager.h"
 #include "qrtspthread.h"
 #include "rtsptesting.h"
 
@@ -160,4 +161,27 @@ TEST(QCorePluginNetworkRtspTest, NameInterfacesAndUnstartedUse)
     EXPECT_EQ(plugin.sessionState(0), 0);
     EXPECT_EQ(plugin.sessionOptions(3).port, 554);
     EXPECT_TRUE(capture.contains(QStringLiteral("Q_ASSERTL(m_started)")));
+}
+
+// Stops from two threads at once, racing the loop's end: each wakes the scheduler only while the
+// loop still owns it. The window in which a wake-up could reach a deleted scheduler is too narrow
+// to hit on purpose; ASan reports it in a round that does.
+TEST(QRtspThreadTest, StopsFromTwoThreadsWhileTheLoopEndsTouchNothingFreed)
+{
+    FakeLog log;
+    FakeObjectManager objects;
+    QFakeClockScheduler mainThread;
+    FakeApp app;
+    app.setLog(&log);
+    app.setObjects(&objects);
+    app.setMainThread(&mainThread);
+    QRtspSessionManager manager;
+    for (int round = 0; round < 200; ++round) {
+        QRtspThread thread(&app, 0, &manager, 0, 7);
+        std::thread other([&] { thread.setRunning(false); });
+        thread.setRunning(false);
+        other.join();
+        ASSERT_TRUE(thread.wait(10000));
+        EXPECT_EQ(thread.sessionCount(), 0);
+    }
 }
