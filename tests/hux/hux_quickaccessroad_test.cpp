@@ -2,10 +2,11 @@
 // profile's shortcut settings opens the quick-access dialog on the window list, a typed number
 // minimises or restores that openbox window, the dialog dragged elsewhere opens there again after the
 // program is ended and started anew; and a key bound to a virtual output switches it with the wait's
-// log line.
+// log line, the outputs list showing the state the output reported.
 
 #include "huxcolourdesk.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QRegularExpression>
 
 using huxcolourdesk::ColourDesk;
@@ -166,6 +167,32 @@ std::string windowsOf(const QString& display)
     return ::testing::AssertionSuccess();
 }
 
+// The pictures of the output's two states: no other part of the desk has these colours.
+const QRgb kOnColour = qRgb(255, 0, 255);
+const QRgb kOffColour = qRgb(0, 255, 255);
+
+// An icon of that colour within the rectangle of the screen: at least half of a 20 x 20 picture.
+bool waitForIcon(const WindowManagerProcess& openbox, const QRect& area, QRgb colour, int msec = 15000)
+{
+    const auto shown = [&](const QImage& shot) {
+        int pixels = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                if (shot.valid(x, y) && huxcolourdesk::nearColour(shot.pixel(x, y), colour))
+                    ++pixels;
+            }
+        }
+        return pixels >= 200;
+    };
+    QDeadlineTimer deadline(msec);
+    QImage shot = openbox.screenshot();
+    while (!shown(shot) && !deadline.hasExpired()) {
+        QThread::msleep(200);
+        shot = openbox.screenshot();
+    }
+    return shown(shot);
+}
+
 // The dialog shown with its corner there (a corner read while it hides would read as none).
 bool waitForCorner(const QString& display, QPoint corner, int msec = 10000)
 {
@@ -203,8 +230,18 @@ TEST(HuxQuickAccessRoad, AKeyOpensTheWindowListWhoseNumbersActOnTheWindowsAndThe
         QSettings keys(desk.settingsPath() + "/local/keyboardShortcuts.ini", QSettings::IniFormat);
         keys.setValue("keyboardShortcuts.default/actions",
             QVariantMap { { QString::number(Qt::Key_F12), "QuickAccessAction.monitors" },
+                { QString::number(Qt::Key_F10), "QuickAccessAction.quickoutputs" },
+                { QString::number(Qt::Key_F9), "QuickAccessAction.quickcurrentdevice" },
                 { QString::number(Qt::Key_F11), output } });
         keys.setValue("keyboardShortcuts.default/modified", 1);
+    }
+    // The output's two state pictures, as an installation may ship them in the program's icons.
+    ASSERT_TRUE(QDir().mkpath(desk.programFolder() + "/icons"));
+    for (const auto& picture : { qMakePair(QStringLiteral("on_output"), kOnColour),
+             qMakePair(QStringLiteral("off_output"), kOffColour) }) {
+        QImage image(32, 32, QImage::Format_RGB32);
+        image.fill(picture.second);
+        ASSERT_TRUE(image.save(desk.programFolder() + "/icons/" + picture.first + ".png"));
     }
 
     QPoint moved;
@@ -290,16 +327,29 @@ TEST(HuxQuickAccessRoad, AKeyOpensTheWindowListWhoseNumbersActOnTheWindowsAndThe
         ASSERT_TRUE(xdotool(display, { "key", "Escape" }));
         ASSERT_TRUE(waitForDialog(display, false));
 
+        // The outputs list is the current server's: the local device, entry 1 of the devices list.
+        ASSERT_TRUE(openDialog(display, "F9")) << describe(hux);
+        ASSERT_TRUE(typeInDialog(display, "1"));
+        ASSERT_TRUE(xdotool(display, { "key", "Return" }));
+        ASSERT_TRUE(waitForDialog(display, false));
         // The output's key sends "SetOutput" and waits for it, its result in the GUI log, at each
-        // press: on, then off again. A press whose line did not come in the whole wait reached no
-        // window (as in openDialog) and is made again.
+        // press: on, then off again; the outputs list shows the state the virtual output reported.
+        // A press whose line did not come in the whole wait reached no window (as in openDialog)
+        // and is made again.
         const QString line = QStringLiteral("Command 'SetOutput', result code is %1 ")
                                  .arg(QStringLiteral("The operation completed successfully."));
-        for (int press = 1; press <= 2; ++press) {
-            bool logged = false;
-            for (int attempt = 0; attempt < 3 && !logged; ++attempt)
-                logged = keyOnDesk1(display, "F11") && waitForLines(hux, line, since, press, 15000);
-            EXPECT_TRUE(logged) << "press " << press << "\n" << describe(hux);
+        const QRect list(moved + QPoint(-10, 40), QSize(420, 120));
+        for (int press = 0; press <= 2; ++press) {
+            if (press > 0) {
+                bool logged = false;
+                for (int attempt = 0; attempt < 3 && !logged; ++attempt)
+                    logged = keyOnDesk1(display, "F11") && waitForLines(hux, line, since, press, 15000);
+                EXPECT_TRUE(logged) << "press " << press << "\n" << describe(hux);
+            }
+            ASSERT_TRUE(openDialog(display, "F10")) << describe(hux);
+            EXPECT_TRUE(waitForIcon(openbox, list, press == 1 ? kOnColour : kOffColour)) << "press " << press;
+            ASSERT_TRUE(xdotool(display, { "key", "Escape" }));
+            ASSERT_TRUE(waitForDialog(display, false));
         }
 
         hux.signal(SIGTERM);
