@@ -101,10 +101,10 @@ std::string activeWindow(const QString& display)
     return xtool(display, "xdotool", { "getactivewindow", "getwindowname" }).trimmed().toStdString();
 }
 
-// A quick-access key on Desk 1, and the dialog shown. A window just shown may still take the
-// activation it asked for at its first show right after Desk 1 took it, and a key sent while the
-// keyboard moves over reaches no window: the key is pressed again, after the whole wait, when no
-// dialog came (a second press on a dialog that is only late would close it).
+// A quick-access key on Desk 1, and the dialog shown. Now and then the other window takes the
+// activation back just after Desk 1 took it, and the key then reaches no shortcut: it is pressed
+// again, after the whole wait, when no dialog came (a second press on a dialog that is only late
+// would close it).
 bool openDialog(const QString& display, const QString& key = QStringLiteral("F12"))
 {
     for (int attempt = 0; attempt < 3; ++attempt) {
