@@ -204,11 +204,11 @@ void QVideoDisplay::tick()
         QMutexLocker lock(&m_mutex);
         // A tick that would draw the same picture again draws nothing: with software OpenGL every
         // scene costs passes over the whole display. The clock runs on, so animations keep their
-        // pace, and the scene of the last tick that drew is still presented.
-        // A scene waits for its present while the widget has not shown the one presented before:
-        // presenting would replace that one unseen, and so would every scene drawn meanwhile (work
-        // a software rasterizer takes from the widget's own passes). The tick waits; what changed
-        // stays noted for the next one.
+        // pace, and the scene of the last tick that drew is still presented. That scene waits for
+        // its present while the widget has not shown the one presented before: presenting would
+        // replace that one unseen, and so would every scene drawn meanwhile (work a software
+        // rasterizer takes from the widget's own passes). The tick then waits; what changed stays
+        // noted for the next one.
         const bool widgetBehind = m_unpresented && m_publisher && !m_publisher->isPublishedShown();
         const bool draw = !widgetBehind && needsDrawing();
         if (m_glRenderer && m_unpresented && !widgetBehind) {
@@ -431,12 +431,12 @@ bool QVideoDisplay::handleEvent(QEvent* e)
 {
     if (!m_started.load() || !e)
         return false;
-    // What a layer does with an event (a hover, a drag, a press) shows in the next tick.
+    bool consumed = false;
+    for (int i = m_layers.size() - 1; i >= 0 && !consumed; --i)
+        consumed = m_layers[i]->handleEvent(e);
+    // What a layer did with the event (a hover, a drag, a press) shows in the next tick.
     m_changed = true;
-    for (int i = m_layers.size() - 1; i >= 0; --i)
-        if (m_layers[i]->handleEvent(e))
-            return true;
-    return false;
+    return consumed;
 }
 
 QList<QAction*> QVideoDisplay::actions(const QPoint& pos, int area)
@@ -444,9 +444,9 @@ QList<QAction*> QVideoDisplay::actions(const QPoint& pos, int area)
     QList<QAction*> list;
     if (!m_started.load())
         return list;
-    m_changed = true;
     for (VideoLayerInterface* layer : m_layers)
         list += layer->actions(pos, area);
+    m_changed = true;
     Q_ASSERTL(list.removeAll(0) == 0);
     return list;
 }
