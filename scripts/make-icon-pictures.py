@@ -880,6 +880,8 @@ ICONS = {
     "up_right": arrow(45),
     "down_left": arrow(225),
     "down_right": arrow(135),
+    "zoom": magnifier,
+    "default": pointer,
     "zoom_in": lambda p: magnifier(p, "+"),
     "zoom_out": lambda p: magnifier(p, "-"),
     "iris_open": lambda p: aperture(p, 8),

@@ -175,6 +175,8 @@ const char* const GuiIconNames[] = {
     "audio", "play_music", "folder", "config", "sync", "database", "fisheye", "time", "add", "task",
     // scheduler items
     "server", "record_media", "lpr", "door", "counter", "vca", "pos", "backup", "alarm", "message",
+    // the input contexts' switches
+    "default", "ptz", "view", "zoom", "text",
 };
 
 TEST_F(BuiltInIconsTest, EveryNameTheGuiBuildsHasAPictureInEveryStateAndBadge)
