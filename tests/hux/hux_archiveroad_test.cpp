@@ -24,11 +24,11 @@ namespace hand = huxcolourdesk::hand;
 // server's page, the time bar's camera row (its strip below the row's header) and the archive
 // cursor's "Play Forward" and "Play Back".
 const QPoint kToolboxClose(514, 9);
-const QPoint kPlaybackTab(507, 17);
+const QPoint kPlaybackTab(829, 17);
 const QPoint kRecordedCell(700, 300);
 const QRect kBarRow(327, 897, 1534, 109);
-const QPoint kPlayForward(1172, 1058);
-const QPoint kPlayBack(1031, 1058);
+const QPoint kPlayForward(1093, 1049);
+const QPoint kPlayBack(1004, 1049);
 // The strip's colour where the recorder's map has no data.
 const QRgb kNoData = qRgb(0, 0, 0xc4);
 

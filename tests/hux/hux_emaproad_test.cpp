@@ -30,7 +30,7 @@ const QPoint kDrop(300, 200);
 // Places on the 1920 x 1080 screen of the maximised window: the application menu and its first entry
 // (in administrator mode the menu's title grows), the left panel item's "Add a new tab ..." button,
 // the type chooser of its dialog with the "E-maps" row, its OK, and the panel's tabs at its foot.
-const QPoint kApplicationMenu(1670, 26);
+const QPoint kApplicationMenu(1775, 26);
 const QPoint kEnterAdministrator(1780, 38);
 const QPoint kAddTab(15, 92);
 const QPoint kTabType(950, 459);
@@ -130,10 +130,12 @@ QRect waitForPicture(const WindowManagerProcess& desk, QImage* last, int msec = 
 }
 
 // The camera item at its place: the white icon square (its corners, where the icon leaves the
-// square's white) and the grey cone to its right, darker than the picture.
+// square's white), the camera picture's blue body in it (left of where a status badge may sit)
+// and the grey cone to its right, darker than the picture.
 struct ItemSeen
 {
     bool square = false;
+    bool picture = false;
     bool cone = false;
 };
 
@@ -142,6 +144,13 @@ ItemSeen itemOn(const QImage& shot, QPoint item)
     ItemSeen seen;
     const auto white = [&](QPoint p) { return huxcolourdesk::nearColour(huxcolourdesk::colourAt(shot, p), qRgb(255, 255, 255), 6); };
     seen.square = white(item + QPoint(2, 2)) && white(item + QPoint(29, 2)) && white(item + QPoint(2, 29));
+    int blue = 0;
+    for (int y = 12; y <= 22; ++y)
+        for (int x = 5; x <= 9; ++x) {
+            const QRgb c = huxcolourdesk::colourAt(shot, item + QPoint(x, y));
+            blue += qBlue(c) > qRed(c) + 60 && qBlue(c) > qGreen(c) + 30 ? 1 : 0;
+        }
+    seen.picture = blue >= 20;
     // Along the cone's axis, 60 and 150 px from its apex: the gradient's grey over the picture.
     bool cone = true;
     for (int d : { 60, 150 }) {
@@ -154,7 +163,8 @@ ItemSeen itemOn(const QImage& shot, QPoint item)
 
 std::string describe(const ItemSeen& seen)
 {
-    return std::string("square ") + (seen.square ? "seen" : "missing") + ", cone " + (seen.cone ? "seen" : "missing");
+    return std::string("square ") + (seen.square ? "seen" : "missing") + ", camera picture "
+        + (seen.picture ? "seen" : "missing") + ", cone " + (seen.cone ? "seen" : "missing");
 }
 
 bool waitForItem(const WindowManagerProcess& desk, QPoint item, QImage* last, int msec = 20000)
@@ -164,8 +174,8 @@ bool waitForItem(const WindowManagerProcess& desk, QPoint item, QImage* last, in
     do {
         *last = desk.screenshot();
         seen = itemOn(*last, item);
-    } while (!(seen.square && seen.cone) && !deadline.hasExpired() && (QThread::msleep(200), true));
-    return seen.square && seen.cone;
+    } while (!(seen.square && seen.picture && seen.cone) && !deadline.hasExpired() && (QThread::msleep(200), true));
+    return seen.square && seen.picture && seen.cone;
 }
 
 // The stored background of the root e-map anywhere under the settings.

@@ -21,7 +21,7 @@ const QRgb kYellow = qRgb(0xff, 0xff, 0);
 const int kLensChannel = 0;
 
 // The application menu's button in the header and its first entry.
-const QPoint kApplicationMenu(1670, 26);
+const QPoint kApplicationMenu(1775, 26);
 const QPoint kAdministratorEntry(1760, 38);
 // The tile's menu opened at the screen's centre: the lens choice "Fisheye lens", and once the
 // lens is a fisheye, "Panorama view" in the same row.

@@ -123,10 +123,10 @@ TEST(HuxSchedulerRoad, TheAdministratorsTaskShowsTheLayoutWhenCurlSwitchesTheOut
 
     // Configuration → "Enter administrator mode" of the application menu (no password is set) →
     // "Task scheduler" → "Add new task": "Door".
-    ASSERT_TRUE(click(display, { 698, 17 }));
-    ASSERT_TRUE(click(display, { 1670, 26 }));
+    ASSERT_TRUE(click(display, { 928, 17 }));
+    ASSERT_TRUE(click(display, { 1775, 26 }));
     ASSERT_TRUE(click(display, { 1779, 38 }));
-    ASSERT_TRUE(click(display, { 66, 195 }));
+    ASSERT_TRUE(click(display, { 66, 218 }));
     ASSERT_TRUE(click(display, { 1718, 1026 }));
     ASSERT_TRUE(waitForWindow(display, "Task info")) << (openbox.screenshot().save(desk.folder() + "/task.png"), "");
     ASSERT_TRUE(xdotool(display, { "type", "--delay", "50", "Door" }));

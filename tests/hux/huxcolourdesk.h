@@ -355,7 +355,7 @@ const QPoint kAddLayoutEntry(115, 238); // its menu's "Add layout"
 const QPoint kStandardLayouts(373, 239); // "Standard layouts", the first grid-type group
 const QPoint kGrid2x2(690, 238); // "2x2 grid, 4 cameras", the group's first type
 const QPoint kNewLayoutItem(140, 211); // the server's second layout: the one just added
-const QPoint kApplicationMenu(1593, 26);
+const QPoint kApplicationMenu(1775, 26);
 const QPoint kConfigurationTools(1690, 65); // the menu's second entry
 const QPoint kServerChooser(320, 117);
 const QPoint kLocalDevice(180, 132); // "Hux Client", the chooser's second row
