@@ -134,7 +134,7 @@ TEST(HuxSchedulerRoad, TheAdministratorsTaskShowsTheLayoutWhenCurlSwitchesTheOut
     QThread::msleep(1500);
 
     // "Show layout" dragged onto the actions: window.n0, L, "Permanently".
-    ASSERT_TRUE(drag(display, { 1704, 553 }, { 989, 791 }));
+    ASSERT_TRUE(drag(display, { 1726, 584 }, { 989, 791 }));
     ASSERT_TRUE(waitForWindow(display, "Show layout")) << (openbox.screenshot().save(desk.folder() + "/layout.png"), "");
     ASSERT_TRUE(click(display, { 982, 452 }));
     ASSERT_TRUE(click(display, { 760, 469 }));
@@ -143,7 +143,7 @@ TEST(HuxSchedulerRoad, TheAdministratorsTaskShowsTheLayoutWhenCurlSwitchesTheOut
     ASSERT_TRUE(click(display, { 1188, 546 }));
     // "Output state changed" dragged onto the events: virtual output 1, "switched on", 0 s.
     ASSERT_TRUE(click(display, { 451, 603 }));
-    ASSERT_TRUE(drag(display, { 1735, 344 }, { 989, 791 }));
+    ASSERT_TRUE(drag(display, { 1740, 361 }, { 989, 791 }));
     ASSERT_TRUE(waitForWindow(display, "Configure event")) << (openbox.screenshot().save(desk.folder() + "/event.png"), "");
     ASSERT_TRUE(click(display, { 1010, 453 }));
     ASSERT_TRUE(click(display, { 775, 486 }));
@@ -193,8 +193,8 @@ TEST(HuxSchedulerRoad, TheAdministratorsTaskShowsTheLayoutWhenCurlSwitchesTheOut
     // the configuration view is hidden and unlocked by then, so the picture on the screen is stale
     // (the window is composed with its video display's OpenGL widget; left alone). The way back
     // goes over "Playback".
-    ASSERT_TRUE(click(display, { 507, 17 }));
-    ASSERT_TRUE(click(display, { 440, 17 }));
+    ASSERT_TRUE(click(display, { 829, 17 }));
+    ASSERT_TRUE(click(display, { 762, 17 }));
     ASSERT_TRUE(huxcolourdesk::waitForColours(openbox, { { quadrants[3], cameras[0].colour } }, 30000, &shot))
         << (shot.save(desk.folder() + "/live.png"), "");
     const QString outputQuery = QStringLiteral("output&number=%1").arg(output.section("..", -1).toInt());
@@ -210,7 +210,7 @@ TEST(HuxSchedulerRoad, TheAdministratorsTaskShowsTheLayoutWhenCurlSwitchesTheOut
 
     // The action's dialog again (double-click in the actions' list): 3 s. Off, and in the next run on
     // again: L, then the red camera once the 3 s are over.
-    ASSERT_TRUE(click(display, { 607, 17 }));
+    ASSERT_TRUE(click(display, { 928, 17 }));
     ASSERT_TRUE(click(display, { 696, 603 }));
     ASSERT_TRUE(xdotool(display, { "mousemove", "700", "640", "sleep", "0.3", "click", "--repeat", "2", "1" }));
     ASSERT_TRUE(waitForWindow(display, "Show layout")) << (openbox.screenshot().save(desk.folder() + "/again.png"), "");
