@@ -81,7 +81,6 @@ bool CImplArchiveReader::readRecord(Record& r, bool keyOnly, int32_t steps)
         if (!m_cursor.Next(row))
             return false;
         openRow(row); // one that cannot be read is passed by as an empty one
-
     }
     return false;
 }
