@@ -210,7 +210,15 @@ void QVideoDisplay::tick()
         // rasterizer takes from the widget's own passes). The tick then waits; what changed stays
         // noted for the next one.
         const bool widgetBehind = m_unpresented && m_publisher && !m_publisher->isPublishedShown();
-        const bool draw = !widgetBehind && needsDrawing();
+        bool draw = false;
+        if (!widgetBehind) {
+            // An animation read at this tick can reach its end by the next one, and then no longer
+            // asks: what this tick draws would stay on the screen one step short of the end. So
+            // every scene asked for is followed by one more, which shows the state it came to.
+            const bool asked = needsDrawing();
+            draw = asked || m_drawOnceMore;
+            m_drawOnceMore = asked;
+        }
         if (m_glRenderer && m_unpresented && !widgetBehind) {
             m_glRenderer->present();
             m_unpresented = false;

@@ -182,6 +182,8 @@ private:
     VideoRendererInterface* m_renderer;
     VideoRendererGlInterface* m_glRenderer;
     // The same renderer when it publishes to a widget.
+    // The last tick drew because something asked; the next draws once more (see tick).
+    bool m_drawOnceMore = false;
     QVideoRendererGl* m_publisher;
     GridLayoutSettingsInterfaceEx* m_settings;
     VideoDisplayLayoutInterface* m_layout = nullptr;

@@ -66,6 +66,7 @@ public:
         note([&] {
             ++renders;
             lastTick = *m_display->timer();
+            lastOpacity = m_display->areaOpacity(0);
         });
     }
     void resized() override { note([&] { ++resizes; }); }
@@ -86,6 +87,7 @@ public:
     int asks = 0;
     bool redraw = true;
     qint64 lastTick = 0;
+    double lastOpacity = -1; // of the first area, as the last render saw it
     std::vector<std::pair<int, int>> frames;
     bool offVideoThread = false;
     bool consume = false;
@@ -433,6 +435,11 @@ TEST_F(VideoDisplayTest, ATickDrawsOnlyWhenSomethingChanged)
     const int faded = settle();
     EXPECT_GE(faded, 28);
     EXPECT_EQ(display->areaOpacity(0), 1.0);
+    {
+        // The last scene drawn shows the fade's end, not its step before.
+        std::lock_guard<std::mutex> lock(layer->mutex);
+        EXPECT_EQ(layer->lastOpacity, 1.0);
+    }
     EXPECT_EQ(display->framesDrawn(), faded);
     EXPECT_GT(display->ticks(), faded + 9);
 
