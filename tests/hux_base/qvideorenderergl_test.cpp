@@ -448,14 +448,7 @@ public:
 
 TEST(VideoRendererGlPresentChild, DISABLED_AVideoThreadPictureReachesTheWidget)
 {
-    const QByteArray kind = qgetenv("HUX_GL_CHILD");
-    ASSERT_FALSE(kind.isEmpty());
-    if (kind == "es") {
-        QSurfaceFormat format;
-        format.setRenderableType(QSurfaceFormat::OpenGLES);
-        format.setVersion(3, 2);
-        QSurfaceFormat::setDefaultFormat(format);
-    }
+    ASSERT_TRUE(useGlChildKind());
     PresentingWidget host;
     host.resize(160, 120);
     host.show();
@@ -501,14 +494,7 @@ TEST(VideoRendererGlPresentChild, DISABLED_AVideoThreadPictureReachesTheWidget)
 // skipped, and the picture being drawn is never shown.
 TEST(VideoRendererGlPresentChild, DISABLED_TheWidgetShowsTheNewestPublishedPicture)
 {
-    const QByteArray kind = qgetenv("HUX_GL_CHILD");
-    ASSERT_FALSE(kind.isEmpty());
-    if (kind == "es") {
-        QSurfaceFormat format;
-        format.setRenderableType(QSurfaceFormat::OpenGLES);
-        format.setVersion(3, 2);
-        QSurfaceFormat::setDefaultFormat(format);
-    }
+    ASSERT_TRUE(useGlChildKind());
     PresentingWidget host;
     host.resize(160, 120);
     host.show();
@@ -577,14 +563,7 @@ Yuv limitedYuv(const QColor& c)
 
 TEST(VideoRendererGlPresentChild, DISABLED_TilesShowTheirCamerasAndTheFallbackFirst)
 {
-    const QByteArray kind = qgetenv("HUX_GL_CHILD");
-    ASSERT_FALSE(kind.isEmpty());
-    if (kind == "es") {
-        QSurfaceFormat format;
-        format.setRenderableType(QSurfaceFormat::OpenGLES);
-        format.setVersion(3, 2);
-        QSurfaceFormat::setDefaultFormat(format);
-    }
+    ASSERT_TRUE(useGlChildKind());
     FakeApp app;
     QIoManager messages;
     FakeCodecFactory codecs;
@@ -711,14 +690,7 @@ public:
 // presents nothing: every scene drawn is presented once, and a change draws and presents again.
 TEST(VideoRendererGlPresentChild, DISABLED_TheDisplayReportsItsRendererAndPresentsOnlyChanges)
 {
-    const QByteArray kind = qgetenv("HUX_GL_CHILD");
-    ASSERT_FALSE(kind.isEmpty());
-    if (kind == "es") {
-        QSurfaceFormat format;
-        format.setRenderableType(QSurfaceFormat::OpenGLES);
-        format.setVersion(3, 2);
-        QSurfaceFormat::setDefaultFormat(format);
-    }
+    ASSERT_TRUE(useGlChildKind());
     ReportingHux hux;
     QCoreTaskScheduler thread;
     thread.start();
@@ -748,7 +720,8 @@ TEST(VideoRendererGlPresentChild, DISABLED_TheDisplayReportsItsRendererAndPresen
                             .match(r.text)
                             .hasMatch())
                 << qPrintable(r.text);
-            EXPECT_TRUE(r.text.contains(QLatin1String(kind == "es" ? "OpenGL ES" : "Mesa"))) << qPrintable(r.text);
+            EXPECT_TRUE(r.text.contains(QLatin1String(qgetenv("HUX_GL_CHILD") == "es" ? "OpenGL ES" : "Mesa")))
+                << qPrintable(r.text);
             EXPECT_FALSE(r.onGuiThread);
             EXPECT_EQ(r.current, renderer->context()) << "the renderer's context is current";
         }
@@ -769,27 +742,31 @@ TEST(VideoRendererGlPresentChild, DISABLED_TheDisplayReportsItsRendererAndPresen
         EXPECT_GT(drawn, 0);
         EXPECT_EQ(renderer->presentedCount(), drawn) << "every scene drawn is presented once";
         EXPECT_TRUE(QTest::qWaitFor([&] { return host.shown >= 1; }, 5000));
-        // A change draws the next tick, presented by the one after.
+        // A change draws the next tick and once more after it (an animation read then may have
+        // ended by the next tick), each scene presented by the tick after it.
         display.update();
-        EXPECT_EQ(settle(), drawn + 1);
-        EXPECT_EQ(renderer->presentedCount(), drawn + 1);
+        EXPECT_EQ(settle(), drawn + 2);
+        EXPECT_EQ(renderer->presentedCount(), drawn + 2);
         ASSERT_TRUE(QTest::qWaitFor([&] { return renderer->isPublishedShown(); }, 5000));
 
         // While the widget does not take the presented scene, the next one is drawn but not presented
         // (it would replace the first unseen), and no more are drawn.
         host.renderer = nullptr;
         display.update();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return renderer->presentedCount() == drawn + 2; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return renderer->presentedCount() == drawn + 3; }, 5000));
+        EXPECT_EQ(settle(), drawn + 4);
         display.update();
-        EXPECT_EQ(settle(), drawn + 3);
+        EXPECT_EQ(settle(), drawn + 4);
         display.update();
-        EXPECT_EQ(settle(), drawn + 3);
-        EXPECT_EQ(renderer->presentedCount(), drawn + 2);
-        // The widget shows it: the waiting scene is presented and the last change drawn.
+        EXPECT_EQ(settle(), drawn + 4);
+        EXPECT_EQ(renderer->presentedCount(), drawn + 3);
+        // The widget shows it: the waiting scene is presented, and the last change drawn and
+        // presented, with its scene once more.
         host.renderer = renderer;
         host.update();
-        EXPECT_EQ(settle(), drawn + 4);
-        EXPECT_EQ(renderer->presentedCount(), drawn + 4);
+        EXPECT_EQ(settle(), drawn + 6);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return renderer->presentedCount() == drawn + 6; }, 5000))
+            << renderer->presentedCount() - drawn;
         host.renderer = nullptr;
     }
     thread.stop();
@@ -806,14 +783,7 @@ public:
 
 TEST(VideoRendererGlPresentChild, DISABLED_BackgroundBrandingAndTheStatusBanner)
 {
-    const QByteArray kind = qgetenv("HUX_GL_CHILD");
-    ASSERT_FALSE(kind.isEmpty());
-    if (kind == "es") {
-        QSurfaceFormat format;
-        format.setRenderableType(QSurfaceFormat::OpenGLES);
-        format.setVersion(3, 2);
-        QSurfaceFormat::setDefaultFormat(format);
-    }
+    ASSERT_TRUE(useGlChildKind());
     FakeApp app;
     QIoManager messages;
     FakeCodecFactory codecs;
