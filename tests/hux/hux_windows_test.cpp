@@ -214,11 +214,11 @@ TEST(HuxWindows, NewUserAddsALocalProfileFromTheStartPageAndIsConnected)
     };
     const auto header = [&] { return shot.size() == QSize(1920, 1080) && (edge() == 48 || edge() == 49); };
     // The header's strip is the top bar's colour in columns clear of the tabs and of the
-    // administrator tip under the tool bar, with the tool bar's texts on it.
+    // administrator tip under the tool bar, with the tool bar's buttons on it.
     const auto headed = [&shot, topBar] {
         if (shot.size() != QSize(1920, 1080))
             return false;
-        for (int x : { 960, 1900 }) {
+        for (int x : { 400, 1450 }) {
             for (int y = 2; y < 50; ++y) {
                 if (QColor(shot.pixel(x, y)) != topBar)
                     return false;
