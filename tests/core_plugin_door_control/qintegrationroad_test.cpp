@@ -5,6 +5,7 @@
 #include "core_plugin_alarm_system/qalarmsystemevents.h"
 #include "core_plugin_lpr/qlprscheduleritems.h"
 #include "core_plugin_pos/qposschedulerevent.h"
+#include "qchannelobjecthelpers.h"
 #include "qdoorscheduleritems.h"
 
 #include "alarmsystem/qalarmsystemmessages.h"
@@ -75,13 +76,9 @@ protected:
     }
     template <class If> QIfPtr<If> make()
     {
-        IfMsgBase* raw = nullptr;
-        EXPECT_TRUE(m_app->ioManager()->create(If::IID, &raw));
-        If* typed = nullptr;
-        if (raw)
-            raw->queryInterface(If::IID, reinterpret_cast<void**>(&typed));
-        const QIfPtr<IfMsgBase> held = QIfPtr<IfMsgBase>::adopt(raw);
-        return QIfPtr<If>::adopt(typed);
+        QIfPtr<If> made = qCreateChannelMessage<If>(&*m_app);
+        EXPECT_TRUE(made);
+        return made;
     }
     QIfPtr<IfObjectProxy> object(const QString& name)
     {

@@ -17,6 +17,7 @@
 #include "onvif/qonvifmessages.h"
 #include "qapp.h"
 #include "qappmakers.h"
+#include "qchannelobjecthelpers.h"
 #include "qcmdwait.h"
 #include "qcoreconnectionmanager.h"
 #include "qcorepluginhardwaremanager.h"
@@ -247,13 +248,9 @@ public:
 
     template <class If> QIfPtr<If> make()
     {
-        IfMsgBase* raw = nullptr;
-        EXPECT_TRUE(m_app->ioManager()->create(If::IID, &raw));
-        If* typed = nullptr;
-        if (raw)
-            raw->queryInterface(If::IID, reinterpret_cast<void**>(&typed));
-        const QIfPtr<IfMsgBase> held = QIfPtr<IfMsgBase>::adopt(raw);
-        return QIfPtr<If>::adopt(typed);
+        QIfPtr<If> made = qCreateChannelMessage<If>(&*m_app);
+        EXPECT_TRUE(made);
+        return made;
     }
     // Sends a command to an object and waits for it; the state, or -1 without such an object.
     int send(const QString& name, IfCmdBase* command, IfUnknownObject* user = nullptr, bool wait = true)

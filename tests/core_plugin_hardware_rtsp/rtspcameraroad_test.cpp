@@ -19,6 +19,7 @@
 #include "ifvideostream.h"
 #include "qapp.h"
 #include "qappmakers.h"
+#include "qchannelobjecthelpers.h"
 #include "qcmdwait.h"
 #include "qcoreconnectionmanager.h"
 #include "qcorepluginhardwaremanager.h"
@@ -101,13 +102,9 @@ protected:
 
     template <class If> QIfPtr<If> make()
     {
-        IfMsgBase* raw = nullptr;
-        EXPECT_TRUE(m_app->ioManager()->create(If::IID, &raw));
-        If* typed = nullptr;
-        if (raw)
-            raw->queryInterface(If::IID, reinterpret_cast<void**>(&typed));
-        const QIfPtr<IfMsgBase> held = QIfPtr<IfMsgBase>::adopt(raw);
-        return QIfPtr<If>::adopt(typed);
+        QIfPtr<If> made = qCreateChannelMessage<If>(&*m_app);
+        EXPECT_TRUE(made);
+        return made;
     }
     int send(const QString& name, IfCmdBase* command, IfUnknownObject* user = nullptr)
     {

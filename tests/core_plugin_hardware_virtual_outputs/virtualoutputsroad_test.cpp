@@ -11,6 +11,7 @@
 #include "ifobjectproxy.h"
 #include "ifoutput.h"
 #include "qapp.h"
+#include "qchannelobjecthelpers.h"
 #include "qcmdwait.h"
 #include "qcoreconnectionmanager.h"
 #include "qcorepluginhardwaremanager.h"
@@ -96,13 +97,9 @@ protected:
 
     template <class If> QIfPtr<If> make()
     {
-        IfMsgBase* raw = nullptr;
-        EXPECT_TRUE(m_app->ioManager()->create(If::IID, &raw));
-        If* typed = nullptr;
-        if (raw)
-            raw->queryInterface(If::IID, reinterpret_cast<void**>(&typed));
-        const QIfPtr<IfMsgBase> held = QIfPtr<IfMsgBase>::adopt(raw);
-        return QIfPtr<If>::adopt(typed);
+        QIfPtr<If> made = qCreateChannelMessage<If>(&*m_app);
+        EXPECT_TRUE(made);
+        return made;
     }
     int send(const QString& name, IfCmdBase* command)
     {

@@ -7,6 +7,7 @@
 #include "ifdeviceinfo.h"
 #include "ifdevicemanager.h"
 #include "onvifengine.h"
+#include "qchannelobjecthelpers.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
@@ -64,13 +65,9 @@ public:
 
     template <class If> QIfPtr<If> make()
     {
-        IfMsgBase* raw = nullptr;
-        EXPECT_TRUE(m_app->ioManager()->create(If::IID, &raw));
-        If* typed = nullptr;
-        if (raw)
-            raw->queryInterface(If::IID, reinterpret_cast<void**>(&typed));
-        const QIfPtr<IfMsgBase> held = QIfPtr<IfMsgBase>::adopt(raw);
-        return QIfPtr<If>::adopt(typed);
+        QIfPtr<If> made = qCreateChannelMessage<If>(&*m_app);
+        EXPECT_TRUE(made);
+        return made;
     }
 
 private:

@@ -16,6 +16,7 @@
 #include "ifvideochannelservice.h"
 #include "kols/qkolsmessages.h"
 #include "qapp.h"
+#include "qchannelobjecthelpers.h"
 #include "qcmdwait.h"
 #include "qcoreconnectionmanager.h"
 #include "qcoreplugindevicesettings.h"
@@ -99,13 +100,9 @@ protected:
     }
     template <class If> QIfPtr<If> make()
     {
-        IfMsgBase* raw = nullptr;
-        EXPECT_TRUE(m_app->ioManager()->create(If::IID, &raw));
-        If* typed = nullptr;
-        if (raw)
-            raw->queryInterface(If::IID, reinterpret_cast<void**>(&typed));
-        const QIfPtr<IfMsgBase> held = QIfPtr<IfMsgBase>::adopt(raw);
-        return QIfPtr<If>::adopt(typed);
+        QIfPtr<If> made = qCreateChannelMessage<If>(&*m_app);
+        EXPECT_TRUE(made);
+        return made;
     }
     int send(const QString& name, IfCmdBase* command)
     {

@@ -10,6 +10,7 @@
 #include "ifoutputservice.h"
 #include "ifvideochannelservice.h"
 #include "qapp.h"
+#include "qchannelobjecthelpers.h"
 #include "qcmdwait.h"
 #include "qcoreconnectionmanager.h"
 #include "qiomanager.h"
@@ -74,13 +75,9 @@ protected:
 
     template <class If> QIfPtr<If> make()
     {
-        IfMsgBase* raw = nullptr;
-        EXPECT_TRUE(m_app->ioManager()->create(If::IID, &raw));
-        If* typed = nullptr;
-        if (raw)
-            raw->queryInterface(If::IID, reinterpret_cast<void**>(&typed));
-        const QIfPtr<IfMsgBase> held = QIfPtr<IfMsgBase>::adopt(raw);
-        return QIfPtr<If>::adopt(typed);
+        QIfPtr<If> made = qCreateChannelMessage<If>(&*m_app);
+        EXPECT_TRUE(made);
+        return made;
     }
     // Sends to the scheduler object as a client does and waits for the answer.
     int send(IfCmdBase* command)
