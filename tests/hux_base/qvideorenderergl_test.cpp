@@ -443,6 +443,14 @@ public:
         blitter.destroy();
         doneCurrent();
     }
+    // Shown at `size`, exposed and with its OpenGL context made (which takes a moment after the
+    // first expose).
+    bool showWithContext(const QSize& size)
+    {
+        resize(size);
+        show();
+        return QTest::qWaitForWindowExposed(this) && QTest::qWaitFor([this] { return context() != nullptr; }, 5000);
+    }
     QOpenGLTextureBlitter blitter;
 };
 
@@ -450,12 +458,7 @@ TEST(VideoRendererGlPresentChild, DISABLED_AVideoThreadPictureReachesTheWidget)
 {
     ASSERT_TRUE(useGlChildKind());
     PresentingWidget host;
-    host.resize(160, 120);
-    host.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
-    for (int i = 0; i < 100 && !host.context(); ++i)
-        QTest::qWait(10);
-    ASSERT_TRUE(host.context());
+    ASSERT_TRUE(host.showWithContext(QSize(160, 120)));
     QVideoRendererGl renderer(host.context(), &host);
     QSemaphore drawn, shown;
     int presented = -1;
@@ -496,12 +499,7 @@ TEST(VideoRendererGlPresentChild, DISABLED_TheWidgetShowsTheNewestPublishedPictu
 {
     ASSERT_TRUE(useGlChildKind());
     PresentingWidget host;
-    host.resize(160, 120);
-    host.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
-    for (int i = 0; i < 100 && !host.context(); ++i)
-        QTest::qWait(10);
-    ASSERT_TRUE(host.context());
+    ASSERT_TRUE(host.showWithContext(QSize(160, 120)));
     QVideoRendererGl renderer(host.context(), &host);
     QSemaphore step, done;
     std::unique_ptr<QThread> video(QThread::create([&] {
@@ -596,10 +594,7 @@ TEST(VideoRendererGlPresentChild, DISABLED_TilesShowTheirCamerasAndTheFallbackFi
     QCoreTaskScheduler thread;
     thread.start();
     PresentingWidget host;
-    host.resize(200, 100);
-    host.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host.context() != nullptr; }, 5000));
+    ASSERT_TRUE(host.showWithContext(QSize(200, 100)));
     TestLayout layout;
     layout.size = QSize(2, 1);
     layout.cells = { { QRect(0, 0, 1, 1), QStringLiteral("video..live..0..hux..0"), 0, {} },
@@ -695,10 +690,7 @@ TEST(VideoRendererGlPresentChild, DISABLED_TheDisplayReportsItsRendererAndPresen
     QCoreTaskScheduler thread;
     thread.start();
     PresentingWidget host;
-    host.resize(200, 100);
-    host.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host.context() != nullptr; }, 5000));
+    ASSERT_TRUE(host.showWithContext(QSize(200, 100)));
     TestLayout layout;
     layout.size = QSize(1, 1);
     layout.cells = { { QRect(0, 0, 1, 1), QStringLiteral("emap.floor"), 0, {} } };
@@ -805,10 +797,7 @@ TEST(VideoRendererGlPresentChild, DISABLED_BackgroundBrandingAndTheStatusBanner)
     QCoreTaskScheduler thread;
     thread.start();
     PresentingWidget host;
-    host.resize(200, 100);
-    host.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host.context() != nullptr; }, 5000));
+    ASSERT_TRUE(host.showWithContext(QSize(200, 100)));
     TestLayout layout;
     layout.size = QSize(2, 1);
     layout.cells = { { QRect(0, 0, 1, 1), QStringLiteral("video..live..0..hux..0"), 0, {} },
