@@ -81,11 +81,7 @@ QAudioBackAction::~QAudioBackAction()
 void QAudioBackAction::unbind()
 {
     m_callbacks->disconnectAll();
-    if (m_soundRequest) {
-        m_soundRequest->cancel();
-        m_soundRequest->release();
-        m_soundRequest = nullptr;
-    }
+    dropSoundRequest();
     setMenu(nullptr);
     delete m_menu;
     m_menu = nullptr;
@@ -114,14 +110,19 @@ void QAudioBackAction::bind(const QString& name)
     onConnectionChanged();
 }
 
+void QAudioBackAction::dropSoundRequest()
+{
+    if (!m_soundRequest)
+        return;
+    m_callbacks->disconnect(m_soundRequest->notifier());
+    m_soundRequest->cancel();
+    m_soundRequest->release();
+    m_soundRequest = nullptr;
+}
+
 void QAudioBackAction::requestSounds()
 {
-    if (m_soundRequest) {
-        m_callbacks->disconnect(m_soundRequest->notifier());
-        m_soundRequest->cancel();
-        m_soundRequest->release();
-        m_soundRequest = nullptr;
-    }
+    dropSoundRequest();
     m_soundsAskedServed = isChannelConnected();
     if (IfAudioBackGetSounds* request = createCmd<IfAudioBackGetSounds>(m_app)) {
         m_soundRequest = request;

@@ -49,6 +49,8 @@ public slots:
 private:
     void bind(const QString& name);
     void unbind();
+    // Cancels the clip list still asked for, if any.
+    void dropSoundRequest();
     void requestSounds();
     void onConnectionChanged();
     void onSessionChanged();
