@@ -240,11 +240,11 @@ TEST(HuxEmapRoad, TheAdministratorPutsACameraOnTheRootEmapAndItStaysOverARestart
     WindowManagerProcess openbox(display);
     ASSERT_TRUE(openbox.waitReady()) << openbox.report();
     ASSERT_TRUE(hux.start(arguments, huxdesktop::glEnvironment()));
-    ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
+    ASSERT_TRUE(hux.waitFor("> load")) << hux.runTexts().join("\n").toStdString();
     const QVector<QPoint> quadrants = huxcolourdesk::quadrantCentres(kGrid);
     QImage shot;
     ASSERT_TRUE(huxcolourdesk::waitForColours(openbox, layoutColours(), 60000, &shot))
-        << (shot.save(desk.folder() + "/start.png"), hux.texts().join("\n").toStdString());
+        << (shot.save(desk.folder() + "/start.png"), hux.runTexts().join("\n").toStdString());
 
     // "Enter administrator mode" from the application menu (no password is set); the left panel's
     // "Add a new tab ..." then offers the panel types: "E-maps", kept under its own text.
@@ -313,7 +313,7 @@ TEST(HuxEmapRoad, TheAdministratorPutsACameraOnTheRootEmapAndItStaysOverARestart
     WindowManagerProcess openbox2(again.display());
     ASSERT_TRUE(openbox2.waitReady()) << openbox2.report();
     ASSERT_TRUE(again.start(arguments, huxdesktop::glEnvironment()));
-    ASSERT_TRUE(again.waitFor("> load")) << again.texts().join("\n").toStdString();
+    ASSERT_TRUE(again.waitFor("> load")) << again.runTexts().join("\n").toStdString();
     ASSERT_TRUE(huxcolourdesk::waitForColours(openbox2, layoutColours(), 60000, &shot))
         << (shot.save(desk.folder() + "/second.png"), "");
     QRect back;

@@ -62,7 +62,7 @@ TEST(HuxGridRoad, AnOperatorDragsFourCamerasOntoANewLayoutAndTheWindowKeepsThem)
         WindowManagerProcess openbox(display);
         ASSERT_TRUE(openbox.waitReady()) << openbox.report();
         ASSERT_TRUE(hux.start({ "-s", "1", "-debug.Hux.testConfig", "1" }, huxdesktop::glEnvironment()));
-        ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
+        ASSERT_TRUE(hux.waitFor("> load")) << hux.runTexts().join("\n").toStdString();
         QImage shot;
         EXPECT_TRUE(huxcolourdesk::waitForColours(openbox, quadrantColours(), 60000, &shot))
             << describe(shot) << (shot.save(desk.folder() + "/again.png"), "");

@@ -126,19 +126,7 @@ QVariant localValue(const QString& settingsPath, const QString& key)
     return QSettings(settingsPath + "/hux.ini", QSettings::IniFormat).value(key);
 }
 
-std::string describe(HuxRun& hux) { return hux.texts().join("\n").right(6000).toStdString(); }
-
-// The runs share one log file, which the program appends to: a run's lines are those after the
-// count taken before it started.
-int countOf(HuxRun& hux, const QString& text, int since) { return hux.texts().mid(since).count(text); }
-
-bool waitForLines(HuxRun& hux, const QString& text, int since, int count, int msec = 30000)
-{
-    QDeadlineTimer deadline(msec);
-    while (countOf(hux, text, since) < count && !deadline.hasExpired() && hux.process().state() == QProcess::Running)
-        QThread::msleep(50);
-    return countOf(hux, text, since) >= count;
-}
+std::string describe(HuxRun& hux) { return hux.runTexts().join("\n").right(6000).toStdString(); }
 
 // The names and states of the program's windows, for a failure's message.
 std::string windowsOf(const QString& display)
@@ -154,15 +142,15 @@ std::string windowsOf(const QString& display)
 // The program of this run has connected its profile, both windows are managed and shown, and its
 // four cameras are up: before that a window asked to minimise while openbox is still placing it
 // can stay as it is, and a key can come before the shortcuts are read.
-::testing::AssertionResult waitForDesk(HuxRun& hux, const QString& display, int since)
+::testing::AssertionResult waitForDesk(HuxRun& hux, const QString& display)
 {
-    if (!waitForLines(hux, "> load", since, 1))
+    if (!hux.waitFor("> load"))
         return ::testing::AssertionFailure() << "no load\n" << describe(hux);
     for (const QString& title : { QStringLiteral("Desk 1"), QStringLiteral("Desk 2") }) {
         if (!waitForState(display, title, "Normal", 30000))
             return ::testing::AssertionFailure() << title.toStdString() << " not shown\n" << windowsOf(display);
     }
-    if (!waitForLines(hux, "Connected to network camera.", since, 4))
+    if (!hux.waitFor("Connected to network camera.", 30000, 4))
         return ::testing::AssertionFailure() << "cameras not up\n" << describe(hux);
     return ::testing::AssertionSuccess();
 }
@@ -245,7 +233,6 @@ TEST(HuxQuickAccessRoad, AKeyOpensTheWindowListWhoseNumbersActOnTheWindowsAndThe
     }
 
     QPoint moved;
-    int since = 0;
     {
         HuxRun hux(desk.program(), desk.folder());
         const QString display = hux.display();
@@ -253,7 +240,7 @@ TEST(HuxQuickAccessRoad, AKeyOpensTheWindowListWhoseNumbersActOnTheWindowsAndThe
         WindowManagerProcess openbox(display);
         ASSERT_TRUE(openbox.waitReady()) << openbox.report();
         ASSERT_TRUE(hux.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
-        ASSERT_TRUE(waitForDesk(hux, display, since));
+        ASSERT_TRUE(waitForDesk(hux, display));
 
         // Entry 2 of the list is the second window: it is minimised once the typed number has
         // waited out the delay, and the first stays.
@@ -304,7 +291,6 @@ TEST(HuxQuickAccessRoad, AKeyOpensTheWindowListWhoseNumbersActOnTheWindowsAndThe
         hux.signal(SIGTERM);
         ASSERT_TRUE(hux.finish());
         EXPECT_EQ(hux.process().exitCode(), 0) << hux.process().readAllStandardError().right(4000).toStdString();
-        since = hux.texts().size();
     }
     ASSERT_FALSE(moved.isNull());
 
@@ -316,7 +302,7 @@ TEST(HuxQuickAccessRoad, AKeyOpensTheWindowListWhoseNumbersActOnTheWindowsAndThe
         WindowManagerProcess openbox(display);
         ASSERT_TRUE(openbox.waitReady()) << openbox.report();
         ASSERT_TRUE(hux.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
-        ASSERT_TRUE(waitForDesk(hux, display, since));
+        ASSERT_TRUE(waitForDesk(hux, display));
         ASSERT_TRUE(openDialog(display)) << activeWindow(display) << "\n" << describe(hux);
         EXPECT_TRUE(waitForCorner(display, moved));
         // Its grey title strip is on the screen there.
@@ -343,7 +329,7 @@ TEST(HuxQuickAccessRoad, AKeyOpensTheWindowListWhoseNumbersActOnTheWindowsAndThe
             if (press > 0) {
                 bool logged = false;
                 for (int attempt = 0; attempt < 3 && !logged; ++attempt)
-                    logged = keyOnDesk1(display, "F11") && waitForLines(hux, line, since, press, 15000);
+                    logged = keyOnDesk1(display, "F11") && hux.waitFor(line, 15000, press);
                 EXPECT_TRUE(logged) << "press " << press << "\n" << describe(hux);
             }
             ASSERT_TRUE(openDialog(display, "F10")) << describe(hux);

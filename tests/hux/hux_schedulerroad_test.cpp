@@ -111,7 +111,7 @@ TEST(HuxSchedulerRoad, TheAdministratorsTaskShowsTheLayoutWhenCurlSwitchesTheOut
     WindowManagerProcess openbox(display);
     ASSERT_TRUE(openbox.waitReady()) << openbox.report();
     ASSERT_TRUE(hux.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
-    ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
+    ASSERT_TRUE(hux.waitFor("> load")) << hux.runTexts().join("\n").toStdString();
     // The grid below the header; its quadrants are L's four areas.
     const QRect grid(323, 51, 1593, 1025);
     const QVector<QPoint> quadrants = huxcolourdesk::quadrantCentres(grid);
@@ -119,7 +119,7 @@ TEST(HuxSchedulerRoad, TheAdministratorsTaskShowsTheLayoutWhenCurlSwitchesTheOut
     QImage shot;
     ASSERT_TRUE(huxcolourdesk::waitForColours(openbox,
         { { quadrants[0], cameras[0].colour }, { quadrants[3], cameras[0].colour } }, 60000, &shot))
-        << (shot.save(desk.folder() + "/start.png"), hux.texts().join("\n").toStdString());
+        << (shot.save(desk.folder() + "/start.png"), hux.runTexts().join("\n").toStdString());
 
     // Configuration → "Enter administrator mode" of the application menu (no password is set) →
     // "Task scheduler" → "Add new task": "Door".
@@ -234,7 +234,7 @@ TEST(HuxSchedulerRoad, TheAdministratorsTaskShowsTheLayoutWhenCurlSwitchesTheOut
     WindowManagerProcess openbox2(again.display());
     ASSERT_TRUE(openbox2.waitReady()) << openbox2.report();
     ASSERT_TRUE(again.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
-    ASSERT_TRUE(again.waitFor("> load")) << again.texts().join("\n").toStdString();
+    ASSERT_TRUE(again.waitFor("> load")) << again.runTexts().join("\n").toStdString();
     QVector<QPair<QPoint, QRgb>> red;
     for (const QPoint& quadrant : quadrants)
         red.append({ quadrant, cameras[0].colour });

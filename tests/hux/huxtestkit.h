@@ -33,6 +33,7 @@
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QDirIterator>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -55,24 +56,55 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 
+#include <functional>
+
 
 namespace {
 
-inline QStringList logLines(const QString& path)
+// The lines of a log file from byte offset from on; the whole file when it is shorter than that
+// (it was begun anew).
+inline QStringList logLines(const QString& path, qint64 from = 0)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
+    if (from > 0 && from <= file.size())
+        file.seek(from);
     return QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
 }
 
-inline QStringList logTexts(const QString& path)
+inline QStringList logTexts(const QString& path, qint64 from = 0)
 {
     QStringList texts;
-    for (const QString& line : logLines(path))
+    for (const QString& line : logLines(path, from))
         texts << line.section(QStringLiteral(" | "), 3);
     return texts;
 }
+
+// A log file that the runs of one folder append to, read from a mark on: a run's lines are those
+// after the file's size when it started, so that an earlier run's line cannot answer a wait.
+class RunLog
+{
+public:
+    explicit RunLog(QString path) : m_path(std::move(path)) { }
+    QString path() const { return m_path; }
+    // What the file holds now is older; call it before the writer starts.
+    void mark() { m_mark = QFileInfo(m_path).size(); }
+    QStringList texts() const { return logTexts(m_path, m_mark); }
+    int count(const QString& text) const { return texts().count(text); }
+    // Polls until count lines of text came after the mark; gives up at the deadline or once running
+    // says the writer has gone.
+    bool waitFor(const QString& text, int count, QDeadlineTimer deadline, const std::function<bool()>& running) const
+    {
+        while (this->count(text) < count && !deadline.hasExpired() && running())
+            QThread::msleep(10);
+        return this->count(text) >= count;
+    }
+
+private:
+    QString m_path;
+    qint64 m_mark = 0;
+};
 
 inline void expectInOrder(const QStringList& texts, const QStringList& order)
 {
@@ -110,8 +142,11 @@ public:
     QString path() const { return m_path; }
     QString display() const { return m_xvfb.display(); }
     QString settingsPath() const { return m_path + "/settings"; }
-    QString logFile() const { return m_path + "/logs/log1.txt"; }
+    QString logFile() const { return m_log.path(); }
+    // The whole log file, earlier runs' lines too.
     QStringList texts() const { return logTexts(logFile()); }
+    // The lines of this run: those written after its last start.
+    QStringList runTexts() const { return m_log.texts(); }
 
     bool start(const QStringList& more = QStringList(), QProcessEnvironment env = QProcessEnvironment::systemEnvironment())
     {
@@ -120,15 +155,14 @@ public:
         env.insert("HOME", m_path);
         env.insert("XDG_CONFIG_HOME", m_path + "/config");
         m_process.setProcessEnvironment(m_xvfb.environment(env));
+        m_log.mark();
         m_process.start(m_program, QStringList { "-settings_path", settingsPath(), "-log_path", m_path + "/logs" } + more);
         return m_process.waitForStarted(10000);
     }
-    bool waitFor(const QString& text, int msec = 30000)
+    // Waits for count lines of text from this run (see RunLog) while the program runs.
+    bool waitFor(const QString& text, int msec = 30000, int count = 1)
     {
-        QDeadlineTimer deadline(msec);
-        while (!texts().contains(text) && !deadline.hasExpired() && m_process.state() == QProcess::Running)
-            QThread::msleep(10);
-        return texts().contains(text);
+        return m_log.waitFor(text, count, QDeadlineTimer(msec), [this] { return m_process.state() == QProcess::Running; });
     }
     void signal(int number) { ::kill(static_cast<pid_t>(m_process.processId()), number); }
     bool finish(int msec = 30000) { return m_process.waitForFinished(msec); }
@@ -139,6 +173,7 @@ private:
     XvfbServer m_xvfb;
     QString m_program;
     QString m_path;
+    RunLog m_log { m_path + "/logs/log1.txt" };
     QProcess m_process;
 };
 
