@@ -146,8 +146,8 @@ TEST(HuxLocalArchive, ACameraIsRecordedThroughASchedulerTaskAndTheArchiveComesBa
             QThread::msleep(100);
         }
         EXPECT_TRUE(list.contains(archiveId.replace("..arch..0..", "..arch..1.."))) << list.toStdString()
-            << hux.texts().filter("Q_").join("\n").toStdString();
-        EXPECT_FALSE(hux.texts().filter(QStringLiteral("Opening local archive: ") + archivePath).isEmpty());
+            << hux.runTexts().filter("Q_").join("\n").toStdString();
+        EXPECT_FALSE(hux.runTexts().filter(QStringLiteral("Opening local archive: ") + archivePath).isEmpty());
         hux.signal(SIGTERM);
         ASSERT_TRUE(hux.finish());
         EXPECT_EQ(hux.process().exitCode(), 0);
