@@ -124,6 +124,7 @@ void QActionVideoButton::redraw()
             painter.drawText(QRect(QPoint(64, 0), QPoint(r.right() - 9, r.bottom())),
                              Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, text);
     }
+    m_faceChanged = true;
     m_button.updateTargets();
 }
 

@@ -42,6 +42,9 @@ public:
     QIcon icon() const;
     QAction* action() const { return m_action; }
     QSize textureSize() const { return m_textureSize; }
+    // Video thread: the face was painted anew since its layer last drew it.
+    bool isFaceChanged() const { return m_faceChanged.load(); }
+    void setFaceShown() { m_faceChanged = false; }
     // The delay before the action runs (40 ms; tests set 0).
     void setTriggerDelay(int msec) { m_triggerDelay = msec; }
 
@@ -72,5 +75,6 @@ private:
     std::unique_ptr<QCoreTask> m_task;
     bool m_started = false;
     std::atomic<bool> m_sizeDirty { true };
+    std::atomic<bool> m_faceChanged { false };
     int m_triggerDelay = 40;
 };

@@ -55,6 +55,12 @@ double QVideoButton::opacity() const
     return m_opacity.value();
 }
 
+bool QVideoButton::isAnimating() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_timer && (m_opacity.value() != m_opacity.target() || m_geometry.rect() != m_geometry.target());
+}
+
 bool QVideoButton::event(QEvent* event)
 {
     if (!event)

@@ -66,6 +66,8 @@ public:
     // The drawn rectangle and opacity now (checks).
     QRectF drawnRect() const;
     double opacity() const;
+    // Its fade or growth still runs: what it draws changes from tick to tick.
+    bool isAnimating() const;
 
     // Restarts the fade and growth towards the state's targets.
     void updateTargets();

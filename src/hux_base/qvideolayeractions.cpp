@@ -142,6 +142,8 @@ void QVideoLayerActions::load()
 
 void QVideoLayerActions::save()
 {
+    // The panel changed (a drop, a move, a style, a removal).
+    m_changed = true;
     QGridLayoutSettings* layout = settings();
     if (!layout)
         return;
@@ -476,6 +478,7 @@ void QVideoLayerActions::placePending()
             startButton(button);
         placeButton(button, QPoint(cell.first, cell.second));
         button->button()->setVisible(true);
+        m_changed = true;
     }
 }
 
@@ -485,6 +488,7 @@ void QVideoLayerActions::releasePending()
     for (QActionVideoButton* button : qAsConst(m_toRelease)) {
         button->release();
         m_started.removeAll(button);
+        m_changed = true;
     }
     m_toRelease.clear();
 }
@@ -550,26 +554,55 @@ void QVideoLayerActions::resized()
             placeButton(it.value(), QPoint(it.key().first, it.key().second));
 }
 
+QVideoLayerActions::DragMarks QVideoLayerActions::dragMarks() const
+{
+    DragMarks marks;
+    if (!m_renderer || !m_dragActive.load() || !isLoggedIn())
+        return marks;
+    marks.shown = true;
+    // A button just pressed may still turn out a click: its target shows only after the limit.
+    marks.target = !(m_draggedButton && m_pressTime >= 0 && now() - m_pressTime < ClickLimit);
+    if (marks.target) {
+        marks.cell = m_targetCell;
+        marks.placeable = canPlace(m_targetCell);
+    }
+    return marks;
+}
+
+bool QVideoLayerActions::wantsRedraw()
+{
+    QMutexLocker lock(m_display->mutex());
+    if (m_changed || !(dragMarks() == m_drawnMarks))
+        return true;
+    for (QActionVideoButton* b : qAsConst(m_started))
+        if (b->isFaceChanged() || b->button()->isAnimating())
+            return true;
+    return false;
+}
+
 void QVideoLayerActions::render()
 {
     QMutexLocker lock(m_display->mutex());
-    if (m_renderer && m_dragActive.load() && isLoggedIn()) {
+    m_changed = false;
+    m_drawnMarks = dragMarks();
+    if (m_drawnMarks.shown) {
         if (m_dots.isEmpty())
             updateCells();
         Q_ASSERTL(!m_dots.isEmpty());
         m_renderer->setPoints(m_dots);
         m_renderer->drawPoints(Qt::black);
-        const bool justPressed = m_draggedButton && m_pressTime >= 0 && now() - m_pressTime < ClickLimit;
-        if (!justPressed) {
+        if (m_drawnMarks.target) {
             const int n = m_draggedButton ? m_draggedButton->style() + 1 : 1;
             const QRectF target(m_targetCell.x() * m_cellWidth, m_targetCell.y() * m_cellHeight, m_cellWidth * n,
                                 m_cellHeight);
-            m_renderer->fillRect(target, canPlace(m_targetCell) ? QColor(0, 0, 0, 196) : QColor(255, 0, 0, 60));
+            m_renderer->fillRect(target, m_drawnMarks.placeable ? QColor(0, 0, 0, 196) : QColor(255, 0, 0, 60));
         }
     }
     for (QActionVideoButton* b : qAsConst(m_actions))
-        if (m_started.contains(b))
+        if (m_started.contains(b)) {
             b->button()->render();
+            b->setFaceShown();
+        }
 }
 
 void QVideoLayerActions::stop()

@@ -53,6 +53,9 @@ public:
 
     bool handleEvent(QEvent* event) override;
     void start(IfTaskScheduler* videoThread) override;
+    // While a button fades, grows or got a new face, a task placed, moved or released buttons, or
+    // the drag's dots and target differ from what the last render drew.
+    bool wantsRedraw() override;
     void render() override;
     void resized() override;
     void stop() override;
@@ -82,6 +85,19 @@ public:
 
 private:
     using Cell = QPair<int, int>;
+    // What a drag over the panel shows.
+    struct DragMarks
+    {
+        bool shown = false;
+        bool target = false;
+        QPoint cell;
+        bool placeable = false;
+        bool operator==(const DragMarks& o) const
+        {
+            return shown == o.shown && target == o.target && cell == o.cell && placeable == o.placeable;
+        }
+    };
+    DragMarks dragMarks() const;
 
     QGridLayoutSettings* settings() const;
     void load();
@@ -132,6 +148,9 @@ private:
     qint64 m_pressTime = -1;
     bool m_clickFlag = false;
     QVector<QPointF> m_dots;
+    // Since the last render: buttons placed, moved or released by a task, or the panel changed.
+    bool m_changed = true;
+    DragMarks m_drawnMarks;
     std::function<Qt::DropAction(QDrag*)> m_runDrag;
     std::function<QAction*(QMenu*)> m_runMenu;
     std::function<bool()> m_askRemove;

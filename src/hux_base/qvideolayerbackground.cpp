@@ -95,20 +95,37 @@ void QVideoLayerBackground::frame(int area, IfFrame* frame)
     if (codec == IfFrame::RawVideo) {
         delete banner.text;
         banner.text = nullptr;
+        banner.status.clear();
+        banner.pending = false;
         return;
     }
     if (codec != IfFrame::VideoText || !m_display->glRenderer())
         return;
-    if (!banner.text)
-        banner.text = m_display->glRenderer()->createTextureRGB(400, 50);
-    if (!banner.text)
-        return;
     const QString text = textOf(frame);
-    QVideoPainter painter(banner.text);
-    painter.setPen(QColor(0, 0, 0, 255));
-    painter.setFont(QFont(QStringLiteral("Arial"), text.size() <= 20 ? 20 : 10));
-    // Plain text: a camera's status is never read as markup.
-    painter.drawText(QRect(0, 0, 400, 50), Qt::AlignCenter | Qt::TextWordWrap, text);
+    // The same status again (a camera repeats it) is already on the banner.
+    if (banner.text && !banner.pending && text == banner.status)
+        return;
+    banner.status = text;
+    banner.pending = true;
+}
+
+void QVideoLayerBackground::paintPending()
+{
+    VideoRendererGlInterface* renderer = m_display->glRenderer();
+    for (Banner& banner : m_banners) {
+        if (!banner.pending)
+            continue;
+        banner.pending = false;
+        if (!banner.text)
+            banner.text = renderer->createTextureRGB(400, 50);
+        if (!banner.text)
+            continue;
+        QVideoPainter painter(banner.text);
+        painter.setPen(QColor(0, 0, 0, 255));
+        painter.setFont(QFont(QStringLiteral("Arial"), banner.status.size() <= 20 ? 20 : 10));
+        // Plain text: a camera's status is never read as markup.
+        painter.drawText(QRect(0, 0, 400, 50), Qt::AlignCenter | Qt::TextWordWrap, banner.status);
+    }
 }
 
 void QVideoLayerBackground::drawBanner(int area)
@@ -131,10 +148,17 @@ void QVideoLayerBackground::drawBanner(int area)
         banner.direction = 1;
 }
 
+bool QVideoLayerBackground::isBannerDrawn(int area) const
+{
+    return area < m_display->areaCount() && !m_display->areaRect(area).isNull() && m_display->hasVideoChannel(area);
+}
+
 bool QVideoLayerBackground::wantsRedraw()
 {
-    for (const Banner& banner : qAsConst(m_banners))
-        if (banner.text)
+    if (!m_display->glRenderer())
+        return false;
+    for (int i = 0; i < m_banners.size(); ++i)
+        if (m_banners[i].pending || (m_banners[i].text && isBannerDrawn(i)))
             return true;
     return false;
 }
@@ -144,6 +168,7 @@ void QVideoLayerBackground::render()
     VideoRendererGlInterface* renderer = m_display->glRenderer();
     if (!renderer)
         return;
+    paintPending();
     const int count = qMin(m_display->areaCount(), m_banners.size());
     for (int i = 0; i < count; ++i) {
         const QRect rect = m_display->areaRect(i);

@@ -21,7 +21,7 @@ public:
 
     void start(IfTaskScheduler* videoThread) override;
     void frame(int area, IfFrame* frame) override;
-    // While a status banner moves.
+    // While a status banner moves or waits for its text to be painted.
     bool wantsRedraw() override;
     void render() override;
     void areasChanged() override;
@@ -33,7 +33,11 @@ public:
     static QImage cropBorder(const QImage& image);
     // The banner's offset in the area (checks).
     int bannerOffset(int area) const { return m_banners.value(area).offset; }
-    bool hasBanner(int area) const { return m_banners.value(area).text != nullptr; }
+    bool hasBanner(int area) const
+    {
+        const Banner b = m_banners.value(area);
+        return b.text != nullptr || b.pending;
+    }
     QColor backgroundColour() const { return m_background; }
 
 private:
@@ -42,8 +46,14 @@ private:
         int offset = 0;
         int direction = 1;
         VideoRendererTextureRGBInterface* text = nullptr;
+        // The status text of the area's last frame, painted into the texture by the next render:
+        // a texture written while the scene before still reads it stalls the driver.
+        QString status;
+        bool pending = false;
     };
     void drawBanner(int area);
+    void paintPending();
+    bool isBannerDrawn(int area) const;
     void dropTexts();
 
     QImage m_textImage;

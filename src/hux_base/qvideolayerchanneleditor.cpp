@@ -45,6 +45,7 @@ QVideoLayerChannelEditor::QVideoLayerChannelEditor(HuxInterface* app, QWidget* w
 QVideoLayerChannelEditor::~QVideoLayerChannelEditor()
 {
     // Normally ended by stop on the video thread.
+    keepPreviewFrame(nullptr);
     if (m_channel)
         m_channel->release();
 }
@@ -190,6 +191,7 @@ bool QVideoLayerChannelEditor::dragOver(QDropEvent* event)
     const QRect target = m_display->areaRect(area);
     if (m_highlight.rect().isNull()) {
         m_highlight.setRect(target);
+        m_highlightChanged = true;
         m_dim.animateTo(0.3);
     } else {
         m_highlight.animateTo(target, 3);
@@ -200,6 +202,7 @@ bool QVideoLayerChannelEditor::dragOver(QDropEvent* event)
 
 void QVideoLayerChannelEditor::endDragOver()
 {
+    m_highlightChanged = m_highlightChanged || !m_highlight.target().isNull();
     m_highlight.clear();
     m_dim.animateTo(0);
     m_dropName.clear();
@@ -240,10 +243,22 @@ void QVideoLayerChannelEditor::start(IfTaskScheduler* videoThread)
     m_dim.setSpeed(0.03);
 }
 
+bool QVideoLayerChannelEditor::wantsRedraw()
+{
+    QMutexLocker lock(m_display->mutex());
+    return m_dropName != m_previewName || m_previewFrame || m_highlightChanged
+        || m_highlight.rect() != m_highlight.target() || m_dim.value() != m_dim.target();
+}
+
 void QVideoLayerChannelEditor::render()
 {
     QMutexLocker lock(m_display->mutex());
     setPreview(m_dropName);
+    m_highlightChanged = false;
+    if (m_previewFrame) {
+        m_utils->updateTextureRGB(m_previewFrame, WholePicture, m_previewTexture.get());
+        keepPreviewFrame(nullptr);
+    }
     if (!m_renderer)
         return;
     const double x = m_dim.value();
@@ -273,9 +288,18 @@ void QVideoLayerChannelEditor::setPreview(const QString& name)
     stream->rawActivate(this, PreviewSize, PreviewSize);
     IfFrame* last = nullptr;
     if (stream->lastRawFrame(&last) && last) {
-        m_utils->updateTextureRGB(last, WholePicture, m_previewTexture.get());
+        keepPreviewFrame(last);
         last->release();
     }
+}
+
+void QVideoLayerChannelEditor::keepPreviewFrame(IfFrame* frame)
+{
+    if (frame)
+        frame->addRef();
+    if (m_previewFrame)
+        m_previewFrame->release();
+    m_previewFrame = frame;
 }
 
 void QVideoLayerChannelEditor::onPreviewFrame(IfFrame* frame, int stream)
@@ -284,7 +308,7 @@ void QVideoLayerChannelEditor::onPreviewFrame(IfFrame* frame, int stream)
     // A frame still queued from a preview that ended.
     if (!m_channel || stream != m_stream || !frame)
         return;
-    m_utils->updateTextureRGB(frame, WholePicture, m_previewTexture.get());
+    keepPreviewFrame(frame);
 }
 
 void QVideoLayerChannelEditor::endPreview()
@@ -297,6 +321,7 @@ void QVideoLayerChannelEditor::endPreview()
         m_channel->release();
         m_channel = nullptr;
     }
+    keepPreviewFrame(nullptr);
     m_previewName.clear();
     m_stream = 0;
 }
@@ -349,4 +374,10 @@ bool QVideoLayerChannelEditor::isPressed() const
 {
     QMutexLocker lock(m_display->mutex());
     return m_pressed;
+}
+
+bool QVideoLayerChannelEditor::isPreviewPending() const
+{
+    QMutexLocker lock(m_display->mutex());
+    return m_previewFrame != nullptr;
 }

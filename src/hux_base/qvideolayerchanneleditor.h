@@ -38,6 +38,9 @@ public:
 
     bool handleEvent(QEvent* event) override;
     void start(IfTaskScheduler* videoThread) override;
+    // While the dimming or the highlight moves, a hovering camera's preview is to start or end, a
+    // preview picture waits for its upload, or the highlight was set or taken away.
+    bool wantsRedraw() override;
     void render() override;
     void areasChanged() override;
     void stop() override;
@@ -55,6 +58,8 @@ public:
     QRectF highlight() const;
     double dim() const;
     bool isPressed() const;
+    // A preview picture waits for the next render (checks).
+    bool isPreviewPending() const;
     // The nested drag loop, replaceable so a drag can be driven in checks.
     void setDragRunner(std::function<Qt::DropAction(QDrag*)> run) { m_runDrag = std::move(run); }
 
@@ -69,6 +74,7 @@ private:
     void setPreview(const QString& name);
     void endPreview();
     void onPreviewFrame(IfFrame* frame, int stream);
+    void keepPreviewFrame(IfFrame* frame);
     IfVideoChannel* findChannel(const QString& name) const;
 
     QWidget* m_widget;
@@ -83,6 +89,10 @@ private:
     QString m_dropName;
     QString m_previewName;
     std::unique_ptr<QVideoUtils> m_utils;
+    // The preview's newest picture, uploaded by the next render (a reference held): a texture
+    // written while the scene before still reads it stalls the driver.
+    IfFrame* m_previewFrame = nullptr;
+    bool m_highlightChanged = false;
     bool m_pressed = false;
     QPoint m_pressPos;
     int m_pressArea = 0;

@@ -126,13 +126,27 @@ void QVideoLayerContextInfo::drawBanner()
         painter.drawText(text, Qt::AlignBottom | Qt::AlignHCenter, m_paintedHint);
     }
     m_animation.animate(3, 0);
+    m_bannerPainted = true;
+}
+
+double QVideoLayerContextInfo::shownOpacity() const
+{
+    if (!m_enabled || !m_texture || !m_renderer)
+        return 0;
+    // Above 1 the banner stands fully visible before it fades.
+    return qBound(0.0, m_animation.value(), 1.0);
+}
+
+bool QVideoLayerContextInfo::wantsRedraw()
+{
+    return m_bannerPainted || shownOpacity() != m_drawnOpacity;
 }
 
 void QVideoLayerContextInfo::render()
 {
-    if (!m_enabled || !m_texture || !m_renderer)
-        return;
-    const double x = qMin(m_animation.value(), 1.0);
+    const double x = shownOpacity();
+    m_drawnOpacity = x;
+    m_bannerPainted = false;
     if (x <= 0)
         return;
     const QSize display = m_renderer->size();

@@ -23,6 +23,8 @@ public:
     ~QVideoLayerContextInfo() override;
 
     void start(IfTaskScheduler* videoThread) override;
+    // While the banner's shown opacity changes, or its texts were painted anew since the last render.
+    bool wantsRedraw() override;
     void render() override;
     void stop() override;
 
@@ -41,6 +43,8 @@ public slots:
 
 private:
     void drawBanner();
+    // The banner's opacity as drawn now: 0 (not drawn) to 1.
+    double shownOpacity() const;
 
     HuxInterface* m_app;
     bool m_enabled = true;
@@ -53,4 +57,7 @@ private:
     std::unique_ptr<VideoRendererTextureRGBInterface> m_texture;
     QString m_paintedTitle;
     QString m_paintedHint;
+    // What the last render drew (video thread, display mutex).
+    bool m_bannerPainted = false;
+    double m_drawnOpacity = 0;
 };

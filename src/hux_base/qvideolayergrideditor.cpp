@@ -87,6 +87,7 @@ void QVideoLayerGridEditor::abandon()
     m_rect = QRect();
     m_area = -1;
     setHandleCursor(Idle);
+    m_highlightChanged = m_highlightChanged || !m_highlight.target().isNull();
     m_highlight.clear();
 }
 
@@ -109,6 +110,7 @@ bool QVideoLayerGridEditor::handleEvent(QEvent* event)
             m_rect = m_display->areaGridRect(i);
             m_area = i;
             m_highlight.setRect(m_display->mapFromGrid(m_rect));
+            m_highlightChanged = true;
             return true;
         }
         return false;
@@ -165,8 +167,14 @@ void QVideoLayerGridEditor::start(IfTaskScheduler*)
     m_highlight.setEasingCurve(QEasingCurve::OutCirc);
 }
 
+bool QVideoLayerGridEditor::wantsRedraw()
+{
+    return m_highlightChanged || m_highlight.rect() != m_highlight.target();
+}
+
 void QVideoLayerGridEditor::render()
 {
+    m_highlightChanged = false;
     const QRectF r = m_highlight.rect();
     if (r.isNull() || !m_renderer)
         return;

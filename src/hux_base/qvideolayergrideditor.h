@@ -26,6 +26,8 @@ public:
 
     bool handleEvent(QEvent* event) override;
     void start(IfTaskScheduler* videoThread) override;
+    // While the highlight moves, or it was set or taken away since the last render.
+    bool wantsRedraw() override;
     void render() override;
 
     // The handle of an area's pixel rectangle r under pos (Idle for none).
@@ -54,4 +56,5 @@ private:
     int m_area = -1;
     QRect m_rect;
     QVideoAnimationRectF m_highlight;
+    bool m_highlightChanged = false;
 };

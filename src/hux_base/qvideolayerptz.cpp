@@ -520,11 +520,49 @@ void QVideoLayerPtz::drawPtzIcons(double opacity)
             m_ptzIconTexture->draw(icon.translated(m_display->videoRect(area).topLeft()), opacity);
 }
 
+bool QVideoLayerPtz::wantsRedraw()
+{
+    if (!m_renderer)
+        return false;
+    const int mode = m_ptzMode.loadAcquire();
+    if (mode != m_drawnMode || m_ptzIconRect.rect() != m_ptzIconRect.target())
+        return true;
+    // A camera's PTZ kind is read from its channel, which can learn it after its first picture.
+    const int count = m_display->areaCount();
+    if (count != m_drawnKinds.size())
+        return true;
+    for (int area = 0; area < count; ++area)
+        if (m_display->ptzType(area) != m_drawnKinds[area])
+            return true;
+    // Outside the PTZ context only the faint icons are drawn.
+    if (mode == 0)
+        return false;
+    auto running = [](const QVideoAnimationValue& v) { return v.value() != v.target(); };
+    auto moving = [](const QVideoAnimationRectF& r) { return r.rect() != r.target(); };
+    if (moving(m_clickMarkerRect) || running(m_clickMarkerOpacity) || running(m_arrowOpacity)
+        || running(m_panoramaOpacity) || m_imageDirty || m_panoramaActive != m_drawnPanoramaActive
+        || (m_movePos != m_drawnMovePos && m_arrowOpacity.value() > 0))
+        return true;
+    if (m_wheelDirection != 0 && (moving(m_wheelMarkerRect) || running(m_wheelMarkerOpacity)))
+        return true;
+    for (const auto& b : m_buttons)
+        if (b && b->texture() && b->isAnimating())
+            return true;
+    return false;
+}
+
 void QVideoLayerPtz::render()
 {
     if (!m_renderer)
         return;
-    if (m_ptzMode.loadAcquire() == 0) {
+    m_drawnMode = m_ptzMode.loadAcquire();
+    const int count = m_display->areaCount();
+    m_drawnKinds.resize(count);
+    for (int area = 0; area < count; ++area)
+        m_drawnKinds[area] = m_display->ptzType(area);
+    m_drawnPanoramaActive = m_panoramaActive;
+    m_drawnMovePos = m_movePos;
+    if (m_drawnMode == 0) {
         drawPtzIcons(0.4);
         return;
     }

@@ -56,6 +56,10 @@ public:
     // create and stop entries.
     QList<QAction*> actions(const QPoint& pos, int area) override;
     void start(IfTaskScheduler* videoThread) override;
+    // While a marker, the arrow, the icons, a button or the panorama moves or fades, a panorama
+    // picture waits for its upload, or the context, a tile's PTZ kind or the arrow's place differs
+    // from what the last render drew.
+    bool wantsRedraw() override;
     void render() override;
     void areasChanged() override;
     void stop() override;
@@ -173,6 +177,11 @@ private:
     QImage m_panoramaImage;
     QString m_panoramaChannel;
     PanoramaPlace m_place;
+    // What the last render drew from (video thread, display mutex).
+    int m_drawnMode = -1;
+    QVector<int> m_drawnKinds;
+    bool m_drawnPanoramaActive = false;
+    QPoint m_drawnMovePos;
     std::unique_ptr<QCoreCallback> m_callback;
     IfKolsGetPtzPanoramaCmd* m_getPanoramaCmd = nullptr;
 };
