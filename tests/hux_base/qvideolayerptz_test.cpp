@@ -9,6 +9,8 @@
 #include "qinputdevicecontext.h"
 #include "qvideorenderergl.h"
 #include "videotestdisplay.h"
+#include "videotestredraw.h"
+#include "videotestrenderer.h"
 #include "xvfbserver.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +25,7 @@
 #include <QtWidgets/QWidget>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -643,4 +646,60 @@ TEST(VideoLayerPtzGl, OnDesktopAndEsUnderXvfb)
     XvfbServer xvfb;
     ASSERT_FALSE(xvfb.display().isEmpty()) << "Xvfb did not start";
     passesOnDesktopAndEs(xvfb.environment(), QStringLiteral("VideoLayerPtzChild.*"), 3, 180000);
+}
+
+// The layer asks for drawn ticks only while what it draws changes: each change below is drawn for
+// as many ticks as its animation runs (one for a change that does not move), then it stands still.
+TEST(QVideoLayerPtzTest, WantsARedrawOnlyWhileSomethingItDrawsChanges)
+{
+    RecordingRenderer renderer;
+    Rig rig(Cont, InputContextPtz, &renderer);
+    QVideoLayerPtz& layer = *rig.layer;
+    EXPECT_TRUE(layer.wantsRedraw()) << "nothing drawn yet";
+    EXPECT_EQ(rendersUntilStill(layer, rig.display), 1);
+    const QPoint centre(200, 150);
+    const QByteArray panorama(QVideoLayerPtz::PanoramaWidth * QVideoLayerPtz::PanoramaHeight * 4, '\x40');
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        int renders;
+    };
+    const Step steps[] = {
+        { "nothing", [] {}, 0 },
+        { "the context left: the faint icons", [&] { rig.hux.context.setContext(InputContextZoom); }, 1 },
+        { "outside the context a panorama picture waits", [&] { layer.updatePanoramaImage(panorama, true); }, 0 },
+        // The icons shrink from twice their size over 15 ticks; the waiting picture goes up with them.
+        { "the context chosen again", [&] { rig.hux.context.setContext(InputContextPtz); }, 15 },
+        { "a panorama picture", [&] { layer.updatePanoramaImage(panorama, false); }, 1 },
+        { "a refused panorama picture", [&] { layer.updatePanoramaImage(QByteArray(16, 0), true); }, 0 },
+        // The arrow fades in to 0.8 at 0.05 a tick.
+        { "a press on the continuous camera", [&] { rig.mouse(QEvent::MouseButtonPress, centre); }, 16 },
+        { "the pointer moves the arrow", [&] { rig.mouse(QEvent::MouseMove, centre + QPoint(40, 0)); }, 1 },
+        { "the release fades the arrow out", [&] { rig.mouse(QEvent::MouseButtonRelease, centre); }, 16 },
+        // The marker grows for 30 ticks and fades from 1.5 at 0.05 a tick.
+        { "a wheel step", [&] { rig.wheel(centre, 120); }, 30 },
+        { "the wheel's timeout", [&] { layer.stopZoom(); }, 0 },
+        // The buttons fade in to 0.4 at 0.02 a tick.
+        { "the pointer over the cluster", [&] { rig.mouse(QEvent::MouseMove, QPoint(345, 215)); }, 20 },
+        { "the pointer still there, between the buttons", [&] { rig.mouse(QEvent::MouseMove, QPoint(346, 216)); }, 0 },
+        // A hovered button brightens to 0.8; the others fade out with it from there when hidden.
+        { "the pointer over a button", [&] { rig.mouse(QEvent::MouseMove, QPoint(350, 250)); }, 20 },
+        { "the pointer leaves the cluster", [&] { rig.mouse(QEvent::MouseMove, centre); }, 40 },
+        { "a camera found to have PTZ", [&] { rig.display.areas[2].ptz = 1; }, 1 },
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.change();
+        EXPECT_EQ(layer.wantsRedraw(), s.renders > 0);
+        EXPECT_EQ(rendersUntilStill(layer, rig.display), s.renders);
+    }
+
+    // The absolute camera's click marker, shown when the click timer runs.
+    rig.hux.currentItem.setVideoChannel(Abs);
+    rig.mouse(QEvent::MouseButtonPress, QPoint(600, 150));
+    EXPECT_FALSE(layer.wantsRedraw()) << "the click waits for its timer";
+    layer.onMouseButtonTimer();
+    EXPECT_EQ(rendersUntilStill(layer, rig.display), 30);
 }
