@@ -1,5 +1,6 @@
 #include "qvideolayeractions.h"
 
+#include "fakeclockscheduler.h"
 #include "fakehux.h"
 #include "fakelog.h"
 #include "glchildprocess.h"
@@ -16,6 +17,8 @@
 #include "qvideodisplaygridlayout.h"
 #include "qvideorenderergl.h"
 #include "videotestdisplay.h"
+#include "videotestredraw.h"
+#include "videotestrenderer.h"
 #include "xvfbserver.h"
 
 #include <gtest/gtest.h>
@@ -535,6 +538,108 @@ TEST_F(ActionLayerTest, AnOperatorOnlyPressesTheButtons)
     EXPECT_EQ(saved(), QStringLiteral("2,2 Plain.a/1"));
     // Beside the button nothing is taken.
     EXPECT_FALSE(press(centre(9, 9)));
+}
+
+
+// The panel asks for drawn ticks while a button fades or grows, once a task gave a button a new
+// face, placed or released it, and while a drag's dots and target change (the target shows only
+// once a press is no longer a click); else it stands still. The renderer's 400 x 400 make cells of
+// 13.3 x 20.
+TEST_F(ActionLayerTest, WantsARedrawOnlyWhileThePanelChanges)
+{
+    RecordingRenderer renderer;
+    display.renderer = &renderer;
+    QFakeClockScheduler video;
+    logIn();
+    store(ints({ 2 }), ints({ 3 }), { "Plain.a" }, ints({ 0 }));
+    layer = std::make_unique<QVideoLayerActions>(&hux, &widget, &display);
+    layer->setClock([this] { return clock; });
+    layer->start(&video);
+    const auto at = [](int column, int row) { return QPoint(column * 400 / 30 + 6, row * 20 + 10); };
+    QActionVideoButton* button = layer->buttonAnchoredAt(QPoint(2, 3));
+    ASSERT_NE(button, nullptr);
+    const auto mouse = [&](QEvent::Type type, const QPoint& p) {
+        QMouseEvent e(type, p, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        layer->handleEvent(&e);
+    };
+    QMimeData name;
+    name.setText(QStringLiteral("Plain.x"));
+    const auto drag = [&](QEvent::Type type, const QPoint& p) {
+        if (type == QEvent::DragLeave) {
+            QDragLeaveEvent leave;
+            layer->handleEvent(&leave);
+            return;
+        }
+        if (type == QEvent::DragEnter) {
+            QDragEnterEvent e(p, Qt::CopyAction | Qt::MoveAction, &name, Qt::LeftButton, Qt::NoModifier);
+            layer->handleEvent(&e);
+            return;
+        }
+        QDragMoveEvent e(p, Qt::CopyAction | Qt::MoveAction, &name, Qt::LeftButton, Qt::NoModifier);
+        layer->handleEvent(&e);
+    };
+    QAction* remove = nullptr;
+    layer->setMenuRunner([&](QMenu* menu) {
+        for (QAction* a : menu->actions())
+            if (a->text() == QLatin1String("Remove this action"))
+                remove = a;
+        return remove;
+    });
+    layer->setQuestionRunner([] { return true; });
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        int renders;
+    };
+    const Step steps[] = {
+        // A shown button fades in to 0.9 at 0.02 a tick.
+        { "the stored button shown", [] {}, 45 },
+        { "nothing", [] {}, 0 },
+        { "the pointer over the button", [&] { mouse(QEvent::MouseMove, at(2, 3)); }, 5 },
+        { "the pointer off it", [&] { mouse(QEvent::MouseMove, at(20, 15)); }, 5 },
+        { "the action's text changed, its face not yet painted", [&] { button->action()->setText("Renamed"); }, 0 },
+        { "the face painted on the video thread", [&] { video.runPending(); }, 1 },
+        { "a name dragged in shows the dots and its target", [&] { drag(QEvent::DragEnter, at(10, 10)); }, 1 },
+        { "the drag on the same cell", [&] { drag(QEvent::DragMove, at(10, 10) + QPoint(1, 1)); }, 0 },
+        { "the drag over the button", [&] { drag(QEvent::DragMove, at(2, 3)); }, 1 },
+        { "the drag leaves", [&] { drag(QEvent::DragLeave, QPoint()); }, 1 },
+        { "a drop saved, its button not yet placed", [&] { dropName(QStringLiteral("Plain.x"), at(10, 10)); }, 1 },
+        { "the dropped button placed by its task", [&] { video.runPending(); }, 45 },
+        { "a removal confirmed", [&] { press(at(10, 10), Qt::RightButton); }, 1 },
+        { "the removed button released by its task", [&] { video.runPending(); }, 1 },
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.change();
+        EXPECT_EQ(layer->wantsRedraw(), s.renders > 0);
+        EXPECT_EQ(rendersUntilStill(*layer, display), s.renders);
+    }
+    ASSERT_NE(remove, nullptr);
+    EXPECT_EQ(saved(), QStringLiteral("2,3 Plain.a/0"));
+
+    // A dragged button: its target is drawn only once the press is no longer a click.
+    int beforeLimit = -1, afterLimit = -1;
+    bool askedAtTheLimit = false;
+    layer->setDragRunner([&](QDrag* d) {
+        QDragEnterEvent enter(at(12, 12), Qt::MoveAction, d->mimeData(), Qt::LeftButton, Qt::NoModifier);
+        layer->handleEvent(&enter);
+        beforeLimit = rendersUntilStill(*layer, display);
+        clock += 250;
+        askedAtTheLimit = layer->wantsRedraw();
+        afterLimit = rendersUntilStill(*layer, display);
+        QDragLeaveEvent leave;
+        layer->handleEvent(&leave);
+        return Qt::IgnoreAction;
+    });
+    press(at(2, 3));
+    EXPECT_GE(beforeLimit, 1) << "the dots, and the button fading out";
+    EXPECT_TRUE(askedAtTheLimit);
+    EXPECT_GE(afterLimit, 1);
+    EXPECT_GT(rendersUntilStill(*layer, display), 0) << "the dots gone, the button shown again";
+    EXPECT_FALSE(layer->wantsRedraw());
+    display.renderer = nullptr;
 }
 
 namespace {
