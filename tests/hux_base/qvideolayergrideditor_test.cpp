@@ -14,10 +14,14 @@
 #include "qvideodisplaygridlayout.h"
 #include "qvideorenderergl.h"
 #include "videotestdisplay.h"
+#include "videotestredraw.h"
+#include "videotestrenderer.h"
 #include "videotestpicture.h"
 #include "xvfbserver.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QMouseEvent>
@@ -355,6 +359,54 @@ protected:
 };
 
 } // namespace
+
+// The editor asks for drawn ticks only while its highlight is set, moves or goes; a hovered
+// handle changes only the cursor.
+TEST_F(GridEditorTest, WantsARedrawOnlyWhileTheHighlightChanges)
+{
+    ASSERT_TRUE(admin.logIn(QString()));
+    settings = std::make_unique<QGridLayoutSettings>(&hux, QStringLiteral("layout.first"),
+                                                     types.gridData(QStringLiteral("layout.grid4x4c16")));
+    adapter = std::make_unique<QVideoDisplayGridLayout>(settings.get());
+    RecordingRenderer renderer;
+    GridDisplay grid;
+    grid.layout = adapter.get();
+    grid.renderer = &renderer;
+    grid.admin = true;
+    QVideoLayerGridEditor layer(&hux, &widget, &grid);
+    layer.start(nullptr);
+    const auto mouse = [&](QEvent::Type type, const QPoint& pos) {
+        QMouseEvent e(type, pos, Qt::LeftButton, type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                      Qt::NoModifier);
+        layer.handleEvent(&e);
+    };
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        int renders;
+    };
+    const Step steps[] = {
+        { "idle: nothing to draw", [] {}, 0 },
+        { "a hovered handle", [&] { mouse(QEvent::MouseMove, QPoint(99, 20)); }, 0 },
+        { "a press highlights the area", [&] { mouse(QEvent::MouseButtonPress, QPoint(99, 20)); }, 1 },
+        { "a drag grows it over 10 ticks", [&] { mouse(QEvent::MouseMove, QPoint(280, 20)); }, 10 },
+        { "a size the layout refuses", [&] { mouse(QEvent::MouseMove, QPoint(900, 20)); }, 0 },
+        { "the release takes it away", [&] { mouse(QEvent::MouseButtonRelease, QPoint(280, 20)); }, 1 },
+        { "a release without a drag", [&] { mouse(QEvent::MouseButtonRelease, QPoint(280, 20)); }, 0 },
+        { "pressed again", [&] { mouse(QEvent::MouseButtonPress, QPoint(99, 120)); }, 1 },
+        { "the pointer leaves the display", [&] {
+             QEvent leave(QEvent::Leave);
+             layer.handleEvent(&leave);
+         }, 1 },
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.change();
+        EXPECT_EQ(layer.wantsRedraw(), s.renders > 0);
+        EXPECT_EQ(rendersUntilStill(layer, grid), s.renders);
+    }
+}
 
 // A press on an edge highlights the area at once; dragging it grows the highlight to the snapped
 // cells over 10 ticks with a brighter 3-pixel frame; a refused size leaves it; the release clears it.
