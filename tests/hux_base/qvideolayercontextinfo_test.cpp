@@ -11,6 +11,8 @@
 #include "qinputdevicecontext.h"
 #include "qvideorenderergl.h"
 #include "videotestdisplay.h"
+#include "videotestredraw.h"
+#include "videotestrenderer.h"
 #include "xvfbserver.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +21,7 @@
 #include <QtGui/QOpenGLContext>
 #include <QtWidgets/QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -119,6 +122,59 @@ TEST(QVideoLayerContextInfoTest, ChoosingPtzMakesAShownPtzCameraCurrent)
         // Through the real service: its every setting reaches the layer, also an unchanged one.
         hux.context.setContext(t.chosen);
         EXPECT_EQ(hux.currentItem.videoChannel(), t.expected);
+    }
+}
+
+// The banner asks for drawn ticks only when its texts were painted anew and while it fades: fully
+// shown for 20 ticks it stands still, then it fades over 10, the last drawing it gone.
+TEST(QVideoLayerContextInfoTest, WantsARedrawOnlyWhileTheBannerChanges)
+{
+    for (bool enabled : { true, false }) {
+        SCOPED_TRACE(enabled ? "shown" : "switched off");
+        ContextHux hux;
+        if (!enabled)
+            hux.options.values.insert(QStringLiteral("showInputContexInfo"), false);
+        RecordingRenderer renderer;
+        TestDisplay display;
+        display.renderer = &renderer;
+        display.areas = { area({ 0, 0, 400, 400 }, QStringLiteral("video..live..0..hux..0"), 0) };
+        QFakeClockScheduler video;
+        QVideoLayerContextInfo layer(&hux, nullptr, &display);
+        QMutexLocker lock(display.mutex());
+        layer.start(&video);
+        struct Step
+        {
+            const char* what;
+            std::function<void()> change;
+            int renders;
+        };
+        const Step steps[] = {
+            { "no banner yet", [] {}, 0 },
+            { "a context chosen, its texts not painted yet", [&] { hux.context.setContext(InputContextZoom); }, 0 },
+            { "the texts painted: the banner appears", [&] { video.runPending(); }, 1 },
+            { "19 ticks on it still stands", [&] { display.ticks += 19; }, 0 },
+            { "a tick later it fades", [&] { display.ticks += 1; }, 10 },
+            { "gone", [&] { display.ticks += 100; }, 0 },
+            { "another context", [&] {
+                 hux.context.setContext(InputContextPtz);
+                 video.runPending();
+             }, 1 },
+            { "the same context again, the texts painted again", [&] {
+                 display.ticks += 5;
+                 hux.context.setContext(InputContextPtz);
+                 video.runPending();
+             }, 1 },
+        };
+        for (const Step& s : steps) {
+            SCOPED_TRACE(s.what);
+            s.change();
+            const int renders = enabled ? s.renders : 0;
+            EXPECT_EQ(layer.wantsRedraw(), renders > 0);
+            EXPECT_EQ(rendersUntilStill(layer, display), renders);
+        }
+        if (enabled)
+            EXPECT_EQ(layer.paintedTitle(), QStringLiteral("PTZ mode"));
+        layer.stop();
     }
 }
 
