@@ -24,10 +24,14 @@
 #include "qvideodisplaygridlayout.h"
 #include "qvideorenderergl.h"
 #include "videotestdisplay.h"
+#include "videotestredraw.h"
+#include "videotestrenderer.h"
 #include "videotestpicture.h"
 #include "xvfbserver.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <QtCore/QMimeData>
 #include <QtCore/QTemporaryDir>
@@ -376,15 +380,13 @@ TEST_F(ChannelEditorTest, AHoveringCameraIsPreviewedOnlyWhileItHovers)
 
 namespace {
 
-// The dimming, the highlight and the preview drawn through the real renderer (run by
-// VideoLayerChannelEditorGl.OnDesktopAndEsUnderXvfb): a table display of two 300 x 400 areas over a
-// real layout's settings, and a real video channel of three streams whose third the preview shows.
-class VideoLayerChannelEditorChild : public ::testing::Test
+// A table display of two 300 x 400 areas over a real layout's settings, and a real video channel
+// of three streams whose third the preview shows; the renderer only records.
+class ChannelEditorTableTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(useGlChildKind()) << "run by VideoLayerChannelEditorGl.OnDesktopAndEsUnderXvfb";
         appLog.bind(&log);
         manager = std::make_unique<QSettingsManager>();
         manager->setLog(&appLog);
@@ -409,23 +411,16 @@ protected:
         settings = std::make_unique<QGridLayoutSettings>(&hux, QStringLiteral("layout.first"),
                                                          types.gridData(QStringLiteral("layout.grid2x2c4")));
         adapter = std::make_unique<QVideoDisplayGridLayout>(settings.get());
-        share.setFormat(QSurfaceFormat::defaultFormat());
-        ASSERT_TRUE(share.create());
-        renderer = std::make_unique<QVideoRendererGl>(&share, &widget);
-        renderer->resize(QSize(600, 400), 1);
-        renderer->initialize();
         TestDisplay::Area left, right;
         left.rect = QRect(0, 0, 300, 400);
         right.rect = QRect(300, 0, 300, 400);
         display.areas = { left, right };
         display.layout = adapter.get();
-        display.renderer = renderer.get();
+        display.renderer = &recording;
         display.admin = true;
     }
     void TearDown() override
     {
-        if (renderer)
-            renderer->release();
         settings.reset();
         camera.reset();
         messages.exit();
@@ -437,12 +432,6 @@ protected:
         const QIfPtr<IfFrame> picture = colourGridPicture(&allocator, 320, 240, 2, 2, quadrants);
         ASSERT_TRUE(picture);
         camera->sendRawFrame(2, picture.get());
-    }
-    QImage draw(QVideoLayerChannelEditor& editor)
-    {
-        renderer->clear(QColor(200, 200, 200));
-        editor.render();
-        return renderer->readBack();
     }
 
     GuiTestHome home;
@@ -462,13 +451,130 @@ protected:
     QFakeClockScheduler videoThread;
     std::unique_ptr<QGridLayoutSettings> settings;
     std::unique_ptr<QVideoDisplayGridLayout> adapter;
-    QOpenGLContext share;
     QWidget widget;
-    std::unique_ptr<QVideoRendererGl> renderer;
+    RecordingRenderer recording;
     TestDisplay display;
 };
 
+// The dimming, the highlight and the preview drawn through the real renderer (run by
+// VideoLayerChannelEditorGl.OnDesktopAndEsUnderXvfb).
+class VideoLayerChannelEditorChild : public ChannelEditorTableTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(useGlChildKind()) << "run by VideoLayerChannelEditorGl.OnDesktopAndEsUnderXvfb";
+        ChannelEditorTableTest::SetUp();
+        share.setFormat(QSurfaceFormat::defaultFormat());
+        ASSERT_TRUE(share.create());
+        renderer = std::make_unique<QVideoRendererGl>(&share, &widget);
+        renderer->resize(QSize(600, 400), 1);
+        renderer->initialize();
+        display.renderer = renderer.get();
+    }
+    void TearDown() override
+    {
+        if (renderer)
+            renderer->release();
+        ChannelEditorTableTest::TearDown();
+    }
+    QImage draw(QVideoLayerChannelEditor& editor)
+    {
+        renderer->clear(QColor(200, 200, 200));
+        editor.render();
+        return renderer->readBack();
+    }
+
+    QOpenGLContext share;
+    std::unique_ptr<QVideoRendererGl> renderer;
+};
+
 } // namespace
+
+// The editor asks for drawn ticks while the dimming or the highlight moves, when a hovering
+// camera's preview starts or ends and when a preview picture came; else it stands still.
+TEST_F(ChannelEditorTableTest, WantsARedrawOnlyWhileTheDragShowsChange)
+{
+    sendPicture({ Qt::red, Qt::green, Qt::blue, Qt::yellow });
+    QVideoLayerChannelEditor editor(&hux, &widget, &display);
+    editor.start(&videoThread);
+    QMimeData data;
+    data.setText(Camera1);
+    const auto drag = [&](QEvent::Type type, const QPoint& p) {
+        if (type == QEvent::DragEnter) {
+            QDragEnterEvent e(p, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            editor.handleEvent(&e);
+        } else if (type == QEvent::DragMove) {
+            QDragMoveEvent e(p, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            editor.handleEvent(&e);
+        } else {
+            QDragLeaveEvent e;
+            editor.handleEvent(&e);
+        }
+    };
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        int renders;
+        int uploads; // of the preview, by those renders
+    };
+    const Step steps[] = {
+        { "nothing", [] {}, 0, 0 },
+        // The dimming reaches 0.3 at 0.03 a tick; the first render starts the preview from the
+        // camera's last picture.
+        { "a camera dragged in", [&] { drag(QEvent::DragEnter, QPoint(450, 200)); }, 10, 1 },
+        { "a new picture, not yet through the video thread", [&] { sendPicture({ Qt::cyan, Qt::cyan, Qt::cyan, Qt::cyan }); }, 0, 0 },
+        { "the picture through the video thread", [&] { videoThread.runPending(); }, 1, 1 },
+        { "the drag on to the other area: the highlight moves there in 3 ticks", [&] { drag(QEvent::DragMove, QPoint(150, 200)); }, 3, 0 },
+        { "the drag on within that area", [&] { drag(QEvent::DragMove, QPoint(160, 210)); }, 0, 0 },
+        { "the drag leaves: the preview ends, the dimming fades", [&] { drag(QEvent::DragLeave, QPoint()); }, 10, 0 },
+        { "a picture of a preview that ended", [&] {
+             sendPicture({ Qt::white, Qt::white, Qt::white, Qt::white });
+             videoThread.runPending();
+         }, 0, 0 },
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.change();
+        EXPECT_EQ(editor.wantsRedraw(), s.renders > 0);
+        recording.log.clear();
+        EXPECT_EQ(rendersUntilStill(editor, display), s.renders);
+        EXPECT_EQ(recording.count("rgb update"), s.uploads);
+    }
+    editor.stop();
+}
+
+// Preview pictures are written into the texture by the next render, never when they arrive: of
+// several arriving between two ticks only the newest is uploaded.
+TEST_F(ChannelEditorTableTest, PreviewPicturesArePaintedByTheNextRender)
+{
+    QVideoLayerChannelEditor editor(&hux, &widget, &display);
+    editor.start(&videoThread);
+    ASSERT_EQ(recording.rgbMade.size(), 1u);
+    RecordingRenderer::TextureRGB* preview = recording.rgbMade[0];
+    QMimeData data;
+    data.setText(Camera1);
+    QDragEnterEvent enter(QPoint(450, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    ASSERT_TRUE(editor.handleEvent(&enter));
+    editor.render();
+    EXPECT_EQ(recording.count("rgb update"), 0) << "the camera had no picture yet";
+    const QColor colours[] = { Qt::red, Qt::blue };
+    for (const QColor& c : colours)
+        sendPicture({ c, c, c, c });
+    EXPECT_EQ(videoThread.runPending(), 2);
+    EXPECT_EQ(recording.count("rgb update"), 0) << "nothing is written outside the render";
+    EXPECT_TRUE(editor.isPreviewPending());
+    editor.render();
+    EXPECT_EQ(recording.count("rgb update"), 1);
+    EXPECT_FALSE(editor.isPreviewPending());
+    const QColor shown = preview->picture.pixelColor(150, 150);
+    EXPECT_TRUE(nearColour(shown, Qt::blue, 8)) << qPrintable(describeColour(shown));
+    // No new picture: the next render only draws.
+    editor.render();
+    EXPECT_EQ(recording.count("rgb update"), 1);
+    editor.stop();
+}
 
 TEST_F(VideoLayerChannelEditorChild, DISABLED_ADraggedCameraDimsTheDisplay)
 {
