@@ -59,15 +59,7 @@
 #include "qsettingsmanager.h"
 #include "qvideochannelview.h"
 #include "qvideodisplayfactory.h"
-#include "qvideolayeractions.h"
-#include "qvideolayerbackground.h"
-#include "qvideolayercamera.h"
-#include "qvideolayerchanneleditor.h"
-#include "qvideolayercontextinfo.h"
-#include "qvideolayergrideditor.h"
-#include "qvideolayerptz.h"
-#include "qvideolayertext.h"
-#include "qvideolayerzoom.h"
+#include "qbuiltinvideolayers.h"
 #include "qvideorenderergl.h"
 #include "qviewmanager.h"
 #include "qwindowmanager.h"
@@ -236,15 +228,7 @@ QHux::QHux(QApplication* app, IfApp* core, const QStringList& arguments, const Q
 
     // Last: the renderer factory and the built-in layers built so far.
     m_video->setRendererFactory(new QVideoRendererGlFactory);
-    m_video->registerLayerFactory(10, new QVideoLayerFactoryDefault<QVideoLayerBackground>);
-    m_video->registerLayerFactory(20, new QVideoLayerFactoryDefault<QVideoLayerCamera>);
-    m_video->registerLayerFactory(25, new QVideoLayerFactoryDefault<QVideoLayerChannelEditor>);
-    m_video->registerLayerFactory(30, new QVideoLayerFactoryDefault<QVideoLayerText>);
-    m_video->registerLayerFactory(40, new QVideoLayerFactoryDefault<QVideoLayerPtz>);
-    m_video->registerLayerFactory(50, new QVideoLayerFactoryDefault<QVideoLayerZoom>);
-    m_video->registerLayerFactory(60, new QVideoLayerFactoryDefault<QVideoLayerGridEditor>);
-    m_video->registerLayerFactory(90, new QVideoLayerFactoryDefault<QVideoLayerContextInfo>);
-    m_video->registerLayerFactory(100, new QVideoLayerFactoryDefault<QVideoLayerActions>);
+    QBuiltInVideoLayers::registerLayers(m_video.get());
 
     m_logWindow.reset(new QLogView(this, QString(), m_settings->localSettings(QStringLiteral("logview")), nullptr,
         QContextData(), nullptr));
