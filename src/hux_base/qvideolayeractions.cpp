@@ -574,8 +574,9 @@ bool QVideoLayerActions::wantsRedraw()
     QMutexLocker lock(m_display->mutex());
     if (m_changed || !(dragMarks() == m_drawnMarks))
         return true;
-    for (QActionVideoButton* b : qAsConst(m_started))
-        if (b->isFaceChanged() || b->button()->isAnimating())
+    // The buttons the render draws: on the panel and started.
+    for (QActionVideoButton* b : qAsConst(m_actions))
+        if (m_started.contains(b) && (b->isFaceChanged() || b->button()->isAnimating()))
             return true;
     return false;
 }

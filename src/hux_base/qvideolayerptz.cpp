@@ -540,7 +540,8 @@ bool QVideoLayerPtz::wantsRedraw()
     auto running = [](const QVideoAnimationValue& v) { return v.value() != v.target(); };
     auto moving = [](const QVideoAnimationRectF& r) { return r.rect() != r.target(); };
     if (moving(m_clickMarkerRect) || running(m_clickMarkerOpacity) || running(m_arrowOpacity)
-        || running(m_panoramaOpacity) || m_imageDirty || m_panoramaActive != m_drawnPanoramaActive
+        || running(m_panoramaOpacity) || (m_imageDirty && !m_panoramaImage.isNull())
+        || m_panoramaActive != m_drawnPanoramaActive
         || (m_movePos != m_drawnMovePos && m_arrowOpacity.value() > 0))
         return true;
     if (m_wheelDirection != 0 && (moving(m_wheelMarkerRect) || running(m_wheelMarkerOpacity)))
