@@ -674,6 +674,7 @@ TEST(QVideoLayerPtzTest, WantsARedrawOnlyWhileSomethingItDrawsChanges)
         { "the context chosen again", [&] { rig.hux.context.setContext(InputContextPtz); }, 15 },
         { "a panorama picture", [&] { layer.updatePanoramaImage(panorama, false); }, 1 },
         { "a refused panorama picture", [&] { layer.updatePanoramaImage(QByteArray(16, 0), true); }, 0 },
+        { "a panorama's creation started: the strip is shown", [&] { layer.panoramaCreationStarted(); }, 1 },
         // The arrow fades in to 0.8 at 0.05 a tick.
         { "a press on the continuous camera", [&] { rig.mouse(QEvent::MouseButtonPress, centre); }, 16 },
         { "the pointer moves the arrow", [&] { rig.mouse(QEvent::MouseMove, centre + QPoint(40, 0)); }, 1 },
