@@ -424,10 +424,12 @@ TEST_F(ActionLayerTest, DraggingAButtonMovesOrRemovesIt)
         EXPECT_EQ(saved(), QString::fromLatin1(c.saved));
         EXPECT_EQ(panelText(layer->panel()), QString::fromLatin1(c.saved));
         EXPECT_EQ(layer->isStarted(dragged), !c.released);
-        if (!c.to.isNull())
+        if (!c.to.isNull()) {
             EXPECT_TRUE(hiddenWhileDragged);
-        if (!c.released)
+        }
+        if (!c.released) {
             EXPECT_TRUE(dragged->button()->isVisible());
+        }
         // A short click reaches the buttons as an ordinary press.
         EXPECT_EQ(dragged->button()->isPressed(), c.held < 250);
         layer->stop();

@@ -261,8 +261,9 @@ TEST_F(ChannelEditorTest, DropsSwapAreasOfTheSameLayoutOrPlaceTheCamera)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         admin.logOut();
-        if (c.administrator)
+        if (c.administrator) {
             ASSERT_TRUE(admin.logIn(QString()));
+        }
         show(QString::fromLatin1(c.id));
         QMimeData data;
         data.setText(QString::fromLatin1(c.text));

@@ -172,8 +172,9 @@ TEST(QVideoLayerContextInfoTest, WantsARedrawOnlyWhileTheBannerChanges)
             EXPECT_EQ(layer.wantsRedraw(), renders > 0);
             EXPECT_EQ(rendersUntilStill(layer, display), renders);
         }
-        if (enabled)
+        if (enabled) {
             EXPECT_EQ(layer.paintedTitle(), QStringLiteral("PTZ mode"));
+        }
         layer.stop();
     }
 }

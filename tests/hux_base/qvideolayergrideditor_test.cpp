@@ -241,8 +241,9 @@ TEST_F(GridEditorTest, OnlyTheAdministratorOnAnEditableGrid)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         admin.logOut();
-        if (c.administrator)
+        if (c.administrator) {
             ASSERT_TRUE(admin.logIn(QString()));
+        }
         show(QString::fromLatin1(c.id), QString::fromLatin1(c.grid), c.areas);
         EXPECT_FALSE(send(QEvent::MouseMove, rightEdge(0)));
         EXPECT_FALSE(send(QEvent::MouseButtonPress, rightEdge(0)));

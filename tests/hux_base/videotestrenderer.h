@@ -17,7 +17,7 @@ public:
     class Texture : public VideoRendererTextureYUVInterface
     {
     public:
-        Texture(RecordingRenderer* renderer, int id, const QSize& size) : m_renderer(renderer), m_id(id), m_size(size) { }
+        Texture(RecordingRenderer* renderer, int id, const QSize& size) : m_id(id), m_renderer(renderer), m_size(size) { }
         bool draw(const QPointF&, double) override { return note("draw"); }
         bool draw(const QPoint&, double) override { return note("draw"); }
         bool draw(const QRectF&, double) override { return note("draw"); }
