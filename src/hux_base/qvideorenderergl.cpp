@@ -10,6 +10,7 @@
 #include <QtCore/QMutexLocker>
 #include <QtGui/QImage>
 #include <QtGui/QOffscreenSurface>
+#include <QtGui/QOpenGLExtraFunctions>
 #include <QtGui/QOpenGLFramebufferObject>
 #include <QtGui/QOpenGLShaderProgram>
 #include <QtGui/QOpenGLTextureBlitter>
@@ -251,7 +252,8 @@ void QVideoRendererGl::initialize()
     glEnable(GL_BLEND);
     if (!m_openGLES)
         glEnable(GL_PROGRAM_POINT_SIZE);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // What is drawn over the scene leaves its alpha opaque.
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
 
     if (shadersSupported() && !m_programsBuilt) {
         buildPrograms();
@@ -339,7 +341,7 @@ void QVideoRendererGl::makeFramebuffers()
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glBindTexture(GL_TEXTURE_2D, 0);
         fbo->bind();
-        glClearColor(0, 0, 0, 0);
+        glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
     }
     {
@@ -362,6 +364,10 @@ void QVideoRendererGl::deleteFramebuffers()
         delete fbo;
         fbo = nullptr;
     }
+    // Fences are shared in the group, so the drawing context may delete the widget's one.
+    if (m_shownRead && QOpenGLContext::currentContext())
+        QOpenGLContext::currentContext()->extraFunctions()->glDeleteSync(m_shownRead);
+    m_shownRead = nullptr;
     m_readyIsNew = false;
     m_frontShown = false;
 }
@@ -450,7 +456,8 @@ void QVideoRendererGl::clear(const QColor& colour)
 {
     if (!makeCurrent())
         return;
-    glClearColor(float(colour.redF()), float(colour.greenF()), float(colour.blueF()), 0.f);
+    // Opaque, and blending keeps it so (initialize()): the widget copies the scene as it is.
+    glClearColor(float(colour.redF()), float(colour.greenF()), float(colour.blueF()), 1.f);
     glClear(GL_COLOR_BUFFER_BIT);
 }
 
@@ -678,17 +685,24 @@ int QVideoRendererGl::presentedCount() const
 bool QVideoRendererGl::drawPresented(QOpenGLTextureBlitter* blitter)
 {
     QOpenGLContext* current = QOpenGLContext::currentContext();
-    if (!blitter || !current)
+    if (!current)
         return false;
     QOpenGLFunctions* f = current->functions();
-    // Opaque alpha under the picture, whose own alpha (the scene's clear leaves 0) is not copied.
-    f->glClearColor(0, 0, 0, 1);
-    f->glClear(GL_COLOR_BUFFER_BIT);
     QMutexLocker reading(&m_readLock);
+    bool takeNew = false;
+    {
+        QMutexLocker lock(&m_presentLock);
+        takeNew = m_readyIsNew;
+    }
+    // The picture shown so far goes back to the video thread, which draws into it next: this
+    // context's last read of it must be complete. Only the video thread sets the flag, so it still
+    // holds below.
+    if (takeNew)
+        waitForShownRead(current);
     QOpenGLFramebufferObject* shown = nullptr;
     {
         QMutexLocker lock(&m_presentLock);
-        if (m_readyIsNew) {
+        if (takeNew) {
             std::swap(m_front, m_ready);
             m_readyIsNew = false;
             m_frontShown = true;
@@ -696,17 +710,94 @@ bool QVideoRendererGl::drawPresented(QOpenGLTextureBlitter* blitter)
         if (m_frontShown)
             shown = m_fbo[m_front];
     }
-    if (!shown)
+    if (!shown) {
+        f->glClearColor(0, 0, 0, 1);
+        f->glClear(GL_COLOR_BUFFER_BIT);
         return false;
-    f->glDisable(GL_BLEND);
-    f->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
-    blitter->bind();
-    blitter->blit(shown->texture(), QMatrix4x4(), QOpenGLTextureBlitter::OriginBottomLeft);
-    blitter->release();
-    f->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    // The read is complete before the next paint hands this picture back to the video thread.
-    f->glFinish();
+    }
+    // The scene is opaque (see clear()), so a copy shows it as it is, with nothing under it.
+    if (!blitPresented(current, shown)) {
+        if (!blitter)
+            return false;
+        f->glDisable(GL_BLEND);
+        blitter->bind();
+        blitter->blit(shown->texture(), QMatrix4x4(), QOpenGLTextureBlitter::OriginBottomLeft);
+        blitter->release();
+    }
+    markShownRead(current);
     return true;
+}
+
+bool QVideoRendererGl::blitPresented(QOpenGLContext* current, QOpenGLFramebufferObject* shown)
+{
+    if (!QOpenGLFramebufferObject::hasOpenGLFramebufferBlit())
+        return false;
+    QOpenGLFunctions* f = current->functions();
+    GLint target = 0;
+    f->glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
+    // A multisampled target cannot be blitted into.
+    GLint samples = 0;
+    f->glGetIntegerv(GL_SAMPLE_BUFFERS, &samples);
+    if (samples > 0)
+        return false;
+    GLint viewport[4] = { 0, 0, 0, 0 };
+    f->glGetIntegerv(GL_VIEWPORT, viewport);
+    // Framebuffer objects belong to the context that made them; the picture's texture is shared, so
+    // a read framebuffer of this context wraps it.
+    GLuint read = 0;
+    f->glGenFramebuffers(1, &read);
+    f->glBindFramebuffer(GL_READ_FRAMEBUFFER, read);
+    f->glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, shown->texture(), 0);
+    const bool complete = f->glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (complete) {
+        f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(target));
+        const QSize size = shown->size();
+        current->extraFunctions()->glBlitFramebuffer(0, 0, size.width(), size.height(), viewport[0], viewport[1],
+                                                     viewport[0] + viewport[2], viewport[1] + viewport[3],
+                                                     GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    f->glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
+    f->glDeleteFramebuffers(1, &read);
+    return complete;
+}
+
+bool QVideoRendererGl::hasFences(QOpenGLContext* context)
+{
+    const QPair<int, int> version = context->format().version();
+    if (context->isOpenGLES())
+        return version >= qMakePair(3, 0);
+    return version >= qMakePair(3, 2) || context->hasExtension(QByteArrayLiteral("GL_ARB_sync"));
+}
+
+void QVideoRendererGl::markShownRead(QOpenGLContext* current)
+{
+    // A fence marks the end of this read, waited for only when the picture goes back (the next
+    // paint with a new one), so the widget does not stall for the driver now. Without fences the
+    // read is finished here.
+    if (!hasFences(current)) {
+        current->functions()->glFinish();
+        return;
+    }
+    QOpenGLExtraFunctions* x = current->extraFunctions();
+    // A repaint of the same picture: the newer fence covers the older read too.
+    if (m_shownRead)
+        x->glDeleteSync(m_shownRead);
+    m_shownRead = x->glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    current->functions()->glFlush();
+}
+
+void QVideoRendererGl::waitForShownRead(QOpenGLContext* current)
+{
+    if (!m_shownRead)
+        return;
+    QOpenGLExtraFunctions* x = current->extraFunctions();
+    // Long past by now, normally: the read was flushed a paint ago. A fence still open after
+    // seconds is not trusted; finishing every command of this context covers the read too.
+    const GLenum waited = x->glClientWaitSync(m_shownRead, GL_SYNC_FLUSH_COMMANDS_BIT, 5000000000ULL);
+    if (waited != GL_ALREADY_SIGNALED && waited != GL_CONDITION_SATISFIED)
+        current->functions()->glFinish();
+    x->glDeleteSync(m_shownRead);
+    m_shownRead = nullptr;
 }
 
 QImage QVideoRendererGl::readBack()

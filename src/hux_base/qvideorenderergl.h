@@ -69,9 +69,10 @@ public:
     QOpenGLContext* context() const override { return m_context; }
     QString description() override;
 
-    // GUI thread, inside the widget's paintGL: draws the last published picture opaque over the
-    // widget's viewport with the caller's blitter (made in the widget's context). False when
-    // nothing was published yet.
+    // GUI thread, inside the widget's paintGL: copies the last published picture over the widget's
+    // viewport in one framebuffer blit; where the context has no blit (or the widget is
+    // multisampled), draws it with the caller's blitter (made in the widget's context). False when
+    // nothing was published yet (the viewport is then cleared black).
     bool drawPresented(QOpenGLTextureBlitter* blitter);
     // How many pictures present() published.
     int presentedCount() const;
@@ -106,6 +107,11 @@ private:
     void drawColourPixels(GLenum mode, const QVector<QPointF>& points, const QColor& colour);
     // The draw without blending when its source is opaque; blending stays on for everything else.
     template <class Draw> void drawMaybeOpaque(bool opaque, Draw draw);
+    // The widget's side of the hand-over (GUI thread, the widget's context current).
+    static bool blitPresented(QOpenGLContext* current, QOpenGLFramebufferObject* shown);
+    static bool hasFences(QOpenGLContext* context);
+    void markShownRead(QOpenGLContext* current);
+    void waitForShownRead(QOpenGLContext* current);
 
     QPointer<QOpenGLContext> m_widgetContext;
     QPointer<QWidget> m_widget;
@@ -154,6 +160,8 @@ private:
     bool m_readyIsNew = false;
     bool m_frontShown = false;
     int m_presented = 0;
+    // The end of the widget's last read of m_front (guarded by m_readLock).
+    GLsync m_shownRead = nullptr;
 };
 
 // Makes an OpenGL renderer for an OpenGL widget whose context exists; null for any other widget.

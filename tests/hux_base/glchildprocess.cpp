@@ -119,10 +119,10 @@ bool useGlChildKind()
     const QByteArray kind = qgetenv("HUX_GL_CHILD");
     if (kind.isEmpty())
         return false;
-    if (kind == "es") {
+    if (kind == "es" || kind == "es2") {
         QSurfaceFormat format;
         format.setRenderableType(QSurfaceFormat::OpenGLES);
-        format.setVersion(3, 2);
+        format.setVersion(kind == "es" ? 3 : 2, kind == "es" ? 2 : 0);
         QSurfaceFormat::setDefaultFormat(format);
     }
     return true;

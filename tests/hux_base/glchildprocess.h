@@ -32,8 +32,8 @@ GlChildResult runGlChild(const QProcessEnvironment& env, const QString& filter, 
 // server whose environment is given (`XvfbServer::environment`).
 QProcessEnvironment desktopGlChildEnvironment(QProcessEnvironment xvfb);
 
-// The child's surface format for its kind ("es": OpenGL ES 3.2, Mesa's under Xvfb; any other kind:
-// the desktop default), set as the default before the child's first context. False outside a child.
+// The child's surface format for its kind ("es": OpenGL ES 3.2, Mesa's under Xvfb; "es2": OpenGL
+// ES 2.0, which Mesa gives with MESA_GLES_VERSION_OVERRIDE=2.0; any other kind: the desktop default), set as the default before the child's first context. False outside a child.
 bool useGlChildKind();
 
 // Runs the filter's cases in a child once on desktop OpenGL and once on OpenGL ES under the X server

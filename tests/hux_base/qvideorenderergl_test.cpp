@@ -15,6 +15,7 @@
 #include "qvideolayerbackground.h"
 #include "qdealerdata.h"
 #include "videotestlayout.h"
+#include "videotestpicture.h"
 #include "windowmanagerinterface.h"
 #include "ifframe.h"
 #include "qframeconverter.h"
@@ -39,6 +40,7 @@
 #include <QtCore/QThread>
 #include <QtGui/QImage>
 #include <QtGui/QOpenGLContext>
+#include <QtGui/QOpenGLFramebufferObject>
 #include <QtGui/QOpenGLTextureBlitter>
 #include <QtGui/QSurfaceFormat>
 #include <QtTest/QTest>
@@ -188,24 +190,30 @@ TEST_F(VideoRendererGlDrawChild, DISABLED_PrimitivesLandOnTheirPixels)
         for (const QPoint& p : c.lit)
             EXPECT_TRUE(lit(p)) << p.x() << "," << p.y() << " " << qPrintable(describe(image.pixelColor(p)));
         for (const QPoint& p : c.dark)
-            EXPECT_EQ(image.pixelColor(p), QColor(255, 0, 0, 0)) << p.x() << "," << p.y() << " "
+            EXPECT_EQ(image.pixelColor(p), QColor(255, 0, 0)) << p.x() << "," << p.y() << " "
                                                                  << qPrintable(describe(image.pixelColor(p)));
     }
 }
 
-TEST_F(VideoRendererGlDrawChild, DISABLED_ClearLeavesNoAlphaAndPointsNeedAPointSet)
+// The scene is opaque: its clear, and everything blended over it, leave alpha at 255 (the widget
+// copies the scene as it is).
+TEST_F(VideoRendererGlDrawChild, DISABLED_ClearIsOpaqueAndPointsNeedAPointSet)
 {
     renderer->clear(QColor(255, 0, 0));
-    EXPECT_EQ(at(0, 0), QColor(255, 0, 0, 0));
-    EXPECT_EQ(at(W - 1, H - 1), QColor(255, 0, 0, 0));
+    EXPECT_EQ(at(0, 0), QColor(255, 0, 0));
+    EXPECT_EQ(at(W - 1, H - 1), QColor(255, 0, 0));
     renderer->drawPoints(Qt::white);
-    EXPECT_EQ(at(50, 50), QColor(255, 0, 0, 0)) << "no point set yet";
+    EXPECT_EQ(at(50, 50), QColor(255, 0, 0)) << "no point set yet";
     renderer->setPoints({ { 50, 50 }, { 100, 20 } });
     renderer->drawPoints(Qt::white);
+    renderer->fillRect(QRect(200, 100, 40, 40), QColor(0, 0, 255, 128));
     const QImage image = renderer->readBack();
     for (QPoint p : { QPoint(50, 50), QPoint(100, 20) })
         EXPECT_EQ(image.pixelColor(p).rgb(), QColor(Qt::white).rgb()) << p.x();
-    EXPECT_EQ(image.pixelColor(60, 60), QColor(255, 0, 0, 0));
+    EXPECT_EQ(image.pixelColor(60, 60), QColor(255, 0, 0));
+    const QColor blended = image.pixelColor(220, 120);
+    EXPECT_TRUE(near(blended, QColor(127, 0, 128), 2)) << qPrintable(describe(blended));
+    EXPECT_EQ(blended.alpha(), 255);
     EXPECT_TRUE(renderer->description().startsWith(QStringLiteral("OpenGL platform: ")));
 }
 
@@ -218,7 +226,7 @@ TEST_F(VideoRendererGlDrawChild, DISABLED_ResizeScalesTheViewportNotTheCoordinat
     const QImage image = renderer->readBack();
     ASSERT_EQ(image.size(), QSize(1600, 1200));
     EXPECT_EQ(image.pixelColor(1200, 900).rgb(), QColor(Qt::blue).rgb());
-    EXPECT_EQ(image.pixelColor(790, 590), QColor(0, 0, 0, 0));
+    EXPECT_EQ(image.pixelColor(790, 590), QColor(0, 0, 0));
 }
 
 TEST_F(VideoRendererGlDrawChild, DISABLED_RgbTextureUploadsDrawsAndRefuses)
@@ -261,7 +269,7 @@ TEST_F(VideoRendererGlDrawChild, DISABLED_RgbTextureUploadsDrawsAndRefuses)
     for (QPoint p : { QPoint(0, 0), QPoint(40, 10), QPoint(99, 49) })
         EXPECT_TRUE(near(image.pixelColor(10 + p.x(), 20 + p.y()), QColor(p.y() * 5, p.x() * 2, 200), 1))
             << p.x() << "," << p.y() << " " << qPrintable(describe(image.pixelColor(10 + p.x(), 20 + p.y())));
-    EXPECT_EQ(image.pixelColor(5, 5), QColor(0, 0, 0, 0));
+    EXPECT_EQ(image.pixelColor(5, 5), QColor(0, 0, 0));
 
     // An RGB32 image is reported and converted; half opacity blends over black.
     QImage rgb32(40, 40, QImage::Format_RGB32);
@@ -368,7 +376,7 @@ TEST_F(VideoRendererGlDrawChild, DISABLED_YuvUploadsAcceptOnlyPlanesInsideTheFra
     renderer->clear(Qt::black);
     texture->draw(QPoint(0, 0), 1.0);
     EXPECT_TRUE(near(at(600, 300), QColor(0, 255, 0), 4)) << qPrintable(describe(at(600, 300)));
-    EXPECT_EQ(at(1500, 900), QColor(0, 0, 0, 0)) << "outside the 1278 x 718 picture";
+    EXPECT_EQ(at(1500, 900), QColor(0, 0, 0)) << "outside the 1278 x 718 picture";
 }
 
 TEST_F(VideoRendererGlDrawChild, DISABLED_VideoUtilsCropScaleAndUpload)
@@ -490,6 +498,80 @@ TEST(VideoRendererGlPresentChild, DISABLED_AVideoThreadPictureReachesTheWidget)
     EXPECT_EQ(grabbed.pixelColor(20, 60), QColor(0, 0, 255, 255)) << qPrintable(describe(grabbed.pixelColor(20, 60)));
     EXPECT_EQ(grabbed.pixelColor(140, 10), QColor(255, 255, 0, 255)) << qPrintable(describe(grabbed.pixelColor(140, 10)));
     host.renderer = nullptr;
+}
+
+// What the widget shows is the scene as drawn, pixel for pixel and opaque: a scaled camera picture,
+// blended and plain fills over an opaque clear. Two scenes in turn, so that the first goes back to
+// the video thread and is drawn again while the widget shows the second. The "es2" child has
+// neither framebuffer blits nor fences: the widget then draws with its blitter and finishes reads.
+TEST(VideoRendererGlPresentChild, DISABLED_TheWidgetShowsTheSceneOpaquePixelForPixel)
+{
+    ASSERT_TRUE(useGlChildKind());
+    PresentingWidget host;
+    ASSERT_TRUE(host.showWithContext(QSize(200, 120)));
+    if (qgetenv("HUX_GL_CHILD") == "es2") {
+        host.makeCurrent();
+        EXPECT_FALSE(QOpenGLFramebufferObject::hasOpenGLFramebufferBlit());
+        EXPECT_EQ(host.context()->format().version(), qMakePair(2, 0));
+        host.doneCurrent();
+    }
+    QVideoRendererGl renderer(host.context(), &host);
+    QMediaFrameAllocator allocator;
+    const QIfPtr<IfFrame> picture = colourGridPicture(
+        &allocator, 64, 48, 2, 2, { QColor(255, 0, 0), QColor(0, 255, 0), QColor(0, 0, 255), QColor(255, 255, 0) });
+    ASSERT_TRUE(picture);
+    QSemaphore drawn, shown;
+    QImage scenes[2];
+    std::unique_ptr<QThread> video(QThread::create([&] {
+        renderer.resize(QSize(200, 120), 1);
+        renderer.initialize();
+        std::unique_ptr<VideoRendererTextureYUVInterface> texture(renderer.createTextureYUV(64, 48));
+        for (int round = 0; round < 2; ++round) {
+            renderer.clear(round ? QColor(20, 40, 60) : QColor(90, 60, 30));
+            if (texture && texture->update(picture.get()))
+                texture->draw(QRect(10 + 40 * round, 10, 101, 77), 1.0);
+            renderer.fillRect(QRect(120, 60, 50, 40), QColor(255, 255, 255, 100));
+            renderer.fillRect(QRect(150 - 100 * round, 90, 30, 20), QColor(0, 200, 100));
+            scenes[round] = renderer.readBack().convertToFormat(QImage::Format_ARGB32);
+            renderer.present();
+            drawn.release();
+            shown.acquire();
+        }
+        renderer.release();
+    }));
+    host.renderer = &renderer;
+    video->start();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        drawn.acquire();
+        // The queued update may not have come yet; a grab paints with the newest picture anyway.
+        const QImage grabbed = host.grabFramebuffer().convertToFormat(QImage::Format_ARGB32);
+        shown.release();
+        ASSERT_EQ(grabbed.size(), QSize(200, 120));
+        ASSERT_EQ(scenes[round].size(), QSize(200, 120));
+        int different = 0, translucent = 0;
+        QPoint first(-1, -1);
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 200; ++x) {
+                const QRgb g = grabbed.pixel(x, y);
+                if (qAlpha(g) != 255 || qAlpha(scenes[round].pixel(x, y)) != 255)
+                    ++translucent;
+                if (g != scenes[round].pixel(x, y) && different++ == 0)
+                    first = QPoint(x, y);
+            }
+        EXPECT_EQ(translucent, 0);
+        EXPECT_EQ(different, 0) << "first at " << first.x() << "," << first.y() << ": "
+                                << qPrintable(describe(grabbed.pixelColor(first))) << " vs "
+                                << qPrintable(describe(scenes[round].pixelColor(first)));
+        // The scene is what it was drawn as: the picture's quadrants, the blend, the fill.
+        EXPECT_TRUE(near(scenes[round].pixelColor(25 + 40 * round, 25), QColor(255, 0, 0), 6));
+        EXPECT_TRUE(near(scenes[round].pixelColor(95 + 40 * round, 55), QColor(255, 255, 0), 6));
+        EXPECT_TRUE(near(scenes[round].pixelColor(190, 30), round ? QColor(20, 40, 60) : QColor(90, 60, 30), 1));
+        EXPECT_TRUE(near(scenes[round].pixelColor(165 - 100 * round, 100), QColor(0, 200, 100), 1));
+    }
+    video->wait();
+    host.renderer = nullptr;
+    EXPECT_EQ(renderer.presentedCount(), 2);
 }
 
 // present() swaps the finished picture with the newest published one and never waits for the
@@ -1177,6 +1259,19 @@ TEST(VideoRendererGlDraw, OnDesktopAndEs)
         env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0:abort_on_error=1"));
         const GlChildResult child = runGlChild(
             env, QStringLiteral("VideoRendererGlDrawChild.*:VideoRendererGlPresentChild.*"), 180000);
-        EXPECT_TRUE(child.passed(14)) << child.report().constData();
+        EXPECT_TRUE(child.passed(15)) << child.report().constData();
     }
+}
+
+// Contexts without framebuffer blits and fences (OpenGL ES 2.0): the widget's side falls back to
+// drawing the picture and finishing its read.
+TEST(VideoRendererGlDraw, WithoutBlitsOrFences)
+{
+    XvfbServer xvfb;
+    ASSERT_FALSE(xvfb.display().isEmpty()) << "Xvfb did not start";
+    QProcessEnvironment env = desktopGlChildEnvironment(xvfb.environment());
+    env.insert(QStringLiteral("HUX_GL_CHILD"), QStringLiteral("es2"));
+    env.insert(QStringLiteral("MESA_GLES_VERSION_OVERRIDE"), QStringLiteral("2.0"));
+    const GlChildResult child = runGlChild(env, QStringLiteral("VideoRendererGlPresentChild.*"), 180000);
+    EXPECT_TRUE(child.passed(6)) << child.report().constData();
 }
