@@ -196,8 +196,9 @@ TEST_F(GridLayoutViewTest, GroupsCycleTheirTimedLayoutsAndResumeAfterACamera)
         s.act();
         EXPECT_EQ(view->settingsObject(), settingsOf(s.shown)) << s.what;
         EXPECT_EQ(view->groupTimer()->isActive(), s.interval > 0) << s.what;
-        if (s.interval > 0)
+        if (s.interval > 0) {
             EXPECT_EQ(view->groupTimer()->interval(), s.interval) << s.what;
+        }
     }
     EXPECT_NE(settingsOf(b), view->settingsObject());
 }

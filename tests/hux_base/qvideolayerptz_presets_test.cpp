@@ -286,8 +286,9 @@ TEST(QVideoLayerPtzPresetsTest, PanoramaEntriesForTheAdministratorOnAbsoluteCame
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         hux.adminManager.logOut();
-        if (c.administrator)
+        if (c.administrator) {
             ASSERT_TRUE(hux.adminManager.logIn(QString()));
+        }
         hux.context.setContext(c.context);
         EXPECT_EQ(texts(c.area), QString::fromLatin1(c.menu));
     }
