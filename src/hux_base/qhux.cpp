@@ -232,8 +232,18 @@ QHux::QHux(QApplication* app, IfApp* core, const QStringList& arguments, const Q
 
     m_logWindow.reset(new QLogView(this, QString(), m_settings->localSettings(QStringLiteral("logview")), nullptr,
         QContextData(), nullptr));
+    makeToolboxWindow();
+}
+
+void QHux::makeToolboxWindow()
+{
+    // The global groups belong to a connection's profile: before one exists a group would be read-only
+    // and outside every profile, so the toolbox made at start has none until the connection makes it again.
+    m_toolboxWindow.reset();
+    GlobalSettingsInterface* global =
+        m_settings->isConnected() ? m_settings->globalSettings(QStringLiteral("Toolbox")) : nullptr;
     m_toolboxWindow.reset(new QToolboxView(this, QString(), m_settings->localSettings(QStringLiteral("Toolbox")),
-        m_settings->globalSettings(QStringLiteral("Toolbox")), QContextData(), nullptr));
+        global, QContextData(), nullptr));
 }
 
 QHux::~QHux()
@@ -465,7 +475,9 @@ void QHux::onConnectionStateChanged(bool connected)
     else
         m_joysticks->stopAll();
     delete m_ptzControlView;
+    m_toolboxWindow.reset();
     if (connected && m_settings) {
+        makeToolboxWindow();
         m_ptzControlView = new QPtzControlView(this, QString(), m_settings->localSettings(QStringLiteral("PtzControlView")),
             m_settings->globalSettings(QStringLiteral("PtzControlView")), QContextData(), nullptr);
         m_ptzControlView->hide();

@@ -176,6 +176,8 @@ private:
     // The quick-access manager and its items, published as "QuickAccessManager".
     void addQuickAccess();
     void describeLocalDevice();
+    // The stand-alone toolbox, its global group opened only under a connected profile.
+    void makeToolboxWindow();
     QObject* nullObject() const { return nullptr; }
     QObject* archiveObject() const;
     QObject* logObject() const;

@@ -1,6 +1,7 @@
 // The toolbox over the real device registry and the real GUI root: the administrator and operator
 // states, the lists offered for dragging, the stand-alone window and its geometry, the server
 // following the current view, and registry changes.
+#include "assertcapture.h"
 #include "currentiteminterface.h"
 #include "fakeclockscheduler.h"
 #include "guitestkit.h"
@@ -29,6 +30,7 @@
 
 #include <QtCore/QBitArray>
 #include <QtCore/QPointer>
+#include <QtCore/QSettings>
 #include <QtCore/QTimer>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QApplication>
@@ -271,6 +273,48 @@ TEST_F(ToolboxViewTest, TheStandAloneWindowStaysOnTopAndKeepsItsGeometryInTheLoc
     group.reset(hux->settings()->localSettings("cellToolbox"));
     EXPECT_TRUE(group->value("geometry", QVariant()).toByteArray().isEmpty());
     group.reset();
+}
+
+TEST_F(ToolboxViewTest, TheStandAloneWindowsGlobalGroupBelongsToTheConnectedProfile)
+{
+    hux.reset();
+    QAssertCapture asserts;
+    hux = std::make_unique<QHux>(static_cast<QApplication*>(qApp), &root.app, root.arguments(home), home.path());
+    // Before a connection there is no profile to hold the group: the window has none yet.
+    ASSERT_NE(hux->toolboxWindow(), nullptr);
+    EXPECT_EQ(hux->toolboxWindow()->globalSettings(), nullptr);
+
+    QConnectionAddress profile;
+    profile.m_id = "site";
+    ASSERT_TRUE(hux->connectionManager()->connect(profile));
+    QToolboxView* toolbox = hux->toolboxWindow();
+    ASSERT_NE(toolbox, nullptr);
+    GlobalSettingsInterface* global = toolbox->globalSettings();
+    ASSERT_NE(global, nullptr);
+    EXPECT_FALSE(global->isDeleted());
+    auto* layouts = qobject_cast<QViewWidget*>(toolbox->layoutManagerView());
+    ASSERT_NE(layouts, nullptr);
+    ASSERT_NE(layouts->globalSettings(), nullptr);
+    EXPECT_FALSE(layouts->globalSettings()->isDeleted());
+    // Written through the window's group, the value lands in the profile's folder.
+    global->setValid();
+    ASSERT_TRUE(global->lockForWrite());
+    global->setValue("probe", 7);
+    ASSERT_TRUE(global->commit());
+    QSettings file(home.settingsPath() + "/site/Toolbox.ini", QSettings::IniFormat);
+    EXPECT_EQ(file.value("Toolbox/probe").toInt(), 7);
+    EXPECT_FALSE(QFile::exists(home.settingsPath() + "/Toolbox.ini"));
+
+    // Gone with the connection, and read back under the profile by the next run.
+    ASSERT_TRUE(hux->connectionManager()->disconnect("test"));
+    EXPECT_EQ(hux->toolboxWindow(), nullptr);
+    makeRoot();
+    ASSERT_NE(hux->toolboxWindow(), nullptr);
+    ASSERT_NE(hux->toolboxWindow()->globalSettings(), nullptr);
+    EXPECT_EQ(hux->toolboxWindow()->globalSettings()->value("probe").toInt(), 7);
+    // The fake engine's missing audio devices assert on their own; the settings manager never did here.
+    EXPECT_FALSE(asserts.contains("Q_ASSERTL(!m_connection.isEmpty())")) << asserts.texts().join('\n').toStdString();
+    EXPECT_FALSE(root.texts().contains(" settings: deleted object created: Toolbox "));
 }
 
 TEST_F(ToolboxViewTest, TheServerFollowsTheCurrentViewAndRegistryChanges)
