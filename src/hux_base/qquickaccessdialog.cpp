@@ -7,6 +7,7 @@
 #include "ifapp.h"
 #include "ifdevicemanager.h"
 #include "qassert.h"
+#include "qhuxstyle.h"
 #include "qhuxutils.h"
 #include "qquickaccessmanager.h"
 #include "settingsinterface.h"
@@ -140,7 +141,8 @@ QQuickAccessDialogModel::QQuickAccessDialogModel(HuxInterface* app, QObject* par
     font.setPointSize(font.pointSize() + 2);
     m_numberFont = font;
     m_numberSize = QSize(30, 22);
-    m_numberBackground = QBrush(QColor(Qt::lightGray));
+    // The built-in styles ("hux", "oem") are the dark ones: their numbers sit on near-black cells.
+    m_numberBackground = QBrush(QHuxStyle::isDarkStyle() ? QColor(0x11, 0x11, 0x11) : QColor(Qt::lightGray));
     m_numberAlignment = int(Qt::AlignRight | Qt::AlignVCenter);
 }
 

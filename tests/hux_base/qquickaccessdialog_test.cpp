@@ -2,6 +2,7 @@
 // placeholder rows, the filtered list and the stored position across two starts.
 #include "guitestkit.h"
 #include "qhux.h"
+#include "qhuxstyle.h"
 #include "qmainapplicationwindow.h"
 #include "qpluginmanager.h"
 #include "qquickaccessdialog.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QTimer>
+#include <QtGui/QImage>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
@@ -179,6 +181,35 @@ TEST_F(QuickAccessDialogTest, TheListIsFilteredByTheTypedDigitsAndEmptyListsSayW
         EXPECT_EQ(model->flags(model->index(0, 0)), Qt::NoItemFlags);
         dialog->hide();
     }
+}
+
+// What the operator sees of the numbers: the pop-up's number cells drawn in the colour of the style.
+TEST_F(QuickAccessDialogTest, ThePopupsNumberCellsAreNearBlackUnderABuiltInStyleAndLightGreyOtherwise)
+{
+    makeRoot();
+    ASSERT_TRUE(manager->addItem(QStringLiteral("test"), new Entries(3, false)));
+    const struct {
+        const char* style;
+        QColor colour;
+    } cases[] = { { "oem", QColor(0x11, 0x11, 0x11) }, { "default", QColor(Qt::lightGray) } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.style);
+        ASSERT_TRUE(hux->style()->setAppStyle(c.style));
+        manager->startEditFor(QStringLiteral("test"));
+        QAbstractItemView* popup = dialog->completer()->popup();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, 5000));
+        const QImage image = popup->viewport()->grab().toImage();
+        for (int r = 0; r < 3; ++r) {
+            const QRect cell = popup->visualRect(popup->model()->index(r, 0));
+            ASSERT_FALSE(cell.isEmpty()) << r;
+            // Left of the right-aligned digits: the cell's own background.
+            const QPoint spot(cell.left() + 3, cell.center().y());
+            EXPECT_EQ(image.pixelColor(spot * image.devicePixelRatio()).rgb(), c.colour.rgb()) << r;
+        }
+        dialog->hide();
+    }
+    hux->style()->setAppStyle("default");
+    qApp->setStyleSheet(QString());
 }
 
 TEST_F(QuickAccessDialogTest, TheMovedPositionIsStoredAndTheNextStartOpensThere)

@@ -1,10 +1,16 @@
 // The quick-access list model on its own: what each row shows (the styled number, the entry's or
 // its live action's text and icon), which entries make rows, and a row following its action.
 #include "fakehux.h"
+#include "guitestkit.h"
 #include "qactionmanager.h"
+#include "qhuxstyle.h"
 #include "qquickaccessdialog.h"
 
 #include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 
 #include <QtGui/QBrush>
 #include <QtGui/QFont>
@@ -43,6 +49,15 @@ class QuickAccessDialogModelTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The style in use is the process's: each case starts from a known one that is not built in.
+        ASSERT_TRUE(QDir().mkpath(program.path() + "/styles"));
+        for (const char* file : { "/styles/hux_style.qss", "/styles/win_style.qss" }) {
+            QFile sheet(program.path() + file);
+            ASSERT_TRUE(sheet.open(QIODevice::WriteOnly));
+            sheet.write("QWidget { }\n");
+        }
+        style = std::make_unique<QHuxStyle>(static_cast<QApplication*>(qApp), program.path());
+        ASSERT_TRUE(style->setAppStyle("default"));
         actions.init();
         factory = new LiveActions;
         ASSERT_TRUE(actions.addFactory(QStringLiteral("live"), QString(), QString(), QString(), factory));
@@ -59,8 +74,17 @@ protected:
         parent.appendChild(e);
         return e;
     }
+    void TearDown() override
+    {
+        model.reset();
+        style->setAppStyle("default");
+        qApp->setStyleSheet(QString());
+    }
     QString text(int row, int column) const { return model->index(row, column).data().toString(); }
 
+    GuiTestHome home;
+    QTemporaryDir program;
+    std::unique_ptr<QHuxStyle> style;
     FakeHux hux;
     QActionManager actions;
     LiveActions* factory = nullptr;
@@ -114,6 +138,31 @@ TEST_F(QuickAccessDialogModelTest, RowsAreNumberedInOrderOverTwoLevelsAndTakeThe
     EXPECT_EQ(factory->made[0]->parent(), model.get());
     EXPECT_EQ(factory->made[0]->data().toInt(), 1);
     EXPECT_EQ(factory->made[1]->data().toInt(), 3);
+}
+
+// The number cells sit on near-black under the two built-in styles and on light grey under the others.
+TEST_F(QuickAccessDialogModelTest, TheNumberColourFollowsTheStyleInUse)
+{
+    entry(root, "plain.1", "First");
+    entry(root, "plain.2", "Second");
+    const struct {
+        const char* style;
+        QColor colour;
+    } cases[] = { { "hux", QColor(0x11, 0x11, 0x11) }, { "oem", QColor(0x11, 0x11, 0x11) },
+        { "default", QColor(Qt::lightGray) }, { "win", QColor(Qt::lightGray) } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.style);
+        ASSERT_TRUE(style->setAppStyle(c.style));
+        model = std::make_unique<QQuickAccessDialogModel>(&hux, nullptr);
+        QQuickAccessDialogModel::fill(model.get(), root, false);
+        ASSERT_EQ(model->rowCount(), 2);
+        for (int r = 0; r < 2; ++r) {
+            const QColor colour = model->index(r, 0).data(Qt::BackgroundRole).value<QBrush>().color();
+            EXPECT_EQ(colour, c.colour) << r;
+            EXPECT_EQ(colour.alpha(), 255) << r;
+        }
+        EXPECT_FALSE(model->index(0, 1).data(Qt::BackgroundRole).isValid()) << "only the number cell";
+    }
 }
 
 TEST_F(QuickAccessDialogModelTest, ARowFollowsItsActionWhileTheListIsOpen)
