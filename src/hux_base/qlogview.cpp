@@ -104,14 +104,17 @@ void QLogView::updateLines()
     // One paragraph per line; the block limit then counts lines.
     QString text;
     int added = 0;
-    for (QString& line : lines) {
+    for (const QString& line : qAsConst(lines)) {
         if (!m_filter.isEmpty() && !line.contains(m_filter, Qt::CaseInsensitive))
             continue;
-        while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
+        // The lines are shared with the log's writers: read, never changed or shared on (a change
+        // would copy each one, and its release inside Qt is out of the race checker's sight).
+        int length = line.size();
+        while (length > 0 && (line.at(length - 1) == QLatin1Char('\n') || line.at(length - 1) == QLatin1Char('\r')))
+            --length;
         if (added++)
             text += QLatin1Char('\n');
-        text += line;
+        text += line.midRef(0, length);
     }
     if (added) {
         const int kept = bar->value();
