@@ -7,6 +7,7 @@
 #include "huxinterface.h"
 #include "qassert.h"
 #include "qcontextdata.h"
+#include "qemapscene.h"
 #include "qlinkedviewobject.h"
 
 #include <QtCore/QtMath>
@@ -21,6 +22,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -89,6 +92,25 @@ void drawPicture(QPainter* painter, const QRectF& target, const QPixmap& picture
     painter->setRenderHint(QPainter::Antialiasing, true);
 }
 
+// Part of a page made here into its place, as drawPicture does with a whole picture. The page's
+// other pictures lie a clear pixel away, and the engine reads no pixel outside the part.
+void drawPagePart(QPainter* painter, const QRectF& target, const QImage& page, const QRect& part)
+{
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->drawImage(target, page, QRectF(part));
+    painter->setRenderHint(QPainter::Antialiasing, true);
+}
+
+// The label pictures are packed side by side into shared pages, rows of them one under the other:
+// two thousand separate little pictures cost as much again to free as to draw. A page lives as
+// long as an item shows a label on it; a label made again takes a new place.
+constexpr int LabelPageWidth = 256;
+constexpr int LabelPageHeight = 128;
+
+// Where a picture of the given size goes: on the page being filled, or on a new one (a picture
+// wider or higher than a page gets a page of its own size).
+std::shared_ptr<QEmapLabelPage> placeOnPage(const QSize& size, QRect* place);
+
 // One picture the labels are drawn in, one after the other: a painter's engine is made once per
 // picture, which costs more than a short label.
 QImage& labelScratch(const QSizeF& size, qreal scale, const QPaintDevice* device)
@@ -105,6 +127,51 @@ QImage& labelScratch(const QSizeF& size, qreal scale, const QPaintDevice* device
 }
 
 int startAngleOf(int angleOfView) { return 360 - angleOfView / 2; }
+
+} // namespace
+
+struct QEmapLabelPage
+{
+    QImage image;
+    // The next free place: along the current row, or below it.
+    int x = 0;
+    int y = 0;
+    int rowHeight = 0;
+};
+
+namespace {
+
+std::shared_ptr<QEmapLabelPage> placeOnPage(const QSize& size, QRect* place)
+{
+    // Only the page being filled is known here: it goes with the last item that holds it.
+    static std::weak_ptr<QEmapLabelPage> filling;
+    auto newPage = [](const QSize& pageSize) {
+        auto page = std::make_shared<QEmapLabelPage>();
+        page->image = QImage(pageSize, QImage::Format_ARGB32_Premultiplied);
+        page->image.fill(Qt::transparent);
+        return page;
+    };
+    // A clear pixel between neighbours keeps each picture's smooth edge its own.
+    const QSize taken = size + QSize(1, 1);
+    if (taken.width() > LabelPageWidth || taken.height() > LabelPageHeight) {
+        *place = QRect(QPoint(0, 0), size);
+        return newPage(size);
+    }
+    std::shared_ptr<QEmapLabelPage> page = filling.lock();
+    if (page && page->x + taken.width() > LabelPageWidth) {
+        page->x = 0;
+        page->y += page->rowHeight;
+        page->rowHeight = 0;
+    }
+    if (!page || page->y + taken.height() > LabelPageHeight) {
+        page = newPage(QSize(LabelPageWidth, LabelPageHeight));
+        filling = page;
+    }
+    *place = QRect(QPoint(page->x, page->y), size);
+    page->x += taken.width();
+    page->rowHeight = std::max(page->rowHeight, taken.height());
+    return page;
+}
 
 } // namespace
 
@@ -163,6 +230,7 @@ void QEmapGraphicsItem::setRadius(qreal radius)
     m_gradient.setFocalPoint(m_boundingRect.center());
     m_gradient.setRadius(radius);
     emit boundingRectChanged();
+    configurationChanged();
 }
 
 void QEmapGraphicsItem::setAngleOfView(int angle)
@@ -171,9 +239,23 @@ void QEmapGraphicsItem::setAngleOfView(int angle)
     m_startAngle = startAngleOf(angle);
     update();
     emit angleOfViewChanged();
+    configurationChanged();
 }
 
 QRectF QEmapGraphicsItem::boundingRect() const { return m_boundingRect; }
+
+QVariant QEmapGraphicsItem::itemChange(GraphicsItemChange change, const QVariant& value)
+{
+    if (change == ItemPositionHasChanged || change == ItemRotationHasChanged)
+        configurationChanged();
+    return QGraphicsObject::itemChange(change, value);
+}
+
+void QEmapGraphicsItem::configurationChanged()
+{
+    if (auto* map = qobject_cast<QEmapScene*>(scene()))
+        map->itemConfigurationChanged();
+}
 
 void QEmapGraphicsItem::updateItem()
 {
@@ -272,7 +354,9 @@ void QEmapGraphicsItem::paintCachedIcon(QPainter* painter, const QPointF& shadow
         m_tilePicture = m_icon.cacheKey();
         m_tileShadowLeft = left;
         m_tileScale = scale;
-        const QString key = QStringLiteral("emap.icon.%1.%2.%3").arg(m_tilePicture).arg(int(left)).arg(scale, 0, 'g', 8);
+        // Made once per item on the first paint: plain number conversions, not the slower arg().
+        const QString key = QLatin1String("emap.icon.") + QString::number(m_tilePicture) + QLatin1Char(left ? 'l' : 'r')
+            + QString::number(scale, 'g', 8);
         if (!QPixmapCache::find(key, &m_tile)) {
             QImage image = transparentImage(IconTileRect.size(), scale, painter->device());
             QPainter tile(&image);
@@ -336,25 +420,33 @@ void QEmapGraphicsItem::paintCachedLabel(QPainter* painter, const QString& text,
         // Kept to the glyphs' extent and a transparent pixel round it, so that a turned picture
         // blends its edges into nothing.
         const QRect ink = inkBounds(image);
+        m_labelPage.reset();
         if (ink.isEmpty()) {
-            m_labelPicture = QPixmap();
             m_labelPictureRect = QRectF();
         } else {
-            // The copy fills what lies past the picture's edges with transparent pixels.
             const QRect kept = ink.adjusted(-1, -1, 1, 1);
-            m_labelPicture = QPixmap::fromImage(image.copy(kept));
+            m_labelPage = placeOnPage(kept.size(), &m_labelPart);
+            // The new place is clear: the glyphs' rows are copied in, the ring round them (which
+            // may lie past the scratch picture's edges) stays transparent.
+            QImage& page = m_labelPage->image;
+            const QRect inside = kept & image.rect();
+            const QPoint to = m_labelPart.topLeft() + (inside.topLeft() - kept.topLeft());
+            for (int row = 0; row < inside.height(); ++row) {
+                std::memcpy(page.scanLine(to.y() + row) + size_t(to.x()) * 4,
+                    image.constScanLine(inside.y() + row) + size_t(inside.x()) * 4, size_t(inside.width()) * 4);
+            }
             m_labelPictureRect = QRectF(m_labelRect.left() + kept.x() / sx, m_labelRect.top() + kept.y() / sy,
                 kept.width() / sx, kept.height() / sy);
         }
     }
-    if (m_labelPicture.isNull())
+    if (!m_labelPage)
         return;
     QRectF target = m_labelPictureRect;
     if (flipped) {
         painter->scale(-1, -1);
         target.translate(-32, -32);
     }
-    drawPicture(painter, target, m_labelPicture);
+    drawPagePart(painter, target, m_labelPage->image, m_labelPart);
 }
 
 void QEmapGraphicsItem::mousePressEvent(QGraphicsSceneMouseEvent* event)

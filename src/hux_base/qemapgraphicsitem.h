@@ -8,7 +8,10 @@
 #include <QtWidgets/QAction>
 #include <QtWidgets/QGraphicsObject>
 
+#include <memory>
+
 class ActionWithMenuInterface;
+struct QEmapLabelPage;
 class HuxInterface;
 class QMenu;
 
@@ -61,8 +64,12 @@ public slots:
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
+    // A move or a turn is a change of the map's stored configuration.
+    QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
 
 private:
+    // Tells the e-map scene holding the item that what it stores of the item changed.
+    void configurationChanged();
     // The icon square with its shadow and picture, and the label: drawn straight on the painter, or
     // from pictures made once that hold the same drawing.
     QRect pieRect() const;
@@ -97,9 +104,10 @@ private:
     qint64 m_tilePicture = 0;
     bool m_tileShadowLeft = false;
     qreal m_tileScale = 0;
-    // The label's glyphs cut to their extent, for its text and font at one device scale, and
-    // where they go in the unflipped label's coordinates.
-    QPixmap m_labelPicture;
+    // The label's glyphs cut to their extent, for its text and font at one device scale: the page
+    // and the part of it that holds them, and where they go in the unflipped label's coordinates.
+    std::shared_ptr<QEmapLabelPage> m_labelPage;
+    QRect m_labelPart;
     QRectF m_labelPictureRect;
     QString m_labelPictureText;
     QFont m_labelPictureFont;

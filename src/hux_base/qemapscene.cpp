@@ -131,12 +131,9 @@ QEmapGraphicsItem* QEmapScene::addObjectItem(const QString& objectId, const QPoi
     if (!Q_ASSERTL(!objectId.isEmpty()) || isZoneId(objectId))
         return nullptr;
     auto* item = new QEmapGraphicsItem(m_app, objectId, position, rotation, angleOfView, radius);
+    // The item tells its scene of a turn, a move, a new angle of view or radius itself: five
+    // connections per item were a good part of loading and deleting a large map.
     QGraphicsScene::addItem(item);
-    connect(item, &QGraphicsObject::rotationChanged, this, &QEmapScene::itemConfigurationChanged);
-    connect(item, &QGraphicsObject::xChanged, this, &QEmapScene::itemConfigurationChanged);
-    connect(item, &QGraphicsObject::yChanged, this, &QEmapScene::itemConfigurationChanged);
-    connect(item, &QEmapGraphicsItem::angleOfViewChanged, this, &QEmapScene::itemConfigurationChanged);
-    connect(item, &QEmapGraphicsItem::boundingRectChanged, this, &QEmapScene::itemConfigurationChanged);
     if (notify)
         markModified();
     return item;
@@ -410,8 +407,10 @@ void QEmapScene::updateSceneRect()
     QRectF rect = DefaultRect;
     if (!m_background.isNull())
         rect = rect.united(QRectF(QPointF(0, 0), m_background.size()));
-    if (!items().isEmpty())
-        rect = rect.united(itemsBoundingRect().adjusted(-ItemMargin, -ItemMargin, ItemMargin, ItemMargin));
+    // Null only without items (every item has an extent); items() would sort the whole list first.
+    const QRectF bounds = itemsBoundingRect();
+    if (!bounds.isNull())
+        rect = rect.united(bounds.adjusted(-ItemMargin, -ItemMargin, ItemMargin, ItemMargin));
     setSceneRect(rect);
 }
 
