@@ -24,7 +24,6 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <vector>
 
 namespace {
 
@@ -56,30 +55,34 @@ QImage transparentImage(const QSizeF& size, qreal scale, const QPaintDevice* dev
 }
 
 // The smallest rectangle holding every pixel that is not fully transparent (a transparent
-// premultiplied pixel is all zero bits).
+// premultiplied pixel is all zero bits). A row is first tested whole; only rows with ink are
+// searched from their ends, and only as far in as the extent known from the rows above.
 QRect inkBounds(const QImage& image)
 {
     const int width = image.width();
     const int height = image.height();
-    std::vector<quint32> columns(size_t(std::max(width, 0)), 0);
-    int top = -1, bottom = -1;
+    int top = -1, bottom = -1, left = width, right = -1;
     for (int y = 0; y < height; ++y) {
         const auto* line = reinterpret_cast<const quint32*>(image.constScanLine(y));
         quint32 any = 0;
-        for (int x = 0; x < width; ++x) {
-            columns[size_t(x)] |= line[x];
+        for (int x = 0; x < width; ++x)
             any |= line[x];
-        }
-        if (any) {
-            top = top < 0 ? y : top;
-            bottom = y;
-        }
+        if (!any)
+            continue;
+        top = top < 0 ? y : top;
+        bottom = y;
+        int x = 0;
+        while (x < left && !line[x])
+            ++x;
+        left = x;
+        int r = width - 1;
+        while (r > right && !line[r])
+            --r;
+        right = r;
     }
     if (top < 0)
         return QRect();
-    const auto first = std::find_if(columns.begin(), columns.end(), [](quint32 c) { return c != 0; });
-    const auto last = std::find_if(columns.rbegin(), columns.rend(), [](quint32 c) { return c != 0; });
-    return QRect(QPoint(int(first - columns.begin()), top), QPoint(int(columns.rend() - last) - 1, bottom));
+    return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 // A picture made here into its place. Every such picture has a clear pixel round what it shows, so
@@ -111,18 +114,29 @@ constexpr int LabelPageHeight = 128;
 // wider or higher than a page gets a page of its own size).
 std::shared_ptr<QEmapLabelPage> placeOnPage(const QSize& size, QRect* place);
 
-// One picture the labels are drawn in, one after the other: a painter's engine is made once per
-// picture, which costs more than a short label.
-QImage& labelScratch(const QSizeF& size, qreal scale, const QPaintDevice* device)
+// One picture the labels are drawn in, one after the other, with its painter kept open: starting
+// a painter on a picture costs about as much as a short label. Between labels the picture is all
+// transparent (each label clears what it inked).
+struct LabelScratch
+{
+    QImage image;
+    QPainter painter;
+};
+
+LabelScratch& labelScratch(const QSizeF& size, qreal scale, const QPaintDevice* device)
 {
     // Never deleted: at exit it would tear its paint engine down after the application is gone.
-    static QImage& scratch = *new QImage;
+    static LabelScratch& scratch = *new LabelScratch;
     const QSize pixels(std::max(1, qCeil(size.width() * scale - 1e-6)), std::max(1, qCeil(size.height() * scale - 1e-6)));
-    if (scratch.size() != pixels || (device && (scratch.logicalDpiX() != device->logicalDpiX()
-                                                   || scratch.logicalDpiY() != device->logicalDpiY())))
-        scratch = transparentImage(size, scale, device);
-    else
-        scratch.fill(Qt::transparent);
+    QImage& image = scratch.image;
+    if (image.size() != pixels
+        || (device && (image.logicalDpiX() != device->logicalDpiX() || image.logicalDpiY() != device->logicalDpiY()))) {
+        if (scratch.painter.isActive())
+            scratch.painter.end();
+        image = transparentImage(size, scale, device);
+    }
+    if (!scratch.painter.isActive())
+        scratch.painter.begin(&image);
     return scratch;
 }
 
@@ -406,17 +420,20 @@ void QEmapGraphicsItem::paintCachedLabel(QPainter* painter, const QString& text,
         m_labelPictureScale = scale;
         // Drawn into a picture of the label's rectangle, the text is cut at its edges as the
         // clipped drawing cuts it.
-        QImage& image = labelScratch(m_labelRect.size(), scale, painter->device());
+        LabelScratch& scratch = labelScratch(m_labelRect.size(), scale, painter->device());
+        QImage& image = scratch.image;
         const qreal sx = image.width() / m_labelRect.width();
         const qreal sy = image.height() / m_labelRect.height();
-        QPainter label(&image);
+        // Saved and restored, the kept painter starts every label in the state of a new one.
+        QPainter& label = scratch.painter;
+        label.save();
         label.setRenderHints(painter->renderHints());
         label.setFont(m_labelPictureFont);
         label.setPen(QPen(QColor(77, 77, 77), 1));
         label.scale(sx, sy);
         label.translate(-m_labelRect.topLeft());
         label.drawText(m_labelRect, Qt::AlignCenter | Qt::TextDontClip, text);
-        label.end();
+        label.restore();
         // Kept to the glyphs' extent and a transparent pixel round it, so that a turned picture
         // blends its edges into nothing.
         const QRect ink = inkBounds(image);
@@ -432,8 +449,10 @@ void QEmapGraphicsItem::paintCachedLabel(QPainter* painter, const QString& text,
             const QRect inside = kept & image.rect();
             const QPoint to = m_labelPart.topLeft() + (inside.topLeft() - kept.topLeft());
             for (int row = 0; row < inside.height(); ++row) {
-                std::memcpy(page.scanLine(to.y() + row) + size_t(to.x()) * 4,
-                    image.constScanLine(inside.y() + row) + size_t(inside.x()) * 4, size_t(inside.width()) * 4);
+                uchar* from = image.scanLine(inside.y() + row) + size_t(inside.x()) * 4;
+                std::memcpy(page.scanLine(to.y() + row) + size_t(to.x()) * 4, from, size_t(inside.width()) * 4);
+                // Cleared behind it for the next label: no pixel outside the ink is set.
+                std::memset(from, 0, size_t(inside.width()) * 4);
             }
             m_labelPictureRect = QRectF(m_labelRect.left() + kept.x() / sx, m_labelRect.top() + kept.y() / sy,
                 kept.width() / sx, kept.height() / sy);
