@@ -630,6 +630,50 @@ TEST_F(EmapGraphicsItemTest, KeptPicturesAreMadeAgainOnEveryChange)
     }
 }
 
+// The label pictures share pages and one scratch picture: with the pages partly filled by a crowd
+// of other labels, labels long and short made one after the other in one item each show exactly as
+// the label of an item made in that state, whose picture lands elsewhere on the pages.
+TEST_F(EmapGraphicsItemTest, LabelsOnSharedPagesShowAsMadeAlone)
+{
+    const QString forty = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789WXYZ");
+    QGraphicsScene crowd;
+    for (int i = 0; i < 150; ++i) {
+        auto* other = new QEmapGraphicsItem(&app, QStringLiteral("output.c%1").arg(i), QPointF(0, 60 * i), i, 50, 0);
+        other->action()->setText(forty.left(1 + i % 40));
+        crowd.addItem(other);
+    }
+    QImage crowded(600, 9000, QImage::Format_ARGB32);
+    QPainter painter(&crowded);
+    crowd.render(&painter, QRectF(0, 0, 600, 9000), QRectF(-300, -50, 600, 9000));
+    painter.end();
+
+    struct Shown
+    {
+        QString text;
+        qreal rotation;
+    };
+    std::vector<Shown> states;
+    for (int i = 0; i < 24; ++i)
+        states.push_back({ forty.mid(i % 5, 1 + (i * 7) % 34), qreal(i % 3 == 0 ? 0 : i % 3 == 1 ? 37 : 200) });
+    states.push_back({ QStringLiteral("C1"), 0 });
+    std::vector<QImage> grabs;
+    QEmapGraphicsItem* item = place("output.k1.1");
+    for (const Shown& state : states) {
+        item->action()->setText(state.text);
+        item->setRotation(state.rotation);
+        grabs.push_back(grab());
+    }
+    for (size_t i = 0; i < states.size(); ++i) {
+        SCOPED_TRACE(states[i].text.toStdString() + " at " + std::to_string(states[i].rotation));
+        scene.clear();
+        QEmapGraphicsItem* made = place("output.k1.1", states[i].rotation);
+        made->action()->setText(states[i].text);
+        EXPECT_EQ(grab(), grabs[i]);
+        if (i > 0)
+            EXPECT_NE(grabs[i], grabs[i - 1]);
+    }
+}
+
 TEST_F(EmapGraphicsItemTest, KeptPicturesFollowTheFontAndTheDeviceScale)
 {
     QEmapGraphicsItem* item = place("video.k1.1", 0, 50, 200);
