@@ -142,6 +142,88 @@ LabelScratch& labelScratch(const QSizeF& size, qreal scale, const QPaintDevice* 
 
 int startAngleOf(int angleOfView) { return 360 - angleOfView / 2; }
 
+// Drawings kept already turned: made once for one transformation to the device (its turn and scale,
+// and the fraction of a pixel it is shifted by) and then copied to whole device pixels, so that equal
+// pictures at equal turns are turned once. They are kept in the application's picture cache, whose
+// limit bounds them (the least recently drawn go first).
+// Larger drawings (a wide cone near in) are drawn straight: a few of them would fill the cache.
+constexpr qint64 MaxTurnedBytes = 256 * 1024;
+constexpr double TurnedSteps = 256;
+
+struct TurnedKey
+{
+    qint64 picture; // the icon square's picture, or 0 for a cone
+    qint32 angle; // the cone's angle of view, or 0
+    qint32 reserved;
+    double radius; // the cone's radius, or 0
+    double m11, m12, m21, m22, dx, dy; // to the device, dx and dy the fractions of a pixel
+};
+static_assert(sizeof(TurnedKey) % sizeof(QChar) == 0 && sizeof(TurnedKey) == 72, "a key is its bytes");
+
+// The cache's name for a key: its bytes as they are, after a prefix of this item's own.
+QString turnedKeyName(const TurnedKey& key)
+{
+    static const QString prefix = QStringLiteral("emap.turned.");
+    QString name;
+    name.reserve(prefix.size() + int(sizeof key / sizeof(QChar)));
+    name += prefix;
+    name.append(reinterpret_cast<const QChar*>(&key), int(sizeof key / sizeof(QChar)));
+    return name;
+}
+
+// Draws what draw() draws in item coordinates inside area from the kept turned picture, making it
+// first when there is none. False when the painter's transformation is not one a copy can take
+// (a perspective, or more than a shift between the painter's world and its device), or the picture
+// would be too large: the caller then draws straight.
+template <typename Draw>
+bool paintTurned(QPainter* painter, TurnedKey key, const QRectF& area, Draw draw)
+{
+    const QTransform device = painter->deviceTransform();
+    if (device.type() == QTransform::TxProject || !painter->worldTransform().isInvertible())
+        return false;
+    const QTransform between = painter->worldTransform().inverted() * device;
+    if (between.type() > QTransform::TxTranslate)
+        return false;
+    // The fraction of a pixel in 1/256ths: the same place reached through other sums differs in
+    // its last bits, and a 1/512 pixel shift shows in no colour.
+    const double shiftX = std::round(device.dx() * TurnedSteps) / TurnedSteps;
+    const double shiftY = std::round(device.dy() * TurnedSteps) / TurnedSteps;
+    const double wholeX = std::floor(shiftX);
+    const double wholeY = std::floor(shiftY);
+    key.m11 = device.m11();
+    key.m12 = device.m12();
+    key.m21 = device.m21();
+    key.m22 = device.m22();
+    key.dx = shiftX - wholeX;
+    key.dy = shiftY - wholeY;
+    const QTransform local(key.m11, key.m12, key.m21, key.m22, key.dx, key.dy);
+    // A clear pixel all round, for the smooth edges.
+    const QRect pixels = local.mapRect(area).toAlignedRect().adjusted(-1, -1, 1, 1);
+    const qint64 bytes = qint64(pixels.width()) * pixels.height() * 4;
+    if (pixels.isEmpty() || bytes > MaxTurnedBytes)
+        return false;
+
+    const QString name = turnedKeyName(key);
+    QPixmap picture;
+    if (!QPixmapCache::find(name, &picture)) {
+        QImage made(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+        made.fill(Qt::transparent);
+        QPainter turned(&made);
+        turned.setTransform(local * QTransform::fromTranslate(-pixels.x(), -pixels.y()));
+        draw(&turned);
+        turned.end();
+        picture = QPixmap::fromImage(std::move(made));
+        QPixmapCache::insert(name, picture);
+    }
+    painter->save();
+    // The picture's corner on the device pixel it was made for, by a shift only.
+    painter->setWorldTransform(
+        QTransform::fromTranslate(wholeX + pixels.x(), wholeY + pixels.y()) * between.inverted());
+    painter->drawPixmap(QPointF(0, 0), picture);
+    painter->restore();
+    return true;
+}
+
 } // namespace
 
 struct QEmapLabelPage
@@ -303,9 +385,16 @@ void QEmapGraphicsItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*
     const qreal scale = deviceScale(painter);
     const bool cached = scale > 0 && scale <= MaxCachedScale;
 
-    // The cone stays drawn straight: as a turned picture it cost as much as the pie (measured).
-    if (m_isCamera && m_radius > 0)
-        paintCone(painter);
+    // The cone, kept turned like the icon square: drawn straight, its gradient pie cost more than
+    // the icon and the label together.
+    if (m_isCamera && m_radius > 0) {
+        const TurnedKey cone { 0, m_angleOfView, 0, m_radius, 0, 0, 0, 0, 0, 0 };
+        if (!cached || !paintTurned(painter, cone, coneRect(), [this](QPainter* turned) {
+                turned->setRenderHint(QPainter::Antialiasing);
+                paintCone(turned);
+            }))
+            paintCone(painter);
+    }
 
     // The shadow falls to the lower right in the scene whether the item points right or left.
     const qreal turn = rotation();
@@ -331,6 +420,33 @@ void QEmapGraphicsItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*
 QRect QEmapGraphicsItem::pieRect() const
 {
     return QRect(int(32 - m_radius), int(16 - m_radius), int(2 * m_radius), int(2 * m_radius));
+}
+
+QRectF QEmapGraphicsItem::coneRect() const
+{
+    // The pie's centre, the ends of its arc and the points of the circle straight out from the
+    // centre that lie on the arc: a narrow cone is a small part of its circle's square.
+    const QRectF pie(pieRect());
+    const QPointF centre = pie.center();
+    const qreal rx = pie.width() / 2;
+    const qreal ry = pie.height() / 2;
+    auto onArc = [&](qreal degrees) {
+        const qreal a = qDegreesToRadians(degrees);
+        return centre + QPointF(rx * std::cos(a), -ry * std::sin(a));
+    };
+    const int start = m_startAngle;
+    const int end = m_startAngle + std::max(0, std::min(m_angleOfView, 360));
+    QPointF low = centre, high = centre;
+    auto take = [&](const QPointF& p) {
+        low = QPointF(std::min(low.x(), p.x()), std::min(low.y(), p.y()));
+        high = QPointF(std::max(high.x(), p.x()), std::max(high.y(), p.y()));
+    };
+    take(onArc(start));
+    take(onArc(end));
+    for (int quarter = (start / 90 + 1) * 90; quarter < end; quarter += 90)
+        take(onArc(quarter));
+    // A pixel spare for the antialiased edges.
+    return QRectF(low, high).adjusted(-1, -1, 1, 1);
 }
 
 void QEmapGraphicsItem::paintCone(QPainter* painter)
@@ -384,7 +500,12 @@ void QEmapGraphicsItem::paintCachedIcon(QPainter* painter, const QPointF& shadow
             QPixmapCache::insert(key, m_tile);
         }
     }
-    drawPicture(painter, IconTileRect, m_tile);
+    const TurnedKey tile { m_tile.cacheKey(), 0, 0, 0, 0, 0, 0, 0, 0, 0 };
+    if (!paintTurned(painter, tile, IconTileRect, [this](QPainter* turned) {
+            turned->setRenderHint(QPainter::SmoothPixmapTransform);
+            drawPicture(turned, IconTileRect, m_tile);
+        }))
+        drawPicture(painter, IconTileRect, m_tile);
 }
 
 void QEmapGraphicsItem::paintLabel(QPainter* painter, const QString& text, bool flipped)

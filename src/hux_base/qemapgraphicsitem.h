@@ -73,6 +73,8 @@ private:
     // The icon square with its shadow and picture, and the label: drawn straight on the painter, or
     // from pictures made once that hold the same drawing.
     QRect pieRect() const;
+    // What the cone covers of the pie's square.
+    QRectF coneRect() const;
     void paintCone(QPainter* painter);
     void paintIcon(QPainter* painter, const QPointF& shadow);
     void paintCachedIcon(QPainter* painter, const QPointF& shadow, qreal scale);

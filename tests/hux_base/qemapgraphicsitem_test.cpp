@@ -674,6 +674,56 @@ TEST_F(EmapGraphicsItemTest, LabelsOnSharedPagesShowAsMadeAlone)
     }
 }
 
+// The icon square and a narrow cone are kept already turned for their transformation to the
+// device: its turn, its scale and the fraction of a pixel the item lies off the device's pixels.
+// Through a run of such changes each grab is that of an item made afresh in that state (the picture
+// cache emptied first), and no two neighbouring states look alike.
+TEST_F(EmapGraphicsItemTest, TurnedPicturesFollowTheTurnTheScaleAndTheFractionOfAPixel)
+{
+    struct State
+    {
+        QPointF position;
+        qreal rotation;
+        qreal scale;
+        int angle;
+        qreal radius;
+    };
+    const State states[] = {
+        { { 0, 0 }, 37, 1, 50, 60 },
+        { { 0.5, 0 }, 37, 1, 50, 60 },
+        { { 0.5, 0.25 }, 37, 1, 50, 60 },
+        { { 0.5, 0.25 }, 38, 1, 50, 60 },
+        { { 0.5, 0.25 }, 38.5, 1, 50, 60 },
+        { { 0.5, 0.25 }, 38.5, 1, 50, 50 },
+        { { 0.5, 0.25 }, 38.5, 1, 40, 50 },
+        { { 0.5, 0.25 }, 38.5, 1.5, 40, 50 },
+        { { 3, 2 }, 38.5, 1.5, 40, 50 },
+        { { 3, 2 }, 200, 1, 40, 50 },
+        { { 0, 0 }, 37, 1, 50, 60 },
+    };
+    QEmapGraphicsItem* item = place("video.k1.1", 0, 50, 60);
+    std::vector<QImage> grabs;
+    for (const State& state : states) {
+        item->setPos(state.position);
+        item->setRotation(state.rotation);
+        item->setAngleOfView(state.angle);
+        item->setRadius(state.radius);
+        grabs.push_back(grab(state.scale));
+    }
+    EXPECT_EQ(grabs.front(), grabs.back()) << "back where it started";
+    for (size_t i = 0; i < std::size(states); ++i) {
+        const State& state = states[i];
+        SCOPED_TRACE(i);
+        scene.clear();
+        QPixmapCache::clear();
+        QEmapGraphicsItem* made = place("video.k1.1", state.rotation, state.angle, state.radius);
+        made->setPos(state.position);
+        EXPECT_EQ(grab(state.scale), grabs[i]);
+        if (i > 0 && i + 1 < std::size(states))
+            EXPECT_NE(grabs[i], grabs[i - 1]);
+    }
+}
+
 TEST_F(EmapGraphicsItemTest, KeptPicturesFollowTheFontAndTheDeviceScale)
 {
     QEmapGraphicsItem* item = place("video.k1.1", 0, 50, 200);
