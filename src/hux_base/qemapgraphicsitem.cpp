@@ -54,9 +54,18 @@ QImage transparentImage(const QSizeF& size, qreal scale, const QPaintDevice* dev
     return image;
 }
 
+// Whether any pixel of a row's range [from, to) is set (a loop the compiler turns into vector code).
+quint32 anySet(const quint32* line, int from, int to)
+{
+    quint32 any = 0;
+    for (int x = from; x < to; ++x)
+        any |= line[x];
+    return any;
+}
+
 // The smallest rectangle holding every pixel that is not fully transparent (a transparent
-// premultiplied pixel is all zero bits). A row is first tested whole; only rows with ink are
-// searched from their ends, and only as far in as the extent known from the rows above.
+// premultiplied pixel is all zero bits). Once a row has ink, the later rows are only searched pixel
+// by pixel where they have ink outside the extent known so far.
 QRect inkBounds(const QImage& image)
 {
     const int width = image.width();
@@ -64,21 +73,24 @@ QRect inkBounds(const QImage& image)
     int top = -1, bottom = -1, left = width, right = -1;
     for (int y = 0; y < height; ++y) {
         const auto* line = reinterpret_cast<const quint32*>(image.constScanLine(y));
-        quint32 any = 0;
-        for (int x = 0; x < width; ++x)
-            any |= line[x];
-        if (!any)
-            continue;
-        top = top < 0 ? y : top;
-        bottom = y;
-        int x = 0;
-        while (x < left && !line[x])
-            ++x;
-        left = x;
-        int r = width - 1;
-        while (r > right && !line[r])
-            --r;
-        right = r;
+        const bool beyondLeft = anySet(line, 0, left) != 0;
+        const bool beyondRight = anySet(line, std::max(right + 1, left), width) != 0;
+        if (beyondLeft) {
+            int x = 0;
+            while (!line[x])
+                ++x;
+            left = x;
+        }
+        if (beyondRight) {
+            int x = width - 1;
+            while (!line[x])
+                --x;
+            right = x;
+        }
+        if (beyondLeft || beyondRight || (right >= left && anySet(line, left, right + 1))) {
+            top = top < 0 ? y : top;
+            bottom = y;
+        }
     }
     if (top < 0)
         return QRect();
@@ -385,8 +397,8 @@ void QEmapGraphicsItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*
     const qreal scale = deviceScale(painter);
     const bool cached = scale > 0 && scale <= MaxCachedScale;
 
-    // The cone, kept turned like the icon square: drawn straight, its gradient pie cost more than
-    // the icon and the label together.
+    // The cone, kept turned like the icon square: its gradient pie drawn straight cost about two
+    // and a half turned icon squares (measured).
     if (m_isCamera && m_radius > 0) {
         const TurnedKey cone { 0, m_angleOfView, 0, m_radius, 0, 0, 0, 0, 0, 0 };
         if (!cached || !paintTurned(painter, cone, coneRect(), [this](QPainter* turned) {
