@@ -35,6 +35,7 @@
 #include <QtGui/QIcon>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
+#include <QtGui/QPixmapCache>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QGraphicsPixmapItem>
@@ -254,11 +255,21 @@ void paintOnce(QGraphicsScene* scene)
     benchmark::DoNotOptimize(shown.cacheKey());
 }
 
+// Every iteration starts without the pictures an earlier one left in the application's picture
+// cache (the items' turned icon squares and cones), as the first paint of a map does.
+void emptyPictureCache(benchmark::State& state)
+{
+    state.PauseTiming();
+    QPixmapCache::clear();
+    state.ResumeTiming();
+}
+
 void BM_EmapSceneLoadAndPaint(benchmark::State& state)
 {
     Site& s = site();
     int items = 0;
     for (auto _ : state) {
+        emptyPictureCache(state);
         std::unique_ptr<QEmapScene> scene = s.scene();
         paintOnce(scene.get());
         items = scene->items().size();
@@ -271,6 +282,7 @@ void BM_PlainSceneLoadAndPaint(benchmark::State& state)
     Site& s = site();
     int items = 0;
     for (auto _ : state) {
+        emptyPictureCache(state);
         QGraphicsScene scene;
         std::unique_ptr<GlobalSettingsInterface> group(s.root->subgroup(QStringLiteral("emap_1")));
         buildPlainScene(&scene, group.get());

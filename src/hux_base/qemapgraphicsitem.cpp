@@ -496,9 +496,12 @@ void QEmapGraphicsItem::paintCachedIcon(QPainter* painter, const QPointF& shadow
         m_tilePicture = m_icon.cacheKey();
         m_tileShadowLeft = left;
         m_tileScale = scale;
-        // Made once per item on the first paint: plain number conversions, not the slower arg().
+        // Made once per item on the first paint: integers only (the scale by its bits), as
+        // formatting a real costs more than the look-up.
+        quint64 scaleBits = 0;
+        std::memcpy(&scaleBits, &scale, sizeof scaleBits);
         const QString key = QLatin1String("emap.icon.") + QString::number(m_tilePicture) + QLatin1Char(left ? 'l' : 'r')
-            + QString::number(scale, 'g', 8);
+            + QString::number(scaleBits, 16);
         if (!QPixmapCache::find(key, &m_tile)) {
             QImage image = transparentImage(IconTileRect.size(), scale, painter->device());
             QPainter tile(&image);
