@@ -439,6 +439,9 @@ QRectF QEmapGraphicsItem::coneRect() const
     // The pie's centre, the ends of its arc and the points of the circle straight out from the
     // centre that lie on the arc: a narrow cone is a small part of its circle's square.
     const QRectF pie(pieRect());
+    // A span backwards or of a whole turn and more: the pie's square.
+    if (m_angleOfView < 0 || m_angleOfView >= 360)
+        return pie.adjusted(-1, -1, 1, 1);
     const QPointF centre = pie.center();
     const qreal rx = pie.width() / 2;
     const qreal ry = pie.height() / 2;
@@ -447,7 +450,7 @@ QRectF QEmapGraphicsItem::coneRect() const
         return centre + QPointF(rx * std::cos(a), -ry * std::sin(a));
     };
     const int start = m_startAngle;
-    const int end = m_startAngle + std::max(0, std::min(m_angleOfView, 360));
+    const int end = m_startAngle + m_angleOfView;
     QPointF low = centre, high = centre;
     auto take = [&](const QPointF& p) {
         low = QPointF(std::min(low.x(), p.x()), std::min(low.y(), p.y()));
