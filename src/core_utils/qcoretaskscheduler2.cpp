@@ -11,8 +11,9 @@
 QCoreTaskScheduler2::QCoreTaskScheduler2(QObject* parent)
     : QObject(parent)
     , m_ownerThread(QThread::currentThread())
-    , m_timer(new QTimer(this))
 {
+    // Made once every member is: the child's arrival is an event, and event() takes the lock.
+    m_timer = new QTimer(this);
     m_timer->setSingleShot(true);
     connect(m_timer, &QTimer::timeout, this, &QCoreTaskScheduler2::runTimerTask);
 }
@@ -33,11 +34,15 @@ bool QCoreTaskScheduler2::queue(IfTask* task)
 {
     if (!task)
         return false;
+    QTaskEvent* event = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_tasks.queue(task);
+        // Made under the lock that the loop takes before reading it: Qt's post queue orders the
+        // two threads as well, but out of the race checker's sight (Qt is not instrumented).
+        event = new QTaskEvent(-1);
     }
-    QCoreApplication::postEvent(this, new QTaskEvent(-1));
+    QCoreApplication::postEvent(this, event);
     return true;
 }
 
@@ -72,9 +77,17 @@ bool QCoreTaskScheduler2::queryInterface(const QGuid& iid, void** out)
 
 bool QCoreTaskScheduler2::event(QEvent* event)
 {
-    if (event->type() != QTaskEvent::eventType())
+    // The task events are read under the lock they were made under (see queue).
+    bool isTask = false;
+    qint64 due = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        isTask = event->type() == QTaskEvent::eventType();
+        if (isTask)
+            due = static_cast<QTaskEvent*>(event)->due();
+    }
+    if (!isTask)
         return QObject::event(event);
-    qint64 due = static_cast<QTaskEvent*>(event)->due();
     if (due == -1) {
         runQueued();
         return true;

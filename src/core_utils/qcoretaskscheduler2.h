@@ -47,7 +47,7 @@ private:
     void armTimer(qint64 msec);
 
     QThread* m_ownerThread;
-    QTimer* m_timer;
+    QTimer* m_timer = nullptr;
     std::mutex m_mutex;
     QCoreTaskQueue m_tasks;
 };

@@ -2,9 +2,8 @@
 
 QTaskEvent::QTaskEvent(qint64 due)
     : QEvent(eventType())
+    , m_due(due)
 {
-    // A store, not an initialisation: the checker takes only atomic operations as the hand-over.
-    m_due.store(due, std::memory_order_release);
 }
 
 QEvent::Type QTaskEvent::eventType()
