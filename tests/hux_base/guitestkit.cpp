@@ -1,6 +1,7 @@
 #include "guitestkit.h"
 
 #include "qsettingslocal.h"
+#include "qsettingsmanager.h"
 
 GuiTestHome::GuiTestHome()
     : m_oldHome(qgetenv("HOME"))
@@ -18,4 +19,13 @@ GuiTestHome::~GuiTestHome()
         qunsetenv("XDG_CONFIG_HOME");
     else
         qputenv("XDG_CONFIG_HOME", m_oldConfig);
+}
+
+std::unique_ptr<QSettingsManager> siteSettingsManager(const GuiTestHome& home, AppLogInterface* appLog)
+{
+    auto manager = std::make_unique<QSettingsManager>();
+    manager->setLog(appLog);
+    manager->init(home.settingsPath());
+    manager->connect("site");
+    return manager;
 }

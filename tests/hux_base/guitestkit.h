@@ -7,6 +7,11 @@
 #include <QtCore/QStringList>
 #include <QtCore/QTemporaryDir>
 
+#include <memory>
+
+class AppLogInterface;
+class QSettingsManager;
+
 // The engine's connection manager as the GUI sees it: connect and disconnect are recorded.
 class FakeEngineConnection : public IfConnectionManager
 {
@@ -63,6 +68,10 @@ private:
     QByteArray m_oldHome;
     QByteArray m_oldConfig;
 };
+
+// A settings manager over the home's settings folder, logging to appLog, connected to the
+// profile "site".
+std::unique_ptr<QSettingsManager> siteSettingsManager(const GuiTestHome& home, AppLogInterface* appLog);
 
 // A root made on a fake engine (log, connection manager), its settings in the home above.
 struct GuiTestRoot

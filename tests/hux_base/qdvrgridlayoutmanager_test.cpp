@@ -91,10 +91,7 @@ protected:
     {
         QSettingsGlobal::setSaveDelay(5);
         appLog.bind(&log);
-        manager = std::make_unique<QSettingsManager>();
-        manager->setLog(&appLog);
-        manager->init(home.settingsPath());
-        manager->connect("site");
+        manager = siteSettingsManager(home, &appLog);
         app.setDevices(&devices);
         app.setObjects(&channels);
         app.setPlugins(&noPlugins);

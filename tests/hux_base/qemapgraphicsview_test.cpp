@@ -182,10 +182,7 @@ protected:
         journal = &log;
         QSettingsGlobal::setSaveDelay(5);
         appLog.bind(&fakeLog);
-        manager = std::make_unique<QSettingsManager>();
-        manager->setLog(&appLog);
-        manager->init(home.settingsPath());
-        manager->connect("site");
+        manager = siteSettingsManager(home, &appLog);
         hux.coreApp = &app;
         hux.appLog = &appLog;
         hux.settingsManager = manager.get();

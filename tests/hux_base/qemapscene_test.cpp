@@ -86,10 +86,7 @@ protected:
     {
         QSettingsGlobal::setSaveDelay(5);
         appLog.bind(&log);
-        manager = std::make_unique<QSettingsManager>();
-        manager->setLog(&appLog);
-        manager->init(home.settingsPath());
-        manager->connect("site");
+        manager = siteSettingsManager(home, &appLog);
         coreSettings.setRoot(coreRoot.path());
         coreSettings.connect(QStringLiteral("site"));
         app.setSettings(&coreSettings);

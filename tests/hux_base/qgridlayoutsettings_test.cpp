@@ -40,10 +40,7 @@ protected:
     {
         QSettingsGlobal::setSaveDelay(5);
         appLog.bind(&log);
-        manager = std::make_unique<QSettingsManager>();
-        manager->setLog(&appLog);
-        manager->init(home.settingsPath());
-        manager->connect("site");
+        manager = siteSettingsManager(home, &appLog);
         hux.appLog = &appLog;
         hux.settingsManager = manager.get();
         setDefaultStream(QString());

@@ -81,10 +81,7 @@ protected:
     {
         QSettingsGlobal::setSaveDelay(20);
         appLog.bind(&log);
-        manager = std::make_unique<QSettingsManager>();
-        manager->setLog(&appLog);
-        manager->init(home.settingsPath());
-        manager->connect("site");
+        manager = siteSettingsManager(home, &appLog);
     }
     void TearDown() override
     {

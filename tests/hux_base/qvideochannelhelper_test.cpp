@@ -13,6 +13,7 @@
 #include "qmediaframe.h"
 #include "qobjectfactory.h"
 #include "qvideochannel.h"
+#include "videotestengine.h"
 
 #include <gtest/gtest.h>
 
@@ -54,13 +55,7 @@ class VideoChannelHelperTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        messages.init(&app);
-        app.setIoManager(&messages);
-        app.setCodecs(&codecs);
-        app.setFrameAllocator(&allocator);
-        app.setObjects(&registry);
-        ASSERT_TRUE(registry.registerObject(
-            "video", QIfPtr<IfObjectFactory>(new QObjectFactory<QVideoChannel>(&app)).get()));
+        ASSERT_TRUE(startVideoEngine(app, messages, codecs, allocator, registry));
         IfVideoChannel* found = nullptr;
         ASSERT_TRUE(registry.object(QStringLiteral("video..live..0..hux..0"), &found));
         channel = QIfPtr<QVideoChannel>::adopt(static_cast<QVideoChannel*>(found));

@@ -24,6 +24,7 @@
 #include "qvideochannelviewprocess.h"
 #include "qviewmanager.h"
 #include "settingsinterface.h"
+#include "videotestengine.h"
 #include "viewmanagerinterface.h"
 #include "xvfbserver.h"
 
@@ -143,13 +144,7 @@ class ChannelViewTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        messages.init(&app);
-        app.setIoManager(&messages);
-        app.setCodecs(&codecs);
-        app.setFrameAllocator(&allocator);
-        app.setObjects(&registry);
-        ASSERT_TRUE(registry.registerObject(
-            "video", QIfPtr<IfObjectFactory>(new QObjectFactory<QVideoChannel>(&app)).get()));
+        ASSERT_TRUE(startVideoEngine(app, messages, codecs, allocator, registry));
         channel = lookUp(Camera);
         other = lookUp(OtherCamera);
         ASSERT_TRUE(channel && other);

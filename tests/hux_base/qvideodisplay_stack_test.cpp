@@ -27,6 +27,7 @@
 #include "qvideochannel.h"
 #include "qvideodisplayfactory.h"
 #include "qvideodisplaygridlayout.h"
+#include "videotestengine.h"
 #include "videotestpicture.h"
 #include "videotestrenderer.h"
 
@@ -79,22 +80,13 @@ protected:
     void SetUp() override
     {
         appLog.bind(&log);
-        manager = std::make_unique<QSettingsManager>();
-        manager->setLog(&appLog);
-        manager->init(home.settingsPath());
-        manager->connect("site");
+        manager = siteSettingsManager(home, &appLog);
         hux.appLog = &appLog;
         hux.settingsManager = manager.get();
         hux.actionManager = &actions;
         hux.options = std::make_unique<QCmdLine>(folder.path(), QStringList { QStringLiteral("hux") });
         types.loadGridTypes(folder.path(), nullptr);
-        messages.init(&app);
-        app.setIoManager(&messages);
-        app.setCodecs(&codecs);
-        app.setFrameAllocator(&allocator);
-        app.setObjects(&registry);
-        ASSERT_TRUE(registry.registerObject(
-            "video", QIfPtr<IfObjectFactory>(new QObjectFactory<QVideoChannel>(&app)).get()));
+        ASSERT_TRUE(startVideoEngine(app, messages, codecs, allocator, registry));
         hux.coreApp = &app;
         for (int i = 0; i < 3; ++i) {
             IfVideoChannel* found = nullptr;

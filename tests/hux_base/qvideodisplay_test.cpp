@@ -12,6 +12,7 @@
 #include "qmediaframe.h"
 #include "qobjectfactory.h"
 #include "qvideochannel.h"
+#include "videotestengine.h"
 #include "videotestlayout.h"
 
 #include <gtest/gtest.h>
@@ -119,13 +120,7 @@ class VideoDisplayTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        messages.init(&app);
-        app.setIoManager(&messages);
-        app.setCodecs(&codecs);
-        app.setFrameAllocator(&allocator);
-        app.setObjects(&registry);
-        ASSERT_TRUE(registry.registerObject(
-            "video", QIfPtr<IfObjectFactory>(new QObjectFactory<QVideoChannel>(&app)).get()));
+        ASSERT_TRUE(startVideoEngine(app, messages, codecs, allocator, registry));
         hux.coreApp = &app;
         thread.start();
     }

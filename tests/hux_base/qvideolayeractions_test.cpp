@@ -146,10 +146,7 @@ protected:
     void SetUp() override
     {
         appLog.bind(&log);
-        manager = std::make_unique<QSettingsManager>();
-        manager->setLog(&appLog);
-        manager->init(home.settingsPath());
-        manager->connect("site");
+        manager = siteSettingsManager(home, &appLog);
         hux.appLog = &appLog;
         hux.settingsManager = manager.get();
         hux.actionManager = &actions;

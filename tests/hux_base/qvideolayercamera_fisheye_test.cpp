@@ -39,6 +39,7 @@
 #include "qvideorenderergl.h"
 #include "qviewhostdialog.h"
 #include "videotestdisplay.h"
+#include "videotestengine.h"
 #include "xvfbserver.h"
 
 #include <gtest/gtest.h>
@@ -99,22 +100,13 @@ protected:
     void SetUp() override
     {
         appLog.bind(&log);
-        manager = std::make_unique<QSettingsManager>();
-        manager->setLog(&appLog);
-        manager->init(home.settingsPath());
-        manager->connect("site");
+        manager = siteSettingsManager(home, &appLog);
         hux.appLog = &appLog;
         hux.settingsManager = manager.get();
         hux.options = std::make_unique<QCmdLine>(folder.path(), QStringList { QStringLiteral("hux") });
         types.loadGridTypes(folder.path(), nullptr);
         registerKolsMessages(&messages);
-        messages.init(&app);
-        app.setIoManager(&messages);
-        app.setCodecs(&codecs);
-        app.setFrameAllocator(&allocator);
-        app.setObjects(&registry);
-        ASSERT_TRUE(registry.registerObject(
-            "video", QIfPtr<IfObjectFactory>(new QObjectFactory<QVideoChannel>(&app)).get()));
+        ASSERT_TRUE(startVideoEngine(app, messages, codecs, allocator, registry));
         deviceSettings = FakeDeviceSettings::create(&messages);
         ASSERT_TRUE(registry.registerObject(QConfigItemInfo("settings", "cam").name(), deviceSettings->proxy()));
         ASSERT_TRUE(camera.connectEx(&registry, kCamera));

@@ -24,6 +24,7 @@
 #include "qvideodisplaygridlayout.h"
 #include "qvideorenderergl.h"
 #include "videotestdisplay.h"
+#include "videotestengine.h"
 #include "videotestredraw.h"
 #include "videotestrenderer.h"
 #include "videotestpicture.h"
@@ -108,21 +109,12 @@ protected:
     void SetUp() override
     {
         appLog.bind(&log);
-        manager = std::make_unique<QSettingsManager>();
-        manager->setLog(&appLog);
-        manager->init(home.settingsPath());
-        manager->connect("site");
+        manager = siteSettingsManager(home, &appLog);
         hux.appLog = &appLog;
         hux.settingsManager = manager.get();
         hux.adminManager = &admin;
         types.loadGridTypes(folder.path(), nullptr);
-        messages.init(&app);
-        app.setIoManager(&messages);
-        app.setCodecs(&codecs);
-        app.setFrameAllocator(&allocator);
-        app.setObjects(&registry);
-        ASSERT_TRUE(registry.registerObject(
-            "video", QIfPtr<IfObjectFactory>(new QObjectFactory<QVideoChannel>(&app)).get()));
+        ASSERT_TRUE(startVideoEngine(app, messages, codecs, allocator, registry));
         hux.coreApp = &app;
         cameras[0] = channel(Camera0, 3);
         cameras[1] = channel(Camera1, 1);
@@ -389,21 +381,12 @@ protected:
     void SetUp() override
     {
         appLog.bind(&log);
-        manager = std::make_unique<QSettingsManager>();
-        manager->setLog(&appLog);
-        manager->init(home.settingsPath());
-        manager->connect("site");
+        manager = siteSettingsManager(home, &appLog);
         hux.appLog = &appLog;
         hux.settingsManager = manager.get();
         hux.adminManager = &admin;
         types.loadGridTypes(folder.path(), nullptr);
-        messages.init(&app);
-        app.setIoManager(&messages);
-        app.setCodecs(&codecs);
-        app.setFrameAllocator(&allocator);
-        app.setObjects(&registry);
-        ASSERT_TRUE(registry.registerObject(
-            "video", QIfPtr<IfObjectFactory>(new QObjectFactory<QVideoChannel>(&app)).get()));
+        ASSERT_TRUE(startVideoEngine(app, messages, codecs, allocator, registry));
         hux.coreApp = &app;
         IfVideoChannel* found = nullptr;
         ASSERT_TRUE(registry.object(Camera1, &found));

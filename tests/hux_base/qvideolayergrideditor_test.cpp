@@ -90,10 +90,7 @@ protected:
     void SetUp() override
     {
         appLog.bind(&log);
-        manager = std::make_unique<QSettingsManager>();
-        manager->setLog(&appLog);
-        manager->init(home.settingsPath());
-        manager->connect("site");
+        manager = siteSettingsManager(home, &appLog);
         hux.appLog = &appLog;
         hux.settingsManager = manager.get();
         hux.adminManager = &admin;
@@ -288,10 +285,7 @@ protected:
     {
         ASSERT_TRUE(useGlChildKind()) << "run by VideoLayerGridEditorGl.OnDesktopAndEsUnderXvfb";
         appLog.bind(&log);
-        manager = std::make_unique<QSettingsManager>();
-        manager->setLog(&appLog);
-        manager->init(home.settingsPath());
-        manager->connect("site");
+        manager = siteSettingsManager(home, &appLog);
         hux.appLog = &appLog;
         hux.settingsManager = manager.get();
         hux.adminManager = &admin;
