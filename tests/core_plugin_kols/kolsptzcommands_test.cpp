@@ -113,8 +113,9 @@ TEST(KolsPtzCommands, DomeRecordsOfEveryRow)
         EXPECT_EQ(back.code, c.code);
         for (int k = 0; k < 6; ++k)
             EXPECT_DOUBLE_EQ(back.params[k], c.params[size_t(k)]) << k;
-        if (c.warning)
+        if (c.warning) {
             EXPECT_TRUE(asserts.contains(QString::fromLatin1(c.warning)));
+        }
     }
 }
 

@@ -119,8 +119,9 @@ TEST_F(AppActionsTest, TheRowsMakeTheirActionsByName)
         ASSERT_NE(action, nullptr) << row.name;
         EXPECT_STREQ(action->metaObject()->className(), row.className);
         EXPECT_FALSE(action->isCheckable()) << row.name;
-        if (QLatin1String(row.className) != QLatin1String("QInputDeviceContextChangeAction"))
+        if (QLatin1String(row.className) != QLatin1String("QInputDeviceContextChangeAction")) {
             EXPECT_EQ(action->text(), row.text) << row.name;
+        }
     }
     auto context = make("InputDeviceContextChangeAction.zoom");
     EXPECT_EQ(context->text(), hux->input()->contextTitle(InputContextZoom));

@@ -105,8 +105,9 @@ protected:
         ASSERT_TRUE(plugins->addObject(new QCorePluginNetworkRtsp()));
         ASSERT_TRUE(plugins->addObject(new QCorePluginHardwareRtsp()));
         ASSERT_TRUE(plugins->addObject(new QCorePluginAudioPlayer(QStringLiteral("localAudio"), 0)));
-        if (m_withMicrophone)
+        if (m_withMicrophone) {
             ASSERT_TRUE(plugins->addObject(new QCorePluginAudioMicrophone(QStringLiteral("localAudio"), 0)));
+        }
         ASSERT_TRUE(plugins->addObject(new QCorePluginDeviceSettings(QStringLiteral("hux"), m_app.get())));
         m_app->init();
         ASSERT_TRUE(m_app->coreConnectionManager()->connect(QStringLiteral("server1"), QString(), QString()));

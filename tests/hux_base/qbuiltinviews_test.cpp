@@ -162,8 +162,9 @@ TEST(BuiltInViewsTest, RowsWithMakersRegisterAndCreateByName)
                 with36 << row.name;
             if (views->hasFlags(row.name, 8))
                 with8 << row.name;
-            if (views->hasFactory(row.name))
+            if (views->hasFactory(row.name)) {
                 EXPECT_TRUE(views->hasFlags(row.name, 0)) << row.name;
+            }
         }
         EXPECT_EQ(with36, (QStringList { "ArchView", "LocalArchView", "WindowMainView" }));
         EXPECT_EQ(with8.contains("EmapManagerView"), emap);

@@ -7,6 +7,7 @@
 #include "qviewmanager.h"
 #include "qwindowmanager.h"
 #include "qxmlcombobox.h"
+#include "settingsinterface.h"
 
 #include <gtest/gtest.h>
 
