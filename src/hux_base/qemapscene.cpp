@@ -76,6 +76,10 @@ QEmapScene::QEmapScene(HuxInterface* app, GlobalSettingsInterface* settings, con
     , m_backgroundName(QString(emapId).replace(QLatin1Char('.'), QLatin1Char('_')) + QLatin1String("_background.jpg"))
 {
     setSceneRect(DefaultRect);
+    // Labels and cones make an item's extent several times its icon, so an index's tree (built at
+    // the first paint, kept up at every removal) holds each item in tens of its cells: for a map's
+    // few thousand items that costs more than the searches it saves, which walk the items instead.
+    setItemIndexMethod(NoIndex);
     if (Q_ASSERTL(m_settings)) {
         m_settings->setObject(this);
         m_settings->load();
@@ -191,10 +195,17 @@ QString objectOf(const QGraphicsItem* item)
 
 } // namespace
 
+QList<QGraphicsItem*> QEmapScene::itemsTopmostFirst() const
+{
+    // Without an index, items() gives them in no stacking order: the look-up by area sorts them
+    // (an item without extent is still found, as Qt widens it by a hair).
+    return items(itemsBoundingRect().adjusted(-1, -1, 1, 1), Qt::IntersectsItemBoundingRect, Qt::DescendingOrder);
+}
+
 QStringList QEmapScene::objectIds() const
 {
     QStringList ids;
-    for (QGraphicsItem* item : items(Qt::DescendingOrder)) {
+    for (QGraphicsItem* item : itemsTopmostFirst()) {
         const QString id = objectOf(item);
         if (!id.isEmpty())
             ids << id;
@@ -204,7 +215,7 @@ QStringList QEmapScene::objectIds() const
 
 QGraphicsItem* QEmapScene::findItem(const QString& objectId) const
 {
-    for (QGraphicsItem* item : items(Qt::DescendingOrder))
+    for (QGraphicsItem* item : itemsTopmostFirst())
         if (objectOf(item) == objectId)
             return item;
     return nullptr;
@@ -319,7 +330,7 @@ bool QEmapScene::save(GlobalSettingsInterface* settings)
         return false;
     QStringList objects;
     QVariantList rotations, positions, angles, radiuses, polygons, colors, zoneObjects;
-    for (QGraphicsItem* item : items(Qt::DescendingOrder)) {
+    for (QGraphicsItem* item : itemsTopmostFirst()) {
         if (item->type() == QEmapGraphicsItem::Type) {
             auto* object = static_cast<QEmapGraphicsItem*>(item);
             objects << object->objectId();

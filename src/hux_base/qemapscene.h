@@ -50,6 +50,9 @@ public:
     // Removes the topmost item of the object; false when there is none.
     bool removeObject(const QString& objectId);
     void deleteItem(QGraphicsItem* item);
+    // Every item, the topmost first. The scene keeps no index, and without one QGraphicsScene's
+    // items() is in no stacking order whatever order it is asked for.
+    QList<QGraphicsItem*> itemsTopmostFirst() const;
     // The objects of all items, topmost first.
     QStringList objectIds() const;
     QGraphicsItem* findItem(const QString& objectId) const;

@@ -140,7 +140,7 @@ protected:
     static QList<QEmapGraphicsItem*> objectItems(QEmapScene& scene)
     {
         QList<QEmapGraphicsItem*> result;
-        for (QGraphicsItem* item : scene.items(Qt::DescendingOrder))
+        for (QGraphicsItem* item : scene.itemsTopmostFirst())
             if (item->type() == QEmapGraphicsItem::Type)
                 result << static_cast<QEmapGraphicsItem*>(item);
         return result;
@@ -148,7 +148,7 @@ protected:
     static QList<QEmapGraphicsZoneItem*> zoneItems(QEmapScene& scene)
     {
         QList<QEmapGraphicsZoneItem*> result;
-        for (QGraphicsItem* item : scene.items(Qt::DescendingOrder))
+        for (QGraphicsItem* item : scene.itemsTopmostFirst())
             if (auto* zone = dynamic_cast<QEmapGraphicsZoneItem*>(item))
                 result << zone;
         return result;
