@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -63,26 +64,27 @@ quint32 anySet(const quint32* line, int from, int to)
     return any;
 }
 
-// The smallest rectangle holding every pixel that is not fully transparent (a transparent
-// premultiplied pixel is all zero bits). Once a row has ink, the later rows are only searched pixel
-// by pixel where they have ink outside the extent known so far.
-QRect inkBounds(const QImage& image)
+// The smallest rectangle inside area holding every pixel that is not fully transparent (a
+// transparent premultiplied pixel is all zero bits). Once a row has ink, the later rows are only
+// searched pixel by pixel where they have ink outside the extent known so far.
+QRect inkBounds(const QImage& image, const QRect& area)
 {
-    const int width = image.width();
-    const int height = image.height();
-    int top = -1, bottom = -1, left = width, right = -1;
-    for (int y = 0; y < height; ++y) {
+    const QRect within = area & image.rect();
+    const int from = within.left();
+    const int to = within.right() + 1;
+    int top = -1, bottom = -1, left = to, right = from - 1;
+    for (int y = within.top(); y <= within.bottom(); ++y) {
         const auto* line = reinterpret_cast<const quint32*>(image.constScanLine(y));
-        const bool beyondLeft = anySet(line, 0, left) != 0;
-        const bool beyondRight = anySet(line, std::max(right + 1, left), width) != 0;
+        const bool beyondLeft = anySet(line, from, left) != 0;
+        const bool beyondRight = anySet(line, std::max(right + 1, left), to) != 0;
         if (beyondLeft) {
-            int x = 0;
+            int x = from;
             while (!line[x])
                 ++x;
             left = x;
         }
         if (beyondRight) {
-            int x = width - 1;
+            int x = to - 1;
             while (!line[x])
                 --x;
             right = x;
@@ -164,23 +166,93 @@ constexpr double TurnedSteps = 256;
 
 struct TurnedKey
 {
-    qint64 picture; // the icon square's picture, or 0 for a cone
+    // The icon square by what it is made from (its picture and the side its shadow falls to; the
+    // scale follows from the transformation), which stays the same when the square is made again.
+    qint64 picture; // the icon's picture, or 0 for a cone
     qint32 angle; // the cone's angle of view, or 0
-    qint32 reserved;
+    qint32 kind; // 0 a cone, 1 a square shadowed to the right, 2 to the left
     double radius; // the cone's radius, or 0
     double m11, m12, m21, m22, dx, dy; // to the device, dx and dy the fractions of a pixel
 };
-static_assert(sizeof(TurnedKey) % sizeof(QChar) == 0 && sizeof(TurnedKey) == 72, "a key is its bytes");
+static_assert(sizeof(TurnedKey) == 72, "a key is its bytes");
 
-// The cache's name for a key: its bytes as they are, after a prefix of this item's own.
-QString turnedKeyName(const TurnedKey& key)
+bool operator==(const TurnedKey& a, const TurnedKey& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+uint qHash(const TurnedKey& key, uint seed) { return qHashBits(&key, sizeof key, seed); }
+
+// The icon square with its shadow at one device scale.
+struct TileKey
 {
-    static const QString prefix = QStringLiteral("emap.turned.");
-    QString name;
-    name.reserve(prefix.size() + int(sizeof key / sizeof(QChar)));
-    name += prefix;
-    name.append(reinterpret_cast<const QChar*>(&key), int(sizeof key / sizeof(QChar)));
-    return name;
+    qint64 picture;
+    qint32 shadowLeft;
+    qint32 reserved;
+    double scale;
+};
+static_assert(sizeof(TileKey) == 24, "a key is its bytes");
+bool operator==(const TileKey& a, const TileKey& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+uint qHash(const TileKey& key, uint seed) { return qHashBits(&key, sizeof key, seed); }
+
+// The application's picture cache holds the pictures; this only remembers the cache's handle for
+// each key, as a handle is found without the cost of a name (forming and hashing it). A handle
+// whose picture the cache has let go finds nothing, and the picture is made again. The handles
+// are forgotten, and their pictures let go, all at once when there are many: most name pictures
+// the cache no longer holds by then.
+constexpr int MaxKeptHandles = 8192;
+
+template <typename Key, typename Make>
+QPixmap keptPicture(const Key& key, Make make)
+{
+    static QHash<Key, QPixmapCache::Key> handles;
+    QPixmap picture;
+    const auto found = handles.constFind(key);
+    if (found != handles.cend() && QPixmapCache::find(*found, &picture))
+        return picture;
+    picture = make();
+    if (found == handles.cend() && handles.size() >= MaxKeptHandles) {
+        for (const QPixmapCache::Key& handle : qAsConst(handles))
+            QPixmapCache::remove(handle);
+        handles.clear();
+    }
+    handles.insert(key, QPixmapCache::insert(picture));
+    return picture;
+}
+
+// One picture the turned drawings are made in, one after the other, with its painter kept open
+// (starting a painter on a new picture costs about as much as a small turned drawing); each is
+// then copied out. Between drawings the picture is all transparent.
+struct TurnedScratch
+{
+    QImage image;
+    QPainter painter;
+};
+
+QImage drawnTurned(const QSize& size, const QTransform& transform, const std::function<void(QPainter*)>& draw)
+{
+    // Never deleted: at exit it would tear its paint engine down after the application is gone.
+    static TurnedScratch& scratch = *new TurnedScratch;
+    QImage& image = scratch.image;
+    if (image.width() < size.width() || image.height() < size.height()) {
+        if (scratch.painter.isActive())
+            scratch.painter.end();
+        image = QImage(std::max(image.width(), size.width()), std::max(image.height(), size.height()),
+            QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+    }
+    if (!scratch.painter.isActive())
+        scratch.painter.begin(&image);
+    QPainter& painter = scratch.painter;
+    painter.save();
+    // Nothing is drawn outside the part copied out, so that clearing it leaves the picture clear.
+    painter.setClipRect(QRect(QPoint(0, 0), size));
+    painter.setTransform(transform);
+    draw(&painter);
+    painter.restore();
+    QImage made(size, QImage::Format_ARGB32_Premultiplied);
+    for (int row = 0; row < size.height(); ++row) {
+        uchar* from = image.scanLine(row);
+        std::memcpy(made.scanLine(row), from, size_t(size.width()) * 4);
+        std::memset(from, 0, size_t(size.width()) * 4);
+    }
+    return made;
 }
 
 // Draws what draw() draws in item coordinates inside area from the kept turned picture, making it
@@ -215,24 +287,18 @@ bool paintTurned(QPainter* painter, TurnedKey key, const QRectF& area, Draw draw
     if (pixels.isEmpty() || bytes > MaxTurnedBytes)
         return false;
 
-    const QString name = turnedKeyName(key);
-    QPixmap picture;
-    if (!QPixmapCache::find(name, &picture)) {
-        QImage made(pixels.size(), QImage::Format_ARGB32_Premultiplied);
-        made.fill(Qt::transparent);
-        QPainter turned(&made);
-        turned.setTransform(local * QTransform::fromTranslate(-pixels.x(), -pixels.y()));
-        draw(&turned);
-        turned.end();
-        picture = QPixmap::fromImage(std::move(made));
-        QPixmapCache::insert(name, picture);
-    }
-    painter->save();
-    // The picture's corner on the device pixel it was made for, by a shift only.
+    const QPixmap picture = keptPicture(key, [&] {
+        return QPixmap::fromImage(
+            drawnTurned(pixels.size(), local * QTransform::fromTranslate(-pixels.x(), -pixels.y()), draw));
+    });
+    // The picture's corner on the device pixel it was made for, by a shift only. Only the
+    // transformation changes, and only it is put back (saving the painter's whole state costs more
+    // than the copy).
+    const QTransform world = painter->worldTransform();
     painter->setWorldTransform(
         QTransform::fromTranslate(wholeX + pixels.x(), wholeY + pixels.y()) * between.inverted());
     painter->drawPixmap(QPointF(0, 0), picture);
-    painter->restore();
+    painter->setWorldTransform(world);
     return true;
 }
 
@@ -499,13 +565,8 @@ void QEmapGraphicsItem::paintCachedIcon(QPainter* painter, const QPointF& shadow
         m_tilePicture = m_icon.cacheKey();
         m_tileShadowLeft = left;
         m_tileScale = scale;
-        // Made once per item on the first paint: integers only (the scale by its bits), as
-        // formatting a real costs more than the look-up.
-        quint64 scaleBits = 0;
-        std::memcpy(&scaleBits, &scale, sizeof scaleBits);
-        const QString key = QLatin1String("emap.icon.") + QString::number(m_tilePicture) + QLatin1Char(left ? 'l' : 'r')
-            + QString::number(scaleBits, 16);
-        if (!QPixmapCache::find(key, &m_tile)) {
+        const TileKey key { m_tilePicture, left, 0, scale };
+        m_tile = keptPicture(key, [&] {
             QImage image = transparentImage(IconTileRect.size(), scale, painter->device());
             QPainter tile(&image);
             tile.setRenderHint(QPainter::Antialiasing);
@@ -514,11 +575,10 @@ void QEmapGraphicsItem::paintCachedIcon(QPainter* painter, const QPointF& shadow
             tile.translate(-IconTileRect.topLeft());
             paintIcon(&tile, shadow);
             tile.end();
-            m_tile = QPixmap::fromImage(std::move(image));
-            QPixmapCache::insert(key, m_tile);
-        }
+            return QPixmap::fromImage(std::move(image));
+        });
     }
-    const TurnedKey tile { m_tile.cacheKey(), 0, 0, 0, 0, 0, 0, 0, 0, 0 };
+    const TurnedKey tile { m_tilePicture, 0, left ? 2 : 1, 0, 0, 0, 0, 0, 0, 0 };
     if (!paintTurned(painter, tile, IconTileRect, [this](QPainter* turned) {
             turned->setRenderHint(QPainter::SmoothPixmapTransform);
             drawPicture(turned, IconTileRect, m_tile);
@@ -563,19 +623,30 @@ void QEmapGraphicsItem::paintCachedLabel(QPainter* painter, const QString& text,
         QImage& image = scratch.image;
         const qreal sx = image.width() / m_labelRect.width();
         const qreal sy = image.height() / m_labelRect.height();
-        // Saved and restored, the kept painter starts every label in the state of a new one.
+        // Only labels are drawn on the kept painter, and each sets all of its state that a label
+        // drawing reads (saving and restoring the whole state costs more than the settings).
         QPainter& label = scratch.painter;
-        label.save();
-        label.setRenderHints(painter->renderHints());
-        label.setFont(m_labelPictureFont);
-        label.setPen(QPen(QColor(77, 77, 77), 1));
-        label.scale(sx, sy);
-        label.translate(-m_labelRect.topLeft());
-        label.drawText(m_labelRect, Qt::AlignCenter | Qt::TextDontClip, text);
-        label.restore();
+        if (label.renderHints() != painter->renderHints()) {
+            label.setRenderHints(label.renderHints(), false);
+            label.setRenderHints(painter->renderHints());
+        }
+        if (label.font() != m_labelPictureFont)
+            label.setFont(m_labelPictureFont);
+        static const QPen labelPen(QColor(77, 77, 77), 1);
+        label.setPen(labelPen);
+        label.setTransform(QTransform(sx, 0, 0, sy, -m_labelRect.left() * sx, -m_labelRect.top() * sy));
+        QRectF line;
+        label.drawText(m_labelRect, Qt::AlignCenter | Qt::TextDontClip, text, &line);
+        // Glyphs reach past the ends of the line they are laid out on by a little (a slant, a
+        // bearing): only the columns of the line and that margin either side are searched for ink,
+        // and cleared after.
+        const qreal margin = line.height() / 2 + 2;
+        const int left = std::max(0, qFloor((line.left() - m_labelRect.left() - margin) * sx));
+        const int right = std::min(image.width(), qCeil((line.right() - m_labelRect.left() + margin) * sx));
+        const QRect area(left, 0, std::max(0, right - left), image.height());
         // Kept to the glyphs' extent and a transparent pixel round it, so that a turned picture
         // blends its edges into nothing.
-        const QRect ink = inkBounds(image);
+        const QRect ink = inkBounds(image, area);
         m_labelPage.reset();
         if (ink.isEmpty()) {
             m_labelPictureRect = QRectF();

@@ -482,8 +482,9 @@ TEST_F(EmapGraphicsItemMouseTest, DoubleClickShowsTheObjectOrTriggersItsAction)
             EXPECT_EQ(p.value("window").toString(), c.window) << label.toStdString();
             EXPECT_EQ(m_journal.triggered, QStringList { c.shown }) << label.toStdString();
         }
-        if (!c.ownTrigger.isEmpty())
+        if (!c.ownTrigger.isEmpty()) {
             EXPECT_EQ(m_journal.triggered, QStringList { c.ownTrigger }) << label.toStdString();
+        }
     }
 
     // Outside the icon nothing happens; without an action a double click only logs.
@@ -655,6 +656,11 @@ TEST_F(EmapGraphicsItemTest, LabelsOnSharedPagesShowAsMadeAlone)
     std::vector<Shown> states;
     for (int i = 0; i < 24; ++i)
         states.push_back({ forty.mid(i % 5, 1 + (i * 7) % 34), qreal(i % 3 == 0 ? 0 : i % 3 == 1 ? 37 : 200) });
+    // Glyphs past their line: an accented capital and a descender, and marks stacked high over a
+    // letter (past the scratch picture's top); each label after them starts on a clear picture.
+    states.push_back({ QStringLiteral("\u01FAgjy"), 37 });
+    states.push_back({ QStringLiteral("C1"), 0 });
+    states.push_back({ QStringLiteral("A\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301 v\u0323\u0323\u0323\u0323"), 0 });
     states.push_back({ QStringLiteral("C1"), 0 });
     std::vector<QImage> grabs;
     QEmapGraphicsItem* item = place("output.k1.1");
@@ -669,9 +675,13 @@ TEST_F(EmapGraphicsItemTest, LabelsOnSharedPagesShowAsMadeAlone)
         QEmapGraphicsItem* made = place("output.k1.1", states[i].rotation);
         made->action()->setText(states[i].text);
         EXPECT_EQ(grab(), grabs[i]);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_NE(grabs[i], grabs[i - 1]);
+        }
     }
+    // The same label before and after the ones reaching past their line: nothing of theirs stayed.
+    const size_t last = states.size() - 1;
+    EXPECT_EQ(grabs[last - 2], grabs[last]);
 }
 
 // The icon square and a narrow cone are kept already turned for their transformation to the
@@ -722,14 +732,41 @@ TEST_F(EmapGraphicsItemTest, TurnedPicturesFollowTheTurnTheScaleAndTheFractionOf
         QEmapGraphicsItem* made = place("video.k1.1", state.rotation, state.angle, state.radius);
         made->setPos(state.position);
         EXPECT_EQ(grab(state.scale), grabs[i]);
-        if (i > 0 && i + 1 < std::size(states))
+        if (i > 0 && i + 1 < std::size(states)) {
             EXPECT_NE(grabs[i], grabs[i - 1]);
+        }
     }
+}
+
+// The turned pictures live in the application's picture cache, which may let them go at any time,
+// and the handles to them are let go at once past a limit: either way an item still shows as one
+// made afresh.
+TEST_F(EmapGraphicsItemTest, TurnedPicturesAreMadeAgainWhenTheCacheLetsThemGo)
+{
+    QEmapGraphicsItem* item = place("video.k1.1", 37, 50, 60);
+    const QImage shown = grab();
+    QPixmapCache::clear();
+    EXPECT_EQ(grab(), shown) << "made again after the cache was emptied";
+
+    // Past the limit: two turned pictures (square and cone) at each of 4200 turns.
+    QImage corner(64, 64, QImage::Format_ARGB32);
+    QPainter painter(&corner);
+    for (int i = 0; i < 4200; ++i) {
+        item->setRotation(i / 100.0);
+        scene.render(&painter, QRectF(0, 0, 64, 64), QRectF(-16, -16, 64, 64));
+    }
+    painter.end();
+    item->setRotation(37);
+    EXPECT_EQ(grab(), shown);
+    scene.clear();
+    QPixmapCache::clear();
+    place("video.k1.1", 37, 50, 60);
+    EXPECT_EQ(grab(), shown);
 }
 
 TEST_F(EmapGraphicsItemTest, KeptPicturesFollowTheFontAndTheDeviceScale)
 {
-    QEmapGraphicsItem* item = place("video.k1.1", 0, 50, 200);
+    place("video.k1.1", 0, 50, 200);
     const QImage plain = grab();
     const QFont large(QStringLiteral("DejaVu Sans"), 16);
     const QImage inLarge = grab(1, &large);
@@ -755,7 +792,7 @@ TEST_F(EmapGraphicsItemTest, KeptPicturesFollowTheFontAndTheDeviceScale)
         EXPECT_NEAR(zoomed.pixelColor(int(333.5 * scale), int(333.5 * scale)).red(), 102, 3);
         scene.clear();
         QPixmapCache::clear();
-        item = place("video.k1.1", 0, 50, 200);
+        place("video.k1.1", 0, 50, 200);
         EXPECT_EQ(grab(scale), zoomed);
     }
 }
