@@ -15,6 +15,7 @@
 #include "qlinkedviewobject.h"
 
 #include <QtCore/QLineF>
+#include <QtCore/QtMath>
 #include <QtGui/QPainter>
 #include <QtGui/QStaticText>
 #include <QtWidgets/QAction>
@@ -27,6 +28,8 @@ namespace {
 
 constexpr int ArmedAlpha = 160;
 constexpr int DisarmedAlpha = 80;
+// The device scale up to which a label line is kept as a picture.
+constexpr qreal MaxPictureScale = 2;
 
 bool isArmed(int armState) { return armState == 1 || armState == 2; }
 
@@ -189,14 +192,14 @@ void QEmapGraphicsZoneItem::paint(QPainter* painter, const QStyleOptionGraphicsI
     QFont nameFont(QStringLiteral("Arial"), 11);
     nameFont.setWeight(75);
     painter->setFont(nameFont);
-    drawLabel(painter, m_nameLabel, m_nameLabelFont, labelText(), bounds);
+    drawLabel(painter, m_nameLabel, labelText(), bounds);
 
     const QString arm = armText();
     if (!arm.isEmpty()) {
         QFont armFont(QStringLiteral("Arial"), 10);
         armFont.setWeight(QFont::Normal);
         painter->setFont(armFont);
-        drawLabel(painter, m_armLabel, m_armLabelFont, arm, bounds.translated(0, 20));
+        drawLabel(painter, m_armLabel, arm, bounds.translated(0, 20));
     }
 
     if (isEditable()) {
@@ -207,26 +210,69 @@ void QEmapGraphicsZoneItem::paint(QPainter* painter, const QStyleOptionGraphicsI
     }
 }
 
-void QEmapGraphicsZoneItem::drawLabel(
-    QPainter* painter, QStaticText& label, QFont& laidOutIn, const QString& text, const QRectF& box)
+void QEmapGraphicsZoneItem::drawLabel(QPainter* painter, LabelLine& line, const QString& text, const QRectF& box)
 {
     if (text.isEmpty())
         return;
-    if (label.text() != text || laidOutIn != painter->font()) {
-        laidOutIn = painter->font();
-        label.setTextFormat(Qt::PlainText);
-        label.setText(text);
-        label.prepare(QTransform(), laidOutIn);
+    if (line.text.text() != text || line.font != painter->font()) {
+        line.font = painter->font();
+        line.text.setTextFormat(Qt::PlainText);
+        line.text.setText(text);
+        line.text.prepare(QTransform(), line.font);
+        // Its size as laid out here: drawing it under another transformation lays it out anew.
+        line.size = line.text.size();
+        line.picture = QImage();
     }
-    const QSizeF size = label.size();
-    const QRectF line(box.center() - QPointF(size.width() / 2, size.height() / 2), size);
+    const QSizeF size = line.size;
+    const QRectF place(box.center() - QPointF(size.width() / 2, size.height() / 2), size);
     // A line wider or higher than the box is cut at its edges.
-    const bool clipped = !box.contains(line);
+    const bool clipped = !box.contains(place);
     if (clipped) {
         painter->save();
         painter->setClipRect(box, Qt::IntersectClip);
     }
-    painter->drawStaticText(line.topLeft(), label);
+    // The picture is copied to whole device pixels, which takes a transformation of scale and
+    // shift only, at most twice the item's size (nearer in, few zones show); otherwise, and for
+    // the zones' handful of lines it saves nothing to keep, the line is drawn straight.
+    const QTransform device = painter->deviceTransform();
+    const bool copied = device.type() <= QTransform::TxScale && device.m11() > 0 && device.m22() > 0
+        && device.m11() <= MaxPictureScale && device.m22() <= MaxPictureScale
+        && std::abs(device.m11() - device.m22()) < 1e-9;
+    if (!copied) {
+        painter->drawStaticText(place.topLeft(), line.text);
+    } else {
+        const qreal scale = device.m11();
+        const QPointF corner = device.map(place.topLeft());
+        // The fraction of a pixel in 1/256ths, as the object items' turned pictures keep it.
+        const QPointF whole(std::floor(corner.x()), std::floor(corner.y()));
+        const QPointF fraction(std::round((corner.x() - whole.x()) * 256) / 256, std::round((corner.y() - whole.y()) * 256) / 256);
+        const QColor colour = painter->pen().color();
+        if (line.picture.isNull() || line.colour != colour || !qFuzzyCompare(line.scale, scale) || line.fraction != fraction) {
+            line.colour = colour;
+            line.scale = scale;
+            line.fraction = fraction;
+            // Glyphs reach a little past their line (a slant, an accent): a margin of half its
+            // height all round.
+            const int margin = qCeil(size.height() * scale / 2) + 2;
+            line.offset = QPointF(-margin, -margin);
+            line.picture = QImage(qCeil(size.width() * scale) + 2 * margin + 1, qCeil(size.height() * scale) + 2 * margin + 1,
+                QImage::Format_ARGB32_Premultiplied);
+            line.picture.fill(Qt::transparent);
+            QPainter drawn(&line.picture);
+            drawn.setRenderHints(painter->renderHints());
+            drawn.setPen(painter->pen());
+            drawn.setFont(line.font);
+            // The shift goes in the point, not the transformation: a text laid out for another
+            // transformation is laid out anew, and at scale 1 this one is the layout's own.
+            drawn.setTransform(QTransform::fromScale(scale, scale));
+            drawn.drawStaticText(QPointF((margin + fraction.x()) / scale, (margin + fraction.y()) / scale), line.text);
+        }
+        const QTransform world = painter->worldTransform();
+        painter->setWorldTransform(
+            QTransform::fromTranslate(whole.x() + line.offset.x(), whole.y() + line.offset.y()) * (world.inverted() * device).inverted());
+        painter->drawImage(QPointF(0, 0), line.picture);
+        painter->setWorldTransform(world);
+    }
     if (clipped)
         painter->restore();
 }

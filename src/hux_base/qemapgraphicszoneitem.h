@@ -5,6 +5,7 @@
 #include <QtCore/QTimer>
 #include <QtGui/QColor>
 #include <QtGui/QFont>
+#include <QtGui/QImage>
 #include <QtGui/QStaticText>
 #include <QtWidgets/QGraphicsPolygonItem>
 
@@ -71,9 +72,22 @@ private:
     void applyColor(const QColor& color);
     bool isAdmin() const;
     bool isEditable() const { return isAvailable() && isAdmin(); }
-    // One label line centred in the box, laid out once per text and font: a blinking zone is
-    // repainted every 400 ms and its label with it.
-    static void drawLabel(QPainter* painter, QStaticText& label, QFont& laidOutIn, const QString& text, const QRectF& box);
+    // One label line, laid out once per text and font and kept as a picture of its glyphs for one
+    // pen colour, device scale and fraction of a device pixel: a blinking zone is repainted every
+    // 400 ms and its label with it.
+    struct LabelLine
+    {
+        QStaticText text;
+        QFont font;
+        QSizeF size;
+        QImage picture;
+        QColor colour;
+        qreal scale = 0;
+        QPointF fraction;
+        QPointF offset; // the picture's corner from the line's, in device pixels
+    };
+    // Centred in the box; cut at its edges when larger.
+    static void drawLabel(QPainter* painter, LabelLine& line, const QString& text, const QRectF& box);
 
     HuxInterface* m_app;
     QString m_objectId;
@@ -86,8 +100,6 @@ private:
     QColor m_blinkColor;
     bool m_blinkPhase = false;
     QPointF m_pressPosition;
-    QStaticText m_nameLabel;
-    QFont m_nameLabelFont;
-    QStaticText m_armLabel;
-    QFont m_armLabelFont;
+    LabelLine m_nameLabel;
+    LabelLine m_armLabel;
 };

@@ -374,6 +374,74 @@ TEST_F(EmapZoneItemTest, LabelLinesSitWhereTheCentredTextGoesInEveryState)
     EXPECT_GT(wide.right(), int(bounds.right()));
 }
 
+// The label lines are kept as pictures for their text, font, colour, device scale and fraction of a
+// device pixel: through a run of such changes one zone's grab is that of a zone made afresh in that
+// state, and no two neighbouring states look alike. Beyond twice the size and under a turn the lines
+// are drawn straight.
+TEST_F(EmapZoneItemTest, LabelPicturesFollowTextColourScaleAndPlace)
+{
+    bindPanel();
+    struct State
+    {
+        int arm, alarm;
+        QColor colour;
+        QPointF position;
+        qreal scale;
+        qreal turn;
+    };
+    const State states[] = {
+        { 1, 0, QColor(0, 0, 255), { 0, 0 }, 1, 0 },
+        { 1, 3, QColor(0, 0, 255), { 0, 0 }, 1, 0 },
+        { 0, 3, QColor(0, 0, 255), { 0, 0 }, 1, 0 },
+        { 0, 3, QColor(0, 160, 0), { 0, 0 }, 1, 0 },
+        { 0, 3, QColor(0, 160, 0), { 0.5, 0.25 }, 1, 0 },
+        { 0, 3, QColor(0, 160, 0), { 0.5, 0.25 }, 1.5, 0 },
+        { 0, 3, QColor(0, 160, 0), { 0.5, 0.25 }, 3, 0 },
+        { 0, 3, QColor(0, 160, 0), { 0.5, 0.25 }, 1, 30 },
+        { 1, 0, QColor(0, 0, 255), { 0, 0 }, 1, 0 },
+    };
+    // The scene at a scale and turned about its centre, on white.
+    auto grab = [](QGraphicsScene& scene, qreal scale, qreal turn) {
+        QImage image(int(200 * scale), int(200 * scale), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+        painter.scale(scale, scale);
+        painter.translate(100, 100);
+        painter.rotate(turn);
+        painter.translate(-100, -100);
+        scene.render(&painter, QRectF(0, 0, 200, 200), QRectF(-50, -50, 200, 200));
+        return image;
+    };
+    auto show = [&](QEmapGraphicsZoneItem* item, const State& state) {
+        setStates(state.arm, state.alarm);
+        item->setColor(state.colour);
+        item->setPos(state.position);
+    };
+    QGraphicsScene scene;
+    scene.setSceneRect(-50, -50, 200, 200);
+    QEmapGraphicsZoneItem* item = makeZone().release();
+    scene.addItem(item);
+    std::vector<QImage> grabs;
+    for (const State& state : states) {
+        show(item, state);
+        grabs.push_back(grab(scene, state.scale, state.turn));
+    }
+    EXPECT_EQ(grabs.front(), grabs.back()) << "back where it started";
+    for (size_t i = 0; i < std::size(states); ++i) {
+        SCOPED_TRACE(i);
+        QGraphicsScene fresh;
+        fresh.setSceneRect(-50, -50, 200, 200);
+        QEmapGraphicsZoneItem* made = makeZone().release();
+        fresh.addItem(made);
+        show(made, states[i]);
+        EXPECT_EQ(grab(fresh, states[i].scale, states[i].turn), grabs[i]);
+        if (i > 0) {
+            EXPECT_NE(grabs[i], grabs[i - 1]);
+        }
+    }
+}
+
 TEST_F(EmapZoneItemTest, VerticesAreFoundInsertedAndRemoved)
 {
     bindPanel();
