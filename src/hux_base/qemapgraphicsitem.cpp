@@ -321,8 +321,9 @@ std::shared_ptr<QEmapLabelPage> placeOnPage(const QSize& size, QRect* place)
     static std::weak_ptr<QEmapLabelPage> filling;
     auto newPage = [](const QSize& pageSize) {
         auto page = std::make_shared<QEmapLabelPage>();
+        // Not cleared: each label writes the whole of its place, ring included, and the engine
+        // reads no pixel outside a place.
         page->image = QImage(pageSize, QImage::Format_ARGB32_Premultiplied);
-        page->image.fill(Qt::transparent);
         return page;
     };
     // A clear pixel between neighbours keeps each picture's smooth edge its own.
@@ -653,9 +654,11 @@ void QEmapGraphicsItem::paintCachedLabel(QPainter* painter, const QString& text,
         } else {
             const QRect kept = ink.adjusted(-1, -1, 1, 1);
             m_labelPage = placeOnPage(kept.size(), &m_labelPart);
-            // The new place is clear: the glyphs' rows are copied in, the ring round them (which
-            // may lie past the scratch picture's edges) stays transparent.
+            // The new place is cleared, then the glyphs' rows are copied in; the ring round them
+            // (which may lie past the scratch picture's edges) stays transparent.
             QImage& page = m_labelPage->image;
+            for (int row = 0; row < m_labelPart.height(); ++row)
+                std::memset(page.scanLine(m_labelPart.y() + row) + size_t(m_labelPart.x()) * 4, 0, size_t(m_labelPart.width()) * 4);
             const QRect inside = kept & image.rect();
             const QPoint to = m_labelPart.topLeft() + (inside.topLeft() - kept.topLeft());
             for (int row = 0; row < inside.height(); ++row) {
