@@ -232,8 +232,8 @@ void QEmapGraphicsZoneItem::drawLabel(QPainter* painter, LabelLine& line, const 
         painter->setClipRect(box, Qt::IntersectClip);
     }
     // The picture is copied to whole device pixels, which takes a transformation of scale and
-    // shift only, at most twice the item's size (nearer in, few zones show); otherwise, and for
-    // the zones' handful of lines it saves nothing to keep, the line is drawn straight.
+    // shift only, at most twice the item's size; under a turn, or nearer in (where few zones
+    // show), the line is drawn straight.
     const QTransform device = painter->deviceTransform();
     const bool copied = device.type() <= QTransform::TxScale && device.m11() > 0 && device.m22() > 0
         && device.m11() <= MaxPictureScale && device.m22() <= MaxPictureScale
