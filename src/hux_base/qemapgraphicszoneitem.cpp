@@ -28,8 +28,10 @@ namespace {
 
 constexpr int ArmedAlpha = 160;
 constexpr int DisarmedAlpha = 80;
-// The device scale up to which a label line is kept as a picture.
+// The device scale up to which a label line is kept as a picture, and the largest picture kept (a
+// channel's name comes from the server and has no length of its own).
 constexpr qreal MaxPictureScale = 2;
+constexpr qint64 MaxPictureBytes = 256 * 1024;
 
 bool isArmed(int armState) { return armState == 1 || armState == 2; }
 
@@ -235,9 +237,14 @@ void QEmapGraphicsZoneItem::drawLabel(QPainter* painter, LabelLine& line, const 
     // shift only, at most twice the item's size; under a turn, or nearer in (where few zones
     // show), the line is drawn straight.
     const QTransform device = painter->deviceTransform();
+    // Glyphs reach a little past their line (a slant, an accent): a margin of half its height all
+    // round.
+    const int margin = qCeil(size.height() * device.m11() / 2) + 2;
+    const QSize pictureSize(qCeil(size.width() * device.m11()) + 2 * margin + 1, qCeil(size.height() * device.m11()) + 2 * margin + 1);
     const bool copied = device.type() <= QTransform::TxScale && device.m11() > 0 && device.m22() > 0
         && device.m11() <= MaxPictureScale && device.m22() <= MaxPictureScale
-        && std::abs(device.m11() - device.m22()) < 1e-9;
+        && std::abs(device.m11() - device.m22()) < 1e-9
+        && qint64(pictureSize.width()) * pictureSize.height() * 4 <= MaxPictureBytes;
     if (!copied) {
         painter->drawStaticText(place.topLeft(), line.text);
     } else {
@@ -251,12 +258,8 @@ void QEmapGraphicsZoneItem::drawLabel(QPainter* painter, LabelLine& line, const 
             line.colour = colour;
             line.scale = scale;
             line.fraction = fraction;
-            // Glyphs reach a little past their line (a slant, an accent): a margin of half its
-            // height all round.
-            const int margin = qCeil(size.height() * scale / 2) + 2;
             line.offset = QPointF(-margin, -margin);
-            line.picture = QImage(qCeil(size.width() * scale) + 2 * margin + 1, qCeil(size.height() * scale) + 2 * margin + 1,
-                QImage::Format_ARGB32_Premultiplied);
+            line.picture = QImage(pictureSize, QImage::Format_ARGB32_Premultiplied);
             line.picture.fill(Qt::transparent);
             QPainter drawn(&line.picture);
             drawn.setRenderHints(painter->renderHints());

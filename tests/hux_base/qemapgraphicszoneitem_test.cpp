@@ -442,6 +442,49 @@ TEST_F(EmapZoneItemTest, LabelPicturesFollowTextColourScaleAndPlace)
     }
 }
 
+// A channel name of any length comes from the server: a line whose picture would be large is drawn
+// straight, cut at the zone's edges, and the zone shows as a zone made afresh with that name.
+TEST_F(EmapZoneItemTest, AVeryLongNameIsDrawnStraightWithinTheZone)
+{
+    bindPanel();
+    setStates(1, 0);
+    const QString name(20000, QLatin1Char('W'));
+    devices.nameChannel("panel", "zone", 4, name);
+    auto grab = [](QGraphicsScene& scene) {
+        QImage image(200, 200, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        scene.render(&painter, QRectF(0, 0, 200, 200), QRectF(-50, -50, 200, 200));
+        return image;
+    };
+    QGraphicsScene scene;
+    scene.setSceneRect(-50, -50, 200, 200);
+    QEmapGraphicsZoneItem* item = makeZone().release();
+    scene.addItem(item);
+    item->setColor(QColor(0, 0, 255));
+    ASSERT_EQ(item->labelText(), name);
+    const QImage shown = grab(scene);
+    // Deep blue label ink inside the zone's band, none beside it (its outline, as deep, lies on
+    // x 49 to 51 and 149 to 151).
+    int inside = 0, beside = 0;
+    for (int y = 90; y < 110; ++y)
+        for (int x = 0; x < 200; ++x)
+            if (shown.pixelColor(x, y).red() < 60 && shown.pixelColor(x, y).blue() > 150) {
+                if (x > 52 && x < 148)
+                    ++inside;
+                else if (x < 47 || x > 153)
+                    ++beside;
+            }
+    EXPECT_GT(inside, 50);
+    EXPECT_EQ(beside, 0);
+    QGraphicsScene fresh;
+    fresh.setSceneRect(-50, -50, 200, 200);
+    QEmapGraphicsZoneItem* made = makeZone().release();
+    fresh.addItem(made);
+    made->setColor(QColor(0, 0, 255));
+    EXPECT_EQ(grab(fresh), shown);
+}
+
 TEST_F(EmapZoneItemTest, VerticesAreFoundInsertedAndRemoved)
 {
     bindPanel();
