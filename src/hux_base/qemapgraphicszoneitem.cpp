@@ -239,12 +239,13 @@ void QEmapGraphicsZoneItem::drawLabel(QPainter* painter, LabelLine& line, const 
     const QTransform device = painter->deviceTransform();
     // Glyphs reach a little past their line (a slant, an accent): a margin of half its height all
     // round.
-    const int margin = qCeil(size.height() * device.m11() / 2) + 2;
-    const QSize pictureSize(qCeil(size.width() * device.m11()) + 2 * margin + 1, qCeil(size.height() * device.m11()) + 2 * margin + 1);
+    // Sized in reals first: a line of any length fits them, not every one fits a picture's sides.
+    const double margin = std::ceil(size.height() * device.m11() / 2) + 2;
+    const double pictureWidth = std::ceil(size.width() * device.m11()) + 2 * margin + 1;
+    const double pictureHeight = std::ceil(size.height() * device.m11()) + 2 * margin + 1;
     const bool copied = device.type() <= QTransform::TxScale && device.m11() > 0 && device.m22() > 0
         && device.m11() <= MaxPictureScale && device.m22() <= MaxPictureScale
-        && std::abs(device.m11() - device.m22()) < 1e-9
-        && qint64(pictureSize.width()) * pictureSize.height() * 4 <= MaxPictureBytes;
+        && std::abs(device.m11() - device.m22()) < 1e-9 && pictureWidth * pictureHeight * 4 <= MaxPictureBytes;
     if (!copied) {
         painter->drawStaticText(place.topLeft(), line.text);
     } else {
@@ -259,7 +260,7 @@ void QEmapGraphicsZoneItem::drawLabel(QPainter* painter, LabelLine& line, const 
             line.scale = scale;
             line.fraction = fraction;
             line.offset = QPointF(-margin, -margin);
-            line.picture = QImage(pictureSize, QImage::Format_ARGB32_Premultiplied);
+            line.picture = QImage(int(pictureWidth), int(pictureHeight), QImage::Format_ARGB32_Premultiplied);
             line.picture.fill(Qt::transparent);
             QPainter drawn(&line.picture);
             drawn.setRenderHints(painter->renderHints());
