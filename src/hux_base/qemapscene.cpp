@@ -14,6 +14,7 @@
 #include <QtWidgets/QAction>
 #include <QtCore/QFile>
 #include <QtCore/QMimeData>
+#include <QtCore/QSet>
 #include <QtGui/QImageReader>
 #include <QtGui/QPainter>
 #include <QtWidgets/QGraphicsSceneDragDropEvent>
@@ -198,8 +199,18 @@ QString objectOf(const QGraphicsItem* item)
 QList<QGraphicsItem*> QEmapScene::itemsTopmostFirst() const
 {
     // Without an index, items() gives them in no stacking order: the look-up by area sorts them
-    // (an item without extent is still found, as Qt widens it by a hair).
-    return items(itemsBoundingRect().adjusted(-1, -1, 1, 1), Qt::IntersectsItemBoundingRect, Qt::DescendingOrder);
+    // (an item without extent is still found, as Qt widens it by a hair). It finds only visible
+    // items: a hidden one, which a save must not lose, follows them.
+    QList<QGraphicsItem*> sorted
+        = items(itemsBoundingRect().adjusted(-1, -1, 1, 1), Qt::IntersectsItemBoundingRect, Qt::DescendingOrder);
+    const QList<QGraphicsItem*> all = items();
+    if (sorted.size() != all.size()) {
+        const QSet<QGraphicsItem*> found(sorted.cbegin(), sorted.cend());
+        for (QGraphicsItem* item : all)
+            if (!found.contains(item))
+                sorted << item;
+    }
+    return sorted;
 }
 
 QStringList QEmapScene::objectIds() const

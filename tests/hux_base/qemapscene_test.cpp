@@ -271,6 +271,26 @@ TEST_F(EmapSceneTest, SaveThenLoadKeepsEveryKeyAndTheStackingOrder)
     EXPECT_EQ(reread->value("zoneObjects").toStringList(), QStringList({ "zone..panel..5", "zone..panel..4" }));
 }
 
+// The scene reads its stacking order through a look-up by area, which Qt answers with visible
+// items only: a hidden item is still listed and stored, after the shown ones.
+TEST_F(EmapSceneTest, AHiddenItemIsStillListedAndStored)
+{
+    {
+        auto scene = make();
+        ASSERT_TRUE(scene->addItem("video.k1.1", QPointF(100, 120), 30, 70, 150, true));
+        ASSERT_TRUE(scene->addItem("output.k1.2", QPointF(300, 50), 0, 50, 200, true));
+        QGraphicsItem* hidden = scene->findItem("video.k1.1");
+        ASSERT_TRUE(hidden);
+        hidden->setVisible(false);
+        EXPECT_EQ(scene->objectIds(), QStringList({ "output.k1.2", "video.k1.1" }));
+        EXPECT_EQ(scene->findItem("video.k1.1"), hidden);
+        scene->settings()->setModified();
+        flush();
+    }
+    auto ini = iniOf("emapManager.emap_5");
+    EXPECT_EQ(ini->value("objects").toStringList(), QStringList({ "output.k1.2", "video.k1.1" }));
+}
+
 TEST_F(EmapSceneTest, MissingStoredValuesFallBackAndBadEntriesAreSkipped)
 {
     const QPolygonF square({ QPointF(0, 0), QPointF(10, 0), QPointF(10, 10), QPointF(0, 10) });
