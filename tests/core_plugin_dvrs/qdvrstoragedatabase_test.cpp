@@ -484,6 +484,7 @@ TEST_F(DvrDatabaseTest, EventsUpdateTheirServerRow)
                 ++info;
         EXPECT_EQ(info, c.infoLines);
         if (c.infoLines) {
+            ASSERT_GE(m_log.lines().size(), 2);
             EXPECT_EQ(m_log.lines()[0].text, "Invalid report received from s1 !");
             // The report's beginning only, with its length when it was cut.
             const QString logged = m_log.lines()[1].text;
