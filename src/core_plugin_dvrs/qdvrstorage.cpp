@@ -266,9 +266,12 @@ void QDvrStorage::setDvr(int, IfDvrSet* cmd)
     cmd->setError(status);
     if (status != StatusOk)
         return;
+    // The entry is stored; a tree that cannot follow keeps its old text, stored and served.
     if (m_tree) {
+        const QString before = m_tree->toString();
         m_tree->setItemText(data.dvrId, data.name);
-        saveTreeAndNotify();
+        if (storeTree(before))
+            postListChanged();
     }
     postChanged(data.dvrId);
 }
