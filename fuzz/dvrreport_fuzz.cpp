@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     QXmlStreamReader reader(text);
     while (!reader.atEnd())
-        if (reader.readNext() == QXmlStreamReader::StartElement && reader.attributes().size() > ServerReportMaxAttributes)
+        if (reader.readNext() == QXmlStreamReader::StartElement
+            && reader.attributes().size() > ServerReportMaxAttributes)
             std::abort();
     QServerReport report;
     parseServerReport(text, &report);

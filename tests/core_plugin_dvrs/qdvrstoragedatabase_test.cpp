@@ -493,7 +493,8 @@ TEST_F(DvrDatabaseTest, EventsUpdateTheirServerRow)
             if (c.data.size() <= ServerReportLoggedSize)
                 EXPECT_EQ(logged, c.data);
             else
-                EXPECT_TRUE(logged.endsWith(QString("... (%1 characters)").arg(c.data.size()))) << logged.right(40).toStdString();
+                EXPECT_TRUE(logged.endsWith(QString("... (%1 characters)").arg(c.data.size())))
+                    << logged.right(40).toStdString();
         }
     }
 }

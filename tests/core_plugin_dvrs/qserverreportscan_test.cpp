@@ -25,17 +25,24 @@ TEST(ServerReportScan, RefusesWideTagsDeclarationsAndSizeBeforeAnyReader)
         bool accepted;
     };
     const Case cases[] = {
-        { "a real report", "<report appUptime=\"5\"><device name=\"rec\"><item object=\"c1\"/></device></report>", true },
+        { "a real report",
+            "<report appUptime=\"5\"><device name=\"rec\"><item object=\"c1\"/></device></report>", true },
         { "the most attributes", "<report><device" + most + "/></report>", true },
         { "one attribute more", "<report><device" + tooMany + "/></report>", false },
-        { "too many in single quotes", "<report><device" + QString(tooMany).replace('"', '\'') + "/></report>", false },
+        { "too many in single quotes",
+            "<report><device" + QString(tooMany).replace('"', '\'') + "/></report>", false },
         { "too many on the end tag", "<report></report" + tooMany + ">", false },
-        { "the most on every one of many tags", "<report>" + ("<d" + most + "/>").repeated(4) + "</report>", true },
+        { "the most on every one of many tags", "<report>" + ("<d" + most + "/>").repeated(4) + "</report>",
+            true },
         // An '=' inside a value is not an attribute; a '>' inside one does not end the tag.
-        { "equals signs inside values", "<report" + attributes(ServerReportMaxAttributes, "a=b>c") + "/>", true },
-        { "quotes in a comment hide no tag", "<report><!-- it's --><device" + tooMany + "/></report>", false },
-        { "quotes in character data hide no tag", "<report><![CDATA[\"]]><device" + tooMany + "/></report>", false },
-        { "quotes in an instruction hide no tag", "<?xml version='1.0'?><?x \"?><report" + tooMany + "/>", false },
+        { "equals signs inside values", "<report" + attributes(ServerReportMaxAttributes, "a=b>c") + "/>",
+            true },
+        { "quotes in a comment hide no tag", "<report><!-- it's --><device" + tooMany + "/></report>",
+            false },
+        { "quotes in character data hide no tag", "<report><![CDATA[\"]]><device" + tooMany + "/></report>",
+            false },
+        { "quotes in an instruction hide no tag", "<?xml version='1.0'?><?x \"?><report" + tooMany + "/>",
+            false },
         { "a tag inside a comment", "<report><!--<device" + tooMany + "/>--></report>", true },
         { "a document type", "<!DOCTYPE report><report/>", false },
         { "an entity declaration", "<report><!ENTITY x \"y\"></report>", false },
@@ -55,7 +62,9 @@ TEST(ServerReportScan, TheLogKeepsTheBeginningOfALongReport)
 {
     const QString shortText = QString(ServerReportLoggedSize, QLatin1Char('s'));
     EXPECT_EQ(serverReportForLog(shortText), shortText);
-    const QString longText = QString(ServerReportLoggedSize, QLatin1Char('b')) + QString(100000, QLatin1Char('e'));
+    const QString longText
+        = QString(ServerReportLoggedSize, QLatin1Char('b')) + QString(100000, QLatin1Char('e'));
     EXPECT_EQ(serverReportForLog(longText),
-        QString(ServerReportLoggedSize, QLatin1Char('b')) + QStringLiteral("... (%1 characters)").arg(longText.size()));
+        QString(ServerReportLoggedSize, QLatin1Char('b'))
+            + QStringLiteral("... (%1 characters)").arg(longText.size()));
 }

@@ -76,10 +76,12 @@ TEST(HuxCentralList, ThePeerWithoutRightsReadsNothingOfTheCentralServersList)
     };
     for (const Read& read : reads) {
         SCOPED_TRACE(read.command);
-        ASSERT_EQ(apiStatus(local, port, controller, read.command, read.body, &body), 200) << body.toStdString();
+        ASSERT_EQ(apiStatus(local, port, controller, read.command, read.body, &body), 200)
+            << body.toStdString();
         EXPECT_TRUE(body.contains("rec1")) << body.toStdString();
         body.clear();
-        EXPECT_EQ(apiStatus(outside, port, controller, read.command, read.body, &body), 403) << body.toStdString();
+        EXPECT_EQ(apiStatus(outside, port, controller, read.command, read.body, &body), 403)
+            << body.toStdString();
         EXPECT_FALSE(body.contains("secret")) << body.toStdString();
         EXPECT_FALSE(body.contains("rec1")) << body.toStdString();
     }
