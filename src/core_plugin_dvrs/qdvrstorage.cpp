@@ -163,6 +163,24 @@ void QDvrStorage::saveTreeAndNotify()
         postListChanged();
 }
 
+bool QDvrStorage::storeTree(const QString& before)
+{
+    if (m_tree && saveTree(m_tree->toString()))
+        return true;
+    // The stored tree is the one before: so is the one served.
+    if (m_tree)
+        m_tree->load(before);
+    return false;
+}
+
+void QDvrStorage::finishTreeEdit(IfCmdBase* cmd, const QString& before)
+{
+    const bool stored = storeTree(before);
+    cmd->setError(stored ? StatusOk : StatusFailed);
+    if (stored)
+        postListChanged();
+}
+
 void QDvrStorage::onEvent(IfMsg* msg)
 {
     IfDvrEventNotify* notify = nullptr;
@@ -179,33 +197,33 @@ void QDvrStorage::onEvent(IfMsg* msg)
 void QDvrStorage::addGroup(int, IfDvrAddGroup* cmd)
 {
     const QDvrAddGroupReq& r = cmd->req();
+    const QString before = m_tree ? m_tree->toString() : QString();
     // An id the tree holds already would make every later command on it reach the first one.
     if (!m_tree || m_tree->contains(r.groupId) || !m_tree->addGroupItem(r.parentId, r.groupId, r.name)) {
         cmd->setError(StatusFailed);
         return;
     }
-    cmd->setError(StatusOk);
-    saveTreeAndNotify();
+    finishTreeEdit(cmd, before);
 }
 
 void QDvrStorage::delGroup(int, IfDvrDelGroup* cmd)
 {
+    const QString before = m_tree ? m_tree->toString() : QString();
     if (!m_tree || !m_tree->removeItem(cmd->req().groupId)) {
         cmd->setError(StatusFailed);
         return;
     }
-    cmd->setError(StatusOk);
-    saveTreeAndNotify();
+    finishTreeEdit(cmd, before);
 }
 
 void QDvrStorage::setGroupName(int, IfDvrSetGroupName* cmd)
 {
+    const QString before = m_tree ? m_tree->toString() : QString();
     if (!m_tree || !m_tree->setItemText(cmd->req().groupId, cmd->req().name)) {
         cmd->setError(StatusFailed);
         return;
     }
-    cmd->setError(StatusOk);
-    saveTreeAndNotify();
+    finishTreeEdit(cmd, before);
 }
 
 void QDvrStorage::addDvr(int, IfDvrAdd* cmd)
@@ -216,12 +234,17 @@ void QDvrStorage::addDvr(int, IfDvrAdd* cmd)
         cmd->setError(StatusFailed);
         return;
     }
-    const int status = insertDvr(r.dvr);
+    int status = insertDvr(r.dvr);
+    // A server the stored tree does not hold is not kept in the list either.
+    if (status == StatusOk && !saveTree(m_tree->toString())) {
+        removeDvr(r.dvr.dvrId);
+        status = StatusFailed;
+    }
+    if (status != StatusOk)
+        m_tree->removeItem(r.dvr.dvrId);
     cmd->setError(status);
     if (status == StatusOk)
-        saveTreeAndNotify();
-    else
-        m_tree->removeItem(r.dvr.dvrId);
+        postListChanged();
 }
 
 void QDvrStorage::delDvr(int, IfDvrDel* cmd)
@@ -243,9 +266,12 @@ void QDvrStorage::setDvr(int, IfDvrSet* cmd)
     cmd->setError(status);
     if (status != StatusOk)
         return;
+    // The entry is stored; a tree that cannot follow keeps its old text, stored and served.
     if (m_tree) {
+        const QString before = m_tree->toString();
         m_tree->setItemText(data.dvrId, data.name);
-        saveTreeAndNotify();
+        if (storeTree(before))
+            postListChanged();
     }
     postChanged(data.dvrId);
 }
@@ -270,9 +296,10 @@ void QDvrStorage::moveDvr(int, IfDvrMove* cmd)
         cmd->setError(StatusInvalid);
         return;
     }
-    cmd->setError(StatusOk);
-    if (m_tree->toString() != before)
-        saveTreeAndNotify();
+    if (m_tree->toString() == before)
+        cmd->setError(StatusOk);
+    else
+        finishTreeEdit(cmd, before);
 }
 
 void QDvrStorage::configureDvr(int, IfCsConfigureDvr* cmd)

@@ -84,6 +84,10 @@ private:
     void onEvent(IfMsg* msg);
 
     void saveTreeAndNotify();
+    // Saves the edited tree; false, with the tree before loaded back, when the save failed.
+    bool storeTree(const QString& before);
+    // An edit of the tree ends: stored, answered 1 and DvrListChanged posted, or answered 2.
+    void finishTreeEdit(IfCmdBase* cmd, const QString& before);
     void postListChanged();
     void postChanged(const QString& dvrId);
     bool post(IfMsg* msg);

@@ -7,6 +7,7 @@
 #include "qassert.h"
 #include "qcoretask.h"
 #include "qdvrstoragebackuptask.h"
+#include "qserverreportscan.h"
 #include "qsystemreport.h"
 #include "qtimestamp.h"
 
@@ -354,11 +355,11 @@ bool QDvrStorageDatabase::applyEvent(const QDvrEvent& event)
         statement = QStringLiteral("UPDATE dvrList SET lastAlarmId = :alarmId WHERE id = :id;");
     } else if (event.type == TypeReport) {
         QServerReport report;
-        if (!parseServerReport(event.data, &report)) {
+        if (!serverReportShapeAcceptable(event.data) || !parseServerReport(event.data, &report)) {
             if (app() && app()->log()) {
                 app()->log()->info(QStringLiteral("Invalid report received from %1 !").arg(event.dvrId),
                     QString::fromLatin1(LogSource), kCategory);
-                app()->log()->info(event.data, QString::fromLatin1(LogSource), kCategory);
+                app()->log()->info(serverReportForLog(event.data), QString::fromLatin1(LogSource), kCategory);
             }
             return false;
         }

@@ -1,6 +1,7 @@
 #include "qdvrstoragesettings.h"
 
 #include "ifapp.h"
+#include "ifapplog.h"
 #include "ifconnectionmanager.h"
 #include "ifsettings.h"
 #include "ifsettingsmanager.h"
@@ -9,11 +10,14 @@
 #include "qcorecallbackqueued.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QSettings>
 
 namespace {
 const QString kGroup = QStringLiteral("DvrStorage");
 const QString kList = QStringLiteral("dvrList");
 const QString kTree = QStringLiteral("dvrTree");
+const QString kLogSource = QStringLiteral("DvrStorage");
+const QString kCategory = QStringLiteral("Core");
 } // namespace
 
 QDvrStorageSettings::QDvrStorageSettings(IfApp* app, const QString& name)
@@ -83,16 +87,59 @@ void QDvrStorageSettings::load()
     }
 }
 
-void QDvrStorageSettings::save()
+bool QDvrStorageSettings::save()
 {
     if (!Q_ASSERTL(m_settings))
-        return;
+        return false;
     QVariantList list;
     for (const QDvrInfo& info : qAsConst(m_servers))
         list.append(dvrInfoToBytes(info));
-    m_settings->setValue(kList, list);
+    return write(kList, list);
+}
+
+bool QDvrStorageSettings::commit(const QMap<QString, QDvrInfo>& before)
+{
+    if (save())
+        return true;
+    m_servers = before;
+    return false;
+}
+
+bool QDvrStorageSettings::write(const QString& key, const QVariant& value)
+{
+    const QVariant before = m_settings->value(key);
+    m_settings->setValue(key, value);
     m_settings->sync();
-    restrictFile();
+    if (synced()) {
+        restrictFile();
+        return true;
+    }
+    // The file keeps what it had (a full disk, a folder gone): so do the settings, lest a later
+    // write of another key carry this change after all.
+    if (before.isValid())
+        m_settings->setValue(key, before);
+    else
+        m_settings->remove(key);
+    m_settings->sync();
+    // A failed sync's status stays with its group: a new group of the same file starts clean.
+    IfSettingsManagerEx* manager = app() ? app()->settings() : nullptr;
+    IfSettings* group = nullptr;
+    if (manager && manager->localGroupForConnection(kGroup, &group) && group) {
+        m_settings->release();
+        m_settings = group;
+    }
+    if (app() && app()->log())
+        app()->log()->warning(
+            QStringLiteral("The server list could not be written to the settings!"), kLogSource, kCategory);
+    return false;
+}
+
+// The engine's groups are QSettings on their INI file: the status of the last sync says whether the
+// file holds what was set.
+bool QDvrStorageSettings::synced() const
+{
+    const QSettings* file = dynamic_cast<const QSettings*>(m_settings);
+    return !file || file->status() == QSettings::NoError;
 }
 
 // The file keeps the servers' passwords: only its owner may read it.
@@ -111,22 +158,18 @@ void QDvrStorageSettings::restrictFile()
 
 int QDvrStorageSettings::resetLastAlarm(const QString& dvrId)
 {
-    auto it = m_servers.find(dvrId);
-    if (it == m_servers.end())
+    if (!m_servers.contains(dvrId))
         return 2;
-    it->lastAlarmId = 0;
-    save();
-    return 1;
+    const QMap<QString, QDvrInfo> before = m_servers;
+    m_servers[dvrId].lastAlarmId = 0;
+    return commit(before) ? 1 : 2;
 }
 
 bool QDvrStorageSettings::saveTree(const QString& xml)
 {
     if (!Q_ASSERTL(m_settings))
         return false;
-    m_settings->setValue(kTree, xml);
-    m_settings->sync();
-    restrictFile();
-    return true;
+    return write(kTree, xml);
 }
 
 QList<QDvrInfo> QDvrStorageSettings::loadList() { return m_servers.values(); }
@@ -136,13 +179,14 @@ QDvrInfo QDvrStorageSettings::loadDvr(const QString& dvrId) { return m_servers.v
 int QDvrStorageSettings::insertDvr(const QDvrInfo& info)
 {
     Q_ASSERTL(info.type != IfDvrEvent::DvrActive);
+    const QMap<QString, QDvrInfo> before = m_servers;
     m_servers.insert(info.dvrId, info);
-    save();
-    return 1;
+    return commit(before) ? 1 : 2;
 }
 
 bool QDvrStorageSettings::applyEvent(const QDvrEvent& event)
 {
+    const QMap<QString, QDvrInfo> before = m_servers;
     auto it = m_servers.find(event.dvrId);
     if (it == m_servers.end())
         return false;
@@ -154,12 +198,12 @@ bool QDvrStorageSettings::applyEvent(const QDvrEvent& event)
     } else {
         return false;
     }
-    save();
-    return true;
+    return commit(before);
 }
 
 int QDvrStorageSettings::updateDvr(const QDvrEditData& data)
 {
+    const QMap<QString, QDvrInfo> before = m_servers;
     auto it = m_servers.find(data.dvrId);
     if (it == m_servers.end())
         return 2;
@@ -177,16 +221,15 @@ int QDvrStorageSettings::updateDvr(const QDvrEditData& data)
         it->userLogin = data.userLogin;
     if (!data.userPassword.isEmpty())
         it->userPassword = data.userPassword;
-    save();
-    return 1;
+    return commit(before) ? 1 : 2;
 }
 
 bool QDvrStorageSettings::removeDvr(const QString& dvrId)
 {
+    const QMap<QString, QDvrInfo> before = m_servers;
     if (m_servers.remove(dvrId) == 0)
         return false;
-    save();
-    return true;
+    return commit(before);
 }
 
 QString QDvrStorageSettings::loadTree()

@@ -31,7 +31,13 @@ public:
 
 private:
     void load();
-    void save();
+    // Writes the map; false, with a warning, when the file could not take it.
+    bool save();
+    // save, or the map as it was before when that failed.
+    bool commit(const QMap<QString, QDvrInfo>& before);
+    // One key set and synced; on failure the key is set back and a warning logged.
+    bool write(const QString& key, const QVariant& value);
+    bool synced() const;
     void restrictFile();
 
     QMap<QString, QDvrInfo> m_servers;

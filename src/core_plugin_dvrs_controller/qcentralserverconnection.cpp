@@ -26,11 +26,9 @@ QCentralServerConnection::QCentralServerConnection(const QString& deviceId)
 {
 }
 
-QCentralServerConnection::~QCentralServerConnection()
-{
-    if (m_clientProxy)
-        m_clientProxy->release();
-}
+// An engine that ends without the exit stage (a failed start) still has the client in its network
+// manager: it is taken out before it goes.
+QCentralServerConnection::~QCentralServerConnection() { exit(); }
 
 bool QCentralServerConnection::queryInterface(const QGuid& iid, void** out)
 {

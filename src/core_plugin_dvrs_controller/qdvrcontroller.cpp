@@ -555,8 +555,9 @@ void QDvrController::setServersToConnect(int, IfDvrSetServersToConnect* cmd)
 }
 
 // The central server runs what it gets under the operator's own account, so a peer's command goes
-// on only when the peer may give it here: administrators edit, the holders of "DvrConfirmAlarm"
-// confirm, anyone reads.
+// on only when the peer may give it here: administrators edit and read, the holders of
+// "DvrConfirmAlarm" confirm. Reads are answered whole there, the servers' accounts included, and the
+// peer's rights here say nothing of the central server's servers: nobody else reads.
 bool QDvrController::mayForward(IfCmd* cmd) const
 {
     if (m_localSource || qIsLocalMessage(cmd))
@@ -566,8 +567,6 @@ bool QDvrController::mayForward(IfCmd* cmd) const
     if (!sender || !sender->queryInterface(IfUserEx::IID, reinterpret_cast<void**>(&user)) || !user)
         return false;
     const QIfPtr<IfUserEx> held = QIfPtr<IfUserEx>::adopt(user);
-    if (isA<IfDvrGet>(cmd) || isA<IfDvrGetList>(cmd) || isA<IfDvrGetTree>(cmd))
-        return true;
     if (held->isAdmin(m_localDeviceId))
         return true;
     if (isA<IfDvrConfirmAlarm>(cmd))

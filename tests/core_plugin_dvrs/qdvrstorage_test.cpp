@@ -23,6 +23,9 @@
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 class Subscriber : public QRefCounted<IfCallback>
@@ -80,6 +83,33 @@ public:
     QString objectName, address, user, password;
     int port = 0, timeoutMsec = 0, loginMode = -1, reserved = -1;
     QIfPtr<IfMsgBase> held;
+};
+
+// While it lives, no file of this process may grow past the given size (writes fail with EFBIG
+// instead of raising SIGXFSZ). A write across the size is cut short, not refused, and QSettings
+// takes a short write for success: tests refuse every byte.
+class FileSizeCap
+{
+public:
+    explicit FileSizeCap(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_previous);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit cap = m_previous;
+        cap.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &cap);
+    }
+    ~FileSizeCap()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_handler);
+    }
+    FileSizeCap(const FileSizeCap&) = delete;
+    FileSizeCap& operator=(const FileSizeCap&) = delete;
+
+private:
+    rlimit m_previous {};
+    void (*m_handler)(int) = nullptr;
 };
 
 QDvrInfo server(const QString& id, qint32 type = 1)
@@ -425,6 +455,83 @@ TEST_F(DvrStorageTest, SettingsFormFollowsTheConnection)
     auto back = make<IfDvrGetList>();
     send(back.get());
     EXPECT_EQ(back->res().dvrList.size(), 3);
+}
+
+// A full disk: every change that the settings file cannot take answers 2, posts nothing and leaves
+// the list served as the file keeps it; once the disk has room again the same change goes through.
+TEST_F(DvrStorageTest, SettingsFormRefusesWhatTheFileCannotTake)
+{
+    ASSERT_EQ(addGroup("g1", "group.root"), IfCmdBase::Success);
+    ASSERT_EQ(addServer("g1", server("s1")), IfCmdBase::Success);
+    notes();
+    auto served = [&] {
+        auto list = make<IfDvrGetList>();
+        send(list.get());
+        auto tree = make<IfDvrGetTree>();
+        send(tree.get());
+        QStringList out { tree->res().dvrTree };
+        for (const QDvrInfo& info : list->res().dvrList)
+            out << info.dvrId + "=" + info.name;
+        return out;
+    };
+    auto stored = [&] {
+        QFile ini(file("conn1"));
+        return ini.open(QIODevice::ReadOnly) ? ini.readAll() : QByteArray();
+    };
+    const QStringList before = served();
+    const QByteArray bytes = stored();
+    ASSERT_FALSE(bytes.isEmpty());
+
+    struct Case
+    {
+        const char* what;
+        std::function<int()> run;
+    };
+    const Case cases[] = {
+        { "add a server", [&] { return addServer("g1", server("s2")); } },
+        { "add a group", [&] { return addGroup("g2", "group.root"); } },
+        { "rename a group", [&] {
+              auto c = make<IfDvrSetGroupName>();
+              c->req().groupId = "g1";
+              c->req().name = "A much longer name for the group";
+              return send(c.get());
+          } },
+        { "move a server", [&] {
+              auto c = make<IfDvrMove>();
+              c->req() = { "s1", "group.root" };
+              return send(c.get());
+          } },
+        { "change a server", [&] {
+              auto c = make<IfDvrSet>();
+              c->req().data.dvrId = "s1";
+              c->req().data.name = "A much longer name for the server";
+              return send(c.get());
+          } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_log.clear();
+        {
+            // Not a byte can be written, as on a full disk: the settings' lock file fails first.
+            FileSizeCap cap(0);
+            EXPECT_EQ(c.run(), IfCmdBase::Failed);
+        }
+        EXPECT_TRUE(notes().isEmpty());
+        EXPECT_TRUE(m_log.contains("The server list could not be written to the settings!"));
+        EXPECT_EQ(served(), before);
+        EXPECT_EQ(stored(), bytes);
+    }
+    // What is served is what the next connection reads.
+    m_connections.disconnect();
+    connectTo("conn1");
+    EXPECT_EQ(served(), before);
+    // With room again a change is kept.
+    EXPECT_EQ(addServer("g1", server("s2")), IfCmdBase::Success);
+    EXPECT_EQ(notes(), QStringList { "DvrListChanged" });
+    m_connections.disconnect();
+    connectTo("conn1");
+    EXPECT_EQ(served().size(), 3);
+    EXPECT_TRUE(served().first().contains("object=\"s2\""));
 }
 
 TEST_F(DvrStorageTest, EventsReachTheirServer)

@@ -1,5 +1,6 @@
 #include "qdvrmanager.h"
 #include "qdvrstoragedatabase.h"
+#include "qserverreportscan.h"
 
 #include "assertcapture.h"
 #include "fakeapp.h"
@@ -391,6 +392,14 @@ TEST_F(DvrDatabaseTest, EventsUpdateTheirServerRow)
         int infoLines; // log lines of an invalid report
     };
     const QString schema = "<device name=\"rec\"/>";
+    // One element with 40,000 attributes (389 KB): the XML readers' attribute checks would take
+    // seconds on it.
+    QString wide = "<report appUptime=\"1\"><device";
+    for (int i = 0; i < 40000; ++i)
+        wide += QString(" a%1=\"0\"").arg(i);
+    wide += "/></report>";
+    // Larger than any real report, though flat.
+    const QString large = "<report>" + QString(ServerReportScanMaxSize, QLatin1Char('x')) + "</report>";
     const Case cases[] = {
         { "report of an offline server", "s1", 0, 0, 10, report, true,
             QString("1|0|77|%1|500|%2").arg(report, schema), 1, 0 },
@@ -399,6 +408,8 @@ TEST_F(DvrDatabaseTest, EventsUpdateTheirServerRow)
         { "critical report: an alarm only", "s1", 0, 3, 10, report, true, "0|77|0||1|", 0, 0 },
         { "the central server", "centralServer", 0, 3, 10, report, false, "0|0|0||1|", 0, 0 },
         { "not XML", "s1", 0, 0, 10, "<report", false, "0|0|0||1|", 0, 2 },
+        { "an element with 40,000 attributes", "s1", 0, 0, 10, wide, false, "0|0|0||1|", 0, 2 },
+        { "past the size of a report", "s1", 0, 0, 10, large, false, "0|0|0||1|", 0, 2 },
         { "root other than report", "s1", 1, 0, 10, "<other><device/></other>", true,
             "1|0|77|<other><device/></other>|500|", 0, 0 },
         { "neither a report nor critical", "s1", 0, 2, 4, report, false, "0|0|0||1|", 0, 0 },
@@ -473,8 +484,17 @@ TEST_F(DvrDatabaseTest, EventsUpdateTheirServerRow)
                 ++info;
         EXPECT_EQ(info, c.infoLines);
         if (c.infoLines) {
+            ASSERT_GE(m_log.lines().size(), 2);
             EXPECT_EQ(m_log.lines()[0].text, "Invalid report received from s1 !");
-            EXPECT_EQ(m_log.lines()[1].text, c.data);
+            // The report's beginning only, with its length when it was cut.
+            const QString logged = m_log.lines()[1].text;
+            EXPECT_TRUE(logged.startsWith(c.data.left(ServerReportLoggedSize)));
+            EXPECT_LE(logged.size(), ServerReportLoggedSize + 32);
+            if (c.data.size() <= ServerReportLoggedSize)
+                EXPECT_EQ(logged, c.data);
+            else
+                EXPECT_TRUE(logged.endsWith(QString("... (%1 characters)").arg(c.data.size())))
+                    << logged.right(40).toStdString();
         }
     }
 }

@@ -290,3 +290,24 @@ TEST_F(CentralServerConnectionTest, DomainLoginAgainstTheRealm)
     central.app()->setCmdLine(nullptr);
     client.app.setCmdLine(nullptr);
 }
+
+// Destroyed without stop or exit while the network thread runs, connected: the plugin takes its
+// client out of the network manager first, so that the manager's later disconnection of its plugins
+// does not reach a client that is gone (the sanitizer build sees a use after free otherwise).
+TEST(CentralServerConnectionLifetime, DestructionWithoutExitLeavesTheNetworkManager)
+{
+    FakeCentralServer central;
+    ASSERT_TRUE(central.start());
+    central.addAccount(QStringLiteral("boss"), central.administrator(QStringLiteral("boss-pw")));
+    ClientEngine client;
+    auto plugin = std::make_unique<QCentralServerConnection>(QStringLiteral("centralServer"));
+    ASSERT_TRUE(plugin->init(&client.app, QString()));
+    client.start();
+    plugin->client()->setReconnectInterval(3600000);
+    plugin->connectToServer(central.address(), central.port(), QStringLiteral("boss"), QStringLiteral("boss-pw"), 0);
+    ASSERT_TRUE(waitUntil([&] { return plugin->state() == IfCmdClient::Connected; }));
+    plugin.reset();
+    // The manager disconnects what it still holds, then its thread ends.
+    client.stop();
+    central.stop();
+}

@@ -511,10 +511,15 @@ TEST_F(DvrControllerTest, ConnectionInfoByTypeKindAndRelay)
 
 TEST_F(DvrControllerTest, PublishedObjectChecksPeersTowardTheCentralServer)
 {
+    m_central.tree = kTree;
+    m_central.list = { entry(QStringLiteral("s1"), 1) };
     ASSERT_TRUE(m_central.publish(&m_objects));
     ASSERT_TRUE(m_local.publish(&m_objects));
     m_controller.connectToSource(QStringLiteral("centralServer"), "op", "pw", "", 0);
     m_main.runPending();
+    // A user who may reach the server here still has no say on the central server's list.
+    const QIfPtr<FakeGroupUser> reacher(new FakeGroupUser(QStringLiteral("reacher")));
+    reacher->allowAccess(QStringLiteral("s1"));
     struct Case
     {
         const char* name;
@@ -524,7 +529,13 @@ TEST_F(DvrControllerTest, PublishedObjectChecksPeersTowardTheCentralServer)
     };
     const auto add = [this](IfUnknownObject* u) { return QIfPtr<IfCmdBase>(make<IfDvrAdd>(u).get()); };
     const auto confirm = [this](IfUnknownObject* u) { return QIfPtr<IfCmdBase>(make<IfDvrConfirmAlarm>(u).get()); };
-    const auto get = [this](IfUnknownObject* u) { return QIfPtr<IfCmdBase>(make<IfDvrGet>(u).get()); };
+    const auto get = [this](IfUnknownObject* u) {
+        const QIfPtr<IfDvrGet> cmd = make<IfDvrGet>(u);
+        cmd->req().dvrId = QStringLiteral("s1");
+        return QIfPtr<IfCmdBase>(cmd.get());
+    };
+    const auto list = [this](IfUnknownObject* u) { return QIfPtr<IfCmdBase>(make<IfDvrGetList>(u).get()); };
+    const auto tree = [this](IfUnknownObject* u) { return QIfPtr<IfCmdBase>(make<IfDvrGetTree>(u).get()); };
     const auto configure = [this](IfUnknownObject* u) { return QIfPtr<IfCmdBase>(make<IfCsConfigureDvr>(u).get()); };
     const Case cases[] = {
         { "plain user edits", add, m_plain.get(), IfCmdBase::PermissionDenied },
@@ -532,24 +543,44 @@ TEST_F(DvrControllerTest, PublishedObjectChecksPeersTowardTheCentralServer)
         { "in-process edit", add, nullptr, IfCmdBase::Success },
         { "plain user confirms", confirm, m_plain.get(), IfCmdBase::PermissionDenied },
         { "holder of the right confirms", confirm, m_confirmer.get(), IfCmdBase::Success },
-        { "plain user reads", get, m_plain.get(), IfCmdBase::Success },
+        { "plain user reads a server", get, m_plain.get(), IfCmdBase::PermissionDenied },
+        { "plain user reads the list", list, m_plain.get(), IfCmdBase::PermissionDenied },
+        { "plain user reads the tree", tree, m_plain.get(), IfCmdBase::PermissionDenied },
+        { "user of the server reads it", get, reacher.get(), IfCmdBase::PermissionDenied },
+        { "holder of the confirm right reads the list", list, m_confirmer.get(), IfCmdBase::PermissionDenied },
+        { "administrator reads a server", get, m_admin.get(), IfCmdBase::Success },
+        { "administrator reads the list", list, m_admin.get(), IfCmdBase::Success },
+        { "administrator reads the tree", tree, m_admin.get(), IfCmdBase::Success },
+        { "in-process read", list, nullptr, IfCmdBase::Success },
         { "plain user configures", configure, m_plain.get(), IfCmdBase::PermissionDenied },
         { "administrator configures", configure, m_admin.get(), IfCmdBase::Success },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_central.others.clear();
+        const int lists = m_central.listRequests;
+        const int trees = m_central.treeRequests;
         const QIfPtr<IfCmdBase> cmd = c.make(c.user);
         EXPECT_EQ(send(cmd.get()), c.status);
-        // Refused commands never reach the central server.
-        if (c.status != IfCmdBase::Success)
+        // Refused commands never reach the central server, and a refused read carries no account.
+        if (c.status != IfCmdBase::Success) {
             EXPECT_TRUE(m_central.others.isEmpty());
+            EXPECT_EQ(m_central.listRequests, lists);
+            EXPECT_EQ(m_central.treeRequests, trees);
+            if (const QIfPtr<IfDvrGet> read = QIfPtr<IfCmdBase>(cmd).query<IfDvrGet>())
+                EXPECT_TRUE(read->res().dvr.adminPassword.isEmpty());
+        } else if (const QIfPtr<IfDvrGet> read = QIfPtr<IfCmdBase>(cmd).query<IfDvrGet>()) {
+            EXPECT_EQ(read->res().dvr.adminPassword, QStringLiteral("apw-s1"));
+        }
     }
     // Toward the local list the storage does its own checks: the command goes on as it is.
     m_controller.connectToLocal();
     m_main.runPending();
     EXPECT_EQ(send(make<IfDvrAdd>(m_plain.get()).get()), IfCmdBase::Success);
     EXPECT_EQ(m_local.others, QStringList { "DvrAdd" });
+    const int localLists = m_local.listRequests;
+    EXPECT_EQ(send(make<IfDvrGetList>(m_plain.get()).get()), IfCmdBase::Success);
+    EXPECT_EQ(m_local.listRequests, localLists + 1);
 }
 
 TEST_F(DvrControllerTest, ServersToConnectCommandsAndTheirPush)
