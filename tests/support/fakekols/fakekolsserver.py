@@ -632,9 +632,9 @@ def serve_backup(cmd):
     300 bytes each. A login of the simple form ("@" and 28 more) proves with the password itself, any
     other with proof(password, challenge). Then 2 (the range, two <q), 1 (304-byte channel records)
     and 4 ask for the list: one 40-byte entry (5) per file of the folder in name order, then the extra
-    names; 7 (key, received <q) asks for a file: 9 (the name, 304 bytes, then the size <I) when
-    received is 0, then data (10) of up to chunk bytes for every request, and 11 at the end (15 for
-    a name in skip). Each request's count must match what the session sent of that file, else it is
+    names (each a name or a [name, text] pair); 7 (key, received <q) asks for a file: 9 (the name,
+    304 bytes, then the size <I) when received is 0, then data (10) of up to chunk bytes for every
+    request, and 11 at the end (15 for a name in skip). Each request's count must match what the session sent of that file, else it is
     reported as "backup_bad_count". Faults, once each: drop_entries closes after that many entries,
     drop_file/drop_bytes after that many bytes of the file with that index. Reports backup_connected,
     backup_start (kind), backup_login (user, ok), backup_range (t1, t2), backup_channels,
@@ -653,8 +653,10 @@ def serve_backup(cmd):
             if os.path.isfile(path):
                 # Read piece by piece on request, so that a large folder is not held in memory.
                 files.append((name, os.path.getsize(path), path))
-    for name in cmd.get("names", []):
-        files.append((name, len(b"hostile"), b"hostile"))
+    for item in cmd.get("names", []):
+        # A name alone serves "hostile"; a [name, text] pair serves that text.
+        name, data = (item[0], item[1].encode("latin-1")) if isinstance(item, list) else (item, b"hostile")
+        files.append((name, len(data), data))
 
     def piece_of(source, at, n):
         if isinstance(source, bytes):
