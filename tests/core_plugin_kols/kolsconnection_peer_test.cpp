@@ -689,20 +689,29 @@ TEST_F(Connection, PtzCommandsBecomeDomeRecordsForUsersWithTheChannelRight)
     ASSERT_TRUE(run(0, get.get()));
     EXPECT_EQ(get->res().info.keyQuality, 40);
 
-    // A panorama size outside 1 to 8192 is a bad request.
-    for (const QSize size : { QSize(0, 100), QSize(100, 8193) }) {
+    // A panorama side outside 1 to 8192, or more than 16 Mpixel in all, is a bad request; within
+    // them, without a panorama: false.
+    const struct
+    {
+        QSize size;
+        int state;
+    } panoramas[] = {
+        { QSize(0, 100), IfCmdBase::InvalidArgument },
+        { QSize(100, 8193), IfCmdBase::InvalidArgument },
+        { QSize(8192, 8192), IfCmdBase::InvalidArgument },
+        { QSize(4097, 4096), IfCmdBase::InvalidArgument },
+        { QSize(8192, 2049), IfCmdBase::InvalidArgument },
+        { QSize(4096, 4096), IfCmdBase::Failed },
+        { QSize(8192, 2048), IfCmdBase::Failed },
+        { QSize(400, 100), IfCmdBase::Failed },
+    };
+    for (const auto& p : panoramas) {
         QIfPtr<IfKolsGetPtzPanoramaCmd> pano = make<IfKolsGetPtzPanoramaCmd>();
-        pano->req().cx = size.width();
-        pano->req().cy = size.height();
+        pano->req().cx = p.size.width();
+        pano->req().cy = p.size.height();
         ASSERT_TRUE(run(0, pano.get()));
-        EXPECT_EQ(pano->state(), IfCmdBase::InvalidArgument);
+        EXPECT_EQ(pano->state(), p.state) << p.size.width() << "x" << p.size.height();
     }
-    // Without a panorama: false.
-    QIfPtr<IfKolsGetPtzPanoramaCmd> pano = make<IfKolsGetPtzPanoramaCmd>();
-    pano->req().cx = 400;
-    pano->req().cy = 100;
-    ASSERT_TRUE(run(0, pano.get()));
-    EXPECT_EQ(pano->state(), IfCmdBase::Failed);
 }
 
 TEST_F(Connection, UserPresenceTravelsBothWays)
