@@ -1030,6 +1030,65 @@ TEST_F(Manager, EveryCommandFromAPeerNeedsAnAdministrator)
     });
 }
 
+// The stored password goes only where it was stored for: an administrator peer that points a stored
+// server at a relay of his choosing, another port or another login without a password gets 5, and
+// the relay never sees the stored password.
+TEST_F(Manager, AnEmptyPasswordKeepsTheStoredOneOnlyForTheSameHostPortAndLogin)
+{
+    const QIfPtr<FakeUser> admin(new FakeUser(QStringLiteral("root")));
+    admin->setAdmin(QStringLiteral("hux"));
+    ASSERT_EQ(setServer(QStringLiteral("kols.001"), fakeServer()), QStringLiteral("kols.001"));
+    const QKolsServerAddress stored = manager->server(QStringLiteral("kols.001"))->configuredServer();
+    const QString relay = QStringLiteral("@127.0.0.1@rec9@1");
+    struct Case
+    {
+        const char* what;
+        std::function<void(QKolsServerAddress&)> edit;
+        int state;
+    };
+    const QList<Case> cases = {
+        { "unchanged", [](QKolsServerAddress&) {}, IfCmdBase::Success },
+        { "a relay address", [&](QKolsServerAddress& a) { a.address = relay; }, IfCmdBase::InvalidArgument },
+        { "another host", [](QKolsServerAddress& a) { a.address = QStringLiteral("localhost"); },
+            IfCmdBase::InvalidArgument },
+        { "another port", [](QKolsServerAddress& a) { a.port += 1; }, IfCmdBase::InvalidArgument },
+        { "another login", [](QKolsServerAddress& a) { a.login = QStringLiteral("root"); }, IfCmdBase::InvalidArgument },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QIfPtr<IfKolsSetServer> cmd = make<IfKolsSetServer>();
+        cmd->req().id = QStringLiteral("kols.001");
+        cmd->req().server = stored;
+        cmd->req().server.password.clear();
+        c.edit(cmd->req().server);
+        EXPECT_EQ(send(cmd.get(), admin.get()), c.state);
+        const QKolsServerAddress now = manager->server(QStringLiteral("kols.001"))->configuredServer();
+        EXPECT_EQ(now.address, stored.address);
+        EXPECT_EQ(now.port, stored.port);
+        EXPECT_EQ(now.login, stored.login);
+        EXPECT_EQ(now.password, QStringLiteral("secret"));
+    }
+    // The relay with a password of its own: it sees that one.
+    QIfPtr<IfKolsSetServer> moved = make<IfKolsSetServer>();
+    moved->req().id = QStringLiteral("kols.001");
+    moved->req().server = stored;
+    moved->req().server.address = relay;
+    moved->req().server.password = QStringLiteral("for-the-relay");
+    ASSERT_EQ(send(moved.get(), admin.get()), IfCmdBase::Success);
+    const auto relayLogins = [&] {
+        QVector<QJsonObject> out;
+        for (const QJsonObject& e : fake.events(QStringLiteral("login")))
+            if (e.value(QStringLiteral("mode")).toString() == QLatin1String("relay"))
+                out << e;
+        return out;
+    };
+    ASSERT_TRUE(fake.waitFor([&] { return !relayLogins().isEmpty(); }));
+    for (const QJsonObject& e : relayLogins()) {
+        EXPECT_EQ(e.value(QStringLiteral("target")).toString(), QStringLiteral("rec9"));
+        EXPECT_EQ(e.value(QStringLiteral("password")).toString(), QStringLiteral("for-the-relay"));
+    }
+}
+
 TEST_F(Manager, TheSynchronisedSetFollowsKolsConnectServers)
 {
     const auto push = [&](const QStringList& ids, const QList<QKolsServerAddress>& servers) {

@@ -27,8 +27,8 @@ Logins: kind 3 (61 bytes, live form) is answered by kind 4, kind 20 (60 bytes, a
 124 bytes: a UTF-16 text) and must come back as kind 31 or 44 (224 bytes: user at 0 and proof at 96,
 UTF-16) with proof = md5(hex(md5(password)) + challenge as UTF-16LE). A relay record (kind 0, 792
 bytes: target at 0, type at 256, user at 262, password at 518, UTF-16) is checked as a plain login;
-type 1 is answered like a live login, type 2 like an archive one. A good login gets the configured
-result, a bad one 1.
+type 1 is answered like a live login, type 2 like an archive one; its login event carries the
+password it held. A good login gets the configured result, a bad one 1.
 
 Commands:
   {"cmd": "config", "user": u, "password": p, "result": r, "reply": {field: value}, "challenge": text}
@@ -488,7 +488,7 @@ class Connection:
             user = wide(payload, 262, 127)
             ok = user == config["user"] and wide(payload, 518, 127) == config["password"]
             self.finish_login(4 if rtype == 1 else 21, ok, mode="relay", target=target, type=rtype,
-                              user=user, option=payload[260])
+                              user=user, option=payload[260], password=wide(payload, 518, 127))
 
     def archive_seek(self, payload):
         when, mask, flags, rid = struct.unpack_from("<qIii", payload, 0)
