@@ -303,7 +303,8 @@ void QKolsConnectionManager::setServer(int, IfKolsSetServer* cmd)
         // whoever the sender names.
         if (address.password.isEmpty()) {
             const QKolsServerAddress& stored = old->configuredServer();
-            if (address.address != stored.address || address.port != stored.port || address.login != stored.login) {
+            if (address.address != stored.address || address.port != stored.port
+                || address.login != stored.login) {
                 cmd->setError(IfCmdBase::InvalidArgument);
                 return;
             }

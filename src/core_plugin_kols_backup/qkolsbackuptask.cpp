@@ -352,8 +352,9 @@ std::unique_ptr<QFile> QKolsBackupTask::openPartial(const QString& folder)
     // A name of its own, made exclusively: a listed file called like a temporary, or one already
     // in the folder, is never opened over. Written unbuffered, so that a full disk shows at once.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        auto file = std::make_unique<QFile>(QDir(folder).filePath(
-            QStringLiteral(".backup-%1.partial").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'))));
+        const quint64 unique = QRandomGenerator::global()->generate64();
+        auto file = std::make_unique<QFile>(
+            QDir(folder).filePath(QStringLiteral(".backup-%1.partial").arg(unique, 16, 16, QLatin1Char('0'))));
         if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
             return file;
         if (!file->exists())

@@ -1052,7 +1052,8 @@ TEST_F(Manager, AnEmptyPasswordKeepsTheStoredOneOnlyForTheSameHostPortAndLogin)
         { "another host", [](QKolsServerAddress& a) { a.address = QStringLiteral("localhost"); },
             IfCmdBase::InvalidArgument },
         { "another port", [](QKolsServerAddress& a) { a.port += 1; }, IfCmdBase::InvalidArgument },
-        { "another login", [](QKolsServerAddress& a) { a.login = QStringLiteral("root"); }, IfCmdBase::InvalidArgument },
+        { "another login", [](QKolsServerAddress& a) { a.login = QStringLiteral("root"); },
+            IfCmdBase::InvalidArgument },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

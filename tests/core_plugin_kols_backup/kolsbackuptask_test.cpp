@@ -134,7 +134,8 @@ TEST(KolsBackupTaskTiming, AWaitBeyondTheClockDoesNotWrap)
         rig.task->start();
         ASSERT_EQ(rig.states.size(), 1);
         EXPECT_EQ(rig.states[0].state, 0);
-        EXPECT_EQ(rig.states[0].message, QStringLiteral("Waiting till `%1` to start backup").arg(QTimestamp::toString(top)));
+        EXPECT_EQ(rig.states[0].message,
+            QStringLiteral("Waiting till `%1` to start backup").arg(QTimestamp::toString(top)));
         rig.scheduler.advance(86400000);
         EXPECT_TRUE(rig.sockets.sockets.isEmpty());
     }

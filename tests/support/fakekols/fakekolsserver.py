@@ -634,9 +634,10 @@ def serve_backup(cmd):
     and 4 ask for the list: one 40-byte entry (5) per file of the folder in name order, then the extra
     names (each a name or a [name, text] pair); 7 (key, received <q) asks for a file: 9 (the name,
     304 bytes, then the size <I) when received is 0, then data (10) of up to chunk bytes for every
-    request, and 11 at the end (15 for a name in skip). Each request's count must match what the session sent of that file, else it is
-    reported as "backup_bad_count". Faults, once each: drop_entries closes after that many entries,
-    drop_file/drop_bytes after that many bytes of the file with that index. Reports backup_connected,
+    request, and 11 at the end (15 for a name in skip). Each request's count must match what the
+    session sent of that file, else it is reported as "backup_bad_count". Faults, once each:
+    drop_entries closes after that many entries, drop_file/drop_bytes after that many bytes of the
+    file with that index. Reports backup_connected,
     backup_start (kind), backup_login (user, ok), backup_range (t1, t2), backup_channels,
     backup_request (file, received) and backup_closed, each with the session number."""
     folder = cmd.get("folder", "")
