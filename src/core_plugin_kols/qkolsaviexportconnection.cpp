@@ -14,6 +14,7 @@
 #include "qaviframewriter.h"
 #include "qkolsarchive.h"
 #include "qkolsarchiverecords.h"
+#include "qkolsutils.h"
 #include "qmsgorigin.h"
 #include "qobjectproxyobserver.h"
 #include "qobjectproxyobserverhandler.h"
@@ -25,6 +26,7 @@
 #include <QtCore/QTemporaryFile>
 #include <QtCore/QtEndian>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace kols;
@@ -115,6 +117,11 @@ void QKolsAviExportConnection::start(int, IfKolsExportAviStart* cmd)
             return;
         }
     }
+    // The range goes to the recorder as Windows file times: one they cannot hold is a bad request.
+    if (!inFileTimeRange(req.startTime) || !inFileTimeRange(req.endTime)) {
+        cmd->setError(IfCmdBase::InvalidArgument);
+        return;
+    }
     m_camera = req.camera;
     m_startTime = m_currentTime = QTimestamp::toWindowsTime(req.startTime);
     m_endTime = QTimestamp::toWindowsTime(req.endTime);
@@ -141,7 +148,9 @@ void QKolsAviExportConnection::progress(int, IfKolsExportAviProgress* cmd)
     if (!cmd)
         return;
     if (m_running && m_duration > 0)
-        cmd->res().progress = int(std::lround(double(m_currentTime - m_startTime) * 100.0 / m_duration));
+        // The current time comes from the recorder's frames: any value, so no integer difference.
+        cmd->res().progress = int(std::lround(
+            std::clamp((double(m_currentTime) - double(m_startTime)) * 100.0 / m_duration, 0.0, 100.0)));
     cmd->setResult(true);
 }
 

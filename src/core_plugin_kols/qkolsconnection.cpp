@@ -1204,10 +1204,11 @@ void QKolsConnection::stopCreatingPtzPanorama(int channel, IfKolsStopCreatingPtz
 void QKolsConnection::getPtzPanorama(int channel, IfKolsGetPtzPanoramaCmd* cmd)
 {
     const QGetPtzPanoramaRequest& req = cmd->req();
-    // The picture is made at the size asked for: outside 1 to 8192 that is a bad request, not a
-    // size to allocate.
+    // The picture is made at the size asked for, then copied into the answer: a side outside 1 to
+    // 8192, or more than 16 Mpixel in all, is a bad request, not a size to allocate.
     if (req.cx < 1 || req.cx > QKolsPtzPanoramaCreatorObserver::MaxSize || req.cy < 1
-        || req.cy > QKolsPtzPanoramaCreatorObserver::MaxSize) {
+        || req.cy > QKolsPtzPanoramaCreatorObserver::MaxSize
+        || qint64(req.cx) * req.cy > QKolsPtzPanoramaCreatorObserver::MaxPixels) {
         cmd->setError(IfCmdBase::InvalidArgument);
         return;
     }

@@ -299,9 +299,17 @@ void QKolsConnectionManager::setServer(int, IfKolsSetServer* cmd)
         id = newServerId();
     } else if (QKolsConnection* old = server(id)) {
         // An empty password keeps the stored one (the list never shows it, so a form cannot send it
-        // back).
-        if (address.password.isEmpty())
-            address.password = old->configuredServer().password;
+        // back), but only for the same host, port and login: sent elsewhere it would go in clear to
+        // whoever the sender names.
+        if (address.password.isEmpty()) {
+            const QKolsServerAddress& stored = old->configuredServer();
+            if (address.address != stored.address || address.port != stored.port
+                || address.login != stored.login) {
+                cmd->setError(IfCmdBase::InvalidArgument);
+                return;
+            }
+            address.password = stored.password;
+        }
         delete old;
         m_servers[id] = nullptr;
     }

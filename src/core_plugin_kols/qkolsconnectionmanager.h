@@ -36,7 +36,8 @@ class IfKolsConnectServers;
 // Every command needs an administrator of the local device (in-process senders pass): the list
 // holds what the workstation logs in with, and the connect commands aim the workstation, with the
 // operator's own login, at any host. KolsGetServerList answers without passwords; an empty password
-// in KolsSetServer keeps the stored one.
+// in KolsSetServer keeps the stored one when address, port and login stay the same, and is refused
+// with 5 otherwise.
 class QKolsConnectionManager : public IfNetworkPlugin
 {
 public:

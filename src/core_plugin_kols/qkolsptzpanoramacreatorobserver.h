@@ -48,6 +48,7 @@ class QKolsPtzPanoramaCreatorObserver : public IfPtzPanoramaCreatorObserver, pub
 {
 public:
     static constexpr int MaxSize = 8192;
+    static constexpr qint64 MaxPixels = 16 * 1024 * 1024;
 
     QKolsPtzPanoramaCreatorObserver(IfApp* app, IfTaskScheduler* queue, IfNetworkSocketFactory* factory,
         const QKolsServerAddress* server, IfPtzPanoramaDome* dome, int channel, const QString& deviceId,

@@ -13,7 +13,9 @@
 #include "qassert.h"
 #include "qkolsbackupfolder.h"
 #include "qkolsbackupmasterdeviceconnection.h"
+#include "qkolsbackupprotocol.h"
 #include "qkolsbackuptask.h"
+#include "qkolsutils.h"
 #include "qobjectproxyobserver.h"
 
 #include <QtCore/QCoreApplication>
@@ -210,6 +212,13 @@ void QKolsBackupManager::addTask(int, IfKolsBackupTaskAdd* cmd)
     env.locationIni = [this](const QKolsBackupTaskData& d) { return locationIni(d); };
     env.playerSource = m_playerSource;
     auto* task = new QKolsBackupTask(m_scheduler, m_sockets, queue, data, std::move(env));
+    // The range goes to the recorder as Windows file times: one they cannot hold is a bad request.
+    if (!inFileTimeRange(task->stateData().data.time1)
+        || !inFileTimeRange(task->stateData().data.time2)) {
+        delete task;
+        cmd->setError(IfCmdBase::InvalidArgument);
+        return;
+    }
     m_queues[size_t(queue)].append(task);
     cmd->res().state = withoutPassword(task->stateData());
     startNext(queue);

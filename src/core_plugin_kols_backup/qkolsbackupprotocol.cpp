@@ -8,6 +8,7 @@
 #include <QtCore/QtEndian>
 
 #include <algorithm>
+#include <limits>
 
 namespace QKolsBackupProtocol {
 
@@ -121,9 +122,13 @@ void resolveTimeRange(QKolsBackupTaskData& task, const QDateTime& now)
     task.type = 0;
 }
 
-qint64 startDelay(qint64 time2, qint64 nowMs, qint64 marginMinutes)
+qint64 startDelay(qint64 time2, qint64 nowMs, qint64 marginMinutes, qint64 minimumMs)
 {
-    return std::max<qint64>(2000, marginMinutes * 60000 + time2 - nowMs);
+    // Wide enough for any margin, range end and clock the engine is handed.
+    const __int128 delay = __int128(marginMinutes) * 60000 + time2 - nowMs;
+    if (delay > std::numeric_limits<qint64>::max())
+        return std::numeric_limits<qint64>::max();
+    return delay < minimumMs ? minimumMs : qint64(delay);
 }
 
 } // namespace QKolsBackupProtocol

@@ -69,7 +69,8 @@ bool isPlainFileName(const QString& name);
 
 // Turns a range given by type 1, 2 or 3 into time1..time2 at `now` (local) and sets type 0.
 void resolveTimeRange(QKolsBackupTaskData& task, const QDateTime& now);
-// Milliseconds to wait before connecting: the margin past time2, never less than 2000.
-qint64 startDelay(qint64 time2, qint64 nowMs, qint64 marginMinutes);
+// Milliseconds to wait before connecting: the margin past time2, never less than the minimum; a
+// range or margin too far out gives the longest wait rather than wrapping.
+qint64 startDelay(qint64 time2, qint64 nowMs, qint64 marginMinutes, qint64 minimumMs = 2000);
 
 } // namespace QKolsBackupProtocol

@@ -235,11 +235,19 @@ void QKolsBackupSchedulerAction::processCommand(IfCmdBase* cmd)
             cmd->cancel();
             return;
         }
-        const QString stored = m_config.data.connection.password;
-        m_config = set->req().config;
-        // A peer never sees the password, so an empty one from it means: unchanged.
-        if (!qIsLocalMessage(cmd) && m_config.data.connection.password.isEmpty())
-            m_config.data.connection.password = stored;
+        QKolsBackupActionConfig config = set->req().config;
+        // A peer never sees the password, so an empty one from it means: unchanged; but only for the
+        // same host, port and login, since elsewhere it would go to whoever the peer names.
+        if (!qIsLocalMessage(cmd) && config.data.connection.password.isEmpty()) {
+            const QKolsBackupConnection& stored = m_config.data.connection;
+            const QKolsBackupConnection& given = config.data.connection;
+            if (given.address != stored.address || given.port != stored.port || given.login != stored.login) {
+                set->setError(IfCmdBase::InvalidArgument);
+                return;
+            }
+            config.data.connection.password = stored.password;
+        }
+        m_config = config;
         save();
         set->setResult(true);
         return;

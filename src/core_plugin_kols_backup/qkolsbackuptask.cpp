@@ -8,8 +8,10 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
+#include <QtCore/QRandomGenerator>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -41,7 +43,7 @@ QKolsBackupTask::~QKolsBackupTask()
     dropPartial();
 }
 
-QString QKolsBackupTask::partialName(const QString& name) { return name + QStringLiteral(".partial"); }
+QString QKolsBackupTask::partialPath() const { return m_partial ? m_partial->fileName() : QString(); }
 
 qint64 QKolsBackupTask::now() const
 {
@@ -64,8 +66,7 @@ void QKolsBackupTask::start()
                       .arg(m_state.data.taskName, QTimestamp::toString(m_state.data.time1),
                           QTimestamp::toString(m_state.data.time2)));
     if (m_startDelay <= 0)
-        m_startDelay = std::max<qint64>(m_env.minimumDelayMs,
-            m_env.startDelayMin * 60000 + m_state.data.time2 - now());
+        m_startDelay = P::startDelay(m_state.data.time2, now(), m_env.startDelayMin, m_env.minimumDelayMs);
     const qint64 delay = m_startDelay;
     m_startDelay = 0;
     if (!QDir(dataPath).exists()) {
@@ -76,7 +77,10 @@ void QKolsBackupTask::start()
         setState(Failed, QStringLiteral("Empty time range!"));
         return;
     }
-    setState(Waiting, QStringLiteral("Waiting till `%1` to start backup").arg(QTimestamp::toString(now() + delay)));
+    qint64 until = 0;
+    if (__builtin_add_overflow(now(), delay, &until))
+        until = std::numeric_limits<qint64>::max();
+    setState(Waiting, QStringLiteral("Waiting till `%1` to start backup").arg(QTimestamp::toString(until)));
     m_waitLeft = delay;
     m_startTask.set(this, &QKolsBackupTask::waitStep);
     m_startTask.schedule(std::min(m_waitLeft, MaxStepMs));
@@ -228,6 +232,7 @@ void QKolsBackupTask::onLoginAccepted()
     send(P::TimeRange, P::timeRangePayload(m_state.data.time1, m_state.data.time2));
     m_state.size = 0;
     m_state.files = 0;
+    m_written.clear();
     send(P::ChannelList, P::channelListPayload(m_state.data.channels));
     setState(Running, QStringLiteral("Getting backup file list..."));
     send(P::FileListRequest, QByteArray());
@@ -270,12 +275,8 @@ void QKolsBackupTask::onHeader(const char* data, quint32 size)
     }
     dropPartial();
     m_currentName = P::isPlainFileName(header.name) ? header.name : QString();
-    if (!m_currentName.isEmpty()) {
-        m_partial = std::make_unique<QFile>(
-            QDir(QKolsBackupFolder::dataPath(m_state.data)).filePath(partialName(m_currentName)));
-        if (!m_partial->open(QIODevice::WriteOnly | QIODevice::Truncate))
-            m_partial.reset();
-    }
+    if (!m_currentName.isEmpty())
+        m_partial = openPartial(QKolsBackupFolder::dataPath(m_state.data));
     setState(Running, QStringLiteral("Downloading file: %1...").arg(header.name));
 }
 
@@ -284,9 +285,9 @@ void QKolsBackupTask::onData(const char* data, quint32 size)
     if (!m_inFile)
         return;
     if (m_partial && size > 0 && m_partial->write(data, qint64(size)) != qint64(size)) {
-        // A full disk or a failing write: the file is skipped, the download goes on.
-        m_partial->remove();
-        m_partial.reset();
+        // A full disk or a failing write: going on would end in "Backup finished" without the files.
+        writeFailed();
+        return;
     }
     m_currentReceived += size;
     send(P::FileRequest, P::fileRequest(m_currentKey, m_currentReceived));
@@ -307,13 +308,23 @@ void QKolsBackupTask::onFileEnd(bool keep)
 {
     if (!m_inFile)
         return;
-    if (keep && m_partial && m_partial->flush()) {
+    if (keep && m_partial) {
+        if (!m_partial->flush()) {
+            writeFailed();
+            return;
+        }
         m_partial->close();
         const QString target = QDir(QKolsBackupFolder::dataPath(m_state.data)).filePath(m_currentName);
-        QFile::remove(target);
-        if (m_partial->rename(target))
-            ++m_state.files;
+        // One step that replaces what the name held before (an earlier run, or a name listed twice),
+        // so that no moment leaves neither file.
+        if (::rename(QFile::encodeName(m_partial->fileName()).constData(), QFile::encodeName(target).constData())
+            != 0) {
+            writeFailed();
+            return;
+        }
         m_partial.reset();
+        m_written.insert(m_currentName);
+        m_state.files = m_written.size();
     }
     dropPartial();
     m_inFile = false;
@@ -334,6 +345,27 @@ void QKolsBackupTask::requestNext()
     m_currentName.clear();
     m_inFile = true;
     send(P::FileRequest, P::fileRequest(m_currentKey, 0));
+}
+
+std::unique_ptr<QFile> QKolsBackupTask::openPartial(const QString& folder)
+{
+    // A name of its own, made exclusively: a listed file called like a temporary, or one already
+    // in the folder, is never opened over. Written unbuffered, so that a full disk shows at once.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const quint64 unique = QRandomGenerator::global()->generate64();
+        auto file = std::make_unique<QFile>(
+            QDir(folder).filePath(QStringLiteral(".backup-%1.partial").arg(unique, 16, 16, QLatin1Char('0'))));
+        if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+            return file;
+        if (!file->exists())
+            return nullptr;
+    }
+    return nullptr;
+}
+
+void QKolsBackupTask::writeFailed()
+{
+    setState(Failed, QStringLiteral("Error writing file %1!").arg(m_currentName));
 }
 
 void QKolsBackupTask::dropPartial()

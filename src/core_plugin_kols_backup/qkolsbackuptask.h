@@ -1,9 +1,10 @@
 #pragma once
 
 // One backup: waits until its range is safely past, then downloads the recorder's files for that
-// range over one message socket into the data folder. Each file streams into a temporary file beside
-// its final name, so memory stays flat however large the file; the file is renamed into place when
-// it ends and removed when it is skipped, when the connection fails or when the task is deleted.
+// range over one message socket into the data folder. Each file streams into a temporary file of a
+// name of its own in the data folder, so memory stays flat however large the file; the file is
+// renamed into place when it ends and removed when it is skipped, when the connection fails or when
+// the task is deleted. A failed write or rename ends the task with "Error writing file %1!".
 // All of it runs on the network thread.
 
 #include "ifmsgsocket.h"
@@ -13,6 +14,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QFile>
 #include <QtCore/QList>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 
 #include <functional>
@@ -68,8 +70,8 @@ public:
     void dataReceived(quint32 socketId, quint32 kind, const char* data, quint32 size) override;
     void stateChanged(quint32 socketId, int state) override;
 
-    // The temporary file a download streams into.
-    static QString partialName(const QString& name);
+    // The temporary file the current download streams into; empty when none is open.
+    QString partialPath() const;
 
 private:
     void waitStep();
@@ -84,6 +86,8 @@ private:
     void onFileEnd(bool keep);
     void requestNext();
     void dropPartial();
+    static std::unique_ptr<QFile> openPartial(const QString& folder);
+    void writeFailed();
     qint64 now() const;
 
     IfTaskScheduler* m_scheduler;
@@ -103,4 +107,5 @@ private:
     qint64 m_currentReceived = 0;
     QString m_currentName; // plain, or empty: the file is not written
     std::unique_ptr<QFile> m_partial;
+    QSet<QString> m_written; // the names this backup wrote: a name listed twice counts once
 };

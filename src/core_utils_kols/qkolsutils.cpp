@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -107,6 +108,15 @@ bool findJfifAfterPrefix(const void* bytes, qint64 n)
     if (p < 0)
         p = 0;
     return s32 > 0 && signatureAt(b, n, p);
+}
+
+bool inFileTimeRange(qint64 ms)
+{
+    constexpr qint64 day = 86400000;
+    constexpr qint64 windowsEpochMs = 11644473600000LL;
+    constexpr qint64 lowest = -windowsEpochMs + day;
+    constexpr qint64 highest = std::numeric_limits<qint64>::max() / 10000 - windowsEpochMs - day;
+    return ms >= lowest && ms <= highest;
 }
 
 // ---- The storage library's status codes and frames ----

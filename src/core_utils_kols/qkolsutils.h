@@ -32,6 +32,10 @@ bool isJfif(const void* bytes, qint64 n);
 // little-endian and positive.
 bool findJfifAfterPrefix(const void* bytes, qint64 n);
 
+// True when the instant (ms since 1970, UTC) can be sent to a recording server as a Windows file
+// time: from 1601 to about 30828, with a day to spare at both ends for the local offset.
+bool inFileTimeRange(qint64 ms);
+
 // ---- The storage library's status codes and frames ----
 
 // The user's text for a library status code (translated); "System error: <last system error>" for

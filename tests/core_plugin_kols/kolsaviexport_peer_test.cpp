@@ -40,6 +40,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <limits>
 #include <memory>
 
 #include <sys/resource.h>
@@ -242,6 +243,16 @@ TEST_F(Export, RefusedStartsLeaveOnlyTheirStatus)
     EXPECT_EQ(run(equal.get()), int(IfCmdBase::InvalidArgument));
     EXPECT_TRUE(QDir(made).exists());
     EXPECT_TRUE(QDir(made).entryList(QDir::Files).isEmpty());
+    // Times a Windows file time cannot hold: 5, before any arithmetic on them.
+    const qint64 lowest = std::numeric_limits<qint64>::min();
+    const qint64 highest = std::numeric_limits<qint64>::max();
+    for (const auto& range : { std::pair(lowest, highest), std::pair(frameTime(10), highest),
+             std::pair(lowest, frameTime(20)), std::pair(qint64(-11644473600000LL), frameTime(20)) }) {
+        QIfPtr<IfKolsExportAviStart> outside = startCmd(10, 20, made);
+        outside->req().startTime = range.first;
+        outside->req().endTime = range.second;
+        EXPECT_EQ(run(outside.get()), int(IfCmdBase::InvalidArgument)) << range.first << " " << range.second;
+    }
     // A folder that cannot be written: 4.
     QFile blocker(dir.filePath(QStringLiteral("file")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
@@ -394,6 +405,11 @@ TEST_F(Export, ProgressFollowsTheServerTimeOfTheFrameWrittenLast)
     exporter->dataReceived(0, 1004, record.constData(), quint32(record.size()));
     EXPECT_EQ(progress(), 50);
     EXPECT_TRUE(exporter->isRunning());
+    // The recorder's time of the next frame is any value: far before the range it shows 0 %.
+    qToLittleEndian<qint64>(std::numeric_limits<qint64>::min() + 1, record.data() + 32);
+    exporter->dataReceived(0, 1004, record.constData(), quint32(record.size()));
+    EXPECT_TRUE(exporter->isRunning());
+    EXPECT_EQ(progress(), 0);
     // A socket error while running ends it; while idle it only closes the socket.
     s->error = QStringLiteral("Connection reset");
     s->setState(IfMsgSocket::Error);

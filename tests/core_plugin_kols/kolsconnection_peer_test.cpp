@@ -689,20 +689,29 @@ TEST_F(Connection, PtzCommandsBecomeDomeRecordsForUsersWithTheChannelRight)
     ASSERT_TRUE(run(0, get.get()));
     EXPECT_EQ(get->res().info.keyQuality, 40);
 
-    // A panorama size outside 1 to 8192 is a bad request.
-    for (const QSize size : { QSize(0, 100), QSize(100, 8193) }) {
+    // A panorama side outside 1 to 8192, or more than 16 Mpixel in all, is a bad request; within
+    // them, without a panorama: false.
+    const struct
+    {
+        QSize size;
+        int state;
+    } panoramas[] = {
+        { QSize(0, 100), IfCmdBase::InvalidArgument },
+        { QSize(100, 8193), IfCmdBase::InvalidArgument },
+        { QSize(8192, 8192), IfCmdBase::InvalidArgument },
+        { QSize(4097, 4096), IfCmdBase::InvalidArgument },
+        { QSize(8192, 2049), IfCmdBase::InvalidArgument },
+        { QSize(4096, 4096), IfCmdBase::Failed },
+        { QSize(8192, 2048), IfCmdBase::Failed },
+        { QSize(400, 100), IfCmdBase::Failed },
+    };
+    for (const auto& p : panoramas) {
         QIfPtr<IfKolsGetPtzPanoramaCmd> pano = make<IfKolsGetPtzPanoramaCmd>();
-        pano->req().cx = size.width();
-        pano->req().cy = size.height();
+        pano->req().cx = p.size.width();
+        pano->req().cy = p.size.height();
         ASSERT_TRUE(run(0, pano.get()));
-        EXPECT_EQ(pano->state(), IfCmdBase::InvalidArgument);
+        EXPECT_EQ(pano->state(), p.state) << p.size.width() << "x" << p.size.height();
     }
-    // Without a panorama: false.
-    QIfPtr<IfKolsGetPtzPanoramaCmd> pano = make<IfKolsGetPtzPanoramaCmd>();
-    pano->req().cx = 400;
-    pano->req().cy = 100;
-    ASSERT_TRUE(run(0, pano.get()));
-    EXPECT_EQ(pano->state(), IfCmdBase::Failed);
 }
 
 TEST_F(Connection, UserPresenceTravelsBothWays)
@@ -1019,6 +1028,66 @@ TEST_F(Manager, EveryCommandFromAPeerNeedsAnAdministrator)
         c->req().server = fakeServer();
         return QIfPtr<IfCmdBase>(c.get());
     });
+}
+
+// The stored password goes only where it was stored for: an administrator peer that points a stored
+// server at a relay of his choosing, another port or another login without a password gets 5, and
+// the relay never sees the stored password.
+TEST_F(Manager, AnEmptyPasswordKeepsTheStoredOneOnlyForTheSameHostPortAndLogin)
+{
+    const QIfPtr<FakeUser> admin(new FakeUser(QStringLiteral("root")));
+    admin->setAdmin(QStringLiteral("hux"));
+    ASSERT_EQ(setServer(QStringLiteral("kols.001"), fakeServer()), QStringLiteral("kols.001"));
+    const QKolsServerAddress stored = manager->server(QStringLiteral("kols.001"))->configuredServer();
+    const QString relay = QStringLiteral("@127.0.0.1@rec9@1");
+    struct Case
+    {
+        const char* what;
+        std::function<void(QKolsServerAddress&)> edit;
+        int state;
+    };
+    const QList<Case> cases = {
+        { "unchanged", [](QKolsServerAddress&) {}, IfCmdBase::Success },
+        { "a relay address", [&](QKolsServerAddress& a) { a.address = relay; }, IfCmdBase::InvalidArgument },
+        { "another host", [](QKolsServerAddress& a) { a.address = QStringLiteral("localhost"); },
+            IfCmdBase::InvalidArgument },
+        { "another port", [](QKolsServerAddress& a) { a.port += 1; }, IfCmdBase::InvalidArgument },
+        { "another login", [](QKolsServerAddress& a) { a.login = QStringLiteral("root"); },
+            IfCmdBase::InvalidArgument },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QIfPtr<IfKolsSetServer> cmd = make<IfKolsSetServer>();
+        cmd->req().id = QStringLiteral("kols.001");
+        cmd->req().server = stored;
+        cmd->req().server.password.clear();
+        c.edit(cmd->req().server);
+        EXPECT_EQ(send(cmd.get(), admin.get()), c.state);
+        const QKolsServerAddress now = manager->server(QStringLiteral("kols.001"))->configuredServer();
+        EXPECT_EQ(now.address, stored.address);
+        EXPECT_EQ(now.port, stored.port);
+        EXPECT_EQ(now.login, stored.login);
+        EXPECT_EQ(now.password, QStringLiteral("secret"));
+    }
+    // The relay with a password of its own: it sees that one.
+    QIfPtr<IfKolsSetServer> moved = make<IfKolsSetServer>();
+    moved->req().id = QStringLiteral("kols.001");
+    moved->req().server = stored;
+    moved->req().server.address = relay;
+    moved->req().server.password = QStringLiteral("for-the-relay");
+    ASSERT_EQ(send(moved.get(), admin.get()), IfCmdBase::Success);
+    const auto relayLogins = [&] {
+        QVector<QJsonObject> out;
+        for (const QJsonObject& e : fake.events(QStringLiteral("login")))
+            if (e.value(QStringLiteral("mode")).toString() == QLatin1String("relay"))
+                out << e;
+        return out;
+    };
+    ASSERT_TRUE(fake.waitFor([&] { return !relayLogins().isEmpty(); }));
+    for (const QJsonObject& e : relayLogins()) {
+        EXPECT_EQ(e.value(QStringLiteral("target")).toString(), QStringLiteral("rec9"));
+        EXPECT_EQ(e.value(QStringLiteral("password")).toString(), QStringLiteral("for-the-relay"));
+    }
 }
 
 TEST_F(Manager, TheSynchronisedSetFollowsKolsConnectServers)

@@ -182,6 +182,37 @@ TEST_F(KolsBackupActionTest, PeersNeverSeeThePasswordAndAnEmptyOneFromThemKeepsT
     EXPECT_TRUE(action->config().data.connection.password.isEmpty());
 }
 
+// An empty password from a peer keeps the stored one only for the same host, port and login: aimed
+// elsewhere it is a bad request and nothing changes.
+TEST_F(KolsBackupActionTest, AnEmptyPasswordFromAPeerIsKeptOnlyForTheSameHostPortAndLogin)
+{
+    auto action = makeAction();
+    ASSERT_EQ(set(*action, configured()), IfCmdBase::Success);
+    const QKolsBackupActionConfig remote = get(*action, false, QString(), admin.get()).config;
+    struct Case
+    {
+        const char* what;
+        std::function<void(QKolsBackupConnection&)> edit;
+    };
+    const QList<Case> cases = {
+        { "a relay address", [](QKolsBackupConnection& c) { c.address = "@10.0.0.9@rec1@1"; } },
+        { "no address (the server controller's)", [](QKolsBackupConnection& c) { c.address.clear(); } },
+        { "another port", [](QKolsBackupConnection& c) { c.port += 1; } },
+        { "another login", [](QKolsBackupConnection& c) { c.login = "root"; } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QKolsBackupActionConfig changed = remote;
+        changed.data.taskName = "changed";
+        c.edit(changed.data.connection);
+        EXPECT_EQ(set(*action, changed, admin.get()), IfCmdBase::InvalidArgument);
+        EXPECT_EQ(action->config().data.connection.address, configured().data.connection.address);
+        EXPECT_EQ(action->config().data.connection.password, "s3cret");
+        EXPECT_NE(action->config().data.taskName, "changed");
+        EXPECT_EQ(makeAction()->config().data.connection.password, "s3cret");
+    }
+}
+
 TEST_F(KolsBackupActionTest, GetAnswersTheServerListAndSchemaOnlyWhenAsked)
 {
     QDvrInfo server;

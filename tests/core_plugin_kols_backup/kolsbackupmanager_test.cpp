@@ -5,6 +5,8 @@
 
 #include "qkolsbackupprotocol.h"
 
+#include <limits>
+
 namespace P = QKolsBackupProtocol;
 
 namespace {
@@ -115,6 +117,36 @@ TEST_F(KolsBackupManagerTest, BadQueueNumbersAndUnknownTasksFailAndLeaveTheQueue
     }
     EXPECT_EQ(status(1).first, IfCmdBase::Success);
     EXPECT_TRUE(status(1).second.isEmpty());
+}
+
+// A range the recorder's Windows file times cannot hold is a bad request: no task, nothing waits.
+TEST_F(KolsBackupManagerTest, ARangeOutsideTheFileTimesIsRefused)
+{
+    constexpr qint64 top = std::numeric_limits<qint64>::max();
+    constexpr qint64 bottom = std::numeric_limits<qint64>::min();
+    const struct
+    {
+        const char* what;
+        qint64 time1;
+        qint64 time2;
+    } cases[] = {
+        { "ending at the top of the clock", Base, top - 1 },
+        { "from the bottom to the top", bottom, top },
+        { "beginning before 1601", -11644473600000LL - 1, Base },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QKolsBackupTaskData data = task("far");
+        data.time1 = c.time1;
+        data.time2 = c.time2;
+        EXPECT_EQ(add(0, data), IfCmdBase::InvalidArgument);
+        EXPECT_TRUE(stateList(0).isEmpty());
+    }
+    // A range that ends far in the future but within them is taken, and waits.
+    QKolsBackupTaskData later = task("later");
+    later.time2 = Base + 100LL * 365 * 86400000;
+    EXPECT_EQ(add(0, later), IfCmdBase::Success);
+    EXPECT_EQ(stateList(0), (QStringList { "later 0" }));
 }
 
 TEST_F(KolsBackupManagerTest, OnlyWaitingTasksMoveAndOnlyOntoTheirPlaces)

@@ -8,6 +8,7 @@
 #include <QtCore/QtEndian>
 
 #include <ctime>
+#include <limits>
 
 using namespace QKolsBackupProtocol;
 
@@ -75,6 +76,16 @@ TEST(KolsBackupTimeRules, RangesByTypeAndStartDelays)
     EXPECT_EQ(startDelay(ms(now) - 298001, ms(now), 5), 2000);
     EXPECT_EQ(startDelay(ms(now) - 297999, ms(now), 5), 2001);
     EXPECT_EQ(startDelay(ms(now), ms(now), 0), 2000);
+    // Ends, margins and clocks at the edges of the range: the longest wait or the shortest, never a
+    // wrapped one.
+    constexpr qint64 top = std::numeric_limits<qint64>::max();
+    constexpr qint64 bottom = std::numeric_limits<qint64>::min();
+    EXPECT_EQ(startDelay(top - 1000, 0, 5), top);
+    EXPECT_EQ(startDelay(ms(now), ms(now), top), top);
+    EXPECT_EQ(startDelay(0, bottom, 5), top);
+    EXPECT_EQ(startDelay(bottom, ms(now), 5), 2000);
+    EXPECT_EQ(startDelay(ms(now), ms(now), bottom), 2000);
+    EXPECT_EQ(startDelay(ms(now) + 10000, ms(now), 0, 0), 10000);
 }
 
 TEST(KolsBackupProtocolPayloads, ChallengeAndBothProofs)

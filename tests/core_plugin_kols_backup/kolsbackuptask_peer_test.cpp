@@ -12,6 +12,7 @@
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtCore/QTemporaryDir>
@@ -19,6 +20,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -70,7 +76,8 @@ protected:
     }
 
     void makeTask(quint16 port, const QString& address = QStringLiteral("127.0.0.1"),
-        const QString& login = QStringLiteral("operator"), const QString& password = QStringLiteral("secret"))
+        const QString& login = QStringLiteral("operator"), const QString& password = QStringLiteral("secret"),
+        QNetTestLoop* on = nullptr, IfNetworkSocketFactory* sockets = nullptr)
     {
         QKolsBackupTaskData data;
         data.taskId = QStringLiteral("t1");
@@ -92,7 +99,8 @@ protected:
         env.locationIni = [](const QKolsBackupTaskData& d) {
             return QKolsBackupFolder::locationIniText(d.channels, [](int i) { return QStringLiteral("Cam%1").arg(i); });
         };
-        task = std::make_unique<QKolsBackupTask>(&loop.scheduler, &factory, 0, data, env);
+        task = std::make_unique<QKolsBackupTask>(
+            on ? &on->scheduler : &loop.scheduler, sockets ? sockets : &factory, 0, data, env);
     }
 
     bool runUntilEnd(int endings = 1)
@@ -102,6 +110,19 @@ protected:
 
     // Inside the temporary folder, so that "../x" would land in it.
     QString dataDir() const { return dest.filePath(QStringLiteral("in")); }
+
+    QByteArray contents(const QString& name) const
+    {
+        QFile f(QDir(dataDir()).filePath(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+    }
+    void put(const QString& name, const QByteArray& bytes)
+    {
+        QDir().mkpath(dataDir());
+        QFile f(QDir(dataDir()).filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
 
     QStringList written() const
     {
@@ -356,6 +377,105 @@ TEST_F(KolsBackupTaskPeer, DeletionClosesTheSocketAndRemovesThePartialFile)
     ASSERT_TRUE(server.waitFor([&] { return !server.events(QStringLiteral("backup_closed")).isEmpty(); }));
     EXPECT_EQ(ended, 0);
     EXPECT_TRUE(written().isEmpty()) << written().join(',').toStdString();
+}
+
+// Every download streams into a temporary of its own: a listed "x.partial", a "y.partial" already
+// in the folder and a name listed twice all come out whole, and each name counts once.
+TEST_F(KolsBackupTaskPeer, EveryFileGoesThroughATemporaryOfItsOwn)
+{
+    put(QStringLiteral("y.partial"), "mine");
+    put(QStringLiteral("d"), "from an earlier run");
+    const auto pair = [](const char* name, const char* text) { return QJsonArray({ name, text }); };
+    makeTask(serve({ { "names",
+        QJsonArray({ pair("x.partial", "first"), pair("x", "second"), pair("y", "third"), pair("d", "one"),
+            pair("d", "two") }) } }));
+    task->start();
+    ASSERT_TRUE(runUntilEnd());
+    EXPECT_EQ(task->stateData().state, 2);
+    EXPECT_EQ(task->stateData().files, 4);
+    EXPECT_EQ(written(), QStringList({ "d", "location.ini", "x", "x.partial", "y", "y.partial" }));
+    EXPECT_EQ(contents("x.partial"), QByteArray("first"));
+    EXPECT_EQ(contents("x"), QByteArray("second"));
+    EXPECT_EQ(contents("y"), QByteArray("third"));
+    EXPECT_EQ(contents("y.partial"), QByteArray("mine"));
+    EXPECT_EQ(contents("d"), QByteArray("two"));
+}
+
+// A write the disk refuses (the file size limit of the process, as a full disk would) or a file that
+// cannot be put in place ends the task in 3 with its own text; what was written before stays, the
+// temporary goes. The limit is set in a child process of its own, so that nothing else meets it.
+TEST_F(KolsBackupTaskPeer, AFailedWriteOrRenameEndsTheTaskWithItsOwnError)
+{
+    struct Case
+    {
+        const char* what;
+        QList<int> sizes;
+        rlim_t limit; // 0: none
+        const char* folderInTheWay;
+        const char* message;
+    };
+    const QList<Case> cases = {
+        { "file size limit of 4096 bytes", { 1000, 100000 }, 4096, nullptr, "Error writing file f1!" },
+        { "a folder of the file's name", { 1000, 10 }, 0, "f1", "Error writing file f1!" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        expected.clear();
+        for (const QString& name : QDir(source.path()).entryList(QDir::Files))
+            QFile::remove(source.filePath(name));
+        QDir(dataDir()).removeRecursively();
+        writeFiles(c.sizes);
+        if (c.folderInTheWay) {
+            ASSERT_TRUE(QDir().mkpath(QDir(dataDir()).filePath(QLatin1String(c.folderInTheWay))));
+        }
+        const quint16 port = serve({});
+        ASSERT_NE(port, 0);
+        int pipeFds[2];
+        ASSERT_EQ(pipe(pipeFds), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Only this thread lives on here: a loop and sockets of its own, the answer down the pipe.
+            close(pipeFds[0]);
+            if (c.limit) {
+                signal(SIGXFSZ, SIG_IGN);
+                const rlimit limit { c.limit, c.limit };
+                if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                    _exit(2);
+            }
+            QNetTestLoop own;
+            FakeLog ownLog;
+            QNetworkSocketFactory ownSockets { &ownLog, nullptr, &own.scheduler, own.io };
+            makeTask(port, QStringLiteral("127.0.0.1"), QStringLiteral("operator"), QStringLiteral("secret"), &own,
+                &ownSockets);
+            task->start();
+            QElapsedTimer timer;
+            timer.start();
+            while (ended == 0 && timer.elapsed() < 20000)
+                own.io.run_for(std::chrono::milliseconds(2));
+            const QKolsBackupTaskStateData& s = task->stateData();
+            const QByteArray out = QByteArray::number(s.state) + '\n' + s.message.toUtf8() + '\n'
+                + QByteArray::number(s.files) + '\n';
+            const bool sent = write(pipeFds[1], out.constData(), size_t(out.size())) == out.size();
+            _exit(sent ? 0 : 3);
+        }
+        close(pipeFds[1]);
+        QByteArray answer;
+        char buffer[256];
+        for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+            answer.append(buffer, int(n));
+        close(pipeFds[0]);
+        int status = -1;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        const QList<QByteArray> lines = answer.split('\n');
+        ASSERT_GE(lines.size(), 3) << answer.toStdString();
+        EXPECT_EQ(lines[0].toInt(), 3);
+        EXPECT_EQ(QString::fromUtf8(lines[1]), QString::fromLatin1(c.message));
+        EXPECT_EQ(lines[2].toInt(), 1);
+        EXPECT_EQ(written(), QStringList({ "f0" })) << "no location.ini, no temporary";
+        EXPECT_EQ(contents(QStringLiteral("f0")), expected.value(QStringLiteral("f0")));
+    }
 }
 
 } // namespace

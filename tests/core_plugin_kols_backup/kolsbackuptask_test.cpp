@@ -9,11 +9,13 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QtEndian>
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -113,6 +115,32 @@ TEST(KolsBackupTaskTiming, ConnectsOnlyAfterTheRangeAndTheMargin)
     }
 }
 
+// A range ending near the top of the clock, or a margin that large, waits as long as the clock goes
+// rather than wrapping round to a wait in the past.
+TEST(KolsBackupTaskTiming, AWaitBeyondTheClockDoesNotWrap)
+{
+    constexpr qint64 top = std::numeric_limits<qint64>::max();
+    for (const bool bigMargin : { false, true }) {
+        SCOPED_TRACE(bigMargin ? "margin" : "range end");
+        TaskRig rig;
+        QKolsBackupTaskData d = rig.data();
+        d.time1 = rig.base;
+        d.time2 = bigMargin ? rig.base : top - 1000;
+        QKolsBackupTask::Environment env;
+        env.nowMs = [&rig] { return rig.base + rig.scheduler.now(); };
+        env.startDelayMin = bigMargin ? top / 1000 : 5;
+        env.notify = [&rig](const QKolsBackupTaskStateData& s) { rig.states.append(s); };
+        rig.task = std::make_unique<QKolsBackupTask>(&rig.scheduler, &rig.sockets, 0, d, env);
+        rig.task->start();
+        ASSERT_EQ(rig.states.size(), 1);
+        EXPECT_EQ(rig.states[0].state, 0);
+        EXPECT_EQ(rig.states[0].message,
+            QStringLiteral("Waiting till `%1` to start backup").arg(QTimestamp::toString(top)));
+        rig.scheduler.advance(86400000);
+        EXPECT_TRUE(rig.sockets.sockets.isEmpty());
+    }
+}
+
 TEST(KolsBackupTaskTiming, FailuresBeforeConnecting)
 {
     struct Case
@@ -196,12 +224,16 @@ TEST(KolsBackupTaskTiming, ProgressStaysInRange)
         rig.task->dataReceived(1, P::FileData, bytes.constData(), quint32(bytes.size()));
         EXPECT_EQ(rig.task->stateData().progress, c.progress);
         EXPECT_GE(rig.task->stateData().finnishTime, rig.task->stateData().startTime);
-        // The file streams into its temporary name until it ends.
-        EXPECT_TRUE(QFile::exists(QDir(rig.dest.path()).filePath(QKolsBackupTask::partialName("a.bin"))));
+        // The file streams into its temporary, in the data folder, until it ends.
+        const QString partial = rig.task->partialPath();
+        ASSERT_FALSE(partial.isEmpty());
+        EXPECT_EQ(QFileInfo(partial).absolutePath(), QDir(rig.dest.path()).absolutePath());
+        EXPECT_EQ(QFileInfo(partial).size(), c.sent);
+        EXPECT_FALSE(QFile::exists(QDir(rig.dest.path()).filePath("a.bin")));
         rig.task->dataReceived(1, P::FileEnd, nullptr, 0);
         EXPECT_EQ(rig.task->stateData().state, 2);
         EXPECT_EQ(rig.task->stateData().progress, 100);
-        EXPECT_FALSE(QFile::exists(QDir(rig.dest.path()).filePath(QKolsBackupTask::partialName("a.bin"))));
+        EXPECT_FALSE(QFile::exists(partial));
         QFile f(QDir(rig.dest.path()).filePath("a.bin"));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), bytes);

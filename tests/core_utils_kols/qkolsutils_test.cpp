@@ -1,10 +1,13 @@
 #include "assertcapture.h"
 #include "ifframe.h"
 #include "qkolsutils.h"
+#include "qtimestamp.h"
 
 #include <QtCore/QByteArray>
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace {
 
@@ -112,4 +115,35 @@ TEST(KolsUtils, JfifAtStartAndBehindPrefix)
     EXPECT_FALSE(findJfifAfterPrefix(p16.constData(), 2));
     EXPECT_FALSE(findJfifAfterPrefix(p16.constData(), 3));
     EXPECT_FALSE(findJfifAfterPrefix(nullptr, 30));
+}
+
+// The range a recording server's Windows file times hold, with a day to spare at both ends: inside
+// it the conversion neither saturates nor goes before 1601.
+TEST(KolsUtils, FileTimeRange)
+{
+    constexpr qint64 day = 86400000;
+    constexpr qint64 first = -11644473600000LL + day;
+    constexpr qint64 last = std::numeric_limits<qint64>::max() / 10000 - 11644473600000LL - day;
+    const struct
+    {
+        qint64 ms;
+        bool inside;
+    } cases[] = {
+        { 0, true },
+        { 1760000000000, true },
+        { first, true },
+        { first - 1, false },
+        { last, true },
+        { last + 1, false },
+        { std::numeric_limits<qint64>::min(), false },
+        { std::numeric_limits<qint64>::max(), false },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(inFileTimeRange(c.ms), c.inside) << c.ms;
+        if (c.inside) {
+            const qint64 ticks = QTimestamp::toWindowsTime(c.ms);
+            EXPECT_GT(ticks, 0) << c.ms;
+            EXPECT_LT(ticks, std::numeric_limits<qint64>::max()) << c.ms;
+        }
+    }
 }

@@ -27,8 +27,8 @@ Logins: kind 3 (61 bytes, live form) is answered by kind 4, kind 20 (60 bytes, a
 124 bytes: a UTF-16 text) and must come back as kind 31 or 44 (224 bytes: user at 0 and proof at 96,
 UTF-16) with proof = md5(hex(md5(password)) + challenge as UTF-16LE). A relay record (kind 0, 792
 bytes: target at 0, type at 256, user at 262, password at 518, UTF-16) is checked as a plain login;
-type 1 is answered like a live login, type 2 like an archive one. A good login gets the configured
-result, a bad one 1.
+type 1 is answered like a live login, type 2 like an archive one; its login event carries the
+password it held. A good login gets the configured result, a bad one 1.
 
 Commands:
   {"cmd": "config", "user": u, "password": p, "result": r, "reply": {field: value}, "challenge": text}
@@ -488,7 +488,7 @@ class Connection:
             user = wide(payload, 262, 127)
             ok = user == config["user"] and wide(payload, 518, 127) == config["password"]
             self.finish_login(4 if rtype == 1 else 21, ok, mode="relay", target=target, type=rtype,
-                              user=user, option=payload[260])
+                              user=user, option=payload[260], password=wide(payload, 518, 127))
 
     def archive_seek(self, payload):
         when, mask, flags, rid = struct.unpack_from("<qIii", payload, 0)
@@ -632,11 +632,12 @@ def serve_backup(cmd):
     300 bytes each. A login of the simple form ("@" and 28 more) proves with the password itself, any
     other with proof(password, challenge). Then 2 (the range, two <q), 1 (304-byte channel records)
     and 4 ask for the list: one 40-byte entry (5) per file of the folder in name order, then the extra
-    names; 7 (key, received <q) asks for a file: 9 (the name, 304 bytes, then the size <I) when
-    received is 0, then data (10) of up to chunk bytes for every request, and 11 at the end (15 for
-    a name in skip). Each request's count must match what the session sent of that file, else it is
-    reported as "backup_bad_count". Faults, once each: drop_entries closes after that many entries,
-    drop_file/drop_bytes after that many bytes of the file with that index. Reports backup_connected,
+    names (each a name or a [name, text] pair); 7 (key, received <q) asks for a file: 9 (the name,
+    304 bytes, then the size <I) when received is 0, then data (10) of up to chunk bytes for every
+    request, and 11 at the end (15 for a name in skip). Each request's count must match what the
+    session sent of that file, else it is reported as "backup_bad_count". Faults, once each:
+    drop_entries closes after that many entries, drop_file/drop_bytes after that many bytes of the
+    file with that index. Reports backup_connected,
     backup_start (kind), backup_login (user, ok), backup_range (t1, t2), backup_channels,
     backup_request (file, received) and backup_closed, each with the session number."""
     folder = cmd.get("folder", "")
@@ -653,8 +654,10 @@ def serve_backup(cmd):
             if os.path.isfile(path):
                 # Read piece by piece on request, so that a large folder is not held in memory.
                 files.append((name, os.path.getsize(path), path))
-    for name in cmd.get("names", []):
-        files.append((name, len(b"hostile"), b"hostile"))
+    for item in cmd.get("names", []):
+        # A name alone serves "hostile"; a [name, text] pair serves that text.
+        name, data = (item[0], item[1].encode("latin-1")) if isinstance(item, list) else (item, b"hostile")
+        files.append((name, len(data), data))
 
     def piece_of(source, at, n):
         if isinstance(source, bytes):
