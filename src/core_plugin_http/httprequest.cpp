@@ -45,8 +45,8 @@ bool isDigits(const QByteArray& text)
 // "HTTP/" followed by one digit, a dot and one digit.
 bool isVersion(const QByteArray& text)
 {
-    return text.size() == 8 && text.startsWith("HTTP/") && std::isdigit(uchar(text.at(5))) && text.at(6) == '.'
-        && std::isdigit(uchar(text.at(7)));
+    return text.size() == 8 && text.startsWith("HTTP/") && std::isdigit(uchar(text.at(5)))
+        && text.at(6) == '.' && std::isdigit(uchar(text.at(7)));
 }
 
 } // namespace

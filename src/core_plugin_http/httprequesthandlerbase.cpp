@@ -256,7 +256,8 @@ bool HttpRequestHandlerBase::findRequestObject(const HttpRequest& request, QIfPt
     if (!m_app->objects()->contains(name)) {
         // The device plugins answer on objects of this engine named without a device ("object.rtsp.camera").
         const QString plain = QString::fromUtf8(request.getParameter("object"));
-        if (request.hasParameter("number") || requestDevice(request) != m_deviceId || !m_app->objects()->contains(plain))
+        if (request.hasParameter("number") || requestDevice(request) != m_deviceId
+            || !m_app->objects()->contains(plain))
             return false;
         name = plain;
     }

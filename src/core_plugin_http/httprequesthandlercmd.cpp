@@ -165,7 +165,8 @@ bool HttpRequestHandlerCmd::createMessage(const HttpRequest& request, QIfPtr<IfM
         return false;
     const QIfPtr<IfMsg> held = QIfPtr<IfMsg>::adopt(created);
     const bool ok = readBody(
-        request, held.get(), held->dataToJson(), [](IfMsg* m, const QJsonValue& v) { return m->dataFromJson(v); },
+        request, held.get(), held->dataToJson(),
+        [](IfMsg* m, const QJsonValue& v) { return m->dataFromJson(v); },
         [](IfMsg* m, QXmlIoReader& r) { return m->readDataXml(r); });
     if (ok)
         *message = held;
@@ -224,7 +225,8 @@ void HttpRequestHandlerCmd::executeRequest(
         return;
     }
     if (!m_bodyProblem.isEmpty() && m_response && !m_response->hasSentHeaders()) {
-        logWarning(QStringLiteral("%1 refused: %2").arg(QString::fromLatin1(apiName(*request)), m_bodyProblem));
+        logWarning(
+            QStringLiteral("%1 refused: %2").arg(QString::fromLatin1(apiName(*request)), m_bodyProblem));
         m_response->setStatus(400, "Bad request");
         m_response->setHeader("Content-Type", "text/plain; charset=utf-8");
         m_response->write(m_bodyProblem.toUtf8() + "\r\n", true);

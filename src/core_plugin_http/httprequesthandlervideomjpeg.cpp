@@ -60,8 +60,8 @@ QIfPtr<IfFrame> fullRangeCopy(IfFrame* picture, IfFrameAllocator* allocator)
         const qint64 inOffset = raw->offset(plane);
         const qint64 outStride = outRaw->stride(plane);
         const qint64 outOffset = outRaw->offset(plane);
-        if (inStride < w || inOffset < 0 || inOffset + (h - 1) * inStride + w > picture->size() || outStride < w
-            || outOffset < 0 || outOffset + (h - 1) * outStride + w > out->size())
+        if (inStride < w || inOffset < 0 || inOffset + (h - 1) * inStride + w > picture->size()
+            || outStride < w || outOffset < 0 || outOffset + (h - 1) * outStride + w > out->size())
             return QIfPtr<IfFrame>();
         const std::array<unsigned char, 256>& table = plane ? tables.chroma : tables.luma;
         for (qint64 y = 0; y < h; ++y) {

@@ -90,8 +90,9 @@ bool QTronvelSqlDialect::searchStatement(const QTronvelBrowseDatabaseReq& reques
                             : QStringLiteral("SELECT * FROM pelk_monitoring_log");
     // Database times are local times of this computer. SQLite keeps them as text, where "10:00:02"
     // sorts before "10:00:02.000": there the times are compared as day numbers.
-    s.text += m_kind == TSql ? QStringLiteral(" WHERE pml_dt >= ? AND pml_dt < ?")
-                             : QStringLiteral(" WHERE julianday(pml_dt) >= julianday(?) AND julianday(pml_dt) < julianday(?)");
+    s.text += m_kind == TSql
+        ? QStringLiteral(" WHERE pml_dt >= ? AND pml_dt < ?")
+        : QStringLiteral(" WHERE julianday(pml_dt) >= julianday(?) AND julianday(pml_dt) < julianday(?)");
     s.values << QDateTime::fromMSecsSinceEpoch(request.time1) << QDateTime::fromMSecsSinceEpoch(request.time2);
     for (const QTronvelFilter& filter : request.decimals) {
         s.text += QStringLiteral(" AND %1 %2 ?").arg(filter.name, filter.op);

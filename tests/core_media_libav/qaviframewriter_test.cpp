@@ -344,7 +344,8 @@ TEST_F(AviFrameWriterTest, LongExportsAreSplitIntoParts)
         // Entries ending in "/" are folders: a folder takes a part's name as a file does.
         { "a folder named like the second part", total * 3 / 10, { "long_02.mp4/" },
             { "long (1)_01.mp4", "long (1)_02.mp4", "long (1)_03.mp4" } },
-        { "a folder named like the whole export", QAviFrameWriter::DefaultPartLimit, { "long.mp4/" }, { "long (1).mp4" } },
+        { "a folder named like the whole export", QAviFrameWriter::DefaultPartLimit, { "long.mp4/" },
+            { "long (1).mp4" } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -369,7 +370,8 @@ TEST_F(AviFrameWriterTest, LongExportsAreSplitIntoParts)
         expected.sort();
         EXPECT_EQ(names(dir.path()), expected);
         for (const QString& name : c.existing)
-            EXPECT_FALSE(m_log.contains(dir.filePath(name.endsWith('/') ? name.chopped(1) : name) + " exists already"));
+            EXPECT_FALSE(m_log.contains(
+                dir.filePath(name.endsWith('/') ? name.chopped(1) : name) + " exists already"));
         for (const QString& name : staleFiles) {
             QFile stale(dir.filePath(name));
             ASSERT_TRUE(stale.open(QIODevice::ReadOnly));

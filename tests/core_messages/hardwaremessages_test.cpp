@@ -275,10 +275,10 @@ TEST(HardwareRecords, BinaryReadsStopAtFieldBoundariesOnly)
         QByteArray bytes;
         bool ok;
     } notifications[] = {
-        { "operation cut after its count", QByteArray::fromHex("02000000" "61006200" "01000000"), false },
+        { "operation cut after its count", QByteArray::fromHex("020000006100620001000000"), false },
         { "a count past the end", QByteArray::fromHex("05000000"), false },
-        { "the operation left out", QByteArray::fromHex("02000000" "61006200"), true },
-        { "whole", QByteArray::fromHex("02000000" "61006200" "01000000" "7800"), true },
+        { "the operation left out", QByteArray::fromHex("0200000061006200"), true },
+        { "whole", QByteArray::fromHex("0200000061006200010000007800"), true },
     };
     for (const auto& c : notifications) {
         SCOPED_TRACE(c.label);

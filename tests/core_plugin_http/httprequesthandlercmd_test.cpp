@@ -138,7 +138,8 @@ TEST_F(HttpCommands, AJsonBodyThatLacksAFieldIsRefusedNamingIt)
     } cases[] = {
         { "/api/TestPing?object=object.test", R"({"value":21})", "Missing field \"text\"" },
         { "/api/TestPing?object=object.test", R"({"text":"x"})", "Missing field \"value\"" },
-        { "/api/TestPing?object=object.test", R"({"value":"21","text":"x"})", "Wrong type of field \"value\"" },
+        { "/api/TestPing?object=object.test", R"({"value":"21","text":"x"})",
+            "Wrong type of field \"value\"" },
         { "/api/TestNotify?object=object.test", R"({"code":7})", "Missing field \"text\"" },
     };
     for (const auto& c : cases) {

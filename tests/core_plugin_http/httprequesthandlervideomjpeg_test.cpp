@@ -186,8 +186,9 @@ QByteArray ffmpegRgb(const QStringList& inputOptions, const QByteArray& input)
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral("ffmpeg"),
         QStringList { QStringLiteral("-v"), QStringLiteral("error") } + inputOptions
-            + QStringList { QStringLiteral("-i"), QStringLiteral("-"), QStringLiteral("-f"), QStringLiteral("rawvideo"),
-                QStringLiteral("-pix_fmt"), QStringLiteral("rgb24"), QStringLiteral("-") });
+            + QStringList { QStringLiteral("-i"), QStringLiteral("-"), QStringLiteral("-f"),
+                QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"), QStringLiteral("rgb24"),
+                QStringLiteral("-") });
     if (!ffmpeg.waitForStarted(10000))
         return QByteArray();
     ffmpeg.write(input);
@@ -248,10 +249,12 @@ TEST_F(HttpMjpeg, ColoursKeepTheirFullRange)
         yuv += QByteArray(cx * cy, char(c.y));
         yuv += QByteArray(cx * cy / 4, char(c.cb));
         yuv += QByteArray(cx * cy / 4, char(c.cr));
-        const QByteArray reference = ffmpegRgb({ QStringLiteral("-f"), QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"),
-                                                   QStringLiteral("yuv420p"), QStringLiteral("-s"), QStringLiteral("64x48") },
-            yuv);
-        const QByteArray shown = ffmpegRgb({ QStringLiteral("-f"), QStringLiteral("mjpeg") }, parts.last().body);
+        const QByteArray reference
+            = ffmpegRgb({ QStringLiteral("-f"), QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"),
+                            QStringLiteral("yuv420p"), QStringLiteral("-s"), QStringLiteral("64x48") },
+                yuv);
+        const QByteArray shown
+            = ffmpegRgb({ QStringLiteral("-f"), QStringLiteral("mjpeg") }, parts.last().body);
         ASSERT_EQ(reference.size(), cx * cy * 3);
         ASSERT_EQ(shown.size(), cx * cy * 3);
         const std::array<double, 3> want = meanRgb(reference);

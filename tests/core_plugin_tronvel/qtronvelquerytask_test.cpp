@@ -176,11 +176,31 @@ TEST_F(TronvelQueryTest, FailuresAndTheirStatuses)
     // Names and operators outside the rules: 5 before any connection.
     const int opens = m_connector->opens;
     QTronvelBrowseDatabaseReq bad = range("2024-03-10 00:00:00.000", "2024-03-11 00:00:00.000");
-    for (const QTronvelBrowseDatabaseReq& request : { [&] { auto r = bad; r.values = { { "pml P1v", "x" } }; return r; }(),
-             [&] { auto r = bad; r.values = { { "", "x" } }; return r; }(),
-             [&] { auto r = bad; r.decimals = { { "pml_P11d", "<=", 1 } }; return r; }(),
-             [&] { auto r = bad; r.decimals = { { "pml_P11d)", ">", 1 } }; return r; }(),
-             [&] { auto r = bad; r.values = { { "pml_P1v", QString::fromLatin1("order\0x", 7) } }; return r; }() })
+    for (const QTronvelBrowseDatabaseReq& request : { [&] {
+                                                         auto r = bad;
+                                                         r.values = { { "pml P1v", "x" } };
+                                                         return r;
+                                                     }(),
+             [&] {
+                 auto r = bad;
+                 r.values = { { "", "x" } };
+                 return r;
+             }(),
+             [&] {
+                 auto r = bad;
+                 r.decimals = { { "pml_P11d", "<=", 1 } };
+                 return r;
+             }(),
+             [&] {
+                 auto r = bad;
+                 r.decimals = { { "pml_P11d)", ">", 1 } };
+                 return r;
+             }(),
+             [&] {
+                 auto r = bad;
+                 r.values = { { "pml_P1v", QString::fromLatin1("order\0x", 7) } };
+                 return r;
+             }() })
         EXPECT_EQ(browse(request)->state(), 5);
     EXPECT_EQ(m_connector->opens, opens);
 
@@ -193,9 +213,10 @@ TEST_F(TronvelQueryTest, FailuresAndTheirStatuses)
     const FakeLog::Line last = lines.last();
     EXPECT_FALSE(last.warning);
     EXPECT_EQ(last.category, "Core");
-    EXPECT_TRUE(last.text.startsWith("SQL ERROR\r\nSELECT * FROM pelk_monitoring_log WHERE julianday(pml_dt) >= "
-                                     "julianday(?) AND julianday(pml_dt) < julianday(?) "
-                                     "AND no_such_column = ? ORDER BY pml_dt DESC LIMIT 500;\r\n"))
+    EXPECT_TRUE(
+        last.text.startsWith("SQL ERROR\r\nSELECT * FROM pelk_monitoring_log WHERE julianday(pml_dt) >= "
+                             "julianday(?) AND julianday(pml_dt) < julianday(?) "
+                             "AND no_such_column = ? ORDER BY pml_dt DESC LIMIT 500;\r\n"))
         << qPrintable(last.text);
     EXPECT_TRUE(last.text.contains("no_such_column", Qt::CaseInsensitive));
 
@@ -208,7 +229,8 @@ TEST_F(TronvelQueryTest, FailuresAndTheirStatuses)
     ASSERT_GT(longStatement.text.size(), 4096);
     EXPECT_EQ(browse(longFailing)->state(), 2);
     const QString logged = linesFrom(QStringLiteral("TronvelDatabase")).last().text;
-    EXPECT_TRUE(logged.startsWith("SQL ERROR\r\n" + longStatement.text.left(4096) + "...\r\n")) << qPrintable(logged.left(200));
+    EXPECT_TRUE(logged.startsWith("SQL ERROR\r\n" + longStatement.text.left(4096) + "...\r\n"))
+        << qPrintable(logged.left(200));
     EXPECT_FALSE(logged.contains(QStringLiteral("ORDER BY pml_dt DESC LIMIT 500;")));
 
     // The operations statement failing: 2.

@@ -77,7 +77,8 @@ TEST(TronvelSqlDialect, GoldenSearchTextsAndBoundValues)
         sqliteWhere.replace(QStringLiteral("pml_dt >= ? AND pml_dt < ?"),
             QStringLiteral("julianday(pml_dt) >= julianday(?) AND julianday(pml_dt) < julianday(?)"));
         EXPECT_EQ(sqlite.text,
-            QStringLiteral("SELECT * FROM pelk_monitoring_log ") + sqliteWhere + " ORDER BY pml_dt DESC LIMIT 500;");
+            QStringLiteral("SELECT * FROM pelk_monitoring_log ") + sqliteWhere
+                + " ORDER BY pml_dt DESC LIMIT 500;");
         EXPECT_EQ(tsql.values, values);
         EXPECT_EQ(sqlite.values, values);
         EXPECT_EQ(tsql.text.count(QLatin1Char('?')), values.size());
@@ -116,8 +117,11 @@ TEST(TronvelSqlDialect, RefusesNamesAndOperatorsOutsideTheRules)
         EXPECT_EQ(out.text, QStringLiteral("untouched"));
     }
     EXPECT_TRUE(QTronvelSqlDialect().searchStatement(request(0, 1, { { "Ab_09", "x" } }), nullptr));
-    EXPECT_TRUE(QTronvelSqlDialect().searchStatement(
-        request(0, 1, { { "pml_P1v", QString::fromUtf8("\xc5\x81\xc3\xb3" "d\xc5\xba 50%") } }), nullptr));
+    EXPECT_TRUE(QTronvelSqlDialect().searchStatement(request(0, 1,
+                                                         { { "pml_P1v",
+                                                             QString::fromUtf8("\xc5\x81\xc3\xb3"
+                                                                               "d\xc5\xba 50%") } }),
+        nullptr));
 }
 
 TEST(TronvelDecimal, TextToUnitsExactly)

@@ -77,7 +77,8 @@ struct Crash
 // The child's process id, from the first line of its starts file.
 QString childPid(const QString& folder)
 {
-    return QString::fromLatin1(readAll(folder + QStringLiteral("/starts.txt"))).section(QLatin1Char(' '), 0, 0);
+    return QString::fromLatin1(readAll(folder + QStringLiteral("/starts.txt")))
+        .section(QLatin1Char(' '), 0, 0);
 }
 
 class CrashKindTest : public ::testing::TestWithParam<Crash>
@@ -174,8 +175,10 @@ INSTANTIATE_TEST_SUITE_P(Kinds, CrashKindTest,
         Crash { "sigbus", nullptr, "EXCEPTION_IN_PAGE_ERROR", "crashBusError", SIGBUS },
         Crash { "divide", nullptr, "EXCEPTION_INT_DIVIDE_BY_ZERO", "crashDivide", SIGFPE },
         Crash { "trap", nullptr, "EXCEPTION_ILLEGAL_INSTRUCTION", "crashTrap", SIGILL },
-        Crash { "abort", "signal handler !!!!!!!!!!", "EXCEPTION_ACCESS_VIOLATION", "crashAbort", SIGABRT, true },
-        Crash { "purecall", "pure call handler !!!!!!!!!!", "EXCEPTION_ACCESS_VIOLATION", "callPure", SIGSEGV },
+        Crash {
+            "abort", "signal handler !!!!!!!!!!", "EXCEPTION_ACCESS_VIOLATION", "crashAbort", SIGABRT, true },
+        Crash {
+            "purecall", "pure call handler !!!!!!!!!!", "EXCEPTION_ACCESS_VIOLATION", "callPure", SIGSEGV },
         Crash { "noexcept", "terminate !!!!!!!!!!", "EXCEPTION_ACCESS_VIOLATION", "crashNoexcept", SIGSEGV },
         Crash { "qfatal", "qFatal handler !!!!!!!!!!", "EXCEPTION_ACCESS_VIOLATION", "main", SIGSEGV },
         Crash { "exit", "exit handler !!!!!!!!!!", "EXCEPTION_ACCESS_VIOLATION", "main", SIGSEGV }),
@@ -190,7 +193,8 @@ TEST(CrashHandlerTest, ASignalSentByAnotherProcessNamesTheSender)
     const ChildResult result = runChild(dir.path(), QStringLiteral("sentsegv"));
     ASSERT_TRUE(WIFSIGNALED(result.status)) << result.status << result.output.toStdString();
     EXPECT_EQ(WTERMSIG(result.status), SIGSEGV);
-    const QRegularExpressionMatch sender = QRegularExpression(QStringLiteral("sender (\\d+)")).match(result.output);
+    const QRegularExpressionMatch sender
+        = QRegularExpression(QStringLiteral("sender (\\d+)")).match(result.output);
     ASSERT_TRUE(sender.hasMatch()) << result.output.toStdString();
 
     const QDir folder(dir.path());
@@ -201,7 +205,8 @@ TEST(CrashHandlerTest, ASignalSentByAnotherProcessNamesTheSender)
     parseReport(text, &lines, &frames);
     const QString sentLine = QStringLiteral("Sent by process ") + sender.captured(1);
     EXPECT_EQ(lines,
-        (QStringList { QStringLiteral("signal handler !!!!!!!!!!"), sentLine, QStringLiteral("EXCEPTION_ACCESS_VIOLATION") }));
+        (QStringList { QStringLiteral("signal handler !!!!!!!!!!"), sentLine,
+            QStringLiteral("EXCEPTION_ACCESS_VIOLATION") }));
     const QJsonObject dump = readDump(text.left(text.size() - 4) + QStringLiteral(".dmp"));
     EXPECT_EQ(dump.value(QLatin1String("signal")).toInt(), SIGSEGV);
     EXPECT_EQ(dump.value(QLatin1String("code")).toInt(), SI_USER);

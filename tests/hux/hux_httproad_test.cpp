@@ -14,7 +14,8 @@ QByteArray firstPictureRgb(const QStringList& input)
 {
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral("ffmpeg"),
-        QStringList { "-v", "error" } + input + QStringList { "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-" });
+        QStringList { "-v", "error" } + input
+            + QStringList { "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-" });
     if (!ffmpeg.waitForFinished(30000))
         ffmpeg.kill();
     return ffmpeg.readAllStandardOutput();
@@ -50,7 +51,8 @@ TEST(HuxHttpRoad, MjpegPicturesKeepTheCamerasColoursAndThePluginObjectTakesComma
     ColourDesk desk;
     if (!desk.skipReason().isEmpty())
         HUX_SKIP_WITHOUT_TOOL() << desk.skipReason().toStdString();
-    if (QStandardPaths::findExecutable("ffmpeg").isEmpty() || QStandardPaths::findExecutable("curl").isEmpty())
+    if (QStandardPaths::findExecutable("ffmpeg").isEmpty()
+        || QStandardPaths::findExecutable("curl").isEmpty())
         HUX_SKIP_WITHOUT_TOOL() << "ffmpeg, curl";
     ASSERT_TRUE(desk.start()) << desk.error().toStdString();
     HuxRun hux(desk.program(), desk.folder());
@@ -63,13 +65,15 @@ TEST(HuxHttpRoad, MjpegPicturesKeepTheCamerasColoursAndThePluginObjectTakesComma
         const huxcolourdesk::Camera& camera = huxcolourdesk::cameras()[i];
         SCOPED_TRACE(camera.name);
         const QByteArray source = firstPictureRgb({ "-rtsp_transport", "tcp", "-i",
-            QStringLiteral("rtsp://127.0.0.1:%1/colour/%2/0").arg(desk.rtspPort()).arg(QLatin1String(camera.rgb)) });
+            QStringLiteral("rtsp://127.0.0.1:%1/colour/%2/0")
+                .arg(desk.rtspPort())
+                .arg(QLatin1String(camera.rgb)) });
         ASSERT_FALSE(source.isEmpty());
         QByteArray served;
         QDeadlineTimer deadline(60000);
         while (served.isEmpty() && !deadline.hasExpired()) {
-            served = firstPictureRgb(
-                { "-f", "mpjpeg", "-i", QStringLiteral("http://127.0.0.1:%1/api/mjpeg?channel=%2").arg(port).arg(i) });
+            served = firstPictureRgb({ "-f", "mpjpeg", "-i",
+                QStringLiteral("http://127.0.0.1:%1/api/mjpeg?channel=%2").arg(port).arg(i) });
             if (served.isEmpty())
                 QThread::msleep(200);
         }
@@ -83,12 +87,15 @@ TEST(HuxHttpRoad, MjpegPicturesKeepTheCamerasColoursAndThePluginObjectTakesComma
     // The plugin's own object takes its command; a body without a field is told which one.
     const QJsonObject none { { "uri", "" }, { "port", 0 }, { "transport", 0 } };
     const QJsonObject config { { "address", "127.0.0.1" }, { "login", "" }, { "password", "" },
-        { "stream1", QJsonObject { { "uri", "/colour/ffffff/0" }, { "port", desk.rtspPort() }, { "transport", 1 } } },
+        { "stream1",
+            QJsonObject { { "uri", "/colour/ffffff/0" }, { "port", desk.rtspPort() }, { "transport", 1 } } },
         { "stream2", none }, { "stream3", none }, { "enabled", true }, { "checkVisibility", false },
         { "debugTrace", false }, { "keepAlive", 0 }, { "keepAliveCmd", 0 }, { "videoDumpFile", "" } };
-    const QByteArray added = apiCall(port, QStringLiteral("object.rtsp.camera"), QStringLiteral("RtspAddCamera"),
-        QJsonDocument(QJsonObject { { "config", config } }).toJson(QJsonDocument::Compact));
-    EXPECT_TRUE(QJsonDocument::fromJson(added).object().value("hardwareId").toString().startsWith("rtspcamera."))
+    const QByteArray added
+        = apiCall(port, QStringLiteral("object.rtsp.camera"), QStringLiteral("RtspAddCamera"),
+            QJsonDocument(QJsonObject { { "config", config } }).toJson(QJsonDocument::Compact));
+    EXPECT_TRUE(
+        QJsonDocument::fromJson(added).object().value("hardwareId").toString().startsWith("rtspcamera."))
         << added.constData();
     QJsonObject lacking = config;
     lacking.remove("address");
