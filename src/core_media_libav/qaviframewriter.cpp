@@ -366,9 +366,10 @@ QString QAviFrameWriter::nextFileName()
             .arg(m_extension);
     };
     if (m_part == 0) {
-        // Files already there stay untouched: the export takes the first base name that is free for
-        // every part it may come to, so that no later part meets a file left by another export.
-        const QStringList present = QDir(m_folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        // Entries already there stay untouched: the export takes the first base name that is free for
+        // every part it may come to, so that no later part meets a file, folder or link left there.
+        const QStringList present
+            = QDir(m_folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
         const auto taken = [&](const QString& base) {
             const QString whole = base + QLatin1Char('.') + m_extension;
             const QString partPrefix = base + QLatin1Char('_');

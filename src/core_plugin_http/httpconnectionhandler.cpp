@@ -36,20 +36,23 @@ QByteArray errorReply(int status)
                "Request header fields too large\r\n";
     case 501:
         return "HTTP/1.1 501 not implemented\r\nConnection: close\r\n\r\nNot implemented\r\n";
+    case 505:
+        return "HTTP/1.1 505 HTTP version not supported\r\nConnection: close\r\n\r\n"
+               "HTTP version not supported\r\n";
     default:
         return "HTTP/1.1 413 entity too large\r\nConnection: close\r\n\r\n413 Entity too large\r\n";
     }
 }
 
-int timeoutSetting(IfApp* app, const QString& key)
+int timeoutSetting(IfApp* app, const QString& key, int defaultValue = HttpConnectionHandler::DefaultTimeoutMs)
 {
     IfCmdLine* cmdLine = app ? app->cmdLine() : nullptr;
     if (!cmdLine)
-        return HttpConnectionHandler::DefaultTimeoutMs;
+        return defaultValue;
     bool ok = false;
-    const int value = cmdLine->value(key, HttpConnectionHandler::DefaultTimeoutMs).toInt(&ok);
+    const int value = cmdLine->value(key, defaultValue).toInt(&ok);
     // A garbage or non-positive value would make every connection time out at once.
-    return ok && value > 0 ? value : HttpConnectionHandler::DefaultTimeoutMs;
+    return ok && value > 0 ? value : defaultValue;
 }
 
 } // namespace
@@ -63,6 +66,7 @@ HttpConnectionHandler::HttpConnectionHandler(const QString& deviceId, IfApp* app
 {
     m_keepAliveTimeout = timeoutSetting(app, "httpServer.keepAliveTimeout");
     m_readRequestTimeout = timeoutSetting(app, "httpServer.readRequestTimeout");
+    m_requestHeadTimeout = timeoutSetting(app, "httpServer.requestHeadTimeout", DefaultHeadTimeoutMs);
     if (m_config.https) {
         m_sslSocket = new QSslSocket(this);
         m_tcpSocket = m_sslSocket;
@@ -114,7 +118,7 @@ void HttpConnectionHandler::handleConnection(tSocketDescriptor descriptor)
     }
     if (m_sslSocket)
         m_sslSocket->startServerEncryption();
-    m_timer.start(m_readRequestTimeout);
+    m_timer.start(qMin(m_readRequestTimeout, m_requestHeadTimeout));
     m_request.reset();
 }
 
@@ -133,6 +137,13 @@ void HttpConnectionHandler::read()
         m_request.reset(new HttpRequest(nextRequestNumber(), m_app));
         m_request->setPeer(m_tcpSocket->peerAddress(), m_tcpSocket->peerPort());
         m_request->setSecure(m_sslSocket != nullptr);
+        m_headTimed = false;
+    }
+    // A next request on a kept-alive connection has its head time from its first byte on.
+    if (!m_headTimed && m_tcpSocket->bytesAvailable() > 0) {
+        m_headTimed = true;
+        if (!m_timer.isActive() || m_timer.remainingTime() > m_requestHeadTimeout)
+            m_timer.start(m_requestHeadTimeout);
     }
     while (m_tcpSocket->bytesAvailable() > 0 && m_request->state() != HttpRequest::complete
         && m_request->state() != HttpRequest::aborted) {

@@ -37,6 +37,9 @@ class HttpConnectionHandler : public QObject
 
 public:
     static constexpr int DefaultTimeoutMs = 20000;
+    // A client must have sent a whole request head this soon after it connected (or after the first
+    // byte of a next request), so that idle connections cannot hold the listener's places.
+    static constexpr int DefaultHeadTimeoutMs = 5000;
     // How long a refused client is drained after our reply (or, with TLS, how long the close may
     // take) before the connection is dropped.
     static constexpr int LingerMs = 2000;
@@ -48,6 +51,7 @@ public:
 
     int readRequestTimeout() const { return m_readRequestTimeout; }
     int keepAliveTimeout() const { return m_keepAliveTimeout; }
+    int requestHeadTimeout() const { return m_requestHeadTimeout; }
 
     // Numbers requests for their log sources, process-wide.
     static int nextRequestNumber();
@@ -85,9 +89,12 @@ private:
     QHttpConfigData m_config;
     int m_readRequestTimeout = DefaultTimeoutMs;
     int m_keepAliveTimeout = DefaultTimeoutMs;
+    int m_requestHeadTimeout = DefaultHeadTimeoutMs;
     HttpHandlerFactory m_factory;
     // After a transport error reply nothing more is read from the client.
     bool m_closing = false;
     bool m_finished = false;
     bool m_lingering = false;
+    // The request being read has had its head time set.
+    bool m_headTimed = false;
 };

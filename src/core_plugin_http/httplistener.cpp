@@ -10,6 +10,8 @@
 #include <QtNetwork/QSslSocket>
 #include <QtNetwork/QTcpSocket>
 
+#include <sys/socket.h>
+
 namespace {
 
 QString cmdLineText(IfApp* app, const QString& key, const QString& defaultValue)
@@ -31,6 +33,12 @@ HttpListener::HttpListener(const QString& deviceId, QObject* parent, const QHttp
     , m_maxConnections(maxConnections)
 {
     qRegisterMetaType<tSocketDescriptor>("tSocketDescriptor");
+    bool perPeerOk = false;
+    const int perPeer
+        = cmdLineText(m_app, "httpServer.maxConnectionsPerPeer", QString::number(MaxConnectionsPerPeer))
+              .toInt(&perPeerOk);
+    if (perPeerOk && perPeer > 0)
+        m_maxPerPeer = perPeer;
     if (m_config.https) {
         // Without its key and certificate the port stays closed: never plain HTTP where HTTPS was asked.
         QString error;
@@ -64,6 +72,8 @@ HttpListener::~HttpListener()
         handler->deleteLater();
     }
     m_handlers.clear();
+    m_peers.clear();
+    m_perPeer.clear();
     log("Closed");
 }
 
@@ -120,26 +130,42 @@ bool HttpListener::loadTlsIdentity(QString* error)
     return true;
 }
 
+void HttpListener::refuse(qintptr descriptor)
+{
+    QTcpSocket* socket = new QTcpSocket(this);
+    if (!socket->setSocketDescriptor(descriptor, QAbstractSocket::ConnectedState, QIODevice::ReadWrite)) {
+        delete socket;
+        return;
+    }
+    connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
+    socket->write("HTTP/1.1 503 too many connections\r\nConnection: close\r\n\r\nToo many connections\r\n");
+    socket->disconnectFromHost();
+    m_state.setState2(QString("%1 connected clients.").arg(m_handlers.size()));
+}
+
 void HttpListener::incomingConnection(qintptr descriptor)
 {
     log("New connection");
     if (m_handlers.size() >= m_maxConnections) {
         log("Too many incoming connections");
-        QTcpSocket* socket = new QTcpSocket(this);
-        if (!socket->setSocketDescriptor(descriptor, QAbstractSocket::ConnectedState, QIODevice::ReadWrite)) {
-            delete socket;
-            return;
-        }
-        connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
-        socket->write(
-            "HTTP/1.1 503 too many connections\r\nConnection: close\r\n\r\nToo many connections\r\n");
-        socket->disconnectFromHost();
-        m_state.setState2(QString("%1 connected clients.").arg(m_handlers.size()));
+        refuse(descriptor);
+        return;
+    }
+    sockaddr_storage address {};
+    socklen_t length = sizeof address;
+    QHostAddress peer;
+    if (::getpeername(int(descriptor), reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        peer.setAddress(reinterpret_cast<const sockaddr*>(&address));
+    if (m_perPeer.value(peer) >= m_maxPerPeer) {
+        log(QString("Too many incoming connections from %1").arg(peer.toString()));
+        refuse(descriptor);
         return;
     }
     HttpConnectionHandler* handler
         = new HttpConnectionHandler(m_deviceId, m_app, m_config, m_factory, m_tls.get());
     m_handlers.append(handler);
+    m_peers.insert(handler, peer);
+    ++m_perPeer[peer];
     connect(handler, &HttpConnectionHandler::connectionFinished, this, &HttpListener::connectionFinished);
     connect(this, &HttpListener::handleConnection, handler, &HttpConnectionHandler::handleConnection);
     emit handleConnection(tSocketDescriptor(descriptor));
@@ -149,8 +175,12 @@ void HttpListener::incomingConnection(qintptr descriptor)
 
 void HttpListener::connectionFinished(HttpConnectionHandler* handler)
 {
-    if (m_handlers.removeOne(handler))
-        handler->deleteLater();
+    if (!m_handlers.removeOne(handler))
+        return;
+    const QHostAddress peer = m_peers.take(handler);
+    if (--m_perPeer[peer] <= 0)
+        m_perPeer.remove(peer);
+    handler->deleteLater();
 }
 
 void HttpListener::log(const QString& text, const QString& source) const

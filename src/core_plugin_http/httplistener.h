@@ -4,7 +4,9 @@
 #include "httpconnectionhandler.h"
 #include "httphandler.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QList>
+#include <QtNetwork/QHostAddress>
 #include <QtNetwork/QTcpServer>
 
 #include <memory>
@@ -20,6 +22,9 @@ class HttpListener : public QTcpServer
 
 public:
     static constexpr int MaxConnections = 1000;
+    // One peer address holds at most this many of the places ("httpServer.maxConnectionsPerPeer"),
+    // so that a single client cannot lock the others out.
+    static constexpr int MaxConnectionsPerPeer = 100;
 
     // Starts listening at once; the outcome shows in the state record and in isListening().
     HttpListener(const QString& deviceId, QObject* parent, const QHttpConfigData& config,
@@ -27,6 +32,7 @@ public:
     ~HttpListener() override;
 
     int connectionCount() const { return m_handlers.size(); }
+    int maxConnectionsPerPeer() const { return m_maxPerPeer; }
 
 signals:
     void handleConnection(tSocketDescriptor descriptor);
@@ -41,12 +47,17 @@ private:
     bool loadTlsIdentity(QString* error);
     void fail(const QString& state1, const QString& state2);
     void log(const QString& text, const QString& source = "Http server") const;
+    void refuse(qintptr descriptor);
 
     QString m_deviceId;
     QHttpServerState& m_state;
     QHttpConfigData m_config;
     IfApp* m_app;
     QList<HttpConnectionHandler*> m_handlers;
+    // The peer address of every open handler, and how many handlers each address holds.
+    QHash<HttpConnectionHandler*, QHostAddress> m_peers;
+    QHash<QHostAddress, int> m_perPeer;
+    int m_maxPerPeer = MaxConnectionsPerPeer;
     HttpHandlerFactory m_factory;
     int m_maxConnections;
     // Only made for HTTPS: the TLS classes set up the TLS library for the thread.

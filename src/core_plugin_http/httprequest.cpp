@@ -42,6 +42,13 @@ bool isDigits(const QByteArray& text)
     return true;
 }
 
+// "HTTP/" followed by one digit, a dot and one digit.
+bool isVersion(const QByteArray& text)
+{
+    return text.size() == 8 && text.startsWith("HTTP/") && std::isdigit(uchar(text.at(5)))
+        && text.at(6) == '.' && std::isdigit(uchar(text.at(7)));
+}
+
 } // namespace
 
 HttpRequest::HttpRequest(int number, IfApp* app)
@@ -70,6 +77,8 @@ QByteArray HttpRequest::errorReason() const
         return "Request Header Fields Too Large";
     case 501:
         return "Not Implemented";
+    case 505:
+        return "HTTP Version Not Supported";
     default:
         return QByteArray();
     }
@@ -136,10 +145,13 @@ void HttpRequest::readRequestLine(QIODevice* socket)
         return;
     log(QString::fromLatin1(line));
     const QList<QByteArray> parts = line.split(' ');
-    if (parts.size() != 3 || !parts.at(2).contains("HTTP")) {
+    if (parts.size() != 3 || !isVersion(parts.at(2))) {
         abort(400, "HttpRequest: received broken HTTP request, invalid first line");
-        // The connection answers a malformed first line like a request that is too large.
-        m_errorStatus = 413;
+        return;
+    }
+    // Only HTTP/1.x is spoken here; another major version would read our answers wrongly.
+    if (parts.at(2).at(5) != '1') {
+        abort(505, "HttpRequest: unsupported HTTP version");
         return;
     }
     m_method = parts.at(0);

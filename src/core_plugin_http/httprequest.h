@@ -47,7 +47,7 @@ public:
     // bytes of a next request stay in the device. A call in the state `complete` is a failed check.
     void consume(QIODevice* socket);
     State state() const { return m_status; }
-    // Once aborted: the status to answer with (400, 411, 413, 431 or 501) and its reason text.
+    // Once aborted: the status to answer with (400, 411, 413, 431, 501 or 505) and its reason text.
     int errorStatus() const { return m_errorStatus; }
     QByteArray errorReason() const;
 

@@ -250,9 +250,17 @@ bool HttpRequestHandlerBase::findRequestObject(const HttpRequest& request, QIfPt
     if (!proxy)
         return false;
     proxy->reset();
-    const QString name = requestObjectName(request);
-    if (name.isEmpty() || !m_app || !m_app->objects() || !m_app->objects()->contains(name))
+    QString name = requestObjectName(request);
+    if (name.isEmpty() || !m_app || !m_app->objects())
         return false;
+    if (!m_app->objects()->contains(name)) {
+        // The device plugins answer on objects of this engine named without a device ("object.rtsp.camera").
+        const QString plain = QString::fromUtf8(request.getParameter("object"));
+        if (request.hasParameter("number") || requestDevice(request) != m_deviceId
+            || !m_app->objects()->contains(plain))
+            return false;
+        name = plain;
+    }
     IfObjectProxy* found = nullptr;
     if (!m_app->objects()->object(name, &found) || !found)
         return false;

@@ -40,6 +40,8 @@ public:
     QString requestDevice(const HttpRequest& request) const;
     // Empty when the parameters address nothing.
     QString requestObjectName(const HttpRequest& request) const;
+    // Also an object of this engine registered under the bare "object" name, when the request names
+    // this device (or none) and no channel number.
     bool findRequestObject(const HttpRequest& request, QIfPtr<IfObjectProxy>* proxy) const;
     // Empty when the user (when given) may not use the channel.
     QString requestChannelName(const HttpRequest& request, IfUnknownObject* user) const;

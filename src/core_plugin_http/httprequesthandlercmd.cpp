@@ -87,19 +87,54 @@ bool HttpRequestHandlerCmd::attachOrigin(
     return qStampFromPeer(message, peer, request.peerAddress().toString());
 }
 
+namespace {
+
+QString fieldProblem(const QJsonObject& expected, const QJsonObject& given, const QString& prefix)
+{
+    for (auto it = expected.constBegin(); it != expected.constEnd(); ++it) {
+        const QString path = prefix.isEmpty() ? it.key() : prefix + QLatin1Char('.') + it.key();
+        const auto found = given.constFind(it.key());
+        if (found == given.constEnd())
+            return QStringLiteral("Missing field \"%1\"").arg(path);
+        if (found.value().type() != it.value().type())
+            return QStringLiteral("Wrong type of field \"%1\"").arg(path);
+        if (it.value().isObject()) {
+            const QString inner = fieldProblem(it.value().toObject(), found.value().toObject(), path);
+            if (!inner.isEmpty())
+                return inner;
+        }
+    }
+    return QString();
+}
+
+} // namespace
+
+QString HttpRequestHandlerCmd::jsonFieldProblem(const QJsonObject& expected, const QJsonObject& given)
+{
+    return fieldProblem(expected, given, QString());
+}
+
 template <class M, class FromJson, class FromXml>
 bool HttpRequestHandlerCmd::readBody(
-    const HttpRequest& request, M* message, FromJson fromJson, FromXml fromXml)
+    const HttpRequest& request, M* message, const QJsonValue& expected, FromJson fromJson, FromXml fromXml)
 {
     const QByteArray body = request.getBody();
+    bool jsonObject = false;
+    QJsonObject given;
     if (m_jsonMode && !hasDuplicateJsonKeys(body)) {
         const QJsonDocument document = QJsonDocument::fromJson(body);
-        if (document.isObject() && fromJson(message, QJsonValue(document.object())))
+        jsonObject = document.isObject();
+        given = document.object();
+        if (jsonObject && fromJson(message, QJsonValue(given)))
             return true;
     }
     QXmlStreamReader stream(body);
     QXmlIoReader reader(&stream, m_app->frameAllocator());
-    return fromXml(message, reader);
+    if (fromXml(message, reader))
+        return true;
+    if (jsonObject)
+        m_bodyProblem = jsonFieldProblem(expected.toObject(), given);
+    return false;
 }
 
 bool HttpRequestHandlerCmd::createCommand(const HttpRequest& request, QIfPtr<IfCmd>* command)
@@ -112,7 +147,8 @@ bool HttpRequestHandlerCmd::createCommand(const HttpRequest& request, QIfPtr<IfC
         return false;
     const QIfPtr<IfCmd> held = QIfPtr<IfCmd>::adopt(created);
     const bool ok = readBody(
-        request, held.get(), [](IfCmd* c, const QJsonValue& v) { return c->requestFromJson(v); },
+        request, held.get(), held->requestToJson(),
+        [](IfCmd* c, const QJsonValue& v) { return c->requestFromJson(v); },
         [](IfCmd* c, QXmlIoReader& r) { return c->readRequestXml(r); });
     if (ok)
         *command = held;
@@ -129,7 +165,8 @@ bool HttpRequestHandlerCmd::createMessage(const HttpRequest& request, QIfPtr<IfM
         return false;
     const QIfPtr<IfMsg> held = QIfPtr<IfMsg>::adopt(created);
     const bool ok = readBody(
-        request, held.get(), [](IfMsg* m, const QJsonValue& v) { return m->dataFromJson(v); },
+        request, held.get(), held->dataToJson(),
+        [](IfMsg* m, const QJsonValue& v) { return m->dataFromJson(v); },
         [](IfMsg* m, QXmlIoReader& r) { return m->readDataXml(r); });
     if (ok)
         *message = held;
@@ -187,6 +224,13 @@ void HttpRequestHandlerCmd::executeRequest(
         answer(200, "OK");
         return;
     }
+    if (!m_bodyProblem.isEmpty() && m_response && !m_response->hasSentHeaders()) {
+        logWarning(
+            QStringLiteral("%1 refused: %2").arg(QString::fromLatin1(apiName(*request)), m_bodyProblem));
+        m_response->setStatus(400, "Bad request");
+        m_response->setHeader("Content-Type", "text/plain; charset=utf-8");
+        m_response->write(m_bodyProblem.toUtf8() + "\r\n", true);
+    }
     answer(400, "Bad request");
 }
 
@@ -212,6 +256,8 @@ void HttpRequestHandlerCmd::onCommandFinished()
         if (code == 200) {
             QByteArray body;
             if (m_jsonMode) {
+                // The body is JSON, and its type says so.
+                m_response->setHeader("Content-Type", "application/json");
                 const QJsonValue value = m_command->responseToJson();
                 Q_ASSERTL(value.isObject());
                 body = QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);

@@ -3,18 +3,25 @@
 #include "httprequesthandlerbase.h"
 #include "ifmsg.h"
 
+#include <QtCore/QJsonObject>
 #include <QtCore/QTimer>
 
 // POST /api/<name>: creates the command or notification registered under the name, reads the body
 // as JSON (when "Accept" asks for it) or XML, hands it to the addressed object and answers a command
 // with its response once it completes. A command that does not complete within the time limit
-// ("httpServer.commandTimeout", default 60000 ms) ends with status 6.
+// ("httpServer.commandTimeout", default 60000 ms) ends with status 6. A JSON answer is sent as
+// "application/json"; a JSON body that lacks a field of the message, or gives it in another JSON
+// type, is answered 400 with a line naming that field, which also goes to the log.
 class HttpRequestHandlerCmd : public HttpRequestHandlerBase
 {
     Q_OBJECT
 
 public:
     static constexpr int DefaultCommandTimeoutMsec = 60000;
+
+    // The first field (dotted path for nested records) of expected, a message's JSON form, that
+    // given lacks or holds as another JSON type, as a line for the client; empty when none.
+    static QString jsonFieldProblem(const QJsonObject& expected, const QJsonObject& given);
 
     using HttpRequestHandlerBase::HttpRequestHandlerBase;
     ~HttpRequestHandlerCmd() override;
@@ -28,9 +35,11 @@ private:
     void executeRequest(HttpRequest* request, HttpResponse* response, IfUnknownObject* user);
     bool createCommand(const HttpRequest& request, QIfPtr<IfCmd>* command);
     bool createMessage(const HttpRequest& request, QIfPtr<IfMsg>* message);
-    // The body through the JSON reader (JSON mode only) and else the XML reader of the message.
+    // The body through the JSON reader (JSON mode only) and else the XML reader of the message;
+    // expected is the message's JSON form before reading, to name what a refused JSON body lacks.
     template <class M, class FromJson, class FromXml>
-    bool readBody(const HttpRequest& request, M* message, FromJson fromJson, FromXml fromXml);
+    bool readBody(const HttpRequest& request, M* message, const QJsonValue& expected, FromJson fromJson,
+        FromXml fromXml);
     bool attachOrigin(IfMsgBase* message, const HttpRequest& request, IfUnknownObject* user);
     void onCommandFinished();
     void onTimeout();
@@ -38,5 +47,7 @@ private:
     QIfPtr<IfCmd> m_command;
     QIfPtr<IfMsg> m_message;
     bool m_jsonMode = false;
+    // Why the JSON body was refused, when a field can be named.
+    QString m_bodyProblem;
     QTimer m_timer;
 };

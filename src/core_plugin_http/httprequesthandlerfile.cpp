@@ -97,10 +97,16 @@ void HttpRequestHandlerFile::serveFile(HttpRequest* request, HttpResponse* respo
         answer(403, "Forbidden");
         return;
     }
-    const QFileInfo info(full);
+    QFileInfo info(full);
     if (!info.exists()) {
         answer(404, "Not found");
         return;
+    }
+    // A folder is served by its index page, as the root is.
+    if (info.isDir()) {
+        const QFileInfo index(full + QStringLiteral("/index.htm"));
+        if (index.exists())
+            info = index;
     }
     // A symbolic link may point anywhere: the target must lie inside the root as well.
     const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
@@ -111,7 +117,8 @@ void HttpRequestHandlerFile::serveFile(HttpRequest* request, HttpResponse* respo
     }
     const QString name = info.fileName();
     const int dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString suffix = dot < 0 ? QString() : name.mid(dot + 1);
+    // "PIC.JPG" is the same kind of file as "pic.jpg".
+    const QString suffix = dot < 0 ? QString() : name.mid(dot + 1).toLower();
     if (info.isDir() || !m_types.contains(suffix)) {
         answer(406, "Not acceptable");
         return;

@@ -5,6 +5,7 @@
 #include "httpresponse.h"
 #include "ifapp.h"
 #include "ifframe.h"
+#include "ifframeallocator.h"
 #include "ifmediacodecfactory.h"
 #include "ifmediaobject.h"
 #include "ifvideochannelservice.h"
@@ -12,8 +13,70 @@
 #include "qcorecallbackqueued.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include <array>
 
 static constexpr int CallbackMaxDelayMsec = 100;
+
+namespace {
+
+// Decoded pictures carry video-range samples (luma 16..235, chroma 16..240); a JPEG file's samples
+// are full range (JFIF), so they are stretched before encoding or every picture comes out washed out.
+struct RangeTables
+{
+    std::array<unsigned char, 256> luma;
+    std::array<unsigned char, 256> chroma;
+    RangeTables()
+    {
+        for (int v = 0; v < 256; ++v) {
+            luma[size_t(v)] = uchar(qBound(0, int(std::lround((v - 16) * 255.0 / 219.0)), 255));
+            chroma[size_t(v)] = uchar(qBound(0, int(std::lround((v - 128) * 255.0 / 224.0 + 128.0)), 255));
+        }
+    }
+};
+
+// A full-range copy of a 4:2:0 picture; null when the picture's planes do not fit its buffer.
+QIfPtr<IfFrame> fullRangeCopy(IfFrame* picture, IfFrameAllocator* allocator)
+{
+    static const RangeTables tables;
+    IfFrameMeta* meta = picture ? picture->meta() : nullptr;
+    IfFrameRaw* raw = picture ? picture->raw() : nullptr;
+    if (!meta || !raw || !picture->data() || !allocator)
+        return QIfPtr<IfFrame>();
+    const int cx = meta->cx();
+    const int cy = meta->cy();
+    IfFrame* made = nullptr;
+    if (cx <= 0 || cy <= 0 || !allocator->allocateVideo(&made, cx, cy, 0) || !made)
+        return QIfPtr<IfFrame>::adopt(made);
+    const QIfPtr<IfFrame> out = QIfPtr<IfFrame>::adopt(made);
+    IfFrameRaw* outRaw = out->raw();
+    if (!outRaw || !out->meta())
+        return QIfPtr<IfFrame>();
+    for (int plane = 0; plane < 3; ++plane) {
+        const qint64 w = plane ? (cx + 1) / 2 : cx;
+        const qint64 h = plane ? (cy + 1) / 2 : cy;
+        const qint64 inStride = raw->stride(plane);
+        const qint64 inOffset = raw->offset(plane);
+        const qint64 outStride = outRaw->stride(plane);
+        const qint64 outOffset = outRaw->offset(plane);
+        if (inStride < w || inOffset < 0 || inOffset + (h - 1) * inStride + w > picture->size()
+            || outStride < w || outOffset < 0 || outOffset + (h - 1) * outStride + w > out->size())
+            return QIfPtr<IfFrame>();
+        const std::array<unsigned char, 256>& table = plane ? tables.chroma : tables.luma;
+        for (qint64 y = 0; y < h; ++y) {
+            const unsigned char* from = picture->data() + inOffset + y * inStride;
+            unsigned char* to = out->data() + outOffset + y * outStride;
+            for (qint64 x = 0; x < w; ++x)
+                to[x] = table[from[x]];
+        }
+    }
+    // The copy keeps the picture's time and attributes; the plane table is its own buffer's.
+    out->meta()->copy(meta);
+    return out;
+}
+
+} // namespace
 
 HttpRequestHandlerVideoMjpeg::~HttpRequestHandlerVideoMjpeg()
 {
@@ -104,8 +167,11 @@ void HttpRequestHandlerVideoMjpeg::onRawFrame(IfFrame* frame, int)
     }
     if (!picture)
         return;
+    const QIfPtr<IfFrame> full = fullRangeCopy(picture.get(), m_app->frameAllocator());
+    if (!full)
+        return;
     IfFrame* encoded = nullptr;
-    const bool ok = m_encoder->process(picture.get(), &encoded);
+    const bool ok = m_encoder->process(full.get(), &encoded);
     const QIfPtr<IfFrame> jpeg = QIfPtr<IfFrame>::adopt(encoded);
     if (ok && jpeg)
         writeJpegPart(jpeg.get());

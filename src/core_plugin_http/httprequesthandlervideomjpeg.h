@@ -8,9 +8,9 @@ class IfFrame;
 class IfMediaObject;
 class IfVideoStream;
 
-// /api/mjpeg: the decoded pictures of one stream, scaled to the wanted size when needed and encoded
-// as JPEG, as a never-ending multipart response that browsers and ffmpeg read. Pictures that find
-// the socket congested are dropped.
+// /api/mjpeg: the decoded pictures of one stream, scaled to the wanted size when needed, stretched
+// from video range to the JPEG's full range and encoded as JPEG, as a never-ending multipart
+// response that browsers and ffmpeg read. Pictures that find the socket congested are dropped.
 class HttpRequestHandlerVideoMjpeg : public HttpRequestHandlerBase
 {
     Q_OBJECT

@@ -98,5 +98,9 @@ void QTronvelLog::warning(const QString& text) const
 
 QString QTronvelLog::sqlError(const QString& statement, const QString& driverText)
 {
-    return QStringLiteral("SQL ERROR\r\n") + statement + QStringLiteral("\r\n") + driverText;
+    // A statement of many operations may be long; its start tells what failed.
+    const QString shown = statement.size() > MaxLoggedStatement
+        ? statement.left(MaxLoggedStatement) + QStringLiteral("...")
+        : statement;
+    return QStringLiteral("SQL ERROR\r\n") + shown + QStringLiteral("\r\n") + driverText;
 }

@@ -66,6 +66,9 @@ public:
     QTronvelLog(IfAppLog* log, const QString& databaseName) : m_log(log), m_databaseName(databaseName) { }
     void info(const QString& text) const;
     void warning(const QString& text) const;
+    // Characters of a statement that go to the log; a longer one is cut there and ends in "...".
+    static constexpr int MaxLoggedStatement = 4096;
+
     // "SQL ERROR\r\n", the statement, CR LF, the driver's error text.
     static QString sqlError(const QString& statement, const QString& driverText);
 

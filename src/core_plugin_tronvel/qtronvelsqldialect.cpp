@@ -59,6 +59,16 @@ bool QTronvelSqlDialect::isColumnName(const QString& name)
     return true;
 }
 
+bool QTronvelSqlDialect::isPlainText(const QString& text)
+{
+    for (QChar c : text) {
+        const ushort u = c.unicode();
+        if (u < 0x20 || u == 0x7f)
+            return false;
+    }
+    return true;
+}
+
 bool QTronvelSqlDialect::isOperator(const QString& op)
 {
     return op == QLatin1String("<") || op == QLatin1String("=") || op == QLatin1String(">");
@@ -70,7 +80,7 @@ bool QTronvelSqlDialect::searchStatement(const QTronvelBrowseDatabaseReq& reques
         if (!isColumnName(filter.name) || !isOperator(filter.op))
             return false;
     for (const QTronvelTextFilter& filter : request.values)
-        if (!isColumnName(filter.name))
+        if (!isColumnName(filter.name) || !isPlainText(filter.value))
             return false;
     if (!out)
         return true;
@@ -78,8 +88,11 @@ bool QTronvelSqlDialect::searchStatement(const QTronvelBrowseDatabaseReq& reques
     Statement s;
     s.text = m_kind == TSql ? QStringLiteral("SELECT TOP %1 * FROM pelk_monitoring_log").arg(RowLimit)
                             : QStringLiteral("SELECT * FROM pelk_monitoring_log");
-    // Database times are local times of this computer.
-    s.text += QStringLiteral(" WHERE pml_dt >= ? AND pml_dt < ?");
+    // Database times are local times of this computer. SQLite keeps them as text, where "10:00:02"
+    // sorts before "10:00:02.000": there the times are compared as day numbers.
+    s.text += m_kind == TSql
+        ? QStringLiteral(" WHERE pml_dt >= ? AND pml_dt < ?")
+        : QStringLiteral(" WHERE julianday(pml_dt) >= julianday(?) AND julianday(pml_dt) < julianday(?)");
     s.values << QDateTime::fromMSecsSinceEpoch(request.time1) << QDateTime::fromMSecsSinceEpoch(request.time2);
     for (const QTronvelFilter& filter : request.decimals) {
         s.text += QStringLiteral(" AND %1 %2 ?").arg(filter.name, filter.op);

@@ -40,12 +40,15 @@ public:
         QString text;
         QVariantList values; // in the order of the "?" in text
     };
-    // False (and out untouched) for a request whose filter names or operators are not allowed.
+    // False (and out untouched) for a request whose filter names, operators or text values are not
+    // allowed.
     bool searchStatement(const QTronvelBrowseDatabaseReq& request, Statement* out) const;
 
     // A filter name is a column name: ASCII letters, digits and underscores, not empty.
     static bool isColumnName(const QString& name);
     static bool isOperator(const QString& op);
+    // A text filter's value holds no control character: a NUL would end the LIKE pattern early.
+    static bool isPlainText(const QString& text);
 
 private:
     Kind m_kind;

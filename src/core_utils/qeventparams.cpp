@@ -7,11 +7,9 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QRegularExpression>
-#include <QtCore/QSet>
 
 namespace {
-// A chain of values that each repeat the next placeholder many times would multiply the text; past
-// this size a placeholder is dropped instead of being replaced.
+// Past this size a value is dropped instead of being inserted.
 constexpr int maxSubstitutedLength = 1 << 20;
 
 const char* const translationContext = "QEventParams";
@@ -108,32 +106,24 @@ QString substituteEventParameters(const QString& text, const QEventParameters& p
 {
     static const QRegularExpression placeholder(
         QStringLiteral("%(\\w+)%"), QRegularExpression::UseUnicodePropertiesOption);
-    QString result = text;
-    QSet<QString> replaced;
+    // One pass over the template: a value is inserted as it stands and never searched again, so an
+    // event named "50% %Time%" keeps its name.
+    QString result;
     int from = 0;
-    for (;;) {
-        const QRegularExpressionMatch match = placeholder.match(result, from);
-        if (!match.hasMatch())
-            break;
-        const QString name = match.captured(1);
-        if (replaced.contains(name)) {
-            // Brought back by a value: it stays as text, and the search goes on behind its "%".
-            from = match.capturedStart() + 1;
+    QRegularExpressionMatchIterator matches = placeholder.globalMatch(text);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        result += text.midRef(from, match.capturedStart() - from);
+        from = match.capturedEnd();
+        const QVariant value = parameters.value(match.captured(1));
+        // Without a valid value the placeholder goes.
+        if (!value.isValid())
             continue;
-        }
-        const QString key = QLatin1Char('%') + name + QLatin1Char('%');
-        const QVariant value = parameters.value(name);
-        QString replacement;
-        if (value.isValid()) {
-            replacement = value.toString();
-            const qint64 grown = qint64(result.count(key)) * (replacement.size() - key.size());
-            if (result.size() + grown > maxSubstitutedLength)
-                replacement.clear();
-            replaced.insert(name);
-        }
-        // Without a valid value the placeholder goes; the text shrinks, so this cannot repeat forever.
-        result.replace(key, replacement);
-        from = 0;
+        const QString replacement = value.toString();
+        // Values are bounded by the texts they come from; the whole stays bounded too.
+        if (result.size() + replacement.size() <= maxSubstitutedLength)
+            result += replacement;
     }
+    result += text.midRef(from);
     return result;
 }

@@ -30,8 +30,7 @@ QEventParameterTexts actionParameterDescriptions();
 QEventParameters actionParameters(const IfSchedulerEvent* event, const QDateTime& now);
 QEventParameters actionParameters(const IfSchedulerEvent* event);
 
-// Replaces %Name% placeholders by their values, searching again from the start after every change,
-// so that text produced by one value takes part in the next search. A name is replaced in one call
-// only once: where a value brings back a placeholder already replaced, that placeholder stays as
-// text, so substitution always ends. A placeholder whose name has no valid value is removed.
+// Replaces the %Name% placeholders of text by their values in one pass from the start: inserted
+// values are never searched again, so a value that holds "%" or a placeholder (an event's name, a
+// camera's name) appears as it stands. A placeholder whose name has no valid value is removed.
 QString substituteEventParameters(const QString& text, const QEventParameters& parameters);

@@ -39,7 +39,7 @@ public:
 class IfNetworkManager : public IfUnknownInterface
 {
 public:
-    Q_INTERFACE_ID("{8B2D4F61-3A7C-4E95-A1D8-5C6E9F0B2743}")
+    Q_INTERFACE_ID("{BDF5DD27-840D-423E-8CB4-91EB29108340}")
 
     virtual void addPlugin(IfNetworkPlugin* plugin) = 0;
     virtual void removePlugin(IfNetworkPlugin* plugin) = 0;

@@ -341,11 +341,22 @@ TEST_F(AviFrameWriterTest, LongExportsAreSplitIntoParts)
             { "long (1)_01.mp4", "long (1)_02.mp4", "long (1)_03.mp4" } },
         { "a stale hundredth part", total * 3 / 10, { "long_100.mp4", "long (1).mp4", "long_2.mp4" },
             { "long (2)_01.mp4", "long (2)_02.mp4", "long (2)_03.mp4" } },
+        // Entries ending in "/" are folders: a folder takes a part's name as a file does.
+        { "a folder named like the second part", total * 3 / 10, { "long_02.mp4/" },
+            { "long (1)_01.mp4", "long (1)_02.mp4", "long (1)_03.mp4" } },
+        { "a folder named like the whole export", QAviFrameWriter::DefaultPartLimit, { "long.mp4/" },
+            { "long (1).mp4" } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
+        QStringList staleFiles;
         for (const QString& name : c.existing) {
+            if (name.endsWith('/')) {
+                ASSERT_TRUE(QDir(dir.path()).mkdir(name.chopped(1)));
+                continue;
+            }
+            staleFiles << name;
             QFile stale(dir.filePath(name));
             ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
             stale.write("stale");
@@ -355,12 +366,13 @@ TEST_F(AviFrameWriterTest, LongExportsAreSplitIntoParts)
         ASSERT_TRUE(writer.open(dir.path(), "long.mp4"));
         const QList<int> results = feed(writer, &m_codecs.allocator, input, steps(0, 40, 30));
         EXPECT_TRUE(writer.close());
-        QStringList expected = c.files + c.existing;
+        QStringList expected = c.files + staleFiles;
         expected.sort();
         EXPECT_EQ(names(dir.path()), expected);
         for (const QString& name : c.existing)
-            EXPECT_FALSE(m_log.contains(dir.filePath(name) + " exists already"));
-        for (const QString& name : c.existing) {
+            EXPECT_FALSE(m_log.contains(
+                dir.filePath(name.endsWith('/') ? name.chopped(1) : name) + " exists already"));
+        for (const QString& name : staleFiles) {
             QFile stale(dir.filePath(name));
             ASSERT_TRUE(stale.open(QIODevice::ReadOnly));
             EXPECT_EQ(stale.readAll(), QByteArray("stale")) << name.toStdString();

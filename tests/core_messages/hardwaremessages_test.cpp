@@ -256,6 +256,9 @@ TEST(HardwareRecords, BinaryReadsStopAtFieldBoundariesOnly)
         { "three bytes of channel", twoStrings + QByteArray(3, '\2'), false, -1 },
         { "whole", twoStrings + Bytes().i32(5).b, true, 5 },
         { "inside a string", Bytes().str("x.1").b.left(6), false, -1 },
+        // A string cut right after its count ends inside that field.
+        { "the second string's count only", Bytes().str("x.1").i32(5).b, false, -1 },
+        { "an empty second string's count", Bytes().str("x.1").i32(0).b, true, -1 },
     };
     Registry registry(registerHardwareManagerMessages);
     for (const Case& c : cases) {
@@ -264,6 +267,25 @@ TEST(HardwareRecords, BinaryReadsStopAtFieldBoundariesOnly)
         QBinIoReader r(c.bytes);
         EXPECT_EQ(list->readRequest(r), c.ok);
         EXPECT_EQ(list->req().channel, c.channel);
+    }
+    // A notification body cut after a string's count is refused; one cut where a field begins is not.
+    const struct
+    {
+        const char* label;
+        QByteArray bytes;
+        bool ok;
+    } notifications[] = {
+        { "operation cut after its count", QByteArray::fromHex("020000006100620001000000"), false },
+        { "a count past the end", QByteArray::fromHex("05000000"), false },
+        { "the operation left out", QByteArray::fromHex("0200000061006200"), true },
+        { "whole", QByteArray::fromHex("0200000061006200010000007800"), true },
+    };
+    for (const auto& c : notifications) {
+        SCOPED_TRACE(c.label);
+        QAssertCapture capture;
+        auto notify = registry.byId<IfHardwareListNotify>();
+        QBinIoReader r(c.bytes);
+        EXPECT_EQ(notify->readData(r), c.ok);
     }
     // A list count of -1 reads as an empty list and the next field follows.
     QHardwareDiscoveryDataRes res;

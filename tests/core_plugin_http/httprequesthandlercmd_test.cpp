@@ -66,32 +66,35 @@ const QByteArray pingXml = "<TestPingReq><value>21</value><text>x</text></TestPi
 TEST_F(HttpCommands, ACommandIsAnsweredWithItsResponseInTheAskedForm)
 {
     startServer();
+    const QByteArray json = "application/json";
+    const QByteArray xml = "application/xml; charset=utf-8";
     const struct
     {
         QByteArray body;
         QByteArray accept;
         int status;
         QByteArray answer;
+        QByteArray type;
     } cases[] = {
-        { pingJson, "application/json", 200, R"({"echoed":42})" },
-        { pingJson, "text/html, application/json;q=0.9", 200, R"({"echoed":42})" },
+        { pingJson, "application/json", 200, R"({"echoed":42})", json },
+        { pingJson, "text/html, application/json;q=0.9", 200, R"({"echoed":42})", json },
         // JSON mode still takes XML bodies.
-        { pingXml, "application/json", 200, R"({"echoed":42})" },
-        { pingXml, QByteArray(), 200, "<TestPingRes><echoed>42</echoed></TestPingRes>" },
+        { pingXml, "application/json", 200, R"({"echoed":42})", json },
+        { pingXml, QByteArray(), 200, "<TestPingRes><echoed>42</echoed></TestPingRes>", xml },
         // Without "application/json" (compared case-sensitively) a JSON body is not read.
-        { pingJson, QByteArray(), 400, QByteArray() },
-        { pingJson, "Application/JSON", 400, QByteArray() },
-        { "<nonsense/>", "application/json", 400, QByteArray() },
+        { pingJson, QByteArray(), 400, QByteArray(), xml },
+        { pingJson, "Application/JSON", 400, QByteArray(), xml },
+        { "<nonsense/>", "application/json", 400, QByteArray(), xml },
         // Repeated keys never reach Qt's JSON parser.
-        { R"({"value":21,"value":22,"text":"x"})", "application/json", 400, QByteArray() },
+        { R"({"value":21,"value":22,"text":"x"})", "application/json", 400, QByteArray(), xml },
     };
     for (const auto& c : cases) {
         const HttpReply reply = post(QStringLiteral("/api/TestPing?object=object.test"), c.body, c.accept);
         ASSERT_TRUE(reply.ran);
         EXPECT_EQ(reply.status, c.status) << c.body.constData() << " / " << c.accept.constData();
         EXPECT_EQ(reply.body, c.answer) << c.body.constData();
-        // Callers rely on the XML type, also for JSON bodies.
-        EXPECT_EQ(reply.header("Content-Type"), QByteArray("application/xml; charset=utf-8"));
+        // The type names what the body is.
+        EXPECT_EQ(reply.header("Content-Type"), c.type) << c.body.constData();
         EXPECT_EQ(
             reply.header("Cache-Control"), QByteArray("no-cache, no-store, max-age=0, must-revalidate"));
         EXPECT_EQ(reply.header("Pragma"), QByteArray("no-cache"));
@@ -122,6 +125,78 @@ TEST_F(HttpCommands, UnknownNamesAndObjectsAreRefused)
         EXPECT_TRUE(reply.body.isEmpty()) << c.target;
     }
     EXPECT_TRUE(service->senders.isEmpty());
+}
+
+TEST_F(HttpCommands, AJsonBodyThatLacksAFieldIsRefusedNamingIt)
+{
+    startServer();
+    const struct
+    {
+        const char* target;
+        QByteArray body;
+        QByteArray line;
+    } cases[] = {
+        { "/api/TestPing?object=object.test", R"({"value":21})", "Missing field \"text\"" },
+        { "/api/TestPing?object=object.test", R"({"text":"x"})", "Missing field \"value\"" },
+        { "/api/TestPing?object=object.test", R"({"value":"21","text":"x"})",
+            "Wrong type of field \"value\"" },
+        { "/api/TestNotify?object=object.test", R"({"code":7})", "Missing field \"text\"" },
+    };
+    for (const auto& c : cases) {
+        const HttpReply reply = post(QString::fromLatin1(c.target), c.body, "application/json");
+        ASSERT_TRUE(reply.ran);
+        EXPECT_EQ(reply.status, 400) << c.body.constData();
+        EXPECT_EQ(reply.body, c.line + "\r\n") << c.body.constData();
+        EXPECT_EQ(reply.header("Content-Type"), QByteArray("text/plain; charset=utf-8"));
+        EXPECT_TRUE(log.contains(QString::fromUtf8(c.line))) << c.line.constData();
+    }
+    EXPECT_TRUE(service->senders.isEmpty());
+    EXPECT_TRUE(service->notified.isEmpty());
+}
+
+TEST(HttpRequestHandlerCmd, JsonFieldProblemsNameTheFirstFieldByItsPath)
+{
+    const auto object = [](const char* text) { return QJsonDocument::fromJson(text).object(); };
+    const QJsonObject expected = object(R"({"a":0,"b":"","c":{"d":false,"e":[]}})");
+    const struct
+    {
+        const char* given;
+        QString problem;
+    } cases[] = {
+        { R"({"a":1,"b":"x","c":{"d":true,"e":[1]},"extra":1})", QString() },
+        { R"({"b":"x","c":{"d":true,"e":[]}})", QStringLiteral("Missing field \"a\"") },
+        { R"({"a":1,"b":"x","c":{"e":[]}})", QStringLiteral("Missing field \"c.d\"") },
+        { R"({"a":1,"b":"x","c":{"d":true,"e":{}}})", QStringLiteral("Wrong type of field \"c.e\"") },
+        { R"({"a":1,"b":"x","c":[]})", QStringLiteral("Wrong type of field \"c\"") },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HttpRequestHandlerCmd::jsonFieldProblem(expected, object(c.given)), c.problem) << c.given;
+}
+
+// Device plugins answer on objects named without a device, as "object.rtsp.camera".
+TEST_F(HttpCommands, AnObjectOfThisEngineNamedWithoutADeviceIsFound)
+{
+    const QString bare = QStringLiteral("object.plain.service");
+    const QIfPtr<QObjectProxy> created(new QObjectProxy(&app, bare));
+    ASSERT_TRUE(objects.registerObject(bare, static_cast<IfObjectProxy*>(created.get())));
+    HttpTestService plain(mainThread.get(), &objects, bare);
+    startServer();
+    const struct
+    {
+        const char* target;
+        int status;
+    } cases[] = {
+        { "/api/TestPing?object=object.plain.service", 200 },
+        { "/api/TestPing?object=object.plain.service&device=hux", 200 },
+        { "/api/TestPing?object=object.plain.service&device=other", 404 },
+        { "/api/TestPing?object=object.plain.service&number=0", 404 },
+    };
+    for (const auto& c : cases) {
+        const HttpReply reply = post(QString::fromLatin1(c.target), pingJson, "application/json");
+        ASSERT_TRUE(reply.ran);
+        EXPECT_EQ(reply.status, c.status) << c.target;
+    }
+    EXPECT_EQ(plain.senders.size(), 2);
 }
 
 TEST_F(HttpCommands, ANotificationIsHandedToTheObjectAndAnsweredAtOnce)

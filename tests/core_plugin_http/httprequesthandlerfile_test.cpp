@@ -18,6 +18,7 @@ protected:
         setAllowAnonymous(true);
         root = dir.filePath(QStringLiteral("http"));
         ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/sub")));
+        ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/withindex")));
         ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("httpx"))));
         ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("outside"))));
         write(root + QStringLiteral("/index.htm"), "<html>index</html>");
@@ -27,6 +28,8 @@ protected:
         write(root + QStringLiteral("/noext"), "x");
         write(root + QStringLiteral("/empty.css"), "");
         write(root + QStringLiteral("/sub/a.js"), "var a;");
+        write(root + QStringLiteral("/withindex/index.htm"), "<html>folder</html>");
+        write(root + QStringLiteral("/Page.HTML"), "<html>upper</html>");
         write(dir.filePath(QStringLiteral("httpx/secret.htm")), "secret");
         write(dir.filePath(QStringLiteral("outside/secret.htm")), "secret");
         ASSERT_TRUE(QFile::link(
@@ -68,8 +71,11 @@ TEST_F(HttpFiles, FilesAreServedFromInsideTheDocumentRootOnly)
         { "/empty.css", 200, "text/css", "" },
         { "/inside.html", 200, "text/html", "<html>page</html>" },
         { "/p%61ge.html", 200, "text/html", "<html>page</html>" },
-        // Suffixes are compared exactly; folders have none.
-        { "/pic.JPG", 406, {}, {} },
+        // Suffixes are compared without letter case; a folder is served by its index page.
+        { "/pic.JPG", 200, "image/jpeg", "JPEG" },
+        { "/Page.HTML", 200, "text/html", "<html>upper</html>" },
+        { "/withindex", 200, "text/html", "<html>folder</html>" },
+        { "/withindex/", 200, "text/html", "<html>folder</html>" },
         { "/noext", 406, {}, {} },
         { "/sub", 406, {}, {} },
         { "/missing.htm", 404, {}, {} },

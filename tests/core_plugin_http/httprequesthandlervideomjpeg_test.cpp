@@ -11,6 +11,9 @@
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTimer>
 
+#include <array>
+#include <cstring>
+
 namespace {
 
 const QString channelName = QStringLiteral("video..live..0..hux..0");
@@ -72,6 +75,24 @@ protected:
         // A gradient, so that the encoder has something to do.
         for (int i = 0; i < made->size(); ++i)
             made->data()[i] = uchar((i * 7) & 0xff);
+        made->meta()->setTime(time);
+        return made;
+    }
+
+    // A picture of one colour, given as video-range Y, Cb and Cr.
+    QIfPtr<IfFrame> solid(int cx, int cy, uchar y, uchar cb, uchar cr, qint64 time)
+    {
+        IfFrame* raw = nullptr;
+        EXPECT_TRUE(allocator.allocateVideo(&raw, cx, cy, 0) && raw);
+        QIfPtr<IfFrame> made = QIfPtr<IfFrame>::adopt(raw);
+        const uchar values[3] = { y, cb, cr };
+        for (int plane = 0; plane < 3; ++plane) {
+            const int w = plane ? cx / 2 : cx;
+            const int h = plane ? cy / 2 : cy;
+            for (int line = 0; line < h; ++line)
+                std::memset(made->data() + made->raw()->offset(plane) + line * made->raw()->stride(plane),
+                    values[plane], size_t(w));
+        }
         made->meta()->setTime(time);
         return made;
     }
@@ -156,6 +177,90 @@ TEST_F(HttpMjpeg, PicturesAreScaledToTheWantedSizeOrPassedWhenOnlyTheirSizeMatch
         socket->abort();
         EXPECT_TRUE(waitFor([&] { return !stream->hasRawConsumers(); }));
         ++number;
+    }
+}
+
+// ffmpeg's RGB of what it reads from input with the given input options; empty on failure.
+QByteArray ffmpegRgb(const QStringList& inputOptions, const QByteArray& input)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+        QStringList { QStringLiteral("-v"), QStringLiteral("error") } + inputOptions
+            + QStringList { QStringLiteral("-i"), QStringLiteral("-"), QStringLiteral("-f"),
+                QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"), QStringLiteral("rgb24"),
+                QStringLiteral("-") });
+    if (!ffmpeg.waitForStarted(10000))
+        return QByteArray();
+    ffmpeg.write(input);
+    ffmpeg.closeWriteChannel();
+    ffmpeg.waitForFinished(30000);
+    return ffmpeg.exitCode() == 0 ? ffmpeg.readAllStandardOutput() : QByteArray();
+}
+
+std::array<double, 3> meanRgb(const QByteArray& rgb)
+{
+    std::array<double, 3> sum { 0, 0, 0 };
+    for (int i = 0; i + 2 < rgb.size(); i += 3)
+        for (int c = 0; c < 3; ++c)
+            sum[size_t(c)] += uchar(rgb[i + c]);
+    const double pixels = qMax(1, rgb.size() / 3);
+    for (double& v : sum)
+        v /= pixels;
+    return sum;
+}
+
+// The JPEG holds full-range samples: ffmpeg shows it in the colours it shows the picture itself in.
+TEST_F(HttpMjpeg, ColoursKeepTheirFullRange)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << "ffmpeg";
+    const struct
+    {
+        const char* name;
+        uchar y, cb, cr;
+    } colours[] = {
+        { "black", 16, 128, 128 },
+        { "white", 235, 128, 128 },
+        { "grey", 126, 128, 128 },
+        { "red", 81, 90, 240 },
+        { "green", 145, 54, 34 },
+        { "blue", 41, 240, 110 },
+    };
+    const int cx = 64;
+    const int cy = 48;
+    IfVideoStream* stream = channel->stream(0);
+    QByteArray received;
+    auto socket = openStream("GET /api/mjpeg?channel=0 HTTP/1.1\r\nHost: x\r\n\r\n");
+    ASSERT_TRUE(socket);
+    ASSERT_TRUE(waitFor([&] { return stream->hasRawConsumers(); }));
+    qint64 time = 0;
+    QList<HttpPart> parts;
+    QByteArray head;
+    for (const auto& c : colours) {
+        SCOPED_TRACE(c.name);
+        const QIfPtr<IfFrame> frame = solid(cx, cy, c.y, c.cb, c.cr, time += 40);
+        channel->sendRawFrame(0, frame.get());
+        const int wanted = parts.size() + 1;
+        readUntil(socket.get(), &received, [&](const QByteArray& r) {
+            return !splitMultipart(r, "videoBoundary", &head, &parts) || parts.size() >= wanted;
+        });
+        ASSERT_EQ(parts.size(), wanted);
+        QByteArray yuv;
+        yuv += QByteArray(cx * cy, char(c.y));
+        yuv += QByteArray(cx * cy / 4, char(c.cb));
+        yuv += QByteArray(cx * cy / 4, char(c.cr));
+        const QByteArray reference
+            = ffmpegRgb({ QStringLiteral("-f"), QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"),
+                            QStringLiteral("yuv420p"), QStringLiteral("-s"), QStringLiteral("64x48") },
+                yuv);
+        const QByteArray shown
+            = ffmpegRgb({ QStringLiteral("-f"), QStringLiteral("mjpeg") }, parts.last().body);
+        ASSERT_EQ(reference.size(), cx * cy * 3);
+        ASSERT_EQ(shown.size(), cx * cy * 3);
+        const std::array<double, 3> want = meanRgb(reference);
+        const std::array<double, 3> got = meanRgb(shown);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(got[size_t(i)], want[size_t(i)], 3.0) << "component " << i;
     }
 }
 

@@ -342,7 +342,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, HttpServerRaw,
     ::testing::Values(RawCase { "forbidden", "GET /forbidden HTTP/1.1\r\n\r\n",
                           "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n" },
         RawCase { "brokenFirstLine", "GET /\r\n\r\n",
-            "HTTP/1.1 413 entity too large\r\nConnection: close\r\n\r\n413 Entity too large\r\n" },
+            "HTTP/1.1 400 bad request\r\nConnection: close\r\n\r\nBad request\r\n" },
+        RawCase { "unknownVersion", "GET / HTTP/9.9\r\n\r\n",
+            "HTTP/1.1 505 HTTP version not supported\r\nConnection: close\r\n\r\n"
+            "HTTP version not supported\r\n" },
         RawCase { "bodyTooLarge", "POST / HTTP/1.1\r\nContent-Length: 20000\r\n\r\n",
             "HTTP/1.1 413 entity too large\r\nConnection: close\r\n\r\n413 Entity too large\r\n" },
         RawCase { "garbageLength", "POST / HTTP/1.1\r\nContent-Length: x\r\n\r\n",
@@ -367,19 +370,26 @@ TEST_F(HttpServerTest, readAndKeepAliveTimeouts)
         const char* name;
         int readTimeout;
         int keepAlive;
+        int headTimeout;
         QByteArray request;
         QByteArray answerBefore408; // the start of what comes before the 408 text
     };
     const Case cases[] = {
-        { "silentClient", 150, 60000, "", "" },
-        { "halfARequestLine", 150, 60000, "GET /partial HT", "" },
-        { "halfTheHeaders", 150, 60000, "GET /x HTTP/1.1\r\nHost: a\r\n", "" },
-        { "idleAfterAnAnswer", 60000, 150, "GET /x HTTP/1.1\r\n\r\n", "HTTP/1.1 200 OK\r\n" },
+        { "silentClient", 150, 60000, 60000, "", "" },
+        { "halfARequestLine", 150, 60000, 60000, "GET /partial HT", "" },
+        { "halfTheHeaders", 150, 60000, 60000, "GET /x HTTP/1.1\r\nHost: a\r\n", "" },
+        { "idleAfterAnAnswer", 60000, 150, 60000, "GET /x HTTP/1.1\r\n\r\n", "HTTP/1.1 200 OK\r\n" },
+        // Idle clients lose their place at the head time, well before the read time.
+        { "silentClientAtTheHeadTime", 60000, 60000, 150, "", "" },
+        { "halfTheHeadersAtTheHeadTime", 60000, 60000, 150, "GET /x HTTP/1.1\r\nHost: a\r\n", "" },
+        { "halfANextRequestAtTheHeadTime", 60000, 60000, 150, "GET /x HTTP/1.1\r\n\r\nGET /y HT",
+            "HTTP/1.1 200 OK\r\n" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_cmdLine.set("httpServer.readRequestTimeout", c.readTimeout);
         m_cmdLine.set("httpServer.keepAliveTimeout", c.keepAlive);
+        m_cmdLine.set("httpServer.requestHeadTimeout", c.headTimeout);
         ASSERT_TRUE(start());
         QTcpSocket socket;
         connect(socket);
@@ -415,6 +425,45 @@ TEST_F(HttpServerTest, connectionLimit)
     EXPECT_EQ(m_state.state2(), "2 connected clients.");
 
     // A freed place is taken again, once the server has seen the first client go.
+    first.disconnectFromHost();
+    bool served = false;
+    QDeadlineTimer deadline(10000);
+    while (!served && !deadline.hasExpired()) {
+        QTcpSocket again;
+        connect(again);
+        again.write("GET /again HTTP/1.1\r\nConnection: close\r\n\r\n");
+        served = readUntilClosed(again).contains("\"/again\"");
+    }
+    EXPECT_TRUE(served);
+}
+
+// One client address cannot take every place: another one is still served.
+TEST_F(HttpServerTest, anAddressHoldsABoundedShareOfThePlaces)
+{
+    m_cmdLine.set("httpServer.maxConnectionsPerPeer", 2);
+    ASSERT_TRUE(start(10));
+    QTcpSocket first, second, third;
+    connect(first);
+    connect(second);
+    for (QTcpSocket* s : { &first, &second }) {
+        s->write("GET /x HTTP/1.1\r\n\r\n");
+        ASSERT_TRUE(s->waitForReadyRead(10000));
+        s->readAll();
+    }
+    connect(third);
+    EXPECT_EQ(readUntilClosed(third),
+        "HTTP/1.1 503 too many connections\r\nConnection: close\r\n\r\nToo many connections\r\n");
+    EXPECT_TRUE(m_log.contains("Too many incoming connections from 127.0.0.1"));
+
+    QTcpSocket other;
+    ASSERT_TRUE(other.bind(QHostAddress("127.0.0.2"), 0));
+    connect(other);
+    other.write("GET /other HTTP/1.1\r\nConnection: close\r\n\r\n");
+    const QByteArray answer = readUntilClosed(other);
+    EXPECT_TRUE(answer.contains("\"/other\"")) << answer.constData();
+    EXPECT_TRUE(answer.contains("\"peer\":\"127.0.0.2\""));
+
+    // The first address gets a place back once one of its connections is gone.
     first.disconnectFromHost();
     bool served = false;
     QDeadlineTimer deadline(10000);
@@ -536,6 +585,8 @@ TEST_F(HttpsServerTest, silentClientsAreDroppedAtTheReadTimeout)
     m_cmdLine.set("httpServer.keyPassPhrase", "silent clients");
     m_cmdLine.set("httpServer.readRequestTimeout", 200);
     constexpr int clients = 1000;
+    // All from one address here.
+    m_cmdLine.set("httpServer.maxConnectionsPerPeer", clients);
     ASSERT_TRUE(start(clients));
 
     sockaddr_in address {};

@@ -176,10 +176,31 @@ TEST_F(TronvelQueryTest, FailuresAndTheirStatuses)
     // Names and operators outside the rules: 5 before any connection.
     const int opens = m_connector->opens;
     QTronvelBrowseDatabaseReq bad = range("2024-03-10 00:00:00.000", "2024-03-11 00:00:00.000");
-    for (const QTronvelBrowseDatabaseReq& request : { [&] { auto r = bad; r.values = { { "pml P1v", "x" } }; return r; }(),
-             [&] { auto r = bad; r.values = { { "", "x" } }; return r; }(),
-             [&] { auto r = bad; r.decimals = { { "pml_P11d", "<=", 1 } }; return r; }(),
-             [&] { auto r = bad; r.decimals = { { "pml_P11d)", ">", 1 } }; return r; }() })
+    for (const QTronvelBrowseDatabaseReq& request : { [&] {
+                                                         auto r = bad;
+                                                         r.values = { { "pml P1v", "x" } };
+                                                         return r;
+                                                     }(),
+             [&] {
+                 auto r = bad;
+                 r.values = { { "", "x" } };
+                 return r;
+             }(),
+             [&] {
+                 auto r = bad;
+                 r.decimals = { { "pml_P11d", "<=", 1 } };
+                 return r;
+             }(),
+             [&] {
+                 auto r = bad;
+                 r.decimals = { { "pml_P11d)", ">", 1 } };
+                 return r;
+             }(),
+             [&] {
+                 auto r = bad;
+                 r.values = { { "pml_P1v", QString::fromLatin1("order\0x", 7) } };
+                 return r;
+             }() })
         EXPECT_EQ(browse(request)->state(), 5);
     EXPECT_EQ(m_connector->opens, opens);
 
@@ -192,10 +213,25 @@ TEST_F(TronvelQueryTest, FailuresAndTheirStatuses)
     const FakeLog::Line last = lines.last();
     EXPECT_FALSE(last.warning);
     EXPECT_EQ(last.category, "Core");
-    EXPECT_TRUE(last.text.startsWith("SQL ERROR\r\nSELECT * FROM pelk_monitoring_log WHERE pml_dt >= ? AND pml_dt < ? "
-                                     "AND no_such_column = ? ORDER BY pml_dt DESC LIMIT 500;\r\n"))
+    EXPECT_TRUE(
+        last.text.startsWith("SQL ERROR\r\nSELECT * FROM pelk_monitoring_log WHERE julianday(pml_dt) >= "
+                             "julianday(?) AND julianday(pml_dt) < julianday(?) "
+                             "AND no_such_column = ? ORDER BY pml_dt DESC LIMIT 500;\r\n"))
         << qPrintable(last.text);
     EXPECT_TRUE(last.text.contains("no_such_column", Qt::CaseInsensitive));
+
+    // A long failing statement is logged up to its first 4 KiB.
+    QTronvelBrowseDatabaseReq longFailing = failing;
+    for (int i = 0; i < 400; ++i)
+        longFailing.operations << QStringLiteral("op%1").arg(i);
+    QTronvelSqlDialect::Statement longStatement;
+    ASSERT_TRUE(QTronvelSqlDialect(QTronvelSqlDialect::Sqlite).searchStatement(longFailing, &longStatement));
+    ASSERT_GT(longStatement.text.size(), 4096);
+    EXPECT_EQ(browse(longFailing)->state(), 2);
+    const QString logged = linesFrom(QStringLiteral("TronvelDatabase")).last().text;
+    EXPECT_TRUE(logged.startsWith("SQL ERROR\r\n" + longStatement.text.left(4096) + "...\r\n"))
+        << qPrintable(logged.left(200));
+    EXPECT_FALSE(logged.contains(QStringLiteral("ORDER BY pml_dt DESC LIMIT 500;")));
 
     // The operations statement failing: 2.
     ASSERT_TRUE(m_db.sqlite("ALTER TABLE pelk_monitoring_log RENAME TO other_log;"));
@@ -204,6 +240,32 @@ TEST_F(TronvelQueryTest, FailuresAndTheirStatuses)
     EXPECT_EQ(sendAndDrain(ops.get()), 2);
     EXPECT_TRUE(linesFrom(QStringLiteral("TronvelDatabase")).last().text.startsWith(
         "SQL ERROR\r\nSELECT DISTINCT pml_operations FROM pelk_monitoring_log;\r\n"));
+}
+
+// Rows written without milliseconds meet both bounds as times, not as texts.
+TEST_F(TronvelQueryTest, TimesWithoutMillisecondsMeetTheBoundsAsTimes)
+{
+    ASSERT_TRUE(m_db.sqlite(OdbcSqliteDatabase::insertRow(21, "2024-04-02 10:00:02", "c", "Edge")
+        + OdbcSqliteDatabase::insertRow(22, "2024-04-02 10:00:05", "c", "Edge")
+        + OdbcSqliteDatabase::insertRow(23, "2024-04-02 10:00:04.999", "c", "Edge")));
+    const struct
+    {
+        const char* from;
+        const char* to;
+        QList<qint32> ids;
+    } cases[] = {
+        { "2024-04-02 10:00:02.000", "2024-04-02 10:00:05.000", { 23, 21 } },
+        { "2024-04-02 10:00:02.001", "2024-04-02 10:00:05.001", { 22, 23 } },
+        { "2024-04-02 10:00:01.999", "2024-04-02 10:00:02.000", {} },
+        { "2024-04-02 10:00:05.000", "2024-04-02 10:00:06.000", { 22 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from);
+        auto cmd = browse(range(c.from, c.to));
+        ASSERT_EQ(cmd->state(), 1);
+        EXPECT_EQ(ids(cmd->res()), c.ids);
+        EXPECT_EQ(ids(cmd->res()), cliIds(range(c.from, c.to)));
+    }
 }
 
 TEST_F(TronvelQueryTest, ACancelBetweenRowsStopsTheRead)

@@ -47,7 +47,7 @@ TEST(TronvelSqlDialect, GoldenSearchTextsAndBoundValues)
     {
         const char* what;
         QTronvelBrowseDatabaseReq request;
-        const char* where; // shared by both dialects
+        const char* where; // T-SQL's; SQLite's compares the times through julianday()
         QVariantList values;
     };
     const Case cases[] = {
@@ -72,8 +72,13 @@ TEST(TronvelSqlDialect, GoldenSearchTextsAndBoundValues)
         ASSERT_TRUE(QTronvelSqlDialect(QTronvelSqlDialect::Sqlite).searchStatement(c.request, &sqlite));
         EXPECT_EQ(tsql.text,
             QStringLiteral("SELECT TOP 500 * FROM pelk_monitoring_log ") + c.where + " ORDER BY pml_dt DESC;");
+        // SQLite compares the times as day numbers, not as their texts.
+        QString sqliteWhere = QString::fromLatin1(c.where);
+        sqliteWhere.replace(QStringLiteral("pml_dt >= ? AND pml_dt < ?"),
+            QStringLiteral("julianday(pml_dt) >= julianday(?) AND julianday(pml_dt) < julianday(?)"));
         EXPECT_EQ(sqlite.text,
-            QStringLiteral("SELECT * FROM pelk_monitoring_log ") + c.where + " ORDER BY pml_dt DESC LIMIT 500;");
+            QStringLiteral("SELECT * FROM pelk_monitoring_log ") + sqliteWhere
+                + " ORDER BY pml_dt DESC LIMIT 500;");
         EXPECT_EQ(tsql.values, values);
         EXPECT_EQ(sqlite.values, values);
         EXPECT_EQ(tsql.text.count(QLatin1Char('?')), values.size());
@@ -98,6 +103,10 @@ TEST(TronvelSqlDialect, RefusesNamesAndOperatorsOutsideTheRules)
         { "empty operator", request(0, 1, {}, { { "pml_P11d", "", 1 } }) },
         { "non-ASCII letter", request(0, 1, { { QStringLiteral("pml_\u00e9"), "x" } }) },
         { "comment", request(0, 1, {}, { { "pml_P11d--", "=", 1 } }) },
+        // A NUL would end the LIKE pattern where the driver hands it on; no control character passes.
+        { "NUL in a text value", request(0, 1, { { "pml_P1v", QString::fromLatin1("ab\0%", 4) } }) },
+        { "line feed in a text value", request(0, 1, { { "pml_P1v", "a\nb" } }) },
+        { "delete character in a text value", request(0, 1, { { "pml_P1v", "a\x7f" } }) },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -108,6 +117,11 @@ TEST(TronvelSqlDialect, RefusesNamesAndOperatorsOutsideTheRules)
         EXPECT_EQ(out.text, QStringLiteral("untouched"));
     }
     EXPECT_TRUE(QTronvelSqlDialect().searchStatement(request(0, 1, { { "Ab_09", "x" } }), nullptr));
+    EXPECT_TRUE(QTronvelSqlDialect().searchStatement(request(0, 1,
+                                                         { { "pml_P1v",
+                                                             QString::fromUtf8("\xc5\x81\xc3\xb3"
+                                                                               "d\xc5\xba 50%") } }),
+        nullptr));
 }
 
 TEST(TronvelDecimal, TextToUnitsExactly)

@@ -196,13 +196,13 @@ INSTANTIATE_TEST_SUITE_P(Texts, SubstituteTest,
         SubstitutionCase { "%DeviceName% / %DeviceName%", "Server 1 / Server 1" },
         SubstitutionCase { "%devicename%", "" }, SubstitutionCase { "%Source Name%", "%Source Name%" },
         SubstitutionCase { "camera %SourceNumber%", "camera 3" },
-        // Text produced by one value takes part in the next search.
-        SubstitutionCase { "50%Percent% off", "50% off" }, SubstitutionCase { "%Percent%Time%", "14:07:09" },
-        SubstitutionCase { "on %Chain%", "on Server 1" },
-        // A value that brings back its own placeholder is substituted once.
-        SubstitutionCase { "%Self%", "<%Self%>" },
+        // Inserted values are never searched again: "%Percent%" writes a "%" that stays one.
+        SubstitutionCase { "50%Percent% off", "50% off" }, SubstitutionCase { "%Percent%Time%", "%Time%" },
+        SubstitutionCase { "on %Chain%", "on %DeviceName%" }, SubstitutionCase { "%Self%", "<%Self%>" },
         SubstitutionCase { "%Self% at %Time%", "<%Self%> at 14:07:09" },
-        SubstitutionCase { "%Ping%", "%Ping%" },
+        SubstitutionCase { "%Ping%", "%Pong%" },
+        SubstitutionCase { "%Percent%Unknown%Percent%", "%Unknown%" },
+        SubstitutionCase { "%Percent%%Time%", "%14:07:09" },
         // A name without a valid value is removed like an unknown one.
         SubstitutionCase { "x%Invalid%y", "xy" }, SubstitutionCase { "%Kamera\xC5\x81%", "cam" }));
 
@@ -214,15 +214,31 @@ TEST(Substitute, EventNamedAfterItsOwnPlaceholderEnds)
         QStringLiteral("Event %EventName% on 2024-03-05"));
 }
 
+// Names of events, as operators type them, reach messages and program arguments as they stand.
+TEST(Substitute, EventNamesWithPercentSignsAndPlaceholdersStayAsTyped)
+{
+    for (const char* name : { "Door 50% %Time% open", "Zone %A1% alarm", "%Percent%", "100%%" }) {
+        FakeSchedulerEvent event(QString::fromUtf8(name));
+        const QEventParameters values = actionParameters(&event, fixedNow);
+        EXPECT_EQ(substituteEventParameters(QStringLiteral("%EventName% at %Time%"), values),
+            QString::fromUtf8(name) + QStringLiteral(" at 14:07:09"))
+            << name;
+    }
+}
+
 TEST(Substitute, MultiplyingValuesStayBounded)
 {
     QEventParameters values;
     values.insert(QStringLiteral("A"), QStringLiteral("%B%").repeated(1000));
     values.insert(QStringLiteral("B"), QStringLiteral("%C%").repeated(1000));
     values.insert(QStringLiteral("C"), QString(1000, QLatin1Char('x')));
-    const QString result = substituteEventParameters(QStringLiteral("%A%"), values);
+    // The values are not searched, so nothing multiplies.
+    EXPECT_EQ(substituteEventParameters(QStringLiteral("%A%"), values), QStringLiteral("%B%").repeated(1000));
+    // A template of many large values ends at the bound.
+    values.insert(QStringLiteral("Big"), QString(300000, QLatin1Char('y')));
+    const QString result = substituteEventParameters(QStringLiteral("%Big%").repeated(10), values);
     EXPECT_LE(result.size(), 1 << 20);
-    EXPECT_FALSE(result.contains(QLatin1Char('%')));
+    EXPECT_EQ(result, QString(300000 * 3, QLatin1Char('y')));
 }
 
 } // namespace

@@ -69,6 +69,8 @@ TEST_F(PluginNetworkHttpTest, NameInterfacesAndInit)
     EXPECT_FALSE(plugin.init(nullptr, QString()));
     EXPECT_FALSE(plugin.manager());
 
+    // The identifier other plugins look the network manager up by.
+    EXPECT_EQ(IfNetworkManager::IID, QGuid("{BDF5DD27-840D-423E-8CB4-91EB29108340}"));
     void* out = nullptr;
     ASSERT_TRUE(plugin.queryInterface(IfNetworkManager::IID, &out));
     EXPECT_EQ(out, static_cast<IfNetworkManager*>(&plugin));

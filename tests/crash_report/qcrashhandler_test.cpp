@@ -71,7 +71,15 @@ struct Crash
     const char* exception;
     const char* function; // a frame's function names it; nullptr: no frames at all
     int signal;
+    bool sentBySelf = false; // a signal the program sent itself: the report names its own id
 };
+
+// The child's process id, from the first line of its starts file.
+QString childPid(const QString& folder)
+{
+    return QString::fromLatin1(readAll(folder + QStringLiteral("/starts.txt")))
+        .section(QLatin1Char(' '), 0, 0);
+}
 
 class CrashKindTest : public ::testing::TestWithParam<Crash>
 {
@@ -101,6 +109,9 @@ TEST_P(CrashKindTest, LeavesReportDumpLogCopyAndCrashLines)
     QStringList expected;
     if (crash.marker)
         expected << QLatin1String(crash.marker);
+    const QString sentLine = QStringLiteral("Sent by process ") + childPid(dir.path());
+    if (crash.sentBySelf)
+        expected << sentLine;
     expected << QLatin1String(crash.exception);
     EXPECT_EQ(lines, expected);
     if (!crash.function) {
@@ -137,6 +148,8 @@ TEST_P(CrashKindTest, LeavesReportDumpLogCopyAndCrashLines)
     QStringList crashLines { QStringLiteral("!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!"),
         QStringLiteral("Minidump was saved to :"), stem + QStringLiteral(".dmp"), text,
         QLatin1String(crash.exception) };
+    if (crash.sentBySelf)
+        crashLines.prepend(sentLine);
     if (crash.marker && QLatin1String(crash.action) != QLatin1String("qfatal"))
         crashLines.prepend(QLatin1String(crash.marker));
     for (const QStringList* set : { &log, &errors }) {
@@ -162,12 +175,45 @@ INSTANTIATE_TEST_SUITE_P(Kinds, CrashKindTest,
         Crash { "sigbus", nullptr, "EXCEPTION_IN_PAGE_ERROR", "crashBusError", SIGBUS },
         Crash { "divide", nullptr, "EXCEPTION_INT_DIVIDE_BY_ZERO", "crashDivide", SIGFPE },
         Crash { "trap", nullptr, "EXCEPTION_ILLEGAL_INSTRUCTION", "crashTrap", SIGILL },
-        Crash { "abort", "signal handler !!!!!!!!!!", "EXCEPTION_ACCESS_VIOLATION", "crashAbort", SIGABRT },
-        Crash { "purecall", "pure call handler !!!!!!!!!!", "EXCEPTION_ACCESS_VIOLATION", "callPure", SIGSEGV },
+        Crash {
+            "abort", "signal handler !!!!!!!!!!", "EXCEPTION_ACCESS_VIOLATION", "crashAbort", SIGABRT, true },
+        Crash {
+            "purecall", "pure call handler !!!!!!!!!!", "EXCEPTION_ACCESS_VIOLATION", "callPure", SIGSEGV },
         Crash { "noexcept", "terminate !!!!!!!!!!", "EXCEPTION_ACCESS_VIOLATION", "crashNoexcept", SIGSEGV },
         Crash { "qfatal", "qFatal handler !!!!!!!!!!", "EXCEPTION_ACCESS_VIOLATION", "main", SIGSEGV },
         Crash { "exit", "exit handler !!!!!!!!!!", "EXCEPTION_ACCESS_VIOLATION", "main", SIGSEGV }),
     [](const ::testing::TestParamInfo<Crash>& info) { return std::string(info.param.action); });
+
+// A signal another process sent is no fault: the report says who sent it, and the dump has no
+// fault address (the sender's id is not taken for one).
+TEST(CrashHandlerTest, ASignalSentByAnotherProcessNamesTheSender)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const ChildResult result = runChild(dir.path(), QStringLiteral("sentsegv"));
+    ASSERT_TRUE(WIFSIGNALED(result.status)) << result.status << result.output.toStdString();
+    EXPECT_EQ(WTERMSIG(result.status), SIGSEGV);
+    const QRegularExpressionMatch sender
+        = QRegularExpression(QStringLiteral("sender (\\d+)")).match(result.output);
+    ASSERT_TRUE(sender.hasMatch()) << result.output.toStdString();
+
+    const QDir folder(dir.path());
+    const QString text = reportText(folder);
+    ASSERT_FALSE(text.isEmpty());
+    QStringList lines;
+    QList<FrameBlock> frames;
+    parseReport(text, &lines, &frames);
+    const QString sentLine = QStringLiteral("Sent by process ") + sender.captured(1);
+    EXPECT_EQ(lines,
+        (QStringList { QStringLiteral("signal handler !!!!!!!!!!"), sentLine,
+            QStringLiteral("EXCEPTION_ACCESS_VIOLATION") }));
+    const QJsonObject dump = readDump(text.left(text.size() - 4) + QStringLiteral(".dmp"));
+    EXPECT_EQ(dump.value(QLatin1String("signal")).toInt(), SIGSEGV);
+    EXPECT_EQ(dump.value(QLatin1String("code")).toInt(), SI_USER);
+    EXPECT_EQ(dump.value(QLatin1String("address")).toDouble(), 0.0);
+    const QStringList log = logEntries(folder.filePath(QStringLiteral("log1.txt")));
+    EXPECT_TRUE(log.contains(QStringLiteral("CRASH ! | Core | ") + sentLine)) << log.join('\n').toStdString();
+}
 
 TEST(CrashHandlerTest, FailingNewLogsAndThrows)
 {

@@ -7,52 +7,93 @@
 
 Q_RECORD_FAMILY("hardware_messages")
 
-Q_DEFINE_RECORD(QHardwareCategoryInfo)
-Q_DEFINE_RECORD(QHardwareTypeInfo)
-Q_DEFINE_RECORD(QHardwareDeviceParameter)
-Q_DEFINE_RECORD(QHardwareDeviceData)
-Q_DEFINE_RECORD(QHardwareChannel)
-Q_DEFINE_RECORD(QHardwareChannelConnection)
-Q_DEFINE_RECORD(QHardwareState)
-Q_DEFINE_RECORD(QHardwareChannelState)
-Q_DEFINE_RECORD(QHardwareListData)
-Q_DEFINE_RECORD(QHardwareStateNotifyData)
-Q_DEFINE_RECORD(QHardwareCategoryListReq)
-Q_DEFINE_RECORD(QHardwareCategoryListRes)
-Q_DEFINE_RECORD(QHardwareTypeListReq)
-Q_DEFINE_RECORD(QHardwareTypeListRes)
-Q_DEFINE_RECORD(QHardwareDeviceListReq)
-Q_DEFINE_RECORD(QHardwareDeviceListRes)
-Q_DEFINE_RECORD(QHardwareStateListReq)
-Q_DEFINE_RECORD(QHardwareStateListRes)
-Q_DEFINE_RECORD(QHardwareRemoveReq)
-Q_DEFINE_RECORD(QHardwareRemoveRes)
-Q_DEFINE_RECORD(QHardwareDiscoveryStartReq)
-Q_DEFINE_RECORD(QHardwareDiscoveryStartRes)
-Q_DEFINE_RECORD(QHardwareDiscoveryCancelReq)
-Q_DEFINE_RECORD(QHardwareDiscoveryCancelRes)
-Q_DEFINE_RECORD(QHardwareDiscoveryDataReq)
-Q_DEFINE_RECORD(QHardwareDiscoveryDataRes)
-Q_DEFINE_RECORD(QHardwareChannelListReq)
-Q_DEFINE_RECORD(QHardwareChannelListRes)
-Q_DEFINE_RECORD(QHardwareConnectChannelReq)
-Q_DEFINE_RECORD(QHardwareConnectChannelRes)
-Q_DEFINE_RECORD(QHardwareDisconnectChannelReq)
-Q_DEFINE_RECORD(QHardwareDisconnectChannelRes)
-Q_DEFINE_RECORD(QHardwareGetConnectedChannelReq)
-Q_DEFINE_RECORD(QHardwareGetConnectedChannelRes)
-Q_DEFINE_RECORD(QHardwareConnectReq)
-Q_DEFINE_RECORD(QHardwareConnectRes)
-Q_DEFINE_RECORD(QHardwareSetChannelNameReq)
-Q_DEFINE_RECORD(QHardwareSetChannelNameRes)
-Q_DEFINE_RECORD(QHardwareGetChannelNameReq)
-Q_DEFINE_RECORD(QHardwareGetChannelNameRes)
-Q_DEFINE_RECORD(QHardwareGetDeviceReq)
-Q_DEFINE_RECORD(QHardwareGetDeviceRes)
-Q_DEFINE_RECORD(QHardwareSetVirtualOutputCountReq)
-Q_DEFINE_RECORD(QHardwareSetVirtualOutputCountRes)
-Q_DEFINE_RECORD(QHardwareGetVirtualOutputCountReq)
-Q_DEFINE_RECORD(QHardwareGetVirtualOutputCountRes)
+namespace {
+
+// This family's whole-record read refuses a body that ends inside a field (a string cut after its
+// count, for one): a failing read is accepted only when the field it failed at began where the body
+// ends.
+struct BinReadWhole
+{
+    static constexpr QRecordEncoding encoding = QRecordEncoding::Binary;
+    static constexpr bool reading = true;
+    QBinIoReader& r;
+    bool ok = true;
+    bool endedAtAField = false;
+    template <class F> void operator()(const char*, F& field, const char* = nullptr)
+    {
+        if (!ok)
+            return;
+        const bool atEnd = r.atEnd();
+        ok = qBinReadField(r, field);
+        if (!ok)
+            endedAtAField = atEnd;
+    }
+};
+
+template <class T> bool recordBinReadWhole(QBinIoReader& r, T& record)
+{
+    BinReadWhole v { r };
+    record.fields(v);
+    return v.ok || v.endedAtAField;
+}
+
+} // namespace
+
+#define Q_DEFINE_RECORD_WHOLE_FIELDS(T)                                                                      \
+    qint64 binSize(const T& record) { return QRecordCodec::recordBinSize(record); }                          \
+    bool qBinWrite(QBinIoWriter& w, const T& record) { return QRecordCodec::recordBinWrite(w, record); }     \
+    bool qBinReadField(QBinIoReader& r, T& record) { return QRecordCodec::recordBinRead(r, record); }        \
+    bool qBinRead(QBinIoReader& r, T& record) { return recordBinReadWhole(r, record); }                      \
+    Q_DEFINE_RECORD_XML(T)                                                                                   \
+    Q_DEFINE_RECORD_JSON_WRITE(T)                                                                            \
+    Q_DEFINE_RECORD_JSON_READ(T)
+
+Q_DEFINE_RECORD_WHOLE_FIELDS(QHardwareCategoryInfo)
+Q_DEFINE_RECORD_WHOLE_FIELDS(QHardwareTypeInfo)
+Q_DEFINE_RECORD_WHOLE_FIELDS(QHardwareDeviceParameter)
+Q_DEFINE_RECORD_WHOLE_FIELDS(QHardwareDeviceData)
+Q_DEFINE_RECORD_WHOLE_FIELDS(QHardwareChannel)
+Q_DEFINE_RECORD_WHOLE_FIELDS(QHardwareChannelConnection)
+Q_DEFINE_RECORD_WHOLE_FIELDS(QHardwareState)
+Q_DEFINE_RECORD_WHOLE_FIELDS(QHardwareChannelState)
+Q_DEFINE_RECORD_WHOLE_FIELDS(QHardwareListData)
+Q_DEFINE_RECORD_WHOLE_FIELDS(QHardwareStateNotifyData)
+Q_DEFINE_RECORD_WHOLE_FIELDS(QHardwareCategoryListReq)
+Q_DEFINE_RECORD_WHOLE_FIELDS(QHardwareCategoryListRes)
+Q_DEFINE_RECORD_WHOLE_FIELDS(QHardwareTypeListReq)
+Q_DEFINE_RECORD_WHOLE_FIELDS(QHardwareTypeListRes)
+Q_DEFINE_RECORD_WHOLE_FIELDS(QHardwareDeviceListReq)
+Q_DEFINE_RECORD_WHOLE_FIELDS(QHardwareDeviceListRes)
+Q_DEFINE_RECORD_WHOLE_FIELDS(QHardwareStateListReq)
+Q_DEFINE_RECORD_WHOLE_FIELDS(QHardwareStateListRes)
+Q_DEFINE_RECORD_WHOLE_FIELDS(QHardwareRemoveReq)
+Q_DEFINE_RECORD_WHOLE_FIELDS(QHardwareRemoveRes)
+Q_DEFINE_RECORD_WHOLE_FIELDS(QHardwareDiscoveryStartReq)
+Q_DEFINE_RECORD_WHOLE_FIELDS(QHardwareDiscoveryStartRes)
+Q_DEFINE_RECORD_WHOLE_FIELDS(QHardwareDiscoveryCancelReq)
+Q_DEFINE_RECORD_WHOLE_FIELDS(QHardwareDiscoveryCancelRes)
+Q_DEFINE_RECORD_WHOLE_FIELDS(QHardwareDiscoveryDataReq)
+Q_DEFINE_RECORD_WHOLE_FIELDS(QHardwareDiscoveryDataRes)
+Q_DEFINE_RECORD_WHOLE_FIELDS(QHardwareChannelListReq)
+Q_DEFINE_RECORD_WHOLE_FIELDS(QHardwareChannelListRes)
+Q_DEFINE_RECORD_WHOLE_FIELDS(QHardwareConnectChannelReq)
+Q_DEFINE_RECORD_WHOLE_FIELDS(QHardwareConnectChannelRes)
+Q_DEFINE_RECORD_WHOLE_FIELDS(QHardwareDisconnectChannelReq)
+Q_DEFINE_RECORD_WHOLE_FIELDS(QHardwareDisconnectChannelRes)
+Q_DEFINE_RECORD_WHOLE_FIELDS(QHardwareGetConnectedChannelReq)
+Q_DEFINE_RECORD_WHOLE_FIELDS(QHardwareGetConnectedChannelRes)
+Q_DEFINE_RECORD_WHOLE_FIELDS(QHardwareConnectReq)
+Q_DEFINE_RECORD_WHOLE_FIELDS(QHardwareConnectRes)
+Q_DEFINE_RECORD_WHOLE_FIELDS(QHardwareSetChannelNameReq)
+Q_DEFINE_RECORD_WHOLE_FIELDS(QHardwareSetChannelNameRes)
+Q_DEFINE_RECORD_WHOLE_FIELDS(QHardwareGetChannelNameReq)
+Q_DEFINE_RECORD_WHOLE_FIELDS(QHardwareGetChannelNameRes)
+Q_DEFINE_RECORD_WHOLE_FIELDS(QHardwareGetDeviceReq)
+Q_DEFINE_RECORD_WHOLE_FIELDS(QHardwareGetDeviceRes)
+Q_DEFINE_RECORD_WHOLE_FIELDS(QHardwareSetVirtualOutputCountReq)
+Q_DEFINE_RECORD_WHOLE_FIELDS(QHardwareSetVirtualOutputCountRes)
+Q_DEFINE_RECORD_WHOLE_FIELDS(QHardwareGetVirtualOutputCountReq)
+Q_DEFINE_RECORD_WHOLE_FIELDS(QHardwareGetVirtualOutputCountRes)
 
 Q_DEFINE_MSG(HardwareListNotify)
 Q_DEFINE_MSG(HardwareStateNotify)

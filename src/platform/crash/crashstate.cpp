@@ -606,13 +606,24 @@ void onSignal(int signal, siginfo_t* info, void* raw)
             dieWith(signal); // a fault inside the crash path
     }
     const int code = info ? info->si_code : 0;
-    const auto address = info ? reinterpret_cast<unsigned long long>(info->si_addr) : 0ULL;
-    const bool stackOverflow = signal == SIGSEGV && code > 0 && isStackOverflow(address, context);
+    // A signal sent by a process (kill, raise, abort: si_code <= 0) has no fault address; the field
+    // that would hold one holds the sender's process id.
+    const bool sent = code <= 0;
+    const auto address = info && !sent ? reinterpret_cast<unsigned long long>(info->si_addr) : 0ULL;
+    const bool stackOverflow = signal == SIGSEGV && !sent && isStackOverflow(address, context);
     const char* name = exceptionName(signal, code, stackOverflow);
-    if (signal == SIGABRT || (signal == SIGILL && code <= 0)) {
+    if (signal == SIGABRT || sent) {
         const char* marker = "signal handler !!!!!!!!!!";
         appendReportLine(marker);
         crashLog(marker);
+        if (sent && info) {
+            char line[64];
+            text::Buffer b(line, sizeof line);
+            b.add("Sent by process ");
+            b.dec(static_cast<unsigned long long>(info->si_pid));
+            appendReportLine(line);
+            crashLog(line);
+        }
         name = exceptionName(SIGSEGV, SEGV_MAPERR, false);
     }
     crashPath(signal, code, address, context, name, stackOverflow);

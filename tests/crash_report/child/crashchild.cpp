@@ -19,6 +19,7 @@
 #include <QtCore/QThread>
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -176,6 +177,24 @@ int main(int argc, char** argv)
         std::printf("%d\n", crashDivide());
     } else if (action == QLatin1String("trap")) {
         crashTrap();
+    } else if (action == QLatin1String("sentsegv")) {
+        // Another process sends SIGSEGV, once this one has written the sender's id.
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return 23;
+        const pid_t sender = ::fork();
+        if (sender == 0) {
+            char go = 0;
+            if (::read(ready[0], &go, 1) == 1)
+                ::kill(::getppid(), SIGSEGV);
+            ::_exit(0);
+        }
+        std::printf("sender %d\n", int(sender));
+        std::fflush(stdout);
+        if (::write(ready[1], "g", 1) != 1)
+            return 24;
+        for (;;)
+            ::pause();
     } else if (action == QLatin1String("abort")) {
         crashAbort();
     } else if (action == QLatin1String("purecall")) {
