@@ -291,7 +291,8 @@ QString QOnvifService::traceText(const QByteArray& body)
     while (!reader.atEnd() && text.size() <= writeLimit) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartDocument:
-            writer.writeStartDocument(reader.documentVersion().toString());
+            if (!reader.documentVersion().isEmpty())
+                writer.writeStartDocument(reader.documentVersion().toString());
             break;
         case QXmlStreamReader::StartElement:
             writer.writeStartElement(reader.qualifiedName().toString());
@@ -322,6 +323,9 @@ QString QOnvifService::traceText(const QByteArray& body)
             break;
         }
     }
+    // Without a declaration the writer still breaks the line before the first element.
+    if (text.startsWith(QLatin1Char('\n')))
+        text.remove(0, 1);
     // user:password@ in any URL of the body.
     static const QRegularExpression credentials(
         QStringLiteral("(\\b[A-Za-z][A-Za-z0-9+.-]*://[^/\\s:@<>\"]*:)[^@\\s/<>\"]*@"));

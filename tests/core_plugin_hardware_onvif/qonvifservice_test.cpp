@@ -399,6 +399,7 @@ TEST(OnvifTrace, DeepBodiesGiveNoTraceAndLongOnesAreCut)
     EXPECT_EQ(QOnvifService::traceText("<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>"), QString());
     const QString kept = QOnvifService::traceText(QByteArray("<a>").repeated(64) + QByteArray("</a>").repeated(64));
     EXPECT_TRUE(kept.contains("\n" + QString(63, ' ') + "<a/>")) << kept.left(200).toStdString();
+    EXPECT_TRUE(kept.startsWith("<a>")) << "no declaration, no empty line, where the body had none";
 
     const int filler = QOnvifService::MaxTraceChars - 40;
     const QByteArray wide = "<r><f>" + QByteArray(filler, 'x') + "</f><u>rtsp://admin:s3cret@10.0.0.1/x</u>"
