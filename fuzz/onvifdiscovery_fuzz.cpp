@@ -1,5 +1,6 @@
 // The WS-Discovery ProbeMatch handler over arbitrary datagrams: whatever arrives, only http and
-// https XAddrs become cameras, each keyed by its first one.
+// https XAddrs become cameras, each keyed by its first one, without a login in it; only answers
+// that relate to the probe's MessageID (the seeds' "uuid:fuzz") count.
 
 #include "qassert.h"
 #include "qonvifnetworkdiscovery.h"
@@ -27,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)app;
     const QByteArray payload(reinterpret_cast<const char*>(data), int(size));
     QOnvifNetworkDiscovery discovery(nullptr, nullptr);
+    discovery.setProbeMessageId(QStringLiteral("uuid:fuzz"));
     discovery.handleDatagram(payload);
     discovery.handleDatagram(payload);
     if (discovery.cameras().size() > 1)
@@ -35,6 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const QString scheme = QUrl(it.key()).scheme().toLower();
         if ((scheme != QLatin1String("http") && scheme != QLatin1String("https")) || it.value().xaddrs.value(0) != it.key())
             __builtin_trap();
+        for (const QString& xaddr : it.value().xaddrs)
+            if (!QUrl(xaddr).userInfo().isEmpty())
+                __builtin_trap();
     }
     (void)QOnvifNetworkDiscovery::cameraName(QString::fromUtf8(payload));
     (void)discovery.discoveredDevices();

@@ -1,7 +1,9 @@
 // The SOAP reply parser over arbitrary bytes, running the kind of queries the ONVIF services run:
-// the fault texts, presence tests, values and lists, and the iteration with a moved focus.
+// the fault texts, presence tests, values and lists, and the iteration with a moved focus; and the
+// debug trace of the same bytes. A refused body answers nothing; a trace stays within its cut.
 
 #include "qonvifmessageparser.h"
+#include "qonvifservice.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtXmlPatterns/QXmlResultItems>
@@ -23,7 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static QCoreApplication* app = (qInstallMessageHandler(&quiet), new QCoreApplication(argc, argv));
     (void)app;
 
-    QOnvifMessageParser parser(QByteArray(reinterpret_cast<const char*>(data), int(size)));
+    const QByteArray bytes(reinterpret_cast<const char*>(data), int(size));
+    if (QOnvifService::traceText(bytes).size() > QOnvifService::MaxTraceChars + 64)
+        __builtin_trap();
+    QOnvifMessageParser parser(bytes);
+    if (!parser.refusal().isEmpty() && parser.exists("//node()"))
+        __builtin_trap();
     parser.value("//SOAP-ENV:Fault/SOAP-ENV:Reason/SOAP-ENV:Text");
     parser.value("//SOAP-ENV:Detail");
     parser.exists("//*:GetCapabilitiesResponse");
@@ -37,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         parser.value("./@token");
         parser.value("./*:Properties/*:Mode");
         parser.values(".//text()", false);
+        parser.value(".", false);
     }
     return 0;
 }

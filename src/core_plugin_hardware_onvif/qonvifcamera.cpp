@@ -75,6 +75,7 @@ QOnvifCamera::QOnvifCamera(const QString& hardwareId, IfApp* app, IfHardwareMana
     if (m_deviceInfo)
         m_deviceInfo->setName(tr("ONVIF camera"));
     m_hardwareDevice.hardwareId = m_hardwareId;
+    setCameraName(m_hardwareId);
     m_hardwareDevice.schema = schemaOf(m_deviceInfo.get());
     m_hardwareDevice.icon = QStringLiteral("cctv_camera");
     // clang-format off
@@ -183,12 +184,24 @@ void QOnvifCamera::setCameraData(const QOnvifCameraData& data)
 void QOnvifCamera::setDebugTrace(bool on)
 {
     QOnvifService::setDebugTrace(on);
-    if (m_deviceIO)
-        m_deviceIO->setDebugTrace(on);
-    if (m_deviceEvents)
-        m_deviceEvents->setDebugTrace(on);
-    if (m_mediaChannels)
-        m_mediaChannels->setDebugTrace(on);
+    for (QOnvifService* service : subServices())
+        service->setDebugTrace(on);
+}
+
+void QOnvifCamera::setTransferTimeout(int msec)
+{
+    QOnvifService::setTransferTimeout(msec);
+    for (QOnvifService* service : subServices())
+        service->setTransferTimeout(msec);
+}
+
+QList<QOnvifService*> QOnvifCamera::subServices() const
+{
+    QList<QOnvifService*> list;
+    for (QOnvifService* service : std::initializer_list<QOnvifService*> { m_deviceIO, m_deviceEvents, m_mediaChannels })
+        if (service)
+            list << service;
+    return list;
 }
 
 void QOnvifCamera::sendRequest(const QString& url, const QString& operation, bool sign, int kind)
@@ -221,7 +234,10 @@ void QOnvifCamera::connectDevice()
         connect(m_deviceEvents, &QOnvifDeviceEvents::inputStateChanged, m_deviceIO, &QOnvifDeviceIO::setInputState);
         connect(m_deviceEvents, &QOnvifDeviceEvents::outputStateChanged, m_deviceIO, &QOnvifDeviceIO::setOutputState);
     }
+    for (QOnvifService* service : subServices())
+        service->setCameraName(m_hardwareId);
     setDebugTrace(debugTrace());
+    setTransferTimeout(transferTimeout());
 }
 
 void QOnvifCamera::disconnectDevice()
@@ -359,6 +375,18 @@ void QOnvifCamera::handleBody(int kind, const QByteArray& body, bool failed)
 
 void QOnvifCamera::dispatch(int kind, QOnvifMessageParser& parser, bool failed)
 {
+    if (kind == Configuration && m_configurationWaiting > 0) {
+        --m_configurationWaiting;
+        if (!failed && dispatchConfiguration(parser))
+            ++m_configurationRead;
+        // Not one of the four answers could be read: the camera is not configured, so not connected.
+        if (m_configurationWaiting == 0 && m_configurationRead == 0) {
+            m_connected = false;
+            scheduleTimeCheck(RetryMsec);
+            setState(tr("Unable to get the device configuration."), true);
+        }
+        return;
+    }
     if (failed) {
         if (kind == TimeCheck) {
             const QString reason = parser.value(QStringLiteral("//SOAP-ENV:Fault/SOAP-ENV:Reason/SOAP-ENV:Text"));
@@ -378,16 +406,25 @@ void QOnvifCamera::dispatch(int kind, QOnvifMessageParser& parser, bool failed)
     }
     if (kind == TimeCheck)
         onSystemDateAndTime(parser);
-    else if (parser.exists(QStringLiteral("//*:GetDeviceInformationResponse")))
+    else if (dispatchConfiguration(parser))
+        return;
+    else if (kind == SetTime)
+        requestConfiguration();
+}
+
+bool QOnvifCamera::dispatchConfiguration(QOnvifMessageParser& parser)
+{
+    if (parser.exists(QStringLiteral("//*:GetDeviceInformationResponse")))
         onDeviceInformation(parser);
     else if (parser.exists(QStringLiteral("//*:GetCapabilitiesResponse")))
         onCapabilities(parser);
     else if (parser.exists(QStringLiteral("//*:GetNetworkProtocolsResponse")))
         onNetworkProtocols(parser);
-    else if (kind == SetTime)
-        requestConfiguration();
     else if (parser.exists(QStringLiteral("//*:GetNetworkInterfacesResponse")))
         onNetworkInterfaces(parser);
+    else
+        return false;
+    return true;
 }
 
 void QOnvifCamera::onSystemDateAndTime(QOnvifMessageParser& parser)
@@ -424,6 +461,8 @@ void QOnvifCamera::requestConfiguration()
     if (m_connected)
         return;
     m_connected = true;
+    m_configurationWaiting = 4;
+    m_configurationRead = 0;
     for (const char* op : { "tds:GetNetworkInterfaces", "tds:GetCapabilities", "tds:GetDeviceInformation",
              "tds:GetNetworkProtocols" })
         sendRequest(m_services[Device], QString::fromLatin1(op), true, Configuration);

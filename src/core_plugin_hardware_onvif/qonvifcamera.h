@@ -47,6 +47,8 @@ public:
     void disconnectDevice();
     void reconnectDevice();
     void setDebugTrace(bool on);
+    // The transfer time-out of the camera's requests and of its services'.
+    void setTransferTimeout(int msec);
     // Asks the camera to take a new IPv4 address. Never waits: done (accepted) runs once, on the
     // camera's answer or after the time-out, and with false when the camera goes away first.
     void changeAddress(const QString& address, std::function<void(bool)> done);
@@ -90,6 +92,9 @@ protected:
 
 private:
     void dispatch(int kind, QOnvifMessageParser& parser, bool failed);
+    // One of the four configuration answers, read; false for any other body.
+    bool dispatchConfiguration(QOnvifMessageParser& parser);
+    QList<QOnvifService*> subServices() const;
     void sendRequest(const QString& url, const QString& operation, bool sign, int kind);
     void requestSystemDateAndTime();
     void scheduleTimeCheck(qint64 delay);
@@ -127,6 +132,9 @@ private:
     bool m_connected = false;
     bool m_signedTimeCheck = false;
     int m_pendingLists = 0;
+    // The configuration answers still to come, and how many of those that came could be read.
+    int m_configurationWaiting = 0;
+    int m_configurationRead = 0;
     qint64 m_timeCheckDelay = 0;
     QTimer m_hardwareTimer;
     std::function<QDateTime()> m_clock;

@@ -14,9 +14,12 @@
 #include "vca/qvcamessages.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTimer>
 #include <QtNetwork/QNetworkReply>
 #include <QtXmlPatterns/QXmlResultItems>
+
+#include <climits>
 
 namespace {
 
@@ -65,6 +68,20 @@ qint64 isoTime(const QString& text)
 qint64 local(qint64 utc)
 {
     return utc ? QTimestamp::utcToLocal(utc) : 0;
+}
+
+// The milliseconds of an xs:duration as a pull timeout is written (PT60S, PT1M30S, P1DT2H …), or
+// -1 for a text that is not one. Years and months are not taken: no camera holds a pull that long.
+qint64 durationMsec(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral(
+        "^P(?:(\\d{1,6})D)?(?:T(?:(\\d{1,6})H)?(?:(\\d{1,6})M)?(?:(\\d{1,6})(?:[.](\\d{1,3})\\d*)?S)?)?$"));
+    const QRegularExpressionMatch m = form.match(text.trimmed());
+    if (!m.hasMatch() || text.trimmed() == QLatin1String("P") || text.trimmed() == QLatin1String("PT"))
+        return -1;
+    const qint64 seconds = m.captured(1).toLongLong() * 86400 + m.captured(2).toLongLong() * 3600
+        + m.captured(3).toLongLong() * 60 + m.captured(4).toLongLong();
+    return seconds * 1000 + m.captured(5).leftJustified(3, QLatin1Char('0')).toLongLong();
 }
 
 } // namespace
@@ -161,6 +178,13 @@ bool QOnvifDeviceEvents::isActiveState(const QString& data)
         || data == QLatin1String("1");
 }
 
+// The camera may hold a pull as long as it was asked to; the time-out runs beyond that.
+int QOnvifDeviceEvents::pullTransferTimeout(const QString& pullTimeout, int transferTimeout)
+{
+    const qint64 held = durationMsec(pullTimeout);
+    return int(qBound<qint64>(transferTimeout, (held < 0 ? 60000 : held) + transferTimeout, INT_MAX));
+}
+
 void QOnvifDeviceEvents::subscribe()
 {
     postRequest(creator().createPullPointSubscription(m_url.toString()), m_url.toString(), Subscribe);
@@ -173,7 +197,7 @@ void QOnvifDeviceEvents::pull()
     m_lastPull.start();
     m_pullReply = postRequest(
         creator().pullMessages(m_subscriptionAddress, m_referenceParameters, m_pullTimeout, m_messageLimit),
-        m_url.toString(), Pull);
+        m_url.toString(), Pull, QVariant(), pullTransferTimeout(m_pullTimeout, transferTimeout()));
 }
 
 QNetworkReply* QOnvifDeviceEvents::sendUnsubscribe()
@@ -239,7 +263,8 @@ void QOnvifDeviceEvents::dispatch(int kind, QOnvifMessageParser& parser, bool fa
     }
     case Subscribe: {
         const bool refused = parser.exists(QStringLiteral("//*:SubscribeCreationFailedFault"));
-        if (refused || failed) {
+        // An answer that cannot be read gives no subscription to pull: retried like a refusal.
+        if (refused || failed || !parser.refusal().isEmpty()) {
             // The error string itself is not logged; the fault text ("%1 %2") is, by the skeleton.
             if (errors)
                 errors->clear();
@@ -271,9 +296,13 @@ void QOnvifDeviceEvents::readSubscriptionReference(QOnvifMessageParser& parser)
 {
     m_subscriptionAddress = parser.value(QStringLiteral("//*:SubscriptionReference/*:Address"));
     // Only the first reference parameter element is carried on.
-    const QString text = parser.value(QStringLiteral("//*:SubscriptionReference/*:ReferenceParameters/*[1]"), false);
+    QString text = parser.value(QStringLiteral("//*:SubscriptionReference/*:ReferenceParameters/*[1]"), false);
     m_referenceDocument = QDomDocument();
     m_referenceParameters = QDomElement();
+    if (text.size() > MaxReferenceChars) {
+        log(QStringLiteral("Reference parameters longer than %1 characters are not carried").arg(MaxReferenceChars));
+        text.clear();
+    }
     // Read without namespace processing, so that the element keeps its prefixed name and its
     // declarations and is written back as the camera wrote it.
     if (!text.isEmpty() && m_referenceDocument.setContent(text, false))

@@ -33,6 +33,8 @@ public:
     static constexpr qint64 ResubscribeMsec = 3000;
     // An empty answer that comes back at once is pulled again no sooner than this after the last pull.
     static constexpr int MinPullIntervalMsec = 1000;
+    // Reference parameters go back with every pull; longer ones are dropped.
+    static constexpr int MaxReferenceChars = 64 * 1024;
 
     QOnvifDeviceEvents(IfApp* app, IfHardwareManager* hardwareManager, IfTaskScheduler* queue, QObject* parent = nullptr);
     ~QOnvifDeviceEvents() override;
@@ -53,6 +55,10 @@ public:
     QString subscriptionAddress() const { return m_subscriptionAddress; }
     bool isStopped() const { return m_stopped; }
     bool hasAnalytics() const { return m_vcaProxy != nullptr; }
+
+    // The transfer time-out of a pull that asks the camera to hold it for pullTimeout (an
+    // xs:duration; 60 s when it is not one): that long plus the service's own time-out.
+    static int pullTransferTimeout(const QString& pullTimeout, int transferTimeout);
 
     // "active", "true", "1" and any text beginning with "open" are on.
     static bool isActiveState(const QString& data);

@@ -18,6 +18,7 @@
 
 #include <QtCore/QBitArray>
 #include <QtCore/QCoreApplication>
+#include <QtCore/QSet>
 
 namespace {
 
@@ -179,6 +180,7 @@ void QOnvifEdgeRecordingManager::loadSettings()
         return;
     const QVariantList channels = m_settings->value(QStringLiteral("channels")).toList();
     const QVariantMap stored = m_settings->value(QStringLiteral("scheduledPlaybacks")).toMap();
+    QSet<QString> oldAddresses;
     for (const QVariant& entry : channels) {
         bool trace = false;
         const QOnvifEdgeRecordingChannel info
@@ -196,8 +198,15 @@ void QOnvifEdgeRecordingManager::loadSettings()
         addCamera(info);
         QOnvifRecordingControl* control = m_recordingControls.value(info.playbackChannel);
         control->setDebugTrace(trace);
-        control->schedulePlaybacks(
-            QOnvifEdgeRecordingStore::decodeOptionsList(stored.value(info.address).toList()));
+        // Files written before the ranges were kept per playback channel hold them under the camera
+        // address: the first channel of that address takes them, and the next save moves them.
+        const QString key = QOnvifEdgeRecordingStore::rangesKey(info.playbackChannel);
+        QVariant ranges = stored.value(key);
+        if (!stored.contains(key) && !oldAddresses.contains(info.address)) {
+            oldAddresses.insert(info.address);
+            ranges = stored.value(info.address);
+        }
+        control->schedulePlaybacks(QOnvifEdgeRecordingStore::decodeOptionsList(ranges.toList()));
     }
 }
 
@@ -226,7 +235,7 @@ void QOnvifEdgeRecordingManager::saveScheduledPlaybacks()
         QVariantList encoded;
         for (const QOnvifPlaybackOptions& range : ranges)
             encoded << QOnvifEdgeRecordingStore::encodeOptions(range);
-        map.insert(control->channelInfo().address, encoded);
+        map.insert(QOnvifEdgeRecordingStore::rangesKey(control->channelInfo().playbackChannel), encoded);
     }
     m_settings->setValue(QStringLiteral("scheduledPlaybacks"), map);
     m_settings->sync();

@@ -65,3 +65,8 @@ QList<QOnvifPlaybackOptions> QOnvifEdgeRecordingStore::decodeOptionsList(const Q
         list << decodeOptions(value.toByteArray());
     return list;
 }
+
+QString QOnvifEdgeRecordingStore::rangesKey(int playbackChannel)
+{
+    return QStringLiteral("playbackChannel.%1").arg(playbackChannel);
+}

@@ -28,4 +28,7 @@ public:
     // Shorter forms keep the defaults of every field they do not reach.
     static QOnvifPlaybackOptions decodeOptions(const QByteArray& bytes);
     static QList<QOnvifPlaybackOptions> decodeOptionsList(const QVariantList& stored);
+    // The "scheduledPlaybacks" key of one playback channel's ranges: two channels may serve one
+    // camera, so the camera address alone would make them share one list.
+    static QString rangesKey(int playbackChannel);
 };

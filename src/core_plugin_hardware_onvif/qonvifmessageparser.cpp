@@ -3,9 +3,11 @@
 #include "qassert.h"
 
 #include <QtCore/QDebug>
+#include <QtCore/QXmlStreamReader>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QNetworkRequest>
+#include <QtXmlPatterns/QXmlSerializer>
 
 namespace {
 
@@ -105,10 +107,45 @@ const QString& QOnvifMessageParser::namespaceProlog()
     return prolog;
 }
 
+QString QOnvifMessageParser::checkBody(const QByteArray& body)
+{
+    QXmlStreamReader reader(body);
+    int depth = 0;
+    int elements = 0;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (++depth > MaxDepth)
+                return QStringLiteral("nests deeper than %1 levels").arg(MaxDepth);
+            if (++elements > MaxElements)
+                return QStringLiteral("holds more than %1 elements").arg(MaxElements);
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        case QXmlStreamReader::DTD:
+            return QStringLiteral("declares a document type");
+        case QXmlStreamReader::EntityReference:
+            return QStringLiteral("refers to an entity");
+        default:
+            break;
+        }
+    }
+    if (reader.hasError())
+        return QStringLiteral("not well-formed XML (line %1, column %2: %3)")
+            .arg(reader.lineNumber())
+            .arg(reader.columnNumber())
+            .arg(reader.errorString());
+    return QString();
+}
+
 QOnvifMessageParser::QOnvifMessageParser(const QByteArray& reply)
     : m_data(reply)
 {
     if (m_data.isEmpty())
+        return;
+    m_refusal = checkBody(m_data);
+    if (!m_refusal.isEmpty())
         return;
     m_buffer.setData(m_data);
     Q_VERIFY(m_buffer.open(QIODevice::ReadOnly));
@@ -152,11 +189,20 @@ QString QOnvifMessageParser::value(const QString& path, bool string)
     if (!m_buffer.isOpen() || !compose(path, string))
         return QString();
     QString text;
-    if (!m_query.evaluateTo(&text))
-        return text;
-    if (string)
-        text = decodeEntities(text);
-    return text.trimmed();
+    if (string) {
+        if (!m_query.evaluateTo(&text))
+            return text;
+        return decodeEntities(text).trimmed();
+    }
+    // Nodes are written without indentation: the engine's own string output indents every level,
+    // which grows with the square of the depth.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    Q_VERIFY(buffer.open(QIODevice::WriteOnly));
+    QXmlSerializer serializer(m_query, &buffer);
+    if (!m_query.evaluateTo(&serializer))
+        return QString();
+    return QString::fromUtf8(bytes).trimmed();
 }
 
 QStringList QOnvifMessageParser::values(const QString& path, bool string)

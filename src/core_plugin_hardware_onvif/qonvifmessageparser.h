@@ -4,6 +4,9 @@
 // prolog that declares the usual ONVIF prefixes, so paths may use tds:, tt:, tev: … as well as *:.
 // The query engine loads nothing but the reply itself: doc() of any other URI fails, so a path can
 // never reach a local file or the network, whatever text it holds.
+// The query engine recurses per level of the document: a body is first scanned by the stream
+// reader, which does not, and one that is not well-formed, nests too deep, holds too many elements
+// or declares a document type is refused (every query then answers nothing).
 
 #include <QtCore/QBuffer>
 #include <QtCore/QByteArray>
@@ -27,6 +30,9 @@ protected:
 class QOnvifMessageParser
 {
 public:
+    static constexpr int MaxDepth = 64;
+    static constexpr int MaxElements = 100000;
+
     explicit QOnvifMessageParser(const QByteArray& reply);
     ~QOnvifMessageParser();
     QOnvifMessageParser(const QOnvifMessageParser&) = delete;
@@ -42,6 +48,11 @@ public:
     // Makes the item the context of every later query of this parser.
     void setFocus(const QXmlItem& item);
     const QByteArray& data() const { return m_data; }
+    // Why the body was refused; empty for a readable body and for an empty one.
+    const QString& refusal() const { return m_refusal; }
+
+    // The scan every body passes first, without recursion: empty when the body may be queried.
+    static QString checkBody(const QByteArray& body);
 
     // The declarations put before every query; built once.
     static const QString& namespaceProlog();
@@ -50,6 +61,7 @@ private:
     bool compose(const QString& path, bool string);
 
     QByteArray m_data;
+    QString m_refusal;
     QBuffer m_buffer;
     QOnvifParserMessageHandler m_handler;
     std::unique_ptr<QNetworkAccessManager> m_noNetwork;

@@ -79,12 +79,12 @@ void QOnvifNetworkDiscovery::setProbeTarget(const QHostAddress& address, quint16
     m_probePort = port;
 }
 
-QByteArray QOnvifNetworkDiscovery::buildProbeMessage(const QString& types, const QString& scopes)
+QByteArray QOnvifNetworkDiscovery::buildProbeMessage(
+    const QString& types, const QString& scopes, const QString& messageId)
 {
     QOnvifSoapEnvelope env({ { QStringLiteral("wsa"), kWsa04 }, { QStringLiteral("d"), kDiscovery },
         { QStringLiteral("dn"), kNetwork } });
-    env.addHeader(QStringLiteral("wsa:MessageID"),
-        QStringLiteral("uuid:%1").arg(QUuid::createUuid().toString(QUuid::WithoutBraces).toLower()));
+    env.addHeader(QStringLiteral("wsa:MessageID"), messageId);
     env.addHeader(QStringLiteral("wsa:Action"), kDiscovery + QStringLiteral("/Probe"));
     env.addHeader(QStringLiteral("wsa:To"), QStringLiteral("urn:schemas-xmlsoap-org:ws:2005:04:discovery"));
     QDomElement probe = env.element(QStringLiteral("d:Probe"));
@@ -105,7 +105,8 @@ void QOnvifNetworkDiscovery::startDiscovery()
     openSockets();
     m_discoveryRunning = true;
     info(tr("Starting..."));
-    m_probeMessage = buildProbeMessage(QStringLiteral("dn:NetworkVideoTransmitter"), QString());
+    m_probeMessageId = QStringLiteral("uuid:%1").arg(QUuid::createUuid().toString(QUuid::WithoutBraces).toLower());
+    m_probeMessage = buildProbeMessage(QStringLiteral("dn:NetworkVideoTransmitter"), QString(), m_probeMessageId);
     sendProbe();
     m_repeatCount = 3;
     m_repeatDelay = m_fixedRepeatDelay > 0 ? m_fixedRepeatDelay
@@ -212,12 +213,24 @@ void QOnvifNetworkDiscovery::handleDatagram(const QByteArray& payload)
 {
     Q_ASSERTL(m_discoveryRunning);
     QOnvifMessageParser parser(payload);
+    // An answer to another probe (or to none) is not ours to take.
+    const QString relatesTo = parser.value(QStringLiteral("/SOAP-ENV:Envelope/SOAP-ENV:Header/*:RelatesTo"));
+    if (m_probeMessageId.isEmpty() || relatesTo != m_probeMessageId)
+        return;
     QStringList xaddrs;
     const QStringList announced
         = parser.value(QStringLiteral("//d:ProbeMatches/d:ProbeMatch/d:XAddrs")).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     for (const QString& xaddr : announced) {
-        if (isWebAddress(xaddr))
+        if (!isWebAddress(xaddr))
+            continue;
+        // A login in the address would reach the lists, the logs and the stored record.
+        QUrl url(xaddr);
+        if (!url.userInfo().isEmpty()) {
+            url.setUserInfo(QString());
+            xaddrs << url.toString();
+        } else {
             xaddrs << xaddr;
+        }
     }
     const QString first = xaddrs.value(0);
     if (first.isEmpty() || m_cameras.contains(first) || m_cameras.size() >= MaxCameras)

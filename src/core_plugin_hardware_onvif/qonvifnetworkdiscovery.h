@@ -44,12 +44,16 @@ public:
     void setProbeTarget(const QHostAddress& address, quint16 port);
     const QByteArray& probeMessage() const { return m_probeMessage; }
     int probesSent() const { return m_probesSent; }
+    // The MessageID of this run's probe ("uuid:…"); a ProbeMatch counts only when it relates to
+    // it. Every start draws a new one; the fuzz target and tests that feed datagrams set one.
+    const QString& probeMessageId() const { return m_probeMessageId; }
+    void setProbeMessageId(const QString& id) { m_probeMessageId = id; }
 
     // The handling of one received datagram; the fuzz target and tests feed it directly.
     void handleDatagram(const QByteArray& payload);
     // The camera name of a blank-separated scope list.
     static QString cameraName(const QString& scopes);
-    static QByteArray buildProbeMessage(const QString& types, const QString& scopes);
+    static QByteArray buildProbeMessage(const QString& types, const QString& scopes, const QString& messageId);
 
 public slots:
     void discoveryRepeat();
@@ -74,6 +78,7 @@ private:
     QList<QUdpSocket*> m_udpSockets;
     QList<QUdpSocket*> m_udpSocketsIPv6;
     QByteArray m_probeMessage;
+    QString m_probeMessageId;
     qint64 m_repeatDelay = 0;
     int m_repeatCount = 0;
     QHash<QString, QOnvifCameraData> m_cameras;

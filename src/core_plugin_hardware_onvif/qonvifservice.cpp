@@ -9,28 +9,21 @@
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QNetworkRequest>
-#include <QtXml/QDomDocument>
+#include <QtCore/QXmlStreamReader>
+#include <QtCore/QXmlStreamWriter>
 
 namespace {
 
 const char kTooLarge[] = "onvifTooLarge";
+const char kAttempts[] = "onvifAttempts";
+const char kAuthenticationFailed[] = "onvifAuthenticationFailed";
 
 // Secrets in a trace: the digest and the nonce (replayable within the camera's window).
-void maskSecrets(QDomNode node)
+bool isSecret(const QStringRef& qualifiedName)
 {
-    for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling()) {
-        if (!child.isElement())
-            continue;
-        QDomElement e = child.toElement();
-        const QString local = e.tagName().section(QLatin1Char(':'), -1);
-        if (local == QLatin1String("Password") || local == QLatin1String("Nonce")) {
-            while (e.hasChildNodes())
-                e.removeChild(e.firstChild());
-            e.appendChild(e.ownerDocument().createTextNode(QStringLiteral("***")));
-        } else {
-            maskSecrets(e);
-        }
-    }
+    const int colon = qualifiedName.lastIndexOf(QLatin1Char(':'));
+    const QStringRef local = colon < 0 ? qualifiedName : qualifiedName.mid(colon + 1);
+    return local == QLatin1String("Password") || local == QLatin1String("Nonce");
 }
 
 } // namespace
@@ -94,7 +87,7 @@ void QOnvifService::log(const QString& text) const
 }
 
 QNetworkReply* QOnvifService::postRequest(
-    const QByteArray& body, const QString& service, int kind, const QVariant& extra)
+    const QByteArray& body, const QString& service, int kind, const QVariant& extra, int transferTimeout)
 {
     const QUrl url(service);
     if (service.isEmpty()) {
@@ -112,6 +105,8 @@ QNetworkReply* QOnvifService::postRequest(
     QNetworkRequest request(url);
     request.setRawHeader("Content-Length", QByteArray::number(body.size()));
     request.setRawHeader("Content-Type", "application/soap+xml; charset=utf-8");
+    // A camera that accepts the connection and never answers would hold the request for good.
+    request.setTransferTimeout(transferTimeout > 0 ? transferTimeout : m_transferTimeout);
     if (m_options.tagging == Tagging::RequestAttribute) {
         request.setAttribute(QNetworkRequest::User, kind);
         request.setAttribute(QNetworkRequest::Attribute(QNetworkRequest::User + 1), extra);
@@ -121,6 +116,7 @@ QNetworkReply* QOnvifService::postRequest(
     QNetworkReply* reply = m_networkManager->post(request, body);
     tag(reply, kind, extra, service);
     watchSize(reply);
+    watchAttempts(reply);
     return reply;
 }
 
@@ -180,6 +176,36 @@ void QOnvifService::watchSize(QNetworkReply* reply)
     });
 }
 
+// Qt answers a Digest challenge marked stale by itself, without asking: every send of the body
+// after the first follows a challenge, so the sends count the challenges whoever answers them.
+void QOnvifService::watchAttempts(QNetworkReply* reply)
+{
+    connect(reply, &QNetworkReply::uploadProgress, reply, [this, reply](qint64 sent, qint64 total) {
+        if (sent < total || total <= 0 || reply->isFinished())
+            return;
+        const int attempts = reply->property(kAttempts).toInt() + 1;
+        reply->setProperty(kAttempts, attempts);
+        if (attempts > MaxAuthenticationAnswers + 1)
+            authenticationFailed(reply);
+    });
+}
+
+void QOnvifService::authenticationFailed(QNetworkReply* reply)
+{
+    if (reply->property(kAuthenticationFailed).toBool())
+        return;
+    reply->setProperty(kAuthenticationFailed, true);
+    log(QStringLiteral("Authentication failed!"));
+    // Not from inside a challenge: that arrives from the HTTP thread, which waits for its slot.
+    QMetaObject::invokeMethod(
+        reply,
+        [reply] {
+            if (!reply->isFinished())
+                reply->abort();
+        },
+        Qt::QueuedConnection);
+}
+
 QString QOnvifService::faultText(QOnvifMessageParser& parser) const
 {
     const QString reason = parser.value(m_options.faultUnderFault
@@ -208,6 +234,13 @@ void QOnvifService::networkReplyFinished(QNetworkReply* reply)
     QOnvifMessageParser parser(body);
     if (m_debugTrace)
         trace(body);
+    if (!parser.refusal().isEmpty() && m_log) {
+        const QString url = reply->url().toString(QUrl::RemoveUserInfo);
+        m_log->warning(m_cameraName.isEmpty()
+                ? QStringLiteral("Unreadable reply from %1: %2").arg(url, parser.refusal())
+                : QStringLiteral("Unreadable reply from %1 of camera %2: %3").arg(url, m_cameraName, parser.refusal()),
+            m_options.source, m_address);
+    }
     QStringList errors;
     const bool failed = tooLarge || reply->error() != QNetworkReply::NoError;
     if (tooLarge)
@@ -227,17 +260,9 @@ void QOnvifService::networkReplyFinished(QNetworkReply* reply)
 void QOnvifService::provideAuthentication(QNetworkReply* reply, QAuthenticator* authenticator)
 {
     const int retries = reply->property("retryCount").toInt();
-    if (retries > 2) {
-        log(QStringLiteral("Authentication failed!"));
-        // Left empty, the authenticator ends the request; the abort runs once this signal returns,
-        // because the challenge arrives from the HTTP thread that waits for this slot.
-        QMetaObject::invokeMethod(
-            reply,
-            [reply] {
-                if (!reply->isFinished())
-                    reply->abort();
-            },
-            Qt::QueuedConnection);
+    if (retries >= MaxAuthenticationAnswers) {
+        // Left empty, the authenticator ends the request; the abort runs once this signal returns.
+        authenticationFailed(reply);
         return;
     }
     // Qt ends the request at once when the answer equals the one just refused; clearing first
@@ -249,16 +274,65 @@ void QOnvifService::provideAuthentication(QNetworkReply* reply, QAuthenticator* 
     reply->setProperty("retryCount", retries + 1);
 }
 
+// Written by the stream reader and writer, which do not recurse, from a body the parser's scan
+// accepts (so within its depth and element bounds).
 QString QOnvifService::traceText(const QByteArray& body)
 {
-    QDomDocument document;
-    if (!document.setContent(body, false))
+    if (!QOnvifMessageParser::checkBody(body).isEmpty() || body.isEmpty())
         return QString();
-    maskSecrets(document);
-    QString text = document.toString(1);
+    // Written a little past the cut, so that a URL's password is masked before it is cut.
+    const int writeLimit = MaxTraceChars + 4096;
+    QString text;
+    QXmlStreamReader reader(body);
+    reader.setNamespaceProcessing(false);
+    QXmlStreamWriter writer(&text);
+    writer.setAutoFormatting(true);
+    writer.setAutoFormattingIndent(1);
+    while (!reader.atEnd() && text.size() <= writeLimit) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartDocument:
+            if (!reader.documentVersion().isEmpty())
+                writer.writeStartDocument(reader.documentVersion().toString());
+            break;
+        case QXmlStreamReader::StartElement:
+            writer.writeStartElement(reader.qualifiedName().toString());
+            writer.writeAttributes(reader.attributes());
+            if (isSecret(reader.qualifiedName())) {
+                writer.writeCharacters(QStringLiteral("***"));
+                writer.writeEndElement();
+                reader.skipCurrentElement();
+            }
+            break;
+        case QXmlStreamReader::EndElement:
+            writer.writeEndElement();
+            break;
+        case QXmlStreamReader::Characters:
+            if (reader.isCDATA())
+                writer.writeCDATA(reader.text().toString());
+            else if (!reader.isWhitespace())
+                writer.writeCharacters(reader.text().toString());
+            break;
+        case QXmlStreamReader::Comment:
+            writer.writeComment(reader.text().toString());
+            break;
+        case QXmlStreamReader::ProcessingInstruction:
+            writer.writeProcessingInstruction(
+                reader.processingInstructionTarget().toString(), reader.processingInstructionData().toString());
+            break;
+        default:
+            break;
+        }
+    }
+    // Without a declaration the writer still breaks the line before the first element.
+    if (text.startsWith(QLatin1Char('\n')))
+        text.remove(0, 1);
     // user:password@ in any URL of the body.
     static const QRegularExpression credentials(
         QStringLiteral("(\\b[A-Za-z][A-Za-z0-9+.-]*://[^/\\s:@<>\"]*:)[^@\\s/<>\"]*@"));
     text.replace(credentials, QStringLiteral("\\1***@"));
+    if (text.size() > MaxTraceChars) {
+        text.truncate(MaxTraceChars);
+        text += QStringLiteral("\n[cut at %1 characters]").arg(MaxTraceChars);
+    }
     return text;
 }

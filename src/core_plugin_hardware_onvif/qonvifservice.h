@@ -42,6 +42,12 @@ public:
 
     // A body larger than this is aborted and handled as a network error.
     static constexpr qint64 MaxReplyBytes = 16 * 1024 * 1024;
+    // A request that transfers nothing for this long is aborted and handled as a network error.
+    static constexpr int TransferTimeoutMsec = 30000;
+    // The answers to HTTP challenges one request gets; the next challenge ends it.
+    static constexpr int MaxAuthenticationAnswers = 3;
+    // A trace entry is cut beyond this many characters.
+    static constexpr int MaxTraceChars = 65536;
 
     QOnvifService(IfAppLog* log, const Options& options, QObject* parent = nullptr);
     ~QOnvifService() override;
@@ -49,8 +55,14 @@ public:
     // The device address, the category of every log line.
     void setAddress(const QString& address) { m_address = address; }
     const QString& address() const { return m_address; }
+    // The camera's hardware id, named in the warning about a reply that cannot be read.
+    void setCameraName(const QString& name) { m_cameraName = name; }
+    const QString& cameraName() const { return m_cameraName; }
     void setDebugTrace(bool on) { m_debugTrace = on; }
     bool debugTrace() const { return m_debugTrace; }
+    // Tests shorten it.
+    void setTransferTimeout(int msec) { m_transferTimeout = msec; }
+    int transferTimeout() const { return m_transferTimeout; }
     QOnvifMessageCreator& creator() { return m_creator; }
 
     // Creates the network access manager; an earlier one goes to deferred deletion.
@@ -63,12 +75,14 @@ public:
     QNetworkAccessManager* networkManager() const { return m_networkManager; }
 
     // Posts a serialised envelope to a service address. Returns the reply, or null when nothing
-    // was sent (empty or invalid address, no manager: logged as an assertion).
-    QNetworkReply* postRequest(
-        const QByteArray& body, const QString& service, int kind, const QVariant& extra = {});
+    // was sent (empty or invalid address, no manager: logged as an assertion). The transfer
+    // time-out is the service's unless one is given (a pull the camera may hold).
+    QNetworkReply* postRequest(const QByteArray& body, const QString& service, int kind,
+        const QVariant& extra = {}, int transferTimeout = 0);
 
     // The trace text of a body: indented one space per level, the texts of wsse:Password and
-    // wsse:Nonce and any password inside a URL masked; empty for a body that is not XML.
+    // wsse:Nonce and any password inside a URL masked, cut beyond MaxTraceChars; empty for a body
+    // the parser refuses (not XML, too deep, too many elements, a document type).
     static QString traceText(const QByteArray& body);
     // "%1 %2" of the SOAP 1.2 fault reason and detail, or empty.
     QString faultText(QOnvifMessageParser& parser) const;
@@ -97,11 +111,15 @@ private:
     void tag(QNetworkReply* reply, int kind, const QVariant& extra, const QString& url) const;
     void readTag(QNetworkReply* reply, int& kind, QVariant& extra) const;
     void watchSize(QNetworkReply* reply);
+    void watchAttempts(QNetworkReply* reply);
+    void authenticationFailed(QNetworkReply* reply);
 
     IfAppLog* m_log;
     Options m_options;
     QString m_address;
+    QString m_cameraName;
     bool m_debugTrace = false;
+    int m_transferTimeout = TransferTimeoutMsec;
     QOnvifMessageCreator m_creator;
     QPointer<QNetworkAccessManager> m_networkManager;
 };

@@ -319,3 +319,40 @@ TEST(OnvifCameraData, TheStoredFormScramblesThePasswordAndReadsPlainOnes)
     // A truncated record keeps what it read.
     EXPECT_EQ(QOnvifCamera::decodeCameraData(stored.left(20)).hardwareId.isEmpty(), false);
 }
+
+// A camera that takes the time check and never answers, and one whose four configuration answers
+// are all unusable: neither reads "Device connected"; both are checked again in 60 s.
+TEST_F(CameraTest, SilentOrUnreadableAnswersAreAFailedConfiguration)
+{
+    const QJsonObject answered { { "kind", "model" } };
+    const struct
+    {
+        const char* name;
+        QJsonArray answers;
+    } cases[] = {
+        { "silent", QJsonArray { QJsonObject { { "hold", true } } } },
+        { "unreadable",
+            QJsonArray { answered, QJsonObject { { "kind", "nonxml" } }, QJsonObject { { "kind", "deep" }, { "depth", 200000 } },
+                QJsonObject { { "kind", "status" }, { "status", 200 }, { "body", "<a><b>cut" } },
+                QJsonObject { { "kind", "empty" } } } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_camera.control({ { "action", "reset" } });
+        model();
+        m_camera.script(c.answers);
+        create(0);
+        m_engine.run([&] { m_onvif->setTransferTimeout(300); });
+        connectCamera();
+        EXPECT_TRUE(waitUntil([&] { return state().message == "Unable to get the device configuration."; }))
+            << state().message.toStdString();
+        EXPECT_TRUE(state().error);
+        EXPECT_EQ(m_engine.get<qint64>([&] { return m_onvif->timeCheckDelay(); }), QOnvifCamera::RetryMsec);
+        EXPECT_FALSE(m_engine.get<bool>([&] { return m_onvif->isConnected(); }));
+        m_camera.control({ { "action", "release" } });
+        m_engine.run([&] {
+            delete m_onvif;
+            m_onvif = nullptr;
+        });
+    }
+}

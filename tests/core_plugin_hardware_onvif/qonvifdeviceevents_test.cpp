@@ -9,6 +9,7 @@
 #include "qonvifdeviceevents.h"
 #include "vca/qvcamessages.h"
 
+#include <climits>
 #include <mutex>
 
 using namespace onviftest;
@@ -107,6 +108,7 @@ protected:
             }
             if (m_pullInterval > 0)
                 m_events->setMinPullInterval(m_pullInterval);
+            m_events->setDebugTrace(m_trace);
             m_events->start(m_camera.url(QStringLiteral("/onvif/events_service")), "admin", "secret");
         });
     }
@@ -125,6 +127,7 @@ protected:
     std::unique_ptr<QObjectProxyObserver> m_analyticsObserver;
     QString m_vcaName;
     int m_pullInterval = 0;
+    bool m_trace = false;
 };
 
 } // namespace
@@ -268,4 +271,71 @@ TEST_F(DeviceEventsTest, AnEmptyAnswerAtOnceIsNotPulledAgainAtOnce)
     ASSERT_TRUE(requested("PullMessages", 1));
     QThread::msleep(500);
     EXPECT_EQ(count("PullMessages"), 1) << "an empty, instant answer must not be pulled again at once";
+}
+
+// Reference parameters nested deep: a reply within the parser's bound is carried back compact, a
+// deeper one is refused before any query (and before the trace) and retried as a failed
+// subscription; the program survives every depth. One longer than 64 KiB is not carried.
+TEST_F(DeviceEventsTest, DeepReferenceParametersNeverEndTheProgram)
+{
+    m_trace = true;
+    const struct
+    {
+        int depth;
+        int filler;
+        bool subscribed;
+        bool carried;
+    } cases[] = {
+        { 50, 0, true, true },
+        { 60, 0, false, false },
+        { 20000, 0, false, false },
+        { 200000, 0, false, false },
+        { 1, QOnvifDeviceEvents::MaxReferenceChars, true, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.depth);
+        m_camera.control({ { "action", "reset" } });
+        m_camera.control({ { "action", "device" }, { "events", true }, { "deep_reference", c.depth },
+            { "reference_filler", c.filler } });
+        start();
+        if (c.subscribed) {
+            ASSERT_TRUE(requested("PullMessages", 1));
+            const QString pull = m_camera.bodies("PullMessages").value(0);
+            EXPECT_TRUE(pull.contains("/onvif/pullpoint/1</wsa:To>")) << pull.left(400).toStdString();
+            // The outer element carries the namespaces in scope; the inner ones come as sent.
+            const QString nest = QString("<r>").repeated(c.depth - 1) + "<tt:SubscriptionId";
+            EXPECT_EQ(pull.contains(nest), c.carried);
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return signalsSeen().contains("Unable to start event subscription"); }));
+            EXPECT_EQ(m_engine.get<qint64>([&] { return m_events->retryDelay(); }), QOnvifDeviceEvents::FirstRetryMsec * 5);
+            EXPECT_EQ(count("PullMessages"), 0);
+        }
+        m_engine.run([&] {
+            m_events->stop();
+            delete m_events;
+            m_events = nullptr;
+            m_signals.clear();
+        });
+    }
+}
+
+// A pull asks the camera to hold it: its time-out runs that long beyond the service's own.
+TEST(OnvifEventPullTimeout, HeldAsLongAsAskedAndThenTheServiceTimeOut)
+{
+    const struct
+    {
+        const char* duration;
+        int msec;
+    } cases[] = {
+        { "PT60S", 90000 },
+        { "PT20S", 50000 },
+        { "PT1M30S", 120000 },
+        { "PT0.5S", 30500 },
+        { "P1DT1H", 90000000 + 30000 },
+        { "PT", 90000 },
+        { "not a duration", 90000 },
+        { "PT999999H", INT_MAX },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QOnvifDeviceEvents::pullTransferTimeout(QString::fromLatin1(c.duration), 30000), c.msec) << c.duration;
 }

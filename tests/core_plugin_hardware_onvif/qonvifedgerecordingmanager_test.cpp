@@ -354,23 +354,48 @@ TEST_F(EdgeRecordings, CamerasAndWaitingRangesSurviveARestart)
     EXPECT_EQ(control(1), nullptr);
 }
 
-// The stored ranges are kept per camera address: two playback channels of one camera come back with
-// one list, the one saved last.
-TEST_F(EdgeRecordings, TwoChannelsOfOneCameraComeBackWithOneListOfRanges)
+// Two playback channels of one camera each keep their own ranges across a restart. A file written
+// when the ranges were kept under the camera address gives them to the first stored channel of it.
+TEST_F(EdgeRecordings, TwoChannelsOfOneCameraKeepTheirOwnRanges)
 {
     FakeOnvifCamera camera;
     ASSERT_TRUE(camera.start(false));
     const qint64 future = QTimestamp::now() + 30LL * 24 * 3600000;
     ASSERT_EQ(start(channel(1, camera.port()), range(future, future + 60000)), IfCmdBase::Success);
     ASSERT_EQ(start(channel(4, camera.port()), range(future + 600000, future + 660000)), IfCmdBase::Success);
+    ASSERT_EQ(start(channel(4, camera.port()), range(future + 900000, future + 960000)), IfCmdBase::Success);
+    const QString file = settingsFile();
     stopEngine();
     startEngine();
     const QList<QOnvifScheduledPlayback> one = scheduled(1);
     const QList<QOnvifScheduledPlayback> four = scheduled(4);
     ASSERT_EQ(one.size(), 1);
-    ASSERT_EQ(four.size(), 1);
-    EXPECT_EQ(one.value(0).options.from, four.value(0).options.from);
-    EXPECT_TRUE(one.value(0).options.from == future || one.value(0).options.from == future + 600000);
+    ASSERT_EQ(four.size(), 2);
+    EXPECT_EQ(one.value(0).options.from, future);
+    EXPECT_EQ(four.value(0).options.from, future + 600000);
+    EXPECT_EQ(four.value(1).options.from, future + 900000);
+    stopEngine();
+
+    // The earlier form: one list under the address.
+    {
+        QSettings ini(file, QSettings::IniFormat);
+        QString key;
+        for (const QString& k : ini.allKeys())
+            if (k.endsWith("scheduledPlaybacks"))
+                key = k;
+        ASSERT_FALSE(key.isEmpty()) << ini.allKeys().join(' ').toStdString();
+        QVariantMap stored = ini.value(key).toMap();
+        ASSERT_EQ(stored.size(), 2) << stored.keys().join(' ').toStdString();
+        const QVariant four = stored.value(stored.lastKey());
+        ini.setValue(key, QVariantMap { { "127.0.0.1", four } });
+    }
+    startEngine();
+    // Which channel saved that list last is not known: one takes it, the other none.
+    const QList<QOnvifScheduledPlayback> first = scheduled(1).isEmpty() ? scheduled(4) : scheduled(1);
+    EXPECT_EQ(scheduled(1).size() + scheduled(4).size(), 2);
+    ASSERT_EQ(first.size(), 2);
+    EXPECT_EQ(first.value(0).options.from, future + 600000);
+    EXPECT_EQ(first.value(1).options.from, future + 900000);
 }
 
 TEST_F(EdgeRecordings, ARangeIsReplayedFromTheCameraIntoThePlaybackChannel)

@@ -77,8 +77,13 @@ TEST(OnvifMessageParser, Values)
     EXPECT_EQ(p.value("//tds:FirmwareVersion"), QString());
     EXPECT_FALSE(p.exists("//tds:SerialNumber"));
     EXPECT_EQ(p.value("//tds:SerialNumber"), QString());
-    // Without the string flag: the nodes' XML.
+    // Without the string flag: the nodes' XML, as one line without indentation.
     EXPECT_TRUE(p.value("//tds:Model[1]", false).startsWith("<tds:Model"));
+    const QString node = p.value("//tmd:RelayOutputs[1]", false);
+    EXPECT_TRUE(node.startsWith("<tmd:RelayOutputs ")) << node.toStdString();
+    EXPECT_TRUE(node.endsWith("><tt:Properties><tt:Mode>Bistable</tt:Mode></tt:Properties></tmd:RelayOutputs>"))
+        << node.toStdString();
+    EXPECT_TRUE(p.refusal().isEmpty());
 }
 
 TEST(OnvifMessageParser, FocusRelativeAndAbsolute)
@@ -110,13 +115,11 @@ TEST(OnvifMessageParser, EmptyAndBadInput)
         EXPECT_TRUE(debug.messages.isEmpty());
     }
     {
-        DebugCapture debug;
+        // Refused by the scan, which names where the body broke; the query engine never sees it.
         QOnvifMessageParser p("<a><b>\n</a>");
         EXPECT_EQ(p.value("//b"), QString());
         EXPECT_FALSE(p.exists("//b"));
-        ASSERT_FALSE(debug.messages.isEmpty());
-        EXPECT_TRUE(debug.messages[0].contains("line:")) << debug.messages[0].toStdString();
-        EXPECT_TRUE(debug.messages[0].contains("column:"));
+        EXPECT_TRUE(p.refusal().startsWith("not well-formed XML (line 2, column ")) << p.refusal().toStdString();
     }
     {
         DebugCapture debug;
@@ -165,4 +168,49 @@ TEST(OnvifMessageParser, LoadsNothingButTheReply)
     EXPECT_FALSE(debug.messages.join(' ').contains("leaked"));
     // The reply itself still reads.
     EXPECT_EQ(p.value("//tds:Model[2]"), QString("b"));
+}
+
+namespace {
+// An envelope whose Body holds depth nested elements, the innermost one with a text.
+QByteArray nested(int depth)
+{
+    QByteArray body = "<env:Envelope xmlns:env=\"http://www.w3.org/2003/05/soap-envelope\"><env:Body>";
+    body += QByteArray("<a>").repeated(depth) + "deep" + QByteArray("</a>").repeated(depth);
+    return body + "</env:Body></env:Envelope>";
+}
+} // namespace
+
+// The query engine recurses per level: the scan refuses a body before it gets there. Depths count
+// the Envelope and Body; a refused body answers nothing, and nothing ends the program.
+TEST(OnvifMessageParser, DeepAndLargeBodiesAreRefusedBeforeAnyQuery)
+{
+    const int bound = QOnvifMessageParser::MaxDepth;
+    const struct
+    {
+        QByteArray body;
+        bool readable;
+        const char* refusal;
+    } cases[] = {
+        { nested(1), true, "" },
+        { nested(bound - 2), true, "" },
+        { nested(bound - 1), false, "nests deeper than 64 levels" },
+        { nested(1000), false, "nests deeper than 64 levels" },
+        { nested(20000), false, "nests deeper than 64 levels" },
+        { nested(200000), false, "nests deeper than 64 levels" },
+        { "<r>" + QByteArray("<a/>").repeated(QOnvifMessageParser::MaxElements - 1) + "</r>", true, "" },
+        { "<r>" + QByteArray("<a/>").repeated(QOnvifMessageParser::MaxElements) + "</r>", false,
+            "holds more than 100000 elements" },
+        { "<!DOCTYPE r [<!ENTITY e \"deep\">]><r><a>&e;</a></r>", false, "declares a document type" },
+        { "<r><a>deep", false, "not well-formed XML (line 1, column " },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body.left(80).toStdString());
+        QOnvifMessageParser p(c.body);
+        EXPECT_TRUE(c.readable || p.refusal().startsWith(QString::fromLatin1(c.refusal))) << p.refusal().toStdString();
+        EXPECT_EQ(p.refusal().isEmpty(), c.readable) << p.refusal().toStdString();
+        EXPECT_EQ(QOnvifMessageParser::checkBody(c.body), p.refusal());
+        EXPECT_EQ(p.exists("//*:a"), c.readable);
+        EXPECT_EQ(p.value("/descendant::*:a[last()]"), c.readable && c.body.contains("deep") ? QString("deep") : QString());
+        EXPECT_EQ(p.value("//*:a[1]", false).isEmpty(), !c.readable);
+    }
 }

@@ -179,6 +179,31 @@ TEST_F(OnvifDiscovery, RefusedDeviceInformationKeepsScopeName)
     EXPECT_TRUE(logged);
 }
 
+// Answers that relate to another probe are not taken, and a login in an XAddr is never listed.
+TEST_F(OnvifDiscovery, OnlyAnswersToOurProbeAndNoLoginInTheList)
+{
+    const QString plain = QStringLiteral("http://127.0.0.1:%1/onvif/device_service").arg(m_camera.port());
+    const QString login = QStringLiteral("http://admin:pw@127.0.0.1:%1/onvif/device_service").arg(m_camera.port());
+    const QString other = QStringLiteral("http://127.0.0.1:%1/other").arg(m_camera.port());
+    matches({ QJsonObject { { "xaddrs", other }, { "scopes", "" }, { "relates_to", "uuid:00000000-0000-0000-0000-000000000000" } },
+        QJsonObject { { "xaddrs", other }, { "scopes", "" }, { "relates_to", "" } },
+        QJsonObject { { "xaddrs", login + " " + other }, { "scopes", "" } } });
+    m_engine.run([&] {
+        m_discovery->setFirstRepeatDelay(50);
+        m_discovery->startDiscovery();
+    });
+    ASSERT_TRUE(waitUntil([&] { return m_engine.get<int>([this] { return m_discovery->cameras().size(); }) == 1; }));
+    advance(50 + 100 + 200 + 600);
+    ASSERT_TRUE(waitUntil([&] { return !running(); }));
+    const auto cameras = m_engine.get<QHash<QString, QOnvifCameraData>>([this] { return m_discovery->cameras(); });
+    EXPECT_EQ(cameras.keys(), QStringList { plain });
+    EXPECT_EQ(cameras.value(plain).xaddrs, (QStringList { plain, other }));
+    const auto devices = m_engine.get<QList<QHardwareDeviceData>>([this] { return m_discovery->discoveredDevices(); });
+    ASSERT_EQ(devices.size(), 1);
+    EXPECT_EQ(devices[0].parameters.value(0).value, plain + " " + other);
+    EXPECT_FALSE(m_log.contains("pw@"));
+}
+
 TEST_F(OnvifDiscovery, RestartCancelsAndForgets)
 {
     m_engine.run([&] { m_discovery->cancelDiscovery(); });
@@ -223,9 +248,11 @@ TEST(OnvifDiscoveryLimits, AtMost1024Cameras)
     QFakeClockScheduler clock;
     FakeLog log;
     QOnvifNetworkDiscovery discovery(&log, &clock);
+    discovery.setProbeMessageId("uuid:1");
     for (int i = 0; i < QOnvifNetworkDiscovery::MaxCameras + 5; ++i) {
         discovery.handleDatagram(QStringLiteral("<e:Envelope xmlns:e=\"http://www.w3.org/2003/05/soap-envelope\" "
-                                                "xmlns:d=\"http://schemas.xmlsoap.org/ws/2005/04/discovery\"><e:Body>"
+                                                "xmlns:d=\"http://schemas.xmlsoap.org/ws/2005/04/discovery\">"
+                                                "<e:Header><RelatesTo>uuid:1</RelatesTo></e:Header><e:Body>"
                                                 "<d:ProbeMatches><d:ProbeMatch><d:XAddrs>http://10.0.%1.%2/onvif"
                                                 "</d:XAddrs></d:ProbeMatch></d:ProbeMatches></e:Body></e:Envelope>")
                                      .arg(i / 256)

@@ -17,6 +17,7 @@
 #include <QtCore/QThread>
 #include <QtNetwork/QNetworkReply>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -264,7 +265,8 @@ TEST_F(OnvifPosting, FaultsAreLoggedWithSourceAndAddress)
     post(systemLog(), 1);
     ASSERT_TRUE(m_service->waitFor(1));
     EXPECT_TRUE(m_service->handled[0].failed);
-    // Scripted faults: SOAP 1.2 gives "%1 %2", SOAP 1.1 gives none; non-XML and empty bodies none.
+    // Scripted faults: SOAP 1.2 gives "%1 %2", SOAP 1.1 gives none; non-XML and empty bodies no
+    // information line (non-XML is a warning, see below).
     m_camera.control({ { "action", "login" }, { "user", "admin" }, { "password", "secret" } });
     m_camera.control({ { "action", "script" },
         { "answers",
@@ -275,8 +277,10 @@ TEST_F(OnvifPosting, FaultsAreLoggedWithSourceAndAddress)
         post(systemLog(), 2 + i);
         ASSERT_TRUE(m_service->waitFor(2 + i));
     }
-    const QList<FakeLog::Line> lines = m_log.lines();
+    QList<FakeLog::Line> lines = m_log.lines();
+    lines.erase(std::remove_if(lines.begin(), lines.end(), [](const FakeLog::Line& l) { return l.warning; }), lines.end());
     ASSERT_EQ(lines.size(), 3) << logTexts().join('\n').toStdString();
+    EXPECT_EQ(m_log.warnings().size(), 1);
     for (const FakeLog::Line& line : lines) {
         EXPECT_EQ(line.source, QString("OnvifDeviceIO"));
         EXPECT_EQ(line.category, QString("127.0.0.1"));
@@ -362,7 +366,10 @@ TEST_F(OnvifPosting, TraceIndentsAndMasksSecrets)
         { { "action", "script" }, { "answers", QJsonArray { QJsonObject { { "kind", "nonxml" } } } } });
     post(body, 1);
     ASSERT_TRUE(m_service->waitFor(1));
-    const QStringList texts = logTexts();
+    QStringList texts;
+    for (const FakeLog::Line& line : m_log.lines())
+        if (!line.warning)
+            texts << line.text;
     ASSERT_EQ(texts.size(), 1) << texts.join('\n').toStdString(); // the request only: non-XML gives no trace
     const QString trace = texts[0];
     EXPECT_TRUE(trace.contains("\n <SOAP-ENV:Header>")) << trace.toStdString();
@@ -379,4 +386,101 @@ TEST_F(OnvifPosting, TraceIndentsAndMasksSecrets)
     EXPECT_TRUE(urls.contains("rtsp://admin:***@10.0.0.1:554/x"));
     EXPECT_TRUE(urls.contains("http://10.0.0.2/y"));
     EXPECT_EQ(QOnvifService::traceText("not xml"), QString());
+}
+
+// The trace never loads a body into a recursive parser: a deep one gives no trace at all, a wide
+// one a trace cut at its bound, with a password in a URL near the cut still masked.
+TEST(OnvifTrace, DeepBodiesGiveNoTraceAndLongOnesAreCut)
+{
+    for (const int depth : { 65, 1000, 20000, 200000 }) {
+        const QByteArray deep = QByteArray("<a>").repeated(depth) + QByteArray("</a>").repeated(depth);
+        EXPECT_EQ(QOnvifService::traceText(deep), QString()) << depth;
+    }
+    EXPECT_EQ(QOnvifService::traceText("<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>"), QString());
+    const QString kept = QOnvifService::traceText(QByteArray("<a>").repeated(64) + QByteArray("</a>").repeated(64));
+    EXPECT_TRUE(kept.contains("\n" + QString(63, ' ') + "<a/>")) << kept.left(200).toStdString();
+    EXPECT_TRUE(kept.startsWith("<a>")) << "no declaration, no empty line, where the body had none";
+
+    const int filler = QOnvifService::MaxTraceChars - 40;
+    const QByteArray wide = "<r><f>" + QByteArray(filler, 'x') + "</f><u>rtsp://admin:s3cret@10.0.0.1/x</u>"
+        + QByteArray("<w>y</w>").repeated(30000) + "</r>";
+    const QString cut = QOnvifService::traceText(wide);
+    EXPECT_LE(cut.size(), QOnvifService::MaxTraceChars + 64);
+    EXPECT_TRUE(cut.endsWith("[cut at 65536 characters]")) << cut.right(100).toStdString();
+    EXPECT_FALSE(cut.contains("s3cret"));
+}
+
+// Every reply that cannot be read is one warning naming the service address and the camera;
+// fault and empty replies are not unreadable.
+TEST_F(OnvifPosting, UnreadableRepliesAreWarnedWithAddressAndCamera)
+{
+    make({ "OnvifDeviceIO", QOnvifService::Tagging::CmdType, false, false });
+    run([&] { m_service->setCameraName("onvifcamera.3"); });
+    const struct
+    {
+        QJsonObject answer;
+        const char* reason; // empty: no warning
+    } cases[] = {
+        { QJsonObject { { "kind", "nonxml" } }, "not well-formed XML" },
+        { QJsonObject { { "kind", "deep" }, { "depth", 200000 } }, "nests deeper than 64 levels" },
+        { QJsonObject { { "kind", "status" }, { "status", 200 }, { "body", "<a><b>cut" } }, "Premature end of document" },
+        { QJsonObject { { "kind", "status" }, { "status", 200 },
+              { "body", "<!DOCTYPE a [<!ENTITY x \"y\">]><a>&x;</a>" } },
+            "declares a document type" },
+        { QJsonObject { { "kind", "fault12" }, { "reason", "Busy" } }, "" },
+        { QJsonObject { { "kind", "empty" } }, "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QJsonDocument(c.answer).toJson(QJsonDocument::Compact).toStdString());
+        m_log.clear();
+        const int before = m_service->finished;
+        m_camera.control({ { "action", "script" }, { "answers", QJsonArray { c.answer } } });
+        post(systemLog(), 1, {}, "/onvif/deviceio_service");
+        ASSERT_TRUE(m_service->waitFor(before + 1));
+        const QList<FakeLog::Line> warnings = m_log.warnings();
+        if (*c.reason == 0) {
+            EXPECT_TRUE(warnings.isEmpty()) << logTexts().join('\n').toStdString();
+            continue;
+        }
+        ASSERT_EQ(warnings.size(), 1) << logTexts().join('\n').toStdString();
+        EXPECT_TRUE(warnings[0].text.startsWith(
+            QString("Unreadable reply from %1 of camera onvifcamera.3: ").arg(m_camera.url("/onvif/deviceio_service"))))
+            << warnings[0].text.toStdString();
+        EXPECT_TRUE(warnings[0].text.contains(c.reason)) << warnings[0].text.toStdString();
+        EXPECT_EQ(warnings[0].source, QString("OnvifDeviceIO"));
+        EXPECT_EQ(warnings[0].category, QString("127.0.0.1"));
+    }
+}
+
+// A camera whose every Digest challenge says stale=true makes Qt answer by itself, without asking
+// the service: the sends are counted all the same, and the fourth challenge ends the request.
+TEST_F(OnvifPosting, StaleChallengesCountTowardsTheThreeTries)
+{
+    make({ "OnvifCamera", QOnvifService::Tagging::ReplyType, true, true });
+    m_camera.control({ { "action", "http_auth" }, { "mode", "digest" }, { "always_fail", true }, { "stale", true } });
+    post(systemLog(), 1);
+    ASSERT_TRUE(m_service->waitFor(1))
+        << m_camera.control({ { "action", "stats" } }).value("challenges").toInt();
+    EXPECT_TRUE(m_service->handled[0].failed);
+    const int challenges = m_camera.control({ { "action", "stats" } }).value("challenges").toInt();
+    EXPECT_GE(challenges, 4);
+    EXPECT_LE(challenges, 5);
+    EXPECT_EQ(logTexts().filter("Authentication failed!").size(), 1) << logTexts().join('\n').toStdString();
+}
+
+// A camera that takes the request and never answers: the transfer time-out ends it as a network
+// error, which the service handles and logs like any other.
+TEST_F(OnvifPosting, ASilentCameraTimesOut)
+{
+    make({ "OnvifCamera", QOnvifService::Tagging::ReplyType, false, true });
+    EXPECT_EQ(m_service->transferTimeout(), 30000);
+    run([&] { m_service->setTransferTimeout(200); });
+    m_camera.control({ { "action", "script" }, { "answers", QJsonArray { QJsonObject { { "hold", true } } } } });
+    post(systemLog(), 1);
+    const bool ended = m_service->waitFor(1);
+    m_camera.control({ { "action", "release" } });
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(m_service->handled[0].failed);
+    EXPECT_EQ(logTexts().size(), 1);
+    EXPECT_TRUE(logTexts().value(0).contains("Operation canceled")) << logTexts().join('\n').toStdString();
 }

@@ -73,10 +73,9 @@ public:
         if (!m_process.waitForFinished(10000))
             m_process.kill();
     }
-    bool start()
+    bool start(const QStringList& options = { QStringLiteral("--discovery=multicast"), QStringLiteral("--rtsp") })
     {
-        m_process.start(QStringLiteral("/usr/bin/python3"),
-            { QStringLiteral(ONVIF_FAKE_CAMERA), QStringLiteral("--discovery=multicast"), QStringLiteral("--rtsp") });
+        m_process.start(QStringLiteral("/usr/bin/python3"), QStringList { QStringLiteral(ONVIF_FAKE_CAMERA) } + options);
         if (!m_process.waitForStarted(10000))
             return false;
         while (m_process.canReadLine() || m_process.waitForReadyRead(20000)) {
@@ -86,7 +85,7 @@ public:
             if (words.value(0) == "READY") {
                 m_port = words.value(1).toInt();
                 m_rtspPort = words.value(2).toInt();
-                return m_port > 0 && m_rtspPort > 0;
+                return m_port > 0 && (m_rtspPort > 0 || !options.contains(QStringLiteral("--rtsp")));
             }
         }
         return false;
@@ -347,7 +346,94 @@ void discoveredCameraStreamsAndComesBack()
             << file;
 }
 
+// A camera whose subscription answer nests its reference parameters 200000 levels deep, with the
+// camera's debug trace on: the answer is refused with a warning, and the program runs on.
+void deepSubscriptionAnswerIsRefused()
+{
+    Camera camera;
+    ASSERT_TRUE(camera.start({}));
+    const QString http = QStringLiteral("http://127.0.0.1:{http}/onvif/");
+    ASSERT_TRUE(camera.control({ { "action", "security" }, { "exempt", QJsonArray { "GetSystemDateAndTime" } } }));
+    ASSERT_TRUE(camera.control({ { "action", "device" },
+        { "clock", QJsonObject { { "utc", QDateTime::currentDateTimeUtc().toString(Qt::ISODate) }, { "tz", "UTC0" } } },
+        { "info", QJsonObject { { "manufacturer", "Acme" }, { "model", "FC-1" }, { "firmware", "2.5" } } },
+        { "capabilities",
+            QJsonObject { { "device", http + "device_service" }, { "media", http + "media_service" },
+                { "events", http + "events_service" }, { "deviceio", http + "deviceio_service" } } },
+        { "video_sources", QJsonArray { "VS1" } },
+        { "profiles",
+            QJsonArray { QJsonObject { { "token", "P1" }, { "video_source", "VS1" }, { "encoder", "E1" }, { "uri", "/h264" } } } },
+        { "inputs", QJsonArray { "I1" } }, { "relays", QJsonArray { QJsonObject { { "token", "R1" }, { "mode", "Bistable" } } } },
+        { "events", true }, { "deep_reference", 200000 } }));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const int port = freePort();
+    ASSERT_GT(port, 0);
+    {
+        QSettings ini(dir.path() + "/settings/core/HttpConfig.ini", QSettings::IniFormat);
+        ini.setValue("HttpConfig/httpEnabled", true);
+        ini.setValue("HttpConfig/httpPort", port);
+        ini.setValue("HttpConfig/httpAPI", true);
+        ini.setValue("HttpConfig/httpAllowAnonymous", true);
+    }
+    QOnvifCameraData made;
+    made.address = QStringLiteral("127.0.0.1");
+    made.xaddrs = QStringList { camera.deviceService() };
+    made.manufacturer = QStringLiteral("Acme");
+    made.model = QStringLiteral("FC-1");
+    made.login = QStringLiteral("admin");
+    made.password = QStringLiteral("secret");
+    const auto subscriptions = [&] {
+        QJsonObject requests;
+        camera.control({ { "action", "requests" } }, &requests);
+        int n = 0;
+        for (const QJsonValue& r : requests.value("requests").toArray())
+            n += r.toObject().value("body").toString().contains("CreatePullPointSubscription") ? 1 : 0;
+        return n;
+    };
+    QString hardwareId;
+    // The second run starts with the camera stored and its trace on.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        HuxRun hux(QStringLiteral(HUX_BINARY), dir.path());
+        ASSERT_TRUE(hux.start({ "-s", "1", "-debug.Hux.testConfig", "1" }));
+        const int before = subscriptions();
+        if (round == 0) {
+            ASSERT_TRUE(waitUntil([&] {
+                return local(port, "object.hardware", "OnvifAddCameras", { { "cameras", QJsonArray { toJson(made) } } })
+                    == 200;
+            }));
+            QHash<QString, QJsonObject> cameras;
+            ASSERT_TRUE(waitUntil([&] { return !(cameras = onvifCameras(port)).isEmpty(); }));
+            hardwareId = cameras.keys().value(0);
+            EXPECT_EQ(local(port, "object.hardware", "OnvifSetDebugTrace", { { "hardwareId", hardwareId }, { "trace", true } }),
+                200);
+        }
+        ASSERT_TRUE(waitUntil([&] { return subscriptions() > before; }, 120000));
+        EXPECT_TRUE(hux.waitFor(QStringLiteral("Unreadable reply from http://127.0.0.1:%1/onvif/events_service of camera %2: "
+                                               "nests deeper than 64 levels")
+                                    .arg(camera.port())
+                                    .arg(hardwareId),
+            60000))
+            << hux.runTexts().filter("Onvif").join('\n').toStdString();
+        if (round == 1)
+            EXPECT_FALSE(hux.runTexts().filter("<tds:GetSystemDateAndTime").isEmpty()) << "the trace is on from the start";
+        EXPECT_EQ(hux.process().state(), QProcess::Running);
+        EXPECT_EQ(local(port, "object.hardware", "HardwareDeviceList", {}), 200);
+        hux.signal(SIGTERM);
+        EXPECT_TRUE(hux.finish() && hux.process().exitStatus() == QProcess::NormalExit && hux.process().exitCode() == 0);
+    }
+}
+
 } // namespace
+
+TEST(HuxOnvif, ADeepSubscriptionAnswerLeavesTheProgramRunning)
+{
+    for (const char* tool : { "curl" })
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            HUX_SKIP_WITHOUT_TOOL() << tool << " is missing";
+    deepSubscriptionAnswerIsRefused();
+}
 
 TEST(HuxOnvif, ADiscoveredCameraStreamsAndComesBackInTheNextRun)
 {

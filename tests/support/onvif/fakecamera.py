@@ -10,7 +10,8 @@ counts its challenges. The scenario is data posted as JSON to /_control:
   {"action": "reset"}                          forget requests, answers and counters
   {"action": "login", "user": u, "password": p}   the camera's account (WS-Security and HTTP)
   {"action": "security", "required": b, "exempt": [ops], "window": seconds or 0}
-  {"action": "http_auth", "mode": "none" | "digest" | "basic", "always_fail": b}
+  {"action": "http_auth", "mode": "none" | "digest" | "basic", "always_fail": b, "stale": b}
+                                               ("stale": every Digest challenge says stale=true)
   {"action": "script", "answers": [answer, ...]}  answers for the next requests, in order
   {"action": "release"}                        lets held answers go
   {"action": "stats"}                          -> {"challenges": n, "requests": n}
@@ -33,7 +34,8 @@ With a model, operations the model knows are answered from it unless a scripted 
 "delay", "idle"} (no "mode": no Properties)], "refuse_relay" (SetRelayOutputState and
 SetRelayOutputSettings answered with a fault), "serial_ports" [{"token", "type", "baud", "parity",
 "chars", "stop", "bauds", "parities", "lengths", "stops"}], "serial_answer" {"string" or "binary"}, "events" (a pull point: CreatePullPointSubscription
-answers an address of its own and a reference parameter; PullMessages hands out what
+answers an address of its own and a reference parameter, nested "deep_reference" levels deep and
+holding "reference_filler" characters of text when given; PullMessages hands out what
 {"action": "notify", "messages": [{"topic", "source": [[name, value]], "data": [...], "key": [...],
 "utc"}]} queued, at once), "refuse_subscriptions" n (that many SubscribeCreationFailedFaults),
 "fail_pulls" n (that many pulls answered with a fault), "pull_limit" [limit, timeout] (the next pull
@@ -55,12 +57,14 @@ a clock Range, with ONVIF replay support). The SETUP and PLAY requests of every 
 
 An answer is {"kind": k, ...}: "soap" (default: the operation's response, or "body"), "fault12"
 ("reason", "detail"), "fault11", "nonxml", "empty", "large" ("size" bytes), "status" ("status",
-"body"); any answer may carry "hold": true to wait for "release" before it is sent.
+"body"), "deep" (an envelope whose Body nests "depth" elements); any answer may carry "hold": true
+to wait for "release" before it is sent.
 With --discovery it also answers WS-Discovery Probes on UDP: on 127.0.0.1 with a free port, printed
 as "DISCOVERY <port>" before READY, or with --discovery=multicast on port 3702 in 239.255.255.250.
 Every Probe is checked and recorded; each answer is a ProbeMatch that relates to its MessageID:
   {"action": "discovery", "matches": [{"xaddrs": text, "scopes": text}], "repeat": n}
-      the answers to every probe, each sent n times (1; 0 stays silent). "{http}" stands for the port.
+      the answers to every probe, each sent n times (1; 0 stays silent). "{http}" stands for the port;
+      a match's "relates_to" replaces the probe's MessageID in its RelatesTo.
   {"action": "probes"}                         -> {"probes": [{"message_id", "problems": [...]}]}
 """
 
@@ -92,7 +96,7 @@ state = {}
 def reset():
     state.update(requests=[], answers=[], challenges=0, user="admin", password="secret",
                  required=True, exempt=["GetSystemDateAndTime"], window=300, nonces=set(),
-                 http_mode="none", always_fail=False, releases=0, device={}, notifications=[], subscriptions=0,
+                 http_mode="none", always_fail=False, stale=False, releases=0, device={}, notifications=[], subscriptions=0,
                  rtsp=[])
 
 
@@ -454,13 +458,15 @@ def model_answer(root, op):
                     '</env:Detail></env:Fault>' % tev)
         state["subscriptions"] += 1
         n = state["subscriptions"]
+        deep = int(d.get("deep_reference", 0))
+        filler = "f" * int(d.get("reference_filler", 0))
         return ('<tev:CreatePullPointSubscriptionResponse %s><tev:SubscriptionReference><wsa:Address>'
                 'http://127.0.0.1:%d/onvif/pullpoint/%d</wsa:Address><wsa:ReferenceParameters>'
-                '<tt:SubscriptionId xmlns:tt="http://www.onvif.org/ver10/schema">%d</tt:SubscriptionId>'
+                '%s<tt:SubscriptionId xmlns:tt="http://www.onvif.org/ver10/schema">%d%s</tt:SubscriptionId>%s'
                 '<tt:Other xmlns:tt="http://www.onvif.org/ver10/schema">x</tt:Other></wsa:ReferenceParameters>'
                 '</tev:SubscriptionReference><wsnt:CurrentTime>2026-01-01T00:00:00Z</wsnt:CurrentTime>'
                 '<wsnt:TerminationTime>2026-01-01T01:00:00Z</wsnt:TerminationTime></tev:CreatePullPointSubscriptionResponse>'
-                % (tev, ports["http"], n, n))
+                % (tev, ports["http"], n, "<r>" * deep, n, filler, "</r>" * deep))
     if op == "PullMessages" and d.get("events"):
         if d.get("fail_pulls", 0) > 0:
             d["fail_pulls"] -= 1
@@ -598,6 +604,8 @@ class Handler(BaseHTTPRequestHandler):
                 realm = "fake"
                 challenge = ('Digest realm="%s", nonce="%s", qop="auth", algorithm=MD5' % (realm, os.urandom(8).hex())
                              if state["http_mode"] == "digest" else 'Basic realm="%s"' % realm)
+                if state["stale"] and state["http_mode"] == "digest":
+                    challenge += ", stale=true"
                 return self.send(401, b"", "text/plain", [("WWW-Authenticate", challenge)])
             answer = state["answers"].pop(0) if state["answers"] else {"kind": "model"}
             if answer.get("hold"):
@@ -636,6 +644,9 @@ class Handler(BaseHTTPRequestHandler):
             self.send(200, b"this is < not xml", "text/plain")
         elif kind == "empty":
             self.send(200, b"")
+        elif kind == "deep":
+            depth = int(answer.get("depth", 1))
+            self.send(200, envelope("<a>" * depth + "</a>" * depth))
         elif kind == "large":
             self.send(200, b"<a>" + b"x" * int(answer.get("size", 1)) + b"</a>")
         else:
@@ -658,6 +669,7 @@ class Handler(BaseHTTPRequestHandler):
             elif action == "http_auth":
                 state["http_mode"] = command.get("mode", "none")
                 state["always_fail"] = bool(command.get("always_fail"))
+                state["stale"] = bool(command.get("stale"))
             elif action == "script":
                 state["answers"].extend(command.get("answers", []))
             elif action == "release":
@@ -785,6 +797,7 @@ def check_probe(data):
 
 
 def probe_match(message_id, match):
+    message_id = match.get("relates_to", message_id)
     return ('<?xml version="1.0" encoding="UTF-8"?><SOAP-ENV:Envelope xmlns:SOAP-ENV="%s" xmlns:wsa="%s" '
             'xmlns:d="%s" xmlns:dn="%s"><SOAP-ENV:Header><wsa:MessageID>uuid:%s</wsa:MessageID><wsa:RelatesTo>%s'
             '</wsa:RelatesTo><wsa:To>http://schemas.xmlsoap.org/ws/2004/08/addressing/role/anonymous</wsa:To>'
