@@ -93,6 +93,8 @@ public:
     void PostStop();
     void PostCompletion(CArchAsyncFile* file, CArchIoBuffer* buffer);
     int WaitOne(uint32_t& key, int32_t& status);
+    // As WaitOne, waiting at most `timeoutMs` (the port's own time-out when longer).
+    int WaitOne(uint32_t& key, int32_t& status, uint32_t timeoutMs);
     bool Drain();
     uint32_t BytesWrittenSinceAsked() { return m_bytesWritten.exchange(0); }
     int64_t Completed() const { return m_completed; }
@@ -143,6 +145,7 @@ private:
     int32_t m_sector = 0;
     uint32_t m_generation = 0;
     std::atomic<int32_t> m_inFlight{0};
+    std::atomic<int32_t> m_landed{0};
     int m_queued = 0; // jobs in the write pool (counted by the pool under its lock)
 };
 

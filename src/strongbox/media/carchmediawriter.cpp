@@ -56,6 +56,8 @@ bool CArchMediaStream::Write(const void* bytes, int32_t n, bool flush)
             MaxFileOffset)
             return false;
         int32_t took = m_buffer->Append(p, n);
+        if (took > 0 && m_waitingSince == 0)
+            m_waitingSince = archiveos::clock().ticksMs();
         p += took;
         n -= took;
         if (n > 0 && !Flush())
@@ -71,6 +73,21 @@ bool CArchMediaStream::Reserve(int32_t n, int32_t gap)
     const int64_t need = int64_t(n) + gap;
     if (m_buffer && m_buffer->Free() >= need)
         return true;
+    return handOver(n, gap);
+}
+
+bool CArchMediaStream::HandOverOlderThan(int64_t now, int64_t ageMs, int32_t gap)
+{
+    if (!m_buffer || m_waitingSince == 0 || now - m_waitingSince < ageMs)
+        return true;
+    if (!m_file || !m_file->IsOpen() || m_file->SectorSize() <= 0 || gap < 0)
+        return false;
+    return handOver(0, gap);
+}
+
+bool CArchMediaStream::handOver(int32_t n, int32_t gap)
+{
+    const int64_t need = int64_t(n) + gap;
     const int32_t sector = m_file->SectorSize();
     std::vector<uint8_t> carry;
     int32_t start = m_position;
@@ -95,6 +112,7 @@ bool CArchMediaStream::Reserve(int32_t n, int32_t gap)
     m_buffer = m_file->GetBuffer(start, want);
     if (!m_buffer)
         return false;
+    // The carried bytes were written with the buffer handed over: none of them waits.
     m_buffer->Append(carry.data(), int32_t(carry.size()));
     return true;
 }
@@ -105,6 +123,7 @@ bool CArchMediaStream::Flush()
         return true;
     CArchIoBuffer* b = m_buffer;
     m_buffer = nullptr;
+    m_waitingSince = 0;
     if (b->Used() == 0) {
         b->Pool()->Release(b);
         return true;
@@ -119,6 +138,7 @@ bool CArchMediaStream::Flush()
 
 void CArchMediaStream::Release()
 {
+    m_waitingSince = 0;
     if (m_buffer) {
         m_buffer->Pool()->Release(m_buffer);
         m_buffer = nullptr;
@@ -571,6 +591,20 @@ bool CArchMediaFileRecorder::WriteMediaFrame(IFrame* f)
     m_sm.Mark(t, kind);
     m_st.Add(e);
     return m_st.FlushIfDue();
+}
+
+bool CArchMediaFileRecorder::WriteWaiting(int64_t now, int64_t ageMs)
+{
+    // A write in flight ends in a completion, which looks again: the frames behind it wait for it,
+    // and a channel that writes anyway is not slowed by writes of its own partial buffers.
+    if (m_state != Opened || !SegmentOpen() || m_file.WritesInFlight() > 0)
+        return true;
+    return m_sd.Stream().HandOverOlderThan(now, ageMs, RecordHeaderSize);
+}
+
+int64_t CArchMediaFileRecorder::WaitingSince() const
+{
+    return m_state == Opened && m_inSegment ? m_sd.Stream().WaitingSince() : 0;
 }
 
 bool CArchMediaFileRecorder::CloseSegment()

@@ -175,6 +175,12 @@ bool CArchChannelRecorder::control(IFrame* f)
     return true;
 }
 
+void CArchChannelRecorder::WriteWaiting(int64_t now, int64_t ageMs)
+{
+    // A failed write comes back as its completion's status, which reports it.
+    m_file.WriteWaiting(now, ageMs);
+}
+
 bool CArchChannelRecorder::CloseOpenFile()
 {
     if (m_file.State() != CArchMediaFileRecorder::Opened)
@@ -263,17 +269,34 @@ bool CArchMediaThread::Step()
         if (m_port->Queue().size() == 0 && !closeOpenFiles())
             return false;
     }
-    switch (m_port->WaitOne(key, status)) {
+    const uint32_t wait = writeWaiting();
+    switch (m_port->WaitOne(key, status, wait)) {
     case CArchIoPort::Stop:
         m_stopping = true;
         return true;
     case CArchIoPort::Nothing:
         writePathStatistics();
+        writeWaiting();
         return !m_stopping;
     default:
         HandlePacket(key, status);
+        writeWaiting();
         return true;
     }
+}
+
+uint32_t CArchMediaThread::writeWaiting()
+{
+    const int64_t now = archiveos::clock().ticksMs();
+    int64_t next = INT64_MAX;
+    for (auto& r : m_recorders) {
+        if (!r)
+            continue;
+        r->WriteWaiting(now, WaitingMs);
+        if (int64_t since = r->File().WaitingSince())
+            next = std::min(next, since + WaitingMs - now);
+    }
+    return next == INT64_MAX ? UINT32_MAX : uint32_t(std::max<int64_t>(1, std::min<int64_t>(next, UINT32_MAX - 1)));
 }
 
 void CArchMediaThread::HandlePacket(uint32_t channel, int32_t status)
