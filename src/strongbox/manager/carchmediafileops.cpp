@@ -50,6 +50,18 @@ int32_t CArchMediaManagerList::Flush(const std::function<int32_t(const std::vect
     return rows.empty() ? 0 : write(rows);
 }
 
+bool CArchMediaManagerList::Remove(const FILE_STRUCT& row)
+{
+    std::lock_guard<std::mutex> flushing(m_flushLock);
+    std::lock_guard<std::mutex> lock(m_lock);
+    for (auto it = m_rows.begin(); it != m_rows.end(); ++it)
+        if (it->time == row.time && it->channel == row.channel && it->path == row.path && it->folder == row.folder) {
+            m_rows.erase(it);
+            return true;
+        }
+    return false;
+}
+
 int32_t CArchMediaManagerList::Count()
 {
     std::lock_guard<std::mutex> lock(m_lock);

@@ -218,6 +218,7 @@ void CArchAsyncFile::Close()
         m_generation = ++g_generation;
     }
     m_inFlight = 0;
+    m_landed = 0;
     m_sector = 0;
 }
 

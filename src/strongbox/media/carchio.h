@@ -133,6 +133,8 @@ public:
     int32_t SectorSize() const { return m_sector; }
     uint32_t Generation() const { return m_generation; }
     int32_t WritesInFlight() const { return m_inFlight.load(); }
+    // Writes of this open that completed without an error.
+    int32_t WritesLanded() const { return m_landed.load(); }
     bool Direct() const { return m_file.direct; }
     CArchIoPort* Port() const { return m_port; }
 

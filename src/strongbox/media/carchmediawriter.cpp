@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "clock.h"
+#include "files.h"
 
 namespace strongbox {
 
@@ -540,6 +541,7 @@ void CArchMediaFileRecorder::Reset()
     if (m_writing && !m_listed.empty())
         m_writing->Remove(m_listed);
     m_listed.clear();
+    m_path.clear();
     m_state = Closed;
     m_segStart = m_segLast = 0;
     m_inSegment = false;
@@ -556,8 +558,12 @@ bool CArchMediaFileRecorder::Open(int64_t time, const std::string& path, bool ex
     if (!m_writer.OpenCreate(&m_file, time, errorText)) {
         errorText += existing ? "OpenCreate() existing failed.\r\n" : "OpenCreate() new failed.\r\n";
         Reset();
+        // A file made here whose header could not be written holds nothing (a full disk).
+        if (!existing)
+            archiveos::deleteFile(path);
         return false;
     }
+    m_path = path;
     m_preallocated = existing ? m_file.LengthOnDisk() : 0;
     if (m_writing) {
         m_writing->Add(path);

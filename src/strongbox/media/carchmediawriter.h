@@ -216,6 +216,8 @@ public:
     // The reason of the last refused frame.
     const std::string& LastError() const { return m_error; }
     CArchAsyncFile& File() { return m_file; }
+    // The open file's path, empty when closed.
+    const std::string& Path() const { return m_path; }
     // Where the open file is listed while it is open (until its last write completed).
     void SetWritingFiles(CArchWritingFiles* files) { m_writing = files; }
 
@@ -235,6 +237,7 @@ private:
     std::string m_error;
     CArchWritingFiles* m_writing = nullptr;
     std::string m_listed;
+    std::string m_path;
 };
 
 } // namespace strongbox

@@ -92,6 +92,9 @@ void CArchChannelRecorder::Handle(int32_t status)
         return;
     CArchStagingList& staging = m_writer->Staging();
     if (status != 0) {
+        // Not one byte of a new file reached the disk: it goes with its row.
+        if (m_creator && m_file.State() != CArchMediaFileRecorder::Closed && m_file.File().WritesLanded() == 0)
+            m_creator->DropUnwritten(m_channel, m_file.Path());
         errorReport(archiveos::errorText(status));
         m_location.SetWriteState(0);
         if (IFrame* lost = staging.NextFrame())

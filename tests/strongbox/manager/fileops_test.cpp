@@ -328,6 +328,42 @@ TEST_F(FileOpsFixture, MakeFreeDeleteAndRetention)
     EXPECT_TRUE(archiveos::exists(location.FileName({44, 1, -1, 0, 0})));
 }
 
+TEST_F(FileOpsFixture, AGrowingFileThatGotNoByteGoesWithItsRow)
+{
+    CArchMediaManagerList added;
+    CArchMediaManagerFileCreate2 create(location, added);
+    added.SetCurrentPath(0);
+    CArchMediaFileRecorder rec(3, &port, 0);
+    const std::string first = dir.file("p0/m003." + std::to_string(T) + ".vsd");
+    const std::string second = dir.file("p0/m003." + std::to_string(T + 100) + ".vsd");
+    struct Case {
+        const char* what;
+        bool flushed; // the manager wrote the row to the index before the failure came
+    } cases[] = {{"row still waiting in the list", false}, {"row already in the index", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(create.GetNextFileForWrite(&rec, 3, T));
+        if (c.flushed)
+            added.Flush([&](const std::vector<IArchive::FILE_STRUCT>& rows) {
+                return location.IndexDb().AddFiles(rows.data(), int32_t(rows.size()), nullptr);
+            });
+        create.DropUnwritten(3, dir.file("p0/other.vsd")); // not the channel's file: nothing happens
+        create.DropUnwritten(4, first);
+        EXPECT_TRUE(archiveos::exists(first));
+        create.DropUnwritten(3, first);
+        EXPECT_FALSE(archiveos::exists(first));
+        EXPECT_EQ(added.Count(), 0);
+        EXPECT_EQ(location.IndexDb().CountFiles(), 0);
+        rec.Reset();
+    }
+    // A later file of the channel is not touched by a drop of the earlier one.
+    ASSERT_TRUE(create.GetNextFileForWrite(&rec, 3, T + 100));
+    create.DropUnwritten(3, first);
+    EXPECT_TRUE(archiveos::exists(second));
+    EXPECT_EQ(added.Count(), 1);
+    settle(rec);
+}
+
 TEST_F(FileOpsFixture, MapRangesOfRecycledFiles)
 {
     CArchMediaFileOps ops(location);
