@@ -3,6 +3,8 @@
 // rebuild (everything or one day, byte-equal to the maps made while recording) and the moves of
 // preallocated files into numbered folders and back.
 #include <algorithm>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <gtest/gtest.h>
@@ -201,6 +203,42 @@ TEST_F(RepairFixture, RebuildIndexFromFoldersInBatches)
                   .out,
               "2500|834\n");
     EXPECT_EQ(repair->CheckIndex(0), 0) << "the rebuilt index passes the check";
+}
+
+TEST_F(RepairFixture, FailuresWhereTheWorkGoesOnOrStops)
+{
+    // Folders where the markers go (running as root, only a wrong kind of entry makes these fail):
+    // the rebuilds go on and say what they could not do.
+    const int64_t day = archiveos::fileTimeFromFields(2015, 3, 2, 0, 0, 0, 0);
+    const std::string recording = dir.file("p0/" + vsdName(2, day + 36000000000LL));
+    touch(recording);
+    for (const char* marker : {"loc/check1.vlock", "loc/check2.vlock"}) {
+        ASSERT_TRUE(archiveos::createFolder(dir.file(marker)));
+        touch(dir.file(std::string(marker) + "/held"));
+    }
+    ASSERT_EQ(open(), StatusOk);
+    EXPECT_EQ(repair->RebuildIndex(nullptr), StatusOk);
+    for (const char* text : {"Can't create check.vlock.", "Can't delete check1.vlock.", "Can't delete check2.vlock.",
+                             "Rebuilding index finished successfully."})
+        EXPECT_TRUE(logged(text)) << text;
+    // The index lists a file that is gone by the time the maps are made: that record has no map.
+    ASSERT_EQ(::unlink(recording.c_str()), 0);
+    EXPECT_EQ(repair->RebuildMaps(0, 0, nullptr), StatusOk);
+    for (const std::string& text : {"Unknown error. Can't add file to map :" + recording, std::string("Can't delete check.vlock."),
+                                    std::string("Rebuilding map finished successfully.")})
+        EXPECT_TRUE(logged(text)) << text;
+    repair->Close();
+
+    // An index that cannot be made again stops the rebuild; its marker stays.
+    ASSERT_TRUE(archiveos::deleteFolderTree(dir.file("loc/check1.vlock")));
+    ASSERT_TRUE(archiveos::deleteFolderTree(dir.file("loc/check2.vlock")));
+    ASSERT_EQ(::unlink(dir.file("loc/index.vdb").c_str()), 0);
+    ASSERT_TRUE(archiveos::createFolder(dir.file("loc/index.vdb")));
+    touch(dir.file("loc/index.vdb/held"));
+    ASSERT_EQ(open(), StatusOk);
+    EXPECT_EQ(repair->RebuildIndex(nullptr), StatusIndexNotUpdated);
+    EXPECT_TRUE(logged("Can't create index.vdb on path: " + dir.file("loc/index.vdb")));
+    EXPECT_TRUE(archiveos::exists(dir.file("loc/check1.vlock")));
 }
 
 TEST_F(RepairFixture, RebuildIndexEqualsTheRecordedOne)
