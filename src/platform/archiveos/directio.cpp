@@ -39,7 +39,8 @@ void directAlignment(int fd, int32_t& offsetAlign, int32_t& memoryAlign)
 bool openDirect(DirectFile& f, const std::string& path, bool existing)
 {
     closeDirect(f);
-    int flags = O_RDWR | O_CLOEXEC | (existing ? 0 : (O_CREAT | O_TRUNC));
+    // A symbolic link planted in an archive folder is never written through.
+    int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | (existing ? 0 : (O_CREAT | O_TRUNC));
     int fd = -1;
     bool direct = false;
     if (!g_refused) {

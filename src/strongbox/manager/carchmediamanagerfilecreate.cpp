@@ -19,7 +19,7 @@ namespace {
 // fails, so the file stays what it was), so that it reads as no media file until then.
 bool PutMagic(const std::string& path, const uint8_t* put, uint8_t* was)
 {
-    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return false;
     bool ok = !was || ::pread(fd, was, 4, 0) == 4;

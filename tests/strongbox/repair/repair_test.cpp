@@ -205,6 +205,37 @@ TEST_F(RepairFixture, RebuildIndexFromFoldersInBatches)
     EXPECT_EQ(repair->CheckIndex(0), 0) << "the rebuilt index passes the check";
 }
 
+TEST_F(RepairFixture, RebuildIndexTakesRegularFilesOnly)
+{
+    // Named as a free file and as recordings, in the path and in a numbered folder: a link to a
+    // file outside the archive, a link to a folder, a FIFO. None is listed; each is named once.
+    ASSERT_TRUE(archiveos::createFolder(dir.file("p0/data")));
+    ASSERT_TRUE(archiveos::createFolder(dir.file("p0/data/00001")));
+    sbtest::writeFile(dir.file("outside.bin"), "precious");
+    const std::string kept = dir.file("p0/" + vsdName(2, T0));
+    touch(kept);
+    const std::vector<std::string> others = {
+        dir.file("p0/" + vsdName(ChannelFree, 5)),
+        dir.file("p0/data/00001/" + vsdName(ChannelFree, 6)),
+        dir.file("p0/" + vsdName(3, T0 + 1)),
+        dir.file("p0/data/00001/" + vsdName(4, T0 + 2)),
+    };
+    ASSERT_EQ(::symlink(dir.file("outside.bin").c_str(), others[0].c_str()), 0);
+    ASSERT_EQ(::symlink(dir.file("outside.bin").c_str(), others[1].c_str()), 0);
+    ASSERT_EQ(::mkfifo(others[2].c_str(), 0644), 0);
+    ASSERT_EQ(::symlink(dir.file("p1").c_str(), others[3].c_str()), 0);
+
+    ASSERT_EQ(open(), StatusOk);
+    ASSERT_EQ(repair->RebuildIndex(nullptr), StatusOk);
+    for (const std::string& other : others)
+        EXPECT_EQ(log.count("Repair:: Skipping. Not a regular file: " + other), 1) << other;
+    EXPECT_EQ(sbtest::run("sqlite3 " + sbtest::quote(dir.file("loc/index.vdb")) +
+                          " 'SELECT time,file,channel,path FROM files ORDER BY time'")
+                  .out,
+              std::to_string(T0) + "|0|2|0\n");
+    EXPECT_EQ(sbtest::readFile(dir.file("outside.bin")), "precious");
+}
+
 TEST_F(RepairFixture, FailuresWhereTheWorkGoesOnOrStops)
 {
     // Folders where the markers go (running as root, only a wrong kind of entry makes these fail):

@@ -824,6 +824,50 @@ TEST_F(StorageFixture, AFileWhoseFirstWriteFailsIsRemovedWithItsRow)
     }
 }
 
+TEST_F(StorageFixture, APreallocatedArchiveNeverWritesThroughAPlantedLinkOrFifo)
+{
+    // Four free files of about 256 KiB of room each, and among them a link to a file outside the
+    // archive and a FIFO, named as free files: recording recycles the free files many times over.
+    sbtest::writeFile(dir.file("loc/archive.vini"), "\"" + dir.file("p0") + "\",10,0\r\n");
+    sbtest::writeFile(dir.file("loc/location.ini"), "[LOCATION]\r\nPREALLOCATED=1\r\n");
+    ASSERT_TRUE(archiveos::createFolder(dir.file("p0/data")));
+    ASSERT_TRUE(archiveos::createFolder(dir.file("p0/data/00001")));
+    for (int i = 0; i < 4; ++i) {
+        const std::string name = dir.file("p0/data/00001/" + vsd::FileName(ChannelFree, i + 1));
+        sbtest::writeFile(name, "");
+        ASSERT_EQ(::truncate(name.c_str(), (2 << 20) + (256 << 10)), 0);
+    }
+    const std::string outside = dir.file("outside.bin");
+    sbtest::writeFile(outside, std::string(4 << 20, 'p'));
+    ASSERT_EQ(::symlink(outside.c_str(), dir.file("p0/data/00001/" + vsd::FileName(ChannelFree, 9)).c_str()), 0);
+    ASSERT_EQ(::mkfifo(dir.file("p0/data/00001/" + vsd::FileName(ChannelFree, 10)).c_str(), 0644), 0);
+    ASSERT_EQ(openWrite(), StatusOk);
+    EXPECT_EQ(log.count("Repair:: Skipping. Not a regular file: " + dir.file("p0/data/00001/" +
+                                                                              vsd::FileName(ChannelFree, 9))),
+              1);
+    const int64_t start = archiveos::clock().nowLocalFileTime() / 10000000 * 10000000;
+    for (int i = 0; i < 400; ++i) {
+        auto* f = static_cast<FakeSbFrame*>(allocator.Allocate(20000));
+        f->meta.frameType = i % 5 == 0 ? FrameKey : FramePredicted;
+        f->meta.time = start + int64_t(i) * 400000;
+        storage->Channel(0)->Writer()->Write(f);
+        f->Release();
+        if (i % 50 == 49) {
+            // Paced by the writer thread, so that the queue never refuses a frame.
+            CImplArchiveWriter* w = impl->WriterOf(0);
+            for (int k = 0; k < 3000 && (w->Queue().count() > 0 || w->Staging().StagedCount() > 0); ++k)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    EXPECT_EQ(storage->Close(), 1);
+    EXPECT_EQ(sbtest::readFile(outside), std::string(4 << 20, 'p')) << "the link's target was written";
+    std::string rows = sbtest::run("sqlite3 " + sbtest::quote(loc() + "/index.vdb") +
+                                   " 'SELECT count(*), sum(channel = 0) FROM files'")
+                           .out;
+    EXPECT_EQ(rows, "4|4\n") << "only the four real files, all recycled into recordings";
+    EXPECT_FALSE(archiveos::exists(dir.file("loc/check2.vlock"))) << "no write failed";
+}
+
 TEST_F(StorageFixture, AWriteErrorPastTheFileSizeLimitIsReportedTheSameWay)
 {
     if (!inFsizeChild())
