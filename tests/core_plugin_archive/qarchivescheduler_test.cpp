@@ -179,6 +179,48 @@ TEST_F(RecordActionTest, ANewChannelWhileActiveMovesTheRequest)
     EXPECT_TRUE(capture.contains(QStringLiteral("Q_ASSERTL(0)")));
 }
 
+TEST_F(RecordActionTest, NoRequestGoesToAPlayerThatIsNotThere)
+{
+    // At a program's start the tasks start before the players exist; at its end the players go
+    // first. A request then would only fail with "Destination object does not exist!".
+    FakeLog log;
+    engine.app.setLog(&log);
+    auto failed = [&] {
+        int n = 0;
+        for (const FakeLog::Command& c : log.commands())
+            n += c.state == IfCmdBase::NoObject ? 1 : 0;
+        return n;
+    };
+    auto action = make(kPlayer1, 1, 30);
+    action->start();
+    action->execute(nullptr, QEventParameters(), false);
+    engine.scheduler.runPending();
+    EXPECT_EQ(failed(), 0) << "sent before the player was made";
+    {
+        PlayerObject player(&engine, kPlayer1);
+        engine.scheduler.runPending();
+        EXPECT_EQ(texts(player.requests), QStringList({ "QArchiveScheduler.001 1 0 0" }))
+            << "the player that comes hears the active request once";
+        player.requests.clear();
+        player.observer.disconnect();
+        engine.scheduler.runPending();
+        action->stop();
+        engine.scheduler.runPending();
+        EXPECT_EQ(failed(), 0) << "sent after the player had gone";
+        // The same player back: the stop it missed reaches it.
+        player.connect();
+        engine.scheduler.runPending();
+        EXPECT_EQ(texts(player.requests), QStringList({ "QArchiveScheduler.001 2 30 0" }));
+        player.requests.clear();
+        player.observer.disconnect();
+        player.connect();
+        engine.scheduler.runPending();
+        EXPECT_TRUE(player.requests.isEmpty()) << "once";
+    }
+    EXPECT_EQ(failed(), 0);
+    engine.app.setLog(nullptr);
+}
+
 class PluginTest : public ::testing::Test
 {
 protected:
