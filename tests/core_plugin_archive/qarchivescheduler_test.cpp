@@ -6,12 +6,14 @@
 #include "fakelog.h"
 #include "fakesettings.h"
 #include "ifarchiveplugin.h"
+#include "qkolsutils.h"
 #include "qpluginarchive.h"
 #include "scheduler/qscheduleritemfactory.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTextCodec>
 #include <QtXml/QDomDocument>
 
 namespace {
@@ -287,6 +289,31 @@ TEST_F(PluginTest, WithoutTheLibraryInitFailsOnceAndTheActionStays)
     plugin->exit();
     EXPECT_EQ(archive->storage(), nullptr);
     EXPECT_EQ(log.events.size(), 1);
+}
+
+TEST_F(PluginTest, TheLibrarysTextsFollowTheRecordersTextCodecOption)
+{
+    struct Case
+    {
+        const char* option; // null: not given
+        const char* codec;
+    } const cases[] = {
+        { nullptr, "windows-1250" },
+        { "ISO-8859-2", "ISO-8859-2" },
+        { "UTF-8", "UTF-8" },
+        { "no-such-codec", "ISO-8859-1" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option ? c.option : "(none)");
+        if (c.option)
+            engine.options.set(QStringLiteral("kols.textCodec"), QString::fromLatin1(c.option));
+        else
+            engine.options.remove(QStringLiteral("kols.textCodec"));
+        setArchiveTextCodec(QTextCodec::codecForName("IBM 850"));
+        QPluginArchive(QStringLiteral("hux"), folder.path()).init(&engine.app, QString());
+        EXPECT_EQ(archiveTextCodec()->name(), QTextCodec::codecForName(c.codec)->name());
+    }
+    setArchiveTextCodec(nullptr);
 }
 
 TEST_F(PluginTest, AnEmptyDeviceOrAMissingDeviceFailsInit)
