@@ -73,6 +73,7 @@ void QArchiveScheduler::rebind()
 {
     if (m_active && m_proxy)
         send(Withdraw, 0);
+    m_withdrawPending = false;
     m_callback.disconnectAll();
     if (IfObjectProxy* old = m_proxy) {
         m_proxy = nullptr;
@@ -90,19 +91,26 @@ void QArchiveScheduler::rebind()
 
 void QArchiveScheduler::connectionChanged()
 {
-    // A channel object that comes back gets the active request again.
-    if (m_active && m_proxy && m_proxy->isConnected())
+    // A channel object that comes back (or comes first) gets the active request again, or the
+    // withdrawal of a stop it missed.
+    if (!m_proxy || !m_proxy->isConnected())
+        return;
+    if (m_active)
         send(m_action.mode, 0);
+    else if (m_withdrawPending && send(Withdraw, m_withdrawTime))
+        m_withdrawPending = false;
 }
 
-void QArchiveScheduler::send(qint32 mode, qint64 time)
+bool QArchiveScheduler::send(qint32 mode, qint64 time)
 {
-    if (!m_proxy)
-        return;
+    // Without a provider the command would only fail ("Destination object does not exist!"): the
+    // players are made after the scheduler starts its tasks and go before it stops them.
+    if (!m_proxy || !m_proxy->isConnected())
+        return false;
     IfIoManager* io = m_app ? m_app->ioManager() : nullptr;
     IfArchiveRecordStart* cmd = nullptr;
     if (!io || !io->create(&cmd) || !cmd)
-        return;
+        return false;
     const QIfPtr<IfArchiveRecordStart> held = QIfPtr<IfArchiveRecordStart>::adopt(cmd);
     QArchiveRecordInfo& record = cmd->req().record;
     record.id = m_id;
@@ -110,18 +118,21 @@ void QArchiveScheduler::send(qint32 mode, qint64 time)
     record.time = time;
     record.ignoreLimits = false;
     m_proxy->send(cmd);
+    return true;
 }
 
 void QArchiveScheduler::start()
 {
     m_active = true;
+    m_withdrawPending = false;
     send(m_action.mode, 0);
 }
 
 void QArchiveScheduler::stop()
 {
     m_active = false;
-    send(Withdraw, m_action.time);
+    m_withdrawPending = !send(Withdraw, m_action.time);
+    m_withdrawTime = m_action.time;
 }
 
 void QArchiveScheduler::execute(IfSchedulerEvent*, const QEventParameters&, bool flag)

@@ -49,7 +49,8 @@ public:
 private:
     void rebind();
     void connectionChanged();
-    void send(qint32 mode, qint64 time);
+    // False when the channel's player object has no provider (not made yet, or gone already).
+    bool send(qint32 mode, qint64 time);
 
     const QString m_id;
     IfApp* const m_app;
@@ -59,6 +60,9 @@ private:
     IfSettings* m_settings = nullptr;
     IfObjectProxy* m_proxy = nullptr;
     Config m_action;
+    // A stop that found no player: its withdrawal goes out when the player comes.
+    bool m_withdrawPending = false;
+    qint64 m_withdrawTime = 0;
 };
 
 // Adds the category "Archive" and the action factory "QArchiveScheduler" to the scheduler's items.

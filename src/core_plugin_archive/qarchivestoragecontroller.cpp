@@ -294,6 +294,13 @@ void QArchiveStorageController::getConfig(int, IfArchiveGetConfig* cmd)
 bool QArchiveStorageController::changePath(PathChange change, const QString& path, qint64 sizeMb)
 {
     BusyScope busy(&m_state);
+    // A delete of the only data path leaves an archive that cannot open: the delete's own result
+    // is then the answer.
+    bool lastPath = false;
+    if (change == PathChange::Delete && m_storage && m_storage->isOpen()) {
+        const QStringList paths = m_storage->locationPaths().keys();
+        lastPath = paths.size() == 1 && QDir::cleanPath(paths.first()) == QDir::cleanPath(path);
+    }
     closeStorage();
     if (change != PathChange::Delete)
         Q_VERIFY(QDir().mkpath(m_path));
@@ -313,6 +320,13 @@ bool QArchiveStorageController::changePath(PathChange change, const QString& pat
     }
     if (m_builder)
         m_builder->end();
+    if (done && lastPath) {
+        if (!openStorage()) {
+            m_retry.cancel();
+            m_state.setMessage(QObject::tr("Archive not created. Add a new path to create local archive."));
+        }
+        return true;
+    }
     if (done)
         return openStorage();
     openStorage();

@@ -9,9 +9,12 @@
 #include "qarchivestoragecontroller.h"
 #include "qassert.h"
 #include "qcoretaskscheduler.h"
+#include "ifcmdline.h"
 #include "qkolsarchivestoragefactory.h"
+#include "qkolsutils.h"
 
 #include <QtCore/QObject>
+#include <QtCore/QTextCodec>
 
 namespace {
 
@@ -19,6 +22,18 @@ const QString kStorageObject = QStringLiteral("object.archive.local.storage");
 const QString kStatusObject = QStringLiteral("object.archive.local.status");
 // The local archive is the second archive player.
 constexpr int LocalPlayer = 1;
+
+// The library's 8-bit texts in the codec the recorders use (the option "kols.textCodec"), so that
+// a name or a text frame reads the same in both archives; Latin-1 for a name Qt does not know, as
+// the recorders take it.
+void setTextCodecFromOptions(IfCmdLine* options)
+{
+    const QString name = options
+        ? options->value(QStringLiteral("kols.textCodec"), QStringLiteral("Windows-1250")).toString()
+        : QStringLiteral("Windows-1250");
+    QTextCodec* codec = QTextCodec::codecForName(name.toLatin1());
+    setArchiveTextCodec(codec ? codec : QTextCodec::codecForName("ISO-8859-1"));
+}
 
 } // namespace
 
@@ -56,6 +71,7 @@ bool QPluginArchive::init(IfApp* app, const QString&)
     if (!Q_ASSERTL(!m_device.isEmpty()) || !app)
         return false;
     m_app = app;
+    setTextCodecFromOptions(m_app->cmdLine());
     registerArchiveMessages(m_app->ioManager());
     IfDeviceManager* devices = m_app->devices();
     if (!devices || !devices->device(m_device, &m_deviceInfo) || !m_deviceInfo) {

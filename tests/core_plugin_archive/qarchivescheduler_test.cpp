@@ -6,12 +6,14 @@
 #include "fakelog.h"
 #include "fakesettings.h"
 #include "ifarchiveplugin.h"
+#include "qkolsutils.h"
 #include "qpluginarchive.h"
 #include "scheduler/qscheduleritemfactory.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTextCodec>
 #include <QtXml/QDomDocument>
 
 namespace {
@@ -179,6 +181,48 @@ TEST_F(RecordActionTest, ANewChannelWhileActiveMovesTheRequest)
     EXPECT_TRUE(capture.contains(QStringLiteral("Q_ASSERTL(0)")));
 }
 
+TEST_F(RecordActionTest, NoRequestGoesToAPlayerThatIsNotThere)
+{
+    // At a program's start the tasks start before the players exist; at its end the players go
+    // first. A request then would only fail with "Destination object does not exist!".
+    FakeLog log;
+    engine.app.setLog(&log);
+    auto failed = [&] {
+        int n = 0;
+        for (const FakeLog::Command& c : log.commands())
+            n += c.state == IfCmdBase::NoObject ? 1 : 0;
+        return n;
+    };
+    auto action = make(kPlayer1, 1, 30);
+    action->start();
+    action->execute(nullptr, QEventParameters(), false);
+    engine.scheduler.runPending();
+    EXPECT_EQ(failed(), 0) << "sent before the player was made";
+    {
+        PlayerObject player(&engine, kPlayer1);
+        engine.scheduler.runPending();
+        EXPECT_EQ(texts(player.requests), QStringList({ "QArchiveScheduler.001 1 0 0" }))
+            << "the player that comes hears the active request once";
+        player.requests.clear();
+        player.observer.disconnect();
+        engine.scheduler.runPending();
+        action->stop();
+        engine.scheduler.runPending();
+        EXPECT_EQ(failed(), 0) << "sent after the player had gone";
+        // The same player back: the stop it missed reaches it.
+        player.connect();
+        engine.scheduler.runPending();
+        EXPECT_EQ(texts(player.requests), QStringList({ "QArchiveScheduler.001 2 30 0" }));
+        player.requests.clear();
+        player.observer.disconnect();
+        player.connect();
+        engine.scheduler.runPending();
+        EXPECT_TRUE(player.requests.isEmpty()) << "once";
+    }
+    EXPECT_EQ(failed(), 0);
+    engine.app.setLog(nullptr);
+}
+
 class PluginTest : public ::testing::Test
 {
 protected:
@@ -245,6 +289,31 @@ TEST_F(PluginTest, WithoutTheLibraryInitFailsOnceAndTheActionStays)
     plugin->exit();
     EXPECT_EQ(archive->storage(), nullptr);
     EXPECT_EQ(log.events.size(), 1);
+}
+
+TEST_F(PluginTest, TheLibrarysTextsFollowTheRecordersTextCodecOption)
+{
+    struct Case
+    {
+        const char* option; // null: not given
+        const char* codec;
+    } const cases[] = {
+        { nullptr, "windows-1250" },
+        { "ISO-8859-2", "ISO-8859-2" },
+        { "UTF-8", "UTF-8" },
+        { "no-such-codec", "ISO-8859-1" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option ? c.option : "(none)");
+        if (c.option)
+            engine.options.set(QStringLiteral("kols.textCodec"), QString::fromLatin1(c.option));
+        else
+            engine.options.remove(QStringLiteral("kols.textCodec"));
+        setArchiveTextCodec(QTextCodec::codecForName("IBM 850"));
+        QPluginArchive(QStringLiteral("hux"), folder.path()).init(&engine.app, QString());
+        EXPECT_EQ(archiveTextCodec()->name(), QTextCodec::codecForName(c.codec)->name());
+    }
+    setArchiveTextCodec(nullptr);
 }
 
 TEST_F(PluginTest, AnEmptyDeviceOrAMissingDeviceFailsInit)

@@ -73,8 +73,10 @@ public:
         return QFile::exists(path + QStringLiteral("/archive.vini"));
     }
     void destroy() override { }
+    QMap<QString, qint64> locationPaths() override { return isOpen() ? paths : QMap<QString, qint64>(); }
     std::atomic<bool> failing { false };
     std::atomic<int> opens { 0 };
+    QMap<QString, qint64> paths;
 };
 
 // A builder that reports progress once per change; a change stopped by its observer fails. While
@@ -310,6 +312,36 @@ TEST_F(ControllerTest, ACancelStopsTheRunningPathChange)
     EXPECT_EQ(send(kStorage, size.get()), IfCmdBase::Failed);
     EXPECT_EQ(status().status, QStringLiteral("Allocate disk space error !"));
     EXPECT_TRUE(builder.calls.contains(QStringLiteral("size %1 64").arg(data)));
+}
+
+TEST_F(ControllerTest, DeletingTheOnlyPathAnswersTheDeletesOwnResult)
+{
+    make();
+    const QString data = temp.path() + QStringLiteral("/rec");
+    const QString second = temp.path() + QStringLiteral("/second");
+    ASSERT_EQ(addPath(data), IfCmdBase::Success);
+    ASSERT_EQ(addPath(second), IfCmdBase::Success);
+    auto del = [this](const QString& path) {
+        const auto cmd = command<IfArchiveDelPath>();
+        cmd->req().path = path;
+        return send(kStorage, cmd.get());
+    };
+    // A path left: the answer is the reopen's, which fails here.
+    storage.paths = { { data, 10 }, { second, 10 } };
+    storage.failing = true;
+    EXPECT_EQ(del(second), IfCmdBase::Failed);
+    storage.failing = false;
+    engine.scheduler.advance(QArchiveStorageController::RetryMs);
+    ASSERT_TRUE(status().isOpen);
+
+    // The last path: an archive without one does not open, and the delete did what it was asked.
+    storage.paths = { { data, 10 } };
+    storage.failing = true;
+    EXPECT_EQ(del(data), IfCmdBase::Success);
+    EXPECT_TRUE(builder.calls.contains(QStringLiteral("delete ") + data));
+    EXPECT_FALSE(status().isOpen);
+    EXPECT_EQ(status().status, QStringLiteral("Archive not created. Add a new path to create local archive."));
+    EXPECT_FALSE(controller->hasRetry()) << "nothing to open until a path is added";
 }
 
 TEST_F(ControllerTest, StatusAnswersWhileAPathChangeRuns)

@@ -51,7 +51,7 @@ int copyFileWithProgress(const std::string& from, const std::string& to, const C
         error = errno;
         return -1;
     }
-    out.fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    out.fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (out.fd == -1) {
         error = errno;
         return -1;

@@ -14,9 +14,11 @@ namespace archiveos {
 
 namespace {
 std::atomic<bool> g_refused{false};
+std::atomic<int> g_writeRefused{0};
 }
 
 void setDirectRefused(bool refused) { g_refused = refused; }
+void setWriteRefused(int error) { g_writeRefused = error; }
 
 void directAlignment(int fd, int32_t& offsetAlign, int32_t& memoryAlign)
 {
@@ -37,7 +39,8 @@ void directAlignment(int fd, int32_t& offsetAlign, int32_t& memoryAlign)
 bool openDirect(DirectFile& f, const std::string& path, bool existing)
 {
     closeDirect(f);
-    int flags = O_RDWR | O_CLOEXEC | (existing ? 0 : (O_CREAT | O_TRUNC));
+    // A symbolic link planted in an archive folder is never written through.
+    int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | (existing ? 0 : (O_CREAT | O_TRUNC));
     int fd = -1;
     bool direct = false;
     if (!g_refused) {
@@ -73,6 +76,8 @@ void closeDirect(DirectFile& f)
 
 int writeAllAt(int fd, const void* data, size_t n, int64_t offset)
 {
+    if (int refused = g_writeRefused.load())
+        return refused;
     const uint8_t* p = static_cast<const uint8_t*>(data);
     while (n > 0) {
         ssize_t w = ::pwrite(fd, p, n, off_t(offset));

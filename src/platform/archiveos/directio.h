@@ -32,6 +32,8 @@ void setDirectRefused(bool refused);
 void directAlignment(int fd, int32_t& offsetAlign, int32_t& memoryAlign);
 // pwrite until all is written; 0 or the errno.
 int writeAllAt(int fd, const void* data, size_t n, int64_t offset);
+// Tests: every writeAllAt fails with this errno (0: none), as a full volume (ENOSPC) would answer.
+void setWriteRefused(int error);
 
 // A packet of the completion queue: {bytes, key, buffer, status (errno, 0 ok)}.
 struct IoPacket {

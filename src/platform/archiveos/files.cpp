@@ -59,6 +59,11 @@ bool openWithOptions(Handle& h, const std::string& path, int access, Disposition
     closeHandle(h);
     int flags = O_CLOEXEC;
     flags |= (access & AccessWrite) ? ((access & AccessRead) ? O_RDWR : O_WRONLY) : O_RDONLY;
+    // A create never truncates or makes a file through a symbolic link planted in an archive folder
+    // (markers, path identities). The location's own files opened by name (master file, locks,
+    // day maps) may be links an installation set up.
+    if ((access & AccessWrite) && (disposition == Disposition::CreateAlways || disposition == Disposition::CreateNew))
+        flags |= O_NOFOLLOW;
     switch (disposition) {
     case Disposition::CreateAlways:
     case Disposition::OpenAlways: flags |= O_CREAT; break;

@@ -74,9 +74,11 @@ int64_t allocatedBytes(const std::string& path)
     return int64_t(st.st_blocks) * 512;
 }
 
-bool listFolder(const std::string& folder, std::vector<FolderEntry>& entries)
+bool listFolder(const std::string& folder, std::vector<FolderEntry>& entries, std::vector<std::string>* skipped)
 {
     entries.clear();
+    if (skipped)
+        skipped->clear();
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) {
         setLastError(errno);
@@ -85,11 +87,18 @@ bool listFolder(const std::string& folder, std::vector<FolderEntry>& entries)
     while (dirent* e = ::readdir(dir)) {
         FolderEntry entry;
         entry.name = e->d_name;
+        const std::string full = folder + "/" + entry.name;
         struct stat st{};
-        if (::lstat((folder + "/" + entry.name).c_str(), &st) == 0) {
-            entry.folder = S_ISDIR(st.st_mode);
-            entry.size = S_ISREG(st.st_mode) ? int64_t(st.st_size) : 0;
+        // An entry gone meanwhile is not listed either.
+        if (::lstat(full.c_str(), &st) != 0)
+            continue;
+        if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) {
+            if (skipped)
+                skipped->push_back(full);
+            continue;
         }
+        entry.folder = S_ISDIR(st.st_mode);
+        entry.size = S_ISREG(st.st_mode) ? int64_t(st.st_size) : 0;
         entries.push_back(std::move(entry));
     }
     ::closedir(dir);

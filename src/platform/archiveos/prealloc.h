@@ -36,7 +36,11 @@ struct FolderEntry {
     bool folder = false; // a directory (symbolic links are not followed)
     int64_t size = 0;
 };
-// Every entry of a folder in the order the file system gives them; false when it cannot be read.
-bool listFolder(const std::string& folder, std::vector<FolderEntry>& entries);
+// The regular files and directories of a folder in the order the file system gives them; false
+// when it cannot be read. Anything else (a symbolic link, a FIFO, a device, a socket) is left out,
+// so that no walk of an archive writes through it or takes it for a recording; the full paths of
+// what was left out go to `skipped` when given.
+bool listFolder(const std::string& folder, std::vector<FolderEntry>& entries,
+                std::vector<std::string>* skipped = nullptr);
 
 } // namespace archiveos

@@ -170,8 +170,11 @@ int32_t CImplArchiveBuilder::createFileList(int32_t index, CArchBuilderFileList&
     int64_t n = 0;
     auto scan = [&](const std::string& folder, int32_t number) -> int32_t {
         std::vector<archiveos::FolderEntry> entries;
-        if (!archiveos::listFolder(folder, entries))
+        std::vector<std::string> skipped;
+        if (!archiveos::listFolder(folder, entries, &skipped))
             return StatusSystemError;
+        for (const std::string& other : skipped)
+            log("SetPathSize: Skipping. Not a regular file: " + other);
         for (const auto& e : entries) {
             int32_t channel = 0;
             int64_t time = 0;

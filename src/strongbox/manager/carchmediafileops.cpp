@@ -50,6 +50,18 @@ int32_t CArchMediaManagerList::Flush(const std::function<int32_t(const std::vect
     return rows.empty() ? 0 : write(rows);
 }
 
+bool CArchMediaManagerList::Remove(const FILE_STRUCT& row)
+{
+    std::lock_guard<std::mutex> flushing(m_flushLock);
+    std::lock_guard<std::mutex> lock(m_lock);
+    for (auto it = m_rows.begin(); it != m_rows.end(); ++it)
+        if (it->time == row.time && it->channel == row.channel && it->path == row.path && it->folder == row.folder) {
+            m_rows.erase(it);
+            return true;
+        }
+    return false;
+}
+
 int32_t CArchMediaManagerList::Count()
 {
     std::lock_guard<std::mutex> lock(m_lock);
@@ -234,16 +246,23 @@ int32_t CArchMediaFileOps::MakeFree(std::vector<FILE_STRUCT>& rows)
         return 0;
     FILE_STRUCT last{};
     int64_t a = m_index->QueryBackward(ChannelFree, FirstRealTime - 1, 1, &last, 0) == 1 ? last.time + 1 : 0;
+    std::vector<FILE_STRUCT> moved;
     for (size_t i = 0; i < rows.size(); ++i) {
         FILE_STRUCT& r = rows[i];
         std::string from = FileName(r);
         r = FILE_STRUCT{a + int64_t(i), r.folder, ChannelFree, r.path, r.flags};
         std::string to = FileName(r);
         if (from.empty() || to.empty() || !archiveos::moveFile(from, to)) {
+            // No row names a file that is not there; the file left under its old name, in no row,
+            // is found again by the repair the marker asks for.
             setVerboseFlag(1);
             Reporter().Report(("Can't rename file : " + from + " -> " + to).c_str(), 2, true);
+            m_location.MarkRepairNeeded();
+            continue;
         }
+        moved.push_back(r);
     }
+    rows = moved;
     return WriteMediaFilesToIndex(rows);
 }
 

@@ -28,6 +28,9 @@ public:
     // result (0 for no rows); `count` gets the number of rows taken.
     int32_t Flush(const std::function<int32_t(const std::vector<FILE_STRUCT>&)>& write, size_t* count = nullptr);
     int32_t Count();
+    // Takes one row out of the list; false when it is not there (a flush took it to the index).
+    // Waits for a running flush, so that a row not found is in the index.
+    bool Remove(const FILE_STRUCT& row);
     void SetCurrentPath(int32_t index);
     int32_t CurrentPath();
     // Called after each put (the preallocated manager wakes on its list of new files).

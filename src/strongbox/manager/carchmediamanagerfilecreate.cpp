@@ -19,7 +19,7 @@ namespace {
 // fails, so the file stays what it was), so that it reads as no media file until then.
 bool PutMagic(const std::string& path, const uint8_t* put, uint8_t* was)
 {
-    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return false;
     bool ok = !was || ::pread(fd, was, 4, 0) == 4;
@@ -133,8 +133,23 @@ bool CArchMediaManagerFileCreate2::GetNextFileForWrite(CArchMediaFileRecorder* r
     }
     // Only a file that exists gets its row: a failed open leaves nothing for the index.
     m_added.Put(row);
+    m_created[channel] = row;
     m_ops.Timing("\tGetNextFileForWrite() %d msecs %d usecs", microsNow() - start);
     return true;
+}
+
+void CArchMediaManagerFileCreate2::DropUnwritten(int32_t channel, const std::string& path)
+{
+    auto it = m_created.find(channel);
+    if (it == m_created.end() || path.empty() || m_names.FileName(it->second) != path)
+        return;
+    const FILE_STRUCT row = it->second;
+    m_created.erase(it);
+    if (!m_added.Remove(row)) {
+        FILE_STRUCT removed{};
+        m_location.Index()->DeleteFiles(&row, 1, &removed);
+    }
+    archiveos::deleteFile(path);
 }
 
 } // namespace strongbox

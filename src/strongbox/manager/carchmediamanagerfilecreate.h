@@ -5,6 +5,7 @@
 // data path. New rows wait in the list of new files for the index; recycled rows wait in the list
 // of removed files for their map ranges to be cleared.
 
+#include <map>
 #include <string>
 
 #include "manager/carchmediafileops.h"
@@ -16,6 +17,13 @@ class CArchMediaFileRecorder;
 class CArchMediaManagerFileCreate {
 public:
     virtual bool GetNextFileForWrite(CArchMediaFileRecorder* recorder, int32_t channel, int64_t time) = 0;
+    // The channel's file `path` got no byte on disk (its first write failed): a created file is
+    // removed with its row, so that a full disk leaves no empty recordings behind.
+    virtual void DropUnwritten(int32_t channel, const std::string& path)
+    {
+        (void)channel;
+        (void)path;
+    }
     virtual ~CArchMediaManagerFileCreate() = default;
 };
 
@@ -41,8 +49,10 @@ class CArchMediaManagerFileCreate2 final : public CArchMediaManagerFileCreate, p
 public:
     CArchMediaManagerFileCreate2(CArchLocation& location, CArchMediaManagerList& added);
     bool GetNextFileForWrite(CArchMediaFileRecorder* recorder, int32_t channel, int64_t time) override;
+    void DropUnwritten(int32_t channel, const std::string& path) override;
 
 private:
+    std::map<int32_t, FILE_STRUCT> m_created; // each channel's last created file (the media thread's)
     CArchLocation& m_location;
     CArchMediaFileOps m_ops;
     CArchPathComposer m_names;

@@ -137,16 +137,20 @@ int32_t CArchIoPort::complete(CArchIoBuffer* b, int waitError)
         if (f && m_files.count(f) && f->m_generation == b->m_generation) {
             --f->m_inFlight;
             status = b->m_error;
+            if (status == 0)
+                ++f->m_landed;
         }
     }
     m_pool.Release(b);
     return status;
 }
 
-int CArchIoPort::WaitOne(uint32_t& key, int32_t& status)
+int CArchIoPort::WaitOne(uint32_t& key, int32_t& status) { return WaitOne(key, status, m_timeout); }
+
+int CArchIoPort::WaitOne(uint32_t& key, int32_t& status, uint32_t timeoutMs)
 {
     archiveos::IoPacket p;
-    if (!m_queue.wait(p, m_timeout))
+    if (!m_queue.wait(p, timeoutMs < m_timeout ? timeoutMs : m_timeout))
         return Nothing;
     if (p.buffer) {
         CArchIoBuffer* b = static_cast<CArchIoBuffer*>(p.buffer);
@@ -214,6 +218,7 @@ void CArchAsyncFile::Close()
         m_generation = ++g_generation;
     }
     m_inFlight = 0;
+    m_landed = 0;
     m_sector = 0;
 }
 

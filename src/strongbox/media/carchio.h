@@ -93,6 +93,8 @@ public:
     void PostStop();
     void PostCompletion(CArchAsyncFile* file, CArchIoBuffer* buffer);
     int WaitOne(uint32_t& key, int32_t& status);
+    // As WaitOne, waiting at most `timeoutMs` (the port's own time-out when longer).
+    int WaitOne(uint32_t& key, int32_t& status, uint32_t timeoutMs);
     bool Drain();
     uint32_t BytesWrittenSinceAsked() { return m_bytesWritten.exchange(0); }
     int64_t Completed() const { return m_completed; }
@@ -131,6 +133,8 @@ public:
     int32_t SectorSize() const { return m_sector; }
     uint32_t Generation() const { return m_generation; }
     int32_t WritesInFlight() const { return m_inFlight.load(); }
+    // Writes of this open that completed without an error.
+    int32_t WritesLanded() const { return m_landed.load(); }
     bool Direct() const { return m_file.direct; }
     CArchIoPort* Port() const { return m_port; }
 
@@ -143,6 +147,7 @@ private:
     int32_t m_sector = 0;
     uint32_t m_generation = 0;
     std::atomic<int32_t> m_inFlight{0};
+    std::atomic<int32_t> m_landed{0};
     int m_queued = 0; // jobs in the write pool (counted by the pool under its lock)
 };
 

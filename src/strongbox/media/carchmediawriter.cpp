@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "clock.h"
+#include "files.h"
 
 namespace strongbox {
 
@@ -56,6 +57,8 @@ bool CArchMediaStream::Write(const void* bytes, int32_t n, bool flush)
             MaxFileOffset)
             return false;
         int32_t took = m_buffer->Append(p, n);
+        if (took > 0 && m_waitingSince == 0)
+            m_waitingSince = archiveos::clock().ticksMs();
         p += took;
         n -= took;
         if (n > 0 && !Flush())
@@ -71,6 +74,21 @@ bool CArchMediaStream::Reserve(int32_t n, int32_t gap)
     const int64_t need = int64_t(n) + gap;
     if (m_buffer && m_buffer->Free() >= need)
         return true;
+    return handOver(n, gap);
+}
+
+bool CArchMediaStream::HandOverOlderThan(int64_t now, int64_t ageMs, int32_t gap)
+{
+    if (!m_buffer || m_waitingSince == 0 || now - m_waitingSince < ageMs)
+        return true;
+    if (!m_file || !m_file->IsOpen() || m_file->SectorSize() <= 0 || gap < 0)
+        return false;
+    return handOver(0, gap);
+}
+
+bool CArchMediaStream::handOver(int32_t n, int32_t gap)
+{
+    const int64_t need = int64_t(n) + gap;
     const int32_t sector = m_file->SectorSize();
     std::vector<uint8_t> carry;
     int32_t start = m_position;
@@ -95,6 +113,7 @@ bool CArchMediaStream::Reserve(int32_t n, int32_t gap)
     m_buffer = m_file->GetBuffer(start, want);
     if (!m_buffer)
         return false;
+    // The carried bytes were written with the buffer handed over: none of them waits.
     m_buffer->Append(carry.data(), int32_t(carry.size()));
     return true;
 }
@@ -105,6 +124,7 @@ bool CArchMediaStream::Flush()
         return true;
     CArchIoBuffer* b = m_buffer;
     m_buffer = nullptr;
+    m_waitingSince = 0;
     if (b->Used() == 0) {
         b->Pool()->Release(b);
         return true;
@@ -119,6 +139,7 @@ bool CArchMediaStream::Flush()
 
 void CArchMediaStream::Release()
 {
+    m_waitingSince = 0;
     if (m_buffer) {
         m_buffer->Pool()->Release(m_buffer);
         m_buffer = nullptr;
@@ -520,6 +541,7 @@ void CArchMediaFileRecorder::Reset()
     if (m_writing && !m_listed.empty())
         m_writing->Remove(m_listed);
     m_listed.clear();
+    m_path.clear();
     m_state = Closed;
     m_segStart = m_segLast = 0;
     m_inSegment = false;
@@ -536,8 +558,12 @@ bool CArchMediaFileRecorder::Open(int64_t time, const std::string& path, bool ex
     if (!m_writer.OpenCreate(&m_file, time, errorText)) {
         errorText += existing ? "OpenCreate() existing failed.\r\n" : "OpenCreate() new failed.\r\n";
         Reset();
+        // A file made here whose header could not be written holds nothing (a full disk).
+        if (!existing)
+            archiveos::deleteFile(path);
         return false;
     }
+    m_path = path;
     m_preallocated = existing ? m_file.LengthOnDisk() : 0;
     if (m_writing) {
         m_writing->Add(path);
@@ -571,6 +597,20 @@ bool CArchMediaFileRecorder::WriteMediaFrame(IFrame* f)
     m_sm.Mark(t, kind);
     m_st.Add(e);
     return m_st.FlushIfDue();
+}
+
+bool CArchMediaFileRecorder::WriteWaiting(int64_t now, int64_t ageMs)
+{
+    // A write in flight ends in a completion, which looks again: the frames behind it wait for it,
+    // and a channel that writes anyway is not slowed by writes of its own partial buffers.
+    if (m_state != Opened || !SegmentOpen() || m_file.WritesInFlight() > 0)
+        return true;
+    return m_sd.Stream().HandOverOlderThan(now, ageMs, RecordHeaderSize);
+}
+
+int64_t CArchMediaFileRecorder::WaitingSince() const
+{
+    return m_state == Opened && m_inSegment ? m_sd.Stream().WaitingSince() : 0;
 }
 
 bool CArchMediaFileRecorder::CloseSegment()

@@ -31,6 +31,10 @@ public:
     // short of it is handed over first, ending in `gap` zero bytes, and the next one starts at
     // that buffer's last partial sector (its bytes carried over, written again in place).
     bool Reserve(int32_t n, int32_t gap);
+    // Hands the buffer over as Reserve does for want of room, when bytes appended to it have waited
+    // `ageMs` or longer; the tick at which the oldest of them came, or 0 with none waiting.
+    bool HandOverOlderThan(int64_t now, int64_t ageMs, int32_t gap);
+    int64_t WaitingSince() const { return m_waitingSince; }
     bool Flush();
     int64_t RoundUp(int64_t n) const;
     void Release();
@@ -40,8 +44,10 @@ public:
     CArchAsyncFile* File() const { return m_file; }
 
 private:
+    bool handOver(int32_t n, int32_t gap);
     int32_t m_position = 0;
     int32_t m_bufferKb = 0;
+    int64_t m_waitingSince = 0;
     CArchAsyncFile* m_file = nullptr;
     CArchIoBuffer* m_buffer = nullptr;
 };
@@ -57,6 +63,7 @@ public:
     const vsd::ChunkEntry& Entry() const { return m_entry; }
     int32_t DataLength() const { return m_entry.length; }
     CArchMediaStream& Stream() { return m_stream; }
+    const CArchMediaStream& Stream() const { return m_stream; }
 
 protected:
     bool Begin();
@@ -185,6 +192,11 @@ public:
 
     bool Open(int64_t time, const std::string& path, bool existing, std::string& errorText);
     bool WriteMediaFrame(IFrame* frame);
+    // Writes the frames of the open segment that have waited `ageMs` or longer in the SD buffer,
+    // so that a crash loses no older frame; false when that write failed.
+    bool WriteWaiting(int64_t now, int64_t ageMs);
+    // The tick since which SD bytes wait in memory, 0 when none do.
+    int64_t WaitingSince() const;
     bool CloseSegment();
     bool Close();
     int32_t State();
@@ -204,6 +216,8 @@ public:
     // The reason of the last refused frame.
     const std::string& LastError() const { return m_error; }
     CArchAsyncFile& File() { return m_file; }
+    // The open file's path, empty when closed.
+    const std::string& Path() const { return m_path; }
     // Where the open file is listed while it is open (until its last write completed).
     void SetWritingFiles(CArchWritingFiles* files) { m_writing = files; }
 
@@ -223,6 +237,7 @@ private:
     std::string m_error;
     CArchWritingFiles* m_writing = nullptr;
     std::string m_listed;
+    std::string m_path;
 };
 
 } // namespace strongbox

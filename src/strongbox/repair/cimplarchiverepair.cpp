@@ -294,7 +294,10 @@ int32_t CImplArchiveRepair::scanFolder(int32_t path, int32_t folder, const std::
 {
     say("Adding path: " + dir);
     std::vector<archiveos::FolderEntry> entries;
-    archiveos::listFolder(dir, entries);
+    std::vector<std::string> skipped;
+    archiveos::listFolder(dir, entries, &skipped);
+    for (const std::string& other : skipped)
+        say("Skipping. Not a regular file: " + other);
     std::vector<FILE_STRUCT> batch;
     batch.reserve(BatchSize);
     std::string first;

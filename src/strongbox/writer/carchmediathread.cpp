@@ -92,6 +92,9 @@ void CArchChannelRecorder::Handle(int32_t status)
         return;
     CArchStagingList& staging = m_writer->Staging();
     if (status != 0) {
+        // Not one byte of a new file reached the disk: it goes with its row.
+        if (m_creator && m_file.State() != CArchMediaFileRecorder::Closed && m_file.File().WritesLanded() == 0)
+            m_creator->DropUnwritten(m_channel, m_file.Path());
         errorReport(archiveos::errorText(status));
         m_location.SetWriteState(0);
         if (IFrame* lost = staging.NextFrame())
@@ -173,6 +176,12 @@ bool CArchChannelRecorder::control(IFrame* f)
     else if (std::strcmp(op, "op:finish") == 0 || !m_preallocated)
         m_file.Close();
     return true;
+}
+
+void CArchChannelRecorder::WriteWaiting(int64_t now, int64_t ageMs)
+{
+    // A failed write comes back as its completion's status, which reports it.
+    m_file.WriteWaiting(now, ageMs);
 }
 
 bool CArchChannelRecorder::CloseOpenFile()
@@ -263,17 +272,34 @@ bool CArchMediaThread::Step()
         if (m_port->Queue().size() == 0 && !closeOpenFiles())
             return false;
     }
-    switch (m_port->WaitOne(key, status)) {
+    const uint32_t wait = writeWaiting();
+    switch (m_port->WaitOne(key, status, wait)) {
     case CArchIoPort::Stop:
         m_stopping = true;
         return true;
     case CArchIoPort::Nothing:
         writePathStatistics();
+        writeWaiting();
         return !m_stopping;
     default:
         HandlePacket(key, status);
+        writeWaiting();
         return true;
     }
+}
+
+uint32_t CArchMediaThread::writeWaiting()
+{
+    const int64_t now = archiveos::clock().ticksMs();
+    int64_t next = INT64_MAX;
+    for (auto& r : m_recorders) {
+        if (!r)
+            continue;
+        r->WriteWaiting(now, WaitingMs);
+        if (int64_t since = r->File().WaitingSince())
+            next = std::min(next, since + WaitingMs - now);
+    }
+    return next == INT64_MAX ? UINT32_MAX : uint32_t(std::max<int64_t>(1, std::min<int64_t>(next, UINT32_MAX - 1)));
 }
 
 void CArchMediaThread::HandlePacket(uint32_t channel, int32_t status)

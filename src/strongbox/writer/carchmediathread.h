@@ -43,6 +43,8 @@ public:
     int32_t BufferKb() const { return m_bufferKb; }
     int32_t PeakKbps() const;
     CArchMediaFileRecorder& File() { return m_file; }
+    // Writes the frames that have waited `ageMs` or longer in the file's buffer.
+    void WriteWaiting(int64_t now, int64_t ageMs);
     // Closes a file still open as a closing record would (key list, lengths, time range);
     // whether there was one.
     bool CloseOpenFile();
@@ -73,6 +75,9 @@ class CArchMediaThread final : public CBaseThread1, public IArchive {
 public:
     static constexpr int64_t StatisticsMs = 300001;
     static constexpr int32_t StatisticsChannels = 32;
+    // No frame waits longer than this in a write buffer, so that a crash or a power cut loses at
+    // most about this much of every channel, also of one that went quiet.
+    static constexpr int64_t WaitingMs = 1000;
     using WriterLookup = std::function<CImplArchiveWriter*(int32_t channel)>;
 
     CArchMediaThread(CArchLocation& location, CArchIoPort* port, CArchMediaManagerFileCreate* creator,
@@ -98,6 +103,8 @@ private:
     void poolStatistics();
     void diskStatistics();
     bool closeOpenFiles();
+    // Writes what waited long enough; the milliseconds until the next such write is due.
+    uint32_t writeWaiting();
 
     CArchLocation& m_location;
     CArchIoPort* m_port;

@@ -1,13 +1,17 @@
 // The system utilities the library stands on: files, folders, GUIDs, times.
+#include <algorithm>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "base/stopwatch.h"
+#include "directio.h"
 #include "files.h"
 #include "filetime.h"
 #include "guid.h"
+#include "prealloc.h"
 #include "testutil.h"
 #include "text.h"
 
@@ -91,6 +95,64 @@ TEST(SysFiles, TreeDeleteNeverFollowsSymbolicLinks)
     EXPECT_TRUE(deleteFolderTree(tree));
     EXPECT_FALSE(exists(tree));
     EXPECT_EQ(sbtest::readFile(outside.file("keep.txt")), "keep");
+}
+
+TEST(SysFiles, FolderListsAndWriteOpensKeepToRegularFiles)
+{
+    TempDir dir;
+    sbtest::writeFile(dir.file("outside"), "precious");
+    ASSERT_TRUE(createFolder(dir.file("f")));
+    ASSERT_TRUE(createFolder(dir.file("f/sub")));
+    sbtest::writeFile(dir.file("f/plain"), "12345");
+    ASSERT_EQ(::symlink(dir.file("outside").c_str(), dir.file("f/link").c_str()), 0);
+    ASSERT_EQ(::symlink(dir.file("f/sub").c_str(), dir.file("f/folderlink").c_str()), 0);
+    ASSERT_EQ(::symlink(dir.file("gone").c_str(), dir.file("f/dangling").c_str()), 0);
+    ASSERT_EQ(::mkfifo(dir.file("f/fifo").c_str(), 0644), 0);
+
+    std::vector<FolderEntry> entries;
+    std::vector<std::string> skipped;
+    ASSERT_TRUE(listFolder(dir.file("f"), entries, &skipped));
+    std::vector<std::string> listed;
+    for (const auto& e : entries)
+        listed.push_back(e.name + (e.folder ? "/" : "") + ":" + std::to_string(e.size));
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{"../:0", "./:0", "plain:5", "sub/:0"}));
+    std::sort(skipped.begin(), skipped.end());
+    EXPECT_EQ(skipped, (std::vector<std::string>{dir.file("f/dangling"), dir.file("f/fifo"), dir.file("f/folderlink"),
+                                                 dir.file("f/link")}));
+
+    // No create and no media file open goes through a link; reading one is left to the reader.
+    Handle h;
+    struct Open {
+        const char* what;
+        std::function<bool()> open;
+    } const opens[] = {
+        {"create for writing", [&] { return createForWriting(h, dir.file("f/link")); }},
+        {"create new for writing",
+         [&] { return openWithOptions(h, dir.file("f/link"), AccessWrite, Disposition::CreateNew, Lock::None); }},
+        {"unbuffered, existing",
+         [&] {
+             DirectFile d;
+             bool ok = openDirect(d, dir.file("f/link"), true);
+             closeDirect(d);
+             return ok;
+         }},
+        {"unbuffered, new",
+         [&] {
+             DirectFile d;
+             bool ok = openDirect(d, dir.file("f/link"), false);
+             closeDirect(d);
+             return ok;
+         }},
+    };
+    for (const Open& o : opens) {
+        SCOPED_TRACE(o.what);
+        EXPECT_FALSE(o.open());
+        closeHandle(h);
+    }
+    EXPECT_EQ(sbtest::readFile(dir.file("outside")), "precious");
+    EXPECT_TRUE(openForReading(h, dir.file("f/link")));
+    closeHandle(h);
 }
 
 TEST(SysFiles, SplitPathAndProgramFolder)

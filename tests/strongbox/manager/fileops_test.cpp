@@ -328,6 +328,66 @@ TEST_F(FileOpsFixture, MakeFreeDeleteAndRetention)
     EXPECT_TRUE(archiveos::exists(location.FileName({44, 1, -1, 0, 0})));
 }
 
+TEST_F(FileOpsFixture, MakeFreeKeepsNoRowOfAFileItCouldNotRename)
+{
+    // The middle row's file is missing: its rename fails; it gets no free row and the repair is
+    // asked for, while the rows around it are freed.
+    CArchMediaFileOps ops(location);
+    addFile(41, ChannelFree);
+    std::vector<IArchive::FILE_STRUCT> rows = {addFile(T, 2), addFile(T + 5, 3), addFile(T + 9, 4)};
+    ASSERT_TRUE(ops.DeleteFiles(rows));
+    ASSERT_EQ(::unlink(location.FileName(rows[1]).c_str()), 0);
+    EXPECT_FALSE(archiveos::exists(dir.file("loc/check2.vlock")));
+    EXPECT_EQ(ops.MakeFree(rows), 2);
+    EXPECT_TRUE(logged("Can't rename file : " + location.FileName({T + 5, 1, 3, 0, 0}) + " -> " +
+                       location.FileName({43, 1, -1, 0, 0})));
+    EXPECT_TRUE(archiveos::exists(dir.file("loc/check2.vlock"))) << "the repair is asked for";
+    ASSERT_EQ(rows.size(), 2u) << "the rows written";
+    EXPECT_EQ(rows[0].time, 42);
+    EXPECT_EQ(rows[1].time, 44);
+    IArchive::FILE_STRUCT free[8];
+    const int32_t n = location.IndexDb().QueryForward(ChannelFree, 0, 8, free, 0);
+    ASSERT_EQ(n, 3) << "41, 42 and 44: no row names the missing 43";
+    for (int32_t i = 0; i < n; ++i)
+        EXPECT_TRUE(archiveos::exists(location.FileName(free[i]))) << free[i].time;
+}
+
+TEST_F(FileOpsFixture, AGrowingFileThatGotNoByteGoesWithItsRow)
+{
+    CArchMediaManagerList added;
+    CArchMediaManagerFileCreate2 create(location, added);
+    added.SetCurrentPath(0);
+    CArchMediaFileRecorder rec(3, &port, 0);
+    const std::string first = dir.file("p0/m003." + std::to_string(T) + ".vsd");
+    const std::string second = dir.file("p0/m003." + std::to_string(T + 100) + ".vsd");
+    struct Case {
+        const char* what;
+        bool flushed; // the manager wrote the row to the index before the failure came
+    } cases[] = {{"row still waiting in the list", false}, {"row already in the index", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(create.GetNextFileForWrite(&rec, 3, T));
+        if (c.flushed)
+            added.Flush([&](const std::vector<IArchive::FILE_STRUCT>& rows) {
+                return location.IndexDb().AddFiles(rows.data(), int32_t(rows.size()), nullptr);
+            });
+        create.DropUnwritten(3, dir.file("p0/other.vsd")); // not the channel's file: nothing happens
+        create.DropUnwritten(4, first);
+        EXPECT_TRUE(archiveos::exists(first));
+        create.DropUnwritten(3, first);
+        EXPECT_FALSE(archiveos::exists(first));
+        EXPECT_EQ(added.Count(), 0);
+        EXPECT_EQ(location.IndexDb().CountFiles(), 0);
+        rec.Reset();
+    }
+    // A later file of the channel is not touched by a drop of the earlier one.
+    ASSERT_TRUE(create.GetNextFileForWrite(&rec, 3, T + 100));
+    create.DropUnwritten(3, first);
+    EXPECT_TRUE(archiveos::exists(second));
+    EXPECT_EQ(added.Count(), 1);
+    settle(rec);
+}
+
 TEST_F(FileOpsFixture, MapRangesOfRecycledFiles)
 {
     CArchMediaFileOps ops(location);

@@ -2,14 +2,18 @@
 // that need a second process holding an archive or a recording process to kill. Commands:
 //   <lib> hold <folder> <readOnly> <check>   opens the storage, prints "open <status>" and "ready",
 //                                           then waits to be killed
-//   <lib> record <folder> <channels> <frames> <asyncMode> [<paceUs> [progress]]
+//   <lib> record <folder> <channels> <frames> <asyncMode> [<paceUs> [<word>...]]
 //                                           opens for writing with the check, prints "open <status>"
 //                                           and "ready", then writes <frames> frames per channel
 //                                           (25 per second of archive time, a key picture every
 //                                           25th; the payload starts with the channel and the
 //                                           sequence number), closes and prints "close <status>";
-//                                           with "progress" each progress report of the open's
-//                                           repair prints "progress <count>"
+//                                           words: "progress": each progress report of the open's
+//                                           repair prints "progress <count>"; "sent": "sent <i>"
+//                                           once frame i of every channel was handed over;
+//                                           "quiet": after the last frame prints "quiet" and waits
+//                                           to be killed, the storage left open; "first=<c>": the
+//                                           channels start at number c
 // kols.ini beside the program gives REC_ASYNC_MODE; the caller writes it.
 #include <chrono>
 #include <cstdio>
@@ -89,7 +93,15 @@ int main(int argc, char** argv)
         int frames = std::atoi(argv[5]);
         int pace = argc > 7 ? std::atoi(argv[7]) : 0;
         PrintedProgress printed;
-        bool progress = argc > 8 && std::strcmp(argv[8], "progress") == 0;
+        bool progress = false, sent = false, quiet = false;
+        int first = 0;
+        for (int a = 8; a < argc; ++a) {
+            progress = progress || std::strcmp(argv[a], "progress") == 0;
+            sent = sent || std::strcmp(argv[a], "sent") == 0;
+            quiet = quiet || std::strcmp(argv[a], "quiet") == 0;
+            if (std::strncmp(argv[a], "first=", 6) == 0)
+                first = std::atoi(argv[a] + 6);
+        }
         int status = storage->Open(folder, 0, 1, 0, progress ? &printed : nullptr, &log, 0);
         say("open %d\n", status);
         if (status != 0)
@@ -98,7 +110,7 @@ int main(int argc, char** argv)
         // Archive time starts at the local now, so that the manager's retention leaves it alone.
         const int64_t start = archiveos::clock().nowLocalFileTime() / 10000000 * 10000000;
         for (int i = 0; i < frames; ++i) {
-            for (int c = 0; c < channels; ++c) {
+            for (int c = first; c < first + channels; ++c) {
                 IArchiveWriter* w = storage->Channel(c)->Writer();
                 auto* f = static_cast<FakeSbFrame*>(allocator.Allocate(1000 + (i % 7) * 100));
                 f->meta.frameType = i % 25 == 0 ? strongbox::FrameKey : strongbox::FramePredicted;
@@ -119,8 +131,15 @@ int main(int argc, char** argv)
                 }
                 f->Release();
             }
+            if (sent)
+                say("sent %d\n", i);
             if (pace > 0)
                 std::this_thread::sleep_for(std::chrono::microseconds(pace));
+        }
+        if (quiet) {
+            say("quiet\n", 0);
+            for (;;)
+                pause();
         }
         say("close %d\n", storage->Close());
         storage->Release();

@@ -3,6 +3,8 @@
 // rebuild (everything or one day, byte-equal to the maps made while recording) and the moves of
 // preallocated files into numbered folders and back.
 #include <algorithm>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <gtest/gtest.h>
@@ -201,6 +203,73 @@ TEST_F(RepairFixture, RebuildIndexFromFoldersInBatches)
                   .out,
               "2500|834\n");
     EXPECT_EQ(repair->CheckIndex(0), 0) << "the rebuilt index passes the check";
+}
+
+TEST_F(RepairFixture, RebuildIndexTakesRegularFilesOnly)
+{
+    // Named as a free file and as recordings, in the path and in a numbered folder: a link to a
+    // file outside the archive, a link to a folder, a FIFO. None is listed; each is named once.
+    ASSERT_TRUE(archiveos::createFolder(dir.file("p0/data")));
+    ASSERT_TRUE(archiveos::createFolder(dir.file("p0/data/00001")));
+    sbtest::writeFile(dir.file("outside.bin"), "precious");
+    const std::string kept = dir.file("p0/" + vsdName(2, T0));
+    touch(kept);
+    const std::vector<std::string> others = {
+        dir.file("p0/" + vsdName(ChannelFree, 5)),
+        dir.file("p0/data/00001/" + vsdName(ChannelFree, 6)),
+        dir.file("p0/" + vsdName(3, T0 + 1)),
+        dir.file("p0/data/00001/" + vsdName(4, T0 + 2)),
+    };
+    ASSERT_EQ(::symlink(dir.file("outside.bin").c_str(), others[0].c_str()), 0);
+    ASSERT_EQ(::symlink(dir.file("outside.bin").c_str(), others[1].c_str()), 0);
+    ASSERT_EQ(::mkfifo(others[2].c_str(), 0644), 0);
+    ASSERT_EQ(::symlink(dir.file("p1").c_str(), others[3].c_str()), 0);
+
+    ASSERT_EQ(open(), StatusOk);
+    ASSERT_EQ(repair->RebuildIndex(nullptr), StatusOk);
+    for (const std::string& other : others)
+        EXPECT_EQ(log.count("Repair:: Skipping. Not a regular file: " + other), 1) << other;
+    EXPECT_EQ(sbtest::run("sqlite3 " + sbtest::quote(dir.file("loc/index.vdb")) +
+                          " 'SELECT time,file,channel,path FROM files ORDER BY time'")
+                  .out,
+              std::to_string(T0) + "|0|2|0\n");
+    EXPECT_EQ(sbtest::readFile(dir.file("outside.bin")), "precious");
+}
+
+TEST_F(RepairFixture, FailuresWhereTheWorkGoesOnOrStops)
+{
+    // Folders where the markers go (running as root, only a wrong kind of entry makes these fail):
+    // the rebuilds go on and say what they could not do.
+    const int64_t day = archiveos::fileTimeFromFields(2015, 3, 2, 0, 0, 0, 0);
+    const std::string recording = dir.file("p0/" + vsdName(2, day + 36000000000LL));
+    touch(recording);
+    for (const char* marker : {"loc/check1.vlock", "loc/check2.vlock"}) {
+        ASSERT_TRUE(archiveos::createFolder(dir.file(marker)));
+        touch(dir.file(std::string(marker) + "/held"));
+    }
+    ASSERT_EQ(open(), StatusOk);
+    EXPECT_EQ(repair->RebuildIndex(nullptr), StatusOk);
+    for (const char* text : {"Can't create check.vlock.", "Can't delete check1.vlock.", "Can't delete check2.vlock.",
+                             "Rebuilding index finished successfully."})
+        EXPECT_TRUE(logged(text)) << text;
+    // The index lists a file that is gone by the time the maps are made: that record has no map.
+    ASSERT_EQ(::unlink(recording.c_str()), 0);
+    EXPECT_EQ(repair->RebuildMaps(0, 0, nullptr), StatusOk);
+    for (const std::string& text : {"Unknown error. Can't add file to map :" + recording, std::string("Can't delete check.vlock."),
+                                    std::string("Rebuilding map finished successfully.")})
+        EXPECT_TRUE(logged(text)) << text;
+    repair->Close();
+
+    // An index that cannot be made again stops the rebuild; its marker stays.
+    ASSERT_TRUE(archiveos::deleteFolderTree(dir.file("loc/check1.vlock")));
+    ASSERT_TRUE(archiveos::deleteFolderTree(dir.file("loc/check2.vlock")));
+    ASSERT_EQ(::unlink(dir.file("loc/index.vdb").c_str()), 0);
+    ASSERT_TRUE(archiveos::createFolder(dir.file("loc/index.vdb")));
+    touch(dir.file("loc/index.vdb/held"));
+    ASSERT_EQ(open(), StatusOk);
+    EXPECT_EQ(repair->RebuildIndex(nullptr), StatusIndexNotUpdated);
+    EXPECT_TRUE(logged("Can't create index.vdb on path: " + dir.file("loc/index.vdb")));
+    EXPECT_TRUE(archiveos::exists(dir.file("loc/check1.vlock")));
 }
 
 TEST_F(RepairFixture, RebuildIndexEqualsTheRecordedOne)

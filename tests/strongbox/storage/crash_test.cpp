@@ -219,7 +219,7 @@ private:
 
 // A location of one data path and a copy of the recording program beside its kols.ini.
 struct CrashSetup {
-    explicit CrashSetup(const std::string& locationIni, int asyncMode = 1)
+    explicit CrashSetup(const std::string& locationIni, int asyncMode = 1, int chunkKb = 64)
     {
         EXPECT_TRUE(archiveos::createFolder(dir.file("loc")));
         EXPECT_TRUE(archiveos::createFolder(dir.file("p0")));
@@ -227,7 +227,7 @@ struct CrashSetup {
         sbtest::writeFile(dir.file("loc/archive.vini"), "\"" + dir.file("p0") + "\",10,0\r\n");
         sbtest::writeFile(dir.file("loc/location.ini"), "[LOCATION]\r\n" + locationIni);
         sbtest::writeFile(dir.file("bin/kols.ini"), "[KOLS]\r\nREC_ASYNC_MODE=" + std::to_string(asyncMode) +
-                                                        "\r\nREC_CHUNK_SIZE_KB=64\r\n");
+                                                        "\r\nREC_CHUNK_SIZE_KB=" + std::to_string(chunkKb) + "\r\n");
         recorder = dir.file("bin/sbrecorder");
         EXPECT_EQ(sbtest::run("cp " + sbtest::quote(STRONGBOX_RECORDER) + " " + sbtest::quote(recorder)).status, 0);
     }
@@ -235,6 +235,13 @@ struct CrashSetup {
     {
         return "exec " + sbtest::quote(recorder) + " " + sbtest::quote(STRONGBOX_SO) + " record " +
                sbtest::quote(dir.file("loc")) + " 8 1000000 " + std::to_string(asyncMode) + " 1500" + extra;
+    }
+    // A run of the recording program; its lines come on `out`.
+    void start(const std::string& args)
+    {
+        child = startRecorder("exec " + sbtest::quote(recorder) + " " + sbtest::quote(STRONGBOX_SO) + " record " +
+                                  sbtest::quote(dir.file("loc")) + " " + args,
+                              out);
     }
     void kill()
     {
@@ -384,4 +391,68 @@ TEST(CrashRepair, KilledDuringTheRepairOfItsIndex)
     after.reopen();
     after.expectIndexListsTheDisk({setup.dir.file("p0")});
     after.expectRecordingGoesOn();
+}
+
+TEST(CrashLoop, EachKillLosesAtMostAboutASecondAndNothingOfEarlierRuns)
+{
+    // Write buffers of 4 MiB that the frames of these channels (about 32 KiB a second) never fill:
+    // only the writes of frames that waited a second reach the disk before the file closes.
+    // Three runs of two channels each, killed in turn: 3 s into a paced recording, after a
+    // recording that went quiet, and 3 s into one again.
+    CrashSetup setup("MARGIN1=100\r\nMARGIN2=200\r\n", 1, 4096);
+    constexpr int PerSecond = 25;
+    struct Run {
+        bool quiet;
+        int handed = 0; // frames of each channel handed over before the kill
+    } runs[] = {{false}, {true}, {false}};
+    for (int r = 0; r < 3; ++r) {
+        SCOPED_TRACE("run " + std::to_string(r));
+        Run& run = runs[r];
+        const int first = 2 * r;
+        setup.start("2 " + std::to_string(run.quiet ? 60 : 100000) + " 1 40000 sent first=" + std::to_string(first) +
+                    (run.quiet ? " quiet" : ""));
+        ASSERT_GT(setup.child, 0);
+        ASSERT_EQ(readLine(setup.out), "open 0");
+        ASSERT_EQ(readLine(setup.out), "ready");
+        for (std::string line; (line = readLine(setup.out)).rfind("sent ", 0) == 0;) {
+            run.handed = std::stoi(line.substr(5)) + 1;
+            if (!run.quiet && run.handed >= 3 * PerSecond)
+                break;
+        }
+        if (run.quiet) {
+            // The quiet channels' last frames reach the disk with nothing coming after them.
+            ASSERT_EQ(run.handed, 60);
+            Seen seen;
+            for (int round = 0; round < 300; ++round) {
+                seen = pyRead(setup.dir.file("p0"));
+                if (seen[first].size() == 60 && seen[first + 1].size() == 60)
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(100)); // waiting on the other process
+            }
+            EXPECT_EQ(seen[first].size(), 60u) << "a quiet channel kept frames in memory";
+            EXPECT_EQ(seen[first + 1].size(), 60u);
+        }
+        setup.kill();
+
+        AfterKill after(setup.dir.file("loc"));
+        after.reopen();
+        after.expectIndexListsTheDisk({setup.dir.file("p0")});
+        for (int earlier = 0; earlier <= r; ++earlier)
+            for (int c = 2 * earlier; c < 2 * earlier + 2; ++c) {
+                int from = -1;
+                const int next = after.readRun(c, from);
+                EXPECT_EQ(from, 0) << "channel " << c;
+                if (runs[earlier].quiet)
+                    EXPECT_EQ(next, runs[earlier].handed) << "channel " << c << ": nothing of a quiet channel is lost";
+                else
+                    // About a second: what the last second brought, and the frames on their way.
+                    EXPECT_GE(next, runs[earlier].handed - PerSecond * 3 / 2)
+                        << "channel " << c << ": " << runs[earlier].handed << " frames handed over, " << next
+                        << " read back";
+                if (earlier < r)
+                    EXPECT_EQ(next, runs[earlier].handed) << "channel " << c << ": a later run lost what an earlier kept";
+                else if (!runs[earlier].quiet)
+                    runs[earlier].handed = next; // what this run kept, for the later runs
+            }
+    }
 }

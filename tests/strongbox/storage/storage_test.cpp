@@ -750,6 +750,124 @@ TEST_F(StorageFixture, AWriteErrorOnAFullVolumeIsReportedWithTheChannelAndMarksT
     writeErrorOnAFullVolume(ENOSPC);
 }
 
+TEST_F(StorageFixture, AFileWhoseFirstWriteFailsIsRemovedWithItsRow)
+{
+    // Both write modes: the overlapped write fails on the pool, the synchronous one on the open.
+    for (int async : {1, 0}) {
+        SCOPED_TRACE(async);
+        sbtest::writeFile(dir.file("kols.ini"), "[KOLS]\r\nREC_ASYNC_MODE=" + std::to_string(async) + "\r\n");
+        // A storage of its own, reading the write mode from the test's settings folder.
+        storage->Close();
+        storage->Release();
+        impl = new CImplArchiveStorage(nullptr, &allocator, dir.path());
+        impl->m_base.m_owned = 1;
+        impl->AddRef();
+        storage = impl;
+        const std::string full = dir.file(async ? "full1" : "full0");
+        ASSERT_TRUE(archiveos::createFolder(full));
+        sbtest::writeFile(dir.file("loc/archive.vini"), "\"" + full + "\",0,0\r\n");
+        impl->SetFreeSpaceQuery([](const std::string&) { return int64_t(1) << 40; });
+        ASSERT_EQ(openWrite(), StatusOk);
+        const int64_t start = archiveos::clock().nowLocalFileTime() / 10000000 * 10000000;
+        auto write = [&](int from, int to) {
+            for (int i = from; i < to; ++i) {
+                auto* f = static_cast<FakeSbFrame*>(allocator.Allocate(1000));
+                f->meta.frameType = i % 25 == 0 ? FrameKey : FramePredicted;
+                f->meta.time = start + int64_t(i) * 400000;
+                storage->Channel(0)->Writer()->Write(f);
+                f->Release();
+            }
+        };
+        auto failures = [&] {
+            int n = 0;
+            for (const std::string& l : log.lines())
+                n += l.find(archiveos::errorText(ENOSPC)) != std::string::npos ||
+                     l.find("SetFile() failed.") != std::string::npos;
+            return n;
+        };
+        // A full volume over 60 s of stream time: each new file after the 5 s pause fails again.
+        archiveos::setWriteRefused(ENOSPC);
+        write(0, 150);
+        // Repeated failures are summarised into one line: the files left over tell the rest.
+        for (int i = 0; i < 3000 && failures() < 1; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10)); // the writer thread's own time
+        EXPECT_GE(failures(), 1);
+        // Room again: recording goes on into a file that holds frames.
+        CImplArchiveWriter* w = impl->WriterOf(0);
+        for (int i = 0; i < 3000 && (w->Queue().count() > 0 || w->Staging().StagedCount() > 0); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        archiveos::setWriteRefused(0);
+        write(150, 200);
+        EXPECT_EQ(storage->Close(), 1);
+
+        std::vector<std::string> onDisk;
+        std::vector<archiveos::FolderEntry> entries;
+        archiveos::listFolder(full, entries);
+        for (const auto& e : entries) {
+            int32_t c = 0;
+            int64_t t = 0;
+            if (e.folder || !vsd::ParseFileName(e.name, c, t))
+                continue;
+            EXPECT_GT(e.size, 0) << e.name << ": an empty media file was left";
+            onDisk.push_back(std::to_string(t));
+        }
+        EXPECT_EQ(onDisk.size(), 1u) << "the file written after the volume had room again";
+        std::sort(onDisk.begin(), onDisk.end());
+        std::string rows = sbtest::run("sqlite3 " + sbtest::quote(loc() + "/index.vdb") +
+                                       " 'SELECT time FROM files WHERE channel >= 0 ORDER BY 1'")
+                               .out;
+        std::vector<std::string> listed;
+        for (size_t p = 0, q; (q = rows.find('\n', p)) != std::string::npos; p = q + 1)
+            listed.push_back(rows.substr(p, q - p));
+        EXPECT_EQ(listed, onDisk) << "the index lists exactly the files on disk";
+        archiveos::deleteFile(dir.file("loc/check2.vlock"));
+    }
+}
+
+TEST_F(StorageFixture, APreallocatedArchiveNeverWritesThroughAPlantedLinkOrFifo)
+{
+    // Four free files of about 256 KiB of room each, and among them a link to a file outside the
+    // archive and a FIFO, named as free files: recording recycles the free files many times over.
+    sbtest::writeFile(dir.file("loc/archive.vini"), "\"" + dir.file("p0") + "\",10,0\r\n");
+    sbtest::writeFile(dir.file("loc/location.ini"), "[LOCATION]\r\nPREALLOCATED=1\r\n");
+    ASSERT_TRUE(archiveos::createFolder(dir.file("p0/data")));
+    ASSERT_TRUE(archiveos::createFolder(dir.file("p0/data/00001")));
+    for (int i = 0; i < 4; ++i) {
+        const std::string name = dir.file("p0/data/00001/" + vsd::FileName(ChannelFree, i + 1));
+        sbtest::writeFile(name, "");
+        ASSERT_EQ(::truncate(name.c_str(), (2 << 20) + (256 << 10)), 0);
+    }
+    const std::string outside = dir.file("outside.bin");
+    sbtest::writeFile(outside, std::string(4 << 20, 'p'));
+    ASSERT_EQ(::symlink(outside.c_str(), dir.file("p0/data/00001/" + vsd::FileName(ChannelFree, 9)).c_str()), 0);
+    ASSERT_EQ(::mkfifo(dir.file("p0/data/00001/" + vsd::FileName(ChannelFree, 10)).c_str(), 0644), 0);
+    ASSERT_EQ(openWrite(), StatusOk);
+    EXPECT_EQ(log.count("Repair:: Skipping. Not a regular file: " + dir.file("p0/data/00001/" +
+                                                                              vsd::FileName(ChannelFree, 9))),
+              1);
+    const int64_t start = archiveos::clock().nowLocalFileTime() / 10000000 * 10000000;
+    for (int i = 0; i < 400; ++i) {
+        auto* f = static_cast<FakeSbFrame*>(allocator.Allocate(20000));
+        f->meta.frameType = i % 5 == 0 ? FrameKey : FramePredicted;
+        f->meta.time = start + int64_t(i) * 400000;
+        storage->Channel(0)->Writer()->Write(f);
+        f->Release();
+        if (i % 50 == 49) {
+            // Paced by the writer thread, so that the queue never refuses a frame.
+            CImplArchiveWriter* w = impl->WriterOf(0);
+            for (int k = 0; k < 3000 && (w->Queue().count() > 0 || w->Staging().StagedCount() > 0); ++k)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    EXPECT_EQ(storage->Close(), 1);
+    EXPECT_EQ(sbtest::readFile(outside), std::string(4 << 20, 'p')) << "the link's target was written";
+    std::string rows = sbtest::run("sqlite3 " + sbtest::quote(loc() + "/index.vdb") +
+                                   " 'SELECT count(*), sum(channel = 0) FROM files'")
+                           .out;
+    EXPECT_EQ(rows, "4|4\n") << "only the four real files, all recycled into recordings";
+    EXPECT_FALSE(archiveos::exists(dir.file("loc/check2.vlock"))) << "no write failed";
+}
+
 TEST_F(StorageFixture, AWriteErrorPastTheFileSizeLimitIsReportedTheSameWay)
 {
     if (!inFsizeChild())

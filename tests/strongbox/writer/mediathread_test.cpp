@@ -245,6 +245,54 @@ TEST_F(MediaThreadFixture, ControlFramesAndOrdinaryTextFrames)
     }
 }
 
+TEST_F(MediaThreadFixture, NoFrameWaitsASecondInTheWriteBuffer)
+{
+    // 512 KiB buffers that these frames never fill: only the waiting rule writes them.
+    settings("");
+    start();
+    int64_t t = clock.nowLocalFileTime();
+    put(FrameKey, t);
+    for (int i = 1; i < 5; ++i)
+        put(FramePredicted, t + i * S / 25);
+    ASSERT_EQ(creator.paths.size(), 1u);
+    const std::string file = creator.paths[0];
+    EXPECT_EQ(records(file), 0) << "nothing written yet";
+    // One millisecond short of a second after the first frame came: still waiting.
+    ASSERT_GT(rec().File().WaitingSince(), 0);
+    clock.ticks = rec().File().WaitingSince() + CArchMediaThread::WaitingMs - 1;
+    rec().WriteWaiting(clock.ticks, CArchMediaThread::WaitingMs);
+    EXPECT_EQ(records(file), 0);
+    // The quiet thread's next step waits no longer than until the write is due, then writes.
+    const int64_t before = clock.ticks;
+    EXPECT_TRUE(thread->Step());
+    EXPECT_EQ(clock.ticks, before + 1) << "the wait ends when the write is due";
+    pump();
+    EXPECT_EQ(records(file), 5) << "every frame handed in";
+
+    // The next frames follow in the same file, after the written ones, and a second later they
+    // are on disk too; nothing waits, so the next wait is the port's own.
+    put(FramePredicted, t + 5 * S / 25);
+    put(FramePredicted, t + 6 * S / 25);
+    EXPECT_EQ(records(file), 5);
+    clock.ticks = rec().File().WaitingSince() + CArchMediaThread::WaitingMs;
+    EXPECT_TRUE(thread->Step());
+    pump();
+    EXPECT_EQ(records(file), 7);
+    const int64_t idle = clock.ticks;
+    EXPECT_TRUE(thread->Step());
+    EXPECT_EQ(clock.ticks, idle + 5) << "the port's time-out";
+
+    writer->Finish();
+    pump();
+    sbmedia::settle(port, rec().File());
+    QJsonArray segs = sbmedia::pyDump(file)["segments"].toArray();
+    ASSERT_EQ(segs.size(), 1);
+    QJsonArray recs = segs[0].toObject()["records"].toArray();
+    ASSERT_EQ(recs.size(), 8) << "the seven pictures and \"X\"";
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(recs[i].toObject()["kind"].toInt(), i == 0 ? FrameKey : FramePredicted) << i;
+}
+
 TEST_F(MediaThreadFixture, FlagsOtherThanFFAndOtherTextsAreWrittenAsFrames)
 {
     settings("");

@@ -1,0 +1,238 @@
+// The local archive through kill -9: the real hux records a camera and is killed three times while it
+// records. After each kill the newest picture on disk is at most about a second older than the kill,
+// every picture an earlier kill left is still there, and after the last run the index lists exactly
+// the media files on disk. Before the second start a symbolic link to a file outside the archive and
+// a FIFO are planted among the free files: the repair that start runs takes neither, and the link's
+// target stays as it was. No start and no stop sends the record action's request to a player that is
+// not there.
+#include "huxtestkit.h"
+
+#include <iostream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr qint64 Second = 10000000; // file-time units
+
+qint64 localFileTimeNow()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    return (now.toMSecsSinceEpoch() + qint64(now.offsetFromUtc()) * 1000) * 10000 + 116444736000000000LL;
+}
+
+// The times of the pictures in the media files, as the independent reader finds them.
+QSet<qint64> pictureTimes(const QString& data)
+{
+    QSet<qint64> times;
+    QDirIterator files(data, { "*.vsd" }, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        if (!QFileInfo(file).isFile() || QFileInfo(file).isSymLink())
+            continue;
+        QProcess reader;
+        reader.start("/usr/bin/python3", { SBFILES_PY, "dump-vsd", file });
+        if (!reader.waitForFinished(60000))
+            continue;
+        const QJsonObject dump = QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
+        for (const QJsonValue segment : dump.value("segments").toArray())
+            for (const QJsonValue record : segment.toObject().value("records").toArray())
+                if (record.toObject().value("kind").toInt() <= 2)
+                    times.insert(qint64(record.toObject().value("time").toDouble()));
+    }
+    return times;
+}
+
+// "channel|time" of every media file under data (regular files only), and of every row of the index.
+QStringList filesOnDisk(const QString& data)
+{
+    QStringList out;
+    QDirIterator files(data, { "m*.vsd" }, QDir::Files, QDirIterator::Subdirectories);
+    const QRegularExpression name(QStringLiteral("^m(-?\\d+)\\.(\\d+)\\.vsd$"));
+    while (files.hasNext()) {
+        files.next();
+        if (files.fileInfo().isSymLink() || !files.fileInfo().isFile())
+            continue;
+        const QRegularExpressionMatch m = name.match(files.fileName());
+        if (m.hasMatch())
+            out << QStringLiteral("%1|%2").arg(m.captured(1).toInt()).arg(m.captured(2));
+    }
+    out.sort();
+    return out;
+}
+
+QStringList indexRows(const QString& archivePath)
+{
+    QProcess sqlite;
+    sqlite.start("sqlite3", { archivePath + "/index.vdb", "SELECT channel || '|' || time FROM files ORDER BY 1;" });
+    if (!sqlite.waitForFinished(30000))
+        return { "sqlite3 did not answer" };
+    QStringList rows = QString::fromUtf8(sqlite.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    rows.sort();
+    return rows;
+}
+
+} // namespace
+
+TEST(HuxArchiveKill, EachKillLosesAboutASecondAndNoWalkFollowsAPlantedLink)
+{
+    if (!RtspTestServer::available())
+        HUX_SKIP_WITHOUT_TOOL() << "GStreamer's RTSP server is not installed";
+    if (QStandardPaths::findExecutable("sqlite3").isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << "sqlite3 is not installed";
+    // A camera of one colour: its pictures are a few hundred bytes, so a write buffer would take many
+    // seconds to fill.
+    RtspTestServer server;
+    ASSERT_TRUE(server.start({ QStringLiteral("--colour=3366cc") })) << server.output().constData();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const int port = freePort();
+    enableHttpApi(dir.path(), port);
+    {
+        QSettings cameras(dir.path() + "/settings/core/local/local/rtspHardwareManager.ini", QSettings::IniFormat);
+        const QString s = "rtspHardwareManager.rtspcamera.1/";
+        cameras.setValue(s + "address", "127.0.0.1");
+        cameras.setValue(s + "enabled", true);
+        cameras.setValue(s + "stream1.uri", "/colour/3366cc/0");
+        cameras.setValue(s + "stream1.port", server.port());
+        cameras.setValue(s + "stream1.transport", 1);
+    }
+    const QString data = dir.path() + "/rec";
+    ASSERT_TRUE(QDir().mkpath(data));
+    const QString archivePath = dir.path() + "/settings/core/local/local/archive";
+    const QString outside = dir.path() + "/outside.bin";
+    const QByteArray precious(1 << 20, 'p');
+    {
+        QFile file(outside);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(precious), precious.size());
+    }
+    QStringList planted;
+
+    HuxRun hux(QStringLiteral(HUX_BINARY), dir.path());
+    ASSERT_TRUE(hux.start({ "-s", "1", "-debug.Hux.testConfig", "1" }));
+    QHash<QString, int> channels;
+    QDeadlineTimer deadline(60000);
+    while (!channels.contains("rtspcamera.1") && !deadline.hasExpired()) {
+        channels = rtspVideoChannels(port);
+        QThread::msleep(50);
+    }
+    ASSERT_TRUE(channels.contains("rtspcamera.1"));
+    const int number = channels.value("rtspcamera.1");
+    const QString player = QStringLiteral("video..arch..1..hux..%1").arg(number);
+    ASSERT_NO_FATAL_FAILURE(addArchiveChannel(port, data, archivePath, 4, number));
+    // Room for eight preallocated files: each run records into a file of its own, and two give way
+    // to what is planted, so that no recording is recycled.
+    int http = 0;
+    archiveCall(port, "object.archive.local.storage", "ArchiveSetPathSize", { { "path", data }, { "sizeMb", 256 } },
+        &http);
+    ASSERT_EQ(http, 200);
+    // A task of an all-week time table with the record action; it is stored, so the next runs record too.
+    archiveCall(port, "scheduler", "SchedulerSetTaskItem",
+        { { "info", QJsonObject { { "id", "rec" }, { "name", "rec" }, { "status", false } } } }, &http);
+    ASSERT_EQ(http, 200);
+    const QString eventId = archiveCall(port, "scheduler", "SchedulerAddEvent",
+        { { "taskId", "rec" }, { "factoryId", "TimeTableEvent" } }, &http).value("eventId").toString();
+    ASSERT_EQ(http, 200);
+    QJsonArray week;
+    for (int i = 0; i < 672; ++i)
+        week.append(true);
+    archiveCall(port, "scheduler", "SchedulerSetTimeTable",
+        { { "taskId", "rec" }, { "eventId", eventId }, { "title", "always" }, { "week", week } }, &http);
+    ASSERT_EQ(http, 200);
+    const QString actionId = archiveCall(port, "scheduler", "SchedulerAddAction",
+        { { "taskId", "rec" }, { "factoryId", "QArchiveScheduler" } }, &http).value("actionId").toString();
+    ASSERT_EQ(http, 200);
+    archiveCall(port, "scheduler", "SetSchedulerArchiveRecordAction",
+        { { "taskId", "rec" }, { "actionId", actionId }, { "channelId", player }, { "time", 0 }, { "mode", 0 },
+            { "ignoreLimits", false } },
+        &http);
+    ASSERT_EQ(http, 200);
+    archiveCall(port, "scheduler", "SchedulerSetTaskItem",
+        { { "info", QJsonObject { { "id", "rec" }, { "name", "rec" }, { "status", true } } } }, &http);
+    ASSERT_EQ(http, 200);
+
+    QSet<qint64> kept;
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(QStringLiteral("run %1").arg(run).toStdString());
+        if (run > 0) {
+            ASSERT_TRUE(hux.start({ "-s", "1", "-debug.Hux.testConfig", "1" }));
+        }
+        // Recording for a few seconds of this run: its pictures reach the disk while it runs.
+        const qint64 started = localFileTimeNow();
+        QSet<qint64> seen;
+        auto newest = [&] { return seen.isEmpty() ? 0 : *std::max_element(seen.cbegin(), seen.cend()); };
+        deadline.setRemainingTime(120000);
+        while (!deadline.hasExpired() && newest() < started + 3 * Second) {
+            QThread::msleep(500);
+            seen = pictureTimes(data);
+        }
+        ASSERT_GE(newest(), started + 3 * Second) << "nothing of this run reached the disk"
+                                                  << hux.runTexts().filter("rchive").join("\n").toStdString();
+        // The kill comes a while after the disk was last looked at, not right after a write landed.
+        const qint64 looked = localFileTimeNow();
+        while (localFileTimeNow() < looked + 2 * Second)
+            archiveCall(port, "object.archive.local.status", "ArchiveGetStatus", {}, &http);
+        const qint64 killed = localFileTimeNow();
+        hux.signal(SIGKILL);
+        ASSERT_TRUE(hux.finish());
+        const QSet<qint64> after = pictureTimes(data);
+        const qint64 last = after.isEmpty() ? 0 : *std::max_element(after.cbegin(), after.cend());
+        // About a second: what waited in the write buffer, and the camera's own delay.
+        EXPECT_LE(killed - last, 2 * Second) << "the newest picture on disk is " << (killed - last) / 10000
+                                             << " ms older than the kill";
+        std::cout << "run " << run << ": the newest picture on disk is " << (killed - last) / 10000
+                  << " ms older than the kill" << std::endl;
+        for (qint64 t : kept)
+            if (!after.contains(t)) {
+                ADD_FAILURE() << "a picture an earlier run kept is gone: " << t;
+                break;
+            }
+        kept = after;
+
+        if (run == 0) {
+            // The two oldest free files give way to a link to a file outside and to a FIFO.
+            QStringList free;
+            QDirIterator files(data, { "m-01.*.vsd" }, QDir::Files, QDirIterator::Subdirectories);
+            while (files.hasNext())
+                free << files.next();
+            std::sort(free.begin(), free.end(), [](const QString& a, const QString& b) {
+                return QFileInfo(a).fileName().section('.', 1, 1).toLongLong()
+                    < QFileInfo(b).fileName().section('.', 1, 1).toLongLong();
+            });
+            ASSERT_GE(free.size(), 2) << "no free files to plant among";
+            planted = free.mid(0, 2);
+            ASSERT_TRUE(QFile::remove(planted[0]));
+            ASSERT_TRUE(QFile::remove(planted[1]));
+            ASSERT_EQ(::symlink(outside.toLocal8Bit().constData(), planted[0].toLocal8Bit().constData()), 0);
+            ASSERT_EQ(::mkfifo(planted[1].toLocal8Bit().constData(), 0644), 0);
+        }
+    }
+
+    // A last run stopped cleanly: its repair lists exactly the media files, not what was planted.
+    ASSERT_TRUE(hux.start({ "-s", "1", "-debug.Hux.testConfig", "1" }));
+    deadline.setRemainingTime(60000);
+    QJsonObject state;
+    while (!deadline.hasExpired() && !state.value("isRecOk").toBool()) {
+        QThread::msleep(200);
+        state = archiveCall(port, "object.archive.local.status", "ArchiveGetStatus", {}, &http);
+    }
+    EXPECT_TRUE(state.value("isOpen").toBool()) << QJsonDocument(state).toJson().toStdString();
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish());
+    EXPECT_EQ(hux.process().exitCode(), 0);
+    // The record action waited for the player at every start and sent nothing after it at the stop.
+    const QStringList failed = hux.texts().filter("ArchiveRecordStart").filter("Destination object does not exist!");
+    EXPECT_TRUE(failed.isEmpty()) << failed.join("\n").toStdString();
+    // Each repair (after each kill) names them once.
+    for (const QString& other : planted)
+        EXPECT_FALSE(hux.texts().filter(QStringLiteral("Skipping. Not a regular file: ") + other).isEmpty())
+            << other.toStdString() << "\n"
+            << hux.texts().filter("Skipping").join("\n").toStdString();
+    const QStringList rows = indexRows(archivePath);
+    EXPECT_EQ(rows, filesOnDisk(data)) << "the index lists exactly the media files on disk";
+    QFile file(outside);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll() == precious) << "the link's target was written";
+    server.stop();
+}
