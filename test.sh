@@ -31,7 +31,10 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export LSAN_OPTIONS="suppressions=$top/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$top/scripts/tsan.supp"
+# ignore_noninstrumented_modules: what uninstrumented libraries do through the interceptors is not
+# reported (see scripts/tsan.supp); the negative control in tests/tsan_control checks that a
+# QThread's race is still reported with these options.
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ignore_noninstrumented_modules=1 suppressions=$top/scripts/tsan.supp"
 ctest_log="build/$mode/ctest.log"
 set +e
 (cd "build/$mode" && ctest --output-on-failure -j "$jobs") 2>&1 | tee "$ctest_log"

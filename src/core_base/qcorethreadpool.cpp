@@ -21,7 +21,7 @@ bool QCoreThreadPool::start(IfTask* task, int priority)
     if (!task || isStopped())
         return false;
     // The pool owns and deletes the runnable, which holds the task until then.
-    m_pool.start(new QCoreRunnable(task), priority);
+    m_pool.start(new QCoreRunnable(task, &m_finished), priority);
     return true;
 }
 
@@ -38,7 +38,12 @@ int QCoreThreadPool::expiryTimeout() const { return m_pool.expiryTimeout(); }
 
 int QCoreThreadPool::activeThreadCount() const { return m_pool.activeThreadCount(); }
 
-void QCoreThreadPool::waitForDone() { m_pool.waitForDone(-1); }
+void QCoreThreadPool::waitForDone()
+{
+    m_pool.waitForDone(-1);
+    // Qt's wait is invisible to ThreadSanitizer: this load orders the tasks' work before the caller's.
+    m_finished.load(std::memory_order_acquire);
+}
 
 void QCoreThreadPool::stop()
 {
@@ -46,6 +51,7 @@ void QCoreThreadPool::stop()
     // Deletes the runnables that wait for a thread; each tells its task it will never run.
     m_pool.clear();
     m_pool.waitForDone(-1);
+    m_finished.load(std::memory_order_acquire);
 }
 
 int QCoreThreadPool::option(IfCmdLine* cmdLine, const char* key, int defaultValue)

@@ -54,4 +54,6 @@ protected:
 private:
     QThreadPool m_pool;
     std::atomic<bool> m_stopped { false };
+    // Tasks run to their end, counted by the runnables (see QCoreRunnable).
+    std::atomic<int> m_finished { 0 };
 };

@@ -18,6 +18,54 @@ namespace {
 using Lock = std::lock_guard<std::recursive_mutex>;
 }
 
+// The reader's wake-up as a task of the decoder queue. At most one run waits in the queue; a wake-up
+// during a run queues the next. A queued run outlives the stream on the queue's reference: the
+// stream's destructor detaches it, which waits for a running continuation and leaves later runs
+// with nothing to do.
+class QKolsArchiveStreamWake : public QRefCounted<IfTask>
+{
+public:
+    explicit QKolsArchiveStreamWake(QKolsArchiveStreamVideo* stream)
+        : m_stream(stream)
+    {
+    }
+
+    bool queryInterface(const QGuid& iid, void** out) override
+    {
+        if (!qLookupInterface<IfTask, IfUnknownObject>(this, iid, out))
+            return false;
+        addRef();
+        return true;
+    }
+
+    void wake(IfTaskQueue* queue)
+    {
+        if (m_queued.exchange(true, std::memory_order_acq_rel))
+            return;
+        if (!Q_VERIFYL(queue && queue->queue(this)))
+            m_queued.store(false, std::memory_order_release);
+    }
+
+    void run() override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_queued.store(false, std::memory_order_release);
+        if (m_stream)
+            m_stream->continueRead();
+    }
+
+    void detach()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stream = nullptr;
+    }
+
+private:
+    std::mutex m_mutex;
+    QKolsArchiveStreamVideo* m_stream;
+    std::atomic<bool> m_queued { false };
+};
+
 QKolsArchiveStreamVideo::QKolsArchiveStreamVideo(IfApp* app, IfTaskScheduler* queue, QKolsArchiveReaderSource* reader,
     const QString& deviceId, int channel, int streamNumber, int archiveNum, const QString& channelObject,
     qint64 deactivateDelay)
@@ -32,7 +80,9 @@ QKolsArchiveStreamVideo::QKolsArchiveStreamVideo(IfApp* app, IfTaskScheduler* qu
     , m_task(queue)
     , m_callbacks(queue)
     , m_reader(reader)
+    , m_wake(new QKolsArchiveStreamWake(this))
 {
+    m_decodeQueue = m_app && m_app->cpuPool() ? m_app->cpuPool() : static_cast<IfTaskQueue*>(m_queue);
     IfMediaCodecFactory* codecs = m_app ? m_app->codecs() : nullptr;
     m_decoder = codecs ? codecs->createDecoder(m_app->frameAllocator()) : nullptr;
     Q_VERIFYL(m_decoder);
@@ -55,6 +105,8 @@ QKolsArchiveStreamVideo::QKolsArchiveStreamVideo(IfApp* app, IfTaskScheduler* qu
 
 QKolsArchiveStreamVideo::~QKolsArchiveStreamVideo()
 {
+    // Before the stream's own lock: a running continuation holds the wake-up's lock, then the stream's.
+    m_wake->detach();
     m_task.cancel();
     m_callbacks.disconnectAll();
     Lock lock(m_mutex);
@@ -296,7 +348,7 @@ void QKolsArchiveStreamVideo::seekInternal(qint64 time)
     }
     Q_ASSERTL(m_state == Ready);
     m_state = ReadingSeek;
-    dataAvailable(m_reader);
+    continueRead();
 }
 
 void QKolsArchiveStreamVideo::setPlayMode(int direction, int speed)
@@ -373,7 +425,7 @@ void QKolsArchiveStreamVideo::startReadNext()
         m_readerRewound = false;
     }
     m_state = ReadingNext;
-    dataAvailable(m_reader);
+    continueRead();
 }
 
 void QKolsArchiveStreamVideo::startReadPrev()
@@ -389,10 +441,16 @@ void QKolsArchiveStreamVideo::startReadPrev()
         m_readerRewound = true;
     }
     m_state = ReadingPrev;
-    dataAvailable(m_reader);
+    continueRead();
 }
 
 void QKolsArchiveStreamVideo::dataAvailable(QKolsArchiveReaderSource*)
+{
+    // The reader's thread is the network thread: nothing is read or decoded here.
+    m_wake->wake(m_decodeQueue);
+}
+
+void QKolsArchiveStreamVideo::continueRead()
 {
     Lock lock(m_mutex);
     if (m_depth > 0) {
@@ -549,7 +607,7 @@ void QKolsArchiveStreamVideo::decodedNext(IfFrame* frame)
         m_buffer.insert(frame);
     report(m_buffer.nextTime());
     m_state = ReadingNext;
-    dataAvailable(m_reader);
+    continueRead();
 }
 
 void QKolsArchiveStreamVideo::decodedPrev(IfFrame* frame)
@@ -570,7 +628,7 @@ void QKolsArchiveStreamVideo::decodedPrev(IfFrame* frame)
     if (frame)
         m_gop.push(frame);
     m_state = ReadingPrev;
-    dataAvailable(m_reader);
+    continueRead();
     report(m_buffer.prevTime());
 }
 
@@ -588,13 +646,13 @@ void QKolsArchiveStreamVideo::decodedSeek(IfFrame* frame)
             passed->release();
         }
         m_state = ReadingSeek;
-        dataAvailable(m_reader);
+        continueRead();
         return;
     }
     if (!frame && m_buffer.nextTime() <= 0 && m_buffer.endMarker() == 0) {
         // Nothing decoded yet (a picture the decoder keeps back): read on.
         m_state = ReadingSeek;
-        dataAvailable(m_reader);
+        continueRead();
         return;
     }
     if (m_buffer.currentTime() != 0)

@@ -15,7 +15,9 @@
 
 class IfApp;
 class IfMediaObject;
+class IfTaskQueue;
 class IfTaskScheduler;
+class QKolsArchiveStreamWake;
 class IfUnknownObject;
 class IfVideoChannelService;
 
@@ -26,7 +28,10 @@ class IfVideoChannelService;
 //
 // One recursive mutex guards every operation. The stream calls its reader with it held; the reader
 // calls dataAvailable without its own lock, so the two never wait for each other. Decoding is
-// synchronous in the thread that asks for the frame, so a stop never waits for a decoder thread.
+// synchronous, in the thread that asks for the frame (the player's) or, when the reader wakes a
+// waiting read, on the decoder queue (the engine's CPU pool): the reader's wake-up comes on the
+// network thread that fed it and only queues the read's continuation, so that a backward step
+// through a long group of pictures never holds up that thread's other sockets.
 class QKolsArchiveStreamVideo : public QKolsArchiveStreamBase, public QKolsArchiveReaderObserver
 {
 public:
@@ -64,6 +69,7 @@ public:
     bool next() override;
 
     void setRange(qint64 begin, qint64 end) override;
+    // The reader's wake-up: queues the continuation of the waiting read on the decoder queue.
     void dataAvailable(QKolsArchiveReaderSource* reader) override;
 
     // Channel notifications (on the queue).
@@ -83,12 +89,16 @@ public:
     static int activeStreams() { return s_activeStreams.load(); }
 
 private:
+    friend class QKolsArchiveStreamWake;
+
     void deactivate();
     void stop();
     void seekInternal(qint64 time);
     void updateLimits();
     void startReadNext();
     void startReadPrev();
+    // Goes on with the read the state asks for, decoding what it reads, in the calling thread.
+    void continueRead();
     void readNext();
     void readPrev();
     void readSeek();
@@ -133,6 +143,9 @@ private:
     QKolsArchiveGopBuffer m_gop;
     IfVideoChannelService* m_videoChannel = nullptr;
     IfMediaObject* m_decoder = nullptr;
+    // Where the reader's wake-ups continue: the engine's CPU pool, or m_queue in an engine without one.
+    IfTaskQueue* m_decodeQueue = nullptr;
+    QIfPtr<QKolsArchiveStreamWake> m_wake;
     QFrameResizer m_resizer;
     QSize m_size { -1, -1 };
     bool m_fewStreams = false;

@@ -30,6 +30,9 @@ QRtspThread::~QRtspThread()
 {
     setRunning(false);
     wait();
+    // QThread::wait of an ended thread orders nothing that ThreadSanitizer sees (the hand-over is
+    // inside Qt): this load does, before the members that run's clean-up reset are destroyed.
+    m_ended.load(std::memory_order_acquire);
 }
 
 void QRtspThread::setRunning(bool on)
@@ -71,6 +74,7 @@ void QRtspThread::run()
     while (m_running.load())
         m_scheduler->SingleStep(0);
     cleanup();
+    m_ended.store(true, std::memory_order_release);
 
     if (cLocale) {
         uselocale(previous);

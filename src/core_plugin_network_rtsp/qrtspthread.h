@@ -59,6 +59,7 @@ private:
     const int m_minSessionId;
     const int m_maxSessionId;
     std::atomic<bool> m_running { true };
+    std::atomic<bool> m_ended { false }; // set by run after its clean-up
     std::mutex m_startMutex;
     std::condition_variable m_started;
     bool m_startSignalled = false;

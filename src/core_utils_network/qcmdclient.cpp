@@ -86,43 +86,43 @@ QString QCmdClient::errorText(int error)
 
 int QCmdClient::state() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_state;
 }
 
 int QCmdClient::error() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_error;
 }
 
 QString QCmdClient::statusText() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_statusText;
 }
 
 QNetLoginStatusData QCmdClient::loginStatusData() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_loginStatus;
 }
 
 QUserData QCmdClient::userRecord() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_userRecord;
 }
 
 QUserGroupData QCmdClient::groupRecord() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_groupRecord;
 }
 
 QNetLoginData QCmdClient::loginData() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     QNetLoginData data;
     data.login = m_login;
     data.password = m_password;
@@ -157,7 +157,7 @@ void QCmdClient::setState(int state, int error, const QString& text)
 {
     QString stored;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         if (state == m_state && error == m_error && text == m_statusText)
             return;
         m_state = state;
@@ -222,7 +222,7 @@ void QCmdClient::onSetInfo(int, IfNetSetCmdClientInfo* cmd)
 {
     const QNetClientInfo& info = cmd->req().info;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_address = info.address;
         m_port = info.port;
         m_login = info.login;
@@ -280,7 +280,7 @@ void QCmdClient::storeLoginStatus(const QNetLoginStatusData& data)
             appLog->warning(QStringLiteral("Unreadable user data from the server"), QString::fromLatin1(name()),
                 m_address);
     }
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_loginStatus = data;
     m_userRecord = user;
     m_groupRecord = group;

@@ -4,8 +4,8 @@
 #include "qdeviceclient.h"
 #include "qnotify.h"
 
-#include <QtCore/QMutex>
 #include <memory>
+#include <mutex>
 
 class IfApp;
 class QAuthClient;
@@ -69,7 +69,7 @@ public:
     void setServer(const QString& address, int port) { m_address = address, m_port = port; }
     void setCredentials(const QString& login, const QString& password, int authType)
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_login = login, m_password = password, m_authType = authType;
     }
     void setEnabled(bool enabled) { m_enabled = enabled; }
@@ -111,7 +111,8 @@ private:
     const QString m_configObject;
     const bool m_autoReconnect;
     QString m_clientId;
-    mutable QMutex m_mutex;
+    // std::mutex, not QMutex: ThreadSanitizer does not see QMutex's contended path inside Qt.
+    mutable std::mutex m_mutex;
     QNetLoginStatusData m_loginStatus;
     QUserData m_userRecord;
     QUserGroupData m_groupRecord;

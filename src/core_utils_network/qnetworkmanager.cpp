@@ -37,8 +37,12 @@ void QNetworkManager::setTls(const QNetworkTls& tls)
 
 QNetworkManager::~QNetworkManager()
 {
-    Q_ASSERTL(m_state==StateDisconnected);
-    Q_ASSERTL(!m_started);
+    {
+        // The network thread wrote them under the lock; its end is a hand-over inside Qt.
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        Q_ASSERTL(m_state==StateDisconnected);
+        Q_ASSERTL(!m_started);
+    }
     if (isRunning())
         stop();
 }
@@ -121,6 +125,10 @@ void QNetworkManager::stop()
         m_work.reset();
     }
     wait();
+    // QThread::wait of an ended thread orders nothing that ThreadSanitizer sees (the hand-over is
+    // inside Qt); the plugins' exit ran under this lock, so taking it orders their clean-up before
+    // what the caller does next (deleting them).
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
 }
 
 void QNetworkManager::run()

@@ -260,7 +260,7 @@ QPdfPrintingThread::~QPdfPrintingThread()
 
 void QPdfPrintingThread::run()
 {
-    m_result = QPdfTablePrinter::writePdf(m_document, m_fileName, m_settings);
+    m_result.store(QPdfTablePrinter::writePdf(m_document, m_fileName, m_settings), std::memory_order_release);
     // The document dies with the thread object, after run; deleteLater here would need an event loop.
     emit printingFinished(m_fileName);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include <QtCore/QThread>
 #include <QtCore/QVector>
 #include <QtGui/QImage>
@@ -73,7 +75,9 @@ public:
     QPdfPrintingThread(QObject* parent, QTextDocument* document, const QString& fileName,
         const QPdfExportSettings& settings);
     ~QPdfPrintingThread() override;
-    bool result() const { return m_result; }
+    // After wait: the acquire load orders run's work before the caller's reads, a hand-over that
+    // QThread::wait makes inside the uninstrumented Qt library when the thread has already ended.
+    bool result() const { return m_result.load(std::memory_order_acquire); }
 
 signals:
     void printingFinished(const QString& fileName);
@@ -85,7 +89,7 @@ private:
     QTextDocument* m_document;
     QString m_fileName;
     QPdfExportSettings m_settings;
-    bool m_result = false;
+    std::atomic<bool> m_result { false };
 };
 
 // Title, description, orientation and photo scale of a report; remembers recent titles and descriptions.

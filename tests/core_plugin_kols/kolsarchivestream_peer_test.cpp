@@ -16,6 +16,7 @@
 #include "ifdeviceinfo.h"
 #include "libavfixture.h"
 #include "nettesting.h"
+#include "qcorethreadpool.h"
 #include "qdevicemanager.h"
 #include "qkolsarchive.h"
 #include "qkolsarchiveconnection1.h"
@@ -94,6 +95,7 @@ protected:
         app.setFrameAllocator(&allocator);
         app.setObjects(&objects);
         app.setCodecs(&codecs);
+        app.setCpuPool(&pool); // where the reader's wake-ups decode, as in the engine
         objects.fallback.setCreateOnLookup(true);
         IfDeviceInfo* created = nullptr;
         ASSERT_TRUE(devices.device(QStringLiteral("kols.1"), &created));
@@ -167,6 +169,7 @@ protected:
     QList<QByteArray> expected;
     FakeKolsServer fake;
     QNetTestLoop loop;
+    QCoreThreadPool pool;
     FakeApp app;
     FakeCmdLine options;
     FakeLog log;

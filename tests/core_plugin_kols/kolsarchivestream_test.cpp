@@ -1,6 +1,8 @@
 // The playback streams over a reader whose answers the test scripts: a player that already waits on
 // an empty buffer (the reader answered "wait") learns the end of the recording (-2) or a failed read
-// (-1) in either direction as soon as the reader wakes the stream with that answer.
+// (-1) in either direction as soon as the reader wakes the stream with that answer. The reader's
+// wake-up comes on the network thread and decodes nothing there: the read goes on, decoding, on the
+// engine's CPU pool.
 
 #include "fakeapp.h"
 #include "fakeaudiochannel.h"
@@ -16,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -64,10 +67,14 @@ private:
     bool m_open = false;
 };
 
-// A decoder that hands each frame on as its own picture.
+// A decoder that hands each frame on as its own picture, counting the frames it is given.
 class PassThrough : public IfMediaObject
 {
 public:
+    explicit PassThrough(int* decoded = nullptr)
+        : m_decoded(decoded)
+    {
+    }
     bool queryInterface(const QGuid& iid, void** out) override
     {
         return qLookupInterface<IfMediaObject, IfUnknownDeleteable, IfUnknownInterface>(this, iid, out);
@@ -75,6 +82,8 @@ public:
     void destroy() override { delete this; }
     bool process(IfFrame* input, IfFrame** output) override
     {
+        if (m_decoded)
+            ++*m_decoded;
         *output = QIfPtr<IfFrame>(input).detach();
         return true;
     }
@@ -85,14 +94,40 @@ public:
     }
     void reset() override {}
     bool hasError() const override { return false; }
+
+private:
+    int* m_decoded;
 };
 
 class PassThroughCodecs : public QNullMediaCodecFactory
 {
 public:
-    IfMediaObject* createDecoder(IfFrameAllocator*) override { return new PassThrough; }
+    IfMediaObject* createDecoder(IfFrameAllocator*) override { return new PassThrough(&decoded); }
     using QNullMediaCodecFactory::createDecoder;
+    int decoded = 0;
 };
+
+class FunctionTask : public QRefCounted<IfTask>
+{
+public:
+    explicit FunctionTask(std::function<void()> fn)
+        : m_fn(std::move(fn))
+    {
+    }
+    bool queryInterface(const QGuid& iid, void** out) override
+    {
+        if (!qLookupInterface<IfTask, IfUnknownObject>(this, iid, out))
+            return false;
+        addRef();
+        return true;
+    }
+    void run() override { m_fn(); }
+
+private:
+    std::function<void()> m_fn;
+};
+
+QIfPtr<IfTask> task(std::function<void()> fn) { return QIfPtr<IfTask>(new FunctionTask(std::move(fn))); }
 
 class Objects : public IfObjectManager
 {
@@ -140,6 +175,7 @@ protected:
     {
         app.setObjects(&objects);
         app.setCodecs(&codecs);
+        app.setCpuPool(&pool);
         if (GetParam().audio) {
             std::array<QString, QKolsArchiveStreamAudio::Inputs> inputs;
             inputs[0] = QStringLiteral("audio.0");
@@ -163,12 +199,47 @@ protected:
     }
 
     QFakeClockScheduler queue;
+    QFakeClockScheduler pool;
     Objects objects;
     PassThroughCodecs codecs;
     FakeApp app;
     ScriptedReader reader;
     Player player;
     std::unique_ptr<QKolsArchiveStreamBase> stream;
+};
+
+// A video stream whose queue is the network queue, as a server connection's is, and whose decoder
+// queue is the CPU pool; both are queues the test drains.
+class ArchiveStreamWake : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        app.setObjects(&objects);
+        app.setCodecs(&codecs);
+        app.setCpuPool(&pool);
+        stream = std::make_unique<QKolsArchiveStreamVideo>(
+            &app, &network, &reader, QStringLiteral("kols.1"), 0, 0, 0, QStringLiteral("video.0"));
+        objects.video->setRawActive(0, true);
+        ASSERT_TRUE(stream->registerObserver(&player));
+        network.runPending();
+        ASSERT_TRUE(reader.isOpen());
+    }
+    void TearDown() override
+    {
+        if (stream)
+            stream->unregisterObserver(&player);
+        stream.reset();
+    }
+
+    QFakeClockScheduler network;
+    QFakeClockScheduler pool;
+    Objects objects;
+    PassThroughCodecs codecs;
+    FakeApp app;
+    ScriptedReader reader;
+    Player player;
+    std::unique_ptr<QKolsArchiveStreamVideo> stream;
 };
 
 } // namespace
@@ -199,6 +270,7 @@ TEST_P(ArchiveStreamEnd, APlayerWaitingOnAnEmptyBufferLearnsHowTheReadEnded)
     }
 
     reader.answer(c.answer);
+    pool.runPending(); // the video stream goes on with the read on the CPU pool
     EXPECT_EQ(stream->nextPosition(), c.reported);
     ASSERT_FALSE(player.reports.isEmpty());
     EXPECT_EQ(player.reports.last(), c.reported) << "the waiting player was told";
@@ -216,3 +288,58 @@ INSTANTIATE_TEST_SUITE_P(Streams, ArchiveStreamEnd,
         Case { "AudioBackwardEnd", true, 1, QKolsArchiveReaderSource::ReadEnd, -2 },
         Case { "AudioBackwardNoData", true, 1, QKolsArchiveReaderSource::ReadNoData, -1 }),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.what); });
+
+TEST_F(ArchiveStreamWake, ABackwardStepThroughAGroupDecodesOnThePoolWhileTheNetworkQueueRunsOnTime)
+{
+    reader.frames << QFakeFrame::create(start, true) << QFakeFrame::create(start + 40);
+    ASSERT_TRUE(stream->seek(start));
+    ASSERT_EQ(stream->nextPosition(), start + 40);
+    EXPECT_EQ(codecs.decoded, 2) << "the player's own seek decodes in the player's thread";
+    stream->setPlayMode(1, 16);
+    EXPECT_FALSE(stream->next());
+    ASSERT_FALSE(reader.seeks.isEmpty());
+    ASSERT_EQ(reader.seeks.last(), start - 1000) << "the history read waits for the reader";
+
+    // The server's answer: the group of 25 pictures before the start, then the start again.
+    for (int n = 0; n < 25; ++n)
+        reader.frames << QFakeFrame::create(start - 1000 + 40 * n, n == 0);
+    reader.frames << QFakeFrame::create(start, true);
+    // On the network queue the answer wakes the stream, and a socket's timed task is due 10 ms on.
+    int decodedOnTheNetwork = -1;
+    bool timedRan = false;
+    network.queue(task([&] { reader.answer(QKolsArchiveReaderSource::ReadWait); }).get());
+    network.schedule(10, task([&] {
+        timedRan = true;
+        decodedOnTheNetwork = codecs.decoded - 2;
+    }).get());
+    network.advance(10);
+    ASSERT_TRUE(timedRan);
+    EXPECT_EQ(decodedOnTheNetwork, 0) << "the wake-up decoded on the network queue";
+    EXPECT_EQ(codecs.decoded, 2);
+    EXPECT_EQ(stream->nextPosition(), 0) << "still waiting until the pool decodes";
+
+    EXPECT_EQ(pool.runPending(), 1) << "one continuation for the whole answer";
+    EXPECT_EQ(codecs.decoded, 2 + 26);
+    EXPECT_EQ(network.queuedCount(), 0) << "the continuation left nothing for the network queue";
+    ASSERT_EQ(stream->nextPosition(), start - 40);
+    // The group's last 15 pictures are kept (the GOP limit), newest first; then the next history read.
+    ASSERT_EQ(stream->gopLimit(), 15);
+    for (int n = 24; n >= 10; --n) {
+        ASSERT_TRUE(stream->next()) << n;
+        EXPECT_EQ(stream->position(), start - 1000 + 40 * n);
+    }
+    EXPECT_FALSE(stream->next());
+    EXPECT_EQ(reader.seeks.last(), start - 1000 + 40 * 10 - 1000) << "a second before the oldest shown";
+}
+
+TEST_F(ArchiveStreamWake, AContinuationQueuedBeforeTheStreamIsDestroyedDoesNothing)
+{
+    ASSERT_TRUE(stream->seek(start)); // the reader has nothing yet: the seek read waits
+    reader.frames << QFakeFrame::create(start, true);
+    reader.answer(QKolsArchiveReaderSource::ReadWait);
+    ASSERT_EQ(pool.queuedCount(), 1);
+    stream->unregisterObserver(&player);
+    stream.reset();
+    EXPECT_EQ(pool.runPending(), 1);
+    EXPECT_EQ(codecs.decoded, 0) << "the stream had gone";
+}

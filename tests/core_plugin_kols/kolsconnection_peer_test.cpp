@@ -381,6 +381,34 @@ TEST_F(Connection, ARelayAddressGoesToTheRelayHostOnBothSockets)
     EXPECT_EQ(device->name(), QStringLiteral("10.1.2.3"));
 }
 
+// Behind the relay the server challenges both logins: the main socket's live login (kind 32, answered
+// with 31) and the event socket's archive login (45, answered with 44). A relay record the relay
+// refuses gets no challenge.
+TEST_F(Connection, ARelayedLoginAnswersTheServersChallengeOnBothSockets)
+{
+    configure(0, QJsonObject { { "subProtocol", 30 } });
+    server.address = QStringLiteral("@127.0.0.1@10.1.2.3@7");
+    open();
+    ASSERT_TRUE(connected());
+    const QVector<QJsonObject> logins = fake.events(QStringLiteral("login"));
+    ASSERT_EQ(logins.size(), 2);
+    for (const QJsonObject& login : logins) {
+        EXPECT_EQ(login.value("mode").toString(), QStringLiteral("relay"));
+        EXPECT_TRUE(login.value("ok").toBool());
+        EXPECT_EQ(login.value("user").toString(), QStringLiteral("operator")) << "the answer's user";
+    }
+    EXPECT_EQ(fake.frames(31).size(), 1) << "the live login's answer";
+    EXPECT_EQ(fake.frames(44).size(), 1) << "the archive login's answer";
+    connection.reset();
+
+    server.password = QStringLiteral("wrong");
+    const int answers = fake.frames(31).size() + fake.frames(44).size();
+    open();
+    ASSERT_TRUE(fake.waitFor([&] { return connection->lastError() == QLatin1String("Access denied"); }))
+        << connection->statusText().toStdString();
+    EXPECT_EQ(fake.frames(31).size() + fake.frames(44).size(), answers) << "no challenge to answer";
+}
+
 TEST_F(Connection, TheStateTextJoinsBothSocketsWhileTheyDiffer)
 {
     timing.reconnectMs = 60000;
@@ -471,6 +499,77 @@ TEST_F(Connection, CameraCommandsWithoutHandlersPassToTheServersVideoObject)
     QIfPtr<IfKolsGetVideoChannelSettings> late = make<IfKolsGetVideoChannelSettings>();
     ASSERT_TRUE(run(0, late.get()));
     EXPECT_EQ(late->state(), IfCmdBase::Cancelled);
+}
+
+// What the recorder answers a camera command it cannot serve reaches the command as it stands: 7 for a
+// command type it cannot make, 10 for an object it does not have.
+TEST_F(Connection, ACameraCommandTheServerCannotServeEndsWithTheServersStatus)
+{
+    configure(0, reply(30, 3));
+    fake.reply(IfKolsGetVideoChannelSettings::IID, 1);
+    open();
+    ASSERT_TRUE(connected());
+    struct Case
+    {
+        const char* what;
+        QStringList objects; // empty: the fake's objects are left as they are
+        bool knownType;
+        int status;
+    };
+    const Case cases[] = {
+        { "a type the server cannot make", {}, false, IfCmdBase::Unrecognized },
+        { "a known type, every object present", {}, true, IfCmdBase::Success },
+        { "a known type to an object the server lacks", { QStringLiteral("video..live..0..kols..1") }, true,
+            IfCmdBase::NoObject },
+        { "a known type to an object it has", { QStringLiteral("video..live..0..kols..0") }, true,
+            IfCmdBase::Success },
+        { "an unknown type to an object it has", {}, false, IfCmdBase::Unrecognized },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.objects.isEmpty())
+            fake.objects(c.objects);
+        const QIfPtr<IfKolsGetVideoChannelSettings> known = make<IfKolsGetVideoChannelSettings>();
+        const QIfPtr<IfKolsGetVideoChannelInfo> unknown = make<IfKolsGetVideoChannelInfo>();
+        ASSERT_TRUE(known && unknown);
+        IfCmdBase* cmd = c.knownType ? static_cast<IfCmdBase*>(known.get()) : unknown.get();
+        ASSERT_TRUE(run(0, cmd));
+        EXPECT_EQ(cmd->state(), c.status);
+    }
+}
+
+TEST_F(Connection, TheServersStatusFlagsSetTheCameraStateArchiveStateAndCapability)
+{
+    configure(0, reply(30, 7));
+    open();
+    ASSERT_TRUE(connected());
+    struct Case
+    {
+        int camera;
+        QJsonObject status; // the dome's status fields as the fake takes them
+        int mode;
+        int archive;
+        quint32 capability;
+    };
+    const Case cases[] = {
+        { 0, {}, 1, 0, 0 },
+        { 1, { { "state", 2 }, { "archive", 2 }, { "capability", true } }, 2, 2, 1 },
+        { 2, { { "state", 0 }, { "archive", 1 } }, 0, 1, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.camera);
+        QJsonObject command = c.status;
+        command.insert("cmd", "ptz");
+        command.insert("camera", c.camera);
+        command.insert("name", QStringLiteral("Dome %1").arg(c.camera));
+        fake.command(command);
+        ASSERT_TRUE(fake.waitFor([&] {
+            return device->itemName(QStringLiteral("video"), c.camera) == QStringLiteral("Dome %1").arg(c.camera);
+        }));
+        EXPECT_EQ(camera(c.camera)->mode(), c.mode);
+        EXPECT_EQ(camera(c.camera)->secondMode(), c.archive);
+        EXPECT_EQ(camera(c.camera)->capabilities() & 1u, c.capability);
+    }
 }
 
 TEST_F(Connection, TheServersSchemaIsMirroredAndItsObjectsCarryCommands)

@@ -64,7 +64,7 @@ void FakeKolsServer::command(const QJsonObject& command)
     const QString name = command.value(QStringLiteral("cmd")).toString();
     const bool acked = name == QLatin1String("config") || name == QLatin1String("reply")
         || name == QLatin1String("map") || name == QLatin1String("recording") || name == QLatin1String("snapshot")
-        || name == QLatin1String("ptz");
+        || name == QLatin1String("ptz") || name == QLatin1String("objects");
     const auto acks = [this, &name] {
         int n = 0;
         for (const QJsonObject& e : m_events)
@@ -109,6 +109,11 @@ void FakeKolsServer::send(int socket, quint32 kind, const QByteArray& payload)
 {
     command({ { "cmd", "send" }, { "sock", socket }, { "kind", qint64(kind) },
         { "hex", QString::fromLatin1(payload.toHex()) } });
+}
+
+void FakeKolsServer::objects(const QStringList& names)
+{
+    command({ { "cmd", "objects" }, { "names", QJsonArray::fromStringList(names) } });
 }
 
 void FakeKolsServer::ptz(int camera, const QString& name, const QVector<PtzCommand>& commands, bool autopan)

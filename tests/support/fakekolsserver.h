@@ -3,6 +3,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
+#include <QtCore/QStringList>
 #include <QtCore/QVector>
 
 #include "kols/qkolsrecords.h"
@@ -54,6 +55,10 @@ public:
     // serialized response without its 20-byte frame header); `hold` keeps such requests unanswered.
     void reply(const QGuid& iid, int status, const QByteArray& body = QByteArray());
     void hold(const QGuid& iid);
+    // The server's objects: from now on a request of a known interface to any other object is answered
+    // with status 10 (destination object does not exist). Before, every object is taken as present;
+    // a request of an interface without a reply always gets 7 (unrecognised command).
+    void objects(const QStringList& names);
     void send(int socket, quint32 kind, const QByteArray& payload);
 
     // One command of a camera's own PTZ command list, as the server lists it.

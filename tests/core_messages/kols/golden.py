@@ -41,6 +41,20 @@ cases['channelInfo'] = (s('') + strlist([]) * 3 + b(False) * 18 + s('') + i32(0)
 config = b(False) + s('') + s('') + i32(0) * 7 + s('') * 4
 cases['managerConfig'] = config
 cases['systemResponse'] = config + s('') * 17
+# Every field its own value (the flags in a pattern whose neighbours differ), so that field order is
+# pinned, not only the sizes.
+info_flags = [True, False, True, True, False, True, False, False, True, True, True, False, False, True, False,
+              True, True, False]
+cases['channelInfoFilled'] = (s('sch') + strlist(['p1', 'p22']) + strlist(['s1']) + strlist(['c1', 'c2', 'c3'])
+                              + b''.join(b(f) for f in info_flags) + s('dev') + i32(8000) + i32(64)
+                              + strlist(['64', '128']) + i32(30) + i32(15) + b(True) + b(False) + b(True)
+                              + strlist(['ep']) + strlist(['f1', 'f2']))
+config_filled = (b(True) + s('obj') + s('10.0.0.9') + i32(7001) + i32(61) + i32(2) + i32(3) + i32(4) + i32(5)
+                 + i32(6) + s('st') + s('desc') + s('lg') + s('pwd'))
+cases['managerConfigFilled'] = config_filled
+system_names = ['id', 'pa', 'pp', 'p1', 'p2', 'p3', 'p4', 'p5', 'pg', 'sa', 'sp', 's1', 's2', 's3', 's4', 's5',
+                'sg']
+cases['systemResponseFilled'] = config_filled + b''.join(s(x + '.' + str(k)) for k, x in enumerate(system_names))
 cases['fisheye'] = (i32(500) + i32(500) + i32(0) + i32(0)) * 4
 cases['panorama'] = i32(10) + bytes(range(10)) + b(True) + i32(0) * 6
 cases['setServer'] = s('s1') + s('10.0.0.1') + i32(9001) + s('admin') + s('pw')

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <typeinfo>
 
 namespace {
@@ -362,6 +363,66 @@ TEST(KolsBinary, DefaultsAndFilledRecordsMatchTheHandBuiltBytes)
     server.server.port = 9001;
     server.server.login = "admin";
     server.server.password = "pw";
+    // Every field of the three server records its own value, so that the bytes pin the field order.
+    QKolsGetVideoChannelInfoResponse info;
+    info.info.schema = "sch";
+    info.info.primaryResolutions = QStringList { "p1", "p22" };
+    info.info.secondaryResolutions = QStringList { "s1" };
+    info.info.codecs = QStringList { "c1", "c2", "c3" };
+    {
+        QKolsVideoChannelInfo& i = info.info;
+        bool* flags[] = { &i.isKeyQuality, &i.isDeltaQuality, &i.isBrightness, &i.isContrast, &i.isSaturation,
+            &i.isHue, &i.isSharpness, &i.isPrimaryFrameRate, &i.isSecondaryFrameRate, &i.isPrimaryResolution,
+            &i.isSecondaryResolution, &i.isCodec, &i.isVbr, &i.isCbr, &i.isPrimarySwDeinterlace,
+            &i.isSecondarySwDeinterlace, &i.isPrimaryDynamicFps, &i.isSecondaryDynamicFps };
+        const bool pattern[] = { true, false, true, true, false, true, false, false, true, true, true, false, false,
+            true, false, true, true, false };
+        static_assert(std::size(flags) == std::size(pattern));
+        for (size_t k = 0; k < std::size(flags); ++k)
+            *flags[k] = pattern[k];
+    }
+    info.info.deviceName = "dev";
+    info.info.maxBitrate = 8000;
+    info.info.minBitrate = 64;
+    info.info.bitrates = QStringList { "64", "128" };
+    info.info.primaryMaxFps = 30;
+    info.info.secondaryMaxFps = 15;
+    info.info.isMuxEnable = true;
+    info.info.isWatermark = false;
+    info.info.isAnalogMonitor = true;
+    info.info.extendedProperties = QStringList { "ep" };
+    info.info.extendedFeatures = QStringList { "f1", "f2" };
+    QKolsServerManagerConfig config;
+    config.enabled = true;
+    config.object = "obj";
+    config.address = "10.0.0.9";
+    config.port = 7001;
+    config.reportInterval = 61;
+    config.area = 2;
+    config.brand = 3;
+    config.city = 4;
+    config.territory = 5;
+    config.station = 6;
+    config.name = "st";
+    config.description = "desc";
+    config.login = "lg";
+    config.password = "pwd";
+    QKolsGetServerManagerResponse manager;
+    manager.info = config;
+    QKolsGetServerManagerSystemResponse system;
+    system.settings = config;
+    {
+        QKolsServerManagerSystemInfo& i = system.info;
+        QString* texts[] = { &i.id, &i.password_admin, &i.password_power, &i.password_user1, &i.password_user2,
+            &i.password_user3, &i.password_user4, &i.password_user5, &i.password_guest, &i.schema_admin,
+            &i.schema_power, &i.schema_user1, &i.schema_user2, &i.schema_user3, &i.schema_user4, &i.schema_user5,
+            &i.schema_guest };
+        const char* names[] = { "id", "pa", "pp", "p1", "p2", "p3", "p4", "p5", "pg", "sa", "sp", "s1", "s2", "s3",
+            "s4", "s5", "sg" };
+        static_assert(std::size(texts) == std::size(names));
+        for (size_t k = 0; k < std::size(texts); ++k)
+            *texts[k] = QStringLiteral("%1.%2").arg(QLatin1String(names[k])).arg(k);
+    }
     struct Case
     {
         const char* what;
@@ -391,6 +452,22 @@ TEST(KolsBinary, DefaultsAndFilledRecordsMatchTheHandBuiltBytes)
             "000000" },
         { "system response", bin(QKolsGetServerManagerSystemResponse()),
             binSize(QKolsGetServerManagerSystemResponse()), 121, nullptr },
+        { "filled channel info", bin(info), binSize(info), 173,
+            "0300000073006300680002000000020000007000310003000000700032003200010000000200000073003100030000000200"
+            "0000630031000200000063003200020000006300330001000101000100000101010000010001010003000000640065007600"
+            "401f000040000000020000000200000036003400030000003100320038001e0000000f000000010001010000000200000065"
+            "0070000200000002000000660031000200000066003200" },
+        { "filled manager config", bin(manager), binSize(manager), 97,
+            "01030000006f0062006a0008000000310030002e0030002e0030002e003900591b00003d0000000200000003000000040000"
+            "0005000000060000000200000073007400040000006400650073006300020000006c00670003000000700077006400" },
+        { "filled system response", bin(system), binSize(system), 315,
+            "01030000006f0062006a0008000000310030002e0030002e0030002e003900591b00003d0000000200000003000000040000"
+            "0005000000060000000200000073007400040000006400650073006300020000006c00670003000000700077006400040000"
+            "00690064002e00300004000000700061002e00310004000000700070002e00320004000000700031002e0033000400000070"
+            "0032002e00340004000000700033002e00350004000000700034002e00360004000000700035002e00370004000000700067"
+            "002e00380004000000730061002e00390005000000730070002e003100300005000000730031002e00310031000500000073"
+            "0032002e003100320005000000730033002e003100330005000000730034002e003100340005000000730035002e00310035"
+            "0005000000730067002e0031003600" },
         { "fisheye", bin(QKolsFisheyeSettingsData()), binSize(QKolsFisheyeSettingsData()), 64,
             "f4010000f40100000000000000000000f4010000f40100000000000000000000f4010000f40100000000000000000000f401"
             "0000f40100000000000000000000" },
@@ -414,6 +491,12 @@ TEST(KolsBinary, DefaultsAndFilledRecordsMatchTheHandBuiltBytes)
     QKolsSetVideoChannelSettingsRequest namedBack;
     ASSERT_TRUE(MessageTestKit::fromBinary(bin(named), namedBack));
     EXPECT_EQ(toJson(namedBack), toJson(named));
+    QKolsGetVideoChannelInfoResponse infoBack;
+    ASSERT_TRUE(MessageTestKit::fromBinary(bin(info), infoBack));
+    EXPECT_EQ(toJson(infoBack), toJson(info));
+    QKolsGetServerManagerSystemResponse systemBack;
+    ASSERT_TRUE(MessageTestKit::fromBinary(bin(system), systemBack));
+    EXPECT_EQ(toJson(systemBack), toJson(system));
     // A new camera record has its qualities and corrections at 100.
     const QKolsCameraInfo camera;
     EXPECT_EQ(camera.keyQuality, 100);

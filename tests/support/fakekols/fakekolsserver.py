@@ -17,8 +17,11 @@ The command protocol: 1501 notification (interface identifier 16 bytes, object n
 as <I and the name in UTF-16LE, then the body), 1502 request (command identifier 16 bytes, then as a
 notification), 1503 reply (command identifier, status <I, then the response body), 1504
 acknowledgement (empty). A request whose interface identifier (hex of the 16 bytes as sent) has a
-canned reply gets it at once; one held by the test gets none (the test answers it with "send"); any
-other is answered with status 9 (not supported).
+canned reply gets it at once; one held by the test gets none (the test answers it with "send"). As a
+recorder's command socket answers: a request of any other interface (a command type the server
+cannot make) gets status 7 (unrecognised command), and once the test has named the server's objects
+("objects"), a request of a known interface to any other object gets status 10 (destination object
+does not exist).
 
 Framing: a 32-bit little-endian kind, a 32-bit little-endian length, then the payload.
 
@@ -26,9 +29,12 @@ Logins: kind 3 (61 bytes, live form) is answered by kind 4, kind 20 (60 bytes, a
 21. A request with a user name is checked as it stands; an empty one gets a challenge (kind 32 or 45,
 124 bytes: a UTF-16 text) and must come back as kind 31 or 44 (224 bytes: user at 0 and proof at 96,
 UTF-16) with proof = md5(hex(md5(password)) + challenge as UTF-16LE). A relay record (kind 0, 792
-bytes: target at 0, type at 256, user at 262, password at 518, UTF-16) is checked as a plain login;
-type 1 is answered like a live login, type 2 like an archive one; its login event carries the
-password it held. A good login gets the configured result, a bad one 1.
+bytes: target at 0, type at 256, user at 262, password at 518, UTF-16) is checked by the relay
+against the configured user and password (refused with 1 at once); the server behind it then
+challenges as for an empty request: type 1 with kind 32 (answered by 31, then kind 4), type 2 with
+kind 45 (answered by 44, then kind 21). A challenge answer of the other kind is not taken. The relay
+login's event carries the password the relay record held. A good login gets the configured result,
+a bad one 1.
 
 Commands:
   {"cmd": "config", "user": u, "password": p, "result": r, "reply": {field: value}, "challenge": text}
@@ -43,6 +49,7 @@ Commands:
       "reply" with the query's interface.
   {"cmd": "reply", "iid": hex, "status": s, "hex": "..."}   canned reply of requests of that interface
   {"cmd": "reply", "iid": hex, "hold": true}   requests of that interface wait for the test's answer
+  {"cmd": "objects", "names": [names]}   the server's objects; a request to any other gets 10
   {"cmd": "snapshot", "iid": hex}   requests of that interface (the snapshot command) are answered by
       the server from its recordings, as a recorder does: the request body's first <q is a time in ms
       since 1970, the camera is the number after the object name's last "..", the picture is the
@@ -68,10 +75,13 @@ Commands:
    "drop_file": i, "drop_bytes": b}   a backup service on a new port, reported as
       {"ev": "backup_port", "port": p}; see serve_backup
   {"cmd": "ptz", "camera": c, "name": s, "commands": [{"type": t, "admin": bool, "name": s}],
-   "autopan": bool}   camera c is a dome with its own PTZ command list, which the server tells every
-      live socket now and each one that logs in later, as a recorder does: a main socket gets the
-      camera's status (kind 6, 40 bytes: camera <B, flags <B (0x01 PTZ camera, 0x02 auto-pan on),
-      name at 5, Latin-1, 30 bytes), an event socket the list as one kind 62 record (80-byte
+   "autopan": bool, "state": 0-2, "archive": 0-2, "capability": bool}   camera c is a dome with its
+      own PTZ command list, which the server tells every live socket now and each one that logs in
+      later, as a recorder does: a main socket gets the camera's status (kind 6, 40 bytes: camera <B,
+      flags <B, name at 5, Latin-1, 30 bytes), whose flags carry the camera state ("state", 1 unless
+      given: 0x01 for 1, 0x04 for 2; the value is the recorder's, which the workstation's channel
+      takes as the PTZ type), 0x02 auto-pan on, the archive state (0x20 for 1, 0x20 | 0x40 for 2) and
+      0x80 capability bit 0 ("capability"); an event socket the list as one kind 62 record (80-byte
       entries: camera <i, type <i, admin <i, 4 bytes, name UTF-16 in 32 units; none without
       commands). A dome record 14 (auto-pan on) or 15 (off) for the camera switches its auto-pan,
       tells the event sockets with the event 18 or 19 (kind 10: code <i, camera <i) and is
@@ -141,7 +151,11 @@ def autopan_event(camera, active):
 
 def camera_status(camera, state):
     record = bytearray(40)
-    struct.pack_into("<BB", record, 0, camera, 0x01 | (0x02 if state.get("autopan") else 0))
+    flags = {0: 0, 1: 0x01, 2: 0x04}[int(state.get("state", 1))]
+    flags |= 0x02 if state.get("autopan") else 0
+    flags |= {0: 0, 1: 0x20, 2: 0x20 | 0x40}[int(state.get("archive", 0))]
+    flags |= 0x80 if state.get("capability") else 0
+    struct.pack_into("<BB", record, 0, camera, flags)
     name = str(state.get("name", "")).encode("latin-1", "replace")[:29]
     record[5:5 + len(name)] = name
     return bytes(record)
@@ -159,6 +173,7 @@ recordings = {}  # camera -> list of (time, picture, key), in time order, and it
 map_reply = {"hex": None}
 ptz_cameras = {}  # camera -> {"commands": [...], "autopan": bool or None}, see the "ptz" command
 snapshot_iids = set()  # interfaces of requests the server answers with a picture of its recording
+server_objects = None  # the server's object names once the test gives them, see the "objects" command
 WINDOWS_EPOCH = 116444736000000000  # 1970 in 100-ns ticks since 1601  # the kind 17 answer to a map request (kind 16), when the test gave one
 
 REPLY_FIELDS = [
@@ -309,7 +324,7 @@ class Connection:
         self.sid = sid
         self.port = port
         self.send_lock = threading.Lock()
-        self.pending = None  # (reply kind, challenge) while a challenge is out
+        self.pending = None  # (answer kind, reply kind, challenge, login event fields) while a challenge is out
         self.closed = False
         self.timers = {}
         self.engine = None  # the bridged engine's socket, see bridge()
@@ -390,10 +405,14 @@ class Connection:
             name = payload[36:36 + size].decode("utf-16-le", "replace")
             report(ev="request", sock=self.sid, id=cid.hex(), iid=iid, object=name,
                    body=payload[36 + size:].hex())
-            if iid in snapshot_iids:
+            if iid not in snapshot_iids and iid not in replies:
+                status, body = 7, b""  # a command type the server cannot make
+            elif server_objects is not None and name not in server_objects:
+                status, body = 10, b""
+            elif iid in snapshot_iids:
                 status, body = snapshot(name, payload[36 + size:])
             else:
-                status, body = replies.get(iid, (9, b""))
+                status, body = replies[iid]
             if status is None:
                 return
             self.send(1503, cid + struct.pack("<I", status) + (body if status == 1 else b""))
@@ -469,26 +488,35 @@ class Connection:
                 self.finish_login(reply_kind, ok, mode="plain", user=user, request=kind,
                                   option=payload[60] if len(payload) > 60 else None)
             else:
-                challenge = config["challenge"]
-                record = bytearray(124)
-                for k, ch in enumerate(challenge[:47]):
-                    struct.pack_into("<H", record, 2 * k, ord(ch))
-                self.pending = (reply_kind, challenge)
-                self.send(32 if kind == 3 else 45, bytes(record))
-        elif kind in (31, 44) and self.pending and len(payload) == 224:
-            reply_kind, challenge = self.pending
+                self.challenge(reply_kind, mode="challenge")
+        elif kind in (31, 44) and self.pending and self.pending[0] == kind and len(payload) == 224:
+            _, reply_kind, challenge, extra = self.pending
             self.pending = None
             user = wide(payload, 0, 47)
             ok = user == config["user"] and wide(payload, 96, 47) == proof(config["password"], challenge)
-            self.finish_login(reply_kind, ok, mode="challenge", user=user, request=kind,
-                              option=struct.unpack_from("<I", payload, 220)[0])
+            extra.setdefault("option", struct.unpack_from("<I", payload, 220)[0])
+            self.finish_login(reply_kind, ok, user=user, request=extra.pop("request", kind), **extra)
         elif kind == 0 and len(payload) == 792:
             target = wide(payload, 0, 127)
             rtype = struct.unpack_from("<I", payload, 256)[0]
             user = wide(payload, 262, 127)
-            ok = user == config["user"] and wide(payload, 518, 127) == config["password"]
-            self.finish_login(4 if rtype == 1 else 21, ok, mode="relay", target=target, type=rtype,
-                              user=user, option=payload[260], password=wide(payload, 518, 127))
+            reply_kind = 4 if rtype == 1 else 21
+            extra = dict(mode="relay", target=target, type=rtype, option=payload[260],
+                         password=wide(payload, 518, 127))
+            if user == config["user"] and wide(payload, 518, 127) == config["password"]:
+                # The relay let it through: the server behind it challenges, as for an empty request.
+                self.challenge(reply_kind, **extra)
+            else:
+                self.finish_login(reply_kind, False, user=user, **extra)
+
+    def challenge(self, reply_kind, **extra):
+        challenge = config["challenge"]
+        record = bytearray(124)
+        for k, ch in enumerate(challenge[:47]):
+            struct.pack_into("<H", record, 2 * k, ord(ch))
+        # The answer's kind, the login reply's kind, the challenge, what the login event reports.
+        self.pending = (31 if reply_kind == 4 else 44, reply_kind, challenge, extra)
+        self.send(32 if reply_kind == 4 else 45, bytes(record))
 
     def archive_seek(self, payload):
         when, mask, flags, rid = struct.unpack_from("<qIii", payload, 0)
@@ -864,10 +892,17 @@ class Server:
             snapshot_iids.add(cmd["iid"].lower())
             report(ev="ok", cmd=name)
             return True
+        if name == "objects":
+            global server_objects
+            server_objects = set(cmd.get("names", []))
+            report(ev="ok", cmd=name)
+            return True
         if name == "ptz":
             camera = int(cmd.get("camera", 0))
             ptz_cameras[camera] = {"commands": list(cmd.get("commands", [])), "name": cmd.get("name", ""),
-                                   "autopan": bool(cmd.get("autopan", False))}
+                                   "autopan": bool(cmd.get("autopan", False)), "state": int(cmd.get("state", 1)),
+                                   "archive": int(cmd.get("archive", 0)),
+                                   "capability": bool(cmd.get("capability", False))}
             for conn in self.live_sockets():
                 conn.send_ptz(camera)
             report(ev="ok", cmd=name)
