@@ -328,6 +328,39 @@ TEST_F(LibraryStreamTest, BackwardsEachStepShowsThePictureBefore)
     EXPECT_EQ(stream->nextPosition(), time(kPictures - 2));
 }
 
+// The GUI's player drives the archive reader's combined stream: step back and Play Back reach the
+// local stream through it, and forward play goes on from where they stopped.
+TEST_F(LibraryStreamTest, ThePlayersCombinedStreamStepsBackAndPlaysBackwards)
+{
+    PlayerView view(playerStream());
+    make();
+    IfMediaStream* player = archive->reader(kPlayerNumber)->videoStream();
+    ASSERT_NE(player, nullptr);
+    EXPECT_TRUE(player->seek(time(60)));
+    engine.scheduler.runPending();
+    EXPECT_EQ(view.times.last(), time(60));
+
+    // Step back: one step, the picture before.
+    player->setPlayMode(1, 16);
+    engine.scheduler.runPending();
+    EXPECT_EQ(player->nextPosition(), time(59));
+    ASSERT_TRUE(player->next());
+    EXPECT_EQ(view.times.last(), time(59));
+    EXPECT_EQ(player->position(), time(59));
+
+    // Play Back: each step the one before, across the key picture.
+    for (int n = 58; n >= 45; --n) {
+        ASSERT_TRUE(player->next()) << n;
+        EXPECT_EQ(view.times.last(), time(n));
+    }
+    // Forward again: the picture after the one shown.
+    player->setPlayMode(0, 16);
+    engine.scheduler.runPending();
+    EXPECT_EQ(player->nextPosition(), time(46));
+    ASSERT_TRUE(player->next());
+    EXPECT_EQ(view.times.last(), time(46));
+}
+
 TEST_F(LibraryStreamTest, WithoutAViewerThereIsNothingToPlay)
 {
     make();
