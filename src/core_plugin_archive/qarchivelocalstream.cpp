@@ -102,6 +102,7 @@ QArchiveLocalStream::~QArchiveLocalStream()
         m_reader->destroy();
     m_reader = nullptr;
     m_current.reset();
+    m_back.clear();
 }
 
 QString QArchiveLocalStream::name() const
@@ -154,9 +155,24 @@ qint64 QArchiveLocalStream::position() const
 
 void QArchiveLocalStream::setPlayMode(int mode, int speed)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    m_mode = mode;
-    m_speed = speed;
+    Notice notice;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        const bool wasBack = m_mode == 1;
+        const bool keysBefore = m_speed > 128;
+        m_mode = mode;
+        m_speed = speed;
+        const bool back = mode == 1;
+        const bool changed = back != wasBack || (back && keysBefore != (speed > 128));
+        // Before the first seek there is no picture to turn round at.
+        if (!changed || !m_reader || m_lastPosition <= 0)
+            return;
+        if (back)
+            loadBackLocked(m_lastPosition, &notice);
+        else if (mode == 0)
+            forwardAfterLocked(m_lastPosition, &notice);
+    }
+    tell(notice);
 }
 
 int QArchiveLocalStream::mode() const
@@ -174,7 +190,7 @@ int QArchiveLocalStream::speed() const
 qint64 QArchiveLocalStream::nextPosition() const
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    if (m_mode != 0 || !m_reader)
+    if ((m_mode != 0 && m_mode != 1) || !m_reader)
         return NothingToPlay;
     return m_position;
 }
@@ -196,6 +212,7 @@ bool QArchiveLocalStream::seek(qint64 time)
 bool QArchiveLocalStream::seekLocked(qint64 time, Notice* notice)
 {
     m_lastPosition = time;
+    m_back.clear();
     if (watched() && m_reader && m_reader->seek(time, 1)) {
         m_current.reset();
         IfFrame* frame = nullptr;
@@ -207,6 +224,9 @@ bool QArchiveLocalStream::seekLocked(qint64 time, Notice* notice)
         } else {
             setPosition(NothingToPlay, notice);
         }
+        // Backwards, the next step shows the picture before the one the seek showed.
+        if (m_mode == 1)
+            loadBackLocked(m_lastPosition, notice);
         return true;
     }
     if (m_position != NothingToPlay) {
@@ -224,10 +244,87 @@ bool QArchiveLocalStream::next()
     bool moved = false;
     {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        moved = nextLocked(&notice);
+        moved = m_mode == 1 ? backLocked(&notice) : nextLocked(&notice);
     }
     tell(notice);
     return moved;
+}
+
+bool QArchiveLocalStream::backLocked(Notice* notice)
+{
+    if (m_back.isEmpty() || !m_reader)
+        return false;
+    const qint64 shown = frameTime(m_back.last().get());
+    m_lastPosition = shown;
+    if (!watched()) {
+        m_back.clear();
+        setPosition(NothingToPlay, notice);
+        return true;
+    }
+    const QList<QIfPtr<IfFrame>> group = m_back;
+    for (const QIfPtr<IfFrame>& frame : group)
+        m_channel->sendFrame(0, frame.get());
+    loadBackLocked(shown, notice);
+    return true;
+}
+
+void QArchiveLocalStream::loadBackLocked(qint64 before, Notice* notice)
+{
+    m_back.clear();
+    m_current.reset();
+    qint64 position = NothingToPlay;
+    const bool keysOnly = m_speed > 128;
+    qint64 from = before - 1;
+    // A seek can land on the key picture after the time asked for (one before the first of its part
+    // of the file): each round asks again a little earlier.
+    for (int round = 0; round < 6 && position == NothingToPlay && from >= 1 && watched(); ++round) {
+        if (!m_reader->seek(from, 1))
+            break;
+        QList<QIfPtr<IfFrame>> group;
+        IfFrame* frame = nullptr;
+        while (group.size() < MaxBackGroup && m_reader->read(&frame) && frame) {
+            QIfPtr<IfFrame> held = QIfPtr<IfFrame>::adopt(frame);
+            frame = nullptr;
+            const qint64 t = frameTime(held.get());
+            if (t >= before)
+                break;
+            if (t >= 1)
+                group.append(held);
+            if (keysOnly && !group.isEmpty())
+                break;
+        }
+        if (group.size() >= MaxBackGroup)
+            group = group.mid(0, 1);
+        if (!group.isEmpty()) {
+            m_back = group;
+            position = frameTime(m_back.last().get());
+        } else {
+            from -= qint64(1000) << round;
+        }
+    }
+    setPosition(position, notice);
+}
+
+void QArchiveLocalStream::forwardAfterLocked(qint64 shown, Notice* notice)
+{
+    m_back.clear();
+    m_current.reset();
+    qint64 position = NothingToPlay;
+    // The decoder holds the picture shown: play goes on with the one after it, nothing is handed on
+    // again.
+    if (watched() && m_reader->seek(shown, 1)) {
+        IfFrame* frame = nullptr;
+        while (m_reader->read(&frame) && frame) {
+            QIfPtr<IfFrame> held = QIfPtr<IfFrame>::adopt(frame);
+            frame = nullptr;
+            if (frameTime(held.get()) > shown) {
+                m_current = held;
+                position = frameTime(m_current.get());
+                break;
+            }
+        }
+    }
+    setPosition(position, notice);
 }
 
 bool QArchiveLocalStream::nextLocked(Notice* notice)

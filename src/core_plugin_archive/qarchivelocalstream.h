@@ -3,6 +3,7 @@
 #include "ifmediastream.h"
 #include "qcorecallback.h"
 
+#include <QtCore/QList>
 #include <QtCore/QString>
 
 #include <memory>
@@ -30,6 +31,9 @@ QString archivePlayerObject(const QString& channelId, int player, const QString&
 // One recorded channel played into the archive channel object of one player, under the control of
 // that player's archive reader. The reader calls in from its own thread; everything else runs on the
 // archive task queue. The observer is told outside the stream's lock.
+// Play mode 1 plays backwards: each step hands on the group from the key picture before the picture
+// shown up to the picture just before it (the decoder needs the group), or, above speed 128, the key
+// picture before the one shown alone.
 class QArchiveLocalStream : public IfMediaStream
 {
 public:
@@ -69,8 +73,14 @@ private:
         bool pending = false;
     };
 
+    // Groups longer than this are played back by their key picture alone.
+    static constexpr int MaxBackGroup = 500;
+
     bool seekLocked(qint64 time, Notice* notice);
     bool nextLocked(Notice* notice);
+    bool backLocked(Notice* notice);
+    void loadBackLocked(qint64 before, Notice* notice);
+    void forwardAfterLocked(qint64 shown, Notice* notice);
     void setPosition(qint64 position, Notice* notice);
     void tell(const Notice& notice);
     bool watched() const;
@@ -85,6 +95,8 @@ private:
     IfMediaStreamObserver* m_observer = nullptr;
     std::unique_ptr<QVideoChannelObserver1> m_channel;
     QIfPtr<IfFrame> m_current;
+    // Play mode 1: the frames the next step hands on, the picture to show last.
+    QList<QIfPtr<IfFrame>> m_back;
     qint64 m_lastPosition = 0;
     qint64 m_position = 0;
     qint64 m_rangeStart = 0;

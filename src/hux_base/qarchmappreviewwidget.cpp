@@ -43,6 +43,8 @@ QArchMapPreviewWidget::QArchMapPreviewWidget(HuxInterface* app, QWidget* parent)
     connect(&m_delay, &QTimer::timeout, this, &QArchMapPreviewWidget::onShow);
     m_picture = new QLabel(this);
     m_picture->setScaledContents(true);
+    m_picture->setAlignment(Qt::AlignCenter);
+    m_picture->setWordWrap(true);
     m_text = new QLabel(this);
     m_text->setAlignment(Qt::AlignCenter);
     m_delayMs = option(app, "archive.previewDelay", 2000);
@@ -148,10 +150,23 @@ void QArchMapPreviewWidget::onSnapshot()
     if (m_command) {
         if (!m_command->isFinished())
             return;
-        m_picture->setPixmap(decodeSnapshot(m_command->res().data));
+        const QPixmap picture
+            = m_command->isSuccess() ? decodeSnapshot(m_command->res().data) : QPixmap();
         IfDeviceManager* devices = m_app && m_app->core() ? m_app->core()->devices() : nullptr;
         const QString title = devices ? devices->channelName(m_shownChannel) : QString();
-        m_text->setText(QTimestamp::toTimeString(m_command->res().time) + QLatin1Char(' ') + title);
+        qint64 time = m_command->res().time;
+        if (picture.isNull()) {
+            // Nothing answers with a picture (the local archive makes none): said plainly, at the time
+            // asked for, never a picture-less "00:00:00".
+            m_picture->clear();
+            m_picture->setText(tr("No preview picture of this camera's recording"));
+            time = m_shownTime;
+        } else {
+            m_picture->setPixmap(picture);
+            if (time <= 0)
+                time = m_shownTime;
+        }
+        m_text->setText(QTimestamp::toTimeString(time) + QLatin1Char(' ') + title);
         m_callback->disconnect(m_command->notifier());
         m_command->release();
         m_command = nullptr;

@@ -284,6 +284,12 @@ bool QExportAviDialog::prepare(const QString& videoChannel)
         IfObjectManager* objects = core->objects();
         if (!Q_VERIFY(objects && objects->object(name, &m_proxy)) || !m_proxy)
             m_proxy = nullptr;
+        // The registry makes a proxy for any name: only a bound provider exports (the local archive has
+        // none).
+        if (m_proxy && !m_proxy->isConnected()) {
+            m_proxy->release();
+            m_proxy = nullptr;
+        }
         m_cameraName = devices->channelName(channel.device, QStringLiteral("video"), m_cameraNumber);
         const QString deviceName = devices->deviceText(channel.device);
         cameraLineEdit->setText(deviceName + QStringLiteral(": ") + m_cameraName);

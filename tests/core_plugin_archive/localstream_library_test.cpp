@@ -225,8 +225,8 @@ TEST_F(LibraryStreamTest, SeekPlaysFromTheKeyPictureAndStopsAfterTheSoughtTime)
     EXPECT_EQ(view.times.last(), time(35));
     EXPECT_EQ(stream->nextPosition(), time(36));
 
-    // A play state other than 0: nothing to play, whatever is current.
-    stream->setPlayMode(1, 4);
+    // A play state other than forward (0) and backward (1): nothing to play, whatever is current.
+    stream->setPlayMode(2, 4);
     EXPECT_EQ(stream->nextPosition(), IfMediaStream::NothingToPlay);
     stream->setPlayMode(0, 1);
     EXPECT_EQ(stream->nextPosition(), time(36));
@@ -260,6 +260,105 @@ TEST_F(LibraryStreamTest, SeekPlaysFromTheKeyPictureAndStopsAfterTheSoughtTime)
     // Past the recording: nothing found, yet the seek is answered.
     EXPECT_TRUE(stream->seek(time(kPictures) + 60000));
     EXPECT_EQ(stream->nextPosition(), IfMediaStream::NothingToPlay);
+}
+
+// Backwards a step shows the picture before the one shown: the decoder gets its group from the key
+// picture on, the wanted picture last; fast, the key pictures alone. Forward again goes on after the
+// picture shown without handing anything on twice.
+TEST_F(LibraryStreamTest, BackwardsEachStepShowsThePictureBefore)
+{
+    PlayerView view(playerStream());
+    make();
+    // Before any seek there is nothing to turn round at.
+    stream->setPlayMode(1, 16);
+    EXPECT_EQ(stream->nextPosition(), 0);
+    EXPECT_FALSE(stream->next());
+
+    stream->setPlayMode(0, 16);
+    EXPECT_TRUE(stream->seek(time(30)));
+    EXPECT_EQ(view.times.last(), time(30));
+    stream->setPlayMode(1, 16);
+    EXPECT_EQ(stream->nextPosition(), time(29));
+
+    struct Step
+    {
+        int shows; // the picture shown last
+        int from; // the first picture handed on
+        int next; // the picture the step after shows; -1 for none
+    };
+    auto play = [&](const std::vector<Step>& steps) {
+        for (const Step& step : steps) {
+            view.times.clear();
+            ASSERT_TRUE(stream->next()) << step.shows;
+            EXPECT_EQ(view.times, times(step.from, step.shows + 1)) << step.shows;
+            EXPECT_EQ(stream->position(), time(step.shows));
+            EXPECT_EQ(stream->nextPosition(), step.next < 0 ? qint64(IfMediaStream::NothingToPlay) : time(step.next))
+                << step.shows;
+        }
+    };
+    // Over the key picture into the group before it.
+    play({ { 29, 25, 28 }, { 28, 25, 27 }, { 27, 25, 26 }, { 26, 25, 25 }, { 25, 25, 24 }, { 24, 0, 23 } });
+
+    // A seek while playing backwards shows the sought picture; the step after shows the one before.
+    EXPECT_TRUE(stream->seek(time(80)));
+    EXPECT_EQ(view.times.last(), time(80));
+    EXPECT_EQ(stream->nextPosition(), time(79));
+
+    // Fast: key pictures alone, down to the recording's first picture, then nothing.
+    stream->setPlayMode(1, 256);
+    EXPECT_EQ(stream->nextPosition(), time(75));
+    play({ { 75, 75, 50 }, { 50, 50, 25 }, { 25, 25, 0 }, { 0, 0, -1 } });
+    EXPECT_FALSE(stream->next());
+
+    // Forward again from the first picture: the second comes next, once.
+    stream->setPlayMode(0, 16);
+    EXPECT_EQ(stream->nextPosition(), time(1));
+    view.times.clear();
+    EXPECT_TRUE(stream->next());
+    EXPECT_EQ(view.times, times(1, 2));
+    EXPECT_EQ(stream->nextPosition(), time(2));
+
+    // From the end of the recording, where forward play ran out on the last picture (the library's
+    // closing text carries its time), backwards goes on with the picture before it.
+    EXPECT_TRUE(stream->seek(time(kPictures - 2)));
+    while (stream->next()) { }
+    EXPECT_EQ(view.times.last(), time(kPictures - 1));
+    EXPECT_EQ(stream->nextPosition(), IfMediaStream::NothingToPlay);
+    stream->setPlayMode(1, 16);
+    EXPECT_EQ(stream->nextPosition(), time(kPictures - 2));
+}
+
+// The GUI's player drives the archive reader's combined stream: step back and Play Back reach the
+// local stream through it, and forward play goes on from where they stopped.
+TEST_F(LibraryStreamTest, ThePlayersCombinedStreamStepsBackAndPlaysBackwards)
+{
+    PlayerView view(playerStream());
+    make();
+    IfMediaStream* player = archive->reader(kPlayerNumber)->videoStream();
+    ASSERT_NE(player, nullptr);
+    EXPECT_TRUE(player->seek(time(60)));
+    engine.scheduler.runPending();
+    EXPECT_EQ(view.times.last(), time(60));
+
+    // Step back: one step, the picture before.
+    player->setPlayMode(1, 16);
+    engine.scheduler.runPending();
+    EXPECT_EQ(player->nextPosition(), time(59));
+    ASSERT_TRUE(player->next());
+    EXPECT_EQ(view.times.last(), time(59));
+    EXPECT_EQ(player->position(), time(59));
+
+    // Play Back: each step the one before, across the key picture.
+    for (int n = 58; n >= 45; --n) {
+        ASSERT_TRUE(player->next()) << n;
+        EXPECT_EQ(view.times.last(), time(n));
+    }
+    // Forward again: the picture after the one shown.
+    player->setPlayMode(0, 16);
+    engine.scheduler.runPending();
+    EXPECT_EQ(player->nextPosition(), time(46));
+    ASSERT_TRUE(player->next());
+    EXPECT_EQ(view.times.last(), time(46));
 }
 
 TEST_F(LibraryStreamTest, WithoutAViewerThereIsNothingToPlay)

@@ -160,9 +160,9 @@ TEST_F(LocalStreamTest, SeekShowsTheFirstFrameAfterTheSoughtTime)
     EXPECT_EQ(stream->nextPosition(), time(36));
     EXPECT_EQ(view.times.last(), time(35));
 
-    // Play-state value 1 set: nothing to play, whatever is current.
-    stream->setPlayMode(1, 4);
-    EXPECT_EQ(stream->mode(), 1);
+    // A play state other than forward (0) and backward (1): nothing to play, whatever is current.
+    stream->setPlayMode(2, 4);
+    EXPECT_EQ(stream->mode(), 2);
     EXPECT_EQ(stream->speed(), 4);
     EXPECT_EQ(stream->nextPosition(), IfMediaStream::NothingToPlay);
     stream->setPlayMode(0, 1);

@@ -1049,6 +1049,41 @@ TEST_F(ArchMapPreviewTest, MovesDuringARequestLeaveOneWishAndCancelDropsTheAnswe
     EXPECT_FALSE(preview.isRequestRunning());
 }
 
+// No picture in the answer (a provider with none, or a camera whose object nobody serves, as the local
+// archive's): the frame says so, at the time asked for.
+TEST_F(ArchMapPreviewTest, WithoutAPictureTheFrameSaysSoAtTheAskedTime)
+{
+    FakeSnapshotObject empty(&engine, &provider, QStringLiteral("video..live..0..dev1..2"),
+        [](const QSnapshotGetRequest&) { return QSnapshotGetResponse(); });
+    ASSERT_TRUE(empty.bind());
+    devices.titles[QStringLiteral("video..live..0..dev1..2")] = QStringLiteral("Yard");
+    devices.titles[QStringLiteral("video..live..0..dev1..3")] = QStringLiteral("Door");
+    const struct {
+        int camera;
+        const char* title;
+    } cases[] = { { 2, "Yard" }, { 3, "Door" } };
+    for (const auto& c : cases) {
+        QArchMapPreviewWidget preview(&hux);
+        preview.showAt(QPoint(400, 400), archName("dev1", c.camera), T0 + 5000);
+        preview.onShow(); // the delay is up
+        ASSERT_TRUE(settle(preview)) << c.camera;
+        EXPECT_TRUE(!preview.pictureLabel()->pixmap() || preview.pictureLabel()->pixmap()->isNull()) << c.camera;
+        EXPECT_FALSE(preview.pictureLabel()->text().isEmpty()) << c.camera;
+        EXPECT_EQ(preview.textLabel()->text(), QTimestamp::toTimeString(T0 + 5000) + " " + c.title) << c.camera;
+    }
+    // A picture afterwards replaces the note.
+    QArchMapPreviewWidget preview(&hux);
+    preview.showAt(QPoint(400, 400), archName("dev1", 3), T0 + 5000);
+    preview.onShow();
+    ASSERT_TRUE(settle(preview));
+    preview.showAt(QPoint(400, 400), archName("dev1", 1), T0 + 9000);
+    ASSERT_TRUE(settle(preview));
+    ASSERT_NE(preview.pictureLabel()->pixmap(), nullptr);
+    EXPECT_FALSE(preview.pictureLabel()->pixmap()->isNull());
+    EXPECT_TRUE(preview.pictureLabel()->text().isEmpty());
+    EXPECT_EQ(preview.textLabel()->text(), QTimestamp::toTimeString(T0 + 9000) + " Gate");
+}
+
 TEST(ArchMapPreviewPlacement, TheFrameStaysOnTheScreen)
 {
     const QRect screen(0, 0, 1920, 1080);

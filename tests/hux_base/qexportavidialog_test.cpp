@@ -275,6 +275,15 @@ TEST_F(ExportAviDialogTest, WithoutAnExportObjectOkIsOffAndSaysWhy)
     }
     app.setObjects(&registry);
     EXPECT_TRUE(asserts.contains(QStringLiteral("Q_VERIFY(objects && objects->object(name, &m_proxy))")));
+    // A camera of the local archive: the registry makes the object's proxy, yet nothing serves it.
+    QIfPtr<IfDeviceInfo> local;
+    ASSERT_TRUE(devices.device(QStringLiteral("hux"), local.out()));
+    devices.find(QStringLiteral("hux"))->setChannelName(QStringLiteral("video"), 1, QStringLiteral("Door"));
+    ASSERT_TRUE(d.prepare(QStringLiteral("video..live..0..hux..1")));
+    EXPECT_TRUE(d.cameraLineEdit->text().endsWith(QStringLiteral("Door"))) << qPrintable(d.cameraLineEdit->text());
+    EXPECT_FALSE(d.hasExportObject());
+    EXPECT_FALSE(ok(d)->isEnabled());
+    EXPECT_FALSE(d.missingLabel->isHidden());
     // Ok pressed anyway (a key): nothing is sent and the dialog closes.
     d.accept();
     EXPECT_FALSE(d.isVisible());
