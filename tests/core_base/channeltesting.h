@@ -122,32 +122,7 @@ private:
     QIfPtr<RecordingCallback> m_callback;
 };
 
-#include "iftask.h"
-
-// A task that runs a function once.
-class FunctionTask : public QRefCounted<IfTask>
-{
-public:
-    explicit FunctionTask(std::function<void()> fn)
-        : m_fn(std::move(fn))
-    {
-    }
-    bool queryInterface(const QGuid& iid, void** out) override
-    {
-        if (!qLookupInterface<IfTask, IfUnknownObject>(this, iid, out))
-            return false;
-        addRef();
-        return true;
-    }
-    void run() override
-    {
-        if (m_fn)
-            m_fn();
-    }
-
-private:
-    std::function<void()> m_fn;
-};
+#include "functiontask.h"
 
 // Runs fn on the queue's thread and waits for it (generous deadline).
 template <class Queue> bool runOn(Queue& queue, std::function<void()> fn)

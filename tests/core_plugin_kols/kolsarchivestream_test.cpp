@@ -10,6 +10,7 @@
 #include "fakeframe.h"
 #include "fakeobjectmanager.h"
 #include "fakevideochannel.h"
+#include "functiontask.h"
 #include "core_utils/qnullmediacodecfactory.h"
 #include "ifmediaobject.h"
 #include "qkolsarchivereader.h"
@@ -105,26 +106,6 @@ public:
     IfMediaObject* createDecoder(IfFrameAllocator*) override { return new PassThrough(&decoded); }
     using QNullMediaCodecFactory::createDecoder;
     int decoded = 0;
-};
-
-class FunctionTask : public QRefCounted<IfTask>
-{
-public:
-    explicit FunctionTask(std::function<void()> fn)
-        : m_fn(std::move(fn))
-    {
-    }
-    bool queryInterface(const QGuid& iid, void** out) override
-    {
-        if (!qLookupInterface<IfTask, IfUnknownObject>(this, iid, out))
-            return false;
-        addRef();
-        return true;
-    }
-    void run() override { m_fn(); }
-
-private:
-    std::function<void()> m_fn;
 };
 
 QIfPtr<IfTask> task(std::function<void()> fn) { return QIfPtr<IfTask>(new FunctionTask(std::move(fn))); }

@@ -5,6 +5,7 @@
 #include "fakelog.h"
 #include "fakeobjectmanager.h"
 #include "fakequeue.h"
+#include "functiontask.h"
 #include "qcoretaskscheduler3.h"
 #include "qiomanager.h"
 #include "qobjectproxyobserver.h"
@@ -50,25 +51,6 @@ inline QStringList peerNamesV1()
         QStringLiteral("video..live..0..srv1..2") };
 }
 
-class FnTask : public QRefCounted<IfTask>
-{
-public:
-    explicit FnTask(std::function<void()> fn)
-        : m_fn(std::move(fn))
-    {
-    }
-    bool queryInterface(const QGuid& iid, void** out) override
-    {
-        if (!qLookupInterface<IfTask, IfUnknownObject>(this, iid, out))
-            return false;
-        addRef();
-        return true;
-    }
-    void run() override { m_fn(); }
-
-private:
-    std::function<void()> m_fn;
-};
 
 class FnCallback : public QRefCounted<IfCallback>
 {
@@ -158,7 +140,7 @@ public:
     bool run(IfTaskQueue* queue, const std::function<void()>& fn)
     {
         auto done = std::make_shared<Done>();
-        const QIfPtr<IfTask> task(new FnTask([fn, done] {
+        const QIfPtr<IfTask> task(new FunctionTask([fn, done] {
             fn();
             std::lock_guard<std::mutex> lock(done->mutex);
             done->flag = true;
