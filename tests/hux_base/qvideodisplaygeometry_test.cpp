@@ -55,6 +55,11 @@ TEST(QVideoDisplayGeometryTest, GridCellsAndSpacing)
         { QRect(2, 0, 1, 1), QSize(100, 100), QSize(3, 1), QRect(67, 1, 32, 98) },
         { QRect(), QSize(201, 101), QSize(2, 2), QRect() },
         { QRect(0, 0, 1, 1), QSize(201, 101), QSize(0, 2), QRect() },
+        // A stored rectangle beyond the grid counts only inside it, the arithmetic stays bounded.
+        { QRect(0, 0, 2147483647, 2147483647), QSize(201, 101), QSize(2, 2), QRect(1, 1, 199, 99) },
+        { QRect(-1, -1, 2, 2), QSize(201, 101), QSize(2, 2), QRect(1, 1, 99, 49) },
+        { QRect(5, 5, 1, 1), QSize(201, 101), QSize(2, 2), QRect() },
+        { QRect(1, 1, 2147483646, 1), QSize(201, 101), QSize(2, 2), QRect(101, 51, 99, 49) },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.grid.x() << "," << c.grid.y() << " on " << c.size.width());
