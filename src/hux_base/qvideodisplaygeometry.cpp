@@ -57,7 +57,10 @@ QRect fitVideoRect(const QRect& rect, const QSize& picture)
 {
     if (picture.isEmpty() || rect.isEmpty())
         return rect;
-    QRect fitted(QPoint(0, 0), picture.scaled(rect.size(), Qt::KeepAspectRatio));
+    QSize size = picture.scaled(rect.size(), Qt::KeepAspectRatio);
+    // A side scaled to 0 (a 4096x2 picture) would leave nothing to draw into.
+    size = QSize(qMax(size.width(), qMin(2, rect.width())), qMax(size.height(), qMin(2, rect.height())));
+    QRect fitted(QPoint(0, 0), size);
     fitted.moveCenter(rect.center());
     return fitted;
 }

@@ -71,6 +71,9 @@ TEST(QVideoDisplayGeometryTest, PicturesAreasAndNames)
 {
     EXPECT_EQ(fitVideoRect(QRect(0, 0, 400, 400), QSize(1920, 1080)), QRect(0, 87, 400, 225));
     EXPECT_EQ(fitVideoRect(QRect(10, 10, 400, 400), QSize()), QRect(10, 10, 400, 400));
+    // A picture of extreme aspect ratio keeps 2 px across, centred.
+    EXPECT_EQ(fitVideoRect(QRect(0, 0, 400, 300), QSize(4096, 2)), QRect(0, 149, 400, 2));
+    EXPECT_EQ(fitVideoRect(QRect(0, 0, 400, 300), QSize(2, 2048)), QRect(199, 0, 2, 300));
 
     const QList<QRect> rects = { QRect(1, 1, 99, 49), QRect(101, 1, 99, 49), QRect(50, 1, 100, 49) };
     EXPECT_EQ(areaAt(rects, QPoint(100, 10)), 2) << "the gap between 0 and 1 lies inside 2";
