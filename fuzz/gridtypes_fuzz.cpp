@@ -138,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         grid->loadGridData(&group);
         const QList<QRect> stored = [&group] {
             QList<QRect> list;
-            for (const QVariant& v : group.value(QStringLiteral("gridData")).toList())
+            for (const QVariant& v : group.value(QStringLiteral("gridData"), QVariant()).toList())
                 list.append(v.toRect());
             return list;
         }();
