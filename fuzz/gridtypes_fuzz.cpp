@@ -1,5 +1,6 @@
 #include "qgriddata.h"
 #include "qgridtypes.h"
+#include "qvideodisplaygeometry.h"
 #include "settingsinterface.h"
 
 #include <QtCore/QSettings>
@@ -8,6 +9,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -38,6 +41,31 @@ public:
     QHash<QString, QVariant> m_values;
 };
 
+// What a loaded grid always is: one entry per cell, shown areas inside the grid (apart, when they
+// came from a stored list: a grid types file is the program's own) and pixels of a display within
+// the display.
+void checkGrid(QGridData& grid, bool apart)
+{
+    const QSize size = grid.size();
+    const QRect cells(QPoint(0, 0), size);
+    if (size.isEmpty() || grid.rects().size() != size.width() * size.height())
+        abort();
+    const QRect display(0, 0, 1921, 1081);
+    for (int i = 0; i < grid.rects().size(); ++i) {
+        const QRect r = grid.rects().at(i);
+        if (r.isNull())
+            continue;
+        if (!r.isValid() || (r & cells) != r)
+            abort();
+        for (int j = 0; apart && j < i; ++j)
+            if (grid.rects().at(j).intersects(r))
+                abort();
+        const QRect pixels = QVideoDisplayGeometry::mapFromGrid(r, display.size(), size, 1);
+        if (!pixels.isNull() && (pixels & display) != pixels)
+            abort();
+    }
+}
+
 } // namespace
 
 // The grid icons are painted, which needs a GUI application; the offscreen platform suffices.
@@ -67,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             return 0;
         // Qt's own decoding of "@Variant(" values trusts the stored list count (a count of 2^32-1
         // allocates that much); that is Qt's reader, not ours, so those lines stay out and the
-        // rectangle list is built from the last part (after a second NUL), four bytes per rectangle.
+        // rectangle list is built from the last part (after a second NUL).
         const QByteArray rest = bytes.mid(split + 1);
         const int second = rest.indexOf('\0');
         QByteArray text = second < 0 ? rest : rest.left(second);
@@ -82,16 +110,45 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const QString& key : ini.allKeys())
             group.setValue(key, ini.value(key));
         if (second >= 0) {
-            const QByteArray raw = rest.mid(second + 1).left(4 * 256);
+            // The first byte chooses the form: small rectangles (four signed bytes, up to 4096), or
+            // full ones (four 32-bit ints, up to 4096), each list repeated so that a stored list
+            // can run far past any grid's cells.
+            const QByteArray raw = rest.mid(second + 1);
+            const bool full = !raw.isEmpty() && (raw[0] & 1);
+            const int repeat = raw.isEmpty() ? 1 : 1 + (quint8(raw[0]) >> 1) * 64;
+            const QByteArray body = raw.mid(1).left(full ? 16 * 4096 : 4 * 4096);
             QVariantList rects;
-            for (int i = 0; i + 3 < raw.size(); i += 4)
-                rects.append(QRect(qint8(raw[i]), qint8(raw[i + 1]), qint8(raw[i + 2]), qint8(raw[i + 3])));
+            const auto int32 = [&body](int at) {
+                qint32 v = 0;
+                memcpy(&v, body.constData() + at, sizeof v);
+                return v;
+            };
+            for (int n = 0; n < repeat && rects.size() < 20000; ++n) {
+                if (full) {
+                    for (int i = 0; i + 15 < body.size(); i += 16)
+                        rects.append(QRect(int32(i), int32(i + 4), int32(i + 8), int32(i + 12)));
+                } else {
+                    for (int i = 0; i + 3 < body.size(); i += 4)
+                        rects.append(QRect(qint8(body[i]), qint8(body[i + 1]), qint8(body[i + 2]), qint8(body[i + 3])));
+                }
+            }
             group.setValue(QStringLiteral("gridData"), rects);
         }
+        const QList<QRect> before = grid->rects();
         grid->loadGridData(&group);
+        const QList<QRect> stored = [&group] {
+            QList<QRect> list;
+            for (const QVariant& v : group.value(QStringLiteral("gridData"), QVariant()).toList())
+                list.append(v.toRect());
+            return list;
+        }();
+        const QList<QRect>& now = grid->rects();
+        const int common = qMin(now.size(), stored.size());
+        checkGrid(*grid, now != before && now.mid(0, common) == stored.mid(0, common));
         const int count = grid->rects().size();
         grid->setRect(0, QRect(0, 0, 2, 2));
         grid->checkRect(count - 1, QRect(1, 1, 1, 1));
+        checkGrid(*grid, false);
         grid->saveGridData(&group);
     }
     return 0;

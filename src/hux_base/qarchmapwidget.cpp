@@ -646,7 +646,15 @@ void QArchMapBarWidget::wheelEvent(QWheelEvent* event)
         event->ignore();
         return;
     }
-    setMapRange(saturate(__int128(s) + c), saturate(__int128(e) - c));
+    // The time under the pointer stays under it: the range grows or shrinks around that point,
+    // each side in proportion to its share.
+    const __int128 old = __int128(e) - s;
+    const int x = toRow(event->position().toPoint()).x() - m_rowArea.left();
+    const int width = m_rowArea.width();
+    const __int128 before = width > 0 ? old * qBound(0, x, width) / width : old / 2;
+    const __int128 at = __int128(s) + before;
+    const __int128 start = at - __int128((long double)before * (long double)length / (long double)old);
+    setMapRange(saturate(start), saturate(start + length));
     event->accept();
 }
 

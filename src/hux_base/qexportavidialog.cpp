@@ -129,7 +129,6 @@ void QExportAviDialog::buildForm()
     fileRow->setObjectName(QStringLiteral("horizontalLayout"));
     fileNameLineEdit = new QLineEdit(paramsWidget);
     fileNameLineEdit->setObjectName(QStringLiteral("fileNameLineEdit"));
-    fileNameLineEdit->setReadOnly(true);
     saveFileButton = new QToolButton(paramsWidget);
     saveFileButton->setObjectName(QStringLiteral("saveFileButton"));
     saveFileButton->setIcon(QIcon(QStringLiteral(":/icons/folder.png")));
@@ -308,7 +307,8 @@ bool QExportAviDialog::prepare(const QString& videoChannel)
     }
     const QString folder
         = QHuxFileDialog::videoExportPath(QStandardPaths::writableLocation(QStandardPaths::MoviesLocation));
-    fileNameLineEdit->setText(QStringLiteral("%1/%2.mp4").arg(folder, base));
+    // The menu's entry exports an AVI file: the default name says so.
+    fileNameLineEdit->setText(QStringLiteral("%1/%2.%3").arg(folder, base, QLatin1String(DefaultSuffix)));
     if (folder.isEmpty()) {
         QHuxFileDialog::showAccessBlocked(this);
         return false;
@@ -382,7 +382,13 @@ void QExportAviDialog::accept()
     }
     const QIfPtr<IfKolsExportAviStart> held = QIfPtr<IfKolsExportAviStart>::adopt(cmd);
     QKolsExportAviStartRequest& req = cmd->req();
-    const QFileInfo file(fileNameLineEdit->text());
+    // A typed name without a suffix would leave the engine no format to write: the default one.
+    QString name = fileNameLineEdit->text().trimmed();
+    if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty()) {
+        name += QLatin1Char('.') + QLatin1String(DefaultSuffix);
+        fileNameLineEdit->setText(name);
+    }
+    const QFileInfo file(name);
     req.camera = m_cameraNumber;
     req.cameraName = m_cameraName;
     req.path = file.path();

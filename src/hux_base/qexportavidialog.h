@@ -35,6 +35,9 @@ public:
     static constexpr int DefaultPollInterval = 1000;
     // A progress request unanswered this long is cancelled and the next tick asks again.
     static constexpr int ProgressTimeout = 60000;
+    // The format of the default file name, and of a typed name without a suffix (the engine
+    // writes the format its suffix names).
+    static constexpr const char* DefaultSuffix = "avi";
 
     QExportAviDialog(HuxInterface* app, ArchivePlayerInterface* player, QWidget* parent = nullptr);
     ~QExportAviDialog() override;

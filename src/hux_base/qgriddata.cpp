@@ -3,6 +3,7 @@
 #include "qassert.h"
 #include "settingsinterface.h"
 
+#include <QtCore/QDebug>
 #include <QtGui/QPainter>
 #include <QtXml/QDomElement>
 
@@ -123,17 +124,45 @@ void QGridData::loadGridData(GlobalSettingsInterface* settings)
         if (!size.isEmpty() && sane) {
             const QVariantList list = settings->value(QStringLiteral("gridData")).toList();
             if (!list.isEmpty()) {
+                const int count = size.width() * size.height();
+                // One entry per cell; the rest of a longer list means nothing and is not kept.
+                if (list.size() > count)
+                    qWarning("Grid data: %d stored areas for a %dx%d grid, the last %d dropped", list.size(),
+                             size.width(), size.height(), list.size() - count);
                 QList<QRect> rects;
-                rects.reserve(list.size());
-                for (const QVariant& v : list)
-                    rects.append(v.toRect());
-                m_rects = rects;
-                m_size = size;
+                rects.reserve(count);
+                for (int i = 0; i < list.size() && i < count; ++i)
+                    rects.append(list.at(i).toRect());
+                const QString why = storedRectsFault(size, rects);
+                if (why.isEmpty()) {
+                    m_rects = rects;
+                    m_size = size;
+                } else {
+                    qWarning().noquote() << "Grid data: the stored areas are refused," << why;
+                }
             }
         }
     }
     normalizeRects();
     renderIcon();
+}
+
+QString QGridData::storedRectsFault(const QSize& size, const QList<QRect>& rects)
+{
+    const QRect grid(QPoint(0, 0), size);
+    for (int i = 0; i < rects.size(); ++i) {
+        const QRect& r = rects.at(i);
+        if (r.isNull())
+            continue;
+        // The rule of checkRect: a shown area is a valid rectangle wholly inside the grid.
+        if (!r.isValid() || (r & grid) != r)
+            return QStringLiteral("area %1 lies outside the grid").arg(i);
+        for (int j = 0; j < i; ++j) {
+            if (!rects.at(j).isNull() && rects.at(j).intersects(r))
+                return QStringLiteral("areas %1 and %2 overlap").arg(j).arg(i);
+        }
+    }
+    return QString();
 }
 
 void QGridData::saveGridData(GlobalSettingsInterface* settings)
@@ -156,6 +185,9 @@ void QGridData::normalizeRects()
         m_rects.append(QRect(0, 0, 1, 1));
     const QRect grid(QPoint(0, 0), m_size);
     const int count = m_size.width() * m_size.height();
+    // Exactly one entry per cell: an entry past the grid would be an area no cell can hold.
+    while (m_rects.size() > count)
+        m_rects.removeLast();
     for (int i = 0; i < count; ++i) {
         if (i >= m_rects.size())
             m_rects.append(QRect());

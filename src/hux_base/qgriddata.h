@@ -30,11 +30,14 @@ public:
     bool setRect(int area, const QRect& rect) override;
 
     // "gridDataSize" and "gridData" of a layout's settings group; a group without them (or with a
-    // size outside 1..MaxStoredSide per side) leaves the grid as it is.
+    // size outside 1..MaxStoredSide per side, or areas that overlap or leave the grid) leaves the
+    // grid as it is. Entries past width x height are dropped with one warning line.
     void loadGridData(GlobalSettingsInterface* settings);
     void saveGridData(GlobalSettingsInterface* settings);
 
 private:
+    // Why a stored list cannot be a grid of that size (empty: it can).
+    static QString storedRectsFault(const QSize& size, const QList<QRect>& rects);
     void normalizeRects();
     void renderIcon();
 

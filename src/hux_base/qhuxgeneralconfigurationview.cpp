@@ -44,6 +44,8 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <cmath>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -109,8 +111,6 @@ QQuickAccessManager* quickAccessManager(HuxInterface* app)
     return plugins ? qobject_cast<QQuickAccessManager*>(plugins->object(QStringLiteral("QuickAccessManager"))) : nullptr;
 }
 
-constexpr QFile::Permissions OthersWrite = QFile::WriteGroup | QFile::WriteOther;
-
 QLabel* header(const QString& text, const char* name, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
@@ -175,18 +175,50 @@ bool QHuxGeneralConfigurationView::pantrelUsable(const QString& path, QString* w
             *why = reason;
         return false;
     };
+    // Only root and this user may own what an elevated start runs: anyone else could change it.
+    const auto trusted = [](const struct stat& info) { return info.st_uid == 0 || info.st_uid == ::geteuid(); };
+    const auto othersWrite = [](const struct stat& info) { return (info.st_mode & (S_IWGRP | S_IWOTH)) != 0; };
     const QFileInfo file(path);
     if (!file.exists())
         return refuse(QStringLiteral("missing"));
-    if (file.isSymLink() || !file.isFile())
+    struct stat info {};
+    if (::lstat(QFile::encodeName(file.absoluteFilePath()).constData(), &info) != 0)
+        return refuse(QStringLiteral("missing"));
+    if (!S_ISREG(info.st_mode))
         return refuse(QStringLiteral("not a regular file"));
     if (!file.isExecutable())
         return refuse(QStringLiteral("not executable"));
-    if (file.permissions() & OthersWrite)
+    if (othersWrite(info))
         return refuse(QStringLiteral("writable by others than its owner"));
-    const QFileInfo folder(file.absolutePath());
-    if (folder.permissions() & OthersWrite)
+    if (!trusted(info))
+        return refuse(QStringLiteral("owned by another user"));
+    const QString folder = QDir::cleanPath(file.absolutePath());
+    if (::stat(QFile::encodeName(folder).constData(), &info) != 0)
+        return refuse(QStringLiteral("its folder cannot be read"));
+    if (othersWrite(info))
         return refuse(QStringLiteral("its folder is writable by others than its owner"));
+    if (!trusted(info))
+        return refuse(QStringLiteral("its folder is owned by another user"));
+    // Whoever may write a folder above can put another folder, or a link, in the way (a sticky
+    // folder such as /tmp too: a name made there first stays its maker's). Both the path as given
+    // and the folders it leads to are walked.
+    QStringList above;
+    for (const QString& start : { folder, QDir(folder).canonicalPath() }) {
+        QString up = start;
+        while (!up.isEmpty() && up != QLatin1String("/")) {
+            up = QFileInfo(up).path();
+            if (!above.contains(up))
+                above << up;
+        }
+    }
+    for (const QString& up : qAsConst(above)) {
+        if (::stat(QFile::encodeName(up).constData(), &info) != 0)
+            return refuse(QStringLiteral("the folder %1 above it cannot be read").arg(up));
+        if (othersWrite(info))
+            return refuse(QStringLiteral("the folder %1 above it is writable by others than its owner").arg(up));
+        if (!trusted(info))
+            return refuse(QStringLiteral("the folder %1 above it is owned by another user").arg(up));
+    }
     return true;
 }
 

@@ -43,8 +43,9 @@ public:
     static QString defaultControlPanel() { return QStringLiteral("pavucontrol"); }
 
     // An elevated start of a file others can replace would run their code: the shell configuration
-    // program is used only when it is a regular executable file and neither it nor its folder is
-    // writable by group or others. why gets the reason when not.
+    // program is used only when it is a regular executable file, it and its folder are owned by
+    // root or this user and not writable by group or others, and no folder above is writable by
+    // group or others or owned by another user. why gets the reason when not.
     static bool pantrelUsable(const QString& path, QString* why = nullptr);
 
     // Tests replace the program folder and the launcher; empty/null restores the defaults.

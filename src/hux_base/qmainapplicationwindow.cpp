@@ -13,6 +13,7 @@
 #include "qcurrentitem.h"
 #include "qhux.h"
 #include "qhuxstyle.h"
+#include "qhuxutils.h"
 #include "qinputdevicecontext.h"
 #include "qmainviewwidget.h"
 #include "qpluginmanager.h"
@@ -78,20 +79,6 @@ int QMainApplicationWindow::screenIndexOf(const QRect& rect, const QVector<QScre
         }
     }
     return best;
-}
-
-QRect QMainApplicationWindow::fitIntoScreen(const QRect& rect, const QRect& screen)
-{
-    QRect result = rect;
-    if (result.bottom() > screen.bottom())
-        result.moveBottom(screen.bottom());
-    if (result.top() < screen.top())
-        result.moveTop(screen.top());
-    if (result.left() < screen.left())
-        result.moveLeft(screen.left());
-    if (result.right() > screen.right())
-        result.moveRight(screen.right());
-    return result;
 }
 
 QMainApplicationWindow::QMainApplicationWindow(
@@ -429,9 +416,9 @@ void QMainApplicationWindow::restoreWindowGeometry()
             const int screen = screenIndexOf(stored, areas);
             bindToScreen(screen);
             if (screen >= 0)
-                setGeometry(fitIntoScreen(geometry(), areas.at(screen).geometry));
+                setGeometry(QHuxUtils::fitIntoArea(geometry(), areas.at(screen).available));
             else if (!areas.isEmpty())
-                setGeometry(fitIntoScreen(geometry(), areas.first().geometry));
+                setGeometry(QHuxUtils::fitIntoArea(geometry(), areas.first().available));
             if (state & Qt::WindowFullScreen)
                 QWidget::showFullScreen();
             else if (state & Qt::WindowMaximized)

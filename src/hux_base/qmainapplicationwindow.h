@@ -78,8 +78,6 @@ public:
     static QString geometryKey(const char* what, int screenCount);
     // The screen holding most of the rectangle (-1 when none).
     static int screenIndexOf(const QRect& rect, const QVector<QScreenArea>& screens);
-    // The rectangle moved inside the screen's geometry: bottom, top, left, right in that order.
-    static QRect fitIntoScreen(const QRect& rect, const QRect& screen);
 
 signals:
     void windowStateChanged();

@@ -28,6 +28,8 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <limits>
+
 namespace {
 
 QSchedulerConfigView::Ask& asker()
@@ -103,15 +105,15 @@ QSchedulerConfigView::Run QSchedulerConfigView::setRun(Run run)
     return old;
 }
 
-int QSchedulerConfigView::taskNumber(const QString& id)
+qint64 QSchedulerConfigView::taskNumber(const QString& id)
 {
     const int cut = qMax(id.lastIndexOf(QLatin1Char('.')), id.lastIndexOf(QLatin1Char('_')));
     bool ok = false;
-    const int number = id.mid(cut + 1).toInt(&ok);
+    const qint64 number = id.mid(cut + 1).toLongLong(&ok);
     return ok && number > 0 ? number : 0;
 }
 
-QString QSchedulerConfigView::taskId(int number)
+QString QSchedulerConfigView::taskId(qint64 number)
 {
     // The engine's task ids are settings groups, which hold no ".": "_" stands in.
     return QStringLiteral("task_%1").arg(number, 3, 10, QLatin1Char('0'));
@@ -494,6 +496,12 @@ void QSchedulerConfigView::addNewTask()
 {
     if (!m_proxy)
         return;
+    // The ids come from the scheduler object, which may be remote: one at the top of the range
+    // leaves no number above it (a wrapped one would rename an existing task).
+    if (m_lastTaskNumber == std::numeric_limits<qint64>::max()) {
+        ask(QMessageBox::Warning, tr("Add task"), tr("No new task can be added: a listed task has the highest task number."));
+        return;
+    }
     QSetTaskItemDialog dialog(this);
     dialog.setTaskEnabled(true);
     dialog.setTaskName(QString());

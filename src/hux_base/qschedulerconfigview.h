@@ -66,9 +66,9 @@ public:
     static Run setRun(Run run);
 
     // The number after the last "." or "_" of a task id, 0 when that part is not a number.
-    static int taskNumber(const QString& id);
+    static qint64 taskNumber(const QString& id);
     // "task_%1", at least three digits.
-    static QString taskId(int number);
+    static QString taskId(qint64 number);
 
 public slots:
     void addNewTask();
@@ -112,7 +112,7 @@ private:
         QMessageBox::StandardButtons buttons = QMessageBox::Ok);
 
     IfObjectProxy* m_proxy = nullptr;
-    int m_lastTaskNumber = 0;
+    qint64 m_lastTaskNumber = 0;
     QString m_schedulerName;
     QDomDocument m_catalogueDoc[3];
     QDomElement m_available[3];

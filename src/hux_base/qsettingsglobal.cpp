@@ -4,6 +4,7 @@
 #include "qassert.h"
 #include "qnotifyobject.h"
 #include "qsettingsgroup.h"
+#include "qsettingslocal.h"
 
 #include <QtCore/QTimerEvent>
 
@@ -193,6 +194,9 @@ bool QSettingsGlobal::commit()
         return false;
     m_group->unlock(this);
     m_saveTimer.stop();
+    // The committed values reach the file now, so that a write that fails is told.
+    m_group->settings().sync();
+    QSettingsLocal::reportWrite(m_group->settings());
     // Every reader of the group (this one too) is told; this one is valid again at once.
     m_group->invalidateAll(false);
     setValid();

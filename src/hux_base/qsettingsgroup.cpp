@@ -2,6 +2,7 @@
 
 #include "qassert.h"
 #include "qsettingsglobal.h"
+#include "qsettingslocal.h"
 
 #include <QtCore/QRegularExpression>
 
@@ -25,6 +26,8 @@ QSettingsGroup::~QSettingsGroup()
     Q_ASSERTL(m_settingsObjects.empty());
     Q_ASSERTL(m_subgroupList.empty());
     m_settings.endGroup();
+    m_settings.sync();
+    QSettingsLocal::reportWrite(m_settings);
 }
 
 bool QSettingsGroup::isNameValid(const QString& name)
@@ -147,6 +150,7 @@ void QSettingsGroup::eraseData()
         }
     }
     file.sync();
+    QSettingsLocal::reportWrite(file);
     m_settings.sync();
 }
 

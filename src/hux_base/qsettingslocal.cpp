@@ -1,8 +1,11 @@
 #include "qsettingslocal.h"
 
+#include <QtCore/QDebug>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QMutex>
+#include <QtCore/QSet>
 
 #include <sys/stat.h>
 
@@ -27,6 +30,7 @@ QSettingsLocal::~QSettingsLocal()
     if (m_hasGroup)
         endGroup();
     sync();
+    reportWrite(*this);
     if (!QSettings::fileName().isEmpty() && QFileInfo::exists(QSettings::fileName()))
         makePrivate(QSettings::fileName());
 }
@@ -46,6 +50,22 @@ void QSettingsLocal::setDirectory(const QString& folder)
 
 QString QSettingsLocal::fileName() { return g_fileName; }
 
+void QSettingsLocal::reportWrite(const QSettings& settings)
+{
+    static QMutex mutex;
+    static QSet<QString> failing;
+    const QString file = settings.fileName();
+    QMutexLocker lock(&mutex);
+    if (settings.status() != QSettings::AccessError) {
+        failing.remove(file);
+        return;
+    }
+    if (failing.contains(file))
+        return;
+    failing.insert(file);
+    qWarning().noquote() << QStringLiteral("Settings not written: \"%1\" cannot be saved").arg(file);
+}
+
 void QSettingsLocal::removeGroup(const QString& name)
 {
     QString target = group();
@@ -64,6 +84,7 @@ void QSettingsLocal::removeGroup(const QString& name)
         }
     }
     sync();
+    reportWrite(*this);
 }
 
 void QSettingsLocal::setValues(const QHash<QString, QVariant>& values)

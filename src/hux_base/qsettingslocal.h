@@ -18,6 +18,10 @@ public:
     // The process-wide file: folder + "/hux.ini"; the folder is made (0700) and the file made 0600.
     static void setDirectory(const QString& folder);
     static QString fileName();
+    // After a write of settings (sync): a failed one (a full disk, a folder that cannot be written)
+    // logs one warning naming the file; a file stays quiet while it keeps failing, until a write
+    // to it succeeds again.
+    static void reportWrite(const QSettings& settings);
 
     void setParent(QObject* parent) override { QObject::setParent(parent); }
     void removeGroup(const QString& name) override;

@@ -3,6 +3,8 @@
 #include "qassert.h"
 #include "qchannelinfo.h"
 
+#include <climits>
+
 QVideoDisplayClock::QVideoDisplayClock(int intervalMsec)
     : m_interval(intervalMsec > 0 ? intervalMsec : DefaultInterval)
 {
@@ -36,19 +38,29 @@ QRect mapFromGrid(const QRect& gridRect, const QSize& size, const QSize& gridSiz
 {
     if (gridRect.isNull() || gridSize.width() <= 0 || gridSize.height() <= 0)
         return QRect();
+    // Only the part inside the grid has pixels: a stored rectangle of any size stays on the display.
+    const QRect inside = gridRect & QRect(QPoint(0, 0), gridSize);
+    if (inside.isEmpty())
+        return QRect();
+    // Every value is bounded by the display's size and spacing, but a hostile spacing or size
+    // must not reach an int conversion out of range either.
+    const auto bounded = [](double v) { return int(qBound(-double(INT_MAX), v, double(INT_MAX))); };
     const double s = spacing;
-    const int cellW = int((size.width() - (gridSize.width() + 1) * s) / gridSize.width());
-    const int cellH = int((size.height() - (gridSize.height() + 1) * s) / gridSize.height());
-    const double x = gridRect.x(), y = gridRect.y(), w = gridRect.width(), h = gridRect.height();
-    return QRect(int(x * cellW + x * s + s), int(y * cellH + y * s + s), int(w * cellW + w * s - s),
-                 int(h * cellH + h * s - s));
+    const int cellW = bounded((size.width() - (gridSize.width() + 1) * s) / gridSize.width());
+    const int cellH = bounded((size.height() - (gridSize.height() + 1) * s) / gridSize.height());
+    const double x = inside.x(), y = inside.y(), w = inside.width(), h = inside.height();
+    return QRect(bounded(x * cellW + x * s + s), bounded(y * cellH + y * s + s), bounded(w * cellW + w * s - s),
+                 bounded(h * cellH + h * s - s));
 }
 
 QRect fitVideoRect(const QRect& rect, const QSize& picture)
 {
     if (picture.isEmpty() || rect.isEmpty())
         return rect;
-    QRect fitted(QPoint(0, 0), picture.scaled(rect.size(), Qt::KeepAspectRatio));
+    QSize size = picture.scaled(rect.size(), Qt::KeepAspectRatio);
+    // A side scaled to 0 (a 4096x2 picture) would leave nothing to draw into.
+    size = QSize(qMax(size.width(), qMin(2, rect.width())), qMax(size.height(), qMin(2, rect.height())));
+    QRect fitted(QPoint(0, 0), size);
     fitted.moveCenter(rect.center());
     return fitted;
 }

@@ -37,8 +37,9 @@ private:
 // Where a display's areas and pictures go.
 namespace QVideoDisplayGeometry {
 // A grid rectangle (columns, rows) in pixels of a display of size, spacing pixels between areas and
-// at the edges; the pixels left over by truncation stay at the right and bottom. Null for a null
-// rectangle or an empty grid.
+// at the edges; the pixels left over by truncation stay at the right and bottom. Only the part of
+// the rectangle inside the grid counts; null for a null rectangle, one outside the grid or an
+// empty grid.
 QRect mapFromGrid(const QRect& gridRect, const QSize& size, const QSize& gridSize, int spacing);
 // The picture scaled into rect keeping its aspect ratio, centred; rect for an empty picture.
 QRect fitVideoRect(const QRect& rect, const QSize& picture);

@@ -201,7 +201,9 @@ QSize QVideoLayerCamera::uploadSize(const QSize& picture, const QSize& videoRect
     if (picture.isEmpty() || videoRect.isEmpty())
         return QSize();
     QSize s = picture.scaled(videoRect, Qt::KeepAspectRatio);
-    s = QSize((s.width() + 1) & ~1, (s.height() + 1) & ~1);
+    // A picture of extreme aspect ratio (4096x2) scales one side to 0: at least 2 px a side, so
+    // that a texture is still made.
+    s = QSize((qMax(s.width(), 2) + 1) & ~1, (qMax(s.height(), 2) + 1) & ~1);
     if (s.width() > picture.width() && s.height() > picture.height())
         s = picture;
     return s;

@@ -168,6 +168,25 @@ void exportTableToCsv(QTableWidget* table, QIODevice* device, bool withHeader, b
     }
 }
 
+QRect fitIntoArea(const QRect& rect, const QRect& area)
+{
+    QRect result = rect;
+    // Larger than the area: moving alone would leave one edge outside whatever the place.
+    if (result.width() > area.width())
+        result.setWidth(area.width());
+    if (result.height() > area.height())
+        result.setHeight(area.height());
+    if (result.bottom() > area.bottom())
+        result.moveBottom(area.bottom());
+    if (result.top() < area.top())
+        result.moveTop(area.top());
+    if (result.left() < area.left())
+        result.moveLeft(area.left());
+    if (result.right() > area.right())
+        result.moveRight(area.right());
+    return result;
+}
+
 void fitToScreen(QWidget* widget)
 {
     if (!widget)
@@ -177,17 +196,11 @@ void fitToScreen(QWidget* widget)
         screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    const QRect area = screen->geometry();
-    QRect frame = widget->frameGeometry();
-    if (frame.bottom() > area.bottom())
-        frame.moveBottom(area.bottom());
-    if (frame.top() < area.top())
-        frame.moveTop(area.top());
-    if (frame.left() < area.left())
-        frame.moveLeft(area.left());
-    if (frame.right() > area.right())
-        frame.moveRight(area.right());
-    widget->move(frame.topLeft());
+    const QRect frame = widget->frameGeometry();
+    const QRect fitted = fitIntoArea(frame, screen->availableGeometry());
+    if (fitted.size() != frame.size())
+        widget->resize(widget->size() - (frame.size() - fitted.size()));
+    widget->move(fitted.topLeft());
 }
 
 QByteArray imageToByteArray(const QImage& image, const char* format, int quality)

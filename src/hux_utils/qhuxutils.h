@@ -34,7 +34,11 @@ QString treeCellText(QTreeWidget* tree, QTreeWidgetItem* item, int column);
 void exportTreeToCsv(QTreeWidget* tree, QIODevice* device, bool withHeader);
 void exportTableToCsv(QTableWidget* table, QIODevice* device, bool withHeader, bool withRowHeaders);
 
-// Moves the widget so that its frame lies on its screen (the primary one when it is on none).
+// The rectangle shrunk to the area's size where it is larger, then moved so that it lies wholly
+// in the area.
+QRect fitIntoArea(const QRect& rect, const QRect& area);
+// Shrinks and moves the widget so that its frame lies on the available area of its screen (the
+// primary one when it is on none).
 void fitToScreen(QWidget* widget);
 QByteArray imageToByteArray(const QImage& image, const char* format, int quality);
 // White text in a black box (alpha 180); an empty rectangle: the text's own bounds, 5 px in.

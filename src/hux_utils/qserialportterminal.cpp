@@ -12,6 +12,7 @@
 #include <QtCore/QFile>
 #include <QtGui/QKeySequence>
 #include <QtGui/QTextBlock>
+#include <QtGui/QTextDocument>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -179,29 +180,87 @@ void QSerialPortTerminal::append(const QByteArray& bytes)
     int anchor = remembered.anchor();
     int position = remembered.position();
 
-    QTextCursor end(m_readEdit->document());
+    // The text with its line breaks: a line feed ends a line (its break is its byte), a full line
+    // is broken before the next byte (that break is no byte).
+    QTextDocument* document = m_readEdit->document();
+    int lineLength = document->lastBlock().length() - 1;
+    qint64 next = m_receivedStart + m_received.size();
+    const QString shown = displayText(bytes);
+    QString text;
+    text.reserve(shown.size() + shown.size() / PaneLineBytes + 1);
+    for (const QChar c : shown) {
+        if (c == QLatin1Char('\n')) {
+            text += c;
+            m_lineStarts.push_back(next + 1);
+            lineLength = 0;
+        } else {
+            if (lineLength == PaneLineBytes) {
+                text += QLatin1Char('\n');
+                m_lineStarts.push_back(next);
+                lineLength = 0;
+            }
+            text += c;
+            ++lineLength;
+        }
+        ++next;
+    }
+    QTextCursor end(document);
     end.movePosition(QTextCursor::End);
-    end.insertText(displayText(bytes));
+    end.insertText(text);
     m_received += bytes;
 
-    // Beyond the limit the oldest bytes leave the data and the pane together, so that a position
-    // in the pane stays the index of its byte.
     const int excess = m_received.size() - g_maxBytes.load();
     if (excess > 0) {
         m_received.remove(0, excess);
-        QTextCursor front(m_readEdit->document());
-        front.setPosition(excess, QTextCursor::KeepAnchor);
+        m_receivedStart += excess;
+    }
+    // Beyond the pane's limit its oldest bytes leave it: whole lines, then the first bytes of the
+    // line that stays, all in one removal that lays out only that line again.
+    const qint64 paneLimit = qMin(int(DefaultMaxPaneBytes), g_maxBytes.load());
+    if (next - m_paneStart > paneLimit) {
+        const qint64 start = next - paneLimit;
+        int dropped = 0;
+        while (m_lineStarts.size() > 1 && m_lineStarts[1] <= start) {
+            m_lineStarts.pop_front();
+            ++dropped;
+        }
+        const int removed = document->findBlockByNumber(dropped).position() + int(start - m_lineStarts.front());
+        m_lineStarts.front() = start;
+        m_paneStart = start;
+        QTextCursor front(document);
+        front.setPosition(removed, QTextCursor::KeepAnchor);
         front.removeSelectedText();
-        anchor = qMax(0, anchor - excess);
-        position = qMax(0, position - excess);
+        anchor = qMax(0, anchor - removed);
+        position = qMax(0, position - removed);
     }
 
-    QTextCursor restored(m_readEdit->document());
+    QTextCursor restored(document);
     restored.setPosition(anchor);
     restored.setPosition(position, QTextCursor::KeepAnchor);
     m_readEdit->setTextCursor(restored);
     vertical->setValue(verticalAtEnd ? vertical->maximum() : verticalValue);
     horizontal->setValue(horizontalAtEnd ? horizontal->maximum() : horizontalValue);
+}
+
+int QSerialPortTerminal::byteIndexAt(int position) const
+{
+    const QTextBlock block = m_readEdit->document()->findBlock(position);
+    if (!block.isValid() || block.blockNumber() >= int(m_lineStarts.size()))
+        return -1;
+    const int line = block.blockNumber();
+    const int length = block.length() - 1;
+    const int offset = position - block.position();
+    const qint64 first = m_lineStarts[size_t(line)];
+    qint64 byte = first + offset;
+    if (offset >= length) {
+        // The line's break: its line feed, unless the line was broken for its length.
+        const bool lineFeed = size_t(line) + 1 < m_lineStarts.size() && m_lineStarts[size_t(line) + 1] == first + length + 1;
+        if (!lineFeed)
+            return -1;
+        byte = first + length;
+    }
+    const qint64 index = byte - m_receivedStart;
+    return index >= 0 && index < m_received.size() ? int(index) : -1;
 }
 
 void QSerialPortTerminal::selectionChanged()
@@ -215,9 +274,10 @@ void QSerialPortTerminal::selectionChanged()
             codes = tr("Selection too long !");
         } else {
             for (int i = start; i < end; ++i) {
-                if (i < 0 || i >= m_received.size())
+                const int index = byteIndexAt(i);
+                if (index < 0)
                     continue;
-                const char byte = m_received.at(i);
+                const char byte = m_received.at(index);
                 const QChar c = QChar::fromLatin1(byte);
                 QString shown;
                 if (byte == '\r')

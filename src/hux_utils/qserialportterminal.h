@@ -2,6 +2,7 @@
 
 #include <QtWidgets/QDialog>
 
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -17,14 +18,20 @@ class QPushButton;
 
 // A small terminal for one serial port object of the engine: shows what the port receives, the
 // codes of the selected bytes, saves everything received to a file and writes percent-encoded text
-// to the port. One character of the pane stands for one received byte.
+// to the port. One character of the pane stands for one received byte; a line of the pane ends at a
+// line feed or after PaneLineBytes bytes, so that data without line feeds never grows one line that
+// each append lays out again (such a break stands for no byte).
 class QSerialPortTerminal : public QDialog
 {
     Q_OBJECT
 
 public:
-    // The received data and the pane keep at most this many bytes; the oldest go first.
+    // The received data keeps at most this many bytes; the oldest go first.
     static constexpr int DefaultMaxBytes = 16 * 1024 * 1024;
+    // The pane shows at most the newest this many of them (at most the data's limit).
+    static constexpr int DefaultMaxPaneBytes = 1024 * 1024;
+    // The longest line of the pane, in bytes.
+    static constexpr int PaneLineBytes = 128;
 
     QSerialPortTerminal(HuxInterface* app, const QString& portName, QWidget* parent = nullptr);
     ~QSerialPortTerminal() override;
@@ -49,6 +56,9 @@ public:
 
     // The pane's character for one byte: printable Latin-1 as it is, a line feed, else ".".
     static QString displayText(const QByteArray& bytes);
+    // The index in receivedData() of the byte at a position of the pane; -1 for a line break that
+    // stands for no byte, or a byte no longer in the data.
+    int byteIndexAt(int position) const;
 
 public slots:
     void writeData();
@@ -67,6 +77,11 @@ private:
     std::unique_ptr<QCoreCallback> m_callbacks;
     QString m_portName;
     QByteArray m_received;
+    // Bytes counted from the dialog's opening: the first of the received data, the first shown in
+    // the pane, and the first of each line of the pane.
+    qint64 m_receivedStart = 0;
+    qint64 m_paneStart = 0;
+    std::deque<qint64> m_lineStarts { 0 };
 
     QPlainTextEdit* m_readEdit = nullptr;
     QLabel* m_readCodes = nullptr;

@@ -332,9 +332,9 @@ protected:
         send(w, QEvent::MouseMove, to, button);
         send(w, QEvent::MouseButtonRelease, to, button);
     }
-    static void wheel(QWidget* w, int delta)
+    static void wheel(QWidget* w, int delta, QPointF at = QPointF(500, 50))
     {
-        QWheelEvent event(QPointF(500, 50), QPointF(500, 50), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+        QWheelEvent event(at, QPointF(w->mapToGlobal(at.toPoint())), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
             Qt::NoScrollPhase, false);
         QApplication::sendEvent(w, &event);
     }
@@ -491,6 +491,32 @@ TEST_F(ArchMapWidgetTest, ClicksDragsAndTheWheelAskThePlayer)
     first.ranges.clear();
     wheel(bar.get(), 120);
     EXPECT_TRUE(first.ranges.isEmpty());
+
+    // Away from the middle the time under the pointer stays where it is: each side gives or takes
+    // in proportion to its share.
+    const struct {
+        int x;
+        int delta;
+        QPair<qint64, qint64> asked;
+    } wheels[] = {
+        { 250, 120, { T0 + 50000, T0 + 850000 } },
+        { 250, -120, { T0 - 50000, T0 + 1150000 } },
+        { 0, 120, { T0, T0 + 800000 } },
+        { 1000, 120, { T0 + 200000, T0 + 1000000 } },
+    };
+    for (const auto& w : wheels) {
+        first.begin = T0, first.end = T0 + 1000000;
+        bar->setPlayer(1);
+        bar->setPlayer(0);
+        first.ranges.clear();
+        const qint64 under = bar->xToTime(w.x);
+        wheel(bar.get(), w.delta, QPointF(w.x, y));
+        ASSERT_EQ(first.ranges.size(), 1) << w.x;
+        EXPECT_EQ(first.ranges[0], w.asked) << w.x << " " << w.delta;
+        const qint64 kept = first.ranges[0].first
+            + (first.ranges[0].second - first.ranges[0].first) * (under - T0) / 1000000;
+        EXPECT_EQ(kept, under) << w.x;
+    }
 }
 
 TEST_F(ArchMapWidgetTest, TheVerticalBarRunsTimeDownwardsWithRowsFromTheRight)

@@ -228,7 +228,7 @@ TEST_F(ExportAviDialogTest, PrepareFillsTheCameraTheRangeAndASafeDefaultName)
     EXPECT_EQ(d.beginAtDateTimeEdit->dateTime().toMSecsSinceEpoch(), player.begin);
     EXPECT_EQ(d.finishAtDateTimeEdit->dateTime().toMSecsSinceEpoch(), player.end);
     EXPECT_EQ(d.beginAtDateTimeEdit->displayFormat(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    EXPECT_EQ(d.fileNameLineEdit->text(), videos() + QStringLiteral("/video1-North-Cam_1_2.mp4"));
+    EXPECT_EQ(d.fileNameLineEdit->text(), videos() + QStringLiteral("/video1-North-Cam_1_2.avi"));
 
     // Names from the server are made safe before they join the path.
     const struct {
@@ -236,10 +236,10 @@ TEST_F(ExportAviDialogTest, PrepareFillsTheCameraTheRangeAndASafeDefaultName)
         int camera;
         const char* expected;
     } cases[] = {
-        { "North", 3, "video1-North-__up.mp4" },
-        { "a/b: c*", 2, "video1-a_b__c_-Cam_1_2.mp4" },
-        { "", 2, "video1-Cam_1_2.mp4" },
-        { ".hidden", 3, "video1-_hidden-__up.mp4" },
+        { "North", 3, "video1-North-__up.avi" },
+        { "a/b: c*", 2, "video1-a_b__c_-Cam_1_2.avi" },
+        { "", 2, "video1-Cam_1_2.avi" },
+        { ".hidden", 3, "video1-_hidden-__up.avi" },
     };
     for (const auto& c : cases) {
         devices.find(QStringLiteral("srv1"))->setName(QString::fromUtf8(c.device));
@@ -391,14 +391,14 @@ TEST_F(ExportAviDialogTest, AnExportStartsPollsCancelsAndTellsTheEnd)
     EXPECT_FALSE(ok(d)->isEnabled());
     EXPECT_TRUE(d.paramsWidget->isHidden());
     EXPECT_FALSE(d.progressBar->isHidden());
-    EXPECT_EQ(d.progressBar->format(), QStringLiteral("Exporting 'video1-North-Cam_1_2.mp4' - %p%"));
+    EXPECT_EQ(d.progressBar->format(), QStringLiteral("Exporting 'video1-North-Cam_1_2.avi' - %p%"));
     EXPECT_EQ(QExportAviDialog::exportCounter(), 2);
     ASSERT_EQ(server->starts().size(), 1);
     const QKolsExportAviStartRequest req = server->starts()[0];
     EXPECT_EQ(req.camera, 2);
     EXPECT_EQ(req.cameraName, QStringLiteral("Cam 1.2"));
     EXPECT_EQ(req.path, videos());
-    EXPECT_EQ(req.fileName, QStringLiteral("video1-North-Cam_1_2.mp4"));
+    EXPECT_EQ(req.fileName, QStringLiteral("video1-North-Cam_1_2.avi"));
     EXPECT_EQ(req.startTime, player.begin);
     EXPECT_EQ(req.endTime, at(9, 1, 0));
     EXPECT_TRUE(req.drawText);
@@ -432,7 +432,7 @@ TEST_F(ExportAviDialogTest, AnExportStartsPollsCancelsAndTellsTheEnd)
 
     // The next export numbers its default name on; its sizes go as chosen, even.
     ASSERT_TRUE(d.prepare(kNorth));
-    EXPECT_EQ(d.fileNameLineEdit->text(), videos() + QStringLiteral("/video2-North-Cam_1_2.mp4"));
+    EXPECT_EQ(d.fileNameLineEdit->text(), videos() + QStringLiteral("/video2-North-Cam_1_2.avi"));
     EXPECT_FALSE(d.paramsWidget->isHidden());
     d.changeSizeCheckBox->setChecked(true);
     d.aspectButtonNone->click();
@@ -585,3 +585,50 @@ TEST_F(ExportAviDialogTest, APresenceObjectWithoutTheInterfaceIsLeftAlone)
 }
 
 #include "qexportavidialog_test.moc"
+
+// Typed keys change the times as in any date-time field (a plain QDateTimeEdit with the same format
+// and value is the measure), and the file name can be typed: a name without a suffix gets the
+// default format's.
+TEST_F(ExportAviDialogTest, TimesAndTheFileNameAreTypedAsInAnyField)
+{
+    QExportAviDialog d(&hux, &player);
+    ASSERT_TRUE(d.prepare(kNorth));
+    QApplication::setActiveWindow(&d);
+    const struct {
+        QDateTimeEdit::Section section;
+        const char* keys;
+    } cases[] = {
+        { QDateTimeEdit::HourSection, "17" },
+        { QDateTimeEdit::MinuteSection, "05" },
+        { QDateTimeEdit::SecondSection, "59" },
+        { QDateTimeEdit::DaySection, "03" },
+        { QDateTimeEdit::YearSection, "2024" },
+    };
+    for (QDateTimeEdit* field : { d.beginAtDateTimeEdit, d.finishAtDateTimeEdit }) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << qPrintable(field->objectName()) << " " << c.keys);
+            QDateTimeEdit plain;
+            plain.setDisplayFormat(field->displayFormat());
+            plain.setDateTime(field->dateTime());
+            const QDateTime before = field->dateTime();
+            for (QDateTimeEdit* edit : { field, &plain }) {
+                edit->setFocus();
+                edit->setCurrentSection(c.section);
+                edit->setSelectedSection(c.section);
+                QTest::keyClicks(edit, QLatin1String(c.keys));
+            }
+            EXPECT_NE(plain.dateTime(), before) << "the measure itself took the keys";
+            EXPECT_EQ(field->dateTime(), plain.dateTime());
+        }
+    }
+
+    d.fileNameLineEdit->setFocus();
+    d.fileNameLineEdit->selectAll();
+    QTest::keyClicks(d.fileNameLineEdit, videos() + QStringLiteral("/gate"));
+    EXPECT_EQ(d.fileNameLineEdit->text(), videos() + QStringLiteral("/gate"));
+    ok(d)->click();
+    ASSERT_EQ(server->starts().size(), 1);
+    EXPECT_EQ(server->starts()[0].fileName, QStringLiteral("gate.avi"));
+    EXPECT_EQ(server->starts()[0].path, videos());
+    EXPECT_EQ(server->starts()[0].startTime, d.beginAtDateTimeEdit->dateTime().toMSecsSinceEpoch());
+}

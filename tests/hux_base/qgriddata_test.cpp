@@ -1,5 +1,6 @@
 // Grid descriptions and the grid types: the built-in file, reshaping, the icon and the stored form.
 #include "assertcapture.h"
+#include "messagecapture.h"
 #include "qgriddata.h"
 #include "qgridtypes.h"
 #include "qiconmanager.h"
@@ -234,13 +235,70 @@ TEST(QGridDataTest, StoredGridRoundTripsAndHostileSizesKeepTheGrid)
         EXPECT_EQ(kept.rects(), loaded.rects());
     }
 
-    // A stored rectangle reaching beyond the stored size is clipped; missing entries become null.
-    MemoryGroup clipped;
-    clipped.setValue(QStringLiteral("gridDataSize"), QSize(2, 1));
-    clipped.setValue(QStringLiteral("gridData"), QVariantList{QRect(0, 0, 5, 5)});
-    QGridData c;
-    c.loadGridData(&clipped);
-    EXPECT_EQ(c.rects(), (QList<QRect>{QRect(0, 0, 2, 1), QRect()}));
+}
+
+// A stored list is server data: it gives exactly one entry per cell, and areas that overlap or leave
+// the grid (what checkRect refuses) keep the grid as it was.
+TEST(QGridDataTest, HostileStoredListsKeepOneEntryPerCellAndRefuseBadAreas)
+{
+    const auto repeated = [](int n, const QRect& r) {
+        QVariantList list;
+        for (int i = 0; i < n; ++i)
+            list.append(r);
+        return list;
+    };
+    const QList<QRect> before{QRect(0, 0, 2, 2), QRect(), QRect(), QRect()};
+    struct Case {
+        const char* what;
+        QSize size;
+        QVariantList list;
+        QSize grid;        // the grid after loading
+        QList<QRect> rects; // empty: the grid as it was
+        int warnings;
+    };
+    const Case cases[] = {
+        {"20000 entries for one cell", QSize(1, 1), repeated(20000, QRect(0, 0, 1, 1)), QSize(1, 1),
+         {QRect(0, 0, 1, 1)}, 1},
+        {"six entries for four cells", QSize(2, 2),
+         QVariantList{QRect(0, 0, 1, 1), QRect(1, 0, 1, 1), QRect(0, 1, 1, 1), QRect(1, 1, 1, 1), QRect(0, 0, 1, 1),
+                      QRect(0, 0, 2, 2)},
+         QSize(2, 2), cells2x2(), 1},
+        {"short list, nulls after", QSize(2, 1), QVariantList{QRect(0, 0, 1, 1)}, QSize(2, 1),
+         {QRect(0, 0, 1, 1), QRect()}, 0},
+        {"an area over its neighbours", QSize(2, 2),
+         QVariantList{QRect(0, 0, 2, 2), QRect(1, 0, 1, 1), QRect(0, 1, 1, 1), QRect(1, 1, 1, 1)}, QSize(2, 2), {}, 1},
+        {"overlap past the grid's cells", QSize(2, 2), repeated(20000, QRect(0, 0, 1, 1)), QSize(2, 2), {}, 2},
+        {"negative origin", QSize(2, 2),
+         QVariantList{QRect(-1, -1, 2, 2), QRect(1, 0, 1, 1), QRect(0, 1, 1, 1), QRect(1, 1, 1, 1)}, QSize(2, 2), {}, 1},
+        {"beyond the stored size", QSize(2, 1), QVariantList{QRect(0, 0, 5, 5)}, QSize(2, 2), {}, 1},
+        {"largest rectangle", QSize(2, 2), QVariantList{QRect(0, 0, 2147483647, 2147483647)}, QSize(2, 2), {}, 1},
+        {"invalid rectangle", QSize(2, 2), QVariantList{QRect(1, 1, -1, -1)}, QSize(2, 2), {}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemoryGroup group;
+        group.setValue(QStringLiteral("gridDataSize"), c.size);
+        group.setValue(QStringLiteral("gridData"), c.list);
+        QGridData source;
+        source.size() = QSize(2, 2);
+        source.rects() = before;
+        QGridData grid;
+        grid.copyFrom(&source);
+        QtMessageCapture messages;
+        grid.loadGridData(&group);
+        EXPECT_EQ(grid.size(), c.grid);
+        EXPECT_EQ(grid.rects(), c.rects.isEmpty() ? before : c.rects);
+        EXPECT_EQ(grid.rects().size(), grid.size().width() * grid.size().height());
+        EXPECT_EQ(messages.texts().size(), c.warnings) << messages.texts().join('\n').toStdString();
+    }
+
+    // A copy of a grid whose list runs past its cells keeps one entry per cell too.
+    QGridData longer;
+    longer.size() = QSize(1, 1);
+    longer.rects() = {QRect(0, 0, 1, 1), QRect(0, 0, 1, 1), QRect(0, 0, 1, 1)};
+    QGridData copy;
+    copy.copyFrom(&longer);
+    EXPECT_EQ(copy.rects(), QList<QRect>{QRect(0, 0, 1, 1)});
 }
 
 TEST(QGridTypesTest, BuiltInDefaultHasItsGroupsAndCoversEveryCellOnce)

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QSettings>
@@ -29,6 +30,7 @@
 
 #include <memory>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -97,7 +99,9 @@ protected:
     }
     static QPushButton* button(QWidget* page, const char* name) { return page->findChild<QPushButton*>(name); }
 
-    QTemporaryDir program;
+    // Beside the test program, not in /tmp: a folder above that others may write refuses the shell
+    // configuration program.
+    QTemporaryDir program { QCoreApplication::applicationDirPath() + "/program-XXXXXX" };
     QTemporaryDir settingsRoot;
     GuiTestHome home;
     GuiTestRoot root;
@@ -161,6 +165,75 @@ TEST_F(GeneralConfigTest, ShellProgramIsOfferedOnlyUnderTheFileRule)
         }
     }
     QFile::setPermissions(program.path(), owner);
+}
+
+// Who owns the file, its folder and every folder above, and who may write those above: only root
+// and this user, and nobody else may write (a sticky folder such as /tmp neither).
+TEST_F(GeneralConfigTest, ShellProgramNeedsTrustedOwnersAndNoFolderAboveOthersMayWrite)
+{
+    const QString base = program.path();
+    const QString above = base + "/above";
+    const QString folder = above + "/bin";
+    const QString path = folder + "/pantrel";
+    struct Case
+    {
+        const char* what;
+        const char* target; // "", "file", "folder" or "above"
+        int mode;           // a new mode for the target, or -1
+        bool foreignOwner;  // the target given to another user
+        QString reason;
+    } cases[] = {
+        { "trusted all the way", "", -1, false, QString() },
+        { "file owned by another user", "file", -1, true, "owned by another user" },
+        { "folder owned by another user", "folder", -1, true, "its folder is owned by another user" },
+        { "folder above owned by another user", "above", -1, true,
+            "the folder " + above + " above it is owned by another user" },
+        { "folder above writable by all", "above", 0777, false,
+            "the folder " + above + " above it is writable by others than its owner" },
+        { "folder above writable by its group", "above", 0775, false,
+            "the folder " + above + " above it is writable by others than its owner" },
+        { "folder above sticky, as /tmp", "above", 01777, false,
+            "the folder " + above + " above it is writable by others than its owner" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(above).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("#!/bin/sh\n");
+        }
+        const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+        for (const QString& p : { above, folder, path })
+            ASSERT_TRUE(QFile::setPermissions(p, owner | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+        const QString target = QString(c.target) == "file" ? path : QString(c.target) == "folder" ? folder : above;
+        if (c.mode >= 0)
+            ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), mode_t(c.mode)), 0);
+        if (c.foreignOwner) {
+            // Files of another user can be made by root only.
+            if (::geteuid() != 0)
+                continue;
+            ASSERT_EQ(::chown(QFile::encodeName(target).constData(), 65534, 65534), 0);
+        }
+        QString why;
+        EXPECT_EQ(QHuxGeneralConfigurationView::pantrelUsable(path, &why), c.reason.isEmpty());
+        EXPECT_EQ(why, c.reason);
+    }
+    QDir(above).removeRecursively();
+
+    // A program folder in /tmp: refused for the sticky folder above it.
+    QTemporaryDir shared(QStringLiteral("/tmp/pantrel-XXXXXX"));
+    const QString inTmp = shared.filePath("pantrel");
+    {
+        QFile file(inTmp);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QFile::setPermissions(inTmp, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(shared.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QString why;
+    EXPECT_FALSE(QHuxGeneralConfigurationView::pantrelUsable(inTmp, &why));
+    EXPECT_TRUE(why.contains("above it is writable by others")) << why.toStdString();
 }
 
 // The file is checked again when clicked: made writable by others after the page opened, it is

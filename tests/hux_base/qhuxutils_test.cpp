@@ -111,7 +111,7 @@ TEST(QHuxUtils, FitToScreenKeepsTheFrameOnTheScreen)
 {
     QScreen* screen = QGuiApplication::primaryScreen();
     ASSERT_NE(screen, nullptr);
-    const QRect area = screen->geometry();
+    const QRect area = screen->availableGeometry();
     QWidget wide;
     wide.resize(200, 100);
     wide.move(area.right() - 50, area.top() + 10);
@@ -125,6 +125,9 @@ TEST(QHuxUtils, FitToScreenKeepsTheFrameOnTheScreen)
     QHuxUtils::fitToScreen(&tall);
     EXPECT_EQ(tall.frameGeometry().top(), area.top());
     EXPECT_EQ(tall.frameGeometry().left(), area.left() + 5);
+    // Taller than the screen: shrunk to it, the bottom on the screen too.
+    EXPECT_EQ(tall.frameGeometry().bottom(), area.bottom());
+    EXPECT_EQ(tall.width(), 100);
 }
 
 TEST(QHuxUtils, TimestampDelegateAndImages)

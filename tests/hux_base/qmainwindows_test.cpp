@@ -6,6 +6,7 @@
 #include "qhuxfiledialog.h"
 #include "platform/winhelpers/qwinhelpers.h"
 #include "qhuxstyle.h"
+#include "qhuxutils.h"
 #include "qmainapplicationwindow.h"
 #include "qmainviewwidget.h"
 #include "qsettingslocal.h"
@@ -507,6 +508,28 @@ TEST(FramelessWindowTest, EdgeTableAndCursors)
     EXPECT_EQ(QFramelessWindow::resizedGeometry(g, 0, QPoint(0, 0)), g);
 }
 
+// A stored geometry larger than the screen it comes back on (a 1280x1024 window on a smaller
+// screen) is shrunk onto it, its bottom edge on the screen too.
+TEST_F(MainWindowsTest, AStoredGeometryLargerThanItsScreenComesBackShrunkOntoIt)
+{
+    const QRect real = QGuiApplication::primaryScreen()->geometry();
+    const QRect available = real.adjusted(0, 0, 0, -40);
+    QMainApplicationWindow::setScreenSource([real, available] { return QVector<QScreenArea> { { real, available } }; });
+    {
+        QSettings ini(home.iniFile(), QSettings::IniFormat);
+        ini.setValue("windown0/" + QMainApplicationWindow::geometryKey("geometry", 1),
+            QRect(real.left() + 40, real.top(), real.width() + 100, real.height() + 256));
+        ini.setValue("windown0/" + QMainApplicationWindow::geometryKey("state", 1), 0);
+    }
+    makeRoot();
+    windows()->openStartupWindows();
+    QMainApplicationWindow* window = mainWindow("window.n0");
+    settle();
+    EXPECT_FALSE(window->isMaximized());
+    EXPECT_EQ(window->geometry(), available);
+    QMainApplicationWindow::setScreenSource(nullptr);
+}
+
 TEST_F(MainWindowsTest, AMouseDragOnTheCornerResizes)
 {
     makeRoot();
@@ -598,10 +621,16 @@ TEST(MainWindowGeometryRules, FitIntoScreenAndScreenOfARectangle)
         { { 100, 100, 300, 200 }, { 100, 100, 300, 200 } }, // inside: unchanged
         { { 1800, 1000, 300, 200 }, { 1620, 880, 300, 200 } }, // bottom, then right
         { { -50, -20, 300, 200 }, { 0, 0, 300, 200 } }, // top, then left
-        { { 0, 0, 1920, 1200 }, { 0, 0, 1920, 1200 } }, // taller than the screen: the top wins
+        // Larger than the screen: shrunk to it first, then moved onto it.
+        { { 0, 0, 1920, 1200 }, { 0, 0, 1920, 1080 } },
+        { { 100, 300, 1280, 1024 }, { 100, 56, 1280, 1024 } },
+        { { 200, 100, 2560, 400 }, { 0, 100, 1920, 400 } },
+        { { -500, -500, 4000, 3000 }, { 0, 0, 1920, 1080 } },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(QMainApplicationWindow::fitIntoScreen(c.rect, screen), c.fitted) << c.rect.x() << "," << c.rect.y();
+        EXPECT_EQ(QHuxUtils::fitIntoArea(c.rect, screen), c.fitted) << c.rect.x() << "," << c.rect.y();
+    // A saved 1280x1024 window on a 1366x768 screen: its bottom (the clock panel) comes on.
+    EXPECT_EQ(QHuxUtils::fitIntoArea(QRect(43, 0, 1280, 1024), QRect(0, 0, 1366, 768)), QRect(43, 0, 1280, 768));
     const QVector<QScreenArea> two { { screen, screen }, { screen.translated(1920, 0), screen.translated(1920, 0) } };
     EXPECT_EQ(QMainApplicationWindow::screenIndexOf(QRect(1800, 0, 400, 100), two), 1);
     EXPECT_EQ(QMainApplicationWindow::screenIndexOf(QRect(1700, 0, 400, 100), two), 0);

@@ -64,6 +64,9 @@ TEST_F(SchedulerEditorTest, ANewTaskIsOneAboveTheHighestNumberListed)
         { { "task_101", "task_1000" }, "task_1001" },
         { { "task_003", "task_abc" }, "task_004" },
         { { "task_abc" }, "task_001" },
+        // Numbers past 32 bits, from a scheduler that may be remote.
+        { { "task_2147483647" }, "task_2147483648" },
+        { { "task_001", "task_9999999999" }, "task_10000000000" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.existing.join(",").toStdString());
@@ -84,6 +87,22 @@ TEST_F(SchedulerEditorTest, ANewTaskIsOneAboveTheHighestNumberListed)
     accept = false;
     view->addNewTask();
     EXPECT_TRUE(owner->commandLog.take().isEmpty());
+
+    // A listed task at the top of the range leaves no number: refused with a message, no dialog,
+    // nothing sent, nothing renamed.
+    accept = true;
+    addTask("task_9223372036854775807", "last", true);
+    open();
+    const int before = taskIds().count();
+    ranDialogs.clear();
+    owner->commandLog.take();
+    const size_t askedBefore = asked.size();
+    view->addNewTask();
+    EXPECT_TRUE(owner->commandLog.take().isEmpty());
+    EXPECT_TRUE(ranDialogs.isEmpty());
+    ASSERT_EQ(asked.size(), askedBefore + 1);
+    EXPECT_EQ(asked.back().title, "Add task");
+    EXPECT_EQ(taskIds().count(), before);
 }
 
 TEST_F(SchedulerEditorTest, ModifyTaskPresetsTheStoredName)

@@ -1,5 +1,7 @@
 #include "assertcapture.h"
 #include "fakelog.h"
+#include "filesizelimit.h"
+#include "messagecapture.h"
 #include "guitestkit.h"
 #include "qapplog.h"
 #include "qnotifyobject.h"
@@ -214,6 +216,31 @@ TEST_F(GlobalSettingsTest, WritesNeedALoadedObjectTheLockAndALiveConnection)
     // Reads still work.
     EXPECT_EQ(live->value("kept").toInt(), 5);
     EXPECT_TRUE(asserts.contains("Q_ASSERTL(!m_connection.isEmpty())"));
+}
+
+// A save that cannot reach the disk (full) is told with one warning naming the group's file.
+TEST_F(GlobalSettingsTest, AFailedSaveLogsOneWarningNamingTheFile)
+{
+    Persistent object;
+    auto settings = open("Layouts", &object);
+    object.number = 7;
+    ASSERT_TRUE(settings->setModified());
+    ASSERT_TRUE(spinUntil([&] { return object.saves == 1; }));
+    QtMessageCapture messages;
+    {
+        FileSizeLimit full(1);
+        ASSERT_TRUE(full.ok());
+        object.number = 1234567890;
+        ASSERT_TRUE(settings->setModified());
+        ASSERT_TRUE(spinUntil([&] { return object.saves == 2; }));
+    }
+    EXPECT_EQ(messages.texts(),
+        QStringList { QStringLiteral("Settings not written: \"%1\" cannot be saved").arg(iniOf("Layouts")) });
+    // The file on the disk (Qt's readers would share the unwritten values held in memory).
+    QFile file(iniOf("Layouts"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.contains("number=7")) << bytes.toStdString();
 }
 
 TEST_F(GlobalSettingsTest, DisconnectSavesTheLockHoldersFirst)

@@ -1,5 +1,7 @@
 #include "guitestkit.h"
 #include "assertcapture.h"
+#include "filesizelimit.h"
+#include "messagecapture.h"
 #include "qsettingslocal.h"
 #include "qsettingsmanager.h"
 
@@ -78,6 +80,47 @@ TEST(QSettingsLocal, ValuesHoldNestedKeysAndTheFileStaysPrivate)
     ASSERT_EQ(::stat(QFile::encodeName(home.iniFile()).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_EQ(QSettingsLocal::fileName(), home.iniFile());
+}
+
+// A write that fails (the disk full) is told once, naming the file, and the file stays as it was;
+// a write that succeeds again lets the next failure be told.
+TEST(QSettingsLocal, AFailedWriteLogsOneWarningNamingTheFile)
+{
+    GuiTestHome home;
+    {
+        QSettingsLocal window("windowslocal.window.n0");
+        window.setValue("currView", "layout.one");
+    }
+    const QString line = QStringLiteral("Settings not written: \"%1\" cannot be saved").arg(home.iniFile());
+    const QString big(4096, QLatin1Char('x'));
+    QtMessageCapture messages;
+    {
+        FileSizeLimit full(1);
+        ASSERT_TRUE(full.ok());
+        for (const char* key : { "currView", "other" }) {
+            QSettingsLocal window("windowslocal.window.n0");
+            window.setValue(key, big);
+        }
+    }
+    EXPECT_EQ(messages.texts(), QStringList { line });
+    {
+        // The file on the disk (Qt's readers would share the unwritten values held in memory).
+        QFile file(home.iniFile());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        EXPECT_TRUE(bytes.contains("currView=layout.one")) << bytes.toStdString();
+    }
+    {
+        QSettingsLocal window("windowslocal.window.n0");
+        window.setValue("currView", "layout.two");
+    }
+    EXPECT_EQ(messages.texts(), QStringList { line });
+    {
+        FileSizeLimit full(1);
+        QSettingsLocal window("windowslocal.window.n0");
+        window.setValue("third", big);
+    }
+    EXPECT_EQ(messages.texts(), (QStringList { line, line }));
 }
 
 TEST(QSettingsManager, NamesAreCheckedAndConnectionsRecorded)

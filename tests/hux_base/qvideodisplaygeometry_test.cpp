@@ -55,6 +55,11 @@ TEST(QVideoDisplayGeometryTest, GridCellsAndSpacing)
         { QRect(2, 0, 1, 1), QSize(100, 100), QSize(3, 1), QRect(67, 1, 32, 98) },
         { QRect(), QSize(201, 101), QSize(2, 2), QRect() },
         { QRect(0, 0, 1, 1), QSize(201, 101), QSize(0, 2), QRect() },
+        // A stored rectangle beyond the grid counts only inside it, the arithmetic stays bounded.
+        { QRect(0, 0, 2147483647, 2147483647), QSize(201, 101), QSize(2, 2), QRect(1, 1, 199, 99) },
+        { QRect(-1, -1, 2, 2), QSize(201, 101), QSize(2, 2), QRect(1, 1, 99, 49) },
+        { QRect(5, 5, 1, 1), QSize(201, 101), QSize(2, 2), QRect() },
+        { QRect(1, 1, 2147483646, 1), QSize(201, 101), QSize(2, 2), QRect(101, 51, 99, 49) },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.grid.x() << "," << c.grid.y() << " on " << c.size.width());
@@ -66,6 +71,9 @@ TEST(QVideoDisplayGeometryTest, PicturesAreasAndNames)
 {
     EXPECT_EQ(fitVideoRect(QRect(0, 0, 400, 400), QSize(1920, 1080)), QRect(0, 87, 400, 225));
     EXPECT_EQ(fitVideoRect(QRect(10, 10, 400, 400), QSize()), QRect(10, 10, 400, 400));
+    // A picture of extreme aspect ratio keeps 2 px across, centred.
+    EXPECT_EQ(fitVideoRect(QRect(0, 0, 400, 300), QSize(4096, 2)), QRect(0, 149, 400, 2));
+    EXPECT_EQ(fitVideoRect(QRect(0, 0, 400, 300), QSize(2, 2048)), QRect(199, 0, 2, 300));
 
     const QList<QRect> rects = { QRect(1, 1, 99, 49), QRect(101, 1, 99, 49), QRect(50, 1, 100, 49) };
     EXPECT_EQ(areaAt(rects, QPoint(100, 10)), 2) << "the gap between 0 and 1 lies inside 2";

@@ -1228,6 +1228,10 @@ TEST(QVideoLayerCameraTest, UploadSizesFitEvenAndNeverEnlarge)
         { { 641, 481 }, { 100, 100 }, { 100, 76 } },
         { { 0, 0 }, { 100, 100 }, { } },
         { { 640, 480 }, { 0, 100 }, { } },
+        // Extreme aspect ratios: the short side stays 2 px, not 0.
+        { { 4096, 2 }, { 400, 300 }, { 400, 2 } },
+        { { 2, 2048 }, { 400, 300 }, { 2, 300 } },
+        { { 4096, 1 }, { 401, 300 }, { 402, 2 } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.picture.width() << "x" << c.picture.height() << " in "

@@ -16,6 +16,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
+#include <QtGui/QTextBlock>
+#include <QtGui/QTextDocument>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
@@ -59,6 +61,32 @@ public:
 
 private:
     QTimer m_timer;
+};
+
+// The pane's layout, counting what each change of the text makes it lay out again: the blocks from
+// the one the change starts in to the one it ends in. Beyond the characters the change adds, that is
+// the lines at its two ends.
+class CountingLayout : public QPlainTextDocumentLayout
+{
+public:
+    using QPlainTextDocumentLayout::QPlainTextDocumentLayout;
+    int changes = 0;
+    int worstBeyondAdded = 0;
+
+protected:
+    void documentChanged(int from, int removed, int added) override
+    {
+        const QTextBlock last = document()->findBlock(from + added);
+        int touched = 0;
+        for (QTextBlock block = document()->findBlock(from); block.isValid(); block = block.next()) {
+            touched += block.length();
+            if (block == last)
+                break;
+        }
+        ++changes;
+        worstBeyondAdded = qMax(worstBeyondAdded, touched - added);
+        QPlainTextDocumentLayout::documentChanged(from, removed, added);
+    }
 };
 
 class SerialTerminalTest : public ::testing::Test
@@ -303,4 +331,86 @@ TEST_F(SerialTerminalTest, TheContextMenuCopiesSelectsAndSwitchesWrapping)
     EXPECT_FALSE(again->actions()[4]->isChecked());
     terminal.wrapLines();
     EXPECT_EQ(terminal.readEdit()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+}
+
+// A device that never sends a line feed (binary data, lines ended by CR): the pane breaks its lines
+// at a fixed width, so that each append lays out only its own lines, also with the pane at its cap;
+// positions still name their bytes, and a break made for the width names none.
+TEST_F(SerialTerminalTest, DataWithoutLineFeedsLaysOutOnlyEachAppendsOwnLinesAtTheCap)
+{
+    QSerialPortTerminal terminal(&m_hux, kPort);
+    auto* document = new QTextDocument(terminal.readEdit());
+    auto* layout = new CountingLayout(document);
+    document->setDocumentLayout(layout);
+    document->setUndoRedoEnabled(false);
+    terminal.readEdit()->setDocument(document);
+    terminal.resize(831, 514);
+    terminal.show();
+
+    QByteArray chunk;
+    for (int i = 0; i < 128 * 1024; ++i)
+        chunk += char(i % 251 == '\n' ? '\r' : i % 251);
+    const int rounds = QSerialPortTerminal::DefaultMaxPaneBytes / chunk.size() + 2;
+    for (int i = 0; i < rounds; ++i)
+        ASSERT_NO_FATAL_FAILURE(receive(terminal, chunk));
+    EXPECT_GT(layout->changes, rounds);
+    EXPECT_LE(layout->worstBeyondAdded, 2 * (QSerialPortTerminal::PaneLineBytes + 1));
+
+    // All of it is kept for the export; the pane holds the newest bytes up to its cap, in lines of
+    // at most the fixed width.
+    const QByteArray data = terminal.receivedData();
+    ASSERT_EQ(data.size(), rounds * chunk.size());
+    int longest = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        longest = qMax(longest, block.length() - 1);
+    EXPECT_EQ(longest, QSerialPortTerminal::PaneLineBytes);
+    const int shown = document->characterCount() - 1 - (document->blockCount() - 1);
+    EXPECT_EQ(shown, QSerialPortTerminal::DefaultMaxPaneBytes);
+    EXPECT_EQ(terminal.byteIndexAt(0), data.size() - shown);
+
+    // The last three bytes by their positions; the break after the first line is none.
+    const int end = document->characterCount() - 1;
+    select(terminal, end - 3, end);
+    QString codes;
+    for (int i = data.size() - 3; i < data.size(); ++i) {
+        const QChar c = QChar::fromLatin1(data.at(i));
+        const QString inside = data.at(i) == '\r' ? QStringLiteral("\\r")
+            : data.at(i) == '\t'                  ? QStringLiteral("\\t")
+            : c.isPrint()                          ? QString(c)
+                                                   : QString();
+        codes += QStringLiteral("%1(%2) ").arg(quint8(data.at(i)), 2, 16, QLatin1Char('0')).arg(inside);
+    }
+    EXPECT_EQ(terminal.readCodes()->text(), codes);
+    const QTextBlock first = document->begin();
+    EXPECT_EQ(terminal.byteIndexAt(first.position() + first.length() - 1), -1);
+    EXPECT_EQ(terminal.byteIndexAt(first.next().position()), terminal.byteIndexAt(first.position() + first.length() - 2) + 1);
+}
+
+// Lines that end in line feeds keep them as their breaks, each break the index of its byte; a line
+// longer than the width is broken after it without a byte.
+TEST_F(SerialTerminalTest, LineFeedsEndLinesAndLongLinesBreakAtTheWidth)
+{
+    QSerialPortTerminal terminal(&m_hux, kPort);
+    const int width = QSerialPortTerminal::PaneLineBytes;
+    const QByteArray longLine(width + 5, 'x');
+    const QByteArray exact(width, 'y');
+    receive(terminal, "ab\n" + longLine + "\n" + exact + "\nz");
+    const QStringList lines = terminal.readEdit()->toPlainText().split('\n');
+    EXPECT_EQ(lines, (QStringList { "ab", QString(width, 'x'), "xxxxx", QString(width, 'y'), "z" }));
+    struct Case
+    {
+        int position;
+        int index;
+    } cases[] = {
+        { 2, 2 },                          // the line feed after "ab"
+        { 3, 3 },                          // the first x
+        { 3 + width, -1 },                 // the break for the width
+        { 4 + width, 3 + width },          // the x after it
+        { 9 + width, 8 + width },          // the line feed after the long line
+        { 10 + 2 * width, 9 + 2 * width }, // the line feed after a line of exactly the width
+        { 11 + 2 * width, 10 + 2 * width },
+        { 12 + 2 * width, -1 },            // after the end
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(terminal.byteIndexAt(c.position), c.index) << c.position;
 }
