@@ -171,6 +171,7 @@ private slots:
     void onConnectionStateChanged(bool connected);
     void onAdminModeChanged(bool adminMode);
     void quitWhenDone();
+    void closeVisibleWindows(bool dialogsOnly);
 
 private:
     // The quick-access manager and its items, published as "QuickAccessManager".
