@@ -256,8 +256,9 @@ TEST(HuxFirstRun, NewUserFromAnEmptyHomeKeepsTheServerPasswordAndTheDarkStyle)
         EXPECT_EQ(ini.value("styleSettings/styleSheet").toString(), "hux");
     }
 
-    // The start page's add tile, in the maximised window, opens the profile dialog.
-    const QPoint tile(960, (2 + 53 + 1080 - 2 - 150) / 2);
+    // The start page's add tile, under the branding's demonstration profile in the list centred in
+    // the maximised window, opens the profile dialog.
+    const QPoint tile(760, 538);
     bool dialog = false;
     for (int attempt = 0; attempt < 20 && !dialog; ++attempt) {
         ASSERT_TRUE(xdotool(run.display(), { "mousemove", QString::number(tile.x()), QString::number(tile.y()),
@@ -277,8 +278,18 @@ TEST(HuxFirstRun, NewUserFromAnEmptyHomeKeepsTheServerPasswordAndTheDarkStyle)
     ASSERT_TRUE(run.type(QString::number(central.port())));
     ASSERT_TRUE(run.keys("Editing", { "shift+Tab" }));
     ASSERT_TRUE(run.type("127.0.0.1"));
+    keepShot(openbox.screenshot(), "firstrun-profile-dialog");
     ASSERT_TRUE(run.keys("Editing", { "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "space" }));
-    ASSERT_TRUE(run.waitFor("> load")) << run.texts().join("\n").toStdString();
+    // The new profile's tile, under the demonstration profile's, connects at a click.
+    const QPoint profileTile(791, 501);
+    bool loaded = false;
+    for (int attempt = 0; attempt < 10 && !loaded; ++attempt) {
+        ASSERT_TRUE(xdotool(run.display(), { "mousemove", QString::number(profileTile.x()),
+                                               QString::number(profileTile.y()), "sleep", "0.3", "mousedown", "1",
+                                               "sleep", "0.2", "mouseup", "1" }));
+        loaded = run.waitFor("> load", 5000);
+    }
+    ASSERT_TRUE(loaded) << run.texts().join("\n").toStdString();
     const int firstLogins = central.authorizeCalls();
     EXPECT_GE(firstLogins, 1);
     run.signal(SIGTERM);
@@ -289,9 +300,14 @@ TEST(HuxFirstRun, NewUserFromAnEmptyHomeKeepsTheServerPasswordAndTheDarkStyle)
     {
         QFile ini(run.settingsFile());
         ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
-        const QByteArray text = ini.readAll();
-        EXPECT_TRUE(text.contains("127.0.0.1")) << text.constData();
-        EXPECT_FALSE(text.contains("boss-pw"));
+        EXPECT_FALSE(ini.readAll().contains("boss-pw"));
+        const QVariantList profiles
+            = QSettings(run.settingsFile(), QSettings::IniFormat).value("connectionAddressBook/addressList").toList();
+        ASSERT_EQ(profiles.size(), 2);
+        const QVariantMap typed = profiles.at(1).toMap();
+        EXPECT_EQ(typed.value("address").toString(), "127.0.0.1");
+        EXPECT_EQ(typed.value("login").toString(), "boss");
+        EXPECT_TRUE(typed.value("password").toByteArray().startsWith("HXS1")) << "no password kept";
         struct stat info {};
         ASSERT_EQ(::stat(QFile::encodeName(run.home() + "/.config/hux/keys").constData(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0700u);
@@ -303,9 +319,14 @@ TEST(HuxFirstRun, NewUserFromAnEmptyHomeKeepsTheServerPasswordAndTheDarkStyle)
     ASSERT_TRUE(run.waitFor("> load")) << run.texts().join("\n").toStdString();
     EXPECT_GT(central.authorizeCalls(), firstLogins);
     EXPECT_FALSE(xdotool(run.display(), { "search", "--onlyvisible", "--name", "Connecting to" }));
-    shot = awaitShot(openbox, [](const QImage& s) { return s.size() == QSize(1920, 1080) && QColor(s.pixel(0, 540)) == QColor(Qt::black); });
+    // The main view: the dark style's black window border, its header above the grid.
+    const auto mainView = [](const QImage& s) {
+        return s.size() == QSize(1920, 1080) && QColor(s.pixel(0, 540)) == QColor(Qt::black)
+            && s.pixel(1000, 30) != s.pixel(1000, 300);
+    };
+    shot = awaitShot(openbox, mainView);
     keepShot(shot, "firstrun-main-window");
-    EXPECT_EQ(QColor(shot.pixel(0, 540)), QColor(Qt::black)) << "the dark style's window border";
+    EXPECT_TRUE(mainView(shot)) << QColor(shot.pixel(0, 540)).name().toStdString();
     run.signal(SIGTERM);
     ASSERT_TRUE(run.finish());
     EXPECT_EQ(run.process().exitCode(), 0);
