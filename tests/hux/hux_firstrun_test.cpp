@@ -256,8 +256,15 @@ TEST(HuxFirstRun, NewUserFromAnEmptyHomeKeepsTheServerPasswordAndTheDarkStyle)
         EXPECT_EQ(ini.value("styleSettings/styleSheet").toString(), "hux");
     }
 
-    // The start page's add tile, under the branding's demonstration profile in the list centred in
-    // the maximised window, opens the profile dialog.
+    // The wizard gone (a pointer moved while the window manager takes a frame down makes Qt ask X
+    // about a window that is no more), the start page's add tile, under the branding's demonstration
+    // profile in the list centred in the maximised window, opens the profile dialog.
+    {
+        QDeadlineTimer gone(30000);
+        while (xdotool(run.display(), { "search", "--name", "Hux wizard" }) && !gone.hasExpired())
+            QThread::msleep(100);
+        QThread::msleep(1000);
+    }
     const QPoint tile(760, 538);
     bool dialog = false;
     for (int attempt = 0; attempt < 20 && !dialog; ++attempt) {
