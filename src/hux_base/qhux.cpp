@@ -376,6 +376,7 @@ void QHux::closeApplication()
     case Connecting:
         // The login (or its dialog) is ended first; the windows go once it has failed, so none of them
         // asks whether to stop connecting.
+        m_closeWindowsWhenDisconnected = true;
         m_connection->disconnect();
         closeVisibleWindows(true);
         return;
@@ -411,7 +412,10 @@ void QHux::quitWhenDone()
 {
     if (!m_closing || m_connection->state() != Disconnected)
         return;
-    closeVisibleWindows(false);
+    if (m_closeWindowsWhenDisconnected) {
+        m_closeWindowsWhenDisconnected = false;
+        closeVisibleWindows(false);
+    }
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (widget->isVisible())
             return;
