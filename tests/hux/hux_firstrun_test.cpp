@@ -339,8 +339,16 @@ TEST(HuxFirstRun, NewUserFromAnEmptyHomeKeepsTheServerPasswordAndTheDarkStyle)
     EXPECT_EQ(run.process().exitCode(), 0);
 
     // The error log holds the start and stop banners and the warnings: only the sound server's.
+    // Qt's X platform asks X where windows are while it walks the window tree under the pointer;
+    // when the window manager takes a frame down meanwhile, X answers "BadWindow" to that query
+    // (TranslateCoords, major code 40) and Qt logs it. That race is between Qt and the window
+    // manager, not the program's, and is not counted.
     for (const QString& line : logLines(run.home() + "/.local/state/hux/log/errors1.txt")) {
-        if (line.section(" | ", 2, 2).trimmed() == "!!! Warning !!!" && !line.section(" | ", 3).startsWith("PulseAudioService:"))
+        const QString text = line.section(" | ", 3);
+        const bool xQueryRace = text.startsWith("QXcbConnection: XCB error: 3 (BadWindow)")
+            && text.contains("major code: 40 (TranslateCoords)");
+        if (line.section(" | ", 2, 2).trimmed() == "!!! Warning !!!" && !text.startsWith("PulseAudioService:")
+            && !xQueryRace)
             ADD_FAILURE() << line.toStdString();
     }
 }
