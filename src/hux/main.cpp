@@ -285,6 +285,22 @@ int main(int argc, char** argv)
         registerEnginePlugins(engine);
 
         auto* hux = new QHux(&app, &engine, QCoreApplication::arguments(), programFolder);
+        // The signals are heard from the first window on: the wizard, the connection dialog and the
+        // login run loops of their own before the application's.
+        QSocketNotifier notifier(g_signalPipe[0], QSocketNotifier::Read);
+        QObject::connect(&notifier, &QSocketNotifier::activated, hux, [hux] {
+            char byte = 0;
+            bool quit = false;
+            while (::read(g_signalPipe[0], &byte, 1) > 0) {
+#ifdef HUX_TEST_HOOKS
+                if (byte == 2)
+                    huxTestFault();
+#endif
+                quit = quit || byte == 1;
+            }
+            if (quit)
+                hux->closeApplication();
+        });
         installGuiItemsAndPlugins(*hux, programFolder);
         QHuxStartup::registerLayoutTitles();
         QApplication::setWindowIcon(QIcon(hux->dealers()->dealerBitmap()));
@@ -293,28 +309,15 @@ int main(int argc, char** argv)
             QHuxWizard wizard(hux);
             wizard.exec();
         }
-        showSplashScreen(hux->dealers());
-        // The start-up windows open before the connection, which they follow.
-        hux->windowManager()->openStartupWindows();
-        hux->connectionManager()->autoConnect();
-
-        if (hux->commandLine()->value(QStringLiteral("quit")).toString() != QLatin1String("1")) {
-            QSocketNotifier notifier(g_signalPipe[0], QSocketNotifier::Read);
-            QObject::connect(&notifier, &QSocketNotifier::activated, hux, [hux] {
-                char byte = 0;
-                bool quit = false;
-                while (::read(g_signalPipe[0], &byte, 1) > 0) {
-#ifdef HUX_TEST_HOOKS
-                    if (byte == 2)
-                        huxTestFault();
-#endif
-                    quit = quit || byte == 1;
-                }
-                if (quit)
-                    hux->closeApplication();
-            });
-            status = app.exec();
+        if (!hux->isClosing()) {
+            showSplashScreen(hux->dealers());
+            // The start-up windows open before the connection, which they follow.
+            hux->windowManager()->openStartupWindows();
+            hux->connectionManager()->autoConnect();
         }
+        // A signal before the loop has closed what was open: the loop would wait for nothing.
+        if (!hux->isClosing() && hux->commandLine()->value(QStringLiteral("quit")).toString() != QLatin1String("1"))
+            status = app.exec();
         // Nothing is lost when the loop ended another way: the profile's settings are saved first.
         hux->connectionManager()->disconnect();
         delete hux;

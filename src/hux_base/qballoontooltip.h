@@ -23,6 +23,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void fitHeight(int height);
+
     QStaticText m_text;
     QRect m_textRect;
     QPainterPath m_shape;

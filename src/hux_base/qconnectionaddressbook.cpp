@@ -23,7 +23,7 @@ QConnectionAddressBook::~QConnectionAddressBook() = default;
 
 QSecretStore* QConnectionAddressBook::store()
 {
-    static QSecretStore defaultStore;
+    static QSecretStore defaultStore(QSecretStore::defaultKeyFile(), QSecretStore::formerKeyFile());
     return m_store ? m_store : &defaultStore;
 }
 
@@ -128,6 +128,7 @@ QVariant QConnectionAddressBook::storedPassword(const QString& password)
     QByteArray protectedValue;
     QString error;
     if (!store()->protect(password.toUtf8(), &protectedValue, &error)) {
+        m_passwordError = error;
         if (m_log)
             m_log->warning(QStringLiteral("Login password not stored: %1").arg(error), Group);
         return QByteArray();
@@ -156,6 +157,7 @@ void QConnectionAddressBook::save()
 {
     if (!Q_ASSERTL(m_settings))
         return;
+    m_passwordError.clear();
     QVariantList list;
     for (const QConnectionAddress& address : qAsConst(m_list)) {
         QVariantMap map = address.toVariant();

@@ -39,6 +39,8 @@ public:
     bool replace(int index, const QConnectionAddress& address);
     bool remove(int index);
     bool move(int from, int to);
+    // Why the last write of the list kept a login password out of the file; empty when it kept all.
+    QString passwordError() const { return m_passwordError; }
 
 signals:
     void addressListChanged();
@@ -57,4 +59,5 @@ private:
     QSecretStore* m_store = nullptr;
     AppLogInterface* m_log = nullptr;
     CmdLineInterface* m_cmdLine = nullptr;
+    QString m_passwordError;
 };

@@ -266,7 +266,8 @@ void QConnectionEditWidget::updateControls()
         m_remote->show();
         m_domain->setVisible(remote);
         m_proxy->setVisible(remote);
-        m_sync->setVisible(remote);
+        // Settings synchronisation is not built: its choice is kept as stored but not offered.
+        m_sync->hide();
         setRowVisible(m_addressLabel, m_addressEdit, remote);
         setRowVisible(m_portLabel, m_port, remote);
         setRowVisible(m_loginLabel, m_login, remote && !domain);

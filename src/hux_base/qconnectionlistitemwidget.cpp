@@ -212,7 +212,9 @@ void QConnectionListItemWidget::paintEvent(QPaintEvent* event)
     if (m_isAddTile) {
         painter.setOpacity(qMin(m_buttonAlpha + 0.2, 1.0));
         painter.drawPixmap(QRect(20, 30, 96, 96), m_picture);
-        painter.setPen(QColor(80, 80, 80, 255));
+        // Only the picture fades: the text is read before the pointer comes, in the style's colour.
+        painter.setOpacity(1.0);
+        painter.setPen(palette().color(foregroundRole()));
         painter.drawText(addTextRect(), TextFlags, tr("Add new profile ..."));
         return;
     }

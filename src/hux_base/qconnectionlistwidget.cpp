@@ -128,8 +128,10 @@ void QConnectionListWidget::onAddAddress()
     if (dialog.exec() != QDialog::Accepted)
         return;
     const QConnectionAddress added = dialog.address();
-    if (m_addressBook)
+    if (m_addressBook) {
         Q_ASSERTL(m_addressBook->add(added));
+        tellPasswordNotKept();
+    }
     emit addressAdded(added);
 }
 
@@ -146,7 +148,22 @@ void QConnectionListWidget::onEditAddress(const QConnectionAddress& address)
     if (!Q_ASSERTL(index != -1))
         return;
     Q_ASSERTL(m_addressBook->replace(index, dialog.address()));
+    tellPasswordNotKept();
     emit contentChanged();
+}
+
+void QConnectionListWidget::tellPasswordNotKept()
+{
+    const QString reason = m_addressBook ? m_addressBook->passwordError() : QString();
+    if (reason.isEmpty())
+        return;
+    QMessageBox box(QMessageBox::Warning, tr("Login password not kept"),
+        tr("The login password cannot be kept on this computer (%1). It is used until Hux closes; enter it "
+           "again at the next start.")
+            .arg(reason),
+        QMessageBox::Ok, parentWidget());
+    box.setObjectName(QStringLiteral("passwordNotKeptBox"));
+    box.exec();
 }
 
 void QConnectionListWidget::onRemoveAddress(const QConnectionAddress& address)

@@ -51,6 +51,8 @@ private:
     bool adminLogin();
     // The profile password, unless the administrator login stands in for it.
     bool checkListPassword(const QConnectionAddress& address);
+    // After a change of the book: a box saying why a typed login password was not stored.
+    void tellPasswordNotKept();
 
     HuxInterface* m_app = nullptr;
     int m_currentlyMovedIndex = -1;

@@ -219,7 +219,8 @@ bool QConnectionManager::connectToCentralServer()
         return true;
     }
 
-    const QString text = errorText();
+    // An aborted login (a disconnect, the program closing) is not reported as a failure.
+    const QString text = m_loginAborted ? QString() : errorText();
     if (!text.isEmpty())
         QMessageBox::critical(nullptr, tr("Hux VUR connection error !"), text, QMessageBox::Ok);
     m_central->disconnectFromServer();

@@ -116,6 +116,16 @@ void QDvrGridLayoutManager::onConnectionStateChanged()
     m_layoutSettings.clear();
 }
 
+QDomElement QDvrGridLayoutManager::rootItem(QDomDocument& document)
+{
+    QDomElement root = document.createElement(QStringLiteral("item"));
+    root.setAttribute(QStringLiteral("text"), tr("DVRs"));
+    root.setAttribute(QStringLiteral("object"), RootId);
+    root.setAttribute(QStringLiteral("icon"), RootId);
+    root.setAttribute(QStringLiteral("group"), QStringLiteral("1"));
+    return root;
+}
+
 void QDvrGridLayoutManager::updateTree()
 {
     if (!m_localSettings || !m_globalSettings)
@@ -125,7 +135,10 @@ void QDvrGridLayoutManager::updateTree()
         QDomDocument document;
         QString error;
         int line = 0;
-        if (!document.setContent(xml, false, &error, &line) || document.documentElement().isNull()) {
+        if (xml.trimmed().isEmpty()) {
+            // An empty server list is a valid one: the root alone.
+            document.appendChild(rootItem(document));
+        } else if (!document.setContent(xml, false, &error, &line) || document.documentElement().isNull()) {
             // The last good tree stays: going on without a root would empty every view.
             if (AppLogInterface* log = m_app ? m_app->log() : nullptr)
                 log->error(QStringLiteral("the server tree does not parse (line %1: %2); the last tree is kept")
@@ -138,11 +151,7 @@ void QDvrGridLayoutManager::updateTree()
         m_root = m_document.documentElement();
     } else {
         m_document = QDomDocument();
-        m_root = m_document.createElement(QStringLiteral("item"));
-        m_root.setAttribute(QStringLiteral("text"), tr("DVRs"));
-        m_root.setAttribute(QStringLiteral("object"), RootId);
-        m_root.setAttribute(QStringLiteral("icon"), RootId);
-        m_root.setAttribute(QStringLiteral("group"), QStringLiteral("1"));
+        m_root = rootItem(m_document);
         m_document.appendChild(m_root);
         IfApp* core = m_app ? m_app->core() : nullptr;
         if (IfDeviceManager* devices = core ? core->devices() : nullptr) {

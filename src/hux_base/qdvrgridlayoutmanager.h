@@ -79,6 +79,8 @@ public slots:
     void onConnectionStateChanged();
     // Rebuilds the tree from its source; nothing while no settings are loaded.
     void updateTree();
+    // The tree's root item, "DVRs" (group.root), with nothing under it.
+    static QDomElement rootItem(QDomDocument& document);
 
 private:
     QDomElement find(const QString& id) const;

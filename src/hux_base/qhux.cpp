@@ -69,7 +69,9 @@
 #include <QtCore/QMetaMethod>
 #include <QtCore/QThread>
 #include <QtGui/QKeyEvent>
+#include <QtCore/QPointer>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
 
 // Outside any namespace: the macro declares the resource's own initialiser.
 static void initResources() { Q_INIT_RESOURCE(hux_base); }
@@ -370,17 +372,50 @@ QObject* QHux::ptzObject() const { return m_ptz.get(); }
 void QHux::closeApplication()
 {
     m_closing = true;
-    QApplication::closeAllWindows();
-    if (m_connection->state() == Connected)
+    switch (m_connection->state()) {
+    case Connecting:
+        // The login (or its dialog) is ended first; the windows go once it has failed, so none of them
+        // asks whether to stop connecting.
+        m_closeWindowsWhenDisconnected = true;
+        m_connection->disconnect();
+        closeVisibleWindows(true);
+        return;
+    case Connected:
+        closeVisibleWindows(false);
         m_connection->closeAllDialogsAndDisconnect();
-    else
+        return;
+    case Disconnecting:
+        return;
+    case Disconnected:
+        closeVisibleWindows(false);
         quitWhenDone();
+        return;
+    }
+}
+
+void QHux::closeVisibleWindows(bool dialogsOnly)
+{
+    // Each window once, from a list taken now: a window that stays open (it disconnects first, or
+    // asks) is not closed again, where QApplication::closeAllWindows would start over for ever.
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && widget->windowType() != Qt::Desktop && (!dialogsOnly || qobject_cast<QDialog*>(widget)))
+            windows.append(widget);
+    }
+    for (const QPointer<QWidget>& window : qAsConst(windows)) {
+        if (window && window->isVisible())
+            window->close();
+    }
 }
 
 void QHux::quitWhenDone()
 {
     if (!m_closing || m_connection->state() != Disconnected)
         return;
+    if (m_closeWindowsWhenDisconnected) {
+        m_closeWindowsWhenDisconnected = false;
+        closeVisibleWindows(false);
+    }
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (widget->isVisible())
             return;

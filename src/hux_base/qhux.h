@@ -171,6 +171,7 @@ private slots:
     void onConnectionStateChanged(bool connected);
     void onAdminModeChanged(bool adminMode);
     void quitWhenDone();
+    void closeVisibleWindows(bool dialogsOnly);
 
 private:
     // The quick-access manager and its items, published as "QuickAccessManager".
@@ -199,6 +200,8 @@ private:
     QString m_programFolder;
     QString m_settingsPath;
     bool m_closing = false;
+    // A close during a login leaves the windows until the login has failed.
+    bool m_closeWindowsWhenDisconnected = false;
     bool m_systemShellMode = false;
     std::shared_ptr<QGuiRootGuard> m_schedulerGuard;
     // Owned by the plugin manager.

@@ -16,6 +16,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
+#include <QtCore/QTimer>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -86,8 +87,8 @@ QHuxWizard::QHuxWizard(QHux* app, QWidget* parent)
 {
     Q_ASSERTL(app);
     setObjectName(QStringLiteral("QHuxWizardClass"));
+    // No fixed minimum: the layout's keeps every page's texts whole.
     resize(586, 430);
-    setMinimumSize(261, 46);
     setWizardStyle(QWizard::ModernStyle);
     if (app && app->dealers())
         setWindowIcon(QIcon(app->dealers()->dealerBitmap()));
@@ -174,6 +175,7 @@ QHuxWizard::QHuxWizard(QHux* app, QWidget* parent)
     setPage(FinishPage, finish);
     retranslate();
 
+    connect(this, &QWizard::currentIdChanged, this, [this] { QTimer::singleShot(0, this, &QHuxWizard::fitSubTitle); });
     connect(m_huxStyle, &QRadioButton::clicked, this, &QHuxWizard::setStyleSheetOn);
     connect(m_windowsStyle, &QRadioButton::clicked, this, &QHuxWizard::setStyleSheetOff);
     connect(this, &QWizard::accepted, this, &QHuxWizard::saveWizardSettings);
@@ -194,7 +196,12 @@ QHuxWizard::QHuxWizard(QHux* app, QWidget* parent)
     m_huxStyle->setChecked(dark);
     m_windowsStyle->setChecked(!dark);
     setStartId(protectedSettings ? LoginPage : LanguagePage);
-    if (!app->commandLine()->value(QStringLiteral("hux.style"), QString()).toString().isEmpty())
+    // Only styles whose sheet loaded are offered; without either the page goes.
+    const QStringList loaded = app->style() ? app->style()->styleNames() : QStringList();
+    m_huxStyle->setVisible(loaded.contains(QStringLiteral("hux")));
+    m_windowsStyle->setVisible(loaded.contains(QStringLiteral("win")));
+    const bool offered = m_huxStyle->isVisibleTo(style) || m_windowsStyle->isVisibleTo(style);
+    if (!offered || !app->commandLine()->value(QStringLiteral("hux.style"), QString()).toString().isEmpty())
         removePage(StylePage);
 }
 
@@ -241,6 +248,26 @@ bool QHuxWizard::validateCurrentPage()
         }
     }
     return true;
+}
+
+// The header's subtitle label wraps but the header keeps the height of fewer lines; the label is
+// given the height its text needs at its width.
+void QHuxWizard::fitSubTitle()
+{
+    const QString text = currentPage() ? currentPage()->subTitle() : QString();
+    for (QLabel* label : findChildren<QLabel*>()) {
+        if (label->wordWrap() && label->text() == text && label->isVisible()) {
+            const int need = label->heightForWidth(label->width());
+            if (need > label->height())
+                label->setMinimumHeight(need);
+        }
+    }
+}
+
+void QHuxWizard::resizeEvent(QResizeEvent* event)
+{
+    QWizard::resizeEvent(event);
+    QTimer::singleShot(0, this, &QHuxWizard::fitSubTitle);
 }
 
 void QHuxWizard::warn(const QString& text) { QMessageBox::warning(this, tr("Hux wizard"), text, QMessageBox::Ok); }

@@ -38,11 +38,13 @@ public slots:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     // The warning boxes of the refusals (tests answer them).
     virtual void warn(const QString& text);
 
 private:
     void retranslate();
+    void fitSubTitle();
 
     QHux* m_app = nullptr;
     QLabel* m_loginLabel = nullptr;

@@ -93,6 +93,9 @@ void loadUserViews(HuxInterface* app, const QString& programFolder, const QStrin
     AppLogInterface* log = app ? app->log() : nullptr;
     ViewManagerInterface* views = app ? app->views() : nullptr;
     QFile file(programFolder + QLatin1Char('/') + fileName);
+    // No file is the usual case: an installation without views of its own.
+    if (!file.exists())
+        return;
     if (!file.open(QIODevice::ReadOnly)) {
         if (log)
             log->error(QStringLiteral("Unable to open file: %1!").arg(fileName), QString());

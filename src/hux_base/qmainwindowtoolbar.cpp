@@ -7,6 +7,7 @@
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
+#include <QtGui/QWindow>
 #include <QtWidgets/QMessageBox>
 
 namespace {
@@ -68,6 +69,14 @@ void QMainWindowToolBar::onClose()
     QMessageBox box(QMessageBox::Question, tr("Hux"), tr("Close the application?"),
         QMessageBox::Ok | QMessageBox::Cancel, this);
     box.setDefaultButton(QMessageBox::NoButton);
+    // On the screen of the window asked about: a box made on another X screen than its parent's
+    // mapped unpainted there and held every window's input.
+    QWindow* own = window() ? window()->windowHandle() : nullptr;
+    if (own && own->screen()) {
+        box.winId();
+        if (box.windowHandle())
+            box.windowHandle()->setScreen(own->screen());
+    }
     if (box.exec() != QMessageBox::Ok)
         return;
     QPointer<QObject> root = dynamic_cast<QObject*>(m_app);

@@ -64,7 +64,11 @@ void QTabView::addPage(int index, const QString& pageView, const QString& pageNa
         delete global;
     }
     IconManagerInterface* icons = m_app ? m_app->icons() : nullptr;
-    if (!Q_ASSERTL(view)) {
+    // A page whose view is not built in this version shows the notice without an assertion; one
+    // whose factory exists but made nothing is a fault.
+    if (!view && views && views->hasFactory(pageName))
+        Q_ASSERTL(view);
+    if (!view) {
         auto* label = new QLabel(tr("<h3>This configuration is not supported by current application version. "
                                     "Please upgrade your application !</h3>"));
         label->setAlignment(Qt::AlignCenter);

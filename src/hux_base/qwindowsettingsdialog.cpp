@@ -120,8 +120,9 @@ QAboutDialog::QAboutDialog(HuxInterface* app, QWidget* parent)
     setObjectName(QStringLiteral("QAboutDialogClass"));
     setWindowTitle(aboutText("About"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    setFixedSize(476, 247);
     auto* grid = new QGridLayout(this);
+    // As large as the texts need (the branding's product name is of any length), not resizable.
+    grid->setSizeConstraint(QLayout::SetFixedSize);
     grid->setSpacing(0);
     grid->setContentsMargins(0, 0, 0, 0);
 

@@ -81,8 +81,12 @@ void QDvrEventsStatusLabel::setDevice(const QString& device)
         return;
     IfApp* core = m_app ? m_app->core() : nullptr;
     IfObjectProxy* events = nullptr;
-    if (core && core->objects()
-        && core->objects()->object(QConfigItemInfo(QStringLiteral("object.events"), device).name(), &events) && events) {
+    const QString name = QConfigItemInfo(QStringLiteral("object.events"), device).name();
+    // The workstation's own objects are all known here: one it does not run is never asked (a
+    // device's is, since it lives on its server).
+    if (core && core->objects() && device == core->name() && !core->objects()->contains(name))
+        return;
+    if (core && core->objects() && core->objects()->object(name, &events) && events) {
         m_events = events;
         if (m_callback)
             m_callback->connect(m_events->messageNotify(), this, &QDvrEventsStatusLabel::onErrorNotify);

@@ -74,7 +74,8 @@ class AddressBookTest : public ::testing::Test
 {
 protected:
     AddressBookTest()
-        : store(home.path() + "/config/hux/secret.key")
+        // The key where the program keeps it below the test's XDG_CONFIG_HOME.
+        : store(QSecretStore::defaultKeyFile(), QSecretStore::formerKeyFile())
         , dealer(nullptr, home.path())
     {
         manager.init(home.settingsPath());
@@ -264,12 +265,29 @@ TEST_F(AddressBookTest, ClearPasswordOfAnOlderFileIsProtectedAtTheNextSave)
     EXPECT_EQ(open(&otherDealer)->at(0).password(), "legacyPass");
 }
 
-TEST_F(AddressBookTest, WithoutAUsableKeyNoPasswordIsStored)
+// The settings folder as the program makes it on a fresh install (open to others to read): the key
+// lives in a folder of the store's own, so the password is still kept.
+TEST_F(AddressBookTest, ASettingsFolderOthersCanReadStillKeepsPasswords)
 {
     QDir().mkpath(home.path() + "/config/hux");
     ::chmod(QFile::encodeName(home.path() + "/config/hux").constData(), 0755);
     auto book = open(&otherDealer);
     ASSERT_TRUE(book->add(profile("srv", true)));
+    EXPECT_TRUE(book->passwordError().isEmpty()) << book->passwordError().toStdString();
+    EXPECT_FALSE(fileHolds("pw-srv"));
+    EXPECT_EQ(open(&otherDealer)->at(0).password(), "pw-srv");
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(home.path() + "/config/hux/keys").constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+TEST_F(AddressBookTest, WithoutAUsableKeyNoPasswordIsStored)
+{
+    QDir().mkpath(home.path() + "/config/hux/keys");
+    ::chmod(QFile::encodeName(home.path() + "/config/hux/keys").constData(), 0755);
+    auto book = open(&otherDealer);
+    ASSERT_TRUE(book->add(profile("srv", true)));
+    EXPECT_TRUE(book->passwordError().contains("not private")) << book->passwordError().toStdString();
     EXPECT_FALSE(fileHolds("pw-srv"));
     EXPECT_TRUE(stored("addressList").toList().value(0).toMap().value("password").toByteArray().isEmpty());
     ASSERT_FALSE(log.lines.isEmpty());

@@ -50,8 +50,9 @@ TEST(QConnectionEditWidget, EditModeShowsTheServerRowsOnlyForAServerProfile)
     EXPECT_EQ(shown(dialog, All),
         names({ "configLabel_1", "descriptionLineEdit", "imageLineEdit", "protectPasswordLineEdit",
             "isRemoteCheckBox", "configLabel_2", "addressLineEdit", "portSpinBox", "isDomainLogincheckBox",
-            "proxyCheckBox", "syncSettingsCheckBox", "loginLineEdit", "passwordLineEdit", "label", "connectBackButton",
-            "connectSaveButton", "imagePathDialogButton" }));
+            "proxyCheckBox", "loginLineEdit", "passwordLineEdit", "label", "connectBackButton",
+            "connectSaveButton", "imagePathDialogButton" }))
+        << "no settings synchronisation is offered: there is none";
     get<QCheckBox>(dialog, "isDomainLogincheckBox")->setChecked(true);
     EXPECT_EQ(shown(dialog, { "loginLineEdit", "passwordLineEdit", "label" }), "");
 }

@@ -20,6 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QtGui/QImage>
+#include <QtGui/QStaticText>
+
 #include <QtCore/QMimeData>
 #include <QtCore/QPointer>
 #include <QtCore/QPropertyAnimation>
@@ -515,6 +518,21 @@ TEST(ConnectionTileTest, ClicksAreSignalsByWhereTheyLandAndTenPixelsMakeADrag)
     QSignalSpy adds(&add, &QConnectionListItemWidget::addItemTriggered);
     click(&add, QPoint(280, 130));
     EXPECT_EQ(adds.count(), 1);
+
+    // The add tile's text is readable before the pointer comes: drawn on white in the style's text
+    // colour, not faded with the picture.
+    QConnectionListItemWidget idle(&hux, &list, 0);
+    idle.resize(300, 150);
+    ASSERT_DOUBLE_EQ(idle.buttonAlpha(), 0.0);
+    QImage shot(idle.size(), QImage::Format_RGB32);
+    shot.fill(Qt::white);
+    idle.render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+    int darkest = 255;
+    const QRect text = idle.addTextRect();
+    for (int y = text.top(); y <= text.bottom(); ++y)
+        for (int x = text.left(); x <= text.right(); ++x)
+            darkest = qMin(darkest, qGray(shot.pixel(x, y)));
+    EXPECT_LT(darkest, 100);
 }
 
 TEST(ConnectionTileTest, ButtonsFadeInUnderThePointerAndTheTileFadesInAfterItsDelay)
@@ -610,6 +628,17 @@ TEST(BalloonToolTipTest, PointerTipSitsAtThePointAndOnlyTheBalloonIsShown)
     EXPECT_EQ(QColor(shot.pixel(125, 100)), QColor(Qt::white));
     EXPECT_LT(qGray(shot.pixel(0, 70)), 128);
     balloon.close();
+
+    // A text of more lines than the body holds makes the balloon taller: its last line is whole.
+    QBalloonToolTip tall(&owner);
+    const QString last = "LAST";
+    tall.setText("One line of the tip, long enough to wrap at least once.<br>Two<br>Three<br>Four<br>" + last);
+    QStaticText measured("One line of the tip, long enough to wrap at least once.<br>Two<br>Three<br>Four<br>" + last);
+    measured.setTextFormat(Qt::RichText);
+    measured.setTextWidth(230);
+    measured.prepare(QTransform(), tall.font());
+    EXPECT_GE(tall.height(), 40 + int(measured.size().height()));
+    EXPECT_TRUE(tall.mask().contains(QPoint(125, tall.height() - 3)));
 }
 
 // ---- The start page

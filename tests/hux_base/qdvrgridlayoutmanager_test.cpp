@@ -515,6 +515,23 @@ TEST_F(CatalogueTest, AControllerTreeThatDoesNotParseKeepsTheLastTree)
     EXPECT_TRUE(catalogue->contains("layoutGroup.kols.1"));
 }
 
+// An empty server list (the controller's tree is empty text) is a valid one: the root alone, no line.
+TEST_F(CatalogueTest, AnEmptyServerListIsTheRootAloneWithoutALogLine)
+{
+    useController(GroupTree);
+    addDevice("kols.1", 1);
+    start();
+    EXPECT_TRUE(catalogue->contains("layoutGroup.group.7"));
+    for (const char* empty : { "", "  \n" }) {
+        controller.m_tree = empty;
+        controller.m_listNotify.notify(nullptr, 0);
+        EXPECT_FALSE(catalogue->contains("layoutGroup.group.7"));
+        EXPECT_FALSE(catalogue->contains("layoutGroup.kols.1"));
+    }
+    for (const auto& line : log.lines())
+        EXPECT_FALSE(line.text.contains("does not parse")) << line.text.toStdString();
+}
+
 TEST_F(CatalogueTest, ServerIdsOutsideTheGroupNameRuleStayUnstored)
 {
     EXPECT_EQ(QDvrGridLayoutManagerPlugin::groupSettingsName("layoutGroup.kols.4"), "layoutGroup_kols_4");

@@ -1,7 +1,9 @@
+#include "assertcapture.h"
 #include "guitestkit.h"
 #include "qadminmanager.h"
 #include "qconnectionmanager.h"
 #include "qhux.h"
+#include "qhuxstyle.h"
 #include "qhuxwizard.h"
 #include "qmainapplicationwindow.h"
 #include "qsettingslocal.h"
@@ -10,12 +12,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QSettings>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QRadioButton>
 
 #include <memory>
 
@@ -35,8 +40,17 @@ protected:
 class WizardTest : public ::testing::Test
 {
 protected:
-    void makeRoot(const QStringList& more = QStringList())
+    // The program folder holds the style sheets named in sheets, as an installation ships both.
+    void makeRoot(const QStringList& more = QStringList(),
+        const QStringList& sheets = { "hux_style.qss", "win_style.qss" })
     {
+        QDir(home.path() + "/styles").removeRecursively();
+        QDir().mkpath(home.path() + "/styles");
+        for (const QString& sheet : sheets) {
+            QFile file(home.path() + "/styles/" + sheet);
+            file.open(QIODevice::WriteOnly);
+            file.write("QLabel#" + sheet.left(3).toLatin1() + " { color: red; }\n");
+        }
         hux = std::make_unique<QHux>(static_cast<QApplication*>(qApp), &root.app, root.arguments(home, more), home.path());
     }
     // The pages the wizard goes through when every page may be left.
@@ -74,6 +88,50 @@ TEST_F(WizardTest, PageSequences)
         wizard.show();
         EXPECT_EQ(sequence(wizard), (QList<int> { 2, 3, 5, 6 }));
     }
+}
+
+// Only the styles whose sheet the program folder holds are offered; choosing one applies and stores
+// it, and with neither sheet there is no style page.
+TEST_F(WizardTest, TheStylePageOffersOnlyTheSheetsThatLoad)
+{
+    struct Case
+    {
+        QStringList sheets;
+        bool dark;
+        bool light;
+    };
+    const Case cases[] = {
+        { { "hux_style.qss", "win_style.qss" }, true, true },
+        { { "hux_style.qss" }, true, false },
+        { { "win_style.qss" }, false, true },
+        { {}, false, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sheets.join(",").toStdString());
+        hux.reset();
+        makeRoot({}, c.sheets);
+        AnsweredWizard wizard(hux.get());
+        wizard.show();
+        // From here on (the fake engine has no language service for the chooser).
+        QAssertCapture asserts;
+        auto* dark = wizard.findChild<QRadioButton*>("huxStyleRadioButton");
+        auto* light = wizard.findChild<QRadioButton*>("windowsStyleRadioButton");
+        const QList<int> pages = sequence(wizard);
+        EXPECT_EQ(pages.contains(QHuxWizard::StylePage), c.dark || c.light);
+        EXPECT_EQ(dark->isVisibleTo(dark->parentWidget()), c.dark);
+        EXPECT_EQ(light->isVisibleTo(light->parentWidget()), c.light);
+        for (QRadioButton* button : { light, dark }) {
+            if (!button->isVisibleTo(button->parentWidget()))
+                continue;
+            button->click();
+            const QString name = button == dark ? "hux" : "win";
+            EXPECT_EQ(hux->style()->currentStyle(), name);
+            EXPECT_EQ(QSettingsLocal("styleSettings").value("styleSheet").toString(), name);
+            EXPECT_TRUE(qApp->styleSheet().contains("QLabel#" + name.left(3)));
+        }
+        EXPECT_EQ(asserts.count(), 0) << asserts.texts().join("\n").toStdString();
+    }
+    qApp->setStyleSheet(QString());
 }
 
 TEST_F(WizardTest, TheThreeRefusals)

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QDir>
+
 #include <QtCore/QFile>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
@@ -151,9 +153,14 @@ TEST_F(MainViewsTest, LiveAndArchiveViewsFillTheirPanelsAndContexts)
 
 TEST_F(MainViewsTest, TheUserViewsFile)
 {
-    // Missing file: one error line with the name as given.
+    // Missing file, the usual case: no line. One that is there but does not open: one error line
+    // with the name as given.
+    hux->loadUserViews("views.xml");
+    EXPECT_FALSE(errors().join('\n').contains("views.xml")) << errors().join('\n').toStdString();
+    ASSERT_TRUE(QDir().mkpath(home.path() + "/views.xml"));
     hux->loadUserViews("views.xml");
     EXPECT_TRUE(errors().contains("!Unable to open file: views.xml!")) << errors().join('\n').toStdString();
+    ASSERT_TRUE(QDir().rmdir(home.path() + "/views.xml"));
 
     // Not XML: the parser's message, nothing registered.
     writeViews("<views><view type=\"Broken\"></views>");

@@ -104,6 +104,45 @@ TEST(QSecretStore, KeysOthersCanReachAreRefused)
     EXPECT_TRUE(error.contains("does not hold a key")) << error.toStdString();
 }
 
+// The default key folder is the store's own below the settings folder; a key an earlier version
+// made in the settings folder itself still reads and seals until a key of the own folder exists.
+TEST(QSecretStore, DefaultKeyFolderIsItsOwnAndAFormerKeyStillServes)
+{
+    QTemporaryDir dir;
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath("config")));
+    const QString keyFile = QSecretStore::defaultKeyFile();
+    const QString former = QSecretStore::formerKeyFile();
+    qputenv("XDG_CONFIG_HOME", oldConfig);
+    EXPECT_EQ(keyFile, dir.filePath("config/hux/keys/secret.key"));
+    EXPECT_EQ(former, dir.filePath("config/hux/secret.key"));
+
+    // As a program makes its settings folder: open to others to read.
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("config/hux")));
+    ::chmod(QFile::encodeName(dir.filePath("config/hux")).constData(), 0755);
+    QSecretStore fresh(keyFile, former);
+    QByteArray sealed;
+    QString error;
+    ASSERT_TRUE(fresh.protect("secret", &sealed, &error)) << error.toStdString();
+    EXPECT_EQ(modeOf(dir.filePath("config/hux/keys")), 0700u);
+    EXPECT_FALSE(QFileInfo::exists(former));
+
+    // An earlier install: its key in a private settings folder, no key folder of its own yet.
+    QTemporaryDir earlier;
+    ASSERT_TRUE(QDir().mkpath(earlier.filePath("hux")));
+    ::chmod(QFile::encodeName(earlier.filePath("hux")).constData(), 0700);
+    QSecretStore old(earlier.filePath("hux/secret.key"));
+    QByteArray oldSealed;
+    ASSERT_TRUE(old.protect("kept", &oldSealed));
+    QSecretStore upgraded(earlier.filePath("hux/keys/secret.key"), earlier.filePath("hux/secret.key"));
+    QByteArray plain;
+    ASSERT_TRUE(upgraded.unprotect(oldSealed, &plain, &error)) << error.toStdString();
+    EXPECT_EQ(plain, QByteArray("kept"));
+    ASSERT_TRUE(upgraded.protect("new", &sealed));
+    EXPECT_TRUE(old.unprotect(sealed, &plain));
+    EXPECT_FALSE(QFileInfo::exists(earlier.filePath("hux/keys/secret.key")));
+}
+
 TEST(QSecretStore, UnprotectNeverMakesAKey)
 {
     QTemporaryDir dir;

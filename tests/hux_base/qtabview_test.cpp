@@ -121,6 +121,9 @@ public:
     QWidget* create(QWidget* parent, const QString& name, LocalSettingsInterface* local, GlobalSettingsInterface* global,
         const QContextData& context) override
     {
+        // Without a view the manager keeps the settings objects it handed over (and deletes them).
+        if (name.startsWith("Broken"))
+            return nullptr;
         std::unique_ptr<LocalSettingsInterface> ownedLocal(local);
         std::unique_ptr<GlobalSettingsInterface> ownedGlobal(global);
         m_made->append({ name, local ? static_cast<PathLocal*>(local)->path : QString(),
@@ -170,7 +173,7 @@ protected:
     void SetUp() override
     {
         hux.viewManager = &views;
-        for (const char* name : { "PageA", "PageB", "Named", "Blank", "Apply", "ApplyToo" })
+        for (const char* name : { "PageA", "PageB", "Named", "Blank", "Apply", "ApplyToo", "Broken" })
             ASSERT_TRUE(views.addFactory(name, QString(), QString("%1 text").arg(name), QString("%1-icon").arg(name),
                 new PageFactory(&made)));
     }
@@ -289,12 +292,20 @@ TEST_F(TabViewTest, TabTextsAndIconsFallBackInTurn)
     EXPECT_EQ(label->alignment(), Qt::AlignCenter);
 }
 
-TEST_F(TabViewTest, AMissingPageIsReportedAndTheOthersStillBuilt)
+// A page no factory makes (not built in this version) is its notice tab without an assertion; a
+// factory that makes nothing is a fault, reported. The other pages are built either way.
+TEST_F(TabViewTest, AMissingPageIsANoticeAndAFailingFactoryIsReported)
 {
+    {
+        QAssertCapture asserts;
+        auto tabs = make("TabView.3.Missing.PageA.PageB.obj", nullptr);
+        EXPECT_EQ(asserts.count(), 0) << asserts.texts().join("\n").toStdString();
+        EXPECT_EQ(tabTexts(tabs.get()), (QStringList { "Missing", "PageA text", "PageB text" }));
+    }
     QAssertCapture asserts;
-    auto tabs = make("TabView.3.Missing.PageA.PageB.obj", nullptr);
+    auto tabs = make("TabView.2.Broken.PageA.obj", nullptr);
     EXPECT_TRUE(asserts.contains("Q_ASSERTL(view)"));
-    EXPECT_EQ(tabTexts(tabs.get()), (QStringList { "Missing", "PageA text", "PageB text" }));
+    EXPECT_EQ(tabTexts(tabs.get()).value(1), "PageA text");
 }
 
 TEST_F(TabViewTest, ApplyReachesThePagesOnlyWhenOneAskedForIt)

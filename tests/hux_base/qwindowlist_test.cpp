@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QtWidgets/QLayout>
+
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QUrl>
 #include <QtWidgets/QApplication>
@@ -174,7 +176,11 @@ TEST(AboutDialogTest, VersionBrandingAndTheBareUrlWord)
         QAboutDialog about(&hux);
         EXPECT_EQ(about.versionLabel()->text(), "version " + buildFileVersion() + " / 64-bit");
         EXPECT_EQ(buildFileVersion().split('.').count(), 4);
-        EXPECT_EQ(about.size(), QSize(476, 247));
+        // Fixed at the size its texts need (a fixed 476 x 247 cut the product name).
+        about.layout()->activate();
+        EXPECT_EQ(about.minimumSize(), about.maximumSize());
+        EXPECT_EQ(about.size(), about.minimumSize());
+        EXPECT_GE(about.infoLabel()->width(), about.infoLabel()->sizeHint().width());
     }
     ASSERT_TRUE(hux.dealerData()->setDocument("<dealer><client><longName>Long Name</longName></client><about>Notice</about></dealer>"));
     QAboutDialog about(&hux);

@@ -2,6 +2,7 @@
 
 #include "../hux_base/fakehux.h"
 #include "fakeapp.h"
+#include "fakelog.h"
 #include "fakeeventsobject.h"
 #include "fakequeue.h"
 #include "qcoreobjectmanager.h"
@@ -179,4 +180,30 @@ TEST_F(DvrEventsStatusLabelTest, DeviceChangesFailuresModesAndTheClick)
     QTest::mouseClick(&label, Qt::LeftButton);
     QDvrEventsStatusLabel::setDialogRunner(nullptr);
     EXPECT_EQ(g_openedView, QStringLiteral("DvrEventsStatusView.app..srv1"));
+}
+
+// The workstation's own device without an events object is never asked (each ask would fail and be
+// logged); with one it is asked as any device.
+TEST_F(DvrEventsStatusLabelTest, TheLocalDeviceIsAskedOnlyWhenItRunsAnEventsObject)
+{
+    FakeLog log;
+    app.setLog(&log);
+    app.setName(QStringLiteral("hux"));
+    {
+        QDvrEventsStatusLabel label(nullptr, &hux);
+        label.setDevice(QStringLiteral("hux"));
+        pump();
+        EXPECT_EQ(log.commandCount(), 0);
+        EXPECT_FALSE(log.contains(QStringLiteral("does not exist")));
+        EXPECT_TRUE(label.text().isEmpty());
+    }
+    app.setName(kDevice);
+    events.setErrors({ event(1, QStringLiteral("video"), 0, QStringLiteral("one")) });
+    const int asked = events.requests();
+    QDvrEventsStatusLabel label(nullptr, &hux);
+    label.setDevice(kDevice);
+    pump();
+    EXPECT_GT(events.requests(), asked);
+    EXPECT_FALSE(label.text().isEmpty());
+    app.setLog(nullptr);
 }

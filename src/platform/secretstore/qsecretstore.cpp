@@ -78,22 +78,40 @@ bool readAll(int fd, QByteArray* key)
 
 } // namespace
 
-QString QSecretStore::defaultKeyFile()
+namespace {
+QString configFolder()
 {
     QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (config.isEmpty() || QFileInfo(config).isRelative())
         config = QDir::homePath() + QStringLiteral("/.config");
-    return config + QStringLiteral("/hux/secret.key");
+    return config;
 }
+} // namespace
 
-QSecretStore::QSecretStore(const QString& keyFile)
+QString QSecretStore::defaultKeyFile() { return configFolder() + QStringLiteral("/hux/keys/secret.key"); }
+
+QString QSecretStore::formerKeyFile() { return configFolder() + QStringLiteral("/hux/secret.key"); }
+
+QSecretStore::QSecretStore(const QString& keyFile, const QString& formerKeyFile)
     : m_keyFile(keyFile)
+    , m_formerKeyFile(formerKeyFile)
 {
 }
 
 bool QSecretStore::readKey(bool create, QByteArray* key, QString* error)
 {
-    const QString folder = QFileInfo(m_keyFile).path();
+    // A key made where earlier versions kept it still serves, as long as no key of the folder of
+    // its own exists; it is never made there again.
+    struct stat info {};
+    if (!m_formerKeyFile.isEmpty() && ::lstat(QFile::encodeName(m_keyFile).constData(), &info) != 0
+        && errno == ENOENT && QFileInfo::exists(m_formerKeyFile) && readKeyAt(m_formerKeyFile, false, key, nullptr))
+        return true;
+    return readKeyAt(m_keyFile, create, key, error);
+}
+
+bool QSecretStore::readKeyAt(const QString& keyFile, bool create, QByteArray* key, QString* error)
+{
+    const QString folder = QFileInfo(keyFile).path();
     if (create) {
         if (!makeFolder(folder, error))
             return false;
@@ -105,7 +123,7 @@ bool QSecretStore::readKey(bool create, QByteArray* key, QString* error)
             return false;
         }
     }
-    const QByteArray path = QFile::encodeName(m_keyFile);
+    const QByteArray path = QFile::encodeName(keyFile);
     int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT && create) {
         QByteArray fresh(KeySize, '\0');
@@ -120,18 +138,18 @@ bool QSecretStore::readKey(bool create, QByteArray* key, QString* error)
             fresh.fill('\0');
             if (!written) {
                 ::unlink(path.constData());
-                setError(error, QStringLiteral("cannot write %1").arg(m_keyFile));
+                setError(error, QStringLiteral("cannot write %1").arg(keyFile));
                 return false;
             }
         } else if (errno != EEXIST) {
-            setError(error, QStringLiteral("cannot make %1: %2").arg(m_keyFile, errnoText()));
+            setError(error, QStringLiteral("cannot make %1: %2").arg(keyFile, errnoText()));
             return false;
         }
         // Made here or by another process meanwhile: read what is there.
         fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     }
     if (fd < 0) {
-        setError(error, QStringLiteral("cannot open %1: %2").arg(m_keyFile, errnoText()));
+        setError(error, QStringLiteral("cannot open %1: %2").arg(keyFile, errnoText()));
         return false;
     }
     struct stat info {};
@@ -139,11 +157,11 @@ bool QSecretStore::readKey(bool create, QByteArray* key, QString* error)
     const bool read = usable && readAll(fd, key);
     ::close(fd);
     if (!usable) {
-        setError(error, QStringLiteral("the key file %1 is not private to its owner").arg(m_keyFile));
+        setError(error, QStringLiteral("the key file %1 is not private to its owner").arg(keyFile));
         return false;
     }
     if (!read) {
-        setError(error, QStringLiteral("the key file %1 does not hold a key").arg(m_keyFile));
+        setError(error, QStringLiteral("the key file %1 does not hold a key").arg(keyFile));
         return false;
     }
     return true;

@@ -11,10 +11,14 @@
 class QSecretStore
 {
 public:
-    // The default key file: $XDG_CONFIG_HOME/hux/secret.key (else ~/.config/hux/secret.key).
+    // The default key file: $XDG_CONFIG_HOME/hux/keys/secret.key (else ~/.config/hux/keys/...), in
+    // a folder of the store's own, so that the settings folder around it may be open to others.
     static QString defaultKeyFile();
+    // Where earlier versions made the key: $XDG_CONFIG_HOME/hux/secret.key.
+    static QString formerKeyFile();
 
-    explicit QSecretStore(const QString& keyFile = defaultKeyFile());
+    // formerKeyFile: a key read (never made) while keyFile does not exist.
+    explicit QSecretStore(const QString& keyFile = defaultKeyFile(), const QString& formerKeyFile = QString());
 
     QString keyFile() const { return m_keyFile; }
 
@@ -37,6 +41,8 @@ public:
 
 private:
     bool readKey(bool create, QByteArray* key, QString* error);
+    bool readKeyAt(const QString& keyFile, bool create, QByteArray* key, QString* error);
 
     QString m_keyFile;
+    QString m_formerKeyFile;
 };
