@@ -336,7 +336,9 @@ void HttpConnectionHandler::sslErrors(const QList<QSslError>& errors)
 
 void HttpConnectionHandler::error(QAbstractSocket::SocketError code)
 {
-    Q_UNUSED(code)
+    // A client hanging up is how a connection normally ends; "Socket disconnected" says so.
+    if (code == QAbstractSocket::RemoteHostClosedError)
+        return;
     log(QString("Socket error `%1`").arg(m_tcpSocket->errorString()));
 }
 

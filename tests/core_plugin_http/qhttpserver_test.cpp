@@ -19,6 +19,7 @@
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTemporaryFile>
+#include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
@@ -405,6 +406,26 @@ TEST_F(HttpServerTest, readAndKeepAliveTimeouts)
         stop();
     }
     EXPECT_TRUE(m_log.contains("Socket timeout"));
+}
+
+// A client that hangs up after its answer is a normal end, not an error: only the end is logged.
+TEST_F(HttpServerTest, aClientThatHangsUpLogsNoSocketError)
+{
+    ASSERT_TRUE(start());
+    QTcpSocket socket;
+    connect(socket);
+    socket.write("GET /x HTTP/1.1\r\n\r\n");
+    QByteArray answer;
+    const QDeadlineTimer answered(10000);
+    while (!answer.contains("\"/x\"") && !answered.hasExpired() && socket.waitForReadyRead(100))
+        answer += socket.readAll();
+    ASSERT_TRUE(answer.startsWith("HTTP/1.1 200 OK\r\n")) << answer.constData();
+    socket.disconnectFromHost();
+    const QDeadlineTimer ended(10000);
+    while (!m_log.contains("Socket disconnected") && !ended.hasExpired())
+        QThread::msleep(1);
+    ASSERT_TRUE(m_log.contains("Socket disconnected"));
+    EXPECT_FALSE(m_log.contains("Socket error")) << "a hang-up was logged as a socket error";
 }
 
 TEST_F(HttpServerTest, connectionLimit)
