@@ -914,10 +914,15 @@ void StorageFixture::growingArchiveOnAFullVolume(const std::function<int64_t()>&
     const int frames = 9000; // 900 MB of 100 000-byte frames into 512 MiB
     int64_t accepted = 0;
     std::vector<int> acceptedList;
-    int lastAccepted = -1; // unthrottled: a full queue refuses frames until the next key picture
+    int lastAccepted = -1; // a full queue refuses frames until the next key picture
+    CImplArchiveWriter* writer = nullptr; // made at the channel's first write
     for (int i = 0; i < frames; ++i) {
         // Paced by the volume, not by time: below 90 MB free the manager must free files first.
         for (int w = 0; w < 3000 && freeMb() < 90; ++w)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // And by the writer: on a busy machine a producer that never waits overruns the queue, and
+        // what the test counts is the volume's turnover, not the queue's refusals.
+        for (int w = 0; w < 3000 && writer && writer->Queue().count() >= writer->Queue().Limit() / 2; ++w)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         auto* f = static_cast<FakeSbFrame*>(allocator.Allocate(100000));
         f->meta.frameType = i % 25 == 0 ? FrameKey : FramePredicted;
@@ -930,10 +935,12 @@ void StorageFixture::growingArchiveOnAFullVolume(const std::function<int64_t()>&
             lastAccepted = i;
         }
         f->Release();
+        if (!writer)
+            writer = impl->WriterOf(0);
     }
+    ASSERT_NE(writer, nullptr);
     // On this clock the bound at Close passes quickly: let the writer thread catch up first.
-    CImplArchiveWriter* w = impl->WriterOf(0);
-    for (int i = 0; i < 3000 && (w->Queue().count() > 0 || w->Staging().StagedCount() > 0); ++i)
+    for (int i = 0; i < 3000 && (writer->Queue().count() > 0 || writer->Staging().StagedCount() > 0); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(storage->Close(), 1);
     EXPECT_GT(accepted * 100000, int64_t(512) << 20) << "more than the volume holds was recorded";
