@@ -94,9 +94,6 @@ bool CArchMediaManagerFileCreate1::getNext(CArchMediaFileRecorder* recorder, int
         return false;
     }
     m_added.Put(row);
-    // The row goes into the index now rather than at the manager's next flush (every 10 s): until
-    // then no reader finds the file being written, and playback ended up to a file's length early.
-    m_added.Flush([this](const std::vector<FILE_STRUCT>& rows) { return m_ops.WriteMediaFilesToIndex(rows); });
 
     std::string error;
     if (!recorder || !recorder->Open(row.time, to, true, error)) {
@@ -136,9 +133,6 @@ bool CArchMediaManagerFileCreate2::GetNextFileForWrite(CArchMediaFileRecorder* r
     }
     // Only a file that exists gets its row: a failed open leaves nothing for the index.
     m_added.Put(row);
-    // The row goes into the index now rather than at the manager's next flush (every 10 s): until
-    // then no reader finds the file being written, and playback ended up to a file's length early.
-    m_added.Flush([this](const std::vector<FILE_STRUCT>& rows) { return m_ops.WriteMediaFilesToIndex(rows); });
     m_created[channel] = row;
     m_ops.Timing("\tGetNextFileForWrite() %d msecs %d usecs", microsNow() - start);
     return true;
