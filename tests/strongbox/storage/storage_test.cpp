@@ -486,16 +486,21 @@ TEST_F(StorageFixture, AnOpenStorageIsReadToItsLastWrittenFrameWhichIsItsNewestT
         r->Release();
     };
     // The waiting buffer is due once a second has passed on the library clock; a frame of another
-    // channel wakes the writer thread, which then writes it. Its write lands a moment later.
+    // channel wakes the writer thread, which then writes it. Its write lands a moment later, well
+    // before the file manager's flush puts the new file's row into the index (10 s).
     quick.skipped += 2000;
     hand(1, 0);
+    auto indexed = [&] { return impl->LocationImpl().Index()->ChannelHasFiles(0) != 0; };
     int seen = 0;
     int64_t lastTime = 0;
-    for (int round = 0; round < 2000 && seen < frames; ++round) {
+    bool rowThere = false; // at the last read
+    for (int round = 0; round < 4000 && seen < frames; ++round) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5)); // polls for the write to land
+        rowThere = indexed();
         readToEnd(seen, lastTime);
     }
     EXPECT_EQ(seen, frames) << "every frame on disk is read while the storage is open";
+    EXPECT_FALSE(rowThere) << "read before the file's row reached the index";
     EXPECT_EQ(lastTime, last);
     EXPECT_EQ(storage->Statistics()->NewestTime(), last) << "the newest time is the last frame on disk";
 
