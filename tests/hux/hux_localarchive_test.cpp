@@ -1,4 +1,5 @@
 #include "huxtestkit.h"
+#include "qtimestamp.h"
 
 TEST(HuxLocalArchive, ACameraIsRecordedThroughASchedulerTaskAndTheArchiveComesBack)
 {
@@ -115,6 +116,38 @@ TEST(HuxLocalArchive, ACameraIsRecordedThroughASchedulerTaskAndTheArchiveComesBa
         const qint64 time2 = qint64(state.value("time2").toDouble());
         EXPECT_GT(time1, 0) << QJsonDocument(state).toJson().toStdString();
         EXPECT_GE(time2, time1);
+
+        // While recording, the recorded range ends at the newest picture on disk, not at the start
+        // of the file being written: within 2 s of it, looked at a few times a second apart.
+        auto newestPicture = [&] {
+            qint64 newest = 0;
+            QDirIterator files(data, { "*.vsd" }, QDir::Files, QDirIterator::Subdirectories);
+            while (files.hasNext()) {
+                QProcess reader;
+                reader.start("/usr/bin/python3", { SBFILES_PY, "dump-vsd", files.next(), "--md5" });
+                if (!reader.waitForFinished(60000))
+                    continue;
+                const QJsonObject dump = QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
+                const qint64 begin = qint64(dump.value("begin").toDouble());
+                for (const QJsonValue segment : dump.value("segments").toArray())
+                    for (const QJsonValue record : segment.toObject().value("records").toArray()) {
+                        const QJsonObject r = record.toObject();
+                        const qint64 t = qint64(r.value("time").toDouble());
+                        if (r.value("kind").toInt() <= 2 && t >= begin)
+                            newest = std::max(newest, t);
+                    }
+            }
+            return newest ? QTimestamp::fromWindowsTime(newest) : 0;
+        };
+        for (int look = 0; look < 3; ++look) {
+            const qint64 before = newestPicture();
+            const qint64 end = qint64(archiveCall(port, status, "ArchiveGetStatus", {}, &http).value("time2").toDouble());
+            const qint64 after = newestPicture();
+            EXPECT_GT(before, 0);
+            EXPECT_GE(end, before - 2000) << "the range ends " << before - end << " ms before the newest picture";
+            EXPECT_LE(end, after + 2000);
+            QThread::msleep(1000);
+        }
 
         // A request without a requester is refused.
         archiveCall(port, QStringLiteral("video&number=%1&arch=1").arg(number), "ArchiveRecordStart",

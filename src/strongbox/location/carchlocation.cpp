@@ -209,6 +209,7 @@ void CArchLocation::Close()
 {
     std::lock_guard<std::mutex> lock(m_lock);
     bool wasOpen = m_open.exchange(0) != 0;
+    m_newestWritten = 0;
     if (wasOpen)
         m_closing.Fire();
     for (int32_t i = 0, n = m_paths.Count(); i < n; ++i)

@@ -133,6 +133,14 @@ public:
     int32_t Protect(const FILE_STRUCT& record, bool on);
     std::string FileName(const FILE_STRUCT& record);
     CArchWritingFiles& WritingFiles() { return m_writing; }
+    // The newest frame time a recorder wrote since the open (0: none); on disk within a second.
+    void NoteWritten(int64_t time)
+    {
+        int64_t seen = m_newestWritten.load();
+        while (time > seen && !m_newestWritten.compare_exchange_weak(seen, time)) {
+        }
+    }
+    int64_t NewestWritten() const { return m_newestWritten.load(); }
 
 private:
     std::string iniName();
@@ -158,6 +166,7 @@ private:
     CNotify m_opened;
     CNotify m_closing;
     CArchWritingFiles m_writing;
+    std::atomic<int64_t> m_newestWritten{0};
 };
 
 } // namespace strongbox

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace strongbox {
 
@@ -23,6 +24,11 @@ public:
         auto it = m_paths.find(path);
         if (it != m_paths.end())
             m_paths.erase(it);
+    }
+    std::vector<std::string> Paths()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return std::vector<std::string>(m_paths.begin(), m_paths.end());
     }
     bool Contains(const std::string& path)
     {

@@ -3,6 +3,9 @@
 #include "frames/framebuilders.h"
 #include "location/carchlocation.h"
 #include "maps/cimplarchivemap.h"
+#include "media/sblayout.h"
+
+#include <climits>
 
 namespace strongbox {
 
@@ -34,7 +37,37 @@ bool CImplArchiveReader::openRow(const IArchive::FILE_STRUCT& row)
 {
     m_file.Close();
     m_fileOpen = m_location && m_file.Open(m_location->FileName(row));
+    m_fileStart = row.time;
     return m_fileOpen;
+}
+
+bool CImplArchiveReader::openWriting(const std::string& path, int64_t start)
+{
+    m_file.Close();
+    m_fileOpen = m_file.Open(path);
+    m_fileStart = start;
+    return m_fileOpen;
+}
+
+bool CImplArchiveReader::writingFile(int64_t after, int64_t upTo, bool newest, std::string& path, int64_t& start)
+{
+    bool found = false;
+    if (!m_location)
+        return false;
+    for (const std::string& p : m_location->WritingFiles().Paths()) {
+        const size_t slash = p.rfind('/');
+        int32_t channel = 0;
+        int64_t t = 0;
+        if (!vsd::ParseFileName(slash == std::string::npos ? p : p.substr(slash + 1), channel, t) ||
+            channel != m_channel || t <= after || t > upTo)
+            continue;
+        if (!found || (newest ? t > start : t < start)) {
+            path = p;
+            start = t;
+            found = true;
+        }
+    }
+    return found;
 }
 
 int32_t CImplArchiveReader::Seek(int64_t time) noexcept
@@ -43,7 +76,20 @@ int32_t CImplArchiveReader::Seek(int64_t time) noexcept
     m_ready = 0;
     for (int32_t round = 0; round < SeekRounds; ++round) {
         IArchive::FILE_STRUCT row{};
-        if (!m_cursor.Seek(time, row))
+        const bool indexed = m_cursor.Seek(time, row) != 0;
+        // A new file's row reaches the index at the file manager's next flush (every 10 s): until
+        // then the file being written is found among the files open for writing.
+        std::string path;
+        int64_t start = 0;
+        if (writingFile(indexed ? row.time : INT64_MIN, time, true, path, start)) {
+            if (openWriting(path, start) && m_file.Seek(time, m_direction)) {
+                m_ready = 1;
+                break;
+            }
+            time = start - 1;
+            continue;
+        }
+        if (!indexed)
             break;
         // A file that cannot be read (a recycled file whose new header had not landed when the
         // recording was cut off, or a damaged one) holds nothing, as a gap does.
@@ -78,9 +124,19 @@ bool CImplArchiveReader::readRecord(Record& r, bool keyOnly, int32_t steps)
         if (step == steps)
             break;
         IArchive::FILE_STRUCT row{};
-        if (!m_cursor.Next(row))
+        // Rows up to the open file's start were read (the file being written may have got its
+        // row since it was opened).
+        bool indexed = false;
+        while ((indexed = m_cursor.Next(row) != 0) && row.time <= m_fileStart) {
+        }
+        std::string path;
+        int64_t start = 0;
+        if (writingFile(m_fileStart, indexed ? row.time - 1 : INT64_MAX, false, path, start))
+            openWriting(path, start);
+        else if (indexed)
+            openRow(row); // one that cannot be read is passed by as an empty one
+        else
             return false;
-        openRow(row); // one that cannot be read is passed by as an empty one
     }
     return false;
 }

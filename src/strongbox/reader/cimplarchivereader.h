@@ -48,6 +48,10 @@ private:
         vsd::RecordHeader header;
     };
     bool openRow(const IArchive::FILE_STRUCT& row);
+    bool openWriting(const std::string& path, int64_t start);
+    // The channel's file being written whose start is in (after, upTo]: the newest one when
+    // `newest`, else the oldest. Its row may not be in the index yet.
+    bool writingFile(int64_t after, int64_t upTo, bool newest, std::string& path, int64_t& start);
     bool readRecord(Record& r, bool keyOnly, int32_t steps);
     IFrame* buildFrame(const Record& r);
 
@@ -59,6 +63,7 @@ private:
     CArchIndexCursor m_cursor;
     CArchMediaReader m_file;
     bool m_fileOpen = false;
+    int64_t m_fileStart = 0; // the open file's start time
     int32_t m_direction = 1;
     int32_t m_ready = 0;
     std::vector<uint8_t> m_payload;

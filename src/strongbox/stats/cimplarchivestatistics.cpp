@@ -1,10 +1,12 @@
 #include "stats/cimplarchivestatistics.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "clock.h"
 #include "files.h"
 #include "location/carchlocation.h"
+#include "media/carchmediareader.h"
 #include "settings/modulesettings.h"
 
 namespace strongbox {
@@ -92,6 +94,14 @@ void CImplArchiveStatistics::refreshTimes()
             m_mask |= 1u << c;
         else
             m_mask &= ~(1u << c);
+        // A row's time is its file's start: the newest frame is the end its file's header tells
+        // (a finished file; one being written tells it through the recorders).
+        FILE_STRUCT last{};
+        int64_t begin = 0, end = 0;
+        CArchMediaReader file(c);
+        if ((m_mask & (1u << c)) && index->QueryBackward(c, INT64_MAX, 1, &last, 0) > 0 &&
+            last.time >= FirstRealTime && file.Open(m_location->FileName(last)) && file.TimeRange(begin, end))
+            m_newest = std::max(m_newest, end);
     }
 }
 
@@ -134,7 +144,8 @@ int64_t CImplArchiveStatistics::NewestTime() noexcept
 {
     std::lock_guard<std::mutex> g(m_lock);
     refreshIfDue();
-    return m_newest;
+    const int64_t written = m_location && m_isOpen && m_isOpen() ? m_location->NewestWritten() : 0;
+    return std::max(m_newest, written);
 }
 
 int64_t CImplArchiveStatistics::TotalBytes() noexcept

@@ -212,6 +212,8 @@ void CArchChannelRecorder::write(IFrame* f)
     }
     m_map->Add(time, f->Meta()->FrameType());
     m_map->FlushIfDue();
+    // The archive's newest time follows the frames written, not the start of the newest file.
+    m_location.NoteWritten(time);
 }
 
 void CArchChannelRecorder::errorReport(const std::string& text)

@@ -447,6 +447,71 @@ TEST_F(StorageFixture, CloseWritesEveryFrameHandedIn)
     }
 }
 
+// A storage open for writing is read up to what is on disk: the reader takes the frames of the
+// file being written, and the newest time is the last frame written, not the start of the
+// newest file. The writer puts every channel's waiting frames on disk within a second.
+TEST_F(StorageFixture, AnOpenStorageIsReadToItsLastWrittenFrameWhichIsItsNewestTime)
+{
+    ASSERT_EQ(openWrite(), StatusOk);
+    const int frames = 250; // ten seconds at 25 pictures a second
+    const int64_t start = archiveos::clock().nowLocalFileTime() / 10000000 * 10000000 - 60 * 10000000LL;
+    const int64_t last = start + int64_t(frames - 1) * 400000;
+    auto hand = [&](int channel, int i) {
+        auto* f = static_cast<FakeSbFrame*>(allocator.Allocate(3000));
+        f->meta.frameType = i % 25 == 0 ? FrameKey : FramePredicted;
+        f->meta.time = start + int64_t(i) * 400000;
+        f->data[0] = uint8_t(i);
+        EXPECT_EQ(storage->Channel(channel)->Writer()->Write(f), 1);
+        f->Release();
+    };
+    for (int i = 0; i < frames; ++i)
+        hand(0, i);
+
+    // Reads channel 0 from its start; the number of pictures and the last one's time.
+    auto readToEnd = [&](int& seen, int64_t& lastTime) {
+        seen = 0;
+        lastTime = 0;
+        IArchiveReader* r = nullptr;
+        ASSERT_EQ(storage->Channel(0)->CreateReader(&r, 0), 0);
+        IFrame* f = nullptr;
+        if (r->Seek(start))
+            while (r->ReadFrame(&f)) {
+                if (f->Meta()->FrameType() == FrameKey || f->Meta()->FrameType() == FramePredicted) {
+                    EXPECT_EQ(f->Meta()->Time(), start + int64_t(seen) * 400000);
+                    ++seen;
+                    lastTime = f->Meta()->Time();
+                }
+                f->Release();
+            }
+        r->Release();
+    };
+    // The waiting buffer is due once a second has passed on the library clock; a frame of another
+    // channel wakes the writer thread, which then writes it. Its write lands a moment later, well
+    // before the file manager's flush puts the new file's row into the index (10 s).
+    quick.skipped += 2000;
+    hand(1, 0);
+    auto indexed = [&] { return impl->LocationImpl().Index()->ChannelHasFiles(0) != 0; };
+    int seen = 0;
+    int64_t lastTime = 0;
+    bool rowThere = false; // at the last read
+    for (int round = 0; round < 4000 && seen < frames; ++round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5)); // polls for the write to land
+        rowThere = indexed();
+        readToEnd(seen, lastTime);
+    }
+    EXPECT_EQ(seen, frames) << "every frame on disk is read while the storage is open";
+    EXPECT_FALSE(rowThere) << "read before the file's row reached the index";
+    EXPECT_EQ(lastTime, last);
+    EXPECT_EQ(storage->Statistics()->NewestTime(), last) << "the newest time is the last frame on disk";
+
+    // After a close and a new open, the newest time is still the last frame, read from the file.
+    EXPECT_EQ(storage->Close(), 1);
+    ASSERT_EQ(storage->Open(loc().c_str(), 1, 0, 0, nullptr, &log, 0), StatusOk);
+    readToEnd(seen, lastTime);
+    EXPECT_EQ(seen, frames);
+    EXPECT_EQ(storage->Statistics()->NewestTime(), last);
+}
+
 namespace {
 // What a media file's directory says: its time range, and per segment its lengths and key list.
 struct FileDirectory {
