@@ -13,6 +13,8 @@ if [[ "${1:-}" == "--tsan" ]]; then
 fi
 
 export CCACHE_BASEDIR="$top"
+# Debug builds would otherwise hash the build folder, so that no other clone shares a cached object.
+export CCACHE_NOHASHDIR=1
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 jobs=$(nproc)
