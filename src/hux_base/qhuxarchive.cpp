@@ -26,6 +26,10 @@ void QHuxArchive::start()
 {
     if (m_scheduler->isRunning())
         return;
+    // The log is taken here, on the starting thread: the archive thread's two lines must not call
+    // into the root, which may still be under construction (the root starts its archive from its
+    // own constructor) or already going.
+    m_log = m_app ? m_app->log() : nullptr;
     m_scheduler->start(QThread::InheritPriority);
     m_scheduler->setPriority(QThread::HighPriority);
     IfApp* core = m_app ? m_app->core() : nullptr;
@@ -66,12 +70,12 @@ IfTaskScheduler* QHuxArchive::archiveQueue() const { return m_scheduler.get(); }
 
 void QHuxArchive::started()
 {
-    if (AppLogInterface* log = m_app ? m_app->log() : nullptr)
-        log->write(QStringLiteral("Archive thread initialized"));
+    if (m_log)
+        m_log->write(QStringLiteral("Archive thread initialized"));
 }
 
 void QHuxArchive::stopped()
 {
-    if (AppLogInterface* log = m_app ? m_app->log() : nullptr)
-        log->write(QStringLiteral("Archive thread exit"));
+    if (m_log)
+        m_log->write(QStringLiteral("Archive thread exit"));
 }

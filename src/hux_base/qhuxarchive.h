@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class AppLogInterface;
 class HuxInterface;
 class QCoreTaskScheduler;
 class QHuxArchivePlayer;
@@ -41,6 +42,8 @@ private:
     QHuxArchivePlayer* at(int player) const;
 
     HuxInterface* m_app;
+    // Set by start() before the archive thread runs; only that thread's two lines use it.
+    AppLogInterface* m_log = nullptr;
     std::unique_ptr<QCoreTaskScheduler> m_scheduler;
     QList<QHuxArchivePlayer*> m_players;
 };

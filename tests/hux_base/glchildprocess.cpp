@@ -66,6 +66,9 @@ GlChildResult runGlChild(const QProcessEnvironment& env, const QString& filter, 
     // deadlock in malloc before its exec, and the widget's show() waits for it for ever. An address
     // that cannot be connected to fails at once instead.
     childEnv.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/dev/null/no-session-bus"));
+    // The child runs every test its filter names, whichever shard of the tests the parent runs.
+    childEnv.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+    childEnv.remove(QStringLiteral("GTEST_SHARD_INDEX"));
     child.setProcessEnvironment(childEnv);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),

@@ -225,11 +225,23 @@ TEST_F(AppActionsTest, TheInputContextIconIsOnExactlyWhileItsContextIsCurrent)
     EXPECT_EQ(hux->shortcutManager()->currentContext(), int(InputContextPtz));
 }
 
+// Triggered inside the application's loop, which the action ends: a quit asked with no loop running
+// would stay pending and end every later dialog's and menu's loop at once, in the tests after this.
 TEST_F(AppActionsTest, ExitClosesTheApplication)
 {
     auto exit = make("HuxExitApp");
     EXPECT_FALSE(hux->isClosing());
-    exit->trigger();
+    QTimer::singleShot(0, exit.get(), &QAction::trigger);
+    QTimer guard;
+    guard.setSingleShot(true);
+    bool timedOut = false;
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        timedOut = true;
+        QCoreApplication::exit(1);
+    });
+    guard.start(10000);
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_FALSE(timedOut);
     EXPECT_TRUE(hux->isClosing());
 }
 

@@ -18,7 +18,8 @@
 namespace {
 
 // Answers the modal dialogs that come up, in order: a text for an input dialog (empty = cancel),
-// or a button for a message box; records the message boxes' texts.
+// or a button for a message box; records the message boxes' texts. Its pending look goes with it,
+// so that answers a dialog never asked for cannot reach a later test.
 class Answers
 {
 public:
@@ -40,7 +41,7 @@ private:
     {
         if (m_answers.isEmpty())
             return;
-        QTimer::singleShot(0, [this] {
+        QTimer::singleShot(0, &m_context, [this] {
             QWidget* modal = QApplication::activeModalWidget();
             if (!modal) {
                 next();
@@ -63,6 +64,7 @@ private:
         });
     }
     QList<Answer> m_answers;
+    QObject m_context;
 };
 
 QBrowserFavorites threeBookmarks()

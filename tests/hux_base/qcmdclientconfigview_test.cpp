@@ -246,7 +246,7 @@ TEST_F(CmdClientConfigViewTest, PortsTheClientCannotDialAreRefused)
         page->portEdit()->setText(port);
         const int before = boxes.texts.size();
         emit host.apply();
-        EXPECT_EQ(boxes.texts.size(), before + 1);
+        ASSERT_EQ(boxes.texts.size(), before + 1);
         EXPECT_TRUE(boxes.texts.last().contains("1 to 65535"));
         EXPECT_EQ(page->portEdit()->text(), QString(port)) << "the entry stays";
     }

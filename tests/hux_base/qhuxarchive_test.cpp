@@ -107,6 +107,38 @@ TEST_F(ArchiveServiceTest, TheArchiveThreadWritesItsTwoLinesFromItself)
     EXPECT_EQ(service.playerObject(0), nullptr);
 }
 
+// The root starts its archive from its own constructor, so a subclass of it is still being built while
+// the archive thread starts: that thread must not call into the root (a virtual call there reads the
+// object while its constructor writes it).
+TEST_F(ArchiveServiceTest, TheArchiveThreadNeverCallsIntoTheRoot)
+{
+    class LogThreadHux : public ArchiveHux
+    {
+    public:
+        AppLogInterface* log() override
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            threads << QThread::currentThread();
+            return appLog;
+        }
+        std::mutex mutex;
+        QList<QThread*> threads;
+    } hux;
+    hux.coreApp = &m_app;
+    hux.gui = &m_gui;
+    hux.appLog = &m_log;
+    QHuxArchive service(nullptr, &hux);
+    service.start();
+    syncArchive(service);
+    service.stop();
+    EXPECT_EQ(m_log.lines(),
+        (QStringList {
+            "Archive thread initialized @huxArchiveThread", "Archive thread exit @huxArchiveThread" }));
+    std::lock_guard<std::mutex> lock(hux.mutex);
+    for (QThread* thread : hux.threads)
+        EXPECT_EQ(thread, QThread::currentThread()) << "root called from " << thread->objectName().toStdString();
+}
+
 TEST_F(ArchiveServiceTest, AnEngineWithoutReadersGivesNoPlayers)
 {
     m_app.setArchive(nullptr);

@@ -468,6 +468,9 @@ TEST(VideoRendererGl, EsContextsShareTheOtherThread)
         // Mesa's drivers are unloaded at exit, so the leak checker cannot name (or suppress) what
         // they keep; the child's own objects are checked by the parent run of this program.
         env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0:abort_on_error=1"));
+        // The child runs every test its filter names, whichever shard of the tests the parent runs.
+        env.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+        env.remove(QStringLiteral("GTEST_SHARD_INDEX"));
         QProcess child;
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::MergedChannels);
