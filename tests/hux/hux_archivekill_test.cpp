@@ -111,14 +111,9 @@ TEST(HuxArchiveKill, EachKillLosesAboutASecondAndNoWalkFollowsAPlantedLink)
 
     HuxRun hux(QStringLiteral(HUX_BINARY), dir.path());
     ASSERT_TRUE(hux.start({ "-s", "1", "-debug.Hux.testConfig", "1" }));
-    QHash<QString, int> channels;
-    QDeadlineTimer deadline(60000);
-    while (!channels.contains("rtspcamera.1") && !deadline.hasExpired()) {
-        channels = rtspVideoChannels(port);
-        QThread::msleep(50);
-    }
-    ASSERT_TRUE(channels.contains("rtspcamera.1"));
-    const int number = channels.value("rtspcamera.1");
+    const int number = videoChannelOnceListed(port, "rtspcamera.1");
+    ASSERT_GE(number, 0);
+    QDeadlineTimer deadline;
     const QString player = QStringLiteral("video..arch..1..hux..%1").arg(number);
     ASSERT_NO_FATAL_FAILURE(addArchiveChannel(port, data, archivePath, 4, number));
     // Room for eight preallocated files: each run records into a file of its own, and two give way
@@ -127,30 +122,8 @@ TEST(HuxArchiveKill, EachKillLosesAboutASecondAndNoWalkFollowsAPlantedLink)
     archiveCall(port, "object.archive.local.storage", "ArchiveSetPathSize", { { "path", data }, { "sizeMb", 256 } },
         &http);
     ASSERT_EQ(http, 200);
-    // A task of an all-week time table with the record action; it is stored, so the next runs record too.
-    archiveCall(port, "scheduler", "SchedulerSetTaskItem",
-        { { "info", QJsonObject { { "id", "rec" }, { "name", "rec" }, { "status", false } } } }, &http);
-    ASSERT_EQ(http, 200);
-    const QString eventId = archiveCall(port, "scheduler", "SchedulerAddEvent",
-        { { "taskId", "rec" }, { "factoryId", "TimeTableEvent" } }, &http).value("eventId").toString();
-    ASSERT_EQ(http, 200);
-    QJsonArray week;
-    for (int i = 0; i < 672; ++i)
-        week.append(true);
-    archiveCall(port, "scheduler", "SchedulerSetTimeTable",
-        { { "taskId", "rec" }, { "eventId", eventId }, { "title", "always" }, { "week", week } }, &http);
-    ASSERT_EQ(http, 200);
-    const QString actionId = archiveCall(port, "scheduler", "SchedulerAddAction",
-        { { "taskId", "rec" }, { "factoryId", "QArchiveScheduler" } }, &http).value("actionId").toString();
-    ASSERT_EQ(http, 200);
-    archiveCall(port, "scheduler", "SetSchedulerArchiveRecordAction",
-        { { "taskId", "rec" }, { "actionId", actionId }, { "channelId", player }, { "time", 0 }, { "mode", 0 },
-            { "ignoreLimits", false } },
-        &http);
-    ASSERT_EQ(http, 200);
-    archiveCall(port, "scheduler", "SchedulerSetTaskItem",
-        { { "info", QJsonObject { { "id", "rec" }, { "name", "rec" }, { "status", true } } } }, &http);
-    ASSERT_EQ(http, 200);
+    // It is stored, so the next runs record too.
+    ASSERT_NO_FATAL_FAILURE(addAlwaysRecordingTask(port, player));
 
     QSet<qint64> kept;
     for (int run = 0; run < 3; ++run) {

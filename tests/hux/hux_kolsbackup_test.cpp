@@ -199,42 +199,13 @@ TEST(HuxKolsBackup, TheLocalArchiveRecordingComesBackThroughABackup)
 
         HuxRun hux(QStringLiteral(HUX_BINARY), recorder.path());
         ASSERT_TRUE(hux.start({ "-s", "1", "-debug.Hux.testConfig", "1" }));
-        QHash<QString, int> channels;
-        QDeadlineTimer deadline(60000);
-        while (!channels.contains("rtspcamera.1") && !deadline.hasExpired()) {
-            channels = rtspVideoChannels(port);
-            QThread::msleep(50);
-        }
-        ASSERT_TRUE(channels.contains("rtspcamera.1"));
-        const int number = channels.value("rtspcamera.1");
-        int http = 0;
+        const int number = videoChannelOnceListed(port, "rtspcamera.1");
+        ASSERT_GE(number, 0);
         // Small media files, so that a finished one reaches the index soon.
         ASSERT_NO_FATAL_FAILURE(addArchiveChannel(port, data, archivePath, 1, number));
-        // Record always: an all-week time table with the record action.
-        archiveCall(port, "scheduler", "SchedulerSetTaskItem",
-            { { "info", QJsonObject { { "id", "rec" }, { "name", "rec" }, { "status", false } } } }, &http);
-        ASSERT_EQ(http, 200);
-        const QString eventId = archiveCall(port, "scheduler", "SchedulerAddEvent",
-            { { "taskId", "rec" }, { "factoryId", "TimeTableEvent" } }, &http).value("eventId").toString();
-        ASSERT_EQ(http, 200);
-        QJsonArray week;
-        for (int i = 0; i < 672; ++i)
-            week.append(true);
-        archiveCall(port, "scheduler", "SchedulerSetTimeTable",
-            { { "taskId", "rec" }, { "eventId", eventId }, { "title", "always" }, { "week", week } }, &http);
-        ASSERT_EQ(http, 200);
-        const QString actionId = archiveCall(port, "scheduler", "SchedulerAddAction",
-            { { "taskId", "rec" }, { "factoryId", "QArchiveScheduler" } }, &http).value("actionId").toString();
-        ASSERT_EQ(http, 200);
-        archiveCall(port, "scheduler", "SetSchedulerArchiveRecordAction",
-            { { "taskId", "rec" }, { "actionId", actionId },
-                { "channelId", QStringLiteral("video..arch..1..hux..%1").arg(number) }, { "time", 0 }, { "mode", 0 },
-                { "ignoreLimits", false } },
-            &http);
-        ASSERT_EQ(http, 200);
-        archiveCall(port, "scheduler", "SchedulerSetTaskItem",
-            { { "info", QJsonObject { { "id", "rec" }, { "name", "rec" }, { "status", true } } } }, &http);
-        ASSERT_EQ(http, 200);
+        // Record always.
+        ASSERT_NO_FATAL_FAILURE(addAlwaysRecordingTask(port, QStringLiteral("video..arch..1..hux..%1").arg(number)));
+        QDeadlineTimer deadline;
         deadline.setRemainingTime(120000);
         while (!deadline.hasExpired() && sqlite(archivePath + "/index.vdb", "SELECT count(*) FROM files WHERE channel >= 0;").toInt() < 1)
             QThread::msleep(500);

@@ -49,14 +49,9 @@ TEST(HuxLocalArchive, ACameraIsRecordedThroughASchedulerTaskAndTheArchiveComesBa
     {
         HuxRun hux(QStringLiteral(HUX_BINARY), dir.path());
         ASSERT_TRUE(hux.start({ "-s", "1", "-debug.Hux.testConfig", "1" }));
-        QHash<QString, int> channels;
-        QDeadlineTimer deadline(60000);
-        while (!channels.contains("rtspcamera.1") && !deadline.hasExpired()) {
-            channels = rtspVideoChannels(port);
-            QThread::msleep(50);
-        }
-        ASSERT_TRUE(channels.contains("rtspcamera.1"));
-        const int number = channels.value("rtspcamera.1");
+        const int number = videoChannelOnceListed(port, "rtspcamera.1");
+        ASSERT_GE(number, 0);
+        QDeadlineTimer deadline;
         archiveId = QStringLiteral("video..arch..0..hux..%1").arg(number);
         const QString player = QStringLiteral("video..arch..1..hux..%1").arg(number);
 
@@ -70,31 +65,7 @@ TEST(HuxLocalArchive, ACameraIsRecordedThroughASchedulerTaskAndTheArchiveComesBa
         EXPECT_EQ(state.value("time2").toDouble(), 0.0);
 
         // A task of an all-week time table with the record action.
-        archiveCall(port, "scheduler", "SchedulerSetTaskItem",
-            { { "info", QJsonObject { { "id", "rec" }, { "name", "rec" }, { "status", false } } } }, &http);
-        ASSERT_EQ(http, 200);
-        const QString eventId = archiveCall(port, "scheduler", "SchedulerAddEvent",
-            { { "taskId", "rec" }, { "factoryId", "TimeTableEvent" } }, &http).value("eventId").toString();
-        ASSERT_EQ(http, 200) << hux.texts().filter("Q_").join("\n").toStdString()
-                             << hux.texts().filter("Scheduler").join("\n").toStdString();
-        QJsonArray week;
-        for (int i = 0; i < 672; ++i)
-            week.append(true);
-        archiveCall(port, "scheduler", "SchedulerSetTimeTable",
-            { { "taskId", "rec" }, { "eventId", eventId }, { "title", "always" }, { "week", week } }, &http);
-        ASSERT_EQ(http, 200);
-        const QString actionId = archiveCall(port, "scheduler", "SchedulerAddAction",
-            { { "taskId", "rec" }, { "factoryId", "QArchiveScheduler" } }, &http).value("actionId").toString();
-        ASSERT_EQ(http, 200);
-        ASSERT_FALSE(actionId.isEmpty());
-        archiveCall(port, "scheduler", "SetSchedulerArchiveRecordAction",
-            { { "taskId", "rec" }, { "actionId", actionId }, { "channelId", player }, { "time", 0 }, { "mode", 0 },
-                { "ignoreLimits", false } },
-            &http);
-        ASSERT_EQ(http, 200);
-        archiveCall(port, "scheduler", "SchedulerSetTaskItem",
-            { { "info", QJsonObject { { "id", "rec" }, { "name", "rec" }, { "status", true } } } }, &http);
-        ASSERT_EQ(http, 200);
+        ASSERT_NO_FATAL_FAILURE(addAlwaysRecordingTask(port, player));
 
         // Recording: the archive is open and writable, and finished media files of the channel reach
         // the index while hux runs; the status then shows the recorded times.

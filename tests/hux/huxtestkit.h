@@ -403,6 +403,49 @@ inline QHash<QString, int> rtspVideoChannels(int port)
     return out;
 }
 
+// The device channel of an RTSP camera once the program lists it; -1 when a minute passes without.
+inline int videoChannelOnceListed(int port, const QString& camera)
+{
+    QHash<QString, int> channels;
+    QDeadlineTimer deadline(60000);
+    while (!channels.contains(camera) && !deadline.hasExpired()) {
+        channels = rtspVideoChannels(port);
+        QThread::msleep(50);
+    }
+    return channels.value(camera, -1);
+}
+
+// The task "rec": an all-week time table whose record action records player. It is stored, so that
+// later runs on the same settings record too.
+inline void addAlwaysRecordingTask(int port, const QString& player)
+{
+    int http = 0;
+    archiveCall(port, "scheduler", "SchedulerSetTaskItem",
+        { { "info", QJsonObject { { "id", "rec" }, { "name", "rec" }, { "status", false } } } }, &http);
+    ASSERT_EQ(http, 200);
+    const QString eventId = archiveCall(port, "scheduler", "SchedulerAddEvent",
+        { { "taskId", "rec" }, { "factoryId", "TimeTableEvent" } }, &http).value("eventId").toString();
+    ASSERT_EQ(http, 200);
+    QJsonArray week;
+    for (int i = 0; i < 672; ++i)
+        week.append(true);
+    archiveCall(port, "scheduler", "SchedulerSetTimeTable",
+        { { "taskId", "rec" }, { "eventId", eventId }, { "title", "always" }, { "week", week } }, &http);
+    ASSERT_EQ(http, 200);
+    const QString actionId = archiveCall(port, "scheduler", "SchedulerAddAction",
+        { { "taskId", "rec" }, { "factoryId", "QArchiveScheduler" } }, &http).value("actionId").toString();
+    ASSERT_EQ(http, 200);
+    ASSERT_FALSE(actionId.isEmpty());
+    archiveCall(port, "scheduler", "SetSchedulerArchiveRecordAction",
+        { { "taskId", "rec" }, { "actionId", actionId }, { "channelId", player }, { "time", 0 }, { "mode", 0 },
+            { "ignoreLimits", false } },
+        &http);
+    ASSERT_EQ(http, 200);
+    archiveCall(port, "scheduler", "SchedulerSetTaskItem",
+        { { "info", QJsonObject { { "id", "rec" }, { "name", "rec" }, { "status", true } } } }, &http);
+    ASSERT_EQ(http, 200);
+}
+
 // Decoded pictures of the MJPEG stream of a device channel, as ffprobe reads them (at most 25).
 inline int mjpegPictures(int port, int channel, QSize* size)
 {
