@@ -315,7 +315,7 @@ TEST_F(StorageTest, RecordsAndPlaysBackThroughTheAdapters)
     m_storage->close(); // the library drains its queues
     ASSERT_TRUE(m_storage->open(m_location, true, &m_observer));
     EXPECT_EQ(m_storage->time1() / 1000, start / 1000);
-    EXPECT_EQ(m_storage->time2() / 1000, start / 1000); // the newest file's start
+    EXPECT_EQ(m_storage->time2() / 1000, (start + 40 * (Frames - 1)) / 1000); // the last frame written
     EXPECT_GT(m_storage->archiveSize(), 0);
 
     IfArchiveStorageReader* reader = m_storage->reader(Cam3);

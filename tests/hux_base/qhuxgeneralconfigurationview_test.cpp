@@ -17,6 +17,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
@@ -30,10 +31,49 @@
 
 #include <memory>
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// Whether the folder and every folder above it belong to root or this user and no one else may
+// write them, as the shell configuration program's folders must.
+bool trustedChain(QString folder)
+{
+    folder = QDir::cleanPath(QDir(folder).absolutePath());
+    for (;;) {
+        struct stat info = {};
+        if (::lstat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+            return false;
+        if ((info.st_uid != 0 && info.st_uid != ::geteuid()) || (info.st_mode & (S_IWGRP | S_IWOTH)))
+            return false;
+        if (folder == QLatin1String("/"))
+            return true;
+        folder = QFileInfo(folder).absolutePath();
+    }
+}
+
+// Beside the test program, or else in this user's home from the password file (the tests' own HOME
+// is a temporary folder): a checkout under /tmp has a folder above that others may write.
+QString trustedProgramBase()
+{
+    const QString beside = QCoreApplication::applicationDirPath();
+    if (trustedChain(beside))
+        return beside;
+    const passwd* user = ::getpwuid(::geteuid());
+    const QString home = user && user->pw_dir ? QFile::decodeName(user->pw_dir) : QString();
+    if (!home.isEmpty() && trustedChain(home))
+        return home;
+    return QString();
+}
+
+#define REQUIRE_TRUSTED_PROGRAM_FOLDER()                                                               \
+    do {                                                                                                \
+        if (programBase.isEmpty()) {                                                                    \
+            GTEST_SKIP() << "no folder here whose folders above are all trusted (checkout and home)";  \
+        }                                                                                               \
+    } while (false)
 
 struct Start
 {
@@ -99,9 +139,10 @@ protected:
     }
     static QPushButton* button(QWidget* page, const char* name) { return page->findChild<QPushButton*>(name); }
 
-    // Beside the test program, not in /tmp: a folder above that others may write refuses the shell
-    // configuration program.
-    QTemporaryDir program { QCoreApplication::applicationDirPath() + "/program-XXXXXX" };
+    // Not in /tmp: a folder above that others may write refuses the shell configuration program.
+    const QString programBase = trustedProgramBase();
+    QTemporaryDir program { (programBase.isEmpty() ? QCoreApplication::applicationDirPath() : programBase)
+        + "/hux-program-XXXXXX" };
     QTemporaryDir settingsRoot;
     GuiTestHome home;
     GuiTestRoot root;
@@ -118,6 +159,7 @@ protected:
 // it; otherwise the button is not offered.
 TEST_F(GeneralConfigTest, ShellProgramIsOfferedOnlyUnderTheFileRule)
 {
+    REQUIRE_TRUSTED_PROGRAM_FOLDER();
     const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
     struct Case
     {
@@ -171,6 +213,7 @@ TEST_F(GeneralConfigTest, ShellProgramIsOfferedOnlyUnderTheFileRule)
 // and this user, and nobody else may write (a sticky folder such as /tmp neither).
 TEST_F(GeneralConfigTest, ShellProgramNeedsTrustedOwnersAndNoFolderAboveOthersMayWrite)
 {
+    REQUIRE_TRUSTED_PROGRAM_FOLDER();
     const QString base = program.path();
     const QString above = base + "/above";
     const QString folder = above + "/bin";
@@ -208,8 +251,9 @@ TEST_F(GeneralConfigTest, ShellProgramNeedsTrustedOwnersAndNoFolderAboveOthersMa
         for (const QString& p : { above, folder, path })
             ASSERT_TRUE(QFile::setPermissions(p, owner | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
         const QString target = QString(c.target) == "file" ? path : QString(c.target) == "folder" ? folder : above;
-        if (c.mode >= 0)
+        if (c.mode >= 0) {
             ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), mode_t(c.mode)), 0);
+        }
         if (c.foreignOwner) {
             // Files of another user can be made by root only.
             if (::geteuid() != 0)
@@ -240,6 +284,7 @@ TEST_F(GeneralConfigTest, ShellProgramNeedsTrustedOwnersAndNoFolderAboveOthersMa
 // not started.
 TEST_F(GeneralConfigTest, ShellProgramChangedAfterOpeningIsNotStarted)
 {
+    REQUIRE_TRUSTED_PROGRAM_FOLDER();
     const QString path = QDir(program.path()).filePath("pantrel");
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
