@@ -39,8 +39,9 @@ void directAlignment(int fd, int32_t& offsetAlign, int32_t& memoryAlign)
 bool openDirect(DirectFile& f, const std::string& path, bool existing)
 {
     closeDirect(f);
-    // A symbolic link planted in an archive folder is never written through.
-    int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | (existing ? 0 : (O_CREAT | O_TRUNC));
+    // A symbolic link planted in an archive folder is never written through, and a FIFO planted
+    // there neither blocks the open (O_NONBLOCK) nor takes the writes: media files are regular files.
+    int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (existing ? 0 : (O_CREAT | O_TRUNC));
     int fd = -1;
     bool direct = false;
     if (!g_refused) {
@@ -56,11 +57,13 @@ bool openDirect(DirectFile& f, const std::string& path, bool existing)
         return false;
     }
     struct stat st{};
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int e = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         ::close(fd);
-        setLastError(EISDIR);
+        setLastError(e);
         return false;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     f.fd = fd;
     f.direct = direct;
     directAlignment(fd, f.sectorSize, f.memoryAlign);

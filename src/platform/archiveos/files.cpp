@@ -70,14 +70,18 @@ bool openWithOptions(Handle& h, const std::string& path, int access, Disposition
     case Disposition::CreateNew: flags |= O_CREAT | O_EXCL; break;
     case Disposition::OpenExisting: break;
     }
-    int fd = ::open(path.c_str(), flags, 0644);
+    // A FIFO planted under an archive name would block the open or, once open, every write: it is
+    // opened without blocking and refused, as sockets are. Devices are left as they are (an
+    // installation may point a location file at one).
+    int fd = ::open(path.c_str(), flags | O_NONBLOCK, 0644);
     if (fd < 0)
-        return fail(errno);
+        return fail(errno == ENXIO ? EINVAL : errno);
     struct stat st{};
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (fstat(fd, &st) == 0 && (S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) {
         ::close(fd);
-        return fail(EISDIR);
+        return fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (lock != Lock::None && flock(fd, (lock == Lock::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
         int e = errno;
         ::close(fd);

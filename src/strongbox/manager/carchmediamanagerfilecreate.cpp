@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "files.h"
@@ -19,9 +20,14 @@ namespace {
 // fails, so the file stays what it was), so that it reads as no media file until then.
 bool PutMagic(const std::string& path, const uint8_t* put, uint8_t* was)
 {
-    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return false;
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd); // a FIFO planted under a free file's name would take the header and block
+        return false;
+    }
     bool ok = !was || ::pread(fd, was, 4, 0) == 4;
     ssize_t n = -1;
     while (ok && (n = ::pwrite(fd, put, 4, 0)) < 0 && errno == EINTR) {

@@ -144,6 +144,28 @@ TEST(SysFiles, FolderListsAndWriteOpensKeepToRegularFiles)
              closeDirect(d);
              return ok;
          }},
+        // A FIFO under a media file's name would take the writes until its buffer filled, then hold
+        // the writer thread for good.
+        {"unbuffered, existing FIFO",
+         [&] {
+             DirectFile d;
+             bool ok = openDirect(d, dir.file("f/fifo"), true);
+             closeDirect(d);
+             return ok;
+         }},
+        {"unbuffered, new over a FIFO",
+         [&] {
+             DirectFile d;
+             bool ok = openDirect(d, dir.file("f/fifo"), false);
+             closeDirect(d);
+             return ok;
+         }},
+        {"read and write a FIFO",
+         [&] {
+             return openWithOptions(h, dir.file("f/fifo"), AccessReadWrite, Disposition::OpenExisting,
+                                    Lock::None);
+         }},
+        {"create for writing over a FIFO", [&] { return createForWriting(h, dir.file("f/fifo")); }},
     };
     for (const Open& o : opens) {
         SCOPED_TRACE(o.what);
