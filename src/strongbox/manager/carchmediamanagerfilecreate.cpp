@@ -67,20 +67,31 @@ bool CArchMediaManagerFileCreate1::getNext(CArchMediaFileRecorder* recorder, int
 {
     CArchReporter& reporter = m_location.Reporter();
     FILE_STRUCT old{};
-    // Recycled files wait in the list of new files until the manager's next flush (every 10 s);
-    // small files can all be there at once. Their rows are written now rather than the recording
-    // refused, which dropped the channel's frames until the flush came.
-    bool taken = m_ops.TakeOldestUnprotected(old);
-    if (!taken) {
-        m_added.Flush([this](const std::vector<FILE_STRUCT>& rows) { return m_ops.WriteMediaFilesToIndex(rows); });
-        taken = m_ops.TakeOldestUnprotected(old);
+    for (int skipped = 0;; ++skipped) {
+        // Recycled files wait in the list of new files until the manager's next flush (every 10 s);
+        // small files can all be there at once. Their rows are written now rather than the recording
+        // refused, which dropped the channel's frames until the flush came.
+        bool taken = m_ops.TakeOldestUnprotected(old);
+        if (!taken) {
+            m_added.Flush([this](const std::vector<FILE_STRUCT>& rows) { return m_ops.WriteMediaFilesToIndex(rows); });
+            taken = m_ops.TakeOldestUnprotected(old);
+        }
+        if (!taken) {
+            setVerboseFlag(1);
+            reporter.Report("MediaFileManager1::GetEmptyFile() failed.", 3, true);
+            return false;
+        }
+        m_removed.Put(old);
+        // A link, FIFO or device planted under a free file's name goes with its row, unwritten:
+        // taking it failed the open, and the channel recorded nothing.
+        const std::string name = m_names.FileName(old);
+        struct stat st{};
+        if (skipped < 16 && !name.empty() && ::lstat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            reporter.Report(("Skipping. Not a regular file: " + name).c_str(), 3, true);
+            continue;
+        }
+        break;
     }
-    if (!taken) {
-        setVerboseFlag(1);
-        reporter.Report("MediaFileManager1::GetEmptyFile() failed.", 3, true);
-        return false;
-    }
-    m_removed.Put(old);
 
     const std::string from = m_names.FileName(old);
     FILE_STRUCT row{time, old.folder, channel, old.path, 0};

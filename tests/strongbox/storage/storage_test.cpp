@@ -938,6 +938,53 @@ TEST_F(StorageFixture, APreallocatedArchiveNeverWritesThroughAPlantedLinkOrFifo)
     EXPECT_FALSE(archiveos::exists(dir.file("loc/check2.vlock"))) << "no write failed";
 }
 
+// Free files that already have their rows, replaced by a FIFO and a link while the archive was
+// closed: recording passes them by with their rows and records into the others.
+TEST_F(StorageFixture, FreeFilesReplacedWhileClosedArePassedByAndRecordingGoesOn)
+{
+    sbtest::writeFile(dir.file("loc/archive.vini"), "\"" + dir.file("p0") + "\",10,0\r\n");
+    sbtest::writeFile(dir.file("loc/location.ini"), "[LOCATION]\r\nPREALLOCATED=1\r\n");
+    ASSERT_TRUE(archiveos::createFolder(dir.file("p0/data")));
+    ASSERT_TRUE(archiveos::createFolder(dir.file("p0/data/00001")));
+    std::vector<std::string> free;
+    for (int i = 0; i < 6; ++i) {
+        free.push_back(dir.file("p0/data/00001/" + vsd::FileName(ChannelFree, i + 1)));
+        sbtest::writeFile(free.back(), "");
+        ASSERT_EQ(::truncate(free.back().c_str(), (2 << 20) + (256 << 10)), 0);
+    }
+    ASSERT_EQ(openWrite(), StatusOk);
+    EXPECT_EQ(storage->Close(), 1);
+    const std::string outside = dir.file("outside.bin");
+    sbtest::writeFile(outside, std::string(1 << 20, 'p'));
+    ASSERT_EQ(::unlink(free[0].c_str()), 0);
+    ASSERT_EQ(::mkfifo(free[0].c_str(), 0644), 0);
+    ASSERT_EQ(::unlink(free[1].c_str()), 0);
+    ASSERT_EQ(::symlink(outside.c_str(), free[1].c_str()), 0);
+    ASSERT_EQ(openWrite(), StatusOk);
+    const int64_t start = archiveos::clock().nowLocalFileTime() / 10000000 * 10000000;
+    int accepted = 0;
+    for (int i = 0; i < 200; ++i) {
+        auto* f = static_cast<FakeSbFrame*>(allocator.Allocate(20000));
+        f->meta.frameType = i % 5 == 0 ? FrameKey : FramePredicted;
+        f->meta.time = start + int64_t(i) * 400000;
+        accepted += storage->Channel(0)->Writer()->Write(f) == 1;
+        f->Release();
+        if (i % 50 == 49) {
+            CImplArchiveWriter* w = impl->WriterOf(0);
+            for (int k = 0; k < 3000 && (w->Queue().count() > 0 || w->Staging().StagedCount() > 0); ++k)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    EXPECT_EQ(storage->Close(), 1);
+    EXPECT_EQ(accepted, 200);
+    EXPECT_EQ(sbtest::readFile(outside), std::string(1 << 20, 'p')) << "the link's target was written";
+    const std::string rows = sbtest::run("sqlite3 " + sbtest::quote(loc() + "/index.vdb") +
+                                         " 'SELECT sum(channel = 0) > 0, sum(channel = 0 OR channel < 0) FROM files'")
+                                 .out;
+    EXPECT_EQ(rows, "1|4\n") << "recordings were made, and only the four real files have rows";
+    EXPECT_FALSE(archiveos::exists(dir.file("loc/check2.vlock"))) << "no write failed";
+}
+
 TEST_F(StorageFixture, AWriteErrorPastTheFileSizeLimitIsReportedTheSameWay)
 {
     if (!inFsizeChild())
