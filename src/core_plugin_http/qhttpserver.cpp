@@ -6,10 +6,11 @@
 #include "qhttpserverstate.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QDeadlineTimer>
 #include <QtCore/QEvent>
 
 #include <openssl/crypto.h>
+
+#include <chrono>
 
 QHttpServer::QHttpServer(IfApp* app, const QHttpConfigData& config, const QString& deviceId,
     QHttpServerState& state, HttpHandlerFactory factory)
@@ -36,22 +37,26 @@ void QHttpServer::stop()
     }
     m_stopCondition.notify_all();
     wait();
+    // QThread::wait is no hand-over to a thread checker: what run() did last reaches the caller
+    // through the lock it took last.
+    std::lock_guard<std::mutex> lock(m_mutex);
 }
 
 bool QHttpServer::waitUntilListening(int timeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    QMutexLocker lock(&m_mutex);
-    while (!m_tried) {
-        if (!m_ready.wait(&m_mutex, deadline))
-            break;
-    }
+    // Standard primitives, not Qt's: a thread checker sees this hand-over from run().
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const auto tried = [this] { return m_tried; };
+    if (timeoutMs < 0)
+        m_ready.wait(lock, tried);
+    else
+        m_ready.wait_for(lock, std::chrono::milliseconds(timeoutMs), tried);
     return m_listening;
 }
 
 quint16 QHttpServer::boundPort() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_boundPort;
 }
 
@@ -64,12 +69,12 @@ void QHttpServer::run()
     HttpListener* listener
         = new HttpListener(m_deviceId, nullptr, m_config, m_state, m_app, m_factory, m_maxConnections);
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_tried = true;
         m_listening = listener->isListening();
         m_boundPort = m_listening ? listener->serverPort() : 0;
-        m_ready.wakeAll();
     }
+    m_ready.notify_all();
     exec();
     {
         // The loop's wake-up descriptor goes with the thread; it must outlive the wake-up that quit
@@ -81,13 +86,14 @@ void QHttpServer::run()
     // The connections the listener let go end here, on their own thread.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_listening = false;
         m_boundPort = 0;
     }
     log("Stopping Http server on " + address);
     // The TLS library keeps per-thread state that only an explicit stop frees.
     OPENSSL_thread_stop();
+    std::lock_guard<std::mutex> lock(m_mutex);
 }
 
 void QHttpServer::log(const QString& text) const

@@ -3,9 +3,7 @@
 #include "http/qhttpmessages.h"
 #include "httphandler.h"
 
-#include <QtCore/QMutex>
 #include <QtCore/QThread>
-#include <QtCore/QWaitCondition>
 
 #include <condition_variable>
 #include <mutex>
@@ -48,8 +46,8 @@ private:
     QString m_deviceId;
     HttpHandlerFactory m_factory;
     int m_maxConnections;
-    mutable QMutex m_mutex;
-    QWaitCondition m_ready;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_ready;
     bool m_tried = false;
     bool m_listening = false;
     quint16 m_boundPort = 0;

@@ -30,6 +30,9 @@ QNetworkManagerQt::~QNetworkManagerQt()
     Q_ASSERTL(m_state == StateDisconnected);
     if (isRunning())
         stop();
+    // QThread::wait is not a hand-over a thread checker sees: the members run() cleared at its end
+    // reach the destructors below through the lock it cleared them under.
+    std::lock_guard<std::mutex> lock(m_mutex);
 }
 
 bool QNetworkManagerQt::queryInterface(const QGuid& iid, void** out)

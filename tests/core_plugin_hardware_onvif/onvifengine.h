@@ -33,6 +33,7 @@
 #include "qnetworkmanagerqt.h"
 #include "requiretool.h"
 #include "rtsptestserverprocess.h"
+#include "threadcall.h"
 
 #include <gtest/gtest.h>
 
@@ -189,7 +190,7 @@ public:
         QHardwareType type;
         type.id = QStringLiteral("onvif");
         m_manager->addHardwareType(type);
-        m_context = new QObject;
+        m_context = new QThreadCallTarget;
         m_context->moveToThread(m_http->manager());
         return scheduler() != nullptr;
     }
@@ -213,26 +214,8 @@ public:
     QCorePluginHardwareOnvif* onvif() const { return m_onvif; }
     // A parent for objects of the network thread.
     QObject* context() const { return m_context; }
-    // Runs f on the network thread and waits for it. The hand-over uses our own mutex, not Qt's
-    // blocking connection: Qt's futex-based locks are invisible to ThreadSanitizer, which would then
-    // see every value handed back as a race.
-    void run(const std::function<void()>& f)
-    {
-        std::mutex lock;
-        std::condition_variable ran;
-        bool done = false;
-        QMetaObject::invokeMethod(
-            m_context,
-            [&] {
-                f();
-                std::lock_guard<std::mutex> guard(lock);
-                done = true;
-                ran.notify_one();
-            },
-            Qt::QueuedConnection);
-        std::unique_lock<std::mutex> guard(lock);
-        ran.wait(guard, [&] { return done; });
-    }
+    // Runs f on the network thread and waits for it (through a hand-over that ThreadSanitizer sees).
+    void run(const std::function<void()>& f) { m_context->call(f); }
     template <class T> T get(const std::function<T()>& f)
     {
         T value {};
@@ -294,7 +277,7 @@ private:
     QCorePluginNetworkHttp* m_http = nullptr;
     QCorePluginHardwareOnvif* m_onvif = nullptr;
     IfHardwareManager* m_manager = nullptr;
-    QObject* m_context = nullptr;
+    QThreadCallTarget* m_context = nullptr;
 };
 
 } // namespace onviftest

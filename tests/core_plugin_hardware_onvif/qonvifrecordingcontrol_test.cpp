@@ -15,6 +15,7 @@
 #include "qonvifrecordingsearch.h"
 #include "qtimestamp.h"
 #include "qvideoplaybackchannel.h"
+#include "threadcall.h"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +93,7 @@ protected:
         m_channel->setRange(5, 10);
         m_channel->setRunning(true);
 
-        m_context = new QObject;
+        m_context = new QThreadCallTarget;
         m_context->moveToThread(&m_thread);
         m_thread.start();
         QOnvifEdgeRecordingChannel record;
@@ -126,7 +127,7 @@ protected:
     }
     template <class F> void run(F f)
     {
-        ASSERT_TRUE(QMetaObject::invokeMethod(m_context, f, Qt::BlockingQueuedConnection));
+        m_context->call(f);
     }
     template <class T, class F> T get(F f)
     {
@@ -191,7 +192,7 @@ protected:
     QFakeClockScheduler m_clock;
     qint64 m_now = kT0 + 24 * kHour;
     QThread m_thread;
-    QObject* m_context = nullptr;
+    QThreadCallTarget* m_context = nullptr;
     QOnvifRecordingControl* m_control = nullptr;
     std::mutex m_mutex;
     std::condition_variable m_changed;

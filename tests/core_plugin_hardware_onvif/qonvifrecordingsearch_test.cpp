@@ -4,6 +4,7 @@
 #include "messagetestkit.h"
 #include "qtimestamp.h"
 #include "requiretool.h"
+#include "threadcall.h"
 
 #include <gtest/gtest.h>
 
@@ -93,7 +94,7 @@ protected:
         if (QStandardPaths::findExecutable("curl").isEmpty())
             HUX_SKIP_WITHOUT_TOOL() << "curl not installed";
         ASSERT_TRUE(m_camera.start());
-        m_context = new QObject;
+        m_context = new QThreadCallTarget;
         m_context->moveToThread(&m_thread);
         m_thread.start();
         QOnvifEdgeRecordingChannel channel;
@@ -121,7 +122,7 @@ protected:
         m_thread.quit();
         m_thread.wait();
     }
-    template <class F> void run(F f) { ASSERT_TRUE(QMetaObject::invokeMethod(m_context, f, Qt::BlockingQueuedConnection)); }
+    template <class F> void run(F f) { m_context->call(f); }
 
     // Waits until the search holds cond (checked on its thread after every reply).
     template <class C> bool waitUntil(C cond)
@@ -152,7 +153,7 @@ protected:
 
     SearchCamera m_camera;
     QThread m_thread;
-    QObject* m_context = nullptr;
+    QThreadCallTarget* m_context = nullptr;
     FakeLog m_log;
     QOnvifRecordingSearch* m_search = nullptr;
     std::mutex m_mutex;

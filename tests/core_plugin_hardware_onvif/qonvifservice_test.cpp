@@ -6,6 +6,7 @@
 #include "qonvifmessageparser.h"
 #include "qonvifnamespaces.h"
 #include "requiretool.h"
+#include "threadcall.h"
 
 #include <gtest/gtest.h>
 
@@ -119,7 +120,7 @@ protected:
         if (QStandardPaths::findExecutable("curl").isEmpty())
             HUX_SKIP_WITHOUT_TOOL() << "curl not installed";
         ASSERT_TRUE(m_camera.start());
-        m_context = new QObject;
+        m_context = new QThreadCallTarget;
         m_context->moveToThread(&m_thread);
         m_thread.start();
     }
@@ -138,7 +139,7 @@ protected:
     // Runs f on the service's thread and waits for it.
     template <class F> void run(F f)
     {
-        ASSERT_TRUE(QMetaObject::invokeMethod(m_context, f, Qt::BlockingQueuedConnection));
+        m_context->call(f);
     }
 
     RecordingService* make(QOnvifService::Options options, bool trace = false)
@@ -173,7 +174,7 @@ protected:
 
     FakeCamera m_camera;
     QThread m_thread;
-    QObject* m_context = nullptr; // lives on m_thread
+    QThreadCallTarget* m_context = nullptr; // lives on m_thread
     FakeLog m_log;
     RecordingService* m_service = nullptr;
 };

@@ -2,17 +2,24 @@
 
 #include "qassert.h"
 
-#include <QtCore/QMutex>
 #include <QtCore/QStringList>
+
+#include <mutex>
 
 // Collects the assertion texts logged while it lives (one capture at a time per process).
 class QAssertCapture
 {
 public:
-    QAssertCapture() { m_previous = qSetAssertSink(&QAssertCapture::sink); instance() = this; }
+    QAssertCapture()
+    {
+        m_previous = qSetAssertSink(&QAssertCapture::sink);
+        std::lock_guard<std::mutex> lock(s_mutex);
+        instance() = this;
+    }
     ~QAssertCapture()
     {
         qSetAssertSink(m_previous);
+        std::lock_guard<std::mutex> lock(s_mutex);
         instance() = nullptr;
     }
     QAssertCapture(const QAssertCapture&) = delete;
@@ -20,13 +27,13 @@ public:
 
     QStringList texts() const
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(s_mutex);
         return m_texts;
     }
     // Whether some logged text starts with the given condition text ("Q_ASSERTL(m_init)").
     bool contains(const QString& condition) const
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(s_mutex);
         for (const QString& t : m_texts)
             if (t.startsWith(condition + QLatin1String(" failed at ")))
                 return true;
@@ -34,12 +41,12 @@ public:
     }
     int count() const
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(s_mutex);
         return m_texts.size();
     }
     void clear()
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(s_mutex);
         m_texts.clear();
     }
 
@@ -51,13 +58,14 @@ private:
     }
     static void sink(const char* text, const char*, int)
     {
-        if (QAssertCapture* self = instance()) {
-            QMutexLocker lock(&self->m_mutex);
+        std::lock_guard<std::mutex> lock(s_mutex);
+        if (QAssertCapture* self = instance())
             self->m_texts << QString::fromUtf8(text);
-        }
     }
 
-    mutable QMutex m_mutex;
+    // One for the process, standard rather than Qt's so that a thread checker sees it: it guards
+    // the current capture too, which any thread's assertion reads.
+    static inline std::mutex s_mutex;
     QStringList m_texts;
     QAssertSink m_previous = nullptr;
 };
