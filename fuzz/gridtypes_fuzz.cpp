@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -125,8 +126,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             };
             for (int n = 0; n < repeat && rects.size() < 20000; ++n) {
                 if (full) {
-                    for (int i = 0; i + 15 < body.size(); i += 16)
-                        rects.append(QRect(int32(i), int32(i + 4), int32(i + 8), int32(i + 12)));
+                    for (int i = 0; i + 15 < body.size(); i += 16) {
+                        // QRect(x, y, w, h) works out x + w - 1 in int: sizes that overflow it are no
+                        // rectangle Qt can make, so they are not stored.
+                        const qint64 x = int32(i), y = int32(i + 4), w = int32(i + 8), h = int32(i + 12);
+                        if (x + w > INT_MAX || x + w - 1 < INT_MIN || y + h > INT_MAX || y + h - 1 < INT_MIN)
+                            continue;
+                        rects.append(QRect(int(x), int(y), int(w), int(h)));
+                    }
                 } else {
                     for (int i = 0; i + 3 < body.size(); i += 4)
                         rects.append(QRect(qint8(body[i]), qint8(body[i + 1]), qint8(body[i + 2]), qint8(body[i + 3])));

@@ -33,7 +33,7 @@ void checkStatement(const QTronvelBrowseDatabaseReq& request, QTronvelSqlDialect
     const bool built = QTronvelSqlDialect(kind).searchStatement(request, &s);
     bool allowed = true;
     for (const QTronvelTextFilter& f : request.values)
-        allowed = allowed && QTronvelSqlDialect::isColumnName(f.name);
+        allowed = allowed && QTronvelSqlDialect::isColumnName(f.name) && QTronvelSqlDialect::isPlainText(f.value);
     for (const QTronvelFilter& f : request.decimals)
         allowed = allowed && QTronvelSqlDialect::isColumnName(f.name) && QTronvelSqlDialect::isOperator(f.op);
     check(built == allowed);
@@ -44,7 +44,7 @@ void checkStatement(const QTronvelBrowseDatabaseReq& request, QTronvelSqlDialect
     check(s.text.indexOf(QLatin1Char(';')) == s.text.size() - 1);
     check(!s.text.contains(QLatin1Char('\'')) && !s.text.contains(QLatin1String("--")));
     static const QSet<QString> words { "SELECT", "TOP", "500", "FROM", "pelk_monitoring_log", "WHERE", "pml_dt",
-        "AND", "LIKE", "pml_operations", "OR", "ORDER", "BY", "DESC", "LIMIT" };
+        "AND", "LIKE", "pml_operations", "OR", "ORDER", "BY", "DESC", "LIMIT", "julianday" };
     QSet<QString> names = words;
     for (const QTronvelTextFilter& f : request.values)
         names.insert(f.name);
