@@ -26,9 +26,9 @@ QDvrInfo recorder()
 
 TEST(HuxCentralList, ThePeerWithoutRightsReadsNothingOfTheCentralServersList)
 {
-    const QString outside = nonLoopbackAddress();
-    if (outside.isEmpty())
-        GTEST_SKIP() << "no address outside 127.0.0.0/8 on this machine";
+    QString outside;
+    if (!outsideAddressOrRunInNamespace(&outside))
+        return;
     FakeCentralServer central;
     ASSERT_TRUE(central.start());
     central.addAccount("boss", central.administrator("boss-pw"));

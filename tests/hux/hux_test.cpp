@@ -277,9 +277,9 @@ namespace {
 // same request from this machine's other address, a caller without rights, is refused (status 4, 403).
 TEST(HuxSchedulerItems, LprEventGetAnswersTheAdministratorAndRefusesAUserWithoutRights)
 {
-    const QString outside = nonLoopbackAddress();
-    if (outside.isEmpty())
-        GTEST_SKIP() << "no address outside 127.0.0.0/8 on this machine";
+    QString outside;
+    if (!outsideAddressOrRunInNamespace(&outside))
+        return;
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const int port = freePort();

@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -247,6 +248,50 @@ inline QString nonLoopbackAddress()
     }
     ::freeifaddrs(list);
     return found;
+}
+
+// An address outside 127.0.0.1's range for a test that must call as a peer from elsewhere. A machine
+// without one runs the current test again in a network namespace of its own, whose loopback device
+// also holds a documentation address (192.0.2.1): true means go on with *address; false means the
+// test already ran in the namespace (its result is this test's) and the caller returns.
+inline bool outsideAddressOrRunInNamespace(QString* address)
+{
+    static const char* const marker = "HUX_TEST_OUTSIDE_NAMESPACE";
+    if (qEnvironmentVariableIsSet(marker)) {
+        EXPECT_EQ(QProcess::execute("ip", { "link", "set", "lo", "up" }), 0);
+        EXPECT_EQ(QProcess::execute("ip", { "addr", "add", "192.0.2.1/32", "dev", "lo" }), 0);
+    }
+    *address = nonLoopbackAddress();
+    if (!address->isEmpty())
+        return true;
+    if (qEnvironmentVariableIsSet(marker)) {
+        ADD_FAILURE() << "the namespace has no outside address";
+        return false;
+    }
+    for (const char* tool : { "unshare", "ip" })
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
+            // As HUX_SKIP_WITHOUT_TOOL: a failure under CI, where test.sh installed the tools.
+            GTEST_MESSAGE_AT_(__FILE__, __LINE__, "",
+                qEnvironmentVariableIsSet("CI") ? ::testing::TestPartResult::kFatalFailure
+                                                : ::testing::TestPartResult::kSkip)
+                << tool << " is missing and this machine has no address outside 127.0.0.0/8";
+            return false;
+        }
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const QString filter = QStringLiteral("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name());
+    QProcess inner;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(marker, "1");
+    inner.setProcessEnvironment(env);
+    inner.setProcessChannelMode(QProcess::MergedChannels);
+    inner.start("unshare", { "--net", "--map-root-user", QCoreApplication::applicationFilePath(), filter });
+    EXPECT_TRUE(inner.waitForStarted(10000));
+    const bool ended = inner.waitForFinished(600000);
+    const QByteArray output = inner.readAll();
+    EXPECT_TRUE(ended) << output.toStdString();
+    EXPECT_EQ(inner.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    return false;
 }
 
 // A JSON command to an object at host:port; the HTTP status (0 when curl failed) and the body.
