@@ -54,26 +54,25 @@ bool trustedChain(QString folder)
     }
 }
 
-// Beside the test program, or else in this user's home from the password file (the tests' own HOME
-// is a temporary folder): a checkout under /tmp has a folder above that others may write.
+// Beside the test program, else in this user's home from the password file (the tests' own HOME is
+// a temporary folder), else, for root, in /var/lib: a checkout under /tmp has a folder above that
+// others may write.
 QString trustedProgramBase()
 {
-    const QString beside = QCoreApplication::applicationDirPath();
-    if (trustedChain(beside))
-        return beside;
     const passwd* user = ::getpwuid(::geteuid());
-    const QString home = user && user->pw_dir ? QFile::decodeName(user->pw_dir) : QString();
-    if (!home.isEmpty() && trustedChain(home))
-        return home;
+    const QStringList candidates { QCoreApplication::applicationDirPath(),
+        user && user->pw_dir ? QFile::decodeName(user->pw_dir) : QString(),
+        ::geteuid() == 0 ? QStringLiteral("/var/lib") : QString() };
+    for (const QString& folder : candidates)
+        if (!folder.isEmpty() && trustedChain(folder))
+            return folder;
     return QString();
 }
 
+// The rule cannot be shown where no folder passes it: that is a failure of the machine, not a pass.
 #define REQUIRE_TRUSTED_PROGRAM_FOLDER()                                                               \
-    do {                                                                                                \
-        if (programBase.isEmpty()) {                                                                    \
-            GTEST_SKIP() << "no folder here whose folders above are all trusted (checkout and home)";  \
-        }                                                                                               \
-    } while (false)
+    ASSERT_FALSE(programBase.isEmpty())                                                                 \
+        << "no folder here whose folders above are all trusted (checkout, home, /var/lib for root)"
 
 struct Start
 {
