@@ -5,6 +5,7 @@
 #include "fakeclockscheduler.h"
 #include "fakehux.h"
 #include "fakemediastream.h"
+#include "functiontask.h"
 #include "qcoretaskscheduler.h"
 #include "qhuxarchiveplayer.h"
 
@@ -32,26 +33,6 @@ public:
     IfTaskScheduler* gui = nullptr;
 };
 
-// A task that runs a function.
-class FunctionTask : public QRefCounted<IfTask>
-{
-public:
-    explicit FunctionTask(std::function<void()> fn)
-        : m_fn(std::move(fn))
-    {
-    }
-    bool queryInterface(const QGuid& iid, void** out) override
-    {
-        if (!qLookupInterface<IfTask, IfUnknownObject>(this, iid, out))
-            return false;
-        addRef();
-        return true;
-    }
-    void run() override { m_fn(); }
-
-private:
-    std::function<void()> m_fn;
-};
 
 // The archive thread of a player: a real task thread, whose timed tasks wait for the test to release
 // them (the pacing's timer), so the delays the player asks for are read instead of waited for.

@@ -4,6 +4,7 @@
 #include "../core_plugin_dvrs_controller/clientengine.h"
 
 #include "fakecentralserver.h"
+#include "functiontask.h"
 #include "fakedvrcontroller.h"
 #include "guitestkit.h"
 #include "qadminmanager.h"
@@ -122,26 +123,6 @@ private:
     QTimer m_timer;
 };
 
-// Runs a function on the GUI thread as a task of the root's GUI scheduler.
-class FunctionTask : public QRefCounted<IfTask>
-{
-public:
-    explicit FunctionTask(std::function<void()> function)
-        : m_function(std::move(function))
-    {
-    }
-    bool queryInterface(const QGuid& iid, void** out) override
-    {
-        if (!qLookupInterface<IfTask, IfUnknownObject>(this, iid, out))
-            return false;
-        addRef();
-        return true;
-    }
-    void run() override { m_function(); }
-
-private:
-    std::function<void()> m_function;
-};
 
 void record(QConnectionManager* manager, QStringList* events)
 {
