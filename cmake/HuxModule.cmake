@@ -27,6 +27,8 @@ function(hux_test_module name)
     endif()
     file(GLOB_RECURSE _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     add_executable(${name}_tests ${_src})
+    # Tests in feature folders reach the shared kits at the test module's root by their bare names.
+    target_include_directories(${name}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${name}_tests PRIVATE ${ARG_DEPS} hux_test_support GTest::gtest GTest::gmock)
     gtest_discover_tests(${name}_tests
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"

@@ -2,16 +2,16 @@
 
 #include "archive/qarchivemessages.h"
 #include "ifapp.h"
-#include "ifarchive.h"
-#include "ifarchivemap.h"
-#include "ifarchivestorage.h"
-#include "ifframe.h"
-#include "ifobjectmanager.h"
+#include "interfaces/ifarchive.h"
+#include "interfaces/ifarchivemap.h"
+#include "interfaces/ifarchivestorage.h"
+#include "interfaces/ifframe.h"
+#include "interfaces/ifobjectmanager.h"
 #include "qarchivechannelwriter.h"
 #include "qassert.h"
-#include "qchannelinfo.h"
-#include "qcorecallbackqueued.h"
-#include "qvideochannelobserver.h"
+#include "channels/qchannelinfo.h"
+#include "callbacks/qcorecallbackqueued.h"
+#include "channels/qvideochannelobserver.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QVector>

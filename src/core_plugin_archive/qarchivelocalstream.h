@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ifmediastream.h"
-#include "qcorecallback.h"
+#include "interfaces/ifmediastream.h"
+#include "callbacks/qcorecallback.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>

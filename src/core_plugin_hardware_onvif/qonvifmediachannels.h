@@ -3,7 +3,7 @@
 #include "general/qptzmessages.h"
 #include "onvif/qonvifmessages.h"
 #include "onvif/qonvifrecords.h"
-#include "qcorecallback.h"
+#include "callbacks/qcorecallback.h"
 #include "qonvifservice.h"
 
 #include <QtCore/QHash>

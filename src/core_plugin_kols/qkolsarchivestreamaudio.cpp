@@ -1,12 +1,12 @@
 #include "qkolsarchivestreamaudio.h"
 
 #include "ifapp.h"
-#include "ifaudiochannelservice.h"
-#include "ifframe.h"
-#include "ifframeallocator.h"
-#include "ifobjectmanager.h"
+#include "interfaces/ifaudiochannelservice.h"
+#include "interfaces/ifframe.h"
+#include "interfaces/ifframeallocator.h"
+#include "interfaces/ifobjectmanager.h"
 #include "qassert.h"
-#include "qcorecallbackqueued.h"
+#include "callbacks/qcorecallbackqueued.h"
 #include "qkolsconnectionutils.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "qcorecallback.h"
-#include "qcoretask.h"
+#include "callbacks/qcorecallback.h"
+#include "tasks/qcoretask.h"
 #include "qkolsarchivereader.h"
 #include "qkolsarchivestreambase.h"
 #include "qkolsarchivestreambuffer.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ifmediastream.h"
+#include "interfaces/ifmediastream.h"
 
 // A playback stream of a recording server's archive as its archive connection sees it: a media
 // stream for the player, plus the recorded range the server reports.

@@ -1,14 +1,14 @@
 #include "qkolsarchivestreamvideo.h"
 
 #include "ifapp.h"
-#include "ifframe.h"
-#include "ifframeallocator.h"
-#include "ifmediacodecfactory.h"
+#include "interfaces/ifframe.h"
+#include "interfaces/ifframeallocator.h"
+#include "interfaces/ifmediacodecfactory.h"
 #include "ifmediaobject.h"
-#include "ifobjectmanager.h"
-#include "ifvideochannelservice.h"
+#include "interfaces/ifobjectmanager.h"
+#include "interfaces/ifvideochannelservice.h"
 #include "qassert.h"
-#include "qcorecallbackqueued.h"
+#include "callbacks/qcorecallbackqueued.h"
 
 #include <QtCore/QObject>
 

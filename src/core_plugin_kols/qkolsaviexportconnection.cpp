@@ -2,13 +2,13 @@
 
 #include "ifapp.h"
 #include "ifapplog.h"
-#include "ifcmdline.h"
-#include "ifdeviceinfo.h"
-#include "ifframe.h"
+#include "interfaces/ifcmdline.h"
+#include "interfaces/ifdeviceinfo.h"
+#include "interfaces/ifframe.h"
 #include "ifiomanager.h"
 #include "ifnetworkplugin.h"
-#include "ifobjectmanager.h"
-#include "ifobjectproxy.h"
+#include "interfaces/ifobjectmanager.h"
+#include "interfaces/ifobjectproxy.h"
 #include "kols/qkolsmessages.h"
 #include "qassert.h"
 #include "qaviframewriter.h"
@@ -16,10 +16,10 @@
 #include "qkolsarchiverecords.h"
 #include "qkolsutils.h"
 #include "qmsgorigin.h"
-#include "qobjectproxyobserver.h"
-#include "qobjectproxyobserverhandler.h"
-#include "qrelayaddress.h"
-#include "qtimestamp.h"
+#include "callbacks/qobjectproxyobserver.h"
+#include "callbacks/qobjectproxyobserverhandler.h"
+#include "auth/qrelayaddress.h"
+#include "texts/qtimestamp.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>

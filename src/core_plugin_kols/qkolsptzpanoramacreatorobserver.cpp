@@ -2,15 +2,15 @@
 
 #include "ifapp.h"
 #include "ifapplog.h"
-#include "ifcmdline.h"
-#include "ifframe.h"
-#include "ifmediacodecfactory.h"
+#include "interfaces/ifcmdline.h"
+#include "interfaces/ifframe.h"
+#include "interfaces/ifmediacodecfactory.h"
 #include "ifmediaobject.h"
 #include "ifnetworkplugin.h"
-#include "ifsettings.h"
-#include "ifsettingsmanager.h"
+#include "interfaces/ifsettings.h"
+#include "interfaces/ifsettingsmanager.h"
 #include "qframeresizer.h"
-#include "qrelayaddress.h"
+#include "auth/qrelayaddress.h"
 
 #include <QtCore/QtEndian>
 

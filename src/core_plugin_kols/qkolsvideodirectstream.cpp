@@ -2,11 +2,11 @@
 
 #include "ifapp.h"
 #include "ifapplog.h"
-#include "ifcmdline.h"
-#include "ifframe.h"
+#include "interfaces/ifcmdline.h"
+#include "interfaces/ifframe.h"
 #include "ifnetworkplugin.h"
-#include "qrelayaddress.h"
-#include "qvideochannelobserver.h"
+#include "auth/qrelayaddress.h"
+#include "channels/qvideochannelobserver.h"
 
 #include <QtCore/QtEndian>
 

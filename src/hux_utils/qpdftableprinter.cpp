@@ -1,10 +1,10 @@
 #include "qpdftableprinter.h"
 
-#include "huxinterface.h"
+#include "interfaces/huxinterface.h"
 #include "qassert.h"
 #include "qcoreutils.h"
 #include "qhuxutils.h"
-#include "settingsinterface.h"
+#include "interfaces/settingsinterface.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEventLoop>

@@ -6,13 +6,13 @@
 #include "assertcapture.h"
 #include "fakearchivestorage.h"
 #include "fakeframeallocator.h"
-#include "ifarchive.h"
-#include "ifarchivemap.h"
-#include "ifarchiveplugin.h"
-#include "ifarchivestorage.h"
+#include "interfaces/ifarchive.h"
+#include "interfaces/ifarchivemap.h"
+#include "interfaces/ifarchiveplugin.h"
+#include "interfaces/ifarchivestorage.h"
 #include "qarchivechannelwriter.h"
-#include "qcorecallbackdirect.h"
-#include "qcorecallbackqueued.h"
+#include "callbacks/qcorecallbackdirect.h"
+#include "callbacks/qcorecallbackqueued.h"
 
 #include <gtest/gtest.h>
 

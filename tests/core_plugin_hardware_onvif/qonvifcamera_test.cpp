@@ -13,7 +13,7 @@
 #include "qonvifmediachannels.h"
 #include "qonvifrtspstreammanager.h"
 #include "qbinio.h"
-#include "qpasswordscramble.h"
+#include "auth/qpasswordscramble.h"
 #include "qrecordcodec.h"
 
 using namespace onviftest;

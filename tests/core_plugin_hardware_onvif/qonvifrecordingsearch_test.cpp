@@ -2,7 +2,7 @@
 
 #include "fakelog.h"
 #include "messagetestkit.h"
-#include "qtimestamp.h"
+#include "texts/qtimestamp.h"
 #include "requiretool.h"
 #include "threadcall.h"
 

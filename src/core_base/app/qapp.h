@@ -1,14 +1,14 @@
 #pragma once
 
 #include "ifapp.h"
-#include "iftask.h"
-#include "qappmakers.h"
-#include "qcoreconnectionmanager.h"
-#include "qcorelanguage.h"
-#include "qcorelog.h"
-#include "qcorepluginmanager.h"
-#include "qcoresettingsmanager.h"
-#include "qiomanager.h"
+#include "interfaces/iftask.h"
+#include "app/qappmakers.h"
+#include "app/qcoreconnectionmanager.h"
+#include "app/qcorelanguage.h"
+#include "app/qcorelog.h"
+#include "app/qcorepluginmanager.h"
+#include "app/qcoresettingsmanager.h"
+#include "objects/qiomanager.h"
 
 #include <QtCore/QStringList>
 

@@ -1,4 +1,4 @@
-#include "qappmessagehandler.h"
+#include "app/qappmessagehandler.h"
 
 #include "ifapplog.h"
 #include "qassert.h"

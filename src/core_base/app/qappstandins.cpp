@@ -1,4 +1,4 @@
-#include "qappstandins.h"
+#include "app/qappstandins.h"
 
 #include "ifmsg.h"
 

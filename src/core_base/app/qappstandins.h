@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core_utils_network/ifnetworkcmddispatcher.h"
-#include "ifframeallocator.h"
+#include "interfaces/ifframeallocator.h"
 #include "core_utils/qnullmediacodecfactory.h"
-#include "qappmakers.h"
+#include "app/qappmakers.h"
 
 #include <QtCore/QStringList>
 #include <QtCore/QThread>

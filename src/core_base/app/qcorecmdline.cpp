@@ -1,4 +1,4 @@
-#include "qcorecmdline.h"
+#include "app/qcorecmdline.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSettings>

@@ -1,4 +1,4 @@
-#include "qcoreconnectionmanager.h"
+#include "app/qcoreconnectionmanager.h"
 
 QCoreConnectionManager::QCoreConnectionManager(IfTaskQueue* thread, QCoreConnectionManagerObserver* observer)
     : m_function(thread)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ifconnectionmanager.h"
-#include "qcorefunction.h"
+#include "interfaces/ifconnectionmanager.h"
+#include "tasks/qcorefunction.h"
 #include "qnotify.h"
 
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "qcorejobtracker.h"
+#include "app/qcorejobtracker.h"
 
 #include <cxxabi.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "iftask.h"
-#include "qcorethreadpoolcpu.h"
-#include "qcorethreadpooltask.h"
+#include "interfaces/iftask.h"
+#include "threads/qcorethreadpoolcpu.h"
+#include "threads/qcorethreadpooltask.h"
 
 #include <QtCore/QStringList>
 

@@ -1,4 +1,4 @@
-#include "qcorelanguage.h"
+#include "app/qcorelanguage.h"
 
 #include "qassert.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ifapplanguage.h"
-#include "ifsettings.h"
+#include "interfaces/ifapplanguage.h"
+#include "interfaces/ifsettings.h"
 
 #include <QtCore/QMap>
 #include <QtCore/QTranslator>

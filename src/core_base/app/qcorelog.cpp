@@ -1,13 +1,13 @@
-#include "qcorelog.h"
+#include "app/qcorelog.h"
 
-#include "ifcmdline.h"
+#include "interfaces/ifcmdline.h"
 #include "ifmsg.h"
-#include "qchannelinfo.h"
+#include "channels/qchannelinfo.h"
 #include "qcmdutils.h"
-#include "qconfigiteminfo.h"
+#include "devices/qconfigiteminfo.h"
 #include "qcoreutils.h"
-#include "qparamstring.h"
-#include "qtimestamp.h"
+#include "texts/qparamstring.h"
+#include "texts/qtimestamp.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>

@@ -2,7 +2,7 @@
 
 #include "dvrevents/qdvreventsmessages.h"
 #include "ifapplog.h"
-#include "qlogfileset.h"
+#include "files/qlogfileset.h"
 #include "qnotify.h"
 
 #include <QtCore/QList>

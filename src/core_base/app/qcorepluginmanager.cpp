@@ -1,8 +1,8 @@
-#include "qcorepluginmanager.h"
+#include "app/qcorepluginmanager.h"
 
 #include "ifapp.h"
 #include "ifapplog.h"
-#include "ifplugin.h"
+#include "interfaces/ifplugin.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ifpluginmanager.h"
+#include "interfaces/ifpluginmanager.h"
 
 #include <QtCore/QList>
 #include <QtCore/QMap>

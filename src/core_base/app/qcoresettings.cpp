@@ -1,7 +1,7 @@
-#include "qcoresettings.h"
+#include "app/qcoresettings.h"
 
 #include "qassert.h"
-#include "qcoresettingsmanager.h"
+#include "app/qcoresettingsmanager.h"
 
 QCoreSettings::QCoreSettings(QCoreSettingsManager* manager, const QString& connectionName,
     const QString& filePath, const QString& groupName)

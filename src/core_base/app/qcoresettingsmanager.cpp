@@ -1,8 +1,8 @@
-#include "qcoresettingsmanager.h"
+#include "app/qcoresettingsmanager.h"
 
-#include "ifcmdline.h"
+#include "interfaces/ifcmdline.h"
 #include "qassert.h"
-#include "qcoresettings.h"
+#include "app/qcoresettings.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
@@ -15,7 +15,7 @@
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 
-#include "qboundeduncompress.h"
+#include "files/qboundeduncompress.h"
 
 namespace {
 

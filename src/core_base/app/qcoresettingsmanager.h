@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ifsettingsmanager.h"
+#include "interfaces/ifsettingsmanager.h"
 
 #include <QtCore/QString>
 

@@ -1,12 +1,12 @@
-#include "qsystemwatchdog.h"
+#include "app/qsystemwatchdog.h"
 
 #include "platform/crash/crashstate.h"
 
 #include "ifapp.h"
 #include "ifapplog.h"
-#include "ifcmdline.h"
-#include "qtaskevent.h"
-#include "qtimestamp.h"
+#include "interfaces/ifcmdline.h"
+#include "tasks/qtaskevent.h"
+#include "texts/qtimestamp.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTimer>

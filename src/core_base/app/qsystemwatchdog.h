@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ifsystemwatchdog.h"
-#include "iftask.h"
+#include "interfaces/ifsystemwatchdog.h"
+#include "interfaces/iftask.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QThread>

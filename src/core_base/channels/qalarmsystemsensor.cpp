@@ -1,10 +1,10 @@
-#include "qalarmsystemsensor.h"
+#include "channels/qalarmsystemsensor.h"
 
 #include "alarmsystem/qalarmsystemmessages.h"
 #include "general/qchannelstatemessages.h"
-#include "ifalarmsystemzone.h"
-#include "qchannelobjecthelpers.h"
-#include "qstatetexts.h"
+#include "interfaces/ifalarmsystemzone.h"
+#include "channels/qchannelobjecthelpers.h"
+#include "texts/qstatetexts.h"
 
 #include <QtCore/QCoreApplication>
 

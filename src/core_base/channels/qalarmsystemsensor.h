@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ifalarmsystemsensor.h"
-#include "qobjectproxybaseex.h"
-#include "qobjectproxycounted.h"
+#include "interfaces/ifalarmsystemsensor.h"
+#include "objects/qobjectproxybaseex.h"
+#include "objects/qobjectproxycounted.h"
 
 #include <QtCore/QHash>
 

@@ -1,10 +1,10 @@
-#include "qalarmsystemzone.h"
+#include "channels/qalarmsystemzone.h"
 
 #include "alarmsystem/qalarmsystemmessages.h"
 #include "general/qchannelstatemessages.h"
-#include "qchannelobjecthelpers.h"
-#include "qmsgfilter.h"
-#include "qstatetexts.h"
+#include "channels/qchannelobjecthelpers.h"
+#include "auth/qmsgfilter.h"
+#include "texts/qstatetexts.h"
 
 namespace {
 const int alarm = 3;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ifalarmsystemzone.h"
-#include "qobjectproxybase.h"
-#include "qobjectproxycounted.h"
+#include "interfaces/ifalarmsystemzone.h"
+#include "objects/qobjectproxybase.h"
+#include "objects/qobjectproxycounted.h"
 
 #include <atomic>
 

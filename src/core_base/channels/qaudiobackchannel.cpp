@@ -1,10 +1,10 @@
-#include "qaudiobackchannel.h"
+#include "channels/qaudiobackchannel.h"
 
 #include "general/qchannelstatemessages.h"
 #include "ifapp.h"
 #include "ifiomanager.h"
-#include "iftask.h"
-#include "ifuserex.h"
+#include "interfaces/iftask.h"
+#include "interfaces/ifuserex.h"
 
 #include <climits>
 

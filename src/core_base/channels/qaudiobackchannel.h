@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ifaudiobackchannel.h"
-#include "ifaudiobackmixer.h"
-#include "qchannelinfo.h"
-#include "qobjectproxybase.h"
-#include "qobjectproxycounted.h"
+#include "interfaces/ifaudiobackchannel.h"
+#include "interfaces/ifaudiobackmixer.h"
+#include "channels/qchannelinfo.h"
+#include "objects/qobjectproxybase.h"
+#include "objects/qobjectproxycounted.h"
 
 #include <QtCore/QSet>
 

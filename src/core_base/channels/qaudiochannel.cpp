@@ -1,11 +1,11 @@
-#include "qaudiochannel.h"
+#include "channels/qaudiochannel.h"
 
-#include "core_utils/ifmediacodecfactory.h"
+#include "core_utils/interfaces/ifmediacodecfactory.h"
 #include "ifapp.h"
-#include "ifdevicemanager.h"
-#include "ifframe.h"
-#include "ifmediaobjectasync.h"
-#include "qaudiochanneladapter.h"
+#include "interfaces/ifdevicemanager.h"
+#include "interfaces/ifframe.h"
+#include "interfaces/ifmediaobjectasync.h"
+#include "channels/qaudiochanneladapter.h"
 
 // A verification whose logged condition is the expression the operators know from the log.
 #define Q_CHECK_TEXT(cond, text)                                                                             \

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ifaudiochannelservice.h"
-#include "qobjectproxybase.h"
-#include "qobjectproxycounted.h"
+#include "interfaces/ifaudiochannelservice.h"
+#include "objects/qobjectproxybase.h"
+#include "objects/qobjectproxycounted.h"
 
 #include <atomic>
 #include <mutex>

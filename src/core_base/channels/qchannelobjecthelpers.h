@@ -1,16 +1,16 @@
 #pragma once
 
 #include "ifapp.h"
-#include "ifdevicemanager.h"
-#include "ifdevicesettings.h"
+#include "interfaces/ifdevicemanager.h"
+#include "interfaces/ifdevicesettings.h"
 #include "ifiomanager.h"
-#include "ifobjectmanager.h"
+#include "interfaces/ifobjectmanager.h"
 #include "qassert.h"
-#include "qchannelinfo.h"
-#include "qconfigiteminfo.h"
-#include "qmsgfilter.h"
+#include "channels/qchannelinfo.h"
+#include "devices/qconfigiteminfo.h"
+#include "auth/qmsgfilter.h"
 #include "qnotify.h"
-#include "qobjectproxyobserverhandler.h"
+#include "callbacks/qobjectproxyobserverhandler.h"
 
 // Helpers shared by the runtime objects of inputs, outputs, doors and alarm-system sensors and zones.
 

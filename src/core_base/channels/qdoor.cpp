@@ -1,8 +1,8 @@
-#include "qdoor.h"
+#include "channels/qdoor.h"
 
 #include "door/qdoormessages.h"
 #include "general/qchannelstatemessages.h"
-#include "qchannelobjecthelpers.h"
+#include "channels/qchannelobjecthelpers.h"
 
 namespace {
 const QString doorItemType() { return QStringLiteral("door"); }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ifdoor.h"
-#include "qcoretask.h"
-#include "qobjectproxybaseex.h"
-#include "qobjectproxycounted.h"
+#include "interfaces/ifdoor.h"
+#include "tasks/qcoretask.h"
+#include "objects/qobjectproxybaseex.h"
+#include "objects/qobjectproxycounted.h"
 
 #include <QtCore/QSet>
 

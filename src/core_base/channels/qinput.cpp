@@ -1,7 +1,7 @@
-#include "qinput.h"
+#include "channels/qinput.h"
 
 #include "general/qiomessages.h"
-#include "qchannelobjecthelpers.h"
+#include "channels/qchannelobjecthelpers.h"
 
 QInput::QInput(IfApp* app, const QString& name)
     : Base(app, name)

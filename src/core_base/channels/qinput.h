@@ -1,11 +1,11 @@
 #pragma once
 
-#include "ifinput.h"
-#include "ifinputservice.h"
-#include "qchannelinfo.h"
-#include "qcoretask.h"
-#include "qobjectproxybaseex.h"
-#include "qobjectproxycounted.h"
+#include "interfaces/ifinput.h"
+#include "interfaces/ifinputservice.h"
+#include "channels/qchannelinfo.h"
+#include "tasks/qcoretask.h"
+#include "objects/qobjectproxybaseex.h"
+#include "objects/qobjectproxycounted.h"
 
 #include <atomic>
 

@@ -1,7 +1,7 @@
-#include "qoutput.h"
+#include "channels/qoutput.h"
 
 #include "general/qiomessages.h"
-#include "qchannelobjecthelpers.h"
+#include "channels/qchannelobjecthelpers.h"
 
 QOutput::QOutput(IfApp* app, const QString& name)
     : Base(app, name)

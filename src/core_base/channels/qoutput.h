@@ -1,11 +1,11 @@
 #pragma once
 
-#include "ifoutput.h"
-#include "ifoutputservice.h"
-#include "qchannelinfo.h"
-#include "qcoretask.h"
-#include "qobjectproxybaseex.h"
-#include "qobjectproxycounted.h"
+#include "interfaces/ifoutput.h"
+#include "interfaces/ifoutputservice.h"
+#include "channels/qchannelinfo.h"
+#include "tasks/qcoretask.h"
+#include "objects/qobjectproxybaseex.h"
+#include "objects/qobjectproxycounted.h"
 
 #include <atomic>
 

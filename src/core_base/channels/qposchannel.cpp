@@ -1,7 +1,7 @@
-#include "qposchannel.h"
+#include "channels/qposchannel.h"
 
 #include "pos/qposmessages.h"
-#include "qmsgfilter.h"
+#include "auth/qmsgfilter.h"
 
 #include <algorithm>
 

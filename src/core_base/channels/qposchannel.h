@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ifobjectproxyservice.h"
-#include "ifposchannel.h"
-#include "qobjectproxybase.h"
-#include "qobjectproxycounted.h"
+#include "interfaces/ifobjectproxyservice.h"
+#include "interfaces/ifposchannel.h"
+#include "objects/qobjectproxybase.h"
+#include "objects/qobjectproxycounted.h"
 
 #include <atomic>
 

@@ -1,14 +1,14 @@
-#include "qvideochannel.h"
+#include "channels/qvideochannel.h"
 
-#include "ifdevicemanager.h"
-#include "ifdevicesettings.h"
-#include "ifframe.h"
-#include "ifframeallocator.h"
-#include "core_utils/ifmediacodecfactory.h"
-#include "ifmediaobjectasync.h"
-#include "ifobjectmanager.h"
-#include "qconfigiteminfo.h"
-#include "qvideochanneladapter.h"
+#include "interfaces/ifdevicemanager.h"
+#include "interfaces/ifdevicesettings.h"
+#include "interfaces/ifframe.h"
+#include "interfaces/ifframeallocator.h"
+#include "core_utils/interfaces/ifmediacodecfactory.h"
+#include "interfaces/ifmediaobjectasync.h"
+#include "interfaces/ifobjectmanager.h"
+#include "devices/qconfigiteminfo.h"
+#include "channels/qvideochanneladapter.h"
 
 #include <QtCore/QCoreApplication>
 

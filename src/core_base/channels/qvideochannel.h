@@ -1,11 +1,11 @@
 #pragma once
 
-#include "ifchannelstate.h"
-#include "ifvideochannelservice.h"
-#include "qchannelinfo.h"
-#include "qobjectproxybaseex.h"
-#include "qobjectproxycounted.h"
-#include "qvideostream.h"
+#include "interfaces/ifchannelstate.h"
+#include "interfaces/ifvideochannelservice.h"
+#include "channels/qchannelinfo.h"
+#include "objects/qobjectproxybaseex.h"
+#include "objects/qobjectproxycounted.h"
+#include "channels/qvideostream.h"
 
 #include <array>
 #include <atomic>

@@ -1,6 +1,6 @@
-#include "qvideoplaybackchannel.h"
+#include "channels/qvideoplaybackchannel.h"
 
-#include "ifframe.h"
+#include "interfaces/ifframe.h"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ifplaybackchannel.h"
-#include "ifplaybackchannelservice.h"
-#include "qobjectproxybase.h"
-#include "qobjectproxycounted.h"
+#include "interfaces/ifplaybackchannel.h"
+#include "interfaces/ifplaybackchannelservice.h"
+#include "objects/qobjectproxybase.h"
+#include "objects/qobjectproxycounted.h"
 
 #include <atomic>
 

@@ -1,6 +1,6 @@
-#include "qvideostream.h"
+#include "channels/qvideostream.h"
 
-#include "ifframe.h"
+#include "interfaces/ifframe.h"
 #include "qassert.h"
 
 #include <QtCore/QElapsedTimer>

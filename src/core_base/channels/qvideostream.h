@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ifvideostream.h"
+#include "interfaces/ifvideostream.h"
 #include "qnotify.h"
 
 #include <QtCore/QHash>

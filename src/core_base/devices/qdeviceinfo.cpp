@@ -1,12 +1,12 @@
-#include "qdeviceinfo.h"
+#include "devices/qdeviceinfo.h"
 
-#include "ifobjectmanager.h"
+#include "interfaces/ifobjectmanager.h"
 #include "qassert.h"
-#include "qchannelinfo.h"
-#include "qconfigiteminfo.h"
-#include "qcorecallbackqueued.h"
-#include "qdevicemanager.h"
-#include "qdeviceschema.h"
+#include "channels/qchannelinfo.h"
+#include "devices/qconfigiteminfo.h"
+#include "callbacks/qcorecallbackqueued.h"
+#include "devices/qdevicemanager.h"
+#include "devices/qdeviceschema.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QJsonArray>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ifdeviceinfo.h"
-#include "qcorecallback.h"
-#include "qcoretask.h"
-#include "qdevicedescription.h"
+#include "interfaces/ifdeviceinfo.h"
+#include "callbacks/qcorecallback.h"
+#include "tasks/qcoretask.h"
+#include "devices/qdevicedescription.h"
 #include "qnotify.h"
 
 #include <QtCore/QHash>

@@ -1,6 +1,6 @@
-#include "qdeviceitemtree.h"
+#include "devices/qdeviceitemtree.h"
 
-#include "qdeviceinfo.h"
+#include "devices/qdeviceinfo.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtXml/QDomDocument>

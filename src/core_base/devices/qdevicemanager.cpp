@@ -1,11 +1,11 @@
-#include "qdevicemanager.h"
+#include "devices/qdevicemanager.h"
 
-#include "ifdvrcontroller.h"
-#include "ifpluginmanager.h"
-#include "ifuserex.h"
+#include "interfaces/ifdvrcontroller.h"
+#include "interfaces/ifpluginmanager.h"
+#include "interfaces/ifuserex.h"
 #include "qassert.h"
-#include "qdeviceinfo.h"
-#include "qdeviceschema.h"
+#include "devices/qdeviceinfo.h"
+#include "devices/qdeviceschema.h"
 
 #include <QtXml/QDomDocument>
 

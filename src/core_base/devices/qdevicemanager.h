@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ifdevicemanager.h"
+#include "interfaces/ifdevicemanager.h"
 #include "qnotify.h"
 
 #include <QtCore/QMap>

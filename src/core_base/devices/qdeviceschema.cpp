@@ -1,4 +1,4 @@
-#include "qdeviceschema.h"
+#include "devices/qdeviceschema.h"
 
 #include "qassert.h"
 

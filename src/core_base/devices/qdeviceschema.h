@@ -1,6 +1,6 @@
 #pragma once
 
-#include "qdevicedescription.h"
+#include "devices/qdevicedescription.h"
 
 #include <QtCore/QJsonObject>
 #include <QtCore/QList>

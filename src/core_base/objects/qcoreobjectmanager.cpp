@@ -1,4 +1,4 @@
-#include "qcoreobjectmanager.h"
+#include "objects/qcoreobjectmanager.h"
 
 #include "qassert.h"
 

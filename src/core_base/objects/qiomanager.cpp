@@ -1,4 +1,4 @@
-#include "qiomanager.h"
+#include "objects/qiomanager.h"
 
 #include "qassert.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ifapp.h"
-#include "ifobjectmanager.h"
+#include "interfaces/ifobjectmanager.h"
 
 #include <QtCore/QString>
 

@@ -1,4 +1,4 @@
-#include "qobjectproxy.h"
+#include "objects/qobjectproxy.h"
 
 QObjectProxy::QObjectProxy(IfApp*, const QString& name)
     : Base(name)

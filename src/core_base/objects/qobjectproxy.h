@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ifobjectproxy.h"
-#include "ifobjectproxyservice.h"
-#include "qobjectproxybase.h"
-#include "qobjectproxycounted.h"
+#include "interfaces/ifobjectproxy.h"
+#include "interfaces/ifobjectproxyservice.h"
+#include "objects/qobjectproxybase.h"
+#include "objects/qobjectproxycounted.h"
 
 class IfApp;
 

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "general/qchannelstatemessages.h"
-#include "ifobjectproxy.h"
-#include "ifobjectproxyobserver.h"
-#include "ifobjectproxyservice.h"
+#include "interfaces/ifobjectproxy.h"
+#include "interfaces/ifobjectproxyobserver.h"
+#include "interfaces/ifobjectproxyservice.h"
 #include "qassert.h"
 #include "qnotify.h"
-#include "qparamstring.h"
+#include "texts/qparamstring.h"
 
 #include <mutex>
 

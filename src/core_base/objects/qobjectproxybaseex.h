@@ -3,8 +3,8 @@
 #include "ifapp.h"
 #include "ifiomanager.h"
 #include "qbinio.h"
-#include "qmsgfilter.h"
-#include "qobjectproxybase.h"
+#include "auth/qmsgfilter.h"
+#include "objects/qobjectproxybase.h"
 
 #include <QtCore/QHash>
 

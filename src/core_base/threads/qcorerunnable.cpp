@@ -1,8 +1,8 @@
-#include "qcorerunnable.h"
+#include "threads/qcorerunnable.h"
 
 #include "platform/crash/crashstate.h"
 
-#include "qcoretaskqueue.h"
+#include "tasks/qcoretaskqueue.h"
 
 QCoreRunnable::QCoreRunnable(IfTask* task, std::atomic<int>* finished)
     : m_task(task)

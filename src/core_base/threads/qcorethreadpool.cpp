@@ -1,7 +1,7 @@
-#include "qcorethreadpool.h"
+#include "threads/qcorethreadpool.h"
 
-#include "ifcmdline.h"
-#include "qcorerunnable.h"
+#include "interfaces/ifcmdline.h"
+#include "threads/qcorerunnable.h"
 
 QCoreThreadPool::QCoreThreadPool() { m_pool.setExpiryTimeout(30000); }
 

@@ -1,4 +1,4 @@
-#include "qcorethreadpoolcpu.h"
+#include "threads/qcorethreadpoolcpu.h"
 
 #include <QtCore/QThread>
 

@@ -1,4 +1,4 @@
-#include "qcorethreadpooltask.h"
+#include "threads/qcorethreadpooltask.h"
 
 QCoreThreadPoolTask::QCoreThreadPoolTask(IfCmdLine* cmdLine)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "qcorethreadpool.h"
+#include "threads/qcorethreadpool.h"
 
 class IfCmdLine;
 

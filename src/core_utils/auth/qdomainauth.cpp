@@ -1,7 +1,7 @@
-#include "qdomainauth.h"
+#include "auth/qdomainauth.h"
 
 #include "ifapplog.h"
-#include "ifcmdline.h"
+#include "interfaces/ifcmdline.h"
 #include "sspiexception.h"
 #include "wsspi.h"
 

@@ -1,4 +1,4 @@
-#include "qdomainauthclient.h"
+#include "auth/qdomainauthclient.h"
 
 #include "ifapp.h"
 #include "sspiclient.h"

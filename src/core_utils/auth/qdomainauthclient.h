@@ -1,6 +1,6 @@
 #pragma once
 
-#include "qdomainauth.h"
+#include "auth/qdomainauth.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>

@@ -1,4 +1,4 @@
-#include "qdomainauthserver.h"
+#include "auth/qdomainauthserver.h"
 
 #include "ifapp.h"
 #include "sspiexception.h"

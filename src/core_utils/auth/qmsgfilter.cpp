@@ -1,8 +1,8 @@
-#include "qmsgfilter.h"
+#include "auth/qmsgfilter.h"
 
-#include "ifuserex.h"
+#include "interfaces/ifuserex.h"
 #include "qassert.h"
-#include "qchannelinfo.h"
+#include "channels/qchannelinfo.h"
 
 QMsgFilter::QMsgFilter(const QString& channelId, const QString& right)
     : m_right(right)

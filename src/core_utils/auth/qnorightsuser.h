@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ifuserex.h"
+#include "interfaces/ifuserex.h"
 
 // A device on which a group has neither access nor any right.
 class QNoRightsDevice final : public IfUserDevice

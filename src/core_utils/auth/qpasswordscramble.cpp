@@ -1,6 +1,6 @@
-#include "qpasswordscramble.h"
+#include "auth/qpasswordscramble.h"
 
-#include "qboundeduncompress.h"
+#include "files/qboundeduncompress.h"
 
 #include <QtCore/QtEndian>
 

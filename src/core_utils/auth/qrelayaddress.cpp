@@ -1,4 +1,4 @@
-#include "qrelayaddress.h"
+#include "auth/qrelayaddress.h"
 
 #include <QtCore/QtEndian>
 

@@ -1,4 +1,4 @@
-#include "qcorecallback.h"
+#include "callbacks/qcorecallback.h"
 
 #include "qassert.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ifcallbackproxy.h"
-#include "iftask.h"
+#include "interfaces/ifcallbackproxy.h"
+#include "interfaces/iftask.h"
 
 #include <type_traits>
 #include <vector>

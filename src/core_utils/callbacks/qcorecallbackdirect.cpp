@@ -1,4 +1,4 @@
-#include "qcorecallbackdirect.h"
+#include "callbacks/qcorecallbackdirect.h"
 
 QCoreCallbackDirectBase::QCoreCallbackDirectBase(IfNotify* source, bool locked)
     : m_source(source)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ifcallbackproxy.h"
-#include "ifframe.h"
+#include "interfaces/ifcallbackproxy.h"
+#include "interfaces/ifframe.h"
 
 #include <atomic>
 #include <memory>

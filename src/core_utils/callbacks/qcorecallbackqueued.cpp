@@ -1,4 +1,4 @@
-#include "qcorecallbackqueued.h"
+#include "callbacks/qcorecallbackqueued.h"
 
 #include "qassert.h"
 

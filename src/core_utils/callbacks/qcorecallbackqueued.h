@@ -1,9 +1,9 @@
 #pragma once
 
 #include "qassert.h"
-#include "qcorecallback.h"
-#include "qcorecallbackdirect.h"
-#include "qframequeue.h"
+#include "callbacks/qcorecallback.h"
+#include "callbacks/qcorecallbackdirect.h"
+#include "channels/qframequeue.h"
 
 #include <condition_variable>
 #include <deque>

@@ -1,4 +1,4 @@
-#include "qobjectproxyobserver.h"
+#include "callbacks/qobjectproxyobserver.h"
 
 template class QObjectProxyObserverT<int>;
 template class QObjectProxyObserverT<QString>;

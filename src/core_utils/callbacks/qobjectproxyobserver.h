@@ -1,13 +1,13 @@
 #pragma once
 
-#include "ifobjectmanager.h"
-#include "ifobjectproxyobserver.h"
-#include "ifobjectproxyservice.h"
-#include "qchannelinfo.h"
-#include "qconfigiteminfo.h"
-#include "qcoretask.h"
+#include "interfaces/ifobjectmanager.h"
+#include "interfaces/ifobjectproxyobserver.h"
+#include "interfaces/ifobjectproxyservice.h"
+#include "channels/qchannelinfo.h"
+#include "devices/qconfigiteminfo.h"
+#include "tasks/qcoretask.h"
 #include "qnotify.h"
-#include "qobjectproxyobserverhandler.h"
+#include "callbacks/qobjectproxyobserverhandler.h"
 
 #include <deque>
 #include <memory>

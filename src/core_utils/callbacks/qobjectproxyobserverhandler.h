@@ -1,9 +1,9 @@
 #pragma once
 
 #include "ifmsg.h"
-#include "ifuserex.h"
+#include "interfaces/ifuserex.h"
 #include "qassert.h"
-#include "qchannelinfo.h"
+#include "channels/qchannelinfo.h"
 #include "qmsgorigin.h"
 
 // A message that names a peer but carries no user arrived from outside without the user of its

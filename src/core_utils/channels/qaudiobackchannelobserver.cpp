@@ -1,4 +1,4 @@
-#include "qaudiobackchannelobserver.h"
+#include "channels/qaudiobackchannelobserver.h"
 
 #include "qassert.h"
 

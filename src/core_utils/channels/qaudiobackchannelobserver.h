@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ifaudiobackchannel.h"
-#include "qobjectproxyobserver.h"
+#include "interfaces/ifaudiobackchannel.h"
+#include "callbacks/qobjectproxyobserver.h"
 
 #include <mutex>
 

@@ -1,6 +1,6 @@
-#include "qaudiochanneladapter.h"
+#include "channels/qaudiochanneladapter.h"
 
-#include "ifframe.h"
+#include "interfaces/ifframe.h"
 #include "qassert.h"
 
 QAudioChannelAdapter::QAudioChannelAdapter(IfAudioChannelService* channel)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ifaudiochannelservice.h"
-#include "ifmediaobjectasync.h"
+#include "interfaces/ifaudiochannelservice.h"
+#include "interfaces/ifmediaobjectasync.h"
 
 // The output of an audio channel's decoder: every decoded frame goes back into the channel for its
 // raw listeners. Runs on the decoder's thread.

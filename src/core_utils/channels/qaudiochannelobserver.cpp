@@ -1,7 +1,7 @@
-#include "qaudiochannelobserver.h"
+#include "channels/qaudiochannelobserver.h"
 
 #include "qassert.h"
-#include "qcorecallbackqueued.h"
+#include "callbacks/qcorecallbackqueued.h"
 
 QAudioChannelObserver::QAudioChannelObserver(IfTaskQueue* queue, IfApp* app, const QString& device, int key)
     : QObjectProxyObserver(queue, device, key)

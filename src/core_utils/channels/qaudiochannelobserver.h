@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ifaudiochannelservice.h"
-#include "qcorecallback.h"
-#include "qobjectproxyobserver.h"
+#include "interfaces/ifaudiochannelservice.h"
+#include "callbacks/qcorecallback.h"
+#include "callbacks/qobjectproxyobserver.h"
 
 #include <memory>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "qchannelinfo.h"
+#include "channels/qchannelinfo.h"
 
 #include "dvrevents/qdvreventsmessages.h"
 #include "qassert.h"

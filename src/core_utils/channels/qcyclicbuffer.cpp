@@ -1,4 +1,4 @@
-#include "qcyclicbuffer.h"
+#include "channels/qcyclicbuffer.h"
 
 #include "qassert.h"
 

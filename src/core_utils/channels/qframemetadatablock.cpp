@@ -1,11 +1,11 @@
-#include "qframemetadatablock.h"
+#include "channels/qframemetadatablock.h"
 
-#include "ifframe.h"
-#include "ifframeallocator.h"
+#include "interfaces/ifframe.h"
+#include "interfaces/ifframeallocator.h"
 #include "ifmsg.h"
 #include "qassert.h"
 #include "qbinio.h"
-#include "qmetacache.h"
+#include "channels/qmetacache.h"
 
 #include <limits>
 

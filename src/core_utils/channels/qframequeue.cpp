@@ -1,4 +1,4 @@
-#include "qframequeue.h"
+#include "channels/qframequeue.h"
 
 QFrameQueue::QFrameQueue(int maxDelayMsec)
     : m_maxDelay(maxDelayMsec)

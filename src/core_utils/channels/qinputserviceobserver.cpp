@@ -1,4 +1,4 @@
-#include "qinputserviceobserver.h"
+#include "channels/qinputserviceobserver.h"
 
 QInputServiceObserver::QInputServiceObserver(IfTaskQueue* queue, const QString& device, int key)
     : QObjectProxyObserver(queue, device, key)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ifinputservice.h"
-#include "qobjectproxyobserver.h"
+#include "interfaces/ifinputservice.h"
+#include "callbacks/qobjectproxyobserver.h"
 
 #include <mutex>
 

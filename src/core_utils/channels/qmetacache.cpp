@@ -1,6 +1,6 @@
-#include "qmetacache.h"
+#include "channels/qmetacache.h"
 
-#include "ifframeallocator.h"
+#include "interfaces/ifframeallocator.h"
 #include "ifmsg.h"
 #include "qassert.h"
 #include "qbinio.h"

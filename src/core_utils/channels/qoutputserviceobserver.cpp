@@ -1,4 +1,4 @@
-#include "qoutputserviceobserver.h"
+#include "channels/qoutputserviceobserver.h"
 
 QOutputServiceObserver::QOutputServiceObserver(IfTaskQueue* queue, const QString& device, int key)
     : QObjectProxyObserver(queue, device, key)

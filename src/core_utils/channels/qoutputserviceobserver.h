@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ifoutputservice.h"
-#include "qobjectproxyobserver.h"
+#include "interfaces/ifoutputservice.h"
+#include "callbacks/qobjectproxyobserver.h"
 
 #include <mutex>
 

@@ -1,6 +1,6 @@
-#include "qvideochanneladapter.h"
+#include "channels/qvideochanneladapter.h"
 
-#include "ifframe.h"
+#include "interfaces/ifframe.h"
 #include "qassert.h"
 
 QVideoChannelAdapter::QVideoChannelAdapter(IfVideoChannelService* channel, int stream)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ifmediaobjectasync.h"
-#include "ifvideochannelservice.h"
+#include "interfaces/ifmediaobjectasync.h"
+#include "interfaces/ifvideochannelservice.h"
 
 // The output of one stream's decoder: every decoded picture goes back into the video channel for its
 // raw consumers. Runs on the decoder's thread.

@@ -1,7 +1,7 @@
-#include "qvideochannelobserver.h"
+#include "channels/qvideochannelobserver.h"
 
 #include "qassert.h"
-#include "qcorecallbackqueued.h"
+#include "callbacks/qcorecallbackqueued.h"
 
 QVideoChannelObserver1::QVideoChannelObserver1(
     IfTaskQueue* queue, IfApp* app, int streamCount, const QString& device, int key)

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ifvideochannelservice.h"
-#include "qcorecallback.h"
-#include "qobjectproxyobserver.h"
+#include "interfaces/ifvideochannelservice.h"
+#include "callbacks/qcorecallback.h"
+#include "callbacks/qobjectproxyobserver.h"
 
 #include <QtCore/QSize>
 

@@ -1,11 +1,11 @@
-#include "qvideoplaybackwriter.h"
+#include "channels/qvideoplaybackwriter.h"
 
 #include "ifapp.h"
-#include "ifframe.h"
-#include "ifobjectmanager.h"
+#include "interfaces/ifframe.h"
+#include "interfaces/ifobjectmanager.h"
 #include "qassert.h"
-#include "qchannelinfo.h"
-#include "qcorecallbackqueued.h"
+#include "channels/qchannelinfo.h"
+#include "callbacks/qcorecallbackqueued.h"
 
 #include <QtCore/QCoreApplication>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ifarchivestorage.h"
-#include "ifdeviceinfo.h"
-#include "ifplaybackchannel.h"
-#include "qcorecallback.h"
+#include "interfaces/ifarchivestorage.h"
+#include "interfaces/ifdeviceinfo.h"
+#include "interfaces/ifplaybackchannel.h"
+#include "callbacks/qcorecallback.h"
 
 #include <QtCore/QString>
 

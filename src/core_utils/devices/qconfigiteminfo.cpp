@@ -1,4 +1,4 @@
-#include "qconfigiteminfo.h"
+#include "devices/qconfigiteminfo.h"
 
 #include "qassert.h"
 

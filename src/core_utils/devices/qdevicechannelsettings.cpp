@@ -1,10 +1,10 @@
-#include "qdevicechannelsettings.h"
+#include "devices/qdevicechannelsettings.h"
 
 #include "ifapp.h"
 #include "ifiomanager.h"
-#include "ifobjectmanager.h"
+#include "interfaces/ifobjectmanager.h"
 #include "qassert.h"
-#include "qconfigiteminfo.h"
+#include "devices/qconfigiteminfo.h"
 
 namespace {
 // The camera name with its device replaced, when it is a channel of device `from`.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ifdevicesettings.h"
-#include "qchannelinfo.h"
+#include "interfaces/ifdevicesettings.h"
+#include "channels/qchannelinfo.h"
 
 class IfApp;
 

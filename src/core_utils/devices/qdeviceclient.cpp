@@ -1,13 +1,13 @@
-#include "qdeviceclient.h"
+#include "devices/qdeviceclient.h"
 
 #include "ifapp.h"
 #include "ifapplog.h"
-#include "ifdeviceinfo.h"
-#include "ifdevicemanager.h"
-#include "ifobjectmanager.h"
-#include "ifobjectproxy.h"
-#include "qchannelinfo.h"
-#include "qobjectproxyobserver.h"
+#include "interfaces/ifdeviceinfo.h"
+#include "interfaces/ifdevicemanager.h"
+#include "interfaces/ifobjectmanager.h"
+#include "interfaces/ifobjectproxy.h"
+#include "channels/qchannelinfo.h"
+#include "callbacks/qobjectproxyobserver.h"
 
 #include <QtCore/QSet>
 

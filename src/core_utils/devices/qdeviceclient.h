@@ -1,6 +1,6 @@
 #pragma once
 
-#include "qcoretask.h"
+#include "tasks/qcoretask.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QString>

@@ -1,12 +1,12 @@
-#include "qdeviceserver.h"
+#include "devices/qdeviceserver.h"
 
 #include "ifapp.h"
 #include "ifapplog.h"
-#include "ifdeviceinfo.h"
-#include "ifdevicemanager.h"
-#include "ifobjectmanager.h"
-#include "ifobjectproxy.h"
-#include "qcorecallbackqueued.h"
+#include "interfaces/ifdeviceinfo.h"
+#include "interfaces/ifdevicemanager.h"
+#include "interfaces/ifobjectmanager.h"
+#include "interfaces/ifobjectproxy.h"
+#include "callbacks/qcorecallbackqueued.h"
 #include "qmsgorigin.h"
 
 #include <QtCore/QStringList>

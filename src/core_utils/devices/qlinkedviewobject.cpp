@@ -1,11 +1,11 @@
-#include "qlinkedviewobject.h"
+#include "devices/qlinkedviewobject.h"
 
 #include "ifapp.h"
-#include "ifdevicesettings.h"
-#include "ifobjectmanager.h"
+#include "interfaces/ifdevicesettings.h"
+#include "interfaces/ifobjectmanager.h"
 #include "qassert.h"
-#include "qchannelinfo.h"
-#include "qconfigiteminfo.h"
+#include "channels/qchannelinfo.h"
+#include "devices/qconfigiteminfo.h"
 
 QString QCoreUtils::linkedViewObject(IfApp* app, const QString& name)
 {

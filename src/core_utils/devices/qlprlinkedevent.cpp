@@ -1,12 +1,12 @@
-#include "qlprlinkedevent.h"
+#include "devices/qlprlinkedevent.h"
 
 #include "ifiomanager.h"
-#include "ifobjectmanager.h"
-#include "ifobjectproxy.h"
+#include "interfaces/ifobjectmanager.h"
+#include "interfaces/ifobjectproxy.h"
 #include "lpr/qlprmessages.h"
 #include "qassert.h"
-#include "qconfigiteminfo.h"
-#include "qcorecallbackqueued.h"
+#include "devices/qconfigiteminfo.h"
+#include "callbacks/qcorecallbackqueued.h"
 
 QLprLinkedEvent::QLprLinkedEvent(IfObjectManager* objects, IfIoManager* messages, IfTaskQueue* queue,
     const QString& device, Handler* owner)

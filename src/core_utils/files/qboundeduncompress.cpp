@@ -1,4 +1,4 @@
-#include "qboundeduncompress.h"
+#include "files/qboundeduncompress.h"
 
 #include <QtCore/QtEndian>
 

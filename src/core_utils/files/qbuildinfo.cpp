@@ -1,4 +1,4 @@
-#include "qbuildinfo.h"
+#include "files/qbuildinfo.h"
 
 #include "huxbuildinfo.h"
 

@@ -1,4 +1,4 @@
-#include "qimagesmanager.h"
+#include "files/qimagesmanager.h"
 
 #include "qassert.h"
 

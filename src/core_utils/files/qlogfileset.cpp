@@ -1,4 +1,4 @@
-#include "qlogfileset.h"
+#include "files/qlogfileset.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>

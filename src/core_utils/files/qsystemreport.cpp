@@ -1,4 +1,4 @@
-#include "qsystemreport.h"
+#include "files/qsystemreport.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QXmlStreamReader>

@@ -1,4 +1,4 @@
-#include "qwavpcm16.h"
+#include "files/qwavpcm16.h"
 
 #include <QtCore/QtEndian>
 

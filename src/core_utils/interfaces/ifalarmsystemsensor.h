@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ifchannelsettings.h"
-#include "ifinput.h"
-#include "ifinputservice.h"
+#include "interfaces/ifchannelsettings.h"
+#include "interfaces/ifinput.h"
+#include "interfaces/ifinputservice.h"
 
 #include <QtCore/QStringList>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ifinput.h"
-#include "ifinputservice.h"
+#include "interfaces/ifinput.h"
+#include "interfaces/ifinputservice.h"
 
 // The consumer face of an alarm panel's zone. As an input it is active while in alarm (alarm state 3
 // or 4) and uncommitted in alarm and in the memory states 5 and 6. The commands are offered only

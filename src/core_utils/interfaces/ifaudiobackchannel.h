@@ -1,9 +1,9 @@
 #pragma once
 
 #include "general/qaudiomessages.h"
-#include "ifaudiosource.h"
-#include "ifobjectproxy.h"
-#include "ifobjectproxyservice.h"
+#include "interfaces/ifaudiosource.h"
+#include "interfaces/ifobjectproxy.h"
+#include "interfaces/ifobjectproxyservice.h"
 
 #include <QtCore/QString>
 

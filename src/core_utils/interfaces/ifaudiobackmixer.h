@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ifaudiosource.h"
+#include "interfaces/ifaudiosource.h"
 #include "ifunknown.h"
 
 #include <QtCore/QString>

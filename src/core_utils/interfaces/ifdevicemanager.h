@@ -1,9 +1,9 @@
 #pragma once
 
 #include "ifunknown.h"
-#include "qchannelinfo.h"
+#include "channels/qchannelinfo.h"
 
-#include "qconfigiteminfo.h"
+#include "devices/qconfigiteminfo.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ifchannelsettings.h"
-#include "ifobjectproxy.h"
-#include "ifobjectproxyservice.h"
+#include "interfaces/ifchannelsettings.h"
+#include "interfaces/ifobjectproxy.h"
+#include "interfaces/ifobjectproxyservice.h"
 
 #include <QtCore/QSet>
 #include <QtCore/QString>

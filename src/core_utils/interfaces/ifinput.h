@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ifmsg.h"
-#include "ifobjectproxy.h"
+#include "interfaces/ifobjectproxy.h"
 
 #include <QtCore/QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ifobjectproxyservice.h"
+#include "interfaces/ifobjectproxyservice.h"
 
 // The provider face of an input object.
 class IfInputService : public IfObjectProxyService

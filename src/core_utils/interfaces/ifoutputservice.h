@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ifobjectproxyservice.h"
+#include "interfaces/ifobjectproxyservice.h"
 
 // The provider face of an output object.
 class IfOutputService : public IfObjectProxyService

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ifobjectproxyservice.h"
+#include "interfaces/ifobjectproxyservice.h"
 
 #include <QtCore/QString>
 

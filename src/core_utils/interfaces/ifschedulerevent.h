@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ifunknown.h"
-#include "qeventparams.h"
+#include "texts/qeventparams.h"
 
 #include <QtCore/QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "qeventparams.h"
+#include "texts/qeventparams.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QString>

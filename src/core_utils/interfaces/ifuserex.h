@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ifunknown.h"
-#include "ifusergroup.h"
+#include "interfaces/ifusergroup.h"
 #include "users/quserrecords.h"
 
 #include <QtCore/QString>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ifobjectproxy.h"
-#include "ifobjectproxyservice.h"
+#include "interfaces/ifobjectproxy.h"
+#include "interfaces/ifobjectproxyservice.h"
 
 #include <QtCore/QSize>
 #include <QtCore/QString>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "iftask.h"
-#include "qcoretask.h"
+#include "interfaces/iftask.h"
+#include "tasks/qcoretask.h"
 
 #include <QtCore/QtGlobal>
 

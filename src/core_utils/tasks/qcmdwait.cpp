@@ -1,11 +1,11 @@
-#include "qcmdwait.h"
+#include "tasks/qcmdwait.h"
 
 #include "ifapplog.h"
 #include "ifmsg.h"
 #include "ifnotify.h"
 #include "qassert.h"
 #include "qcmdutils.h"
-#include "qcorecallbackdirect.h"
+#include "callbacks/qcorecallbackdirect.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ifcmdwait.h"
+#include "interfaces/ifcmdwait.h"
 #include "ifunknown.h"
 
 #include <QtCore/QtGlobal>

@@ -1,4 +1,4 @@
-#include "qcorefunction.h"
+#include "tasks/qcorefunction.h"
 
 QCoreFunction::QCoreFunction(IfTaskQueue* queue)
     : m_queue(queue)

@@ -1,4 +1,4 @@
-#include "qcoretask.h"
+#include "tasks/qcoretask.h"
 
 QCoreTask::QCoreTask(IfTaskQueue* queue)
     : m_queue(queue)

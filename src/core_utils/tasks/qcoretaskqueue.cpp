@@ -1,4 +1,4 @@
-#include "qcoretaskqueue.h"
+#include "tasks/qcoretaskqueue.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "qcoretaskscheduler.h"
+#include "tasks/qcoretaskscheduler.h"
 
 #include "platform/crash/crashstate.h"
 

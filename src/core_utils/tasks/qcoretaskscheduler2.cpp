@@ -1,6 +1,6 @@
-#include "qcoretaskscheduler2.h"
+#include "tasks/qcoretaskscheduler2.h"
 
-#include "qtaskevent.h"
+#include "tasks/qtaskevent.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QThread>

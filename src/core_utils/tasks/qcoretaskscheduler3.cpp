@@ -1,8 +1,8 @@
-#include "qcoretaskscheduler3.h"
+#include "tasks/qcoretaskscheduler3.h"
 
 #include "platform/crash/crashstate.h"
 
-#include "qcoretaskscheduler2.h"
+#include "tasks/qcoretaskscheduler2.h"
 
 QCoreTaskScheduler3::QCoreTaskScheduler3(IfTaskSchedulerObserver* observer, QObject* parent)
     : QThread(parent)

@@ -1,4 +1,4 @@
-#include "qtaskevent.h"
+#include "tasks/qtaskevent.h"
 
 QTaskEvent::QTaskEvent(qint64 due)
     : QEvent(eventType())

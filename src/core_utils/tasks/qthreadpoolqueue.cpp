@@ -1,7 +1,7 @@
-#include "qthreadpoolqueue.h"
+#include "tasks/qthreadpoolqueue.h"
 
 #include "qassert.h"
-#include "qcoretaskqueue.h"
+#include "tasks/qcoretaskqueue.h"
 
 #include <QtCore/QDateTime>
 

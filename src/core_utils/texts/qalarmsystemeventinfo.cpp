@@ -1,4 +1,4 @@
-#include "qalarmsystemeventinfo.h"
+#include "texts/qalarmsystemeventinfo.h"
 
 #include <QtCore/QCoreApplication>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ifdvreventinfo.h"
+#include "interfaces/ifdvreventinfo.h"
 
 // The system-event types of alarm panels: zone events 200 to 208 and sensor events 230 to 238. The
 // engine root owns one instance and registers it with registerDvrEventInfo.

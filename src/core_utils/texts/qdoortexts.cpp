@@ -1,7 +1,7 @@
-#include "qdoortexts.h"
+#include "texts/qdoortexts.h"
 
 #include "door/qdoormessages.h"
-#include "qstatetexts.h"
+#include "texts/qstatetexts.h"
 
 QString doorEventStateText(const QDoorEvent& event)
 {

@@ -1,9 +1,9 @@
-#include "qeventparams.h"
+#include "texts/qeventparams.h"
 
 #include "ifapp.h"
-#include "ifdevicemanager.h"
-#include "ifschedulerevent.h"
-#include "qchannelinfo.h"
+#include "interfaces/ifdevicemanager.h"
+#include "interfaces/ifschedulerevent.h"
+#include "channels/qchannelinfo.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QRegularExpression>

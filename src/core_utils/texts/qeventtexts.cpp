@@ -1,8 +1,8 @@
-#include "qeventtexts.h"
+#include "texts/qeventtexts.h"
 
 #include "dvrevents/qdvreventsmessages.h"
-#include "ifdvreventinfo.h"
-#include "qchannelinfo.h"
+#include "interfaces/ifdvreventinfo.h"
+#include "channels/qchannelinfo.h"
 #include "qcmdutils.h"
 #include "qcoreutils.h"
 

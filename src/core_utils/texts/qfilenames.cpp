@@ -1,4 +1,4 @@
-#include "qfilenames.h"
+#include "texts/qfilenames.h"
 
 namespace {
 constexpr int MaxNameBytes = 200;

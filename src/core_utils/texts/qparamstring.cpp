@@ -1,4 +1,4 @@
-#include "qparamstring.h"
+#include "texts/qparamstring.h"
 
 bool QParamString::queryInterface(const QGuid& iid, void** out)
 {

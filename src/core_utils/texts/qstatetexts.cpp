@@ -1,4 +1,4 @@
-#include "qstatetexts.h"
+#include "texts/qstatetexts.h"
 
 #include <QtCore/QCoreApplication>
 

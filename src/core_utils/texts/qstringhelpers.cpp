@@ -1,4 +1,4 @@
-#include "qstringhelpers.h"
+#include "texts/qstringhelpers.h"
 
 #include "qcoreutils.h"
 

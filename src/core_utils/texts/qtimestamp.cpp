@@ -1,4 +1,4 @@
-#include "qtimestamp.h"
+#include "texts/qtimestamp.h"
 
 #include "qassert.h"
 

@@ -1,11 +1,11 @@
-#include "qactionvideobutton.h"
+#include "actions/qactionvideobutton.h"
 
-#include "actionmanagerinterface.h"
-#include "huxinterface.h"
+#include "interfaces/actionmanagerinterface.h"
+#include "interfaces/huxinterface.h"
 #include "qassert.h"
-#include "qcoretask.h"
+#include "tasks/qcoretask.h"
 #include "qvideopainter.h"
-#include "videorendererglinterface.h"
+#include "interfaces/videorendererglinterface.h"
 
 #include <QtCore/QMutexLocker>
 #include <QtCore/QTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "qvideobutton.h"
+#include "video/qvideobutton.h"
 
 #include <QtCore/QMutex>
 #include <QtCore/QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "actionwithmenuinterface.h"
+#include "interfaces/actionwithmenuinterface.h"
 #include "qcontextdata.h"
 
 #include <QtCore/QTimer>

@@ -1,12 +1,12 @@
-#include "qappactions.h"
+#include "actions/qappactions.h"
 
-#include "admininterface.h"
-#include "connectionmanagerinterface.h"
-#include "dealerdatainterface.h"
-#include "huxinterface.h"
-#include "iconmanagerinterface.h"
+#include "interfaces/admininterface.h"
+#include "interfaces/connectionmanagerinterface.h"
+#include "interfaces/dealerdatainterface.h"
+#include "interfaces/huxinterface.h"
+#include "interfaces/iconmanagerinterface.h"
 #include "qassert.h"
-#include "windowmanagerinterface.h"
+#include "interfaces/windowmanagerinterface.h"
 
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QWidget>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "inputdevicecontextinterface.h"
+#include "interfaces/inputdevicecontextinterface.h"
 #include "qcontextdata.h"
 #include "qitemcontext.h"
 

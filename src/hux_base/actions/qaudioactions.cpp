@@ -1,9 +1,9 @@
-#include "qaudioactions.h"
+#include "actions/qaudioactions.h"
 
-#include "audioplayerinterface.h"
-#include "huxinterface.h"
-#include "iconmanagerinterface.h"
-#include "qviewhostdialog.h"
+#include "interfaces/audioplayerinterface.h"
+#include "interfaces/huxinterface.h"
+#include "interfaces/iconmanagerinterface.h"
+#include "dialogs/qviewhostdialog.h"
 
 #include <QtGui/QCursor>
 #include <QtWidgets/QHBoxLayout>

@@ -1,17 +1,17 @@
-#include "qaudiochannelactions.h"
+#include "actions/qaudiochannelactions.h"
 
-#include "audioplayerinterface.h"
-#include "huxinterface.h"
-#include "iconmanagerinterface.h"
+#include "interfaces/audioplayerinterface.h"
+#include "interfaces/huxinterface.h"
+#include "interfaces/iconmanagerinterface.h"
 #include "ifapp.h"
-#include "ifaudiochannelservice.h"
-#include "ifdevicemanager.h"
-#include "ifobjectmanager.h"
+#include "interfaces/ifaudiochannelservice.h"
+#include "interfaces/ifdevicemanager.h"
+#include "interfaces/ifobjectmanager.h"
 #include "qcallback.h"
-#include "qchannelinfo.h"
-#include "qcorecallback.h"
-#include "qcorecallbackqueued.h"
-#include "qxmlcombobox.h"
+#include "channels/qchannelinfo.h"
+#include "callbacks/qcorecallback.h"
+#include "callbacks/qcorecallbackqueued.h"
+#include "widgets/qxmlcombobox.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtXml/QDomDocument>

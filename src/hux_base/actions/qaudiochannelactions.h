@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ifobjectproxy.h"
+#include "interfaces/ifobjectproxy.h"
 #include "qcontextdata.h"
 
 #include <QtCore/QList>

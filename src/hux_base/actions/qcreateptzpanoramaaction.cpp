@@ -1,12 +1,12 @@
-#include "qcreateptzpanoramaaction.h"
+#include "actions/qcreateptzpanoramaaction.h"
 
-#include "huxinterface.h"
+#include "interfaces/huxinterface.h"
 #include "ifapp.h"
 #include "ifiomanager.h"
-#include "ifobjectmanager.h"
-#include "ifobjectproxy.h"
+#include "interfaces/ifobjectmanager.h"
+#include "interfaces/ifobjectproxy.h"
 #include "kols/qkolsmessages.h"
-#include "ptzmanagerinterface.h"
+#include "interfaces/ptzmanagerinterface.h"
 #include "qassert.h"
 
 namespace {

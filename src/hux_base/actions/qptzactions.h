@@ -1,6 +1,6 @@
 #pragma once
 
-#include "joystickinterface.h"
+#include "interfaces/joystickinterface.h"
 #include "qcontextdata.h"
 #include "qguid.h"
 

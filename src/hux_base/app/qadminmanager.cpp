@@ -1,8 +1,8 @@
-#include "qadminmanager.h"
+#include "app/qadminmanager.h"
 
-#include "huxinterface.h"
+#include "interfaces/huxinterface.h"
 #include "qassert.h"
-#include "qsettingslocal.h"
+#include "services/settings/qsettingslocal.h"
 
 #include <QtCore/QCryptographicHash>
 #include <QtGui/QIcon>

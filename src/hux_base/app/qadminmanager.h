@@ -1,6 +1,6 @@
 #pragma once
 
-#include "admininterface.h"
+#include "interfaces/admininterface.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QObject>

@@ -1,4 +1,4 @@
-#include "qcmdline.h"
+#include "app/qcmdline.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSettings>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cmdlineinterface.h"
+#include "interfaces/cmdlineinterface.h"
 
 #include <QtCore/QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dealerdatainterface.h"
+#include "interfaces/dealerdatainterface.h"
 
 #include <QtCore/QHash>
 #include <QtXml/QDomDocument>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "huxinterface.h"
+#include "interfaces/huxinterface.h"
 
-#include "qactionshortcutmanager.h"
-#include "qbuiltinactions.h"
-#include "qbuiltinviews.h"
+#include "actions/shortcuts/qactionshortcutmanager.h"
+#include "actions/qbuiltinactions.h"
+#include "views/qbuiltinviews.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>

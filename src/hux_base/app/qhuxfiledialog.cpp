@@ -1,7 +1,7 @@
-#include "qhuxfiledialog.h"
+#include "app/qhuxfiledialog.h"
 
-#include "huxinterface.h"
-#include "settingsinterface.h"
+#include "interfaces/huxinterface.h"
+#include "interfaces/settingsinterface.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>

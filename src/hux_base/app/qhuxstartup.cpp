@@ -1,4 +1,4 @@
-#include "qhuxstartup.h"
+#include "app/qhuxstartup.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>

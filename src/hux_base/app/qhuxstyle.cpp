@@ -1,9 +1,9 @@
-#include "qhuxstyle.h"
+#include "app/qhuxstyle.h"
 
-#include "qcmddialog.h"
+#include "dialogs/qcmddialog.h"
 
 #include "qassert.h"
-#include "qsettingslocal.h"
+#include "services/settings/qsettingslocal.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTimer>

@@ -1,6 +1,6 @@
-#include "qlanguagecombobox.h"
+#include "app/qlanguagecombobox.h"
 
-#include "ifapplanguage.h"
+#include "interfaces/ifapplanguage.h"
 #include "qassert.h"
 
 QLanguageComboBox::QLanguageComboBox(QWidget* parent)

@@ -1,7 +1,7 @@
-#include "qpluginmanager.h"
+#include "app/qpluginmanager.h"
 
-#include "apploginterface.h"
-#include "huxplugininterface.h"
+#include "interfaces/apploginterface.h"
+#include "interfaces/huxplugininterface.h"
 #include "qassert.h"
 
 #include <QtCore/QDir>

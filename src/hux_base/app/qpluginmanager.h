@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pluginmanagerinterface.h"
+#include "interfaces/pluginmanagerinterface.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QObject>

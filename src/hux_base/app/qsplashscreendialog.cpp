@@ -1,6 +1,6 @@
-#include "qsplashscreendialog.h"
+#include "app/qsplashscreendialog.h"
 
-#include "dealerdatainterface.h"
+#include "interfaces/dealerdatainterface.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>

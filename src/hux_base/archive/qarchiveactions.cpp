@@ -1,13 +1,13 @@
-#include "qarchiveactions.h"
+#include "archive/qarchiveactions.h"
 
-#include "apploginterface.h"
-#include "huxinterface.h"
-#include "iconmanagerinterface.h"
-#include "qbuiltinactions.h"
-#include "qhux.h"
-#include "qwindowcontexts.h"
+#include "interfaces/apploginterface.h"
+#include "interfaces/huxinterface.h"
+#include "interfaces/iconmanagerinterface.h"
+#include "actions/qbuiltinactions.h"
+#include "app/qhux.h"
+#include "windows/qwindowcontexts.h"
 #include "qwinhelpers.h"
-#include "windowmanagerinterface.h"
+#include "interfaces/windowmanagerinterface.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>

@@ -1,6 +1,6 @@
-#include "qarchivecalendardialog.h"
+#include "archive/qarchivecalendardialog.h"
 
-#include "qhuxcalendarwidget.h"
+#include "archive/qhuxcalendarwidget.h"
 
 #include <QtCore/QDateTime>
 #include <QtGui/QIcon>

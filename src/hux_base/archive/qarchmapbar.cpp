@@ -1,14 +1,14 @@
-#include "qarchmapbar.h"
+#include "archive/qarchmapbar.h"
 
-#include "huxinterface.h"
-#include "iconmanagerinterface.h"
-#include "ifobjectmanager.h"
-#include "ifvideochannelservice.h"
-#include "ifvideostream.h"
-#include "qarchmaptimescale.h"
-#include "qchannelinfo.h"
-#include "qcorecallback.h"
-#include "qcorecallbackqueued.h"
+#include "interfaces/huxinterface.h"
+#include "interfaces/iconmanagerinterface.h"
+#include "interfaces/ifobjectmanager.h"
+#include "interfaces/ifvideochannelservice.h"
+#include "interfaces/ifvideostream.h"
+#include "archive/qarchmaptimescale.h"
+#include "channels/qchannelinfo.h"
+#include "callbacks/qcorecallback.h"
+#include "callbacks/qcorecallbackqueued.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QWidget>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ifarchivemap.h"
+#include "interfaces/ifarchivemap.h"
 #include "ifunknown.h"
 
 #include <QtCore/QList>

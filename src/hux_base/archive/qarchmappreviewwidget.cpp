@@ -1,16 +1,16 @@
-#include "qarchmappreviewwidget.h"
+#include "archive/qarchmappreviewwidget.h"
 
-#include "cmdlineinterface.h"
+#include "interfaces/cmdlineinterface.h"
 #include "general/qiomessages.h"
-#include "huxinterface.h"
+#include "interfaces/huxinterface.h"
 #include "ifapp.h"
-#include "ifdevicemanager.h"
+#include "interfaces/ifdevicemanager.h"
 #include "ifiomanager.h"
-#include "ifobjectmanager.h"
-#include "ifobjectproxy.h"
-#include "qchannelinfo.h"
-#include "qcorecallbackqueued.h"
-#include "qtimestamp.h"
+#include "interfaces/ifobjectmanager.h"
+#include "interfaces/ifobjectproxy.h"
+#include "channels/qchannelinfo.h"
+#include "callbacks/qcorecallbackqueued.h"
+#include "texts/qtimestamp.h"
 
 #include <QtCore/QBuffer>
 #include <QtGui/QGuiApplication>

@@ -1,6 +1,6 @@
-#include "qarchmapscalewidget.h"
+#include "archive/qarchmapscalewidget.h"
 
-#include "archiveinterface.h"
+#include "interfaces/archiveinterface.h"
 #include "qassert.h"
 
 #include <QtCore/QEasingCurve>

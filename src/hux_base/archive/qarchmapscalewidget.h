@@ -1,6 +1,6 @@
 #pragma once
 
-#include "qarchmaptimescale.h"
+#include "archive/qarchmaptimescale.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QVariantAnimation>

@@ -1,4 +1,4 @@
-#include "qarchmaptimescale.h"
+#include "archive/qarchmaptimescale.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QLocale>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "qarchmapscalewidget.h"
-#include "qarchmaptimescale.h"
+#include "archive/qarchmapscalewidget.h"
+#include "archive/qarchmaptimescale.h"
 
 #include <QtCore/QList>
 #include <QtCore/QPointer>

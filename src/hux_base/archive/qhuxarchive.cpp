@@ -1,12 +1,12 @@
-#include "qhuxarchive.h"
+#include "archive/qhuxarchive.h"
 
-#include "apploginterface.h"
-#include "core_utils/ifarchive.h"
-#include "huxinterface.h"
+#include "interfaces/apploginterface.h"
+#include "core_utils/interfaces/ifarchive.h"
+#include "interfaces/huxinterface.h"
 #include "ifapp.h"
 #include "qassert.h"
-#include "qcoretaskscheduler.h"
-#include "qhuxarchiveplayer.h"
+#include "tasks/qcoretaskscheduler.h"
+#include "archive/qhuxarchiveplayer.h"
 
 QHuxArchive::QHuxArchive(QObject* parent, HuxInterface* app)
     : QObject(parent)

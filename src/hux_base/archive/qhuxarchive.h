@@ -1,7 +1,7 @@
 #pragma once
 
-#include "archiveinterface.h"
-#include "iftask.h"
+#include "interfaces/archiveinterface.h"
+#include "interfaces/iftask.h"
 
 #include <QtCore/QList>
 #include <QtCore/QObject>

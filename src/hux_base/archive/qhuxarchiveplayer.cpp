@@ -1,12 +1,12 @@
-#include "qhuxarchiveplayer.h"
+#include "archive/qhuxarchiveplayer.h"
 
-#include "connectionmanagerinterface.h"
-#include "core_utils/ifarchive.h"
-#include "core_utils/ifmediastream.h"
-#include "huxinterface.h"
+#include "interfaces/connectionmanagerinterface.h"
+#include "core_utils/interfaces/ifarchive.h"
+#include "core_utils/interfaces/ifmediastream.h"
+#include "interfaces/huxinterface.h"
 #include "ifapp.h"
 #include "qassert.h"
-#include "qhuxarchiveplayerevents.h"
+#include "archive/qhuxarchiveplayerevents.h"
 
 #include <algorithm>
 #include <limits>

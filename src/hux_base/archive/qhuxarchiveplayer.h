@@ -1,9 +1,9 @@
 #pragma once
 
-#include "archiveinterface.h"
-#include "qarchivetask.h"
-#include "qcorefunction.h"
-#include "qcoretask.h"
+#include "interfaces/archiveinterface.h"
+#include "tasks/qarchivetask.h"
+#include "tasks/qcorefunction.h"
+#include "tasks/qcoretask.h"
 
 #include <QtCore/QList>
 #include <QtCore/QMutex>

@@ -1,4 +1,4 @@
-#include "qhuxarchiveplayerevents.h"
+#include "archive/qhuxarchiveplayerevents.h"
 
 #include "qassert.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "archiveinterface.h"
-#include "qcoretask.h"
+#include "interfaces/archiveinterface.h"
+#include "tasks/qcoretask.h"
 
 #include <QtCore/QList>
 #include <QtCore/QObject>

@@ -1,16 +1,16 @@
-#include "qhuxarchiveplayerview.h"
+#include "archive/qhuxarchiveplayerview.h"
 
-#include "archiveinterface.h"
-#include "currentiteminterface.h"
-#include "huxinterface.h"
-#include "iconmanagerinterface.h"
-#include "qarchivecalendardialog.h"
+#include "interfaces/archiveinterface.h"
+#include "interfaces/currentiteminterface.h"
+#include "interfaces/huxinterface.h"
+#include "interfaces/iconmanagerinterface.h"
+#include "archive/qarchivecalendardialog.h"
 #include "ifapp.h"
-#include "qarchmapwidget.h"
+#include "archive/qarchmapwidget.h"
 #include "qassert.h"
-#include "qexportavidialog.h"
+#include "archive/qexportavidialog.h"
 #include "qgenericviewfactory.h"
-#include "viewmanagerinterface.h"
+#include "interfaces/viewmanagerinterface.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>

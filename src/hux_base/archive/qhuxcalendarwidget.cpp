@@ -1,4 +1,4 @@
-#include "qhuxcalendarwidget.h"
+#include "archive/qhuxcalendarwidget.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>

@@ -1,13 +1,13 @@
-#include "qcmdclientconfigview.h"
+#include "config/qcmdclientconfigview.h"
 
 #include "general/qcmdservermessages.h"
-#include "huxinterface.h"
+#include "interfaces/huxinterface.h"
 #include "ifapp.h"
 #include "ifiomanager.h"
-#include "ifobjectmanager.h"
-#include "ifobjectproxy.h"
+#include "interfaces/ifobjectmanager.h"
+#include "interfaces/ifobjectproxy.h"
 #include "qassert.h"
-#include "qcmddialog.h"
+#include "dialogs/qcmddialog.h"
 #include "qgenericviewfactory.h"
 
 #include <QtWidgets/QCheckBox>

@@ -1,4 +1,4 @@
-#include "qdvrconfigmessages.h"
+#include "config/qdvrconfigmessages.h"
 
 #include "qcmd.h"
 #include "qioallocator.h"

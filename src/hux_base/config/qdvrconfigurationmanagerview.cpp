@@ -1,17 +1,17 @@
-#include "qdvrconfigurationmanagerview.h"
+#include "config/qdvrconfigurationmanagerview.h"
 
-#include "huxinterface.h"
-#include "iconmanagerinterface.h"
+#include "interfaces/huxinterface.h"
+#include "interfaces/iconmanagerinterface.h"
 #include "ifapp.h"
 #include "ifiomanager.h"
-#include "ifobjectmanager.h"
-#include "ifobjectproxy.h"
+#include "interfaces/ifobjectmanager.h"
+#include "interfaces/ifobjectproxy.h"
 #include "qassert.h"
-#include "qcmddialog.h"
-#include "qcorecallbackqueued.h"
-#include "qdvrconfigmessages.h"
+#include "dialogs/qcmddialog.h"
+#include "callbacks/qcorecallbackqueued.h"
+#include "config/qdvrconfigmessages.h"
 #include "qgenericviewfactory.h"
-#include "settingsinterface.h"
+#include "interfaces/settingsinterface.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>

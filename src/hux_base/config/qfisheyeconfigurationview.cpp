@@ -1,17 +1,17 @@
-#include "qfisheyeconfigurationview.h"
+#include "config/qfisheyeconfigurationview.h"
 
-#include "huxinterface.h"
+#include "interfaces/huxinterface.h"
 #include "ifapp.h"
-#include "ifframe.h"
+#include "interfaces/ifframe.h"
 #include "ifiomanager.h"
-#include "ifobjectmanager.h"
-#include "ifvideochannelservice.h"
-#include "ifvideostream.h"
+#include "interfaces/ifobjectmanager.h"
+#include "interfaces/ifvideochannelservice.h"
+#include "interfaces/ifvideostream.h"
 #include "kols/qkolsmessages.h"
 #include "qassert.h"
 #include "qframeutils.h"
 #include "qgenericviewfactory.h"
-#include "settingsinterface.h"
+#include "interfaces/settingsinterface.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPen>

@@ -1,14 +1,14 @@
-#include "qemapgraphicsitem.h"
+#include "emaps/qemapgraphicsitem.h"
 
-#include "actionmanagerinterface.h"
-#include "actionwithmenuinterface.h"
-#include "admininterface.h"
-#include "emapmanagerinterface.h"
-#include "huxinterface.h"
+#include "interfaces/actionmanagerinterface.h"
+#include "interfaces/actionwithmenuinterface.h"
+#include "interfaces/admininterface.h"
+#include "interfaces/emapmanagerinterface.h"
+#include "interfaces/huxinterface.h"
 #include "qassert.h"
 #include "qcontextdata.h"
-#include "qemapscene.h"
-#include "qlinkedviewobject.h"
+#include "emaps/qemapscene.h"
+#include "devices/qlinkedviewobject.h"
 
 #include <QtCore/QtMath>
 #include <QtGui/QFontMetricsF>

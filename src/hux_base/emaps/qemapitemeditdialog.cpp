@@ -1,9 +1,9 @@
-#include "qemapitemeditdialog.h"
+#include "emaps/qemapitemeditdialog.h"
 
-#include "huxinterface.h"
-#include "iconmanagerinterface.h"
-#include "qemapgraphicsitem.h"
-#include "qgeticondialog.h"
+#include "interfaces/huxinterface.h"
+#include "interfaces/iconmanagerinterface.h"
+#include "emaps/qemapgraphicsitem.h"
+#include "dialogs/qgeticondialog.h"
 
 #include <QtWidgets/QAction>
 #include <QtWidgets/QDialogButtonBox>

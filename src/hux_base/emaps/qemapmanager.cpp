@@ -1,16 +1,16 @@
-#include "qemapmanager.h"
+#include "emaps/qemapmanager.h"
 
-#include "apploginterface.h"
-#include "connectionmanagerinterface.h"
-#include "huxinterface.h"
+#include "interfaces/apploginterface.h"
+#include "interfaces/connectionmanagerinterface.h"
+#include "interfaces/huxinterface.h"
 #include "ifapp.h"
-#include "ifdvrcontroller.h"
-#include "ifpluginmanager.h"
+#include "interfaces/ifdvrcontroller.h"
+#include "interfaces/ifpluginmanager.h"
 #include "qassert.h"
-#include "qcorecallbackqueued.h"
-#include "qemapscene.h"
-#include "qsettingsmanager.h"
-#include "settingsinterface.h"
+#include "callbacks/qcorecallbackqueued.h"
+#include "emaps/qemapscene.h"
+#include "services/settings/qsettingsmanager.h"
+#include "interfaces/settingsinterface.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "emapmanagerinterface.h"
-#include "qemaptree.h"
+#include "interfaces/emapmanagerinterface.h"
+#include "emaps/qemaptree.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QObject>

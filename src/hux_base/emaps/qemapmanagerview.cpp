@@ -1,10 +1,10 @@
-#include "qemapmanagerview.h"
+#include "emaps/qemapmanagerview.h"
 
-#include "emapmanagerinterface.h"
-#include "huxinterface.h"
+#include "interfaces/emapmanagerinterface.h"
+#include "interfaces/huxinterface.h"
 #include "qgenericviewfactory.h"
-#include "qxmltreewidget.h"
-#include "windowmanagerinterface.h"
+#include "widgets/qxmltreewidget.h"
+#include "interfaces/windowmanagerinterface.h"
 
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QVBoxLayout>

@@ -1,14 +1,14 @@
-#include "qemapscene.h"
+#include "emaps/qemapscene.h"
 
-#include "actionmanagerinterface.h"
-#include "admininterface.h"
-#include "apploginterface.h"
-#include "huxinterface.h"
+#include "interfaces/actionmanagerinterface.h"
+#include "interfaces/admininterface.h"
+#include "interfaces/apploginterface.h"
+#include "interfaces/huxinterface.h"
 #include "ifapp.h"
-#include "ifsettingsmanager.h"
+#include "interfaces/ifsettingsmanager.h"
 #include "qassert.h"
-#include "qemapgraphicsitem.h"
-#include "qemapgraphicszoneitem.h"
+#include "emaps/qemapgraphicsitem.h"
+#include "emaps/qemapgraphicszoneitem.h"
 
 #include <QtCore/QBuffer>
 #include <QtWidgets/QAction>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settingsinterface.h"
+#include "interfaces/settingsinterface.h"
 
 #include <QtGui/QColor>
 #include <QtGui/QPixmap>

@@ -1,4 +1,4 @@
-#include "qemaptree.h"
+#include "emaps/qemaptree.h"
 
 #include <QtCore/QXmlStreamReader>
 

@@ -1,12 +1,12 @@
-#include "qemapview.h"
+#include "emaps/qemapview.h"
 
-#include "connectionmanagerinterface.h"
-#include "emapmanagerinterface.h"
-#include "huxinterface.h"
-#include "qemapgraphicsview.h"
-#include "qemapscene.h"
+#include "interfaces/connectionmanagerinterface.h"
+#include "interfaces/emapmanagerinterface.h"
+#include "interfaces/huxinterface.h"
+#include "emaps/qemapgraphicsview.h"
+#include "emaps/qemapscene.h"
 #include "qgenericviewfactory.h"
-#include "settingsinterface.h"
+#include "interfaces/settingsinterface.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QVBoxLayout>

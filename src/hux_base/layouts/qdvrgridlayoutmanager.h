@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gridlayoutmanagerinterface.h"
-#include "qgridtypes.h"
+#include "interfaces/gridlayoutmanagerinterface.h"
+#include "layouts/qgridtypes.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QObject>

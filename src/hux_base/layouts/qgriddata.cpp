@@ -1,7 +1,7 @@
-#include "qgriddata.h"
+#include "layouts/qgriddata.h"
 
 #include "qassert.h"
-#include "settingsinterface.h"
+#include "interfaces/settingsinterface.h"
 
 #include <QtCore/QDebug>
 #include <QtGui/QPainter>

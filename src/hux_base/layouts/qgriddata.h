@@ -1,6 +1,6 @@
 #pragma once
 
-#include "griddatainterface.h"
+#include "interfaces/griddatainterface.h"
 
 #include <QtCore/QObject>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "actionfactoryinterface.h"
+#include "interfaces/actionfactoryinterface.h"
 #include "qcontextdata.h"
 
 #include <QtCore/QStringList>

@@ -1,7 +1,7 @@
-#include "qgridlayoutsettings.h"
+#include "layouts/qgridlayoutsettings.h"
 
-#include "cmdlineinterface.h"
-#include "huxinterface.h"
+#include "interfaces/cmdlineinterface.h"
+#include "interfaces/huxinterface.h"
 #include "qassert.h"
 
 #include <QtCore/QCoreApplication>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "qcontextdata.h"
-#include "qgriddata.h"
-#include "settingsinterface.h"
+#include "layouts/qgriddata.h"
+#include "interfaces/settingsinterface.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QRecursiveMutex>

@@ -1,12 +1,12 @@
-#include "qgridlayouttoolbar.h"
+#include "layouts/qgridlayouttoolbar.h"
 
-#include "actionmanagerinterface.h"
-#include "huxinterface.h"
-#include "qchannelinfo.h"
-#include "qsettingsmanager.h"
-#include "qtoolareaview.h"
-#include "settingsinterface.h"
-#include "windowmanagerinterface.h"
+#include "interfaces/actionmanagerinterface.h"
+#include "interfaces/huxinterface.h"
+#include "channels/qchannelinfo.h"
+#include "services/settings/qsettingsmanager.h"
+#include "views/qtoolareaview.h"
+#include "interfaces/settingsinterface.h"
+#include "interfaces/windowmanagerinterface.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QEvent>

@@ -1,4 +1,4 @@
-#include "qgridlayoutviewnames.h"
+#include "layouts/qgridlayoutviewnames.h"
 
 bool isHostableAreaViewName(const QString& name)
 {

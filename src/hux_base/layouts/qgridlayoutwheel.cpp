@@ -1,6 +1,6 @@
-#include "qgridlayoutwheel.h"
+#include "layouts/qgridlayoutwheel.h"
 
-#include "archiveinterface.h"
+#include "interfaces/archiveinterface.h"
 
 #include <QtCore/QElapsedTimer>
 

@@ -1,8 +1,8 @@
-#include "qgridtypes.h"
+#include "layouts/qgridtypes.h"
 
-#include "iconmanagerinterface.h"
+#include "interfaces/iconmanagerinterface.h"
 #include "qassert.h"
-#include "qgriddata.h"
+#include "layouts/qgriddata.h"
 
 #include <QtCore/QFile>
 

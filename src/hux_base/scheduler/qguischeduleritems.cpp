@@ -1,13 +1,13 @@
-#include "qguischeduleritems.h"
+#include "scheduler/qguischeduleritems.h"
 
 #include "core_messages/scheduler/qschedulermessages.h"
 #include "ifapp.h"
-#include "ifscheduleraction.h"
-#include "ifschedulerfactory.h"
-#include "ifscheduleritemfactory.h"
+#include "interfaces/ifscheduleraction.h"
+#include "interfaces/ifschedulerfactory.h"
+#include "interfaces/ifscheduleritemfactory.h"
 #include "qassert.h"
-#include "qhux.h"
-#include "qschedulerguiactions.h"
+#include "app/qhux.h"
+#include "scheduler/qschedulerguiactions.h"
 #include "scheduler/qschedulerfactorybase.h"
 
 #include <QtCore/QCoreApplication>

@@ -1,18 +1,18 @@
-#include "qschedulerdeviceactionviews.h"
+#include "scheduler/qschedulerdeviceactionviews.h"
 
 #include "core_messages/general/qaudiomessages.h"
 #include "core_messages/scheduler/qschedulermessages.h"
-#include "huxinterface.h"
+#include "interfaces/huxinterface.h"
 #include "ifapp.h"
 #include "ifiomanager.h"
-#include "ifobjectproxy.h"
-#include "qcmddialog.h"
-#include "qschedulereventparamdialog.h"
-#include "qschedulerprogramline.h"
-#include "qschedulerviewcommands.h"
-#include "qhuxfiledialog.h"
+#include "interfaces/ifobjectproxy.h"
+#include "dialogs/qcmddialog.h"
+#include "dialogs/qschedulereventparamdialog.h"
+#include "scheduler/qschedulerprogramline.h"
+#include "scheduler/qschedulerviewcommands.h"
+#include "app/qhuxfiledialog.h"
 #include "qgenericviewfactory.h"
-#include "qxmlcombobox.h"
+#include "widgets/qxmlcombobox.h"
 
 #include <QtGui/QIntValidator>
 #include <QtWidgets/QCheckBox>

@@ -1,16 +1,16 @@
-#include "qschedulerdeviceeventviews.h"
+#include "scheduler/qschedulerdeviceeventviews.h"
 
 #include "core_messages/scheduler/qschedulermessages.h"
-#include "huxinterface.h"
+#include "interfaces/huxinterface.h"
 #include "ifapp.h"
 #include "ifiomanager.h"
-#include "ifobjectmanager.h"
-#include "ifobjectproxy.h"
-#include "ifvideochannelservice.h"
-#include "qcmddialog.h"
-#include "qschedulerviewcommands.h"
+#include "interfaces/ifobjectmanager.h"
+#include "interfaces/ifobjectproxy.h"
+#include "interfaces/ifvideochannelservice.h"
+#include "dialogs/qcmddialog.h"
+#include "scheduler/qschedulerviewcommands.h"
 #include "qgenericviewfactory.h"
-#include "qxmlcombobox.h"
+#include "widgets/qxmlcombobox.h"
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>

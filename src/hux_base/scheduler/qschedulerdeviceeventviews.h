@@ -1,6 +1,6 @@
 #pragma once
 
-#include "qscheduleritemconfigview.h"
+#include "dialogs/qscheduleritemconfigview.h"
 
 #include <QtCore/QList>
 

@@ -1,4 +1,4 @@
-#include "qschedulerprogramline.h"
+#include "scheduler/qschedulerprogramline.h"
 
 namespace QSchedulerProgramLine {
 

@@ -1,14 +1,14 @@
-#include "qschedulertimeeventviews.h"
+#include "scheduler/qschedulertimeeventviews.h"
 
 #include "core_messages/scheduler/qschedulermessages.h"
-#include "huxinterface.h"
+#include "interfaces/huxinterface.h"
 #include "ifapp.h"
 #include "ifiomanager.h"
-#include "ifobjectproxy.h"
-#include "qcmddialog.h"
-#include "qschedulerviewcommands.h"
+#include "interfaces/ifobjectproxy.h"
+#include "dialogs/qcmddialog.h"
+#include "scheduler/qschedulerviewcommands.h"
 #include "qgenericviewfactory.h"
-#include "qtimetablewidget.h"
+#include "widgets/qtimetablewidget.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QLocale>

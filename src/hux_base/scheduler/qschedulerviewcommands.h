@@ -4,14 +4,14 @@
 // through the dialog's scheduler proxy and waiting for it, the Ok/Cancel row and the pieces of their
 // forms.
 
-#include "huxinterface.h"
+#include "interfaces/huxinterface.h"
 #include "ifapp.h"
 #include "ifiomanager.h"
-#include "ifobjectproxy.h"
-#include "qcmddialog.h"
-#include "qscheduleritemconfigview.h"
+#include "interfaces/ifobjectproxy.h"
+#include "dialogs/qcmddialog.h"
+#include "dialogs/qscheduleritemconfigview.h"
 
-#include "qxmlcombobox.h"
+#include "widgets/qxmlcombobox.h"
 
 #include <QtCore/QObject>
 #include <QtWidgets/QDialog>

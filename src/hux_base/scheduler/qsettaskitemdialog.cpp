@@ -1,4 +1,4 @@
-#include "qsettaskitemdialog.h"
+#include "scheduler/qsettaskitemdialog.h"
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "qactionmanager.h"
+#include "services/qactionmanager.h"
 
 #include "qassert.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "actionmanagerinterface.h"
-#include "qitemcatalogue.h"
+#include "interfaces/actionmanagerinterface.h"
+#include "services/qitemcatalogue.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QObject>

@@ -1,4 +1,4 @@
-#include "qapplog.h"
+#include "services/qapplog.h"
 
 #include "ifapplog.h"
 

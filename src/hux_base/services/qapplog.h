@@ -1,6 +1,6 @@
 #pragma once
 
-#include "apploginterface.h"
+#include "interfaces/apploginterface.h"
 
 #include <QtCore/QObject>
 

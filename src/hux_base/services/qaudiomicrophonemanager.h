@@ -1,6 +1,6 @@
 #pragma once
 
-#include "audiomicrophoneinterface.h"
+#include "interfaces/audiomicrophoneinterface.h"
 
 #include <QtCore/QObject>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "audioplayerinterface.h"
+#include "interfaces/audioplayerinterface.h"
 
 #include <QtCore/QObject>
 

@@ -1,4 +1,4 @@
-#include "qballoontooltip.h"
+#include "services/qballoontooltip.h"
 
 #include <QtCore/QtMath>
 #include <QtGui/QBitmap>

@@ -1,4 +1,4 @@
-#include "qcurrentitem.h"
+#include "services/qcurrentitem.h"
 
 QCurrentItem::QCurrentItem(HuxInterface* app, QObject* connectionManager, QObject* parent)
     : QObject(parent)

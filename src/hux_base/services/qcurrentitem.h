@@ -1,6 +1,6 @@
 #pragma once
 
-#include "currentiteminterface.h"
+#include "interfaces/currentiteminterface.h"
 
 #include <QtCore/QObject>
 

@@ -1,7 +1,7 @@
-#include "qiconmanager.h"
+#include "services/qiconmanager.h"
 
-#include "huxinterface.h"
-#include "settingsinterface.h"
+#include "interfaces/huxinterface.h"
+#include "interfaces/settingsinterface.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "iconmanagerinterface.h"
+#include "interfaces/iconmanagerinterface.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QVariant>

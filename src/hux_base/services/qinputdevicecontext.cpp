@@ -1,7 +1,7 @@
-#include "qinputdevicecontext.h"
+#include "services/qinputdevicecontext.h"
 
-#include "huxinterface.h"
-#include "settingsinterface.h"
+#include "interfaces/huxinterface.h"
+#include "interfaces/settingsinterface.h"
 
 namespace {
 const char* const Names[] = { "default", "ptz", "view", "zoom", "text" };

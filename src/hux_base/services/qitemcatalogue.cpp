@@ -1,4 +1,4 @@
-#include "qitemcatalogue.h"
+#include "services/qitemcatalogue.h"
 
 namespace {
 const QString Item = QStringLiteral("item");

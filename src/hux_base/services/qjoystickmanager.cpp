@@ -1,10 +1,10 @@
-#include "qjoystickmanager.h"
+#include "services/qjoystickmanager.h"
 
-#include "actionmanagerinterface.h"
-#include "huxinterface.h"
-#include "messagecenterinterface.h"
+#include "interfaces/actionmanagerinterface.h"
+#include "interfaces/huxinterface.h"
+#include "interfaces/messagecenterinterface.h"
 #include "qassert.h"
-#include "settingsinterface.h"
+#include "interfaces/settingsinterface.h"
 
 #include <QtCore/QVariant>
 #include <QtWidgets/QAction>

@@ -1,7 +1,7 @@
-#include "qmainmenu.h"
+#include "services/qmainmenu.h"
 
-#include "actionmanagerinterface.h"
-#include "huxinterface.h"
+#include "interfaces/actionmanagerinterface.h"
+#include "interfaces/huxinterface.h"
 
 #include <QtWidgets/QAction>
 

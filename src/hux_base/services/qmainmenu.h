@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mainmenuinterface.h"
+#include "interfaces/mainmenuinterface.h"
 
 #include <QtCore/QList>
 #include <QtCore/QObject>

@@ -1,12 +1,12 @@
-#include "qmessagecenter.h"
+#include "services/qmessagecenter.h"
 
-#include "actionmanagerinterface.h"
-#include "huxinterface.h"
-#include "iconmanagerinterface.h"
+#include "interfaces/actionmanagerinterface.h"
+#include "interfaces/huxinterface.h"
+#include "interfaces/iconmanagerinterface.h"
 #include "qassert.h"
 #include "qhuxutils.h"
-#include "qitemcontextmenu.h"
-#include "settingsinterface.h"
+#include "widgets/qitemcontextmenu.h"
+#include "interfaces/settingsinterface.h"
 
 #include <QtCore/QTime>
 #include <QtGui/QMouseEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "messagecenterinterface.h"
+#include "interfaces/messagecenterinterface.h"
 
 #include <QtCore/QList>
 #include <QtCore/QObject>

@@ -1,11 +1,11 @@
-#include "qptzmanager.h"
+#include "services/qptzmanager.h"
 
-#include "currentiteminterface.h"
-#include "huxinterface.h"
+#include "interfaces/currentiteminterface.h"
+#include "interfaces/huxinterface.h"
 #include "ifapp.h"
 #include "ifiomanager.h"
-#include "ifobjectmanager.h"
-#include "ifvideochannelservice.h"
+#include "interfaces/ifobjectmanager.h"
+#include "interfaces/ifvideochannelservice.h"
 #include "qassert.h"
 #include "general/qptzmessages.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ptzmanagerinterface.h"
+#include "interfaces/ptzmanagerinterface.h"
 
 #include <QtCore/QObject>
 

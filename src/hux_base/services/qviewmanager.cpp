@@ -1,7 +1,7 @@
-#include "qviewmanager.h"
+#include "services/qviewmanager.h"
 
 #include "qassert.h"
-#include "settingsinterface.h"
+#include "interfaces/settingsinterface.h"
 
 #include <QtWidgets/QWidget>
 

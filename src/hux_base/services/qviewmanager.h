@@ -1,7 +1,7 @@
 #pragma once
 
-#include "qitemcatalogue.h"
-#include "viewmanagerinterface.h"
+#include "services/qitemcatalogue.h"
+#include "interfaces/viewmanagerinterface.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QHash>

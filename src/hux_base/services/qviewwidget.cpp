@@ -1,4 +1,4 @@
-#include "qviewwidget.h"
+#include "services/qviewwidget.h"
 
 #include "qassert.h"
 

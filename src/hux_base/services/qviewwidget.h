@@ -2,7 +2,7 @@
 
 #include "qcontextdata.h"
 #include "qitemcontext.h"
-#include "settingsinterface.h"
+#include "interfaces/settingsinterface.h"
 
 #include <QtWidgets/QWidget>
 

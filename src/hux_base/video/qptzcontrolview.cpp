@@ -1,14 +1,14 @@
-#include "qptzcontrolview.h"
+#include "video/qptzcontrolview.h"
 
-#include "apploginterface.h"
-#include "currentiteminterface.h"
-#include "huxinterface.h"
-#include "iconmanagerinterface.h"
-#include "ptzmanagerinterface.h"
-#include "qdvrgridlayoutmanagerplugin.h"
-#include "qhux.h"
+#include "interfaces/apploginterface.h"
+#include "interfaces/currentiteminterface.h"
+#include "interfaces/huxinterface.h"
+#include "interfaces/iconmanagerinterface.h"
+#include "interfaces/ptzmanagerinterface.h"
+#include "layouts/qdvrgridlayoutmanagerplugin.h"
+#include "app/qhux.h"
 #include "qhuxutils.h"
-#include "settingsinterface.h"
+#include "interfaces/settingsinterface.h"
 
 QPtzControlView::QPtzControlView(HuxInterface* app, const QString& name, LocalSettingsInterface* localSettings,
     GlobalSettingsInterface* globalSettings, const QContextData& context, QWidget* parent)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "qtoolareaview.h"
+#include "views/qtoolareaview.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QAction>

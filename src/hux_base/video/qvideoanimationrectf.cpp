@@ -1,4 +1,4 @@
-#include "qvideoanimationrectf.h"
+#include "video/qvideoanimationrectf.h"
 
 #include "qassert.h"
 

@@ -1,4 +1,4 @@
-#include "qvideoanimationvalue.h"
+#include "video/qvideoanimationvalue.h"
 
 #include "qassert.h"
 

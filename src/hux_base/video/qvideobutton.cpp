@@ -1,7 +1,7 @@
-#include "qvideobutton.h"
+#include "video/qvideobutton.h"
 
 #include "qassert.h"
-#include "videorendererglinterface.h"
+#include "interfaces/videorendererglinterface.h"
 
 #include <QtCore/QMutexLocker>
 #include <QtGui/QCursor>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "qvideoanimationrectf.h"
-#include "qvideoanimationvalue.h"
+#include "video/qvideoanimationrectf.h"
+#include "video/qvideoanimationvalue.h"
 
 #include <QtCore/QMutex>
 #include <QtCore/QPoint>

@@ -1,10 +1,10 @@
-#include "qvideochannelhelper.h"
+#include "video/qvideochannelhelper.h"
 
-#include "ifframe.h"
-#include "ifvideochannelservice.h"
-#include "ifvideostream.h"
+#include "interfaces/ifframe.h"
+#include "interfaces/ifvideochannelservice.h"
+#include "interfaces/ifvideostream.h"
 #include "qassert.h"
-#include "qcorecallbackqueued.h"
+#include "callbacks/qcorecallbackqueued.h"
 
 QVideoChannelHelper::QVideoChannelHelper(QVideoChannelHelperObserver* observer, IfVideoChannel* channel,
                                          IfTaskQueue* scheduler, int area, bool fallbackAllowed)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "qcorecallback.h"
+#include "callbacks/qcorecallback.h"
 
 class IfFrame;
 class IfTaskQueue;

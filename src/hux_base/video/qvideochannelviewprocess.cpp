@@ -1,12 +1,12 @@
-#include "qvideochannelviewprocess.h"
+#include "video/qvideochannelviewprocess.h"
 
 #include "ifapp.h"
-#include "ifframe.h"
-#include "ifobjectmanager.h"
-#include "ifvideochannelservice.h"
-#include "ifvideostream.h"
+#include "interfaces/ifframe.h"
+#include "interfaces/ifobjectmanager.h"
+#include "interfaces/ifvideochannelservice.h"
+#include "interfaces/ifvideostream.h"
 #include "qassert.h"
-#include "qvideolayerbackground.h"
+#include "video/layers/qvideolayerbackground.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "inputdevicecontextinterface.h"
+#include "interfaces/inputdevicecontextinterface.h"
 #include "qcontextdata.h"
-#include "qcorecallback.h"
-#include "qcoretask.h"
+#include "callbacks/qcorecallback.h"
+#include "tasks/qcoretask.h"
 #include "qnotify.h"
-#include "qvideoanimationvalue.h"
-#include "qvideochannelhelper.h"
-#include "qvideodisplaygeometry.h"
-#include "videodisplayinterface.h"
+#include "video/qvideoanimationvalue.h"
+#include "video/qvideochannelhelper.h"
+#include "video/qvideodisplaygeometry.h"
+#include "interfaces/videodisplayinterface.h"
 
 #include <QtCore/QList>
 #include <QtCore/QMutex>

@@ -1,13 +1,13 @@
-#include "qvideodisplayfactory.h"
+#include "video/qvideodisplayfactory.h"
 
-#include "apploginterface.h"
-#include "cmdlineinterface.h"
-#include "huxinterface.h"
+#include "interfaces/apploginterface.h"
+#include "interfaces/cmdlineinterface.h"
+#include "interfaces/huxinterface.h"
 #include "ifapp.h"
-#include "ifsystemwatchdog.h"
-#include "qcoretaskscheduler.h"
-#include "qsettingslocal.h"
-#include "qvideodisplay.h"
+#include "interfaces/ifsystemwatchdog.h"
+#include "tasks/qcoretaskscheduler.h"
+#include "services/settings/qsettingslocal.h"
+#include "video/qvideodisplay.h"
 
 namespace {
 

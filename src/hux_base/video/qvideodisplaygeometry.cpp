@@ -1,7 +1,7 @@
-#include "qvideodisplaygeometry.h"
+#include "video/qvideodisplaygeometry.h"
 
 #include "qassert.h"
-#include "qchannelinfo.h"
+#include "channels/qchannelinfo.h"
 
 #include <climits>
 

@@ -1,6 +1,6 @@
-#include "qvideodisplaygridlayout.h"
+#include "video/qvideodisplaygridlayout.h"
 
-#include "qgridlayoutsettings.h"
+#include "layouts/qgridlayoutsettings.h"
 
 QVideoDisplayGridLayout::QVideoDisplayGridLayout(QGridLayoutSettings* settings)
     : m_settings(settings)

@@ -1,4 +1,4 @@
-#include "qbrowserfavorites.h"
+#include "views/qbrowserfavorites.h"
 
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QDialogButtonBox>

@@ -1,11 +1,11 @@
-#include "qbrowserviewwidget.h"
+#include "views/qbrowserviewwidget.h"
 
-#include "admininterface.h"
-#include "huxinterface.h"
-#include "iconmanagerinterface.h"
+#include "interfaces/admininterface.h"
+#include "interfaces/huxinterface.h"
+#include "interfaces/iconmanagerinterface.h"
 #include "qbrowserhost.h"
 #include "qgenericviewfactory.h"
-#include "settingsinterface.h"
+#include "interfaces/settingsinterface.h"
 
 #include <QtGui/QCursor>
 #include <QtWidgets/QBoxLayout>

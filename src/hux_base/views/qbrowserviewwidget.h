@@ -1,7 +1,7 @@
 #pragma once
 
-#include "qbrowserfavorites.h"
-#include "qviewwidget.h"
+#include "views/qbrowserfavorites.h"
+#include "services/qviewwidget.h"
 
 class QBrowserHost;
 class QLineEdit;

@@ -1,16 +1,16 @@
-#include "qlogview.h"
+#include "views/qlogview.h"
 
-#include "cmdlineinterface.h"
-#include "huxinterface.h"
-#include "iconmanagerinterface.h"
+#include "interfaces/cmdlineinterface.h"
+#include "interfaces/huxinterface.h"
+#include "interfaces/iconmanagerinterface.h"
 #include "ifapp.h"
 #include "ifapplog.h"
 #include "qassert.h"
-#include "qcorecallbackqueued.h"
+#include "callbacks/qcorecallbackqueued.h"
 #include "qgenericviewfactory.h"
-#include "qhux.h"
-#include "settingsinterface.h"
-#include "windowmanagerinterface.h"
+#include "app/qhux.h"
+#include "interfaces/settingsinterface.h"
+#include "interfaces/windowmanagerinterface.h"
 
 #include <QtGui/QCursor>
 #include <QtWidgets/QInputDialog>

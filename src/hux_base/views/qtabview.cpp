@@ -1,12 +1,12 @@
-#include "qtabview.h"
+#include "views/qtabview.h"
 
-#include "huxinterface.h"
-#include "iconmanagerinterface.h"
+#include "interfaces/huxinterface.h"
+#include "interfaces/iconmanagerinterface.h"
 #include "qassert.h"
 #include "qgenericviewfactory.h"
-#include "qtabviewname.h"
-#include "settingsinterface.h"
-#include "viewmanagerinterface.h"
+#include "views/qtabviewname.h"
+#include "interfaces/settingsinterface.h"
+#include "interfaces/viewmanagerinterface.h"
 
 #include <QtCore/QVariant>
 #include <QtWidgets/QLabel>

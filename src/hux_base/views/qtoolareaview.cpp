@@ -1,12 +1,12 @@
-#include "qtoolareaview.h"
+#include "views/qtoolareaview.h"
 
-#include "actionmanagerinterface.h"
-#include "admininterface.h"
-#include "apploginterface.h"
-#include "huxinterface.h"
-#include "iconmanagerinterface.h"
+#include "interfaces/actionmanagerinterface.h"
+#include "interfaces/admininterface.h"
+#include "interfaces/apploginterface.h"
+#include "interfaces/huxinterface.h"
+#include "interfaces/iconmanagerinterface.h"
 #include "qassert.h"
-#include "qitemcontextmenu.h"
+#include "widgets/qitemcontextmenu.h"
 
 #include <QtCore/QMimeData>
 #include <QtCore/QPointer>

@@ -1,11 +1,11 @@
-#include "qcontroldialog.h"
+#include "windows/qcontroldialog.h"
 
-#include "archiveinterface.h"
-#include "huxinterface.h"
+#include "interfaces/archiveinterface.h"
+#include "interfaces/huxinterface.h"
 #include "qassert.h"
-#include "qxmlcombobox.h"
-#include "viewmanagerinterface.h"
-#include "windowmanagerinterface.h"
+#include "widgets/qxmlcombobox.h"
+#include "interfaces/viewmanagerinterface.h"
+#include "interfaces/windowmanagerinterface.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtWidgets/QBoxLayout>

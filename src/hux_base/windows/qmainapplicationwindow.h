@@ -1,8 +1,8 @@
 #pragma once
 
 #include "qitemcontext.h"
-#include "qwindowsettings.h"
-#include "windowmanagerinterface.h"
+#include "windows/qwindowsettings.h"
+#include "interfaces/windowmanagerinterface.h"
 
 #include <QtCore/QMargins>
 #include <QtCore/QPointer>

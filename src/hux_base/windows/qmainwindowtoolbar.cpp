@@ -1,9 +1,9 @@
-#include "qmainwindowtoolbar.h"
+#include "windows/qmainwindowtoolbar.h"
 
-#include "huxinterface.h"
-#include "iconmanagerinterface.h"
+#include "interfaces/huxinterface.h"
+#include "interfaces/iconmanagerinterface.h"
 #include "qassert.h"
-#include "windowmanagerinterface.h"
+#include "interfaces/windowmanagerinterface.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>

@@ -1,7 +1,7 @@
-#include "qwindowcontexts.h"
+#include "windows/qwindowcontexts.h"
 
-#include "huxinterface.h"
-#include "windowmanagerinterface.h"
+#include "interfaces/huxinterface.h"
+#include "interfaces/windowmanagerinterface.h"
 
 QWindowContexts::QWindowContexts(QObject* parent)
     : QObject(parent)

@@ -1,8 +1,8 @@
-#include "qwindowlistwidget.h"
+#include "windows/qwindowlistwidget.h"
 
 #include "qassert.h"
-#include "qmainapplicationwindow.h"
-#include "qwindowsettingsdialog.h"
+#include "windows/qmainapplicationwindow.h"
+#include "windows/qwindowsettingsdialog.h"
 
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QGuiApplication>

@@ -1,12 +1,12 @@
-#include "qwindowmanager.h"
+#include "windows/qwindowmanager.h"
 
-#include "qapplog.h"
+#include "services/qapplog.h"
 #include "qassert.h"
-#include "qconnectionmanager.h"
-#include "qhux.h"
-#include "qmainapplicationwindow.h"
-#include "qsettingsmanager.h"
-#include "qwindowstate.h"
+#include "app/connection/qconnectionmanager.h"
+#include "app/qhux.h"
+#include "windows/qmainapplicationwindow.h"
+#include "services/settings/qsettingsmanager.h"
+#include "windows/qwindowstate.h"
 
 #include <QtWidgets/QWidget>
 #include <QtXml/QDomDocument>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "qwindowsettings.h"
-#include "windowmanagerinterface.h"
+#include "windows/qwindowsettings.h"
+#include "interfaces/windowmanagerinterface.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QMap>

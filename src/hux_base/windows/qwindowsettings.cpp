@@ -1,6 +1,6 @@
-#include "qwindowsettings.h"
+#include "windows/qwindowsettings.h"
 
-#include "qsettingslocal.h"
+#include "services/settings/qsettingslocal.h"
 
 #include <QtCore/QCoreApplication>
 

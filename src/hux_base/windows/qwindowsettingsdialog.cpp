@@ -1,10 +1,10 @@
-#include "qwindowsettingsdialog.h"
+#include "windows/qwindowsettingsdialog.h"
 
-#include "dealerdatainterface.h"
-#include "huxinterface.h"
-#include "qbuildinfo.h"
-#include "qhuxfiledialog.h"
-#include "qmainapplicationwindow.h"
+#include "interfaces/dealerdatainterface.h"
+#include "interfaces/huxinterface.h"
+#include "files/qbuildinfo.h"
+#include "app/qhuxfiledialog.h"
+#include "windows/qmainapplicationwindow.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QUrl>

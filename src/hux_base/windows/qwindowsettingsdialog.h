@@ -1,6 +1,6 @@
 #pragma once
 
-#include "qwindowsettings.h"
+#include "windows/qwindowsettings.h"
 
 #include <QtWidgets/QDialog>
 

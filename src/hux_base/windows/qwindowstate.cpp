@@ -1,7 +1,7 @@
-#include "qwindowstate.h"
+#include "windows/qwindowstate.h"
 
 #include "qassert.h"
-#include "settingsinterface.h"
+#include "interfaces/settingsinterface.h"
 
 #include <QtCore/QMetaObject>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "windowmanagerinterface.h"
+#include "interfaces/windowmanagerinterface.h"
 
 #include <QtCore/QList>
 #include <QtCore/QObject>

@@ -1,14 +1,14 @@
-#include "qcmddialog.h"
+#include "dialogs/qcmddialog.h"
 
-#include "apploginterface.h"
-#include "huxinterface.h"
+#include "interfaces/apploginterface.h"
+#include "interfaces/huxinterface.h"
 #include "ifapp.h"
 #include "ifmsg.h"
-#include "ifobjectmanager.h"
-#include "ifobjectproxy.h"
+#include "interfaces/ifobjectmanager.h"
+#include "interfaces/ifobjectproxy.h"
 #include "qassert.h"
 #include "qcmdutils.h"
-#include "qcmdwait.h"
+#include "tasks/qcmdwait.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QFrame>

@@ -1,6 +1,6 @@
-#include "qgeticondialog.h"
+#include "dialogs/qgeticondialog.h"
 
-#include "iconmanagerinterface.h"
+#include "interfaces/iconmanagerinterface.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtWidgets/QCheckBox>

@@ -1,6 +1,6 @@
-#include "qphotodialog.h"
+#include "dialogs/qphotodialog.h"
 
-#include "qfilenames.h"
+#include "texts/qfilenames.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QStandardPaths>

@@ -1,12 +1,12 @@
-#include "qschedulereventparamdialog.h"
+#include "dialogs/qschedulereventparamdialog.h"
 
-#include "huxinterface.h"
-#include "iconmanagerinterface.h"
+#include "interfaces/huxinterface.h"
+#include "interfaces/iconmanagerinterface.h"
 #include "ifapp.h"
 #include "ifiomanager.h"
-#include "ifobjectmanager.h"
-#include "ifobjectproxy.h"
-#include "qcmddialog.h"
+#include "interfaces/ifobjectmanager.h"
+#include "interfaces/ifobjectproxy.h"
+#include "dialogs/qcmddialog.h"
 #include "qhuxutils.h"
 #include "scheduler/qschedulermessages.h"
 

@@ -1,16 +1,16 @@
-#include "qscheduleritemconfigview.h"
+#include "dialogs/qscheduleritemconfigview.h"
 
 #include "dvrmanager/qdvrmanagermessages.h"
-#include "huxinterface.h"
+#include "interfaces/huxinterface.h"
 #include "ifapp.h"
 #include "ifiomanager.h"
-#include "ifobjectmanager.h"
-#include "ifobjectproxy.h"
+#include "interfaces/ifobjectmanager.h"
+#include "interfaces/ifobjectproxy.h"
 #include "qassert.h"
-#include "qcmddialog.h"
-#include "qconfigiteminfo.h"
-#include "qviewhostdialog.h"
-#include "settingsinterface.h"
+#include "dialogs/qcmddialog.h"
+#include "devices/qconfigiteminfo.h"
+#include "dialogs/qviewhostdialog.h"
+#include "interfaces/settingsinterface.h"
 
 namespace {
 

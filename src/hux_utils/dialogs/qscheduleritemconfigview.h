@@ -1,7 +1,7 @@
 #pragma once
 
 #include "qcontextdata.h"
-#include "scheduleritemconfiginterface.h"
+#include "interfaces/scheduleritemconfiginterface.h"
 
 #include <QtCore/QSet>
 #include <QtWidgets/QDialog>

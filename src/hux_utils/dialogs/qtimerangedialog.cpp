@@ -1,4 +1,4 @@
-#include "qtimerangedialog.h"
+#include "dialogs/qtimerangedialog.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>

@@ -1,8 +1,8 @@
-#include "qviewhostdialog.h"
+#include "dialogs/qviewhostdialog.h"
 
-#include "huxinterface.h"
+#include "interfaces/huxinterface.h"
 #include "qassert.h"
-#include "viewmanagerinterface.h"
+#include "interfaces/viewmanagerinterface.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtWidgets/QDialogButtonBox>

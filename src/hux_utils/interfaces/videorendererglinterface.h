@@ -1,6 +1,6 @@
 #pragma once
 
-#include "videodisplayinterface.h"
+#include "interfaces/videodisplayinterface.h"
 
 #include <QtCore/QPointF>
 #include <QtCore/QRect>

@@ -1,11 +1,11 @@
-#include "qdevicetreewidget.h"
+#include "widgets/qdevicetreewidget.h"
 
-#include "actionmanagerinterface.h"
-#include "actionshortcutmanagerinterface.h"
-#include "huxinterface.h"
-#include "ifdeviceinfo.h"
-#include "inputdevicecontextinterface.h"
-#include "pluginmanagerinterface.h"
+#include "interfaces/actionmanagerinterface.h"
+#include "interfaces/actionshortcutmanagerinterface.h"
+#include "interfaces/huxinterface.h"
+#include "interfaces/ifdeviceinfo.h"
+#include "interfaces/inputdevicecontextinterface.h"
+#include "interfaces/pluginmanagerinterface.h"
 #include "qassert.h"
 
 #include <QtGui/QKeySequence>

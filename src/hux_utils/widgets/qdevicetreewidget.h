@@ -1,7 +1,7 @@
 #pragma once
 
 #include "qitemcontext.h"
-#include "qxmltreewidget.h"
+#include "widgets/qxmltreewidget.h"
 
 #include <QtCore/QHash>
 

@@ -1,18 +1,18 @@
-#include "qdvralarmcombobox.h"
+#include "widgets/qdvralarmcombobox.h"
 
 #include "dvralarms/qdvralarmmessages.h"
-#include "huxinterface.h"
-#include "iconmanagerinterface.h"
+#include "interfaces/huxinterface.h"
+#include "interfaces/iconmanagerinterface.h"
 #include "ifapp.h"
 #include "ifiomanager.h"
-#include "ifobjectmanager.h"
-#include "ifobjectproxy.h"
+#include "interfaces/ifobjectmanager.h"
+#include "interfaces/ifobjectproxy.h"
 #include "qassert.h"
-#include "qchannelinfo.h"
-#include "qcmddialog.h"
-#include "qconfigiteminfo.h"
-#include "qcorecallbackqueued.h"
-#include "qviewhostdialog.h"
+#include "channels/qchannelinfo.h"
+#include "dialogs/qcmddialog.h"
+#include "devices/qconfigiteminfo.h"
+#include "callbacks/qcorecallbackqueued.h"
+#include "dialogs/qviewhostdialog.h"
 
 namespace {
 

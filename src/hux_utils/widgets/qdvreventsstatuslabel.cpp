@@ -1,15 +1,15 @@
-#include "qdvreventsstatuslabel.h"
+#include "widgets/qdvreventsstatuslabel.h"
 
 #include "dvrevents/qdvreventsmessages.h"
-#include "huxinterface.h"
+#include "interfaces/huxinterface.h"
 #include "ifapp.h"
 #include "ifiomanager.h"
-#include "ifobjectmanager.h"
-#include "ifobjectproxy.h"
-#include "qconfigiteminfo.h"
-#include "qcorecallbackqueued.h"
-#include "qeventtexts.h"
-#include "qviewhostdialog.h"
+#include "interfaces/ifobjectmanager.h"
+#include "interfaces/ifobjectproxy.h"
+#include "devices/qconfigiteminfo.h"
+#include "callbacks/qcorecallbackqueued.h"
+#include "texts/qeventtexts.h"
+#include "dialogs/qviewhostdialog.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtWidgets/QDialog>

@@ -1,11 +1,11 @@
-#include "qitemcontextmenu.h"
+#include "widgets/qitemcontextmenu.h"
 
-#include "actionmanagerinterface.h"
-#include "archiveinterface.h"
-#include "huxinterface.h"
-#include "iconmanagerinterface.h"
+#include "interfaces/actionmanagerinterface.h"
+#include "interfaces/archiveinterface.h"
+#include "interfaces/huxinterface.h"
+#include "interfaces/iconmanagerinterface.h"
 #include "qassert.h"
-#include "viewmanagerinterface.h"
+#include "interfaces/viewmanagerinterface.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QAction>

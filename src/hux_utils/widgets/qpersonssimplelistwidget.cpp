@@ -1,6 +1,6 @@
-#include "qpersonssimplelistwidget.h"
+#include "widgets/qpersonssimplelistwidget.h"
 
-#include "personcontrollerinterface.h"
+#include "interfaces/personcontrollerinterface.h"
 #include "qassert.h"
 
 #include <QtCore/QCoreApplication>

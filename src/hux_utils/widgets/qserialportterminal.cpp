@@ -1,12 +1,12 @@
-#include "qserialportterminal.h"
+#include "widgets/qserialportterminal.h"
 
-#include "huxinterface.h"
+#include "interfaces/huxinterface.h"
 #include "ifapp.h"
 #include "ifiomanager.h"
-#include "ifobjectmanager.h"
-#include "ifobjectproxy.h"
-#include "qcmddialog.h"
-#include "qcorecallbackqueued.h"
+#include "interfaces/ifobjectmanager.h"
+#include "interfaces/ifobjectproxy.h"
+#include "dialogs/qcmddialog.h"
+#include "callbacks/qcorecallbackqueued.h"
 #include "serial/qserialmessages.h"
 
 #include <QtCore/QFile>

@@ -1,4 +1,4 @@
-#include "qtimetablewidget.h"
+#include "widgets/qtimetablewidget.h"
 
 #include <QtCore/QDate>
 #include <QtGui/QKeyEvent>

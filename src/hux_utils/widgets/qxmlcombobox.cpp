@@ -1,6 +1,6 @@
-#include "qxmlcombobox.h"
+#include "widgets/qxmlcombobox.h"
 
-#include "qxmltreewidget.h"
+#include "widgets/qxmltreewidget.h"
 
 #include <QtCore/QSignalBlocker>
 #include <QtWidgets/QHeaderView>

@@ -1,9 +1,9 @@
-#include "qxmlmenu.h"
+#include "widgets/qxmlmenu.h"
 
-#include "actionmanagerinterface.h"
-#include "huxinterface.h"
-#include "iconmanagerinterface.h"
-#include "qxmltreewidget.h"
+#include "interfaces/actionmanagerinterface.h"
+#include "interfaces/huxinterface.h"
+#include "interfaces/iconmanagerinterface.h"
+#include "widgets/qxmltreewidget.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtXml/QDomDocument>

@@ -1,6 +1,6 @@
-#include "qxmltreewidget.h"
+#include "widgets/qxmltreewidget.h"
 
-#include "iconmanagerinterface.h"
+#include "interfaces/iconmanagerinterface.h"
 #include "qassert.h"
 
 #include <QtCore/QCoreApplication>

@@ -1,6 +1,6 @@
-#include "qcorecmdline.h"
+#include "app/qcorecmdline.h"
 
-#include "iftask.h"
+#include "interfaces/iftask.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "assertcapture.h"
-#include "qcoreconnectionmanager.h"
-#include "qcorefunction.h"
-#include "qcoretaskscheduler3.h"
+#include "app/qcoreconnectionmanager.h"
+#include "tasks/qcorefunction.h"
+#include "tasks/qcoretaskscheduler3.h"
 
 #include <QtCore/QThread>
 

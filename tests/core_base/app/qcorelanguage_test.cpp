@@ -1,7 +1,7 @@
 #include "requiretool.h"
 #include "assertcapture.h"
-#include "qcorelanguage.h"
-#include "qcoresettingsmanager.h"
+#include "app/qcorelanguage.h"
+#include "app/qcoresettingsmanager.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>

@@ -1,11 +1,11 @@
-#include "qcorelog.h"
+#include "app/qcorelog.h"
 
 #include "fakeapp.h"
 #include "fakecmdline.h"
 #include "fakeuser.h"
 #include "qcmdutils.h"
-#include "qparamstring.h"
-#include "qtimestamp.h"
+#include "texts/qparamstring.h"
+#include "texts/qtimestamp.h"
 #include "testmessages.h"
 
 #include <gtest/gtest.h>

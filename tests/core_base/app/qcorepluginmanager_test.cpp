@@ -1,9 +1,9 @@
-#include "qcorepluginmanager.h"
+#include "app/qcorepluginmanager.h"
 
 #include "fakeapp.h"
 #include "fakelog.h"
-#include "ifplugin.h"
-#include "plugins/testpluginprobe.h"
+#include "interfaces/ifplugin.h"
+#include "../plugins/testpluginprobe.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "assertcapture.h"
-#include "qcoresettings.h"
-#include "qcoresettingsmanager.h"
+#include "app/qcoresettings.h"
+#include "app/qcoresettingsmanager.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QMutex>

@@ -1,7 +1,7 @@
 #include "assertcapture.h"
 #include "fakecmdline.h"
-#include "qcoresettings.h"
-#include "qcoresettingsmanager.h"
+#include "app/qcoresettings.h"
+#include "app/qcoresettingsmanager.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>

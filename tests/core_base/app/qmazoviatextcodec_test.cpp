@@ -1,4 +1,4 @@
-#include "qmazoviatextcodec.h"
+#include "app/qmazoviatextcodec.h"
 
 #include <QtCore/QMap>
 

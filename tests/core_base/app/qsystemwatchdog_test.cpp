@@ -1,4 +1,4 @@
-#include "qsystemwatchdog.h"
+#include "app/qsystemwatchdog.h"
 
 #include "enginetesting.h"
 #include "fakeapp.h"

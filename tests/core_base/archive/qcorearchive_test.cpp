@@ -1,6 +1,6 @@
 #include "archive/qcorearchive.h"
 #include "archive/qcorearchivereader.h"
-#include "core_utils/ifmediastream.h"
+#include "core_utils/interfaces/ifmediastream.h"
 
 #include "channeltesting.h"
 #include "fakeapp.h"

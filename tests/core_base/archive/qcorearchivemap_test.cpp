@@ -1,5 +1,5 @@
 #include "archive/qcorearchivemap.h"
-#include "qobjectfactory.h"
+#include "objects/qobjectfactory.h"
 
 #include "assertcapture.h"
 #include "channeltesting.h"

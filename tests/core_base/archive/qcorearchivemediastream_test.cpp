@@ -1,5 +1,5 @@
 #include "archive/qcorearchivemediastream.h"
-#include "qcoretaskscheduler.h"
+#include "tasks/qcoretaskscheduler.h"
 
 #include "assertcapture.h"
 #include "channeltesting.h"

@@ -1,12 +1,12 @@
-#include "qalarmsystemsensor.h"
+#include "channels/qalarmsystemsensor.h"
 
 #include "alarmsystem/qalarmsystemmessages.h"
 #include "assertcapture.h"
 #include "fakedevicesettings.h"
 #include "general/qchannelstatemessages.h"
 #include "iochanneltesting.h"
-#include "qalarmsystemzone.h"
-#include "qconfigiteminfo.h"
+#include "channels/qalarmsystemzone.h"
+#include "devices/qconfigiteminfo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "qalarmsystemzone.h"
+#include "channels/qalarmsystemzone.h"
 
 #include "alarmsystem/qalarmsystemmessages.h"
 #include "general/qchannelstatemessages.h"
 #include "iochanneltesting.h"
-#include "qinputserviceobserver.h"
+#include "channels/qinputserviceobserver.h"
 
 #include <gtest/gtest.h>
 

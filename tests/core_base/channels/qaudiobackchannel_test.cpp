@@ -1,4 +1,4 @@
-#include "qaudiobackchannel.h"
+#include "channels/qaudiobackchannel.h"
 
 #include "assertcapture.h"
 #include "channeltesting.h"
@@ -8,9 +8,9 @@
 #include "fakeuser.h"
 #include "general/qchannelstatemessages.h"
 #include "general/qgeneralmessages.h"
-#include "qiomanager.h"
+#include "objects/qiomanager.h"
 #include "qmsgorigin.h"
-#include "qobjectfactory.h"
+#include "objects/qobjectfactory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
-#include "qaudiochannel.h"
+#include "channels/qaudiochannel.h"
 
 #include "assertcapture.h"
 #include "channeltesting.h"
 #include "core_utils/qnullmediacodecfactory.h"
 #include "fakeapp.h"
 #include "fakeaudioframe.h"
-#include "ifaudiobackchannel.h"
-#include "ifmediaobjectasync.h"
-#include "ifplaybackchannelservice.h"
-#include "qaudiobackchannel.h"
-#include "qobjectfactory.h"
-#include "qvideoplaybackchannel.h"
+#include "interfaces/ifaudiobackchannel.h"
+#include "interfaces/ifmediaobjectasync.h"
+#include "interfaces/ifplaybackchannelservice.h"
+#include "channels/qaudiobackchannel.h"
+#include "objects/qobjectfactory.h"
+#include "channels/qvideoplaybackchannel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "qdoor.h"
+#include "channels/qdoor.h"
 
 #include "assertcapture.h"
 #include "door/qdoormessages.h"
 #include "fakedevicesettings.h"
 #include "general/qchannelstatemessages.h"
 #include "iochanneltesting.h"
-#include "qconfigiteminfo.h"
+#include "devices/qconfigiteminfo.h"
 
 #include <gtest/gtest.h>
 

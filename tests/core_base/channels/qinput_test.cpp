@@ -1,4 +1,4 @@
-#include "qinput.h"
+#include "channels/qinput.h"
 
 #include "fakeuser.h"
 #include "general/qiomessages.h"

@@ -1,10 +1,10 @@
-#include "qoutput.h"
+#include "channels/qoutput.h"
 
 #include "fakeuser.h"
 #include "general/qiomessages.h"
 #include "iochanneltesting.h"
 #include "qmsgorigin.h"
-#include "qparamstring.h"
+#include "texts/qparamstring.h"
 
 #include <gtest/gtest.h>
 

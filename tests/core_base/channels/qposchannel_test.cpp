@@ -1,8 +1,8 @@
-#include "qposchannel.h"
+#include "channels/qposchannel.h"
 
 #include "iochanneltesting.h"
 #include "pos/qposmessages.h"
-#include "qparamstring.h"
+#include "texts/qparamstring.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "qvideochannel.h"
+#include "channels/qvideochannel.h"
 
 #include "assertcapture.h"
 #include "channeltesting.h"
@@ -9,13 +9,13 @@
 #include "fakequeue.h"
 #include "general/qchannelstatemessages.h"
 #include "qbinio.h"
-#include "qconfigiteminfo.h"
-#include "qcorecallbackdirect.h"
-#include "qcoreobjectmanager.h"
-#include "qiomanager.h"
-#include "qmsgfilter.h"
-#include "qobjectfactory.h"
-#include "qvideochannelobserver.h"
+#include "devices/qconfigiteminfo.h"
+#include "callbacks/qcorecallbackdirect.h"
+#include "objects/qcoreobjectmanager.h"
+#include "objects/qiomanager.h"
+#include "auth/qmsgfilter.h"
+#include "objects/qobjectfactory.h"
+#include "channels/qvideochannelobserver.h"
 #include "testmessages.h"
 
 #include <gtest/gtest.h>

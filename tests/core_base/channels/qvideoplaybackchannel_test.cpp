@@ -1,4 +1,4 @@
-#include "qvideoplaybackchannel.h"
+#include "channels/qvideoplaybackchannel.h"
 
 #include "assertcapture.h"
 #include "channeltesting.h"

@@ -1,4 +1,4 @@
-#include "qvideostream.h"
+#include "channels/qvideostream.h"
 
 #include "assertcapture.h"
 #include "channeltesting.h"

@@ -2,8 +2,8 @@
 #include "devicetesting.h"
 #include "fakeclockscheduler.h"
 #include "fakeobjectmanager.h"
-#include "qdeviceinfo.h"
-#include "qdevicemanager.h"
+#include "devices/qdeviceinfo.h"
+#include "devices/qdevicemanager.h"
 
 #include <gtest/gtest.h>
 

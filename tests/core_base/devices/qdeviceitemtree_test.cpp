@@ -1,6 +1,6 @@
 #include "fakeclockscheduler.h"
-#include "qdeviceinfo.h"
-#include "qdeviceitemtree.h"
+#include "devices/qdeviceinfo.h"
+#include "devices/qdeviceitemtree.h"
 
 #include <QtXml/QDomDocument>
 

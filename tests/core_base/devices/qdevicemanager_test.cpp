@@ -3,11 +3,11 @@
 #include "fakeclockscheduler.h"
 #include "fakegroupuser.h"
 #include "fakeobjectmanager.h"
-#include "ifdvrcontroller.h"
-#include "ifplugin.h"
-#include "ifpluginmanager.h"
-#include "qdeviceinfo.h"
-#include "qdevicemanager.h"
+#include "interfaces/ifdvrcontroller.h"
+#include "interfaces/ifplugin.h"
+#include "interfaces/ifpluginmanager.h"
+#include "devices/qdeviceinfo.h"
+#include "devices/qdevicemanager.h"
 
 #include <QtXml/QDomDocument>
 

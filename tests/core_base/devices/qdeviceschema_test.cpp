@@ -2,9 +2,9 @@
 #include "assertcapture.h"
 #include "devicetesting.h"
 #include "fakeclockscheduler.h"
-#include "qdeviceinfo.h"
-#include "qdevicemanager.h"
-#include "qdeviceschema.h"
+#include "devices/qdeviceinfo.h"
+#include "devices/qdevicemanager.h"
+#include "devices/qdeviceschema.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>

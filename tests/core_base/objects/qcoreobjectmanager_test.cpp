@@ -1,9 +1,9 @@
-#include "qcoreobjectmanager.h"
+#include "objects/qcoreobjectmanager.h"
 
 #include "assertcapture.h"
 #include "fakeapp.h"
-#include "qobjectfactory.h"
-#include "qobjectproxy.h"
+#include "objects/qobjectfactory.h"
+#include "objects/qobjectproxy.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "fakeapp.h"
 #include "fakelog.h"
 #include "qioallocator.h"
-#include "qiomanager.h"
+#include "objects/qiomanager.h"
 #include "testmessages.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "qobjectproxy.h"
+#include "objects/qobjectproxy.h"
 
 #include "assertcapture.h"
 #include "channeltesting.h"
@@ -6,11 +6,11 @@
 #include "fakequeue.h"
 #include "fakeuser.h"
 #include "general/qchannelstatemessages.h"
-#include "qcoreobjectmanager.h"
+#include "objects/qcoreobjectmanager.h"
 #include "qmsgorigin.h"
-#include "qobjectfactory.h"
-#include "qobjectproxyobserver.h"
-#include "qparamstring.h"
+#include "objects/qobjectfactory.h"
+#include "callbacks/qobjectproxyobserver.h"
+#include "texts/qparamstring.h"
 #include "testmessages.h"
 
 #include <gtest/gtest.h>

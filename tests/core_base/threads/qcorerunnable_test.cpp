@@ -1,8 +1,8 @@
-#include "qcorerunnable.h"
+#include "threads/qcorerunnable.h"
 
 #include "enginetesting.h"
-#include "qcorefunction.h"
-#include "qcorethreadpooltask.h"
+#include "tasks/qcorefunction.h"
+#include "threads/qcorethreadpooltask.h"
 
 #include <gtest/gtest.h>
 

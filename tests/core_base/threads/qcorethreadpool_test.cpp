@@ -1,9 +1,9 @@
-#include "qcorethreadpoolcpu.h"
-#include "qcorethreadpooltask.h"
+#include "threads/qcorethreadpoolcpu.h"
+#include "threads/qcorethreadpooltask.h"
 
 #include "enginetesting.h"
 #include "fakecmdline.h"
-#include "qcorefunction.h"
+#include "tasks/qcorefunction.h"
 
 #include <gtest/gtest.h>
 

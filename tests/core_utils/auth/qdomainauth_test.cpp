@@ -1,10 +1,10 @@
 // Options, log lines and failure paths of the domain login that need no KDC.
 #include "fakeapp.h"
 #include "fakelog.h"
-#include "ifcmdline.h"
-#include "qdomainauth.h"
-#include "qdomainauthclient.h"
-#include "qdomainauthserver.h"
+#include "interfaces/ifcmdline.h"
+#include "auth/qdomainauth.h"
+#include "auth/qdomainauthclient.h"
+#include "auth/qdomainauthserver.h"
 #include "wsspi.h"
 
 #include <QtCore/QHash>

@@ -1,4 +1,4 @@
-#include "qmsgfilter.h"
+#include "auth/qmsgfilter.h"
 
 #include "assertcapture.h"
 #include "fakeuser.h"

@@ -1,4 +1,4 @@
-#include "qpasswordscramble.h"
+#include "auth/qpasswordscramble.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "fakeframe.h"
 #include "fakequeue.h"
 #include "fakethreadpool.h"
-#include "qcorecallbackqueued.h"
+#include "callbacks/qcorecallbackqueued.h"
 #include "qnotify.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "assertcapture.h"
 #include "fakeobjectmanager.h"
 #include "fakeuser.h"
-#include "qcoretaskscheduler2.h"
+#include "tasks/qcoretaskscheduler2.h"
 #include "qmsgorigin.h"
-#include "qobjectproxyobserver.h"
+#include "callbacks/qobjectproxyobserver.h"
 #include "testmessages.h"
 
 #include <QtCore/QCoreApplication>

@@ -1,6 +1,6 @@
 #include "fakeaudiobackchannel.h"
 #include "fakequeue.h"
-#include "qaudiobackchannelobserver.h"
+#include "channels/qaudiobackchannelobserver.h"
 #include "qnotify.h"
 #include "testmessages.h"
 

@@ -1,7 +1,7 @@
 #include "assertcapture.h"
 #include "fakeaudiochannel.h"
 #include "fakeframe.h"
-#include "qaudiochanneladapter.h"
+#include "channels/qaudiochanneladapter.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "fakechannelregistry.h"
 #include "fakeframe.h"
 #include "fakequeue.h"
-#include "qaudiochannelobserver.h"
+#include "channels/qaudiochannelobserver.h"
 
 #include <gtest/gtest.h>
 

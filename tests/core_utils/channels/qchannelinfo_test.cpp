@@ -1,7 +1,7 @@
 #include "assertcapture.h"
 #include "dvrevents/qdvreventsmessages.h"
-#include "qchannelinfo.h"
-#include "qconfigiteminfo.h"
+#include "channels/qchannelinfo.h"
+#include "devices/qconfigiteminfo.h"
 
 #include <gtest/gtest.h>
 

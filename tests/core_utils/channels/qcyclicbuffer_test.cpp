@@ -1,5 +1,5 @@
 #include "assertcapture.h"
-#include "qcyclicbuffer.h"
+#include "channels/qcyclicbuffer.h"
 
 #include <gtest/gtest.h>
 

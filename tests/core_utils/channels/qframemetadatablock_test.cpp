@@ -1,9 +1,9 @@
-#include "qframemetadatablock.h"
+#include "channels/qframemetadatablock.h"
 
 #include "assertcapture.h"
 #include "fakeframeallocator.h"
-#include "ifframe.h"
-#include "qmetacache.h"
+#include "interfaces/ifframe.h"
+#include "channels/qmetacache.h"
 #include "testmessages.h"
 
 #include <gtest/gtest.h>

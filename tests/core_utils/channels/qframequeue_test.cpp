@@ -1,5 +1,5 @@
 #include "fakeframe.h"
-#include "qframequeue.h"
+#include "channels/qframequeue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "fakeinputoutput.h"
 #include "fakequeue.h"
 #include "fakevideochannel.h"
-#include "qinputserviceobserver.h"
+#include "channels/qinputserviceobserver.h"
 
 #include <gtest/gtest.h>
 

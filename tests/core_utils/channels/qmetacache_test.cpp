@@ -1,4 +1,4 @@
-#include "qmetacache.h"
+#include "channels/qmetacache.h"
 
 #include "assertcapture.h"
 #include "fakeframeallocator.h"

@@ -1,6 +1,6 @@
 #include "fakeinputoutput.h"
 #include "fakequeue.h"
-#include "qoutputserviceobserver.h"
+#include "channels/qoutputserviceobserver.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "assertcapture.h"
 #include "fakeframe.h"
 #include "fakevideochannel.h"
-#include "qvideochanneladapter.h"
+#include "channels/qvideochanneladapter.h"
 
 #include <gtest/gtest.h>
 

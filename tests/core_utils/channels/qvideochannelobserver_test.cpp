@@ -4,7 +4,7 @@
 #include "fakeframe.h"
 #include "fakequeue.h"
 #include "fakevideochannel.h"
-#include "qvideochannelobserver.h"
+#include "channels/qvideochannelobserver.h"
 
 #include <gtest/gtest.h>
 

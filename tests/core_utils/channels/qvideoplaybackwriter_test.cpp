@@ -6,7 +6,7 @@
 #include "fakeframe.h"
 #include "fakeplaybackchannel.h"
 #include "fakequeue.h"
-#include "qvideoplaybackwriter.h"
+#include "channels/qvideoplaybackwriter.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "fakeapp.h"
 #include "fakechannelregistry.h"
 #include "fakedevicesettings.h"
-#include "qdevicechannelsettings.h"
-#include "qiomanager.h"
+#include "devices/qdevicechannelsettings.h"
+#include "objects/qiomanager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "assertcapture.h"
 #include "fakeuser.h"
 #include "loopbacklink.h"
-#include "qdeviceclient.h"
-#include "qdeviceserver.h"
+#include "devices/qdeviceclient.h"
+#include "devices/qdeviceserver.h"
 #include "qdevicetesting.h"
 #include "qmsgorigin.h"
 

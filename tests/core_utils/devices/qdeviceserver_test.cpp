@@ -1,6 +1,6 @@
 #include "assertcapture.h"
 #include "fakeuser.h"
-#include "qdeviceserver.h"
+#include "devices/qdeviceserver.h"
 #include "qdevicetesting.h"
 #include "qmsgorigin.h"
 

@@ -2,8 +2,8 @@
 #include "fakeapp.h"
 #include "fakechannelregistry.h"
 #include "fakedevicesettings.h"
-#include "qiomanager.h"
-#include "qlinkedviewobject.h"
+#include "objects/qiomanager.h"
+#include "devices/qlinkedviewobject.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "qlprlinkedevent.h"
+#include "devices/qlprlinkedevent.h"
 
 #include "assertcapture.h"
 #include "fakeapp.h"
 #include "fakeconsumerproxy.h"
 #include "fakequeue.h"
 #include "lpr/qlprmessages.h"
-#include "qiomanager.h"
+#include "objects/qiomanager.h"
 #include "qnotify.h"
 
 #include <gtest/gtest.h>

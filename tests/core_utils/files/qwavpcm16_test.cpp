@@ -1,5 +1,5 @@
 #include "requiretool.h"
-#include "qwavpcm16.h"
+#include "files/qwavpcm16.h"
 
 #include <gtest/gtest.h>
 

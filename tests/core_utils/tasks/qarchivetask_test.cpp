@@ -1,4 +1,4 @@
-#include "qarchivetask.h"
+#include "tasks/qarchivetask.h"
 
 #include "assertcapture.h"
 #include "fakeclockscheduler.h"

@@ -1,6 +1,6 @@
 #include "assertcapture.h"
 #include "fakelog.h"
-#include "qcmdwait.h"
+#include "tasks/qcmdwait.h"
 #include "testmessages.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "assertcapture.h"
-#include "qcorefunction.h"
-#include "qcoretaskqueue.h"
+#include "tasks/qcorefunction.h"
+#include "tasks/qcoretaskqueue.h"
 
 #include "qcoretasktesting.h"
 

@@ -1,5 +1,5 @@
 #include "assertcapture.h"
-#include "qcoretask.h"
+#include "tasks/qcoretask.h"
 
 #include <gtest/gtest.h>
 

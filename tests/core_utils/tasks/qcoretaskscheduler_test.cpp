@@ -1,9 +1,9 @@
 #include "assertcapture.h"
-#include "qcoretask.h"
-#include "qcoretaskscheduler.h"
-#include "qcoretaskscheduler2.h"
-#include "qcoretaskscheduler3.h"
-#include "qtaskevent.h"
+#include "tasks/qcoretask.h"
+#include "tasks/qcoretaskscheduler.h"
+#include "tasks/qcoretaskscheduler2.h"
+#include "tasks/qcoretaskscheduler3.h"
+#include "tasks/qtaskevent.h"
 
 #include "qcoretasktesting.h"
 

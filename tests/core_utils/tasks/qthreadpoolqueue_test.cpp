@@ -1,7 +1,7 @@
 #include "assertcapture.h"
 #include "fakethreadpool.h"
-#include "qcorefunction.h"
-#include "qthreadpoolqueue.h"
+#include "tasks/qcorefunction.h"
+#include "tasks/qthreadpoolqueue.h"
 
 #include "qcoretasktesting.h"
 

@@ -1,8 +1,8 @@
-#include "qalarmsystemeventinfo.h"
+#include "texts/qalarmsystemeventinfo.h"
 
 #include "dvrevents/qdvreventsmessages.h"
 #include "fakecontexttranslator.h"
-#include "qeventtexts.h"
+#include "texts/qeventtexts.h"
 
 #include <gtest/gtest.h>
 

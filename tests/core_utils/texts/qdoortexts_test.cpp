@@ -1,4 +1,4 @@
-#include "qdoortexts.h"
+#include "texts/qdoortexts.h"
 
 #include "door/qdoormessages.h"
 #include "fakecontexttranslator.h"

@@ -1,8 +1,8 @@
-#include "qeventparams.h"
+#include "texts/qeventparams.h"
 
 #include "fakeapp.h"
 #include "fakeschedulerevent.h"
-#include "ifdevicemanager.h"
+#include "interfaces/ifdevicemanager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "qeventtexts.h"
+#include "texts/qeventtexts.h"
 
 #include "dvrevents/qdvreventsmessages.h"
 #include "fakeeventinfo.h"

@@ -1,4 +1,4 @@
-#include "qparamstring.h"
+#include "texts/qparamstring.h"
 
 #include "ifmsg.h"
 

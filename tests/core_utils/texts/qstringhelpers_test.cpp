@@ -1,4 +1,4 @@
-#include "qstringhelpers.h"
+#include "texts/qstringhelpers.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTranslator>

@@ -1,5 +1,5 @@
 #include "assertcapture.h"
-#include "qtimestamp.h"
+#include "texts/qtimestamp.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QLocale>

@@ -1,16 +1,16 @@
 // The application command actions, made by name through the real GUI root's action manager.
 #include "guitestkit.h"
-#include "qactionmanager.h"
-#include "qadminmanager.h"
-#include "qappactions.h"
-#include "qconnectionaddress.h"
-#include "dealerdatainterface.h"
-#include "qconnectionmanager.h"
-#include "qhux.h"
-#include "qinputdevicecontext.h"
-#include "qmainapplicationwindow.h"
-#include "qwindowmanager.h"
-#include "qwindowsettings.h"
+#include "services/qactionmanager.h"
+#include "app/qadminmanager.h"
+#include "actions/qappactions.h"
+#include "app/connection/qconnectionaddress.h"
+#include "interfaces/dealerdatainterface.h"
+#include "app/connection/qconnectionmanager.h"
+#include "app/qhux.h"
+#include "services/qinputdevicecontext.h"
+#include "windows/qmainapplicationwindow.h"
+#include "windows/qwindowmanager.h"
+#include "windows/qwindowsettings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The audio pop-up action over an audio player that keeps mute and volume as the real one does:
 // the switch and the slider reach the player, and the face follows the player's state.
-#include "audioplayerinterface.h"
+#include "interfaces/audioplayerinterface.h"
 #include "fakehux.h"
-#include "qaudioactions.h"
+#include "actions/qaudioactions.h"
 
 #include <gtest/gtest.h>
 

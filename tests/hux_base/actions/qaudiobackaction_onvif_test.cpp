@@ -3,18 +3,18 @@
 // made by sox. The action's menu lists them; a click on one in the menu plays it through the
 // channel's mixer and the plugin's RTSP back channel to GStreamer's server, which records it, and sox
 // compares what the camera heard with the clip.
-#include "qaudiobackaction.h"
+#include "actions/qaudiobackaction.h"
 
-#include "apploginterface.h"
+#include "interfaces/apploginterface.h"
 #include "audioroadkit.h"
 #include "fakeuser.h"
 #include "general/qaudiomessages.h"
-#include "ifaudiobackchannel.h"
+#include "interfaces/ifaudiobackchannel.h"
 #include "onvifbackchannelkit.h"
 #include "pulseaudioserver.h"
-#include "qaudiomicrophonemanager.h"
+#include "services/qaudiomicrophonemanager.h"
 #include "qcorepluginaudiomicrophone.h"
-#include "qcurrentitem.h"
+#include "services/qcurrentitem.h"
 #include "soundstats.h"
 
 #include <gtest/gtest.h>

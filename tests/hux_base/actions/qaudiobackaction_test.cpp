@@ -1,9 +1,9 @@
 // The audio back-channel action over the engine's real back channel and microphone objects, whose
 // providers are test providers that record the commands reaching them, and the real microphone
 // manager and current item.
-#include "qaudiobackaction.h"
+#include "actions/qaudiobackaction.h"
 
-#include "apploginterface.h"
+#include "interfaces/apploginterface.h"
 #include "fakeapp.h"
 #include "fakeclockscheduler.h"
 #include "fakehux.h"
@@ -11,16 +11,16 @@
 #include "fakenameddevices.h"
 #include "fakequeue.h"
 #include "general/qgeneralmessages.h"
-#include "iconmanagerinterface.h"
-#include "ifaudiochannelservice.h"
-#include "qaudiobackchannel.h"
-#include "qaudiochannel.h"
-#include "qaudiomicrophonemanager.h"
-#include "qchannelinfo.h"
-#include "qcoreobjectmanager.h"
-#include "qcurrentitem.h"
-#include "qiomanager.h"
-#include "qobjectfactory.h"
+#include "interfaces/iconmanagerinterface.h"
+#include "interfaces/ifaudiochannelservice.h"
+#include "channels/qaudiobackchannel.h"
+#include "channels/qaudiochannel.h"
+#include "services/qaudiomicrophonemanager.h"
+#include "channels/qchannelinfo.h"
+#include "objects/qcoreobjectmanager.h"
+#include "services/qcurrentitem.h"
+#include "objects/qiomanager.h"
+#include "objects/qobjectfactory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,24 +1,24 @@
 // The audio channel action and the audio channel combo box over the engine's real audio channel
 // objects and device manager, with a player that keeps its played channels and mute as the real
 // one does.
-#include "qaudiochannelactions.h"
+#include "actions/qaudiochannelactions.h"
 
-#include "audioplayerinterface.h"
+#include "interfaces/audioplayerinterface.h"
 #include "fakeapp.h"
 #include "fakeclockscheduler.h"
 #include "fakehux.h"
 #include "fakeioprovider.h"
 #include "fakequeue.h"
 #include "general/qgeneralmessages.h"
-#include "iconmanagerinterface.h"
-#include "ifdeviceinfo.h"
-#include "qaudiochannel.h"
-#include "qchannelinfo.h"
-#include "qcoreobjectmanager.h"
-#include "qdevicemanager.h"
-#include "qiomanager.h"
-#include "qobjectfactory.h"
-#include "qxmlcombobox.h"
+#include "interfaces/iconmanagerinterface.h"
+#include "interfaces/ifdeviceinfo.h"
+#include "channels/qaudiochannel.h"
+#include "channels/qchannelinfo.h"
+#include "objects/qcoreobjectmanager.h"
+#include "devices/qdevicemanager.h"
+#include "objects/qiomanager.h"
+#include "objects/qobjectfactory.h"
+#include "widgets/qxmlcombobox.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Input, output, zone and sensor actions over the engine's own runtime objects, which a test provider
 // feeds as an I/O board or an alarm panel would and which records the commands that reach it.
-#include "qalarmsystemactions.h"
-#include "qioactions.h"
+#include "actions/qalarmsystemactions.h"
+#include "actions/qioactions.h"
 
 #include "alarmsystem/qalarmsystemmessages.h"
-#include "apploginterface.h"
+#include "interfaces/apploginterface.h"
 #include "assertcapture.h"
 #include "devicesettings/qdevicesettingsmessages.h"
 #include "fakeapp.h"
@@ -14,17 +14,17 @@
 #include "fakenameddevices.h"
 #include "fakequeue.h"
 #include "general/qgeneralmessages.h"
-#include "iconmanagerinterface.h"
-#include "qalarmsystemsensor.h"
-#include "qalarmsystemzone.h"
-#include "qchannelinfo.h"
+#include "interfaces/iconmanagerinterface.h"
+#include "channels/qalarmsystemsensor.h"
+#include "channels/qalarmsystemzone.h"
+#include "channels/qchannelinfo.h"
 #include "qcmdutils.h"
-#include "qcoreobjectmanager.h"
-#include "qinput.h"
-#include "qiomanager.h"
+#include "objects/qcoreobjectmanager.h"
+#include "channels/qinput.h"
+#include "objects/qiomanager.h"
 #include "qmessagefamilies.h"
-#include "qobjectfactory.h"
-#include "qoutput.h"
+#include "objects/qobjectfactory.h"
+#include "channels/qoutput.h"
 
 #include <gtest/gtest.h>
 

@@ -1,27 +1,27 @@
 // The PTZ actions: hold-to-move through the PTZ manager, and the preset, command, auto-pan, menu,
 // speed and preset-number actions against real video channel objects whose providers publish their
 // preset and command lists and their auto-pan state.
-#include "qptzactions.h"
+#include "actions/qptzactions.h"
 
-#include "admininterface.h"
+#include "interfaces/admininterface.h"
 #include "assertcapture.h"
 #include "fakeapp.h"
 #include "fakehux.h"
 #include "fakequeue.h"
 #include "general/qgeneralmessages.h"
 #include "general/qptzmessages.h"
-#include "iconmanagerinterface.h"
-#include "ptzmanagerinterface.h"
-#include "qactionmanager.h"
-#include "qcoreobjectmanager.h"
-#include "qcurrentitem.h"
+#include "interfaces/iconmanagerinterface.h"
+#include "interfaces/ptzmanagerinterface.h"
+#include "services/qactionmanager.h"
+#include "objects/qcoreobjectmanager.h"
+#include "services/qcurrentitem.h"
 #include "qgenericactionfactory.h"
-#include "qiomanager.h"
-#include "qitemcontextmenu.h"
-#include "qobjectfactory.h"
-#include "qptzmanager.h"
-#include "qvideochannel.h"
-#include "qvideochannelobserver.h"
+#include "objects/qiomanager.h"
+#include "widgets/qitemcontextmenu.h"
+#include "objects/qobjectfactory.h"
+#include "services/qptzmanager.h"
+#include "channels/qvideochannel.h"
+#include "channels/qvideochannelobserver.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "guitestkit.h"
-#include "qadminmanager.h"
-#include "qhux.h"
-#include "qsettingslocal.h"
+#include "app/qadminmanager.h"
+#include "app/qhux.h"
+#include "services/settings/qsettingslocal.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "qcmdline.h"
-#include "qhuxstartup.h"
+#include "app/qcmdline.h"
+#include "app/qhuxstartup.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 // dialog of both modes.
 
 #include "guitestkit.h"
-#include "qconnectionaddress.h"
-#include "qconnectioneditwidget.h"
-#include "qhux.h"
-#include "qhuxwizard.h"
-#include "qwindowsettingsdialog.h"
+#include "app/connection/qconnectionaddress.h"
+#include "app/connection/qconnectioneditwidget.h"
+#include "app/qhux.h"
+#include "app/qhuxwizard.h"
+#include "windows/qwindowsettingsdialog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "guitestkit.h"
-#include "qhux.h"
-#include "qhuxfiledialog.h"
-#include "qsettingslocal.h"
+#include "app/qhux.h"
+#include "app/qhuxfiledialog.h"
+#include "services/settings/qsettingslocal.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "guitestkit.h"
-#include "qhuxstyle.h"
-#include "qsettingslocal.h"
+#include "app/qhuxstyle.h"
+#include "services/settings/qsettingslocal.h"
 
 #include <gtest/gtest.h>
 

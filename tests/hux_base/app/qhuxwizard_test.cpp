@@ -1,14 +1,14 @@
 #include "assertcapture.h"
 #include "guitestkit.h"
-#include "qadminmanager.h"
-#include "qconnectionmanager.h"
-#include "qhux.h"
-#include "qhuxstyle.h"
-#include "qhuxwizard.h"
-#include "qmainapplicationwindow.h"
-#include "qsettingslocal.h"
-#include "qwindowlistwidget.h"
-#include "qwindowmanager.h"
+#include "app/qadminmanager.h"
+#include "app/connection/qconnectionmanager.h"
+#include "app/qhux.h"
+#include "app/qhuxstyle.h"
+#include "app/qhuxwizard.h"
+#include "windows/qmainapplicationwindow.h"
+#include "services/settings/qsettingslocal.h"
+#include "windows/qwindowlistwidget.h"
+#include "windows/qwindowmanager.h"
 
 #include <gtest/gtest.h>
 

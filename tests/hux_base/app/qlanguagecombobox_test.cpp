@@ -1,7 +1,7 @@
 #include "assertcapture.h"
-#include "ifapplanguage.h"
+#include "interfaces/ifapplanguage.h"
 #include "messagecapture.h"
-#include "qlanguagecombobox.h"
+#include "app/qlanguagecombobox.h"
 
 #include <gtest/gtest.h>
 

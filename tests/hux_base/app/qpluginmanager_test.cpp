@@ -1,7 +1,7 @@
-#include "apploginterface.h"
+#include "interfaces/apploginterface.h"
 #include "assertcapture.h"
-#include "huxplugininterface.h"
-#include "qpluginmanager.h"
+#include "interfaces/huxplugininterface.h"
+#include "app/qpluginmanager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "dealerdatainterface.h"
-#include "qsplashscreendialog.h"
+#include "interfaces/dealerdatainterface.h"
+#include "app/qsplashscreendialog.h"
 
 #include <gtest/gtest.h>
 

@@ -2,19 +2,19 @@
 // shows on its icon whether that player is in its command's state; the player-program action starts
 // the program next to the GUI by its path alone.
 
-#include "qarchiveactions.h"
+#include "archive/qarchiveactions.h"
 
-#include "actionmanagerinterface.h"
-#include "apploginterface.h"
+#include "interfaces/actionmanagerinterface.h"
+#include "interfaces/apploginterface.h"
 #include "archiveplayertesting.h"
 #include "assertcapture.h"
 #include "fakehux.h"
 #include "guitestkit.h"
-#include "iconmanagerinterface.h"
-#include "qhux.h"
-#include "qwindowcontexts.h"
+#include "interfaces/iconmanagerinterface.h"
+#include "app/qhux.h"
+#include "windows/qwindowcontexts.h"
 #include "qwinhelpers.h"
-#include "windowmanagerinterface.h"
+#include "interfaces/windowmanagerinterface.h"
 
 #include <gtest/gtest.h>
 

@@ -4,15 +4,15 @@
 #include "fakedevicemanager.h"
 #include "fakehux.h"
 #include "guitestkit.h"
-#include "qarchmapbar.h"
-#include "qarchmaptimescale.h"
-#include "qchannelinfo.h"
+#include "archive/qarchmapbar.h"
+#include "archive/qarchmaptimescale.h"
+#include "channels/qchannelinfo.h"
 #include "archive/qcorearchivemap.h"
-#include "qcoreobjectmanager.h"
-#include "qcoretaskscheduler2.h"
-#include "qiconmanager.h"
-#include "qsettingsmanager.h"
-#include "qvideochannel.h"
+#include "objects/qcoreobjectmanager.h"
+#include "tasks/qcoretaskscheduler2.h"
+#include "services/qiconmanager.h"
+#include "services/settings/qsettingsmanager.h"
+#include "channels/qvideochannel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "qarchmapscalewidget.h"
+#include "archive/qarchmapscalewidget.h"
 
 #include "archiveplayertesting.h"
 #include "assertcapture.h"
-#include "qhuxarchive.h"
+#include "archive/qhuxarchive.h"
 
 #include <QtGui/QImage>
 

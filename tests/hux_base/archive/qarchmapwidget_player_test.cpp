@@ -3,9 +3,9 @@
 // player's range and cursor come back to the bar.
 #include "archiveplayertesting.h"
 
-#include "archiveinterface.h"
-#include "qarchmapwidget.h"
-#include "qtimestamp.h"
+#include "interfaces/archiveinterface.h"
+#include "archive/qarchmapwidget.h"
+#include "texts/qtimestamp.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QWheelEvent>

@@ -1,25 +1,25 @@
 // The archive video export dialog against a recording server's export object that follows the Kols
 // plugin's contract, run on an engine thread of its own.
 
-#include "qexportavidialog.h"
+#include "archive/qexportavidialog.h"
 
-#include "archiveinterface.h"
+#include "interfaces/archiveinterface.h"
 #include "assertcapture.h"
 #include "fakeapp.h"
 #include "fakeaviexportobject.h"
 #include "fakedevicemanager.h"
 #include "fakehux.h"
-#include "qcmddialog.h"
-#include "qcoreobjectmanager.h"
-#include "qcoretaskscheduler2.h"
-#include "qcoretaskscheduler3.h"
-#include "qhuxfiledialog.h"
-#include "qiomanager.h"
-#include "qobjectfactory.h"
-#include "qobjectproxy.h"
-#include "qpluginmanager.h"
-#include "userpresenceinterface.h"
-#include "iftask.h"
+#include "dialogs/qcmddialog.h"
+#include "objects/qcoreobjectmanager.h"
+#include "tasks/qcoretaskscheduler2.h"
+#include "tasks/qcoretaskscheduler3.h"
+#include "app/qhuxfiledialog.h"
+#include "objects/qiomanager.h"
+#include "objects/qobjectfactory.h"
+#include "objects/qobjectproxy.h"
+#include "app/qpluginmanager.h"
+#include "interfaces/userpresenceinterface.h"
+#include "interfaces/iftask.h"
 #include "ifunknown.h"
 
 #include <gtest/gtest.h>

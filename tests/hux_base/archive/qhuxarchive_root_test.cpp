@@ -1,7 +1,7 @@
 #include "archiveplayertesting.h"
 #include "guitestkit.h"
-#include "qhux.h"
-#include "qhuxarchive.h"
+#include "app/qhux.h"
+#include "archive/qhuxarchive.h"
 
 #include <QtWidgets/QApplication>
 

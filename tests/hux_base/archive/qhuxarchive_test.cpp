@@ -1,9 +1,9 @@
-#include "qhuxarchive.h"
+#include "archive/qhuxarchive.h"
 
-#include "apploginterface.h"
+#include "interfaces/apploginterface.h"
 #include "archiveplayertesting.h"
 #include "assertcapture.h"
-#include "qhuxarchiveplayer.h"
+#include "archive/qhuxarchiveplayer.h"
 
 #include <QtCore/QThread>
 

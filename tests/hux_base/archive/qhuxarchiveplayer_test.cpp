@@ -1,9 +1,9 @@
-#include "qhuxarchiveplayer.h"
+#include "archive/qhuxarchiveplayer.h"
 
 #include "archiveplayertesting.h"
 #include "assertcapture.h"
-#include "core_utils/ifarchive.h"
-#include "qhuxarchiveplayerevents.h"
+#include "core_utils/interfaces/ifarchive.h"
+#include "archive/qhuxarchiveplayerevents.h"
 
 #include <QtTest/QSignalSpy>
 

@@ -2,10 +2,10 @@
 // view, its time bar and the root's archive player are one road.
 #include "archiveplayertesting.h"
 #include "guitestkit.h"
-#include "qarchmapwidget.h"
-#include "qhux.h"
-#include "qhuxarchiveplayerview.h"
-#include "qviewmanager.h"
+#include "archive/qarchmapwidget.h"
+#include "app/qhux.h"
+#include "archive/qhuxarchiveplayerview.h"
+#include "services/qviewmanager.h"
 
 #include <QtCore/QDateTime>
 #include <QtWidgets/QApplication>

@@ -1,15 +1,15 @@
 // The archive control panel over a recording player: its buttons and slider drive the player, the
 // player's state and speed show on the buttons and the label, the range buttons move the map range.
 
-#include "qhuxarchiveplayerview.h"
+#include "archive/qhuxarchiveplayerview.h"
 
-#include "archiveinterface.h"
+#include "interfaces/archiveinterface.h"
 #include "assertcapture.h"
-#include "currentiteminterface.h"
+#include "interfaces/currentiteminterface.h"
 #include "fakehux.h"
-#include "iconmanagerinterface.h"
-#include "qarchivecalendardialog.h"
-#include "qexportavidialog.h"
+#include "interfaces/iconmanagerinterface.h"
+#include "archive/qarchivecalendardialog.h"
+#include "archive/qexportavidialog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The audio playback page on the real GUI audio player manager and the engine's real local player
 // plugin (on a private PulseAudio server): what the page applies is what the player reports back with
 // AudioGetPlayedChannels, in automatic mode (the current camera's assignment) and in manual mode.
-#include "qaudioplaybackconfigview.h"
+#include "config/qaudioplaybackconfigview.h"
 
 #include "audioroadkit.h"
 #include "fakeapp.h"
@@ -9,19 +9,19 @@
 #include "fakedevicesettings.h"
 #include "fakequeue.h"
 #include "general/qaudiomessages.h"
-#include "ifdeviceinfo.h"
-#include "ifdevicemanager.h"
+#include "interfaces/ifdeviceinfo.h"
+#include "interfaces/ifdevicemanager.h"
 #include "localaudioengine.h"
 #include "pulseaudioserver.h"
-#include "qaudioplayermanager.h"
-#include "qchannelinfo.h"
-#include "qconfigiteminfo.h"
+#include "services/qaudioplayermanager.h"
+#include "channels/qchannelinfo.h"
+#include "devices/qconfigiteminfo.h"
 #include "qcorepluginaudioplayer.h"
-#include "qcurrentitem.h"
-#include "qobjectfactory.h"
-#include "qvideochannel.h"
-#include "qvideochannelobserver.h"
-#include "qxmltreewidget.h"
+#include "services/qcurrentitem.h"
+#include "objects/qobjectfactory.h"
+#include "channels/qvideochannel.h"
+#include "channels/qvideochannelobserver.h"
+#include "widgets/qxmltreewidget.h"
 #include "requiretool.h"
 
 #include <gtest/gtest.h>

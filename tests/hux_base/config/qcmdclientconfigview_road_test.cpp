@@ -1,12 +1,12 @@
 // The command client page on the engine's real command client, logged in at one of two test command
 // servers on 127.0.0.1: the page reads the client's settings from its configuration object, and after
 // Apply with the second server's port and login the client logs in there.
-#include "qcmdclientconfigview.h"
+#include "config/qcmdclientconfigview.h"
 
 #include "cmdengines.h"
 #include "fakehux.h"
 #include "qcmdclient.h"
-#include "qcmddialog.h"
+#include "dialogs/qcmddialog.h"
 
 #include <gtest/gtest.h>
 

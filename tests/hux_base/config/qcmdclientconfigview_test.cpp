@@ -1,15 +1,15 @@
-#include "qcmdclientconfigview.h"
+#include "config/qcmdclientconfigview.h"
 
 #include "fakeapp.h"
 #include "fakehux.h"
 #include "fakequeue.h"
 #include "general/qcmdservermessages.h"
-#include "qcmddialog.h"
-#include "qcoreobjectmanager.h"
-#include "qiomanager.h"
-#include "qobjectfactory.h"
-#include "qobjectproxy.h"
-#include "qobjectproxyobserver.h"
+#include "dialogs/qcmddialog.h"
+#include "objects/qcoreobjectmanager.h"
+#include "objects/qiomanager.h"
+#include "objects/qobjectfactory.h"
+#include "objects/qobjectproxy.h"
+#include "callbacks/qobjectproxyobserver.h"
 
 #include <gtest/gtest.h>
 

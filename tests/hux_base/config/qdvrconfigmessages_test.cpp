@@ -1,4 +1,4 @@
-#include "qdvrconfigmessages.h"
+#include "config/qdvrconfigmessages.h"
 
 #include "messagefamilytest.h"
 #include "messagetestkit.h"

@@ -2,18 +2,18 @@
 // 127.0.0.1 serves a database synchronisation object that answers the four dvr_config commands from
 // the test's lists and records the requests; the workstation engine mirrors it and the page talks to
 // the mirror.
-#include "qdvrconfigurationmanagerview.h"
+#include "config/qdvrconfigurationmanagerview.h"
 
-#include "../core_plugin_dvrs_controller/clientengine.h"
+#include "../../core_plugin_dvrs_controller/clientengine.h"
 #include "fakecentralserver.h"
 #include "fakedvrconfigobject.h"
 #include "fakehux.h"
-#include "ifobjectmanager.h"
-#include "ifobjectproxy.h"
+#include "interfaces/ifobjectmanager.h"
+#include "interfaces/ifobjectproxy.h"
 #include "qcentralserverconnection.h"
-#include "qcmddialog.h"
-#include "qcoretaskscheduler2.h"
-#include "qdvrconfigmessages.h"
+#include "dialogs/qcmddialog.h"
+#include "tasks/qcoretaskscheduler2.h"
+#include "config/qdvrconfigmessages.h"
 
 #include <gtest/gtest.h>
 

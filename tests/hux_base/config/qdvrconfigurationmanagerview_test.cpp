@@ -1,16 +1,16 @@
-#include "qdvrconfigurationmanagerview.h"
+#include "config/qdvrconfigurationmanagerview.h"
 
 #include "fakeapp.h"
 #include "fakedvrconfigobject.h"
 #include "fakehux.h"
 #include "fakequeue.h"
-#include "qcmddialog.h"
-#include "qcoreobjectmanager.h"
-#include "qcoretaskscheduler2.h"
-#include "qdvrconfigmessages.h"
-#include "qiomanager.h"
-#include "qobjectfactory.h"
-#include "qobjectproxy.h"
+#include "dialogs/qcmddialog.h"
+#include "objects/qcoreobjectmanager.h"
+#include "tasks/qcoretaskscheduler2.h"
+#include "config/qdvrconfigmessages.h"
+#include "objects/qiomanager.h"
+#include "objects/qobjectfactory.h"
+#include "objects/qobjectproxy.h"
 
 #include <gtest/gtest.h>
 

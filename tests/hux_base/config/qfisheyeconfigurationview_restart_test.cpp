@@ -1,23 +1,23 @@
 // The fisheye page inside a running engine root with the real device-settings plugin: the values of
 // two streams applied once are stored by the device settings, and after the engine is started again
 // on the same settings folder a new page shows them.
-#include "qfisheyeconfigurationview.h"
+#include "config/qfisheyeconfigurationview.h"
 
 #include "devicesettings/qdevicesettingsmessages.h"
 #include "fakehux.h"
 #include "fakequeue.h"
 #include "general/qchannelstatemessages.h"
-#include "ifdevicesettings.h"
-#include "ifobjectmanager.h"
-#include "ifpluginmanager.h"
-#include "ifvideochannelservice.h"
+#include "interfaces/ifdevicesettings.h"
+#include "interfaces/ifobjectmanager.h"
+#include "interfaces/ifpluginmanager.h"
+#include "interfaces/ifvideochannelservice.h"
 #include "kols/qkolsmessages.h"
-#include "qapp.h"
+#include "app/qapp.h"
 #include "qbinio.h"
-#include "qcmdwait.h"
-#include "qcoreconnectionmanager.h"
+#include "tasks/qcmdwait.h"
+#include "app/qcoreconnectionmanager.h"
 #include "qcoreplugindevicesettings.h"
-#include "qvideochannelobserver.h"
+#include "channels/qvideochannelobserver.h"
 
 #include <gtest/gtest.h>
 

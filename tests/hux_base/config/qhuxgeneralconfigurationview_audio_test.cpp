@@ -1,9 +1,9 @@
 // The audio output and microphone rows of the general page on recording services: which device is
 // preselected, what each control sends, and the microphone captured only while the page exists.
-#include "qhuxgeneralconfigurationview.h"
+#include "config/qhuxgeneralconfigurationview.h"
 
-#include "audiomicrophoneinterface.h"
-#include "audioplayerinterface.h"
+#include "interfaces/audiomicrophoneinterface.h"
+#include "interfaces/audioplayerinterface.h"
 #include "fakehux.h"
 
 #include <gtest/gtest.h>

@@ -2,13 +2,13 @@
 // real GUI managers, on a private PulseAudio server: TEST's beep is recorded from the null sink's
 // monitor (parec), the volume slider changes what is recorded, and the level bar follows the sine
 // source only while the page exists.
-#include "qhuxgeneralconfigurationview.h"
+#include "config/qhuxgeneralconfigurationview.h"
 
 #include "audioroadkit.h"
 #include "localaudioengine.h"
 #include "pulseaudioserver.h"
-#include "qaudiomicrophonemanager.h"
-#include "qaudioplayermanager.h"
+#include "services/qaudiomicrophonemanager.h"
+#include "services/qaudioplayermanager.h"
 #include "qcorepluginaudiomicrophone.h"
 #include "qcorepluginaudioplayer.h"
 #include "requiretool.h"

@@ -1,7 +1,7 @@
 // "Send error reports" on the general page against the crash-report service on 127.0.0.1: checking
 // the box sends the reports waiting in the log folder through the engine's command dispatcher;
 // clearing it only stores false and sends nothing.
-#include "qhuxgeneralconfigurationview.h"
+#include "config/qhuxgeneralconfigurationview.h"
 
 #include "nettesting.h"
 #include "dvrevents/qdvreventsmessages.h"
@@ -13,9 +13,9 @@
 #include "fakeobjectmanager.h"
 #include "fakequeue.h"
 #include "general/qcmdservermessages.h"
-#include "ifdeviceinfo.h"
-#include "qcoresettingsmanager.h"
-#include "qiomanager.h"
+#include "interfaces/ifdeviceinfo.h"
+#include "app/qcoresettingsmanager.h"
+#include "objects/qiomanager.h"
 #include "qnetworkcmddispatcher.h"
 #include "qnetworkcmddispatcherplugin.h"
 #include "qnetworkserver.h"

@@ -1,16 +1,16 @@
-#include "qhuxgeneralconfigurationview.h"
+#include "config/qhuxgeneralconfigurationview.h"
 
 #include "fakequeue.h"
 #include "guitestkit.h"
-#include "qcorelanguage.h"
-#include "qcoresettingsmanager.h"
-#include "qhux.h"
-#include "qhuxfiledialog.h"
-#include "qhuxstyle.h"
+#include "app/qcorelanguage.h"
+#include "app/qcoresettingsmanager.h"
+#include "app/qhux.h"
+#include "app/qhuxfiledialog.h"
+#include "app/qhuxstyle.h"
 #include "qmediacodecfactory.h"
-#include "pluginmanagerinterface.h"
-#include "qquickaccessmanager.h"
-#include "qsettingslocal.h"
+#include "interfaces/pluginmanagerinterface.h"
+#include "layouts/quickaccess/qquickaccessmanager.h"
+#include "services/settings/qsettingslocal.h"
 
 #include <gtest/gtest.h>
 

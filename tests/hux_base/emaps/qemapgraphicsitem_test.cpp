@@ -1,13 +1,13 @@
-#include "actionwithmenuinterface.h"
+#include "interfaces/actionwithmenuinterface.h"
 #include "assertcapture.h"
-#include "emapmanagerinterface.h"
+#include "interfaces/emapmanagerinterface.h"
 #include "fakehux.h"
-#include "qactionmanager.h"
-#include "qiconmanager.h"
-#include "qadminmanager.h"
-#include "qemapgraphicsitem.h"
+#include "services/qactionmanager.h"
+#include "services/qiconmanager.h"
+#include "app/qadminmanager.h"
+#include "emaps/qemapgraphicsitem.h"
 #include "qgenericactionfactory.h"
-#include "qsettingsmanager.h"
+#include "services/settings/qsettingsmanager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Zone items over the engine's own zone objects, fed by a test provider as an alarm panel would.
-#include "qemapgraphicszoneitem.h"
+#include "emaps/qemapgraphicszoneitem.h"
 
 #include "alarmsystem/qalarmsystemmessages.h"
 #include "assertcapture.h"
 #include "devicesettings/qdevicesettingsmessages.h"
-#include "emapmanagerinterface.h"
+#include "interfaces/emapmanagerinterface.h"
 #include "fakeapp.h"
 #include "fakeclockscheduler.h"
 #include "fakehux.h"
@@ -12,16 +12,16 @@
 #include "fakenameddevices.h"
 #include "fakequeue.h"
 #include "general/qgeneralmessages.h"
-#include "qactionmanager.h"
-#include "qadminmanager.h"
-#include "qalarmsystemactions.h"
-#include "qalarmsystemzone.h"
-#include "qchannelinfo.h"
-#include "qcoreobjectmanager.h"
+#include "services/qactionmanager.h"
+#include "app/qadminmanager.h"
+#include "actions/qalarmsystemactions.h"
+#include "channels/qalarmsystemzone.h"
+#include "channels/qchannelinfo.h"
+#include "objects/qcoreobjectmanager.h"
 #include "qgenericactionfactory.h"
-#include "qiomanager.h"
+#include "objects/qiomanager.h"
 #include "qmessagefamilies.h"
-#include "qobjectfactory.h"
+#include "objects/qobjectfactory.h"
 
 #include <gtest/gtest.h>
 

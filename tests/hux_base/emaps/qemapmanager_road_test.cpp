@@ -1,24 +1,24 @@
 // The e-map tree over the real central-server connection and the real "DvrController": the fake
 // central server on 127.0.0.1 keeps a group and two servers, the controller binds its list, and the
 // manager's scenes follow the tree it gives, also when the central server drops a server.
-#include "qemapmanager.h"
+#include "emaps/qemapmanager.h"
 
-#include "../core_plugin_dvrs_controller/centralbinding.h"
+#include "../../core_plugin_dvrs_controller/centralbinding.h"
 #include "catalogueconnection.h"
 #include "fakecentralserver.h"
 #include "fakeconnectionmanager.h"
 #include "fakedvrcontroller.h"
 #include "fakehux.h"
 #include "guitestkit.h"
-#include "ifpluginmanager.h"
-#include "qapplog.h"
+#include "interfaces/ifpluginmanager.h"
+#include "services/qapplog.h"
 #include "qcentralserverconnection.h"
-#include "qcoresettingsmanager.h"
-#include "qcoretaskscheduler2.h"
+#include "app/qcoresettingsmanager.h"
+#include "tasks/qcoretaskscheduler2.h"
 #include "qdvrcontroller.h"
-#include "qemapscene.h"
-#include "qsettingsglobal.h"
-#include "qsettingsmanager.h"
+#include "emaps/qemapscene.h"
+#include "services/settings/qsettingsglobal.h"
+#include "services/settings/qsettingsmanager.h"
 
 #include <gtest/gtest.h>
 

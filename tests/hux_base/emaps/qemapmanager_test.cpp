@@ -1,7 +1,7 @@
 // The e-map manager over the real settings manager and the real scenes, fed by a server controller
 // whose tree the test writes: the e-map ids and their groups, the scenes that follow the tree, the
 // automatic items of a new group e-map, the object operations, and what a save leaves behind.
-#include "qemapmanager.h"
+#include "emaps/qemapmanager.h"
 
 #include "assertcapture.h"
 #include "catalogueconnection.h"
@@ -10,12 +10,12 @@
 #include "fakehux.h"
 #include "fakelog.h"
 #include "guitestkit.h"
-#include "qapplog.h"
-#include "qemapgraphicsitem.h"
-#include "qemapscene.h"
-#include "qemapscene.h"
-#include "qsettingsglobal.h"
-#include "qsettingsmanager.h"
+#include "services/qapplog.h"
+#include "emaps/qemapgraphicsitem.h"
+#include "emaps/qemapscene.h"
+#include "emaps/qemapscene.h"
+#include "services/settings/qsettingsglobal.h"
+#include "services/settings/qsettingsmanager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,20 +1,20 @@
 // E-map scenes over the GUI's real settings groups and the engine's real global data files.
-#include "qemapscene.h"
+#include "emaps/qemapscene.h"
 
 #include "assertcapture.h"
 #include "fakeapp.h"
 #include "fakehux.h"
 #include "fakelog.h"
 #include "guitestkit.h"
-#include "qactionmanager.h"
-#include "qadminmanager.h"
-#include "qapplog.h"
-#include "qcoresettingsmanager.h"
-#include "qemapgraphicsitem.h"
-#include "qemapgraphicszoneitem.h"
+#include "services/qactionmanager.h"
+#include "app/qadminmanager.h"
+#include "services/qapplog.h"
+#include "app/qcoresettingsmanager.h"
+#include "emaps/qemapgraphicsitem.h"
+#include "emaps/qemapgraphicszoneitem.h"
 #include "qgenericactionfactory.h"
-#include "qsettingsglobal.h"
-#include "qsettingsmanager.h"
+#include "services/settings/qsettingsglobal.h"
+#include "services/settings/qsettingsmanager.h"
 
 #include <gtest/gtest.h>
 

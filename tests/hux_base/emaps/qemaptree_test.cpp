@@ -1,6 +1,6 @@
 // The e-map tree made from a server tree text: the renamed ids, the lookups, and the texts that are
 // no tree or lie beyond its bounds.
-#include "qemaptree.h"
+#include "emaps/qemaptree.h"
 
 #include <gtest/gtest.h>
 

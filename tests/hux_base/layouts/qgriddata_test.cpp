@@ -1,10 +1,10 @@
 // Grid descriptions and the grid types: the built-in file, reshaping, the icon and the stored form.
 #include "assertcapture.h"
 #include "messagecapture.h"
-#include "qgriddata.h"
-#include "qgridtypes.h"
-#include "qiconmanager.h"
-#include "settingsinterface.h"
+#include "layouts/qgriddata.h"
+#include "layouts/qgridtypes.h"
+#include "services/qiconmanager.h"
+#include "interfaces/settingsinterface.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,12 @@
 #include "fakehux.h"
 #include "fakelog.h"
 #include "guitestkit.h"
-#include "qapplog.h"
-#include "qcmdline.h"
-#include "qgridlayoutsettings.h"
-#include "qgridtypes.h"
-#include "qsettingsglobal.h"
-#include "qsettingsmanager.h"
+#include "services/qapplog.h"
+#include "app/qcmdline.h"
+#include "layouts/qgridlayoutsettings.h"
+#include "layouts/qgridtypes.h"
+#include "services/settings/qsettingsglobal.h"
+#include "services/settings/qsettingsmanager.h"
 
 #include <gtest/gtest.h>
 

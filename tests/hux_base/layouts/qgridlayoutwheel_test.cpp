@@ -1,6 +1,6 @@
 // The grid's mouse wheel over an archive tile, against a player that keeps its state and speed as
 // the GUI archive player does, with the shared 80 ms stamp on an injected clock.
-#include "qgridlayoutwheel.h"
+#include "layouts/qgridlayoutwheel.h"
 
 #include "recordingarchiveplayer.h"
 

@@ -1,5 +1,5 @@
 // Stored layout entries come from shared server settings: only plain operator layouts are taken.
-#include "qstoredlayoutitems.h"
+#include "layouts/qstoredlayoutitems.h"
 
 #include <gtest/gtest.h>
 

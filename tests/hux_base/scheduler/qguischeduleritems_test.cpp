@@ -1,8 +1,8 @@
 #include "guitestkit.h"
-#include "ifscheduleraction.h"
-#include "ifschedulerfactory.h"
-#include "qguischeduleritems.h"
-#include "qhux.h"
+#include "interfaces/ifscheduleraction.h"
+#include "interfaces/ifschedulerfactory.h"
+#include "scheduler/qguischeduleritems.h"
+#include "app/qhux.h"
 #include "scheduler/qscheduleritemfactory.h"
 
 #include <gtest/gtest.h>

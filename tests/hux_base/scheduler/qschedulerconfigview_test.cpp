@@ -3,7 +3,7 @@
 // "Command '…', result code is …" lines.
 
 #include "schedulereditorfixture.h"
-#include "iconmanagerinterface.h"
+#include "interfaces/iconmanagerinterface.h"
 
 TEST_F(SchedulerEditorTest, TheListShowsDisabledTasksInItalicsAndTheCatalogue)
 {

@@ -1,23 +1,23 @@
 // The scheduler actions that the GUI runs: a real GUI root for windows and layouts, its GUI task
 // queue replaced by a clock the test moves, and the commands made by the engine's message registry.
 
-#include "qschedulerguiactions.h"
+#include "scheduler/qschedulerguiactions.h"
 
-#include "audioplayerinterface.h"
+#include "interfaces/audioplayerinterface.h"
 #include "audioroadkit.h"
 #include "core_messages/scheduler/qschedulermessages.h"
 #include "fakeclockscheduler.h"
 #include "fakesettings.h"
-#include "gridlayoutmanagerinterface.h"
+#include "interfaces/gridlayoutmanagerinterface.h"
 #include "guitestkit.h"
-#include "ifschedulerevent.h"
-#include "messagecenterinterface.h"
+#include "interfaces/ifschedulerevent.h"
+#include "interfaces/messagecenterinterface.h"
 #include "pulseaudioserver.h"
-#include "qguischeduleritems.h"
-#include "qhux.h"
-#include "qiomanager.h"
+#include "scheduler/qguischeduleritems.h"
+#include "app/qhux.h"
+#include "objects/qiomanager.h"
 #include "requiretool.h"
-#include "windowmanagerinterface.h"
+#include "interfaces/windowmanagerinterface.h"
 
 #include <gtest/gtest.h>
 

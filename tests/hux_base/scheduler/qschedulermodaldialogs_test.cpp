@@ -2,8 +2,8 @@
 // file dialog and the event parameter dialog come up modally, a handler fills and accepts (or
 // cancels) them, and the item dialog shows what was chosen.
 
-#include "qhuxfiledialog.h"
-#include "qschedulereventparamdialog.h"
+#include "app/qhuxfiledialog.h"
+#include "dialogs/qschedulereventparamdialog.h"
 #include "schedulereditorfixture.h"
 
 #include <QtCore/QDir>

@@ -7,14 +7,14 @@
 #include "schedulereditorfixture.h"
 
 #include "dvrmanager/qdvrmanagermessages.h"
-#include "ifdeviceinfo.h"
-#include "ifdevicemanager.h"
+#include "interfaces/ifdeviceinfo.h"
+#include "interfaces/ifdevicemanager.h"
 #include "nettesting.h"
 #include "qcmdclient.h"
 #include "qnetworksocketfactory.h"
-#include "qobjectproxyobserver.h"
-#include "qscheduleritemconfigview.h"
-#include "qviewhostdialog.h"
+#include "callbacks/qobjectproxyobserver.h"
+#include "dialogs/qscheduleritemconfigview.h"
+#include "dialogs/qviewhostdialog.h"
 #include "testcmdserver.h"
 
 #include <atomic>

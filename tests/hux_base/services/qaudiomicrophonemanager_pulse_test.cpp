@@ -1,6 +1,6 @@
 // The microphone manager on the engine's real microphone plugin and a private PulseAudio server,
 // whose default input is the 440 Hz source "hux_sine": the level meter follows the sine.
-#include "qaudiomicrophonemanager.h"
+#include "services/qaudiomicrophonemanager.h"
 
 #include "audioroadkit.h"
 #include "fakehux.h"

@@ -1,4 +1,4 @@
-#include "qaudiomicrophonemanager.h"
+#include "services/qaudiomicrophonemanager.h"
 
 #include "assertcapture.h"
 #include "fakeapp.h"
@@ -6,15 +6,15 @@
 #include "fakehux.h"
 #include "fakequeue.h"
 #include "general/qgeneralmessages.h"
-#include "ifaudiochannelservice.h"
-#include "qaudiobackchannel.h"
-#include "qaudiochannel.h"
-#include "qcoreobjectmanager.h"
-#include "qcoretaskscheduler2.h"
-#include "qcurrentitem.h"
-#include "qiomanager.h"
-#include "qobjectfactory.h"
-#include "qobjectproxyobserver.h"
+#include "interfaces/ifaudiochannelservice.h"
+#include "channels/qaudiobackchannel.h"
+#include "channels/qaudiochannel.h"
+#include "objects/qcoreobjectmanager.h"
+#include "tasks/qcoretaskscheduler2.h"
+#include "services/qcurrentitem.h"
+#include "objects/qiomanager.h"
+#include "objects/qobjectfactory.h"
+#include "callbacks/qobjectproxyobserver.h"
 
 #include <gtest/gtest.h>
 

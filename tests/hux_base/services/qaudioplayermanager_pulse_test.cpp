@@ -1,6 +1,6 @@
 // The audio player manager on the engine's real player plugin and a private PulseAudio server: what
 // it plays is recorded from the null sink's monitor.
-#include "qaudioplayermanager.h"
+#include "services/qaudioplayermanager.h"
 
 #include "audioroadkit.h"
 #include "fakehux.h"

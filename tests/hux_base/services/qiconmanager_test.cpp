@@ -1,7 +1,7 @@
 #include "fakehux.h"
 #include "guitestkit.h"
-#include "qiconmanager.h"
-#include "qsettingsmanager.h"
+#include "services/qiconmanager.h"
+#include "services/settings/qsettingsmanager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
-#include "qjoystickmanager.h"
+#include "services/qjoystickmanager.h"
 
 #include "assertcapture.h"
 #include "fakehux.h"
 #include "guitestkit.h"
-#include "messagecenterinterface.h"
-#include "qactionmanager.h"
-#include "qapplog.h"
+#include "interfaces/messagecenterinterface.h"
+#include "services/qactionmanager.h"
+#include "services/qapplog.h"
 #include "qgenericactionfactory.h"
-#include "qmessagecenter.h"
-#include "qsettingslocal.h"
-#include "qsettingsmanager.h"
+#include "services/qmessagecenter.h"
+#include "services/settings/qsettingslocal.h"
+#include "services/settings/qsettingsmanager.h"
 
 #include <gtest/gtest.h>
 

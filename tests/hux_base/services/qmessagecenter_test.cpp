@@ -1,7 +1,7 @@
 #include "fakehux.h"
 #include "guitestkit.h"
-#include "qmessagecenter.h"
-#include "qsettingsmanager.h"
+#include "services/qmessagecenter.h"
+#include "services/settings/qsettingsmanager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The PTZ manager through the recording-server plugin: the GUI's commands reach the fake Kols
 // server over real sockets as dome records, and a selection change stops the old camera first.
-#include "qptzmanager.h"
+#include "services/qptzmanager.h"
 
-#include "qitemcontextmenu.h"
+#include "widgets/qitemcontextmenu.h"
 #include "noplugins.h"
-#include "qptzactions.h"
-#include "qquickaccessdeviceitems.h"
+#include "actions/qptzactions.h"
+#include "layouts/quickaccess/qquickaccessdeviceitems.h"
 
 #include "fakeapp.h"
 #include "fakecmdline.h"
@@ -18,16 +18,16 @@
 #include "fakevideochannel.h"
 #include "general/qcmdservermessages.h"
 #include "general/qgeneralmessages.h"
-#include "ifdeviceinfo.h"
-#include "ifpluginmanager.h"
+#include "interfaces/ifdeviceinfo.h"
+#include "interfaces/ifpluginmanager.h"
 #include "kols/qkolsmessages.h"
 #include "nettesting.h"
-#include "qcurrentitem.h"
-#include "qdevicemanager.h"
-#include "qiomanager.h"
+#include "services/qcurrentitem.h"
+#include "devices/qdevicemanager.h"
+#include "objects/qiomanager.h"
 #include "qkolsconnection.h"
 #include "qmediaframeallocator.h"
-#include "qvideolayerptz.h"
+#include "video/layers/qvideolayerptz.h"
 #include "qnetworksocketfactory.h"
 #include "videotestdisplay.h"
 

@@ -1,16 +1,16 @@
-#include "qptzmanager.h"
+#include "services/qptzmanager.h"
 
 #include "assertcapture.h"
 #include "fakeapp.h"
 #include "fakehux.h"
 #include "fakequeue.h"
 #include "general/qgeneralmessages.h"
-#include "qcoreobjectmanager.h"
-#include "qcurrentitem.h"
-#include "qiomanager.h"
-#include "qobjectfactory.h"
-#include "qvideochannel.h"
-#include "qvideochannelobserver.h"
+#include "objects/qcoreobjectmanager.h"
+#include "services/qcurrentitem.h"
+#include "objects/qiomanager.h"
+#include "objects/qobjectfactory.h"
+#include "channels/qvideochannel.h"
+#include "channels/qvideochannelobserver.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 #include "assertcapture.h"
 #include "guitestkit.h"
-#include "qactionmanager.h"
+#include "services/qactionmanager.h"
 #include "qgenericactionfactory.h"
 #include "qgenericviewfactory.h"
 #include "qgenericviewfactory1.h"
-#include "qsettingsglobal.h"
-#include "qsettingsmanager.h"
-#include "qviewmanager.h"
+#include "services/settings/qsettingsglobal.h"
+#include "services/settings/qsettingsmanager.h"
+#include "services/qviewmanager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "qvideoanimationrectf.h"
-#include "qvideoanimationvalue.h"
+#include "video/qvideoanimationrectf.h"
+#include "video/qvideoanimationvalue.h"
 
 #include "assertcapture.h"
 

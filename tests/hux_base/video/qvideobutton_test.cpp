@@ -1,15 +1,15 @@
 // Video buttons: state, events and the observer as tables, the fade and growth on the display's
 // ticks, and a button's face drawn through the real renderer under Xvfb.
-#include "qvideobutton.h"
+#include "video/qvideobutton.h"
 
 #include "fakeclockscheduler.h"
 #include "fakehux.h"
 #include "glchildprocess.h"
-#include "qactionmanager.h"
-#include "qactionvideobutton.h"
+#include "services/qactionmanager.h"
+#include "actions/qactionvideobutton.h"
 #include "qcontextdata.h"
 #include "qgenericactionfactory.h"
-#include "qvideorenderergl.h"
+#include "video/renderer/qvideorenderergl.h"
 #include "xvfbserver.h"
 
 #include <gtest/gtest.h>

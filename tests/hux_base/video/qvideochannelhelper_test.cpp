@@ -1,4 +1,4 @@
-#include "qvideochannelhelper.h"
+#include "video/qvideochannelhelper.h"
 
 #include "assertcapture.h"
 #include "fakeapp.h"
@@ -6,13 +6,13 @@
 #include "fakedevicemanager.h"
 #include "fakeframeallocator.h"
 #include "fakequeue.h"
-#include "ifvideochannelservice.h"
-#include "ifvideostream.h"
-#include "qcoreobjectmanager.h"
-#include "qiomanager.h"
+#include "interfaces/ifvideochannelservice.h"
+#include "interfaces/ifvideostream.h"
+#include "objects/qcoreobjectmanager.h"
+#include "objects/qiomanager.h"
 #include "qmediaframe.h"
-#include "qobjectfactory.h"
-#include "qvideochannel.h"
+#include "objects/qobjectfactory.h"
+#include "channels/qvideochannel.h"
 #include "videotestengine.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "qvideodisplaygeometry.h"
+#include "video/qvideodisplaygeometry.h"
 
 #include <gtest/gtest.h>
 

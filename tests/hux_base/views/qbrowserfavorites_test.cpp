@@ -1,7 +1,7 @@
 // The web view's bookmark manager: the table over a working copy, the add and remove questions,
 // edits (an edit alone counts as a change) and the emptied cell that restores the table; and the
 // menu entry that hands on its address.
-#include "qbrowserfavorites.h"
+#include "views/qbrowserfavorites.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "guitestkit.h"
-#include "qbuiltinviews.h"
-#include "qhux.h"
-#include "qiomanager.h"
-#include "qviewmanager.h"
-#include "viewmanagerinterface.h"
-#include "settingsinterface.h"
+#include "views/qbuiltinviews.h"
+#include "app/qhux.h"
+#include "objects/qiomanager.h"
+#include "services/qviewmanager.h"
+#include "interfaces/viewmanagerinterface.h"
+#include "interfaces/settingsinterface.h"
 
 #include <gtest/gtest.h>
 

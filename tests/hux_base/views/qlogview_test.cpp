@@ -1,14 +1,14 @@
 // The log view over the real engine log: the newest lines, the case-blind filter, following only
 // while visible and only from the bottom, and the action that brings the stand-alone window up.
 #include "guitestkit.h"
-#include "qactionmanager.h"
-#include "qcorelog.h"
-#include "qhux.h"
-#include "qlogview.h"
-#include "qsettingsmanager.h"
-#include "qviewmanager.h"
-#include "qwindowmanager.h"
-#include "qwindowsettings.h"
+#include "services/qactionmanager.h"
+#include "app/qcorelog.h"
+#include "app/qhux.h"
+#include "views/qlogview.h"
+#include "services/settings/qsettingsmanager.h"
+#include "services/qviewmanager.h"
+#include "windows/qwindowmanager.h"
+#include "windows/qwindowsettings.h"
 
 #include <gtest/gtest.h>
 

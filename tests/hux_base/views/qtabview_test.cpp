@@ -2,12 +2,12 @@
 // through the view manager, and the page contract it passes on to its host.
 #include "assertcapture.h"
 #include "fakehux.h"
-#include "iconmanagerinterface.h"
-#include "qtabview.h"
-#include "qtabviewname.h"
-#include "qviewhostdialog.h"
-#include "qviewmanager.h"
-#include "settingsinterface.h"
+#include "interfaces/iconmanagerinterface.h"
+#include "views/qtabview.h"
+#include "views/qtabviewname.h"
+#include "dialogs/qviewhostdialog.h"
+#include "services/qviewmanager.h"
+#include "interfaces/settingsinterface.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
 // Tool areas inside the real GUI root: its action manager makes the buttons, its administrator
 // manager switches editing, its settings manager keeps the lists in the connection's group files.
-#include "actionfactoryinterface.h"
+#include "interfaces/actionfactoryinterface.h"
 #include "guitestkit.h"
-#include "qactionmanager.h"
-#include "qadminmanager.h"
-#include "qconnectionaddress.h"
-#include "qconnectionmanager.h"
-#include "qhux.h"
-#include "qsettingsglobal.h"
-#include "qsettingsmanager.h"
-#include "qtoolareaview.h"
-#include "qviewmanager.h"
+#include "services/qactionmanager.h"
+#include "app/qadminmanager.h"
+#include "app/connection/qconnectionaddress.h"
+#include "app/connection/qconnectionmanager.h"
+#include "app/qhux.h"
+#include "services/settings/qsettingsglobal.h"
+#include "services/settings/qsettingsmanager.h"
+#include "views/qtoolareaview.h"
+#include "services/qviewmanager.h"
 
 #include <gtest/gtest.h>
 

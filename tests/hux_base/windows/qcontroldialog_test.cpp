@@ -1,13 +1,13 @@
 // The chooser of a new tab or panel item over the real view manager's catalogue and the real
 // window manager.
 #include "guitestkit.h"
-#include "qcontroldialog.h"
-#include "qhux.h"
-#include "qmainapplicationwindow.h"
-#include "qviewmanager.h"
-#include "qwindowmanager.h"
-#include "qxmlcombobox.h"
-#include "settingsinterface.h"
+#include "windows/qcontroldialog.h"
+#include "app/qhux.h"
+#include "windows/qmainapplicationwindow.h"
+#include "services/qviewmanager.h"
+#include "windows/qwindowmanager.h"
+#include "widgets/qxmlcombobox.h"
+#include "interfaces/settingsinterface.h"
 
 #include <gtest/gtest.h>
 

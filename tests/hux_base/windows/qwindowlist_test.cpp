@@ -1,11 +1,11 @@
 #include "guitestkit.h"
-#include "qbuildinfo.h"
-#include "qdealerdata.h"
-#include "qhux.h"
-#include "qhuxfiledialog.h"
-#include "qmainapplicationwindow.h"
-#include "qwindowlistwidget.h"
-#include "qwindowsettingsdialog.h"
+#include "files/qbuildinfo.h"
+#include "app/qdealerdata.h"
+#include "app/qhux.h"
+#include "app/qhuxfiledialog.h"
+#include "windows/qmainapplicationwindow.h"
+#include "windows/qwindowlistwidget.h"
+#include "windows/qwindowsettingsdialog.h"
 
 #include <gtest/gtest.h>
 

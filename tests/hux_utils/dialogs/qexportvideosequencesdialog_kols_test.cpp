@@ -1,23 +1,23 @@
 // The event video export dialog against the Kols plugin's own export object, which reads the
 // recordings of the fake Kols server on a network thread of its own; ffprobe reads the files.
 
-#include "qexportvideosequencesdialog.h"
+#include "dialogs/qexportvideosequencesdialog.h"
 
-#include "../hux_base/fakehux.h"
+#include "../../hux_base/fakehux.h"
 #include "fakeapp.h"
 #include "fakecmdline.h"
 #include "fakedevicemanager.h"
 #include "fakekolsserver.h"
 #include "fakelog.h"
-#include "ifdeviceinfo.h"
+#include "interfaces/ifdeviceinfo.h"
 #include "kols/qkolsmessages.h"
 #include "libavfixture.h"
 #include "messageboxcloser.h"
 #include "networkthread.h"
-#include "qcmddialog.h"
-#include "qcoreobjectmanager.h"
-#include "qcoretaskscheduler2.h"
-#include "qiomanager.h"
+#include "dialogs/qcmddialog.h"
+#include "objects/qcoreobjectmanager.h"
+#include "tasks/qcoretaskscheduler2.h"
+#include "objects/qiomanager.h"
 #include "qkolsarchive.h"
 #include "qkolsarchivestreambase.h"
 #include "qkolsaviexportconnection.h"
@@ -26,9 +26,9 @@
 #include "qmediaframeallocator.h"
 #include "qnetworkscheduler.h"
 #include "qnetworksocketfactory.h"
-#include "qobjectfactory.h"
-#include "qobjectproxy.h"
-#include "qtimestamp.h"
+#include "objects/qobjectfactory.h"
+#include "objects/qobjectproxy.h"
+#include "texts/qtimestamp.h"
 #include "requiretool.h"
 
 #include <gtest/gtest.h>

@@ -1,21 +1,21 @@
 // The event video export dialog against recording servers' export objects that follow the Kols
 // plugin's contract, run on an engine thread of their own.
 
-#include "qexportvideosequencesdialog.h"
+#include "dialogs/qexportvideosequencesdialog.h"
 
-#include "../hux_base/fakehux.h"
+#include "../../hux_base/fakehux.h"
 #include "assertcapture.h"
 #include "fakeapp.h"
 #include "fakeaviexportobject.h"
 #include "fakedevicemanager.h"
-#include "qcmddialog.h"
-#include "qcoreobjectmanager.h"
-#include "qcoretaskscheduler2.h"
-#include "qcoretaskscheduler3.h"
-#include "qiomanager.h"
-#include "qobjectfactory.h"
-#include "qobjectproxy.h"
-#include "settingsinterface.h"
+#include "dialogs/qcmddialog.h"
+#include "objects/qcoreobjectmanager.h"
+#include "tasks/qcoretaskscheduler2.h"
+#include "tasks/qcoretaskscheduler3.h"
+#include "objects/qiomanager.h"
+#include "objects/qobjectfactory.h"
+#include "objects/qobjectproxy.h"
+#include "interfaces/settingsinterface.h"
 
 #include <gtest/gtest.h>
 

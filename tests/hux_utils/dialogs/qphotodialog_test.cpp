@@ -1,4 +1,4 @@
-#include "qphotodialog.h"
+#include "dialogs/qphotodialog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "qtimerangedialog.h"
+#include "dialogs/qtimerangedialog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "qviewhostdialog.h"
+#include "dialogs/qviewhostdialog.h"
 
-#include "../hux_base/fakehux.h"
+#include "../../hux_base/fakehux.h"
 #include "assertcapture.h"
-#include "viewmanagerinterface.h"
+#include "interfaces/viewmanagerinterface.h"
 
 #include <gtest/gtest.h>
 

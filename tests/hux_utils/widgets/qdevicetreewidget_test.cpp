@@ -1,13 +1,13 @@
-#include "qdevicetreewidget.h"
-#include "qgeticondialog.h"
+#include "widgets/qdevicetreewidget.h"
+#include "dialogs/qgeticondialog.h"
 
-#include "../hux_base/fakehux.h"
-#include "actionmanagerinterface.h"
-#include "actionshortcutmanagerinterface.h"
+#include "../../hux_base/fakehux.h"
+#include "interfaces/actionmanagerinterface.h"
+#include "interfaces/actionshortcutmanagerinterface.h"
 #include "fakeclockscheduler.h"
-#include "iconmanagerinterface.h"
-#include "pluginmanagerinterface.h"
-#include "qdeviceinfo.h"
+#include "interfaces/iconmanagerinterface.h"
+#include "interfaces/pluginmanagerinterface.h"
+#include "devices/qdeviceinfo.h"
 
 #include <gtest/gtest.h>
 

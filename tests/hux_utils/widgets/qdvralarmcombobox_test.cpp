@@ -1,18 +1,18 @@
 // The alarm combo box against in-process alarm objects on "object.alarms..hux" and
 // "object.alarms..centralServer" inside a running engine.
 
-#include "qdvralarmcombobox.h"
-#include "qviewhostdialog.h"
+#include "widgets/qdvralarmcombobox.h"
+#include "dialogs/qviewhostdialog.h"
 
-#include "../hux_base/fakehux.h"
+#include "../../hux_base/fakehux.h"
 #include "assertcapture.h"
 #include "fakealarmobject.h"
-#include "iconmanagerinterface.h"
-#include "ifobjectproxy.h"
-#include "qapp.h"
-#include "qcmddialog.h"
-#include "qcoretaskscheduler2.h"
-#include "qiomanager.h"
+#include "interfaces/iconmanagerinterface.h"
+#include "interfaces/ifobjectproxy.h"
+#include "app/qapp.h"
+#include "dialogs/qcmddialog.h"
+#include "tasks/qcoretaskscheduler2.h"
+#include "objects/qiomanager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,17 +1,17 @@
-#include "qdvreventsstatuslabel.h"
+#include "widgets/qdvreventsstatuslabel.h"
 
-#include "../hux_base/fakehux.h"
+#include "../../hux_base/fakehux.h"
 #include "fakeapp.h"
 #include "fakelog.h"
 #include "fakeeventsobject.h"
 #include "fakequeue.h"
-#include "qcoreobjectmanager.h"
-#include "qcoretaskscheduler2.h"
-#include "qiomanager.h"
-#include "qobjectfactory.h"
-#include "qobjectproxy.h"
-#include "qviewhostdialog.h"
-#include "viewmanagerinterface.h"
+#include "objects/qcoreobjectmanager.h"
+#include "tasks/qcoretaskscheduler2.h"
+#include "objects/qiomanager.h"
+#include "objects/qobjectfactory.h"
+#include "objects/qobjectproxy.h"
+#include "dialogs/qviewhostdialog.h"
+#include "interfaces/viewmanagerinterface.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "qpersonssimplelistwidget.h"
+#include "widgets/qpersonssimplelistwidget.h"
 
 #include "assertcapture.h"
-#include "personcontrollerinterface.h"
+#include "interfaces/personcontrollerinterface.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 // The serial port terminal against a serial port object over a pseudo-terminal inside a running
 // engine: the test plays the device at the other end of the line.
 
-#include "qserialportterminal.h"
+#include "widgets/qserialportterminal.h"
 
-#include "../hux_base/fakehux.h"
-#include "ifobjectproxy.h"
+#include "../../hux_base/fakehux.h"
+#include "interfaces/ifobjectproxy.h"
 #include "ptyserialport.h"
-#include "qapp.h"
-#include "qcmddialog.h"
-#include "qcoretaskscheduler2.h"
-#include "qiomanager.h"
+#include "app/qapp.h"
+#include "dialogs/qcmddialog.h"
+#include "tasks/qcoretaskscheduler2.h"
+#include "objects/qiomanager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "qxmlcombobox.h"
-#include "qxmlmenu.h"
-#include "qxmltreewidget.h"
+#include "widgets/qxmlcombobox.h"
+#include "widgets/qxmlmenu.h"
+#include "widgets/qxmltreewidget.h"
 
 #include "assertcapture.h"
-#include "iconmanagerinterface.h"
+#include "interfaces/iconmanagerinterface.h"
 
 #include <gtest/gtest.h>
 

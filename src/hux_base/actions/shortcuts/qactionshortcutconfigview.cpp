@@ -1,6 +1,6 @@
-#include "qactionshortcutconfigview.h"
+#include "actions/shortcuts/qactionshortcutconfigview.h"
 
-#include "qactionshortcutsubviews.h"
+#include "actions/shortcuts/qactionshortcutsubviews.h"
 #include "qgenericviewfactory.h"
 
 #include <QtCore/QCoreApplication>

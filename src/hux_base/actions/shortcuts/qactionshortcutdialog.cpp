@@ -1,8 +1,8 @@
-#include "qactionshortcutdialog.h"
+#include "actions/shortcuts/qactionshortcutdialog.h"
 
-#include "actionshortcutmanagerinterface.h"
-#include "huxinterface.h"
-#include "pluginmanagerinterface.h"
+#include "interfaces/actionshortcutmanagerinterface.h"
+#include "interfaces/huxinterface.h"
+#include "interfaces/pluginmanagerinterface.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QIcon>

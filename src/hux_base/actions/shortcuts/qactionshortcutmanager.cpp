@@ -1,15 +1,15 @@
-#include "qactionshortcutmanager.h"
+#include "actions/shortcuts/qactionshortcutmanager.h"
 
-#include "actionmanagerinterface.h"
-#include "connectionmanagerinterface.h"
-#include "huxinterface.h"
+#include "interfaces/actionmanagerinterface.h"
+#include "interfaces/connectionmanagerinterface.h"
+#include "interfaces/huxinterface.h"
 #include "ifapp.h"
-#include "ifdeviceinfo.h"
-#include "ifdevicemanager.h"
+#include "interfaces/ifdeviceinfo.h"
+#include "interfaces/ifdevicemanager.h"
 #include "ifunknown.h"
-#include "qactionshortcutdialog.h"
+#include "actions/shortcuts/qactionshortcutdialog.h"
 #include "qassert.h"
-#include "settingsinterface.h"
+#include "interfaces/settingsinterface.h"
 
 #include <QtCore/QPointer>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "actionshortcutmanagerinterface.h"
-#include "inputdevicecontextinterface.h"
+#include "interfaces/actionshortcutmanagerinterface.h"
+#include "interfaces/inputdevicecontextinterface.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QMap>

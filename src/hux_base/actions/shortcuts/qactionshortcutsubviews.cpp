@@ -1,14 +1,14 @@
-#include "qactionshortcutsubviews.h"
+#include "actions/shortcuts/qactionshortcutsubviews.h"
 
-#include "actionmanagerinterface.h"
-#include "huxinterface.h"
-#include "iconmanagerinterface.h"
-#include "inputdevicecontextinterface.h"
-#include "pluginmanagerinterface.h"
-#include "qactionshortcutdialog.h"
-#include "qactionshortcutmanager.h"
-#include "qxmlcombobox.h"
-#include "qxmltreewidget.h"
+#include "interfaces/actionmanagerinterface.h"
+#include "interfaces/huxinterface.h"
+#include "interfaces/iconmanagerinterface.h"
+#include "interfaces/inputdevicecontextinterface.h"
+#include "interfaces/pluginmanagerinterface.h"
+#include "actions/shortcuts/qactionshortcutdialog.h"
+#include "actions/shortcuts/qactionshortcutmanager.h"
+#include "widgets/qxmlcombobox.h"
+#include "widgets/qxmltreewidget.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QKeyEvent>

@@ -1,7 +1,7 @@
-#include "qkeyaction.h"
+#include "actions/shortcuts/qkeyaction.h"
 
-#include "huxinterface.h"
-#include "iconmanagerinterface.h"
+#include "interfaces/huxinterface.h"
+#include "interfaces/iconmanagerinterface.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>

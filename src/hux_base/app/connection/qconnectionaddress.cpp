@@ -1,6 +1,6 @@
-#include "qconnectionaddress.h"
+#include "app/connection/qconnectionaddress.h"
 
-#include "qpasswordscramble.h"
+#include "auth/qpasswordscramble.h"
 
 void QConnectionAddress::setServerManager(bool value)
 {

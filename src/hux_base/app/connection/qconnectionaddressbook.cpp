@@ -1,11 +1,11 @@
-#include "qconnectionaddressbook.h"
+#include "app/connection/qconnectionaddressbook.h"
 
-#include "apploginterface.h"
-#include "cmdlineinterface.h"
-#include "dealerdatainterface.h"
+#include "interfaces/apploginterface.h"
+#include "interfaces/cmdlineinterface.h"
+#include "interfaces/dealerdatainterface.h"
 #include "platform/secretstore/qsecretstore.h"
 #include "qassert.h"
-#include "settingsinterface.h"
+#include "interfaces/settingsinterface.h"
 
 #include <QtCore/QObject>
 

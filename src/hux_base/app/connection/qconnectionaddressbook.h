@@ -1,6 +1,6 @@
 #pragma once
 
-#include "qconnectionaddress.h"
+#include "app/connection/qconnectionaddress.h"
 
 #include <QtCore/QList>
 #include <QtCore/QObject>

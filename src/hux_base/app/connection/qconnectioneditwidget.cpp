@@ -1,6 +1,6 @@
-#include "qconnectioneditwidget.h"
+#include "app/connection/qconnectioneditwidget.h"
 
-#include "qhuxfiledialog.h"
+#include "app/qhuxfiledialog.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtWidgets/QCheckBox>

@@ -1,8 +1,8 @@
-#include "qconnectionlistitemwidget.h"
+#include "app/connection/qconnectionlistitemwidget.h"
 
-#include "admininterface.h"
-#include "huxinterface.h"
-#include "iconmanagerinterface.h"
+#include "interfaces/admininterface.h"
+#include "interfaces/huxinterface.h"
+#include "interfaces/iconmanagerinterface.h"
 #include "qassert.h"
 
 #include <QtCore/QPropertyAnimation>

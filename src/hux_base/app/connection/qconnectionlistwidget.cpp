@@ -1,12 +1,12 @@
-#include "qconnectionlistwidget.h"
+#include "app/connection/qconnectionlistwidget.h"
 
-#include "admininterface.h"
-#include "huxinterface.h"
+#include "interfaces/admininterface.h"
+#include "interfaces/huxinterface.h"
 #include "qassert.h"
-#include "qconnectionaddressbook.h"
-#include "qconnectioneditwidget.h"
-#include "qconnectionlistitemwidget.h"
-#include "qconnectionmanager.h"
+#include "app/connection/qconnectionaddressbook.h"
+#include "app/connection/qconnectioneditwidget.h"
+#include "app/connection/qconnectionlistitemwidget.h"
+#include "app/connection/qconnectionmanager.h"
 #include "qcoreutils.h"
 
 #include <QtCore/QCoreApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "connectionmanagerinterface.h"
-#include "qconnectionaddress.h"
+#include "interfaces/connectionmanagerinterface.h"
+#include "app/connection/qconnectionaddress.h"
 
 #include <QtCore/QEventLoop>
 #include <QtCore/QObject>

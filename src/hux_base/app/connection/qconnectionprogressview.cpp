@@ -1,10 +1,10 @@
-#include "qconnectionprogressview.h"
+#include "app/connection/qconnectionprogressview.h"
 
-#include "connectionmanagerinterface.h"
-#include "dealerdatainterface.h"
-#include "huxinterface.h"
+#include "interfaces/connectionmanagerinterface.h"
+#include "interfaces/dealerdatainterface.h"
+#include "interfaces/huxinterface.h"
 #include "qassert.h"
-#include "qconnectionmanager.h"
+#include "app/connection/qconnectionmanager.h"
 #include "qgenericviewfactory.h"
 
 #include <QtCore/QPropertyAnimation>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "qconnectionaddress.h"
-#include "qviewwidget.h"
+#include "app/connection/qconnectionaddress.h"
+#include "services/qviewwidget.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QPoint>

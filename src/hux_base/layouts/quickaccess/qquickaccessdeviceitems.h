@@ -1,6 +1,6 @@
 #pragma once
 
-#include "qquickaccessitems.h"
+#include "layouts/quickaccess/qquickaccessitems.h"
 
 #include <QtCore/QStringList>
 #include <QtCore/QVector>

@@ -1,16 +1,16 @@
-#include "qquickaccessdialog.h"
+#include "layouts/quickaccess/qquickaccessdialog.h"
 
-#include "actionmanagerinterface.h"
-#include "currentiteminterface.h"
-#include "huxinterface.h"
-#include "iconmanagerinterface.h"
+#include "interfaces/actionmanagerinterface.h"
+#include "interfaces/currentiteminterface.h"
+#include "interfaces/huxinterface.h"
+#include "interfaces/iconmanagerinterface.h"
 #include "ifapp.h"
-#include "ifdevicemanager.h"
+#include "interfaces/ifdevicemanager.h"
 #include "qassert.h"
-#include "qhuxstyle.h"
+#include "app/qhuxstyle.h"
 #include "qhuxutils.h"
-#include "qquickaccessmanager.h"
-#include "settingsinterface.h"
+#include "layouts/quickaccess/qquickaccessmanager.h"
+#include "interfaces/settingsinterface.h"
 
 #include <QtCore/QSignalBlocker>
 #include <QtCore/QTimer>

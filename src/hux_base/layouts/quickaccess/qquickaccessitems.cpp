@@ -1,14 +1,14 @@
-#include "qquickaccessitems.h"
+#include "layouts/quickaccess/qquickaccessitems.h"
 
-#include "audioplayerinterface.h"
-#include "currentiteminterface.h"
+#include "interfaces/audioplayerinterface.h"
+#include "interfaces/currentiteminterface.h"
 #include "ifapp.h"
-#include "ifdeviceinfo.h"
-#include "ifdevicemanager.h"
-#include "gridlayoutmanagerinterface.h"
-#include "huxinterface.h"
-#include "qsystemreport.h"
-#include "windowmanagerinterface.h"
+#include "interfaces/ifdeviceinfo.h"
+#include "interfaces/ifdevicemanager.h"
+#include "interfaces/gridlayoutmanagerinterface.h"
+#include "interfaces/huxinterface.h"
+#include "files/qsystemreport.h"
+#include "interfaces/windowmanagerinterface.h"
 
 #include <QtCore/QBitArray>
 #include <QtCore/QCoreApplication>

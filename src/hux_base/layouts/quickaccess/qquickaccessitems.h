@@ -1,6 +1,6 @@
 #pragma once
 
-#include "quickaccessinterface.h"
+#include "interfaces/quickaccessinterface.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QStringList>

@@ -1,11 +1,11 @@
-#include "qquickaccessmanager.h"
+#include "layouts/quickaccess/qquickaccessmanager.h"
 
-#include "huxinterface.h"
-#include "iconmanagerinterface.h"
-#include "pluginmanagerinterface.h"
+#include "interfaces/huxinterface.h"
+#include "interfaces/iconmanagerinterface.h"
+#include "interfaces/pluginmanagerinterface.h"
 #include "qassert.h"
-#include "qquickaccessdialog.h"
-#include "settingsinterface.h"
+#include "layouts/quickaccess/qquickaccessdialog.h"
+#include "interfaces/settingsinterface.h"
 
 namespace {
 

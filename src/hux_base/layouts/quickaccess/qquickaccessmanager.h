@@ -1,7 +1,7 @@
 #pragma once
 
 #include "qcontextdata.h"
-#include "quickaccessinterface.h"
+#include "interfaces/quickaccessinterface.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QObject>

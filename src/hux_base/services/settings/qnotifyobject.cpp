@@ -1,4 +1,4 @@
-#include "qnotifyobject.h"
+#include "services/settings/qnotifyobject.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTimerEvent>

@@ -1,10 +1,10 @@
-#include "qsettingsglobal.h"
+#include "services/settings/qsettingsglobal.h"
 
-#include "apploginterface.h"
+#include "interfaces/apploginterface.h"
 #include "qassert.h"
-#include "qnotifyobject.h"
-#include "qsettingsgroup.h"
-#include "qsettingslocal.h"
+#include "services/settings/qnotifyobject.h"
+#include "services/settings/qsettingsgroup.h"
+#include "services/settings/qsettingslocal.h"
 
 #include <QtCore/QTimerEvent>
 

@@ -1,8 +1,8 @@
-#include "qsettingsgroup.h"
+#include "services/settings/qsettingsgroup.h"
 
 #include "qassert.h"
-#include "qsettingsglobal.h"
-#include "qsettingslocal.h"
+#include "services/settings/qsettingsglobal.h"
+#include "services/settings/qsettingslocal.h"
 
 #include <QtCore/QRegularExpression>
 

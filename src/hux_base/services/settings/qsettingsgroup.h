@@ -1,6 +1,6 @@
 #pragma once
 
-#include "qsettingsgrouplist.h"
+#include "services/settings/qsettingsgrouplist.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QSettings>

@@ -1,7 +1,7 @@
-#include "qsettingsgrouplist.h"
+#include "services/settings/qsettingsgrouplist.h"
 
 #include "qassert.h"
-#include "qsettingsgroup.h"
+#include "services/settings/qsettingsgroup.h"
 
 QSettingsGroupList::QSettingsGroupList(QSettingsGroup* owner, AppLogInterface* log)
     : m_owner(owner)

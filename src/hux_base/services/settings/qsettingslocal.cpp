@@ -1,4 +1,4 @@
-#include "qsettingslocal.h"
+#include "services/settings/qsettingslocal.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QDir>

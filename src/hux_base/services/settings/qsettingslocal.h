@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settingsinterface.h"
+#include "interfaces/settingsinterface.h"
 
 #include <QtCore/QSettings>
 

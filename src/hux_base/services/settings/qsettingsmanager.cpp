@@ -1,13 +1,13 @@
-#include "qsettingsmanager.h"
+#include "services/settings/qsettingsmanager.h"
 
-#include "apploginterface.h"
+#include "interfaces/apploginterface.h"
 #include "qassert.h"
-#include "qboundeduncompress.h"
+#include "files/qboundeduncompress.h"
 #include "qcoreutils.h"
-#include "qsettingsglobal.h"
-#include "qsettingsgroup.h"
-#include "qsettingsgrouplist.h"
-#include "qsettingslocal.h"
+#include "services/settings/qsettingsglobal.h"
+#include "services/settings/qsettingsgroup.h"
+#include "services/settings/qsettingsgrouplist.h"
+#include "services/settings/qsettingslocal.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>

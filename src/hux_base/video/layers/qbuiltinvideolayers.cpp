@@ -1,15 +1,15 @@
-#include "qbuiltinvideolayers.h"
+#include "video/layers/qbuiltinvideolayers.h"
 
-#include "qvideolayeractions.h"
-#include "qvideolayerbackground.h"
-#include "qvideolayercamera.h"
-#include "qvideolayerchanneleditor.h"
-#include "qvideolayercontextinfo.h"
-#include "qvideolayergrideditor.h"
-#include "qvideolayerptz.h"
-#include "qvideolayertext.h"
-#include "qvideolayerzoom.h"
-#include "videodisplayinterface.h"
+#include "video/layers/qvideolayeractions.h"
+#include "video/layers/qvideolayerbackground.h"
+#include "video/layers/qvideolayercamera.h"
+#include "video/layers/qvideolayerchanneleditor.h"
+#include "video/layers/qvideolayercontextinfo.h"
+#include "video/layers/qvideolayergrideditor.h"
+#include "video/layers/qvideolayerptz.h"
+#include "video/layers/qvideolayertext.h"
+#include "video/layers/qvideolayerzoom.h"
+#include "interfaces/videodisplayinterface.h"
 
 void QBuiltInVideoLayers::registerLayers(VideoDisplayFactoryInterface* factory)
 {

@@ -1,16 +1,16 @@
-#include "qvideolayeractions.h"
+#include "video/layers/qvideolayeractions.h"
 
-#include "actionmanagerinterface.h"
-#include "admininterface.h"
-#include "huxinterface.h"
-#include "iconmanagerinterface.h"
-#include "qactionvideobutton.h"
+#include "interfaces/actionmanagerinterface.h"
+#include "interfaces/admininterface.h"
+#include "interfaces/huxinterface.h"
+#include "interfaces/iconmanagerinterface.h"
+#include "actions/qactionvideobutton.h"
 #include "qassert.h"
-#include "qcoretask.h"
-#include "qgridlayoutsettings.h"
-#include "qvideobutton.h"
-#include "qvideodisplaygridlayout.h"
-#include "videorendererglinterface.h"
+#include "tasks/qcoretask.h"
+#include "layouts/qgridlayoutsettings.h"
+#include "video/qvideobutton.h"
+#include "video/qvideodisplaygridlayout.h"
+#include "interfaces/videorendererglinterface.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QMimeData>

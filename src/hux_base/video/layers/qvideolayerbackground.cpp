@@ -1,8 +1,8 @@
-#include "qvideolayerbackground.h"
+#include "video/layers/qvideolayerbackground.h"
 
-#include "dealerdatainterface.h"
-#include "huxinterface.h"
-#include "ifframe.h"
+#include "interfaces/dealerdatainterface.h"
+#include "interfaces/huxinterface.h"
+#include "interfaces/ifframe.h"
 #include "qassert.h"
 #include "qvideopainter.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "videodisplayinterface.h"
-#include "videorendererglinterface.h"
+#include "interfaces/videodisplayinterface.h"
+#include "interfaces/videorendererglinterface.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QVector>

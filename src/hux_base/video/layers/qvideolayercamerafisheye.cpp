@@ -1,12 +1,12 @@
 // The camera layer's fisheye views: the lens circle, the PTZ and panorama textures of an area, and
 // the animations that steer the PTZ view to the layout's pan, tilt and zoom.
-#include "qvideolayercamera.h"
+#include "video/layers/qvideolayercamera.h"
 
-#include "ifvideochannelservice.h"
+#include "interfaces/ifvideochannelservice.h"
 #include "kols/qkolsmessages.h"
 #include "qassert.h"
-#include "qcorefunction.h"
-#include "qvideoutils.h"
+#include "tasks/qcorefunction.h"
+#include "video/renderer/qvideoutils.h"
 
 #include <QtCore/QEasingCurve>
 #include <QtCore/QMutexLocker>

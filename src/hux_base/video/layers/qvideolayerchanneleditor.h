@@ -1,8 +1,8 @@
 #pragma once
 
-#include "qvideoanimationrectf.h"
-#include "qvideoanimationvalue.h"
-#include "videodisplayinterface.h"
+#include "video/qvideoanimationrectf.h"
+#include "video/qvideoanimationvalue.h"
+#include "interfaces/videodisplayinterface.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPoint>

@@ -1,10 +1,10 @@
-#include "qvideolayercontextinfo.h"
+#include "video/layers/qvideolayercontextinfo.h"
 
-#include "cmdlineinterface.h"
-#include "currentiteminterface.h"
-#include "huxinterface.h"
+#include "interfaces/cmdlineinterface.h"
+#include "interfaces/currentiteminterface.h"
+#include "interfaces/huxinterface.h"
 #include "qassert.h"
-#include "qcoretask.h"
+#include "tasks/qcoretask.h"
 #include "qvideopainter.h"
 
 #include <QtCore/QCoreApplication>

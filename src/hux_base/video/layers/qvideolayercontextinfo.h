@@ -1,9 +1,9 @@
 #pragma once
 
-#include "inputdevicecontextinterface.h"
-#include "qvideoanimationvalue.h"
-#include "videodisplayinterface.h"
-#include "videorendererglinterface.h"
+#include "interfaces/inputdevicecontextinterface.h"
+#include "video/qvideoanimationvalue.h"
+#include "interfaces/videodisplayinterface.h"
+#include "interfaces/videorendererglinterface.h"
 
 #include <QtCore/QObject>
 

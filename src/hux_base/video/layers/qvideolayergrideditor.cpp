@@ -1,9 +1,9 @@
-#include "qvideolayergrideditor.h"
+#include "video/layers/qvideolayergrideditor.h"
 
 #include "qassert.h"
-#include "qgridlayoutsettings.h"
-#include "qvideodisplaygridlayout.h"
-#include "videorendererglinterface.h"
+#include "layouts/qgridlayoutsettings.h"
+#include "video/qvideodisplaygridlayout.h"
+#include "interfaces/videorendererglinterface.h"
 
 #include <QtCore/QMutexLocker>
 #include <QtGui/QColor>

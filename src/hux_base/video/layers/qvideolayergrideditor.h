@@ -1,7 +1,7 @@
 #pragma once
 
-#include "qvideoanimationrectf.h"
-#include "videodisplayinterface.h"
+#include "video/qvideoanimationrectf.h"
+#include "interfaces/videodisplayinterface.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QRect>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "inputdevicecontextinterface.h"
-#include "qvideoanimationrectf.h"
-#include "qvideoanimationvalue.h"
-#include "qvideobutton.h"
-#include "videodisplayinterface.h"
+#include "interfaces/inputdevicecontextinterface.h"
+#include "video/qvideoanimationrectf.h"
+#include "video/qvideoanimationvalue.h"
+#include "video/qvideobutton.h"
+#include "interfaces/videodisplayinterface.h"
 
 #include <QtCore/QAtomicInt>
 #include <QtCore/QObject>

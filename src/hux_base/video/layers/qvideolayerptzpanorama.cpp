@@ -1,19 +1,19 @@
 // The PTZ layer's panorama strip: a wide picture of an absolute-position camera's whole field,
 // built by its recording server, shown in the picture's bottom-left corner while the pointer is
 // over it; a click on it turns the camera there.
-#include "qvideolayerptz.h"
+#include "video/layers/qvideolayerptz.h"
 
-#include "huxinterface.h"
+#include "interfaces/huxinterface.h"
 #include "ifapp.h"
 #include "ifiomanager.h"
-#include "ifobjectproxy.h"
-#include "ifvideochannelservice.h"
+#include "interfaces/ifobjectproxy.h"
+#include "interfaces/ifvideochannelservice.h"
 #include "kols/qkolsmessages.h"
-#include "ptzmanagerinterface.h"
+#include "interfaces/ptzmanagerinterface.h"
 #include "qassert.h"
-#include "qcorecallback.h"
-#include "qcorecallbackqueued.h"
-#include "videorendererglinterface.h"
+#include "callbacks/qcorecallback.h"
+#include "callbacks/qcorecallbackqueued.h"
+#include "interfaces/videorendererglinterface.h"
 
 #include <QtCore/QMutexLocker>
 #include <QtGui/QFont>

@@ -1,12 +1,12 @@
-#include "qvideolayertext.h"
+#include "video/layers/qvideolayertext.h"
 
-#include "cmdlineinterface.h"
-#include "currentiteminterface.h"
-#include "huxinterface.h"
-#include "ifframe.h"
-#include "ifvideochannelservice.h"
+#include "interfaces/cmdlineinterface.h"
+#include "interfaces/currentiteminterface.h"
+#include "interfaces/huxinterface.h"
+#include "interfaces/ifframe.h"
+#include "interfaces/ifvideochannelservice.h"
 #include "qassert.h"
-#include "qtimestamp.h"
+#include "texts/qtimestamp.h"
 #include "qvideopainter.h"
 
 #include <QtCore/QDateTime>

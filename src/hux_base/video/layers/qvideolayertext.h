@@ -1,8 +1,8 @@
 #pragma once
 
-#include "qvideoanimationvalue.h"
-#include "videodisplayinterface.h"
-#include "videorendererglinterface.h"
+#include "video/qvideoanimationvalue.h"
+#include "interfaces/videodisplayinterface.h"
+#include "interfaces/videorendererglinterface.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QObject>

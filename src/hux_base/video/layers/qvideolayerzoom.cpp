@@ -1,11 +1,11 @@
-#include "qvideolayerzoom.h"
+#include "video/layers/qvideolayerzoom.h"
 
-#include "currentiteminterface.h"
-#include "huxinterface.h"
+#include "interfaces/currentiteminterface.h"
+#include "interfaces/huxinterface.h"
 #include "ifapp.h"
-#include "ifframe.h"
+#include "interfaces/ifframe.h"
 #include "qassert.h"
-#include "qvideoutils.h"
+#include "video/renderer/qvideoutils.h"
 
 #include <QtCore/QEasingCurve>
 #include <QtCore/QMutexLocker>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "inputdevicecontextinterface.h"
-#include "qvideoanimationrectf.h"
-#include "qvideoanimationvalue.h"
-#include "videodisplayinterface.h"
-#include "videorendererglinterface.h"
+#include "interfaces/inputdevicecontextinterface.h"
+#include "video/qvideoanimationrectf.h"
+#include "video/qvideoanimationvalue.h"
+#include "interfaces/videodisplayinterface.h"
+#include "interfaces/videorendererglinterface.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QHash>

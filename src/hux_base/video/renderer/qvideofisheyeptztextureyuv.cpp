@@ -1,4 +1,4 @@
-#include "qvideofisheyeptztextureyuv.h"
+#include "video/renderer/qvideofisheyeptztextureyuv.h"
 
 #include "qassert.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "qvideofisheyetextureyuv.h"
+#include "video/renderer/qvideofisheyetextureyuv.h"
 
 // A virtual PTZ view of a fisheye picture: a perspective look from the lens centre at a hemisphere
 // carrying the picture, steered by pan, tilt and zoom ratios (0..1).

@@ -1,7 +1,7 @@
-#include "qvideofisheyetextureyuv.h"
+#include "video/renderer/qvideofisheyetextureyuv.h"
 
 #include "qassert.h"
-#include "qvideorenderergl.h"
+#include "video/renderer/qvideorenderergl.h"
 
 #include <QtCore/QThread>
 #include <QtCore/QtMath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "qvideorenderergltextureyuv.h"
+#include "video/renderer/qvideorenderergltextureyuv.h"
 
 #include <QtGui/QMatrix4x4>
 

@@ -1,10 +1,10 @@
-#include "qvideorenderergl.h"
+#include "video/renderer/qvideorenderergl.h"
 
 #include "qassert.h"
-#include "qvideofisheyeptztextureyuv.h"
-#include "qvideofisheyetextureyuv.h"
-#include "qvideorenderergltexturergb.h"
-#include "qvideorenderergltextureyuv.h"
+#include "video/renderer/qvideofisheyeptztextureyuv.h"
+#include "video/renderer/qvideofisheyetextureyuv.h"
+#include "video/renderer/qvideorenderergltexturergb.h"
+#include "video/renderer/qvideorenderergltextureyuv.h"
 
 #include <QtCore/QMetaObject>
 #include <QtCore/QMutexLocker>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "videorendererglinterface.h"
+#include "interfaces/videorendererglinterface.h"
 
 #include <QtCore/QMutex>
 #include <QtCore/QObject>

@@ -1,7 +1,7 @@
-#include "qvideorenderergltexturergb.h"
+#include "video/renderer/qvideorenderergltexturergb.h"
 
 #include "qassert.h"
-#include "qvideorenderergl.h"
+#include "video/renderer/qvideorenderergl.h"
 
 #include <QtCore/QThread>
 #include <QtGui/QImage>

@@ -1,8 +1,8 @@
-#include "qvideorenderergltextureyuv.h"
+#include "video/renderer/qvideorenderergltextureyuv.h"
 
-#include "ifframe.h"
+#include "interfaces/ifframe.h"
 #include "qassert.h"
-#include "qvideorenderergl.h"
+#include "video/renderer/qvideorenderergl.h"
 
 #include <QtCore/QThread>
 

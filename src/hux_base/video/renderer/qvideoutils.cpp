@@ -1,7 +1,7 @@
-#include "qvideoutils.h"
+#include "video/renderer/qvideoutils.h"
 
-#include "ifframe.h"
-#include "videorendererglinterface.h"
+#include "interfaces/ifframe.h"
+#include "interfaces/videorendererglinterface.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
-#include "qmainviewbase.h"
+#include "views/mainview/qmainviewbase.h"
 
-#include "admininterface.h"
-#include "huxinterface.h"
-#include "qmainviewpanel.h"
-#include "viewmanagerinterface.h"
+#include "interfaces/admininterface.h"
+#include "interfaces/huxinterface.h"
+#include "views/mainview/qmainviewpanel.h"
+#include "interfaces/viewmanagerinterface.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QCursor>

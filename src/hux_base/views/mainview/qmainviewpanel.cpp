@@ -1,11 +1,11 @@
-#include "qmainviewpanel.h"
+#include "views/mainview/qmainviewpanel.h"
 
-#include "admininterface.h"
-#include "huxinterface.h"
+#include "interfaces/admininterface.h"
+#include "interfaces/huxinterface.h"
 #include "qassert.h"
 #include "qcoreutils.h"
-#include "qmainviewpanelitem.h"
-#include "viewmanagerinterface.h"
+#include "views/mainview/qmainviewpanelitem.h"
+#include "interfaces/viewmanagerinterface.h"
 
 #include <QtCore/QPropertyAnimation>
 #include <QtGui/QPainter>

@@ -1,11 +1,11 @@
-#include "qmainviewpanelitem.h"
+#include "views/mainview/qmainviewpanelitem.h"
 
-#include "admininterface.h"
-#include "huxinterface.h"
+#include "interfaces/admininterface.h"
+#include "interfaces/huxinterface.h"
 #include "qassert.h"
-#include "qcontroldialog.h"
+#include "windows/qcontroldialog.h"
 #include "qcoreutils.h"
-#include "viewmanagerinterface.h"
+#include "interfaces/viewmanagerinterface.h"
 
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "qviewwidget.h"
+#include "services/qviewwidget.h"
 
 #include <QtWidgets/QTabWidget>
 

@@ -1,10 +1,10 @@
-#include "qmainviews.h"
+#include "views/mainview/qmainviews.h"
 
-#include "apploginterface.h"
-#include "huxinterface.h"
+#include "interfaces/apploginterface.h"
+#include "interfaces/huxinterface.h"
 #include "qassert.h"
 #include "qgenericviewfactory.h"
-#include "qmainviewpanel.h"
+#include "views/mainview/qmainviewpanel.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "qmainviewbase.h"
-#include "viewmanagerinterface.h"
+#include "views/mainview/qmainviewbase.h"
+#include "interfaces/viewmanagerinterface.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QSharedPointer>

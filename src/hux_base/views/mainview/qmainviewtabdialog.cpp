@@ -1,8 +1,8 @@
-#include "qmainviewtabdialog.h"
+#include "views/mainview/qmainviewtabdialog.h"
 
-#include "huxinterface.h"
-#include "iconmanagerinterface.h"
-#include "viewmanagerinterface.h"
+#include "interfaces/huxinterface.h"
+#include "interfaces/iconmanagerinterface.h"
+#include "interfaces/viewmanagerinterface.h"
 
 #include <QtXml/QDomDocument>
 #include <QtWidgets/QGridLayout>

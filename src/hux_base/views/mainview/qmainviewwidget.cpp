@@ -1,12 +1,12 @@
-#include "qmainviewwidget.h"
+#include "views/mainview/qmainviewwidget.h"
 
-#include "connectionmanagerinterface.h"
-#include "huxinterface.h"
+#include "interfaces/connectionmanagerinterface.h"
+#include "interfaces/huxinterface.h"
 #include "qgenericviewfactory.h"
-#include "qmainviewtabdialog.h"
-#include "qmainviewtoolbar.h"
-#include "settingsinterface.h"
-#include "viewmanagerinterface.h"
+#include "views/mainview/qmainviewtabdialog.h"
+#include "views/mainview/qmainviewtoolbar.h"
+#include "interfaces/settingsinterface.h"
+#include "interfaces/viewmanagerinterface.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QCursor>

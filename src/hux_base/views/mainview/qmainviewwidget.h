@@ -1,7 +1,7 @@
 #pragma once
 
-#include "qmainviewheader.h"
-#include "qviewwidget.h"
+#include "views/mainview/qmainviewheader.h"
+#include "services/qviewwidget.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QPointer>

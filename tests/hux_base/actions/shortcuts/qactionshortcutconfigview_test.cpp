@@ -1,19 +1,19 @@
 // The shortcut page and its sub-views over the real GUI root and its shortcut service: the context
 // tabs, the action tree with its keys, assigning with the conflict question, and the used list.
-#include "actionfactoryinterface.h"
+#include "interfaces/actionfactoryinterface.h"
 #include "fakehux.h"
 #include "guitestkit.h"
-#include "qactionmanager.h"
-#include "qactionshortcutconfigview.h"
-#include "qactionshortcutmanager.h"
-#include "qactionshortcutsubviews.h"
-#include "qconnectionaddress.h"
-#include "qconnectionmanager.h"
-#include "qhux.h"
-#include "qinputdevicecontext.h"
-#include "qviewmanager.h"
-#include "qxmlcombobox.h"
-#include "qxmltreewidget.h"
+#include "services/qactionmanager.h"
+#include "actions/shortcuts/qactionshortcutconfigview.h"
+#include "actions/shortcuts/qactionshortcutmanager.h"
+#include "actions/shortcuts/qactionshortcutsubviews.h"
+#include "app/connection/qconnectionaddress.h"
+#include "app/connection/qconnectionmanager.h"
+#include "app/qhux.h"
+#include "services/qinputdevicecontext.h"
+#include "services/qviewmanager.h"
+#include "widgets/qxmlcombobox.h"
+#include "widgets/qxmltreewidget.h"
 
 #include <gtest/gtest.h>
 

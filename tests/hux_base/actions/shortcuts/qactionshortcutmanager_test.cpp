@@ -1,16 +1,16 @@
 // Keyboard shortcuts through the real GUI root: key events sent through QApplication pass the root's
 // filter, the sets store their bindings in the connection's global settings files.
-#include "actionfactoryinterface.h"
+#include "interfaces/actionfactoryinterface.h"
 #include "guitestkit.h"
-#include "qactionmanager.h"
-#include "qactionshortcutdialog.h"
-#include "qactionshortcutmanager.h"
-#include "qconnectionaddress.h"
-#include "qconnectionmanager.h"
-#include "qhux.h"
-#include "qinputdevicecontext.h"
-#include "qkeyaction.h"
-#include "qpluginmanager.h"
+#include "services/qactionmanager.h"
+#include "actions/shortcuts/qactionshortcutdialog.h"
+#include "actions/shortcuts/qactionshortcutmanager.h"
+#include "app/connection/qconnectionaddress.h"
+#include "app/connection/qconnectionmanager.h"
+#include "app/qhux.h"
+#include "services/qinputdevicecontext.h"
+#include "actions/shortcuts/qkeyaction.h"
+#include "app/qpluginmanager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "apploginterface.h"
+#include "interfaces/apploginterface.h"
 #include "assertcapture.h"
 #include "guitestkit.h"
 #include "platform/secretstore/qsecretstore.h"
-#include "qcmdline.h"
-#include "qconnectionaddressbook.h"
-#include "qdealerdata.h"
-#include "qsettingslocal.h"
-#include "qsettingsmanager.h"
+#include "app/qcmdline.h"
+#include "app/connection/qconnectionaddressbook.h"
+#include "app/qdealerdata.h"
+#include "services/settings/qsettingslocal.h"
+#include "services/settings/qsettingsmanager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "qconnectioneditwidget.h"
-#include "qhuxfiledialog.h"
+#include "app/connection/qconnectioneditwidget.h"
+#include "app/qhuxfiledialog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 #include "assertcapture.h"
 #include "fakedvrcontroller.h"
 #include "guitestkit.h"
-#include "qadminmanager.h"
-#include "qconnectionaddressbook.h"
-#include "qconnectionmanager.h"
-#include "qhux.h"
-#include "qsettingslocal.h"
-#include "qsettingsmanager.h"
+#include "app/qadminmanager.h"
+#include "app/connection/qconnectionaddressbook.h"
+#include "app/connection/qconnectionmanager.h"
+#include "app/qhux.h"
+#include "services/settings/qsettingslocal.h"
+#include "services/settings/qsettingsmanager.h"
 
 #include <gtest/gtest.h>
 

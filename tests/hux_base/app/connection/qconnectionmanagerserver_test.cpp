@@ -1,23 +1,23 @@
 // Server profiles through the real central-server connection against the fake central server on
 // 127.0.0.1: the login loop, the controller binding, the refusals and their box, a drop while connected.
 
-#include "../core_plugin_dvrs_controller/clientengine.h"
+#include "../../../core_plugin_dvrs_controller/clientengine.h"
 
 #include "fakecentralserver.h"
 #include "functiontask.h"
 #include "fakedvrcontroller.h"
 #include "guitestkit.h"
-#include "qadminmanager.h"
+#include "app/qadminmanager.h"
 #include "qcentralserverconnection.h"
-#include "qconnectionmanager.h"
-#include "qconnectionprogressview.h"
-#include "qconnectionview.h"
-#include "qhux.h"
-#include "qmainapplicationwindow.h"
-#include "qmessagecenter.h"
-#include "qviewmanager.h"
-#include "qwindowmanager.h"
-#include "qsettingsmanager.h"
+#include "app/connection/qconnectionmanager.h"
+#include "app/connection/qconnectionprogressview.h"
+#include "app/connection/qconnectionview.h"
+#include "app/qhux.h"
+#include "windows/qmainapplicationwindow.h"
+#include "services/qmessagecenter.h"
+#include "services/qviewmanager.h"
+#include "windows/qwindowmanager.h"
+#include "services/settings/qsettingsmanager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The quick-access dialog of the GUI root's manager over a test item: typed numbers, keys,
 // placeholder rows, the filtered list and the stored position across two starts.
 #include "guitestkit.h"
-#include "qhux.h"
-#include "qhuxstyle.h"
-#include "qmainapplicationwindow.h"
-#include "qpluginmanager.h"
-#include "qquickaccessdialog.h"
-#include "qquickaccessmanager.h"
+#include "app/qhux.h"
+#include "app/qhuxstyle.h"
+#include "windows/qmainapplicationwindow.h"
+#include "app/qpluginmanager.h"
+#include "layouts/quickaccess/qquickaccessdialog.h"
+#include "layouts/quickaccess/qquickaccessmanager.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // its live action's text and icon), which entries make rows, and a row following its action.
 #include "fakehux.h"
 #include "guitestkit.h"
-#include "qactionmanager.h"
-#include "qhuxstyle.h"
-#include "qquickaccessdialog.h"
+#include "services/qactionmanager.h"
+#include "app/qhuxstyle.h"
+#include "layouts/quickaccess/qquickaccessdialog.h"
 
 #include <gtest/gtest.h>
 

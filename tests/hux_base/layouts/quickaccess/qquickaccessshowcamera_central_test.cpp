@@ -2,25 +2,25 @@
 // the cameras listed are those of the recording servers in the central server's tree, a server the
 // central server adds later is listed at the next show, and a typed number shows its camera in the
 // current window of the real root.
-#include "qquickaccessdeviceitems.h"
+#include "layouts/quickaccess/qquickaccessdeviceitems.h"
 
-#include "../core_plugin_dvrs_controller/centralbinding.h"
-#include "currentiteminterface.h"
+#include "../../../core_plugin_dvrs_controller/centralbinding.h"
+#include "interfaces/currentiteminterface.h"
 #include "fakecentralserver.h"
 #include "fakeconnectionmanager.h"
 #include "fakedvrcontroller.h"
 #include "fakekolsconnectionmanager.h"
 #include "guitestkit.h"
-#include "ifdeviceinfo.h"
-#include "ifpluginmanager.h"
+#include "interfaces/ifdeviceinfo.h"
+#include "interfaces/ifpluginmanager.h"
 #include "qcentralserverconnection.h"
-#include "qcoresettingsmanager.h"
+#include "app/qcoresettingsmanager.h"
 #include "qdvrcontroller.h"
-#include "qhux.h"
-#include "qmainapplicationwindow.h"
-#include "qpluginmanager.h"
-#include "qquickaccessdialog.h"
-#include "qquickaccessmanager.h"
+#include "app/qhux.h"
+#include "windows/qmainapplicationwindow.h"
+#include "app/qpluginmanager.h"
+#include "layouts/quickaccess/qquickaccessdialog.h"
+#include "layouts/quickaccess/qquickaccessmanager.h"
 
 #include <gtest/gtest.h>
 

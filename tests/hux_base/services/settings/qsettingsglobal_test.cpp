@@ -3,11 +3,11 @@
 #include "filesizelimit.h"
 #include "messagecapture.h"
 #include "guitestkit.h"
-#include "qapplog.h"
-#include "qnotifyobject.h"
-#include "qsettingsglobal.h"
-#include "qsettingsgroup.h"
-#include "qsettingsmanager.h"
+#include "services/qapplog.h"
+#include "services/settings/qnotifyobject.h"
+#include "services/settings/qsettingsglobal.h"
+#include "services/settings/qsettingsgroup.h"
+#include "services/settings/qsettingsmanager.h"
 #include "requiretool.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 #include "assertcapture.h"
 #include "filesizelimit.h"
 #include "messagecapture.h"
-#include "qsettingslocal.h"
-#include "qsettingsmanager.h"
+#include "services/settings/qsettingslocal.h"
+#include "services/settings/qsettingsmanager.h"
 
 #include <gtest/gtest.h>
 

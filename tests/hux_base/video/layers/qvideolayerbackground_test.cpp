@@ -1,7 +1,7 @@
 // The background layer's status banner against a table display and a recording renderer: its text
 // is written into the texture by the render, and the layer asks for drawn ticks only while a
 // banner moves or waits for its text.
-#include "qvideolayerbackground.h"
+#include "video/layers/qvideolayerbackground.h"
 
 #include "fakehux.h"
 #include "qmediaframe.h"

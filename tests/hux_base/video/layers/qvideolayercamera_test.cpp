@@ -1,17 +1,17 @@
 // The camera layer's click (which presses make a tile's camera the current one) and when its
 // pictures reach the textures.
-#include "qvideolayercamera.h"
+#include "video/layers/qvideolayercamera.h"
 
 #include "fakeapp.h"
 #include "fakehux.h"
-#include "ifframe.h"
-#include "qcoreobjectmanager.h"
-#include "qcurrentitem.h"
-#include "qiomanager.h"
+#include "interfaces/ifframe.h"
+#include "objects/qcoreobjectmanager.h"
+#include "services/qcurrentitem.h"
+#include "objects/qiomanager.h"
 #include "qmediaframe.h"
 #include "qmediaframeallocator.h"
-#include "qobjectfactory.h"
-#include "qvideochannel.h"
+#include "objects/qobjectfactory.h"
+#include "channels/qvideochannel.h"
 #include "videotestdisplay.h"
 #include "videotestrenderer.h"
 

@@ -1,15 +1,15 @@
 // The input-context banner: its texts and the PTZ camera choice against the real input context
 // service and current item; the banner's band, text and fade read back through the real renderer
 // under Xvfb.
-#include "qvideolayercontextinfo.h"
+#include "video/layers/qvideolayercontextinfo.h"
 
-#include "cmdlineinterface.h"
+#include "interfaces/cmdlineinterface.h"
 #include "fakehux.h"
 #include "fakeclockscheduler.h"
 #include "glchildprocess.h"
-#include "qcurrentitem.h"
-#include "qinputdevicecontext.h"
-#include "qvideorenderergl.h"
+#include "services/qcurrentitem.h"
+#include "services/qinputdevicecontext.h"
+#include "video/renderer/qvideorenderergl.h"
 #include "videotestdisplay.h"
 #include "videotestredraw.h"
 #include "videotestrenderer.h"

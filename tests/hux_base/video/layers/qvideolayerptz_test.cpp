@@ -1,13 +1,13 @@
 // The PTZ layer: the mouse and the wheel turned into PTZ manager commands for the current camera,
 // against the real input context and current item, with the button cluster and the click timers.
-#include "qvideolayerptz.h"
+#include "video/layers/qvideolayerptz.h"
 
 #include "fakehux.h"
 #include "glchildprocess.h"
-#include "ptzmanagerinterface.h"
-#include "qcurrentitem.h"
-#include "qinputdevicecontext.h"
-#include "qvideorenderergl.h"
+#include "interfaces/ptzmanagerinterface.h"
+#include "services/qcurrentitem.h"
+#include "services/qinputdevicecontext.h"
+#include "video/renderer/qvideorenderergl.h"
 #include "videotestdisplay.h"
 #include "videotestredraw.h"
 #include "videotestrenderer.h"

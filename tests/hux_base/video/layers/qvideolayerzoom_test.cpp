@@ -1,16 +1,16 @@
 // The zoom layer: its geometry as tables, the mouse turned into layout zooms and fisheye views
 // against the real input context and current item, and its drawing read back under Xvfb.
-#include "qvideolayerzoom.h"
+#include "video/layers/qvideolayerzoom.h"
 
 #include "fakeapp.h"
 #include "fakehux.h"
 #include "glchildprocess.h"
-#include "qcurrentitem.h"
-#include "qgridlayoutsettings.h"
-#include "qinputdevicecontext.h"
+#include "services/qcurrentitem.h"
+#include "layouts/qgridlayoutsettings.h"
+#include "services/qinputdevicecontext.h"
 #include "qmediaframeallocator.h"
-#include "qvideolayercamera.h"
-#include "qvideorenderergl.h"
+#include "video/layers/qvideolayercamera.h"
+#include "video/renderer/qvideorenderergl.h"
 #include "videotestdisplay.h"
 #include "videotestrenderer.h"
 #include "videotestpicture.h"

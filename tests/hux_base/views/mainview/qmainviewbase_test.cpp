@@ -2,15 +2,15 @@
 // the edge zones and leave checks, clicks into the centre, what the panels store and read back,
 // and the panel items with their tabs.
 #include "guitestkit.h"
-#include "qadminmanager.h"
-#include "qhux.h"
-#include "qmainviewbase.h"
-#include "qmainviewpanel.h"
-#include "qmainviewpanelitem.h"
-#include "qsettingsglobal.h"
-#include "qsettingsmanager.h"
-#include "qviewmanager.h"
-#include "viewmanagerinterface.h"
+#include "app/qadminmanager.h"
+#include "app/qhux.h"
+#include "views/mainview/qmainviewbase.h"
+#include "views/mainview/qmainviewpanel.h"
+#include "views/mainview/qmainviewpanelitem.h"
+#include "services/settings/qsettingsglobal.h"
+#include "services/settings/qsettingsmanager.h"
+#include "services/qviewmanager.h"
+#include "interfaces/viewmanagerinterface.h"
 
 #include <gtest/gtest.h>
 

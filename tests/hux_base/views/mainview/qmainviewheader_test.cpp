@@ -2,19 +2,19 @@
 // administrator rules, the application tool bar and its menu, dragging the window, the one
 // administrator tip on the engine's real "Core" group, and the tab dialog.
 #include "guitestkit.h"
-#include "qadminmanager.h"
-#include "qballoontooltip.h"
-#include "qcoresettingsmanager.h"
-#include "qhux.h"
-#include "qmainviewheader.h"
-#include "qmainviewtabdialog.h"
-#include "qmainviewtoolbar.h"
-#include "qmainviewwidget.h"
-#include "qsettingsglobal.h"
-#include "qviewmanager.h"
-#include "qwindowmanager.h"
-#include "qwindowsettings.h"
-#include "windowmanagerinterface.h"
+#include "app/qadminmanager.h"
+#include "services/qballoontooltip.h"
+#include "app/qcoresettingsmanager.h"
+#include "app/qhux.h"
+#include "views/mainview/qmainviewheader.h"
+#include "views/mainview/qmainviewtabdialog.h"
+#include "views/mainview/qmainviewtoolbar.h"
+#include "views/mainview/qmainviewwidget.h"
+#include "services/settings/qsettingsglobal.h"
+#include "services/qviewmanager.h"
+#include "windows/qwindowmanager.h"
+#include "windows/qwindowsettings.h"
+#include "interfaces/windowmanagerinterface.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 // The live, archive and user main views in the real GUI root: what each puts into its panels on a
 // first start and into its views' context, and the user views file as the root reads it.
 #include "guitestkit.h"
-#include "qhux.h"
-#include "qmainviewpanel.h"
-#include "qmainviewpanelitem.h"
-#include "qmainviews.h"
-#include "qmainviewwidget.h"
-#include "qsettingsglobal.h"
-#include "qsettingsmanager.h"
-#include "qviewmanager.h"
-#include "viewmanagerinterface.h"
+#include "app/qhux.h"
+#include "views/mainview/qmainviewpanel.h"
+#include "views/mainview/qmainviewpanelitem.h"
+#include "views/mainview/qmainviews.h"
+#include "views/mainview/qmainviewwidget.h"
+#include "services/settings/qsettingsglobal.h"
+#include "services/settings/qsettingsmanager.h"
+#include "services/qviewmanager.h"
+#include "interfaces/viewmanagerinterface.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The tab container of a connected window inside the real GUI root: which tabs a first start gets,
 // views made once per tab, the tab dialog's choice, the stored order and the header layout.
 #include "guitestkit.h"
-#include "qconnectionmanager.h"
-#include "qhux.h"
-#include "qmainviewwidget.h"
-#include "qsettingsglobal.h"
-#include "qviewmanager.h"
-#include "viewmanagerinterface.h"
+#include "app/connection/qconnectionmanager.h"
+#include "app/qhux.h"
+#include "views/mainview/qmainviewwidget.h"
+#include "services/settings/qsettingsglobal.h"
+#include "services/qviewmanager.h"
+#include "interfaces/viewmanagerinterface.h"
 
 #include <gtest/gtest.h>
 
