@@ -76,8 +76,6 @@ public:
     bool hasSocket() const { return m_socket != nullptr; }
     bool isGrabbing() const { return m_grab; }
 
-    static QString loginStatusText(int status);
-
 private:
     void releaseSocket();
     void send(quint32 kind, const QByteArray& record);
