@@ -77,8 +77,7 @@ QArchiveLocalStream::QArchiveLocalStream(IfApp* app, IfArchiveStorage* storage, 
     if (m_reader) {
         m_channel->sendData(0, QObject::tr("Cursor not set"));
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        m_rangeStart = storage->time1();
-        m_rangeEnd = storage->time2();
+        m_storage = storage;
     } else {
         m_channel->sendData(0, QObject::tr("Archive not open"));
     }
@@ -101,6 +100,7 @@ QArchiveLocalStream::~QArchiveLocalStream()
     if (m_reader)
         m_reader->destroy();
     m_reader = nullptr;
+    m_storage = nullptr;
     m_current.reset();
     m_back.clear();
 }
@@ -135,16 +135,18 @@ bool QArchiveLocalStream::hasObserver() const
     return m_observer != nullptr;
 }
 
+// Read from the storage each time: a range taken once would end where the recording stood when the
+// stream was made.
 qint64 QArchiveLocalStream::firstTime() const
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    return m_rangeStart;
+    return m_storage ? m_storage->time1() : 0;
 }
 
 qint64 QArchiveLocalStream::lastTime() const
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    return m_rangeEnd;
+    return m_storage ? m_storage->time2() : 0;
 }
 
 qint64 QArchiveLocalStream::position() const

@@ -34,6 +34,7 @@ QString archivePlayerObject(const QString& channelId, int player, const QString&
 // Play mode 1 plays backwards: each step hands on the group from the key picture before the picture
 // shown up to the picture just before it (the decoder needs the group), or, above speed 128, the key
 // picture before the one shown alone.
+// The range is the storage's current one, so that its end follows a channel still recording.
 class QArchiveLocalStream : public IfMediaStream
 {
 public:
@@ -99,8 +100,8 @@ private:
     QList<QIfPtr<IfFrame>> m_back;
     qint64 m_lastPosition = 0;
     qint64 m_position = 0;
-    qint64 m_rangeStart = 0;
-    qint64 m_rangeEnd = 0;
+    // The controller clears its channels before the storage goes; null without a reader.
+    IfArchiveStorage* m_storage = nullptr;
     int m_mode = 0;
     int m_speed = 1;
 };

@@ -177,6 +177,32 @@ TEST_F(LocalStreamTest, SeekShowsTheFirstFrameAfterTheSoughtTime)
     EXPECT_EQ(view.texts.last(), QStringLiteral("Cursor not set"));
 }
 
+// The channel goes on recording after the stream is made: the range the player reads (the stream's,
+// and the reader's combined stream's) ends at the newest picture written, and starts at the oldest.
+TEST_F(LocalStreamTest, TheRangeFollowsTheRecordingWhileItGoesOn)
+{
+    IfArchiveStorageWriter* writer = storage.writer(kArch);
+    for (int n = 10; n < 50; ++n)
+        writer->write(ArchiveTestFrame::create(time(n), n % 25 == 0).get());
+    PlayerView view(playerStream());
+    make();
+    IfMediaStream* combined = archive->reader(kPlayerNumber)->videoStream();
+    ASSERT_TRUE(combined->seek(time(30)));
+    EXPECT_EQ(stream->firstTime(), time(10));
+    EXPECT_EQ(stream->lastTime(), time(49));
+    EXPECT_EQ(combined->lastTime(), time(49));
+
+    for (int n = 50; n < 100; ++n)
+        writer->write(ArchiveTestFrame::create(time(n), n % 25 == 0).get());
+    EXPECT_EQ(stream->lastTime(), time(99));
+    EXPECT_EQ(combined->lastTime(), time(99));
+    // Older pictures than the first written (another channel's) move the start.
+    ASSERT_TRUE(storage.addChannel(QStringLiteral("video..arch..0..hux..2"), QStringLiteral("Yard"), 2));
+    storage.writer(QStringLiteral("video..arch..0..hux..2"))->write(ArchiveTestFrame::create(time(0), true).get());
+    EXPECT_EQ(stream->firstTime(), time(0));
+    EXPECT_EQ(combined->firstTime(), time(0));
+}
+
 TEST_F(LocalStreamTest, TheObserverHearsOnlyOfGettingOrLosingAFrame)
 {
     record();
