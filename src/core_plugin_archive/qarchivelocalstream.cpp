@@ -417,7 +417,9 @@ void QArchiveLocalStream::streamActivated(int, IfUnknownObject*, int value)
 QArchiveLocalMap::QArchiveLocalMap(
     IfApp* app, IfArchiveStorage* storage, const QString& channelId, IfTaskScheduler* queue, int player)
     : m_reader(playerReader(app, player))
+    , m_storage(storage)
     , m_callback(queue)
+    , m_watch(queue)
 {
     m_mapReader = storage ? storage->mapReader(channelId) : nullptr;
     Q_ASSERTL(checkChannelId(channelId));
@@ -431,10 +433,16 @@ QArchiveLocalMap::QArchiveLocalMap(
         if (m_reader)
             m_callback.connectEmpty(m_reader->rangeNotifier(), this, &QArchiveLocalMap::update);
     }
+    if (m_map && m_reader && m_mapReader && m_watch.scheduler()) {
+        m_newest = storage->time2();
+        m_watch.set(this, &QArchiveLocalMap::watch);
+        m_watch.schedule(WatchMs);
+    }
 }
 
 QArchiveLocalMap::~QArchiveLocalMap()
 {
+    m_watch.cancel();
     m_callback.disconnectAll();
     if (m_mapReader)
         m_mapReader->destroy();
@@ -451,4 +459,16 @@ void QArchiveLocalMap::update()
     const qint64 to = m_reader->rangeEnd();
     if (m_mapReader && m_map && m_mapReader->read(from, to, colours))
         m_map->setData(from, to, from, to, colours.constData(), colours.size());
+}
+
+void QArchiveLocalMap::watch()
+{
+    const qint64 newest = m_storage->time2();
+    const qint64 from = m_reader->rangeBegin();
+    const qint64 to = m_reader->rangeEnd();
+    // Only pictures that land inside the span shown change the strip.
+    if (newest != m_newest && from < to && m_newest < to && newest > from)
+        update();
+    m_newest = newest;
+    m_watch.schedule(WatchMs);
 }

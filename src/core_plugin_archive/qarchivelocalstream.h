@@ -2,6 +2,7 @@
 
 #include "ifmediastream.h"
 #include "qcorecallback.h"
+#include "qcoretask.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -106,12 +107,15 @@ private:
     int m_speed = 1;
 };
 
-// Keeps the player's timeline of one recorded channel filled from the storage's map reader.
+// Keeps the player's timeline of one recorded channel filled from the storage's map reader: at each
+// change of the player's span, and while the storage's newest time moves on inside it (a channel
+// still recording), looked at every WatchMs on the archive task queue.
 class QArchiveLocalMap
 {
 public:
     // Entries of the colour strip handed to the map.
     static constexpr int Buckets = 1500;
+    static constexpr qint64 WatchMs = 1000;
 
     QArchiveLocalMap(
         IfApp* app, IfArchiveStorage* storage, const QString& channelId, IfTaskScheduler* queue, int player);
@@ -123,8 +127,13 @@ public:
     void update();
 
 private:
+    void watch();
+
     IfArchiveReader* m_reader = nullptr;
+    IfArchiveStorage* m_storage = nullptr;
     IfArchiveStorageMapReader* m_mapReader = nullptr;
     QIfPtr<IfArchiveMapEx> m_map;
     QCoreCallback m_callback;
+    QCoreTask m_watch;
+    qint64 m_newest = 0;
 };

@@ -313,4 +313,50 @@ TEST_F(LocalStreamTest, MapOfAnHourIsFifteenHundredBuckets)
     EXPECT_TRUE(capture.contains(QStringLiteral("Q_ASSERTL(checkChannelId(channelId))")));
 }
 
+// A channel still recording: the strip is filled again when new pictures land inside the span shown,
+// looked at every WatchMs, and left alone while nothing new comes or what comes lies after the span.
+TEST_F(LocalStreamTest, TheStripIsFilledAgainWhileTheChannelRecordsIntoTheSpan)
+{
+    IfArchiveMapEx* found = nullptr;
+    ASSERT_TRUE(engine.registry.object(archivePlayerObject(kArch, kPlayerNumber, QStringLiteral("map")),
+        IfArchiveMapEx::IID, reinterpret_cast<void**>(&found)));
+    const QIfPtr<IfArchiveMapEx> map = QIfPtr<IfArchiveMapEx>::adopt(found);
+    IfArchiveStorageWriter* writer = storage.writer(kArch);
+    writer->write(ArchiveTestFrame::create(time(0), true).get());
+    QArchiveLocalMap local(&engine.app, &storage, kArch, &engine.scheduler, kPlayerNumber);
+    const qint64 from = time(0);
+    const qint64 to = from + 60000;
+    archive->reader(kPlayerNumber)->setRange(from, to);
+    engine.scheduler.runPending();
+    const QVector<quint32> filled(QArchiveLocalMap::Buckets, 0xFF0000FFu);
+    const QVector<quint32> empty(QArchiveLocalMap::Buckets, 0);
+    auto strip = [&] {
+        QVector<quint32> colours(QArchiveLocalMap::Buckets, 0);
+        map->getData(colours.data(), colours.size());
+        return colours;
+    };
+    // The map reader of the fake fills every bucket: an emptied strip shows whether it was read again.
+    auto clear = [&] { map->setData(from, to, from, to, empty.constData(), empty.size()); };
+    ASSERT_EQ(strip(), filled);
+
+    clear();
+    engine.scheduler.advance(QArchiveLocalMap::WatchMs);
+    EXPECT_EQ(strip(), empty) << "read again without a new picture";
+    writer->write(ArchiveTestFrame::create(time(1), false).get());
+    engine.scheduler.advance(QArchiveLocalMap::WatchMs - 1);
+    EXPECT_EQ(strip(), empty);
+    engine.scheduler.advance(1);
+    EXPECT_EQ(strip(), filled) << "a new picture inside the span";
+
+    // Past the span's end: the pictures up to its end still count once, later ones no more.
+    clear();
+    writer->write(ArchiveTestFrame::create(to + 5000, true).get());
+    engine.scheduler.advance(QArchiveLocalMap::WatchMs);
+    EXPECT_EQ(strip(), filled);
+    clear();
+    writer->write(ArchiveTestFrame::create(to + 6000, true).get());
+    engine.scheduler.advance(QArchiveLocalMap::WatchMs);
+    EXPECT_EQ(strip(), empty);
+}
+
 } // namespace
