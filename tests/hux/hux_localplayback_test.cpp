@@ -1,12 +1,13 @@
 // The local archive's playback in the real program: camera 0 of the desk recorded by hux into its own
 // archive and shown from the local archive's player (a stored layout: the camera's recorded picture
-// over the archive cursor of that player). A click on the time bar after the recording and "Play
+// over the archive cursor of that player). A click on the time bar inside the recording and "Play
 // Back" should show the recording and move the bar's cursor back.
 //
-// Disabled: on this desk the picture stays "Cursor not set" after the click and either play button
-// (also after a restart on the recorded archive), while the cursor and the shown time follow the
-// clicks. Whether the program or this layout, made in its settings rather than by hand, is at fault
-// is not settled yet.
+// Disabled: on this desk the picture stays "Cursor not set" after the click and "Play Back", and the
+// shown time stays at the time clicked (also after a restart on the recorded archive, and from
+// before or after the recording with either play button), while the unit tests of the stream over
+// the library step and play back. Whether the program or this layout, made in its settings rather
+// than by hand, is at fault is not settled yet.
 
 #include "huxcolourdesk.h"
 
@@ -96,20 +97,21 @@ TEST(HuxLocalPlayback, DISABLED_ARecordedCameraIsShownAtAClickOnTheBarAndPlaysBa
     ASSERT_NO_FATAL_FAILURE(addArchiveChannel(port, data, archivePath, 4, number));
     ASSERT_NO_FATAL_FAILURE(addAlwaysRecordingTask(port, QStringLiteral("video..arch..1..hux..%1").arg(number)));
     int http = 0;
-    QDeadlineTimer deadline(120000);
+    QDeadlineTimer deadline(300000);
     qint64 time1 = 0;
     qint64 time2 = 0;
-    while (!deadline.hasExpired() && (time1 <= 0 || time2 - time1 < 12000)) {
+    while (!deadline.hasExpired() && (time1 <= 0 || time2 - time1 < 170000)) {
         const QJsonObject state = archiveCall(port, "object.archive.local.status", "ArchiveGetStatus", {}, &http);
         time1 = qint64(state.value("time1").toDouble());
         time2 = qint64(state.value("time2").toDouble());
         QThread::msleep(200);
     }
-    ASSERT_GE(time2 - time1, 12000);
+    ASSERT_GE(time2 - time1, 170000);
 
-    // At the bar's day a pixel is nearly a minute: a click ten minutes after the newest picture
-    // seeks after the recording, and "Play Back" then shows it from its last picture on.
-    const qint64 after = time2 + 600000;
+    // At the bar's day a pixel is nearly a minute: the recording is some three minutes long, so a
+    // click a minute before its newest picture lands inside it (or less than a minute after, which
+    // a backward step still reaches), and "Play Back" plays it from there.
+    const qint64 after = time2 - 60000;
     const int x = kBarLeft + int((after - barStart) * kBarWidth / (24 * kHour));
     ASSERT_TRUE(hand::click(display, QPoint(x, kBarY)));
     ASSERT_TRUE(hand::click(display, kPlayBack));
