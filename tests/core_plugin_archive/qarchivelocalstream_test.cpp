@@ -198,7 +198,8 @@ TEST_F(LocalStreamTest, TheRangeFollowsTheRecordingWhileItGoesOn)
     EXPECT_EQ(combined->lastTime(), time(99));
     // Older pictures than the first written (another channel's) move the start.
     ASSERT_TRUE(storage.addChannel(QStringLiteral("video..arch..0..hux..2"), QStringLiteral("Yard"), 2));
-    storage.writer(QStringLiteral("video..arch..0..hux..2"))->write(ArchiveTestFrame::create(time(0), true).get());
+    storage.writer(QStringLiteral("video..arch..0..hux..2"))
+        ->write(ArchiveTestFrame::create(time(0), true).get());
     EXPECT_EQ(stream->firstTime(), time(0));
     EXPECT_EQ(combined->firstTime(), time(0));
 }

@@ -52,7 +52,8 @@ TEST(HuxLocalPlayback, DISABLED_ARecordedCameraIsShownAtAClickOnTheBarAndPlaysBa
         HUX_SKIP_WITHOUT_TOOL() << desk.skipReason().toStdString();
     ASSERT_TRUE(desk.start()) << desk.error().toStdString();
     // The local archive loads the storage library from the program's folder.
-    ASSERT_TRUE(QFile::copy(QStringLiteral(STRONGBOX_DIR "/libstrongbox.so"), desk.programFolder() + "/libstrongbox.so"));
+    ASSERT_TRUE(QFile::copy(
+        QStringLiteral(STRONGBOX_DIR "/libstrongbox.so"), desk.programFolder() + "/libstrongbox.so"));
     HuxRun hux(desk.program(), desk.folder());
     {
         const QString layoutName = QStringLiteral("layout.grid2x2c4.id00000000000000000000000000000001");
@@ -61,7 +62,8 @@ TEST(HuxLocalPlayback, DISABLED_ARecordedCameraIsShownAtAClickOnTheBarAndPlaysBa
         ini.setValue("windowslocal.window.n0/currView", layoutName);
         QSettings layout(hux.settingsPath() + "/local/" + group + ".ini", QSettings::IniFormat);
         layout.setValue(group + "/gridDataSize", QSize(2, 2));
-        layout.setValue(group + "/gridData", QVariantList { QRect(0, 0, 2, 1), QRect(0, 1, 2, 1), QRect(), QRect() });
+        layout.setValue(
+            group + "/gridData", QVariantList { QRect(0, 0, 2, 1), QRect(0, 1, 2, 1), QRect(), QRect() });
         layout.setValue(group + "/view_0", "video..live..0..hux..0");
         layout.setValue(group + "/context_0", QVariantHash { { "archnum", 1 }, { "archmode", 1 } });
         layout.setValue(group + "/view_1", "ArchPlayerView");
@@ -95,13 +97,15 @@ TEST(HuxLocalPlayback, DISABLED_ARecordedCameraIsShownAtAClickOnTheBarAndPlaysBa
     ASSERT_TRUE(QDir().mkpath(data));
     const QString archivePath = desk.settingsPath() + "/core/local/local/archive";
     ASSERT_NO_FATAL_FAILURE(addArchiveChannel(port, data, archivePath, 4, number));
-    ASSERT_NO_FATAL_FAILURE(addAlwaysRecordingTask(port, QStringLiteral("video..arch..1..hux..%1").arg(number)));
+    ASSERT_NO_FATAL_FAILURE(
+        addAlwaysRecordingTask(port, QStringLiteral("video..arch..1..hux..%1").arg(number)));
     int http = 0;
     QDeadlineTimer deadline(300000);
     qint64 time1 = 0;
     qint64 time2 = 0;
     while (!deadline.hasExpired() && (time1 <= 0 || time2 - time1 < 170000)) {
-        const QJsonObject state = archiveCall(port, "object.archive.local.status", "ArchiveGetStatus", {}, &http);
+        const QJsonObject state
+            = archiveCall(port, "object.archive.local.status", "ArchiveGetStatus", {}, &http);
         time1 = qint64(state.value("time1").toDouble());
         time2 = qint64(state.value("time2").toDouble());
         QThread::msleep(200);
@@ -117,7 +121,8 @@ TEST(HuxLocalPlayback, DISABLED_ARecordedCameraIsShownAtAClickOnTheBarAndPlaysBa
     ASSERT_TRUE(hand::click(display, kPlayBack));
     QImage shot;
     ASSERT_TRUE(huxcolourdesk::waitForColours(openbox, { { kPicture, qRgb(255, 0, 0) } }, 30000, &shot))
-        << huxcolourdesk::colourName(huxcolourdesk::colourAt(shot, kPicture)) << (shot.save(desk.folder() + "/back.png"), "")
+        << huxcolourdesk::colourName(huxcolourdesk::colourAt(shot, kPicture))
+        << (shot.save(desk.folder() + "/back.png"), "")
         << hux.runTexts().filter("Q_").join("\n").toStdString();
     // The wheel zooms the bar around the cursor to some two minutes.
     const int at = cursorX(openbox.screenshot());
