@@ -1,4 +1,5 @@
 #include "qcmdclientconfigview.h"
+#include "qhuxutils.h"
 
 #include "general/qcmdservermessages.h"
 #include "huxinterface.h"
@@ -144,7 +145,7 @@ void QCmdClientConfigView::applyChanges()
     bool number = false;
     const int port = m_portEdit->text().trimmed().toInt(&number, 10);
     if (!number || port < 1 || port > 65535) {
-        QMessageBox::warning(this, tr("Command client"),
+        QHuxUtils::showMessage(QMessageBox::Warning, this, tr("Command client"),
             tr("Unable to apply changes!") + QLatin1Char('\n') + tr("The port must be a number from 1 to 65535."));
         return;
     }

@@ -1,4 +1,5 @@
 #include "qemapgraphicsview.h"
+#include "qhuxutils.h"
 
 #include "actionmanagerinterface.h"
 #include "admininterface.h"
@@ -349,5 +350,5 @@ void QEmapGraphicsView::editCurrentElement()
             icons->setIconAlias(key, dialog.iconName());
         return;
     }
-    QMessageBox::information(this, tr("Hux"), tr("No properties for this item"), QMessageBox::Ok);
+    QHuxUtils::showMessage(QMessageBox::Information, this, tr("Hux"), tr("No properties for this item"), QMessageBox::Ok);
 }

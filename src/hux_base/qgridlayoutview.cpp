@@ -1,4 +1,5 @@
 #include "qgridlayoutview.h"
+#include "qhuxutils.h"
 #include "qgridlayoutviewnames.h"
 
 #include "admininterface.h"
@@ -388,6 +389,7 @@ void QGridLayoutView::removeView(int area)
     } else {
         QMessageBox box(QMessageBox::Question, tr("Hux"), tr("Are you sure you want to remove this item?"),
             QMessageBox::Ok | QMessageBox::Cancel, nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint);
+        QHuxUtils::placeOnScreenOf(&box, this);
         ok = box.exec() == QMessageBox::Ok;
     }
     // The layout may have changed while the question was open.

@@ -1,4 +1,5 @@
 #include "qhuxarchiveplayerview.h"
+#include "qhuxutils.h"
 
 #include "archiveinterface.h"
 #include "currentiteminterface.h"
@@ -372,7 +373,7 @@ void QHuxArchivePlayerView::exportAvi()
 {
     CurrentItemInterface* current = m_app ? m_app->current() : nullptr;
     if (!m_player || !current || current->videoChannel().isEmpty()) {
-        QMessageBox::warning(this, tr("Warning!"), tr("Current camera is not set!"), QMessageBox::Ok);
+        QHuxUtils::showMessage(QMessageBox::Warning, this, tr("Warning!"), tr("Current camera is not set!"), QMessageBox::Ok);
         return;
     }
     m_player->stop();

@@ -1,4 +1,5 @@
 #include "qhuxwizard.h"
+#include "qhuxutils.h"
 
 #include "cmdlineinterface.h"
 #include "dealerdatainterface.h"
@@ -270,7 +271,7 @@ void QHuxWizard::resizeEvent(QResizeEvent* event)
     QTimer::singleShot(0, this, &QHuxWizard::fitSubTitle);
 }
 
-void QHuxWizard::warn(const QString& text) { QMessageBox::warning(this, tr("Hux wizard"), text, QMessageBox::Ok); }
+void QHuxWizard::warn(const QString& text) { QHuxUtils::showMessage(QMessageBox::Warning, this, tr("Hux wizard"), text, QMessageBox::Ok); }
 
 void QHuxWizard::loginTextChanged()
 {

@@ -1,4 +1,5 @@
 #include "qcmddialog.h"
+#include "qhuxutils.h"
 
 #include "apploginterface.h"
 #include "huxinterface.h"
@@ -211,7 +212,7 @@ void showCmdError(IfCmdBase* cmd, QWidget* parent, const QString& errorText)
 {
     if (!cmd || errorText.isEmpty() || cmd->state() == IfCmdBase::Success)
         return;
-    QMessageBox::information(parent, QString::fromLatin1(cmd->name()), cmdErrorText(cmd, errorText), QMessageBox::Ok,
+    QHuxUtils::showMessage(QMessageBox::Information, parent, QString::fromLatin1(cmd->name()), cmdErrorText(cmd, errorText), QMessageBox::Ok,
         QMessageBox::NoButton);
 }
 

@@ -224,7 +224,7 @@ bool QPdfTablePrinter::printWithProgress(QWidget* parent, const QString& fileNam
     delete progress;
 
     if (result) {
-        if (QMessageBox::question(parent, QObject::tr("PDF export finished"), QObject::tr("Do you want to open report?"),
+        if (QHuxUtils::showMessage(QMessageBox::Question, parent, QObject::tr("PDF export finished"), QObject::tr("Do you want to open report?"),
                 QMessageBox::Yes | QMessageBox::No)
             == QMessageBox::Yes) {
             const QUrl url = QUrl::fromLocalFile(fileName);
@@ -234,7 +234,7 @@ bool QPdfTablePrinter::printWithProgress(QWidget* parent, const QString& fileNam
                 QDesktopServices::openUrl(url);
         }
     } else {
-        QMessageBox::critical(parent, QObject::tr("PDF export finished"), QObject::tr("Error exporting PDF!"),
+        QHuxUtils::showMessage(QMessageBox::Critical, parent, QObject::tr("PDF export finished"), QObject::tr("Error exporting PDF!"),
             QMessageBox::Ok);
     }
     return result;
