@@ -44,13 +44,17 @@ QStringList cutTexts(QWidget* window)
 {
     QStringList cut;
     const auto report = [&cut](QWidget* widget, const QString& text, QSize need) {
-        if (need.width() > widget->width() || need.height() > widget->height())
+        // Within the widget and within what its parents show of it: a label of the right size
+        // in a header too short for it is cut at the header's edge.
+        const QRect shown = widget->visibleRegion().boundingRect();
+        const QSize room(qMin(widget->width(), shown.right() + 1), qMin(widget->height(), shown.bottom() + 1));
+        if (need.width() > room.width() || need.height() > room.height())
             cut << QStringLiteral("%1 (%2x%3 in %4x%5): %6")
                        .arg(widget->objectName())
                        .arg(need.width())
                        .arg(need.height())
-                       .arg(widget->width())
-                       .arg(widget->height())
+                       .arg(room.width())
+                       .arg(room.height())
                        .arg(text.left(60));
     };
     for (QLabel* label : window->findChildren<QLabel*>()) {
