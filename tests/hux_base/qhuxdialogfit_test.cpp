@@ -1,6 +1,6 @@
 // The frame's dialogs as a user sees them: every shown label and check or radio button has the room
 // its text needs (no text cut at an edge), on every page of the wizard, in About and in the profile
-// dialog of both modes, and each dialog is wide enough for its title in the window manager's title
+// dialog of both modes, under each style sheet, and each dialog is wide enough for its title in the window manager's title
 // bar. The same cases run again on the X platform under a virtual X server of 1366 x 768 with openbox
 // (the wizard also at 1920 x 1080), with the fonts and sizes the program gets on a desk.
 
@@ -18,12 +18,15 @@
 #include "qconnectionaddress.h"
 #include "qconnectioneditwidget.h"
 #include "qhux.h"
+#include "qhuxstyle.h"
 #include "qhuxwizard.h"
 #include "qwindowsettingsdialog.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QDeadlineTimer>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 #include <QtGui/QScreen>
@@ -121,9 +124,29 @@ class DialogFitTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The style sheets the program ships beside it, as the program folder holds them.
+        QDir().mkpath(home.path() + "/styles");
+        for (const char* file : { "hux_style.qss", "win_style.qss" })
+            ASSERT_TRUE(QFile::copy(QStringLiteral(HUX_SHIPPED_STYLES "/") + file, home.path() + "/styles/" + file));
         hux = std::make_unique<QHux>(static_cast<QApplication*>(qApp), &root.app, root.arguments(home), home.path());
     }
-    void TearDown() override { hux.reset(); }
+    void TearDown() override
+    {
+        hux.reset();
+        qApp->setStyleSheet(QString());
+    }
+    // The body once under each style sheet the program offers (its fonts and margins differ).
+    void underEachStyle(const std::function<void()>& body)
+    {
+        QStringList names = hux->style()->styleNames();
+        names.sort();
+        ASSERT_EQ(names, (QStringList { "default", "hux", "oem", "win" }));
+        for (const QString& name : names) {
+            SCOPED_TRACE(name.toStdString());
+            ASSERT_TRUE(hux->style()->setAppStyle(name));
+            body();
+        }
+    }
     GuiTestHome home;
     GuiTestRoot root;
     std::unique_ptr<QHux> hux;
@@ -133,25 +156,29 @@ protected:
 
 TEST_F(DialogFitTest, EveryPageOfTheWizard)
 {
-    QHuxWizard wizard(hux.get());
-    wizard.show();
-    for (int guard = 0; guard < 10; ++guard) {
-        settle(&wizard);
-        SCOPED_TRACE(wizard.currentId());
-        EXPECT_EQ(cutTextsAndTitle(&wizard).join("\n").toStdString(), "");
-        if (wizard.currentId() == QHuxWizard::FinishPage)
-            break;
-        wizard.next();
-    }
-    EXPECT_EQ(wizard.currentId(), QHuxWizard::FinishPage);
+    underEachStyle([&] {
+        QHuxWizard wizard(hux.get());
+        wizard.show();
+        for (int guard = 0; guard < 10; ++guard) {
+            settle(&wizard);
+            SCOPED_TRACE(wizard.currentId());
+            EXPECT_EQ(cutTextsAndTitle(&wizard).join("\n").toStdString(), "");
+            if (wizard.currentId() == QHuxWizard::FinishPage)
+                break;
+            wizard.next();
+        }
+        EXPECT_EQ(wizard.currentId(), QHuxWizard::FinishPage);
+    });
 }
 
 TEST_F(DialogFitTest, AboutShowsTheWholeProductName)
 {
-    QAboutDialog about(hux.get());
-    about.show();
-    settle(&about);
-    EXPECT_EQ(cutTextsAndTitle(&about).join("\n").toStdString(), "");
+    underEachStyle([&] {
+        QAboutDialog about(hux.get());
+        about.show();
+        settle(&about);
+        EXPECT_EQ(cutTextsAndTitle(&about).join("\n").toStdString(), "");
+    });
 }
 
 TEST_F(DialogFitTest, TheProfileDialogInBothModes)
@@ -160,15 +187,17 @@ TEST_F(DialogFitTest, TheProfileDialogInBothModes)
     server.m_id = "s";
     server.m_description = "Central server of the north building";
     server.setServerManager(true);
-    for (bool edit : { true, false }) {
-        SCOPED_TRACE(edit);
-        QConnectionEditWidget dialog;
-        dialog.setEditMode(edit);
-        dialog.setAddress(server);
-        dialog.show();
-        settle(&dialog);
-        EXPECT_EQ(cutTextsAndTitle(&dialog).join("\n").toStdString(), "");
-    }
+    underEachStyle([&] {
+        for (bool edit : { true, false }) {
+            SCOPED_TRACE(edit);
+            QConnectionEditWidget dialog;
+            dialog.setEditMode(edit);
+            dialog.setAddress(server);
+            dialog.show();
+            settle(&dialog);
+            EXPECT_EQ(cutTextsAndTitle(&dialog).join("\n").toStdString(), "");
+        }
+    });
 }
 
 // The frame's other dialogs at their default size: each title fits its title bar, no text is cut.
@@ -190,13 +219,15 @@ TEST_F(DialogFitTest, OtherDialogsFitTheirTitleAndTexts)
         { "window properties", [] { return new QWindowSettingsDialog(QWindowSettings()); } },
         { "new tab", [&] { return new QControlDialog(hux.get(), nullptr, 0); } },
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::unique_ptr<QWidget> dialog(c.make());
-        dialog->show();
-        settle(dialog.get());
-        EXPECT_EQ(cutTextsAndTitle(dialog.get()).join("\n").toStdString(), "");
-    }
+    underEachStyle([&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            std::unique_ptr<QWidget> dialog(c.make());
+            dialog->show();
+            settle(dialog.get());
+            EXPECT_EQ(cutTextsAndTitle(dialog.get()).join("\n").toStdString(), "");
+        }
+    });
 }
 
 namespace {
