@@ -114,7 +114,8 @@ void QAdminLoginAction::loginAdmin()
     }
     DealerDataInterface* dealers = m_app->dealers();
     QHuxUtils::showMessage(QMessageBox::Information, parent, dealers ? dealers->longName() : QString(),
-        tr("You don't have permission to modify application settings. Contact Administrator."), QMessageBox::Ok);
+        tr("You don't have permission to modify application settings. Contact Administrator."),
+        QMessageBox::Ok);
 }
 
 QWindowCurrAction::QWindowCurrAction(HuxInterface* app, const QString& name, const QContextData& context, QObject* parent)

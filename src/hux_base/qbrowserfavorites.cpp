@@ -103,7 +103,8 @@ void QBrowserFavoritesDialog::addNewFavorite()
         return;
     }
     if (m_favorites.contains(name)) {
-        QHuxUtils::showMessage(QMessageBox::Critical, this, title, tr("A bookmark with this name already exists !"));
+        QHuxUtils::showMessage(
+            QMessageBox::Critical, this, title, tr("A bookmark with this name already exists !"));
         return;
     }
     const QString address = QInputDialog::getText(this, title, tr("Enter URL: "));

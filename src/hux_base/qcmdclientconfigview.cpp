@@ -146,7 +146,8 @@ void QCmdClientConfigView::applyChanges()
     const int port = m_portEdit->text().trimmed().toInt(&number, 10);
     if (!number || port < 1 || port > 65535) {
         QHuxUtils::showMessage(QMessageBox::Warning, this, tr("Command client"),
-            tr("Unable to apply changes!") + QLatin1Char('\n') + tr("The port must be a number from 1 to 65535."));
+            tr("Unable to apply changes!") + QLatin1Char('\n')
+                + tr("The port must be a number from 1 to 65535."));
         return;
     }
     IfIoManager* io = m_app && m_app->core() ? m_app->core()->ioManager() : nullptr;

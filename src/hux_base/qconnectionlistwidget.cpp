@@ -99,8 +99,8 @@ bool QConnectionListWidget::checkProfilePassword(QWidget* parent, const QConnect
             return false;
         if (text == address.protectPassword())
             return true;
-        QHuxUtils::showMessage(QMessageBox::Warning, 
-            parent, tr("This profile is protected"), tr("Invalid password!"), QMessageBox::Ok);
+        QHuxUtils::showMessage(QMessageBox::Warning, parent, tr("This profile is protected"),
+            tr("Invalid password!"), QMessageBox::Ok);
     }
 }
 

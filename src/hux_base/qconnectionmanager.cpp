@@ -223,7 +223,8 @@ bool QConnectionManager::connectToCentralServer()
     // An aborted login (a disconnect, the program closing) is not reported as a failure.
     const QString text = m_loginAborted ? QString() : errorText();
     if (!text.isEmpty())
-        QHuxUtils::showMessage(QMessageBox::Critical, nullptr, tr("Hux VUR connection error !"), text, QMessageBox::Ok);
+        QHuxUtils::showMessage(
+            QMessageBox::Critical, nullptr, tr("Hux VUR connection error !"), text, QMessageBox::Ok);
     m_central->disconnectFromServer();
     m_address = QConnectionAddress();
     return fail();

@@ -350,5 +350,6 @@ void QEmapGraphicsView::editCurrentElement()
             icons->setIconAlias(key, dialog.iconName());
         return;
     }
-    QHuxUtils::showMessage(QMessageBox::Information, this, tr("Hux"), tr("No properties for this item"), QMessageBox::Ok);
+    QHuxUtils::showMessage(
+        QMessageBox::Information, this, tr("Hux"), tr("No properties for this item"), QMessageBox::Ok);
 }

@@ -559,7 +559,9 @@ void QGridLayoutManagerView::runServerCommand(Command command, const QString& na
     if (!m_controller)
         return;
     const auto ask = [this](const QString& title, const QString& text) {
-        return QHuxUtils::showMessage(QMessageBox::Question, this, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+        return QHuxUtils::showMessage(
+                   QMessageBox::Question, this, title, text, QMessageBox::Yes | QMessageBox::No)
+            == QMessageBox::Yes;
     };
     switch (command) {
     case AddGroup:

@@ -1,6 +1,6 @@
 #include "qgridlayoutview.h"
-#include "qhuxutils.h"
 #include "qgridlayoutviewnames.h"
+#include "qhuxutils.h"
 
 #include "admininterface.h"
 #include "archiveinterface.h"

@@ -279,7 +279,10 @@ void QHuxWizard::resizeEvent(QResizeEvent* event)
     QTimer::singleShot(0, this, &QHuxWizard::fitSubTitle);
 }
 
-void QHuxWizard::warn(const QString& text) { QHuxUtils::showMessage(QMessageBox::Warning, this, tr("Hux wizard"), text, QMessageBox::Ok); }
+void QHuxWizard::warn(const QString& text)
+{
+    QHuxUtils::showMessage(QMessageBox::Warning, this, tr("Hux wizard"), text, QMessageBox::Ok);
+}
 
 void QHuxWizard::loginTextChanged()
 {

@@ -212,8 +212,8 @@ void showCmdError(IfCmdBase* cmd, QWidget* parent, const QString& errorText)
 {
     if (!cmd || errorText.isEmpty() || cmd->state() == IfCmdBase::Success)
         return;
-    QHuxUtils::showMessage(QMessageBox::Information, parent, QString::fromLatin1(cmd->name()), cmdErrorText(cmd, errorText), QMessageBox::Ok,
-        QMessageBox::NoButton);
+    QHuxUtils::showMessage(QMessageBox::Information, parent, QString::fromLatin1(cmd->name()),
+        cmdErrorText(cmd, errorText), QMessageBox::Ok, QMessageBox::NoButton);
 }
 
 bool executeCmd(IfCmdBase* cmd, QWidget* parent, AppLogInterface* log, const QString& errorText)

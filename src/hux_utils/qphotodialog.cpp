@@ -82,6 +82,7 @@ void QPhotoDialog::save()
     if (fileName.isEmpty())
         return;
     if (!m_image.save(fileName, "JPG"))
-        QHuxUtils::showMessage(QMessageBox::Critical, this, QCoreApplication::translate("QPhotoDialog", "Save image"),
+        QHuxUtils::showMessage(QMessageBox::Critical, this,
+            QCoreApplication::translate("QPhotoDialog", "Save image"),
             QCoreApplication::translate("QPhotoDialog", "Error saving image!"));
 }

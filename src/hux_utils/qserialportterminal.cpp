@@ -322,7 +322,8 @@ void QSerialPortTerminal::exportData()
     // A failed export is told: the operator would otherwise believe the data was saved.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(m_received) != m_received.size()
         || !file.flush()) {
-        QHuxUtils::showMessage(QMessageBox::Warning, this, caption, tr("Can't write the data to %1: %2").arg(name, file.errorString()));
+        QHuxUtils::showMessage(QMessageBox::Warning, this, caption,
+            tr("Can't write the data to %1: %2").arg(name, file.errorString()));
     }
 }
 

@@ -6,8 +6,8 @@
 #include "huxdesktop.h"
 #include "huxtestkit.h"
 
-using huxdesktop::WindowManagerProcess;
 using huxdesktop::glEnvironment;
+using huxdesktop::WindowManagerProcess;
 using huxdesktop::xdotool;
 
 namespace {
@@ -59,12 +59,14 @@ QByteArray toolOutput(const QString& display, const QString& program, const QStr
 // there is no such window.
 QRect framedWindow(const QString& display, const QString& title)
 {
-    const QByteArray id = toolOutput(display, "xdotool", { "search", "--onlyvisible", "--name", title }).split('\n').value(0);
+    const QByteArray id
+        = toolOutput(display, "xdotool", { "search", "--onlyvisible", "--name", title }).split('\n').value(0);
     if (id.trimmed().isEmpty())
         return QRect();
     QHash<QString, int> values;
     for (const QByteArray& line :
-        toolOutput(display, "xdotool", { "getwindowgeometry", "--shell", QString::fromLatin1(id) }).split('\n')) {
+        toolOutput(display, "xdotool", { "getwindowgeometry", "--shell", QString::fromLatin1(id) })
+            .split('\n')) {
         const int eq = line.indexOf('=');
         if (eq > 0)
             values.insert(QString::fromLatin1(line.left(eq)), line.mid(eq + 1).toInt());
@@ -80,8 +82,8 @@ QRect framedWindow(const QString& display, const QString& title)
     const QStringList parts = extents.split(',');
     if (parts.size() != 4)
         return client;
-    return client.adjusted(-parts.at(0).trimmed().toInt(), -parts.at(2).trimmed().toInt(), parts.at(1).trimmed().toInt(),
-        parts.at(3).trimmed().toInt());
+    return client.adjusted(-parts.at(0).trimmed().toInt(), -parts.at(2).trimmed().toInt(),
+        parts.at(1).trimmed().toInt(), parts.at(3).trimmed().toInt());
 }
 
 void keepShot(const QImage& shot, const QString& name)
@@ -95,8 +97,10 @@ void keepShot(const QImage& shot, const QString& name)
 // protection password, 3: style, 4: start-up windows, 5: finish), each on the screen whole.
 void walkTheWizard(const QString& size, int lastPage)
 {
-    if (QStandardPaths::findExecutable("openbox").isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty()
-        || QStandardPaths::findExecutable("import").isEmpty() || QStandardPaths::findExecutable("xprop").isEmpty())
+    if (QStandardPaths::findExecutable("openbox").isEmpty()
+        || QStandardPaths::findExecutable("xdotool").isEmpty()
+        || QStandardPaths::findExecutable("import").isEmpty()
+        || QStandardPaths::findExecutable("xprop").isEmpty())
         HUX_SKIP_WITHOUT_TOOL() << "openbox, xdotool, xprop and imagemagick are needed";
     SizedXvfb xvfb(size);
     ASSERT_FALSE(xvfb.display().isEmpty());
@@ -155,12 +159,6 @@ void walkTheWizard(const QString& size, int lastPage)
 
 } // namespace
 
-TEST(HuxDialogFit, EveryWizardPageLiesOnAScreenOf1366x768)
-{
-    walkTheWizard("1366x768", 5);
-}
+TEST(HuxDialogFit, EveryWizardPageLiesOnAScreenOf1366x768) { walkTheWizard("1366x768", 5); }
 
-TEST(HuxDialogFit, TheWindowsPageLiesOnAScreenOf1920x1080)
-{
-    walkTheWizard("1920x1080", 4);
-}
+TEST(HuxDialogFit, TheWindowsPageLiesOnAScreenOf1920x1080) { walkTheWizard("1920x1080", 4); }

@@ -1,26 +1,26 @@
 // The frame's dialogs as a user sees them: every shown label and check or radio button has the room
 // its text needs (no text cut at an edge), on every page of the wizard, in About and in the profile
-// dialog of both modes, under each style sheet, and each dialog is wide enough for its title in the window manager's title
-// bar. The same cases run again on the X platform under a virtual X server of 1366 x 768 with openbox
-// (the wizard also at 1920 x 1080), with the fonts and sizes the program gets on a desk.
+// dialog of both modes, under each style sheet, and each dialog is wide enough for its title in the window
+// manager's title bar. The same cases run again on the X platform under a virtual X server of 1366 x 768 with
+// openbox (the wizard also at 1920 x 1080), with the fonts and sizes the program gets on a desk.
 
+#include "../hux/huxdesktop.h"
 #include "glchildprocess.h"
 #include "guitestkit.h"
-#include "../hux/huxdesktop.h"
 #include "qadminmanager.h"
 #include "qarchivecalendardialog.h"
-#include "qcontroldialog.h"
-#include "qgeticondialog.h"
-#include "qmainviewtabdialog.h"
-#include "qsettaskitemdialog.h"
-#include "qtimerangedialog.h"
-#include "requiretool.h"
 #include "qconnectionaddress.h"
 #include "qconnectioneditwidget.h"
+#include "qcontroldialog.h"
+#include "qgeticondialog.h"
 #include "qhux.h"
 #include "qhuxstyle.h"
 #include "qhuxwizard.h"
+#include "qmainviewtabdialog.h"
+#include "qsettaskitemdialog.h"
+#include "qtimerangedialog.h"
 #include "qwindowsettingsdialog.h"
+#include "requiretool.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +50,8 @@ QStringList cutTexts(QWidget* window)
         // Within the widget and within what its parents show of it: a label of the right size
         // in a header too short for it is cut at the header's edge.
         const QRect shown = widget->visibleRegion().boundingRect();
-        const QSize room(qMin(widget->width(), shown.right() + 1), qMin(widget->height(), shown.bottom() + 1));
+        const QSize room(
+            qMin(widget->width(), shown.right() + 1), qMin(widget->height(), shown.bottom() + 1));
         if (need.width() > room.width() || need.height() > room.height())
             cut << QStringLiteral("%1 (%2x%3 in %4x%5): %6")
                        .arg(widget->objectName())
@@ -113,9 +114,10 @@ void settle(QWidget* window)
         // The frame openbox put around it lies on the screen.
         const QRect frame = window->frameGeometry();
         const QRect screen = window->screen()->geometry();
-        EXPECT_TRUE(screen.contains(frame)) << window->windowTitle().toStdString() << ": frame " << frame.x() << ","
-                                            << frame.y() << " " << frame.width() << "x" << frame.height()
-                                            << " off the screen of " << screen.width() << "x" << screen.height();
+        EXPECT_TRUE(screen.contains(frame))
+            << window->windowTitle().toStdString() << ": frame " << frame.x() << "," << frame.y() << " "
+            << frame.width() << "x" << frame.height() << " off the screen of " << screen.width() << "x"
+            << screen.height();
     }
 }
 
@@ -127,7 +129,8 @@ protected:
         // The style sheets the program ships beside it, as the program folder holds them.
         QDir().mkpath(home.path() + "/styles");
         for (const char* file : { "hux_style.qss", "win_style.qss" })
-            ASSERT_TRUE(QFile::copy(QStringLiteral(HUX_SHIPPED_STYLES "/") + file, home.path() + "/styles/" + file));
+            ASSERT_TRUE(
+                QFile::copy(QStringLiteral(HUX_SHIPPED_STYLES "/") + file, home.path() + "/styles/" + file));
         hux = std::make_unique<QHux>(static_cast<QApplication*>(qApp), &root.app, root.arguments(home), home.path());
     }
     void TearDown() override
@@ -209,7 +212,8 @@ TEST_F(DialogFitTest, OtherDialogsFitTheirTitleAndTexts)
         std::function<QWidget*()> make;
     };
     const Case cases[] = {
-        { "administrator login", [&] { return new QAdminLoginDialog(nullptr, hux.get(), hux->adminManager()); } },
+        { "administrator login",
+            [&] { return new QAdminLoginDialog(nullptr, hux.get(), hux->adminManager()); } },
         { "archive range", [] { return new QArchiveCalendarDialog(); } },
         { "archive go to", [] { return new QArchiveDateTimeDialog(); } },
         { "time range", [] { return new QTimeRangeDialog(); } },
@@ -267,7 +271,8 @@ private:
 // Runs the filter's cases in a child on the X platform, on a screen of that size under openbox.
 void passesOnX(const QString& size, const QString& filter, int tests)
 {
-    if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("openbox").isEmpty())
+    if (QStandardPaths::findExecutable("Xvfb").isEmpty()
+        || QStandardPaths::findExecutable("openbox").isEmpty())
         HUX_SKIP_WITHOUT_TOOL() << "Xvfb and openbox are needed";
     SizedXvfb xvfb(size);
     ASSERT_FALSE(xvfb.display().isEmpty());
@@ -283,12 +288,6 @@ void passesOnX(const QString& size, const QString& filter, int tests)
 
 } // namespace
 
-TEST(DialogFitOnX, TheDialogsAt1366x768)
-{
-    passesOnX("1366x768", "DialogFitTest.*", 4);
-}
+TEST(DialogFitOnX, TheDialogsAt1366x768) { passesOnX("1366x768", "DialogFitTest.*", 4); }
 
-TEST(DialogFitOnX, TheWizardAt1920x1080)
-{
-    passesOnX("1920x1080", "DialogFitTest.EveryPageOfTheWizard", 1);
-}
+TEST(DialogFitOnX, TheWizardAt1920x1080) { passesOnX("1920x1080", "DialogFitTest.EveryPageOfTheWizard", 1); }

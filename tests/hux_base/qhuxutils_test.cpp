@@ -7,19 +7,19 @@
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDateTime>
-#include <QtCore/QFileInfo>
 #include <QtCore/QDeadlineTimer>
+#include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTimer>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QImage>
+#include <QtGui/QScreen>
 #include <QtGui/QWindow>
 #include <QtTest/QTest>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
-#include <QtGui/QGuiApplication>
-#include <QtGui/QScreen>
-#include <QtGui/QImage>
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QTreeWidget>
 
@@ -183,7 +183,9 @@ TEST(MessageScreensChild, DISABLED_OnTheAskersScreen)
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box || !box->isVisible() || !box->windowHandle())
             return;
-        seen << QStringLiteral("%1 on %2").arg(box->text()).arg(screens.indexOf(box->windowHandle()->screen()));
+        seen << QStringLiteral("%1 on %2")
+                    .arg(box->text())
+                    .arg(screens.indexOf(box->windowHandle()->screen()));
         box->button(QMessageBox::Ok)->click();
     });
     answer.start(20);
@@ -191,8 +193,8 @@ TEST(MessageScreensChild, DISABLED_OnTheAskersScreen)
     // The asker active again once the first box is gone.
     asker.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&asker, 10000));
-    QMessageBox parentless(QMessageBox::Question, "Hux", "parentless", QMessageBox::Ok | QMessageBox::Cancel, nullptr,
-        Qt::Dialog | Qt::WindowStaysOnTopHint);
+    QMessageBox parentless(QMessageBox::Question, "Hux", "parentless", QMessageBox::Ok | QMessageBox::Cancel,
+        nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint);
     QHuxUtils::placeOnScreenOf(&parentless, nullptr);
     EXPECT_EQ(parentless.exec(), QMessageBox::Ok);
     EXPECT_EQ(seen.join(", ").toStdString(), "parented on 1, parentless on 1");
@@ -204,8 +206,9 @@ class TwoScreenXvfb
 public:
     TwoScreenXvfb()
     {
-        m_process.start("Xvfb", { "-displayfd", "1", "-screen", "0", "1366x768x24", "-screen", "1", "1366x768x24",
-                                    "-nolisten", "tcp" });
+        m_process.start("Xvfb",
+            { "-displayfd", "1", "-screen", "0", "1366x768x24", "-screen", "1", "1366x768x24", "-nolisten",
+                "tcp" });
         if (!m_process.waitForStarted(10000))
             return;
         QByteArray out;
@@ -235,7 +238,8 @@ private:
 // server of two screens with openbox on each.
 TEST(MessageScreens, OpenOnTheAskersXScreen)
 {
-    if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("openbox").isEmpty())
+    if (QStandardPaths::findExecutable("Xvfb").isEmpty()
+        || QStandardPaths::findExecutable("openbox").isEmpty())
         HUX_SKIP_WITHOUT_TOOL() << "Xvfb and openbox are needed";
     TwoScreenXvfb xvfb;
     ASSERT_FALSE(xvfb.display().isEmpty());
