@@ -1,4 +1,5 @@
 #include "actions/qappactions.h"
+#include "qhuxutils.h"
 
 #include "interfaces/admininterface.h"
 #include "interfaces/connectionmanagerinterface.h"
@@ -66,6 +67,7 @@ void QConnectionAction::connectToServer()
         return;
     QMessageBox box(QMessageBox::Question, tr("Hux"), tr("Are you sure you want do disconnect?"),
         QMessageBox::Ok | QMessageBox::Cancel, nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint);
+    QHuxUtils::placeOnScreenOf(&box, nullptr);
     if (box.exec() == QMessageBox::Ok)
         connection->closeAllDialogsAndDisconnect();
 }
@@ -111,8 +113,9 @@ void QAdminLoginAction::loginAdmin()
         return;
     }
     DealerDataInterface* dealers = m_app->dealers();
-    QMessageBox::information(parent, dealers ? dealers->longName() : QString(),
-        tr("You don't have permission to modify application settings. Contact Administrator."), QMessageBox::Ok);
+    QHuxUtils::showMessage(QMessageBox::Information, parent, dealers ? dealers->longName() : QString(),
+        tr("You don't have permission to modify application settings. Contact Administrator."),
+        QMessageBox::Ok);
 }
 
 QWindowCurrAction::QWindowCurrAction(HuxInterface* app, const QString& name, const QContextData& context, QObject* parent)

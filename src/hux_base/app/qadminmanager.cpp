@@ -1,4 +1,5 @@
 #include "app/qadminmanager.h"
+#include "qhuxutils.h"
 
 #include "interfaces/huxinterface.h"
 #include "qassert.h"
@@ -135,6 +136,8 @@ QAdminLoginDialog::QAdminLoginDialog(QWidget* parent, HuxInterface* hux, AdminMa
     connect(buttons, &QDialogButtonBox::accepted, this, &QAdminLoginDialog::okClicked);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_password, &QLineEdit::textChanged, this, &QAdminLoginDialog::passwordChanged);
+    // 259 px cut "Administrator verification" in the title bar.
+    QHuxUtils::fitTitleBar(this);
 }
 
 void QAdminLoginDialog::okClicked()

@@ -1,4 +1,5 @@
 #include "app/qhuxfiledialog.h"
+#include "qhuxutils.h"
 
 #include "interfaces/huxinterface.h"
 #include "interfaces/settingsinterface.h"
@@ -41,10 +42,10 @@ QHuxFileDialog::Prompts defaultPrompts()
         return ok ? answer : QString();
     };
     p.information = [](QWidget* parent, const QString& title, const QString& text) {
-        QMessageBox::information(parent, title, text, QMessageBox::Ok);
+        QHuxUtils::showMessage(QMessageBox::Information, parent, title, text, QMessageBox::Ok);
     };
     p.warning = [](QWidget* parent, const QString& title, const QString& text) {
-        QMessageBox::warning(parent, title, text, QMessageBox::Ok);
+        QHuxUtils::showMessage(QMessageBox::Warning, parent, title, text, QMessageBox::Ok);
     };
     p.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     return p;

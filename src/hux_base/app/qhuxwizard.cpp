@@ -1,4 +1,5 @@
 #include "app/qhuxwizard.h"
+#include "qhuxutils.h"
 
 #include "interfaces/cmdlineinterface.h"
 #include "interfaces/dealerdatainterface.h"
@@ -251,7 +252,8 @@ bool QHuxWizard::validateCurrentPage()
 }
 
 // The header's subtitle label wraps but the header keeps the height of fewer lines; the label is
-// given the height its text needs at its width.
+// given the height its text needs at its width, and the header grows with it, its margin below the
+// label kept (a label taller than the header was cut at the header's bottom).
 void QHuxWizard::fitSubTitle()
 {
     const QString text = currentPage() ? currentPage()->subTitle() : QString();
@@ -260,6 +262,13 @@ void QHuxWizard::fitSubTitle()
             const int need = label->heightForWidth(label->width());
             if (need > label->height())
                 label->setMinimumHeight(need);
+            QWidget* header = label->parentWidget();
+            if (header && header != this) {
+                const int below = qMax(0, header->height() - label->geometry().bottom() - 1);
+                const int height = label->y() + qMax(need, label->height()) + below;
+                if (height > header->height())
+                    header->setMinimumHeight(height);
+            }
         }
     }
 }
@@ -270,7 +279,10 @@ void QHuxWizard::resizeEvent(QResizeEvent* event)
     QTimer::singleShot(0, this, &QHuxWizard::fitSubTitle);
 }
 
-void QHuxWizard::warn(const QString& text) { QMessageBox::warning(this, tr("Hux wizard"), text, QMessageBox::Ok); }
+void QHuxWizard::warn(const QString& text)
+{
+    QHuxUtils::showMessage(QMessageBox::Warning, this, tr("Hux wizard"), text, QMessageBox::Ok);
+}
 
 void QHuxWizard::loginTextChanged()
 {

@@ -1,4 +1,5 @@
 #include "archive/qexportavidialog.h"
+#include "qhuxutils.h"
 
 #include "interfaces/archiveinterface.h"
 #include "interfaces/currentiteminterface.h"
@@ -513,7 +514,7 @@ void QExportAviDialog::onExportMessage(IfUnknownObject* message)
     const QString text = finished->data().message;
     stopProgress();
     hide();
-    QMessageBox::information(this, tr("Export finished"), text, QMessageBox::Ok);
+    QHuxUtils::showMessage(QMessageBox::Information, this, tr("Export finished"), text, QMessageBox::Ok);
     QDialog::accept();
 }
 

@@ -1,4 +1,5 @@
 #include "archive/qhuxarchiveplayerview.h"
+#include "qhuxutils.h"
 
 #include "interfaces/archiveinterface.h"
 #include "interfaces/currentiteminterface.h"
@@ -372,7 +373,8 @@ void QHuxArchivePlayerView::exportAvi()
 {
     CurrentItemInterface* current = m_app ? m_app->current() : nullptr;
     if (!m_player || !current || current->videoChannel().isEmpty()) {
-        QMessageBox::warning(this, tr("Warning!"), tr("Current camera is not set!"), QMessageBox::Ok);
+        QHuxUtils::showMessage(
+            QMessageBox::Warning, this, tr("Warning!"), tr("Current camera is not set!"), QMessageBox::Ok);
         return;
     }
     m_player->stop();

@@ -1,4 +1,5 @@
 #include "config/qcmdclientconfigview.h"
+#include "qhuxutils.h"
 
 #include "general/qcmdservermessages.h"
 #include "interfaces/huxinterface.h"
@@ -144,8 +145,9 @@ void QCmdClientConfigView::applyChanges()
     bool number = false;
     const int port = m_portEdit->text().trimmed().toInt(&number, 10);
     if (!number || port < 1 || port > 65535) {
-        QMessageBox::warning(this, tr("Command client"),
-            tr("Unable to apply changes!") + QLatin1Char('\n') + tr("The port must be a number from 1 to 65535."));
+        QHuxUtils::showMessage(QMessageBox::Warning, this, tr("Command client"),
+            tr("Unable to apply changes!") + QLatin1Char('\n')
+                + tr("The port must be a number from 1 to 65535."));
         return;
     }
     IfIoManager* io = m_app && m_app->core() ? m_app->core()->ioManager() : nullptr;

@@ -1,4 +1,5 @@
 #include "config/qconfigurationview.h"
+#include "qhuxutils.h"
 
 #include "interfaces/admininterface.h"
 #include "interfaces/connectionmanagerinterface.h"
@@ -311,6 +312,7 @@ void QConfigurationView::setConfigurationWidget(const QString& object)
             QMessageBox box(QMessageBox::Question, m_configurationTitle->text(),
                 tr("Do you want to apply changes ?"), QMessageBox::Apply | QMessageBox::Discard, this);
             box.setDefaultButton(QMessageBox::NoButton);
+            QHuxUtils::placeOnScreenOf(&box, this);
             if (box.exec() == QMessageBox::Apply)
                 emit apply();
         } else {

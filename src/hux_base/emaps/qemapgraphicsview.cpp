@@ -1,4 +1,5 @@
 #include "emaps/qemapgraphicsview.h"
+#include "qhuxutils.h"
 
 #include "interfaces/actionmanagerinterface.h"
 #include "interfaces/admininterface.h"
@@ -349,5 +350,6 @@ void QEmapGraphicsView::editCurrentElement()
             icons->setIconAlias(key, dialog.iconName());
         return;
     }
-    QMessageBox::information(this, tr("Hux"), tr("No properties for this item"), QMessageBox::Ok);
+    QHuxUtils::showMessage(
+        QMessageBox::Information, this, tr("Hux"), tr("No properties for this item"), QMessageBox::Ok);
 }

@@ -1,4 +1,5 @@
 #include "layouts/qgridlayoutmanagerview.h"
+#include "qhuxutils.h"
 
 #include "interfaces/actionmanagerinterface.h"
 #include "interfaces/actionshortcutmanagerinterface.h"
@@ -385,6 +386,7 @@ void QGridLayoutManagerView::removeCurrentElement()
     QMessageBox box(QMessageBox::Question, tr("Remove element"), tr("Do you really want to remove this element?"),
         QMessageBox::Ok | QMessageBox::Cancel);
     box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
+    QHuxUtils::placeOnScreenOf(&box, this);
     if (box.exec() != QMessageBox::Ok || !m_app || !m_app->layouts())
         return;
     m_app->layouts()->removeElement(m_tree->selectedObject());
@@ -557,7 +559,9 @@ void QGridLayoutManagerView::runServerCommand(Command command, const QString& na
     if (!m_controller)
         return;
     const auto ask = [this](const QString& title, const QString& text) {
-        return QMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+        return QHuxUtils::showMessage(
+                   QMessageBox::Question, this, title, text, QMessageBox::Yes | QMessageBox::No)
+            == QMessageBox::Yes;
     };
     switch (command) {
     case AddGroup:

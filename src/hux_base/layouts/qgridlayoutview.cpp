@@ -1,5 +1,6 @@
 #include "layouts/qgridlayoutview.h"
 #include "layouts/qgridlayoutviewnames.h"
+#include "qhuxutils.h"
 
 #include "interfaces/admininterface.h"
 #include "interfaces/archiveinterface.h"
@@ -388,6 +389,7 @@ void QGridLayoutView::removeView(int area)
     } else {
         QMessageBox box(QMessageBox::Question, tr("Hux"), tr("Are you sure you want to remove this item?"),
             QMessageBox::Ok | QMessageBox::Cancel, nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint);
+        QHuxUtils::placeOnScreenOf(&box, this);
         ok = box.exec() == QMessageBox::Ok;
     }
     // The layout may have changed while the question was open.

@@ -1,4 +1,5 @@
 #include "scheduler/qschedulerconfigview.h"
+#include "qhuxutils.h"
 
 #include "core_messages/scheduler/qschedulermessages.h"
 #include "interfaces/huxinterface.h"
@@ -37,6 +38,7 @@ QSchedulerConfigView::Ask& asker()
     static QSchedulerConfigView::Ask ask = [](QWidget* parent, QMessageBox::Icon icon, const QString& title,
                                                const QString& text, QMessageBox::StandardButtons buttons) {
         QMessageBox box(icon, title, text, buttons, parent);
+        QHuxUtils::placeOnScreenOf(&box, parent);
         return QMessageBox::StandardButton(box.exec());
     };
     return ask;

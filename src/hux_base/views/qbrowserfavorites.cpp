@@ -1,4 +1,5 @@
 #include "views/qbrowserfavorites.h"
+#include "qhuxutils.h"
 
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QDialogButtonBox>
@@ -98,16 +99,17 @@ void QBrowserFavoritesDialog::addNewFavorite()
     const QString title = tr("Bookmark manager");
     const QString name = QInputDialog::getText(this, title, tr("Enter bookmark name: "));
     if (name.isEmpty()) {
-        QMessageBox::critical(this, title, tr("This field should not be empty !"));
+        QHuxUtils::showMessage(QMessageBox::Critical, this, title, tr("This field should not be empty !"));
         return;
     }
     if (m_favorites.contains(name)) {
-        QMessageBox::critical(this, title, tr("A bookmark with this name already exists !"));
+        QHuxUtils::showMessage(
+            QMessageBox::Critical, this, title, tr("A bookmark with this name already exists !"));
         return;
     }
     const QString address = QInputDialog::getText(this, title, tr("Enter URL: "));
     if (address.isEmpty()) {
-        QMessageBox::critical(this, title, tr("This field should not be empty !"));
+        QHuxUtils::showMessage(QMessageBox::Critical, this, title, tr("This field should not be empty !"));
         return;
     }
     m_favorites.insert(name, address);
@@ -120,6 +122,7 @@ void QBrowserFavoritesDialog::removeSelectedItems()
     QMessageBox question(QMessageBox::Question, tr("Bookmark manager"),
         tr("Are you sure you want to remove this bookmark?"), QMessageBox::Ok | QMessageBox::Cancel);
     question.setWindowFlags(question.windowFlags() | Qt::WindowStaysOnTopHint);
+    QHuxUtils::placeOnScreenOf(&question, this);
     if (question.exec() != QMessageBox::Ok)
         return;
     const int row = m_table->currentRow();

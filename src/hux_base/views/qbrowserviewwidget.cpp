@@ -1,4 +1,5 @@
 #include "views/qbrowserviewwidget.h"
+#include "qhuxutils.h"
 
 #include "interfaces/admininterface.h"
 #include "interfaces/huxinterface.h"
@@ -225,7 +226,7 @@ void QBrowserViewWidget::addToFavorites()
         why = tr("URL is empty !");
     else
         why = tr("Bookmark with this name already exists !");
-    QMessageBox::critical(this, tr("Web browser"), why, QMessageBox::Ok);
+    QHuxUtils::showMessage(QMessageBox::Critical, this, tr("Web browser"), why, QMessageBox::Ok);
 }
 
 void QBrowserViewWidget::removeFromFavorites(const QString& name)

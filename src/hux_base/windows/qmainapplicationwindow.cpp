@@ -590,7 +590,8 @@ void QMainApplicationWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     case Connecting:
-        if (QMessageBox::question(this, tr("Hux"), tr("Stop connecting?"), QMessageBox::Ok | QMessageBox::Cancel)
+        if (QHuxUtils::showMessage(QMessageBox::Question, this, tr("Hux"), tr("Stop connecting?"),
+                QMessageBox::Ok | QMessageBox::Cancel)
             == QMessageBox::Ok)
             connection->disconnect();
         event->ignore();

@@ -1,4 +1,5 @@
 #include "windows/qmainwindowtoolbar.h"
+#include "qhuxutils.h"
 
 #include "interfaces/huxinterface.h"
 #include "interfaces/iconmanagerinterface.h"
@@ -69,14 +70,7 @@ void QMainWindowToolBar::onClose()
     QMessageBox box(QMessageBox::Question, tr("Hux"), tr("Close the application?"),
         QMessageBox::Ok | QMessageBox::Cancel, this);
     box.setDefaultButton(QMessageBox::NoButton);
-    // On the screen of the window asked about: a box made on another X screen than its parent's
-    // mapped unpainted there and held every window's input.
-    QWindow* own = window() ? window()->windowHandle() : nullptr;
-    if (own && own->screen()) {
-        box.winId();
-        if (box.windowHandle())
-            box.windowHandle()->setScreen(own->screen());
-    }
+    QHuxUtils::placeOnScreenOf(&box, this);
     if (box.exec() != QMessageBox::Ok)
         return;
     QPointer<QObject> root = dynamic_cast<QObject*>(m_app);

@@ -1,4 +1,5 @@
 #include "dialogs/qcmddialog.h"
+#include "qhuxutils.h"
 
 #include "interfaces/apploginterface.h"
 #include "interfaces/huxinterface.h"
@@ -211,8 +212,8 @@ void showCmdError(IfCmdBase* cmd, QWidget* parent, const QString& errorText)
 {
     if (!cmd || errorText.isEmpty() || cmd->state() == IfCmdBase::Success)
         return;
-    QMessageBox::information(parent, QString::fromLatin1(cmd->name()), cmdErrorText(cmd, errorText), QMessageBox::Ok,
-        QMessageBox::NoButton);
+    QHuxUtils::showMessage(QMessageBox::Information, parent, QString::fromLatin1(cmd->name()),
+        cmdErrorText(cmd, errorText), QMessageBox::Ok, QMessageBox::NoButton);
 }
 
 bool executeCmd(IfCmdBase* cmd, QWidget* parent, AppLogInterface* log, const QString& errorText)

@@ -1,4 +1,5 @@
 #include "dialogs/qexportvideosequencesdialog.h"
+#include "qhuxutils.h"
 
 #include "interfaces/huxinterface.h"
 #include "ifapp.h"
@@ -380,7 +381,7 @@ void QExportVideoSequencesDialog::onMessage(IfUnknownObject* message)
     m_timerId = 0;
     m_exporting = false;
     hide();
-    QMessageBox::information(this, tr("Export finished"), text, QMessageBox::Ok);
+    QHuxUtils::showMessage(QMessageBox::Information, this, tr("Export finished"), text, QMessageBox::Ok);
     QDialog::accept();
 }
 

@@ -29,6 +29,10 @@ QGetIconDialog::QGetIconDialog(IconManagerInterface* icons, QWidget* parent, con
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     updateIconList();
     connect(m_showAllIcons, &QCheckBox::stateChanged, this, &QGetIconDialog::updateIconList);
+    // Tall enough for the wrapped note at the default width, measured with the style and the icons
+    // in place (137 px held one of its three lines).
+    ensurePolished();
+    resize(width(), qMax(height(), heightForWidth(width())));
 }
 
 void QGetIconDialog::setupUi()

@@ -1,4 +1,5 @@
 #include "dialogs/qphotodialog.h"
+#include "qhuxutils.h"
 
 #include "texts/qfilenames.h"
 
@@ -81,6 +82,7 @@ void QPhotoDialog::save()
     if (fileName.isEmpty())
         return;
     if (!m_image.save(fileName, "JPG"))
-        QMessageBox::critical(this, QCoreApplication::translate("QPhotoDialog", "Save image"),
+        QHuxUtils::showMessage(QMessageBox::Critical, this,
+            QCoreApplication::translate("QPhotoDialog", "Save image"),
             QCoreApplication::translate("QPhotoDialog", "Error saving image!"));
 }

@@ -1,4 +1,5 @@
 #include "widgets/qserialportterminal.h"
+#include "qhuxutils.h"
 
 #include "interfaces/huxinterface.h"
 #include "ifapp.h"
@@ -321,7 +322,8 @@ void QSerialPortTerminal::exportData()
     // A failed export is told: the operator would otherwise believe the data was saved.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(m_received) != m_received.size()
         || !file.flush()) {
-        QMessageBox::warning(this, caption, tr("Can't write the data to %1: %2").arg(name, file.errorString()));
+        QHuxUtils::showMessage(QMessageBox::Warning, this, caption,
+            tr("Can't write the data to %1: %2").arg(name, file.errorString()));
     }
 }
 

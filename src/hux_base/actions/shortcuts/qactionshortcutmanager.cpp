@@ -1,4 +1,5 @@
 #include "actions/shortcuts/qactionshortcutmanager.h"
+#include "qhuxutils.h"
 
 #include "interfaces/actionmanagerinterface.h"
 #include "interfaces/connectionmanagerinterface.h"
@@ -360,14 +361,16 @@ bool QActionShortcutManager::assignShortcut(const QString& action, QWidget* pare
             otherText = made->text();
         else if (actions && !actions->actionText(other).isEmpty())
             otherText = actions->actionText(other);
-        const auto answer = QMessageBox::warning(parent, tr("Shortcut `%1` already exists").arg(capturedText),
-            tr("This shortcut is already assigned for action \"%1\". If you continue, it will be replaced.").arg(otherText),
+        const auto answer = QHuxUtils::showMessage(QMessageBox::Warning, parent,
+            tr("Shortcut `%1` already exists").arg(capturedText),
+            tr("This shortcut is already assigned for action \"%1\". If you continue, it will be replaced.")
+                .arg(otherText),
             QMessageBox::Ok | QMessageBox::Cancel);
         if (answer != QMessageBox::Ok)
             return false;
     }
     defaults->setShortcut(captured, action);
-    QMessageBox::information(parent, tr("Shortcut"), tr("Shortcut `%1` was assigned to this action.").arg(capturedText),
-        QMessageBox::Ok);
+    QHuxUtils::showMessage(QMessageBox::Information, parent, tr("Shortcut"),
+        tr("Shortcut `%1` was assigned to this action.").arg(capturedText), QMessageBox::Ok);
     return true;
 }

@@ -1,4 +1,5 @@
 #include "actions/shortcuts/qactionshortcutsubviews.h"
+#include "qhuxutils.h"
 
 #include "interfaces/actionmanagerinterface.h"
 #include "interfaces/huxinterface.h"
@@ -227,6 +228,7 @@ void QActionShortcutConfigSubView::assignSequence(QTreeWidgetItem* item, int col
         QMessageBox box(QMessageBox::Warning, tr("Shortcut %1 already exists").arg(text),
             tr("This shortcut is already assigned for action \"%1\". If you continue, it will be replaced.").arg(holder),
             QMessageBox::Ok | QMessageBox::Cancel, nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint);
+        QHuxUtils::placeOnScreenOf(&box, this);
         if (box.exec() != QMessageBox::Ok)
             return;
     }
@@ -338,6 +340,7 @@ void QActionShortcutUsedView::deleteShortcut(QTreeWidgetItem* item)
         return;
     QMessageBox box(QMessageBox::Question, tr("Remove shortcut"), tr("Do you really want to remove this shortcut?"),
         QMessageBox::Yes | QMessageBox::No, nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint);
+    QHuxUtils::placeOnScreenOf(&box, this);
     if (box.exec() != QMessageBox::Yes)
         return;
     // The key kept with the row: the text is translated with the GUI and need not parse back.

@@ -1,4 +1,5 @@
 #include "app/connection/qconnectionlistwidget.h"
+#include "qhuxutils.h"
 
 #include "interfaces/admininterface.h"
 #include "interfaces/huxinterface.h"
@@ -98,8 +99,8 @@ bool QConnectionListWidget::checkProfilePassword(QWidget* parent, const QConnect
             return false;
         if (text == address.protectPassword())
             return true;
-        QMessageBox::warning(
-            parent, tr("This profile is protected"), tr("Invalid password!"), QMessageBox::Ok);
+        QHuxUtils::showMessage(QMessageBox::Warning, parent, tr("This profile is protected"),
+            tr("Invalid password!"), QMessageBox::Ok);
     }
 }
 
@@ -163,6 +164,7 @@ void QConnectionListWidget::tellPasswordNotKept()
             .arg(reason),
         QMessageBox::Ok, parentWidget());
     box.setObjectName(QStringLiteral("passwordNotKeptBox"));
+    QHuxUtils::placeOnScreenOf(&box, this);
     box.exec();
 }
 
@@ -175,6 +177,7 @@ void QConnectionListWidget::onRemoveAddress(const QConnectionAddress& address)
         return;
     QMessageBox box(QMessageBox::Question, tr("Hux"), tr("Are you sure you want to remove this item ?"),
         QMessageBox::Ok | QMessageBox::Cancel);
+    QHuxUtils::placeOnScreenOf(&box, this);
     if (box.exec() != QMessageBox::Ok)
         return;
     Q_ASSERTL(m_addressBook->remove(index));

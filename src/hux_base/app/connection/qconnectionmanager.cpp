@@ -1,4 +1,5 @@
 #include "app/connection/qconnectionmanager.h"
+#include "qhuxutils.h"
 
 #include "interfaces/admininterface.h"
 #include "interfaces/apploginterface.h"
@@ -222,7 +223,8 @@ bool QConnectionManager::connectToCentralServer()
     // An aborted login (a disconnect, the program closing) is not reported as a failure.
     const QString text = m_loginAborted ? QString() : errorText();
     if (!text.isEmpty())
-        QMessageBox::critical(nullptr, tr("Hux VUR connection error !"), text, QMessageBox::Ok);
+        QHuxUtils::showMessage(
+            QMessageBox::Critical, nullptr, tr("Hux VUR connection error !"), text, QMessageBox::Ok);
     m_central->disconnectFromServer();
     m_address = QConnectionAddress();
     return fail();

@@ -1,4 +1,5 @@
 #include "app/connection/qconnectionview.h"
+#include "qhuxutils.h"
 
 #include "interfaces/actionmanagerinterface.h"
 #include "interfaces/admininterface.h"
@@ -255,6 +256,7 @@ void QConnectionView::queuedConnect()
     QMessageBox box(QMessageBox::Warning, tr("Hux"),
         tr("Unable to connect! Server configuration is not complete."), QMessageBox::Ok);
     box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
+    QHuxUtils::placeOnScreenOf(&box, this);
     box.exec();
 }
 

@@ -1,4 +1,5 @@
 #include "video/layers/qvideolayeractions.h"
+#include "qhuxutils.h"
 
 #include "interfaces/actionmanagerinterface.h"
 #include "interfaces/admininterface.h"
@@ -409,6 +410,7 @@ void QVideoLayerActions::buttonMenu(const QPoint& anchor, QActionVideoButton* bu
         } else {
             QMessageBox box(QMessageBox::Question, tr("Remove action"), tr("Do you really want to delete this action?"),
                             QMessageBox::Ok | QMessageBox::Cancel, nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint);
+            QHuxUtils::placeOnScreenOf(&box, nullptr);
             confirmed = box.exec() == QMessageBox::Ok;
         }
         lock.relock();

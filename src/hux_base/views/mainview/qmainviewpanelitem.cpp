@@ -1,4 +1,5 @@
 #include "views/mainview/qmainviewpanelitem.h"
+#include "qhuxutils.h"
 
 #include "interfaces/admininterface.h"
 #include "interfaces/huxinterface.h"
@@ -146,12 +147,13 @@ void QMainViewPanelItem::setChooser(Chooser c) { chooser() = std::move(c); }
 
 void QMainViewPanelItem::setQuestion(Question q) { question() = std::move(q); }
 
-bool QMainViewPanelItem::ask(QWidget*, const QString& title, const QString& text)
+bool QMainViewPanelItem::ask(QWidget* parent, const QString& title, const QString& text)
 {
     if (question())
         return question()(title, text);
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Ok | QMessageBox::Cancel, nullptr,
         Qt::Dialog | Qt::WindowStaysOnTopHint);
+    QHuxUtils::placeOnScreenOf(&box, parent);
     return box.exec() == QMessageBox::Ok;
 }
 
