@@ -5,6 +5,7 @@
 // with GStreamer's RTSP server in its own process.
 
 #include "libavappmakers.h"
+#include "localhttppost.h"
 #include "hardware/qhardwaremessages.h"
 #include "ifhardwaremanager.h"
 #include "interfaces/ifobjectmanager.h"
@@ -111,10 +112,9 @@ public:
     }
     QJsonObject control(const QJsonObject& command) const
     {
-        const auto r = MessageTestKit::runTool(QStringLiteral("curl"),
-            { "-s", "-X", "POST", "--data-binary", QJsonDocument(command).toJson(QJsonDocument::Compact),
-                url(QStringLiteral("/_control")) });
-        return QJsonDocument::fromJson(r.output).object();
+        return QJsonDocument::fromJson(hux_test::postLocal(m_port, QStringLiteral("/_control"),
+                                           QJsonDocument(command).toJson(QJsonDocument::Compact)))
+            .object();
     }
     QJsonArray requests() const { return control({ { "action", "requests" } }).value("requests").toArray(); }
     // The bodies of the requests of one operation ("GetStreamUri"), in order.

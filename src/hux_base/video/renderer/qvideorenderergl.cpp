@@ -7,7 +7,6 @@
 #include "video/renderer/qvideorenderergltextureyuv.h"
 
 #include <QtCore/QMetaObject>
-#include <QtCore/QMutexLocker>
 #include <QtGui/QImage>
 #include <QtGui/QOffscreenSurface>
 #include <QtGui/QOpenGLExtraFunctions>
@@ -345,7 +344,7 @@ void QVideoRendererGl::makeFramebuffers()
         glClear(GL_COLOR_BUFFER_BIT);
     }
     {
-        QMutexLocker lock(&m_presentLock);
+        std::lock_guard<std::mutex> lock(m_presentLock);
         m_back = 0;
         m_ready = 1;
         m_front = 2;
@@ -358,8 +357,8 @@ void QVideoRendererGl::makeFramebuffers()
 void QVideoRendererGl::deleteFramebuffers()
 {
     // Not while the widget reads one of them.
-    QMutexLocker reading(&m_readLock);
-    QMutexLocker lock(&m_presentLock);
+    std::lock_guard<std::mutex> reading(m_readLock);
+    std::lock_guard<std::mutex> lock(m_presentLock);
     for (auto*& fbo : m_fbo) {
         delete fbo;
         fbo = nullptr;
@@ -660,7 +659,7 @@ void QVideoRendererGl::present()
     glFinish();
     {
         // Never waits for the widget: it reads m_front, which is neither of these two.
-        QMutexLocker lock(&m_presentLock);
+        std::lock_guard<std::mutex> lock(m_presentLock);
         std::swap(m_back, m_ready);
         m_readyIsNew = true;
         ++m_presented;
@@ -672,13 +671,13 @@ void QVideoRendererGl::present()
 
 bool QVideoRendererGl::isPublishedShown() const
 {
-    QMutexLocker lock(&m_presentLock);
+    std::lock_guard<std::mutex> lock(m_presentLock);
     return !m_readyIsNew || !m_widget;
 }
 
 int QVideoRendererGl::presentedCount() const
 {
-    QMutexLocker lock(&m_presentLock);
+    std::lock_guard<std::mutex> lock(m_presentLock);
     return m_presented;
 }
 
@@ -688,10 +687,10 @@ bool QVideoRendererGl::drawPresented(QOpenGLTextureBlitter* blitter)
     if (!current)
         return false;
     QOpenGLFunctions* f = current->functions();
-    QMutexLocker reading(&m_readLock);
+    std::lock_guard<std::mutex> reading(m_readLock);
     bool takeNew = false;
     {
-        QMutexLocker lock(&m_presentLock);
+        std::lock_guard<std::mutex> lock(m_presentLock);
         takeNew = m_readyIsNew;
     }
     // The picture shown so far goes back to the video thread, which draws into it next: this
@@ -701,7 +700,7 @@ bool QVideoRendererGl::drawPresented(QOpenGLTextureBlitter* blitter)
         waitForShownRead(current);
     QOpenGLFramebufferObject* shown = nullptr;
     {
-        QMutexLocker lock(&m_presentLock);
+        std::lock_guard<std::mutex> lock(m_presentLock);
         if (takeNew) {
             std::swap(m_front, m_ready);
             m_readyIsNew = false;

@@ -2,12 +2,13 @@
 
 #include "interfaces/videorendererglinterface.h"
 
-#include <QtCore/QMutex>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtGui/QOpenGLBuffer>
 #include <QtGui/QOpenGLContext>
 #include <QtGui/QOpenGLFunctions>
+
+#include <mutex>
 
 class QOffscreenSurface;
 class QOpenGLFramebufferObject;
@@ -150,11 +151,12 @@ private:
     // Three pictures, so that neither thread waits for the other's drawing: the video thread draws
     // into m_back, present() swaps it with m_ready (the newest finished one), and the widget takes
     // m_ready as its m_front when it paints. m_presentLock guards only those indexes; m_readLock is
-    // held while the widget reads m_front and while the video thread deletes the pictures.
+    // held while the widget reads m_front and while the video thread deletes the pictures. Both are
+    // std::mutex, which ThreadSanitizer sees (it does not see inside Qt's QMutex).
     QOpenGLFramebufferObject* m_fbo[3] = { nullptr, nullptr, nullptr };
     int m_back = 0;
-    mutable QMutex m_presentLock;
-    QMutex m_readLock;
+    mutable std::mutex m_presentLock;
+    std::mutex m_readLock;
     int m_ready = 1;
     int m_front = 2;
     bool m_readyIsNew = false;
