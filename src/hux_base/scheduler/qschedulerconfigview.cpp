@@ -602,6 +602,35 @@ void QSchedulerConfigView::removeEvent() { removeItem(Events); }
 void QSchedulerConfigView::removeCondition() { removeItem(Conditions); }
 void QSchedulerConfigView::removeAction() { removeItem(Actions); }
 
+template <class Add, class Res>
+bool QSchedulerConfigView::addItemTo(
+    const QString& taskId, const QString& type, QString Res::*id, QString* newId)
+{
+    IfIoManager* io = m_app->core() ? m_app->core()->ioManager() : nullptr;
+    Add* add = nullptr;
+    if (!Q_VERIFY(io && io->create(&add)))
+        return false;
+    const QIfPtr<Add> hold = QIfPtr<Add>::adopt(add);
+    add->req().taskId = taskId;
+    add->req().factoryId = type;
+    const bool added = send(add, true);
+    *newId = add->res().*id;
+    return added;
+}
+
+template <class Del, class Req>
+bool QSchedulerConfigView::removeItemFrom(const QString& taskId, const QString& itemId, QString Req::*id)
+{
+    IfIoManager* io = m_app->core() ? m_app->core()->ioManager() : nullptr;
+    Del* del = nullptr;
+    if (!Q_VERIFY(io && io->create(&del)))
+        return false;
+    const QIfPtr<Del> hold = QIfPtr<Del>::adopt(del);
+    del->req().taskId = taskId;
+    del->req().*id = itemId;
+    return send(del, true);
+}
+
 void QSchedulerConfigView::addItem(Kind kind, const QString& type)
 {
     const int row = currentRow();
@@ -616,55 +645,41 @@ void QSchedulerConfigView::addItem(Kind kind, const QString& type)
     if (!disableTaskForChange(row))
         return;
     const QString taskId = m_tasks[row].id;
-    IfApp* core = m_app->core();
     QString newId;
     bool added = false;
-    IfIoManager* io = core ? core->ioManager() : nullptr;
-    if (kind == Events) {
-        IfSchedulerAddEvent* add = nullptr;
-        if (Q_VERIFY(io && io->create(&add))) {
-            const QIfPtr<IfSchedulerAddEvent> hold = QIfPtr<IfSchedulerAddEvent>::adopt(add);
-            add->req().taskId = taskId;
-            add->req().factoryId = type;
-            added = send(add, true);
-            newId = add->res().eventId;
-        }
-    } else if (kind == Conditions) {
-        IfSchedulerAddCondition* add = nullptr;
-        if (Q_VERIFY(io && io->create(&add))) {
-            const QIfPtr<IfSchedulerAddCondition> hold = QIfPtr<IfSchedulerAddCondition>::adopt(add);
-            add->req().taskId = taskId;
-            add->req().factoryId = type;
-            added = send(add, true);
-            newId = add->res().conditionId;
-        }
-    } else {
-        IfSchedulerAddAction* add = nullptr;
-        if (Q_VERIFY(io && io->create(&add))) {
-            const QIfPtr<IfSchedulerAddAction> hold = QIfPtr<IfSchedulerAddAction>::adopt(add);
-            add->req().taskId = taskId;
-            add->req().factoryId = type;
-            added = send(add, true);
-            newId = add->res().actionId;
-        }
-    }
-    const QString config = configOf(kind, type);
-    if (added && !config.isEmpty() && m_app->views() && m_app->views()->hasFactory(config))
-        openItemConfig(config, newId);
-    restoreTaskEnabled(row);
-    showTaskConfig();
+    if (kind == Events)
+        added = addItemTo<IfSchedulerAddEvent>(taskId, type, &QSchedulerAddEventRes::eventId, &newId);
+    else if (kind == Conditions)
+        added = addItemTo<IfSchedulerAddCondition>(
+            taskId, type, &QSchedulerAddConditionRes::conditionId, &newId);
+    else
+        added = addItemTo<IfSchedulerAddAction>(taskId, type, &QSchedulerAddActionRes::actionId, &newId);
+    endItemChange(kind, type, newId, row, added);
 }
 
 void QSchedulerConfigView::modifyItem(Kind kind)
 {
-    const QString itemId = currentItemId(kind);
-    if (itemId.isEmpty())
+    QString itemId;
+    const int row = startItemChange(kind, &itemId);
+    if (row < 0)
         return;
+    endItemChange(kind, itemId.section(QLatin1Char('.'), 0, -2), itemId, row, true);
+}
+
+int QSchedulerConfigView::startItemChange(Kind kind, QString* itemId)
+{
+    *itemId = currentItemId(kind);
+    if (itemId->isEmpty())
+        return -1;
     const int row = currentRow();
-    if (!disableTaskForChange(row))
-        return;
-    const QString config = configOf(kind, itemId.section(QLatin1Char('.'), 0, -2));
-    if (!config.isEmpty() && m_app->views() && m_app->views()->hasFactory(config))
+    return disableTaskForChange(row) ? row : -1;
+}
+
+void QSchedulerConfigView::endItemChange(
+    Kind kind, const QString& type, const QString& itemId, int row, bool open)
+{
+    const QString config = configOf(kind, type);
+    if (open && !config.isEmpty() && m_app->views() && m_app->views()->hasFactory(config))
         openItemConfig(config, itemId);
     restoreTaskEnabled(row);
     showTaskConfig();
@@ -672,11 +687,9 @@ void QSchedulerConfigView::modifyItem(Kind kind)
 
 void QSchedulerConfigView::removeItem(Kind kind)
 {
-    const QString itemId = currentItemId(kind);
-    if (itemId.isEmpty())
-        return;
-    const int row = currentRow();
-    if (!disableTaskForChange(row))
+    QString itemId;
+    const int row = startItemChange(kind, &itemId);
+    if (row < 0)
         return;
     static const char* const titles[3]
         = { QT_TR_NOOP("Remove event"), QT_TR_NOOP("Remove condition"), QT_TR_NOOP("Remove action") };
@@ -686,33 +699,14 @@ void QSchedulerConfigView::removeItem(Kind kind)
     if (ask(QMessageBox::Question, tr(titles[kind]), tr(texts[kind]), QMessageBox::Yes | QMessageBox::No)
         == QMessageBox::Yes) {
         const QString taskId = m_tasks[row].id;
-        IfIoManager* io = m_app->core() ? m_app->core()->ioManager() : nullptr;
         bool removed = false;
-        if (kind == Events) {
-            IfSchedulerDelEvent* del = nullptr;
-            if (Q_VERIFY(io && io->create(&del))) {
-                const QIfPtr<IfSchedulerDelEvent> hold = QIfPtr<IfSchedulerDelEvent>::adopt(del);
-                del->req().taskId = taskId;
-                del->req().eventId = itemId;
-                removed = send(del, true);
-            }
-        } else if (kind == Conditions) {
-            IfSchedulerDelCondition* del = nullptr;
-            if (Q_VERIFY(io && io->create(&del))) {
-                const QIfPtr<IfSchedulerDelCondition> hold = QIfPtr<IfSchedulerDelCondition>::adopt(del);
-                del->req().taskId = taskId;
-                del->req().conditionId = itemId;
-                removed = send(del, true);
-            }
-        } else {
-            IfSchedulerDelAction* del = nullptr;
-            if (Q_VERIFY(io && io->create(&del))) {
-                const QIfPtr<IfSchedulerDelAction> hold = QIfPtr<IfSchedulerDelAction>::adopt(del);
-                del->req().taskId = taskId;
-                del->req().actionId = itemId;
-                removed = send(del, true);
-            }
-        }
+        if (kind == Events)
+            removed = removeItemFrom<IfSchedulerDelEvent>(taskId, itemId, &QSchedulerDelEventReq::eventId);
+        else if (kind == Conditions)
+            removed = removeItemFrom<IfSchedulerDelCondition>(
+                taskId, itemId, &QSchedulerDelConditionReq::conditionId);
+        else
+            removed = removeItemFrom<IfSchedulerDelAction>(taskId, itemId, &QSchedulerDelActionReq::actionId);
         if (removed)
             showTaskConfig();
     }

@@ -102,6 +102,18 @@ private:
     void addItem(Kind kind, const QString& type);
     void modifyItem(Kind kind);
     void removeItem(Kind kind);
+    // The kind's current item (in itemId) and its task's row, the task disabled for the change; -1
+    // when there is no item or the task stays enabled.
+    int startItemChange(Kind kind, QString* itemId);
+    // Opens the item's own dialog when open and its type has one, then enables the task again and
+    // shows it afresh.
+    void endItemChange(Kind kind, const QString& type, const QString& itemId, int row, bool open);
+    // Adds an item of the type to the task by Add; *newId is the answer's id field.
+    template <class Add, class Res>
+    bool addItemTo(const QString& taskId, const QString& type, QString Res::*id, QString* newId);
+    // Removes the item from the task by Del, which names it in its request's id field.
+    template <class Del, class Req>
+    bool removeItemFrom(const QString& taskId, const QString& itemId, QString Req::*id);
     void openItemConfig(const QString& configView, const QString& itemId);
     QString currentItemId(Kind kind) const;
     QString configOf(Kind kind, const QString& type) const;

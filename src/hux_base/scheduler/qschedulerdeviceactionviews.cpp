@@ -31,60 +31,84 @@
 namespace {
 
 using QSchedulerViewCommands::chooserRow;
+using QSchedulerViewCommands::getAction;
 using QSchedulerViewCommands::namedLabel;
 using QSchedulerViewCommands::remoteButton;
-using QSchedulerViewCommands::run;
+using QSchedulerViewCommands::setAction;
 using QSchedulerViewCommands::setUpChooser;
 using QSchedulerViewCommands::setUpSecondsBox;
-// These dialogs warn when the engine's message set lacks a command.
-template <class If> QIfPtr<If> make(HuxInterface* app)
+// These dialogs warn when they have no scheduler or the engine's message set lacks a command.
+constexpr bool warn = true;
+
+// A preset number's edit: digits only. The single-preset dialog's validator belongs to its edit, the
+// two-preset dialog's to the dialog.
+void setUpPresetEdit(QLineEdit* edit, const char* name, QObject* validatorParent)
 {
-    return QSchedulerViewCommands::make<If>(app, true);
+    edit->setObjectName(QLatin1String(name));
+    edit->setValidator(new QIntValidator(validatorParent));
 }
 
 } // namespace
 
-QSchedulerOutputActionConfigView::QSchedulerOutputActionConfigView(HuxInterface* app, const QString& name,
+QSchedulerDeviceActionConfigView::QSchedulerDeviceActionConfigView(HuxInterface* app, const QString& name,
     LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
-    const QContextData& context, QWidget* parent)
+    const QContextData& context, QWidget* parent, const QString& title, const char* chooserName)
     : QSchedulerItemConfigView(app, name, localSettings, globalSettings, context, parent)
     , m_comboBox(new QXmlComboBox(this))
     , m_remoteButton(remoteButton(this))
+{
+    setWindowTitle(title);
+    setUpChooser(m_comboBox, chooserName, app);
+}
+
+void QSchedulerDeviceActionConfigView::addButtonBox()
+{
+    m_buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
+    m_buttonBox->setObjectName(QStringLiteral("buttonBox"));
+}
+
+QFormLayout* QSchedulerDeviceActionConfigView::chooserForm(QLabel* label)
+{
+    auto* form = new QFormLayout;
+    form->addRow(label, chooserRow(m_comboBox, m_remoteButton));
+    return form;
+}
+
+template <class View>
+void QSchedulerDeviceActionConfigView::layOut(QFormLayout* form, void (View::*accepted)())
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(m_buttonBox);
+    connect(m_buttonBox, &QDialogButtonBox::accepted, static_cast<View*>(this), accepted);
+    connect(m_buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(m_remoteButton, &QToolButton::clicked, this, &QSchedulerItemConfigView::addRemoteElements);
+}
+
+QSchedulerOutputActionConfigView::QSchedulerOutputActionConfigView(HuxInterface* app, const QString& name,
+    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
+    const QContextData& context, QWidget* parent)
+    : QSchedulerDeviceActionConfigView(app, name, localSettings, globalSettings, context, parent,
+          tr("Configure action"), "comboBox")
     , m_stateBox(new QComboBox(this))
     , m_permanentBox(new QCheckBox(this))
     , m_spinBox(new QSpinBox(this))
     , m_durationLabel(new QLabel(tr("After event ends delay deactivation by"), this))
-    , m_buttonBox(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this))
 {
-    setWindowTitle(tr("Configure action"));
-    setUpChooser(m_comboBox, "comboBox", app);
+    addButtonBox();
     m_stateBox->setObjectName(QStringLiteral("outputStateComboBox"));
     m_stateBox->addItem(QIcon(QStringLiteral(":/icons/off_output.png")), tr("switch off"));
     m_stateBox->addItem(QIcon(QStringLiteral(":/icons/on_output.png")), tr("switch on"));
     m_permanentBox->setObjectName(QStringLiteral("changePermanentlyCheckBox"));
     setUpSecondsBox(m_spinBox);
     m_durationLabel->setObjectName(QStringLiteral("durationLabel"));
-    m_buttonBox->setObjectName(QStringLiteral("buttonBox"));
 
-    auto* form = new QFormLayout;
-    auto* outputLabel = new QLabel(tr("Output"), this);
-    outputLabel->setObjectName(QStringLiteral("label"));
-    form->addRow(outputLabel, chooserRow(m_comboBox, m_remoteButton));
-    auto* actionLabel = new QLabel(tr("Action"), this);
-    actionLabel->setObjectName(QStringLiteral("activateOutputLabel"));
-    form->addRow(actionLabel, m_stateBox);
-    auto* permanentLabel = new QLabel(tr("Change permanently"), this);
-    permanentLabel->setObjectName(QStringLiteral("changePermanentlyLabel"));
-    form->addRow(permanentLabel, m_permanentBox);
+    QFormLayout* form = chooserForm(namedLabel(tr("Output"), "label", this));
+    form->addRow(namedLabel(tr("Action"), "activateOutputLabel", this), m_stateBox);
+    form->addRow(namedLabel(tr("Change permanently"), "changePermanentlyLabel", this), m_permanentBox);
     form->addRow(m_durationLabel, m_spinBox);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(m_buttonBox);
-
     connect(m_permanentBox, &QCheckBox::toggled, this, &QSchedulerOutputActionConfigView::permanentChanged);
-    connect(m_buttonBox, &QDialogButtonBox::accepted, this, &QSchedulerOutputActionConfigView::configureAction);
-    connect(m_buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(m_remoteButton, &QToolButton::clicked, this, &QSchedulerItemConfigView::addRemoteElements);
+    layOut(form, &QSchedulerOutputActionConfigView::configureAction);
 }
 
 ViewFactoryInterface* QSchedulerOutputActionConfigView::factory(HuxInterface* root, int flags)
@@ -100,38 +124,26 @@ void QSchedulerOutputActionConfigView::permanentChanged(bool permanent)
 
 void QSchedulerOutputActionConfigView::load()
 {
-    if (!m_proxy) {
-        qWarning("ASSERT failure: m_proxy");
-        return;
-    }
-    const QIfPtr<IfSchedulerGetOutputAction> get = make<IfSchedulerGetOutputAction>(m_app);
-    if (!get)
-        return;
-    get->req().taskId = m_taskId;
-    get->req().actionId = m_itemId;
-    if (!run(this, m_app, m_proxy, get.get()))
-        return;
-    m_comboBox->setContent(get->res().outputs, true, false);
-    m_comboBox->setSelectedObject(get->res().output);
-    m_stateBox->setCurrentIndex(get->res().activate ? 1 : 0);
-    m_permanentBox->setChecked(get->res().persistent);
-    permanentChanged(get->res().persistent);
-    m_spinBox->setValue(get->res().delayTime);
+    getAction<IfSchedulerGetOutputAction>(this, m_app, warn, [this](const auto& res) {
+        m_comboBox->setContent(res.outputs, true, false);
+        m_comboBox->setSelectedObject(res.output);
+        m_stateBox->setCurrentIndex(res.activate ? 1 : 0);
+        m_permanentBox->setChecked(res.persistent);
+        permanentChanged(res.persistent);
+        m_spinBox->setValue(res.delayTime);
+    });
 }
 
 void QSchedulerOutputActionConfigView::configureAction()
 {
-    const QIfPtr<IfSchedulerSetOutputAction> set = make<IfSchedulerSetOutputAction>(m_app);
-    if (!set)
-        return;
-    set->req().taskId = m_taskId;
-    set->req().actionId = m_itemId;
-    set->req().output = m_comboBox->selectedObject();
-    set->req().activate = m_stateBox->currentIndex() != 0;
-    set->req().persistent = m_permanentBox->isChecked();
-    // A permanent change has no delay to take it back.
-    set->req().delayTime = m_spinBox->isEnabled() ? m_spinBox->value() : 0;
-    if (run(this, m_app, m_proxy, set.get()))
+    const bool set = setAction<IfSchedulerSetOutputAction>(this, m_app, warn, [this](auto& req) {
+        req.output = m_comboBox->selectedObject();
+        req.activate = m_stateBox->currentIndex() != 0;
+        req.persistent = m_permanentBox->isChecked();
+        // A permanent change has no delay to take it back.
+        req.delayTime = m_spinBox->isEnabled() ? m_spinBox->value() : 0;
+    });
+    if (set)
         accept();
 }
 
@@ -140,29 +152,18 @@ void QSchedulerOutputActionConfigView::configureAction()
 QSchedulerPtzPresetActionConfigView::QSchedulerPtzPresetActionConfigView(HuxInterface* app,
     const QString& name, LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
     const QContextData& context, QWidget* parent)
-    : QSchedulerItemConfigView(app, name, localSettings, globalSettings, context, parent)
-    , m_comboBox(new QXmlComboBox(this))
-    , m_remoteButton(remoteButton(this))
+    : QSchedulerDeviceActionConfigView(app, name, localSettings, globalSettings, context, parent,
+          tr("Recall preset"), "comboBox")
     , m_presetEdit(new QLineEdit(this))
     , m_spinBox(new QSpinBox(this))
-    , m_buttonBox(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this))
 {
-    setWindowTitle(tr("Recall preset"));
-    setUpChooser(m_comboBox, "comboBox", app);
-    m_presetEdit->setObjectName(QStringLiteral("presetEdit"));
-    m_presetEdit->setValidator(new QIntValidator(m_presetEdit));
+    addButtonBox();
+    setUpPresetEdit(m_presetEdit, "presetEdit", m_presetEdit);
     setUpSecondsBox(m_spinBox);
-    m_buttonBox->setObjectName(QStringLiteral("buttonBox"));
-    auto* form = new QFormLayout;
-    form->addRow(namedLabel(tr("Video channel:"), "label", this), chooserRow(m_comboBox, m_remoteButton));
+    QFormLayout* form = chooserForm(namedLabel(tr("Video channel:"), "label", this));
     form->addRow(namedLabel(tr("Preset:"), "label_4", this), m_presetEdit);
     form->addRow(namedLabel(tr("Recall after:"), "label_3", this), m_spinBox);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(m_buttonBox);
-    connect(m_buttonBox, &QDialogButtonBox::accepted, this, &QSchedulerPtzPresetActionConfigView::configureAction);
-    connect(m_buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(m_remoteButton, &QToolButton::clicked, this, &QSchedulerItemConfigView::addRemoteElements);
+    layOut(form, &QSchedulerPtzPresetActionConfigView::configureAction);
 }
 
 ViewFactoryInterface* QSchedulerPtzPresetActionConfigView::factory(HuxInterface* root, int flags)
@@ -172,35 +173,23 @@ ViewFactoryInterface* QSchedulerPtzPresetActionConfigView::factory(HuxInterface*
 
 void QSchedulerPtzPresetActionConfigView::load()
 {
-    if (!m_proxy) {
-        qWarning("ASSERT failure: m_proxy");
-        return;
-    }
-    const QIfPtr<IfSchedulerGetPtzPreset> get = make<IfSchedulerGetPtzPreset>(m_app);
-    if (!get)
-        return;
-    get->req().taskId = m_taskId;
-    get->req().actionId = m_itemId;
-    if (!run(this, m_app, m_proxy, get.get()))
-        return;
-    m_comboBox->setContent(get->res().channels, true, false);
-    m_comboBox->setSelectedObject(get->res().videoId);
-    m_presetEdit->setText(QString::number(get->res().preset));
-    m_spinBox->setValue(get->res().waitTime);
+    getAction<IfSchedulerGetPtzPreset>(this, m_app, warn, [this](const auto& res) {
+        m_comboBox->setContent(res.channels, true, false);
+        m_comboBox->setSelectedObject(res.videoId);
+        m_presetEdit->setText(QString::number(res.preset));
+        m_spinBox->setValue(res.waitTime);
+    });
 }
 
 void QSchedulerPtzPresetActionConfigView::configureAction()
 {
-    const QIfPtr<IfSchedulerSetPtzPreset> set = make<IfSchedulerSetPtzPreset>(m_app);
-    if (!set)
-        return;
-    set->req().taskId = m_taskId;
-    set->req().actionId = m_itemId;
-    set->req().videoId = m_comboBox->selectedObject();
-    // Empty (or a text the validator let through half-typed) reads as 0.
-    set->req().preset = m_presetEdit->text().toInt();
-    set->req().waitTime = m_spinBox->value();
-    if (run(this, m_app, m_proxy, set.get()))
+    const bool set = setAction<IfSchedulerSetPtzPreset>(this, m_app, warn, [this](auto& req) {
+        req.videoId = m_comboBox->selectedObject();
+        // Empty (or a text the validator let through half-typed) reads as 0.
+        req.preset = m_presetEdit->text().toInt();
+        req.waitTime = m_spinBox->value();
+    });
+    if (set)
         accept();
 }
 
@@ -247,30 +236,18 @@ void QSchedulerStartProgramActionConfigView::load()
     // A file chooser on this workstation would name a file of another machine.
     if (!isLocalItem())
         m_chooseButton->hide();
-    if (!m_proxy) {
-        qWarning("ASSERT failure: m_proxy");
-        return;
-    }
-    const QIfPtr<IfSchedulerGetStartProgram> get = make<IfSchedulerGetStartProgram>(m_app);
-    if (!get)
-        return;
-    get->req().taskId = m_taskId;
-    get->req().actionId = m_itemId;
-    if (!run(this, m_app, m_proxy, get.get()))
-        return;
-    m_programEdit->setText(QSchedulerProgramLine::joined(get->res().programName, get->res().programArgs));
+    getAction<IfSchedulerGetStartProgram>(this, m_app, warn, [this](const auto& res) {
+        m_programEdit->setText(QSchedulerProgramLine::joined(res.programName, res.programArgs));
+    });
 }
 
 void QSchedulerStartProgramActionConfigView::configureAction()
 {
-    const QIfPtr<IfSchedulerSetStartProgram> set = make<IfSchedulerSetStartProgram>(m_app);
-    if (!set)
-        return;
-    set->req().taskId = m_taskId;
-    set->req().actionId = m_itemId;
-    set->req().programName = m_programEdit->text();
-    set->req().programArgs.clear();
-    if (run(this, m_app, m_proxy, set.get()))
+    const bool set = setAction<IfSchedulerSetStartProgram>(this, m_app, warn, [this](auto& req) {
+        req.programName = m_programEdit->text();
+        req.programArgs.clear();
+    });
+    if (set)
         accept();
 }
 
@@ -304,33 +281,21 @@ void QSchedulerStartProgramActionConfigView::insertProgramParam()
 QSchedulerPtzPresetsActionConfigView::QSchedulerPtzPresetsActionConfigView(HuxInterface* app,
     const QString& name, LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
     const QContextData& context, QWidget* parent)
-    : QSchedulerItemConfigView(app, name, localSettings, globalSettings, context, parent)
-    , m_comboBox(new QXmlComboBox(this))
-    , m_remoteButton(remoteButton(this))
+    : QSchedulerDeviceActionConfigView(app, name, localSettings, globalSettings, context, parent,
+          tr("Configure action"), "comboBox")
     , m_preset1Edit(new QLineEdit(this))
     , m_preset2Edit(new QLineEdit(this))
     , m_spinBox(new QSpinBox(this))
-    , m_buttonBox(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this))
 {
-    setWindowTitle(tr("Configure action"));
-    setUpChooser(m_comboBox, "comboBox", app);
-    m_preset1Edit->setObjectName(QStringLiteral("preset1Edit"));
-    m_preset1Edit->setValidator(new QIntValidator(this));
-    m_preset2Edit->setObjectName(QStringLiteral("preset2Edit"));
-    m_preset2Edit->setValidator(new QIntValidator(this));
+    addButtonBox();
+    setUpPresetEdit(m_preset1Edit, "preset1Edit", this);
+    setUpPresetEdit(m_preset2Edit, "preset2Edit", this);
     setUpSecondsBox(m_spinBox);
-    m_buttonBox->setObjectName(QStringLiteral("buttonBox"));
-    auto* form = new QFormLayout;
-    form->addRow(namedLabel(tr("Video channel:"), "label", this), chooserRow(m_comboBox, m_remoteButton));
+    QFormLayout* form = chooserForm(namedLabel(tr("Video channel:"), "label", this));
     form->addRow(namedLabel(tr("First preset:"), "label_4", this), m_preset1Edit);
     form->addRow(namedLabel(tr("Second preset:"), "label_5", this), m_preset2Edit);
     form->addRow(namedLabel(tr("Recall second preset after:"), "label_3", this), m_spinBox);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(m_buttonBox);
-    connect(m_buttonBox, &QDialogButtonBox::accepted, this, &QSchedulerPtzPresetsActionConfigView::configureAction);
-    connect(m_buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(m_remoteButton, &QToolButton::clicked, this, &QSchedulerItemConfigView::addRemoteElements);
+    layOut(form, &QSchedulerPtzPresetsActionConfigView::configureAction);
 }
 
 ViewFactoryInterface* QSchedulerPtzPresetsActionConfigView::factory(HuxInterface* root, int flags)
@@ -340,37 +305,25 @@ ViewFactoryInterface* QSchedulerPtzPresetsActionConfigView::factory(HuxInterface
 
 void QSchedulerPtzPresetsActionConfigView::load()
 {
-    if (!m_proxy) {
-        qWarning("ASSERT failure: m_proxy");
-        return;
-    }
-    const QIfPtr<IfSchedulerGetPtzPresets> get = make<IfSchedulerGetPtzPresets>(m_app);
-    if (!get)
-        return;
-    get->req().taskId = m_taskId;
-    get->req().actionId = m_itemId;
-    if (!run(this, m_app, m_proxy, get.get()))
-        return;
-    m_comboBox->setContent(get->res().channels, true, false);
-    m_comboBox->setSelectedObject(get->res().videoId);
-    m_preset1Edit->setText(QString::number(get->res().preset1));
-    m_preset2Edit->setText(QString::number(get->res().preset2));
-    m_spinBox->setValue(get->res().waitTime);
+    getAction<IfSchedulerGetPtzPresets>(this, m_app, warn, [this](const auto& res) {
+        m_comboBox->setContent(res.channels, true, false);
+        m_comboBox->setSelectedObject(res.videoId);
+        m_preset1Edit->setText(QString::number(res.preset1));
+        m_preset2Edit->setText(QString::number(res.preset2));
+        m_spinBox->setValue(res.waitTime);
+    });
 }
 
 void QSchedulerPtzPresetsActionConfigView::configureAction()
 {
-    const QIfPtr<IfSchedulerSetPtzPresets> set = make<IfSchedulerSetPtzPresets>(m_app);
-    if (!set)
-        return;
-    set->req().taskId = m_taskId;
-    set->req().actionId = m_itemId;
-    set->req().videoId = m_comboBox->selectedObject();
-    // Empty reads as 0, as in the single-preset dialog.
-    set->req().preset1 = m_preset1Edit->text().toInt();
-    set->req().preset2 = m_preset2Edit->text().toInt();
-    set->req().waitTime = m_spinBox->value();
-    if (run(this, m_app, m_proxy, set.get()))
+    const bool set = setAction<IfSchedulerSetPtzPresets>(this, m_app, warn, [this](auto& req) {
+        req.videoId = m_comboBox->selectedObject();
+        // Empty reads as 0, as in the single-preset dialog.
+        req.preset1 = m_preset1Edit->text().toInt();
+        req.preset2 = m_preset2Edit->text().toInt();
+        req.waitTime = m_spinBox->value();
+    });
+    if (set)
         accept();
 }
 
@@ -379,29 +332,15 @@ void QSchedulerPtzPresetsActionConfigView::configureAction()
 QSchedulerBackChannelActionConfig::QSchedulerBackChannelActionConfig(HuxInterface* app, const QString& name,
     LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
     const QContextData& context, QWidget* parent)
-    : QSchedulerItemConfigView(app, name, localSettings, globalSettings, context, parent)
-    , m_comboBox(new QXmlComboBox(this))
-    , m_remoteButton(remoteButton(this))
+    : QSchedulerDeviceActionConfigView(app, name, localSettings, globalSettings, context, parent,
+          tr("Play sound"), "backChannelComboBox")
     , m_soundBox(new QComboBox(this))
-    , m_buttonBox(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this))
 {
-    setWindowTitle(tr("Play sound"));
-    setUpChooser(m_comboBox, "backChannelComboBox", app);
+    addButtonBox();
     m_soundBox->setObjectName(QStringLiteral("soundComboBox"));
-    m_buttonBox->setObjectName(QStringLiteral("buttonBox"));
-    auto* form = new QFormLayout;
-    auto* channelLabel = new QLabel(tr("Audio backchannel:"), this);
-    channelLabel->setObjectName(QStringLiteral("backChannelLabel"));
-    auto* soundLabel = new QLabel(tr("Sound:"), this);
-    soundLabel->setObjectName(QStringLiteral("soundLabel"));
-    form->addRow(channelLabel, chooserRow(m_comboBox, m_remoteButton));
-    form->addRow(soundLabel, m_soundBox);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(m_buttonBox);
-    connect(m_buttonBox, &QDialogButtonBox::accepted, this, &QSchedulerBackChannelActionConfig::accept);
-    connect(m_buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(m_remoteButton, &QToolButton::clicked, this, &QSchedulerItemConfigView::addRemoteElements);
+    QFormLayout* form = chooserForm(namedLabel(tr("Audio backchannel:"), "backChannelLabel", this));
+    form->addRow(namedLabel(tr("Sound:"), "soundLabel", this), m_soundBox);
+    layOut(form, &QSchedulerBackChannelActionConfig::accept);
 }
 
 ViewFactoryInterface* QSchedulerBackChannelActionConfig::factory(HuxInterface* root, int flags)
@@ -411,27 +350,19 @@ ViewFactoryInterface* QSchedulerBackChannelActionConfig::factory(HuxInterface* r
 
 void QSchedulerBackChannelActionConfig::load()
 {
-    if (!m_proxy) {
-        qWarning("ASSERT failure: m_proxy");
-        return;
-    }
-    const QIfPtr<IfSchedulerGetBackChannelAction> get = make<IfSchedulerGetBackChannelAction>(m_app);
-    if (!get)
-        return;
-    get->req().taskId = m_taskId;
-    get->req().actionId = m_itemId;
-    if (!run(this, m_app, m_proxy, get.get()))
-        return;
-    m_comboBox->setContent(get->res().backChannels, true, false);
-    m_comboBox->setSelectedObject(get->res().backChannelId);
-    // From the first load on, each chosen channel brings its own sounds.
-    if (!m_following) {
-        m_following = true;
-        connect(m_comboBox, &QXmlComboBox::currentItemChanged, this,
-            &QSchedulerBackChannelActionConfig::getBackChannelSounds);
-    }
-    getBackChannelSounds(get->res().backChannelId);
-    m_soundBox->setCurrentIndex(m_soundBox->findText(get->res().soundName, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    getAction<IfSchedulerGetBackChannelAction>(this, m_app, warn, [this](const auto& res) {
+        m_comboBox->setContent(res.backChannels, true, false);
+        m_comboBox->setSelectedObject(res.backChannelId);
+        // From the first load on, each chosen channel brings its own sounds.
+        if (!m_following) {
+            m_following = true;
+            connect(m_comboBox, &QXmlComboBox::currentItemChanged, this,
+                &QSchedulerBackChannelActionConfig::getBackChannelSounds);
+        }
+        getBackChannelSounds(res.backChannelId);
+        m_soundBox->setCurrentIndex(
+            m_soundBox->findText(res.soundName, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    });
 }
 
 void QSchedulerBackChannelActionConfig::getBackChannelSounds(const QString& backChannel)
@@ -439,7 +370,7 @@ void QSchedulerBackChannelActionConfig::getBackChannelSounds(const QString& back
     // A group of the tree names no channel.
     if (backChannel.isEmpty())
         return;
-    const QIfPtr<IfAudioBackGetSounds> get = make<IfAudioBackGetSounds>(m_app);
+    const QIfPtr<IfAudioBackGetSounds> get = QSchedulerViewCommands::make<IfAudioBackGetSounds>(m_app, warn);
     if (!get)
         return;
     if (!executeObjectCmd(backChannel, get.get(), this, m_app))
@@ -450,13 +381,10 @@ void QSchedulerBackChannelActionConfig::getBackChannelSounds(const QString& back
 
 void QSchedulerBackChannelActionConfig::accept()
 {
-    const QIfPtr<IfSchedulerSetBackChannelAction> set = make<IfSchedulerSetBackChannelAction>(m_app);
-    if (!set)
-        return;
-    set->req().taskId = m_taskId;
-    set->req().actionId = m_itemId;
-    set->req().backChannelId = m_comboBox->selectedObject();
-    set->req().soundName = m_soundBox->currentText();
-    if (run(this, m_app, m_proxy, set.get()))
-        QSchedulerItemConfigView::accept();
+    const bool set = setAction<IfSchedulerSetBackChannelAction>(this, m_app, warn, [this](auto& req) {
+        req.backChannelId = m_comboBox->selectedObject();
+        req.soundName = m_soundBox->currentText();
+    });
+    if (set)
+        QSchedulerDeviceActionConfigView::accept();
 }

@@ -5,6 +5,7 @@
 class QCheckBox;
 class QComboBox;
 class QDialogButtonBox;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -13,9 +14,39 @@ class QToolButton;
 class QXmlComboBox;
 class ViewFactoryInterface;
 
+// The frame of the action dialogs bound to one device object: the object chooser with its "Add remote
+// element..." button, the dialog's form and OK / Cancel under it. OK writes the item by Set and
+// closes only when the Set succeeded, as the other item dialogs do.
+class QSchedulerDeviceActionConfigView : public QSchedulerItemConfigView
+{
+    Q_OBJECT
+
+public:
+    QXmlComboBox* chooser() const { return m_comboBox; }
+    QDialogButtonBox* buttonBox() const { return m_buttonBox; }
+
+protected:
+    // chooserName: the chooser's object name.
+    QSchedulerDeviceActionConfigView(HuxInterface* app, const QString& name,
+        LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
+        const QContextData& context, QWidget* parent, const QString& title, const char* chooserName);
+    // Called first in a dialog's constructor body, once its own fields are made, so that OK and
+    // Cancel follow them among the dialog's children and in the tab order.
+    void addButtonBox();
+    // A form whose first row is the chooser beside its remote button, under label.
+    QFormLayout* chooserForm(QLabel* label);
+    // Puts the form above OK / Cancel: OK calls accepted, Cancel rejects, the remote button adds
+    // other devices' objects.
+    template <class View> void layOut(QFormLayout* form, void (View::*accepted)());
+
+    QXmlComboBox* m_comboBox;
+    QToolButton* m_remoteButton;
+    QDialogButtonBox* m_buttonBox = nullptr;
+};
+
 // The output action: the state to switch to, kept for good or taken back a delay after the event
-// ends. OK writes it by Set and closes only when the Set succeeded, as the other item dialogs do.
-class QSchedulerOutputActionConfigView : public QSchedulerItemConfigView
+// ends.
+class QSchedulerOutputActionConfigView : public QSchedulerDeviceActionConfigView
 {
     Q_OBJECT
 
@@ -26,12 +57,10 @@ public:
     static ViewFactoryInterface* factory(HuxInterface* root, int flags);
     void load() override;
 
-    QXmlComboBox* chooser() const { return m_comboBox; }
     QComboBox* stateBox() const { return m_stateBox; }
     QCheckBox* permanentBox() const { return m_permanentBox; }
     QSpinBox* spinBox() const { return m_spinBox; }
     QLabel* durationLabel() const { return m_durationLabel; }
-    QDialogButtonBox* buttonBox() const { return m_buttonBox; }
 
 public slots:
     void configureAction();
@@ -39,17 +68,14 @@ public slots:
 private:
     void permanentChanged(bool permanent);
 
-    QXmlComboBox* m_comboBox;
-    QToolButton* m_remoteButton;
     QComboBox* m_stateBox;
     QCheckBox* m_permanentBox;
     QSpinBox* m_spinBox;
     QLabel* m_durationLabel;
-    QDialogButtonBox* m_buttonBox;
 };
 
 // The preset a camera recalls a while after the task fires.
-class QSchedulerPtzPresetActionConfigView : public QSchedulerItemConfigView
+class QSchedulerPtzPresetActionConfigView : public QSchedulerDeviceActionConfigView
 {
     Q_OBJECT
 
@@ -60,20 +86,15 @@ public:
     static ViewFactoryInterface* factory(HuxInterface* root, int flags);
     void load() override;
 
-    QXmlComboBox* chooser() const { return m_comboBox; }
     QLineEdit* presetEdit() const { return m_presetEdit; }
     QSpinBox* spinBox() const { return m_spinBox; }
-    QDialogButtonBox* buttonBox() const { return m_buttonBox; }
 
 public slots:
     void configureAction();
 
 private:
-    QXmlComboBox* m_comboBox;
-    QToolButton* m_remoteButton;
     QLineEdit* m_presetEdit;
     QSpinBox* m_spinBox;
-    QDialogButtonBox* m_buttonBox;
 };
 
 // The program the scheduler starts: one command line, split by the engine as a command line is.
@@ -111,7 +132,7 @@ private:
 };
 
 // A preset recalled when the task fires and a second one recalled a while after it ends.
-class QSchedulerPtzPresetsActionConfigView : public QSchedulerItemConfigView
+class QSchedulerPtzPresetsActionConfigView : public QSchedulerDeviceActionConfigView
 {
     Q_OBJECT
 
@@ -122,26 +143,21 @@ public:
     static ViewFactoryInterface* factory(HuxInterface* root, int flags);
     void load() override;
 
-    QXmlComboBox* chooser() const { return m_comboBox; }
     QLineEdit* preset1Edit() const { return m_preset1Edit; }
     QLineEdit* preset2Edit() const { return m_preset2Edit; }
     QSpinBox* spinBox() const { return m_spinBox; }
-    QDialogButtonBox* buttonBox() const { return m_buttonBox; }
 
 public slots:
     void configureAction();
 
 private:
-    QXmlComboBox* m_comboBox;
-    QToolButton* m_remoteButton;
     QLineEdit* m_preset1Edit;
     QLineEdit* m_preset2Edit;
     QSpinBox* m_spinBox;
-    QDialogButtonBox* m_buttonBox;
 };
 
 // A stored sound played on a camera's audio back channel; the sound list is the chosen channel's own.
-class QSchedulerBackChannelActionConfig : public QSchedulerItemConfigView
+class QSchedulerBackChannelActionConfig : public QSchedulerDeviceActionConfigView
 {
     Q_OBJECT
 
@@ -152,18 +168,13 @@ public:
     static ViewFactoryInterface* factory(HuxInterface* root, int flags);
     void load() override;
 
-    QXmlComboBox* chooser() const { return m_comboBox; }
     QComboBox* soundBox() const { return m_soundBox; }
-    QDialogButtonBox* buttonBox() const { return m_buttonBox; }
 
 public slots:
     void accept() override;
     void getBackChannelSounds(const QString& backChannel);
 
 private:
-    QXmlComboBox* m_comboBox;
-    QToolButton* m_remoteButton;
     QComboBox* m_soundBox;
-    QDialogButtonBox* m_buttonBox;
     bool m_following = false;
 };

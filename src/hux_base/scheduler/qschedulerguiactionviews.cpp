@@ -36,9 +36,11 @@
 
 namespace {
 
-using QSchedulerViewCommands::run;
-using QSchedulerViewCommands::make;
+using QSchedulerViewCommands::getAction;
 using QSchedulerViewCommands::okCancel;
+using QSchedulerViewCommands::setAction;
+// These dialogs say nothing of a missing scheduler or command.
+constexpr bool warn = false;
 
 } // namespace
 
@@ -89,27 +91,19 @@ ViewFactoryInterface* QSchedulerMessageActionConfigView::factory(HuxInterface* r
 
 void QSchedulerMessageActionConfigView::load()
 {
-    const QIfPtr<IfSchedulerGetMessageAction> get = make<IfSchedulerGetMessageAction>(m_app);
-    if (!get)
-        return;
-    get->req().taskId = m_taskId;
-    get->req().actionId = m_itemId;
-    if (!run(this, m_app, m_proxy, get.get()))
-        return;
-    m_messageEdit->setPlainText(get->res().message);
-    m_comboBox->setSelectedObject(get->res().action);
+    getAction<IfSchedulerGetMessageAction>(this, m_app, warn, [this](const auto& res) {
+        m_messageEdit->setPlainText(res.message);
+        m_comboBox->setSelectedObject(res.action);
+    });
 }
 
 void QSchedulerMessageActionConfigView::configureAction()
 {
-    const QIfPtr<IfSchedulerSetMessageAction> set = make<IfSchedulerSetMessageAction>(m_app);
-    if (!set)
-        return;
-    set->req().taskId = m_taskId;
-    set->req().actionId = m_itemId;
-    set->req().message = m_messageEdit->toPlainText();
-    set->req().action = m_comboBox->selectedObject();
-    if (run(this, m_app, m_proxy, set.get()))
+    const bool set = setAction<IfSchedulerSetMessageAction>(this, m_app, warn, [this](auto& req) {
+        req.message = m_messageEdit->toPlainText();
+        req.action = m_comboBox->selectedObject();
+    });
+    if (set)
         QDialog::accept();
 }
 
@@ -160,24 +154,15 @@ void QSchedulerPlaySoundActionConfigView::load()
 {
     // A file chooser only for this workstation's own scheduler: the path is one of its files.
     m_toolButton->setVisible(isLocalItem());
-    const QIfPtr<IfSchedulerGetPlaySoundAction> get = make<IfSchedulerGetPlaySoundAction>(m_app);
-    if (!get)
-        return;
-    get->req().taskId = m_taskId;
-    get->req().actionId = m_itemId;
-    if (run(this, m_app, m_proxy, get.get()))
-        m_mediaSourceEdit->setText(get->res().mediaSource);
+    getAction<IfSchedulerGetPlaySoundAction>(
+        this, m_app, warn, [this](const auto& res) { m_mediaSourceEdit->setText(res.mediaSource); });
 }
 
 void QSchedulerPlaySoundActionConfigView::configureAction()
 {
-    const QIfPtr<IfSchedulerSetPlaySoundAction> set = make<IfSchedulerSetPlaySoundAction>(m_app);
-    if (!set)
-        return;
-    set->req().taskId = m_taskId;
-    set->req().actionId = m_itemId;
-    set->req().mediaSource = m_mediaSourceEdit->text();
-    if (run(this, m_app, m_proxy, set.get()))
+    const bool set = setAction<IfSchedulerSetPlaySoundAction>(
+        this, m_app, warn, [this](auto& req) { req.mediaSource = m_mediaSourceEdit->text(); });
+    if (set)
         QDialog::accept();
 }
 
@@ -219,13 +204,17 @@ QString QSchedulerShowViewConfigView::monitorsXml(HuxInterface* app)
 
 QSchedulerShowViewConfigView::QSchedulerShowViewConfigView(HuxInterface* app, const QString& name,
     LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
-    const QContextData& context, QWidget* parent, const QString& viewLabel, const QString& viewsXml)
+    const QContextData& context, QWidget* parent, const QString& title, const Names& names,
+    const QString& viewLabel, const QString& viewsXml)
     : QSchedulerItemConfigView(app, name, localSettings, globalSettings, context, parent)
     , m_monitorBox(new QXmlComboBox(this))
     , m_viewBox(new QXmlComboBox(this))
     , m_durationBox(new QSpinBox(this))
     , m_buttonBox(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this))
 {
+    setWindowTitle(title);
+    m_monitorBox->setObjectName(QLatin1String(names.monitor));
+    m_viewBox->setObjectName(QLatin1String(names.view));
     m_buttonBox->setObjectName(QStringLiteral("buttonBox"));
     m_durationBox->setObjectName(QStringLiteral("durationSpinBox"));
     m_durationBox->setRange(0, 999999999);
@@ -247,10 +236,29 @@ QSchedulerShowViewConfigView::QSchedulerShowViewConfigView(HuxInterface* app, co
     m_viewBox->setContent(viewsXml, true, false);
 }
 
+template <class Get, class Res> void QSchedulerShowViewConfigView::loadShown(QString Res::*view)
+{
+    getAction<Get>(this, m_app, warn, [this, view](const Res& res) {
+        m_monitorBox->setSelectedObject(res.monitor);
+        m_viewBox->setSelectedObject(res.*view);
+        m_durationBox->setValue(res.duration);
+    });
+}
+
+template <class Set, class Req> bool QSchedulerShowViewConfigView::saveShown(QString Req::*view)
+{
+    return setAction<Set>(this, m_app, warn, [this, view](Req& req) {
+        req.monitor = m_monitorBox->selectedObject();
+        req.*view = m_viewBox->selectedObject();
+        req.duration = m_durationBox->value();
+    });
+}
+
 QSchedulerLayoutActionConfigView::QSchedulerLayoutActionConfigView(HuxInterface* app, const QString& name,
     LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
     const QContextData& context, QWidget* parent)
-    : QSchedulerShowViewConfigView(app, name, localSettings, globalSettings, context, parent, tr("Layout:"),
+    : QSchedulerShowViewConfigView(app, name, localSettings, globalSettings, context, parent,
+        tr("Show layout"), { "monitorBox", "layoutBox" }, tr("Layout:"),
         itemTree(
             [app](QDomElement& root) {
                 if (app && app->layouts())
@@ -258,9 +266,6 @@ QSchedulerLayoutActionConfigView::QSchedulerLayoutActionConfigView(HuxInterface*
             },
             QString()))
 {
-    setWindowTitle(tr("Show layout"));
-    m_monitorBox->setObjectName(QStringLiteral("monitorBox"));
-    m_viewBox->setObjectName(QStringLiteral("layoutBox"));
     connect(
         m_buttonBox, &QDialogButtonBox::accepted, this, &QSchedulerLayoutActionConfigView::configureAction);
 }
@@ -272,36 +277,20 @@ ViewFactoryInterface* QSchedulerLayoutActionConfigView::factory(HuxInterface* ro
 
 void QSchedulerLayoutActionConfigView::load()
 {
-    const QIfPtr<IfSchedulerGetLayoutAction> get = make<IfSchedulerGetLayoutAction>(m_app);
-    if (!get)
-        return;
-    get->req().taskId = m_taskId;
-    get->req().actionId = m_itemId;
-    if (!run(this, m_app, m_proxy, get.get()))
-        return;
-    m_monitorBox->setSelectedObject(get->res().monitor);
-    m_viewBox->setSelectedObject(get->res().layout);
-    m_durationBox->setValue(get->res().duration);
+    loadShown<IfSchedulerGetLayoutAction>(&QSchedulerGetLayoutActionRes::layout);
 }
 
 void QSchedulerLayoutActionConfigView::configureAction()
 {
-    const QIfPtr<IfSchedulerSetLayoutAction> set = make<IfSchedulerSetLayoutAction>(m_app);
-    if (!set)
-        return;
-    set->req().taskId = m_taskId;
-    set->req().actionId = m_itemId;
-    set->req().monitor = m_monitorBox->selectedObject();
-    set->req().layout = m_viewBox->selectedObject();
-    set->req().duration = m_durationBox->value();
-    if (run(this, m_app, m_proxy, set.get()))
+    if (saveShown<IfSchedulerSetLayoutAction>(&QSchedulerSetLayoutActionReq::layout))
         QDialog::accept();
 }
 
 QSchedulerCameraActionConfigView::QSchedulerCameraActionConfigView(HuxInterface* app, const QString& name,
     LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
     const QContextData& context, QWidget* parent)
-    : QSchedulerShowViewConfigView(app, name, localSettings, globalSettings, context, parent, tr("Camera:"),
+    : QSchedulerShowViewConfigView(app, name, localSettings, globalSettings, context, parent,
+        tr("Dialog"), { "monitorComboBox", "cameraComboBox" }, tr("Camera:"),
         itemTree(
             [app](QDomElement& root) {
                 IfApp* core = app ? app->core() : nullptr;
@@ -310,9 +299,6 @@ QSchedulerCameraActionConfigView::QSchedulerCameraActionConfigView(HuxInterface*
             },
             tr("Cameras")))
 {
-    setWindowTitle(tr("Dialog"));
-    m_monitorBox->setObjectName(QStringLiteral("monitorComboBox"));
-    m_viewBox->setObjectName(QStringLiteral("cameraComboBox"));
     connect(m_buttonBox, &QDialogButtonBox::accepted, this, &QSchedulerCameraActionConfigView::accept);
 }
 
@@ -323,29 +309,12 @@ ViewFactoryInterface* QSchedulerCameraActionConfigView::factory(HuxInterface* ro
 
 void QSchedulerCameraActionConfigView::load()
 {
-    const QIfPtr<IfSchedulerGetCameraAction> get = make<IfSchedulerGetCameraAction>(m_app);
-    if (!get)
-        return;
-    get->req().taskId = m_taskId;
-    get->req().actionId = m_itemId;
-    if (!run(this, m_app, m_proxy, get.get()))
-        return;
-    m_monitorBox->setSelectedObject(get->res().monitor);
-    m_viewBox->setSelectedObject(get->res().camera);
-    m_durationBox->setValue(get->res().duration);
+    loadShown<IfSchedulerGetCameraAction>(&QSchedulerGetCameraActionRes::camera);
 }
 
 void QSchedulerCameraActionConfigView::accept()
 {
-    const QIfPtr<IfSchedulerSetCameraAction> set = make<IfSchedulerSetCameraAction>(m_app);
-    if (!set)
-        return;
-    set->req().taskId = m_taskId;
-    set->req().actionId = m_itemId;
-    set->req().monitor = m_monitorBox->selectedObject();
-    set->req().camera = m_viewBox->selectedObject();
-    set->req().duration = m_durationBox->value();
-    if (run(this, m_app, m_proxy, set.get()))
+    if (saveShown<IfSchedulerSetCameraAction>(&QSchedulerSetCameraActionReq::camera))
         QDialog::accept();
 }
 
@@ -398,24 +367,19 @@ ViewFactoryInterface* QSchedulerAudioActionConfigView::factory(HuxInterface* roo
 
 void QSchedulerAudioActionConfigView::load()
 {
-    const QIfPtr<IfSchedulerGetAudioAction> get = make<IfSchedulerGetAudioAction>(m_app);
-    if (!get)
-        return;
-    get->req().taskId = m_taskId;
-    get->req().actionId = m_itemId;
-    if (!run(this, m_app, m_proxy, get.get()))
-        return;
-    QDomDocument document;
-    if (!qParseItemXml(get->res().channels, &document))
-        return;
-    m_audioWidget->setContent(document.documentElement(), true);
-    m_audioWidget->expandAll();
-    // Names of channels that no longer exist match no leaf and are dropped with the next OK.
-    const QStringList chosen = get->res().audio;
-    forEachLeaf(m_audioWidget, [&chosen](QXmlTreeWidgetItem* leaf) {
-        // A root without channels is a leaf too, but names no channel.
-        if (!leaf->object().isEmpty())
-            leaf->setCheckState(0, chosen.contains(leaf->object()) ? Qt::Checked : Qt::Unchecked);
+    getAction<IfSchedulerGetAudioAction>(this, m_app, warn, [this](const auto& res) {
+        QDomDocument document;
+        if (!qParseItemXml(res.channels, &document))
+            return;
+        m_audioWidget->setContent(document.documentElement(), true);
+        m_audioWidget->expandAll();
+        // Names of channels that no longer exist match no leaf and are dropped with the next OK.
+        const QStringList chosen = res.audio;
+        forEachLeaf(m_audioWidget, [&chosen](QXmlTreeWidgetItem* leaf) {
+            // A root without channels is a leaf too, but names no channel.
+            if (!leaf->object().isEmpty())
+                leaf->setCheckState(0, chosen.contains(leaf->object()) ? Qt::Checked : Qt::Unchecked);
+        });
     });
 }
 
@@ -451,12 +415,8 @@ void QSchedulerAudioActionConfigView::showAudioContextMenu(const QPoint& positio
 
 void QSchedulerAudioActionConfigView::configureAction()
 {
-    const QIfPtr<IfSchedulerSetAudioAction> set = make<IfSchedulerSetAudioAction>(m_app);
-    if (!set)
-        return;
-    set->req().taskId = m_taskId;
-    set->req().actionId = m_itemId;
-    set->req().audio = checkedChannels();
-    if (run(this, m_app, m_proxy, set.get()))
+    const bool set = setAction<IfSchedulerSetAudioAction>(
+        this, m_app, warn, [this](auto& req) { req.audio = checkedChannels(); });
+    if (set)
         QDialog::accept();
 }

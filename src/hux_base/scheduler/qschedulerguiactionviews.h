@@ -77,9 +77,21 @@ public:
     static QString monitorsXml(HuxInterface* app);
 
 protected:
+    // The object names of the monitor and view choosers.
+    struct Names
+    {
+        const char* monitor;
+        const char* view;
+    };
+
     QSchedulerShowViewConfigView(HuxInterface* app, const QString& name,
         LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
-        const QContextData& context, QWidget* parent, const QString& viewLabel, const QString& viewsXml);
+        const QContextData& context, QWidget* parent, const QString& title, const Names& names,
+        const QString& viewLabel, const QString& viewsXml);
+    // The Get's and Set's monitor, view and duration; view is the field the action names its view by.
+    template <class Get, class Res> void loadShown(QString Res::*view);
+    // True when the engine took them.
+    template <class Set, class Req> bool saveShown(QString Req::*view);
 
     QXmlComboBox* m_monitorBox;
     QXmlComboBox* m_viewBox;

@@ -1,8 +1,8 @@
 #pragma once
 
 // What the scheduler's item dialogs share: making a command of the engine's message set, sending it
-// through the dialog's scheduler proxy and waiting for it, the Ok/Cancel row and the pieces of their
-// forms.
+// through the dialog's scheduler proxy and waiting for it, an action's Get and Set, the Ok/Cancel row
+// and the pieces of their forms.
 
 #include "interfaces/huxinterface.h"
 #include "ifapp.h"
@@ -46,6 +46,43 @@ template <class If> QIfPtr<If> make(HuxInterface* app, bool warn = false)
         return QIfPtr<If>();
     }
     return QIfPtr<If>::adopt(raw);
+}
+
+// The action's command with its task and action named; null as make() says.
+template <class If> QIfPtr<If> actionCommand(QSchedulerItemConfigView* view, HuxInterface* app, bool warn)
+{
+    QIfPtr<If> command = make<If>(app, warn);
+    if (command) {
+        command->req().taskId = view->taskId();
+        command->req().actionId = view->itemId();
+    }
+    return command;
+}
+
+// Reads the action by its Get and hands the answer to show; nothing when there is no answer. A dialog
+// that warns warns too when it has no scheduler.
+template <class If, class Show>
+void getAction(QSchedulerItemConfigView* view, HuxInterface* app, bool warn, Show show)
+{
+    if (warn && !view->proxy()) {
+        qWarning("ASSERT failure: m_proxy");
+        return;
+    }
+    const QIfPtr<If> get = actionCommand<If>(view, app, warn);
+    if (get && run(view, app, view->proxy(), get.get()))
+        show(get->res());
+}
+
+// Writes the action by its Set, its request filled from the form by fill; true when the engine took
+// it (the dialog then closes, and a refused Set keeps what the operator typed).
+template <class If, class Fill>
+bool setAction(QSchedulerItemConfigView* view, HuxInterface* app, bool warn, Fill fill)
+{
+    const QIfPtr<If> set = actionCommand<If>(view, app, warn);
+    if (!set)
+        return false;
+    fill(set->req());
+    return run(view, app, view->proxy(), set.get());
 }
 
 // The dialog's right-aligned "Ok" and "Cancel" (Cancel rejects on press); *ok is left to the caller.
