@@ -1,7 +1,7 @@
 // The archive player's date-time fields in the real program, typed into as an operator does: on a
-// desk whose digit keys are bound to a shortcut (the quick-access list), the "Select range" dialog and the "Go to ..." dialog take typed digits section by section, and what
-// was typed is what the player then uses: the range chosen comes back as the next opening's begin, the
-// accepted time as the next "Go to ..." offer. The fields are read back through the clipboard, copied
+// desk whose digit keys are all bound to shortcuts, the "Select range" dialog and the "Go to ..."
+// dialog take typed digits section by section, and what was typed is what the player then uses: the
+// range chosen comes back as the next opening's begin, the accepted time as the next "Go to ..." offer. The fields are read back through the clipboard, copied
 // by the program itself (Ctrl+A, Ctrl+C) and read with xclip.
 
 #include "huxcolourdesk.h"
@@ -16,8 +16,9 @@ namespace hand = huxcolourdesk::hand;
 
 namespace {
 
-// Places on the 1920 x 1080 screen of the maximised window: the header's "Playback" tab, the live camera's picture, and on the
-// archive cursor's row at the bottom its calendar button and its menu, with the menu's first two entries.
+// Places on the 1920 x 1080 screen of the maximised window: the header's "Playback" tab, the live
+// camera's picture, and on the archive cursor's row at the bottom its calendar button and its menu,
+// with the menu's first entry ("Go to position...").
 const QPoint kPlaybackTab(829, 17);
 const QPoint kCameraPicture(1100, 300);
 const QPoint kCalendarButton(1740, 1048);
