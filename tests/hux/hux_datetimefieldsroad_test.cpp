@@ -1,8 +1,9 @@
 // The archive player's date-time fields in the real program, typed into as an operator does: on a
 // desk whose digit keys are all bound to shortcuts, the "Select range" dialog and the "Go to ..."
 // dialog take typed digits section by section, and what was typed is what the player then uses: the
-// range chosen comes back as the next opening's begin, the accepted time as the next "Go to ..." offer. The fields are read back through the clipboard, copied
-// by the program itself (Ctrl+A, Ctrl+C) and read with xclip.
+// range chosen comes back as the next opening's begin, the accepted time as the next "Go to ..."
+// offer. The fields are read back through the clipboard, copied by the program itself (Ctrl+A,
+// Ctrl+C) and read with xclip.
 
 #include "huxcolourdesk.h"
 
@@ -125,7 +126,8 @@ TEST(HuxDateTimeFieldsRoad, DigitsTypedIntoTheArchiveDialogsAreTakenWhereDigitKe
         for (int n = 0; n < 10; ++n) {
             actions.insert(QString::number(Qt::Key_0 + n),
                 n == 1 ? QStringLiteral("QuickAccessAction.monitors") : QStringLiteral("PtzPreset.recall.%1").arg(n));
-            actions.insert(QString::number(int(Qt::KeypadModifier) | (Qt::Key_0 + n)), QStringLiteral("PtzPreset.save.%1").arg(n));
+            actions.insert(QString::number(int(Qt::KeypadModifier) | (Qt::Key_0 + n)),
+                QStringLiteral("PtzPreset.save.%1").arg(n));
         }
         QSettings keys(desk.settingsPath() + "/local/keyboardShortcuts.ini", QSettings::IniFormat);
         keys.setValue("keyboardShortcuts.default/actions", actions);
