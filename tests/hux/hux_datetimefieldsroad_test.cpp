@@ -1,6 +1,6 @@
 // The archive player's date-time fields in the real program, typed into as an operator does: on a
-// desk whose digit keys are all bound to shortcuts, the "Select range" dialog and the "Go to ..."
-// dialog take typed digits section by section, and what was typed is what the player then uses: the
+// desk whose digit keys are all bound to shortcuts, the "Select range", "Go to ..." and export
+// dialogs take typed digits section by section, and what was typed is what the player then uses: the
 // range chosen comes back as the next opening's begin, the accepted time as the next "Go to ..."
 // offer. The fields are read back through the clipboard, copied by the program itself (Ctrl+A,
 // Ctrl+C) and read with xclip.
@@ -19,15 +19,19 @@ namespace {
 
 // Places on the 1920 x 1080 screen of the maximised window: the header's "Playback" tab, the live
 // camera's picture, and on the archive cursor's row at the bottom its calendar button and its menu,
-// with the menu's first entry ("Go to position...").
+// with its first two entries ("Go to position...", "Export avi...").
 const QPoint kPlaybackTab(829, 17);
 const QPoint kCameraPicture(1100, 300);
 const QPoint kCalendarButton(1740, 1048);
 const QPoint kMenuButton(1864, 1048);
 const QPoint kGoToEntry(1760, 952);
+const QPoint kExportEntry(1760, 977);
+// The export dialog's begin field, its year, where the dialog opens over the window's centre.
+const QPoint kExportBeginYear(920, 397);
 
 const QString kRangeTitle = QStringLiteral("Select range");
 const QString kGoToTitle = QStringLiteral("^Go to");
+const QString kExportTitle = QStringLiteral("Export video file");
 const QString kQuickAccessTitle = QStringLiteral("^Dialog$");
 
 // The text the focused field holds, as the program copies it to the clipboard; empty when none came.
@@ -100,6 +104,17 @@ bool openGoTo(const QString& display)
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (hand::click(display, kMenuButton) && (QThread::msleep(800), hand::click(display, kGoToEntry))
             && activate(display, kGoToTitle))
+            return true;
+        xdotool(display, { "key", "Escape" });
+    }
+    return false;
+}
+
+bool openExport(const QString& display)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (hand::click(display, kMenuButton) && (QThread::msleep(800), hand::click(display, kExportEntry))
+            && activate(display, kExportTitle))
             return true;
         xdotool(display, { "key", "Escape" });
     }
@@ -196,6 +211,21 @@ TEST(HuxDateTimeFieldsRoad, DigitsTypedIntoTheArchiveDialogsAreTakenWhereDigitKe
     EXPECT_EQ(fieldText(display).toStdString(), "2024-06-15 12:30:45");
     ASSERT_TRUE(xdotool(display, { "key", "Escape" }));
     ASSERT_TRUE(waitGone(display, kGoToTitle));
+
+    // "Export video file" for the camera shown (a camera of this workstation: the dialog says it has
+    // no export object, its fields are typed into all the same). A double click selects the begin
+    // field's year, then the whole time is typed on.
+    ASSERT_TRUE(openExport(display)) << (openbox.screenshot().save(desk.folder() + "/export.png"), "");
+    // One double click alone: a click just before it would make it a triple click, which selects
+    // the whole text (a digit typed over it is refused, as by any date-time edit).
+    ASSERT_TRUE(xdotool(display, { "mousemove", QString::number(kExportBeginYear.x()),
+        QString::number(kExportBeginYear.y()), "sleep", "0.3", "click", "--repeat", "2", "--delay", "80", "1",
+        "sleep", "0.5" }));
+    ASSERT_TRUE(type(display, "20230704050607"));
+    EXPECT_FALSE(hand::windowShown(display, kQuickAccessTitle)) << "a typed digit reached the shortcut";
+    EXPECT_EQ(fieldText(display).toStdString(), "2023-07-04 05:06:07");
+    ASSERT_TRUE(xdotool(display, { "key", "Escape" }));
+    ASSERT_TRUE(waitGone(display, kExportTitle));
 
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());
