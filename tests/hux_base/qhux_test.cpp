@@ -260,6 +260,10 @@ TEST_F(QHuxTest, ABoundDigitTypedIntoAnyFieldStaysInTheField)
             EXPECT_EQ(c.typed(), "1");
     }
     EXPECT_EQ(tile.received, 0);
+    // The calendar's typed date is dropped again: Qt keeps its editor until then.
+    keys->consume = false;
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(days, &escape);
 }
 
 TEST_F(QHuxTest, KeysReachEveryListenerConnectedWhileTheFilterRuns)
