@@ -109,6 +109,26 @@ bool takesText(QObject* receiver)
     return name.size() >= popup.size() && name.contains(popup);
 }
 
+// Whether whatever else has the keyboard keeps the key, asked as Qt asks a focus widget before its
+// own shortcuts: a widget that accepts the key's ShortcutOverride wants it (an editable combo box, a
+// key sequence field, a spin box of any class). A calendar's day grid takes typed text as a date of
+// its own without accepting it. Asked only for a bound key, so that an unbound one costs nothing.
+bool keepsKey(QObject* receiver, const QKeyEvent* key)
+{
+    if (!receiver->isWidgetType())
+        return false;
+    QKeyEvent asked(QEvent::ShortcutOverride, key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
+        ushort(key->count()));
+    asked.ignore();
+    QCoreApplication::sendEvent(receiver, &asked);
+    if (asked.isAccepted())
+        return true;
+    const QObject* parent = receiver->parent();
+    const QString text = key->text();
+    return parent && parent->inherits("QCalendarWidget") && !text.isEmpty() && text.at(0).isPrint()
+        && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
 template <class T>
 QAction* makeAction(QHux* root, const QString& name, const QContextData& parameters, QObject* parent)
 {
@@ -490,7 +510,7 @@ bool QHux::eventFilter(QObject* receiver, QEvent* event)
         // text-entry test; the manager would answer it false on each of the calls below.
         if (m_keyManager && !m_keyManager->mayBeBound(code))
             return false;
-        if (takesText(receiver))
+        if (takesText(receiver) || keepsKey(receiver, key))
             return false;
         // A held key fires its action once and releases it once.
         if (key->isAutoRepeat())

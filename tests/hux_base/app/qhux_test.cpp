@@ -33,14 +33,19 @@
 #include <QtGui/QWindow>
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QAbstractSpinBox>
+#include <QtWidgets/QCalendarWidget>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDateTimeEdit>
+#include <QtWidgets/QKeySequenceEdit>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QSlider>
 #include <QtWidgets/QSpinBox>
+#include <QtWidgets/QTableView>
 #include <QtWidgets/QTextEdit>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -204,6 +209,61 @@ TEST_F(QHuxTest, KeyFilterTable)
     QKeyEvent plain(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier);
     QApplication::sendEvent(&tile, &plain);
     EXPECT_EQ(tile.received, 5);
+}
+
+// A field of a class outside the filter's own list, with no text of its own checks.
+class PlainSpinBox : public QAbstractSpinBox
+{
+};
+
+TEST_F(QHuxTest, ABoundDigitTypedIntoAnyFieldStaysInTheField)
+{
+    makeRoot();
+    ASSERT_TRUE(hux->pluginManager()->remove("ShortcutsKeyboard"));
+    auto* keys = new RecordingKeys;
+    keys->consume = true;
+    ASSERT_TRUE(hux->pluginManager()->add(keys));
+
+    QComboBox editable;
+    editable.setEditable(true);
+    PlainSpinBox spin;
+    QKeySequenceEdit sequence;
+    QCalendarWidget calendar;
+    QWidget* days = calendar.findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+    ASSERT_TRUE(days);
+    QComboBox list;
+    list.addItems({ "a", "b" });
+    KeyTarget tile;
+    const struct {
+        const char* name;
+        QWidget* receiver;
+        bool bound; // the shortcut takes the key
+        std::function<QString()> typed; // what the field then holds, where it shows text
+    } cases[] = {
+        { "an editable combo box", &editable, false, [&] { return editable.currentText(); } },
+        { "a spin box of another class", &spin, false, [&] { return spin.text(); } },
+        { "a key sequence field", &sequence, false, {} },
+        { "a calendar's days", days, false, {} },
+        { "a combo box without text", &list, true, {} },
+        { "a plain widget", &tile, true, {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        keys->calls.clear();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, QStringLiteral("1"));
+        QApplication::sendEvent(c.receiver, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_1, Qt::NoModifier, QStringLiteral("1"));
+        QApplication::sendEvent(c.receiver, &release);
+        const QStringList shortcut = c.bound ? QStringList { "press 31", "release 31" } : QStringList();
+        EXPECT_EQ(keys->calls, shortcut);
+        if (c.typed)
+            EXPECT_EQ(c.typed(), "1");
+    }
+    EXPECT_EQ(tile.received, 0);
+    // The calendar's typed date is dropped again: Qt keeps its editor until then.
+    keys->consume = false;
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(days, &escape);
 }
 
 TEST_F(QHuxTest, KeysReachEveryListenerConnectedWhileTheFilterRuns)
