@@ -1,7 +1,7 @@
 // A 10000-item device tree with icons: QXmlTreeWidget::setContent next to filling a QTreeWidget
 // from the same DOM with plain Qt calls (the same items, texts, flags and icons), same run.
-#include "iconmanagerinterface.h"
-#include "qxmltreewidget.h"
+#include "interfaces/iconmanagerinterface.h"
+#include "widgets/qxmltreewidget.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // The status list of the server database page: a reply of 2000 servers merged into rows that exist
 // already (the steady state, every 1.5 s) and into an empty list (the first reply), next to
 // filling a bare QTreeWidget with the same five texts per row.
-#include "qdvrconfigmessages.h"
-#include "qdvrconfigurationmanagerview.h"
+#include "config/qdvrconfigmessages.h"
+#include "config/qdvrconfigurationmanagerview.h"
 
 #include <benchmark/benchmark.h>
 

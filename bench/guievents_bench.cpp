@@ -7,10 +7,10 @@
 
 #include "fakeapp.h"
 #include "fakelog.h"
-#include "actionfactoryinterface.h"
-#include "qactionmanager.h"
-#include "qconnectionmanager.h"
-#include "qhux.h"
+#include "interfaces/actionfactoryinterface.h"
+#include "services/qactionmanager.h"
+#include "app/connection/qconnectionmanager.h"
+#include "app/qhux.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QKeyEvent>

@@ -7,10 +7,10 @@
 // KOLS_BENCH_DIR names the folder (the script beside this file points it at the build folder's
 // disk, where dd runs as the anchor); KOLS_BENCH_MB the amount per iteration (1024 MiB).
 
-#include "ifframe.h"
+#include "interfaces/ifframe.h"
 #include "qkolsarchivestoragefactory.h"
 #include "qmediaframeallocator.h"
-#include "qtimestamp.h"
+#include "texts/qtimestamp.h"
 
 #include <strongbox/sbarchive.h>
 

@@ -13,12 +13,12 @@
 #include "fakekolsserver.h"
 #include "fakelog.h"
 #include "fakevideochannel.h"
-#include "ifframe.h"
+#include "interfaces/ifframe.h"
 #include "nettesting.h"
 #include "qkolsvideodirectstream.h"
 #include "qmediaframeallocator.h"
 #include "qnetworksocketfactory.h"
-#include "qvideochannelobserver.h"
+#include "channels/qvideochannelobserver.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>

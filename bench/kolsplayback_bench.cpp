@@ -15,10 +15,10 @@
 #include "fakelog.h"
 #include "fakeobjectmanager.h"
 #include "fakevideochannel.h"
-#include "ifdeviceinfo.h"
-#include "ifframe.h"
+#include "interfaces/ifdeviceinfo.h"
+#include "interfaces/ifframe.h"
 #include "nettesting.h"
-#include "qdevicemanager.h"
+#include "devices/qdevicemanager.h"
 #include "qkolsarchive.h"
 #include "qkolsarchiveconnection1.h"
 #include "qkolsarchivestreamvideo.h"
@@ -26,7 +26,7 @@
 #include "qmediacodecfactory.h"
 #include "qmediaframeallocator.h"
 #include "qnetworksocketfactory.h"
-#include "qtimestamp.h"
+#include "texts/qtimestamp.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QJsonObject>

@@ -2,13 +2,13 @@
 // (10 groups of 30), next to xmllint --format of the resulting layout tree, same run.
 #include "fakeapp.h"
 #include "fakedvrcontroller.h"
-#include "gridlayoutmanagerinterface.h"
-#include "huxinterface.h"
-#include "ifdeviceinfo.h"
-#include "qdevicemanager.h"
-#include "qdvrgridlayoutmanager.h"
-#include "qsettingsglobal.h"
-#include "qsettingsmanager.h"
+#include "interfaces/gridlayoutmanagerinterface.h"
+#include "interfaces/huxinterface.h"
+#include "interfaces/ifdeviceinfo.h"
+#include "devices/qdevicemanager.h"
+#include "layouts/qdvrgridlayoutmanager.h"
+#include "services/settings/qsettingsglobal.h"
+#include "services/settings/qsettingsmanager.h"
 
 #include <benchmark/benchmark.h>
 

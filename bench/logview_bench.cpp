@@ -4,9 +4,9 @@
 // time (formatting, the log files) is the engine's, not the view's.
 
 #include "fakeapp.h"
-#include "qcorelog.h"
-#include "qhux.h"
-#include "qlogview.h"
+#include "app/qcorelog.h"
+#include "app/qhux.h"
+#include "views/qlogview.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>

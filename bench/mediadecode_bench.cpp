@@ -10,10 +10,10 @@
 #include "core_media/qmediacodecfactory.h"
 #include "core_media/qmediaframeallocator.h"
 #include "core_media_libav/qmediabackendlibav.h"
-#include "ifframe.h"
-#include "ifmediaobjectasync.h"
+#include "interfaces/ifframe.h"
+#include "interfaces/ifmediaobjectasync.h"
 #include "ifnotify.h"
-#include "iftask.h"
+#include "interfaces/iftask.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QProcess>

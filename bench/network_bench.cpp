@@ -10,7 +10,7 @@
 #include "general/qaudiomessages.h"
 #include "general/qgeneralmessages.h"
 #include "qcmdsocket.h"
-#include "qiomanager.h"
+#include "objects/qiomanager.h"
 #include "qmessagefamilies.h"
 #include "qmsgframe.h"
 #include "qnetworkscheduler.h"

@@ -10,7 +10,7 @@
 
 #include "benchutil.h"
 #include "fakesettings.h"
-#include "ifframe.h"
+#include "interfaces/ifframe.h"
 #include "ifnotify.h"
 #include "onvifengine.h"
 #include "qhardwarevideochannelhelper.h"

@@ -3,13 +3,13 @@
 // "1", and the rows a pop-up shows are read, which makes their layout actions), next to a
 // QCompleter over a QStandardItemModel of the same 1000 rows, filtered and read the same way, same
 // run.
-#include "actionmanagerinterface.h"
-#include "huxinterface.h"
-#include "qactionmanager.h"
+#include "interfaces/actionmanagerinterface.h"
+#include "interfaces/huxinterface.h"
+#include "services/qactionmanager.h"
 #include "qgenericactionfactory.h"
-#include "qgridlayoutactions.h"
-#include "qquickaccessdialog.h"
-#include "qquickaccessitems.h"
+#include "layouts/qgridlayoutactions.h"
+#include "layouts/quickaccess/qquickaccessdialog.h"
+#include "layouts/quickaccess/qquickaccessitems.h"
 
 #include <benchmark/benchmark.h>
 

@@ -20,7 +20,7 @@
 #include "fakeclockscheduler.h"
 #include "fakelog.h"
 #include "fakevideochannel.h"
-#include "ifframe.h"
+#include "interfaces/ifframe.h"
 #include "qcorepluginnetworkrtsp.h"
 #include "qmediaframeallocator.h"
 

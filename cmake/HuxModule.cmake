@@ -27,8 +27,29 @@ function(hux_test_module name)
     endif()
     file(GLOB_RECURSE _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     add_executable(${name}_tests ${_src})
+    # Tests in feature folders reach the shared kits at the test module's root by their bare names.
+    target_include_directories(${name}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${name}_tests PRIVATE ${ARG_DEPS} hux_test_support GTest::gtest GTest::gmock)
     gtest_discover_tests(${name}_tests
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
         DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# Under ThreadSanitizer the target's calls into QMutex, QWaitCondition and QSemaphore go through the
+# wrappers of tests/hux_base/tsanqtsync.cpp (the linker's --wrap), which announce each hand-over to
+# the sanitizer: Qt is not instrumented. with_source adds the wrappers' file (a target outside
+# tests/hux_base, such as the program of the roads' TSan runs).
+function(hux_tsan_qt_sync target)
+    if(NOT HUX_SANITIZE STREQUAL "thread")
+        return()
+    endif()
+    if(ARGV1 STREQUAL "with_source")
+        target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/hux_base/tsanqtsync.cpp)
+    endif()
+    foreach(_symbol _ZN6QMutex4lockEv _ZN6QMutex6unlockEv _ZN6QMutex7tryLockEi _ZN6QMutexD1Ev
+            _ZN14QWaitCondition4waitEP6QMutexm _ZN14QWaitCondition4waitEP6QMutex14QDeadlineTimer
+            _ZN10QSemaphore7acquireEi _ZN10QSemaphore7releaseEi _ZN10QSemaphore10tryAcquireEi
+            _ZN10QSemaphore10tryAcquireEii)
+        target_link_options(${target} PRIVATE "LINKER:--wrap=${_symbol}")
+    endforeach()
 endfunction()

@@ -1,4 +1,4 @@
-#include "qvideolayeractions.h"
+#include "video/layers/qvideolayeractions.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QList>

@@ -1,6 +1,6 @@
-#include "qarchivetask.h"
-#include "qarchmapscalewidget.h"
-#include "qhuxarchiveplayerevents.h"
+#include "tasks/qarchivetask.h"
+#include "archive/qarchmapscalewidget.h"
+#include "archive/qhuxarchiveplayerevents.h"
 
 #include <QtCore/QList>
 

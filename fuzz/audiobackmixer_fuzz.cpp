@@ -1,4 +1,4 @@
-#include "ifframe.h"
+#include "interfaces/ifframe.h"
 #include "qaudiobackmixer.h"
 
 #include <QtCore/QByteArray>

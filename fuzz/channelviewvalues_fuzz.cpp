@@ -1,4 +1,4 @@
-#include "qvideochannelviewrules.h"
+#include "video/qvideochannelviewrules.h"
 
 #include <QtCore/QByteArray>
 

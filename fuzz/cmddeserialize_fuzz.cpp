@@ -10,7 +10,7 @@
 #include "general/qgeneralmessages.h"
 #include "qassert.h"
 #include "qcmdserializer.h"
-#include "qiomanager.h"
+#include "objects/qiomanager.h"
 #include "qmessagefamilies.h"
 #include "qmsgframe.h"
 

@@ -1,4 +1,4 @@
-#include "qdealerdata.h"
+#include "app/qdealerdata.h"
 
 #include <QtGui/QGuiApplication>
 

@@ -3,8 +3,8 @@
 // that loads must write a schema that loads back to the same text.
 
 #include "qassert.h"
-#include "qdeviceinfo.h"
-#include "qdevicemanager.h"
+#include "devices/qdeviceinfo.h"
+#include "devices/qdevicemanager.h"
 
 #include <QtCore/QJsonDocument>
 #include <QtXml/QDomDocument>

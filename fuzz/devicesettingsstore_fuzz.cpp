@@ -6,12 +6,12 @@
 #include "devicesettings/qdevicesettingsmessages.h"
 #include "general/qchannelstatemessages.h"
 #include "ifapp.h"
-#include "ifobjectproxyobserver.h"
-#include "iftask.h"
+#include "interfaces/ifobjectproxyobserver.h"
+#include "interfaces/iftask.h"
 #include "qassert.h"
 #include "qbinio.h"
 #include "qdevicesettings.h"
-#include "qiomanager.h"
+#include "objects/qiomanager.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "qvideolayerchanneleditor.h"
+#include "video/layers/qvideolayerchanneleditor.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QMimeData>

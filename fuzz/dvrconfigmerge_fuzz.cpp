@@ -1,8 +1,8 @@
 // The server database page's merge of status replies: whatever list a central server sends, the
 // page holds one row per server id, and rows only ever grow until the list is refreshed.
 
-#include "qdvrconfigmessages.h"
-#include "qdvrconfigurationmanagerview.h"
+#include "config/qdvrconfigmessages.h"
+#include "config/qdvrconfigurationmanagerview.h"
 #include "recordfuzz.h"
 
 #include <QtCore/QSet>

@@ -1,6 +1,6 @@
 // The binary, XML and JSON readers of the recording-server database update family's records.
 
-#include "qdvrconfigmessages.h"
+#include "config/qdvrconfigmessages.h"
 #include "recordfuzz.h"
 
 RECORD_FUZZ_LEAK_SUPPRESSIONS

@@ -3,7 +3,7 @@
 // has more attributes than the scan allows.
 
 #include "qserverreportscan.h"
-#include "qsystemreport.h"
+#include "files/qsystemreport.h"
 
 #include <QtCore/QXmlStreamReader>
 

@@ -4,7 +4,7 @@
 #include "qdvrtree.h"
 
 #include "qassert.h"
-#include "qnorightsuser.h"
+#include "auth/qnorightsuser.h"
 
 #include <QtXml/QDomDocument>
 

@@ -1,8 +1,8 @@
-#include "huxinterface.h"
-#include "qemapgraphicsitem.h"
-#include "qemapgraphicszoneitem.h"
-#include "qemapscene.h"
-#include "settingsinterface.h"
+#include "interfaces/huxinterface.h"
+#include "emaps/qemapgraphicsitem.h"
+#include "emaps/qemapgraphicszoneitem.h"
+#include "emaps/qemapscene.h"
+#include "interfaces/settingsinterface.h"
 
 #include <QtCore/QDataStream>
 #include <QtCore/QSettings>

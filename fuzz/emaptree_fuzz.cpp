@@ -1,6 +1,6 @@
 // A server tree text from the central server renamed into the e-map tree: the bounds check on the
 // raw text, the rename walk and every lookup over whatever tree comes out.
-#include "qemaptree.h"
+#include "emaps/qemaptree.h"
 
 #include <QtCore/QString>
 

@@ -1,7 +1,7 @@
-#include "qgriddata.h"
-#include "qgridtypes.h"
-#include "qvideodisplaygeometry.h"
-#include "settingsinterface.h"
+#include "layouts/qgriddata.h"
+#include "layouts/qgridtypes.h"
+#include "video/qvideodisplaygeometry.h"
+#include "interfaces/settingsinterface.h"
 
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryFile>

@@ -1,8 +1,8 @@
 // Names from stored layouts and drops: a grid area's stored or dropped view name, and the channel
 // name of a camera or audio action id with its live form.
-#include "qaudiochannelactions.h"
-#include "qchannelinfo.h"
-#include "qgridlayoutviewnames.h"
+#include "actions/qaudiochannelactions.h"
+#include "channels/qchannelinfo.h"
+#include "layouts/qgridlayoutviewnames.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The hardware channel map's load over arbitrary stored key/value sets: every loaded entry must be
 // in range, and no two entries of a channel type may hold one device channel.
 
-#include "ifsettings.h"
+#include "interfaces/ifsettings.h"
 #include "qhardwarechannelmap.h"
 
 #include <QtCore/QSet>

@@ -1,7 +1,7 @@
 // Stores arbitrary bytes as a picture to be reduced: the header's size is checked before decoding,
 // so no input may take more than the bound's memory. Accepted pictures are stored as JPEG.
 
-#include "qimagesmanager.h"
+#include "files/qimagesmanager.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>

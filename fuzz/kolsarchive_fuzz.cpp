@@ -2,7 +2,7 @@
 // and read-reply readers, and a read reply's payload to the frame conversion. A payload handed out
 // must lie inside the message; a converted frame must not be larger than its payload.
 
-#include "ifframe.h"
+#include "interfaces/ifframe.h"
 #include "qkolsarchiverecords.h"
 #include "qkolsconnectionutils.h"
 #include "qmediaframeallocator.h"

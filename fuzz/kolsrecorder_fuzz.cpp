@@ -2,7 +2,7 @@
 // read-reply and audio conversions, and as a code and a list to the format decoder and the run
 // expansion. Every frame handed out must fit the bytes it came from.
 
-#include "ifframe.h"
+#include "interfaces/ifframe.h"
 #include "qkolsconnectionutils.h"
 #include "qkolsrecorderrecords.h"
 #include "qkolsutils.h"

@@ -1,15 +1,15 @@
 // The server tree as the central server sends it, through the layout catalogue: parsing, the
 // device layouts' walk (prefixes, generated pages, "All cameras", restores) and the tree queries.
-#include "gridlayoutmanagerinterface.h"
-#include "huxinterface.h"
+#include "interfaces/gridlayoutmanagerinterface.h"
+#include "interfaces/huxinterface.h"
 #include "ifapp.h"
-#include "ifdeviceinfo.h"
-#include "ifdvrcontroller.h"
-#include "ifpluginmanager.h"
-#include "qdevicemanager.h"
-#include "qdvrgridlayoutmanager.h"
+#include "interfaces/ifdeviceinfo.h"
+#include "interfaces/ifdvrcontroller.h"
+#include "interfaces/ifpluginmanager.h"
+#include "devices/qdevicemanager.h"
+#include "layouts/qdvrgridlayoutmanager.h"
 #include "qnotify.h"
-#include "settingsinterface.h"
+#include "interfaces/settingsinterface.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtXml/QDomDocument>

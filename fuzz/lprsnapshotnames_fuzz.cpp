@@ -1,7 +1,7 @@
 // Plate-recognition snapshot names over any plate, time and camera: every name must stay one day
 // folder and one plain file name below the images folder.
 #include "core_plugin_lpr/qlprsnapshotsmanager.h"
-#include "qfilenames.h"
+#include "texts/qfilenames.h"
 
 #include <cstddef>
 #include <cstdint>

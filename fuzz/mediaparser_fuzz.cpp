@@ -5,7 +5,7 @@
 #include "qvideoparser.h"
 #include "qvideoparserobserver.h"
 
-#include "ifframe.h"
+#include "interfaces/ifframe.h"
 
 extern "C" {
 #include <libavutil/macros.h>

@@ -3,12 +3,12 @@
 // must write a block that reads back and writes the same bytes again.
 
 #include "dvrevents/qdvreventsmessages.h"
-#include "ifframe.h"
-#include "ifframeallocator.h"
+#include "interfaces/ifframe.h"
+#include "interfaces/ifframeallocator.h"
 #include "qassert.h"
-#include "qframemetadatablock.h"
-#include "qiomanager.h"
-#include "qmetacache.h"
+#include "channels/qframemetadatablock.h"
+#include "objects/qiomanager.h"
+#include "channels/qmetacache.h"
 
 #include <array>
 #include <cstdint>

@@ -7,7 +7,7 @@
 #include "qassert.h"
 #include "qcmdserializer.h"
 #include "qcmdsocket.h"
-#include "qiomanager.h"
+#include "objects/qiomanager.h"
 #include "qmessagefamilies.h"
 #include "qmsgsocket.h"
 #include "qnetworkscheduler.h"

@@ -1,6 +1,6 @@
 // PTZ action ids come from stored shortcuts, tool areas and quick-access lists: any text must parse
 // into a number and a channel that is the id's own tail.
-#include "qptzactions.h"
+#include "actions/qptzactions.h"
 
 #include <QtCore/QString>
 

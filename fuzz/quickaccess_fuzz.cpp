@@ -1,7 +1,7 @@
 // Quick access over stored text: the item id of a stored action name, and a layout tree as the
 // layouts list reads it for a device (the first line of the input names the device).
-#include "qquickaccessitems.h"
-#include "qquickaccessmanager.h"
+#include "layouts/quickaccess/qquickaccessitems.h"
+#include "layouts/quickaccess/qquickaccessmanager.h"
 
 #include <QtXml/QDomDocument>
 

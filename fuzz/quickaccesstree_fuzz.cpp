@@ -1,10 +1,10 @@
 // The server controller's tree as the "Show camera" quick-access list reads it: every camera of each
 // recording server the tree names, against a device manager that knows two servers.
-#include "ifdeviceinfo.h"
-#include "qdevicemanager.h"
-#include "qdeviceschema.h"
-#include "qquickaccessdeviceitems.h"
-#include "qsystemreport.h"
+#include "interfaces/ifdeviceinfo.h"
+#include "devices/qdevicemanager.h"
+#include "devices/qdeviceschema.h"
+#include "layouts/quickaccess/qquickaccessdeviceitems.h"
+#include "files/qsystemreport.h"
 
 #include <QtCore/QBitArray>
 #include <QtXml/QDomDocument>

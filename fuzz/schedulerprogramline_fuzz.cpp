@@ -2,7 +2,7 @@
 // split: the words it sees are the engine's, a quoted path reads back as itself, and the other
 // words keep their meaning when the program is replaced.
 
-#include "qschedulerprogramline.h"
+#include "scheduler/qschedulerprogramline.h"
 #include "scheduler/items/qschedulerstartprogramaction.h"
 
 #include <QtCore/QProcess>

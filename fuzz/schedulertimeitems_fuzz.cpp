@@ -3,7 +3,7 @@
 
 #include "core_messages/scheduler/qschedulerrecords.h"
 #include "qbinio.h"
-#include "qschedulertimeeventviews.h"
+#include "scheduler/qschedulertimeeventviews.h"
 #include "qxmlio.h"
 
 #include <QtCore/QXmlStreamReader>

@@ -1,7 +1,7 @@
 // Parses arbitrary text as a recording server's status report. Whatever is accepted stays within the
 // bounds (depth, size) and gives a device description that parses again.
 
-#include "qsystemreport.h"
+#include "files/qsystemreport.h"
 
 #include <QtXml/QDomDocument>
 

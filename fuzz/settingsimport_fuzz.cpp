@@ -1,6 +1,6 @@
 // The GUI settings files that arrive from the central server: hostile names and data must never
 // write outside the connection folder, and a refused import must leave the folder as it was.
-#include "qsettingsmanager.h"
+#include "services/settings/qsettingsmanager.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QDir>

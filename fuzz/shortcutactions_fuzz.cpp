@@ -1,4 +1,4 @@
-#include "qactionshortcutmanager.h"
+#include "actions/shortcuts/qactionshortcutmanager.h"
 
 #include <QtCore/QVariantMap>
 

@@ -1,4 +1,4 @@
-#include "qstoredlayoutitems.h"
+#include "layouts/qstoredlayoutitems.h"
 
 #include <cstddef>
 #include <cstdint>

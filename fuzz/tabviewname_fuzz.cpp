@@ -1,4 +1,4 @@
-#include "qtabviewname.h"
+#include "views/qtabviewname.h"
 
 #include <cstddef>
 #include <cstdint>

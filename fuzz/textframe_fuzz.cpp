@@ -1,6 +1,6 @@
-#include "ifframe.h"
+#include "interfaces/ifframe.h"
 #include "qmediaframe.h"
-#include "qvideolayerbackground.h"
+#include "video/layers/qvideolayerbackground.h"
 
 #include <cstddef>
 #include <cstdint>

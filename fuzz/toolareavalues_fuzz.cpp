@@ -1,4 +1,4 @@
-#include "qtoolareaview.h"
+#include "views/qtoolareaview.h"
 
 #include <QtCore/QMimeData>
 #include <QtCore/QSettings>

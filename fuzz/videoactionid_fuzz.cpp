@@ -3,14 +3,14 @@
 // hand the name on, and the camera, audio-channel and e-map actions made from it keep it as their
 // own (the audio action on its live channel). Rows are made without a GUI root: a maker records what
 // it was given; the three channel-bound actions are the real classes, which find no object.
-#include "qactionmanager.h"
+#include "services/qactionmanager.h"
 #include "qassert.h"
-#include "qaudiochannelactions.h"
-#include "qbuiltinactions.h"
-#include "qchannelinfo.h"
-#include "qdisplayactions.h"
-#include "qhux.h"
-#include "qitemcatalogue.h"
+#include "actions/qaudiochannelactions.h"
+#include "actions/qbuiltinactions.h"
+#include "channels/qchannelinfo.h"
+#include "actions/qdisplayactions.h"
+#include "app/qhux.h"
+#include "services/qitemcatalogue.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QSet>

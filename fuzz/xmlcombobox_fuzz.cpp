@@ -1,5 +1,5 @@
 // Item XML of a combo box arrives from servers as text: any text must load or fail without harm.
-#include "qxmlcombobox.h"
+#include "widgets/qxmlcombobox.h"
 
 #include <QtWidgets/QApplication>
 

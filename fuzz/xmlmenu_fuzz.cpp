@@ -1,5 +1,5 @@
 // Item XML of a menu arrives from servers as text: any text must load or fail without harm.
-#include "qxmlmenu.h"
+#include "widgets/qxmlmenu.h"
 
 #include <QtWidgets/QApplication>
 

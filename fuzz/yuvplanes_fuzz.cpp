@@ -1,7 +1,7 @@
-#include "ifframe.h"
+#include "interfaces/ifframe.h"
 #include "qmediaframe.h"
-#include "qvideorenderergltextureyuv.h"
-#include "qvideoutils.h"
+#include "video/renderer/qvideorenderergltextureyuv.h"
+#include "video/renderer/qvideoutils.h"
 
 #include <cstddef>
 #include <cstdint>

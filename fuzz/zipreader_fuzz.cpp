@@ -1,4 +1,4 @@
-#include "qzipreader.h"
+#include "files/qzipreader.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,9 @@
 #include "qasynccodec.h"
 
-#include "ifframe.h"
+#include "interfaces/ifframe.h"
 #include "ifmediaobject.h"
 #include "ifnotify.h"
-#include "qframequeue.h"
+#include "channels/qframequeue.h"
 
 #include <QtCore/QDebug>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ifmediaobjectasync.h"
-#include "iftask.h"
+#include "interfaces/ifmediaobjectasync.h"
+#include "interfaces/iftask.h"
 
 
 #include <atomic>

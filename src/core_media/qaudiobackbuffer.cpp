@@ -1,14 +1,14 @@
 #include "qaudiobackbuffer.h"
 
-#include "core_utils/ifmediacodecfactory.h"
+#include "core_utils/interfaces/ifmediacodecfactory.h"
 #include "general/qaudiomessages.h"
 #include "ifapp.h"
-#include "ifaudiobackmixer.h"
-#include "ifframe.h"
+#include "interfaces/ifaudiobackmixer.h"
+#include "interfaces/ifframe.h"
 #include "ifmediaobject.h"
 #include "qassert.h"
 #include "qmediacodecinfo.h"
-#include "qtimestamp.h"
+#include "texts/qtimestamp.h"
 
 #include <cstring>
 

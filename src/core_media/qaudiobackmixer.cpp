@@ -1,12 +1,12 @@
 #include "qaudiobackmixer.h"
 
-#include "core_utils/ifmediacodecfactory.h"
+#include "core_utils/interfaces/ifmediacodecfactory.h"
 #include "ifapp.h"
-#include "ifframe.h"
+#include "interfaces/ifframe.h"
 #include "ifmediaobject.h"
 #include "qassert.h"
 #include "qmediacodecinfo.h"
-#include "qtimestamp.h"
+#include "texts/qtimestamp.h"
 
 QAudioBackMixer::QAudioBackMixer(IfApp* app, QAudioBackBuffer::Observer* observer)
     : m_app(app)

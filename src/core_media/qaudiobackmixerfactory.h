@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ifaudiobackmixer.h"
+#include "interfaces/ifaudiobackmixer.h"
 
 class IfApp;
 

@@ -1,10 +1,10 @@
 #include "qaudioparser.h"
 
-#include "ifframe.h"
-#include "ifframeallocator.h"
+#include "interfaces/ifframe.h"
+#include "interfaces/ifframeallocator.h"
 #include "qassert.h"
 #include "qaudioparserobserver.h"
-#include "qtimestamp.h"
+#include "texts/qtimestamp.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 #include "qdecoder.h"
 
-#include "ifframe.h"
-#include "core_utils/ifmediacodecfactory.h"
+#include "interfaces/ifframe.h"
+#include "core_utils/interfaces/ifmediacodecfactory.h"
 #include "qmediacodecinfo.h"
 
 QDecoder::QDecoder(IfMediaCodecFactory* factory, IfFrameAllocator* allocator)

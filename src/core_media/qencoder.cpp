@@ -1,7 +1,7 @@
 #include "qencoder.h"
 
-#include "ifframe.h"
-#include "core_utils/ifmediacodecfactory.h"
+#include "interfaces/ifframe.h"
+#include "core_utils/interfaces/ifmediacodecfactory.h"
 #include "qmediacodecinfo.h"
 
 QEncoder::QEncoder(IfMediaCodecFactory* factory, IfFrameAllocator* allocator, int codec)

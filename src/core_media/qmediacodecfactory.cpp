@@ -1,8 +1,8 @@
 #include "qmediacodecfactory.h"
 
 #include "ifapplog.h"
-#include "ifcmdline.h"
-#include "ifframe.h"
+#include "interfaces/ifcmdline.h"
+#include "interfaces/ifframe.h"
 #include "ifmediabackend.h"
 #include "ifmediaobject.h"
 #include "qassert.h"
@@ -11,7 +11,7 @@
 #include "qdecoder.h"
 #include "qencoder.h"
 #include "qmediaffmpeglog.h"
-#include "ifmediaobjectasync.h"
+#include "interfaces/ifmediaobjectasync.h"
 #include "ifnotify.h"
 
 #include <QtCore/QSettings>

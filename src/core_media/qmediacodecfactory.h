@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core_utils/ifmediacodecfactory.h"
+#include "core_utils/interfaces/ifmediacodecfactory.h"
 #include "qmediacodecinfo.h"
 
 #include <QtCore/QString>

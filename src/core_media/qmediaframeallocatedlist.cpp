@@ -1,6 +1,6 @@
 #include "qmediaframeallocatedlist.h"
 
-#include "ifframe.h"
+#include "interfaces/ifframe.h"
 #include "qassert.h"
 #include "qmediaframe.h"
 

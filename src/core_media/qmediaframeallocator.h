@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ifframe.h"
-#include "ifframeallocator.h"
-#include "qmetacache.h"
+#include "interfaces/ifframe.h"
+#include "interfaces/ifframeallocator.h"
+#include "channels/qmetacache.h"
 
 #include <mutex>
 

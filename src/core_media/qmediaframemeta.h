@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ifframe.h"
+#include "interfaces/ifframe.h"
 
 // The descriptive record embedded in every media frame, with its eight attachments.
 class QMediaFrameMeta : public IfFrameMeta

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ifframe.h"
+#include "interfaces/ifframe.h"
 
 // The plane table embedded in every media frame; lives and dies with its frame.
 class QMediaFrameRaw : public IfFrameRaw

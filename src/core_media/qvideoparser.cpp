@@ -1,9 +1,9 @@
 #include "qvideoparser.h"
 
-#include "ifframe.h"
-#include "ifframeallocator.h"
+#include "interfaces/ifframe.h"
+#include "interfaces/ifframeallocator.h"
 #include "qassert.h"
-#include "qtimestamp.h"
+#include "texts/qtimestamp.h"
 #include "qvideoparserobserver.h"
 
 extern "C" {

@@ -1,7 +1,7 @@
 #include "qaudiodecoderg726.h"
 
-#include "ifframe.h"
-#include "ifframeallocator.h"
+#include "interfaces/ifframe.h"
+#include "interfaces/ifframeallocator.h"
 #include "qassert.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "qmediabackendipp.h"
 
-#include "ifframe.h"
+#include "interfaces/ifframe.h"
 #include "qaudiodecoderg726.h"
 #include "qaudioencoderg726.h"
 #include "qvideodecoderipp.h"

@@ -1,6 +1,6 @@
 #include "qvideodecoderipp.h"
 
-#include "ifframe.h"
+#include "interfaces/ifframe.h"
 #include "qvideodecoderlibav.h"
 #include "qvideodecodermjpeg.h"
 

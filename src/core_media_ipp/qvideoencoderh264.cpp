@@ -1,6 +1,6 @@
 #include "qvideoencoderh264.h"
 
-#include "ifframe.h"
+#include "interfaces/ifframe.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

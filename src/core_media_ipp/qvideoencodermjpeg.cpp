@@ -1,7 +1,7 @@
 #include "qvideoencodermjpeg.h"
 
-#include "ifframe.h"
-#include "ifframeallocator.h"
+#include "interfaces/ifframe.h"
+#include "interfaces/ifframeallocator.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QVector>

@@ -1,6 +1,6 @@
 #include "qaudiodecoderg711.h"
 
-#include "ifframe.h"
+#include "interfaces/ifframe.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #include "qaudioencoderg711.h"
 
-#include "ifframe.h"
+#include "interfaces/ifframe.h"
 
 #include <cstring>
 

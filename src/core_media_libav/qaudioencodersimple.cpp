@@ -1,7 +1,7 @@
 #include "qaudioencodersimple.h"
 
-#include "ifframe.h"
-#include "ifframeallocator.h"
+#include "interfaces/ifframe.h"
+#include "interfaces/ifframeallocator.h"
 
 QAudioEncoderSimple::QAudioEncoderSimple(int codec, IfFrameAllocator* allocator)
     : m_codec(codec)

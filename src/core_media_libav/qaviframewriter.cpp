@@ -1,14 +1,14 @@
 #include "qaviframewriter.h"
 
-#include "core_utils/ifmediacodecfactory.h"
+#include "core_utils/interfaces/ifmediacodecfactory.h"
 #include "ifapplog.h"
-#include "ifframe.h"
-#include "ifframeallocator.h"
+#include "interfaces/ifframe.h"
+#include "interfaces/ifframeallocator.h"
 #include "ifmediaobject.h"
 #include "pos/qposmessages.h"
 #include "qassert.h"
 #include "qframeutils.h"
-#include "qtimestamp.h"
+#include "texts/qtimestamp.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QDir>

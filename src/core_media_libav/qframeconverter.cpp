@@ -1,6 +1,6 @@
 #include "qframeconverter.h"
 
-#include "ifframe.h"
+#include "interfaces/ifframe.h"
 #include "qassert.h"
 
 extern "C" {

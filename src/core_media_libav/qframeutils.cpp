@@ -1,10 +1,10 @@
 #include "qframeutils.h"
 
-#include "ifframe.h"
-#include "ifframeallocator.h"
+#include "interfaces/ifframe.h"
+#include "interfaces/ifframeallocator.h"
 #include "qassert.h"
 #include "qframeconverter.h"
-#include "qwavpcm16.h"
+#include "files/qwavpcm16.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEventLoop>

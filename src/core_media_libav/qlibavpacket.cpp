@@ -1,6 +1,6 @@
 #include "qlibavpacket.h"
 
-#include "ifframe.h"
+#include "interfaces/ifframe.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

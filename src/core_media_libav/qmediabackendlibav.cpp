@@ -1,7 +1,7 @@
 #include "qmediabackendlibav.h"
 
-#include "ifcmdline.h"
-#include "ifframe.h"
+#include "interfaces/ifcmdline.h"
+#include "interfaces/ifframe.h"
 #include "qaudiodecoderg711.h"
 #include "qaudioencoderg711.h"
 #include "qvideodecoderh263.h"

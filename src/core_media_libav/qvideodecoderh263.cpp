@@ -1,7 +1,7 @@
 #include "qvideodecoderh263.h"
 
-#include "ifframe.h"
-#include "ifframeallocator.h"
+#include "interfaces/ifframe.h"
+#include "interfaces/ifframeallocator.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 #include "qvideoencodermpeg4.h"
 
-#include "ifframe.h"
-#include "ifframeallocator.h"
+#include "interfaces/ifframe.h"
+#include "interfaces/ifframeallocator.h"
 #include "qassert.h"
 
 extern "C" {

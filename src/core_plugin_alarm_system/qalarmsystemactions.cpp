@@ -2,9 +2,9 @@
 
 #include "alarmsystem/qalarmsystemmessages.h"
 #include "ifapp.h"
-#include "ifobjectmanager.h"
-#include "ifscheduleritemfactory.h"
-#include "ifsettings.h"
+#include "interfaces/ifobjectmanager.h"
+#include "interfaces/ifscheduleritemfactory.h"
+#include "interfaces/ifsettings.h"
 #include "qassert.h"
 #include "scheduler/items/qscheduleractionsupport.h"
 #include "scheduler/items/qscheduleritemchoices.h"

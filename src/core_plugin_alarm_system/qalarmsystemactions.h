@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ifalarmsystemsensor.h"
-#include "ifalarmsystemzone.h"
-#include "ifscheduleraction.h"
+#include "interfaces/ifalarmsystemsensor.h"
+#include "interfaces/ifalarmsystemzone.h"
+#include "interfaces/ifscheduleraction.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QMap>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ifalarmsystemsensor.h"
-#include "ifalarmsystemzone.h"
-#include "qcoretask.h"
+#include "interfaces/ifalarmsystemsensor.h"
+#include "interfaces/ifalarmsystemzone.h"
+#include "tasks/qcoretask.h"
 #include "scheduler/items/qschedulerdeviceevent.h"
 
 #include <QtCore/QCoreApplication>

@@ -4,18 +4,18 @@
 
 #include "archive/qarchivemessages.h"
 #include "ifapp.h"
-#include "ifdeviceinfo.h"
-#include "ifdevicemanager.h"
+#include "interfaces/ifdeviceinfo.h"
+#include "interfaces/ifdevicemanager.h"
 #include "ifiomanager.h"
-#include "ifobjectmanager.h"
-#include "ifobjectproxyservice.h"
-#include "ifsettings.h"
+#include "interfaces/ifobjectmanager.h"
+#include "interfaces/ifobjectproxyservice.h"
+#include "interfaces/ifsettings.h"
 #include "qarchivechannelwriter.h"
 #include "qarchivelocalstream.h"
 #include "qarchivestoragecontroller.h"
 #include "qassert.h"
-#include "qchannelinfo.h"
-#include "qobjectproxyobserver.h"
+#include "channels/qchannelinfo.h"
+#include "callbacks/qobjectproxyobserver.h"
 
 #include <QtCore/QBitArray>
 #include <QtXml/QDomDocument>

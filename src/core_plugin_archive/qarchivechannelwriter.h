@@ -1,8 +1,8 @@
 #pragma once
 
 #include "qarchiveclock.h"
-#include "qcorecallback.h"
-#include "qcoretask.h"
+#include "callbacks/qcorecallback.h"
+#include "tasks/qcoretask.h"
 
 #include <QtCore/QMap>
 #include <QtCore/QString>

@@ -2,16 +2,16 @@
 
 #include "archive/qarchivemessages.h"
 #include "ifapp.h"
-#include "ifarchive.h"
-#include "ifarchivemap.h"
-#include "ifarchivestorage.h"
-#include "ifframe.h"
-#include "ifobjectmanager.h"
+#include "interfaces/ifarchive.h"
+#include "interfaces/ifarchivemap.h"
+#include "interfaces/ifarchivestorage.h"
+#include "interfaces/ifframe.h"
+#include "interfaces/ifobjectmanager.h"
 #include "qarchivechannelwriter.h"
 #include "qassert.h"
-#include "qchannelinfo.h"
-#include "qcorecallbackqueued.h"
-#include "qvideochannelobserver.h"
+#include "channels/qchannelinfo.h"
+#include "callbacks/qcorecallbackqueued.h"
+#include "channels/qvideochannelobserver.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QVector>
@@ -77,8 +77,7 @@ QArchiveLocalStream::QArchiveLocalStream(IfApp* app, IfArchiveStorage* storage, 
     if (m_reader) {
         m_channel->sendData(0, QObject::tr("Cursor not set"));
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        m_rangeStart = storage->time1();
-        m_rangeEnd = storage->time2();
+        m_storage = storage;
     } else {
         m_channel->sendData(0, QObject::tr("Archive not open"));
     }
@@ -101,6 +100,7 @@ QArchiveLocalStream::~QArchiveLocalStream()
     if (m_reader)
         m_reader->destroy();
     m_reader = nullptr;
+    m_storage = nullptr;
     m_current.reset();
     m_back.clear();
 }
@@ -135,16 +135,18 @@ bool QArchiveLocalStream::hasObserver() const
     return m_observer != nullptr;
 }
 
+// Read from the storage each time: a range taken once would end where the recording stood when the
+// stream was made.
 qint64 QArchiveLocalStream::firstTime() const
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    return m_rangeStart;
+    return m_storage ? m_storage->time1() : 0;
 }
 
 qint64 QArchiveLocalStream::lastTime() const
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    return m_rangeEnd;
+    return m_storage ? m_storage->time2() : 0;
 }
 
 qint64 QArchiveLocalStream::position() const
@@ -415,7 +417,9 @@ void QArchiveLocalStream::streamActivated(int, IfUnknownObject*, int value)
 QArchiveLocalMap::QArchiveLocalMap(
     IfApp* app, IfArchiveStorage* storage, const QString& channelId, IfTaskScheduler* queue, int player)
     : m_reader(playerReader(app, player))
+    , m_storage(storage)
     , m_callback(queue)
+    , m_watch(queue)
 {
     m_mapReader = storage ? storage->mapReader(channelId) : nullptr;
     Q_ASSERTL(checkChannelId(channelId));
@@ -429,10 +433,16 @@ QArchiveLocalMap::QArchiveLocalMap(
         if (m_reader)
             m_callback.connectEmpty(m_reader->rangeNotifier(), this, &QArchiveLocalMap::update);
     }
+    if (m_map && m_reader && m_mapReader && m_watch.scheduler()) {
+        m_newest = storage->time2();
+        m_watch.set(this, &QArchiveLocalMap::watch);
+        m_watch.schedule(WatchMs);
+    }
 }
 
 QArchiveLocalMap::~QArchiveLocalMap()
 {
+    m_watch.cancel();
     m_callback.disconnectAll();
     if (m_mapReader)
         m_mapReader->destroy();
@@ -449,4 +459,16 @@ void QArchiveLocalMap::update()
     const qint64 to = m_reader->rangeEnd();
     if (m_mapReader && m_map && m_mapReader->read(from, to, colours))
         m_map->setData(from, to, from, to, colours.constData(), colours.size());
+}
+
+void QArchiveLocalMap::watch()
+{
+    const qint64 newest = m_storage->time2();
+    const qint64 from = m_reader->rangeBegin();
+    const qint64 to = m_reader->rangeEnd();
+    // Only pictures that land inside the span shown change the strip.
+    if (newest != m_newest && from < to && m_newest < to && newest > from)
+        update();
+    m_newest = newest;
+    m_watch.schedule(WatchMs);
 }

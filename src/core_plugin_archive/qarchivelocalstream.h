@@ -1,7 +1,8 @@
 #pragma once
 
-#include "ifmediastream.h"
-#include "qcorecallback.h"
+#include "interfaces/ifmediastream.h"
+#include "callbacks/qcorecallback.h"
+#include "tasks/qcoretask.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -34,6 +35,7 @@ QString archivePlayerObject(const QString& channelId, int player, const QString&
 // Play mode 1 plays backwards: each step hands on the group from the key picture before the picture
 // shown up to the picture just before it (the decoder needs the group), or, above speed 128, the key
 // picture before the one shown alone.
+// The range is the storage's current one, so that its end follows a channel still recording.
 class QArchiveLocalStream : public IfMediaStream
 {
 public:
@@ -99,18 +101,21 @@ private:
     QList<QIfPtr<IfFrame>> m_back;
     qint64 m_lastPosition = 0;
     qint64 m_position = 0;
-    qint64 m_rangeStart = 0;
-    qint64 m_rangeEnd = 0;
+    // The controller clears its channels before the storage goes; null without a reader.
+    IfArchiveStorage* m_storage = nullptr;
     int m_mode = 0;
     int m_speed = 1;
 };
 
-// Keeps the player's timeline of one recorded channel filled from the storage's map reader.
+// Keeps the player's timeline of one recorded channel filled from the storage's map reader: at each
+// change of the player's span, and while the storage's newest time moves on inside it (a channel
+// still recording), looked at every WatchMs on the archive task queue.
 class QArchiveLocalMap
 {
 public:
     // Entries of the colour strip handed to the map.
     static constexpr int Buckets = 1500;
+    static constexpr qint64 WatchMs = 1000;
 
     QArchiveLocalMap(
         IfApp* app, IfArchiveStorage* storage, const QString& channelId, IfTaskScheduler* queue, int player);
@@ -122,8 +127,13 @@ public:
     void update();
 
 private:
+    void watch();
+
     IfArchiveReader* m_reader = nullptr;
+    IfArchiveStorage* m_storage = nullptr;
     IfArchiveStorageMapReader* m_mapReader = nullptr;
     QIfPtr<IfArchiveMapEx> m_map;
     QCoreCallback m_callback;
+    QCoreTask m_watch;
+    qint64 m_newest = 0;
 };

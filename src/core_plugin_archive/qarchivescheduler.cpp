@@ -2,15 +2,15 @@
 
 #include "archive/qarchivemessages.h"
 #include "ifapp.h"
-#include "ifdevicemanager.h"
+#include "interfaces/ifdevicemanager.h"
 #include "ifiomanager.h"
-#include "ifobjectmanager.h"
-#include "ifobjectproxy.h"
-#include "ifscheduleritemfactory.h"
-#include "ifsettings.h"
+#include "interfaces/ifobjectmanager.h"
+#include "interfaces/ifobjectproxy.h"
+#include "interfaces/ifscheduleritemfactory.h"
+#include "interfaces/ifsettings.h"
 #include "qassert.h"
-#include "qchannelinfo.h"
-#include "qcorecallbackqueued.h"
+#include "channels/qchannelinfo.h"
+#include "callbacks/qcorecallbackqueued.h"
 #include "scheduler/qscheduleractionfactory.h"
 
 #include <QtCore/QCoreApplication>

@@ -5,8 +5,8 @@
 // sends ArchiveRecordStart commands, with its item id as the requester, to the channel's player
 // object, whose local stream hands them to the channel writer.
 
-#include "ifscheduleraction.h"
-#include "qcorecallback.h"
+#include "interfaces/ifscheduleraction.h"
+#include "callbacks/qcorecallback.h"
 
 #include <QtCore/QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ifarchivestorage.h"
-#include "qcoretask.h"
+#include "interfaces/ifarchivestorage.h"
+#include "tasks/qcoretask.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ifarchiveplugin.h"
-#include "ifplugin.h"
-#include "iftask.h"
+#include "interfaces/ifarchiveplugin.h"
+#include "interfaces/ifplugin.h"
+#include "interfaces/iftask.h"
 
 #include <QtCore/QString>
 

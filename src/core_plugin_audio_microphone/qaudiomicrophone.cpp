@@ -2,9 +2,9 @@
 
 #include "ifapp.h"
 #include "ifapplog.h"
-#include "ifcmdline.h"
-#include "ifframe.h"
-#include "ifframeallocator.h"
+#include "interfaces/ifcmdline.h"
+#include "interfaces/ifframe.h"
+#include "interfaces/ifframeallocator.h"
 #include "qassert.h"
 
 #include <QtCore/QDateTime>

@@ -2,18 +2,18 @@
 
 #include "ifapp.h"
 #include "ifapplog.h"
-#include "ifcmdline.h"
-#include "ifdevicemanager.h"
-#include "ifframe.h"
+#include "interfaces/ifcmdline.h"
+#include "interfaces/ifdevicemanager.h"
+#include "interfaces/ifframe.h"
 #include "ifiomanager.h"
-#include "ifobjectmanager.h"
-#include "ifsettings.h"
-#include "ifsettingsmanager.h"
-#include "ifuserex.h"
+#include "interfaces/ifobjectmanager.h"
+#include "interfaces/ifsettings.h"
+#include "interfaces/ifsettingsmanager.h"
+#include "interfaces/ifuserex.h"
 #include "qassert.h"
-#include "qaudiochannelobserver.h"
-#include "qchannelinfo.h"
-#include "qcorecallbackqueued.h"
+#include "channels/qaudiochannelobserver.h"
+#include "channels/qchannelinfo.h"
+#include "callbacks/qcorecallbackqueued.h"
 
 #include <limits>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "general/qaudiomessages.h"
-#include "ifaudiobackchannel.h"
-#include "ifdeviceinfo.h"
+#include "interfaces/ifaudiobackchannel.h"
+#include "interfaces/ifdeviceinfo.h"
 #include "qaudiomicrophone.h"
 
 #include <QtCore/QString>

@@ -1,7 +1,7 @@
 #include "qaudioformatdevice.h"
 
 #include "ifapp.h"
-#include "ifcmdline.h"
+#include "interfaces/ifcmdline.h"
 
 int qAudioOptionInt(IfApp* app, const char* key, int fallback)
 {

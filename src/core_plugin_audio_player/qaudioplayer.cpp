@@ -2,8 +2,8 @@
 
 #include "ifapp.h"
 #include "ifapplog.h"
-#include "ifaudiosource.h"
-#include "ifcmdline.h"
+#include "interfaces/ifaudiosource.h"
+#include "interfaces/ifcmdline.h"
 #include "qassert.h"
 #include "qaudiodevicewatcher.h"
 #include "qaudioplayeriodevice.h"

@@ -1,7 +1,7 @@
 #include "qaudioplayeriodevice.h"
 
-#include "ifaudiosource.h"
-#include "ifframe.h"
+#include "interfaces/ifaudiosource.h"
+#include "interfaces/ifframe.h"
 #include "qassert.h"
 
 #include <cstring>

@@ -1,18 +1,18 @@
 #include "qaudioplayerobject.h"
 
 #include "ifapp.h"
-#include "ifaudiobackchannel.h"
-#include "ifdevicemanager.h"
-#include "ifframe.h"
-#include "ifframeallocator.h"
+#include "interfaces/ifaudiobackchannel.h"
+#include "interfaces/ifdevicemanager.h"
+#include "interfaces/ifframe.h"
+#include "interfaces/ifframeallocator.h"
 #include "ifiomanager.h"
-#include "ifobjectmanager.h"
-#include "ifsettings.h"
-#include "ifsettingsmanager.h"
+#include "interfaces/ifobjectmanager.h"
+#include "interfaces/ifsettings.h"
+#include "interfaces/ifsettingsmanager.h"
 #include "qassert.h"
-#include "qaudiobackchannelobserver.h"
+#include "channels/qaudiobackchannelobserver.h"
 #include "qaudioplayer.h"
-#include "qcorecallbackqueued.h"
+#include "callbacks/qcorecallbackqueued.h"
 
 #include <QtCore/QSet>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "general/qaudiomessages.h"
-#include "ifaudiochannelservice.h"
-#include "ifdeviceinfo.h"
+#include "interfaces/ifaudiochannelservice.h"
+#include "interfaces/ifdeviceinfo.h"
 
 #include <QtCore/QMap>
 #include <QtCore/QString>

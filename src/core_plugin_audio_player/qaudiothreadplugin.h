@@ -1,9 +1,9 @@
 #pragma once
 
 #include "ifapp.h"
-#include "ifplugin.h"
+#include "interfaces/ifplugin.h"
 #include "qassert.h"
-#include "qcorefunction.h"
+#include "tasks/qcorefunction.h"
 
 #include <memory>
 

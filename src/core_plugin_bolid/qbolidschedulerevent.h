@@ -1,9 +1,9 @@
 #pragma once
 
 #include "bolid/qbolidmessages.h"
-#include "ifschedulerevent.h"
+#include "interfaces/ifschedulerevent.h"
 #include "qbolidmatch.h"
-#include "qcorecallback.h"
+#include "callbacks/qcorecallback.h"
 
 #include <QtCore/QCoreApplication>
 

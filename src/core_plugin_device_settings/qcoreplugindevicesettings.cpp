@@ -2,16 +2,16 @@
 
 #include "devicesettings/qdevicesettingsmessages.h"
 #include "ifapp.h"
-#include "ifdeviceinfo.h"
-#include "ifdevicemanager.h"
-#include "ifobjectmanager.h"
-#include "ifsettings.h"
-#include "ifsettingsmanager.h"
+#include "interfaces/ifdeviceinfo.h"
+#include "interfaces/ifdevicemanager.h"
+#include "interfaces/ifobjectmanager.h"
+#include "interfaces/ifsettings.h"
+#include "interfaces/ifsettingsmanager.h"
 #include "qassert.h"
-#include "qcorecallbackqueued.h"
+#include "callbacks/qcorecallbackqueued.h"
 #include "qdevicesettings.h"
 #include "qdevicesettingsobject.h"
-#include "qobjectfactory.h"
+#include "objects/qobjectfactory.h"
 
 #include <QtCore/QCoreApplication>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ifdevicesettingspluginfactory.h"
-#include "ifplugin.h"
-#include "qcorecallback.h"
+#include "interfaces/ifdevicesettingspluginfactory.h"
+#include "interfaces/ifplugin.h"
+#include "callbacks/qcorecallback.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QString>

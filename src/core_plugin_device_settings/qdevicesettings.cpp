@@ -5,8 +5,8 @@
 #include "ifiomanager.h"
 #include "qassert.h"
 #include "qbinio.h"
-#include "qcorecallbackqueued.h"
-#include "iftask.h"
+#include "callbacks/qcorecallbackqueued.h"
+#include "interfaces/iftask.h"
 
 QDeviceSettings::QDeviceSettings(IfApp* app, const QString& name)
     : Base(name)

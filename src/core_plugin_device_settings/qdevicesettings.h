@@ -1,11 +1,11 @@
 #pragma once
 
-#include "ifdevicesettings.h"
-#include "ifobjectproxyservice.h"
-#include "qcorecallback.h"
-#include "qcoretask.h"
-#include "qobjectproxybase.h"
-#include "qobjectproxycounted.h"
+#include "interfaces/ifdevicesettings.h"
+#include "interfaces/ifobjectproxyservice.h"
+#include "callbacks/qcorecallback.h"
+#include "tasks/qcoretask.h"
+#include "objects/qobjectproxybase.h"
+#include "objects/qobjectproxycounted.h"
 
 #include <QtCore/QHash>
 

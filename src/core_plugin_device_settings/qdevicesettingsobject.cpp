@@ -2,16 +2,16 @@
 
 #include "general/qchannelstatemessages.h"
 #include "ifapp.h"
-#include "ifdeviceinfo.h"
-#include "ifdevicemanager.h"
+#include "interfaces/ifdeviceinfo.h"
+#include "interfaces/ifdevicemanager.h"
 #include "ifiomanager.h"
-#include "ifobjectmanager.h"
-#include "ifobjectproxyservice.h"
-#include "ifuserex.h"
+#include "interfaces/ifobjectmanager.h"
+#include "interfaces/ifobjectproxyservice.h"
+#include "interfaces/ifuserex.h"
 #include "qassert.h"
 #include "qbinio.h"
 #include "qmsgorigin.h"
-#include "qobjectproxyobserver.h"
+#include "callbacks/qobjectproxyobserver.h"
 
 #include <QtCore/QVariantHash>
 

@@ -2,7 +2,7 @@
 
 #include "devicesettings/qdevicesettingsmessages.h"
 #include "ifmsg.h"
-#include "ifsettings.h"
+#include "interfaces/ifsettings.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QString>

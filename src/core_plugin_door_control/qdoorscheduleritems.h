@@ -1,10 +1,10 @@
 #pragma once
 
 #include "door/qdoormessages.h"
-#include "ifscheduleraction.h"
-#include "ifschedulerevent.h"
-#include "qcorecallback.h"
-#include "qcoretask.h"
+#include "interfaces/ifscheduleraction.h"
+#include "interfaces/ifschedulerevent.h"
+#include "callbacks/qcorecallback.h"
+#include "tasks/qcoretask.h"
 #include "scheduler/items/qscheduleritemwaits.h"
 
 #include <QtCore/QHash>

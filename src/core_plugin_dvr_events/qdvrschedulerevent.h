@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dvrevents/qdvreventsmessages.h"
-#include "ifschedulerevent.h"
+#include "interfaces/ifschedulerevent.h"
 
 #include <QtCore/QCoreApplication>
 

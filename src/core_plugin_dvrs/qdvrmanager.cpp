@@ -2,9 +2,9 @@
 
 #include "dvrmanager/qdvrmanagermessages.h"
 #include "ifapp.h"
-#include "ifdeviceinfo.h"
-#include "ifdevicemanager.h"
-#include "ifpluginmanager.h"
+#include "interfaces/ifdeviceinfo.h"
+#include "interfaces/ifdevicemanager.h"
+#include "interfaces/ifpluginmanager.h"
 #include "qdvrstoragedatabase.h"
 #include "qdvrstoragesettings.h"
 #include "servermanagerclient/qservermanagerclientmessages.h"

@@ -1,19 +1,19 @@
 #include "qdvrstorage.h"
 
 #include "ifapp.h"
-#include "ifdeviceinfo.h"
+#include "interfaces/ifdeviceinfo.h"
 #include "ifiomanager.h"
-#include "ifdevicemanager.h"
+#include "interfaces/ifdevicemanager.h"
 #include "ifnetworkcmddispatcher.h"
-#include "ifobjectmanager.h"
-#include "ifobjectproxy.h"
-#include "ifobjectproxyservice.h"
-#include "ifuserex.h"
+#include "interfaces/ifobjectmanager.h"
+#include "interfaces/ifobjectproxy.h"
+#include "interfaces/ifobjectproxyservice.h"
+#include "interfaces/ifuserex.h"
 #include "qassert.h"
-#include "qcorecallback.h"
-#include "qcorecallbackqueued.h"
+#include "callbacks/qcorecallback.h"
+#include "callbacks/qcorecallbackqueued.h"
 #include "qmsgorigin.h"
-#include "qobjectproxyobserver.h"
+#include "callbacks/qobjectproxyobserver.h"
 
 #include <QtCore/QSet>
 

@@ -2,14 +2,14 @@
 
 #include "ifapp.h"
 #include "ifapplog.h"
-#include "ifcmdline.h"
+#include "interfaces/ifcmdline.h"
 #include "ifiomanager.h"
 #include "qassert.h"
-#include "qcoretask.h"
+#include "tasks/qcoretask.h"
 #include "qdvrstoragebackuptask.h"
 #include "qserverreportscan.h"
-#include "qsystemreport.h"
-#include "qtimestamp.h"
+#include "files/qsystemreport.h"
+#include "texts/qtimestamp.h"
 
 #include <QtCore/QDateTime>
 #include <QtSql/QSqlError>

@@ -2,12 +2,12 @@
 
 #include "ifapp.h"
 #include "ifapplog.h"
-#include "ifconnectionmanager.h"
-#include "ifsettings.h"
-#include "ifsettingsmanager.h"
+#include "interfaces/ifconnectionmanager.h"
+#include "interfaces/ifsettings.h"
+#include "interfaces/ifsettingsmanager.h"
 #include "qassert.h"
-#include "qcorecallback.h"
-#include "qcorecallbackqueued.h"
+#include "callbacks/qcorecallback.h"
+#include "callbacks/qcorecallbackqueued.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QSettings>

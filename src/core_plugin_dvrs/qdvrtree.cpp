@@ -1,8 +1,8 @@
 #include "qdvrtree.h"
 
-#include "ifuserex.h"
+#include "interfaces/ifuserex.h"
 #include "qassert.h"
-#include "qsystemreport.h"
+#include "files/qsystemreport.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QXmlStreamReader>

@@ -3,11 +3,11 @@
 #include "ifapp.h"
 #include "ifiomanager.h"
 #include "ifnetworkplugin.h"
-#include "ifobjectmanager.h"
-#include "ifobjectproxy.h"
+#include "interfaces/ifobjectmanager.h"
+#include "interfaces/ifobjectproxy.h"
 #include "qassert.h"
-#include "qcmdwait.h"
-#include "qconfigiteminfo.h"
+#include "tasks/qcmdwait.h"
+#include "devices/qconfigiteminfo.h"
 #include "quserex.h"
 
 namespace {

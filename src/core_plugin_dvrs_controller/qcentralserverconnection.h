@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ifcentralserverconnection.h"
-#include "ifplugin.h"
+#include "interfaces/ifplugin.h"
 #include "qcmdclient.h"
 
 #include <memory>

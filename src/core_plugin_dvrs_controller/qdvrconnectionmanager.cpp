@@ -1,17 +1,17 @@
 #include "qdvrconnectionmanager.h"
 
 #include "ifapp.h"
-#include "ifdvrcontroller.h"
+#include "interfaces/ifdvrcontroller.h"
 #include "ifiomanager.h"
-#include "ifobjectmanager.h"
-#include "ifobjectproxy.h"
-#include "ifsettings.h"
-#include "ifsettingsmanager.h"
+#include "interfaces/ifobjectmanager.h"
+#include "interfaces/ifobjectproxy.h"
+#include "interfaces/ifsettings.h"
+#include "interfaces/ifsettingsmanager.h"
 #include "kols/qkolsmessages.h"
 #include "qassert.h"
-#include "qconfigiteminfo.h"
-#include "qcorecallback.h"
-#include "qcorecallbackqueued.h"
+#include "devices/qconfigiteminfo.h"
+#include "callbacks/qcorecallback.h"
+#include "callbacks/qcorecallbackqueued.h"
 
 namespace {
 const QString kKey = QStringLiteral("serversToConnect");

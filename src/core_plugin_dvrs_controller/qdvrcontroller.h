@@ -1,8 +1,8 @@
 #pragma once
 
 #include "dvrmanager/qdvrmanagermessages.h"
-#include "ifdvrcontroller.h"
-#include "ifplugin.h"
+#include "interfaces/ifdvrcontroller.h"
+#include "interfaces/ifplugin.h"
 #include "qnotify.h"
 
 #include <QtCore/QCoreApplication>

@@ -2,18 +2,18 @@
 
 #include "ifapp.h"
 #include "ifapplog.h"
-#include "ifdeviceinfo.h"
-#include "ifdevicemanager.h"
+#include "interfaces/ifdeviceinfo.h"
+#include "interfaces/ifdevicemanager.h"
 #include "ifiomanager.h"
-#include "ifobjectmanager.h"
-#include "ifobjectproxy.h"
-#include "ifobjectproxyservice.h"
-#include "ifsettings.h"
-#include "ifsettingsmanager.h"
+#include "interfaces/ifobjectmanager.h"
+#include "interfaces/ifobjectproxy.h"
+#include "interfaces/ifobjectproxyservice.h"
+#include "interfaces/ifsettings.h"
+#include "interfaces/ifsettingsmanager.h"
 #include "qassert.h"
-#include "qcorecallbackqueued.h"
-#include "qmsgfilter.h"
-#include "qobjectproxyobserver.h"
+#include "callbacks/qcorecallbackqueued.h"
+#include "auth/qmsgfilter.h"
+#include "callbacks/qobjectproxyobserver.h"
 
 #include <QtCore/QCoreApplication>
 

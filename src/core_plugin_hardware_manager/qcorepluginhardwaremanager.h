@@ -1,9 +1,9 @@
 #pragma once
 
 #include "ifhardwaremanager.h"
-#include "ifplugin.h"
-#include "qcorecallback.h"
-#include "qcoretask.h"
+#include "interfaces/ifplugin.h"
+#include "callbacks/qcorecallback.h"
+#include "tasks/qcoretask.h"
 #include "qhardwarechannelmap.h"
 #include "qhardwarecmdwait.h"
 

@@ -1,7 +1,7 @@
 #include "qhardwarechannelmap.h"
 
 #include "ifapplog.h"
-#include "ifsettings.h"
+#include "interfaces/ifsettings.h"
 #include "qassert.h"
 
 #include <QtCore/QSet>

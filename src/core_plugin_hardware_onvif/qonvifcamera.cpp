@@ -1,10 +1,10 @@
 #include "qonvifcamera.h"
 
 #include "ifapp.h"
-#include "ifdeviceinfo.h"
-#include "ifdevicemanager.h"
+#include "interfaces/ifdeviceinfo.h"
+#include "interfaces/ifdevicemanager.h"
 #include "ifhardwaremanager.h"
-#include "ifsettings.h"
+#include "interfaces/ifsettings.h"
 #include "qassert.h"
 #include "qbinio.h"
 #include "qonvifdeviceevents.h"
@@ -12,7 +12,7 @@
 #include "qonvifmediachannels.h"
 #include "qonvifmessageparser.h"
 #include "qonvifnamespaces.h"
-#include "qpasswordscramble.h"
+#include "auth/qpasswordscramble.h"
 #include "qrecordcodec.h"
 
 #include <QtCore/QBitArray>

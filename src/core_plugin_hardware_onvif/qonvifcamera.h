@@ -2,7 +2,7 @@
 
 #include "hardware/qhardwaremessages.h"
 #include "onvif/qonvifrecords.h"
-#include "qcoretask.h"
+#include "tasks/qcoretask.h"
 #include "qonvifservice.h"
 
 #include <QtCore/QDateTime>

@@ -3,14 +3,14 @@
 #include "dvrevents/qdvreventsmessages.h"
 #include "ifapp.h"
 #include "ifapplog.h"
-#include "ifdeviceinfo.h"
+#include "interfaces/ifdeviceinfo.h"
 #include "ifhardwaremanager.h"
 #include "ifiomanager.h"
-#include "ifobjectmanager.h"
-#include "ifobjectproxy.h"
+#include "interfaces/ifobjectmanager.h"
+#include "interfaces/ifobjectproxy.h"
 #include "qassert.h"
 #include "qonvifmessageparser.h"
-#include "qtimestamp.h"
+#include "texts/qtimestamp.h"
 #include "vca/qvcamessages.h"
 
 #include <QtCore/QCoreApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "onvif/qonvifrecords.h"
-#include "qcoretask.h"
+#include "tasks/qcoretask.h"
 #include "qonvifservice.h"
 
 #include <QtCore/QElapsedTimer>

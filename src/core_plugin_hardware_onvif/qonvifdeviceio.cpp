@@ -2,9 +2,9 @@
 
 #include "ifapp.h"
 #include "ifiomanager.h"
-#include "ifobjectmanager.h"
-#include "ifobjectproxyservice.h"
-#include "ifsettings.h"
+#include "interfaces/ifobjectmanager.h"
+#include "interfaces/ifobjectproxyservice.h"
+#include "interfaces/ifsettings.h"
 #include "qassert.h"
 #include "qhardwareiochannelhelpers.h"
 #include "qonvifmessageparser.h"

@@ -2,12 +2,12 @@
 
 #include "ifapp.h"
 #include "ifapplog.h"
-#include "ifconnectionmanager.h"
-#include "ifdeviceinfo.h"
-#include "ifsettings.h"
-#include "ifsettingsmanager.h"
+#include "interfaces/ifconnectionmanager.h"
+#include "interfaces/ifdeviceinfo.h"
+#include "interfaces/ifsettings.h"
+#include "interfaces/ifsettingsmanager.h"
 #include "qassert.h"
-#include "qobjectproxyobserver.h"
+#include "callbacks/qobjectproxyobserver.h"
 #include "qonvifcamera.h"
 #include "qonvifnetworkdiscovery.h"
 

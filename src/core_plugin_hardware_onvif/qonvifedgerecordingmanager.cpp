@@ -2,19 +2,19 @@
 
 #include "ifapp.h"
 #include "ifapplog.h"
-#include "ifdeviceinfo.h"
-#include "ifdevicemanager.h"
-#include "ifsettings.h"
-#include "ifsettingsmanager.h"
+#include "interfaces/ifdeviceinfo.h"
+#include "interfaces/ifdevicemanager.h"
+#include "interfaces/ifsettings.h"
+#include "interfaces/ifsettingsmanager.h"
 #include "qassert.h"
-#include "qconfigiteminfo.h"
-#include "qcoretaskscheduler.h"
-#include "qobjectproxyobserver.h"
-#include "qobjectproxyobserverhandler.h"
+#include "devices/qconfigiteminfo.h"
+#include "tasks/qcoretaskscheduler.h"
+#include "callbacks/qobjectproxyobserver.h"
+#include "callbacks/qobjectproxyobserverhandler.h"
 #include "qonvifdevicemanager.h"
 #include "qonvifedgerecordingstore.h"
 #include "qonvifrecordingcontrol.h"
-#include "qvideoplaybackwriter.h"
+#include "channels/qvideoplaybackwriter.h"
 
 #include <QtCore/QBitArray>
 #include <QtCore/QCoreApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ifnetworkplugin.h"
-#include "iftask.h"
+#include "interfaces/iftask.h"
 #include "onvif/qonvifmessages.h"
 
 #include <QtCore/QHash>

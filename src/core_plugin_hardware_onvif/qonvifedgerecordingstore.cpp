@@ -1,7 +1,7 @@
 #include "qonvifedgerecordingstore.h"
 
 #include "qbinio.h"
-#include "qpasswordscramble.h"
+#include "auth/qpasswordscramble.h"
 #include "qrecordcodec.h"
 
 namespace {

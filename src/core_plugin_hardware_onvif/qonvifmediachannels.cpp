@@ -2,10 +2,10 @@
 
 #include "ifapp.h"
 #include "ifhardwaremanager.h"
-#include "ifsettings.h"
-#include "iftask.h"
+#include "interfaces/ifsettings.h"
+#include "interfaces/iftask.h"
 #include "qassert.h"
-#include "qcorecallbackqueued.h"
+#include "callbacks/qcorecallbackqueued.h"
 #include "qhardwareaudiobackchannelhelper.h"
 #include "qhardwarevideochannelhelper.h"
 #include "qonvifmessageparser.h"

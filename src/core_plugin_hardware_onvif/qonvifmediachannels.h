@@ -3,7 +3,7 @@
 #include "general/qptzmessages.h"
 #include "onvif/qonvifmessages.h"
 #include "onvif/qonvifrecords.h"
-#include "qcorecallback.h"
+#include "callbacks/qcorecallback.h"
 #include "qonvifservice.h"
 
 #include <QtCore/QHash>
@@ -163,8 +163,11 @@ private:
     void parsePtzConfiguration(QOnvifMessageParser& parser, int index);
     void parsePtzNode(QOnvifMessageParser& parser, const QString& token);
     void parsePresets(QOnvifMessageParser& parser, const QString& profile, bool tours);
+    bool isVideoChannel(int index) const;
     // The channel's PTZ profile (stream 1) and its node; false when the channel has none.
     bool ptzProfile(int index, QString* profile, QOnvifPtzNode* node = nullptr) const;
+    // The token of that profile's preset (or, with tours, preset tour) number; false when there is none.
+    bool ptzListed(int index, int number, bool tours, QString* profile, QString* token) const;
 
     bool isStreamProfileValid(const QOnvifStreamProfile& stream, bool allowEmpty) const;
     void onVideoEncoderChanged(const QString& token);

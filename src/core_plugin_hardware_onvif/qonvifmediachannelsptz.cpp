@@ -52,6 +52,18 @@ double real(int thousandths)
     return thousandths / 1000.0;
 }
 
+// The ending the picture, focus and PTZ commands share: false, with nothing sent, when what the
+// command acts on was not found; else send posts its request and the command succeeds.
+template <class Send> void answer(IfCmd* cmd, bool found, Send send)
+{
+    if (!found) {
+        cmd->setResult(false);
+        return;
+    }
+    send();
+    cmd->setResult(true);
+}
+
 } // namespace
 
 int QOnvifMediaChannels::channelOf(const QVariant& extra) const
@@ -270,59 +282,57 @@ void QOnvifMediaChannels::parsePresets(QOnvifMessageParser& parser, const QStrin
 
 void QOnvifMediaChannels::setPictureSettings(int index, IfOnvifSetPictureSettings* cmd)
 {
-    if (index < 0 || index >= m_videoChannels.size()) {
-        cmd->setResult(false);
-        return;
-    }
-    const QOnvifVideoSource& source = m_videoChannels[index]->videoSource;
-    const QOnvifImagingConfig& stored = source.imagingConfig;
-    const QOnvifSetPictureSettingsReq& req = cmd->req();
-    // Prefixed names: the envelope declares timg and tt once, on its root.
-    QDomDocument document;
-    QDomElement settings = document.createElement(QStringLiteral("timg:ImagingSettings"));
-    const auto add = [&](const char* name, int wanted, int current) {
-        if (wanted == current)
-            return;
-        QDomElement e = document.createElement(QLatin1String(name));
-        e.appendChild(document.createTextNode(QString::number(real(wanted), 'g', 6)));
-        settings.appendChild(e);
-    };
-    add("tt:Brightness", req.brightness, stored.brightness);
-    add("tt:ColorSaturation", req.saturation, stored.saturation);
-    add("tt:Contrast", req.contrast, stored.contrast);
-    add("tt:Sharpness", req.sharpness, stored.sharpness);
-    if (settings.hasChildNodes())
-        post(creator().setImagingSettings(settings, source.token), ImagingService, Dispatched, source.token);
-    cmd->setResult(true);
+    answer(cmd, isVideoChannel(index), [&] {
+        const QOnvifVideoSource& source = m_videoChannels[index]->videoSource;
+        const QOnvifImagingConfig& stored = source.imagingConfig;
+        const QOnvifSetPictureSettingsReq& req = cmd->req();
+        // Prefixed names: the envelope declares timg and tt once, on its root.
+        QDomDocument document;
+        QDomElement settings = document.createElement(QStringLiteral("timg:ImagingSettings"));
+        const auto add = [&](const char* name, int wanted, int current) {
+            if (wanted == current)
+                return;
+            QDomElement e = document.createElement(QLatin1String(name));
+            e.appendChild(document.createTextNode(QString::number(real(wanted), 'g', 6)));
+            settings.appendChild(e);
+        };
+        add("tt:Brightness", req.brightness, stored.brightness);
+        add("tt:ColorSaturation", req.saturation, stored.saturation);
+        add("tt:Contrast", req.contrast, stored.contrast);
+        add("tt:Sharpness", req.sharpness, stored.sharpness);
+        if (settings.hasChildNodes())
+            post(creator().setImagingSettings(settings, source.token), ImagingService, Dispatched,
+                source.token);
+    });
 }
 
 void QOnvifMediaChannels::ptzAbsoluteFocus(int index, IfPtzAbsoluteFocusCmd* cmd)
 {
-    if (index < 0 || index >= m_videoChannels.size()) {
-        cmd->setResult(false);
-        return;
-    }
-    post(creator().focusAbsoluteMove(m_videoChannels[index]->videoSource.token, real(cmd->req().pos)), ImagingService);
-    cmd->setResult(true);
+    answer(cmd, isVideoChannel(index), [&] {
+        post(creator().focusAbsoluteMove(m_videoChannels[index]->videoSource.token, real(cmd->req().pos)),
+            ImagingService);
+    });
 }
 
 void QOnvifMediaChannels::ptzFocus(int index, IfPtzFocusCmd* cmd)
 {
-    if (index < 0 || index >= m_videoChannels.size()) {
-        cmd->setResult(false);
-        return;
-    }
-    const QString& token = m_videoChannels[index]->videoSource.token;
-    if (cmd->req().speed != 0)
-        post(creator().focusContinuousMove(token, real(cmd->req().speed)), ImagingService);
-    else
-        sendImagingRequest(QStringLiteral("timg:Stop"), token);
-    cmd->setResult(true);
+    answer(cmd, isVideoChannel(index), [&] {
+        const QString& token = m_videoChannels[index]->videoSource.token;
+        if (cmd->req().speed != 0)
+            post(creator().focusContinuousMove(token, real(cmd->req().speed)), ImagingService);
+        else
+            sendImagingRequest(QStringLiteral("timg:Stop"), token);
+    });
+}
+
+bool QOnvifMediaChannels::isVideoChannel(int index) const
+{
+    return index >= 0 && index < m_videoChannels.size();
 }
 
 bool QOnvifMediaChannels::ptzProfile(int index, QString* profile, QOnvifPtzNode* node) const
 {
-    if (index < 0 || index >= m_videoChannels.size())
+    if (!isVideoChannel(index))
         return false;
     *profile = m_videoChannels[index]->videoSource.streams[0].profile;
     if (profile->isEmpty())
@@ -337,180 +347,129 @@ bool QOnvifMediaChannels::ptzProfile(int index, QString* profile, QOnvifPtzNode*
     return true;
 }
 
+bool QOnvifMediaChannels::ptzListed(int index, int number, bool tours, QString* profile, QString* token) const
+{
+    QList<QOnvifTokenName> list;
+    if (ptzProfile(index, profile))
+        list = tours ? m_profiles.value(*profile).presetTours : m_profiles.value(*profile).presets;
+    if (number < 0 || number >= list.size())
+        return false;
+    *token = list.at(number).token;
+    return true;
+}
+
 void QOnvifMediaChannels::ptzMove(int index, IfPtzMoveCmd* cmd)
 {
     QString profile;
-    if (!ptzProfile(index, &profile)) {
-        cmd->setResult(false);
-        return;
-    }
-    post(creator().continuousMovePanTilt(profile, real(cmd->req().panSpeed), real(cmd->req().tiltSpeed)), PtzService);
-    cmd->setResult(true);
+    answer(cmd, ptzProfile(index, &profile), [&] {
+        post(creator().continuousMovePanTilt(profile, real(cmd->req().panSpeed), real(cmd->req().tiltSpeed)),
+            PtzService);
+    });
 }
 
 void QOnvifMediaChannels::ptzZoom(int index, IfPtzZoomCmd* cmd)
 {
     QString profile;
-    if (!ptzProfile(index, &profile)) {
-        cmd->setResult(false);
-        return;
-    }
-    post(creator().continuousMoveZoom(profile, real(cmd->req().zoomSpeed)), PtzService);
-    cmd->setResult(true);
+    answer(cmd, ptzProfile(index, &profile),
+        [&] { post(creator().continuousMoveZoom(profile, real(cmd->req().zoomSpeed)), PtzService); });
 }
 
 void QOnvifMediaChannels::ptzAbsoluteMove(int index, IfPtzAbsoluteMoveCmd* cmd)
 {
     QString profile;
     QOnvifPtzNode node;
-    if (!ptzProfile(index, &profile, &node)) {
-        cmd->setResult(false);
-        return;
-    }
-    post(creator().absoluteMovePanTilt(profile, real(bounded(node.panRange, cmd->req().panPos)),
-             real(bounded(node.tiltRange, cmd->req().tiltPos))),
-        PtzService);
-    cmd->setResult(true);
+    answer(cmd, ptzProfile(index, &profile, &node), [&] {
+        post(creator().absoluteMovePanTilt(profile, real(bounded(node.panRange, cmd->req().panPos)),
+                 real(bounded(node.tiltRange, cmd->req().tiltPos))),
+            PtzService);
+    });
 }
 
 void QOnvifMediaChannels::ptzAbsoluteZoom(int index, IfPtzAbsoluteZoomCmd* cmd)
 {
     QString profile;
     QOnvifPtzNode node;
-    if (!ptzProfile(index, &profile, &node)) {
-        cmd->setResult(false);
-        return;
-    }
-    post(creator().absoluteMoveZoom(profile, real(bounded(node.zoomRange, cmd->req().zoomPos))), PtzService);
-    cmd->setResult(true);
+    answer(cmd, ptzProfile(index, &profile, &node), [&] {
+        post(creator().absoluteMoveZoom(profile, real(bounded(node.zoomRange, cmd->req().zoomPos))),
+            PtzService);
+    });
 }
 
 void QOnvifMediaChannels::ptzRelativeMove(int index, IfPtzRelativeMoveCmd* cmd)
 {
     QString profile;
     QOnvifPtzNode node;
-    if (!ptzProfile(index, &profile, &node)) {
-        cmd->setResult(false);
-        return;
-    }
-    post(creator().relativeMove(profile, real(bounded(node.panRange, cmd->req().panStep)),
-             real(bounded(node.tiltRange, cmd->req().tiltStep)), false),
-        PtzService);
-    cmd->setResult(true);
+    answer(cmd, ptzProfile(index, &profile, &node), [&] {
+        post(creator().relativeMove(profile, real(bounded(node.panRange, cmd->req().panStep)),
+                 real(bounded(node.tiltRange, cmd->req().tiltStep)), false),
+            PtzService);
+    });
 }
 
 void QOnvifMediaChannels::ptzCenterOnPos(int index, IfPtzCenterOnPosCmd* cmd)
 {
     QString profile;
     QOnvifPtzNode node;
-    if (!ptzProfile(index, &profile, &node)) {
-        cmd->setResult(false);
-        return;
-    }
-    post(creator().relativeMove(profile, real(bounded(node.panRange, cmd->req().panPos)),
-             real(bounded(node.tiltRange, cmd->req().tiltPos)), true),
-        PtzService);
-    cmd->setResult(true);
+    answer(cmd, ptzProfile(index, &profile, &node), [&] {
+        post(creator().relativeMove(profile, real(bounded(node.panRange, cmd->req().panPos)),
+                 real(bounded(node.tiltRange, cmd->req().tiltPos)), true),
+            PtzService);
+    });
 }
 
 void QOnvifMediaChannels::ptzPresetRecall(int index, IfPtzPresetRecallCmd* cmd)
 {
-    QString profile;
-    const int position = cmd->req().position;
-    const QList<QOnvifTokenName> presets = ptzProfile(index, &profile) ? m_profiles.value(profile).presets
-                                                                       : QList<QOnvifTokenName>();
-    if (position < 0 || position >= presets.size()) {
-        cmd->setResult(false);
-        return;
-    }
-    post(creator().gotoPreset(profile, presets.at(position).token), PtzService);
-    cmd->setResult(true);
+    QString profile, token;
+    answer(cmd, ptzListed(index, cmd->req().position, false, &profile, &token),
+        [&] { post(creator().gotoPreset(profile, token), PtzService); });
 }
 
 void QOnvifMediaChannels::setPresetName(int index, IfPtzSetPresetNameCmd* cmd)
 {
     QString profile;
-    if (!ptzProfile(index, &profile)) {
-        cmd->setResult(false);
-        return;
-    }
-    post(creator().setPreset(profile, cmd->req().name), PtzService, Dispatched, profile);
-    cmd->setResult(true);
+    answer(cmd, ptzProfile(index, &profile),
+        [&] { post(creator().setPreset(profile, cmd->req().name), PtzService, Dispatched, profile); });
 }
 
 void QOnvifMediaChannels::delPresetName(int index, IfPtzDelPresetNameCmd* cmd)
 {
-    QString profile;
-    const int preset = cmd->req().preset;
-    const QList<QOnvifTokenName> presets = ptzProfile(index, &profile) ? m_profiles.value(profile).presets
-                                                                       : QList<QOnvifTokenName>();
-    if (preset < 0 || preset >= presets.size()) {
-        cmd->setResult(false);
-        return;
-    }
-    post(creator().removePreset(profile, presets.at(preset).token), PtzService, RemovePreset, profile);
-    cmd->setResult(true);
+    QString profile, token;
+    answer(cmd, ptzListed(index, cmd->req().preset, false, &profile, &token),
+        [&] { post(creator().removePreset(profile, token), PtzService, RemovePreset, profile); });
 }
 
 void QOnvifMediaChannels::setHomePosMsg(int index, IfPtzSetHomePositionCmd* cmd)
 {
     QString profile;
-    if (!ptzProfile(index, &profile)) {
-        cmd->setResult(false);
-        return;
-    }
-    post(creator().setHomePosition(profile), PtzService);
-    cmd->setResult(true);
+    answer(cmd, ptzProfile(index, &profile), [&] { post(creator().setHomePosition(profile), PtzService); });
 }
 
 void QOnvifMediaChannels::gotoHomePosMsg(int index, IfPtzGotoHomePositionCmd* cmd)
 {
     QString profile;
-    if (!ptzProfile(index, &profile)) {
-        cmd->setResult(false);
-        return;
-    }
-    post(creator().gotoHomePosition(profile), PtzService);
-    cmd->setResult(true);
+    answer(cmd, ptzProfile(index, &profile), [&] { post(creator().gotoHomePosition(profile), PtzService); });
 }
 
 void QOnvifMediaChannels::ptzStartPresetTour(int index, IfPtzStartPresetTourCmd* cmd)
 {
-    QString profile;
-    const int tour = cmd->req().tour;
-    const QList<QOnvifTokenName> tours = ptzProfile(index, &profile) ? m_profiles.value(profile).presetTours
-                                                                     : QList<QOnvifTokenName>();
-    if (tour < 0 || tour >= tours.size()) {
-        cmd->setResult(false);
-        return;
-    }
-    post(creator().operatePresetTour(profile, tours.at(tour).token, QStringLiteral("Start")), PtzService);
-    cmd->setResult(true);
+    QString profile, token;
+    answer(cmd, ptzListed(index, cmd->req().tour, true, &profile, &token),
+        [&] { post(creator().operatePresetTour(profile, token, QStringLiteral("Start")), PtzService); });
 }
 
 void QOnvifMediaChannels::ptzStopPresetTour(int index, IfPtzStopPresetTourCmd* cmd)
 {
-    QString profile;
-    const int tour = cmd->req().tour;
-    const QList<QOnvifTokenName> tours = ptzProfile(index, &profile) ? m_profiles.value(profile).presetTours
-                                                                     : QList<QOnvifTokenName>();
-    if (tour < 0 || tour >= tours.size()) {
-        cmd->setResult(false);
-        return;
-    }
-    post(creator().operatePresetTour(
-             profile, tours.at(tour).token, cmd->req().pause ? QStringLiteral("Pause") : QStringLiteral("Stop")),
-        PtzService);
-    cmd->setResult(true);
+    QString profile, token;
+    answer(cmd, ptzListed(index, cmd->req().tour, true, &profile, &token), [&] {
+        post(creator().operatePresetTour(
+                 profile, token, cmd->req().pause ? QStringLiteral("Pause") : QStringLiteral("Stop")),
+            PtzService);
+    });
 }
 
 void QOnvifMediaChannels::ptzSendAuxiliaryCommand(int index, IfPtzSendAuxCommandCmd* cmd)
 {
     QString profile;
-    if (!ptzProfile(index, &profile)) {
-        cmd->setResult(false);
-        return;
-    }
-    post(creator().sendAuxiliaryCommand(profile, cmd->req().command), PtzService);
-    cmd->setResult(true);
+    answer(cmd, ptzProfile(index, &profile),
+        [&] { post(creator().sendAuxiliaryCommand(profile, cmd->req().command), PtzService); });
 }

@@ -1,7 +1,7 @@
 #include "qonvifnetworkdiscovery.h"
 
 #include "ifapplog.h"
-#include "iftask.h"
+#include "interfaces/iftask.h"
 #include "qassert.h"
 #include "qonvifmessageparser.h"
 #include "qonvifnamespaces.h"

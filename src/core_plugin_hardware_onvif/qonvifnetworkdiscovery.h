@@ -2,7 +2,7 @@
 
 #include "onvif/qonvifrecords.h"
 #include "hardware/qhardwaremessages.h"
-#include "qcoretask.h"
+#include "tasks/qcoretask.h"
 #include "qonvifservice.h"
 
 #include <QtCore/QHash>

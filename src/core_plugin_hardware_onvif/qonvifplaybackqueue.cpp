@@ -1,6 +1,6 @@
 #include "qonvifplaybackqueue.h"
 
-#include "qtimestamp.h"
+#include "texts/qtimestamp.h"
 
 QOnvifPlaybackOptions QOnvifPlaybackQueue::idle()
 {

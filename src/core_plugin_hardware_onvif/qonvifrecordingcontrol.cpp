@@ -3,14 +3,14 @@
 #include "dvrevents/qdvreventsmessages.h"
 #include "ifapp.h"
 #include "ifapplog.h"
-#include "ifdeviceinfo.h"
-#include "ifobjectmanager.h"
-#include "ifplaybackchannel.h"
+#include "interfaces/ifdeviceinfo.h"
+#include "interfaces/ifobjectmanager.h"
+#include "interfaces/ifplaybackchannel.h"
 #include "qassert.h"
-#include "qcorecallbackqueued.h"
+#include "callbacks/qcorecallbackqueued.h"
 #include "qonvifrecordingreplay.h"
 #include "qonvifrecordingsearch.h"
-#include "qtimestamp.h"
+#include "texts/qtimestamp.h"
 
 #include <QtCore/QCoreApplication>
 

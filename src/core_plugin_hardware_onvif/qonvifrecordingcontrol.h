@@ -1,8 +1,8 @@
 #pragma once
 
 #include "onvif/qonvifrecords.h"
-#include "qcorecallback.h"
-#include "qcoretask.h"
+#include "callbacks/qcorecallback.h"
+#include "tasks/qcoretask.h"
 
 #include <QtCore/QList>
 #include <QtCore/QObject>

@@ -1,7 +1,7 @@
 #include "qonvifrecordingreplay.h"
 #include "ifapp.h"
-#include "ifobjectmanager.h"
-#include "ifplaybackchannelservice.h"
+#include "interfaces/ifobjectmanager.h"
+#include "interfaces/ifplaybackchannelservice.h"
 #include "qassert.h"
 
 QOnvifRecordingReplay::QOnvifRecordingReplay(IfApp* app, IfTaskScheduler* queue,

@@ -2,7 +2,7 @@
 
 #include "qonvifmessageparser.h"
 #include "qonvifnamespaces.h"
-#include "qtimestamp.h"
+#include "texts/qtimestamp.h"
 
 #include <QtCore/QUrl>
 #include <QtXmlPatterns/QXmlResultItems>

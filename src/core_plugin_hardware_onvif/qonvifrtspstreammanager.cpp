@@ -1,9 +1,9 @@
 #include "qonvifrtspstreammanager.h"
 
 #include "ifapp.h"
-#include "ifcmdline.h"
+#include "interfaces/ifcmdline.h"
 #include "ifnetworkrtsp.h"
-#include "ifpluginmanager.h"
+#include "interfaces/ifpluginmanager.h"
 #include "qassert.h"
 
 #include <QtCore/QUrl>

@@ -3,7 +3,7 @@
 #include "ifapp.h"
 #include "ifhardwaremanager.h"
 #include "ifnetworkplugin.h"
-#include "ifpluginmanager.h"
+#include "interfaces/ifpluginmanager.h"
 #include "qassert.h"
 #include "qrtspdevicemanager.h"
 #include "rtspcamera/qrtspcameramessages.h"

@@ -1,16 +1,16 @@
 #include "qrtspcamera.h"
 
 #include "ifapp.h"
-#include "ifconnectionmanager.h"
-#include "ifdeviceinfo.h"
-#include "ifdevicemanager.h"
+#include "interfaces/ifconnectionmanager.h"
+#include "interfaces/ifdeviceinfo.h"
+#include "interfaces/ifdevicemanager.h"
 #include "ifhardwaremanager.h"
 #include "ifnetworkrtsp.h"
-#include "ifpluginmanager.h"
-#include "ifsettings.h"
-#include "ifsettingsmanager.h"
+#include "interfaces/ifpluginmanager.h"
+#include "interfaces/ifsettings.h"
+#include "interfaces/ifsettingsmanager.h"
 #include "qassert.h"
-#include "qpasswordscramble.h"
+#include "auth/qpasswordscramble.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>

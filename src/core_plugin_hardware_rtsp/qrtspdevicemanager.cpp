@@ -2,11 +2,11 @@
 
 #include "ifapp.h"
 #include "ifapplog.h"
-#include "ifdeviceinfo.h"
-#include "ifsettings.h"
-#include "ifsettingsmanager.h"
+#include "interfaces/ifdeviceinfo.h"
+#include "interfaces/ifsettings.h"
+#include "interfaces/ifsettingsmanager.h"
 #include "qassert.h"
-#include "qobjectproxyobserver.h"
+#include "callbacks/qobjectproxyobserver.h"
 #include "qrtspcamera.h"
 
 #include <QtCore/QCoreApplication>

@@ -1,10 +1,10 @@
 #include "qcorepluginhardwarevirtualoutputs.h"
 
 #include "ifapp.h"
-#include "ifdeviceinfo.h"
-#include "ifdevicemanager.h"
+#include "interfaces/ifdeviceinfo.h"
+#include "interfaces/ifdevicemanager.h"
 #include "ifhardwaremanager.h"
-#include "ifpluginmanager.h"
+#include "interfaces/ifpluginmanager.h"
 #include "qassert.h"
 #include "qvirtualoutputsmanager.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "qnorightsuser.h"
+#include "auth/qnorightsuser.h"
 
 // The user of an anonymous request from another machine (the installation allowed anonymous access
 // and has no user manager): a peer without any right and without the administrator flag, so it

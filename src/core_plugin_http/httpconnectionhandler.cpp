@@ -4,7 +4,7 @@
 #include "httpresponse.h"
 #include "ifapp.h"
 #include "ifapplog.h"
-#include "ifcmdline.h"
+#include "interfaces/ifcmdline.h"
 #include "qassert.h"
 
 #include <QtNetwork/QSslConfiguration>

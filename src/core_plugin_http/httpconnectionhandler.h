@@ -2,7 +2,7 @@
 
 #include "http/qhttpmessages.h"
 #include "httphandler.h"
-#include "qcoretaskscheduler2.h"
+#include "tasks/qcoretaskscheduler2.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>

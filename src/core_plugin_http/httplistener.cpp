@@ -2,7 +2,7 @@
 
 #include "ifapp.h"
 #include "ifapplog.h"
-#include "ifcmdline.h"
+#include "interfaces/ifcmdline.h"
 #include "qhttpserverstate.h"
 
 #include <QtCore/QCoreApplication>

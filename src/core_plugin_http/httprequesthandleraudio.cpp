@@ -3,9 +3,9 @@
 #include "httprequest.h"
 #include "httprequesthandlervideo.h"
 #include "httpresponse.h"
-#include "ifaudiochannelservice.h"
-#include "ifframe.h"
-#include "qcorecallbackqueued.h"
+#include "interfaces/ifaudiochannelservice.h"
+#include "interfaces/ifframe.h"
+#include "callbacks/qcorecallbackqueued.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "httprequesthandlerbase.h"
-#include "ifaudiochannelservice.h"
-#include "qframequeue.h"
+#include "interfaces/ifaudiochannelservice.h"
+#include "channels/qframequeue.h"
 
 class IfFrame;
 class IfNotify;

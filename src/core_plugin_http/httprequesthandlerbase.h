@@ -2,7 +2,7 @@
 
 #include "httphandler.h"
 #include "ifunknown.h"
-#include "qcorecallback.h"
+#include "callbacks/qcorecallback.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>

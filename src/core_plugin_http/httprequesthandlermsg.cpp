@@ -4,7 +4,7 @@
 #include "httpresponse.h"
 #include "ifmsg.h"
 #include "qassert.h"
-#include "qcorecallbackqueued.h"
+#include "callbacks/qcorecallbackqueued.h"
 #include "qmsgorigin.h"
 #include "qxmlio.h"
 

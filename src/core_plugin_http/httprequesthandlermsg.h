@@ -1,7 +1,7 @@
 #pragma once
 
 #include "httprequesthandlerbase.h"
-#include "ifobjectproxy.h"
+#include "interfaces/ifobjectproxy.h"
 
 // /api/monitor (every notification) and GET /api/<name> (notifications of that name): streams the
 // notifications of the addressed object as a never-ending multipart response of XML documents,

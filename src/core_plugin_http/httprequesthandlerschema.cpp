@@ -4,11 +4,11 @@
 #include "httpresponse.h"
 #include "ifapp.h"
 #include "ifapplog.h"
-#include "ifdeviceinfo.h"
-#include "ifdevicemanager.h"
+#include "interfaces/ifdeviceinfo.h"
+#include "interfaces/ifdevicemanager.h"
 #include "ifiomanager.h"
-#include "ifuserex.h"
-#include "qchannelinfo.h"
+#include "interfaces/ifuserex.h"
+#include "channels/qchannelinfo.h"
 
 #include <QtCore/QBitArray>
 #include <QtCore/QJsonArray>

@@ -2,11 +2,11 @@
 
 #include "httprequest.h"
 #include "httpresponse.h"
-#include "ifframe.h"
-#include "ifvideochannelservice.h"
-#include "ifvideostream.h"
+#include "interfaces/ifframe.h"
+#include "interfaces/ifvideochannelservice.h"
+#include "interfaces/ifvideostream.h"
 #include "qassert.h"
-#include "qcorecallbackqueued.h"
+#include "callbacks/qcorecallbackqueued.h"
 
 #include <algorithm>
 

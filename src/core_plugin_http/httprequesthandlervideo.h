@@ -1,8 +1,8 @@
 #pragma once
 
 #include "httprequesthandlerbase.h"
-#include "ifvideochannelservice.h"
-#include "qframequeue.h"
+#include "interfaces/ifvideochannelservice.h"
+#include "channels/qframequeue.h"
 
 class IfFrame;
 class IfVideoStream;

@@ -4,13 +4,13 @@
 #include "httprequesthandlervideo.h"
 #include "httpresponse.h"
 #include "ifapp.h"
-#include "ifframe.h"
-#include "ifframeallocator.h"
-#include "ifmediacodecfactory.h"
+#include "interfaces/ifframe.h"
+#include "interfaces/ifframeallocator.h"
+#include "interfaces/ifmediacodecfactory.h"
 #include "ifmediaobject.h"
-#include "ifvideochannelservice.h"
-#include "ifvideostream.h"
-#include "qcorecallbackqueued.h"
+#include "interfaces/ifvideochannelservice.h"
+#include "interfaces/ifvideostream.h"
+#include "callbacks/qcorecallbackqueued.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "httprequesthandlerbase.h"
-#include "ifvideochannelservice.h"
+#include "interfaces/ifvideochannelservice.h"
 #include "qframeresizer.h"
 
 class IfFrame;

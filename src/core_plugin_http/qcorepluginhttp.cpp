@@ -2,16 +2,16 @@
 
 #include "ifapp.h"
 #include "ifapplog.h"
-#include "ifdeviceinfo.h"
-#include "ifdevicemanager.h"
-#include "ifpluginmanager.h"
-#include "ifsettings.h"
-#include "ifsettingsmanager.h"
+#include "interfaces/ifdeviceinfo.h"
+#include "interfaces/ifdevicemanager.h"
+#include "interfaces/ifpluginmanager.h"
+#include "interfaces/ifsettings.h"
+#include "interfaces/ifsettingsmanager.h"
 #include "qassert.h"
 #include "httprequesthandlerbase.h"
-#include "ifusermanager.h"
+#include "interfaces/ifusermanager.h"
 #include "qhttpserver.h"
-#include "qobjectproxyobserver.h"
+#include "callbacks/qobjectproxyobserver.h"
 
 #include <QtCore/QCoreApplication>
 

@@ -3,7 +3,7 @@
 #include "http/qhttpmessages.h"
 #include "httphandler.h"
 #include "ifhttpserver.h"
-#include "ifplugin.h"
+#include "interfaces/ifplugin.h"
 #include "qhttpserverstate.h"
 
 #include <memory>

@@ -1,17 +1,17 @@
 #include "qkolsarchive.h"
 
 #include "ifapp.h"
-#include "ifarchive.h"
-#include "ifdeviceinfo.h"
+#include "interfaces/ifarchive.h"
+#include "interfaces/ifdeviceinfo.h"
 #include "qassert.h"
-#include "qaudiochannelobserver.h"
-#include "ifarchivemap.h"
-#include "ifobjectmanager.h"
+#include "channels/qaudiochannelobserver.h"
+#include "interfaces/ifarchivemap.h"
+#include "interfaces/ifobjectmanager.h"
 #include "qkolsarchiveconnection1.h"
 #include "qkolsarchiveconnectionmap.h"
 #include "qkolsaviexportconnection.h"
 #include "qkolsarchivestreambase.h"
-#include "qvideochannelobserver.h"
+#include "channels/qvideochannelobserver.h"
 
 #include <QtCore/QRandomGenerator>
 

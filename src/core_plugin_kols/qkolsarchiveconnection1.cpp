@@ -2,48 +2,27 @@
 
 #include "ifapp.h"
 #include "ifapplog.h"
-#include "ifarchive.h"
-#include "ifdeviceinfo.h"
-#include "ifframe.h"
-#include "ifframeallocator.h"
+#include "interfaces/ifarchive.h"
+#include "interfaces/ifdeviceinfo.h"
+#include "interfaces/ifframe.h"
+#include "interfaces/ifframeallocator.h"
 #include "ifnetworkplugin.h"
-#include "ifobjectmanager.h"
-#include "ifvideochannelservice.h"
+#include "interfaces/ifobjectmanager.h"
+#include "interfaces/ifvideochannelservice.h"
 #include "qassert.h"
 #include "qkolsarchive.h"
 #include "qkolsarchiverecords.h"
+#include "qkolsconnectiontexts.h"
 #include "qkolsarchivestreambase.h"
 #include "qkolsarchivestreamaudio.h"
 #include "qkolsarchivestreamvideo.h"
-#include "qobjectproxyobserver.h"
-#include "qrelayaddress.h"
-#include "qtimestamp.h"
+#include "callbacks/qobjectproxyobserver.h"
+#include "auth/qrelayaddress.h"
+#include "texts/qtimestamp.h"
 
 #include <QtCore/QtEndian>
 
 using namespace kols;
-
-namespace {
-
-QString loginText(int status)
-{
-    switch (status) {
-    case 0:
-        return QObject::tr("Connected");
-    case 1:
-        return QObject::tr("Access denied");
-    case 2:
-        return QObject::tr("Maximum connection count");
-    case 3:
-        return QObject::tr("Time expired");
-    case 4:
-        return QObject::tr("Time restriction");
-    default:
-        return QString();
-    }
-}
-
-} // namespace
 
 QString QKolsArchiveConnection1::commandObjectName(
     const QString& deviceId, int archiveNum, int channel, int streamNumber)
@@ -228,10 +207,8 @@ void QKolsArchiveConnection1::stateChanged(quint32, int state)
 {
     switch (state) {
     case IfMsgSocket::Unconnected:
-        m_statusText = QStringLiteral("Ready");
-        break;
     case IfMsgSocket::Connecting:
-        m_statusText = QStringLiteral("Connecting...");
+        m_statusText = kolsSocketStateText(state);
         break;
     case IfMsgSocket::Connected:
         if (m_socket) {
@@ -240,11 +217,11 @@ void QKolsArchiveConnection1::stateChanged(quint32, int state)
                 application ? application->cmdLine() : nullptr);
             m_login.sendLogin();
         }
-        m_statusText = QStringLiteral("Connected");
+        m_statusText = kolsSocketStateText(state);
         break;
     case IfMsgSocket::Closed:
         // Closed by the server: no reconnect of our own; the reader's next open connects again.
-        m_statusText = QStringLiteral("Closed");
+        m_statusText = kolsSocketStateText(state);
         m_loggedIn = false;
         if (m_socket)
             m_socket->setObserver(nullptr, 0);
@@ -254,7 +231,7 @@ void QKolsArchiveConnection1::stateChanged(quint32, int state)
         m_reader->onConnected(false);
         return;
     case IfMsgSocket::Error:
-        m_statusText = m_socket ? m_socket->errorString() : QString();
+        m_statusText = kolsSocketStateText(state, m_socket);
         m_loggedIn = false;
         if (m_socket) {
             m_socket->setObserver(nullptr, 0);
@@ -307,7 +284,8 @@ void QKolsArchiveConnection1::onLoginReply(const char* data, quint32 size)
     if (!data || size < 32)
         return;
     const int status = qFromLittleEndian<qint32>(data + 28);
-    const QString text = loginText(status);
+    // Status 0 shows the same "Connected" as the socket state.
+    const QString text = status == 0 ? kolsSocketStateText(IfMsgSocket::Connected) : kolsLoginRefusedText(status);
     if (text.isEmpty())
         return;
     m_statusText = text;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ifmsgsocket.h"
-#include "qcoretask.h"
+#include "tasks/qcoretask.h"
 #include "qkolsarchivereader.h"
 #include "qkolsconnectionutils.h"
 #include "qkolslogin.h"

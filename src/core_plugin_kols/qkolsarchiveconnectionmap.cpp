@@ -3,19 +3,20 @@
 #include "bookmark/qbookmarkmessages.h"
 #include "ifapp.h"
 #include "ifapplog.h"
-#include "ifarchive.h"
-#include "ifarchivemap.h"
+#include "interfaces/ifarchive.h"
+#include "interfaces/ifarchivemap.h"
 #include "ifiomanager.h"
 #include "ifnetworkplugin.h"
-#include "ifobjectmanager.h"
-#include "ifobjectproxy.h"
+#include "interfaces/ifobjectmanager.h"
+#include "interfaces/ifobjectproxy.h"
 #include "qassert.h"
-#include "qcorecallbackqueued.h"
+#include "callbacks/qcorecallbackqueued.h"
 #include "qkolsarchive.h"
+#include "qkolsconnectiontexts.h"
 #include "qkolsconnectionutils.h"
 #include "qkolsrecorderrecords.h"
-#include "qrelayaddress.h"
-#include "qtimestamp.h"
+#include "auth/qrelayaddress.h"
+#include "texts/qtimestamp.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QtEndian>
@@ -143,10 +144,8 @@ void QKolsArchiveConnectionMap::stateChanged(quint32, int state)
 {
     switch (state) {
     case IfMsgSocket::Unconnected:
-        m_statusText = QStringLiteral("Ready");
-        break;
     case IfMsgSocket::Connecting:
-        m_statusText = QStringLiteral("Connecting...");
+        m_statusText = kolsSocketStateText(state);
         break;
     case IfMsgSocket::Connected:
         if (m_socket) {
@@ -155,19 +154,19 @@ void QKolsArchiveConnectionMap::stateChanged(quint32, int state)
                 app ? app->cmdLine() : nullptr);
             m_login.sendStreamLogin();
         }
-        m_statusText = QStringLiteral("Connected");
+        m_statusText = kolsSocketStateText(state);
         break;
     case IfMsgSocket::Closed:
         // Closed by the server: the map would go stale on a dead socket, so it is replaced after
         // the reconnect interval while the player still has a window.
-        m_statusText = QStringLiteral("Closed");
+        m_statusText = kolsSocketStateText(state);
         log(m_statusText);
         disconnectSocket();
         m_reconnectTask.set(this, &QKolsArchiveConnectionMap::windowChanged);
         m_reconnectTask.schedule(m_archive->env().timing.reconnectMs);
         return;
     case IfMsgSocket::Error:
-        m_statusText = m_socket ? m_socket->errorString() : QString();
+        m_statusText = kolsSocketStateText(state, m_socket);
         log(m_statusText);
         disconnectSocket();
         m_reconnectTask.set(this, &QKolsArchiveConnectionMap::connectSocket);
@@ -209,9 +208,9 @@ void QKolsArchiveConnectionMap::onLoginReply(const char* data, quint32 size)
         requestBookmarks();
         return;
     }
-    static const char* const refused[] = { "Access denied", "Maximum connection count", "Time expired", "Time restriction" };
-    if (status >= 1 && status <= 4)
-        m_statusText = QString::fromLatin1(refused[status - 1]);
+    const QString refused = kolsLoginRefusedText(status);
+    if (!refused.isEmpty())
+        m_statusText = refused;
     log(m_statusText);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ifmsgsocket.h"
-#include "qcorecallback.h"
-#include "qcoretask.h"
+#include "callbacks/qcorecallback.h"
+#include "tasks/qcoretask.h"
 #include "qkolslogin.h"
 
 #include <QtCore/QString>

@@ -1,8 +1,8 @@
 #include "qkolsarchivereader.h"
 
 #include "ifapp.h"
-#include "ifobjectmanager.h"
-#include "ifobjectproxy.h"
+#include "interfaces/ifobjectmanager.h"
+#include "interfaces/ifobjectproxy.h"
 #include "qassert.h"
 
 QKolsArchiveReader::QKolsArchiveReader(IfApp* app, int channel, const QString& connection)

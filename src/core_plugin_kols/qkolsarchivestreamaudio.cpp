@@ -1,12 +1,12 @@
 #include "qkolsarchivestreamaudio.h"
 
 #include "ifapp.h"
-#include "ifaudiochannelservice.h"
-#include "ifframe.h"
-#include "ifframeallocator.h"
-#include "ifobjectmanager.h"
+#include "interfaces/ifaudiochannelservice.h"
+#include "interfaces/ifframe.h"
+#include "interfaces/ifframeallocator.h"
+#include "interfaces/ifobjectmanager.h"
 #include "qassert.h"
-#include "qcorecallbackqueued.h"
+#include "callbacks/qcorecallbackqueued.h"
 #include "qkolsconnectionutils.h"
 
 #include <algorithm>
@@ -61,79 +61,6 @@ QKolsArchiveStreamAudio::~QKolsArchiveStreamAudio()
     for (IfAudioChannelService*& service : m_audioChannel)
         if (IfAudioChannelService* s = std::exchange(service, nullptr))
             s->release();
-}
-
-bool QKolsArchiveStreamAudio::registerObserver(IfMediaStreamObserver* observer)
-{
-    Lock lock(m_mutex);
-    if (m_observer)
-        return false;
-    m_observer = observer;
-    return true;
-}
-
-bool QKolsArchiveStreamAudio::unregisterObserver(IfMediaStreamObserver* observer)
-{
-    Lock lock(m_mutex);
-    if (m_observer != observer)
-        return false;
-    m_observer = nullptr;
-    return true;
-}
-
-bool QKolsArchiveStreamAudio::hasObserver() const
-{
-    Lock lock(m_mutex);
-    return m_observer != nullptr;
-}
-
-qint64 QKolsArchiveStreamAudio::firstTime() const
-{
-    Lock lock(m_mutex);
-    return m_begin;
-}
-
-qint64 QKolsArchiveStreamAudio::lastTime() const
-{
-    Lock lock(m_mutex);
-    return m_end;
-}
-
-qint64 QKolsArchiveStreamAudio::position() const
-{
-    Lock lock(m_mutex);
-    return m_time;
-}
-
-int QKolsArchiveStreamAudio::mode() const
-{
-    Lock lock(m_mutex);
-    return m_direction;
-}
-
-int QKolsArchiveStreamAudio::speed() const
-{
-    Lock lock(m_mutex);
-    return m_speed;
-}
-
-qint64 QKolsArchiveStreamAudio::nextPosition() const
-{
-    Lock lock(m_mutex);
-    return m_nextTime;
-}
-
-bool QKolsArchiveStreamAudio::isActive() const
-{
-    Lock lock(m_mutex);
-    return m_active;
-}
-
-void QKolsArchiveStreamAudio::setRange(qint64 begin, qint64 end)
-{
-    Lock lock(m_mutex);
-    m_begin = begin;
-    m_end = end;
 }
 
 // ---- Activity -----------------------------------------------------------------------------------

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "qcorecallback.h"
-#include "qcoretask.h"
+#include "callbacks/qcorecallback.h"
+#include "tasks/qcoretask.h"
 #include "qkolsarchivereader.h"
 #include "qkolsarchivestreambase.h"
 #include "qkolsarchivestreambuffer.h"
@@ -9,7 +9,6 @@
 #include <QtCore/QString>
 
 #include <array>
-#include <mutex>
 
 class IfApp;
 class IfAudioChannelService;
@@ -42,26 +41,13 @@ public:
     QKolsArchiveStreamAudio& operator=(const QKolsArchiveStreamAudio&) = delete;
 
     QString name() const override { return m_name; }
-    bool registerObserver(IfMediaStreamObserver* observer) override;
-    bool unregisterObserver(IfMediaStreamObserver* observer) override;
-    bool hasObserver() const override;
-    qint64 firstTime() const override;
-    qint64 lastTime() const override;
-    qint64 position() const override;
     void setPlayMode(int direction, int speed) override;
-    int mode() const override;
-    int speed() const override;
     bool seek(qint64 time) override;
-    qint64 nextPosition() const override;
     bool next() override;
 
-    void setRange(qint64 begin, qint64 end) override;
     void dataAvailable(QKolsArchiveReaderSource* reader) override;
 
     void onSubscribersChanged(IfUnknownObject* sender, int argument);
-
-    bool isActive() const;
-    bool isDeactivatePending() const { return m_deactivatePending; }
 
 private:
     bool watched() const;
@@ -78,20 +64,10 @@ private:
     void deliver(IfFrame* block);
     int fastFlag() const { return m_speed > 128 ? 32 : 0; }
 
-    mutable std::recursive_mutex m_mutex;
     IfApp* const m_app;
-    IfMediaStreamObserver* m_observer = nullptr;
     int m_state = Ready;
-    bool m_active = false;
-    int m_speed = 1;
     const QString m_name;
     const qint64 m_deactivateDelay;
-    qint64 m_time = 0;
-    qint64 m_nextTime = -2;
-    qint64 m_begin = 0;
-    qint64 m_end = 0;
-    int m_direction = 0;
-    bool m_deactivatePending = false;
     bool m_readerRewound = false;
     QCoreTask m_task;
     QCoreCallback m_callbacks;

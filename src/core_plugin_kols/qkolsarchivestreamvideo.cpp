@@ -1,14 +1,14 @@
 #include "qkolsarchivestreamvideo.h"
 
 #include "ifapp.h"
-#include "ifframe.h"
-#include "ifframeallocator.h"
-#include "ifmediacodecfactory.h"
+#include "interfaces/ifframe.h"
+#include "interfaces/ifframeallocator.h"
+#include "interfaces/ifmediacodecfactory.h"
 #include "ifmediaobject.h"
-#include "ifobjectmanager.h"
-#include "ifvideochannelservice.h"
+#include "interfaces/ifobjectmanager.h"
+#include "interfaces/ifvideochannelservice.h"
 #include "qassert.h"
-#include "qcorecallbackqueued.h"
+#include "callbacks/qcorecallbackqueued.h"
 
 #include <QtCore/QObject>
 
@@ -129,72 +129,6 @@ QKolsArchiveStreamVideo::~QKolsArchiveStreamVideo()
 
 // ---- IfMediaStream ------------------------------------------------------------------------------
 
-bool QKolsArchiveStreamVideo::registerObserver(IfMediaStreamObserver* observer)
-{
-    Lock lock(m_mutex);
-    if (m_observer)
-        return false;
-    m_observer = observer;
-    return true;
-}
-
-bool QKolsArchiveStreamVideo::unregisterObserver(IfMediaStreamObserver* observer)
-{
-    Lock lock(m_mutex);
-    if (m_observer != observer)
-        return false;
-    m_observer = nullptr;
-    return true;
-}
-
-bool QKolsArchiveStreamVideo::hasObserver() const
-{
-    Lock lock(m_mutex);
-    return m_observer != nullptr;
-}
-
-qint64 QKolsArchiveStreamVideo::firstTime() const
-{
-    Lock lock(m_mutex);
-    return m_begin;
-}
-
-qint64 QKolsArchiveStreamVideo::lastTime() const
-{
-    Lock lock(m_mutex);
-    return m_end;
-}
-
-qint64 QKolsArchiveStreamVideo::position() const
-{
-    Lock lock(m_mutex);
-    return m_time;
-}
-
-int QKolsArchiveStreamVideo::mode() const
-{
-    Lock lock(m_mutex);
-    return m_direction;
-}
-
-int QKolsArchiveStreamVideo::speed() const
-{
-    Lock lock(m_mutex);
-    return m_speed;
-}
-
-qint64 QKolsArchiveStreamVideo::nextPosition() const
-{
-    Lock lock(m_mutex);
-    return m_nextTime;
-}
-
-bool QKolsArchiveStreamVideo::isActive() const
-{
-    Lock lock(m_mutex);
-    return m_active;
-}
-
 int QKolsArchiveStreamVideo::state() const
 {
     Lock lock(m_mutex);
@@ -217,13 +151,6 @@ int QKolsArchiveStreamVideo::gopLimit() const
 {
     Lock lock(m_mutex);
     return m_gop.limit();
-}
-
-void QKolsArchiveStreamVideo::setRange(qint64 begin, qint64 end)
-{
-    Lock lock(m_mutex);
-    m_begin = begin;
-    m_end = end;
 }
 
 // ---- Activity -----------------------------------------------------------------------------------

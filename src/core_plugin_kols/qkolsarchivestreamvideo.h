@@ -1,7 +1,7 @@
 #pragma once
 
-#include "qcorecallback.h"
-#include "qcoretask.h"
+#include "callbacks/qcorecallback.h"
+#include "tasks/qcoretask.h"
 #include "qframeresizer.h"
 #include "qkolsarchivereader.h"
 #include "qkolsarchivestreambase.h"
@@ -11,7 +11,6 @@
 #include <QtCore/QString>
 
 #include <atomic>
-#include <mutex>
 
 class IfApp;
 class IfMediaObject;
@@ -55,20 +54,10 @@ public:
 
     // IfMediaStream
     QString name() const override { return m_name; }
-    bool registerObserver(IfMediaStreamObserver* observer) override;
-    bool unregisterObserver(IfMediaStreamObserver* observer) override;
-    bool hasObserver() const override;
-    qint64 firstTime() const override;
-    qint64 lastTime() const override;
-    qint64 position() const override;
     void setPlayMode(int direction, int speed) override;
-    int mode() const override;
-    int speed() const override;
     bool seek(qint64 time) override;
-    qint64 nextPosition() const override;
     bool next() override;
 
-    void setRange(qint64 begin, qint64 end) override;
     // The reader's wake-up: queues the continuation of the waiting read on the decoder queue.
     void dataAvailable(QKolsArchiveReaderSource* reader) override;
 
@@ -76,14 +65,12 @@ public:
     void onSubscribersChanged(IfUnknownObject* sender, int stream);
     void onSizeChanged(IfUnknownObject* sender, int stream);
 
-    bool isActive() const;
     int state() const;
     bool hasDecoder() const { return m_decoder != nullptr; }
     const QKolsArchiveStreamBuffer& buffer() const { return m_buffer; }
     int aheadLimit() const;
     int behindLimit() const;
     int gopLimit() const;
-    bool isDeactivatePending() const { return m_deactivatePending; }
 
     // Video streams of this kind that are active in the process.
     static int activeStreams() { return s_activeStreams.load(); }
@@ -117,25 +104,15 @@ private:
 
     static std::atomic<int> s_activeStreams;
 
-    mutable std::recursive_mutex m_mutex;
     IfApp* const m_app;
     IfTaskScheduler* const m_queue;
-    IfMediaStreamObserver* m_observer = nullptr;
     int m_state = Ready;
-    bool m_active = false;
-    int m_speed = 1;
     QString m_name;
     const QString m_deviceId;
     const int m_channel;
     const int m_streamNumber;
     const int m_archiveNum;
     const qint64 m_deactivateDelay;
-    qint64 m_time = 0;
-    qint64 m_nextTime = -2;
-    qint64 m_begin = 0;
-    qint64 m_end = 0;
-    int m_direction = 0;
-    bool m_deactivatePending = false;
     QCoreTask m_task;
     QCoreCallback m_callbacks;
     QKolsArchiveReaderSource* const m_reader;

@@ -2,24 +2,25 @@
 
 #include "ifapp.h"
 #include "ifapplog.h"
-#include "ifcmdline.h"
-#include "ifdeviceinfo.h"
-#include "ifframe.h"
+#include "interfaces/ifcmdline.h"
+#include "interfaces/ifdeviceinfo.h"
+#include "interfaces/ifframe.h"
 #include "ifiomanager.h"
 #include "ifnetworkplugin.h"
-#include "ifobjectmanager.h"
-#include "ifobjectproxy.h"
+#include "interfaces/ifobjectmanager.h"
+#include "interfaces/ifobjectproxy.h"
 #include "kols/qkolsmessages.h"
 #include "qassert.h"
 #include "qaviframewriter.h"
 #include "qkolsarchive.h"
 #include "qkolsarchiverecords.h"
+#include "qkolsconnectiontexts.h"
 #include "qkolsutils.h"
 #include "qmsgorigin.h"
-#include "qobjectproxyobserver.h"
-#include "qobjectproxyobserverhandler.h"
-#include "qrelayaddress.h"
-#include "qtimestamp.h"
+#include "callbacks/qobjectproxyobserver.h"
+#include "callbacks/qobjectproxyobserverhandler.h"
+#include "auth/qrelayaddress.h"
+#include "texts/qtimestamp.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -201,13 +202,11 @@ void QKolsAviExportConnection::stateChanged(quint32, int state)
     QString text;
     switch (state) {
     case IfMsgSocket::Unconnected:
-        text = QStringLiteral("Ready");
-        break;
     case IfMsgSocket::Connecting:
-        text = QStringLiteral("Connecting...");
+        text = kolsSocketStateText(state);
         break;
     case IfMsgSocket::Connected:
-        text = QStringLiteral("Connected");
+        text = kolsSocketStateText(state);
         if (m_socket) {
             IfApp* app = m_archive->app();
             m_login.setup(m_socket, m_archive->address(), m_archive->login(), m_archive->password(), 0,
@@ -216,10 +215,10 @@ void QKolsAviExportConnection::stateChanged(quint32, int state)
         }
         break;
     case IfMsgSocket::Closed:
-        text = QStringLiteral("Closed");
+        text = kolsSocketStateText(state);
         break;
     case IfMsgSocket::Error:
-        text = m_socket ? m_socket->errorString() : QString();
+        text = kolsSocketStateText(state, m_socket);
         log(text);
         if (m_running)
             finish(QObject::tr("KOLS connection error!"));
@@ -258,14 +257,14 @@ void QKolsAviExportConnection::onLoginReply(const char* data, quint32 size)
         return;
     const int status = qFromLittleEndian<qint32>(data + 28);
     if (status == 0) {
-        log(QStringLiteral("Connected"));
+        log(kolsSocketStateText(IfMsgSocket::Connected));
         send(ArchiveStartKind, archiveStartRecord());
         send(SeekKind, seekRecord(m_startTime, 1u << (m_camera & 31), 0, m_requestId++));
         return;
     }
-    static const char* const refused[] = { "Access denied", "Maximum connection count", "Time expired", "Time restriction" };
-    if (status >= 1 && status <= 4)
-        log(QString::fromLatin1(refused[status - 1]));
+    const QString refused = kolsLoginRefusedText(status);
+    if (!refused.isEmpty())
+        log(refused);
     releaseSocket();
     m_writer->close();
     post(QStringLiteral("KOLS authorization error!"));

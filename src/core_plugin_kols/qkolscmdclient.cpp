@@ -1,6 +1,7 @@
 #include "qkolscmdclient.h"
 
 #include "qassert.h"
+#include "qkolsconnectiontexts.h"
 
 namespace {
 
@@ -72,15 +73,16 @@ void QKolsCmdClient::setServerAddress(const QKolsServerAddress& address)
 QString QKolsCmdClient::stateText() const
 {
     switch (state()) {
+    // The client's states show in the words of the socket states.
     case Disconnected:
-        return QStringLiteral("Closed");
+        return kolsSocketStateText(IfMsgSocket::Closed);
     case Connecting:
-        return QStringLiteral("Connecting...");
+        return kolsSocketStateText(IfMsgSocket::Connecting);
     case Logging:
     case Initializing:
         return QStringLiteral("Logging in...");
     case Connected:
-        return QStringLiteral("Connected");
+        return kolsSocketStateText(IfMsgSocket::Connected);
     case Error:
         return statusText();
     default:

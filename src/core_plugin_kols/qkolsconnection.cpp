@@ -8,37 +8,38 @@
 #include "general/qptzmessages.h"
 #include "ifapp.h"
 #include "ifapplog.h"
-#include "ifcmdline.h"
-#include "ifconnectionmanager.h"
-#include "ifdeviceinfo.h"
-#include "ifdevicemanager.h"
-#include "ifdevicesettingspluginfactory.h"
+#include "interfaces/ifcmdline.h"
+#include "interfaces/ifconnectionmanager.h"
+#include "interfaces/ifdeviceinfo.h"
+#include "interfaces/ifdevicemanager.h"
+#include "interfaces/ifdevicesettingspluginfactory.h"
 #include "ifiomanager.h"
 #include "ifnetworkplugin.h"
-#include "ifobjectmanager.h"
-#include "ifobjectproxy.h"
-#include "ifplugin.h"
-#include "ifpluginmanager.h"
-#include "ifsettings.h"
-#include "ifvideochannelservice.h"
+#include "interfaces/ifobjectmanager.h"
+#include "interfaces/ifobjectproxy.h"
+#include "interfaces/ifplugin.h"
+#include "interfaces/ifpluginmanager.h"
+#include "interfaces/ifsettings.h"
+#include "interfaces/ifvideochannelservice.h"
 #include "kols/qkolsmessages.h"
 #include "qassert.h"
-#include "qaudiochannelobserver.h"
+#include "channels/qaudiochannelobserver.h"
 #include "qbinio.h"
-#include "qchannelinfo.h"
+#include "channels/qchannelinfo.h"
 #include "qcmdsocket.h"
-#include "qconfigiteminfo.h"
-#include "qcorecallbackqueued.h"
-#include "qinputserviceobserver.h"
+#include "devices/qconfigiteminfo.h"
+#include "callbacks/qcorecallbackqueued.h"
+#include "channels/qinputserviceobserver.h"
+#include "qkolsconnectiontexts.h"
 #include "qkolsptzcommands.h"
 #include "qkolsvideodirectstream.h"
-#include "qmsgfilter.h"
+#include "auth/qmsgfilter.h"
 #include "qmsgorigin.h"
 #include "qnetpeeruser.h"
-#include "qobjectproxyobserver.h"
-#include "qoutputserviceobserver.h"
-#include "qrelayaddress.h"
-#include "qvideochannelobserver.h"
+#include "callbacks/qobjectproxyobserver.h"
+#include "channels/qoutputserviceobserver.h"
+#include "auth/qrelayaddress.h"
+#include "channels/qvideochannelobserver.h"
 
 #include <QtCore/QBitArray>
 #include <QtCore/QtEndian>
@@ -62,30 +63,11 @@ template <class I> QIfPtr<I> createMessage(IfApp* app)
     return QIfPtr<I>::adopt(created);
 }
 
+// A refusal the recorder gives no known reason for shows as "Access denied", its status 1.
 QString refusedText(int result)
 {
-    switch (result) {
-    case 2:
-        return QStringLiteral("Maximum connection count");
-    case 3:
-        return QStringLiteral("Time expired");
-    case 4:
-        return QStringLiteral("Time restriction");
-    default:
-        return QStringLiteral("Access denied");
-    }
-}
-
-QString socketStateText(int state)
-{
-    switch (state) {
-    case IfMsgSocket::Connecting:
-        return QStringLiteral("Connecting...");
-    case IfMsgSocket::Closed:
-        return QStringLiteral("Closed");
-    default:
-        return QStringLiteral("Ready");
-    }
+    const QString text = kolsLoginRefusedText(result);
+    return text.isEmpty() ? kolsLoginRefusedText(1) : text;
 }
 
 QBitArray bits(quint32 mask)
@@ -300,7 +282,7 @@ bool QKolsConnection::createSocket(quint32 id, QIfPtr<IfCmdSocket>& socket)
 
 void QKolsConnection::connectMain()
 {
-    m_stateText = QStringLiteral("Ready");
+    m_stateText = kolsSocketStateText(IfMsgSocket::Unconnected);
     m_lastError.clear();
     if (m_server.address.isEmpty())
         return;
@@ -316,7 +298,7 @@ void QKolsConnection::connectMain()
 
 void QKolsConnection::connectEvent()
 {
-    m_eventStateText = QStringLiteral("Ready");
+    m_eventStateText = kolsSocketStateText(IfMsgSocket::Unconnected);
     if (m_server.address.isEmpty())
         return;
     if (m_eventSocket) {
@@ -366,10 +348,10 @@ void QKolsConnection::mainStateChanged(int state)
 {
     switch (state) {
     case IfMsgSocket::Unconnected:
-        m_stateText = QStringLiteral("Ready");
+        m_stateText = kolsSocketStateText(state);
         break;
     case IfMsgSocket::Connecting:
-        m_stateText = socketStateText(state);
+        m_stateText = kolsSocketStateText(state);
         publish(m_stateText);
         log(m_stateText);
         break;
@@ -382,13 +364,13 @@ void QKolsConnection::mainStateChanged(int state)
             connectKolsObserver();
         break;
     case IfMsgSocket::Closed:
-        m_stateText = QStringLiteral("Closed");
+        m_stateText = kolsSocketStateText(state);
         publish(m_stateText);
         log(m_stateText);
         dropDeviceSettings();
         break;
     case IfMsgSocket::Error: {
-        m_stateText = m_mainSocket ? m_mainSocket->errorString() : QString();
+        m_stateText = kolsSocketStateText(state, m_mainSocket.get());
         m_mainReconnect.set(this, &QKolsConnection::connectMain);
         m_mainReconnect.schedule(m_timing.reconnectMs);
         // A refused login stays on show; a relay drops its side with an end of file whenever the
@@ -411,7 +393,7 @@ void QKolsConnection::eventStateChanged(int state)
 {
     switch (state) {
     case IfMsgSocket::Connecting:
-        m_eventStateText = socketStateText(state);
+        m_eventStateText = kolsSocketStateText(state);
         break;
     case IfMsgSocket::Connected:
         m_eventStateText = QStringLiteral("Logging in...");
@@ -426,11 +408,11 @@ void QKolsConnection::eventStateChanged(int state)
         m_watchdog.schedule(m_timing.aliveWatchdogMs);
         break;
     case IfMsgSocket::Closed:
-        m_eventStateText = QStringLiteral("Closed");
+        m_eventStateText = kolsSocketStateText(state);
         m_watchdog.cancel();
         break;
     case IfMsgSocket::Error:
-        m_eventStateText = m_eventSocket ? m_eventSocket->errorString() : QString();
+        m_eventStateText = kolsSocketStateText(state, m_eventSocket.get());
         m_eventReconnect.set(this, &QKolsConnection::connectEvent);
         m_eventReconnect.schedule(m_timing.reconnectMs);
         m_watchdog.cancel();
@@ -522,7 +504,7 @@ void QKolsConnection::mainLoginResult(const char* data, quint32 size)
         }
     }
     if (reply.result == 0) {
-        m_stateText = QStringLiteral("Connected");
+        m_stateText = kolsSocketStateText(IfMsgSocket::Connected);
         publish(m_stateText);
         if (!reply.serverName.isEmpty()) {
             m_serverName = textFromRecord(reply.serverName.left(29), m_converter.textCodec());
@@ -568,7 +550,7 @@ void QKolsConnection::eventLoginResult(const char* data, quint32 size)
 {
     const QKolsLoginReply reply = QKolsLoginReply::read(data, size);
     takeProtocol(reply.protocolVersion, reply.subProtocol);
-    m_eventStateText = reply.result == 0 ? QStringLiteral("Connected") : refusedText(reply.result);
+    m_eventStateText = reply.result == 0 ? kolsSocketStateText(IfMsgSocket::Connected) : refusedText(reply.result);
     m_audioMask = 0;
     for (int n = 0; n < Channels; ++n)
         if (m_audio[size_t(n)]->isActive())

@@ -2,9 +2,9 @@
 
 #include "ifcmdsocket.h"
 #include "kols/qkolsrecords.h"
-#include "qcorecallback.h"
-#include "qcoretask.h"
-#include "qdeviceclient.h"
+#include "callbacks/qcorecallback.h"
+#include "tasks/qcoretask.h"
+#include "devices/qdeviceclient.h"
 #include "qkolsconnectionutils.h"
 #include "qkolslogin.h"
 #include "qkolsptzpanoramacreatorobserver.h"

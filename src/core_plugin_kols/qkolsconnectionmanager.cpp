@@ -1,18 +1,18 @@
 #include "qkolsconnectionmanager.h"
 
 #include "ifapp.h"
-#include "ifdeviceinfo.h"
-#include "ifdevicemanager.h"
-#include "ifpluginmanager.h"
-#include "ifsettings.h"
-#include "ifsettingsmanager.h"
+#include "interfaces/ifdeviceinfo.h"
+#include "interfaces/ifdevicemanager.h"
+#include "interfaces/ifpluginmanager.h"
+#include "interfaces/ifsettings.h"
+#include "interfaces/ifsettingsmanager.h"
 #include "kols/qkolsmessages.h"
 #include "qassert.h"
 #include "qkolscmdclient.h"
 #include "qkolsconnection.h"
-#include "qobjectproxyobserver.h"
-#include "qpasswordscramble.h"
-#include "qrelayaddress.h"
+#include "callbacks/qobjectproxyobserver.h"
+#include "auth/qpasswordscramble.h"
+#include "auth/qrelayaddress.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QSet>

@@ -1,12 +1,12 @@
 #include "qkolsconnectionutils.h"
 
-#include "ifcmdline.h"
-#include "ifframe.h"
-#include "ifframeallocator.h"
+#include "interfaces/ifcmdline.h"
+#include "interfaces/ifframe.h"
+#include "interfaces/ifframeallocator.h"
 #include "qassert.h"
-#include "qframemetadatablock.h"
+#include "channels/qframemetadatablock.h"
 #include "qkolsutils.h"
-#include "qtimestamp.h"
+#include "texts/qtimestamp.h"
 
 #include <QtCore/QTextCodec>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "qkolsrecorderrecords.h"
-#include "qmetacache.h"
+#include "channels/qmetacache.h"
 
 #include <QtCore/QString>
 #include <QtCore/QVector>

@@ -1,6 +1,6 @@
 #include "qkolsptzcommands.h"
 
-#include "ifsettings.h"
+#include "interfaces/ifsettings.h"
 #include "qassert.h"
 
 #include <algorithm>

@@ -2,15 +2,16 @@
 
 #include "ifapp.h"
 #include "ifapplog.h"
-#include "ifcmdline.h"
-#include "ifframe.h"
-#include "ifmediacodecfactory.h"
+#include "interfaces/ifcmdline.h"
+#include "interfaces/ifframe.h"
+#include "interfaces/ifmediacodecfactory.h"
 #include "ifmediaobject.h"
 #include "ifnetworkplugin.h"
-#include "ifsettings.h"
-#include "ifsettingsmanager.h"
+#include "interfaces/ifsettings.h"
+#include "interfaces/ifsettingsmanager.h"
+#include "qkolsconnectiontexts.h"
 #include "qframeresizer.h"
-#include "qrelayaddress.h"
+#include "auth/qrelayaddress.h"
 
 #include <QtCore/QtEndian>
 
@@ -84,22 +85,6 @@ void QKolsPtzPanoramaCreatorObserver::openSettings()
     IfSettingsManagerEx* manager = m_app ? m_app->settings() : nullptr;
     if (!manager || !manager->globalGroupForConnection(m_identifier, &m_settings))
         m_settings = nullptr;
-}
-
-QString QKolsPtzPanoramaCreatorObserver::loginStatusText(int status)
-{
-    switch (status) {
-    case 1:
-        return QStringLiteral("Access denied");
-    case 2:
-        return QStringLiteral("Maximum connection count");
-    case 3:
-        return QStringLiteral("Time expired");
-    case 4:
-        return QStringLiteral("Time restriction");
-    default:
-        return QString();
-    }
 }
 
 int QKolsPtzPanoramaCreatorObserver::targetWidth() const { return (int(m_cx / m_framesPerWidth) + 7) & ~7; }
@@ -195,7 +180,7 @@ void QKolsPtzPanoramaCreatorObserver::stateChanged(quint32, int state)
             m_login.sendStreamLogin();
         }
     } else if (state == IfMsgSocket::Error) {
-        log(m_socket ? m_socket->errorString() : QString());
+        log(kolsSocketStateText(state, m_socket));
         if (m_socket) {
             m_socket->setObserver(nullptr, 0);
             m_socket->abort();
@@ -211,7 +196,7 @@ void QKolsPtzPanoramaCreatorObserver::dataReceived(quint32, quint32 kind, const 
             return;
         const int status = qFromLittleEndian<qint32>(data + 28);
         if (status != 0) {
-            log(loginStatusText(status));
+            log(kolsLoginRefusedText(status));
             return;
         }
         send(SendVideoKind, int32Record(1));

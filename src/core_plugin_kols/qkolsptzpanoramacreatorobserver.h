@@ -2,7 +2,7 @@
 
 #include "ifmsgsocket.h"
 #include "kols/qkolsrecords.h"
-#include "qcoretask.h"
+#include "tasks/qcoretask.h"
 #include "qkolsconnectionutils.h"
 #include "qkolslogin.h"
 #include "qkolstiming.h"
@@ -75,8 +75,6 @@ public:
     int targetHeight() const;
     bool hasSocket() const { return m_socket != nullptr; }
     bool isGrabbing() const { return m_grab; }
-
-    static QString loginStatusText(int status);
 
 private:
     void releaseSocket();

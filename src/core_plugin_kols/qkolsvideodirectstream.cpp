@@ -2,11 +2,12 @@
 
 #include "ifapp.h"
 #include "ifapplog.h"
-#include "ifcmdline.h"
-#include "ifframe.h"
+#include "interfaces/ifcmdline.h"
+#include "interfaces/ifframe.h"
 #include "ifnetworkplugin.h"
-#include "qrelayaddress.h"
-#include "qvideochannelobserver.h"
+#include "qkolsconnectiontexts.h"
+#include "auth/qrelayaddress.h"
+#include "channels/qvideochannelobserver.h"
 
 #include <QtCore/QtEndian>
 
@@ -84,20 +85,10 @@ int QKolsVideoDirectStream::frameRateValue(int code)
 
 QString QKolsVideoDirectStream::loginStatusText(int status)
 {
-    switch (status) {
-    case 0:
+    if (status == 0)
         return QStringLiteral("Logging success");
-    case 1:
-        return QStringLiteral("Access denied");
-    case 2:
-        return QStringLiteral("Maximum connection count");
-    case 3:
-        return QStringLiteral("Time expired");
-    case 4:
-        return QStringLiteral("Time restriction");
-    default:
-        return QStringLiteral("Unknown login status");
-    }
+    const QString refused = kolsLoginRefusedText(status);
+    return refused.isEmpty() ? QStringLiteral("Unknown login status") : refused;
 }
 
 void QKolsVideoDirectStream::activate()
@@ -173,10 +164,8 @@ void QKolsVideoDirectStream::stateChanged(quint32, int state)
 {
     switch (state) {
     case IfMsgSocket::Unconnected:
-        m_statusText = QStringLiteral("Ready");
-        break;
     case IfMsgSocket::Connecting:
-        m_statusText = QStringLiteral("Connecting...");
+        m_statusText = kolsSocketStateText(state);
         break;
     case IfMsgSocket::Connected:
         if (m_socket && m_server) {
@@ -184,13 +173,11 @@ void QKolsVideoDirectStream::stateChanged(quint32, int state)
                 m_app ? m_app->cmdLine() : nullptr);
             m_login.sendStreamLogin();
         }
-        m_statusText = QStringLiteral("Connected");
+        m_statusText = kolsSocketStateText(state);
         break;
     case IfMsgSocket::Closed:
-        m_statusText = QStringLiteral("Closed");
-        break;
     case IfMsgSocket::Error:
-        m_statusText = m_socket ? m_socket->errorString() : QString();
+        m_statusText = kolsSocketStateText(state, m_socket);
         break;
     default:
         break;

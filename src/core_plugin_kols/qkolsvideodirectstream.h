@@ -2,7 +2,7 @@
 
 #include "ifmsgsocket.h"
 #include "kols/qkolsrecords.h"
-#include "qcoretask.h"
+#include "tasks/qcoretask.h"
 #include "qkolsconnectionutils.h"
 #include "qkolslogin.h"
 #include "qkolstiming.h"

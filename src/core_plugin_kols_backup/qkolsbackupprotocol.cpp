@@ -2,8 +2,8 @@
 
 #include "qcoreutils.h"
 #include "qkolslogin.h"
-#include "qrelayaddress.h"
-#include "qtimestamp.h"
+#include "auth/qrelayaddress.h"
+#include "texts/qtimestamp.h"
 
 #include <QtCore/QtEndian>
 

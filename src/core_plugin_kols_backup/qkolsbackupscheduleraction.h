@@ -9,7 +9,7 @@
 // owner only. A password is never handed back to a peer; a peer that sends an empty one keeps the
 // stored one.
 
-#include "ifscheduleraction.h"
+#include "interfaces/ifscheduleraction.h"
 #include "kolsbackup/qkolsbackupmessages.h"
 
 #include <QtCore/QString>

@@ -3,8 +3,8 @@
 #include "ifnetworkplugin.h"
 #include "qkolsbackupfolder.h"
 #include "qkolsbackupprotocol.h"
-#include "qrelayaddress.h"
-#include "qtimestamp.h"
+#include "auth/qrelayaddress.h"
+#include "texts/qtimestamp.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>

@@ -9,7 +9,7 @@
 
 #include "ifmsgsocket.h"
 #include "kolsbackup/qkolsbackuprecords.h"
-#include "qcoretask.h"
+#include "tasks/qcoretask.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QFile>

@@ -6,7 +6,7 @@
 // the local device's own backup service.
 
 #include "ifkolsbackup.h"
-#include "ifplugin.h"
+#include "interfaces/ifplugin.h"
 #include "qkolsbackupmasterdeviceconnection.h"
 
 #include <QtCore/QString>

@@ -5,8 +5,8 @@
 // records nothing itself: it posts a recording request (ArchiveRecordStartMsg, with its own item id
 // as the requester) to the channel object, whose provider does the recording.
 
-#include "ifscheduleraction.h"
-#include "qcorecallback.h"
+#include "interfaces/ifscheduleraction.h"
+#include "callbacks/qcorecallback.h"
 
 #include <QtCore/QString>
 

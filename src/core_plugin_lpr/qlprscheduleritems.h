@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ifscheduleraction.h"
-#include "ifschedulerevent.h"
+#include "interfaces/ifscheduleraction.h"
+#include "interfaces/ifschedulerevent.h"
 #include "lpr/qlprmessages.h"
-#include "qcorecallback.h"
-#include "qlprlinkedevent.h"
+#include "callbacks/qcorecallback.h"
+#include "devices/qlprlinkedevent.h"
 
 #include <QtCore/QCoreApplication>
 

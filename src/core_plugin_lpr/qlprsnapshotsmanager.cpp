@@ -2,7 +2,7 @@
 
 #include "ifapplog.h"
 #include "qassert.h"
-#include "qfilenames.h"
+#include "texts/qfilenames.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "lpr/qlprmessages.h"
-#include "qimagesmanager.h"
+#include "files/qimagesmanager.h"
 
 #include <functional>
 #include <mutex>

@@ -2,7 +2,7 @@
 
 #include "ifapp.h"
 #include "qassert.h"
-#include "qcorecallbackqueued.h"
+#include "callbacks/qcorecallbackqueued.h"
 #include "qrtspthread.h"
 
 QCorePluginNetworkRtsp::QCorePluginNetworkRtsp() = default;

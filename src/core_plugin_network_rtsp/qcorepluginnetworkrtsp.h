@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ifnetworkrtsp.h"
-#include "ifplugin.h"
+#include "interfaces/ifplugin.h"
 #include "qrtspsessionmanager.h"
 
 #include <QtCore/QVector>

@@ -1,7 +1,7 @@
 #include "qrtsplive555backchannelsource.h"
 
-#include "ifaudiobackchannel.h"
-#include "ifframe.h"
+#include "interfaces/ifaudiobackchannel.h"
+#include "interfaces/ifframe.h"
 #include "qassert.h"
 #include "usageenvironment.h"
 

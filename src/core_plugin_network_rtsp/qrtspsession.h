@@ -1,7 +1,7 @@
 #pragma once
 
 #include "qaudioparserobserver.h"
-#include "qcoretask.h"
+#include "tasks/qcoretask.h"
 #include "qrtspsessionlive555.h"
 #include "qrtspsessionoptions.h"
 #include "qvideoparserobserver.h"

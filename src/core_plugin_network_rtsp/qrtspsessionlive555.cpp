@@ -1,7 +1,7 @@
 #include "qrtspsessionlive555.h"
 
 #include "ifapplog.h"
-#include "ifaudiobackchannel.h"
+#include "interfaces/ifaudiobackchannel.h"
 #include "mediasession.h"
 #include "qassert.h"
 #include "qrtsplive555backchannelsource.h"

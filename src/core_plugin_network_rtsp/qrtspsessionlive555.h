@@ -1,6 +1,6 @@
 #pragma once
 
-#include "qcoretask.h"
+#include "tasks/qcoretask.h"
 #include "qrtsplive555client.h"
 #include "qrtsplive555rtpsink.h"
 #include "qrtspsessionoptions.h"

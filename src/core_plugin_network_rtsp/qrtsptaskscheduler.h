@@ -1,7 +1,7 @@
 #pragma once
 
-#include "iftask.h"
-#include "qcoretaskqueue.h"
+#include "interfaces/iftask.h"
+#include "tasks/qcoretaskqueue.h"
 #include "taskscheduler.h"
 
 #include <mutex>

@@ -1,7 +1,7 @@
 #include "qrtspthread.h"
 
 #include "qassert.h"
-#include "qcorecallbackqueued.h"
+#include "callbacks/qcorecallbackqueued.h"
 #include "qrtspenvironment.h"
 #include "qrtspsession.h"
 #include "qrtspsessionmanager.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ifschedulerevent.h"
+#include "interfaces/ifschedulerevent.h"
 #include "pos/qposmessages.h"
-#include "qcorecallback.h"
+#include "callbacks/qcorecallback.h"
 #include "scheduler/items/qscheduleritemwaits.h"
 
 #include <QtCore/QCoreApplication>

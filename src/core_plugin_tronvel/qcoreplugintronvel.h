@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ifplugin.h"
+#include "interfaces/ifplugin.h"
 
 #include <QtCore/QString>
 

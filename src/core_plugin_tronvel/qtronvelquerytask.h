@@ -5,7 +5,7 @@
 // distinct operation names of one TronvelGetOperations command. Cancelling a task cancels its
 // command (status 3); the row reading stops at the next row.
 
-#include "iftask.h"
+#include "interfaces/iftask.h"
 #include "qtronvelconnection.h"
 #include "tronvel/qtronvelmessages.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ifusergroup.h"
+#include "interfaces/ifusergroup.h"
 
 #include <QtCore/QBitArray>
 #include <QtCore/QMap>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ifuserex.h"
+#include "interfaces/ifuserex.h"
 #include "qusergroup.h"
 
 #include <QtCore/QBitArray>

@@ -1,6 +1,6 @@
 #include "qusergroup.h"
 
-#include "qchannelinfo.h"
+#include "channels/qchannelinfo.h"
 
 QUserGroup::QUserGroup(const QUserGroupData& record)
     : m_record(record)

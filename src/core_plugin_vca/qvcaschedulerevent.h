@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ifscheduleraction.h"
-#include "ifschedulerevent.h"
-#include "qcorecallback.h"
-#include "qcoretask.h"
+#include "interfaces/ifscheduleraction.h"
+#include "interfaces/ifschedulerevent.h"
+#include "callbacks/qcorecallback.h"
+#include "tasks/qcoretask.h"
 #include "scheduler/items/qscheduleritemwaits.h"
 #include "vca/qvcamessages.h"
 

@@ -1,7 +1,7 @@
 #include "qcoreutils.h"
 
 #include "ifmsg.h"
-#include "ifuserex.h"
+#include "interfaces/ifuserex.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDirIterator>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ifmediacodecfactory.h"
+#include "interfaces/ifmediacodecfactory.h"
 
 // A codec factory without back ends: it makes nothing and refuses every back end. The engine root uses
 // it when the program links no media library; fakes derive from it and override what they make.

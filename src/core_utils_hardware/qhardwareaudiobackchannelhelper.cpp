@@ -1,12 +1,12 @@
 #include "qhardwareaudiobackchannelhelper.h"
 
 #include "ifapp.h"
-#include "ifaudiobackmixer.h"
+#include "interfaces/ifaudiobackmixer.h"
 #include "ifiomanager.h"
-#include "ifsettings.h"
-#include "iftask.h"
+#include "interfaces/ifsettings.h"
+#include "interfaces/iftask.h"
 #include "qassert.h"
-#include "qcorecallbackqueued.h"
+#include "callbacks/qcorecallbackqueued.h"
 
 #include <QtCore/QVariantList>
 #include <QtCore/QVariantMap>

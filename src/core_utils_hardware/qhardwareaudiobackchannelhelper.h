@@ -1,8 +1,8 @@
 #pragma once
 
 #include "general/qaudiomessages.h"
-#include "ifaudiobackchannel.h"
-#include "qcorecallback.h"
+#include "interfaces/ifaudiobackchannel.h"
+#include "callbacks/qcorecallback.h"
 #include "qhardwarechannelhelper.h"
 #include "qhardwarecmdwait.h"
 #include "qnotify.h"

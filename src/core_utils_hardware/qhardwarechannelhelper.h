@@ -2,7 +2,7 @@
 
 #include "hardware/qhardwaremessages.h"
 #include "ifunknown.h"
-#include "qobjectproxyobserver.h"
+#include "callbacks/qobjectproxyobserver.h"
 
 #include <QtCore/QSet>
 #include <QtCore/QString>

@@ -1,8 +1,8 @@
 #include "qhardwarecmdwait.h"
 
 #include "ifapplog.h"
-#include "ifobjectproxy.h"
-#include "iftask.h"
+#include "interfaces/ifobjectproxy.h"
+#include "interfaces/iftask.h"
 #include "qcmdutils.h"
 
 #include <chrono>

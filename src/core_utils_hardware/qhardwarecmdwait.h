@@ -2,7 +2,7 @@
 
 #include "ifmsg.h"
 #include "ifnotify.h"
-#include "qcoretask.h"
+#include "tasks/qcoretask.h"
 
 #include <atomic>
 #include <functional>

@@ -2,8 +2,8 @@
 
 #include "ifapp.h"
 #include "ifiomanager.h"
-#include "ifsettings.h"
-#include "iftask.h"
+#include "interfaces/ifsettings.h"
+#include "interfaces/iftask.h"
 #include "qassert.h"
 #include "qmsgorigin.h"
 

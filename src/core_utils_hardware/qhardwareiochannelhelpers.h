@@ -1,10 +1,10 @@
 #pragma once
 
 #include "general/qiomessages.h"
-#include "ifinputservice.h"
-#include "ifoutput.h"
-#include "ifoutputservice.h"
-#include "qcoretask.h"
+#include "interfaces/ifinputservice.h"
+#include "interfaces/ifoutput.h"
+#include "interfaces/ifoutputservice.h"
+#include "tasks/qcoretask.h"
 #include "qhardwarechannelhelper.h"
 
 class IfTaskScheduler;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ifaudiochannelservice.h"
-#include "ifvideochannelservice.h"
+#include "interfaces/ifaudiochannelservice.h"
+#include "interfaces/ifvideochannelservice.h"
 #include "qhardwarechannelhelper.h"
 
 // A plugin's video channel ("video"): binds the channel object's service side and keeps the number

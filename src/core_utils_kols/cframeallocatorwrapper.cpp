@@ -1,8 +1,8 @@
 #include "cframeallocatorwrapper.h"
 
 #include "cframewrapper.h"
-#include "ifframe.h"
-#include "ifframeallocator.h"
+#include "interfaces/ifframe.h"
+#include "interfaces/ifframeallocator.h"
 #include "qassert.h"
 
 #include <strongbox/sbguids.h>

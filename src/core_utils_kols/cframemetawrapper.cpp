@@ -1,10 +1,10 @@
 #include "cframemetawrapper.h"
 
 #include "cstrongboxguid.h"
-#include "ifframe.h"
+#include "interfaces/ifframe.h"
 #include "qassert.h"
-#include "qframemetadatablock.h"
-#include "qtimestamp.h"
+#include "channels/qframemetadatablock.h"
+#include "texts/qtimestamp.h"
 
 #include <strongbox/sbguids.h>
 

@@ -1,6 +1,6 @@
 #include "cframerawwrapper.h"
 
-#include "ifframe.h"
+#include "interfaces/ifframe.h"
 #include "qassert.h"
 
 #include <strongbox/sbguids.h>

@@ -1,7 +1,7 @@
 #include "cframewrapper.h"
 
 #include "cstrongboxguid.h"
-#include "ifframe.h"
+#include "interfaces/ifframe.h"
 
 #include <strongbox/sbguids.h>
 

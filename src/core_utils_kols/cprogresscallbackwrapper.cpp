@@ -1,6 +1,6 @@
 #include "cprogresscallbackwrapper.h"
 
-#include "ifarchivestorage.h"
+#include "interfaces/ifarchivestorage.h"
 
 #include <strongbox/sbguids.h>
 

@@ -4,10 +4,10 @@
 #include "cframeallocatorwrapper.h"
 #include "cprogresscallbackwrapper.h"
 #include "qassert.h"
-#include "qchannelinfo.h"
+#include "channels/qchannelinfo.h"
 #include "qkolsstorageadapters.h"
 #include "qkolsutils.h"
-#include "qtimestamp.h"
+#include "texts/qtimestamp.h"
 
 #include <strongbox/sbarchive.h>
 

@@ -2,7 +2,7 @@
 
 #include "capplogwrapper.h"
 #include "cframeallocatorwrapper.h"
-#include "ifarchivestorage.h"
+#include "interfaces/ifarchivestorage.h"
 
 #include <QtCore/QString>
 

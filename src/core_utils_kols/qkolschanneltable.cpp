@@ -1,7 +1,7 @@
 #include "qkolschanneltable.h"
 
 #include "qassert.h"
-#include "qchannelinfo.h"
+#include "channels/qchannelinfo.h"
 #include "qkolsutils.h"
 
 #include <QtCore/QDir>

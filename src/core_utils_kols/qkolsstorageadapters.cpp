@@ -4,7 +4,7 @@
 #include "cframeallocatorwrapper.h"
 #include "cprogresscallbackwrapper.h"
 #include "qkolsutils.h"
-#include "qtimestamp.h"
+#include "texts/qtimestamp.h"
 
 #include <strongbox/sbarchive.h>
 

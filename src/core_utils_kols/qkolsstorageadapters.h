@@ -3,7 +3,7 @@
 // The engine's reader, timeline map reader, writer and builder over the storage library's objects.
 // Times cross as local wall-clock file times, paths as 8-bit file names.
 
-#include "ifarchivestorage.h"
+#include "interfaces/ifarchivestorage.h"
 
 #include <QtCore/QString>
 

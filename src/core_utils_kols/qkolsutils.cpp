@@ -3,10 +3,10 @@
 #include "cframeallocatorwrapper.h"
 #include "cframewrapper.h"
 #include "cstrongboxguid.h"
-#include "ifframe.h"
-#include "ifframeallocator.h"
+#include "interfaces/ifframe.h"
+#include "interfaces/ifframeallocator.h"
 #include "qassert.h"
-#include "qtimestamp.h"
+#include "texts/qtimestamp.h"
 
 #include <strongbox/sbguids.h>
 

@@ -3,7 +3,7 @@
 #include "ifapp.h"
 #include "ifapplog.h"
 #include "qassert.h"
-#include "qdomainauthclient.h"
+#include "auth/qdomainauthclient.h"
 
 std::unique_ptr<QAuthClient> QAuthClient::create(int authType, IfApp* app)
 {

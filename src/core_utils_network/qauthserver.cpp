@@ -2,7 +2,7 @@
 
 #include "ifapp.h"
 #include "ifapplog.h"
-#include "qdomainauthserver.h"
+#include "auth/qdomainauthserver.h"
 
 std::shared_ptr<QAuthServer> QAuthServer::create(int authType, IfApp* app)
 {

@@ -1,6 +1,6 @@
 #include "qblockedusers.h"
 
-#include "ifsettings.h"
+#include "interfaces/ifsettings.h"
 #include "qassert.h"
 
 #include <QtCore/QDateTime>

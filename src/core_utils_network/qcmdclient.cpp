@@ -6,14 +6,14 @@
 #include "qassert.h"
 #include "qauthclient.h"
 #include "qbinio.h"
-#include "qboundeduncompress.h"
+#include "files/qboundeduncompress.h"
 #include "qcmdsocket.h"
-#include "qconfigiteminfo.h"
-#include "qcoretask.h"
+#include "devices/qconfigiteminfo.h"
+#include "tasks/qcoretask.h"
 #include "qcoreutils.h"
 #include "qnetpeeruser.h"
 #include "qnotifyparamstatus.h"
-#include "qobjectproxyobserver.h"
+#include "callbacks/qobjectproxyobserver.h"
 
 namespace {
 

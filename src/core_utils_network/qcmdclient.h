@@ -1,7 +1,7 @@
 #pragma once
 #include "ifcmdclient.h"
 #include "ifnetworkplugin.h"
-#include "qdeviceclient.h"
+#include "devices/qdeviceclient.h"
 #include "qnotify.h"
 
 #include <memory>

@@ -3,7 +3,7 @@
 #include "ifcentralcmdserver.h"
 #include "ifnetworkplugin.h"
 #include "qauthserver.h"
-#include "qdeviceserver.h"
+#include "devices/qdeviceserver.h"
 #include "qloginbackoff.h"
 #include "qnotify.h"
 

@@ -2,7 +2,7 @@
 
 #include "ifnotify.h"
 #include "qassert.h"
-#include "qcorecallbackqueued.h"
+#include "callbacks/qcorecallbackqueued.h"
 #include "qmsgframe.h"
 #include "qmsgsocket.h"
 

@@ -2,8 +2,8 @@
 
 #include "ifcmdsocket.h"
 #include "qcmdserializer.h"
-#include "qcorecallback.h"
-#include "qcoretask.h"
+#include "callbacks/qcorecallback.h"
+#include "tasks/qcoretask.h"
 #include "qmsgorigin.h"
 
 #include <QtCore/QHash>

@@ -1,8 +1,8 @@
 #include "qcorepluginnetworkhttp.h"
 
 #include "ifapp.h"
-#include "ifsettings.h"
-#include "ifsettingsmanager.h"
+#include "interfaces/ifsettings.h"
+#include "interfaces/ifsettingsmanager.h"
 #include "qnetworkmanagerqt.h"
 
 const char* const QCorePluginNetworkHttp::SettingsGroup = "NetworkHttp";

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ifnetworkplugin.h"
-#include "ifplugin.h"
+#include "interfaces/ifplugin.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
 #include "qkolslogin.h"
 
-#include "ifcmdline.h"
+#include "interfaces/ifcmdline.h"
 #include "qcoreutils.h"
-#include "qrelayaddress.h"
+#include "auth/qrelayaddress.h"
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QtEndian>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ifmsgsocket.h"
-#include "qcyclicbuffer.h"
+#include "channels/qcyclicbuffer.h"
 #include "qmsgframe.h"
 
 #include <QtCore/QByteArray>

@@ -1,5 +1,5 @@
 #pragma once
-#include "qnorightsuser.h"
+#include "auth/qnorightsuser.h"
 
 // The user stamped on what a connection delivers while the peer has no account of its own here: a
 // command client's server, or a command-server client that has not logged in yet. It has no rights,

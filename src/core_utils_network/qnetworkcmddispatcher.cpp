@@ -1,7 +1,7 @@
 #include "qnetworkcmddispatcher.h"
 
 #include "ifapp.h"
-#include "ifcmdline.h"
+#include "interfaces/ifcmdline.h"
 #include "ifnetworkplugin.h"
 #include "qassert.h"
 #include "qnetworkcmddispatcherplugin.h"

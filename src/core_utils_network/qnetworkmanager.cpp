@@ -4,7 +4,7 @@
 
 #include "ifapp.h"
 #include "ifapplog.h"
-#include "ifsystemwatchdog.h"
+#include "interfaces/ifsystemwatchdog.h"
 #include "qassert.h"
 
 namespace {

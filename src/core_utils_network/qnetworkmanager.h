@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ifnetworkplugin.h"
-#include "qcorefunction.h"
+#include "tasks/qcorefunction.h"
 #include "qnetworkscheduler.h"
 #include "qnetworksocketfactory.h"
 

@@ -1,7 +1,7 @@
 #include "qnetworkmanagermaker.h"
 
 #include "ifapp.h"
-#include "ifsettingsmanager.h"
+#include "interfaces/ifsettingsmanager.h"
 #include "qnetworkmanager.h"
 #include "qnetworktls.h"
 

@@ -5,8 +5,8 @@
 #include "ifapp.h"
 #include "ifapplog.h"
 #include "qassert.h"
-#include "qcorefunction.h"
-#include "qcoretaskscheduler2.h"
+#include "tasks/qcorefunction.h"
+#include "tasks/qcoretaskscheduler2.h"
 #include "qnetworksocketfactoryqt.h"
 
 namespace {

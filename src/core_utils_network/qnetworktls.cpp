@@ -1,7 +1,7 @@
 #include "qnetworktls.h"
 
 #include "ifapplog.h"
-#include "ifsettings.h"
+#include "interfaces/ifsettings.h"
 
 #include <boost/asio/ssl/context.hpp>
 

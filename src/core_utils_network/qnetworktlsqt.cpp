@@ -1,7 +1,7 @@
 #include "qnetworktlsqt.h"
 
 #include "ifapplog.h"
-#include "ifsettings.h"
+#include "interfaces/ifsettings.h"
 
 #include <QtCore/QFile>
 

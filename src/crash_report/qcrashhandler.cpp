@@ -4,10 +4,10 @@
 
 #include "ifapp.h"
 #include "ifapplog.h"
-#include "ifcmdline.h"
-#include "qappmessagehandler.h"
-#include "qbuildinfo.h"
-#include "qcorelog.h"
+#include "interfaces/ifcmdline.h"
+#include "app/qappmessagehandler.h"
+#include "files/qbuildinfo.h"
+#include "app/qcorelog.h"
 #include "qcrashreport.h"
 
 #include <QtCore/QCoreApplication>

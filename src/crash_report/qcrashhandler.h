@@ -1,6 +1,6 @@
 #pragma once
 
-#include "qappmakers.h"
+#include "app/qappmakers.h"
 
 #include <QtCore/QString>
 

@@ -6,12 +6,12 @@
 #include "dvrevents/qdvreventsmessages.h"
 #include "ifapp.h"
 #include "ifapplog.h"
-#include "ifcmdline.h"
+#include "interfaces/ifcmdline.h"
 #include "ifiomanager.h"
-#include "ifpluginmanager.h"
-#include "ifsettings.h"
-#include "ifsettingsmanager.h"
-#include "qcmdwait.h"
+#include "interfaces/ifpluginmanager.h"
+#include "interfaces/ifsettings.h"
+#include "interfaces/ifsettingsmanager.h"
+#include "tasks/qcmdwait.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>

@@ -1,6 +1,6 @@
 #include "huxmedia.h"
 
-#include "core_base/qappmakers.h"
+#include "core_base/app/qappmakers.h"
 #include "core_media/qaudiobackmixerfactory.h"
 #include "core_media/qmediacodecfactory.h"
 #include "core_media/qmediaframeallocator.h"

@@ -1,6 +1,6 @@
 #include "huxnetwork.h"
 
-#include "core_base/qappmakers.h"
+#include "core_base/app/qappmakers.h"
 #include "core_utils_network/qnetworkcmddispatcher.h"
 #include "core_utils_network/qnetworkmanager.h"
 #include "core_utils_network/qnetworkmanagermaker.h"

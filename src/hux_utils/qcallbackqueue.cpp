@@ -1,6 +1,6 @@
 #include "qcallbackqueue.h"
 
-#include "apploginterface.h"
+#include "interfaces/apploginterface.h"
 #include "qassert.h"
 
 #include <QtCore/QCoreApplication>

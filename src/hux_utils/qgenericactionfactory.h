@@ -1,6 +1,6 @@
 #pragma once
 
-#include "actionfactoryinterface.h"
+#include "interfaces/actionfactoryinterface.h"
 #include "qassert.h"
 
 #include <QtXml/QDomElement>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "qassert.h"
-#include "viewmanagerinterface.h"
+#include "interfaces/viewmanagerinterface.h"
 
 class HuxInterface;
 

@@ -6,10 +6,13 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
 #include <QtCore/QTextStream>
+#include <QtGui/QFontMetrics>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtGui/QScreen>
+#include <QtGui/QWindow>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QTreeWidget>
@@ -201,6 +204,40 @@ void fitToScreen(QWidget* widget)
     if (fitted.size() != frame.size())
         widget->resize(widget->size() - (frame.size() - fitted.size()));
     widget->move(fitted.topLeft());
+}
+
+void fitTitleBar(QWidget* window)
+{
+    if (!window)
+        return;
+    QFont font = window->font();
+    font.setBold(true);
+    const int need = QFontMetrics(font).horizontalAdvance(window->windowTitle()) + 100;
+    window->setMinimumWidth(qMax(window->minimumWidth(), need));
+    if (window->width() < need)
+        window->resize(need, window->height());
+}
+
+void placeOnScreenOf(QWidget* window, const QWidget* of)
+{
+    const QWidget* asker = of ? of->window() : QApplication::activeWindow();
+    QWindow* handle = asker ? asker->windowHandle() : nullptr;
+    if (!window || !handle || !handle->screen())
+        return;
+    window->winId();
+    if (QWindow* own = window->windowHandle())
+        own->setScreen(handle->screen());
+}
+
+QMessageBox::StandardButton showMessage(QMessageBox::Icon icon, QWidget* parent, const QString& title,
+    const QString& text, QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
+{
+    QMessageBox box(icon, title, text, buttons, parent);
+    box.setDefaultButton(defaultButton);
+    placeOnScreenOf(&box, parent);
+    if (box.exec() == -1)
+        return QMessageBox::Cancel;
+    return box.standardButton(box.clickedButton());
 }
 
 QByteArray imageToByteArray(const QImage& image, const char* format, int quality)

@@ -2,6 +2,7 @@
 
 #include <QtCore/QString>
 #include <QtCore/QVariant>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QStyledItemDelegate>
 
 class QIODevice;
@@ -40,6 +41,20 @@ QRect fitIntoArea(const QRect& rect, const QRect& area);
 // Shrinks and moves the widget so that its frame lies on the available area of its screen (the
 // primary one when it is on none).
 void fitToScreen(QWidget* widget);
+// Widens the window (its minimum width too) to the room its title takes in a window manager's title
+// bar: the text in the bold application font, a little wider than the usual title fonts, and about
+// 100 px of window icon and buttons.
+void fitTitleBar(QWidget* window);
+// Makes the window's platform window on the screen of the window of (the active window when of is
+// null) before it shows: a dialog is otherwise made on the default X screen, and one whose asker is
+// on a second X screen mapped there unpainted and held every window's input. Nothing when there is
+// no such window.
+void placeOnScreenOf(QWidget* window, const QWidget* of);
+// A modal message box over parent, on parent's screen (see placeOnScreenOf), as the QMessageBox
+// functions of that icon make it; the button pressed, Cancel when the box was closed otherwise.
+QMessageBox::StandardButton showMessage(QMessageBox::Icon icon, QWidget* parent, const QString& title,
+    const QString& text, QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 QByteArray imageToByteArray(const QImage& image, const char* format, int quality);
 // White text in a black box (alpha 180); an empty rectangle: the text's own bounds, 5 px in.
 void drawTextBox(const QString& text, int flags, QImage& image, const QRect& rect);

@@ -1,8 +1,8 @@
 #include "qitemcontext.h"
 
-#include "archiveinterface.h"
-#include "huxinterface.h"
-#include "qchannelinfo.h"
+#include "interfaces/archiveinterface.h"
+#include "interfaces/huxinterface.h"
+#include "channels/qchannelinfo.h"
 
 namespace {
 const QString ArchMode = QStringLiteral("archmode");

@@ -1,10 +1,10 @@
 #include "qpdftableprinter.h"
 
-#include "huxinterface.h"
+#include "interfaces/huxinterface.h"
 #include "qassert.h"
 #include "qcoreutils.h"
 #include "qhuxutils.h"
-#include "settingsinterface.h"
+#include "interfaces/settingsinterface.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEventLoop>
@@ -224,8 +224,8 @@ bool QPdfTablePrinter::printWithProgress(QWidget* parent, const QString& fileNam
     delete progress;
 
     if (result) {
-        if (QMessageBox::question(parent, QObject::tr("PDF export finished"), QObject::tr("Do you want to open report?"),
-                QMessageBox::Yes | QMessageBox::No)
+        if (QHuxUtils::showMessage(QMessageBox::Question, parent, QObject::tr("PDF export finished"),
+                QObject::tr("Do you want to open report?"), QMessageBox::Yes | QMessageBox::No)
             == QMessageBox::Yes) {
             const QUrl url = QUrl::fromLocalFile(fileName);
             if (g_opener)
@@ -234,8 +234,8 @@ bool QPdfTablePrinter::printWithProgress(QWidget* parent, const QString& fileNam
                 QDesktopServices::openUrl(url);
         }
     } else {
-        QMessageBox::critical(parent, QObject::tr("PDF export finished"), QObject::tr("Error exporting PDF!"),
-            QMessageBox::Ok);
+        QHuxUtils::showMessage(QMessageBox::Critical, parent, QObject::tr("PDF export finished"),
+            QObject::tr("Error exporting PDF!"), QMessageBox::Ok);
     }
     return result;
 }

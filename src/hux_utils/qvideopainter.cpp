@@ -1,7 +1,7 @@
 #include "qvideopainter.h"
 
 #include "qassert.h"
-#include "videodisplayinterface.h"
+#include "interfaces/videodisplayinterface.h"
 
 QVideoPainter::QVideoPainter() = default;
 

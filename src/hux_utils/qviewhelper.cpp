@@ -1,6 +1,6 @@
 #include "qviewhelper.h"
 
-#include "archiveinterface.h"
+#include "interfaces/archiveinterface.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtWidgets/QAbstractButton>

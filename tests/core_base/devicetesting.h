@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ifnotify.h"
-#include "qdeviceinfo.h"
+#include "devices/qdeviceinfo.h"
 
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>

@@ -2,7 +2,7 @@
 
 // Small helpers of the engine-service tests: a task around a function and waiting on a condition.
 
-#include "iftask.h"
+#include "interfaces/iftask.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>

@@ -12,13 +12,13 @@
 #include "fakenameddevices.h"
 #include "fakequeue.h"
 #include "general/qgeneralmessages.h"
-#include "ifdevicesettings.h"
-#include "qcoreobjectmanager.h"
-#include "qiomanager.h"
+#include "interfaces/ifdevicesettings.h"
+#include "objects/qcoreobjectmanager.h"
+#include "objects/qiomanager.h"
 #include "qmessagefamilies.h"
 #include "qmsg.h"
-#include "qmsgfilter.h"
-#include "qobjectfactory.h"
+#include "auth/qmsgfilter.h"
+#include "objects/qobjectfactory.h"
 #include "testmessages.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "assertcapture.h"
 #include "core_utils/qnullmediacodecfactory.h"
 #include "fakeapp.h"
-#include "ifframe.h"
+#include "interfaces/ifframe.h"
 #include "ifmediaobject.h"
 #include "qaudiobackmixerfactory.h"
 #include "qmediacodecinfo.h"

@@ -3,7 +3,7 @@
 #include "assertcapture.h"
 #include "qaudioparserobserver.h"
 #include "qmediaframeallocator.h"
-#include "qtimestamp.h"
+#include "texts/qtimestamp.h"
 
 #include <gtest/gtest.h>
 

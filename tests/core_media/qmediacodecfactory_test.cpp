@@ -6,7 +6,7 @@
 #include "fakeframe.h"
 #include "fakelog.h"
 #include "fakethreadpool.h"
-#include "ifmediaobjectasync.h"
+#include "interfaces/ifmediaobjectasync.h"
 #include "ifnotify.h"
 #include "qasynccodec.h"
 #include "qencoder.h"

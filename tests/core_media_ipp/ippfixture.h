@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ifframe.h"
-#include "ifframeallocator.h"
+#include "interfaces/ifframe.h"
+#include "interfaces/ifframeallocator.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QProcess>

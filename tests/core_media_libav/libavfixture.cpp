@@ -1,7 +1,7 @@
 #include "libavfixture.h"
 
-#include "ifframe.h"
-#include "ifframeallocator.h"
+#include "interfaces/ifframe.h"
+#include "interfaces/ifframeallocator.h"
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QElapsedTimer>

@@ -1,5 +1,5 @@
 #include "requiretool.h"
-#include "ifframe.h"
+#include "interfaces/ifframe.h"
 #include "qaudiodecoderg711.h"
 #include "qaudioencoderg711.h"
 #include "qmediabackendlibav.h"

@@ -1,4 +1,4 @@
-#include "ifframe.h"
+#include "interfaces/ifframe.h"
 #include "libavfixture.h"
 #include "qassert.h"
 #include "qframemask.h"

@@ -1,5 +1,5 @@
 #include "requiretool.h"
-#include "ifframe.h"
+#include "interfaces/ifframe.h"
 #include "libavfixture.h"
 #include "qassert.h"
 #include "qframeutils.h"

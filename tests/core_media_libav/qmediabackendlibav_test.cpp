@@ -1,5 +1,5 @@
 #include "fakecmdline.h"
-#include "ifframe.h"
+#include "interfaces/ifframe.h"
 #include "qmediabackendlibav.h"
 #include "qmediaframeallocator.h"
 #include "qvideodecoderlibav.h"

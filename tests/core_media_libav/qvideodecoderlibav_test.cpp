@@ -1,6 +1,6 @@
 #include "requiretool.h"
 #include "fakecmdline.h"
-#include "ifframe.h"
+#include "interfaces/ifframe.h"
 #include "libavfixture.h"
 #include "qmediabackendlibav.h"
 #include "qmediaframeallocator.h"

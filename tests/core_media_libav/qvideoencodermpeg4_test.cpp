@@ -1,5 +1,5 @@
 #include "requiretool.h"
-#include "ifframe.h"
+#include "interfaces/ifframe.h"
 #include "libavfixture.h"
 #include "qmediabackendlibav.h"
 #include "qmediaframeallocator.h"

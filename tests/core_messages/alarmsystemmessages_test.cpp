@@ -3,7 +3,7 @@
 #include "alarmbolidtestkit.h"
 #include "assertcapture.h"
 #include "fakeapp.h"
-#include "qiomanager.h"
+#include "objects/qiomanager.h"
 
 #include <gtest/gtest.h>
 

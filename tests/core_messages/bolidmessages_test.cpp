@@ -2,7 +2,7 @@
 
 #include "alarmbolidtestkit.h"
 #include "fakeapp.h"
-#include "qiomanager.h"
+#include "objects/qiomanager.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "fakeapp.h"
 #include "qbinio.h"
-#include "qiomanager.h"
+#include "objects/qiomanager.h"
 #include "qxmlio.h"
 
 #include <gtest/gtest.h>

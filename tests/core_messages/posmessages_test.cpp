@@ -8,7 +8,7 @@
 
 #include "messagetestkit.h"
 #include "qbinio.h"
-#include "qiomanager.h"
+#include "objects/qiomanager.h"
 #include "qjsonio.h"
 #include "qxmlio.h"
 

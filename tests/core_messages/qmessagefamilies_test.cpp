@@ -1,6 +1,6 @@
 #include "fakeapp.h"
 #include "ifiomanager.h"
-#include "qiomanager.h"
+#include "objects/qiomanager.h"
 #include "qmessagefamilies.h"
 
 #include <QtCore/QSet>

@@ -6,7 +6,7 @@
 #include "messagetestkit.h"
 #include "qbinio.h"
 #include "qioallocator.h"
-#include "qiomanager.h"
+#include "objects/qiomanager.h"
 #include "qjsonio.h"
 #include "qxmlio.h"
 #include "requiretool.h"

@@ -9,7 +9,7 @@
 #include "ifiomanager.h"
 #include "messagetestkit.h"
 #include "qbinio.h"
-#include "qiomanager.h"
+#include "objects/qiomanager.h"
 #include "qjsonio.h"
 #include "qrecord.h"
 #include "qxmlio.h"

@@ -4,11 +4,11 @@
 #include "alarmsystem/qalarmsystemmessages.h"
 #include "assertcapture.h"
 #include "fakeschedulertask.h"
-#include "ifschedulerfactory.h"
+#include "interfaces/ifschedulerfactory.h"
 #include "fakesettings.h"
 #include "iochanneltesting.h"
-#include "qalarmsystemsensor.h"
-#include "qalarmsystemzone.h"
+#include "channels/qalarmsystemsensor.h"
+#include "channels/qalarmsystemzone.h"
 #include "scheduler/qscheduleritemfactory.h"
 
 #include <gtest/gtest.h>

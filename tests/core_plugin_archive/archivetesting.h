@@ -8,14 +8,14 @@
 #include "fakeclockscheduler.h"
 #include "fakecmdline.h"
 #include "fakedecoder.h"
-#include "ifframe.h"
-#include "ifvideochannelservice.h"
-#include "ifvideostream.h"
-#include "qcoreobjectmanager.h"
-#include "qiomanager.h"
-#include "qobjectfactory.h"
-#include "qvideochannel.h"
-#include "qvideochannelobserver.h"
+#include "interfaces/ifframe.h"
+#include "interfaces/ifvideochannelservice.h"
+#include "interfaces/ifvideostream.h"
+#include "objects/qcoreobjectmanager.h"
+#include "objects/qiomanager.h"
+#include "objects/qobjectfactory.h"
+#include "channels/qvideochannel.h"
+#include "channels/qvideochannelobserver.h"
 
 #include <QtCore/QByteArray>
 

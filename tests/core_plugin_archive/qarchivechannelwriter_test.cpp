@@ -3,7 +3,7 @@
 #include "archivetesting.h"
 #include "assertcapture.h"
 #include "fakearchivestorage.h"
-#include "ifarchiveplugin.h"
+#include "interfaces/ifarchiveplugin.h"
 
 #include <gtest/gtest.h>
 

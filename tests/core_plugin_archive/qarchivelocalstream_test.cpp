@@ -6,13 +6,13 @@
 #include "assertcapture.h"
 #include "fakearchivestorage.h"
 #include "fakeframeallocator.h"
-#include "ifarchive.h"
-#include "ifarchivemap.h"
-#include "ifarchiveplugin.h"
-#include "ifarchivestorage.h"
+#include "interfaces/ifarchive.h"
+#include "interfaces/ifarchivemap.h"
+#include "interfaces/ifarchiveplugin.h"
+#include "interfaces/ifarchivestorage.h"
 #include "qarchivechannelwriter.h"
-#include "qcorecallbackdirect.h"
-#include "qcorecallbackqueued.h"
+#include "callbacks/qcorecallbackdirect.h"
+#include "callbacks/qcorecallbackqueued.h"
 
 #include <gtest/gtest.h>
 
@@ -177,6 +177,33 @@ TEST_F(LocalStreamTest, SeekShowsTheFirstFrameAfterTheSoughtTime)
     EXPECT_EQ(view.texts.last(), QStringLiteral("Cursor not set"));
 }
 
+// The channel goes on recording after the stream is made: the range the player reads (the stream's,
+// and the reader's combined stream's) ends at the newest picture written, and starts at the oldest.
+TEST_F(LocalStreamTest, TheRangeFollowsTheRecordingWhileItGoesOn)
+{
+    IfArchiveStorageWriter* writer = storage.writer(kArch);
+    for (int n = 10; n < 50; ++n)
+        writer->write(ArchiveTestFrame::create(time(n), n % 25 == 0).get());
+    PlayerView view(playerStream());
+    make();
+    IfMediaStream* combined = archive->reader(kPlayerNumber)->videoStream();
+    ASSERT_TRUE(combined->seek(time(30)));
+    EXPECT_EQ(stream->firstTime(), time(10));
+    EXPECT_EQ(stream->lastTime(), time(49));
+    EXPECT_EQ(combined->lastTime(), time(49));
+
+    for (int n = 50; n < 100; ++n)
+        writer->write(ArchiveTestFrame::create(time(n), n % 25 == 0).get());
+    EXPECT_EQ(stream->lastTime(), time(99));
+    EXPECT_EQ(combined->lastTime(), time(99));
+    // Older pictures than the first written (another channel's) move the start.
+    ASSERT_TRUE(storage.addChannel(QStringLiteral("video..arch..0..hux..2"), QStringLiteral("Yard"), 2));
+    storage.writer(QStringLiteral("video..arch..0..hux..2"))
+        ->write(ArchiveTestFrame::create(time(0), true).get());
+    EXPECT_EQ(stream->firstTime(), time(0));
+    EXPECT_EQ(combined->firstTime(), time(0));
+}
+
 TEST_F(LocalStreamTest, TheObserverHearsOnlyOfGettingOrLosingAFrame)
 {
     record();
@@ -285,6 +312,52 @@ TEST_F(LocalStreamTest, MapOfAnHourIsFifteenHundredBuckets)
     QArchiveLocalMap none(
         &engine.app, &storage, QStringLiteral("video..live..0..hux..1"), &engine.scheduler, kPlayerNumber);
     EXPECT_TRUE(capture.contains(QStringLiteral("Q_ASSERTL(checkChannelId(channelId))")));
+}
+
+// A channel still recording: the strip is filled again when new pictures land inside the span shown,
+// looked at every WatchMs, and left alone while nothing new comes or what comes lies after the span.
+TEST_F(LocalStreamTest, TheStripIsFilledAgainWhileTheChannelRecordsIntoTheSpan)
+{
+    IfArchiveMapEx* found = nullptr;
+    ASSERT_TRUE(engine.registry.object(archivePlayerObject(kArch, kPlayerNumber, QStringLiteral("map")),
+        IfArchiveMapEx::IID, reinterpret_cast<void**>(&found)));
+    const QIfPtr<IfArchiveMapEx> map = QIfPtr<IfArchiveMapEx>::adopt(found);
+    IfArchiveStorageWriter* writer = storage.writer(kArch);
+    writer->write(ArchiveTestFrame::create(time(0), true).get());
+    QArchiveLocalMap local(&engine.app, &storage, kArch, &engine.scheduler, kPlayerNumber);
+    const qint64 from = time(0);
+    const qint64 to = from + 60000;
+    archive->reader(kPlayerNumber)->setRange(from, to);
+    engine.scheduler.runPending();
+    const QVector<quint32> filled(QArchiveLocalMap::Buckets, 0xFF0000FFu);
+    const QVector<quint32> empty(QArchiveLocalMap::Buckets, 0);
+    auto strip = [&] {
+        QVector<quint32> colours(QArchiveLocalMap::Buckets, 0);
+        map->getData(colours.data(), colours.size());
+        return colours;
+    };
+    // The map reader of the fake fills every bucket: an emptied strip shows whether it was read again.
+    auto clear = [&] { map->setData(from, to, from, to, empty.constData(), empty.size()); };
+    ASSERT_EQ(strip(), filled);
+
+    clear();
+    engine.scheduler.advance(QArchiveLocalMap::WatchMs);
+    EXPECT_EQ(strip(), empty) << "read again without a new picture";
+    writer->write(ArchiveTestFrame::create(time(1), false).get());
+    engine.scheduler.advance(QArchiveLocalMap::WatchMs - 1);
+    EXPECT_EQ(strip(), empty);
+    engine.scheduler.advance(1);
+    EXPECT_EQ(strip(), filled) << "a new picture inside the span";
+
+    // Past the span's end: the pictures up to its end still count once, later ones no more.
+    clear();
+    writer->write(ArchiveTestFrame::create(to + 5000, true).get());
+    engine.scheduler.advance(QArchiveLocalMap::WatchMs);
+    EXPECT_EQ(strip(), filled);
+    clear();
+    writer->write(ArchiveTestFrame::create(to + 6000, true).get());
+    engine.scheduler.advance(QArchiveLocalMap::WatchMs);
+    EXPECT_EQ(strip(), empty);
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 #include "fakedevicemanager.h"
 #include "fakelog.h"
 #include "fakesettings.h"
-#include "ifarchiveplugin.h"
+#include "interfaces/ifarchiveplugin.h"
 #include "qkolsutils.h"
 #include "qpluginarchive.h"
 #include "scheduler/qscheduleritemfactory.h"

@@ -10,12 +10,12 @@
 #include "fakelog.h"
 #include "fakesettingsmanager.h"
 #include "fakeuser.h"
-#include "ifobjectproxy.h"
+#include "interfaces/ifobjectproxy.h"
 #include "qarchivechannelwriter.h"
 #include "qarchivelocalstream.h"
-#include "qdeviceinfo.h"
-#include "qdevicemanager.h"
-#include "qobjectproxy.h"
+#include "devices/qdeviceinfo.h"
+#include "devices/qdevicemanager.h"
+#include "objects/qobjectproxy.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "fakeapp.h"
 #include "fakecmdline.h"
 #include "fakelog.h"
-#include "ifframe.h"
+#include "interfaces/ifframe.h"
 #include "pulseaudioserver.h"
 #include "qaudiomicrophone.h"
 #include "requiretool.h"

@@ -4,7 +4,7 @@
 #include "general/qchannelstatemessages.h"
 #include "localaudioengine.h"
 #include "pulseaudioserver.h"
-#include "qcorecallbackqueued.h"
+#include "callbacks/qcorecallbackqueued.h"
 #include "qcorepluginaudiomicrophone.h"
 #include "qcorepluginaudioplayer.h"
 #include "requiretool.h"

@@ -4,7 +4,7 @@
 #include "localaudioengine.h"
 #include "pulseaudioserver.h"
 #include "qaudioplayer.h"
-#include "qcorecallbackqueued.h"
+#include "callbacks/qcorecallbackqueued.h"
 #include "qcorepluginaudioplayer.h"
 #include "requiretool.h"
 

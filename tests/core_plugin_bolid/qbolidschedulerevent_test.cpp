@@ -7,15 +7,15 @@
 #include "fakelog.h"
 #include "fakeschedulertask.h"
 #include "fakesettings.h"
-#include "ifdeviceinfo.h"
-#include "ifobjectproxy.h"
-#include "qcoreobjectmanager.h"
-#include "qdevicemanager.h"
-#include "qiomanager.h"
+#include "interfaces/ifdeviceinfo.h"
+#include "interfaces/ifobjectproxy.h"
+#include "objects/qcoreobjectmanager.h"
+#include "devices/qdevicemanager.h"
+#include "objects/qiomanager.h"
 #include "qmessagefamilies.h"
-#include "qobjectfactory.h"
-#include "qeventtexts.h"
-#include "qobjectproxy.h"
+#include "objects/qobjectfactory.h"
+#include "texts/qeventtexts.h"
+#include "objects/qobjectproxy.h"
 
 #include <gtest/gtest.h>
 

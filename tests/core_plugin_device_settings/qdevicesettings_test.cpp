@@ -5,12 +5,12 @@
 #include "fakeapp.h"
 #include "fakeclockscheduler.h"
 #include "general/qchannelstatemessages.h"
-#include "ifobjectproxyobserver.h"
-#include "qcorecallback.h"
+#include "interfaces/ifobjectproxyobserver.h"
+#include "callbacks/qcorecallback.h"
 #include "qbinio.h"
-#include "qcorecallbackqueued.h"
+#include "callbacks/qcorecallbackqueued.h"
 #include "qdevicesettings.h"
-#include "qiomanager.h"
+#include "objects/qiomanager.h"
 
 #include <gtest/gtest.h>
 

@@ -7,15 +7,15 @@
 #include "fakeconnectionmanager.h"
 #include "fakegroupuser.h"
 #include "fakelog.h"
-#include "ifdeviceinfo.h"
+#include "interfaces/ifdeviceinfo.h"
 #include "ifnetworkcmddispatcher.h"
-#include "ifobjectproxy.h"
-#include "qcoreobjectmanager.h"
-#include "qcoresettingsmanager.h"
-#include "qdevicemanager.h"
-#include "qiomanager.h"
-#include "qobjectfactory.h"
-#include "qobjectproxy.h"
+#include "interfaces/ifobjectproxy.h"
+#include "objects/qcoreobjectmanager.h"
+#include "app/qcoresettingsmanager.h"
+#include "devices/qdevicemanager.h"
+#include "objects/qiomanager.h"
+#include "objects/qobjectfactory.h"
+#include "objects/qobjectproxy.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "fakecentralserver.h"
 #include "fakeconnectionmanager.h"
 #include "qcentralserverconnection.h"
-#include "qcoresettingsmanager.h"
+#include "app/qcoresettingsmanager.h"
 #include "qdvrcontroller.h"
 
 #include <gtest/gtest.h>

@@ -12,12 +12,12 @@
 #include "general/qcmdservermessages.h"
 #include "general/qgeneralmessages.h"
 #include "kols/qkolsmessages.h"
-#include "qcoreobjectmanager.h"
-#include "qdevicemanager.h"
-#include "qiomanager.h"
+#include "objects/qcoreobjectmanager.h"
+#include "devices/qdevicemanager.h"
+#include "objects/qiomanager.h"
 #include "qnetworkmanager.h"
-#include "qobjectfactory.h"
-#include "qobjectproxy.h"
+#include "objects/qobjectfactory.h"
+#include "objects/qobjectproxy.h"
 #include "servermanagerclient/qservermanagerclientmessages.h"
 
 #include <QtCore/QCoreApplication>

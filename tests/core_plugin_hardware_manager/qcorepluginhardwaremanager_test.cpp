@@ -6,15 +6,15 @@
 #include "fakehardwareplugin.h"
 #include "fakelog.h"
 #include "fakeuser.h"
-#include "ifdeviceinfo.h"
-#include "ifobjectproxy.h"
-#include "qcoreobjectmanager.h"
-#include "qcoresettingsmanager.h"
-#include "qdevicemanager.h"
-#include "qiomanager.h"
+#include "interfaces/ifdeviceinfo.h"
+#include "interfaces/ifobjectproxy.h"
+#include "objects/qcoreobjectmanager.h"
+#include "app/qcoresettingsmanager.h"
+#include "devices/qdevicemanager.h"
+#include "objects/qiomanager.h"
 #include "qmsgorigin.h"
-#include "qobjectfactory.h"
-#include "qobjectproxy.h"
+#include "objects/qobjectfactory.h"
+#include "objects/qobjectproxy.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 
 #include "assertcapture.h"
 #include "fakelog.h"
-#include "ifsettings.h"
+#include "interfaces/ifsettings.h"
 #include "ifunknown.h"
-#include "qcoresettingsmanager.h"
+#include "app/qcoresettingsmanager.h"
 
 #include <gtest/gtest.h>
 

@@ -5,27 +5,28 @@
 // with GStreamer's RTSP server in its own process.
 
 #include "libavappmakers.h"
+#include "localhttppost.h"
 #include "hardware/qhardwaremessages.h"
 #include "ifhardwaremanager.h"
-#include "ifobjectmanager.h"
-#include "ifobjectproxy.h"
-#include "ifpluginmanager.h"
-#include "ifvideochannelservice.h"
-#include "ifvideostream.h"
+#include "interfaces/ifobjectmanager.h"
+#include "interfaces/ifobjectproxy.h"
+#include "interfaces/ifpluginmanager.h"
+#include "interfaces/ifvideochannelservice.h"
+#include "interfaces/ifvideostream.h"
 #include "core_media/qaudiobackmixerfactory.h"
 #include "messagetestkit.h"
 #include "onvif/qonvifmessages.h"
-#include "qapp.h"
-#include "qappmakers.h"
-#include "qchannelobjecthelpers.h"
-#include "qcmdwait.h"
-#include "qcoreconnectionmanager.h"
+#include "app/qapp.h"
+#include "app/qappmakers.h"
+#include "channels/qchannelobjecthelpers.h"
+#include "tasks/qcmdwait.h"
+#include "app/qcoreconnectionmanager.h"
 #include "qcorepluginhardwaremanager.h"
 #include "qcorepluginhardwareonvif.h"
-#include "qcorepluginmanager.h"
+#include "app/qcorepluginmanager.h"
 #include "qcorepluginnetworkhttp.h"
 #include "qcorepluginnetworkrtsp.h"
-#include "qiomanager.h"
+#include "objects/qiomanager.h"
 #include "qmessagefamilies.h"
 #include "qmediabackendlibav.h"
 #include "qmediacodecfactory.h"
@@ -111,10 +112,9 @@ public:
     }
     QJsonObject control(const QJsonObject& command) const
     {
-        const auto r = MessageTestKit::runTool(QStringLiteral("curl"),
-            { "-s", "-X", "POST", "--data-binary", QJsonDocument(command).toJson(QJsonDocument::Compact),
-                url(QStringLiteral("/_control")) });
-        return QJsonDocument::fromJson(r.output).object();
+        return QJsonDocument::fromJson(hux_test::postLocal(m_port, QStringLiteral("/_control"),
+                                           QJsonDocument(command).toJson(QJsonDocument::Compact)))
+            .object();
     }
     QJsonArray requests() const { return control({ { "action", "requests" } }).value("requests").toArray(); }
     // The bodies of the requests of one operation ("GetStreamUri"), in order.

@@ -3,7 +3,7 @@
 // Test pieces the ONVIF camera tests share: a recording RTSP service and a plugin list that holds it.
 
 #include "ifnetworkrtsp.h"
-#include "ifpluginmanager.h"
+#include "interfaces/ifpluginmanager.h"
 
 #include <QtCore/QList>
 

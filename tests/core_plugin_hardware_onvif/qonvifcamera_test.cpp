@@ -13,7 +13,7 @@
 #include "qonvifmediachannels.h"
 #include "qonvifrtspstreammanager.h"
 #include "qbinio.h"
-#include "qpasswordscramble.h"
+#include "auth/qpasswordscramble.h"
 #include "qrecordcodec.h"
 
 using namespace onviftest;
@@ -119,8 +119,11 @@ TEST_F(CameraTest, FourSecondsOffConnectsAtOnceAndTheWholeRoadRuns)
     ASSERT_EQ(checks.size(), 1);
     EXPECT_FALSE(checks[0].contains("UsernameToken")) << "the first time check is unsigned";
     EXPECT_TRUE(m_camera.bodies("SetSystemDateAndTime").isEmpty());
-    for (const char* op : { "GetNetworkInterfaces", "GetCapabilities", "GetDeviceInformation", "GetNetworkProtocols" })
+    // The configuration requests go out side by side: each is awaited, none assumed by the others.
+    for (const char* op : { "GetNetworkInterfaces", "GetCapabilities", "GetDeviceInformation", "GetNetworkProtocols" }) {
+        ASSERT_TRUE(requested(op)) << op;
         EXPECT_TRUE(m_camera.bodies(QString::fromLatin1(op)).value(0).contains("UsernameToken")) << op;
+    }
 
     // Media channels, device I/O and then the events, once the counted lists are in.
     ASSERT_TRUE(requested("CreatePullPointSubscription"));

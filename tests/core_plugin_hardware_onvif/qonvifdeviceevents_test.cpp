@@ -3,9 +3,9 @@
 
 #include "dvrevents/qdvreventsmessages.h"
 #include "fakeclockscheduler.h"
-#include "ifdeviceinfo.h"
+#include "interfaces/ifdeviceinfo.h"
 #include "onvifengine.h"
-#include "qobjectproxyobserver.h"
+#include "callbacks/qobjectproxyobserver.h"
 #include "qonvifdeviceevents.h"
 #include "vca/qvcamessages.h"
 

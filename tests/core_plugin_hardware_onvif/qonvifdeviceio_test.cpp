@@ -3,8 +3,8 @@
 
 #include "assertcapture.h"
 #include "fakesettings.h"
-#include "ifinput.h"
-#include "ifoutput.h"
+#include "interfaces/ifinput.h"
+#include "interfaces/ifoutput.h"
 #include "onvifengine.h"
 #include "qhardwareiochannelhelpers.h"
 #include "qonvifdeviceio.h"

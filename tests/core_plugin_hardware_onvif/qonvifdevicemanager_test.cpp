@@ -3,8 +3,8 @@
 // responder, the trace switches and the administrator check.
 
 #include "fakeuser.h"
-#include "ifconnectionmanager.h"
-#include "ifsettingsmanager.h"
+#include "interfaces/ifconnectionmanager.h"
+#include "interfaces/ifsettingsmanager.h"
 #include "onvifengine.h"
 #include "qonvifcamera.h"
 #include "qonvifdevicemanager.h"

@@ -10,16 +10,16 @@
 #include "fakeframe.h"
 #include "fakeuser.h"
 #include "ifapplog.h"
-#include "ifdeviceinfo.h"
-#include "ifdevicemanager.h"
-#include "ifplaybackchannel.h"
-#include "ifplaybackchannelservice.h"
-#include "qchannelinfo.h"
+#include "interfaces/ifdeviceinfo.h"
+#include "interfaces/ifdevicemanager.h"
+#include "interfaces/ifplaybackchannel.h"
+#include "interfaces/ifplaybackchannelservice.h"
+#include "channels/qchannelinfo.h"
 #include "qonvifedgerecordingmanager.h"
 #include "qonvifedgerecordingstore.h"
 #include "qonvifrecordingcontrol.h"
 #include "qonvifrecordingsearch.h"
-#include "qtimestamp.h"
+#include "texts/qtimestamp.h"
 
 #include <QtCore/QBitArray>
 #include <QtCore/QSettings>

@@ -13,8 +13,8 @@
 #include "onviftesting.h"
 #include "qonvifrecordingreplay.h"
 #include "qonvifrecordingsearch.h"
-#include "qtimestamp.h"
-#include "qvideoplaybackchannel.h"
+#include "texts/qtimestamp.h"
+#include "channels/qvideoplaybackchannel.h"
 #include "threadcall.h"
 
 #include <gtest/gtest.h>

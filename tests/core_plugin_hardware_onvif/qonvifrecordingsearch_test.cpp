@@ -1,8 +1,9 @@
 #include "qonvifrecordingsearch.h"
 
 #include "fakelog.h"
+#include "localhttppost.h"
 #include "messagetestkit.h"
-#include "qtimestamp.h"
+#include "texts/qtimestamp.h"
 #include "requiretool.h"
 #include "threadcall.h"
 
@@ -49,10 +50,9 @@ public:
     int port() const { return m_port; }
     QJsonObject control(const QJsonObject& command) const
     {
-        const auto r = MessageTestKit::runTool("curl",
-            { "-s", "-X", "POST", "--data-binary", QJsonDocument(command).toJson(QJsonDocument::Compact),
-                QString("http://127.0.0.1:%1/_control").arg(m_port) });
-        return QJsonDocument::fromJson(r.output).object();
+        return QJsonDocument::fromJson(
+            hux_test::postLocal(m_port, "/_control", QJsonDocument(command).toJson(QJsonDocument::Compact)))
+            .object();
     }
     // The operations received, in order, with the body of each.
     QList<QPair<QString, QString>> operations() const

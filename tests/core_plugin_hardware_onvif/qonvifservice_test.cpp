@@ -1,6 +1,7 @@
 #include "qonvifservice.h"
 
 #include "fakelog.h"
+#include "localhttppost.h"
 #include "messagetestkit.h"
 #include "onvif/qonvifrecords.h"
 #include "qonvifmessageparser.h"
@@ -55,10 +56,9 @@ public:
     }
     QJsonObject control(const QJsonObject& command) const
     {
-        const auto r = MessageTestKit::runTool("curl",
-            { "-s", "-X", "POST", "--data-binary", QJsonDocument(command).toJson(QJsonDocument::Compact),
-                url("/_control") });
-        return QJsonDocument::fromJson(r.output).object();
+        return QJsonDocument::fromJson(
+            hux_test::postLocal(m_port, "/_control", QJsonDocument(command).toJson(QJsonDocument::Compact)))
+            .object();
     }
     QJsonArray requests() const { return control({ { "action", "requests" } }).value("requests").toArray(); }
 

@@ -1,5 +1,5 @@
 #include "../core_utils_hardware/helpertestkit.h"
-#include "ifoutput.h"
+#include "interfaces/ifoutput.h"
 #include "qhardwareiochannelhelpers.h"
 #include "qvirtualoutputsmanager.h"
 

@@ -7,7 +7,7 @@
 #include "fakeconnectionmanager.h"
 #include "messagetestkit.h"
 #include "qdvrmanager.h"
-#include "qobjectproxy.h"
+#include "objects/qobjectproxy.h"
 #include "requiretool.h"
 
 #include <QtCore/QJsonArray>

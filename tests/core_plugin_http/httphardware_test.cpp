@@ -3,7 +3,7 @@
 #include "httprequesthandlertestfixture.h"
 
 #include "qcorepluginhardwaremanager.h"
-#include "qobjectproxy.h"
+#include "objects/qobjectproxy.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>

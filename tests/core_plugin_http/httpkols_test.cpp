@@ -3,10 +3,10 @@
 
 #include "httprequesthandlertestfixture.h"
 
-#include "ifdeviceinfo.h"
+#include "interfaces/ifdeviceinfo.h"
 #include "kols/qkolsmessages.h"
 #include "qkolsconnectionmanager.h"
-#include "qobjectproxy.h"
+#include "objects/qobjectproxy.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>

@@ -2,7 +2,7 @@
 
 #include "fakeaudiochannel.h"
 #include "httprequesthandleraudio.h"
-#include "qaudiochannel.h"
+#include "channels/qaudiochannel.h"
 #include "requiretool.h"
 
 #include <QtCore/QFile>

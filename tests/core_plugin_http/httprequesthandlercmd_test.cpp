@@ -3,7 +3,7 @@
 #include "httprequest.h"
 #include "httprequesthandlercmd.h"
 #include "httpresponse.h"
-#include "qobjectproxy.h"
+#include "objects/qobjectproxy.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QJsonDocument>

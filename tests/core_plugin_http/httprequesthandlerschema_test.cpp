@@ -1,7 +1,7 @@
 #include "httprequesthandlertestfixture.h"
 
 #include "httprequesthandlerschema.h"
-#include "ifdeviceinfo.h"
+#include "interfaces/ifdeviceinfo.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>

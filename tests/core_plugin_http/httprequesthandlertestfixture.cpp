@@ -1,9 +1,9 @@
 #include "httprequesthandlertestfixture.h"
 
 #include "httphandler.h"
-#include "ifsettings.h"
-#include "qcorecallbackqueued.h"
-#include "qobjectproxy.h"
+#include "interfaces/ifsettings.h"
+#include "callbacks/qcorecallbackqueued.h"
+#include "objects/qobjectproxy.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>

@@ -2,10 +2,10 @@
 
 #include "assertcapture.h"
 #include "httprequesthandlervideo.h"
-#include "ifvideochannelservice.h"
-#include "ifvideostream.h"
+#include "interfaces/ifvideochannelservice.h"
+#include "interfaces/ifvideostream.h"
 #include "qmediaframeallocator.h"
-#include "qvideochannel.h"
+#include "channels/qvideochannel.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "httprequesthandlertestfixture.h"
 
 #include "httprequesthandlervideomjpeg.h"
-#include "ifvideostream.h"
+#include "interfaces/ifvideostream.h"
 #include "qmediabackendipp.h"
 #include "qmediacodecfactory.h"
-#include "qvideochannel.h"
+#include "channels/qvideochannel.h"
 #include "requiretool.h"
 
 #include <QtCore/QProcess>

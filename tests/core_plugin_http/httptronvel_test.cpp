@@ -6,7 +6,7 @@
 #include "fakethreadpool.h"
 #include "odbcsqlite.h"
 #include "qcoreplugintronvel.h"
-#include "qobjectproxy.h"
+#include "objects/qobjectproxy.h"
 #include "qtronveldatabase.h"
 #include "requiretool.h"
 #include "tronvel/qtronvelmessages.h"

@@ -1,8 +1,8 @@
 #include "qcorepluginhttp.h"
 
 #include "httprequest.h"
-#include "ifdeviceinfo.h"
-#include "ifobjectproxy.h"
+#include "interfaces/ifdeviceinfo.h"
+#include "interfaces/ifobjectproxy.h"
 #include "qhttpserver.h"
 
 #include "fakeapp.h"
@@ -11,12 +11,12 @@
 #include "fakesettingsmanager.h"
 #include "fakeuser.h"
 #include "messagetestkit.h"
-#include "qcoreobjectmanager.h"
-#include "qcoretaskscheduler2.h"
-#include "qdevicemanager.h"
-#include "qiomanager.h"
-#include "qobjectproxy.h"
-#include "qobjectproxyobserver.h"
+#include "objects/qcoreobjectmanager.h"
+#include "tasks/qcoretaskscheduler2.h"
+#include "devices/qdevicemanager.h"
+#include "objects/qiomanager.h"
+#include "objects/qobjectproxy.h"
+#include "callbacks/qobjectproxyobserver.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>

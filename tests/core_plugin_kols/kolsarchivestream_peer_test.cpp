@@ -13,11 +13,11 @@
 #include "fakelog.h"
 #include "fakeobjectmanager.h"
 #include "fakevideochannel.h"
-#include "ifdeviceinfo.h"
+#include "interfaces/ifdeviceinfo.h"
 #include "libavfixture.h"
 #include "nettesting.h"
-#include "qcorethreadpool.h"
-#include "qdevicemanager.h"
+#include "threads/qcorethreadpool.h"
+#include "devices/qdevicemanager.h"
 #include "qkolsarchive.h"
 #include "qkolsarchiveconnection1.h"
 #include "qkolsarchivestreamaudio.h"
@@ -26,7 +26,7 @@
 #include "qmediacodecfactory.h"
 #include "qmediaframeallocator.h"
 #include "qnetworksocketfactory.h"
-#include "qtimestamp.h"
+#include "texts/qtimestamp.h"
 #include "requiretool.h"
 
 #include <QtCore/QFile>

@@ -1,9 +1,9 @@
 #include "assertcapture.h"
 #include "fakecmdline.h"
-#include "ifframe.h"
+#include "interfaces/ifframe.h"
 #include "qkolsconnectionutils.h"
 #include "qmediaframeallocator.h"
-#include "qtimestamp.h"
+#include "texts/qtimestamp.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QTextCodec>

@@ -15,7 +15,7 @@
 #include "qmediacodecinfo.h"
 #include "qmediaframeallocator.h"
 #include "qnetworksocketfactory.h"
-#include "qvideochannelobserver.h"
+#include "channels/qvideochannelobserver.h"
 #include "requiretool.h"
 
 #include <QtCore/QTemporaryDir>

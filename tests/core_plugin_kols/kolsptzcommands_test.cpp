@@ -2,7 +2,7 @@
 #include "fakeapp.h"
 #include "fakesettings.h"
 #include "general/qgeneralmessages.h"
-#include "qiomanager.h"
+#include "objects/qiomanager.h"
 #include "qkolsptzcommands.h"
 
 #include <gtest/gtest.h>

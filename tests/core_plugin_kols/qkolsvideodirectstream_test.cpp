@@ -6,7 +6,7 @@
 #include "fakevideochannel.h"
 #include "qkolsvideodirectstream.h"
 #include "qmediaframeallocator.h"
-#include "qvideochannelobserver.h"
+#include "channels/qvideochannelobserver.h"
 
 #include <QtCore/QtEndian>
 

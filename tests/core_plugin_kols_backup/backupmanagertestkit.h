@@ -12,15 +12,15 @@
 #include "fakesocketfactory.h"
 #include "fakeuser.h"
 #include "ifnotify.h"
-#include "ifobjectproxy.h"
+#include "interfaces/ifobjectproxy.h"
 #include "kolsbackup/qkolsbackupmessages.h"
-#include "qcoreobjectmanager.h"
-#include "qdevicemanager.h"
-#include "qiomanager.h"
+#include "objects/qcoreobjectmanager.h"
+#include "devices/qdevicemanager.h"
+#include "objects/qiomanager.h"
 #include "qkolsbackupmanager.h"
 #include "qkolsbackupmasterdeviceconnection.h"
 #include "qmsgorigin.h"
-#include "qobjectfactories.h"
+#include "objects/qobjectfactories.h"
 
 #include <gtest/gtest.h>
 

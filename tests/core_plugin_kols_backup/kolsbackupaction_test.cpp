@@ -6,10 +6,10 @@
 #include "fakeschedulerevent.h"
 #include "fakeschedulertask.h"
 #include "ifkolsbackup.h"
-#include "qcoresettings.h"
-#include "qcoresettingsmanager.h"
+#include "app/qcoresettings.h"
+#include "app/qcoresettingsmanager.h"
 #include "qkolsbackupscheduleraction.h"
-#include "qpasswordscramble.h"
+#include "auth/qpasswordscramble.h"
 #include "qpluginkolsbackup.h"
 
 #include <QtCore/QFile>

@@ -5,7 +5,7 @@
 #include "backupmanagertestkit.h"
 
 #include "fakekolsserver.h"
-#include "ifdeviceinfo.h"
+#include "interfaces/ifdeviceinfo.h"
 #include "nettesting.h"
 #include "qnetworksocketfactory.h"
 #include "requiretool.h"

@@ -1,7 +1,7 @@
 // The recorder backup protocol's payloads and the task's time rules, on an injected clock.
 
 #include "qkolsbackupprotocol.h"
-#include "qtimestamp.h"
+#include "texts/qtimestamp.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "qkolsbackupprotocol.h"
 #include "qkolsbackuptask.h"
 #include "qnetworksocketfactory.h"
-#include "qtimestamp.h"
+#include "texts/qtimestamp.h"
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>

@@ -4,7 +4,7 @@
 #include "fakesocketfactory.h"
 #include "qkolsbackupprotocol.h"
 #include "qkolsbackuptask.h"
-#include "qtimestamp.h"
+#include "texts/qtimestamp.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>

@@ -7,8 +7,8 @@
 #include "ifapplog.h"
 #include "kols/qkolsmessages.h"
 #include "qbinio.h"
-#include "qcorelog.h"
-#include "qiomanager.h"
+#include "app/qcorelog.h"
+#include "objects/qiomanager.h"
 #include "qjsonio.h"
 
 #include <QtCore/QDir>

@@ -11,8 +11,8 @@
 
 #include "archive/qarchivemessages.h"
 #include "kols/qkolsmessages.h"
-#include "qchannelinfo.h"
-#include "qiomanager.h"
+#include "channels/qchannelinfo.h"
+#include "objects/qiomanager.h"
 #include "scheduler/qscheduleritemfactory.h"
 #include "scheduler/qschedulermessages.h"
 

@@ -5,8 +5,8 @@
 
 #include "fakeusermanager.h"
 #include "httphandler.h"
-#include "qapp.h"
-#include "qcoreconnectionmanager.h"
+#include "app/qapp.h"
+#include "app/qcoreconnectionmanager.h"
 #include "qhttpserver.h"
 #include "qhttpserverstate.h"
 #include "qmessagefamilies.h"

@@ -1,7 +1,7 @@
 #include "qlprsnapshotsmanager.h"
 
 #include "fakelog.h"
-#include "qfilenames.h"
+#include "texts/qfilenames.h"
 #include "requiretool.h"
 
 #include <gtest/gtest.h>

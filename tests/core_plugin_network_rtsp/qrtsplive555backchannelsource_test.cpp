@@ -1,5 +1,5 @@
 #include "fakesoundbackchannel.h"
-#include "ifframe.h"
+#include "interfaces/ifframe.h"
 #include "mediasink.h"
 #include "qrtsplive555backchannelsource.h"
 #include "taskscheduler.h"

@@ -1,6 +1,6 @@
 #include "fakecmdline.h"
 #include "fakeplaybackchannel.h"
-#include "ifframe.h"
+#include "interfaces/ifframe.h"
 #include "ifmediaobject.h"
 #include "libavfixture.h"
 #include "qmediabackendlibav.h"

@@ -1,5 +1,5 @@
 #include "assertcapture.h"
-#include "qcorecallbackqueued.h"
+#include "callbacks/qcorecallbackqueued.h"
 #include "qrtspsessionmanager.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "fakeapp.h"
 #include "fakelog.h"
-#include "qcoretask.h"
+#include "tasks/qcoretask.h"
 #include "qrtspenvironment.h"
 #include "qrtsptaskscheduler.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "iftask.h"
-#include "qcoretaskscheduler.h"
-#include "qcoretaskscheduler2.h"
-#include "qcoretaskscheduler3.h"
+#include "interfaces/iftask.h"
+#include "tasks/qcoretaskscheduler.h"
+#include "tasks/qcoretaskscheduler2.h"
+#include "tasks/qcoretaskscheduler3.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>

@@ -6,9 +6,9 @@
 #include "fakeobjectmanager.h"
 #include "fakequeue.h"
 #include "functiontask.h"
-#include "qcoretaskscheduler3.h"
-#include "qiomanager.h"
-#include "qobjectproxyobserver.h"
+#include "tasks/qcoretaskscheduler3.h"
+#include "objects/qiomanager.h"
+#include "callbacks/qobjectproxyobserver.h"
 #include "testmessages.h"
 
 #include <QtCore/QDeadlineTimer>

@@ -10,15 +10,15 @@
 #include "fakelog.h"
 #include "fakeuser.h"
 #include "general/qgeneralmessages.h"
-#include "ifdeviceinfo.h"
-#include "ifobjectproxy.h"
-#include "qcoreobjectmanager.h"
+#include "interfaces/ifdeviceinfo.h"
+#include "interfaces/ifobjectproxy.h"
+#include "objects/qcoreobjectmanager.h"
 #include "qcorepluginhardwaremanager.h"
-#include "qcoresettingsmanager.h"
-#include "qdevicemanager.h"
-#include "qiomanager.h"
+#include "app/qcoresettingsmanager.h"
+#include "devices/qdevicemanager.h"
+#include "objects/qiomanager.h"
 #include "qmsgorigin.h"
-#include "qobjectfactories.h"
+#include "objects/qobjectfactories.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "qkolsstorageadapters.h"
 #include "qkolsutils.h"
 #include "qmediaframeallocator.h"
-#include "qtimestamp.h"
+#include "texts/qtimestamp.h"
 #include "reader/cimplarchivereader.h"
 #include "testutil.h"
 #include "writer/cimplarchivewriter.h"

@@ -6,7 +6,7 @@
 #include "fakestrongboxhost.h"
 #include "qkolsutils.h"
 #include "qmediaframeallocator.h"
-#include "qtimestamp.h"
+#include "texts/qtimestamp.h"
 
 #include <QtCore/QTextCodec>
 

@@ -8,10 +8,10 @@
 #include "cstrongboxguid.h"
 #include "fakelog.h"
 #include "fakestrongboxhost.h"
-#include "ifarchivestorage.h"
+#include "interfaces/ifarchivestorage.h"
 #include "qioallocator.h"
 #include "qmediaframeallocator.h"
-#include "qtimestamp.h"
+#include "texts/qtimestamp.h"
 #include "testmessages.h"
 
 #include <strongbox/sbguids.h>

@@ -1,7 +1,7 @@
 #include "assertcapture.h"
-#include "ifframe.h"
+#include "interfaces/ifframe.h"
 #include "qkolsutils.h"
-#include "qtimestamp.h"
+#include "texts/qtimestamp.h"
 
 #include <QtCore/QByteArray>
 

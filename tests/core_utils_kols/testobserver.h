@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ifarchivestorage.h"
+#include "interfaces/ifarchivestorage.h"
 
 #include <QtCore/QMutex>
 #include <QtCore/QStringList>

@@ -8,7 +8,7 @@
 #include "fakesettingsmanager.h"
 #include "fakeuser.h"
 #include "general/qcmdservermessages.h"
-#include "ifuserex.h"
+#include "interfaces/ifuserex.h"
 #include "qauthserver.h"
 #include "testcmdserver.h"
 #include "qnetworksocketfactory.h"

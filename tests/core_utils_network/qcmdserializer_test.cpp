@@ -4,7 +4,7 @@
 #include "fakeapp.h"
 #include "qbinio.h"
 #include "qcmdutils.h"
-#include "qiomanager.h"
+#include "objects/qiomanager.h"
 #include "testmessages.h"
 
 #include <QtCore/QCoreApplication>

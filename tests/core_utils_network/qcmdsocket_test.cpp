@@ -10,7 +10,7 @@
 #include "general/qaudiomessages.h"
 #include "general/qgeneralmessages.h"
 #include "qbinio.h"
-#include "qiomanager.h"
+#include "objects/qiomanager.h"
 #include "testmessages.h"
 
 #include <gtest/gtest.h>

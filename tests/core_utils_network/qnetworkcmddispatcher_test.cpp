@@ -8,7 +8,7 @@
 #include "fakecmdline.h"
 #include "fakelog.h"
 #include "fakeuser.h"
-#include "qiomanager.h"
+#include "objects/qiomanager.h"
 #include "testmessages.h"
 
 #include <QtCore/QElapsedTimer>

@@ -1,5 +1,5 @@
 #include "nettesting.h"
-#include "qcoretaskscheduler2.h"
+#include "tasks/qcoretaskscheduler2.h"
 #include "qmsgsocket.h"
 #include "qnetworkmanagerqt.h"
 

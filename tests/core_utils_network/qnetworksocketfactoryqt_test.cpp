@@ -1,6 +1,6 @@
 #include "nettesting.h"
 #include "qcmdsocket.h"
-#include "qcoretaskscheduler2.h"
+#include "tasks/qcoretaskscheduler2.h"
 #include "qmsgsocketqt.h"
 #include "qnetworkserverqt.h"
 #include "qnetworksocketfactory.h"
@@ -9,7 +9,7 @@
 #include "assertcapture.h"
 #include "fakeapp.h"
 #include "fakeuser.h"
-#include "qiomanager.h"
+#include "objects/qiomanager.h"
 #include "testmessages.h"
 
 #include <gtest/gtest.h>

@@ -7,9 +7,9 @@
 #include "fakecmdline.h"
 #include "fakelog.h"
 #include "fakesettingsmanager.h"
-#include "ifplugin.h"
-#include "qcorepluginmanager.h"
-#include "qiomanager.h"
+#include "interfaces/ifplugin.h"
+#include "app/qcorepluginmanager.h"
+#include "objects/qiomanager.h"
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDateTime>

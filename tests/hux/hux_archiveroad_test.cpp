@@ -6,7 +6,7 @@
 
 #include "huxcolourdesk.h"
 
-#include "ifframe.h"
+#include "interfaces/ifframe.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QElapsedTimer>

@@ -4,7 +4,7 @@
 
 #include "huxtestkit.h"
 #include "fakelog.h"
-#include "ifarchivestorage.h"
+#include "interfaces/ifarchivestorage.h"
 #include "kolsbackup/qkolsbackuprecords.h"
 #include "qkolsarchivestoragefactory.h"
 #include "qmediaframeallocator.h"

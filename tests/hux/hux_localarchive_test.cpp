@@ -1,5 +1,5 @@
 #include "huxtestkit.h"
-#include "qtimestamp.h"
+#include "texts/qtimestamp.h"
 
 TEST(HuxLocalArchive, ACameraIsRecordedThroughASchedulerTaskAndTheArchiveComesBack)
 {

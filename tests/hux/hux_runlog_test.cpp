@@ -2,7 +2,7 @@
 // start is answered by that run's lines only. The lines are written by the program's own log set.
 
 #include "huxtestkit.h"
-#include "qlogfileset.h"
+#include "files/qlogfileset.h"
 
 namespace {
 

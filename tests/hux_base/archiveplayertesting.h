@@ -6,8 +6,8 @@
 #include "fakehux.h"
 #include "fakemediastream.h"
 #include "functiontask.h"
-#include "qcoretaskscheduler.h"
-#include "qhuxarchiveplayer.h"
+#include "tasks/qcoretaskscheduler.h"
+#include "archive/qhuxarchiveplayer.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QList>

@@ -3,7 +3,7 @@
 // what a sound server recorded.
 
 #include "fakehux.h"
-#include "qcoretaskscheduler2.h"
+#include "tasks/qcoretaskscheduler2.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QFile>

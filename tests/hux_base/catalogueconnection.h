@@ -1,6 +1,6 @@
 #pragma once
 
-#include "connectionmanagerinterface.h"
+#include "interfaces/connectionmanagerinterface.h"
 
 #include <QtCore/QObject>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "huxinterface.h"
+#include "interfaces/huxinterface.h"
 
 // A GUI root that hands out only the services a test sets; every other accessor answers null.
 class FakeHux : public HuxInterface

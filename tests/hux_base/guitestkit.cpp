@@ -1,7 +1,7 @@
 #include "guitestkit.h"
 
-#include "qsettingslocal.h"
-#include "qsettingsmanager.h"
+#include "services/settings/qsettingslocal.h"
+#include "services/settings/qsettingsmanager.h"
 
 GuiTestHome::GuiTestHome()
     : m_oldHome(qgetenv("HOME"))

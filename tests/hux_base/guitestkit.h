@@ -2,7 +2,7 @@
 
 #include "fakeapp.h"
 #include "fakelog.h"
-#include "ifconnectionmanager.h"
+#include "interfaces/ifconnectionmanager.h"
 
 #include <QtCore/QStringList>
 #include <QtCore/QTemporaryDir>

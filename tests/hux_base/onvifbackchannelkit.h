@@ -4,10 +4,10 @@
 // output streaming to GStreamer's /backchannel mount, which records the mu-law it hears; and the back
 // channels the plugin publishes for them.
 
-#include "ifdeviceinfo.h"
-#include "ifdevicemanager.h"
+#include "interfaces/ifdeviceinfo.h"
+#include "interfaces/ifdevicemanager.h"
 #include "onvifengine.h"
-#include "qchannelobjecthelpers.h"
+#include "channels/qchannelobjecthelpers.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>

@@ -3,12 +3,12 @@
 #include "fakehux.h"
 #include "fakelog.h"
 #include "fakequeue.h"
-#include "qapplog.h"
-#include "qcmddialog.h"
-#include "qcoreobjectmanager.h"
-#include "qobjectfactory.h"
-#include "qobjectproxy.h"
-#include "qobjectproxyobserver.h"
+#include "services/qapplog.h"
+#include "dialogs/qcmddialog.h"
+#include "objects/qcoreobjectmanager.h"
+#include "objects/qobjectfactory.h"
+#include "objects/qobjectproxy.h"
+#include "callbacks/qobjectproxyobserver.h"
 #include "testmessages.h"
 
 #include <gtest/gtest.h>

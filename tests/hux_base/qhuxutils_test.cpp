@@ -1,3 +1,5 @@
+#include "../hux/huxdesktop.h"
+#include "glchildprocess.h"
 #include "qhuxutils.h"
 #include "requiretool.h"
 
@@ -5,11 +7,19 @@
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDateTime>
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
-#include <QtGui/QScreen>
 #include <QtGui/QImage>
+#include <QtGui/QScreen>
+#include <QtGui/QWindow>
+#include <QtTest/QTest>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QTreeWidget>
 
@@ -149,6 +159,100 @@ TEST(QHuxUtils, TimestampDelegateAndImages)
     const QByteArray png = QHuxUtils::imageToByteArray(image, "PNG", -1);
     EXPECT_TRUE(png.startsWith("\x89PNG"));
     EXPECT_TRUE(QHuxUtils::imageToByteArray(QImage(), "PNG", -1).isEmpty());
+}
+
+// Run by MessageScreens below on an X server of two screens: a window on the second screen asks,
+// as a parent and as the active window of a box without one; each box opens on that screen.
+TEST(MessageScreensChild, DISABLED_OnTheAskersScreen)
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    ASSERT_EQ(screens.size(), 2);
+    QWidget asker;
+    asker.resize(300, 200);
+    asker.winId();
+    asker.windowHandle()->setScreen(screens.at(1));
+    asker.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&asker, 10000));
+    asker.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&asker, 10000));
+    ASSERT_EQ(asker.windowHandle()->screen(), screens.at(1));
+
+    QStringList seen;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || !box->windowHandle())
+            return;
+        seen << QStringLiteral("%1 on %2")
+                    .arg(box->text())
+                    .arg(screens.indexOf(box->windowHandle()->screen()));
+        box->button(QMessageBox::Ok)->click();
+    });
+    answer.start(20);
+    EXPECT_EQ(QHuxUtils::showMessage(QMessageBox::Warning, &asker, "Hux", "parented"), QMessageBox::Ok);
+    // The asker active again once the first box is gone.
+    asker.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&asker, 10000));
+    QMessageBox parentless(QMessageBox::Question, "Hux", "parentless", QMessageBox::Ok | QMessageBox::Cancel,
+        nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint);
+    QHuxUtils::placeOnScreenOf(&parentless, nullptr);
+    EXPECT_EQ(parentless.exec(), QMessageBox::Ok);
+    EXPECT_EQ(seen.join(", ").toStdString(), "parented on 1, parentless on 1");
+}
+
+// Xvfb with two screens of 1366 x 768; the display is empty when it did not start.
+class TwoScreenXvfb
+{
+public:
+    TwoScreenXvfb()
+    {
+        m_process.start("Xvfb",
+            { "-displayfd", "1", "-screen", "0", "1366x768x24", "-screen", "1", "1366x768x24", "-nolisten",
+                "tcp" });
+        if (!m_process.waitForStarted(10000))
+            return;
+        QByteArray out;
+        QDeadlineTimer deadline(20000);
+        while (!out.contains('\n') && !deadline.hasExpired() && m_process.state() == QProcess::Running) {
+            m_process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+            out += m_process.readAllStandardOutput();
+        }
+        if (!out.trimmed().isEmpty())
+            m_display = ":" + QString::fromLatin1(out.trimmed());
+    }
+    ~TwoScreenXvfb()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(10000))
+            m_process.kill();
+        m_process.waitForFinished(10000);
+    }
+    QString display() const { return m_display; }
+
+private:
+    QProcess m_process;
+    QString m_display;
+};
+
+// Message boxes open on the screen of the window that asks, in a child on the X platform of an X
+// server of two screens with openbox on each.
+TEST(MessageScreens, OpenOnTheAskersXScreen)
+{
+    if (QStandardPaths::findExecutable("Xvfb").isEmpty()
+        || QStandardPaths::findExecutable("openbox").isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << "Xvfb and openbox are needed";
+    TwoScreenXvfb xvfb;
+    ASSERT_FALSE(xvfb.display().isEmpty());
+    huxdesktop::WindowManagerProcess first(xvfb.display() + ".0");
+    ASSERT_TRUE(first.waitReady()) << first.report();
+    huxdesktop::WindowManagerProcess second(xvfb.display() + ".1");
+    ASSERT_TRUE(second.waitReady()) << second.report();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", xvfb.display() + ".0");
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("QT_XCB_GL_INTEGRATION", "none");
+    const GlChildResult child = runGlChild(env, "MessageScreensChild.DISABLED_OnTheAskersScreen", 120000);
+    EXPECT_TRUE(child.passed(1)) << child.report().constData();
 }
 
 } // namespace

@@ -1,11 +1,11 @@
-#include "archiveinterface.h"
+#include "interfaces/archiveinterface.h"
 #include "assertcapture.h"
 #include "fakehux.h"
-#include "qactionmanager.h"
+#include "services/qactionmanager.h"
 #include "qgenericactionfactory.h"
 #include "qgenericviewfactory.h"
-#include "qitemcontextmenu.h"
-#include "qviewmanager.h"
+#include "widgets/qitemcontextmenu.h"
+#include "services/qviewmanager.h"
 
 #include <gtest/gtest.h>
 

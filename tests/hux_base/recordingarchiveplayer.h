@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archiveinterface.h"
+#include "interfaces/archiveinterface.h"
 
 #include <QtCore/QStringList>
 

@@ -2,7 +2,7 @@
 
 // The audio player service as a page sees it, recorded: the mode flag and the played channels.
 
-#include "audioplayerinterface.h"
+#include "interfaces/audioplayerinterface.h"
 
 #include <QtCore/QStringList>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ifvideochannelservice.h"
-#include "videodisplayinterface.h"
-#include "videorendererglinterface.h"
+#include "interfaces/ifvideochannelservice.h"
+#include "interfaces/videodisplayinterface.h"
+#include "interfaces/videorendererglinterface.h"
 
 #include <QtCore/QMutex>
 #include <QtCore/QThread>

@@ -2,10 +2,10 @@
 
 #include "fakeapp.h"
 #include "fakedecoder.h"
-#include "qcoreobjectmanager.h"
-#include "qiomanager.h"
-#include "qobjectfactory.h"
-#include "qvideochannel.h"
+#include "objects/qcoreobjectmanager.h"
+#include "objects/qiomanager.h"
+#include "objects/qobjectfactory.h"
+#include "channels/qvideochannel.h"
 
 #include <gtest/gtest.h>
 

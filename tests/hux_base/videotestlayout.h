@@ -1,7 +1,7 @@
 #pragma once
 
 #include "qcontextdata.h"
-#include "videodisplayinterface.h"
+#include "interfaces/videodisplayinterface.h"
 
 #include <QtCore/QObject>
 

@@ -1,6 +1,6 @@
 #include "videotestpicture.h"
 
-#include "ifframeallocator.h"
+#include "interfaces/ifframeallocator.h"
 
 #include <QtCore/QString>
 

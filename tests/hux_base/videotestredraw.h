@@ -1,6 +1,6 @@
 #pragma once
 
-#include "videodisplayinterface.h"
+#include "interfaces/videodisplayinterface.h"
 #include "videotestdisplay.h"
 
 // Drives a layer as the display's ticks do while it wants a drawn tick: a render, then the tick

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ifframe.h"
-#include "videorendererglinterface.h"
+#include "interfaces/ifframe.h"
+#include "interfaces/videorendererglinterface.h"
 
 #include <QtGui/QImage>
 

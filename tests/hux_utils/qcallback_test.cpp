@@ -1,4 +1,4 @@
-#include "apploginterface.h"
+#include "interfaces/apploginterface.h"
 #include "assertcapture.h"
 #include "qcallback.h"
 #include "qcallbackqueue.h"

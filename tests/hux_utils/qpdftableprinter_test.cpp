@@ -4,7 +4,7 @@
 
 #include "../hux_base/fakehux.h"
 #include "requiretool.h"
-#include "settingsinterface.h"
+#include "interfaces/settingsinterface.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "qvideopainter.h"
 
 #include "assertcapture.h"
-#include "videodisplayinterface.h"
+#include "interfaces/videodisplayinterface.h"
 
 #include <gtest/gtest.h>
 

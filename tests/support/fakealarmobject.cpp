@@ -2,8 +2,8 @@
 
 #include "ifapp.h"
 #include "ifiomanager.h"
-#include "ifobjectproxyservice.h"
-#include "qconfigiteminfo.h"
+#include "interfaces/ifobjectproxyservice.h"
+#include "devices/qconfigiteminfo.h"
 
 FakeAlarmObject::FakeAlarmObject(IfApp* app, IfTaskQueue* queue, const QString& device)
     : m_app(app)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dvralarms/qdvralarmmessages.h"
-#include "qobjectproxyobserver.h"
+#include "callbacks/qobjectproxyobserver.h"
 
 #include <QtCore/QList>
 #include <QtCore/QMap>

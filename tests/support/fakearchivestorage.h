@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ifarchivestorage.h"
-#include "ifframe.h"
+#include "interfaces/ifarchivestorage.h"
+#include "interfaces/ifframe.h"
 
 #include <QtCore/QList>
 #include <QtCore/QMap>

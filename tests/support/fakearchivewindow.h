@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ifarchive.h"
+#include "interfaces/ifarchive.h"
 #include "qnotify.h"
 
 #include <QtCore/QList>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "fakechannelproxy.h"
-#include "ifaudiobackchannel.h"
+#include "interfaces/ifaudiobackchannel.h"
 
 // An audio back channel object that records what its provider sets.
 class FakeAudioBackChannel : public FakeChannelProxy<IfAudioBackChannel, IfAudioBackChannelService>

@@ -1,6 +1,6 @@
 #include "fakeaudiobackmixer.h"
 
-#include "ifframe.h"
+#include "interfaces/ifframe.h"
 
 int FakeAudioBackMixer::indexOf(const QString& sessionId) const
 {

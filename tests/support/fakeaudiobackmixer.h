@@ -1,7 +1,7 @@
 #pragma once
 
 #include "fakeapp.h"
-#include "ifaudiobackmixer.h"
+#include "interfaces/ifaudiobackmixer.h"
 
 #include <QtCore/QList>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "fakechannelproxy.h"
-#include "ifaudiochannelservice.h"
-#include "ifframe.h"
+#include "interfaces/ifaudiochannelservice.h"
+#include "interfaces/ifframe.h"
 
 #include <QtCore/QList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ifframe.h"
+#include "interfaces/ifframe.h"
 
 #include <QtCore/QByteArray>
 

@@ -2,7 +2,7 @@
 
 #include "ifapp.h"
 #include "ifiomanager.h"
-#include "ifobjectproxyservice.h"
+#include "interfaces/ifobjectproxyservice.h"
 
 FakeAviExportObject::FakeAviExportObject(IfApp* app, IfTaskQueue* queue, const QString& objectName)
     : m_app(app)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kols/qkolsmessages.h"
-#include "qobjectproxyobserver.h"
+#include "callbacks/qobjectproxyobserver.h"
 
 #include <QtCore/QList>
 

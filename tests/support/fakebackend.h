@@ -1,7 +1,7 @@
 #pragma once
 
 // Header-only: the codec interfaces belong to core_media, which only its tests link.
-#include "ifframe.h"
+#include "interfaces/ifframe.h"
 #include "ifmediabackend.h"
 #include "ifmediaobject.h"
 

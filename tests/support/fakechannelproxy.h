@@ -1,9 +1,9 @@
 #pragma once
 
 #include "ifmsg.h"
-#include "ifobjectproxy.h"
-#include "ifobjectproxyobserver.h"
-#include "ifobjectproxyservice.h"
+#include "interfaces/ifobjectproxy.h"
+#include "interfaces/ifobjectproxyobserver.h"
+#include "interfaces/ifobjectproxyservice.h"
 #include "qnotify.h"
 
 #include <atomic>

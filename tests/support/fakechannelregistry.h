@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ifobjectmanager.h"
+#include "interfaces/ifobjectmanager.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ifcmdline.h"
+#include "interfaces/ifcmdline.h"
 
 #include <QtCore/QHash>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ifmsg.h"
-#include "ifobjectproxyobserver.h"
-#include "ifobjectproxyservice.h"
+#include "interfaces/ifobjectproxyobserver.h"
+#include "interfaces/ifobjectproxyservice.h"
 
 #include <QtCore/QList>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ifconnectionmanager.h"
-#include "qcoresettingsmanager.h"
+#include "interfaces/ifconnectionmanager.h"
+#include "app/qcoresettingsmanager.h"
 #include "qnotify.h"
 
 // A connection manager that connects and disconnects when told, on the caller's thread, switching

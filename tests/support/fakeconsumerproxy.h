@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ifmsg.h"
-#include "ifobjectmanager.h"
-#include "ifobjectproxy.h"
+#include "interfaces/ifobjectmanager.h"
+#include "interfaces/ifobjectproxy.h"
 #include "qnotify.h"
 
 #include <QtCore/QHash>

@@ -2,7 +2,7 @@
 
 #include "fakeclockscheduler.h"
 #include "ifdatabase.h"
-#include "ifplugin.h"
+#include "interfaces/ifplugin.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ifframe.h"
+#include "interfaces/ifframe.h"
 #include "core_utils/qnullmediacodecfactory.h"
-#include "ifmediaobjectasync.h"
+#include "interfaces/ifmediaobjectasync.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>

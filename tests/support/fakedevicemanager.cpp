@@ -1,7 +1,7 @@
 #include "fakedevicemanager.h"
 
-#include "qchannelinfo.h"
-#include "qconfigiteminfo.h"
+#include "channels/qchannelinfo.h"
+#include "devices/qconfigiteminfo.h"
 
 #include <QtCore/QXmlStreamReader>
 

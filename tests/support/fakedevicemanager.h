@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ifdeviceinfo.h"
-#include "ifdevicemanager.h"
+#include "interfaces/ifdeviceinfo.h"
+#include "interfaces/ifdevicemanager.h"
 #include "qnotify.h"
 
 #include <QtCore/QHash>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "fakechannelproxy.h"
-#include "ifdevicesettings.h"
+#include "interfaces/ifdevicesettings.h"
 
 #include <QtCore/QMap>
 

@@ -5,9 +5,9 @@
 // queue. Header only: its users link hux_base, where the family lives.
 
 #include "ifapp.h"
-#include "ifobjectmanager.h"
-#include "qdvrconfigmessages.h"
-#include "qobjectproxyobserver.h"
+#include "interfaces/ifobjectmanager.h"
+#include "config/qdvrconfigmessages.h"
+#include "callbacks/qobjectproxyobserver.h"
 
 #include <QtCore/QStringList>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ifdvrcontroller.h"
-#include "ifpluginmanager.h"
+#include "interfaces/ifdvrcontroller.h"
+#include "interfaces/ifpluginmanager.h"
 #include "qnotify.h"
 
 #include <QtCore/QHash>

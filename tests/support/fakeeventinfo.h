@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ifdvreventinfo.h"
+#include "interfaces/ifdvreventinfo.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QMap>

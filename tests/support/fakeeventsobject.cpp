@@ -2,7 +2,7 @@
 
 #include "ifapp.h"
 #include "ifiomanager.h"
-#include "qconfigiteminfo.h"
+#include "devices/qconfigiteminfo.h"
 
 FakeEventsObject::FakeEventsObject(IfApp* app, IfTaskQueue* queue, const QString& device)
     : m_app(app)

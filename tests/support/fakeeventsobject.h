@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dvrevents/qdvreventsmessages.h"
-#include "qobjectproxyobserver.h"
+#include "callbacks/qobjectproxyobserver.h"
 
 #include <QtCore/QList>
 

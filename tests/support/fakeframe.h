@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ifframe.h"
+#include "interfaces/ifframe.h"
 
 // A media frame whose metadata the test sets: time in ms, codec and frame type (key frame or not).
 class QFakeFrame : public QRefCounted<IfFrame>, public IfFrameMeta

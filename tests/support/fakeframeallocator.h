@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ifframeallocator.h"
+#include "interfaces/ifframeallocator.h"
 
 #include <QtCore/QSet>
 

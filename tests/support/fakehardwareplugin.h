@@ -1,8 +1,8 @@
 #pragma once
 
 #include "hardware/qhardwaremessages.h"
-#include "ifobjectmanager.h"
-#include "qobjectproxyobserver.h"
+#include "interfaces/ifobjectmanager.h"
+#include "callbacks/qobjectproxyobserver.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QList>

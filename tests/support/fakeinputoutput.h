@@ -1,8 +1,8 @@
 #pragma once
 
 #include "fakechannelproxy.h"
-#include "ifinputservice.h"
-#include "ifoutputservice.h"
+#include "interfaces/ifinputservice.h"
+#include "interfaces/ifoutputservice.h"
 
 // Input and output objects reduced to the state their provider reports; setting a state answers
 // whether it changed.

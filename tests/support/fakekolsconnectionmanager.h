@@ -4,9 +4,9 @@
 // "object.KolsConnectionManager..<device>" for everybody, records each request and completes it
 // with success, as the real one does once it has opened and closed its connections.
 
-#include "ifobjectmanager.h"
+#include "interfaces/ifobjectmanager.h"
 #include "kols/qkolsmessages.h"
-#include "qobjectproxyobserver.h"
+#include "callbacks/qobjectproxyobserver.h"
 
 #include <QtCore/QList>
 

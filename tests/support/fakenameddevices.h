@@ -1,7 +1,7 @@
 #pragma once
 
 #include "fakedevicemanager.h"
-#include "qchannelinfo.h"
+#include "channels/qchannelinfo.h"
 
 // The device register that also names channels by their object names, as the runtime objects ask.
 class FakeNamedDevices : public FakeDeviceManager

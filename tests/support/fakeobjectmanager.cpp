@@ -1,6 +1,6 @@
 #include "fakeobjectmanager.h"
 
-#include "ifobjectproxyobserver.h"
+#include "interfaces/ifobjectproxyobserver.h"
 #include "testmessages.h"
 
 bool FakeObjectProxy::queryInterface(const QGuid& iid, void** out)

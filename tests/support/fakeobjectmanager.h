@@ -1,9 +1,9 @@
 #pragma once
 
 #include "ifmsg.h"
-#include "ifobjectmanager.h"
-#include "ifobjectproxy.h"
-#include "ifobjectproxyservice.h"
+#include "interfaces/ifobjectmanager.h"
+#include "interfaces/ifobjectproxy.h"
+#include "interfaces/ifobjectproxyservice.h"
 #include "qnotify.h"
 
 #include <QtCore/QHash>

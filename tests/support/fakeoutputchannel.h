@@ -1,8 +1,8 @@
 #pragma once
 
 #include "fakechannelproxy.h"
-#include "ifoutput.h"
-#include "ifoutputservice.h"
+#include "interfaces/ifoutput.h"
+#include "interfaces/ifoutputservice.h"
 
 // An output object with its consumer face (IfOutput): the state is the one its provider last
 // reported; commands sent to it go to the bound observer as on every fake channel.

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "fakechannelproxy.h"
-#include "ifframe.h"
-#include "ifplaybackchannel.h"
-#include "ifplaybackchannelservice.h"
+#include "interfaces/ifframe.h"
+#include "interfaces/ifplaybackchannel.h"
+#include "interfaces/ifplaybackchannelservice.h"
 
 #include <QtCore/QList>
 #include <QtCore/QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "iftask.h"
+#include "interfaces/iftask.h"
 
 #include <atomic>
 #include <condition_variable>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ifscheduleraction.h"
-#include "ifsettings.h"
+#include "interfaces/ifscheduleraction.h"
+#include "interfaces/ifsettings.h"
 
 #include <QtCore/QStringList>
 #include <QtCore/QVector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ifschedulerevent.h"
+#include "interfaces/ifschedulerevent.h"
 
 // A scheduler event whose id, description, state and parameters the test sets. destroy deletes it, as
 // for real items; commands are left alone.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ifsettings.h"
+#include "interfaces/ifsettings.h"
 
 #include <QtCore/QMap>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "fakesettings.h"
-#include "ifsettingsmanager.h"
+#include "interfaces/ifsettingsmanager.h"
 
 // A settings tree held in memory: group(name) answers the section name of one shared store, so values
 // a test sets through group() are what the code under test reads. Connection groups and global data

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "general/qiomessages.h"
-#include "qobjectproxyobserver.h"
+#include "callbacks/qobjectproxyobserver.h"
 
 #include <QtCore/QList>
 

@@ -1,6 +1,6 @@
 #include "fakesoundbackchannel.h"
 
-#include "ifframe.h"
+#include "interfaces/ifframe.h"
 
 QIfPtr<FakeSoundBackChannel> FakeSoundBackChannel::create()
 {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "fakechannelproxy.h"
-#include "ifaudiobackchannel.h"
-#include "ifaudiosource.h"
+#include "interfaces/ifaudiobackchannel.h"
+#include "interfaces/ifaudiosource.h"
 
 #include <QtCore/QList>
 

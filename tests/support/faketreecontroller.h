@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dvrtreecontrollerinterface.h"
+#include "interfaces/dvrtreecontrollerinterface.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QStringList>

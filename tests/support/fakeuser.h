@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ifuserex.h"
+#include "interfaces/ifuserex.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QSet>

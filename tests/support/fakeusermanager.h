@@ -1,8 +1,8 @@
 #pragma once
 
 #include "fakeuser.h"
-#include "ifplugin.h"
-#include "ifusermanager.h"
+#include "interfaces/ifplugin.h"
+#include "interfaces/ifusermanager.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QPair>

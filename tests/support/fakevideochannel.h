@@ -1,8 +1,8 @@
 #pragma once
 
 #include "fakechannelproxy.h"
-#include "ifframe.h"
-#include "ifvideochannelservice.h"
+#include "interfaces/ifframe.h"
+#include "interfaces/ifvideochannelservice.h"
 
 #include <QtCore/QList>
 #include <QtCore/QStringList>

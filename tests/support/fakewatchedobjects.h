@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ifinput.h"
-#include "ifoutput.h"
-#include "ifvideochannelservice.h"
+#include "interfaces/ifinput.h"
+#include "interfaces/ifoutput.h"
+#include "interfaces/ifvideochannelservice.h"
 #include "qnotify.h"
 
 #include <mutex>

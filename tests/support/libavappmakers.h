@@ -3,7 +3,7 @@
 // The engine's makers with FFmpeg codecs, as the program's own start-up makes them, so that a test
 // engine decodes pictures. Header-only: only tests that link core_media_libav include it.
 
-#include "qappmakers.h"
+#include "app/qappmakers.h"
 #include "qmediabackendlibav.h"
 #include "qmediacodecfactory.h"
 #include "qmediaframeallocator.h"

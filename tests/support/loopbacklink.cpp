@@ -2,7 +2,7 @@
 
 #include "ifiomanager.h"
 #include "ifmsg.h"
-#include "iftask.h"
+#include "interfaces/iftask.h"
 #include "qbinio.h"
 #include "qnotify.h"
 

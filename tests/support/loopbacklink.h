@@ -1,7 +1,7 @@
 #pragma once
 
-#include "qdeviceclient.h"
-#include "qdeviceserver.h"
+#include "devices/qdeviceclient.h"
+#include "devices/qdeviceserver.h"
 #include "qmsgorigin.h"
 
 #include <atomic>

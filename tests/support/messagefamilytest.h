@@ -5,7 +5,7 @@
 
 #include "fakeapp.h"
 #include "ifiomanager.h"
-#include "qiomanager.h"
+#include "objects/qiomanager.h"
 
 #include <gtest/gtest.h>
 

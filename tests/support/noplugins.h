@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ifpluginmanager.h"
+#include "interfaces/ifpluginmanager.h"
 
 // An engine without plugins: every lookup fails and the stages do nothing.
 class NoPlugins : public IfPluginManager

@@ -2,7 +2,7 @@
 
 #include "ifapp.h"
 #include "ifiomanager.h"
-#include "ifobjectproxyservice.h"
+#include "interfaces/ifobjectproxyservice.h"
 
 #include <QtCore/QElapsedTimer>
 

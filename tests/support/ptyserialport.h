@@ -1,6 +1,6 @@
 #pragma once
 
-#include "qobjectproxyobserver.h"
+#include "callbacks/qobjectproxyobserver.h"
 #include "serial/qserialmessages.h"
 
 #include <QtCore/QByteArray>

@@ -1,6 +1,6 @@
-#include "qcorearchive.h"
+#include "archive/qcorearchive.h"
 
-#include "qcorearchivereader.h"
+#include "archive/qcorearchivereader.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "qcorearchivemap.h"
+#include "archive/qcorearchivemap.h"
 
 #include "qassert.h"
 

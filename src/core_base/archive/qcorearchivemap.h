@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core_utils/ifarchivemap.h"
+#include "core_utils/interfaces/ifarchivemap.h"
 #include "qnotify.h"
 
 #include <QtCore/QString>

@@ -1,7 +1,7 @@
-#include "qcorearchivemediastream.h"
+#include "archive/qcorearchivemediastream.h"
 
 #include "ifapp.h"
-#include "iftask.h"
+#include "interfaces/iftask.h"
 #include "qassert.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core_utils/ifmediastream.h"
+#include "core_utils/interfaces/ifmediastream.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QMultiMap>

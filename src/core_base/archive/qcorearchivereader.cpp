@@ -1,6 +1,6 @@
-#include "qcorearchivereader.h"
+#include "archive/qcorearchivereader.h"
 
-#include "qcorearchivemediastream.h"
+#include "archive/qcorearchivemediastream.h"
 
 #include <QtCore/QCoreApplication>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core_utils/ifarchive.h"
+#include "core_utils/interfaces/ifarchive.h"
 #include "qnotify.h"
 
 #include <QtCore/QString>

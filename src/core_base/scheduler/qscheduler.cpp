@@ -1,13 +1,13 @@
-#include "qscheduler.h"
+#include "scheduler/qscheduler.h"
 
 #include "ifapp.h"
-#include "ifdeviceinfo.h"
-#include "ifdevicemanager.h"
-#include "ifsettings.h"
-#include "ifsettingsmanager.h"
+#include "interfaces/ifdeviceinfo.h"
+#include "interfaces/ifdevicemanager.h"
+#include "interfaces/ifsettings.h"
+#include "interfaces/ifsettingsmanager.h"
 #include "qassert.h"
-#include "qobjectproxyobserver.h"
-#include "qschedulertask.h"
+#include "callbacks/qobjectproxyobserver.h"
+#include "scheduler/qschedulertask.h"
 
 #include <QtCore/QCoreApplication>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ifscheduleraction.h"
+#include "interfaces/ifscheduleraction.h"
 #include "qassert.h"
-#include "qschedulerfactorybase.h"
+#include "scheduler/qschedulerfactorybase.h"
 
 // The factory of one action type: Action is built with (owner, task, settings, task scheduler,
 // item id); Owner is IfApp for engine actions and the GUI root for GUI actions. It routes no commands;

@@ -1,17 +1,17 @@
 // The administration commands of QScheduler and the route of the per-item commands.
 
-#include "qscheduler.h"
-#include "items/qschedulerheldcommands.h"
+#include "scheduler/qscheduler.h"
+#include "scheduler/items/qschedulerheldcommands.h"
 
 #include "ifapp.h"
-#include "ifscheduleraction.h"
-#include "ifschedulerevent.h"
-#include "ifschedulerfactory.h"
-#include "ifscheduleritemfactory.h"
-#include "ifsettings.h"
-#include "items/qscheduleritemchoices.h"
+#include "interfaces/ifscheduleraction.h"
+#include "interfaces/ifschedulerevent.h"
+#include "interfaces/ifschedulerfactory.h"
+#include "interfaces/ifscheduleritemfactory.h"
+#include "interfaces/ifsettings.h"
+#include "scheduler/items/qscheduleritemchoices.h"
 #include "qassert.h"
-#include "qschedulertask.h"
+#include "scheduler/qschedulertask.h"
 
 #include <QtXml/QDomDocument>
 #include <QtXml/QDomElement>

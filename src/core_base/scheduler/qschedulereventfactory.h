@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ifschedulerevent.h"
+#include "interfaces/ifschedulerevent.h"
 #include "qassert.h"
-#include "qschedulerfactorybase.h"
+#include "scheduler/qschedulerfactorybase.h"
 
 class IfApp;
 

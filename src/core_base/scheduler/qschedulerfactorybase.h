@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ifmsg.h"
-#include "ifschedulerfactory.h"
-#include "ifscheduleritemfactory.h"
+#include "interfaces/ifschedulerfactory.h"
+#include "interfaces/ifscheduleritemfactory.h"
 
 #include <QtCore/QString>
 

@@ -1,7 +1,7 @@
-#include "qscheduleritemfactory.h"
+#include "scheduler/qscheduleritemfactory.h"
 
 #include "ifmsg.h"
-#include "ifschedulerfactory.h"
+#include "interfaces/ifschedulerfactory.h"
 
 
 namespace {

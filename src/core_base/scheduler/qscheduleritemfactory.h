@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ifscheduleritemfactory.h"
+#include "interfaces/ifscheduleritemfactory.h"
 #include "qguid.h"
 
 #include <QtCore/QHash>

@@ -1,11 +1,11 @@
-#include "qschedulertask.h"
+#include "scheduler/qschedulertask.h"
 
 #include "ifapp.h"
-#include "ifscheduleraction.h"
-#include "ifschedulerevent.h"
-#include "ifschedulerfactory.h"
-#include "ifscheduleritemfactory.h"
-#include "ifsettings.h"
+#include "interfaces/ifscheduleraction.h"
+#include "interfaces/ifschedulerevent.h"
+#include "interfaces/ifschedulerfactory.h"
+#include "interfaces/ifscheduleritemfactory.h"
+#include "interfaces/ifsettings.h"
 #include "qassert.h"
 
 #include <QtCore/QCoreApplication>

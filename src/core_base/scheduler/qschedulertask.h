@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ifschedulertask.h"
+#include "interfaces/ifschedulertask.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QMap>

@@ -6,7 +6,7 @@
 
 #include "ifapp.h"
 #include "ifapplog.h"
-#include "ifplugin.h"
+#include "interfaces/ifplugin.h"
 #include "testpluginprobe.h"
 
 namespace {

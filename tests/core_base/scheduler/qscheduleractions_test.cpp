@@ -23,9 +23,9 @@
 #include "general/qgeneralmessages.h"
 #include "general/qiomessages.h"
 #include "general/qptzmessages.h"
-#include "ifschedulerevent.h"
-#include "qchannelinfo.h"
-#include "qiomanager.h"
+#include "interfaces/ifschedulerevent.h"
+#include "channels/qchannelinfo.h"
+#include "objects/qiomanager.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>

@@ -4,7 +4,7 @@
 #include "scheduler/items/qschedulervideomotionevent.h"
 #include "scheduler/items/qschedulervideonosignalevent.h"
 
-#include "ifscheduleraction.h"
+#include "interfaces/ifscheduleraction.h"
 
 #include "fakeapp.h"
 #include "fakechannelregistry.h"
@@ -13,7 +13,7 @@
 #include "fakeschedulertask.h"
 #include "fakesettings.h"
 #include "fakewatchedobjects.h"
-#include "qiomanager.h"
+#include "objects/qiomanager.h"
 #include "scheduler/qschedulermessages.h"
 
 #include <gtest/gtest.h>

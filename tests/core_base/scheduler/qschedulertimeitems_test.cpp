@@ -13,9 +13,9 @@
 #include "fakeschedulertask.h"
 #include "fakesettings.h"
 #include "requiretool.h"
-#include "ifscheduleraction.h"
+#include "interfaces/ifscheduleraction.h"
 #include "qcmd.h"
-#include "qcoresettings.h"
+#include "app/qcoresettings.h"
 #include "scheduler/qschedulermessages.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "fakeapp.h"
 #include "messagetestkit.h"
 #include "qbinio.h"
-#include "qiomanager.h"
+#include "objects/qiomanager.h"
 #include "qjsonio.h"
 #include "qxmlio.h"
 #include "requiretool.h"

@@ -6,7 +6,7 @@
 #include "fakeapp.h"
 
 #include "messagetestkit.h"
-#include "qiomanager.h"
+#include "objects/qiomanager.h"
 #include "requiretool.h"
 
 #include <QtCore/QJsonArray>

@@ -2,7 +2,7 @@
 
 #include "fakeapp.h"
 #include "messagetestkit.h"
-#include "qiomanager.h"
+#include "objects/qiomanager.h"
 #include "requiretool.h"
 
 #include <gtest/gtest.h>

@@ -4,14 +4,14 @@
 
 #include "crash_report/qcrashhandler.h"
 #include "platform/crash/crashstate.h"
-#include "qcorelog.h"
-#include "qsystemwatchdog.h"
+#include "app/qcorelog.h"
+#include "app/qsystemwatchdog.h"
 
 #include "fakeapp.h"
 #include "fakecmdline.h"
 #include "fakequeue.h"
 
-#include "ifcmdline.h"
+#include "interfaces/ifcmdline.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>

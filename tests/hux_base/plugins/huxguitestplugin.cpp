@@ -1,9 +1,9 @@
-#include "apploginterface.h"
-#include "cmdlineinterface.h"
-#include "huxinterface.h"
-#include "huxplugininterface.h"
-#include "settingsinterface.h"
-#include "viewmanagerinterface.h"
+#include "interfaces/apploginterface.h"
+#include "interfaces/cmdlineinterface.h"
+#include "interfaces/huxinterface.h"
+#include "interfaces/huxplugininterface.h"
+#include "interfaces/settingsinterface.h"
+#include "interfaces/viewmanagerinterface.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QtPlugin>

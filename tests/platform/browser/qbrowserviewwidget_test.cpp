@@ -3,15 +3,15 @@
 // connection's global group, the three bookmark errors and the administrator-only bar.
 #include "browsertestkit.h"
 #include "guitestkit.h"
-#include "qadminmanager.h"
+#include "app/qadminmanager.h"
 #include "qbrowserhost.h"
-#include "qbrowserviewwidget.h"
-#include "qconnectionaddress.h"
-#include "qconnectionmanager.h"
-#include "qhux.h"
-#include "qsettingsglobal.h"
-#include "qviewmanager.h"
-#include "settingsinterface.h"
+#include "views/qbrowserviewwidget.h"
+#include "app/connection/qconnectionaddress.h"
+#include "app/connection/qconnectionmanager.h"
+#include "app/qhux.h"
+#include "services/settings/qsettingsglobal.h"
+#include "services/qviewmanager.h"
+#include "interfaces/settingsinterface.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "qscheduleractionsupport.h"
+#include "scheduler/items/qscheduleractionsupport.h"
 
 #include "ifapp.h"
-#include "ifdevicemanager.h"
+#include "interfaces/ifdevicemanager.h"
 
 #include <limits>
 

@@ -1,15 +1,15 @@
-#include "qschedulerbackchannelaction.h"
+#include "scheduler/items/qschedulerbackchannelaction.h"
 
-#include "qscheduleractionsupport.h"
-#include "qscheduleritemchoices.h"
+#include "scheduler/items/qscheduleractionsupport.h"
+#include "scheduler/items/qscheduleritemchoices.h"
 
 #include "core_messages/scheduler/qschedulermessages.h"
 #include "general/qaudiomessages.h"
 #include "ifapp.h"
-#include "ifaudiobackchannel.h"
+#include "interfaces/ifaudiobackchannel.h"
 #include "ifiomanager.h"
-#include "ifobjectmanager.h"
-#include "ifsettings.h"
+#include "interfaces/ifobjectmanager.h"
+#include "interfaces/ifsettings.h"
 #include "qassert.h"
 
 #include <QtCore/QCoreApplication>

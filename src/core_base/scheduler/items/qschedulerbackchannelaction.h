@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ifscheduleraction.h"
+#include "interfaces/ifscheduleraction.h"
 
 #include <QtCore/QString>
 

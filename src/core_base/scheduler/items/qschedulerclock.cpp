@@ -1,4 +1,4 @@
-#include "qschedulerclock.h"
+#include "scheduler/items/qschedulerclock.h"
 
 #include <QtCore/QTimeZone>
 

@@ -1,12 +1,12 @@
-#include "qschedulerdeviceevent.h"
+#include "scheduler/items/qschedulerdeviceevent.h"
 
-#include "qcorecallbackqueued.h"
-#include "qscheduleractionsupport.h"
+#include "callbacks/qcorecallbackqueued.h"
+#include "scheduler/items/qscheduleractionsupport.h"
 
 #include "ifapp.h"
-#include "ifobjectmanager.h"
-#include "ifschedulertask.h"
-#include "ifsettings.h"
+#include "interfaces/ifobjectmanager.h"
+#include "interfaces/ifschedulertask.h"
+#include "interfaces/ifsettings.h"
 
 QSchedulerDeviceEvent::QSchedulerDeviceEvent(IfApp* app, IfSchedulerTask* task, IfSettings* settings,
     IfTaskScheduler* scheduler, const QString& itemId)

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ifschedulerevent.h"
-#include "qcorecallback.h"
-#include "qcoretask.h"
+#include "interfaces/ifschedulerevent.h"
+#include "callbacks/qcorecallback.h"
+#include "tasks/qcoretask.h"
 
 #include <QtCore/QString>
 #include <QtCore/QVariant>

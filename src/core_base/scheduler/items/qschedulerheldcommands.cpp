@@ -1,4 +1,4 @@
-#include "qschedulerheldcommands.h"
+#include "scheduler/items/qschedulerheldcommands.h"
 
 #include <QtCore/QSet>
 

@@ -1,10 +1,10 @@
-#include "qschedulerinputevent.h"
+#include "scheduler/items/qschedulerinputevent.h"
 
-#include "qscheduleractionsupport.h"
-#include "qscheduleritemchoices.h"
+#include "scheduler/items/qscheduleractionsupport.h"
+#include "scheduler/items/qscheduleritemchoices.h"
 
 #include "core_messages/scheduler/qschedulermessages.h"
-#include "ifinput.h"
+#include "interfaces/ifinput.h"
 
 #include <QtCore/QCoreApplication>
 

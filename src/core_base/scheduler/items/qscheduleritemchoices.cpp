@@ -1,7 +1,7 @@
-#include "qscheduleritemchoices.h"
+#include "scheduler/items/qscheduleritemchoices.h"
 
 #include "ifapp.h"
-#include "ifdevicemanager.h"
+#include "interfaces/ifdevicemanager.h"
 
 #include <QtCore/QTextStream>
 #include <QtXml/QDomDocument>

@@ -1,12 +1,12 @@
-#include "qscheduleritemwaits.h"
+#include "scheduler/items/qscheduleritemwaits.h"
 
-#include "qschedulerheldcommands.h"
+#include "scheduler/items/qschedulerheldcommands.h"
 
 #include "ifapplog.h"
 #include "ifnotify.h"
-#include "ifobjectproxy.h"
-#include "iftask.h"
-#include "qcoretask.h"
+#include "interfaces/ifobjectproxy.h"
+#include "interfaces/iftask.h"
+#include "tasks/qcoretask.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,12 +1,12 @@
-#include "qschedulernodeviceevent.h"
+#include "scheduler/items/qschedulernodeviceevent.h"
 
-#include "qscheduleractionsupport.h"
-#include "qscheduleritemchoices.h"
+#include "scheduler/items/qscheduleractionsupport.h"
+#include "scheduler/items/qscheduleritemchoices.h"
 
 #include "core_messages/scheduler/qschedulermessages.h"
 #include "ifapp.h"
-#include "ifdevicemanager.h"
-#include "ifobjectproxy.h"
+#include "interfaces/ifdevicemanager.h"
+#include "interfaces/ifobjectproxy.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtXml/QDomDocument>

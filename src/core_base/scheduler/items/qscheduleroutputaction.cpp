@@ -1,15 +1,15 @@
-#include "qscheduleroutputaction.h"
+#include "scheduler/items/qscheduleroutputaction.h"
 
-#include "qscheduleractionsupport.h"
-#include "qscheduleritemchoices.h"
+#include "scheduler/items/qscheduleractionsupport.h"
+#include "scheduler/items/qscheduleritemchoices.h"
 
 #include "core_messages/scheduler/qschedulermessages.h"
 #include "general/qiomessages.h"
 #include "ifapp.h"
 #include "ifiomanager.h"
-#include "ifobjectmanager.h"
-#include "ifoutput.h"
-#include "ifsettings.h"
+#include "interfaces/ifobjectmanager.h"
+#include "interfaces/ifoutput.h"
+#include "interfaces/ifsettings.h"
 
 #include <QtCore/QCoreApplication>
 

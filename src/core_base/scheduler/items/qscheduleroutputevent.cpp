@@ -1,10 +1,10 @@
-#include "qscheduleroutputevent.h"
+#include "scheduler/items/qscheduleroutputevent.h"
 
-#include "qscheduleractionsupport.h"
-#include "qscheduleritemchoices.h"
+#include "scheduler/items/qscheduleractionsupport.h"
+#include "scheduler/items/qscheduleritemchoices.h"
 
 #include "core_messages/scheduler/qschedulermessages.h"
-#include "ifoutput.h"
+#include "interfaces/ifoutput.h"
 
 #include <QtCore/QCoreApplication>
 

@@ -1,13 +1,13 @@
-#include "qschedulerptzactionbase.h"
+#include "scheduler/items/qschedulerptzactionbase.h"
 
-#include "qscheduleractionsupport.h"
+#include "scheduler/items/qscheduleractionsupport.h"
 
 #include "general/qptzmessages.h"
 #include "ifapp.h"
 #include "ifiomanager.h"
-#include "ifobjectmanager.h"
-#include "ifsettings.h"
-#include "ifvideochannelservice.h"
+#include "interfaces/ifobjectmanager.h"
+#include "interfaces/ifsettings.h"
+#include "interfaces/ifvideochannelservice.h"
 
 namespace {
 const QString VideoKey = QStringLiteral("videoId");

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ifscheduleraction.h"
-#include "qcoretask.h"
+#include "interfaces/ifscheduleraction.h"
+#include "tasks/qcoretask.h"
 
 #include <QtCore/QString>
 

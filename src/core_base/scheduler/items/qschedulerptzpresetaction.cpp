@@ -1,11 +1,11 @@
-#include "qschedulerptzpresetaction.h"
+#include "scheduler/items/qschedulerptzpresetaction.h"
 
-#include "qscheduleractionsupport.h"
-#include "qscheduleritemchoices.h"
+#include "scheduler/items/qscheduleractionsupport.h"
+#include "scheduler/items/qscheduleritemchoices.h"
 
 #include "core_messages/scheduler/qschedulermessages.h"
 #include "ifapp.h"
-#include "ifsettings.h"
+#include "interfaces/ifsettings.h"
 
 #include <QtCore/QCoreApplication>
 

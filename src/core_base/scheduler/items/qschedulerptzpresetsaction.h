@@ -1,6 +1,6 @@
 #pragma once
 
-#include "qschedulerptzactionbase.h"
+#include "scheduler/items/qschedulerptzactionbase.h"
 
 class IfSchedulerTask;
 

@@ -1,11 +1,11 @@
-#include "qschedulerstartprogramaction.h"
+#include "scheduler/items/qschedulerstartprogramaction.h"
 
-#include "qscheduleractionsupport.h"
+#include "scheduler/items/qscheduleractionsupport.h"
 
 #include "core_messages/scheduler/qschedulermessages.h"
 #include "ifapp.h"
 #include "ifapplog.h"
-#include "ifsettings.h"
+#include "interfaces/ifsettings.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QProcess>

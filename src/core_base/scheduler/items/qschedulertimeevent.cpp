@@ -1,10 +1,10 @@
-#include "qschedulertimeevent.h"
+#include "scheduler/items/qschedulertimeevent.h"
 
-#include "qschedulerclock.h"
+#include "scheduler/items/qschedulerclock.h"
 
 #include "core_messages/scheduler/qschedulermessages.h"
-#include "ifschedulertask.h"
-#include "ifsettings.h"
+#include "interfaces/ifschedulertask.h"
+#include "interfaces/ifsettings.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QLocale>

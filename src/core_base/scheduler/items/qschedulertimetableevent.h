@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ifschedulerevent.h"
-#include "qcoretask.h"
+#include "interfaces/ifschedulerevent.h"
+#include "tasks/qcoretask.h"
 
 #include "core_messages/scheduler/qschedulerrecords.h"
 

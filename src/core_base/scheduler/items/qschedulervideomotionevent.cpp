@@ -1,10 +1,10 @@
-#include "qschedulervideomotionevent.h"
+#include "scheduler/items/qschedulervideomotionevent.h"
 
-#include "qscheduleractionsupport.h"
-#include "qscheduleritemchoices.h"
+#include "scheduler/items/qscheduleractionsupport.h"
+#include "scheduler/items/qscheduleritemchoices.h"
 
 #include "core_messages/scheduler/qschedulermessages.h"
-#include "ifvideochannelservice.h"
+#include "interfaces/ifvideochannelservice.h"
 
 #include <QtCore/QCoreApplication>
 

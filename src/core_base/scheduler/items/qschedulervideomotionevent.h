@@ -1,6 +1,6 @@
 #pragma once
 
-#include "qschedulerdeviceevent.h"
+#include "scheduler/items/qschedulerdeviceevent.h"
 
 class IfVideoChannel;
 

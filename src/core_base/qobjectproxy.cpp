@@ -1,9 +1,0 @@
-#include "qobjectproxy.h"
-
-QObjectProxy::QObjectProxy(IfApp*, const QString& name)
-    : Base(name)
-{
-}
-
-QObjectProxy::~QObjectProxy() = default;
-

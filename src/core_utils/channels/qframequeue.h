@@ -1,0 +1,37 @@
+#pragma once
+
+#include "interfaces/ifframe.h"
+
+#include <deque>
+
+// Frames between a producer and a slower consumer. At every synchronisation frame a backlog older
+// than the maximum delay is dropped, so live video and audio stay live. No lock: the owner locks.
+class QFrameQueue
+{
+public:
+    explicit QFrameQueue(int maxDelayMsec = 500);
+    virtual ~QFrameQueue();
+    QFrameQueue(const QFrameQueue&) = delete;
+    QFrameQueue& operator=(const QFrameQueue&) = delete;
+
+    // Appends the frame with a reference, first releasing every queued frame when the frame is a
+    // synchronisation frame more than the maximum delay after the oldest one. False for a null frame.
+    bool push(IfFrame* frame);
+    // Hands out the oldest frame with its reference; false when empty or out is null.
+    bool pop(IfFrame** out);
+    void clear();
+
+    int maxDelay() const { return m_maxDelay; }
+    void setMaxDelay(int msec) { m_maxDelay = msec; }
+    int count() const { return int(m_frames.size()); }
+    bool isEmpty() const { return m_frames.empty(); }
+
+    // A key frame, or raw video or audio (every raw frame stands alone).
+    static bool isSyncFrame(IfFrame* frame);
+
+private:
+    static qint64 timeOf(IfFrame* frame);
+
+    int m_maxDelay;
+    std::deque<QIfPtr<IfFrame>> m_frames;
+};

@@ -1,9 +1,0 @@
-#include "qdoortexts.h"
-
-#include "door/qdoormessages.h"
-#include "qstatetexts.h"
-
-QString doorEventStateText(const QDoorEvent& event)
-{
-    return event.stateString.isEmpty() ? doorStateText(event.state) : event.stateString;
-}

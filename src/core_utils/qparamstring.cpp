@@ -1,9 +1,0 @@
-#include "qparamstring.h"
-
-bool QParamString::queryInterface(const QGuid& iid, void** out)
-{
-    if (!qLookupInterface<IfParamString, IfUnknownObject>(this, iid, out))
-        return false;
-    addRef();
-    return true;
-}

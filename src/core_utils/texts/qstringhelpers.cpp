@@ -1,0 +1,79 @@
+#include "texts/qstringhelpers.h"
+
+#include "qcoreutils.h"
+
+#include <QtCore/QStringList>
+
+namespace {
+
+const char* const kStateNames[] = { "", "Ready", "Connecting...", "Logging in...", "Connected", "Closed" };
+constexpr int kStateCount = int(sizeof(kStateNames) / sizeof(kStateNames[0]));
+
+QStringList sections(const QString& text)
+{
+    QStringList parts;
+    for (const QString& part : text.split(QLatin1Char('/'))) {
+        const QString trimmed = part.trimmed();
+        if (!trimmed.isEmpty())
+            parts.append(trimmed);
+    }
+    return parts;
+}
+
+} // namespace
+
+namespace QStringHelpers {
+
+QString connectionStateName(int index)
+{
+    if (index < 0 || index >= kStateCount)
+        return QString();
+    return QString::fromLatin1(kStateNames[index]);
+}
+
+int connectionStateIndex(const QString& name)
+{
+    for (int i = 0; i < kStateCount; ++i) {
+        if (name == QLatin1String(kStateNames[i]))
+            return i;
+    }
+    return kStateCount;
+}
+
+QString toDisplayName(const QString& text)
+{
+    QString name = text.trimmed();
+    name.replace(QLatin1Char('/'), QLatin1Char('-'));
+    return name;
+}
+
+QString firstSection(const QString& text)
+{
+    const QStringList parts = sections(text);
+    return parts.isEmpty() ? QString() : parts.first();
+}
+
+QString secondSection(const QString& text)
+{
+    const QStringList parts = sections(text);
+    if (parts.isEmpty())
+        return QString();
+    return parts.size() >= 2 ? parts.at(1) : parts.first();
+}
+
+QString joinDistinct(const QString& a, const QString& b)
+{
+    return a == b ? a : a + QStringLiteral(" / ") + b;
+}
+
+QString displayPath(const QString& text)
+{
+    const QString first = firstSection(text);
+    const QString second = secondSection(text);
+    QString path = translateObjectText(toDisplayName(first));
+    if (second != first)
+        path += QStringLiteral(" / ") + translateObjectText(toDisplayName(second));
+    return path;
+}
+
+} // namespace QStringHelpers

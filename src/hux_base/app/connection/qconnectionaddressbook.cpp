@@ -1,0 +1,186 @@
+#include "app/connection/qconnectionaddressbook.h"
+
+#include "interfaces/apploginterface.h"
+#include "interfaces/cmdlineinterface.h"
+#include "interfaces/dealerdatainterface.h"
+#include "platform/secretstore/qsecretstore.h"
+#include "qassert.h"
+#include "interfaces/settingsinterface.h"
+
+#include <QtCore/QObject>
+
+namespace {
+const QString Group = QStringLiteral("connectionAddressBook");
+} // namespace
+
+QConnectionAddressBook::QConnectionAddressBook(QObject* parent)
+    : QObject(parent)
+{
+    setObjectName(Group);
+}
+
+QConnectionAddressBook::~QConnectionAddressBook() = default;
+
+QSecretStore* QConnectionAddressBook::store()
+{
+    static QSecretStore defaultStore(QSecretStore::defaultKeyFile(), QSecretStore::formerKeyFile());
+    return m_store ? m_store : &defaultStore;
+}
+
+void QConnectionAddressBook::init(SettingsManagerInterface* settings, DealerDataInterface* dealer)
+{
+    Q_ASSERTL(dealer);
+    Q_ASSERTL(settings);
+    m_dealer = dealer;
+    if (!settings)
+        return;
+    m_settings = settings->localSettings(Group);
+    if (!m_settings)
+        return;
+    m_settings->setParent(this);
+    load();
+}
+
+QConnectionAddress QConnectionAddressBook::at(int index) const
+{
+    return index >= 0 && index < m_list.size() ? m_list.at(index) : QConnectionAddress();
+}
+
+int QConnectionAddressBook::indexOf(const QString& id) const
+{
+    for (int i = 0; i < m_list.size(); ++i) {
+        if (m_list.at(i).id() == id)
+            return i;
+    }
+    return -1;
+}
+
+bool QConnectionAddressBook::add(const QConnectionAddress& address)
+{
+    if (!isIdFree(address.id()))
+        return false;
+    m_list.append(address);
+    save();
+    emit addressListChanged();
+    return true;
+}
+
+bool QConnectionAddressBook::replace(int index, const QConnectionAddress& address)
+{
+    if (index < 0 || index >= m_list.size())
+        return false;
+    const int used = indexOf(address.id());
+    if (used >= 0 && used != index)
+        return false;
+    m_list[index] = address;
+    save();
+    emit addressListChanged();
+    return true;
+}
+
+bool QConnectionAddressBook::remove(int index)
+{
+    if (index < 0 || index >= m_list.size())
+        return false;
+    m_list.removeAt(index);
+    save();
+    emit addressListChanged();
+    return true;
+}
+
+bool QConnectionAddressBook::move(int from, int to)
+{
+    if (from < 0 || from >= m_list.size() || to < 0 || to >= m_list.size())
+        return false;
+    m_list.move(from, to);
+    save();
+    emit addressListChanged();
+    return true;
+}
+
+QString QConnectionAddressBook::readPassword(const QVariant& stored, bool* legacy)
+{
+    *legacy = false;
+    if (stored.type() == QVariant::String) {
+        // Written before passwords were protected: clear text, protected at the next save.
+        *legacy = !stored.toString().isEmpty();
+        return stored.toString();
+    }
+    const QByteArray bytes = stored.toByteArray();
+    if (bytes.isEmpty())
+        return QString();
+    QByteArray plain;
+    QString error;
+    if (!store()->unprotect(bytes, &plain, &error)) {
+        if (m_log)
+            m_log->warning(QStringLiteral("Stored login password cannot be read: %1").arg(error), Group);
+        return QString();
+    }
+    const QString password = QString::fromUtf8(plain);
+    plain.fill('\0');
+    return password;
+}
+
+QVariant QConnectionAddressBook::storedPassword(const QString& password)
+{
+    if (password.isEmpty())
+        return QByteArray();
+    QByteArray protectedValue;
+    QString error;
+    if (!store()->protect(password.toUtf8(), &protectedValue, &error)) {
+        m_passwordError = error;
+        if (m_log)
+            m_log->warning(QStringLiteral("Login password not stored: %1").arg(error), Group);
+        return QByteArray();
+    }
+    return protectedValue;
+}
+
+void QConnectionAddressBook::load()
+{
+    m_list.clear();
+    if (m_settings->value(QStringLiteral("version"), 0).toInt() <= 0)
+        addDefaultAddresses();
+    const QVariantList stored = m_settings->value(QStringLiteral("addressList")).toList();
+    for (const QVariant& element : stored) {
+        QVariantMap map = element.toMap();
+        bool legacy = false;
+        const QString password = readPassword(map.value(QStringLiteral("password")), &legacy);
+        map.insert(QStringLiteral("password"), password);
+        QConnectionAddress address;
+        address.fromVariant(map);
+        add(address);
+    }
+}
+
+void QConnectionAddressBook::save()
+{
+    if (!Q_ASSERTL(m_settings))
+        return;
+    m_passwordError.clear();
+    QVariantList list;
+    for (const QConnectionAddress& address : qAsConst(m_list)) {
+        QVariantMap map = address.toVariant();
+        map.insert(QStringLiteral("password"), storedPassword(address.password()));
+        list.append(map);
+    }
+    m_settings->setValue(QStringLiteral("addressList"), list);
+    m_settings->setValue(QStringLiteral("version"), 1);
+}
+
+void QConnectionAddressBook::addDefaultAddresses()
+{
+    if (!m_dealer || m_dealer->name() != QLatin1String("Zuvidavovuzi"))
+        return;
+    QConnectionAddress demo;
+    demo.m_id = QStringLiteral("gcdczfzirqtmsrdq");
+    demo.m_address = m_cmdLine ? m_cmdLine->value(QStringLiteral("demo.address"), QString()).toString() : QString();
+    demo.m_port = 8000;
+    demo.m_login = QStringLiteral("demo");
+    demo.m_password = m_cmdLine ? m_cmdLine->value(QStringLiteral("demo.password"), QString()).toString() : QString();
+    demo.setServerManager(true);
+    demo.m_proxy = false;
+    demo.setSyncSettings(true);
+    demo.m_imagePath = QStringLiteral("icons:/dealer/logo_demo.png");
+    Q_VERIFY(add(demo));
+}

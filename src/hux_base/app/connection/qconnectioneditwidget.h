@@ -1,0 +1,72 @@
+#pragma once
+
+#include "app/connection/qconnectionaddress.h"
+
+#include <QtWidgets/QDialog>
+
+class QCheckBox;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QSpinBox;
+class QToolButton;
+class QFrame;
+
+// Edits one address-book profile. Edit mode: every field of the profile ("Save changes");
+// connect mode: only the server fields a connection still needs ("Connect"), for one connection.
+class QConnectionEditWidget : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit QConnectionEditWidget(QWidget* parent = nullptr);
+
+    // Before setAddress.
+    void setEditMode(bool edit) { m_editMode = edit; }
+    bool editMode() const { return m_editMode; }
+    void setAddress(const QConnectionAddress& address);
+    QConnectionAddress address() const { return m_address; }
+
+    // The form's controls, by their object names.
+    QWidget* control(const QString& name) const;
+
+public slots:
+    void connectAddress();
+    void editComplete();
+    void updateAddress();
+    void editCancelled();
+    void chooseImagePath();
+    void updateControls();
+
+private:
+    void setRowVisible(QLabel* label, QWidget* field, bool visible);
+
+    bool m_editMode = false;
+    QConnectionAddress m_address;
+
+    QLabel* m_configLabel1 = nullptr;
+    QLabel* m_descriptionLabel = nullptr;
+    QLineEdit* m_description = nullptr;
+    QLabel* m_imageLabel = nullptr;
+    QLineEdit* m_image = nullptr;
+    QToolButton* m_imageButton = nullptr;
+    QLabel* m_protectPasswordLabel = nullptr;
+    QLineEdit* m_protectPassword = nullptr;
+    QCheckBox* m_remote = nullptr;
+    QLabel* m_configLabel2 = nullptr;
+    QLabel* m_addressLabel = nullptr;
+    QLineEdit* m_addressEdit = nullptr;
+    QLabel* m_portLabel = nullptr;
+    QSpinBox* m_port = nullptr;
+    QCheckBox* m_domain = nullptr;
+    QCheckBox* m_proxy = nullptr;
+    QCheckBox* m_sync = nullptr;
+    QLabel* m_loginLabel = nullptr;
+    QLineEdit* m_login = nullptr;
+    QLabel* m_passwordLabel = nullptr;
+    QLineEdit* m_password = nullptr;
+    QLabel* m_note = nullptr;
+    QToolButton* m_cancel = nullptr;
+    QToolButton* m_save = nullptr;
+    QToolButton* m_connect = nullptr;
+};

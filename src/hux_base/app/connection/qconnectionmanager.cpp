@@ -1,0 +1,443 @@
+#include "app/connection/qconnectionmanager.h"
+#include "qhuxutils.h"
+
+#include "interfaces/admininterface.h"
+#include "interfaces/apploginterface.h"
+#include "interfaces/cmdlineinterface.h"
+#include "interfaces/huxinterface.h"
+#include "ifapp.h"
+#include "ifcentralserverconnection.h"
+#include "interfaces/ifconnectionmanager.h"
+#include "interfaces/ifdvrcontroller.h"
+#include "interfaces/ifpluginmanager.h"
+#include "interfaces/messagecenterinterface.h"
+#include "qassert.h"
+#include "app/connection/qconnectionaddressbook.h"
+#include "app/connection/qconnectioneditwidget.h"
+#include "callbacks/qcorecallbackqueued.h"
+#include "services/settings/qsettingslocal.h"
+#include "services/settings/qsettingsmanager.h"
+#include "quserex.h"
+
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMessageBox>
+
+namespace {
+
+const QString CentralServerDevice = QStringLiteral("centralServer");
+
+bool isLoginOver(int state) { return state == 0 || state == 4 || state == 5; }
+
+} // namespace
+
+QConnectionManager::QConnectionManager(QObject* parent, QSettingsManager* settings)
+    : QObject(parent)
+    , m_settings(settings)
+{
+    m_addressBook = new QConnectionAddressBook(this);
+}
+
+QConnectionManager::~QConnectionManager() { release(); }
+
+void QConnectionManager::init(HuxInterface* owner)
+{
+    m_owner = owner;
+    if (owner) {
+        m_log = owner->log();
+        m_admin = owner->admin();
+        m_cmdLine = owner->cmdLine();
+        m_addressBook->setLog(m_log);
+        m_addressBook->setCmdLine(m_cmdLine);
+        m_addressBook->init(m_settings, owner->dealers());
+        if (IfApp* core = owner->core()) {
+            m_engine = core->connectionManager();
+            if (IfPluginManager* plugins = core->plugins()) {
+                IfDvrController* controller = nullptr;
+                if (plugins->object(QStringLiteral("DvrController"), &controller))
+                    m_dvrController = controller;
+                IfCentralServerConnection* central = nullptr;
+                if (plugins->object(QStringLiteral("CentralServerConnection"), &central))
+                    m_central = central;
+            }
+        }
+        // Central-server notifications come from the network thread; they run here as GUI tasks,
+        // which the login loop keeps running too.
+        if (IfTaskScheduler* gui = owner->guiThread()) {
+            m_stateCallback.reset(new QCoreCallback(gui));
+            if (m_central && m_central->stateNotifier())
+                Q_VERIFY(m_stateCallback->connect(
+                    m_central->stateNotifier(), this, &QConnectionManager::onCentralServerState));
+        }
+    } else {
+        m_addressBook->init(m_settings, nullptr);
+    }
+}
+
+void QConnectionManager::release()
+{
+    // Disconnecting waits for a notification in progress, so none runs after this.
+    m_stateCallback.reset();
+    m_engine = nullptr;
+    m_dvrController = nullptr;
+    m_central = nullptr;
+}
+
+bool QConnectionManager::isCentralServerAdmin() const
+{
+    if (!m_central || m_central->state() != 4)
+        return false;
+    QUserEx* raw = nullptr;
+    if (!m_central->user(&raw) || !raw)
+        return false;
+    const QIfPtr<QUserEx> user = QIfPtr<QUserEx>::adopt(raw);
+    return user->isAdmin(CentralServerDevice);
+}
+
+bool QConnectionManager::saveSystemSettings(QWidget* parent)
+{
+    Q_UNUSED(parent)
+    // Needs the central-server administrator and a settings download: both come with server profiles.
+    return syncSettings() && isCentralServerAdmin() && m_settingsLoadResult != 0;
+}
+
+bool QConnectionManager::connect(const QString& id, const QString& title)
+{
+    QConnectionAddress address;
+    address.m_id = id.isEmpty() ? QStringLiteral("default") : id;
+    address.m_description = title;
+    address.setServerManager(false);
+    return connect(address);
+}
+
+bool QConnectionManager::connect(const QString& id, const QString& title, const QString& address, int port,
+    const QString& login, const QString& password)
+{
+    QConnectionAddress profile;
+    profile.m_id = id.isEmpty() ? QStringLiteral("default") : id;
+    profile.m_description = title;
+    profile.setServerManager(!address.isEmpty());
+    profile.m_address = address;
+    profile.m_port = port;
+    profile.m_login = login;
+    profile.m_password = password;
+    return connect(profile);
+}
+
+void QConnectionManager::setState(ConnectionState state) { m_state = state; }
+
+bool QConnectionManager::fail()
+{
+    setState(Disconnected);
+    emit disconnected();
+    emit connectionStateChanged(Disconnected);
+    return false;
+}
+
+void QConnectionManager::tellEngine(const QConnectionAddress& address)
+{
+    if (m_engine)
+        Q_VERIFY(m_engine->connect(address.id(), address.login(), address.password()));
+    if (m_settings)
+        m_settings->connect(address.id());
+}
+
+bool QConnectionManager::connect(const QConnectionAddress& address)
+{
+    if (m_state != Disconnected)
+        return false;
+    m_address = address;
+    m_reason.clear();
+    m_lastError = 0;
+    setState(Connecting);
+    emit connectionStateChanged(Connecting);
+
+    if (m_address.serverManager())
+        return connectToCentralServer();
+
+    if (m_admin)
+        m_admin->setLoginAllowed(true);
+    tellEngine(m_address);
+    if (m_dvrController)
+        m_dvrController->connectToLocal();
+    emit loadSettings();
+    setState(Connected);
+    emit connectionStateChanged(true);
+    emit connected();
+    emit connectionStateChanged(Connected);
+    return true;
+}
+
+bool QConnectionManager::connectToCentralServer()
+{
+    if (!m_central) {
+        Q_ASSERTL(0);
+        m_address = QConnectionAddress();
+        return fail();
+    }
+    m_loginAborted = false;
+    if (!m_address.isComplete()) {
+        // Only for this connection: the address book keeps the profile as it is.
+        QConnectionEditWidget dialog;
+        dialog.setEditMode(false);
+        dialog.setAddress(m_address);
+        const bool accepted = dialog.exec() == QDialog::Accepted;
+        // A disconnect while the dialog was open ends the connection as well.
+        if (!accepted || !dialog.address().isComplete() || m_loginAborted) {
+            m_address = QConnectionAddress();
+            return fail();
+        }
+        m_address = dialog.address();
+    }
+
+    m_central->connectToServer(m_address.address(), m_address.port(), m_address.login(), m_address.password(),
+        m_address.domainLogin() ? 1 : 0);
+    // The callback quits the loop at the end of a login; a notification still queued from before this
+    // login may quit it early, so the connection's own state decides when the login is over.
+    while (!m_loginAborted && !isLoginOver(m_central->state()))
+        m_loop.exec();
+
+    if (!m_loginAborted && m_central->state() == 4) {
+        // Settings synchronisation needs the "SystemSettings" GUI plugin, which is not built yet:
+        // nothing is downloaded, and with synchronisation only a central-server administrator may log
+        // in as administrator here.
+        m_settingsLoadResult = 0;
+        if (m_admin)
+            m_admin->setLoginAllowed(!syncSettings() || isCentralServerAdmin());
+        tellEngine(m_address);
+        if (m_dvrController) {
+            const bool proxy = m_address.proxy();
+            m_dvrController->connectToSource(CentralServerDevice, m_central->login(), m_central->password(),
+                proxy ? m_central->relayAddress() : QString(), proxy ? m_central->relayPort() : 0);
+        }
+        emit loadSettings();
+        setState(Connected);
+        emit connectionStateChanged(true);
+        emit connected();
+        emit connectionStateChanged(Connected);
+        return true;
+    }
+
+    // An aborted login (a disconnect, the program closing) is not reported as a failure.
+    const QString text = m_loginAborted ? QString() : errorText();
+    if (!text.isEmpty())
+        QHuxUtils::showMessage(
+            QMessageBox::Critical, nullptr, tr("Hux VUR connection error !"), text, QMessageBox::Ok);
+    m_central->disconnectFromServer();
+    m_address = QConnectionAddress();
+    return fail();
+}
+
+QString QConnectionManager::errorText() const
+{
+    if (!m_central || m_central->state() != 5)
+        return QString();
+    return errorText(m_central->error(), m_central->errorString(), m_address.login(), m_address.password());
+}
+
+void QConnectionManager::onCentralServerState(IfNotifyParamStatus* status)
+{
+    if (!status)
+        return;
+    const int state = status->state();
+    emit connectionStateMessage(stateText(state));
+    if (m_central && m_central->state() == 5)
+        m_lastError = m_central->error();
+    if (m_state == Connecting && isLoginOver(state))
+        m_loop.quit();
+    if (m_address.serverManager() && m_state == Connected && (state == 5 || state == 0))
+        showMessage(QStringLiteral("Hux VUR: %1").arg(errorText()));
+}
+
+void QConnectionManager::showMessage(const QString& text)
+{
+    if (MessageCenterInterface* messages = m_owner ? m_owner->message() : nullptr)
+        messages->show(text);
+    else if (m_log)
+        // A root without a message centre (tests of the manager alone): the notice is not lost.
+        m_log->warning(text, QString());
+}
+
+bool QConnectionManager::disconnect(const QString& reason)
+{
+    if (m_state == Connecting) {
+        m_reason = reason;
+        info(QStringLiteral("Disconnecting `%1`").arg(reason));
+        if (!m_address.serverManager() || !m_central)
+            return false;
+        // The login loop ends at the connection's next notification and the pending connect fails.
+        m_loginAborted = true;
+        m_central->disconnectFromServer();
+        m_loop.quit();
+        return true;
+    }
+    if (m_state != Connected)
+        return false;
+    setState(Disconnecting);
+    emit connectionStateChanged(false);
+    emit connectionStateChanged(Disconnecting);
+    emit saveSettings();
+    saveSystemSettings(nullptr);
+    m_settingsLoadResult = 0;
+    if (m_settings)
+        m_settings->disconnect();
+    if (m_engine)
+        Q_VERIFY(m_engine->disconnect());
+    if (m_dvrController)
+        m_dvrController->disconnectSource();
+    if (m_address.serverManager() && m_central)
+        m_central->disconnectFromServer();
+    m_address = QConnectionAddress();
+    m_reason = reason;
+    info(QStringLiteral("Disconnecting `%1`").arg(reason));
+    if (m_admin)
+        m_admin->logOut();
+    setState(Disconnected);
+    emit disconnected();
+    emit connectionStateChanged(Disconnected);
+    return true;
+}
+
+bool QConnectionManager::closeAllDialogsAndDisconnect(const QString& reason)
+{
+    if (m_state != Connected)
+        return false;
+    m_reason = reason;
+    closeModalDialogOrDisconnect();
+    return true;
+}
+
+void QConnectionManager::closeModalDialogOrDisconnect()
+{
+    bool closed = false;
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+        info(QStringLiteral("Closing modal dialog %1 (%2)")
+                 .arg(dialog->objectName(), QString::fromLatin1(dialog->metaObject()->className())));
+        dialog->reject();
+        closed = true;
+    } else {
+        QMenu* menu = qobject_cast<QMenu*>(modal);
+        if (!menu)
+            menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu) {
+            info(QStringLiteral("Closing menu %1 (%2)")
+                     .arg(menu->objectName(), QString::fromLatin1(menu->metaObject()->className())));
+            menu->close();
+            closed = true;
+        }
+    }
+    if (closed)
+        QTimer::singleShot(m_closeInterval, this, &QConnectionManager::closeModalDialogOrDisconnect);
+    else
+        disconnect(m_reason);
+}
+
+bool QConnectionManager::autoConnect()
+{
+    const int number = m_cmdLine ? m_cmdLine->value(QStringLiteral("s"), 0).toInt() : 0;
+    if (number >= 1 && number <= m_addressBook->count())
+        return connect(m_addressBook->at(number - 1));
+    bool on = false;
+    {
+        QSettingsLocal settings(QStringLiteral("AutoConnectSettings"));
+        on = settings.value(QStringLiteral("autoConnect")).toBool();
+    }
+    if (!on || m_addressBook->count() == 0)
+        return false;
+    return connect(m_addressBook->at(0));
+}
+
+void QConnectionManager::setAutoConnect(bool on)
+{
+    QSettingsLocal settings(QStringLiteral("AutoConnectSettings"));
+    settings.setValue(QStringLiteral("autoConnect"), on);
+}
+
+void QConnectionManager::onSysSleep()
+{
+    m_wakeAddress = m_address;
+    m_hasWakeAddress = m_address.isValid();
+    closeAllDialogsAndDisconnect(QString());
+}
+
+void QConnectionManager::onSysWake()
+{
+    // Nothing was connected before the sleep: nothing to resume.
+    if (!m_hasWakeAddress)
+        return;
+    m_hasWakeAddress = false;
+    connect(m_wakeAddress);
+}
+
+void QConnectionManager::onSystemSettingsFile(const QString& fileName, int state)
+{
+    switch (state) {
+    case 0:
+        emit connectionStateMessage(tr("Loading settings `%1` ...").arg(fileName));
+        break;
+    case 1:
+        emit connectionStateMessage(tr("Saving settings `%1` ...").arg(fileName));
+        break;
+    case 2:
+        emit connectionStateMessage(tr("Deleting settings `%1` ...").arg(fileName));
+        break;
+    default:
+        break;
+    }
+}
+
+void QConnectionManager::onSystemSettingsProgress(int progress, int state)
+{
+    Q_UNUSED(state)
+    emit connectionSyncProgress(progress);
+}
+
+QString QConnectionManager::stateText(int state)
+{
+    switch (state) {
+    case 0:
+        return tr("Disconnected");
+    case 1:
+        return tr("Connecting ...");
+    case 2:
+        return tr("Logging in ...");
+    case 3:
+        return tr("Initializing ...");
+    case 4:
+        return tr("Connected");
+    case 5:
+        return tr("Connection error !");
+    default:
+        return QStringLiteral("...");
+    }
+}
+
+QString QConnectionManager::errorHeadline(int error, const QString& login, const QString& password)
+{
+    switch (error) {
+    case 1:
+        return tr("Network error !");
+    case 2:
+        if (login == QLatin1String("localConfiguration") && password == QLatin1String("blankentry"))
+            return tr("Authorization required !");
+        return tr("Authorization error ! Contact your network administrator.");
+    case 3:
+        return tr("User blocked ! Contact your network administrator.");
+    default:
+        return tr("Unknown error !");
+    }
+}
+
+QString QConnectionManager::errorText(int error, const QString& detail, const QString& login, const QString& password)
+{
+    return errorHeadline(error, login, password) + QStringLiteral("\r\n") + detail;
+}
+
+void QConnectionManager::info(const QString& text, const QString& argument)
+{
+    if (m_log)
+        m_log->info(text, argument);
+}

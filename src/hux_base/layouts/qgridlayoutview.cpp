@@ -1,0 +1,592 @@
+#include "layouts/qgridlayoutview.h"
+#include "layouts/qgridlayoutviewnames.h"
+#include "qhuxutils.h"
+
+#include "interfaces/admininterface.h"
+#include "interfaces/archiveinterface.h"
+#include "interfaces/gridlayoutmanagerinterface.h"
+#include "interfaces/huxinterface.h"
+#include "interfaces/iconmanagerinterface.h"
+#include "qassert.h"
+#include "callbacks/qcorecallback.h"
+#include "callbacks/qcorecallbackqueued.h"
+#include "qgenericviewfactory.h"
+#include "layouts/qgridlayoutsettings.h"
+#include "layouts/qgridlayouttoolbar.h"
+#include "layouts/qgridlayoutwheel.h"
+#include "widgets/qitemcontextmenu.h"
+#include "video/qvideodisplay.h"
+#include "video/qvideodisplaygridlayout.h"
+#include "video/renderer/qvideorenderergl.h"
+#include "interfaces/viewmanagerinterface.h"
+#include "interfaces/windowmanagerinterface.h"
+
+#include <QtCore/QDebug>
+#include <QtCore/QMutexLocker>
+#include <QtCore/QMimeData>
+#include <QtCore/QTimer>
+#include <QtGui/QContextMenuEvent>
+#include <QtGui/QDragEnterEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QWheelEvent>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+
+namespace {
+
+const QString kEmpty = QStringLiteral("empty");
+const QString kMainView = QStringLiteral("WindowMainView");
+
+} // namespace
+
+QGridLayoutViewProxy::QGridLayoutViewProxy(HuxInterface* app, QWidget* parent, int area, bool withoutCloseButton)
+    : QWidget(parent)
+    , m_area(area)
+{
+    setMouseTracking(true);
+    if (withoutCloseButton)
+        return;
+    m_closeButton = new QPushButton(this);
+    m_closeButton->setObjectName(QStringLiteral("closeButton"));
+    m_closeButton->setFlat(true);
+    if (IconManagerInterface* icons = app ? app->icons() : nullptr)
+        m_closeButton->setIcon(icons->icon(QStringLiteral("button_delete")));
+    m_closeButton->setIconSize(QSize(20, 20));
+    m_closeButton->raise();
+    connect(m_closeButton, &QPushButton::clicked, this, &QGridLayoutViewProxy::onClose);
+}
+
+void QGridLayoutViewProxy::setView(QWidget* view)
+{
+    m_view = view;
+    if (!m_view)
+        return;
+    m_view->setParent(this);
+    m_view->setGeometry(rect().adjusted(0, 3, 0, 0));
+    if (m_closeButton)
+        m_view->stackUnder(m_closeButton);
+    m_view->show();
+}
+
+void QGridLayoutViewProxy::setAreaRect(const QRect& rect)
+{
+    setGeometry(rect.adjusted(0, 1, 0, 0));
+    if (m_closeButton)
+        m_closeButton->setGeometry(width() - 24, 0, 24, 24);
+}
+
+void QGridLayoutViewProxy::showCloseButton()
+{
+    if (m_closeButton)
+        m_closeButton->show();
+}
+
+void QGridLayoutViewProxy::hideCloseButton()
+{
+    if (m_closeButton)
+        m_closeButton->hide();
+}
+
+void QGridLayoutViewProxy::onClose() { emit closed(m_area); }
+
+void QGridLayoutViewProxy::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_view)
+        m_view->setGeometry(rect().adjusted(0, 3, 0, 0));
+    if (m_closeButton)
+        m_closeButton->setGeometry(width() - 24, 0, 24, 24);
+}
+
+void QGridLayoutViewProxy::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Window));
+}
+
+// Moves go on to the grid view underneath.
+void QGridLayoutViewProxy::mouseMoveEvent(QMouseEvent* event) { event->ignore(); }
+
+QGridLayoutView::QGridLayoutView(HuxInterface* app, const QString& name, LocalSettingsInterface* localSettings,
+    GlobalSettingsInterface* globalSettings, const QContextData& context, QWidget* parent)
+    : QOpenGLWidget(parent)
+    , m_app(app)
+    , m_context(context)
+    , m_callbacks(new QCoreCallback(app ? app->guiThread() : nullptr))
+{
+    Q_UNUSED(name)
+    Q_ASSERTL(app);
+    setObjectName(QStringLiteral("GridLayoutView"));
+    setAcceptDrops(true);
+    m_groupTimer = new QTimer(this);
+    m_groupTimer->setSingleShot(true);
+    // The view keeps no state of its own; the groups go with it.
+    m_localSettings = localSettings;
+    m_globalSettings = globalSettings;
+    if (localSettings)
+        localSettings->setParent(this);
+    if (globalSettings)
+        globalSettings->setParent(this);
+    m_showCameraToolbar = m_context.value(QStringLiteral("showCameraToolbar"), true).toBool();
+    m_showContextMenu = m_context.value(QStringLiteral("showContextMenu"), true).toBool();
+
+    connect(m_groupTimer, &QTimer::timeout, this, &QGridLayoutView::nextLayout);
+    if (auto* admin = dynamic_cast<QObject*>(m_app ? m_app->admin() : nullptr))
+        connect(admin, SIGNAL(loginChanged(bool)), this, SLOT(setEditMode(bool)));
+    WindowManagerInterface* windows = m_app ? m_app->windows() : nullptr;
+    m_state = windows ? windows->windowState(m_context.value(QStringLiteral("window")).toString()) : nullptr;
+    m_panel = new QGridLayoutPanel(m_state, this, m_context);
+    m_toolBar = new QGridLayoutToolBar(m_app, this, m_localSettings, m_globalSettings, m_context);
+    if (auto* state = dynamic_cast<QObject*>(m_state))
+        connect(state, SIGNAL(currentViewChanged(QString)), this, SLOT(setGridLayoutSettings(QString)),
+            Qt::QueuedConnection);
+
+    setGridLayoutSettings(m_state ? m_state->view() : QString());
+    setEditMode(isAdmin());
+    setMouseTracking(true);
+}
+
+QGridLayoutView::~QGridLayoutView()
+{
+    delete m_panel;
+    m_panel = nullptr;
+    delete m_toolBar;
+    m_toolBar = nullptr;
+    m_groupTimer->stop();
+    destroyDisplay();
+    makeCurrent();
+    m_blitter.destroy();
+    doneCurrent();
+}
+
+ViewFactoryInterface* QGridLayoutView::factory(HuxInterface* root, int flags)
+{
+    return new QGenericViewFactory<QGridLayoutView>(root, flags);
+}
+
+bool QGridLayoutView::isAdmin() const
+{
+    AdminManagerInterface* admin = m_app ? m_app->admin() : nullptr;
+    return admin && admin->isLoggedIn();
+}
+
+void QGridLayoutView::setGridLayoutSettings(const QString& id)
+{
+    m_groupTimer->stop();
+    qDebug("setGridLayoutSettings %s", qPrintable(id));
+    m_beforePreviousId = m_previousId;
+    m_previousId = m_currentId;
+    m_currentId = id.isEmpty() ? kEmpty : id;
+    m_group.clear();
+    if (m_currentId.startsWith(QLatin1String("layoutGroup"))) {
+        startGroup();
+        return;
+    }
+    GridLayoutManagerInterface* layouts = m_app ? m_app->layouts() : nullptr;
+    setSettings(layouts ? layouts->layoutSettingsObject(m_currentId) : nullptr);
+}
+
+void QGridLayoutView::startGroup()
+{
+    if (m_editMode)
+        return;
+    GridLayoutManagerInterface* layouts = m_app ? m_app->layouts() : nullptr;
+    m_group = layouts ? layouts->groupLayouts(m_currentId) : QList<QPair<QString, int>>();
+    if (m_group.isEmpty()) {
+        m_position = 0;
+        m_currentId = kEmpty;
+        setSettings(layouts ? layouts->layoutSettingsObject(kEmpty) : nullptr);
+        return;
+    }
+    // Back from a camera shown out of this group: the group goes on where it was.
+    const bool returning = m_previousId.startsWith(QLatin1String("video")) && m_currentId == m_beforePreviousId;
+    if (!returning || m_position >= m_group.count())
+        m_position = 0;
+    showGroupEntry();
+}
+
+void QGridLayoutView::showGroupEntry()
+{
+    if (m_position < 0 || m_position >= m_group.count())
+        return;
+    const QPair<QString, int>& entry = m_group.at(m_position);
+    GridLayoutManagerInterface* layouts = m_app ? m_app->layouts() : nullptr;
+    setSettings(layouts ? layouts->layoutSettingsObject(entry.first) : nullptr);
+    m_groupTimer->start(qMax(qint64(entry.second) * 1000, qint64(1000)));
+}
+
+void QGridLayoutView::nextLayout()
+{
+    if (m_editMode || m_group.isEmpty())
+        return;
+    m_groupTimer->stop();
+    m_position = (m_position + 1) % m_group.count();
+    showGroupEntry();
+}
+
+void QGridLayoutView::previousLayout()
+{
+    if (m_editMode || m_group.isEmpty())
+        return;
+    m_groupTimer->stop();
+    const int count = m_group.count();
+    m_position = (m_position + count - 1) % count;
+    showGroupEntry();
+}
+
+void QGridLayoutView::setSettings(QGridLayoutSettings* settings)
+{
+    if (!Q_ASSERTL(settings) || settings == m_settings)
+        return;
+    destroyDisplay();
+    m_settings = settings;
+    m_layout.reset(new QVideoDisplayGridLayout(settings));
+    createDisplay();
+}
+
+bool QGridLayoutView::isEmapLayout() const
+{
+    return m_settings && m_settings->areaCount() == 1 && m_settings->view(0).startsWith(QLatin1String("emap."));
+}
+
+void QGridLayoutView::createDisplay()
+{
+    if (m_display || !isVisible() || !m_settings)
+        return;
+    if (isEmapLayout()) {
+        updateGrid();
+        positionAreaViews();
+        return;
+    }
+    VideoDisplayFactoryInterface* factory = m_app ? m_app->video() : nullptr;
+    if (!factory)
+        return;
+    // The display's video thread draws with a context of its own.
+    doneCurrent();
+    VideoDisplayInterfaceEx* made = factory->createDisplay(m_app, nullptr, this, m_context);
+    m_display = dynamic_cast<QVideoDisplay*>(made);
+    if (!m_display) {
+        delete made;
+        return;
+    }
+    m_display->setLayout(m_layout.get());
+    m_callbacks->connectEmpty(m_display->areasNotifier(), this, &QGridLayoutView::updateGrid);
+    m_callbacks->connectEmpty(m_display->resizeNotifier(), this, &QGridLayoutView::refreshAreas);
+    m_display->setSize(size(), qRound(devicePixelRatioF()));
+    Q_VERIFYL(m_display->start());
+}
+
+void QGridLayoutView::destroyDisplay()
+{
+    m_callbacks->disconnectAll();
+    delete m_display;
+    m_display = nullptr;
+}
+
+void QGridLayoutView::deleteProxies()
+{
+    for (QGridLayoutViewProxy*& proxy : m_items) {
+        delete proxy;
+        proxy = nullptr;
+    }
+}
+
+void QGridLayoutView::updateGrid()
+{
+    deleteProxies();
+    if (m_display) {
+        m_rects = m_display->areaRects();
+        m_items = QVector<QGridLayoutViewProxy*>(m_rects.count(), nullptr);
+        for (int area = 0; area < m_rects.count(); ++area) {
+            const QString name = m_settings ? m_settings->view(area) : QString();
+            if (!name.isEmpty() && !name.startsWith(QLatin1String("video.")))
+                createAreaView(area, name);
+        }
+        if (m_editMode) {
+            for (QGridLayoutViewProxy* proxy : m_items)
+                if (proxy)
+                    proxy->showCloseButton();
+            return;
+        }
+    } else {
+        if (!isEmapLayout())
+            return;
+        m_rects = { rect() };
+        m_items = QVector<QGridLayoutViewProxy*>(1, nullptr);
+        createAreaView(0, m_settings->view(0));
+    }
+    for (QGridLayoutViewProxy* proxy : m_items)
+        if (proxy)
+            proxy->hideCloseButton();
+}
+
+void QGridLayoutView::refreshAreas()
+{
+    if (!m_display)
+        return;
+    m_rects = m_display->areaRects();
+    positionAreaViews();
+}
+
+void QGridLayoutView::positionAreaViews()
+{
+    Q_ASSERTL(m_rects.count() == m_items.count());
+    const int n = qMin(m_rects.count(), m_items.count());
+    for (int area = 0; area < n; ++area)
+        if (m_items.at(area))
+            m_items.at(area)->setAreaRect(m_rects.at(area));
+}
+
+bool QGridLayoutView::createAreaView(int area, const QString& name)
+{
+    if (m_currentId.isEmpty() || m_currentId == kMainView || area < 0 || area >= m_rects.count())
+        return false;
+    if (area >= m_items.count())
+        m_items.resize(m_rects.count());
+    removeAreaView(area);
+    if (!isHostableAreaViewName(name) || !m_settings)
+        return false;
+    ViewManagerInterface* views = m_app ? m_app->views() : nullptr;
+    if (!views)
+        return false;
+    const bool withoutClose = name.startsWith(QLatin1String("emap.")) && area == 0 && m_settings->areaCount() == 1;
+    auto* proxy = new QGridLayoutViewProxy(m_app, this, area, withoutClose);
+    QWidget* view = views->createView(
+        proxy, name, m_settings->areaLocalSettings(area), m_settings->areaGlobalSettings(area), m_context);
+    if (!view) {
+        delete proxy;
+        return false;
+    }
+    proxy->setView(view);
+    proxy->setAreaRect(m_rects.at(area));
+    proxy->lower();
+    proxy->show();
+    m_items[area] = proxy;
+    connect(proxy, &QGridLayoutViewProxy::closed, this, &QGridLayoutView::removeView);
+    return true;
+}
+
+void QGridLayoutView::removeAreaView(int area)
+{
+    if (area < 0 || area >= m_items.count() || !m_items.at(area))
+        return;
+    delete m_items.at(area);
+    m_items[area] = nullptr;
+    if (m_settings) {
+        m_settings->removeAreaLocalSettings(area);
+        m_settings->removeAreaGlobalSettings(area);
+    }
+}
+
+void QGridLayoutView::removeView(int area)
+{
+    if (area < 0 || area >= m_items.count() || !m_settings || m_settings->view(area).isEmpty())
+        return;
+    QPointer<QGridLayoutSettings> settings(m_settings);
+    bool ok = false;
+    if (m_confirm) {
+        ok = m_confirm();
+    } else {
+        QMessageBox box(QMessageBox::Question, tr("Hux"), tr("Are you sure you want to remove this item?"),
+            QMessageBox::Ok | QMessageBox::Cancel, nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint);
+        QHuxUtils::placeOnScreenOf(&box, this);
+        ok = box.exec() == QMessageBox::Ok;
+    }
+    // The layout may have changed while the question was open.
+    if (ok && settings && settings == m_settings)
+        m_settings->setView(area, QString());
+}
+
+void QGridLayoutView::setEditMode(bool on)
+{
+    if (on == m_editMode)
+        return;
+    m_editMode = on;
+    positionAreaViews();
+    for (QGridLayoutViewProxy* proxy : m_items) {
+        if (!proxy)
+            continue;
+        if (on)
+            proxy->showCloseButton();
+        else
+            proxy->hideCloseButton();
+    }
+    if (!on) {
+        unsetCursor();
+        if (m_currentId.startsWith(QLatin1String("layoutGroup")))
+            startGroup();
+    }
+}
+
+int QGridLayoutView::areaAt(const QPoint& pos) const
+{
+    for (int area = 0; area < m_rects.count(); ++area)
+        if (m_rects.at(area).contains(pos))
+            return area;
+    return -1;
+}
+
+QRect QGridLayoutView::areaRect(int area) const { return area >= 0 && area < m_rects.count() ? m_rects.at(area) : QRect(); }
+
+bool QGridLayoutView::event(QEvent* event)
+{
+    if (event->type() == QEvent::MouseMove && static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton)
+        hoverArea(static_cast<QMouseEvent*>(event)->pos());
+    else if (event->type() == QEvent::DragMove)
+        hoverArea(static_cast<QDragMoveEvent*>(event)->pos());
+    if (m_display && m_display->handleEvent(event)) {
+        event->accept();
+        return true;
+    }
+    return QOpenGLWidget::event(event);
+}
+
+void QGridLayoutView::hoverArea(const QPoint& pos)
+{
+    if (m_groupTimer->isActive() || !m_showCameraToolbar || !m_display || !m_settings || !m_toolBar)
+        return;
+    const int area = m_display->areaAt(pos);
+    if (area < 0 || area >= m_settings->areaCount())
+        return;
+    const QRect rect = m_display->areaRect(area);
+    if (rect.width() <= QGridLayoutToolBar::Width || QGridLayoutToolBar::Height >= 0.25 * rect.height())
+        return;
+    QString channel;
+    {
+        QMutexLocker lock(m_display->mutex());
+        channel = m_display->areaName(area);
+    }
+    if (!channel.startsWith(QLatin1String("video")))
+        return;
+    m_toolBar->showFor(pos, rect, channel);
+}
+
+void QGridLayoutView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (!m_settings || !m_state)
+        return;
+    const int area = areaAt(event->pos());
+    m_state->enlargeRestoreView(area < 0 ? QString() : m_settings->view(area));
+}
+
+void QGridLayoutView::wheelEvent(QWheelEvent* event)
+{
+    // The wheel drives playback only over a camera tile that shows recorded video, and not while
+    // the input context zooms.
+    const int area = m_display ? m_display->areaAt(event->position().toPoint()) : -1;
+    if (area >= 0 && m_display->inputContext() != 3 && m_display->hasVideoChannel(area) && m_display->isArchive(area))
+        QGridLayoutWheel::apply(archivePlayer(area), event->angleDelta().y());
+    event->accept();
+}
+
+ArchivePlayerInterface* QGridLayoutView::archivePlayer(int area) const
+{
+    ArchiveInterface* archive = m_app ? m_app->archive() : nullptr;
+    if (!archive || !m_settings)
+        return nullptr;
+    int index = m_settings->context(area).value(QStringLiteral("archnum"), -1).toInt();
+    if (index < 0 || index >= archive->playerCount())
+        index = 0;
+    return archive->player(index);
+}
+
+void QGridLayoutView::resizeEvent(QResizeEvent* event)
+{
+    QOpenGLWidget::resizeEvent(event);
+    if (m_display)
+        m_display->setSize(size(), qRound(devicePixelRatioF()));
+    else if (isEmapLayout() && m_rects.count() == 1)
+        m_rects[0] = QRect(QPoint(0, 0), size());
+    positionAreaViews();
+}
+
+void QGridLayoutView::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (!m_display || !m_settings || !m_showContextMenu)
+        return;
+    const int area = areaAt(event->pos());
+    const QString view = area < 0 ? QString() : m_settings->view(area);
+    const QContextData context = area < 0 ? QContextData() : m_settings->context(area);
+    const QList<QAction*> actions = m_display->actions(event->pos(), area);
+    // The menu is the view's child on the heap: the program closing while it runs deletes the view
+    // and the menu with it, which a menu on the stack would then destroy a second time.
+    QPointer<QItemContextMenu> menu = new QItemContextMenu(context, m_app, view, this);
+    for (QAction* action : actions) {
+        if (!action)
+            continue;
+        action->setParent(menu);
+        menu->addAction(action);
+    }
+    menu->addSeparator();
+    if (isAdmin())
+        menu->addAdvancedActions();
+    if (menu->actions().count() <= 1) {
+        delete menu;
+        return;
+    }
+    QPointer<QGridLayoutSettings> settings(m_settings);
+    menu->exec(event->globalPos());
+    if (!menu)
+        return; // gone with the view: nothing of the view may be touched
+    if (area >= 0 && settings && settings == m_settings)
+        m_settings->setContext(area, menu->context());
+    delete menu;
+}
+
+bool QGridLayoutView::isHostableViewDrop(const QDropEvent* event) const
+{
+    // A drag from another program carries no source widget.
+    if (!event->source() || !event->mimeData())
+        return false;
+    const QString text = event->mimeData()->text();
+    if (!isViewNameDropText(text))
+        return false;
+    ViewManagerInterface* views = m_app ? m_app->views() : nullptr;
+    return views && views->hasFactory(text) && m_settings && isAdmin();
+}
+
+void QGridLayoutView::dragEnterEvent(QDragEnterEvent* event)
+{
+    const QString text = event->mimeData() ? event->mimeData()->text() : QString();
+    if (text.startsWith(QLatin1String("video.")) || text.startsWith(QLatin1String("layout."))
+        || text.startsWith(QLatin1String("layoutGroup.")) || isHostableViewDrop(event))
+        event->acceptProposedAction();
+}
+
+void QGridLayoutView::dropEvent(QDropEvent* event)
+{
+    const int area = areaAt(event->pos());
+    if (area < 0 || !isHostableViewDrop(event))
+        return;
+    m_settings->setView(area, event->mimeData()->text());
+    event->acceptProposedAction();
+}
+
+void QGridLayoutView::showEvent(QShowEvent* event)
+{
+    QOpenGLWidget::showEvent(event);
+    QTimer::singleShot(50, this, &QGridLayoutView::createDisplay);
+}
+
+void QGridLayoutView::hideEvent(QHideEvent* event)
+{
+    destroyDisplay();
+    QOpenGLWidget::hideEvent(event);
+}
+
+void QGridLayoutView::initializeGL()
+{
+    m_blitter.create();
+    // A display made before the widget had its context has no renderer: make it again.
+    if (m_display && !m_display->renderer()) {
+        destroyDisplay();
+        QTimer::singleShot(0, this, &QGridLayoutView::createDisplay);
+    }
+}
+
+void QGridLayoutView::paintGL()
+{
+    auto* renderer = m_display ? dynamic_cast<QVideoRendererGl*>(m_display->glRenderer()) : nullptr;
+    if (renderer && m_blitter.isCreated())
+        renderer->drawPresented(&m_blitter);
+}

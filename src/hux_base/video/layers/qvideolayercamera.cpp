@@ -1,0 +1,505 @@
+#include "video/layers/qvideolayercamera.h"
+
+#include "interfaces/actionmanagerinterface.h"
+#include "interfaces/admininterface.h"
+#include "interfaces/cmdlineinterface.h"
+#include "interfaces/currentiteminterface.h"
+#include "interfaces/iconmanagerinterface.h"
+#include "interfaces/ifvideochannelservice.h"
+#include "layouts/qgridlayoutsettings.h"
+#include "video/qvideodisplaygridlayout.h"
+#include "dialogs/qviewhostdialog.h"
+#include "interfaces/huxinterface.h"
+#include "ifapp.h"
+#include "interfaces/ifframe.h"
+#include "qassert.h"
+#include "video/renderer/qvideoutils.h"
+
+#include <QtCore/QEasingCurve>
+#include <QtCore/QMutexLocker>
+#include <QtCore/QPointer>
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QAction>
+
+QVideoLayerCamera::QVideoLayerCamera(HuxInterface* app, QWidget*, VideoDisplayInterfaceEx* display)
+    : m_app(app)
+    , m_display(display)
+    , m_utils(std::make_unique<QVideoUtils>(app && app->core() ? app->core()->frameAllocator() : nullptr))
+{
+}
+
+QVideoLayerCamera::~QVideoLayerCamera()
+{
+    dropAllScaled();
+    for (IfFrame* f : m_lastFrame)
+        if (f)
+            f->release();
+}
+
+bool QVideoLayerCamera::handleEvent(QEvent* event)
+{
+    if (!event || event->type() != QEvent::MouseButtonPress)
+        return false;
+    QMutexLocker lock(m_display->mutex());
+    return selectArea(static_cast<QMouseEvent*>(event)->pos());
+}
+
+bool QVideoLayerCamera::selectArea(const QPoint& pos)
+{
+    const int area = m_display->areaAt(pos);
+    if (area == -1 || !m_display->hasVideoChannel(area) || !m_app || !m_app->current())
+        return false;
+    const QString name = m_display->areaName(area);
+    if (name.isEmpty() || name == m_app->current()->videoChannel())
+        return false;
+    m_app->current()->setVideoChannel(name);
+    return true;
+}
+
+QList<QAction*> QVideoLayerCamera::actions(const QPoint&, int area)
+{
+    QMutexLocker lock(m_display->mutex());
+    QList<QAction*> list;
+    const bool camera = m_display->hasVideoChannel(area);
+    const QString name = m_display->areaName(area);
+    CmdLineInterface* options = m_app ? m_app->cmdLine() : nullptr;
+    const bool snapshot = options ? options->value(QStringLiteral("snapshot.menuAction"), true).toBool() : true;
+    if (camera && snapshot && m_app && m_app->actions())
+        if (QAction* action = m_app->actions()->createAction(nullptr, QStringLiteral("Snapshot"), QContextData()))
+            list << action;
+    if (!m_app || !m_app->admin() || !m_app->admin()->isLoggedIn())
+        return list;
+    auto icon = [this](const char* which) {
+        return m_app->icons() ? m_app->icons()->icon(QLatin1String(which)) : QIcon();
+    };
+    auto separator = [] {
+        auto* s = new QAction(nullptr);
+        s->setSeparator(true);
+        return s;
+    };
+    auto* adapter = dynamic_cast<QVideoDisplayGridLayout*>(m_display->displayLayout());
+    QGridLayoutSettings* layout = adapter ? adapter->settings() : nullptr;
+    if (layout && area >= 0 && area < m_display->areaCount()) {
+        auto* remove = new QAction(icon("delete"), camera ? tr("Remove this camera") : tr("Remove this view"), nullptr);
+        const QPointer<QGridLayoutSettings> target(layout);
+        const QString shown = layout->view(area);
+        connect(remove, &QAction::triggered, this, [target, area, shown] {
+            if (target && target->view(area) == shown)
+                target->setView(area, QString());
+        });
+        list << remove << separator();
+        for (int i = 0; i < m_display->streamCount(area); ++i)
+            list << new QSetStreamAction(layout, area, i);
+    }
+    if (!camera)
+        return list;
+    const int lens = m_display->fisheyeType(area);
+    if (lens != 0 && !m_display->isArchive(area)) {
+        list << separator();
+        auto* configure = new QAction(icon("fisheye"), tr("Fisheye lens configuration"), nullptr);
+        connect(configure, &QAction::triggered, this, [this, area, name] { changeFisheyeConfiguration(area, name); });
+        list << configure;
+        if (layout) {
+            auto* panorama = new QAction(tr("Panorama view"), nullptr);
+            panorama->setCheckable(true);
+            panorama->setChecked(layout->isFisheyePanoramaView(area));
+            const QPointer<QGridLayoutSettings> target(layout);
+            connect(panorama, &QAction::triggered, this,
+                    [this, target, area, name](bool on) { changeFisheyeView(target, area, name, on); });
+            list << panorama;
+        }
+    }
+    list << separator();
+    const QString texts[3] = { tr("No fisheye lens"), tr("Fisheye lens"), tr("Inverted fisheye lens") };
+    for (int type = 0; type < 3; ++type) {
+        auto* action = new QAction(texts[type], nullptr);
+        action->setCheckable(true);
+        action->setChecked(lens == type);
+        connect(action, &QAction::triggered, this, [this, area, name, type] { setLensType(area, name, type); });
+        list << action;
+    }
+    list << separator();
+    auto* audio = new QAction(icon("audio"), tr("Audio playback configuration"), nullptr);
+    connect(audio, &QAction::triggered, this, [this, name] { changeAudioConfiguration(name); });
+    list << audio;
+    return list;
+}
+
+void QVideoLayerCamera::setLensType(int area, const QString& name, int type)
+{
+    IfVideoChannel* channel = nullptr;
+    if (m_display->areaName(area) != name || !m_display->videoChannel(area, &channel) || !channel)
+        return;
+    IfVideoChannelService* service = nullptr;
+    if (channel->queryInterface(IfVideoChannelService::IID, reinterpret_cast<void**>(&service)) && service) {
+        service->setFisheyeType(type);
+        service->release();
+    }
+    channel->release();
+    // The area's textures are made again for the new lens.
+    QMutexLocker lock(m_display->mutex());
+    post(&QVideoLayerCamera::resetArea, area);
+}
+
+void QVideoLayerCamera::changeAudioConfiguration(const QString& name)
+{
+    if (!name.startsWith(QLatin1String("video.")))
+        return;
+    QViewHostDialog dialog(QStringLiteral("AudioPlaybackConfigView.") + name, tr("Audio playback configuration"), m_app);
+    dialog.exec();
+    reselect(name);
+}
+
+void QVideoLayerCamera::reselect(const QString& name)
+{
+    // Through an empty name, so that the change is signalled (and every view re-reads the camera)
+    // also when the camera already was the current one.
+    if (!m_app || !m_app->current())
+        return;
+    m_app->current()->setVideoChannel(QString());
+    m_app->current()->setVideoChannel(name);
+}
+
+void QVideoLayerCamera::changeFisheyeConfiguration(int area, const QString& name)
+{
+    if (!name.startsWith(QLatin1String("video.")))
+        return;
+    QViewHostDialog dialog(QStringLiteral("FisheyeConfigView.") + name, tr("Fisheye configuration"), m_app);
+    dialog.exec();
+    {
+        // The dialog may have moved the lens circle.
+        QMutexLocker lock(m_display->mutex());
+        post(&QVideoLayerCamera::reloadFisheyeCircle, area);
+    }
+    reselect(name);
+}
+
+void QVideoLayerCamera::changeFisheyeView(QGridLayoutSettings* layout, int area, const QString& name, bool panorama)
+{
+    {
+        QMutexLocker lock(m_display->mutex());
+        // Only while the display runs, and only for the camera the menu was made for.
+        if (!m_running || !layout || area < 0 || area >= m_display->areaCount() || m_display->areaName(area) != name)
+            return;
+    }
+    // Outside the display's lock: the layout's signal reaches other layers, which take it themselves.
+    layout->changeFisheyeView(area, panorama);
+}
+
+void QVideoLayerCamera::start(IfTaskScheduler* videoThread)
+{
+    Q_ASSERTL(m_display->isVideoThread());
+    VideoRendererGlInterface* renderer = m_display->glRenderer();
+    m_yuvMode = renderer && renderer->shadersSupported();
+    QMutexLocker lock(m_display->mutex());
+    m_videoThread = videoThread;
+    m_running = true;
+}
+
+QSize QVideoLayerCamera::uploadSize(const QSize& picture, const QSize& videoRect)
+{
+    if (picture.isEmpty() || videoRect.isEmpty())
+        return QSize();
+    QSize s = picture.scaled(videoRect, Qt::KeepAspectRatio);
+    // A picture of extreme aspect ratio (4096x2) scales one side to 0: at least 2 px a side, so
+    // that a texture is still made.
+    s = QSize((qMax(s.width(), 2) + 1) & ~1, (qMax(s.height(), 2) + 1) & ~1);
+    if (s.width() > picture.width() && s.height() > picture.height())
+        s = picture;
+    return s;
+}
+
+void QVideoLayerCamera::releaseAreaTextures(int area)
+{
+    if (area < 0 || area >= m_yuvTexture.size())
+        return;
+    releaseYuvTexture(area);
+    delete m_rgbTexture[area];
+    m_rgbTexture[area] = nullptr;
+}
+
+void QVideoLayerCamera::releaseTextures()
+{
+    for (int i = 0; i < m_yuvTexture.size(); ++i)
+        releaseAreaTextures(i);
+    m_yuvTexture.clear();
+    m_panoramaTexture.clear();
+    m_rgbTexture.clear();
+    m_fisheye.clear();
+}
+
+void QVideoLayerCamera::keepLastFrame(int area, IfFrame* frame)
+{
+    if (m_lastFrame[area] == frame)
+        return;
+    frame->addRef();
+    if (m_lastFrame[area])
+        m_lastFrame[area]->release();
+    m_lastFrame[area] = frame;
+}
+
+void QVideoLayerCamera::uploadYuv(int area, IfFrame* frame, const QRect& rect, const QSize& size)
+{
+    VideoRendererTextureYUVInterface*& texture = m_yuvTexture[area];
+    if (!texture && !size.isEmpty())
+        texture = m_display->glRenderer()->createTextureYUV(size.width(), size.height());
+    const Scaled& s = m_scaled.value(area);
+    if (texture && s.picture && s.source == frame && s.rect == rect
+        && s.size == QVideoUtils::targetSize(frame, rect, texture))
+        texture->update(s.picture);
+    else if (texture)
+        m_utils->updateTextureYUV(frame, rect, texture);
+    dropScaled(area);
+}
+
+void QVideoLayerCamera::dropScaled(int area)
+{
+    if (area < 0 || area >= m_scaled.size())
+        return;
+    Scaled& s = m_scaled[area];
+    if (s.picture)
+        s.picture->release();
+    if (s.source)
+        s.source->release();
+    s = Scaled();
+}
+
+void QVideoLayerCamera::dropAllScaled()
+{
+    for (int i = 0; i < m_scaled.size(); ++i)
+        dropScaled(i);
+}
+
+void QVideoLayerCamera::scalePending()
+{
+    if (!m_yuvMode)
+        return;
+    const int count = qMin(qMin(m_lastFrame.size(), m_scaled.size()), m_zoom.size());
+    for (int i = 0; i < count; ++i) {
+        IfFrame* frame = m_lastFrame[i];
+        if (!m_pending[i] || !frame || m_scaled[i].source == frame || m_display->fisheyeType(i) != 0)
+            continue;
+        dropScaled(i);
+        const QRect rect = m_zoom[i].rect().toRect();
+        const QSize size = uploadSize(QSize(frame->meta()->cx(), frame->meta()->cy()), m_display->videoRect(i).size());
+        IfFrame* scaled = nullptr;
+        if (size.isEmpty() || !m_utils->scaleYUV(frame, rect, size, &scaled) || !scaled)
+            continue;
+        frame->addRef();
+        m_scaled[i] = { scaled, frame, rect, QVideoUtils::targetSize(frame->meta()->cx(), frame->meta()->cy(), rect, size) };
+    }
+}
+
+void QVideoLayerCamera::uploadRgb(int area, IfFrame* frame, const QRect& rect, const QSize& size)
+{
+    VideoRendererTextureRGBInterface*& texture = m_rgbTexture[area];
+    if (texture && texture->textureSize() != size) {
+        delete texture;
+        texture = nullptr;
+    }
+    if (!texture && !size.isEmpty())
+        texture = m_display->glRenderer()->createTextureRGB(size.width(), size.height());
+    if (texture)
+        m_utils->updateTextureRGB(frame, rect, texture);
+}
+
+void QVideoLayerCamera::frame(int area, IfFrame* frame)
+{
+    Q_ASSERTL(m_display->isVideoThread());
+    if (!frame || !frame->meta() || area < 0 || area >= m_lastFrame.size() || area >= m_yuvTexture.size()
+        || !m_display->glRenderer())
+        return;
+    const int codec = frame->meta()->codec();
+    if (codec != IfFrame::RawVideo) {
+        // A status text replaces the picture, also one still waiting: the background layer shows it.
+        if (codec == IfFrame::VideoText) {
+            releaseAreaTextures(area);
+            // As if the waiting picture had been uploaded: the zoom it was cut with is the one used.
+            if (m_pending[area]) {
+                m_sourceRect[area] = m_zoom[area].rect().toRect();
+                m_pending[area] = false;
+            }
+            dropScaled(area);
+        }
+        return;
+    }
+    // A fisheye picture is dewarped in passes of its own at once; a plain one waits for the render.
+    if (m_yuvMode && m_display->fisheyeType(area) != 0) {
+        upload(area, frame);
+        return;
+    }
+    keepLastFrame(area, frame);
+    m_pending[area] = true;
+}
+
+void QVideoLayerCamera::upload(int area, IfFrame* frame)
+{
+    const QRect rect = m_zoom[area].rect().toRect();
+    const QSize picture(frame->meta()->cx(), frame->meta()->cy());
+    const QSize size = uploadSize(picture, m_display->videoRect(area).size());
+    const bool fisheye = m_display->fisheyeType(area) != 0;
+    if (m_yuvMode) {
+        // A fisheye picture is dewarped whole, at its own size. A texture of the other kind (the
+        // lens type changed meanwhile) is made again.
+        VideoRendererTextureYUVInterface* texture = m_yuvTexture[area];
+        if (texture && (texture->textureSize() != (fisheye ? picture : size)
+                        || fisheye != (dynamic_cast<VideoTextureFisheyeInterface*>(texture) != nullptr)))
+            releaseYuvTexture(area);
+        if (fisheye)
+            uploadFisheye(area, frame, picture);
+        else
+            uploadYuv(area, frame, rect, size);
+    } else
+        uploadRgb(area, frame, rect, size);
+    m_sourceRect[area] = rect;
+    keepLastFrame(area, frame);
+    m_pending[area] = false;
+    ++m_uploads[area];
+}
+
+bool QVideoLayerCamera::wantsRedraw()
+{
+    bool redraw = m_changed;
+    m_changed = false;
+    const int count = qMin(m_lastFrame.size(), m_zoom.size());
+    for (int i = 0; i < count && !redraw; ++i)
+        redraw = m_pending[i] || m_zoom[i].rect() != m_zoom[i].target()
+            || (m_lastFrame[i] && m_zoom[i].rect().toRect() != m_sourceRect[i]);
+    for (int i = 0; i < m_fisheye.size() && !redraw; ++i) {
+        const FisheyeArea& f = m_fisheye[i];
+        redraw = f.ptz
+            && (f.pan.value() != f.pan.target() || f.tilt.value() != f.tilt.target()
+                || f.zoom.value() != f.zoom.target());
+    }
+    scalePending();
+    return redraw;
+}
+
+void QVideoLayerCamera::render()
+{
+    Q_ASSERTL(m_display->isVideoThread());
+    const int count = qMin(m_display->areaCount(), m_lastFrame.size());
+    for (int i = 0; i < count; ++i) {
+        // A new picture, or a zoom that moves and re-crops the last one.
+        if (m_lastFrame[i] && (m_pending[i] || m_zoom[i].rect().toRect() != m_sourceRect[i]))
+            upload(i, m_lastFrame[i]);
+        applyFisheyeView(i);
+        const QRect target = m_display->videoRect(i);
+        const double opacity = m_display->areaOpacity(i);
+        if (m_yuvMode && m_yuvTexture.value(i))
+            m_yuvTexture[i]->draw(target, opacity);
+        else if (!m_yuvMode && m_rgbTexture.value(i))
+            m_rgbTexture[i]->draw(target, opacity);
+    }
+}
+
+void QVideoLayerCamera::resized()
+{
+    dropAllScaled();
+    releaseTextures();
+    const int count = m_lastFrame.size();
+    initFisheye(count);
+    for (int i = 0; i < count; ++i)
+        if (IfFrame* last = m_lastFrame[i])
+            frame(i, last);
+}
+
+void QVideoLayerCamera::areasChanged()
+{
+    dropAllScaled();
+    releaseTextures();
+    for (IfFrame* f : m_lastFrame)
+        if (f)
+            f->release();
+    const int count = m_display->areaCount();
+    m_lastFrame.fill(nullptr, count);
+    m_pending.fill(false, count);
+    m_scaled.fill(Scaled(), count);
+    m_uploads.fill(0, count);
+    m_sourceRect.fill(QRect(), count);
+    m_zoom.clear();
+    m_zoom.resize(count);
+    VideoDisplayLayoutInterface* layout = m_display->displayLayout();
+    followLayout(layout ? layout->signalSource() : nullptr);
+    initFisheye(count);
+    for (int i = 0; i < count; ++i) {
+        m_zoom[i].setTimer(m_display->timer());
+        m_zoom[i].setEasingCurve(QEasingCurve::OutCirc);
+        const QRect zoom = layout ? layout->zoom(i) : QRect();
+        m_zoom[i].setRect(zoom.isEmpty() ? QRectF(0, 0, 10000, 10000) : QRectF(zoom));
+    }
+}
+
+void QVideoLayerCamera::followLayout(QObject* source)
+{
+    // The display factory makes its layers before the display gets its layout, so the layout is
+    // followed from the first rebuild on, and again after the display was given another one.
+    if (source == m_layoutSource)
+        return;
+    if (m_layoutSource)
+        disconnect(m_layoutSource, nullptr, this, nullptr);
+    m_layoutSource = source;
+    if (!source)
+        return;
+    connect(source, SIGNAL(zoomChanged(int, const QRect&)), this, SLOT(setZoom(int, const QRect&)));
+    // Layouts without fisheye views have none of these signals; Qt then only warns.
+    if (source->metaObject()->indexOfSignal("fisheyeViewChanged(int,bool)") < 0)
+        return;
+    connect(source, SIGNAL(fisheyePanChanged(int, double, double)), this, SLOT(fisheyePanChanged(int, double, double)));
+    connect(source, SIGNAL(fisheyeTiltChanged(int, double)), this, SLOT(fisheyeTiltChanged(int, double)));
+    connect(source, SIGNAL(fisheyeZoomChanged(int, double)), this, SLOT(fisheyeZoomChanged(int, double)));
+    connect(source, SIGNAL(fisheyeViewChanged(int, bool)), this, SLOT(fisheyeViewChanged(int, bool)));
+}
+
+void QVideoLayerCamera::stop()
+{
+    QMutexLocker lock(m_display->mutex());
+    m_running = false;
+    m_videoThread = nullptr;
+    for (IfFrame*& f : m_lastFrame) {
+        if (f)
+            f->release();
+        f = nullptr;
+    }
+    m_lastFrame.clear();
+    m_pending.clear();
+    dropAllScaled();
+    m_scaled.clear();
+    m_uploads.clear();
+    releaseTextures();
+    m_zoom.clear();
+}
+
+void QVideoLayerCamera::setZoom(int area, const QRect& rect)
+{
+    QMutexLocker lock(m_display->mutex());
+    if (area < 0 || area >= m_zoom.size())
+        return;
+    m_zoom[area].animateTo(rect.isEmpty() ? QRectF(0, 0, 10000, 10000) : QRectF(rect), 10);
+}
+
+QRectF QVideoLayerCamera::zoomOf(int area) const
+{
+    QMutexLocker lock(m_display->mutex());
+    return area >= 0 && area < m_zoom.size() ? m_zoom[area].rect() : QRectF();
+}
+
+VideoRendererTextureYUVInterface* QVideoLayerCamera::panoramaTexture(int area)
+{
+    return m_panoramaTexture.value(area);
+}
+
+int QVideoLayerCamera::uploadCount(int area) const
+{
+    QMutexLocker lock(m_display->mutex());
+    return m_uploads.value(area);
+}
+
+QSize QVideoLayerCamera::textureSizeOf(int area) const
+{
+    if (m_yuvMode && m_yuvTexture.value(area))
+        return m_yuvTexture[area]->textureSize();
+    if (!m_yuvMode && m_rgbTexture.value(area))
+        return m_rgbTexture[area]->textureSize();
+    return QSize();
+}

@@ -1,0 +1,182 @@
+#include "video/qvideochannelviewprocess.h"
+
+#include "ifapp.h"
+#include "interfaces/ifframe.h"
+#include "interfaces/ifobjectmanager.h"
+#include "interfaces/ifvideochannelservice.h"
+#include "interfaces/ifvideostream.h"
+#include "qassert.h"
+#include "video/layers/qvideolayerbackground.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QEvent>
+#include <QtGui/QPainter>
+
+QVideoChannelViewProcess::QVideoChannelViewProcess(QObject* view, IfApp* core, const QString& channelName)
+    : m_core(core)
+    , m_view(view)
+{
+    const QString videoChannel = channelName;
+    if (m_core && m_core->objects() && !Q_VERIFY(m_core->objects()->object(videoChannel, &m_videoChannel)))
+        m_videoChannel = nullptr;
+}
+
+QVideoChannelViewProcess::~QVideoChannelViewProcess()
+{
+    if (m_videoChannel)
+        m_videoChannel->release();
+}
+
+bool QVideoChannelViewProcess::queryInterface(const QGuid& iid, void** out)
+{
+    if (!qLookupInterface<IfCallback, IfUnknownObject, IfUnknownInterface>(this, iid, out))
+        return false;
+    addRef();
+    return true;
+}
+
+bool QVideoChannelViewProcess::addRef()
+{
+    return m_refCount.fetch_add(1, std::memory_order_relaxed) + 1 != 0;
+}
+
+int QVideoChannelViewProcess::release()
+{
+    if (m_refCount.fetch_sub(1, std::memory_order_acq_rel) - 1 != 0)
+        return 1;
+    delete this;
+    return 0;
+}
+
+int QVideoChannelViewProcess::refCount() const { return m_refCount.load(std::memory_order_relaxed); }
+
+void QVideoChannelViewProcess::activate(int stream, int cx, int cy)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_active)
+            return;
+    }
+    if (!m_videoChannel || stream < 0 || stream > 3)
+        return;
+    m_currentStream = m_videoChannel->stream(stream);
+    if (!m_currentStream)
+        return;
+    // The logged condition text is the one operators know: keep it as written.
+    // clang-format off
+    Q_VERIFY(m_currentStream->rawActivate(this,cx,cy));
+    // clang-format on
+    m_currentStream->rawNotifier()->connect(this, nullptr);
+    QMutexLocker lock(&m_mutex);
+    m_active = true;
+    m_freeImages << QImage(cx, cy, QImage::Format_RGB888) << QImage(cx, cy, QImage::Format_RGB888);
+    IfFrame* last = nullptr;
+    if (m_currentStream->lastRawFrame(&last) && last) {
+        process(last);
+        last->release();
+    }
+}
+
+void QVideoChannelViewProcess::deactivate()
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!m_active || !m_currentStream)
+            return;
+        m_readyImages.clear();
+        m_freeImages.clear();
+        m_active = false;
+    }
+    Q_VERIFY(m_currentStream->rawRelease(this));
+    m_currentStream->rawNotifier()->disconnect(this, nullptr);
+}
+
+void QVideoChannelViewProcess::setPreferredSize(int cx, int cy)
+{
+    if (!isActive() || !m_currentStream)
+        return;
+    // clang-format off
+    Q_VERIFY(m_currentStream->setPrefSize(this,cx,cy));
+    // clang-format on
+}
+
+void QVideoChannelViewProcess::detach()
+{
+    QMutexLocker lock(&m_mutex);
+    m_view = nullptr;
+}
+
+bool QVideoChannelViewProcess::isActive() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_active;
+}
+
+void QVideoChannelViewProcess::statistics(
+    int* width, int* height, int* codec, int* fps, qint64* bytesPerSecond) const
+{
+    QMutexLocker lock(&m_mutex);
+    if (width)
+        *width = m_width;
+    if (height)
+        *height = m_height;
+    if (codec)
+        *codec = m_codec;
+    if (fps)
+        *fps = m_fps;
+    if (bytesPerSecond)
+        *bytesPerSecond = m_bytesPerSecond;
+}
+
+QImage QVideoChannelViewProcess::takeReadyImage()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_readyImages.isEmpty() ? QImage() : m_readyImages.takeFirst();
+}
+
+void QVideoChannelViewProcess::returnImage(const QImage& image)
+{
+    QMutexLocker lock(&m_mutex);
+    // A buffer of an earlier activation is not taken back: its size is the old one.
+    if (m_active)
+        m_freeImages.append(image);
+}
+
+bool QVideoChannelViewProcess::call(void*, IfUnknownObject* sender, int)
+{
+    QMutexLocker lock(&m_mutex);
+    IfFrame* frame = nullptr;
+    if (sender && sender->queryInterface(IfFrame::IID, reinterpret_cast<void**>(&frame)) && frame) {
+        process(frame);
+        frame->release();
+    }
+    return true;
+}
+
+void QVideoChannelViewProcess::process(IfFrame* frame)
+{
+    // A frame after deactivate (a firing already on its way) finds no buffer and is dropped.
+    if (!frame || !frame->meta() || !m_active || m_freeImages.isEmpty() || !m_view)
+        return;
+    QImage image = m_freeImages.takeFirst();
+    if (frame->meta()->codec() == IfFrame::VideoText) {
+        image.fill(QColor(0, 0, 0, 255));
+        QPainter painter(&image);
+        painter.setPen(QColor(0, 255, 0, 150));
+        // Read within the frame's data: a text without its terminating zero ends at the data's end.
+        painter.drawText(image.rect(), Qt::AlignCenter, QVideoLayerBackground::textOf(frame));
+    } else {
+        const QSize size(frame->meta()->cx(), frame->meta()->cy());
+        if (image.isNull() || image.format() != QImage::Format_RGB888 || image.size() != size)
+            image = QImage(size, QImage::Format_RGB888);
+        int width = 0;
+        int height = 0;
+        m_currentStream->info(&width, &height, &m_codec, &m_fps, &m_bytesPerSecond);
+        m_width = width;
+        m_height = height;
+        if (!image.isNull())
+            m_converter.toRgb24(frame, image.bits(), image.bytesPerLine());
+    }
+    m_readyImages.append(image);
+    QCoreApplication::postEvent(m_view, new QEvent(QEvent::MaxUser));
+}

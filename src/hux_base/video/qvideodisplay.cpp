@@ -1,0 +1,605 @@
+#include "video/qvideodisplay.h"
+
+#include "interfaces/cmdlineinterface.h"
+#include "interfaces/huxinterface.h"
+#include "ifapp.h"
+#include "interfaces/ifframe.h"
+#include "interfaces/ifobjectmanager.h"
+#include "interfaces/ifvideochannelservice.h"
+#include "interfaces/ifvideostream.h"
+#include "interfaces/inputdevicecontextinterface.h"
+#include "interfaces/admininterface.h"
+#include "qassert.h"
+#include "callbacks/qcorecallbackqueued.h"
+#include "tasks/qcorefunction.h"
+#include "video/qvideodisplayfactory.h"
+#include "video/renderer/qvideorenderergl.h"
+#include "interfaces/videorendererglinterface.h"
+#include "interfaces/windowmanagerinterface.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDateTime>
+#include <QtCore/QThread>
+#include <QtGui/QOpenGLContext>
+#include <QtGui/QOpenGLFunctions>
+#include <QtWidgets/QAction>
+#include <QtWidgets/QWidget>
+
+namespace {
+
+// The parser marks every frame it has parsed with this flag; only those carry a trustworthy size.
+constexpr int ParsedFrame = 16;
+
+} // namespace
+
+QVideoDisplay::QVideoDisplay(HuxInterface* app, IfTaskScheduler* thread, VideoRendererInterface* renderer,
+                             GridLayoutSettingsInterfaceEx* settings, QWidget* widget, const QContextData& context)
+    : m_app(app)
+    , m_widget(widget)
+    , m_guiThread(QThread::currentThread())
+    , m_context(context)
+    , m_thread(thread)
+    , m_renderer(renderer)
+    , m_glRenderer(dynamic_cast<VideoRendererGlInterface*>(renderer))
+    , m_publisher(dynamic_cast<QVideoRendererGl*>(renderer))
+    , m_settings(settings)
+    , m_clock(app && app->cmdLine()
+                  ? app->cmdLine()->value(QStringLiteral("refreshInterval"), QVideoDisplayClock::DefaultInterval).toInt()
+                  : QVideoDisplayClock::DefaultInterval)
+{
+    if (widget)
+        m_background = widget->palette().color(widget->backgroundRole());
+    if (m_app && m_app->video()) {
+        m_keepAspectRatio = m_app->video()->keepAspectRatio();
+        if (auto* factory = dynamic_cast<QVideoDisplayFactory*>(m_app->video()))
+            connect(factory, &QVideoDisplayFactory::aspectRatioChanged, this, &QVideoDisplay::setKeepAspectRatio);
+    }
+    if (m_app && m_app->admin()) {
+        m_adminMode = m_app->admin()->isLoggedIn();
+        if (auto* admin = dynamic_cast<QObject*>(m_app->admin()))
+            connect(admin, SIGNAL(loginChanged(bool)), this, SLOT(onAdminMode(bool)), Qt::DirectConnection);
+    }
+    if (m_app && m_app->input()) {
+        m_inputContext = int(m_app->input()->context());
+        if (auto* input = dynamic_cast<QObject*>(m_app->input()))
+            connect(input, SIGNAL(contextChanged(InputContext)), this, SLOT(onInputContextChanged(InputContext)),
+                    Qt::DirectConnection);
+    }
+    if (m_thread) {
+        m_callbacks = std::make_unique<QCoreCallback>(m_thread);
+        m_tickTask = std::make_unique<QCoreTask>(m_thread);
+        m_tickTask->set(this, &QVideoDisplay::tick);
+    }
+    m_now = [] { return QDateTime::currentMSecsSinceEpoch(); };
+}
+
+QVideoDisplay::~QVideoDisplay()
+{
+    Q_ASSERTL(QThread::currentThread() == thread());
+    if (m_thread && m_videoThreadId.load()) {
+        QIfPtr<QCoreFunctionTask0<QVideoDisplay, bool>> stop(
+            new QCoreFunctionTask0<QVideoDisplay, bool>(this, &QVideoDisplay::stopRoutine));
+        if (m_thread->invoke(stop.get()))
+            stop->wait(QCoreFunctionTaskBase<bool>::Infinite, false);
+    }
+    m_tickTask.reset();
+    m_callbacks.reset();
+    dropAreas();
+    // The layers are children; they go with the QObject base after the renderer.
+    delete m_renderer;
+    m_renderer = nullptr;
+    m_glRenderer = nullptr;
+    m_publisher = nullptr;
+}
+
+bool QVideoDisplay::addLayer(VideoLayerInterface* layer)
+{
+    QObject* object = dynamic_cast<QObject*>(layer);
+    const bool ok = layer && object && object->parent() == nullptr;
+    if (!qAssertL(ok,
+                  "Q_ASSERTL(layer && dynamic_cast<QObject*>(layer)->parent()==NULL) failed at " __FILE__
+                  ":" Q_ASSERTL_STR(__LINE__),
+                  __FILE__, __LINE__))
+        return false;
+    object->setParent(this);
+    m_layers.append(layer);
+    return true;
+}
+
+void QVideoDisplay::setLayout(VideoDisplayLayoutInterface* layout)
+{
+    Q_ASSERTL(!m_started.load());
+    m_layout = layout;
+    if (!layout || !layout->signalSource())
+        return;
+    QObject* source = layout->signalSource();
+    connect(source, SIGNAL(gridChanged()), this, SLOT(onGridChanged()), Qt::DirectConnection);
+    connect(source, SIGNAL(viewChanged(int,QString)), this, SLOT(onViewChanged(int,QString)), Qt::DirectConnection);
+    connect(source, SIGNAL(streamChanged(int,int)), this, SLOT(onStreamChanged(int,int)), Qt::DirectConnection);
+    connect(source, SIGNAL(contextChanged(int)), this, SLOT(onContextChanged(int)), Qt::DirectConnection);
+}
+
+void QVideoDisplay::setKeepAspectRatio(bool keep)
+{
+    QMutexLocker lock(&m_mutex);
+    m_keepAspectRatio = keep;
+    m_changed = true;
+}
+
+qint64 QVideoDisplay::now() const
+{
+    return m_now ? m_now() : QDateTime::currentMSecsSinceEpoch();
+}
+
+bool QVideoDisplay::start()
+{
+    if (!m_thread || m_started.load())
+        return false;
+    QIfPtr<QCoreFunctionTask0<QVideoDisplay, bool>> start(
+        new QCoreFunctionTask0<QVideoDisplay, bool>(this, &QVideoDisplay::startRoutine));
+    if (!m_thread->invoke(start.get()))
+        return false;
+    return start->wait(QCoreFunctionTaskBase<bool>::Infinite, false);
+}
+
+bool QVideoDisplay::startRoutine()
+{
+    m_videoThreadId = QThread::currentThread();
+    if (m_glRenderer) {
+        m_glRenderer->initialize();
+        // On this thread, with the renderer's context current.
+        if (m_app && m_app->windows())
+            m_app->windows()->setOpenGlInfo(m_context.value(QStringLiteral("winnum"), -1).toInt(),
+                                            m_glRenderer->description());
+        m_glRenderer->clear(m_background);
+    }
+    {
+        QMutexLocker lock(&m_mutex);
+        for (VideoLayerInterface* layer : m_layers)
+            layer->start(m_thread);
+        m_clock.start(now());
+        m_rebuildPending = true;
+        rebuild();
+    }
+    m_tickTask->invoke();
+    m_started = true;
+    return true;
+}
+
+bool QVideoDisplay::stopRoutine()
+{
+    m_started = false;
+    m_tickTask->cancel();
+    m_callbacks->disconnectAll();
+    QMutexLocker lock(&m_mutex);
+    for (auto& area : m_areas) {
+        if (area->helper) {
+            if (IfVideoStream* s = chosenStream(*area))
+                s->rawRelease(area->helper.get());
+            area->helper.reset();
+        }
+    }
+    for (VideoLayerInterface* layer : m_layers)
+        layer->stop();
+    if (m_glRenderer)
+        m_glRenderer->release();
+    return true;
+}
+
+bool QVideoDisplay::needsDrawing()
+{
+    bool draw = m_changed.exchange(false) || m_resizePending.load() || m_rebuildPending.load();
+    for (const auto& area : m_areas)
+        draw = draw || area->opacity.value() != area->opacity.target();
+    // Every layer is asked: a layer may note what it saw (a rename) for its next render.
+    for (VideoLayerInterface* layer : m_layers)
+        draw = layer->wantsRedraw() || draw;
+    return draw;
+}
+
+void QVideoDisplay::tick()
+{
+    qint64 delay = 0;
+    {
+        QMutexLocker lock(&m_mutex);
+        // A tick that would draw the same picture again draws nothing: with software OpenGL every
+        // scene costs passes over the whole display. The clock runs on, so animations keep their
+        // pace, and the scene of the last tick that drew is still presented. That scene waits for
+        // its present while the widget has not shown the one presented before: presenting would
+        // replace that one unseen, and so would every scene drawn meanwhile (work a software
+        // rasterizer takes from the widget's own passes). The tick then waits; what changed stays
+        // noted for the next one.
+        const bool widgetBehind = m_unpresented && m_publisher && !m_publisher->isPublishedShown();
+        bool draw = false;
+        if (!widgetBehind) {
+            // An animation read at this tick can reach its end by the next one, and then no longer
+            // asks: what this tick draws would stay on the screen one step short of the end. So
+            // every scene asked for is followed by one more, which shows the state it came to.
+            const bool asked = needsDrawing();
+            draw = asked || m_drawOnceMore;
+            m_drawOnceMore = asked;
+        }
+        if (m_glRenderer && m_unpresented && !widgetBehind) {
+            m_glRenderer->present();
+            m_unpresented = false;
+        }
+        if (draw) {
+            if (m_glRenderer)
+                m_glRenderer->clear(m_background);
+            if (m_resizePending.load())
+                applyResize();
+            if (m_rebuildPending.load())
+                rebuild();
+            for (VideoLayerInterface* layer : m_layers)
+                layer->render();
+            // The scene goes to the driver now, to be drawn while this thread waits for the next
+            // slot, rather than only inside the next present's glFinish.
+            if (QOpenGLContext* gl = m_glRenderer ? m_glRenderer->context() : nullptr)
+                if (QOpenGLContext::currentContext() == gl)
+                    gl->functions()->glFlush();
+            m_unpresented = true;
+            ++m_framesDrawn;
+        }
+        ++m_ticks;
+        delay = m_clock.advance(now());
+    }
+    // The tick task was re-bound (cancelled) by a stop in between: the schedule does nothing.
+    m_tickTask->schedule(delay);
+}
+
+IfVideoStream* QVideoDisplay::chosenStream(const Area& area) const
+{
+    if (!area.channel || area.stream < 0 || area.stream >= VIDEO_CHANNEL_STREAM_MAX)
+        return nullptr;
+    return area.channel->stream(area.stream);
+}
+
+void QVideoDisplay::dropAreas()
+{
+    for (auto& area : m_areas) {
+        if (area->helper) {
+            if (IfVideoStream* s = chosenStream(*area))
+                s->rawRelease(area->helper.get());
+            area->helper.reset();
+        }
+        if (area->channel)
+            area->channel->release();
+        area->channel = nullptr;
+    }
+    m_areas.clear();
+    m_videoAreas.clear();
+    m_visibleAreas.clear();
+}
+
+void QVideoDisplay::rebuild()
+{
+    if (m_callbacks)
+        m_callbacks->disconnectAll();
+    dropAreas();
+    QList<QRect> rects;
+    m_gridSize = QSize();
+    if (Q_ASSERTL(m_layout))
+        m_layout->gridData(m_gridSize, rects);
+    IfObjectManager* objects = m_app && m_app->core() ? m_app->core()->objects() : nullptr;
+    for (int i = 0; i < rects.size(); ++i) {
+        auto area = std::make_unique<Area>();
+        area->params = m_context;
+        const QContextData own = m_layout->context(i);
+        for (auto it = own.cbegin(); it != own.cend(); ++it)
+            area->params.insert(it.key(), it.value());
+        area->stream = m_layout->stream(i);
+        area->name = m_layout->view(i);
+        area->opacity.setTimer(m_clock.timer());
+        area->opacity.setSpeed(0.02);
+        area->opacity.setValue(0.4);
+        area->opacity.animateTo(1.0);
+        area->gridRect = rects[i];
+        area->rect = mapFromGrid(area->gridRect);
+        if (!area->gridRect.isNull()) {
+            if (area->name.startsWith(QLatin1String("video."))) {
+                bool archive = false;
+                area->name = QVideoDisplayGeometry::resolveChannelName(
+                    area->name, area->params.value(QStringLiteral("archmode"), -1).toInt(),
+                    area->params.value(QStringLiteral("archnum"), -1).toInt(), &archive);
+                area->isArchive = archive;
+                IfVideoChannel* channel = nullptr;
+                if (objects && objects->object(area->name, &channel) && channel) {
+                    area->channel = channel;
+                    const int count = channel->streamCount();
+                    if (area->stream >= count)
+                        area->stream = qMax(count - 1, 0);
+                    m_videoAreas << i;
+                }
+            }
+            m_visibleAreas << i;
+        }
+        m_areas.push_back(std::move(area));
+    }
+    for (int i = 0; i < int(m_areas.size()); ++i) {
+        Area& area = *m_areas[size_t(i)];
+        if (!area.channel)
+            continue;
+        area.helper = std::make_unique<QVideoChannelHelper>(this, area.channel, m_thread, i, !area.isArchive);
+        area.helper->setStream(area.stream);
+        if (IfVideoStream* s = chosenStream(area)) {
+            m_callbacks->connectEmpty(s->stateNotifier(), this, &QVideoDisplay::onStreamState, qint64(i));
+            s->rawActivate(area.helper.get(), area.rect.width(), area.rect.height());
+        }
+    }
+    refreshVideoRects();
+    for (VideoLayerInterface* layer : m_layers)
+        layer->areasChanged();
+    for (int i : m_visibleAreas) {
+        Area& area = *m_areas[size_t(i)];
+        IfVideoStream* s = chosenStream(area);
+        IfFrame* last = nullptr;
+        if (s && s->lastRawFrame(&last) && last) {
+            area.isFallbackStream = s->state();
+            onVideoFrame(last, area.stream, i);
+            last->release();
+        }
+    }
+    m_rebuildPending = false;
+    m_areasNotifier.notify(nullptr, 0);
+}
+
+void QVideoDisplay::onStreamState(qint64 index)
+{
+    if (index < 0 || index >= qint64(m_areas.size()))
+        return;
+    Area& area = *m_areas[size_t(index)];
+    if (IfVideoStream* s = chosenStream(area))
+        area.isFallbackStream = s->state();
+    m_changed = true;
+}
+
+void QVideoDisplay::applyResize()
+{
+    for (auto& area : m_areas) {
+        area->rect = mapFromGrid(area->gridRect);
+        if (area->helper)
+            if (IfVideoStream* s = chosenStream(*area))
+                s->setPrefSize(area->helper.get(), area->rect.width(), area->rect.height());
+    }
+    refreshVideoRects();
+    if (m_glRenderer)
+        m_glRenderer->resize(m_size, m_devicePixelRatio);
+    for (VideoLayerInterface* layer : m_layers)
+        layer->resized();
+    m_resizePending = false;
+    m_resizeNotifier.notify(nullptr, 0);
+}
+
+void QVideoDisplay::refreshVideoRects()
+{
+    for (auto& area : m_areas) {
+        area->videoRect = area->rect;
+        area->frameSize = QSize();
+        IfVideoStream* s = area->gridRect.isNull() ? nullptr : chosenStream(*area);
+        IfFrame* last = nullptr;
+        if (s && s->lastRawFrame(&last) && last) {
+            fit(*area, last);
+            last->release();
+        }
+    }
+}
+
+void QVideoDisplay::fit(Area& area, IfFrame* frame)
+{
+    IfFrameMeta* meta = frame ? frame->meta() : nullptr;
+    const int lens = area.channel ? area.channel->fisheyeType() : 0;
+    if (m_keepAspectRatio && meta && (meta->flags() & ParsedFrame) && lens == 0) {
+        const QSize picture(meta->cx(), meta->cy());
+        if (picture == area.frameSize)
+            return;
+        area.frameSize = picture;
+        area.videoRect = QVideoDisplayGeometry::fitVideoRect(area.rect, picture);
+        return;
+    }
+    area.frameSize = QSize();
+    area.videoRect = area.rect;
+}
+
+void QVideoDisplay::onVideoFrame(IfFrame* frame, int stream, int index)
+{
+    QMutexLocker lock(&m_mutex);
+    // A frame that raced a rebuild.
+    if (index < 0 || index >= int(m_areas.size()) || !frame)
+        return;
+    Area& area = *m_areas[size_t(index)];
+    // A status text stands only for the stream whose pictures the area shows. While the fallback feeds
+    // the area, the chosen stream's text (its last frame, handed over at a rebuild) would drop the
+    // fallback's picture for that stream's banner.
+    const bool fallback = area.helper && area.helper->isFallbackActive();
+    const int shown = fallback ? QVideoChannelHelper::FallbackStream : area.stream;
+    if (frame->meta() && frame->meta()->codec() == IfFrame::VideoText && stream != shown)
+        return;
+    fit(area, frame);
+    ++area.frames;
+    for (VideoLayerInterface* layer : m_layers)
+        layer->frame(index, frame);
+    m_changed = true;
+}
+
+void QVideoDisplay::setSize(const QSize& size, int devicePixelRatio)
+{
+    QMutexLocker lock(&m_mutex);
+    m_size = size;
+    m_devicePixelRatio = qMax(1, devicePixelRatio);
+    m_resizePending = true;
+}
+
+QSize QVideoDisplay::size() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_size;
+}
+
+bool QVideoDisplay::handleEvent(QEvent* e)
+{
+    if (!m_started.load() || !e)
+        return false;
+    bool consumed = false;
+    for (int i = m_layers.size() - 1; i >= 0 && !consumed; --i)
+        consumed = m_layers[i]->handleEvent(e);
+    // What a layer did with the event (a hover, a drag, a press) shows in the next tick.
+    m_changed = true;
+    return consumed;
+}
+
+QList<QAction*> QVideoDisplay::actions(const QPoint& pos, int area)
+{
+    QList<QAction*> list;
+    if (!m_started.load())
+        return list;
+    for (VideoLayerInterface* layer : m_layers)
+        list += layer->actions(pos, area);
+    m_changed = true;
+    Q_ASSERTL(list.removeAll(0) == 0);
+    return list;
+}
+
+QList<QRect> QVideoDisplay::areaRects() const
+{
+    QMutexLocker lock(&m_mutex);
+    QList<QRect> rects;
+    for (const auto& a : m_areas)
+        rects << a->rect;
+    return rects;
+}
+
+QVector<int> QVideoDisplay::framesPerArea() const
+{
+    QMutexLocker lock(&m_mutex);
+    QVector<int> out;
+    for (const auto& a : m_areas)
+        out << a->frames;
+    return out;
+}
+
+bool QVideoDisplay::isGuiThread() const
+{
+    return QThread::currentThread() == m_guiThread;
+}
+
+bool QVideoDisplay::isVideoThread() const
+{
+    return QThread::currentThread() == m_videoThreadId.load();
+}
+
+#define AREA_OR(value)                                                                                       \
+    QMutexLocker lock(&m_mutex);                                                                             \
+    if (area < 0 || area >= int(m_areas.size()))                                                             \
+        return value;                                                                                        \
+    const Area& a = *m_areas[size_t(area)];
+
+int QVideoDisplay::areaCount() const
+{
+    QMutexLocker lock(&m_mutex);
+    return int(m_areas.size());
+}
+
+QList<int> QVideoDisplay::videoAreas() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_videoAreas;
+}
+
+QList<int> QVideoDisplay::visibleAreas() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_visibleAreas;
+}
+
+QRect QVideoDisplay::areaRect(int area) const
+{
+    AREA_OR(QRect())
+    return a.rect;
+}
+
+QRect QVideoDisplay::videoRect(int area) const
+{
+    AREA_OR(QRect())
+    return a.videoRect;
+}
+
+QString QVideoDisplay::areaName(int area) const
+{
+    AREA_OR(QString())
+    return a.name;
+}
+
+bool QVideoDisplay::hasVideoChannel(int area) const
+{
+    AREA_OR(false)
+    return a.channel != nullptr;
+}
+
+bool QVideoDisplay::videoChannel(int area, IfVideoChannel** video) const
+{
+    AREA_OR(false)
+    if (!a.channel || !video)
+        return false;
+    a.channel->addRef();
+    *video = a.channel;
+    return true;
+}
+
+int QVideoDisplay::ptzType(int area) const
+{
+    AREA_OR(0)
+    return a.channel ? a.channel->mode() : 0;
+}
+
+int QVideoDisplay::fisheyeType(int area) const
+{
+    AREA_OR(0)
+    return a.channel ? a.channel->fisheyeType() : 0;
+}
+
+bool QVideoDisplay::isArchive(int area) const
+{
+    AREA_OR(false)
+    return a.isArchive;
+}
+
+bool QVideoDisplay::isFallbackStream(int area) const
+{
+    AREA_OR(false)
+    return a.isFallbackStream.load();
+}
+
+int QVideoDisplay::streamCount(int area) const
+{
+    AREA_OR(-1)
+    return a.channel ? a.channel->streamCount() : -1;
+}
+
+QSize QVideoDisplay::gridSize() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_gridSize;
+}
+
+QRect QVideoDisplay::areaGridRect(int area) const
+{
+    AREA_OR(QRect())
+    return a.gridRect;
+}
+
+QRect QVideoDisplay::mapFromGrid(const QRect& gridRect) const
+{
+    QMutexLocker lock(&m_mutex);
+    return QVideoDisplayGeometry::mapFromGrid(gridRect, m_size, m_gridSize, m_spacing);
+}
+
+double QVideoDisplay::areaOpacity(int area) const
+{
+    AREA_OR(0.0)
+    return a.opacity.value();
+}
+
+int QVideoDisplay::areaAt(const QPoint& pos) const
+{
+    return QVideoDisplayGeometry::areaAt(areaRects(), pos);
+}

@@ -1,0 +1,209 @@
+#pragma once
+
+#include "interfaces/inputdevicecontextinterface.h"
+#include "qcontextdata.h"
+#include "callbacks/qcorecallback.h"
+#include "tasks/qcoretask.h"
+#include "qnotify.h"
+#include "video/qvideoanimationvalue.h"
+#include "video/qvideochannelhelper.h"
+#include "video/qvideodisplaygeometry.h"
+#include "interfaces/videodisplayinterface.h"
+
+#include <QtCore/QList>
+#include <QtCore/QMutex>
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QVector>
+#include <QtGui/QColor>
+#include <QtWidgets/QWidget>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class HuxInterface;
+class IfTaskScheduler;
+class GridLayoutSettingsInterfaceEx;
+class VideoRendererGlInterface;
+class QVideoRendererGl;
+
+// A video display: the tiles of one grid layout, fed by one channel helper per video area and
+// drawn by a stack of layers with the renderer on the display's video thread, on a fixed clock.
+// GUI input reaches the layers through the display on the GUI thread.
+class QVideoDisplay : public QObject, public VideoDisplayInterfaceEx, public QVideoChannelHelperObserver
+{
+    Q_OBJECT
+
+public:
+    // Takes ownership of the renderer (may be null). Reads keepAspectRatio from the video display
+    // factory and follows its changes.
+    QVideoDisplay(HuxInterface* app, IfTaskScheduler* thread, VideoRendererInterface* renderer,
+                  GridLayoutSettingsInterfaceEx* settings, QWidget* widget, const QContextData& context);
+    // GUI thread only: stops the display on its video thread, then the layers and the renderer go.
+    ~QVideoDisplay() override;
+
+    // Refuses (with the assertion warning) a null layer or one that already has a parent; otherwise
+    // the display owns it and it goes on top of the stack.
+    bool addLayer(VideoLayerInterface* layer);
+    // The grid layout shown (not owned); before start.
+    void setLayout(VideoDisplayLayoutInterface* layout);
+    // Milliseconds since the epoch for the clock (tests inject their own); before start.
+    void setClock(std::function<qint64()> now) { m_now = std::move(now); }
+
+    // GUI thread: runs the start routine on the video thread and waits for it.
+    bool start();
+    // GUI thread: applied on the next tick.
+    void setSize(const QSize& size, int devicePixelRatio);
+    // GUI thread: the view's input for the layers, from the top layer down; false before start.
+    bool handleEvent(QEvent* event);
+    QList<QRect> areaRects() const;
+    QList<QAction*> actions(const QPoint& pos, int area);
+    IfNotify* areasNotifier() { return &m_areasNotifier; }
+    IfNotify* resizeNotifier() { return &m_resizeNotifier; }
+    bool isStarted() const { return m_started.load(); }
+
+    IfTaskScheduler* videoThread() const { return m_thread; }
+    VideoRendererInterface* renderer() const { return m_renderer; }
+    VideoRendererGlInterface* glRenderer() const override { return m_glRenderer; }
+    VideoDisplayLayoutInterface* displayLayout() const override { return m_layout; }
+    QWidget* widget() const { return m_widget; }
+    GridLayoutSettingsInterfaceEx* gridSettings() const { return m_settings; }
+    VideoDisplayLayoutInterface* layout() const { return m_layout; }
+    const QContextData& context() const { return m_context; }
+    // Bottom first.
+    QList<VideoLayerInterface*> layers() const { return m_layers; }
+    bool keepAspectRatio() const { return m_keepAspectRatio; }
+    int refreshInterval() const { return m_clock.interval(); }
+    QSize size() const;
+    // Frames handed to layers per area since start, and ticks drawn.
+    QVector<int> framesPerArea() const;
+    int framesDrawn() const { return m_framesDrawn.load(); }
+    // Ticks run since start, drawn or not.
+    int ticks() const { return m_ticks.load(); }
+    // Any thread: a change the display cannot see for itself; the next tick draws.
+    void update() { m_changed = true; }
+
+    // VideoDisplayInterfaceEx
+    bool isGuiThread() const override;
+    bool isVideoThread() const override;
+    int layerCount() const override { return m_layers.size(); }
+    VideoLayerInterface* layer(int index) const override { return m_layers.value(index); }
+    const qint64* timer() const override { return m_clock.timer(); }
+    QMutex* mutex() const override { return &m_mutex; }
+    int areaCount() const override;
+    QList<int> videoAreas() const override;
+    QList<int> visibleAreas() const override;
+    QRect areaRect(int area) const override;
+    QRect videoRect(int area) const override;
+    QString areaName(int area) const override;
+    bool hasVideoChannel(int area) const override;
+    bool videoChannel(int area, IfVideoChannel** video) const override;
+    int ptzType(int area) const override;
+    int fisheyeType(int area) const override;
+    bool isArchive(int area) const override;
+    bool isFallbackStream(int area) const override;
+    int streamCount(int area) const override;
+    QSize gridSize() const override;
+    QRect areaGridRect(int area) const override;
+    QRect mapFromGrid(const QRect& gridRect) const override;
+    double areaOpacity(int area) const override;
+    int areaAt(const QPoint& pos) const override;
+    bool isAdminMode() const override { return m_adminMode.load(); }
+    int inputContext() const override { return m_inputContext.load(); }
+    QHash<QString, QVariant> params() const override { return m_context; }
+
+    void onVideoFrame(IfFrame* frame, int stream, int area) override;
+
+public slots:
+    void onInputContextChanged(InputContext context)
+    {
+        m_inputContext = int(context);
+        m_changed = true;
+    }
+    void onViewChanged(int, const QString&) { m_rebuildPending = true; }
+    void onStreamChanged(int, int) { m_rebuildPending = true; }
+    void onContextChanged(int) { m_rebuildPending = true; }
+    void onGridChanged() { m_rebuildPending = true; }
+    void onAdminMode(bool on)
+    {
+        m_adminMode = on;
+        m_changed = true;
+    }
+    void setKeepAspectRatio(bool keep);
+
+private:
+    struct Area
+    {
+        bool isArchive = false;
+        std::atomic<bool> isFallbackStream { false };
+        int stream = 0;
+        QRect rect;
+        QRect gridRect;
+        QRect videoRect;
+        QSize frameSize;
+        QString name;
+        QContextData params;
+        QVideoAnimationValue opacity;
+        IfVideoChannel* channel = nullptr;
+        std::unique_ptr<QVideoChannelHelper> helper;
+        int frames = 0;
+    };
+
+    bool startRoutine();
+    bool stopRoutine();
+    void tick();
+    bool needsDrawing();
+    void rebuild();
+    void applyResize();
+    void dropAreas();
+    void refreshVideoRects();
+    void fit(Area& area, IfFrame* frame);
+    void onStreamState(qint64 area);
+    IfVideoStream* chosenStream(const Area& area) const;
+    qint64 now() const;
+
+    HuxInterface* m_app;
+    mutable QMutex m_mutex { QMutex::Recursive };
+    QPointer<QWidget> m_widget;
+    QThread* m_guiThread;
+    std::atomic<QThread*> m_videoThreadId { nullptr };
+    QColor m_background;
+    QContextData m_context;
+    bool m_keepAspectRatio = false;
+    std::atomic<bool> m_started { false };
+    std::atomic<bool> m_adminMode { false };
+    std::atomic<int> m_inputContext { 0 };
+    IfTaskScheduler* m_thread;
+    std::unique_ptr<QCoreTask> m_tickTask;
+    std::unique_ptr<QCoreCallback> m_callbacks;
+    QNotify m_areasNotifier;
+    QNotify m_resizeNotifier;
+    VideoRendererInterface* m_renderer;
+    VideoRendererGlInterface* m_glRenderer;
+    // The same renderer when it publishes to a widget.
+    // The last tick drew because something asked; the next draws once more (see tick).
+    bool m_drawOnceMore = false;
+    QVideoRendererGl* m_publisher;
+    GridLayoutSettingsInterfaceEx* m_settings;
+    VideoDisplayLayoutInterface* m_layout = nullptr;
+    QList<VideoLayerInterface*> m_layers;
+    int m_spacing = 1;
+    int m_devicePixelRatio = 1;
+    QSize m_size;
+    QSize m_gridSize;
+    QList<int> m_videoAreas;
+    QList<int> m_visibleAreas;
+    std::vector<std::unique_ptr<Area>> m_areas;
+    // Written unlocked from the GUI thread's slots and setSize.
+    std::atomic<bool> m_rebuildPending { false };
+    std::atomic<bool> m_resizePending { false };
+    QVideoDisplayClock m_clock;
+    std::function<qint64()> m_now;
+    std::atomic<int> m_framesDrawn { 0 };
+    std::atomic<int> m_ticks { 0 };
+    // Something the next tick must draw reached the display (any thread).
+    std::atomic<bool> m_changed { true };
+    // The last tick drew a scene that no tick has presented yet (video thread).
+    bool m_unpresented = false;
+};

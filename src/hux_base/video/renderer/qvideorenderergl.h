@@ -1,0 +1,175 @@
+#pragma once
+
+#include "interfaces/videorendererglinterface.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtGui/QOpenGLBuffer>
+#include <QtGui/QOpenGLContext>
+#include <QtGui/QOpenGLFunctions>
+
+#include <mutex>
+
+class QOffscreenSurface;
+class QOpenGLFramebufferObject;
+class QOpenGLShaderProgram;
+class QOpenGLTextureBlitter;
+class QOpenGLWidget;
+class QWidget;
+
+// The OpenGL drawing service of one display. It draws on the display's video thread with a context
+// of its own in the application's share group, into one of three framebuffer objects; present()
+// publishes the finished one and asks the widget to repaint, and the widget's paintGL draws the
+// newest published one with drawPresented(). A second context of the share group renders the
+// fisheye passes.
+class QVideoRendererGl : public QObject, public VideoRendererGlInterface, protected QOpenGLFunctions
+{
+    Q_OBJECT
+    Q_INTERFACES(VideoRendererGlInterface)
+
+public:
+    // GUI thread: the widget's context gives the format; no GL call is made here.
+    QVideoRendererGl(QOpenGLContext* widgetContext, QWidget* widget);
+    ~QVideoRendererGl() override;
+
+    bool supportsOwnThread() const override;
+
+    void initialize() override;
+    void release() override;
+
+    VideoRendererTextureRGBInterface* createTextureRGB(int cx, int cy) override;
+    VideoRendererTextureYUVInterface* createTextureYUV(int cx, int cy) override;
+    VideoRendererTextureYUVInterface* createFisheyeTexture(const QSize& size, bool inverted, const QPointF& centre,
+                                                           double marginX, double marginY) override;
+    VideoRendererTextureYUVInterface* createFisheyePTZTexture(const QSize& size, bool inverted,
+                                                              const QPointF& centre, double marginX,
+                                                              double marginY) override;
+
+    bool isDesktopOpenGL() const override { return !m_openGLES; }
+    bool shadersSupported() const override;
+
+    void clear(const QColor& colour) override;
+    void drawLine(const QPointF& from, const QPointF& to, const QColor& colour, float width) override;
+    void drawLine(const QPoint& from, const QPoint& to, const QColor& colour, float width) override;
+    void fillRect(const QRectF& rect, const QColor& colour) override;
+    void fillRect(const QRect& rect, const QColor& colour) override;
+    void fillTriangles(const QVector<QPointF>& points, const QColor& colour) override;
+    void drawPolylineScaled(const qint16* points, int count, const QColor& colour, const QRect& rect) override;
+    void drawPolyline(const QVector<QPointF>& points, const QColor& colour, float width, bool closed) override;
+    void drawRect(const QRectF& rect, const QColor& colour) override;
+    void drawRect(const QRect& rect, const QColor& colour) override;
+    void drawCalibration(const QMatrix4x4& mvp, const QPointF& position) override;
+    void setPoints(const QVector<QPointF>& points) override;
+    void drawPoints(const QColor& colour) override;
+
+    int scale() const override { return 1; }
+    QSize size() const override { return m_size; }
+    void resize(const QSize& size, int devicePixelRatio) override;
+    void present() override;
+
+    QOpenGLContext* context() const override { return m_context; }
+    QString description() override;
+
+    // GUI thread, inside the widget's paintGL: copies the last published picture over the widget's
+    // viewport in one framebuffer blit; where the context has no blit (or the widget is
+    // multisampled), draws it with the caller's blitter (made in the widget's context). False when
+    // nothing was published yet (the viewport is then cleared black).
+    bool drawPresented(QOpenGLTextureBlitter* blitter);
+    // How many pictures present() published.
+    int presentedCount() const;
+    // Whether the widget took the newest published picture (or none waits); true without a widget.
+    bool isPublishedShown() const;
+
+    // For the textures (video thread).
+    bool makeCurrent();
+    bool makeCurrentOffscreen();
+    void swapBuffersOffscreen();
+    QOpenGLContext* offscreenContext() const { return m_offscreenContext; }
+    bool isOpenGLES() const { return m_openGLES; }
+    void bindRgbProgram();
+    void releaseRgbProgram();
+    void bindYuvProgram();
+    void releaseYuvProgram();
+    void drawRgbQuad(const float positions[8], const float texCoords[8], GLuint texture, float alpha);
+    void drawYuvQuad(const float positions[8], const float texCoords[8], float alpha);
+    QOpenGLShaderProgram* fisheyeProgram() const { return m_fisheyeProgram; }
+    // The pixel (x, y) in clip coordinates of the current size.
+    QPointF toClip(const QPointF& p) const;
+    // The picture drawn since the last present, top row first (for checks; video thread).
+    QImage readBack();
+
+    static int nextPowerOfTwo(int n);
+
+private:
+    void buildPrograms();
+    void makeFramebuffers();
+    void deleteFramebuffers();
+    void drawColour(GLenum mode, const float* xy, int count, const QColor& colour, const QMatrix4x4& mvp);
+    void drawColourPixels(GLenum mode, const QVector<QPointF>& points, const QColor& colour);
+    // The draw without blending when its source is opaque; blending stays on for everything else.
+    template <class Draw> void drawMaybeOpaque(bool opaque, Draw draw);
+    // The widget's side of the hand-over (GUI thread, the widget's context current).
+    static bool blitPresented(QOpenGLContext* current, QOpenGLFramebufferObject* shown);
+    static bool hasFences(QOpenGLContext* context);
+    void markShownRead(QOpenGLContext* current);
+    void waitForShownRead(QOpenGLContext* current);
+
+    QPointer<QOpenGLContext> m_widgetContext;
+    QPointer<QWidget> m_widget;
+    QSurfaceFormat m_format;
+    bool m_openGLES;
+    QOpenGLContext* m_context = nullptr;
+    QOpenGLContext* m_offscreenContext = nullptr;
+    QOffscreenSurface* m_surface = nullptr;
+
+    QOpenGLShaderProgram* m_yuvProgram = nullptr;
+    QOpenGLShaderProgram* m_rgbProgram = nullptr;
+    QOpenGLShaderProgram* m_colourProgram = nullptr;
+    QOpenGLShaderProgram* m_fisheyeProgram = nullptr;
+    int m_yuvTex[3] = { -1, -1, -1 };
+    int m_yuvAlpha = -1, m_yuvPosition = -1, m_yuvTexCoord = -1;
+    int m_rgbTexture = -1, m_rgbAlpha = -1, m_rgbPosition = -1, m_rgbTexCoord = -1;
+    int m_colourPosition = -1, m_colourMvp = -1, m_colourColour = -1;
+
+    QOpenGLBuffer m_quad;
+    QOpenGLBuffer m_points;
+    int m_pointCount = 0;
+    bool m_pointsSet = false;
+    QOpenGLBuffer m_stripVertices { QOpenGLBuffer::VertexBuffer };
+    QOpenGLBuffer m_stripIndices { QOpenGLBuffer::IndexBuffer };
+    int m_stripVertexCount = 0, m_stripIndexCount = 0;
+    QOpenGLBuffer m_hemiVertices { QOpenGLBuffer::VertexBuffer };
+    QOpenGLBuffer m_hemiIndices { QOpenGLBuffer::IndexBuffer };
+    int m_hemiVertexCount = 0, m_hemiIndexCount = 0;
+    QOpenGLBuffer m_grid;
+    int m_gridCount = 0;
+
+    QSize m_size;
+    int m_ratio = 1;
+    bool m_programsBuilt = false;
+
+    // Three pictures, so that neither thread waits for the other's drawing: the video thread draws
+    // into m_back, present() swaps it with m_ready (the newest finished one), and the widget takes
+    // m_ready as its m_front when it paints. m_presentLock guards only those indexes; m_readLock is
+    // held while the widget reads m_front and while the video thread deletes the pictures. Both are
+    // std::mutex, which ThreadSanitizer sees (it does not see inside Qt's QMutex).
+    QOpenGLFramebufferObject* m_fbo[3] = { nullptr, nullptr, nullptr };
+    int m_back = 0;
+    mutable std::mutex m_presentLock;
+    std::mutex m_readLock;
+    int m_ready = 1;
+    int m_front = 2;
+    bool m_readyIsNew = false;
+    bool m_frontShown = false;
+    int m_presented = 0;
+    // The end of the widget's last read of m_front (guarded by m_readLock).
+    GLsync m_shownRead = nullptr;
+};
+
+// Makes an OpenGL renderer for an OpenGL widget whose context exists; null for any other widget.
+class QVideoRendererGlFactory : public VideoRendererFactoryInterface
+{
+public:
+    QString name() const override { return QStringLiteral("OpenGL"); }
+    VideoRendererInterface* createRenderer(QWidget* widget) override;
+};

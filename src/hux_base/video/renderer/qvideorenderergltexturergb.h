@@ -1,0 +1,45 @@
+#pragma once
+
+#include "interfaces/videorendererglinterface.h"
+
+#include <QtCore/QObject>
+#include <QtGui/QOpenGLFunctions>
+
+class QThread;
+class QVideoRendererGl;
+
+// An RGBA picture in one texture of the renderer; created, used and deleted on the video thread.
+class QVideoRendererGlTextureRGB : public QObject, public VideoRendererTextureRGBInterface, protected QOpenGLFunctions
+{
+    Q_OBJECT
+    Q_INTERFACES(VideoRendererTextureRGBInterface)
+
+public:
+    // The renderer's context is current.
+    QVideoRendererGlTextureRGB(QVideoRendererGl* renderer, const QSize& size);
+    ~QVideoRendererGlTextureRGB() override;
+
+    bool draw(const QPointF& topLeft, double opacity) override;
+    bool draw(const QPoint& topLeft, double opacity) override;
+    bool draw(const QRectF& rect, double opacity) override;
+    bool draw(const QRect& rect, double opacity) override;
+    bool draw(const QPoint& topLeft, const QSize& size, double opacity) override;
+    QSize textureSize() const override { return m_textureSize; }
+    QSize size() const override { return m_dataSize; }
+    bool update(const QImage& image) override;
+    bool update(const uchar* data, int bytesPerLine, const QSize& size) override;
+
+    GLuint textureId() const { return m_texture; }
+
+private:
+    void computeScale();
+
+    bool m_isOpenGLES;
+    QSize m_dataSize;
+    QSize m_textureSize;
+    GLuint m_texture = 0;
+    QVideoRendererGl* m_renderer;
+    QThread* m_thread;
+    float m_scaleX = 1.f;
+    float m_scaleY = 1.f;
+};

@@ -1,0 +1,105 @@
+#include "video/renderer/qvideoutils.h"
+
+#include "interfaces/ifframe.h"
+#include "interfaces/videorendererglinterface.h"
+
+#include <algorithm>
+
+namespace {
+
+qint64 evenAtLeastTwo(qint64 v)
+{
+    return std::max<qint64>(v & ~qint64(1), 2);
+}
+
+} // namespace
+
+QVideoUtils::QVideoUtils(IfFrameAllocator* allocator)
+    : m_allocator(allocator)
+{
+}
+
+QVideoUtils::~QVideoUtils() = default;
+
+QSize QVideoUtils::targetSize(int cx, int cy, const QRect& rect, const QSize& textureSize)
+{
+    const qint64 w = evenAtLeastTwo(qint64(cx) * rect.width() / 10000);
+    const qint64 h = evenAtLeastTwo(qint64(cy) * rect.height() / 10000);
+    const qint64 tw = evenAtLeastTwo(textureSize.width());
+    const qint64 th = evenAtLeastTwo(textureSize.height());
+    return QSize(int(std::min(w, tw)), int(std::min(h, th)));
+}
+
+QSize QVideoUtils::targetSize(IfFrame* frame, const QRect& rect, VideoRendererTextureYUVInterface* texture)
+{
+    if (!frame || !frame->meta() || !texture)
+        return QSize();
+    return targetSize(frame->meta()->cx(), frame->meta()->cy(), rect, texture->textureSize());
+}
+
+QSize QVideoUtils::targetSize(IfFrame* frame, const QRect& rect, VideoRendererTextureRGBInterface* texture)
+{
+    if (!frame || !frame->meta() || !texture)
+        return QSize();
+    return targetSize(frame->meta()->cx(), frame->meta()->cy(), rect, texture->textureSize());
+}
+
+bool QVideoUtils::scaled(IfFrame* frame, const QRect& rect, const QSize& target, IfFrame** out)
+{
+    if (!frame || !frame->meta() || frame->meta()->codec() != IfFrame::RawVideo || target.isEmpty())
+        return false;
+    // Edges outside the picture are refused before they are narrowed to int.
+    const qint64 right = qint64(rect.x()) + rect.width() - 1;
+    const qint64 bottom = qint64(rect.y()) + rect.height() - 1;
+    if (right < 0 || right > 9999 || bottom < 0 || bottom > 9999)
+        return false;
+    QFrameRegion region;
+    region.left = rect.x();
+    region.top = rect.y();
+    region.right = int(right);
+    region.bottom = int(bottom);
+    if (!QFrameResizer::isValidRegion(region))
+        return false;
+    return m_resizer.scaleRegion(frame, m_allocator, out, target.width(), target.height(), region) && *out;
+}
+
+bool QVideoUtils::updateTextureYUV(IfFrame* frame, const QRect& rect, VideoRendererTextureYUVInterface* texture)
+{
+    if (!texture)
+        return false;
+    const QSize target = targetSize(frame, rect, texture);
+    IfFrame* out = nullptr;
+    if (!scaled(frame, rect, target, &out))
+        return false;
+    const bool ok = texture->update(out);
+    out->release();
+    return ok;
+}
+
+bool QVideoUtils::scaleYUV(IfFrame* frame, const QRect& rect, const QSize& textureSize, IfFrame** out)
+{
+    if (!out)
+        return false;
+    *out = nullptr;
+    if (!frame || !frame->meta())
+        return false;
+    return scaled(frame, rect, targetSize(frame->meta()->cx(), frame->meta()->cy(), rect, textureSize), out);
+}
+
+bool QVideoUtils::updateTextureRGB(IfFrame* frame, const QRect& rect, VideoRendererTextureRGBInterface* texture)
+{
+    if (!texture)
+        return false;
+    const QSize target = targetSize(frame, rect, texture);
+    IfFrame* out = nullptr;
+    if (!scaled(frame, rect, target, &out))
+        return false;
+    const int bytes = target.width() * target.height() * 4;
+    if (m_pixels.size() < bytes)
+        m_pixels.resize(bytes);
+    uchar* pixels = reinterpret_cast<uchar*>(m_pixels.data());
+    bool ok = m_converter.toRgba(out, pixels, target.width() * 4);
+    out->release();
+    ok = ok && texture->update(pixels, target.width() * 4, target);
+    return ok;
+}

@@ -1,0 +1,153 @@
+#include "widgets/qxmlcombobox.h"
+
+#include "widgets/qxmltreewidget.h"
+
+#include <QtCore/QSignalBlocker>
+#include <QtWidgets/QHeaderView>
+#include <QtXml/QDomDocument>
+
+QXmlComboBox::QXmlComboBox(QWidget* parent, IconManagerInterface* icons)
+    : QComboBox(parent)
+    , m_tree(new QXmlTreeWidget(nullptr, icons))
+    , m_icons(icons)
+{
+    m_tree->header()->hide();
+    m_tree->setItemsExpandable(true);
+    m_tree->setDragEnabled(false);
+    setModel(m_tree->model());
+    setView(m_tree); // the combo box owns its view
+    setMinimumWidth(40);
+    setMaxVisibleItems(50);
+    connect(this, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &QXmlComboBox::onItemActivated);
+}
+
+void QXmlComboBox::setIconManager(IconManagerInterface* icons)
+{
+    m_icons = icons;
+    m_tree->setIconManager(icons);
+}
+
+QString QXmlComboBox::selectedObject() const
+{
+    return m_tree->selectedObject();
+}
+
+QString QXmlComboBox::objectAt(int index) const
+{
+    return m_tree->objectAt(index);
+}
+
+void QXmlComboBox::setSelectedObject(const QString& object)
+{
+    if (object == selectedObject())
+        return;
+    m_tree->setSelectedObject(object);
+    alignToTree();
+}
+
+void QXmlComboBox::setSelectedObjectNoSignals(const QString& object)
+{
+    const QSignalBlocker blocker(this);
+    setSelectedObject(object);
+}
+
+bool QXmlComboBox::setContent(const QString& xml, bool showRoot, bool keepSelection)
+{
+    QDomDocument document;
+    qParseItemXml(xml, &document);
+    return setContent(document.documentElement(), showRoot, keepSelection);
+}
+
+bool QXmlComboBox::setContent(const QDomElement& items, bool showRoot, bool keepSelection)
+{
+    m_signalsEnabled = false;
+    const QString remembered = selectedObject();
+    bool ok;
+    {
+        // The model reset moves the combo's index; that is not the operator's choice.
+        const QSignalBlocker blocker(this);
+        ok = m_tree->setContent(items, showRoot);
+        m_tree->expandAll();
+
+        int width = 0;
+        for (int c = 0; c < m_tree->columnCount(); ++c) {
+            m_tree->resizeColumnToContents(c);
+            width += m_tree->columnWidth(c);
+        }
+        m_popupWidth = qMax(width + 25, int(MinPopupWidth));
+
+        int count = 0;
+        for (QTreeWidgetItemIterator it(m_tree); *it; ++it)
+            ++count;
+        if (m_collapseLargeTrees && count >= LargeTreeItems) {
+            m_tree->collapseAll();
+            m_tree->setMinimumHeight(350);
+            m_tree->setItemsExpandable(true);
+            if (showRoot && m_tree->topLevelItemCount() > 0)
+                m_tree->topLevelItem(0)->setExpanded(true);
+        }
+        if (keepSelection && remembered != selectedObject()) {
+            m_tree->setSelectedObject(remembered);
+            alignToTree();
+        }
+    }
+    m_signalsEnabled = true;
+    return ok;
+}
+
+void QXmlComboBox::alignToTree()
+{
+    QTreeWidgetItem* current = m_tree->currentItem();
+    const QModelIndex index = current ? m_tree->currentIndex() : QModelIndex();
+    setRootModelIndex(index.parent());
+    setCurrentIndex(current ? index.row() : -1);
+}
+
+void QXmlComboBox::onItemActivated(int index)
+{
+    const QModelIndex root = rootModelIndex();
+    if (root.isValid()) {
+        const QModelIndex child = model()->index(index, 0, root);
+        if (child.isValid())
+            m_tree->setCurrentIndex(child);
+    } else if (index >= 0) {
+        const QModelIndex top = model()->index(index, 0);
+        if (top.isValid())
+            m_tree->setCurrentIndex(top);
+    }
+    if (m_signalsEnabled)
+        emit currentItemChanged(selectedObject());
+}
+
+void QXmlComboBox::showPopup()
+{
+    emit showingPopup();
+    setRootModelIndex(QModelIndex());
+    m_tree->setMinimumWidth(m_popupWidth);
+    QComboBox::showPopup();
+}
+
+void QXmlComboBox::hidePopup()
+{
+    QComboBox::hidePopup();
+    QTreeWidgetItem* current = m_tree->currentItem();
+    setRootModelIndex(current ? m_tree->currentIndex().parent() : QModelIndex());
+}
+
+QSize QXmlComboBox::sizeHint() const
+{
+    return QSize(m_popupWidth, QComboBox::sizeHint().height());
+}
+
+void QXmlComboBox::testWidget()
+{
+    setContent(QStringLiteral(
+        "<item text=\"Root\" icon=\"folder\">"
+        "<item text=\"Folder 1\" icon=\"folder\">"
+        "<item text=\"S1 channel name\" icon=\"audio\" object=\"audio.DEVICE_ID.1\"/>"
+        "</item>"
+        "<item text=\"C1 camera name\" icon=\"camera\" object=\"camera.DEVICE_ID.4\">"
+        "<item text=\"S1 channel name\" icon=\"audio\" object=\"audio.DEVICE_ID.1\"/>"
+        "</item>"
+        "</item>"));
+}

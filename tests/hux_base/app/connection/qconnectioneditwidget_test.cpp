@@ -1,0 +1,147 @@
+#include "app/connection/qconnectioneditwidget.h"
+#include "app/qhuxfiledialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QSpinBox>
+#include <QtWidgets/QToolButton>
+
+namespace {
+
+// The controls the dialog shows (not hidden on purpose), by object name, blank-separated.
+std::string shown(const QConnectionEditWidget& dialog, const QStringList& names)
+{
+    QStringList result;
+    for (const QString& name : names) {
+        QWidget* w = dialog.control(name);
+        if (w && !w->isHidden())
+            result << name;
+    }
+    return result.join(QLatin1Char(' ')).toStdString();
+}
+
+std::string names(const QStringList& list) { return list.join(QLatin1Char(' ')).toStdString(); }
+
+const QStringList All { "configLabel_1", "descriptionLineEdit", "imageLineEdit", "protectPasswordLineEdit",
+    "isRemoteCheckBox", "configLabel_2", "addressLineEdit", "portSpinBox", "isDomainLogincheckBox", "proxyCheckBox",
+    "syncSettingsCheckBox", "loginLineEdit", "passwordLineEdit", "label", "connectBackButton", "connectSaveButton",
+    "connectConnectButton", "imagePathDialogButton" };
+
+template <class W> W* get(QConnectionEditWidget& dialog, const char* name)
+{
+    return qobject_cast<W*>(dialog.control(QLatin1String(name)));
+}
+
+TEST(QConnectionEditWidget, EditModeShowsTheServerRowsOnlyForAServerProfile)
+{
+    QConnectionEditWidget dialog;
+    dialog.setEditMode(true);
+    QConnectionAddress fresh;
+    fresh.m_id = "connection1";
+    fresh.m_description = "New profile ...";
+    dialog.setAddress(fresh);
+    EXPECT_EQ(dialog.windowTitle(), "Editing: New profile ...");
+    EXPECT_EQ(shown(dialog, All),
+        names({ "configLabel_1", "descriptionLineEdit", "imageLineEdit", "protectPasswordLineEdit",
+            "isRemoteCheckBox", "connectBackButton", "connectSaveButton", "imagePathDialogButton" }));
+    get<QCheckBox>(dialog, "isRemoteCheckBox")->setChecked(true);
+    EXPECT_EQ(shown(dialog, All),
+        names({ "configLabel_1", "descriptionLineEdit", "imageLineEdit", "protectPasswordLineEdit",
+            "isRemoteCheckBox", "configLabel_2", "addressLineEdit", "portSpinBox", "isDomainLogincheckBox",
+            "proxyCheckBox", "loginLineEdit", "passwordLineEdit", "label", "connectBackButton",
+            "connectSaveButton", "imagePathDialogButton" }))
+        << "no settings synchronisation is offered: there is none";
+    get<QCheckBox>(dialog, "isDomainLogincheckBox")->setChecked(true);
+    EXPECT_EQ(shown(dialog, { "loginLineEdit", "passwordLineEdit", "label" }), "");
+}
+
+TEST(QConnectionEditWidget, DomainLoginKeepsTheEarlierCredentialsAndLocalClearsSync)
+{
+    QConnectionEditWidget dialog;
+    dialog.setEditMode(true);
+    QConnectionAddress server;
+    server.m_id = "s";
+    server.setServerManager(true);
+    server.setSyncSettings(true);
+    server.m_login = "user";
+    server.m_password = "pw";
+    dialog.setAddress(server);
+    get<QLineEdit>(dialog, "loginLineEdit")->setText("other");
+    get<QCheckBox>(dialog, "isDomainLogincheckBox")->setChecked(true);
+    get<QToolButton>(dialog, "connectSaveButton")->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.address().login(), "user");
+    EXPECT_EQ(dialog.address().password(), "pw");
+    EXPECT_TRUE(dialog.address().domainLogin());
+    EXPECT_TRUE(dialog.address().syncSettings());
+
+    QConnectionEditWidget second;
+    second.setEditMode(true);
+    second.setAddress(server);
+    get<QCheckBox>(second, "isRemoteCheckBox")->setChecked(false);
+    EXPECT_TRUE(get<QCheckBox>(second, "syncSettingsCheckBox")->isChecked());
+    second.editComplete();
+    EXPECT_FALSE(second.address().serverManager());
+    EXPECT_FALSE(second.address().syncSettings());
+}
+
+TEST(QConnectionEditWidget, ConnectModeShowsOnlyWhatIsMissing)
+{
+    QConnectionAddress server;
+    server.m_id = "s";
+    server.m_description = "HQ";
+    server.setServerManager(true);
+    server.m_address = "10.0.0.1";
+    server.m_login = "user";
+    QConnectionEditWidget dialog;
+    dialog.setAddress(server);
+    EXPECT_EQ(dialog.windowTitle(), "Connecting to: HQ");
+    EXPECT_EQ(shown(dialog, All), names({ "configLabel_2", "passwordLineEdit", "connectBackButton", "connectConnectButton" }));
+    get<QLineEdit>(dialog, "passwordLineEdit")->setText("typed");
+    get<QToolButton>(dialog, "connectConnectButton")->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.address().password(), "typed");
+    EXPECT_EQ(dialog.address().login(), "user");
+
+    QConnectionAddress domain = server;
+    domain.m_login.clear();
+    domain.m_domainLogin = true;
+    domain.m_port = 0;
+    QConnectionEditWidget second;
+    second.setAddress(domain);
+    EXPECT_EQ(shown(second, All), names({ "configLabel_2", "portSpinBox", "connectBackButton", "connectConnectButton" }));
+}
+
+TEST(QConnectionEditWidget, CancelAndAnEmptyImageChoiceChangeNothing)
+{
+    QString answer;
+    QStringList asked;
+    QHuxFileDialog::Prompts prompts;
+    prompts.openFileName = [&](QWidget*, const QString& caption, const QString& folder, const QString& filter,
+                               QString*, QFileDialog::Options) {
+        asked << caption << folder << filter;
+        return answer;
+    };
+    QHuxFileDialog::setPrompts(prompts);
+    QConnectionAddress profile;
+    profile.m_id = "p";
+    profile.m_imagePath = "icons:/x.png";
+    QConnectionEditWidget dialog;
+    dialog.setEditMode(true);
+    dialog.setAddress(profile);
+    get<QToolButton>(dialog, "imagePathDialogButton")->click();
+    EXPECT_EQ(get<QLineEdit>(dialog, "imageLineEdit")->text(), "icons:/x.png");
+    EXPECT_EQ(asked.join(QLatin1Char('|')).toStdString(), "Choose image||Images (*.png *.gif *.jpg *.bmp)");
+    answer = "/pictures/site.png";
+    get<QToolButton>(dialog, "imagePathDialogButton")->click();
+    EXPECT_EQ(get<QLineEdit>(dialog, "imageLineEdit")->text(), "/pictures/site.png");
+    get<QLineEdit>(dialog, "descriptionLineEdit")->setText("changed");
+    get<QToolButton>(dialog, "connectBackButton")->click();
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_EQ(dialog.address().description(), QString());
+    QHuxFileDialog::resetPrompts();
+}
+
+} // namespace

@@ -1,0 +1,293 @@
+// The frame's dialogs as a user sees them: every shown label and check or radio button has the room
+// its text needs (no text cut at an edge), on every page of the wizard, in About and in the profile
+// dialog of both modes, under each style sheet, and each dialog is wide enough for its title in the window
+// manager's title bar. The same cases run again on the X platform under a virtual X server of 1366 x 768 with
+// openbox (the wizard also at 1920 x 1080), with the fonts and sizes the program gets on a desk.
+
+#include "../hux/huxdesktop.h"
+#include "glchildprocess.h"
+#include "guitestkit.h"
+#include "app/qadminmanager.h"
+#include "archive/qarchivecalendardialog.h"
+#include "app/connection/qconnectionaddress.h"
+#include "app/connection/qconnectioneditwidget.h"
+#include "windows/qcontroldialog.h"
+#include "dialogs/qgeticondialog.h"
+#include "app/qhux.h"
+#include "app/qhuxstyle.h"
+#include "app/qhuxwizard.h"
+#include "views/mainview/qmainviewtabdialog.h"
+#include "scheduler/qsettaskitemdialog.h"
+#include "dialogs/qtimerangedialog.h"
+#include "windows/qwindowsettingsdialog.h"
+#include "requiretool.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+#include <QtGui/QScreen>
+#include <QtGui/QWindow>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QRadioButton>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// The shown texts of window that do not fit their widget, as "objectName: text".
+QStringList cutTexts(QWidget* window)
+{
+    QStringList cut;
+    const auto report = [&cut](QWidget* widget, const QString& text, QSize need) {
+        // Within the widget and within what its parents show of it: a label of the right size
+        // in a header too short for it is cut at the header's edge.
+        const QRect shown = widget->visibleRegion().boundingRect();
+        const QSize room(
+            qMin(widget->width(), shown.right() + 1), qMin(widget->height(), shown.bottom() + 1));
+        if (need.width() > room.width() || need.height() > room.height())
+            cut << QStringLiteral("%1 (%2x%3 in %4x%5): %6")
+                       .arg(widget->objectName())
+                       .arg(need.width())
+                       .arg(need.height())
+                       .arg(room.width())
+                       .arg(room.height())
+                       .arg(text.left(60));
+    };
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        if (!label->isVisibleTo(window) || label->text().isEmpty())
+            continue;
+        const QSize need = label->wordWrap() ? QSize(label->minimumSizeHint().width(), label->heightForWidth(label->width()))
+                                             : label->sizeHint();
+        report(label, label->text(), need);
+    }
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        if ((qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button)) && button->isVisibleTo(window))
+            report(button, button->text(), button->sizeHint());
+    }
+    return cut;
+}
+
+// Room the window manager's title bar takes besides its text: openbox's window icon, iconify,
+// maximise and close buttons with their padding (about 22 px each, with the label's margins).
+constexpr int kTitleBarButtons = 100;
+
+// The title's text as the title bar needs it: the application's font made bold (openbox's default
+// title font is a bold sans of 8 points, a little smaller than that, so the estimate errs on the
+// wide side) and the buttons. Empty when it fits the window's width.
+QString cutTitle(QWidget* window)
+{
+    QFont font = QApplication::font();
+    font.setBold(true);
+    const int need = QFontMetrics(font).horizontalAdvance(window->windowTitle()) + kTitleBarButtons;
+    if (need <= window->width())
+        return {};
+    return QStringLiteral("title (%1 in %2): %3").arg(need).arg(window->width()).arg(window->windowTitle());
+}
+
+// Every text of the window that is cut: its labels, buttons and title.
+QStringList cutTextsAndTitle(QWidget* window)
+{
+    QStringList cut = cutTexts(window);
+    const QString title = cutTitle(window);
+    if (!title.isEmpty())
+        cut << title;
+    return cut;
+}
+
+// On the X platform (the child below) the window is mapped by openbox first.
+void settle(QWidget* window)
+{
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        (void)QTest::qWaitForWindowExposed(window, 10000);
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    window->repaint();
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        // The frame openbox put around it lies on the screen.
+        const QRect frame = window->frameGeometry();
+        const QRect screen = window->screen()->geometry();
+        EXPECT_TRUE(screen.contains(frame))
+            << window->windowTitle().toStdString() << ": frame " << frame.x() << "," << frame.y() << " "
+            << frame.width() << "x" << frame.height() << " off the screen of " << screen.width() << "x"
+            << screen.height();
+    }
+}
+
+class DialogFitTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // The style sheets the program ships beside it, as the program folder holds them.
+        QDir().mkpath(home.path() + "/styles");
+        for (const char* file : { "hux_style.qss", "win_style.qss" })
+            ASSERT_TRUE(
+                QFile::copy(QStringLiteral(HUX_SHIPPED_STYLES "/") + file, home.path() + "/styles/" + file));
+        hux = std::make_unique<QHux>(static_cast<QApplication*>(qApp), &root.app, root.arguments(home), home.path());
+    }
+    void TearDown() override
+    {
+        hux.reset();
+        qApp->setStyleSheet(QString());
+    }
+    // The body once under each style sheet the program offers (its fonts and margins differ).
+    void underEachStyle(const std::function<void()>& body)
+    {
+        QStringList names = hux->style()->styleNames();
+        names.sort();
+        ASSERT_EQ(names, (QStringList { "default", "hux", "oem", "win" }));
+        for (const QString& name : names) {
+            SCOPED_TRACE(name.toStdString());
+            ASSERT_TRUE(hux->style()->setAppStyle(name));
+            body();
+        }
+    }
+    GuiTestHome home;
+    GuiTestRoot root;
+    std::unique_ptr<QHux> hux;
+};
+
+} // namespace
+
+TEST_F(DialogFitTest, EveryPageOfTheWizard)
+{
+    underEachStyle([&] {
+        QHuxWizard wizard(hux.get());
+        wizard.show();
+        for (int guard = 0; guard < 10; ++guard) {
+            settle(&wizard);
+            SCOPED_TRACE(wizard.currentId());
+            EXPECT_EQ(cutTextsAndTitle(&wizard).join("\n").toStdString(), "");
+            if (wizard.currentId() == QHuxWizard::FinishPage)
+                break;
+            wizard.next();
+        }
+        EXPECT_EQ(wizard.currentId(), QHuxWizard::FinishPage);
+    });
+}
+
+TEST_F(DialogFitTest, AboutShowsTheWholeProductName)
+{
+    underEachStyle([&] {
+        QAboutDialog about(hux.get());
+        about.show();
+        settle(&about);
+        EXPECT_EQ(cutTextsAndTitle(&about).join("\n").toStdString(), "");
+    });
+}
+
+TEST_F(DialogFitTest, TheProfileDialogInBothModes)
+{
+    QConnectionAddress server;
+    server.m_id = "s";
+    server.m_description = "Central server of the north building";
+    server.setServerManager(true);
+    underEachStyle([&] {
+        for (bool edit : { true, false }) {
+            SCOPED_TRACE(edit);
+            QConnectionEditWidget dialog;
+            dialog.setEditMode(edit);
+            dialog.setAddress(server);
+            dialog.show();
+            settle(&dialog);
+            EXPECT_EQ(cutTextsAndTitle(&dialog).join("\n").toStdString(), "");
+        }
+    });
+}
+
+// The frame's other dialogs at their default size: each title fits its title bar, no text is cut.
+TEST_F(DialogFitTest, OtherDialogsFitTheirTitleAndTexts)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<QWidget*()> make;
+    };
+    const Case cases[] = {
+        { "administrator login",
+            [&] { return new QAdminLoginDialog(nullptr, hux.get(), hux->adminManager()); } },
+        { "archive range", [] { return new QArchiveCalendarDialog(); } },
+        { "archive go to", [] { return new QArchiveDateTimeDialog(); } },
+        { "time range", [] { return new QTimeRangeDialog(); } },
+        { "task info", [] { return new QSetTaskItemDialog(); } },
+        { "visible tabs", [&] { return new QMainViewTabDialog(QStringList(), hux.get(), nullptr); } },
+        { "icon", [&] { return new QGetIconDialog(hux->icons()); } },
+        { "window properties", [] { return new QWindowSettingsDialog(QWindowSettings()); } },
+        { "new tab", [&] { return new QControlDialog(hux.get(), nullptr, 0); } },
+    };
+    underEachStyle([&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            std::unique_ptr<QWidget> dialog(c.make());
+            dialog->show();
+            settle(dialog.get());
+            EXPECT_EQ(cutTextsAndTitle(dialog.get()).join("\n").toStdString(), "");
+        }
+    });
+}
+
+namespace {
+
+// Xvfb with one screen of that size; the display is empty when it did not start.
+class SizedXvfb
+{
+public:
+    explicit SizedXvfb(const QString& size)
+    {
+        m_process.start("Xvfb", { "-displayfd", "1", "-screen", "0", size + "x24", "-nolisten", "tcp" });
+        if (!m_process.waitForStarted(10000))
+            return;
+        QByteArray out;
+        QDeadlineTimer deadline(20000);
+        while (!out.contains('\n') && !deadline.hasExpired() && m_process.state() == QProcess::Running) {
+            m_process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+            out += m_process.readAllStandardOutput();
+        }
+        if (!out.trimmed().isEmpty())
+            m_display = ":" + QString::fromLatin1(out.trimmed());
+    }
+    ~SizedXvfb()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(10000))
+            m_process.kill();
+        m_process.waitForFinished(10000);
+    }
+    QString display() const { return m_display; }
+
+private:
+    QProcess m_process;
+    QString m_display;
+};
+
+// Runs the filter's cases in a child on the X platform, on a screen of that size under openbox.
+void passesOnX(const QString& size, const QString& filter, int tests)
+{
+    if (QStandardPaths::findExecutable("Xvfb").isEmpty()
+        || QStandardPaths::findExecutable("openbox").isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << "Xvfb and openbox are needed";
+    SizedXvfb xvfb(size);
+    ASSERT_FALSE(xvfb.display().isEmpty());
+    huxdesktop::WindowManagerProcess openbox(xvfb.display());
+    ASSERT_TRUE(openbox.waitReady()) << openbox.report();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", xvfb.display());
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("QT_XCB_GL_INTEGRATION", "none");
+    const GlChildResult child = runGlChild(env, filter, 240000);
+    EXPECT_TRUE(child.passed(tests)) << size.toStdString() << ":\n" << child.report().constData();
+}
+
+} // namespace
+
+TEST(DialogFitOnX, TheDialogsAt1366x768) { passesOnX("1366x768", "DialogFitTest.*", 4); }
+
+TEST(DialogFitOnX, TheWizardAt1920x1080) { passesOnX("1920x1080", "DialogFitTest.EveryPageOfTheWizard", 1); }

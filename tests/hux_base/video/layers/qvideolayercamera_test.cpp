@@ -1,0 +1,223 @@
+// The camera layer's click (which presses make a tile's camera the current one) and when its
+// pictures reach the textures.
+#include "video/layers/qvideolayercamera.h"
+
+#include "fakeapp.h"
+#include "fakehux.h"
+#include "interfaces/ifframe.h"
+#include "objects/qcoreobjectmanager.h"
+#include "services/qcurrentitem.h"
+#include "objects/qiomanager.h"
+#include "qmediaframe.h"
+#include "qmediaframeallocator.h"
+#include "objects/qobjectfactory.h"
+#include "channels/qvideochannel.h"
+#include "videotestdisplay.h"
+#include "videotestrenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <QtGui/QMouseEvent>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+class EngineHux : public FakeHux
+{
+public:
+    IfApp* core() override { return coreApp; }
+    IfApp* coreApp = nullptr;
+};
+
+class ClickHux : public FakeHux
+{
+public:
+    CurrentItemInterface* current() override { return &currentItem; }
+    QCurrentItem currentItem { nullptr, nullptr };
+};
+
+} // namespace
+
+TEST(QVideoLayerCameraTest, APressOnAnotherCamerasTileMakesItCurrent)
+{
+    FakeApp app;
+    QIoManager messages;
+    QCoreObjectManager registry;
+    messages.init(&app);
+    app.setIoManager(&messages);
+    app.setObjects(&registry);
+    ASSERT_TRUE(registry.registerObject("video", QIfPtr<IfObjectFactory>(new QObjectFactory<QVideoChannel>(&app)).get()));
+    IfVideoChannel* raw = nullptr;
+    ASSERT_TRUE(registry.object(QStringLiteral("video..live..0..hux..0"), &raw));
+    const auto channel = QIfPtr<IfVideoChannel>::adopt(raw);
+
+    const QString one = QStringLiteral("video..live..0..hux..0"), two = QStringLiteral("video..live..0..hux..1");
+    TestDisplay display;
+    TestDisplay::Area a;
+    a.rect = QRect(0, 0, 100, 100);
+    a.name = one;
+    a.channel = channel.get();
+    TestDisplay::Area b = a;
+    b.rect = QRect(100, 0, 100, 100);
+    b.name = two;
+    TestDisplay::Area empty;
+    empty.rect = QRect(200, 0, 100, 100);
+    empty.name = QStringLiteral("emap.floor");
+    TestDisplay::Area unnamed = a;
+    unnamed.rect = QRect(300, 0, 100, 100);
+    unnamed.name.clear();
+    display.areas = { a, b, empty, unnamed };
+
+    struct Case
+    {
+        const char* name;
+        QEvent::Type type;
+        QPoint pos;
+        QString currentBefore;
+        bool consumed;
+        QString currentAfter;
+    };
+    const Case cases[] = {
+        { "press on another camera", QEvent::MouseButtonPress, { 150, 50 }, one, true, two },
+        { "press on the current camera", QEvent::MouseButtonPress, { 50, 50 }, one, false, one },
+        { "press with no current camera", QEvent::MouseButtonPress, { 50, 50 }, QString(), true, one },
+        { "press on a tile without camera", QEvent::MouseButtonPress, { 250, 50 }, one, false, one },
+        { "press on a camera without a name", QEvent::MouseButtonPress, { 350, 50 }, one, false, one },
+        { "press outside every tile", QEvent::MouseButtonPress, { 50, 150 }, one, false, one },
+        { "release only", QEvent::MouseButtonRelease, { 150, 50 }, one, false, one },
+        { "double click", QEvent::MouseButtonDblClick, { 150, 50 }, one, false, one },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClickHux hux;
+        QVideoLayerCamera layer(&hux, nullptr, &display);
+        hux.currentItem.setVideoChannel(c.currentBefore);
+        QMouseEvent event(c.type, c.pos, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        EXPECT_EQ(layer.handleEvent(&event), c.consumed);
+        EXPECT_EQ(hux.currentItem.videoChannel(), c.currentAfter);
+    }
+    ClickHux hux;
+    QVideoLayerCamera layer(&hux, nullptr, &display);
+    EXPECT_FALSE(layer.handleEvent(nullptr));
+    messages.exit();
+}
+
+// Pictures wait for the render, which uploads the newest one of each area into its texture before
+// drawing it. A texture written between two renders would be written while the scene drawn from it
+// is still pending, and the driver then waits for that scene (with software rendering the length of
+// a whole frame, so that the video thread got one picture through per tick for all its tiles).
+TEST(QVideoLayerCameraTest, TheNewestPictureOfEveryAreaIsUploadedByTheNextRender)
+{
+    QMediaFrameAllocator allocator;
+    const auto picture = [&](qint64 time) {
+        IfFrame* frame = nullptr;
+        EXPECT_TRUE(allocator.allocateVideo(&frame, 100, 100, 0));
+        frame->meta()->setCodec(IfFrame::RawVideo);
+        frame->meta()->setTime(time);
+        return QIfPtr<IfFrame>::adopt(frame);
+    };
+    RecordingRenderer renderer;
+    TestDisplay display;
+    display.renderer = &renderer;
+    constexpr int Areas = 16;
+    for (int i = 0; i < Areas; ++i) {
+        TestDisplay::Area area;
+        area.rect = QRect((i % 4) * 100, (i / 4) * 100, 100, 100);
+        area.video = true;
+        display.areas << area;
+    }
+    FakeApp app;
+    app.setFrameAllocator(&allocator);
+    EngineHux hux;
+    hux.coreApp = &app;
+    QVideoLayerCamera layer(&hux, nullptr, &display);
+    QMutexLocker lock(display.mutex());
+    layer.start(nullptr);
+    layer.areasChanged();
+
+    // Between two ticks: a picture for every area, two for area 0, and a status text after area 5's.
+    for (int i = 0; i < Areas; ++i)
+        layer.frame(i, picture(10 + i).get());
+    layer.frame(0, picture(100).get());
+    QIfPtr<QMediaFrame> text(new QMediaFrame(nullptr, 64));
+    text->meta()->setCodec(IfFrame::VideoText);
+    layer.frame(5, text.get());
+    EXPECT_TRUE(renderer.log.empty()) << "nothing is written outside the render: " << renderer.log.front();
+
+    renderer.present();
+    layer.render();
+    ASSERT_FALSE(renderer.log.empty());
+    EXPECT_EQ(renderer.log.front(), "present");
+    std::vector<std::string> expected { "present" };
+    int texture = 0;
+    for (int i = 0; i < Areas; ++i) {
+        if (i == 5)
+            continue; // the text replaced its picture
+        const std::string id = std::to_string(texture++);
+        expected.push_back("update " + id + " " + std::to_string(i == 0 ? 100 : 10 + i));
+        expected.push_back("draw " + id);
+    }
+    EXPECT_EQ(renderer.log, expected);
+    EXPECT_FALSE(layer.yuvTextureOf(5));
+    EXPECT_EQ(layer.textureSizeOf(3), QSize(100, 100));
+
+    // No new picture: the next tick draws the textures as they are.
+    renderer.log.clear();
+    layer.render();
+    EXPECT_EQ(int(renderer.log.size()), Areas - 1);
+    for (const std::string& entry : renderer.log)
+        EXPECT_EQ(entry.rfind("draw ", 0), 0u) << entry;
+    layer.stop();
+}
+
+// The layer asks for a drawn tick while a picture waits for its upload and while a zoom moves (until
+// the last picture is cut at the zoom's end); not otherwise.
+TEST(QVideoLayerCameraTest, WantsARedrawOnlyForANewPictureOrAMovingZoom)
+{
+    QMediaFrameAllocator allocator;
+    IfFrame* raw = nullptr;
+    ASSERT_TRUE(allocator.allocateVideo(&raw, 100, 100, 0));
+    const QIfPtr<IfFrame> picture = QIfPtr<IfFrame>::adopt(raw);
+    picture->meta()->setCodec(IfFrame::RawVideo);
+    RecordingRenderer renderer;
+    TestDisplay display;
+    display.renderer = &renderer;
+    TestDisplay::Area area;
+    area.rect = QRect(0, 0, 100, 100);
+    area.video = true;
+    display.areas << area << area;
+    FakeApp app;
+    app.setFrameAllocator(&allocator);
+    EngineHux hux;
+    hux.coreApp = &app;
+    QVideoLayerCamera layer(&hux, nullptr, &display);
+    QMutexLocker lock(display.mutex());
+    layer.start(nullptr);
+    layer.areasChanged();
+    EXPECT_FALSE(layer.wantsRedraw()) << "no picture yet";
+
+    // Asked before the present, the layer scales the waiting picture; the render uploads that.
+    picture->meta()->setTime(42);
+    layer.frame(1, picture.get());
+    EXPECT_TRUE(layer.wantsRedraw());
+    EXPECT_TRUE(renderer.log.empty()) << "scaled on the processor only: " << renderer.log.front();
+    layer.render();
+    EXPECT_EQ(renderer.log, (std::vector<std::string> { "update 0 42", "draw 0" }));
+    EXPECT_FALSE(layer.wantsRedraw());
+
+    layer.setZoom(1, QRect(0, 0, 5000, 5000));
+    EXPECT_TRUE(layer.wantsRedraw());
+    layer.render();
+    display.ticks += 5;
+    EXPECT_TRUE(layer.wantsRedraw()) << "half way";
+    layer.render();
+    display.ticks += 5;
+    EXPECT_TRUE(layer.wantsRedraw()) << "at the end, the picture not cut there yet";
+    layer.render();
+    EXPECT_FALSE(layer.wantsRedraw());
+    EXPECT_EQ(layer.uploadCount(1), 3) << "the picture, then cut half way and at the end";
+    layer.stop();
+}

@@ -1,0 +1,258 @@
+// The display with every built-in layer, registered as the program registers them and made by the
+// display factory as the grid layout view makes it, over a real layout's settings and real video
+// channels on the display's own video thread, with the tick clock injected: once still pictures
+// are drawn the ticks draw nothing, and a hover, an edit, a context change or a new picture draws
+// again until the display stands still once more.
+#include "video/qvideodisplay.h"
+
+#include "fakeapp.h"
+#include "fakedecoder.h"
+#include "fakehux.h"
+#include "fakelog.h"
+#include "guitestkit.h"
+#include "services/qactionmanager.h"
+#include "app/qadminmanager.h"
+#include "services/qapplog.h"
+#include "video/layers/qbuiltinvideolayers.h"
+#include "app/qcmdline.h"
+#include "objects/qcoreobjectmanager.h"
+#include "services/qcurrentitem.h"
+#include "layouts/qgridlayoutsettings.h"
+#include "layouts/qgridtypes.h"
+#include "services/qinputdevicecontext.h"
+#include "objects/qiomanager.h"
+#include "qmediaframeallocator.h"
+#include "objects/qobjectfactory.h"
+#include "services/settings/qsettingsmanager.h"
+#include "channels/qvideochannel.h"
+#include "video/qvideodisplayfactory.h"
+#include "video/qvideodisplaygridlayout.h"
+#include "videotestengine.h"
+#include "videotestpicture.h"
+#include "videotestrenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QMimeData>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QDropEvent>
+#include <QtGui/QMouseEvent>
+#include <QtTest/QTest>
+#include <QtWidgets/QWidget>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace {
+
+class StackHux : public FakeHux
+{
+public:
+    IfApp* core() override { return coreApp; }
+    CmdLineInterface* cmdLine() override { return options.get(); }
+    AdminManagerInterface* admin() override { return &adminManager; }
+    CurrentItemInterface* current() override { return &currentItem; }
+    InputDeviceContextInterface* input() override { return &context; }
+    VideoDisplayFactoryInterface* video() override { return factory; }
+    IfApp* coreApp = nullptr;
+    std::unique_ptr<QCmdLine> options;
+    QAdminManager adminManager;
+    QCurrentItem currentItem { nullptr, nullptr };
+    QInputDeviceContext context { nullptr };
+    VideoDisplayFactoryInterface* factory = nullptr;
+};
+
+// The renderer of the display: it records what the layers ask (on the video thread only).
+class RecordingRendererFactory : public VideoRendererFactoryInterface
+{
+public:
+    QString name() const override { return QStringLiteral("recording"); }
+    VideoRendererInterface* createRenderer(QWidget*) override { return new RecordingRenderer; }
+};
+
+const QString Cameras[3] = { QStringLiteral("video..live..0..hux..0"), QStringLiteral("video..live..0..hux..1"),
+                             QStringLiteral("video..live..0..hux..2") };
+
+class VideoDisplayStackTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        appLog.bind(&log);
+        manager = siteSettingsManager(home, &appLog);
+        hux.appLog = &appLog;
+        hux.settingsManager = manager.get();
+        hux.actionManager = &actions;
+        hux.options = std::make_unique<QCmdLine>(folder.path(), QStringList { QStringLiteral("hux") });
+        types.loadGridTypes(folder.path(), nullptr);
+        ASSERT_TRUE(startVideoEngine(app, messages, codecs, allocator, registry));
+        hux.coreApp = &app;
+        for (int i = 0; i < 3; ++i) {
+            IfVideoChannel* found = nullptr;
+            ASSERT_TRUE(registry.object(Cameras[i], &found));
+            cameras[i] = QIfPtr<QVideoChannel>::adopt(static_cast<QVideoChannel*>(found));
+            cameras[i]->setStreamCount(1);
+        }
+        // The first camera steers by speeds.
+        cameras[0]->setMode(1);
+        factory.init(&hux);
+        factory.setRendererFactory(new RecordingRendererFactory);
+        QBuiltInVideoLayers::registerLayers(&factory);
+        hux.factory = &factory;
+        widget.resize(800, 600);
+        settings = std::make_unique<QGridLayoutSettings>(&hux, QStringLiteral("layout.first"),
+                                                         types.gridData(QStringLiteral("layout.grid2x2c4")));
+        for (int i = 0; i < 4; ++i)
+            settings->setView(i, i < 3 ? Cameras[i] : QString());
+        adapter = std::make_unique<QVideoDisplayGridLayout>(settings.get());
+    }
+    void TearDown() override
+    {
+        display.reset();
+        factory.stop();
+        adapter.reset();
+        settings.reset();
+        for (auto& c : cameras)
+            c.reset();
+        messages.exit();
+        manager.reset();
+    }
+    // As the grid layout view does it: made by the factory, then the layout, the size, the start.
+    void show()
+    {
+        display.reset(dynamic_cast<QVideoDisplay*>(factory.createDisplay(&hux, nullptr, &widget, QContextData())));
+        ASSERT_TRUE(display);
+        ASSERT_EQ(display->layerCount(), 9);
+        display->setClock([this] { return clock += 17; });
+        display->setLayout(adapter.get());
+        display->setSize(widget.size(), 1);
+        ASSERT_TRUE(display->start());
+    }
+    void picture(int camera, const QColor& colour)
+    {
+        const QIfPtr<IfFrame> frame = colourGridPicture(&allocator, 320, 240, 1, 1, { colour });
+        ASSERT_TRUE(frame);
+        cameras[camera]->sendRawFrame(0, frame.get());
+    }
+    // Waits for ten ticks in a row that drew nothing: the frames drawn by then, -1 if it kept drawing.
+    int settle()
+    {
+        for (int tries = 0; tries < 100; ++tries) {
+            const int drawn = display->framesDrawn();
+            const int ticks = display->ticks();
+            if (!QTest::qWaitFor([&] { return display->ticks() >= ticks + 10; }, 10000))
+                return -1;
+            if (display->framesDrawn() == drawn)
+                return drawn;
+        }
+        return -1;
+    }
+    void mouse(QEvent::Type type, const QPoint& pos)
+    {
+        QMouseEvent e(type, pos, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease || type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      Qt::NoModifier);
+        display->handleEvent(&e);
+    }
+    QRect areaRect(int area)
+    {
+        QMutexLocker lock(display->mutex());
+        return display->areaRect(area);
+    }
+
+    GuiTestHome home;
+    QTemporaryDir folder;
+    FakeLog log;
+    QAppLog appLog;
+    std::unique_ptr<QSettingsManager> manager;
+    QActionManager actions;
+    StackHux hux;
+    QGridTypes types;
+    FakeApp app;
+    QIoManager messages;
+    FakeCodecFactory codecs;
+    QMediaFrameAllocator allocator;
+    QCoreObjectManager registry;
+    QIfPtr<QVideoChannel> cameras[3];
+    QVideoDisplayFactory factory;
+    QWidget widget;
+    std::unique_ptr<QGridLayoutSettings> settings;
+    std::unique_ptr<QVideoDisplayGridLayout> adapter;
+    std::atomic<qint64> clock { 1000 };
+    std::unique_ptr<QVideoDisplay> display;
+};
+
+} // namespace
+
+TEST_F(VideoDisplayStackTest, StillPicturesDrawNothingMoreUntilSomethingChanges)
+{
+    ASSERT_TRUE(hux.adminManager.logIn(QString()));
+    show();
+    for (int i = 0; i < 3; ++i)
+        picture(i, QColor(40 * (i + 1), 200, 90));
+    const int still = settle();
+    ASSERT_GT(still, 0) << "the display kept drawing the still pictures";
+    // Ticks on: nothing drawn.
+    const int ticks = display->ticks();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return display->ticks() >= ticks + 100; }, 10000));
+    EXPECT_EQ(display->framesDrawn(), still);
+
+    QMimeData camera;
+    camera.setText(Cameras[2]);
+    const auto drag = [&](QEvent::Type type, const QPoint& p) {
+        if (type == QEvent::DragEnter) {
+            QDragEnterEvent e(p, Qt::CopyAction, &camera, Qt::LeftButton, Qt::NoModifier);
+            display->handleEvent(&e);
+        } else {
+            QDragLeaveEvent e;
+            display->handleEvent(&e);
+        }
+    };
+    struct Change
+    {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Change changes[] = {
+        { "a new picture", [&] { picture(1, Qt::blue); } },
+        { "the current camera: its red frame", [&] { hux.currentItem.setVideoChannel(Cameras[1]); } },
+        // The banner fades, the icons shrink, the PTZ camera becomes the current one.
+        { "the PTZ context", [&] { hux.context.setContext(InputContextPtz); } },
+        { "the pointer over the PTZ buttons: they fade in",
+          [&] { mouse(QEvent::MouseMove, areaRect(0).bottomRight() - QPoint(50, 30)); } },
+        { "the pointer away: they fade out", [&] { mouse(QEvent::MouseMove, areaRect(0).center()); } },
+        { "the default context", [&] { hux.context.setContext(InputContextDefault); } },
+        { "an edge dragged: the highlight grows", [&] {
+             const QPoint edge = areaRect(0).topRight() + QPoint(0, 20);
+             mouse(QEvent::MouseButtonPress, edge);
+             mouse(QEvent::MouseMove, edge + QPoint(150, 0));
+         } },
+        { "the edit left", [&] {
+             QEvent leave(QEvent::Leave);
+             display->handleEvent(&leave);
+         } },
+        { "a camera dragged over the empty tile: dimmed, previewed", [&] { drag(QEvent::DragEnter, areaRect(3).center()); } },
+        { "a picture of the hovering camera", [&] { picture(2, Qt::red); } },
+        { "the drag gone", [&] { drag(QEvent::DragLeave, QPoint()); } },
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        const int before = settle();
+        ASSERT_GE(before, still);
+        c.make();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return display->framesDrawn() > before; }, 10000)) << "drawn again";
+        EXPECT_GT(settle(), before) << "and still again";
+    }
+
+    // A status text's banner moves on every tick until a picture ends it.
+    cameras[1]->sendText(0, QStringLiteral("Connecting"));
+    const int drawn = display->framesDrawn();
+    const int from = display->ticks();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return display->ticks() >= from + 30; }, 10000));
+    EXPECT_GE(display->framesDrawn() - drawn, 25) << "the banner moves";
+    picture(1, Qt::green);
+    EXPECT_GT(settle(), drawn);
+    EXPECT_EQ(hux.currentItem.videoChannel(), Cameras[0]);
+    display.reset(); // before the clock it reads goes
+}

@@ -1,0 +1,496 @@
+#include "video/qvideodisplay.h"
+
+#include "fakeapp.h"
+#include "fakedecoder.h"
+#include "fakeframeallocator.h"
+#include "fakehux.h"
+#include "interfaces/ifvideostream.h"
+#include "objects/qcoreobjectmanager.h"
+#include "services/qinputdevicecontext.h"
+#include "tasks/qcoretaskscheduler.h"
+#include "objects/qiomanager.h"
+#include "qmediaframe.h"
+#include "objects/qobjectfactory.h"
+#include "channels/qvideochannel.h"
+#include "videotestengine.h"
+#include "videotestlayout.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QEvent>
+#include <QtCore/QThread>
+#include <QtWidgets/QWidget>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+
+namespace {
+
+// Notes every call the display makes, with the thread it came on.
+class RecordingLayer : public QObject, public VideoLayerInterface
+{
+public:
+    // What is left to check once the display deleted its layers.
+    struct Summary
+    {
+        int stops = -1;
+        bool offVideoThread = true;
+    };
+    explicit RecordingLayer(VideoDisplayInterfaceEx* display) : m_display(display) { }
+    ~RecordingLayer() override
+    {
+        if (summary) {
+            summary->stops = stops;
+            summary->offVideoThread = offVideoThread;
+        }
+    }
+    Summary* summary = nullptr;
+    void start(IfTaskScheduler*) override { note([&] { ++starts; }); }
+    void frame(int area, IfFrame* frame) override
+    {
+        note([&] { frames.push_back({ area, int(frame->meta()->time()) }); });
+    }
+    bool wantsRedraw() override
+    {
+        bool wanted = true;
+        note([&] {
+            ++asks;
+            wanted = redraw;
+        });
+        return wanted;
+    }
+    void render() override
+    {
+        note([&] {
+            ++renders;
+            lastTick = *m_display->timer();
+            lastOpacity = m_display->areaOpacity(0);
+        });
+    }
+    void resized() override { note([&] { ++resizes; }); }
+    void areasChanged() override { note([&] { ++rebuilds; }); }
+    void stop() override { note([&] { ++stops; }); }
+    bool handleEvent(QEvent*) override { return consume; }
+
+    template <class F> bool waitFor(F condition)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(20), [&] { return condition(); });
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    int starts = 0, renders = 0, resizes = 0, rebuilds = 0, stops = 0;
+    // Ticks that asked the layer, and what it answers (a layer that cannot tell wants every tick).
+    int asks = 0;
+    bool redraw = true;
+    qint64 lastTick = 0;
+    double lastOpacity = -1; // of the first area, as the last render saw it
+    std::vector<std::pair<int, int>> frames;
+    bool offVideoThread = false;
+    bool consume = false;
+
+private:
+    template <class F> void note(F f)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!m_display->isVideoThread())
+            offVideoThread = true;
+        f();
+        changed.notify_all();
+    }
+    VideoDisplayInterfaceEx* m_display;
+};
+
+class DisplayHux : public FakeHux
+{
+public:
+    IfApp* core() override { return coreApp; }
+    InputDeviceContextInterface* input() override { return inputContext; }
+    IfApp* coreApp = nullptr;
+    InputDeviceContextInterface* inputContext = nullptr;
+};
+
+// A display on a real video thread over the engine's video channels, fed through their providers.
+class VideoDisplayTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(startVideoEngine(app, messages, codecs, allocator, registry));
+        hux.coreApp = &app;
+        thread.start();
+    }
+    void TearDown() override
+    {
+        display.reset();
+        thread.stop();
+        channels.clear();
+        messages.exit();
+    }
+    QVideoChannel* channel(const QString& name, int streams)
+    {
+        IfVideoChannel* found = nullptr;
+        if (!registry.object(name, &found))
+            return nullptr;
+        auto held = QIfPtr<QVideoChannel>::adopt(static_cast<QVideoChannel*>(found));
+        held->setStreamCount(streams);
+        channels.push_back(held);
+        return held.get();
+    }
+    void send(QVideoChannel* c, int stream, qint64 time)
+    {
+        QIfPtr<QMediaFrame> frame(new QMediaFrame(nullptr, 1024));
+        frame->meta()->setCodec(IfFrame::RawVideo);
+        frame->meta()->setTime(time);
+        frame->meta()->setCx(1920);
+        frame->meta()->setCy(1080);
+        frame->meta()->setFlags(16);
+        c->sendRawFrame(stream, frame.get());
+    }
+    // A status text as the engine sends it (no picture size, not parsed), told apart by its time.
+    void sendText(QVideoChannel* c, int stream, qint64 time)
+    {
+        QIfPtr<QMediaFrame> frame(new QMediaFrame(nullptr, 64));
+        frame->meta()->setCodec(IfFrame::VideoText);
+        frame->meta()->setTime(time);
+        c->sendRawFrame(stream, frame.get());
+    }
+    RecordingLayer* makeDisplay(const QContextData& params = QContextData())
+    {
+        display = std::make_unique<QVideoDisplay>(&hux, &thread, nullptr, nullptr, &widget, params);
+        display->setLayout(&layout);
+        auto* layer = new RecordingLayer(display.get());
+        EXPECT_TRUE(display->addLayer(layer));
+        display->setSize(QSize(201, 101), 1);
+        return layer;
+    }
+
+    FakeApp app;
+    QIoManager messages;
+    FakeCodecFactory codecs;
+    FakeFrameAllocator allocator;
+    QCoreObjectManager registry;
+    std::vector<QIfPtr<QVideoChannel>> channels;
+    DisplayHux hux;
+    QCoreTaskScheduler thread;
+    QWidget widget;
+    TestLayout layout;
+    std::unique_ptr<QVideoDisplay> display;
+};
+
+TEST_F(VideoDisplayTest, AreasChannelsAndFramesOfATwoByTwoLayout)
+{
+    QVideoChannel* first = channel(QStringLiteral("video..live..0..hux..0"), 3);
+    QVideoChannel* second = channel(QStringLiteral("video..live..0..hux..1"), 2);
+    layout.cells = {
+        { QRect(0, 0, 1, 1), QStringLiteral("video..live..0..hux..0"), 0, {} },
+        { QRect(1, 0, 1, 1), QStringLiteral("video..live..0..hux..1"), 3, {} },
+        { QRect(0, 1, 1, 1), QStringLiteral("emap.floor"), 0, {} },
+        { QRect(), QStringLiteral("video..live..0..hux..2"), 0, {} },
+    };
+    RecordingLayer* layer = makeDisplay();
+    EXPECT_TRUE(display->actions(QPoint(), 0).isEmpty()) << "not started";
+    QEvent e(QEvent::MouseButtonPress);
+    EXPECT_FALSE(display->handleEvent(&e));
+
+    ASSERT_TRUE(display->start());
+    EXPECT_TRUE(display->isStarted());
+    ASSERT_TRUE(layer->waitFor([&] { return layer->renders >= 3 && layer->resizes >= 1; }));
+    {
+        QMutexLocker lock(display->mutex());
+        EXPECT_EQ(display->areaCount(), 4);
+        EXPECT_EQ(display->gridSize(), QSize(2, 2));
+        EXPECT_EQ(display->areaRect(1), QRect(101, 1, 99, 49));
+        EXPECT_EQ(display->videoAreas(), (QList<int> { 0, 1 }));
+        EXPECT_EQ(display->visibleAreas(), (QList<int> { 0, 1, 2 }));
+        EXPECT_FALSE(display->hasVideoChannel(2));
+        EXPECT_EQ(display->streamCount(2), -1);
+        EXPECT_EQ(display->streamCount(1), 2);
+        IfVideoChannel* none = nullptr;
+        EXPECT_FALSE(display->videoChannel(2, &none));
+        EXPECT_EQ(display->areaAt(QPoint(100, 10)), -1) << "the spacing between two areas";
+        EXPECT_EQ(display->areaAt(QPoint(150, 10)), 1);
+        EXPECT_EQ(display->areaRect(9), QRect());
+    }
+    // Stream 3 of a two-stream camera is shown as stream 1, asked at the area's size.
+    int cx = 0, cy = 0;
+    second->stream(1)->prefSize(&cx, &cy);
+    EXPECT_EQ(QSize(cx, cy), QSize(99, 49));
+    EXPECT_TRUE(first->stream(2)->hasRawConsumers()) << "stream 0 waits on the fallback";
+
+    send(first, 0, 5); // a decoded picture of stream 0 ends its fallback
+    send(second, 1, 7);
+    ASSERT_TRUE(layer->waitFor([&] { return layer->frames.size() >= 2; }));
+    EXPECT_FALSE(first->stream(2)->hasRawConsumers());
+    {
+        std::lock_guard<std::mutex> lock(layer->mutex);
+        EXPECT_TRUE(std::count(layer->frames.begin(), layer->frames.end(), std::make_pair(0, 5)));
+        EXPECT_TRUE(std::count(layer->frames.begin(), layer->frames.end(), std::make_pair(1, 7)));
+    }
+    EXPECT_EQ(display->framesPerArea(), (QVector<int> { 1, 1, 0, 0 }));
+
+    // A view change rebuilds on the next tick; the new area shows the last picture at once.
+    QVideoChannel* third = channel(QStringLiteral("video..live..0..hux..2"), 1);
+    send(third, 0, 11);
+    layout.setView(2, QStringLiteral("video..live..0..hux..2"));
+    ASSERT_TRUE(layer->waitFor([&] { return layer->rebuilds >= 2; }));
+    ASSERT_TRUE(layer->waitFor([&] {
+        return std::count(layer->frames.begin(), layer->frames.end(), std::make_pair(2, 11)) > 0;
+    }));
+    EXPECT_EQ(display->videoAreas(), (QList<int> { 0, 1, 2 }));
+
+    // The area's fade runs on the tick counter: 0.4 up to 1.0 in 30 ticks.
+    // The counter advances under the display's lock, as layers read it; the layer notes it in each
+    // render (waiting under the layer's lock must not take the display's: a tick holds it there).
+    qint64 startTick = 0;
+    {
+        QMutexLocker lock(display->mutex());
+        startTick = *display->timer();
+    }
+    ASSERT_TRUE(layer->waitFor([&] { return layer->lastTick >= startTick + 31; }));
+    EXPECT_EQ(display->areaOpacity(0), 1.0);
+
+    layer->consume = true;
+    EXPECT_TRUE(display->handleEvent(&e));
+    RecordingLayer::Summary summary;
+    layer->summary = &summary;
+    display.reset();
+    EXPECT_EQ(summary.stops, 1);
+    EXPECT_FALSE(summary.offVideoThread) << "every layer slot ran on the video thread";
+    EXPECT_FALSE(first->stream(0)->hasRawConsumers()) << "the stopped display left its streams";
+    EXPECT_FALSE(second->stream(1)->hasRawConsumers());
+}
+
+TEST_F(VideoDisplayTest, ArchiveModeAndTheFittedPicture)
+{
+    QVideoChannel* archive = channel(QStringLiteral("video..arch..2..hux..0"), 3);
+    layout.size = QSize(1, 1);
+    layout.cells = { { QRect(0, 0, 1, 1), QStringLiteral("video..live..0..hux..0"), 0, {} } };
+    display = std::make_unique<QVideoDisplay>(&hux, &thread, nullptr, nullptr, &widget,
+                                              QContextData { { QStringLiteral("archmode"), 1 },
+                                                             { QStringLiteral("archnum"), 2 } });
+    display->setLayout(&layout);
+    display->setKeepAspectRatio(true);
+    auto* layer = new RecordingLayer(display.get());
+    display->addLayer(layer);
+    display->setSize(QSize(402, 402), 1);
+    ASSERT_TRUE(display->start());
+    ASSERT_TRUE(layer->waitFor([&] { return layer->resizes >= 1; }));
+    EXPECT_EQ(display->areaName(0), QStringLiteral("video..arch..2..hux..0"));
+    EXPECT_TRUE(display->isArchive(0));
+    EXPECT_FALSE(archive->stream(2)->hasRawConsumers()) << "archive channels get no fallback";
+    send(archive, 0, 3);
+    ASSERT_TRUE(layer->waitFor([&] { return !layer->frames.empty(); }));
+    QMutexLocker lock(display->mutex());
+    EXPECT_EQ(display->areaRect(0), QRect(1, 1, 400, 400));
+    EXPECT_EQ(display->videoRect(0).size(), QSize(400, 225));
+    EXPECT_EQ(display->videoRect(0).center(), display->areaRect(0).center());
+}
+
+// A status text reaches the layers only from the stream the area shows: while the fallback (stream 2)
+// feeds a live area, the chosen stream's last frame handed over at a rebuild is shown when it is a
+// picture, but its text would put that stream's status over the fallback's pictures (and make the
+// camera layer drop them).
+TEST_F(VideoDisplayTest, OnlyTheShownStreamsTextsReachTheLayers)
+{
+    struct Case
+    {
+        const char* what;
+        int streams;
+        bool lastIsText;
+        std::vector<std::pair<int, int>> atRebuild;
+    };
+    const std::vector<Case> cases {
+        { "fallback, the chosen stream's last frame a text", 3, true, {} },
+        { "fallback, the chosen stream's last frame a picture", 3, false, { { 0, 50 } } },
+        // The helper waits on stream 2 of a one-stream camera too, which never sends: stream 0 is still the
+        // one shown.
+        { "a one-stream camera's text", 1, true, { { 0, 50 } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString name = QStringLiteral("video..live..0..hux..%1").arg(int(&c - cases.data()));
+        QVideoChannel* camera = channel(name, c.streams);
+        if (c.lastIsText)
+            sendText(camera, 0, 50);
+        else
+            send(camera, 0, 50);
+        layout.size = QSize(1, 1);
+        layout.cells = { { QRect(0, 0, 1, 1), name, 0, {} } };
+        RecordingLayer* layer = makeDisplay();
+        ASSERT_TRUE(display->start());
+        ASSERT_TRUE(layer->waitFor([&] { return layer->renders >= 2; }));
+        {
+            std::lock_guard<std::mutex> lock(layer->mutex);
+            EXPECT_EQ(layer->frames, c.atRebuild);
+        }
+        std::vector<std::pair<int, int>> expected = c.atRebuild;
+        const auto deliver = [&](std::initializer_list<std::pair<int, int>> more) {
+            expected.insert(expected.end(), more);
+            return layer->waitFor([&] { return layer->frames.size() >= expected.size(); });
+        };
+        if (c.streams == 3) {
+            // The fallback's own pictures and texts are the area's until stream 0's first picture; from
+            // then on stream 0's texts are.
+            send(camera, 2, 60);
+            sendText(camera, 2, 61);
+            ASSERT_TRUE(deliver({ { 0, 60 }, { 0, 61 } }));
+            sendText(camera, 0, 62); // the helper keeps it back while the fallback feeds the area
+            send(camera, 0, 70);
+            ASSERT_TRUE(deliver({ { 0, 70 } }));
+            sendText(camera, 0, 71);
+            sendText(camera, 2, 72); // the fallback has ended
+            ASSERT_TRUE(deliver({ { 0, 71 } }));
+        }
+        const int rendered = layer->renders;
+        ASSERT_TRUE(layer->waitFor([&] { return layer->renders >= rendered + 2; }));
+        {
+            std::lock_guard<std::mutex> lock(layer->mutex);
+            EXPECT_EQ(layer->frames, expected);
+        }
+        display.reset();
+    }
+}
+
+// Sixteen areas fed pictures while every tick overruns its slot (the injected clock moves 40 ms a
+// reading, so the next tick is always due): each area's pictures are all handed to the layers, in
+// order; the ticks do not starve the frame tasks.
+TEST_F(VideoDisplayTest, EveryAreaGetsEveryPictureWhileTheTicksOverrun)
+{
+    constexpr int Areas = 16, Pictures = 5;
+    layout.size = QSize(4, 4);
+    layout.cells.clear();
+    std::vector<QVideoChannel*> cameras;
+    for (int i = 0; i < Areas; ++i) {
+        const QString name = QStringLiteral("video..live..0..hux..%1").arg(i);
+        cameras.push_back(channel(name, 1));
+        layout.cells.append({ QRect(i % 4, i / 4, 1, 1), name, 0, {} });
+    }
+    RecordingLayer* layer = makeDisplay();
+    std::atomic<qint64> clock { 1000 };
+    display->setClock([&] { return clock += 40; });
+    ASSERT_TRUE(display->start());
+    ASSERT_TRUE(layer->waitFor([&] { return layer->renders >= 2; }));
+    for (int p = 0; p < Pictures; ++p)
+        for (int i = 0; i < Areas; ++i)
+            send(cameras[size_t(i)], 0, 100 * i + p);
+    ASSERT_TRUE(layer->waitFor([&] { return int(layer->frames.size()) >= Areas * Pictures; }));
+    EXPECT_EQ(display->framesPerArea(), QVector<int>(Areas, Pictures));
+    {
+        std::lock_guard<std::mutex> lock(layer->mutex);
+        for (int i = 0; i < Areas; ++i) {
+            std::vector<int> times;
+            for (const auto& f : layer->frames)
+                if (f.first == i)
+                    times.push_back(f.second);
+            EXPECT_EQ(times, (std::vector<int> { 100 * i, 100 * i + 1, 100 * i + 2, 100 * i + 3, 100 * i + 4 }))
+                << "area " << i;
+        }
+    }
+    display.reset(); // before the clock it reads goes
+}
+
+// A tick draws (renders its layers) only when something changed: a picture, an event, a resize, a
+// rebuild, a mode change or a layer that still animates. The clock moves one slot a reading, so
+// every tick is due at once and the animations advance one slot a tick.
+TEST_F(VideoDisplayTest, ATickDrawsOnlyWhenSomethingChanged)
+{
+    const QString name = QStringLiteral("video..live..0..hux..0");
+    QVideoChannel* camera = channel(name, 1);
+    layout.size = QSize(2, 1);
+    layout.cells = { { QRect(0, 0, 1, 1), name, 0, {} }, { QRect(1, 0, 1, 1), QStringLiteral("emap.floor"), 0, {} } };
+    RecordingLayer* layer = makeDisplay();
+    layer->redraw = false;
+    std::atomic<qint64> clock { 1000 };
+    display->setClock([&] { return clock += 17; });
+    // Renders and asks read together (a tick asks, then renders).
+    const auto counts = [&] {
+        std::lock_guard<std::mutex> lock(layer->mutex);
+        return std::make_pair(layer->renders, layer->asks);
+    };
+    // Waits for ten ticks in a row that drew nothing; the renders up to then.
+    const auto settle = [&] {
+        for (int tries = 0; tries < 100; ++tries) {
+            const auto before = counts();
+            if (!layer->waitFor([&] { return layer->asks >= before.second + 10; }))
+                break;
+            if (counts().first == before.first)
+                return before.first;
+        }
+        ADD_FAILURE() << "the display kept drawing";
+        return -1;
+    };
+    ASSERT_TRUE(display->start());
+    // The areas fade in over 30 ticks after the rebuild (the first advance of the clock may pass two
+    // slots): drawn on every tick, then no more.
+    const int faded = settle();
+    EXPECT_GE(faded, 28);
+    EXPECT_EQ(display->areaOpacity(0), 1.0);
+    {
+        // The last scene drawn shows the fade's end, not its step before.
+        std::lock_guard<std::mutex> lock(layer->mutex);
+        EXPECT_EQ(layer->lastOpacity, 1.0);
+    }
+    EXPECT_EQ(display->framesDrawn(), faded);
+    EXPECT_GT(display->ticks(), faded + 9);
+
+    struct Change
+    {
+        const char* what;
+        std::function<void()> make;
+    };
+    const std::vector<Change> changes {
+        { "a picture", [&] { send(camera, 0, 5); } },
+        { "an event for the layers", [&] {
+             QEvent e(QEvent::MouseMove);
+             display->handleEvent(&e);
+         } },
+        { "a context menu", [&] { display->actions(QPoint(10, 10), 0); } },
+        { "a resize", [&] { display->setSize(QSize(301, 101), 1); } },
+        { "the input context", [&] { display->onInputContextChanged(InputContextZoom); } },
+        { "the administrator's login", [&] { display->onAdminMode(true); } },
+        { "the aspect ratio", [&] { display->setKeepAspectRatio(true); } },
+        { "a change only the caller knows of", [&] { display->update(); } },
+        { "a layout change", [&] { layout.setView(1, QStringLiteral("emap.hall")); } },
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        const int before = settle();
+        c.make();
+        EXPECT_TRUE(layer->waitFor([&] { return layer->renders > before; }));
+        settle();
+    }
+
+    // A layer that animates is drawn on every tick.
+    {
+        std::lock_guard<std::mutex> lock(layer->mutex);
+        layer->redraw = true;
+    }
+    const auto before = counts();
+    ASSERT_TRUE(layer->waitFor([&] { return layer->asks >= before.second + 20; }));
+    const auto after = counts();
+    EXPECT_GE(after.first - before.first, after.second - before.second - 1);
+    display.reset(); // before the clock it reads goes
+}
+
+} // namespace
+
+// The layers read the input context from the display, which follows the root's context service.
+TEST_F(VideoDisplayTest, FollowsTheInputContext)
+{
+    QInputDeviceContext input(&hux);
+    hux.inputContext = &input;
+    input.setContext(InputContextZoom);
+    makeDisplay();
+    EXPECT_EQ(display->inputContext(), int(InputContextZoom));
+    input.setContext(InputContextPtz);
+    EXPECT_EQ(display->inputContext(), int(InputContextPtz));
+    input.setContext(InputContextDefault);
+    EXPECT_EQ(display->inputContext(), int(InputContextDefault));
+    display.reset();
+    hux.inputContext = nullptr;
+}

@@ -1,0 +1,1281 @@
+#include "video/renderer/qvideorenderergl.h"
+
+#include "assertcapture.h"
+#include "fakeapp.h"
+#include "fakedecoder.h"
+#include "fakehux.h"
+#include "interfaces/ifvideostream.h"
+#include "objects/qcoreobjectmanager.h"
+#include "tasks/qcoretaskscheduler.h"
+#include "objects/qiomanager.h"
+#include "objects/qobjectfactory.h"
+#include "channels/qvideochannel.h"
+#include "video/qvideodisplay.h"
+#include "video/layers/qvideolayercamera.h"
+#include "video/layers/qvideolayerbackground.h"
+#include "app/qdealerdata.h"
+#include "videotestlayout.h"
+#include "videotestpicture.h"
+#include "interfaces/windowmanagerinterface.h"
+#include "interfaces/ifframe.h"
+#include "qframeconverter.h"
+#include "qmediaframe.h"
+#include "qmediaframeallocator.h"
+#include "video/renderer/qvideofisheyeptztextureyuv.h"
+#include "video/renderer/qvideofisheyetextureyuv.h"
+#include "video/renderer/qvideorenderergltexturergb.h"
+#include "video/renderer/qvideorenderergltextureyuv.h"
+#include "video/renderer/qvideoutils.h"
+#include "glchildprocess.h"
+#include "xvfbserver.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QMutex>
+#include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QSemaphore>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
+#include <QtGui/QImage>
+#include <QtGui/QOpenGLContext>
+#include <QtGui/QOpenGLFramebufferObject>
+#include <QtGui/QOpenGLTextureBlitter>
+#include <QtGui/QSurfaceFormat>
+#include <QtTest/QTest>
+#include <QtWidgets/QOpenGLWidget>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <memory>
+
+namespace {
+
+// A raw 4:2:0 picture of our own layout: each plane's rows are stride bytes apart.
+struct Picture
+{
+    Picture(int cx, int cy, int strideY, int strideC)
+    {
+        const int bytes = strideY * cy + 2 * strideC * (cy / 2);
+        frame = new QMediaFrame(nullptr, bytes + 512);
+        frame->addRef();
+        frame->setSize(bytes);
+        frame->meta()->setCodec(IfFrame::RawVideo);
+        frame->meta()->setCx(cx);
+        frame->meta()->setCy(cy);
+        frame->raw()->setStride(0, strideY);
+        frame->raw()->setStride(1, strideC);
+        frame->raw()->setStride(2, strideC);
+        frame->raw()->setOffset(0, 0);
+        frame->raw()->setOffset(1, strideY * cy);
+        frame->raw()->setOffset(2, strideY * cy + strideC * (cy / 2));
+    }
+    ~Picture() { frame->release(); }
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
+    uchar* plane(int i) { return frame->data() + frame->raw()->offset(i); }
+    // Every pixel of the picture one YUV value.
+    void fill(int y, int u, int v)
+    {
+        const int cx = frame->meta()->cx(), cy = frame->meta()->cy();
+        for (int r = 0; r < cy; ++r)
+            std::memset(plane(0) + r * frame->raw()->stride(0), y, size_t(cx));
+        for (int p = 1; p < 3; ++p)
+            for (int r = 0; r < cy / 2; ++r)
+                std::memset(plane(p) + r * frame->raw()->stride(p), p == 1 ? u : v, size_t(cx / 2));
+    }
+    QMediaFrame* frame;
+};
+
+bool near(const QColor& a, const QColor& b, int tolerance)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
+        && std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+QString describe(const QColor& c)
+{
+    return QStringLiteral("(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+
+// The drawing tests run in a child of this program under Xvfb (Mesa), once on desktop OpenGL and
+// once on OpenGL ES; the child's cases are disabled in ordinary runs.
+class VideoRendererGlDrawChild : public ::testing::Test
+{
+protected:
+    static constexpr int W = 320;
+    static constexpr int H = 240;
+
+    void SetUp() override
+    {
+        kind = qgetenv("HUX_GL_CHILD");
+        ASSERT_FALSE(kind.isEmpty()) << "run by VideoRendererGlDraw.OnDesktopAndEs under Xvfb";
+        if (kind == "es") {
+            QSurfaceFormat format;
+            format.setRenderableType(QSurfaceFormat::OpenGLES);
+            format.setVersion(3, 2);
+            QSurfaceFormat::setDefaultFormat(format);
+        }
+        share.setFormat(QSurfaceFormat::defaultFormat());
+        ASSERT_TRUE(share.create());
+        renderer = std::make_unique<QVideoRendererGl>(&share, &widget);
+        renderer->resize(QSize(W, H), 1);
+        renderer->initialize();
+        ASSERT_TRUE(renderer->context());
+        ASSERT_EQ(renderer->isOpenGLES(), kind == "es");
+        ASSERT_TRUE(renderer->shadersSupported());
+        renderer->clear(Qt::black);
+    }
+    void TearDown() override
+    {
+        if (renderer)
+            renderer->release();
+    }
+    QColor at(int x, int y)
+    {
+        const QImage image = renderer->readBack();
+        return image.pixelColor(x, y);
+    }
+
+    QByteArray kind;
+    QOpenGLContext share;
+    QWidget widget;
+    std::unique_ptr<QVideoRendererGl> renderer;
+};
+
+TEST_F(VideoRendererGlDrawChild, DISABLED_PrimitivesLandOnTheirPixels)
+{
+    const QColor red(255, 0, 0), green(0, 255, 0);
+    struct Case
+    {
+        const char* name;
+        std::function<void(QVideoRendererGl&)> draw;
+        QList<QPoint> lit;
+        QList<QPoint> dark;
+    };
+    const qint16 scaled[4] = { 0, 0, 5000, 10000 };
+    const QList<Case> cases = {
+        { "line end grows by a pixel", [&](QVideoRendererGl& r) { r.drawLine(QPoint(0, 5), QPoint(9, 5), green, 1); },
+          { { 0, 5 }, { 9, 5 } }, { { 12, 5 }, { 5, 8 } } },
+        { "filled rectangle", [&](QVideoRendererGl& r) { r.fillRect(QRect(10, 10, 20, 20), green); },
+          { { 11, 11 }, { 28, 28 } }, { { 32, 32 }, { 8, 20 } } },
+        { "two of seven triangle points ignored",
+          [&](QVideoRendererGl& r) {
+              r.fillTriangles({ { 0, 0 }, { 40, 0 }, { 0, 40 }, { 100, 0 }, { 140, 0 }, { 100, 40 }, { 200, 200 } },
+                              green);
+          },
+          { { 5, 5 }, { 105, 5 } }, { { 60, 5 }, { 199, 199 }, { 35, 35 } } },
+        { "rectangle outline", [&](QVideoRendererGl& r) { r.drawRect(QRect(50, 50, 40, 30), green); },
+          { { 50, 60 }, { 70, 50 } }, { { 70, 65 } } },
+        { "scaled polyline in 1/10000 of its rectangle",
+          [&](QVideoRendererGl& r) { r.drawPolylineScaled(scaled, 2, green, QRect(100, 100, 200, 100)); },
+          { { 150, 150 } }, { { 250, 150 }, { 150, 120 } } },
+        { "closed polyline", [&](QVideoRendererGl& r) { r.drawPolyline({ { 10, 100 }, { 60, 100 }, { 60, 140 } }, green, 1, true); },
+          { { 30, 100 }, { 60, 120 }, { 35, 120 } }, { { 20, 130 } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        renderer->clear(red);
+        c.draw(*renderer);
+        const QImage image = renderer->readBack();
+        // A line along a pixel boundary may light the pixel on either side of it.
+        auto lit = [&](QPoint p) {
+            for (QPoint q : { p, p - QPoint(1, 0), p - QPoint(0, 1) })
+                if (image.pixelColor(q).rgb() == green.rgb())
+                    return true;
+            return false;
+        };
+        for (const QPoint& p : c.lit)
+            EXPECT_TRUE(lit(p)) << p.x() << "," << p.y() << " " << qPrintable(describe(image.pixelColor(p)));
+        for (const QPoint& p : c.dark)
+            EXPECT_EQ(image.pixelColor(p), QColor(255, 0, 0)) << p.x() << "," << p.y() << " "
+                                                                 << qPrintable(describe(image.pixelColor(p)));
+    }
+}
+
+// The scene is opaque: its clear, and everything blended over it, leave alpha at 255 (the widget
+// copies the scene as it is).
+TEST_F(VideoRendererGlDrawChild, DISABLED_ClearIsOpaqueAndPointsNeedAPointSet)
+{
+    renderer->clear(QColor(255, 0, 0));
+    EXPECT_EQ(at(0, 0), QColor(255, 0, 0));
+    EXPECT_EQ(at(W - 1, H - 1), QColor(255, 0, 0));
+    renderer->drawPoints(Qt::white);
+    EXPECT_EQ(at(50, 50), QColor(255, 0, 0)) << "no point set yet";
+    renderer->setPoints({ { 50, 50 }, { 100, 20 } });
+    renderer->drawPoints(Qt::white);
+    renderer->fillRect(QRect(200, 100, 40, 40), QColor(0, 0, 255, 128));
+    const QImage image = renderer->readBack();
+    for (QPoint p : { QPoint(50, 50), QPoint(100, 20) })
+        EXPECT_EQ(image.pixelColor(p).rgb(), QColor(Qt::white).rgb()) << p.x();
+    EXPECT_EQ(image.pixelColor(60, 60), QColor(255, 0, 0));
+    const QColor blended = image.pixelColor(220, 120);
+    EXPECT_TRUE(near(blended, QColor(127, 0, 128), 2)) << qPrintable(describe(blended));
+    EXPECT_EQ(blended.alpha(), 255);
+    EXPECT_TRUE(renderer->description().startsWith(QStringLiteral("OpenGL platform: ")));
+}
+
+TEST_F(VideoRendererGlDrawChild, DISABLED_ResizeScalesTheViewportNotTheCoordinates)
+{
+    renderer->resize(QSize(800, 600), 2);
+    EXPECT_EQ(renderer->size(), QSize(800, 600));
+    renderer->clear(Qt::black);
+    renderer->fillRect(QRect(400, 300, 400, 300), Qt::blue);
+    const QImage image = renderer->readBack();
+    ASSERT_EQ(image.size(), QSize(1600, 1200));
+    EXPECT_EQ(image.pixelColor(1200, 900).rgb(), QColor(Qt::blue).rgb());
+    EXPECT_EQ(image.pixelColor(790, 590), QColor(0, 0, 0));
+}
+
+TEST_F(VideoRendererGlDrawChild, DISABLED_RgbTextureUploadsDrawsAndRefuses)
+{
+    QAssertCapture asserts;
+    EXPECT_EQ(renderer->createTextureRGB(0, 10), nullptr);
+    EXPECT_TRUE(asserts.contains(QStringLiteral("Q_ASSERTL(cx > 0 && cy > 0)")));
+
+    std::unique_ptr<VideoRendererTextureRGBInterface> texture(renderer->createTextureRGB(100, 50));
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(texture->textureSize(), QSize(100, 50));
+    // Rows of their own colour, 512 bytes apart for a 400-byte row.
+    QByteArray padded(512 * 50, '\0');
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 100; ++x) {
+            uchar* p = reinterpret_cast<uchar*>(padded.data()) + y * 512 + x * 4;
+            p[0] = uchar(y * 5);
+            p[1] = uchar(x * 2);
+            p[2] = 200;
+            p[3] = 255;
+        }
+    const uchar* bytes = reinterpret_cast<const uchar*>(padded.constData());
+    struct Refused
+    {
+        const char* name;
+        const uchar* data;
+        int bytesPerLine;
+        QSize size;
+    };
+    for (const Refused& r : { Refused { "null data", nullptr, 512, QSize(100, 50) },
+                              Refused { "rows shorter than the width", bytes, 392, QSize(100, 50) },
+                              Refused { "no bytes per line", bytes, 0, QSize(100, 50) },
+                              Refused { "larger than the texture", bytes, 512, QSize(101, 50) } }) {
+        SCOPED_TRACE(r.name);
+        EXPECT_FALSE(texture->update(r.data, r.bytesPerLine, r.size));
+    }
+    ASSERT_TRUE(texture->update(bytes, 512, QSize(100, 50)));
+    ASSERT_TRUE(texture->draw(QPoint(10, 20), 1.0));
+    QImage image = renderer->readBack();
+    for (QPoint p : { QPoint(0, 0), QPoint(40, 10), QPoint(99, 49) })
+        EXPECT_TRUE(near(image.pixelColor(10 + p.x(), 20 + p.y()), QColor(p.y() * 5, p.x() * 2, 200), 1))
+            << p.x() << "," << p.y() << " " << qPrintable(describe(image.pixelColor(10 + p.x(), 20 + p.y())));
+    EXPECT_EQ(image.pixelColor(5, 5), QColor(0, 0, 0));
+
+    // An RGB32 image is reported and converted; half opacity blends over black.
+    QImage rgb32(40, 40, QImage::Format_RGB32);
+    rgb32.fill(QColor(0, 0, 255));
+    renderer->clear(Qt::black);
+    EXPECT_TRUE(texture->update(rgb32));
+    EXPECT_TRUE(asserts.contains(QStringLiteral("Q_ASSERTL(image.format() == QImage::Format_RGBA8888)")));
+    EXPECT_EQ(texture->size(), QSize(40, 40));
+    texture->draw(QRect(0, 0, 40, 40), 0.5);
+    image = renderer->readBack();
+    EXPECT_TRUE(near(image.pixelColor(20, 20), QColor(0, 0, 128), 2)) << qPrintable(describe(image.pixelColor(20, 20)));
+}
+
+TEST_F(VideoRendererGlDrawChild, DISABLED_YuvColourBarsMatchTheProcessorConversion)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bars.yuv"));
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                   QStringLiteral("-i"), QStringLiteral("smptebars=size=320x240"), QStringLiteral("-frames:v"),
+                   QStringLiteral("1"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-f"),
+                   QStringLiteral("rawvideo"), path });
+    ASSERT_TRUE(ffmpeg.waitForFinished(60000));
+    ASSERT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().constData();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray packed = file.readAll();
+    ASSERT_EQ(packed.size(), W * H * 3 / 2);
+    // Padded rows, so the stride path is part of it.
+    Picture picture(W, H, W + 64, W / 2 + 32);
+    const char* src = packed.constData();
+    for (int p = 0; p < 3; ++p) {
+        const int w = p ? W / 2 : W, h = p ? H / 2 : H;
+        for (int y = 0; y < h; ++y, src += w)
+            std::memcpy(picture.plane(p) + y * picture.frame->raw()->stride(p), src, size_t(w));
+    }
+    QImage expected(W, H, QImage::Format_RGBA8888);
+    QFrameConverter converter;
+    ASSERT_TRUE(converter.toRgba(picture.frame, expected.bits(), expected.bytesPerLine()));
+
+    std::unique_ptr<VideoRendererTextureYUVInterface> texture(renderer->createTextureYUV(W, H));
+    ASSERT_TRUE(texture->update(picture.frame));
+    EXPECT_EQ(texture->size(), QSize(W - 2, H - 2));
+    ASSERT_TRUE(texture->draw(QPoint(0, 0), 1.0));
+    const QImage image = renderer->readBack();
+    // The seven bars of the top part, and the lower strips.
+    for (int row : { 60, 170, 215 })
+        for (int bar = 0; bar < 7; ++bar) {
+            const int x = W * (2 * bar + 1) / 14;
+            SCOPED_TRACE(QStringLiteral("bar %1 row %2").arg(bar).arg(row).toStdString());
+            EXPECT_TRUE(near(image.pixelColor(x, row), expected.pixelColor(x, row), 3))
+                << qPrintable(describe(image.pixelColor(x, row))) << " vs "
+                << qPrintable(describe(expected.pixelColor(x, row)));
+        }
+}
+
+TEST_F(VideoRendererGlDrawChild, DISABLED_YuvUploadsAcceptOnlyPlanesInsideTheFrame)
+{
+    renderer->resize(QSize(1920, 1080), 1);
+    std::unique_ptr<QVideoRendererGlTextureYUV> texture(
+        dynamic_cast<QVideoRendererGlTextureYUV*>(renderer->createTextureYUV(1920, 1080)));
+    ASSERT_TRUE(texture);
+
+    // A 2048-byte luma stride: one upload a plane on desktop OpenGL, rows one by one on ES.
+    Picture wide(1920, 1080, 2048, 1024);
+    wide.fill(81, 90, 240); // red
+    ASSERT_TRUE(texture->update(wide.frame));
+    EXPECT_EQ(texture->size(), QSize(1918, 1078));
+    EXPECT_EQ(texture->lastUploadCalls(), kind == "es" ? 1080 + 540 + 540 : 3);
+    renderer->clear(Qt::black);
+    texture->draw(QPoint(0, 0), 1.0);
+    EXPECT_TRUE(near(at(1000, 500), QColor(255, 0, 0), 3)) << qPrintable(describe(at(1000, 500)));
+
+    Picture small(1280, 720, 1280, 640);
+    small.fill(145, 54, 34); // green
+    ASSERT_TRUE(texture->update(small.frame));
+    EXPECT_EQ(texture->size(), QSize(1278, 718));
+    EXPECT_EQ(texture->lastUploadCalls(), 3);
+
+    struct Hostile
+    {
+        const char* name;
+        std::function<void(Picture&)> spoil;
+    };
+    const QList<Hostile> hostile = {
+        { "taller than the texture", [](Picture& p) { p.frame->meta()->setCy(1088); } },
+        { "not a raw picture", [](Picture& p) { p.frame->meta()->setCodec(IfFrame::VideoH264); } },
+        { "luma stride below the width", [](Picture& p) { p.frame->raw()->setStride(0, 1000); } },
+        { "chroma plane past the buffer", [](Picture& p) { p.frame->raw()->setOffset(2, p.frame->capacity() - 100); } },
+        { "negative offset", [](Picture& p) { p.frame->raw()->setOffset(1, -4); } },
+        { "huge stride", [](Picture& p) { p.frame->raw()->setStride(0, 0x7fffffff); } },
+        { "zero width", [](Picture& p) { p.frame->meta()->setCx(0); } },
+    };
+    for (const Hostile& h : hostile) {
+        SCOPED_TRACE(h.name);
+        Picture p(1280, 720, 1280, 640);
+        p.fill(41, 240, 110);
+        h.spoil(p);
+        EXPECT_FALSE(texture->update(p.frame));
+        EXPECT_EQ(texture->size(), QSize(1278, 718)) << "the previous picture stays";
+    }
+    EXPECT_FALSE(texture->update(nullptr));
+    renderer->clear(Qt::black);
+    texture->draw(QPoint(0, 0), 1.0);
+    EXPECT_TRUE(near(at(600, 300), QColor(0, 255, 0), 4)) << qPrintable(describe(at(600, 300)));
+    EXPECT_EQ(at(1500, 900), QColor(0, 0, 0)) << "outside the 1278 x 718 picture";
+}
+
+TEST_F(VideoRendererGlDrawChild, DISABLED_VideoUtilsCropScaleAndUpload)
+{
+    const int yuv[4][3] = { { 81, 90, 240 }, { 145, 54, 34 }, { 41, 240, 110 }, { 210, 16, 146 } };
+    const QColor colours[4] = { QColor(255, 0, 0), QColor(0, 255, 0), QColor(0, 0, 255), QColor(255, 255, 0) };
+    QMediaFrameAllocator allocator;
+    IfFrame* frame = nullptr;
+    ASSERT_TRUE(allocator.allocateVideo(&frame, 1920, 1080, 0));
+    for (int p = 0; p < 3; ++p) {
+        const int w = p ? 960 : 1920, h = p ? 540 : 1080;
+        uchar* plane = frame->data() + frame->raw()->offset(p);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                plane[y * frame->raw()->stride(p) + x] = uchar(yuv[(y >= h / 2 ? 2 : 0) + (x >= w / 2 ? 1 : 0)][p]);
+    }
+    QVideoUtils utils(&allocator);
+    std::unique_ptr<VideoRendererTextureYUVInterface> yuvTexture(renderer->createTextureYUV(160, 120));
+    std::unique_ptr<VideoRendererTextureRGBInterface> rgbTexture(renderer->createTextureRGB(100, 60));
+    struct Case
+    {
+        const char* name;
+        QRect rect;
+        bool rgb;
+        int quadrant;
+    };
+    for (const Case& c : { Case { "top right as YUV", QRect(5000, 0, 5000, 5000), false, 1 },
+                           Case { "bottom left as RGB", QRect(0, 5000, 5000, 5000), true, 2 },
+                           Case { "bottom right as YUV", QRect(5000, 5000, 5000, 5000), false, 3 } }) {
+        SCOPED_TRACE(c.name);
+        renderer->clear(Qt::black);
+        if (c.rgb) {
+            ASSERT_TRUE(utils.updateTextureRGB(frame, c.rect, rgbTexture.get()));
+            EXPECT_EQ(rgbTexture->size(), QSize(100, 60));
+            rgbTexture->draw(QPoint(0, 0), 1.0);
+        } else {
+            ASSERT_TRUE(utils.updateTextureYUV(frame, c.rect, yuvTexture.get()));
+            EXPECT_EQ(yuvTexture->size(), QSize(158, 118));
+            yuvTexture->draw(QPoint(0, 0), 1.0);
+        }
+        const QImage image = renderer->readBack();
+        for (QPoint p : { QPoint(10, 10), QPoint(50, 30), QPoint(90, 50) })
+            EXPECT_TRUE(near(image.pixelColor(p), colours[c.quadrant], 6)) << qPrintable(describe(image.pixelColor(p)));
+    }
+    // Text frames and rectangles outside the picture are refused; the texture keeps its picture.
+    EXPECT_FALSE(utils.updateTextureYUV(frame, QRect(5000, 5000, 6000, 5000), yuvTexture.get()));
+    EXPECT_FALSE(utils.updateTextureRGB(nullptr, QRect(0, 0, 10000, 10000), rgbTexture.get()));
+    frame->meta()->setCodec(IfFrame::VideoText);
+    EXPECT_FALSE(utils.updateTextureYUV(frame, QRect(0, 0, 10000, 10000), yuvTexture.get()));
+    frame->release();
+}
+
+// The widget's side: present() hands the finished picture over, paintGL shows it opaque.
+class PresentingWidget : public QOpenGLWidget
+{
+public:
+    QVideoRendererGl* renderer = nullptr;
+    int shown = 0;
+
+protected:
+    void initializeGL() override { blitter.create(); }
+    void paintGL() override
+    {
+        if (renderer && renderer->drawPresented(&blitter))
+            ++shown;
+    }
+
+public:
+    ~PresentingWidget() override
+    {
+        makeCurrent();
+        blitter.destroy();
+        doneCurrent();
+    }
+    // Shown at `size`, exposed and with its OpenGL context made (which takes a moment after the
+    // first expose).
+    bool showWithContext(const QSize& size)
+    {
+        resize(size);
+        show();
+        return QTest::qWaitForWindowExposed(this) && QTest::qWaitFor([this] { return context() != nullptr; }, 5000);
+    }
+    QOpenGLTextureBlitter blitter;
+};
+
+TEST(VideoRendererGlPresentChild, DISABLED_AVideoThreadPictureReachesTheWidget)
+{
+    ASSERT_TRUE(useGlChildKind());
+    PresentingWidget host;
+    ASSERT_TRUE(host.showWithContext(QSize(160, 120)));
+    QVideoRendererGl renderer(host.context(), &host);
+    QSemaphore drawn, shown;
+    int presented = -1;
+    std::unique_ptr<QThread> video(QThread::create([&] {
+        renderer.resize(QSize(160, 120), 1);
+        renderer.initialize();
+        renderer.clear(Qt::black);
+        renderer.fillRect(QRect(0, 0, 80, 120), QColor(0, 0, 255));
+        renderer.fillRect(QRect(80, 0, 80, 120), QColor(255, 255, 0));
+        renderer.present();
+        // The next picture is being drawn while the widget shows the first.
+        renderer.clear(Qt::red);
+        presented = renderer.presentedCount();
+        drawn.release();
+        shown.acquire();
+        renderer.release();
+    }));
+    video->start();
+    drawn.acquire();
+    host.renderer = &renderer;
+    EXPECT_EQ(presented, 1);
+    for (int i = 0; i < 200 && host.shown == 0; ++i)
+        QTest::qWait(10);
+    const QImage grabbed = host.grabFramebuffer();
+    shown.release();
+    video->wait();
+    EXPECT_GE(host.shown, 1);
+    ASSERT_EQ(grabbed.size(), QSize(160, 120));
+    EXPECT_EQ(grabbed.pixelColor(20, 60), QColor(0, 0, 255, 255)) << qPrintable(describe(grabbed.pixelColor(20, 60)));
+    EXPECT_EQ(grabbed.pixelColor(140, 10), QColor(255, 255, 0, 255)) << qPrintable(describe(grabbed.pixelColor(140, 10)));
+    host.renderer = nullptr;
+}
+
+// What the widget shows is the scene as drawn, pixel for pixel and opaque: a scaled camera picture,
+// blended and plain fills over an opaque clear. Two scenes in turn, so that the first goes back to
+// the video thread and is drawn again while the widget shows the second. The "es2" child has
+// neither framebuffer blits nor fences: the widget then draws with its blitter and finishes reads.
+TEST(VideoRendererGlPresentChild, DISABLED_TheWidgetShowsTheSceneOpaquePixelForPixel)
+{
+    ASSERT_TRUE(useGlChildKind());
+    PresentingWidget host;
+    ASSERT_TRUE(host.showWithContext(QSize(200, 120)));
+    if (qgetenv("HUX_GL_CHILD") == "es2") {
+        host.makeCurrent();
+        EXPECT_FALSE(QOpenGLFramebufferObject::hasOpenGLFramebufferBlit());
+        EXPECT_EQ(host.context()->format().version(), qMakePair(2, 0));
+        host.doneCurrent();
+    }
+    QVideoRendererGl renderer(host.context(), &host);
+    QMediaFrameAllocator allocator;
+    const QIfPtr<IfFrame> picture = colourGridPicture(
+        &allocator, 64, 48, 2, 2, { QColor(255, 0, 0), QColor(0, 255, 0), QColor(0, 0, 255), QColor(255, 255, 0) });
+    ASSERT_TRUE(picture);
+    QSemaphore drawn, shown;
+    QImage scenes[2];
+    std::unique_ptr<QThread> video(QThread::create([&] {
+        renderer.resize(QSize(200, 120), 1);
+        renderer.initialize();
+        std::unique_ptr<VideoRendererTextureYUVInterface> texture(renderer.createTextureYUV(64, 48));
+        for (int round = 0; round < 2; ++round) {
+            renderer.clear(round ? QColor(20, 40, 60) : QColor(90, 60, 30));
+            if (texture && texture->update(picture.get()))
+                texture->draw(QRect(10 + 40 * round, 10, 101, 77), 1.0);
+            renderer.fillRect(QRect(120, 60, 50, 40), QColor(255, 255, 255, 100));
+            renderer.fillRect(QRect(150 - 100 * round, 90, 30, 20), QColor(0, 200, 100));
+            scenes[round] = renderer.readBack().convertToFormat(QImage::Format_ARGB32);
+            renderer.present();
+            drawn.release();
+            shown.acquire();
+        }
+        renderer.release();
+    }));
+    host.renderer = &renderer;
+    video->start();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        drawn.acquire();
+        // The queued update may not have come yet; a grab paints with the newest picture anyway.
+        const QImage grabbed = host.grabFramebuffer().convertToFormat(QImage::Format_ARGB32);
+        shown.release();
+        ASSERT_EQ(grabbed.size(), QSize(200, 120));
+        ASSERT_EQ(scenes[round].size(), QSize(200, 120));
+        int different = 0, translucent = 0;
+        QPoint first(-1, -1);
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 200; ++x) {
+                const QRgb g = grabbed.pixel(x, y);
+                if (qAlpha(g) != 255 || qAlpha(scenes[round].pixel(x, y)) != 255)
+                    ++translucent;
+                if (g != scenes[round].pixel(x, y) && different++ == 0)
+                    first = QPoint(x, y);
+            }
+        EXPECT_EQ(translucent, 0);
+        EXPECT_EQ(different, 0) << "first at " << first.x() << "," << first.y() << ": "
+                                << qPrintable(describe(grabbed.pixelColor(first))) << " vs "
+                                << qPrintable(describe(scenes[round].pixelColor(first)));
+        // The scene is what it was drawn as: the picture's quadrants, the blend, the fill.
+        EXPECT_TRUE(near(scenes[round].pixelColor(25 + 40 * round, 25), QColor(255, 0, 0), 6));
+        EXPECT_TRUE(near(scenes[round].pixelColor(95 + 40 * round, 55), QColor(255, 255, 0), 6));
+        EXPECT_TRUE(near(scenes[round].pixelColor(190, 30), round ? QColor(20, 40, 60) : QColor(90, 60, 30), 1));
+        EXPECT_TRUE(near(scenes[round].pixelColor(165 - 100 * round, 100), QColor(0, 200, 100), 1));
+    }
+    video->wait();
+    host.renderer = nullptr;
+    EXPECT_EQ(renderer.presentedCount(), 2);
+}
+
+// present() swaps the finished picture with the newest published one and never waits for the
+// widget, which takes the newest one when it paints: pictures presented between two paints are
+// skipped, and the picture being drawn is never shown.
+TEST(VideoRendererGlPresentChild, DISABLED_TheWidgetShowsTheNewestPublishedPicture)
+{
+    ASSERT_TRUE(useGlChildKind());
+    PresentingWidget host;
+    ASSERT_TRUE(host.showWithContext(QSize(160, 120)));
+    QVideoRendererGl renderer(host.context(), &host);
+    QSemaphore step, done;
+    std::unique_ptr<QThread> video(QThread::create([&] {
+        renderer.resize(QSize(160, 120), 1);
+        renderer.initialize();
+        renderer.clear(Qt::blue);
+        renderer.present();
+        done.release();
+        step.acquire();
+        // Two pictures while the widget shows the first, then one being drawn.
+        renderer.clear(Qt::green);
+        renderer.present();
+        renderer.clear(Qt::yellow);
+        renderer.present();
+        renderer.clear(Qt::red);
+        done.release();
+        step.acquire();
+        renderer.release();
+    }));
+    host.renderer = &renderer;
+    video->start();
+    done.acquire();
+    const QImage first = host.grabFramebuffer();
+    step.release();
+    done.acquire();
+    const QImage newest = host.grabFramebuffer();
+    const QImage again = host.grabFramebuffer();
+    step.release();
+    video->wait();
+    host.renderer = nullptr;
+    EXPECT_EQ(renderer.presentedCount(), 3);
+    ASSERT_EQ(first.size(), QSize(160, 120));
+    EXPECT_EQ(first.pixelColor(80, 60), QColor(0, 0, 255, 255)) << qPrintable(describe(first.pixelColor(80, 60)));
+    EXPECT_EQ(newest.pixelColor(80, 60), QColor(255, 255, 0, 255)) << qPrintable(describe(newest.pixelColor(80, 60)));
+    EXPECT_EQ(again.pixelColor(80, 60), QColor(255, 255, 0, 255)) << qPrintable(describe(again.pixelColor(80, 60)));
+}
+
+// The road of a picture: engine channels feed a display on its own video thread; the camera layer
+// uploads and draws, present() hands the picture to the widget, whose framebuffer the test reads.
+class RoadHux : public FakeHux
+{
+public:
+    IfApp* core() override { return coreApp; }
+    IfApp* coreApp = nullptr;
+};
+
+struct Yuv
+{
+    int y, u, v;
+};
+
+Yuv limitedYuv(const QColor& c)
+{
+    const double r = c.redF(), g = c.greenF(), b = c.blueF();
+    return { int(16 + 65.481 * r + 128.553 * g + 24.966 * b + 0.5),
+             int(128 - 37.797 * r - 74.203 * g + 112.0 * b + 0.5),
+             int(128 + 112.0 * r - 93.786 * g - 18.214 * b + 0.5) };
+}
+
+TEST(VideoRendererGlPresentChild, DISABLED_TilesShowTheirCamerasAndTheFallbackFirst)
+{
+    ASSERT_TRUE(useGlChildKind());
+    FakeApp app;
+    QIoManager messages;
+    FakeCodecFactory codecs;
+    QMediaFrameAllocator allocator;
+    QCoreObjectManager registry;
+    messages.init(&app);
+    app.setIoManager(&messages);
+    app.setCodecs(&codecs);
+    app.setFrameAllocator(&allocator);
+    app.setObjects(&registry);
+    ASSERT_TRUE(registry.registerObject("video", QIfPtr<IfObjectFactory>(new QObjectFactory<QVideoChannel>(&app)).get()));
+    auto channel = [&](const QString& name) {
+        IfVideoChannel* found = nullptr;
+        EXPECT_TRUE(registry.object(name, &found));
+        auto held = QIfPtr<QVideoChannel>::adopt(static_cast<QVideoChannel*>(found));
+        held->setStreamCount(3);
+        return held;
+    };
+    const QIfPtr<QVideoChannel> first = channel(QStringLiteral("video..live..0..hux..0"));
+    const QIfPtr<QVideoChannel> second = channel(QStringLiteral("video..live..0..hux..1"));
+    auto send = [&](QVideoChannel* c, int stream, const QColor& colour) {
+        Picture p(320, 240, 320, 160);
+        const Yuv yuv = limitedYuv(colour);
+        p.fill(yuv.y, yuv.u, yuv.v);
+        c->sendRawFrame(stream, p.frame);
+    };
+
+    RoadHux hux;
+    hux.coreApp = &app;
+    QCoreTaskScheduler thread;
+    thread.start();
+    PresentingWidget host;
+    ASSERT_TRUE(host.showWithContext(QSize(200, 100)));
+    TestLayout layout;
+    layout.size = QSize(2, 1);
+    layout.cells = { { QRect(0, 0, 1, 1), QStringLiteral("video..live..0..hux..0"), 0, {} },
+                     { QRect(1, 0, 1, 1), QStringLiteral("video..live..0..hux..1"), 0, {} } };
+    auto* renderer = new QVideoRendererGl(host.context(), &host);
+    {
+        QVideoDisplay display(&hux, &thread, renderer, nullptr, &host, QContextData());
+        display.setLayout(&layout);
+        ASSERT_TRUE(display.addLayer(new QVideoLayerCamera(&hux, &host, &display)));
+        display.setSize(QSize(200, 100), 1);
+        host.renderer = renderer;
+        ASSERT_TRUE(display.start());
+
+        auto centres = [&](const QColor& left, const QColor& right) {
+            QImage grabbed;
+            const bool seen = QTest::qWaitFor(
+                [&] {
+                    grabbed = host.grabFramebuffer();
+                    return near(grabbed.pixelColor(50, 50), left, 8) && near(grabbed.pixelColor(150, 50), right, 8);
+                },
+                20000);
+            EXPECT_TRUE(seen) << qPrintable(describe(grabbed.pixelColor(50, 50))) << " "
+                              << qPrintable(describe(grabbed.pixelColor(150, 50)));
+        };
+        // Stream 0 held back: the tiles show stream 2, half as bright.
+        send(first.get(), 2, QColor(128, 0, 0));
+        send(second.get(), 2, QColor(0, 0, 128));
+        centres(QColor(128, 0, 0), QColor(0, 0, 128));
+        EXPECT_TRUE(display.isFallbackStream(0));
+        // Then the chosen stream.
+        send(first.get(), 0, QColor(255, 0, 0));
+        send(second.get(), 0, QColor(0, 0, 255));
+        centres(QColor(255, 0, 0), QColor(0, 0, 255));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !display.isFallbackStream(0); }, 5000));
+        // The spacing between the tiles keeps the background.
+        const QImage grabbed = host.grabFramebuffer();
+        EXPECT_FALSE(near(grabbed.pixelColor(99, 50), QColor(255, 0, 0), 8));
+        EXPECT_FALSE(near(grabbed.pixelColor(99, 50), QColor(0, 0, 255), 8));
+        EXPECT_GE(display.framesPerArea().value(0), 2);
+        EXPECT_GT(display.framesDrawn(), 2);
+        host.renderer = nullptr;
+    }
+    thread.stop();
+    messages.exit();
+}
+
+// The window manager's record of the OpenGL description of each window's display.
+class OpenGlReports : public WindowManagerInterface
+{
+public:
+    struct Report
+    {
+        int window;
+        QString text;
+        bool onGuiThread;
+        QOpenGLContext* current;
+    };
+    void setCurrent(const QString&) override { }
+    QString current() override { return {}; }
+    QStringList windows() override { return {}; }
+    void appendWindowItems(QDomNode&) override { }
+    QString icon(const QString&) override { return {}; }
+    QString text(const QString&) override { return {}; }
+    MainApplicationWindowInterface* window(const QString&) override { return nullptr; }
+    bool registerWindow(const QString&, const QContextData&, MainApplicationWindowInterface*) override { return false; }
+    bool unregisterWindow(const QString&) override { return false; }
+    bool isWindowRegistered(const QString&) override { return false; }
+    WindowStateInterface* windowState(const QString&) override { return nullptr; }
+    void setOpenGlInfo(int window, const QString& text) override
+    {
+        QMutexLocker lock(&mutex);
+        reports.push_back({ window, text, QThread::currentThread() == QCoreApplication::instance()->thread(),
+                            QOpenGLContext::currentContext() });
+    }
+    QMutex mutex;
+    std::vector<Report> reports;
+};
+
+class ReportingHux : public RoadHux
+{
+public:
+    WindowManagerInterface* windows() override { return &reports; }
+    OpenGlReports reports;
+};
+
+// The display tells the window manager its renderer's description and window number on its render
+// thread, with the renderer's context current. A tick that would draw the same picture draws and
+// presents nothing: every scene drawn is presented once, and a change draws and presents again.
+TEST(VideoRendererGlPresentChild, DISABLED_TheDisplayReportsItsRendererAndPresentsOnlyChanges)
+{
+    ASSERT_TRUE(useGlChildKind());
+    ReportingHux hux;
+    QCoreTaskScheduler thread;
+    thread.start();
+    PresentingWidget host;
+    ASSERT_TRUE(host.showWithContext(QSize(200, 100)));
+    TestLayout layout;
+    layout.size = QSize(1, 1);
+    layout.cells = { { QRect(0, 0, 1, 1), QStringLiteral("emap.floor"), 0, {} } };
+    auto* renderer = new QVideoRendererGl(host.context(), &host);
+    {
+        QVideoDisplay display(&hux, &thread, renderer, nullptr, &host, QContextData { { QStringLiteral("winnum"), 2 } });
+        display.setLayout(&layout);
+        ASSERT_TRUE(display.addLayer(new QVideoLayerBackground(&hux, &host, &display)));
+        display.setSize(QSize(200, 100), 1);
+        host.renderer = renderer;
+        ASSERT_TRUE(display.start());
+        {
+            QMutexLocker lock(&hux.reports.mutex);
+            ASSERT_EQ(hux.reports.reports.size(), 1u);
+            const OpenGlReports::Report& r = hux.reports.reports.front();
+            EXPECT_EQ(r.window, 2);
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("^OpenGL platform: \\S.* \\S.*, version: \\S.*, "
+                                                          "shading language version: \\S.*$"))
+                            .match(r.text)
+                            .hasMatch())
+                << qPrintable(r.text);
+            EXPECT_TRUE(r.text.contains(QLatin1String(qgetenv("HUX_GL_CHILD") == "es" ? "OpenGL ES" : "Mesa")))
+                << qPrintable(r.text);
+            EXPECT_FALSE(r.onGuiThread);
+            EXPECT_EQ(r.current, renderer->context()) << "the renderer's context is current";
+        }
+        // The area fades in, then the display stays as it is: ten ticks in a row draw nothing.
+        const auto settle = [&] {
+            for (int tries = 0; tries < 100; ++tries) {
+                const int drawn = display.framesDrawn();
+                const int ticks = display.ticks();
+                if (!QTest::qWaitFor([&] { return display.ticks() >= ticks + 10; }, 20000))
+                    break;
+                if (display.framesDrawn() == drawn)
+                    return drawn;
+            }
+            ADD_FAILURE() << "the display kept drawing";
+            return -1;
+        };
+        const int drawn = settle();
+        EXPECT_GT(drawn, 0);
+        EXPECT_EQ(renderer->presentedCount(), drawn) << "every scene drawn is presented once";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return host.shown >= 1; }, 5000));
+        // A change draws the next tick and once more after it (an animation read then may have
+        // ended by the next tick), each scene presented by the tick after it.
+        display.update();
+        EXPECT_EQ(settle(), drawn + 2);
+        EXPECT_EQ(renderer->presentedCount(), drawn + 2);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return renderer->isPublishedShown(); }, 5000));
+
+        // While the widget does not take the presented scene, the next one is drawn but not presented
+        // (it would replace the first unseen), and no more are drawn.
+        host.renderer = nullptr;
+        display.update();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return renderer->presentedCount() == drawn + 3; }, 5000));
+        EXPECT_EQ(settle(), drawn + 4);
+        display.update();
+        EXPECT_EQ(settle(), drawn + 4);
+        display.update();
+        EXPECT_EQ(settle(), drawn + 4);
+        EXPECT_EQ(renderer->presentedCount(), drawn + 3);
+        // The widget shows it: the waiting scene is presented, and the last change drawn and
+        // presented, with its scene once more.
+        host.renderer = renderer;
+        host.update();
+        EXPECT_EQ(settle(), drawn + 6);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return renderer->presentedCount() == drawn + 6; }, 5000))
+            << renderer->presentedCount() - drawn;
+        host.renderer = nullptr;
+    }
+    thread.stop();
+}
+
+class BrandedHux : public RoadHux
+{
+public:
+    BrandedHux() { dealer.setServer(false); }
+    DealerDataInterface* dealers() override { return &dealer; }
+    QTemporaryDir program;
+    QDealerData dealer { nullptr, program.path() };
+};
+
+TEST(VideoRendererGlPresentChild, DISABLED_BackgroundBrandingAndTheStatusBanner)
+{
+    ASSERT_TRUE(useGlChildKind());
+    FakeApp app;
+    QIoManager messages;
+    FakeCodecFactory codecs;
+    QMediaFrameAllocator allocator;
+    QCoreObjectManager registry;
+    messages.init(&app);
+    app.setIoManager(&messages);
+    app.setCodecs(&codecs);
+    app.setFrameAllocator(&allocator);
+    app.setObjects(&registry);
+    ASSERT_TRUE(registry.registerObject("video", QIfPtr<IfObjectFactory>(new QObjectFactory<QVideoChannel>(&app)).get()));
+    IfVideoChannel* found = nullptr;
+    ASSERT_TRUE(registry.object(QStringLiteral("video..live..0..hux..0"), &found));
+    const auto camera = QIfPtr<QVideoChannel>::adopt(static_cast<QVideoChannel*>(found));
+    camera->setStreamCount(1);
+
+    BrandedHux hux;
+    hux.coreApp = &app;
+    QCoreTaskScheduler thread;
+    thread.start();
+    PresentingWidget host;
+    ASSERT_TRUE(host.showWithContext(QSize(200, 100)));
+    TestLayout layout;
+    layout.size = QSize(2, 1);
+    layout.cells = { { QRect(0, 0, 1, 1), QStringLiteral("video..live..0..hux..0"), 0, {} },
+                     { QRect(1, 0, 1, 1), QStringLiteral("emap.floor"), 0, {} } };
+    auto* renderer = new QVideoRendererGl(host.context(), &host);
+    {
+        QVideoDisplay display(&hux, &thread, renderer, nullptr, &host, QContextData());
+        display.setLayout(&layout);
+        auto* background = new QVideoLayerBackground(&hux, &host, &display);
+        ASSERT_TRUE(display.addLayer(background));
+        display.setSize(QSize(200, 100), 1);
+        host.renderer = renderer;
+        ASSERT_TRUE(display.start());
+        const QColor brand = background->backgroundColour();
+        const QImage small = QVideoLayerBackground::cropBorder(hux.dealer.smallCameraImage());
+        ASSERT_FALSE(small.isNull());
+        const QRect area1(101, 1, 98, 98);
+        QRect target(QPoint(0, 0), small.size().scaled(area1.size(), Qt::KeepAspectRatio));
+        target.moveCenter(area1.center());
+        // A point of the empty area outside the centred picture shows the branding colour.
+        QPoint outside = target.top() > area1.top() + 2 ? QPoint(area1.center().x(), area1.top() + 1)
+                                                         : QPoint(area1.left() + 1, area1.center().y());
+        QImage grabbed;
+        const bool branded = QTest::qWaitFor(
+            [&] {
+                grabbed = host.grabFramebuffer();
+                return near(grabbed.pixelColor(outside), brand, 3) && near(grabbed.pixelColor(50, 50), Qt::black, 3);
+            },
+            20000);
+        EXPECT_TRUE(branded) << qPrintable(describe(grabbed.pixelColor(outside))) << " vs " << qPrintable(describe(brand))
+                             << "; camera area " << qPrintable(describe(grabbed.pixelColor(50, 50)));
+
+        // A status text: a half-white band over the camera's area, moving down tick by tick.
+        camera->sendText(0, QStringLiteral("Connecting"));
+        auto greyInColumn = [&](const QImage& image) {
+            for (int y = 1; y < 99; ++y)
+                if (near(image.pixelColor(8, y), QColor(128, 128, 128), 12))
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                grabbed = host.grabFramebuffer();
+                return greyInColumn(grabbed);
+            },
+            20000));
+        int offset = 0;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                QMutexLocker lock(display.mutex());
+                offset = background->bannerOffset(0);
+                return offset > 3;
+            },
+            20000));
+        // A picture ends the banner: black again.
+        Picture p(64, 48, 64, 32);
+        p.fill(81, 90, 240);
+        camera->sendRawFrame(0, p.frame);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                QMutexLocker lock(display.mutex());
+                return !background->hasBanner(0);
+            },
+            20000));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                grabbed = host.grabFramebuffer();
+                return !greyInColumn(grabbed);
+            },
+            20000));
+        host.renderer = nullptr;
+    }
+    thread.stop();
+    messages.exit();
+}
+
+TEST_F(VideoRendererGlDrawChild, DISABLED_FisheyeCircleAndViewParameters)
+{
+    QAssertCapture asserts;
+    std::unique_ptr<VideoRendererTextureYUVInterface> made(
+        renderer->createFisheyeTexture(QSize(W, H), false, QPointF(0.5, 0.5), 0, 0));
+    auto* fisheye = dynamic_cast<QVideoFisheyeTextureYUV*>(made.get());
+    ASSERT_TRUE(fisheye);
+    EXPECT_EQ(fisheye->renderCount(), 0) << "no picture yet, and setCircle came before the mesh";
+    EXPECT_EQ(fisheye->circleRect(), QRectF(0, 0, 1, 1)) << "the largest centred ellipse box: the whole picture";
+
+    fisheye->setCircle(QPointF(0.5, 0.5), 1.5, -0.2);
+    EXPECT_EQ(fisheye->marginX(), 0.999);
+    EXPECT_EQ(fisheye->marginY(), 0.0);
+    EXPECT_TRUE(asserts.contains(QStringLiteral("Q_ASSERTL(marginX >= 0.0 && marginX < 1.0)")));
+    const int renders = fisheye->renderCount();
+    EXPECT_EQ(renders, 1);
+    fisheye->setCircle(QPointF(0.5, 0.5), 1.5, -0.2);
+    EXPECT_EQ(fisheye->renderCount(), renders) << "the stored circle does not draw again";
+    fisheye->setCircle(QPointF(0, 0), 0.1, 0.1);
+    EXPECT_EQ(fisheye->marginX(), 0.999) << "a null centre changes nothing";
+    fisheye->setCircle(QPointF(0.25, 0.5), 0.5, 0);
+    // cx = 80: rx = 0.5 * min(80, 240) = 40; cy = 120: ry = 120.
+    EXPECT_EQ(fisheye->circleRect(), QRectF(40.0 / 320, 0, 80.0 / 320, 1));
+    fisheye->setInverted(true);
+    EXPECT_EQ(fisheye->renderCount(), renders + 2);
+    fisheye->setInverted(true);
+    EXPECT_EQ(fisheye->renderCount(), renders + 2);
+
+    std::unique_ptr<VideoRendererTextureYUVInterface> madePtz(
+        renderer->createFisheyePTZTexture(QSize(W, H), true, QPointF(0.5, 0.5), 0, 0));
+    auto* ptz = dynamic_cast<QVideoFisheyePTZTextureYUV*>(madePtz.get());
+    ASSERT_TRUE(ptz);
+    EXPECT_EQ(ptz->viewMatrix(), QVideoFisheyePTZTextureYUV::matrixFor(0, 1, 0, false)) << "relative after construction";
+    struct Step
+    {
+        const char* name;
+        std::function<void()> act;
+        double pan, tilt, zoom;
+    };
+    const QList<Step> steps = {
+        { "inverted tilt", [&] { ptz->setPanTilt(0.2, 0.3); }, 0.2, 0.7, 0 },
+        { "inverted move lowers", [&] { ptz->movePanTilt(0, 0.1); }, 0.2, 0.6, 0 },
+        { "pan wraps", [&] { ptz->setPanTilt(1.25, 0.5); }, 0.25, 0.5, 0 },
+        { "negative pan wraps", [&] { ptz->setPanTilt(-0.25, 0.5); }, 0.75, 0.5, 0 },
+        { "tilt clamps", [&] { ptz->setPanTilt(0.1, -0.7); }, 0.1, 1, 0 },
+        { "zoom clamps", [&] { ptz->setZoom(2); }, 0.1, 1, 1 },
+        { "zoom moves", [&] { ptz->moveZoom(-0.25); }, 0.1, 1, 0.75 },
+        { "pan moves round", [&] { ptz->movePanTilt(0.95, 0); }, 0.05, 1, 0.75 },
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        s.act();
+        EXPECT_NEAR(ptz->pan(), s.pan, 1e-9);
+        EXPECT_NEAR(ptz->tilt(), s.tilt, 1e-9);
+        EXPECT_NEAR(ptz->zoom(), s.zoom, 1e-9);
+    }
+    EXPECT_EQ(ptz->viewMatrix(), QVideoFisheyePTZTextureYUV::matrixFor(0.05, 1, 0.75, false));
+    ptz->setZoom(0.5);
+    EXPECT_EQ(ptz->viewMatrix(), QVideoFisheyePTZTextureYUV::matrixFor(0.05, 1, 0.5, true));
+}
+
+TEST_F(VideoRendererGlDrawChild, DISABLED_FisheyeQuadrantsUnwrapIntoFourBands)
+{
+    const QColor colours[4] = { QColor(255, 0, 0), QColor(0, 255, 0), QColor(0, 0, 255), QColor(255, 255, 0) };
+    // YUV of the four colours (limited range).
+    const int yuv[4][3] = { { 81, 90, 240 }, { 145, 54, 34 }, { 41, 240, 110 }, { 210, 16, 146 } };
+    Picture picture(W, H, W, W / 2);
+    // Quadrants: 0 top left, 1 top right, 2 bottom left, 3 bottom right.
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const int q = (y >= H / 2 ? 2 : 0) + (x >= W / 2 ? 1 : 0);
+            picture.plane(0)[y * W + x] = uchar(yuv[q][0]);
+            if (x % 2 == 0 && y % 2 == 0) {
+                picture.plane(1)[(y / 2) * (W / 2) + x / 2] = uchar(yuv[q][1]);
+                picture.plane(2)[(y / 2) * (W / 2) + x / 2] = uchar(yuv[q][2]);
+            }
+        }
+    std::unique_ptr<VideoRendererTextureYUVInterface> made(
+        renderer->createFisheyeTexture(QSize(W, H), false, QPointF(0.5, 0.5), 0, 0));
+    auto* fisheye = dynamic_cast<QVideoFisheyeTextureYUV*>(made.get());
+    ASSERT_TRUE(fisheye);
+    QVideoFisheyePTZTextureYUV* none = nullptr;
+    EXPECT_EQ(dynamic_cast<QVideoFisheyePTZTextureYUV*>(made.get()), none);
+    ASSERT_TRUE(made->update(picture.frame));
+    EXPECT_EQ(fisheye->renderCount(), 1);
+    renderer->clear(Qt::black);
+    ASSERT_TRUE(made->draw(QRect(0, 0, W, H), 1.0));
+    const QImage image = renderer->readBack();
+    // The turn runs from the top of the circle over the left, the bottom and the right: top left,
+    // bottom left, bottom right, top right, each a quarter of the width.
+    const int order[4] = { 0, 2, 3, 1 };
+    const int row = H / 2;
+    auto bandOf = [&](int x) {
+        for (int q = 0; q < 4; ++q)
+            if (near(image.pixelColor(x, row), colours[q], 40))
+                return q;
+        return -1;
+    };
+    for (int band = 0; band < 4; ++band) {
+        SCOPED_TRACE(band);
+        const int left = band * W / 4, right = (band + 1) * W / 4;
+        for (int x = left + 3; x < right - 3; x += 4)
+            EXPECT_EQ(bandOf(x), order[band]) << "x " << x << " " << qPrintable(describe(image.pixelColor(x, row)));
+    }
+    // The edges between the bands lie where the strip formula puts them, within 2 pixels.
+    for (int edge = 1; edge < 4; ++edge) {
+        const int x = edge * W / 4;
+        EXPECT_EQ(bandOf(x - 3), order[edge - 1]);
+        EXPECT_EQ(bandOf(x + 2), order[edge]);
+    }
+    const QImage own = fisheye->framebufferImage();
+    EXPECT_EQ(own.size(), QSize(W, H));
+}
+
+} // namespace
+
+// Outside the GL: the meshes, the view angles and the power of two.
+TEST(VideoFisheyeMesh, CountsAndPoleValues)
+{
+    const QVector<float> strip = QVideoFisheyeMesh::panoramaVertices();
+    const QVector<quint32> stripIdx = QVideoFisheyeMesh::panoramaIndices();
+    ASSERT_EQ(strip.size(), 1026 * 5);
+    ASSERT_EQ(stripIdx.size(), 3072);
+    EXPECT_EQ(stripIdx.mid(0, 6), (QVector<quint32> { 0, 513, 514, 0, 514, 1 }));
+    EXPECT_EQ(*std::max_element(stripIdx.begin(), stripIdx.end()), 1025u);
+    for (int j = 0; j <= 512; j += 128) {
+        SCOPED_TRACE(j);
+        // The bottom row samples the centre.
+        EXPECT_NEAR(strip[j * 5 + 3], 0.5, 1e-6);
+        EXPECT_NEAR(strip[j * 5 + 4], 0.5, 1e-6);
+        EXPECT_NEAR(strip[j * 5 + 0], j * 2.0 / 512 - 1, 1e-6);
+        EXPECT_EQ(strip[j * 5 + 1], -1.f);
+    }
+    // The top row: the rim, starting at the top of the circle and turning over the left.
+    const float* top = &strip[513 * 5];
+    EXPECT_NEAR(top[3], 0.5, 1e-6);
+    EXPECT_NEAR(top[4], 0.0, 1e-6);
+    EXPECT_NEAR(top[128 * 5 + 3], 0.0, 1e-6);
+    EXPECT_NEAR(top[128 * 5 + 4], 0.5, 1e-6);
+    EXPECT_NEAR(top[256 * 5 + 4], 1.0, 1e-6);
+    EXPECT_NEAR(top[512 * 5 + 4], 0.0, 1e-6);
+
+    const QVector<float> hemi = QVideoFisheyeMesh::hemisphereVertices();
+    const QVector<quint32> hemiIdx = QVideoFisheyeMesh::hemisphereIndices();
+    ASSERT_EQ(hemi.size(), 1105 * 5);
+    ASSERT_EQ(hemiIdx.size(), 6144);
+    EXPECT_EQ(*std::max_element(hemiIdx.begin(), hemiIdx.end()), 1104u);
+    for (int j = 0; j < 65; j += 16) {
+        SCOPED_TRACE(j);
+        EXPECT_NEAR(hemi[j * 5 + 2], 1.0, 1e-6) << "the pole";
+        EXPECT_NEAR(hemi[j * 5 + 3], 0.5, 1e-6);
+        EXPECT_NEAR(hemi[j * 5 + 4], 0.5, 1e-6);
+        // The rim lies on the unit circle of the picture, u mirrored.
+        const float* rim = &hemi[(16 * 65 + j) * 5];
+        EXPECT_NEAR(rim[2], 0.0, 1e-6);
+        const double a = j * 2 * M_PI / 64;
+        EXPECT_NEAR(rim[3], (1 - std::cos(a)) * 0.5, 1e-5);
+        EXPECT_NEAR(rim[4], (std::sin(a) + 1) * 0.5, 1e-5);
+    }
+    // Halfway down: 45 degrees from the axis gives half the radius.
+    const float* mid = &hemi[(8 * 65) * 5];
+    EXPECT_NEAR(mid[3], 0.25, 1e-5);
+    EXPECT_NEAR(mid[4], 0.5, 1e-5);
+}
+
+TEST(VideoFisheyeMesh, ViewAnglesAndMatrix)
+{
+    struct Case
+    {
+        double tilt, zoom;
+        bool absolute;
+        float pole;
+    };
+    for (const Case& c : { Case { 1, 0, true, 45 }, Case { 1, 0, false, 45 }, Case { 0.25, 0, true, 22.5f },
+                           Case { 0.25, 0, false, 11.25f }, Case { 1, 1, true, 88.5f }, Case { 0.5, 1, false, 44.25f },
+                           Case { 0, 0.5, true, 0 } }) {
+        SCOPED_TRACE(testing::Message() << c.tilt << " " << c.zoom << " " << c.absolute);
+        EXPECT_FLOAT_EQ(QVideoFisheyePTZTextureYUV::poleAngle(c.tilt, c.zoom, c.absolute), c.pole);
+    }
+    EXPECT_FLOAT_EQ(QVideoFisheyePTZTextureYUV::zoomAngle(1), 87.f);
+    EXPECT_FLOAT_EQ(QVideoFisheyePTZTextureYUV::zoomAngle(0.5), 45.f);
+    EXPECT_FLOAT_EQ(QVideoFisheyePTZTextureYUV::zoomAngle(0), 0.f);
+
+    QMatrix4x4 expected;
+    expected.perspective(90.f - 45.f, 1.f, 0.f, 1.f);
+    expected.rotate(180.f - 45.f, 1.f, 0.f, 0.f);
+    expected.rotate(90.f, 0.f, 0.f, 1.f);
+    EXPECT_EQ(QVideoFisheyePTZTextureYUV::matrixFor(0.25, 0.5, 0.5, true), expected);
+    // Looking straight at the lens centre: the pole lands in the middle of the view.
+    const QVector4D pole = QVideoFisheyePTZTextureYUV::matrixFor(0, 0, 0, true) * QVector4D(0, 0, 1, 1);
+    EXPECT_NEAR(pole.x() / pole.w(), 0, 1e-6);
+    EXPECT_NEAR(pole.y() / pole.w(), 0, 1e-6);
+}
+
+TEST(QVideoUtilsTest, TargetSizes)
+{
+    struct Case
+    {
+        QSize frame;
+        QRect rect;
+        QSize texture;
+        QSize expected;
+    };
+    const Case cases[] = {
+        { { 1920, 1080 }, { 0, 0, 10000, 10000 }, { 640, 360 }, { 640, 360 } },
+        { { 1920, 1080 }, { 2500, 2500, 5000, 5000 }, { 1920, 1080 }, { 960, 540 } },
+        { { 1281, 721 }, { 0, 0, 10000, 10000 }, { 4096, 4096 }, { 1280, 720 } },
+        { { 1920, 1080 }, { 0, 0, 1, 10000 }, { 1920, 1080 }, { 2, 1080 } },
+        { { 1920, 1080 }, { 0, 0, 10000, 10000 }, { 641, 361 }, { 640, 360 } },
+        // Hostile sizes: no overflow, no zero or negative side.
+        { { 0x7fffffff, 0x7fffffff }, { 0, 0, 0x7fffffff, 0x7fffffff }, { 4096, 2048 }, { 4096, 2048 } },
+        { { -1920, 1080 }, { 0, 0, 10000, -5 }, { 100, 100 }, { 2, 2 } },
+        { { 1920, 1080 }, { 0, 0, 10000, 10000 }, { 0, 0 }, { 2, 2 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frame.width() << "x" << c.frame.height() << " " << c.rect.width());
+        EXPECT_EQ(QVideoUtils::targetSize(c.frame.width(), c.frame.height(), c.rect, c.texture), c.expected);
+    }
+}
+
+TEST(QVideoLayerBackgroundTest, TextFramesAreReadInsideTheirData)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        QString expected;
+    };
+    auto utf16 = [](const QString& t, bool terminated) {
+        QByteArray b(reinterpret_cast<const char*>(t.utf16()), t.size() * 2);
+        if (terminated)
+            b.append(2, '\0');
+        return b;
+    };
+    const Case cases[] = {
+        { "terminated", utf16(QStringLiteral("No signal"), true), QStringLiteral("No signal") },
+        { "stops at the first zero", utf16(QStringLiteral("ab"), true) + utf16(QStringLiteral("cd"), true),
+          QStringLiteral("ab") },
+        { "no terminator in the data", utf16(QStringLiteral("Connecting"), false), QStringLiteral("Connecting") },
+        { "odd byte count", utf16(QStringLiteral("xy"), false) + QByteArray("z", 1), QStringLiteral("xy") },
+        { "nothing used", QByteArray(), QString() },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMediaFrame* frame = new QMediaFrame(nullptr, c.bytes.size() + 512);
+        frame->addRef();
+        std::memset(frame->data(), 'A', size_t(frame->capacity()));
+        std::memcpy(frame->data(), c.bytes.constData(), size_t(c.bytes.size()));
+        frame->setSize(c.bytes.size());
+        frame->meta()->setCodec(IfFrame::VideoText);
+        EXPECT_EQ(QVideoLayerBackground::textOf(frame), c.expected);
+        frame->release();
+    }
+    EXPECT_EQ(QVideoLayerBackground::textOf(nullptr), QString());
+    EXPECT_TRUE(QVideoLayerBackground::cropBorder(QImage(4, 10, QImage::Format_RGBA8888)).isNull());
+    EXPECT_EQ(QVideoLayerBackground::cropBorder(QImage(10, 8, QImage::Format_RGBA8888)).size(), QSize(6, 4));
+}
+
+TEST(QVideoLayerCameraTest, UploadSizesFitEvenAndNeverEnlarge)
+{
+    struct Case
+    {
+        QSize picture, videoRect, expected;
+    };
+    const Case cases[] = {
+        { { 1920, 1080 }, { 400, 400 }, { 400, 226 } },
+        { { 1920, 1080 }, { 99, 49 }, { 88, 50 } },
+        { { 320, 240 }, { 1000, 1000 }, { 320, 240 } },
+        { { 320, 240 }, { 1000, 200 }, { 266, 200 } },
+        { { 641, 481 }, { 100, 100 }, { 100, 76 } },
+        { { 0, 0 }, { 100, 100 }, { } },
+        { { 640, 480 }, { 0, 100 }, { } },
+        // Extreme aspect ratios: the short side stays 2 px, not 0.
+        { { 4096, 2 }, { 400, 300 }, { 400, 2 } },
+        { { 2, 2048 }, { 400, 300 }, { 2, 300 } },
+        { { 4096, 1 }, { 401, 300 }, { 402, 2 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.picture.width() << "x" << c.picture.height() << " in "
+                                        << c.videoRect.width() << "x" << c.videoRect.height());
+        EXPECT_EQ(QVideoLayerCamera::uploadSize(c.picture, c.videoRect), c.expected);
+    }
+}
+
+TEST(VideoRendererGlStatic, NextPowerOfTwo)
+{
+    const int cases[][2] = { { 0, 1 }, { 1, 1 }, { 2, 2 }, { 3, 4 }, { 100, 128 }, { 50, 64 }, { 1920, 2048 },
+                             { 1 << 30, 1 << 30 }, { (1 << 30) + 1, 1 << 30 } };
+    for (const auto& c : cases)
+        EXPECT_EQ(QVideoRendererGl::nextPowerOfTwo(c[0]), c[1]) << c[0];
+}
+
+TEST(VideoRendererGlDraw, OnDesktopAndEs)
+{
+    XvfbServer xvfb;
+    ASSERT_FALSE(xvfb.display().isEmpty()) << "Xvfb did not start";
+    for (const char* kind : { "desktop", "es" }) {
+        SCOPED_TRACE(kind);
+        QProcessEnvironment env = xvfb.environment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("xcb_glx"));
+        env.insert(QStringLiteral("LIBGL_ALWAYS_SOFTWARE"), QStringLiteral("1"));
+        env.insert(QStringLiteral("HUX_GL_CHILD"), QString::fromLatin1(kind));
+        // Mesa's drivers are unloaded at exit, so the leak checker cannot name what they keep.
+        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0:abort_on_error=1"));
+        const GlChildResult child = runGlChild(
+            env, QStringLiteral("VideoRendererGlDrawChild.*:VideoRendererGlPresentChild.*"), 180000);
+        EXPECT_TRUE(child.passed(15)) << child.report().constData();
+    }
+}
+
+// Contexts without framebuffer blits and fences (OpenGL ES 2.0): the widget's side falls back to
+// drawing the picture and finishing its read.
+TEST(VideoRendererGlDraw, WithoutBlitsOrFences)
+{
+    XvfbServer xvfb;
+    ASSERT_FALSE(xvfb.display().isEmpty()) << "Xvfb did not start";
+    QProcessEnvironment env = desktopGlChildEnvironment(xvfb.environment());
+    env.insert(QStringLiteral("HUX_GL_CHILD"), QStringLiteral("es2"));
+    env.insert(QStringLiteral("MESA_GLES_VERSION_OVERRIDE"), QStringLiteral("2.0"));
+    const GlChildResult child = runGlChild(env, QStringLiteral("VideoRendererGlPresentChild.*"), 180000);
+    EXPECT_TRUE(child.passed(6)) << child.report().constData();
+}

@@ -1,0 +1,601 @@
+// The main views' panels inside the real GUI root and its connection settings: the layout rules,
+// the edge zones and leave checks, clicks into the centre, what the panels store and read back,
+// and the panel items with their tabs.
+#include "guitestkit.h"
+#include "app/qadminmanager.h"
+#include "app/qhux.h"
+#include "views/mainview/qmainviewbase.h"
+#include "views/mainview/qmainviewpanel.h"
+#include "views/mainview/qmainviewpanelitem.h"
+#include "services/settings/qsettingsglobal.h"
+#include "services/settings/qsettingsmanager.h"
+#include "services/qviewmanager.h"
+#include "interfaces/viewmanagerinterface.h"
+
+#include <gtest/gtest.h>
+
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QRubberBand>
+#include <QtWidgets/QSplitter>
+#include <QtWidgets/QTabBar>
+#include <QtWidgets/QToolButton>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Plain pages for the names the panels and the centre ask for; each remembers its context.
+class PageFactory : public ViewFactoryInterface
+{
+public:
+    explicit PageFactory(QStringList* made)
+        : m_made(made)
+    {
+    }
+    bool hasFlags(unsigned) const override { return true; }
+    QWidget* create(QWidget* parent, const QString& name, LocalSettingsInterface* local,
+        GlobalSettingsInterface* global, const QContextData& context) override
+    {
+        delete local;
+        delete global;
+        *m_made << name;
+        auto* page = new QWidget(parent);
+        page->setObjectName(name);
+        page->setProperty("archmode", context.value("archmode", -1));
+        page->setProperty("archnum", context.value("archnum", -1));
+        page->setProperty("panelBar", context.value("MainViewPanel", false));
+        return page;
+    }
+
+private:
+    QStringList* m_made;
+};
+
+class MainViewPanelsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QSettingsGlobal::setSaveDelay(0);
+        QMainViewPanel::setAnimationDuration(0);
+        QMainViewBase::setCursorSource([this] { return cursor; });
+        QMainViewBase::setDelayedCall([this](int msec, QObject* receiver, const char* slot) {
+            delayed.push_back({ msec, receiver, slot });
+        });
+        QMainViewPanelItem::setQuestion([this](const QString& title, const QString&) {
+            questions << title;
+            return answer;
+        });
+        hux = std::make_unique<QHux>(static_cast<QApplication*>(qApp), &root.app, root.arguments(home), home.path());
+        for (const char* name : { "WindowMainView", "GridLayoutManager", "ArchPlayerView", "LayoutsToolBar", "Page" }) {
+            const QString n = QString::fromLatin1(name);
+            std::unique_ptr<ViewFactoryInterface> old(hux->viewManager()->factory(n));
+            hux->viewManager()->removeFactory(n);
+            hux->viewManager()->addFactory(n, QString(), n == "Page" ? QString("Page text") : QString(), QString(),
+                new PageFactory(&made));
+        }
+        hux->settingsManager()->connect("conn1");
+    }
+    void TearDown() override
+    {
+        view.reset();
+        container.reset();
+        hux.reset();
+        QMainViewPanelItem::setQuestion({});
+        QMainViewPanelItem::setChooser({});
+        QMainViewBase::setCursorSource({});
+        QMainViewBase::setDelayedCall({});
+        QMainViewPanel::setAnimationDuration(300);
+        QSettingsGlobal::setSaveDelay(QSettingsGlobal::DefaultSaveDelay);
+    }
+    GlobalSettingsInterface* group(const QString& name) { return hux->settingsManager()->globalSettings(name); }
+    LocalSettingsInterface* local(const QString& name) { return hux->settingsManager()->localSettings(name); }
+    // A child group of a root group (the caller owns it; the root goes at once).
+    GlobalSettingsInterface* child(const QString& root, const QString& name)
+    {
+        std::unique_ptr<GlobalSettingsInterface> g(group(root));
+        return g->subgroup(name);
+    }
+    template <class T>
+    T* open(const QString& name, QSize size = QSize(1000, 600), const QContextData& context = {})
+    {
+        view.reset();
+        view = std::make_unique<T>(hux.get(), name, local(name), group(name), context, nullptr);
+        view->resize(size);
+        view->show();
+        QApplication::processEvents();
+        return static_cast<T*>(view.get());
+    }
+    // before: what a subclass's constructor does, before the first layout stores the panels.
+    QMainViewBase* openBase(const QString& name, QSize size = QSize(1000, 600), int archmode = -1,
+        const std::function<void(QMainViewBase*)>& before = {})
+    {
+        view.reset();
+        container = std::make_unique<QWidget>();
+        auto* base = new QMainViewBase(hux.get(), name, local(name), group(name), QContextData(), archmode,
+            container.get());
+        view.reset(base);
+        if (before)
+            before(base);
+        container->resize(size);
+        base->resize(size);
+        container->show();
+        view->show();
+        QApplication::processEvents();
+        return static_cast<QMainViewBase*>(view.get());
+    }
+    QPoint global(QMainViewBase* v, QPoint p) const { return v->mapToGlobal(p); }
+    void move(QMainViewBase* v, QWidget* over, QPoint inView, Qt::MouseButtons buttons = Qt::NoButton)
+    {
+        const QPoint g = v->mapToGlobal(inView);
+        cursor = g;
+        QMouseEvent e(QEvent::MouseMove, over->mapFromGlobal(g), g,
+            buttons == Qt::NoButton ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+        emit hux->mouseMoved(over, &e);
+    }
+    void press(QMainViewBase* v, QPoint inView)
+    {
+        const QPoint g = v->mapToGlobal(inView);
+        cursor = g;
+        QMouseEvent e(QEvent::MouseButtonPress, inView, g, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        emit hux->mousePressed(v, &e);
+    }
+    void release(QMainViewBase* v, QPoint inView)
+    {
+        const QPoint g = v->mapToGlobal(inView);
+        QMouseEvent e(QEvent::MouseButtonRelease, inView, g, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        emit hux->mouseReleased(v, &e);
+    }
+    void runDelayed()
+    {
+        auto calls = std::move(delayed);
+        delayed.clear();
+        for (const Delayed& d : calls) {
+            EXPECT_EQ(d.msec, 500);
+            QMetaObject::invokeMethod(d.receiver, QByteArray(d.slot + 1).replace("()", "").constData());
+        }
+    }
+    void logIn()
+    {
+        hux->adminManager()->setLoginAllowed(true);
+        ASSERT_TRUE(hux->adminManager()->logIn(QString()));
+    }
+
+    struct Delayed
+    {
+        int msec;
+        QObject* receiver;
+        const char* slot;
+    };
+    GuiTestHome home;
+    GuiTestRoot root;
+    std::unique_ptr<QHux> hux;
+    std::unique_ptr<QWidget> container;
+    std::unique_ptr<QWidget> view;
+    QStringList made;
+    QStringList questions;
+    bool answer = true;
+    QPoint cursor { -10000, -10000 };
+    std::vector<Delayed> delayed;
+};
+
+} // namespace
+
+TEST_F(MainViewPanelsTest, FirstStartDefaultsAndTheLayoutRules)
+{
+    // A bare main view: three empty undocked panels out of sight, 320 wide / 200 high by default.
+    QMainViewBase* v = openBase("Bare");
+    ASSERT_NE(v->centralView(), nullptr);
+    EXPECT_EQ(v->centralView()->objectName(), "WindowMainView");
+    EXPECT_EQ(v->leftPanel()->objectName(), "MainViewPanel");
+    EXPECT_EQ(v->leftPanel()->orientation(), Qt::Vertical);
+    EXPECT_EQ(v->bottomPanel()->orientation(), Qt::Horizontal);
+    EXPECT_EQ(v->leftPanel()->geometry(), QRect(-320, 0, 320, 600));
+    EXPECT_EQ(v->rightPanel()->geometry(), QRect(1000, 0, 320, 600));
+    EXPECT_EQ(v->bottomPanel()->geometry(), QRect(0, 600, 1000, 200));
+    EXPECT_EQ(v->centralView()->geometry(), QRect(0, 0, 1000, 600));
+    for (QToolButton* b : { v->leftButton(), v->rightButton(), v->bottomButton() })
+        EXPECT_TRUE(b->isHidden());
+
+    // Never below the minimum size hint, never above 3840 x 2160.
+    QMainViewPanel* left = v->leftPanel();
+    left->setPanelGeometry(0, 0, 1, 1);
+    EXPECT_EQ(left->size(), left->minimumSizeHint());
+    left->setPanelGeometry(0, 0, 5000, 3000);
+    EXPECT_EQ(left->size(), QSize(3840, 2160));
+    // A stored width below the minimum comes back at the minimum.
+    EXPECT_EQ(v->leftPanel()->panelWidth(3), left->minimumSizeHint().width());
+
+    // Docked panels take their room; two docked side panels above 90 % give up half the excess
+    // each, an odd excess leaving the pair one pixel wider than the limit.
+    struct Case
+    {
+        int width;
+        int left, right;
+        QRect leftRect, rightRect, central;
+    };
+    const Case cases[] = {
+        { 1000, 320, 320, QRect(0, 0, 320, 600), QRect(680, 0, 320, 600), QRect(320, 0, 360, 400) },
+        // limit 900: 500 + 500 - 900 = 100, 50 each
+        { 1000, 500, 500, QRect(0, 0, 450, 600), QRect(550, 0, 450, 600), QRect(450, 0, 100, 400) },
+        // limit 900: 500 + 501 - 900 = 101, 50 each: 901 together
+        { 1000, 500, 501, QRect(0, 0, 450, 600), QRect(549, 0, 451, 600), QRect(450, 0, 99, 400) },
+    };
+    for (const Case& c : cases) {
+        QMainViewBase* d = openBase(QStringLiteral("Docked%1").arg(c.right), QSize(c.width, 600));
+        d->leftPanel()->dockButton()->setChecked(true);
+        d->rightPanel()->dockButton()->setChecked(true);
+        d->bottomPanel()->dockButton()->setChecked(true);
+        d->leftPanel()->setPanelGeometry(0, 0, c.left, 600);
+        d->rightPanel()->setPanelGeometry(0, 0, c.right, 600);
+        d->updateWidgetsGeometry();
+        EXPECT_EQ(d->leftPanel()->geometry(), c.leftRect) << c.right;
+        EXPECT_EQ(d->rightPanel()->geometry(), c.rightRect) << c.right;
+        EXPECT_EQ(d->bottomPanel()->geometry(), QRect(c.leftRect.width(), 400, c.central.width(), 200)) << c.right;
+        EXPECT_EQ(d->centralView()->geometry(), c.central) << c.right;
+    }
+
+}
+
+TEST_F(MainViewPanelsTest, AutoShowOffShowsTheButtonsOfPanelsThatCanComeIn)
+{
+    QMainViewBase* v = openBase("Buttons", QSize(1000, 600), -1,
+        [](QMainViewBase* b) { b->leftPanel()->setViews({ "Page" }, "small", false); });
+    // The defaults dock the panel; undocked it lies over the centre until it slides out.
+    ASSERT_TRUE(v->leftPanel()->isDocked());
+    v->leftPanel()->dockButton()->setChecked(false);
+    v->hideLeftPanel(true);
+    EXPECT_EQ(v->leftPanel()->pos(), QPoint(-320, 0));
+    v->setAutoShowPanels(false);
+    // Outside administrator mode only a panel with items has a button.
+    EXPECT_FALSE(v->leftButton()->isHidden());
+    EXPECT_TRUE(v->rightButton()->isHidden());
+    EXPECT_TRUE(v->bottomButton()->isHidden());
+    EXPECT_EQ(v->leftButton()->geometry(), QRect(0, 0, 16, 600));
+    EXPECT_EQ(v->centralView()->geometry(), QRect(16, 0, 984, 600));
+    logIn();
+    EXPECT_FALSE(v->rightButton()->isHidden());
+    EXPECT_FALSE(v->bottomButton()->isHidden());
+    EXPECT_EQ(v->centralView()->geometry(), QRect(16, 0, 968, 584));
+    EXPECT_EQ(v->bottomButton()->geometry(), QRect(0, 584, 1000, 16));
+    // The button brings the panel in, also without auto-show.
+    v->leftButton()->click();
+    EXPECT_FALSE(v->leftPanel()->isPanelHidden());
+    EXPECT_EQ(v->leftPanel()->pos(), QPoint(0, 0));
+    v->setAutoShowPanels(true);
+    EXPECT_TRUE(v->leftButton()->isHidden());
+    EXPECT_EQ(v->centralView()->geometry(), QRect(0, 0, 1000, 600));
+}
+
+TEST_F(MainViewPanelsTest, EdgeZonesSlideInAndLeavingSlidesOutAfterTheCheck)
+{
+    QMainViewBase* v = openBase("Zones");
+    QWidget* centre = v->centralView();
+    // Empty panels come in only for the administrator.
+    move(v, centre, QPoint(2, 300));
+    EXPECT_TRUE(v->leftPanel()->isPanelHidden());
+    logIn();
+    struct Case
+    {
+        QPoint at;
+        bool left, right, bottom;
+    };
+    // Left zone (-3,-3) 11 x H-6; right (W-8,-3) 11 x H+6; bottom (-3,H-8) W+6 x 11.
+    const Case cases[] = {
+        { QPoint(500, 300), false, false, false },
+        { QPoint(7, 10), true, false, false },
+        { QPoint(8, 10), false, false, false },
+        { QPoint(0, 590), true, false, false },
+        { QPoint(0, 591), false, false, false },
+        { QPoint(992, 599), false, true, true },
+        { QPoint(991, 300), false, false, false },
+        { QPoint(500, 592), false, false, true },
+        { QPoint(500, 591), false, false, false },
+    };
+    for (const Case& c : cases) {
+        v->hideLeftPanel(true);
+        v->hideRightPanel(true);
+        v->hideBottomPanel(true);
+        delayed.clear();
+        move(v, centre, c.at);
+        EXPECT_EQ(!v->leftPanel()->isPanelHidden(), c.left) << c.at.x() << "," << c.at.y();
+        EXPECT_EQ(!v->rightPanel()->isPanelHidden(), c.right) << c.at.x() << "," << c.at.y();
+        EXPECT_EQ(!v->bottomPanel()->isPanelHidden(), c.bottom) << c.at.x() << "," << c.at.y();
+    }
+    v->hideRightPanel(true);
+    v->hideBottomPanel(true);
+    move(v, centre, QPoint(2, 300));
+    ASSERT_EQ(v->leftPanel()->pos(), QPoint(0, 0));
+
+    // Moving off the panel schedules the check; the cursor back inside the rectangle grown by
+    // 3 px on every side but the inner one by then keeps it, outside hides it.
+    for (QPoint back : { QPoint(319, 300), QPoint(-3, -3), QPoint(-3, 602) }) {
+        move(v, centre, QPoint(600, 300));
+        ASSERT_EQ(delayed.size(), 1u);
+        cursor = global(v, back);
+        runDelayed();
+        EXPECT_FALSE(v->leftPanel()->isPanelHidden()) << back.x() << "," << back.y();
+    }
+    move(v, centre, QPoint(600, 300));
+    cursor = global(v, QPoint(320, 300));
+    runDelayed();
+    EXPECT_TRUE(v->leftPanel()->isPanelHidden());
+    EXPECT_EQ(v->leftPanel()->pos(), QPoint(-320, 0));
+}
+
+TEST_F(MainViewPanelsTest, MovesOverMenusDialogsPanelsOrHeadersNeverSlideIn)
+{
+    QMainViewBase* v = openBase("Over");
+    logIn();
+    QMenu menu;
+    QWidget header;
+    header.setObjectName("QMainViewHeader");
+    // inherits() needs the class: a main view widget's header stands for it.
+    struct Over
+    {
+        QWidget* widget;
+        const char* what;
+    };
+    QWidget* insidePanel = v->rightPanel()->splitter();
+    for (const Over& o : { Over { &menu, "menu" }, Over { insidePanel, "panel" } }) {
+        cursor = global(v, QPoint(2, 300));
+        QMouseEvent e(QEvent::MouseMove, o.widget->mapFromGlobal(cursor), cursor, Qt::NoButton, Qt::NoButton,
+            Qt::NoModifier);
+        emit hux->mouseMoved(o.widget, &e);
+        EXPECT_TRUE(v->leftPanel()->isPanelHidden()) << o.what;
+    }
+    // A held button is no slide-in either.
+    move(v, v->centralView(), QPoint(2, 300), Qt::LeftButton);
+    EXPECT_TRUE(v->leftPanel()->isPanelHidden());
+    move(v, v->centralView(), QPoint(2, 300));
+    EXPECT_FALSE(v->leftPanel()->isPanelHidden());
+}
+
+TEST_F(MainViewPanelsTest, AClickIntoTheCentreHidesAtOnceAndABusyPanelStays)
+{
+    QMainViewBase* v = openBase("Click");
+    logIn();
+    v->showLeftPanel();
+    v->showRightPanel();
+    ASSERT_FALSE(v->leftPanel()->isPanelHidden());
+    ASSERT_EQ(v->rightPanel()->pos(), QPoint(680, 0));
+    // On a panel: nothing hides.
+    press(v, QPoint(100, 300));
+    EXPECT_FALSE(v->leftPanel()->isPanelHidden());
+    release(v, QPoint(100, 300));
+    // Into the centre: both go at once, without animation.
+    QMainViewPanel::setAnimationDuration(300);
+    press(v, QPoint(500, 300));
+    EXPECT_TRUE(v->leftPanel()->isPanelHidden());
+    EXPECT_TRUE(v->rightPanel()->isPanelHidden());
+    EXPECT_EQ(v->leftPanel()->pos(), QPoint(-320, 0));
+    EXPECT_EQ(v->rightPanel()->pos(), QPoint(1000, 0));
+    QMainViewPanel::setAnimationDuration(0);
+
+    // While an item is added the panel does not slide out.
+    v->showLeftPanel();
+    QMainViewPanelItem::setChooser([&](QString*, QString*, QContextData*) {
+        press(v, QPoint(500, 300));
+        EXPECT_FALSE(v->leftPanel()->isPanelHidden());
+        return false;
+    });
+    v->leftPanel()->appendView();
+    EXPECT_TRUE(v->leftPanel()->isEmpty());
+}
+
+TEST_F(MainViewPanelsTest, DraggingADockedEdgeMovesTheBandThenTheEdge)
+{
+    QMainViewBase* v = openBase("Drag");
+    logIn();
+    // The pin is pressed on the panel in sight.
+    v->showLeftPanel();
+    v->leftPanel()->dockButton()->setChecked(true);
+    ASSERT_EQ(v->leftPanel()->geometry(), QRect(0, 0, 320, 600));
+    // The 5-px strip at the panel's inner edge sets the split cursor.
+    move(v, v->centralView(), QPoint(317, 300));
+    EXPECT_TRUE(v->isResizingLeft());
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::SplitHCursor);
+    press(v, QPoint(317, 300));
+    move(v, v->centralView(), QPoint(400, 300), Qt::LeftButton);
+    EXPECT_FALSE(v->leftBand()->isHidden());
+    EXPECT_EQ(v->leftBand()->geometry(), QRect(398, 0, 4, 600));
+    EXPECT_EQ(v->leftPanel()->width(), 320);
+    // Beyond 90 % the band stays.
+    move(v, v->centralView(), QPoint(901, 300), Qt::LeftButton);
+    EXPECT_EQ(v->leftBand()->geometry(), QRect(398, 0, 4, 600));
+    release(v, QPoint(400, 300));
+    EXPECT_TRUE(v->leftBand()->isHidden());
+    EXPECT_FALSE(v->isResizingLeft());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(v->leftPanel()->geometry(), QRect(0, 0, 400, 600));
+    EXPECT_EQ(v->centralView()->geometry(), QRect(400, 0, 600, 600));
+}
+
+TEST_F(MainViewPanelsTest, ThePanelKeysRoundTripAndAreWrittenOnlyWithTheLock)
+{
+    {
+        QMainViewBase* v = openBase("Stored", QSize(1000, 600), -1,
+            [](QMainViewBase* b) { b->rightPanel()->setViews({ "Page", "Page" }, "medium", true); });
+        QMainViewPanel* right = v->rightPanel();
+        ASSERT_EQ(right->items().count(), 1);
+        EXPECT_EQ(right->items().first()->tabWidget()->count(), 2);
+        EXPECT_TRUE(right->usesToolBar());
+        EXPECT_TRUE(right->isDocked());
+        right->newPanelItem("second")->addView("Page", "Mine", "u1", {});
+        right->setPanelGeometry(0, 0, 410, 600);
+        right->save();
+        v->updateWidgetsGeometry();
+        EXPECT_EQ(right->geometry(), QRect(590, 0, 410, 600));
+    }
+    std::unique_ptr<GlobalSettingsInterface> g(child("Stored", "rightPanel"));
+    const QHash<QString, QVariant> values = g->values();
+    for (const char* key : { "hasSettings", "panelDocked", "panelGeometry", "useToolBar", "viewUuidList", "viewSizes" })
+        EXPECT_TRUE(values.contains(key)) << key;
+    EXPECT_EQ(values.value("viewUuidList").toStringList().count(), 2);
+    EXPECT_EQ(values.value("viewUuidList").toStringList().last(), "second");
+
+    made.clear();
+    QMainViewBase* again = openBase("Stored");
+    QMainViewPanel* right = again->rightPanel();
+    EXPECT_TRUE(right->hasSettings());
+    EXPECT_TRUE(right->isDocked());
+    EXPECT_TRUE(right->dockButton()->isChecked());
+    EXPECT_TRUE(right->usesToolBar());
+    ASSERT_EQ(right->items().count(), 2);
+    EXPECT_EQ(right->items().at(1)->name(), "second");
+    EXPECT_EQ(right->items().at(1)->tabWidget()->tabText(0), "Mine");
+    EXPECT_EQ(right->geometry(), QRect(590, 0, 410, 600));
+    EXPECT_TRUE(made.contains("LayoutsToolBar"));
+    // Stored state wins over defaults.
+    right->setViews({ "Page" }, "large", false);
+    EXPECT_EQ(right->items().count(), 2);
+
+    // Disconnected: nothing is written, the panel keeps working in memory.
+    hux->settingsManager()->disconnect();
+    QMainViewBase* off = openBase("Offline");
+    EXPECT_FALSE(off->leftPanel()->hasSettings());
+    off->leftPanel()->setViews({ "Page" }, "large", false);
+    EXPECT_FALSE(off->leftPanel()->hasSettings());
+    EXPECT_EQ(off->leftPanel()->items().count(), 1);
+    EXPECT_EQ(off->leftPanel()->size(), QSize(920, 500));
+}
+
+TEST_F(MainViewPanelsTest, DefaultViewsDependOnTheSideAndTheArchiveMode)
+{
+    struct Case
+    {
+        int archmode;
+        QStringList made;
+    };
+    for (const Case& c : { Case { 0, { "WindowMainView", "GridLayoutManager" } },
+             Case { 1, { "WindowMainView", "GridLayoutManager", "ArchPlayerView" } } }) {
+        made.clear();
+        QMainViewBase* v = openBase(QStringLiteral("Defaults%1").arg(c.archmode), QSize(1000, 600), c.archmode,
+            [](QMainViewBase* b) {
+                for (QMainViewPanel* p : { b->leftPanel(), b->rightPanel(), b->bottomPanel() })
+                    p->setDefaultViews();
+            });
+        EXPECT_EQ(made, c.made) << c.archmode;
+        EXPECT_EQ(v->leftPanel()->items().count(), 1);
+        EXPECT_TRUE(v->rightPanel()->isEmpty());
+        EXPECT_EQ(v->bottomPanel()->isEmpty(), c.archmode != 1);
+        EXPECT_TRUE(v->leftPanel()->isDocked());
+        EXPECT_EQ(v->leftPanel()->width(), 320);
+        EXPECT_EQ(v->centralView()->property("archmode").toInt(), c.archmode);
+    }
+}
+
+TEST_F(MainViewPanelsTest, PanelItemsAddCloseRemoveAndComeBackAfterARestart)
+{
+    QMainViewBase* v = openBase("Items");
+    QMainViewPanel* left = v->leftPanel();
+    // Outside administrator mode the add buttons and the items' tool bars are hidden.
+    EXPECT_TRUE(left->findChild<QToolButton*>("horizontalAddButton")->isHidden());
+    QMainViewPanelItem::setChooser([](QString* type, QString* title, QContextData* context) {
+        *type = "Page";
+        *title = QString();
+        context->insert("archnum", 3);
+        return true;
+    });
+    left->appendView();
+    ASSERT_EQ(left->items().count(), 1);
+    QMainViewPanelItem* item = left->items().first();
+    EXPECT_TRUE(item->name().startsWith("panelItem"));
+    EXPECT_TRUE(item->toolBar()->isHidden());
+    logIn();
+    EXPECT_FALSE(item->toolBar()->isHidden());
+    EXPECT_FALSE(left->findChild<QToolButton*>("horizontalAddButton")->isHidden());
+    // One tab: no tab bar; the empty title shows the registered text; the chosen context is kept.
+    QPanelItemTabWidget* tabs = item->tabWidget();
+    EXPECT_TRUE(tabs->tabBar()->isHidden());
+    EXPECT_EQ(tabs->tabText(0), "Page text");
+    EXPECT_EQ(tabs->widget(0)->property("archnum").toInt(), 3);
+    item->onAddButton();
+    EXPECT_EQ(tabs->count(), 2);
+    EXPECT_FALSE(tabs->tabBar()->isHidden());
+
+    // Closing one of two asks "Remove tab"; Cancel keeps it, OK removes it and hides the bar.
+    answer = false;
+    item->onCloseButton();
+    EXPECT_EQ(tabs->count(), 2);
+    answer = true;
+    item->onCloseButton();
+    EXPECT_EQ(tabs->count(), 1);
+    EXPECT_TRUE(tabs->tabBar()->isHidden());
+    EXPECT_EQ(questions, QStringList({ "Remove tab", "Remove tab" }));
+
+    // The last tab hands the item to the panel, which asks "Remove view"; the stored list changes
+    // only once the item is gone.
+    const QString name = item->name();
+    const QString uuid = tabs->tabBar()->tabData(0).toHash().value("uuid").toString();
+    left->newPanelItem("kept")->addView("Page", "Kept", "k1", {});
+    questions.clear();
+    answer = false;
+    item->onCloseButton();
+    EXPECT_EQ(questions, QStringList({ "Remove view" }));
+    EXPECT_EQ(left->items().count(), 2);
+    answer = true;
+    item->onCloseButton();
+    std::unique_ptr<GlobalSettingsInterface> stored(child("Items", "leftPanel"));
+    EXPECT_TRUE(stored->value("viewUuidList").toStringList().contains(name));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(stored->value("viewUuidList").toStringList(), QStringList({ "kept" }));
+
+    // A restart rebuilds the items and their tabs in order, with their titles.
+    QMainViewBase* again = openBase("Items");
+    ASSERT_EQ(again->leftPanel()->items().count(), 1);
+    QMainViewPanelItem* back = again->leftPanel()->items().first();
+    EXPECT_EQ(back->name(), "kept");
+    EXPECT_EQ(back->tabWidget()->tabText(0), "Kept");
+    EXPECT_EQ(back->tabWidget()->tabBar()->tabData(0).toHash().value("uuid").toString(), "k1");
+    Q_UNUSED(uuid)
+}
+
+TEST_F(MainViewPanelsTest, APanelItemReadsShortOrUnknownStoredLists)
+{
+    // Types decide the count; missing titles read empty (the registered text), a missing context
+    // takes the item's own; an unknown type makes no tab.
+    auto* item = new QMainViewPanelItem(hux.get(), "item", nullptr, child("Lists", "item"),
+        QContextData { { "archmode", 1 } }, Qt::Vertical, nullptr);
+    std::unique_ptr<QMainViewPanelItem> owner(item);
+    item->addView("Page", "A", "a", {});
+    item->addView("Nope", "B", "b", {});
+    EXPECT_EQ(item->tabWidget()->count(), 1);
+    std::unique_ptr<GlobalSettingsInterface> g(child("Lists", "item"));
+    EXPECT_EQ(g->value("viewTypes").toStringList(), QStringList({ "Page" }));
+    owner.reset();
+    {
+        auto* writer = child("Lists", "item");
+        std::unique_ptr<GlobalSettingsInterface> w(writer);
+        struct Loader : PersistentObjectInterface
+        {
+            bool save(GlobalSettingsInterface*) override { return true; }
+            void load(GlobalSettingsInterface* s) override { s->setValid(); }
+        } loader;
+        w->setObject(&loader);
+        w->load();
+        ASSERT_TRUE(w->lockForWrite());
+        w->setValue("viewTypes", QStringList({ "Page", "Page", "Page" }));
+        w->setValue("viewTitles", QStringList({ "One" }));
+        w->setValue("viewUuids", QStringList({ "u1", "u2" }));
+        w->setValue("viewContexts", QVariantList({ QVariantHash { { "archnum", 2 } } }));
+        ASSERT_TRUE(w->commit());
+        w->setObject(nullptr);
+    }
+    QMainViewPanelItem again(hux.get(), "item", nullptr, child("Lists", "item"),
+        QContextData { { "archmode", 1 } }, Qt::Horizontal, nullptr);
+    QPanelItemTabWidget* tabs = again.tabWidget();
+    ASSERT_EQ(tabs->count(), 3);
+    EXPECT_EQ(tabs->tabPosition(), QTabWidget::West);
+    EXPECT_EQ(tabs->tabText(0), "One");
+    EXPECT_EQ(tabs->tabText(1), "Page text");
+    EXPECT_EQ(tabs->widget(0)->property("archnum").toInt(), 2);
+    EXPECT_EQ(tabs->widget(1)->property("archnum").toInt(), -1);
+    EXPECT_EQ(tabs->widget(1)->property("archmode").toInt(), 1);
+    EXPECT_EQ(tabs->tabBar()->tabData(1).toHash().value("uuid").toString(), "u2");
+    EXPECT_TRUE(tabs->tabBar()->tabData(2).toHash().value("uuid").toString().startsWith("Page"));
+}
