@@ -3,9 +3,8 @@
 // administrator's tab choice with "Local playback" ticked and that tab: its grid shows the layout's
 // cameras from the local archive's player and its time bar a row for the recorded camera. A click on
 // the row inside the recording shows the recorded picture; a step back and "Play Back" go back in
-// it; hovering the row says there is no preview picture; the export dialog keeps Ok disabled with
-// its note. The row's recorded strip is not checked to grow while the camera records: here it stays
-// where it stood when the range was last set (see the local archive's notes in the architecture).
+// it; the row's recorded strip grows while the camera records; hovering the row says there is no
+// preview picture; the export dialog keeps Ok disabled with its note.
 
 #include "huxcolourdesk.h"
 
@@ -258,6 +257,12 @@ TEST(HuxLocalPlayback, ARecordedCameraIsShownAtAClickOnTheBarAndPlaysBackwards)
     }
     ASSERT_TRUE(run.first >= 0 && run.second < kStripRight - 5) << runText(shot)
         << (shot.save(desk.folder() + "/zoomed.png"), "");
+
+    // The camera still records: the strip's recorded part grows (the storage's day map follows the
+    // recording some 20 s apart).
+    const int end = run.second;
+    EXPECT_TRUE(waitForShot(openbox, 90000, &shot, [&](const QImage& seen) { return recordedRun(seen).second >= end + 15; }))
+        << "from " << end << ": " << runText(shot) << (shot.save(desk.folder() + "/grows.png"), "");
 
     // Hovering the row: the preview says there is no preview picture (the text shows in the frame
     // above the pointer).
