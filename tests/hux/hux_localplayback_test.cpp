@@ -81,7 +81,7 @@ int cursorX(const QImage& shot)
 }
 
 // Waits for a shot that meets the condition; the last shot in *last.
-template<typename Condition>
+template <typename Condition>
 bool waitForShot(const WindowManagerProcess& wm, int msec, QImage* last, Condition condition)
 {
     QDeadlineTimer deadline(msec);
@@ -116,7 +116,8 @@ bool previewNoteShown(const QImage& shot)
         }
     }
     return widestFirst >= 0 && widestLast - widestFirst >= 300
-        && hand::hasText(shot, QRect(widestFirst + 20, kPreviewMiddleY - 12, widestLast - widestFirst - 40, 24));
+        && hand::hasText(
+            shot, QRect(widestFirst + 20, kPreviewMiddleY - 12, widestLast - widestFirst - 40, 24));
 }
 
 std::string runText(const QImage& shot)
@@ -184,9 +185,9 @@ TEST(HuxLocalPlayback, ARecordedCameraIsShownAtAClickOnTheBarAndPlaysBackwards)
     ASSERT_TRUE(limitArchiveFileSize(archivePath, 4)) << archivePath.toStdString();
     archiveCall(port, storage, "ArchiveSetPathSize", { { "path", data }, { "sizeMb", 64 } }, &http);
     ASSERT_EQ(http, 200);
-    const QJsonObject info { { "id", QStringLiteral("video..live..0..hux..%1").arg(number) }, { "streamNumber", 0 },
-        { "recMode", 2 }, { "name", "" }, { "disconnectDVR", false }, { "bufferSize", 5 }, { "bufferIFrames", false },
-        { "allocatedMemory", 0 }, { "elementsInQueue", 0 } };
+    const QJsonObject info { { "id", QStringLiteral("video..live..0..hux..%1").arg(number) },
+        { "streamNumber", 0 }, { "recMode", 2 }, { "name", "" }, { "disconnectDVR", false },
+        { "bufferSize", 5 }, { "bufferIFrames", false }, { "allocatedMemory", 0 }, { "elementsInQueue", 0 } };
     archiveCall(port, storage, "ArchiveAddChannel", { { "info", info } }, &http);
     ASSERT_EQ(http, 200);
     ASSERT_NO_FATAL_FAILURE(
@@ -205,7 +206,8 @@ TEST(HuxLocalPlayback, ARecordedCameraIsShownAtAClickOnTheBarAndPlaysBackwards)
     ASSERT_FALSE(hand::windowShown(display, "Select visible tabs"));
     ASSERT_TRUE(hand::click(display, kLocalPlaybackTab));
     const qint64 opened = QDateTime::currentMSecsSinceEpoch();
-    ASSERT_TRUE(huxcolourdesk::waitForColours(openbox, { { QPoint(1100, kRowY), qRgb(0, 0, 255) } }, 60000, &shot))
+    ASSERT_TRUE(
+        huxcolourdesk::waitForColours(openbox, { { QPoint(1100, kRowY), qRgb(0, 0, 255) } }, 60000, &shot))
         << (shot.save(desk.folder() + "/tab.png"), "");
 
     // A minute recorded.
@@ -225,12 +227,13 @@ TEST(HuxLocalPlayback, ARecordedCameraIsShownAtAClickOnTheBarAndPlaysBackwards)
     // pixels wide (a wheel turn now and then does not take on a loaded machine), and the range moves
     // forward until the recording's end is inside it.
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(opened);
-    const qint64 barStart = QDateTime(now.date(), QTime(now.time().hour(), 0)).toMSecsSinceEpoch() - 23 * kHour;
+    const qint64 barStart
+        = QDateTime(now.date(), QTime(now.time().hour(), 0)).toMSecsSinceEpoch() - 23 * kHour;
     int zoomX = kRulerLeft + int((time2 - barStart) * kRulerWidth / (24 * kHour));
     const auto zoomIn = [&](int x, int turns) {
         return huxdesktop::xdotool(display,
-                   { "mousemove", QString::number(x), QString::number(kRowY), "sleep", "0.3", "click", "--repeat",
-                       QString::number(turns), "--delay", "60", "4" })
+                   { "mousemove", QString::number(x), QString::number(kRowY), "sleep", "0.3", "click",
+                       "--repeat", QString::number(turns), "--delay", "60", "4" })
             && hand::hover(display, kPicture);
     };
     ASSERT_TRUE(zoomIn(zoomX, 16));
@@ -255,13 +258,14 @@ TEST(HuxLocalPlayback, ARecordedCameraIsShownAtAClickOnTheBarAndPlaysBackwards)
         // The range glides to its new place.
         waitForShot(openbox, 5000, &shot, [&](const QImage& seen) { return recordedRun(seen) != run; });
     }
-    ASSERT_TRUE(run.first >= 0 && run.second < kStripRight - 5) << runText(shot)
-        << (shot.save(desk.folder() + "/zoomed.png"), "");
+    ASSERT_TRUE(run.first >= 0 && run.second < kStripRight - 5)
+        << runText(shot) << (shot.save(desk.folder() + "/zoomed.png"), "");
 
     // The camera still records: the strip's recorded part grows (the storage's day map follows the
     // recording some 20 s apart).
     const int end = run.second;
-    EXPECT_TRUE(waitForShot(openbox, 90000, &shot, [&](const QImage& seen) { return recordedRun(seen).second >= end + 15; }))
+    EXPECT_TRUE(waitForShot(
+        openbox, 90000, &shot, [&](const QImage& seen) { return recordedRun(seen).second >= end + 15; }))
         << "from " << end << ": " << runText(shot) << (shot.save(desk.folder() + "/grows.png"), "");
 
     // Hovering the row: the preview says there is no preview picture (the text shows in the frame
@@ -269,16 +273,19 @@ TEST(HuxLocalPlayback, ARecordedCameraIsShownAtAClickOnTheBarAndPlaysBackwards)
     run = recordedRun(shot);
     const int at = run.first + (run.second - run.first) / 2;
     ASSERT_TRUE(hand::hover(display, QPoint(at, kRowY)));
-    EXPECT_TRUE(waitForShot(openbox, 30000, &shot, previewNoteShown)) << (shot.save(desk.folder() + "/preview.png"), "");
+    EXPECT_TRUE(waitForShot(openbox, 30000, &shot, previewNoteShown))
+        << (shot.save(desk.folder() + "/preview.png"), "");
     ASSERT_TRUE(hand::hover(display, kPicture));
 
     // A click in the middle of the recording shows its picture, the cursor where it was clicked.
     ASSERT_TRUE(hand::click(display, QPoint(at, kRowY)));
     ASSERT_TRUE(hand::hover(display, kPicture));
-    ASSERT_TRUE(waitForShot(openbox, 30000, &shot, [&](const QImage& seen) {
-        return huxcolourdesk::nearColour(huxcolourdesk::colourAt(seen, kPicture), qRgb(255, 0, 0), 12)
-            && std::abs(cursorX(seen) - at) <= 3;
-    })) << huxcolourdesk::colourName(huxcolourdesk::colourAt(shot, kPicture)) << " " << runText(shot)
+    ASSERT_TRUE(waitForShot(openbox, 30000, &shot,
+        [&](const QImage& seen) {
+            return huxcolourdesk::nearColour(huxcolourdesk::colourAt(seen, kPicture), qRgb(255, 0, 0), 12)
+                && std::abs(cursorX(seen) - at) <= 3;
+        }))
+        << huxcolourdesk::colourName(huxcolourdesk::colourAt(shot, kPicture)) << " " << runText(shot)
         << (shot.save(desk.folder() + "/clicked.png"), "");
 
     // Forty steps back, 1.6 s of pictures: the cursor further left, the burned-in clock earlier
@@ -286,14 +293,17 @@ TEST(HuxLocalPlayback, ARecordedCameraIsShownAtAClickOnTheBarAndPlaysBackwards)
     const int clicked = cursorX(shot);
     const QImage clock = shot.copy(kClock);
     ASSERT_TRUE(huxdesktop::xdotool(display,
-        { "mousemove", QString::number(kStepBack.x()), QString::number(kStepBack.y()), "sleep", "0.3", "click",
-            "--repeat", "40", "--delay", "100", "1" }));
+        { "mousemove", QString::number(kStepBack.x()), QString::number(kStepBack.y()), "sleep", "0.3",
+            "click", "--repeat", "40", "--delay", "100", "1" }));
     ASSERT_TRUE(hand::hover(display, kPicture));
-    EXPECT_TRUE(waitForShot(openbox, 30000, &shot, [&](const QImage& seen) {
-        const int x = cursorX(seen);
-        return x >= 0 && x <= clicked - 4 && seen.copy(kClock) != clock
-            && huxcolourdesk::nearColour(huxcolourdesk::colourAt(seen, kPicture), qRgb(255, 0, 0), 12);
-    })) << "clicked at " << clicked << ": " << runText(shot) << (shot.save(desk.folder() + "/stepped.png"), "");
+    EXPECT_TRUE(waitForShot(openbox, 30000, &shot,
+        [&](const QImage& seen) {
+            const int x = cursorX(seen);
+            return x >= 0 && x <= clicked - 4 && seen.copy(kClock) != clock
+                && huxcolourdesk::nearColour(huxcolourdesk::colourAt(seen, kPicture), qRgb(255, 0, 0), 12);
+        }))
+        << "clicked at " << clicked << ": " << runText(shot)
+        << (shot.save(desk.folder() + "/stepped.png"), "");
 
     // "Play Back": the cursor further left in each shot a second apart, the recorded picture shown.
     ASSERT_TRUE(hand::click(display, kPlayBack));
@@ -321,7 +331,8 @@ TEST(HuxLocalPlayback, ARecordedCameraIsShownAtAClickOnTheBarAndPlaysBackwards)
     ASSERT_TRUE(hand::click(display, kExportEntry));
     ASSERT_TRUE(hand::waitForWindow(display, "Export video file"));
     EXPECT_TRUE(waitForShot(openbox, 10000, &shot, [](const QImage& seen) {
-        return hand::hasText(seen, kExportCancel) && hand::hasText(seen, kExportNote) && !hand::hasText(seen, kExportOk);
+        return hand::hasText(seen, kExportCancel) && hand::hasText(seen, kExportNote)
+            && !hand::hasText(seen, kExportOk);
     })) << (shot.save(desk.folder() + "/export.png"), "");
     ASSERT_TRUE(huxdesktop::xdotool(display, { "key", "Escape" }));
 
