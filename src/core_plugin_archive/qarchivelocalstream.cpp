@@ -466,8 +466,9 @@ void QArchiveLocalMap::watch()
     const qint64 newest = m_storage->time2();
     const qint64 from = m_reader->rangeBegin();
     const qint64 to = m_reader->rangeEnd();
-    // Only pictures that land inside the span shown change the strip.
-    if (newest != m_newest && from < to && m_newest < to && newest > from)
+    // Only pictures that land inside the span shown change the strip; the map reader gets the span's
+    // last ones up to MapLagMs after the newest time passed its end.
+    if (newest != m_newest && from < to && m_newest - MapLagMs < to && newest > from)
         update();
     m_newest = newest;
     m_watch.schedule(WatchMs);

@@ -108,14 +108,18 @@ private:
 };
 
 // Keeps the player's timeline of one recorded channel filled from the storage's map reader: at each
-// change of the player's span, and while the storage's newest time moves on inside it (a channel
-// still recording), looked at every WatchMs on the archive task queue.
+// change of the player's span, and while the storage's newest time moves on inside it or less than
+// MapLagMs after it (a channel still recording), looked at every WatchMs on the archive task queue.
 class QArchiveLocalMap
 {
 public:
     // Entries of the colour strip handed to the map.
     static constexpr int Buckets = 1500;
     static constexpr qint64 WatchMs = 1000;
+    // The storage library writes a recording channel's day map about every 20 s, so the map reader
+    // may lack the pictures of the last 20 s before the newest time: the strip is filled again until
+    // the newest time is this far past the span's end.
+    static constexpr qint64 MapLagMs = 21000;
 
     QArchiveLocalMap(
         IfApp* app, IfArchiveStorage* storage, const QString& channelId, IfTaskScheduler* queue, int player);

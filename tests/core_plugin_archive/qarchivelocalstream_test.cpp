@@ -315,7 +315,8 @@ TEST_F(LocalStreamTest, MapOfAnHourIsFifteenHundredBuckets)
 }
 
 // A channel still recording: the strip is filled again when new pictures land inside the span shown,
-// looked at every WatchMs, and left alone while nothing new comes or what comes lies after the span.
+// looked at every WatchMs, and left alone while nothing new comes or what comes lies well after the
+// span.
 TEST_F(LocalStreamTest, TheStripIsFilledAgainWhileTheChannelRecordsIntoTheSpan)
 {
     IfArchiveMapEx* found = nullptr;
@@ -349,13 +350,18 @@ TEST_F(LocalStreamTest, TheStripIsFilledAgainWhileTheChannelRecordsIntoTheSpan)
     engine.scheduler.advance(1);
     EXPECT_EQ(strip(), filled) << "a new picture inside the span";
 
-    // Past the span's end: the pictures up to its end still count once, later ones no more.
+    // Past the span's end: the storage's day map may still lack the span's last pictures, so the
+    // strip is filled again until the newest time was MapLagMs past the end, and no more after.
     clear();
     writer->write(ArchiveTestFrame::create(to + 5000, true).get());
     engine.scheduler.advance(QArchiveLocalMap::WatchMs);
     EXPECT_EQ(strip(), filled);
     clear();
-    writer->write(ArchiveTestFrame::create(to + 6000, true).get());
+    writer->write(ArchiveTestFrame::create(to + QArchiveLocalMap::MapLagMs + 1000, true).get());
+    engine.scheduler.advance(QArchiveLocalMap::WatchMs);
+    EXPECT_EQ(strip(), filled) << "the span's last pictures may reach the map reader later";
+    clear();
+    writer->write(ArchiveTestFrame::create(to + QArchiveLocalMap::MapLagMs + 2000, true).get());
     engine.scheduler.advance(QArchiveLocalMap::WatchMs);
     EXPECT_EQ(strip(), empty);
 }
