@@ -29,6 +29,10 @@ const QPoint kRecordedCell(700, 300);
 const QRect kBarRow(327, 897, 1534, 109);
 const QPoint kPlayForward(1093, 1049);
 const QPoint kPlayBack(1004, 1049);
+// The player's status field left of its buttons: "Waiting for data ..." until the recorder has
+// answered a seek, then the time sought (as "04:59:03", shorter: nothing right of kStatusTime).
+const QRect kStatusTime(332, 1043, 58, 16);
+const QRect kStatusWaiting(400, 1043, 60, 16);
 // The strip's colour where the recorder's map has no data.
 const QRgb kNoData = qRgb(0, 0, 0xc4);
 
@@ -92,27 +96,36 @@ int recordedColourAt(const QImage& shot, QPoint at)
     return -1;
 }
 
-// A shot a second from now on, for as long as the recording lasts and a few seconds more; the shots
-// before the cell shows one of the recording's colours (playback still starting) are left out.
-std::vector<Sample> sampleEachSecond(const WindowManagerProcess& wm)
+// Follows what the cell shows from now on, a shot as soon as the last one is read: the first shot
+// of each colour it changes to, left out the shots before it shows one of the recording's colours
+// (playback still starting), up to the end of the way (the colour last for three seconds, as
+// playback stops there) or a minute without it. The shots follow the picture rather than the clock,
+// so that a slow machine's late shot cannot make a colour look skipped or repeated.
+std::vector<Sample> followPlayback(const WindowManagerProcess& wm, int last, QImage* shot)
 {
     std::vector<Sample> samples;
-    QElapsedTimer clock;
-    clock.start();
-    for (int i = 0; i <= kSeconds + 3; ++i) {
-        while (clock.elapsed() < i * 1000)
-            QThread::msleep(10);
-        const QImage seen = wm.screenshot();
-        const Sample sample { recordedColourAt(seen, kRecordedCell), cursorX(seen) };
-        if (sample.colour >= 0 || !samples.empty())
+    QDeadlineTimer deadline(60000);
+    QElapsedTimer atLast;
+    while (!deadline.hasExpired()) {
+        *shot = wm.screenshot();
+        const Sample sample { recordedColourAt(*shot, kRecordedCell), cursorX(*shot) };
+        if (samples.empty() ? sample.colour >= 0 : sample.colour != samples.back().colour) {
             samples.push_back(sample);
+            atLast.invalidate();
+        }
+        if (!samples.empty() && samples.back().colour == last) {
+            if (!atLast.isValid())
+                atLast.start();
+            else if (atLast.elapsed() >= 3000)
+                break;
+        }
     }
     return samples;
 }
 
 // The colours in the recording's order (direction +1) or the other way round (-1) up to its end,
-// where playback stops (on a loaded machine a shot now and then comes late and misses a second);
-// the cursor further on in each later shot while the colours still change.
+// where playback stops (a colour may pass between two shots of a loaded machine); the cursor further
+// on at each new colour.
 void expectPlayed(const std::vector<Sample>& samples, int direction)
 {
     std::string seen;
@@ -124,14 +137,13 @@ void expectPlayed(const std::vector<Sample>& samples, int direction)
     int distinct = 0;
     for (size_t i = 0; i < samples.size(); ++i) {
         ASSERT_GE(samples[i].colour, 0) << seen;
-        if (i == 0 || samples[i].colour != samples[i - 1].colour)
-            ++distinct;
+        ++distinct;
         if (i == 0)
             continue;
-        EXPECT_GE((samples[i].colour - samples[i - 1].colour) * direction, 0) << seen;
+        EXPECT_GT((samples[i].colour - samples[i - 1].colour) * direction, 0) << seen;
         // At the first colour the bar may still glide to centre on the cursor (its range moves
-        // over 400 ms), so the cursor's way is measured from the second shot on.
-        if (i >= 2 && samples[i - 1].colour != last) {
+        // over 400 ms), so the cursor's way is measured from the second colour on.
+        if (i >= 2) {
             EXPECT_GT((samples[i].x - samples[i - 1].x) * direction, 10) << seen;
         }
     }
@@ -199,15 +211,26 @@ TEST(HuxArchiveRoad, ANewUserPlaysTheRecordedCameraFromTheArchiveCursor)
         { "mousemove", QString::number(kBarRow.center().x()), QString::number(kBarRow.center().y()), "sleep",
             "0.3", "click", "--repeat", "36", "--delay", "60", "4" }));
     ASSERT_TRUE(hand::click(display, kBarRow.center() + QPoint(0, 30)));
+    // Play once the recorder has answered the seek, as the user sees it in the status field: a play
+    // pressed while the seek is still out is stopped by the seek's answer (a slow program or link).
+    QDeadlineTimer answered(30000);
+    do {
+        shot = openbox.screenshot();
+    } while (!(hand::hasText(shot, kStatusTime) && !hand::hasText(shot, kStatusWaiting)) && !answered.hasExpired()
+        && (QThread::msleep(200), true));
+    ASSERT_TRUE(hand::hasText(shot, kStatusTime) && !hand::hasText(shot, kStatusWaiting))
+        << "the seek was not answered";
     ASSERT_TRUE(hand::click(display, kPlayForward));
 
-    // A screenshot a second: the cell's colour and the cursor's x.
-    expectPlayed(sampleEachSecond(openbox), +1);
+    // The cell's colour and the cursor's x at each colour it shows.
+    ASSERT_NO_FATAL_FAILURE(expectPlayed(followPlayback(openbox, kSeconds - 1, &shot), +1))
+        << "the cell last showed " << huxcolourdesk::colourName(huxcolourdesk::colourAt(shot, kRecordedCell));
 
     // "Play Back" from the end: the colours the other way round, down to the first, and the cursor
     // further left each time.
     ASSERT_TRUE(hand::click(display, kPlayBack));
-    expectPlayed(sampleEachSecond(openbox), -1);
+    ASSERT_NO_FATAL_FAILURE(expectPlayed(followPlayback(openbox, 0, &shot), -1))
+        << "the cell last showed " << huxcolourdesk::colourName(huxcolourdesk::colourAt(shot, kRecordedCell));
 
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());

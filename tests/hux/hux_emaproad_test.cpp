@@ -12,6 +12,7 @@
 using huxcolourdesk::ColourDesk;
 using huxdesktop::WindowManagerProcess;
 using huxdesktop::xdotool;
+namespace hand = huxcolourdesk::hand;
 
 namespace {
 
@@ -248,13 +249,11 @@ TEST(HuxEmapRoad, TheAdministratorPutsACameraOnTheRootEmapAndItStaysOverARestart
 
     // "Enter administrator mode" from the application menu (no password is set); the left panel's
     // "Add a new tab ..." then offers the panel types: "E-maps", kept under its own text.
-    ASSERT_TRUE(click(display, kApplicationMenu));
-    ASSERT_TRUE(click(display, kEnterAdministrator));
+    // Each menu and list is waited for before its entry is clicked.
+    ASSERT_TRUE(hand::chooseFromMenu(display, kApplicationMenu, kEnterAdministrator));
     ASSERT_TRUE(click(display, kAddTab));
     ASSERT_TRUE(waitForWindow(display, "Add a new tab")) << (openbox.screenshot().save(desk.folder() + "/add.png"), "");
-    QThread::msleep(800);
-    ASSERT_TRUE(click(display, kTabType));
-    ASSERT_TRUE(click(display, kEmapsType));
+    ASSERT_TRUE(hand::chooseFromMenu(display, kTabType, kEmapsType));
     ASSERT_TRUE(click(display, kAddTabOk));
     // The panel's "E-maps" tab: the window shows the root e-map (its white scene where the layout was).
     // The first click after the dialog may only give the main window the focus: repeated until shown.
@@ -266,7 +265,9 @@ TEST(HuxEmapRoad, TheAdministratorPutsACameraOnTheRootEmapAndItStaysOverARestart
     ASSERT_TRUE(shown) << (shot.save(desk.folder() + "/emap.png"), "");
 
     // The map's menu on empty space: "Background image...", the file dialog in the pictures folder.
+    const int underMenu = hand::windowsOver(display, kEmptyMap + kBackgroundEntry);
     ASSERT_TRUE(click(display, kEmptyMap, 3));
+    ASSERT_TRUE(hand::waitForPopupAt(display, kEmptyMap + kBackgroundEntry, underMenu));
     ASSERT_TRUE(click(display, kEmptyMap + kBackgroundEntry));
     ASSERT_TRUE(waitForWindow(display, "Open Image")) << (openbox.screenshot().save(desk.folder() + "/menu.png"), "");
     ASSERT_TRUE(xdotool(display, { "search", "--sync", "--onlyvisible", "--name", "Open Image", "windowactivate", "--sync" }));
@@ -278,7 +279,9 @@ TEST(HuxEmapRoad, TheAdministratorPutsACameraOnTheRootEmapAndItStaysOverARestart
 
     // The toolbox from the map's menu, its "Servers" tab on this workstation's cameras; the red one
     // (C1) dragged to (300, 200) of the map.
+    const int underToolboxEntry = hand::windowsOver(display, origin + QPoint(700, 500) + kToolboxEntry);
     ASSERT_TRUE(click(display, origin + QPoint(700, 500), 3));
+    ASSERT_TRUE(hand::waitForPopupAt(display, origin + QPoint(700, 500) + kToolboxEntry, underToolboxEntry));
     ASSERT_TRUE(click(display, origin + QPoint(700, 500) + kToolboxEntry));
     ASSERT_TRUE(waitForWindow(display, "User Interface Toolbox"));
     QThread::msleep(500);
@@ -295,10 +298,15 @@ TEST(HuxEmapRoad, TheAdministratorPutsACameraOnTheRootEmapAndItStaysOverARestart
     ASSERT_TRUE(click(display, item + QPoint(16, 16), 1, 2));
     EXPECT_TRUE(huxcolourdesk::waitForColours(openbox, allOf(quadrants, huxcolourdesk::cameras()[0].colour), 60000, &shot))
         << (shot.save(desk.folder() + "/camera.png"), "");
-    // Back on the panel's "Layouts" tab, the e-map panel is hidden: the layout is back.
-    ASSERT_TRUE(click(display, kLayoutsTab));
-    EXPECT_TRUE(huxcolourdesk::waitForColours(openbox, layoutColours(), 60000, &shot))
-        << (shot.save(desk.folder() + "/back.png"), "");
+    // Back on the panel's "Layouts" tab, the e-map panel is hidden: the layout is back. As on the
+    // way in, a click while the toolbox has the focus may only give it back to the main window:
+    // repeated until shown.
+    bool layoutBack = false;
+    for (int attempt = 0; attempt < 10 && !layoutBack; ++attempt) {
+        ASSERT_TRUE(click(display, kLayoutsTab));
+        layoutBack = huxcolourdesk::waitForColours(openbox, layoutColours(), 6000, &shot);
+    }
+    EXPECT_TRUE(layoutBack) << (shot.save(desk.folder() + "/back.png"), "");
 
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());

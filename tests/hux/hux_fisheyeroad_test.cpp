@@ -8,7 +8,6 @@
 
 using huxcolourdesk::ColourDesk;
 using huxdesktop::WindowManagerProcess;
-using huxdesktop::xdotool;
 
 namespace {
 
@@ -29,12 +28,6 @@ const QPoint kFisheyeLensEntry(1027, 651);
 const QPoint kPanoramaViewEntry(1027, 651);
 // The main window's single tile, right of the left panel and below the header.
 const QRect kTile(323, 51, 1594, 1027);
-
-bool click(const QString& display, QPoint at, int button = 1)
-{
-    return xdotool(display, { "mousemove", QString::number(at.x()), QString::number(at.y()), "sleep", "0.3", "click",
-                                QString::number(button) });
-}
 
 std::string describe(const QImage& shot, const QVector<QPair<QPoint, QRgb>>& points)
 {
@@ -80,17 +73,12 @@ TEST(HuxFisheyeRoad, AFisheyeCameraShowsItsDewarpedViewAndItsPanoramaStrip)
         << describe(shot, plain) << (shot.save(desk.folder() + "/plain.png"), "");
 
     // The administrator's mode from the application menu's first entry (no password is set).
-    ASSERT_TRUE(click(display, kApplicationMenu));
-    QThread::msleep(800);
-    ASSERT_TRUE(click(display, kAdministratorEntry));
-    QThread::msleep(800);
+    ASSERT_TRUE(huxcolourdesk::hand::chooseFromMenu(display, kApplicationMenu, kAdministratorEntry));
 
     // The tile's menu: the lens is a fisheye. The tile then shows the virtual PTZ view at the
     // layout's pan 0, a look 45 degrees off the lens axis at the top edge's middle: the lens
     // picture's top halves side by side, mirrored (green left of red), no blue or yellow.
-    ASSERT_TRUE(click(display, centre, 3));
-    QThread::msleep(2500);
-    ASSERT_TRUE(click(display, kFisheyeLensEntry));
+    ASSERT_TRUE(huxcolourdesk::hand::chooseFromMenu(display, centre, kFisheyeLensEntry, 3));
     const QVector<QPair<QPoint, QRgb>> ptz = { { QPoint(kTile.left() + kTile.width() / 4, kTile.center().y()), kGreen },
         { QPoint(kTile.left() + 3 * kTile.width() / 4, kTile.center().y()), kRed },
         { QPoint(kTile.left() + kTile.width() / 4, kTile.bottom() - 40), kGreen },
@@ -100,9 +88,7 @@ TEST(HuxFisheyeRoad, AFisheyeCameraShowsItsDewarpedViewAndItsPanoramaStrip)
 
     // "Panorama view" from the menu again (the entry now in the lens choice's place): the strip
     // unwraps the circle from its top over the left, the bottom and the right, a band each.
-    ASSERT_TRUE(click(display, centre, 3));
-    QThread::msleep(2500);
-    ASSERT_TRUE(click(display, kPanoramaViewEntry));
+    ASSERT_TRUE(huxcolourdesk::hand::chooseFromMenu(display, centre, kPanoramaViewEntry, 3));
     QVector<QPair<QPoint, QRgb>> bands;
     const QRgb strip[4] = { kRed, kBlue, kYellow, kGreen };
     for (int band = 0; band < 4; ++band)

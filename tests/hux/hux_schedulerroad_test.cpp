@@ -12,6 +12,7 @@
 using huxcolourdesk::ColourDesk;
 using huxdesktop::WindowManagerProcess;
 using huxdesktop::xdotool;
+namespace hand = huxcolourdesk::hand;
 
 namespace {
 
@@ -23,18 +24,6 @@ const QString kLayoutGroup = QStringLiteral("layout_grid2x2c4_l1_kols_001");
 // The title of window.n0, the one window of the desk's empty start-up list.
 const QString kWindowTitle = QStringLiteral("Monitor 1");
 
-// Waits until a window of that title is mapped.
-bool waitForWindow(const QString& display, const QString& title)
-{
-    QDeadlineTimer deadline(30000);
-    while (!deadline.hasExpired()) {
-        if (xdotool(display, { "search", "--onlyvisible", "--name", title }))
-            return true;
-        QThread::msleep(100);
-    }
-    return false;
-}
-
 // A press, a few moves past the drag distance, and the release over the target.
 bool drag(const QString& display, QPoint from, QPoint to)
 {
@@ -45,6 +34,19 @@ bool drag(const QString& display, QPoint from, QPoint to)
             "mousemove", QString::number(from.x() + step.x()), QString::number(from.y() + step.y()), "sleep",
             "0.3", "mousemove", QString::number(to.x() + 10), QString::number(to.y() - 10), "sleep", "0.3",
             "mousemove", QString::number(to.x()), QString::number(to.y()), "sleep", "0.5", "mouseup", "1" });
+}
+
+// The drag repeated until its dialog is shown: a program still busy when the release comes may not
+// have begun the drag yet, and a drag that drops nothing changes nothing.
+bool dragUntilShown(const QString& display, QPoint from, QPoint to, const QString& dialog)
+{
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (!drag(display, from, to))
+            return false;
+        if (huxcolourdesk::hand::waitForWindow(display, dialog, 15000))
+            return true;
+    }
+    return false;
 }
 
 bool click(const QString& display, QPoint at)
@@ -123,31 +125,38 @@ TEST(HuxSchedulerRoad, TheAdministratorsTaskShowsTheLayoutWhenCurlSwitchesTheOut
 
     // Configuration → "Enter administrator mode" of the application menu (no password is set) →
     // "Task scheduler" → "Add new task": "Door".
+    // Each menu and list is waited for before its entry is clicked, each dialog until it has gone.
     ASSERT_TRUE(click(display, { 928, 17 }));
-    ASSERT_TRUE(click(display, { 1775, 26 }));
-    ASSERT_TRUE(click(display, { 1779, 38 }));
-    ASSERT_TRUE(click(display, { 66, 218 }));
-    ASSERT_TRUE(click(display, { 1718, 1026 }));
-    ASSERT_TRUE(waitForWindow(display, "Task info")) << (openbox.screenshot().save(desk.folder() + "/task.png"), "");
+    ASSERT_TRUE(hand::chooseFromMenu(display, { 1775, 26 }, { 1779, 38 }));
+    // The configuration tree takes the click on "Task scheduler" only once administrator mode has
+    // reached it, and the page may still be coming up under the first click on its button: both
+    // clicks are repeated until the dialog is there (neither changes anything on a page already
+    // shown).
+    bool asked = false;
+    for (int attempt = 0; attempt < 10 && !asked; ++attempt) {
+        ASSERT_TRUE(click(display, { 66, 218 }));
+        ASSERT_TRUE(click(display, { 1718, 1026 }));
+        asked = hand::waitForWindow(display, "Task info", 5000);
+    }
+    ASSERT_TRUE(asked) << (openbox.screenshot().save(desk.folder() + "/task.png"), "");
     ASSERT_TRUE(xdotool(display, { "type", "--delay", "50", "Door" }));
     ASSERT_TRUE(xdotool(display, { "key", "Return" }));
-    QThread::msleep(1500);
+    ASSERT_TRUE(hand::waitForWindowGone(display, "Task info"));
 
     // "Show layout" dragged onto the actions: window.n0, L, "Permanently".
-    ASSERT_TRUE(drag(display, { 1726, 584 }, { 989, 791 }));
-    ASSERT_TRUE(waitForWindow(display, "Show layout")) << (openbox.screenshot().save(desk.folder() + "/layout.png"), "");
-    ASSERT_TRUE(click(display, { 982, 452 }));
-    ASSERT_TRUE(click(display, { 760, 469 }));
-    ASSERT_TRUE(click(display, { 982, 484 }));
-    ASSERT_TRUE(click(display, { 780, 534 }));
+    ASSERT_TRUE(dragUntilShown(display, { 1726, 584 }, { 989, 791 }, "Show layout"))
+        << (openbox.screenshot().save(desk.folder() + "/layout.png"), "");
+    ASSERT_TRUE(hand::chooseFromMenu(display, { 982, 452 }, { 760, 469 }));
+    ASSERT_TRUE(hand::chooseFromMenu(display, { 982, 484 }, { 780, 534 }));
     ASSERT_TRUE(click(display, { 1188, 546 }));
+    ASSERT_TRUE(hand::waitForWindowGone(display, "Show layout"));
     // "Output state changed" dragged onto the events: virtual output 1, "switched on", 0 s.
     ASSERT_TRUE(click(display, { 451, 603 }));
-    ASSERT_TRUE(drag(display, { 1740, 361 }, { 989, 791 }));
-    ASSERT_TRUE(waitForWindow(display, "Configure event")) << (openbox.screenshot().save(desk.folder() + "/event.png"), "");
-    ASSERT_TRUE(click(display, { 1010, 453 }));
-    ASSERT_TRUE(click(display, { 775, 486 }));
+    ASSERT_TRUE(dragUntilShown(display, { 1740, 361 }, { 989, 791 }, "Configure event"))
+        << (openbox.screenshot().save(desk.folder() + "/event.png"), "");
+    ASSERT_TRUE(hand::chooseFromMenu(display, { 1010, 453 }, { 775, 486 }));
     ASSERT_TRUE(click(display, { 1248, 546 }));
+    ASSERT_TRUE(hand::waitForWindowGone(display, "Configure event"));
 
     // What the editor stored, read over the HTTP API.
     const int port = desk.httpPort();
@@ -210,16 +219,28 @@ TEST(HuxSchedulerRoad, TheAdministratorsTaskShowsTheLayoutWhenCurlSwitchesTheOut
 
     // The action's dialog again (double-click in the actions' list): 3 s. Off, and in the next run on
     // again: L, then the red camera once the 3 s are over.
-    ASSERT_TRUE(click(display, { 928, 17 }));
-    ASSERT_TRUE(click(display, { 696, 603 }));
-    ASSERT_TRUE(xdotool(display, { "mousemove", "700", "640", "sleep", "0.3", "click", "--repeat", "2", "1" }));
-    ASSERT_TRUE(waitForWindow(display, "Show layout")) << (openbox.screenshot().save(desk.folder() + "/again.png"), "");
+    // The page and the list may still be coming up under the first clicks: repeated until the dialog
+    // is there (a double click opens it, and nothing else here does anything a second time).
+    bool reopened = false;
+    for (int attempt = 0; attempt < 5 && !reopened; ++attempt) {
+        ASSERT_TRUE(click(display, { 928, 17 }));
+        ASSERT_TRUE(click(display, { 696, 603 }));
+        ASSERT_TRUE(xdotool(display, { "mousemove", "700", "640", "sleep", "0.3", "click", "--repeat", "2", "1" }));
+        reopened = hand::waitForWindow(display, "Show layout", 15000);
+    }
+    ASSERT_TRUE(reopened) << (openbox.screenshot().save(desk.folder() + "/again.png"), "");
     ASSERT_TRUE(click(display, { 982, 515 }));
     ASSERT_TRUE(xdotool(display, { "key", "ctrl+a", "type", "3" }));
     ASSERT_TRUE(click(display, { 1188, 546 }));
-    ASSERT_EQ(apiStatus(local, port, "scheduler", "SchedulerGetLayoutAction",
-                  QStringLiteral(R"({"taskId":"%1","actionId":"%2"})").arg(taskId, actionId).toUtf8(), &body),
-        200);
+    ASSERT_TRUE(hand::waitForWindowGone(display, "Show layout"));
+    // The editor stores the change as the dialog closes.
+    QDeadlineTimer storedAgain(30000);
+    do {
+        ASSERT_EQ(apiStatus(local, port, "scheduler", "SchedulerGetLayoutAction",
+                      QStringLiteral(R"({"taskId":"%1","actionId":"%2"})").arg(taskId, actionId).toUtf8(), &body),
+            200);
+    } while (QJsonDocument::fromJson(body).object().value("duration").toInt() != 3 && !storedAgain.hasExpired()
+        && (QThread::msleep(100), true));
     EXPECT_EQ(QJsonDocument::fromJson(body).object().value("duration").toInt(), 3) << body.toStdString();
     ASSERT_EQ(apiStatus(local, port, outputQuery, "SetOutput", R"({"on":false})", &body), 200) << body.toStdString();
     hux.signal(SIGTERM);

@@ -319,6 +319,75 @@ inline bool waitForWindow(const QString& display, const QString& title, int msec
     return windowShown(display, title);
 }
 
+// The places of the program's mapped windows (its main window, dialogs, open menus), as xdotool
+// finds them by the program's window class.
+inline QVector<QRect> programWindows(const QString& display)
+{
+    QByteArray text;
+    if (!huxdesktop::xdotool(display, { "search", "--onlyvisible", "--class", "hux", "getwindowgeometry", "%@" }, &text))
+        return {};
+    QVector<QRect> windows;
+    QPoint position;
+    for (const QByteArray& line : text.split('\n')) {
+        const QByteArray item = line.trimmed();
+        if (item.startsWith("Position:")) {
+            const QList<QByteArray> xy = item.mid(9).trimmed().split(' ').value(0).split(',');
+            position = QPoint(xy.value(0).toInt(), xy.value(1).toInt());
+        } else if (item.startsWith("Geometry:")) {
+            const QList<QByteArray> wh = item.mid(9).trimmed().split('x');
+            windows << QRect(position, QSize(wh.value(0).toInt(), wh.value(1).toInt()));
+        }
+    }
+    return windows;
+}
+
+// How many of the program's mapped windows lie over the point.
+inline int windowsOver(const QString& display, QPoint at)
+{
+    int count = 0;
+    for (const QRect& w : programWindows(display))
+        count += w.contains(at) ? 1 : 0;
+    return count;
+}
+
+// Waits until more than under of the program's windows lie over the point: a menu or a list the last
+// click opened is mapped over the entry the next click is for, so that the click does not land on
+// the window beneath a menu still being made.
+inline bool waitForPopupAt(const QString& display, QPoint entry, int under, int msec = 30000)
+{
+    QDeadlineTimer deadline(msec);
+    while (windowsOver(display, entry) <= under && !deadline.hasExpired())
+        QThread::msleep(100);
+    return windowsOver(display, entry) > under;
+}
+
+// Waits until no more than under of the program's windows lie over the point (a chosen entry closes
+// its menu).
+inline bool waitForPopupGone(const QString& display, QPoint at, int under, int msec = 30000)
+{
+    QDeadlineTimer deadline(msec);
+    while (windowsOver(display, at) > under && !deadline.hasExpired())
+        QThread::msleep(100);
+    return windowsOver(display, at) <= under;
+}
+
+// A click that opens a menu (or a combo box's list), and a click on its entry once it is there; true
+// once it has closed again.
+inline bool chooseFromMenu(const QString& display, QPoint opener, QPoint entry, int button = 1)
+{
+    const int under = windowsOver(display, entry);
+    return click(display, opener, button) && waitForPopupAt(display, entry, under) && click(display, entry)
+        && waitForPopupGone(display, entry, under);
+}
+
+inline bool waitForWindowGone(const QString& display, const QString& title, int msec = 30000)
+{
+    QDeadlineTimer deadline(msec);
+    while (windowShown(display, title) && !deadline.hasExpired())
+        QThread::msleep(100);
+    return !windowShown(display, title);
+}
+
 // A dark pixel (text) in the rectangle: a row of a tree has been written there.
 inline bool hasText(const QImage& shot, const QRect& rect)
 {

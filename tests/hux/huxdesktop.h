@@ -1,6 +1,9 @@
 // The desk around the real program on a virtual X server: a window manager, screenshots of the
-// whole screen, Mesa's software OpenGL, and xdotool for the user's keys and mouse.
+// whole screen, Mesa's software OpenGL, and xdotool for the user's keys and mouse. The tools of each
+// step are spawned, not forked (see spawnedtool.h).
 #pragma once
+
+#include "spawnedtool.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QFile>
@@ -65,11 +68,7 @@ public:
     }
     QImage screenshot() const
     {
-        QProcess grab;
-        grab.setProcessEnvironment(m_env);
-        grab.start("import", { "-window", "root", "png:-" });
-        grab.waitForFinished(20000);
-        return QImage::fromData(grab.readAllStandardOutput(), "PNG");
+        return QImage::fromData(hux_test::runSpawned("import", { "-window", "root", "png:-" }, 20000, m_env).output, "PNG");
     }
 
 private:
@@ -108,15 +107,15 @@ inline QProcessEnvironment glEnvironment()
     return env;
 }
 
-// Runs xdotool on the display; whether it succeeded.
-inline bool xdotool(const QString& display, const QStringList& arguments)
+// Runs xdotool on the display; whether it succeeded, and what it wrote in *output.
+inline bool xdotool(const QString& display, const QStringList& arguments, QByteArray* output = nullptr)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("DISPLAY", display);
-    QProcess tool;
-    tool.setProcessEnvironment(env);
-    tool.start("xdotool", arguments);
-    return tool.waitForFinished(30000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+    const hux_test::SpawnedRun run = hux_test::runSpawned("xdotool", arguments, 30000, env);
+    if (output)
+        *output = run.output;
+    return run.succeeded();
 }
 
 } // namespace huxdesktop

@@ -1,5 +1,7 @@
 #include "messagetestkit.h"
 
+#include "spawnedtool.h"
+
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -22,18 +24,18 @@ void RecordingManager::add(const QGuid& iid, const char* name, IfIoAllocator* al
 
 ToolResult runTool(const QString& program, const QStringList& arguments, int timeoutMs)
 {
+    // Spawned rather than forked by QProcess: the tests run tools while their own threads run (see
+    // spawnedtool.h).
+    const hux_test::SpawnedRun run = hux_test::runSpawned(program, arguments, timeoutMs);
     ToolResult result;
-    QProcess process;
-    process.start(program, arguments);
-    result.started = process.waitForStarted(timeoutMs);
-    result.finished = result.started && process.waitForFinished(timeoutMs);
+    result.started = run.started;
+    result.finished = run.finished;
     if (!result.finished)
         return result;
-    result.exitStatus = process.exitStatus();
-    if (result.exitStatus == QProcess::NormalExit)
-        result.exitCode = process.exitCode();
-    result.output = process.readAllStandardOutput();
-    result.errors = process.readAllStandardError();
+    result.exitStatus = run.crashed ? QProcess::CrashExit : QProcess::NormalExit;
+    result.exitCode = run.exitCode;
+    result.output = run.output;
+    result.errors = run.errors;
     return result;
 }
 

@@ -2,11 +2,12 @@
 // sox's figures of a recorded sound: what the back-channel roads compare between the sound played
 // and the sound a test server heard.
 
+#include "spawnedtool.h"
+
 #include <gtest/gtest.h>
 
 #include <QtCore/QByteArray>
 #include <QtCore/QFile>
-#include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -20,19 +21,18 @@ struct SoundStats
     double frequency = 0;
 };
 
-// Runs a tool to its end; its standard error (where sox writes "stat") is returned.
+// Runs a tool to its end; its standard error (where sox writes "stat") is returned. Spawned, not
+// forked: the roads run sox while their engine's threads run (see spawnedtool.h).
 inline bool run(const QString& program, const QStringList& arguments, QByteArray* errors = nullptr)
 {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit
-        || process.exitCode() != 0) {
+    const hux_test::SpawnedRun tool = hux_test::runSpawned(program, arguments);
+    if (!tool.succeeded()) {
         ADD_FAILURE() << qPrintable(program) << " " << qPrintable(arguments.join(QLatin1Char(' '))) << ": "
-                      << process.readAllStandardError().constData();
+                      << tool.errors.constData();
         return false;
     }
     if (errors)
-        *errors = process.readAllStandardError();
+        *errors = tool.errors;
     return true;
 }
 

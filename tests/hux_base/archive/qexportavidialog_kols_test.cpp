@@ -32,6 +32,7 @@
 #include "objects/qobjectproxy.h"
 #include "texts/qtimestamp.h"
 #include "requiretool.h"
+#include "spawnedtool.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,6 @@
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
-#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
@@ -154,12 +154,12 @@ protected:
     }
     QJsonObject probe(const QString& file)
     {
-        QProcess p;
-        p.start(QStringLiteral("/usr/bin/ffprobe"),
-            { "-v", "error", "-count_frames", "-show_streams", "-show_format", "-of", "json", file });
-        if (!p.waitForFinished(30000))
+        // Spawned while the codecs' threads run (see spawnedtool.h).
+        const hux_test::SpawnedRun p = hux_test::runSpawned(QStringLiteral("/usr/bin/ffprobe"),
+            { "-v", "error", "-count_frames", "-show_streams", "-show_format", "-of", "json", file }, 30000);
+        if (!p.finished)
             return {};
-        return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+        return QJsonDocument::fromJson(p.output).object();
     }
     QPushButton* ok(QExportAviDialog& d) { return d.buttonBox->button(QDialogButtonBox::Ok); }
 

@@ -17,12 +17,12 @@
 #include "app/qhux.h"
 #include "objects/qiomanager.h"
 #include "requiretool.h"
+#include "spawnedtool.h"
 #include "interfaces/windowmanagerinterface.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QFile>
-#include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
@@ -409,8 +409,8 @@ TEST_F(GuiActionsTest, TheSoundActionsWavIsHeardOnTheSoundServer)
         HUX_SKIP_WITHOUT_TOOL() << error.toStdString();
     QTemporaryDir dir;
     const QString wav = dir.filePath("door.wav");
-    ASSERT_EQ(
-        QProcess::execute("sox", { "-n", "-r", "16000", "-b", "16", "-c", "1", wav, "synth", "3", "sine", "1000" }), 0);
+    ASSERT_TRUE(hux_test::runSpawned("sox", { "-n", "-r", "16000", "-b", "16", "-c", "1", wav, "synth", "3", "sine", "1000" })
+                    .succeeded());
     auto action = make<QSchedulerPlaySoundAction>();
     const auto set = command<IfSchedulerSetPlaySoundAction>();
     set->req().mediaSource = wav;
