@@ -5,44 +5,13 @@
 
 #include "huxdesktop.h"
 #include "huxtestkit.h"
+#include "xvfbserver.h"
 
 using huxdesktop::glEnvironment;
 using huxdesktop::WindowManagerProcess;
 using huxdesktop::xdotool;
 
 namespace {
-
-// Xvfb with one screen of that size; the display is empty when it did not start.
-class SizedXvfb
-{
-public:
-    explicit SizedXvfb(const QString& size)
-    {
-        m_process.start("Xvfb", { "-displayfd", "1", "-screen", "0", size + "x24", "-nolisten", "tcp" });
-        if (!m_process.waitForStarted(10000))
-            return;
-        QByteArray out;
-        QDeadlineTimer deadline(20000);
-        while (!out.contains('\n') && !deadline.hasExpired() && m_process.state() == QProcess::Running) {
-            m_process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
-            out += m_process.readAllStandardOutput();
-        }
-        if (!out.trimmed().isEmpty())
-            m_display = ":" + QString::fromLatin1(out.trimmed());
-    }
-    ~SizedXvfb()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(10000))
-            m_process.kill();
-        m_process.waitForFinished(10000);
-    }
-    QString display() const { return m_display; }
-
-private:
-    QProcess m_process;
-    QString m_display;
-};
 
 QByteArray toolOutput(const QString& display, const QString& program, const QStringList& arguments)
 {
@@ -102,7 +71,7 @@ void walkTheWizard(const QString& size, int lastPage)
         || QStandardPaths::findExecutable("import").isEmpty()
         || QStandardPaths::findExecutable("xprop").isEmpty())
         HUX_SKIP_WITHOUT_TOOL() << "openbox, xdotool, xprop and imagemagick are needed";
-    SizedXvfb xvfb(size);
+    XvfbServer xvfb({ size });
     ASSERT_FALSE(xvfb.display().isEmpty());
     WindowManagerProcess openbox(xvfb.display());
     ASSERT_TRUE(openbox.waitReady()) << openbox.report();

@@ -3,55 +3,24 @@
 
 #include "huxdesktop.h"
 #include "huxtestkit.h"
+#include "xvfbserver.h"
 
 using huxdesktop::glEnvironment;
 using huxdesktop::xdotool;
 
 namespace {
 
-// Xvfb with two screens of 1366 x 768; the display is empty when it did not start.
-class TwoScreenXvfb
+// What a screen of the display shows.
+QImage screenshotOf(const QString& screen)
 {
-public:
-    TwoScreenXvfb()
-    {
-        m_process.start("Xvfb", { "-displayfd", "1", "-screen", "0", "1366x768x24", "-screen", "1", "1366x768x24",
-                                    "-nolisten", "tcp" });
-        if (!m_process.waitForStarted(10000))
-            return;
-        QByteArray out;
-        QDeadlineTimer deadline(20000);
-        while (!out.contains('\n') && !deadline.hasExpired() && m_process.state() == QProcess::Running) {
-            m_process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
-            out += m_process.readAllStandardOutput();
-        }
-        if (!out.trimmed().isEmpty())
-            m_display = ":" + QString::fromLatin1(out.trimmed());
-    }
-    ~TwoScreenXvfb()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(10000))
-            m_process.kill();
-        m_process.waitForFinished(10000);
-    }
-    QString display() const { return m_display; }
-    QString screen(int number) const { return m_display + "." + QString::number(number); }
-    QImage screenshot(int number) const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", screen(number));
-        QProcess grab;
-        grab.setProcessEnvironment(env);
-        grab.start("import", { "-window", "root", "png:-" });
-        grab.waitForFinished(20000);
-        return QImage::fromData(grab.readAllStandardOutput(), "PNG");
-    }
-
-private:
-    QProcess m_process;
-    QString m_display;
-};
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", screen);
+    QProcess grab;
+    grab.setProcessEnvironment(env);
+    grab.start("import", { "-window", "root", "png:-" });
+    grab.waitForFinished(20000);
+    return QImage::fromData(grab.readAllStandardOutput(), "PNG");
+}
 
 // The window geometry of the first window of that name on a screen of the display; empty when none.
 QRect windowOn(const QString& screen, const QString& name)
@@ -91,7 +60,7 @@ TEST(HuxTwoScreens, TheCloseQuestionOpensOnItsWindowsScreenAndASignalEndsIt)
     if (QStandardPaths::findExecutable("openbox").isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty()
         || QStandardPaths::findExecutable("import").isEmpty())
         HUX_SKIP_WITHOUT_TOOL() << "openbox, xdotool and imagemagick are needed";
-    TwoScreenXvfb xvfb;
+    XvfbServer xvfb({ "1366x768", "1366x768" });
     ASSERT_FALSE(xvfb.display().isEmpty());
     huxdesktop::WindowManagerProcess first(xvfb.screen(0));
     ASSERT_TRUE(first.waitReady()) << first.report();
@@ -132,7 +101,7 @@ TEST(HuxTwoScreens, TheCloseQuestionOpensOnItsWindowsScreenAndASignalEndsIt)
         QThread::msleep(200);
     ASSERT_FALSE(monitor2.isEmpty()) << logTexts(dir.filePath("logs/log1.txt")).join("\n").toStdString();
     QThread::msleep(2000);
-    keepShot(xvfb.screenshot(1), "twoscreens-monitor2");
+    keepShot(screenshotOf(xvfb.screen(1)), "twoscreens-monitor2");
 
     // The window's close button, at the right end of its top bar.
     const QPoint close(monitor2.right() - 18, monitor2.top() + 20);
@@ -148,7 +117,7 @@ TEST(HuxTwoScreens, TheCloseQuestionOpensOnItsWindowsScreenAndASignalEndsIt)
     EXPECT_TRUE(windowOn(xvfb.screen(0), "^Hux$").isEmpty()) << "the question is on screen 0";
     // Painted: the box's middle is not one flat colour.
     QThread::msleep(1000);
-    const QImage shot = xvfb.screenshot(1);
+    const QImage shot = screenshotOf(xvfb.screen(1));
     keepShot(shot, "twoscreens-question");
     ASSERT_EQ(shot.size(), QSize(1366, 768));
     QSet<QRgb> colours;

@@ -2,6 +2,7 @@
 #include "glchildprocess.h"
 #include "qhuxutils.h"
 #include "requiretool.h"
+#include "xvfbserver.h"
 
 #include <gtest/gtest.h>
 
@@ -200,40 +201,6 @@ TEST(MessageScreensChild, DISABLED_OnTheAskersScreen)
     EXPECT_EQ(seen.join(", ").toStdString(), "parented on 1, parentless on 1");
 }
 
-// Xvfb with two screens of 1366 x 768; the display is empty when it did not start.
-class TwoScreenXvfb
-{
-public:
-    TwoScreenXvfb()
-    {
-        m_process.start("Xvfb",
-            { "-displayfd", "1", "-screen", "0", "1366x768x24", "-screen", "1", "1366x768x24", "-nolisten",
-                "tcp" });
-        if (!m_process.waitForStarted(10000))
-            return;
-        QByteArray out;
-        QDeadlineTimer deadline(20000);
-        while (!out.contains('\n') && !deadline.hasExpired() && m_process.state() == QProcess::Running) {
-            m_process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
-            out += m_process.readAllStandardOutput();
-        }
-        if (!out.trimmed().isEmpty())
-            m_display = ":" + QString::fromLatin1(out.trimmed());
-    }
-    ~TwoScreenXvfb()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(10000))
-            m_process.kill();
-        m_process.waitForFinished(10000);
-    }
-    QString display() const { return m_display; }
-
-private:
-    QProcess m_process;
-    QString m_display;
-};
-
 // Message boxes open on the screen of the window that asks, in a child on the X platform of an X
 // server of two screens with openbox on each.
 TEST(MessageScreens, OpenOnTheAskersXScreen)
@@ -241,7 +208,7 @@ TEST(MessageScreens, OpenOnTheAskersXScreen)
     if (QStandardPaths::findExecutable("Xvfb").isEmpty()
         || QStandardPaths::findExecutable("openbox").isEmpty())
         HUX_SKIP_WITHOUT_TOOL() << "Xvfb and openbox are needed";
-    TwoScreenXvfb xvfb;
+    XvfbServer xvfb({ "1366x768", "1366x768" });
     ASSERT_FALSE(xvfb.display().isEmpty());
     huxdesktop::WindowManagerProcess first(xvfb.display() + ".0");
     ASSERT_TRUE(first.waitReady()) << first.report();

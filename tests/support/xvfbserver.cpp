@@ -2,11 +2,13 @@
 
 #include <QtCore/QDeadlineTimer>
 
-XvfbServer::XvfbServer()
+XvfbServer::XvfbServer(const QStringList& screens)
 {
-    m_process.start(QStringLiteral("Xvfb"),
-        { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-            QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp") });
+    QStringList arguments = { QStringLiteral("-displayfd"), QStringLiteral("1") };
+    for (int i = 0; i < screens.size(); ++i)
+        arguments << QStringLiteral("-screen") << QString::number(i) << screens[i] + QStringLiteral("x24");
+    arguments << QStringLiteral("-nolisten") << QStringLiteral("tcp");
+    m_process.start(QStringLiteral("Xvfb"), arguments);
     if (!m_process.waitForStarted(10000))
         return;
     QByteArray out;

@@ -2,19 +2,22 @@
 
 #include <QtCore/QProcess>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 // A virtual X server for the real GUI program: Xvfb picks a free display itself (-displayfd) and
-// says which; stopped when the holder goes.
+// says which; stopped when the holder goes. One X screen per size given ("1366x768"), 24 bits deep.
 class XvfbServer
 {
 public:
-    XvfbServer();
+    explicit XvfbServer(const QStringList& screens = { QStringLiteral("1920x1080") });
     ~XvfbServer();
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;
 
     // Empty when Xvfb could not be started.
     QString display() const { return m_display; }
+    // One X screen of the display (":5.1").
+    QString screen(int number) const { return m_display + QLatin1Char('.') + QString::number(number); }
     // The environment of a program shown on this server: DISPLAY set, no offscreen platform.
     QProcessEnvironment environment(QProcessEnvironment base = QProcessEnvironment::systemEnvironment()) const;
 

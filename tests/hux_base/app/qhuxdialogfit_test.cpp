@@ -4,7 +4,7 @@
 // manager's title bar. The same cases run again on the X platform under a virtual X server of 1366 x 768 with
 // openbox (the wizard also at 1920 x 1080), with the fonts and sizes the program gets on a desk.
 
-#include "../hux/huxdesktop.h"
+#include "../../hux/huxdesktop.h"
 #include "glchildprocess.h"
 #include "guitestkit.h"
 #include "app/qadminmanager.h"
@@ -21,6 +21,7 @@
 #include "dialogs/qtimerangedialog.h"
 #include "windows/qwindowsettingsdialog.h"
 #include "requiretool.h"
+#include "xvfbserver.h"
 
 #include <gtest/gtest.h>
 
@@ -236,45 +237,13 @@ TEST_F(DialogFitTest, OtherDialogsFitTheirTitleAndTexts)
 
 namespace {
 
-// Xvfb with one screen of that size; the display is empty when it did not start.
-class SizedXvfb
-{
-public:
-    explicit SizedXvfb(const QString& size)
-    {
-        m_process.start("Xvfb", { "-displayfd", "1", "-screen", "0", size + "x24", "-nolisten", "tcp" });
-        if (!m_process.waitForStarted(10000))
-            return;
-        QByteArray out;
-        QDeadlineTimer deadline(20000);
-        while (!out.contains('\n') && !deadline.hasExpired() && m_process.state() == QProcess::Running) {
-            m_process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
-            out += m_process.readAllStandardOutput();
-        }
-        if (!out.trimmed().isEmpty())
-            m_display = ":" + QString::fromLatin1(out.trimmed());
-    }
-    ~SizedXvfb()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(10000))
-            m_process.kill();
-        m_process.waitForFinished(10000);
-    }
-    QString display() const { return m_display; }
-
-private:
-    QProcess m_process;
-    QString m_display;
-};
-
 // Runs the filter's cases in a child on the X platform, on a screen of that size under openbox.
 void passesOnX(const QString& size, const QString& filter, int tests)
 {
     if (QStandardPaths::findExecutable("Xvfb").isEmpty()
         || QStandardPaths::findExecutable("openbox").isEmpty())
         HUX_SKIP_WITHOUT_TOOL() << "Xvfb and openbox are needed";
-    SizedXvfb xvfb(size);
+    XvfbServer xvfb({ size });
     ASSERT_FALSE(xvfb.display().isEmpty());
     huxdesktop::WindowManagerProcess openbox(xvfb.display());
     ASSERT_TRUE(openbox.waitReady()) << openbox.report();
