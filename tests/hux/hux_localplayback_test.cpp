@@ -1,0 +1,352 @@
+// The local archive's playback in the real program, as an operator reaches it: a new user's layout of
+// the desk's four cameras, camera 0 recorded by hux into its own archive through a scheduler task, the
+// administrator's tab choice with "Local playback" ticked and that tab: its grid shows the layout's
+// cameras from the local archive's player and its time bar a row for the recorded camera. A click on
+// the row inside the recording shows the recorded picture; a step back and "Play Back" go back in
+// it; the row's recorded strip grows while the camera records; hovering the row says there is no
+// preview picture; the export dialog keeps Ok disabled with its note.
+
+#include "huxcolourdesk.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QDirIterator>
+#include <QtCore/QElapsedTimer>
+
+using huxcolourdesk::ColourDesk;
+using huxdesktop::WindowManagerProcess;
+using namespace huxcolourdesk::newuser;
+
+namespace {
+
+namespace hand = huxcolourdesk::hand;
+
+// Places on the 1920 x 1080 screen: the toolbox's close button, the header's tab choice (shown to the
+// administrator), in its dialog the "Local playback" box and Ok, then the new tab. In the local
+// playback view: camera 0's recorded picture (the grid's top left cell, below its message) and its
+// burned-in clock, the time bar's ruler (all its width) and the camera row's strip (right of the
+// row's title), the archive cursor's "Step Back", "Play Back" and "Stop", the range's move forward,
+// its menu and the menu's "Export avi...". In the export dialog: its Ok, Cancel and the note.
+const QPoint kToolboxClose(514, 9);
+const QPoint kTabChoice(1001, 25);
+const QPoint kLocalPlaybackBox(783, 386);
+const QPoint kTabChoiceOk(1113, 775);
+const QPoint kLocalPlaybackTab(983, 17);
+const QPoint kPicture(700, 300);
+const QRect kClock(1030, 59, 82, 40);
+const int kRulerLeft = 327;
+const int kRulerWidth = 1534;
+const int kStripLeft = 477;
+const int kStripRight = 1860;
+const int kRowY = 943;
+const int kCursorY = 960;
+const QPoint kStepBack(899, 1050);
+const QPoint kPlayBack(1005, 1050);
+const QPoint kStop(1048, 1050);
+const QPoint kRangeForward(1807, 1050);
+const QPoint kMenu(1843, 1050);
+const QPoint kExportEntry(1745, 985);
+const QRect kExportOk(925, 660, 80, 22);
+const QRect kExportCancel(1012, 660, 88, 22);
+const QRect kExportNote(818, 618, 267, 28);
+// A line through the middle of the hover frame's picture area (the frame stands on the row, above the
+// pointer).
+const int kPreviewMiddleY = 717;
+const qint64 kHour = 3600000;
+
+bool recorded(QRgb c) { return qGreen(c) > 150 && qRed(c) < 80 && qBlue(c) < 100; }
+
+// The recorded part of the row's strip: its first and last x, or (-1, -1).
+std::pair<int, int> recordedRun(const QImage& shot)
+{
+    int first = -1;
+    int last = -1;
+    for (int x = kStripLeft; x <= kStripRight; ++x) {
+        if (shot.valid(x, kRowY) && recorded(shot.pixel(x, kRowY))) {
+            if (first < 0)
+                first = x;
+            last = x;
+        }
+    }
+    return { first, last };
+}
+
+// The x of the bar's cursor (white, in a dark red frame); -1 when the row shows none.
+int cursorX(const QImage& shot)
+{
+    for (int x = kStripLeft; x <= kStripRight; ++x) {
+        if (shot.valid(x, kCursorY) && shot.pixel(x, kCursorY) == qRgb(255, 255, 255))
+            return x;
+    }
+    return -1;
+}
+
+// Waits for a shot that meets the condition; the last shot in *last.
+template <typename Condition>
+bool waitForShot(const WindowManagerProcess& wm, int msec, QImage* last, Condition condition)
+{
+    QDeadlineTimer deadline(msec);
+    do {
+        *last = wm.screenshot();
+        if (condition(*last))
+            return true;
+        QThread::msleep(200);
+    } while (!deadline.hasExpired());
+    return false;
+}
+
+// The hover frame (light grey over the grid's dark cells) with a line of text in the middle of its
+// picture area: the note that there is no picture, where the picture would be.
+bool previewNoteShown(const QImage& shot)
+{
+    // The widest light run along the line (text in it breaks it for less than 40 pixels).
+    int first = -1;
+    int last = -1;
+    int widestFirst = -1;
+    int widestLast = -1;
+    for (int x = 0; x < shot.width(); ++x) {
+        const QColor c(shot.pixel(x, kPreviewMiddleY));
+        if (c.value() < 220 || c.saturation() > 20)
+            continue;
+        if (first < 0 || x > last + 40)
+            first = x;
+        last = x;
+        if (last - first > widestLast - widestFirst) {
+            widestFirst = first;
+            widestLast = last;
+        }
+    }
+    return widestFirst >= 0 && widestLast - widestFirst >= 300
+        && hand::hasText(
+            shot, QRect(widestFirst + 20, kPreviewMiddleY - 12, widestLast - widestFirst - 40, 24));
+}
+
+std::string runText(const QImage& shot)
+{
+    const auto run = recordedRun(shot);
+    return "recorded " + std::to_string(run.first) + ".." + std::to_string(run.second) + ", cursor "
+        + std::to_string(cursorX(shot));
+}
+
+} // namespace
+
+TEST(HuxLocalPlayback, ARecordedCameraIsShownAtAClickOnTheBarAndPlaysBackwards)
+{
+    ColourDesk desk;
+    if (!desk.skipReason().isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << desk.skipReason().toStdString();
+    ASSERT_TRUE(desk.start()) << desk.error().toStdString();
+    // The local archive loads the storage library from the program's folder.
+    ASSERT_TRUE(QFile::copy(
+        QStringLiteral(STRONGBOX_DIR "/libstrongbox.so"), desk.programFolder() + "/libstrongbox.so"));
+    const QString password = QStringLiteral("gate-keeper");
+    HuxRun hux(desk.program(), desk.folder());
+    clearProfiles(hux, password);
+    const QString display = hux.display();
+    ASSERT_FALSE(display.isEmpty());
+    WindowManagerProcess openbox(display);
+    ASSERT_TRUE(openbox.waitReady()) << openbox.report();
+    ASSERT_TRUE(hux.start({ "-debug.Hux.testConfig", "1" }, huxdesktop::glEnvironment()));
+    ASSERT_TRUE(makeProfile(desk, hux, password));
+    ASSERT_TRUE(addLayoutOfTheCameras(display, openbox));
+    QImage shot;
+    ASSERT_TRUE(waitForTheCameras(display, openbox, &shot))
+        << describe(shot) << (shot.save(desk.folder() + "/live.png"), "");
+    ASSERT_TRUE(hand::click(display, kToolboxClose));
+    QDeadlineTimer closed(10000);
+    while (hand::windowShown(display, "User Interface Toolbox") && !closed.hasExpired())
+        QThread::msleep(100);
+    ASSERT_FALSE(hand::windowShown(display, "User Interface Toolbox"));
+
+    // Camera 0 into the local archive of the profile's connection, recorded by an always-on task.
+    const int port = desk.httpPort();
+    const int number = videoChannelOnceListed(port, "rtspcamera.1");
+    ASSERT_EQ(number, 0);
+    const QString storage = QStringLiteral("object.archive.local.storage");
+    const QString status = QStringLiteral("object.archive.local.status");
+    int http = 0;
+    {
+        // The archive's objects come with the engine's load, a while after the cameras.
+        QDeadlineTimer loaded(60000);
+        do {
+            archiveCall(port, status, "ArchiveGetStatus", {}, &http);
+        } while (http != 200 && !loaded.hasExpired() && (QThread::msleep(100), true));
+        ASSERT_EQ(http, 200);
+    }
+    const QString data = desk.folder() + "/rec";
+    ASSERT_TRUE(QDir().mkpath(data));
+    archiveCall(port, storage, "ArchiveAddPath", { { "path", data } }, &http);
+    ASSERT_EQ(http, 200);
+    // The new profile's connection has a generated id: its archive folder is where the path went.
+    QString archivePath;
+    for (QDirIterator it(desk.settingsPath() + "/core/local", { "location.ini" }, QDir::Files,
+             QDirIterator::Subdirectories);
+         it.hasNext();)
+        archivePath = QFileInfo(it.next()).path();
+    ASSERT_TRUE(limitArchiveFileSize(archivePath, 4)) << archivePath.toStdString();
+    archiveCall(port, storage, "ArchiveSetPathSize", { { "path", data }, { "sizeMb", 64 } }, &http);
+    ASSERT_EQ(http, 200);
+    const QJsonObject info { { "id", QStringLiteral("video..live..0..hux..%1").arg(number) },
+        { "streamNumber", 0 }, { "recMode", 2 }, { "name", "" }, { "disconnectDVR", false },
+        { "bufferSize", 5 }, { "bufferIFrames", false }, { "allocatedMemory", 0 }, { "elementsInQueue", 0 } };
+    archiveCall(port, storage, "ArchiveAddChannel", { { "info", info } }, &http);
+    ASSERT_EQ(http, 200);
+    ASSERT_NO_FATAL_FAILURE(
+        addAlwaysRecordingTask(port, QStringLiteral("video..arch..1..hux..%1").arg(number)));
+
+    // The administrator ticks "Local playback" among the tabs and opens it: the bar's day with a row
+    // for the recorded camera, its strip blue where nothing is recorded.
+    ASSERT_TRUE(hand::click(display, kTabChoice));
+    ASSERT_TRUE(hand::waitForWindow(display, "Select visible tabs"));
+    ASSERT_TRUE(hand::click(display, kLocalPlaybackBox));
+    ASSERT_TRUE(hand::click(display, kTabChoiceOk));
+    // The tab is added as the dialog closes.
+    QDeadlineTimer chosen(10000);
+    while (hand::windowShown(display, "Select visible tabs") && !chosen.hasExpired())
+        QThread::msleep(100);
+    ASSERT_FALSE(hand::windowShown(display, "Select visible tabs"));
+    ASSERT_TRUE(hand::click(display, kLocalPlaybackTab));
+    const qint64 opened = QDateTime::currentMSecsSinceEpoch();
+    ASSERT_TRUE(
+        huxcolourdesk::waitForColours(openbox, { { QPoint(1100, kRowY), qRgb(0, 0, 255) } }, 60000, &shot))
+        << (shot.save(desk.folder() + "/tab.png"), "");
+
+    // A minute recorded.
+    qint64 time1 = 0;
+    qint64 time2 = 0;
+    QDeadlineTimer deadline(300000);
+    while (!deadline.hasExpired() && (time1 <= 0 || time2 - time1 < 60000)) {
+        const QJsonObject state = archiveCall(port, status, "ArchiveGetStatus", {}, &http);
+        time1 = qint64(state.value("time1").toDouble());
+        time2 = qint64(state.value("time2").toDouble());
+        QThread::msleep(200);
+    }
+    ASSERT_GE(time2 - time1, 60000);
+
+    // The bar shows the day up to the end of the hour it was opened in; the wheel over the newest
+    // recorded time zooms in around there, again around the recorded part until it is some 400
+    // pixels wide (a wheel turn now and then does not take on a loaded machine), and the range moves
+    // forward until the recording's end is inside it, turning the wheel back where the recording fills it.
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(opened);
+    const qint64 barStart
+        = QDateTime(now.date(), QTime(now.time().hour(), 0)).toMSecsSinceEpoch() - 23 * kHour;
+    int zoomX = kRulerLeft + int((time2 - barStart) * kRulerWidth / (24 * kHour));
+    const auto zoomIn = [&](int x, int turns) {
+        return huxdesktop::xdotool(display,
+                   { "mousemove", QString::number(x), QString::number(kRowY), "sleep", "0.3", "click",
+                       "--repeat", QString::number(turns), "--delay", "60", "4" })
+            && hand::hover(display, kPicture);
+    };
+    ASSERT_TRUE(zoomIn(zoomX, 16));
+    for (int turn = 0; turn < 20; ++turn) {
+        const std::pair<int, int> before = recordedRun(shot);
+        // The range glides to its new place.
+        waitForShot(openbox, 3000, &shot, [&](const QImage& seen) { return recordedRun(seen) != before; });
+        const std::pair<int, int> seen = recordedRun(shot);
+        ASSERT_GE(seen.first, 0) << (shot.save(desk.folder() + "/zoom.png"), "");
+        if (seen.second - seen.first >= 400)
+            break;
+        zoomX = (seen.first + seen.second) / 2;
+        ASSERT_TRUE(zoomIn(zoomX, 3));
+    }
+    std::pair<int, int> run;
+    for (int move = 0; move < 12; ++move) {
+        ASSERT_TRUE(waitForShot(openbox, 5000, &shot, [](const QImage&) { return true; }));
+        run = recordedRun(shot);
+        if (run.first >= 0 && run.second < kStripRight - 5)
+            break;
+        if (run.first >= 0 && run.first <= kStripLeft + 2 && run.second >= kStripRight - 5) {
+            // The recording fills the whole span and goes on past it: a span this short moves on by
+            // less than the recording grows between two moves (wheel turns taken late on a loaded
+            // machine zoom in further than asked), so a wheel turn back first shows more of it.
+            ASSERT_TRUE(huxdesktop::xdotool(display,
+                            { "mousemove", QString::number((kStripLeft + kStripRight) / 2), QString::number(kRowY),
+                                "sleep", "0.3", "click", "5" })
+                && hand::hover(display, kPicture));
+        } else {
+            ASSERT_TRUE(hand::click(display, kRangeForward));
+        }
+        // The range glides to its new place.
+        waitForShot(openbox, 5000, &shot, [&](const QImage& seen) { return recordedRun(seen) != run; });
+    }
+    ASSERT_TRUE(run.first >= 0 && run.second < kStripRight - 5)
+        << runText(shot) << (shot.save(desk.folder() + "/zoomed.png"), "");
+
+    // The camera still records: the strip's recorded part grows (the storage's day map follows the
+    // recording some 20 s apart).
+    const int end = run.second;
+    EXPECT_TRUE(waitForShot(
+        openbox, 90000, &shot, [&](const QImage& seen) { return recordedRun(seen).second >= end + 15; }))
+        << "from " << end << ": " << runText(shot) << (shot.save(desk.folder() + "/grows.png"), "");
+
+    // Hovering the row: the preview says there is no preview picture (the text shows in the frame
+    // above the pointer).
+    run = recordedRun(shot);
+    const int at = run.first + (run.second - run.first) / 2;
+    ASSERT_TRUE(hand::hover(display, QPoint(at, kRowY)));
+    EXPECT_TRUE(waitForShot(openbox, 30000, &shot, previewNoteShown))
+        << (shot.save(desk.folder() + "/preview.png"), "");
+    ASSERT_TRUE(hand::hover(display, kPicture));
+
+    // A click in the middle of the recording shows its picture, the cursor where it was clicked.
+    ASSERT_TRUE(hand::click(display, QPoint(at, kRowY)));
+    ASSERT_TRUE(hand::hover(display, kPicture));
+    ASSERT_TRUE(waitForShot(openbox, 30000, &shot,
+        [&](const QImage& seen) {
+            return huxcolourdesk::nearColour(huxcolourdesk::colourAt(seen, kPicture), qRgb(255, 0, 0), 12)
+                && std::abs(cursorX(seen) - at) <= 3;
+        }))
+        << huxcolourdesk::colourName(huxcolourdesk::colourAt(shot, kPicture)) << " " << runText(shot)
+        << (shot.save(desk.folder() + "/clicked.png"), "");
+
+    // Forty steps back, 1.6 s of pictures: the cursor further left, the burned-in clock earlier
+    // (another picture of it), the recorded picture still shown.
+    const int clicked = cursorX(shot);
+    const QImage clock = shot.copy(kClock);
+    ASSERT_TRUE(huxdesktop::xdotool(display,
+        { "mousemove", QString::number(kStepBack.x()), QString::number(kStepBack.y()), "sleep", "0.3",
+            "click", "--repeat", "40", "--delay", "100", "1" }));
+    ASSERT_TRUE(hand::hover(display, kPicture));
+    EXPECT_TRUE(waitForShot(openbox, 30000, &shot,
+        [&](const QImage& seen) {
+            const int x = cursorX(seen);
+            return x >= 0 && x <= clicked - 4 && seen.copy(kClock) != clock
+                && huxcolourdesk::nearColour(huxcolourdesk::colourAt(seen, kPicture), qRgb(255, 0, 0), 12);
+        }))
+        << "clicked at " << clicked << ": " << runText(shot)
+        << (shot.save(desk.folder() + "/stepped.png"), "");
+
+    // "Play Back": the cursor further left in each shot a second apart, the recorded picture shown.
+    ASSERT_TRUE(hand::click(display, kPlayBack));
+    ASSERT_TRUE(hand::hover(display, kPicture));
+    std::vector<int> xs;
+    QElapsedTimer clockTimer;
+    clockTimer.start();
+    for (int i = 1; i <= 4; ++i) {
+        while (clockTimer.elapsed() < i * 1000)
+            QThread::msleep(10);
+        shot = openbox.screenshot();
+        xs.push_back(cursorX(shot));
+        EXPECT_TRUE(huxcolourdesk::nearColour(huxcolourdesk::colourAt(shot, kPicture), qRgb(255, 0, 0), 12));
+    }
+    std::string seen;
+    for (int v : xs)
+        seen += std::to_string(v) + " ";
+    for (size_t i = 1; i < xs.size(); ++i)
+        EXPECT_LT(xs[i], xs[i - 1] - 1) << seen << (shot.save(desk.folder() + "/back.png"), "");
+    ASSERT_TRUE(hand::click(display, kStop));
+
+    // The export dialog of the local archive's camera: Ok disabled (no dark text on it, as on
+    // Cancel) and the note why.
+    ASSERT_TRUE(hand::click(display, kMenu));
+    ASSERT_TRUE(hand::click(display, kExportEntry));
+    ASSERT_TRUE(hand::waitForWindow(display, "Export video file"));
+    EXPECT_TRUE(waitForShot(openbox, 10000, &shot, [](const QImage& seen) {
+        return hand::hasText(seen, kExportCancel) && hand::hasText(seen, kExportNote)
+            && !hand::hasText(seen, kExportOk);
+    })) << (shot.save(desk.folder() + "/export.png"), "");
+    ASSERT_TRUE(huxdesktop::xdotool(display, { "key", "Escape" }));
+
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish());
+    EXPECT_EQ(hux.process().exitCode(), 0) << hux.process().readAllStandardError().right(4000).toStdString();
+}
