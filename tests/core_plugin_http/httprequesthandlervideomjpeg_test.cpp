@@ -232,6 +232,9 @@ TEST_F(HttpMjpeg, ColoursKeepTheirFullRange)
     QByteArray received;
     auto socket = openStream("GET /api/mjpeg?channel=0 HTTP/1.1\r\nHost: x\r\n\r\n");
     ASSERT_TRUE(socket);
+    // The answer's head first: a picture that finds the socket still busy with it would be dropped.
+    ASSERT_TRUE(readUntil(
+        socket.get(), &received, [](const QByteArray& r) { return r.contains("\r\n\r\n\r\n"); }));
     ASSERT_TRUE(waitFor([&] { return stream->hasRawConsumers(); }));
     qint64 time = 0;
     QList<HttpPart> parts;
