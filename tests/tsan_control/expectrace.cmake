@@ -1,15 +1,18 @@
-# Runs PROGRAM and fails unless ThreadSanitizer reported a data race whose stacks name the control's
-# own source, and the program failed because of it.
-execute_process(COMMAND ${PROGRAM} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+# Runs PROGRAM (with ARG when given) and fails unless ThreadSanitizer reported WARNING (by default a
+# data race) whose stacks name the control's own source, and the program failed because of it.
+if(NOT DEFINED WARNING)
+    set(WARNING "data race")
+endif()
+execute_process(COMMAND ${PROGRAM} ${ARG} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 set(report "${out}${err}")
 message(STATUS "TSAN_OPTIONS=$ENV{TSAN_OPTIONS}")
-if(NOT report MATCHES "WARNING: ThreadSanitizer: data race")
-    message(FATAL_ERROR "no data race reported (exit ${status}):\n${report}")
+if(NOT report MATCHES "WARNING: ThreadSanitizer: ${WARNING}")
+    message(FATAL_ERROR "no ${WARNING} reported (exit ${status}):\n${report}")
 endif()
 if(NOT report MATCHES "tsan_control\\.cpp:[0-9]+")
     message(FATAL_ERROR "the report does not name the control's source:\n${report}")
 endif()
 if(status EQUAL 0)
-    message(FATAL_ERROR "the race was reported but the program succeeded:\n${report}")
+    message(FATAL_ERROR "the ${WARNING} was reported but the program succeeded:\n${report}")
 endif()
 message(STATUS "reported as expected (exit ${status})")
