@@ -26,8 +26,8 @@ const QPoint kCalendarButton(1740, 1048);
 const QPoint kMenuButton(1864, 1048);
 const QPoint kGoToEntry(1760, 952);
 const QPoint kExportEntry(1760, 977);
-// The export dialog's begin field, its year, where the dialog opens over the window's centre.
-const QPoint kExportBeginYear(920, 397);
+// The export dialog's begin field, its year, from the dialog's top left corner.
+const QPoint kExportBeginYear(121, 72);
 
 const QString kRangeTitle = QStringLiteral("Select range");
 const QString kGoToTitle = QStringLiteral("^Go to");
@@ -63,7 +63,7 @@ QString fieldText(const QString& display)
 // The window of that title shown and given the keyboard.
 bool activate(const QString& display, const QString& title)
 {
-    return hand::waitForWindow(display, title)
+    return hand::waitForWindow(display, title, 30000)
         && xdotool(display, { "search", "--sync", "--onlyvisible", "--name", title, "windowactivate", "--sync" });
 }
 
@@ -102,21 +102,23 @@ bool openRange(const QString& display)
 bool openGoTo(const QString& display)
 {
     for (int attempt = 0; attempt < 3; ++attempt) {
-        if (hand::click(display, kMenuButton) && (QThread::msleep(800), hand::click(display, kGoToEntry))
-            && activate(display, kGoToTitle))
+        if (hand::chooseFromMenu(display, kMenuButton, kGoToEntry) && activate(display, kGoToTitle))
             return true;
         xdotool(display, { "key", "Escape" });
     }
     return false;
 }
 
+// The export is of the current camera: the camera's picture is clicked first, as an operator picks
+// the camera to export (on a loaded machine the playback tab may still be loading the camera that the
+// live tab's click made current, and "Current camera is not set!" is answered).
 bool openExport(const QString& display)
 {
     for (int attempt = 0; attempt < 3; ++attempt) {
-        if (hand::click(display, kMenuButton) && (QThread::msleep(800), hand::click(display, kExportEntry))
+        if (hand::click(display, kCameraPicture) && hand::chooseFromMenu(display, kMenuButton, kExportEntry)
             && activate(display, kExportTitle))
             return true;
-        xdotool(display, { "key", "Escape" });
+        xdotool(display, { "key", hand::windowShown(display, QStringLiteral("^Warning!$")) ? "Return" : "Escape" });
     }
     return false;
 }
@@ -201,7 +203,7 @@ TEST(HuxDateTimeFieldsRoad, DigitsTypedIntoTheArchiveDialogsAreTakenWhereDigitKe
     ASSERT_TRUE(waitGone(display, kRangeTitle));
 
     // "Go to ...": the whole time typed from its first section on, accepted, and offered again.
-    ASSERT_TRUE(openGoTo(display)) << (openbox.screenshot().save(desk.folder() + "/goto.png"), "");
+    ASSERT_TRUE(openGoTo(display)) << describe(hux);
     ASSERT_TRUE(type(display, "20240615123045"));
     EXPECT_FALSE(hand::windowShown(display, kQuickAccessTitle)) << "a typed digit reached the shortcut";
     EXPECT_EQ(fieldText(display).toStdString(), "2024-06-15 12:30:45");
@@ -215,11 +217,15 @@ TEST(HuxDateTimeFieldsRoad, DigitsTypedIntoTheArchiveDialogsAreTakenWhereDigitKe
     // "Export video file" for the camera shown (a camera of this workstation: the dialog says it has
     // no export object, its fields are typed into all the same). A double click selects the begin
     // field's year, then the whole time is typed on.
-    ASSERT_TRUE(openExport(display)) << (openbox.screenshot().save(desk.folder() + "/export.png"), "");
+    ASSERT_TRUE(openExport(display)) << describe(hux);
+    // The dialog's place once it has settled: on a loaded machine it is shown first elsewhere, and
+    // a double click there would select a word of the file name field instead.
+    const QRect dialog = hand::settledWindowPlace(display, kExportTitle);
+    ASSERT_FALSE(dialog.isEmpty());
+    const QPoint year = dialog.topLeft() + kExportBeginYear;
     // One double click alone: a click just before it would make it a triple click, which selects
     // the whole text (a digit typed over it is refused, as by any date-time edit).
-    ASSERT_TRUE(xdotool(display, { "mousemove", QString::number(kExportBeginYear.x()),
-        QString::number(kExportBeginYear.y()), "sleep", "0.3", "click", "--repeat", "2", "--delay", "80", "1",
+    ASSERT_TRUE(xdotool(display, { "mousemove", QString::number(year.x()), QString::number(year.y()), "sleep", "0.3", "click", "--repeat", "2", "--delay", "80", "1",
         "sleep", "0.5" }));
     ASSERT_TRUE(type(display, "20230704050607"));
     EXPECT_FALSE(hand::windowShown(display, kQuickAccessTitle)) << "a typed digit reached the shortcut";

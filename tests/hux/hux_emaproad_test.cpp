@@ -284,10 +284,9 @@ TEST(HuxEmapRoad, TheAdministratorPutsACameraOnTheRootEmapAndItStaysOverARestart
     ASSERT_TRUE(hand::waitForPopupAt(display, origin + QPoint(700, 500) + kToolboxEntry, underToolboxEntry));
     ASSERT_TRUE(click(display, origin + QPoint(700, 500) + kToolboxEntry));
     ASSERT_TRUE(waitForWindow(display, "User Interface Toolbox"));
-    QThread::msleep(500);
-    ASSERT_TRUE(click(display, kServerChooser));
-    ASSERT_TRUE(click(display, kLocalDevice));
-    QThread::msleep(1000);
+    ASSERT_TRUE(hand::chooseFromMenu(display, kServerChooser, kLocalDevice));
+    ASSERT_TRUE(hand::waitForText(openbox, QRect(QPoint(40, kRedCameraRow.y() - 5), QSize(120, 10))))
+        << "no cameras in the toolbox";
     const QPoint item = origin + kDrop;
     ASSERT_TRUE(drag(display, kRedCameraRow, item));
     ASSERT_TRUE(waitForItem(openbox, item, &shot)) << (shot.save(desk.folder() + "/dropped.png"), "")

@@ -254,13 +254,16 @@ TEST(HuxLocalPlayback, ARecordedCameraIsShownAtAClickOnTheBarAndPlaysBackwards)
         run = recordedRun(shot);
         if (run.first >= 0 && run.second < kStripRight - 5)
             break;
-        if (run.first >= 0 && run.first <= kStripLeft + 2 && run.second >= kStripRight - 5) {
-            // The recording fills the whole span and goes on past it: a span this short moves on by
-            // less than the recording grows between two moves (wheel turns taken late on a loaded
-            // machine zoom in further than asked), so a wheel turn back first shows more of it.
+        if (run.first >= 0 && run.second >= kStripRight - 5) {
+            // The recording goes on past the span's end. The range moved forward by less than the
+            // recording grows between two moves when the span is short (wheel turns taken late on a
+            // loaded machine zoom in further than asked), so the wheel turns back instead, over the
+            // recording's first shown pixel: that time stays where it is and the span grows to the
+            // right by a fifth of its length a turn, which soon takes in the recording's end.
+            const int x = std::max(run.first, kStripLeft + 2);
             ASSERT_TRUE(huxdesktop::xdotool(display,
-                            { "mousemove", QString::number((kStripLeft + kStripRight) / 2), QString::number(kRowY),
-                                "sleep", "0.3", "click", "5" })
+                            { "mousemove", QString::number(x), QString::number(kRowY), "sleep", "0.3", "click",
+                                "--repeat", "4", "--delay", "60", "5" })
                 && hand::hover(display, kPicture));
         } else {
             ASSERT_TRUE(hand::click(display, kRangeForward));
@@ -337,9 +340,8 @@ TEST(HuxLocalPlayback, ARecordedCameraIsShownAtAClickOnTheBarAndPlaysBackwards)
 
     // The export dialog of the local archive's camera: Ok disabled (no dark text on it, as on
     // Cancel) and the note why.
-    ASSERT_TRUE(hand::click(display, kMenu));
-    ASSERT_TRUE(hand::click(display, kExportEntry));
-    ASSERT_TRUE(hand::waitForWindow(display, "Export video file"));
+    ASSERT_TRUE(hand::chooseFromMenu(display, kMenu, kExportEntry));
+    ASSERT_TRUE(hand::waitForWindow(display, "Export video file", 30000));
     EXPECT_TRUE(waitForShot(openbox, 10000, &shot, [](const QImage& seen) {
         return hand::hasText(seen, kExportCancel) && hand::hasText(seen, kExportNote)
             && !hand::hasText(seen, kExportOk);

@@ -341,6 +341,41 @@ inline QVector<QRect> programWindows(const QString& display)
     return windows;
 }
 
+// The place of the shown window of that title (empty when there is none), once it has stopped
+// moving: a dialog may be shown first where the window manager puts it and then moved over its
+// window's centre.
+inline QRect settledWindowPlace(const QString& display, const QString& title, int msec = 10000)
+{
+    const auto place = [&] {
+        QByteArray text;
+        if (!huxdesktop::xdotool(display, { "search", "--onlyvisible", "--name", title, "getwindowgeometry", "%1" }, &text))
+            return QRect();
+        QPoint position;
+        QSize size;
+        for (const QByteArray& line : text.split('\n')) {
+            const QByteArray item = line.trimmed();
+            if (item.startsWith("Position:")) {
+                const QList<QByteArray> xy = item.mid(9).trimmed().split(' ').value(0).split(',');
+                position = QPoint(xy.value(0).toInt(), xy.value(1).toInt());
+            } else if (item.startsWith("Geometry:")) {
+                const QList<QByteArray> wh = item.mid(9).trimmed().split('x');
+                size = QSize(wh.value(0).toInt(), wh.value(1).toInt());
+            }
+        }
+        return QRect(position, size);
+    };
+    QDeadlineTimer deadline(msec);
+    QRect last = place();
+    while (!deadline.hasExpired()) {
+        QThread::msleep(300);
+        const QRect now = place();
+        if (now == last && !now.isEmpty())
+            return now;
+        last = now;
+    }
+    return last;
+}
+
 // How many of the program's mapped windows lie over the point.
 inline int windowsOver(const QString& display, QPoint at)
 {
@@ -491,22 +526,33 @@ inline ::testing::AssertionResult addLayoutOfTheCameras(const QString& display, 
 {
     if (!hand::waitForText(wm, QRect(kServerItem - QPoint(16, 6), QSize(60, 12))))
         return ::testing::AssertionFailure() << "no server in the layout tree";
-    if (!hand::click(display, kServerItem, 3) || !hand::hover(display, kAddLayoutEntry)
-        || !hand::hover(display, kStandardLayouts) || !hand::hover(display, kGrid2x2) || !hand::click(display, kGrid2x2))
-        return ::testing::AssertionFailure() << "xdotool failed";
-    if (!hand::waitForText(wm, QRect(kNewLayoutItem - QPoint(60, 6), QSize(120, 12))))
+    // Each menu is waited for before the pointer moves on to it: on a loaded machine a submenu opens
+    // late, and a pointer that moved past its place meanwhile closes it. A menu that did not open is
+    // closed and the whole way taken again.
+    const auto opensOver = [&](QPoint entry, const std::function<bool()>& open) {
+        const int under = hand::windowsOver(display, entry);
+        return open() && hand::waitForPopupAt(display, entry, under, 10000);
+    };
+    bool added = false;
+    for (int attempt = 0; attempt < 3 && !added; ++attempt) {
+        added = opensOver(kAddLayoutEntry, [&] { return hand::click(display, kServerItem, 3); })
+            && opensOver(kStandardLayouts, [&] { return hand::hover(display, kAddLayoutEntry); })
+            && opensOver(kGrid2x2, [&] { return hand::hover(display, kStandardLayouts); })
+            && hand::hover(display, kGrid2x2) && hand::click(display, kGrid2x2)
+            && hand::waitForText(wm, QRect(kNewLayoutItem - QPoint(60, 6), QSize(120, 12)));
+        if (!added)
+            huxdesktop::xdotool(display, { "key", "Escape", "Escape", "Escape" });
+    }
+    if (!added)
         return ::testing::AssertionFailure() << "no new layout in the tree";
-    if (!hand::click(display, kNewLayoutItem) || !hand::click(display, kApplicationMenu))
-        return ::testing::AssertionFailure() << "xdotool failed";
-    QThread::msleep(800);
-    if (!hand::click(display, kConfigurationTools) || !hand::waitForWindow(display, "User Interface Toolbox"))
+    // The toolbox may open over the menu's place, so only the menu's opening is waited for.
+    if (!hand::click(display, kNewLayoutItem)
+        || !opensOver(kConfigurationTools, [&] { return hand::click(display, kApplicationMenu); })
+        || !hand::click(display, kConfigurationTools)
+        || !hand::waitForWindow(display, "User Interface Toolbox", 30000))
         return ::testing::AssertionFailure() << "no toolbox";
-    QThread::msleep(500);
-    if (!hand::click(display, kServerChooser))
-        return ::testing::AssertionFailure() << "xdotool failed";
-    QThread::msleep(800);
-    if (!hand::click(display, kLocalDevice))
-        return ::testing::AssertionFailure() << "xdotool failed";
+    if (!hand::chooseFromMenu(display, kServerChooser, kLocalDevice))
+        return ::testing::AssertionFailure() << "no device list in the toolbox";
     if (!hand::waitForText(wm, QRect(QPoint(40, kCameraRowY[3] - 5), QSize(120, 10))))
         return ::testing::AssertionFailure() << "no cameras in the toolbox";
     const QVector<QPoint> cells = quadrantCentres(kGrid);
