@@ -335,9 +335,9 @@ bool waitForMessage(const WindowManagerProcess& desk, QImage* picture, QRect* wh
     return false;
 }
 
-bool waitForNoMessage(const WindowManagerProcess& desk)
+bool waitForNoMessage(const WindowManagerProcess& desk, int msec = 30000)
 {
-    QDeadlineTimer deadline(30000);
+    QDeadlineTimer deadline(msec);
     while (!deadline.hasExpired()) {
         if (messageWindow(desk.screenshot()).isEmpty())
             return true;
@@ -426,13 +426,20 @@ TEST(HuxSchedulerRoad, AFiredOutputEventsMessageShowsTheEventsNameAndTime)
     QImage shown;
     QRect where;
     ASSERT_TRUE(waitForMessage(openbox, &shown, &where)) << (openbox.screenshot().save(dir.path() + "/none.png"), "");
+    // A double click closes the message; on a loaded machine one now and then does not take, and is
+    // made again while the message is still there.
     const auto close = [&] {
         const QPoint centre = where.center();
-        return xdotool(hux.display(),
-                   { "mousemove", QString::number(centre.x()), QString::number(centre.y()), "sleep", "0.3",
-                       "click", "--repeat", "2", "1", "mousemove", QString::number(where.right() + 300),
-                       QString::number(where.bottom() + 300) })
-            && waitForNoMessage(openbox);
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (!xdotool(hux.display(),
+                    { "mousemove", QString::number(centre.x()), QString::number(centre.y()), "sleep", "0.3",
+                        "click", "--repeat", "2", "1", "mousemove", QString::number(where.right() + 300),
+                        QString::number(where.bottom() + 300) }))
+                return false;
+            if (waitForNoMessage(openbox, 10000))
+                return true;
+        }
+        return false;
     };
     ASSERT_TRUE(close()) << (openbox.screenshot().save(dir.path() + "/open.png"), "");
 
