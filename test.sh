@@ -1,15 +1,24 @@
 #!/usr/bin/env bash
-# Builds with sanitizers and runs every test: ./test.sh (ASan+UBSan) or ./test.sh --tsan.
+# Builds with sanitizers and runs every test: ./test.sh (clang, ASan+UBSan, then the fuzz targets of
+# the same tree) or ./test.sh --tsan (gcc, TSan). HUX_JOBS sets the build's and ctest's job count.
 set -euo pipefail
 cd "$(dirname "$0")"
 top="$PWD"
 scripts/install-deps.sh
 
+# One tree serves the tests and the fuzzers: every library is compiled once with libFuzzer's coverage
+# (fuzzer-no-link), and only the fuzz programs link libFuzzer. float-cast-overflow is not in gcc's
+# "undefined" and is named for clarity.
 mode=test
-sanitize="address,undefined"
+sanitize="address,undefined,float-cast-overflow,fuzzer-no-link"
+compilers=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+fuzzers=ON
 if [[ "${1:-}" == "--tsan" ]]; then
     mode=tsan
     sanitize=thread
+    # The TSan runs keep gcc, whose wrappers of Qt's locks (tests/hux_base/tsanqtsync.cpp) they were made on.
+    compilers=(-DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++)
+    fuzzers=OFF
 fi
 
 export CCACHE_BASEDIR="$top"
@@ -17,11 +26,11 @@ export CCACHE_BASEDIR="$top"
 export CCACHE_NOHASHDIR=1
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
-jobs=$(nproc)
+jobs="${HUX_JOBS:-$(nproc)}"
 
-cmake -S . -B "build/$mode" -G Ninja \
+cmake -S . -B "build/$mode" -G Ninja "${compilers[@]}" \
     -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1" \
-    -DHUX_SANITIZE="$sanitize" -DHUX_BUILD_TESTS=ON
+    -DHUX_SANITIZE="$sanitize" -DHUX_BUILD_TESTS=ON -DHUX_BUILD_FUZZERS="$fuzzers"
 cmake --build "build/$mode" -j "$jobs"
 
 # Every temporary file of the run (test servers' sockets and logs, certificates, settings) goes in
@@ -50,11 +59,10 @@ failed=${failed:-0}
 fuzz_passed=0
 fuzz_failed=0
 
-# Parsers of outside input are fuzzed for a bounded time (clang's libFuzzer).
-if [[ $mode == test && $status -eq 0 && -d fuzz ]] && ls fuzz/*_fuzz.cpp >/dev/null 2>&1; then
-    CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja \
-        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHUX_BUILD_TESTS=OFF -DHUX_BUILD_FUZZERS=ON
-    cmake --build build/fuzz -j "$jobs"
+# Parsers of outside input are fuzzed for a bounded time (clang's libFuzzer), with the programs the
+# build above made.
+fuzz_out="build/$mode/fuzz"
+if [[ $fuzzers == ON && $status -eq 0 ]] && ls "$fuzz_out"/*_fuzz >/dev/null 2>&1; then
     seconds="${FUZZ_SECONDS:-15}"
     pids=()
     # One target per core at a time: a fuzzer's corpus and sanitizer memory grow to several hundred
@@ -64,22 +72,22 @@ if [[ $mode == test && $status -eq 0 && -d fuzz ]] && ls fuzz/*_fuzz.cpp >/dev/n
         pids=("${pids[@]:1}")
         local pid=${entry%%:*} name=${entry#*:}
         if wait "$pid"; then
-            echo "fuzz $name: ok ($(grep -c . "build/fuzz/$name.log") log lines)"
+            echo "fuzz $name: ok ($(grep -c . "$fuzz_out/$name.log") log lines)"
             fuzz_passed=$((fuzz_passed + 1))
         else
             echo "fuzz $name: FAILED"
             fuzz_failed=$((fuzz_failed + 1))
-            tail -n 40 "build/fuzz/$name.log"
+            tail -n 40 "$fuzz_out/$name.log"
             status=1
         fi
     }
-    for bin in build/fuzz/fuzz/*_fuzz; do
+    for bin in "$fuzz_out"/*_fuzz; do
         name=$(basename "$bin")
-        corpus="build/fuzz/corpus/$name"
+        corpus="$fuzz_out/corpus/$name"
         mkdir -p "$corpus"
         seeds="fuzz/corpus/${name%_fuzz}"
         [[ -d "$seeds" ]] || seeds=""
-        "$bin" -max_total_time="$seconds" -rss_limit_mb=2048 "$corpus" $seeds >"build/fuzz/$name.log" 2>&1 &
+        "$bin" -max_total_time="$seconds" -rss_limit_mb=2048 "$corpus" $seeds >"$fuzz_out/$name.log" 2>&1 &
         pids+=("$!:$name")
         if (( ${#pids[@]} >= jobs )); then reap; fi
     done

@@ -362,8 +362,9 @@ TEST(DvrEventsRecords, JsonFailuresStopWhereTheyMeetTheBadKey)
                      { "state", QJsonObject { { "SystemUptimeHours", "12" } } }, { "errors", QJsonArray() } },
             status));
     EXPECT_EQ(status.schema, "s");
+    // The lone pair is wrapped in QJsonValue: clang copies QJsonArray { QJsonArray { … } } where gcc nests it.
     EXPECT_TRUE(fromJson(QJsonObject { { "id", "i" }, { "schema", "s" },
-                             { "state", QJsonArray { QJsonArray { "SystemUptimeHours", "12" } } },
+                             { "state", QJsonArray { QJsonValue(QJsonArray { "SystemUptimeHours", "12" }) } },
                              { "errors", QJsonArray() } },
         status));
     EXPECT_EQ(status.state.value("SystemUptimeHours"), "12");

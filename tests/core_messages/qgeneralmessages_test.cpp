@@ -484,8 +484,11 @@ TEST(GeneralFamilyRecords, JsonReadersAreStrict)
     ASSERT_TRUE(fromJson(
         QJsonObject { { "presets", QJsonArray { QJsonArray { 5, "a" }, QJsonArray { 5, "b" } } } }, presets));
     EXPECT_EQ(presets.presets, (QMap<qint32, QString> { { 5, "b" } }));
-    for (const QJsonArray& bad : { QJsonArray { QJsonArray { 1, "a", "b" } },
-             QJsonArray { QJsonArray { "1", "a" } }, QJsonArray { QJsonArray { 1, 2 } }, QJsonArray { 3 } }) {
+    // A lone array in braces is wrapped in QJsonValue: clang copies QJsonArray { QJsonArray { … } }
+    // where gcc nests it.
+    for (const QJsonArray& bad : { QJsonArray { QJsonValue(QJsonArray { 1, "a", "b" }) },
+             QJsonArray { QJsonValue(QJsonArray { "1", "a" }) }, QJsonArray { QJsonValue(QJsonArray { 1, 2 }) },
+             QJsonArray { 3 } }) {
         QPtzPresetListData p;
         EXPECT_FALSE(fromJson(QJsonObject { { "presets", bad } }, p));
     }

@@ -55,7 +55,9 @@ struct Analytics
     QList<QVcaEventNotifyData> events;
 };
 
-QJsonArray pair(const char* name, const char* value) { return QJsonArray { name, value }; }
+// A value, not an array: clang would copy a lone { pair(...) } into the QJsonArray it initialises
+// where gcc nests it as one element.
+QJsonValue pair(const char* name, const char* value) { return QJsonArray { name, value }; }
 
 QJsonObject message(const char* topic, QJsonArray source, QJsonArray data, QJsonArray key = {})
 {

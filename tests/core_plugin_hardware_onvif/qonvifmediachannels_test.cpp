@@ -491,7 +491,7 @@ QJsonObject ptzModel(const QJsonObject& node)
                     { "continuous", QJsonArray { -1, 1 } } } } } },
         { "ptz_nodes", QJsonObject { { "N1", node } } },
         { "presets", QJsonObject { { "P1", QJsonArray { QJsonArray { "A", "a" }, QJsonArray { "B", "b" } } } } },
-        { "tours", QJsonObject { { "P1", QJsonArray { QJsonArray { "TA", "ta" } } } } } };
+        { "tours", QJsonObject { { "P1", QJsonArray { QJsonValue(QJsonArray { "TA", "ta" }) } } } } };
 }
 
 template <class If> QIfPtr<If> ptzCommand(Engine& e) { return e.make<If>(); }

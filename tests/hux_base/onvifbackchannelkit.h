@@ -118,7 +118,7 @@ public:
             { "capabilities",
                 QJsonObject { { "device", "http://127.0.0.1:{http}/onvif/device_service" },
                     { "media", "http://127.0.0.1:{http}/onvif/media_service" } } },
-            { "protocols", QJsonArray { QJsonArray { "RTSP", true, c.rtspPort() } } },
+            { "protocols", QJsonArray { QJsonValue(QJsonArray { "RTSP", true, c.rtspPort() }) } },
             { "video_sources", QJsonArray { "VS1" } },
             { "profiles",
                 QJsonArray { QJsonObject { { "token", "P1" }, { "video_source", "VS1" }, { "encoder", "E1" },

@@ -18,11 +18,16 @@
 
 #include <gtest/gtest.h>
 
-#if defined(__has_include)
-#if __has_include(<sanitizer/lsan_interface.h>) && (defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_LEAK__))
-#include <sanitizer/lsan_interface.h>
+// gcc says ASan and LSan with __SANITIZE_ADDRESS__/__SANITIZE_LEAK__, clang with __has_feature.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_LEAK__)
+#define HUX_HAVE_LSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
 #define HUX_HAVE_LSAN 1
 #endif
+#endif
+#ifdef HUX_HAVE_LSAN
+#include <sanitizer/lsan_interface.h>
 #endif
 
 

@@ -3,8 +3,10 @@
 #include <QtCore/QObject>
 #include <QtCore/QString>
 
-// What keyboard, joystick and mouse input currently drives.
-enum InputContext
+// What keyboard, joystick and mouse input currently drives. The fixed type makes every int a value of
+// the enum, so that a number outside the table (read from a plugin or settings) is one the functions
+// below may be given; without it only 0..7 were, and loading 9 was undefined.
+enum InputContext : int
 {
     InputContextDefault = 0,
     InputContextPtz = 1,

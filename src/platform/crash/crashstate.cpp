@@ -225,7 +225,7 @@ bool findModule(const State& state, const char* maps, size_t length, unsigned lo
                 while (rEnd < end && *rEnd != '\n')
                     ++rEnd;
                 const size_t rLength = size_t(rEnd - r);
-                if (rLength > n && std::memcmp(rEnd - n, module, n) == 0 && rEnd[-n - 1] == ' ') {
+                if (rLength > n && std::memcmp(rEnd - n, module, n) == 0 && *(rEnd - n - 1) == ' ') {
                     const char* s = r;
                     base = parseHex(s, rEnd);
                     break;

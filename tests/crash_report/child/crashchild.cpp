@@ -31,6 +31,15 @@
 
 #define CRASH_FUNCTION __attribute__((noinline, no_sanitize("address", "undefined")))
 
+// gcc says ASan and TSan with __SANITIZE_ADDRESS__/__SANITIZE_THREAD__, clang with __has_feature.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define HUX_SANITIZED_NEW 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define HUX_SANITIZED_NEW 1
+#endif
+#endif
+
 namespace {
 
 class ChildCmdLine : public IfCmdLine
@@ -207,7 +216,7 @@ int main(int argc, char** argv)
         std::exit(3);
     } else if (action == QLatin1String("newfail")) {
         try {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(HUX_SANITIZED_NEW)
             // The sanitizers' operator new reports a failure itself instead of calling the handler.
             std::new_handler handler = std::get_new_handler();
             if (handler)
