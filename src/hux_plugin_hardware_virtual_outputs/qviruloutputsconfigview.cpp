@@ -65,7 +65,8 @@ QVirualOutputsConfigView::QVirualOutputsConfigView(HuxInterface* app, const QStr
     delete globalSettings;
     if (parent) {
         parent->setProperty("applyButton", true);
-        connect(parent, SIGNAL(apply()), this, SLOT(setOutputCount()));
+        if (parent->metaObject()->indexOfSignal("apply()") >= 0)
+            connect(parent, SIGNAL(apply()), this, SLOT(setOutputCount()));
     }
     const int dot = name.indexOf(QLatin1Char('.'));
     const QString proxyObject = dot < 0 ? QString() : name.mid(dot + 1);
@@ -86,10 +87,10 @@ void QVirualOutputsConfigView::loadOutputCount()
     IfApp* core = m_app ? m_app->core() : nullptr;
     IfIoManager* io = core ? core->ioManager() : nullptr;
     IfHardwareGetVirtualOutputCount* cmd = nullptr;
-    if (!io || !io->create(&cmd) || !cmd)
+    // Without the object nothing would ever answer; the lookup failure is logged already.
+    if (!m_proxy || !io || !io->create(&cmd) || !cmd)
         return;
-    if (m_proxy)
-        m_proxy->send(cmd);
+    m_proxy->send(cmd);
     if (executeCmd(cmd, this, m_app->log(), QStringLiteral("DEFAULT_MESSAGE")))
         m_count->setValue(cmd->res().count);
     cmd->release();
@@ -100,11 +101,10 @@ void QVirualOutputsConfigView::setOutputCount()
     IfApp* core = m_app ? m_app->core() : nullptr;
     IfIoManager* io = core ? core->ioManager() : nullptr;
     IfHardwareSetVirtualOutputCount* cmd = nullptr;
-    if (!io || !io->create(&cmd) || !cmd)
+    if (!m_proxy || !io || !io->create(&cmd) || !cmd)
         return;
     cmd->req().count = m_count->value();
-    if (m_proxy)
-        m_proxy->send(cmd);
+    m_proxy->send(cmd);
     executeCmd(cmd, this, m_app->log(), QStringLiteral("DEFAULT_MESSAGE"));
     cmd->release();
 }

@@ -48,7 +48,8 @@ QHardwareChannelPage::QHardwareChannelPage(HuxInterface* app, const QString& nam
     delete globalSettings;
     if (parent) {
         parent->setProperty("applyButton", true);
-        connect(parent, SIGNAL(apply()), this, SLOT(applyChanges()));
+        if (parent->metaObject()->indexOfSignal("apply()") >= 0)
+            connect(parent, SIGNAL(apply()), this, SLOT(applyChanges()));
     }
     const int dot = name.indexOf(QLatin1Char('.'));
     m_objectName = dot < 0 ? QString() : name.mid(dot + 1);
@@ -76,8 +77,10 @@ IfIoManager* QHardwareChannelPage::messages() const
 
 bool QHardwareChannelPage::run(IfCmd* cmd)
 {
-    if (m_proxy)
-        m_proxy->send(cmd);
+    // Without the channel object nothing would ever answer; the lookup failure is logged already.
+    if (!m_proxy)
+        return false;
+    m_proxy->send(cmd);
     return executeCmd(cmd, this, m_app ? m_app->log() : nullptr, QStringLiteral("DEFAULT_MESSAGE"));
 }
 

@@ -472,8 +472,12 @@ void QHardwareManagerConfigView::itemDoubleClicked(QTreeWidgetItem* item, int co
 
 void QHardwareManagerConfigView::sendAction(IfCmd* cmd)
 {
-    if (m_proxy)
-        m_proxy->send(cmd);
+    // Without the object nothing would ever answer; the lookup failure is logged already.
+    if (!m_proxy) {
+        cmd->release();
+        return;
+    }
+    m_proxy->send(cmd);
     executeCmd(cmd, this, m_app ? m_app->log() : nullptr, QStringLiteral("DEFAULT_MESSAGE"));
     cmd->release();
 }
