@@ -23,6 +23,8 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QString chooseFile(QWidget* parent, const QString& title, const QString& folder, const QString& filter)
@@ -129,7 +131,10 @@ void QHardwareBackChannelConfigView::addSound()
         return;
     }
     QIfPtr<IfFrame> hold = QIfPtr<IfFrame>::adopt(frame);
-    if (qint64(frame->size()) > qint64(m_maxSizeKb) * 1024) {
+    // The clip's own bytes: mono 16-bit samples, whatever the allocator's buffer holds beyond them.
+    IfFrameMeta* meta = frame->meta();
+    const int bytes = meta && meta->samples() > 0 ? std::min(frame->size(), meta->samples() * 2) : frame->size();
+    if (qint64(bytes) > qint64(m_maxSizeKb) * 1024) {
         QMessageBox::warning(this, tr("Warning!"), tr("Decoded sound clip should be less than %1KB!").arg(m_maxSizeKb),
             QMessageBox::Ok);
         return;
@@ -140,8 +145,8 @@ void QHardwareBackChannelConfigView::addSound()
         return;
     const QString name = clipName(file);
     cmd->req().name = name;
-    cmd->req().frequency = frame->meta() ? frame->meta()->sampleRate() : 0;
-    cmd->req().data = QByteArray(reinterpret_cast<const char*>(frame->data()), frame->size());
+    cmd->req().frequency = meta ? meta->sampleRate() : 0;
+    cmd->req().data = QByteArray(reinterpret_cast<const char*>(frame->data()), bytes);
     if (run(cmd)) {
         auto* row = new QListWidgetItem(name, m_sounds);
         if (m_app->icons())
