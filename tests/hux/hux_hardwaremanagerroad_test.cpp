@@ -36,13 +36,38 @@ TEST(HuxHardwareManagerRoad, TheConfigurationShowsTheNetworkCamerasWithTheirLink
     // Configuration → "Enter administrator mode" of the application menu (no password is set).
     ASSERT_TRUE(click(display, { 928, 17 }));
     ASSERT_TRUE(hand::chooseFromMenu(display, { 1775, 26 }, { 1779, 38 }));
-    QThread::msleep(2000);
-    openbox.screenshot().save(desk.folder() + "/configuration.png");
-    qputenv("HUX_ROAD_SHOT", (desk.folder() + "/configuration.png").toLocal8Bit());
+    // "I/O boards & other hardware" under "Hardware configuration" of the tree: the page's grey
+    // header and the light grey row of the "NETWORK CAMERAS" category, which only a category with
+    // devices shows (the other categories stay hidden).
+    const QRect page(340, 80, 1560, 900);
+    auto shows = [&](QImage* shot) {
+        *shot = openbox.screenshot();
+        bool header = false;
+        bool category = false;
+        for (int y = page.top(); y < page.bottom() && !(header && category); y += 2) {
+            const QRgb left = shot->pixel(page.left() + 40, y);
+            const QRgb right = shot->pixel(page.right() - 40, y);
+            header = header || (huxcolourdesk::nearColour(left, qRgb(105, 105, 105), 4)
+                                   && huxcolourdesk::nearColour(right, qRgb(105, 105, 105), 4));
+            category = category || (huxcolourdesk::nearColour(left, qRgb(192, 192, 192), 4)
+                                       && huxcolourdesk::nearColour(right, qRgb(192, 192, 192), 4));
+        }
+        return header && category;
+    };
+    QImage shot;
+    bool shown = false;
+    for (int attempt = 0; attempt < 10 && !shown; ++attempt) {
+        ASSERT_TRUE(click(display, { 125, 361 }));
+        QDeadlineTimer deadline(5000);
+        while (!(shown = shows(&shot)) && !deadline.hasExpired())
+            QThread::msleep(200);
+    }
+    shot.save(desk.folder() + "/hardware.png");
     const QString keep = QStringLiteral("/tmp/hwroad");
     QDir().mkpath(keep);
-    QFile::remove(keep + "/configuration.png");
-    QFile::copy(desk.folder() + "/configuration.png", keep + "/configuration.png");
+    QFile::remove(keep + "/hardware.png");
+    shot.save(keep + "/hardware.png");
+    EXPECT_TRUE(shown) << "no device list on the page";
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());
 }
