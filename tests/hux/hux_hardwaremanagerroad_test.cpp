@@ -3,6 +3,10 @@
 // their video channels and links.
 #include "huxcolourdesk.h"
 
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+
 using huxcolourdesk::ColourDesk;
 using huxdesktop::WindowManagerProcess;
 using huxdesktop::xdotool;
@@ -68,6 +72,39 @@ TEST(HuxHardwareManagerRoad, TheConfigurationShowsTheNetworkCamerasWithTheirLink
     QFile::remove(keep + "/hardware.png");
     shot.save(keep + "/hardware.png");
     EXPECT_TRUE(shown) << "no device list on the page";
+
+    // The first camera's row opened, its video channel's DVR cell double-clicked: the channel dialog,
+    // centred on the page. Its fifth row is "CAMERA 3" (after "(Turn off)", the add-new row and two
+    // cameras), device channel 2; a double click there moves the camera onto it.
+    ASSERT_TRUE(click(display, { 353, 203 }));
+    ASSERT_TRUE(click(display, { 578, 241 }, 2));
+    ASSERT_TRUE(hand::waitForWindow(display, "Assign DVR channel", 10000))
+        << (openbox.screenshot().save(keep + "/assign.png"), "no channel dialog");
+    QThread::msleep(500);
+    openbox.screenshot().save(keep + "/assign.png");
+    ASSERT_TRUE(click(display, { 831, 478 }, 2));
+    ASSERT_TRUE(hand::waitForWindowGone(display, "Assign DVR channel"));
+
+    // The engine's channel list, over the HTTP API: the first camera's video feeds device channel 2.
+    const int port = desk.httpPort();
+    QByteArray body;
+    bool moved = false;
+    QDeadlineTimer deadline(20000);
+    while (!moved && !deadline.hasExpired()) {
+        ASSERT_EQ(apiStatus(QStringLiteral("127.0.0.1"), port, "object.hardware", "HardwareChannelList", "{}", &body),
+            200);
+        for (const QJsonValue& v : QJsonDocument::fromJson(body).object().value("channelList").toArray()) {
+            const QJsonObject c = v.toObject();
+            moved = moved || (c.value("channelType").toString() == "video" && c.value("hardwareChannel").toInt() == 0
+                                 && c.value("deviceChannel").toInt() == 2
+                                 && c.value("hardwareId").toString() == "rtspcamera.1");
+        }
+        if (!moved)
+            QThread::msleep(300);
+    }
+    QThread::msleep(3000);
+    openbox.screenshot().save(keep + "/moved.png");
+    EXPECT_TRUE(moved) << body.toStdString();
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());
 }
