@@ -1,5 +1,6 @@
 #include "manager/qhardwaremanagerstate.h"
 
+#include "channels/qchannelinfo.h"
 #include "interfaces/ifdeviceinfo.h"
 #include "interfaces/ifdevicemanager.h"
 
@@ -128,6 +129,9 @@ QList<QHardwareTreeCategory> QHardwareManagerState::buildTree(IfDeviceManager* d
         if (!rowOf.contains(c.id))
             rowOf.insert(c.id, tree.size() - 1);
     }
+    // Devices of one type usually share their schema: each text is loaded once, and only the object
+    // names, which carry the device id, are made per device.
+    QHash<QString, QList<QHardwareTreeChannel>> bySchema;
     for (const QHardwareDeviceData& d : m_devices) {
         if (d.hardwareId.isEmpty() || d.hardwareId.contains(QLatin1Char('@')))
             continue;
@@ -137,7 +141,12 @@ QList<QHardwareTreeCategory> QHardwareManagerState::buildTree(IfDeviceManager* d
         QHardwareTreeDevice device;
         device.data = d;
         device.removable = isRemovable(d);
-        device.channels = schemaChannels(devices, d.hardwareId, d.schema);
+        auto known = bySchema.constFind(d.schema);
+        if (known == bySchema.constEnd())
+            known = bySchema.insert(d.schema, schemaChannels(devices, d.hardwareId, d.schema));
+        device.channels = *known;
+        for (QHardwareTreeChannel& c : device.channels)
+            c.object = QChannelInfo(d.hardwareId, c.type, c.number, -1).name();
         tree[*at].devices << device;
     }
     return tree;
