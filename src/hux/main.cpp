@@ -24,6 +24,8 @@
 #include "core_plugin_tronvel/qcoreplugintronvel.h"
 #include "core_plugin_vca/qvcaschedulerevent.h"
 #include "core_utils_network/qcorepluginnetworkhttp.h"
+#include "hux_plugin_hardware_manager/qhuxpluginhardwaremanager.h"
+#include "hux_plugin_hardware_virtual_outputs/qhuxpluginhardwarevirtualoutputs.h"
 #include "crash_report/qcrashhandler.h"
 #include "huxmedia.h"
 #include "huxnetwork.h"
@@ -207,7 +209,11 @@ void registerEnginePlugins(QApp& engine)
 }
 
 // The built-in GUI plugins, in their fixed order; each GUI-plugin part adds its row here.
-void createBuiltInGuiPlugins(QHux& hux) { Q_UNUSED(hux) }
+void createBuiltInGuiPlugins(QHux& hux)
+{
+    hux.pluginManager()->add(new QHuxPluginHardwareVirtualOutputs(&hux));
+    hux.pluginManager()->add(new QHuxPluginHardwareManager(&hux));
+}
 
 void installGuiItemsAndPlugins(QHux& hux, const QString& programFolder)
 {

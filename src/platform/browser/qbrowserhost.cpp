@@ -93,3 +93,11 @@ QVariant QBrowserHost::dynamicCall(const char* function, const QVariant& argumen
     }
     return ok && returns ? QVariant(answer) : QVariant();
 }
+
+bool QBrowserHost::setCredentials(const QString& user, const QString& password)
+{
+    if (!m_control)
+        return false;
+    return QMetaObject::invokeMethod(m_control, "SetCredentials", Qt::DirectConnection, Q_ARG(QString, user),
+        Q_ARG(QString, password));
+}

@@ -29,6 +29,10 @@ public:
     // of a method that returns a string, else an invalid value (also without a control or method).
     QVariant dynamicCall(const char* function, const QVariant& argument = QVariant());
 
+    // Hands the control the answer to the next HTTP authentication request; false without a control
+    // or when the control cannot take one.
+    bool setCredentials(const QString& user, const QString& password);
+
 signals:
     // 1: "forward" became possible or not; 2: "back".
     void CommandStateChange(int command, bool enabled);

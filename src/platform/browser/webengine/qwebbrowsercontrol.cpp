@@ -1,6 +1,8 @@
 #include "qwebbrowsercontrol.h"
 
 #include <QtCore/QUrl>
+#include <QtNetwork/QAuthenticator>
+#include <QtWebEngineWidgets/QWebEnginePage>
 #include <QtWebEngineWidgets/QWebEngineHistory>
 #include <QtWebEngineWidgets/QWebEngineView>
 #include <QtWidgets/QVBoxLayout>
@@ -21,6 +23,18 @@ QWebBrowserControl::QWebBrowserControl(QWidget* parent)
     m_view = new QWebEngineView(this);
     m_view->setObjectName(QStringLiteral("webEngineView"));
     layout->addWidget(m_view);
+    connect(m_view->page(), &QWebEnginePage::authenticationRequired, this,
+        [this](const QUrl&, QAuthenticator* authenticator) {
+            // Answered once; a refused answer leaves the page's own refusal on screen.
+            if (!m_hasCredentials) {
+                *authenticator = QAuthenticator();
+                return;
+            }
+            authenticator->setUser(m_user);
+            authenticator->setPassword(m_password);
+            m_hasCredentials = false;
+            m_password.clear();
+        });
     connect(m_view, &QWebEngineView::urlChanged, this, &QWebBrowserControl::reportHistory);
     connect(m_view, &QWebEngineView::loadFinished, this, [this](bool ok) {
         reportHistory();
@@ -65,6 +79,13 @@ void QWebBrowserControl::Stop() { m_view->stop(); }
 QString QWebBrowserControl::LocationURL() const { return m_view->url().toString(); }
 
 QString QWebBrowserControl::LocationName() const { return m_view->title(); }
+
+void QWebBrowserControl::SetCredentials(const QString& user, const QString& password)
+{
+    m_user = user;
+    m_password = password;
+    m_hasCredentials = !user.isEmpty();
+}
 
 extern "C" Q_DECL_EXPORT QWidget* huxCreateWebBrowserControl(QWidget* parent)
 {

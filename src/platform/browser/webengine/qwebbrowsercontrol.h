@@ -21,6 +21,9 @@ public:
     Q_INVOKABLE void Stop();
     Q_INVOKABLE QString LocationURL() const;
     Q_INVOKABLE QString LocationName() const;
+    // The answer to the next HTTP authentication request, given once: the user information never
+    // goes into an address, where the address line and the history would show it.
+    Q_INVOKABLE void SetCredentials(const QString& user, const QString& password);
 
 signals:
     void CommandStateChange(int command, bool enabled);
@@ -33,4 +36,7 @@ private:
     bool m_canBack = false;
     bool m_canForward = false;
     bool m_reported = false;
+    QString m_user;
+    QString m_password;
+    bool m_hasCredentials = false;
 };

@@ -1,0 +1,581 @@
+#include "manager/qhardwaremanagerconfigview.h"
+
+#include "manager/qaddhardwaredevicewizard.h"
+#include "manager/qhardwarechannelmanagerdialog.h"
+
+#include "callbacks/qcorecallbackqueued.h"
+#include "devices/qconfigiteminfo.h"
+#include "dialogs/qcmddialog.h"
+#include "dialogs/qviewhostdialog.h"
+#include "ifapp.h"
+#include "ifiomanager.h"
+#include "interfaces/huxinterface.h"
+#include "interfaces/settingsinterface.h"
+#include "interfaces/iconmanagerinterface.h"
+#include "interfaces/ifdeviceinfo.h"
+#include "interfaces/ifdevicemanager.h"
+#include "interfaces/ifobjectmanager.h"
+#include "interfaces/ifobjectproxy.h"
+#include "qassert.h"
+#include "qgenericviewfactory.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtGui/QCursor>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QSpacerItem>
+#include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QTreeWidgetItemIterator>
+#include <QtWidgets/QVBoxLayout>
+
+namespace {
+
+QAction* execMenu(QMenu* menu, const QPoint& at) { return menu->exec(at); }
+
+QHardwareManagerConfigView::MenuRunner& menuRunner()
+{
+    static QHardwareManagerConfigView::MenuRunner runner = &execMenu;
+    return runner;
+}
+
+QIcon iconOf(HuxInterface* app, const QString& name)
+{
+    IconManagerInterface* icons = app ? app->icons() : nullptr;
+    return icons ? icons->icon(name) : QIcon();
+}
+
+// Type and category names come from the engine in English; their translations live in "QObject".
+QString translatedName(const QString& text)
+{
+    return QCoreApplication::translate("QObject", text.toUtf8().constData());
+}
+
+const QString kTurnedOff = QStringLiteral("turned off");
+const QString kInactive = QStringLiteral("double click to activate...");
+
+} // namespace
+
+QHardwareManagerConfigView::QHardwareManagerConfigView(HuxInterface* app, const QString& name,
+    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings, const QContextData&,
+    QWidget* parent)
+    : QWidget(parent)
+    , m_app(app)
+    , m_callback(new QCoreCallback(app ? app->guiThread() : nullptr))
+{
+    buildForm();
+    // The page keeps no view settings.
+    delete localSettings;
+    delete globalSettings;
+
+    const int dot = name.indexOf(QLatin1Char('.'));
+    m_proxyName = dot < 0 ? QString() : name.mid(dot + 1);
+    IfApp* core = m_app ? m_app->core() : nullptr;
+    if (core && core->objects())
+        Q_VERIFY(m_app->core()->objects()->object(m_proxyName, &m_proxy));
+    if (core && core->devices())
+        Q_VERIFY(m_app->core()->devices()->device(QConfigItemInfo(m_proxyName).device, &m_localDevice));
+
+    m_categoryFont.setWeight(75);
+    m_categoryFont.setPointSize(12);
+    m_statusFont.setItalic(true);
+    m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &QHardwareManagerConfigView::itemDoubleClicked);
+    connect(m_tree, &QTreeWidget::currentItemChanged, this,
+        [this](QTreeWidgetItem* current, QTreeWidgetItem*) { currentItemChanged(current); });
+    connect(m_tree, &QWidget::customContextMenuRequested, this, &QHardwareManagerConfigView::showContextMenu);
+    connect(m_addButton, &QPushButton::clicked, this, &QHardwareManagerConfigView::addDevice);
+    connect(m_removeButton, &QPushButton::clicked, this, &QHardwareManagerConfigView::removeDevice);
+    connect(m_configureButton, &QPushButton::clicked, this, &QHardwareManagerConfigView::configureDevice);
+
+    reload();
+
+    if (m_proxy)
+        m_callback->connect(m_proxy->messageNotify(), this, &QHardwareManagerConfigView::onHardwareNotify);
+    if (m_localDevice)
+        m_callback->connect(m_localDevice->notifier(), this, &QHardwareManagerConfigView::onDeviceChanged);
+}
+
+QHardwareManagerConfigView::~QHardwareManagerConfigView()
+{
+    // Subscriptions first, so that no queued notification reaches a page being destroyed.
+    m_callback->disconnectAll();
+    if (m_device)
+        m_device->release();
+    if (m_localDevice)
+        m_localDevice->release();
+    if (m_proxy)
+        m_proxy->release();
+}
+
+ViewFactoryInterface* QHardwareManagerConfigView::factory(HuxInterface* app, int flags)
+{
+    return new QGenericViewFactory<QHardwareManagerConfigView>(app, flags);
+}
+
+void QHardwareManagerConfigView::setMenuRunner(MenuRunner runner)
+{
+    menuRunner() = runner ? std::move(runner) : MenuRunner(&execMenu);
+}
+
+void QHardwareManagerConfigView::buildForm()
+{
+    setWindowTitle(tr("Form"));
+    resize(944, 706);
+    auto* layout = new QVBoxLayout(this);
+
+    m_header = new QLabel(tr("Device list"), this);
+    m_header->setObjectName(QStringLiteral("headerLabel"));
+    QFont headerFont = m_header->font();
+    headerFont.setPointSize(12);
+    m_header->setFont(headerFont);
+    QPalette palette = m_header->palette();
+    for (QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive }) {
+        palette.setColor(group, QPalette::WindowText, Qt::white);
+        palette.setColor(group, QPalette::Window, QColor(105, 105, 105));
+    }
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(120, 120, 120));
+    palette.setColor(QPalette::Disabled, QPalette::Window, QColor(105, 105, 105));
+    m_header->setPalette(palette);
+    m_header->setAutoFillBackground(true);
+    m_header->setFrameShape(QFrame::NoFrame);
+    m_header->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_header->setMargin(10);
+    m_header->setMinimumHeight(40);
+    m_header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    layout->addWidget(m_header);
+
+    m_tree = new QTreeWidget(this);
+    m_tree->setObjectName(QStringLiteral("deviceTree"));
+    m_tree->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_tree->setRootIsDecorated(false);
+    m_tree->setAnimated(true);
+    m_tree->setHeaderLabels({ tr("Hardware device"), tr("DVR channel"), tr("Address"), tr("Status") });
+    layout->addWidget(m_tree);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    m_addButton = new QPushButton(QIcon(QStringLiteral(":/icons/add.png")), tr("Add device ..."), this);
+    m_addButton->setObjectName(QStringLiteral("addButton"));
+    m_configureButton = new QPushButton(QIcon(QStringLiteral(":/icons/config.png")), tr("Configure ..."), this);
+    m_configureButton->setObjectName(QStringLiteral("configureButton"));
+    m_removeButton = new QPushButton(QIcon(QStringLiteral(":/icons/delete.png")), tr("Remove"), this);
+    m_removeButton->setObjectName(QStringLiteral("removeButton"));
+    buttons->addWidget(m_addButton);
+    buttons->addWidget(m_configureButton);
+    buttons->addWidget(m_removeButton);
+    layout->addLayout(buttons);
+
+    m_help = new QLabel(this);
+    m_help->setObjectName(QStringLiteral("helpLabel"));
+    m_help->setWordWrap(true);
+    m_help->setTextFormat(Qt::RichText);
+    m_help->setText(tr("Using <b>Hardware manage</b>r you can add additional external hardware like I/O boards, "
+                       "Serial Ports etc. to the application. <b>Network cameras</b> have to be added "
+                       "separately. Remember to assign correct DVR input, output, channel number to each "
+                       "input, output from I/O board."));
+    layout->addWidget(m_help);
+}
+
+QString QHardwareManagerConfigView::channelCaption(const QString& type, int number)
+{
+    const int n = number + 1;
+    if (type == QLatin1String("video"))
+        return tr("CAMERA %1").arg(n);
+    if (type == QLatin1String("audio"))
+        return tr("AUDIO %1").arg(n);
+    if (type == QLatin1String("input"))
+        return tr("INPUT %1").arg(n);
+    if (type == QLatin1String("output"))
+        return tr("OUTPUT %1").arg(n);
+    if (type == QLatin1String("serial"))
+        return tr("PORT %1").arg(n);
+    if (type == QLatin1String("sensor"))
+        return tr("SENSOR %1").arg(n);
+    if (type == QLatin1String("zone"))
+        return tr("ZONE %1").arg(n);
+    return tr("CHANNEL %1").arg(n);
+}
+
+QString QHardwareManagerConfigView::channelDescription(const QString& type, int number) const
+{
+    if (number == -1)
+        return QString();
+    QString text = channelCaption(type, number);
+    if (m_device)
+        text += QLatin1Char(' ') + m_device->itemName(type, number);
+    return text;
+}
+
+QString QHardwareManagerConfigView::hardwareChannelName(const QHardwareChannel& channel) const
+{
+    const QHardwareDeviceData device = m_state.findDevice(channel.hardwareId);
+    IfDeviceManager* devices = m_app && m_app->core() ? m_app->core()->devices() : nullptr;
+    IfDeviceInfo* raw = nullptr;
+    if (device.schema.isEmpty() || !devices || !devices->createDetachedDevice(channel.hardwareId, &raw) || !raw)
+        return QString();
+    QIfPtr<IfDeviceInfo> info = QIfPtr<IfDeviceInfo>::adopt(raw);
+    if (!info->loadSchema(device.schema))
+        return QString();
+    return info->itemName(channel.channelType, channel.channel);
+}
+
+IfDeviceInfo* QHardwareManagerConfigView::channelDevice() const { return m_device; }
+
+QHardwareChannel QHardwareManagerConfigView::itemChannel(const QTreeWidgetItem* item)
+{
+    QHardwareChannel c;
+    if (!item)
+        return c;
+    c.hardwareId = item->data(DeviceColumn, HardwareIdRole).toString();
+    if (c.hardwareId.isEmpty())
+        return QHardwareChannel();
+    c.channelType = item->data(DeviceColumn, ChannelTypeRole).toString();
+    c.channel = item->data(DeviceColumn, ChannelRole).toInt();
+    return c;
+}
+
+template <class I> bool QHardwareManagerConfigView::runList(I** out)
+{
+    *out = nullptr;
+    IfApp* core = m_app ? m_app->core() : nullptr;
+    IfIoManager* io = core ? core->ioManager() : nullptr;
+    if (!io || !io->create(out) || !*out)
+        return false;
+    if (executeObjectCmd(m_proxyName, *out, this, m_app, QString()))
+        return true;
+    (*out)->release();
+    *out = nullptr;
+    return false;
+}
+
+void QHardwareManagerConfigView::reload()
+{
+    m_state.clear();
+    IfHardwareCategoryList* categories = nullptr;
+    if (runList(&categories)) {
+        m_state.setCategories(categories->res().categoryList);
+        categories->release();
+    }
+    IfHardwareTypeList* types = nullptr;
+    if (runList(&types)) {
+        m_state.setTypes(types->res().hardwareTypeList);
+        types->release();
+    }
+    IfHardwareDeviceList* devices = nullptr;
+    if (runList(&devices)) {
+        m_state.setDevices(devices->res().hardwareDeviceList);
+        devices->release();
+    }
+    IfHardwareChannelList* channels = nullptr;
+    if (runList(&channels)) {
+        m_state.setConnections(channels->res().channelList);
+        IfDeviceManager* manager = m_app->core()->devices();
+        IfDeviceInfo* device = nullptr;
+        if (manager && manager->createDetachedDevice(channels->res().deviceId, &device) && device) {
+            if (m_device)
+                m_device->release();
+            m_device = device;
+            m_device->loadSchema(channels->res().deviceSchema);
+        }
+        m_state.setMaxVideoChannelCount(channels->res().maxVideoChannelCount);
+        channels->release();
+    }
+    buildTree();
+}
+
+void QHardwareManagerConfigView::buildTree()
+{
+    m_tree->clear();
+    IfDeviceManager* devices = m_app && m_app->core() ? m_app->core()->devices() : nullptr;
+    const QList<QHardwareTreeCategory> rows = m_state.buildTree(devices);
+    for (const QHardwareTreeCategory& category : rows) {
+        auto* top = new QTreeWidgetItem(m_tree);
+        top->setFlags(Qt::ItemIsEnabled);
+        top->setText(DeviceColumn, translatedName(category.name).toUpper());
+        top->setFont(DeviceColumn, m_categoryFont);
+        for (int c = 0; c < m_tree->columnCount(); ++c)
+            top->setBackground(c, QColor(Qt::lightGray));
+        top->setFirstColumnSpanned(true);
+        top->setData(DeviceColumn, CategoryRole, category.id);
+        for (const QHardwareTreeDevice& device : category.devices) {
+            auto* row = new QTreeWidgetItem(top);
+            row->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+            row->setText(DeviceColumn, device.data.manufacturer + QLatin1Char(' ') + device.data.model);
+            if (!device.data.icon.isEmpty())
+                row->setIcon(DeviceColumn, iconOf(m_app, device.data.icon));
+            row->setText(AddressColumn, device.data.address);
+            row->setData(DeviceColumn, HardwareIdRole, device.data.hardwareId);
+            row->setData(DeviceColumn, RemovableRole, device.removable);
+            for (const QHardwareTreeChannel& channel : device.channels) {
+                auto* item = new QTreeWidgetItem(row);
+                item->setFlags(Qt::ItemIsEnabled);
+                item->setText(DeviceColumn, channel.title);
+                item->setIcon(DeviceColumn, iconOf(m_app, channel.object));
+                item->setData(DeviceColumn, HardwareIdRole, device.data.hardwareId);
+                item->setData(DeviceColumn, ChannelTypeRole, channel.type);
+                item->setData(DeviceColumn, ChannelRole, channel.number);
+            }
+        }
+    }
+    refreshChannelLinks();
+    m_tree->expandAll();
+    resizeColumns();
+    collapseDevices();
+    currentItemChanged(m_tree->currentItem());
+}
+
+void QHardwareManagerConfigView::refreshChannelLinks()
+{
+    if (!m_device)
+        return;
+    IfHardwareChannelList* channels = nullptr;
+    if (runList(&channels)) {
+        Q_VERIFY(m_device->loadSchema(channels->res().deviceSchema));
+        m_state.setConnections(channels->res().channelList);
+        channels->release();
+    }
+    for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
+        QTreeWidgetItem* item = *it;
+        const QHardwareChannel c = itemChannel(item);
+        if (c.hardwareId.isEmpty() || c.channelType.isEmpty())
+            continue;
+        const int n = m_state.connectedDeviceChannel(c);
+        if (n < 0) {
+            item->setIcon(DvrChannelColumn, QIcon());
+            item->setText(DvrChannelColumn, kTurnedOff);
+            item->setToolTip(DvrChannelColumn, QString());
+            item->setDisabled(true);
+        } else {
+            item->setText(DvrChannelColumn, channelCaption(c.channelType, n));
+            item->setIcon(DvrChannelColumn, iconOf(m_app, QStringLiteral("link")));
+            item->setToolTip(DvrChannelColumn, channelDescription(c.channelType, n));
+            item->setDisabled(false);
+        }
+    }
+    refreshStatus();
+    resizeColumns();
+}
+
+void QHardwareManagerConfigView::refreshStatus()
+{
+    IfApp* core = m_app ? m_app->core() : nullptr;
+    IfIoManager* io = core ? core->ioManager() : nullptr;
+    IfHardwareStateList* states = nullptr;
+    if (!io || !io->create(&states) || !states)
+        return;
+    states->req().channel = -1;
+    if (!executeObjectCmd(m_proxyName, states, this, m_app, QString())) {
+        states->release();
+        return;
+    }
+    const QHash<QString, QHardwareState> index = QHardwareManagerState::stateIndex(states->res().stateList);
+    states->release();
+    for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
+        QTreeWidgetItem* item = *it;
+        const QHardwareChannel c = itemChannel(item);
+        // Category rows carry no hardware id and never show a state.
+        const QString key = c.hardwareId.isEmpty() ? QString() : QHardwareManagerState::stateKey(c);
+        const QHardwareStatusCell cell = hardwareStatusCell(index, key, m_showFull, item->isDisabled(), kInactive);
+        item->setText(StatusColumn, cell.text);
+        item->setIcon(StatusColumn, cell.errorIcon ? iconOf(m_app, QStringLiteral("circle_red")) : QIcon());
+        item->setFont(StatusColumn, cell.statusFont ? m_statusFont : font());
+    }
+}
+
+void QHardwareManagerConfigView::collapseDevices()
+{
+    for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* category = m_tree->topLevelItem(i);
+        if (category->childCount() == 0) {
+            category->setHidden(true);
+            continue;
+        }
+        for (int d = 0; d < category->childCount(); ++d)
+            category->child(d)->setExpanded(false);
+    }
+}
+
+void QHardwareManagerConfigView::resizeColumns()
+{
+    for (int c = 0; c < m_tree->columnCount(); ++c) {
+        m_tree->resizeColumnToContents(c);
+        m_tree->setColumnWidth(c, m_tree->columnWidth(c) + 30);
+    }
+}
+
+void QHardwareManagerConfigView::currentItemChanged(QTreeWidgetItem* current)
+{
+    m_removeButton->setEnabled(current && current->data(DeviceColumn, RemovableRole).toBool());
+    const QHardwareChannel c = itemChannel(current);
+    const int n = m_state.connectedDeviceChannel(c);
+    if (m_device && n >= 0 && m_device->inMask(c.channelType, n, 3, -1)) {
+        m_configureButton->setEnabled(!m_device->itemConfigView(c.channelType, n).isEmpty());
+    } else if (!c.channelType.isEmpty()) {
+        m_configureButton->setEnabled(false);
+    } else {
+        const QHardwareTypeInfo t = m_state.findType(QHardwareManagerState::typeIdOf(c.hardwareId));
+        m_configureButton->setEnabled(!t.configView.isEmpty());
+    }
+}
+
+void QHardwareManagerConfigView::configureDevice()
+{
+    const QHardwareChannel c = itemChannel(m_tree->currentItem());
+    if (!c.channelType.isEmpty()) {
+        configureChannel(c, m_state.connectedDeviceChannel(c));
+        return;
+    }
+    const QHardwareTypeInfo t = m_state.findType(QHardwareManagerState::typeIdOf(c.hardwareId));
+    if (t.configView.isEmpty())
+        return;
+    QContextData parameters;
+    parameters.insert(QStringLiteral("hardwareId"), c.hardwareId);
+    QViewHostDialog dialog(t.configView + QLatin1Char('.') + m_proxyName,
+        tr("Configure %1").arg(translatedName(t.itemName)), m_app, this, parameters, true);
+    dialog.exec();
+}
+
+void QHardwareManagerConfigView::configureChannel(const QHardwareChannel& c, int n)
+{
+    if (!m_device || n < 0 || c.channelType.isEmpty())
+        return;
+    const QBitArray bits = m_device->mask(c.channelType, 3, -1);
+    if (n < bits.size() && bits.testBit(n) && m_localDevice) {
+        const QString name = m_localDevice->itemName(c.channelType, n);
+        const QString object = m_localDevice->channelObject(c.channelType, n, -1);
+        const QString view = m_localDevice->itemConfigView(c.channelType, n);
+        if (!view.isEmpty()) {
+            QViewHostDialog dialog(view + QLatin1Char('.') + object, name, m_app, this, QContextData(), true);
+            dialog.exec();
+        } else {
+            QMessageBox::information(this, name, tr("This item has no configuration settings."), QMessageBox::Ok);
+        }
+        return;
+    }
+    QMessageBox::information(this, QString(), tr("This item is turned off."), QMessageBox::Ok);
+}
+
+void QHardwareManagerConfigView::itemDoubleClicked(QTreeWidgetItem* item, int column)
+{
+    if (!m_device || !item)
+        return;
+    const QHardwareChannel c = itemChannel(item);
+    if (column == DvrChannelColumn || item->isDisabled())
+        assignChannel(c);
+    else
+        configureChannel(c, m_state.connectedDeviceChannel(c));
+}
+
+void QHardwareManagerConfigView::sendAction(IfCmd* cmd)
+{
+    // Without the object nothing would ever answer; the lookup failure is logged already.
+    if (!m_proxy) {
+        cmd->release();
+        return;
+    }
+    m_proxy->send(cmd);
+    executeCmd(cmd, this, m_app ? m_app->log() : nullptr, QStringLiteral("DEFAULT_MESSAGE"));
+    cmd->release();
+}
+
+void QHardwareManagerConfigView::assignChannel(const QHardwareChannel& c)
+{
+    if (c.channelType.isEmpty() || m_state.findDevice(c.hardwareId).hardwareId.isEmpty())
+        return;
+    QHardwareChannelManagerDialog dialog(this, m_app, c);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const int d = dialog.selectedChannel();
+    IfIoManager* io = m_app->core() ? m_app->core()->ioManager() : nullptr;
+    if (!io)
+        return;
+    if (d == -1) {
+        IfHardwareDisconnectChannel* cmd = nullptr;
+        if (!io->create(&cmd) || !cmd)
+            return;
+        cmd->req().hardwareChannel = c;
+        sendAction(cmd);
+    } else {
+        IfHardwareConnectChannel* cmd = nullptr;
+        if (!io->create(&cmd) || !cmd)
+            return;
+        cmd->req().hardwareChannel = c;
+        cmd->req().connectToDeviceChannel = d;
+        sendAction(cmd);
+    }
+}
+
+void QHardwareManagerConfigView::addDevice()
+{
+    QAddHardwareDeviceWizard wizard(this);
+    if (wizard.exec() != QDialog::Accepted)
+        return;
+    const QHardwareTypeInfo t = m_state.findType(wizard.selectedTypeId());
+    if (t.addView.isEmpty())
+        return;
+    QContextData parameters;
+    parameters.insert(QStringLiteral("add"), true);
+    QViewHostDialog dialog(t.addView + QLatin1Char('.') + m_proxyName,
+        tr("Add new %1").arg(translatedName(t.itemName)), m_app, this, parameters, false);
+    dialog.exec();
+}
+
+void QHardwareManagerConfigView::removeDevice()
+{
+    QTreeWidgetItem* current = m_tree->currentItem();
+    if (!current)
+        return;
+    if (!current->data(DeviceColumn, RemovableRole).toBool()) {
+        QMessageBox::information(this, tr("Remove device"), tr("Can't remove this device !"), QMessageBox::Ok);
+        return;
+    }
+    const QString hardwareId = current->data(DeviceColumn, HardwareIdRole).toString();
+    if (hardwareId.isEmpty())
+        return;
+    const QHardwareDeviceData d = m_state.findDevice(hardwareId);
+    const auto answer = QMessageBox::question(this,
+        QStringLiteral("%1 %2 %3").arg(d.manufacturer, d.model, d.address),
+        tr("Are you sure you want to remove this device ?"), QMessageBox::Yes | QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return;
+    IfIoManager* io = m_app && m_app->core() ? m_app->core()->ioManager() : nullptr;
+    IfHardwareRemove* cmd = nullptr;
+    if (!io || !io->create(&cmd) || !cmd)
+        return;
+    cmd->req().hardwareId = hardwareId;
+    sendAction(cmd);
+}
+
+void QHardwareManagerConfigView::showContextMenu()
+{
+    QMenu menu(this);
+    QAction* full = menu.addAction(tr("Show full information"));
+    full->setCheckable(true);
+    full->setChecked(m_showFull);
+    if (menuRunner()(&menu, QCursor::pos()) == full) {
+        m_showFull = full->isChecked();
+        refreshStatus();
+    }
+}
+
+void QHardwareManagerConfigView::onHardwareNotify(IfMsg* message)
+{
+    IfHardwareStateNotify* state = nullptr;
+    if (message && message->queryInterface(IfHardwareStateNotify::IID, reinterpret_cast<void**>(&state))
+        && state) {
+        state->release();
+        refreshChannelLinks();
+        return;
+    }
+    IfHardwareListNotify* list = nullptr;
+    if (message && message->queryInterface(IfHardwareListNotify::IID, reinterpret_cast<void**>(&list)) && list) {
+        list->release();
+        reload();
+    }
+}
+
+void QHardwareManagerConfigView::onDeviceChanged(IfDeviceInfo*) { refreshChannelLinks(); }

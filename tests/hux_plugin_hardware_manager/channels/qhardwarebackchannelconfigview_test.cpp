@@ -1,0 +1,212 @@
+#include "channels/qhardwarebackchannelconfigview.h"
+
+#include "hardwareguikit.h"
+#include "qhardwareaudiobackchannelhelper.h"
+
+#include "general/qaudiomessages.h"
+#include "interfaces/cmdlineinterface.h"
+#include "qmediaframeallocator.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+
+namespace {
+
+// The GUI's parameters as the command line gives them.
+class Options : public CmdLineInterface
+{
+public:
+    QHash<QString, QVariant> parameters() const override { return values; }
+    QVariant value(const QString& name, const QVariant& defaultValue) const override
+    {
+        return values.value(name, defaultValue);
+    }
+    QHash<QString, QVariant> values;
+};
+
+class OptionsHux : public HardwareGuiHux
+{
+public:
+    CmdLineInterface* cmdLine() override { return &options; }
+    Options options;
+};
+
+class BackChannelPageTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(clips.isValid());
+        kit.app.setFrameAllocator(&frames);
+        hux.coreApp = &kit.app;
+        hux.gui = &kit.main;
+        kit.start(4);
+        QHardwareType type;
+        type.id = QStringLiteral("cam");
+        type.itemName = QStringLiteral("cam");
+        type.categoryId = QStringLiteral("NetworkCamera");
+        type.object = QStringLiteral("object.cam");
+        ASSERT_TRUE(kit.manager->addHardwareType(type));
+        QHardwareDeviceData d;
+        d.hardwareId = QStringLiteral("cam.1");
+        d.manufacturer = QStringLiteral("Acme");
+        d.model = QStringLiteral("Speaker");
+        d.address = QStringLiteral("10.0.0.7");
+        ASSERT_TRUE(kit.manager->addHardwareDevice(d));
+        startHelper();
+        QHardwareBackChannelConfigView::setFileChooser(
+            [this](QWidget*, const QString&, const QString&, const QString&) { return chosen; });
+    }
+    void TearDown() override
+    {
+        QHardwareBackChannelConfigView::setFileChooser(nullptr);
+        stopHelper();
+    }
+    void startHelper()
+    {
+        helper = std::make_unique<QHardwareAudioBackChannelHelper>(QStringLiteral("cam.1"), 0, &kit.app, &kit.main,
+            kit.manager.get());
+        ASSERT_TRUE(helper->start());
+    }
+    void stopHelper()
+    {
+        if (helper)
+            helper->stop();
+        helper.reset();
+    }
+    // A clip made by sox: rate, channels and length in samples.
+    QString clip(const QString& name, int rate, int channels, qint64 samples)
+    {
+        const QString path = clips.filePath(name);
+        // The rate and channels given to the null input, so that the length in samples is the file's.
+        const int rc = QProcess::execute(QStringLiteral("sox"), { "-r", QString::number(rate), "-c",
+            QString::number(channels), "-n", "-b", "16", path, "synth", QString::number(samples) + "s", "sine", "440",
+            "vol", "0.5" });
+        EXPECT_EQ(rc, 0) << qPrintable(name);
+        return path;
+    }
+    std::unique_ptr<QHardwareBackChannelConfigView> open()
+    {
+        return std::make_unique<QHardwareBackChannelConfigView>(&hux, "HardwareBackChannelConfigView." +
+            helper->channelObject(), nullptr, nullptr, QContextData(), &host);
+    }
+    void expectBox(QString* text)
+    {
+        modals.then([text](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (box) {
+                *text = box->windowTitle() + "|" + box->text();
+                box->button(QMessageBox::Ok)->click();
+            }
+            return box != nullptr;
+        });
+    }
+    QAudioBackGetSoundRes stored(const QString& name)
+    {
+        auto cmd = kit.make<IfAudioBackGetSound>();
+        cmd->req().name = name;
+        IfObjectProxy* proxy = nullptr;
+        kit.objects.object(helper->channelObject(), &proxy);
+        proxy->send(cmd.get());
+        proxy->release();
+        kit.until([&] { return cmd->state() != 0; });
+        return cmd->res();
+    }
+    static QStringList rows(QListWidget* list)
+    {
+        QStringList out;
+        for (int i = 0; i < list->count(); ++i)
+            out << list->item(i)->text();
+        return out;
+    }
+
+    HardwareGuiKit kit;
+    OptionsHux hux;
+    QMediaFrameAllocator frames;
+    ModalDriver modals;
+    QWidget host;
+    QTemporaryDir clips;
+    QString chosen;
+    std::unique_ptr<QHardwareAudioBackChannelHelper> helper;
+};
+
+} // namespace
+
+TEST_F(BackChannelPageTest, TheDecodedSizeLimitNamesAndFormats)
+{
+    auto page = open();
+    EXPECT_EQ(page->banner()->text(), "Audio backchannel - Acme Speaker 10.0.0.7");
+    EXPECT_EQ(page->maxSoundFileSizeKb(), 2048);
+
+    chosen = clip("exact.wav", 8000, 1, 1048576);
+    page->addSound();
+    EXPECT_EQ(rows(page->soundList()), QStringList({ "exact" }));
+    EXPECT_EQ(stored("exact").data.size(), 2097152);
+
+    QString box;
+    expectBox(&box);
+    chosen = clip("over.wav", 8000, 1, 1048577);
+    page->addSound();
+    EXPECT_EQ(box, "Warning!|Decoded sound clip should be less than 2048KB!");
+    EXPECT_EQ(rows(page->soundList()), QStringList({ "exact" }));
+
+    chosen = clip("door.bell.wav", 44100, 2, 4410);
+    page->addSound();
+    const QAudioBackGetSoundRes door = stored("door");
+    EXPECT_EQ(door.frequency, 44100);
+    EXPECT_EQ(door.data.size(), 4410 * 2); // stereo became mono
+    expectBox(&box);
+    chosen = clip("door.wav", 8000, 1, 800);
+    page->addSound();
+    EXPECT_EQ(box, "AudioBackAddSound|Invalid argument provided!");
+    EXPECT_EQ(rows(page->soundList()), QStringList({ "exact", "door" }));
+
+    // Not a sound file: the loader's own text.
+    const QString text = clips.filePath("notes.wav");
+    QFile file(text);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("just some words, no RIFF header");
+    file.close();
+    expectBox(&box);
+    chosen = text;
+    page->addSound();
+    EXPECT_TRUE(box.startsWith("Warning!|")) << qPrintable(box);
+    EXPECT_GT(box.size(), int(strlen("Warning!|")));
+
+    // Cancelled file dialog: nothing; Play without a row: the error box.
+    chosen.clear();
+    page->addSound();
+    page->soundList()->setCurrentItem(nullptr);
+    expectBox(&box);
+    page->playSound();
+    EXPECT_EQ(box, "Error|No sound selected !");
+
+    // Remove, then a new page after a restart of the helper lists what it keeps.
+    page->soundList()->setCurrentRow(0);
+    page->delSound();
+    EXPECT_EQ(rows(page->soundList()), QStringList({ "door" }));
+    page.reset();
+    stopHelper();
+    startHelper();
+    EXPECT_EQ(rows(open()->soundList()), QStringList({ "door" }));
+}
+
+TEST_F(BackChannelPageTest, TheLimitComesFromTheCommandLine)
+{
+    hux.options.values.insert("audioback.maxSoundFileSizeKb", 512);
+    auto page = open();
+    EXPECT_EQ(page->maxSoundFileSizeKb(), 512);
+    QString box;
+    expectBox(&box);
+    chosen = clip("long.wav", 8000, 1, 512 * 512 + 1);
+    page->addSound();
+    EXPECT_EQ(box, "Warning!|Decoded sound clip should be less than 512KB!");
+    chosen = clip("fits.wav", 8000, 1, 512 * 512);
+    page->addSound();
+    EXPECT_EQ(rows(page->soundList()), QStringList({ "fits" }));
+}
