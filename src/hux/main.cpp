@@ -37,6 +37,7 @@
 #include "app/qhux.h"
 #include "scheduler/qguischeduleritems.h"
 #include "app/qhuxwizard.h"
+#include "qhuxplugindvralarms.h"
 #include "windows/qwindowmanager.h"
 #include "app/qhuxstartup.h"
 #include "qmessagefamilies.h"
@@ -207,7 +208,11 @@ void registerEnginePlugins(QApp& engine)
 }
 
 // The built-in GUI plugins, in their fixed order; each GUI-plugin part adds its row here.
-void createBuiltInGuiPlugins(QHux& hux) { Q_UNUSED(hux) }
+void createBuiltInGuiPlugins(QHux& hux)
+{
+    // 52: the alarms, on the central server's alarm engine.
+    hux.pluginManager()->add(new QHuxPluginDvrAlarms(QStringLiteral("centralServer")));
+}
 
 void installGuiItemsAndPlugins(QHux& hux, const QString& programFolder)
 {

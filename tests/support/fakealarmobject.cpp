@@ -36,7 +36,11 @@ FakeAlarmObject::FakeAlarmObject(IfApp* app, IfTaskQueue* queue, const QString& 
     observer.registerHandler<IfDvrAlarmGetSound>(this, &FakeAlarmObject::onGetSound);
 }
 
-FakeAlarmObject::~FakeAlarmObject() { unbind(); }
+FakeAlarmObject::~FakeAlarmObject()
+{
+    unbind();
+    completeHeld();
+}
 
 bool FakeAlarmObject::bind()
 {
@@ -236,6 +240,39 @@ bool FakeAlarmObject::failed(IfCmd* cmd)
     return true;
 }
 
+void FakeAlarmObject::finish(IfCmd* cmd)
+{
+    if (!m_holding.contains(QString::fromLatin1(cmd->name()))) {
+        cmd->setResult(true);
+        return;
+    }
+    cmd->addRef();
+    m_held << cmd;
+}
+
+void FakeAlarmObject::hold(const QString& command, bool on)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (on)
+        m_holding.insert(command);
+    else
+        m_holding.remove(command);
+}
+
+int FakeAlarmObject::completeHeld()
+{
+    QList<IfCmd*> held;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        held.swap(m_held);
+    }
+    for (IfCmd* cmd : held) {
+        cmd->setResult(true);
+        cmd->release();
+    }
+    return held.size();
+}
+
 qint64 FakeAlarmObject::addHistoryLocked(
     qint64 occurrence, qint64 kind, const QString& data, const QString& message)
 {
@@ -271,7 +308,7 @@ void FakeAlarmObject::onList(int, IfDvrAlarmGetConfigList* cmd)
     if (failed(cmd))
         return;
     cmd->res().configurations = m_list;
-    cmd->setResult(true);
+    finish(cmd);
 }
 
 void FakeAlarmObject::onGet(int, IfDvrAlarmGetAction* cmd)
@@ -281,7 +318,7 @@ void FakeAlarmObject::onGet(int, IfDvrAlarmGetAction* cmd)
     if (failed(cmd))
         return;
     cmd->res().alarmId = m_bindings.value(key(cmd->req().cause));
-    cmd->setResult(true);
+    finish(cmd);
 }
 
 void FakeAlarmObject::onSetAction(int, IfDvrAlarmSetAction* cmd)
@@ -296,7 +333,7 @@ void FakeAlarmObject::onSetAction(int, IfDvrAlarmSetAction* cmd)
         m_bindings.remove(key(action.cause));
     else
         m_bindings.insert(key(action.cause), action.alarmId);
-    cmd->setResult(true);
+    finish(cmd);
 }
 
 void FakeAlarmObject::onSet(int, IfDvrAlarmSet* cmd)
@@ -321,7 +358,7 @@ void FakeAlarmObject::onSet(int, IfDvrAlarmSet* cmd)
             m_list << alarm;
     }
     postNotification<IfDvrAlarmListChanged>();
-    cmd->setResult(true);
+    finish(cmd);
 }
 
 void FakeAlarmObject::onRemove(int, IfDvrAlarmRemove* cmd)
@@ -336,7 +373,7 @@ void FakeAlarmObject::onRemove(int, IfDvrAlarmRemove* cmd)
             m_list.end());
     }
     postNotification<IfDvrAlarmListChanged>();
-    cmd->setResult(true);
+    finish(cmd);
 }
 
 void FakeAlarmObject::onBrowse(int, IfDvrAlarmBrowse* cmd)
@@ -363,7 +400,7 @@ void FakeAlarmObject::onBrowse(int, IfDvrAlarmBrowse* cmd)
         }
         cmd->res().events << e;
     }
-    cmd->setResult(true);
+    finish(cmd);
 }
 
 void FakeAlarmObject::onModifiedBrowse(int, IfDvrAlarmModifiedBrowse* cmd)
@@ -375,7 +412,7 @@ void FakeAlarmObject::onModifiedBrowse(int, IfDvrAlarmModifiedBrowse* cmd)
         if (e.flags == cmd->req().id)
             cmd->res().events << e;
     }
-    cmd->setResult(true);
+    finish(cmd);
 }
 
 void FakeAlarmObject::onUnhandled(int, IfDvrAlarmsGetUnhandledList* cmd)
@@ -386,7 +423,7 @@ void FakeAlarmObject::onUnhandled(int, IfDvrAlarmsGetUnhandledList* cmd)
     const int limit = qMax(0, cmd->req().limit);
     cmd->res().events = m_unhandled.mid(0, limit);
     cmd->res().overflow = m_unhandled.size() > limit;
-    cmd->setResult(true);
+    finish(cmd);
 }
 
 void FakeAlarmObject::onComment(int, IfDvrAlarmComment* cmd)
@@ -398,7 +435,7 @@ void FakeAlarmObject::onComment(int, IfDvrAlarmComment* cmd)
         addHistoryLocked(cmd->req().eventId, 3, QString(), cmd->req().comment);
     }
     postHistory();
-    cmd->setResult(true);
+    finish(cmd);
 }
 
 void FakeAlarmObject::onActionCheck(int, IfDvrAlarmActionCheck* cmd)
@@ -410,7 +447,7 @@ void FakeAlarmObject::onActionCheck(int, IfDvrAlarmActionCheck* cmd)
         addHistoryLocked(cmd->req().eventId, cmd->req().value ? 4 : 5, cmd->req().action, QString());
     }
     postHistory();
-    cmd->setResult(true);
+    finish(cmd);
 }
 
 void FakeAlarmObject::onStartHandle(int, IfDvrAlarmStartHandle* cmd)
@@ -423,7 +460,7 @@ void FakeAlarmObject::onStartHandle(int, IfDvrAlarmStartHandle* cmd)
         if (e.id == cmd->req().eventId)
             e.value = 1;
     }
-    cmd->setResult(true);
+    finish(cmd);
 }
 
 void FakeAlarmObject::onHandle(int, IfDvrAlarmHandle* cmd)
@@ -445,7 +482,7 @@ void FakeAlarmObject::onHandle(int, IfDvrAlarmHandle* cmd)
     }
     postHistory();
     postNotification<IfDvrAlarmUnhandledListChanged>();
-    cmd->setResult(true);
+    finish(cmd);
 }
 
 void FakeAlarmObject::onInvoke(int, IfDvrAlarmInvoke* cmd)
@@ -462,7 +499,7 @@ void FakeAlarmObject::onInvoke(int, IfDvrAlarmInvoke* cmd)
         std::lock_guard<std::mutex> lock(m_mutex);
         m_unhandled.last().sourceName = req.sourceName;
     }
-    cmd->setResult(true);
+    finish(cmd);
 }
 
 void FakeAlarmObject::onGetSchedulerAction(int, IfDvrAlarmGetSchedulerAction* cmd)
@@ -474,7 +511,7 @@ void FakeAlarmObject::onGetSchedulerAction(int, IfDvrAlarmGetSchedulerAction* cm
         = m_schedulerActions.value(cmd->req().taskId + QLatin1Char('|') + cmd->req().actionId);
     cmd->res().alarmId = stored.alarmId;
     cmd->res().message = stored.message;
-    cmd->setResult(true);
+    finish(cmd);
 }
 
 void FakeAlarmObject::onSetSchedulerAction(int, IfDvrAlarmSetSchedulerAction* cmd)
@@ -483,7 +520,7 @@ void FakeAlarmObject::onSetSchedulerAction(int, IfDvrAlarmSetSchedulerAction* cm
     if (failed(cmd))
         return;
     m_schedulerActions.insert(cmd->req().taskId + QLatin1Char('|') + cmd->req().actionId, cmd->req());
-    cmd->setResult(true);
+    finish(cmd);
 }
 
 void FakeAlarmObject::onGetStatusNames(int, IfDvrAlarmGetStatusNames* cmd)
@@ -492,7 +529,7 @@ void FakeAlarmObject::onGetStatusNames(int, IfDvrAlarmGetStatusNames* cmd)
     if (failed(cmd))
         return;
     cmd->res().status = m_statusNames;
-    cmd->setResult(true);
+    finish(cmd);
 }
 
 void FakeAlarmObject::onSetStatusNames(int, IfDvrAlarmSetStatusNames* cmd)
@@ -504,7 +541,7 @@ void FakeAlarmObject::onSetStatusNames(int, IfDvrAlarmSetStatusNames* cmd)
         m_statusNames = cmd->req().status;
     }
     postNotification<IfDvrAlarmListChanged>();
-    cmd->setResult(true);
+    finish(cmd);
 }
 
 void FakeAlarmObject::onGetSnapshotPath(int, IfDvrAlarmGetSnapshotPath* cmd)
@@ -513,7 +550,7 @@ void FakeAlarmObject::onGetSnapshotPath(int, IfDvrAlarmGetSnapshotPath* cmd)
     if (failed(cmd))
         return;
     cmd->res().path = m_snapshotPath;
-    cmd->setResult(true);
+    finish(cmd);
 }
 
 void FakeAlarmObject::onSetSnapshotPath(int, IfDvrAlarmSetSnapshotPath* cmd)
@@ -522,7 +559,7 @@ void FakeAlarmObject::onSetSnapshotPath(int, IfDvrAlarmSetSnapshotPath* cmd)
     if (failed(cmd))
         return;
     m_snapshotPath = cmd->req().path;
-    cmd->setResult(true);
+    finish(cmd);
 }
 
 void FakeAlarmObject::onGetSound(int, IfDvrAlarmGetSound* cmd)
@@ -536,5 +573,5 @@ void FakeAlarmObject::onGetSound(int, IfDvrAlarmGetSound* cmd)
         return;
     }
     cmd->res().soundFileData = *it;
-    cmd->setResult(true);
+    finish(cmd);
 }

@@ -6,6 +6,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QMap>
+#include <QtCore/QSet>
 
 #include <mutex>
 
@@ -44,6 +45,10 @@ public:
     void setSound(const QString& path, const QByteArray& bytes);
     // A status other than 0 or 1 makes every answer of that command fail with it.
     void setFailure(const QString& command, int status);
+    // On: answers of that command are made but not sent until completeHeld, which sends them all
+    // as they were made and returns how many there were.
+    void hold(const QString& command, bool on = true);
+    int completeHeld();
 
     // Raises the definition for a source, as DvrAlarmInvoke does: a new unhandled occurrence with
     // the definition's severity and message (the given message when not empty), expiring at
@@ -79,6 +84,8 @@ private:
     static QString key(const QDvrAlarmCause& cause);
     // Counts the call; true (and the command failed) when a failure is set for it.
     bool failed(IfCmd* cmd);
+    // Completes the command with success, or keeps it while its command is held.
+    void finish(IfCmd* cmd);
     qint64 addHistoryLocked(qint64 occurrence, qint64 kind, const QString& data, const QString& message);
     void postHistory();
     template <class I> void postNotification();
@@ -122,6 +129,8 @@ private:
     QList<QDvrAlarmAction> m_setActions;
     QList<qint64> m_startedHandles;
     QList<QDvrAlarmHandleReq> m_handles;
+    QSet<QString> m_holding;
+    QList<IfCmd*> m_held;
     qint64 m_nextId = 1;
     Counts m_counts;
     IfObjectProxyService* m_service = nullptr;
