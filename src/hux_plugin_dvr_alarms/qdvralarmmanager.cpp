@@ -244,9 +244,12 @@ void QDvrAlarmManager::onHistoryLoaded()
 
 void QDvrAlarmManager::onDvrEvent(IfDvrEventNotify* message)
 {
-    if (!message)
-        return;
-    const QDvrEvent event = message->data().event;
+    if (message)
+        handleDvrEvent(message->data().event);
+}
+
+void QDvrAlarmManager::handleDvrEvent(const QDvrEvent& event)
+{
     if (event.type == 100) {
         if (event.value == 0 && m_configurations.contains(event.data))
             playAlarmSound(m_configurations.value(event.data).data.sound);

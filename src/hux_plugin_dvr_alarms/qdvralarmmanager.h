@@ -61,6 +61,10 @@ public:
     // The users with the right "AlarmHandling" on the central server; empty on failure.
     QStringList alarmHandlingUsers(QWidget* parent);
 
+    // What a DvrEventNotify of the alarm object does: a raised alarm (type 100) plays its sound when
+    // new and refreshes the list; a history entry (101) of the current alarm goes first in its history.
+    void handleDvrEvent(const QDvrEvent& event);
+
     QString objectName() const { return m_objectName; }
     QString soundDir() const { return m_soundDir.path(); }
     // The sound file's local name: the part after the last "/" or "\"; empty when it is no plain
