@@ -82,7 +82,9 @@ void QDvrAlarmItem::buildForm()
     grid->addWidget(m_source, 1, 0, 1, 4);
     m_icon = label("iconLabel");
     m_icon->setFixedSize(32, 32);
-    m_icon->setPixmap(QPixmap(QStringLiteral(":/icons/warning.png")));
+    // Decoded once for all tiles: a list of hundreds of alarms rebuilds them all at every change.
+    static const QPixmap warning(QStringLiteral(":/icons/warning.png"));
+    m_icon->setPixmap(warning);
     m_icon->setScaledContents(true);
     grid->addWidget(m_icon, 2, 0, 3, 1);
     m_description = label("descriptionLabel");
