@@ -19,6 +19,8 @@
 #include "qassert.h"
 #include "qwinhelpers.h"
 
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonObject>
 #include <QtCore/QSaveFile>
 #include <QtCore/QTimer>
 
@@ -457,15 +459,30 @@ bool QDvrAlarmManager::handleAlarm(qint64 eventId, int alarmStatus, const QStrin
 
 QStringList QDvrAlarmManager::alarmHandlingUsers(QWidget* parent)
 {
-    // The user family's UserGetUsersWithRight is not registered in this program yet: no command
-    // can be made, so nothing is sent.
+    // The user family belongs to the users plugin: the command is made by its name and filled and
+    // read through its JSON form, so that nothing here depends on that family's headers. Without the
+    // family no command can be made and nothing is sent.
     IfMsgBase* made = nullptr;
     IfIoManager* messages = m_app && m_app->core() ? m_app->core()->ioManager() : nullptr;
     if (!messages || !messages->create("UserGetUsersWithRight", &made) || !made)
         return {};
-    made->release();
-    Q_UNUSED(parent)
-    return {};
+    const QIfPtr<IfMsgBase> message = QIfPtr<IfMsgBase>::adopt(made);
+    IfCmd* raw = nullptr;
+    if (!message->queryInterface(IfCmd::IID, reinterpret_cast<void**>(&raw)) || !raw)
+        return {};
+    const QIfPtr<IfCmd> cmd = QIfPtr<IfCmd>::adopt(raw);
+    const QJsonObject request { { QStringLiteral("deviceId"), QStringLiteral("centralServer") },
+        { QStringLiteral("right"), QStringLiteral("AlarmHandling") }, { QStringLiteral("item"), -1 } };
+    if (!cmd->requestFromJson(request))
+        return {};
+    const QString users
+        = QConfigItemInfo(QStringLiteral("object.users.manager"), QStringLiteral("centralServer")).name();
+    if (!executeObjectCmd(users, cmd.get(), parent, m_app, DefaultMessage))
+        return {};
+    QStringList names;
+    for (const QJsonValue& name : cmd->responseToJson().toObject().value(QStringLiteral("users")).toArray())
+        names << name.toString();
+    return names;
 }
 
 QString QDvrAlarmManager::soundFileName(const QString& path)
