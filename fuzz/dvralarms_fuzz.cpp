@@ -1,5 +1,6 @@
-// The alarm family's records from arbitrary bytes in the three encodings: whatever a reader
-// accepts writes a form that reads back to the same record.
+// The alarm family's records, all 22 types' requests, responses and data with the nested records,
+// from arbitrary bytes in the three encodings: whatever a reader accepts writes a form that reads
+// back to the same record.
 
 #include "dvralarms/qdvralarmmessages.h"
 #include "recordfuzz.h"
@@ -9,6 +10,17 @@ RECORD_FUZZ_LEAK_SUPPRESSIONS
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     return RecordFuzz::run<QDvrAlarmCause, QDvrAlarmAction, QDvrAlarmData, QDvrAlarmConfiguration,
-        QDvrAlarmListChangedData, QDvrAlarmGetConfigListReq, QDvrAlarmGetConfigListRes, QDvrAlarmGetActionReq,
-        QDvrAlarmGetActionRes, QDvrAlarmSetActionReq, QDvrAlarmSetActionRes>(data, size);
+        QDvrAlarmStatusName, QDvrAlarmActionCheckReq, QDvrAlarmActionCheckRes, QDvrAlarmBrowseReq,
+        QDvrAlarmBrowseRes, QDvrAlarmCommentReq, QDvrAlarmCommentRes, QDvrAlarmGetActionReq,
+        QDvrAlarmGetActionRes, QDvrAlarmGetConfigListReq, QDvrAlarmGetConfigListRes,
+        QDvrAlarmGetSchedulerActionReq, QDvrAlarmGetSchedulerActionRes, QDvrAlarmGetSnapshotPathReq,
+        QDvrAlarmGetSnapshotPathRes, QDvrAlarmGetSoundReq, QDvrAlarmGetSoundRes, QDvrAlarmGetStatusNamesReq,
+        QDvrAlarmGetStatusNamesRes, QDvrAlarmHandleReq, QDvrAlarmHandleRes, QDvrAlarmInvokeReq,
+        QDvrAlarmInvokeRes, QDvrAlarmModifiedBrowseReq, QDvrAlarmModifiedBrowseRes, QDvrAlarmRemoveReq,
+        QDvrAlarmRemoveRes, QDvrAlarmSetActionReq, QDvrAlarmSetActionRes, QDvrAlarmSetReq, QDvrAlarmSetRes,
+        QDvrAlarmSetSchedulerActionReq, QDvrAlarmSetSchedulerActionRes, QDvrAlarmSetSnapshotPathReq,
+        QDvrAlarmSetSnapshotPathRes, QDvrAlarmSetStatusNamesReq, QDvrAlarmSetStatusNamesRes,
+        QDvrAlarmStartHandleReq, QDvrAlarmStartHandleRes, QDvrAlarmsGetUnhandledListReq,
+        QDvrAlarmsGetUnhandledListRes, QDvrAlarmListChangedData, QDvrAlarmUnhandledListChangedData>(
+        data, size);
 }

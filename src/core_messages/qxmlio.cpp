@@ -28,6 +28,22 @@ void QXmlIoWriter::endRecord(const QString& previousPrefix)
     m_prefix = previousPrefix;
 }
 
+void QXmlIoWriter::declareFamily(const char* family)
+{
+    if (!m_qualified)
+        return;
+    const QString ns = QLatin1String(family);
+    m_stream->writeAttribute(QLatin1String("xmlns:") + ns, namespaceRoot() + QLatin1String("/wsdl/") + ns);
+}
+
+QString QXmlIoWriter::switchFamily(const char* family)
+{
+    QString previous = m_prefix;
+    if (m_qualified)
+        m_prefix = QLatin1String(family) + QLatin1Char(':');
+    return previous;
+}
+
 QString QXmlIoWriter::element(const char* name) const
 {
     return m_prefix.isEmpty() ? QString(QLatin1String(name)) : m_prefix + QLatin1String(name);

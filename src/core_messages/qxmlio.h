@@ -46,6 +46,12 @@ public:
     // declares the namespaces. Returns the prefix to hand back to endRecord.
     QString beginRecord(const char* family, const char* name);
     void endRecord(const QString& previousPrefix);
+    // Right after beginRecord: also declares another family's namespace on the record's element,
+    // for the children of embedded records of that family (nothing when unqualified).
+    void declareFamily(const char* family);
+    // Elements written until restoreFamily carry that family's prefix; returns the prefix to restore.
+    QString switchFamily(const char* family);
+    void restoreFamily(const QString& previousPrefix) { m_prefix = previousPrefix; }
 
     void writeStartElement(const char* name);
     void writeEndElement();

@@ -39,6 +39,7 @@
 #include "app/qhux.h"
 #include "scheduler/qguischeduleritems.h"
 #include "app/qhuxwizard.h"
+#include "qhuxplugindvralarms.h"
 #include "windows/qwindowmanager.h"
 #include "app/qhuxstartup.h"
 #include "qmessagefamilies.h"
@@ -213,6 +214,8 @@ void createBuiltInGuiPlugins(QHux& hux)
 {
     hux.pluginManager()->add(new QHuxPluginHardwareVirtualOutputs(&hux));
     hux.pluginManager()->add(new QHuxPluginHardwareManager(&hux));
+    // 52: the alarms, on the central server's alarm engine.
+    hux.pluginManager()->add(new QHuxPluginDvrAlarms(QStringLiteral("centralServer")));
 }
 
 void installGuiItemsAndPlugins(QHux& hux, const QString& programFolder)

@@ -1,10 +1,14 @@
 #pragma once
 
-// Records of the alarm family that the workstation's alarm choosers use: the alarm definitions of
-// the alarm object ("object.alarms" of the local device or of the central server) and the bindings
-// of alarm causes to them. Durations are ms; severities 0 info, 1 alarm, 2 warning, 3 error.
+// Records of the alarm family (the alarm engine "object.alarms" of the central server or of the
+// local device): alarm definitions and the causes bound to them, alarm occurrences as recorder
+// events with their handling, the history search, status names, snapshot folder and sounds.
+// Times are ms since 1970 UTC, durations ms; severities 0 Report, 1 Normal, 2 Warning, 3 Critical.
 
+#include "dvrevents/qdvreventsmessages.h"
 #include "qrecord.h"
+
+#include <QtCore/QByteArray>
 
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -21,7 +25,8 @@ struct QDvrAlarmCause
     Q_DECLARE_RECORD(QDvrAlarmCause)
     template <class V> void fields(V& v)
     {
-        v("eventType", eventType), v("dvrId", dvrId), v("sourceType", sourceType), v("sourceNumber", sourceNumber);
+        v("eventType", eventType), v("dvrId", dvrId), v("sourceType", sourceType),
+            v("sourceNumber", sourceNumber);
     }
 };
 
@@ -75,24 +80,75 @@ struct QDvrAlarmConfiguration
     }
 };
 
-struct QDvrAlarmListChangedData
+// One status an occurrence can be closed with; the list items are always read whole.
+struct QDvrAlarmStatusName
 {
-    Q_DECLARE_RECORD(QDvrAlarmListChangedData)
+    qint32 id = 0;
+    QString name;
+
+    Q_DECLARE_RECORD(QDvrAlarmStatusName)
+    template <class V> void fields(V& v) { v("id", id), v("name", name); }
+};
+
+// Marks one checklist action of an occurrence done (true) or not done.
+struct QDvrAlarmActionCheckReq
+{
+    qint64 eventId = 0;
+    QString action;
+    bool value = false;
+
+    Q_DECLARE_RECORD(QDvrAlarmActionCheckReq)
+    template <class V> void fields(V& v) { v("eventId", eventId), v("action", action), v("value", value); }
+};
+
+struct QDvrAlarmActionCheckRes
+{
+    Q_DECLARE_RECORD(QDvrAlarmActionCheckRes)
     template <class V> void fields(V&) { }
 };
 
-struct QDvrAlarmGetConfigListReq
+// The history search; status -1 is every status. The browser also stores it as a saved query.
+struct QDvrAlarmBrowseReq
 {
-    Q_DECLARE_RECORD(QDvrAlarmGetConfigListReq)
-    template <class V> void fields(V&) { }
+    qint64 begin = 0;
+    qint64 end = 0;
+    QList<qint32> severities;
+    qint32 status = -1;
+    qint64 expireTime = 0;
+    QStringList dvrIds;
+    QString user;
+    qint32 limit = 500;
+
+    Q_DECLARE_RECORD(QDvrAlarmBrowseReq)
+    template <class V> void fields(V& v)
+    {
+        v("begin", begin), v("end", end), v("severities", severities), v("status", status),
+            v("expireTime", expireTime), v("dvrIds", dvrIds), v("user", user), v("limit", limit);
+    }
 };
 
-struct QDvrAlarmGetConfigListRes
+struct QDvrAlarmBrowseRes
 {
-    QList<QDvrAlarmConfiguration> configurations;
+    QList<QDvrEvent> events;
+    bool overflow = false;
 
-    Q_DECLARE_RECORD(QDvrAlarmGetConfigListRes)
-    template <class V> void fields(V& v) { v("configurations", configurations); }
+    Q_DECLARE_RECORD(QDvrAlarmBrowseRes)
+    template <class V> void fields(V& v) { v("events", events), v("overflow", overflow); }
+};
+
+struct QDvrAlarmCommentReq
+{
+    qint64 eventId = 0;
+    QString comment;
+
+    Q_DECLARE_RECORD(QDvrAlarmCommentReq)
+    template <class V> void fields(V& v) { v("eventId", eventId), v("comment", comment); }
+};
+
+struct QDvrAlarmCommentRes
+{
+    Q_DECLARE_RECORD(QDvrAlarmCommentRes)
+    template <class V> void fields(V&) { }
 };
 
 struct QDvrAlarmGetActionReq
@@ -111,6 +167,156 @@ struct QDvrAlarmGetActionRes
     template <class V> void fields(V& v) { v("alarmId", alarmId); }
 };
 
+struct QDvrAlarmGetConfigListReq
+{
+    Q_DECLARE_RECORD(QDvrAlarmGetConfigListReq)
+    template <class V> void fields(V&) { }
+};
+
+struct QDvrAlarmGetConfigListRes
+{
+    QList<QDvrAlarmConfiguration> configurations;
+
+    Q_DECLARE_RECORD(QDvrAlarmGetConfigListRes)
+    template <class V> void fields(V& v) { v("configurations", configurations); }
+};
+
+struct QDvrAlarmGetSchedulerActionReq
+{
+    QString taskId;
+    QString actionId;
+
+    Q_DECLARE_RECORD(QDvrAlarmGetSchedulerActionReq)
+    template <class V> void fields(V& v) { v("taskId", taskId), v("actionId", actionId); }
+};
+
+struct QDvrAlarmGetSchedulerActionRes
+{
+    QString alarmId;
+    QString message;
+
+    Q_DECLARE_RECORD(QDvrAlarmGetSchedulerActionRes)
+    template <class V> void fields(V& v) { v("alarmId", alarmId), v("message", message); }
+};
+
+struct QDvrAlarmGetSnapshotPathReq
+{
+    Q_DECLARE_RECORD(QDvrAlarmGetSnapshotPathReq)
+    template <class V> void fields(V&) { }
+};
+
+struct QDvrAlarmGetSnapshotPathRes
+{
+    QString path;
+
+    Q_DECLARE_RECORD(QDvrAlarmGetSnapshotPathRes)
+    template <class V> void fields(V& v) { v("path", path); }
+};
+
+struct QDvrAlarmGetSoundReq
+{
+    QString soundFilePath;
+
+    Q_DECLARE_RECORD(QDvrAlarmGetSoundReq)
+    template <class V> void fields(V& v) { v("soundFilePath", soundFilePath); }
+};
+
+struct QDvrAlarmGetSoundRes
+{
+    QByteArray soundFileData;
+
+    Q_DECLARE_RECORD(QDvrAlarmGetSoundRes)
+    template <class V> void fields(V& v) { v("soundFileData", soundFileData); }
+};
+
+struct QDvrAlarmGetStatusNamesReq
+{
+    Q_DECLARE_RECORD(QDvrAlarmGetStatusNamesReq)
+    template <class V> void fields(V&) { }
+};
+
+struct QDvrAlarmGetStatusNamesRes
+{
+    QList<QDvrAlarmStatusName> status;
+
+    Q_DECLARE_RECORD(QDvrAlarmGetStatusNamesRes)
+    template <class V> void fields(V& v) { v("status", status); }
+};
+
+// Closes an occurrence with a status.
+struct QDvrAlarmHandleReq
+{
+    qint64 eventId = 0;
+    qint32 alarmStatus = 0;
+    QString comment;
+
+    Q_DECLARE_RECORD(QDvrAlarmHandleReq)
+    template <class V> void fields(V& v)
+    {
+        v("eventId", eventId), v("alarmStatus", alarmStatus), v("comment", comment);
+    }
+};
+
+struct QDvrAlarmHandleRes
+{
+    Q_DECLARE_RECORD(QDvrAlarmHandleRes)
+    template <class V> void fields(V&) { }
+};
+
+struct QDvrAlarmInvokeReq
+{
+    QString alarmId;
+    QString message;
+    QString dvrId;
+    QString sourceType;
+    qint32 sourceNumber = -1;
+    QString sourceName;
+
+    Q_DECLARE_RECORD(QDvrAlarmInvokeReq)
+    template <class V> void fields(V& v)
+    {
+        v("alarmId", alarmId), v("message", message), v("dvrId", dvrId), v("sourceType", sourceType),
+            v("sourceNumber", sourceNumber), v("sourceName", sourceName);
+    }
+};
+
+struct QDvrAlarmInvokeRes
+{
+    Q_DECLARE_RECORD(QDvrAlarmInvokeRes)
+    template <class V> void fields(V&) { }
+};
+
+// The history of one occurrence.
+struct QDvrAlarmModifiedBrowseReq
+{
+    qint64 id = 0;
+
+    Q_DECLARE_RECORD(QDvrAlarmModifiedBrowseReq)
+    template <class V> void fields(V& v) { v("id", id); }
+};
+
+struct QDvrAlarmModifiedBrowseRes
+{
+    QList<QDvrEvent> events;
+
+    Q_DECLARE_RECORD(QDvrAlarmModifiedBrowseRes)
+    template <class V> void fields(V& v) { v("events", events); }
+};
+
+struct QDvrAlarmRemoveReq
+{
+    QString alarmId;
+
+    Q_DECLARE_RECORD(QDvrAlarmRemoveReq)
+    template <class V> void fields(V& v) { v("alarmId", alarmId); }
+};
+
+struct QDvrAlarmRemoveRes
+{
+    Q_DECLARE_RECORD(QDvrAlarmRemoveRes)
+    template <class V> void fields(V&) { }
+};
+
 struct QDvrAlarmSetActionReq
 {
     QDvrAlarmAction action;
@@ -122,5 +328,110 @@ struct QDvrAlarmSetActionReq
 struct QDvrAlarmSetActionRes
 {
     Q_DECLARE_RECORD(QDvrAlarmSetActionRes)
+    template <class V> void fields(V&) { }
+};
+
+struct QDvrAlarmSetReq
+{
+    QDvrAlarmConfiguration alarm;
+
+    Q_DECLARE_RECORD(QDvrAlarmSetReq)
+    template <class V> void fields(V& v) { v("alarm", alarm); }
+};
+
+struct QDvrAlarmSetRes
+{
+    Q_DECLARE_RECORD(QDvrAlarmSetRes)
+    template <class V> void fields(V&) { }
+};
+
+struct QDvrAlarmSetSchedulerActionReq
+{
+    QString taskId;
+    QString actionId;
+    QString alarmId;
+    QString message;
+
+    Q_DECLARE_RECORD(QDvrAlarmSetSchedulerActionReq)
+    template <class V> void fields(V& v)
+    {
+        v("taskId", taskId), v("actionId", actionId), v("alarmId", alarmId), v("message", message);
+    }
+};
+
+struct QDvrAlarmSetSchedulerActionRes
+{
+    Q_DECLARE_RECORD(QDvrAlarmSetSchedulerActionRes)
+    template <class V> void fields(V&) { }
+};
+
+struct QDvrAlarmSetSnapshotPathReq
+{
+    QString path;
+
+    Q_DECLARE_RECORD(QDvrAlarmSetSnapshotPathReq)
+    template <class V> void fields(V& v) { v("path", path); }
+};
+
+struct QDvrAlarmSetSnapshotPathRes
+{
+    Q_DECLARE_RECORD(QDvrAlarmSetSnapshotPathRes)
+    template <class V> void fields(V&) { }
+};
+
+struct QDvrAlarmSetStatusNamesReq
+{
+    QList<QDvrAlarmStatusName> status;
+
+    Q_DECLARE_RECORD(QDvrAlarmSetStatusNamesReq)
+    template <class V> void fields(V& v) { v("status", status); }
+};
+
+struct QDvrAlarmSetStatusNamesRes
+{
+    Q_DECLARE_RECORD(QDvrAlarmSetStatusNamesRes)
+    template <class V> void fields(V&) { }
+};
+
+struct QDvrAlarmStartHandleReq
+{
+    qint64 eventId = 0;
+
+    Q_DECLARE_RECORD(QDvrAlarmStartHandleReq)
+    template <class V> void fields(V& v) { v("eventId", eventId); }
+};
+
+struct QDvrAlarmStartHandleRes
+{
+    Q_DECLARE_RECORD(QDvrAlarmStartHandleRes)
+    template <class V> void fields(V&) { }
+};
+
+struct QDvrAlarmsGetUnhandledListReq
+{
+    qint32 limit = 500;
+
+    Q_DECLARE_RECORD(QDvrAlarmsGetUnhandledListReq)
+    template <class V> void fields(V& v) { v("limit", limit); }
+};
+
+struct QDvrAlarmsGetUnhandledListRes
+{
+    QList<QDvrEvent> events;
+    bool overflow = false;
+
+    Q_DECLARE_RECORD(QDvrAlarmsGetUnhandledListRes)
+    template <class V> void fields(V& v) { v("events", events), v("overflow", overflow); }
+};
+
+struct QDvrAlarmListChangedData
+{
+    Q_DECLARE_RECORD(QDvrAlarmListChangedData)
+    template <class V> void fields(V&) { }
+};
+
+struct QDvrAlarmUnhandledListChangedData
+{
+    Q_DECLARE_RECORD(QDvrAlarmUnhandledListChangedData)
     template <class V> void fields(V&) { }
 };

@@ -1,0 +1,108 @@
+// The alarms plugin in the real view and action managers: registration of the family, the
+// manager's object name, the catalogue under "Alarm", the factory's flags, the interface casts, and
+// nothing left to create after exit.
+
+#include "qhuxplugindvralarms.h"
+
+#include "alarmstestkit.h"
+#include "objects/qiomanager.h"
+#include "qdvralarmmanager.h"
+#include "qunhandledalarmslistview.h"
+#include "services/qactionmanager.h"
+#include "services/qviewmanager.h"
+
+#include <QtXml/QDomDocument>
+
+using namespace AlarmsTestKit;
+
+namespace {
+
+class PluginTest : public Fixture
+{
+protected:
+    void SetUp() override
+    {
+        Fixture::SetUp();
+        hux.viewManager = &views;
+        hux.actionManager = &actions;
+    }
+    QViewManager views;
+    QActionManager actions;
+};
+
+QDomElement listed(ViewManagerInterface& views, const QString& category, unsigned mask = 0)
+{
+    QDomDocument doc;
+    QDomElement root = doc.createElement("root");
+    doc.appendChild(root);
+    views.listViews(root, category, mask);
+    return root;
+}
+
+} // namespace
+
+TEST_F(PluginTest, InitializeRegistersTheFamilyTheManagerAndTheView)
+{
+    QHuxPluginDvrAlarms plugin(QStringLiteral("centralServer"));
+    EXPECT_EQ(plugin.objectName(), QStringLiteral("HuxPluginDvrAlarms"));
+    const QByteArrayList before = app->ioManager()->names();
+    ASSERT_TRUE(plugin.initialize(QString(), &hux));
+    EXPECT_EQ(app->ioManager()->names(), before) << "the fixture registered the family already: nothing new";
+    ASSERT_TRUE(plugin.manager());
+    EXPECT_EQ(plugin.manager()->objectName(), QStringLiteral("object.alarms..centralServer"));
+    EXPECT_EQ(plugin.manager()->state(), 9) << "no engine bound yet";
+    EXPECT_EQ(plugin.manager()->parent(), &plugin);
+
+    // The catalogue: the category "Alarm" with the one view this plugin has so far.
+    const QDomElement root = listed(views, "Alarm");
+    const QDomElement category = root.firstChildElement();
+    EXPECT_EQ(category.attribute("category"), QStringLiteral("Alarm"));
+    EXPECT_EQ(category.attribute("text"), QStringLiteral("Alarms"));
+    EXPECT_EQ(category.attribute("icon"), QStringLiteral("alarm"));
+    const QDomElement entry = category.firstChildElement();
+    EXPECT_EQ(entry.attribute("object"), QStringLiteral("UnhandledAlarmsListView"));
+    EXPECT_EQ(entry.attribute("text"), QStringLiteral("Alarms"));
+    EXPECT_TRUE(entry.nextSiblingElement().isNull());
+    for (unsigned mask = 0; mask < 32; ++mask)
+        EXPECT_EQ(views.hasFlags("UnhandledAlarmsListView", mask), (mask & ~11u) == 0) << mask;
+
+    QDomDocument doc;
+    QDomElement cats = doc.createElement("c");
+    actions.listCategories(cats);
+    bool actionCategory = false;
+    for (QDomElement c = cats.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
+        actionCategory = actionCategory || (c.attribute("category") == QStringLiteral("Alarm") && c.attribute("text") == QStringLiteral("Alarms") && c.attribute("icon") == QStringLiteral("alarm"));
+    EXPECT_TRUE(actionCategory) << doc.toString().toStdString();
+
+    QWidget* made = views.createView(nullptr, "UnhandledAlarmsListView", nullptr, nullptr, {});
+    EXPECT_TRUE(qobject_cast<QUnhandledAlarmsListView*>(made));
+    delete made;
+
+    // The casts of the plugin and of the manager.
+    EXPECT_EQ(plugin.qt_metacast("com.vesko.Hux.HuxPluginInterface/1.0"),
+        static_cast<void*>(static_cast<HuxPluginInterface*>(&plugin)));
+    EXPECT_EQ(plugin.qt_metacast("HuxPluginInterface"),
+        static_cast<void*>(static_cast<HuxPluginInterface*>(&plugin)));
+    EXPECT_EQ(plugin.qt_metacast("QHuxPluginDvrAlarms"), static_cast<void*>(&plugin));
+    EXPECT_EQ(plugin.qt_metacast(nullptr), nullptr);
+    QObject* manager = plugin.manager();
+    EXPECT_EQ(qobject_cast<AlarmsConfigurationManager*>(manager),
+        static_cast<AlarmsConfigurationManager*>(plugin.manager()));
+
+    // After exit nothing of the plugin can be created.
+    plugin.exit();
+    EXPECT_FALSE(plugin.manager());
+    EXPECT_FALSE(views.hasFactory("UnhandledAlarmsListView"));
+    EXPECT_EQ(views.createView(nullptr, "UnhandledAlarmsListView", nullptr, nullptr, {}), nullptr);
+}
+
+TEST_F(PluginTest, WithoutTheDeviceTheManagerStillNamesTheItemAndWaits)
+{
+    QHuxPluginDvrAlarms plugin(QStringLiteral("noSuchDevice"));
+    ASSERT_TRUE(plugin.initialize(QString(), &hux));
+    EXPECT_EQ(plugin.manager()->objectName(), QStringLiteral("object.alarms..noSuchDevice"));
+    EXPECT_EQ(plugin.manager()->state(), 9);
+    plugin.manager()->reload();
+    EXPECT_EQ(plugin.manager()->state(), 9) << "nothing sent through an unbound object";
+    plugin.exit();
+}
