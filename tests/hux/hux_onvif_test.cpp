@@ -117,7 +117,8 @@ public:
                 { "info", QJsonObject { { "manufacturer", "Acme" }, { "model", "FC-1" }, { "firmware", "2.5" } } },
                 { "capabilities",
                     QJsonObject { { "device", http + "device_service" }, { "media", http + "media_service" } } },
-                { "protocols", QJsonArray { QJsonArray { "RTSP", true, m_rtspPort } } },
+                // One protocol, ["RTSP", true, port]: a lone array in braces is copied, not nested, by clang.
+                { "protocols", QJsonArray { QJsonValue(QJsonArray { "RTSP", true, m_rtspPort }) } },
                 { "video_sources", QJsonArray { "VS1" } },
                 { "profiles",
                     QJsonArray { QJsonObject { { "token", "P1" }, { "video_source", "VS1" }, { "encoder", "E1" },
