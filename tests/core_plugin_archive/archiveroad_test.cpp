@@ -326,9 +326,13 @@ TEST_F(ArchiveRoadTest, ACameraIsRecordedFromItsPrealarmAndPlayedBackByteForByte
         std::lock_guard<std::mutex> lock(decodedMutex);
         return decoded.size();
     };
+    // The camera still records into the channel: pictures written since the ones played above follow
+    // them, and are handed too until the decoder has given back all the played ones (it may hold the
+    // last of them until the next comes). Only the played ones are compared.
     int handed = 1;
     ASSERT_TRUE(local->seek(requested - 60000));
-    while (waitUntil([&] { return decodedCount() + 2 >= handed; }, 5000) && local->next())
+    while (decodedCount() < expected.size() && waitUntil([&] { return decodedCount() + 2 >= handed; }, 5000)
+        && local->next())
         ++handed;
     const bool all = waitUntil([&] {
         std::lock_guard<std::mutex> lock(decodedMutex);
@@ -337,7 +341,17 @@ TEST_F(ArchiveRoadTest, ACameraIsRecordedFromItsPrealarmAndPlayedBackByteForByte
     rawCallback.disconnectAll();
     player->rawRelease(&viewer);
     ASSERT_TRUE(all) << decoded.size();
-    EXPECT_EQ(decoded, expected);
+    decoded = decoded.mid(0, expected.size());
+    // The first picture that differs says more than the lists do (the printer cuts them at 32).
+    int differs = -1;
+    for (int i = 0; i < qMin(decoded.size(), expected.size()) && differs < 0; ++i) {
+        if (decoded[i] != expected[i])
+            differs = i;
+    }
+    EXPECT_EQ(decoded.size(), expected.size());
+    EXPECT_EQ(differs, -1) << "of " << expected.size() << " pictures, from "
+                           << (differs >= 0 ? decoded.mid(differs, 3).join(' ').toStdString() : std::string())
+                           << " against " << (differs >= 0 ? expected.mid(differs, 3).join(' ').toStdString() : std::string());
     action.reset();
 }
 
