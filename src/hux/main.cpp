@@ -27,6 +27,7 @@
 #include "crash_report/qcrashhandler.h"
 #include "huxmedia.h"
 #include "huxnetwork.h"
+#include "hux_plugin_dvrs/qhuxplugindvrs.h"
 #include "platform/winhelpers/qwinhelpers.h"
 #include "app/qapp.h"
 #include "qassert.h"
@@ -207,7 +208,10 @@ void registerEnginePlugins(QApp& engine)
 }
 
 // The built-in GUI plugins, in their fixed order; each GUI-plugin part adds its row here.
-void createBuiltInGuiPlugins(QHux& hux) { Q_UNUSED(hux) }
+void createBuiltInGuiPlugins(QHux& hux)
+{
+    hux.pluginManager()->add(new QHuxPluginDvrs(&hux));
+}
 
 void installGuiItemsAndPlugins(QHux& hux, const QString& programFolder)
 {
