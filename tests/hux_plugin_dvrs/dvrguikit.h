@@ -12,12 +12,15 @@
 #include "fakedvrlistobject.h"
 #include "interfaces/connectionmanagerinterface.h"
 #include "interfaces/huxinterface.h"
+#include "interfaces/iconmanagerinterface.h"
+#include "kols/qkolsmessages.h"
 #include "interfaces/settingsinterface.h"
 #include "qdvrviewhooks.h"
 #include "services/qviewmanager.h"
 #include "tasks/qcoretaskscheduler2.h"
 
 #include <QtCore/QHash>
+#include <QtGui/QColor>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QMenu>
@@ -84,6 +87,38 @@ public:
     bool serverManager = false;
 };
 
+// Each icon name gets a one-colour picture of its own, so that a test tells icons apart by colour.
+class ColourIcons : public IconManagerInterface
+{
+public:
+    QStringList iconNames() override { return m_colours.keys(); }
+    void addImage(const QString&, const QImage&) override { }
+    void setIconAlias(const QString&, const QString&) override { }
+    void removeIconAlias(const QString&) override { }
+    QString iconAlias(const QString&) override { return QString(); }
+    QIcon icon(const QString& name, int) override { return QIcon(pixmap(name)); }
+    QIcon icon(const QString& name, int, int) override { return QIcon(pixmap(name)); }
+    QPixmap pixmap(const QString& name, int = 0, int = 0) override
+    {
+        if (!m_colours.contains(name))
+            m_colours.insert(name, QColor::fromHsv((m_colours.size() * 47) % 360, 255, 255).rgb());
+        QPixmap p(8, 8);
+        p.fill(QColor(m_colours.value(name)));
+        return p;
+    }
+    // The icon's name, empty for a null icon or an unknown colour.
+    QString nameOf(const QIcon& icon) const
+    {
+        if (icon.isNull())
+            return QString();
+        const QRgb rgb = icon.pixmap(8, 8).toImage().pixel(2, 2);
+        return m_colours.key(rgb);
+    }
+
+private:
+    QHash<QString, QRgb> m_colours;
+};
+
 class DvrGuiHux : public HuxInterface
 {
 public:
@@ -97,7 +132,7 @@ public:
     AdminManagerInterface* admin() override { return &adminManager; }
     WindowManagerInterface* windows() override { return nullptr; }
     MainMenuInterface* menu() override { return nullptr; }
-    IconManagerInterface* icons() override { return nullptr; }
+    IconManagerInterface* icons() override { return &iconManager; }
     MessageCenterInterface* message() override { return nullptr; }
     PluginManagerInterface* plugins() override { return nullptr; }
     InputDeviceContextInterface* input() override { return nullptr; }
@@ -119,6 +154,64 @@ public:
     QViewManager viewManager;
     QAdminManager adminManager;
     FlagConnection connectionManager;
+    ColourIcons iconManager;
+};
+
+// The connection manager's states as KolsGetServerStates2 answers them, from what the test sets;
+// counts the queries and may hold or fail them.
+class ScriptedStates
+{
+public:
+    ScriptedStates(IfApp* app, IfTaskQueue* queue, const QString& device = QStringLiteral("hux"))
+        : m_app(app)
+        , m_name(QStringLiteral("object.KolsConnectionManager..") + device)
+        , observer(queue)
+    {
+        observer.registerHandler<IfKolsGetServerStates2>(this, &ScriptedStates::onStates);
+    }
+    ~ScriptedStates() { observer.disconnect(); }
+    bool bind() { return observer.connectEx(m_app->objects(), m_name); }
+    void set(const QStringList& ids, const QStringList& states)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_ids = ids;
+        m_states = states;
+    }
+    void setFailure(int status)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_failure = status;
+    }
+    int queries() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_queries;
+    }
+
+private:
+    void onStates(int, IfKolsGetServerStates2* cmd)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_queries;
+        if (m_failure > 1) {
+            cmd->setError(m_failure);
+            return;
+        }
+        cmd->res().ids = m_ids;
+        cmd->res().serverStates = m_states;
+        cmd->setResult(true);
+    }
+
+    IfApp* m_app;
+    QString m_name;
+    mutable std::mutex m_mutex;
+    QStringList m_ids;
+    QStringList m_states;
+    int m_failure = 0;
+    int m_queries = 0;
+
+public:
+    QObjectProxyObserver observer;
 };
 
 // The views' timers as a list the test fires; a stopped timer's entry stays, marked dead.
