@@ -138,6 +138,11 @@ QDvrTreeEditView::~QDvrTreeEditView()
     }
     if (m_parameters.value(QStringLiteral("checkConnections")).toBool())
         checkConnections();
+    // The check's own request.
+    if (m_pendingStates) {
+        m_pendingStates->release();
+        m_pendingStates = nullptr;
+    }
     disconnect(m_tree, nullptr, this, nullptr);
     delete m_controller;
     m_controller = nullptr;
