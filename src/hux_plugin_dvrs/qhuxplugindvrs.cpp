@@ -21,11 +21,16 @@ bool QHuxPluginDvrs::initialize(const QString&, HuxInterface* app)
     if (IfApp* core = app ? app->core() : nullptr)
         registerDvrManagerMessages(core->ioManager());
     if (ViewManagerInterface* views = app ? app->views() : nullptr) {
-        views->addFactory(QStringLiteral("DvrTreeView"), QStringLiteral("Server"), tr("DVR list"),
-            QStringLiteral("server"), QDvrTreeView::factory(app, 3));
-        views->addFactory(QStringLiteral("DvrListView"), QString(), QString(), QString(), QDvrTreeView::factory(app, 0));
-        views->addFactory(
-            QStringLiteral("DvrTreeEditView"), QString(), QString(), QString(), QDvrTreeEditView::factory(app, 0));
+        // A refused factory (a name already taken) stays the caller's.
+        const auto add = [views](const QString& name, const QString& category, const QString& text,
+                             const QString& icon, ViewFactoryInterface* factory) {
+            if (!views->addFactory(name, category, text, icon, factory))
+                delete factory;
+        };
+        add(QStringLiteral("DvrTreeView"), QStringLiteral("Server"), tr("DVR list"), QStringLiteral("server"),
+            QDvrTreeView::factory(app, 3));
+        add(QStringLiteral("DvrListView"), QString(), QString(), QString(), QDvrTreeView::factory(app, 0));
+        add(QStringLiteral("DvrTreeEditView"), QString(), QString(), QString(), QDvrTreeEditView::factory(app, 0));
     }
     // The layout tree editor's group and server commands go through a controller of this plugin;
     // the editor owns it, so it gets no parent.

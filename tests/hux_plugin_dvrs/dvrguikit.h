@@ -122,6 +122,7 @@ private:
 class DvrGuiHux : public HuxInterface
 {
 public:
+    DvrGuiHux() { viewManager.init(); }
     IfApp* core() override { return coreApp; }
     IfTaskScheduler* guiThread() override { return &gui; }
     CmdLineInterface* cmdLine() override { return nullptr; }
