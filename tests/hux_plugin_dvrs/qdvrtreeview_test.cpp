@@ -190,14 +190,20 @@ TEST_F(DvrTreeViewTest, PollsStatesWhileShownWithTheStateColumn)
     QObject::connect(view->treeWidget(), &QTreeWidget::itemChanged, [&] { ++changes; });
     tick(*view, 1);
     EXPECT_EQ(changes, 0);
+    // New texts arrive with a later answer: the ticks go on until they are shown.
+    const auto until = [&](const std::function<bool()>& shown) {
+        return waitUntil([&] {
+            hooks.timers.fire(QDvrTreeView::PollInterval);
+            return shown();
+        });
+    };
     states.set({ "kols.a", "kols.b" }, { "Connected / Closed", "Connected" });
-    tick(*view, 2);
+    ASSERT_TRUE(until([&] { return north->text(QDvrTreeView::StateColumn) == QLatin1String("Connected / Closed"); }));
     EXPECT_EQ(iconOf(north, QDvrTreeView::StateColumn), QStringLiteral("circle_red"));
     EXPECT_EQ(iconOf(south, QDvrTreeView::StateColumn), QStringLiteral("circle_green"));
     // A server that leaves the answer loses its text and icon.
     states.set({ "kols.b" }, { "Connected" });
-    tick(*view, 3);
-    EXPECT_TRUE(north->text(QDvrTreeView::StateColumn).isEmpty());
+    ASSERT_TRUE(until([&] { return north->text(QDvrTreeView::StateColumn).isEmpty(); }));
     EXPECT_TRUE(north->icon(QDvrTreeView::StateColumn).isNull());
 
     // Hiding the state column stops at once; showing it sends at once.
