@@ -10,6 +10,7 @@
 #include "qdvrviewhooks.h"
 
 #include "../tests/support/fakeapp.h"
+#include "callbacks/qobjectproxyobserver.h"
 #include "dvrmanager/qdvrmanagermessages.h"
 #include "interfaces/huxinterface.h"
 #include "interfaces/ifobjectproxyservice.h"
@@ -18,7 +19,6 @@
 #include "objects/qiomanager.h"
 #include "objects/qobjectfactory.h"
 #include "objects/qobjectproxy.h"
-#include "callbacks/qobjectproxyobserver.h"
 #include "qassert.h"
 #include "qbinio.h"
 #include "tasks/qcoretaskscheduler2.h"
@@ -128,7 +128,8 @@ struct Engine
         // More ids than texts, each id twice: the view pairs up to the shorter list.
         cmd->res().ids = ids + ids;
         for (int i = 0; i + 1 < cmd->res().ids.size(); ++i)
-            cmd->res().serverStates << (i % 3 == 0 ? QStringLiteral("Connected / Closed") : cmd->res().ids.at(i));
+            cmd->res().serverStates << (i % 3 == 0 ? QStringLiteral("Connected / Closed")
+                                                   : cmd->res().ids.at(i));
         cmd->setResult(true);
     }
     void drain()

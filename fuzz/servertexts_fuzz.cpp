@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), int(size));
     QDvrReport report { 1, 2, 3, 4, 5 };
     if (!parseDvrReport(text, report)
-        && (report.appUptime || report.sysUptime || report.recordTime || report.recordUsed || report.recordSize))
+        && (report.appUptime || report.sysUptime || report.recordTime || report.recordUsed
+            || report.recordSize))
         std::abort();
     const int code = kolsStateCode(text);
     if (code < 0 || code > 6 || (code == 0) != text.isEmpty())

@@ -6,7 +6,8 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QVBoxLayout>
 
-QDvrListColumnDialog::QDvrListColumnDialog(const QBitArray& columnsMask, const QStringList& columnNames, QWidget* parent)
+QDvrListColumnDialog::QDvrListColumnDialog(
+    const QBitArray& columnsMask, const QStringList& columnNames, QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("QDvrListColumnDialog"));
@@ -19,7 +20,8 @@ QDvrListColumnDialog::QDvrListColumnDialog(const QBitArray& columnsMask, const Q
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     layout->addWidget(m_list);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
+    auto* buttons
+        = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
     buttons->setObjectName(QStringLiteral("buttonBox"));
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDvrListColumnDialog::accept);

@@ -12,7 +12,8 @@ class QDvrListColumnDialog : public QDialog
     Q_OBJECT
 
 public:
-    QDvrListColumnDialog(const QBitArray& columnsMask, const QStringList& columnNames, QWidget* parent = nullptr);
+    QDvrListColumnDialog(
+        const QBitArray& columnsMask, const QStringList& columnNames, QWidget* parent = nullptr);
 
     QBitArray columnsMask() const { return m_mask; }
     QListWidget* listWidget() const { return m_list; }

@@ -32,7 +32,8 @@ QDvrTreeController::QDvrTreeController(HuxInterface* app, const QString& dvrCont
     }
     m_device = QConfigItemInfo(dvrControllerId).device;
     if (m_controller) {
-        m_callbacks->connectEmpty(m_controller->connectionNotify(), this, &QDvrTreeController::onProxyStateChanged);
+        m_callbacks->connectEmpty(
+            m_controller->connectionNotify(), this, &QDvrTreeController::onProxyStateChanged);
         m_callbacks->connect(m_controller->messageNotify(), this, &QDvrTreeController::onListChangedMessage);
         m_callbacks->connect(m_controller->messageNotify(), this, &QDvrTreeController::onDvrChangedMessage);
     }
@@ -363,7 +364,8 @@ bool QDvrTreeController::newDvrDialog(QWidget* parent, QDvrInfo& dvr, QCsServerA
     return true;
 }
 
-bool QDvrTreeController::editDvrDialog(QWidget* parent, const QDvrInfo& dvr, bool simple, QDvrEditData& edited)
+bool QDvrTreeController::editDvrDialog(
+    QWidget* parent, const QDvrInfo& dvr, bool simple, QDvrEditData& edited)
 {
     QEditDvrDialog dialog(dvr, simple, parent);
     if (QDvrViewHooks::runDialog(&dialog) != QDialog::Accepted)

@@ -39,7 +39,7 @@ constexpr int kStateColumn = 5;
 QString objectOf(QTreeWidgetItem* item)
 {
     return item && item->type() == QXmlTreeWidgetItem::Type ? static_cast<QXmlTreeWidgetItem*>(item)->object()
-                                                          : QString();
+                                                            : QString();
 }
 
 template <class F> void forEachItem(QTreeWidget* tree, F f)
@@ -63,8 +63,9 @@ QPushButton* makeButton(const QString& text, const char* iconPath, const char* n
 
 } // namespace
 
-QDvrTreeEditView::QDvrTreeEditView(HuxInterface* app, const QString& name, LocalSettingsInterface* localSettings,
-    GlobalSettingsInterface* globalSettings, const QContextData& parameters, QWidget* parent)
+QDvrTreeEditView::QDvrTreeEditView(HuxInterface* app, const QString& name,
+    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
+    const QContextData& parameters, QWidget* parent)
     : QWidget(parent)
     , m_app(app)
     , m_parameters(parameters)
@@ -94,7 +95,8 @@ QDvrTreeEditView::QDvrTreeEditView(HuxInterface* app, const QString& name, Local
     }
 
     connect(m_controller, &QDvrTreeController::dvrListChanged, this, &QDvrTreeEditView::reloadTree);
-    connect(m_controller, &QDvrTreeController::serversToConnectChanged, this, &QDvrTreeEditView::refreshCheckboxes);
+    connect(m_controller, &QDvrTreeController::serversToConnectChanged, this,
+        &QDvrTreeEditView::refreshCheckboxes);
     connect(m_controller, &QDvrTreeController::dvrChanged, this, &QDvrTreeEditView::onDvrChanged);
     connect(m_combo, &QXmlComboBox::currentItemChanged, this, &QDvrTreeEditView::setCurrentGroup);
     connect(m_addDvrButton, &QPushButton::clicked, this, &QDvrTreeEditView::addDvr);
@@ -200,15 +202,16 @@ void QDvrTreeEditView::buildForm()
     m_tree->setFrameShape(QFrame::NoFrame);
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
     m_tree->setColumnCount(kColumnCount);
-    m_tree->setHeaderLabels({ QStringLiteral("Name"), tr("Description"), tr("Address"), tr("Port"), tr("Backup port"),
-        tr("State") });
+    m_tree->setHeaderLabels({ QStringLiteral("Name"), tr("Description"), tr("Address"), tr("Port"),
+        tr("Backup port"), tr("State") });
     grid->addWidget(m_tree, 1, 0);
 
     m_descLabel = new QLabel(this);
     m_descLabel->setObjectName(QStringLiteral("descLabel"));
     m_descLabel->setWordWrap(true);
-    m_descLabel->setText(tr("<b>DVR list</b> module. You can add DVRs you want to connect to here. DVR's can be "
-                            "optionally organized into groups in tree-like hierarchy using groups. "));
+    m_descLabel->setText(
+        tr("<b>DVR list</b> module. You can add DVRs you want to connect to here. DVR's can be "
+           "optionally organized into groups in tree-like hierarchy using groups. "));
     grid->addWidget(m_descLabel, 2, 0);
 }
 
@@ -274,8 +277,8 @@ void QDvrTreeEditView::setCurrentGroup(const QString& group)
             fillServerItem(item);
     });
     // The rebuilt rows take their boxes from the list already known.
-    m_tree->setCheckedObjects(QSet<QString>(m_controller->serversToConnect().cbegin(),
-                                  m_controller->serversToConnect().cend()),
+    m_tree->setCheckedObjects(
+        QSet<QString>(m_controller->serversToConnect().cbegin(), m_controller->serversToConnect().cend()),
         kGroupPrefix);
     m_settingChecks = false;
     rememberChecks();
@@ -375,7 +378,8 @@ void QDvrTreeEditView::delGroup()
         return;
     const QString object = objectOf(item);
     if (QDvrViewHooks::message(QMessageBox::Question, this, tr("Remove group"),
-            tr("Do you really want to remove group: %1?").arg(item->text(0)), QMessageBox::Yes | QMessageBox::No)
+            tr("Do you really want to remove group: %1?").arg(item->text(0)),
+            QMessageBox::Yes | QMessageBox::No)
         == QMessageBox::Yes)
         m_controller->removeGroup(object);
 }
@@ -391,7 +395,8 @@ void QDvrTreeEditView::addDvr()
         return;
     if (!m_simple)
         QDvrViewHooks::message(QMessageBox::Information, this, tr("Information"),
-            tr("New DVR was added. To make it visible to the users you have to configure apropriate access rights in "
+            tr("New DVR was added. To make it visible to the users you have to configure apropriate access "
+               "rights in "
                "\"User accounts\" section."),
             QMessageBox::Ok);
 }
@@ -411,13 +416,15 @@ void QDvrTreeEditView::delDvr()
         return;
     const QString object = objectOf(item);
     if (QDvrViewHooks::message(QMessageBox::Question, this, tr("Remove DVR"),
-            tr("Do you really want to remove DVR: %1?").arg(item->text(0)), QMessageBox::Yes | QMessageBox::No)
+            tr("Do you really want to remove DVR: %1?").arg(item->text(0)),
+            QMessageBox::Yes | QMessageBox::No)
         != QMessageBox::Yes)
         return;
     const QDvrInfo dvr = m_controller->dvr(object);
     if (dvr.type == 0 && !m_controller->unconfigureDvr(dvr)
         && QDvrViewHooks::message(QMessageBox::Question, this, tr("Remove DVR"),
-               tr("Can't connect to DVR. You will have to change its configuration manually. Do you still want to "
+               tr("Can't connect to DVR. You will have to change its configuration manually. Do you still "
+                  "want to "
                   "remove this DVR?"),
                QMessageBox::Yes | QMessageBox::No)
             != QMessageBox::Yes)
@@ -516,10 +523,18 @@ void QDvrTreeEditView::applyServerStates(const QKolsGetServerStates2Response& re
         item->setData(kStateColumn, Qt::UserRole, state);
         item->setText(kStateColumn, serverStateText(state));
         switch (stateIconKind(state)) {
-        case 1: item->setIcon(kStateColumn, m_connectedIcon); break;
-        case 2: item->setIcon(kStateColumn, m_connectingIcon); break;
-        case 3: item->setIcon(kStateColumn, m_failedIcon); break;
-        default: item->setIcon(kStateColumn, QIcon()); break;
+        case 1:
+            item->setIcon(kStateColumn, m_connectedIcon);
+            break;
+        case 2:
+            item->setIcon(kStateColumn, m_connectingIcon);
+            break;
+        case 3:
+            item->setIcon(kStateColumn, m_failedIcon);
+            break;
+        default:
+            item->setIcon(kStateColumn, QIcon());
+            break;
         }
     });
 }
@@ -568,5 +583,6 @@ void QDvrTreeEditView::checkConnections()
             ++notConnected;
     if (notConnected > 0)
         QDvrViewHooks::message(QMessageBox::Warning, this, tr("Warning!"),
-            tr("Not all DVRs are connected! Elements from these DVRs will be inaccessible."), QMessageBox::Ok);
+            tr("Not all DVRs are connected! Elements from these DVRs will be inaccessible."),
+            QMessageBox::Ok);
 }

@@ -64,7 +64,7 @@ template <class F> void forEachItem(QTreeWidget* tree, F f)
 QString objectOf(QTreeWidgetItem* item)
 {
     return item && item->type() == QXmlTreeWidgetItem::Type ? static_cast<QXmlTreeWidgetItem*>(item)->object()
-                                                          : QString();
+                                                            : QString();
 }
 
 // The state word, translated or as it is.
@@ -197,9 +197,10 @@ void QDvrTreeView::buildForm()
     m_tree->setObjectName(QStringLiteral("treeWidget"));
     m_tree->setFrameShape(QFrame::NoFrame);
     m_tree->setColumnCount(ColumnCount);
-    m_tree->setHeaderLabels({ QStringLiteral("Name"), tr("Description"), tr("Address"), tr("Port"),
-        tr("Backup port"), tr("State"), tr("Type"), tr("Report interval"), tr("Last alarm"), tr("Application uptime"),
-        tr("System uptime"), tr("Record time"), tr("Record size"), tr("Record space used") });
+    m_tree->setHeaderLabels(
+        { QStringLiteral("Name"), tr("Description"), tr("Address"), tr("Port"), tr("Backup port"),
+            tr("State"), tr("Type"), tr("Report interval"), tr("Last alarm"), tr("Application uptime"),
+            tr("System uptime"), tr("Record time"), tr("Record size"), tr("Record space used") });
     layout->addWidget(m_tree);
 }
 
@@ -282,7 +283,8 @@ void QDvrTreeView::fillServerItem(QTreeWidgetItem* item)
     setTextIfChanged(item, StateColumn, QString());
     setTextIfChanged(item, TypeColumn, serverTypeName(dvr.type));
     item->setData(TypeColumn, Qt::UserRole, dvr.type);
-    setTextIfChanged(item, ReportIntervalColumn, dvr.reportInterval > 0 ? tr("%1 min").arg(dvr.reportInterval) : QString());
+    setTextIfChanged(item, ReportIntervalColumn,
+        dvr.reportInterval > 0 ? tr("%1 min").arg(dvr.reportInterval) : QString());
     const QDvrLastAlarm alarm = m_controller->alarm(dvr.lastAlarmId);
     setTextIfChanged(item, LastAlarmColumn, alarm.alarmId > 0 ? alarm.message : QString());
     item->setData(LastAlarmColumn, Qt::UserRole, alarm.alarmId);
@@ -484,7 +486,8 @@ void QDvrTreeView::contextMenuForItem(const QString& object)
             m_controller->setGroupName(object, name);
     } else if (chosen == removeGroup) {
         if (QDvrViewHooks::message(QMessageBox::Question, this, tr("Remove group"),
-                tr("Do you really want to remove group: %1?").arg(item->text(0)), QMessageBox::Yes | QMessageBox::No)
+                tr("Do you really want to remove group: %1?").arg(item->text(0)),
+                QMessageBox::Yes | QMessageBox::No)
             == QMessageBox::Yes)
             m_controller->removeGroup(object);
     } else if (chosen == editDvr) {

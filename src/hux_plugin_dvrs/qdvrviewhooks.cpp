@@ -45,8 +45,8 @@ bool inputText(QWidget* parent, const QString& title, const QString& label, QStr
     return ok;
 }
 
-QMessageBox::StandardButton showBox(QMessageBox::Icon icon, QWidget* parent, const QString& title, const QString& text,
-    QMessageBox::StandardButtons buttons)
+QMessageBox::StandardButton showBox(QMessageBox::Icon icon, QWidget* parent, const QString& title,
+    const QString& text, QMessageBox::StandardButtons buttons)
 {
     return QHuxUtils::showMessage(icon, parent, title, text, buttons);
 }
@@ -97,7 +97,10 @@ StepWait& stepWait()
 
 } // namespace
 
-void setTimerStarter(TimerStarter starter) { timerStarter() = starter ? std::move(starter) : TimerStarter(&startQtTimer); }
+void setTimerStarter(TimerStarter starter)
+{
+    timerStarter() = starter ? std::move(starter) : TimerStarter(&startQtTimer);
+}
 std::unique_ptr<Timer> startTimer(QObject* owner, int ms, bool repeat, std::function<void()> fire)
 {
     return timerStarter()(owner, ms, repeat, std::move(fire));
@@ -119,7 +122,10 @@ QMessageBox::StandardButton message(QMessageBox::Icon icon, QWidget* parent, con
     return messageBox()(icon, parent, title, text, buttons);
 }
 
-void setDialogRunner(DialogRunner runner) { dialogRunner() = runner ? std::move(runner) : DialogRunner(&execDialog); }
+void setDialogRunner(DialogRunner runner)
+{
+    dialogRunner() = runner ? std::move(runner) : DialogRunner(&execDialog);
+}
 int runDialog(QDialog* dialog) { return dialogRunner()(dialog); }
 
 void setStepWait(StepWait wait) { stepWait() = wait ? std::move(wait) : StepWait(&pause); }

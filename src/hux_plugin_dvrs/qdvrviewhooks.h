@@ -34,13 +34,14 @@ void setMenuRunner(MenuRunner runner);
 QAction* runMenu(QMenu* menu, const QPoint& globalPos);
 
 // A text prompt: true and the text when confirmed.
-using TextPrompt = std::function<bool(QWidget* parent, const QString& title, const QString& label, QString& text)>;
+using TextPrompt
+    = std::function<bool(QWidget* parent, const QString& title, const QString& label, QString& text)>;
 void setTextPrompt(TextPrompt prompt);
 bool askText(QWidget* parent, const QString& title, const QString& label, QString& text);
 
 // Question and information boxes: the button pressed.
-using MessageBox = std::function<QMessageBox::StandardButton(
-    QMessageBox::Icon icon, QWidget* parent, const QString& title, const QString& text, QMessageBox::StandardButtons)>;
+using MessageBox = std::function<QMessageBox::StandardButton(QMessageBox::Icon icon, QWidget* parent,
+    const QString& title, const QString& text, QMessageBox::StandardButtons)>;
 void setMessageBox(MessageBox box);
 QMessageBox::StandardButton message(QMessageBox::Icon icon, QWidget* parent, const QString& title,
     const QString& text, QMessageBox::StandardButtons buttons);

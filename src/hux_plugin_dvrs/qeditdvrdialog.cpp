@@ -70,21 +70,23 @@ QEditDvrDialog::QEditDvrDialog(const QDvrInfo& dvr, bool simple, QWidget* parent
     QLabel* userLoginLabel = row(tr("User login:"), "userLoginLabel", m_userLoginLineEdit);
     m_userPasswordLineEdit = keptField("userPasswordLineEdit", dvr.userPassword, true, this);
     QLabel* userPasswordLabel = row(tr("User password:"), "userPasswordLabel", m_userPasswordLineEdit);
-    auto* note = named(new QLabel(tr("* if you are using multiple instance DVR installation make sure that the backup "
-                                     "port matches selected instace backup port."),
-                           this),
+    auto* note = named(
+        new QLabel(tr("* if you are using multiple instance DVR installation make sure that the backup "
+                      "port matches selected instace backup port."),
+            this),
         "backupDescriptionLabel");
     note->setWordWrap(true);
     form->addRow(note);
-    auto* buttons = named(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this),
-        "buttonBox");
+    auto* buttons
+        = named(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this),
+            "buttonBox");
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QEditDvrDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QEditDvrDialog::reject);
 
     if (dvr.type == 0 || simple) {
-        for (QWidget* w : std::initializer_list<QWidget*> { userLoginLabel, m_userLoginLineEdit, userPasswordLabel,
-                 m_userPasswordLineEdit })
+        for (QWidget* w : std::initializer_list<QWidget*> {
+                 userLoginLabel, m_userLoginLineEdit, userPasswordLabel, m_userPasswordLineEdit })
             w->hide();
     }
     if (dvr.type == 2) {

@@ -30,7 +30,8 @@ bool QHuxPluginDvrs::initialize(const QString&, HuxInterface* app)
         add(QStringLiteral("DvrTreeView"), QStringLiteral("Server"), tr("DVR list"), QStringLiteral("server"),
             QDvrTreeView::factory(app, 3));
         add(QStringLiteral("DvrListView"), QString(), QString(), QString(), QDvrTreeView::factory(app, 0));
-        add(QStringLiteral("DvrTreeEditView"), QString(), QString(), QString(), QDvrTreeEditView::factory(app, 0));
+        add(QStringLiteral("DvrTreeEditView"), QString(), QString(), QString(),
+            QDvrTreeEditView::factory(app, 0));
     }
     // The layout tree editor's group and server commands go through a controller of this plugin;
     // the editor owns it, so it gets no parent.

@@ -88,14 +88,16 @@ QNewDvrDialog::Rows QNewDvrDialog::rowsFor(bool simple, int type)
     rows.adminPasswordLabel = simple ? tr("Password:") : tr("Admin password:");
     if (!simple)
         rows.typeDescriptionText = type == 0
-            ? tr("Active DVR will send reports and notifications to Hux VUR. Active DVR can be added only to one Hux "
+            ? tr("Active DVR will send reports and notifications to Hux VUR. Active DVR can be added only to "
+                 "one Hux "
                  "VUR and requires DVR version 3.0.4.723 or later")
             : tr("Passive DVR will not send any reports and notifications to Hux VUR. For use with older DVR "
                  "versions.");
     return rows;
 }
 
-QList<QPair<QString, int>> QNewDvrDialog::typesFor(bool simple, const QString& device, const QStringList& dvrIds)
+QList<QPair<QString, int>> QNewDvrDialog::typesFor(
+    bool simple, const QString& device, const QStringList& dvrIds)
 {
     if (!simple)
         return { { tr("Active"), 0 }, { tr("Passive"), 1 } };
@@ -207,15 +209,17 @@ void QNewDvrDialog::buildForm()
 
     auto* central = new QWizardPage(this);
     central->setTitle(tr("Hux VUR"));
-    central->setSubTitle(tr("This network configuration of Hux VUR will be used by a new DVR to communicate with Hux "
-                            "VUR service. "));
+    central->setSubTitle(
+        tr("This network configuration of Hux VUR will be used by a new DVR to communicate with Hux "
+           "VUR service. "));
     auto* centralForm = new QFormLayout(central);
     m_csAddressLineEdit = lineEdit("csAddressLineEdit", central);
     centralForm->addRow(label(tr("Hux VUR WAN address:"), "csAddressLabel", central), m_csAddressLineEdit);
     m_csPortSpinBox = spinBox(1, 65535, 1234, "csPortSpinBox", central);
     centralForm->addRow(label(tr("Hux VUR WAN port:"), "csPortLabel", central), m_csPortSpinBox);
     m_csPasswordLineEdit = lineEdit("csPasswordLineEdit", central, true);
-    centralForm->addRow(label(tr("Password ( optional ):"), "csPasswordLabel", central), m_csPasswordLineEdit);
+    centralForm->addRow(
+        label(tr("Password ( optional ):"), "csPasswordLabel", central), m_csPasswordLineEdit);
     setPage(CentralServerPage, central);
     m_centralPage = central;
 }
@@ -227,7 +231,8 @@ void QNewDvrDialog::loadServerInfo()
     IfIoManager* io = m_app && m_app->core() ? m_app->core()->ioManager() : nullptr;
     if (!io)
         return;
-    const QString object = QConfigItemInfo(QStringLiteral("object.events.server"), QStringLiteral("centralServer")).name();
+    const QString object
+        = QConfigItemInfo(QStringLiteral("object.events.server"), QStringLiteral("centralServer")).name();
     IfDvrEventGetServer* get = nullptr;
     if (io->create(&get) && get) {
         const QIfPtr<IfDvrEventGetServer> held = QIfPtr<IfDvrEventGetServer>::adopt(get);
@@ -256,7 +261,8 @@ void QNewDvrDialog::fillTypes()
         m_typeLabel->hide();
         m_typeComboBox->hide();
     }
-    connect(m_typeComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &QNewDvrDialog::typeChanged);
+    connect(m_typeComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+        &QNewDvrDialog::typeChanged);
     typeChanged(0);
 }
 

@@ -53,8 +53,9 @@ QDvrInfo recorder(const QString& id, const QString& name)
 
 bool click(const QString& display, QPoint at)
 {
-    return xdotool(display, { "mousemove", QString::number(at.x()), QString::number(at.y()), "sleep", "0.3", "click",
-                                "1", "sleep", "0.5" });
+    return xdotool(display,
+        { "mousemove", QString::number(at.x()), QString::number(at.y()), "sleep", "0.3", "click", "1",
+            "sleep", "0.5" });
 }
 
 // The panel tree's row below "North gate", where the new server appears (the root group's last row).
@@ -122,7 +123,8 @@ void writeProfile(const QString& settingsPath, const FakeCentralServer& central)
 
 TEST(HuxDvrListRoad, TheAdministratorAddsAPassiveServerThroughTheDvrList)
 {
-    if (QStandardPaths::findExecutable("xdotool").isEmpty() || QStandardPaths::findExecutable("openbox").isEmpty())
+    if (QStandardPaths::findExecutable("xdotool").isEmpty()
+        || QStandardPaths::findExecutable("openbox").isEmpty())
         HUX_SKIP_WITHOUT_TOOL() << "xdotool and openbox are needed";
     FakeCentralServer central;
     // The central server's event receiver, which the wizard asks for an active server's endpoint.
@@ -186,7 +188,8 @@ TEST(HuxDvrListRoad, TheAdministratorAddsAPassiveServerThroughTheDvrList)
         ASSERT_TRUE(click(display, kEditButton));
         ASSERT_TRUE(hand::waitForWindow(display, "Edit DVR list"));
         ASSERT_TRUE(click(display, kAddDvr));
-        ASSERT_TRUE(hand::waitForWindow(display, "DVR wizard")) << (openbox.screenshot().save(folder.path() + "/wizard.png"), "");
+        ASSERT_TRUE(hand::waitForWindow(display, "DVR wizard"))
+            << (openbox.screenshot().save(folder.path() + "/wizard.png"), "");
         EXPECT_EQ(events.getRequests(), 1) << "the wizard asked for the central server's receiver";
         QThread::msleep(500);
         ASSERT_TRUE(xdotool(display, { "type", "--delay", "50", "South gate" }));
@@ -200,8 +203,10 @@ TEST(HuxDvrListRoad, TheAdministratorAddsAPassiveServerThroughTheDvrList)
         ASSERT_TRUE(xdotool(display, { "type", "--delay", "50", "10.8.8.8" }));
         ASSERT_TRUE(click(display, kNext));
         // On a server-manager connection the new server's access rights are pointed out.
-        ASSERT_TRUE(hand::waitForWindow(display, "Information")) << (openbox.screenshot().save(folder.path() + "/finish.png"), "");
-        ASSERT_TRUE(xdotool(display, { "search", "--sync", "--onlyvisible", "--name", "Information", "windowactivate", "--sync" }));
+        ASSERT_TRUE(hand::waitForWindow(display, "Information"))
+            << (openbox.screenshot().save(folder.path() + "/finish.png"), "");
+        ASSERT_TRUE(xdotool(display,
+            { "search", "--sync", "--onlyvisible", "--name", "Information", "windowactivate", "--sync" }));
         ASSERT_TRUE(xdotool(display, { "key", "Return" }));
         ASSERT_TRUE(hand::waitForWindowGone(display, "Information"));
 
@@ -234,7 +239,8 @@ TEST(HuxDvrListRoad, TheAdministratorAddsAPassiveServerThroughTheDvrList)
         }
         EXPECT_TRUE(plain) << (shot.save(folder.path() + "/plain.png"), "");
         // Without the administrator's panel bar the tree sits one row higher.
-        EXPECT_TRUE(hasLightText(shot, kNewRow.translated(0, -20))) << (shot.save(folder.path() + "/row.png"), "");
+        EXPECT_TRUE(hasLightText(shot, kNewRow.translated(0, -20)))
+            << (shot.save(folder.path() + "/row.png"), "");
         hux.signal(SIGTERM);
         ASSERT_TRUE(hux.finish());
         EXPECT_EQ(hux.process().exitCode(), 0);

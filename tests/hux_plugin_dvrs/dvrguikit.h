@@ -13,8 +13,8 @@
 #include "interfaces/connectionmanagerinterface.h"
 #include "interfaces/huxinterface.h"
 #include "interfaces/iconmanagerinterface.h"
-#include "kols/qkolsmessages.h"
 #include "interfaces/settingsinterface.h"
+#include "kols/qkolsmessages.h"
 #include "qdvrviewhooks.h"
 #include "services/qviewmanager.h"
 #include "tasks/qcoretaskscheduler2.h"
@@ -242,7 +242,8 @@ struct ManualTimers
 
     QDvrViewHooks::TimerStarter starter()
     {
-        return [this](QObject*, int ms, bool repeat, std::function<void()> fire) -> std::unique_ptr<QDvrViewHooks::Timer> {
+        return [this](QObject*, int ms, bool repeat,
+                   std::function<void()> fire) -> std::unique_ptr<QDvrViewHooks::Timer> {
             auto alive = std::make_shared<bool>(true);
             entries.push_back({ ms, repeat, std::move(fire), alive });
             return std::make_unique<Handle>(alive);
@@ -291,15 +292,16 @@ struct ScriptedHooks
     {
         QCmdDialog::setDelays(20, 5);
         QDvrViewHooks::setTimerStarter(timers.starter());
-        QDvrViewHooks::setTextPrompt([this](QWidget*, const QString& title, const QString& label, QString& text) {
-            prompts << title + QLatin1Char('|') + label + QLatin1Char('|') + text;
-            if (textAnswers.isEmpty())
-                return false;
-            text = textAnswers.takeFirst();
-            return true;
-        });
-        QDvrViewHooks::setMessageBox([this](QMessageBox::Icon, QWidget*, const QString& title, const QString& text,
-                                         QMessageBox::StandardButtons buttons) {
+        QDvrViewHooks::setTextPrompt(
+            [this](QWidget*, const QString& title, const QString& label, QString& text) {
+                prompts << title + QLatin1Char('|') + label + QLatin1Char('|') + text;
+                if (textAnswers.isEmpty())
+                    return false;
+                text = textAnswers.takeFirst();
+                return true;
+            });
+        QDvrViewHooks::setMessageBox([this](QMessageBox::Icon, QWidget*, const QString& title,
+                                         const QString& text, QMessageBox::StandardButtons buttons) {
             boxes << title + QLatin1Char('|') + text;
             if (!boxAnswers.isEmpty())
                 return boxAnswers.takeFirst();
@@ -346,7 +348,8 @@ struct DvrGuiKit
     {
         hux.coreApp = &client.app;
         client.start();
-        list.reset(new FakeDvrListObject(&client.app, client.network->scheduler(), QLatin1String(Controller)));
+        list.reset(
+            new FakeDvrListObject(&client.app, client.network->scheduler(), QLatin1String(Controller)));
     }
     ~DvrGuiKit() { list.reset(); }
 };
@@ -366,8 +369,9 @@ inline QDvrInfo server(const QString& id, const QString& name, int type = 1)
 // A tree text: the root group with group "group.g" (server "kols.b") and server "kols.a".
 inline QString sampleTree()
 {
-    return QStringLiteral("<item object='group.root' text='All' group='1'>"
-                          "<item object='kols.a' text='North'/>"
-                          "<item object='group.g' text='Depot' group='1'><item object='kols.b' text='South'/></item>"
-                          "</item>");
+    return QStringLiteral(
+        "<item object='group.root' text='All' group='1'>"
+        "<item object='kols.a' text='North'/>"
+        "<item object='group.g' text='Depot' group='1'><item object='kols.b' text='South'/></item>"
+        "</item>");
 }

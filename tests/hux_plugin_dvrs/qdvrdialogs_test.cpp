@@ -81,8 +81,10 @@ TEST(NewDvrDialogRows, TheModeTable)
     using Types = QList<QPair<QString, int>>;
     EXPECT_EQ(QNewDvrDialog::typesFor(false, "hux", {}), (Types { { "Active", 0 }, { "Passive", 1 } }));
     EXPECT_EQ(QNewDvrDialog::typesFor(true, "hux", {}), (Types { { "DVR", 1 } }));
-    EXPECT_EQ(QNewDvrDialog::typesFor(true, "kols.001", { "kols.x" }), (Types { { "DVR", 1 }, { "Hux VUR", 2 } }));
-    EXPECT_EQ(QNewDvrDialog::typesFor(true, "kols.001", { "kols.x", "centralServer.1" }), (Types { { "DVR", 1 } }));
+    EXPECT_EQ(
+        QNewDvrDialog::typesFor(true, "kols.001", { "kols.x" }), (Types { { "DVR", 1 }, { "Hux VUR", 2 } }));
+    EXPECT_EQ(
+        QNewDvrDialog::typesFor(true, "kols.001", { "kols.x", "centralServer.1" }), (Types { { "DVR", 1 } }));
 }
 
 TEST_F(NewDvrDialogTest, ServerManagerWizardFetchesTheReceiverAndSwitchesPages)
@@ -105,7 +107,8 @@ TEST_F(NewDvrDialogTest, ServerManagerWizardFetchesTheReceiverAndSwitchesPages)
     EXPECT_FALSE(wizard.pageIds().contains(QNewDvrDialog::CentralServerPage));
     EXPECT_TRUE(rowShown(&wizard, "userLoginLineEdit"));
     EXPECT_FALSE(rowShown(&wizard, "reportIntervalSpinBox"));
-    EXPECT_TRUE(child<QLabel>(&wizard, "typeDescriptonLabel")->text().startsWith(QStringLiteral("Passive DVR")));
+    EXPECT_TRUE(
+        child<QLabel>(&wizard, "typeDescriptonLabel")->text().startsWith(QStringLiteral("Passive DVR")));
     type->setCurrentIndex(0);
     EXPECT_TRUE(wizard.pageIds().contains(QNewDvrDialog::CentralServerPage));
     EXPECT_FALSE(rowShown(&wizard, "userLoginLineEdit"));
@@ -156,7 +159,8 @@ TEST_F(NewDvrDialogTest, AFailedReceiverQueryLeavesTheEndpointEmpty)
     QNewDvrDialog wizard(&kit.hux, c.get());
     // The receiver's failure is reported with its status alone; the address query's stays silent.
     ASSERT_EQ(closer.boxes.size(), 1) << closer.boxes.join('\n').toStdString();
-    EXPECT_TRUE(closer.boxes.first().startsWith(QStringLiteral("DvrEventGetServer: "))) << closer.boxes.first().toStdString();
+    EXPECT_TRUE(closer.boxes.first().startsWith(QStringLiteral("DvrEventGetServer: ")))
+        << closer.boxes.first().toStdString();
     EXPECT_EQ(QNewDvrDialog::serverInfo().port, 0);
     EXPECT_TRUE(QNewDvrDialog::serverInfo().address.isEmpty());
     EXPECT_EQ(child<QSpinBox>(&wizard, "csPortSpinBox")->value(), 1) << "the box's minimum";
@@ -164,7 +168,8 @@ TEST_F(NewDvrDialogTest, AFailedReceiverQueryLeavesTheEndpointEmpty)
 
 TEST_F(NewDvrDialogTest, SimpleModeOnARecordingServersList)
 {
-    FakeDvrListObject recorder(&kit.client.app, kit.client.network->scheduler(), "object.dvrController..kols.001");
+    FakeDvrListObject recorder(
+        &kit.client.app, kit.client.network->scheduler(), "object.dvrController..kols.001");
     recorder.setList({ server("kols.x", "X") });
     recorder.setServersToConnect({});
     ASSERT_TRUE(recorder.bind());

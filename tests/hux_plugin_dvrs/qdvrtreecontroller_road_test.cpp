@@ -39,7 +39,8 @@ TEST(DvrTreeControllerRoad, TwoControllersFollowTheCentralServersListAndEditIt)
     ASSERT_TRUE(events.bind());
     ASSERT_TRUE(central.start());
     central.addAccount(QStringLiteral("boss"), central.administrator(QStringLiteral("boss-pw")));
-    ASSERT_EQ(central.addGroup(QStringLiteral("group.g1"), QStringLiteral("group.root"), QStringLiteral("Depot")),
+    ASSERT_EQ(
+        central.addGroup(QStringLiteral("group.g1"), QStringLiteral("group.root"), QStringLiteral("Depot")),
         IfCmdBase::Success);
     ASSERT_EQ(central.addServer(QStringLiteral("group.g1"), passive("s1", "North")), IfCmdBase::Success);
 
@@ -75,7 +76,8 @@ TEST(DvrTreeControllerRoad, TwoControllersFollowTheCentralServersListAndEditIt)
         EXPECT_EQ(view.treeWidget()->findItem("s1")->parent(), view.treeWidget()->findItem("group.g1"));
 
         // A server added on the central server reaches every controller and the view.
-        ASSERT_EQ(central.addServer(QStringLiteral("group.root"), passive("s2", "South")), IfCmdBase::Success);
+        ASSERT_EQ(
+            central.addServer(QStringLiteral("group.root"), passive("s2", "South")), IfCmdBase::Success);
         ASSERT_TRUE(waitUntil([&] {
             return first.dvrIds().contains("s2") && second.dvrIds().contains("s2")
                 && view.treeWidget()->findItem("s2");

@@ -14,9 +14,10 @@ struct Signals
     QObject context;
     void watch(QDvrTreeController& controller)
     {
-        QObject::connect(&controller, &QDvrTreeController::dvrListChanged, &context, [this] { order << "list"; });
         QObject::connect(
-            &controller, &QDvrTreeController::serversToConnectChanged, &context, [this] { order << "connect"; });
+            &controller, &QDvrTreeController::dvrListChanged, &context, [this] { order << "list"; });
+        QObject::connect(&controller, &QDvrTreeController::serversToConnectChanged, &context,
+            [this] { order << "connect"; });
         QObject::connect(&controller, &QDvrTreeController::dvrChanged, &context,
             [this](const QString& id) { order << QStringLiteral("changed ") + id; });
     }
@@ -33,7 +34,8 @@ protected:
         ASSERT_TRUE(kit.list->bind());
     }
     // A controller whose first refresh has arrived.
-    std::unique_ptr<QDvrTreeController> ready(Signals* watched = nullptr, const QString& name = DvrGuiKit::Controller)
+    std::unique_ptr<QDvrTreeController> ready(
+        Signals* watched = nullptr, const QString& name = DvrGuiKit::Controller)
     {
         auto controller = std::make_unique<QDvrTreeController>(&kit.hux, name);
         Signals local;
@@ -187,7 +189,8 @@ TEST_F(DvrTreeControllerTest, AFailedEditShowsTheBoxAndChangesNoCache)
     BoxCloser closer;
     EXPECT_FALSE(controller->updateDvr(edit));
     ASSERT_EQ(closer.boxes.size(), 1);
-    EXPECT_TRUE(closer.boxes.first().startsWith(QStringLiteral("DvrSet: Unable to update DVR!"))) << closer.boxes.first().toStdString();
+    EXPECT_TRUE(closer.boxes.first().startsWith(QStringLiteral("DvrSet: Unable to update DVR!")))
+        << closer.boxes.first().toStdString();
     EXPECT_EQ(controller->dvr("kols.a").name, QStringLiteral("North"));
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents();

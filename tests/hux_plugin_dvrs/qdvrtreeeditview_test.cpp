@@ -37,15 +37,18 @@ protected:
     std::unique_ptr<QDvrTreeEditView> open(const QContextData& parameters = {})
     {
         auto view = std::make_unique<QDvrTreeEditView>(&kit.hux,
-            QStringLiteral("DvrTreeEditView.") + QLatin1String(DvrGuiKit::Controller), nullptr, nullptr, parameters,
-            nullptr);
+            QStringLiteral("DvrTreeEditView.") + QLatin1String(DvrGuiKit::Controller), nullptr, nullptr,
+            parameters, nullptr);
         EXPECT_TRUE(waitUntil([&] {
             QTreeWidgetItem* a = view->treeWidget()->findItem("kols.a");
             return a && a->checkState(0) == Qt::Checked;
         }));
         return view;
     }
-    QTreeWidgetItem* row(QDvrTreeEditView& view, const char* id) { return view.treeWidget()->findItem(QLatin1String(id)); }
+    QTreeWidgetItem* row(QDvrTreeEditView& view, const char* id)
+    {
+        return view.treeWidget()->findItem(QLatin1String(id));
+    }
     bool enabled(QDvrTreeEditView& view, const char* name) { return view.button(name)->isEnabled(); }
 
     ScriptedHooks hooks;
@@ -58,8 +61,8 @@ protected:
 TEST(DvrTreeEditViewIcons, StateIconTable)
 {
     const std::pair<const char*, int> cases[] = { { "Connected", 1 }, { "Ready", 2 }, { "Connecting...", 2 },
-        { "Logging in...", 2 }, { "Closed", 3 }, { "Verbunden", 3 }, { "", 0 }, { "Connected / Logging in...", 2 },
-        { "Connected / Closed", 3 }, { "Connected / Connected", 1 } };
+        { "Logging in...", 2 }, { "Closed", 3 }, { "Verbunden", 3 }, { "", 0 },
+        { "Connected / Logging in...", 2 }, { "Connected / Closed", 3 }, { "Connected / Connected", 1 } };
     for (const auto& c : cases)
         EXPECT_EQ(QDvrTreeEditView::stateIconKind(QString::fromUtf8(c.first)), c.second) << c.first;
 }
@@ -118,7 +121,8 @@ TEST_F(DvrTreeEditViewTest, StatesAreFetchedOnLoadAndPolledEverySecond)
     EXPECT_EQ(row(*view, "kols.a")->text(5), QStringLiteral("Connected / Closed"));
     EXPECT_EQ(kit.hux.iconManager.nameOf(row(*view, "kols.a")->icon(5)), QStringLiteral("circle_red"));
     EXPECT_EQ(kit.hux.iconManager.nameOf(row(*view, "kols.b")->icon(5)), QStringLiteral("circle_yellow"));
-    EXPECT_EQ(hooks.timers.running(QDvrTreeEditView::StateInterval), 1) << "runs from construction, shown or not";
+    EXPECT_EQ(hooks.timers.running(QDvrTreeEditView::StateInterval), 1)
+        << "runs from construction, shown or not";
     states.set({ "kols.a", "kols.b" }, { "Connected", "Connected / Connected" });
     const int before = states.queries();
     ASSERT_TRUE(waitUntil([&] {
@@ -255,7 +259,9 @@ TEST_F(DvrTreeEditViewTest, ClosingChecksTheConnectionsOfAChangedChoice)
         row(*view, "kols.b")->setCheckState(0, Qt::Unchecked);
     }
     EXPECT_EQ(hooks.steps, QDvrTreeEditView::CheckSteps);
-    EXPECT_EQ(hooks.boxes, QStringList { "Warning!|Not all DVRs are connected! Elements from these DVRs will be inaccessible." });
+    EXPECT_EQ(hooks.boxes,
+        QStringList {
+            "Warning!|Not all DVRs are connected! Elements from these DVRs will be inaccessible." });
 }
 
 TEST_F(DvrTreeEditViewTest, WithoutAControllerNameEveryOperationFails)

@@ -26,11 +26,12 @@ QDvrInfo active(const QString& id, const QString& name, const QString& report, i
 // The tree of the sample plus a server the list does not know.
 QString treeWithGhost()
 {
-    return QStringLiteral("<item object='group.root' text='All' group='1'>"
-                          "<item object='kols.a' text='North'/>"
-                          "<item object='group.g' text='Depot' group='1'><item object='kols.b' text='South'/></item>"
-                          "<item object='kols.ghost' text='Ghost'/>"
-                          "</item>");
+    return QStringLiteral(
+        "<item object='group.root' text='All' group='1'>"
+        "<item object='kols.a' text='North'/>"
+        "<item object='group.g' text='Depot' group='1'><item object='kols.b' text='South'/></item>"
+        "<item object='kols.ghost' text='Ghost'/>"
+        "</item>");
 }
 
 class DvrTreeViewTest : public ::testing::Test
@@ -44,19 +45,24 @@ protected:
         passive.lastAlarmId = 77; // its alarm is not in the list
         kit.list->setList({ passive,
             active("kols.b", "South",
-                "<report appUptime='2881' sysUptime='59' recordTime='1440' recordUsed='42' recordSize='1536'/>", 5) });
+                "<report appUptime='2881' sysUptime='59' recordTime='1440' recordUsed='42' "
+                "recordSize='1536'/>",
+                5) });
         kit.list->setServersToConnect({ "kols.a" });
         ASSERT_TRUE(kit.list->bind());
         ASSERT_TRUE(states.bind());
     }
     std::unique_ptr<QDvrTreeView> open(LocalSettingsInterface* local = nullptr)
     {
-        auto view = std::make_unique<QDvrTreeView>(&kit.hux, QStringLiteral("DvrTreeView"), local, nullptr,
-            QContextData(), nullptr);
+        auto view = std::make_unique<QDvrTreeView>(
+            &kit.hux, QStringLiteral("DvrTreeView"), local, nullptr, QContextData(), nullptr);
         EXPECT_TRUE(waitUntil([&] { return view->treeWidget()->findItem("kols.b") != nullptr; }));
         return view;
     }
-    QTreeWidgetItem* row(QDvrTreeView& view, const char* id) { return view.treeWidget()->findItem(QLatin1String(id)); }
+    QTreeWidgetItem* row(QDvrTreeView& view, const char* id)
+    {
+        return view.treeWidget()->findItem(QLatin1String(id));
+    }
     // Waits for the poll's answer and applies it with one tick.
     void tick(QDvrTreeView& view, int queriesBefore)
     {
@@ -65,7 +71,10 @@ protected:
             QCoreApplication::processEvents();
         hooks.timers.fire(QDvrTreeView::PollInterval);
     }
-    QString iconOf(QTreeWidgetItem* item, int column) { return kit.hux.iconManager.nameOf(item->icon(column)); }
+    QString iconOf(QTreeWidgetItem* item, int column)
+    {
+        return kit.hux.iconManager.nameOf(item->icon(column));
+    }
 
     ScriptedHooks hooks;
     DvrGuiKit kit;
@@ -76,8 +85,9 @@ protected:
 
 TEST(DvrTreeViewTexts, DurationsAndSizes)
 {
-    const std::pair<int, const char*> durations[] = { { 0, "0 mins" }, { 59, "59 mins" }, { 60, "1 hours 0 mins" },
-        { 1439, "23 hours 59 mins" }, { 1440, "1 days 0 hours" }, { 2881, "2 days 0 hours" } };
+    const std::pair<int, const char*> durations[]
+        = { { 0, "0 mins" }, { 59, "59 mins" }, { 60, "1 hours 0 mins" }, { 1439, "23 hours 59 mins" },
+              { 1440, "1 days 0 hours" }, { 2881, "2 days 0 hours" } };
     for (const auto& d : durations)
         EXPECT_EQ(QDvrTreeView::durationText(d.first), QLatin1String(d.second)) << d.first;
     EXPECT_EQ(QDvrTreeView::recordSizeText(1536), QStringLiteral("1.500 GB"));
@@ -90,8 +100,8 @@ TEST_F(DvrTreeViewTest, RowsShowTheRecordsAndTheirReports)
     auto view = open();
     EXPECT_EQ(view->comboBox()->selectedObject(), QStringLiteral("group.root"));
     QTreeWidgetItem* south = row(*view, "kols.b");
-    const QStringList expected { "South", "", "10.0.0.1", "9000", "4000", "", "Active", "5 min", "", "2 days 0 hours",
-        "59 mins", "1 days 0 hours", "1.500 GB", "42%" };
+    const QStringList expected { "South", "", "10.0.0.1", "9000", "4000", "", "Active", "5 min", "",
+        "2 days 0 hours", "59 mins", "1 days 0 hours", "1.500 GB", "42%" };
     for (int c = 0; c < QDvrTreeView::ColumnCount; ++c)
         EXPECT_EQ(south->text(c), expected.at(c)) << c;
     EXPECT_EQ(south->data(QDvrTreeView::AppUptimeColumn, Qt::UserRole).toInt(), 2881);
@@ -180,7 +190,8 @@ TEST_F(DvrTreeViewTest, PollsStatesWhileShownWithTheStateColumn)
     QTreeWidgetItem* south = row(*view, "kols.b");
     EXPECT_EQ(north->text(QDvrTreeView::StateColumn), QStringLiteral("Connecting..."));
     EXPECT_EQ(iconOf(north, QDvrTreeView::StateColumn), QStringLiteral("circle_yellow"));
-    EXPECT_EQ(south->text(QDvrTreeView::StateColumn), QStringLiteral("Connected")) << "the later text of an id";
+    EXPECT_EQ(south->text(QDvrTreeView::StateColumn), QStringLiteral("Connected"))
+        << "the later text of an id";
     EXPECT_EQ(iconOf(south, QDvrTreeView::StateColumn), QStringLiteral("circle_green"));
     EXPECT_TRUE(row(*view, "kols.ghost")->text(QDvrTreeView::StateColumn).isEmpty());
     EXPECT_TRUE(view->hasPendingStateRequest()) << "the next request went with the tick";
@@ -198,7 +209,8 @@ TEST_F(DvrTreeViewTest, PollsStatesWhileShownWithTheStateColumn)
         });
     };
     states.set({ "kols.a", "kols.b" }, { "Connected / Closed", "Connected" });
-    ASSERT_TRUE(until([&] { return north->text(QDvrTreeView::StateColumn) == QLatin1String("Connected / Closed"); }));
+    ASSERT_TRUE(
+        until([&] { return north->text(QDvrTreeView::StateColumn) == QLatin1String("Connected / Closed"); }));
     EXPECT_EQ(iconOf(north, QDvrTreeView::StateColumn), QStringLiteral("circle_red"));
     EXPECT_EQ(iconOf(south, QDvrTreeView::StateColumn), QStringLiteral("circle_green"));
     // A server that leaves the answer loses its text and icon.
@@ -243,10 +255,11 @@ TEST_F(DvrTreeViewTest, PollsStatesWhileShownWithTheStateColumn)
 TEST_F(DvrTreeViewTest, NoPollForAnEmptyList)
 {
     kit.list->setList({});
-    auto view = std::make_unique<QDvrTreeView>(&kit.hux, QStringLiteral("DvrListView"), nullptr, nullptr,
-        QContextData(), nullptr);
+    auto view = std::make_unique<QDvrTreeView>(
+        &kit.hux, QStringLiteral("DvrListView"), nullptr, nullptr, QContextData(), nullptr);
     ASSERT_TRUE(waitUntil([&] { return view->treeWidget()->findItem("group.root") != nullptr; }));
-    EXPECT_EQ(kit.hux.settingsManager.groups, QStringList { "DvrTreeView" }) << "the shared group without a store";
+    EXPECT_EQ(kit.hux.settingsManager.groups, QStringList { "DvrTreeView" })
+        << "the shared group without a store";
     view->show();
     EXPECT_TRUE(view->isPolling());
     EXPECT_FALSE(view->hasPendingStateRequest());
@@ -276,7 +289,8 @@ TEST_F(DvrTreeViewTest, MenusFollowTheAdministratorMode)
     view->contextMenuForItem("group.root");
     EXPECT_EQ(hooks.menuOffered, QStringList { "Add group ..." });
     view->contextMenuForItem("group.g");
-    EXPECT_EQ(hooks.menuOffered, (QStringList { "Add group ...", "Edit group ..." })) << "a group with members";
+    EXPECT_EQ(hooks.menuOffered, (QStringList { "Add group ...", "Edit group ..." }))
+        << "a group with members";
     view->contextMenuForItem("kols.a");
     EXPECT_EQ(hooks.menuOffered, (QStringList { "Edit DVR ...", "-", "Confirm alarm" }));
 
@@ -288,7 +302,8 @@ TEST_F(DvrTreeViewTest, MenusFollowTheAdministratorMode)
     EXPECT_EQ(kit.list->addGroupRequests().first().parentId, QStringLiteral("group.g"));
     hooks.menuChoice = QStringLiteral("Edit group ...");
     view->contextMenuForItem("group.g");
-    EXPECT_EQ(hooks.prompts.last(), QStringLiteral("Edit group|Group name:|Depot")) << "cancelled: nothing sent";
+    EXPECT_EQ(hooks.prompts.last(), QStringLiteral("Edit group|Group name:|Depot"))
+        << "cancelled: nothing sent";
     EXPECT_EQ(kit.list->count("DvrSetGroupName"), 0);
     hooks.menuChoice = QStringLiteral("Edit DVR ...");
     hooks.dialogs = [](QDialog* dialog) {

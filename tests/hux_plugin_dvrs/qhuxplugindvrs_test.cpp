@@ -24,7 +24,7 @@ QStringList listedViews(ViewManagerInterface& views, const QString& category)
     for (int i = 0; i < items.size(); ++i)
         if (!items.at(i).toElement().attribute(QStringLiteral("object")).isEmpty())
             out << items.at(i).toElement().attribute(QStringLiteral("object")) + QLatin1Char('|')
-                + items.at(i).toElement().attribute(QStringLiteral("text"));
+                    + items.at(i).toElement().attribute(QStringLiteral("text"));
     return out;
 }
 
@@ -42,9 +42,9 @@ TEST(HuxPluginDvrs, RegistersTheFamilyOnceAndKeepsTypesAlreadyThere)
     EXPECT_EQ(plugin.objectName(), QStringLiteral("Dvrs"));
     EXPECT_NE(qobject_cast<HuxPluginInterface*>(&plugin), nullptr);
     ASSERT_TRUE(plugin.initialize(QString(), &hux));
-    const char* const names[] = { "DvrListChanged", "DvrChanged", "DvrAddGroup", "DvrDelGroup", "DvrSetGroupName",
-        "DvrAdd", "DvrDel", "DvrSet", "DvrMove", "DvrGetTree", "DvrGetList", "DvrGet", "DvrConfirmAlarm",
-        "DvrGetServersToConnect", "DvrSetServersToConnect" };
+    const char* const names[] = { "DvrListChanged", "DvrChanged", "DvrAddGroup", "DvrDelGroup",
+        "DvrSetGroupName", "DvrAdd", "DvrDel", "DvrSet", "DvrMove", "DvrGetTree", "DvrGetList", "DvrGet",
+        "DvrConfirmAlarm", "DvrGetServersToConnect", "DvrSetServersToConnect" };
     for (const char* name : names) {
         IfMsgBase* message = nullptr;
         EXPECT_TRUE(io.create(name, &message) && message) << name;
@@ -88,19 +88,21 @@ TEST(HuxPluginDvrs, ViewsByNameAndTheLayoutEditorsController)
         ASSERT_NE(tree, nullptr) << name.toStdString();
         EXPECT_EQ(tree->editViewName(), QStringLiteral("DvrTreeEditView.") + controller);
     }
-    std::unique_ptr<QWidget> edit(
-        kit.hux.viewManager.createView(nullptr, QStringLiteral("DvrTreeEditView.") + controller, nullptr, nullptr, {}));
+    std::unique_ptr<QWidget> edit(kit.hux.viewManager.createView(
+        nullptr, QStringLiteral("DvrTreeEditView.") + controller, nullptr, nullptr, {}));
     ASSERT_NE(qobject_cast<QDvrTreeEditView*>(edit.get()), nullptr);
     EXPECT_TRUE(edit->property("applyButton").isNull()) << "the editor has nothing to apply";
     edit.reset();
 
     // The layout tree editor gets a controller of the local list while the plugin runs.
-    QGridLayoutManagerView layouts(&kit.hux, QStringLiteral("GridLayoutManagerView"), nullptr, nullptr, {}, nullptr);
+    QGridLayoutManagerView layouts(
+        &kit.hux, QStringLiteral("GridLayoutManagerView"), nullptr, nullptr, {}, nullptr);
     auto* made = dynamic_cast<QDvrTreeController*>(layouts.treeController());
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->parent(), nullptr) << "the editor owns it";
     EXPECT_TRUE(made->hasObject());
     plugin.exit();
-    QGridLayoutManagerView without(&kit.hux, QStringLiteral("GridLayoutManagerView"), nullptr, nullptr, {}, nullptr);
+    QGridLayoutManagerView without(
+        &kit.hux, QStringLiteral("GridLayoutManagerView"), nullptr, nullptr, {}, nullptr);
     EXPECT_EQ(without.treeController(), nullptr);
 }

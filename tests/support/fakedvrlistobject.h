@@ -6,12 +6,12 @@
 // it neither checks rights nor posts DvrListChanged after a change: the test posts notifications
 // itself (post), so that it decides when the views refresh. Handled on the given queue.
 
+#include "callbacks/qobjectproxyobserver.h"
 #include "dvrmanager/qdvrmanagermessages.h"
 #include "ifapp.h"
 #include "ifiomanager.h"
 #include "interfaces/ifobjectmanager.h"
 #include "interfaces/ifobjectproxy.h"
-#include "callbacks/qobjectproxyobserver.h"
 #include "servermanagerclient/qservermanagerclientmessages.h"
 
 #include <QtCore/QHash>
@@ -40,7 +40,10 @@ public:
     bool bind() { return observer.connectEx(m_app->objects(), m_name); }
     void unbind() { observer.disconnect(); }
 
-    void setTree(const QString& tree) { locked([&] { m_tree = tree; }); }
+    void setTree(const QString& tree)
+    {
+        locked([&] { m_tree = tree; });
+    }
     void setList(const QList<QDvrInfo>& list, const QList<QDvrLastAlarm>& alarms = {})
     {
         locked([&] {
@@ -48,8 +51,14 @@ public:
             m_alarms = alarms;
         });
     }
-    void setServer(const QDvrInfo& info) { locked([&] { m_single.insert(info.dvrId, info); }); }
-    void setServersToConnect(const QStringList& ids) { locked([&] { m_serversToConnect = ids; }); }
+    void setServer(const QDvrInfo& info)
+    {
+        locked([&] { m_single.insert(info.dvrId, info); });
+    }
+    void setServersToConnect(const QStringList& ids)
+    {
+        locked([&] { m_serversToConnect = ids; });
+    }
     // CsConfigureDvr's answer.
     void setConfigured(const QString& dvrId, const QString& schema)
     {
@@ -59,9 +68,15 @@ public:
         });
     }
     // The named command ends with status (above 1) from now on; 0 ends the failure.
-    void setFailure(const QString& command, int status) { locked([&] { m_failures.insert(command, status); }); }
+    void setFailure(const QString& command, int status)
+    {
+        locked([&] { m_failures.insert(command, status); });
+    }
     // The named command's answers wait for releaseHeld.
-    void hold(const QString& command, bool held) { locked([&] { m_holds.insert(command, held); }); }
+    void hold(const QString& command, bool held)
+    {
+        locked([&] { m_holds.insert(command, held); });
+    }
     // Answers (with status 0) or ends (with that status) every held command; returns how many.
     int releaseHeld(int status = 0)
     {
@@ -83,7 +98,10 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_received;
     }
-    void clearReceived() { locked([&] { m_received.clear(); }); }
+    void clearReceived()
+    {
+        locked([&] { m_received.clear(); });
+    }
     int count(const QString& command) const { return received().count(command); }
     // The requests of each kind, as received.
     QList<QStringList> serversToConnectRequests() const { return copy(m_setServers); }
@@ -97,7 +115,10 @@ public:
     QStringList confirmed() const { return copy(m_confirmed); }
 
     // Posts DvrListChanged, or DvrChanged of an id, on the object.
-    bool postListChanged() { return post<IfDvrListChanged>([](IfDvrListChanged*) {}); }
+    bool postListChanged()
+    {
+        return post<IfDvrListChanged>([](IfDvrListChanged*) {});
+    }
     bool postChanged(const QString& dvrId)
     {
         return post<IfDvrChanged>([&](IfDvrChanged* m) { m->data().dvrId = dvrId; });

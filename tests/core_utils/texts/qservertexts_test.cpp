@@ -17,7 +17,8 @@ struct ReportCase
 
 TEST(ServerTexts, ReportsReadTheFiguresOfTheRootReportOrNothing)
 {
-    const QString deep = QString(QStringLiteral("<a>")).repeated(65) + QString(QStringLiteral("</a>")).repeated(65);
+    const QString deep
+        = QString(QStringLiteral("<a>")).repeated(65) + QString(QStringLiteral("</a>")).repeated(65);
     const ReportCase cases[] = {
         { "<report appUptime='61' sysUptime='2881' recordTime='5' recordUsed='42' recordSize='1536'/>", true,
             { 61, 2881, 5, 42, 1536 } },
@@ -39,16 +40,16 @@ TEST(ServerTexts, ReportsReadTheFiguresOfTheRootReportOrNothing)
     QDvrReport report { 1, 1, 1, 1, 1 };
     EXPECT_FALSE(parseDvrReport(deep, report)) << "beyond the depth bound";
     EXPECT_EQ(report.appUptime, 0);
-    const QString huge = QStringLiteral("<report appUptime='1' x='") + QString(ServerReportMaxSize, QLatin1Char('a'))
-        + QStringLiteral("'/>");
+    const QString huge = QStringLiteral("<report appUptime='1' x='")
+        + QString(ServerReportMaxSize, QLatin1Char('a')) + QStringLiteral("'/>");
     EXPECT_FALSE(parseDvrReport(huge, report)) << "beyond the size bound";
 }
 
 TEST(ServerTexts, StateCodesAndParts)
 {
-    const std::pair<const char*, int> codes[] = { { "", 0 }, { "Ready", 1 }, { "Connecting...", 2 },
-        { "Logging in...", 3 }, { "Connected", 4 }, { "Closed", 5 }, { "connected", 6 }, { "Connected ", 6 },
-        { "Initializing", 6 } };
+    const std::pair<const char*, int> codes[]
+        = { { "", 0 }, { "Ready", 1 }, { "Connecting...", 2 }, { "Logging in...", 3 }, { "Connected", 4 },
+              { "Closed", 5 }, { "connected", 6 }, { "Connected ", 6 }, { "Initializing", 6 } };
     for (const auto& c : codes)
         EXPECT_EQ(kolsStateCode(QString::fromUtf8(c.first)), c.second) << c.first;
 

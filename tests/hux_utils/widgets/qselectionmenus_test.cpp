@@ -37,10 +37,11 @@ struct RunnerReset
 
 QDomElement tree(QDomDocument& doc)
 {
-    doc.setContent(QStringLiteral("<item object='group.root' text='All' group='1'>"
-                                  "<item object='kols.a' text='A'/>"
-                                  "<item object='group.g' text='G' group='1'><item object='kols.b' text='B'/></item>"
-                                  "<item text='no object'/></item>"));
+    doc.setContent(
+        QStringLiteral("<item object='group.root' text='All' group='1'>"
+                       "<item object='kols.a' text='A'/>"
+                       "<item object='group.g' text='G' group='1'><item object='kols.b' text='B'/></item>"
+                       "<item text='no object'/></item>"));
     return doc.documentElement();
 }
 
@@ -56,10 +57,12 @@ TEST(SelectionMenus, TreeChecksEveryNamedItemOutsideThePrefix)
     ASSERT_TRUE(widget.setContent(tree(doc), true));
 
     chooser.choice = QStringLiteral("Select all");
-    ASSERT_NE(QHuxUtils::treeSelectionMenu(&widget, QPoint(1, 1), &widget, QStringLiteral("group.")), nullptr);
+    ASSERT_NE(
+        QHuxUtils::treeSelectionMenu(&widget, QPoint(1, 1), &widget, QStringLiteral("group.")), nullptr);
     EXPECT_EQ(chooser.offered, (QStringList { "Select all", "Clear selection" }));
     EXPECT_EQ(widget.checkedObjects(QStringLiteral("group.")), (QStringList { "kols.a", "kols.b" }));
-    EXPECT_EQ(widget.findItem(QStringLiteral("group.g"))->data(0, Qt::CheckStateRole), QVariant()) << "groups keep no box";
+    EXPECT_EQ(widget.findItem(QStringLiteral("group.g"))->data(0, Qt::CheckStateRole), QVariant())
+        << "groups keep no box";
 
     chooser.choice = QStringLiteral("Clear selection");
     QHuxUtils::treeSelectionMenu(&widget, QPoint(1, 1), &widget, QStringLiteral("group."));
@@ -68,7 +71,8 @@ TEST(SelectionMenus, TreeChecksEveryNamedItemOutsideThePrefix)
     // Closing the menu without a choice changes nothing.
     widget.findItem(QStringLiteral("kols.b"))->setCheckState(0, Qt::Checked);
     chooser.choice.clear();
-    EXPECT_EQ(QHuxUtils::treeSelectionMenu(&widget, QPoint(1, 1), &widget, QStringLiteral("group.")), nullptr);
+    EXPECT_EQ(
+        QHuxUtils::treeSelectionMenu(&widget, QPoint(1, 1), &widget, QStringLiteral("group.")), nullptr);
     EXPECT_EQ(widget.checkedObjects(QStringLiteral("group.")), QStringList { "kols.b" });
 }
 

@@ -6,10 +6,10 @@
 // Bound on the central server's registry (after FakeCentralServer::addDeviceObject) or, for tests
 // without a network, directly on the workstation's. Handled on the given queue; header only.
 
+#include "callbacks/qobjectproxyobserver.h"
 #include "dvrevents/qdvreventsmessages.h"
 #include "ifapp.h"
 #include "interfaces/ifobjectmanager.h"
-#include "callbacks/qobjectproxyobserver.h"
 
 #include <mutex>
 
