@@ -29,6 +29,7 @@
 #include "crash_report/qcrashhandler.h"
 #include "huxmedia.h"
 #include "huxnetwork.h"
+#include "hux_plugin_dvrs/qhuxplugindvrs.h"
 #include "platform/winhelpers/qwinhelpers.h"
 #include "app/qapp.h"
 #include "qassert.h"
@@ -212,6 +213,7 @@ void registerEnginePlugins(QApp& engine)
 // The built-in GUI plugins, in their fixed order; each GUI-plugin part adds its row here.
 void createBuiltInGuiPlugins(QHux& hux)
 {
+    hux.pluginManager()->add(new QHuxPluginDvrs(&hux));
     hux.pluginManager()->add(new QHuxPluginHardwareVirtualOutputs(&hux));
     hux.pluginManager()->add(new QHuxPluginHardwareManager(&hux));
     // 52: the alarms, on the central server's alarm engine.

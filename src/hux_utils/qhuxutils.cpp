@@ -1,6 +1,7 @@
 #include "qhuxutils.h"
 
 #include "qassert.h"
+#include "widgets/qxmltreewidget.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QCoreApplication>
@@ -14,6 +15,8 @@
 #include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHeaderView>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QTreeWidget>
 
@@ -262,6 +265,63 @@ void drawTextBox(const QString& text, int flags, QImage& image, const QRect& rec
     painter.fillRect(box.adjusted(-3, -3, 3, 3), QColor(0, 0, 0, 180));
     painter.setPen(Qt::white);
     painter.drawText(rect.isEmpty() ? area : rect, flags, text);
+}
+
+namespace {
+
+QAction* execSelectionMenu(QMenu* menu, const QPoint& globalPos) { return menu->exec(globalPos); }
+
+SelectionMenuRunner& selectionMenuRunner()
+{
+    static SelectionMenuRunner runner = &execSelectionMenu;
+    return runner;
+}
+
+// The menu's two entries; false when neither was chosen, else the state the choice sets.
+bool runSelectionMenu(QWidget* parent, const QPoint& globalPos, Qt::CheckState* state, QAction** chosen)
+{
+    QMenu menu(parent);
+    QAction* all = menu.addAction(QCoreApplication::translate("QHuxUtils", "Select all"));
+    QAction* none = menu.addAction(QCoreApplication::translate("QHuxUtils", "Clear selection"));
+    *chosen = selectionMenuRunner()(&menu, globalPos);
+    if (*chosen != all && *chosen != none) {
+        *chosen = nullptr;
+        return false;
+    }
+    *state = *chosen == all ? Qt::Checked : Qt::Unchecked;
+    return true;
+}
+
+} // namespace
+
+QAction* listSelectionMenu(QWidget* parent, const QPoint& pos, QListWidget* list)
+{
+    if (!list)
+        return nullptr;
+    Qt::CheckState state = Qt::Unchecked;
+    QAction* chosen = nullptr;
+    if (!runSelectionMenu(parent, list->viewport()->mapToGlobal(pos), &state, &chosen))
+        return nullptr;
+    for (int i = 0; i < list->count(); ++i)
+        list->item(i)->setCheckState(state);
+    return chosen;
+}
+
+QAction* treeSelectionMenu(QWidget* parent, const QPoint& pos, QXmlTreeWidget* tree, const QString& prefix)
+{
+    if (!tree)
+        return nullptr;
+    Qt::CheckState state = Qt::Unchecked;
+    QAction* chosen = nullptr;
+    if (!runSelectionMenu(parent, tree->viewport()->mapToGlobal(pos), &state, &chosen))
+        return nullptr;
+    tree->setCheckStateAll(state, prefix);
+    return chosen;
+}
+
+void setSelectionMenuRunner(SelectionMenuRunner runner)
+{
+    selectionMenuRunner() = runner ? std::move(runner) : SelectionMenuRunner(&execSelectionMenu);
 }
 
 } // namespace QHuxUtils

@@ -5,8 +5,15 @@
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QStyledItemDelegate>
 
+#include <functional>
+
+class QAction;
 class QIODevice;
 class QImage;
+class QListWidget;
+class QMenu;
+class QPoint;
+class QXmlTreeWidget;
 class QRect;
 class QTableWidget;
 class QTreeWidget;
@@ -58,6 +65,15 @@ QMessageBox::StandardButton showMessage(QMessageBox::Icon icon, QWidget* parent,
 QByteArray imageToByteArray(const QImage& image, const char* format, int quality);
 // White text in a black box (alpha 180); an empty rectangle: the text's own bounds, 5 px in.
 void drawTextBox(const QString& text, int flags, QImage& image, const QRect& rect);
+
+// "Select all" and "Clear selection" at pos (in the widget's viewport, as its context-menu request
+// gives it): checks or unchecks every entry of the list, or every tree item with an object name that
+// does not start with prefix. The chosen action, null when none was chosen.
+QAction* listSelectionMenu(QWidget* parent, const QPoint& pos, QListWidget* list);
+QAction* treeSelectionMenu(QWidget* parent, const QPoint& pos, QXmlTreeWidget* tree, const QString& prefix);
+// How the two menus are run; tests choose an entry without a popup (null restores QMenu::exec).
+using SelectionMenuRunner = std::function<QAction*(QMenu* menu, const QPoint& globalPos)>;
+void setSelectionMenuRunner(SelectionMenuRunner runner);
 
 } // namespace QHuxUtils
 

@@ -1,0 +1,134 @@
+#include "qdvrviewhooks.h"
+
+#include "qhuxutils.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QThread>
+#include <QtCore/QTimer>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QInputDialog>
+#include <QtWidgets/QMenu>
+
+namespace QDvrViewHooks {
+
+namespace {
+
+class QtTimer : public Timer
+{
+public:
+    QtTimer(int ms, bool repeat, std::function<void()> fire)
+    {
+        m_timer.setSingleShot(!repeat);
+        m_timer.setInterval(ms);
+        QObject::connect(&m_timer, &QTimer::timeout, std::move(fire));
+        m_timer.start();
+    }
+
+private:
+    QTimer m_timer;
+};
+
+std::unique_ptr<Timer> startQtTimer(QObject*, int ms, bool repeat, std::function<void()> fire)
+{
+    return std::make_unique<QtTimer>(ms, repeat, std::move(fire));
+}
+
+QAction* execMenu(QMenu* menu, const QPoint& at) { return menu->exec(at); }
+
+bool inputText(QWidget* parent, const QString& title, const QString& label, QString& text)
+{
+    bool ok = false;
+    const QString entered = QInputDialog::getText(parent, title, label, QLineEdit::Normal, text, &ok);
+    if (ok)
+        text = entered;
+    return ok;
+}
+
+QMessageBox::StandardButton showBox(QMessageBox::Icon icon, QWidget* parent, const QString& title,
+    const QString& text, QMessageBox::StandardButtons buttons)
+{
+    return QHuxUtils::showMessage(icon, parent, title, text, buttons);
+}
+
+int execDialog(QDialog* dialog) { return dialog->exec(); }
+
+// The check's pauses keep the GUI alive: the progress dialog paints and queued answers arrive.
+void pause(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+}
+
+TimerStarter& timerStarter()
+{
+    static TimerStarter value = &startQtTimer;
+    return value;
+}
+MenuRunner& menuRunner()
+{
+    static MenuRunner value = &execMenu;
+    return value;
+}
+TextPrompt& textPrompt()
+{
+    static TextPrompt value = &inputText;
+    return value;
+}
+MessageBox& messageBox()
+{
+    static MessageBox value = &showBox;
+    return value;
+}
+DialogRunner& dialogRunner()
+{
+    static DialogRunner value = &execDialog;
+    return value;
+}
+StepWait& stepWait()
+{
+    static StepWait value = &pause;
+    return value;
+}
+
+} // namespace
+
+void setTimerStarter(TimerStarter starter)
+{
+    timerStarter() = starter ? std::move(starter) : TimerStarter(&startQtTimer);
+}
+std::unique_ptr<Timer> startTimer(QObject* owner, int ms, bool repeat, std::function<void()> fire)
+{
+    return timerStarter()(owner, ms, repeat, std::move(fire));
+}
+
+void setMenuRunner(MenuRunner runner) { menuRunner() = runner ? std::move(runner) : MenuRunner(&execMenu); }
+QAction* runMenu(QMenu* menu, const QPoint& globalPos) { return menuRunner()(menu, globalPos); }
+
+void setTextPrompt(TextPrompt prompt) { textPrompt() = prompt ? std::move(prompt) : TextPrompt(&inputText); }
+bool askText(QWidget* parent, const QString& title, const QString& label, QString& text)
+{
+    return textPrompt()(parent, title, label, text);
+}
+
+void setMessageBox(MessageBox box) { messageBox() = box ? std::move(box) : MessageBox(&showBox); }
+QMessageBox::StandardButton message(QMessageBox::Icon icon, QWidget* parent, const QString& title,
+    const QString& text, QMessageBox::StandardButtons buttons)
+{
+    return messageBox()(icon, parent, title, text, buttons);
+}
+
+void setDialogRunner(DialogRunner runner)
+{
+    dialogRunner() = runner ? std::move(runner) : DialogRunner(&execDialog);
+}
+int runDialog(QDialog* dialog) { return dialogRunner()(dialog); }
+
+void setStepWait(StepWait wait) { stepWait() = wait ? std::move(wait) : StepWait(&pause); }
+void waitStep(int ms) { stepWait()(ms); }
+
+} // namespace QDvrViewHooks

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QtCore/QString>
+#include <QtWidgets/QMessageBox>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QDialog;
+class QMenu;
+class QObject;
+class QPoint;
+class QWidget;
+
+// The server views' timers, menus, prompts and modal dialogs, each through one replaceable function,
+// so that tests drive them without popups, waits or real time. Process-wide; null restores the
+// default.
+namespace QDvrViewHooks {
+
+// A running timer; destroying it stops it.
+class Timer
+{
+public:
+    virtual ~Timer() = default;
+};
+using TimerStarter
+    = std::function<std::unique_ptr<Timer>(QObject* owner, int ms, bool repeat, std::function<void()> fire)>;
+void setTimerStarter(TimerStarter starter);
+std::unique_ptr<Timer> startTimer(QObject* owner, int ms, bool repeat, std::function<void()> fire);
+
+using MenuRunner = std::function<QAction*(QMenu* menu, const QPoint& globalPos)>;
+void setMenuRunner(MenuRunner runner);
+QAction* runMenu(QMenu* menu, const QPoint& globalPos);
+
+// A text prompt: true and the text when confirmed.
+using TextPrompt
+    = std::function<bool(QWidget* parent, const QString& title, const QString& label, QString& text)>;
+void setTextPrompt(TextPrompt prompt);
+bool askText(QWidget* parent, const QString& title, const QString& label, QString& text);
+
+// Question and information boxes: the button pressed.
+using MessageBox = std::function<QMessageBox::StandardButton(QMessageBox::Icon icon, QWidget* parent,
+    const QString& title, const QString& text, QMessageBox::StandardButtons)>;
+void setMessageBox(MessageBox box);
+QMessageBox::StandardButton message(QMessageBox::Icon icon, QWidget* parent, const QString& title,
+    const QString& text, QMessageBox::StandardButtons buttons);
+
+// Runs a modal dialog (the wizard, the edit dialogs, the column dialog, the view host dialog).
+using DialogRunner = std::function<int(QDialog* dialog)>;
+void setDialogRunner(DialogRunner runner);
+int runDialog(QDialog* dialog);
+
+// One step of the connection check's wait (500 ms by default).
+using StepWait = std::function<void(int ms)>;
+void setStepWait(StepWait wait);
+void waitStep(int ms);
+
+} // namespace QDvrViewHooks

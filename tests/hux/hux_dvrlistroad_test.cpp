@@ -1,0 +1,261 @@
+// The server list in the real program, logged in to the fake central server as its administrator:
+// the administrator puts the "DVR list" panel item into the left panel, which shows the central
+// server's groups and servers; "Edit" opens "Edit DVR list", whose "Add DVR" runs the wizard for a
+// passive server; the new server reaches the central server's list and the tree behind the dialog,
+// and after a restart the panel shows it again, with no "Edit" button outside administrator mode.
+
+#include "huxcolourdesk.h"
+#include "huxdesktop.h"
+#include "huxtestkit.h"
+
+#include "fakecentral/fakeeventserverobject.h"
+
+using huxdesktop::WindowManagerProcess;
+using huxdesktop::xdotool;
+namespace hand = huxcolourdesk::hand;
+
+namespace {
+
+// Places on the 1920 x 1080 screen of the maximised window of a central-server profile: the
+// application menu and its "Enter administrator mode"; the left panel's "Add a new tab ..." button,
+// the type chooser of its dialog with the "DVR list" row under "Server", its OK, and the panel's
+// "DVR list" tab at its foot; the panel view's "Edit" button.
+const QPoint kApplicationMenu(1701, 25);
+const QPoint kEnterAdministrator(1760, 38);
+const QPoint kAddTab(15, 92);
+const QPoint kTabType(950, 459);
+const QPoint kDvrListType(802, 476);
+const QPoint kAddTabOk(1050, 603);
+const QPoint kDvrListTab(113, 1060);
+const QPoint kEditButton(131, 147);
+// The pencil of the "Edit" button: coloured while the button is shown.
+const QRect kEditPencil(106, 140, 14, 14);
+// "Edit DVR list": its "Add DVR" and "Close"; the wizard's type chooser with its "Passive" row,
+// the first field of its second page and its Next / Finish button.
+const QPoint kAddDvr(1154, 149);
+const QPoint kCloseEdit(1411, 858);
+const QPoint kTypeChooser(1002, 518);
+const QPoint kPassiveType(830, 546);
+const QPoint kAddressField(1002, 380);
+const QPoint kNext(1112, 646);
+
+QDvrInfo recorder(const QString& id, const QString& name)
+{
+    QDvrInfo info;
+    info.dvrId = id;
+    info.name = name;
+    info.type = 1;
+    info.address = QStringLiteral("10.9.9.9");
+    info.port = 7000;
+    info.backupPort = 4000;
+    return info;
+}
+
+bool click(const QString& display, QPoint at)
+{
+    return xdotool(display,
+        { "mousemove", QString::number(at.x()), QString::number(at.y()), "sleep", "0.3", "click", "1",
+            "sleep", "0.5" });
+}
+
+// The panel tree's row below "North gate", where the new server appears (the root group's last row).
+const QRect kNewRow(50, 262, 120, 16);
+
+// A light pixel (the dark style's text) in the rectangle.
+bool hasLightText(const QImage& shot, const QRect& rect)
+{
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            if (shot.valid(x, y) && QColor(shot.pixel(x, y)).value() > 170)
+                return true;
+    return false;
+}
+
+// A screenshot, taken again while the grab fails.
+QImage screen(WindowManagerProcess& openbox)
+{
+    QImage shot;
+    for (int attempt = 0; attempt < 5 && shot.isNull(); ++attempt)
+        shot = openbox.screenshot();
+    return shot;
+}
+
+// A coloured (not grey) pixel in the rectangle.
+bool hasColour(const QImage& shot, const QRect& rect)
+{
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            if (shot.valid(x, y) && QColor(shot.pixel(x, y)).hsvSaturation() > 80)
+                return true;
+    return false;
+}
+
+// The central server's list entry of that name, empty when there is none (waits up to msec).
+QDvrInfo listed(FakeCentralServer& central, const QString& name, int msec)
+{
+    QDeadlineTimer deadline(msec);
+    do {
+        const QIfPtr<IfDvrGetList> list = central.make<IfDvrGetList>();
+        if (list && central.send(list.get()) == IfCmdBase::Success)
+            for (const QDvrInfo& info : list->res().dvrList)
+                if (info.name == name)
+                    return info;
+        QThread::msleep(100);
+    } while (!deadline.hasExpired());
+    return QDvrInfo();
+}
+
+void writeProfile(const QString& settingsPath, const FakeCentralServer& central)
+{
+    QSettings ini(settingsPath + "/hux.ini", QSettings::IniFormat);
+    QVariantMap server;
+    server.insert("id", "srv");
+    server.insert("description", "Central");
+    server.insert("serverManager", true);
+    server.insert("address", central.address());
+    server.insert("port", int(central.port()));
+    server.insert("login", "boss");
+    server.insert("password", "boss-pw");
+    ini.setValue("connectionAddressBook/addressList", QVariantList { server });
+}
+
+} // namespace
+
+TEST(HuxDvrListRoad, TheAdministratorAddsAPassiveServerThroughTheDvrList)
+{
+    if (QStandardPaths::findExecutable("xdotool").isEmpty()
+        || QStandardPaths::findExecutable("openbox").isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << "xdotool and openbox are needed";
+    FakeCentralServer central;
+    // The central server's event receiver, which the wizard asks for an active server's endpoint.
+    central.addDeviceObject(QStringLiteral("object.events.server"));
+    FakeEventServerObject events(central.app(), central.app()->mainThread());
+    events.setServer(QStringLiteral("0.0.0.0"), 5544, QStringLiteral("receiver-pw"));
+    events.setAddress(QStringLiteral("203.0.113.9"));
+    ASSERT_TRUE(events.bind());
+    ASSERT_TRUE(central.start());
+    central.addAccount("boss", central.administrator("boss-pw"));
+    ASSERT_EQ(central.addGroup("group.g1", "group.root", "Depot"), IfCmdBase::Success);
+    ASSERT_EQ(central.addServer("group.g1", recorder("rec1", "North gate")), IfCmdBase::Success);
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QImage shot;
+    {
+        HuxRun hux(QStringLiteral(HUX_BINARY), folder.path());
+        writeProfile(hux.settingsPath(), central);
+        const QString display = hux.display();
+        ASSERT_FALSE(display.isEmpty());
+        WindowManagerProcess openbox(display);
+        ASSERT_TRUE(openbox.waitReady()) << openbox.report();
+        ASSERT_TRUE(hux.start({ "-s", "1" }, huxdesktop::glEnvironment()));
+        ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
+
+        // Administrator mode from the application menu (no password is set); the first click takes
+        // the start tip away. Then the left panel's "Add a new tab ...".
+        QThread::msleep(2000);
+        bool adding = false;
+        for (int attempt = 0; attempt < 3 && !adding; ++attempt) {
+            ASSERT_TRUE(click(display, kApplicationMenu));
+            QThread::msleep(1000);
+            ASSERT_TRUE(click(display, kApplicationMenu));
+            QThread::msleep(1500);
+            ASSERT_TRUE(click(display, kEnterAdministrator));
+            QThread::msleep(1500);
+            ASSERT_TRUE(click(display, kAddTab));
+            adding = hand::waitForWindow(display, "Add a new tab", 5000);
+        }
+        ASSERT_TRUE(adding) << (openbox.screenshot().save(folder.path() + "/add.png"), "");
+        QThread::msleep(500);
+        ASSERT_TRUE(click(display, kTabType));
+        QThread::msleep(1500);
+        ASSERT_TRUE(click(display, kDvrListType));
+        QThread::msleep(1000);
+        ASSERT_TRUE(click(display, kAddTabOk));
+        ASSERT_TRUE(hand::waitForWindowGone(display, "Add a new tab"));
+        // The panel's new tab; the first click after the dialog may only give the window the focus.
+        bool shown = false;
+        for (int attempt = 0; attempt < 10 && !shown; ++attempt) {
+            ASSERT_TRUE(click(display, kDvrListTab));
+            shot = screen(openbox);
+            shown = hasColour(shot, kEditPencil);
+        }
+        ASSERT_TRUE(shown) << (shot.save(folder.path() + "/panel.png"), "");
+        EXPECT_TRUE(hasLightText(shot, kNewRow.translated(0, -38))) << "the central server's North gate";
+        EXPECT_FALSE(hasLightText(shot, kNewRow));
+
+        // "Edit": the editor; "Add DVR": the wizard, a passive server named and addressed.
+        ASSERT_TRUE(click(display, kEditButton));
+        ASSERT_TRUE(hand::waitForWindow(display, "Edit DVR list"));
+        ASSERT_TRUE(click(display, kAddDvr));
+        ASSERT_TRUE(hand::waitForWindow(display, "DVR wizard"))
+            << (openbox.screenshot().save(folder.path() + "/wizard.png"), "");
+        EXPECT_EQ(events.getRequests(), 1) << "the wizard asked for the central server's receiver";
+        QThread::msleep(500);
+        ASSERT_TRUE(xdotool(display, { "type", "--delay", "50", "South gate" }));
+        ASSERT_TRUE(click(display, kTypeChooser));
+        QThread::msleep(1500);
+        ASSERT_TRUE(click(display, kPassiveType));
+        QThread::msleep(800);
+        ASSERT_TRUE(click(display, kNext));
+        QThread::msleep(1000);
+        ASSERT_TRUE(click(display, kAddressField));
+        ASSERT_TRUE(xdotool(display, { "type", "--delay", "50", "10.8.8.8" }));
+        ASSERT_TRUE(click(display, kNext));
+        // On a server-manager connection the new server's access rights are pointed out.
+        ASSERT_TRUE(hand::waitForWindow(display, "Information"))
+            << (openbox.screenshot().save(folder.path() + "/finish.png"), "");
+        ASSERT_TRUE(xdotool(display,
+            { "search", "--sync", "--onlyvisible", "--name", "Information", "windowactivate", "--sync" }));
+        ASSERT_TRUE(xdotool(display, { "key", "Return" }));
+        ASSERT_TRUE(hand::waitForWindowGone(display, "Information"));
+
+        const QDvrInfo added = listed(central, "South gate", 15000);
+        ASSERT_FALSE(added.dvrId.isEmpty());
+        EXPECT_TRUE(added.dvrId.startsWith("kols.")) << added.dvrId.toStdString();
+        EXPECT_EQ(added.type, 1);
+        EXPECT_EQ(added.address, QStringLiteral("10.8.8.8"));
+        // The panel's tree behind the editor shows it too.
+        bool behind = false;
+        for (int attempt = 0; attempt < 20 && !behind; ++attempt) {
+            QThread::msleep(250);
+            shot = screen(openbox);
+            behind = hasLightText(shot, kNewRow);
+        }
+        EXPECT_TRUE(behind) << (shot.save(folder.path() + "/added.png"), "");
+        ASSERT_TRUE(click(display, kCloseEdit));
+        ASSERT_TRUE(hand::waitForWindowGone(display, "Edit DVR list"));
+
+        // Out of administrator mode (the menu's first entry again) the panel has no "Edit".
+        QThread::msleep(1000);
+        ASSERT_TRUE(click(display, kApplicationMenu));
+        QThread::msleep(1500);
+        ASSERT_TRUE(click(display, kEnterAdministrator));
+        bool plain = false;
+        for (int attempt = 0; attempt < 20 && !plain; ++attempt) {
+            QThread::msleep(250);
+            shot = screen(openbox);
+            plain = !shot.isNull() && !hasColour(shot, kEditPencil);
+        }
+        EXPECT_TRUE(plain) << (shot.save(folder.path() + "/plain.png"), "");
+        // Without the administrator's panel bar the tree sits one row higher.
+        EXPECT_TRUE(hasLightText(shot, kNewRow.translated(0, -20)))
+            << (shot.save(folder.path() + "/row.png"), "");
+        hux.signal(SIGTERM);
+        ASSERT_TRUE(hux.finish());
+        EXPECT_EQ(hux.process().exitCode(), 0);
+        for (const QString& text : hux.texts()) {
+            EXPECT_FALSE(text.contains("boss-pw")) << text.toStdString();
+            EXPECT_FALSE(text.contains("receiver-pw")) << text.toStdString();
+        }
+    }
+    {
+        // After a restart the server is still in the list the program reads.
+        HuxRun hux(QStringLiteral(HUX_BINARY), folder.path());
+        ASSERT_TRUE(hux.start({ "-s", "1" }, huxdesktop::glEnvironment()));
+        ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
+        EXPECT_FALSE(listed(central, "South gate", 5000).dvrId.isEmpty());
+        hux.signal(SIGTERM);
+        ASSERT_TRUE(hux.finish());
+    }
+}
