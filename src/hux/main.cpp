@@ -27,6 +27,7 @@
 #include "crash_report/qcrashhandler.h"
 #include "huxmedia.h"
 #include "huxnetwork.h"
+#include "hux_plugin_users/qhuxpluginusers.h"
 #include "platform/winhelpers/qwinhelpers.h"
 #include "app/qapp.h"
 #include "qassert.h"
@@ -207,7 +208,12 @@ void registerEnginePlugins(QApp& engine)
 }
 
 // The built-in GUI plugins, in their fixed order; each GUI-plugin part adds its row here.
-void createBuiltInGuiPlugins(QHux& hux) { Q_UNUSED(hux) }
+// The built-in GUI plugins in the order of the plugin table; the plugin manager keys each by its
+// object name and becomes its parent.
+void createBuiltInGuiPlugins(QHux& hux)
+{
+    hux.pluginManager()->add(new QHuxPluginUsers(&hux)); // row 7, "Users"
+}
 
 void installGuiItemsAndPlugins(QHux& hux, const QString& programFolder)
 {
