@@ -1,5 +1,7 @@
 #include "qsetuserdialog.h"
 
+#include "qdomainlistdialog.h"
+
 #include "dialogs/qcmddialog.h"
 #include "ifiomanager.h"
 #include "interfaces/ifobjectproxy.h"
@@ -333,6 +335,14 @@ void QSetUserDialog::removeIpAddress()
 
 void QSetUserDialog::chooseDomainUser()
 {
-    // The domain user picker is not built yet: there is no account to take over.
-    QMessageBox::information(this, tr("Information"), tr("Choosing ActiveDirectory users is not available."));
+    QDomainUserListDialog picker(m_existingLogins, m_proxy, m_io, m_log, this);
+    if (picker.exec() != QDialog::Accepted)
+        return;
+    const QDomainUserData user = picker.selected();
+    m_login->setText(user.login);
+    m_sid->setText(user.sid);
+    m_domain->setText(user.domain);
+    m_details[0]->setText(user.fullName);
+    m_details[4]->setText(user.domain);
+    m_description->setPlainText(user.description);
 }

@@ -1,5 +1,6 @@
 #include "qsetusergroupdialog.h"
 
+#include "qdomainlistdialog.h"
 #include "quserviewlogic.h"
 
 #include "channels/qchannelinfo.h"
@@ -378,8 +379,14 @@ void QSetUserGroupDialog::setDomainAuth(bool enabled)
 
 void QSetUserGroupDialog::chooseDomainGroup()
 {
-    // The domain group picker is not built yet: there is no group to take over.
-    QMessageBox::information(this, tr("Information"), tr("Choosing ActiveDirectory groups is not available."));
+    QDomainGroupListDialog picker(m_groupNames, m_proxy, m_io, m_app ? m_app->log() : nullptr, this);
+    if (picker.exec() != QDialog::Accepted)
+        return;
+    const QDomainGroupData group = picker.selected();
+    m_name->setText(group.name);
+    m_sid->setText(group.sid);
+    m_domain->setText(group.domain);
+    m_description->setPlainText(group.description);
 }
 
 void QSetUserGroupDialog::showRightsContextMenu(const QPoint& pos) { selectionMenu(this, pos, m_rights); }

@@ -1,5 +1,6 @@
 #include "qusermanagerview.h"
 
+#include "qdomainlistdialog.h"
 #include "qsetuserdialog.h"
 #include "qsetusergroupdialog.h"
 #include "quserviewlogic.h"
@@ -117,6 +118,8 @@ QUserManagerView::QUserManagerView(HuxInterface* app, const QString& viewName, L
 
 QUserManagerView::~QUserManagerView()
 {
+    // The next user picker reads the domain users from the engine again.
+    QDomainUserListDialog::domainUsers().clear();
     if (m_proxy)
         m_proxy->release();
 }

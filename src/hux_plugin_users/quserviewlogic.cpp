@@ -255,3 +255,29 @@ AccessMode shownMode(const QUserDeviceData* entry, const DeviceModes& modes)
 }
 
 } // namespace QUserViewLogic
+
+namespace QUserViewLogic {
+
+namespace {
+
+bool wordStarts(const QString& text, const QString& filter)
+{
+    const QString lower = text.toLower();
+    return lower.startsWith(filter) || lower.contains(QLatin1Char(' ') + filter);
+}
+
+} // namespace
+
+bool domainUserMatches(const QString& filter, const QDomainUserData& user)
+{
+    const QString f = filter.toLower().trimmed();
+    return f.isEmpty() || user.login.toLower().startsWith(f) || wordStarts(user.fullName, f);
+}
+
+bool domainGroupMatches(const QString& filter, const QDomainGroupData& group)
+{
+    const QString f = filter.toLower().trimmed();
+    return f.isEmpty() || wordStarts(group.name, f);
+}
+
+} // namespace QUserViewLogic

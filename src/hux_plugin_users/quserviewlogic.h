@@ -99,3 +99,13 @@ DeviceModes deviceModes(const QString& deviceId, int serverType);
 AccessMode shownMode(const QUserDeviceData* entry, const DeviceModes& modes);
 
 } // namespace QUserViewLogic
+
+namespace QUserViewLogic {
+
+// The pickers' filter, lower-cased and trimmed: an empty one passes everything; a user passes on
+// its login or full name starting with it or a later word of the full name starting with it; a
+// group on its name or a later word of it.
+bool domainUserMatches(const QString& filter, const QDomainUserData& user);
+bool domainGroupMatches(const QString& filter, const QDomainGroupData& group);
+
+} // namespace QUserViewLogic
