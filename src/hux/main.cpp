@@ -208,8 +208,6 @@ void registerEnginePlugins(QApp& engine)
 }
 
 // The built-in GUI plugins, in their fixed order; each GUI-plugin part adds its row here.
-// The built-in GUI plugins in the order of the plugin table; the plugin manager keys each by its
-// object name and becomes its parent.
 void createBuiltInGuiPlugins(QHux& hux)
 {
     hux.pluginManager()->add(new QHuxPluginUsers(&hux)); // row 7, "Users"
