@@ -30,6 +30,7 @@
 #include "huxmedia.h"
 #include "huxnetwork.h"
 #include "hux_plugin_dvrs/qhuxplugindvrs.h"
+#include "hux_plugin_users/qhuxpluginusers.h"
 #include "platform/winhelpers/qwinhelpers.h"
 #include "app/qapp.h"
 #include "qassert.h"
@@ -214,6 +215,7 @@ void registerEnginePlugins(QApp& engine)
 void createBuiltInGuiPlugins(QHux& hux)
 {
     hux.pluginManager()->add(new QHuxPluginDvrs(&hux));
+    hux.pluginManager()->add(new QHuxPluginUsers(&hux)); // row 7, "Users"
     hux.pluginManager()->add(new QHuxPluginHardwareVirtualOutputs(&hux));
     hux.pluginManager()->add(new QHuxPluginHardwareManager(&hux));
     // 52: the alarms, on the central server's alarm engine.

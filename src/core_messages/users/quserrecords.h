@@ -1,8 +1,9 @@
 #pragma once
 
-// The five records of the users family ("user_messages") that the users, groups and rights model
-// reads: a user, a group with its rights per device, the rights of one right type and the items of
-// further details. The family's commands come with the users GUI.
+// The records of the users family ("user_messages"): a user, a group with its rights per device,
+// the rights of one right type, the items of further details, the list rows, the Windows domain's
+// users and groups, and the request and response records of the family's commands
+// (quserfamilyrecords.h). The users model reads the first five.
 
 #include "qrecord.h"
 

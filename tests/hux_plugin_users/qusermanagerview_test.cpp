@@ -1,0 +1,231 @@
+// The user manager view against the fake users object: the tabs it opens on, the tables it fills,
+// the filters, the removals and the failure paths.
+
+#include "qusermanagerview.h"
+
+#include "assertcapture.h"
+#include "userstestkit.h"
+
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTableWidget>
+#include <QtTest/QTest>
+
+#include <memory>
+
+namespace {
+
+QUserGroupData group(qint64 id, const QString& name, bool domainAuth = false)
+{
+    QUserGroupData g;
+    g.id = id;
+    g.name = name;
+    g.domainAuth = domainAuth;
+    g.description = name + QStringLiteral(" group");
+    return g;
+}
+
+QUserData user(const QString& login, qint64 groupId, int authType = 0, const QString& description = QString())
+{
+    QUserData u;
+    u.login = login;
+    u.groupId = groupId;
+    u.authType = authType;
+    u.description = description;
+    return u;
+}
+
+class UserManagerViewTest : public ::testing::Test
+{
+protected:
+    std::unique_ptr<QUserManagerView> open(const QString& object = UsersObject)
+    {
+        return std::make_unique<QUserManagerView>(&engine.hux, QStringLiteral("UserManagerView.") + object, nullptr,
+            nullptr, QContextData(), nullptr);
+    }
+    int rowOf(QTableWidget* table, const QString& name)
+    {
+        for (int r = 0; r < table->rowCount(); ++r)
+            if (table->item(r, 0) && table->item(r, 0)->text() == name)
+                return r;
+        return -1;
+    }
+    QStringList visible(QTableWidget* table)
+    {
+        QStringList names;
+        for (int r = 0; r < table->rowCount(); ++r)
+            if (!table->isRowHidden(r))
+                names << table->item(r, 0)->text();
+        names.sort();
+        return names;
+    }
+
+    UsersEngine engine;
+};
+
+} // namespace
+
+TEST_F(UserManagerViewTest, WithoutGroupsItOpensOnGroupsAndRefusesUsers)
+{
+    ASSERT_TRUE(engine.bind());
+    auto view = open();
+    EXPECT_EQ(view->tabs()->currentIndex(), 1);
+    EXPECT_EQ(view->tabs()->tabText(1), "User groups");
+    EXPECT_EQ(view->groupsTable()->rowCount(), 0);
+    EXPECT_EQ(view->nextGroupId(), 1);
+    EXPECT_EQ(view->deviceSection(), "centralServer");
+    ModalScript script;
+    view->button("addUserButton")->click();
+    EXPECT_EQ(script.boxes, QStringList { "Add user: You have to add a user group first !" });
+    EXPECT_EQ(engine.users.received(), (QStringList { "UserGetGroupList", "UserGetUserList" }));
+}
+
+TEST_F(UserManagerViewTest, TablesShowGroupsUsersAndTheirTexts)
+{
+    engine.users.setGroup(group(3, "Operators"));
+    engine.users.setGroup(group(7, "Guards"));
+    engine.users.setUser(user("anna", 3, 0, "  first   shift "));
+    engine.users.setUser(user("orphan", 99, 5));
+    ASSERT_TRUE(engine.bind());
+    auto view = open();
+    EXPECT_EQ(view->tabs()->currentIndex(), 0);
+    EXPECT_EQ(view->nextGroupId(), 8);
+    QTableWidget* groups = view->groupsTable();
+    EXPECT_TRUE(groups->isColumnHidden(1)) << "no group has domainAuth";
+    QTableWidget* users = view->usersTable();
+    const int anna = rowOf(users, "anna");
+    const int orphan = rowOf(users, "orphan");
+    ASSERT_GE(anna, 0);
+    ASSERT_GE(orphan, 0);
+    EXPECT_EQ(users->item(anna, 1)->text(), "Operators");
+    EXPECT_EQ(users->item(anna, 2)->text(), "Password");
+    EXPECT_EQ(users->item(anna, 3)->text(), "first shift");
+    EXPECT_EQ(users->item(anna, 3)->toolTip(), "  first   shift ");
+    EXPECT_TRUE(users->item(orphan, 1)->text().isEmpty());
+    EXPECT_EQ(users->item(orphan, 1)->data(Qt::UserRole).toLongLong(), 99);
+    EXPECT_EQ(users->item(orphan, 2)->text(), "?");
+    EXPECT_EQ(view->groupNames(), (QSet<QString> { "Operators", "Guards" }));
+    EXPECT_EQ(view->userNames(), (QSet<QString> { "anna", "orphan" }));
+
+    // One group with domainAuth shows the column, with "X" in its row.
+    engine.users.setGroup(group(4, "Domain", true));
+    view.reset();
+    view = open();
+    groups = view->groupsTable();
+    EXPECT_FALSE(groups->isColumnHidden(1));
+    EXPECT_EQ(groups->item(rowOf(groups, "Domain"), 1)->text(), "X");
+    EXPECT_EQ(groups->item(rowOf(groups, "Guards"), 1)->text(), " ");
+    EXPECT_EQ(groups->item(rowOf(groups, "Guards"), 0)->data(Qt::UserRole).toLongLong(), 7);
+}
+
+TEST_F(UserManagerViewTest, FiltersWaitForTheLastKeyAndMatchPrefixesCaseSensitively)
+{
+    engine.users.setGroup(group(1, "G"));
+    engine.users.setUser(user("anna", 1));
+    engine.users.setUser(user("Anne", 1));
+    engine.users.setUser(user("bob", 1, 0, "analyst"));
+    engine.users.setUser(user("joanna", 1, 0, "a banana"));
+    ASSERT_TRUE(engine.bind());
+    auto view = open();
+    QTest::keyClicks(view->userFilter(), "an");
+    EXPECT_FALSE(view->usersTable()->isEnabled()) << "disabled while typing";
+    EXPECT_TRUE(view->userFilterTimer()->isActive());
+    EXPECT_EQ(view->userFilterTimer()->interval(), 500);
+    EXPECT_TRUE(view->userFilterTimer()->isSingleShot());
+    EXPECT_EQ(visible(view->usersTable()).size(), 4) << "nothing filtered before the timer";
+    // The injected timer fires now rather than after 500 ms.
+    view->userFilterTimer()->stop();
+    QMetaObject::invokeMethod(view->userFilterTimer(), "timeout");
+    EXPECT_TRUE(view->usersTable()->isEnabled());
+    EXPECT_EQ(visible(view->usersTable()), (QStringList { "anna", "bob" }));
+
+    QTest::keyClicks(view->groupFilter(), "x");
+    EXPECT_FALSE(view->groupsTable()->isEnabled());
+    view->filterGroups();
+    EXPECT_TRUE(view->groupsTable()->isEnabled());
+    EXPECT_TRUE(visible(view->groupsTable()).isEmpty());
+}
+
+TEST_F(UserManagerViewTest, RemovalsAskFirstAndReread)
+{
+    engine.users.setGroup(group(1, "Operators"));
+    engine.users.setGroup(group(2, "Guards"));
+    engine.users.setUser(user("anna", 1));
+    engine.users.setUser(user("bob", 2));
+    ASSERT_TRUE(engine.bind());
+    auto view = open();
+    QTableWidget* groups = view->groupsTable();
+    groups->setCurrentCell(rowOf(groups, "Operators"), 0);
+
+    ModalScript script;
+    script.then([](QWidget* m) { answerBox(m, QMessageBox::No); });
+    view->button("delGroupButton")->click();
+    ASSERT_EQ(script.boxes.size(), 1);
+    EXPECT_EQ(script.boxes[0],
+        "Remove group: This will remove group `Operators` and ALL USERS which belong to this group. Are you sure ?");
+    EXPECT_EQ(engine.users.groups().size(), 2) << "declined: nothing sent";
+    EXPECT_FALSE(engine.users.received().contains("UserDelGroup"));
+
+    script.then([](QWidget* m) { answerBox(m, QMessageBox::Yes); });
+    view->button("delGroupButton")->click();
+    EXPECT_EQ(script.boxes.size(), 2) << script.boxes.join('|').toStdString();
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(engine.users.groups().keys(), QList<qint64> { 2 });
+    EXPECT_EQ(engine.users.users().keys(), QStringList { "bob" }) << "the group took its users";
+    EXPECT_EQ(engine.users.received().mid(engine.users.received().indexOf("UserDelGroup")),
+        (QStringList { "UserDelGroup", "UserGetGroupList", "UserGetUserList" }));
+    EXPECT_EQ(view->usersTable()->rowCount(), 1);
+
+    QTableWidget* users = view->usersTable();
+    users->setCurrentCell(0, 0);
+    script.then([](QWidget* m) { answerBox(m, QMessageBox::Yes); });
+    view->button("delUserButton")->click();
+    EXPECT_EQ(script.boxes.last(), "Remove user: Are sure you want to remove user: bob?");
+    EXPECT_TRUE(engine.users.users().isEmpty());
+    EXPECT_EQ(engine.users.received().mid(engine.users.received().indexOf("UserDelUser")),
+        (QStringList { "UserDelUser", "UserGetUserList" }))
+        << "removing a user rereads the users only";
+}
+
+TEST_F(UserManagerViewTest, NoObjectAndAnUnconnectedObject)
+{
+    {
+        QAssertCapture asserts;
+        ModalScript script;
+        auto view = open(QStringLiteral("nothing.here"));
+        EXPECT_EQ(view->proxy(), nullptr);
+        EXPECT_EQ(view->usersTable()->rowCount(), 0);
+        EXPECT_EQ(view->tabs()->currentIndex(), 0);
+        view->button("addUserButton")->click();
+        EXPECT_EQ(script.boxes, QStringList { "Add user: You have to add a user group first !" });
+        view->button("delGroupButton")->click();
+        view->button("delUserButton")->click();
+    }
+    {
+        // An object nobody serves: the group list is not read, the user list fails in its box.
+        QAssertCapture asserts;
+        ModalScript script;
+        auto view = open(QStringLiteral("object.nobody"));
+        ASSERT_NE(view->proxy(), nullptr);
+        EXPECT_TRUE(asserts.contains("Q_ASSERTL(m_proxy->isConnected())")) << asserts.texts().join('\n').toStdString();
+        ASSERT_EQ(script.boxes.size(), 1);
+        EXPECT_TRUE(script.boxes[0].startsWith("UserGetUserList: Unable to get user list!"))
+            << script.boxes[0].toStdString();
+    }
+    // A refused list shows its failure and the table keeps its rows.
+    engine.users.setGroup(group(1, "Operators"));
+    ASSERT_TRUE(engine.bind());
+    ModalScript script;
+    auto view = open();
+    ASSERT_EQ(view->groupsTable()->rowCount(), 1);
+    engine.users.failCommand("UserGetGroupList", 4);
+    view->groupsTable()->setCurrentCell(0, 0);
+    engine.users.failCommand("UserDelGroup", 4);
+    script.then([](QWidget* m) { answerBox(m, QMessageBox::Yes); });
+    view->button("delGroupButton")->click();
+    EXPECT_TRUE(waitFor([&] { return script.boxes.size() == 2; }));
+    EXPECT_TRUE(script.boxes.last().startsWith("UserDelGroup: Unable to remove group!")) << script.boxes.last().toStdString();
+    EXPECT_EQ(view->groupsTable()->rowCount(), 1);
+}
