@@ -4,6 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 top="$PWD"
+echo "phase: deps"
 scripts/install-deps.sh
 
 # One tree serves the tests and the fuzzers: every library is compiled once with libFuzzer's coverage
@@ -28,6 +29,7 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 jobs="${HUX_JOBS:-$(nproc)}"
 
+echo "phase: build"
 cmake -S . -B "build/$mode" -G Ninja "${compilers[@]}" \
     -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1" \
     -DHUX_SANITIZE="$sanitize" -DHUX_BUILD_TESTS=ON -DHUX_BUILD_FUZZERS="$fuzzers"
@@ -46,6 +48,7 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # reported (see scripts/tsan.supp); the negative control in tests/tsan_control checks that a
 # QThread's race is still reported with these options.
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ignore_noninstrumented_modules=1 suppressions=$top/scripts/tsan.supp"
+echo "phase: ctest"
 ctest_log="build/$mode/ctest.log"
 set +e
 (cd "build/$mode" && ctest --output-on-failure -j "$jobs") 2>&1 | tee "$ctest_log"
@@ -63,6 +66,7 @@ fuzz_failed=0
 # build above made.
 fuzz_out="build/$mode/fuzz"
 if [[ $fuzzers == ON && $status -eq 0 ]] && ls "$fuzz_out"/*_fuzz >/dev/null 2>&1; then
+    echo "phase: fuzz"
     seconds="${FUZZ_SECONDS:-15}"
     pids=()
     # One target per core at a time: a fuzzer's corpus and sanitizer memory grow to several hundred

@@ -9,7 +9,7 @@
 #include "qjsonio.h"
 #include "qxmlio.h"
 
-#include "../tests/hux_base/fakehux.h"
+#include "fakehux.h"
 #include "app/qapp.h"
 #include "dvrevents/qdvreventsmessages.h"
 #include "fakealarmobject.h"

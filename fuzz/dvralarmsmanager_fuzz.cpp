@@ -4,6 +4,7 @@
 // history only grows by entries of the current alarm, and a tile's countdown shows exactly in the
 // last 15 minutes before a positive expiry.
 
+#include "fakehux.h"
 #include "dvralarms/qdvralarmmessages.h"
 #include "qdvralarmitem.h"
 #include "qdvralarmmanager.h"
@@ -20,36 +21,9 @@ RECORD_FUZZ_LEAK_SUPPRESSIONS
 
 namespace {
 
-// A GUI root without services: the manager binds to nothing and sends nothing.
-class NoServices : public HuxInterface
-{
-public:
-    IfApp* core() override { return nullptr; }
-    IfTaskScheduler* guiThread() override { return nullptr; }
-    CmdLineInterface* cmdLine() override { return nullptr; }
-    AppLogInterface* log() override { return nullptr; }
-    SettingsManagerInterface* settings() override { return nullptr; }
-    ActionManagerInterface* actions() override { return nullptr; }
-    ViewManagerInterface* views() override { return nullptr; }
-    AdminManagerInterface* admin() override { return nullptr; }
-    WindowManagerInterface* windows() override { return nullptr; }
-    MainMenuInterface* menu() override { return nullptr; }
-    IconManagerInterface* icons() override { return nullptr; }
-    MessageCenterInterface* message() override { return nullptr; }
-    PluginManagerInterface* plugins() override { return nullptr; }
-    InputDeviceContextInterface* input() override { return nullptr; }
-    GridLayoutManagerInterface* layouts() override { return nullptr; }
-    ConnectionManagerInterface* connection() override { return nullptr; }
-    DealerDataInterface* dealers() override { return nullptr; }
-    CurrentItemInterface* current() override { return nullptr; }
-    PTZManagerInterface* ptz() override { return nullptr; }
-    AudioPlayerInterface* audio() override { return nullptr; }
-    AudioMicrophoneInterface* microphone() override { return nullptr; }
-    VideoDisplayFactoryInterface* video() override { return nullptr; }
-    ArchiveInterface* archive() override { return nullptr; }
-    EmapManagerInterface* emaps() override { return nullptr; }
-    JoystickManagerInterface* joysticks() override { return nullptr; }
-};
+// A GUI root without services (the tests' root with none set): the manager binds to nothing and
+// sends nothing.
+using NoServices = FakeHux;
 
 struct World
 {

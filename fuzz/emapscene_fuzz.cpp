@@ -1,3 +1,4 @@
+#include "fakehux.h"
 #include "interfaces/huxinterface.h"
 #include "emaps/qemapgraphicsitem.h"
 #include "emaps/qemapgraphicszoneitem.h"
@@ -18,36 +19,9 @@
 
 namespace {
 
-// A GUI root with no services: the scene and its items must cope with every one missing.
-class NoServices : public HuxInterface
-{
-public:
-    IfApp* core() override { return nullptr; }
-    IfTaskScheduler* guiThread() override { return nullptr; }
-    CmdLineInterface* cmdLine() override { return nullptr; }
-    AppLogInterface* log() override { return nullptr; }
-    SettingsManagerInterface* settings() override { return nullptr; }
-    ActionManagerInterface* actions() override { return nullptr; }
-    ViewManagerInterface* views() override { return nullptr; }
-    AdminManagerInterface* admin() override { return nullptr; }
-    WindowManagerInterface* windows() override { return nullptr; }
-    MainMenuInterface* menu() override { return nullptr; }
-    IconManagerInterface* icons() override { return nullptr; }
-    MessageCenterInterface* message() override { return nullptr; }
-    PluginManagerInterface* plugins() override { return nullptr; }
-    InputDeviceContextInterface* input() override { return nullptr; }
-    GridLayoutManagerInterface* layouts() override { return nullptr; }
-    ConnectionManagerInterface* connection() override { return nullptr; }
-    DealerDataInterface* dealers() override { return nullptr; }
-    CurrentItemInterface* current() override { return nullptr; }
-    PTZManagerInterface* ptz() override { return nullptr; }
-    AudioPlayerInterface* audio() override { return nullptr; }
-    AudioMicrophoneInterface* microphone() override { return nullptr; }
-    VideoDisplayFactoryInterface* video() override { return nullptr; }
-    ArchiveInterface* archive() override { return nullptr; }
-    EmapManagerInterface* emaps() override { return nullptr; }
-    JoystickManagerInterface* joysticks() override { return nullptr; }
-};
+// A GUI root with no services (the tests' root with none set): the scene and its items must cope
+// with every one missing.
+using NoServices = FakeHux;
 
 // An e-map's group as the INI file brings it, writable so that a save after the load runs too.
 class IniGroup : public GlobalSettingsInterface

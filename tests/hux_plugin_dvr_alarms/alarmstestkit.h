@@ -5,7 +5,7 @@
 // scheduler, icons, the current item, archive player 0 and the main windows' states, each
 // recording what the alarm manager does to it.
 
-#include "../hux_base/fakehux.h"
+#include "fakehux.h"
 #include "app/qapp.h"
 #include "devicesettings/qdevicesettingsmessages.h"
 #include "dvrevents/qdvreventsmessages.h"

@@ -2,7 +2,7 @@
 
 #include "qpdftableprinter.h"
 
-#include "../hux_base/fakehux.h"
+#include "fakehux.h"
 #include "requiretool.h"
 #include "interfaces/settingsinterface.h"
 

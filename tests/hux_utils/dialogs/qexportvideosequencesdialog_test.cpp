@@ -3,7 +3,7 @@
 
 #include "dialogs/qexportvideosequencesdialog.h"
 
-#include "../../hux_base/fakehux.h"
+#include "fakehux.h"
 #include "assertcapture.h"
 #include "fakeapp.h"
 #include "fakeaviexportobject.h"

@@ -6,7 +6,7 @@
 #include "widgets/qtimetablewidget.h"
 #include "dialogs/qviewhostdialog.h"
 
-#include "../../hux_base/fakehux.h"
+#include "fakehux.h"
 #include "assertcapture.h"
 #include "dvrevents/qdvreventsmessages.h"
 #include "dvrmanager/qdvrmanagermessages.h"

@@ -1,6 +1,6 @@
 #include "dialogs/qviewhostdialog.h"
 
-#include "../../hux_base/fakehux.h"
+#include "fakehux.h"
 #include "assertcapture.h"
 #include "interfaces/viewmanagerinterface.h"
 

@@ -1,7 +1,7 @@
 #include "widgets/qdevicetreewidget.h"
 #include "dialogs/qgeticondialog.h"
 
-#include "../../hux_base/fakehux.h"
+#include "fakehux.h"
 #include "interfaces/actionmanagerinterface.h"
 #include "interfaces/actionshortcutmanagerinterface.h"
 #include "fakeclockscheduler.h"

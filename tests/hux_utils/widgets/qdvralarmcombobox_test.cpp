@@ -4,7 +4,7 @@
 #include "widgets/qdvralarmcombobox.h"
 #include "dialogs/qviewhostdialog.h"
 
-#include "../../hux_base/fakehux.h"
+#include "fakehux.h"
 #include "assertcapture.h"
 #include "fakealarmobject.h"
 #include "interfaces/iconmanagerinterface.h"

@@ -1,6 +1,6 @@
 #include "widgets/qdvreventsstatuslabel.h"
 
-#include "../../hux_base/fakehux.h"
+#include "fakehux.h"
 #include "fakeapp.h"
 #include "fakelog.h"
 #include "fakeeventsobject.h"

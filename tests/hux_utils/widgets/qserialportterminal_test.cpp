@@ -3,7 +3,7 @@
 
 #include "widgets/qserialportterminal.h"
 
-#include "../../hux_base/fakehux.h"
+#include "fakehux.h"
 #include "interfaces/ifobjectproxy.h"
 #include "ptyserialport.h"
 #include "app/qapp.h"
