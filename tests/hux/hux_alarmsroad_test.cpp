@@ -102,6 +102,9 @@ TEST(HuxAlarmsRoad, TheDefinitionsSoundIsFetchedAndANewCriticalAlarmIsSounded)
     QFile fetched(local);
     ASSERT_TRUE(fetched.open(QIODevice::ReadOnly));
     EXPECT_EQ(fetched.readAll(), toneBytes);
+    // The unhandled list is asked for beside the definitions, not necessarily before the sound lands.
+    while (engine.calls("DvrAlarmsGetUnhandledList") < 1 && !deadline.hasExpired())
+        QThread::msleep(50);
     EXPECT_GE(engine.calls("DvrAlarmsGetUnhandledList"), 1);
 
     // A Critical alarm, due in ten minutes: a tile in the index-3 colour with the red badge.
