@@ -11,6 +11,7 @@
 #include "interfaces/ifpluginmanager.h"
 #include "interfaces/ifsettings.h"
 #include "interfaces/ifsettingsmanager.h"
+#include "qcrashhandler.h"
 #include "tasks/qcmdwait.h"
 
 #include <QtCore/QDateTime>
@@ -18,6 +19,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -105,6 +107,14 @@ void QCrashReport::run()
 
     QFileInfoList reports = QDir(m_folder).entryInfoList(
         { QStringLiteral("minidump-*.txt") }, QDir::Files, QDir::Time | QDir::Reversed);
+    // This run's own report is being written by its crash handler: the next run sends it whole.
+    const QString own = m_ownStemSet ? m_ownStem : crashReportStem();
+    if (!own.isEmpty()) {
+        const QString ownText = QFileInfo(own + QStringLiteral(".txt")).absoluteFilePath();
+        reports.erase(std::remove_if(reports.begin(), reports.end(),
+                          [&](const QFileInfo& report) { return report.absoluteFilePath() == ownText; }),
+            reports.end());
+    }
     if (reports.isEmpty()) {
         info(QStringLiteral("No reports to send."));
         return;

@@ -48,6 +48,13 @@ public:
 
     // How long the run waits for each command; tests shorten it.
     void setWaitMsec(int msec) { m_waitMsec = msec; }
+    // The stem of this process's own report files (crashReportStem() unless set): they exist only
+    // while this process is crashing, and its other threads run on while the handler writes them.
+    void setOwnReportStem(const QString& stem)
+    {
+        m_ownStem = stem;
+        m_ownStemSet = true;
+    }
 
     // The last MaxFileBytes bytes of the file, qCompress'ed at level 9; empty when it cannot be read.
     static QByteArray packFile(const QString& path);
@@ -58,6 +65,8 @@ private:
     void info(const QString& text);
 
     IfApp* m_app = nullptr;
+    QString m_ownStem;
+    bool m_ownStemSet = false;
     QString m_folder;
     int m_delaySeconds = 0;
     int m_waitMsec = WaitMsec;

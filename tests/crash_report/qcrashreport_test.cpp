@@ -143,10 +143,11 @@ protected:
         return stem;
     }
 
-    void run(int delaySeconds = 0)
+    void run(int delaySeconds = 0, const QString& ownStem = QString())
     {
         QIfPtr<QCrashReport> task(new QCrashReport(&app, dir.path(), delaySeconds));
         task->setWaitMsec(waitMsec);
+        task->setOwnReportStem(ownStem);
         task->run();
     }
 
@@ -284,6 +285,26 @@ TEST_F(CrashReportTest, AFailedOrUnansweredReportStopsTheRun)
         EXPECT_EQ(pending().size(), 3);
         app.setCmdDispatcher(&server);
     }
+}
+
+// A process whose crash handler is writing its report goes on running its other threads: its report
+// task must not send that report, half written, which the next run sends whole.
+TEST_F(CrashReportTest, TheRunsOwnReportWaitsForTheNextRun)
+{
+    addReport(1);
+    const QString own = addReport(2);
+    run(0, own);
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests().first().req.id, 1);
+    EXPECT_EQ(pending(), QStringList { QStringLiteral("minidump-hux-0_1_0_0-2026_12_19-x64-2.txt") });
+
+    log.clear();
+    run(0, own);
+    EXPECT_EQ(infos(), QStringList { QStringLiteral("No reports to send.") });
+    run();
+    ASSERT_EQ(server.requests().size(), 2);
+    EXPECT_EQ(server.requests().last().req.id, 2);
+    EXPECT_TRUE(pending().isEmpty());
 }
 
 TEST_F(CrashReportTest, InvalidNameStopsTheRunEveryTime)

@@ -534,17 +534,25 @@ inline ::testing::AssertionResult addLayoutOfTheCameras(const QString& display, 
         return open() && hand::waitForPopupAt(display, entry, under, 10000);
     };
     bool added = false;
+    // Which step each attempt stopped at, for the failure's message.
+    std::string stops;
+    const QRect newLayoutText(kNewLayoutItem - QPoint(60, 6), QSize(120, 12));
     for (int attempt = 0; attempt < 3 && !added; ++attempt) {
+        const char* step = "the server's menu";
         added = opensOver(kAddLayoutEntry, [&] { return hand::click(display, kServerItem, 3); })
-            && opensOver(kStandardLayouts, [&] { return hand::hover(display, kAddLayoutEntry); })
-            && opensOver(kGrid2x2, [&] { return hand::hover(display, kStandardLayouts); })
-            && hand::hover(display, kGrid2x2) && hand::click(display, kGrid2x2)
-            && hand::waitForText(wm, QRect(kNewLayoutItem - QPoint(60, 6), QSize(120, 12)));
-        if (!added)
+            && (step = "the layout types", opensOver(kStandardLayouts, [&] { return hand::hover(display, kAddLayoutEntry); }))
+            && (step = "the standard layouts", opensOver(kGrid2x2, [&] { return hand::hover(display, kStandardLayouts); }))
+            && (step = "the click on the grid type", hand::hover(display, kGrid2x2) && hand::click(display, kGrid2x2))
+            && (step = "the new layout's row", hand::waitForText(wm, newLayoutText));
+        if (!added) {
+            stops += std::string(stops.empty() ? "" : ", ") + step;
             huxdesktop::xdotool(display, { "key", "Escape", "Escape", "Escape" });
+            // A layout made late is not made again.
+            added = hand::waitForText(wm, newLayoutText, 2000);
+        }
     }
     if (!added)
-        return ::testing::AssertionFailure() << "no new layout in the tree";
+        return ::testing::AssertionFailure() << "no new layout in the tree (attempts stopped at: " << stops << ")";
     // The toolbox may open over the menu's place, so only the menu's opening is waited for.
     if (!hand::click(display, kNewLayoutItem)
         || !opensOver(kConfigurationTools, [&] { return hand::click(display, kApplicationMenu); })

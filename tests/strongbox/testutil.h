@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "clock.h"
@@ -79,11 +80,19 @@ public:
     }
     void sleepMs(uint32_t ms) override
     {
-        skipped += ms;
         ++sleeps;
+        if (!quickSleeps) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            return;
+        }
+        skipped += ms;
     }
     std::atomic<int64_t> skipped{0};
     std::atomic<int32_t> sleeps{0};
+    // Off where a test needs the library's intervals to pass in real time: otherwise every retry of
+    // a busy index (a 1 ms sleep) moves the clock on for all threads, and a busy machine brings the
+    // next flush early.
+    std::atomic<bool> quickSleeps{true};
 };
 
 // Installs a clock for one scope.

@@ -488,6 +488,7 @@ TEST_F(StorageFixture, AnOpenStorageIsReadToItsLastWrittenFrameWhichIsItsNewestT
     // The waiting buffer is due once a second has passed on the library clock; a frame of another
     // channel wakes the writer thread, which then writes it. Its write lands a moment later, well
     // before the file manager's flush puts the new file's row into the index (10 s).
+    quick.quickSleeps = false;
     quick.skipped += 2000;
     hand(1, 0);
     auto indexed = [&] { return impl->LocationImpl().Index()->ChannelHasFiles(0) != 0; };
@@ -510,6 +511,7 @@ TEST_F(StorageFixture, AnOpenStorageIsReadToItsLastWrittenFrameWhichIsItsNewestT
     EXPECT_EQ(storage->Statistics()->NewestTime(), last) << "the newest time is the last frame on disk";
 
     // After a close and a new open, the newest time is still the last frame, read from the file.
+    quick.quickSleeps = true;
     EXPECT_EQ(storage->Close(), 1);
     ASSERT_EQ(storage->Open(loc().c_str(), 1, 0, 0, nullptr, &log, 0), StatusOk);
     readToEnd(seen, lastTime);
