@@ -453,6 +453,9 @@ TEST_F(StorageFixture, CloseWritesEveryFrameHandedIn)
 TEST_F(StorageFixture, AnOpenStorageIsReadToItsLastWrittenFrameWhichIsItsNewestTime)
 {
     ASSERT_EQ(openWrite(), StatusOk);
+    // From here the library's sleeps and intervals pass in real time: the file manager's flush puts
+    // new files' rows into the index at most every 10 s, and the check below needs that window.
+    quick.quickSleeps = false;
     const int frames = 250; // ten seconds at 25 pictures a second
     const int64_t start = archiveos::clock().nowLocalFileTime() / 10000000 * 10000000 - 60 * 10000000LL;
     const int64_t last = start + int64_t(frames - 1) * 400000;
@@ -464,6 +467,18 @@ TEST_F(StorageFixture, AnOpenStorageIsReadToItsLastWrittenFrameWhichIsItsNewestT
         EXPECT_EQ(storage->Channel(channel)->Writer()->Write(f), 1);
         f->Release();
     };
+    auto indexedChannel = [&](int channel) { return impl->LocationImpl().Index()->ChannelHasFiles(channel) != 0; };
+    // The first new file after the open is flushed at once; a file of another channel takes that
+    // flush, so that channel 0's file waits for the next one. The waiting buffer is due once a
+    // second has passed on the library clock; a frame of another channel wakes the writer thread.
+    for (int i = 0; i < 25; ++i)
+        hand(2, i);
+    quick.skipped += 2000;
+    hand(1, 0);
+    for (int round = 0; round < 4000 && !indexedChannel(2); ++round)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5)); // polls for the first flush
+    ASSERT_TRUE(indexedChannel(2)) << "the first new file reaches the index";
+
     for (int i = 0; i < frames; ++i)
         hand(0, i);
 
@@ -485,13 +500,10 @@ TEST_F(StorageFixture, AnOpenStorageIsReadToItsLastWrittenFrameWhichIsItsNewestT
             }
         r->Release();
     };
-    // The waiting buffer is due once a second has passed on the library clock; a frame of another
-    // channel wakes the writer thread, which then writes it. Its write lands a moment later, well
-    // before the file manager's flush puts the new file's row into the index (10 s).
-    quick.quickSleeps = false;
+    // Channel 0's write lands a moment after the next wake, well before the next flush.
     quick.skipped += 2000;
-    hand(1, 0);
-    auto indexed = [&] { return impl->LocationImpl().Index()->ChannelHasFiles(0) != 0; };
+    hand(1, 1);
+    auto indexed = [&] { return indexedChannel(0); };
     int seen = 0;
     int64_t lastTime = 0;
     // Frames read in a round with no row in the index before or after it; on a busy machine the
