@@ -73,7 +73,8 @@ void QUnhandledAlarmsListView::refreshAlarmsWidget()
             auto* item = new QTreeWidgetItem();
             item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
             item->setData(0, Qt::UserRole, alarm.id);
-            auto* tile = new QDvrAlarmItem(m_app, m_alarmManager);
+            // Made where the tree keeps its item widgets, so that giving it to the row moves nothing.
+            auto* tile = new QDvrAlarmItem(m_app, m_alarmManager, m_tree->viewport());
             tile->setAlarm(alarm);
             item->setSizeHint(0, tile->sizeHint().expandedTo(QSize(0, tile->minimumHeight())));
             rows << item;
