@@ -56,6 +56,11 @@ const QPoint kAlarmsTab(113, 1060);
 constexpr int kPanelWidth = 300;
 const QRect kPanel(0, 60, 330, 1000);
 
+bool isColour(const QImage& shot, int x, int y, QRgb colour)
+{
+    return huxcolourdesk::nearColour(huxcolourdesk::colourAt(shot, QPoint(x, y)), colour, 6);
+}
+
 // The tiles' left bars in a screenshot: the index-3 colour at alpha 255.
 struct Tile
 {
@@ -72,7 +77,7 @@ Tile findTile(const QImage& shot)
     bool inside = false;
     for (int y = kPanel.top(); y <= kPanel.bottom(); ++y) {
         int x = kPanel.left();
-        while (x <= kPanel.right() && !huxcolourdesk::nearColour(huxcolourdesk::colourAt(shot, QPoint(x, y)), bar, 6))
+        while (x <= kPanel.right() && !isColour(shot, x, y, bar))
             ++x;
         const bool here = x <= kPanel.right();
         if (here && !inside) {
@@ -82,7 +87,7 @@ Tile findTile(const QImage& shot)
         }
         if (here && tile.tiles == 1) {
             int right = x;
-            while (huxcolourdesk::nearColour(huxcolourdesk::colourAt(shot, QPoint(right + 1, y)), bar, 6))
+            while (isColour(shot, right + 1, y, bar))
                 ++right;
             tile.bar = tile.bar.united(QRect(x, y, right - x + 1, 1));
         }
@@ -97,7 +102,7 @@ bool hasRed(const QImage& shot, const QRect& rect)
     int count = 0;
     for (int y = rect.top(); y <= rect.bottom(); ++y)
         for (int x = rect.left(); x <= rect.right(); ++x)
-            count += huxcolourdesk::nearColour(huxcolourdesk::colourAt(shot, QPoint(x, y)), qRgb(255, 0, 0), 6) ? 1 : 0;
+            count += isColour(shot, x, y, qRgb(255, 0, 0)) ? 1 : 0;
     return count >= 50;
 }
 
