@@ -2,11 +2,11 @@
 // alarm engine at "object.alarms", the program's alarms plugin loads the alarm definitions and
 // fetches their sound into "<settings>/core/AlarmSounds"; a Critical alarm raised by the engine is
 // sounded on the sound server (its tone is in the recording of the null sink's monitor) and makes
-// the manager fetch the unhandled list again. In administrator mode the left panel gets the
-// "Alarms" list by hand: its one tile on the screen in the Critical colour with "NEW", the
-// definition's name and message, the source and the countdown; a click on the tile starts the
-// alarm's handling on the engine; with the central server stopped the list is its disabled status
-// row. The program ends cleanly after that.
+// the manager fetch the unhandled list again. In administrator mode the toolbox lists the view
+// under its category, and the left panel gets the "Alarms" list by hand: its one tile on the screen
+// in the Critical colour with "NEW", the definition's name and message, the source and the
+// countdown; a click on the tile starts the alarm's handling on the engine; with the central server
+// stopped the list is its disabled status row. The program ends cleanly after that.
 
 #include "dvralarms/qdvralarmmessages.h"
 #include "fakealarmobject.h"
@@ -42,11 +42,17 @@ double tonePower(const QByteArray& pcm, int rate, double hz)
 namespace hand = huxcolourdesk::hand;
 
 // Places on the 1920 x 1080 screen of the maximised window of a central-server profile: the
-// application menu and its "Enter administrator mode"; the left panel's "Add a new tab ..." button,
+// application menu with its "Enter administrator mode" and "Configuration tools ..."; the toolbox,
+// which its window manager puts at the top left, with its "Views" tab, the tab's tree and the
+// window's close button; the left panel's "Add a new tab ..." button,
 // the type chooser of its dialog with the "Alarms" row under the "Alarms" category, its OK, and the
 // panel's new tab at its foot.
 const QPoint kApplicationMenu(1701, 25);
 const QPoint kEnterAdministrator(1760, 38);
+const QPoint kConfigurationTools(1760, 65);
+const QPoint kToolboxViewsTab(171, 80);
+const QRect kToolboxTree(12, 95, 500, 480);
+const QPoint kToolboxClose(514, 9);
 const QPoint kAddTab(15, 92);
 const QPoint kTabType(950, 459);
 const QPoint kAlarmsType(800, 666);
@@ -59,6 +65,22 @@ const QRect kPanel(0, 60, 330, 1000);
 bool isColour(const QImage& shot, int x, int y, QRgb colour)
 {
     return huxcolourdesk::nearColour(huxcolourdesk::colourAt(shot, QPoint(x, y)), colour, 6);
+}
+
+// The rows of the toolbox's tree that show the alarm icon: its bell's yellow.
+int bellRows(const QImage& shot)
+{
+    int rows = 0;
+    bool inside = false;
+    for (int y = kToolboxTree.top(); y <= kToolboxTree.bottom(); ++y) {
+        int count = 0;
+        for (int x = kToolboxTree.left(); x <= kToolboxTree.right(); ++x)
+            count += isColour(shot, x, y, qRgb(0xf5, 0xb8, 0x26)) ? 1 : 0;
+        const bool here = count >= 3;
+        rows += here && !inside ? 1 : 0;
+        inside = here;
+    }
+    return rows;
 }
 
 // The tiles' left bars in a screenshot: the index-3 colour at alpha 255.
@@ -235,10 +257,27 @@ TEST(HuxAlarmsRoad, TheDefinitionsSoundIsFetchedAndANewCriticalAlarmIsSounded)
     EXPECT_EQ(engine.unhandled().size(), 1);
     EXPECT_EQ(engine.unhandled().value(0).id, id);
 
-    // In administrator mode (no password is set) the left panel's "Add a new tab ..." offers the
-    // panel types by category: "Alarms" under "Alarms"; its OK puts the list into the panel.
+    // In administrator mode (no password is set) the toolbox's "Views" tab lists the category
+    // "Alarms" with the view "Alarms" under it, both with the alarm icon (the bell).
     const QString shots = work.path();
     ASSERT_TRUE(hand::chooseFromMenu(display, kApplicationMenu, kEnterAdministrator));
+    ASSERT_TRUE(hand::chooseFromMenu(display, kApplicationMenu, kConfigurationTools));
+    ASSERT_TRUE(hand::waitForWindow(display, "User Interface Toolbox", 30000));
+    QImage shot;
+    int bells = 0;
+    QDeadlineTimer listed(30000);
+    do {
+        ASSERT_TRUE(hand::click(display, kToolboxViewsTab));
+        shot = openbox.screenshot();
+        bells = bellRows(shot);
+    } while (bells < 2 && !listed.hasExpired());
+    shot.save(shots + "/toolbox.png");
+    EXPECT_EQ(bells, 2) << "the toolbox's views; the screen is in " << shots.toStdString();
+    ASSERT_TRUE(hand::click(display, kToolboxClose));
+    ASSERT_TRUE(hand::waitForWindowGone(display, "User Interface Toolbox"));
+
+    // The left panel's "Add a new tab ..." offers the panel types by category: "Alarms" under
+    // "Alarms"; its OK puts the list into the panel.
     bool adding = false;
     for (int attempt = 0; attempt < 10 && !adding; ++attempt) {
         ASSERT_TRUE(hand::click(display, kAddTab));
@@ -253,7 +292,6 @@ TEST(HuxAlarmsRoad, TheDefinitionsSoundIsFetchedAndANewCriticalAlarmIsSounded)
     // The panel's new tab: one tile, its left bar in the index-3 colour, the red "NEW" badge at its
     // top right and the red countdown at its foot (the alarm is due in ten minutes). The first
     // click after the dialog may only give the window the focus.
-    QImage shot;
     Tile tile;
     for (int attempt = 0; attempt < 10 && !tile.found(); ++attempt) {
         ASSERT_TRUE(hand::click(display, kAlarmsTab));
