@@ -138,6 +138,26 @@ void JsonEncode(benchmark::State& state)
     rate(state, json().size());
 }
 
+// The two halves of the encode: the records to JSON objects, and Qt's writing of the document.
+void JsonEncodeObjectsOnly(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QJsonObject object = toJson(unhandled());
+        benchmark::DoNotOptimize(&object);
+    }
+    rate(state, json().size());
+}
+
+void JsonEncodeTextOnly(benchmark::State& state)
+{
+    const QJsonDocument document(toJson(unhandled()));
+    for (auto _ : state) {
+        QByteArray text = document.toJson(QJsonDocument::Compact);
+        benchmark::DoNotOptimize(text.constData());
+    }
+    rate(state, json().size());
+}
+
 // From the text to the record: parsing and reading.
 void JsonDecode(benchmark::State& state)
 {
@@ -267,6 +287,8 @@ BENCHMARK(BinaryEncode);
 BENCHMARK(BinaryDecode);
 BENCHMARK(BinaryMemcpyAnchor);
 BENCHMARK(JsonEncode);
+BENCHMARK(JsonEncodeObjectsOnly);
+BENCHMARK(JsonEncodeTextOnly);
 BENCHMARK(JsonDecode);
 BENCHMARK(JsonParseAnchor);
 BENCHMARK(XmlEncode);

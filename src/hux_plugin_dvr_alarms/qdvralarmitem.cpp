@@ -8,6 +8,8 @@
 #include "texts/qtimestamp.h"
 #include "widgets/qdvralarmcombobox.h"
 
+#include <QtCore/QBasicTimer>
+#include <QtCore/QSet>
 #include <QtCore/QTimerEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QFrame>
@@ -28,6 +30,47 @@ const QString BadgeStyle = QStringLiteral("QLabel { background-color: red; color
 
 } // namespace
 
+// One 30 ms timer for every tile with an expiry: a list of hundreds of alarms would otherwise run as
+// many timers, nearly all of them for tiles whose countdown has nothing to show.
+class QDvrAlarmItemTicker : public QObject
+{
+public:
+    static QDvrAlarmItemTicker& instance()
+    {
+        static QDvrAlarmItemTicker ticker;
+        return ticker;
+    }
+    void add(QDvrAlarmItem* tile)
+    {
+        m_tiles.insert(tile);
+        if (!m_timer.isActive())
+            m_timer.start(30, Qt::CoarseTimer, this);
+    }
+    void remove(QDvrAlarmItem* tile)
+    {
+        m_tiles.remove(tile);
+        if (m_tiles.isEmpty())
+            m_timer.stop();
+    }
+
+protected:
+    void timerEvent(QTimerEvent* event) override
+    {
+        if (event->timerId() != m_timer.timerId())
+            return QObject::timerEvent(event);
+        // A copy: a countdown may be shown in a tile whose list is rebuilt meanwhile.
+        const QSet<QDvrAlarmItem*> tiles = m_tiles;
+        for (QDvrAlarmItem* tile : tiles) {
+            if (m_tiles.contains(tile))
+                tile->updateExpiry();
+        }
+    }
+
+private:
+    QSet<QDvrAlarmItem*> m_tiles;
+    QBasicTimer m_timer;
+};
+
 QDvrAlarmItem::QDvrAlarmItem(HuxInterface* app, QDvrAlarmManager* manager, QWidget* parent)
     : QWidget(parent)
     , m_app(app)
@@ -35,6 +78,8 @@ QDvrAlarmItem::QDvrAlarmItem(HuxInterface* app, QDvrAlarmManager* manager, QWidg
 {
     buildForm();
 }
+
+QDvrAlarmItem::~QDvrAlarmItem() { QDvrAlarmItemTicker::instance().remove(this); }
 
 void QDvrAlarmItem::setClock(Clock c) { tileClock() = std::move(c); }
 
@@ -135,9 +180,12 @@ void QDvrAlarmItem::setAlarm(const QDvrEvent& event)
     IconManagerInterface* icons = m_app ? m_app->icons() : nullptr;
     if (icons)
         m_icon->setPixmap(icons->pixmap(alarmSeverityIconName(event.severity)));
-    // One tile shows one alarm: a second call keeps the one timer.
-    if (!m_timerId)
-        m_timerId = startTimer(30, Qt::CoarseTimer);
+    m_shownMinutes = std::numeric_limits<qint64>::min();
+    // Only a countdown can change what the tile shows.
+    if (event.flags > 0)
+        QDvrAlarmItemTicker::instance().add(this);
+    else
+        QDvrAlarmItemTicker::instance().remove(this);
 }
 
 void QDvrAlarmItem::updateExpiry()
@@ -147,15 +195,13 @@ void QDvrAlarmItem::updateExpiry()
     const qint64 remaining = m_alarm.flags - now();
     if (remaining >= 900000)
         return;
-    m_expire->setText(tr("Expires in %1 min.").arg(remaining / 60000));
+    // Every 30 ms for every tile: the text is made only when its minute changes.
+    const qint64 minutes = remaining / 60000;
+    if (minutes == m_shownMinutes)
+        return;
+    m_shownMinutes = minutes;
+    m_expire->setText(tr("Expires in %1 min.").arg(minutes));
     m_expire->show();
-}
-
-void QDvrAlarmItem::timerEvent(QTimerEvent* event)
-{
-    if (event->timerId() == m_timerId)
-        updateExpiry();
-    QWidget::timerEvent(event);
 }
 
 QColor QDvrAlarmItem::severityColor(int severity)

@@ -6,6 +6,7 @@
 #include <QtWidgets/QWidget>
 
 #include <functional>
+#include <limits>
 
 class HuxInterface;
 class QDvrAlarmManager;
@@ -20,10 +21,11 @@ class QDvrAlarmItem : public QWidget
 
 public:
     QDvrAlarmItem(HuxInterface* app, QDvrAlarmManager* manager, QWidget* parent = nullptr);
+    ~QDvrAlarmItem() override;
 
     void setAlarm(const QDvrEvent& event);
     QDvrEvent alarm() const { return m_alarm; }
-    // Recomputes the countdown; the tile's 30 ms timer calls it.
+    // Recomputes the countdown; a 30 ms timer shared by the tiles with an expiry calls it.
     void updateExpiry();
 
     // The severity tint (alpha 10); the severity is clamped to 0..3.
@@ -42,7 +44,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void timerEvent(QTimerEvent* event) override;
 
 private:
     void buildForm();
@@ -57,5 +58,6 @@ private:
     QLabel* m_description = nullptr;
     QLabel* m_time = nullptr;
     QLabel* m_expire = nullptr;
-    int m_timerId = 0;
+    // The minutes the countdown shows; none yet.
+    qint64 m_shownMinutes = std::numeric_limits<qint64>::min();
 };

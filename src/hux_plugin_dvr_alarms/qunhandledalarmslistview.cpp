@@ -53,19 +53,6 @@ QUnhandledAlarmsListView::QUnhandledAlarmsListView(QDvrAlarmManager* manager, Hu
     connect(m_tree, &QTreeWidget::itemSelectionChanged, this, &QUnhandledAlarmsListView::onItemSelected);
 }
 
-void QUnhandledAlarmsListView::addAlarmRow(const QDvrEvent& alarm, qint64 currentId)
-{
-    auto* item = new QTreeWidgetItem(m_tree);
-    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-    item->setData(0, Qt::UserRole, alarm.id);
-    auto* tile = new QDvrAlarmItem(m_app, m_alarmManager);
-    tile->setAlarm(alarm);
-    item->setSizeHint(0, tile->sizeHint().expandedTo(QSize(0, tile->minimumHeight())));
-    m_tree->setItemWidget(item, 0, tile);
-    if (alarm.id == currentId)
-        item->setSelected(true);
-}
-
 void QUnhandledAlarmsListView::refreshAlarmsWidget()
 {
     // A rebuild that selects the current alarm's row is no operator's choice.
@@ -74,8 +61,31 @@ void QUnhandledAlarmsListView::refreshAlarmsWidget()
     m_tree->setEnabled(true);
     if (m_alarmManager) {
         const qint64 currentId = m_alarmManager->currentAlarm().id;
-        for (const QDvrEvent& alarm : m_alarmManager->unhandledAlarms())
-            addAlarmRow(alarm, currentId);
+        const QList<QDvrEvent> alarms = m_alarmManager->unhandledAlarms();
+        // The rows go in at once and get their tiles after that: a tile given to a row while the
+        // tree's layout is current makes the tree place it at once, which sums the heights of all
+        // rows above it, so that adding the tiles one by one took time square in their number.
+        QList<QTreeWidgetItem*> rows;
+        QList<QDvrAlarmItem*> tiles;
+        rows.reserve(alarms.size());
+        tiles.reserve(alarms.size());
+        for (const QDvrEvent& alarm : alarms) {
+            auto* item = new QTreeWidgetItem();
+            item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+            item->setData(0, Qt::UserRole, alarm.id);
+            // Made where the tree keeps its item widgets, so that giving it to the row moves nothing.
+            auto* tile = new QDvrAlarmItem(m_app, m_alarmManager, m_tree->viewport());
+            tile->setAlarm(alarm);
+            item->setSizeHint(0, tile->sizeHint().expandedTo(QSize(0, tile->minimumHeight())));
+            rows << item;
+            tiles << tile;
+        }
+        m_tree->addTopLevelItems(rows);
+        for (int i = 0; i < rows.size(); ++i) {
+            m_tree->setItemWidget(rows[i], 0, tiles[i]);
+            if (alarms[i].id == currentId)
+                rows[i]->setSelected(true);
+        }
         if (m_alarmManager->state() != 0) {
             m_tree->setEnabled(false);
             auto* row = new QTreeWidgetItem(m_tree);

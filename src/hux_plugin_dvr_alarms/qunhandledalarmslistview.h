@@ -28,8 +28,6 @@ public slots:
     void onItemSelected();
 
 private:
-    void addAlarmRow(const struct QDvrEvent& alarm, qint64 currentId);
-
     QDvrAlarmManager* m_alarmManager = nullptr;
     HuxInterface* m_app = nullptr;
     QTreeWidget* m_tree = nullptr;

@@ -2,10 +2,15 @@
 // alarm engine at "object.alarms", the program's alarms plugin loads the alarm definitions and
 // fetches their sound into "<settings>/core/AlarmSounds"; a Critical alarm raised by the engine is
 // sounded on the sound server (its tone is in the recording of the null sink's monitor) and makes
-// the manager fetch the unhandled list again; the program ends cleanly after that.
+// the manager fetch the unhandled list again. In administrator mode the toolbox lists the view
+// under its category, and the left panel gets the "Alarms" list by hand: its one tile on the screen
+// in the Critical colour with "NEW", the definition's name and message, the source and the
+// countdown; a click on the tile starts the alarm's handling on the engine; with the central server
+// stopped the list is its disabled status row. The program ends cleanly after that.
 
 #include "dvralarms/qdvralarmmessages.h"
 #include "fakealarmobject.h"
+#include "huxcolourdesk.h"
 #include "huxdesktop.h"
 #include "huxtestkit.h"
 #include "pulseaudioserver.h"
@@ -34,6 +39,105 @@ double tonePower(const QByteArray& pcm, int rate, double hz)
     return (s1 * s1 + s2 * s2 - k * s1 * s2) / n;
 }
 
+namespace hand = huxcolourdesk::hand;
+
+// Places on the 1920 x 1080 screen of the maximised window of a central-server profile: the
+// application menu with its "Enter administrator mode" and "Configuration tools ..."; the toolbox,
+// which its window manager puts at the top left, with its "Views" tab, the tab's tree and the
+// window's close button; the left panel's "Add a new tab ..." button,
+// the type chooser of its dialog with the "Alarms" row under the "Alarms" category, its OK, and the
+// panel's new tab at its foot.
+const QPoint kApplicationMenu(1701, 25);
+const QPoint kEnterAdministrator(1760, 38);
+const QPoint kConfigurationTools(1760, 65);
+const QPoint kToolboxViewsTab(171, 80);
+const QRect kToolboxTree(12, 95, 500, 480);
+const QPoint kToolboxClose(514, 9);
+const QPoint kAddTab(15, 92);
+const QPoint kTabType(950, 459);
+const QPoint kAlarmsType(800, 666);
+const QPoint kAddTabOk(1050, 603);
+const QPoint kAlarmsTab(113, 1060);
+// The left panel, where the list is shown.
+constexpr int kPanelWidth = 300;
+const QRect kPanel(0, 60, 330, 1000);
+
+bool isColour(const QImage& shot, int x, int y, QRgb colour)
+{
+    return huxcolourdesk::nearColour(huxcolourdesk::colourAt(shot, QPoint(x, y)), colour, 6);
+}
+
+// The rows of the toolbox's tree that show the alarm icon: its bell's yellow.
+int bellRows(const QImage& shot)
+{
+    int rows = 0;
+    bool inside = false;
+    for (int y = kToolboxTree.top(); y <= kToolboxTree.bottom(); ++y) {
+        int count = 0;
+        for (int x = kToolboxTree.left(); x <= kToolboxTree.right(); ++x)
+            count += isColour(shot, x, y, qRgb(0xf5, 0xb8, 0x26)) ? 1 : 0;
+        const bool here = count >= 3;
+        rows += here && !inside ? 1 : 0;
+        inside = here;
+    }
+    return rows;
+}
+
+// The tiles' left bars in a screenshot: the index-3 colour at alpha 255.
+struct Tile
+{
+    QRect bar;
+    int tiles = 0;
+    bool found() const { return tiles > 0; }
+};
+
+Tile findTile(const QImage& shot)
+{
+    const QRgb bar = qRgb(255, 128, 128);
+    Tile tile;
+    // Rows of the bar colour in the panel, counted as runs from top to bottom.
+    bool inside = false;
+    for (int y = kPanel.top(); y <= kPanel.bottom(); ++y) {
+        int x = kPanel.left();
+        while (x <= kPanel.right() && !isColour(shot, x, y, bar))
+            ++x;
+        const bool here = x <= kPanel.right();
+        if (here && !inside) {
+            ++tile.tiles;
+            if (tile.tiles == 1)
+                tile.bar = QRect(x, y, 1, 1);
+        }
+        if (here && tile.tiles == 1) {
+            int right = x;
+            while (isColour(shot, right + 1, y, bar))
+                ++right;
+            tile.bar = tile.bar.united(QRect(x, y, right - x + 1, 1));
+        }
+        inside = here;
+    }
+    return tile;
+}
+
+// The badges' red (style-sheet red behind white text).
+bool hasRed(const QImage& shot, const QRect& rect)
+{
+    int count = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            count += isColour(shot, x, y, qRgb(255, 0, 0)) ? 1 : 0;
+    return count >= 50;
+}
+
+// Text of the dark style: pixels lighter than its background (a disabled row's grey is about 128).
+bool hasLightText(const QImage& shot, const QRect& rect, int above = 170)
+{
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            if (shot.valid(x, y) && QColor(shot.pixel(x, y)).value() > above)
+                return true;
+    return false;
+}
+
 } // namespace
 
 TEST(HuxAlarmsRoad, TheDefinitionsSoundIsFetchedAndANewCriticalAlarmIsSounded)
@@ -49,6 +153,12 @@ TEST(HuxAlarmsRoad, TheDefinitionsSoundIsFetchedAndANewCriticalAlarmIsSounded)
         HUX_SKIP_WITHOUT_TOOL() << error.toStdString();
 
     QTemporaryDir work;
+    // The work folder, with the road's screenshots, stays when a check failed.
+    struct KeepOnFailure
+    {
+        QTemporaryDir& dir;
+        ~KeepOnFailure() { dir.setAutoRemove(!::testing::Test::HasFailure()); }
+    } keep { work };
     const QString wav = work.filePath("fire.wav");
     ASSERT_TRUE(soundtest::makeTone(wav, 3.0, 880, 0.9));
     QFile tone(wav);
@@ -113,8 +223,23 @@ TEST(HuxAlarmsRoad, TheDefinitionsSoundIsFetchedAndANewCriticalAlarmIsSounded)
     ASSERT_TRUE(pulse->record(QStringLiteral("hux_null.monitor"), 44100, 200, &before, &error))
         << error.toStdString();
     EXPECT_LT(tonePower(before, 44100, 880), 1e-5);
+    // The occurrence as the engine raises it, with the name its source has on the server.
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    const qint64 id = engine.raise("a1", "centralServer", "input", 1, now, now + 600000);
+    QDvrEvent raised;
+    raised.id = 1;
+    raised.time1 = now;
+    raised.dvrId = QStringLiteral("centralServer");
+    raised.sourceType = QStringLiteral("input");
+    raised.source = 1;
+    raised.sourceName = QStringLiteral("Hall door");
+    raised.type = 100;
+    raised.severity = fire.severity;
+    raised.message = fire.message;
+    raised.data = fire.id;
+    raised.flags = now + 600000;
+    engine.addUnhandled(raised);
+    engine.postDvrEvent(raised);
+    const qint64 id = raised.id;
     double heard = 0;
     for (int round = 0; round < 15 && heard < 1e-4; ++round) {
         QByteArray pcm;
@@ -131,6 +256,81 @@ TEST(HuxAlarmsRoad, TheDefinitionsSoundIsFetchedAndANewCriticalAlarmIsSounded)
     EXPECT_GE(engine.calls("DvrAlarmsGetUnhandledList"), 2);
     EXPECT_EQ(engine.unhandled().size(), 1);
     EXPECT_EQ(engine.unhandled().value(0).id, id);
+
+    // In administrator mode (no password is set) the toolbox's "Views" tab lists the category
+    // "Alarms" with the view "Alarms" under it, both with the alarm icon (the bell).
+    const QString shots = work.path();
+    ASSERT_TRUE(hand::chooseFromMenu(display, kApplicationMenu, kEnterAdministrator));
+    ASSERT_TRUE(hand::chooseFromMenu(display, kApplicationMenu, kConfigurationTools));
+    ASSERT_TRUE(hand::waitForWindow(display, "User Interface Toolbox", 30000));
+    QImage shot;
+    int bells = 0;
+    QDeadlineTimer listed(30000);
+    do {
+        ASSERT_TRUE(hand::click(display, kToolboxViewsTab));
+        shot = openbox.screenshot();
+        bells = bellRows(shot);
+    } while (bells < 2 && !listed.hasExpired());
+    shot.save(shots + "/toolbox.png");
+    EXPECT_EQ(bells, 2) << "the toolbox's views; the screen is in " << shots.toStdString();
+    ASSERT_TRUE(hand::click(display, kToolboxClose));
+    ASSERT_TRUE(hand::waitForWindowGone(display, "User Interface Toolbox"));
+
+    // The left panel's "Add a new tab ..." offers the panel types by category: "Alarms" under
+    // "Alarms"; its OK puts the list into the panel.
+    bool adding = false;
+    for (int attempt = 0; attempt < 10 && !adding; ++attempt) {
+        ASSERT_TRUE(hand::click(display, kAddTab));
+        adding = hand::waitForWindow(display, "Add a new tab", 3000);
+    }
+    ASSERT_TRUE(adding) << (openbox.screenshot().save(shots + "/add.png"), "");
+    ASSERT_TRUE(hand::chooseFromMenu(display, kTabType, kAlarmsType))
+        << (openbox.screenshot().save(shots + "/types.png"), "");
+    ASSERT_TRUE(hand::click(display, kAddTabOk));
+    ASSERT_TRUE(hand::waitForWindowGone(display, "Add a new tab"));
+
+    // The panel's new tab: one tile, its left bar in the index-3 colour, the red "NEW" badge at its
+    // top right and the red countdown at its foot (the alarm is due in ten minutes). The first
+    // click after the dialog may only give the window the focus.
+    Tile tile;
+    for (int attempt = 0; attempt < 10 && !tile.found(); ++attempt) {
+        ASSERT_TRUE(hand::click(display, kAlarmsTab));
+        QDeadlineTimer shown(3000);
+        do {
+            shot = openbox.screenshot();
+            tile = findTile(shot);
+        } while (!tile.found() && !shown.hasExpired());
+    }
+    shot.save(shots + "/tile.png");
+    ASSERT_TRUE(tile.found()) << "no tile in the panel; the screen is in " << shots.toStdString();
+    EXPECT_EQ(tile.tiles, 1);
+    EXPECT_GE(tile.bar.height(), 120) << "the tile's minimum height";
+    EXPECT_TRUE(hasRed(shot, QRect(tile.bar.right() + 1, tile.bar.top(), kPanelWidth, 40)))
+        << "the NEW badge";
+    EXPECT_TRUE(hasRed(shot, QRect(tile.bar.right() + 1, tile.bar.bottom() - 30, kPanelWidth, 30)))
+        << "the countdown";
+    // Its texts (title, source, time) in the dark style's light colour.
+    EXPECT_TRUE(hasLightText(shot, QRect(tile.bar.right() + 10, tile.bar.top() + 5, 150, 40)));
+
+    // A click on the tile makes its alarm the current one: the engine is told that handling starts.
+    ASSERT_TRUE(hand::click(display, tile.bar.center() + QPoint(100, 0)));
+    QDeadlineTimer started(30000);
+    while (engine.startedHandles().isEmpty() && !started.hasExpired())
+        QThread::msleep(50);
+    EXPECT_EQ(engine.startedHandles(), QList<qint64> { id });
+
+    // The fake central server stopped: the list is the one disabled row "Command not supported!".
+    central.stop();
+    QDeadlineTimer gone(60000);
+    do {
+        shot = openbox.screenshot();
+        tile = findTile(shot);
+    } while (tile.found() && !gone.hasExpired());
+    shot.save(shots + "/stopped.png");
+    EXPECT_FALSE(tile.found()) << shots.toStdString();
+    const QRect firstRow(tile.bar.left() + 2, tile.bar.top(), 170, 20);
+    EXPECT_FALSE(hasRed(shot, QRect(tile.bar.right() + 1, tile.bar.top(), kPanelWidth, 40)));
+    EXPECT_TRUE(hand::hasText(shot, firstRow) || hasLightText(shot, firstRow, 100)) << "the status row";
 
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());

@@ -150,3 +150,33 @@ TEST_F(ItemTest, CountdownInTheLastFifteenMinutes)
     now += 120000;
     ASSERT_TRUE(waitFor([&] { return tile.expireLabel()->text() == QStringLiteral("Expires in 12 min."); }));
 }
+
+// The tiles share one countdown timer: a tile deleted while others count down is left out (the
+// sanitizer run would report a tick on a freed tile), and a tile given an alarm without expiry
+// stops counting.
+TEST_F(ItemTest, TheSharedCountdownLeavesOutDeletedTilesAndAlarmsWithoutExpiry)
+{
+    qint64 now = 1700000000000;
+    QDvrAlarmItem::setClock([&now] { return now; });
+    auto first = std::make_unique<QDvrAlarmItem>(&hux, nullptr);
+    auto second = std::make_unique<QDvrAlarmItem>(&hux, nullptr);
+    QDvrAlarmItem third(&hux, nullptr);
+    first->setAlarm(event(3, 0, now + 600000));
+    second->setAlarm(event(3, 0, now + 600000));
+    third.setAlarm(event(3, 0, now + 600000));
+    ASSERT_TRUE(waitFor([&] { return third.expireLabel()->text() == QStringLiteral("Expires in 10 min."); }));
+    EXPECT_EQ(first->expireLabel()->text(), QStringLiteral("Expires in 10 min."));
+
+    // The first goes; the second now shows an alarm that does not expire.
+    first.reset();
+    second->setAlarm(event(3, 0, 0));
+    now += 120000;
+    ASSERT_TRUE(waitFor([&] { return third.expireLabel()->text() == QStringLiteral("Expires in 8 min."); }));
+    EXPECT_TRUE(second->expireLabel()->isHidden());
+
+    // An alarm again, due in the minute the tile showed last: the countdown is shown anew.
+    third.setAlarm(event(3, 0, now + 510000));
+    EXPECT_TRUE(third.expireLabel()->isHidden());
+    ASSERT_TRUE(waitFor([&] { return !third.expireLabel()->isHidden(); }));
+    EXPECT_EQ(third.expireLabel()->text(), QStringLiteral("Expires in 8 min."));
+}
