@@ -201,11 +201,15 @@ TEST(HuxSchedulerRoad, TheAdministratorsTaskShowsTheLayoutWhenCurlSwitchesTheOut
     // configuration page as it was drawn before administrator mode, locked, under the "Live" tab:
     // the configuration view is hidden and unlocked by then, so the picture on the screen is stale
     // (the window is composed with its video display's OpenGL widget; left alone). The way back
-    // goes over "Playback".
-    ASSERT_TRUE(click(display, { 829, 17 }));
-    ASSERT_TRUE(click(display, { 762, 17 }));
-    ASSERT_TRUE(huxcolourdesk::waitForColours(openbox, { { quadrants[3], cameras[0].colour } }, 30000, &shot))
-        << (shot.save(desk.folder() + "/live.png"), "");
+    // goes over "Playback". On a loaded machine the second click may come while the first tab
+    // change is still being made, and the live view stays as it was: the way is taken again.
+    bool live = false;
+    for (int attempt = 0; attempt < 3 && !live; ++attempt) {
+        ASSERT_TRUE(click(display, { 829, 17 }));
+        ASSERT_TRUE(click(display, { 762, 17 }));
+        live = huxcolourdesk::waitForColours(openbox, { { quadrants[3], cameras[0].colour } }, 20000, &shot);
+    }
+    ASSERT_TRUE(live) << (shot.save(desk.folder() + "/live.png"), "");
     const QString outputQuery = QStringLiteral("output&number=%1").arg(output.section("..", -1).toInt());
     ASSERT_EQ(apiStatus(local, port, outputQuery, "SetOutput", R"({"on":true})", &body), 200) << body.toStdString();
     QVector<QPair<QPoint, QRgb>> colours;
