@@ -14,6 +14,7 @@
 #include "devices/qdevicemanager.h"
 #include "dialogs/qcmddialog.h"
 #include "interfaces/ifdeviceinfo.h"
+#include "interfaces/settingsinterface.h"
 #include "objects/qcoreobjectmanager.h"
 #include "objects/qiomanager.h"
 #include "objects/qobjectfactories.h"
