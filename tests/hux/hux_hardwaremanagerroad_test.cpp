@@ -34,8 +34,9 @@ QRgb mjpegColour(int port, int n)
 {
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral("ffmpeg"),
-        { "-v", "error", "-f", "mpjpeg", "-i", QStringLiteral("http://127.0.0.1:%1/api/mjpeg?channel=%2").arg(port).arg(n),
-            "-frames:v", "1", "-vf", "scale=1:1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-" });
+        { "-v", "error", "-f", "mpjpeg", "-i",
+            QStringLiteral("http://127.0.0.1:%1/api/mjpeg?channel=%2").arg(port).arg(n), "-frames:v", "1",
+            "-vf", "scale=1:1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-" });
     if (!ffmpeg.waitForFinished(30000))
         ffmpeg.kill();
     const QByteArray rgb = ffmpeg.readAllStandardOutput();
@@ -53,8 +54,9 @@ bool showsDeviceList(const QImage& shot, QVector<int>* bands = nullptr)
     for (int y = page.top(); y < page.bottom(); ++y) {
         const QRgb left = shot.pixel(page.left() + 40, y);
         const QRgb right = shot.pixel(page.right() - 40, y);
-        header = header || (huxcolourdesk::nearColour(left, qRgb(105, 105, 105), 4)
-                               && huxcolourdesk::nearColour(right, qRgb(105, 105, 105), 4));
+        header = header
+            || (huxcolourdesk::nearColour(left, qRgb(105, 105, 105), 4)
+                && huxcolourdesk::nearColour(right, qRgb(105, 105, 105), 4));
         // Right of the category names, which would break the band.
         const bool band = huxcolourdesk::nearColour(shot.pixel(page.center().x(), y), qRgb(192, 192, 192), 4)
             && huxcolourdesk::nearColour(right, qRgb(192, 192, 192), 4);
@@ -91,8 +93,8 @@ bool openDeviceList(const QString& display, const WindowManagerProcess& openbox,
 int virtualOutputCount(int port)
 {
     QByteArray body;
-    if (apiStatus(QStringLiteral("127.0.0.1"), port, "object.virtualOutputs", "HardwareGetVirtualOutputCount", "{}",
-            &body)
+    if (apiStatus(QStringLiteral("127.0.0.1"), port, "object.virtualOutputs", "HardwareGetVirtualOutputCount",
+            "{}", &body)
         != 200)
         return -1;
     return QJsonDocument::fromJson(body).object().value("count").toInt(-1);
@@ -155,7 +157,8 @@ TEST(HuxHardwareManagerRoad, CamerasMoveTheWizardOpensTheAddViewAndVirtualOutput
     // Device channel 2's MJPEG shows the red camera now (the blue one fed it before).
     const QRgb red = huxcolourdesk::cameras()[0].colour;
     QRgb seen = qRgb(0, 0, 0);
-    for (QDeadlineTimer pictures(60000); !pictures.hasExpired() && !huxcolourdesk::nearColour(seen, red, 16);) {
+    for (QDeadlineTimer pictures(60000);
+         !pictures.hasExpired() && !huxcolourdesk::nearColour(seen, red, 16);) {
         seen = mjpegColour(port, 2);
         if (!huxcolourdesk::nearColour(seen, red, 16))
             QThread::msleep(300);
@@ -212,13 +215,14 @@ TEST(HuxHardwareManagerRoad, CamerasMoveTheWizardOpensTheAddViewAndVirtualOutput
     ASSERT_TRUE(openbox2.waitReady()) << openbox2.report();
     ASSERT_TRUE(again.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
     ASSERT_TRUE(again.waitFor("> load")) << again.runTexts().join("\n").toStdString();
-    ASSERT_TRUE(openDeviceList(display2, openbox2, &shot)) << (shot.save(keep + "/restart.png"), "no device list");
+    ASSERT_TRUE(openDeviceList(display2, openbox2, &shot))
+        << (shot.save(keep + "/restart.png"), "no device list");
     EXPECT_EQ(virtualOutputCount(port), 3);
     QVector<int> before;
     ASSERT_TRUE(showsDeviceList(shot, &before));
     shot.save(keep + "/restart.png");
-    ASSERT_EQ(before.size(), 2) << "I/O boards and network cameras: " << before.value(0) << " " << before.value(1)
-                                << " " << before.value(2);
+    ASSERT_EQ(before.size(), 2) << "I/O boards and network cameras: " << before.value(0) << " "
+                                << before.value(1) << " " << before.value(2);
     // The arrow of the device row just above the cameras' band opens its outputs: the band moves down
     // by three rows.
     ASSERT_TRUE(click(display2, { 353, before[1] - kRowHeight / 2 }));

@@ -62,8 +62,8 @@ protected:
     }
     void startOutput(bool normalStateAvailable, IfTaskScheduler* scheduler = nullptr)
     {
-        helper = std::make_unique<QHardwareOutputChannelHelper>(QStringLiteral("board.1"), 0, &kit.app,
-            scheduler ? scheduler : &kit.main, kit.manager.get());
+        helper = std::make_unique<QHardwareOutputChannelHelper>(
+            QStringLiteral("board.1"), 0, &kit.app, scheduler ? scheduler : &kit.main, kit.manager.get());
         plugin.helper = helper.get();
         helper->setNormalStateAvailable(normalStateAvailable);
         ASSERT_TRUE(helper->proxy()->registerHandlerForChannel(&plugin, &OutputPlugin::setOutput));
@@ -191,7 +191,8 @@ TEST_F(ChannelPagesTest, TheStoredSettingsDriveTheRealOutputOnTheInjectedClock)
         return HardwareGuiKit::until([&] { return cmd->isFinished(); }) && cmd->state() == IfCmdBase::Success;
     };
 
-    struct Case {
+    struct Case
+    {
         int normalState; // the page's choice: 0 normally open, 1 normally closed
         int seconds;
         bool rawOn; // what the device gets for the user's "on"

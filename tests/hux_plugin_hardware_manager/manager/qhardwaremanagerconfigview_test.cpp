@@ -109,6 +109,9 @@ TEST_F(HardwareManagerViewTest, TheTreeShowsCategoriesDevicesChannelsAndTheirLin
     EXPECT_FALSE(cameras->isHidden());
     EXPECT_TRUE(cameras->isExpanded());
     EXPECT_EQ(cameras->flags(), Qt::ItemIsEnabled);
+    // The rebuild's own settings are undone: the tree scrolls per pixel and paints again.
+    EXPECT_EQ(tree->verticalScrollMode(), QAbstractItemView::ScrollPerPixel);
+    EXPECT_TRUE(tree->updatesEnabled());
     EXPECT_TRUE(category(tree, "SERIAL PORTS")->isHidden());
     EXPECT_TRUE(category(tree, "UNKNOWN")->isHidden());
 

@@ -160,8 +160,8 @@ protected:
     }
     std::unique_ptr<QHardwareManagerConfigView> open()
     {
-        auto view = std::make_unique<QHardwareManagerConfigView>(&m_hux, kView, nullptr, nullptr, QContextData(),
-            nullptr);
+        auto view = std::make_unique<QHardwareManagerConfigView>(
+            &m_hux, kView, nullptr, nullptr, QContextData(), nullptr);
         view->resize(944, 706);
         return view;
     }
@@ -248,7 +248,8 @@ TEST_F(HardwareManagerPeerTest, AnAdministratorWorksOnTheMirroredManagerAndFollo
         return true;
     });
     view->itemDoubleClicked(find(tree, "relay 2"), QHardwareManagerConfigView::DvrChannelColumn);
-    ASSERT_TRUE(HardwareGuiKit::until([&] { return m_manager->hardwareChannel("output", 1).hardwareId == "board.1"; }));
+    ASSERT_TRUE(HardwareGuiKit::until(
+        [&] { return m_manager->hardwareChannel("output", 1).hardwareId == "board.1"; }));
     EXPECT_EQ(m_manager->hardwareChannel("output", 1).channel, 1);
     ASSERT_TRUE(HardwareGuiKit::until([&] { return find(tree, "relay 2")->text(1) == "OUTPUT 2"; }));
 }
