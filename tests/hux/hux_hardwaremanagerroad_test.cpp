@@ -128,6 +128,13 @@ TEST(HuxHardwareManagerRoad, CamerasMoveTheWizardOpensTheAddViewAndVirtualOutput
     // centred on the page. Its fifth row is "CAMERA 3" (after "(Turn off)", the add-new row and two
     // cameras), device channel 2; a double click there moves the camera onto it.
     ASSERT_TRUE(click(display, { 353, 203 }));
+    // Its two channels show under it, the video channel's DVR cell "CAMERA 1". "Show full information"
+    // of the tree's menu would show every state in the Status column; the RTSP camera reports none.
+    EXPECT_TRUE(hand::waitForText(openbox, QRect(560, 234, 70, 14), 10000))
+        << "no DVR channel on the video row";
+    ASSERT_TRUE(hand::chooseFromMenu(display, { 1000, 700 }, { 1040, 712 }, 3));
+    QThread::msleep(1000);
+    openbox.screenshot().save(keep + "/expanded.png");
     ASSERT_TRUE(click(display, { 578, 241 }, 2));
     ASSERT_TRUE(hand::waitForWindow(display, "Assign DVR channel", 10000))
         << (openbox.screenshot().save(keep + "/assign.png"), "no channel dialog");
