@@ -327,7 +327,8 @@ void QHardwareManagerConfigView::buildTree()
     const QHash<QString, int> connected = m_state.connectionIndex();
     QHash<QString, QHardwareState> states;
     const bool stated = m_device && fetchStates(&states);
-    const RowLook look = rowLook();
+    RowLook look = rowLook();
+    look.fresh = true;
     QList<QTreeWidgetItem*> tops;
     for (const QHardwareTreeCategory& category : rows) {
         auto* top = new QTreeWidgetItem;
@@ -351,7 +352,9 @@ void QHardwareManagerConfigView::buildTree()
                 auto* item = new QTreeWidgetItem(row);
                 item->setFlags(Qt::ItemIsEnabled);
                 item->setText(DeviceColumn, channel.title);
-                item->setIcon(DeviceColumn, iconOf(m_app, channel.object));
+                const QIcon icon = iconOf(m_app, channel.object);
+                if (!icon.isNull())
+                    item->setIcon(DeviceColumn, icon);
                 item->setData(DeviceColumn, HardwareIdRole, device.data.hardwareId);
                 item->setData(DeviceColumn, ChannelTypeRole, channel.type);
                 item->setData(DeviceColumn, ChannelRole, channel.number);
@@ -406,16 +409,20 @@ QHardwareManagerConfigView::RowLook QHardwareManagerConfigView::rowLook() const
 void QHardwareManagerConfigView::applyChannelLink(
     QTreeWidgetItem* item, const QHardwareChannel& c, int n, const RowLook& look) const
 {
+    // A new row has no icon, tool tip or disabled flag to take back.
     if (n < 0) {
-        item->setIcon(DvrChannelColumn, QIcon());
+        if (!look.fresh) {
+            item->setIcon(DvrChannelColumn, QIcon());
+            item->setToolTip(DvrChannelColumn, QString());
+        }
         item->setText(DvrChannelColumn, kTurnedOff);
-        item->setToolTip(DvrChannelColumn, QString());
         item->setDisabled(true);
     } else {
         item->setText(DvrChannelColumn, channelCaption(c.channelType, n));
         item->setIcon(DvrChannelColumn, look.link);
         item->setToolTip(DvrChannelColumn, channelDescription(c.channelType, n));
-        item->setDisabled(false);
+        if (!look.fresh)
+            item->setDisabled(false);
     }
 }
 
@@ -462,9 +469,13 @@ void QHardwareManagerConfigView::applyState(QTreeWidgetItem* item, const QString
 {
     const QHardwareStatusCell cell
         = hardwareStatusCell(index, key, m_showFull, item->isDisabled(), kInactive);
-    item->setText(StatusColumn, cell.text);
-    item->setIcon(StatusColumn, cell.errorIcon ? look.error : QIcon());
-    item->setFont(StatusColumn, cell.statusFont ? m_statusFont : look.font);
+    // A new row's empty text, missing icon and the tree's font are what a plain cell shows.
+    if (!look.fresh || !cell.text.isEmpty())
+        item->setText(StatusColumn, cell.text);
+    if (!look.fresh || cell.errorIcon)
+        item->setIcon(StatusColumn, cell.errorIcon ? look.error : QIcon());
+    if (!look.fresh || cell.statusFont)
+        item->setFont(StatusColumn, cell.statusFont ? m_statusFont : look.font);
 }
 
 void QHardwareManagerConfigView::applyStates(

@@ -113,6 +113,8 @@ private:
         QIcon link;
         QIcon error;
         QFont font;
+        // The rows are new: cells left at their defaults are not set.
+        bool fresh = false;
     };
     RowLook rowLook() const;
     // One row's DVR channel cell for device channel n (-1: not connected), and its Status cell.

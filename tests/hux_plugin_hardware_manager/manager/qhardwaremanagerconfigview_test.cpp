@@ -184,6 +184,14 @@ TEST_F(HardwareManagerViewTest, NotificationsRebuildOrUpdateInPlace)
     ASSERT_TRUE(kit.until([&] { return find(tree, "Other Cam") != nullptr; }));
     EXPECT_EQ(tree->currentItem(), nullptr);
     EXPECT_FALSE(view->removeButton()->isEnabled());
+    // The rebuilt rows carry the states as the updated ones did: the error in the status font, the
+    // other cells plain.
+    EXPECT_EQ(find(tree, "Generic RTSP")->text(3), "No connection");
+    EXPECT_TRUE(find(tree, "Generic RTSP")->font(3).italic());
+    EXPECT_EQ(find(tree, "video 1")->text(3), "Streaming") << "full information is kept";
+    EXPECT_EQ(find(tree, "audio 1")->text(3), "double click to activate...");
+    EXPECT_FALSE(find(tree, "Other Cam")->font(3).italic());
+    EXPECT_EQ(find(tree, "Other Cam")->text(3), "");
 }
 
 TEST_F(HardwareManagerViewTest, RemoveAsksAndSendsOnlyOnYes)
