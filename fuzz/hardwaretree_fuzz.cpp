@@ -95,6 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool haveStates = read(nextChunk(data, size), &states);
 
     const auto index = QHardwareManagerState::stateIndex(haveStates ? states.stateList : QList<QHardwareChannelState>());
+    const QHash<QString, int> connected = state.connectionIndex();
     for (const QHardwareTreeCategory& category : state.buildTree(&devices)) {
         for (const QHardwareTreeDevice& device : category.devices) {
             (void)hardwareStatusCell(index, QHardwareManagerState::stateKey({ QString(), device.data.hardwareId, 0 }),
@@ -102,6 +103,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             for (const QHardwareTreeChannel& c : device.channels) {
                 const QHardwareChannel hc { c.type, device.data.hardwareId, c.number };
                 const int n = state.connectedDeviceChannel(hc);
+                // The view links its rows through the index: it must answer as the search does.
+                if (!c.type.contains(QLatin1Char('@'))
+                    && connected.value(QHardwareManagerState::stateKey(hc), -1) != n)
+                    std::abort();
                 (void)state.connectedHardwareChannel(c.type, n);
                 (void)hardwareStatusCell(index, QHardwareManagerState::stateKey(hc), false, n < 0, QString());
                 if (channelDevice) {

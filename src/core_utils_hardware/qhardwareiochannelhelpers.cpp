@@ -181,11 +181,10 @@ bool QHardwareOutputChannelHelper::filter(IfCmdBase* cmd)
 
 void QHardwareOutputChannelHelper::applySetOutput(IfSetOutput* cmd)
 {
-    bool on = cmd->req().on;
-    if (m_normalStateAvailable && m_normallyClosed) {
-        on = !on;
-        cmd->req().on = on;
-    }
+    // The switch-off follows the requested (logical) state; only the device gets the inverted one.
+    const bool on = cmd->req().on;
+    if (m_normalStateAvailable && m_normallyClosed)
+        cmd->req().on = !on;
     // The helper's own commands (pulse, switch-off) leave the running timeline alone.
     if (cmd->address() == qInternalAddress())
         return;

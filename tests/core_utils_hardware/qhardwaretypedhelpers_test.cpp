@@ -256,6 +256,17 @@ TEST_F(TypedHelperTest, NormallyClosedInvertsOnlyWhenThePluginAllowsIt)
         // The channel object outlives the helper: leave it off for the next round.
         EXPECT_EQ(userSetOutput(helper.get(), false), IfCmdBase::Success);
         EXPECT_FALSE(out->outputState());
+
+        // Normally closed with a switch-off: the user's logical "on" arms it, whatever the device gets.
+        EXPECT_EQ(outputConfig(helper.get(), true, 2), IfCmdBase::Success);
+        plugin.received.clear();
+        EXPECT_EQ(userSetOutput(helper.get(), true), IfCmdBase::Success);
+        EXPECT_TRUE(out->outputState());
+        m_main.advance(2000);
+        EXPECT_EQ(plugin.received, QList<bool>({ !available, available }));
+        EXPECT_FALSE(out->outputState());
+        EXPECT_EQ(outputConfig(helper.get(), false, 0), IfCmdBase::Success);
+        EXPECT_EQ(userSetOutput(helper.get(), false), IfCmdBase::Success);
         helper->stop();
     }
 }

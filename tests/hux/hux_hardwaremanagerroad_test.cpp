@@ -1,6 +1,8 @@
 // The hardware manager's road in the real program on the grid's desk: the administrator opens the
 // "I/O boards & other hardware" page of the configuration and sees the desk's RTSP cameras with
-// their video channels and links.
+// their video channels and links, moves the red camera onto device channel 2 (whose MJPEG then shows
+// red), walks "Add device ..." to the RTSP camera's add view, and sets three virtual outputs, which
+// the list and the output count page show again after a restart.
 #include "huxcolourdesk.h"
 
 #include <QtCore/QJsonArray>
@@ -14,6 +16,11 @@ namespace hand = huxcolourdesk::hand;
 
 namespace {
 
+// The text of the virtual outputs page's count box.
+const QRect kCountText(463, 155, 22, 17);
+// A device or channel row of the device list, in pixels.
+constexpr int kRowHeight = 19;
+
 bool click(const QString& display, QPoint at, int count = 1)
 {
     return xdotool(display,
@@ -21,9 +28,81 @@ bool click(const QString& display, QPoint at, int count = 1)
             QString::number(count), "1", "sleep", "0.7" });
 }
 
+// The mean colour of the first picture of device channel n's MJPEG over the HTTP API, as ffmpeg
+// decodes and scales it to one pixel; black when none came.
+QRgb mjpegColour(int port, int n)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+        { "-v", "error", "-f", "mpjpeg", "-i",
+            QStringLiteral("http://127.0.0.1:%1/api/mjpeg?channel=%2").arg(port).arg(n), "-frames:v", "1",
+            "-vf", "scale=1:1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-" });
+    if (!ffmpeg.waitForFinished(30000))
+        ffmpeg.kill();
+    const QByteArray rgb = ffmpeg.readAllStandardOutput();
+    return rgb.size() == 3 ? qRgb(uchar(rgb[0]), uchar(rgb[1]), uchar(rgb[2])) : qRgb(0, 0, 0);
+}
+
+// The page's grey header and the light grey band of a category, whose rows only a category with
+// devices shows (the other categories stay hidden); the top of each band of light grey in *bands.
+bool showsDeviceList(const QImage& shot, QVector<int>* bands = nullptr)
+{
+    const QRect page(340, 80, 1560, 900);
+    bool header = false;
+    bool inBand = false;
+    QVector<int> found;
+    for (int y = page.top(); y < page.bottom(); ++y) {
+        const QRgb left = shot.pixel(page.left() + 40, y);
+        const QRgb right = shot.pixel(page.right() - 40, y);
+        header = header
+            || (huxcolourdesk::nearColour(left, qRgb(105, 105, 105), 4)
+                && huxcolourdesk::nearColour(right, qRgb(105, 105, 105), 4));
+        // Right of the category names, which would break the band.
+        const bool band = huxcolourdesk::nearColour(shot.pixel(page.center().x(), y), qRgb(192, 192, 192), 4)
+            && huxcolourdesk::nearColour(right, qRgb(192, 192, 192), 4);
+        if (band && !inBand)
+            found << y;
+        inBand = band;
+    }
+    if (bands)
+        *bands = found;
+    return header && !found.isEmpty();
+}
+
+// Configuration, administrator mode (no password is set), then "I/O boards & other hardware" under
+// "Hardware configuration" of the tree until the device list shows; the last screenshot in *shot.
+bool openDeviceList(const QString& display, const WindowManagerProcess& openbox, QImage* shot)
+{
+    if (!click(display, { 928, 17 }) || !hand::chooseFromMenu(display, { 1775, 26 }, { 1779, 38 }))
+        return false;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        if (!click(display, { 125, 361 }))
+            return false;
+        QDeadlineTimer deadline(5000);
+        do {
+            *shot = openbox.screenshot();
+            if (showsDeviceList(*shot))
+                return true;
+            QThread::msleep(200);
+        } while (!deadline.hasExpired());
+    }
+    return false;
+}
+
+// The count the virtual outputs keep, over the HTTP API; -1 without an answer.
+int virtualOutputCount(int port)
+{
+    QByteArray body;
+    if (apiStatus(QStringLiteral("127.0.0.1"), port, "object.virtualOutputs", "HardwareGetVirtualOutputCount",
+            "{}", &body)
+        != 200)
+        return -1;
+    return QJsonDocument::fromJson(body).object().value("count").toInt(-1);
+}
+
 } // namespace
 
-TEST(HuxHardwareManagerRoad, TheConfigurationShowsTheNetworkCamerasWithTheirLinks)
+TEST(HuxHardwareManagerRoad, CamerasMoveTheWizardOpensTheAddViewAndVirtualOutputsStay)
 {
     ColourDesk desk;
     if (!desk.skipReason().isEmpty())
@@ -37,39 +116,11 @@ TEST(HuxHardwareManagerRoad, TheConfigurationShowsTheNetworkCamerasWithTheirLink
     ASSERT_TRUE(hux.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
     ASSERT_TRUE(hux.waitFor("> load")) << hux.runTexts().join("\n").toStdString();
 
-    // Configuration → "Enter administrator mode" of the application menu (no password is set).
-    ASSERT_TRUE(click(display, { 928, 17 }));
-    ASSERT_TRUE(hand::chooseFromMenu(display, { 1775, 26 }, { 1779, 38 }));
-    // "I/O boards & other hardware" under "Hardware configuration" of the tree: the page's grey
-    // header and the light grey row of the "NETWORK CAMERAS" category, which only a category with
-    // devices shows (the other categories stay hidden).
-    const QRect page(340, 80, 1560, 900);
-    auto shows = [&](QImage* shot) {
-        *shot = openbox.screenshot();
-        bool header = false;
-        bool category = false;
-        for (int y = page.top(); y < page.bottom() && !(header && category); y += 2) {
-            const QRgb left = shot->pixel(page.left() + 40, y);
-            const QRgb right = shot->pixel(page.right() - 40, y);
-            header = header || (huxcolourdesk::nearColour(left, qRgb(105, 105, 105), 4)
-                                   && huxcolourdesk::nearColour(right, qRgb(105, 105, 105), 4));
-            category = category || (huxcolourdesk::nearColour(left, qRgb(192, 192, 192), 4)
-                                       && huxcolourdesk::nearColour(right, qRgb(192, 192, 192), 4));
-        }
-        return header && category;
-    };
-    QImage shot;
-    bool shown = false;
-    for (int attempt = 0; attempt < 10 && !shown; ++attempt) {
-        ASSERT_TRUE(click(display, { 125, 361 }));
-        QDeadlineTimer deadline(5000);
-        while (!(shown = shows(&shot)) && !deadline.hasExpired())
-            QThread::msleep(200);
-    }
-    shot.save(desk.folder() + "/hardware.png");
     const QString keep = QStringLiteral("/tmp/hwroad");
     QDir().mkpath(keep);
-    QFile::remove(keep + "/hardware.png");
+    QImage shot;
+    const bool shown = openDeviceList(display, openbox, &shot);
+    shot.save(desk.folder() + "/hardware.png");
     shot.save(keep + "/hardware.png");
     EXPECT_TRUE(shown) << "no device list on the page";
 
@@ -77,6 +128,13 @@ TEST(HuxHardwareManagerRoad, TheConfigurationShowsTheNetworkCamerasWithTheirLink
     // centred on the page. Its fifth row is "CAMERA 3" (after "(Turn off)", the add-new row and two
     // cameras), device channel 2; a double click there moves the camera onto it.
     ASSERT_TRUE(click(display, { 353, 203 }));
+    // Its two channels show under it, the video channel's DVR cell "CAMERA 1". "Show full information"
+    // of the tree's menu would show every state in the Status column; the RTSP camera reports none.
+    EXPECT_TRUE(hand::waitForText(openbox, QRect(560, 234, 70, 14), 10000))
+        << "no DVR channel on the video row";
+    ASSERT_TRUE(hand::chooseFromMenu(display, { 1000, 700 }, { 1040, 712 }, 3));
+    QThread::msleep(1000);
+    openbox.screenshot().save(keep + "/expanded.png");
     ASSERT_TRUE(click(display, { 578, 241 }, 2));
     ASSERT_TRUE(hand::waitForWindow(display, "Assign DVR channel", 10000))
         << (openbox.screenshot().save(keep + "/assign.png"), "no channel dialog");
@@ -102,9 +160,95 @@ TEST(HuxHardwareManagerRoad, TheConfigurationShowsTheNetworkCamerasWithTheirLink
         if (!moved)
             QThread::msleep(300);
     }
-    QThread::msleep(3000);
-    openbox.screenshot().save(keep + "/moved.png");
     EXPECT_TRUE(moved) << body.toStdString();
+    // Device channel 2's MJPEG shows the red camera now (the blue one fed it before).
+    const QRgb red = huxcolourdesk::cameras()[0].colour;
+    QRgb seen = qRgb(0, 0, 0);
+    for (QDeadlineTimer pictures(60000);
+         !pictures.hasExpired() && !huxcolourdesk::nearColour(seen, red, 16);) {
+        seen = mjpegColour(port, 2);
+        if (!huxcolourdesk::nearColour(seen, red, 16))
+            QThread::msleep(300);
+    }
+    EXPECT_TRUE(huxcolourdesk::nearColour(seen, red, 16)) << huxcolourdesk::colourName(seen);
+    openbox.screenshot().save(keep + "/moved.png");
+
+    // "Add device ...": the wizard (the one category with an add view starts chosen), Return, the
+    // second of the two camera types (ONVIF, RTSP), Return: the RTSP camera's add view by its name.
+    ASSERT_TRUE(click(display, { 1643, 1013 }));
+    ASSERT_TRUE(hand::waitForWindow(display, "Add a new device", 10000))
+        << (openbox.screenshot().save(keep + "/wizard.png"), "no wizard");
+    QThread::msleep(500);
+    openbox.screenshot().save(keep + "/wizard.png");
+    ASSERT_TRUE(xdotool(display, { "key", "Return", "sleep", "1" }));
+    openbox.screenshot().save(keep + "/wizard2.png");
+    ASSERT_TRUE(click(display, { 840, 492 }));
+    ASSERT_TRUE(xdotool(display, { "key", "Return", "sleep", "1" }));
+    ASSERT_TRUE(hand::waitForWindow(display, "Add new", 10000))
+        << (openbox.screenshot().save(keep + "/addview.png"), "no add view");
+    QThread::msleep(500);
+    openbox.screenshot().save(keep + "/addview.png");
+    ASSERT_TRUE(xdotool(display, { "key", "Escape", "sleep", "1" }));
+    EXPECT_TRUE(hand::waitForWindowGone(display, "Add new"));
+
+    // "Virtual outputs" of the tree: the count typed over the 0 and applied; the engine keeps 3.
+    EXPECT_EQ(virtualOutputCount(port), 0);
+    ASSERT_TRUE(click(display, { 88, 199 }));
+    ASSERT_TRUE(hand::waitForText(openbox, kCountText, 10000));
+    QThread::msleep(500);
+    shot = openbox.screenshot();
+    shot.save(keep + "/virtual.png");
+    const QImage zero = shot.copy(kCountText);
+    ASSERT_TRUE(click(display, kCountText.center(), 3));
+    ASSERT_TRUE(xdotool(display, { "key", "ctrl+a", "type", "3" }));
+    ASSERT_TRUE(xdotool(display, { "sleep", "0.7" }));
+    shot = openbox.screenshot();
+    const QImage three = shot.copy(kCountText);
+    EXPECT_NE(three, zero) << "the typed count shows";
+    ASSERT_TRUE(click(display, { 1832, 1038 }));
+    QDeadlineTimer applied(20000);
+    while (virtualOutputCount(port) != 3 && !applied.hasExpired())
+        QThread::msleep(200);
+    EXPECT_EQ(virtualOutputCount(port), 3);
+    openbox.screenshot().save(keep + "/virtual3.png");
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());
+
+    // After a restart: the virtual outputs device holds three outputs, and the page shows 3 again.
+    HuxRun again(desk.program(), desk.folder());
+    const QString display2 = again.display();
+    ASSERT_FALSE(display2.isEmpty());
+    WindowManagerProcess openbox2(display2);
+    ASSERT_TRUE(openbox2.waitReady()) << openbox2.report();
+    ASSERT_TRUE(again.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
+    ASSERT_TRUE(again.waitFor("> load")) << again.runTexts().join("\n").toStdString();
+    ASSERT_TRUE(openDeviceList(display2, openbox2, &shot))
+        << (shot.save(keep + "/restart.png"), "no device list");
+    EXPECT_EQ(virtualOutputCount(port), 3);
+    QVector<int> before;
+    ASSERT_TRUE(showsDeviceList(shot, &before));
+    shot.save(keep + "/restart.png");
+    ASSERT_EQ(before.size(), 2) << "I/O boards and network cameras: " << before.value(0) << " "
+                                << before.value(1) << " " << before.value(2);
+    // The arrow of the device row just above the cameras' band opens its outputs: the band moves down
+    // by three rows.
+    ASSERT_TRUE(click(display2, { 353, before[1] - kRowHeight / 2 }));
+    QVector<int> after;
+    QDeadlineTimer opened(10000);
+    do {
+        shot = openbox2.screenshot();
+        showsDeviceList(shot, &after);
+    } while (after.value(1) == before[1] && !opened.hasExpired() && (QThread::msleep(200), true));
+    shot.save(keep + "/outputs.png");
+    ASSERT_EQ(after.size(), 2);
+    const int rows = qRound((after[1] - before[1]) / double(kRowHeight));
+    EXPECT_EQ(rows, 3) << after[1] - before[1] << " px";
+    ASSERT_TRUE(click(display2, { 88, 199 }));
+    ASSERT_TRUE(hand::waitForText(openbox2, kCountText, 10000));
+    QThread::msleep(500);
+    shot = openbox2.screenshot();
+    shot.save(keep + "/virtual-again.png");
+    EXPECT_EQ(shot.copy(kCountText), three) << "the spin box shows 3";
+    again.signal(SIGTERM);
+    ASSERT_TRUE(again.finish());
 }

@@ -20,6 +20,15 @@ QVBoxLayout* buttonColumn(QWizardPage* page)
     return column;
 }
 
+// Names longer than the column's 241 pixels widen it, and the wizard with it, rather than being cut.
+void fitColumn(QWizard* wizard, QVBoxLayout* column)
+{
+    QWidget* area = column->parentWidget();
+    const int width = qMax(241, area->sizeHint().width());
+    area->resize(width, 151);
+    wizard->resize(qMax(wizard->width(), 407 + width - 241), wizard->height());
+}
+
 } // namespace
 
 QAddHardwareDeviceWizard::QAddHardwareDeviceWizard(QHardwareManagerConfigView* view)
@@ -80,6 +89,7 @@ void QAddHardwareDeviceWizard::build()
         m_categoryGroup->addButton(button);
     }
     m_categoryColumn->addStretch();
+    fitColumn(this, m_categoryColumn);
     if (m_categoryGroup->buttons().size() == 1)
         m_categoryGroup->buttons().first()->setChecked(true);
 }
@@ -118,6 +128,7 @@ void QAddHardwareDeviceWizard::initializePage(int id)
         m_typeGroup->addButton(button);
     }
     m_typeColumn->addStretch();
+    fitColumn(this, m_typeColumn);
     if (m_typeGroup->buttons().size() == 1)
         m_typeGroup->buttons().first()->setChecked(true);
 }

@@ -287,19 +287,57 @@ void QHardwareManagerConfigView::reload()
     buildTree();
 }
 
+namespace {
+
+// Every row under the given top-level rows, depth first, in the tree's order.
+template <class F> void forEachRow(const QList<QTreeWidgetItem*>& tops, F f)
+{
+    QList<QTreeWidgetItem*> pending;
+    for (int i = tops.size() - 1; i >= 0; --i)
+        pending << tops.at(i);
+    while (!pending.isEmpty()) {
+        QTreeWidgetItem* item = pending.takeLast();
+        f(item);
+        for (int i = item->childCount() - 1; i >= 0; --i)
+            pending << item->child(i);
+    }
+}
+
+} // namespace
+
+QList<QTreeWidgetItem*> QHardwareManagerConfigView::topRows() const
+{
+    QList<QTreeWidgetItem*> tops;
+    for (int i = 0; i < m_tree->topLevelItemCount(); ++i)
+        tops << m_tree->topLevelItem(i);
+    return tops;
+}
+
 void QHardwareManagerConfigView::buildTree()
 {
+    // The rows are made, linked and given their states before they enter the tree: each change of a
+    // row in the tree is a change of its model, which the view answers one by one.
+    m_tree->setUpdatesEnabled(false);
     m_tree->clear();
     IfDeviceManager* devices = m_app && m_app->core() ? m_app->core()->devices() : nullptr;
     const QList<QHardwareTreeCategory> rows = m_state.buildTree(devices);
+    // The channel links (the last step of building the device rows) and the states; both need the
+    // local device's channel list of the reload.
+    const bool linked = m_device && fetchChannelLinks();
+    const QHash<QString, int> connected = m_state.connectionIndex();
+    QHash<QString, QHardwareState> states;
+    const bool stated = m_device && fetchStates(&states);
+    RowLook look = rowLook();
+    look.fresh = true;
+    QList<QTreeWidgetItem*> tops;
     for (const QHardwareTreeCategory& category : rows) {
-        auto* top = new QTreeWidgetItem(m_tree);
+        auto* top = new QTreeWidgetItem;
+        tops << top;
         top->setFlags(Qt::ItemIsEnabled);
         top->setText(DeviceColumn, translatedName(category.name).toUpper());
         top->setFont(DeviceColumn, m_categoryFont);
         for (int c = 0; c < m_tree->columnCount(); ++c)
             top->setBackground(c, QColor(Qt::lightGray));
-        top->setFirstColumnSpanned(true);
         top->setData(DeviceColumn, CategoryRole, category.id);
         for (const QHardwareTreeDevice& device : category.devices) {
             auto* row = new QTreeWidgetItem(top);
@@ -314,88 +352,162 @@ void QHardwareManagerConfigView::buildTree()
                 auto* item = new QTreeWidgetItem(row);
                 item->setFlags(Qt::ItemIsEnabled);
                 item->setText(DeviceColumn, channel.title);
-                item->setIcon(DeviceColumn, iconOf(m_app, channel.object));
+                const QIcon icon = iconOf(m_app, channel.object);
+                if (!icon.isNull())
+                    item->setIcon(DeviceColumn, icon);
                 item->setData(DeviceColumn, HardwareIdRole, device.data.hardwareId);
                 item->setData(DeviceColumn, ChannelTypeRole, channel.type);
                 item->setData(DeviceColumn, ChannelRole, channel.number);
+                QHardwareChannel c;
+                c.channelType = channel.type;
+                c.hardwareId = device.data.hardwareId;
+                c.channel = channel.number;
+                const QString key = QHardwareManagerState::stateKey(c);
+                if (linked)
+                    applyChannelLink(item, c, connected.value(key, -1), look);
+                if (stated)
+                    applyState(item, key, states, look);
             }
+            if (stated)
+                applyState(row, QHardwareManagerState::stateKey(itemChannel(row)), states, look);
         }
+        if (stated)
+            applyState(top, QString(), states, look);
     }
-    refreshChannelLinks();
+    m_tree->addTopLevelItems(tops);
+    for (QTreeWidgetItem* top : tops)
+        top->setFirstColumnSpanned(true);
+
+    // All rows expanded, the columns sized over them, then the devices collapsed. While every row is
+    // expanded the view scrolls per row: per pixel it would measure the height of each row at once.
+    const QAbstractItemView::ScrollMode scrolling = m_tree->verticalScrollMode();
+    m_tree->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     m_tree->expandAll();
     resizeColumns();
     collapseDevices();
+    m_tree->setVerticalScrollMode(scrolling);
+    m_tree->setUpdatesEnabled(true);
     currentItemChanged(m_tree->currentItem());
+}
+
+bool QHardwareManagerConfigView::fetchChannelLinks()
+{
+    IfHardwareChannelList* channels = nullptr;
+    if (!runList(&channels))
+        return false;
+    Q_VERIFY(m_device->loadSchema(channels->res().deviceSchema));
+    m_state.setConnections(channels->res().channelList);
+    channels->release();
+    return true;
+}
+
+QHardwareManagerConfigView::RowLook QHardwareManagerConfigView::rowLook() const
+{
+    return { iconOf(m_app, QStringLiteral("link")), iconOf(m_app, QStringLiteral("circle_red")), font() };
+}
+
+void QHardwareManagerConfigView::applyChannelLink(
+    QTreeWidgetItem* item, const QHardwareChannel& c, int n, const RowLook& look) const
+{
+    // A new row has no icon, tool tip or disabled flag to take back.
+    if (n < 0) {
+        if (!look.fresh) {
+            item->setIcon(DvrChannelColumn, QIcon());
+            item->setToolTip(DvrChannelColumn, QString());
+        }
+        item->setText(DvrChannelColumn, kTurnedOff);
+        item->setDisabled(true);
+    } else {
+        item->setText(DvrChannelColumn, channelCaption(c.channelType, n));
+        item->setIcon(DvrChannelColumn, look.link);
+        item->setToolTip(DvrChannelColumn, channelDescription(c.channelType, n));
+        if (!look.fresh)
+            item->setDisabled(false);
+    }
+}
+
+void QHardwareManagerConfigView::applyChannelLinks(const QList<QTreeWidgetItem*>& tops)
+{
+    const RowLook look = rowLook();
+    const QHash<QString, int> connected = m_state.connectionIndex();
+    forEachRow(tops, [&](QTreeWidgetItem* item) {
+        const QHardwareChannel c = itemChannel(item);
+        if (!c.hardwareId.isEmpty() && !c.channelType.isEmpty())
+            applyChannelLink(item, c, connected.value(QHardwareManagerState::stateKey(c), -1), look);
+    });
 }
 
 void QHardwareManagerConfigView::refreshChannelLinks()
 {
     if (!m_device)
         return;
-    IfHardwareChannelList* channels = nullptr;
-    if (runList(&channels)) {
-        Q_VERIFY(m_device->loadSchema(channels->res().deviceSchema));
-        m_state.setConnections(channels->res().channelList);
-        channels->release();
-    }
-    for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
-        QTreeWidgetItem* item = *it;
-        const QHardwareChannel c = itemChannel(item);
-        if (c.hardwareId.isEmpty() || c.channelType.isEmpty())
-            continue;
-        const int n = m_state.connectedDeviceChannel(c);
-        if (n < 0) {
-            item->setIcon(DvrChannelColumn, QIcon());
-            item->setText(DvrChannelColumn, kTurnedOff);
-            item->setToolTip(DvrChannelColumn, QString());
-            item->setDisabled(true);
-        } else {
-            item->setText(DvrChannelColumn, channelCaption(c.channelType, n));
-            item->setIcon(DvrChannelColumn, iconOf(m_app, QStringLiteral("link")));
-            item->setToolTip(DvrChannelColumn, channelDescription(c.channelType, n));
-            item->setDisabled(false);
-        }
-    }
+    if (fetchChannelLinks())
+        applyChannelLinks(topRows());
     refreshStatus();
     resizeColumns();
 }
 
-void QHardwareManagerConfigView::refreshStatus()
+bool QHardwareManagerConfigView::fetchStates(QHash<QString, QHardwareState>* index)
 {
     IfApp* core = m_app ? m_app->core() : nullptr;
     IfIoManager* io = core ? core->ioManager() : nullptr;
     IfHardwareStateList* states = nullptr;
     if (!io || !io->create(&states) || !states)
-        return;
+        return false;
     states->req().channel = -1;
     if (!executeObjectCmd(m_proxyName, states, this, m_app, QString())) {
         states->release();
-        return;
+        return false;
     }
-    const QHash<QString, QHardwareState> index = QHardwareManagerState::stateIndex(states->res().stateList);
+    *index = QHardwareManagerState::stateIndex(states->res().stateList);
     states->release();
-    for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
-        QTreeWidgetItem* item = *it;
+    return true;
+}
+
+void QHardwareManagerConfigView::applyState(QTreeWidgetItem* item, const QString& key,
+    const QHash<QString, QHardwareState>& index, const RowLook& look) const
+{
+    const QHardwareStatusCell cell
+        = hardwareStatusCell(index, key, m_showFull, item->isDisabled(), kInactive);
+    // A new row's empty text, missing icon and the tree's font are what a plain cell shows.
+    if (!look.fresh || !cell.text.isEmpty())
+        item->setText(StatusColumn, cell.text);
+    if (!look.fresh || cell.errorIcon)
+        item->setIcon(StatusColumn, cell.errorIcon ? look.error : QIcon());
+    if (!look.fresh || cell.statusFont)
+        item->setFont(StatusColumn, cell.statusFont ? m_statusFont : look.font);
+}
+
+void QHardwareManagerConfigView::applyStates(
+    const QList<QTreeWidgetItem*>& tops, const QHash<QString, QHardwareState>& index)
+{
+    const RowLook look = rowLook();
+    forEachRow(tops, [&](QTreeWidgetItem* item) {
         const QHardwareChannel c = itemChannel(item);
         // Category rows carry no hardware id and never show a state.
-        const QString key = c.hardwareId.isEmpty() ? QString() : QHardwareManagerState::stateKey(c);
-        const QHardwareStatusCell cell = hardwareStatusCell(index, key, m_showFull, item->isDisabled(), kInactive);
-        item->setText(StatusColumn, cell.text);
-        item->setIcon(StatusColumn, cell.errorIcon ? iconOf(m_app, QStringLiteral("circle_red")) : QIcon());
-        item->setFont(StatusColumn, cell.statusFont ? m_statusFont : font());
-    }
+        applyState(
+            item, c.hardwareId.isEmpty() ? QString() : QHardwareManagerState::stateKey(c), index, look);
+    });
+}
+
+void QHardwareManagerConfigView::refreshStatus()
+{
+    QHash<QString, QHardwareState> index;
+    if (fetchStates(&index))
+        applyStates(topRows(), index);
 }
 
 void QHardwareManagerConfigView::collapseDevices()
 {
+    // One collapse of everything, then the categories opened again: the same rows shown as
+    // collapsing each device, without relaying the view out once per device.
+    m_tree->collapseAll();
     for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
         QTreeWidgetItem* category = m_tree->topLevelItem(i);
-        if (category->childCount() == 0) {
+        if (category->childCount() == 0)
             category->setHidden(true);
-            continue;
-        }
-        for (int d = 0; d < category->childCount(); ++d)
-            category->child(d)->setExpanded(false);
+        else
+            category->setExpanded(true);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "qcontextdata.h"
 
 #include <QtGui/QFont>
+#include <QtGui/QIcon>
 #include <QtWidgets/QWidget>
 
 #include <functional>
@@ -99,6 +100,27 @@ private:
     void assignChannel(const QHardwareChannel& channel);
     void resizeColumns();
     void collapseDevices();
+    QList<QTreeWidgetItem*> topRows() const;
+    // The channel list (links and the local device's schema) and the state list, each fetched
+    // once and applied to the given rows, in the tree or not yet.
+    bool fetchChannelLinks();
+    void applyChannelLinks(const QList<QTreeWidgetItem*>& tops);
+    bool fetchStates(QHash<QString, QHardwareState>* index);
+    void applyStates(const QList<QTreeWidgetItem*>& tops, const QHash<QString, QHardwareState>& index);
+    // What every row of one pass shares: the link and error icons and the plain font.
+    struct RowLook
+    {
+        QIcon link;
+        QIcon error;
+        QFont font;
+        // The rows are new: cells left at their defaults are not set.
+        bool fresh = false;
+    };
+    RowLook rowLook() const;
+    // One row's DVR channel cell for device channel n (-1: not connected), and its Status cell.
+    void applyChannelLink(QTreeWidgetItem* item, const QHardwareChannel& c, int n, const RowLook& look) const;
+    void applyState(QTreeWidgetItem* item, const QString& key, const QHash<QString, QHardwareState>& index,
+        const RowLook& look) const;
     void onHardwareNotify(IfMsg* message);
     void onDeviceChanged(IfDeviceInfo* device);
     template <class I> bool runList(I** out);

@@ -76,6 +76,24 @@ int QHardwareManagerState::connectedDeviceChannel(const QHardwareChannel& channe
     return -1;
 }
 
+QHash<QString, int> QHardwareManagerState::connectionIndex() const
+{
+    QHash<QString, int> index;
+    index.reserve(m_connections.size());
+    for (const QHardwareChannelConnection& c : m_connections) {
+        if (c.channelType.contains(QLatin1Char('@')) || c.hardwareId.contains(QLatin1Char('@')))
+            continue;
+        QHardwareChannel channel;
+        channel.channelType = c.channelType;
+        channel.hardwareId = c.hardwareId;
+        channel.channel = c.hardwareChannel;
+        const QString key = stateKey(channel);
+        if (!index.contains(key))
+            index.insert(key, c.deviceChannel);
+    }
+    return index;
+}
+
 QHardwareChannel QHardwareManagerState::connectedHardwareChannel(const QString& type, int deviceChannel) const
 {
     QHardwareChannel out;
@@ -154,7 +172,8 @@ QList<QHardwareTreeCategory> QHardwareManagerState::buildTree(IfDeviceManager* d
 
 QString QHardwareManagerState::stateKey(const QHardwareChannel& channel)
 {
-    return QStringLiteral("%1@%2@%3").arg(channel.channelType, channel.hardwareId).arg(channel.channel);
+    return channel.channelType + QLatin1Char('@') + channel.hardwareId + QLatin1Char('@')
+        + QString::number(channel.channel);
 }
 
 QHash<QString, QHardwareState> QHardwareManagerState::stateIndex(const QList<QHardwareChannelState>& states)

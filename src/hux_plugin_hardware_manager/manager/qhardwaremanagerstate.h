@@ -62,6 +62,10 @@ public:
     QHardwareTypeInfo findType(const QString& id) const;
     bool isRemovable(const QHardwareDeviceData& device) const;
     int connectedDeviceChannel(const QHardwareChannel& channel) const;
+    // connectedDeviceChannel for every connection at once, by state key: the first entry of a key
+    // wins, as the search finds it. Entries whose type or id holds "@" are left out, so that no
+    // two channels share a key (the manager refuses such types and ids).
+    QHash<QString, int> connectionIndex() const;
     QHardwareChannel connectedHardwareChannel(const QString& type, int deviceChannel) const;
 
     // The category rows and their devices with the channels their schemas declare. A device whose

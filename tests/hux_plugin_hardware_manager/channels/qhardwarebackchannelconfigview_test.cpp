@@ -1,7 +1,13 @@
 #include "channels/qhardwarebackchannelconfigview.h"
 
+#include "audioroadkit.h"
 #include "hardwareguikit.h"
+#include "localaudioengine.h"
+#include "pulseaudioserver.h"
+#include "qcorepluginaudioplayer.h"
 #include "qhardwareaudiobackchannelhelper.h"
+#include "requiretool.h"
+#include "services/qaudioplayermanager.h"
 
 #include "general/qaudiomessages.h"
 #include "interfaces/cmdlineinterface.h"
@@ -33,7 +39,9 @@ class OptionsHux : public HardwareGuiHux
 {
 public:
     CmdLineInterface* cmdLine() override { return &options; }
+    AudioPlayerInterface* audio() override { return player; }
     Options options;
+    AudioPlayerInterface* player = nullptr;
 };
 
 class BackChannelPageTest : public ::testing::Test
@@ -209,4 +217,63 @@ TEST_F(BackChannelPageTest, TheLimitComesFromTheCommandLine)
     chosen = clip("fits.wav", 8000, 1, 512 * 512);
     page->addSound();
     EXPECT_EQ(rows(page->soundList()), QStringList({ "fits" }));
+}
+
+TEST_F(BackChannelPageTest, PlaySendsTheStoredClipToTheLocalPlayer)
+{
+    QString error;
+    QPulseAudioServer* server = QPulseAudioServer::shared(&error);
+    if (!server)
+        HUX_SKIP_WITHOUT_TOOL() << error.toStdString();
+    // The real player plugin in an engine of its own, as the GUI's player manager reaches it, on the
+    // private server's null sink.
+    localaudio::LocalAudioEngine engine(true);
+    QCorePluginAudioPlayer plugin(QStringLiteral("localAudio"), 0);
+    ASSERT_TRUE(plugin.init(engine.app(), QString()));
+    plugin.start();
+    {
+        EngineHux audioHux;
+        audioHux.coreApp = engine.app();
+        QAudioPlayerManager audio(&audioHux);
+        ASSERT_TRUE(audio.isLocalPlayerAvailable());
+        ASSERT_TRUE(audio.setDevice(QStringLiteral("hux_null")));
+        hux.player = &audio;
+
+        // Three seconds of the clip maker's 440 Hz at 8 kHz mono, stored by the helper and played
+        // from the list.
+        auto page = open();
+        chosen = clip("tone.wav", 8000, 1, 3 * 8000);
+        page->addSound();
+        chosen = clip("quiet.wav", 8000, 1, 800);
+        page->addSound();
+        ASSERT_EQ(rows(page->soundList()), QStringList({ "tone", "quiet" }));
+        // The recording must hold the tone well above another frequency.
+        page->soundList()->setCurrentRow(0);
+        page->playSound();
+        bool heard = false;
+        for (int round = 0; round < 100 && !heard; ++round) {
+            QByteArray pcm;
+            ASSERT_TRUE(server->record(QStringLiteral("hux_null.monitor"), 8000, 200, &pcm, &error))
+                << error.toStdString();
+            const double p = power(pcm, 8000, 440);
+            heard = p > 1e4 && p > 100 * power(pcm, 8000, 1000);
+        }
+        EXPECT_TRUE(heard) << "the clip's 440 Hz tone on the null sink";
+        page.reset();
+        hux.player = nullptr;
+    }
+    plugin.stop();
+    plugin.exit();
+}
+
+TEST_F(BackChannelPageTest, PlayWithoutALocalPlayerSaysSo)
+{
+    auto page = open();
+    chosen = clip("tone.wav", 8000, 1, 800);
+    page->addSound();
+    page->soundList()->setCurrentRow(0);
+    QString box;
+    expectBox(&box);
+    page->playSound();
+    EXPECT_EQ(box, "Error|Audio device not available!");
 }

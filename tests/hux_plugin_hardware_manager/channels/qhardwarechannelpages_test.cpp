@@ -6,7 +6,9 @@
 #include "qhardwareiochannelhelpers.h"
 
 #include "dialogs/qviewhostdialog.h"
+#include "fakeclockscheduler.h"
 #include "general/qiomessages.h"
+#include "interfaces/ifoutput.h"
 
 #include <gtest/gtest.h>
 
@@ -58,10 +60,10 @@ protected:
             helper->stop();
         helper.reset();
     }
-    void startOutput(bool normalStateAvailable)
+    void startOutput(bool normalStateAvailable, IfTaskScheduler* scheduler = nullptr)
     {
-        helper = std::make_unique<QHardwareOutputChannelHelper>(QStringLiteral("board.1"), 0, &kit.app, &kit.main,
-            kit.manager.get());
+        helper = std::make_unique<QHardwareOutputChannelHelper>(
+            QStringLiteral("board.1"), 0, &kit.app, scheduler ? scheduler : &kit.main, kit.manager.get());
         plugin.helper = helper.get();
         helper->setNormalStateAvailable(normalStateAvailable);
         ASSERT_TRUE(helper->proxy()->registerHandlerForChannel(&plugin, &OutputPlugin::setOutput));
@@ -161,4 +163,74 @@ TEST_F(ChannelPagesTest, AHiddenNormalStateStillSendsTheLoadedValueAndEachFailur
     EXPECT_EQ(channel.received, QStringList({ "HardwareSetChannelName", "OutputConfigSet" }));
     EXPECT_EQ(boxes, QStringList({ "HardwareSetChannelName|Command not supported!",
                          "OutputConfigSet|Invalid argument provided!" }));
+}
+
+TEST_F(ChannelPagesTest, TheStoredSettingsDriveTheRealOutputOnTheInjectedClock)
+{
+    // The helper's queue is a clock the test moves: its queued work runs from the event loop (so the
+    // page's commands are served while their wait dialog runs), its timed tasks only on advance.
+    QFakeClockScheduler clock;
+    QTimer pump;
+    pump.setInterval(1);
+    QObject::connect(&pump, &QTimer::timeout, [&] { clock.runPending(); });
+    pump.start();
+    startOutput(true, &clock);
+    kit.views.addFactory("HardwareOutputConfigView", QString(), QString(), QString(),
+        new QGenericViewFactory<QHardwareOutputConfigView>(&kit.hux, 0));
+    const QString object = helper->channelObject();
+    IfObjectProxy* rawProxy = nullptr;
+    ASSERT_TRUE(kit.objects.object(object, &rawProxy));
+    const QIfPtr<IfObjectProxy> proxy = QIfPtr<IfObjectProxy>::adopt(rawProxy);
+    IfOutput* rawOutput = nullptr;
+    ASSERT_TRUE(kit.objects.object(object, &rawOutput));
+    const QIfPtr<IfOutput> output = QIfPtr<IfOutput>::adopt(rawOutput);
+    auto setOutput = [&](bool on) {
+        auto cmd = kit.make<IfSetOutput>();
+        cmd->req().on = on;
+        proxy->send(cmd.get());
+        return HardwareGuiKit::until([&] { return cmd->isFinished(); }) && cmd->state() == IfCmdBase::Success;
+    };
+
+    struct Case
+    {
+        int normalState; // the page's choice: 0 normally open, 1 normally closed
+        int seconds;
+        bool rawOn; // what the device gets for the user's "on"
+    };
+    const QList<Case> cases { { 0, 3, true }, { 1, 7, false } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.normalState);
+        {
+            QViewHostDialog host("HardwareOutputConfigView." + object, "output", &kit.hux);
+            auto* view = page<QHardwareOutputConfigView>(&host);
+            ASSERT_TRUE(view);
+            view->normalStateComboBox()->setCurrentIndex(c.normalState);
+            view->switchOffSpinBox()->setValue(c.seconds);
+            host.buttonBox()->button(QDialogButtonBox::Apply)->click();
+        }
+        ASSERT_EQ(helper->switchOffAfterSec(), c.seconds);
+        ASSERT_EQ(helper->isNormallyClosed(), c.normalState == 1);
+        plugin.received.clear();
+
+        // A user's "on": the device gets it (inverted when normally closed), the output shows on.
+        ASSERT_TRUE(setOutput(true));
+        EXPECT_EQ(plugin.received, QList<bool>({ c.rawOn }));
+        EXPECT_TRUE(output->outputState());
+        clock.advance(qint64(c.seconds) * 1000 - 1);
+        EXPECT_EQ(plugin.received.size(), 1) << "not before the delay";
+        clock.advance(1);
+        ASSERT_TRUE(HardwareGuiKit::until([&] { return plugin.received.size() == 2; }));
+        EXPECT_EQ(plugin.received.last(), !c.rawOn) << "switched off by the helper";
+        EXPECT_FALSE(output->outputState());
+        clock.advance(60000);
+        EXPECT_EQ(plugin.received.size(), 2) << "once";
+
+        // A user's "off" arms nothing.
+        ASSERT_TRUE(setOutput(false));
+        clock.advance(60000);
+        EXPECT_EQ(plugin.received.size(), 3);
+    }
+    helper->stop();
+    helper.reset();
+    clock.runPending();
 }

@@ -79,3 +79,32 @@ TEST(AddHardwareDeviceWizardTest, ASingleCategoryStartsChosen)
     QAddHardwareDeviceWizard none(kCategories, { kTypes[3] });
     EXPECT_TRUE(none.categoryGroup()->buttons().isEmpty());
 }
+
+TEST(AddHardwareDeviceWizardTest, LongTypeNamesWidenTheColumnAndTheWizard)
+{
+    QHardwareTypeInfo longName = type("onvif", "NetworkCamera", "OnvifAdd");
+    longName.itemName
+        = QStringLiteral("ONVIF compliant camera (recommended for every camera that speaks it)");
+    QAddHardwareDeviceWizard wizard(kCategories, { kTypes[0], longName });
+    wizard.show();
+    const int before = wizard.width();
+    EXPECT_EQ(wizard.categoryGroup()->buttons().first()->parentWidget()->width(), 241) << "the names fit";
+    wizard.next();
+    ASSERT_EQ(wizard.currentId(), 1);
+    QWidget* area = wizard.typeColumn()->parentWidget();
+    for (QAbstractButton* b : wizard.typeGroup()->buttons())
+        EXPECT_GE(area->width(), b->sizeHint().width()) << qPrintable(b->text());
+    EXPECT_GT(area->width(), 241);
+    EXPECT_EQ(area->height(), 151);
+    EXPECT_GT(wizard.width(), before);
+    EXPECT_GE(wizard.width(), 407 + area->width() - 241);
+    // Short type names keep the column's own width.
+    wizard.back();
+    wizard.categoryGroup()->buttons()[0]->setChecked(true);
+    QAddHardwareDeviceWizard plain(kCategories, kTypes);
+    plain.show();
+    plain.categoryGroup()->buttons()[0]->setChecked(true);
+    plain.next();
+    ASSERT_EQ(plain.currentId(), 1);
+    EXPECT_EQ(plain.typeColumn()->parentWidget()->width(), 241);
+}

@@ -109,6 +109,9 @@ TEST_F(HardwareManagerViewTest, TheTreeShowsCategoriesDevicesChannelsAndTheirLin
     EXPECT_FALSE(cameras->isHidden());
     EXPECT_TRUE(cameras->isExpanded());
     EXPECT_EQ(cameras->flags(), Qt::ItemIsEnabled);
+    // The rebuild's own settings are undone: the tree scrolls per pixel and paints again.
+    EXPECT_EQ(tree->verticalScrollMode(), QAbstractItemView::ScrollPerPixel);
+    EXPECT_TRUE(tree->updatesEnabled());
     EXPECT_TRUE(category(tree, "SERIAL PORTS")->isHidden());
     EXPECT_TRUE(category(tree, "UNKNOWN")->isHidden());
 
@@ -181,6 +184,14 @@ TEST_F(HardwareManagerViewTest, NotificationsRebuildOrUpdateInPlace)
     ASSERT_TRUE(kit.until([&] { return find(tree, "Other Cam") != nullptr; }));
     EXPECT_EQ(tree->currentItem(), nullptr);
     EXPECT_FALSE(view->removeButton()->isEnabled());
+    // The rebuilt rows carry the states as the updated ones did: the error in the status font, the
+    // other cells plain.
+    EXPECT_EQ(find(tree, "Generic RTSP")->text(3), "No connection");
+    EXPECT_TRUE(find(tree, "Generic RTSP")->font(3).italic());
+    EXPECT_EQ(find(tree, "video 1")->text(3), "Streaming") << "full information is kept";
+    EXPECT_EQ(find(tree, "audio 1")->text(3), "double click to activate...");
+    EXPECT_FALSE(find(tree, "Other Cam")->font(3).italic());
+    EXPECT_EQ(find(tree, "Other Cam")->text(3), "");
 }
 
 TEST_F(HardwareManagerViewTest, RemoveAsksAndSendsOnlyOnYes)

@@ -162,6 +162,17 @@ TEST_F(HardwareManagerStateTest, ConnectionsAndStateKeys)
     QHardwareChannel deviceLevel;
     deviceLevel.hardwareId = QStringLiteral("board.2");
     EXPECT_EQ(QHardwareManagerState::stateKey(deviceLevel), "@board.2@0");
+
+    // The index the rows are linked from answers as the search does; a peer's entries whose type
+    // or id holds "@" would share a key with another channel and are left out.
+    state.setConnections({ connection("video", "rtspcamera.1", 0, 2),
+        connection("video", "rtspcamera.1", 0, 5), connection("output", "board.2", 1, 7),
+        connection("a", "b@c", 0, 3), connection("a@b", "c", 0, 4) });
+    const QHash<QString, int> index = state.connectionIndex();
+    EXPECT_EQ(index.value("video@rtspcamera.1@0", -1), 2);
+    EXPECT_EQ(index.value("output@board.2@1", -1), 7);
+    EXPECT_FALSE(index.contains("a@b@c@0"));
+    EXPECT_EQ(index.size(), 2);
 }
 
 TEST_F(HardwareManagerStateTest, StatusCellsShowErrorsOrEverythingWhenAskedAndTheHintOnInactiveRows)
