@@ -116,7 +116,8 @@ TEST(HuxHardwareManagerRoad, CamerasMoveTheWizardOpensTheAddViewAndVirtualOutput
     ASSERT_TRUE(hux.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
     ASSERT_TRUE(hux.waitFor("> load")) << hux.runTexts().join("\n").toStdString();
 
-    const QString keep = QStringLiteral("/tmp/hwroad");
+    // The screenshots go with the desk's folder: roads run side by side.
+    const QString keep = desk.folder() + QStringLiteral("/shots");
     QDir().mkpath(keep);
     QImage shot;
     const bool shown = openDeviceList(display, openbox, &shot);
