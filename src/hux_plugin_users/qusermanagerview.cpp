@@ -274,17 +274,23 @@ void QUserManagerView::setUsers(const QList<QUserListItem>& users)
     m_users->clearContents();
     m_users->setRowCount(0);
     m_users->setSortingEnabled(false);
-    for (const QUserListItem& user : users)
-        addUserRow(user);
+    // One row count and one icon for the whole list: a row inserted at a time costs a model
+    // signal each, which ten thousand users make noticeable.
+    m_users->setRowCount(users.size());
+    const QIcon userIcon = icon("user");
+    for (int row = 0; row < users.size(); ++row)
+        addUserRow(row, users.at(row), userIcon);
+    // The filter as it stands applies to the new rows; the table's enabled state is the timer's.
+    if (!m_userFilter->text().isEmpty())
+        for (int row = 0; row < m_users->rowCount(); ++row)
+            m_users->setRowHidden(row, !userRowMatches(row));
     m_users->setSortingEnabled(true);
     fitColumns(m_users);
 }
 
-void QUserManagerView::addUserRow(const QUserListItem& user)
+void QUserManagerView::addUserRow(int row, const QUserListItem& user, const QIcon& userIcon)
 {
-    const int row = m_users->rowCount();
-    m_users->insertRow(row);
-    m_users->setItem(row, 0, new QTableWidgetItem(icon("user"), user.login));
+    m_users->setItem(row, 0, new QTableWidgetItem(userIcon, user.login));
     auto* group = new QTableWidgetItem(m_groupNames.value(user.groupId));
     group->setData(Qt::UserRole, user.groupId);
     group->setTextAlignment(Qt::AlignCenter);
@@ -296,7 +302,6 @@ void QUserManagerView::addUserRow(const QUserListItem& user)
     auto* description = new QTableWidgetItem(user.description.simplified());
     description->setToolTip(user.description);
     m_users->setItem(row, 3, description);
-    m_users->setRowHidden(row, !userRowMatches(row));
 }
 
 bool QUserManagerView::userRowMatches(int row) const
@@ -333,8 +338,12 @@ void QUserManagerView::groupFilterChanged()
 
 void QUserManagerView::filterUsers()
 {
-    for (int row = 0; row < m_users->rowCount(); ++row)
-        m_users->setRowHidden(row, !userRowMatches(row));
+    // Only rows that change: hiding a row relayouts the header's sections.
+    for (int row = 0; row < m_users->rowCount(); ++row) {
+        const bool hidden = !userRowMatches(row);
+        if (m_users->isRowHidden(row) != hidden)
+            m_users->setRowHidden(row, hidden);
+    }
     m_users->setEnabled(true);
 }
 

@@ -67,7 +67,7 @@ private:
     void refreshUsers();
     void setGroups(const QList<QUserGroupListItem>& groups);
     void setUsers(const QList<QUserListItem>& users);
-    void addUserRow(const QUserListItem& user);
+    void addUserRow(int row, const QUserListItem& user, const QIcon& userIcon);
     bool groupRowMatches(int row) const;
     bool userRowMatches(int row) const;
     QIcon icon(const char* name) const;

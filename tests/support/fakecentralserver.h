@@ -271,11 +271,14 @@ public:
     }
 
     // One more object of the device "centralServer" that clients mirror (call before start()); a
-    // test binds its own handler under "<object>..centralServer" on app()->objects().
-    void addDeviceObject(const QString& object)
+    // test binds its own handler under "<object>..centralServer" on app()->objects(). With a view
+    // type the item is also an entry of the device's configuration tree, as a real server announces
+    // its users object ("UserManagerView" under the category, "general" when empty).
+    void addDeviceObject(const QString& object, const QString& view = QString(), const QString& name = QString(),
+        const QString& category = QString())
     {
         if (m_device)
-            m_device->addConfigItem(QString(), object, QString(), QString(), QString());
+            m_device->addConfigItem(view, object, name, QString(), category);
     }
 
     // Posts a DvrEventNotify on "object.events..centralServer" (passed on to logged-in clients).
