@@ -207,11 +207,11 @@ TEST(HuxUsersRoad, TheAdministratorAddsAGroupAndAUserThatComeBackAfterARestart)
     info.port = 7000;
     info.schema = QString::fromLatin1(kSchema);
     ASSERT_EQ(central.addServer("group.g1", info), IfCmdBase::Success);
-    const QString keep = QStringLiteral("/tmp/usersroad");
-    QDir().mkpath(keep);
-
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
+    // The screenshots go with the road's own folder: roads run side by side.
+    const QString keep = folder.path() + QStringLiteral("/shots");
+    QDir().mkpath(keep);
     {
         HuxRun hux(QStringLiteral(HUX_BINARY), folder.path());
         writeProfile(hux.settingsPath(), central);
