@@ -37,6 +37,8 @@ QTillsetupWidget::QTillsetupWidget(QRawInputSource* source, const QString& captu
     , m_source(source)
     , m_capturePath(capturePath)
 {
+    // Tillgrab's messages go where this program's go; unread, they would pile up in the pipe.
+    m_capture.setProcessChannelMode(QProcess::ForwardedChannels);
     m_form->setupUi(this);
     loadSettings();
     connect(m_form->buttonBox, &QDialogButtonBox::accepted, this, &QTillsetupWidget::saveSettings);

@@ -7,7 +7,9 @@
 #include "scannertestkit.h"
 #include "xvfbserver.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -115,11 +117,16 @@ protected:
     {
         tillgrab.setProcessEnvironment(env);
         tillgrab.setProcessChannelMode(QProcess::MergedChannels);
-        tillgrab.start(QStringLiteral(HUX_TILLGRAB_BINARY), QStringList());
+        // A copy under a name of its own: the configuration program's road ends every "tillgrab".
+        const QString copy = dir.filePath(QStringLiteral("tillgrab-unit"));
+        if (!QFile::exists(copy))
+            ASSERT_TRUE(QFile::copy(QStringLiteral(HUX_TILLGRAB_BINARY), copy));
+        tillgrab.start(copy, QStringList());
         ASSERT_TRUE(tillgrab.waitForStarted());
     }
     ScannerHome home;
     RecordingHttpPeer peer;
+    QTemporaryDir dir;
 };
 
 TEST_F(TillgrabProgram, PostsWhatTheChosenKeyboardTypesAndIgnoresTheRest)
