@@ -7,6 +7,7 @@
 #include "scannertestkit.h"
 
 #include <QtCore/QTextCodec>
+#include <QtCore/QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -229,6 +230,42 @@ TEST(ScanCmdManagerUrl, HostsAndSchemes)
             EXPECT_EQ(url.toString(), c.url) << c.host.toStdString();
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// A code of 100 characters of every printable class: every ASCII character from the space to the
+// tilde (markup ones among them) and five beyond Latin-1; the body stays well-formed and gives the
+// code back exactly.
+TEST_F(ScanCmdManager, AHundredCharactersOfEveryPrintableClassComeBackFromTheBody)
+{
+    QString code;
+    for (char c = 0x20; c <= 0x7e; ++c)
+        code += QLatin1Char(c);
+    code += QString::fromUtf8("\xC3\xA9\xC3\x9F\xD0\x96\xE2\x82\xAC\xE4\xB8\xAD");
+    ASSERT_EQ(code.size(), 100);
+    store();
+    QScanCmdManager manager;
+    manager.send(code);
+    ASSERT_TRUE(peer.waitForRequests(1));
+    const QByteArray body = RecordingHttpPeer::body(peer.requests[0]);
+    EXPECT_TRUE(body.startsWith("<PackageScanReq>\n    <id>"));
+    EXPECT_TRUE(body.endsWith("</message>\n</PackageScanReq>"));
+    QXmlStreamReader reader(body);
+    QStringList elements;
+    QString id;
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement) {
+            elements << reader.name().toString();
+            if (reader.name() == QLatin1String("id"))
+                id = reader.readElementText();
+        }
+    }
+    EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+    EXPECT_EQ(elements, (QStringList { "PackageScanReq", "id", "time", "message" }));
+    EXPECT_EQ(id, code);
 }
 
 } // namespace
