@@ -17,6 +17,8 @@
 #include <QtNetwork/QSslCertificate>
 #include <QtNetwork/QSslConfiguration>
 
+#include <algorithm>
+
 namespace {
 
 class HttpApiScans : public HttpApiTest
@@ -93,6 +95,8 @@ TEST_F(HttpApiScans, ThePointOfSaleReceivesTheScanAsTheLoggedInUser)
     manager.send(QStringLiteral("5901234123457"));
     manager.send(QStringLiteral("A&B<C>"));
     ASSERT_TRUE(waitFor([&] { return scans.size() == 2; }));
+    // Two posts on their own connections: either may be served first.
+    std::sort(scans.begin(), scans.end(), [](const QStringList& a, const QStringList& b) { return a[0] < b[0]; });
     EXPECT_EQ(scans[0], (QStringList { "5901234123457", "0", "", "cashier" }));
     EXPECT_EQ(scans[1], (QStringList { "A&B<C>", "0", "", "cashier" }));
     waitFor([] { return true; });

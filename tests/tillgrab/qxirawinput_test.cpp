@@ -111,6 +111,8 @@ protected:
     {
         QProcessEnvironment env = x.environment();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+        // The program's messages on its output, which the test reads, rather than in the journal.
+        env.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
         return env;
     }
     void start(QProcess& tillgrab, const QProcessEnvironment& env)
@@ -141,7 +143,8 @@ TEST_F(TillgrabProgram, PostsWhatTheChosenKeyboardTypesAndIgnoresTheRest)
         tillgrab.waitForReadyRead(20);
         output += tillgrab.readAll();
         return output.contains("Key:") || !xdotool(x, { "key", "shift" }) || tillgrab.state() != QProcess::Running;
-    }));
+    }, 60000)) << output.constData();
+    ASSERT_TRUE(output.contains("Key:")) << output.constData();
     ASSERT_TRUE(xdotool(x, { "type", "--delay", "1", "5901234123457" }));
     ASSERT_TRUE(xdotool(x, { "key", "Return" }));
     ASSERT_TRUE(peer.waitForRequests(1)) << output.constData();
@@ -161,7 +164,8 @@ TEST_F(TillgrabProgram, AnotherDeviceNameIsNotConnectedSoEveryKeyboardCounts)
         tillgrab.waitForReadyRead(20);
         output += tillgrab.readAll();
         return output.contains("Key:") || !xdotool(x, { "key", "shift" }) || tillgrab.state() != QProcess::Running;
-    }));
+    }, 60000)) << output.constData();
+    ASSERT_TRUE(output.contains("Key:")) << output.constData();
     ASSERT_TRUE(xdotool(x, { "type", "--delay", "1", "42" }));
     ASSERT_TRUE(xdotool(x, { "key", "KP_Enter" }));
     ASSERT_TRUE(peer.waitForRequests(1)) << output.constData();
