@@ -56,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 file.write(line + '\n');
     }
     if (!typed.isEmpty()) {
-        static const char* const Keys[] = { "host", "port", "login", "password", "pos", "deviceName", "other" };
+        static const char* const Keys[]
+            = { "host", "port", "login", "password", "pos", "deviceName", "other" };
         QVariantMap map;
         // Each entry: key index and type in one byte, a length byte, that many bytes of value.
         for (int i = 0; i + 1 < typed.size();) {

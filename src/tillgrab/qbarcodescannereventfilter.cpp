@@ -52,7 +52,8 @@ bool QBarcodeScannerEventFilter::registerRawInput()
     return true;
 }
 
-QRawDeviceHandle QBarcodeScannerEventFilter::findRawInputDevice(const QRawInputSource& source, const QString& name)
+QRawDeviceHandle QBarcodeScannerEventFilter::findRawInputDevice(
+    const QRawInputSource& source, const QString& name)
 {
     if (name.isEmpty())
         return 0;

@@ -2,8 +2,8 @@
 
 #include "core_messages/pos/qposmessages.h"
 #include "ifiomanager.h"
-#include "qxmlio.h"
 #include "qsecretstore.h"
+#include "qxmlio.h"
 
 #include <QtCore/QXmlStreamWriter>
 #include <QtCore/QtDebug>
@@ -13,7 +13,8 @@
 
 QScanCmdManager::QScanCmdManager(QObject* parent)
     : QObject(parent)
-    , m_settings(QSettings::IniFormat, QSettings::UserScope, QString::fromLatin1(QScannerSettings::Organisation),
+    , m_settings(QSettings::IniFormat, QSettings::UserScope,
+          QString::fromLatin1(QScannerSettings::Organisation),
           QString::fromLatin1(QScannerSettings::Application))
 {
     loadSettings();

@@ -16,10 +16,11 @@ bool readInt(const QVariantMap& map, const QString& key, int low, int high, int*
     bool ok = false;
     const int value = map.value(key).toInt(&ok);
     if (!ok || value < low || value > high) {
-        warnings->append(QStringLiteral("Scanner setting \"%1\" is not a number from %2 to %3; the default is used")
-                             .arg(key)
-                             .arg(low)
-                             .arg(high));
+        warnings->append(
+            QStringLiteral("Scanner setting \"%1\" is not a number from %2 to %3; the default is used")
+                .arg(key)
+                .arg(low)
+                .arg(high));
         return false;
     }
     *out = value;
@@ -49,7 +50,8 @@ QScannerSettings QScannerSettings::read(QSettings& settings, QSecretStore& store
     QScannerSettings result;
     const QVariant stored = settings.value(ConfigurationKey);
     if (stored.isValid() && stored.type() != QVariant::Map) {
-        warnings->append(QStringLiteral("Scanner setting \"configuration\" is not a map; the defaults are used"));
+        warnings->append(
+            QStringLiteral("Scanner setting \"configuration\" is not a map; the defaults are used"));
         return result;
     }
     const QVariantMap map = stored.toMap();

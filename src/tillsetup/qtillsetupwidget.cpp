@@ -32,7 +32,8 @@ QTillsetupWidget::QTillsetupWidget(QWidget* parent)
 QTillsetupWidget::QTillsetupWidget(QRawInputSource* source, const QString& capturePath, QWidget* parent)
     : QWidget(parent)
     , m_form(new Ui::QTillsetupWidget)
-    , m_settings(QSettings::IniFormat, QSettings::UserScope, QString::fromLatin1(QScannerSettings::Organisation),
+    , m_settings(QSettings::IniFormat, QSettings::UserScope,
+          QString::fromLatin1(QScannerSettings::Organisation),
           QString::fromLatin1(QScannerSettings::Application))
     , m_source(source)
     , m_capturePath(capturePath)
@@ -88,10 +89,7 @@ void QTillsetupWidget::deviceFilterEnabled(bool on)
     showWarning(on && m_deviceName.isEmpty());
 }
 
-void QTillsetupWidget::showWarning(bool visible)
-{
-    m_form->warningLabel->setVisible(visible);
-}
+void QTillsetupWidget::showWarning(bool visible) { m_form->warningLabel->setVisible(visible); }
 
 void QTillsetupWidget::saveSettings()
 {
@@ -192,7 +190,8 @@ void QTillsetupWidget::startCapture()
 void QTillsetupWidget::createTrayMenu()
 {
     m_trayMenu = new QMenu(this);
-    QAction* open = m_trayMenu->addAction(QIcon(QStringLiteral(":/icons/barcode.png")), tr("Open configuration"));
+    QAction* open
+        = m_trayMenu->addAction(QIcon(QStringLiteral(":/icons/barcode.png")), tr("Open configuration"));
     connect(open, &QAction::triggered, this, &QTillsetupWidget::showConfiguration);
     QAction* quit = m_trayMenu->addAction(tr("Quit"));
     connect(quit, &QAction::triggered, this, &QTillsetupWidget::quitApplet);

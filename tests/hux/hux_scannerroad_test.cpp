@@ -16,7 +16,10 @@ using huxdesktop::xdotool;
 const QString XtestKeyboard = QStringLiteral("Virtual core XTEST keyboard");
 const QString ConfigurationTitle = QStringLiteral("Barcode Scanner Configuration");
 
-QString scannerTool(const char* name) { return QStringLiteral(HUX_SCANNER_TOOLS_DIR "/") + QLatin1String(name); }
+QString scannerTool(const char* name)
+{
+    return QStringLiteral(HUX_SCANNER_TOOLS_DIR "/") + QLatin1String(name);
+}
 
 // The running processes of this user whose executable is path, with their parents.
 QMap<qint64, qint64> running(const QString& path)
@@ -54,8 +57,9 @@ QString posSchema()
     QString items;
     for (int n = 0; n < 4; ++n)
         items += QStringLiteral("<item number=\"%1\" name=\"Till %2\"/>").arg(n).arg(n + 1);
-    return QStringLiteral("<device><config/><types><type id=\"pos\" name=\"POS\" liveMask=\"1\">%1</type></types>"
-                          "</device>")
+    return QStringLiteral(
+        "<device><config/><types><type id=\"pos\" name=\"POS\" liveMask=\"1\">%1</type></types>"
+        "</device>")
         .arg(items);
 }
 
@@ -109,7 +113,10 @@ protected:
         QJsonObject info;
         QDeadlineTimer deadline(60000);
         while (info.isEmpty() && !deadline.hasExpired()) {
-            info = QJsonDocument::fromJson(dvrs(m_port, "DvrGet", R"({"dvrId":"none"})")).object().value("dvr").toObject();
+            info = QJsonDocument::fromJson(dvrs(m_port, "DvrGet", R"({"dvrId":"none"})"))
+                       .object()
+                       .value("dvr")
+                       .toObject();
             if (info.isEmpty())
                 QThread::msleep(50);
         }
@@ -123,7 +130,8 @@ protected:
         info.insert("adminLogin", "operator");
         info.insert("adminPassword", "secret");
         dvrs(m_port, "DvrAdd",
-            QJsonDocument(QJsonObject { { "groupId", "group.root" }, { "dvr", info } }).toJson(QJsonDocument::Compact));
+            QJsonDocument(QJsonObject { { "groupId", "group.root" }, { "dvr", info } })
+                .toJson(QJsonDocument::Compact));
         sendSchema();
         if (!anonymous) {
             QSettings http(m_dir.path() + "/settings/core/HttpConfig.ini", QSettings::IniFormat);
@@ -188,8 +196,9 @@ protected:
         m_trayer.setProcessEnvironment(env);
         m_trayer.setProcessChannelMode(QProcess::MergedChannels);
         m_trayer.setStandardOutputFile(m_home.filePath("trayer.log"));
-        m_trayer.start("trayer", { "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "100",
-                                     "--heighttype", "pixel", "--height", "32" });
+        m_trayer.start("trayer",
+            { "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "100", "--heighttype",
+                "pixel", "--height", "32" });
         ASSERT_TRUE(m_trayer.waitForStarted());
         ASSERT_TRUE(waitUntil([&] { return windowTree().contains("\"panel\": (\"panel\" \"trayer\")"); }));
     }
@@ -220,8 +229,8 @@ protected:
     // The centre of Tillsetup's icon in the tray; null before it is docked.
     QPoint trayIconCentre() const
     {
-        const QRegularExpression line(
-            QStringLiteral("\\(\"tillsetup\" \"tillsetup\"\\)\\s+(\\d+)x(\\d+)\\+-?\\d+\\+-?\\d+\\s+\\+(\\d+)\\+(\\d+)"));
+        const QRegularExpression line(QStringLiteral(
+            "\\(\"tillsetup\" \"tillsetup\"\\)\\s+(\\d+)x(\\d+)\\+-?\\d+\\+-?\\d+\\s+\\+(\\d+)\\+(\\d+)"));
         // The configuration window has the same class; the icon is the small one.
         QRegularExpressionMatchIterator it = line.globalMatch(QString::fromUtf8(windowTree()));
         while (it.hasNext()) {
@@ -244,7 +253,8 @@ protected:
     {
         const QPoint centre = trayIconCentre();
         ASSERT_FALSE(centre.isNull()) << windowTree().constData();
-        ASSERT_TRUE(xdotool(m_hux->display(), { "mousemove", QString::number(centre.x()), QString::number(centre.y()) }));
+        ASSERT_TRUE(xdotool(
+            m_hux->display(), { "mousemove", QString::number(centre.x()), QString::number(centre.y()) }));
         QRect menu;
         // A popup of another program (hux's hint balloon) takes the first click to close itself:
         // click again until the menu shows.
@@ -253,7 +263,9 @@ protected:
             xdotool(m_hux->display(), { "search", "--onlyvisible", "--class", "tillsetup" }, &ids);
             for (const QByteArray& id : ids.trimmed().split('\n')) {
                 QByteArray shell;
-                if (id.isEmpty() || !xdotool(m_hux->display(), { "getwindowgeometry", "--shell", QString::fromLatin1(id) }, &shell))
+                if (id.isEmpty()
+                    || !xdotool(m_hux->display(), { "getwindowgeometry", "--shell", QString::fromLatin1(id) },
+                        &shell))
                     continue;
                 QMap<QByteArray, int> g;
                 for (const QByteArray& line : shell.split('\n'))
@@ -269,7 +281,8 @@ protected:
         }
         ASSERT_FALSE(menu.isNull()) << windowTree().constData();
         const int y = menu.top() + (entry == 0 ? menu.height() / 4 : menu.height() * 3 / 4);
-        ASSERT_TRUE(xdotool(m_hux->display(), { "mousemove", QString::number(menu.left() + 40), QString::number(y) }));
+        ASSERT_TRUE(xdotool(
+            m_hux->display(), { "mousemove", QString::number(menu.left() + 40), QString::number(y) }));
         ASSERT_TRUE(xdotool(m_hux->display(), { "click", "1" }));
     }
     void keys(const QStringList& sequence)
@@ -319,9 +332,9 @@ protected:
         ASSERT_TRUE(waitUntil([&] {
             xdotool(m_hux->display(), { "key", "shift" });
             return output().count("Key:") > before;
-        })) << output().constData() << " stderr: "
-            << QFile::symLinkTarget(QStringLiteral("/proc/%1/fd/2").arg(grab)).toStdString() << " display "
-            << m_hux->display().toStdString();
+        })) << output().constData()
+            << " stderr: " << QFile::symLinkTarget(QStringLiteral("/proc/%1/fd/2").arg(grab)).toStdString()
+            << " display " << m_hux->display().toStdString();
     }
 
     FakeApp m_app;
@@ -397,8 +410,9 @@ TEST_F(ScannerRoad, ConfiguredFromTheTrayItPostsTheScansOfTheLearnedKeyboardToHu
         QMap<QByteArray, int> g;
         for (const QByteArray& line : shell.split('\n'))
             g.insert(line.left(line.indexOf('=')), line.mid(line.indexOf('=') + 1).toInt());
-        ASSERT_TRUE(xdotool(m_hux->display(), { "mousemove", "--window", window, QString::number(g.value("WIDTH") - 138),
-                                                  QString::number(g.value("HEIGHT") - 24) }));
+        ASSERT_TRUE(xdotool(m_hux->display(),
+            { "mousemove", "--window", window, QString::number(g.value("WIDTH") - 138),
+                QString::number(g.value("HEIGHT") - 24) }));
         ASSERT_TRUE(xdotool(m_hux->display(), { "click", "1" }));
     }
     ASSERT_TRUE(waitUntil([&] { return visibleWindow(ConfigurationTitle).isEmpty(); }));
@@ -423,9 +437,11 @@ TEST_F(ScannerRoad, ConfiguredFromTheTrayItPostsTheScansOfTheLearnedKeyboardToHu
     xdotool(m_hux->display(), { "search", "--onlyvisible", "--class", "hux", "windowactivate" });
     type(QStringLiteral("5901234123457"));
     keys({ "Return" });
-    ASSERT_TRUE(m_hux->waitFor(QStringLiteral("POST /api/PackageScan?device=kols&object=pos&number=2 HTTP/1.1")))
+    ASSERT_TRUE(
+        m_hux->waitFor(QStringLiteral("POST /api/PackageScan?device=kols&object=pos&number=2 HTTP/1.1")))
         << output().constData();
-    ASSERT_TRUE(waitUntil([&] { return output().contains("Scanned code not accepted:"); })) << output().constData();
+    ASSERT_TRUE(waitUntil([&] { return output().contains("Scanned code not accepted:"); }))
+        << output().constData();
     EXPECT_EQ(output().count("Sending scanned code: 5901234123457"), 1);
     EXPECT_TRUE(output().contains("server replied: Not found")) << output().constData();
     m_fake.poll();
@@ -456,16 +472,19 @@ TEST_F(ScannerRoad, WithoutAnonymousAccessEachPostGetsOneWarningAndTheNextStillG
     {
         QSettings settings(m_home.filePath("ZuvidAvovuzi/BarcodeScanner.ini"), QSettings::IniFormat);
         settings.setValue("configuration",
-            QVariantMap { { "host", "127.0.0.1" }, { "port", m_port }, { "login", "cashier" }, { "pos", 2 } });
+            QVariantMap {
+                { "host", "127.0.0.1" }, { "port", m_port }, { "login", "cashier" }, { "pos", 2 } });
     }
     ASSERT_NO_FATAL_FAILURE(startTillsetup());
     ASSERT_NO_FATAL_FAILURE(waitForCapture());
     type(QStringLiteral("111"));
     keys({ "Return" });
-    ASSERT_TRUE(waitUntil([&] { return output().count("Scanned code not accepted:") == 1; })) << output().constData();
+    ASSERT_TRUE(waitUntil([&] { return output().count("Scanned code not accepted:") == 1; }))
+        << output().constData();
     type(QStringLiteral("222"));
     keys({ "Return" });
-    ASSERT_TRUE(waitUntil([&] { return output().count("Scanned code not accepted:") == 2; })) << output().constData();
+    ASSERT_TRUE(waitUntil([&] { return output().count("Scanned code not accepted:") == 2; }))
+        << output().constData();
     const QByteArray text = output();
     EXPECT_EQ(text.count("Sending scanned code: 111"), 1);
     EXPECT_EQ(text.count("Sending scanned code: 222"), 1);
@@ -486,7 +505,8 @@ TEST_F(ScannerRoad, WithoutATrayItSaysSoAndExitsOne)
     QByteArray found;
     ASSERT_TRUE(waitUntil([&] {
         found.clear();
-        return xdotool(x.display(), { "search", "--onlyvisible", "--name", "^Systray$" }, &found) && !found.isEmpty();
+        return xdotool(x.display(), { "search", "--onlyvisible", "--name", "^Systray$" }, &found)
+            && !found.isEmpty();
     }));
     const QString box = QString::fromLatin1(found.trimmed()).section('\n', 0, 0);
     // The box's text is looked at on its screenshot (HUX_SCANNER_SHOTS); here, that it is the critical

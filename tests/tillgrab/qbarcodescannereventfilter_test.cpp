@@ -101,7 +101,8 @@ TEST_P(CodeAssembly, SendsTheCodesOfTheSequence)
     QStringList received;
     for (const QByteArray& request : peer.requests) {
         const QByteArray body = scannertest::RecordingHttpPeer::body(request);
-        received << QString::fromUtf8(body.mid(body.indexOf("<id>") + 4, body.indexOf("</id>") - body.indexOf("<id>") - 4));
+        received << QString::fromUtf8(
+            body.mid(body.indexOf("<id>") + 4, body.indexOf("</id>") - body.indexOf("<id>") - 4));
     }
     received.sort();
     QStringList expected = c.codes;
@@ -112,10 +113,10 @@ TEST_P(CodeAssembly, SendsTheCodesOfTheSequence)
 const QString Hundred = QString(QLatin1Char('7')).repeated(100);
 
 INSTANTIATE_TEST_SUITE_P(Cases, CodeAssembly,
-    ::testing::Values(
-        AssemblyCase { "ThirteenDigitsAndEnterGiveOneCodeAtEnter", QString(), { keys("5901234123457\n") },
-            { "5901234123457" }, false },
-        AssemblyCase { "NoTerminatorEndsAtThePause", QString(), { keys("4006381"), pause() }, { "4006381" }, false },
+    ::testing::Values(AssemblyCase { "ThirteenDigitsAndEnterGiveOneCodeAtEnter", QString(),
+                          { keys("5901234123457\n") }, { "5901234123457" }, false },
+        AssemblyCase {
+            "NoTerminatorEndsAtThePause", QString(), { keys("4006381"), pause() }, { "4006381" }, false },
         AssemblyCase { "WithoutThePauseTheCodeWaits", QString(), { keys("4006381") }, {}, true },
         AssemblyCase { "TwoHundredFiftyCharactersGiveHundredHundredAndFiftyAfterThePause", QString(),
             { keys(QString(QLatin1Char('7')).repeated(250)), pause() },
@@ -123,17 +124,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, CodeAssembly,
         AssemblyCase { "EnterOnAnEmptyBufferSendsNothing", QString(), { keys("\n\n") }, {}, false },
         AssemblyCase { "ShiftThenALetterGivesTheCapital", QString(), { keys("^a^b1\n") }, { "AB1" }, false },
         AssemblyCase { "LettersAreAlwaysCapitals", QString(), { keys("abc\n") }, { "ABC" }, false },
-        AssemblyCase { "PunctuationKeysGiveTheirCharacter", QString(), { keys("12-34\n") }, { "12-34" }, false },
+        AssemblyCase {
+            "PunctuationKeysGiveTheirCharacter", QString(), { keys("12-34\n") }, { "12-34" }, false },
         AssemblyCase { "AnotherDevicesKeysAreIgnoredWhenADeviceIsChosen", QStringLiteral("Scanner"),
             { keys("12"), keys("99\n", Keyboard), keys("3\n") }, { "123" }, false },
         AssemblyCase { "AnotherDeviceDoesNotRestartThePause", QStringLiteral("Scanner"),
             { keys("12"), keys("9", Keyboard), pause() }, { "12" }, false },
-        AssemblyCase { "KeyUpsAddNothing", QString(), { { Step::KeyUps, Scanner, "123\n" }, keys("4\n") }, { "4" },
-            false },
-        AssemblyCase { "AltHeldKeysAddNothing", QString(), { { Step::AltKeys, Scanner, "123\n" }, keys("4\n") },
+        AssemblyCase { "KeyUpsAddNothing", QString(), { { Step::KeyUps, Scanner, "123\n" }, keys("4\n") },
             { "4" }, false },
-        AssemblyCase { "InputOtherThanKeyboardIsIgnored", QString(), { { Step::OtherInput, Scanner, "12\n" } }, {},
-            false },
+        AssemblyCase { "AltHeldKeysAddNothing", QString(),
+            { { Step::AltKeys, Scanner, "123\n" }, keys("4\n") }, { "4" }, false },
+        AssemblyCase { "InputOtherThanKeyboardIsIgnored", QString(),
+            { { Step::OtherInput, Scanner, "12\n" } }, {}, false },
         AssemblyCase { "NoDeviceNameAcceptsEveryKeyboard", QString(), { keys("12", Keyboard), keys("3\n") },
             { "123" }, false },
         AssemblyCase { "AnUnknownDeviceNameAcceptsEveryKeyboard", QStringLiteral("Gone"),
@@ -147,8 +149,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, CodeAssembly,
 TEST(ScannerRegistration, FailureWarnsOnceAndNoDeviceIsChosen)
 {
     ScannerHome home;
-    home.store(QVariantMap { { QStringLiteral("deviceName"), QStringLiteral("Scanner") },
-        { QStringLiteral("port"), 1 } });
+    home.store(QVariantMap {
+        { QStringLiteral("deviceName"), QStringLiteral("Scanner") }, { QStringLiteral("port"), 1 } });
     FakeRawInput input;
     input.canRegister = false;
     input.list = { { Scanner, QStringLiteral("Scanner") } };
@@ -162,8 +164,8 @@ TEST(ScannerRegistration, FailureWarnsOnceAndNoDeviceIsChosen)
 TEST(ScannerRegistration, ChoosesTheNamedDeviceWithTheInputSink)
 {
     ScannerHome home;
-    home.store(QVariantMap { { QStringLiteral("deviceName"), QStringLiteral("Scanner") },
-        { QStringLiteral("port"), 1 } });
+    home.store(QVariantMap {
+        { QStringLiteral("deviceName"), QStringLiteral("Scanner") }, { QStringLiteral("port"), 1 } });
     FakeRawInput input;
     input.list = { { Keyboard, QStringLiteral("Keyboard") }, { Scanner, QStringLiteral("Scanner") } };
     {
@@ -227,8 +229,7 @@ TEST(VirtualKeys, TranslationAsTheCodeAssemblySeesIt)
         { 0xFFE1, 0x10, 0 }, // Shift
         { 0xFFE9, 0x12, 0 }, // Alt
         { 0xFFB5, 0x65, '5' }, // keypad 5
-        { '-', 0xBD, '-' }, { ' ', 0x20, ' ' },
-        { 0x10000FF, 0, 0 }, // no virtual key
+        { '-', 0xBD, '-' }, { ' ', 0x20, ' ' }, { 0x10000FF, 0, 0 }, // no virtual key
     };
     for (const Case& c : cases) {
         EXPECT_EQ(QRawInput::virtualKeyFromKeysym(c.keysym), c.virtualKey) << std::hex << c.keysym;

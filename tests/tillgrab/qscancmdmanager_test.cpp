@@ -18,8 +18,9 @@ namespace {
 
 QByteArray expectedBody(const QByteArray& escapedId)
 {
-    return "<PackageScanReq>\n    <id>" + escapedId + "</id>\n    <time>0</time>\n    <message></message>\n"
-        "</PackageScanReq>";
+    return "<PackageScanReq>\n    <id>" + escapedId
+        + "</id>\n    <time>0</time>\n    <message></message>\n"
+          "</PackageScanReq>";
 }
 
 struct PostCase
@@ -49,7 +50,8 @@ TEST_P(ScanCmdManagerPosts, OnePostWithTheHeadersInOrderAndTheTrimmedBody)
     manager.send(c.code);
     ASSERT_TRUE(peer.waitForRequests(1));
     const QByteArray request = peer.requests.first();
-    EXPECT_TRUE(request.startsWith("POST /api/PackageScan?device=kols&object=pos&number=" + c.query + " HTTP/1.1\r\n"))
+    EXPECT_TRUE(request.startsWith(
+        "POST /api/PackageScan?device=kols&object=pos&number=" + c.query + " HTTP/1.1\r\n"))
         << request.constData();
     const QList<QByteArray> names = RecordingHttpPeer::headerNames(request);
     // Qt's network layer places Content-Length after the headers set on the request.
@@ -82,14 +84,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScanCmdManagerPosts,
     ::testing::Values(
         PostCase { "ThirteenDigits", map({ { "login", "cashier" }, { "password", "pw" }, { "pos", 2 } }),
             "5901234123457", "5901234123457", "2", "cashier:pw" },
-        PostCase { "AmpersandAndLessThanEscaped", map({ { "login", "a" }, { "password", "b" }, { "pos", 7 } }),
-            "A&B<C>", "A&amp;B&lt;C&gt;", "7", "a:b" },
+        PostCase { "AmpersandAndLessThanEscaped",
+            map({ { "login", "a" }, { "password", "b" }, { "pos", 7 } }), "A&B<C>", "A&amp;B&lt;C&gt;", "7",
+            "a:b" },
         PostCase { "PosAbsentIsZero", map({ { "login", "a" }, { "password", "b" } }), "1", "1", "0", "a:b" },
         PostCase { "LoginAbsentIsOne", map({}), "1", "1", "0", "1:" },
-        PostCase { "EmptyPasswordStillSendsTheColon", map({ { "login", "user" }, { "password", "" } }), "9", "9",
-            "0", "user:" },
-        PostCase { "EmptyLoginAndPasswordSendTheColonAlone", map({ { "login", "" }, { "password", "" } }), "9",
-            "9", "0", ":" },
+        PostCase { "EmptyPasswordStillSendsTheColon", map({ { "login", "user" }, { "password", "" } }), "9",
+            "9", "0", "user:" },
+        PostCase { "EmptyLoginAndPasswordSendTheColonAlone", map({ { "login", "" }, { "password", "" } }),
+            "9", "9", "0", ":" },
         PostCase { "UnicodeCodeInUtf8", map({ { "pos", 998 } }), QString::fromUtf8("\xC3\x84\xE2\x82\xAC"),
             "\xC3\x84\xE2\x82\xAC", "998", "1:" }),
     [](const ::testing::TestParamInfo<PostCase>& info) { return std::string(info.param.name); });
@@ -144,7 +147,8 @@ TEST_F(ScanCmdManager, SettingsChangedAfterStartTakeEffectOnlyInANewManager)
     running.send(QStringLiteral("A"));
     ASSERT_TRUE(peer.waitForRequests(1));
     EXPECT_TRUE(peer.requests[0].contains("number=1 HTTP/1.1"));
-    EXPECT_EQ(RecordingHttpPeer::header(peer.requests[0], "Authorization"), "Basic " + QByteArray("first:").toBase64());
+    EXPECT_EQ(RecordingHttpPeer::header(peer.requests[0], "Authorization"),
+        "Basic " + QByteArray("first:").toBase64());
     QScanCmdManager restarted;
     restarted.send(QStringLiteral("B"));
     ASSERT_TRUE(peer.waitForRequests(2));
@@ -161,7 +165,8 @@ TEST_F(ScanCmdManager, AProtectedPasswordIsSentInTheClearOnlyInsideTheHeader)
     QScanCmdManager manager;
     manager.send(QStringLiteral("42"));
     ASSERT_TRUE(peer.waitForRequests(1));
-    EXPECT_EQ(RecordingHttpPeer::header(peer.requests[0], "Authorization"), "Basic " + QByteArray("u:s3cret").toBase64());
+    EXPECT_EQ(RecordingHttpPeer::header(peer.requests[0], "Authorization"),
+        "Basic " + QByteArray("u:s3cret").toBase64());
     for (const QString& text : capture.texts())
         EXPECT_FALSE(text.contains(QLatin1String("s3cret"))) << text.toStdString();
 }
@@ -176,7 +181,8 @@ TEST_F(ScanCmdManager, AnErrorStatusGivesOneWarningWithTheNetworkTextAndTheNextC
     ASSERT_TRUE(scannertest::waitFor([&] { return !capture.texts().isEmpty(); }));
     ASSERT_EQ(capture.texts().size(), 1);
     EXPECT_TRUE(capture.texts()[0].startsWith(QLatin1String("Scanned code not accepted:")));
-    EXPECT_TRUE(capture.texts()[0].contains(QLatin1String("Unauthorized")) || capture.texts()[0].contains(QLatin1String("authentication")))
+    EXPECT_TRUE(capture.texts()[0].contains(QLatin1String("Unauthorized"))
+        || capture.texts()[0].contains(QLatin1String("authentication")))
         << capture.texts()[0].toStdString();
     peer.status = 200;
     manager.send(QStringLiteral("2"));
@@ -192,8 +198,8 @@ TEST_F(ScanCmdManager, AnUnreachableServerGivesOneWarning)
         ASSERT_TRUE(listener.listen(QHostAddress::LocalHost));
         closed = listener.serverPort();
     }
-    home.store(QVariantMap { { QStringLiteral("host"), QStringLiteral("127.0.0.1") },
-        { QStringLiteral("port"), closed } });
+    home.store(QVariantMap {
+        { QStringLiteral("host"), QStringLiteral("127.0.0.1") }, { QStringLiteral("port"), closed } });
     QtMessageCapture capture;
     QScanCmdManager manager;
     manager.send(QStringLiteral("1"));
@@ -211,9 +217,12 @@ TEST(ScanCmdManagerUrl, HostsAndSchemes)
         QString url;
     };
     const Case cases[] = {
-        { QStringLiteral("127.0.0.1"), 8080, QStringLiteral("http://127.0.0.1:8080/api/PackageScan?device=kols&object=pos&number=3") },
-        { QStringLiteral("https://hux.local"), 8443, QStringLiteral("https://hux.local:8443/api/PackageScan?device=kols&object=pos&number=3") },
-        { QStringLiteral("http://hux.local"), 80, QStringLiteral("http://hux.local:80/api/PackageScan?device=kols&object=pos&number=3") },
+        { QStringLiteral("127.0.0.1"), 8080,
+            QStringLiteral("http://127.0.0.1:8080/api/PackageScan?device=kols&object=pos&number=3") },
+        { QStringLiteral("https://hux.local"), 8443,
+            QStringLiteral("https://hux.local:8443/api/PackageScan?device=kols&object=pos&number=3") },
+        { QStringLiteral("http://hux.local"), 80,
+            QStringLiteral("http://hux.local:80/api/PackageScan?device=kols&object=pos&number=3") },
         // Not percent-decoded: an escaped slash cannot move the command to another path.
         { QStringLiteral("evil%2Fpath"), 1, QString() },
     };

@@ -33,7 +33,8 @@ protected:
         cashier->allowDevice(QStringLiteral("kols"));
         users->addAccount(QStringLiteral("cashier"), QStringLiteral("pw"), cashier);
         // The point of sale 2 of the recording server "kols", with a provider bound.
-        posObject = devices->channelObject(QChannelInfo(QStringLiteral("kols"), QStringLiteral("pos"), 2, -1));
+        posObject
+            = devices->channelObject(QChannelInfo(QStringLiteral("kols"), QStringLiteral("pos"), 2, -1));
         const QIfPtr<QObjectProxy> created(new QObjectProxy(&app, posObject));
         ASSERT_TRUE(objects.registerObject(posObject, static_cast<IfObjectProxy*>(created.get())));
         observer = std::make_unique<QObjectProxyObserver>(mainThread.get(), QStringLiteral("kols"));
@@ -51,8 +52,8 @@ protected:
     void onScan(int, IfPackageScan* command)
     {
         const QIfPtr<IfUserEx> user = QIfPtr<IfUnknownObject>(command->user()).query<IfUserEx>();
-        scans << QStringList { command->req().id, QString::number(command->req().time), command->req().message,
-            user ? user->login() : QStringLiteral("<local>") };
+        scans << QStringList { command->req().id, QString::number(command->req().time),
+            command->req().message, user ? user->login() : QStringLiteral("<local>") };
         command->setResult(true);
     }
     void startHttps(const QString& key, const QString& certificate)
@@ -65,7 +66,8 @@ protected:
         config.isEnabled = true;
         config.api = true;
         config.https = true;
-        server = std::make_unique<QHttpServer>(&app, config, QStringLiteral("hux"), state, &createRequestHandler);
+        server = std::make_unique<QHttpServer>(
+            &app, config, QStringLiteral("hux"), state, &createRequestHandler);
         server->start();
         const bool listening = server->waitUntilListening(10000);
         QStringList lines;
@@ -96,7 +98,8 @@ TEST_F(HttpApiScans, ThePointOfSaleReceivesTheScanAsTheLoggedInUser)
     manager.send(QStringLiteral("A&B<C>"));
     ASSERT_TRUE(waitFor([&] { return scans.size() == 2; }));
     // Two posts on their own connections: either may be served first.
-    std::sort(scans.begin(), scans.end(), [](const QStringList& a, const QStringList& b) { return a[0] < b[0]; });
+    std::sort(
+        scans.begin(), scans.end(), [](const QStringList& a, const QStringList& b) { return a[0] < b[0]; });
     EXPECT_EQ(scans[0], (QStringList { "5901234123457", "0", "", "cashier" }));
     EXPECT_EQ(scans[1], (QStringList { "A&B<C>", "0", "", "cashier" }));
     waitFor([] { return true; });
@@ -118,7 +121,8 @@ TEST_F(HttpApiScans, RefusedPostsGiveOneWarningEachAndNothingArrives)
     };
     startServer();
     for (const Case& c : cases) {
-        storeSettings(QStringLiteral("127.0.0.1"), c.pos, QStringLiteral("cashier"), QString::fromLatin1(c.password));
+        storeSettings(
+            QStringLiteral("127.0.0.1"), c.pos, QStringLiteral("cashier"), QString::fromLatin1(c.password));
         QtMessageCapture capture;
         QScanCmdManager manager;
         manager.send(QStringLiteral("1"));
@@ -151,10 +155,10 @@ TEST_F(HttpApiScans, OverTlsWithTheTestCaAndRefusedWithoutIt)
         process.start(QStringLiteral("openssl"), arguments);
         return process.waitForFinished(60000) && process.exitCode() == 0;
     };
-    ASSERT_TRUE(openssl({ "req", "-new", "-newkey", "rsa:2048", "-nodes", "-keyout", "rsa.key", "-out", "rsa.csr",
-        "-subj", "/CN=127.0.0.1" }));
-    ASSERT_TRUE(openssl({ "x509", "-req", "-in", "rsa.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-set_serial", "7",
-        "-days", "2", "-out", "rsa.pem", "-extfile", "server.ext" }));
+    ASSERT_TRUE(openssl({ "req", "-new", "-newkey", "rsa:2048", "-nodes", "-keyout", "rsa.key", "-out",
+        "rsa.csr", "-subj", "/CN=127.0.0.1" }));
+    ASSERT_TRUE(openssl({ "x509", "-req", "-in", "rsa.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
+        "-set_serial", "7", "-days", "2", "-out", "rsa.pem", "-extfile", "server.ext" }));
     QFile::setPermissions(ca.path("rsa.key"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     startHttps(ca.path("rsa.key"), ca.path("rsa.pem"));
     storeSettings(QStringLiteral("https://127.0.0.1"), 2, QStringLiteral("cashier"), QStringLiteral("pw"));

@@ -9,8 +9,8 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
-#include <QtCore/QTemporaryDir>
 #include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -83,8 +83,8 @@ TEST_F(XiRawInput, KeysOfTheXtestDeviceWithTheirMessagesAndVirtualKeys)
     // it are system keys, Alt's own release included.
     // xdotool lets Shift go before the letter and releases Alt once more at its end.
     EXPECT_EQ(seen.mid(0, 14),
-        (QStringList { "down 41", "up 41", "down 31", "up 31", "down 10", "down 5a", "up 10", "up 5a", "down d",
-            "up d", "sysdown 12", "sysdown 42", "sysup 42", "sysup 12" }))
+        (QStringList { "down 41", "up 41", "down 31", "up 31", "down 10", "down 5a", "up 10", "up 5a",
+            "down d", "up d", "sysdown 12", "sysdown 42", "sysup 42", "sysup 12" }))
         << seen.join(QLatin1Char(',')).toStdString();
     input.unregisterKeyboard();
     events.clear();
@@ -133,17 +133,21 @@ protected:
 
 TEST_F(TillgrabProgram, PostsWhatTheChosenKeyboardTypesAndIgnoresTheRest)
 {
-    home.store(QVariantMap { { "host", "127.0.0.1" }, { "port", peer.port() }, { "pos", 2 },
-        { "deviceName", XtestKeyboard } });
+    home.store(QVariantMap {
+        { "host", "127.0.0.1" }, { "port", peer.port() }, { "pos", 2 }, { "deviceName", XtestKeyboard } });
     QProcess tillgrab;
     start(tillgrab, environment());
     // Registration happens once the program's loop runs; a code typed before it would be lost.
     QByteArray output;
-    ASSERT_TRUE(waitFor([&] {
-        tillgrab.waitForReadyRead(20);
-        output += tillgrab.readAll();
-        return output.contains("Key:") || !xdotool(x, { "key", "shift" }) || tillgrab.state() != QProcess::Running;
-    }, 60000)) << output.constData();
+    ASSERT_TRUE(waitFor(
+        [&] {
+            tillgrab.waitForReadyRead(20);
+            output += tillgrab.readAll();
+            return output.contains("Key:") || !xdotool(x, { "key", "shift" })
+                || tillgrab.state() != QProcess::Running;
+        },
+        60000))
+        << output.constData();
     ASSERT_TRUE(output.contains("Key:")) << output.constData();
     ASSERT_TRUE(xdotool(x, { "type", "--delay", "1", "5901234123457" }));
     ASSERT_TRUE(xdotool(x, { "key", "Return" }));
@@ -156,15 +160,20 @@ TEST_F(TillgrabProgram, PostsWhatTheChosenKeyboardTypesAndIgnoresTheRest)
 
 TEST_F(TillgrabProgram, AnotherDeviceNameIsNotConnectedSoEveryKeyboardCounts)
 {
-    home.store(QVariantMap { { "host", "127.0.0.1" }, { "port", peer.port() }, { "deviceName", "No such scanner" } });
+    home.store(QVariantMap {
+        { "host", "127.0.0.1" }, { "port", peer.port() }, { "deviceName", "No such scanner" } });
     QProcess tillgrab;
     start(tillgrab, environment());
     QByteArray output;
-    ASSERT_TRUE(waitFor([&] {
-        tillgrab.waitForReadyRead(20);
-        output += tillgrab.readAll();
-        return output.contains("Key:") || !xdotool(x, { "key", "shift" }) || tillgrab.state() != QProcess::Running;
-    }, 60000)) << output.constData();
+    ASSERT_TRUE(waitFor(
+        [&] {
+            tillgrab.waitForReadyRead(20);
+            output += tillgrab.readAll();
+            return output.contains("Key:") || !xdotool(x, { "key", "shift" })
+                || tillgrab.state() != QProcess::Running;
+        },
+        60000))
+        << output.constData();
     ASSERT_TRUE(output.contains("Key:")) << output.constData();
     ASSERT_TRUE(xdotool(x, { "type", "--delay", "1", "42" }));
     ASSERT_TRUE(xdotool(x, { "key", "KP_Enter" }));

@@ -77,7 +77,10 @@ public:
     int status = 200;
     QList<QByteArray> requests;
 
-    bool waitForRequests(int count) { return waitFor([&] { return requests.size() >= count; }); }
+    bool waitForRequests(int count)
+    {
+        return waitFor([&] { return requests.size() >= count; });
+    }
     static QByteArray body(const QByteArray& request) { return request.mid(request.indexOf("\r\n\r\n") + 4); }
     // The header names in the order sent.
     static QList<QByteArray> headerNames(const QByteArray& request)

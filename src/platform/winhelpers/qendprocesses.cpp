@@ -53,7 +53,8 @@ int endProcessesByName(const QString& programName, int timeoutMs)
         if (!ok || pid <= 0 || pid == own)
             continue;
         struct stat info;
-        if (stat(QFile::encodeName(QStringLiteral("/proc/") + entry).constData(), &info) != 0 || info.st_uid != self)
+        if (stat(QFile::encodeName(QStringLiteral("/proc/") + entry).constData(), &info) != 0
+            || info.st_uid != self)
             continue;
         if (executableName(pid) != programName)
             continue;

@@ -21,8 +21,9 @@ QString copyOfSleep(const QTemporaryDir& dir, const QString& name)
 {
     const QString path = dir.filePath(name);
     QFile::copy(QStandardPaths::findExecutable(QStringLiteral("sleep")), path);
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
-            | QFileDevice::ExeOther | QFileDevice::ReadGroup | QFileDevice::ExeGroup);
+    QFile::setPermissions(path,
+        QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther | QFileDevice::ExeOther
+            | QFileDevice::ReadGroup | QFileDevice::ExeGroup);
     return path;
 }
 
@@ -37,8 +38,9 @@ bool waitFinished(QProcess& process)
 TEST(EndProcessesByName, EndsThisUsersProcessesOfThatExecutableOnly)
 {
     QTemporaryDir dir;
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-            | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    QFile::setPermissions(dir.path(),
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
+            | QFileDevice::ExeOther);
     const QString name = QStringLiteral("endme%1").arg(getpid());
     const QString target = copyOfSleep(dir, name);
     const QString other = copyOfSleep(dir, QStringLiteral("keepme%1").arg(getpid()));
