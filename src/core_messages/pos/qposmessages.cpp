@@ -169,3 +169,5 @@ void registerPosMessages(IfIoManager* manager)
         QPosSetColumnNames, QPosGetSerialPorts, QPosSetSchedulerEvent, QPosGetSchedulerEvent, QPosAddImage,
         QPosDelImage, QPosGetImage, QPosGetImageList, QPackageScan>(manager);
 }
+
+IfIoAllocator* newPackageScanAllocator() { return new QIoAllocator<QPackageScan>; }

@@ -9,6 +9,7 @@
 #include "qposprotocolrecords.h"
 #include "qposrecords.h"
 
+class IfIoAllocator;
 class IfIoManager;
 
 Q_DECLARE_MSG(PosEventNotify, "{3963F555-B0CE-4278-8E20-DEB1F5403DF7}", QPosEventNotifyData)
@@ -66,3 +67,7 @@ Q_DECLARE_CMD(PackageScan, "{85F274B1-EDA0-4836-A6C6-26EB170EE957}", QPackageSca
 
 // Registers the thirty types above, in that order; the registry keeps a first registration.
 void registerPosMessages(IfIoManager* manager);
+
+// A new allocator of "PackageScan" commands owned by the caller, for a program that posts scans
+// without a message registry.
+IfIoAllocator* newPackageScanAllocator();

@@ -55,6 +55,12 @@ QString shellPolicy(const QString& userSid);
 // folder or when the program cannot be started.
 bool startPlayer(const QString& folder);
 
+// Ends by force (SIGKILL) every process of the effective user whose executable file is named
+// programName, this process excepted, and waits up to timeoutMs until they are gone (a process
+// ended but not yet reaped by its parent counts as gone); other users' processes are never
+// touched. Gives the number of processes signalled.
+int endProcessesByName(const QString& programName, int timeoutMs = 5000);
+
 QRegistryKey openRegistryKey(QRegistryRoot root, const QString& path, bool readOnly);
 QString readRegistryString(const QRegistryKey& key, const QString& name);
 bool writeRegistryDword(const QRegistryKey& key, const QString& name, quint32 value);

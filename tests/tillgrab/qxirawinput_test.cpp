@@ -1,0 +1,204 @@
+// The X layer's raw keys under Xvfb, typed by xdotool through the XTEST device: device, key
+// message and virtual key as the code assembly takes them; and the real Tillgrab program posting
+// what is typed while no window of its own exists.
+
+#include "qrawinput.h"
+#include "requiretool.h"
+#include "scannertestkit.h"
+#include "xvfbserver.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using scannertest::RecordingHttpPeer;
+using scannertest::ScannerHome;
+using scannertest::waitFor;
+
+namespace {
+
+const QString XtestKeyboard = QStringLiteral("Virtual core XTEST keyboard");
+
+bool xdotool(const XvfbServer& x, const QStringList& arguments)
+{
+    QProcess process;
+    process.setProcessEnvironment(x.environment());
+    process.start(QStringLiteral("xdotool"), arguments);
+    return process.waitForFinished(20000) && process.exitCode() == 0;
+}
+
+class XiRawInput : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()
+            || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            HUX_SKIP_WITHOUT_TOOL() << "Xvfb, xdotool";
+        ASSERT_FALSE(x.display().isEmpty());
+        previousDisplay = qgetenv("DISPLAY");
+        qputenv("DISPLAY", x.display().toLocal8Bit());
+    }
+    void TearDown() override { qputenv("DISPLAY", previousDisplay); }
+
+    XvfbServer x;
+    QByteArray previousDisplay;
+};
+
+TEST_F(XiRawInput, KeysOfTheXtestDeviceWithTheirMessagesAndVirtualKeys)
+{
+    QXiRawInput input;
+    QList<QRawKeyEvent> events;
+    QObject::connect(&input, &QRawInputSource::keyEvent, [&](const QRawKeyEvent& e) { events << e; });
+    ASSERT_TRUE(input.registerKeyboard(true));
+    QList<QRawInputDevice> devices;
+    ASSERT_TRUE(input.devices(&devices));
+    QRawDeviceHandle xtest = 0;
+    for (const QRawInputDevice& device : devices)
+        if (device.name == XtestKeyboard)
+            xtest = device.handle;
+    ASSERT_NE(xtest, 0u);
+    EXPECT_EQ(input.deviceName(xtest), XtestKeyboard);
+    EXPECT_EQ(input.deviceName(4242), QString());
+
+    ASSERT_TRUE(xdotool(x, { "type", "--delay", "1", "a1Z" }));
+    ASSERT_TRUE(xdotool(x, { "key", "Return" }));
+    ASSERT_TRUE(xdotool(x, { "keydown", "alt", "key", "b", "keyup", "alt" }));
+    ASSERT_TRUE(waitFor([&] { return events.size() >= 14; }));
+
+    QStringList seen;
+    for (const QRawKeyEvent& e : events) {
+        EXPECT_EQ(e.device, xtest);
+        EXPECT_EQ(e.type, QRawInputType::Keyboard);
+        const char* message = e.message == QRawKeyMessage::KeyDown ? "down"
+            : e.message == QRawKeyMessage::KeyUp                   ? "up"
+            : e.message == QRawKeyMessage::SysKeyDown              ? "sysdown"
+                                                                   : "sysup";
+        seen << QStringLiteral("%1 %2").arg(QLatin1String(message)).arg(e.virtualKey, 0, 16);
+    }
+    // Z is typed with Shift; the letter key itself is 'Z' either way. Alt and the key held with
+    // it are system keys, Alt's own release included.
+    // xdotool lets Shift go before the letter and releases Alt once more at its end.
+    EXPECT_EQ(seen.mid(0, 14),
+        (QStringList { "down 41", "up 41", "down 31", "up 31", "down 10", "down 5a", "up 10", "up 5a",
+            "down d", "up d", "sysdown 12", "sysdown 42", "sysup 42", "sysup 12" }))
+        << seen.join(QLatin1Char(',')).toStdString();
+    input.unregisterKeyboard();
+    events.clear();
+    ASSERT_TRUE(xdotool(x, { "key", "c" }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(events.isEmpty());
+}
+
+TEST(XiRawInputWithoutDisplay, RegistrationFails)
+{
+    const QByteArray previous = qgetenv("DISPLAY");
+    qputenv("DISPLAY", ":65000");
+    QXiRawInput input;
+    EXPECT_FALSE(input.registerKeyboard(true));
+    QList<QRawInputDevice> devices;
+    EXPECT_FALSE(input.devices(&devices));
+    qputenv("DISPLAY", previous);
+}
+
+class TillgrabProgram : public XiRawInput
+{
+protected:
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = x.environment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+        // The program's messages on its output, which the test reads, rather than in the journal.
+        env.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
+        return env;
+    }
+    void start(QProcess& tillgrab, const QProcessEnvironment& env)
+    {
+        tillgrab.setProcessEnvironment(env);
+        tillgrab.setProcessChannelMode(QProcess::MergedChannels);
+        // A copy under a name of its own: the configuration program's road ends every "tillgrab".
+        const QString copy = dir.filePath(QStringLiteral("tillgrab-unit"));
+        if (!QFile::exists(copy))
+            ASSERT_TRUE(QFile::copy(QStringLiteral(HUX_TILLGRAB_BINARY), copy));
+        tillgrab.start(copy, QStringList());
+        ASSERT_TRUE(tillgrab.waitForStarted());
+    }
+    ScannerHome home;
+    RecordingHttpPeer peer;
+    QTemporaryDir dir;
+};
+
+TEST_F(TillgrabProgram, PostsWhatTheChosenKeyboardTypesAndIgnoresTheRest)
+{
+    home.store(QVariantMap {
+        { "host", "127.0.0.1" }, { "port", peer.port() }, { "pos", 2 }, { "deviceName", XtestKeyboard } });
+    QProcess tillgrab;
+    start(tillgrab, environment());
+    // Registration happens once the program's loop runs; a code typed before it would be lost.
+    QByteArray output;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            tillgrab.waitForReadyRead(20);
+            output += tillgrab.readAll();
+            return output.contains("Key:") || !xdotool(x, { "key", "shift" })
+                || tillgrab.state() != QProcess::Running;
+        },
+        60000))
+        << output.constData();
+    ASSERT_TRUE(output.contains("Key:")) << output.constData();
+    ASSERT_TRUE(xdotool(x, { "type", "--delay", "1", "5901234123457" }));
+    ASSERT_TRUE(xdotool(x, { "key", "Return" }));
+    ASSERT_TRUE(peer.waitForRequests(1)) << output.constData();
+    EXPECT_TRUE(peer.requests[0].startsWith("POST /api/PackageScan?device=kols&object=pos&number=2 "));
+    EXPECT_TRUE(RecordingHttpPeer::body(peer.requests[0]).contains("<id>5901234123457</id>"));
+    tillgrab.kill();
+    tillgrab.waitForFinished();
+}
+
+TEST_F(TillgrabProgram, AnotherDeviceNameIsNotConnectedSoEveryKeyboardCounts)
+{
+    home.store(QVariantMap {
+        { "host", "127.0.0.1" }, { "port", peer.port() }, { "deviceName", "No such scanner" } });
+    QProcess tillgrab;
+    start(tillgrab, environment());
+    QByteArray output;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            tillgrab.waitForReadyRead(20);
+            output += tillgrab.readAll();
+            return output.contains("Key:") || !xdotool(x, { "key", "shift" })
+                || tillgrab.state() != QProcess::Running;
+        },
+        60000))
+        << output.constData();
+    ASSERT_TRUE(output.contains("Key:")) << output.constData();
+    ASSERT_TRUE(xdotool(x, { "type", "--delay", "1", "42" }));
+    ASSERT_TRUE(xdotool(x, { "key", "KP_Enter" }));
+    ASSERT_TRUE(peer.waitForRequests(1)) << output.constData();
+    EXPECT_TRUE(RecordingHttpPeer::body(peer.requests[0]).contains("<id>42</id>"));
+    tillgrab.kill();
+    tillgrab.waitForFinished();
+}
+
+TEST_F(TillgrabProgram, WithoutADisplayItWarnsAndKeepsRunning)
+{
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":65000"));
+    QProcess tillgrab;
+    start(tillgrab, env);
+    QByteArray output;
+    ASSERT_TRUE(waitFor([&] {
+        tillgrab.waitForReadyRead(20);
+        output += tillgrab.readAll();
+        return output.contains("RegisterRawInputDevices error!") || tillgrab.state() != QProcess::Running;
+    }));
+    EXPECT_EQ(tillgrab.state(), QProcess::Running);
+    EXPECT_EQ(output.count("RegisterRawInputDevices error!"), 1);
+    tillgrab.kill();
+    tillgrab.waitForFinished();
+}
+
+} // namespace
