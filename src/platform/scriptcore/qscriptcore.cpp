@@ -89,10 +89,12 @@ bool QScriptCore::initialize(const QString& pluginFolder, HuxInterface* hux)
 {
     Q_UNUSED(pluginFolder);
     m_hux = hux;
-    if (hux)
-        if (auto* connection = dynamic_cast<QObject*>(hux->connection()))
-            connect(connection, SIGNAL(connectionStateChanged(bool)), this, SLOT(onConnectionStateChanged(bool)));
-    load();
+    ConnectionManagerInterface* connection = hux ? hux->connection() : nullptr;
+    if (auto* object = dynamic_cast<QObject*>(connection))
+        connect(object, SIGNAL(connectionStateChanged(bool)), this, SLOT(onConnectionStateChanged(bool)));
+    // Before the first connection there is no settings group to read.
+    if (!connection || connection->isConnected())
+        load();
     return true;
 }
 
