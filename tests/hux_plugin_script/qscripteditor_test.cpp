@@ -4,7 +4,9 @@
 #include "quillpadtestkit.h"
 #include "ui_qscripteditor.h"
 
+#include <QtGui/QClipboard>
 #include <QtScript/QScriptEngine>
+#include <QtTest/QTest>
 #include <QtScriptTools/QScriptEngineDebugger>
 #include <QtWidgets/QMainWindow>
 
@@ -77,6 +79,20 @@ TEST_F(EditorFixture, AnExceptionOnLineThreeEndsTheBoxWithItsLine)
     EXPECT_TRUE(answers.boxes.at(0).startsWith(QLatin1String("Error!: "))) << answers.boxes.at(0).toStdString();
     EXPECT_TRUE(answers.boxes.at(0).endsWith(QLatin1String(" in line: 3"))) << answers.boxes.at(0).toStdString();
     EXPECT_EQ(scripts->texts.value(QStringLiteral("door")), QStringLiteral("var a = 1;\na = 2;\nthrow \"x\";"));
+}
+
+TEST_F(EditorFixture, TheErrorBoxCopiesItsTextOnTheCopyKey)
+{
+    editor->loadScript(QStringLiteral("door"));
+    setText(QStringLiteral("\n\nthrow 'copied';"));
+    QGuiApplication::clipboard()->clear();
+    ModalAnswers answers;
+    answers.then([](QWidget* box) {
+        QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+        qobject_cast<QDialog*>(box)->accept();
+    });
+    editor->executeScript();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("copied in line: 3"));
 }
 
 TEST_F(EditorFixture, EveryActionReplacesThePreparedEngine)

@@ -11,12 +11,43 @@
 #include "manager/qscriptmanagerview.h"
 #include "ui_qscripteditor.h"
 
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
 #include <QtScript/QScriptEngine>
 #include <QtScriptTools/QScriptEngineDebugger>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QInputDialog>
 #include <QtWidgets/QMainWindow>
+#include <QtGui/QKeyEvent>
 #include <QtWidgets/QMessageBox>
+
+namespace {
+
+// The editor's warning box. Qt's boxes copy their text on the copy key only on Windows; this one
+// does here too, so that an operator can paste an exception's text and line.
+class CopyingMessageBox : public QMessageBox
+{
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->matches(QKeySequence::Copy)) {
+            QGuiApplication::clipboard()->setText(text());
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
+    }
+};
+
+void warningBox(QWidget* parent, const QString& title, const QString& text)
+{
+    CopyingMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+} // namespace
 
 HuxScriptManagerInterface* findScriptManager(HuxInterface* app)
 {
@@ -174,9 +205,9 @@ void QScriptEditor::executeScript()
     if (m_stopPending)
         stopScript();
     if (aborted)
-        QMessageBox::warning(this, tr("Error!"), tr("Script aborted by the user."), QMessageBox::Ok);
+        warningBox(this, tr("Error!"), tr("Script aborted by the user."));
     else if (failed)
-        QMessageBox::warning(this, tr("Error!"), message, QMessageBox::Ok);
+        warningBox(this, tr("Error!"), message);
 }
 
 void QScriptEditor::debugScript()

@@ -239,6 +239,10 @@ void QScriptCore::store()
     if (!settings)
         return;
     std::unique_ptr<GlobalSettingsInterface> group(settings->globalSettings(Group));
+    // A new group object takes writes only once it counts as read (the map in memory is what it
+    // will hold).
+    if (group)
+        group->setValid();
     if (!group || !group->lockForWrite()) {
         if (m_hux->log())
             m_hux->log()->error(QStringLiteral("Unable to store scripts"), Group);

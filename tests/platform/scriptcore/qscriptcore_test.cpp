@@ -15,7 +15,8 @@
 namespace {
 
 // Global settings groups in memory, shared by every object handed out, as one settings folder;
-// writes need the lock and are refused while "disconnected", as the real groups refuse them.
+// as the real groups do, a new object takes the write lock only after setValid, and none while
+// "disconnected".
 struct SettingsStore
 {
     QHash<QString, QHash<QString, QVariant>> groups;
@@ -49,10 +50,10 @@ public:
     bool save() override { return false; }
     void load() override {}
     bool setModified() override { return false; }
-    void setValid() override {}
+    void setValid() override { m_valid = true; }
     bool hasPendingChanges() override { return false; }
     bool isDeleted() override { return false; }
-    bool lockForWrite() override { return m_locked = m_store->writable; }
+    bool lockForWrite() override { return m_locked = m_store->writable && m_valid; }
     bool commit() override
     {
         m_locked = false;
@@ -67,6 +68,7 @@ private:
     std::shared_ptr<SettingsStore> m_store;
     QString m_group;
     bool m_locked = false;
+    bool m_valid = false;
 };
 
 class MemorySettingsManager : public SettingsManagerInterface
