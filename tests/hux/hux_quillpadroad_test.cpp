@@ -26,6 +26,7 @@ const QPoint kAdministratorEntry(1760, 38);
 const QPoint kScriptEditorEntry(1713, 291);
 const QPoint kExecuteButton(390, 24);
 const QPoint kTextArea(400, 300);
+const QPoint kManagerButton(88, 24);
 const QString kPassword = QStringLiteral("gate-keeper");
 
 // "name: text" of the GUI plugin manager's lines, in the order of the log.
@@ -105,7 +106,9 @@ TEST(HuxQuillpadRoad, TheAdministratorRunsATypedScriptInTheEditorOverScriptCore)
     for (const char* tool : { "openbox", "xdotool", "xclip" })
         if (QStandardPaths::findExecutable(tool).isEmpty())
             HUX_SKIP_WITHOUT_TOOL() << tool << " is needed";
-    HuxRun hux;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    HuxRun hux(QStringLiteral(HUX_BINARY), folder.path());
     {
         QSettings ini(hux.settingsPath() + "/hux.ini", QSettings::IniFormat);
         ini.setValue("loginInfo/enabled", true);
@@ -164,6 +167,31 @@ TEST(HuxQuillpadRoad, TheAdministratorRunsATypedScriptInTheEditorOverScriptCore)
         EXPECT_GT(after.indexOf("ScriptEditor: Plugin exited"), after.indexOf("ScriptEditor: Plugin was successfully loaded"));
     }
     EXPECT_TRUE(storedSomewhere(hux.settingsPath(), "door"));
+
+    // After a restart the manager lists the script: its first entry opens it.
+    HuxRun again(QStringLiteral(HUX_BINARY), folder.path());
+    WindowManagerProcess openbox(again.display());
+    ASSERT_TRUE(openbox.waitReady()) << openbox.report();
+    ASSERT_TRUE(again.start({ "-s", "1" }, huxdesktop::glEnvironment()));
+    ASSERT_TRUE(again.waitFor("> load")) << again.runTexts().join("\n").toStdString();
+    QThread::msleep(2000);
+    const QString screen = again.display();
+    ASSERT_TRUE(chooseFromApplicationMenu(screen, kAdministratorEntry));
+    ASSERT_TRUE(hand::waitForWindow(screen, "Administrator verification"));
+    ASSERT_TRUE(typeInto(screen, "Administrator verification", { kPassword, "key:Return" }));
+    ASSERT_TRUE(hand::waitForWindowGone(screen, "Administrator verification"));
+    ASSERT_TRUE(chooseFromApplicationMenu(screen, kScriptEditorEntry));
+    ASSERT_TRUE(hand::waitForWindow(screen, " - Javascript editor"));
+    ASSERT_TRUE(inWindow(screen, " - Javascript editor", kManagerButton));
+    ASSERT_TRUE(hand::waitForWindow(screen, "Script manager"))
+        << (openbox.screenshot().save(folder.path() + "/manager.png"), folder.path().toStdString());
+    // The list has the focus: its first entry, then "Edit script" beside it.
+    ASSERT_TRUE(typeInto(screen, "Script manager", { "key:Home", "key:Tab", "key:space" }));
+    EXPECT_TRUE(hand::waitForWindow(screen, "door - Javascript editor"))
+        << (openbox.screenshot().save("/tmp/qp_again.png"), "");
+    again.signal(SIGTERM);
+    ASSERT_TRUE(again.finish());
+    EXPECT_EQ(again.process().exitCode(), 0);
 }
 
 } // namespace
