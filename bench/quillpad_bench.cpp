@@ -75,8 +75,8 @@ void BM_AnchorSourceHighlight(benchmark::State& state)
     for (auto _ : state) {
         QProcess tool;
         tool.start(QStringLiteral("source-highlight"),
-            { QStringLiteral("--src-lang=js"), QStringLiteral("--out-format=html"), QStringLiteral("-i"), scriptPath(),
-                QStringLiteral("-o"), QStringLiteral("/dev/null") });
+            { QStringLiteral("--src-lang=js"), QStringLiteral("--out-format=html"), QStringLiteral("-i"),
+                scriptPath(), QStringLiteral("-o"), QStringLiteral("/dev/null") });
         if (!tool.waitForFinished(120000) || tool.exitCode() != 0) {
             state.SkipWithError("source-highlight did not run");
             return;
@@ -103,7 +103,8 @@ BENCHMARK(BM_CompletionOf2000Properties)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    qputenv(
+        "QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

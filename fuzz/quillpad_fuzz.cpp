@@ -68,9 +68,9 @@ void rewrite(const QString& name)
     }
     check(once.startsWith(name.left(open + 1)));
     check(once.endsWith(name.mid(close)));
-    static const QRegularExpression leftOver(
-        QStringLiteral("(?<![A-Za-z0-9_])(QStringList|QObjectList|QList<int>|QString|int|float|double|qreal|QObject|"
-                       "QWidget|QDate|QRegExp|bool)(?![A-Za-z0-9_])"));
+    static const QRegularExpression leftOver(QStringLiteral(
+        "(?<![A-Za-z0-9_])(QStringList|QObjectList|QList<int>|QString|int|float|double|qreal|QObject|"
+        "QWidget|QDate|QRegExp|bool)(?![A-Za-z0-9_])"));
     const QString parameters = once.mid(open + 1, once.size() - open - 1 - (name.size() - close));
     check(!leftOver.match(parameters).hasMatch());
 }

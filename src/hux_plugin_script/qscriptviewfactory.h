@@ -6,8 +6,7 @@ class HuxInterface;
 
 // hux_utils' generic view factory, without its assertion that goes through Hux's own code: the
 // library links no Hux library.
-template <class T>
-class QScriptViewFactory : public ViewFactoryInterface
+template <class T> class QScriptViewFactory : public ViewFactoryInterface
 {
 public:
     QScriptViewFactory(HuxInterface* app, int flags)

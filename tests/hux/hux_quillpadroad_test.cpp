@@ -46,19 +46,22 @@ QStringList guiPluginLines(const QString& logFile)
 bool chooseFromApplicationMenu(const QString& display, QPoint entry)
 {
     return hand::click(display, kApplicationMenu) && (QThread::msleep(1000), true)
-        && hand::click(display, kApplicationMenu) && (QThread::msleep(1500), true) && hand::click(display, entry);
+        && hand::click(display, kApplicationMenu) && (QThread::msleep(1500), true)
+        && hand::click(display, entry);
 }
 
 bool inWindow(const QString& display, const QString& title, QPoint at)
 {
-    return xdotool(display, { "search", "--sync", "--onlyvisible", "--name", title, "windowactivate", "--sync",
-                                "mousemove", "--window", "%1", QString::number(at.x()), QString::number(at.y()),
-                                "sleep", "0.3", "click", "1", "sleep", "0.5" });
+    return xdotool(display,
+        { "search", "--sync", "--onlyvisible", "--name", title, "windowactivate", "--sync", "mousemove",
+            "--window", "%1", QString::number(at.x()), QString::number(at.y()), "sleep", "0.3", "click", "1",
+            "sleep", "0.5" });
 }
 
 bool typeInto(const QString& display, const QString& title, const QStringList& keys)
 {
-    if (!xdotool(display, { "search", "--sync", "--onlyvisible", "--name", title, "windowactivate", "--sync" }))
+    if (!xdotool(
+            display, { "search", "--sync", "--onlyvisible", "--name", title, "windowactivate", "--sync" }))
         return false;
     for (const QString& key : keys) {
         const bool ok = key.startsWith("key:") ? xdotool(display, { "key", key.mid(4) })
@@ -112,7 +115,8 @@ TEST(HuxQuillpadRoad, TheAdministratorRunsATypedScriptInTheEditorOverScriptCore)
     {
         QSettings ini(hux.settingsPath() + "/hux.ini", QSettings::IniFormat);
         ini.setValue("loginInfo/enabled", true);
-        ini.setValue("loginInfo/password", QCryptographicHash::hash(kPassword.toUtf8(), QCryptographicHash::Md5));
+        ini.setValue(
+            "loginInfo/password", QCryptographicHash::hash(kPassword.toUtf8(), QCryptographicHash::Md5));
     }
     const QString display = hux.display();
     ASSERT_FALSE(display.isEmpty());
@@ -124,7 +128,8 @@ TEST(HuxQuillpadRoad, TheAdministratorRunsATypedScriptInTheEditorOverScriptCore)
         const QStringList lines = guiPluginLines(hux.logFile());
         const int core = lines.indexOf("ScriptCore: Plugin was successfully loaded");
         ASSERT_GE(core, 0) << lines.join("\n").toStdString();
-        ASSERT_GT(lines.indexOf("ScriptEditor: Plugin was successfully loaded"), core) << lines.join("\n").toStdString();
+        ASSERT_GT(lines.indexOf("ScriptEditor: Plugin was successfully loaded"), core)
+            << lines.join("\n").toStdString();
         QThread::msleep(2000);
 
         // Administrator mode through the password question; the menu then offers the editor.
@@ -147,8 +152,9 @@ TEST(HuxQuillpadRoad, TheAdministratorRunsATypedScriptInTheEditorOverScriptCore)
         ASSERT_TRUE(hand::waitForWindow(display, "Error!"))
             << (openbox.screenshot().save(hux.path() + "/error.png"), hux.path().toStdString());
         // The box copies its text on the copy key.
-        ASSERT_TRUE(xdotool(display, { "search", "--sync", "--onlyvisible", "--name", "Error!", "windowactivate", "--sync",
-            "sleep", "0.5", "key", "--delay", "100", "ctrl+c" }));
+        ASSERT_TRUE(xdotool(display,
+            { "search", "--sync", "--onlyvisible", "--name", "Error!", "windowactivate", "--sync", "sleep",
+                "0.5", "key", "--delay", "100", "ctrl+c" }));
         const QString copied = clipboard(display);
         EXPECT_TRUE(copied.contains(" in line: 3")) << copied.toStdString();
         ASSERT_TRUE(typeInto(display, "Error!", { "key:Return" }));
@@ -162,9 +168,11 @@ TEST(HuxQuillpadRoad, TheAdministratorRunsATypedScriptInTheEditorOverScriptCore)
 
         hux.signal(SIGTERM);
         ASSERT_TRUE(hux.finish());
-        EXPECT_EQ(hux.process().exitCode(), 0) << hux.process().readAllStandardError().right(4000).toStdString();
+        EXPECT_EQ(hux.process().exitCode(), 0)
+            << hux.process().readAllStandardError().right(4000).toStdString();
         const QStringList after = guiPluginLines(hux.logFile());
-        EXPECT_GT(after.indexOf("ScriptEditor: Plugin exited"), after.indexOf("ScriptEditor: Plugin was successfully loaded"));
+        EXPECT_GT(after.indexOf("ScriptEditor: Plugin exited"),
+            after.indexOf("ScriptEditor: Plugin was successfully loaded"));
     }
     EXPECT_TRUE(storedSomewhere(hux.settingsPath(), "door"));
 

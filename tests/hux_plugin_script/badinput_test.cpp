@@ -19,8 +19,9 @@ namespace {
 
 const QStringList& awkwardNames()
 {
-    static const QStringList names { QStringLiteral("a/b"), QStringLiteral("v1.2.x"), QStringLiteral("say \"hi\""),
-        QStringLiteral("it's"), QStringLiteral("two\nlines"), QStringLiteral("<item object=\"x\"/>") };
+    static const QStringList names { QStringLiteral("a/b"), QStringLiteral("v1.2.x"),
+        QStringLiteral("say \"hi\""), QStringLiteral("it's"), QStringLiteral("two\nlines"),
+        QStringLiteral("<item object=\"x\"/>") };
     return names;
 }
 
@@ -44,7 +45,8 @@ TEST(BadInput, ATenMegabyteScriptIsEditedStoredAndRunWhole)
     // 10 MB of statements, the last one telling that the whole text ran.
     const QString line = QStringLiteral("n = n + 1; // padding the script to ten megabytes\n");
     const int statements = 10 * 1024 * 1024 / line.size() + 1;
-    const QString text = QStringLiteral("var n = 0;\n") + line.repeated(statements) + QStringLiteral("last = n;");
+    const QString text
+        = QStringLiteral("var n = 0;\n") + line.repeated(statements) + QStringLiteral("last = n;");
     scripts->texts.insert(QStringLiteral("big"), text);
     QScriptEditor editor(&hux, QString(), nullptr, nullptr, QContextData());
     editor.loadScript(QStringLiteral("big"));

@@ -11,8 +11,8 @@ TEST(ScriptActionFactory, FlagsAcceptOnlyMasksInsideTwo)
 {
     QuillpadHux hux;
     QScriptActionFactory factory(&hux, 2);
-    const std::vector<std::pair<unsigned, bool>> masks = { { 0, true }, { 2, true }, { 1, false }, { 3, false },
-        { 4, false } };
+    const std::vector<std::pair<unsigned, bool>> masks
+        = { { 0, true }, { 2, true }, { 1, false }, { 3, false }, { 4, false } };
     for (const auto& [mask, accepted] : masks)
         EXPECT_EQ(factory.hasFlags(mask), accepted) << mask;
     EXPECT_TRUE(factory.isGroup());
@@ -33,7 +33,8 @@ TEST(ScriptActionFactory, ListsOneItemPerScriptInTheManagersOrder)
     QStringList items;
     for (QDomElement e = category.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
         items << e.tagName() + QLatin1Char(' ') + e.attribute(QStringLiteral("object")) + QLatin1Char(' ')
-                + e.attribute(QStringLiteral("icon")) + QLatin1Char(' ') + e.attribute(QStringLiteral("text"));
+                + e.attribute(QStringLiteral("icon")) + QLatin1Char(' ')
+                + e.attribute(QStringLiteral("text"));
     EXPECT_EQ(items, (QStringList { "item scripts.doors  doors", "item scripts.alarm alarm alarm" }));
 }
 
@@ -76,12 +77,13 @@ TEST(ScriptAction, RunsTheWholeNameAfterThePrefix)
     FakeScriptManager* scripts = hux.addScriptManager();
     QScriptActionFactory factory(&hux, 2);
     QObject parent;
-    const std::vector<std::pair<const char*, const char*>> names = { { "scripts.a.b", "a.b" },
-        { "scripts.v1.2/x", "v1.2/x" }, { "scripts.", "" }, { "plain", "plain" },
-        { "scripts.line\nbreak \"q\"", "line\nbreak \"q\"" } };
+    const std::vector<std::pair<const char*, const char*>> names
+        = { { "scripts.a.b", "a.b" }, { "scripts.v1.2/x", "v1.2/x" }, { "scripts.", "" },
+              { "plain", "plain" }, { "scripts.line\nbreak \"q\"", "line\nbreak \"q\"" } };
     for (const auto& [object, script] : names) {
         scripts->runs.clear();
-        auto* action = static_cast<QScriptAction*>(factory.create(&parent, QString::fromUtf8(object), QContextData()));
+        auto* action
+            = static_cast<QScriptAction*>(factory.create(&parent, QString::fromUtf8(object), QContextData()));
         EXPECT_EQ(action->scriptName(), QString::fromUtf8(script));
         EXPECT_EQ(action->text(), QString::fromUtf8(script));
         action->trigger();

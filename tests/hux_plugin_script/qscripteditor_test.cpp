@@ -1,13 +1,13 @@
-#include "editor/qscripteditor.h"
 #include "edit/qscripttextedit.h"
+#include "editor/qscripteditor.h"
 #include "manager/qscriptmanagerview.h"
 #include "quillpadtestkit.h"
 #include "ui_qscripteditor.h"
 
 #include <QtGui/QClipboard>
 #include <QtScript/QScriptEngine>
-#include <QtTest/QTest>
 #include <QtScriptTools/QScriptEngineDebugger>
+#include <QtTest/QTest>
 #include <QtWidgets/QMainWindow>
 
 #include <gtest/gtest.h>
@@ -24,7 +24,10 @@ protected:
         editor = std::make_unique<QScriptEditor>(&hux, QString(), nullptr, nullptr, QContextData());
     }
     void setText(const QString& text) { editor->form()->scriptEdit->setPlainText(text); }
-    QScriptValue global(const char* name) { return editor->engine()->globalObject().property(QLatin1String(name)); }
+    QScriptValue global(const char* name)
+    {
+        return editor->engine()->globalObject().property(QLatin1String(name));
+    }
 
     QuillpadHux hux;
     FakeScriptManager* scripts = nullptr;
@@ -76,9 +79,12 @@ TEST_F(EditorFixture, AnExceptionOnLineThreeEndsTheBoxWithItsLine)
     answers.text(QStringLiteral("door"));
     editor->executeScript();
     ASSERT_EQ(answers.boxes.size(), 1);
-    EXPECT_TRUE(answers.boxes.at(0).startsWith(QLatin1String("Error!: "))) << answers.boxes.at(0).toStdString();
-    EXPECT_TRUE(answers.boxes.at(0).endsWith(QLatin1String(" in line: 3"))) << answers.boxes.at(0).toStdString();
-    EXPECT_EQ(scripts->texts.value(QStringLiteral("door")), QStringLiteral("var a = 1;\na = 2;\nthrow \"x\";"));
+    EXPECT_TRUE(answers.boxes.at(0).startsWith(QLatin1String("Error!: ")))
+        << answers.boxes.at(0).toStdString();
+    EXPECT_TRUE(answers.boxes.at(0).endsWith(QLatin1String(" in line: 3")))
+        << answers.boxes.at(0).toStdString();
+    EXPECT_EQ(
+        scripts->texts.value(QStringLiteral("door")), QStringLiteral("var a = 1;\na = 2;\nthrow \"x\";"));
 }
 
 TEST_F(EditorFixture, TheErrorBoxCopiesItsTextOnTheCopyKey)
@@ -199,7 +205,8 @@ TEST_F(EditorFixture, TheDebuggerStopsBeforeTheFirstStatementAndALoadEndsIt)
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, editor.get(), [&] {
         // Continue is offered only while the debugger holds the run.
-        if (!editor->isRunning() || !editor->debugger()->action(QScriptEngineDebugger::ContinueAction)->isEnabled())
+        if (!editor->isRunning()
+            || !editor->debugger()->action(QScriptEngineDebugger::ContinueAction)->isEnabled())
             return;
         poll.stop();
         suspended = true;

@@ -16,7 +16,8 @@ class ManagerFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        scripts.texts = { { QStringLiteral("alarm"), QStringLiteral("a();") }, { QStringLiteral("Zone"), QStringLiteral("z();") },
+        scripts.texts = { { QStringLiteral("alarm"), QStringLiteral("a();") },
+            { QStringLiteral("Zone"), QStringLiteral("z();") },
             { QStringLiteral("door"), QStringLiteral("open();") }, { QStringLiteral("Beta"), QString() } };
         scripts.icons.insert(QStringLiteral("door"), QStringLiteral("door"));
         view = std::make_unique<QScriptManagerView>(&scripts, &icons);
@@ -35,7 +36,10 @@ protected:
         ASSERT_EQ(items.size(), 1) << name.toStdString();
         list()->setCurrentItem(items.first());
     }
-    QListWidgetItem* item(const QString& name) const { return list()->findItems(name, Qt::MatchExactly).value(0); }
+    QListWidgetItem* item(const QString& name) const
+    {
+        return list()->findItems(name, Qt::MatchExactly).value(0);
+    }
 
     FakeScriptManager scripts;
     FakeIcons icons;
@@ -57,9 +61,10 @@ TEST_F(ManagerFixture, ListsUpperCaseBeforeLowerCaseWithTheStoredIcons)
 TEST_F(ManagerFixture, EveryActionWithoutASelectionWarnsAndChangesNothing)
 {
     QSignalSpy edition(view.get(), &QScriptManagerView::editionRequested);
-    const std::vector<std::pair<const char*, void (QScriptManagerView::*)()>> actions = {
-        { "edit", &QScriptManagerView::editScript }, { "delete", &QScriptManagerView::delScript },
-        { "rename", &QScriptManagerView::renameScript }, { "icon", &QScriptManagerView::onIconButton } };
+    const std::vector<std::pair<const char*, void (QScriptManagerView::*)()>> actions
+        = { { "edit", &QScriptManagerView::editScript }, { "delete", &QScriptManagerView::delScript },
+              { "rename", &QScriptManagerView::renameScript },
+              { "icon", &QScriptManagerView::onIconButton } };
     for (const auto& [name, slot] : actions) {
         ModalAnswers answers;
         (view.get()->*slot)();
@@ -102,7 +107,8 @@ TEST_F(ManagerFixture, DeleteAsksAndWarnsWhenTheManagerRefuses)
         ModalAnswers answers;
         answers.button(QMessageBox::No);
         view->delScript();
-        EXPECT_EQ(answers.boxes, QStringList { QStringLiteral("Delete script: Are you sure you want to delete script: alarm?") });
+        EXPECT_EQ(answers.boxes,
+            QStringList { QStringLiteral("Delete script: Are you sure you want to delete script: alarm?") });
     }
     EXPECT_TRUE(scripts.texts.contains(QStringLiteral("alarm")));
     {
@@ -145,7 +151,8 @@ TEST_F(ManagerFixture, RenameToItselfOrCancelledChangesNothing)
         else
             answers.text(QStringLiteral("door"));
         view->renameScript();
-        EXPECT_EQ(scripts.calls.filter(QRegularExpression(QStringLiteral("^(set|delete)"))), QStringList()) << cancelled;
+        EXPECT_EQ(scripts.calls.filter(QRegularExpression(QStringLiteral("^(set|delete)"))), QStringList())
+            << cancelled;
         EXPECT_EQ(scripts.texts.value(QStringLiteral("door")), QStringLiteral("open();"));
     }
 }

@@ -1,7 +1,7 @@
 #include "edit/qscriptsyntaxhighlighter.h"
 
-#include <QtGui/QTextCursor>
 #include <QtGui/QTextBlock>
+#include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
 #include <QtGui/QTextLayout>
 

@@ -25,12 +25,12 @@ public:
 
 public slots:
     QString status() { return QString(); }
-    void setList(const QStringList&) {}
-    void setCount(int) {}
-    void showLayout(const QString&, const QString&) {}
-    void setFlag(bool) {}
-    void print(const QString&) {}
-    void stop() {}
+    void setList(const QStringList&) { }
+    void setCount(int) { }
+    void showLayout(const QString&, const QString&) { }
+    void setFlag(bool) { }
+    void print(const QString&) { }
+    void stop() { }
 };
 
 namespace {
@@ -58,7 +58,8 @@ protected:
         child = new CompletionGui;
         child->setObjectName(QStringLiteral("child"));
         QScriptValue guiValue = engine.newQObject(gui, QScriptEngine::ScriptOwnership);
-        guiValue.setProperty(QStringLiteral("child"), engine.newQObject(child, QScriptEngine::ScriptOwnership));
+        guiValue.setProperty(
+            QStringLiteral("child"), engine.newQObject(child, QScriptEngine::ScriptOwnership));
         engine.globalObject().setProperty(QStringLiteral("gui"), guiValue);
         edit.setEngine(&engine);
         edit.setIcons(&icons);
@@ -91,8 +92,8 @@ TEST_F(TextEditFixture, PeriodOpensThePopupWithTheSortedMembersAndLettersNarrowI
     QStringList sorted = names;
     sorted.sort(Qt::CaseSensitive);
     EXPECT_EQ(names, sorted);
-    for (const char* name : { "setList(Array)", "setCount(Number)", "showLayout(String,String)", "setFlag(Boolean)",
-             "print(String)", "status()", "state", "child" })
+    for (const char* name : { "setList(Array)", "setCount(Number)", "showLayout(String,String)",
+             "setFlag(Boolean)", "print(String)", "status()", "state", "child" })
         EXPECT_TRUE(names.contains(QLatin1String(name))) << name << " in " << names.join(' ').toStdString();
     for (const QString& name : names) {
         EXPECT_FALSE(name.contains(QLatin1String("destroyed("))) << name.toStdString();
@@ -201,7 +202,8 @@ TEST(ScriptSignature, RewritesWholeTypeNamesInsideTheParameterList)
         { "boolean()", "boolean()" },
     };
     for (const auto& [from, to] : cases)
-        EXPECT_EQ(QScriptTextEdit::scriptSignature(QLatin1String(from)).toStdString(), std::string(to)) << from;
+        EXPECT_EQ(QScriptTextEdit::scriptSignature(QLatin1String(from)).toStdString(), std::string(to))
+            << from;
 }
 
 QStringList menuTexts(QScriptTextEdit& edit)

@@ -25,9 +25,9 @@ class FakeIcons : public IconManagerInterface
 {
 public:
     QStringList iconNames() override { return names; }
-    void addImage(const QString&, const QImage&) override {}
-    void setIconAlias(const QString&, const QString&) override {}
-    void removeIconAlias(const QString&) override {}
+    void addImage(const QString&, const QImage&) override { }
+    void setIconAlias(const QString&, const QString&) override { }
+    void removeIconAlias(const QString&) override { }
     QString iconAlias(const QString&) override { return QString(); }
     QIcon icon(const QString& name, int = 0) override { return icon(name, 0, 0); }
     QIcon icon(const QString& name, int, int) override
@@ -119,11 +119,11 @@ class FakeGuiAdmin : public QObject, public AdminManagerInterface
     Q_OBJECT
 
 public:
-    void setLoginAllowed(bool) override {}
+    void setLoginAllowed(bool) override { }
     bool isLoginAllowed() const override { return true; }
-    void setEnabled(bool) override {}
+    void setEnabled(bool) override { }
     bool isEnabled() const override { return false; }
-    void setPassword(const QString&) override {}
+    void setPassword(const QString&) override { }
     bool logIn(const QString&) override
     {
         if (!loggedIn) {
@@ -151,9 +151,15 @@ signals:
 class RecordingAppLog : public AppLogInterface
 {
 public:
-    void write(const QString& text, const QString& category) override { lines << category + QLatin1Char(' ') + text; }
+    void write(const QString& text, const QString& category) override
+    {
+        lines << category + QLatin1Char(' ') + text;
+    }
     void write(const QString& text) override { lines << text; }
-    void error(const QString& text, const QString& category) override { lines << category + QLatin1Char(' ') + text; }
+    void error(const QString& text, const QString& category) override
+    {
+        lines << category + QLatin1Char(' ') + text;
+    }
     QStringList lines;
 };
 

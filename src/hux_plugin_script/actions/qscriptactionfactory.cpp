@@ -38,15 +38,17 @@ void QScriptActionFactory::appendGroupActions(QDomElement& category)
     }
 }
 
-QScriptAction::QScriptAction(HuxInterface* app, const QString& name, const QContextData& context, QObject* parent,
-    HuxScriptManagerInterface* scriptManager)
+QScriptAction::QScriptAction(HuxInterface* app, const QString& name, const QContextData& context,
+    QObject* parent, HuxScriptManagerInterface* scriptManager)
     : QAction(parent)
     , m_scriptManager(scriptManager)
     , m_app(app)
 {
     Q_UNUSED(context);
     // The whole name after the prefix the items are made with: a script "a.b" is item "scripts.a.b".
-    m_scriptName = name.startsWith(QScriptActionFactory::Prefix) ? name.mid(QScriptActionFactory::Prefix.size()) : name;
+    m_scriptName = name.startsWith(QScriptActionFactory::Prefix)
+        ? name.mid(QScriptActionFactory::Prefix.size())
+        : name;
     setText(m_scriptName);
     m_iconName = m_scriptManager ? m_scriptManager->scriptIcon(m_scriptName) : QString();
     if (IconManagerInterface* icons = app ? app->icons() : nullptr)

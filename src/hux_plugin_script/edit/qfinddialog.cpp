@@ -4,8 +4,7 @@
 #include "ui_qreplacedialog.h"
 
 namespace {
-template <class Form>
-QTextDocument::FindFlags flagsOf(const Form& form)
+template <class Form> QTextDocument::FindFlags flagsOf(const Form& form)
 {
     QTextDocument::FindFlags flags;
     if (form.backwardBox->isChecked())

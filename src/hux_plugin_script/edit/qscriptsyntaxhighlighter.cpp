@@ -12,10 +12,10 @@ QScriptSyntaxHighlighter::QScriptSyntaxHighlighter(QTextDocument* parent)
     m_singleLineCommentFormat.setForeground(Qt::darkGreen);
     m_multiLineCommentFormat.setForeground(Qt::darkGreen);
 
-    static const char* const keywords[] = { "if", "else", "while", "for", "in", "new", "function", "var", "this",
-        "return", "break", "case", "catch", "default", "finally", "instanceof", "continue", "void", "delete", "do",
-        "switch", "throw", "try", "typeof", "with", "debugger", "null", "true", "false", "__proto__",
-        "__defineGetter__", "__defineSetter__" };
+    static const char* const keywords[] = { "if", "else", "while", "for", "in", "new", "function", "var",
+        "this", "return", "break", "case", "catch", "default", "finally", "instanceof", "continue", "void",
+        "delete", "do", "switch", "throw", "try", "typeof", "with", "debugger", "null", "true", "false",
+        "__proto__", "__defineGetter__", "__defineSetter__" };
     for (const char* keyword : keywords)
         m_rules.append({ QRegExp(QStringLiteral("\\b%1\\b").arg(QLatin1String(keyword))), m_keywordFormat });
     m_rules.append({ QRegExp(QStringLiteral("\".*\"")), m_quotationFormat });

@@ -69,8 +69,9 @@ QString QScriptTextEdit::scriptSignature(const QString& signature)
     static const auto patterns = [] {
         QVector<QRegularExpression> list;
         for (const Rewrite& rewrite : rewrites)
-            list.append(QRegularExpression(QStringLiteral("(?<![A-Za-z0-9_])%1(?![A-Za-z0-9_])")
-                                               .arg(QRegularExpression::escape(QLatin1String(rewrite.from)))));
+            list.append(
+                QRegularExpression(QStringLiteral("(?<![A-Za-z0-9_])%1(?![A-Za-z0-9_])")
+                                       .arg(QRegularExpression::escape(QLatin1String(rewrite.from)))));
         return list;
     }();
     QString parameters = signature.mid(open + 1, close - open - 1);

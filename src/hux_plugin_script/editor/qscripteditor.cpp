@@ -13,12 +13,12 @@
 
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QKeyEvent>
 #include <QtScript/QScriptEngine>
 #include <QtScriptTools/QScriptEngineDebugger>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QInputDialog>
 #include <QtWidgets/QMainWindow>
-#include <QtGui/QKeyEvent>
 #include <QtWidgets/QMessageBox>
 
 namespace {
@@ -58,8 +58,9 @@ HuxScriptManagerInterface* findScriptManager(HuxInterface* app)
     return static_cast<HuxScriptManagerInterface*>(object->qt_metacast(HuxScriptManagerInterface_iid));
 }
 
-QScriptEditor::QScriptEditor(HuxInterface* app, const QString& viewName, LocalSettingsInterface* localSettings,
-    GlobalSettingsInterface* globalSettings, const QContextData& parameters, QWidget* parent)
+QScriptEditor::QScriptEditor(HuxInterface* app, const QString& viewName,
+    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
+    const QContextData& parameters, QWidget* parent)
     : QWidget(parent)
     , m_ui(std::make_unique<Ui::QScriptEditorClass>())
     , m_app(app)
@@ -93,7 +94,8 @@ QScriptEditor::QScriptEditor(HuxInterface* app, const QString& viewName, LocalSe
     connect(m_ui->pasteButton, &QToolButton::clicked, m_ui->scriptEdit, &QPlainTextEdit::paste);
     connect(m_ui->selectAllButton, &QToolButton::clicked, m_ui->scriptEdit, &QPlainTextEdit::selectAll);
     connect(m_ui->findButton, &QToolButton::clicked, m_ui->scriptEdit, &QScriptTextEdit::showFindDialog);
-    connect(m_ui->replaceButton, &QToolButton::clicked, m_ui->scriptEdit, &QScriptTextEdit::showReplaceDialog);
+    connect(
+        m_ui->replaceButton, &QToolButton::clicked, m_ui->scriptEdit, &QScriptTextEdit::showReplaceDialog);
     connect(this, &QScriptEditor::lineNum, m_ui->lineNumLabel, QOverload<int>::of(&QLabel::setNum));
     connect(this, &QScriptEditor::columnNum, m_ui->colNumLabel, QOverload<int>::of(&QLabel::setNum));
 
@@ -103,7 +105,8 @@ QScriptEditor::QScriptEditor(HuxInterface* app, const QString& viewName, LocalSe
         connect(object, SIGNAL(loginChanged(bool)), this, SLOT(adminLogged(bool)));
     if (auto* object = dynamic_cast<QObject*>(app ? app->connection() : nullptr))
         connect(object, SIGNAL(connectionStateChanged(bool)), this, SLOT(onConnectionStateChanged(bool)));
-    connect(m_ui->scriptEdit, &QPlainTextEdit::cursorPositionChanged, this, &QScriptEditor::onCursorPositionChanged);
+    connect(m_ui->scriptEdit, &QPlainTextEdit::cursorPositionChanged, this,
+        &QScriptEditor::onCursorPositionChanged);
 
     adminLogged(admin && admin->isLoggedIn());
     onCursorPositionChanged();
@@ -160,8 +163,8 @@ void QScriptEditor::saveScript()
 {
     stopScript();
     bool ok = false;
-    const QString name = QInputDialog::getText(this, tr("Save script"), tr("Save as:"), QLineEdit::Normal,
-        m_scriptName, &ok);
+    const QString name = QInputDialog::getText(
+        this, tr("Save script"), tr("Save as:"), QLineEdit::Normal, m_scriptName, &ok);
     if (!ok || name.isEmpty())
         return;
     m_scriptName = name;
@@ -174,8 +177,9 @@ void QScriptEditor::setRunning(bool running)
 {
     m_running = running;
     // Nothing that would start another run or replace the engine while this one is on the stack.
-    for (QWidget* button : { static_cast<QWidget*>(m_ui->managerButton), static_cast<QWidget*>(m_ui->saveButton),
-             static_cast<QWidget*>(m_ui->executeButton), static_cast<QWidget*>(m_ui->debugButton) })
+    for (QWidget* button :
+        { static_cast<QWidget*>(m_ui->managerButton), static_cast<QWidget*>(m_ui->saveButton),
+            static_cast<QWidget*>(m_ui->executeButton), static_cast<QWidget*>(m_ui->debugButton) })
         button->setEnabled(!running);
     m_ui->abortButton->setVisible(running);
 }

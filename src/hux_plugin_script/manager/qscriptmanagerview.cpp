@@ -9,8 +9,8 @@
 #include <QtWidgets/QInputDialog>
 #include <QtWidgets/QMessageBox>
 
-QScriptManagerView::QScriptManagerView(HuxScriptManagerInterface* scriptManager, IconManagerInterface* icons,
-    QWidget* parent)
+QScriptManagerView::QScriptManagerView(
+    HuxScriptManagerInterface* scriptManager, IconManagerInterface* icons, QWidget* parent)
     : QDialog(parent)
     , m_ui(std::make_unique<Ui::QScriptManagerViewClass>())
     , m_scriptManager(scriptManager)
@@ -77,8 +77,8 @@ QString QScriptManagerView::selectedScript()
 void QScriptManagerView::addScript()
 {
     bool ok = false;
-    const QString name = QInputDialog::getText(this, tr("Add script"), tr("New script name:"), QLineEdit::Normal,
-        QString(), &ok);
+    const QString name = QInputDialog::getText(
+        this, tr("Add script"), tr("New script name:"), QLineEdit::Normal, QString(), &ok);
     if (!ok || name.isEmpty() || !m_scriptManager)
         return;
     m_scriptManager->setScript(name, QString());
@@ -90,8 +90,8 @@ void QScriptManagerView::delScript()
     const QString name = selectedScript();
     if (name.isEmpty() || !m_scriptManager)
         return;
-    if (QMessageBox::question(this, tr("Delete script"), tr("Are you sure you want to delete script: %1?").arg(name),
-            QMessageBox::Yes | QMessageBox::No)
+    if (QMessageBox::question(this, tr("Delete script"),
+            tr("Are you sure you want to delete script: %1?").arg(name), QMessageBox::Yes | QMessageBox::No)
         != QMessageBox::Yes)
         return;
     if (!m_scriptManager->deleteScript(name))
@@ -111,7 +111,8 @@ void QScriptManagerView::renameScript()
     if (old.isEmpty() || !m_scriptManager)
         return;
     bool ok = false;
-    const QString name = QInputDialog::getText(this, tr("Add script"), tr("New script name:"), QLineEdit::Normal, old, &ok);
+    const QString name
+        = QInputDialog::getText(this, tr("Add script"), tr("New script name:"), QLineEdit::Normal, old, &ok);
     if (!ok || name.isEmpty() || name == old)
         return;
     m_scriptManager->setScript(name, m_scriptManager->script(old));

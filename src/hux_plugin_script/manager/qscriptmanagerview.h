@@ -18,7 +18,8 @@ class QScriptManagerView : public QDialog
     Q_OBJECT
 
 public:
-    QScriptManagerView(HuxScriptManagerInterface* scriptManager, IconManagerInterface* icons, QWidget* parent = nullptr);
+    QScriptManagerView(
+        HuxScriptManagerInterface* scriptManager, IconManagerInterface* icons, QWidget* parent = nullptr);
     ~QScriptManagerView() override;
 
     Ui::QScriptManagerViewClass* form() const { return m_ui.get(); }

@@ -24,9 +24,15 @@ namespace {
 class LineLog : public AppLogInterface
 {
 public:
-    void write(const QString& text, const QString& category) override { lines << text + QLatin1Char(' ') + category; }
+    void write(const QString& text, const QString& category) override
+    {
+        lines << text + QLatin1Char(' ') + category;
+    }
     void write(const QString& text) override { lines << text; }
-    void error(const QString& text, const QString& category) override { lines << text + QLatin1Char(' ') + category; }
+    void error(const QString& text, const QString& category) override
+    {
+        lines << text + QLatin1Char(' ') + category;
+    }
     QStringList lines;
 };
 
@@ -78,10 +84,7 @@ public:
 class PluginFolder
 {
 public:
-    PluginFolder()
-    {
-        EXPECT_TRUE(QFile::copy(QStringLiteral(QUILLPAD_PLUGIN_PATH), path()));
-    }
+    PluginFolder() { EXPECT_TRUE(QFile::copy(QStringLiteral(QUILLPAD_PLUGIN_PATH), path())); }
     QString folder() const { return m_dir.path(); }
     QString path() const { return m_dir.filePath(QStringLiteral("libquillpad_plugin.so")); }
 
@@ -112,10 +115,12 @@ QStringList categories(ActionManagerInterface& actions)
 TEST(QuillpadLibrary, ExportsOnlyQtsTwoPluginEntryPoints)
 {
     QProcess nm;
-    nm.start(QStringLiteral("nm"), { QStringLiteral("-D"), QStringLiteral("--defined-only"), QStringLiteral(QUILLPAD_PLUGIN_PATH) });
+    nm.start(QStringLiteral("nm"),
+        { QStringLiteral("-D"), QStringLiteral("--defined-only"), QStringLiteral(QUILLPAD_PLUGIN_PATH) });
     ASSERT_TRUE(nm.waitForFinished(30000));
     QStringList symbols;
-    for (const QString& line : QString::fromLatin1(nm.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+    for (const QString& line :
+        QString::fromLatin1(nm.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         symbols << line.section(QLatin1Char(' '), -1);
     symbols.sort();
     EXPECT_EQ(symbols, (QStringList { "qt_plugin_instance", "qt_plugin_query_metadata" }));
@@ -125,7 +130,8 @@ TEST(QuillpadLibrary, MetadataNamesTheInterfaceAndClass)
 {
     QPluginLoader loader(QStringLiteral(QUILLPAD_PLUGIN_PATH));
     const QJsonObject meta = loader.metaData();
-    EXPECT_EQ(meta.value(QStringLiteral("IID")).toString(), QStringLiteral("com.vesko.Hux.HuxPluginInterface/1.0"));
+    EXPECT_EQ(
+        meta.value(QStringLiteral("IID")).toString(), QStringLiteral("com.vesko.Hux.HuxPluginInterface/1.0"));
     EXPECT_EQ(meta.value(QStringLiteral("className")).toString(), QStringLiteral("HuxPluginScript"));
     EXPECT_FALSE(meta.value(QStringLiteral("debug")).toBool());
 }
@@ -180,7 +186,8 @@ TEST(QuillpadLibrary, RegistersItsViewActionsAndMenuEntryOverScriptCore)
     // The view, made by the view manager as often as asked.
     EXPECT_TRUE(hux.viewService.hasFactory(QStringLiteral("scriptEditor")));
     QWidget host;
-    std::unique_ptr<QWidget> view(hux.viewService.createView(&host, QStringLiteral("scriptEditor"), nullptr, nullptr, {}));
+    std::unique_ptr<QWidget> view(
+        hux.viewService.createView(&host, QStringLiteral("scriptEditor"), nullptr, nullptr, {}));
     ASSERT_NE(view, nullptr);
     EXPECT_FALSE(view->isWindow());
 
@@ -212,11 +219,14 @@ TEST(QuillpadLibrary, RegistersItsViewActionsAndMenuEntryOverScriptCore)
     QStringList items;
     for (QDomElement c = root.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
         for (QDomElement e = c.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
-            items << c.attribute(QStringLiteral("category")) + QLatin1Char('/') + c.attribute(QStringLiteral("text"))
-                    + QLatin1Char('/') + e.attribute(QStringLiteral("object"));
+            items << c.attribute(QStringLiteral("category")) + QLatin1Char('/')
+                    + c.attribute(QStringLiteral("text")) + QLatin1Char('/')
+                    + e.attribute(QStringLiteral("object"));
     EXPECT_EQ(items,
-        (QStringList { "ScriptActions/Script actions/scripts.doors", "ScriptActions/Script actions/scripts.alarm" }));
-    std::unique_ptr<QAction> action(hux.actionService.createAction(nullptr, QStringLiteral("scripts.doors"), {}));
+        (QStringList {
+            "ScriptActions/Script actions/scripts.doors", "ScriptActions/Script actions/scripts.alarm" }));
+    std::unique_ptr<QAction> action(
+        hux.actionService.createAction(nullptr, QStringLiteral("scripts.doors"), {}));
     ASSERT_NE(action, nullptr);
     action->trigger();
     EXPECT_EQ(scripts->runs, QStringList { QStringLiteral("doors") });

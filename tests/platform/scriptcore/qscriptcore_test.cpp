@@ -32,8 +32,8 @@ public:
         , m_group(std::move(group))
     {
     }
-    void setParent(QObject*) override {}
-    void removeGroup(const QString&) override {}
+    void setParent(QObject*) override { }
+    void removeGroup(const QString&) override { }
     void setValue(const QString& key, const QVariant& value) override
     {
         if (m_locked)
@@ -43,12 +43,12 @@ public:
     {
         return m_store->groups.value(m_group).value(key, defaultValue);
     }
-    void setValues(const QHash<QString, QVariant>&) override {}
+    void setValues(const QHash<QString, QVariant>&) override { }
     QHash<QString, QVariant> values() override { return m_store->groups.value(m_group); }
-    void setObject(PersistentObjectInterface*) override {}
+    void setObject(PersistentObjectInterface*) override { }
     GlobalSettingsInterface* subgroup(const QString&) override { return nullptr; }
     bool save() override { return false; }
-    void load() override {}
+    void load() override { }
     bool setModified() override { return false; }
     void setValid() override { m_valid = true; }
     bool hasPendingChanges() override { return false; }
@@ -91,23 +91,26 @@ public:
     bool canGoBack() override { return false; }
     bool canGoForward() override { return false; }
     void setView(const QString& view) override { views << view; }
-    void enlargeRestoreView(const QString&) override {}
-    void backView() override {}
-    void forwardView() override {}
+    void enlargeRestoreView(const QString&) override { }
+    void backView() override { }
+    void forwardView() override { }
     QStringList views;
 };
 
 class RecordingWindows : public WindowManagerInterface
 {
 public:
-    void setCurrent(const QString&) override {}
+    void setCurrent(const QString&) override { }
     QString current() override { return QString(); }
     QStringList windows() override { return { QStringLiteral("window.n1") }; }
-    void appendWindowItems(QDomNode&) override {}
+    void appendWindowItems(QDomNode&) override { }
     QString icon(const QString&) override { return QString(); }
     QString text(const QString&) override { return QString(); }
     MainApplicationWindowInterface* window(const QString&) override { return nullptr; }
-    bool registerWindow(const QString&, const QContextData&, MainApplicationWindowInterface*) override { return false; }
+    bool registerWindow(const QString&, const QContextData&, MainApplicationWindowInterface*) override
+    {
+        return false;
+    }
     bool unregisterWindow(const QString&) override { return false; }
     bool isWindowRegistered(const QString&) override { return false; }
     WindowStateInterface* windowState(const QString& name) override
@@ -120,13 +123,13 @@ public:
 class CurrentChannel : public CurrentItemInterface
 {
 public:
-    void setDevice(const QString&) override {}
+    void setDevice(const QString&) override { }
     QString device() const override { return QString(); }
     void setVideoChannel(const QString& name) override { channel = name; }
     QString videoChannel() const override { return channel; }
-    void setBackChannel(const QString&) override {}
+    void setBackChannel(const QString&) override { }
     QString backChannel() const override { return QString(); }
-    void setAlarmChannel(const QString&) override {}
+    void setAlarmChannel(const QString&) override { }
     QString alarmChannel() const override { return QString(); }
     QString channel = QStringLiteral("camera.3..hux");
 };
@@ -168,7 +171,8 @@ TEST_F(ScriptCoreFixture, KeepsScriptsAndIconsAcrossARestartWithAwkwardNames)
     const QStringList names = { QStringLiteral("door"), QStringLiteral("a/b"), QStringLiteral("v1.2.x"),
         QStringLiteral("say \"hi\" 'there'"), QStringLiteral("two\nlines"), QStringLiteral("[General]"),
         QStringLiteral("=;#%") };
-    const QString big = QString(10 * 1024 * 1024 / 16, QLatin1Char('x')).replace(QLatin1Char('x'), QStringLiteral("a = a + 1; // 16"));
+    const QString big = QString(10 * 1024 * 1024 / 16, QLatin1Char('x'))
+                            .replace(QLatin1Char('x'), QStringLiteral("a = a + 1; // 16"));
     {
         auto core = start();
         QSignalSpy changes(core.get(), SIGNAL(scriptListChanged()));
@@ -231,7 +235,8 @@ TEST_F(ScriptCoreFixture, RefusedWritesKeepTheScriptsInMemoryAndAConnectionReloa
     EXPECT_TRUE(hux.appLog.lines.join('\n').contains(QLatin1String("Unable to store scripts")));
     // The connection's own scripts arrive with it.
     settings.store->groups[QStringLiteral("ScriptCore")].insert(QStringLiteral("scripts"),
-        QVariantMap { { QStringLiteral("gate"), QVariantList { QStringLiteral("y"), QStringLiteral("door") } } });
+        QVariantMap {
+            { QStringLiteral("gate"), QVariantList { QStringLiteral("y"), QStringLiteral("door") } } });
     QSignalSpy changes(core.get(), SIGNAL(scriptListChanged()));
     hux.connectionService.connected = false;
     hux.connectionService.connect(QString(), QString());
@@ -248,7 +253,8 @@ TEST_F(ScriptCoreFixture, RunScriptGivesScriptsGuiAndCore)
                        "gui.log('channel ' + gui.currentVideoChannel());\ncore.log('done');"));
     core->runScript(QStringLiteral("blue"));
     EXPECT_EQ(windows.state.views, QStringList { QStringLiteral("layout.blue") });
-    EXPECT_TRUE(hux.appLog.lines.contains(QStringLiteral("Script channel camera.3..hux"))) << hux.appLog.lines.join('|').toStdString();
+    EXPECT_TRUE(hux.appLog.lines.contains(QStringLiteral("Script channel camera.3..hux")))
+        << hux.appLog.lines.join('|').toStdString();
     EXPECT_TRUE(hux.appLog.lines.contains(QStringLiteral("ScriptCore done")));
     // An unknown window shows nothing; an unknown script runs nothing.
     core->setScript(QStringLiteral("nowhere"), QStringLiteral("gui.showLayout('window.n9', 'layout.red');"));
@@ -262,7 +268,8 @@ TEST_F(ScriptCoreFixture, AnUncaughtExceptionIsLoggedWithItsLine)
     auto core = start();
     core->setScript(QStringLiteral("door"), QStringLiteral("var a = 1;\na = 2;\nthrow 'x';"));
     core->runScript(QStringLiteral("door"));
-    EXPECT_TRUE(hux.appLog.lines.contains(QStringLiteral("door x in line: 3"))) << hux.appLog.lines.join('|').toStdString();
+    EXPECT_TRUE(hux.appLog.lines.contains(QStringLiteral("door x in line: 3")))
+        << hux.appLog.lines.join('|').toStdString();
 }
 
 TEST_F(ScriptCoreFixture, TheGlobalScriptRunsBetweenStartAndStop)
@@ -294,7 +301,8 @@ TEST_F(ScriptCoreFixture, PrepareEngineFillsAnyFreshEngine)
     core->prepareEngine(&engine);
     EXPECT_TRUE(engine.globalObject().property(QStringLiteral("gui")).isQObject());
     EXPECT_TRUE(engine.globalObject().property(QStringLiteral("core")).isQObject());
-    EXPECT_TRUE(engine.evaluate(QStringLiteral("typeof gui.showLayout")).toString() == QLatin1String("function"));
+    EXPECT_TRUE(
+        engine.evaluate(QStringLiteral("typeof gui.showLayout")).toString() == QLatin1String("function"));
     core->prepareEngine(nullptr);
 }
 
