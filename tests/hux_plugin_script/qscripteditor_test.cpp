@@ -10,6 +10,8 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QMainWindow>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -224,6 +226,42 @@ TEST_F(EditorFixture, TheDebuggerStopsBeforeTheFirstStatementAndALoadEndsIt)
     EXPECT_EQ(editor->scriptName(), QStringLiteral("door"));
     EXPECT_TRUE(answers.boxes.isEmpty());
     EXPECT_EQ(scripts->calls.filter(QStringLiteral("setScript")).size(), 0);
+}
+
+// Whatever stops the editor while the debugger holds a run ends the run and the debugger; the
+// engine goes only once the run has returned.
+TEST_F(EditorFixture, EveryStopEndsADebugRun)
+{
+    const std::vector<std::pair<const char*, std::function<void()>>> stops = {
+        { "hide", [this] { editor->hide(); } },
+        { "logout", [this] { hux.adminService.logOut(); } },
+        { "connection lost", [this] { hux.connectionService.disconnect(); } },
+        { "save, cancelled", [this] { editor->saveScript(); } },
+    };
+    for (const auto& [name, stop] : stops) {
+        hux.adminService.logIn(QString());
+        hux.connectionService.connect(QString(), QString());
+        setText(QStringLiteral("ran = true;"));
+        editor->show();
+        bool held = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, editor.get(), [&, stop = stop] {
+            if (!editor->isRunning()
+                || !editor->debugger()->action(QScriptEngineDebugger::ContinueAction)->isEnabled())
+                return;
+            poll.stop();
+            held = true;
+            stop();
+        });
+        poll.start(0);
+        ModalAnswers answers;
+        answers.cancel();
+        editor->debugScript();
+        EXPECT_TRUE(held) << name;
+        EXPECT_EQ(editor->debugger(), nullptr) << name;
+        EXPECT_FALSE(editor->isRunning()) << name;
+        EXPECT_FALSE(editor->engine()->globalObject().property(QStringLiteral("ran")).isValid()) << name;
+    }
 }
 
 TEST_F(EditorFixture, AnEndlessLoopKeepsTheWindowAnsweringAndAbortEndsIt)
