@@ -31,6 +31,7 @@
 #include "huxnetwork.h"
 #include "hux_plugin_dvrs/qhuxplugindvrs.h"
 #include "hux_plugin_users/qhuxpluginusers.h"
+#include "platform/scriptcore/qscriptcore.h"
 #include "platform/winhelpers/qwinhelpers.h"
 #include "app/qapp.h"
 #include "qassert.h"
@@ -228,6 +229,8 @@ void installGuiItemsAndPlugins(QHux& hux, const QString& programFolder)
     // The start-up's "gui" scheduler actions, before the built-in GUI plugins.
     QGuiSchedulerItems::addStartupGuiSchedulerItems(&hux);
     createBuiltInGuiPlugins(hux);
+    // The script manager stand-in, after the table's plugins and before any library of the folder.
+    hux.pluginManager()->add(new QScriptCore);
     hux.pluginManager()->load(pluginFolder, &hux);
     hux.loadUserViews(QStringLiteral("views.xml"));
 }

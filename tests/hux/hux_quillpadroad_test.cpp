@@ -1,0 +1,205 @@
+// Quillpad in the real program: hux registers its "ScriptCore" after the built-in GUI plugins and
+// before the libraries of its "huxplugins" folder and loads the script editor library built there.
+// The main menu offers "Script editor" only to the administrator, logged in through the real
+// dialog; the editor runs a script typed into it, asks for its name and shows the exception's line;
+// leaving administrator mode makes it read-only; the script is kept for the next start.
+
+#include "huxcolourdesk.h"
+#include "huxdesktop.h"
+#include "huxtestkit.h"
+
+#include <QtCore/QCryptographicHash>
+#include <QtCore/QDirIterator>
+
+using huxdesktop::WindowManagerProcess;
+using huxdesktop::xdotool;
+namespace hand = huxcolourdesk::hand;
+
+namespace {
+
+// Places on the 1920 x 1080 screen of the local profile's maximised window: the application menu
+// button, its first entry (enter or leave administrator mode) and, in administrator mode, its
+// "Script editor" entry below "Application logs"; the editor window's "Execute script" button and
+// its text area, relative to the window.
+const QPoint kApplicationMenu(1701, 25);
+const QPoint kAdministratorEntry(1760, 38);
+const QPoint kScriptEditorEntry(1713, 291);
+const QPoint kExecuteButton(390, 24);
+const QPoint kTextArea(400, 300);
+const QPoint kManagerButton(88, 24);
+const QString kPassword = QStringLiteral("gate-keeper");
+
+// "name: text" of the GUI plugin manager's lines, in the order of the log.
+QStringList guiPluginLines(const QString& logFile)
+{
+    QStringList lines;
+    for (const QString& line : logLines(logFile)) {
+        const QString text = line.section(" | ", 3).trimmed();
+        if (line.section(" | ", 1, 1).trimmed() == "Gui" && text.startsWith("Plugin"))
+            lines << line.section(" | ", 2, 2).trimmed() + ": " + text;
+    }
+    return lines;
+}
+
+// The application menu opened (the first click after the start may only take the start tip away)
+// and one of its entries chosen.
+bool chooseFromApplicationMenu(const QString& display, QPoint entry)
+{
+    return hand::click(display, kApplicationMenu) && (QThread::msleep(1000), true)
+        && hand::click(display, kApplicationMenu) && (QThread::msleep(1500), true)
+        && hand::click(display, entry);
+}
+
+bool inWindow(const QString& display, const QString& title, QPoint at)
+{
+    return xdotool(display,
+        { "search", "--sync", "--onlyvisible", "--name", title, "windowactivate", "--sync", "mousemove",
+            "--window", "%1", QString::number(at.x()), QString::number(at.y()), "sleep", "0.3", "click", "1",
+            "sleep", "0.5" });
+}
+
+bool typeInto(const QString& display, const QString& title, const QStringList& keys)
+{
+    if (!xdotool(
+            display, { "search", "--sync", "--onlyvisible", "--name", title, "windowactivate", "--sync" }))
+        return false;
+    for (const QString& key : keys) {
+        const bool ok = key.startsWith("key:") ? xdotool(display, { "key", key.mid(4) })
+                                               : xdotool(display, { "type", "--delay", "40", key });
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+// The clipboard's text once there is some (the copy reaches the X server after the key).
+QString clipboard(const QString& display)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display);
+    QDeadlineTimer deadline(10000);
+    QString text;
+    do {
+        QProcess xclip;
+        xclip.setProcessEnvironment(env);
+        xclip.start("xclip", { "-o", "-selection", "clipboard" });
+        xclip.waitForFinished(10000);
+        text = QString::fromUtf8(xclip.readAllStandardOutput());
+        if (text.isEmpty())
+            QThread::msleep(100);
+    } while (text.isEmpty() && !deadline.hasExpired());
+    return text;
+}
+
+// The stored scripts' group: a file of the connection's GUI settings whose map names the script.
+bool storedSomewhere(const QString& settingsPath, const QString& name)
+{
+    QDirIterator it(settingsPath, { "ScriptCore.ini" }, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QSettings ini(it.next(), QSettings::IniFormat);
+        for (const QString& key : ini.allKeys())
+            if (ini.value(key).toMap().contains(name))
+                return true;
+    }
+    return false;
+}
+
+TEST(HuxQuillpadRoad, TheAdministratorRunsATypedScriptInTheEditorOverScriptCore)
+{
+    for (const char* tool : { "openbox", "xdotool", "xclip" })
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            HUX_SKIP_WITHOUT_TOOL() << tool << " is needed";
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    HuxRun hux(QStringLiteral(HUX_BINARY), folder.path());
+    {
+        QSettings ini(hux.settingsPath() + "/hux.ini", QSettings::IniFormat);
+        ini.setValue("loginInfo/enabled", true);
+        ini.setValue(
+            "loginInfo/password", QCryptographicHash::hash(kPassword.toUtf8(), QCryptographicHash::Md5));
+    }
+    const QString display = hux.display();
+    ASSERT_FALSE(display.isEmpty());
+    {
+        WindowManagerProcess openbox(display);
+        ASSERT_TRUE(openbox.waitReady()) << openbox.report();
+        ASSERT_TRUE(hux.start({ "-s", "1" }, huxdesktop::glEnvironment()));
+        ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
+        const QStringList lines = guiPluginLines(hux.logFile());
+        const int core = lines.indexOf("ScriptCore: Plugin was successfully loaded");
+        ASSERT_GE(core, 0) << lines.join("\n").toStdString();
+        ASSERT_GT(lines.indexOf("ScriptEditor: Plugin was successfully loaded"), core)
+            << lines.join("\n").toStdString();
+        QThread::msleep(2000);
+
+        // Administrator mode through the password question; the menu then offers the editor.
+        ASSERT_TRUE(chooseFromApplicationMenu(display, kAdministratorEntry));
+        ASSERT_TRUE(hand::waitForWindow(display, "Administrator verification"));
+        ASSERT_TRUE(typeInto(display, "Administrator verification", { kPassword, "key:Return" }));
+        ASSERT_TRUE(hand::waitForWindowGone(display, "Administrator verification"));
+        ASSERT_TRUE(chooseFromApplicationMenu(display, kScriptEditorEntry));
+        ASSERT_TRUE(hand::waitForWindow(display, " - Javascript editor"))
+            << (openbox.screenshot().save(hux.path() + "/menu.png"), hux.path().toStdString());
+
+        // Three lines typed, "Execute script": the name is asked, then the exception's box.
+        ASSERT_TRUE(inWindow(display, " - Javascript editor", kTextArea));
+        ASSERT_TRUE(typeInto(display, " - Javascript editor",
+            { "var a = 1;", "key:Return", "a = 2;", "key:Return", "throw \"x\";" }));
+        ASSERT_TRUE(inWindow(display, " - Javascript editor", kExecuteButton));
+        ASSERT_TRUE(hand::waitForWindow(display, "Save script"))
+            << (openbox.screenshot().save(hux.path() + "/execute.png"), hux.path().toStdString());
+        ASSERT_TRUE(typeInto(display, "Save script", { "door", "key:Return" }));
+        ASSERT_TRUE(hand::waitForWindow(display, "Error!"))
+            << (openbox.screenshot().save(hux.path() + "/error.png"), hux.path().toStdString());
+        // The box copies its text on the copy key.
+        ASSERT_TRUE(xdotool(display,
+            { "search", "--sync", "--onlyvisible", "--name", "Error!", "windowactivate", "--sync", "sleep",
+                "0.5", "key", "--delay", "100", "ctrl+c" }));
+        const QString copied = clipboard(display);
+        EXPECT_TRUE(copied.contains(" in line: 3")) << copied.toStdString();
+        ASSERT_TRUE(typeInto(display, "Error!", { "key:Return" }));
+        ASSERT_TRUE(hand::waitForWindowGone(display, "Error!"));
+        EXPECT_TRUE(hand::waitForWindow(display, "door - Javascript editor"));
+
+        // Out of administrator mode the editor is read-only.
+        ASSERT_TRUE(chooseFromApplicationMenu(display, kAdministratorEntry));
+        EXPECT_TRUE(hand::waitForWindow(display, "Read only. Administrator must be logged in."))
+            << (openbox.screenshot().save(hux.path() + "/readonly.png"), hux.path().toStdString());
+
+        hux.signal(SIGTERM);
+        ASSERT_TRUE(hux.finish());
+        EXPECT_EQ(hux.process().exitCode(), 0)
+            << hux.process().readAllStandardError().right(4000).toStdString();
+        const QStringList after = guiPluginLines(hux.logFile());
+        EXPECT_GT(after.indexOf("ScriptEditor: Plugin exited"),
+            after.indexOf("ScriptEditor: Plugin was successfully loaded"));
+    }
+    EXPECT_TRUE(storedSomewhere(hux.settingsPath(), "door"));
+
+    // After a restart the manager lists the script: its first entry opens it.
+    HuxRun again(QStringLiteral(HUX_BINARY), folder.path());
+    WindowManagerProcess openbox(again.display());
+    ASSERT_TRUE(openbox.waitReady()) << openbox.report();
+    ASSERT_TRUE(again.start({ "-s", "1" }, huxdesktop::glEnvironment()));
+    ASSERT_TRUE(again.waitFor("> load")) << again.runTexts().join("\n").toStdString();
+    QThread::msleep(2000);
+    const QString screen = again.display();
+    ASSERT_TRUE(chooseFromApplicationMenu(screen, kAdministratorEntry));
+    ASSERT_TRUE(hand::waitForWindow(screen, "Administrator verification"));
+    ASSERT_TRUE(typeInto(screen, "Administrator verification", { kPassword, "key:Return" }));
+    ASSERT_TRUE(hand::waitForWindowGone(screen, "Administrator verification"));
+    ASSERT_TRUE(chooseFromApplicationMenu(screen, kScriptEditorEntry));
+    ASSERT_TRUE(hand::waitForWindow(screen, " - Javascript editor"));
+    ASSERT_TRUE(inWindow(screen, " - Javascript editor", kManagerButton));
+    ASSERT_TRUE(hand::waitForWindow(screen, "Script manager"))
+        << (openbox.screenshot().save(folder.path() + "/manager.png"), folder.path().toStdString());
+    // The list has the focus: its first entry, then "Edit script" beside it.
+    ASSERT_TRUE(typeInto(screen, "Script manager", { "key:Home", "key:Tab", "key:space" }));
+    EXPECT_TRUE(hand::waitForWindow(screen, "door - Javascript editor"))
+        << (openbox.screenshot().save("/tmp/qp_again.png"), "");
+    again.signal(SIGTERM);
+    ASSERT_TRUE(again.finish());
+    EXPECT_EQ(again.process().exitCode(), 0);
+}
+
+} // namespace
