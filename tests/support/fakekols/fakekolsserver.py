@@ -37,7 +37,10 @@ login's event carries the password the relay record held. A good login gets the 
 a bad one 1.
 
 Commands:
-  {"cmd": "config", "user": u, "password": p, "result": r, "reply": {field: value}, "challenge": text}
+  {"cmd": "config", "user": u, "password": p, "result": r, "reply": {field: value}, "challenge": text,
+   "hold_logins": bool}   with hold_logins a login is checked and reported as {"ev": "login_held",
+      "sock": n} but not answered until "release_logins", as a recorder slow to log in
+  {"cmd": "release_logins"}   answers the held logins as they were checked, and holds no more
   {"cmd": "send", "sock": n, "kind": k, "hex": "..."}
   {"cmd": "frames", "sock": n, "file": path, "format": "m4v" | "mjpeg", "camera": c, "code": fmt,
    "interval_ms": t, "count": n, "time": recorder_time, "step": ticks}
@@ -330,6 +333,7 @@ class Connection:
         self.engine = None  # the bridged engine's socket, see bridge()
         self.archive = None  # [camera, position] of an archive session after a seek
         self.live = False  # logged in: told the domes' status (main) and command lists (event)
+        self.held = None  # (reply kind, ok, login event fields) of a login held by "hold_logins"
 
     def send(self, kind, payload):
         with self.send_lock:
@@ -382,6 +386,10 @@ class Connection:
         report(ev="closed", sock=self.sid)
 
     def finish_login(self, reply_kind, ok, **extra):
+        if config.get("hold_logins"):
+            self.held = (reply_kind, ok, extra)
+            report(ev="login_held", sock=self.sid)
+            return
         result = int(config["result"]) if ok else 1
         report(ev="login", sock=self.sid, ok=ok, result=result, **extra)
         self.send(reply_kind, login_reply(result))
@@ -876,9 +884,19 @@ class Server:
     def command(self, cmd):
         name = cmd.get("cmd")
         if name == "config":
-            for key in ("user", "password", "result", "challenge", "reply"):
+            for key in ("user", "password", "result", "challenge", "reply", "hold_logins"):
                 if key in cmd:
                     config[key] = cmd[key]
+            report(ev="ok", cmd=name)
+            return True
+        if name == "release_logins":
+            config["hold_logins"] = False
+            with self.lock:
+                held = [c for c in self.connections.values() if c.held and not c.closed]
+            for conn in held:
+                reply_kind, ok, extra = conn.held
+                conn.held = None
+                conn.finish_login(reply_kind, ok, **extra)
             report(ev="ok", cmd=name)
             return True
         if name == "reply":
