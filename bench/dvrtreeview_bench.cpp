@@ -89,7 +89,10 @@ public:
         observer.registerHandler<IfKolsGetServerStates2>(this, &AlternatingStates::onStates);
     }
     ~AlternatingStates() { observer.disconnect(); }
-    bool bind() { return observer.connectEx(m_app->objects(), QStringLiteral("object.KolsConnectionManager..hux")); }
+    bool bind()
+    {
+        return observer.connectEx(m_app->objects(), QStringLiteral("object.KolsConnectionManager..hux"));
+    }
     int queries() const { return m_queries.load(); }
     // Answers completed so far.
     int answered() const { return m_answered.load(); }
@@ -129,7 +132,8 @@ struct Bench
     }
     std::unique_ptr<QDvrTreeView> view()
     {
-        auto v = std::make_unique<QDvrTreeView>(&kit.hux, QStringLiteral("DvrTreeView"), nullptr, nullptr, QContextData(), nullptr);
+        auto v = std::make_unique<QDvrTreeView>(
+            &kit.hux, QStringLiteral("DvrTreeView"), nullptr, nullptr, QContextData(), nullptr);
         waitUntil([&] { return v->treeWidget()->findItem(serverId(kServers - 1)) != nullptr; }, 60000);
         return v;
     }
@@ -163,7 +167,8 @@ void fillAnchor(QTreeWidget& tree, const QHash<QString, QDvrInfo>& servers, cons
     tree.clear();
     QDomDocument document;
     document.setContent(treeText());
-    std::function<void(const QDomElement&, QTreeWidgetItem*)> add = [&](const QDomElement& e, QTreeWidgetItem* parent) {
+    std::function<void(const QDomElement&, QTreeWidgetItem*)> add = [&](const QDomElement& e,
+                                                                        QTreeWidgetItem* parent) {
         auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(&tree);
         const QString object = e.attribute(QStringLiteral("object"));
         item->setText(0, e.attribute(QStringLiteral("text")));
@@ -184,7 +189,8 @@ void fillAnchor(QTreeWidget& tree, const QHash<QString, QDvrInfo>& servers, cons
             item->setText(9, QDvrTreeView::durationText(r.attribute(QStringLiteral("appUptime")).toInt()));
             item->setText(10, QDvrTreeView::durationText(r.attribute(QStringLiteral("sysUptime")).toInt()));
             item->setText(11, QDvrTreeView::durationText(r.attribute(QStringLiteral("recordTime")).toInt()));
-            item->setText(12, QDvrTreeView::recordSizeText(r.attribute(QStringLiteral("recordSize")).toInt()));
+            item->setText(
+                12, QDvrTreeView::recordSizeText(r.attribute(QStringLiteral("recordSize")).toInt()));
             item->setText(13, r.attribute(QStringLiteral("recordUsed")) + QLatin1Char('%'));
         }
         for (QDomElement c = e.firstChildElement(QStringLiteral("item")); !c.isNull();
@@ -265,8 +271,8 @@ void BM_ViewStatePoll(benchmark::State& state)
 }
 BENCHMARK(BM_ViewStatePoll)->Unit(benchmark::kMillisecond);
 
-void applyAnchorStates(QTreeWidget& tree, const QHash<QString, QTreeWidgetItem*>& rows, const QStringList& texts,
-    const QIcon& green, const QIcon& yellow)
+void applyAnchorStates(QTreeWidget& tree, const QHash<QString, QTreeWidgetItem*>& rows,
+    const QStringList& texts, const QIcon& green, const QIcon& yellow)
 {
     const QStringList all = ids();
     for (int i = 0; i < all.size(); ++i) {
@@ -295,7 +301,8 @@ void BM_AnchorStatePoll(benchmark::State& state)
     QTreeWidget tree;
     tree.setColumnCount(QDvrTreeView::ColumnCount);
     ColourIcons icons;
-    fillAnchor(tree, serverHash(), icons.icon(QStringLiteral("group"), 0), icons.icon(QStringLiteral("server"), 0));
+    fillAnchor(
+        tree, serverHash(), icons.icon(QStringLiteral("group"), 0), icons.icon(QStringLiteral("server"), 0));
     tree.show();
     const QHash<QString, QTreeWidgetItem*> rows = anchorRows(tree);
     const QIcon green = icons.icon(QStringLiteral("circle_green"), 0);
@@ -313,7 +320,8 @@ double threadCpuMs()
 {
     rusage u {};
     getrusage(RUSAGE_THREAD, &u);
-    return (double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e6 + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec))
+    return (double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e6
+               + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec))
         / 1e3;
 }
 
@@ -345,7 +353,8 @@ void BM_AnchorPollTenSeconds(benchmark::State& state)
     QTreeWidget tree;
     tree.setColumnCount(QDvrTreeView::ColumnCount);
     ColourIcons icons;
-    fillAnchor(tree, serverHash(), icons.icon(QStringLiteral("group"), 0), icons.icon(QStringLiteral("server"), 0));
+    fillAnchor(
+        tree, serverHash(), icons.icon(QStringLiteral("group"), 0), icons.icon(QStringLiteral("server"), 0));
     tree.show();
     const QHash<QString, QTreeWidgetItem*> rows = anchorRows(tree);
     const QIcon green = icons.icon(QStringLiteral("circle_green"), 0);
@@ -353,7 +362,8 @@ void BM_AnchorPollTenSeconds(benchmark::State& state)
     const QStringList sets[2] = { states(0), states(1) };
     int round = 0;
     QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] { applyAnchorStates(tree, rows, sets[round++ % 2], green, yellow); });
+    QObject::connect(
+        &timer, &QTimer::timeout, [&] { applyAnchorStates(tree, rows, sets[round++ % 2], green, yellow); });
     timer.start(QDvrTreeView::PollInterval);
     for (auto _ : state) {
         state.counters["gui_cpu_ms"] = guiCpuFor(10000);

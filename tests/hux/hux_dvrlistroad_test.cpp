@@ -179,8 +179,10 @@ TEST(HuxDvrListRoad, TheAdministratorAddsAPassiveServerThroughTheDvrList)
     ASSERT_TRUE(central.start());
     central.addAccount("boss", central.administrator("boss-pw"));
     ASSERT_EQ(central.addGroup("group.g1", "group.root", "Depot"), IfCmdBase::Success);
-    ASSERT_EQ(central.addServer("group.g1", recorder("kols.1", "North gate", running.port())), IfCmdBase::Success);
-    ASSERT_EQ(central.addServer("group.g1", recorder("kols.2", "East gate", stoppedPort)), IfCmdBase::Success);
+    ASSERT_EQ(
+        central.addServer("group.g1", recorder("kols.1", "North gate", running.port())), IfCmdBase::Success);
+    ASSERT_EQ(
+        central.addServer("group.g1", recorder("kols.2", "East gate", stoppedPort)), IfCmdBase::Success);
 
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -236,7 +238,8 @@ TEST(HuxDvrListRoad, TheAdministratorAddsAPassiveServerThroughTheDvrList)
         const auto scroll = [&](const char* button, int clicks) {
             return xdotool(display,
                 { "mousemove", QString::number(kTreeSpace.x()), QString::number(kTreeSpace.y()), "sleep",
-                    "0.2", "click", "--repeat", QString::number(clicks), "--delay", "30", button, "sleep", "0.3" });
+                    "0.2", "click", "--repeat", QString::number(clicks), "--delay", "30", button, "sleep",
+                    "0.3" });
         };
         bool states = false;
         for (int round = 0; round < 4 && !states; ++round) {

@@ -30,7 +30,8 @@ namespace {
 // The login answer of a recorder whose protocol needs no device-settings plugin.
 QJsonObject loginReply()
 {
-    return { { "protocolVersion", 5 }, { "subProtocol", 48 }, { "cameraMask", 1 }, { "serverName", "Recorder" } };
+    return { { "protocolVersion", 5 }, { "subProtocol", 48 }, { "cameraMask", 1 },
+        { "serverName", "Recorder" } };
 }
 
 QDvrInfo recorder(const QString& id, const QString& name, quint16 port)
@@ -140,9 +141,8 @@ TEST_F(DvrViewsPeer, TheViewsShowTheRecordersConnectionStates)
     ASSERT_TRUE(tree.addDvr(QStringLiteral("group.root"), north));
     ASSERT_TRUE(waitUntil([&] { return tree.serversToConnect().contains("kols.1"); }));
     ASSERT_TRUE(tree.addDvr(QStringLiteral("group.root"), south));
-    ASSERT_TRUE(waitUntil([&] {
-        return tree.dvrIds().size() == 2 && tree.serversToConnect().contains("kols.2");
-    }));
+    ASSERT_TRUE(
+        waitUntil([&] { return tree.dvrIds().size() == 2 && tree.serversToConnect().contains("kols.2"); }));
 
     QDvrTreeView view(&hux, QStringLiteral("DvrTreeView"), nullptr, nullptr, {}, nullptr);
     QDvrTreeEditView edit(&hux, QStringLiteral("DvrTreeEditView.") + QLatin1String(DvrGuiKit::Controller),
@@ -253,7 +253,8 @@ TEST_F(DvrViewsPeer, ConfiguringAnActiveServerReachesTheRecorder)
         QByteArray id;
         QString object;
         IfCmd* received = nullptr;
-        ASSERT_EQ(serializer.readCommand(request.data.constData(), request.data.size(), &id, &object, &received),
+        ASSERT_EQ(
+            serializer.readCommand(request.data.constData(), request.data.size(), &id, &object, &received),
             QCmdSerializer::Success);
         const QIfPtr<IfCmd> held = QIfPtr<IfCmd>::adopt(received);
         IfCsConfigureDvr* sent = nullptr;
