@@ -1,8 +1,10 @@
 // The server list in the real program, logged in to the fake central server as its administrator:
 // the administrator puts the "DVR list" panel item into the left panel, which shows the central
-// server's groups and servers; "Edit" opens "Edit DVR list", whose "Add DVR" runs the wizard for a
-// passive server; the new server reaches the central server's list and the tree behind the dialog,
-// and after a restart the panel shows it again, with no "Edit" button outside administrator mode.
+// server's groups and servers with the state icons of its two fake recorders (green for the
+// running one, red for the stopped one); "Edit" opens "Edit DVR list", whose "Add DVR" runs the
+// wizard for a passive server; the new server reaches the central server's list and the tree behind
+// the dialog, and after a restart on the same server profile the panel shows it again, with no
+// "Edit" button outside administrator mode.
 
 #include "huxcolourdesk.h"
 #include "huxdesktop.h"
@@ -327,11 +329,36 @@ TEST(HuxDvrListRoad, TheAdministratorAddsAPassiveServerThroughTheDvrList)
         }
     }
     {
-        // After a restart the server is still in the list the program reads.
+        // After a restart on the same server profile (the kit's run writes the local profile
+        // first) the server is still in the list the program reads, and the panel keeps its "DVR
+        // list" tab, which shows it (outside administrator mode, one row higher).
         HuxRun hux(QStringLiteral(HUX_BINARY), folder.path());
+        writeProfile(hux.settingsPath(), central);
+        const QString display = hux.display();
+        ASSERT_FALSE(display.isEmpty());
+        WindowManagerProcess openbox(display);
+        ASSERT_TRUE(openbox.waitReady()) << openbox.report();
         ASSERT_TRUE(hux.start({ "-s", "1" }, huxdesktop::glEnvironment()));
         ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
         EXPECT_FALSE(listed(central, "South gate", 5000).dvrId.isEmpty());
+        // The settings of the server profile, not the local one's.
+        QDeadlineTimer settled(15000);
+        while (!hux.runTexts().join("\n").contains(QStringLiteral("settings manager: connected to srv"))
+            && !settled.hasExpired())
+            QThread::msleep(100);
+        EXPECT_TRUE(hux.runTexts().join("\n").contains(QStringLiteral("settings manager: connected to srv")))
+            << hux.runTexts().join("\n").toStdString();
+        bool kept = false;
+        for (int attempt = 0; attempt < 20 && !kept; ++attempt) {
+            QThread::msleep(500);
+            ASSERT_TRUE(click(display, kDvrListTab));
+            shot = screen(openbox);
+            kept = hasLightText(shot, kNorthRow.translated(0, -20))
+                && hasLightText(shot, kNewRow.translated(0, -20));
+        }
+        keepShot(shot, "restart");
+        EXPECT_TRUE(kept) << (shot.save(folder.path() + "/restart.png"), "");
+        EXPECT_FALSE(hasColour(shot, kEditPencil.translated(0, -20))) << "no Edit outside administrator mode";
         hux.signal(SIGTERM);
         ASSERT_TRUE(hux.finish());
     }
