@@ -358,7 +358,15 @@ TEST(HuxDvrListRoad, TheAdministratorAddsAPassiveServerThroughTheDvrList)
         }
         keepShot(shot, "restart");
         EXPECT_TRUE(kept) << (shot.save(folder.path() + "/restart.png"), "");
-        EXPECT_FALSE(hasColour(shot, kEditPencil.translated(0, -20))) << "no Edit outside administrator mode";
+        // No "Edit" outside administrator mode: no pencil (orange to yellow) in the panel's header row,
+        // wherever the wider group chooser would put the button.
+        bool pencil = false;
+        for (int y = 105; y <= 140 && !pencil; ++y)
+            for (int x = 20; x <= 320 && !pencil; ++x) {
+                const QColor c(shot.pixel(x, y));
+                pencil = c.hsvSaturation() > 150 && c.value() > 120 && c.hsvHue() >= 25 && c.hsvHue() <= 65;
+            }
+        EXPECT_FALSE(pencil) << (shot.save(folder.path() + "/restart.png"), "");
         hux.signal(SIGTERM);
         ASSERT_TRUE(hux.finish());
     }
