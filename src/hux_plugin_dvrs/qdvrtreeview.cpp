@@ -255,11 +255,14 @@ void QDvrTreeView::setCurrentGroup(const QString& group)
         m_tree->clear();
     else
         m_tree->setContent(element, true);
-    m_tree->expandAll();
+    // The rows are filled before they are expanded: until the tree lays its rows out, a changed
+    // text does not make it measure the row again (with 2000 servers that measuring took most
+    // of the fill).
     forEachItem(m_tree, [this](QTreeWidgetItem* item) {
         if (!objectOf(item).startsWith(QLatin1String("group.")))
             fillServerItem(item);
     });
+    m_tree->expandAll();
     resizeColumns();
     m_tree->setSelectedObject(remembered);
 }
@@ -380,13 +383,15 @@ void QDvrTreeView::applyServerStates(const QKolsGetServerStates2Response& respon
         states.insert(response.ids.at(i), response.serverStates.at(i));
     IfApp* core = m_app ? m_app->core() : nullptr;
     IfDeviceManager* devices = core ? core->devices() : nullptr;
+    // Looked up once per answer, not once per row.
+    const QString connected = tr("Connected");
     forEachItem(m_tree, [&](QTreeWidgetItem* item) {
         const QString object = objectOf(item);
         const QString state = states.value(object);
         if (item->text(StateColumn) == state)
             return;
         item->setText(StateColumn, state);
-        if (state == tr("Connected") || state == QLatin1String("Connected")) {
+        if (state == connected || state == QLatin1String("Connected")) {
             item->setIcon(StateColumn, m_connectedIcon);
             IfDeviceInfo* device = nullptr;
             if (devices && devices->device(object, &device) && device) {

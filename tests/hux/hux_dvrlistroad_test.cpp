@@ -1,14 +1,17 @@
 // The server list in the real program, logged in to the fake central server as its administrator:
 // the administrator puts the "DVR list" panel item into the left panel, which shows the central
-// server's groups and servers; "Edit" opens "Edit DVR list", whose "Add DVR" runs the wizard for a
-// passive server; the new server reaches the central server's list and the tree behind the dialog,
-// and after a restart the panel shows it again, with no "Edit" button outside administrator mode.
+// server's groups and servers with the state icons of its two fake recorders (green for the
+// running one, red for the stopped one); "Edit" opens "Edit DVR list", whose "Add DVR" runs the
+// wizard for a passive server; the new server reaches the central server's list and the tree behind
+// the dialog, and after a restart on the same server profile the panel shows it again, with no
+// "Edit" button outside administrator mode.
 
 #include "huxcolourdesk.h"
 #include "huxdesktop.h"
 #include "huxtestkit.h"
 
 #include "fakecentral/fakeeventserverobject.h"
+#include "fakekolsserver.h"
 
 using huxdesktop::WindowManagerProcess;
 using huxdesktop::xdotool;
@@ -39,16 +42,26 @@ const QPoint kPassiveType(830, 546);
 const QPoint kAddressField(1002, 380);
 const QPoint kNext(1112, 646);
 
-QDvrInfo recorder(const QString& id, const QString& name)
+// A passive recorder on this machine with the fake recorders' account.
+QDvrInfo recorder(const QString& id, const QString& name, quint16 port)
 {
     QDvrInfo info;
     info.dvrId = id;
     info.name = name;
     info.type = 1;
-    info.address = QStringLiteral("10.9.9.9");
-    info.port = 7000;
+    info.address = QStringLiteral("127.0.0.1");
+    info.port = port;
     info.backupPort = 4000;
+    info.adminLogin = info.userLogin = QStringLiteral("operator");
+    info.adminPassword = info.userPassword = QStringLiteral("rec-pw");
     return info;
+}
+
+void keepShot(const QImage& shot, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("HUX_ROAD_SHOTS");
+    if (!folder.isEmpty())
+        shot.save(folder + "/dvrlist-" + name + ".png");
 }
 
 bool click(const QString& display, QPoint at)
@@ -58,8 +71,13 @@ bool click(const QString& display, QPoint at)
             "sleep", "0.5" });
 }
 
-// The panel tree's row below "North gate", where the new server appears (the root group's last row).
-const QRect kNewRow(50, 262, 120, 16);
+// The panel tree's rows of "North gate" and "East gate" (the running and the stopped recorder) and
+// the row below them, where the new server appears (the root group's last row).
+const QRect kNorthRow(40, 246, 1200, 14);
+const QRect kEastRow(40, 265, 1200, 14);
+const QRect kNewRow(50, 281, 120, 16);
+// A place in the panel's tree below its rows, where the wheel scrolls the columns sideways.
+const QPoint kTreeSpace(150, 500);
 
 // A light pixel (the dark style's text) in the rectangle.
 bool hasLightText(const QImage& shot, const QRect& rect)
@@ -78,6 +96,24 @@ QImage screen(WindowManagerProcess& openbox)
     for (int attempt = 0; attempt < 5 && shot.isNull(); ++attempt)
         shot = openbox.screenshot();
     return shot;
+}
+
+// A pixel of the state icons' colour in the rectangle: green (hue 80-160) or red (hue below 20 or
+// above 340), strongly coloured.
+bool hasStateColour(const QImage& shot, const QRect& rect, bool green)
+{
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            if (!shot.valid(x, y))
+                continue;
+            const QColor c(shot.pixel(x, y));
+            if (c.hsvSaturation() < 150 || c.value() < 120)
+                continue;
+            const int hue = c.hsvHue();
+            if (green ? (hue >= 80 && hue <= 160) : (hue <= 20 || hue >= 340))
+                return true;
+        }
+    return false;
 }
 
 // A coloured (not grey) pixel in the rectangle.
@@ -126,6 +162,15 @@ TEST(HuxDvrListRoad, TheAdministratorAddsAPassiveServerThroughTheDvrList)
     if (QStandardPaths::findExecutable("xdotool").isEmpty()
         || QStandardPaths::findExecutable("openbox").isEmpty())
         HUX_SKIP_WITHOUT_TOOL() << "xdotool and openbox are needed";
+    // Two recorders: one running, one that was there once and whose port is free again.
+    FakeKolsServer running;
+    FakeKolsServer stopped;
+    if (!running.start() || !stopped.start())
+        HUX_SKIP_WITHOUT_TOOL() << "python3 or the fake Kols server is missing";
+    running.configure(QStringLiteral("operator"), QStringLiteral("rec-pw"), 0,
+        QJsonObject { { "protocolVersion", 5 }, { "subProtocol", 48 }, { "cameraMask", 1 } });
+    const quint16 stoppedPort = stopped.port();
+    stopped.stop();
     FakeCentralServer central;
     // The central server's event receiver, which the wizard asks for an active server's endpoint.
     central.addDeviceObject(QStringLiteral("object.events.server"));
@@ -136,7 +181,10 @@ TEST(HuxDvrListRoad, TheAdministratorAddsAPassiveServerThroughTheDvrList)
     ASSERT_TRUE(central.start());
     central.addAccount("boss", central.administrator("boss-pw"));
     ASSERT_EQ(central.addGroup("group.g1", "group.root", "Depot"), IfCmdBase::Success);
-    ASSERT_EQ(central.addServer("group.g1", recorder("rec1", "North gate")), IfCmdBase::Success);
+    ASSERT_EQ(
+        central.addServer("group.g1", recorder("kols.1", "North gate", running.port())), IfCmdBase::Success);
+    ASSERT_EQ(
+        central.addServer("group.g1", recorder("kols.2", "East gate", stoppedPort)), IfCmdBase::Success);
 
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -181,8 +229,39 @@ TEST(HuxDvrListRoad, TheAdministratorAddsAPassiveServerThroughTheDvrList)
             shown = hasColour(shot, kEditPencil);
         }
         ASSERT_TRUE(shown) << (shot.save(folder.path() + "/panel.png"), "");
-        EXPECT_TRUE(hasLightText(shot, kNewRow.translated(0, -38))) << "the central server's North gate";
+        keepShot(shot, "panel");
+        EXPECT_TRUE(hasLightText(shot, kNorthRow)) << "the central server's North gate";
+        EXPECT_TRUE(hasLightText(shot, kEastRow));
         EXPECT_FALSE(hasLightText(shot, kNewRow));
+
+        // The panel's columns scrolled sideways (wheel buttons 7 and 6) until its state column
+        // shows: the running recorder's row gets the green circle, the stopped one's the red
+        // circle, and neither the other's.
+        const auto scroll = [&](const char* button, int clicks) {
+            return xdotool(display,
+                { "mousemove", QString::number(kTreeSpace.x()), QString::number(kTreeSpace.y()), "sleep",
+                    "0.2", "click", "--repeat", QString::number(clicks), "--delay", "30", button, "sleep",
+                    "0.3" });
+        };
+        bool states = false;
+        for (int round = 0; round < 4 && !states; ++round) {
+            ASSERT_TRUE(scroll("6", 40));
+            for (int step = 0; step < 25 && !states; ++step) {
+                ASSERT_TRUE(scroll("7", 1));
+                shot = screen(openbox);
+                states = hasStateColour(shot, kNorthRow, true) && hasStateColour(shot, kEastRow, false)
+                    && !hasStateColour(shot, kNorthRow, false) && !hasStateColour(shot, kEastRow, true);
+            }
+        }
+        keepShot(shot, "states");
+        EXPECT_TRUE(states) << (shot.save(folder.path() + "/states.png"), "");
+        ASSERT_TRUE(scroll("6", 40));
+        EXPECT_TRUE(running.waitFor([&] {
+            for (const QJsonObject& login : running.events(QStringLiteral("login")))
+                if (login.value("ok").toBool())
+                    return true;
+            return false;
+        })) << "the program logged in to the running recorder";
 
         // "Edit": the editor; "Add DVR": the wizard, a passive server named and addressed.
         ASSERT_TRUE(click(display, kEditButton));
@@ -250,11 +329,44 @@ TEST(HuxDvrListRoad, TheAdministratorAddsAPassiveServerThroughTheDvrList)
         }
     }
     {
-        // After a restart the server is still in the list the program reads.
+        // After a restart on the same server profile (the kit's run writes the local profile
+        // first) the server is still in the list the program reads, and the panel keeps its "DVR
+        // list" tab, which shows it (outside administrator mode, one row higher).
         HuxRun hux(QStringLiteral(HUX_BINARY), folder.path());
+        writeProfile(hux.settingsPath(), central);
+        const QString display = hux.display();
+        ASSERT_FALSE(display.isEmpty());
+        WindowManagerProcess openbox(display);
+        ASSERT_TRUE(openbox.waitReady()) << openbox.report();
         ASSERT_TRUE(hux.start({ "-s", "1" }, huxdesktop::glEnvironment()));
         ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
         EXPECT_FALSE(listed(central, "South gate", 5000).dvrId.isEmpty());
+        // The settings of the server profile, not the local one's.
+        QDeadlineTimer settled(15000);
+        while (!hux.runTexts().join("\n").contains(QStringLiteral("settings manager: connected to srv"))
+            && !settled.hasExpired())
+            QThread::msleep(100);
+        EXPECT_TRUE(hux.runTexts().join("\n").contains(QStringLiteral("settings manager: connected to srv")))
+            << hux.runTexts().join("\n").toStdString();
+        bool kept = false;
+        for (int attempt = 0; attempt < 20 && !kept; ++attempt) {
+            QThread::msleep(500);
+            ASSERT_TRUE(click(display, kDvrListTab));
+            shot = screen(openbox);
+            kept = hasLightText(shot, kNorthRow.translated(0, -20))
+                && hasLightText(shot, kNewRow.translated(0, -20));
+        }
+        keepShot(shot, "restart");
+        EXPECT_TRUE(kept) << (shot.save(folder.path() + "/restart.png"), "");
+        // No "Edit" outside administrator mode: no pencil (orange to yellow) in the panel's header row,
+        // wherever the wider group chooser would put the button.
+        bool pencil = false;
+        for (int y = 105; y <= 140 && !pencil; ++y)
+            for (int x = 20; x <= 320 && !pencil; ++x) {
+                const QColor c(shot.pixel(x, y));
+                pencil = c.hsvSaturation() > 150 && c.value() > 120 && c.hsvHue() >= 25 && c.hsvHue() <= 65;
+            }
+        EXPECT_FALSE(pencil) << (shot.save(folder.path() + "/restart.png"), "");
         hux.signal(SIGTERM);
         ASSERT_TRUE(hux.finish());
     }

@@ -63,8 +63,9 @@ void FakeKolsServer::command(const QJsonObject& command)
     // state, not the one before (a recording still being cut answers a seek with no data).
     const QString name = command.value(QStringLiteral("cmd")).toString();
     const bool acked = name == QLatin1String("config") || name == QLatin1String("reply")
-        || name == QLatin1String("map") || name == QLatin1String("recording") || name == QLatin1String("snapshot")
-        || name == QLatin1String("ptz") || name == QLatin1String("objects");
+        || name == QLatin1String("map") || name == QLatin1String("recording")
+        || name == QLatin1String("snapshot") || name == QLatin1String("ptz")
+        || name == QLatin1String("objects") || name == QLatin1String("release_logins");
     const auto acks = [this, &name] {
         int n = 0;
         for (const QJsonObject& e : m_events)

@@ -55,6 +55,10 @@ public:
     // serialized response without its 20-byte frame header); `hold` keeps such requests unanswered.
     void reply(const QGuid& iid, int status, const QByteArray& body = QByteArray());
     void hold(const QGuid& iid);
+    // Logins are checked but left unanswered until releaseLogins, which answers them as checked: a
+    // recorder that is slow to log in.
+    void holdLogins() { command({ { "cmd", "config" }, { "hold_logins", true } }); }
+    void releaseLogins() { command({ { "cmd", "release_logins" } }); }
     // The server's objects: from now on a request of a known interface to any other object is answered
     // with status 10 (destination object does not exist). Before, every object is taken as present;
     // a request of an interface without a reply always gets 7 (unrecognised command).

@@ -37,7 +37,10 @@ login's event carries the password the relay record held. A good login gets the 
 a bad one 1.
 
 Commands:
-  {"cmd": "config", "user": u, "password": p, "result": r, "reply": {field: value}, "challenge": text}
+  {"cmd": "config", "user": u, "password": p, "result": r, "reply": {field: value}, "challenge": text,
+   "hold_logins": bool}   with hold_logins a login is checked and reported as {"ev": "login_held",
+      "sock": n} but not answered until "release_logins", as a recorder slow to log in
+  {"cmd": "release_logins"}   answers the held logins as they were checked, and holds no more
   {"cmd": "send", "sock": n, "kind": k, "hex": "..."}
   {"cmd": "frames", "sock": n, "file": path, "format": "m4v" | "mjpeg", "camera": c, "code": fmt,
    "interval_ms": t, "count": n, "time": recorder_time, "step": ticks}
@@ -70,10 +73,8 @@ Commands:
   {"cmd": "map", "hex": reply}   the kind 17 record that answers every map request (kind 16, reported
       as {"ev": "map_request", "sock": n, "flags": f, "begin": t, "end": t}); map sessions log in
       with the live form on the main port and send 15 and 1000 first (only recorded)
-  {"cmd": "backup", "folder": path, "chunk": n, "user": u, "password": p, "challenge_size": 33,
-   "refuse": bool, "empty": bool, "names": [extra names], "skip": [names], "drop_entries": n,
-   "drop_file": i, "drop_bytes": b}   a backup service on a new port, reported as
-      {"ev": "backup_port", "port": p}; see serve_backup
+  the commands of the families in families/ (one module each, see load_families), so far
+      "backup" of families/kolsbackup.py, the recorder's backup service
   {"cmd": "ptz", "camera": c, "name": s, "commands": [{"type": t, "admin": bool, "name": s}],
    "autopan": bool, "state": 0-2, "archive": 0-2, "capability": bool}   camera c is a dome with its
       own PTZ command list, which the server tells every live socket now and each one that logs in
@@ -330,6 +331,7 @@ class Connection:
         self.engine = None  # the bridged engine's socket, see bridge()
         self.archive = None  # [camera, position] of an archive session after a seek
         self.live = False  # logged in: told the domes' status (main) and command lists (event)
+        self.held = None  # (reply kind, ok, login event fields) of a login held by "hold_logins"
 
     def send(self, kind, payload):
         with self.send_lock:
@@ -382,6 +384,10 @@ class Connection:
         report(ev="closed", sock=self.sid)
 
     def finish_login(self, reply_kind, ok, **extra):
+        if config.get("hold_logins"):
+            self.held = (reply_kind, ok, extra)
+            report(ev="login_held", sock=self.sid)
+            return
         result = int(config["result"]) if ok else 1
         report(ev="login", sock=self.sid, ok=ok, result=result, **extra)
         self.send(reply_kind, login_reply(result))
@@ -654,157 +660,27 @@ def serve_raw(cmd):
     report(ev="raw_port", port=listener.getsockname()[1])
 
 
-def serve_backup(cmd):
-    """The recorder's backup service. A session starts with 18 (or a 792-byte relay record, 0), gets
-    a challenge (19, challenge_size bytes) and logs in with 20: user at 0, proof at 300, Latin-1,
-    300 bytes each. A login of the simple form ("@" and 28 more) proves with the password itself, any
-    other with proof(password, challenge). Then 2 (the range, two <q), 1 (304-byte channel records)
-    and 4 ask for the list: one 40-byte entry (5) per file of the folder in name order, then the extra
-    names (each a name or a [name, text] pair); 7 (key, received <q) asks for a file: 9 (the name,
-    304 bytes, then the size <I) when received is 0, then data (10) of up to chunk bytes for every
-    request, and 11 at the end (15 for a name in skip). Each request's count must match what the
-    session sent of that file, else it is reported as "backup_bad_count". Faults, once each:
-    drop_entries closes after that many entries, drop_file/drop_bytes after that many bytes of the
-    file with that index. Reports backup_connected,
-    backup_start (kind), backup_login (user, ok), backup_range (t1, t2), backup_channels,
-    backup_request (file, received) and backup_closed, each with the session number."""
-    folder = cmd.get("folder", "")
-    chunk = max(1, int(cmd.get("chunk", 65536)))
-    user = cmd.get("user", config["user"])
-    password = cmd.get("password", config["password"])
-    size_of_challenge = int(cmd.get("challenge_size", 33))
-    skip = set(cmd.get("skip", []))
-    faults = {"entries": cmd.get("drop_entries"), "file": cmd.get("drop_file"), "bytes": cmd.get("drop_bytes")}
-    files = []
-    if not cmd.get("empty") and folder:
-        for name in sorted(os.listdir(folder)):
-            path = os.path.join(folder, name)
-            if os.path.isfile(path):
-                # Read piece by piece on request, so that a large folder is not held in memory.
-                files.append((name, os.path.getsize(path), path))
-    for item in cmd.get("names", []):
-        # A name alone serves "hostile"; a [name, text] pair serves that text.
-        name, data = (item[0], item[1].encode("latin-1")) if isinstance(item, list) else (item, b"hostile")
-        files.append((name, len(data), data))
+# One module per message family in families/ next to this script, each with register(host) giving
+# its commands by name; a later family adds its module there rather than its code here.
+family_commands = {}
 
-    def piece_of(source, at, n):
-        if isinstance(source, bytes):
-            return source[at:at + n]
-        with open(source, "rb") as f:
-            f.seek(at)
-            return f.read(n)
-    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    listener.bind(("127.0.0.1", 0))
-    listener.listen(16)
-    counter = {"n": 0}
 
-    def frame(sock, kind, payload=b""):
-        sock.sendall(struct.pack("<II", kind, len(payload)) + payload)
-
-    def read_frame(sock):
-        head = b""
-        while len(head) < 8:
-            part = sock.recv(8 - len(head))
-            if not part:
-                return None
-            head += part
-        kind, size = struct.unpack("<II", head)
-        body = b""
-        while len(body) < size:
-            part = sock.recv(size - len(body))
-            if not part:
-                return None
-            body += part
-        return kind, body
-
-    def session(sock, sid):
-        challenge = "c%d-%s" % (sid, hashlib.md5(str(time.monotonic()).encode()).hexdigest()[:16])
-        sent = {}
-        try:
-            while True:
-                got = read_frame(sock)
-                if got is None:
-                    break
-                kind, body = got
-                if kind in (0, 18):
-                    report(ev="backup_start", sock=sid, kind=kind, size=len(body),
-                           target=wide(body, 0, 128) if kind == 0 and len(body) == 792 else "",
-                           number=struct.unpack_from("<I", body, 256)[0] if kind == 0 and len(body) == 792 else 0)
-                    text = challenge.encode("latin-1")
-                    frame(sock, 19, (text + bytes(max(0, size_of_challenge - len(text))))[:size_of_challenge])
-                elif kind == 20 and len(body) == 600:
-                    name, given = latin1(body, 0, 300), latin1(body, 300, 300)
-                    simple = len(name) == 29 and name.startswith("@")
-                    expected = password if simple else proof(password, challenge)
-                    ok = not cmd.get("refuse") and name == user and given == expected
-                    report(ev="backup_login", sock=sid, user=name, ok=ok, proof=given)
-                    frame(sock, 21 if ok else 22)
-                elif kind == 2 and len(body) == 16:
-                    t1, t2 = struct.unpack("<qq", body)
-                    report(ev="backup_range", sock=sid, t1=t1, t2=t2)
-                elif kind == 1:
-                    report(ev="backup_channels", sock=sid, size=len(body),
-                           channels=[struct.unpack_from("<i", body, k)[0] for k in range(0, len(body) - 303, 304)])
-                elif kind == 4:
-                    if not files:
-                        frame(sock, 5, bytes(24) + struct.pack("<qq", 0, -1))
-                    for n, (name, length, _) in enumerate(files):
-                        if faults["entries"] is not None and n == int(faults["entries"]):
-                            faults["entries"] = None
-                            raise OSError("drop in the list")
-                        frame(sock, 5, struct.pack("<I", n) + bytes(20) + struct.pack("<qq", length, len(files) - 1 - n))
-                elif kind == 7 and len(body) == 32:
-                    n = struct.unpack_from("<I", body, 0)[0]
-                    received = struct.unpack_from("<q", body, 24)[0]
-                    if n >= len(files):
-                        report(ev="backup_bad_key", sock=sid)
-                        continue
-                    name, length, source = files[n]
-                    report(ev="backup_request", sock=sid, file=name, received=received)
-                    if received == 0:
-                        sent[n] = 0
-                        head = name.encode("latin-1")[:303]
-                        frame(sock, 9, head + bytes(304 - len(head)) + struct.pack("<I", length))
-                    elif sent.get(n) != received:
-                        report(ev="backup_bad_count", sock=sid, file=name, received=received, sent=sent.get(n))
-                        continue
-                    if name in skip:
-                        frame(sock, 15)
-                        continue
-                    at = sent[n]
-                    if at >= length:
-                        frame(sock, 11)
-                        continue
-                    piece = piece_of(source, at, chunk)
-                    if faults["file"] is not None and n == int(faults["file"]) and at + len(piece) > int(faults["bytes"] or 0):
-                        faults["file"] = None
-                        piece = piece[:max(0, int(faults["bytes"] or 0) - at)]
-                        if piece:
-                            frame(sock, 10, piece)
-                        raise OSError("drop in a file")
-                    sent[n] = at + len(piece)
-                    frame(sock, 10, piece)
-        except OSError:
-            pass
-        try:
-            sock.shutdown(socket.SHUT_RDWR)
-        except OSError:
-            pass
-        sock.close()
-        report(ev="backup_closed", sock=sid)
-
-    def accept():
-        while True:
-            try:
-                sock, _ = listener.accept()
-            except OSError:
-                return
-            counter["n"] += 1
-            report(ev="backup_connected", sock=counter["n"])
-            threading.Thread(target=session, args=(sock, counter["n"]), daemon=True).start()
-
-    threading.Thread(target=accept, daemon=True).start()
-    report(ev="backup_port", port=listener.getsockname()[1])
+def load_families():
+    import importlib.util
+    # The modules are read from the source tree, which keeps no compiled copies.
+    sys.dont_write_bytecode = True
+    folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), "families")
+    host = sys.modules[__name__]
+    for entry in sorted(os.listdir(folder)) if os.path.isdir(folder) else []:
+        if not entry.endswith(".py") or entry.startswith("_"):
+            continue
+        spec = importlib.util.spec_from_file_location("fakekols_" + entry[:-3], os.path.join(folder, entry))
+        module = importlib.util.module_from_spec(spec)
+        spec.loader.exec_module(module)
+        for command, handler in module.register(host).items():
+            if command in family_commands:
+                raise SystemExit("two families serve the command " + command)
+            family_commands[command] = handler
 
 
 class Server:
@@ -876,9 +752,19 @@ class Server:
     def command(self, cmd):
         name = cmd.get("cmd")
         if name == "config":
-            for key in ("user", "password", "result", "challenge", "reply"):
+            for key in ("user", "password", "result", "challenge", "reply", "hold_logins"):
                 if key in cmd:
                     config[key] = cmd[key]
+            report(ev="ok", cmd=name)
+            return True
+        if name == "release_logins":
+            config["hold_logins"] = False
+            with self.lock:
+                held = [c for c in self.connections.values() if c.held and not c.closed]
+            for conn in held:
+                reply_kind, ok, extra = conn.held
+                conn.held = None
+                conn.finish_login(reply_kind, ok, **extra)
             report(ev="ok", cmd=name)
             return True
         if name == "reply":
@@ -948,8 +834,8 @@ class Server:
         if name == "serve_raw":
             serve_raw(cmd)
             return True
-        if name == "backup":
-            serve_backup(cmd)
+        if name in family_commands:
+            family_commands[name](cmd)
             return True
         if name == "quit":
             return False
@@ -984,6 +870,7 @@ class Server:
 
 
 def main():
+    load_families()
     server = Server()
     server.start()
     for line in sys.stdin:
