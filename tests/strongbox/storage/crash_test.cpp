@@ -403,7 +403,8 @@ TEST(CrashLoop, EachKillLosesAtMostAboutASecondAndNothingOfEarlierRuns)
     constexpr int PerSecond = 25;
     struct Run {
         bool quiet;
-        int handed = 0; // frames of each channel handed over before the kill
+        int handed = 0; // frames of each channel handed over before the kill; then those read back
+        int sent = 0;   // frames of each channel handed over before the kill
     } runs[] = {{false}, {true}, {false}};
     for (int r = 0; r < 3; ++r) {
         SCOPED_TRACE("run " + std::to_string(r));
@@ -433,6 +434,7 @@ TEST(CrashLoop, EachKillLosesAtMostAboutASecondAndNothingOfEarlierRuns)
             EXPECT_EQ(seen[first + 1].size(), 60u);
         }
         setup.kill();
+        run.sent = run.handed;
 
         AfterKill after(setup.dir.file("loc"));
         after.reopen();
@@ -449,8 +451,13 @@ TEST(CrashLoop, EachKillLosesAtMostAboutASecondAndNothingOfEarlierRuns)
                     EXPECT_GE(next, runs[earlier].handed - PerSecond * 3 / 2)
                         << "channel " << c << ": " << runs[earlier].handed << " frames handed over, " << next
                         << " read back";
-                if (earlier < r)
-                    EXPECT_EQ(next, runs[earlier].handed) << "channel " << c << ": a later run lost what an earlier kept";
+                if (earlier < r) {
+                    // A later run's open repairs the killed run's last file from its data, which may
+                    // find a whole frame that the directory did not list yet when it was read after
+                    // the kill: never fewer frames, never more than were handed over.
+                    EXPECT_GE(next, runs[earlier].handed) << "channel " << c << ": a later run lost what an earlier kept";
+                    EXPECT_LE(next, runs[earlier].sent) << "channel " << c << ": more frames than were handed over";
+                }
                 else if (!runs[earlier].quiet)
                     runs[earlier].handed = next; // what this run kept, for the later runs
             }
