@@ -293,8 +293,18 @@ TEST(HuxAlarmsRoad, TheDefinitionsSoundIsFetchedAndANewCriticalAlarmIsSounded)
     const QString shots = work.path();
     ASSERT_TRUE(hand::chooseFromMenu(display, kApplicationMenu, kEnterAdministrator))
         << (openbox.screenshot().save(shots + "/menu.png"), shots.toStdString());
-    ASSERT_TRUE(hand::chooseFromMenu(display, kApplicationMenu, kConfigurationTools));
-    ASSERT_TRUE(hand::waitForWindow(display, "User Interface Toolbox", 30000));
+    // The menu opened right after the mode's change may miss its click: another try, each failed one
+    // on the screen.
+    bool tools = false;
+    for (int attempt = 0; attempt < 3 && !tools; ++attempt) {
+        tools = hand::chooseFromMenu(display, kApplicationMenu, kConfigurationTools)
+            && hand::waitForWindow(display, "User Interface Toolbox", 30000);
+        if (!tools) {
+            openbox.screenshot().save(shots + QStringLiteral("/tools%1.png").arg(attempt));
+            huxdesktop::xdotool(display, { "key", "Escape" });
+        }
+    }
+    ASSERT_TRUE(tools) << shots.toStdString();
     QImage shot;
     int bells = 0;
     QDeadlineTimer listed(30000);
