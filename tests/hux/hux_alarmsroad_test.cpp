@@ -5,15 +5,20 @@
 // the manager fetch the unhandled list again. In administrator mode the toolbox lists the view
 // under its category, and the left panel gets the "Alarms" list by hand: its one tile on the screen
 // in the Critical colour with "NEW", the definition's name and message, the source and the
-// countdown; a click on the tile starts the alarm's handling on the engine; with the central server
-// stopped the list is its disabled status row. The program ends cleanly after that.
+// countdown. The alarm's source is the workstation's green camera (an RTSP camera of the colour
+// desk), whose additional information on "settings..hux" names the red camera's live view as the
+// layout of monitor 0: a click on the tile starts the alarm's handling on the engine and window n0
+// shows red. With the central server stopped the list is its disabled status row. The program ends
+// cleanly after that.
 
+#include "devicesettings/qdevicesettingsmessages.h"
 #include "dvralarms/qdvralarmmessages.h"
 #include "fakealarmobject.h"
 #include "huxcolourdesk.h"
 #include "huxdesktop.h"
 #include "huxtestkit.h"
 #include "pulseaudioserver.h"
+#include "qbinio.h"
 #include "soundstats.h"
 
 #include <QtCore/QtMath>
@@ -61,6 +66,8 @@ const QPoint kAlarmsTab(113, 1060);
 // The left panel, where the list is shown.
 constexpr int kPanelWidth = 300;
 const QRect kPanel(0, 60, 330, 1000);
+// Points of window n0, right of the panel, that a single camera's picture covers.
+const QVector<QPoint> kWindowPoints { { 1120, 560 }, { 900, 400 }, { 1400, 700 } };
 
 bool isColour(const QImage& shot, int x, int y, QRgb colour)
 {
@@ -152,6 +159,12 @@ TEST(HuxAlarmsRoad, TheDefinitionsSoundIsFetchedAndANewCriticalAlarmIsSounded)
     if (!pulse)
         HUX_SKIP_WITHOUT_TOOL() << error.toStdString();
 
+    // The colour desk's cameras on the workstation; its local profile gives way to the central one.
+    huxcolourdesk::ColourDesk desk;
+    if (!desk.skipReason().isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << desk.skipReason().toStdString();
+    ASSERT_TRUE(desk.start()) << desk.error().toStdString();
+
     QTemporaryDir work;
     // The work folder, with the road's screenshots, stays when a check failed.
     struct KeepOnFailure
@@ -181,7 +194,8 @@ TEST(HuxAlarmsRoad, TheDefinitionsSoundIsFetchedAndANewCriticalAlarmIsSounded)
     ASSERT_TRUE(central.start());
     central.addAccount("boss", central.administrator("boss-pw"));
 
-    HuxRun hux;
+    // The built program, with the style of the build tree beside it, on the desk's settings.
+    HuxRun hux(QStringLiteral(HUX_BINARY), desk.folder());
     {
         QSettings ini(hux.settingsPath() + "/hux.ini", QSettings::IniFormat);
         QVariantMap server;
@@ -200,7 +214,7 @@ TEST(HuxAlarmsRoad, TheDefinitionsSoundIsFetchedAndANewCriticalAlarmIsSounded)
     ASSERT_FALSE(display.isEmpty());
     huxdesktop::WindowManagerProcess openbox(display);
     ASSERT_TRUE(openbox.waitReady()) << openbox.report();
-    ASSERT_TRUE(hux.start({ "-s", "1" }, huxdesktop::glEnvironment()));
+    ASSERT_TRUE(hux.start(desk.arguments(), huxdesktop::glEnvironment()));
 
     // The definitions are loaded once the central server's alarm object is bound: its sound is
     // fetched into the engine settings' "AlarmSounds" under its plain file name.
@@ -217,6 +231,23 @@ TEST(HuxAlarmsRoad, TheDefinitionsSoundIsFetchedAndANewCriticalAlarmIsSounded)
         QThread::msleep(50);
     EXPECT_GE(engine.calls("DvrAlarmsGetUnhandledList"), 1);
 
+    // The four cameras on the workstation; the green one's additional information names the red
+    // one's live view for monitor 0.
+    const QStringList views = desk.addCameras();
+    ASSERT_EQ(views.size(), 4) << desk.error().toStdString();
+    const int green = views.at(1).section(QStringLiteral(".."), -1).toInt();
+    QDeviceSettingsChannelData linked;
+    linked.layoutsForMontior = QStringList { views.at(0) };
+    const QByteArray forChannel = QByteArray::fromHex("7ad5929c247442f7bbf298b664058657");
+    const QByteArray set
+        = QJsonDocument(QJsonObject { { "id", QStringLiteral("video.%1").arg(green) },
+                            { "msg",
+                                QJsonObject { { "uuid", QString::fromLatin1(forChannel.toBase64()) },
+                                    { "data", QString::fromLatin1(QBinIoWriter::toBytes(linked).toBase64()) } } } })
+              .toJson(QJsonDocument::Compact);
+    ASSERT_TRUE(QJsonDocument::fromJson(apiCall(desk.httpPort(), QStringLiteral("settings"), "DeviceSettingsSetData", set))
+                    .isObject());
+
     // A Critical alarm, due in ten minutes: a tile in the index-3 colour with the red badge.
     // Silence before the alarm: what is heard after it is the alarm's.
     QByteArray before;
@@ -228,9 +259,9 @@ TEST(HuxAlarmsRoad, TheDefinitionsSoundIsFetchedAndANewCriticalAlarmIsSounded)
     QDvrEvent raised;
     raised.id = 1;
     raised.time1 = now;
-    raised.dvrId = QStringLiteral("centralServer");
-    raised.sourceType = QStringLiteral("input");
-    raised.source = 1;
+    raised.dvrId = QStringLiteral("hux");
+    raised.sourceType = QStringLiteral("video");
+    raised.source = green;
     raised.sourceName = QStringLiteral("Hall door");
     raised.type = 100;
     raised.severity = fire.severity;
@@ -260,9 +291,20 @@ TEST(HuxAlarmsRoad, TheDefinitionsSoundIsFetchedAndANewCriticalAlarmIsSounded)
     // In administrator mode (no password is set) the toolbox's "Views" tab lists the category
     // "Alarms" with the view "Alarms" under it, both with the alarm icon (the bell).
     const QString shots = work.path();
-    ASSERT_TRUE(hand::chooseFromMenu(display, kApplicationMenu, kEnterAdministrator));
-    ASSERT_TRUE(hand::chooseFromMenu(display, kApplicationMenu, kConfigurationTools));
-    ASSERT_TRUE(hand::waitForWindow(display, "User Interface Toolbox", 30000));
+    ASSERT_TRUE(hand::chooseFromMenu(display, kApplicationMenu, kEnterAdministrator))
+        << (openbox.screenshot().save(shots + "/menu.png"), shots.toStdString());
+    // The menu opened right after the mode's change may miss its click: another try, each failed one
+    // on the screen.
+    bool tools = false;
+    for (int attempt = 0; attempt < 3 && !tools; ++attempt) {
+        tools = hand::chooseFromMenu(display, kApplicationMenu, kConfigurationTools)
+            && hand::waitForWindow(display, "User Interface Toolbox", 30000);
+        if (!tools) {
+            openbox.screenshot().save(shots + QStringLiteral("/tools%1.png").arg(attempt));
+            huxdesktop::xdotool(display, { "key", "Escape" });
+        }
+    }
+    ASSERT_TRUE(tools) << shots.toStdString();
     QImage shot;
     int bells = 0;
     QDeadlineTimer listed(30000);
@@ -312,12 +354,25 @@ TEST(HuxAlarmsRoad, TheDefinitionsSoundIsFetchedAndANewCriticalAlarmIsSounded)
     // Its texts (title, source, time) in the dark style's light colour.
     EXPECT_TRUE(hasLightText(shot, QRect(tile.bar.right() + 10, tile.bar.top() + 5, 150, 40)));
 
-    // A click on the tile makes its alarm the current one: the engine is told that handling starts.
+    // Window n0 shows no camera yet.
+    const QRgb red = huxcolourdesk::cameras().at(0).colour;
+    for (const QPoint& point : kWindowPoints)
+        EXPECT_FALSE(huxcolourdesk::nearColour(huxcolourdesk::colourAt(shot, point), red)) << point.x();
+
+    // A click on the tile makes its alarm the current one: the engine is told that handling starts,
+    // and window n0 shows the layout of monitor 0 from the channel's additional information.
     ASSERT_TRUE(hand::click(display, tile.bar.center() + QPoint(100, 0)));
     QDeadlineTimer started(30000);
     while (engine.startedHandles().isEmpty() && !started.hasExpired())
         QThread::msleep(50);
     EXPECT_EQ(engine.startedHandles(), QList<qint64> { id });
+    QVector<QPair<QPoint, QRgb>> redWindow;
+    for (const QPoint& point : kWindowPoints)
+        redWindow << qMakePair(point, red);
+    QImage layout;
+    EXPECT_TRUE(huxcolourdesk::waitForColours(openbox, redWindow, 60000, &layout))
+        << "window n0 shows " << huxcolourdesk::colourName(huxcolourdesk::colourAt(layout, kWindowPoints.at(0)));
+    layout.save(shots + "/layout.png");
 
     // The fake central server stopped: the list is the one disabled row "Command not supported!".
     central.stop();
