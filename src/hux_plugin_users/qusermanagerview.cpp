@@ -276,18 +276,22 @@ void QUserManagerView::setGroups(const QList<QUserGroupListItem>& groups)
     m_groups->setRowCount(groups.size());
     const QIcon groupIcon = icon("user_group");
     bool anyDomainAuth = false;
-    for (int i = 0; i < groups.size(); ++i) {
-        const QUserGroupListItem& group = groups.at(i);
-        auto* name = new QTableWidgetItem(groupIcon, group.name);
-        name->setData(Qt::UserRole, group.id);
-        m_groups->setItem(i, 0, name);
-        m_groups->setItem(i, 2, new QTableWidgetItem(group.description));
-        auto* ad = new QTableWidgetItem(group.domainAuth ? QStringLiteral("X") : QStringLiteral(" "));
-        ad->setTextAlignment(Qt::AlignCenter);
-        m_groups->setItem(i, 1, ad);
-        anyDomainAuth = anyDomainAuth || group.domainAuth;
-        m_groupNames.insert(group.id, group.name);
+    {
+        const QSignalBlocker quiet(m_groups->model());
+        for (int i = 0; i < groups.size(); ++i) {
+            const QUserGroupListItem& group = groups.at(i);
+            auto* name = new QTableWidgetItem(groupIcon, group.name);
+            name->setData(Qt::UserRole, group.id);
+            m_groups->setItem(i, 0, name);
+            m_groups->setItem(i, 2, new QTableWidgetItem(group.description));
+            auto* ad = new QTableWidgetItem(group.domainAuth ? QStringLiteral("X") : QStringLiteral(" "));
+            ad->setTextAlignment(Qt::AlignCenter);
+            m_groups->setItem(i, 1, ad);
+            anyDomainAuth = anyDomainAuth || group.domainAuth;
+            m_groupNames.insert(group.id, group.name);
+        }
     }
+    m_groups->viewport()->update();
     m_groups->setColumnHidden(1, !anyDomainAuth);
     applyGroupFilter();
     m_groups->setSortingEnabled(true);
@@ -303,8 +307,13 @@ void QUserManagerView::setUsers(const QList<QUserListItem>& users)
     // signal each, which ten thousand users make noticeable.
     m_users->setRowCount(users.size());
     const QIcon userIcon = icon("user");
-    for (int row = 0; row < users.size(); ++row)
-        addUserRow(row, users.at(row), userIcon);
+    {
+        // Nothing listens to a new row's cells being set but the view's repaint, done once below.
+        const QSignalBlocker quiet(m_users->model());
+        for (int row = 0; row < users.size(); ++row)
+            addUserRow(row, users.at(row), userIcon);
+    }
+    m_users->viewport()->update();
     // The filter as it stands applies to the new rows; the table's enabled state is the timer's.
     applyUserFilter();
     m_users->setSortingEnabled(true);

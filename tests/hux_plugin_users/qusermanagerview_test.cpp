@@ -189,6 +189,21 @@ TEST_F(UserManagerViewTest, FilteredRowsAreLaidOutWithoutGaps)
             QCoreApplication::processEvents();
             expectLaidOut(step.second);
         }
+        // A reread under a filter applies it to the new rows, which are then sorted (once: the
+        // fake keeps the removal).
+        if (size.height() != 300)
+            continue;
+        view->userFilter()->setText(QStringLiteral("an"));
+        view->filterUsers();
+        users->setCurrentCell(rowOf(users, QStringLiteral("an3")), 0);
+        ModalScript script;
+        script.then([](QWidget* m) { answerBox(m, QMessageBox::Yes); });
+        view->button("delUserButton")->click();
+        EXPECT_EQ(script.pending(), 0);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(users->rowCount(), 59);
+        EXPECT_EQ(rowOf(users, QStringLiteral("an3")), -1);
+        expectLaidOut(19);
     }
 }
 
