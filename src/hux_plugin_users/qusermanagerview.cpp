@@ -16,6 +16,7 @@
 #include "qassert.h"
 #include "users/qusermessages.h"
 
+#include <QtCore/QVector>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
@@ -64,6 +65,27 @@ void fitColumns(QTableWidget* table)
         table->setColumnWidth(c, table->columnWidth(c) + 10);
     }
     table->horizontalHeader()->setStretchLastSection(true);
+}
+
+// Hides exactly the rows `hidden` marks. A row hidden on its own resizes its header section to 0,
+// which recomputes the position of every row (quadratic over ten thousand users); while the vertical
+// header stretches its last section it only marks the row, and one resize pass then lays all the
+// rows out. Rows shown again take the ordinary path, which gives them back their height.
+void applyHiddenRows(QTableWidget* table, const QVector<bool>& hidden)
+{
+    for (int row = 0; row < hidden.size(); ++row)
+        if (!hidden.at(row) && table->isRowHidden(row))
+            table->setRowHidden(row, false);
+    if (!hidden.contains(true))
+        return;
+    QHeaderView* rows = table->verticalHeader();
+    const bool stretched = rows->stretchLastSection();
+    rows->setStretchLastSection(true);
+    for (int row = 0; row < hidden.size(); ++row)
+        if (hidden.at(row) && !table->isRowHidden(row))
+            table->setRowHidden(row, true);
+    rows->resizeSections(QHeaderView::Interactive);
+    rows->setStretchLastSection(stretched);
 }
 
 bool questionYes(QWidget* parent, const QString& title, const QString& text)
@@ -250,21 +272,28 @@ void QUserManagerView::setGroups(const QList<QUserGroupListItem>& groups)
     m_groups->setSortingEnabled(false);
     m_groups->setColumnHidden(1, true);
     m_groupNames.clear();
-    for (int i = 0; i < groups.size(); ++i) {
-        const QUserGroupListItem& group = groups.at(i);
-        m_groups->insertRow(i);
-        auto* name = new QTableWidgetItem(icon("user_group"), group.name);
-        name->setData(Qt::UserRole, group.id);
-        m_groups->setItem(i, 0, name);
-        m_groups->setItem(i, 2, new QTableWidgetItem(group.description));
-        auto* ad = new QTableWidgetItem(group.domainAuth ? QStringLiteral("X") : QStringLiteral(" "));
-        ad->setTextAlignment(Qt::AlignCenter);
-        m_groups->setItem(i, 1, ad);
-        if (group.domainAuth)
-            m_groups->setColumnHidden(1, false);
-        m_groups->setRowHidden(i, !groupRowMatches(i));
-        m_groupNames.insert(group.id, group.name);
+    // As for the users: one row count and one icon for the whole list.
+    m_groups->setRowCount(groups.size());
+    const QIcon groupIcon = icon("user_group");
+    bool anyDomainAuth = false;
+    {
+        const QSignalBlocker quiet(m_groups->model());
+        for (int i = 0; i < groups.size(); ++i) {
+            const QUserGroupListItem& group = groups.at(i);
+            auto* name = new QTableWidgetItem(groupIcon, group.name);
+            name->setData(Qt::UserRole, group.id);
+            m_groups->setItem(i, 0, name);
+            m_groups->setItem(i, 2, new QTableWidgetItem(group.description));
+            auto* ad = new QTableWidgetItem(group.domainAuth ? QStringLiteral("X") : QStringLiteral(" "));
+            ad->setTextAlignment(Qt::AlignCenter);
+            m_groups->setItem(i, 1, ad);
+            anyDomainAuth = anyDomainAuth || group.domainAuth;
+            m_groupNames.insert(group.id, group.name);
+        }
     }
+    m_groups->viewport()->update();
+    m_groups->setColumnHidden(1, !anyDomainAuth);
+    applyGroupFilter();
     m_groups->setSortingEnabled(true);
     fitColumns(m_groups);
 }
@@ -278,12 +307,15 @@ void QUserManagerView::setUsers(const QList<QUserListItem>& users)
     // signal each, which ten thousand users make noticeable.
     m_users->setRowCount(users.size());
     const QIcon userIcon = icon("user");
-    for (int row = 0; row < users.size(); ++row)
-        addUserRow(row, users.at(row), userIcon);
+    {
+        // Nothing listens to a new row's cells being set but the view's repaint, done once below.
+        const QSignalBlocker quiet(m_users->model());
+        for (int row = 0; row < users.size(); ++row)
+            addUserRow(row, users.at(row), userIcon);
+    }
+    m_users->viewport()->update();
     // The filter as it stands applies to the new rows; the table's enabled state is the timer's.
-    if (!m_userFilter->text().isEmpty())
-        for (int row = 0; row < m_users->rowCount(); ++row)
-            m_users->setRowHidden(row, !userRowMatches(row));
+    applyUserFilter();
     m_users->setSortingEnabled(true);
     fitColumns(m_users);
 }
@@ -338,20 +370,35 @@ void QUserManagerView::groupFilterChanged()
 
 void QUserManagerView::filterUsers()
 {
-    // Only rows that change: hiding a row relayouts the header's sections.
-    for (int row = 0; row < m_users->rowCount(); ++row) {
-        const bool hidden = !userRowMatches(row);
-        if (m_users->isRowHidden(row) != hidden)
-            m_users->setRowHidden(row, hidden);
-    }
+    // The rows are the same as when this text was last applied: nothing to hide or show.
+    if (m_userFilter->text() != m_userFilterApplied)
+        applyUserFilter();
     m_users->setEnabled(true);
 }
 
 void QUserManagerView::filterGroups()
 {
-    for (int row = 0; row < m_groups->rowCount(); ++row)
-        m_groups->setRowHidden(row, !groupRowMatches(row));
+    if (m_groupFilter->text() != m_groupFilterApplied)
+        applyGroupFilter();
     m_groups->setEnabled(true);
+}
+
+void QUserManagerView::applyUserFilter()
+{
+    m_userFilterApplied = m_userFilter->text();
+    QVector<bool> hidden(m_users->rowCount());
+    for (int row = 0; row < hidden.size(); ++row)
+        hidden[row] = !userRowMatches(row);
+    applyHiddenRows(m_users, hidden);
+}
+
+void QUserManagerView::applyGroupFilter()
+{
+    m_groupFilterApplied = m_groupFilter->text();
+    QVector<bool> hidden(m_groups->rowCount());
+    for (int row = 0; row < hidden.size(); ++row)
+        hidden[row] = !groupRowMatches(row);
+    applyHiddenRows(m_groups, hidden);
 }
 
 qint64 QUserManagerView::nextGroupId() const { return QUserViewLogic::nextGroupId(m_groupNames.keys()); }

@@ -68,6 +68,8 @@ private:
     void setGroups(const QList<QUserGroupListItem>& groups);
     void setUsers(const QList<QUserListItem>& users);
     void addUserRow(int row, const QUserListItem& user, const QIcon& userIcon);
+    void applyUserFilter();
+    void applyGroupFilter();
     bool groupRowMatches(int row) const;
     bool userRowMatches(int row) const;
     QIcon icon(const char* name) const;
@@ -84,4 +86,7 @@ private:
     QTableWidget* m_groups = nullptr;
     QLineEdit* m_userFilter = nullptr;
     QLineEdit* m_groupFilter = nullptr;
+    // The filter texts the tables' hidden rows stand for.
+    QString m_userFilterApplied;
+    QString m_groupFilterApplied;
 };

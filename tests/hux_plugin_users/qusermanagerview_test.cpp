@@ -148,6 +148,65 @@ TEST_F(UserManagerViewTest, FiltersWaitForTheLastKeyAndMatchPrefixesCaseSensitiv
     EXPECT_TRUE(visible(view->groupsTable()).isEmpty());
 }
 
+// Hidden rows take no room and rows shown again get their height back, narrowing and widening, in
+// a shown table whose rows are fewer than its height and in one whose rows overflow it.
+TEST_F(UserManagerViewTest, FilteredRowsAreLaidOutWithoutGaps)
+{
+    engine.users.setGroup(group(1, "G"));
+    for (int i = 0; i < 60; ++i)
+        engine.users.setUser(user(QStringLiteral("%1%2").arg(QLatin1String(i % 3 ? "bo" : "an")).arg(i), 1));
+    ASSERT_TRUE(engine.bind());
+    for (const QSize size : { QSize(700, 3000), QSize(700, 300) }) {
+        SCOPED_TRACE(size.height());
+        auto view = open();
+        view->resize(size);
+        view->show();
+        view->tabs()->setCurrentIndex(0);
+        QTableWidget* users = view->usersTable();
+        QHeaderView* rows = users->verticalHeader();
+        const int height = rows->defaultSectionSize();
+        auto expectLaidOut = [&](int visibleRows) {
+            int y = 0, shown = 0;
+            for (int v = 0; v < rows->count(); ++v) {
+                const int row = rows->logicalIndex(v);
+                if (users->isRowHidden(row)) {
+                    EXPECT_EQ(rows->sectionSize(row), 0) << "row " << row;
+                    continue;
+                }
+                EXPECT_EQ(rows->sectionPosition(row), y) << "row " << row;
+                EXPECT_EQ(rows->sectionSize(row), height) << "row " << row;
+                y += height;
+                ++shown;
+            }
+            EXPECT_EQ(shown, visibleRows);
+            EXPECT_EQ(rows->length(), y);
+        };
+        for (const auto& step : { std::make_pair("a", 20), std::make_pair("an3", 5), std::make_pair("b", 40),
+                 std::make_pair("", 60), std::make_pair("an5", 3) }) {
+            SCOPED_TRACE(step.first);
+            view->userFilter()->setText(QLatin1String(step.first));
+            view->filterUsers();
+            QCoreApplication::processEvents();
+            expectLaidOut(step.second);
+        }
+        // A reread under a filter applies it to the new rows, which are then sorted (once: the
+        // fake keeps the removal).
+        if (size.height() != 300)
+            continue;
+        view->userFilter()->setText(QStringLiteral("an"));
+        view->filterUsers();
+        users->setCurrentCell(rowOf(users, QStringLiteral("an3")), 0);
+        ModalScript script;
+        script.then([](QWidget* m) { answerBox(m, QMessageBox::Yes); });
+        view->button("delUserButton")->click();
+        EXPECT_EQ(script.pending(), 0);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(users->rowCount(), 59);
+        EXPECT_EQ(rowOf(users, QStringLiteral("an3")), -1);
+        expectLaidOut(19);
+    }
+}
+
 TEST_F(UserManagerViewTest, RemovalsAskFirstAndReread)
 {
     engine.users.setGroup(group(1, "Operators"));
