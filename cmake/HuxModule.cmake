@@ -1,5 +1,5 @@
 # Precompiled headers for the GUI modules (hux_*) and their test programs: the Qt and standard headers
-# nearly all of their files include, parsed once per target instead of once per file (a third less
+# nearly all of their files include, parsed once per target instead of once per file (28 % less
 # compile time for them, docs/benchmarks.md). Names in angle brackets only, so that the generated
 # header names no path of the checkout and ccache hits from any clone; every GUI module sees
 # hux_utils' Qt modules. Off by default: the builds without it compile each file on its own
@@ -31,11 +31,24 @@ function(hux_precompile_headers target)
         target_precompile_headers(${target} PRIVATE ${HUX_PCH_HEADERS})
     endif()
     # Clang otherwise stores the headers' times in the PCH and rejects one that ccache brings from
-    # another clone; ccache's manual asks for it.
+    # another clone; ccache's manual asks for it. The object folder holds the generated header,
+    # which the PCH's own compilation finds on this path (see below).
     if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
         target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+        target_include_directories(${target} PRIVATE
+            ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}.dir)
     endif()
 endfunction()
+
+# CMake hands clang the generated header and the PCH as absolute paths behind -Xclang, which ccache
+# does not make relative to the checkout, so no other clone would hit. Instead the PCH is written
+# from the header found on the include path (relative for ccache), and a file uses it through the
+# driver's -include, which takes the header's ".pch" beside it.
+if(HUX_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    set(CMAKE_CXX_COMPILE_OPTIONS_CREATE_PCH -Xclang -emit-pch -Xclang -include -Xclang cmake_pch.hxx
+        -x c++-header)
+    set(CMAKE_CXX_COMPILE_OPTIONS_USE_PCH -include <PCH_HEADER>)
+endif()
 
 # One module = one folder = one library target. Sources are collected from the folder
 # (and its feature sub-folders) so that adding a file never needs a CMake edit.
