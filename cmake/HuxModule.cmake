@@ -1,3 +1,55 @@
+# Precompiled headers for the GUI modules (hux_*) and their test programs: the Qt and standard headers
+# nearly all of their files include, parsed once per target instead of once per file (28 % less
+# compile time for them, docs/benchmarks.md). Names in angle brackets only, so that the generated
+# header names no path of the checkout and ccache hits from any clone; every GUI module sees
+# hux_utils' Qt modules. Off by default: the builds without it compile each file on its own
+# includes, and so show a missing one.
+option(HUX_PCH "Precompile the common Qt and standard headers of the GUI modules and their tests" OFF)
+set(HUX_PCH_HEADERS
+    <algorithm> <atomic> <cmath> <functional> <memory> <mutex> <utility> <vector>
+    <QtCore/QCoreApplication> <QtCore/QDateTime> <QtCore/QDir> <QtCore/QFile> <QtCore/QFileInfo>
+    <QtCore/QHash> <QtCore/QList> <QtCore/QObject> <QtCore/QPointer> <QtCore/QSettings>
+    <QtCore/QString> <QtCore/QStringList> <QtCore/QTimer> <QtCore/QVariant> <QtCore/QVector>
+    <QtGui/QColor> <QtGui/QImage> <QtGui/QMouseEvent> <QtGui/QPainter> <QtGui/QPixmap>
+    <QtWidgets/QAction> <QtWidgets/QApplication> <QtWidgets/QCheckBox> <QtWidgets/QComboBox>
+    <QtWidgets/QDialog> <QtWidgets/QDialogButtonBox> <QtWidgets/QGridLayout> <QtWidgets/QHBoxLayout>
+    <QtWidgets/QLabel> <QtWidgets/QLineEdit> <QtWidgets/QMenu> <QtWidgets/QMessageBox>
+    <QtWidgets/QPushButton> <QtWidgets/QSpinBox> <QtWidgets/QToolButton> <QtWidgets/QTreeWidget>
+    <QtWidgets/QVBoxLayout> <QtWidgets/QWidget> <QtXml/QDomDocument>)
+# Qt Test's headers only for a test program that links it.
+set(_hux_links_qttest "$<IN_LIST:Qt5::Test,$<TARGET_PROPERTY:LINK_LIBRARIES>>")
+set(HUX_PCH_TEST_HEADERS <gtest/gtest.h> <gmock/gmock.h> <QtCore/QTemporaryDir>
+    "$<${_hux_links_qttest}:<QtTest/QSignalSpy>>" "$<${_hux_links_qttest}:<QtTest/QTest>>")
+
+function(hux_precompile_headers target)
+    if(NOT HUX_PCH OR NOT target MATCHES "^hux")
+        return()
+    endif()
+    if(ARGV1 STREQUAL "TEST")
+        target_precompile_headers(${target} PRIVATE ${HUX_PCH_HEADERS} ${HUX_PCH_TEST_HEADERS})
+    else()
+        target_precompile_headers(${target} PRIVATE ${HUX_PCH_HEADERS})
+    endif()
+    # Clang otherwise stores the headers' times in the PCH and rejects one that ccache brings from
+    # another clone; ccache's manual asks for it. The object folder holds the generated header,
+    # which the PCH's own compilation finds on this path (see below).
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+        target_include_directories(${target} PRIVATE
+            ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}.dir)
+    endif()
+endfunction()
+
+# CMake hands clang the generated header and the PCH as absolute paths behind -Xclang, which ccache
+# does not make relative to the checkout, so no other clone would hit. Instead the PCH is written
+# from the header found on the include path (relative for ccache), and a file uses it through the
+# driver's -include, which takes the header's ".pch" beside it.
+if(HUX_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    set(CMAKE_CXX_COMPILE_OPTIONS_CREATE_PCH -Xclang -emit-pch -Xclang -include -Xclang cmake_pch.hxx
+        -x c++-header)
+    set(CMAKE_CXX_COMPILE_OPTIONS_USE_PCH -include <PCH_HEADER>)
+endif()
+
 # One module = one folder = one library target. Sources are collected from the folder
 # (and its feature sub-folders) so that adding a file never needs a CMake edit.
 function(hux_module name)
@@ -10,6 +62,7 @@ function(hux_module name)
         add_library(${name} STATIC ${_all})
         target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src)
         target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+        hux_precompile_headers(${name})
     else()
         add_library(${name} INTERFACE)
         target_include_directories(${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src)
@@ -30,6 +83,7 @@ function(hux_test_module name)
     # Tests in feature folders reach the shared kits at the test module's root by their bare names.
     target_include_directories(${name}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${name}_tests PRIVATE ${ARG_DEPS} hux_test_support GTest::gtest GTest::gmock)
+    hux_precompile_headers(${name}_tests TEST)
     gtest_discover_tests(${name}_tests
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
         DISCOVERY_TIMEOUT 60)
