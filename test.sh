@@ -14,14 +14,12 @@ mode=test
 sanitize="address,undefined,float-cast-overflow,fuzzer-no-link"
 compilers=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 fuzzers=ON
-pch=ON
 if [[ "${1:-}" == "--tsan" ]]; then
     mode=tsan
     sanitize=thread
     # The TSan runs keep gcc, whose wrappers of Qt's locks (tests/hux_base/tsanqtsync.cpp) they were made on.
     compilers=(-DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++)
     fuzzers=OFF
-    pch=OFF
 fi
 
 export CCACHE_BASEDIR="$top"
@@ -29,16 +27,12 @@ export CCACHE_BASEDIR="$top"
 export CCACHE_NOHASHDIR=1
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
-# What ccache's manual asks for precompiled headers: it cannot see the macros or time macros a PCH
-# holds, and the PCH is always newer than the compilation's start would allow.
-export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
 jobs="${HUX_JOBS:-$(nproc)}"
 
 echo "phase: build"
 cmake -S . -B "build/$mode" -G Ninja "${compilers[@]}" \
     -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1" \
-    -DHUX_SANITIZE="$sanitize" -DHUX_BUILD_TESTS=ON -DHUX_BUILD_FUZZERS="$fuzzers" \
-    -DHUX_PCH="$pch"
+    -DHUX_SANITIZE="$sanitize" -DHUX_BUILD_TESTS=ON -DHUX_BUILD_FUZZERS="$fuzzers"
 cmake --build "build/$mode" -j "$jobs"
 
 # Every temporary file of the run (test servers' sockets and logs, certificates, settings) goes in
