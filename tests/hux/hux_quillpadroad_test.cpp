@@ -2,7 +2,10 @@
 // before the libraries of its "huxplugins" folder and loads the script editor library built there.
 // The main menu offers "Script editor" only to the administrator, logged in through the real
 // dialog; the editor runs a script typed into it, asks for its name and shows the exception's line;
-// leaving administrator mode makes it read-only; the script is kept for the next start.
+// leaving administrator mode makes it read-only; the script is kept for the next start. On the
+// colour desk a script calling gui.showLayout, stored without running, is listed in the toolbox's
+// "Script actions", and a double click there turns the grid's cell from the red camera to the blue
+// layout, which the next start keeps.
 
 #include "huxcolourdesk.h"
 #include "huxdesktop.h"
@@ -27,6 +30,7 @@ const QPoint kScriptEditorEntry(1713, 291);
 const QPoint kExecuteButton(390, 24);
 const QPoint kTextArea(400, 300);
 const QPoint kManagerButton(88, 24);
+const QPoint kSaveButton(240, 24);
 const QString kPassword = QStringLiteral("gate-keeper");
 
 // "name: text" of the GUI plugin manager's lines, in the order of the log.
@@ -43,11 +47,10 @@ QStringList guiPluginLines(const QString& logFile)
 
 // The application menu opened (the first click after the start may only take the start tip away)
 // and one of its entries chosen.
-bool chooseFromApplicationMenu(const QString& display, QPoint entry)
+bool chooseFromApplicationMenu(const QString& display, QPoint entry, QPoint menu = kApplicationMenu)
 {
-    return hand::click(display, kApplicationMenu) && (QThread::msleep(1000), true)
-        && hand::click(display, kApplicationMenu) && (QThread::msleep(1500), true)
-        && hand::click(display, entry);
+    return hand::click(display, menu) && (QThread::msleep(1000), true) && hand::click(display, menu)
+        && (QThread::msleep(1500), true) && hand::click(display, entry);
 }
 
 bool inWindow(const QString& display, const QString& title, QPoint at)
@@ -197,6 +200,173 @@ TEST(HuxQuillpadRoad, TheAdministratorRunsATypedScriptInTheEditorOverScriptCore)
     ASSERT_TRUE(typeInto(screen, "Script manager", { "key:Home", "key:Tab", "key:space" }));
     EXPECT_TRUE(hand::waitForWindow(screen, "door - Javascript editor"))
         << (openbox.screenshot().save("/tmp/qp_again.png"), "");
+    again.signal(SIGTERM);
+    ASSERT_TRUE(again.finish());
+    EXPECT_EQ(again.process().exitCode(), 0);
+}
+
+// Places on the colour desk's screen, whose header holds more buttons: the application menu, its
+// entries (the first, "Configuration tools" below it in administrator mode, "Script editor"), and
+// the toolbox's "Actions" tab and its tree, where the window manager puts the toolbox (top left).
+const QPoint kDeskMenu(1775, 26);
+const QPoint kDeskAdministrator(1741, 50);
+const QPoint kDeskTools(1715, 65);
+const QPoint kDeskScriptEditor(1715, 270);
+const QPoint kActionsTab(359, 82);
+const QRect kActionsTree(15, 100, 490, 470);
+const QString kBlueLayout = QStringLiteral("layout.grid1x1.blue");
+
+// The rows of the tree the keyboard search chose: the first row, from the top, whose left part is
+// painted in the selection's colour.
+int selectedRowY(const QImage& shot, const QRect& tree)
+{
+    for (int y = tree.top(); y <= tree.bottom(); ++y) {
+        int highlighted = 0;
+        for (int x = tree.left(); x < tree.left() + 200 && x <= tree.right(); ++x) {
+            const QColor c(shot.pixel(x, y));
+            if (c.blue() > 150 && c.red() < 120 && c.saturation() > 100)
+                ++highlighted;
+        }
+        if (highlighted > 100)
+            return y + 6;
+    }
+    return -1;
+}
+
+void logIn(const QString& display, const WindowManagerProcess& desk, const QString& shots)
+{
+    ASSERT_TRUE(chooseFromApplicationMenu(display, kDeskAdministrator, kDeskMenu));
+    ASSERT_TRUE(hand::waitForWindow(display, "Administrator verification"))
+        << (desk.screenshot().save(shots + "/login.png"), shots.toStdString());
+    ASSERT_TRUE(typeInto(display, "Administrator verification", { kPassword, "key:Return" }));
+    ASSERT_TRUE(hand::waitForWindowGone(display, "Administrator verification"));
+}
+
+// The toolbox's "Actions" tab shown and its tree given the keyboard.
+bool openActionsTab(const QString& display, const WindowManagerProcess& desk)
+{
+    return hand::click(display, kActionsTab)
+        && hand::waitForText(desk, QRect(kActionsTree.topLeft(), QSize(200, 20)))
+        && hand::click(display, kActionsTree.topLeft() + QPoint(40, 10));
+}
+
+// The row the tree's type-ahead search chose for the text (the screen's y of its middle); -1 when
+// none is chosen in time.
+int chosenRow(const QString& display, const WindowManagerProcess& desk, const QString& text)
+{
+    if (!typeInto(display, "User Interface Toolbox", { text }))
+        return -1;
+    int row = -1;
+    QDeadlineTimer chosen(10000);
+    while ((row = selectedRowY(desk.screenshot(), kActionsTree)) < 0 && !chosen.hasExpired())
+        QThread::msleep(200);
+    return row;
+}
+
+TEST(HuxQuillpadRoad, AStoredScriptRunFromTheToolboxShowsTheBlueLayoutInTheGrid)
+{
+    huxcolourdesk::ColourDesk desk;
+    if (!desk.skipReason().isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << desk.skipReason().toStdString();
+    ASSERT_TRUE(desk.start()) << desk.error().toStdString();
+    // The copied program loads its libraries from its own folder, as an installation does.
+    ASSERT_TRUE(QFile::link(QFileInfo(QStringLiteral(HUX_BINARY)).absolutePath() + "/huxplugins",
+        desk.programFolder() + "/huxplugins"));
+    // The window starts on the red camera; the blue layout is one cell of the blue camera.
+    desk.showInWindow(huxcolourdesk::ColourDesk::cameraView(0));
+    {
+        QSettings ini(desk.settingsPath() + "/hux.ini", QSettings::IniFormat);
+        ini.setValue("loginInfo/enabled", true);
+        ini.setValue(
+            "loginInfo/password", QCryptographicHash::hash(kPassword.toUtf8(), QCryptographicHash::Md5));
+        const QString group = QString(kBlueLayout).replace('.', '_');
+        QSettings layout(desk.settingsPath() + "/local/" + group + ".ini", QSettings::IniFormat);
+        layout.setValue(group + "/view_0", huxcolourdesk::ColourDesk::cameraView(2));
+        // The script an earlier day stored.
+        QSettings scripts(desk.settingsPath() + "/local/ScriptCore.ini", QSettings::IniFormat);
+        scripts.setValue("ScriptCore/scripts",
+            QVariantMap { { "door", QVariantList { QStringLiteral("var a = 1;"), QString() } } });
+    }
+    // Screenshots of a failed step, kept beside the settings.
+    const QString shots = desk.folder();
+    {
+        HuxRun hux(desk.program(), desk.folder());
+        const QString display = hux.display();
+        ASSERT_FALSE(display.isEmpty());
+        WindowManagerProcess openbox(display);
+        ASSERT_TRUE(openbox.waitReady()) << openbox.report();
+        ASSERT_TRUE(hux.start(desk.arguments(), huxdesktop::glEnvironment()));
+        ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
+        const QPoint centre(960, 560);
+        QImage shot;
+        ASSERT_TRUE(huxcolourdesk::waitForColours(openbox, { { centre, huxcolourdesk::cameras()[0].colour } }, 60000, &shot))
+            << (shot.save(shots + "/red.png"), shots.toStdString());
+        logIn(display, openbox, shots);
+        if (HasFatalFailure())
+            return;
+
+        // A new script typed into the editor and stored under "blue" without running it.
+        ASSERT_TRUE(hand::chooseFromMenu(display, kDeskMenu, kDeskScriptEditor));
+        ASSERT_TRUE(hand::waitForWindow(display, " - Javascript editor"))
+            << (openbox.screenshot().save(shots + "/menu.png"), shots.toStdString());
+        ASSERT_TRUE(inWindow(display, " - Javascript editor", kTextArea));
+        ASSERT_TRUE(typeInto(display, " - Javascript editor",
+            { QStringLiteral("gui.showLayout(\"window.n0\", \"%1\");").arg(kBlueLayout) }));
+        ASSERT_TRUE(inWindow(display, " - Javascript editor", kSaveButton));
+        ASSERT_TRUE(hand::waitForWindow(display, "Save script"))
+            << (openbox.screenshot().save(shots + "/save.png"), shots.toStdString());
+        ASSERT_TRUE(typeInto(display, "Save script", { "blue", "key:Return" }));
+        ASSERT_TRUE(hand::waitForWindow(display, "blue - Javascript editor"));
+        // Closed, so that neither the editor nor its "on top" hint covers the grid.
+        ASSERT_TRUE(typeInto(display, "blue - Javascript editor", { "key:alt+F4" }));
+        ASSERT_TRUE(hand::waitForWindowGone(display, "blue - Javascript editor"));
+        EXPECT_TRUE(huxcolourdesk::nearColour(huxcolourdesk::colourAt(openbox.screenshot(), centre),
+            huxcolourdesk::cameras()[0].colour));
+
+        // The toolbox lists it under "Script actions"; a double click runs it.
+        ASSERT_TRUE(hand::chooseFromMenu(display, kDeskMenu, kDeskTools));
+        ASSERT_TRUE(hand::waitForWindow(display, "User Interface Toolbox"))
+            << (openbox.screenshot().save(shots + "/tools.png"), shots.toStdString());
+        hand::settledWindowPlace(display, "User Interface Toolbox");
+        const QRect tree = kActionsTree;
+        ASSERT_TRUE(openActionsTab(display, openbox));
+        const int row = chosenRow(display, openbox, "blue");
+        ASSERT_GE(row, 0) << (openbox.screenshot().save(shots + "/chosen.png"), shots.toStdString());
+        ASSERT_TRUE(huxdesktop::xdotool(display,
+            { "mousemove", QString::number(tree.left() + 60), QString::number(row), "sleep", "0.3", "click",
+                "--repeat", "2", "--delay", "80", "1" }));
+        EXPECT_TRUE(huxcolourdesk::waitForColours(openbox, { { centre, huxcolourdesk::cameras()[2].colour } }, 60000, &shot))
+            << (shot.save(shots + "/blue.png"), shots.toStdString());
+
+        hux.signal(SIGTERM);
+        ASSERT_TRUE(hux.finish());
+        EXPECT_EQ(hux.process().exitCode(), 0);
+    }
+    EXPECT_TRUE(storedSomewhere(desk.settingsPath(), "blue"));
+    EXPECT_TRUE(storedSomewhere(desk.settingsPath(), "door"));
+
+    // After a restart the window keeps the blue layout and the script manager lists "blue" first.
+    HuxRun again(desk.program(), desk.folder());
+    const QString display = again.display();
+    WindowManagerProcess openbox(display);
+    ASSERT_TRUE(openbox.waitReady()) << openbox.report();
+    ASSERT_TRUE(again.start(desk.arguments(), huxdesktop::glEnvironment()));
+    ASSERT_TRUE(again.waitFor("> load")) << again.runTexts().join("\n").toStdString();
+    QImage shot;
+    EXPECT_TRUE(huxcolourdesk::waitForColours(openbox, { { QPoint(960, 560), huxcolourdesk::cameras()[2].colour } }, 60000, &shot))
+        << (shot.save(shots + "/again.png"), shots.toStdString());
+    logIn(display, openbox, shots);
+    if (HasFatalFailure())
+        return;
+    // The manager's list, sorted: its first entry opens "blue".
+    ASSERT_TRUE(hand::chooseFromMenu(display, kDeskMenu, kDeskScriptEditor));
+    ASSERT_TRUE(hand::waitForWindow(display, " - Javascript editor"));
+    ASSERT_TRUE(inWindow(display, " - Javascript editor", kManagerButton));
+    ASSERT_TRUE(hand::waitForWindow(display, "Script manager"))
+        << (openbox.screenshot().save(shots + "/manager.png"), shots.toStdString());
+    ASSERT_TRUE(typeInto(display, "Script manager", { "key:Home", "key:Tab", "key:space" }));
+    EXPECT_TRUE(hand::waitForWindow(display, "blue - Javascript editor"))
+        << (openbox.screenshot().save(shots + "/listed.png"), shots.toStdString());
     again.signal(SIGTERM);
     ASSERT_TRUE(again.finish());
     EXPECT_EQ(again.process().exitCode(), 0);

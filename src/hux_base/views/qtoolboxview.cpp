@@ -90,6 +90,7 @@ QToolboxView::QToolboxView(HuxInterface* app, const QString& name, LocalSettings
 
     connect(m_devicesBox, &QXmlComboBox::currentItemChanged, this, &QToolboxView::setDeviceInfo);
     connect(m_devicesWidget, &QXmlTreeWidget::contextMenuRequested, this, &QToolboxView::contextMenuForItem);
+    connect(m_actionsWidget, &QTreeWidget::itemDoubleClicked, this, &QToolboxView::runActionItem);
     if (auto* windows = app ? dynamic_cast<QObject*>(app->windows()) : nullptr)
         connect(windows, SIGNAL(currentViewChanged(QString, QString)), this, SLOT(onViewChanged()));
     if (auto* admin = app ? dynamic_cast<QObject*>(app->admin()) : nullptr)
@@ -238,6 +239,15 @@ void QToolboxView::refreshActionList()
         actions->listActions(root, QString(), ToolboxFlag);
     m_actionsWidget->setContent(root, false);
     m_actionsWidget->expandAll();
+}
+
+void QToolboxView::runActionItem(QTreeWidgetItem* item)
+{
+    // Category rows name no factory: the action manager makes nothing of them.
+    const auto* row = item && item->type() == QXmlTreeWidgetItem::Type ? static_cast<QXmlTreeWidgetItem*>(item) : nullptr;
+    ActionManagerInterface* actions = m_app ? m_app->actions() : nullptr;
+    if (row && actions && !row->object().isEmpty())
+        actions->invokeAction(row->object());
 }
 
 void QToolboxView::refreshViewList()

@@ -13,6 +13,7 @@ class QDeviceTreeWidget;
 class QHux;
 class QLabel;
 class QTabWidgetEx;
+class QTreeWidgetItem;
 class QVBoxLayout;
 class QXmlComboBox;
 class QXmlTreeWidget;
@@ -55,6 +56,8 @@ private slots:
     void initLayouts();
     void refreshViewList();
     void refreshActionList();
+    // A double click on an action row runs that action.
+    void runActionItem(QTreeWidgetItem* item);
     void refreshDeviceList();
     void refreshEmapList();
     void contextMenuForItem(const QString& object);

@@ -36,6 +36,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabBar>
+#include <QtTest/QTest>
 
 #include <functional>
 #include <memory>
@@ -80,6 +81,22 @@ public:
 
 private:
     unsigned m_flags;
+};
+
+// Counts the triggers of the actions it makes, by the names they were made for.
+class CountedActions : public ActionFactoryInterface
+{
+public:
+    bool hasFlags(unsigned mask) const override { return (2u & mask) == mask; }
+    QAction* create(QObject* parent, const QString& name, const QContextData&) override
+    {
+        auto* action = new QAction(parent);
+        QObject::connect(action, &QAction::triggered, [this, name] { triggered << name; });
+        return action;
+    }
+    bool isGroup() const override { return false; }
+    void appendGroupActions(QDomElement&) override {}
+    QStringList triggered;
 };
 
 // Runs one step on the next modal dialog that opens.
@@ -238,6 +255,51 @@ TEST_F(ToolboxViewTest, OnlyViewsAndActionsOfFlagTwoAreOffered)
     ASSERT_NE(view->layoutManagerView(), nullptr);
     EXPECT_TRUE(view->tabWidget()->widget(4)->isAncestorOf(view->layoutManagerView()));
     EXPECT_EQ(view->tabWidget()->count(), 5);
+}
+
+TEST_F(ToolboxViewTest, ADoubleClickOnAnActionRowRunsThatActionAndOnACategoryRowNothing)
+{
+    auto* counted = new CountedActions;
+    ASSERT_TRUE(hux->actionManager()->addFactory("RunMe", "Server", "run me", "", counted));
+    makeCellView();
+    cell->resize(600, 800);
+    cell->show();
+    view->resize(600, 800);
+    ASSERT_TRUE(hux->adminManager()->logIn(QString()));
+    view->tabWidget()->setCurrentWidget(view->actionsWidget()->parentWidget());
+    QTreeWidget* tree = view->actionsWidget();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(cell.get()));
+    const auto rowOf = [&](const std::function<bool(QXmlTreeWidgetItem*)>& wanted) -> QTreeWidgetItem* {
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if (wanted(static_cast<QXmlTreeWidgetItem*>(*it)))
+                return *it;
+        return nullptr;
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<bool(QXmlTreeWidgetItem*)> row;
+        QStringList triggered; // after the double click
+    };
+    const Case cases[] = {
+        { "the action's row", [](QXmlTreeWidgetItem* i) { return i->object() == "RunMe"; }, { "RunMe" } },
+        { "its category's row", [](QXmlTreeWidgetItem* i) { return i->childCount() > 0 && i->object() != "RunMe"; },
+            { "RunMe" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTreeWidgetItem* row = rowOf(c.row);
+        ASSERT_NE(row, nullptr);
+        tree->scrollToItem(row);
+        const QPoint centre = tree->visualItemRect(row).center();
+        ASSERT_TRUE(tree->viewport()->rect().contains(centre));
+        // A real double click: press and release, then the second press as a double click.
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+        EXPECT_EQ(counted->triggered, c.triggered);
+        // A double click on a category row folds it: opened again for the next case.
+        tree->expandAll();
+    }
 }
 
 TEST_F(ToolboxViewTest, TheStandAloneWindowStaysOnTopAndKeepsItsGeometryInTheLocalGroup)
