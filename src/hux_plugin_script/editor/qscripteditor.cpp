@@ -9,6 +9,7 @@
 #include "interfaces/pluginmanagerinterface.h"
 #include "interfaces/settingsinterface.h"
 #include "manager/qscriptmanagerview.h"
+#include "qscriptengineprime.h"
 #include "ui_qscripteditor.h"
 
 #include <QtGui/QClipboard>
@@ -22,6 +23,23 @@
 #include <QtWidgets/QMessageBox>
 
 namespace {
+
+// The first debugger attached in the process leaves a small block of Qt Script's for the process's
+// life, as the first engine does (qscriptengineprime.h): that one attach is made with the leak
+// checker looking away, on an engine of its own.
+void primeScriptDebugger()
+{
+#ifdef HUX_SCRIPT_LSAN
+    static std::once_flag once;
+    std::call_once(once, [] {
+        __lsan::ScopedDisabler away;
+        QScriptEngine engine;
+        QScriptEngineDebugger debugger;
+        debugger.attachTo(&engine);
+        debugger.detach();
+    });
+#endif
+}
 
 // The editor's warning box. Qt's boxes copy their text on the copy key only on Windows; this one
 // does here too, so that an operator can paste an exception's text and line.
@@ -143,6 +161,7 @@ void QScriptEditor::stopScript()
     delete m_debugger;
     m_debugger = nullptr;
     delete m_engine;
+    primeScriptEngines();
     m_engine = new QScriptEngine;
     m_engine->setProcessEventsInterval(ProcessEventsIntervalMsec);
     if (m_scriptManager)
@@ -218,6 +237,7 @@ void QScriptEditor::debugScript()
 {
     stopScript();
     setCursor(Qt::WaitCursor);
+    primeScriptDebugger();
     m_debugger = new QScriptEngineDebugger;
     m_debugger->attachTo(m_engine);
     QMainWindow* window = m_debugger->standardWindow();

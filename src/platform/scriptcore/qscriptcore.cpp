@@ -7,6 +7,8 @@
 #include "interfaces/settingsinterface.h"
 #include "interfaces/windowmanagerinterface.h"
 
+#include "platform/scriptcore/qscriptengineprime.h"
+
 #include <QtScript/QScriptEngine>
 
 #include <memory>
@@ -81,6 +83,7 @@ QScriptCore::QScriptCore(QObject* parent)
     : QObject(parent)
 {
     setObjectName(QStringLiteral("ScriptCore"));
+    primeScriptEngines();
 }
 
 QScriptCore::~QScriptCore() { delete m_global; }
