@@ -1,5 +1,6 @@
 #include "edit/qfinddialog.h"
 #include "edit/qscripttextedit.h"
+#include "qscriptengineprime.h"
 #include "quillpadtestkit.h"
 #include "ui_qfinddialog.h"
 #include "ui_qreplacedialog.h"
@@ -76,6 +77,8 @@ protected:
         return names;
     }
 
+    // Made before the engine: Qt Script's first engine keeps two blocks for the process's life.
+    bool primed = (primeScriptEngines(), true);
     QScriptEngine engine;
     CompletionGui* gui = nullptr;
     CompletionGui* child = nullptr;
