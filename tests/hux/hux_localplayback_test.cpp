@@ -229,7 +229,9 @@ TEST(HuxLocalPlayback, ARecordedCameraIsShownAtAClickOnTheBarAndPlaysBackwards)
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(opened);
     const qint64 barStart
         = QDateTime(now.date(), QTime(now.time().hour(), 0)).toMSecsSinceEpoch() - 23 * kHour;
-    int zoomX = kRulerLeft + int((time2 - barStart) * kRulerWidth / (24 * kHour));
+    // A recording that went on past the end of that hour is zoomed into from the bar's right end.
+    int zoomX = std::min(kRulerLeft + int((time2 - barStart) * kRulerWidth / (24 * kHour)),
+        kRulerLeft + kRulerWidth - 2);
     const auto zoomIn = [&](int x, int turns) {
         return huxdesktop::xdotool(display,
                    { "mousemove", QString::number(x), QString::number(kRowY), "sleep", "0.3", "click",

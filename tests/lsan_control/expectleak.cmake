@@ -1,12 +1,12 @@
 # Runs PROGRAM and fails unless LeakSanitizer reported a leak whose stack names the control's own
-# source, and the program failed because of it.
+# source (SOURCE.cpp), and the program failed because of it.
 execute_process(COMMAND ${PROGRAM} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 set(report "${out}${err}")
 message(STATUS "LSAN_OPTIONS=$ENV{LSAN_OPTIONS}")
 if(NOT report MATCHES "ERROR: LeakSanitizer: detected memory leaks")
     message(FATAL_ERROR "no leak reported (exit ${status}):\n${report}")
 endif()
-if(NOT report MATCHES "lsan_control\\.cpp:[0-9]+")
+if(NOT report MATCHES "${SOURCE}\\.cpp:[0-9]+")
     message(FATAL_ERROR "the report does not name the control's source:\n${report}")
 endif()
 if(status EQUAL 0)
