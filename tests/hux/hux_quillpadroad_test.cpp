@@ -5,7 +5,8 @@
 // leaving administrator mode makes it read-only; the script is kept for the next start. On the
 // colour desk a script calling gui.showLayout, stored without running, is listed in the toolbox's
 // "Script actions", and a double click there turns the grid's cell from the red camera to the blue
-// layout, which the next start keeps.
+// layout, which the next start keeps; there the script manager, opened twice over the editor kept
+// on top, opens one script and then the other.
 
 #include "huxcolourdesk.h"
 #include "huxdesktop.h"
@@ -31,6 +32,9 @@ const QPoint kExecuteButton(390, 24);
 const QPoint kTextArea(400, 300);
 const QPoint kManagerButton(88, 24);
 const QPoint kSaveButton(240, 24);
+// The script manager's second row and its "Edit script" button, relative to its window.
+const QPoint kManagerSecondRow(40, 36);
+const QPoint kManagerEditButton(317, 23);
 const QString kPassword = QStringLiteral("gate-keeper");
 
 // "name: text" of the GUI plugin manager's lines, in the order of the log.
@@ -179,7 +183,7 @@ TEST(HuxQuillpadRoad, TheAdministratorRunsATypedScriptInTheEditorOverScriptCore)
     }
     EXPECT_TRUE(storedSomewhere(hux.settingsPath(), "door"));
 
-    // After a restart the manager lists the script: its first entry opens it.
+    // After a restart the manager lists the script: its first entry opens it with its text.
     HuxRun again(QStringLiteral(HUX_BINARY), folder.path());
     WindowManagerProcess openbox(again.display());
     ASSERT_TRUE(openbox.waitReady()) << openbox.report();
@@ -198,8 +202,12 @@ TEST(HuxQuillpadRoad, TheAdministratorRunsATypedScriptInTheEditorOverScriptCore)
         << (openbox.screenshot().save(folder.path() + "/manager.png"), folder.path().toStdString());
     // The list has the focus: its first entry, then "Edit script" beside it.
     ASSERT_TRUE(typeInto(screen, "Script manager", { "key:Home", "key:Tab", "key:space" }));
-    EXPECT_TRUE(hand::waitForWindow(screen, "door - Javascript editor"))
-        << (openbox.screenshot().save("/tmp/qp_again.png"), "");
+    ASSERT_TRUE(hand::waitForWindow(screen, "door - Javascript editor"))
+        << (openbox.screenshot().save(folder.path() + "/again.png"), folder.path().toStdString());
+    // The typed lines, as they were stored.
+    ASSERT_TRUE(inWindow(screen, "door - Javascript editor", kTextArea));
+    ASSERT_TRUE(typeInto(screen, "door - Javascript editor", { "key:ctrl+a", "key:ctrl+c" }));
+    EXPECT_EQ(clipboard(screen), QStringLiteral("var a = 1;\na = 2;\nthrow \"x\";"));
     again.signal(SIGTERM);
     ASSERT_TRUE(again.finish());
     EXPECT_EQ(again.process().exitCode(), 0);
@@ -320,8 +328,10 @@ TEST(HuxQuillpadRoad, AStoredScriptRunFromTheToolboxShowsTheBlueLayoutInTheGrid)
         // Closed, so that neither the editor nor its "on top" hint covers the grid.
         ASSERT_TRUE(typeInto(display, "blue - Javascript editor", { "key:alt+F4" }));
         ASSERT_TRUE(hand::waitForWindowGone(display, "blue - Javascript editor"));
-        EXPECT_TRUE(huxcolourdesk::nearColour(huxcolourdesk::colourAt(openbox.screenshot(), centre),
-            huxcolourdesk::cameras()[0].colour));
+        // Still red once the grid has painted the place the editor covered.
+        EXPECT_TRUE(huxcolourdesk::waitForColours(
+            openbox, { { centre, huxcolourdesk::cameras()[0].colour } }, 10000, &shot))
+            << (shot.save(shots + "/closed.png"), shots.toStdString());
 
         // The toolbox lists it under "Script actions"; a double click runs it.
         ASSERT_TRUE(hand::chooseFromMenu(display, kDeskMenu, kDeskTools));
@@ -367,6 +377,19 @@ TEST(HuxQuillpadRoad, AStoredScriptRunFromTheToolboxShowsTheBlueLayoutInTheGrid)
     ASSERT_TRUE(typeInto(display, "Script manager", { "key:Home", "key:Tab", "key:space" }));
     EXPECT_TRUE(hand::waitForWindow(display, "blue - Javascript editor"))
         << (openbox.screenshot().save(shots + "/listed.png"), shots.toStdString());
+    // A second opening, over the editor kept on top: its last entry clicked, then "Edit script",
+    // opens "door" with the text stored for it.
+    ASSERT_TRUE(inWindow(display, "blue - Javascript editor", kManagerButton));
+    ASSERT_TRUE(hand::waitForWindow(display, "Script manager"))
+        << (openbox.screenshot().save(shots + "/manager2.png"), shots.toStdString());
+    ASSERT_TRUE(inWindow(display, "Script manager", kManagerSecondRow));
+    ASSERT_TRUE(inWindow(display, "Script manager", kManagerEditButton));
+    ASSERT_TRUE(hand::waitForWindow(display, "door - Javascript editor"))
+        << (openbox.screenshot().save(shots + "/door.png"), shots.toStdString());
+    EXPECT_TRUE(hand::waitForWindowGone(display, "Script manager"));
+    ASSERT_TRUE(inWindow(display, "door - Javascript editor", kTextArea));
+    ASSERT_TRUE(typeInto(display, "door - Javascript editor", { "key:ctrl+a", "key:ctrl+c" }));
+    EXPECT_EQ(clipboard(display), QStringLiteral("var a = 1;"));
     again.signal(SIGTERM);
     ASSERT_TRUE(again.finish());
     EXPECT_EQ(again.process().exitCode(), 0);

@@ -3,6 +3,7 @@
 #include "manager/qscriptmanagerview.h"
 #include "quillpadtestkit.h"
 #include "ui_qscripteditor.h"
+#include "ui_qscriptmanagerview.h"
 
 #include <QtGui/QClipboard>
 #include <QtScript/QScriptEngine>
@@ -184,6 +185,35 @@ TEST(Editor, OnTopIsForTheWindowOnly)
     EXPECT_TRUE(window.isVisible());
     window.form()->onTopButton->click();
     EXPECT_TRUE(window.windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+// The plugin keeps its editor window on top. The manager, a plain top-level window that blocks the
+// editor while it is up, must come up on top as well on every opening, or it opens under the editor
+// out of sight; each opening lists the store afresh and its choice reaches the editor.
+TEST_F(EditorFixture, EveryOpeningOfTheManagerIsAboveTheEditorAndLoadsItsChoice)
+{
+    scripts->texts.insert(QStringLiteral("blue"), QStringLiteral("gui.log(\"blue\");"));
+    editor->setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint);
+    editor->show();
+    QScriptManagerView* manager = editor->managerView();
+    QListWidget* list = manager->form()->listWidget;
+    for (const auto& [row, name] : { std::pair { 0, "blue" }, std::pair { 1, "door" } }) {
+        emit editor->form()->managerButton->released();
+        ASSERT_TRUE(manager->isVisible()) << name;
+        EXPECT_TRUE(manager->windowFlags() & Qt::WindowStaysOnTopHint) << name;
+        EXPECT_EQ(manager->windowModality(), Qt::WindowModal);
+        ASSERT_EQ(list->count(), 2) << name;
+        list->setCurrentRow(row);
+        emit manager->form()->editButton->released();
+        EXPECT_FALSE(manager->isVisible()) << name;
+        EXPECT_EQ(editor->windowTitle(), QStringLiteral("%1 - Javascript editor").arg(name));
+        EXPECT_EQ(editor->form()->scriptEdit->toPlainText(), scripts->texts.value(name)) << name;
+    }
+    // Taken off the top, the editor opens a manager that is not kept on top either.
+    editor->form()->onTopButton->click();
+    emit editor->form()->managerButton->released();
+    ASSERT_TRUE(manager->isVisible());
+    EXPECT_FALSE(manager->windowFlags() & Qt::WindowStaysOnTopHint);
 }
 
 TEST(Editor, WithoutAScriptManagerItSaysSoAndStillEdits)

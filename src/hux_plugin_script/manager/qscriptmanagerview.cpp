@@ -41,6 +41,13 @@ QScriptManagerView::~QScriptManagerView() = default;
 
 void QScriptManagerView::showManager()
 {
+    // A plain top-level window opens in the normal layer, under an editor kept on top: it would
+    // block the editor from beneath it, out of sight. It takes the editor's hint on every opening
+    // (the editor cannot change its own while this modal window is up).
+    const bool onTop
+        = parentWidget() && parentWidget()->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) != onTop)
+        setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
     activateWindow();
     showNormal();
     updateList();
