@@ -108,7 +108,9 @@ void BM_ManagerListsThenFilters(benchmark::State& state)
     // without widgets, never pays: it is timed on its own and left out of the mean.
     QElapsedTimer first;
     first.start();
-    { QUserManagerView view(&engine.hux, QStringLiteral("UserManagerView.") + UsersObject, nullptr, nullptr, {}, nullptr); }
+    {
+        QUserManagerView view(&engine.hux, QStringLiteral("UserManagerView.") + UsersObject, nullptr, nullptr, {}, nullptr);
+    }
     state.counters["first_list_ms"] = first.nsecsElapsed() / 1e6;
     double listed = 0, filtered = 0;
     for (auto _ : state) {
