@@ -24,7 +24,7 @@
 #include <QtGui/QStandardItemModel>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
-#include <QtWidgets/QTableWidget>
+#include <QtWidgets/QTableView>
 #include <QtXml/QDomDocument>
 
 #include <benchmark/benchmark.h>
@@ -104,6 +104,14 @@ void BM_ManagerListsThenFilters(benchmark::State& state)
         state.SkipWithError("no users object");
         return;
     }
+    // The process's first view loads the style, the fonts and the pictures once, which the anchor,
+    // without widgets, never pays: it is timed on its own and left out of the mean.
+    QElapsedTimer first;
+    first.start();
+    {
+        QUserManagerView view(&engine.hux, QStringLiteral("UserManagerView.") + UsersObject, nullptr, nullptr, {}, nullptr);
+    }
+    state.counters["first_list_ms"] = first.nsecsElapsed() / 1e6;
     double listed = 0, filtered = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
@@ -114,7 +122,7 @@ void BM_ManagerListsThenFilters(benchmark::State& state)
         view.userFilter()->setText(QStringLiteral("a"));
         view.filterUsers();
         filtered += timer.nsecsElapsed() / 1e6;
-        benchmark::DoNotOptimize(view.usersTable()->rowCount());
+        benchmark::DoNotOptimize(view.usersTable()->model()->rowCount());
     }
     state.counters["list_ms"] = listed / state.iterations();
     state.counters["filter_ms"] = filtered / state.iterations();

@@ -3,6 +3,7 @@
 #include "qdomainlistdialog.h"
 #include "qsetuserdialog.h"
 #include "qsetusergroupdialog.h"
+#include "quserlistmodels.h"
 #include "quserviewlogic.h"
 
 #include "dialogs/qcmddialog.h"
@@ -24,18 +25,58 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QTabWidget>
-#include <QtWidgets/QTableWidget>
+#include <QtWidgets/QTableView>
 #include <QtWidgets/QVBoxLayout>
 
 namespace {
 
 const int FilterDelayMs = 500;
 
-QTableWidget* makeTable(QWidget* parent, const char* name, const QStringList& headers)
+// While the columns are fitted, measures each text of a column once: a cell's other roles are its
+// column's (the models' rule), and a text repeated over a thousand rows needs one layout, not one each.
+class FittingDelegate : public QStyledItemDelegate
 {
-    auto* table = new QTableWidget(parent);
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (!m_fitting)
+            return QStyledItemDelegate::sizeHint(option, index);
+        const QPair<int, QString> key(index.column(), index.data().toString());
+        auto known = m_sizes.constFind(key);
+        if (known == m_sizes.constEnd())
+            known = m_sizes.insert(key, QStyledItemDelegate::sizeHint(option, index));
+        return *known;
+    }
+
+    void fit(QTableView* table)
+    {
+        m_fitting = true;
+        for (int c = 0; c + 1 < table->model()->columnCount(); ++c) {
+            table->resizeColumnToContents(c);
+            table->setColumnWidth(c, table->columnWidth(c) + 10);
+        }
+        table->horizontalHeader()->setStretchLastSection(true);
+        m_fitting = false;
+        m_sizes.clear();
+    }
+
+private:
+    bool m_fitting = false;
+    mutable QHash<QPair<int, QString>, QSize> m_sizes;
+};
+
+void fitColumns(QTableView* table) { static_cast<FittingDelegate*>(table->itemDelegate())->fit(table); }
+
+QTableView* makeTable(QWidget* parent, const char* name, QAbstractItemModel* rows)
+{
+    auto* table = new QTableView(parent);
     table->setObjectName(QLatin1String(name));
+    table->setModel(rows);
+    table->setItemDelegate(new FittingDelegate(table));
     table->setContextMenuPolicy(Qt::CustomContextMenu);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setAlternatingRowColors(true);
@@ -46,8 +87,9 @@ QTableWidget* makeTable(QWidget* parent, const char* name, const QStringList& he
     table->setSortingEnabled(true);
     table->setCornerButtonEnabled(false);
     table->verticalHeader()->setVisible(false);
-    table->setColumnCount(headers.size());
-    table->setHorizontalHeaderLabels(headers);
+    // The columns fit the first 500 rows in the order shown, not Qt's 1000: each text measured is a
+    // text layout, and for ten thousand users those were most of the time the listing took.
+    table->horizontalHeader()->setResizeContentsPrecision(500);
     return table;
 }
 
@@ -58,20 +100,11 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, 
     return button;
 }
 
-void fitColumns(QTableWidget* table)
-{
-    for (int c = 0; c + 1 < table->columnCount(); ++c) {
-        table->resizeColumnToContents(c);
-        table->setColumnWidth(c, table->columnWidth(c) + 10);
-    }
-    table->horizontalHeader()->setStretchLastSection(true);
-}
-
 // Hides exactly the rows `hidden` marks. A row hidden on its own resizes its header section to 0,
 // which recomputes the position of every row (quadratic over ten thousand users); while the vertical
 // header stretches its last section it only marks the row, and one resize pass then lays all the
 // rows out. Rows shown again take the ordinary path, which gives them back their height.
-void applyHiddenRows(QTableWidget* table, const QVector<bool>& hidden)
+void applyHiddenRows(QTableView* table, const QVector<bool>& hidden)
 {
     for (int row = 0; row < hidden.size(); ++row)
         if (!hidden.at(row) && table->isRowHidden(row))
@@ -86,6 +119,12 @@ void applyHiddenRows(QTableWidget* table, const QVector<bool>& hidden)
             table->setRowHidden(row, true);
     rows->resizeSections(QHeaderView::Interactive);
     rows->setStretchLastSection(stretched);
+}
+
+int currentRow(const QTableView* table)
+{
+    const QModelIndex current = table->currentIndex();
+    return current.isValid() ? current.row() : -1;
 }
 
 bool questionYes(QWidget* parent, const QString& title, const QString& text)
@@ -111,10 +150,10 @@ QUserManagerView::QUserManagerView(HuxInterface* app, const QString& viewName, L
     // The view stores no settings.
     delete localSettings;
     delete globalSettings;
-    connect(m_users, &QTableWidget::customContextMenuRequested, this, &QUserManagerView::showUsersContextMenu);
-    connect(m_users, &QTableWidget::cellDoubleClicked, this, &QUserManagerView::editUser);
-    connect(m_groups, &QTableWidget::customContextMenuRequested, this, &QUserManagerView::showGroupsContextMenu);
-    connect(m_groups, &QTableWidget::cellDoubleClicked, this, &QUserManagerView::editGroup);
+    connect(m_users, &QTableView::customContextMenuRequested, this, &QUserManagerView::showUsersContextMenu);
+    connect(m_users, &QTableView::doubleClicked, this, &QUserManagerView::editUser);
+    connect(m_groups, &QTableView::customContextMenuRequested, this, &QUserManagerView::showGroupsContextMenu);
+    connect(m_groups, &QTableView::doubleClicked, this, &QUserManagerView::editGroup);
     connect(button("addUserButton"), &QPushButton::clicked, this, &QUserManagerView::addUser);
     connect(button("editUserButton"), &QPushButton::clicked, this, &QUserManagerView::editUser);
     connect(button("delUserButton"), &QPushButton::clicked, this, &QUserManagerView::delUser);
@@ -172,8 +211,8 @@ void QUserManagerView::buildForm()
     userFilterRow->addWidget(userFind);
     userFilterRow->addWidget(m_userFilter);
     usersColumn->addLayout(userFilterRow);
-    m_users = makeTable(usersTab, "userWidget",
-        { tr("Name"), tr("Group"), tr("Authorization method"), tr("Description") });
+    m_userRows = new QUserListModel(this);
+    m_users = makeTable(usersTab, "userWidget", m_userRows);
     m_users->horizontalHeader()->setStretchLastSection(true);
     usersColumn->addWidget(m_users);
     auto* userButtons = new QHBoxLayout();
@@ -206,7 +245,8 @@ void QUserManagerView::buildForm()
     groupFilterRow->addWidget(groupFind);
     groupFilterRow->addWidget(m_groupFilter);
     groupsColumn->addLayout(groupFilterRow);
-    m_groups = makeTable(groupsTab, "groupsWidget", { tr("Name"), tr("ActiveDirectory"), tr("Description") });
+    m_groupRows = new QUserGroupListModel(this);
+    m_groups = makeTable(groupsTab, "groupsWidget", m_groupRows);
     m_groups->setIconSize(QSize(20, 20));
     m_groups->setWordWrap(false);
     m_groups->setColumnHidden(1, true);
@@ -267,93 +307,38 @@ void QUserManagerView::refreshUsers()
 
 void QUserManagerView::setGroups(const QList<QUserGroupListItem>& groups)
 {
-    m_groups->clearContents();
-    m_groups->setRowCount(0);
-    m_groups->setSortingEnabled(false);
-    m_groups->setColumnHidden(1, true);
     m_groupNames.clear();
-    // As for the users: one row count and one icon for the whole list.
-    m_groups->setRowCount(groups.size());
-    const QIcon groupIcon = icon("user_group");
-    bool anyDomainAuth = false;
-    {
-        const QSignalBlocker quiet(m_groups->model());
-        for (int i = 0; i < groups.size(); ++i) {
-            const QUserGroupListItem& group = groups.at(i);
-            auto* name = new QTableWidgetItem(groupIcon, group.name);
-            name->setData(Qt::UserRole, group.id);
-            m_groups->setItem(i, 0, name);
-            m_groups->setItem(i, 2, new QTableWidgetItem(group.description));
-            auto* ad = new QTableWidgetItem(group.domainAuth ? QStringLiteral("X") : QStringLiteral(" "));
-            ad->setTextAlignment(Qt::AlignCenter);
-            m_groups->setItem(i, 1, ad);
-            anyDomainAuth = anyDomainAuth || group.domainAuth;
-            m_groupNames.insert(group.id, group.name);
-        }
-    }
-    m_groups->viewport()->update();
-    m_groups->setColumnHidden(1, !anyDomainAuth);
+    for (const QUserGroupListItem& group : groups)
+        m_groupNames.insert(group.id, group.name);
+    // The model arrives sorted as the table is; the filter as it stands applies to the new rows, the
+    // table's enabled state is the timer's.
+    m_groupRows->setGroups(groups, icon("user_group"));
+    m_groups->setColumnHidden(QUserGroupListModel::DomainAuth, !m_groupRows->anyDomainAuth());
     applyGroupFilter();
-    m_groups->setSortingEnabled(true);
     fitColumns(m_groups);
 }
 
 void QUserManagerView::setUsers(const QList<QUserListItem>& users)
 {
-    m_users->clearContents();
-    m_users->setRowCount(0);
-    m_users->setSortingEnabled(false);
-    // One row count and one icon for the whole list: a row inserted at a time costs a model
-    // signal each, which ten thousand users make noticeable.
-    m_users->setRowCount(users.size());
-    const QIcon userIcon = icon("user");
-    {
-        // Nothing listens to a new row's cells being set but the view's repaint, done once below.
-        const QSignalBlocker quiet(m_users->model());
-        for (int row = 0; row < users.size(); ++row)
-            addUserRow(row, users.at(row), userIcon);
-    }
-    m_users->viewport()->update();
-    // The filter as it stands applies to the new rows; the table's enabled state is the timer's.
+    m_userRows->setUsers(users, m_groupNames, icon("user"));
     applyUserFilter();
-    m_users->setSortingEnabled(true);
     fitColumns(m_users);
-}
-
-void QUserManagerView::addUserRow(int row, const QUserListItem& user, const QIcon& userIcon)
-{
-    m_users->setItem(row, 0, new QTableWidgetItem(userIcon, user.login));
-    auto* group = new QTableWidgetItem(m_groupNames.value(user.groupId));
-    group->setData(Qt::UserRole, user.groupId);
-    group->setTextAlignment(Qt::AlignCenter);
-    m_users->setItem(row, 1, group);
-    auto* type = new QTableWidgetItem(QUserViewLogic::authTypeText(user.authType));
-    type->setData(Qt::UserRole, user.authType);
-    type->setTextAlignment(Qt::AlignCenter);
-    m_users->setItem(row, 2, type);
-    auto* description = new QTableWidgetItem(user.description.simplified());
-    description->setToolTip(user.description);
-    m_users->setItem(row, 3, description);
 }
 
 bool QUserManagerView::userRowMatches(int row) const
 {
-    if (row < 0 || row >= m_users->rowCount())
+    if (row < 0 || row >= m_userRows->rowCount())
         return false;
-    const QTableWidgetItem* login = m_users->item(row, 0);
-    const QTableWidgetItem* description = m_users->item(row, 3);
-    return QUserViewLogic::rowMatches(m_userFilter->text(), login ? login->text() : QString(),
-        description ? description->text() : QString());
+    return QUserViewLogic::rowMatches(m_userFilter->text(), m_userRows->text(row, QUserListModel::Login),
+        m_userRows->text(row, QUserListModel::Description));
 }
 
 bool QUserManagerView::groupRowMatches(int row) const
 {
-    if (row < 0 || row >= m_groups->rowCount())
+    if (row < 0 || row >= m_groupRows->rowCount())
         return false;
-    const QTableWidgetItem* name = m_groups->item(row, 0);
-    const QTableWidgetItem* description = m_groups->item(row, 2);
-    return QUserViewLogic::rowMatches(m_groupFilter->text(), name ? name->text() : QString(),
-        description ? description->text() : QString());
+    return QUserViewLogic::rowMatches(m_groupFilter->text(), m_groupRows->text(row, QUserGroupListModel::Name),
+        m_groupRows->text(row, QUserGroupListModel::Description));
 }
 
 void QUserManagerView::userFilterChanged()
@@ -386,7 +371,7 @@ void QUserManagerView::filterGroups()
 void QUserManagerView::applyUserFilter()
 {
     m_userFilterApplied = m_userFilter->text();
-    QVector<bool> hidden(m_users->rowCount());
+    QVector<bool> hidden(m_userRows->rowCount());
     for (int row = 0; row < hidden.size(); ++row)
         hidden[row] = !userRowMatches(row);
     applyHiddenRows(m_users, hidden);
@@ -395,7 +380,7 @@ void QUserManagerView::applyUserFilter()
 void QUserManagerView::applyGroupFilter()
 {
     m_groupFilterApplied = m_groupFilter->text();
-    QVector<bool> hidden(m_groups->rowCount());
+    QVector<bool> hidden(m_groupRows->rowCount());
     for (int row = 0; row < hidden.size(); ++row)
         hidden[row] = !groupRowMatches(row);
     applyHiddenRows(m_groups, hidden);
@@ -406,18 +391,16 @@ qint64 QUserManagerView::nextGroupId() const { return QUserViewLogic::nextGroupI
 QSet<QString> QUserManagerView::groupNames() const
 {
     QSet<QString> names;
-    for (int row = 0; row < m_groups->rowCount(); ++row)
-        if (const QTableWidgetItem* item = m_groups->item(row, 0))
-            names.insert(item->text());
+    for (int row = 0; row < m_groupRows->rowCount(); ++row)
+        names.insert(m_groupRows->group(row).name);
     return names;
 }
 
 QSet<QString> QUserManagerView::userNames() const
 {
     QSet<QString> names;
-    for (int row = 0; row < m_users->rowCount(); ++row)
-        if (const QTableWidgetItem* item = m_users->item(row, 0))
-            names.insert(item->text());
+    for (int row = 0; row < m_userRows->rowCount(); ++row)
+        names.insert(m_userRows->user(row).login);
     return names;
 }
 
@@ -430,28 +413,26 @@ void QUserManagerView::addGroup()
 
 void QUserManagerView::editGroup()
 {
-    const int row = m_groups->currentRow();
-    const QTableWidgetItem* item = row < 0 ? nullptr : m_groups->item(row, 0);
-    if (!item)
+    const int row = currentRow(m_groups);
+    if (row < 0)
         return;
-    QSetUserGroupDialog dialog(
-        m_app, m_proxy, item->data(Qt::UserRole).toLongLong(), groupNames(), m_device, true, this);
+    QSetUserGroupDialog dialog(m_app, m_proxy, m_groupRows->group(row).id, groupNames(), m_device, true, this);
     dialog.exec();
     refreshGroups();
 }
 
 void QUserManagerView::delGroup()
 {
-    const int row = m_groups->currentRow();
-    const QTableWidgetItem* item = row < 0 ? nullptr : m_groups->item(row, 0);
-    if (!item || !m_proxy)
+    const int row = currentRow(m_groups);
+    if (row < 0 || !m_proxy)
         return;
     IfUserDelGroup* cmd = nullptr;
     if (!m_io || !m_io->create(&cmd) || !cmd)
         return;
-    cmd->req().id = item->data(Qt::UserRole).toLongLong();
+    const QUserGroupListItem group = m_groupRows->group(row); // a copy: the question runs the event loop
+    cmd->req().id = group.id;
     const bool yes = questionYes(this, tr("Remove group"),
-        tr("This will remove group `%1` and ALL USERS which belong to this group. Are you sure ?").arg(item->text()));
+        tr("This will remove group `%1` and ALL USERS which belong to this group. Are you sure ?").arg(group.name));
     if (yes) {
         m_proxy->send(cmd);
         if (executeCmd(cmd, this, m_app->log(), tr("Unable to remove group!"))) {
@@ -475,26 +456,24 @@ void QUserManagerView::addUser()
 
 void QUserManagerView::editUser()
 {
-    const int row = m_users->currentRow();
-    const QTableWidgetItem* item = row < 0 ? nullptr : m_users->item(row, 0);
-    if (!item)
+    const int row = currentRow(m_users);
+    if (row < 0)
         return;
-    QSetUserDialog dialog(
-        m_proxy, m_io, m_app ? m_app->log() : nullptr, item->text(), userNames(), m_groupNames, this);
+    QSetUserDialog dialog(m_proxy, m_io, m_app ? m_app->log() : nullptr, m_userRows->user(row).login, userNames(),
+        m_groupNames, this);
     dialog.exec();
     refreshUsers();
 }
 
 void QUserManagerView::delUser()
 {
-    const int row = m_users->currentRow();
-    const QTableWidgetItem* item = row < 0 ? nullptr : m_users->item(row, 0);
-    if (!item || !m_proxy)
+    const int row = currentRow(m_users);
+    if (row < 0 || !m_proxy)
         return;
     IfUserDelUser* cmd = nullptr;
     if (!m_io || !m_io->create(&cmd) || !cmd)
         return;
-    const QString login = item->text();
+    const QString login = m_userRows->user(row).login;
     if (questionYes(this, tr("Remove user"), tr("Are sure you want to remove user: %1?").arg(login))) {
         cmd->req().login = login;
         m_proxy->send(cmd);
@@ -507,7 +486,7 @@ void QUserManagerView::delUser()
 void QUserManagerView::showGroupsContextMenu(const QPoint& pos)
 {
     QMenu menu(this);
-    if (m_groups->itemAt(pos)) {
+    if (m_groups->indexAt(pos).isValid()) {
         menu.addAction(tr("Edit Group"), this, &QUserManagerView::editGroup);
         menu.addAction(tr("Remove Group"), this, &QUserManagerView::delGroup);
         menu.addSeparator();
@@ -519,7 +498,7 @@ void QUserManagerView::showGroupsContextMenu(const QPoint& pos)
 void QUserManagerView::showUsersContextMenu(const QPoint& pos)
 {
     QMenu menu(this);
-    if (m_users->itemAt(pos)) {
+    if (m_users->indexAt(pos).isValid()) {
         menu.addAction(tr("Edit User"), this, &QUserManagerView::editUser);
         menu.addAction(tr("Remove User"), this, &QUserManagerView::delUser);
         menu.addSeparator();

@@ -1,8 +1,8 @@
 #pragma once
 
 // The users and user groups of an engine users object ("UserManagerView.<object>"): two tabs with a
-// filter line, a table and Add, Edit and Remove buttons each. Every command goes through one proxy
-// of the object and is waited for with executeCmd.
+// filter line, a table over the records of the last list read and Add, Edit and Remove buttons each.
+// Every command goes through one proxy of the object and is waited for with executeCmd.
 
 #include "qcontextdata.h"
 #include "users/quserfamilyrecords.h"
@@ -20,7 +20,9 @@ class LocalSettingsInterface;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
-class QTableWidget;
+class QTableView;
+class QUserGroupListModel;
+class QUserListModel;
 
 class QUserManagerView : public QWidget
 {
@@ -32,8 +34,10 @@ public:
     ~QUserManagerView() override;
 
     QTabWidget* tabs() const { return m_tabs; }
-    QTableWidget* usersTable() const { return m_users; }
-    QTableWidget* groupsTable() const { return m_groups; }
+    QTableView* usersTable() const { return m_users; }
+    QTableView* groupsTable() const { return m_groups; }
+    QUserListModel* usersModel() const { return m_userRows; }
+    QUserGroupListModel* groupsModel() const { return m_groupRows; }
     QLineEdit* userFilter() const { return m_userFilter; }
     QLineEdit* groupFilter() const { return m_groupFilter; }
     QTimer* userFilterTimer() { return &m_userTimer; }
@@ -67,7 +71,6 @@ private:
     void refreshUsers();
     void setGroups(const QList<QUserGroupListItem>& groups);
     void setUsers(const QList<QUserListItem>& users);
-    void addUserRow(int row, const QUserListItem& user, const QIcon& userIcon);
     void applyUserFilter();
     void applyGroupFilter();
     bool groupRowMatches(int row) const;
@@ -82,8 +85,10 @@ private:
     QTimer m_userTimer;
     QTimer m_groupTimer;
     QTabWidget* m_tabs = nullptr;
-    QTableWidget* m_users = nullptr;
-    QTableWidget* m_groups = nullptr;
+    QTableView* m_users = nullptr;
+    QTableView* m_groups = nullptr;
+    QUserListModel* m_userRows = nullptr;
+    QUserGroupListModel* m_groupRows = nullptr;
     QLineEdit* m_userFilter = nullptr;
     QLineEdit* m_groupFilter = nullptr;
     // The filter texts the tables' hidden rows stand for.

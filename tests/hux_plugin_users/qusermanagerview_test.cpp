@@ -9,10 +9,12 @@
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QTabWidget>
-#include <QtWidgets/QTableWidget>
+#include <QtWidgets/QTableView>
 #include <QtTest/QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -45,22 +47,27 @@ protected:
         return std::make_unique<QUserManagerView>(&engine.hux, QStringLiteral("UserManagerView.") + object, nullptr,
             nullptr, QContextData(), nullptr);
     }
-    int rowOf(QTableWidget* table, const QString& name)
+    static QVariant cell(const QTableView* table, int row, int column, int role = Qt::DisplayRole)
     {
-        for (int r = 0; r < table->rowCount(); ++r)
-            if (table->item(r, 0) && table->item(r, 0)->text() == name)
+        return table->model()->index(row, column).data(role);
+    }
+    static int rowOf(const QTableView* table, const QString& name)
+    {
+        for (int r = 0; r < table->model()->rowCount(); ++r)
+            if (cell(table, r, 0).toString() == name)
                 return r;
         return -1;
     }
-    QStringList visible(QTableWidget* table)
+    static QStringList visible(const QTableView* table)
     {
         QStringList names;
-        for (int r = 0; r < table->rowCount(); ++r)
+        for (int r = 0; r < table->model()->rowCount(); ++r)
             if (!table->isRowHidden(r))
-                names << table->item(r, 0)->text();
+                names << cell(table, r, 0).toString();
         names.sort();
         return names;
     }
+    static void setCurrentRow(QTableView* table, int row) { table->setCurrentIndex(table->model()->index(row, 0)); }
 
     UsersEngine engine;
 };
@@ -73,7 +80,7 @@ TEST_F(UserManagerViewTest, WithoutGroupsItOpensOnGroupsAndRefusesUsers)
     auto view = open();
     EXPECT_EQ(view->tabs()->currentIndex(), 1);
     EXPECT_EQ(view->tabs()->tabText(1), "User groups");
-    EXPECT_EQ(view->groupsTable()->rowCount(), 0);
+    EXPECT_EQ(view->groupsTable()->model()->rowCount(), 0);
     EXPECT_EQ(view->nextGroupId(), 1);
     EXPECT_EQ(view->deviceSection(), "centralServer");
     ModalScript script;
@@ -92,20 +99,20 @@ TEST_F(UserManagerViewTest, TablesShowGroupsUsersAndTheirTexts)
     auto view = open();
     EXPECT_EQ(view->tabs()->currentIndex(), 0);
     EXPECT_EQ(view->nextGroupId(), 8);
-    QTableWidget* groups = view->groupsTable();
+    QTableView* groups = view->groupsTable();
     EXPECT_TRUE(groups->isColumnHidden(1)) << "no group has domainAuth";
-    QTableWidget* users = view->usersTable();
+    QTableView* users = view->usersTable();
     const int anna = rowOf(users, "anna");
     const int orphan = rowOf(users, "orphan");
     ASSERT_GE(anna, 0);
     ASSERT_GE(orphan, 0);
-    EXPECT_EQ(users->item(anna, 1)->text(), "Operators");
-    EXPECT_EQ(users->item(anna, 2)->text(), "Password");
-    EXPECT_EQ(users->item(anna, 3)->text(), "first shift");
-    EXPECT_EQ(users->item(anna, 3)->toolTip(), "  first   shift ");
-    EXPECT_TRUE(users->item(orphan, 1)->text().isEmpty());
-    EXPECT_EQ(users->item(orphan, 1)->data(Qt::UserRole).toLongLong(), 99);
-    EXPECT_EQ(users->item(orphan, 2)->text(), "?");
+    EXPECT_EQ(cell(users, anna, 1).toString(), "Operators");
+    EXPECT_EQ(cell(users, anna, 2).toString(), "Password");
+    EXPECT_EQ(cell(users, anna, 3).toString(), "first shift");
+    EXPECT_EQ(cell(users, anna, 3, Qt::ToolTipRole).toString(), "  first   shift ");
+    EXPECT_TRUE(cell(users, orphan, 1).toString().isEmpty());
+    EXPECT_EQ(cell(users, orphan, 1, Qt::UserRole).toLongLong(), 99);
+    EXPECT_EQ(cell(users, orphan, 2).toString(), "?");
     EXPECT_EQ(view->groupNames(), (QSet<QString> { "Operators", "Guards" }));
     EXPECT_EQ(view->userNames(), (QSet<QString> { "anna", "orphan" }));
 
@@ -115,9 +122,9 @@ TEST_F(UserManagerViewTest, TablesShowGroupsUsersAndTheirTexts)
     view = open();
     groups = view->groupsTable();
     EXPECT_FALSE(groups->isColumnHidden(1));
-    EXPECT_EQ(groups->item(rowOf(groups, "Domain"), 1)->text(), "X");
-    EXPECT_EQ(groups->item(rowOf(groups, "Guards"), 1)->text(), " ");
-    EXPECT_EQ(groups->item(rowOf(groups, "Guards"), 0)->data(Qt::UserRole).toLongLong(), 7);
+    EXPECT_EQ(cell(groups, rowOf(groups, "Domain"), 1).toString(), "X");
+    EXPECT_EQ(cell(groups, rowOf(groups, "Guards"), 1).toString(), " ");
+    EXPECT_EQ(cell(groups, rowOf(groups, "Guards"), 0, Qt::UserRole).toLongLong(), 7);
 }
 
 TEST_F(UserManagerViewTest, FiltersWaitForTheLastKeyAndMatchPrefixesCaseSensitively)
@@ -162,7 +169,7 @@ TEST_F(UserManagerViewTest, FilteredRowsAreLaidOutWithoutGaps)
         view->resize(size);
         view->show();
         view->tabs()->setCurrentIndex(0);
-        QTableWidget* users = view->usersTable();
+        QTableView* users = view->usersTable();
         QHeaderView* rows = users->verticalHeader();
         const int height = rows->defaultSectionSize();
         auto expectLaidOut = [&](int visibleRows) {
@@ -195,15 +202,85 @@ TEST_F(UserManagerViewTest, FilteredRowsAreLaidOutWithoutGaps)
             continue;
         view->userFilter()->setText(QStringLiteral("an"));
         view->filterUsers();
-        users->setCurrentCell(rowOf(users, QStringLiteral("an3")), 0);
+        setCurrentRow(users, rowOf(users, QStringLiteral("an3")));
         ModalScript script;
         script.then([](QWidget* m) { answerBox(m, QMessageBox::Yes); });
         view->button("delUserButton")->click();
         EXPECT_EQ(script.pending(), 0);
         QCoreApplication::processEvents();
-        EXPECT_EQ(users->rowCount(), 59);
+        EXPECT_EQ(users->model()->rowCount(), 59);
         EXPECT_EQ(rowOf(users, QStringLiteral("an3")), -1);
         expectLaidOut(19);
+    }
+}
+
+// A click on a header sorts the rows; the filter's hidden rows, the current row the buttons act on and
+// the group ids stay with their records. The columns are as wide as the plain delegate measures them,
+// though each text is measured once.
+TEST_F(UserManagerViewTest, SortingKeepsHiddenAndCurrentRowsWithTheirRecords)
+{
+    engine.users.setGroup(group(1, "Operators"));
+    engine.users.setGroup(group(2, "Guards"));
+    for (const char* login : { "anna", "bob", "carla", "anton", "boris", "andrea" })
+        engine.users.setUser(user(QLatin1String(login), login[0] == 'a' ? 1 : 2, 0, QStringLiteral("Shift")));
+    ASSERT_TRUE(engine.bind());
+    auto view = open();
+    view->resize(700, 400);
+    view->show();
+    view->tabs()->setCurrentIndex(0);
+    QTableView* users = view->usersTable();
+    view->userFilter()->setText(QStringLiteral("b"));
+    view->filterUsers();
+    setCurrentRow(users, rowOf(users, "boris"));
+    auto hiddenLogins = [&] {
+        QStringList names;
+        for (int r = 0; r < users->model()->rowCount(); ++r)
+            if (users->isRowHidden(r))
+                names << cell(users, r, 0).toString();
+        names.sort();
+        return names;
+    };
+    const QStringList hidden { "andrea", "anna", "anton", "carla" };
+    ASSERT_EQ(hiddenLogins(), hidden);
+    QHeaderView* header = users->horizontalHeader();
+    for (const auto& sort : { std::make_pair(0, Qt::AscendingOrder), std::make_pair(1, Qt::DescendingOrder),
+             std::make_pair(0, Qt::DescendingOrder) }) {
+        SCOPED_TRACE(sort.first * 10 + sort.second);
+        header->setSortIndicator(sort.first, sort.second);
+        QStringList shown;
+        for (int r = 0; r < users->model()->rowCount(); ++r)
+            shown << cell(users, r, sort.first).toString();
+        QStringList expected = shown;
+        std::sort(expected.begin(), expected.end());
+        if (sort.second == Qt::DescendingOrder)
+            std::reverse(expected.begin(), expected.end());
+        EXPECT_EQ(shown, expected);
+        EXPECT_EQ(hiddenLogins(), hidden);
+        EXPECT_EQ(cell(users, users->currentIndex().row(), 0).toString(), "boris");
+        EXPECT_EQ(cell(users, rowOf(users, "anna"), 1).toString(), "Operators");
+        EXPECT_EQ(cell(users, rowOf(users, "anna"), 1, Qt::UserRole).toLongLong(), 1);
+    }
+    ModalScript script;
+    script.then([](QWidget* m) { answerBox(m, QMessageBox::Yes); });
+    view->button("delUserButton")->click();
+    EXPECT_EQ(script.boxes.value(0), "Remove user: Are sure you want to remove user: boris?");
+    EXPECT_FALSE(engine.users.users().contains("boris"));
+
+    for (QTableView* table : { users, view->groupsTable() }) {
+        SCOPED_TRACE(table->objectName().toStdString());
+        QVector<int> fitted;
+        for (int c = 0; c + 1 < table->model()->columnCount(); ++c)
+            fitted << table->columnWidth(c);
+        QStyledItemDelegate plain;
+        QAbstractItemDelegate* own = table->itemDelegate();
+        table->setItemDelegate(&plain);
+        for (int c = 0; c < fitted.size(); ++c) {
+            if (table->isColumnHidden(c))
+                continue;
+            table->resizeColumnToContents(c);
+            EXPECT_EQ(fitted.at(c), table->columnWidth(c) + 10) << "column " << c;
+        }
+        table->setItemDelegate(own);
     }
 }
 
@@ -215,8 +292,8 @@ TEST_F(UserManagerViewTest, RemovalsAskFirstAndReread)
     engine.users.setUser(user("bob", 2));
     ASSERT_TRUE(engine.bind());
     auto view = open();
-    QTableWidget* groups = view->groupsTable();
-    groups->setCurrentCell(rowOf(groups, "Operators"), 0);
+    QTableView* groups = view->groupsTable();
+    setCurrentRow(groups, rowOf(groups, "Operators"));
 
     ModalScript script;
     script.then([](QWidget* m) { answerBox(m, QMessageBox::No); });
@@ -235,10 +312,10 @@ TEST_F(UserManagerViewTest, RemovalsAskFirstAndReread)
     EXPECT_EQ(engine.users.users().keys(), QStringList { "bob" }) << "the group took its users";
     EXPECT_EQ(engine.users.received().mid(engine.users.received().indexOf("UserDelGroup")),
         (QStringList { "UserDelGroup", "UserGetGroupList", "UserGetUserList" }));
-    EXPECT_EQ(view->usersTable()->rowCount(), 1);
+    EXPECT_EQ(view->usersTable()->model()->rowCount(), 1);
 
-    QTableWidget* users = view->usersTable();
-    users->setCurrentCell(0, 0);
+    QTableView* users = view->usersTable();
+    setCurrentRow(users, 0);
     script.then([](QWidget* m) { answerBox(m, QMessageBox::Yes); });
     view->button("delUserButton")->click();
     EXPECT_EQ(script.boxes.last(), "Remove user: Are sure you want to remove user: bob?");
@@ -255,7 +332,7 @@ TEST_F(UserManagerViewTest, NoObjectAndAnUnconnectedObject)
         ModalScript script;
         auto view = open(QStringLiteral("nothing.here"));
         EXPECT_EQ(view->proxy(), nullptr);
-        EXPECT_EQ(view->usersTable()->rowCount(), 0);
+        EXPECT_EQ(view->usersTable()->model()->rowCount(), 0);
         EXPECT_EQ(view->tabs()->currentIndex(), 0);
         view->button("addUserButton")->click();
         EXPECT_EQ(script.boxes, QStringList { "Add user: You have to add a user group first !" });
@@ -278,13 +355,13 @@ TEST_F(UserManagerViewTest, NoObjectAndAnUnconnectedObject)
     ASSERT_TRUE(engine.bind());
     ModalScript script;
     auto view = open();
-    ASSERT_EQ(view->groupsTable()->rowCount(), 1);
+    ASSERT_EQ(view->groupsTable()->model()->rowCount(), 1);
     engine.users.failCommand("UserGetGroupList", 4);
-    view->groupsTable()->setCurrentCell(0, 0);
+    setCurrentRow(view->groupsTable(), 0);
     engine.users.failCommand("UserDelGroup", 4);
     script.then([](QWidget* m) { answerBox(m, QMessageBox::Yes); });
     view->button("delGroupButton")->click();
     EXPECT_TRUE(waitFor([&] { return script.boxes.size() == 2; }));
     EXPECT_TRUE(script.boxes.last().startsWith("UserDelGroup: Unable to remove group!")) << script.boxes.last().toStdString();
-    EXPECT_EQ(view->groupsTable()->rowCount(), 1);
+    EXPECT_EQ(view->groupsTable()->model()->rowCount(), 1);
 }
