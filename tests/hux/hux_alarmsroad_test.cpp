@@ -296,9 +296,9 @@ TEST(HuxAlarmsRoad, TheDefinitionsSoundIsFetchedAndANewCriticalAlarmIsSounded)
     // A workstation of the central server connects to the servers it is told to: the recording server.
     // An empty object is the command's success.
     const auto tellServers = [&] {
-        const QJsonDocument answer = QJsonDocument::fromJson(apiCall(desk.httpPort(),
-            QStringLiteral("object.dvrController"), "DvrSetServersToConnect",
-            QStringLiteral(R"({"dvrIds":["%1"]})").arg(ColourDesk::kolsId()).toUtf8()));
+        const QJsonDocument answer = QJsonDocument::fromJson(
+            apiCall(desk.httpPort(), QStringLiteral("object.dvrController"), "DvrSetServersToConnect",
+                QStringLiteral(R"({"dvrIds":["%1"]})").arg(ColourDesk::kolsId()).toUtf8()));
         return answer.isObject() && answer.object().isEmpty();
     };
     QDeadlineTimer told(30000);
@@ -510,7 +510,8 @@ TEST(HuxAlarmsRoad, TheDefinitionsSoundIsFetchedAndANewCriticalAlarmIsSounded)
     EXPECT_LE(mark.pin.width(), 24) << "one pin";
     EXPECT_GE(mark.pin.height(), 10);
     ASSERT_GE(mark.cursor, 0) << "no cursor";
-    EXPECT_LE(std::abs(mark.pin.center().x() - mark.cursor), 3) << mark.pin.center().x() << " " << mark.cursor;
+    EXPECT_LE(std::abs(mark.pin.center().x() - mark.cursor), 3)
+        << mark.pin.center().x() << " " << mark.cursor;
     // Resting on the pin shows its tool tip: under the time, the mark's text in a light grey row,
     // which only a mark's tip has (the alarm's message, "Smoke in the hall", on the screen).
     const QPoint pin = mark.pin.center();

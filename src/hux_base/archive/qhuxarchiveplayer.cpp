@@ -235,7 +235,8 @@ void QHuxArchivePlayer::removeEvents(const void* owner)
     emit eventListChanged();
 }
 
-QString QHuxArchivePlayer::recordingChannel(const IfDeviceManager* devices, const QString& channel, int archiveIndex)
+QString QHuxArchivePlayer::recordingChannel(
+    const IfDeviceManager* devices, const QString& channel, int archiveIndex)
 {
     QChannelInfo info;
     if (!devices || archiveIndex < 0 || !info.parse(channel) || info.archive)
@@ -254,7 +255,8 @@ QList<ArchivePlayerEvent> QHuxArchivePlayer::events(const QString& channel) cons
     const IfDeviceManager* devices = row && m_app && m_app->core() ? m_app->core()->devices() : nullptr;
     QList<ArchivePlayerEvent> result;
     for (const ArchivePlayerEvent& event : m_events)
-        if (event.channel == channel || (devices && recordingChannel(devices, event.channel, m_number) == channel))
+        if (event.channel == channel
+            || (devices && recordingChannel(devices, event.channel, m_number) == channel))
             result.append(event);
     return result;
 }
