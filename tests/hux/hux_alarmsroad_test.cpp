@@ -8,8 +8,12 @@
 // countdown. The alarm's source is the workstation's green camera (an RTSP camera of the colour
 // desk), whose additional information on "settings..hux" names the red camera's live view as the
 // layout of monitor 0: a click on the tile starts the alarm's handling on the engine and window n0
-// shows red. With the central server stopped the list is its disabled status row. The program ends
-// cleanly after that.
+// shows red. A second alarm comes from camera 0 of the recording server "Gate" of the central
+// server's list, which the workstation is told to connect and which records that camera in the
+// remote archives: a click on its tile starts its handling, and in the "Playback" view the time bar's
+// row of that camera holds the alarm's mark at the alarm's time, under the cursor the player was
+// sought to, with the mark's text in its tool tip. With the central server stopped the list is its
+// disabled status row. The program ends cleanly after that.
 
 #include "devicesettings/qdevicesettingsmessages.h"
 #include "dvralarms/qdvralarmmessages.h"
@@ -18,6 +22,7 @@
 #include "huxdesktop.h"
 #include "huxtestkit.h"
 #include "pulseaudioserver.h"
+#include "dvrmanager/qdvrmanagerrecords.h"
 #include "qbinio.h"
 #include "soundstats.h"
 
@@ -45,6 +50,7 @@ double tonePower(const QByteArray& pcm, int rate, double hz)
 }
 
 namespace hand = huxcolourdesk::hand;
+using huxcolourdesk::ColourDesk;
 
 // Places on the 1920 x 1080 screen of the maximised window of a central-server profile: the
 // application menu with its "Enter administrator mode" and "Configuration tools ..."; the toolbox,
@@ -63,6 +69,15 @@ const QPoint kTabType(950, 459);
 const QPoint kAlarmsType(800, 666);
 const QPoint kAddTabOk(1050, 603);
 const QPoint kAlarmsTab(113, 1060);
+// The header's "Live" and "Playback" tabs; in the playback view the layout tree's first page under
+// the recording server "Gate" (its cameras), a point of the time bar's camera row, which shows the
+// strip's colour where the recorder's map has no data, and the bar's rows with its cursor and marks.
+const QPoint kLiveTab(670, 15);
+const QPoint kPlaybackTab(735, 15);
+const QPoint kServerPage(130, 207);
+const QPoint kCameraRow(1000, 930);
+const QRgb kNoData = qRgb(0, 0, 0xc4);
+const QRect kTimeBar(327, 885, 1500, 105);
 // The left panel, where the list is shown.
 constexpr int kPanelWidth = 300;
 const QRect kPanel(0, 60, 330, 1000);
@@ -95,6 +110,7 @@ struct Tile
 {
     QRect bar;
     int tiles = 0;
+    QVector<QRect> bars; // every tile's bar, top to bottom
     bool found() const { return tiles > 0; }
 };
 
@@ -111,17 +127,18 @@ Tile findTile(const QImage& shot)
         const bool here = x <= kPanel.right();
         if (here && !inside) {
             ++tile.tiles;
-            if (tile.tiles == 1)
-                tile.bar = QRect(x, y, 1, 1);
+            tile.bars << QRect(x, y, 1, 1);
         }
-        if (here && tile.tiles == 1) {
+        if (here) {
             int right = x;
             while (isColour(shot, right + 1, y, bar))
                 ++right;
-            tile.bar = tile.bar.united(QRect(x, y, right - x + 1, 1));
+            tile.bars.last() = tile.bars.last().united(QRect(x, y, right - x + 1, 1));
         }
         inside = here;
     }
+    if (!tile.bars.isEmpty())
+        tile.bar = tile.bars.first();
     return tile;
 }
 
@@ -143,6 +160,42 @@ bool hasLightText(const QImage& shot, const QRect& rect, int above = 170)
             if (shot.valid(x, y) && QColor(shot.pixel(x, y)).value() > above)
                 return true;
     return false;
+}
+
+// The marks on the time bar's rows (the red of the "location" pin) and the bar's cursor (white in a
+// dark red frame).
+struct Mark
+{
+    QRect pin;
+    int pixels = 0;
+    int cursor = -1;
+};
+
+Mark findMark(const QImage& shot)
+{
+    Mark mark;
+    for (int y = kTimeBar.top(); y <= kTimeBar.bottom(); ++y) {
+        for (int x = kTimeBar.left(); x <= kTimeBar.right(); ++x) {
+            if (isColour(shot, x, y, qRgb(0xd9, 0x3b, 0x30))) {
+                mark.pin = mark.pin.united(QRect(x, y, 1, 1));
+                ++mark.pixels;
+            }
+            if (mark.cursor < 0 && shot.valid(x - 1, y) && shot.pixel(x, y) == qRgb(255, 255, 255)
+                && shot.pixel(x - 1, y) == qRgb(0x80, 0, 0))
+                mark.cursor = x;
+        }
+    }
+    return mark;
+}
+
+// The light grey of the row of a mark's text in the time bar's tool tip.
+int lightGreyPixels(const QImage& shot, const QRect& rect)
+{
+    int count = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            count += shot.valid(x, y) && shot.pixel(x, y) == qRgb(0xd3, 0xd3, 0xd3) ? 1 : 0;
+    return count;
 }
 
 } // namespace
@@ -193,6 +246,20 @@ TEST(HuxAlarmsRoad, TheDefinitionsSoundIsFetchedAndANewCriticalAlarmIsSounded)
     engine.setSound(fire.data.sound, toneBytes);
     ASSERT_TRUE(central.start());
     central.addAccount("boss", central.administrator("boss-pw"));
+    // The desk's recording server "Gate" in the central server's list; its camera 0 is recorded in
+    // the remote archives.
+    desk.kols().configure(ColourDesk::kolsUser(), ColourDesk::kolsPassword(), 0,
+        QJsonObject {
+            { "protocolVersion", 5 }, { "subProtocol", 30 }, { "cameraMask", 15 }, { "archiveMask", 1 } });
+    QDvrInfo gate;
+    gate.dvrId = ColourDesk::kolsId();
+    gate.name = QStringLiteral("Gate");
+    gate.type = 1;
+    gate.address = QStringLiteral("127.0.0.1");
+    gate.port = desk.kols().port();
+    gate.adminLogin = gate.userLogin = ColourDesk::kolsUser();
+    gate.adminPassword = gate.userPassword = ColourDesk::kolsPassword();
+    ASSERT_EQ(central.addServer(QStringLiteral("group.root"), gate), IfCmdBase::Success);
 
     // The built program, with the style of the build tree beside it, on the desk's settings.
     HuxRun hux(QStringLiteral(HUX_BINARY), desk.folder());
@@ -226,6 +293,19 @@ TEST(HuxAlarmsRoad, TheDefinitionsSoundIsFetchedAndANewCriticalAlarmIsSounded)
     QFile fetched(local);
     ASSERT_TRUE(fetched.open(QIODevice::ReadOnly));
     EXPECT_EQ(fetched.readAll(), toneBytes);
+    // A workstation of the central server connects to the servers it is told to: the recording server.
+    // An empty object is the command's success.
+    const auto tellServers = [&] {
+        const QJsonDocument answer = QJsonDocument::fromJson(
+            apiCall(desk.httpPort(), QStringLiteral("object.dvrController"), "DvrSetServersToConnect",
+                QStringLiteral(R"({"dvrIds":["%1"]})").arg(ColourDesk::kolsId()).toUtf8()));
+        return answer.isObject() && answer.object().isEmpty();
+    };
+    QDeadlineTimer told(30000);
+    bool connecting = false;
+    while (!(connecting = tellServers()) && !told.hasExpired())
+        QThread::msleep(100);
+    ASSERT_TRUE(connecting) << "the controller took no choice of servers";
     // The unhandled list is asked for beside the definitions, not necessarily before the sound lands.
     while (engine.calls("DvrAlarmsGetUnhandledList") < 1 && !deadline.hasExpired())
         QThread::msleep(50);
@@ -373,6 +453,83 @@ TEST(HuxAlarmsRoad, TheDefinitionsSoundIsFetchedAndANewCriticalAlarmIsSounded)
     EXPECT_TRUE(huxcolourdesk::waitForColours(openbox, redWindow, 60000, &layout))
         << "window n0 shows " << huxcolourdesk::colourName(huxcolourdesk::colourAt(layout, kWindowPoints.at(0)));
     layout.save(shots + "/layout.png");
+
+    // A second alarm, from the recording server's camera 0 a minute ago: its tile below the first.
+    ASSERT_NE(waitForEventLogin(desk.kols(), 60000), 0) << "the recording server was not connected";
+    QDvrEvent recorded = raised;
+    recorded.id = 2;
+    recorded.time1 = now - 60000;
+    recorded.dvrId = ColourDesk::kolsId();
+    recorded.source = 0;
+    recorded.sourceName = QStringLiteral("Gate camera");
+    engine.addUnhandled(recorded);
+    engine.postDvrEvent(recorded);
+    // The new tile follows the first one without a gap, so the bars may run into one: the new tile
+    // is what the bars reach below the first one.
+    const QRect firstBar = tile.bar;
+    const auto below = [&](const Tile& found) {
+        for (const QRect& bar : found.bars)
+            if (bar.bottom() > firstBar.bottom() + 60)
+                return QRect(bar.left(), qMax(bar.top(), firstBar.bottom() + 1), bar.width(),
+                    bar.bottom() - qMax(bar.top(), firstBar.bottom() + 1) + 1);
+        return QRect();
+    };
+    QDeadlineTimer second(30000);
+    do {
+        shot = openbox.screenshot();
+    } while (below(findTile(shot)).isNull() && !second.hasExpired());
+    shot.save(shots + "/tiles.png");
+    const QRect secondBar = below(findTile(shot));
+    ASSERT_FALSE(secondBar.isNull()) << "no second tile; the screen is in " << shots.toStdString();
+    ASSERT_TRUE(hand::click(display, secondBar.center() + QPoint(100, 0)));
+    QDeadlineTimer handled(30000);
+    while (engine.startedHandles().size() < 2 && !handled.hasExpired())
+        QThread::msleep(50);
+    EXPECT_EQ(engine.startedHandles(), (QList<qint64> { id, recorded.id }));
+
+    // The "Playback" tab and the recording server's page of its cameras in the layout tree: the time
+    // bar has the recorded camera's row, and on it the alarm's mark, the red pin, at time1, where the
+    // manager sought the player to, so under the bar's cursor. Only that alarm's mark is there: the
+    // first alarm's camera is not recorded in these archives, and its mark went with it.
+    ASSERT_TRUE(hand::click(display, kPlaybackTab));
+    bool paged = false;
+    for (int attempt = 0; attempt < 5 && !paged; ++attempt) {
+        ASSERT_TRUE(hand::click(display, kServerPage));
+        paged = huxcolourdesk::waitForColours(openbox, { { kCameraRow, kNoData } }, 10000, &shot, 4);
+    }
+    shot.save(shots + "/page.png");
+    ASSERT_TRUE(paged) << "no row of the recorded camera; the screen is in " << shots.toStdString();
+    Mark mark;
+    QDeadlineTimer marked(10000);
+    do {
+        shot = openbox.screenshot();
+        mark = findMark(shot);
+    } while (mark.pixels < 30 && !marked.hasExpired());
+    shot.save(shots + "/mark.png");
+    ASSERT_GE(mark.pixels, 30) << "no mark on the camera's row; the screen is in " << shots.toStdString();
+    EXPECT_LE(mark.pin.width(), 24) << "one pin";
+    EXPECT_GE(mark.pin.height(), 10);
+    ASSERT_GE(mark.cursor, 0) << "no cursor";
+    EXPECT_LE(std::abs(mark.pin.center().x() - mark.cursor), 3)
+        << mark.pin.center().x() << " " << mark.cursor;
+    // Resting on the pin shows its tool tip: under the time, the mark's text in a light grey row,
+    // which only a mark's tip has (the alarm's message, "Smoke in the hall", on the screen).
+    const QPoint pin = mark.pin.center();
+    const QRect around = QRect(pin - QPoint(450, 200), pin + QPoint(150, 120)).intersected(shot.rect());
+    EXPECT_LT(lightGreyPixels(shot, around), 100) << "no tool tip yet";
+    ASSERT_TRUE(hand::hover(display, pin));
+    int tip = 0;
+    QDeadlineTimer tipped(10000);
+    do {
+        shot = openbox.screenshot();
+        tip = lightGreyPixels(shot, around);
+    } while (tip < 500 && !tipped.hasExpired());
+    shot.save(shots + "/tooltip.png");
+    EXPECT_GE(tip, 500) << "no tool tip of the mark; the screen is in " << shots.toStdString();
+
+    // Back to the live view, whose left panel holds the list.
+    ASSERT_TRUE(hand::click(display, kLiveTab));
+    ASSERT_TRUE(hand::click(display, kAlarmsTab));
 
     // The fake central server stopped: the list is the one disabled row "Command not supported!".
     central.stop();

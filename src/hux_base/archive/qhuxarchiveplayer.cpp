@@ -4,6 +4,8 @@
 #include "core_utils/interfaces/ifarchive.h"
 #include "core_utils/interfaces/ifmediastream.h"
 #include "interfaces/huxinterface.h"
+#include "interfaces/ifdevicemanager.h"
+#include "channels/qchannelinfo.h"
 #include "ifapp.h"
 #include "qassert.h"
 #include "archive/qhuxarchiveplayerevents.h"
@@ -233,11 +235,28 @@ void QHuxArchivePlayer::removeEvents(const void* owner)
     emit eventListChanged();
 }
 
+QString QHuxArchivePlayer::recordingChannel(
+    const IfDeviceManager* devices, const QString& channel, int archiveIndex)
+{
+    QChannelInfo info;
+    if (!devices || archiveIndex < 0 || !info.parse(channel) || info.archive)
+        return channel;
+    info.archive = true;
+    info.archiveIndex = archiveIndex;
+    const QString recorded = info.name();
+    return devices->isChannelAvailable(recorded) ? recorded : channel;
+}
+
 QList<ArchivePlayerEvent> QHuxArchivePlayer::events(const QString& channel) const
 {
+    QChannelInfo asked;
+    // Only an archive channel of this player has live-named events mapped onto it.
+    const bool row = asked.parse(channel) && asked.archive && asked.archiveIndex == m_number;
+    const IfDeviceManager* devices = row && m_app && m_app->core() ? m_app->core()->devices() : nullptr;
     QList<ArchivePlayerEvent> result;
     for (const ArchivePlayerEvent& event : m_events)
-        if (event.channel == channel)
+        if (event.channel == channel
+            || (devices && recordingChannel(devices, event.channel, m_number) == channel))
             result.append(event);
     return result;
 }

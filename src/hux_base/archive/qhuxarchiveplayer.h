@@ -15,6 +15,7 @@
 
 class HuxInterface;
 class IfArchiveReader;
+class IfDeviceManager;
 class IfMediaStream;
 class IfTaskScheduler;
 class QHuxArchivePlayerEvents;
@@ -55,6 +56,8 @@ public:
     qint64 mapEnd() const override;
     void addEvents(const QList<ArchivePlayerEvent>& events) override;
     void removeEvents(const void* owner) override;
+    // The events named by the channel, and, for an archive channel of this player, those named by the
+    // live channel recorded into it (recordingChannel), in list order.
     QList<ArchivePlayerEvent> events(const QString& channel) const override;
     void playChannelEvents(const QString& channel) override;
     void playEvents(const QList<ArchivePlayerEvent>& list) override;
@@ -63,6 +66,12 @@ public:
 
     // The stream's word on its next frame (any thread); always true.
     bool nextTimeChanged(IfMediaStream* stream, qint64 nextTime);
+
+    // The archive channel of that archive index recorded from a live channel, named as a display that
+    // opens the camera's recording names it, when the device records that camera there; any other
+    // name (an archive channel, a live camera without that recording, no channel) as it is. Marks
+    // named by the live camera, as the alarm manager names its own, thus reach the camera's row.
+    static QString recordingChannel(const IfDeviceManager* devices, const QString& channel, int archiveIndex);
 
     // The wall clock of the pacing; set before playing.
     void setWallClock(QArchiveTask::Clock clock);

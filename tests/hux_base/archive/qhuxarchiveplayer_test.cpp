@@ -4,6 +4,8 @@
 #include "assertcapture.h"
 #include "core_utils/interfaces/ifarchive.h"
 #include "archive/qhuxarchiveplayerevents.h"
+#include "devices/qdevicemanager.h"
+#include "interfaces/ifdeviceinfo.h"
 
 #include <QtTest/QSignalSpy>
 
@@ -399,6 +401,87 @@ TEST_F(ArchivePlayerTest, LosingTheConnectionStopsAndEmptiesTheEventListANewOneO
         reader(0)->unregisterVideoStream(&m_camera);
         m_registered.clear();
     }
+}
+
+// A recording server "rec" whose camera 1 of its cameras 0 and 1 is recorded in the remote archives
+// (archive 0), and a workstation "ws" whose camera 3 is recorded in the local archive (archive 1).
+class ArchivePlayerRecordingsTest : public ArchivePlayerFixture
+{
+protected:
+    void SetUp() override
+    {
+        ArchivePlayerFixture::SetUp();
+        record("rec", { 0, 1 }, 0, { 1 });
+        record("ws", { 3 }, 1, { 3 });
+        m_app.setDevices(&m_devices);
+    }
+    void TearDown() override
+    {
+        m_app.setDevices(nullptr);
+        ArchivePlayerFixture::TearDown();
+    }
+    void record(const QString& id, const QList<int>& live, int archiveIndex, const QList<int>& recorded)
+    {
+        IfDeviceInfo* raw = nullptr;
+        ASSERT_TRUE(m_devices.device(id, &raw));
+        const QIfPtr<IfDeviceInfo> device = QIfPtr<IfDeviceInfo>::adopt(raw);
+        for (int n : live)
+            device->setMaskBit(QStringLiteral("video"), n, true, 1, -1);
+        for (int n : recorded)
+            device->setMaskBit(QStringLiteral("video"), n, true, 2, archiveIndex);
+    }
+
+    QDeviceManager m_devices { &m_main, nullptr, nullptr };
+};
+
+struct RecordingCase
+{
+    const char* name;
+    const char* channel;
+    int archiveIndex;
+    const char* row; // the channel the events are shown under
+};
+
+TEST_F(ArchivePlayerRecordingsTest, ALiveCamerasEventsGoToItsRecordingInThatArchiveOnly)
+{
+    const RecordingCase cases[] = {
+        { "archiveChannel", "video..arch..0..rec..1", 0, "video..arch..0..rec..1" },
+        { "archiveChannelOfTheOtherArchive", "video..arch..1..rec..1", 0, "video..arch..1..rec..1" },
+        { "liveRecorded", "video..live..0..rec..1", 0, "video..arch..0..rec..1" },
+        { "liveRecordedLocally", "video..live..0..ws..3", 1, "video..arch..1..ws..3" },
+        { "liveWithoutRecording", "video..live..0..rec..0", 0, "video..live..0..rec..0" },
+        { "liveRecordedInTheOtherArchive", "video..live..0..ws..3", 0, "video..live..0..ws..3" },
+        { "liveOfAnUnknownDevice", "video..live..0..nobody..1", 0, "video..live..0..nobody..1" },
+        { "notAChannel", "door.rec.1", 0, "door.rec.1" },
+        { "noCamera", "", 0, "" },
+        { "noArchive", "video..live..0..rec..1", -1, "video..live..0..rec..1" },
+    };
+    for (const RecordingCase& c : cases) {
+        EXPECT_EQ(QHuxArchivePlayer::recordingChannel(&m_devices, c.channel, c.archiveIndex), QString(c.row))
+            << c.name;
+        EXPECT_EQ(QHuxArchivePlayer::recordingChannel(nullptr, c.channel, c.archiveIndex), QString(c.channel))
+            << c.name << " without a device register";
+    }
+}
+
+TEST_F(ArchivePlayerRecordingsTest, ACamerasRowGetsTheMarksOfItsLiveChannelInListOrder)
+{
+    const QString row = QStringLiteral("video..arch..0..rec..1");
+    const QString live = QStringLiteral("video..live..0..rec..1");
+    m_player->addEvents({ event(this, T0, T0, live, "live"), event(this, T0, T0, row, "recorded"),
+        event(this, T0, T0, "video..live..0..rec..0", "unrecorded"), event(this, T0, T0, "", "none"),
+        event(this, T0, T0, live, "live again") });
+    EXPECT_EQ(texts(m_player->events(row)), (QStringList { "live", "recorded", "live again" }));
+    EXPECT_EQ(texts(m_player->events(live)), (QStringList { "live", "live again" })) << "the name itself";
+    EXPECT_EQ(texts(m_player->events("video..live..0..rec..0")), QStringList { "unrecorded" });
+    EXPECT_TRUE(m_player->events("video..arch..0..rec..0").isEmpty());
+    EXPECT_EQ(texts(m_player->events("")), QStringList { "none" });
+    // The local archive's player has no row of the remote archives' camera.
+    std::unique_ptr<QHuxArchivePlayer> local(makePlayer(1));
+    local->addEvents({ event(this, T0, T0, live, "live") });
+    EXPECT_TRUE(local->events(row).isEmpty());
+    EXPECT_TRUE(local->events("video..arch..1..rec..1").isEmpty());
+    local->stop();
 }
 
 TEST_F(ArchivePlayerTest, ANotificationOfAnotherStreamIsLoggedAndHandled)
