@@ -8,12 +8,14 @@
 //
 //   QByteArray body = toJsonText(record);
 //
-// A field of a type this writer does not know goes through its toJson and Qt's writer.
+// A record with a field of a type this writer does not know (a family's own container) is written
+// whole through its toJson and Qt's writer.
 
 #include "qjsonio.h"
 #include "qrecord.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QStringList>
 #include <QtCore/QVarLengthArray>
 
 #include <array>
@@ -77,11 +79,52 @@ template <class T, std::size_t N> void qJsonWriteText(QJsonTextWriter& w, const 
 template <class T, std::size_t N> void qJsonWriteText(QJsonTextWriter& w, const std::array<T, N>& items);
 template <class T>
 std::enable_if_t<QJsonText::IsRecord<T>::value> qJsonWriteText(QJsonTextWriter& w, const T& record);
-template <class T>
-std::enable_if_t<!QJsonText::IsRecord<T>::value> qJsonWriteText(QJsonTextWriter& w, const T& value)
+
+namespace QJsonText {
+
+// The field types the writer has a form of; a record with a field of another type (a family's own
+// container, its codec in the family's source) is written whole through its toJson.
+template <class T> struct Writable : IsRecord<T>
 {
-    w.write(QJsonValue(toJson(value)));
-}
+};
+template <> struct Writable<qint32> : std::true_type
+{
+};
+template <> struct Writable<qint64> : std::true_type
+{
+};
+template <> struct Writable<bool> : std::true_type
+{
+};
+template <> struct Writable<QString> : std::true_type
+{
+};
+template <> struct Writable<QByteArray> : std::true_type
+{
+};
+template <> struct Writable<QPair<QString, QString>> : std::true_type
+{
+};
+template <> struct Writable<QMap<QString, QString>> : std::true_type
+{
+};
+template <> struct Writable<QStringList> : std::true_type
+{
+};
+template <class T> struct Writable<QList<T>> : Writable<T>
+{
+};
+template <class T> struct Writable<QVector<T>> : Writable<T>
+{
+};
+template <class T, std::size_t N> struct Writable<T[N]> : Writable<T>
+{
+};
+template <class T, std::size_t N> struct Writable<std::array<T, N>> : Writable<T>
+{
+};
+
+} // namespace QJsonText
 
 namespace QJsonText {
 
@@ -116,9 +159,13 @@ struct Collect
     static constexpr QRecordEncoding encoding = QRecordEncoding::Json;
     static constexpr bool reading = false;
     QVarLengthArray<Field, 32> fields;
+    bool foreign = false;
     template <class F> void operator()(const char* name, const F& field, const char* = nullptr)
     {
-        fields.append(Field { name, &field, &writeField<F> });
+        if constexpr (Writable<F>::value)
+            fields.append(Field { name, &field, &writeField<F> });
+        else
+            foreign = true;
     }
 };
 
@@ -148,7 +195,10 @@ std::enable_if_t<QJsonText::IsRecord<T>::value> qJsonWriteText(QJsonTextWriter& 
     QJsonText::Collect v;
     // Writers only read the fields; fields() is one non-const list for both directions.
     const_cast<T&>(record).fields(v);
-    QJsonText::writeFields(w, v.fields);
+    if (v.foreign)
+        w.write(QJsonValue(toJson(record)));
+    else
+        QJsonText::writeFields(w, v.fields);
 }
 
 template <class T> QByteArray toJsonText(const T& record)

@@ -1,10 +1,12 @@
 // The JSON text writer against Qt's writing of the same record's toJson: every kind of field, the
 // numbers where a double stops holding every integer, strings with every escape and every kind of
-// UTF-16 (pairs, lone surrogates at either end), key order and a repeated key.
+// UTF-16 (pairs, lone surrogates at either end), key order, a repeated key, and a field type only
+// its family knows.
 
 #include "qjsontextwriter.h"
 #include "qrecordcodec.h"
 
+#include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QRandomGenerator>
 
@@ -12,6 +14,17 @@
 
 #include <array>
 #include <limits>
+
+// A family's own field type, whose JSON form only the family knows: the record goes through its
+// toJson, and a record around it still writes its own fields.
+// In the global namespace, where lookup from the codec's templates finds it, as a family's is.
+QJsonValue toJson(const QMap<qint32, QString>& map)
+{
+    QJsonArray array;
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        array.append(QJsonArray { it.key(), it.value() });
+    return array;
+}
 
 namespace textwritertest {
 
@@ -62,7 +75,28 @@ struct QTextTestTwice
     template <class V> void fields(V& v) { v("x", first), v("y", middle), v("x", second); }
 };
 
+struct QTextTestForeign
+{
+    QMap<qint32, QString> byKey;
+    QString name;
+
+    Q_DECLARE_RECORD(QTextTestForeign)
+    template <class V> void fields(V& v) { v("byKey", byKey), v("name", name); }
+};
+
+struct QTextTestAroundForeign
+{
+    qint32 z = 0;
+    QTextTestForeign inner;
+    QList<QTextTestForeign> list;
+
+    Q_DECLARE_RECORD(QTextTestAroundForeign)
+    template <class V> void fields(V& v) { v("z", z), v("inner", inner), v("list", list); }
+};
+
 Q_RECORD_FAMILY("text_test_messages")
+Q_DEFINE_RECORD_JSON_WRITE(QTextTestForeign)
+Q_DEFINE_RECORD_JSON_WRITE(QTextTestAroundForeign)
 Q_DEFINE_RECORD(QTextTestItem)
 Q_DEFINE_RECORD(QTextTestAll)
 Q_DEFINE_RECORD(QTextTestTwice)
@@ -147,6 +181,13 @@ TEST(QJsonTextWriter, KeyOrderRepeatedKeysAndEmptyRecords)
     EXPECT_EQ(toJsonText(QTextTestTwice()), QByteArray(R"({"x":2,"y":0})"));
     EXPECT_EQ(toJsonText(QTextTestTwice()), qtText(QTextTestTwice()));
     EXPECT_EQ(toJsonText(QTextTestItem()), QByteArray(R"({"n":0,"s":""})"));
+    QTextTestAroundForeign around;
+    around.z = 5;
+    around.inner.byKey = { { 3, QStringLiteral("c\n") }, { -1, QStringLiteral("a") } };
+    around.inner.name = QStringLiteral("x");
+    around.list = { around.inner, QTextTestForeign() };
+    EXPECT_EQ(toJsonText(around), qtText(around));
+    EXPECT_EQ(toJsonText(around.inner), QByteArray(R"({"byKey":[[-1,"a"],[3,"c\n"]],"name":"x"})"));
 }
 
 // Many records of random fields and texts of random code units.
