@@ -7,12 +7,13 @@
 #include "dvralarms/qdvralarmmessages.h"
 #include "qbinio.h"
 #include "qjsonio.h"
+#include "qjsontextwriter.h"
 #include "qxmlio.h"
 
-#include "fakehux.h"
 #include "app/qapp.h"
 #include "dvrevents/qdvreventsmessages.h"
 #include "fakealarmobject.h"
+#include "fakehux.h"
 #include "qdvralarmmanager.h"
 #include "qunhandledalarmslistview.h"
 #include "tasks/qcoretaskscheduler2.h"
@@ -128,11 +129,25 @@ void BinaryMemcpyAnchor(benchmark::State& state)
     rate(state, binary().size());
 }
 
-// From the record to the text, as a JSON body is made.
+// From the record to the text through Qt's JSON objects, as an HTTP command's JSON body is made.
 void JsonEncode(benchmark::State& state)
 {
     for (auto _ : state) {
         QByteArray text = QJsonDocument(toJson(unhandled())).toJson(QJsonDocument::Compact);
+        benchmark::DoNotOptimize(text.constData());
+    }
+    rate(state, json().size());
+}
+
+// From the record to the same text, written straight from the fields without Qt's JSON objects.
+void JsonTextEncode(benchmark::State& state)
+{
+    if (toJsonText(unhandled()) != json()) {
+        state.SkipWithError("the text differs from Qt's");
+        return;
+    }
+    for (auto _ : state) {
+        QByteArray text = toJsonText(unhandled());
         benchmark::DoNotOptimize(text.constData());
     }
     rate(state, json().size());
@@ -287,6 +302,7 @@ BENCHMARK(BinaryEncode);
 BENCHMARK(BinaryDecode);
 BENCHMARK(BinaryMemcpyAnchor);
 BENCHMARK(JsonEncode);
+BENCHMARK(JsonTextEncode);
 BENCHMARK(JsonEncodeObjectsOnly);
 BENCHMARK(JsonEncodeTextOnly);
 BENCHMARK(JsonDecode);

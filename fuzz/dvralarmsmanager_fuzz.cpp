@@ -80,9 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const qint64 now = QTimestamp::now();
         tile.updateExpiry();
         if (event.flags <= 0 || event.flags - now >= 900000 + 1000)
-            RecordFuzz::check(tile.expireLabel()->isHidden());
+            RecordFuzz::check(!tile.texts().expireShown);
         else if (event.flags - now < 900000 - 1000)
-            RecordFuzz::check(!tile.expireLabel()->isHidden());
+            RecordFuzz::check(tile.texts().expireShown);
         tile.resize(352, 159);
         tile.grab();
     }

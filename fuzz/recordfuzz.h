@@ -7,6 +7,7 @@
 #include "qassert.h"
 #include "qbinio.h"
 #include "qjsonio.h"
+#include "qjsontextwriter.h"
 #include "qxmlio.h"
 
 #include <QtCore/QJsonArray>
@@ -70,6 +71,7 @@ template <class T> void json(const QByteArray& input)
     if (!fromJson(document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object()), record))
         return;
     const QJsonObject written = toJson(record);
+    check(toJsonText(record) == QJsonDocument(written).toJson(QJsonDocument::Compact));
     T again;
     check(fromJson(written, again));
     check(toJson(again) == written);

@@ -3,6 +3,7 @@
 #include "dvrevents/qdvreventsmessages.h"
 
 #include <QtGui/QColor>
+#include <QtGui/QPixmap>
 #include <QtWidgets/QWidget>
 
 #include <functional>
@@ -10,11 +11,12 @@
 
 class HuxInterface;
 class QDvrAlarmManager;
-class QLabel;
 
 // The painted tile of one unhandled alarm: title, source, description and time, a red "NEW" badge
 // while nobody took the alarm and a red countdown in its last 15 minutes; background and left bar
-// tinted by severity.
+// tinted by severity. The tile is one widget: its texts are laid out and drawn by one form shared
+// by all tiles (the labels of the tile's grid), so that a list of hundreds of alarms makes one
+// widget per alarm instead of nine.
 class QDvrAlarmItem : public QWidget
 {
     Q_OBJECT
@@ -34,30 +36,35 @@ public:
     using Clock = std::function<qint64()>;
     static void setClock(Clock clock);
 
-    QLabel* titleLabel() const { return m_title; }
-    QLabel* newLabel() const { return m_new; }
-    QLabel* sourceLabel() const { return m_source; }
-    QLabel* iconLabel() const { return m_icon; }
-    QLabel* descriptionLabel() const { return m_description; }
-    QLabel* timeLabel() const { return m_time; }
-    QLabel* expireLabel() const { return m_expire; }
+    // What the tile shows.
+    struct Texts
+    {
+        QString title;
+        QString source;
+        QString description;
+        QString time;
+        QString expire;
+        QPixmap icon;
+        bool newShown = false;
+        bool expireShown = false;
+    };
+    const Texts& texts() const { return m_texts; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void buildForm();
+    void hintChanged();
 
     HuxInterface* m_app = nullptr;
     QDvrAlarmManager* m_manager = nullptr;
     QDvrEvent m_alarm;
-    QLabel* m_title = nullptr;
-    QLabel* m_new = nullptr;
-    QLabel* m_source = nullptr;
-    QLabel* m_icon = nullptr;
-    QLabel* m_description = nullptr;
-    QLabel* m_time = nullptr;
-    QLabel* m_expire = nullptr;
+    Texts m_texts;
+    // Of the texts shown; made when asked for.
+    mutable QSize m_sizeHint;
     // The minutes the countdown shows; none yet.
     qint64 m_shownMinutes = std::numeric_limits<qint64>::min();
 };

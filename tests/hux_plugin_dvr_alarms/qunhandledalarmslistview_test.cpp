@@ -63,8 +63,8 @@ TEST_F(ListViewTest, SelectionMakesTheCurrentAlarmAndRebuildsKeepItWithoutCallba
     ASSERT_TRUE(
         waitFor([&] { return tree()->topLevelItemCount() == 2 && manager->unhandledAlarms().size() == 2; }));
     EXPECT_TRUE(tree()->isEnabled());
-    EXPECT_EQ(tile(0)->titleLabel()->text(), QStringLiteral("Fire"));
-    EXPECT_EQ(tile(1)->titleLabel()->text(), QStringLiteral("Door"));
+    EXPECT_EQ(tile(0)->texts().title, QStringLiteral("Fire"));
+    EXPECT_EQ(tile(1)->texts().title, QStringLiteral("Door"));
     EXPECT_EQ(tree()->topLevelItem(1)->data(0, Qt::UserRole).toLongLong(), second);
 
     QSignalSpy current(manager.get(), &QDvrAlarmManager::currentAlarmChanged);

@@ -9,6 +9,7 @@
 #include "objects/qiomanager.h"
 #include "qbinio.h"
 #include "qjsonio.h"
+#include "qjsontextwriter.h"
 #include "qxmlio.h"
 #include "requiretool.h"
 
@@ -102,6 +103,8 @@ const EmptyRow kEmpty[] = {
 template <class R> void roundTrip(const R& in)
 {
     const QJsonObject expected = toJson(in);
+    // The text written straight from the fields is Qt's text of the object.
+    EXPECT_EQ(toJsonText(in), QJsonDocument(expected).toJson(QJsonDocument::Compact));
     const QByteArray bytes = QBinIoWriter::toBytes(in);
     EXPECT_EQ(bytes.size(), binSize(in));
     R out;
