@@ -3,6 +3,7 @@
 #include "dvrevents/qdvreventsmessages.h"
 #include "qassert.h"
 
+#include <QtCore/QStringBuilder>
 #include <QtCore/QStringList>
 
 namespace {
@@ -46,9 +47,10 @@ QString QChannelInfo::name() const
 {
     Q_ASSERTL(type.count("..") == 0);
     Q_ASSERTL(device.count("..") == 0);
-    return QStringLiteral("%1..%2..%3..%4..%5")
-        .arg(type, archive ? QStringLiteral("arch") : QStringLiteral("live"), QString::number(archiveIndex),
-            device, QString::number(number));
+    const QLatin1String dots("..");
+    // Built in one allocation: names are made for every channel row of a device list.
+    return type % dots % (archive ? QLatin1String("arch") : QLatin1String("live")) % dots
+        % QString::number(archiveIndex) % dots % device % dots % QString::number(number);
 }
 
 bool QChannelInfo::isValid() const

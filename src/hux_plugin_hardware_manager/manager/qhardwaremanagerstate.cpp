@@ -5,6 +5,7 @@
 #include "interfaces/ifdevicemanager.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QStringBuilder>
 
 #include <algorithm>
 
@@ -172,13 +173,14 @@ QList<QHardwareTreeCategory> QHardwareManagerState::buildTree(IfDeviceManager* d
 
 QString QHardwareManagerState::stateKey(const QHardwareChannel& channel)
 {
-    return channel.channelType + QLatin1Char('@') + channel.hardwareId + QLatin1Char('@')
-        + QString::number(channel.channel);
+    return channel.channelType % QLatin1Char('@') % channel.hardwareId % QLatin1Char('@')
+        % QString::number(channel.channel);
 }
 
 QHash<QString, QHardwareState> QHardwareManagerState::stateIndex(const QList<QHardwareChannelState>& states)
 {
     QHash<QString, QHardwareState> index;
+    index.reserve(states.size());
     for (const QHardwareChannelState& s : states)
         index.insert(stateKey(s.channel), s.state);
     return index;
