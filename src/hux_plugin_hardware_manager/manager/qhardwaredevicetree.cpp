@@ -7,6 +7,8 @@
 #include <QtWidgets/QStyledItemDelegate>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -16,7 +18,7 @@ struct CellLook
 {
     QString text;
     bool display = false;
-    QString font;
+    QVariant font; // a QFont; a default QFont would copy the application's font under its lock
     qint64 icon = 0;
     int checkState = -1;
     int alignment = 0;
@@ -29,7 +31,8 @@ struct CellLook
 
 uint qHash(const CellLook& c, uint seed = 0)
 {
-    return qHash(c.text, seed) ^ qHash(c.font, seed) ^ ::qHash(c.icon, seed)
+    return qHash(c.text, seed) ^ (c.font.isValid() ? qHash(qvariant_cast<QFont>(c.font), seed) : 0)
+        ^ ::qHash(c.icon, seed)
         ^ uint((c.checkState * 31 + c.alignment) * 2 + int(c.display));
 }
 
@@ -39,9 +42,9 @@ template <class Data> bool cellLook(const QStyleOptionViewItem& option, Data dat
     const QVariant text = data(Qt::DisplayRole);
     look->display = text.isValid() && !text.isNull();
     look->text = text.toString();
-    const QVariant font = data(Qt::FontRole);
-    if (font.isValid())
-        look->font = qvariant_cast<QFont>(font).key();
+    look->font = data(Qt::FontRole);
+    if (look->font.isValid() && look->font.userType() != QMetaType::QFont)
+        return false;
     const QVariant icon = data(Qt::DecorationRole);
     if (icon.isValid()) {
         if (icon.userType() != QMetaType::QIcon)
@@ -56,7 +59,9 @@ template <class Data> bool cellLook(const QStyleOptionViewItem& option, Data dat
     const QVariant check = data(Qt::CheckStateRole);
     if (check.isValid())
         look->checkState = check.toInt();
-    look->alignment = data(Qt::TextAlignmentRole).toInt();
+    const QVariant alignment = data(Qt::TextAlignmentRole);
+    if (alignment.isValid())
+        look->alignment = alignment.toInt();
     return true;
 }
 
@@ -143,14 +148,18 @@ QVector<int> QHardwareDeviceTree::measureColumns(int only) const
     const QStyleOptionViewItem option = viewOptions();
     // Per column one row of each look and depth (the depth counts only in the tree's column); cells
     // whose look is not captured are each measured.
-    using Cell = QPair<const QTreeWidgetItem*, int>;
+    using Cell = std::pair<const QTreeWidgetItem*, int>;
     QVector<QHash<QPair<CellLook, int>, const QTreeWidgetItem*>> looks(columns);
-    QVector<QList<Cell>> cells(columns);
-    QList<Cell> pending;
+    std::vector<std::vector<Cell>> cells(columns);
+    // Rows next to each other mostly repeat the look of a column; the last look of each is kept to
+    // skip its lookup.
+    std::vector<std::pair<CellLook, int>> previous(columns, { CellLook(), -1 });
+    std::vector<Cell> pending;
     for (int i = topLevelItemCount() - 1; i >= 0; --i)
-        pending << Cell(topLevelItem(i), 0);
-    while (!pending.isEmpty()) {
-        const Cell next = pending.takeLast();
+        pending.emplace_back(topLevelItem(i), 0);
+    while (!pending.empty()) {
+        const Cell next = pending.back();
+        pending.pop_back();
         const QTreeWidgetItem* item = next.first;
         // Only top-level rows are hidden or spanned here: asking the view for each of thousands of
         // rows would cost more than measuring them.
@@ -162,19 +171,21 @@ QVector<int> QHardwareDeviceTree::measureColumns(int only) const
             for (int c = first; c <= last; ++c) {
                 const int depth = c == treeColumn ? next.second : 0;
                 CellLook look;
-                if (!cellLook(option, [&](int role) { return item->data(c, role); }, &look))
-                    cells[c] << Cell(item, depth);
-                else if (!looks[c].contains(qMakePair(look, depth)))
-                    looks[c].insert(qMakePair(look, depth), item);
+                if (!cellLook(option, [&](int role) { return item->data(c, role); }, &look)) {
+                    cells[c].emplace_back(item, depth);
+                } else if (previous[c].second != depth || !(previous[c].first == look)) {
+                    looks[c].insert(qMakePair(look, depth), item); // any row of a look will do
+                    previous[c] = { look, depth };
+                }
             }
         }
         for (int i = item->childCount() - 1; i >= 0; --i)
-            pending << Cell(item->child(i), next.second + 1);
+            pending.emplace_back(item->child(i), next.second + 1);
     }
     QVector<int> widths(columns, -1);
     for (int c = first; c <= last; ++c) {
         for (auto at = looks[c].constBegin(); at != looks[c].constEnd(); ++at)
-            cells[c] << Cell(at.value(), at.key().second);
+            cells[c].emplace_back(at.value(), at.key().second);
         for (const Cell& cell : cells[c]) {
             const QModelIndex index = indexFromItem(cell.first, c);
             int w = itemDelegate(index)->sizeHint(option, index).width();

@@ -58,6 +58,52 @@ QString translatedName(const QString& text)
 const QString kTurnedOff = QStringLiteral("turned off");
 const QString kInactive = QStringLiteral("double click to activate...");
 
+// A row of the device tree keeps the view's own roles of its first column in place: an item's
+// general role store searches and copies a vector of values for each one set, and a rebuild sets
+// them on thousands of rows.
+class DeviceRow : public QTreeWidgetItem
+{
+public:
+    DeviceRow()
+        : QTreeWidgetItem(UserType)
+    {
+    }
+
+    QVariant data(int column, int role) const override
+    {
+        const int slot = role - QHardwareManagerConfigView::CategoryRole;
+        if (column == QHardwareManagerConfigView::DeviceColumn && slot >= 0 && slot < Slots)
+            return m_roles[slot];
+        return QTreeWidgetItem::data(column, role);
+    }
+
+    void setData(int column, int role, const QVariant& value) override
+    {
+        const int slot = role - QHardwareManagerConfigView::CategoryRole;
+        if (column != QHardwareManagerConfigView::DeviceColumn || slot < 0 || slot >= Slots) {
+            QTreeWidgetItem::setData(column, role, value);
+            return;
+        }
+        if (m_roles[slot] == value)
+            return;
+        m_roles[slot] = value;
+        if (treeWidget())
+            emitDataChanged();
+    }
+
+    QTreeWidgetItem* clone() const override
+    {
+        auto* copy = new DeviceRow(*this);
+        for (int i = 0; i < childCount(); ++i)
+            copy->addChild(child(i)->clone());
+        return copy;
+    }
+
+private:
+    static constexpr int Slots = QHardwareManagerConfigView::RemovableRole - QHardwareManagerConfigView::CategoryRole + 1;
+    QVariant m_roles[Slots];
+};
+
 } // namespace
 
 QHardwareManagerConfigView::QHardwareManagerConfigView(HuxInterface* app, const QString& name,
@@ -321,7 +367,7 @@ void QHardwareManagerConfigView::buildTree()
     look.fresh = true;
     QList<QTreeWidgetItem*> tops;
     for (const QHardwareTreeCategory& category : rows) {
-        auto* top = new QTreeWidgetItem;
+        auto* top = new DeviceRow;
         tops << top;
         top->setFlags(Qt::ItemIsEnabled);
         top->setText(DeviceColumn, translatedName(category.name).toUpper());
@@ -329,8 +375,11 @@ void QHardwareManagerConfigView::buildTree()
         for (int c = 0; c < m_tree->columnCount(); ++c)
             top->setBackground(c, QColor(Qt::lightGray));
         top->setData(DeviceColumn, CategoryRole, category.id);
+        QList<QTreeWidgetItem*> deviceRows;
+        deviceRows.reserve(category.devices.size());
         for (const QHardwareTreeDevice& device : category.devices) {
-            auto* row = new QTreeWidgetItem(top);
+            auto* row = new DeviceRow;
+            deviceRows << row;
             row->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
             row->setText(DeviceColumn, device.data.manufacturer + QLatin1Char(' ') + device.data.model);
             if (!device.data.icon.isEmpty())
@@ -338,8 +387,11 @@ void QHardwareManagerConfigView::buildTree()
             row->setText(AddressColumn, device.data.address);
             row->setData(DeviceColumn, HardwareIdRole, device.data.hardwareId);
             row->setData(DeviceColumn, RemovableRole, device.removable);
+            QList<QTreeWidgetItem*> channelRows;
+            channelRows.reserve(device.channels.size());
             for (const QHardwareTreeChannel& channel : device.channels) {
-                auto* item = new QTreeWidgetItem(row);
+                auto* item = new DeviceRow;
+                channelRows << item;
                 item->setFlags(Qt::ItemIsEnabled);
                 item->setText(DeviceColumn, channel.title);
                 const QIcon icon = iconOf(m_app, channel.object);
@@ -358,9 +410,11 @@ void QHardwareManagerConfigView::buildTree()
                 if (stated)
                     applyState(item, key, states, look);
             }
+            row->addChildren(channelRows);
             if (stated)
                 applyState(row, QHardwareManagerState::stateKey(itemChannel(row)), states, look);
         }
+        top->addChildren(deviceRows);
         if (stated)
             applyState(top, QString(), states, look);
     }
