@@ -58,9 +58,9 @@ QString translatedName(const QString& text)
 const QString kTurnedOff = QStringLiteral("turned off");
 const QString kInactive = QStringLiteral("double click to activate...");
 
-// A row of the device tree keeps the view's own roles of its first column in place: an item's
-// general role store searches and copies a vector of values for each one set, and a rebuild sets
-// them on thousands of rows.
+// A row of the device tree keeps its four texts and the view's own roles of its first column in
+// place: an item's general store keeps each value in a variant of a vector that grows with each
+// column and role set, and a rebuild sets them on thousands of rows.
 class DeviceRow : public QTreeWidgetItem
 {
 public:
@@ -71,6 +71,8 @@ public:
 
     QVariant data(int column, int role) const override
     {
+        if ((role == Qt::DisplayRole || role == Qt::EditRole) && column >= 0 && column < Columns)
+            return m_texts[column];
         const int slot = role - QHardwareManagerConfigView::CategoryRole;
         if (column == QHardwareManagerConfigView::DeviceColumn && slot >= 0 && slot < Slots)
             return m_roles[slot];
@@ -79,14 +81,19 @@ public:
 
     void setData(int column, int role, const QVariant& value) override
     {
-        const int slot = role - QHardwareManagerConfigView::CategoryRole;
-        if (column != QHardwareManagerConfigView::DeviceColumn || slot < 0 || slot >= Slots) {
+        QVariant* slot = nullptr;
+        if ((role == Qt::DisplayRole || role == Qt::EditRole) && column >= 0 && column < Columns)
+            slot = &m_texts[column];
+        const int index = role - QHardwareManagerConfigView::CategoryRole;
+        if (column == QHardwareManagerConfigView::DeviceColumn && index >= 0 && index < Slots)
+            slot = &m_roles[index];
+        if (!slot) {
             QTreeWidgetItem::setData(column, role, value);
             return;
         }
-        if (m_roles[slot] == value)
+        if (*slot == value && slot->isNull() == value.isNull())
             return;
-        m_roles[slot] = value;
+        *slot = value;
         if (treeWidget())
             emitDataChanged();
     }
@@ -100,7 +107,9 @@ public:
     }
 
 private:
+    static constexpr int Columns = QHardwareManagerConfigView::StatusColumn + 1;
     static constexpr int Slots = QHardwareManagerConfigView::RemovableRole - QHardwareManagerConfigView::CategoryRole + 1;
+    QVariant m_texts[Columns];
     QVariant m_roles[Slots];
 };
 
