@@ -25,7 +25,8 @@ struct CellLook
     bool operator==(const CellLook& o) const
     {
         return display == o.display && icon == o.icon && checkState == o.checkState
-            && alignment == o.alignment && text == o.text && font == o.font;
+            && alignment == o.alignment && text == o.text && font.isValid() == o.font.isValid()
+            && (!font.isValid() || font == o.font);
     }
 };
 

@@ -91,7 +91,9 @@ public:
             QTreeWidgetItem::setData(column, role, value);
             return;
         }
-        if (*slot == value && slot->isNull() == value.isNull())
+        // A fresh slot holds nothing to compare with: a variant comparison costs a type lookup.
+        if (slot->isValid() == value.isValid()
+            && (!slot->isValid() || (*slot == value && slot->isNull() == value.isNull())))
             return;
         *slot = value;
         if (treeWidget())
