@@ -59,8 +59,8 @@ const QString kTurnedOff = QStringLiteral("turned off");
 const QString kInactive = QStringLiteral("double click to activate...");
 
 // A row of the device tree keeps its four texts and the view's own roles of its first column in
-// place: an item's general store keeps each value in a variant of a vector that grows with each
-// column and role set, and a rebuild sets them on thousands of rows.
+// place while it is built: an item's general store keeps each value in a variant of a vector that
+// grows with each column and role set, and a rebuild sets them on thousands of rows.
 class DeviceRow : public QTreeWidgetItem
 {
 public:
@@ -96,8 +96,10 @@ public:
             && (!slot->isValid() || (*slot == value && slot->isNull() == value.isNull())))
             return;
         *slot = value;
+        // In the tree the item's own store takes the value too: its change is what tells the model,
+        // for the columns the item's store holds.
         if (treeWidget())
-            emitDataChanged();
+            QTreeWidgetItem::setData(column, role, value);
     }
 
     QTreeWidgetItem* clone() const override

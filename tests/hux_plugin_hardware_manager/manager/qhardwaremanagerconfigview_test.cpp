@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QtTest/QSignalSpy>
+
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QMenu>
@@ -233,9 +235,22 @@ TEST_F(HardwareManagerViewTest, NotificationsRebuildOrUpdateInPlace)
     broken.message = QStringLiteral("No connection");
     broken.error = true;
     QTreeWidgetItem* camera = find(tree, "Generic RTSP");
+    QSignalSpy changed(tree->model(), &QAbstractItemModel::dataChanged);
     kit.manager->setHardwareState(QStringLiteral("rtspcamera.0"), broken);
     ASSERT_TRUE(kit.until([&] { return camera->text(3) == "No connection"; }));
     EXPECT_EQ(tree->currentItem(), camera);
+    // The tree's model announces the changed text (no roles named: all of them), so that the view
+    // paints it again.
+    bool announced = false;
+    for (const QList<QVariant>& args : changed) {
+        const QModelIndex from = args.at(0).toModelIndex();
+        const QModelIndex to = args.at(1).toModelIndex();
+        const QVector<int> roles = args.at(2).value<QVector<int>>();
+        announced = announced
+            || (from.column() <= 3 && to.column() >= 3 && (roles.isEmpty() || roles.contains(Qt::DisplayRole))
+                && tree->model()->data(from.sibling(from.row(), 3)).toString() == "No connection");
+    }
+    EXPECT_TRUE(announced);
     // A message that is no error shows only with full information.
     QHardwareState fine;
     fine.message = QStringLiteral("Streaming");
