@@ -56,7 +56,8 @@ QString QChannelInfo::name() const
         Q_ASSERTL(device.count("..") == 0);
     char index[16];
     char channel[16];
-    const QLatin1String indexText(index, int(std::to_chars(index, index + sizeof(index), archiveIndex).ptr - index));
+    const QLatin1String indexText(
+        index, int(std::to_chars(index, index + sizeof(index), archiveIndex).ptr - index));
     const QLatin1String channelText(
         channel, int(std::to_chars(channel, channel + sizeof(channel), number).ptr - channel));
     return type % dots % (archive ? QLatin1String("arch") : QLatin1String("live")) % dots % indexText % dots

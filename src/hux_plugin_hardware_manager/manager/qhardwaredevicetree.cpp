@@ -33,8 +33,7 @@ struct CellLook
 uint qHash(const CellLook& c, uint seed = 0)
 {
     return qHash(c.text, seed) ^ (c.font.isValid() ? qHash(qvariant_cast<QFont>(c.font), seed) : 0)
-        ^ ::qHash(c.icon, seed)
-        ^ uint((c.checkState * 31 + c.alignment) * 2 + int(c.display));
+        ^ ::qHash(c.icon, seed) ^ uint((c.checkState * 31 + c.alignment) * 2 + int(c.display));
 }
 
 // False when a role holds a value whose size the look does not capture (an icon that is no QIcon).
@@ -67,7 +66,8 @@ template <class Data> bool cellLook(const QStyleOptionViewItem& option, Data dat
 }
 
 // The styled delegate, remembering the size of each look for the view's options of the moment. A
-// cell with its own size hint or a look the key does not capture is measured each time.
+// cell with its own size hint, a look the key does not capture or wrapped text (its size follows
+// the cell's width) is measured each time.
 class CellSizeDelegate : public QStyledItemDelegate
 {
 public:
@@ -75,10 +75,11 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        if (index.data(Qt::SizeHintRole).isValid())
+        if ((option.features & QStyleOptionViewItem::WrapText) || index.data(Qt::SizeHintRole).isValid())
             return QStyledItemDelegate::sizeHint(option, index);
         CellLook look;
-        if (!cellLook(option, [&](int role) { return index.data(role); }, &look))
+        if (!cellLook(
+                option, [&](int role) { return index.data(role); }, &look))
             return QStyledItemDelegate::sizeHint(option, index);
         const QStyle* style = option.widget ? option.widget->style() : nullptr;
         if (style != m_style || option.font != m_font || option.decorationSize != m_decorationSize
@@ -172,7 +173,8 @@ QVector<int> QHardwareDeviceTree::measureColumns(int only) const
             for (int c = first; c <= last; ++c) {
                 const int depth = c == treeColumn ? next.second : 0;
                 CellLook look;
-                if (!cellLook(option, [&](int role) { return item->data(c, role); }, &look)) {
+                if (!cellLook(
+                        option, [&](int role) { return item->data(c, role); }, &look)) {
                     cells[c].emplace_back(item, depth);
                 } else if (previous[c].second != depth || !(previous[c].first == look)) {
                     looks[c].insert(qMakePair(look, depth), item); // any row of a look will do

@@ -112,7 +112,8 @@ public:
 
 private:
     static constexpr int Columns = QHardwareManagerConfigView::StatusColumn + 1;
-    static constexpr int Slots = QHardwareManagerConfigView::RemovableRole - QHardwareManagerConfigView::CategoryRole + 1;
+    static constexpr int Slots
+        = QHardwareManagerConfigView::RemovableRole - QHardwareManagerConfigView::CategoryRole + 1;
     QVariant m_texts[Columns];
     QVariant m_roles[Slots];
 };

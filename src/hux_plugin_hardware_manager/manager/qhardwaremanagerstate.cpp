@@ -110,8 +110,8 @@ QHardwareChannel QHardwareManagerState::connectedHardwareChannel(const QString& 
     return out;
 }
 
-QVector<QHardwareTreeChannel> QHardwareManagerState::schemaChannels(IfDeviceManager* devices,
-    const QString& hardwareId, const QString& schema)
+QVector<QHardwareTreeChannel> QHardwareManagerState::schemaChannels(
+    IfDeviceManager* devices, const QString& hardwareId, const QString& schema)
 {
     QVector<QHardwareTreeChannel> out;
     IfDeviceInfo* raw = nullptr;

@@ -75,8 +75,8 @@ public:
     QList<QHardwareTreeCategory> buildTree(IfDeviceManager* devices) const;
     // The channels a device's schema declares, in type order and ascending numbers; empty when
     // the schema does not load.
-    static QVector<QHardwareTreeChannel> schemaChannels(IfDeviceManager* devices, const QString& hardwareId,
-        const QString& schema);
+    static QVector<QHardwareTreeChannel> schemaChannels(
+        IfDeviceManager* devices, const QString& hardwareId, const QString& schema);
 
     static QString stateKey(const QHardwareChannel& channel);
     // Later entries of the same key replace earlier ones.
