@@ -389,11 +389,10 @@ void QHardwareManagerConfigView::buildTree()
         for (int c = 0; c < m_tree->columnCount(); ++c)
             top->setBackground(c, QColor(Qt::lightGray));
         top->setData(DeviceColumn, CategoryRole, category.id);
-        QList<QTreeWidgetItem*> deviceRows;
-        deviceRows.reserve(category.devices.size());
         for (const QHardwareTreeDevice& device : category.devices) {
+            // Attached before its channels: attaching a row walks the rows below it.
             auto* row = new DeviceRow;
-            deviceRows << row;
+            top->addChild(row);
             row->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
             row->setText(DeviceColumn, device.data.manufacturer + QLatin1Char(' ') + device.data.model);
             if (!device.data.icon.isEmpty())
@@ -428,7 +427,6 @@ void QHardwareManagerConfigView::buildTree()
             if (stated)
                 applyState(row, QHardwareManagerState::stateKey(itemChannel(row)), states, look);
         }
-        top->addChildren(deviceRows);
         if (stated)
             applyState(top, QString(), states, look);
     }
