@@ -3,7 +3,10 @@
 #include "dvrevents/qdvreventsmessages.h"
 #include "qassert.h"
 
+#include <QtCore/QStringBuilder>
 #include <QtCore/QStringList>
+
+#include <charconv>
 
 namespace {
 const QString separator() { return QStringLiteral(".."); }
@@ -44,11 +47,21 @@ bool QChannelInfo::parse(const QString& name)
 
 QString QChannelInfo::name() const
 {
-    Q_ASSERTL(type.count("..") == 0);
-    Q_ASSERTL(device.count("..") == 0);
-    return QStringLiteral("%1..%2..%3..%4..%5")
-        .arg(type, archive ? QStringLiteral("arch") : QStringLiteral("live"), QString::number(archiveIndex),
-            device, QString::number(number));
+    // Names are made for every channel row of a device list: the assertions are evaluated only
+    // when they fail, and the name is built in one allocation.
+    const QLatin1String dots("..");
+    if (type.contains(dots))
+        Q_ASSERTL(type.count("..") == 0);
+    if (device.contains(dots))
+        Q_ASSERTL(device.count("..") == 0);
+    char index[16];
+    char channel[16];
+    const QLatin1String indexText(
+        index, int(std::to_chars(index, index + sizeof(index), archiveIndex).ptr - index));
+    const QLatin1String channelText(
+        channel, int(std::to_chars(channel, channel + sizeof(channel), number).ptr - channel));
+    return type % dots % (archive ? QLatin1String("arch") : QLatin1String("live")) % dots % indexText % dots
+        % device % dots % channelText;
 }
 
 bool QChannelInfo::isValid() const

@@ -2,6 +2,7 @@
 
 #include "manager/qaddhardwaredevicewizard.h"
 #include "manager/qhardwarechannelmanagerdialog.h"
+#include "manager/qhardwaredevicetree.h"
 
 #include "callbacks/qcorecallbackqueued.h"
 #include "devices/qconfigiteminfo.h"
@@ -56,6 +57,66 @@ QString translatedName(const QString& text)
 
 const QString kTurnedOff = QStringLiteral("turned off");
 const QString kInactive = QStringLiteral("double click to activate...");
+
+// A row of the device tree keeps its four texts and the view's own roles of its first column in
+// place while it is built: an item's general store keeps each value in a variant of a vector that
+// grows with each column and role set, and a rebuild sets them on thousands of rows.
+class DeviceRow : public QTreeWidgetItem
+{
+public:
+    DeviceRow()
+        : QTreeWidgetItem(UserType)
+    {
+    }
+
+    QVariant data(int column, int role) const override
+    {
+        if ((role == Qt::DisplayRole || role == Qt::EditRole) && column >= 0 && column < Columns)
+            return m_texts[column];
+        const int slot = role - QHardwareManagerConfigView::CategoryRole;
+        if (column == QHardwareManagerConfigView::DeviceColumn && slot >= 0 && slot < Slots)
+            return m_roles[slot];
+        return QTreeWidgetItem::data(column, role);
+    }
+
+    void setData(int column, int role, const QVariant& value) override
+    {
+        QVariant* slot = nullptr;
+        if ((role == Qt::DisplayRole || role == Qt::EditRole) && column >= 0 && column < Columns)
+            slot = &m_texts[column];
+        const int index = role - QHardwareManagerConfigView::CategoryRole;
+        if (column == QHardwareManagerConfigView::DeviceColumn && index >= 0 && index < Slots)
+            slot = &m_roles[index];
+        if (!slot) {
+            QTreeWidgetItem::setData(column, role, value);
+            return;
+        }
+        // A fresh slot holds nothing to compare with: a variant comparison costs a type lookup.
+        if (slot->isValid() == value.isValid()
+            && (!slot->isValid() || (*slot == value && slot->isNull() == value.isNull())))
+            return;
+        *slot = value;
+        // In the tree the item's own store takes the value too: its change is what tells the model,
+        // for the columns the item's store holds.
+        if (treeWidget())
+            QTreeWidgetItem::setData(column, role, value);
+    }
+
+    QTreeWidgetItem* clone() const override
+    {
+        auto* copy = new DeviceRow(*this);
+        for (int i = 0; i < childCount(); ++i)
+            copy->addChild(child(i)->clone());
+        return copy;
+    }
+
+private:
+    static constexpr int Columns = QHardwareManagerConfigView::StatusColumn + 1;
+    static constexpr int Slots
+        = QHardwareManagerConfigView::RemovableRole - QHardwareManagerConfigView::CategoryRole + 1;
+    QVariant m_texts[Columns];
+    QVariant m_roles[Slots];
+};
 
 } // namespace
 
@@ -148,7 +209,7 @@ void QHardwareManagerConfigView::buildForm()
     m_header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     layout->addWidget(m_header);
 
-    m_tree = new QTreeWidget(this);
+    m_tree = new QHardwareDeviceTree(this);
     m_tree->setObjectName(QStringLiteral("deviceTree"));
     m_tree->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_tree->setRootIsDecorated(false);
@@ -225,6 +286,8 @@ QString QHardwareManagerConfigView::hardwareChannelName(const QHardwareChannel& 
 
 IfDeviceInfo* QHardwareManagerConfigView::channelDevice() const { return m_device; }
 
+QTreeWidget* QHardwareManagerConfigView::tree() const { return m_tree; }
+
 QHardwareChannel QHardwareManagerConfigView::itemChannel(const QTreeWidgetItem* item)
 {
     QHardwareChannel c;
@@ -270,20 +333,6 @@ void QHardwareManagerConfigView::reload()
         m_state.setDevices(devices->res().hardwareDeviceList);
         devices->release();
     }
-    IfHardwareChannelList* channels = nullptr;
-    if (runList(&channels)) {
-        m_state.setConnections(channels->res().channelList);
-        IfDeviceManager* manager = m_app->core()->devices();
-        IfDeviceInfo* device = nullptr;
-        if (manager && manager->createDetachedDevice(channels->res().deviceId, &device) && device) {
-            if (m_device)
-                m_device->release();
-            m_device = device;
-            m_device->loadSchema(channels->res().deviceSchema);
-        }
-        m_state.setMaxVideoChannelCount(channels->res().maxVideoChannelCount);
-        channels->release();
-    }
     buildTree();
 }
 
@@ -319,11 +368,12 @@ void QHardwareManagerConfigView::buildTree()
     // row in the tree is a change of its model, which the view answers one by one.
     m_tree->setUpdatesEnabled(false);
     m_tree->clear();
+    m_tree->forgetCellSizes();
     IfDeviceManager* devices = m_app && m_app->core() ? m_app->core()->devices() : nullptr;
     const QList<QHardwareTreeCategory> rows = m_state.buildTree(devices);
     // The channel links (the last step of building the device rows) and the states; both need the
     // local device's channel list of the reload.
-    const bool linked = m_device && fetchChannelLinks();
+    const bool linked = fetchChannelList();
     const QHash<QString, int> connected = m_state.connectionIndex();
     QHash<QString, QHardwareState> states;
     const bool stated = m_device && fetchStates(&states);
@@ -331,7 +381,7 @@ void QHardwareManagerConfigView::buildTree()
     look.fresh = true;
     QList<QTreeWidgetItem*> tops;
     for (const QHardwareTreeCategory& category : rows) {
-        auto* top = new QTreeWidgetItem;
+        auto* top = new DeviceRow;
         tops << top;
         top->setFlags(Qt::ItemIsEnabled);
         top->setText(DeviceColumn, translatedName(category.name).toUpper());
@@ -340,7 +390,9 @@ void QHardwareManagerConfigView::buildTree()
             top->setBackground(c, QColor(Qt::lightGray));
         top->setData(DeviceColumn, CategoryRole, category.id);
         for (const QHardwareTreeDevice& device : category.devices) {
-            auto* row = new QTreeWidgetItem(top);
+            // Attached before its channels: attaching a row walks the rows below it.
+            auto* row = new DeviceRow;
+            top->addChild(row);
             row->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
             row->setText(DeviceColumn, device.data.manufacturer + QLatin1Char(' ') + device.data.model);
             if (!device.data.icon.isEmpty())
@@ -348,8 +400,11 @@ void QHardwareManagerConfigView::buildTree()
             row->setText(AddressColumn, device.data.address);
             row->setData(DeviceColumn, HardwareIdRole, device.data.hardwareId);
             row->setData(DeviceColumn, RemovableRole, device.removable);
+            QList<QTreeWidgetItem*> channelRows;
+            channelRows.reserve(device.channels.size());
             for (const QHardwareTreeChannel& channel : device.channels) {
-                auto* item = new QTreeWidgetItem(row);
+                auto* item = new DeviceRow;
+                channelRows << item;
                 item->setFlags(Qt::ItemIsEnabled);
                 item->setText(DeviceColumn, channel.title);
                 const QIcon icon = iconOf(m_app, channel.object);
@@ -368,6 +423,7 @@ void QHardwareManagerConfigView::buildTree()
                 if (stated)
                     applyState(item, key, states, look);
             }
+            row->addChildren(channelRows);
             if (stated)
                 applyState(row, QHardwareManagerState::stateKey(itemChannel(row)), states, look);
         }
@@ -375,19 +431,42 @@ void QHardwareManagerConfigView::buildTree()
             applyState(top, QString(), states, look);
     }
     m_tree->addTopLevelItems(tops);
+    // The categories open with their devices collapsed; an empty category is not shown. Both while
+    // the tree's layout is still pending, which the first span carries out once.
+    for (QTreeWidgetItem* top : tops) {
+        if (top->childCount() == 0)
+            top->setHidden(true);
+        else
+            top->setExpanded(true);
+    }
     for (QTreeWidgetItem* top : tops)
         top->setFirstColumnSpanned(true);
-
-    // All rows expanded, the columns sized over them, then the devices collapsed. While every row is
-    // expanded the view scrolls per row: per pixel it would measure the height of each row at once.
-    const QAbstractItemView::ScrollMode scrolling = m_tree->verticalScrollMode();
-    m_tree->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-    m_tree->expandAll();
+    // The columns fit every row, the collapsed channels included.
     resizeColumns();
-    collapseDevices();
-    m_tree->setVerticalScrollMode(scrolling);
     m_tree->setUpdatesEnabled(true);
     currentItemChanged(m_tree->currentItem());
+}
+
+bool QHardwareManagerConfigView::fetchChannelList()
+{
+    IfHardwareChannelList* channels = nullptr;
+    if (!runList(&channels))
+        return false;
+    m_state.setConnections(channels->res().channelList);
+    // A new detached device of the local device's id takes its schema; without one the previous
+    // device stays.
+    IfDeviceManager* manager = m_app->core()->devices();
+    IfDeviceInfo* device = nullptr;
+    if (manager && manager->createDetachedDevice(channels->res().deviceId, &device) && device) {
+        if (m_device)
+            m_device->release();
+        m_device = device;
+    }
+    if (m_device)
+        m_device->loadSchema(channels->res().deviceSchema);
+    m_state.setMaxVideoChannelCount(channels->res().maxVideoChannelCount);
+    channels->release();
+    return m_device != nullptr;
 }
 
 bool QHardwareManagerConfigView::fetchChannelLinks()
@@ -497,27 +576,7 @@ void QHardwareManagerConfigView::refreshStatus()
         applyStates(topRows(), index);
 }
 
-void QHardwareManagerConfigView::collapseDevices()
-{
-    // One collapse of everything, then the categories opened again: the same rows shown as
-    // collapsing each device, without relaying the view out once per device.
-    m_tree->collapseAll();
-    for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* category = m_tree->topLevelItem(i);
-        if (category->childCount() == 0)
-            category->setHidden(true);
-        else
-            category->setExpanded(true);
-    }
-}
-
-void QHardwareManagerConfigView::resizeColumns()
-{
-    for (int c = 0; c < m_tree->columnCount(); ++c) {
-        m_tree->resizeColumnToContents(c);
-        m_tree->setColumnWidth(c, m_tree->columnWidth(c) + 30);
-    }
-}
+void QHardwareManagerConfigView::resizeColumns() { m_tree->fitColumns(30); }
 
 void QHardwareManagerConfigView::currentItemChanged(QTreeWidgetItem* current)
 {

@@ -19,6 +19,7 @@ class LocalSettingsInterface;
 class QCoreCallback;
 class QLabel;
 class QMenu;
+class QHardwareDeviceTree;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -68,7 +69,7 @@ public:
 
     static QHardwareChannel itemChannel(const QTreeWidgetItem* item);
 
-    QTreeWidget* tree() const { return m_tree; }
+    QTreeWidget* tree() const;
     QPushButton* addButton() const { return m_addButton; }
     QPushButton* configureButton() const { return m_configureButton; }
     QPushButton* removeButton() const { return m_removeButton; }
@@ -99,10 +100,11 @@ private:
     void configureChannel(const QHardwareChannel& channel, int deviceChannel);
     void assignChannel(const QHardwareChannel& channel);
     void resizeColumns();
-    void collapseDevices();
     QList<QTreeWidgetItem*> topRows() const;
     // The channel list (links and the local device's schema) and the state list, each fetched
-    // once and applied to the given rows, in the tree or not yet.
+    // once and applied to the given rows, in the tree or not yet. A reload's channel list also
+    // makes the local device anew and gives the maximum video channel count.
+    bool fetchChannelList();
     bool fetchChannelLinks();
     void applyChannelLinks(const QList<QTreeWidgetItem*>& tops);
     bool fetchStates(QHash<QString, QHardwareState>* index);
@@ -138,7 +140,7 @@ private:
     std::unique_ptr<QCoreCallback> m_callback;
 
     QLabel* m_header = nullptr;
-    QTreeWidget* m_tree = nullptr;
+    QHardwareDeviceTree* m_tree = nullptr;
     QPushButton* m_addButton = nullptr;
     QPushButton* m_configureButton = nullptr;
     QPushButton* m_removeButton = nullptr;

@@ -5,8 +5,10 @@
 #include "interfaces/ifdevicemanager.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QStringBuilder>
 
 #include <algorithm>
+#include <charconv>
 
 const QString QHardwareManagerState::UnknownCategoryId = QStringLiteral("unknown");
 
@@ -108,10 +110,10 @@ QHardwareChannel QHardwareManagerState::connectedHardwareChannel(const QString& 
     return out;
 }
 
-QList<QHardwareTreeChannel> QHardwareManagerState::schemaChannels(IfDeviceManager* devices,
-    const QString& hardwareId, const QString& schema)
+QVector<QHardwareTreeChannel> QHardwareManagerState::schemaChannels(
+    IfDeviceManager* devices, const QString& hardwareId, const QString& schema)
 {
-    QList<QHardwareTreeChannel> out;
+    QVector<QHardwareTreeChannel> out;
     IfDeviceInfo* raw = nullptr;
     if (!devices || schema.isEmpty() || !devices->createDetachedDevice(hardwareId, &raw) || !raw)
         return out;
@@ -149,7 +151,7 @@ QList<QHardwareTreeCategory> QHardwareManagerState::buildTree(IfDeviceManager* d
     }
     // Devices of one type usually share their schema: each text is loaded once, and only the object
     // names, which carry the device id, are made per device.
-    QHash<QString, QList<QHardwareTreeChannel>> bySchema;
+    QHash<QString, QVector<QHardwareTreeChannel>> bySchema;
     for (const QHardwareDeviceData& d : m_devices) {
         if (d.hardwareId.isEmpty() || d.hardwareId.contains(QLatin1Char('@')))
             continue;
@@ -172,13 +174,17 @@ QList<QHardwareTreeCategory> QHardwareManagerState::buildTree(IfDeviceManager* d
 
 QString QHardwareManagerState::stateKey(const QHardwareChannel& channel)
 {
-    return channel.channelType + QLatin1Char('@') + channel.hardwareId + QLatin1Char('@')
-        + QString::number(channel.channel);
+    // One allocation: a key is made for every channel row of each rebuild.
+    char number[16];
+    const QLatin1String text(
+        number, int(std::to_chars(number, number + sizeof(number), channel.channel).ptr - number));
+    return channel.channelType % QLatin1Char('@') % channel.hardwareId % QLatin1Char('@') % text;
 }
 
 QHash<QString, QHardwareState> QHardwareManagerState::stateIndex(const QList<QHardwareChannelState>& states)
 {
     QHash<QString, QHardwareState> index;
+    index.reserve(states.size());
     for (const QHardwareChannelState& s : states)
         index.insert(stateKey(s.channel), s.state);
     return index;

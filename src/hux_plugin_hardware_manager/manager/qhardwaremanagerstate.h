@@ -6,6 +6,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtCore/QVector>
 
 class IfDeviceInfo;
 class IfDeviceManager;
@@ -23,7 +24,7 @@ struct QHardwareTreeDevice
 {
     QHardwareDeviceData data;
     bool removable = false;
-    QList<QHardwareTreeChannel> channels;
+    QVector<QHardwareTreeChannel> channels; // contiguous: a device list holds thousands
 };
 
 // A category row; categories without devices are kept here and hidden by the view.
@@ -74,8 +75,8 @@ public:
     QList<QHardwareTreeCategory> buildTree(IfDeviceManager* devices) const;
     // The channels a device's schema declares, in type order and ascending numbers; empty when
     // the schema does not load.
-    static QList<QHardwareTreeChannel> schemaChannels(IfDeviceManager* devices, const QString& hardwareId,
-        const QString& schema);
+    static QVector<QHardwareTreeChannel> schemaChannels(
+        IfDeviceManager* devices, const QString& hardwareId, const QString& schema);
 
     static QString stateKey(const QHardwareChannel& channel);
     // Later entries of the same key replace earlier ones.

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QtTest/QSignalSpy>
+
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QMenu>
@@ -146,6 +148,80 @@ TEST_F(HardwareManagerViewTest, TheTreeShowsCategoriesDevicesChannelsAndTheirLin
     EXPECT_EQ(find(tree, "video 1")->toolTip(1).left(8), "CAMERA 1");
 }
 
+namespace {
+
+// The column widths a plain tree gets from Qt's own sizing with every row shown, plus the view's
+// margin: the same rows, spans and hidden rows, everything expanded.
+QList<int> expandedWidths(QTreeWidget* tree)
+{
+    QTreeWidget plain;
+    plain.setFont(tree->font());
+    plain.setRootIsDecorated(tree->rootIsDecorated());
+    plain.setColumnCount(tree->columnCount());
+    plain.setHeaderItem(tree->headerItem()->clone());
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        plain.addTopLevelItem(tree->topLevelItem(i)->clone());
+        plain.topLevelItem(i)->setFirstColumnSpanned(tree->topLevelItem(i)->isFirstColumnSpanned());
+        plain.topLevelItem(i)->setHidden(tree->topLevelItem(i)->isHidden());
+    }
+    plain.expandAll();
+    QList<int> widths;
+    for (int c = 0; c < plain.columnCount(); ++c) {
+        plain.resizeColumnToContents(c);
+        widths << plain.columnWidth(c) + 30;
+    }
+    return widths;
+}
+
+QList<int> widths(QTreeWidget* tree)
+{
+    QList<int> out;
+    for (int c = 0; c < tree->columnCount(); ++c)
+        out << tree->columnWidth(c);
+    return out;
+}
+
+} // namespace
+
+TEST_F(HardwareManagerViewTest, ColumnsFitEveryRowTheCollapsedChannelsIncluded)
+{
+    // The widest text sits in a collapsed device: a channel's error state.
+    QHardwareState broken;
+    broken.message = QStringLiteral("Connection refused by the camera at its configured RTSP port");
+    broken.error = true;
+    kit.manager->setHardwareState(channel("audio", "rtspcamera.0", 0), broken);
+    auto view = open();
+    QTreeWidget* tree = view->tree();
+    QTreeWidgetItem* audio = find(tree, "audio 1");
+    ASSERT_TRUE(audio);
+    ASSERT_FALSE(audio->parent()->isExpanded());
+    ASSERT_EQ(audio->text(3), broken.message);
+    const QList<int> rebuilt = widths(tree);
+    EXPECT_EQ(rebuilt, expandedWidths(tree));
+    // Wide enough for the collapsed row's message, not merely for the rows shown.
+    EXPECT_GT(rebuilt.at(3), tree->fontMetrics().horizontalAdvance(broken.message));
+
+    // A state change sizes the columns again over every row.
+    broken.message += QStringLiteral(", and again after three retries of the connection");
+    kit.manager->setHardwareState(channel("audio", "rtspcamera.0", 0), broken);
+    ASSERT_TRUE(kit.until([&] { return audio->text(3) == broken.message; }));
+    EXPECT_GT(tree->columnWidth(3), rebuilt.at(3));
+    EXPECT_EQ(widths(tree), expandedWidths(tree));
+
+    // Cells measured in one font are measured again in another.
+    QFont larger = tree->font();
+    larger.setPointSize(larger.pointSize() * 2);
+    tree->setFont(larger);
+    const int before = tree->columnWidth(3);
+    QHardwareState late;
+    late.message = QStringLiteral("Late");
+    late.error = true;
+    kit.manager->setHardwareState(channel("video", "rtspcamera.0", 0), late);
+    ASSERT_TRUE(kit.until([&] { return find(tree, "video 1")->text(3) == late.message; }));
+    EXPECT_GT(tree->columnWidth(3), before);
+    EXPECT_EQ(widths(tree), expandedWidths(tree));
+}
+
 TEST_F(HardwareManagerViewTest, NotificationsRebuildOrUpdateInPlace)
 {
     auto view = open();
@@ -159,9 +235,22 @@ TEST_F(HardwareManagerViewTest, NotificationsRebuildOrUpdateInPlace)
     broken.message = QStringLiteral("No connection");
     broken.error = true;
     QTreeWidgetItem* camera = find(tree, "Generic RTSP");
+    QSignalSpy changed(tree->model(), &QAbstractItemModel::dataChanged);
     kit.manager->setHardwareState(QStringLiteral("rtspcamera.0"), broken);
     ASSERT_TRUE(kit.until([&] { return camera->text(3) == "No connection"; }));
     EXPECT_EQ(tree->currentItem(), camera);
+    // The tree's model announces the changed text (no roles named: all of them), so that the view
+    // paints it again.
+    bool announced = false;
+    for (const QList<QVariant>& args : changed) {
+        const QModelIndex from = args.at(0).toModelIndex();
+        const QModelIndex to = args.at(1).toModelIndex();
+        const QVector<int> roles = args.at(2).value<QVector<int>>();
+        announced = announced
+            || (from.column() <= 3 && to.column() >= 3 && (roles.isEmpty() || roles.contains(Qt::DisplayRole))
+                && tree->model()->data(from.sibling(from.row(), 3)).toString() == "No connection");
+    }
+    EXPECT_TRUE(announced);
     // A message that is no error shows only with full information.
     QHardwareState fine;
     fine.message = QStringLiteral("Streaming");
