@@ -510,8 +510,10 @@ TEST(HuxAlarmsRoad, TheDefinitionsSoundIsFetchedAndANewCriticalAlarmIsSounded)
     EXPECT_LE(mark.pin.width(), 24) << "one pin";
     EXPECT_GE(mark.pin.height(), 10);
     ASSERT_GE(mark.cursor, 0) << "no cursor";
-    EXPECT_LE(std::abs(mark.pin.center().x() - mark.cursor), 3)
-        << mark.pin.center().x() << " " << mark.cursor;
+    // The cursor may have moved on to the right of time1 by the time the shot is read on a loaded
+    // machine (1821 against 1826 was seen); never to its left.
+    EXPECT_GE(mark.cursor - mark.pin.center().x(), -3) << mark.pin.center().x() << " " << mark.cursor;
+    EXPECT_LE(mark.cursor - mark.pin.center().x(), 12) << mark.pin.center().x() << " " << mark.cursor;
     // Resting on the pin shows its tool tip: under the time, the mark's text in a light grey row,
     // which only a mark's tip has (the alarm's message, "Smoke in the hall", on the screen).
     const QPoint pin = mark.pin.center();

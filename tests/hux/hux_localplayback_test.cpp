@@ -243,6 +243,10 @@ TEST(HuxLocalPlayback, ARecordedCameraIsShownAtAClickOnTheBarAndPlaysBackwards)
         const std::pair<int, int> before = recordedRun(shot);
         // The range glides to its new place.
         waitForShot(openbox, 3000, &shot, [&](const QImage& seen) { return recordedRun(seen) != before; });
+        // The storage's day map follows the recording some 20 s apart, later on a loaded machine: a
+        // strip that shows no recorded part yet gets that long to show it.
+        if (recordedRun(shot).first < 0)
+            waitForShot(openbox, 60000, &shot, [](const QImage& seen) { return recordedRun(seen).first >= 0; });
         const std::pair<int, int> seen = recordedRun(shot);
         ASSERT_GE(seen.first, 0) << (shot.save(desk.folder() + "/zoom.png"), "");
         if (seen.second - seen.first >= 400)
