@@ -17,6 +17,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
 
@@ -101,7 +102,11 @@ public:
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 texts << box->text();
                 titles << box->windowTitle();
-                box->done(box->button(answer) ? answer : QMessageBox::Ok);
+                // question() answers the clicked button, not the dialog's result.
+                if (QAbstractButton* button = box->button(answer))
+                    button->click();
+                else
+                    box->done(QMessageBox::Ok);
             }
         });
         m_timer.start();
