@@ -61,6 +61,12 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_log.size();
     }
+    // At most this many lines in one reply (0: all after the request's startLine).
+    void setReplyLimit(int lines)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_replyLimit = lines;
+    }
     // A reply a test forces on the next query instead of the log's.
     void forceNextReply(const QStringList& entries, qint32 currentLine)
     {
@@ -174,8 +180,8 @@ private:
             cmd->res().currentLine = m_forcedLine;
         } else {
             const int from = qBound(0, cmd->req().startLine, m_log.size());
-            cmd->res().entries = m_log.mid(from);
-            cmd->res().currentLine = m_log.size();
+            cmd->res().entries = m_log.mid(from, m_replyLimit > 0 ? m_replyLimit : -1);
+            cmd->res().currentLine = from + cmd->res().entries.size();
         }
         cmd->setResult(true);
     }
@@ -210,6 +216,7 @@ private:
     QString m_name;
     mutable std::mutex m_mutex;
     QStringList m_log;
+    int m_replyLimit = 0;
     bool m_forced = false;
     QStringList m_forcedEntries;
     qint32 m_forcedLine = 0;
