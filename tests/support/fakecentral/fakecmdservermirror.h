@@ -15,6 +15,8 @@
 #include "interfaces/ifobjectproxy.h"
 #include "tasks/qcmdwait.h"
 
+#include <atomic>
+
 class FakeCmdServerMirror
 {
 public:
@@ -36,10 +38,13 @@ public:
     FakeCmdServerMirror& operator=(const FakeCmdServerMirror&) = delete;
 
     bool bind() { return observer.connectEx(m_app->objects(), objectName()); }
+    // Commands handed on so far.
+    int forwarded() const { return m_forwarded.load(); }
 
 private:
     template <class I> void forward(int, I* cmd)
     {
+        ++m_forwarded;
         I* copy = nullptr;
         IfObjectProxy* proxy = nullptr;
         if (!m_app->ioManager()->create(&copy) || !copy) {
@@ -67,6 +72,7 @@ private:
 
     IfApp* m_app;
     QString m_target;
+    std::atomic<int> m_forwarded { 0 };
 
 public:
     QObjectProxyObserver observer;
