@@ -133,6 +133,40 @@ TEST(CentralServerRoad, ConsoleAndCommandServerPageThroughTheRealConnection)
             }
             QCmdServerConfigView::setDialogRunner(nullptr);
         }
+        // A plain user of the central server: the real command server answers administrators only.
+        {
+            // Rights on the central server, but not its administrator.
+            FakeCentralServer::Account plainAccount = central.administrator(QStringLiteral("carl-pw"));
+            plainAccount.group.id = 3;
+            plainAccount.group.name = QStringLiteral("Operators");
+            plainAccount.group.devices[0].admin = false;
+            plainAccount.group.devices[0].defaultRights = true;
+            plainAccount.user.groupId = 3;
+            central.addAccount(QStringLiteral("carl"), plainAccount);
+            ClientEngine plain;
+            registerCentralServerMessages(&plain.io);
+            QCentralServerConnection carl(QStringLiteral("centralServer"));
+            ASSERT_TRUE(carl.init(&plain.app, QString()));
+            plain.start();
+            carl.connectToServer(central.address(), central.port(), QStringLiteral("carl"), QStringLiteral("carl-pw"), 0);
+            ASSERT_TRUE(waitUntil([&] { return carl.state() == IfCmdClient::Connected; })) << carl.errorString().toStdString();
+            IfObjectProxy* raw = nullptr;
+            ASSERT_TRUE(plain.objects.object(QStringLiteral("object.network.server..centralServer"), &raw) && raw);
+            const QIfPtr<IfObjectProxy> mirrored = QIfPtr<IfObjectProxy>::adopt(raw);
+            ASSERT_TRUE(waitUntil([&] { return mirrored->isConnected(); }));
+            CentralServerTestKit::Hux plainHux;
+            plainHux.coreApp = &plain.app;
+            CentralServerTestKit::BoxCloser boxes;
+            QCmdServerConfigView page(&plainHux, QStringLiteral("CmdServerConfigView.object.network.server..centralServer"),
+                nullptr, nullptr, QContextData(), nullptr);
+            ASSERT_EQ(boxes.texts.size(), 3) << boxes.texts.join(" | ").toStdString();
+            for (const QString& text : boxes.texts)
+                EXPECT_TRUE(text.endsWith("Permission denied!")) << text.toStdString();
+            EXPECT_EQ(page.loggedTable()->rowCount(), 0);
+            carl.stop();
+            carl.exit();
+            plain.stop();
+        }
         // Anna's next login is refused.
         const int calls = central.authorizeCalls();
         ClientEngine second;

@@ -326,6 +326,23 @@ TEST_F(CmdServerViewTest, EditingABlockade)
     // The fake failed the restoring add too: the page reads the blockades again and shows the box.
     EXPECT_TRUE(boxes.texts.last().startsWith("Unable to restore the previous blockade !"));
     server.setFailure(QString(), 0);
+
+    // Only the new blockade fails: the old one is back on the server, and the user is told.
+    boxes.texts.clear();
+    server.setBlocked({ blocked("carl", "", later) });
+    auto again = open("CmdServerConfigView." + kCentral);
+    again->blockedTable()->setCurrentCell(0, 0);
+    server.setFailure("NetBlockUser+1", 5);
+    again->editBlockade();
+    ASSERT_EQ(server.blockRequests().size(), 8);
+    EXPECT_EQ(server.blockRequests().at(7).user.login, "carl");
+    bool restored = false;
+    for (const QNetBlockedUser& b : server.blocked())
+        restored = restored || (b.login == "carl" && b.blockEndTime == later);
+    EXPECT_TRUE(restored);
+    ASSERT_EQ(boxes.texts.size(), 2);
+    EXPECT_TRUE(boxes.texts.first().startsWith("Unable to add blockade !"));
+    EXPECT_EQ(boxes.texts.last(), "The previous blockade has been restored.");
 }
 
 TEST_F(CmdServerViewTest, EveryErrorTextOfTheTable)

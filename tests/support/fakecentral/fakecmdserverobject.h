@@ -60,7 +60,7 @@ public:
         return m_blocked;
     }
     // A status above 1 makes the named command fail with it ("" for every command); 0 clears it.
-    // "NetBlockUser+" names the adding NetBlockUser alone.
+    // "NetBlockUser+" names the adding NetBlockUser alone, "NetBlockUser+1" only the next one of them.
     void setFailure(const QString& command, int status)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -132,9 +132,11 @@ private:
         std::lock_guard<std::mutex> lock(m_mutex);
         const QNetBlockUserReq req = cmd->req();
         m_blockRequests << req;
-        if (!req.removeBlockade && m_failure > 1 && m_failCommand == QLatin1String("NetBlockUser+")) {
+        if (!req.removeBlockade && m_failure > 1 && m_failCommand.startsWith(QLatin1String("NetBlockUser+"))) {
             m_requests << QStringLiteral("NetBlockUser");
             cmd->setError(m_failure);
+            if (m_failCommand.endsWith(QLatin1Char('1')))
+                m_failure = 0;
             return;
         }
         if (fails(cmd, QStringLiteral("NetBlockUser")))
