@@ -66,7 +66,8 @@ void BM_ConsoleFollowing(benchmark::State& state)
         [&pending](QObject*, int, std::function<void()> fire) { pending = std::move(fire); });
     for (auto _ : state) {
         const double start = threadCpuSeconds();
-        QCentralServerConsoleView view(&engine.hux, QStringLiteral("CesConsoleView"), nullptr, nullptr, QContextData(), nullptr);
+        QCentralServerConsoleView view(
+            &engine.hux, QStringLiteral("CesConsoleView"), nullptr, nullptr, QContextData(), nullptr);
         view.resize(680, 300);
         view.show();
         while (view.currentLine() < kLines) {

@@ -9,7 +9,8 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QVBoxLayout>
 
-QBlockUserDialog::QBlockUserDialog(QWidget* parent, const QString& login, const QString& address, qint64 endTime)
+QBlockUserDialog::QBlockUserDialog(
+    QWidget* parent, const QString& login, const QString& address, qint64 endTime)
     : QDialog(parent)
 {
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
@@ -19,7 +20,8 @@ QBlockUserDialog::QBlockUserDialog(QWidget* parent, const QString& login, const 
     layout->addLayout(form);
     m_type = new QComboBox(this);
     m_type->setObjectName(QStringLiteral("blockadeTypeComboBox"));
-    m_type->addItems({ tr("Block user"), tr("Block IP address"), tr("Block user connecting from IP address") });
+    m_type->addItems(
+        { tr("Block user"), tr("Block IP address"), tr("Block user connecting from IP address") });
     form->addRow(tr("Type:"), m_type);
     m_loginLabel = new QLabel(tr("Login:"), this);
     m_loginLabel->setObjectName(QStringLiteral("loginLabel"));
@@ -52,7 +54,8 @@ QBlockUserDialog::QBlockUserDialog(QWidget* parent, const QString& login, const 
         m_loginEdit->setText(login);
     if (!address.isEmpty())
         m_ipEdit->setText(address);
-    connect(m_type, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &QBlockUserDialog::blockadeTypeChanged);
+    connect(m_type, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+        &QBlockUserDialog::blockadeTypeChanged);
     m_type->setCurrentIndex(BlockUser);
     blockadeTypeChanged(BlockUser);
     if (!address.isEmpty())

@@ -42,7 +42,8 @@ QCentralServerConsoleView::TimerStarter& timerStarter()
 QCentralServerConsoleView::Prompts defaultPrompts()
 {
     QCentralServerConsoleView::Prompts p;
-    p.item = [](QWidget* parent, const QString& title, const QString& label, const QStringList& items, int current) {
+    p.item = [](QWidget* parent, const QString& title, const QString& label, const QStringList& items,
+                 int current) {
         bool ok = false;
         const QString answer = QInputDialog::getItem(parent, title, label, items, current, false, &ok);
         return ok ? answer : QString();
@@ -83,15 +84,17 @@ QCentralServerConsoleView::QCentralServerConsoleView(HuxInterface* app, const QS
         if (ok && lines >= 1 && lines <= MaxMaxLines) {
             m_maxLines = lines;
         } else if (m_app->log()) {
-            m_app->log()->warning(QStringLiteral("logMaxLines '%1' is outside 1 to %2; the console keeps %3 lines")
-                                      .arg(options->value(QStringLiteral("logMaxLines")).toString())
-                                      .arg(MaxMaxLines)
-                                      .arg(DefaultMaxLines),
+            m_app->log()->warning(
+                QStringLiteral("logMaxLines '%1' is outside 1 to %2; the console keeps %3 lines")
+                    .arg(options->value(QStringLiteral("logMaxLines")).toString())
+                    .arg(MaxMaxLines)
+                    .arg(DefaultMaxLines),
                 QStringLiteral("CesConsoleView"));
         }
         // The test configuration's roads poll faster than the operator's console.
         if (options->value(QStringLiteral("debug.Hux.testConfig"), false).toBool()) {
-            const int ms = options->value(QStringLiteral("debug.Hux.cesConsolePollMsec"), PollInterval).toInt(&ok);
+            const int ms
+                = options->value(QStringLiteral("debug.Hux.cesConsolePollMsec"), PollInterval).toInt(&ok);
             if (ok && ms >= 1 && ms <= PollInterval)
                 m_pollInterval = ms;
         }
@@ -114,7 +117,8 @@ QCentralServerConsoleView::QCentralServerConsoleView(HuxInterface* app, const QS
         m_proxy = nullptr;
         return;
     }
-    m_stateCallbacks->connectEmpty(m_proxy->connectionNotify(), this, &QCentralServerConsoleView::proxyStateChanged);
+    m_stateCallbacks->connectEmpty(
+        m_proxy->connectionNotify(), this, &QCentralServerConsoleView::proxyStateChanged);
     getLastEntries();
     loadConfiguration();
 }
@@ -244,8 +248,8 @@ void QCentralServerConsoleView::sendConfiguration()
 
 void QCentralServerConsoleView::saveFiles()
 {
-    const QString folder = QHuxFileDialog::getExistingDirectory(this, tr("Choose Directory"), QDir::homePath(),
-        QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks, 0);
+    const QString folder = QHuxFileDialog::getExistingDirectory(this, tr("Choose Directory"),
+        QDir::homePath(), QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks, 0);
     if (folder.isEmpty())
         return;
     IfIoManager* io = m_app && m_app->core() ? m_app->core()->ioManager() : nullptr;

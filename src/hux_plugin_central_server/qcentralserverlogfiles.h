@@ -26,5 +26,6 @@ struct QCentralServerLogFiles
     };
 
     static QString fileName(int index) { return QStringLiteral("log%1.txt").arg(index + 1); }
-    static Result write(const QString& folder, const QList<QByteArray>& logs, qint64 maxFileSize = MaxFileSize);
+    static Result write(
+        const QString& folder, const QList<QByteArray>& logs, qint64 maxFileSize = MaxFileSize);
 };

@@ -100,9 +100,10 @@ QCmdServerConfigView::QCmdServerConfigView(HuxInterface* app, const QString& nam
     if (!m_vurServer) {
         m_proxyEdit->hide();
         m_proxyLabel->hide();
-        m_descLabel->setText(tr("<b>Network server</b> configuration. This server is required only for <B>Video "
-                                "wall</b> integration when this application acts as a video wall monitor. This "
-                                "option is available only when connected to <b>Vantor</b>."));
+        m_descLabel->setText(
+            tr("<b>Network server</b> configuration. This server is required only for <B>Video "
+               "wall</b> integration when this application acts as a video wall monitor. This "
+               "option is available only when connected to <b>Vantor</b>."));
     }
     bindProxy();
 }
@@ -159,7 +160,8 @@ void QCmdServerConfigView::buildForm()
     m_tabWidget->setObjectName(QStringLiteral("tabWidget"));
     auto* loggedTab = new QWidget(m_tabWidget);
     auto* loggedLayout = new QVBoxLayout(loggedTab);
-    m_loggedTable = table({ tr("Login"), tr("Address"), tr("Port"), tr("Login time") }, "loggedTableWidget", loggedTab);
+    m_loggedTable
+        = table({ tr("Login"), tr("Address"), tr("Port"), tr("Login time") }, "loggedTableWidget", loggedTab);
     loggedLayout->addWidget(m_loggedTable);
     m_blockUserButton = new QPushButton(tr("Disconnect user"), loggedTab);
     m_blockUserButton->setObjectName(QStringLiteral("blockUserButton"));
@@ -167,7 +169,8 @@ void QCmdServerConfigView::buildForm()
     m_tabWidget->addTab(loggedTab, tr("Logged users"));
     auto* blockedTab = new QWidget(m_tabWidget);
     auto* blockedLayout = new QVBoxLayout(blockedTab);
-    m_blockedTable = table({ tr("Login"), tr("Address"), tr("Blocked until") }, "blockedTableWidget", blockedTab);
+    m_blockedTable
+        = table({ tr("Login"), tr("Address"), tr("Blocked until") }, "blockedTableWidget", blockedTab);
     blockedLayout->addWidget(m_blockedTable);
     auto* buttons = new QHBoxLayout;
     m_addBlockadeButton = new QPushButton(tr("Add blockade"), blockedTab);
@@ -185,9 +188,10 @@ void QCmdServerConfigView::buildForm()
     m_tabWidget->setCurrentIndex(0);
     layout->addWidget(m_tabWidget, 1);
 
-    m_descLabel = new QLabel(tr("<b>Network server</b> configuration. This server is used by <b>Hux</b> clients to "
-                                "connect to this application."),
-        this);
+    m_descLabel
+        = new QLabel(tr("<b>Network server</b> configuration. This server is used by <b>Hux</b> clients to "
+                        "connect to this application."),
+            this);
     m_descLabel->setObjectName(QStringLiteral("descLabel"));
     m_descLabel->setWordWrap(true);
     layout->addWidget(m_descLabel);
@@ -263,7 +267,8 @@ void QCmdServerConfigView::refreshLoggedUsers()
             m_loggedTable->setItem(row, 0, cell(user.login));
             m_loggedTable->setItem(row, 1, cell(user.address));
             m_loggedTable->setItem(row, 2, cell(user.port));
-            m_loggedTable->setItem(row, 3, cell(QDateTime::fromMSecsSinceEpoch(user.loginTime, Qt::LocalTime)));
+            m_loggedTable->setItem(
+                row, 3, cell(QDateTime::fromMSecsSinceEpoch(user.loginTime, Qt::LocalTime)));
         }
         m_loggedTable->setUpdatesEnabled(true);
         m_loggedTable->resizeColumnToContents(3);
@@ -302,11 +307,13 @@ void QCmdServerConfigView::applyChanges()
 {
     if (!connected())
         return;
-    const QString question = m_vurServer
-        ? tr("Changing network server configuration will close all active connections INCLUDING your own. Do you "
-             "want to proceed?")
-        : tr("Changing network server configuration will close all active connections. Do you want to proceed?");
-    if (QMessageBox::question(this, tr("Network server configuration"), question, QMessageBox::Yes | QMessageBox::No)
+    const QString question = m_vurServer ? tr("Changing network server configuration will close all active "
+                                              "connections INCLUDING your own. Do you "
+                                              "want to proceed?")
+                                         : tr("Changing network server configuration will close all active "
+                                              "connections. Do you want to proceed?");
+    if (QMessageBox::question(
+            this, tr("Network server configuration"), question, QMessageBox::Yes | QMessageBox::No)
         != QMessageBox::Yes)
         return;
     IfNetSetCmdServerInfo* cmd = nullptr;
@@ -344,7 +351,8 @@ void QCmdServerConfigView::blockUser()
     QBlockUserDialog dialog(this, login, address, 0);
     if (dialogRunner()(&dialog) != QDialog::Accepted)
         return;
-    if (sendBlock(dialog.login(), dialog.address(), dialog.blockEndTime(), false, QStringLiteral("DEFAULT_MESSAGE"))) {
+    if (sendBlock(dialog.login(), dialog.address(), dialog.blockEndTime(), false,
+            QStringLiteral("DEFAULT_MESSAGE"))) {
         refreshLoggedUsers();
         refreshBlockedUsers();
     }
@@ -359,7 +367,8 @@ void QCmdServerConfigView::addBlockade()
         return;
     if (dialog.login().isEmpty() && dialog.address().isEmpty())
         return;
-    if (sendBlock(dialog.login(), dialog.address(), dialog.blockEndTime(), false, tr("Unable add blockade!"))) {
+    if (sendBlock(
+            dialog.login(), dialog.address(), dialog.blockEndTime(), false, tr("Unable add blockade!"))) {
         refreshLoggedUsers();
         refreshBlockedUsers();
     }
@@ -382,7 +391,8 @@ void QCmdServerConfigView::editBlockade()
         return;
     if (!sendBlock(login, address, 0, true, tr("Unable to remove blockade !")))
         return;
-    if (!sendBlock(dialog.login(), dialog.address(), dialog.blockEndTime(), false, tr("Unable to add blockade !"))) {
+    if (!sendBlock(
+            dialog.login(), dialog.address(), dialog.blockEndTime(), false, tr("Unable to add blockade !"))) {
         // The old blockade goes back, so that a failed edit leaves nobody unblocked.
         if (!sendBlock(login, address, endTime, false, tr("Unable to restore the previous blockade !")))
             refreshBlockedUsers();

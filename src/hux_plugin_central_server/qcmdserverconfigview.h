@@ -60,8 +60,8 @@ private:
     bool connected() const;
     // Sends cmd to the object and waits; false when it failed (after executeCmd's box).
     bool execute(IfCmd* cmd, const QString& errorText);
-    bool sendBlock(const QString& login, const QString& address, qint64 endTime, bool remove,
-        const QString& errorText);
+    bool sendBlock(
+        const QString& login, const QString& address, qint64 endTime, bool remove, const QString& errorText);
 
     HuxInterface* m_app = nullptr;
     QString m_name;

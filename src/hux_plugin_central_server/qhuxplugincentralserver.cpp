@@ -35,8 +35,8 @@ bool QHuxPluginCentralServer::initialize(const QString& pluginFolder, HuxInterfa
     return true;
 }
 
-void QHuxPluginCentralServer::addView(ViewManagerInterface* views, const QString& name, const QString& category,
-    const QString& text, const QString& icon, ViewFactoryInterface* factory)
+void QHuxPluginCentralServer::addView(ViewManagerInterface* views, const QString& name,
+    const QString& category, const QString& text, const QString& icon, ViewFactoryInterface* factory)
 {
     // The manager takes the factory only when it accepts it.
     if (!views->addFactory(name, category, text, icon, factory, QString()))

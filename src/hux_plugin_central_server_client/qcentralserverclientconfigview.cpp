@@ -126,10 +126,11 @@ void QCentralServerClientConfigView::buildForm()
     bin->addRow(tr("Password:"), m_passwordLineEditBin);
     m_binSslCheckBox = named(new QCheckBox(tr("SSL Authentication"), tab1), "binSslCheckBox");
     bin->addRow(QString(), m_binSslCheckBox);
-    auto* desc = named(new QLabel(tr("<b>Hux VUR</b> connection settings. All settings on this page should be "
-                                     "modified using <b>Hux VUR</b> application only."),
-                           tab1),
-        "descLabel");
+    auto* desc
+        = named(new QLabel(tr("<b>Hux VUR</b> connection settings. All settings on this page should be "
+                              "modified using <b>Hux VUR</b> application only."),
+                    tab1),
+            "descLabel");
     desc->setWordWrap(true);
     v1->addWidget(desc);
     v1->addStretch();
@@ -156,12 +157,13 @@ void QCentralServerClientConfigView::buildForm()
     http->addRow(tr("Password:"), m_passwordLineEditHttp);
     m_httpSslCheckBox = named(new QCheckBox(tr("SSL Authentication"), tab2), "httpSslCheckBox");
     http->addRow(QString(), m_httpSslCheckBox);
-    auto* desc2 = named(new QLabel(tr("<b>HTTP notifications</b> settings. If you enable this option HTTP request "
-                                      "will be invoked after each system event.  Enable it only if you want some "
-                                      "external application to be notified about system events. <b>Hux VUR</b> "
-                                      "does not require this option to be enabled."),
-                            tab2),
-        "descLabel_2");
+    auto* desc2
+        = named(new QLabel(tr("<b>HTTP notifications</b> settings. If you enable this option HTTP request "
+                              "will be invoked after each system event.  Enable it only if you want some "
+                              "external application to be notified about system events. <b>Hux VUR</b> "
+                              "does not require this option to be enabled."),
+                    tab2),
+            "descLabel_2");
     desc2->setWordWrap(true);
     v2->addWidget(desc2);
     v2->addStretch();

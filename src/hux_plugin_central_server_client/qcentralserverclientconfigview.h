@@ -25,8 +25,9 @@ class QCentralServerClientConfigView : public QWidget
     Q_OBJECT
 
 public:
-    QCentralServerClientConfigView(HuxInterface* app, const QString& name, LocalSettingsInterface* localSettings,
-        GlobalSettingsInterface* globalSettings, const QContextData& context, QWidget* parent);
+    QCentralServerClientConfigView(HuxInterface* app, const QString& name,
+        LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
+        const QContextData& context, QWidget* parent);
     ~QCentralServerClientConfigView() override;
 
     const QCsClientConfig& storedConfig() const { return m_stored; }

@@ -32,12 +32,13 @@ bool QHuxPluginCentralServerClient::initialize(const QString& pluginFolder, HuxI
     if (!views)
         return true;
     ViewFactoryInterface* config = new QGenericViewFactory<QCentralServerClientConfigView>(m_app, 0);
-    if (!Q_VERIFY(views->addFactory(QStringLiteral("CsClientConfigView"), QString(), QString(), QString(), config,
-            QString())))
+    if (!Q_VERIFY(views->addFactory(
+            QStringLiteral("CsClientConfigView"), QString(), QString(), QString(), config, QString())))
         delete config;
-    ViewFactoryInterface* sendEvent = new QGenericViewFactory<QSchedulerCentralServerSendEventConfigView>(m_app, 0);
-    if (!Q_VERIFY(views->addFactory(QStringLiteral("SchedulerCentralServerSendEventConfig"), QString(), QString(),
-            QString(), sendEvent, QString())))
+    ViewFactoryInterface* sendEvent
+        = new QGenericViewFactory<QSchedulerCentralServerSendEventConfigView>(m_app, 0);
+    if (!Q_VERIFY(views->addFactory(QStringLiteral("SchedulerCentralServerSendEventConfig"), QString(),
+            QString(), QString(), sendEvent, QString())))
         delete sendEvent;
     return true;
 }

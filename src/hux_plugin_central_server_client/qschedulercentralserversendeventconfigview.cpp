@@ -66,9 +66,11 @@ QSchedulerCentralServerSendEventConfigView::QSchedulerCentralServerSendEventConf
     m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     m_buttons->setObjectName(QStringLiteral("buttonBox"));
     grid->addWidget(m_buttons, 3, 0, 1, 3);
-    connect(m_buttons, &QDialogButtonBox::accepted, this, &QSchedulerCentralServerSendEventConfigView::configureEvent);
+    connect(m_buttons, &QDialogButtonBox::accepted, this,
+        &QSchedulerCentralServerSendEventConfigView::configureEvent);
     connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(m_paramButton, &QToolButton::clicked, this, &QSchedulerCentralServerSendEventConfigView::insertMessageParam);
+    connect(m_paramButton, &QToolButton::clicked, this,
+        &QSchedulerCentralServerSendEventConfigView::insertMessageParam);
 }
 
 void QSchedulerCentralServerSendEventConfigView::setParamRunner(ParamRunner runner)

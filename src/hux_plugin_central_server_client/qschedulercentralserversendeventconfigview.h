@@ -17,8 +17,8 @@ class QSchedulerCentralServerSendEventConfigView : public QSchedulerItemConfigVi
 
 public:
     QSchedulerCentralServerSendEventConfigView(HuxInterface* app, const QString& name,
-        LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings, const QContextData& context,
-        QWidget* parent);
+        LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
+        const QContextData& context, QWidget* parent);
 
     void load() override;
 

@@ -108,7 +108,7 @@ TEST_F(CentralServerMessages, LastEntriesBinaryFormAndItsShortPayloads)
     // A new query, as the command frame reads one.
     auto query = make<IfCesConsoleGetLastEntries>();
     {
-        QBinIoReader empty{QByteArray()};
+        QBinIoReader empty { QByteArray() };
         ASSERT_TRUE(query->readRequest(empty));
         EXPECT_EQ(query->req().startLine, 0);
     }
@@ -120,7 +120,8 @@ TEST_F(CentralServerMessages, LastEntriesBinaryFormAndItsShortPayloads)
     QCesLastEntriesRes two;
     two.entries = QStringList { QStringLiteral("a\n"), QString::fromUtf8("\xc3\xa9t\xc3\xa9\r\n") };
     two.currentLine = 42;
-    const QByteArray written = Bytes().i32(2).str("a\n").str(QString::fromUtf8("\xc3\xa9t\xc3\xa9\r\n")).i32(42);
+    const QByteArray written
+        = Bytes().i32(2).str("a\n").str(QString::fromUtf8("\xc3\xa9t\xc3\xa9\r\n")).i32(42);
     EXPECT_EQ(binSize(two), 4 + (4 + 2 * 2) + (4 + 2 * 5) + 4);
     EXPECT_EQ(binaryOf(two), written);
 
@@ -165,7 +166,8 @@ TEST_F(CentralServerMessages, LogsTravelAsHexInXmlAndBase64InJson)
     EXPECT_EQ(binaryOf(logs), Bytes().i32(2).data(logs.logs[0]).data(logs.logs[1]).bytes());
 
     const QByteArray xml = MessageTestKit::toXml(logs);
-    EXPECT_EQ(xml, QByteArray("<CesGetLogsRes><logs><item>00000002789c</item><item>ff10</item></logs></CesGetLogsRes>"));
+    EXPECT_EQ(xml,
+        QByteArray("<CesGetLogsRes><logs><item>00000002789c</item><item>ff10</item></logs></CesGetLogsRes>"));
     QCesGetLogsRes fromXml;
     ASSERT_TRUE(MessageTestKit::fromXml(xml, fromXml));
     EXPECT_EQ(fromXml.logs, logs.logs);
@@ -205,7 +207,8 @@ TEST_F(CentralServerMessages, ReportErrorsTakesOnlyTrueInXmlAndOnlyABooleanInJso
         ASSERT_TRUE(MessageTestKit::fromXml(xml, set));
         EXPECT_EQ(set.reportErrors, c.value);
         QCesGetConfigurationRes get;
-        ASSERT_TRUE(MessageTestKit::fromXml(QByteArray(xml).replace("CesSetConfigurationReq", "CesGetConfigurationRes"), get));
+        ASSERT_TRUE(MessageTestKit::fromXml(
+            QByteArray(xml).replace("CesSetConfigurationReq", "CesGetConfigurationRes"), get));
         EXPECT_EQ(get.reportErrors, c.value);
     }
     QCesGetConfigurationRes get;
@@ -220,13 +223,16 @@ TEST_F(CentralServerMessages, ReportErrorsTakesOnlyTrueInXmlAndOnlyABooleanInJso
     EXPECT_EQ(binaryOf(get), QByteArray(1, '\x01'));
     // A missing or misplaced child fails the XML read.
     QCesLastEntriesRes res;
-    EXPECT_FALSE(MessageTestKit::fromXml(QByteArray("<CesLastEntriesRes><currentLine>3</currentLine></CesLastEntriesRes>"), res));
+    EXPECT_FALSE(MessageTestKit::fromXml(
+        QByteArray("<CesLastEntriesRes><currentLine>3</currentLine></CesLastEntriesRes>"), res));
     EXPECT_FALSE(MessageTestKit::fromXml(
         QByteArray("<CesLastEntriesRes><currentLine>3</currentLine><entries/></CesLastEntriesRes>"), res));
-    EXPECT_FALSE(MessageTestKit::fromXml(QByteArray("<CesLastEntriesReq><startLine>3</startLine></CesLastEntriesReq>"), res));
-    ASSERT_TRUE(MessageTestKit::fromXml(
-        QByteArray("<CesLastEntriesRes><entries><item>a&#10;</item></entries><currentLine>3</currentLine></CesLastEntriesRes>"),
-        res));
+    EXPECT_FALSE(MessageTestKit::fromXml(
+        QByteArray("<CesLastEntriesReq><startLine>3</startLine></CesLastEntriesReq>"), res));
+    ASSERT_TRUE(
+        MessageTestKit::fromXml(QByteArray("<CesLastEntriesRes><entries><item>a&#10;</item></"
+                                           "entries><currentLine>3</currentLine></CesLastEntriesRes>"),
+            res));
     EXPECT_EQ(res.entries, QStringList { "a\n" });
     EXPECT_EQ(res.currentLine, 3);
     // JSON numbers are truncated; a missing key fails.
@@ -249,10 +255,11 @@ TEST_F(CentralServerMessages, EmptyRecordsWriteNothingAndReadFromAnything)
         EXPECT_EQ(empty, QJsonValue(QJsonObject()));
         for (const QJsonValue any : { QJsonValue(3), QJsonValue("x"), QJsonValue(QJsonArray { 1 }) })
             EXPECT_TRUE(emptyRequest ? cmd->requestFromJson(any) : cmd->responseFromJson(any));
-        QBinIoReader nothing{QByteArray()};
+        QBinIoReader nothing { QByteArray() };
         EXPECT_TRUE(emptyRequest ? cmd->readRequest(nothing) : cmd->readResponse(nothing));
         const QByteArray xml = MessageTestKit::xmlOf(
-            [&](QXmlIoWriter& w) { emptyRequest ? cmd->writeRequestXml(w) : cmd->writeResponseXml(w); }, false);
+            [&](QXmlIoWriter& w) { emptyRequest ? cmd->writeRequestXml(w) : cmd->writeResponseXml(w); },
+            false);
         EXPECT_TRUE(xml.endsWith("/>")) << xml.constData();
     }
 }
@@ -285,7 +292,8 @@ TEST_F(CentralServerMessages, EveryFormPassesXmllintAndJq)
     ASSERT_TRUE(lint.finished);
     EXPECT_EQ(lint.exitCode, 0) << lint.errors.constData();
     EXPECT_EQ(MessageTestKit::jqValue(json, "."), QJsonValue(json));
-    EXPECT_EQ(MessageTestKit::jqValue(json, ".CesConsoleGetLastEntriesRes.entries[0]"), QJsonValue("<b>&amp;\n"));
+    EXPECT_EQ(
+        MessageTestKit::jqValue(json, ".CesConsoleGetLastEntriesRes.entries[0]"), QJsonValue("<b>&amp;\n"));
     EXPECT_EQ(MessageTestKit::jqValue(json, ".CesGetLogsRes.logs"), QJsonValue(QJsonArray { "AAE=", "" }));
     EXPECT_EQ(MessageTestKit::jqValue(json, ".CesSetConfigurationReq.reportErrors"), QJsonValue(true));
     EXPECT_EQ(MessageTestKit::jqValue(json, ".CesGetLogsReq | length"), QJsonValue(0));

@@ -56,12 +56,11 @@ int lightPixels(const QImage& shot, const QRect& rect)
     return count;
 }
 
-
 bool click(const QString& display, QPoint at)
 {
     return xdotool(display,
-        { "mousemove", QString::number(at.x()), QString::number(at.y()), "sleep", "0.3", "click", "1", "sleep",
-            "0.5" });
+        { "mousemove", QString::number(at.x()), QString::number(at.y()), "sleep", "0.3", "click", "1",
+            "sleep", "0.5" });
 }
 
 QImage screen(WindowManagerProcess& openbox)
@@ -73,7 +72,8 @@ QImage screen(WindowManagerProcess& openbox)
 }
 
 // Screenshots until the condition holds of one (or the deadline passes); the last one.
-QImage waitForShot(WindowManagerProcess& openbox, const std::function<bool(const QImage&)>& condition, int msec = 10000)
+QImage waitForShot(
+    WindowManagerProcess& openbox, const std::function<bool(const QImage&)>& condition, int msec = 10000)
 {
     QDeadlineTimer deadline(msec);
     QImage shot = screen(openbox);
@@ -117,13 +117,15 @@ bool waitForLogins(const FakeCentralServer& central, int count)
 
 TEST(HuxCentralServerRoad, SystemLogsAndTheCommandServerPageOfTheCentralServer)
 {
-    if (QStandardPaths::findExecutable("xdotool").isEmpty() || QStandardPaths::findExecutable("openbox").isEmpty())
+    if (QStandardPaths::findExecutable("xdotool").isEmpty()
+        || QStandardPaths::findExecutable("openbox").isEmpty())
         HUX_SKIP_WITHOUT_TOOL() << "xdotool and openbox are needed";
     FakeCentralServer central;
     registerCentralServerMessages(central.app()->ioManager());
-    central.addDeviceObject(QStringLiteral("object.console"), QStringLiteral("CesConsoleView"), QStringLiteral("System logs"));
     central.addDeviceObject(
-        QStringLiteral("object.network.server"), QStringLiteral("CmdServerConfigView"), QStringLiteral("Network server"));
+        QStringLiteral("object.console"), QStringLiteral("CesConsoleView"), QStringLiteral("System logs"));
+    central.addDeviceObject(QStringLiteral("object.network.server"), QStringLiteral("CmdServerConfigView"),
+        QStringLiteral("Network server"));
     FakeConsoleObject console(central.app(), central.app()->mainThread());
     ASSERT_TRUE(console.bind());
     console.append({ "server started" });
@@ -135,8 +137,9 @@ TEST(HuxCentralServerRoad, SystemLogsAndTheCommandServerPageOfTheCentralServer)
     central.addAccount("anna", central.administrator("anna-pw"));
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    const QString keep = qEnvironmentVariableIsSet("HUX_KEEP_SHOTS") ? qEnvironmentVariable("HUX_KEEP_SHOTS")
-                                                                    : folder.path() + QStringLiteral("/shots");
+    const QString keep = qEnvironmentVariableIsSet("HUX_KEEP_SHOTS")
+        ? qEnvironmentVariable("HUX_KEEP_SHOTS")
+        : folder.path() + QStringLiteral("/shots");
     QDir().mkpath(keep);
     HuxRun hux(QStringLiteral(HUX_BINARY), folder.path());
     writeProfile(hux.settingsPath(), central);
@@ -155,10 +158,13 @@ TEST(HuxCentralServerRoad, SystemLogsAndTheCommandServerPageOfTheCentralServer)
     // The configuration opens on the central server's first entry, "System logs".
     ASSERT_TRUE(click(display, kConfiguration));
     ASSERT_TRUE(waitFor([&] { return !console.startLines().isEmpty(); }));
-    const QImage before = waitForShot(openbox, [](const QImage& s) { return lightPixels(s, kConsoleLines) == 0; });
+    const QImage before
+        = waitForShot(openbox, [](const QImage& s) { return lightPixels(s, kConsoleLines) == 0; });
     EXPECT_EQ(lightPixels(before, kConsoleLines), 0) << "only the first line yet";
-    console.append({ "10:00:01 camera 1 connected", "10:00:02 recording started", "10:00:03 user boss logged in" });
-    const QImage logs = waitForShot(openbox, [](const QImage& s) { return lightPixels(s, kConsoleLines) > 300; });
+    console.append(
+        { "10:00:01 camera 1 connected", "10:00:02 recording started", "10:00:03 user boss logged in" });
+    const QImage logs
+        = waitForShot(openbox, [](const QImage& s) { return lightPixels(s, kConsoleLines) > 300; });
     logs.save(keep + "/console.png");
     EXPECT_GT(lightPixels(logs, kConsoleLines), 300) << "the three lines";
     EXPECT_EQ(lightPixels(logs, kConsoleFifth), 0);
@@ -166,7 +172,8 @@ TEST(HuxCentralServerRoad, SystemLogsAndTheCommandServerPageOfTheCentralServer)
     // "Network server": the real command server lists the test's own login.
     ASSERT_TRUE(click(display, kSecondRow));
     ASSERT_TRUE(waitFor([&] { return mirror.forwarded() >= 3; }));
-    const QImage page = waitForShot(openbox, [](const QImage& s) { return lightPixels(s, kFirstLogin) > 10; });
+    const QImage page
+        = waitForShot(openbox, [](const QImage& s) { return lightPixels(s, kFirstLogin) > 10; });
     page.save(keep + "/page.png");
     EXPECT_GT(lightPixels(page, kFirstLogin), 10) << "boss among the logged users";
 
@@ -181,7 +188,8 @@ TEST(HuxCentralServerRoad, SystemLogsAndTheCommandServerPageOfTheCentralServer)
     screen(openbox).save(keep + "/dialog.png");
     ASSERT_TRUE(click(display, kDialogOk));
     ASSERT_TRUE(hand::waitForWindowGone(display, "Add blockade"));
-    const QImage blockade = waitForShot(openbox, [](const QImage& s) { return lightPixels(s, kFirstLogin) > 10; });
+    const QImage blockade
+        = waitForShot(openbox, [](const QImage& s) { return lightPixels(s, kFirstLogin) > 10; });
     blockade.save(keep + "/blockade.png");
     EXPECT_GT(lightPixels(blockade, kFirstLogin), 10) << "anna's blockade listed";
 
@@ -191,9 +199,11 @@ TEST(HuxCentralServerRoad, SystemLogsAndTheCommandServerPageOfTheCentralServer)
     QCentralServerConnection refused(QStringLiteral("centralServer"));
     ASSERT_TRUE(refused.init(&second.app, QString()));
     second.start();
-    refused.connectToServer(central.address(), central.port(), QStringLiteral("anna"), QStringLiteral("anna-pw"), 0);
-    EXPECT_TRUE(waitUntil([&] { return central.authorizeCalls() > calls && !refused.errorString().isEmpty(); }))
-        << refused.errorString().toStdString();
+    refused.connectToServer(
+        central.address(), central.port(), QStringLiteral("anna"), QStringLiteral("anna-pw"), 0);
+    EXPECT_TRUE(waitUntil([&] {
+        return central.authorizeCalls() > calls && !refused.errorString().isEmpty();
+    })) << refused.errorString().toStdString();
     EXPECT_NE(refused.state(), IfCmdClient::Connected);
     refused.stop();
     refused.exit();

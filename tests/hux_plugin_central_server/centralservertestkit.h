@@ -67,7 +67,8 @@ struct Engine
         io.init(&app);
         app.setIoManager(&io);
         app.setObjects(&registry);
-        registry.registerObject("object", QIfPtr<IfObjectFactory>(new QObjectFactory<QObjectProxy>(&app)).get());
+        registry.registerObject(
+            "object", QIfPtr<IfObjectFactory>(new QObjectFactory<QObjectProxy>(&app)).get());
         hux.coreApp = &app;
     }
     ~Engine() { io.exit(); }

@@ -22,8 +22,8 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
-#include <QtGui/QImage>
 #include <QtCore/QTimer>
+#include <QtGui/QImage>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTableWidget>
 
@@ -43,14 +43,15 @@ TEST(CentralServerRoad, ConsoleAndCommandServerPageThroughTheRealConnection)
 {
     QCmdDialog::setDelays(20, 5);
     // Polls come quickly here; the interval itself is the console's tests' business.
-    QCentralServerConsoleView::setTimerStarter(
-        [](QObject* owner, int, std::function<void()> fire) { QTimer::singleShot(20, owner, std::move(fire)); });
+    QCentralServerConsoleView::setTimerStarter([](QObject* owner, int, std::function<void()> fire) {
+        QTimer::singleShot(20, owner, std::move(fire));
+    });
     {
         FakeCentralServer central;
         registerCentralServerMessages(central.app()->ioManager());
         central.addDeviceObject(QStringLiteral("object.console"));
-        central.addDeviceObject(
-            QStringLiteral("object.network.server"), QStringLiteral("CmdServerConfigView"), QStringLiteral("Network server"));
+        central.addDeviceObject(QStringLiteral("object.network.server"),
+            QStringLiteral("CmdServerConfigView"), QStringLiteral("Network server"));
         FakeConsoleObject console(central.app(), central.app()->mainThread());
         ASSERT_TRUE(console.bind());
         console.append({ "server started" });
@@ -80,11 +81,13 @@ TEST(CentralServerRoad, ConsoleAndCommandServerPageThroughTheRealConnection)
         CentralServerTestKit::Hux hux;
         hux.coreApp = &client.app;
         {
-            QCentralServerConsoleView view(&hux, QStringLiteral("CesConsoleView"), nullptr, nullptr, QContextData(), nullptr);
+            QCentralServerConsoleView view(
+                &hux, QStringLiteral("CesConsoleView"), nullptr, nullptr, QContextData(), nullptr);
             view.resize(900, 300);
             view.show();
             ASSERT_TRUE(waitUntil([&] { return view.toPlainText().contains("server started"); }));
-            console.append({ "10:00:01 camera 1 connected", "10:00:02 recording started", "10:00:03 user boss logged in" });
+            console.append({ "10:00:01 camera 1 connected", "10:00:02 recording started",
+                "10:00:03 user boss logged in" });
             ASSERT_TRUE(waitUntil([&] { return view.toPlainText().contains("user boss logged in"); }));
             EXPECT_EQ(view.toPlainText().split('\n', Qt::SkipEmptyParts),
                 (QStringList { "server started", "10:00:01 camera 1 connected", "10:00:02 recording started",
@@ -107,7 +110,8 @@ TEST(CentralServerRoad, ConsoleAndCommandServerPageThroughTheRealConnection)
                 EXPECT_GT(light(4 + line * lineHeight, 4 + (line + 1) * lineHeight), 20) << "line " << line;
             EXPECT_EQ(light(8 + 5 * lineHeight, shot.height() - 4), 0);
             if (qEnvironmentVariableIsSet("HUX_KEEP_SHOTS"))
-                shot.save(QDir(qEnvironmentVariable("HUX_KEEP_SHOTS")).filePath(QStringLiteral("console.png")));
+                shot.save(
+                    QDir(qEnvironmentVariable("HUX_KEEP_SHOTS")).filePath(QStringLiteral("console.png")));
             // Every poll after the first asked from the line it holds.
             const QList<qint32> asked = console.startLines();
             ASSERT_GE(asked.size(), 2);
@@ -119,8 +123,9 @@ TEST(CentralServerRoad, ConsoleAndCommandServerPageThroughTheRealConnection)
                 dialog->loginEdit()->setText(QStringLiteral("anna"));
                 return int(QDialog::Accepted);
             });
-            QCmdServerConfigView page(&hux, QStringLiteral("CmdServerConfigView.object.network.server..centralServer"),
-                nullptr, nullptr, QContextData(), nullptr);
+            QCmdServerConfigView page(&hux,
+                QStringLiteral("CmdServerConfigView.object.network.server..centralServer"), nullptr, nullptr,
+                QContextData(), nullptr);
             EXPECT_TRUE(page.isVurServer());
             EXPECT_EQ(column(page.loggedTable(), 0), QStringList { "boss" }) << "the test's own login";
             EXPECT_EQ(page.loggedTable()->item(0, 1)->text(), "127.0.0.1");
@@ -129,7 +134,8 @@ TEST(CentralServerRoad, ConsoleAndCommandServerPageThroughTheRealConnection)
             EXPECT_EQ(column(page.blockedTable(), 0), QStringList { "anna" });
             if (qEnvironmentVariableIsSet("HUX_KEEP_SHOTS")) {
                 page.resize(900, 700);
-                page.grab().save(QDir(qEnvironmentVariable("HUX_KEEP_SHOTS")).filePath(QStringLiteral("page.png")));
+                page.grab().save(
+                    QDir(qEnvironmentVariable("HUX_KEEP_SHOTS")).filePath(QStringLiteral("page.png")));
             }
             QCmdServerConfigView::setDialogRunner(nullptr);
         }
@@ -148,17 +154,21 @@ TEST(CentralServerRoad, ConsoleAndCommandServerPageThroughTheRealConnection)
             QCentralServerConnection carl(QStringLiteral("centralServer"));
             ASSERT_TRUE(carl.init(&plain.app, QString()));
             plain.start();
-            carl.connectToServer(central.address(), central.port(), QStringLiteral("carl"), QStringLiteral("carl-pw"), 0);
-            ASSERT_TRUE(waitUntil([&] { return carl.state() == IfCmdClient::Connected; })) << carl.errorString().toStdString();
+            carl.connectToServer(
+                central.address(), central.port(), QStringLiteral("carl"), QStringLiteral("carl-pw"), 0);
+            ASSERT_TRUE(waitUntil([&] { return carl.state() == IfCmdClient::Connected; }))
+                << carl.errorString().toStdString();
             IfObjectProxy* raw = nullptr;
-            ASSERT_TRUE(plain.objects.object(QStringLiteral("object.network.server..centralServer"), &raw) && raw);
+            ASSERT_TRUE(
+                plain.objects.object(QStringLiteral("object.network.server..centralServer"), &raw) && raw);
             const QIfPtr<IfObjectProxy> mirrored = QIfPtr<IfObjectProxy>::adopt(raw);
             ASSERT_TRUE(waitUntil([&] { return mirrored->isConnected(); }));
             CentralServerTestKit::Hux plainHux;
             plainHux.coreApp = &plain.app;
             CentralServerTestKit::BoxCloser boxes;
-            QCmdServerConfigView page(&plainHux, QStringLiteral("CmdServerConfigView.object.network.server..centralServer"),
-                nullptr, nullptr, QContextData(), nullptr);
+            QCmdServerConfigView page(&plainHux,
+                QStringLiteral("CmdServerConfigView.object.network.server..centralServer"), nullptr, nullptr,
+                QContextData(), nullptr);
             ASSERT_EQ(boxes.texts.size(), 3) << boxes.texts.join(" | ").toStdString();
             for (const QString& text : boxes.texts)
                 EXPECT_TRUE(text.endsWith("Permission denied!")) << text.toStdString();
@@ -173,9 +183,11 @@ TEST(CentralServerRoad, ConsoleAndCommandServerPageThroughTheRealConnection)
         QCentralServerConnection refused(QStringLiteral("centralServer"));
         ASSERT_TRUE(refused.init(&second.app, QString()));
         second.start();
-        refused.connectToServer(central.address(), central.port(), QStringLiteral("anna"), QStringLiteral("anna-pw"), 0);
-        ASSERT_TRUE(waitUntil([&] { return central.authorizeCalls() > calls && !refused.errorString().isEmpty(); }))
-            << refused.errorString().toStdString();
+        refused.connectToServer(
+            central.address(), central.port(), QStringLiteral("anna"), QStringLiteral("anna-pw"), 0);
+        ASSERT_TRUE(waitUntil([&] {
+            return central.authorizeCalls() > calls && !refused.errorString().isEmpty();
+        })) << refused.errorString().toStdString();
         EXPECT_NE(refused.state(), IfCmdClient::Connected);
         refused.stop();
         refused.exit();

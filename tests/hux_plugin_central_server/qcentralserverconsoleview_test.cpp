@@ -39,17 +39,17 @@ protected:
             timers.push_back(std::move(fire));
         });
         QCentralServerConsoleView::Prompts prompts;
-        prompts.item = [this](QWidget*, const QString& title, const QString&, const QStringList& items, int current) {
-            itemTitles << title;
-            itemPreselected << current;
-            return itemAnswer < 0 ? QString() : items.value(itemAnswer);
-        };
+        prompts.item
+            = [this](QWidget*, const QString& title, const QString&, const QStringList& items, int current) {
+                  itemTitles << title;
+                  itemPreselected << current;
+                  return itemAnswer < 0 ? QString() : items.value(itemAnswer);
+              };
         prompts.warning = [this](QWidget*, const QString&, const QString& text) { warnings << text; };
         QCentralServerConsoleView::setPrompts(prompts);
         QHuxFileDialog::Prompts files;
-        files.existingDirectory = [this](QWidget*, const QString&, const QString&, QFileDialog::Options) {
-            return chosenFolder;
-        };
+        files.existingDirectory
+            = [this](QWidget*, const QString&, const QString&, QFileDialog::Options) { return chosenFolder; };
         files.openUrl = [this](const QUrl& url) {
             opened << url;
             return true;
@@ -277,7 +277,8 @@ TEST_F(ConsoleTest, WithoutTheObjectTheConsoleStaysEmptyAndSendsNothing)
     // A registry without the "object" factory knows no console object.
     QCoreObjectManager empty;
     bare.app.setObjects(&empty);
-    QCentralServerConsoleView view(&bare.hux, QStringLiteral("CesConsoleView"), nullptr, nullptr, QContextData(), nullptr);
+    QCentralServerConsoleView view(
+        &bare.hux, QStringLiteral("CesConsoleView"), nullptr, nullptr, QContextData(), nullptr);
     EXPECT_TRUE(asserts.contains("Q_VERIFY(m_app->core()->objects()->object(proxyName, &m_proxy))"));
     EXPECT_FALSE(view.hasPendingQuery());
     EXPECT_TRUE(timers.empty());
@@ -309,7 +310,8 @@ TEST_F(ConsoleTest, DownloadWritesEachLogReplacingFilesOfThoseNames)
     for (int i = 0; i < 3; ++i) {
         QFile file(dir.filePath(QStringLiteral("log%1.txt").arg(i + 1)));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << i;
-        EXPECT_EQ(file.readAll(), (QList<QByteArray> { "first\n", QByteArray(100000, 'z'), "third\n" }).at(i));
+        EXPECT_EQ(
+            file.readAll(), (QList<QByteArray> { "first\n", QByteArray(100000, 'z'), "third\n" }).at(i));
     }
     EXPECT_TRUE(warnings.isEmpty());
     ASSERT_EQ(opened.size(), 1);
@@ -328,7 +330,8 @@ TEST_F(ConsoleTest, AFailedDownloadWritesNothingAndDamagedItemsAreSkippedAndName
         console.setLogFiles({ "a" });
         view->saveFiles();
         ASSERT_EQ(boxes.texts.size(), 1);
-        EXPECT_TRUE(boxes.texts.first().startsWith("Unable to get Hux VUR log files!")) << boxes.texts.first().toStdString();
+        EXPECT_TRUE(boxes.texts.first().startsWith("Unable to get Hux VUR log files!"))
+            << boxes.texts.first().toStdString();
         EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::System).isEmpty());
         EXPECT_TRUE(opened.isEmpty());
     }
@@ -342,7 +345,8 @@ TEST_F(ConsoleTest, AFailedDownloadWritesNothingAndDamagedItemsAreSkippedAndName
     tooLarge[0] = char(0x7f); // 2 GiB declared
     const QString target = dir.filePath("elsewhere.txt");
     ASSERT_TRUE(QFile::link(target, dir.filePath("log4.txt")));
-    console.setRawLogItems({ qCompress("fine"), QByteArray("\0\0\0\x05garbage", 11), tooLarge, qCompress("via link") });
+    console.setRawLogItems(
+        { qCompress("fine"), QByteArray("\0\0\0\x05garbage", 11), tooLarge, qCompress("via link") });
     view->saveFiles();
     QFile one(dir.filePath("log1.txt"));
     ASSERT_TRUE(one.open(QIODevice::ReadOnly));

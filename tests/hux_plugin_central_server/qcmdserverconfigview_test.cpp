@@ -72,11 +72,13 @@ protected:
         info.networkInterface = QStringLiteral("10.0.0.5");
         info.enabled = false;
         server.setInfo(info);
-        server.setLogged({ logged("anna", "10.0.0.7", 50123, laterMinute(-2)), logged("bert", "10.0.0.8", 50124, 0) });
+        server.setLogged(
+            { logged("anna", "10.0.0.7", 50123, laterMinute(-2)), logged("bert", "10.0.0.8", 50124, 0) });
         server.setBlocked({ blocked("carl", "", laterMinute()), blocked("", "10.9.9.9", laterMinute(2)) });
         ASSERT_TRUE(server.bind());
         QCmdServerConfigView::setDialogRunner([this](QBlockUserDialog* dialog) {
-            dialogs << Seen { dialog->login(), dialog->address(), dialog->blockEndTime(), dialog->typeComboBox()->currentIndex() };
+            dialogs << Seen { dialog->login(), dialog->address(), dialog->blockEndTime(),
+                dialog->typeComboBox()->currentIndex() };
             return fill ? fill(dialog) : int(QDialog::Rejected);
         });
     }
@@ -89,7 +91,8 @@ protected:
     }
     std::unique_ptr<QCmdServerConfigView> open(const QString& name)
     {
-        return std::make_unique<QCmdServerConfigView>(&engine.hux, name, nullptr, nullptr, QContextData(), nullptr);
+        return std::make_unique<QCmdServerConfigView>(
+            &engine.hux, name, nullptr, nullptr, QContextData(), nullptr);
     }
     template <class W> static W* child(QWidget* view, const char* name)
     {
@@ -151,7 +154,8 @@ TEST_F(CmdServerViewTest, TheThreeForms)
         EXPECT_EQ(child<QTabWidget>(view.get(), "tabWidget")->currentIndex(), 0);
         EXPECT_EQ(child<QTabWidget>(view.get(), "tabWidget")->tabText(1), "Blocked users");
     }
-    EXPECT_EQ(wall.requests(), (QStringList { "NetGetCmdServerInfo", "NetGetLoggedUsers", "NetGetBlockedUsers" }));
+    EXPECT_EQ(
+        wall.requests(), (QStringList { "NetGetCmdServerInfo", "NetGetLoggedUsers", "NetGetBlockedUsers" }));
 }
 
 TEST_F(CmdServerViewTest, LoadsSettingsAndTablesAndShowsThePortPlusOne)
@@ -322,7 +326,8 @@ TEST_F(CmdServerViewTest, EditingABlockade)
     EXPECT_EQ(server.blockRequests().at(4).user.login, "carl");
     EXPECT_EQ(server.blockRequests().at(4).user.blockEndTime, later);
     ASSERT_GE(boxes.texts.size(), 1);
-    EXPECT_TRUE(boxes.texts.first().startsWith("Unable to add blockade !")) << boxes.texts.first().toStdString();
+    EXPECT_TRUE(boxes.texts.first().startsWith("Unable to add blockade !"))
+        << boxes.texts.first().toStdString();
     // The fake failed the restoring add too: the page reads the blockades again and shows the box.
     EXPECT_TRUE(boxes.texts.last().startsWith("Unable to restore the previous blockade !"));
     server.setFailure(QString(), 0);
@@ -362,7 +367,8 @@ TEST_F(CmdServerViewTest, EveryErrorTextOfTheTable)
     const Case cases[] = {
         { "NetGetLoggedUsers", nullptr, "Unable to get list of logged users!" },
         { "NetGetBlockedUsers", nullptr, "Unable to get list of blocked users!" },
-        { "NetSetCmdServerInfo", [](QCmdServerConfigView* v) { v->applyChanges(); }, "Unable to apply changes!" },
+        { "NetSetCmdServerInfo", [](QCmdServerConfigView* v) { v->applyChanges(); },
+            "Unable to apply changes!" },
         { "NetBlockUser", [](QCmdServerConfigView* v) { v->addBlockade(); }, "Unable add blockade!" },
         { "NetBlockUser",
             [](QCmdServerConfigView* v) {
@@ -458,7 +464,8 @@ TEST_F(CmdServerViewTest, BadListsFromTheServer)
 {
     QList<QNetLoggedUser> many;
     for (int i = 0; i < 10000; ++i)
-        many << logged(QStringLiteral("user%1").arg(i), QStringLiteral("10.1.%1.%2").arg(i / 256).arg(i % 256), i, 0);
+        many << logged(
+            QStringLiteral("user%1").arg(i), QStringLiteral("10.1.%1.%2").arg(i / 256).arg(i % 256), i, 0);
     server.setLogged(many);
     server.setBlocked({ blocked("neg", "", -5000), blocked("zero", "", 0) });
     QElapsedTimer clock;

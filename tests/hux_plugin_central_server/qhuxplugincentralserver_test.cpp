@@ -2,9 +2,9 @@
 // its type test.
 #include "qhuxplugincentralserver.h"
 
+#include "centralserver/qcentralservermessages.h"
 #include "fakeapp.h"
 #include "fakehux.h"
-#include "centralserver/qcentralservermessages.h"
 #include "objects/qiomanager.h"
 #include "services/qviewmanager.h"
 
@@ -42,16 +42,17 @@ TEST(HuxPluginCentralServer, InitializeRegistersTheFamilyTheViewsAndTheCategory)
     // The registry lists its names unordered; the family's own tests check the order.
     QByteArrayList names = io.names();
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (QByteArrayList { "CesConsoleGetLastEntries", "CesGetConfiguration", "CesGetLogs",
-                         "CesSetConfiguration" }));
+    EXPECT_EQ(names,
+        (QByteArrayList {
+            "CesConsoleGetLastEntries", "CesGetConfiguration", "CesGetLogs", "CesSetConfiguration" }));
     struct Row
     {
         const char* name;
         const char* text;
         const char* icon;
     };
-    for (const Row& row : { Row { "CmdServerConfigView", "", "" }, Row { "CmdServerConfigViewWizard", "", "" },
-             Row { "CesConsoleView", "System logs", "log" } }) {
+    for (const Row& row : { Row { "CmdServerConfigView", "", "" },
+             Row { "CmdServerConfigViewWizard", "", "" }, Row { "CesConsoleView", "System logs", "log" } }) {
         SCOPED_TRACE(row.name);
         EXPECT_TRUE(views.hasFactory(row.name));
         EXPECT_EQ(views.viewText(row.name), row.text);

@@ -18,15 +18,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QtGui/QTextCursor>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSpinBox>
-#include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QToolButton>
-#include <QtGui/QTextCursor>
 
 #include <memory>
 
@@ -260,8 +260,8 @@ TEST_F(ClientTest, SendReportNowPostsTheNotificationAndShowsItsBox)
     QCoreObjectManager empty;
     engine.app.setObjects(&empty);
     const QStringList before = client.requests();
-    QCentralServerClientConfigView none(&engine.hux, "CsClientConfigView." + kClient, nullptr, nullptr,
-        QContextData(), nullptr);
+    QCentralServerClientConfigView none(
+        &engine.hux, "CsClientConfigView." + kClient, nullptr, nullptr, QContextData(), nullptr);
     none.generateReport();
     none.saveConfiguration();
     engine.app.setObjects(&engine.registry);
@@ -292,8 +292,8 @@ TEST_F(ClientTest, SendEventViewReadsAndWritesTheActionThroughTheScheduler)
     stored.message = "Opened at %time%";
     scheduler.setAction(stored);
 
-    QSchedulerCentralServerSendEventConfigView view(&engine.hux, "SchedulerCentralServerSendEventConfig", nullptr,
-        nullptr, QContextData(), nullptr);
+    QSchedulerCentralServerSendEventConfigView view(
+        &engine.hux, "SchedulerCentralServerSendEventConfig", nullptr, nullptr, QContextData(), nullptr);
     EXPECT_EQ(view.windowTitle(), "Configure action");
     EXPECT_EQ(view.severityComboBox()->count(), 4);
     EXPECT_EQ(view.severityComboBox()->itemText(3), "Critical");
@@ -321,8 +321,8 @@ TEST_F(ClientTest, SendEventViewReadsAndWritesTheActionThroughTheScheduler)
     // A failed set shows the status alone and still closes the dialog as accepted.
     BoxCloser boxes;
     scheduler.setFailure(5);
-    QSchedulerCentralServerSendEventConfigView again(&engine.hux, "SchedulerCentralServerSendEventConfig", nullptr,
-        nullptr, QContextData(), nullptr);
+    QSchedulerCentralServerSendEventConfigView again(
+        &engine.hux, "SchedulerCentralServerSendEventConfig", nullptr, nullptr, QContextData(), nullptr);
     again.setSchedulerName(kScheduler);
     again.configureEvent();
     EXPECT_EQ(again.result(), QDialog::Accepted);
@@ -331,8 +331,8 @@ TEST_F(ClientTest, SendEventViewReadsAndWritesTheActionThroughTheScheduler)
 
     // Without a scheduler: the assertion, nothing sent.
     QAssertCapture asserts;
-    QSchedulerCentralServerSendEventConfigView unbound(&engine.hux, "SchedulerCentralServerSendEventConfig", nullptr,
-        nullptr, QContextData(), nullptr);
+    QSchedulerCentralServerSendEventConfigView unbound(
+        &engine.hux, "SchedulerCentralServerSendEventConfig", nullptr, nullptr, QContextData(), nullptr);
     unbound.load();
     EXPECT_TRUE(asserts.contains("Q_ASSERTL(m_proxy)"));
     const int sets = scheduler.sets();
@@ -342,13 +342,14 @@ TEST_F(ClientTest, SendEventViewReadsAndWritesTheActionThroughTheScheduler)
 
 TEST_F(ClientTest, MessageParameterIsInsertedAtTheCursor)
 {
-    QSchedulerCentralServerSendEventConfigView view(&engine.hux, "SchedulerCentralServerSendEventConfig", nullptr,
-        nullptr, QContextData(), nullptr);
+    QSchedulerCentralServerSendEventConfigView view(
+        &engine.hux, "SchedulerCentralServerSendEventConfig", nullptr, nullptr, QContextData(), nullptr);
     view.messageTextEdit()->setPlainText("ab");
     QTextCursor cursor = view.messageTextEdit()->textCursor();
     cursor.setPosition(1);
     view.messageTextEdit()->setTextCursor(cursor);
-    QSchedulerCentralServerSendEventConfigView::setParamRunner([](QDialog*) { return int(QDialog::Rejected); });
+    QSchedulerCentralServerSendEventConfigView::setParamRunner(
+        [](QDialog*) { return int(QDialog::Rejected); });
     view.messageParamButton()->click();
     EXPECT_EQ(view.messageTextEdit()->toPlainText(), "ab");
     QSchedulerCentralServerSendEventConfigView::setParamRunner(nullptr);
@@ -362,8 +363,8 @@ TEST(HuxPluginCentralServerClient, RegistersBothFamiliesAndTwoViews)
     QHuxPluginCentralServerClient plugin;
     EXPECT_EQ(plugin.objectName(), "CentralServerClient");
     EXPECT_TRUE(plugin.initialize(QString(), &engine.hux));
-    for (const char* name : { "CsGetClientConfig", "CsSetClientConfig", "CsGetClientDvrId", "CsSetClientDvrId",
-             "CsGenerateDvrReportMsg", "DvrGetList", "DvrAdd" }) {
+    for (const char* name : { "CsGetClientConfig", "CsSetClientConfig", "CsGetClientDvrId",
+             "CsSetClientDvrId", "CsGenerateDvrReportMsg", "DvrGetList", "DvrAdd" }) {
         IfMsgBase* msg = nullptr;
         EXPECT_TRUE(engine.io.create(name, &msg)) << name;
         if (msg)
@@ -382,7 +383,8 @@ TEST(HuxPluginCentralServerClient, RegistersBothFamiliesAndTwoViews)
     for (const QString& text : asserts.texts())
         refused += text.startsWith("Q_VERIFY(views->addFactory(") ? 1 : 0;
     EXPECT_EQ(refused, 2) << asserts.texts().join(" | ").toStdString();
-    EXPECT_EQ(plugin.qt_metacast("com.vesko.Hux.HuxPluginInterface/1.0"), static_cast<HuxPluginInterface*>(&plugin));
+    EXPECT_EQ(plugin.qt_metacast("com.vesko.Hux.HuxPluginInterface/1.0"),
+        static_cast<HuxPluginInterface*>(&plugin));
 }
 
 #include "qcentralserverclient_test.moc"

@@ -22,5 +22,6 @@ Q_DEFINE_CMD(CesSetConfiguration, 0)
 
 void registerCentralServerMessages(IfIoManager* manager)
 {
-    qRegisterMessages<QCesConsoleGetLastEntries, QCesGetLogs, QCesGetConfiguration, QCesSetConfiguration>(manager);
+    qRegisterMessages<QCesConsoleGetLastEntries, QCesGetLogs, QCesGetConfiguration, QCesSetConfiguration>(
+        manager);
 }

@@ -22,15 +22,20 @@ class FakeCmdServerMirror
 public:
     static QString objectName() { return QStringLiteral("object.network.server..centralServer"); }
 
-    FakeCmdServerMirror(IfApp* app, IfTaskQueue* queue, const QString& target = QStringLiteral("object.ces.cmdServer"))
+    FakeCmdServerMirror(
+        IfApp* app, IfTaskQueue* queue, const QString& target = QStringLiteral("object.ces.cmdServer"))
         : m_app(app)
         , m_target(target)
         , observer(queue)
     {
-        observer.registerHandler<IfNetGetCmdServerInfo>(this, &FakeCmdServerMirror::forward<IfNetGetCmdServerInfo>);
-        observer.registerHandler<IfNetSetCmdServerInfo>(this, &FakeCmdServerMirror::forward<IfNetSetCmdServerInfo>);
-        observer.registerHandler<IfNetGetLoggedUsers>(this, &FakeCmdServerMirror::forward<IfNetGetLoggedUsers>);
-        observer.registerHandler<IfNetGetBlockedUsers>(this, &FakeCmdServerMirror::forward<IfNetGetBlockedUsers>);
+        observer.registerHandler<IfNetGetCmdServerInfo>(
+            this, &FakeCmdServerMirror::forward<IfNetGetCmdServerInfo>);
+        observer.registerHandler<IfNetSetCmdServerInfo>(
+            this, &FakeCmdServerMirror::forward<IfNetSetCmdServerInfo>);
+        observer.registerHandler<IfNetGetLoggedUsers>(
+            this, &FakeCmdServerMirror::forward<IfNetGetLoggedUsers>);
+        observer.registerHandler<IfNetGetBlockedUsers>(
+            this, &FakeCmdServerMirror::forward<IfNetGetBlockedUsers>);
         observer.registerHandler<IfNetBlockUser>(this, &FakeCmdServerMirror::forward<IfNetBlockUser>);
     }
     ~FakeCmdServerMirror() { observer.disconnect(); }

@@ -132,7 +132,8 @@ private:
         std::lock_guard<std::mutex> lock(m_mutex);
         const QNetBlockUserReq req = cmd->req();
         m_blockRequests << req;
-        if (!req.removeBlockade && m_failure > 1 && m_failCommand.startsWith(QLatin1String("NetBlockUser+"))) {
+        if (!req.removeBlockade && m_failure > 1
+            && m_failCommand.startsWith(QLatin1String("NetBlockUser+"))) {
             m_requests << QStringLiteral("NetBlockUser");
             cmd->setError(m_failure);
             if (m_failCommand.endsWith(QLatin1Char('1')))

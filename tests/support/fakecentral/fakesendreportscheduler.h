@@ -36,7 +36,8 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_actions.insert(key(action.taskId, action.actionId), action);
     }
-    bool action(const QString& taskId, const QString& actionId, QKolsSetKolsServerManagerSendReportReq* out) const
+    bool action(
+        const QString& taskId, const QString& actionId, QKolsSetKolsServerManagerSendReportReq* out) const
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         const auto it = m_actions.constFind(key(taskId, actionId));
@@ -57,7 +58,10 @@ public:
     }
 
 private:
-    static QString key(const QString& taskId, const QString& actionId) { return taskId + QLatin1Char('/') + actionId; }
+    static QString key(const QString& taskId, const QString& actionId)
+    {
+        return taskId + QLatin1Char('/') + actionId;
+    }
     void onGet(int, IfKolsGetKolsServerManagerSendReport* cmd)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
