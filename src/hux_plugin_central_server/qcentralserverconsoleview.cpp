@@ -109,6 +109,8 @@ QCentralServerConsoleView::QCentralServerConsoleView(HuxInterface* app, const QS
         colours.setColor(group, QPalette::Text, Qt::white);
     }
     setPalette(colours);
+    // The program's style sheet would paint over the palette.
+    setStyleSheet(QStringLiteral("QPlainTextEdit#CesConsoleView { background-color: black; color: white; }"));
 
     if (!m_app || !m_app->core() || !m_app->core()->objects())
         return;
