@@ -30,6 +30,8 @@
 #include "huxmedia.h"
 #include "huxnetwork.h"
 #include "hux_plugin_dvrs/qhuxplugindvrs.h"
+#include "hux_plugin_central_server/qhuxplugincentralserver.h"
+#include "hux_plugin_central_server_client/qhuxplugincentralserverclient.h"
 #include "hux_plugin_users/qhuxpluginusers.h"
 #include "platform/scriptcore/qscriptcore.h"
 #include "platform/winhelpers/qwinhelpers.h"
@@ -221,6 +223,10 @@ void createBuiltInGuiPlugins(QHux& hux)
     hux.pluginManager()->add(new QHuxPluginHardwareManager(&hux));
     // 52: the alarms, on the central server's alarm engine.
     hux.pluginManager()->add(new QHuxPluginDvrAlarms(QStringLiteral("centralServer")));
+    // After "Reports": the central-server client's settings and send-event action, then the
+    // central server's console and command-server settings.
+    hux.pluginManager()->add(new QHuxPluginCentralServerClient(&hux));
+    hux.pluginManager()->add(new QHuxPluginCentralServer(&hux));
 }
 
 void installGuiItemsAndPlugins(QHux& hux, const QString& programFolder)
