@@ -3,6 +3,7 @@
 #include "channels/qchannelinfo.h"
 #include "qcontextdata.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QSet>
 #include <QtWidgets/QWidget>
 #include <QtXml/QDomElement>
@@ -63,7 +64,7 @@ private:
     void scrollIfFollowing();
 
     HuxInterface* m_app;
-    QRecentDvrEventsList* m_list;
+    QPointer<QRecentDvrEventsList> m_list; // the plugin deletes it at its exit
     IfDvrController* m_controller = nullptr;
     std::unique_ptr<QCoreCallback> m_callback;
     QDomDocument m_treeDocument;

@@ -7,6 +7,7 @@
 #include "../hux_plugin_dvrs/dvrguikit.h"
 #include "fakeeventsobject.h"
 #include "interfaces/apploginterface.h"
+#include "interfaces/archiveinterface.h"
 #include "interfaces/cmdlineinterface.h"
 
 #include <QtCore/QDateTime>
@@ -28,13 +29,114 @@ public:
     QStringList lines;
 };
 
+// A global settings group over a store the test keeps: writes need the write lock, which a test may
+// refuse; the view that takes it as a child deletes it.
+class MemoryGlobalSettings : public QObject, public GlobalSettingsInterface
+{
+public:
+    struct Store
+    {
+        QHash<QString, QVariant> values;
+        bool refuseLock = false;
+        int commits = 0;
+        int acknowledged = 0;
+    };
+    explicit MemoryGlobalSettings(Store* store)
+        : m_store(store)
+    {
+    }
+    void setParent(QObject* parent) override { QObject::setParent(parent); }
+    void removeGroup(const QString&) override { m_store->values.clear(); }
+    void setValue(const QString& key, const QVariant& value) override
+    {
+        if (m_locked)
+            m_store->values.insert(key, value);
+    }
+    QVariant value(const QString& key, const QVariant& d) override { return m_store->values.value(key, d); }
+    void setValues(const QHash<QString, QVariant>& values) override { m_store->values = values; }
+    QHash<QString, QVariant> values() override { return m_store->values; }
+    void setObject(PersistentObjectInterface*) override { }
+    GlobalSettingsInterface* subgroup(const QString&) override { return nullptr; }
+    bool save() override { return true; }
+    void load() override { }
+    bool setModified() override { return lockForWrite(); }
+    void setValid() override { ++m_store->acknowledged; }
+    bool hasPendingChanges() override { return false; }
+    bool isDeleted() override { return false; }
+    bool lockForWrite() override { return m_locked = !m_store->refuseLock; }
+    bool commit() override
+    {
+        ++m_store->commits;
+        m_locked = false;
+        return true;
+    }
+    bool canLockForWrite() override { return !m_store->refuseLock; }
+    bool isLockedForWrite() override { return m_locked; }
+    QStringList allKeys() override { return m_store->values.keys(); }
+
+private:
+    Store* m_store;
+    bool m_locked = false;
+};
+
+class EventsSettingsManager : public MemorySettingsManager
+{
+public:
+    GlobalSettingsInterface* globalSettings(const QString& group) override
+    {
+        globalGroups << group;
+        return new MemoryGlobalSettings(&global[group]);
+    }
+    QHash<QString, MemoryGlobalSettings::Store> global;
+    QStringList globalGroups;
+};
+
+// One archive player that keeps its marks and the last seek.
+class MarkingPlayer : public ArchivePlayerInterface
+{
+public:
+    QString name() const override { return QStringLiteral("player"); }
+    qint64 mapBegin() const override { return begin; }
+    qint64 mapEnd() const override { return end; }
+    void setMapRange(qint64 from, qint64 to) override
+    {
+        begin = from;
+        end = to;
+    }
+    void seek(qint64 time) override { seeks << time; }
+    void addEvents(const QList<ArchivePlayerEvent>& events) override { marks << events; }
+    void removeEvents(const void* owner) override
+    {
+        for (int i = marks.size() - 1; i >= 0; --i)
+            if (marks.at(i).owner == owner)
+                marks.removeAt(i);
+    }
+    qint64 begin = 0;
+    qint64 end = 0;
+    QList<qint64> seeks;
+    QList<ArchivePlayerEvent> marks;
+};
+
+class OnePlayerArchive : public ArchiveInterface
+{
+public:
+    int playerCount() const override { return 1; }
+    ArchivePlayerInterface* player(int index) override { return index == 0 ? &player0 : nullptr; }
+    MarkingPlayer player0;
+};
+
 class EventsHux : public DvrGuiHux
 {
 public:
     CmdLineInterface* cmdLine() override { return &cmdLineTable; }
     AppLogInterface* log() override { return &logLines; }
+    SettingsManagerInterface* settings() override { return &eventsSettings; }
+    ArchiveInterface* archive() override { return withArchive ? &archiveService : nullptr; }
     TableCmdLine cmdLineTable;
     LinesLog logLines;
+    EventsSettingsManager eventsSettings;
+    OnePlayerArchive archiveService;
+    bool withArchive = false;
 };
 
 // A clock the test sets; ms since 1970.
