@@ -82,6 +82,8 @@ QDvrSchedulerEventConfigView::QDvrSchedulerEventConfigView(HuxInterface* app, co
     connect(m_remoteButton, &QToolButton::clicked, this, &QSchedulerItemConfigView::addRemoteElements);
     connect(m_dvr, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
         &QDvrSchedulerEventConfigView::currentDvrChanged);
+    // Choosing the shown server again is a choice too, though the index stays.
+    connect(m_dvr, QOverload<int>::of(&QComboBox::activated), this, [this] { m_dvrPicked = true; });
     CmdLineInterface* cmdLine = app ? app->cmdLine() : nullptr;
     m_receiveAllEvents = cmdLine && cmdLine->value(QStringLiteral("centralServer.receiveAllEvents"), false).toBool();
 }
