@@ -3,6 +3,8 @@
 // and a Critical event of another, posted by the central server's events object, show as two rows
 // (the Warning row's message cell light yellow, the Critical one's dark red); a "System running"
 // event of the first server ends its ongoing Warning event, whose row moves below the Critical one.
+// The browser, a second panel tab, searches today's Warning and Critical events and exports them
+// through its menu and the file dialog: three lines of six quoted cells, read back by Python's csv.
 
 #include "huxcolourdesk.h"
 #include "huxdesktop.h"
@@ -25,7 +27,14 @@ const QPoint kEnterAdministrator(1760, 38);
 const QPoint kAddTab(15, 92);
 const QPoint kTabType(950, 459);
 const QPoint kRecentEventsType(802, 495);
+const QPoint kBrowseEventsType(802, 514);
 const QPoint kAddTabOk(1050, 603);
+const QPoint kBrowseTab(283, 1062);
+// The browser squeezed into the panel: its search button at the row's right end, its searches'
+// menu button, and the "Normal" check box of the severities.
+const QPoint kSearchButton(314, 139);
+const QPoint kSearchesMenu(82, 142);
+const QPoint kNormalSeverity(268, 290);
 const QPoint kEventsTab(113, 1060);
 // The live view's rows in the panel: the message column's cells from the top of the table.
 const QRect kTable(2, 120, 280, 300);
@@ -211,6 +220,68 @@ TEST(HuxDvrEventsRoad, LiveEventsOfTwoServersAndTheEndOfAnOngoingOne)
     } while (rows != QList<Tint>({ Tint::Red, Tint::Yellow }) && !moved.hasExpired());
     keepShot(shot, folder.path(), "finished");
     EXPECT_EQ(rows, QList<Tint>({ Tint::Red, Tint::Yellow })) << folder.path().toStdString();
+
+    // The browser as a second panel tab.
+    adding = false;
+    for (int attempt = 0; attempt < 5 && !adding; ++attempt) {
+        ASSERT_TRUE(click(display, kAddTab));
+        adding = hand::waitForWindow(display, "Add a new tab", 5000);
+    }
+    ASSERT_TRUE(adding);
+    QThread::msleep(500);
+    ASSERT_TRUE(click(display, kTabType));
+    QThread::msleep(1500);
+    ASSERT_TRUE(click(display, kBrowseEventsType));
+    QThread::msleep(1000);
+    ASSERT_TRUE(click(display, kAddTabOk));
+    ASSERT_TRUE(hand::waitForWindowGone(display, "Add a new tab"));
+    QThread::msleep(1500);
+    for (int attempt = 0; attempt < 2; ++attempt)
+        ASSERT_TRUE(click(display, kBrowseTab));
+    QThread::msleep(1000);
+    keepShot(screen(openbox), folder.path(), "browser");
+    // Today's search without "Normal": the Warning and the Critical event.
+    ASSERT_TRUE(click(display, kNormalSeverity));
+    const int before = events.browses();
+    ASSERT_TRUE(click(display, kSearchButton));
+    QDeadlineTimer searched(30000);
+    while (events.browses() == before && !searched.hasExpired())
+        QThread::msleep(50);
+    ASSERT_GT(events.browses(), before) << (keepShot(screen(openbox), folder.path(), "search"), "");
+    const QDvrEventBrowseReq asked = events.lastBrowse();
+    EXPECT_EQ(asked.limit, 500);
+    EXPECT_EQ(asked.severities, QList<int>({ 2, 3 }));
+    EXPECT_EQ(asked.time1, QDateTime(QDate::currentDate(), QTime(0, 0)).toMSecsSinceEpoch());
+    EXPECT_EQ(asked.time2, QDateTime(QDate::currentDate(), QTime(23, 59, 59)).toMSecsSinceEpoch());
+    QThread::msleep(1500);
+    keepShot(screen(openbox), folder.path(), "results");
+
+    // "Export to CSV ..." is the last entry of the searches' menu; the file dialog takes the path.
+    const QString csv = folder.path() + "/events.csv";
+    ASSERT_TRUE(click(display, kSearchesMenu));
+    QThread::msleep(800);
+    ASSERT_TRUE(xdotool(display, { "key", "Up", "sleep", "0.3", "key", "Return" }));
+    ASSERT_TRUE(hand::waitForWindow(display, "Export list", 10000)) << (keepShot(screen(openbox), folder.path(), "menu"), "");
+    QThread::msleep(800);
+    ASSERT_TRUE(xdotool(display, { "key", "ctrl+a", "type", "--delay", "20", csv }));
+    ASSERT_TRUE(xdotool(display, { "key", "Return" }));
+    ASSERT_TRUE(hand::waitForWindow(display, "Export", 10000)) << (keepShot(screen(openbox), folder.path(), "save"), "");
+    QThread::msleep(500);
+    ASSERT_TRUE(xdotool(display, { "key", "Return" }));
+    ASSERT_TRUE(QFileInfo(csv).isFile());
+    QFile written(csv);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    EXPECT_EQ(bytes.count("\r\n"), 3) << bytes.constData();
+    QProcess python;
+    python.start("/usr/bin/python3",
+        { "-c", "import csv,sys\nraw=open(sys.argv[1],'rb').read()\nrows=list(csv.reader(open(sys.argv[1],newline='',encoding='utf-8')))\n"
+                "print(len(rows),[len(r) for r in rows],raw.count(b'\\r\\n'),raw.count(b'\"'),sorted(r[0] for r in rows[1:]))",
+            csv });
+    ASSERT_TRUE(python.waitForFinished(30000));
+    EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()).trimmed(),
+        "3 [6, 6, 6] 3 36 ['Disk almost full ...', 'Recording stopped']")
+        << "the server keeps the Warning going: only the GUI's list ended it";
 
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());
