@@ -82,8 +82,8 @@ struct Engine
         app.setIoManager(&io);
         root.app = &app;
         root.gui = &main;
-        browser.reset(new QDvrEventsBrowser(QString(), &root, QStringLiteral("DvrEventsBrowserConfig.object.events..kols.1"),
-            nullptr, nullptr, {}, nullptr));
+        browser.reset(new QDvrEventsBrowser(QString(), &root,
+            QStringLiteral("DvrEventsBrowserConfig.object.events..kols.1"), nullptr, nullptr, {}, nullptr));
     }
 };
 

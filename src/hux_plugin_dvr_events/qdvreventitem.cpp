@@ -101,7 +101,8 @@ void fill(QTreeWidgetItem* item, const QDvrEvent& e, HuxInterface* app, IfDvrCon
         item->setData(End, Qt::UserRole, e.time2);
         item->setText(Duration, QHuxUtils::intervalToString(e.time1, e.time2));
         // Times only, made here: nothing from the server reaches the tool tip.
-        item->setToolTip(Duration, QTimestamp::toString(e.time1) + QStringLiteral(" - ") + QTimestamp::toString(e.time2));
+        item->setToolTip(
+            Duration, QTimestamp::toString(e.time1) + QStringLiteral(" - ") + QTimestamp::toString(e.time2));
     }
     item->setText(Dvr, dvrName(app, controller, e.dvrId));
     item->setIcon(Dvr, icon(app, e.dvrId));

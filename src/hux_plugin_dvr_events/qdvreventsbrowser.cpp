@@ -1,5 +1,6 @@
 #include "qdvreventsbrowser.h"
 
+#include "app/qhuxfiledialog.h"
 #include "callbacks/qcorecallbackqueued.h"
 #include "channels/qchannelinfo.h"
 #include "devices/qconfigiteminfo.h"
@@ -25,7 +26,6 @@
 #include "texts/qeventtexts.h"
 #include "widgets/qxmlcombobox.h"
 #include "widgets/qxmltreewidget.h"
-#include "app/qhuxfiledialog.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QStandardPaths>
@@ -147,8 +147,8 @@ QDvrEventBrowseReq QDvrEventsBrowser::decodeRequest(const QByteArray& bytes)
 }
 
 QDvrEventsBrowser::QDvrEventsBrowser(const QString& eventsObject, HuxInterface* app, const QString& viewName,
-    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings, const QContextData& context,
-    QWidget* parent)
+    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
+    const QContextData& context, QWidget* parent)
     : QWidget(parent)
     , m_app(app)
     , m_context(context)
@@ -173,7 +173,8 @@ QDvrEventsBrowser::QDvrEventsBrowser(const QString& eventsObject, HuxInterface* 
         const QConfigItemInfo info(viewName.section(QLatin1Char('.'), 1, -1));
         m_deviceId = info.device;
         m_deviceType = m_deviceId.section(QLatin1Char('.'), 0, 0);
-        if (!core || !core->objects() || info.name().isEmpty() || !core->objects()->object(info.name(), &m_proxy))
+        if (!core || !core->objects() || info.name().isEmpty()
+            || !core->objects()->object(info.name(), &m_proxy))
             logAssert(QStringLiteral("Q_VERIFY(m_app->core()->objects()->object(info.name(), &m_proxy))"));
     }
     if (app)
@@ -193,7 +194,8 @@ QDvrEventsBrowser::QDvrEventsBrowser(const QString& eventsObject, HuxInterface* 
         m_dvrTree->setIconManager(app->icons());
     m_dvrTree->setDragEnabled(false);
     if (m_controller)
-        m_callback->connectEmpty(m_controller->serverNotifier(), this, &QDvrEventsBrowser::refreshDvrComboBox);
+        m_callback->connectEmpty(
+            m_controller->serverNotifier(), this, &QDvrEventsBrowser::refreshDvrComboBox);
     else
         m_dvrTree->setColumnHidden(2, true);
     refreshDvrComboBox();
@@ -201,7 +203,8 @@ QDvrEventsBrowser::QDvrEventsBrowser(const QString& eventsObject, HuxInterface* 
 
     auto* menu = new QMenu(m_predefinedButton);
     IconManagerInterface* icons = app ? app->icons() : nullptr;
-    auto icon = [icons](const char* name) { return icons ? icons->icon(QString::fromLatin1(name), 0) : QIcon(); };
+    auto icon
+        = [icons](const char* name) { return icons ? icons->icon(QString::fromLatin1(name), 0) : QIcon(); };
     menu->addAction(icon("add"), tr("Add predefined search..."), this, &QDvrEventsBrowser::addRequest);
     menu->addAction(icon("delete"), tr("Delete predefined search..."), this, &QDvrEventsBrowser::delRequest);
     menu->addSeparator();
@@ -212,7 +215,8 @@ QDvrEventsBrowser::QDvrEventsBrowser(const QString& eventsObject, HuxInterface* 
     connect(m_timeButton, &QPushButton::clicked, this, &QDvrEventsBrowser::showTimeMenu);
     if (app && app->archive()) {
         if (QObject* playerObject = app->archive()->playerObject(playerNumber()))
-            connect(playerObject, SIGNAL(mapRangeChanged(qint64, qint64)), this, SLOT(archiveMapRangeChanged()));
+            connect(
+                playerObject, SIGNAL(mapRangeChanged(qint64, qint64)), this, SLOT(archiveMapRangeChanged()));
     }
 }
 
@@ -266,7 +270,8 @@ void QDvrEventsBrowser::buildForm()
     m_timeButton = new QPushButton(top);
     m_timeButton->setObjectName(QStringLiteral("timeButton"));
     m_timeButton->setIcon(QIcon(QStringLiteral(":/icons/calendar.png")));
-    for (QWidget* w : std::initializer_list<QWidget*> { beginLabel, m_beginEdit, endLabel, m_endEdit, m_timeButton })
+    for (QWidget* w :
+        std::initializer_list<QWidget*> { beginLabel, m_beginEdit, endLabel, m_endEdit, m_timeButton })
         row->addWidget(w);
     row->addSpacerItem(new QSpacerItem(66, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     m_searchButton = new QPushButton(QIcon(QStringLiteral(":/icons/search.png")), tr("Search"), top);
@@ -319,7 +324,8 @@ void QDvrEventsBrowser::buildForm()
     m_severityList->setAlternatingRowColors(true);
     m_severityList->setSelectionMode(QAbstractItemView::NoSelection);
     m_severityList->setContextMenuPolicy(Qt::CustomContextMenu);
-    const char* severities[] = { QT_TR_NOOP("Report"), QT_TR_NOOP("Normal"), QT_TR_NOOP("Warning"), QT_TR_NOOP("Critical") };
+    const char* severities[]
+        = { QT_TR_NOOP("Report"), QT_TR_NOOP("Normal"), QT_TR_NOOP("Warning"), QT_TR_NOOP("Critical") };
     for (int i = 0; i < 4; ++i) {
         auto* entry = new QListWidgetItem(tr(severities[i]), m_severityList);
         entry->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
@@ -342,10 +348,13 @@ void QDvrEventsBrowser::buildForm()
     m_results->headerItem()->setIcon(QDvrEventItem::Severity, QIcon());
     layout->addWidget(m_results, 4);
     connect(m_results, &QTreeWidget::itemDoubleClicked, this, &QDvrEventsBrowser::doubleClicked);
-    connect(m_predefinedBox, QOverload<int>::of(&QComboBox::activated), this, &QDvrEventsBrowser::requestActivated);
+    connect(m_predefinedBox, QOverload<int>::of(&QComboBox::activated), this,
+        &QDvrEventsBrowser::requestActivated);
     connect(m_searchButton, &QPushButton::clicked, this, &QDvrEventsBrowser::searchEvents);
-    connect(m_severityList, &QWidget::customContextMenuRequested, this, &QDvrEventsBrowser::showSeverityContextMenu);
-    connect(m_typesList, &QWidget::customContextMenuRequested, this, &QDvrEventsBrowser::showTypesContextMenu);
+    connect(m_severityList, &QWidget::customContextMenuRequested, this,
+        &QDvrEventsBrowser::showSeverityContextMenu);
+    connect(
+        m_typesList, &QWidget::customContextMenuRequested, this, &QDvrEventsBrowser::showTypesContextMenu);
     connect(m_dvrTree, &QWidget::customContextMenuRequested, this, &QDvrEventsBrowser::showDvrsContextMenu);
     setTabOrder(m_hideButton, m_predefinedBox);
     setTabOrder(m_predefinedBox, m_predefinedButton);
@@ -394,14 +403,16 @@ void QDvrEventsBrowser::refreshDvrComboBox()
             root = doc.createElement(QStringLiteral("item"));
             doc.appendChild(root);
         }
-        root.insertBefore(item(doc, tr("Multiple DVRs"), QStringLiteral("group"), QStringLiteral("all")), root.firstChild());
+        root.insertBefore(item(doc, tr("Multiple DVRs"), QStringLiteral("group"), QStringLiteral("all")),
+            root.firstChild());
         if (remembered.isEmpty())
             remembered = QStringLiteral("all");
     } else {
         root = doc.createElement(QStringLiteral("item"));
         doc.appendChild(root);
         IfDeviceManager* devices = m_app && m_app->core() ? m_app->core()->devices() : nullptr;
-        QDomElement own = item(doc, devices ? devices->deviceText(m_deviceId) : QString(), m_deviceId, m_deviceId);
+        QDomElement own
+            = item(doc, devices ? devices->deviceText(m_deviceId) : QString(), m_deviceId, m_deviceId);
         root.appendChild(own);
         IfDeviceInfo* device = nullptr;
         if (devices && !m_deviceId.isEmpty() && !devices->deviceText(m_deviceId).isEmpty()
@@ -467,8 +478,9 @@ void QDvrEventsBrowser::refreshDvrTree()
 void QDvrEventsBrowser::selectedDvrsOrChannelsChanged(QTreeWidgetItem* changed, int)
 {
     const QString allEvents = m_dvrTree->property(AllEvents).toString();
-    auto* xmlItem = changed && changed->type() == QXmlTreeWidgetItem::Type ? static_cast<QXmlTreeWidgetItem*>(changed)
-                                                                          : nullptr;
+    auto* xmlItem = changed && changed->type() == QXmlTreeWidgetItem::Type
+        ? static_cast<QXmlTreeWidgetItem*>(changed)
+        : nullptr;
     if (allEvents.isEmpty() || !xmlItem || xmlItem->object().isEmpty())
         return;
     {
@@ -559,7 +571,8 @@ void QDvrEventsBrowser::applyRequest(const QDvrEventBrowseReq& req)
     m_userEdit->setText(req.user);
     for (int i = 0; i < m_typesList->count(); ++i) {
         QListWidgetItem* entry = m_typesList->item(i);
-        entry->setCheckState(req.types.contains(entry->data(Qt::UserRole).toInt()) ? Qt::Checked : Qt::Unchecked);
+        entry->setCheckState(
+            req.types.contains(entry->data(Qt::UserRole).toInt()) ? Qt::Checked : Qt::Unchecked);
     }
     for (int i = 0; i < m_severityList->count(); ++i)
         m_severityList->item(i)->setCheckState(req.severities.contains(i) ? Qt::Checked : Qt::Unchecked);
@@ -705,7 +718,10 @@ void QDvrEventsBrowser::showSeverityContextMenu(const QPoint& pos)
     QHuxUtils::listSelectionMenu(this, pos, m_severityList);
 }
 
-void QDvrEventsBrowser::showTypesContextMenu(const QPoint& pos) { QHuxUtils::listSelectionMenu(this, pos, m_typesList); }
+void QDvrEventsBrowser::showTypesContextMenu(const QPoint& pos)
+{
+    QHuxUtils::listSelectionMenu(this, pos, m_typesList);
+}
 
 void QDvrEventsBrowser::showDvrsContextMenu(const QPoint& pos)
 {
@@ -774,7 +790,9 @@ void QDvrEventsBrowser::markEventsOnArchive(const QDvrEventBrowseRes& res)
         mark.owner = this;
         mark.startTime = e.time1;
         mark.endTime = e.time2;
-        mark.color = e.severity == 2 ? QColor(Qt::yellow) : e.severity == 3 ? QColor(Qt::red) : QColor(Qt::gray);
+        mark.color = e.severity == 2 ? QColor(Qt::yellow)
+            : e.severity == 3        ? QColor(Qt::red)
+                                     : QColor(Qt::gray);
         mark.color.setAlpha(96);
         mark.text = e.message;
         if (e.sourceType == QLatin1String("video"))
@@ -800,11 +818,12 @@ void QDvrEventsBrowser::exportToCSV()
         return;
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        QDvrViewHooks::message(QMessageBox::Warning, this, tr("Export"), tr("Unable to open file: %1!").arg(fileName),
-            QMessageBox::Ok);
+        QDvrViewHooks::message(QMessageBox::Warning, this, tr("Export"),
+            tr("Unable to open file: %1!").arg(fileName), QMessageBox::Ok);
         return;
     }
     QHuxUtils::exportTreeToCsv(m_results, &file, true);
     file.close();
-    QDvrViewHooks::message(QMessageBox::Information, this, tr("Export"), tr("Export finished!"), QMessageBox::Ok);
+    QDvrViewHooks::message(
+        QMessageBox::Information, this, tr("Export"), tr("Export finished!"), QMessageBox::Ok);
 }

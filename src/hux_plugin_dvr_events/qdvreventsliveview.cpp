@@ -30,10 +30,7 @@ QDvrEventsLiveView::MouseButtonsProbe& mouseProbe()
     return probe;
 }
 
-Qt::MouseButtons mouseButtons()
-{
-    return mouseProbe() ? mouseProbe()() : QApplication::mouseButtons();
-}
+Qt::MouseButtons mouseButtons() { return mouseProbe() ? mouseProbe()() : QApplication::mouseButtons(); }
 
 // Every element without a "group" attribute goes, with what is below it.
 void keepGroupsOnly(QDomElement element)
@@ -51,7 +48,8 @@ void keepGroupsOnly(QDomElement element)
 
 void collectServers(const QDomElement& element, QSet<QString>* servers)
 {
-    for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+    for (QDomElement child = element.firstChildElement(); !child.isNull();
+         child = child.nextSiblingElement()) {
         if (!child.hasAttribute(QStringLiteral("group")))
             servers->insert(child.attribute(QStringLiteral("object")));
         collectServers(child, servers);
@@ -60,7 +58,8 @@ void collectServers(const QDomElement& element, QSet<QString>* servers)
 
 QDomElement findByObject(const QDomElement& element, const QString& object)
 {
-    for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+    for (QDomElement child = element.firstChildElement(); !child.isNull();
+         child = child.nextSiblingElement()) {
         if (child.attribute(QStringLiteral("object")) == object)
             return child;
         const QDomElement found = findByObject(child, object);
@@ -143,7 +142,8 @@ QDvrEventsLiveView::QDvrEventsLiveView(QRecentDvrEventsList* list, HuxInterface*
             refreshEventsList();
         }
     } else {
-        for (int c : { QDvrEventItem::Dvr, QDvrEventItem::Source, QDvrEventItem::Type, QDvrEventItem::Severity })
+        for (int c :
+            { QDvrEventItem::Dvr, QDvrEventItem::Source, QDvrEventItem::Type, QDvrEventItem::Severity })
             m_tree->setColumnHidden(c, true);
         m_optionsBar->hide();
         m_shownServers.insert(m_filter.device);
@@ -158,8 +158,8 @@ QDvrEventsLiveView::QDvrEventsLiveView(QRecentDvrEventsList* list, HuxInterface*
     connect(m_severityBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
         &QDvrEventsLiveView::refreshEventsList);
     m_tree->setColumnHidden(QDvrEventItem::Id, true);
-    const int widths[][2] = { { 2, 100 }, { 3, 100 }, { 4, 140 }, { 5, 140 }, { 6, 60 }, { 7, 120 }, { 8, 120 },
-        { 9, 100 } };
+    const int widths[][2]
+        = { { 2, 100 }, { 3, 100 }, { 4, 140 }, { 5, 140 }, { 6, 60 }, { 7, 120 }, { 8, 120 }, { 9, 100 } };
     for (const auto& w : widths)
         m_tree->setColumnWidth(w[0], w[1]);
 }
@@ -210,7 +210,8 @@ bool QDvrEventsLiveView::acceptsEvent(const QDvrEvent& e) const
         return false;
     if (!m_filter.isNull())
         return e.dvrId == m_filter.device && e.sourceType == m_filter.type && e.source == m_filter.number;
-    return m_shownServers.contains(e.dvrId) || (isSubdevice(e.dvrId) && m_shownServers.contains(subdeviceParent(e.dvrId)));
+    return m_shownServers.contains(e.dvrId)
+        || (isSubdevice(e.dvrId) && m_shownServers.contains(subdeviceParent(e.dvrId)));
 }
 
 void QDvrEventsLiveView::scrollIfFollowing()

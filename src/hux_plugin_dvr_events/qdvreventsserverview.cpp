@@ -48,9 +48,10 @@ QDvrEventsServerView::QDvrEventsServerView(HuxInterface* app, const QString& vie
     grid->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 1, 0);
     grid->addLayout(form, 1, 1);
     grid->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 1, 2);
-    auto* note = new QLabel(tr("* Hux VUR will receive reports and events from DVRs on this port. Make sure this "
-                               "port is reachable on WAN network."),
-        this);
+    auto* note
+        = new QLabel(tr("* Hux VUR will receive reports and events from DVRs on this port. Make sure this "
+                        "port is reachable on WAN network."),
+            this);
     note->setObjectName(QStringLiteral("label_2"));
     note->setWordWrap(true);
     grid->addWidget(note, 2, 1);

@@ -110,8 +110,10 @@ void QDvrEventsStatusView::loadStatus(const QString& viewName)
                     row->setText(0, QStringLiteral("%1 - [%2]").arg(dvrEventDescription(e), e.sourceName));
                     row->setFirstColumnSpanned(true);
                     if (m_app->icons())
-                        row->setIcon(0, m_app->icons()->icon(
-                                            e.severity == 3 ? QStringLiteral("error_small") : QStringLiteral("warning_small"), 0));
+                        row->setIcon(0,
+                            m_app->icons()->icon(e.severity == 3 ? QStringLiteral("error_small")
+                                                                 : QStringLiteral("warning_small"),
+                                0));
                 }
             }
             if (!status.state.isEmpty()) {
@@ -144,7 +146,8 @@ void QDvrEventsStatusView::addVersionInfo(const QString& viewName)
     {
         QString label;
         QString value;
-    } rows[] = { { tr("Version:"), device->version() }, { tr("Architecture:"), device->info(QStringLiteral("build.arch")) },
+    } rows[] = { { tr("Version:"), device->version() },
+        { tr("Architecture:"), device->info(QStringLiteral("build.arch")) },
         { tr("Build:"), device->info(QStringLiteral("build.date")) } };
     for (const auto& r : rows) {
         auto* row = new QTreeWidgetItem(version);

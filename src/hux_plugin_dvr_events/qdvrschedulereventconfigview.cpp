@@ -27,8 +27,8 @@ constexpr int AlarmType = 100;
 } // namespace
 
 QDvrSchedulerEventConfigView::QDvrSchedulerEventConfigView(HuxInterface* app, const QString& name,
-    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings, const QContextData& context,
-    QWidget* parent)
+    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
+    const QContextData& context, QWidget* parent)
     : QSchedulerItemConfigView(app, name, localSettings, globalSettings, context, parent)
 {
     setObjectName(QStringLiteral("QDvrSchedulerEventConfigView"));
@@ -74,7 +74,8 @@ QDvrSchedulerEventConfigView::QDvrSchedulerEventConfigView(HuxInterface* app, co
     form->addRow(label("messageLabel", tr("Message contains:")), m_message);
     form->addRow(label("dvrIdLabel", tr("DVR:")), dvrRow);
     layout->addLayout(form);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
+    auto* buttons
+        = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
     buttons->setObjectName(QStringLiteral("buttonBox"));
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDvrSchedulerEventConfigView::accept);
@@ -85,7 +86,8 @@ QDvrSchedulerEventConfigView::QDvrSchedulerEventConfigView(HuxInterface* app, co
     // Choosing the shown server again is a choice too, though the index stays.
     connect(m_dvr, QOverload<int>::of(&QComboBox::activated), this, [this] { m_dvrPicked = true; });
     CmdLineInterface* cmdLine = app ? app->cmdLine() : nullptr;
-    m_receiveAllEvents = cmdLine && cmdLine->value(QStringLiteral("centralServer.receiveAllEvents"), false).toBool();
+    m_receiveAllEvents
+        = cmdLine && cmdLine->value(QStringLiteral("centralServer.receiveAllEvents"), false).toBool();
 }
 
 void QDvrSchedulerEventConfigView::logAssert(const QString& text) const
@@ -165,7 +167,8 @@ void QDvrSchedulerEventConfigView::refreshEventTypes()
 {
     m_type->clear();
     m_type->addItem(tr("All"), 0);
-    const bool systemOnly = !m_receiveAllEvents && m_remote && selectedDvrId() != QLatin1String("centralServer");
+    const bool systemOnly
+        = !m_receiveAllEvents && m_remote && selectedDvrId() != QLatin1String("centralServer");
     for (int type : dvrEventTypes()) {
         if (type == AlarmType || (systemOnly && !isGeneralEventType(type)))
             continue;
@@ -192,7 +195,8 @@ QDvrSetSchedulerEventReq QDvrSchedulerEventConfigView::fillRequest() const
 void QDvrSchedulerEventConfigView::accept()
 {
     IfDvrSetSchedulerEvent* cmd = nullptr;
-    if (!m_app || !m_app->core() || !m_app->core()->ioManager() || !m_app->core()->ioManager()->create(&cmd) || !cmd) {
+    if (!m_app || !m_app->core() || !m_app->core()->ioManager() || !m_app->core()->ioManager()->create(&cmd)
+        || !cmd) {
         logAssert(QStringLiteral("Q_VERIFY(m_app->core()->ioManager()->create(&cmd))"));
         QDialog::accept();
         return;

@@ -16,8 +16,9 @@ class QDvrSchedulerEventConfigView : public QSchedulerItemConfigView
     Q_OBJECT
 
 public:
-    QDvrSchedulerEventConfigView(HuxInterface* app, const QString& name, LocalSettingsInterface* localSettings,
-        GlobalSettingsInterface* globalSettings, const QContextData& context, QWidget* parent = nullptr);
+    QDvrSchedulerEventConfigView(HuxInterface* app, const QString& name,
+        LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
+        const QContextData& context, QWidget* parent = nullptr);
 
     void load() override;
     QDvrSetSchedulerEventReq fillRequest() const;

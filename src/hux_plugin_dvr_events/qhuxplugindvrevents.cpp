@@ -36,8 +36,9 @@ bool QHuxPluginDvrEvents::initialize(const QString&, HuxInterface* app)
         device->release();
     } else {
         // Without the device the views open, but nothing is asked or followed.
-        const QString warning = QStringLiteral("DvrEvents: no device \"%1\"; the event views have no events object")
-                                    .arg(m_deviceId);
+        const QString warning
+            = QStringLiteral("DvrEvents: no device \"%1\"; the event views have no events object")
+                  .arg(m_deviceId);
         if (app && app->log())
             app->log()->write(warning);
         else

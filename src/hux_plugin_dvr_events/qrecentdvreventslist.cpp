@@ -18,8 +18,8 @@ constexpr qint64 Day = 86400000;
 
 } // namespace
 
-QRecentDvrEventsList::QRecentDvrEventsList(HuxInterface* app, const QString& eventsObject, QObject* parent,
-    Clock clock)
+QRecentDvrEventsList::QRecentDvrEventsList(
+    HuxInterface* app, const QString& eventsObject, QObject* parent, Clock clock)
     : QObject(parent)
     , m_app(app)
     , m_objectName(eventsObject)
@@ -73,15 +73,9 @@ int QRecentDvrEventsList::sizeParameter(const QString& key, int defaultValue) co
     return defaultValue;
 }
 
-QDvrEvent QRecentDvrEventsList::event(qint64 id) const
-{
-    return m_events.value(id, QDvrEvent());
-}
+QDvrEvent QRecentDvrEventsList::event(qint64 id) const { return m_events.value(id, QDvrEvent()); }
 
-QList<QDvrEvent> QRecentDvrEventsList::events() const
-{
-    return m_events.values();
-}
+QList<QDvrEvent> QRecentDvrEventsList::events() const { return m_events.values(); }
 
 void QRecentDvrEventsList::dropPending()
 {

@@ -28,8 +28,8 @@ public:
     using Clock = std::function<qint64()>; // ms since 1970
 
     // An empty name makes an inert list (no object, nothing sent). A null clock is the system's.
-    QRecentDvrEventsList(HuxInterface* app, const QString& eventsObject, QObject* parent = nullptr,
-        Clock clock = Clock());
+    QRecentDvrEventsList(
+        HuxInterface* app, const QString& eventsObject, QObject* parent = nullptr, Clock clock = Clock());
     ~QRecentDvrEventsList() override;
 
     using QObject::event;

@@ -100,8 +100,8 @@ QList<Tint> tintedRows(const QImage& shot)
     return rows;
 }
 
-QDvrEvent event(qint64 id, const QString& dvrId, int severity, int type, qint64 begin, qint64 end,
-    const QString& message)
+QDvrEvent event(
+    qint64 id, const QString& dvrId, int severity, int type, qint64 begin, qint64 end, const QString& message)
 {
     QDvrEvent e;
     e.id = id;
@@ -119,7 +119,8 @@ QDvrEvent event(qint64 id, const QString& dvrId, int severity, int type, qint64 
 
 TEST(HuxDvrEventsRoad, LiveEventsOfTwoServersAndTheEndOfAnOngoingOne)
 {
-    if (QStandardPaths::findExecutable("xdotool").isEmpty() || QStandardPaths::findExecutable("openbox").isEmpty())
+    if (QStandardPaths::findExecutable("xdotool").isEmpty()
+        || QStandardPaths::findExecutable("openbox").isEmpty())
         HUX_SKIP_WITHOUT_TOOL() << "xdotool and openbox are needed";
     FakeCentralServer central;
     FakeEventsObject events(central.app(), central.app()->mainThread(), QStringLiteral("centralServer"));
@@ -261,11 +262,13 @@ TEST(HuxDvrEventsRoad, LiveEventsOfTwoServersAndTheEndOfAnOngoingOne)
     ASSERT_TRUE(click(display, kSearchesMenu));
     QThread::msleep(800);
     ASSERT_TRUE(xdotool(display, { "key", "Up", "sleep", "0.3", "key", "Return" }));
-    ASSERT_TRUE(hand::waitForWindow(display, "Export list", 10000)) << (keepShot(screen(openbox), folder.path(), "menu"), "");
+    ASSERT_TRUE(hand::waitForWindow(display, "Export list", 10000))
+        << (keepShot(screen(openbox), folder.path(), "menu"), "");
     QThread::msleep(800);
     ASSERT_TRUE(xdotool(display, { "key", "ctrl+a", "type", "--delay", "20", csv }));
     ASSERT_TRUE(xdotool(display, { "key", "Return" }));
-    ASSERT_TRUE(hand::waitForWindow(display, "Export", 10000)) << (keepShot(screen(openbox), folder.path(), "save"), "");
+    ASSERT_TRUE(hand::waitForWindow(display, "Export", 10000))
+        << (keepShot(screen(openbox), folder.path(), "save"), "");
     QThread::msleep(500);
     ASSERT_TRUE(xdotool(display, { "key", "Return" }));
     ASSERT_TRUE(QFileInfo(csv).isFile());
@@ -275,8 +278,12 @@ TEST(HuxDvrEventsRoad, LiveEventsOfTwoServersAndTheEndOfAnOngoingOne)
     EXPECT_EQ(bytes.count("\r\n"), 3) << bytes.constData();
     QProcess python;
     python.start("/usr/bin/python3",
-        { "-c", "import csv,sys\nraw=open(sys.argv[1],'rb').read()\nrows=list(csv.reader(open(sys.argv[1],newline='',encoding='utf-8')))\n"
-                "print(len(rows),[len(r) for r in rows],raw.count(b'\\r\\n'),raw.count(b'\"'),sorted(r[0] for r in rows[1:]))",
+        { "-c",
+            "import "
+            "csv,sys\nraw=open(sys.argv[1],'rb').read()\nrows=list(csv.reader(open(sys.argv[1],newline='',"
+            "encoding='utf-8')))\n"
+            "print(len(rows),[len(r) for r in rows],raw.count(b'\\r\\n'),raw.count(b'\"'),sorted(r[0] for r "
+            "in rows[1:]))",
             csv });
     ASSERT_TRUE(python.waitForFinished(30000));
     EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()).trimmed(),

@@ -162,10 +162,11 @@ struct EventsKit
     {
         hux.coreApp = &client.app;
         // Devices' "app" objects, which answer DvrEventGetStatus, as the engine mirrors them.
-        client.objects.registerObject(
-            QStringLiteral("app"), QIfPtr<IfObjectFactory>(new QObjectFactory<QObjectProxy>(&client.app)).get());
+        client.objects.registerObject(QStringLiteral("app"),
+            QIfPtr<IfObjectFactory>(new QObjectFactory<QObjectProxy>(&client.app)).get());
         client.start();
-        events.reset(new FakeEventsObject(&client.app, client.network->scheduler(), QStringLiteral("centralServer")));
+        events.reset(
+            new FakeEventsObject(&client.app, client.network->scheduler(), QStringLiteral("centralServer")));
     }
     ~EventsKit() { events.reset(); }
 };

@@ -58,7 +58,8 @@ protected:
     std::unique_ptr<QDvrEventsBrowser> makeBrowser(const QString& object = EventsKit::eventsObject(),
         const QString& viewName = QStringLiteral("DvrEventsBrowser"))
     {
-        return std::make_unique<QDvrEventsBrowser>(object, &kit.hux, viewName, nullptr, nullptr, QContextData());
+        return std::make_unique<QDvrEventsBrowser>(
+            object, &kit.hux, viewName, nullptr, nullptr, QContextData());
     }
     static void chooseServer(QDvrEventsBrowser* browser, const QString& object)
     {
@@ -102,9 +103,12 @@ TEST_F(BrowserTest, TimeMenuPresetsEndAtTheLastMillisecond)
         QDateTime begin;
         QDateTime end;
     } cases[] = {
-        { monday, "Today", QDateTime(monday.date(), QTime(0, 0)), QDateTime(monday.date(), QTime(23, 59, 59, 999)) },
-        { monday, "This week", QDateTime(monday.date(), QTime(0, 0)), QDateTime(monday.date(), QTime(23, 59, 59, 999)) },
-        { sunday, "This week", QDateTime(monday.date(), QTime(0, 0)), QDateTime(sunday.date(), QTime(23, 59, 59, 999)) },
+        { monday, "Today", QDateTime(monday.date(), QTime(0, 0)),
+            QDateTime(monday.date(), QTime(23, 59, 59, 999)) },
+        { monday, "This week", QDateTime(monday.date(), QTime(0, 0)),
+            QDateTime(monday.date(), QTime(23, 59, 59, 999)) },
+        { sunday, "This week", QDateTime(monday.date(), QTime(0, 0)),
+            QDateTime(sunday.date(), QTime(23, 59, 59, 999)) },
         { sunday, "Yesterday", QDateTime(sunday.date().addDays(-1), QTime(0, 0)),
             QDateTime(sunday.date().addDays(-1), QTime(23, 59, 59, 999)) },
         { sunday, "Last hour", sunday.addSecs(-3600), sunday },
@@ -119,8 +123,9 @@ TEST_F(BrowserTest, TimeMenuPresetsEndAtTheLastMillisecond)
     // The menu offers the entries and the archive range.
     hooks.menuChoice = "Today";
     browser->showTimeMenu();
-    EXPECT_EQ(hooks.menuOffered, QStringList({ "Last 15 min.", "Last hour", "Today", "Yesterday", "This week",
-                                     "This month", "-", "Use archive browser time range" }));
+    EXPECT_EQ(hooks.menuOffered,
+        QStringList({ "Last 15 min.", "Last hour", "Today", "Yesterday", "This week", "This month", "-",
+            "Use archive browser time range" }));
 }
 
 TEST_F(BrowserTest, MultipleServersAndTheChannelsOfOne)
@@ -134,7 +139,8 @@ TEST_F(BrowserTest, MultipleServersAndTheChannelsOfOne)
 
     chooseServer(browser.get(), "kols.a");
     EXPECT_EQ(browser->dvrTree()->property("allEvents").toString(), "kols.a");
-    EXPECT_EQ(browser->dvrTree()->checkedObjects("group."), QStringList({ "kols.a", Input0, Video0, Video2 }));
+    EXPECT_EQ(
+        browser->dvrTree()->checkedObjects("group."), QStringList({ "kols.a", Input0, Video0, Video2 }));
     EXPECT_EQ(offeredTypes(browser.get()), dvrEventTypes());
 
     // Unchecking the input leaves the video channels: their types only; "All events" goes off.
@@ -146,7 +152,8 @@ TEST_F(BrowserTest, MultipleServersAndTheChannelsOfOne)
     // A checked type stays checked while it is offered.
     browser->typesList()->item(0)->setCheckState(Qt::Checked);
     browser->dvrTree()->findItem("kols.a")->setCheckState(0, Qt::Checked);
-    EXPECT_EQ(browser->dvrTree()->checkedObjects("group."), QStringList({ "kols.a", Input0, Video0, Video2 }));
+    EXPECT_EQ(
+        browser->dvrTree()->checkedObjects("group."), QStringList({ "kols.a", Input0, Video0, Video2 }));
     EXPECT_EQ(offeredTypes(browser.get()), dvrEventTypes());
     EXPECT_EQ(browser->currentRequest().types, QList<int>({ video.first() }));
 
@@ -178,8 +185,8 @@ TEST_F(BrowserTest, StoredSearchesRoundTripThroughTheSettings)
     }
     EXPECT_EQ(searches().values.value("requestNames").toStringList(), QStringList({ "Night shift" }));
     ASSERT_EQ(searches().values.value("requests").toList().size(), 1);
-    const QDvrEventBrowseReq stored =
-        QDvrEventsBrowser::decodeRequest(searches().values.value("requests").toList().at(0).toByteArray());
+    const QDvrEventBrowseReq stored
+        = QDvrEventsBrowser::decodeRequest(searches().values.value("requests").toList().at(0).toByteArray());
     EXPECT_EQ(stored.masterId, "kols.a");
     EXPECT_EQ(stored.user, "admin");
     EXPECT_EQ(stored.severities, QList<int>({ 2, 3 }));
@@ -289,8 +296,10 @@ TEST_F(BrowserTest, SearchShowsMarksAndExports)
     QTemporaryDir dir;
     const QString file = dir.filePath("events.csv");
     QHuxFileDialog::Prompts prompts;
-    prompts.saveFileName = [&](QWidget*, const QString& caption, const QString&, const QString& filter, QString*,
-                               QFileDialog::Options) { return caption == "Export list" && filter == "CSV files (*.csv)" ? file : QString(); };
+    prompts.saveFileName = [&](QWidget*, const QString& caption, const QString&, const QString& filter,
+                               QString*, QFileDialog::Options) {
+        return caption == "Export list" && filter == "CSV files (*.csv)" ? file : QString();
+    };
     QHuxFileDialog::setPrompts(prompts);
     browser->exportToCSV();
     EXPECT_EQ(hooks.boxes.last(), "Export|Export finished!");
@@ -298,13 +307,15 @@ TEST_F(BrowserTest, SearchShowsMarksAndExports)
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     const QByteArray bytes = written.readAll();
     EXPECT_EQ(bytes.count("\r\n"), 3);
-    EXPECT_TRUE(bytes.startsWith("\"Message\",\"DVR\",\"Source\",\"User\",\"Begin time\",\"Duration\"\r\n")) << bytes.constData();
+    EXPECT_TRUE(bytes.startsWith("\"Message\",\"DVR\",\"Source\",\"User\",\"Begin time\",\"Duration\"\r\n"))
+        << bytes.constData();
     if (!QFileInfo::exists("/usr/bin/python3"))
         HUX_SKIP_WITHOUT_TOOL() << "no /usr/bin/python3";
     QProcess python;
     python.start("/usr/bin/python3",
-        { "-c", "import csv,sys,json\nrows=list(csv.reader(open(sys.argv[1],newline='',encoding='utf-8')))\n"
-                "print(len(rows),[len(r) for r in rows],json.dumps(sorted(r[0] for r in rows[1:])))",
+        { "-c",
+            "import csv,sys,json\nrows=list(csv.reader(open(sys.argv[1],newline='',encoding='utf-8')))\n"
+            "print(len(rows),[len(r) for r in rows],json.dumps(sorted(r[0] for r in rows[1:])))",
             file });
     ASSERT_TRUE(python.waitForFinished());
     EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()).trimmed(),
@@ -335,7 +346,9 @@ TEST_F(BrowserTest, OverflowAndBadEventsFromTheServer)
     QTreeWidgetItem* backwards = results->findItems("-5", Qt::MatchExactly, C::Id).value(0);
     ASSERT_TRUE(backwards);
     EXPECT_EQ(backwards->text(C::Duration), "");
-    QTreeWidgetItem* odd = results->findItems(QString::number(std::numeric_limits<qint64>::max()), Qt::MatchExactly, C::Id).value(0);
+    QTreeWidgetItem* odd
+        = results->findItems(QString::number(std::numeric_limits<qint64>::max()), Qt::MatchExactly, C::Id)
+              .value(0);
     ASSERT_TRUE(odd);
     EXPECT_EQ(odd->text(C::Dvr), "...");
     EXPECT_EQ(odd->text(C::Begin), "");

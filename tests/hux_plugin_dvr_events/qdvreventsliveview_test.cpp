@@ -35,7 +35,8 @@ protected:
     {
         if (withController)
             kit.client.app.setPlugins(&controller);
-        list = std::make_unique<QRecentDvrEventsList>(&kit.hux, EventsKit::eventsObject(), nullptr, kit.clock.function());
+        list = std::make_unique<QRecentDvrEventsList>(
+            &kit.hux, EventsKit::eventsObject(), nullptr, kit.clock.function());
         QSignalSpy initialized(list.get(), &QRecentDvrEventsList::initialized);
         ASSERT_TRUE(waitUntil([&] { return initialized.count() == 1; }));
     }
@@ -77,7 +78,8 @@ TEST_F(LiveViewTest, SeverityAndGroupChooseTheRows)
     kit.events->addEvent(makeEvent(1, "kols.a", 0, now() - 5 * Minute, now() - 4 * Minute, "report a"));
     kit.events->addEvent(makeEvent(2, "kols.a", 2, now() - 4 * Minute, now() - 3 * Minute, "warning a"));
     kit.events->addEvent(makeEvent(3, "kols.b", 3, now() - 3 * Minute, now() - 2 * Minute, "critical b"));
-    kit.events->addEvent(makeEvent(4, "subdevice.door.kols.b", 1, now() - 2 * Minute, now() - Minute, "door"));
+    kit.events->addEvent(
+        makeEvent(4, "subdevice.door.kols.b", 1, now() - 2 * Minute, now() - Minute, "door"));
     kit.events->addEvent(makeEvent(5, "kols.z", 3, now() - 2 * Minute, now() - Minute, "not in the tree"));
     makeList();
     auto view = makeView();
@@ -88,7 +90,8 @@ TEST_F(LiveViewTest, SeverityAndGroupChooseTheRows)
     EXPECT_EQ(view->groupBox()->selectedObject(), "group.root");
     EXPECT_EQ(tree->topLevelItem(2)->text(C::Dvr), "South - Door box");
     EXPECT_TRUE(tree->isColumnHidden(C::Id));
-    EXPECT_TRUE(tree->isColumnHidden(C::Type) && tree->isColumnHidden(C::Severity) && tree->isColumnHidden(C::End));
+    EXPECT_TRUE(
+        tree->isColumnHidden(C::Type) && tree->isColumnHidden(C::Severity) && tree->isColumnHidden(C::End));
     EXPECT_FALSE(tree->isColumnHidden(C::Dvr));
     EXPECT_EQ(controller.m_flags, 11);
 
@@ -106,9 +109,10 @@ TEST_F(LiveViewTest, SeverityAndGroupChooseTheRows)
     // The choice survives a reload of the tree, which now puts kols.a into the group too.
     chooseGroup(view.get(), "group.g");
     EXPECT_EQ(column(tree, C::Id), QStringList({ "3", "4" }));
-    controller.m_tree = QStringLiteral("<item object='group.root' text='All' group='1'>"
-                                       "<item object='group.g' text='Depot' group='1'><item object='kols.a' text='North'/>"
-                                       "<item object='kols.b' text='South'/></item></item>");
+    controller.m_tree
+        = QStringLiteral("<item object='group.root' text='All' group='1'>"
+                         "<item object='group.g' text='Depot' group='1'><item object='kols.a' text='North'/>"
+                         "<item object='kols.b' text='South'/></item></item>");
     controller.m_listNotify.notify(nullptr, 0);
     ASSERT_TRUE(waitUntil([&] { return tree->topLevelItemCount() == 4; }));
     EXPECT_EQ(view->groupBox()->selectedObject(), "group.g");

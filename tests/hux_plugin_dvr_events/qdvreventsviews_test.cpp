@@ -169,8 +169,8 @@ TEST(DvrEventsPlugin, RegistersTheFamilyAndSixViews)
     ASSERT_TRUE(kit.client.io.create(&notify));
     notify->release();
     ASSERT_TRUE(plugin.initialize(QString(), &kit.hux)) << "a second run changes nothing";
-    for (const char* name : { "DvrEventsLiveView", "DvrEventsBrowser", "DvrEventsBrowserConfig", "DvrEventsServerView",
-             "DvrEventsStatusView", "DvrSchedulerEventConfig" })
+    for (const char* name : { "DvrEventsLiveView", "DvrEventsBrowser", "DvrEventsBrowserConfig",
+             "DvrEventsServerView", "DvrEventsStatusView", "DvrSchedulerEventConfig" })
         EXPECT_TRUE(kit.hux.viewManager.hasFactory(name)) << name;
     EXPECT_TRUE(kit.hux.viewManager.hasFlags("DvrEventsLiveView", 11));
     EXPECT_FALSE(kit.hux.viewManager.hasFlags("DvrEventsStatusView", 2));
@@ -178,19 +178,25 @@ TEST(DvrEventsPlugin, RegistersTheFamilyAndSixViews)
     EXPECT_EQ(plugin.recentEvents()->objectName(), "object.events..centralServer");
 
     // Both browser names make a browser; the config form takes its device from its name.
-    std::unique_ptr<QWidget> browser(kit.hux.viewManager.createView(nullptr, "DvrEventsBrowser", nullptr, nullptr, {}));
+    std::unique_ptr<QWidget> browser(
+        kit.hux.viewManager.createView(nullptr, "DvrEventsBrowser", nullptr, nullptr, {}));
     ASSERT_TRUE(qobject_cast<QDvrEventsBrowser*>(browser.get()));
-    std::unique_ptr<QWidget> config(
-        kit.hux.viewManager.createView(nullptr, "DvrEventsBrowserConfig.object.events..kols.a", nullptr, nullptr, {}));
+    std::unique_ptr<QWidget> config(kit.hux.viewManager.createView(
+        nullptr, "DvrEventsBrowserConfig.object.events..kols.a", nullptr, nullptr, {}));
     auto* configBrowser = qobject_cast<QDvrEventsBrowser*>(config.get());
     ASSERT_TRUE(configBrowser);
     EXPECT_EQ(configBrowser->deviceId(), "kols.a");
 
     // Two live views show the one list's events.
     QSignalSpy initialized(plugin.recentEvents(), &QRecentDvrEventsList::initialized);
-    ASSERT_TRUE(waitUntil([&] { return !plugin.recentEvents()->events().isEmpty() || initialized.count() > 0 || kit.events->browses() > 0; }));
-    std::unique_ptr<QWidget> one(kit.hux.viewManager.createView(nullptr, "DvrEventsLiveView", nullptr, nullptr, {}));
-    std::unique_ptr<QWidget> two(kit.hux.viewManager.createView(nullptr, "DvrEventsLiveView", nullptr, nullptr, {}));
+    ASSERT_TRUE(waitUntil([&] {
+        return !plugin.recentEvents()->events().isEmpty() || initialized.count() > 0
+            || kit.events->browses() > 0;
+    }));
+    std::unique_ptr<QWidget> one(
+        kit.hux.viewManager.createView(nullptr, "DvrEventsLiveView", nullptr, nullptr, {}));
+    std::unique_ptr<QWidget> two(
+        kit.hux.viewManager.createView(nullptr, "DvrEventsLiveView", nullptr, nullptr, {}));
     auto* first = qobject_cast<QDvrEventsLiveView*>(one.get());
     auto* second = qobject_cast<QDvrEventsLiveView*>(two.get());
     ASSERT_TRUE(first && second);
@@ -214,8 +220,8 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         m_app.reset(new QApp(m_dir.path(),
-            { "hux", "-settings_path", m_dir.path() + "/settings", "-log_path", m_dir.path() + "/logs" }, "hux", false,
-            false, QAppMakers()));
+            { "hux", "-settings_path", m_dir.path() + "/settings", "-log_path", m_dir.path() + "/logs" },
+            "hux", false, false, QAppMakers()));
         registerDvrEventsMessages(m_app->ioManager());
         ASSERT_TRUE(m_app->pluginManager()->addObject(new QScheduler("hux")));
         m_app->init();
@@ -271,8 +277,8 @@ protected:
     }
     std::unique_ptr<QDvrSchedulerEventConfigView> open()
     {
-        auto view = std::make_unique<QDvrSchedulerEventConfigView>(&hux, "DvrSchedulerEventConfig", nullptr, nullptr,
-            QContextData());
+        auto view = std::make_unique<QDvrSchedulerEventConfigView>(
+            &hux, "DvrSchedulerEventConfig", nullptr, nullptr, QContextData());
         view->setTaskId(task);
         view->setItemId(item);
         view->setSchedulerName("scheduler..hux");

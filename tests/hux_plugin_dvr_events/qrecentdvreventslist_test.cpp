@@ -196,7 +196,8 @@ TEST_F(RecentListTest, SizesOutsideTheRangeTakeTheDefaultsWithAWarning)
         waitLoaded(initialized);
         EXPECT_EQ(list->limit(), c.limit) << c.size.toString().toStdString();
         EXPECT_EQ(kit.events->lastBrowse().limit, c.asked) << c.init.toString().toStdString();
-        EXPECT_EQ(!kit.hux.logLines.lines.isEmpty(), c.warned) << kit.hux.logLines.lines.join("|").toStdString();
+        EXPECT_EQ(!kit.hux.logLines.lines.isEmpty(), c.warned)
+            << kit.hux.logLines.lines.join("|").toStdString();
     }
 }
 

@@ -18,9 +18,10 @@ QString pythonRows(const QByteArray& bytes)
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"),
         { QStringLiteral("-c"),
-            QStringLiteral("import csv,sys,io,json\n"
-                           "rows=list(csv.reader(io.TextIOWrapper(sys.stdin.buffer,encoding='utf-8',newline='')))\n"
-                           "print(json.dumps(rows))") });
+            QStringLiteral(
+                "import csv,sys,io,json\n"
+                "rows=list(csv.reader(io.TextIOWrapper(sys.stdin.buffer,encoding='utf-8',newline='')))\n"
+                "print(json.dumps(rows))") });
     if (!python.waitForStarted())
         return QString();
     python.write(bytes);
@@ -71,7 +72,8 @@ TEST(CsvFormulaGuard, TextThatASpreadsheetWouldRunGetsAQuoteNumbersStay)
     QStringList expected { QStringLiteral("[\"Message\"]") };
     for (const auto& c : cases) {
         QString json = QString::fromUtf8(c.written);
-        json.replace(QLatin1Char('"'), QStringLiteral("\\\"")).replace(QLatin1Char('\t'), QStringLiteral("\\t"));
+        json.replace(QLatin1Char('"'), QStringLiteral("\\\""))
+            .replace(QLatin1Char('\t'), QStringLiteral("\\t"));
         json.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
         expected << QStringLiteral("[\"%1\"]").arg(json);
     }
@@ -96,14 +98,20 @@ TEST(NamedTimeRanges, EveryEntryOnAFixedClock)
     } cases[] = {
         { R::Last15Minutes, wednesday, wednesday.addSecs(-900), wednesday },
         { R::LastHour, wednesday, wednesday.addSecs(-3600), wednesday },
-        { R::Today, wednesday, QDateTime(QDate(2026, 12, 16), midnight), QDateTime(QDate(2026, 12, 16), end) },
-        { R::Yesterday, wednesday, QDateTime(QDate(2026, 12, 15), midnight), QDateTime(QDate(2026, 12, 15), end) },
-        { R::Yesterday, QDateTime(QDate(2027, 1, 1), QTime(0, 0, 1)), QDateTime(QDate(2026, 12, 31), midnight),
-            QDateTime(QDate(2026, 12, 31), end) },
-        { R::ThisWeek, wednesday, QDateTime(QDate(2026, 12, 14), midnight), QDateTime(QDate(2026, 12, 16), end) },
-        { R::ThisWeek, monday, QDateTime(QDate(2026, 12, 14), midnight), QDateTime(QDate(2026, 12, 14), end) },
-        { R::ThisWeek, sunday, QDateTime(QDate(2026, 12, 14), midnight), QDateTime(QDate(2026, 12, 20), end) },
-        { R::ThisMonth, wednesday, QDateTime(QDate(2026, 12, 1), midnight), QDateTime(QDate(2026, 12, 16), end) },
+        { R::Today, wednesday, QDateTime(QDate(2026, 12, 16), midnight),
+            QDateTime(QDate(2026, 12, 16), end) },
+        { R::Yesterday, wednesday, QDateTime(QDate(2026, 12, 15), midnight),
+            QDateTime(QDate(2026, 12, 15), end) },
+        { R::Yesterday, QDateTime(QDate(2027, 1, 1), QTime(0, 0, 1)),
+            QDateTime(QDate(2026, 12, 31), midnight), QDateTime(QDate(2026, 12, 31), end) },
+        { R::ThisWeek, wednesday, QDateTime(QDate(2026, 12, 14), midnight),
+            QDateTime(QDate(2026, 12, 16), end) },
+        { R::ThisWeek, monday, QDateTime(QDate(2026, 12, 14), midnight),
+            QDateTime(QDate(2026, 12, 14), end) },
+        { R::ThisWeek, sunday, QDateTime(QDate(2026, 12, 14), midnight),
+            QDateTime(QDate(2026, 12, 20), end) },
+        { R::ThisMonth, wednesday, QDateTime(QDate(2026, 12, 1), midnight),
+            QDateTime(QDate(2026, 12, 16), end) },
     };
     for (const auto& c : cases) {
         const auto range = QHuxUtils::namedTimeRange(c.entry, c.now);
@@ -115,14 +123,16 @@ TEST(NamedTimeRanges, EveryEntryOnAFixedClock)
 TEST(XmlTreeCheckState, SetCheckStateOfTouchesOnlyTheNamedItems)
 {
     QDomDocument doc;
-    ASSERT_TRUE(doc.setContent(QStringLiteral("<item object='kols.a' text='A'>"
-                                              "<item object='video..live..0..kols.a..0' text='C1'/>"
-                                              "<item object='video..live..0..kols.a..1' text='C2'/></item>")));
+    ASSERT_TRUE(
+        doc.setContent(QStringLiteral("<item object='kols.a' text='A'>"
+                                      "<item object='video..live..0..kols.a..0' text='C1'/>"
+                                      "<item object='video..live..0..kols.a..1' text='C2'/></item>")));
     QXmlTreeWidget tree;
     tree.setContent(doc.documentElement(), true);
     tree.setCheckStateAll(Qt::Checked);
     tree.setCheckStateOf(Qt::Unchecked, { QStringLiteral("kols.a") });
-    EXPECT_EQ(tree.checkedObjects(), QStringList({ "video..live..0..kols.a..0", "video..live..0..kols.a..1" }));
+    EXPECT_EQ(
+        tree.checkedObjects(), QStringList({ "video..live..0..kols.a..0", "video..live..0..kols.a..1" }));
 }
 
 } // namespace
