@@ -57,20 +57,23 @@ BENCHMARK(BM_LiveViewsTenThousandNotifications)->Iterations(3)->Unit(benchmark::
 
 void BM_AnchorCappedTreeTenThousandRows(benchmark::State& state)
 {
+    // Two trees, as two views are fed, each capped at 100 rows.
     for (auto _ : state) {
-        QTreeWidget tree;
-        tree.setColumnCount(10);
+        QTreeWidget trees[2];
+        for (QTreeWidget& tree : trees)
+            tree.setColumnCount(10);
         for (int i = 0; i < kNotifications; ++i) {
             const QDvrEvent e = benchEvent(i);
-            auto* item = new QTreeWidgetItem(QStringList { QString::number(e.id), e.message, e.dvrId,
-                e.sourceName, e.user, QString::number(e.type), QString::number(e.severity),
-                QString::number(e.time1), QString::number(e.time2), QString() });
-            tree.addTopLevelItem(item);
-            if (tree.topLevelItemCount() > 100)
-                delete tree.takeTopLevelItem(0);
-            tree.scrollToBottom();
+            const QStringList texts { QString::number(e.id), e.message, e.dvrId, e.sourceName, e.user,
+                QString::number(e.type), QString::number(e.severity), QString::number(e.time1),
+                QString::number(e.time2), QString() };
+            for (QTreeWidget& tree : trees) {
+                tree.addTopLevelItem(new QTreeWidgetItem(texts));
+                if (tree.topLevelItemCount() > 100)
+                    delete tree.takeTopLevelItem(0);
+            }
         }
-        benchmark::DoNotOptimize(tree.topLevelItemCount());
+        benchmark::DoNotOptimize(trees[0].topLevelItemCount());
     }
 }
 BENCHMARK(BM_AnchorCappedTreeTenThousandRows)->Iterations(3)->Unit(benchmark::kMillisecond);
