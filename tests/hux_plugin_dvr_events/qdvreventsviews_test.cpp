@@ -227,11 +227,13 @@ protected:
         m_app->init();
         ASSERT_TRUE(registerDvrSchedulerEvent(m_app.get()));
         ASSERT_TRUE(m_app->coreConnectionManager()->connect("server1", QString(), QString()));
-        for (const char* id : { "kols.a", "kols.b" }) {
+        for (const char* id : { "centralServer", "kols.a", "kols.b" }) {
             IfDeviceInfo* raw = nullptr;
             ASSERT_TRUE(m_app->devices()->device(id, &raw));
             const QIfPtr<IfDeviceInfo> device = QIfPtr<IfDeviceInfo>::adopt(raw);
-            device->setName(QString(id) == "kols.a" ? "North" : "South");
+            device->setName(QString(id) == "kols.a" ? "North"
+                    : QString(id) == "kols.b"       ? "South"
+                                                    : "Hux VUR");
             device->setOnline(true);
             device->addConfigItem(QString(), "object.events", QString(), QString(), QString());
         }
@@ -355,14 +357,23 @@ TEST_F(SchedulerEventViewTest, TypesOfferedByConnectionAndParameter)
         hux.connectionManager.serverManager = c.serverManager;
         hux.cmdLineTable.values.insert("centralServer.receiveAllEvents", c.receiveAll);
         auto view = open();
+        view->dvrBox()->setCurrentIndex(view->dvrBox()->findData("kols.a"));
         const QList<int> types = offered(view->eventTypeBox());
         EXPECT_FALSE(types.contains(100));
         EXPECT_EQ(types.first(), 0);
         for (int type : hidden)
             EXPECT_EQ(types.contains(type), !c.hides) << type << " " << c.serverManager << c.receiveAll;
         EXPECT_EQ(view->remoteElementButton()->isHidden(), c.serverManager);
+        // The central server's own events are offered whole in every case.
+        view->dvrBox()->setCurrentIndex(view->dvrBox()->findData("centralServer"));
+        const QList<int> central = offered(view->eventTypeBox());
+        for (int type : hidden)
+            EXPECT_TRUE(central.contains(type)) << type;
+        view->dvrBox()->setCurrentIndex(view->dvrBox()->findData("kols.a"));
+        EXPECT_EQ(view->fillRequest().deviceId, c.serverManager ? "centralServer" : "kols.a");
         view->accept();
-        EXPECT_EQ(stored().dvrId, view->dvrBox()->currentData().toString());
+        const QDvrGetSchedulerEventRes res = stored();
+        EXPECT_EQ(res.dvrId, "kols.a");
     }
 }
 
