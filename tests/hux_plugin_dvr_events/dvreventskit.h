@@ -131,12 +131,16 @@ public:
     CmdLineInterface* cmdLine() override { return &cmdLineTable; }
     AppLogInterface* log() override { return &logLines; }
     SettingsManagerInterface* settings() override { return &eventsSettings; }
-    ArchiveInterface* archive() override { return withArchive ? &archiveService : nullptr; }
+    ArchiveInterface* archive() override
+    {
+        return realArchive ? realArchive : withArchive ? &archiveService : nullptr;
+    }
     TableCmdLine cmdLineTable;
     LinesLog logLines;
     EventsSettingsManager eventsSettings;
     OnePlayerArchive archiveService;
     bool withArchive = false;
+    ArchiveInterface* realArchive = nullptr; // the GUI archive service of a test, when set
 };
 
 // A clock the test sets; ms since 1970.

@@ -1,4 +1,6 @@
 #include "app/qhuxfiledialog.h"
+#include "archive/qcorearchive.h"
+#include "archive/qhuxarchive.h"
 #include "dvreventskit.h"
 #include "fakedvrcontroller.h"
 #include "interfaces/ifdeviceinfo.h"
@@ -15,6 +17,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
+#include <QtTest/QSignalSpy>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDateTimeEdit>
 #include <QtWidgets/QLineEdit>
@@ -328,6 +331,49 @@ TEST_F(BrowserTest, SearchShowsMarksAndExports)
     EXPECT_EQ(hooks.boxes.last(), "Browse events|No DVR events found matching these criteria!");
     EXPECT_TRUE(player.marks.isEmpty());
     EXPECT_EQ(results->topLevelItemCount(), 0);
+}
+
+TEST_F(BrowserTest, MarksAndTheDoubleClickOnTheGuiArchiveService)
+{
+    QCoreArchive engineArchive(&kit.client.app, 1);
+    kit.client.app.setArchive(&engineArchive);
+    QHuxArchive service(nullptr, &kit.hux);
+    service.start();
+    kit.hux.realArchive = &service;
+    ArchivePlayerInterface* player = service.player(0);
+    ASSERT_TRUE(player);
+    QSignalSpy seeking(service.playerObject(0), SIGNAL(seeking(qint64)));
+    const qint64 t = QDateTime(QDate::currentDate(), QTime(9, 0)).toMSecsSinceEpoch();
+    QDvrEvent video = makeEvent(1, "kols.a", 2, t, t + 5000, "Motion");
+    video.sourceType = "video";
+    video.source = 0;
+    QDvrEvent input = makeEvent(2, "kols.a", 1, t + 1000, t + 1000, "Door");
+    input.sourceType = "input";
+    kit.events->addEvent(video);
+    kit.events->addEvent(input);
+    {
+        auto browser = makeBrowser();
+        browser->searchEvents();
+        const QList<ArchivePlayerEvent> onChannel = player->events("video..arch..0..kols.a..0");
+        ASSERT_EQ(onChannel.size(), 1);
+        EXPECT_EQ(onChannel.at(0).owner, browser.get());
+        EXPECT_EQ(onChannel.at(0).startTime, t);
+        EXPECT_EQ(onChannel.at(0).endTime, t + 5000);
+        EXPECT_EQ(player->events(QString()).size(), 1) << "the input's mark names no channel";
+        QTreeWidgetItem* row = browser->results()->findItems("1", Qt::MatchExactly, C::Id).value(0);
+        ASSERT_TRUE(row);
+        browser->doubleClicked(row, 1);
+        ASSERT_EQ(seeking.size(), 1);
+        EXPECT_EQ(seeking.at(0).at(0).toLongLong(), t);
+        // An empty answer takes the browser's marks away.
+        kit.events->setBrowseAnswer(QDvrEventBrowseRes());
+        browser->searchEvents();
+        EXPECT_TRUE(player->events("video..arch..0..kols.a..0").isEmpty());
+        EXPECT_TRUE(player->events(QString()).isEmpty());
+    }
+    kit.hux.realArchive = nullptr;
+    service.stop();
+    kit.client.app.setArchive(nullptr);
 }
 
 TEST_F(BrowserTest, OverflowAndBadEventsFromTheServer)
