@@ -130,7 +130,7 @@ class EventsHux : public DvrGuiHux
 public:
     CmdLineInterface* cmdLine() override { return &cmdLineTable; }
     AppLogInterface* log() override { return &logLines; }
-    SettingsManagerInterface* settings() override { return &eventsSettings; }
+    SettingsManagerInterface* settings() override { return realSettings ? realSettings : &eventsSettings; }
     ArchiveInterface* archive() override
     {
         return realArchive ? realArchive : withArchive ? &archiveService : nullptr;
@@ -141,6 +141,7 @@ public:
     OnePlayerArchive archiveService;
     bool withArchive = false;
     ArchiveInterface* realArchive = nullptr; // the GUI archive service of a test, when set
+    SettingsManagerInterface* realSettings = nullptr; // the GUI settings manager of a test, when set
 };
 
 // A clock the test sets; ms since 1970.

@@ -7,6 +7,7 @@
 #include "qdvreventitem.h"
 #include "qdvreventsbrowser.h"
 #include "requiretool.h"
+#include "services/settings/qsettingsmanager.h"
 #include "texts/qeventtexts.h"
 #include "widgets/qxmlcombobox.h"
 #include "widgets/qxmltreewidget.h"
@@ -216,6 +217,33 @@ TEST_F(BrowserTest, StoredSearchesRoundTripThroughTheSettings)
     EXPECT_EQ(hooks.boxes.last(), "Delete predefined search|Are you sure you want to delete this element?");
     EXPECT_TRUE(searches().values.value("requestNames").toStringList().isEmpty());
     EXPECT_TRUE(searches().values.value("requests").toList().isEmpty());
+}
+
+TEST_F(BrowserTest, StoredSearchesThroughTheGuiSettingsManager)
+{
+    QTemporaryDir dir;
+    QSettingsManager settings;
+    settings.init(dir.path());
+    settings.connect("srv");
+    kit.hux.realSettings = &settings;
+    {
+        auto browser = makeBrowser();
+        // The group takes writes once its contents were read, which the first show does.
+        browser->show();
+        chooseServer(browser.get(), "kols.b");
+        browser->userEdit()->setText("night");
+        hooks.textAnswers = QStringList { "South at night" };
+        browser->addRequest();
+    }
+    auto again = makeBrowser();
+    EXPECT_EQ(again->dvrBox()->selectedObject(), "all");
+    again->show();
+    ASSERT_EQ(again->predefinedBox()->count(), 1);
+    EXPECT_EQ(again->predefinedBox()->itemText(0), "South at night");
+    EXPECT_EQ(again->dvrBox()->selectedObject(), "kols.b");
+    EXPECT_EQ(again->userEdit()->text(), "night");
+    again.reset();
+    kit.hux.realSettings = nullptr;
 }
 
 TEST_F(BrowserTest, DamagedStoredSearchesLoadWhatTheyHold)
