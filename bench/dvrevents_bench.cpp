@@ -55,6 +55,27 @@ void BM_LiveViewsTenThousandNotifications(benchmark::State& state)
 }
 BENCHMARK(BM_LiveViewsTenThousandNotifications)->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// The same hand-over into the list alone: how much of the live case the views take.
+void BM_RecentListAloneTenThousandNotifications(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        EventsKit kit;
+        kit.events->bind();
+        QRecentDvrEventsList list(&kit.hux, EventsKit::eventsObject(), nullptr, kit.clock.function());
+        bool loaded = false;
+        QObject::connect(&list, &QRecentDvrEventsList::initialized, [&] { loaded = true; });
+        waitUntil([&] { return loaded; });
+        int seen = 0;
+        QObject::connect(&list, &QRecentDvrEventsList::newEvent, [&] { ++seen; });
+        state.ResumeTiming();
+        for (int i = 0; i < kNotifications; ++i)
+            kit.events->postEvent(benchEvent(i));
+        waitUntil([&] { return seen >= kNotifications; }, 120000);
+    }
+}
+BENCHMARK(BM_RecentListAloneTenThousandNotifications)->Iterations(3)->Unit(benchmark::kMillisecond);
+
 void BM_AnchorCappedTreeTenThousandRows(benchmark::State& state)
 {
     // Two trees, as two views are fed, each capped at 100 rows.

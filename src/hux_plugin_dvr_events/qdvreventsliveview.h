@@ -71,6 +71,7 @@ private:
     QDomElement m_serverTree;
     QSet<QString> m_shownServers;
     QChannelInfo m_filter;
+    bool m_scrollPending = false;
     QWidget* m_optionsBar = nullptr;
     QComboBox* m_severityBox = nullptr;
     QXmlComboBox* m_groupBox = nullptr;

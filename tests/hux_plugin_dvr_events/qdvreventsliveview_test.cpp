@@ -173,6 +173,12 @@ TEST_F(LiveViewTest, NoScrollingWhileAMouseButtonIsDown)
     view->show();
     for (int id = 1; id <= 40; ++id)
         post(makeEvent(id, "kols.a", 1, now() + id, now() + id));
+    // The scroll after a burst of events runs once the burst's tasks are done.
+    const auto settle = [] {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    };
+    settle();
     QScrollBar* bar = view->tree()->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0);
     EXPECT_EQ(bar->value(), bar->maximum());
@@ -181,12 +187,14 @@ TEST_F(LiveViewTest, NoScrollingWhileAMouseButtonIsDown)
     const int held = bar->value();
     for (int id = 41; id <= 60; ++id)
         post(makeEvent(id, "kols.a", 1, now() + id, now() + id));
+    settle();
     EXPECT_EQ(bar->value(), held);
     EXPECT_LT(bar->value(), bar->maximum());
 
     QDvrEventsLiveView::setMouseButtonsProbe([] { return Qt::MouseButtons(Qt::NoButton); });
     bar->setValue(bar->maximum());
     post(makeEvent(61, "kols.a", 1, now() + 61, now() + 61));
+    settle();
     EXPECT_EQ(bar->value(), bar->maximum());
 }
 
