@@ -45,6 +45,7 @@
 #include "scheduler/qguischeduleritems.h"
 #include "app/qhuxwizard.h"
 #include "qhuxplugindvralarms.h"
+#include "qhuxplugindvrevents.h"
 #include "windows/qwindowmanager.h"
 #include "app/qhuxstartup.h"
 #include "qmessagefamilies.h"
@@ -221,6 +222,8 @@ void createBuiltInGuiPlugins(QHux& hux)
     hux.pluginManager()->add(new QHuxPluginUsers(&hux)); // row 7, "Users"
     hux.pluginManager()->add(new QHuxPluginHardwareVirtualOutputs(&hux));
     hux.pluginManager()->add(new QHuxPluginHardwareManager(&hux));
+    // 47: the server events of the central server: the recent list, the event views and the browser.
+    hux.pluginManager()->add(new QHuxPluginDvrEvents(QStringLiteral("centralServer"), &hux));
     // 52: the alarms, on the central server's alarm engine.
     hux.pluginManager()->add(new QHuxPluginDvrAlarms(QStringLiteral("centralServer")));
     // After "Reports": the central-server client's settings and send-event action, then the

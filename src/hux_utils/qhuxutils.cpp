@@ -74,7 +74,48 @@ QString csvQuote(const QString& text)
     return quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
 }
 
-QString csvCell(const QVariant& value) { return csvQuote(variantToText(value)); }
+QString csvGuard(const QString& text)
+{
+    if (text.isEmpty())
+        return text;
+    const QChar first = text.at(0);
+    if (first != QLatin1Char('=') && first != QLatin1Char('+') && first != QLatin1Char('-')
+        && first != QLatin1Char('@') && first != QLatin1Char('\t') && first != QLatin1Char('\r'))
+        return text;
+    // Numbers as the export writes them, in C or in the current locale; "-inf" and the like are
+    // names to a spreadsheet, not numbers.
+    const QChar second = text.size() > 1 ? text.at(1) : QChar();
+    if (!second.isDigit() && second != QLatin1Char('.') && second != QLatin1Char(','))
+        return QLatin1Char('\'') + text;
+    bool number = false;
+    text.toDouble(&number);
+    if (!number)
+        QLocale().toDouble(text, &number);
+    return number ? text : QLatin1Char('\'') + text;
+}
+
+QString csvCell(const QVariant& value) { return csvQuote(csvGuard(variantToText(value))); }
+
+QPair<QDateTime, QDateTime> namedTimeRange(NamedTimeRange entry, const QDateTime& now)
+{
+    const QDate today = now.date();
+    const QTime dayEnd(23, 59, 59, 999);
+    switch (entry) {
+    case NamedTimeRange::Last15Minutes:
+        return { now.addSecs(-900), now };
+    case NamedTimeRange::LastHour:
+        return { now.addSecs(-3600), now };
+    case NamedTimeRange::Today:
+        return { QDateTime(today, QTime(0, 0)), QDateTime(today, dayEnd) };
+    case NamedTimeRange::Yesterday:
+        return { QDateTime(today.addDays(-1), QTime(0, 0)), QDateTime(today.addDays(-1), dayEnd) };
+    case NamedTimeRange::ThisWeek:
+        return { QDateTime(today.addDays(1 - today.dayOfWeek()), QTime(0, 0)), QDateTime(today, dayEnd) };
+    case NamedTimeRange::ThisMonth:
+        return { QDateTime(QDate(today.year(), today.month(), 1), QTime(0, 0)), QDateTime(today, dayEnd) };
+    }
+    return { now, now };
+}
 
 QString treeCellText(QTreeWidget* tree, QTreeWidgetItem* item, int column)
 {
@@ -125,7 +166,7 @@ void exportTreeToCsv(QTreeWidget* tree, QIODevice* device, bool withHeader)
         QStringList fields;
         for (int c = 0; c < columns; ++c) {
             if (!tree->isColumnHidden(c))
-                fields << csvQuote(treeCellText(tree, item, c));
+                fields << csvQuote(csvGuard(treeCellText(tree, item, c)));
         }
         writeRecord(out, fields, sep);
     };
@@ -154,7 +195,7 @@ void exportTableToCsv(QTableWidget* table, QIODevice* device, bool withHeader, b
             if (table->isColumnHidden(c))
                 continue;
             QTableWidgetItem* header = table->horizontalHeaderItem(c);
-            fields << csvQuote(header ? header->text() : QString());
+            fields << csvQuote(csvGuard(header ? header->text() : QString()));
         }
         writeRecord(out, fields, sep);
     }
@@ -162,7 +203,7 @@ void exportTableToCsv(QTableWidget* table, QIODevice* device, bool withHeader, b
         QStringList fields;
         if (withRowHeaders) {
             QTableWidgetItem* header = table->verticalHeaderItem(r);
-            fields << csvQuote(header ? header->text() : QString());
+            fields << csvQuote(csvGuard(header ? header->text() : QString()));
         }
         for (int c = 0; c < columns; ++c) {
             if (table->isColumnHidden(c))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtCore/QDateTime>
+#include <QtCore/QPair>
 #include <QtCore/QString>
 #include <QtCore/QVariant>
 #include <QtWidgets/QMessageBox>
@@ -34,6 +36,10 @@ QString tr(const QString& text);
 QString translate(const QString& text, const char* context);
 
 QString csvQuote(const QString& text);
+// A text that begins with =, +, -, @, a tab or a carriage return gets a leading "'", so that a
+// spreadsheet never takes a text from outside for a formula; a number (such as -5) stays as it is.
+QString csvGuard(const QString& text);
+// The value's text, guarded and with its quotes doubled.
 QString csvCell(const QVariant& value);
 // The cell as the tree shows it (through a styled delegate of the column when there is one).
 QString treeCellText(QTreeWidget* tree, QTreeWidgetItem* item, int column);
@@ -41,6 +47,12 @@ QString treeCellText(QTreeWidget* tree, QTreeWidgetItem* item, int column);
 // every field quoted; records end with "\r\n"; hidden columns are left out. Top-level items only.
 void exportTreeToCsv(QTreeWidget* tree, QIODevice* device, bool withHeader);
 void exportTableToCsv(QTableWidget* table, QIODevice* device, bool withHeader, bool withRowHeaders);
+
+// The fixed entries of the time menus. The day ranges end at 23:59:59.999 of their last day, so
+// that nothing of the last minute is left out; the two short ones end at now.
+enum class NamedTimeRange { Last15Minutes, LastHour, Today, Yesterday, ThisWeek, ThisMonth };
+// Begin and end (local time) of the entry at now; a week begins on Monday.
+QPair<QDateTime, QDateTime> namedTimeRange(NamedTimeRange entry, const QDateTime& now);
 
 // The rectangle shrunk to the area's size where it is larger, then moved so that it lies wholly
 // in the area.

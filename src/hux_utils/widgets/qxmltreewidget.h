@@ -53,6 +53,8 @@ public:
     QStringList checkedObjects(const QString& excludedPrefix = QString()) const;
     void setCheckedObjects(const QSet<QString>& objects, const QString& excludedPrefix = QString());
     void setObjectsCheckState(const QSet<QString>& objects, Qt::CheckState state);
+    // The same with the state first, as the event views call it.
+    void setCheckStateOf(Qt::CheckState state, const QSet<QString>& objects) { setObjectsCheckState(objects, state); }
     void setCheckStateAll(Qt::CheckState state, const QString& excludedPrefix = QString(), bool includeEmpty = false);
     void setToolButton(QAbstractButton* button);
     QAbstractButton* toolButton() const { return m_toolButton; }

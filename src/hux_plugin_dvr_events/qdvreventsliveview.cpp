@@ -1,0 +1,302 @@
+#include "qdvreventsliveview.h"
+
+#include "callbacks/qcorecallbackqueued.h"
+#include "dvrevents/qdvreventsmessages.h"
+#include "ifapp.h"
+#include "interfaces/huxinterface.h"
+#include "interfaces/ifdvrcontroller.h"
+#include "interfaces/ifpluginmanager.h"
+#include "interfaces/settingsinterface.h"
+#include "qdvreventitem.h"
+#include "qrecentdvreventslist.h"
+#include "widgets/qxmlcombobox.h"
+#include "widgets/qxmltreewidget.h"
+
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QVBoxLayout>
+
+namespace {
+
+QDvrEventsLiveView::MouseButtonsProbe& mouseProbe()
+{
+    static QDvrEventsLiveView::MouseButtonsProbe probe;
+    return probe;
+}
+
+Qt::MouseButtons mouseButtons() { return mouseProbe() ? mouseProbe()() : QApplication::mouseButtons(); }
+
+// Every element without a "group" attribute goes, with what is below it.
+void keepGroupsOnly(QDomElement element)
+{
+    QDomElement child = element.firstChildElement();
+    while (!child.isNull()) {
+        const QDomElement next = child.nextSiblingElement();
+        if (!child.hasAttribute(QStringLiteral("group")))
+            element.removeChild(child);
+        else
+            keepGroupsOnly(child);
+        child = next;
+    }
+}
+
+void collectServers(const QDomElement& element, QSet<QString>* servers)
+{
+    for (QDomElement child = element.firstChildElement(); !child.isNull();
+         child = child.nextSiblingElement()) {
+        if (!child.hasAttribute(QStringLiteral("group")))
+            servers->insert(child.attribute(QStringLiteral("object")));
+        collectServers(child, servers);
+    }
+}
+
+QDomElement findByObject(const QDomElement& element, const QString& object)
+{
+    for (QDomElement child = element.firstChildElement(); !child.isNull();
+         child = child.nextSiblingElement()) {
+        if (child.attribute(QStringLiteral("object")) == object)
+            return child;
+        const QDomElement found = findByObject(child, object);
+        if (!found.isNull())
+            return found;
+    }
+    return QDomElement();
+}
+
+} // namespace
+
+void QDvrEventsLiveView::setMouseButtonsProbe(MouseButtonsProbe probe) { mouseProbe() = std::move(probe); }
+
+QDvrEventsLiveView::QDvrEventsLiveView(QRecentDvrEventsList* list, HuxInterface* app, const QString&,
+    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
+    const QContextData& parameters, QWidget* parent)
+    : QWidget(parent)
+    , m_app(app)
+    , m_list(list)
+    , m_callback(new QCoreCallback(app ? app->guiThread() : nullptr))
+{
+    setWindowTitle(tr("Recent DVR events"));
+    resize(821, 592);
+    auto* layout = new QVBoxLayout(this);
+    layout->setObjectName(QStringLiteral("verticalLayout"));
+    m_optionsBar = new QWidget(this);
+    m_optionsBar->setObjectName(QStringLiteral("optionsBar"));
+    auto* bar = new QHBoxLayout(m_optionsBar);
+    bar->setObjectName(QStringLiteral("horizontalLayout"));
+    auto* label = new QLabel(tr("Min. severity:"), m_optionsBar);
+    label->setObjectName(QStringLiteral("label"));
+    m_severityBox = new QComboBox(m_optionsBar);
+    m_severityBox->setObjectName(QStringLiteral("severityBox"));
+    m_severityBox->addItems({ tr("All"), tr("Normal"), tr("Warning"), tr("Critical") });
+    auto* label2 = new QLabel(tr("DVR group:"), m_optionsBar);
+    label2->setObjectName(QStringLiteral("label_2"));
+    m_groupBox = new QXmlComboBox(m_optionsBar);
+    m_groupBox->setObjectName(QStringLiteral("dvrGroupBox"));
+    m_groupBox->setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
+    bar->addWidget(label);
+    bar->addWidget(m_severityBox);
+    bar->addWidget(label2);
+    bar->addWidget(m_groupBox);
+    bar->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    layout->addWidget(m_optionsBar);
+    m_tree = new QTreeWidget(this);
+    m_tree->setObjectName(QStringLiteral("treeWidget"));
+    m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_tree->setFrameShape(QFrame::NoFrame);
+    m_tree->setAlternatingRowColors(true);
+    m_tree->setRootIsDecorated(false);
+    m_tree->setColumnCount(QDvrEventItem::ColumnCount);
+    m_tree->header()->setDefaultSectionSize(120);
+    QDvrEventItem::setupHeader(m_tree->headerItem());
+    layout->addWidget(m_tree);
+    setTabOrder(m_severityBox, m_groupBox);
+    setTabOrder(m_groupBox, m_tree);
+    connect(m_tree, &QWidget::customContextMenuRequested, this, &QDvrEventsLiveView::showContextMenu);
+
+    if (app)
+        m_groupBox->setIconManager(app->icons());
+    m_severityBox->setCurrentIndex(1);
+    delete localSettings;
+    delete globalSettings;
+
+    m_filter = QChannelInfo(parameters.value(QStringLiteral("eventsFilterObject")).toString());
+    IfApp* core = app ? app->core() : nullptr;
+    if (m_filter.isNull()) {
+        IfDvrController* controller = nullptr;
+        if (core && core->plugins() && core->plugins()->object(QStringLiteral("DvrController"), &controller))
+            m_controller = controller;
+        if (m_controller) {
+            connect(m_groupBox, &QXmlComboBox::currentItemChanged, this, &QDvrEventsLiveView::groupChanged);
+            m_callback->connectEmpty(m_controller->listNotifier(), this, &QDvrEventsLiveView::reloadGroups);
+            m_callback->connectEmpty(m_controller->serverNotifier(), this, &QDvrEventsLiveView::reloadGroups);
+            reloadGroups();
+        } else {
+            m_tree->setColumnHidden(QDvrEventItem::Dvr, true);
+            m_shownServers = { QStringLiteral("kols") };
+            refreshEventsList();
+        }
+    } else {
+        for (int c :
+            { QDvrEventItem::Dvr, QDvrEventItem::Source, QDvrEventItem::Type, QDvrEventItem::Severity })
+            m_tree->setColumnHidden(c, true);
+        m_optionsBar->hide();
+        m_shownServers.insert(m_filter.device);
+        refreshEventsList();
+    }
+    m_tree->scrollToBottom();
+    if (m_list) {
+        connect(m_list, &QRecentDvrEventsList::initialized, this, &QDvrEventsLiveView::refreshEventsList);
+        connect(m_list, &QRecentDvrEventsList::newEvent, this, &QDvrEventsLiveView::onNewEvent);
+        connect(m_list, &QRecentDvrEventsList::eventFinished, this, &QDvrEventsLiveView::onEventFinished);
+    }
+    connect(m_severityBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+        &QDvrEventsLiveView::refreshEventsList);
+    m_tree->setColumnHidden(QDvrEventItem::Id, true);
+    const int widths[][2]
+        = { { 2, 100 }, { 3, 100 }, { 4, 140 }, { 5, 140 }, { 6, 60 }, { 7, 120 }, { 8, 120 }, { 9, 100 } };
+    for (const auto& w : widths)
+        m_tree->setColumnWidth(w[0], w[1]);
+}
+
+QDvrEventsLiveView::~QDvrEventsLiveView() { m_callback->disconnectAll(); }
+
+void QDvrEventsLiveView::reloadGroups()
+{
+    if (!m_controller)
+        return;
+    m_treeDocument = QDomDocument();
+    qParseItemXml(m_controller->tree(11), &m_treeDocument);
+    m_serverTree = m_treeDocument.firstChildElement();
+    QString selected = m_groupBox->selectedObject();
+    if (selected.isEmpty())
+        selected = QStringLiteral("group.root");
+    QDomElement groups = m_serverTree.cloneNode(true).toElement();
+    keepGroupsOnly(groups);
+    for (int c : { QDvrEventItem::Type, QDvrEventItem::Severity, QDvrEventItem::End })
+        m_tree->setColumnHidden(c, true);
+    {
+        const QSignalBlocker blocker(m_groupBox);
+        m_groupBox->setContent(groups, true, false);
+        m_groupBox->setSelectedObject(selected);
+    }
+    groupChanged(selected);
+}
+
+void QDvrEventsLiveView::groupChanged(const QString& object)
+{
+    m_shownServers.clear();
+    const QDomElement found = m_serverTree.attribute(QStringLiteral("object")) == object
+        ? m_serverTree
+        : findByObject(m_serverTree, object);
+    if (found.isNull() || found == m_serverTree) {
+        if (!m_serverTree.isNull() && !m_serverTree.hasAttribute(QStringLiteral("group")))
+            m_shownServers.insert(m_serverTree.attribute(QStringLiteral("object")));
+        collectServers(m_serverTree, &m_shownServers);
+    } else {
+        collectServers(found, &m_shownServers);
+    }
+    refreshEventsList();
+}
+
+bool QDvrEventsLiveView::acceptsEvent(const QDvrEvent& e) const
+{
+    if (e.severity < m_severityBox->currentIndex())
+        return false;
+    if (!m_filter.isNull())
+        return e.dvrId == m_filter.device && e.sourceType == m_filter.type && e.source == m_filter.number;
+    return m_shownServers.contains(e.dvrId)
+        || (isSubdevice(e.dvrId) && m_shownServers.contains(subdeviceParent(e.dvrId)));
+}
+
+void QDvrEventsLiveView::scrollIfFollowing()
+{
+    QScrollBar* bar = m_tree->verticalScrollBar();
+    if (mouseButtons() == Qt::NoButton && bar->value() == bar->maximum())
+        m_tree->scrollToBottom();
+}
+
+void QDvrEventsLiveView::refreshEventsList()
+{
+    m_tree->clear();
+    if (m_list) {
+        for (const QDvrEvent& e : m_list->events())
+            if (acceptsEvent(e))
+                addEventItem(e);
+    }
+    scrollIfFollowing();
+    for (int c = 0; c < m_tree->columnCount(); ++c) {
+        m_tree->resizeColumnToContents(c);
+        m_tree->setColumnWidth(c, m_tree->columnWidth(c) + 10);
+    }
+}
+
+void QDvrEventsLiveView::addEventItem(const QDvrEvent& e)
+{
+    auto* item = new QTreeWidgetItem();
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    QDvrEventItem::fill(item, e, m_app, m_controller);
+    m_tree->addTopLevelItem(item);
+    if (m_tree->topLevelItemCount() > MaxRows)
+        delete m_tree->takeTopLevelItem(0);
+}
+
+int QDvrEventsLiveView::findEventItem(qint64 id) const
+{
+    const QString text = QString::number(id);
+    for (int i = 0; i < m_tree->topLevelItemCount(); ++i)
+        if (m_tree->topLevelItem(i)->text(QDvrEventItem::Id) == text)
+            return i;
+    return -1;
+}
+
+void QDvrEventsLiveView::onNewEvent(qint64 id)
+{
+    if (!m_list)
+        return;
+    const QDvrEvent e = m_list->event(id);
+    if (!acceptsEvent(e))
+        return;
+    addEventItem(e);
+    // Whether to follow is decided now, as the row arrives; the scroll itself is made once for a
+    // burst of events: each scroll lays the rows out again, two thirds of a burst's time when made
+    // per event.
+    QScrollBar* bar = m_tree->verticalScrollBar();
+    if (mouseButtons() != Qt::NoButton || bar->value() != bar->maximum() || m_scrollPending)
+        return;
+    m_scrollPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_scrollPending = false;
+        m_tree->scrollToBottom();
+    });
+}
+
+void QDvrEventsLiveView::onEventFinished(qint64 id)
+{
+    if (!m_list)
+        return;
+    const QDvrEvent e = m_list->event(id);
+    const int row = findEventItem(id);
+    if (row >= 0) {
+        QTreeWidgetItem* item = m_tree->takeTopLevelItem(row);
+        QDvrEventItem::fill(item, e, m_app, m_controller);
+        m_tree->addTopLevelItem(item);
+    } else if (acceptsEvent(e)) {
+        addEventItem(e);
+    }
+}
+
+void QDvrEventsLiveView::showContextMenu(const QPoint& pos)
+{
+    QMenu menu(this);
+    menu.addAction(tr("Clear list"), this, &QDvrEventsLiveView::clearEvents);
+    menu.exec(m_tree->viewport()->mapToGlobal(pos));
+}
+
+void QDvrEventsLiveView::clearEvents() { m_tree->clear(); }

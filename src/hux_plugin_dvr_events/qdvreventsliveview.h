@@ -1,0 +1,79 @@
+#pragma once
+
+#include "channels/qchannelinfo.h"
+#include "qcontextdata.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QSet>
+#include <QtWidgets/QWidget>
+#include <QtXml/QDomElement>
+
+#include <functional>
+#include <memory>
+
+class GlobalSettingsInterface;
+class HuxInterface;
+class IfDvrController;
+class LocalSettingsInterface;
+class QComboBox;
+class QCoreCallback;
+class QRecentDvrEventsList;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QXmlComboBox;
+struct QDvrEvent;
+
+// "DvrEventsLiveView": the most recent system events of the shared recent-events list, at most 100
+// rows, new and finished events at the bottom. Server mode shows the servers of a chosen group from
+// a minimum severity on; channel mode (view parameter "eventsFilterObject") one channel's events.
+class QDvrEventsLiveView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int MaxRows = 100;
+
+    QDvrEventsLiveView(QRecentDvrEventsList* list, HuxInterface* app, const QString& viewName,
+        LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
+        const QContextData& parameters, QWidget* parent = nullptr);
+    ~QDvrEventsLiveView() override;
+
+    // Which mouse buttons are down (QApplication::mouseButtons when null): no scrolling while one is.
+    using MouseButtonsProbe = std::function<Qt::MouseButtons()>;
+    static void setMouseButtonsProbe(MouseButtonsProbe probe);
+
+    QTreeWidget* tree() const { return m_tree; }
+    QComboBox* severityBox() const { return m_severityBox; }
+    QXmlComboBox* groupBox() const { return m_groupBox; }
+    QWidget* optionsBar() const { return m_optionsBar; }
+    QSet<QString> shownServers() const { return m_shownServers; }
+
+public slots:
+    void refreshEventsList();
+    void groupChanged(const QString& object);
+    void showContextMenu(const QPoint& pos);
+    void clearEvents();
+    void onNewEvent(qint64 id);
+    void onEventFinished(qint64 id);
+
+private:
+    void reloadGroups();
+    bool acceptsEvent(const QDvrEvent& event) const;
+    void addEventItem(const QDvrEvent& event);
+    int findEventItem(qint64 id) const;
+    void scrollIfFollowing();
+
+    HuxInterface* m_app;
+    QPointer<QRecentDvrEventsList> m_list; // the plugin deletes it at its exit
+    IfDvrController* m_controller = nullptr;
+    std::unique_ptr<QCoreCallback> m_callback;
+    QDomDocument m_treeDocument;
+    QDomElement m_serverTree;
+    QSet<QString> m_shownServers;
+    QChannelInfo m_filter;
+    bool m_scrollPending = false;
+    QWidget* m_optionsBar = nullptr;
+    QComboBox* m_severityBox = nullptr;
+    QXmlComboBox* m_groupBox = nullptr;
+    QTreeWidget* m_tree = nullptr;
+};

@@ -1,0 +1,296 @@
+// The server events in the real program, logged in to the fake central server as its administrator:
+// the administrator puts "Recent system events" into the left panel; a Warning event of one server
+// and a Critical event of another, posted by the central server's events object, show as two rows
+// (the Warning row's message cell light yellow, the Critical one's dark red); a "System running"
+// event of the first server ends its ongoing Warning event, whose row moves below the Critical one.
+// The browser, a second panel tab, searches today's Warning and Critical events and exports them
+// through its menu and the file dialog: three lines of six quoted cells, read back by Python's csv.
+
+#include "huxcolourdesk.h"
+#include "huxdesktop.h"
+#include "huxtestkit.h"
+
+#include "fakeeventsobject.h"
+
+using huxdesktop::WindowManagerProcess;
+using huxdesktop::xdotool;
+namespace hand = huxcolourdesk::hand;
+
+namespace {
+
+// Places on the 1920 x 1080 screen of the maximised window of a central-server profile (as in the
+// server list's road): the application menu with "Enter administrator mode", the left panel's
+// "Add a new tab ...", its type chooser, the "Recent system events" row under "Server", OK, and the
+// panel's new tab at its foot.
+const QPoint kApplicationMenu(1701, 25);
+const QPoint kEnterAdministrator(1760, 38);
+const QPoint kAddTab(15, 92);
+const QPoint kTabType(950, 459);
+const QPoint kRecentEventsType(802, 495);
+const QPoint kBrowseEventsType(802, 514);
+const QPoint kAddTabOk(1050, 603);
+const QPoint kBrowseTab(283, 1062);
+// The browser squeezed into the panel: its search button at the row's right end, its searches'
+// menu button, and the "Normal" check box of the severities.
+const QPoint kSearchButton(314, 139);
+const QPoint kSearchesMenu(82, 142);
+const QPoint kNormalSeverity(268, 290);
+const QPoint kEventsTab(113, 1060);
+// The live view's rows in the panel: the message column's cells from the top of the table.
+const QRect kTable(2, 120, 280, 300);
+
+bool click(const QString& display, QPoint at)
+{
+    return xdotool(display,
+        { "mousemove", QString::number(at.x()), QString::number(at.y()), "sleep", "0.3", "click", "1",
+            "sleep", "0.5" });
+}
+
+// The road's screenshots also go to $HUX_ROAD_SHOTS when it is set.
+void keepShot(const QImage& shot, const QString& folder, const QString& name)
+{
+    shot.save(folder + "/" + name + ".png");
+    const QString more = qEnvironmentVariable("HUX_ROAD_SHOTS");
+    if (!more.isEmpty())
+        shot.save(more + "/dvrevents-" + name + ".png");
+}
+
+QImage screen(WindowManagerProcess& openbox)
+{
+    QImage shot;
+    for (int attempt = 0; attempt < 5 && shot.isNull(); ++attempt)
+        shot = openbox.screenshot();
+    return shot;
+}
+
+// The rows of the table tinted by a severity: runs of lines, from the top, where most of the
+// message cell's pixels lean to that colour (yellow: red and green above blue; dark red: red above
+// green and blue).
+enum class Tint { None, Yellow, Red };
+
+Tint tintOf(QRgb p)
+{
+    const int r = qRed(p), g = qGreen(p), b = qBlue(p);
+    if (r - b >= 6 && g - b >= 6 && qAbs(r - g) <= 8)
+        return Tint::Yellow;
+    if (r - g >= 12 && r - b >= 12)
+        return Tint::Red;
+    return Tint::None;
+}
+
+QList<Tint> tintedRows(const QImage& shot)
+{
+    QList<Tint> rows;
+    Tint inside = Tint::None;
+    for (int y = kTable.top(); y <= kTable.bottom(); ++y) {
+        int yellow = 0, red = 0, all = 0;
+        for (int x = kTable.left() + 30; x <= kTable.left() + 110; ++x) {
+            if (!shot.valid(x, y))
+                continue;
+            ++all;
+            const Tint t = tintOf(shot.pixel(x, y));
+            yellow += t == Tint::Yellow;
+            red += t == Tint::Red;
+        }
+        const Tint here = yellow * 2 > all ? Tint::Yellow : red * 2 > all ? Tint::Red : Tint::None;
+        if (here != Tint::None && here != inside)
+            rows << here;
+        inside = here;
+    }
+    return rows;
+}
+
+QDvrEvent event(
+    qint64 id, const QString& dvrId, int severity, int type, qint64 begin, qint64 end, const QString& message)
+{
+    QDvrEvent e;
+    e.id = id;
+    e.dvrId = dvrId;
+    e.severity = severity;
+    e.type = type;
+    e.time1 = begin;
+    e.time2 = end;
+    e.message = message;
+    e.sourceName = QStringLiteral("Camera 1");
+    return e;
+}
+
+} // namespace
+
+TEST(HuxDvrEventsRoad, LiveEventsOfTwoServersAndTheEndOfAnOngoingOne)
+{
+    if (QStandardPaths::findExecutable("xdotool").isEmpty()
+        || QStandardPaths::findExecutable("openbox").isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << "xdotool and openbox are needed";
+    FakeCentralServer central;
+    FakeEventsObject events(central.app(), central.app()->mainThread(), QStringLiteral("centralServer"));
+    ASSERT_TRUE(events.bind());
+    ASSERT_TRUE(central.start());
+    central.addAccount("boss", central.administrator("boss-pw"));
+    // The two servers of the central server's list whose events the view shows (passive entries on
+    // a port nobody serves: only their names matter here).
+    for (const auto& entry : { qMakePair(QStringLiteral("kols.1"), QStringLiteral("North gate")),
+             qMakePair(QStringLiteral("kols.2"), QStringLiteral("East gate")) }) {
+        QDvrInfo info;
+        info.dvrId = entry.first;
+        info.name = entry.second;
+        info.type = 1;
+        info.address = QStringLiteral("127.0.0.1");
+        info.port = 1;
+        info.backupPort = 1;
+        ASSERT_EQ(central.addServer("group.root", info), IfCmdBase::Success);
+    }
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    struct KeepOnFailure
+    {
+        QTemporaryDir& dir;
+        ~KeepOnFailure() { dir.setAutoRemove(!::testing::Test::HasFailure()); }
+    } keep { folder };
+    HuxRun hux(QStringLiteral(HUX_BINARY), folder.path());
+    {
+        QSettings ini(hux.settingsPath() + "/hux.ini", QSettings::IniFormat);
+        QVariantMap server;
+        server.insert("id", "srv");
+        server.insert("description", "Central");
+        server.insert("serverManager", true);
+        server.insert("address", central.address());
+        server.insert("port", int(central.port()));
+        server.insert("login", "boss");
+        server.insert("password", "boss-pw");
+        ini.setValue("connectionAddressBook/addressList", QVariantList { server });
+    }
+    const QString display = hux.display();
+    ASSERT_FALSE(display.isEmpty());
+    WindowManagerProcess openbox(display);
+    ASSERT_TRUE(openbox.waitReady()) << openbox.report();
+    ASSERT_TRUE(hux.start({ "-s", "1" }, huxdesktop::glEnvironment()));
+    ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
+    // The recent list loads the last day once the central server's events object is reachable.
+    QDeadlineTimer loaded(60000);
+    while (events.browses() < 1 && !loaded.hasExpired())
+        QThread::msleep(50);
+    ASSERT_GE(events.browses(), 1);
+    EXPECT_EQ(events.lastBrowse().limit, 50);
+
+    QThread::msleep(2000);
+    bool adding = false;
+    for (int attempt = 0; attempt < 3 && !adding; ++attempt) {
+        ASSERT_TRUE(click(display, kApplicationMenu));
+        QThread::msleep(1000);
+        ASSERT_TRUE(click(display, kApplicationMenu));
+        QThread::msleep(1500);
+        ASSERT_TRUE(click(display, kEnterAdministrator));
+        QThread::msleep(1500);
+        ASSERT_TRUE(click(display, kAddTab));
+        adding = hand::waitForWindow(display, "Add a new tab", 5000);
+    }
+    ASSERT_TRUE(adding) << (openbox.screenshot().save(folder.path() + "/add.png"), "");
+    QThread::msleep(500);
+    ASSERT_TRUE(click(display, kTabType));
+    QThread::msleep(1500);
+    screen(openbox).save(folder.path() + "/types.png");
+    ASSERT_TRUE(click(display, kRecentEventsType));
+    QThread::msleep(1000);
+    ASSERT_TRUE(click(display, kAddTabOk));
+    ASSERT_TRUE(hand::waitForWindowGone(display, "Add a new tab"));
+    for (int attempt = 0; attempt < 3; ++attempt)
+        ASSERT_TRUE(click(display, kEventsTab));
+
+    // A Warning event still going on from kols.1 and a Critical one from kols.2.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    ASSERT_TRUE(events.postEvent(event(101, "kols.1", 2, 1, now - 60000, 0, "Disk almost full")));
+    ASSERT_TRUE(events.postEvent(event(102, "kols.2", 3, 1, now - 30000, now - 30000, "Recording stopped")));
+    QImage shot;
+    QList<Tint> rows;
+    QDeadlineTimer shown(30000);
+    do {
+        shot = screen(openbox);
+        rows = tintedRows(shot);
+    } while (rows != QList<Tint>({ Tint::Yellow, Tint::Red }) && !shown.hasExpired());
+    keepShot(shot, folder.path(), "events");
+    EXPECT_EQ(rows, QList<Tint>({ Tint::Yellow, Tint::Red })) << folder.path().toStdString();
+
+    // "System running" of kols.1 ends its ongoing Warning: the row goes to the bottom.
+    ASSERT_TRUE(events.postEvent(event(103, "kols.1", 1, 11, now, now, "System running")));
+    QDeadlineTimer moved(30000);
+    do {
+        shot = screen(openbox);
+        rows = tintedRows(shot);
+    } while (rows != QList<Tint>({ Tint::Red, Tint::Yellow }) && !moved.hasExpired());
+    keepShot(shot, folder.path(), "finished");
+    EXPECT_EQ(rows, QList<Tint>({ Tint::Red, Tint::Yellow })) << folder.path().toStdString();
+
+    // The browser as a second panel tab.
+    adding = false;
+    for (int attempt = 0; attempt < 5 && !adding; ++attempt) {
+        ASSERT_TRUE(click(display, kAddTab));
+        adding = hand::waitForWindow(display, "Add a new tab", 5000);
+    }
+    ASSERT_TRUE(adding);
+    QThread::msleep(500);
+    ASSERT_TRUE(click(display, kTabType));
+    QThread::msleep(1500);
+    ASSERT_TRUE(click(display, kBrowseEventsType));
+    QThread::msleep(1000);
+    ASSERT_TRUE(click(display, kAddTabOk));
+    ASSERT_TRUE(hand::waitForWindowGone(display, "Add a new tab"));
+    QThread::msleep(1500);
+    for (int attempt = 0; attempt < 2; ++attempt)
+        ASSERT_TRUE(click(display, kBrowseTab));
+    QThread::msleep(1000);
+    keepShot(screen(openbox), folder.path(), "browser");
+    // Today's search without "Normal": the Warning and the Critical event.
+    ASSERT_TRUE(click(display, kNormalSeverity));
+    const int before = events.browses();
+    ASSERT_TRUE(click(display, kSearchButton));
+    QDeadlineTimer searched(30000);
+    while (events.browses() == before && !searched.hasExpired())
+        QThread::msleep(50);
+    ASSERT_GT(events.browses(), before) << (keepShot(screen(openbox), folder.path(), "search"), "");
+    const QDvrEventBrowseReq asked = events.lastBrowse();
+    EXPECT_EQ(asked.limit, 500);
+    EXPECT_EQ(asked.severities, QList<int>({ 2, 3 }));
+    EXPECT_EQ(asked.time1, QDateTime(QDate::currentDate(), QTime(0, 0)).toMSecsSinceEpoch());
+    EXPECT_EQ(asked.time2, QDateTime(QDate::currentDate(), QTime(23, 59, 59)).toMSecsSinceEpoch());
+    QThread::msleep(1500);
+    keepShot(screen(openbox), folder.path(), "results");
+
+    // "Export to CSV ..." is the last entry of the searches' menu; the file dialog takes the path.
+    const QString csv = folder.path() + "/events.csv";
+    ASSERT_TRUE(click(display, kSearchesMenu));
+    QThread::msleep(800);
+    ASSERT_TRUE(xdotool(display, { "key", "Up", "sleep", "0.3", "key", "Return" }));
+    ASSERT_TRUE(hand::waitForWindow(display, "Export list", 10000))
+        << (keepShot(screen(openbox), folder.path(), "menu"), "");
+    QThread::msleep(800);
+    ASSERT_TRUE(xdotool(display, { "key", "ctrl+a", "type", "--delay", "20", csv }));
+    ASSERT_TRUE(xdotool(display, { "key", "Return" }));
+    ASSERT_TRUE(hand::waitForWindow(display, "Export", 10000))
+        << (keepShot(screen(openbox), folder.path(), "save"), "");
+    QThread::msleep(500);
+    ASSERT_TRUE(xdotool(display, { "key", "Return" }));
+    ASSERT_TRUE(QFileInfo(csv).isFile());
+    QFile written(csv);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    EXPECT_EQ(bytes.count("\r\n"), 3) << bytes.constData();
+    QProcess python;
+    python.start("/usr/bin/python3",
+        { "-c",
+            "import "
+            "csv,sys\nraw=open(sys.argv[1],'rb').read()\nrows=list(csv.reader(open(sys.argv[1],newline='',"
+            "encoding='utf-8')))\n"
+            "print(len(rows),[len(r) for r in rows],raw.count(b'\\r\\n'),raw.count(b'\"'),sorted(r[0] for r "
+            "in rows[1:]))",
+            csv });
+    ASSERT_TRUE(python.waitForFinished(30000));
+    EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()).trimmed(),
+        "3 [6, 6, 6] 3 36 ['Disk almost full ...', 'Recording stopped']")
+        << "the server keeps the Warning going: only the GUI's list ended it";
+
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish());
+    EXPECT_EQ(hux.process().exitCode(), 0) << hux.process().readAllStandardError().right(4000).toStdString();
+}
