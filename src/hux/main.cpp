@@ -31,6 +31,8 @@
 #include "huxnetwork.h"
 #include "hux_plugin_dvrs/qhuxplugindvrs.h"
 #include "hux_plugin_users/qhuxpluginusers.h"
+#include "hux_plugin_template/qhuxplugintemplate.h"
+#include "hux_plugin_system_settings/qhuxpluginsystemsettings.h"
 #include "platform/scriptcore/qscriptcore.h"
 #include "platform/winhelpers/qwinhelpers.h"
 #include "app/qapp.h"
@@ -215,10 +217,12 @@ void registerEnginePlugins(QApp& engine)
 // The built-in GUI plugins, in their fixed order; each GUI-plugin part adds its row here.
 void createBuiltInGuiPlugins(QHux& hux)
 {
+    hux.pluginManager()->add(new QHuxPluginTemplate(&hux)); // row 2, "Template"
     hux.pluginManager()->add(new QHuxPluginDvrs(&hux));
     hux.pluginManager()->add(new QHuxPluginUsers(&hux)); // row 7, "Users"
     hux.pluginManager()->add(new QHuxPluginHardwareVirtualOutputs(&hux));
     hux.pluginManager()->add(new QHuxPluginHardwareManager(&hux));
+    hux.pluginManager()->add(new QHuxPluginSystemSettings(&hux)); // row 17, "SystemSettings"
     // 52: the alarms, on the central server's alarm engine.
     hux.pluginManager()->add(new QHuxPluginDvrAlarms(QStringLiteral("centralServer")));
 }
