@@ -33,6 +33,8 @@
 #include "hux_plugin_users/qhuxpluginusers.h"
 #include "hux_plugin_template/qhuxplugintemplate.h"
 #include "hux_plugin_system_settings/qhuxpluginsystemsettings.h"
+#include "hux_plugin_smtp/qhuxpluginsmtp.h"
+#include "hux_plugin_http/qhuxpluginhttp.h"
 #include "platform/scriptcore/qscriptcore.h"
 #include "platform/winhelpers/qwinhelpers.h"
 #include "app/qapp.h"
@@ -220,6 +222,8 @@ void createBuiltInGuiPlugins(QHux& hux)
     hux.pluginManager()->add(new QHuxPluginTemplate(&hux)); // row 2, "Template"
     hux.pluginManager()->add(new QHuxPluginDvrs(&hux));
     hux.pluginManager()->add(new QHuxPluginUsers(&hux)); // row 7, "Users"
+    hux.pluginManager()->add(new QHuxPluginSmtp(&hux)); // row 12, "Smtp"
+    hux.pluginManager()->add(new QHuxPluginHttp(&hux)); // row 13, "Http"
     hux.pluginManager()->add(new QHuxPluginHardwareVirtualOutputs(&hux));
     hux.pluginManager()->add(new QHuxPluginHardwareManager(&hux));
     hux.pluginManager()->add(new QHuxPluginSystemSettings(&hux)); // row 17, "SystemSettings"
