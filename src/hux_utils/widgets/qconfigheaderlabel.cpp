@@ -20,6 +20,9 @@ QLabel* makeConfigHeaderLabel(const QString& text, const QString& objectName, QW
     palette.setColor(QPalette::Disabled, QPalette::Window, QColor(105, 105, 105));
     palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(120, 120, 120));
     label->setPalette(palette);
+    // The application's style sheet would otherwise win over the palette.
+    label->setStyleSheet(QStringLiteral("QLabel { color: white; background-color: rgb(105, 105, 105); }"
+                                        "QLabel:disabled { color: rgb(120, 120, 120); }"));
     label->setAutoFillBackground(true);
     label->setFrameShape(QFrame::NoFrame);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
