@@ -1,6 +1,6 @@
 // The "Http server" entry of the workstation's configuration tree in a real hux: the view enables
 // the engine's HTTP server on a free port and applies, curl gets an answer there; disabled again,
-// the port refuses connections.
+// the port refuses connections. The template plugin shows in the log alone.
 
 #include "huxcolourdesk.h"
 #include "huxdesktop.h"
@@ -130,4 +130,15 @@ TEST(HuxHttpConfigRoad, TheViewSwitchesTheEnginesServerOnAndOff)
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());
     EXPECT_EQ(hux.process().exitCode(), 0);
+    // The template plugin is seen only in the plugin manager's lines (the name is the source column).
+    const QStringList lines = logLines(hux.logFile());
+    const auto logged = [&lines](const QString& source, const QString& text) {
+        for (const QString& line : lines)
+            if (line.section(" | ", 3) == text && line.section(" | ", 2, 2).trimmed() == source)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(logged("Template", "Plugin was successfully loaded")) << lines.join("\n").toStdString();
+    EXPECT_TRUE(logged("Template", "Plugin exited"));
+    EXPECT_TRUE(logged("Http", "Plugin was successfully loaded"));
 }
