@@ -33,6 +33,10 @@
 #include "hux_plugin_central_server/qhuxplugincentralserver.h"
 #include "hux_plugin_central_server_client/qhuxplugincentralserverclient.h"
 #include "hux_plugin_users/qhuxpluginusers.h"
+#include "hux_plugin_template/qhuxplugintemplate.h"
+#include "hux_plugin_system_settings/qhuxpluginsystemsettings.h"
+#include "hux_plugin_smtp/qhuxpluginsmtp.h"
+#include "hux_plugin_http/qhuxpluginhttp.h"
 #include "platform/scriptcore/qscriptcore.h"
 #include "platform/winhelpers/qwinhelpers.h"
 #include "app/qapp.h"
@@ -218,10 +222,14 @@ void registerEnginePlugins(QApp& engine)
 // The built-in GUI plugins, in their fixed order; each GUI-plugin part adds its row here.
 void createBuiltInGuiPlugins(QHux& hux)
 {
+    hux.pluginManager()->add(new QHuxPluginTemplate(&hux)); // row 2, "Template"
     hux.pluginManager()->add(new QHuxPluginDvrs(&hux));
     hux.pluginManager()->add(new QHuxPluginUsers(&hux)); // row 7, "Users"
+    hux.pluginManager()->add(new QHuxPluginSmtp(&hux)); // row 12, "Smtp"
+    hux.pluginManager()->add(new QHuxPluginHttp(&hux)); // row 13, "Http"
     hux.pluginManager()->add(new QHuxPluginHardwareVirtualOutputs(&hux));
     hux.pluginManager()->add(new QHuxPluginHardwareManager(&hux));
+    hux.pluginManager()->add(new QHuxPluginSystemSettings(&hux)); // row 17, "SystemSettings"
     // 47: the server events of the central server: the recent list, the event views and the browser.
     hux.pluginManager()->add(new QHuxPluginDvrEvents(QStringLiteral("centralServer"), &hux));
     // 52: the alarms, on the central server's alarm engine.

@@ -19,10 +19,26 @@
 
 namespace {
 
-qint64 crcOf(const QByteArray& data)
+// Slicing-by-8 tables of the reflected polynomial 0x8408: eight bytes per step, the same values as
+// qChecksum's nibble tables at several times their speed (listings checksum whole folders).
+struct Crc16Tables
 {
-    return qChecksum(data.constData(), uint(data.size()), Qt::ChecksumIso3309);
-}
+    quint16 t[8][256];
+    Crc16Tables()
+    {
+        for (int i = 0; i < 256; ++i) {
+            quint16 crc = quint16(i);
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc & 1) ? quint16((crc >> 1) ^ 0x8408) : quint16(crc >> 1);
+            t[0][i] = crc;
+        }
+        for (int i = 0; i < 256; ++i)
+            for (int k = 1; k < 8; ++k)
+                t[k][i] = quint16((t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF]);
+    }
+};
+
+qint64 crcOf(const QByteArray& data) { return QCoreSettingsManager::dataChecksum(data); }
 
 // The content of a qCompress record; empty when the record is damaged or claims more than the limit.
 QByteArray uncompressed(const QByteArray& record)
@@ -33,6 +49,25 @@ QByteArray uncompressed(const QByteArray& record)
 }
 
 } // namespace
+
+qint64 QCoreSettingsManager::dataChecksum(const QByteArray& data)
+{
+    static const Crc16Tables tables;
+    const auto& t = tables.t;
+    const uchar* p = reinterpret_cast<const uchar*>(data.constData());
+    qsizetype n = data.size();
+    quint16 crc = 0xFFFF;
+    while (n >= 8) {
+        const quint16 a = quint16(crc ^ (p[0] | (p[1] << 8)));
+        crc = quint16(t[7][a & 0xFF] ^ t[6][a >> 8] ^ t[5][p[2]] ^ t[4][p[3]] ^ t[3][p[4]] ^ t[2][p[5]]
+            ^ t[1][p[6]] ^ t[0][p[7]]);
+        p += 8;
+        n -= 8;
+    }
+    while (n-- > 0)
+        crc = quint16((crc >> 8) ^ t[0][(crc ^ *p++) & 0xFF]);
+    return qint64(quint16(~crc));
+}
 
 QCoreSettingsManager::~QCoreSettingsManager()
 {
@@ -241,8 +276,8 @@ qint64 QCoreSettingsManager::checksum(const QString& fileName, const QString& fi
     if (file.error() != QFile::NoError)
         return -1;
     value = crcOf(content);
+    // Written once by the listing: a sync per file rewrote the whole group for every file.
     m_checksums->QSettings::setValue(fileName, value);
-    m_checksums->sync();
     return value;
 }
 
@@ -323,6 +358,8 @@ QList<QGlobalDataFileInfo> QCoreSettingsManager::globalDataFiles()
         info.checksum = checksum(info.name, entry.absoluteFilePath());
         result << info;
     }
+    if (m_checksums)
+        m_checksums->sync();
     return result;
 }
 

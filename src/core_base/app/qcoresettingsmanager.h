@@ -35,6 +35,8 @@ public:
     static QString defaultRoot();
     // Letters, digits, "." and "_", not "." itself and never "..": safe as one file name in a folder.
     static bool isPlainName(const QString& name);
+    // The 16-bit CRC of ISO 3309 of the bytes, as qChecksum gives it; 0 for none.
+    static qint64 dataChecksum(const QByteArray& data);
     // A plain name whose dotted sections are all non-empty.
     static bool isGroupName(const QString& name);
 

@@ -20,6 +20,8 @@ public:
     virtual bool syncSettings() const = 0;
     virtual bool isCentralServerAdmin() const = 0;
     virtual int settingsLoadResult() const = 0;
+    // The central settings were loaded at this connection (the save action needs it).
+    bool systemSettingsLoaded() const { return settingsLoadResult() != 0; }
     virtual bool saveSystemSettings(QWidget* parent) = 0;
     virtual QString reason() const = 0;
     // A local profile; "default" for an empty id.

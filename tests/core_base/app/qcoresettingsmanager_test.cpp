@@ -520,3 +520,19 @@ TEST_F(SettingsManagerTest, GroupsCheckTheConnectionFromOtherThreads)
 }
 
 } // namespace
+
+TEST(QCoreSettingsManagerChecksum, MatchesQChecksumAtEveryLengthAndAlignment)
+{
+    EXPECT_EQ(QCoreSettingsManager::dataChecksum(QByteArray()), 0);
+    EXPECT_EQ(QCoreSettingsManager::dataChecksum("123456789"), 0x906E);
+    QByteArray bytes(300, Qt::Uninitialized);
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char((i * 151 + 7) ^ (i >> 3));
+    for (int offset = 0; offset < 8; ++offset)
+        for (int length = 0; length + offset <= bytes.size(); length += 13) {
+            const QByteArray part = bytes.mid(offset, length);
+            EXPECT_EQ(QCoreSettingsManager::dataChecksum(part),
+                qint64(qChecksum(part.constData(), uint(part.size()), Qt::ChecksumIso3309)))
+                << offset << " " << length;
+        }
+}

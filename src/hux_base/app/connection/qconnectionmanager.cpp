@@ -11,6 +11,8 @@
 #include "interfaces/ifdvrcontroller.h"
 #include "interfaces/ifpluginmanager.h"
 #include "interfaces/messagecenterinterface.h"
+#include "interfaces/pluginmanagerinterface.h"
+#include "interfaces/systemsettingsinterface.h"
 #include "qassert.h"
 #include "app/connection/qconnectionaddressbook.h"
 #include "app/connection/qconnectioneditwidget.h"
@@ -98,9 +100,22 @@ bool QConnectionManager::isCentralServerAdmin() const
 
 bool QConnectionManager::saveSystemSettings(QWidget* parent)
 {
-    Q_UNUSED(parent)
     // Needs the central-server administrator and a settings download: both come with server profiles.
-    return syncSettings() && isCentralServerAdmin() && m_settingsLoadResult != 0;
+    if (!syncSettings() || !isCentralServerAdmin() || m_settingsLoadResult == 0 || !m_systemSettings)
+        return false;
+    return m_systemSettings->save(parent);
+}
+
+void QConnectionManager::findSystemSettings()
+{
+    if (m_systemSettings || !m_owner || !m_owner->plugins())
+        return;
+    QObject* plugin = m_owner->plugins()->object(QStringLiteral("SystemSettings"));
+    m_systemSettings = plugin ? qobject_cast<SystemSettingsInterface*>(plugin) : nullptr;
+    if (!m_systemSettings)
+        return;
+    QObject::connect(plugin, SIGNAL(processingFile(QString, int)), this, SLOT(onSystemSettingsFile(QString, int)));
+    QObject::connect(plugin, SIGNAL(progress(int, int)), this, SLOT(onSystemSettingsProgress(int, int)));
 }
 
 bool QConnectionManager::connect(const QString& id, const QString& title)
@@ -200,10 +215,13 @@ bool QConnectionManager::connectToCentralServer()
         m_loop.exec();
 
     if (!m_loginAborted && m_central->state() == 4) {
-        // Settings synchronisation needs the "SystemSettings" GUI plugin, which is not built yet:
-        // nothing is downloaded, and with synchronisation only a central-server administrator may log
-        // in as administrator here.
+        // The central copy of the settings is written before the engine and the GUI settings connect
+        // to this profile; a failed load does not stop the connection. With synchronisation only a
+        // central-server administrator may log in as administrator here.
+        findSystemSettings();
         m_settingsLoadResult = 0;
+        if (m_systemSettings && syncSettings())
+            m_settingsLoadResult = m_systemSettings->load(m_address.id(), QApplication::activeWindow()) ? 1 : 0;
         if (m_admin)
             m_admin->setLoginAllowed(!syncSettings() || isCentralServerAdmin());
         tellEngine(m_address);

@@ -20,6 +20,7 @@ class HuxInterface;
 class IfConnectionManager;
 class QConnectionAddressBook;
 class QSettingsManager;
+class SystemSettingsInterface;
 
 // Runs the switch into and out of a connection profile: tells the engine's connection manager
 // and the settings manager, allows and ends the administrator login, and announces every step.
@@ -110,6 +111,8 @@ private:
     // Runs on the GUI thread for every state notification of the central-server connection.
     void onCentralServerState(IfNotifyParamStatus* status);
     void showMessage(const QString& text);
+    // The "SystemSettings" GUI plugin, looked up after each central-server login until found.
+    void findSystemSettings();
 
     HuxInterface* m_owner = nullptr;
     QSettingsManager* m_settings = nullptr;
@@ -126,6 +129,7 @@ private:
     ConnectionState m_state = Disconnected;
     QConnectionAddressBook* m_addressBook = nullptr;
     int m_settingsLoadResult = 0;
+    SystemSettingsInterface* m_systemSettings = nullptr;
     int m_lastError = 0;
     QString m_reason;
     int m_closeInterval = 10;

@@ -1,0 +1,13 @@
+// The e-mail family's records from arbitrary bytes in the three encodings: whatever a reader
+// accepts writes a form that reads back to the same record.
+
+#include "recordfuzz.h"
+#include "smtp/qsmtpmessages.h"
+
+RECORD_FUZZ_LEAK_SUPPRESSIONS
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    return RecordFuzz::run<QSmtpConfiguration, QSmtpMail, QSmtpGetConfigurationRes, QSmtpSetConfigurationReq,
+        QSmtpSendMailReq, QSmtpSetSchedulerMailReq, QSmtpGetSchedulerMailReq, QSmtpGetSchedulerMailRes>(data, size);
+}

@@ -1,0 +1,144 @@
+// The "Http server" entry of the workstation's configuration tree in a real hux: the view enables
+// the engine's HTTP server on a free port and applies, curl gets an answer there; disabled again,
+// the port refuses connections. The template plugin shows in the log alone.
+
+#include "huxcolourdesk.h"
+#include "huxdesktop.h"
+#include "huxtestkit.h"
+
+#include "freeport.h"
+
+using huxdesktop::WindowManagerProcess;
+using huxdesktop::xdotool;
+namespace hand = huxcolourdesk::hand;
+
+namespace {
+
+const QPoint kApplicationMenu(1701, 25);
+const QPoint kEnterAdministrator(1760, 38);
+const QPoint kConfiguration(829, 15);
+// The workstation's configuration tree: "Http server" under "Additional modules"; in its view the
+// "HTTP server enabled" box, the port and interface fields, "Enable HTTP API", and the page's Apply.
+const QPoint kHttpRow(79, 307);
+const QPoint kEnabled(372, 136);
+const QPoint kPort(615, 162);
+const QPoint kHost(615, 194);
+const QPoint kApi(372, 313);
+const QPoint kApply(1833, 1038);
+
+// curl's exit code for a request to the port: 0 answered, 7 refused.
+int curlExit(quint16 port)
+{
+    QProcess curl;
+    curl.start(QStringLiteral("curl"),
+        { "-s", "-o", "/dev/null", "--max-time", "5", QStringLiteral("http://127.0.0.1:%1/").arg(port) });
+    if (!curl.waitForFinished(10000)) {
+        curl.kill();
+        return -1;
+    }
+    return curl.exitCode();
+}
+
+int waitForCurl(quint16 port, int wanted)
+{
+    QDeadlineTimer deadline(15000);
+    int got = curlExit(port);
+    while (got != wanted && !deadline.hasExpired()) {
+        QThread::msleep(200);
+        got = curlExit(port);
+    }
+    return got;
+}
+
+bool click(const QString& display, QPoint at)
+{
+    return xdotool(display,
+        { "mousemove", QString::number(at.x()), QString::number(at.y()), "sleep", "0.3", "click", "1", "sleep",
+            "0.5" });
+}
+
+QImage screen(WindowManagerProcess& openbox)
+{
+    QImage shot;
+    for (int attempt = 0; attempt < 5 && shot.isNull(); ++attempt)
+        shot = openbox.screenshot();
+    return shot;
+}
+
+} // namespace
+
+TEST(HuxHttpConfigRoad, TheViewSwitchesTheEnginesServerOnAndOff)
+{
+    for (const char* tool : { "xdotool", "openbox", "curl" })
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            HUX_SKIP_WITHOUT_TOOL() << "xdotool, openbox and curl are needed";
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    HuxRun hux(QStringLiteral(HUX_BINARY), folder.path());
+    {
+        QSettings core(hux.settingsPath() + "/core/core.ini", QSettings::IniFormat);
+        core.setValue("core/showAdministratorToolTip", false);
+    }
+    const QString display = hux.display();
+    ASSERT_FALSE(display.isEmpty());
+    WindowManagerProcess openbox(display);
+    ASSERT_TRUE(openbox.waitReady()) << openbox.report();
+    ASSERT_TRUE(hux.start({ "-s", "1" }, huxdesktop::glEnvironment()));
+    ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
+    bool administrator = false;
+    for (int attempt = 0; attempt < 5 && !administrator; ++attempt)
+        administrator = hand::chooseFromMenu(display, kApplicationMenu, kEnterAdministrator);
+    ASSERT_TRUE(administrator) << "no application menu";
+    ASSERT_TRUE(click(display, kConfiguration));
+    const QString keep = folder.path() + QStringLiteral("/shots");
+    QDir().mkpath(keep);
+    ASSERT_TRUE(click(display, kHttpRow));
+    // The entry is selected (the tree's orange row) once its view is built.
+    const QPoint rowPixel(200, kHttpRow.y());
+    QDeadlineTimer shown(10000);
+    QImage shot = screen(openbox);
+    while (!(shot.valid(rowPixel) && QColor(shot.pixel(rowPixel)).hsvSaturation() > 80) && !shown.hasExpired()) {
+        QThread::msleep(200);
+        shot = screen(openbox);
+    }
+    ASSERT_TRUE(shot.valid(rowPixel) && QColor(shot.pixel(rowPixel)).hsvSaturation() > 80)
+        << (shot.save(keep + "/tree.png"), "");
+    const quint16 port = freeLoopbackPort();
+    ASSERT_EQ(curlExit(port), 7) << "nobody listens there yet";
+
+    // On, bound to the loopback interface at the free port, with the API.
+    ASSERT_TRUE(click(display, kEnabled));
+    ASSERT_TRUE(click(display, kPort));
+    ASSERT_TRUE(xdotool(display, { "key", "ctrl+a", "type", "--delay", "50", QString::number(port) }));
+    ASSERT_TRUE(click(display, kHost));
+    ASSERT_TRUE(xdotool(display, { "key", "ctrl+a", "type", "--delay", "50", "127.0.0.1" }));
+    ASSERT_TRUE(click(display, kApi));
+    ASSERT_TRUE(click(display, kApply));
+    ASSERT_TRUE(hand::waitForWindow(display, "Http")) << (screen(openbox).save(keep + "/apply.png"), "");
+    ASSERT_TRUE(xdotool(display, { "key", "Return" }));
+    ASSERT_TRUE(hand::waitForWindowGone(display, "Http"));
+    EXPECT_EQ(waitForCurl(port, 0), 0) << "the server answers";
+    screen(openbox).save(keep + "/on.png");
+
+    // Off again: the port refuses connections.
+    ASSERT_TRUE(click(display, kEnabled));
+    ASSERT_TRUE(click(display, kApply));
+    ASSERT_TRUE(hand::waitForWindow(display, "Http"));
+    ASSERT_TRUE(xdotool(display, { "key", "Return" }));
+    ASSERT_TRUE(hand::waitForWindowGone(display, "Http"));
+    EXPECT_EQ(waitForCurl(port, 7), 7) << "the server is gone";
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish());
+    EXPECT_EQ(hux.process().exitCode(), 0);
+    // The template plugin is seen only in the plugin manager's lines (the name is the source column).
+    const QStringList lines = logLines(hux.logFile());
+    const auto logged = [&lines](const QString& source, const QString& text) {
+        for (const QString& line : lines)
+            if (line.section(" | ", 3) == text && line.section(" | ", 2, 2).trimmed() == source)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(logged("Template", "Plugin was successfully loaded")) << lines.join("\n").toStdString();
+    EXPECT_TRUE(logged("Template", "Plugin exited"));
+    EXPECT_TRUE(logged("Http", "Plugin was successfully loaded"));
+}
