@@ -304,7 +304,11 @@ TEST(HuxQuickAccessRoad, AKeyOpensTheWindowListWhoseNumbersActOnTheWindowsAndThe
         ASSERT_TRUE(hux.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
         ASSERT_TRUE(waitForDesk(hux, display));
         ASSERT_TRUE(openDialog(display)) << activeWindow(display) << "\n" << describe(hux);
-        EXPECT_TRUE(waitForCorner(display, moved));
+        EXPECT_TRUE(waitForCorner(display, moved))
+            << "shown at " << dialogCorner(display).x() << "," << dialogCorner(display).y() << ", stored "
+            << localValue(hux.settingsPath(), "quickAccessDialog/position").toPoint().x() << ","
+            << localValue(hux.settingsPath(), "quickAccessDialog/position").toPoint().y() << "\n"
+            << describe(hux);
         // Its grey title strip is on the screen there.
         QImage shot;
         const QPoint strip = moved + QPoint(380, 4);
