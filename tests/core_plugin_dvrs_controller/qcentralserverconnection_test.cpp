@@ -41,6 +41,11 @@ public:
         return m_readBack;
     }
     IfCentralServerConnection* connection = nullptr;
+    int last()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_states.isEmpty() ? -1 : m_states.last();
+    }
     QVector<int> take()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -82,10 +87,13 @@ protected:
     bool connectAs(const QString& login, const QString& password, int authType = 0)
     {
         plugin.connectToServer(central.address(), central.port(), login, password, authType);
+        int state = -1;
+        // The state is set before its notification reaches the log from the network thread: the
+        // wait is over when both are there, so a later take() sees no notification of this one.
         return waitUntil([&] {
-            const int state = plugin.state();
+            state = plugin.state();
             return state == IfCmdClient::Connected || state == IfCmdClient::Error;
-        });
+        }) && waitUntil([&] { return states->last() == state; });
     }
     // What the client's configuration object holds now (the password is never read back).
     QNetClientInfo clientInfo()
