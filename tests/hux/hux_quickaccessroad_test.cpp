@@ -80,12 +80,15 @@ QPoint dialogCorner(const QString& display)
     return m.hasMatch() ? QPoint(m.captured(1).toInt(), m.captured(2).toInt()) : QPoint();
 }
 
+// Seen once is enough, as for the window states: a second search right after a match now and then
+// misses a window that is there, so the answer is the search that matched.
 bool waitForDialog(const QString& display, bool shown, int msec = 15000)
 {
     QDeadlineTimer deadline(msec);
-    while (!windowIds(display, kDialogTitle, true).isEmpty() != shown && !deadline.hasExpired())
+    bool seen = false;
+    while ((seen = !windowIds(display, kDialogTitle, true).isEmpty()) != shown && !deadline.hasExpired())
         QThread::msleep(100);
-    return !windowIds(display, kDialogTitle, true).isEmpty() == shown;
+    return seen == shown;
 }
 
 // Desk 1 takes the keyboard, then the key goes to it.
@@ -181,13 +184,15 @@ bool waitForIcon(const WindowManagerProcess& openbox, const QRect& area, QRgb co
     return shown(shot);
 }
 
-// The dialog shown with its corner there (a corner read while it hides would read as none).
+// The dialog shown with its corner there (a corner read while it hides would read as none); the
+// answer is the read that matched, as in waitForDialog.
 bool waitForCorner(const QString& display, QPoint corner, int msec = 10000)
 {
     QDeadlineTimer deadline(msec);
-    while (dialogCorner(display) != corner && !deadline.hasExpired())
+    QPoint seen;
+    while ((seen = dialogCorner(display)) != corner && !deadline.hasExpired())
         QThread::msleep(100);
-    return dialogCorner(display) == corner;
+    return seen == corner;
 }
 
 } // namespace
