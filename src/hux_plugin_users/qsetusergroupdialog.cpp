@@ -107,9 +107,13 @@ QSetUserGroupDialog::QSetUserGroupDialog(HuxInterface* app, IfObjectProxy* proxy
             __FILE__, __LINE__))
         controller = nullptr;
     m_controller = static_cast<IfDvrController*>(controller);
-    loadDeviceTree();
+    // The group comes before the tree: its devices are checked while the tree's layout is still
+    // pending, since each check after the tree is expanded measures that row again.
     if (m_edit)
         loadGroup();
+    loadDeviceTree();
+    if (m_edit && !m_loadFailed)
+        m_tree->setSelectedObject(m_selectDevice);
 }
 
 QSetUserGroupDialog::~QSetUserGroupDialog()
@@ -319,8 +323,8 @@ void QSetUserGroupDialog::loadDeviceTree()
     root.setAttribute(QStringLiteral("text"), tr("Devices"));
     const bool blocked = m_tree->blockSignals(true);
     m_tree->setContent(root, true);
+    m_tree->setCheckedObjects(QSet<QString>(m_devices.keyBegin(), m_devices.keyEnd()), GroupPrefix);
     m_tree->expandAll();
-    m_tree->setCheckedObjects({}, GroupPrefix);
     m_tree->blockSignals(blocked);
 }
 
@@ -364,10 +368,6 @@ void QSetUserGroupDialog::setGroup(const QUserGroupData& group)
     m_devices.clear();
     for (const QUserDeviceData& device : group.devices)
         m_devices.insert(device.device, device);
-    const bool blocked = m_tree->blockSignals(true);
-    m_tree->setCheckedObjects(QSet<QString>(m_devices.keyBegin(), m_devices.keyEnd()), GroupPrefix);
-    m_tree->blockSignals(blocked);
-    m_tree->setSelectedObject(m_selectDevice);
 }
 
 void QSetUserGroupDialog::setDomainAuth(bool enabled)

@@ -273,6 +273,55 @@ TEST_F(SetUserGroupDialogTest, TheDomainBoxAndTheFailedLoad)
     EXPECT_EQ(engine.users.groups().value(9).devices.size(), 1);
 }
 
+TEST_F(SetUserGroupDialogTest, AnOpenedGroupChecksItsDevicesBeforeTheChosenOneIsShown)
+{
+    QUserGroupData g;
+    g.id = 3;
+    g.name = "Site";
+    QUserDeviceData active;
+    active.device = "dvr1";
+    active.defaultRights = false;
+    active.types = { QUserTypeRights { "video", { true, false, true } } };
+    QUserDeviceData sub;
+    sub.device = "subdevice.camera.dvr1";
+    sub.defaultRights = true;
+    g.devices = { active, sub };
+    engine.users.setGroup(g);
+
+    const struct {
+        bool loadFails;
+        QString current;
+        QStringList checked;
+    } cases[] = {
+        { false, "dvr1", { "dvr1", "subdevice.camera.dvr1" } },
+        { true, QString(), {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.loadFails ? "load fails" : "loaded");
+        if (c.loadFails)
+            engine.users.failCommand("UserGetGroup", 4);
+        ModalScript script;
+        auto d = open(3, true, "dvr1");
+        auto* tree = child<QXmlTreeWidget>(d.get(), "deviceWidget");
+        EXPECT_EQ(tree->checkedObjects(), c.checked);
+        for (const char* object : { "centralServer", "dvr1", "subdevice.camera.dvr1", "dvr2" })
+            EXPECT_TRUE(tree->findItem(object)->data(0, Qt::CheckStateRole).isValid()) << object << " has a box";
+        for (const char* object : { "group.root", "group.site" })
+            EXPECT_FALSE(tree->findItem(object)->data(0, Qt::CheckStateRole).isValid()) << object << " has no box";
+        EXPECT_EQ(tree->selectedObject(), c.current);
+        EXPECT_EQ(d->currentDevice(), c.current);
+        if (c.loadFails)
+            continue;
+        // The chosen device opens as the checked device it is, on its stored custom rights.
+        EXPECT_FALSE(child<QGroupBox>(d.get(), "groupBox")->isHidden());
+        EXPECT_TRUE(child<QLabel>(d.get(), "noAccessLabel")->isHidden());
+        EXPECT_TRUE(child<QRadioButton>(d.get(), "customRadioButton")->isChecked());
+        select(d.get(), "subdevice.camera.dvr1");
+        EXPECT_TRUE(child<QLabel>(d.get(), "noAccessLabel")->isHidden()) << "its server is checked";
+        EXPECT_TRUE(child<QRadioButton>(d.get(), "defaultRadioButton")->isChecked());
+    }
+}
+
 TEST(SetUserGroupDialogAlone, WithoutControllerOrProxyNothingIsSentOrShown)
 {
     UsersEngine engine;
