@@ -150,6 +150,7 @@ void writeProfile(const QString& settingsPath, const FakeCentralServer& central)
         administrator = hand::chooseFromMenu(display, kApplicationMenu, kEnterAdministrator);
     if (!administrator)
         return ::testing::AssertionFailure() << "no application menu";
+    bool seenNoList = false;
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (!click(display, kConfiguration))
             return ::testing::AssertionFailure() << "no click";
@@ -161,14 +162,18 @@ void writeProfile(const QString& settingsPath, const FakeCentralServer& central)
         const auto listed = [](const QImage& s) {
             return s.valid(kListedCurrent) && QColor(s.pixel(kListedCurrent)).hsvSaturation() > 80;
         };
-        if (!click(display, kDeviceChooser) || !listed(waitForShot(openbox, listed, 5000)))
-            return ::testing::AssertionFailure() << "no device list";
+        // On a loaded machine the view may still be opening when the chooser is clicked, and no
+        // list comes: the next attempt starts again from the configuration tab.
+        if (!click(display, kDeviceChooser) || !listed(waitForShot(openbox, listed, 5000))) {
+            seenNoList = true;
+            continue;
+        }
         if (!click(display, kCentralDevice) || !click(display, kUsersRow))
             return ::testing::AssertionFailure() << "no click";
         if (opened())
             return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << "no user manager";
+    return ::testing::AssertionFailure() << "no user manager" << (seenNoList ? " (no device list)" : "");
 }
 
 // Waits until the central server saw count logins.
