@@ -2,6 +2,7 @@
 // the engine's HTTP server on a free port and applies, curl gets an answer there; disabled again,
 // the port refuses connections. The template plugin shows in the log alone.
 
+#include "huxcentraldesk.h"
 #include "huxcolourdesk.h"
 #include "huxdesktop.h"
 #include "huxtestkit.h"
@@ -11,20 +12,17 @@
 using huxdesktop::WindowManagerProcess;
 using huxdesktop::xdotool;
 namespace hand = huxcolourdesk::hand;
+using namespace huxcentraldesk;
 
 namespace {
 
-const QPoint kApplicationMenu(1701, 25);
-const QPoint kEnterAdministrator(1760, 38);
-const QPoint kConfiguration(829, 15);
 // The workstation's configuration tree: "Http server" under "Additional modules"; in its view the
-// "HTTP server enabled" box, the port and interface fields, "Enable HTTP API", and the page's Apply.
+// "HTTP server enabled" box, the port and interface fields and "Enable HTTP API".
 const QPoint kHttpRow(79, 307);
 const QPoint kEnabled(372, 136);
 const QPoint kPort(615, 162);
 const QPoint kHost(615, 194);
 const QPoint kApi(372, 313);
-const QPoint kApply(1833, 1038);
 
 // curl's exit code for a request to the port: 0 answered, 7 refused.
 int curlExit(quint16 port)
@@ -48,21 +46,6 @@ int waitForCurl(quint16 port, int wanted)
         got = curlExit(port);
     }
     return got;
-}
-
-bool click(const QString& display, QPoint at)
-{
-    return xdotool(display,
-        { "mousemove", QString::number(at.x()), QString::number(at.y()), "sleep", "0.3", "click", "1", "sleep",
-            "0.5" });
-}
-
-QImage screen(WindowManagerProcess& openbox)
-{
-    QImage shot;
-    for (int attempt = 0; attempt < 5 && shot.isNull(); ++attempt)
-        shot = openbox.screenshot();
-    return shot;
 }
 
 } // namespace
