@@ -2,9 +2,11 @@
 // synchronisation connects to the fake central server, whose store holds the engine's and the GUI's
 // settings files of the profile and an e-map background picture. After the login the files are in
 // the profile's folders (the picture byte-equal by cmp, its size by imagemagick's identify); a
-// setting changed meanwhile reaches the store when the profile closes (the disconnect saves it for
-// a central-server administrator), readable once uncompressed.
+// setting changed meanwhile reaches the store with "Save configuration on the Vantor" of the
+// application menu, and another when the profile closes (the disconnect saves it for a
+// central-server administrator), each readable once uncompressed.
 
+#include "huxcentraldesk.h"
 #include "huxcolourdesk.h"
 #include "huxdesktop.h"
 #include "huxtestkit.h"
@@ -15,10 +17,21 @@
 #include <QtGui/QImage>
 
 using huxdesktop::WindowManagerProcess;
+namespace hand = huxcolourdesk::hand;
+using huxcentraldesk::keepShot;
+using huxcentraldesk::kApplicationMenu;
+using huxcentraldesk::kEnterAdministrator;
+using huxcentraldesk::screen;
+using huxcentraldesk::waitFor;
 
 namespace {
 
 const QString Profile = QStringLiteral("srv");
+// The application menu's "Save configuration on the Vantor" in administrator mode (under the
+// header view's entries, above "Script editor").
+const QPoint kSaveOnTheServer(1735, 290);
+// The server tree's root row in the left panel, written once the profile's window is up.
+const QRect kTreeRoot(40, 134, 60, 14);
 
 void writeProfile(const QString& settingsPath, const FakeCentralServer& central)
 {
@@ -118,20 +131,48 @@ TEST(HuxSettingsSyncRoad, TheCentralCopyIsLoadedAtConnectionAndSavedWhenTheProfi
         shot = openbox.screenshot();
     shot.save(keep + "/connected.png");
 
-    // A setting of the engine changed while connected goes back with the close of the profile.
+    // A setting of the engine changed while connected goes back with "Save configuration on the
+    // Vantor" of the application menu, which is there in administrator mode.
     {
         QSettings changed(hux.settingsPath() + "/core/global/" + Profile + "/Grid.ini", QSettings::IniFormat);
         changed.setValue("Grid/roadMark", "changed at the desk");
     }
+    const auto uploadedMark = [&] {
+        for (const QSettingsFile& file : store.settings().coreSettings)
+            if (file.name == "Grid.ini")
+                return qUncompress(file.data);
+        return QByteArray();
+    };
+    // The window is up once the server tree shows its root ("DVRs"); administrator mode is entered
+    // from the application menu, whose longer list then holds the entry. An attempt whose menu did
+    // not reach that far (the first click came before the header answered) is taken again.
+    const QImage up = huxcentraldesk::waitForShot(
+        openbox, [](const QImage& shot) { return huxcentraldesk::hasLightText(shot, kTreeRoot); }, 60000);
+    ASSERT_TRUE(huxcentraldesk::hasLightText(up, kTreeRoot)) << (keepShot(up, "settingssync", "up", keep), "");
+    bool saved = false;
+    for (int attempt = 0; attempt < 3 && !saved; ++attempt) {
+        if (!hand::chooseFromMenu(display, kApplicationMenu, kEnterAdministrator)
+            || !hand::chooseFromMenu(display, kApplicationMenu, kSaveOnTheServer)) {
+            keepShot(screen(openbox), "settingssync", "menu", keep);
+            huxdesktop::xdotool(display, { "key", "Escape" });
+            continue;
+        }
+        saved = waitFor([&] { return store.received().contains("SystemSettingsSave"); }, 20000);
+    }
+    ASSERT_TRUE(saved) << store.received().join(", ").toStdString();
+    EXPECT_TRUE(waitFor([&] { return uploadedMark().contains("roadMark=changed at the desk"); }))
+        << uploadedMark().constData();
+
+    // A second change goes back with the close of the profile (the disconnect saves it for a
+    // central-server administrator).
+    {
+        QSettings changed(hux.settingsPath() + "/core/global/" + Profile + "/Grid.ini", QSettings::IniFormat);
+        changed.setValue("Grid/roadMark", "changed before the end");
+    }
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());
     EXPECT_EQ(hux.process().exitCode(), 0);
-    ASSERT_TRUE(store.received().contains("SystemSettingsSave")) << store.received().join(", ").toStdString();
-    QByteArray uploaded;
-    for (const QSettingsFile& file : store.settings().coreSettings)
-        if (file.name == "Grid.ini")
-            uploaded = qUncompress(file.data);
-    EXPECT_TRUE(uploaded.contains("roadMark=changed at the desk")) << uploaded.constData();
+    EXPECT_TRUE(uploadedMark().contains("roadMark=changed before the end")) << uploadedMark().constData();
     EXPECT_EQ(store.dataFiles().value("emap_Site_background.jpg"), pictureBytes) << "unchanged: not sent again";
     EXPECT_FALSE(store.received().contains("SystemSettingsSaveDataFile emap_Site_background.jpg"));
 }

@@ -148,7 +148,8 @@ public:
         if (!::testing::Test::HasFailure() || m_process.state() != QProcess::NotRunning
             || m_process.exitStatus() != QProcess::CrashExit)
             return;
-        std::fprintf(stderr, "%s ended on signal %d\n", qPrintable(m_program), m_process.exitCode());
+        std::fprintf(stderr, "%s ended on signal %d; the end of its error output:\n%s\n", qPrintable(m_program),
+            m_process.exitCode(), m_process.readAllStandardError().right(16 * 1024).constData());
         const QFileInfoList reports
             = QDir(m_path + "/logs").entryInfoList({ QStringLiteral("minidump-*.txt") }, QDir::Files, QDir::Time);
         for (const QFileInfo& report : reports) {
