@@ -33,6 +33,7 @@
 #include "hux_plugin_central_server/qhuxplugincentralserver.h"
 #include "hux_plugin_central_server_client/qhuxplugincentralserverclient.h"
 #include "hux_plugin_users/qhuxpluginusers.h"
+#include "hux_plugin_database_manager/qhuxplugindatabasemanager.h"
 #include "hux_plugin_template/qhuxplugintemplate.h"
 #include "hux_plugin_system_settings/qhuxpluginsystemsettings.h"
 #include "hux_plugin_smtp/qhuxpluginsmtp.h"
@@ -224,6 +225,8 @@ void createBuiltInGuiPlugins(QHux& hux)
 {
     hux.pluginManager()->add(new QHuxPluginTemplate(&hux)); // row 2, "Template"
     hux.pluginManager()->add(new QHuxPluginDvrs(&hux));
+    // row 6, "DatabaseManager": offers to reconnect after a change; no folder for old-format data.
+    hux.pluginManager()->add(new QHuxPluginDatabaseManager(&hux, true, QString()));
     hux.pluginManager()->add(new QHuxPluginUsers(&hux)); // row 7, "Users"
     hux.pluginManager()->add(new QHuxPluginSmtp(&hux)); // row 12, "Smtp"
     hux.pluginManager()->add(new QHuxPluginHttp(&hux)); // row 13, "Http"
