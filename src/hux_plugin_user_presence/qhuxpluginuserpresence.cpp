@@ -1,5 +1,7 @@
 #include "qhuxpluginuserpresence.h"
 
+#include "callbacks/qcorecallback.h"
+#include "callbacks/qcorecallbackqueued.h"
 #include "callbacks/qobjectproxyobserver.h"
 #include "devices/qconfigiteminfo.h"
 #include "general/qgeneralmessages.h"
@@ -56,6 +58,9 @@ QHuxPluginUserPresence::~QHuxPluginUserPresence()
 {
     delete m_presenceView.data();
     delete m_inactivityView.data();
+    if (m_published)
+        m_published->disconnectAll();
+    m_published.reset();
     m_proxy.reset();
     if (m_object)
         m_object->release();
@@ -101,6 +106,11 @@ bool QHuxPluginUserPresence::initialize(const QString&, HuxInterface* app)
     if (!Q_VERIFY(core->objects()
             && core->objects()->object(name, IfObjectProxy::IID, reinterpret_cast<void**>(&m_object)) && m_object))
         m_object = nullptr;
+    // The recording-server connections publish the servers' questions on the object.
+    if (m_object) {
+        m_published = std::make_unique<QCoreCallback>(app->guiThread());
+        Q_VERIFY(m_published->connect(m_object->messageNotify(), this, &QHuxPluginUserPresence::onPublishedPresence));
+    }
     int interval = CheckIntervalMs;
     if (option(QStringLiteral("debug.Hux.testConfig"), false).toBool()) {
         bool ok = false;
@@ -117,6 +127,8 @@ void QHuxPluginUserPresence::exit()
 {
     delete m_presenceView.data();
     m_presenceView = nullptr;
+    if (m_published)
+        m_published->disconnectAll();
     m_proxy.reset();
 }
 
@@ -307,6 +319,12 @@ void QHuxPluginUserPresence::onUserPresenceMsg(int, IfUserPresenceMsg* msg)
     m_presenceView = new QUserPresenceView(m_app, nullptr, seconds, msg->data().deviceId);
     connect(m_presenceView.data(), &QUserPresenceView::userState, this, &QHuxPluginUserPresence::onUserState);
     m_presenceView->show();
+}
+
+void QHuxPluginUserPresence::onPublishedPresence(IfUserPresenceMsg* msg)
+{
+    if (msg && msg->data().state == 1)
+        onUserPresenceMsg(0, msg);
 }
 
 void QHuxPluginUserPresence::onUserState(int state)

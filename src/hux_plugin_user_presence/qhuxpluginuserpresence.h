@@ -12,6 +12,7 @@
 #include <memory>
 
 class IfDeviceInfo;
+class QCoreCallback;
 class IfObjectProxy;
 class IfUserPresenceMsg;
 class QUserInactivityView;
@@ -67,6 +68,8 @@ public slots:
 
 private:
     void onUserPresenceMsg(int, IfUserPresenceMsg* msg);
+    // A question a recording-server connection published on the object; answers are ignored.
+    void onPublishedPresence(IfUserPresenceMsg* msg);
     void applyEnabled();
     void closeInactivityView();
     QVariant option(const QString& name, const QVariant& defaultValue) const;
@@ -77,6 +80,7 @@ private:
     IfDeviceInfo* m_device = nullptr;
     std::unique_ptr<QObjectProxyObserverT<int>> m_proxy;
     IfObjectProxy* m_object = nullptr; // the same object's consumer side, on which answers are posted
+    std::unique_ptr<QCoreCallback> m_published; // the object's published messages, on the GUI thread
     QPointer<QUserPresenceView> m_presenceView;
     QPointer<QUserInactivityView> m_inactivityView;
     QTimer m_inactivityTimer;

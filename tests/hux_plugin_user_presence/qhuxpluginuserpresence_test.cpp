@@ -212,14 +212,18 @@ public:
         now = ms;
         plugin->checkInactivity();
     }
-    void ask(qint64 seconds, const QString& device = QStringLiteral("dvr.3"))
+    // Sent to the object's provider, or published on it as a recording-server connection does.
+    void ask(qint64 seconds, const QString& device = QStringLiteral("dvr.3"), bool published = false, int state = 1)
     {
         IfUserPresenceMsg* msg = nullptr;
         ASSERT_TRUE(io.create(&msg));
         msg->data().deviceId = device;
-        msg->data().state = 1;
+        msg->data().state = state;
         msg->data().time = seconds;
-        proxy->send(msg);
+        if (published)
+            proxy->post(msg);
+        else
+            proxy->send(msg);
         msg->release();
         QApplication::processEvents();
     }
@@ -493,13 +497,28 @@ TEST(HuxPluginUserPresence, PresenceChecksAndTheirAnswers)
     view->onClose();
     ASSERT_TRUE(waitFor([&e] { return e.received().size() == 4; }));
 
+    // A question published on the object opens the view too; a published answer does not.
+    e.ask(40, "dvr.5", true, 0);
+    QApplication::processEvents();
+    EXPECT_FALSE(e.plugin->presenceView());
+    e.ask(40, "dvr.5", true);
+    ASSERT_TRUE(waitFor([&e] { return e.plugin->presenceView() != nullptr; }));
+    EXPECT_EQ(e.plugin->presenceView()->deviceId(), "dvr.5");
+    e.plugin->presenceView()->timer()->stop();
+    e.plugin->presenceView()->onClose();
+    ASSERT_TRUE(waitFor([&e] { return e.received().size() == 7; })) << "the two published, then the answer";
+    EXPECT_EQ(e.received()[6].state, 0);
+    EXPECT_EQ(e.received()[6].deviceId, "dvr.5");
+    QApplication::processEvents();
+    EXPECT_FALSE(e.plugin->presenceView());
+
     // "hux.userPresence" false: nothing shown, nothing sent.
     e.root.options.values.insert("hux.userPresence", false);
     e.ask(30);
     QTest::qWait(0);
     QApplication::processEvents();
     EXPECT_FALSE(e.plugin->presenceView());
-    EXPECT_EQ(e.received().size(), 4);
+    EXPECT_EQ(e.received().size(), 7);
 }
 
 TEST(HuxPluginUserPresence, NotRunningOrWithoutTheDeviceAndTheTypeTest)
