@@ -457,6 +457,7 @@ TEST(HuxPluginUserPresence, PresenceChecksAndTheirAnswers)
     QUserPresenceView* view = e.plugin->presenceView();
     view->timer()->stop();
     EXPECT_EQ(view->deviceId(), "dvr.3");
+    EXPECT_EQ(view->findChild<QProgressBar*>("progressBar")->maximum(), 20) << "time 0 opens 2 s";
     e.ask(50, "dvr.9");
     QApplication::processEvents();
     EXPECT_EQ(e.plugin->presenceView(), view);

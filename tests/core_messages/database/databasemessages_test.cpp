@@ -258,8 +258,11 @@ TEST(DatabaseMessages, BinaryBodiesEndAtFieldsNotInsideThem)
         }
     }
     QStartCleanRequest empty;
-    empty.to = 5;
     ASSERT_TRUE(MessageTestKit::fromBinary(QByteArray(), empty));
+    EXPECT_EQ(empty.to, 0);
+    QStartBackupRequest emptyBackup;
+    ASSERT_TRUE(MessageTestKit::fromBinary(QByteArray(), emptyBackup));
+    EXPECT_EQ(QBinIoWriter::toBytes(emptyBackup), QBinIoWriter::toBytes(QStartBackupRequest()));
     QStartCleanRequest halfTo;
     EXPECT_FALSE(MessageTestKit::fromBinary(QByteArray(5, '\1'), halfTo));
 
