@@ -26,6 +26,8 @@
 
 #include <QtWidgets/QApplication>
 
+#include <time.h>
+
 namespace {
 
 const int CheckIntervalMs = 10000;
@@ -39,7 +41,17 @@ QHuxPluginUserPresence::Clock& wallClock()
     return c;
 }
 
-qint64 now() { return wallClock() ? wallClock()() : QTimestamp::now(); }
+// Every mouse move and key asks for the time: the kernel's coarse wall clock (a few ms fine, read
+// without the clock source) keeps that cheap; it is QTimestamp::now's clock.
+qint64 now()
+{
+    if (wallClock())
+        return wallClock()();
+    timespec t {};
+    if (clock_gettime(CLOCK_REALTIME_COARSE, &t) != 0)
+        return QTimestamp::now();
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
 
 template <class T> QObject* asObject(T* p) { return dynamic_cast<QObject*>(p); }
 
@@ -250,8 +262,10 @@ void QHuxPluginUserPresence::applyEnabled()
 
 void QHuxPluginUserPresence::closeInactivityView()
 {
-    if (m_inactivityView)
-        m_inactivityView->deleteLater();
+    // Called for every key: the guarded pointer is only touched when there is a window.
+    if (!m_inactivityView)
+        return;
+    m_inactivityView->deleteLater();
     m_inactivityView = nullptr;
 }
 
