@@ -3,10 +3,10 @@
 // and key reaches its slots) and with it off, in the same run (offscreen platform). The figure to
 // watch is the GUI thread's CPU time of the first next to the second (target at most 1.05 x).
 
-#include "fakeapp.h"
-#include "fakelog.h"
 #include "app/qhux.h"
 #include "devices/qdevicemanager.h"
+#include "fakeapp.h"
+#include "fakelog.h"
 #include "interfaces/ifdeviceinfo.h"
 #include "objects/qcoreobjectmanager.h"
 #include "objects/qiomanager.h"
@@ -66,7 +66,8 @@ void deliver(benchmark::State& state, bool enabled)
                 QKeyEvent key(QEvent::KeyPress, Qt::Key_F11, Qt::NoModifier);
                 QApplication::sendEvent(&widget, &key);
             } else {
-                QMouseEvent move(QEvent::MouseMove, QPointF(i % 200, 50), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+                QMouseEvent move(
+                    QEvent::MouseMove, QPointF(i % 200, 50), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
                 QApplication::sendEvent(&widget, &move);
             }
         }

@@ -135,7 +135,8 @@ void QDatabaseBackupConfigView::setupUi()
         grid->addWidget(e, row, 1);
         return e;
     };
-    grid->addWidget(makeConfigHeaderLabel(tr("Destination database"), QStringLiteral("configLabel_3"), box), 1, 0, 1, 3);
+    grid->addWidget(
+        makeConfigHeaderLabel(tr("Destination database"), QStringLiteral("configLabel_3"), box), 1, 0, 1, 3);
     label(2, tr("Database type:"), "typeLabel");
     m_type = new QComboBox(box);
     m_type->setObjectName(QStringLiteral("typeComboBox"));
@@ -161,7 +162,8 @@ void QDatabaseBackupConfigView::setupUi()
     m_password = edit(8, "backupPasswordEdit");
     m_password->setEchoMode(QLineEdit::Password);
     grid->addItem(new QSpacerItem(20, 20, QSizePolicy::Minimum, QSizePolicy::Fixed), 9, 1);
-    grid->addWidget(makeConfigHeaderLabel(tr("Backup settings"), QStringLiteral("configLabel_2"), box), 10, 0, 1, 3);
+    grid->addWidget(
+        makeConfigHeaderLabel(tr("Backup settings"), QStringLiteral("configLabel_2"), box), 10, 0, 1, 3);
     label(11, tr("Start date:"), "startDateLabel");
     m_startDate = new QDateEdit(box);
     m_startDate->setObjectName(QStringLiteral("startDateEdit"));
@@ -182,7 +184,8 @@ void QDatabaseBackupConfigView::setupUi()
     m_cleanup->setObjectName(QStringLiteral("cleanupCheckBox"));
     grid->addWidget(m_cleanup, 14, 0, 1, 2);
     grid->addItem(new QSpacerItem(20, 20, QSizePolicy::Minimum, QSizePolicy::Fixed), 15, 1);
-    grid->addWidget(makeConfigHeaderLabel(tr("Start backup"), QStringLiteral("configLabel_4"), box), 16, 0, 1, 3);
+    grid->addWidget(
+        makeConfigHeaderLabel(tr("Start backup"), QStringLiteral("configLabel_4"), box), 16, 0, 1, 3);
     m_progress = new QProgressBar(box);
     m_progress->setObjectName(QStringLiteral("progressBar"));
     m_progress->setRange(0, 100);
@@ -208,12 +211,13 @@ void QDatabaseBackupConfigView::setupUi()
     auto* desc = new QLabel(box);
     desc->setObjectName(QStringLiteral("descLabel"));
     desc->setWordWrap(true);
-    desc->setText(tr("<p><span style=\" font-weight:600;\">Database backup </span>creates backup of system event log. "
-                     "Video and audio database backup has to be created separately using <span style=\" "
-                     "font-weight:600;\">Video backup</span>.</p>"));
+    desc->setText(
+        tr("<p><span style=\" font-weight:600;\">Database backup </span>creates backup of system event log. "
+           "Video and audio database backup has to be created separately using <span style=\" "
+           "font-weight:600;\">Video backup</span>.</p>"));
     grid->addWidget(desc, 21, 0, 1, 3);
-    QWidget* order[] = { m_nameEdit, m_browse, m_host, m_port, m_user, m_password, m_startDate, m_endDate, m_plugins,
-        m_cleanup, m_statusEdit, m_start, m_cancel };
+    QWidget* order[] = { m_nameEdit, m_browse, m_host, m_port, m_user, m_password, m_startDate, m_endDate,
+        m_plugins, m_cleanup, m_statusEdit, m_start, m_cancel };
     for (std::size_t i = 1; i < sizeof(order) / sizeof(order[0]); ++i)
         setTabOrder(order[i - 1], order[i]);
     connect(m_start, &QPushButton::clicked, this, &QDatabaseBackupConfigView::startBackup);
@@ -258,8 +262,8 @@ void QDatabaseBackupConfigView::loadDestination()
 void QDatabaseBackupConfigView::databaseTypeChanged(int type)
 {
     const bool server = type != LocalDatabase;
-    for (QWidget* w : std::initializer_list<QWidget*> { m_hostLabel, m_host, m_userLabel, m_user, m_passwordLabel,
-             m_password })
+    for (QWidget* w : std::initializer_list<QWidget*> {
+             m_hostLabel, m_host, m_userLabel, m_user, m_passwordLabel, m_password })
         w->setVisible(server);
     m_browse->setVisible(!server);
     m_nameLabel->setText(server ? tr("Database name:") : tr("Database directory:"));

@@ -31,8 +31,9 @@ class QDatabaseBackupConfigView : public QWidget
     Q_OBJECT
 
 public:
-    QDatabaseBackupConfigView(HuxInterface* app, const QString& viewName, LocalSettingsInterface* localSettings,
-        GlobalSettingsInterface* globalSettings, const QContextData& context, QWidget* parent);
+    QDatabaseBackupConfigView(HuxInterface* app, const QString& viewName,
+        LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
+        const QContextData& context, QWidget* parent);
     ~QDatabaseBackupConfigView() override;
 
     // Today's local date for the default range (null restores the system clock).

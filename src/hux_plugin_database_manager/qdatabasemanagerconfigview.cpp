@@ -74,7 +74,8 @@ QDatabaseManagerConfigView::QDatabaseManagerConfigView(QHuxPluginDatabaseManager
     m_databaseType = m_type->currentIndex();
     m_wizard = m_name.startsWith(QLatin1String("DatabaseManagerConfigViewWizard"));
     if (m_wizard) {
-        for (QWidget* w : std::initializer_list<QWidget*> { m_type, m_typeLabel, m_clean, m_convert, m_advancedLabel })
+        for (QWidget* w :
+            std::initializer_list<QWidget*> { m_type, m_typeLabel, m_clean, m_convert, m_advancedLabel })
             w->hide();
         m_reconnectPrompt = false;
     } else {
@@ -185,9 +186,10 @@ void QDatabaseManagerConfigView::setupUi()
     auto* desc = new QLabel(widget);
     desc->setObjectName(QStringLiteral("descLabel"));
     desc->setWordWrap(true);
-    desc->setText(tr("<p><span style=\" font-weight:600;\">Database</span> will keep log of all system events. It "
-                     "is required for most application functions to work correctly. Audio and video database is "
-                     "configured separately. Automatic cleanup doesn't apply to the reports database.</p>"));
+    desc->setText(
+        tr("<p><span style=\" font-weight:600;\">Database</span> will keep log of all system events. It "
+           "is required for most application functions to work correctly. Audio and video database is "
+           "configured separately. Automatic cleanup doesn't apply to the reports database.</p>"));
     grid->addWidget(desc, 26, 0, 1, 9);
     setTabOrder(m_host, m_port);
     setTabOrder(m_port, m_user);
@@ -297,8 +299,8 @@ void QDatabaseManagerConfigView::showStatus(const QString& text)
 void QDatabaseManagerConfigView::databaseTypeChanged(int type)
 {
     const bool server = type != LocalDatabase;
-    for (QWidget* w : std::initializer_list<QWidget*> { m_hostLabel, m_host, m_userLabel, m_user, m_passwordLabel,
-             m_password })
+    for (QWidget* w : std::initializer_list<QWidget*> {
+             m_hostLabel, m_host, m_userLabel, m_user, m_passwordLabel, m_password })
         w->setVisible(server);
     m_browse->setVisible(!server);
     m_dbnameLabel->setText(server ? tr("Database name:") : tr("Database directory:"));
@@ -362,7 +364,8 @@ void QDatabaseManagerConfigView::connectDatabase()
         showStatus(QString());
         if (m_reconnectPrompt
             && QHuxUtils::showMessage(QMessageBox::Question, this, tr("Question"),
-                   tr("You have to reconnect after modyfing database configuration.Do you want to disconnect now?"),
+                   tr("You have to reconnect after modyfing database configuration.Do you want to disconnect "
+                      "now?"),
                    QMessageBox::Yes | QMessageBox::No)
                 == QMessageBox::Yes) {
             if (ConnectionManagerInterface* connection = m_app ? m_app->connection() : nullptr)
@@ -374,9 +377,9 @@ void QDatabaseManagerConfigView::connectDatabase()
 
 bool QDatabaseManagerConfigView::isModified() const
 {
-    return m_dbname->text() != m_config.name || m_host->text() != m_config.host || m_user->text() != m_config.user
-        || m_password->text() != m_config.password || m_port->text().toInt() != m_config.port
-        || m_type->currentIndex() != m_databaseType;
+    return m_dbname->text() != m_config.name || m_host->text() != m_config.host
+        || m_user->text() != m_config.user || m_password->text() != m_config.password
+        || m_port->text().toInt() != m_config.port || m_type->currentIndex() != m_databaseType;
 }
 
 void QDatabaseManagerConfigView::cleanDatabase()
@@ -387,7 +390,8 @@ void QDatabaseManagerConfigView::cleanDatabase()
     if (!ok || days <= 0)
         return;
     if (QHuxUtils::showMessage(QMessageBox::Question, this, tr("Cleanup"),
-            tr("Are you sure you want to cleanup database including report data?"), QMessageBox::Yes | QMessageBox::No)
+            tr("Are you sure you want to cleanup database including report data?"),
+            QMessageBox::Yes | QMessageBox::No)
             != QMessageBox::Yes
         || !m_proxy)
         return;

@@ -30,8 +30,8 @@ class QDatabaseManagerConfigView : public QWidget
 
 public:
     QDatabaseManagerConfigView(QHuxPluginDatabaseManager* plugin, HuxInterface* app, const QString& viewName,
-        LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings, const QContextData& context,
-        QWidget* parent);
+        LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
+        const QContextData& context, QWidget* parent);
     ~QDatabaseManagerConfigView() override;
 
     // The cleanup's "now", in ms since 1970 (null restores the system clock).

@@ -32,7 +32,8 @@ bool QHuxPluginDatabaseManager::initialize(const QString&, HuxInterface* app)
         using ConfigFactory = QGenericViewFactory1<QDatabaseManagerConfigView, QHuxPluginDatabaseManager*>;
         add(QStringLiteral("DatabaseManagerConfigView"), new ConfigFactory(app, 0, this));
         add(QStringLiteral("DatabaseManagerConfigViewWizard"), new ConfigFactory(app, 0, this));
-        add(QStringLiteral("DatabaseBackupConfigView"), new QGenericViewFactory<QDatabaseBackupConfigView>(app, 0));
+        add(QStringLiteral("DatabaseBackupConfigView"),
+            new QGenericViewFactory<QDatabaseBackupConfigView>(app, 0));
     }
     return true;
 }

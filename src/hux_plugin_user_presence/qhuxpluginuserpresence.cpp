@@ -19,10 +19,10 @@
 #include "interfaces/joystickinterface.h"
 #include "interfaces/settingsinterface.h"
 #include "qassert.h"
-#include "texts/qtimestamp.h"
 #include "quserinactivityview.h"
 #include "quserpresenceview.h"
 #include "qwinhelpers.h"
+#include "texts/qtimestamp.h"
 
 #include <QtWidgets/QApplication>
 
@@ -116,17 +116,20 @@ bool QHuxPluginUserPresence::initialize(const QString&, HuxInterface* app)
     const QString name = QConfigItemInfo(QStringLiteral("object.user.presence"), m_deviceId).name();
     Q_VERIFY(m_proxy->connectEx(core->objects(), name));
     if (!Q_VERIFY(core->objects()
-            && core->objects()->object(name, IfObjectProxy::IID, reinterpret_cast<void**>(&m_object)) && m_object))
+            && core->objects()->object(name, IfObjectProxy::IID, reinterpret_cast<void**>(&m_object))
+            && m_object))
         m_object = nullptr;
     // The recording-server connections publish the servers' questions on the object.
     if (m_object) {
         m_published = std::make_unique<QCoreCallback>(app->guiThread());
-        Q_VERIFY(m_published->connect(m_object->messageNotify(), this, &QHuxPluginUserPresence::onPublishedPresence));
+        Q_VERIFY(m_published->connect(
+            m_object->messageNotify(), this, &QHuxPluginUserPresence::onPublishedPresence));
     }
     int interval = CheckIntervalMs;
     if (option(QStringLiteral("debug.Hux.testConfig"), false).toBool()) {
         bool ok = false;
-        const int shorter = option(QStringLiteral("debug.userInactivity.checkIntervalMs"), CheckIntervalMs).toInt(&ok);
+        const int shorter
+            = option(QStringLiteral("debug.userInactivity.checkIntervalMs"), CheckIntervalMs).toInt(&ok);
         if (ok && shorter > 0)
             interval = shorter;
     }
@@ -205,7 +208,8 @@ void QHuxPluginUserPresence::loadSettings()
     if (!Q_ASSERTL(m_running))
         return;
     SettingsManagerInterface* settings = m_app ? m_app->settings() : nullptr;
-    std::unique_ptr<LocalSettingsInterface> group(settings ? settings->localSettings(QStringLiteral("userPresence")) : nullptr);
+    std::unique_ptr<LocalSettingsInterface> group(
+        settings ? settings->localSettings(QStringLiteral("userPresence")) : nullptr);
     if (!group)
         return;
     m_enabled = group->value(QStringLiteral("enabled"), m_enabled).toBool();
@@ -219,7 +223,8 @@ void QHuxPluginUserPresence::saveSettings()
     if (!Q_ASSERTL(m_running))
         return;
     SettingsManagerInterface* settings = m_app ? m_app->settings() : nullptr;
-    std::unique_ptr<LocalSettingsInterface> group(settings ? settings->localSettings(QStringLiteral("userPresence")) : nullptr);
+    std::unique_ptr<LocalSettingsInterface> group(
+        settings ? settings->localSettings(QStringLiteral("userPresence")) : nullptr);
     if (!group)
         return;
     group->setValue(QStringLiteral("enabled"), m_enabled);
@@ -294,7 +299,8 @@ void QHuxPluginUserPresence::checkInactivity()
         return;
     const int seconds = option(QStringLiteral("hux.userInactivity.warningTimeoutSec"), 30).toInt();
     m_inactivityView = new QUserInactivityView(m_app, nullptr, seconds);
-    connect(m_inactivityView.data(), &QUserInactivityView::finished, this, &QHuxPluginUserPresence::logOutUser);
+    connect(
+        m_inactivityView.data(), &QUserInactivityView::finished, this, &QHuxPluginUserPresence::logOutUser);
     m_inactivityView->show();
 }
 

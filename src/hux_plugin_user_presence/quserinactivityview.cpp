@@ -28,7 +28,8 @@ QUserInactivityView::QUserInactivityView(HuxInterface* app, QWidget* parent, int
     setupUi();
     m_warningText = m_warning->text();
     DealerDataInterface* dealers = app ? app->dealers() : nullptr;
-    m_section->setText((dealers ? dealers->longName() : QString()) + QStringLiteral(" - ") + m_section->text());
+    m_section->setText(
+        (dealers ? dealers->longName() : QString()) + QStringLiteral(" - ") + m_section->text());
     m_remaining = seconds * 10;
     m_progress->setRange(0, qMax(m_remaining, 0));
     m_progress->setValue(qMax(m_remaining, 0));

@@ -36,7 +36,8 @@ QUserPresenceView::QUserPresenceView(HuxInterface* app, QWidget* parent, int sec
     m_info->setText(m_prompt);
     m_warning->setText(m_title);
     DealerDataInterface* dealers = app ? app->dealers() : nullptr;
-    m_section->setText((dealers ? dealers->longName() : QString()) + QStringLiteral(" - ") + m_section->text());
+    m_section->setText(
+        (dealers ? dealers->longName() : QString()) + QStringLiteral(" - ") + m_section->text());
     m_pages->setCurrentIndex(0);
     m_progress->setRange(0, seconds * 10);
     m_progress->setValue(seconds * 10);

@@ -18,7 +18,8 @@ QUserPresenceWindow::QUserPresenceWindow(HuxInterface* app, const QString& setti
 QUserPresenceWindow::~QUserPresenceWindow()
 {
     SettingsManagerInterface* settings = m_app ? m_app->settings() : nullptr;
-    std::unique_ptr<LocalSettingsInterface> group(settings ? settings->localSettings(m_settingsGroup) : nullptr);
+    std::unique_ptr<LocalSettingsInterface> group(
+        settings ? settings->localSettings(m_settingsGroup) : nullptr);
     if (group) {
         group->setValue(QStringLiteral("posX"), pos().x());
         group->setValue(QStringLiteral("posY"), pos().y());
@@ -28,7 +29,8 @@ QUserPresenceWindow::~QUserPresenceWindow()
 void QUserPresenceWindow::restorePosition()
 {
     SettingsManagerInterface* settings = m_app ? m_app->settings() : nullptr;
-    std::unique_ptr<LocalSettingsInterface> group(settings ? settings->localSettings(m_settingsGroup) : nullptr);
+    std::unique_ptr<LocalSettingsInterface> group(
+        settings ? settings->localSettings(m_settingsGroup) : nullptr);
     if (group) {
         const int x = group->value(QStringLiteral("posX"), 0).toInt();
         const int y = group->value(QStringLiteral("posY"), 0).toInt();

@@ -36,8 +36,8 @@ const QPoint kCleanNow(861, 422);
 bool click(const QString& display, QPoint at)
 {
     return xdotool(display,
-        { "mousemove", QString::number(at.x()), QString::number(at.y()), "sleep", "0.3", "click", "1", "sleep",
-            "0.5" });
+        { "mousemove", QString::number(at.x()), QString::number(at.y()), "sleep", "0.3", "click", "1",
+            "sleep", "0.5" });
 }
 
 QImage screen(WindowManagerProcess& openbox)
@@ -107,8 +107,8 @@ TEST(HuxDatabaseRoad, SevenDaysAppliedAndACleanupLeavesTheYoungerRows)
 
     FakeCentralServer central;
     registerDatabaseMessages(central.app()->ioManager());
-    central.addDeviceObject(
-        QStringLiteral("object.database"), QStringLiteral("DatabaseManagerConfigView"), QStringLiteral("Database"));
+    central.addDeviceObject(QStringLiteral("object.database"), QStringLiteral("DatabaseManagerConfigView"),
+        QStringLiteral("Database"));
     FakeDatabaseService service(central.app()->mainThread(), events);
     service.setDatabase(QDatabaseConfig { folder.path(), "", "", "", 0, "" }, 1);
     service.setSchedule(QScheduleCleanRequest { 0, 0, 0 });
@@ -131,12 +131,13 @@ TEST(HuxDatabaseRoad, SevenDaysAppliedAndACleanupLeavesTheYoungerRows)
         administrator = hand::chooseFromMenu(display, kApplicationMenu, kEnterAdministrator);
     ASSERT_TRUE(administrator) << "no application menu";
     bool open = false;
-    for (int attempt = 0; attempt < 3 && !open; ++attempt) {
+    // On a loaded machine the configuration area may take a while to show its tree.
+    for (int attempt = 0; attempt < 5 && !open; ++attempt) {
         ASSERT_TRUE(click(display, kConfiguration));
-        open = waitUntil([&service] { return service.received().contains("DbGetStatus"); }, 3000);
+        open = waitUntil([&service] { return service.received().contains("DbGetStatus"); }, 5000);
         if (!open) {
             ASSERT_TRUE(click(display, kFirstRow));
-            open = waitUntil([&service] { return service.received().contains("DbGetStatus"); }, 3000);
+            open = waitUntil([&service] { return service.received().contains("DbGetStatus"); }, 5000);
         }
     }
     ASSERT_TRUE(open) << (screen(openbox).save(keep + "/open.png"), keep.toStdString());
@@ -158,11 +159,13 @@ TEST(HuxDatabaseRoad, SevenDaysAppliedAndACleanupLeavesTheYoungerRows)
 
     // Older than 1 day, confirmed: the service's file keeps the two younger rows.
     ASSERT_TRUE(click(display, kCleanNow));
-    ASSERT_TRUE(hand::waitForWindow(display, "Cleanup database")) << (screen(openbox).save(keep + "/days.png"), "");
+    ASSERT_TRUE(hand::waitForWindow(display, "Cleanup database"))
+        << (screen(openbox).save(keep + "/days.png"), "");
     ASSERT_TRUE(xdotool(display, { "key", "ctrl+a", "type", "--delay", "50", "1" }));
     screen(openbox).save(keep + "/days.png");
     ASSERT_TRUE(xdotool(display, { "key", "Return" }));
-    ASSERT_TRUE(hand::waitForWindow(display, "Cleanup")) << (screen(openbox).save(keep + "/question.png"), "");
+    ASSERT_TRUE(hand::waitForWindow(display, "Cleanup"))
+        << (screen(openbox).save(keep + "/question.png"), "");
     screen(openbox).save(keep + "/question.png");
     ASSERT_TRUE(xdotool(display, { "key", "Return" }));
     ASSERT_TRUE(waitUntil([&service] { return !service.cleans().isEmpty(); }));

@@ -77,12 +77,14 @@ TEST(HuxPresenceRoad, APresenceQuestionOfTheServerIsShownAndAnswered)
         << hux.texts().join('\n').toStdString();
     ASSERT_NE(waitForEventLogin(fake, 30000), 0) << hux.texts().join('\n').toStdString();
     int main = 0;
-    ASSERT_TRUE(fake.waitFor([&] {
-        for (const QJsonObject& e : fake.events("login"))
-            if (e.value("ok").toBool() && e.value("sock").toInt() == fake.lastSocket("main"))
-                main = fake.lastSocket("main");
-        return main != 0;
-    }, 30000));
+    ASSERT_TRUE(fake.waitFor(
+        [&] {
+            for (const QJsonObject& e : fake.events("login"))
+                if (e.value("ok").toBool() && e.value("sock").toInt() == fake.lastSocket("main"))
+                    main = fake.lastSocket("main");
+            return main != 0;
+        },
+        30000));
 
     // Asked again while no window came: a question on a link that is still logging in is not heard,
     // and one while the window is open is ignored.
@@ -100,8 +102,9 @@ TEST(HuxPresenceRoad, APresenceQuestionOfTheServerIsShownAndAnswered)
     // server hears back. A wrong one turns the window to its overdue page (state 2), whose Close
     // answers 0 within the first overdue second.
     const auto clickIn = [&display](QPoint at) {
-        return xdotool(display, { "search", "--name", "Checking user presence", "mousemove", "--window", "%1",
-            QString::number(at.x()), QString::number(at.y()), "sleep", "0.3", "click", "1" });
+        return xdotool(display,
+            { "search", "--name", "Checking user presence", "mousemove", "--window", "%1",
+                QString::number(at.x()), QString::number(at.y()), "sleep", "0.3", "click", "1" });
     };
     for (int button = 0; button < 3 && fake.userPresenceRecords().isEmpty(); ++button) {
         ASSERT_TRUE(clickIn(kButtons[button]));
@@ -130,8 +133,8 @@ TEST(HuxPresenceRoad, TheFirstInactivityCheckDisconnectsTheIdleUser)
     ASSERT_TRUE(folder.isValid());
     HuxRun hux(QStringLiteral(HUX_BINARY), folder.path());
     writePresence(hux.settingsPath(), true, 1);
-    ASSERT_TRUE(hux.start({ "-s", "1", "-hux.userInactivity.warningTimeoutSec", "0", "-debug.Hux.testConfig", "true",
-        "-debug.userInactivity.checkIntervalMs", "200", "-debug.userInactivity.timeUnitMs", "100" }));
+    ASSERT_TRUE(hux.start({ "-s", "1", "-hux.userInactivity.warningTimeoutSec", "0", "-debug.Hux.testConfig",
+        "true", "-debug.userInactivity.checkIntervalMs", "200", "-debug.userInactivity.timeUnitMs", "100" }));
     ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
     ASSERT_TRUE(hux.waitFor("Disconnecting `Idle user was automatically logged out by the system...`", 30000))
         << hux.texts().join("\n").toStdString();

@@ -77,7 +77,8 @@ public:
         messages.init(&app);
         app.setIoManager(&messages);
         app.setObjects(&registry);
-        registry.registerObject("object", QIfPtr<IfObjectFactory>(new QObjectFactory<QObjectProxy>(&app)).get());
+        registry.registerObject(
+            "object", QIfPtr<IfObjectFactory>(new QObjectFactory<QObjectProxy>(&app)).get());
         hux.coreApp = &app;
         hux.appLog = &log;
         hux.connections = &connections;
@@ -112,7 +113,8 @@ public:
     DatabaseHux hux;
 
 private:
-    static void exec(const QString& path, const QList<qint64>& add, const QString&, QList<qint64>* read = nullptr)
+    static void exec(
+        const QString& path, const QList<qint64>& add, const QString&, QList<qint64>* read = nullptr)
     {
         const QString name = QStringLiteral("databasetestkit");
         {
@@ -120,10 +122,12 @@ private:
             db.setDatabaseName(path);
             if (db.open()) {
                 QSqlQuery q(db);
-                q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS dvrEvents (id BIGINT PRIMARY KEY, sourceName TEXT, "
-                                      "message TEXT);"));
+                q.exec(QStringLiteral(
+                    "CREATE TABLE IF NOT EXISTS dvrEvents (id BIGINT PRIMARY KEY, sourceName TEXT, "
+                    "message TEXT);"));
                 for (qint64 id : add) {
-                    q.prepare(QStringLiteral("INSERT INTO dvrEvents (id, sourceName, message) VALUES (?, 'cam', 'm')"));
+                    q.prepare(QStringLiteral(
+                        "INSERT INTO dvrEvents (id, sourceName, message) VALUES (?, 'cam', 'm')"));
                     q.addBindValue(id);
                     q.exec();
                 }

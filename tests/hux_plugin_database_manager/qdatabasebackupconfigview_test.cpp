@@ -39,7 +39,8 @@ QString status(QDatabaseBackupConfigView& view)
 std::unique_ptr<QDatabaseBackupConfigView> open(DatabaseEngine& engine, const QString& name = QString())
 {
     return std::make_unique<QDatabaseBackupConfigView>(&engine.hux,
-        name.isNull() ? "DatabaseBackupConfigView." + DatabaseObject : name, nullptr, nullptr, QContextData(), nullptr);
+        name.isNull() ? "DatabaseBackupConfigView." + DatabaseObject : name, nullptr, nullptr, QContextData(),
+        nullptr);
 }
 
 const auto yes = [](QWidget* modal) { answerBox(modal, QMessageBox::Yes); };
@@ -101,7 +102,8 @@ TEST(DatabaseBackupConfigView, DefaultRangeIsLocalMidnightsAlsoAcrossDaylightSav
         EXPECT_EQ(sent.to, QDateTime(row.today.addDays(1), QTime(0, 0)).toMSecsSinceEpoch());
         // Midnight where the zone says: the UTC hour of "from" is 23 or 22 the day before.
         const QDateTime fromUtc = QDateTime::fromMSecsSinceEpoch(sent.from, Qt::UTC);
-        EXPECT_TRUE(fromUtc.time().hour() == 23 || fromUtc.time().hour() == 22) << fromUtc.toString().toStdString();
+        EXPECT_TRUE(fromUtc.time().hour() == 23 || fromUtc.time().hour() == 22)
+            << fromUtc.toString().toStdString();
         EXPECT_EQ(sent.pluginList, QStringList { "DvrStorageDatabase" });
         EXPECT_FALSE(sent.cleanup);
     }
@@ -251,7 +253,8 @@ TEST(DatabaseBackupConfigView, BackupCopiesTheRangeIntoTheDestination)
     view->checkBackupState();
     EXPECT_EQ(status(*view), "Backup finished: 3 entries.");
     EXPECT_EQ(engine.eventIds(target.filePath("backup.db")), (QList<qint64> { from, from + day, to - 1 }));
-    EXPECT_EQ(engine.eventIds(engine.file()), QList<qint64> { to }) << "cleanup removes what is older than to";
+    EXPECT_EQ(engine.eventIds(engine.file()), QList<qint64> { to })
+        << "cleanup removes what is older than to";
 }
 
 TEST(DatabaseBackupConfigView, MissingOrUnconnectedServiceShowsDefaults)
@@ -267,7 +270,8 @@ TEST(DatabaseBackupConfigView, MissingOrUnconnectedServiceShowsDefaults)
         EXPECT_EQ(find<QComboBox>(*view, "typeComboBox")->currentText(), "Local database");
         script.then(yes);
         view->startBackup();
-        EXPECT_EQ(script.boxes, QStringList { "Database configuration: Are you sure you want to start backup ?" });
+        EXPECT_EQ(
+            script.boxes, QStringList { "Database configuration: Are you sure you want to start backup ?" });
         EXPECT_TRUE(engine.service.received().isEmpty());
     }
 }

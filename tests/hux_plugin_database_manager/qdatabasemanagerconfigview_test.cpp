@@ -27,10 +27,7 @@ template <class W> W* find(QDatabaseManagerConfigView& view, const char* name)
     return qobject_cast<W*>(view.control(QString::fromLatin1(name)));
 }
 
-QDatabaseConfig server()
-{
-    return QDatabaseConfig { "events", "sql.example.org", "sa", "s3cret-db", 0, "" };
-}
+QDatabaseConfig server() { return QDatabaseConfig { "events", "sql.example.org", "sa", "s3cret-db", 0, "" }; }
 
 struct View
 {
@@ -55,7 +52,8 @@ TEST(DatabaseManagerConfigView, LoadsTheServiceAndSendsOnlyWhatChanged)
     ModalScript script;
     View v(engine);
     QDatabaseManagerConfigView& view = v.view;
-    EXPECT_EQ(engine.service.received(), (QStringList { "DbGetDatabase", "DbGetCleanupConfig", "DbGetStatus" }));
+    EXPECT_EQ(
+        engine.service.received(), (QStringList { "DbGetDatabase", "DbGetCleanupConfig", "DbGetStatus" }));
     EXPECT_EQ(find<QComboBox>(view, "typeComboBox")->currentIndex(), 0);
     EXPECT_EQ(find<QLineEdit>(view, "hostEdit")->text(), "sql.example.org");
     EXPECT_EQ(find<QLineEdit>(view, "passwordEdit")->echoMode(), QLineEdit::Password);
@@ -155,7 +153,8 @@ TEST(DatabaseManagerConfigView, RefusalShowsTheReasonAndApplyResends)
     EXPECT_FALSE(status->autoFillBackground());
     EXPECT_EQ(engine.connections.disconnects, 1);
     EXPECT_EQ(script.boxes.last(),
-        "Question: You have to reconnect after modyfing database configuration.Do you want to disconnect now?");
+        "Question: You have to reconnect after modyfing database configuration.Do you want to disconnect "
+        "now?");
 
     // A failed command: "Unknown error !" after the command's own box.
     engine.service.failCommand("DbSetDatabase", IfCmdBase::PermissionDenied);
@@ -194,7 +193,8 @@ TEST(DatabaseManagerConfigView, CleanupNowSendsExactlyDaysBeforeNow)
     QDatabaseManagerConfigView::setClock(nullptr);
     ASSERT_EQ(engine.service.cleans().size(), 1);
     EXPECT_EQ(engine.service.cleans()[0].to, now - 86400000);
-    EXPECT_EQ(script.boxes.first(), "Cleanup: Are you sure you want to cleanup database including report data?");
+    EXPECT_EQ(
+        script.boxes.first(), "Cleanup: Are you sure you want to cleanup database including report data?");
 }
 
 TEST(DatabaseManagerConfigView, WizardFormHidesTheServerControlsAndNeverAsks)
@@ -205,7 +205,8 @@ TEST(DatabaseManagerConfigView, WizardFormHidesTheServerControlsAndNeverAsks)
     View v(engine, "DatabaseManagerConfigViewWizard." + DatabaseObject, true);
     v.view.show();
     EXPECT_TRUE(v.view.isWizard());
-    for (const char* hidden : { "typeComboBox", "typeLabel", "cleanButton", "convertButton", "configLabel_4" })
+    for (const char* hidden :
+        { "typeComboBox", "typeLabel", "cleanButton", "convertButton", "configLabel_4" })
         EXPECT_TRUE(v.view.control(hidden)->isHidden()) << hidden;
     EXPECT_FALSE(find<QPushButton>(v.view, "browseButton")->isHidden()) << "it follows the local type";
     find<QLineEdit>(v.view, "dbnameEdit")->setText("/data/events");

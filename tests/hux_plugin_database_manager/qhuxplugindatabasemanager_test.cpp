@@ -39,7 +39,8 @@ TEST(HuxPluginDatabaseManager, InitializeRegistersTheFamilyAndThreeViewTypes)
     EXPECT_EQ(convert->res().itemCount, 0);
     convert->release();
 
-    for (const char* type : { "DatabaseManagerConfigView", "DatabaseManagerConfigViewWizard", "DatabaseBackupConfigView" }) {
+    for (const char* type :
+        { "DatabaseManagerConfigView", "DatabaseManagerConfigViewWizard", "DatabaseBackupConfigView" }) {
         SCOPED_TRACE(type);
         EXPECT_TRUE(views.hasFactory(type));
         EXPECT_TRUE(views.hasFlags(type, 0));
@@ -68,9 +69,11 @@ TEST(HuxPluginDatabaseManager, InitializeRegistersTheFamilyAndThreeViewTypes)
         bool wizard;
     };
     for (const Made& made : { Made { "DatabaseManagerConfigView", true, false },
-             Made { "DatabaseManagerConfigViewWizard", true, true }, Made { "DatabaseBackupConfigView", false, false } }) {
+             Made { "DatabaseManagerConfigViewWizard", true, true },
+             Made { "DatabaseBackupConfigView", false, false } }) {
         SCOPED_TRACE(made.name);
-        std::unique_ptr<QWidget> view(engineViews.createView(nullptr, QString::fromLatin1(made.name) + "." + DatabaseObject, nullptr, nullptr, QContextData()));
+        std::unique_ptr<QWidget> view(engineViews.createView(nullptr,
+            QString::fromLatin1(made.name) + "." + DatabaseObject, nullptr, nullptr, QContextData()));
         ASSERT_TRUE(view);
         auto* config = qobject_cast<QDatabaseManagerConfigView*>(view.get());
         EXPECT_EQ(config != nullptr, made.config);

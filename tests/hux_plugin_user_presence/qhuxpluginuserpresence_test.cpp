@@ -7,11 +7,11 @@
 #include "quserinactivityview.h"
 #include "quserpresenceview.h"
 
-#include "fakeapp.h"
-#include "fakehux.h"
 #include "callbacks/qcorecallback.h"
 #include "callbacks/qcorecallbackqueued.h"
 #include "devices/qdevicemanager.h"
+#include "fakeapp.h"
+#include "fakehux.h"
 #include "general/qiomessages.h"
 #include "interfaces/apploginterface.h"
 #include "interfaces/cmdlineinterface.h"
@@ -167,7 +167,8 @@ public:
         io.init(&app);
         app.setIoManager(&io);
         app.setObjects(&registry);
-        registry.registerObject("object", QIfPtr<IfObjectFactory>(new QObjectFactory<QObjectProxy>(&app)).get());
+        registry.registerObject(
+            "object", QIfPtr<IfObjectFactory>(new QObjectFactory<QObjectProxy>(&app)).get());
         devices.reset(new QDeviceManager(&root.gui, &registry, nullptr));
         app.setDevices(devices.get());
         IfDeviceInfo* made = nullptr;
@@ -213,7 +214,8 @@ public:
         plugin->checkInactivity();
     }
     // Sent to the object's provider, or published on it as a recording-server connection does.
-    void ask(qint64 seconds, const QString& device = QStringLiteral("dvr.3"), bool published = false, int state = 1)
+    void ask(qint64 seconds, const QString& device = QStringLiteral("dvr.3"), bool published = false,
+        int state = 1)
     {
         IfUserPresenceMsg* msg = nullptr;
         ASSERT_TRUE(io.create(&msg));
@@ -475,7 +477,8 @@ TEST(HuxPluginUserPresence, PresenceChecksAndTheirAnswers)
     ASSERT_TRUE(waitFor([&e] { return e.plugin->presenceView() != nullptr; }));
     view = e.plugin->presenceView();
     view->timer()->stop();
-    qobject_cast<QPushButton*>(view->control(QStringLiteral("pushButton%1").arg(view->button() % 3 + 1)))->click();
+    qobject_cast<QPushButton*>(view->control(QStringLiteral("pushButton%1").arg(view->button() % 3 + 1)))
+        ->click();
     ASSERT_TRUE(waitFor([&e] { return e.received().size() == 2; }));
     EXPECT_EQ(e.received()[1].state, 2);
     EXPECT_EQ(e.received()[1].time, 0);

@@ -68,9 +68,15 @@ template <class V> QString text(V& view, const char* name)
     return qobject_cast<QLabel*>(view.control(QString::fromLatin1(name)))->text();
 }
 
-template <class V> QProgressBar* bar(V& view) { return qobject_cast<QProgressBar*>(view.control("progressBar")); }
+template <class V> QProgressBar* bar(V& view)
+{
+    return qobject_cast<QProgressBar*>(view.control("progressBar"));
+}
 
-int page(QUserPresenceView& view) { return qobject_cast<QStackedWidget*>(view.control("stackedWidget"))->currentIndex(); }
+int page(QUserPresenceView& view)
+{
+    return qobject_cast<QStackedWidget*>(view.control("stackedWidget"))->currentIndex();
+}
 
 QPushButton* numbered(QUserPresenceView& view, int n)
 {
@@ -224,7 +230,8 @@ TEST(UserPresenceWindows, StoredPlaceAndDragging)
     w.store("userInactivityView", screen.right() + 5000, screen.bottom() + 5000);
     {
         auto view = w.inactivity(5);
-        EXPECT_TRUE(screen.contains(view->frameGeometry())) << view->frameGeometry().x() << "," << view->frameGeometry().y();
+        EXPECT_TRUE(screen.contains(view->frameGeometry()))
+            << view->frameGeometry().x() << "," << view->frameGeometry().y();
     }
 
     // A press at the corner gives no offset, so moving does not drag; one inside does.
@@ -233,8 +240,8 @@ TEST(UserPresenceWindows, StoredPlaceAndDragging)
     view->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
     const QPoint corner = view->pos();
-    QMouseEvent press(QEvent::MouseButtonPress, view->mapFromGlobal(corner), corner, Qt::LeftButton, Qt::LeftButton,
-        Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, view->mapFromGlobal(corner), corner, Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(view.get(), &press);
     EXPECT_TRUE(view->dragOffset().isNull());
     QMouseEvent move(QEvent::MouseMove, QPoint(50, 50), corner + QPoint(50, 50), Qt::NoButton, Qt::LeftButton,
@@ -242,11 +249,12 @@ TEST(UserPresenceWindows, StoredPlaceAndDragging)
     QApplication::sendEvent(view.get(), &move);
     EXPECT_EQ(view->pos(), corner);
     const QPoint inside = view->pos() + QPoint(10, 10);
-    QMouseEvent press2(QEvent::MouseButtonPress, QPoint(10, 10), inside, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press2(
+        QEvent::MouseButtonPress, QPoint(10, 10), inside, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(view.get(), &press2);
     EXPECT_EQ(view->dragOffset(), QPoint(10, 10));
-    QMouseEvent move2(QEvent::MouseMove, QPoint(10, 10), inside + QPoint(30, 20), Qt::NoButton, Qt::LeftButton,
-        Qt::NoModifier);
+    QMouseEvent move2(QEvent::MouseMove, QPoint(10, 10), inside + QPoint(30, 20), Qt::NoButton,
+        Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(view.get(), &move2);
     EXPECT_EQ(view->pos(), corner + QPoint(30, 20));
     QMouseEvent release(QEvent::MouseButtonRelease, QPoint(10, 10), inside + QPoint(30, 20), Qt::LeftButton,

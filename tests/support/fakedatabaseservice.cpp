@@ -50,8 +50,10 @@ FakeDatabaseService::FakeDatabaseService(IfTaskQueue* queue, const QString& file
     m_observer.registerHandlerForAdmin<IfDbStartBackup>(this, &FakeDatabaseService::onStartBackup);
     m_observer.registerHandlerForAdmin<IfDbCancelBackup>(this, &FakeDatabaseService::onCancelBackup);
     m_observer.registerHandlerForAdmin<IfDbGetBackupState>(this, &FakeDatabaseService::onGetBackupState);
-    m_observer.registerHandlerForAdmin<IfDbSetBackupDatabase>(this, &FakeDatabaseService::onSetBackupDatabase);
-    m_observer.registerHandlerForAdmin<IfDbGetBackupDatabase>(this, &FakeDatabaseService::onGetBackupDatabase);
+    m_observer.registerHandlerForAdmin<IfDbSetBackupDatabase>(
+        this, &FakeDatabaseService::onSetBackupDatabase);
+    m_observer.registerHandlerForAdmin<IfDbGetBackupDatabase>(
+        this, &FakeDatabaseService::onGetBackupDatabase);
     m_observer.registerHandlerForAdmin<IfDbConvertAccessDatabase>(
         this, &FakeDatabaseService::onConvertAccessDatabase);
 }
@@ -281,7 +283,8 @@ void FakeDatabaseService::onStartClean(int, IfDbStartClean* cmd)
         return false;
     });
     if (!ok) {
-        cmd->res().errorString = error.isEmpty() ? QStringLiteral("Unable to open the event database.") : error;
+        cmd->res().errorString
+            = error.isEmpty() ? QStringLiteral("Unable to open the event database.") : error;
         cmd->setError(IfCmdBase::Failed);
         return;
     }
@@ -352,7 +355,8 @@ bool FakeDatabaseService::runBackup(const QStartBackupRequest& request, const QS
     QList<Row> rows;
     const bool read = withDatabase(m_file, [&](QSqlDatabase& db) {
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("SELECT id, sourceName, message FROM dvrEvents WHERE id >= ? AND id < ? ORDER BY id"));
+        q.prepare(QStringLiteral(
+            "SELECT id, sourceName, message FROM dvrEvents WHERE id >= ? AND id < ? ORDER BY id"));
         q.addBindValue(request.from);
         q.addBindValue(request.to);
         if (!q.exec())
@@ -377,8 +381,9 @@ bool FakeDatabaseService::runBackup(const QStartBackupRequest& request, const QS
     bool cancelled = false;
     const bool written = withDatabase(target, [&](QSqlDatabase& db) {
         QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS dvrEvents (id BIGINT PRIMARY KEY, sourceName TEXT, "
-                                   "message TEXT);")))
+        if (!q.exec(QStringLiteral(
+                "CREATE TABLE IF NOT EXISTS dvrEvents (id BIGINT PRIMARY KEY, sourceName TEXT, "
+                "message TEXT);")))
             return false;
         for (const Row& row : rows) {
             {
@@ -389,7 +394,8 @@ bool FakeDatabaseService::runBackup(const QStartBackupRequest& request, const QS
                 }
             }
             QSqlQuery insert(db);
-            insert.prepare(QStringLiteral("INSERT OR REPLACE INTO dvrEvents (id, sourceName, message) VALUES (?, ?, ?)"));
+            insert.prepare(QStringLiteral(
+                "INSERT OR REPLACE INTO dvrEvents (id, sourceName, message) VALUES (?, ?, ?)"));
             insert.addBindValue(row.id);
             insert.addBindValue(row.source);
             insert.addBindValue(row.message);

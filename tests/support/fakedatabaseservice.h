@@ -30,7 +30,8 @@ class IfTaskQueue;
 class FakeDatabaseService
 {
 public:
-    FakeDatabaseService(IfTaskQueue* queue, const QString& file, const QString& device = QStringLiteral("centralServer"));
+    FakeDatabaseService(
+        IfTaskQueue* queue, const QString& file, const QString& device = QStringLiteral("centralServer"));
     ~FakeDatabaseService();
 
     bool bind(IfObjectManager* objects, const QString& name);

@@ -152,7 +152,10 @@ struct QGetBackupStateResponse
     qint32 progress = 0;
 
     Q_DECLARE_RECORD(QGetBackupStateResponse)
-    template <class V> void fields(V& v) { v("canceled", canceled), v("message", message), v("progress", progress); }
+    template <class V> void fields(V& v)
+    {
+        v("canceled", canceled), v("message", message), v("progress", progress);
+    }
 };
 
 Q_DATABASE_SET_REQUEST(QSetBackupDatabaseRequest)

@@ -142,8 +142,8 @@ TEST(DatabaseMessages, EveryRecordRoundTripsAtItsSize)
         qint64 expected;
     };
     const auto config = filled<QDatabaseConfig>();
-    const qint64 configStrings = t(config.name) + t(config.host) + t(config.user) + t(config.password)
-        + t(config.options);
+    const qint64 configStrings
+        = t(config.name) + t(config.host) + t(config.user) + t(config.password) + t(config.options);
     const auto plugins = filled<QGetPluginsResponse>();
     qint64 pluginBytes = 4;
     for (const QDatabasePluginInfo& p : plugins.pluginList)
@@ -316,7 +316,8 @@ TEST(DatabaseMessages, JsonReadersAreStrict)
 {
     QScheduleCleanRequest schedule;
     EXPECT_FALSE(fromJson(QJsonObject { { "days", "7" }, { "hour", 23 }, { "minute", 50 } }, schedule));
-    ASSERT_TRUE(fromJson(QJsonObject { { "days", 7.9 }, { "hour", 23 }, { "minute", 50 }, { "extra", 1 } }, schedule));
+    ASSERT_TRUE(fromJson(
+        QJsonObject { { "days", 7.9 }, { "hour", 23 }, { "minute", 50 }, { "extra", 1 } }, schedule));
     EXPECT_EQ(schedule.days, 7);
     EXPECT_EQ(schedule.minute, 50);
 
@@ -341,7 +342,8 @@ TEST(DatabaseMessages, JsonReadersAreStrict)
     ASSERT_EQ(plugins.pluginList.size(), 1);
     const QJsonObject entry { { "name", "a" }, { "description", "A" } };
     const QJsonObject noDescription { { "name", "c" } };
-    EXPECT_FALSE(fromJson(QJsonObject { { "pluginList", QJsonArray { entry, entry, noDescription, entry } } }, plugins));
+    EXPECT_FALSE(fromJson(
+        QJsonObject { { "pluginList", QJsonArray { entry, entry, noDescription, entry } } }, plugins));
     EXPECT_EQ(plugins.pluginList.size(), 2);
     QStartBackupRequest backup;
     EXPECT_FALSE(fromJson(QJsonObject { { "cleanup", true }, { "from", 0 }, { "to", 1 },
@@ -362,24 +364,28 @@ TEST(DatabaseMessages, JsonReadersAreStrict)
 TEST(DatabaseMessages, XmlReadersKeepOrderAndValues)
 {
     QSetDatabaseResponse result;
-    ASSERT_TRUE(MessageTestKit::fromXml("<SetDatabaseResponse><result>1</result><errorString/></SetDatabaseResponse>",
-        result));
+    ASSERT_TRUE(MessageTestKit::fromXml(
+        "<SetDatabaseResponse><result>1</result><errorString/></SetDatabaseResponse>", result));
     EXPECT_FALSE(result.result);
     ASSERT_TRUE(MessageTestKit::fromXml(
-        "<SetDatabaseResponse><result>true</result><errorString>x</errorString></SetDatabaseResponse>", result));
+        "<SetDatabaseResponse><result>true</result><errorString>x</errorString></SetDatabaseResponse>",
+        result));
     EXPECT_TRUE(result.result);
 
     const QByteArray cancel = MessageTestKit::toXml(QCancelBackupRequest(), true);
-    EXPECT_TRUE(cancel.startsWith("<database_messages:CancelBackupRequest xmlns:base=\"")) << cancel.constData();
+    EXPECT_TRUE(cancel.startsWith("<database_messages:CancelBackupRequest xmlns:base=\""))
+        << cancel.constData();
     EXPECT_TRUE(cancel.endsWith("/wsdl/database_messages\"/>")) << cancel.constData();
     EXPECT_EQ(cancel.count("xmlns:"), 3);
     EXPECT_LT(cancel.indexOf("xmlns:common"), cancel.indexOf("xmlns:database_messages"));
 
     QSetBackupDatabaseRequest set { QDatabaseConfig { "n", "h", "u", "p", 5, "" }, 0 };
     const QByteArray plain = MessageTestKit::toXml(set);
-    EXPECT_TRUE(plain.startsWith("<SetBackupDatabaseRequest><info><name>n</name><host>h</host>")) << plain.constData();
+    EXPECT_TRUE(plain.startsWith("<SetBackupDatabaseRequest><info><name>n</name><host>h</host>"))
+        << plain.constData();
     const QByteArray qualified = MessageTestKit::toXml(set, true);
-    EXPECT_TRUE(qualified.contains("<database_messages:info><database_messages:name>n</database_messages:name>"))
+    EXPECT_TRUE(
+        qualified.contains("<database_messages:info><database_messages:name>n</database_messages:name>"))
         << qualified.constData();
     // The same fields under the other root fail.
     QSetDatabaseRequest other;
@@ -420,7 +426,8 @@ TEST(DatabaseMessages, XmlReadersKeepOrderAndValues)
 
     QScheduleCleanRequest schedule;
     ASSERT_TRUE(MessageTestKit::fromXml(
-        "<ScheduleCleanRequest><days>x</days><hour>23</hour><minute>50</minute></ScheduleCleanRequest>", schedule));
+        "<ScheduleCleanRequest><days>x</days><hour>23</hour><minute>50</minute></ScheduleCleanRequest>",
+        schedule));
     EXPECT_EQ(schedule.days, 0);
     EXPECT_EQ(schedule.hour, 23);
     QCancelBackupResponse none;

@@ -1,10 +1,10 @@
 // The general configuration page's inactivity log-out rows through the "UserPresence" plugin object:
 // shown in whole minutes of the plugin's seconds, sent back as minutes × 60, hidden without it.
 
-#include "config/qhuxgeneralconfigurationview.h"
-#include "guitestkit.h"
 #include "app/qhux.h"
 #include "app/qpluginmanager.h"
+#include "config/qhuxgeneralconfigurationview.h"
+#include "guitestkit.h"
 #include "interfaces/userpresenceinterface.h"
 
 #include <QtWidgets/QApplication>
@@ -25,7 +25,10 @@ class Presence : public QObject, public UserPresenceInterface
 public:
     void setEnabled(bool on) override { enabled = on, calls << QStringLiteral("enabled %1").arg(on); }
     bool isEnabled() const override { return enabled; }
-    void setTimeout(int seconds) override { timeoutSec = seconds, calls << QStringLiteral("timeout %1").arg(seconds); }
+    void setTimeout(int seconds) override
+    {
+        timeoutSec = seconds, calls << QStringLiteral("timeout %1").arg(seconds);
+    }
     int timeout() const override { return timeoutSec; }
     void blockInactivity(quint64, const QString&) override { }
     void releaseInactivity(quint64) override { }
@@ -39,7 +42,8 @@ class GeneralPresence : public ::testing::Test
 protected:
     std::unique_ptr<QHuxGeneralConfigurationView> makePage(Presence* presence)
     {
-        hux = std::make_unique<QHux>(static_cast<QApplication*>(qApp), &root.app, root.arguments(home), home.path());
+        hux = std::make_unique<QHux>(
+            static_cast<QApplication*>(qApp), &root.app, root.arguments(home), home.path());
         if (presence) {
             presence->setObjectName("UserPresence");
             EXPECT_TRUE(hux->pluginManager()->add(presence));
