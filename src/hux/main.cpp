@@ -33,6 +33,8 @@
 #include "hux_plugin_central_server/qhuxplugincentralserver.h"
 #include "hux_plugin_central_server_client/qhuxplugincentralserverclient.h"
 #include "hux_plugin_users/qhuxpluginusers.h"
+#include "hux_plugin_database_manager/qhuxplugindatabasemanager.h"
+#include "hux_plugin_user_presence/qhuxpluginuserpresence.h"
 #include "hux_plugin_template/qhuxplugintemplate.h"
 #include "hux_plugin_system_settings/qhuxpluginsystemsettings.h"
 #include "hux_plugin_smtp/qhuxpluginsmtp.h"
@@ -224,12 +226,17 @@ void createBuiltInGuiPlugins(QHux& hux)
 {
     hux.pluginManager()->add(new QHuxPluginTemplate(&hux)); // row 2, "Template"
     hux.pluginManager()->add(new QHuxPluginDvrs(&hux));
+    // row 6, "DatabaseManager": offers to reconnect after a change; no folder for old-format data.
+    hux.pluginManager()->add(new QHuxPluginDatabaseManager(&hux, true, QString()));
     hux.pluginManager()->add(new QHuxPluginUsers(&hux)); // row 7, "Users"
     hux.pluginManager()->add(new QHuxPluginSmtp(&hux)); // row 12, "Smtp"
     hux.pluginManager()->add(new QHuxPluginHttp(&hux)); // row 13, "Http"
     hux.pluginManager()->add(new QHuxPluginHardwareVirtualOutputs(&hux));
     hux.pluginManager()->add(new QHuxPluginHardwareManager(&hux));
     hux.pluginManager()->add(new QHuxPluginSystemSettings(&hux)); // row 17, "SystemSettings"
+    // 42: the user presence, on the local device; it serves "object.user.presence..hux" from its
+    // initialize on, before any recording-server connection is made.
+    hux.pluginManager()->add(new QHuxPluginUserPresence(QStringLiteral("hux"), &hux));
     // 47: the server events of the central server: the recent list, the event views and the browser.
     hux.pluginManager()->add(new QHuxPluginDvrEvents(QStringLiteral("centralServer"), &hux));
     // 52: the alarms, on the central server's alarm engine.

@@ -112,6 +112,24 @@ void FakeKolsServer::send(int socket, quint32 kind, const QByteArray& payload)
         { "hex", QString::fromLatin1(payload.toHex()) } });
 }
 
+void FakeKolsServer::sendUserPresence(int socket, qint32 seconds)
+{
+    QByteArray record;
+    for (qint32 value : { qint32(1), seconds, qint32(0), qint32(0), qint32(0) }) {
+        for (int i = 0; i < 4; ++i)
+            record.append(char((quint32(value) >> (8 * i)) & 0xff));
+    }
+    send(socket, 50, record);
+}
+
+QVector<QByteArray> FakeKolsServer::userPresenceRecords() const
+{
+    QVector<QByteArray> out;
+    for (const Frame& frame : frames(50))
+        out << frame.data;
+    return out;
+}
+
 void FakeKolsServer::objects(const QStringList& names)
 {
     command({ { "cmd", "objects" }, { "names", QJsonArray::fromStringList(names) } });

@@ -64,6 +64,11 @@ public:
     // a request of an interface without a reply always gets 7 (unrecognised command).
     void objects(const QStringList& names);
     void send(int socket, quint32 kind, const QByteArray& payload);
+    // The recorder's presence question on that (main) socket: the 20-byte record of kind 50 with
+    // int32 1, the seconds to answer and three int32 0.
+    void sendUserPresence(int socket, qint32 seconds);
+    // The kind-50 records received, bytes as they came, in order.
+    QVector<QByteArray> userPresenceRecords() const;
 
     // One command of a camera's own PTZ command list, as the server lists it.
     struct PtzCommand
