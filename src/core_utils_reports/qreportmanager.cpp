@@ -282,19 +282,19 @@ bool QReportTable::tableInfo(QReportManager* manager, QReportTableInfo& out) con
         return false;
     QHash<QString, QString> dvrs;
     QReportInfo info;
-    QReportGetConfigRes config;
+    QReportGetConfigRes reportConfig;
     if (!manager->dvrNames(m_deviceId, dvrs) || !manager->reportInfo(m_deviceId, m_req.reportId, info)
-        || !manager->reportConfig(m_deviceId, m_req.reportId, config))
+        || !manager->reportConfig(m_deviceId, m_req.reportId, reportConfig))
         return false;
-    Q_ASSERTL(m_req.column < config.columns.size());
-    if (m_req.column < 0 || m_req.column >= config.columns.size())
+    Q_ASSERTL(m_req.column < reportConfig.columns.size());
+    if (m_req.column < 0 || m_req.column >= reportConfig.columns.size())
         return false;
-    const QReportColumn& column = config.columns.at(m_req.column);
+    const QReportColumn& column = reportConfig.columns.at(m_req.column);
     out.divisor = column.div;
-    out.nameDescription = translate(config.groups.nameDescription);
-    out.sourceDescription = translate(config.groups.sourceDescription);
+    out.nameDescription = translate(reportConfig.groups.nameDescription);
+    out.sourceDescription = translate(reportConfig.groups.sourceDescription);
     out.names.clear();
-    for (const QReportName& name : config.names)
+    for (const QReportName& name : reportConfig.names)
         out.names.insert(name.id, name.name);
     out.dvrNames = dvrs;
     out.title = manager->dvrName(m_deviceId) + QStringLiteral(": ") + translate(info.description) + QStringLiteral(": ")
