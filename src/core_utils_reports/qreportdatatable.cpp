@@ -220,10 +220,13 @@ bool QReportDataTable::fromRecord(const Record& record)
     m_title = record.title;
     m_headerColumnCount = record.headerColumnCount;
     m_headerRowCount = record.headerRowCount;
-    m_rowCount = record.rowCount;
-    m_columnCount = record.columnCount;
-    for (int i = 0; i < record.rowCount; ++i) {
-        for (int j = 0; j < record.columnCount; ++j) {
+    // A grid without cells holds no rows and no columns: a blob's billion rows of nothing would
+    // otherwise be walked by every reader.
+    const bool empty = record.rowCount == 0 || record.columnCount == 0;
+    m_rowCount = empty ? 0 : record.rowCount;
+    m_columnCount = empty ? 0 : record.columnCount;
+    for (int i = 0; i < m_rowCount; ++i) {
+        for (int j = 0; j < m_columnCount; ++j) {
             const Record::Cell& cell = record.cells.at(i * record.columnCount + j);
             if (cell.kind == 1)
                 m_cells[i][j] = double(cell.number) / 10000.0;

@@ -289,6 +289,16 @@ TEST(GeneratedReport, BlobKeepsFourDecimalsAndWhatADamagedOneHolds)
     EXPECT_TRUE(none.title().isEmpty());
     EXPECT_EQ(none.tableCount(), 0);
 
+    // A grid of no cells keeps neither rows nor columns, however many the blob names.
+    {
+        MessageTestKit::LeBytes bytes;
+        bytes.str("t").i32(1).i32(2000000000).i32(0).i32(0).i32(1).str("x").i32(0);
+        QGeneratedReport r;
+        ASSERT_TRUE(r.fromByteArray(bytes.bytes()));
+        ASSERT_EQ(r.tableCount(), 1);
+        EXPECT_EQ(r.tableAt(0).rowCount(), 0);
+        EXPECT_EQ(r.tableAt(0).columnCount(), 0);
+    }
     // Counts from the blob are checked before anything is allocated.
     struct Case
     {
