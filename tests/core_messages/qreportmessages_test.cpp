@@ -114,6 +114,8 @@ TEST(ReportRegistration, EightCommandsInTableOrder)
         EXPECT_STREQ(object->name(), kTypes[i].name);
         EXPECT_EQ(*object->interfaceId(), QGuid(kTypes[i].iid));
         EXPECT_TRUE(object->isCommand());
+        // Only the change of the report types and the update time is a configuration change.
+        EXPECT_EQ(object->auditFlags(), QByteArray(kTypes[i].name) == "ReportSetInfo" ? 1 : 0);
     }
 }
 
