@@ -52,6 +52,8 @@ bool reportToDocument(QTextDocument& document, const QGeneratedReport& report, i
     QTextCharFormat header = cursor.charFormat();
     header.setFontWeight(63);
     header.setBackground(QBrush(QColor(Qt::gray).lighter(150), Qt::SolidPattern));
+    // Dark text on the light header cells also under a dark style, whose default text is light.
+    header.setForeground(QBrush(Qt::black));
 
     if (!report.title().isEmpty())
         cursor.insertHtml(QStringLiteral("<p><h2>") + htmlLines(report.title()) + QStringLiteral("</h2></p>"));

@@ -2,6 +2,7 @@
 
 #include "qreportexport.h"
 #include "qreportgeneratedialog.h"
+#include "qreportlisteditdialogs.h"
 
 #include "app/qhuxfiledialog.h"
 #include "dialogs/qcmddialog.h"
@@ -52,7 +53,6 @@ QReportView::Prompts defaultPrompts()
         return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
             == QMessageBox::Yes;
     };
-    p.editList = nullptr;
     return p;
 }
 
@@ -86,7 +86,6 @@ void QReportView::setPrompts(const Prompts& p)
     current.information = p.information ? p.information : defaults.information;
     current.critical = p.critical ? p.critical : defaults.critical;
     current.question = p.question ? p.question : defaults.question;
-    current.editList = p.editList;
 }
 
 void QReportView::resetPrompts() { prompts() = defaultPrompts(); }
@@ -256,8 +255,8 @@ void QReportView::editReportList()
 {
     if (!ensureReportsLoaded())
         return;
-    if (prompts().editList)
-        prompts().editList(this, m_app, &m_manager);
+    QReportListEditDialog dialog(m_app, &m_manager, this);
+    QReportListEditDialog::prompts().run(dialog);
     // Closing the list, however it closes, is the only save.
     m_manager.save();
 }

@@ -42,7 +42,6 @@ public:
         std::function<void(QWidget*, const QString&, const QString&)> information;
         std::function<void(QWidget*, const QString&, const QString&)> critical;
         std::function<bool(QWidget*, const QString&, const QString&)> question; // true: Yes
-        std::function<int(QWidget*, HuxInterface*, QReportManager*)> editList; // the list editor
     };
     static void setPrompts(const Prompts& prompts);
     static void resetPrompts();

@@ -97,6 +97,9 @@ TEST(ReportDocument, EscapedTextsHeadingsAndTheScaledBaseFont)
     EXPECT_EQ(tables[0]->cellAt(1, 0).format().fontWeight(), 63);
     EXPECT_NE(tables[0]->cellAt(1, 1).format().fontWeight(), 63);
     EXPECT_EQ(tables[0]->cellAt(0, 2).format().fontWeight(), 63);
+    // Header cells are light: their text is black whatever the style's text colour.
+    EXPECT_EQ(tables[0]->cellAt(1, 0).format().foreground().color(), QColor(Qt::black));
+    EXPECT_EQ(tables[0]->cellAt(1, 0).format().background().color(), QColor(Qt::gray).lighter(150));
     EXPECT_EQ(htmlLines("a\r\nb\n\n<c>"), "a<br/>b<br/><br/>&lt;c&gt;");
 
     QTextDocument small;

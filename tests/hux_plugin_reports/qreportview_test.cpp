@@ -4,6 +4,7 @@
 #include "qreportview.h"
 
 #include "qreportgeneratedialog.h"
+#include "qreportlisteditdialogs.h"
 #include "reportstestkit.h"
 
 #include "app/qhuxfiledialog.h"
@@ -150,14 +151,21 @@ protected:
             questions << title + ": " + text;
             return openAnswer;
         };
-        p.editList = [this](QWidget*, HuxInterface*, QReportManager* manager) {
-            ++listEdits;
-            QReportDefinition added;
-            added.title = "edited";
-            manager->addReport(added);
-            return int(QDialog::Rejected); // closed with the window button
-        };
         QReportView::setPrompts(p);
+        // The list editor adds "edited" and is closed with its window button.
+        QReportListEditDialog::Prompts lists;
+        lists.reportName = [](QWidget*, QString& name) {
+            name = "edited";
+            return true;
+        };
+        lists.run = [this](QDialog& dialog) {
+            if (auto* list = qobject_cast<QReportListEditDialog*>(&dialog)) {
+                ++listEdits;
+                list->addReport();
+            }
+            dialog.reject();
+        };
+        QReportListEditDialog::setPrompts(lists);
         QReportView::setClock([] { return QDateTime(QDate(2026, 3, 10), QTime(14, 30), Qt::LocalTime); });
         QHuxFileDialog::Prompts files;
         files.saveFileName = [this](QWidget*, const QString& caption, const QString&, const QString& filter, QString*,
@@ -174,6 +182,7 @@ protected:
     void TearDown() override
     {
         QReportView::resetPrompts();
+        QReportListEditDialog::resetPrompts();
         QReportView::setClock(nullptr);
         QHuxFileDialog::resetPrompts();
         QCmdDialog::setDelays(QCmdDialog::DefaultSilentWait, QCmdDialog::DefaultPollInterval);
