@@ -14,6 +14,10 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QLocale>
+
+#include <cmath>
+#include <limits>
 
 using namespace ReportsTestKit;
 
@@ -279,4 +283,41 @@ TEST_F(ReportManagerTest, ACommandNobodyAnswersEndsAtTheLimitAndIsAskedAgain)
     dvr.setSilent("ReportGetInfo", false);
     EXPECT_TRUE(manager.reportInfo("dvr1", 3, info));
     EXPECT_EQ(dvr.requests("ReportGetInfo"), 2);
+}
+
+TEST_F(ReportManagerTest, HostileCellsAreShownAsTextOrRefusedAndNothingElseIsLost)
+{
+    QLocale::setDefault(QLocale::c());
+    central.setDvrs({ QReportDvr { "d1", "<img src=\"file:///etc/passwd\">" } });
+    central.setCells(3,
+        { cell("d1", -5, -7, "7", std::numeric_limits<qint64>::max()), cell("d1", 0, 1, "-3", std::numeric_limits<qint64>::min()),
+            cell("<b>x</b>", 0, 1, "7", 5), cell("d1", 0, 1, "a:b:c:d:e", 1) });
+    QReportManager manager(&engine.app);
+    QReportTable t = table("centralServer", 3);
+    t.m_req.groupBySource = true;
+    t.m_req.groupByName = true;
+    QReportDataTable out;
+    ASSERT_TRUE(t.generate(&manager, localMs(2026, 1, 1), localMs(2026, 1, 2), out));
+    // Four reply cells, three rows; every label is text, the unknown recorder keeps its id.
+    ASSERT_EQ(out.rowCount(), 4);
+    EXPECT_EQ(out.asString(1, 0), "<img src=\"file:///etc/passwd\">");
+    EXPECT_EQ(out.asString(1, 1), "Camera -4");
+    EXPECT_EQ(out.asString(1, 2), "Zone -7");
+    EXPECT_EQ(out.asString(3, 0), "<b>x</b>");
+    // Extreme values stay finite numbers, totals included; a bucket text out of range stays a label.
+    EXPECT_DOUBLE_EQ(out.value(1, 3).toDouble(), double(std::numeric_limits<qint64>::max()));
+    EXPECT_DOUBLE_EQ(out.value(2, 4).toDouble(), double(std::numeric_limits<qint64>::min()));
+    for (int r = 1; r < out.rowCount(); ++r)
+        for (int c = out.headerColumnCount(); c < out.columnCount(); ++c)
+            if (out.value(r, c).isValid())
+                EXPECT_TRUE(std::isfinite(out.value(r, c).toDouble())) << r << "," << c;
+    EXPECT_EQ(out.asString(0, 4), "-3--2");
+    EXPECT_EQ(out.asString(0, 5), "00-01");
+    // The blob keeps what it can of numbers beyond its fixed point: no overflow, the rest intact.
+    QGeneratedReport report;
+    report.addTable(out);
+    QGeneratedReport back;
+    ASSERT_TRUE(back.fromByteArray(report.toByteArray()));
+    EXPECT_EQ(back.tableAt(0).asString(1, 0), "<img src=\"file:///etc/passwd\">");
+    EXPECT_EQ(back.tableAt(0).rowCount(), 4);
 }
