@@ -107,8 +107,9 @@ void BM_SqliteGroupBy(benchmark::State& state)
     for (auto _ : state) {
         sqlite3* db = nullptr;
         sqlite3_open(":memory:", &db);
-        sqlite3_exec(db, "CREATE TABLE cells(t INTEGER, dvr TEXT, source INTEGER, bucket TEXT, value INTEGER)",
-            nullptr, nullptr, nullptr);
+        sqlite3_exec(db,
+            "CREATE TABLE cells(t INTEGER, dvr TEXT, source INTEGER, bucket TEXT, value INTEGER)", nullptr,
+            nullptr, nullptr);
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_stmt* insert = nullptr;
         sqlite3_prepare_v2(db, "INSERT INTO cells VALUES(?,?,?,?,?)", -1, &insert, nullptr);
@@ -181,10 +182,11 @@ void BM_XlsxDirect(benchmark::State& state)
                     if (r < table.headerRowCount() || c < table.headerColumnCount()) {
                         if (c < table.headerColumnCount() && r >= table.headerRowCount())
                             worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), 3.0, nullptr);
-                        worksheet_write_string(
-                            sheet, lxw_row_t(row), lxw_col_t(c), table.asString(r, c).toUtf8().constData(), bold);
+                        worksheet_write_string(sheet, lxw_row_t(row), lxw_col_t(c),
+                            table.asString(r, c).toUtf8().constData(), bold);
                     } else {
-                        worksheet_write_number(sheet, lxw_row_t(row), lxw_col_t(c), table.value(r, c).toDouble(), nullptr);
+                        worksheet_write_number(
+                            sheet, lxw_row_t(row), lxw_col_t(c), table.value(r, c).toDouble(), nullptr);
                     }
                 }
                 ++row;
@@ -207,7 +209,8 @@ const QGeneratedReport& small()
         for (int r = 0; r <= 100; ++r)
             for (int c = 0; c < 20; ++c)
                 table.setValue(r, c,
-                    r == 0 || c == 0 ? QVariant(QStringLiteral("L%1.%2").arg(r).arg(c)) : QVariant(double(r * c)));
+                    r == 0 || c == 0 ? QVariant(QStringLiteral("L%1.%2").arg(r).arg(c))
+                                     : QVariant(double(r * c)));
         out.addTable(table);
         return out;
     }();
@@ -229,7 +232,8 @@ void BM_QTextDocumentPrint(benchmark::State& state)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("d.pdf"));
     const QReportDataTable& table = small().tableAt(0);
-    QString html = QStringLiteral("<h2>Bench report</h2><h3>Table</h3><table border=1 cellpadding=5 cellspacing=0>");
+    QString html
+        = QStringLiteral("<h2>Bench report</h2><h3>Table</h3><table border=1 cellpadding=5 cellspacing=0>");
     for (int r = 0; r < table.rowCount(); ++r) {
         html += QStringLiteral("<tr>");
         for (int c = 0; c < table.columnCount(); ++c)

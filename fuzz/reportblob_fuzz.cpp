@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     report.fromByteArray(QByteArray::fromRawData(reinterpret_cast<const char*>(data), int(size)));
     const QByteArray again = report.toByteArray();
     QGeneratedReport back;
-    if (!back.fromByteArray(again) || back.tableCount() != report.tableCount() || back.title() != report.title())
+    if (!back.fromByteArray(again) || back.tableCount() != report.tableCount()
+        || back.title() != report.title())
         std::abort();
     for (int i = 0; i < back.tableCount(); ++i)
         if (back.tableAt(i).rowCount() != report.tableAt(i).rowCount()

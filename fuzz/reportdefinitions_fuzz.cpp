@@ -24,7 +24,8 @@ QByteArray shape(const QList<QReportDefinition>& reports)
     for (const QReportDefinition& d : reports) {
         out += d.title.toUtf8() + '|';
         for (const QReportTable& t : d.tables())
-            out += QJsonDocument(toJson(t.m_req)).toJson(QJsonDocument::Compact) + t.deviceId().toUtf8() + ';';
+            out += QJsonDocument(toJson(t.m_req)).toJson(QJsonDocument::Compact) + t.deviceId().toUtf8()
+                + ';';
         out += '\n';
     }
     return out;

@@ -61,12 +61,14 @@ QReportDataTable::QReportDataTable(
         if (dvrColumn >= 0)
             setValue(r, dvrColumn, info.dvrNames.value(cell.dvr_id, cell.dvr_id));
         if (sourceColumn >= 0 && cell.source != -1)
-            setValue(r, sourceColumn, QStringLiteral("%1 %2").arg(info.sourceDescription).arg(qint64(cell.source) + 1));
+            setValue(r, sourceColumn,
+                QStringLiteral("%1 %2").arg(info.sourceDescription).arg(qint64(cell.source) + 1));
         if (nameColumn >= 0) {
             const auto name = info.names.constFind(cell.name_id);
             setValue(r, nameColumn,
-                name != info.names.constEnd() ? *name
-                                              : QStringLiteral("%1 %2").arg(info.nameDescription).arg(cell.name_id));
+                name != info.names.constEnd()
+                    ? *name
+                    : QStringLiteral("%1 %2").arg(info.nameDescription).arg(cell.name_id));
         }
         setValue(0, c, columnLabel(cell.date, req.scale, req.groupByTime));
         double value = double(cell.value);
@@ -170,7 +172,8 @@ QString QReportDataTable::columnLabel(const QString& date, const QString& scale,
         if (!ok)
             return date;
     }
-    const QDateTime at(QDate(numbers[0], numbers[1], numbers[2]), QTime(numbers[3], numbers[4], 0), Qt::LocalTime);
+    const QDateTime at(
+        QDate(numbers[0], numbers[1], numbers[2]), QTime(numbers[3], numbers[4], 0), Qt::LocalTime);
     if (!at.isValid())
         return date;
     if (scale == QLatin1String("minute"))
@@ -213,8 +216,8 @@ QReportDataTable::Record QReportDataTable::toRecord() const
 
 bool QReportDataTable::fromRecord(const Record& record)
 {
-    if (record.rowCount < 0 || record.columnCount < 0 || record.headerColumnCount < 0 || record.headerRowCount < 0
-        || qint64(record.rowCount) * record.columnCount != record.cells.size())
+    if (record.rowCount < 0 || record.columnCount < 0 || record.headerColumnCount < 0
+        || record.headerRowCount < 0 || qint64(record.rowCount) * record.columnCount != record.cells.size())
         return false;
     *this = QReportDataTable();
     m_title = record.title;
@@ -295,14 +298,16 @@ bool QGeneratedReport::fromByteArray(const QByteArray& bytes)
             break;
         // Checked before anything is allocated: a record whose counts disagree, or whose cells
         // (16 bytes at least each) cannot fit in what is left, is a damaged record.
-        if (cells < 0 || qint64(record.rowCount) * record.columnCount != cells || qint64(cells) * 16 > r.remaining()) {
+        if (cells < 0 || qint64(record.rowCount) * record.columnCount != cells
+            || qint64(cells) * 16 > r.remaining()) {
             damaged = true;
             break;
         }
         bool whole = true;
         for (qint32 c = 0; c < cells && whole; ++c) {
             QReportDataTable::Record::Cell cell;
-            whole = qBinReadField(r, cell.kind) && qBinReadField(r, cell.number) && qBinReadField(r, cell.text);
+            whole
+                = qBinReadField(r, cell.kind) && qBinReadField(r, cell.number) && qBinReadField(r, cell.text);
             if (whole)
                 record.cells << cell;
         }

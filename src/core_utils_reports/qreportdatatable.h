@@ -28,7 +28,8 @@ public:
     QReportDataTable() = default;
     // The reply's cells as rows (dvr, source, name) and columns (buckets) in order of first
     // appearance; a later cell of the same row and bucket wins.
-    QReportDataTable(const QList<QReportCell>& cells, const QReportQueryReq& req, const QReportTableInfo& info);
+    QReportDataTable(
+        const QList<QReportCell>& cells, const QReportQueryReq& req, const QReportTableInfo& info);
 
     QVariant value(int row, int column) const;
     // Empty for an empty cell; a double in the system locale, 'g' with 6 digits.

@@ -56,7 +56,8 @@ bool reportToDocument(QTextDocument& document, const QGeneratedReport& report, i
     header.setForeground(QBrush(Qt::black));
 
     if (!report.title().isEmpty())
-        cursor.insertHtml(QStringLiteral("<p><h2>") + htmlLines(report.title()) + QStringLiteral("</h2></p>"));
+        cursor.insertHtml(
+            QStringLiteral("<p><h2>") + htmlLines(report.title()) + QStringLiteral("</h2></p>"));
     for (int t = 0; t < report.tableCount(); ++t) {
         const QReportDataTable& table = report.tableAt(t);
         cursor.movePosition(QTextCursor::End);
@@ -65,8 +66,8 @@ bool reportToDocument(QTextDocument& document, const QGeneratedReport& report, i
                 QStringLiteral("<br><br><h3>") + htmlLines(table.title()) + QStringLiteral("<br></h3>"));
         if (table.rowCount() <= 0 || table.columnCount() <= 0)
             continue;
-        QTextTable* inserted
-            = cursor.insertTable(table.rowCount(), table.columnCount(), reportTableFormat(table.headerRowCount()));
+        QTextTable* inserted = cursor.insertTable(
+            table.rowCount(), table.columnCount(), reportTableFormat(table.headerRowCount()));
         for (int row = 0; row < table.rowCount(); ++row) {
             for (int column = 0; column < table.columnCount(); ++column) {
                 QTextTableCell cell = inserted->cellAt(row, column);
@@ -82,7 +83,8 @@ bool reportToDocument(QTextDocument& document, const QGeneratedReport& report, i
     return true;
 }
 
-bool exportReportToPdf(const QString& fileName, const QGeneratedReport& report, const QPdfPrintOptions& options)
+bool exportReportToPdf(
+    const QString& fileName, const QGeneratedReport& report, const QPdfPrintOptions& options)
 {
     if (fileName.isEmpty())
         return false;
@@ -116,7 +118,9 @@ bool exportReportToCsv(const QString& fileName, const QGeneratedReport& report)
             for (int column = 0; column < table.columnCount(); ++column) {
                 if (column > 0)
                     out << separator;
-                out << QLatin1Char('"') << QHuxUtils::csvQuote(QHuxUtils::csvGuard(table.asString(row, column))) << QLatin1Char('"');
+                out << QLatin1Char('"')
+                    << QHuxUtils::csvQuote(QHuxUtils::csvGuard(table.asString(row, column)))
+                    << QLatin1Char('"');
             }
             out << end;
         }
@@ -127,6 +131,8 @@ bool exportReportToCsv(const QString& fileName, const QGeneratedReport& report)
 
 bool exportReportToXlsx(const QByteArray& fileName, const QGeneratedReport& report)
 {
+    // The checks' texts are the log's: keep them as written.
+    // clang-format off
     Sheetcraft writer;
     writer.newWorkbook(fileName.constData());
     int xlsxRow = 1;
@@ -150,5 +156,6 @@ bool exportReportToXlsx(const QByteArray& fileName, const QGeneratedReport& repo
             ++xlsxRow;
         }
     }
+    // clang-format on
     return writer.closeWorkbook();
 }

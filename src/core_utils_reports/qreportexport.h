@@ -18,7 +18,8 @@ QString htmlLines(const QString& text);
 // Padding 5, spacing 0, black border, the header rows repeated on every page.
 QTextTableFormat reportTableFormat(int headerRows);
 
-bool exportReportToPdf(const QString& fileName, const QGeneratedReport& report, const QPdfPrintOptions& options);
+bool exportReportToPdf(
+    const QString& fileName, const QGeneratedReport& report, const QPdfPrintOptions& options);
 // ";" between cells under a decimal-comma locale, else ","; cells quoted, texts from outside
 // guarded against formulas; lines end with CR LF.
 bool exportReportToCsv(const QString& fileName, const QGeneratedReport& report);

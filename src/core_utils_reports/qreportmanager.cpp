@@ -1,5 +1,6 @@
 #include "qreportmanager.h"
 
+#include "devices/qconfigiteminfo.h"
 #include "dialogs/qcmddialog.h"
 #include "ifapp.h"
 #include "ifiomanager.h"
@@ -9,7 +10,6 @@
 #include "interfaces/ifobjectproxy.h"
 #include "interfaces/ifpluginmanager.h"
 #include "interfaces/ifsettingsmanager.h"
-#include "devices/qconfigiteminfo.h"
 #include "qassert.h"
 #include "qcoreutils.h"
 #include "qreportdatatable.h"
@@ -38,8 +38,8 @@ QReportManager::QReportManager(IfApp* app)
 {
     IfDvrController* controller = nullptr;
     if (m_app && m_app->plugins()
-        && m_app->plugins()->object(QStringLiteral("DvrController"), IfDvrController::IID,
-            reinterpret_cast<void**>(&controller))
+        && m_app->plugins()->object(
+            QStringLiteral("DvrController"), IfDvrController::IID, reinterpret_cast<void**>(&controller))
         && controller) {
         for (const QString& id : controller->serverIds())
             m_dvrList.insert(id, controller->server(id).name);
@@ -66,12 +66,12 @@ bool QReportManager::removeReport(int index)
 bool QReportManager::load()
 {
     IfSettings* group = nullptr;
-    if (!m_app || !m_app->settings() || !m_app->settings()->globalGroupForConnection(QStringLiteral("Reports"), &group)
-        || !group)
+    if (!m_app || !m_app->settings()
+        || !m_app->settings()->globalGroupForConnection(QStringLiteral("Reports"), &group) || !group)
         return true;
     m_reports.clear();
-    const int count = boundedSettingsCount(group->value(QStringLiteral("reportCount"), QVariant()),
-        QStringLiteral("reportCount"));
+    const int count = boundedSettingsCount(
+        group->value(QStringLiteral("reportCount"), QVariant()), QStringLiteral("reportCount"));
     for (int i = 0; i < count; ++i) {
         IfSettings* sub = nullptr;
         if (!group->subgroup(QStringLiteral("report%1").arg(i), &sub) || !sub)
@@ -88,8 +88,8 @@ bool QReportManager::load()
 bool QReportManager::save()
 {
     IfSettings* group = nullptr;
-    if (!m_app || !m_app->settings() || !m_app->settings()->globalGroupForConnection(QStringLiteral("Reports"), &group)
-        || !group)
+    if (!m_app || !m_app->settings()
+        || !m_app->settings()->globalGroupForConnection(QStringLiteral("Reports"), &group) || !group)
         return true;
     group->setValue(QStringLiteral("reportCount"), m_reports.size());
     for (int i = 0; i < m_reports.size(); ++i) {
@@ -214,8 +214,9 @@ bool QReportManager::createSampleReports(const QString& deviceId)
         for (int i = 0; i < config.columns.size(); ++i) {
             const QReportColumn& column = config.columns.at(i);
             QReportDefinition definition;
-            definition.title = trText("Sample report") + QStringLiteral(" - ") + deviceName + QStringLiteral(" - ")
-                + description + QStringLiteral(" - ") + QReportTable::translate(column.name);
+            definition.title = trText("Sample report") + QStringLiteral(" - ") + deviceName
+                + QStringLiteral(" - ") + description + QStringLiteral(" - ")
+                + QReportTable::translate(column.name);
             QReportTable table;
             table.m_req.clear();
             table.m_req.reportId = info.id;
@@ -297,8 +298,8 @@ bool QReportTable::tableInfo(QReportManager* manager, QReportTableInfo& out) con
     for (const QReportName& name : reportConfig.names)
         out.names.insert(name.id, name.name);
     out.dvrNames = dvrs;
-    out.title = manager->dvrName(m_deviceId) + QStringLiteral(": ") + translate(info.description) + QStringLiteral(": ")
-        + translate(column.name);
+    out.title = manager->dvrName(m_deviceId) + QStringLiteral(": ") + translate(info.description)
+        + QStringLiteral(": ") + translate(column.name);
     if (m_req.groupByTime)
         out.title += QStringLiteral(" - ") + scaleText(m_req.scale);
     return true;

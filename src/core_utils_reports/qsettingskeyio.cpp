@@ -96,7 +96,8 @@ void QSettingsKeyReader::readIntList(const QString& field, QList<qint32>& values
     values.clear();
     QSettingsKeyReader inner(m_settings, QString());
     inner.m_prefix = key(field);
-    const int count = boundedSettingsCount(inner.value(QStringLiteral("count")), inner.key(QStringLiteral("count")));
+    const int count
+        = boundedSettingsCount(inner.value(QStringLiteral("count")), inner.key(QStringLiteral("count")));
     for (int i = 0; i < count; ++i)
         values << inner.readInt(QStringLiteral("item%1").arg(i));
 }

@@ -1,5 +1,6 @@
 #include "qhuxpluginreports.h"
 
+#include "qreportsconfigview.h"
 #include "qreportview.h"
 
 #include "ifapp.h"
@@ -32,5 +33,10 @@ bool QHuxPluginReports::initialize(const QString& pluginFolder, HuxInterface* ap
     if (!views->addFactory(QStringLiteral("ReportView"), category, tr("Reports"), icon, report,
             tr("Report browser for Hux VUR. See 'Reports' in Hux VUR configuration.")))
         delete report;
+    // The server settings: without a category, made by name only.
+    ViewFactoryInterface* config = new QGenericViewFactory<QReportsConfigView>(m_app, 0);
+    if (!views->addFactory(
+            QStringLiteral("ReportsConfigView"), QString(), QString(), QString(), config, QString()))
+        delete config;
     return true;
 }

@@ -19,7 +19,8 @@ QReportListEditDialog::Prompts defaultPrompts()
 {
     QReportListEditDialog::Prompts p;
     p.question = [](QWidget* parent, const QString& title, const QString& text) {
-        return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
+        return QMessageBox::question(
+                   parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
             == QMessageBox::Yes;
     };
     p.reportName = [](QWidget* parent, QString& name) {
@@ -204,7 +205,8 @@ void QReportEditDialog::deleteTable()
         return;
     const int row = m_list->currentRow();
     if (!QReportListEditDialog::prompts().question(this, tr("Remove table"),
-            tr("Are you sure you want to remove table: <i>%1</i>?").arg(m_list->item(row)->text().toHtmlEscaped())))
+            tr("Are you sure you want to remove table: <i>%1</i>?")
+                .arg(m_list->item(row)->text().toHtmlEscaped())))
         return;
     m_manager->report(m_report).removeTable(row);
     refresh();

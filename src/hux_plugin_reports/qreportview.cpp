@@ -50,7 +50,8 @@ QReportView::Prompts defaultPrompts()
         QMessageBox::critical(parent, title, text, QMessageBox::Ok);
     };
     p.question = [](QWidget* parent, const QString& title, const QString& text) {
-        return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
+        return QMessageBox::question(
+                   parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
             == QMessageBox::Yes;
     };
     return p;
@@ -113,7 +114,8 @@ QReportView::QReportView(HuxInterface* app, const QString& name, LocalSettingsIn
     m_configButton->setAutoRaise(false);
     row->addWidget(m_configButton);
     row->addStretch();
-    m_generateButton = new QPushButton(QIcon(QStringLiteral(":/icons/reports.png")), tr("Generate report"), control);
+    m_generateButton
+        = new QPushButton(QIcon(QStringLiteral(":/icons/reports.png")), tr("Generate report"), control);
     m_generateButton->setObjectName(QStringLiteral("generateButton"));
     row->addWidget(m_generateButton);
     layout->addWidget(control);
@@ -141,8 +143,9 @@ bool QReportView::isAdmin() const { return m_app && m_app->admin() && m_app->adm
 
 void QReportView::setContents()
 {
-    const QByteArray stored
-        = m_localSettings ? m_localSettings->value(QLatin1String(kReportKey), QVariant()).toByteArray() : QByteArray();
+    const QByteArray stored = m_localSettings
+        ? m_localSettings->value(QLatin1String(kReportKey), QVariant()).toByteArray()
+        : QByteArray();
     if (!stored.isEmpty() && m_report.fromByteArray(stored)) {
         m_browser->setLineWrapMode(QTextEdit::FixedPixelWidth);
         auto* document = new QTextDocument(m_browser);
@@ -152,8 +155,9 @@ void QReportView::setContents()
         return;
     }
     m_browser->setLineWrapMode(QTextEdit::WidgetWidth);
-    m_browser->setHtml(QStringLiteral("<table width=100% cellpadding=300><tr><td align=center valign=middle><a "
-                                      "href='generateReport'><font size=12 face=arial color=#555555>")
+    m_browser->setHtml(
+        QStringLiteral("<table width=100% cellpadding=300><tr><td align=center valign=middle><a "
+                       "href='generateReport'><font size=12 face=arial color=#555555>")
         + tr("Generate report...") + QStringLiteral("</font></a></td></tr></table>"));
 }
 
@@ -195,7 +199,8 @@ void QReportView::generateReport()
 {
     if (!ensureReportsLoaded())
         return;
-    QReportGenerateDialog dialog(m_manager.reports(), this, viewClock() ? viewClock()() : QDateTime::currentDateTime());
+    QReportGenerateDialog dialog(
+        m_manager.reports(), this, viewClock() ? viewClock()() : QDateTime::currentDateTime());
     if (prompts().generate(dialog) != QDialog::Accepted)
         return;
     m_report.clear();
@@ -204,7 +209,8 @@ void QReportView::generateReport()
     {
         BusyCursor busy;
         const int index = dialog.reportIndex();
-        if (index >= 0 && index < m_manager.count() && m_manager.generate(index, dialog.fromTime(), dialog.toTime(), m_report))
+        if (index >= 0 && index < m_manager.count()
+            && m_manager.generate(index, dialog.fromTime(), dialog.toTime(), m_report))
             ok = reportToDocument(*m_browser->document(), m_report, 100);
     }
     m_browser->setLineWrapMode(QTextEdit::FixedPixelWidth);
@@ -268,8 +274,8 @@ QString QReportView::saveFileName(const QString& caption, const QString& filter)
         QFileDialog::Options(), 0);
 }
 
-void QReportView::finishExport(bool ok, const QString& fileName, const QString& doneTitle, const QString& errorTitle,
-    const QString& errorText, bool showError)
+void QReportView::finishExport(bool ok, const QString& fileName, const QString& doneTitle,
+    const QString& errorTitle, const QString& errorText, bool showError)
 {
     if (ok) {
         if (prompts().question(this, doneTitle, tr("Do you want to open report?"))) {
@@ -334,5 +340,6 @@ void QReportView::exportToXlsx()
         BusyCursor busy;
         ok = exportReportToXlsx(QFile::encodeName(fileName), m_report);
     }
-    finishExport(ok, fileName, tr("XLSX export finished!"), tr("XLSX export"), tr("XLSX export error!"), true);
+    finishExport(
+        ok, fileName, tr("XLSX export finished!"), tr("XLSX export"), tr("XLSX export error!"), true);
 }

@@ -67,11 +67,8 @@ TEST(ReportDataTable, RowsByRecorderSourceAndNameColumnsByBucket)
 {
     QLocale::setDefault(QLocale::c());
     const QList<QReportCell> cells = {
-        cell("d1", 0, 1, "7", 10),
-        cell("d1", 0, 1, "8", 20),
-        cell("d1", 1, 1, "7", 30),
-        cell("d9", -1, 4, "8", 40),
-        cell("d1", 0, 1, "7", 11), // later wins
+        cell("d1", 0, 1, "7", 10), cell("d1", 0, 1, "8", 20), cell("d1", 1, 1, "7", 30),
+        cell("d9", -1, 4, "8", 40), cell("d1", 0, 1, "7", 11), // later wins
     };
     const QReportDataTable table(cells, query(true, true, true), infoOf());
     EXPECT_EQ(table.title(), "T");
@@ -104,15 +101,16 @@ TEST(ReportDataTable, DivisorsTotalsAndNumbersAsShown)
     for (const Case& c : { Case { 0, 120, 120.0 }, Case { -5, 120, 120.0 }, Case { 60, 120, 2.0 },
              Case { 10, 25, 2.5 }, Case { 1, 2500000, 2500000.0 } }) {
         SCOPED_TRACE(c.divisor);
-        const QReportDataTable table({ cell("d1", -1, -1, "1", c.value) }, query(true, false, false), infoOf(c.divisor));
+        const QReportDataTable table(
+            { cell("d1", -1, -1, "1", c.value) }, query(true, false, false), infoOf(c.divisor));
         EXPECT_EQ(table.value(1, 1), c.shown);
     }
     QReportDataTable table({ cell("a", -1, -1, "1", 4), cell("a", -1, -1, "2", 1), cell("a", -1, -1, "3", 7),
                                cell("b", -1, -1, "3", 5) },
         query(true, false, false), infoOf());
     QReportTable::addTotals(table);
-    EXPECT_EQ(row(table, 0), (QStringList { "DVR", "01-02", "02-03", "03-04", "Total",
-                                 "Minimum", "Maximum", "Average" }));
+    EXPECT_EQ(row(table, 0),
+        (QStringList { "DVR", "01-02", "02-03", "03-04", "Total", "Minimum", "Maximum", "Average" }));
     EXPECT_EQ(row(table, 1), (QStringList { "a", "4", "1", "7", "12", "1", "7", "4" }));
     EXPECT_EQ(row(table, 2), (QStringList { "b", "", "", "5", "5", "5", "5", "5" }));
 
@@ -177,8 +175,8 @@ TEST(ReportDataTable, BucketAndDateLabels)
 
 TEST(ReportDataTable, SortingByShownNumbersKeepsTiesAndEmptyRowsLast)
 {
-    QReportDataTable table({ cell("r1", -1, -1, "1", 5), cell("r2", -1, -1, "2", 1), cell("r3", -1, -1, "1", 5),
-                               cell("r4", -1, -1, "1", 2) },
+    QReportDataTable table({ cell("r1", -1, -1, "1", 5), cell("r2", -1, -1, "2", 1),
+                               cell("r3", -1, -1, "1", 5), cell("r4", -1, -1, "1", 2) },
         query(true, false, false), infoOf());
     // Column 1 holds 5, nothing, 5, 2.
     table.sortByColumn(1);
@@ -221,7 +219,8 @@ TEST(ReportDate, TheDayOfMidnightOrTheNextDay)
             EXPECT_EQ(d.year * 10000 + d.month * 100 + d.day, c.expected);
         }
         // Midnight in Warsaw is 23:00 UTC of the day before.
-        const QReportDate d = reportDate(QDateTime(QDate(2026, 1, 30), QTime(23, 0), Qt::UTC).toMSecsSinceEpoch());
+        const QReportDate d
+            = reportDate(QDateTime(QDate(2026, 1, 30), QTime(23, 0), Qt::UTC).toMSecsSinceEpoch());
         EXPECT_EQ(d.day, 31);
     });
 }
@@ -244,7 +243,8 @@ TEST(GeneratedReport, BlobKeepsFourDecimalsAndWhatADamagedOneHolds)
     report.addTable(second);
     const QByteArray blob = report.toByteArray();
     // Title, count, and per table 4 counts, its title, the cell count and 16 bytes + text per cell.
-    EXPECT_EQ(blob.size(), (4 + 2 * 12) + 4 + (16 + 4 + 10 + 4 + 9 * 16 + 6 + 22) + (16 + 4 + 12 + 4 + 6 * 16));
+    EXPECT_EQ(
+        blob.size(), (4 + 2 * 12) + 4 + (16 + 4 + 10 + 4 + 9 * 16 + 6 + 22) + (16 + 4 + 12 + 4 + 6 * 16));
 
     QGeneratedReport back;
     ASSERT_TRUE(back.fromByteArray(blob));
@@ -305,8 +305,10 @@ TEST(GeneratedReport, BlobKeepsFourDecimalsAndWhatADamagedOneHolds)
         const char* what;
         int rows, columns, headerColumns, cells;
     };
-    for (const Case& c : { Case { "negative counts", -1, -1, 0, 1 }, Case { "huge grid", 100000, 100000, 0, 1410065408 },
-             Case { "cells beyond the bytes", 1000, 1000, 0, 1000000 }, Case { "negative header", 1, 1, -2, 1 } }) {
+    for (const Case& c :
+        { Case { "negative counts", -1, -1, 0, 1 }, Case { "huge grid", 100000, 100000, 0, 1410065408 },
+            Case { "cells beyond the bytes", 1000, 1000, 0, 1000000 },
+            Case { "negative header", 1, 1, -2, 1 } }) {
         SCOPED_TRACE(c.what);
         MessageTestKit::LeBytes bytes;
         bytes.str("t").i32(1).i32(c.rows).i32(c.columns).i32(c.headerColumns).i32(0).str("x").i32(c.cells);

@@ -6,6 +6,7 @@
 #include "qpdftableprinter.h"
 #include "qreportdatatable.h"
 
+#include "assertcapture.h"
 #include "messagetestkit.h"
 #include "requiretool.h"
 
@@ -22,6 +23,8 @@
 #include <QtGui/QTextDocument>
 #include <QtGui/QTextTable>
 #include <QtPrintSupport/QPrinter>
+
+#include <limits>
 
 namespace {
 
@@ -52,8 +55,8 @@ QGeneratedReport sample()
 
 QJsonValue pythonJson(const QString& script, const QString& path, const QStringList& more = {})
 {
-    const MessageTestKit::ToolResult run
-        = MessageTestKit::runTool(QStringLiteral("/usr/bin/python3"), QStringList { QStringLiteral("-c"), script, path } + more);
+    const MessageTestKit::ToolResult run = MessageTestKit::runTool(
+        QStringLiteral("/usr/bin/python3"), QStringList { QStringLiteral("-c"), script, path } + more);
     EXPECT_TRUE(run.finished && run.exitCode == 0) << run.errors.constData();
     const QJsonDocument doc = QJsonDocument::fromJson(run.output);
     return doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object());
@@ -61,13 +64,14 @@ QJsonValue pythonJson(const QString& script, const QString& path, const QStringL
 
 bool hasOpenpyxl()
 {
-    return MessageTestKit::runTool(QStringLiteral("/usr/bin/python3"), { "-c", "import openpyxl" }).exitCode == 0;
+    return MessageTestKit::runTool(QStringLiteral("/usr/bin/python3"), { "-c", "import openpyxl" }).exitCode
+        == 0;
 }
 
-const char* const kCsvReader
-    = "import csv, json, sys\n"
-      "rows = list(csv.reader(open(sys.argv[1], newline=''), delimiter=sys.argv[2] if len(sys.argv) > 2 else ','))\n"
-      "print(json.dumps(rows))\n";
+const char* const kCsvReader = "import csv, json, sys\n"
+                               "rows = list(csv.reader(open(sys.argv[1], newline=''), delimiter=sys.argv[2] "
+                               "if len(sys.argv) > 2 else ','))\n"
+                               "print(json.dumps(rows))\n";
 
 } // namespace
 
@@ -119,7 +123,8 @@ TEST(ReportDocument, EscapedTextsHeadingsAndTheScaledBaseFont)
 
 TEST(ReportExport, PdfHoldsTitleAndCellsInItsOrientation)
 {
-    if (QStandardPaths::findExecutable("pdftotext").isEmpty() || QStandardPaths::findExecutable("pdfinfo").isEmpty())
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty()
+        || QStandardPaths::findExecutable("pdfinfo").isEmpty())
         HUX_SKIP_WITHOUT_TOOL() << "poppler-utils not installed";
     QTemporaryDir dir;
     EXPECT_FALSE(exportReportToPdf(QString(), sample(), QPdfPrintOptions()));
@@ -138,7 +143,8 @@ TEST(ReportExport, PdfHoldsTitleAndCellsInItsOrientation)
         ASSERT_EQ(info.exitCode, 0) << info.errors.constData();
         // A4: 595 x 842 points.
         const QByteArray size = info.output.mid(info.output.indexOf("Page size:"));
-        EXPECT_TRUE(size.startsWith(c.landscape ? "Page size:       842 x 595 pts (A4)" : "Page size:       595 x 842 pts (A4)"))
+        EXPECT_TRUE(size.startsWith(
+            c.landscape ? "Page size:       842 x 595 pts (A4)" : "Page size:       595 x 842 pts (A4)"))
             << size.left(60).constData();
         const auto text = MessageTestKit::runTool("pdftotext", { "-layout", path, "-" });
         ASSERT_EQ(text.exitCode, 0);
@@ -166,11 +172,12 @@ TEST(ReportExport, XlsxRowsFromFiveAfterTheTitlesAndTextsNeverFormulas)
     QTemporaryDir dir;
     const QString path = dir.filePath("r.xlsx");
     ASSERT_TRUE(exportReportToXlsx(QFile::encodeName(path), sample()));
-    const QJsonValue cells = pythonJson(QStringLiteral(
-        "import json, sys, openpyxl\n"
-        "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
-        "print(json.dumps([[[c.value, c.data_type] for c in row] for row in ws.iter_rows(min_row=1, max_row=ws.max_row, max_col=3)]))\n"),
-        path);
+    const QJsonValue cells
+        = pythonJson(QStringLiteral("import json, sys, openpyxl\n"
+                                    "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                    "print(json.dumps([[[c.value, c.data_type] for c in row] for row in "
+                                    "ws.iter_rows(min_row=1, max_row=ws.max_row, max_col=3)]))\n"),
+            path);
     const QJsonArray rows = cells.toArray();
     auto at = [&](int row, int column) { return rows.at(row - 1).toArray().at(column - 1).toArray(); };
     ASSERT_GE(rows.size(), 11);
@@ -193,6 +200,21 @@ TEST(ReportExport, XlsxRowsFromFiveAfterTheTitlesAndTextsNeverFormulas)
     EXPECT_TRUE(at(8, 1).at(0).isNull());
     EXPECT_EQ(at(10, 1).at(0).toString(), "Total");
     EXPECT_EQ(at(11, 1).at(0).toDouble(), 1234567.0);
+    // A cell the writer refuses (XLSX has no NaN) is logged and the export goes on.
+    {
+        QGeneratedReport odd = sample();
+        QReportDataTable nan;
+        nan.setHeaderCounts(0, 0);
+        nan.setValue(0, 0, std::numeric_limits<double>::quiet_NaN());
+        nan.setValue(0, 1, 1.0);
+        odd.addTable(nan);
+        QAssertCapture asserts;
+        EXPECT_TRUE(exportReportToXlsx(QFile::encodeName(dir.filePath("nan.xlsx")), odd));
+        EXPECT_TRUE(
+            asserts.contains("Q_VERIFY(writer.writeValue(xlsxRow, col+1, table.value(row, col).toDouble()))"))
+            << asserts.texts().join("\n").toStdString();
+        EXPECT_EQ(asserts.texts().size(), 1);
+    }
     // A workbook that cannot be written fails the export.
     EXPECT_FALSE(exportReportToXlsx(QFile::encodeName(dir.filePath("missing/r.xlsx")), sample()));
 }
@@ -217,13 +239,16 @@ TEST(ReportExport, CsvQuotesCellsGuardsFormulasAndFollowsTheDecimalPoint)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray text = file.readAll();
     EXPECT_FALSE(text.contains("xxxx"));
-    EXPECT_TRUE(text.startsWith("Weekly <b>\r\nTime range from: 2026-01-30 to: 2026-02-01\r\n\r\nFront: Motion: Time\r\n"))
+    EXPECT_TRUE(text.startsWith(
+        "Weekly <b>\r\nTime range from: 2026-01-30 to: 2026-02-01\r\n\r\nFront: Motion: Time\r\n"))
         << text.constData();
-    EXPECT_TRUE(text.contains("\"Hall \"\"A\"\" <img src=\"\"file:///etc/passwd\"\">\",\"2.5\",\"\"\r\n")) << text.constData();
+    EXPECT_TRUE(text.contains("\"Hall \"\"A\"\" <img src=\"\"file:///etc/passwd\"\">\",\"2.5\",\"\"\r\n"))
+        << text.constData();
     const QJsonArray rows = pythonJson(kCsvReader, path).toArray();
     ASSERT_GE(rows.size(), 9);
     EXPECT_EQ(rows.at(4).toArray(), (QJsonArray { "DVR", "07-08", "08-09" }));
-    EXPECT_EQ(rows.at(5).toArray(), (QJsonArray { "Hall \"A\" <img src=\"file:///etc/passwd\">", "2.5", "" }));
+    EXPECT_EQ(
+        rows.at(5).toArray(), (QJsonArray { "Hall \"A\" <img src=\"file:///etc/passwd\">", "2.5", "" }));
     EXPECT_EQ(rows.at(6).toArray(), (QJsonArray { "'=HYPERLINK(\"x\")", "", "7" }));
 
     // The same report where the decimal point is ",".
@@ -239,7 +264,8 @@ TEST(ReportExport, CsvQuotesCellsGuardsFormulasAndFollowsTheDecimalPoint)
     ASSERT_EQ(child.exitCode(), 0) << child.readAll().constData();
     const QJsonArray german = pythonJson(kCsvReader, comma, { ";" }).toArray();
     ASSERT_EQ(german.size(), 11);
-    EXPECT_EQ(german.at(5).toArray(), (QJsonArray { "Hall \"A\" <img src=\"file:///etc/passwd\">", "2,5", "" }));
+    EXPECT_EQ(
+        german.at(5).toArray(), (QJsonArray { "Hall \"A\" <img src=\"file:///etc/passwd\">", "2,5", "" }));
     EXPECT_EQ(german.at(6).toArray(), (QJsonArray { "'=HYPERLINK(\"x\")", "", "7" }));
     // The untitled table: an empty line, an empty title line, then its rows.
     EXPECT_EQ(german.at(9).toArray(), (QJsonArray { "Total" }));

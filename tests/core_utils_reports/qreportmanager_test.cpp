@@ -61,7 +61,8 @@ protected:
         info->release();
         devices.find("dvr1")->setName("Hall");
         for (FakeReportsObject* object : { &central, &dvr }) {
-            object->setInfos({ QReportInfo { 3, "Motion VCA", true }, QReportInfo { 1, "Inputs vca", false } });
+            object->setInfos(
+                { QReportInfo { 3, "Motion VCA", true }, QReportInfo { 1, "Inputs vca", false } });
             object->setConfig(3, configOf("day", { "Time" }));
             object->setConfig(1, configOf("minute", { "Time", "Count" }));
             object->setDvrs({ QReportDvr { "d1", "Front" }, QReportDvr { "d2", "Back" } });
@@ -254,7 +255,8 @@ TEST_F(ReportManagerTest, GenerationSendsTheLocalDaysAndStopsAtTheFirstFailingTa
     // A range that is empty or not positive sends nothing.
     const int queries = central.requests("ReportQuery");
     QReportDataTable out;
-    for (const auto& range : { std::make_pair(to, from), std::make_pair(from, from), std::make_pair(qint64(0), to) })
+    for (const auto& range :
+        { std::make_pair(to, from), std::make_pair(from, from), std::make_pair(qint64(0), to) })
         EXPECT_FALSE(table("centralServer", 3).generate(&manager, range.first, range.second, out));
     EXPECT_EQ(central.requests("ReportQuery"), queries);
     // A column outside the configuration fails the table and names it as an error.
@@ -290,8 +292,9 @@ TEST_F(ReportManagerTest, HostileCellsAreShownAsTextOrRefusedAndNothingElseIsLos
     QLocale::setDefault(QLocale::c());
     central.setDvrs({ QReportDvr { "d1", "<img src=\"file:///etc/passwd\">" } });
     central.setCells(3,
-        { cell("d1", -5, -7, "7", std::numeric_limits<qint64>::max()), cell("d1", 0, 1, "-3", std::numeric_limits<qint64>::min()),
-            cell("<b>x</b>", 0, 1, "7", 5), cell("d1", 0, 1, "a:b:c:d:e", 1) });
+        { cell("d1", -5, -7, "7", std::numeric_limits<qint64>::max()),
+            cell("d1", 0, 1, "-3", std::numeric_limits<qint64>::min()), cell("<b>x</b>", 0, 1, "7", 5),
+            cell("d1", 0, 1, "a:b:c:d:e", 1) });
     QReportManager manager(&engine.app);
     QReportTable t = table("centralServer", 3);
     t.m_req.groupBySource = true;

@@ -49,7 +49,8 @@ int lightPixels(const QImage& shot, const QRect& rect)
 }
 
 // Screenshots until the condition holds of one (or the deadline passes); the last one.
-QImage waitForShot(WindowManagerProcess& openbox, const std::function<bool(const QImage&)>& condition, int msec = 15000)
+QImage waitForShot(
+    WindowManagerProcess& openbox, const std::function<bool(const QImage&)>& condition, int msec = 15000)
 {
     QDeadlineTimer deadline(msec);
     QImage shot = screen(openbox);
@@ -66,8 +67,8 @@ QGeneratedReport storedReport(const QString& settingsPath)
     QSettings ini(settingsPath + "/hux.ini", QSettings::IniFormat);
     QGeneratedReport report;
     for (const QString& key : ini.allKeys())
-        if (key.endsWith(QLatin1String("generatedReportData")) && report.fromByteArray(ini.value(key).toByteArray())
-            && report.tableCount() > 0)
+        if (key.endsWith(QLatin1String("generatedReportData"))
+            && report.fromByteArray(ini.value(key).toByteArray()) && report.tableCount() > 0)
             return report;
     return QGeneratedReport();
 }
@@ -77,7 +78,8 @@ QString python(const QString& script, const QString& path)
     QProcess run;
     run.start("/usr/bin/python3", { "-c", script, path });
     run.waitForFinished(30000);
-    return QString::fromUtf8(run.readAllStandardOutput()).trimmed() + QString::fromUtf8(run.readAllStandardError());
+    return QString::fromUtf8(run.readAllStandardOutput()).trimmed()
+        + QString::fromUtf8(run.readAllStandardError());
 }
 
 bool click(const QString& display, QPoint at)
@@ -135,7 +137,8 @@ QReportCell cell(const QString& dvr, const QString& date, qint64 value)
 
 TEST(HuxReportsRoad, SampleReportOfTheCentralServerShownExportedAndKept)
 {
-    if (QStandardPaths::findExecutable("xdotool").isEmpty() || QStandardPaths::findExecutable("openbox").isEmpty())
+    if (QStandardPaths::findExecutable("xdotool").isEmpty()
+        || QStandardPaths::findExecutable("openbox").isEmpty())
         HUX_SKIP_WITHOUT_TOOL() << "xdotool and openbox are needed";
     FakeCentralServer central;
     registerReportMessages(central.app()->ioManager());
@@ -206,7 +209,8 @@ TEST(HuxReportsRoad, SampleReportOfTheCentralServerShownExportedAndKept)
     EXPECT_EQ(reports.requests("ReportGetInfo"), 1);
     EXPECT_EQ(reports.requests("ReportGetConfig"), 1);
     ASSERT_TRUE(xdotool(display, { "key", "Return" }));
-    ASSERT_TRUE(hand::waitForWindow(display, "Reports", 30000)) << (keepShot(screen(openbox), folder.path(), "nobox"), "");
+    ASSERT_TRUE(hand::waitForWindow(display, "Reports", 30000))
+        << (keepShot(screen(openbox), folder.path(), "nobox"), "");
     QThread::msleep(500);
     keepShot(screen(openbox), folder.path(), "done");
     ASSERT_TRUE(xdotool(display, { "key", "Return" }));
@@ -215,7 +219,8 @@ TEST(HuxReportsRoad, SampleReportOfTheCentralServerShownExportedAndKept)
     ASSERT_EQ(reports.queries().size(), 2);
     EXPECT_EQ(reports.queries().at(0).scale, "weekday");
     EXPECT_EQ(reports.queries().at(1).scale, "month");
-    const QImage shown = waitForShot(openbox, [](const QImage& s) { return lightPixels(s, kBrowser) > 2000; });
+    const QImage shown
+        = waitForShot(openbox, [](const QImage& s) { return lightPixels(s, kBrowser) > 2000; });
     keepShot(shown, folder.path(), "report");
     EXPECT_GT(lightPixels(shown, kBrowser), 2000) << "the report's title and tables";
 
@@ -236,9 +241,13 @@ TEST(HuxReportsRoad, SampleReportOfTheCentralServerShownExportedAndKept)
         QThread::msleep(800);
         QStringList keys;
         for (int i = 0; i < e.entry; ++i)
-            keys << "key" << "Down" << "sleep" << "0.2";
+            keys << "key"
+                 << "Down"
+                 << "sleep"
+                 << "0.2";
         ASSERT_TRUE(xdotool(display, keys + QStringList { "key", "Return" }));
-        ASSERT_TRUE(hand::waitForWindow(display, e.dialog, 10000)) << (keepShot(screen(openbox), folder.path(), "menu"), "");
+        ASSERT_TRUE(hand::waitForWindow(display, e.dialog, 10000))
+            << (keepShot(screen(openbox), folder.path(), "menu"), "");
         QThread::msleep(800);
         ASSERT_TRUE(xdotool(display, { "key", "ctrl+a", "type", "--delay", "20", path }));
         ASSERT_TRUE(xdotool(display, { "key", "Return" }));
@@ -267,14 +276,16 @@ TEST(HuxReportsRoad, SampleReportOfTheCentralServerShownExportedAndKept)
         EXPECT_TRUE(plain.contains(n)) << plain.toStdString();
     }
     EXPECT_EQ(python("import csv,sys\nrows=list(csv.reader(open(sys.argv[1],newline='')))\n"
-                     "print(rows[0][0].startswith('Sample report'), [r for r in rows if r and r[0]=='North gate'][0][:2])",
+                     "print(rows[0][0].startswith('Sample report'), [r for r in rows if r and r[0]=='North "
+                     "gate'][0][:2])",
                   folder.path() + "/report.csv")
                   .toStdString(),
         ("True ['North gate', '" + n + "']").toStdString());
     // openpyxl reads a whole number back as an int.
     EXPECT_EQ(python("import sys,openpyxl\nws=openpyxl.load_workbook(sys.argv[1]).active\n"
                      "v=lambda r,c: ws.cell(row=r,column=c).value\n"
-                     "print(v(1,1).startswith('Sample report'), v(2,1).startswith('Time range from:'), v(3,1), v(4,1), "
+                     "print(v(1,1).startswith('Sample report'), v(2,1).startswith('Time range from:'), "
+                     "v(3,1), v(4,1), "
                      "v(5,1), v(6,1), v(6,2))",
                   folder.path() + "/report.xlsx")
                   .toStdString(),

@@ -7,11 +7,13 @@
 #include "report/qreportmessages.h"
 #include "services/qviewmanager.h"
 
+#include <QtWidgets/QWidget>
 #include <QtXml/QDomDocument>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -41,8 +43,8 @@ TEST(HuxPluginReports, InitializeRegistersTheFamilyAndTheReportView)
     QByteArrayList names = io.names();
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names,
-        (QByteArrayList { "ReportCreate", "ReportGetConfig", "ReportGetDvrNames", "ReportGetInfo", "ReportGetStatus",
-            "ReportQuery", "ReportSetInfo", "ReportUpdateData" }));
+        (QByteArrayList { "ReportCreate", "ReportGetConfig", "ReportGetDvrNames", "ReportGetInfo",
+            "ReportGetStatus", "ReportQuery", "ReportSetInfo", "ReportUpdateData" }));
     IfReportQuery* query = nullptr;
     ASSERT_TRUE(io.create(&query));
     EXPECT_STREQ(query->name(), "ReportQuery");
@@ -69,6 +71,15 @@ TEST(HuxPluginReports, InitializeRegistersTheFamilyAndTheReportView)
     const QString listed = doc.toString();
     EXPECT_TRUE(listed.contains("\"Reports\"")) << listed.toStdString();
     EXPECT_TRUE(listed.contains("ReportView")) << listed.toStdString();
+    // The server settings are not listed but made by name.
+    EXPECT_FALSE(listed.contains("ReportsConfigView")) << listed.toStdString();
+    EXPECT_TRUE(views.hasFactory("ReportsConfigView"));
+    EXPECT_TRUE(views.hasFlags("ReportsConfigView", 0));
+    EXPECT_FALSE(views.hasFlags("ReportsConfigView", 1));
+    std::unique_ptr<QWidget> config(views.createView(
+        nullptr, "ReportsConfigView.object.reports..dvr1", nullptr, nullptr, QContextData()));
+    ASSERT_NE(config, nullptr);
+    EXPECT_EQ(config->objectName(), "QReportsConfigView");
 
     // A second initialize meets registrations already made: still true, nothing leaks (ASan).
     QHuxPluginReports again;
@@ -84,7 +95,8 @@ TEST(HuxPluginReports, CastsByNameAndByInterfaceIdentifier)
     QHuxPluginReports plugin;
     QObject* object = &plugin;
     EXPECT_EQ(object->qt_metacast("QHuxPluginReports"), static_cast<void*>(&plugin));
-    EXPECT_EQ(object->qt_metacast("HuxPluginInterface"), static_cast<void*>(static_cast<HuxPluginInterface*>(&plugin)));
+    EXPECT_EQ(object->qt_metacast("HuxPluginInterface"),
+        static_cast<void*>(static_cast<HuxPluginInterface*>(&plugin)));
     EXPECT_EQ(object->qt_metacast("com.vesko.Hux.HuxPluginInterface/1.0"),
         static_cast<void*>(static_cast<HuxPluginInterface*>(&plugin)));
     EXPECT_EQ(qobject_cast<HuxPluginInterface*>(object), static_cast<HuxPluginInterface*>(&plugin));

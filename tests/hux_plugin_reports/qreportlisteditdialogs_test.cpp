@@ -146,7 +146,8 @@ TEST_F(ListEditTest, TablesMoveKeepTheirEndsAndTheCurrentRowFollows)
     answer = true;
     dialog.deleteTable();
     EXPECT_EQ(order(manager, 0), (QList<qint32> { 1, 3 }));
-    EXPECT_EQ(questions.last(), "Remove table: Are you sure you want to remove table: <i>Error loading table name!</i>?");
+    EXPECT_EQ(questions.last(),
+        "Remove table: Are you sure you want to remove table: <i>Error loading table name!</i>?");
     // A new table has the defaults and becomes current.
     dialog.addTable();
     EXPECT_EQ(order(manager, 0), (QList<qint32> { 1, 3, 0 }));

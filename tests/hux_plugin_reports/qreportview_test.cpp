@@ -145,8 +145,10 @@ protected:
             options.orientation = 1;
             return optionsAnswer;
         };
-        p.information = [this](QWidget*, const QString& title, const QString& text) { infos << title + ": " + text; };
-        p.critical = [this](QWidget*, const QString& title, const QString& text) { errors << title + ": " + text; };
+        p.information
+            = [this](QWidget*, const QString& title, const QString& text) { infos << title + ": " + text; };
+        p.critical
+            = [this](QWidget*, const QString& title, const QString& text) { errors << title + ": " + text; };
         p.question = [this](QWidget*, const QString& title, const QString& text) {
             questions << title + ": " + text;
             return openAnswer;
@@ -168,8 +170,8 @@ protected:
         QReportListEditDialog::setPrompts(lists);
         QReportView::setClock([] { return QDateTime(QDate(2026, 3, 10), QTime(14, 30), Qt::LocalTime); });
         QHuxFileDialog::Prompts files;
-        files.saveFileName = [this](QWidget*, const QString& caption, const QString&, const QString& filter, QString*,
-                                 QFileDialog::Options) {
+        files.saveFileName = [this](QWidget*, const QString& caption, const QString&, const QString& filter,
+                                 QString*, QFileDialog::Options) {
             captions << caption + " " + filter;
             return saveAnswer;
         };
@@ -192,7 +194,8 @@ protected:
     std::unique_ptr<QReportView> open()
     {
         auto* local = new MemoryLocalSettings(&store);
-        auto view = std::make_unique<QReportView>(&hux, "ReportView", local, nullptr, QContextData(), nullptr);
+        auto view
+            = std::make_unique<QReportView>(&hux, "ReportView", local, nullptr, QContextData(), nullptr);
         EXPECT_TRUE(local->bound);
         view->setContents();
         return view;
@@ -315,11 +318,13 @@ TEST_F(ReportViewTest, MenuOfFiveOrSevenEntriesAndTheListEditorSaves)
             out << (a->isSeparator() ? QString("-") : a->text());
         return out;
     };
-    EXPECT_EQ(texts(), (QStringList { "Export to PDF file...", "Export to CSV file...", "Export to XLSX file...", "-",
-                           "Clear data..." }));
+    EXPECT_EQ(texts(),
+        (QStringList { "Export to PDF file...", "Export to CSV file...", "Export to XLSX file...", "-",
+            "Clear data..." }));
     hux.adminMode.loggedIn = true;
-    EXPECT_EQ(texts(), (QStringList { "Export to PDF file...", "Export to CSV file...", "Export to XLSX file...", "-",
-                           "Clear data...", "-", "Edit reports..." }));
+    EXPECT_EQ(texts(),
+        (QStringList { "Export to PDF file...", "Export to CSV file...", "Export to XLSX file...", "-",
+            "Clear data...", "-", "Edit reports..." }));
     // The list editor closed with its window button: the definitions are still saved.
     view->editReportList();
     EXPECT_EQ(listEdits, 1);

@@ -42,11 +42,16 @@ bool Sheetcraft::writeText(int row, int column, const char* utf8, lxw_format* fo
         return false;
     // An empty string is a blank cell to libxlsxwriter; keep the header's look.
     if (!*utf8)
-        return worksheet_write_blank(m_sheet, lxw_row_t(row - 1), lxw_col_t(column - 1), format) == LXW_NO_ERROR;
-    return worksheet_write_string(m_sheet, lxw_row_t(row - 1), lxw_col_t(column - 1), utf8, format) == LXW_NO_ERROR;
+        return worksheet_write_blank(m_sheet, lxw_row_t(row - 1), lxw_col_t(column - 1), format)
+            == LXW_NO_ERROR;
+    return worksheet_write_string(m_sheet, lxw_row_t(row - 1), lxw_col_t(column - 1), utf8, format)
+        == LXW_NO_ERROR;
 }
 
-bool Sheetcraft::writeTitle(int row, int column, const char* utf8) { return writeText(row, column, utf8, m_title); }
+bool Sheetcraft::writeTitle(int row, int column, const char* utf8)
+{
+    return writeText(row, column, utf8, m_title);
+}
 
 bool Sheetcraft::writeHeader(int row, int column, const char* utf8)
 {
@@ -58,7 +63,8 @@ bool Sheetcraft::writeValue(int row, int column, double value)
     // XLSX has no representation of infinities or NaN.
     if (!m_sheet || !cellInRange(row, column) || !std::isfinite(value))
         return false;
-    return worksheet_write_number(m_sheet, lxw_row_t(row - 1), lxw_col_t(column - 1), value, nullptr) == LXW_NO_ERROR;
+    return worksheet_write_number(m_sheet, lxw_row_t(row - 1), lxw_col_t(column - 1), value, nullptr)
+        == LXW_NO_ERROR;
 }
 
 bool Sheetcraft::setColumnWidth(int column, double width)
