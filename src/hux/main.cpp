@@ -39,6 +39,7 @@
 #include "hux_plugin_system_settings/qhuxpluginsystemsettings.h"
 #include "hux_plugin_smtp/qhuxpluginsmtp.h"
 #include "hux_plugin_http/qhuxpluginhttp.h"
+#include "hux_plugin_reports/qhuxpluginreports.h"
 #include "platform/scriptcore/qscriptcore.h"
 #include "platform/winhelpers/qwinhelpers.h"
 #include "app/qapp.h"
@@ -241,6 +242,8 @@ void createBuiltInGuiPlugins(QHux& hux)
     hux.pluginManager()->add(new QHuxPluginDvrEvents(QStringLiteral("centralServer"), &hux));
     // 52: the alarms, on the central server's alarm engine.
     hux.pluginManager()->add(new QHuxPluginDvrAlarms(QStringLiteral("centralServer")));
+    // "Reports", after "Dvrs": the report family and the report view.
+    hux.pluginManager()->add(new QHuxPluginReports(&hux));
     // After "Reports": the central-server client's settings and send-event action, then the
     // central server's console and command-server settings.
     hux.pluginManager()->add(new QHuxPluginCentralServerClient(&hux));
