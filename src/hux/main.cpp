@@ -37,6 +37,7 @@
 #include "hux_plugin_system_settings/qhuxpluginsystemsettings.h"
 #include "hux_plugin_smtp/qhuxpluginsmtp.h"
 #include "hux_plugin_http/qhuxpluginhttp.h"
+#include "hux_plugin_persons/qhuxpluginpersons.h"
 #include "platform/scriptcore/qscriptcore.h"
 #include "platform/winhelpers/qwinhelpers.h"
 #include "app/qapp.h"
@@ -232,6 +233,8 @@ void createBuiltInGuiPlugins(QHux& hux)
     hux.pluginManager()->add(new QHuxPluginSystemSettings(&hux)); // row 17, "SystemSettings"
     // 47: the server events of the central server: the recent list, the event views and the browser.
     hux.pluginManager()->add(new QHuxPluginDvrEvents(QStringLiteral("centralServer"), &hux));
+    // 49: the persons databases of the servers, one person controller each.
+    hux.pluginManager()->add(new QHuxPluginPersons(QStringLiteral("centralServer")));
     // 52: the alarms, on the central server's alarm engine.
     hux.pluginManager()->add(new QHuxPluginDvrAlarms(QStringLiteral("centralServer")));
     // After "Reports": the central-server client's settings and send-event action, then the

@@ -40,7 +40,9 @@ bool QHuxPluginPersons::initialize(const QString& pluginFolder, HuxInterface* hu
         if (!views->addFactory(
                 QStringLiteral("PersonView"), QString(), QString(), QString(), panel, QString()))
             delete panel;
-        auto* list = new QGenericViewFactory1<QPersonListView, QString>(hux, 0, m_defaultServer);
+        // Offered as a main window's tab (4) and in the toolbox (2): with no flag no chooser of the
+        // main window would offer the list at all.
+        auto* list = new QGenericViewFactory1<QPersonListView, QString>(hux, 4 | 2, m_defaultServer);
         if (!views->addFactory(QStringLiteral("PersonListView"), Category, tr("Persons"),
                 QStringLiteral("person"), list, QString()))
             delete list;
