@@ -3,15 +3,48 @@
 #include "files/qimagesmanager.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QtEndian>
 #include <QtGui/QImageReader>
 #include <QtGui/QImageWriter>
 
 #include <atomic>
+#include <cstring>
 
 namespace {
 
 std::atomic<int> g_maxWidth { QImagesManager::DefaultMaxPictureSide };
 std::atomic<int> g_maxHeight { QImagesManager::DefaultMaxPictureSide };
+
+// A PNG whose chunks announce more bytes than there are: libpng would allocate what a text chunk's
+// length says before finding out, so such input never reaches it.
+bool pngChunksFit(const QByteArray& bytes)
+{
+    const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
+    const qint64 size = bytes.size();
+    qint64 at = 8;
+    while (at + 8 <= size) {
+        const quint32 length = qFromBigEndian<quint32>(data + at);
+        if (length > 0x7fffffffu || at + 12 + qint64(length) > size)
+            return false;
+        if (memcmp(data + at + 4, "IEND", 4) == 0)
+            return true;
+        at += 12 + qint64(length);
+    }
+    return true;
+}
+
+// The formats of the pictures a person or report carries (the choosers' "*.png *.jpg *.bmp"), told
+// by their first bytes; anything else is not handed to a decoder.
+QByteArray formatOf(const QByteArray& bytes)
+{
+    if (bytes.startsWith("\x89PNG\r\n\x1a\n"))
+        return pngChunksFit(bytes) ? QByteArrayLiteral("png") : QByteArray();
+    if (bytes.startsWith("\xff\xd8\xff"))
+        return QByteArrayLiteral("jpeg");
+    if (bytes.startsWith("BM"))
+        return QByteArrayLiteral("bmp");
+    return QByteArray();
+}
 
 } // namespace
 
@@ -27,23 +60,27 @@ void setMaxSize(const QSize& size)
 
 QSize announcedSize(const QByteArray& bytes)
 {
-    if (bytes.isEmpty())
+    const QByteArray format = formatOf(bytes);
+    if (format.isEmpty())
         return QSize();
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    QImageReader reader(&buffer, format);
+    reader.setDecideFormatFromContent(false);
     return reader.size();
 }
 
 QImage decode(const QByteArray& bytes)
 {
-    if (bytes.isEmpty())
+    const QByteArray format = formatOf(bytes);
+    if (format.isEmpty())
         return QImage();
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    QImageReader reader(&buffer, format);
+    reader.setDecideFormatFromContent(false);
     const QSize size = reader.size();
     const QSize bound = maxSize();
     if (!size.isValid() || size.isEmpty() || size.width() > bound.width() || size.height() > bound.height())

@@ -12,8 +12,8 @@ namespace QPersonPicture {
 QSize maxSize();
 void setMaxSize(const QSize& size);
 
-// The picture, or a null one when the bytes do not decode, their size cannot be read or exceeds
-// the bound.
+// The picture, or a null one when the bytes are not a PNG, JPEG or BMP, do not decode, their size
+// cannot be read or exceeds the bound, or a PNG chunk announces more bytes than there are.
 QImage decode(const QByteArray& bytes);
 // The size the header announces; invalid when it cannot be read.
 QSize announcedSize(const QByteArray& bytes);

@@ -34,6 +34,19 @@ QByteArray pngAnnouncing(quint32 width, quint32 height)
     return png;
 }
 
+// A 1 x 1 PNG with a text chunk after its header that announces length bytes but holds four.
+QByteArray pngWithTextChunk(quint32 length)
+{
+    QByteArray png = picture(1, 1, Qt::red);
+    QByteArray chunk(4, '\0');
+    qToBigEndian(length, reinterpret_cast<uchar*>(chunk.data()));
+    chunk += QByteArray("tEXtk\0v!", 8);
+    QByteArray crc(4, '\0');
+    qToBigEndian(crc32(chunk.mid(4)), reinterpret_cast<uchar*>(crc.data()));
+    png.insert(33, chunk + crc);
+    return png;
+}
+
 } // namespace
 
 TEST(PersonPicture, DecodesOnlyWithinTheBound)
@@ -52,6 +65,9 @@ TEST(PersonPicture, DecodesOnlyWithinTheBound)
         { "hostile header", pngAnnouncing(100000, 100000), {} },
         { "just above the bound", pngAnnouncing(8193, 1), {} },
         { "cut", picture(40, 30, Qt::red).left(30), {} },
+        { "text chunk that fits", pngWithTextChunk(4), { 1, 1 } },
+        { "text chunk longer than the input", pngWithTextChunk(0x70000000), {} },
+        { "gif", QByteArray("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 14), {} },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
