@@ -2,6 +2,7 @@
 #include "qpersonalarmdialog.h"
 #include "qpersoncontroller.h"
 
+#include "assertcapture.h"
 #include "messageboxcloser.h"
 #include "personstestkit.h"
 #include "qcmdutils.h"
@@ -250,4 +251,17 @@ TEST_F(PersonControllerTest, RemovalAndFolderGoToTheServerAndAFailedRemovalSaysS
     persons->setFailure("SetPerson", 5);
     EXPECT_EQ(controller()->setPerson(nullptr, personNamed("A", "B", "C")), 0);
     EXPECT_EQ(boxes.boxes.size(), 2);
+}
+
+TEST_F(PersonControllerTest, ARecordWithoutAnIdIsStoredWithAnAssertion)
+{
+    QPersonData p = personNamed("No", "Id", "N0");
+    QGetPersonsRes res;
+    res.persons = { p };
+    persons->setRawListAnswer(QBinIoWriter::toBytes(res));
+    QAssertCapture asserts;
+    ASSERT_TRUE(loaded(1));
+    EXPECT_TRUE(controller()->contains(0));
+    EXPECT_TRUE(asserts.texts().join("\n").contains("data.dbId > 0"))
+        << asserts.texts().join("\n").toStdString();
 }

@@ -9,11 +9,13 @@
 #include "personstestkit.h"
 
 #include <QtCore/QTemporaryDir>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTextEdit>
@@ -356,4 +358,48 @@ TEST_F(PersonViewsTest, CardsDrawThePersonsPictureAndTheNewNameWithoutAClick)
     persons->changePerson(renamed);
     ASSERT_TRUE(waitUntil(
         [&] { return tree->topLevelItemCount() == 1 && tree->topLevelItem(0)->text(0) == "Anna"; }));
+}
+
+TEST_F(PersonViewsTest, ListRemovalAsksFirstAndAReadOnlyRowStillOpensTheDialog)
+{
+    const qint64 id = persons->addPerson(personNamed("Ann", "Lee", "L1"));
+    auto view = list();
+    view->show();
+    QTreeWidget* tree = view->treeWidget();
+    ASSERT_TRUE(waitUntil([&] { return tree->topLevelItemCount() == 1; }));
+    tree->setCurrentItem(tree->topLevelItem(0));
+
+    // The confirmation answered No, then Yes.
+    for (QMessageBox::StandardButton answer : { QMessageBox::No, QMessageBox::Yes }) {
+        QStringList asked;
+        QTimer answering;
+        QObject::connect(&answering, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                asked << box->windowTitle() + ": " + box->text();
+                box->button(answer)->click();
+            }
+        });
+        answering.start(5);
+        view->removeClicked();
+        EXPECT_EQ(asked, QStringList { "Warning!: Are you sure you want to remove this person?" });
+        EXPECT_EQ(persons->persons().isEmpty(), answer == QMessageBox::Yes);
+    }
+    EXPECT_EQ(persons->calls("DelPerson"), 1);
+
+    // Read-only: no buttons, but a double click still opens the dialog with the fetched picture.
+    QPersonData p = personNamed("Bo", "Kim", "K1");
+    p.image = picture(30, 20, Qt::red);
+    persons->addPerson(p);
+    persons->setEditable(false);
+    persons->postListChanged();
+    ASSERT_TRUE(waitUntil([&] { return tree->topLevelItemCount() == 1 && !view->addButton()->isVisible(); }));
+    QSize shown;
+    DialogAnswer<QPersonEditDialog> cancel([&](QPersonEditDialog* d) {
+        shown = d->image().size();
+        d->reject();
+    });
+    view->editPerson(tree->topLevelItem(0));
+    EXPECT_EQ(cancel.opened, 1);
+    EXPECT_EQ(shown, QSize(30, 20));
+    EXPECT_FALSE(persons->person(id).dbId);
 }
