@@ -200,7 +200,7 @@ protected:
     void SetUp() override
     {
         QCmdDialog::setDelays(2000, 20);
-        registerPersonMessages(central.app()->ioManager());
+        registerCentralMessages(central.app()->ioManager());
         central.addDeviceObject(QStringLiteral("object.persons"));
         persons.reset(new FakePersonsObject(central.app(), central.app()->mainThread()));
         ASSERT_TRUE(persons->bind());
@@ -237,6 +237,8 @@ protected:
         central.stop();
         QCmdDialog::setDelays(QCmdDialog::DefaultSilentWait, QCmdDialog::DefaultPollInterval);
     }
+    // The central server's registry; a test may put a type of its own first (the first one stays).
+    virtual void registerCentralMessages(IfIoManager* io) { registerPersonMessages(io); }
     PersonControllerInterface* controller() { return plugin->controller(QStringLiteral("centralServer")); }
     // The controller's list once it holds n persons (a load is started by asking).
     bool loaded(int n)

@@ -2,6 +2,9 @@
 #include "qpersonalarmdialog.h"
 #include "qpersoncontroller.h"
 
+#include "qcmd.h"
+#include "qioallocator.h"
+
 #include "assertcapture.h"
 #include "messageboxcloser.h"
 #include "personstestkit.h"
@@ -14,6 +17,26 @@
 using namespace PersonsTestKit;
 
 namespace {
+
+// The central server's GetPersons with its answer's payload replaced by raw bytes, so that the
+// workstation's own reader gets them off the wire.
+QByteArray g_rawAnswer;
+
+class RawGetPersons final : public QCmd<QGetPersonsReq, QGetPersonsRes, IfGetPersons>
+{
+public:
+    static constexpr const char* RegistryName = "GetPersons";
+    explicit RawGetPersons(IfApp* context)
+        : QCmd(context)
+    {
+    }
+    const char* name() const override { return RegistryName; }
+    qint64 responseSize() const override { return g_rawAnswer.size(); }
+    bool writeResponse(QBinIoWriter& writer) const override
+    {
+        return writer.writeRaw(g_rawAnswer.constData(), g_rawAnswer.size());
+    }
+};
 
 class PersonControllerTest : public Fixture
 {
@@ -264,4 +287,64 @@ TEST_F(PersonControllerTest, ARecordWithoutAnIdIsStoredWithAnAssertion)
     EXPECT_TRUE(controller()->contains(0));
     EXPECT_TRUE(asserts.texts().join("\n").contains("data.dbId > 0"))
         << asserts.texts().join("\n").toStdString();
+}
+
+namespace {
+
+class PersonControllerWireTest : public PersonControllerTest
+{
+protected:
+    void registerCentralMessages(IfIoManager* io) override
+    {
+        qRegisterMessage<RawGetPersons>(io);
+        registerPersonMessages(io);
+    }
+};
+
+} // namespace
+
+TEST_F(PersonControllerWireTest, AnswersTheWorkstationCannotReadLeaveTheCacheAsItWas)
+{
+    QPersonData p = personNamed("Ann", "Lee", "L1");
+    p.dbId = 5;
+    QGetPersonsRes res;
+    res.persons = { p };
+    res.editable = true;
+    const QByteArray good = QBinIoWriter::toBytes(res);
+    g_rawAnswer = good;
+    persons->addPerson(p);
+    ASSERT_TRUE(loaded(1));
+    ASSERT_TRUE(controller()->isEditable());
+    QPersonData second = p;
+    second.dbId = 6;
+    res.persons << second;
+    const QByteArray two = QBinIoWriter::toBytes(res);
+    QByteArray negative = two;
+    negative.replace(4 + binSize(p) + 8, 4, QByteArray("\xff\xff\xff\xff", 4)); // the second's card id
+    QByteArray oversized = two;
+    oversized.replace(4 + binSize(p) + 8, 4, QByteArray("\x00\x00\x00\x40", 4));
+    const QByteArray insideAString = two.left(4 + binSize(p) + 8 + 4 + 1);
+    QSignalSpy changed(controller(), &PersonControllerInterface::personListChanged);
+    int n = 0;
+    for (const QByteArray& payload : { negative, oversized, insideAString }) {
+        SCOPED_TRACE(n++);
+        g_rawAnswer = payload;
+        const int before = persons->calls("GetPersons");
+        persons->postListChanged();
+        ASSERT_TRUE(
+            waitUntil([&] { return persons->calls("GetPersons") == before + 1 && !controllerLoading(); }));
+        const QList<QPersonData> list = controller()->persons();
+        ASSERT_EQ(list.size(), 1);
+        EXPECT_EQ(list[0].dbId, 5);
+        EXPECT_TRUE(controller()->isEditable());
+        ASSERT_TRUE(waitUntil([&] { return !controllerLoading(); }));
+    }
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_TRUE(client.log.contains("could not be loaded"));
+    // The connection is still there: a good answer is read again.
+    g_rawAnswer = two;
+    persons->postListChanged();
+    ASSERT_TRUE(waitUntil([&] { return changed.count() == 1; }));
+    EXPECT_EQ(controller()->persons().size(), 2);
+    g_rawAnswer.clear();
 }
