@@ -236,7 +236,6 @@ QPersonListView::QPersonListView(const QString& defaultServer, HuxInterface* app
             b->hide();
     }
     connect(m_findButton, &QPushButton::clicked, this, &QPersonListView::findText);
-    connect(m_findText, &QLineEdit::returnPressed, this, &QPersonListView::findText);
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &QPersonListView::editPerson);
     for (int c : { Description, ExternalId, Picture })
         m_tree->setColumnHidden(c, true);
