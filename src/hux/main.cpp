@@ -40,6 +40,7 @@
 #include "hux_plugin_smtp/qhuxpluginsmtp.h"
 #include "hux_plugin_http/qhuxpluginhttp.h"
 #include "hux_plugin_reports/qhuxpluginreports.h"
+#include "hux_plugin_persons/qhuxpluginpersons.h"
 #include "platform/scriptcore/qscriptcore.h"
 #include "platform/winhelpers/qwinhelpers.h"
 #include "app/qapp.h"
@@ -240,6 +241,8 @@ void createBuiltInGuiPlugins(QHux& hux)
     hux.pluginManager()->add(new QHuxPluginUserPresence(QStringLiteral("hux"), &hux));
     // 47: the server events of the central server: the recent list, the event views and the browser.
     hux.pluginManager()->add(new QHuxPluginDvrEvents(QStringLiteral("centralServer"), &hux));
+    // 49: the persons databases of the servers, one person controller each.
+    hux.pluginManager()->add(new QHuxPluginPersons(QStringLiteral("centralServer")));
     // 52: the alarms, on the central server's alarm engine.
     hux.pluginManager()->add(new QHuxPluginDvrAlarms(QStringLiteral("centralServer")));
     // "Reports", after "Dvrs": the report family and the report view.
