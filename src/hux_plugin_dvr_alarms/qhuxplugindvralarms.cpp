@@ -11,6 +11,7 @@
 #include "qdvralarmmanager.h"
 #include "qgenericviewfactory1.h"
 #include "qunhandledalarmslistview.h"
+#include "browser/qdvralarmsbrowser.h"
 #include "current/qdvrcurrentalarmhistoryview.h"
 #include "current/qdvrcurrentalarmmanagerview.h"
 #include "handle/qdvralarmhandleaction.h"
@@ -18,6 +19,7 @@
 namespace {
 
 const QString Category = QStringLiteral("Alarm");
+const QString BrowserView = QStringLiteral("DvrAlarmsBrowser");
 const QString UnhandledView = QStringLiteral("UnhandledAlarmsListView");
 const QString HistoryView = QStringLiteral("DvrAlarmCurrenAlarmHistoryView");
 const QString CurrentView = QStringLiteral("DvrAlarmCurrenAlarmManagerView");
@@ -40,7 +42,7 @@ QHuxPluginDvrAlarms::QHuxPluginDvrAlarms(const QString& deviceId, QObject* paren
 
 QHuxPluginDvrAlarms::~QHuxPluginDvrAlarms() = default;
 
-QStringList QHuxPluginDvrAlarms::viewNames() { return { UnhandledView, HistoryView, CurrentView }; }
+QStringList QHuxPluginDvrAlarms::viewNames() { return { BrowserView, UnhandledView, HistoryView, CurrentView }; }
 
 bool QHuxPluginDvrAlarms::initialize(const QString& pluginFolder, HuxInterface* hux)
 {
@@ -70,6 +72,7 @@ bool QHuxPluginDvrAlarms::initialize(const QString& pluginFolder, HuxInterface* 
             QString text;
             ViewFactoryInterface* factory;
         } rows[] = {
+            { BrowserView, tr("Browse DVR alarms"), factoryOf<QDvrAlarmsBrowser>(hux, m_manager) },
             { UnhandledView, tr("Alarms"), factoryOf<QUnhandledAlarmsListView>(hux, m_manager) },
             { HistoryView, tr("Alarm history"), factoryOf<QDvrCurrentAlarmHistoryView>(hux, m_manager) },
             { CurrentView, tr("Current alarm"), factoryOf<QDvrCurrentAlarmManagerView>(hux, m_manager) },

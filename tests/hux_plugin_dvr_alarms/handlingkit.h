@@ -5,7 +5,10 @@
 // the server views' hooks answering boxes, menus, prompts and dialogs by script.
 
 #include "alarmstestkit.h"
+#include "fakedvrcontroller.h"
 #include "interfaces/cmdlineinterface.h"
+#include "interfaces/ifplugin.h"
+#include "interfaces/settingsinterface.h"
 #include "qdvralarmmanager.h"
 #include "qdvrviewhooks.h"
 
@@ -107,14 +110,102 @@ public:
     }
 };
 
+// A global group over a store the test keeps: writes need the write lock, which the test may refuse,
+// and the lock is granted only once the group was read (setValid), as the real group does.
+class MemoryGlobalGroup : public QObject, public GlobalSettingsInterface
+{
+public:
+    struct Store
+    {
+        QHash<QString, QVariant> values;
+        bool refuseLock = false;
+        int commits = 0;
+    };
+    explicit MemoryGlobalGroup(Store* store)
+        : m_store(store)
+    {
+    }
+    void setParent(QObject* parent) override { QObject::setParent(parent); }
+    void removeGroup(const QString&) override { m_store->values.clear(); }
+    void setValue(const QString& key, const QVariant& value) override
+    {
+        if (m_locked)
+            m_store->values.insert(key, value);
+    }
+    QVariant value(const QString& key, const QVariant& d) override { return m_store->values.value(key, d); }
+    void setValues(const QHash<QString, QVariant>& values) override { m_store->values = values; }
+    QHash<QString, QVariant> values() override { return m_store->values; }
+    void setObject(PersistentObjectInterface*) override { }
+    GlobalSettingsInterface* subgroup(const QString&) override { return nullptr; }
+    bool save() override { return true; }
+    void load() override { }
+    bool setModified() override { return lockForWrite(); }
+    void setValid() override { m_read = true; }
+    bool hasPendingChanges() override { return false; }
+    bool isDeleted() override { return false; }
+    bool lockForWrite() override { return m_locked = m_read && !m_store->refuseLock; }
+    bool commit() override
+    {
+        if (m_locked)
+            ++m_store->commits;
+        m_locked = false;
+        return true;
+    }
+    bool canLockForWrite() override { return m_read && !m_store->refuseLock; }
+    bool isLockedForWrite() override { return m_locked; }
+    QStringList allKeys() override { return m_store->values.keys(); }
+
+private:
+    Store* m_store;
+    bool m_read = false;
+    bool m_locked = false;
+};
+
+class MemorySettings : public SettingsManagerInterface
+{
+public:
+    LocalSettingsInterface* localSettings(const QString&) override { return nullptr; }
+    GlobalSettingsInterface* globalSettings(const QString& group) override
+    {
+        groups << group;
+        return new MemoryGlobalGroup(&stores[group]);
+    }
+    QHash<QString, MemoryGlobalGroup::Store> stores;
+    QStringList groups;
+};
+
+// The server controller as the engine plugin "DvrController"; the plugin manager owns it.
+class ControllerPlugin : public IfPlugin, public FakeDvrController
+{
+public:
+    bool queryInterface(const QGuid& iid, void** out) override
+    {
+        if (iid == IfDvrController::IID) {
+            *out = static_cast<IfDvrController*>(this);
+            return true;
+        }
+        return qLookupInterface<IfPlugin, IfUnknownInterface>(static_cast<IfPlugin*>(this), iid, out);
+    }
+    void destroy() override { delete this; }
+    QString name() const override { return QStringLiteral("DvrController"); }
+    bool init(IfApp*, const QString&) override { return true; }
+    void start() override { }
+    void load() override { }
+    void save() override { }
+    void stop() override { }
+    void exit() override { }
+};
+
 class HandlingHux : public AlarmHux
 {
 public:
     CmdLineInterface* cmdLine() override { return &options; }
     IconManagerInterface* icons() override { return &named; }
+    SettingsManagerInterface* settings() override { return &memorySettings; }
     Options options;
     NamedIcons named;
     PlayerArchive playerArchive;
+    MemorySettings memorySettings;
 };
 
 // What the views ask: boxes answered from a queue (Ok/Yes when empty) and recorded, menus by entry
@@ -184,6 +275,7 @@ protected:
         registerDvrAlarmMessages(app->ioManager());
         registerDvrEventsMessages(app->ioManager());
         registerDeviceSettingsMessages(app->ioManager());
+        beforeInit();
         app->init();
         hux.coreApp = app.get();
         hux.archiveService = &hux.playerArchive;
@@ -199,6 +291,7 @@ protected:
         ASSERT_TRUE(engine->bind());
         ASSERT_TRUE(waitFor([&] { return listed.count() > 0 && manager->state() == 0; }));
     }
+    virtual void beforeInit() { }
     void TearDown() override
     {
         manager.reset();

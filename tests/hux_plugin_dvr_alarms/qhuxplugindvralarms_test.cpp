@@ -8,6 +8,7 @@
 #include "objects/qiomanager.h"
 #include "qdvralarmmanager.h"
 #include "qunhandledalarmslistview.h"
+#include "browser/qdvralarmsbrowser.h"
 #include "current/qdvrcurrentalarmhistoryview.h"
 #include "current/qdvrcurrentalarmmanagerview.h"
 #include "handle/qdvralarmhandleaction.h"
@@ -62,7 +63,7 @@ TEST_F(PluginTest, InitializeRegistersTheFamilyTheManagerAndTheView)
     EXPECT_EQ(category.attribute("category"), QStringLiteral("Alarm"));
     EXPECT_EQ(category.attribute("text"), QStringLiteral("Alarms"));
     EXPECT_EQ(category.attribute("icon"), QStringLiteral("alarm"));
-    const QStringList rows { "UnhandledAlarmsListView|Alarms|alarm", "DvrAlarmCurrenAlarmHistoryView|Alarm history|alarm",
+    const QStringList rows { "DvrAlarmsBrowser|Browse DVR alarms|alarm", "UnhandledAlarmsListView|Alarms|alarm", "DvrAlarmCurrenAlarmHistoryView|Alarm history|alarm",
         "DvrAlarmCurrenAlarmManagerView|Current alarm|alarm" };
     QStringList entries;
     for (QDomElement e = category.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
@@ -99,6 +100,9 @@ TEST_F(PluginTest, InitializeRegistersTheFamilyTheManagerAndTheView)
 
     QWidget* made = views.createView(nullptr, "UnhandledAlarmsListView", nullptr, nullptr, {});
     EXPECT_TRUE(qobject_cast<QUnhandledAlarmsListView*>(made));
+    delete made;
+    made = views.createView(nullptr, "DvrAlarmsBrowser", nullptr, nullptr, {});
+    EXPECT_TRUE(qobject_cast<QDvrAlarmsBrowser*>(made));
     delete made;
     made = views.createView(nullptr, "DvrAlarmCurrenAlarmHistoryView", nullptr, nullptr, {});
     EXPECT_TRUE(qobject_cast<QDvrCurrentAlarmHistoryView*>(made));
