@@ -60,10 +60,8 @@ struct Browser
     QDvrAlarmBrowseRes answer;
     Browser()
     {
-        QDvrViewHooks::setMessageBox(
-            [](QMessageBox::Icon, QWidget*, const QString&, const QString&, QMessageBox::StandardButtons) {
-                return QMessageBox::Ok;
-            });
+        QDvrViewHooks::setMessageBox([](QMessageBox::Icon, QWidget*, const QString&, const QString&,
+                                         QMessageBox::StandardButtons) { return QMessageBox::Ok; });
         for (int i = 0; i < kFound; ++i)
             answer.events << benchAlarm(i);
     }
@@ -121,7 +119,8 @@ void BM_AnchorPythonCsvWriterFiveHundred(benchmark::State& state)
         QFile out(input);
         out.open(QIODevice::WriteOnly);
         for (int i = 0; i < kFound; ++i)
-            out.write((QStringList(cells(benchAlarm(i))) << QStringLiteral("Critical")).join('\t').toUtf8() + "\n");
+            out.write(
+                (QStringList(cells(benchAlarm(i))) << QStringLiteral("Critical")).join('\t').toUtf8() + "\n");
     }
     const QString script = QStringLiteral(
         "import csv,sys,time\n"
@@ -140,7 +139,10 @@ void BM_AnchorPythonCsvWriterFiveHundred(benchmark::State& state)
         state.SetIterationTime(QString::fromUtf8(python.readAllStandardOutput()).trimmed().toDouble());
     }
 }
-BENCHMARK(BM_AnchorPythonCsvWriterFiveHundred)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnchorPythonCsvWriterFiveHundred)
+    ->Iterations(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

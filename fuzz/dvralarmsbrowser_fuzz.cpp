@@ -36,10 +36,8 @@ World& world()
         static char name[] = "dvralarmsbrowser_fuzz";
         static char* argv[] = { name, nullptr };
         new QApplication(argc, argv);
-        QDvrViewHooks::setMessageBox(
-            [](QMessageBox::Icon, QWidget*, const QString&, const QString&, QMessageBox::StandardButtons) {
-                return QMessageBox::Ok;
-            });
+        QDvrViewHooks::setMessageBox([](QMessageBox::Icon, QWidget*, const QString&, const QString&,
+                                         QMessageBox::StandardButtons) { return QMessageBox::Ok; });
         w = new World;
         w->manager = new QDvrAlarmManager(&w->hux, QStringLiteral("object.alarms..centralServer"));
         w->browser = new QDvrAlarmsBrowser(
@@ -101,7 +99,8 @@ void storedSearches(const QByteArray& bytes)
     }
     // The raw bytes as one stored request too.
     const QDvrAlarmBrowseReq raw = QDvrAlarmsBrowser::decodeRequest(bytes);
-    RecordFuzz::check(sameRequest(QDvrAlarmsBrowser::decodeRequest(QDvrAlarmsBrowser::encodeRequest(raw)), raw));
+    RecordFuzz::check(
+        sameRequest(QDvrAlarmsBrowser::decodeRequest(QDvrAlarmsBrowser::encodeRequest(raw)), raw));
 }
 
 void answerRows(const QByteArray& bytes)

@@ -1,7 +1,11 @@
 #include "qhuxplugindvralarms.h"
 
+#include "browser/qdvralarmsbrowser.h"
+#include "current/qdvrcurrentalarmhistoryview.h"
+#include "current/qdvrcurrentalarmmanagerview.h"
 #include "devices/qconfigiteminfo.h"
 #include "dvralarms/qdvralarmmessages.h"
+#include "handle/qdvralarmhandleaction.h"
 #include "ifapp.h"
 #include "interfaces/actionmanagerinterface.h"
 #include "interfaces/huxinterface.h"
@@ -11,10 +15,6 @@
 #include "qdvralarmmanager.h"
 #include "qgenericviewfactory1.h"
 #include "qunhandledalarmslistview.h"
-#include "browser/qdvralarmsbrowser.h"
-#include "current/qdvrcurrentalarmhistoryview.h"
-#include "current/qdvrcurrentalarmmanagerview.h"
-#include "handle/qdvralarmhandleaction.h"
 
 namespace {
 
@@ -25,8 +25,7 @@ const QString HistoryView = QStringLiteral("DvrAlarmCurrenAlarmHistoryView");
 const QString CurrentView = QStringLiteral("DvrAlarmCurrenAlarmManagerView");
 const QString HandleAction = QStringLiteral("DvrAlarmHandle");
 
-template <class View>
-ViewFactoryInterface* factoryOf(HuxInterface* hux, QDvrAlarmManager* manager)
+template <class View> ViewFactoryInterface* factoryOf(HuxInterface* hux, QDvrAlarmManager* manager)
 {
     return new QGenericViewFactory1<View, QDvrAlarmManager*>(hux, 11, manager);
 }
@@ -42,7 +41,10 @@ QHuxPluginDvrAlarms::QHuxPluginDvrAlarms(const QString& deviceId, QObject* paren
 
 QHuxPluginDvrAlarms::~QHuxPluginDvrAlarms() = default;
 
-QStringList QHuxPluginDvrAlarms::viewNames() { return { BrowserView, UnhandledView, HistoryView, CurrentView }; }
+QStringList QHuxPluginDvrAlarms::viewNames()
+{
+    return { BrowserView, UnhandledView, HistoryView, CurrentView };
+}
 
 bool QHuxPluginDvrAlarms::initialize(const QString& pluginFolder, HuxInterface* hux)
 {
@@ -78,7 +80,8 @@ bool QHuxPluginDvrAlarms::initialize(const QString& pluginFolder, HuxInterface* 
             { CurrentView, tr("Current alarm"), factoryOf<QDvrCurrentAlarmManagerView>(hux, m_manager) },
         };
         for (const auto& row : rows) {
-            if (views->addFactory(row.name, Category, row.text, QStringLiteral("alarm"), row.factory, QString()))
+            if (views->addFactory(
+                    row.name, Category, row.text, QStringLiteral("alarm"), row.factory, QString()))
                 m_factories << qMakePair(row.name, row.factory);
             else
                 delete row.factory;
@@ -87,7 +90,8 @@ bool QHuxPluginDvrAlarms::initialize(const QString& pluginFolder, HuxInterface* 
     if (ActionManagerInterface* actions = hux ? hux->actions() : nullptr) {
         actions->addCategory(Category, tr("Alarms"), QStringLiteral("alarm"));
         auto* factory = new QDvrAlarmHandleActionFactory(m_manager, hux);
-        if (actions->addFactory(HandleAction, Category, tr("Handle DVR alarm"), QStringLiteral("confirm"), factory))
+        if (actions->addFactory(
+                HandleAction, Category, tr("Handle DVR alarm"), QStringLiteral("confirm"), factory))
             m_actionFactory = factory;
         else
             delete factory;

@@ -145,8 +145,8 @@ TEST(HuxAlarmHandleRoad, AnAlarmIsAnsweredCommentedClosedAndFoundInTheBrowser)
     fire.severity = 3;
     fire.data.actions = QStringList { QStringLiteral("Call the guard"), QStringLiteral("Check the door") };
     engine.setConfigurations({ fire });
-    engine.setStatusNames({ { 0, "New" }, { 1, "Taken" }, { 2, "Expired" }, { 3, "False alarm" },
-        { 4, "Real alarm" } });
+    engine.setStatusNames(
+        { { 0, "New" }, { 1, "Taken" }, { 2, "Expired" }, { 3, "False alarm" }, { 4, "Real alarm" } });
     ASSERT_TRUE(central.start());
     central.addAccount("boss", central.administrator("boss-pw"));
     for (const auto& entry : { qMakePair(QStringLiteral("kols.1"), QStringLiteral("North gate")),
@@ -260,9 +260,11 @@ TEST(HuxAlarmHandleRoad, AnAlarmIsAnsweredCommentedClosedAndFoundInTheBrowser)
         return n;
     };
     ASSERT_TRUE(click(display, kFirstYes));
-    ASSERT_TRUE(waitUntil([&] { return answers(4) == 1; })) << (keepShot(screen(openbox), folder.path(), "yes"), "");
+    ASSERT_TRUE(waitUntil([&] { return answers(4) == 1; }))
+        << (keepShot(screen(openbox), folder.path(), "yes"), "");
     ASSERT_TRUE(click(display, kSecondNo));
-    ASSERT_TRUE(waitUntil([&] { return answers(5) == 1; })) << (keepShot(screen(openbox), folder.path(), "no"), "");
+    ASSERT_TRUE(waitUntil([&] { return answers(5) == 1; }))
+        << (keepShot(screen(openbox), folder.path(), "no"), "");
     EXPECT_EQ(engine.calls("DvrAlarmActionCheck"), 2);
     QThread::msleep(1000);
     keepShot(screen(openbox), folder.path(), "answered");

@@ -240,13 +240,14 @@ struct Hooks
             }
             return chosen;
         });
-        QDvrViewHooks::setTextPrompt([this](QWidget*, const QString& title, const QString& label, QString& text) {
-            prompts << title + QLatin1Char('|') + label + QLatin1Char('|') + text;
-            if (textAnswers.isEmpty())
-                return false;
-            text = textAnswers.takeFirst();
-            return true;
-        });
+        QDvrViewHooks::setTextPrompt(
+            [this](QWidget*, const QString& title, const QString& label, QString& text) {
+                prompts << title + QLatin1Char('|') + label + QLatin1Char('|') + text;
+                if (textAnswers.isEmpty())
+                    return false;
+                text = textAnswers.takeFirst();
+                return true;
+            });
         QDvrViewHooks::setDialogRunner([this](QDialog* dialog) {
             ++dialogCount;
             return dialogs(dialog);

@@ -5,8 +5,8 @@
 #include "browser/qdvralarmsbrowser.h"
 
 #include "app/qhuxfiledialog.h"
-#include "handlingkit.h"
 #include "handle/qdvralarmstatusdialog.h"
+#include "handlingkit.h"
 #include "messageboxcloser.h"
 #include "qcmdutils.h"
 #include "requiretool.h"
@@ -90,7 +90,10 @@ protected:
             texts << tree->topLevelItem(i)->text(c);
         return texts;
     }
-    MemoryGlobalGroup::Store& searches() { return hux.memorySettings.stores[QStringLiteral("dvrAlarmsSearches")]; }
+    MemoryGlobalGroup::Store& searches()
+    {
+        return hux.memorySettings.stores[QStringLiteral("dvrAlarmsSearches")];
+    }
     // Answers the status dialog with the status (none: accepted without a choice, as a hook may).
     void answerStatus(int status, const QString& comment)
     {
@@ -126,7 +129,8 @@ TEST_F(BrowserTest, FormDefaultsAndTheRequestItBuilds)
     QStringList statuses;
     for (int i = 0; i < browser->statusBox()->count(); ++i)
         statuses << browser->statusBox()->itemText(i);
-    EXPECT_EQ(statuses, (QStringList { "All", "New", "Taken", "Expired", "False alarm", "Real alarm", "Test" }));
+    EXPECT_EQ(
+        statuses, (QStringList { "All", "New", "Taken", "Expired", "False alarm", "Real alarm", "Test" }));
 
     QDvrAlarmBrowseReq req = browser->currentRequest();
     EXPECT_EQ(req.severities, (QList<qint32> { 0, 1, 2, 3 }));
@@ -353,8 +357,8 @@ TEST_F(BrowserTest, StoredSearchesAreReadOnShowAndWrittenUnderTheLock)
     shortOne.begin = 77;
     const QByteArray shortBytes = QDvrAlarmsBrowser::encodeRequest(shortOne).left(8);
     searches().values.insert("requestNames", QStringList { "Nights", "Short", "Empty", "Unpaired" });
-    searches().values.insert("requests",
-        QVariantList { QDvrAlarmsBrowser::encodeRequest(stored), shortBytes, QByteArray() });
+    searches().values.insert(
+        "requests", QVariantList { QDvrAlarmsBrowser::encodeRequest(stored), shortBytes, QByteArray() });
     auto browser = makeBrowser();
     browser->dvrTree()->setCheckedObjects({ QStringLiteral("kols.b") }, QStringLiteral("group."));
     browser->show();
@@ -404,7 +408,8 @@ TEST_F(BrowserTest, StoredSearchesAreReadOnShowAndWrittenUnderTheLock)
     hooks.boxes.clear();
     browser->predefinedBox()->setCurrentIndex(1);
     browser->delRequest();
-    EXPECT_EQ(hooks.boxes, QStringList { "Delete predefined search|Are you sure you want to delete this element?" });
+    EXPECT_EQ(hooks.boxes,
+        QStringList { "Delete predefined search|Are you sure you want to delete this element?" });
     EXPECT_EQ(browser->predefinedBox()->count(), 3);
     EXPECT_EQ(searches().commits, 1);
     EXPECT_EQ(searches().values.value("requestNames").toStringList().size(), 4);
@@ -431,7 +436,8 @@ TEST_F(BrowserTest, TimeMenuOnAnInjectedClockAndTheCouplingToTheArchiveMap)
         QDateTime begin;
         QDateTime end;
     } cases[] = {
-        { monday, "Today", QDateTime(monday.date(), QTime(0, 0)), QDateTime(monday.date(), QTime(23, 59, 59, 999)) },
+        { monday, "Today", QDateTime(monday.date(), QTime(0, 0)),
+            QDateTime(monday.date(), QTime(23, 59, 59, 999)) },
         { monday, "This week", QDateTime(monday.date(), QTime(0, 0)),
             QDateTime(monday.date(), QTime(23, 59, 59, 999)) },
         { sunday, "This week", QDateTime(monday.date(), QTime(0, 0)),
@@ -451,8 +457,9 @@ TEST_F(BrowserTest, TimeMenuOnAnInjectedClockAndTheCouplingToTheArchiveMap)
         EXPECT_EQ(browser->beginEdit()->dateTime(), c.begin);
         EXPECT_EQ(browser->endEdit()->dateTime(), c.end);
     }
-    EXPECT_EQ(hooks.menuOffered, (QStringList { "Last 15 min.", "Last hour", "Today", "Yesterday", "This week",
-                                     "This month", "-", "Use archive browser time range" }));
+    EXPECT_EQ(hooks.menuOffered,
+        (QStringList { "Last 15 min.", "Last hour", "Today", "Yesterday", "This week", "This month", "-",
+            "Use archive browser time range" }));
 
     // "Today" keeps an alarm of the last minute.
     now = monday;
@@ -493,8 +500,8 @@ TEST_F(BrowserTest, ExportWritesTheVisibleColumnsQuotedAndSeparatedByTheLocale)
     QTemporaryDir out;
     QString target = out.filePath("alarms.csv");
     QHuxFileDialog::Prompts prompts;
-    prompts.saveFileName = [&](QWidget*, const QString& caption, const QString&, const QString& filter, QString*,
-                               QFileDialog::Options) {
+    prompts.saveFileName = [&](QWidget*, const QString& caption, const QString&, const QString& filter,
+                               QString*, QFileDialog::Options) {
         return caption == "Export list" && filter == "CSV files (*.csv)" ? target : QString();
     };
     QHuxFileDialog::setPrompts(prompts);
@@ -518,9 +525,10 @@ TEST_F(BrowserTest, ExportWritesTheVisibleColumnsQuotedAndSeparatedByTheLocale)
         QFile written(target);
         ASSERT_TRUE(written.open(QIODevice::ReadOnly));
         const QByteArray bytes = written.readAll();
-        const QByteArray header = QByteArray("\"Sent at\"|\"Confrimed at\"|\"Alarm\"|\"Status\"|\"DVR\"|\"Source\"|"
-                                             "\"User\"|\"Severity\"|\"Message\"\r\n")
-                                      .replace('|', l.separator);
+        const QByteArray header
+            = QByteArray("\"Sent at\"|\"Confrimed at\"|\"Alarm\"|\"Status\"|\"DVR\"|\"Source\"|"
+                         "\"User\"|\"Severity\"|\"Message\"\r\n")
+                  .replace('|', l.separator);
         EXPECT_TRUE(bytes.startsWith(header)) << bytes.constData();
         EXPECT_EQ(bytes.count("\r\n"), 3);
         if (!QFileInfo::exists("/usr/bin/python3"))
@@ -529,7 +537,8 @@ TEST_F(BrowserTest, ExportWritesTheVisibleColumnsQuotedAndSeparatedByTheLocale)
         python.start("/usr/bin/python3",
             { "-c",
                 "import csv,sys,json\nrows=list(csv.reader(open(sys.argv[1],newline='',encoding='utf-8'),"
-                "delimiter=sys.argv[2]))\nprint(json.dumps([len(r) for r in rows]),json.dumps(sorted(r[8] for r in rows[1:])))",
+                "delimiter=sys.argv[2]))\nprint(json.dumps([len(r) for r in rows]),json.dumps(sorted(r[8] "
+                "for r in rows[1:])))",
                 target, QString(QLatin1Char(l.separator)) });
         ASSERT_TRUE(python.waitForFinished());
         EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()).trimmed(),

@@ -29,8 +29,8 @@ protected:
     {
         HandlingFixture::SetUp();
         QDvrCurrentAlarmManagerView::setLastCloseStatus(3);
-        view.reset(new QDvrCurrentAlarmManagerView(manager.get(), &hux, "DvrAlarmCurrenAlarmManagerView",
-            nullptr, nullptr, QContextData()));
+        view.reset(new QDvrCurrentAlarmManagerView(
+            manager.get(), &hux, "DvrAlarmCurrenAlarmManagerView", nullptr, nullptr, QContextData()));
     }
     void TearDown() override
     {
@@ -159,7 +159,8 @@ TEST_F(CurrentViewTest, CloseAsksAboutOpenActionsAndSendsTheChosenStatus)
     closeWith(QStringLiteral("Test"));
     view->commitButton()->click();
     EXPECT_EQ(hooks.boxes,
-        QStringList { "Warning|There are still 2 uncompleded actions on check list. Do you wish to continue ?" });
+        QStringList {
+            "Warning|There are still 2 uncompleded actions on check list. Do you wish to continue ?" });
     EXPECT_EQ(view->tabWidget()->currentIndex(), 0);
     EXPECT_EQ(hooks.dialogCount, 0);
     EXPECT_TRUE(engine->handles().isEmpty());
@@ -207,8 +208,8 @@ TEST_F(CurrentViewTest, ReplayStartsBeforeTheAlarmOrStopsAtIt)
             { QStringLiteral("seek %1").arg(time - 5000), "play" }, 10000 },
         { "stopped, shift 7", 7, ArchivePlayerInterface::Stopped,
             { QStringLiteral("seek %1").arg(time - 7000), "play" }, 14000 },
-        { "playing", QVariant(), ArchivePlayerInterface::PlayForw, { "stop", QStringLiteral("seek %1").arg(time) },
-            -1 },
+        { "playing", QVariant(), ArchivePlayerInterface::PlayForw,
+            { "stop", QStringLiteral("seek %1").arg(time) }, -1 },
     };
     makeCurrent(QStringLiteral("a1"), time);
     for (const auto& c : cases) {

@@ -160,7 +160,8 @@ QDvrAlarmsBrowser::QDvrAlarmsBrowser(QDvrAlarmManager* manager, HuxInterface* ap
             m_searches->setParent(this);
     }
     IfApp* core = app ? app->core() : nullptr;
-    const QString alarms = QConfigItemInfo(QStringLiteral("object.alarms"), QStringLiteral("centralServer")).name();
+    const QString alarms
+        = QConfigItemInfo(QStringLiteral("object.alarms"), QStringLiteral("centralServer")).name();
     if (!core || !core->objects() || !core->objects()->object(alarms, &m_proxy)) {
         m_proxy = nullptr;
         logWarning(QStringLiteral("m_app->core()->objects()->object(proxyInfo.name(), &m_proxy)"));
@@ -183,7 +184,8 @@ QDvrAlarmsBrowser::QDvrAlarmsBrowser(QDvrAlarmManager* manager, HuxInterface* ap
     if (m_controller) {
         loadServerTree();
         QDomDocument selection;
-        qParseItemXml(m_controller->tree(IfDvrController::LocalRecordingServer | IfDvrController::CentralServerItem
+        qParseItemXml(
+            m_controller->tree(IfDvrController::LocalRecordingServer | IfDvrController::CentralServerItem
                 | IfDvrController::Workstation | IfDvrController::ServerChannels),
             &selection);
         const QStringList objects = treeObjects(selection.firstChildElement());
@@ -198,13 +200,16 @@ QDvrAlarmsBrowser::QDvrAlarmsBrowser(QDvrAlarmManager* manager, HuxInterface* ap
     if (QObject* playerObject = archive ? archive->playerObject(m_context.validArchNumber(app)) : nullptr)
         connect(playerObject, SIGNAL(mapRangeChanged(qint64, qint64)), this,
             SLOT(archiveMapRangeChanged(qint64, qint64)));
-    connect(m_predefinedBox, QOverload<int>::of(&QComboBox::activated), this, &QDvrAlarmsBrowser::requestActivated);
+    connect(m_predefinedBox, QOverload<int>::of(&QComboBox::activated), this,
+        &QDvrAlarmsBrowser::requestActivated);
     connect(m_results, &QWidget::customContextMenuRequested, this, &QDvrAlarmsBrowser::showAlarmContextMenu);
     connect(m_results, &QTreeWidget::itemExpanded, this, &QDvrAlarmsBrowser::showModifiedAlarms);
     if (m_alarmManager)
-        connect(m_alarmManager, &QDvrAlarmManager::statusNamesChanged, this, &QDvrAlarmsBrowser::initStatusComboBox);
+        connect(m_alarmManager, &QDvrAlarmManager::statusNamesChanged, this,
+            &QDvrAlarmsBrowser::initStatusComboBox);
     connect(m_dvrTree, &QWidget::customContextMenuRequested, this, &QDvrAlarmsBrowser::showDvrsContextMenu);
-    connect(m_severityList, &QWidget::customContextMenuRequested, this, &QDvrAlarmsBrowser::showSeverityContextMenu);
+    connect(m_severityList, &QWidget::customContextMenuRequested, this,
+        &QDvrAlarmsBrowser::showSeverityContextMenu);
     initStatusComboBox();
     // The panel counts as hidden until the view is first shown: the toggle then leaves it visible.
     m_header->hide();
@@ -261,7 +266,8 @@ void QDvrAlarmsBrowser::buildForm()
     m_timeButton = new QPushButton(top);
     m_timeButton->setObjectName(QStringLiteral("timeButton"));
     m_timeButton->setIcon(QIcon(QStringLiteral(":/icons/calendar.png")));
-    for (QWidget* w : std::initializer_list<QWidget*> { beginLabel, m_beginEdit, endLabel, m_endEdit, m_timeButton })
+    for (QWidget* w :
+        std::initializer_list<QWidget*> { beginLabel, m_beginEdit, endLabel, m_endEdit, m_timeButton })
         row->addWidget(w);
     row->addSpacerItem(new QSpacerItem(66, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     m_searchButton = new QPushButton(QIcon(QStringLiteral(":/icons/search.png")), tr("Search"), top);
@@ -319,8 +325,8 @@ void QDvrAlarmsBrowser::buildForm()
     m_results->setAlternatingRowColors(true);
     m_results->setRootIsDecorated(false);
     m_results->setColumnCount(ColumnCount);
-    m_results->setHeaderLabels({ tr("Sent at"), tr("Confrimed at"), tr("ID"), tr("Alarm"), tr("Status"), tr("DVR"),
-        tr("Source"), tr("User"), tr("Severity"), tr("Message") });
+    m_results->setHeaderLabels({ tr("Sent at"), tr("Confrimed at"), tr("ID"), tr("Alarm"), tr("Status"),
+        tr("DVR"), tr("Source"), tr("User"), tr("Severity"), tr("Message") });
     layout->addWidget(m_results, 1);
 
     setTabOrder(m_hideButton, m_predefinedBox);
@@ -340,7 +346,9 @@ void QDvrAlarmsBrowser::buildPredefinedMenu()
 {
     auto* menu = new QMenu(m_predefinedButton);
     IconManagerInterface* icons = m_app ? m_app->icons() : nullptr;
-    auto icon = [icons](const char* name) { return icons ? icons->icon(QString::fromLatin1(name), 0, 0) : QIcon(); };
+    auto icon = [icons](const char* name) {
+        return icons ? icons->icon(QString::fromLatin1(name), 0, 0) : QIcon();
+    };
     menu->addAction(icon("add"), tr("Add predefined search..."), this, &QDvrAlarmsBrowser::addRequest);
     menu->addAction(icon("delete"), tr("Delete predefined search..."), this, &QDvrAlarmsBrowser::delRequest);
     menu->addSeparator();
@@ -361,8 +369,8 @@ ArchivePlayerInterface* QDvrAlarmsBrowser::player() const { return m_context.arc
 void QDvrAlarmsBrowser::loadServerTree()
 {
     QDomDocument doc;
-    qParseItemXml(m_controller->tree(IfDvrController::LocalRecordingServer | IfDvrController::CentralServerItem
-                      | IfDvrController::ServerChannels),
+    qParseItemXml(m_controller->tree(IfDvrController::LocalRecordingServer
+                      | IfDvrController::CentralServerItem | IfDvrController::ServerChannels),
         &doc);
     const QDomElement root = doc.firstChildElement();
     if (root.isNull())
@@ -406,8 +414,8 @@ void QDvrAlarmsBrowser::showOrHideHeader()
     const bool show = m_header->isHidden();
     m_header->setVisible(show);
     if (icons)
-        m_hideButton->setIcon(
-            icons->icon(show ? QStringLiteral("panel_resize_up") : QStringLiteral("panel_resize_down"), 0, 0));
+        m_hideButton->setIcon(icons->icon(
+            show ? QStringLiteral("panel_resize_up") : QStringLiteral("panel_resize_down"), 0, 0));
 }
 
 QDvrAlarmBrowseReq QDvrAlarmsBrowser::currentRequest() const
@@ -539,7 +547,9 @@ void QDvrAlarmsBrowser::refreshArchiveEvents(const QList<QDvrEvent>& events)
         mark.owner = this;
         mark.startTime = event.time1;
         mark.endTime = event.time2;
-        mark.color = event.severity == 2 ? QColor(Qt::yellow) : event.severity == 3 ? QColor(Qt::red) : QColor(Qt::gray);
+        mark.color = event.severity == 2 ? QColor(Qt::yellow)
+            : event.severity == 3        ? QColor(Qt::red)
+                                         : QColor(Qt::gray);
         mark.color.setAlpha(96);
         mark.text = event.message;
         if (event.sourceType == QLatin1String("video")) {
@@ -727,9 +737,10 @@ void QDvrAlarmsBrowser::showTimeMenu()
     {
         const char* name;
         R range;
-    } entries[] = { { QT_TR_NOOP("Last 15 min."), R::Last15Minutes }, { QT_TR_NOOP("Last hour"), R::LastHour },
-        { QT_TR_NOOP("Today"), R::Today }, { QT_TR_NOOP("Yesterday"), R::Yesterday },
-        { QT_TR_NOOP("This week"), R::ThisWeek }, { QT_TR_NOOP("This month"), R::ThisMonth } };
+    } entries[]
+        = { { QT_TR_NOOP("Last 15 min."), R::Last15Minutes }, { QT_TR_NOOP("Last hour"), R::LastHour },
+              { QT_TR_NOOP("Today"), R::Today }, { QT_TR_NOOP("Yesterday"), R::Yesterday },
+              { QT_TR_NOOP("This week"), R::ThisWeek }, { QT_TR_NOOP("This month"), R::ThisMonth } };
     QMenu menu;
     QList<QAction*> ranges;
     for (const auto& e : entries)
@@ -772,11 +783,12 @@ void QDvrAlarmsBrowser::exportToCSV()
         return;
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        QDvrViewHooks::message(
-            QMessageBox::Warning, this, tr("Export"), tr("Unable to open file: %1!").arg(fileName), QMessageBox::Ok);
+        QDvrViewHooks::message(QMessageBox::Warning, this, tr("Export"),
+            tr("Unable to open file: %1!").arg(fileName), QMessageBox::Ok);
         return;
     }
     QHuxUtils::exportTreeToCsv(m_results, &file, true);
     file.close();
-    QDvrViewHooks::message(QMessageBox::Information, this, tr("Export"), tr("Export finished!"), QMessageBox::Ok);
+    QDvrViewHooks::message(
+        QMessageBox::Information, this, tr("Export"), tr("Export finished!"), QMessageBox::Ok);
 }

@@ -73,7 +73,8 @@ void QDvrCurrentAlarmHistoryView::refreshHistoryTreeWidget()
     m_tree->clear();
     m_tree->setEnabled(true);
     IconManagerInterface* icons = m_app ? m_app->icons() : nullptr;
-    const QList<QDvrEvent> history = m_alarmManager ? m_alarmManager->currentAlarmHistory() : QList<QDvrEvent>();
+    const QList<QDvrEvent> history
+        = m_alarmManager ? m_alarmManager->currentAlarmHistory() : QList<QDvrEvent>();
     for (const QDvrEvent& entry : history) {
         auto* item = new QTreeWidgetItem(m_tree);
         const QString iconName

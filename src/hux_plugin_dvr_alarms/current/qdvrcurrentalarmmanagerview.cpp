@@ -61,7 +61,8 @@ QDvrCurrentAlarmManagerView::QDvrCurrentAlarmManagerView(QDvrAlarmManager* manag
         Q_VERIFYL(connect(playerObject, SIGNAL(stateChanged()), this, SLOT(cancelReplay())));
     Q_ASSERTL(m_alarmManager);
     if (m_alarmManager) {
-        connect(m_alarmManager, &QDvrAlarmManager::stateChanged, this, &QDvrCurrentAlarmManagerView::refreshState);
+        connect(m_alarmManager, &QDvrAlarmManager::stateChanged, this,
+            &QDvrCurrentAlarmManagerView::refreshState);
         connect(m_alarmManager, &QDvrAlarmManager::currentAlarmChanged, this,
             &QDvrCurrentAlarmManagerView::onCurrentAlarmChanged);
         connect(m_alarmManager, &QDvrAlarmManager::currentAlarmHistoryChanged, this,
@@ -97,7 +98,8 @@ void QDvrCurrentAlarmManagerView::buildForm()
     m_channelInfoButton->setText(tr("Channel info"));
     m_channelInfoButton->hide();
     top->addWidget(m_channelInfoButton);
-    m_replayButton = new QPushButton(QIcon(QStringLiteral(":/icons/browser_refresh.png")), tr("Replay"), this);
+    m_replayButton
+        = new QPushButton(QIcon(QStringLiteral(":/icons/browser_refresh.png")), tr("Replay"), this);
     m_replayButton->setObjectName(QStringLiteral("replayPushButton"));
     m_replayButton->setIconSize(iconSize);
     top->addWidget(m_replayButton);
@@ -153,7 +155,8 @@ void QDvrCurrentAlarmManagerView::buildForm()
     auto* buttons = new QHBoxLayout;
     buttons->setObjectName(QStringLiteral("horizontalLayout"));
     buttons->addItem(new QSpacerItem(306, 29, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    m_commentButton = new QPushButton(QIcon(QStringLiteral(":/icons/message.png")), tr("Add comment ..."), tab2);
+    m_commentButton
+        = new QPushButton(QIcon(QStringLiteral(":/icons/message.png")), tr("Add comment ..."), tab2);
     m_commentButton->setObjectName(QStringLiteral("commentPushButton"));
     m_commentButton->setIconSize(iconSize);
     buttons->addWidget(m_commentButton);
@@ -224,7 +227,8 @@ void QDvrCurrentAlarmManagerView::setUpChannelInfo()
         device->release();
         ActionManagerInterface* actions = m_app->actions();
         if (accessible && actions && !channel.isEmpty())
-            action = actions->createAction(this, QStringLiteral("ShowChannelInfo.") + channel, m_context.data());
+            action
+                = actions->createAction(this, QStringLiteral("ShowChannelInfo.") + channel, m_context.data());
     }
     if (action) {
         m_channelInfoButton->setDefaultAction(action);
@@ -269,7 +273,8 @@ void QDvrCurrentAlarmManagerView::refreshActionStates()
     m_total = m_actionTree->topLevelItemCount();
     for (int i = 0; i < m_total; ++i)
         m_actionTree->topLevelItem(i)->setData(0, Qt::UserRole, false);
-    const QList<QDvrEvent> history = m_alarmManager ? m_alarmManager->currentAlarmHistory() : QList<QDvrEvent>();
+    const QList<QDvrEvent> history
+        = m_alarmManager ? m_alarmManager->currentAlarmHistory() : QList<QDvrEvent>();
     // Newest first: walked from the oldest answer, so the newest one draws the icons last.
     for (int h = history.size() - 1; h >= 0; --h) {
         const QDvrEvent& entry = history.at(h);
@@ -299,8 +304,8 @@ void QDvrCurrentAlarmManagerView::actionClicked()
     if (!button || !m_alarmManager || !m_alarmManager->hasCurrentAlarm())
         return;
     // Nothing changes here: the icons follow the server's history entry.
-    m_alarmManager->checkAlarmAction(m_alarmManager->currentAlarm().id, button->property(ActionProperty).toString(),
-        button->property(ValueProperty).toBool(), nullptr);
+    m_alarmManager->checkAlarmAction(m_alarmManager->currentAlarm().id,
+        button->property(ActionProperty).toString(), button->property(ValueProperty).toBool(), nullptr);
 }
 
 void QDvrCurrentAlarmManagerView::addComment()
@@ -323,11 +328,11 @@ void QDvrCurrentAlarmManagerView::commitAlarm()
         return;
     const QDvrEvent alarm = m_alarmManager->currentAlarm();
     if (m_answered < m_total) {
-        const QMessageBox::StandardButton answer = QDvrViewHooks::message(QMessageBox::Question, this,
-            tr("Warning"),
-            tr("There are still %1 uncompleded actions on check list. Do you wish to continue ?")
-                .arg(m_total - m_answered),
-            QMessageBox::Ok | QMessageBox::Cancel);
+        const QMessageBox::StandardButton answer
+            = QDvrViewHooks::message(QMessageBox::Question, this, tr("Warning"),
+                tr("There are still %1 uncompleded actions on check list. Do you wish to continue ?")
+                    .arg(m_total - m_answered),
+                QMessageBox::Ok | QMessageBox::Cancel);
         if (answer != QMessageBox::Ok) {
             m_tabs->setCurrentIndex(0);
             return;

@@ -34,7 +34,8 @@ QDvrAlarmStatusDialog::QDvrAlarmStatusDialog(
     m_messageEdit->setObjectName(QStringLiteral("messageTextEdit"));
     form->addRow(m_messageEdit);
     vertical->addLayout(form);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
+    auto* buttons
+        = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
     buttons->setObjectName(QStringLiteral("buttonBox"));
     vertical->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDvrAlarmStatusDialog::accept);
