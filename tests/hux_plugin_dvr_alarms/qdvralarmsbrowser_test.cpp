@@ -205,6 +205,15 @@ TEST_F(BrowserTest, ResultRowsTheirColoursAndTheArchiveMarks)
     EXPECT_EQ(rows[1]->child(0)->type(), int(QDvrAlarmsBrowser::PlaceholderItem));
     EXPECT_EQ(rows[1]->child(0)->text(0), QStringLiteral("Loading data..."));
 
+    // The columns take their texts' widths and 10 px more, as the view's own measure gives them.
+    for (int c = 0; c < C::ColumnCount; ++c) {
+        if (c == C::Id)
+            continue;
+        const int ours = tree->columnWidth(c);
+        tree->resizeColumnToContents(c);
+        EXPECT_NEAR(ours - 10, tree->columnWidth(c), 2) << "column " << c;
+    }
+
     // One mark per alarm, coloured by severity; a non-video source has no channel.
     const QList<ArchivePlayerEvent>& marks = hux.playerArchive.player0.marks;
     ASSERT_EQ(marks.size(), 3);

@@ -39,6 +39,8 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QVBoxLayout>
@@ -91,6 +93,33 @@ bool readTexts(QBinIoReader& reader, QStringList* out)
     *out = values;
     return true;
 }
+
+// The timestamp delegate's texts, each made once per answer: measuring the columns, painting and
+// the export ask for the same cells again, and each text costs a time-zone conversion.
+class CachedTimestampDelegate : public QTimestampItemDelegate
+{
+public:
+    using QTimestampItemDelegate::QTimestampItemDelegate;
+    QString displayText(const QVariant& value, const QLocale& locale) const override
+    {
+        if (value.type() != QVariant::LongLong)
+            return QTimestampItemDelegate::displayText(value, locale);
+        if (locale.name() != m_locale) {
+            m_texts.clear();
+            m_locale = locale.name();
+        }
+        const qint64 ms = value.toLongLong();
+        auto it = m_texts.constFind(ms);
+        if (it == m_texts.constEnd())
+            it = m_texts.insert(ms, QTimestampItemDelegate::displayText(value, locale));
+        return *it;
+    }
+    void clear() { m_texts.clear(); }
+
+private:
+    mutable QHash<qint64, QString> m_texts;
+    mutable QString m_locale;
+};
 
 } // namespace
 
@@ -168,8 +197,8 @@ QDvrAlarmsBrowser::QDvrAlarmsBrowser(QDvrAlarmManager* manager, HuxInterface* ap
     }
 
     m_results->setColumnHidden(Id, true);
-    m_results->setItemDelegateForColumn(SentAt, new QTimestampItemDelegate(this));
-    m_results->setItemDelegateForColumn(ConfirmedAt, new QTimestampItemDelegate(this));
+    m_results->setItemDelegateForColumn(SentAt, new CachedTimestampDelegate(this));
+    m_results->setItemDelegateForColumn(ConfirmedAt, new CachedTimestampDelegate(this));
     const QDate today = localNow().date();
     m_beginEdit->setDateTime(QDateTime(today, QTime(0, 0)));
     m_endEdit->setDateTime(QDateTime(today, QTime(23, 59, 59)));
@@ -454,6 +483,9 @@ void QDvrAlarmsBrowser::searchEvents()
 void QDvrAlarmsBrowser::showResponse(const QDvrAlarmBrowseRes& response)
 {
     m_results->clear();
+    for (int c : { SentAt, ConfirmedAt })
+        if (auto* cached = dynamic_cast<CachedTimestampDelegate*>(m_results->itemDelegateForColumn(c)))
+            cached->clear();
     if (response.events.isEmpty()) {
         QDvrViewHooks::message(QMessageBox::Information, this, tr("Browse alarms"),
             tr("No alarms found matching these criteria!"), QMessageBox::Ok);
@@ -471,15 +503,42 @@ void QDvrAlarmsBrowser::showResponse(const QDvrAlarmBrowseRes& response)
         }
         m_results->addTopLevelItems(rows);
         m_results->setSortingEnabled(true);
-        for (int c = 0; c < ColumnCount; ++c) {
-            m_results->resizeColumnToContents(c);
-            m_results->setColumnWidth(c, m_results->columnWidth(c) + 10);
-        }
+        resizeColumnsToTexts();
         if (response.overflow)
             QDvrViewHooks::message(QMessageBox::Information, this, tr("Alarm limit exceeded"),
                 tr("Only %1 alarms can be displayed.").arg(Limit), QMessageBox::Ok);
     }
     refreshArchiveEvents(response.events);
+}
+
+void QDvrAlarmsBrowser::resizeColumnsToTexts()
+{
+    // What resizeColumnToContents gives for rows of plain text, 10 px wider, measured on the texts
+    // alone: the view's own measure asks the style for every row's size and took 90 % of a full
+    // answer's time.
+    const QFontMetrics metrics(m_results->font());
+    const int margin
+        = 2 * (m_results->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_results) + 1);
+    const QLocale locale;
+    for (int c = 0; c < ColumnCount; ++c) {
+        if (m_results->isColumnHidden(c))
+            continue;
+        QAbstractItemDelegate* delegate = m_results->itemDelegateForColumn(c);
+        auto* styled = qobject_cast<QStyledItemDelegate*>(delegate);
+        int width = m_results->header()->sectionSizeHint(c);
+        // Most texts of a column repeat (servers, statuses, users): each is measured once.
+        QHash<QString, int> measured;
+        for (int i = 0; i < m_results->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* item = m_results->topLevelItem(i);
+            const QString text
+                = styled ? styled->displayText(item->data(c, Qt::DisplayRole), locale) : item->text(c);
+            auto it = measured.constFind(text);
+            if (it == measured.constEnd())
+                it = measured.insert(text, metrics.horizontalAdvance(text));
+            width = qMax(width, *it + margin);
+        }
+        m_results->setColumnWidth(c, width + 10);
+    }
 }
 
 QColor QDvrAlarmsBrowser::textColour() const { return palette().brush(foregroundRole()).color(); }

@@ -108,6 +108,7 @@ private:
     void saveRequests();
     void refreshArchiveEvents(const QList<QDvrEvent>& events);
     void addPlaceholder(QTreeWidgetItem* item) const;
+    void resizeColumnsToTexts();
     QColor textColour() const;
     ArchivePlayerInterface* player() const;
     void logWarning(const QString& text) const;
