@@ -338,6 +338,12 @@ TEST(HuxAlarmHandleRoad, AnAlarmIsAnsweredCommentedClosedAndFoundInTheBrowser)
         << (keepShot(screen(openbox), folder.path(), "unfold"), "");
     QThread::msleep(1000);
     keepShot(screen(openbox), folder.path(), "unfolded");
+    // Folded and unfolded again: the history is not asked for a second time.
+    for (int fold = 0; fold < 2; ++fold)
+        ASSERT_TRUE(xdotool(display,
+            { "mousemove", QString::number(kFirstRow.center().x()), QString::number(kFirstRow.center().y()),
+                "sleep", "0.3", "click", "--repeat", "2", "--delay", "80", "1", "sleep", "1" }));
+    EXPECT_EQ(engine.calls("DvrAlarmModifiedBrowse"), histories + 1);
     // The row's menu: "Edit alarm status..." (the row is unfolded, so no history entry).
     ASSERT_TRUE(click(display, kFirstRow.center(), 3));
     QThread::msleep(800);
