@@ -67,7 +67,7 @@ const QRect kToolboxTree(12, 95, 500, 480);
 const QPoint kToolboxClose(514, 9);
 const QPoint kAddTab(15, 92);
 const QPoint kTabType(950, 459);
-const QPoint kAlarmsType(800, 704);
+const QPoint kAlarmsType(800, 723);
 const QPoint kAddTabOk(1050, 603);
 const QPoint kAlarmsTab(113, 1060);
 // The header's "Live" and "Playback" tabs; in the playback view the layout tree's first page under
@@ -393,9 +393,9 @@ TEST(HuxAlarmsRoad, TheDefinitionsSoundIsFetchedAndANewCriticalAlarmIsSounded)
         ASSERT_TRUE(hand::click(display, kToolboxViewsTab));
         shot = openbox.screenshot();
         bells = bellRows(shot);
-    } while (bells < 2 && !listed.hasExpired());
+    } while (bells < 5 && !listed.hasExpired());
     shot.save(shots + "/toolbox.png");
-    EXPECT_EQ(bells, 2) << "the toolbox's views; the screen is in " << shots.toStdString();
+    EXPECT_EQ(bells, 5) << "the toolbox's views; the screen is in " << shots.toStdString();
     ASSERT_TRUE(hand::click(display, kToolboxClose));
     ASSERT_TRUE(hand::waitForWindowGone(display, "User Interface Toolbox"));
 
