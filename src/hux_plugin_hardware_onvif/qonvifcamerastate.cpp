@@ -11,8 +11,12 @@ void QOnvifCameraState::load(const QOnvifGetVideoChannelDataRes& answer)
     m_profiles.clear();
     for (const QOnvifPtzNode& node : answer.ptzNodes)
         m_nodes.insert(node.token, node);
-    for (const QOnvifVideoEncoder& encoder : answer.encoders)
+    for (QOnvifVideoEncoder encoder : answer.encoders) {
+        // Held to what the port and TTL fields can show, so that an untouched field is no change.
+        encoder.multicastSettings.port = qBound(0, encoder.multicastSettings.port, 65535);
+        encoder.multicastSettings.ttl = qBound(0, encoder.multicastSettings.ttl, 255);
         m_encoders.insert(encoder.token, encoder);
+    }
     for (const QOnvifProfile& profile : answer.profiles)
         m_profiles.insert(profile.token, profile);
 }

@@ -273,3 +273,35 @@ TEST_F(OnvifCameraConfigViewTest, AFailedReadKeepsTheUnloadedFormAndTheTraceSwit
     EXPECT_EQ(bench.fake.systemLogs, QStringList({ "System" }));
     EXPECT_TRUE(bench.fake.received().contains("OnvifReloadDeviceConfiguration"));
 }
+
+TEST_F(OnvifCameraConfigViewTest, AHostileAnswerShowsWhatIsValidAndSendsNothingUnasked)
+{
+    QOnvifGetVideoChannelDataRes& camera = bench.fake.video;
+    camera.videoSource.profiles.clear();
+    camera.profiles.clear();
+    for (int i = 0; i < 10000; ++i) {
+        QOnvifProfile p;
+        p.token = QStringLiteral("T%1").arg(i);
+        p.name = QStringLiteral("Profile %1").arg(i);
+        p.videoEncoder = "E1";
+        camera.videoSource.profiles << p.token;
+        camera.profiles << p;
+    }
+    camera.videoSource.streams[0] = { "T9999", "TCP" };
+    camera.videoSource.streams[1] = { "missing", "UDP" };
+    camera.videoSource.imagingConfig.brightnessRange = { 100, -100 };
+    camera.videoSource.imagingConfig.brightness = 5000;
+    camera.encoders[0].multicastSettings = { "not an address", -5, 999 };
+    auto view = open();
+    EXPECT_EQ(view->stream(0).profile->count(), 10000);
+    EXPECT_EQ(view->stream(0).profile->currentData().toString(), "T9999");
+    // A token the list does not hold shows the first profile.
+    EXPECT_EQ(view->stream(1).profile->currentIndex(), 0);
+    EXPECT_EQ(view->stream(0).multicastPort->value(), 0);
+    EXPECT_EQ(view->stream(0).multicastTtl->value(), 255);
+    EXPECT_EQ(view->slider(QOnvifCameraConfigView::Brightness)->minimum(), 100);
+    EXPECT_EQ(view->slider(QOnvifCameraConfigView::Brightness)->maximum(), 100);
+    // Untouched: only the stream selection, as with any camera.
+    view->applyChanges();
+    EXPECT_EQ(bench.fake.received(), QStringList({ "OnvifSetStreamProfiles" }));
+}

@@ -71,6 +71,9 @@ TEST(RtspTemplatesTest, TheFileRulesOfferOnlyRtspUrisOfManufacturers)
     file.write(large);
     file.close();
     EXPECT_TRUE(QRtspTemplates::readFile(path).isEmpty());
+    // 100 MB: refused by its size, unread.
+    ASSERT_TRUE(file.resize(100LL * 1024 * 1024));
+    EXPECT_TRUE(QRtspTemplates::readFile(path).isEmpty());
     EXPECT_TRUE(QRtspTemplates::readFile(dir.filePath("missing.xml")).isEmpty());
 }
 
