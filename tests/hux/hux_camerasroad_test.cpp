@@ -404,7 +404,6 @@ TEST(HuxCamerasRoad, OnvifAndRtspCamerasAreAddedShownAndKept)
     const bool ended = inner.waitForFinished(900000);
     const QByteArray output = inner.readAll();
     ASSERT_TRUE(ended) << output.toStdString();
-    std::cout << output.toStdString();
-    EXPECT_EQ(inner.exitCode(), 0);
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test"));
+    EXPECT_EQ(inner.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
 }
