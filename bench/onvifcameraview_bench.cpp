@@ -6,6 +6,7 @@
 #include "qonvifcameraconfigview.h"
 #include "qrtspcameraconfigview.h"
 #include "qrtsptemplates.h"
+#include "widgets/qxmlcombobox.h"
 
 #include <benchmark/benchmark.h>
 
