@@ -1,0 +1,148 @@
+// The output and serial views on the real ONVIF device I/O of one camera, against the fake ONVIF
+// camera: what the views show comes from the camera's answers, and each change is read back from the
+// requests the camera recorded.
+#include "qonvifchannelconfigviews.h"
+
+#include "fakehux.h"
+#include "fakesettings.h"
+#include "hardwareguikit.h"
+#include "onvifengine.h"
+#include "qhardwareiochannelhelpers.h"
+#include "qonvifdeviceio.h"
+
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QSpinBox>
+
+using namespace onviftest;
+
+namespace {
+
+const QString kHardwareId = QStringLiteral("onvif.2");
+
+class EngineHux : public FakeHux
+{
+public:
+    IfApp* core() override { return coreApp; }
+    IfApp* coreApp = nullptr;
+};
+
+class OnvifViewsEngineTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!haveTools())
+            HUX_SKIP_WITHOUT_TOOL() << "python3-gi with GStreamer's RTSP server, or curl, is missing";
+        QCmdDialog::setDelays(20, 5);
+        ASSERT_TRUE(m_camera.start(false));
+        ASSERT_TRUE(m_engine.start());
+        ASSERT_TRUE(m_engine.addDevice(kHardwareId));
+        m_camera.control({ { "action", "device" },
+            { "relays",
+                QJsonArray { QJsonObject { { "token", "R1" }, { "mode", "Monostable" }, { "delay", "PT5S" },
+                    { "idle", "open" } } } },
+            { "serial_ports",
+                QJsonArray { QJsonObject { { "token", "S1" }, { "stop", "1.5" },
+                    { "bauds", QJsonArray { 9600, 19200 } },
+                    { "stops", QJsonArray { "1", "1.5", "2" } } } } } });
+        m_engine.run([this] {
+            m_io = new QOnvifDeviceIO(m_engine.app(), m_engine.manager(), m_settings.get(),
+                m_engine.scheduler(), m_engine.context());
+            QOnvifCameraData data;
+            data.hardwareId = kHardwareId;
+            data.address = QStringLiteral("127.0.0.1");
+            data.manufacturer = QStringLiteral("Acme");
+            data.model = QStringLiteral("Cam");
+            data.login = QStringLiteral("admin");
+            data.password = QStringLiteral("secret");
+            QStringList services;
+            for (int i = 0; i < 10; ++i)
+                services << QString();
+            services[1] = m_camera.url(QStringLiteral("/onvif/deviceio_service"));
+            m_io->setDevice(data, services);
+            m_io->start();
+        });
+        ASSERT_TRUE(waitUntil([&] {
+            return m_engine.get<bool>([&] {
+                return m_io->outputCount() == 1 && m_io->serialPortCount() == 1
+                    && m_io->serialConfig(0).baudRate > 0 && m_io->serialOptions(0).stopBitList.size() == 3;
+            });
+        }));
+        m_hux.coreApp = m_engine.app();
+    }
+    void TearDown() override
+    {
+        if (m_io)
+            m_engine.run([this] { delete m_io; });
+        m_io = nullptr;
+        m_engine.stop();
+        QCmdDialog::setDelays(QCmdDialog::DefaultSilentWait, QCmdDialog::DefaultPollInterval);
+    }
+    QString object(const std::function<QHardwareChannelHelper*()>& helper)
+    {
+        return m_engine.get<QString>([&] { return helper() ? helper()->channelObject() : QString(); });
+    }
+    // The relay is connected to no DVR channel: its name commands may fail, each with a box.
+    void closeBoxes(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            m_modals.then([](QWidget* w) {
+                auto* box = qobject_cast<QMessageBox*>(w);
+                if (box)
+                    box->button(QMessageBox::Ok)->click();
+                return box != nullptr;
+            });
+        }
+    }
+
+    FakeOnvifCamera m_camera;
+    Engine m_engine;
+    QIfPtr<FakeSettings> m_settings { new FakeSettings(QStringLiteral("onvif.2")) };
+    QOnvifDeviceIO* m_io = nullptr;
+    EngineHux m_hux;
+    ModalDriver m_modals;
+};
+
+} // namespace
+
+TEST_F(OnvifViewsEngineTest, TheOutputViewShowsTheRelayAndItsChangeReachesTheCamera)
+{
+    const QString relay = object([&] { return m_io->outputHelper(0); });
+    ASSERT_FALSE(relay.isEmpty());
+    closeBoxes(4);
+    QOnvifOutputConfigView view(
+        &m_hux, "OnvifOutputConfigView." + relay, nullptr, nullptr, QContextData(), nullptr);
+    EXPECT_EQ(view.header()->text(), "127.0.0.1  Acme Cam");
+    EXPECT_EQ(view.modeBox()->currentIndex(), 0);
+    EXPECT_EQ(view.delayBox()->value(), 5);
+    EXPECT_EQ(view.idleStateBox()->currentIndex(), 1);
+    view.modeBox()->setCurrentIndex(1);
+    view.delayBox()->setValue(7);
+    view.applyChanges();
+    ASSERT_TRUE(waitUntil([&] { return !m_camera.bodies("SetRelayOutputSettings").isEmpty(); }));
+    const QString body = m_camera.bodies("SetRelayOutputSettings").value(0);
+    EXPECT_TRUE(body.contains("<tt:Mode>Bistable</tt:Mode>")) << body.toStdString();
+    EXPECT_TRUE(body.contains("<tt:DelayTime>PT7S</tt:DelayTime>")) << body.toStdString();
+    EXPECT_TRUE(body.contains("<tt:IdleState>open</tt:IdleState>")) << body.toStdString();
+}
+
+TEST_F(OnvifViewsEngineTest, TheSerialViewShowsThePortAndItsChangeReachesTheCamera)
+{
+    const QString port = object([&] { return m_io->serialHelper(0); });
+    ASSERT_FALSE(port.isEmpty());
+    QOnvifSerialConfigView view(
+        &m_hux, "OnvifSerialConfigView." + port, nullptr, nullptr, QContextData(), nullptr);
+    EXPECT_EQ(view.header()->text(), "Acme Cam - serial port 1");
+    EXPECT_EQ(view.stopBitBox()->currentText(), "1.5");
+    const int baud = view.baudRateBox()->findText("19200");
+    ASSERT_GE(baud, 0);
+    view.baudRateBox()->setCurrentIndex(baud);
+    view.applyChanges();
+    ASSERT_TRUE(waitUntil([&] { return !m_camera.bodies("SetSerialPortConfiguration").isEmpty(); }));
+    const QString body = m_camera.bodies("SetSerialPortConfiguration").value(0);
+    EXPECT_TRUE(body.contains("19200")) << body.toStdString();
+    EXPECT_TRUE(body.contains("1.5")) << body.toStdString();
+}
