@@ -1,11 +1,14 @@
 // The output and serial views on the real ONVIF device I/O of one camera, against the fake ONVIF
 // camera: what the views show comes from the camera's answers, and each change is read back from the
-// requests the camera recorded.
+// requests the camera recorded; and the edge-recording view on the real edge-recording manager.
 #include "qonvifchannelconfigviews.h"
+#include "qonvifedgerecordingview.h"
 
 #include "fakehux.h"
+#include "fakeonvifobject.h"
 #include "fakesettings.h"
 #include "hardwareguikit.h"
+#include "kols/qkolsmessages.h"
 #include "onvifengine.h"
 #include "qhardwareiochannelhelpers.h"
 #include "qonvifdeviceio.h"
@@ -15,6 +18,7 @@
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSpinBox>
+#include <QtWidgets/QTreeWidget>
 
 using namespace onviftest;
 
@@ -145,4 +149,58 @@ TEST_F(OnvifViewsEngineTest, TheSerialViewShowsThePortAndItsChangeReachesTheCame
     const QString body = m_camera.bodies("SetSerialPortConfiguration").value(0);
     EXPECT_TRUE(body.contains("19200")) << body.toStdString();
     EXPECT_TRUE(body.contains("1.5")) << body.toStdString();
+}
+
+// The edge-recording view on the real edge-recording manager of an engine with the ONVIF plugin: the
+// waiting ranges of a camera on playback channel 1 are listed, and a cancel removes the row's range
+// there. The channel's owner is a test observer (Get answers available and enabled).
+TEST(OnvifEdgeRecordingViewEngineTest, TheManagersWaitingRangesAreListedAndACancelRemovesOne)
+{
+    if (!haveTools())
+        HUX_SKIP_WITHOUT_TOOL() << "python3-gi with GStreamer's RTSP server, or curl, is missing";
+    QCmdDialog::setDelays(20, 5);
+    FakeOnvifCamera camera; // answers the capabilities, so the ranges wait for a search
+    ASSERT_TRUE(camera.start(false));
+    Engine engine;
+    ASSERT_TRUE(engine.start(4, true));
+    // The channel owner's family, as the recording-server client registers it in the program.
+    registerKolsMessages(engine.app()->ioManager());
+    IfDeviceInfo* raw = nullptr;
+    ASSERT_TRUE(engine.app()->devices()->device("hux", &raw) && raw);
+    QIfPtr<IfDeviceInfo> device = QIfPtr<IfDeviceInfo>::adopt(raw);
+    const qint64 future = QDateTime::currentMSecsSinceEpoch() + 30LL * 24 * 3600000;
+    for (qint64 from : { future, future + 600000 }) {
+        auto start = engine.make<IfOnvifStartPlayback>();
+        start->req().channelInfo = { "127.0.0.1", "admin", "secret", 1, camera.port(), 8554 };
+        start->req().options.from = from;
+        start->req().options.to = from + 60000;
+        ASSERT_EQ(engine.send("object.onvif.edgeRecording..hux", start.get()), IfCmdBase::Success);
+    }
+    device->setMaskBit("video", 1, true, 3, -1);
+    device->setItemName("video", 1, "Gate");
+    QCoreTaskScheduler2 gui;
+    FakeOnvifObject owner(&gui);
+    owner.edgeEnabled = true;
+    ASSERT_TRUE(owner.bind(engine.app()->objects(), device->channelObject("video", 1, -1)));
+    EngineHux hux;
+    hux.coreApp = engine.app();
+    {
+        QOnvifEdgeRecordingView view(&hux, "EdgeRecordingView.object.onvif.edgeRecording..hux", nullptr,
+            nullptr, QContextData(), nullptr);
+        EXPECT_EQ(view.currentChannel(), 1);
+        ASSERT_EQ(view.scheduledList()->topLevelItemCount(), 2);
+        EXPECT_EQ(view.scheduledList()->topLevelItem(0)->text(3), "Waiting...");
+        EXPECT_EQ(view.scheduledList()->topLevelItem(0)->data(0, Qt::DisplayRole).toLongLong(), future);
+        view.resize(800, 600);
+        view.show();
+        const QRect row = view.scheduledList()->visualItemRect(view.scheduledList()->topLevelItem(1));
+        view.cancelDownloadAt(row.center());
+        view.refreshChannelInfo();
+        ASSERT_EQ(view.scheduledList()->topLevelItemCount(), 1);
+        EXPECT_EQ(view.scheduledList()->topLevelItem(0)->data(0, Qt::DisplayRole).toLongLong(), future);
+    }
+    owner.unbind();
+    engine.stop();
+    gui.clear();
+    QCmdDialog::setDelays(QCmdDialog::DefaultSilentWait, QCmdDialog::DefaultPollInterval);
 }
