@@ -344,6 +344,12 @@ void camerasAreAddedShownAndKept()
     const QRgb red = huxcolourdesk::cameras()[0].colour;
     EXPECT_TRUE(waitForMjpegColour(port, rtspChannel, red, &seen, 90000)) << huxcolourdesk::colourName(seen);
     openbox.screenshot().save(keep + "/rtsp-listed.png");
+    // Its channel page, the second entry under "Video": the RTSP view in configure mode.
+    ASSERT_TRUE(click(display, { 113, 418 }));
+    const QVector<QPair<QPoint, QRgb>> rtspCentre { { QPoint(1514, 554), red } };
+    EXPECT_TRUE(huxcolourdesk::waitForColours(openbox, rtspCentre, 60000, &shot, 16))
+        << huxcolourdesk::colourName(huxcolourdesk::colourAt(shot, QPoint(1514, 554)));
+    shot.save(keep + "/rtsp-page.png");
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());
 
