@@ -2,6 +2,7 @@
 // camera: what the views show comes from the camera's answers, and each change is read back from the
 // requests the camera recorded; and the edge-recording view on the real edge-recording manager.
 #include "qonvifchannelconfigviews.h"
+#include "qonvifdeviceconfigview.h"
 #include "qonvifedgerecordingview.h"
 
 #include "fakehux.h"
@@ -11,10 +12,13 @@
 #include "kols/qkolsmessages.h"
 #include "onvifengine.h"
 #include "qhardwareiochannelhelpers.h"
+#include "qonvifcamera.h"
 #include "qonvifdeviceio.h"
+#include "qonvifdevicemanager.h"
 
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSpinBox>
@@ -202,5 +206,63 @@ TEST(OnvifEdgeRecordingViewEngineTest, TheManagersWaitingRangesAreListedAndACanc
     owner.unbind();
     engine.stop();
     gui.clear();
+    QCmdDialog::setDelays(QCmdDialog::DefaultSilentWait, QCmdDialog::DefaultPollInterval);
+}
+
+// The device view on the real ONVIF camera registry: the record as the registry answers, a login
+// change kept by the registry, and the stored password kept while the field stays empty.
+TEST(OnvifDeviceConfigViewEngineTest, TheRegistrysRecordIsShownAndALoginChangeKeepsThePassword)
+{
+    if (!haveTools())
+        HUX_SKIP_WITHOUT_TOOL() << "python3-gi with GStreamer's RTSP server, or curl, is missing";
+    QCmdDialog::setDelays(20, 5);
+    Engine engine;
+    ASSERT_TRUE(engine.start());
+    FakeOnvifCamera camera;
+    ASSERT_TRUE(camera.start(false));
+    camera.control({ { "action", "security" }, { "exempt", QJsonArray { "GetDeviceInformation" } } });
+    std::unique_ptr<QOnvifDeviceManager> registry(new QOnvifDeviceManager(engine.app(), engine.manager()));
+    engine.run([&] {
+        registry->init(engine.scheduler(), nullptr, nullptr);
+        registry->connect();
+    });
+    QOnvifCameraData made;
+    made.address = QStringLiteral("127.0.0.1");
+    made.xaddrs = QStringList { camera.url() };
+    made.manufacturer = QStringLiteral("Acme");
+    made.model = QStringLiteral("FC-1");
+    made.login = QStringLiteral("admin");
+    made.password = QStringLiteral("secret");
+    auto add = engine.make<IfOnvifAddCameras>();
+    add->req().cameras = { made };
+    ASSERT_EQ(engine.send(QStringLiteral("object.onvif.cameras"), add.get()), IfCmdBase::Success);
+    const QString id = engine.get<QStringList>([&] { return registry->cameraIds(); }).value(0);
+    ASSERT_FALSE(id.isEmpty());
+    EngineHux hux;
+    hux.coreApp = engine.app();
+    {
+        QContextData parameters;
+        parameters.insert(QStringLiteral("hardwareId"), id);
+        QOnvifDeviceConfigView view(&hux, QStringLiteral("OnvifDeviceConfigView.object.hardware..hux"),
+            nullptr, nullptr, parameters, nullptr);
+        EXPECT_EQ(view.addressEdit()->text(), "127.0.0.1");
+        EXPECT_EQ(view.loginEdit()->text(), "admin");
+        // The registry answers no password to anyone: the field is empty and stands for the stored one.
+        EXPECT_EQ(view.passwordEdit()->text(), "");
+        EXPECT_EQ(view.passwordEdit()->placeholderText(), "(unchanged)");
+        view.loginEdit()->setText("other");
+        view.applyChanges();
+    }
+    const QOnvifCameraData kept
+        = engine.get<QOnvifCameraData>([&] { return registry->camera(id)->cameraData(); });
+    EXPECT_EQ(kept.login, "other");
+    EXPECT_EQ(kept.password, "secret");
+    engine.run([&] {
+        registry->disconnect();
+        registry->exit();
+    });
+    engine.run([] {});
+    registry.reset();
+    engine.stop();
     QCmdDialog::setDelays(QCmdDialog::DefaultSilentWait, QCmdDialog::DefaultPollInterval);
 }
