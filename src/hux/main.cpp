@@ -26,6 +26,8 @@
 #include "core_utils_network/qcorepluginnetworkhttp.h"
 #include "hux_plugin_hardware_manager/qhuxpluginhardwaremanager.h"
 #include "hux_plugin_hardware_virtual_outputs/qhuxpluginhardwarevirtualoutputs.h"
+#include "hux_plugin_hardware_onvif/qhuxpluginhardwareonvif.h"
+#include "hux_plugin_hardware_rtsp/qhuxpluginhardwarertsp.h"
 #include "crash_report/qcrashhandler.h"
 #include "huxmedia.h"
 #include "huxnetwork.h"
@@ -235,6 +237,9 @@ void createBuiltInGuiPlugins(QHux& hux)
     hux.pluginManager()->add(new QHuxPluginHttp(&hux)); // row 13, "Http"
     hux.pluginManager()->add(new QHuxPluginHardwareVirtualOutputs(&hux));
     hux.pluginManager()->add(new QHuxPluginHardwareManager(&hux));
+    // The camera plugins' views, which the hardware manager's device list opens by name.
+    hux.pluginManager()->add(new QHuxPluginHardwareOnvif(&hux));
+    hux.pluginManager()->add(new QHuxPluginHardwareRtsp(&hux));
     hux.pluginManager()->add(new QHuxPluginSystemSettings(&hux)); // row 17, "SystemSettings"
     // 42: the user presence, on the local device; it serves "object.user.presence..hux" from its
     // initialize on, before any recording-server connection is made.
