@@ -1,5 +1,7 @@
 #include "qkolsconnectionmanager.h"
 
+#include <QtCore/QCoreApplication>
+
 #include "ifapp.h"
 #include "interfaces/ifdeviceinfo.h"
 #include "interfaces/ifdevicemanager.h"
@@ -85,7 +87,9 @@ void QKolsConnectionManager::connect()
     IfDeviceManager* devices = m_app ? m_app->devices() : nullptr;
     if (!Q_VERIFY(devices && devices->device(m_deviceId, &device) && device))
         return;
-    device->addConfigItem(QString(), kConfigItem, QString(), QString(), QString());
+    // The configuration pages open the GUI's server list of this manager on it.
+    device->addConfigItem(QStringLiteral("KolsManagerConfig"), kConfigItem,
+        QCoreApplication::translate("QKolsConnectionManager", "Kols manager"), QStringLiteral("config"), QString());
     Q_VERIFY(m_observer && m_observer->connectEx(m_app->objects(), device->configItemObject(kConfigItem)));
     device->release();
 }

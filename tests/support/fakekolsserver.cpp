@@ -1,4 +1,5 @@
 #include "fakekolsserver.h"
+#include "kols/qkolsmessages.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
@@ -65,7 +66,8 @@ void FakeKolsServer::command(const QJsonObject& command)
     const bool acked = name == QLatin1String("config") || name == QLatin1String("reply")
         || name == QLatin1String("map") || name == QLatin1String("recording")
         || name == QLatin1String("snapshot") || name == QLatin1String("ptz")
-        || name == QLatin1String("objects") || name == QLatin1String("release_logins");
+        || name == QLatin1String("objects") || name == QLatin1String("release_logins")
+        || name == QLatin1String("channels");
     const auto acks = [this, &name] {
         int n = 0;
         for (const QJsonObject& e : m_events)
@@ -93,6 +95,14 @@ void FakeKolsServer::reply(const QGuid& iid, int status, const QByteArray& body)
 {
     command({ { "cmd", "reply" }, { "iid", QString::fromLatin1(iid.toBytes().toHex()) }, { "status", status },
         { "hex", QString::fromLatin1(body.toHex()) } });
+}
+
+void FakeKolsServer::channels(const QJsonObject& info, const QJsonObject& settings)
+{
+    const auto hex = [](const QGuid& iid) { return QString::fromLatin1(iid.toBytes().toHex()); };
+    command({ { "cmd", "channels" }, { "info_iid", hex(IfKolsGetVideoChannelInfo::IID) },
+        { "get_iid", hex(IfKolsGetVideoChannelSettings::IID) }, { "set_iid", hex(IfKolsSetVideoChannelSettings::IID) },
+        { "info", info }, { "settings", settings } });
 }
 
 void FakeKolsServer::hold(const QGuid& iid)
