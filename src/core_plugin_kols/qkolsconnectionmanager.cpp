@@ -266,6 +266,14 @@ void QKolsConnectionManager::getServerStates2(int, IfKolsGetServerStates2* cmd)
         cmd->res().ids << it.key();
         cmd->res().serverStates << it.value()->stateText();
     }
+    // The servers of the manager's own list are its connections too; an id the server list already
+    // connected keeps that entry.
+    for (const auto& entry : m_servers) {
+        if (!entry.second || cmd->res().ids.contains(entry.first))
+            continue;
+        cmd->res().ids << entry.first;
+        cmd->res().serverStates << entry.second->statusText();
+    }
     cmd->setResult(true);
 }
 
