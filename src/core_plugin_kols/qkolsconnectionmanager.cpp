@@ -1,7 +1,5 @@
 #include "qkolsconnectionmanager.h"
 
-#include <QtCore/QCoreApplication>
-
 #include "ifapp.h"
 #include "interfaces/ifdeviceinfo.h"
 #include "interfaces/ifdevicemanager.h"
@@ -16,6 +14,7 @@
 #include "auth/qpasswordscramble.h"
 #include "auth/qrelayaddress.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QSet>
 

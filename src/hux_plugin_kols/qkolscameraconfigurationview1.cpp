@@ -231,9 +231,9 @@ void QKolsCameraConfigurationView1::buildForm()
     previewColumn->addWidget(m_videoFrame);
     auto* selector = new QHBoxLayout;
     QLabel* previewLabel = label(preview, "label_14", tr("Preview :"));
-    previewLabel->setFixedSize(45, 16);
+    previewLabel->setMinimumSize(45, 16);
     m_streamBox = combo(preview, "streamBox", { tr("Stream 1"), tr("Stream 2"), tr("Stream 3") });
-    m_streamBox->setFixedSize(69, 20);
+    m_streamBox->setMinimumSize(69, 20);
     selector->addWidget(previewLabel);
     selector->addWidget(m_streamBox);
     selector->addStretch(1);
