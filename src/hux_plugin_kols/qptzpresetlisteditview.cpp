@@ -284,7 +284,8 @@ int QPtzPresetListEditView::currentPreset() const
         return -1;
     bool ok = false;
     const int preset = object.section(QLatin1Char('.'), 2, 2).toInt(&ok);
-    return ok ? preset : -1;
+    // A provider's negative number is no preset the dialog could name either.
+    return ok && preset >= 0 ? preset : -1;
 }
 
 void QPtzPresetListEditView::sendName(int preset, const QString& name)

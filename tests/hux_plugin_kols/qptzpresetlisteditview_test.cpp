@@ -292,6 +292,23 @@ TEST_F(PresetEditor, TheContextMenuOffersEditOnlyForPresetsAndStoresIconsUnderTh
     EXPECT_EQ(shortcuts.assigned.size(), 1);
 }
 
+// A provider's negative preset number is listed but is no preset to edit or remove.
+TEST_F(PresetEditor, ANegativePresetNumberIsListedButNotActedOn)
+{
+    camera->presets({ { -4, QStringLiteral("Odd") } });
+    auto view = open();
+    ASSERT_EQ(itemsOf(view->presetWidget()), QStringList { "PtzPreset.recall.-4." + Channel + "|Odd" });
+    view->presetWidget()->setSelectedObject("PtzPreset.recall.-4." + Channel);
+    EXPECT_EQ(view->currentPreset(), -1);
+    answerPreset(QStringLiteral("1"), QStringLiteral("x"));
+    view->editPreset();
+    view->removePreset();
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(titles.isEmpty());
+    EXPECT_TRUE(camera->commands().isEmpty());
+}
+
 TEST_F(PresetEditor, IconKeysReplaceTheActionFamily)
 {
     const struct {
