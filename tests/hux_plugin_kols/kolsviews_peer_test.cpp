@@ -3,6 +3,8 @@
 #include "qkolscameraconfigurationview1.h"
 #include "qkolscameraconfigurationview2.h"
 #include "qkolsconfigurationview.h"
+#include "qptzpresetlisteditview.h"
+#include "widgets/qdevicetreewidget.h"
 
 #include "channels/qvideochannel.h"
 #include "fakecmdline.h"
@@ -23,6 +25,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QSlider>
 #include <QtWidgets/QSpinBox>
+#include <QtWidgets/QTreeWidgetItemIterator>
 
 namespace {
 
@@ -216,4 +219,48 @@ TEST_F(KolsViewsPeer, RecordersAddedInTheViewConnectAndTheirCameraSettingsGoRoun
         recorder.poll();
         EXPECT_EQ(recorder.events(QStringLiteral("request")).size(), asked);
     }
+}
+
+// A Kols dome's own command list reaches the preset editor from the connection; the connection keeps
+// no preset names, so a name sent there fails with its status and the editor shows that.
+TEST_F(KolsViewsPeer, AKolsDomesCommandsShowInThePresetEditorAndItsNamesAreRefused)
+{
+    recorder.ptz(0, QStringLiteral("Dome"),
+        { { 1, false, QStringLiteral("Wiper") }, { 2, true, QStringLiteral("<i>Heater</i>") } });
+    auto view = std::make_unique<QKolsConfigurationView>(
+        &hux, QStringLiteral("KolsManagerConfig.") + QLatin1String(Manager), nullptr, nullptr, QContextData());
+    addRecorder(*view, recorder.port());
+    const QString channel = QStringLiteral("video..live..0..kols.001..0");
+    ASSERT_TRUE(waitUntil([&] { return channelConnected(channel); }));
+    std::unique_ptr<QPtzPresetListEditView> editor;
+    const auto commandTexts = [&] {
+        QStringList out;
+        for (QTreeWidgetItemIterator it(editor->commandWidget()); *it; ++it)
+            out << (*it)->text(0);
+        return out;
+    };
+    // The list arrives on the event socket after the login; the editor reads it when it opens.
+    ASSERT_TRUE(waitUntil([&] {
+        editor = std::make_unique<QPtzPresetListEditView>(
+            &hux, "PtzPresetListEditView." + channel, nullptr, nullptr, QContextData());
+        return commandTexts().size() == 2;
+    })) << commandTexts().join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(commandTexts().contains(QStringLiteral("<i>Heater</i> (administrator)")))
+        << commandTexts().join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(commandTexts().contains(QStringLiteral("Wiper")));
+    for (QTreeWidgetItemIterator it(editor->commandWidget()); *it; ++it)
+        EXPECT_FALSE((*it)->toolTip(0).contains(QLatin1String("<i>")));
+
+    hooks.dialogs = [](QDialog* d) {
+        auto* dialog = qobject_cast<QSetPresetNameDialog*>(d);
+        if (!dialog)
+            return int(QDialog::Rejected);
+        dialog->presetEdit()->setText(QStringLiteral("3"));
+        dialog->nameEdit()->setText(QStringLiteral("Gate"));
+        return int(QDialog::Accepted);
+    };
+    editor->addPreset();
+    ASSERT_TRUE(waitUntil([&] { return !failureBoxes.boxes.isEmpty(); }));
+    EXPECT_TRUE(failureBoxes.boxes.first().startsWith(QLatin1String("PtzSetPresetNameCmd: ")))
+        << failureBoxes.boxes.first().toStdString();
 }
