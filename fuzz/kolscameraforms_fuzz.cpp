@@ -58,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const size_t infoSize = qMin<size_t>(size - 2, size_t(data[0]) | (size_t(data[1]) << 8));
     const QByteArray infoBody(reinterpret_cast<const char*>(data + 2), int(infoSize));
-    const QByteArray settingsBody(reinterpret_cast<const char*>(data + 2 + infoSize), int(size - 2 - infoSize));
+    const QByteArray settingsBody(
+        reinterpret_cast<const char*>(data + 2 + infoSize), int(size - 2 - infoSize));
 
     QKolsGetVideoChannelInfoResponse info;
     QBinIoReader infoReader(infoBody);
@@ -67,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QBinIoReader settingsReader(settingsBody);
     const bool settingsRead = settingsReader.read(settings);
     if (infoRead || settingsRead) {
-        QKolsCameraConfigurationView2 view(hux, QStringLiteral("KolsCameraConfig2"), nullptr, nullptr, QContextData());
+        QKolsCameraConfigurationView2 view(
+            hux, QStringLiteral("KolsCameraConfig2"), nullptr, nullptr, QContextData());
         if (infoRead) {
             view.showChannelInfo(info.info);
             // The lists stay bounded whatever the recorder says.
@@ -87,7 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray cameraBody = settingsBody.left(32); // the reader keeps a reference
     QBinIoReader cameraReader(cameraBody);
     if (cameraReader.read(camera)) {
-        QKolsCameraConfigurationView1 view(hux, QStringLiteral("KolsCameraConfig1"), nullptr, nullptr, QContextData());
+        QKolsCameraConfigurationView1 view(
+            hux, QStringLiteral("KolsCameraConfig1"), nullptr, nullptr, QContextData());
         view.showInfo(camera.info);
         QKolsSetCameraInfoRequest request;
         request.info = view.formInfo();

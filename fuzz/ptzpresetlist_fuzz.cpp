@@ -69,7 +69,8 @@ struct Engine
         app.setIoManager(&io);
         io.init(&app);
         app.setObjects(&objects);
-        objects.registerObject(QStringLiteral("video"), QIfPtr<IfObjectFactory>(new QObjectFactory<QVideoChannel>(&app)).get());
+        objects.registerObject(
+            QStringLiteral("video"), QIfPtr<IfObjectFactory>(new QObjectFactory<QVideoChannel>(&app)).get());
         camera.reset(new QVideoChannelObserver1(&queue, &app, 1, QStringLiteral("cam")));
         camera->connectEx(&objects, Channel);
         IfVideoChannel* found = nullptr;
@@ -109,7 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const size_t presetSize = qMin<size_t>(size - 2, size_t(data[0]) | (size_t(data[1]) << 8));
     const QByteArray presetBody(reinterpret_cast<const char*>(data + 2), int(presetSize));
-    const QByteArray commandBody(reinterpret_cast<const char*>(data + 2 + presetSize), int(size - 2 - presetSize));
+    const QByteArray commandBody(
+        reinterpret_cast<const char*>(data + 2 + presetSize), int(size - 2 - presetSize));
 
     QPtzPresetListData presets;
     QBinIoReader presetReader(presetBody);
@@ -126,8 +128,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         engine->channel->setState(commandState, QStringLiteral("ptz"));
         commandState->release();
     }
-    QPtzPresetListEditView view(&engine->root, QStringLiteral("PtzPresetListEditView.") + Channel, nullptr, nullptr,
-        QContextData());
+    QPtzPresetListEditView view(
+        &engine->root, QStringLiteral("PtzPresetListEditView.") + Channel, nullptr, nullptr, QContextData());
     check(items(view.commandWidget()) == commands.commands.size());
     // A state published while the editor is open rebuilds its list.
     IfPtzPresetListState* presetState = nullptr;
@@ -139,7 +141,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     view.refreshPresets();
     check(items(view.presetWidget()) == presets.presets.size());
     for (auto it = presets.presets.constBegin(); it != presets.presets.constEnd(); ++it) {
-        view.presetWidget()->setSelectedObject(QStringLiteral("PtzPreset.recall.%1.%2").arg(it.key()).arg(Channel));
+        view.presetWidget()->setSelectedObject(
+            QStringLiteral("PtzPreset.recall.%1.%2").arg(it.key()).arg(Channel));
         // Negative numbers are no preset the editor can act on.
         check(view.currentPreset() == (it.key() >= 0 ? it.key() : -1));
     }

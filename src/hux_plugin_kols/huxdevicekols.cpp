@@ -20,10 +20,11 @@ bool HuxDeviceKols::initialize(const QString&, HuxInterface* app)
     if (!views)
         return true;
     // Opened by name only: no category, no description. A refused factory stays the caller's.
-    const auto add = [views](const QString& name, const QString& text, const QString& icon, ViewFactoryInterface* f) {
-        if (!views->addFactory(name, QString(), text, icon, f, QString()))
-            delete f;
-    };
+    const auto add
+        = [views](const QString& name, const QString& text, const QString& icon, ViewFactoryInterface* f) {
+              if (!views->addFactory(name, QString(), text, icon, f, QString()))
+                  delete f;
+          };
     add(QStringLiteral("KolsManagerConfig"), tr("Kols manager"), QStringLiteral("config"),
         QKolsConfigurationView::factory(app, 0));
     add(QStringLiteral("KolsCameraConfig1"), tr("Client transmission settings"), QStringLiteral("video"),

@@ -122,7 +122,10 @@ ViewFactoryInterface* QKolsCameraConfigurationView1::factory(HuxInterface* app, 
     return new QGenericViewFactory<QKolsCameraConfigurationView1>(app, flags);
 }
 
-QString QKolsCameraConfigurationView1::factorText(int percent) { return QString::number(percent / 100.0, 'g', 6); }
+QString QKolsCameraConfigurationView1::factorText(int percent)
+{
+    return QString::number(percent / 100.0, 'g', 6);
+}
 
 void QKolsCameraConfigurationView1::buildForm()
 {
@@ -140,11 +143,13 @@ void QKolsCameraConfigurationView1::buildForm()
     column->setSpacing(10);
     column->setContentsMargins(25, 11, 11, 11);
     const QStringList rates = { tr("UNLIMITED"), tr("MEDIUM"), tr("LOW"), tr("LOWEST") };
-    const auto gap = [column] { column->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Fixed)); };
+    const auto gap
+        = [column] { column->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Fixed)); };
 
     QLabel* stream1 = makeConfigHeaderLabel(tr("Stream 1"), QStringLiteral("configLabel_2"), settings);
-    stream1->setToolTip(tr("High quality stream. Server passes data received from device directly to Hux. Requires high "
-                           "network bandwidth, consumes the least CPU on the server. "));
+    stream1->setToolTip(
+        tr("High quality stream. Server passes data received from device directly to Hux. Requires high "
+           "network bandwidth, consumes the least CPU on the server. "));
     column->addWidget(stream1);
     QGridLayout* grid1 = indentedGrid();
     m_frameRate[0] = combo(settings, "frameRate1Box", rates);
@@ -154,8 +159,9 @@ void QKolsCameraConfigurationView1::buildForm()
     gap();
 
     QLabel* stream2 = makeConfigHeaderLabel(tr("Stream 2"), QStringLiteral("configLabel_3"), settings);
-    stream2->setToolTip(tr("Medium quality stream. Server prepares stream according to its configuration. Bandwidth and "
-                           "quality depends on server configuration."));
+    stream2->setToolTip(
+        tr("Medium quality stream. Server prepares stream according to its configuration. Bandwidth and "
+           "quality depends on server configuration."));
     column->addWidget(stream2);
     QGridLayout* grid2 = indentedGrid();
     m_frameRate[1] = combo(settings, "frameRate2Box", rates);
@@ -165,9 +171,10 @@ void QKolsCameraConfigurationView1::buildForm()
     gap();
 
     QLabel* stream3 = makeConfigHeaderLabel(tr("Stream 3"), QStringLiteral("configLabel_4"), settings);
-    stream3->setToolTip(tr("Low bandwidth stream suitable for WAN connections. Server prepares stream for each connected "
-                           "client separately. Consumes the most CPU time of the server ( depending on number of "
-                           "connected clients )."));
+    stream3->setToolTip(
+        tr("Low bandwidth stream suitable for WAN connections. Server prepares stream for each connected "
+           "client separately. Consumes the most CPU time of the server ( depending on number of "
+           "connected clients )."));
     column->addWidget(stream3);
     QGridLayout* grid3 = indentedGrid();
     // The untranslated texts are what apply compares.
@@ -195,17 +202,18 @@ void QKolsCameraConfigurationView1::buildForm()
     speed->setFont(bold);
     column->addWidget(speed);
     QGridLayout* grid4 = indentedGrid();
-    const auto correction = [settings](const char* editName, const char* sliderName, QLineEdit*& edit, QSlider*& slider) {
-        edit = new QLineEdit(settings);
-        edit->setObjectName(QLatin1String(editName));
-        edit->setReadOnly(true);
-        edit->setMaximumSize(40, 24);
-        slider = new QSlider(Qt::Horizontal, settings);
-        slider->setObjectName(QLatin1String(sliderName));
-        slider->setRange(10, 200);
-        slider->setValue(100);
-        slider->setMaximumWidth(130);
-    };
+    const auto correction
+        = [settings](const char* editName, const char* sliderName, QLineEdit*& edit, QSlider*& slider) {
+              edit = new QLineEdit(settings);
+              edit->setObjectName(QLatin1String(editName));
+              edit->setReadOnly(true);
+              edit->setMaximumSize(40, 24);
+              slider = new QSlider(Qt::Horizontal, settings);
+              slider->setObjectName(QLatin1String(sliderName));
+              slider->setRange(10, 200);
+              slider->setValue(100);
+              slider->setMaximumWidth(130);
+          };
     correction("tiltEdit", "tiltSlider", m_tiltEdit, m_tiltSlider);
     correction("panEdit", "panSlider", m_panEdit, m_panSlider);
     grid4->addWidget(label(settings, "label_8", tr("Tilt correction")), 0, 1);
@@ -215,7 +223,8 @@ void QKolsCameraConfigurationView1::buildForm()
     grid4->addWidget(m_panEdit, 1, 2);
     grid4->addWidget(m_panSlider, 1, 3);
     column->addLayout(grid4);
-    m_presetButton = new QPushButton(QIcon(QStringLiteral(":/icons/preset_save.png")), tr("Edit presets ..."), settings);
+    m_presetButton
+        = new QPushButton(QIcon(QStringLiteral(":/icons/preset_save.png")), tr("Edit presets ..."), settings);
     m_presetButton->setObjectName(QStringLiteral("presetButton"));
     column->addWidget(m_presetButton, 0, Qt::AlignLeft);
     column->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
@@ -243,8 +252,10 @@ void QKolsCameraConfigurationView1::buildForm()
     top->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 2);
 
     auto* desc = label(this, "descLabel",
-        tr("<b>Client transmission settings </b>allows to modify video transmission settings for this video channel  "
-           "reducing fps or quality. This settings are local for this Hux client and won't change DVR configuration."));
+        tr("<b>Client transmission settings </b>allows to modify video transmission settings for this video "
+           "channel  "
+           "reducing fps or quality. This settings are local for this Hux client and won't change DVR "
+           "configuration."));
     desc->setWordWrap(true);
     desc->setScaledContents(false);
     desc->setTextFormat(Qt::RichText);
@@ -350,7 +361,7 @@ void QKolsCameraConfigurationView1::onTiltSlider(int value) { m_tiltEdit->setTex
 
 void QKolsCameraConfigurationView1::editPresets()
 {
-    QViewHostDialog dialog(QStringLiteral("PtzPresetListEditView.") + m_videoChannelId, tr("Edit presets"), m_app, this,
-        QContextData(), true);
+    QViewHostDialog dialog(QStringLiteral("PtzPresetListEditView.") + m_videoChannelId, tr("Edit presets"),
+        m_app, this, QContextData(), true);
     QDvrViewHooks::runDialog(&dialog);
 }

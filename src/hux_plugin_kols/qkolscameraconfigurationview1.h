@@ -26,8 +26,9 @@ class QKolsCameraConfigurationView1 : public QWidget
     Q_OBJECT
 
 public:
-    QKolsCameraConfigurationView1(HuxInterface* app, const QString& name, LocalSettingsInterface* localSettings,
-        GlobalSettingsInterface* globalSettings, const QContextData& context, QWidget* parent = nullptr);
+    QKolsCameraConfigurationView1(HuxInterface* app, const QString& name,
+        LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
+        const QContextData& context, QWidget* parent = nullptr);
     ~QKolsCameraConfigurationView1() override;
 
     static ViewFactoryInterface* factory(HuxInterface* app, int flags);

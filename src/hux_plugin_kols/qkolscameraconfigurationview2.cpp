@@ -66,7 +66,8 @@ QKolsCameraConfigurationView2::QKolsCameraConfigurationView2(HuxInterface* app, 
         m_cameraView->setProperty("showInfo", false);
     }
     for (int i = 0; i < 5; ++i)
-        connect(m_sliders[i], &QSlider::valueChanged, static_cast<QLabel*>(control(QLatin1String(kPicture[i][2]))),
+        connect(m_sliders[i], &QSlider::valueChanged,
+            static_cast<QLabel*>(control(QLatin1String(kPicture[i][2]))),
             QOverload<int>::of(&QLabel::setNum));
     connect(checkBox("primaryFpsSwitch"), &QCheckBox::toggled, control(QStringLiteral("primaryFps1")),
         &QWidget::setVisible);
@@ -74,8 +75,8 @@ QKolsCameraConfigurationView2::QKolsCameraConfigurationView2(HuxInterface* app, 
         &QWidget::setVisible);
     connect(checkBox("secondaryFpsSwitch"), &QCheckBox::toggled, control(QStringLiteral("secondaryFps1")),
         &QWidget::setVisible);
-    connect(checkBox("secondaryFpsSwitch"), &QCheckBox::toggled, control(QStringLiteral("secondaryFpsLabel1")),
-        &QWidget::setVisible);
+    connect(checkBox("secondaryFpsSwitch"), &QCheckBox::toggled,
+        control(QStringLiteral("secondaryFpsLabel1")), &QWidget::setVisible);
     if (parent) {
         parent->setProperty("applyButton", true);
         connect(parent, SIGNAL(apply()), this, SLOT(applyChanges()));
@@ -121,7 +122,8 @@ void QKolsCameraConfigurationView2::buildForm()
     column->setSpacing(10);
     column->setContentsMargins(25, 9, 0, 0);
     QWidget* s = m_settings;
-    const auto label = [this, s](const char* name, const QString& text) { return add(new QLabel(text, s), name); };
+    const auto label
+        = [this, s](const char* name, const QString& text) { return add(new QLabel(text, s), name); };
     const auto header = [this, s, column](const char* name, const QString& text, const QString& tip) {
         QLabel* l = makeConfigHeaderLabel(text, QLatin1String(name), s);
         m_controls.insert(QLatin1String(name), l);
@@ -129,9 +131,10 @@ void QKolsCameraConfigurationView2::buildForm()
             l->setToolTip(tip);
         column->addWidget(l);
     };
-    const auto check = [this, s](const char* name, const QString& text) { return add(new QCheckBox(text, s), name); };
-    const auto comboRow = [this, s, label](QGridLayout* grid, int row, const char* labelName, const QString& text,
-                              const char* name) {
+    const auto check
+        = [this, s](const char* name, const QString& text) { return add(new QCheckBox(text, s), name); };
+    const auto comboRow = [this, s, label](QGridLayout* grid, int row, const char* labelName,
+                              const QString& text, const char* name) {
         grid->addWidget(label(labelName, text), row, 1);
         grid->addWidget(add(new QComboBox(s), name), row, 2);
     };
@@ -156,7 +159,8 @@ void QKolsCameraConfigurationView2::buildForm()
     nameRow->addWidget(m_name, 0, 1);
     column->addLayout(nameRow);
     QGridLayout* picture = indentedGrid();
-    const QString names[5] = { tr("Brightness"), tr("Contrast"), tr("Saturation"), tr("Hue"), tr("Sharpness") };
+    const QString names[5]
+        = { tr("Brightness"), tr("Contrast"), tr("Saturation"), tr("Hue"), tr("Sharpness") };
     for (int i = 0; i < 5; ++i) {
         picture->addWidget(label(kPicture[i][1], names[i]), i, 1);
         m_sliders[i] = add(new QSlider(Qt::Horizontal, s), kPicture[i][0]);
@@ -176,18 +180,21 @@ void QKolsCameraConfigurationView2::buildForm()
     picture->addWidget(check("watermark", tr("Watermark")), 7, 1, 1, 2);
     column->addLayout(picture);
 
-    const auto stream = [&](const char* prefix, const char* headerName, const QString& title, const QString& tip) {
+    const auto stream = [&](const char* prefix, const char* headerName, const QString& title,
+                            const QString& tip) {
         header(headerName, title, tip);
         const QByteArray p(prefix);
         QGridLayout* grid = indentedGrid();
         comboRow(grid, 0, (p + "FpsLabel0").constData(), tr("Frame rate"), (p + "Fps0").constData());
         comboRow(grid, 1, (p + "FpsLabel1").constData(), tr("Maximum frame rate"), (p + "Fps1").constData());
-        comboRow(grid, 2, (p + "ResolutionLabel").constData(), tr("Resolution"), (p + "Resolution").constData());
+        comboRow(
+            grid, 2, (p + "ResolutionLabel").constData(), tr("Resolution"), (p + "Resolution").constData());
         grid->addWidget(check((p + "FpsSwitch").constData(), tr("Dynamic frame rate")), 3, 1, 1, 2);
         grid->addWidget(check((p + "Deinterlace").constData(), tr("Software deinterlace")), 4, 1, 1, 2);
         column->addLayout(grid);
     };
-    stream("primary", "configLabel_1", tr("Primary stream"), tr("Primary stream is used for video recording."));
+    stream(
+        "primary", "configLabel_1", tr("Primary stream"), tr("Primary stream is used for video recording."));
 
     header("configLabel_2", tr("Encoding"), tr("Encoding settings of primary stream."));
     QGridLayout* codecGrid = indentedGrid();
@@ -209,9 +216,11 @@ void QKolsCameraConfigurationView2::buildForm()
     bitrate->addWidget(m_bitrate, 0, 2);
     comboRow(bitrate, 1, "bitratesLabel", tr("Bitrate"), "bitrates");
     column->addLayout(bitrate);
-    column->addWidget(label("label", tr("(*) may also limit maximum bitrate for `Variable bit rate` option.")));
+    column->addWidget(
+        label("label", tr("(*) may also limit maximum bitrate for `Variable bit rate` option.")));
 
-    stream("secondary", "configLabel_3", tr("Secondary stream"), tr("Secondary stream is used for video preview."));
+    stream("secondary", "configLabel_3", tr("Secondary stream"),
+        tr("Secondary stream is used for video preview."));
     column->addStretch(1);
     top->addWidget(m_settings);
 
@@ -230,10 +239,11 @@ void QKolsCameraConfigurationView2::buildForm()
     top->addWidget(videoColumn);
     top->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
 
-    const char* const order[] = { "enabled", "name", "brightness", "contrast", "saturation", "hue", "sharpness", "osd",
-        "analogMonitor", "watermark", "primaryFps0", "primaryFps1", "primaryResolution", "primaryFpsSwitch",
-        "primaryDeinterlace", "codec", "vbr", "keyQuality", "deltaQuality", "cbr", "bitrate", "bitrates",
-        "secondaryFps0", "secondaryFps1", "secondaryResolution", "secondaryFpsSwitch", "secondaryDeinterlace" };
+    const char* const order[] = { "enabled", "name", "brightness", "contrast", "saturation", "hue",
+        "sharpness", "osd", "analogMonitor", "watermark", "primaryFps0", "primaryFps1", "primaryResolution",
+        "primaryFpsSwitch", "primaryDeinterlace", "codec", "vbr", "keyQuality", "deltaQuality", "cbr",
+        "bitrate", "bitrates", "secondaryFps0", "secondaryFps1", "secondaryResolution", "secondaryFpsSwitch",
+        "secondaryDeinterlace" };
     for (size_t i = 1; i < sizeof(order) / sizeof(order[0]); ++i)
         setTabOrder(control(QLatin1String(order[i - 1])), control(QLatin1String(order[i])));
 }
@@ -262,7 +272,8 @@ void QKolsCameraConfigurationView2::showChannelInfo(const QKolsVideoChannelInfo&
     show({ "watermark" }, info.isWatermark);
     show({ "configLabel_1" }, info.isPrimaryFrameRate || info.isPrimaryResolution);
     show({ "primaryFps0", "primaryFpsLabel0" }, info.isPrimaryFrameRate);
-    show({ "primaryFpsSwitch", "primaryFps1", "primaryFpsLabel1" }, info.isPrimaryFrameRate && info.isPrimaryDynamicFps);
+    show({ "primaryFpsSwitch", "primaryFps1", "primaryFpsLabel1" },
+        info.isPrimaryFrameRate && info.isPrimaryDynamicFps);
     show({ "primaryResolution", "primaryResolutionLabel" }, info.isPrimaryResolution);
     show({ "primaryDeinterlace" }, info.isPrimarySwDeinterlace);
     show({ "configLabel_3" }, info.isSecondaryFrameRate || info.isSecondaryResolution);
@@ -282,13 +293,19 @@ void QKolsCameraConfigurationView2::showChannelInfo(const QKolsVideoChannelInfo&
     const auto bounded = [this](const QStringList& list, const char* what) {
         if (list.size() <= MaxListEntries)
             return list;
-        warn(QStringLiteral("The recorder's %1 list of %2 entries is cut to %3").arg(QLatin1String(what)).arg(list.size()).arg(MaxListEntries));
+        warn(QStringLiteral("The recorder's %1 list of %2 entries is cut to %3")
+                 .arg(QLatin1String(what))
+                 .arg(list.size())
+                 .arg(MaxListEntries));
         return QStringList(list.mid(0, MaxListEntries));
     };
     const auto fps = [this](int maximum, const char* what) {
         if (maximum <= MaxFps)
             return maximum;
-        warn(QStringLiteral("The recorder's %1 maximum frame rate %2 is taken as %3").arg(QLatin1String(what)).arg(maximum).arg(MaxFps));
+        warn(QStringLiteral("The recorder's %1 maximum frame rate %2 is taken as %3")
+                 .arg(QLatin1String(what))
+                 .arg(maximum)
+                 .arg(MaxFps));
         return MaxFps;
     };
     const auto fillRates = [this](const char* a, const char* b, int maximum) {
@@ -464,13 +481,14 @@ void QKolsCameraConfigurationView2::readChannel()
         m_videoChannelSettings->release();
         m_videoChannelSettings = nullptr;
     }
-    const QString failed
-        = tr("Can't read channel settings! Make sure you have rights to change settings and server is connected.");
+    const QString failed = tr(
+        "Can't read channel settings! Make sure you have rights to change settings and server is connected.");
     if (m_videoChannel && m_videoChannel->isConnected()) {
         if (Q_VERIFY(m_app->core()->ioManager()->create(&m_videoChannelInfo)) && m_videoChannelInfo) {
             m_videoChannel->send(m_videoChannelInfo);
             if (executeCmd(m_videoChannelInfo, this, m_app->log(), failed)) {
-                if (Q_VERIFY(m_app->core()->ioManager()->create(&m_videoChannelSettings)) && m_videoChannelSettings) {
+                if (Q_VERIFY(m_app->core()->ioManager()->create(&m_videoChannelSettings))
+                    && m_videoChannelSettings) {
                     m_videoChannel->send(m_videoChannelSettings);
                     if (executeCmd(m_videoChannelSettings, this, m_app->log(), failed))
                         m_loaded = true;

@@ -35,8 +35,9 @@ public:
     static constexpr int MaxFps = 1000;
     static constexpr int MaxListEntries = 4096;
 
-    QKolsCameraConfigurationView2(HuxInterface* app, const QString& name, LocalSettingsInterface* localSettings,
-        GlobalSettingsInterface* globalSettings, const QContextData& context, QWidget* parent = nullptr);
+    QKolsCameraConfigurationView2(HuxInterface* app, const QString& name,
+        LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
+        const QContextData& context, QWidget* parent = nullptr);
     ~QKolsCameraConfigurationView2() override;
 
     static ViewFactoryInterface* factory(HuxInterface* app, int flags);

@@ -100,10 +100,10 @@ QServerInfoView::QServerInfoView(QWidget* parent)
     m_removeButton->setIcon(QIcon(QStringLiteral(":/icons/delete.png")));
     m_removeButton->setText(tr("Remove server"));
     m_removeButton->setToolTip(tr("Remove server"));
-    for (QWidget* w : { static_cast<QWidget*>(m_number), static_cast<QWidget*>(m_address),
-             static_cast<QWidget*>(m_port), static_cast<QWidget*>(m_login), static_cast<QWidget*>(m_password),
-             static_cast<QWidget*>(m_state), static_cast<QWidget*>(m_editButton),
-             static_cast<QWidget*>(m_removeButton) })
+    for (QWidget* w :
+        { static_cast<QWidget*>(m_number), static_cast<QWidget*>(m_address), static_cast<QWidget*>(m_port),
+            static_cast<QWidget*>(m_login), static_cast<QWidget*>(m_password), static_cast<QWidget*>(m_state),
+            static_cast<QWidget*>(m_editButton), static_cast<QWidget*>(m_removeButton) })
         layout->addWidget(w);
     connect(m_editButton, &QToolButton::clicked, this, &QServerInfoView::editServer);
     connect(m_removeButton, &QToolButton::clicked, this, &QServerInfoView::removeServer);
@@ -168,7 +168,8 @@ QSetServerDialog::QSetServerDialog(QWidget* parent)
         form->addRow(buddies[i], fields[i]);
     }
     top->addLayout(form);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
+    auto* buttons
+        = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
     buttons->setObjectName(QStringLiteral("buttonBox"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -286,7 +287,8 @@ void QKolsConfigurationView::buildForm()
     QToolButton* placeholders[2];
     for (int i = 0; i < 2; ++i) {
         placeholders[i] = new QToolButton(contents);
-        placeholders[i]->setObjectName(i == 0 ? QStringLiteral("toolButton_2") : QStringLiteral("toolButton"));
+        placeholders[i]->setObjectName(
+            i == 0 ? QStringLiteral("toolButton_2") : QStringLiteral("toolButton"));
         placeholders[i]->setEnabled(false);
         placeholders[i]->setAutoRaise(true);
         placeholders[i]->setIcon(QIcon(QStringLiteral(":/icons/empty.png")));

@@ -141,8 +141,8 @@ public slots:
 private:
     void buildForm();
     bool canChange() const;
-    QServerInfoView* addRow(const QString& id, const QString& address, int port, const QString& login,
-        const QString& password);
+    QServerInfoView* addRow(
+        const QString& id, const QString& address, int port, const QString& login, const QString& password);
     void startPolling();
     void stopPolling();
 

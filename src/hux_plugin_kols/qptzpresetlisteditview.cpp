@@ -125,8 +125,8 @@ QString QSetPresetNameDialog::name() const { return m_name->text(); }
 // ---------------------------------------------------------------------------------------------------
 
 QPtzPresetListEditView::QPtzPresetListEditView(HuxInterface* app, const QString& name,
-    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings, const QContextData& context,
-    QWidget* parent)
+    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
+    const QContextData& context, QWidget* parent)
     : QWidget(parent)
     , m_app(app)
 {
@@ -142,7 +142,8 @@ QPtzPresetListEditView::QPtzPresetListEditView(HuxInterface* app, const QString&
     if (!core || !core->objects() || m_videoChannelId.isEmpty()
         || !Q_VERIFY(m_app->core()->objects()->object(m_videoChannelId, &m_video)))
         m_video = nullptr;
-    if (m_video && m_video->queryInterface(IfChannelState::IID, reinterpret_cast<void**>(&m_states)) && m_states) {
+    if (m_video && m_video->queryInterface(IfChannelState::IID, reinterpret_cast<void**>(&m_states))
+        && m_states) {
         m_callbacks.reset(new QCoreCallback(m_app->guiThread()));
         m_callbacks->connect(m_states->stateNotify(), this, &QPtzPresetListEditView::onState);
     } else {
@@ -151,8 +152,10 @@ QPtzPresetListEditView::QPtzPresetListEditView(HuxInterface* app, const QString&
 
     connect(m_addButton, &QPushButton::clicked, this, &QPtzPresetListEditView::addPreset);
     connect(m_removeButton, &QPushButton::clicked, this, &QPtzPresetListEditView::removePreset);
-    connect(m_presets, &QXmlTreeWidget::contextMenuRequested, this, &QPtzPresetListEditView::contextMenuForItem);
-    connect(m_commands, &QXmlTreeWidget::contextMenuRequested, this, &QPtzPresetListEditView::contextMenuForItem);
+    connect(
+        m_presets, &QXmlTreeWidget::contextMenuRequested, this, &QPtzPresetListEditView::contextMenuForItem);
+    connect(
+        m_commands, &QXmlTreeWidget::contextMenuRequested, this, &QPtzPresetListEditView::contextMenuForItem);
     refreshPresets();
     refreshCommands();
 }
@@ -188,7 +191,8 @@ void QPtzPresetListEditView::buildForm()
     resize(384, 372);
     setWindowTitle(QString());
     auto* grid = new QGridLayout(this);
-    m_descLabel = new QLabel(tr("You can drag presets and commands on PTZ Control panel or layouts >>"), this);
+    m_descLabel
+        = new QLabel(tr("You can drag presets and commands on PTZ Control panel or layouts >>"), this);
     m_descLabel->setObjectName(QStringLiteral("descLabel"));
     m_descLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_descLabel->setMargin(0);
@@ -204,7 +208,8 @@ void QPtzPresetListEditView::buildForm()
     buttons->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     m_addButton = new QPushButton(QIcon(QStringLiteral(":/icons/add.png")), tr("Add preset name"), presetTab);
     m_addButton->setObjectName(QStringLiteral("addPresetButton"));
-    m_removeButton = new QPushButton(QIcon(QStringLiteral(":/icons/delete.png")), tr("Remove preset"), presetTab);
+    m_removeButton
+        = new QPushButton(QIcon(QStringLiteral(":/icons/delete.png")), tr("Remove preset"), presetTab);
     m_removeButton->setObjectName(QStringLiteral("removePresetButton"));
     buttons->addWidget(m_addButton);
     buttons->addWidget(m_removeButton);
@@ -245,7 +250,8 @@ void QPtzPresetListEditView::refreshPresets()
     doc.appendChild(root);
     for (auto it = presets.constBegin(); it != presets.constEnd(); ++it) {
         QDomElement item = doc.createElement(QStringLiteral("item"));
-        item.setAttribute(QStringLiteral("object"), QStringLiteral("PtzPreset.recall.%1.%2").arg(it.key()).arg(m_videoChannelId));
+        item.setAttribute(QStringLiteral("object"),
+            QStringLiteral("PtzPreset.recall.%1.%2").arg(it.key()).arg(m_videoChannelId));
         item.setAttribute(QStringLiteral("text"), it.value());
         root.appendChild(item);
     }
@@ -269,7 +275,8 @@ void QPtzPresetListEditView::refreshCommands()
     doc.appendChild(root);
     for (auto it = commands.constBegin(); it != commands.constEnd(); ++it) {
         QDomElement item = doc.createElement(QStringLiteral("item"));
-        item.setAttribute(QStringLiteral("object"), QStringLiteral("PtzCmd.%1.%2").arg(it.key()).arg(m_videoChannelId));
+        item.setAttribute(
+            QStringLiteral("object"), QStringLiteral("PtzCmd.%1.%2").arg(it.key()).arg(m_videoChannelId));
         item.setAttribute(QStringLiteral("text"),
             it.value().admin ? it.value().name + tr(" (administrator)") : it.value().name);
         root.appendChild(item);
@@ -308,7 +315,8 @@ void QPtzPresetListEditView::addPreset()
     if (QDvrViewHooks::runDialog(&dialog) != QDialog::Accepted)
         return;
     if (dialog.preset() == -1) {
-        QDvrViewHooks::message(QMessageBox::Warning, this, tr("Error"), tr("Preset must be a number!"), QMessageBox::Ok);
+        QDvrViewHooks::message(
+            QMessageBox::Warning, this, tr("Error"), tr("Preset must be a number!"), QMessageBox::Ok);
         return;
     }
     sendName(dialog.preset(), dialog.name());
@@ -344,7 +352,8 @@ void QPtzPresetListEditView::removePreset()
 void QPtzPresetListEditView::contextMenuForItem(const QString& object)
 {
     IconManagerInterface* icons = m_app ? m_app->icons() : nullptr;
-    const auto icon = [icons](const char* name) { return icons ? icons->icon(QLatin1String(name), 0) : QIcon(); };
+    const auto icon
+        = [icons](const char* name) { return icons ? icons->icon(QLatin1String(name), 0) : QIcon(); };
     QMenu menu(this);
     QAction* edit = nullptr;
     if (object.startsWith(QLatin1String("PtzPreset.")))
@@ -381,7 +390,8 @@ void QPtzPresetListEditView::changeIcon(const QString& object)
 
 void QPtzPresetListEditView::assignShortcut(const QString& object)
 {
-    QObject* plugin = m_app && m_app->plugins() ? m_app->plugins()->object(QStringLiteral("ShortcutsKeyboard")) : nullptr;
+    QObject* plugin
+        = m_app && m_app->plugins() ? m_app->plugins()->object(QStringLiteral("ShortcutsKeyboard")) : nullptr;
     if (auto* shortcuts = qobject_cast<ActionShortcutManagerInterface*>(plugin))
         shortcuts->assignShortcut(object, this);
 }

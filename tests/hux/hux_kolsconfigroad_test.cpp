@@ -74,8 +74,10 @@ TEST(HuxKolsConfigRoad, TheManagerListAddsARecorderAndACamerasChannelSettingsAre
     QByteArray answer;
     QDeadlineTimer listed(30000);
     while (!answer.contains("kols.001") && !listed.hasExpired()) {
-        answer = apiCall(desk.httpPort(), QStringLiteral("object.KolsConnectionManager"), QStringLiteral("KolsSetServer"),
-            QJsonDocument(QJsonObject { { "id", "kols.001" }, { "server", server } }).toJson(QJsonDocument::Compact));
+        answer = apiCall(desk.httpPort(), QStringLiteral("object.KolsConnectionManager"),
+            QStringLiteral("KolsSetServer"),
+            QJsonDocument(QJsonObject { { "id", "kols.001" }, { "server", server } })
+                .toJson(QJsonDocument::Compact));
         if (!answer.contains("kols.001"))
             QThread::msleep(200);
     }
@@ -105,7 +107,8 @@ TEST(HuxKolsConfigRoad, TheManagerListAddsARecorderAndACamerasChannelSettingsAre
     }
     screen(openbox).save(keep + "/config.png");
     ASSERT_TRUE(hand::click(display, kKolsManagerRow));
-    ASSERT_TRUE(hand::waitForText(openbox, kFirstRowNumber, 10000)) << (screen(openbox).save(keep + "/manager.png"), "");
+    ASSERT_TRUE(hand::waitForText(openbox, kFirstRowNumber, 10000))
+        << (screen(openbox).save(keep + "/manager.png"), "");
     screen(openbox).save(keep + "/manager.png");
 
     // A second recorder with "Next available": the dialog opens on the ID box, then address, port,
@@ -113,21 +116,24 @@ TEST(HuxKolsConfigRoad, TheManagerListAddsARecorderAndACamerasChannelSettingsAre
     ASSERT_TRUE(hand::click(display, kAddServer));
     ASSERT_TRUE(hand::waitForWindow(display, "Add server")) << (screen(openbox).save(keep + "/add.png"), "");
     ASSERT_TRUE(xdotool(display, { "key", "Tab", "type", "--delay", "30", "127.0.0.1" }));
-    ASSERT_TRUE(xdotool(display, { "key", "Tab", "ctrl+a", "type", "--delay", "30", QString::number(desk.kols().port()) }));
+    ASSERT_TRUE(xdotool(
+        display, { "key", "Tab", "ctrl+a", "type", "--delay", "30", QString::number(desk.kols().port()) }));
     ASSERT_TRUE(xdotool(display, { "key", "Tab", "type", "--delay", "30", ColourDesk::kolsUser() }));
     ASSERT_TRUE(xdotool(display, { "key", "Tab", "type", "--delay", "30", ColourDesk::kolsPassword() }));
     screen(openbox).save(keep + "/add.png");
     ASSERT_TRUE(xdotool(display, { "key", "Return" }));
     ASSERT_TRUE(hand::waitForWindowGone(display, "Add server"));
-    const QByteArray list
-        = apiCall(desk.httpPort(), QStringLiteral("object.KolsConnectionManager"), QStringLiteral("KolsGetServerList"), "{}");
+    const QByteArray list = apiCall(desk.httpPort(), QStringLiteral("object.KolsConnectionManager"),
+        QStringLiteral("KolsGetServerList"), "{}");
     EXPECT_TRUE(list.contains("kols.002")) << list.toStdString();
     EXPECT_FALSE(list.contains(ColourDesk::kolsPassword().toUtf8()));
-    EXPECT_TRUE(hand::waitForText(openbox, kSecondRowNumber, 10000)) << (screen(openbox).save(keep + "/two.png"), "");
-    EXPECT_TRUE(hand::waitForText(openbox, kFirstRowState, 10000)) << (screen(openbox).save(keep + "/two.png"), "");
+    EXPECT_TRUE(hand::waitForText(openbox, kSecondRowNumber, 10000))
+        << (screen(openbox).save(keep + "/two.png"), "");
+    EXPECT_TRUE(hand::waitForText(openbox, kFirstRowState, 10000))
+        << (screen(openbox).save(keep + "/two.png"), "");
     const auto connected = [&] {
-        const QByteArray states = apiCall(
-            desk.httpPort(), QStringLiteral("object.KolsConnectionManager"), QStringLiteral("KolsGetServerStates2"), "{}");
+        const QByteArray states = apiCall(desk.httpPort(), QStringLiteral("object.KolsConnectionManager"),
+            QStringLiteral("KolsGetServerStates2"), "{}");
         const QJsonObject o = QJsonDocument::fromJson(states).object();
         const QJsonArray ids = o.value("ids").toArray();
         const QJsonArray texts = o.value("serverStates").toArray();
@@ -157,7 +163,8 @@ TEST(HuxKolsConfigRoad, TheManagerListAddsARecorderAndACamerasChannelSettingsAre
         for (int socket : desk.kols().sockets(QStringLiteral("event")))
             desk.kols().send(socket, quint32(1501), payload);
     }
-    desk.kols().channels({ { "isBrightness", true }, { "isContrast", true } }, { { "name", "Gate" }, { "brightness", 3000 } });
+    desk.kols().channels(
+        { { "isBrightness", true }, { "isContrast", true } }, { { "name", "Gate" }, { "brightness", 3000 } });
     ASSERT_TRUE(hand::click(display, kDeviceChooser));
     QThread::sleep(2);
     screen(openbox).save(keep + "/devices.png");
@@ -184,9 +191,11 @@ TEST(HuxKolsConfigRoad, TheManagerListAddsARecorderAndACamerasChannelSettingsAre
     ASSERT_TRUE(hand::click(display, kBrightnessHandle));
     ASSERT_TRUE(xdotool(display, { "key", "End" }));
     ASSERT_TRUE(hand::click(display, kApply));
-    ASSERT_TRUE(desk.kols().waitFor([&] { return !desk.kols().events(QStringLiteral("channel_settings")).isEmpty(); }))
-        << (screen(openbox).save(keep + "/applied.png"), "");
-    const QJsonObject kept = desk.kols().events(QStringLiteral("channel_settings")).last().value("settings").toObject();
+    ASSERT_TRUE(desk.kols().waitFor([&] {
+        return !desk.kols().events(QStringLiteral("channel_settings")).isEmpty();
+    })) << (screen(openbox).save(keep + "/applied.png"), "");
+    const QJsonObject kept
+        = desk.kols().events(QStringLiteral("channel_settings")).last().value("settings").toObject();
     EXPECT_EQ(kept.value("brightness").toInt(), 10000);
     EXPECT_EQ(kept.value("name").toString(), QStringLiteral("Gate"));
     EXPECT_EQ(kept.value("contrast").toInt(), 5000);

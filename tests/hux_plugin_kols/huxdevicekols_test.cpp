@@ -15,7 +15,8 @@ TEST(HuxDeviceKols, RegistersTheFourViewsUnderNoCategory)
     EXPECT_EQ(plugin.objectName(), QStringLiteral("Kols"));
     EXPECT_EQ(qobject_cast<HuxPluginInterface*>(&plugin), static_cast<HuxPluginInterface*>(&plugin));
     ASSERT_TRUE(plugin.initialize(QStringLiteral("/no/such/folder"), &hux));
-    const struct {
+    const struct
+    {
         const char* name;
         const char* text;
         const char* icon;
@@ -40,8 +41,9 @@ TEST(HuxDeviceKols, RegistersTheFourViewsUnderNoCategory)
     }
     // Any object name behind the dot makes the manager view.
     ScriptedHooks hooks;
-    QWidget* view = hux.viewManager.createView(
-        nullptr, QStringLiteral("KolsManagerConfig.object.KolsConnectionManager..hux"), nullptr, nullptr, QContextData());
+    QWidget* view = hux.viewManager.createView(nullptr,
+        QStringLiteral("KolsManagerConfig.object.KolsConnectionManager..hux"), nullptr, nullptr,
+        QContextData());
     EXPECT_NE(qobject_cast<QKolsConfigurationView*>(view), nullptr);
     delete view;
     plugin.exit();

@@ -72,7 +72,10 @@ public:
 class RecordingIcons : public ColourIcons
 {
 public:
-    void setIconAlias(const QString& key, const QString& icon) override { stored << key + QLatin1Char('=') + icon; }
+    void setIconAlias(const QString& key, const QString& icon) override
+    {
+        stored << key + QLatin1Char('=') + icon;
+    }
     void removeIconAlias(const QString& key) override { stored << key + QLatin1Char('='); }
     QStringList stored;
 };

@@ -6,6 +6,7 @@
 #include "qptzpresetlisteditview.h"
 #include "widgets/qdevicetreewidget.h"
 
+#include "app/qcoresettingsmanager.h"
 #include "channels/qvideochannel.h"
 #include "fakecmdline.h"
 #include "fakeconnectionmanager.h"
@@ -15,7 +16,6 @@
 #include "qkolsconnectionmanager.h"
 #include "qmediaframeallocator.h"
 #include "requiretool.h"
-#include "app/qcoresettingsmanager.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,8 @@ constexpr const char* Manager = "object.KolsConnectionManager..hux";
 
 QJsonObject loginReply()
 {
-    return { { "protocolVersion", 5 }, { "subProtocol", 48 }, { "cameraMask", 1 }, { "serverName", "Recorder" } };
+    return { { "protocolVersion", 5 }, { "subProtocol", 48 }, { "cameraMask", 1 },
+        { "serverName", "Recorder" } };
 }
 
 class KolsViewsPeer : public ::testing::Test
@@ -146,8 +147,8 @@ protected:
 // by the recorder).
 TEST_F(KolsViewsPeer, RecordersAddedInTheViewConnectAndTheirCameraSettingsGoRoundTrip)
 {
-    auto view = std::make_unique<QKolsConfigurationView>(
-        &hux, QStringLiteral("KolsManagerConfig.") + QLatin1String(Manager), nullptr, nullptr, QContextData());
+    auto view = std::make_unique<QKolsConfigurationView>(&hux,
+        QStringLiteral("KolsManagerConfig.") + QLatin1String(Manager), nullptr, nullptr, QContextData());
     EXPECT_TRUE(view->rows().isEmpty());
     addRecorder(*view, recorder.port());
     addRecorder(*view, recorder.port());
@@ -155,7 +156,8 @@ TEST_F(KolsViewsPeer, RecordersAddedInTheViewConnectAndTheirCameraSettingsGoRoun
     EXPECT_EQ(view->pollInterval(), 500);
     EXPECT_TRUE(pollUntil(*view, [&] { return view->rows().at(0)->state() == QLatin1String("Connected"); }))
         << view->rows().at(0)->state().toStdString();
-    EXPECT_TRUE(view->rows().at(0)->password().isEmpty() || view->rows().at(0)->passwordEdit()->echoMode() == QLineEdit::Password);
+    EXPECT_TRUE(view->rows().at(0)->password().isEmpty()
+        || view->rows().at(0)->passwordEdit()->echoMode() == QLineEdit::Password);
     EXPECT_FALSE(client.log.contains(QStringLiteral("secret")));
 
     const QString channel = QStringLiteral("video..live..0..kols.001..0");
@@ -163,32 +165,38 @@ TEST_F(KolsViewsPeer, RecordersAddedInTheViewConnectAndTheirCameraSettingsGoRoun
 
     // Transmission settings: the client's defaults, then what was applied.
     {
-        QKolsCameraConfigurationView1 camera(&hux, "KolsCameraConfig1." + channel, nullptr, nullptr, QContextData());
+        QKolsCameraConfigurationView1 camera(
+            &hux, "KolsCameraConfig1." + channel, nullptr, nullptr, QContextData());
         EXPECT_EQ(camera.keyQualityBox()->value(), 86);
         camera.keyQualityBox()->setValue(40);
         camera.frameRateBox(1)->setCurrentIndex(2);
         camera.applyChanges();
     }
     {
-        QKolsCameraConfigurationView1 camera(&hux, "KolsCameraConfig1." + channel, nullptr, nullptr, QContextData());
+        QKolsCameraConfigurationView1 camera(
+            &hux, "KolsCameraConfig1." + channel, nullptr, nullptr, QContextData());
         EXPECT_EQ(camera.keyQualityBox()->value(), 40);
         EXPECT_EQ(camera.frameRateBox(1)->currentText(), QStringLiteral("LOW"));
     }
 
     // Channel settings: the recorder's own, read when shown, kept by it after apply.
-    recorder.channels({ { "isBrightness", true }, { "isCodec", true }, { "codecs", QJsonArray { "MPEG4", "H264" } },
-                          { "isPrimaryFrameRate", true }, { "primaryMaxFps", 30 } },
+    recorder.channels(
+        { { "isBrightness", true }, { "isCodec", true }, { "codecs", QJsonArray { "MPEG4", "H264" } },
+            { "isPrimaryFrameRate", true }, { "primaryMaxFps", 30 } },
         { { "name", "Gate" }, { "brightness", 4000 }, { "sendMotionEvents", true } });
     {
-        QKolsCameraConfigurationView2 settingsView(&hux, "KolsCameraConfig2." + channel, nullptr, nullptr, QContextData());
+        QKolsCameraConfigurationView2 settingsView(
+            &hux, "KolsCameraConfig2." + channel, nullptr, nullptr, QContextData());
         settingsView.show();
         ASSERT_TRUE(settingsView.isLoaded()) << failureBoxes.boxes.join(QLatin1Char('\n')).toStdString();
         auto* brightness = static_cast<QSlider*>(settingsView.control(QStringLiteral("brightness")));
         EXPECT_EQ(brightness->value(), 4000);
-        EXPECT_EQ(static_cast<QLineEdit*>(settingsView.control(QStringLiteral("name")))->text(), QStringLiteral("Gate"));
+        EXPECT_EQ(static_cast<QLineEdit*>(settingsView.control(QStringLiteral("name")))->text(),
+            QStringLiteral("Gate"));
         brightness->setValue(6500);
         settingsView.applyChanges();
-        ASSERT_TRUE(recorder.waitFor([&] { return !recorder.events(QStringLiteral("channel_settings")).isEmpty(); }));
+        ASSERT_TRUE(
+            recorder.waitFor([&] { return !recorder.events(QStringLiteral("channel_settings")).isEmpty(); }));
         const QJsonObject stored = recorder.events(QStringLiteral("channel_settings")).last();
         EXPECT_EQ(stored.value("object").toString(), QStringLiteral("video..live..0..kols..0"));
         EXPECT_EQ(stored.value("settings").toObject().value("brightness").toInt(), 6500);
@@ -197,13 +205,15 @@ TEST_F(KolsViewsPeer, RecordersAddedInTheViewConnectAndTheirCameraSettingsGoRoun
         EXPECT_TRUE(stored.value("settings").toObject().value("sendMotionEvents").toBool());
     }
     {
-        QKolsCameraConfigurationView2 settingsView(&hux, "KolsCameraConfig2." + channel, nullptr, nullptr, QContextData());
+        QKolsCameraConfigurationView2 settingsView(
+            &hux, "KolsCameraConfig2." + channel, nullptr, nullptr, QContextData());
         settingsView.show();
         ASSERT_TRUE(settingsView.isLoaded());
         EXPECT_EQ(static_cast<QSlider*>(settingsView.control(QStringLiteral("brightness")))->value(), 6500);
         // Shown again after a good read: nothing more is asked (two reads and one apply so far).
         const int asked = 5;
-        ASSERT_TRUE(recorder.waitFor([&] { return recorder.events(QStringLiteral("request")).size() >= asked; }));
+        ASSERT_TRUE(
+            recorder.waitFor([&] { return recorder.events(QStringLiteral("request")).size() >= asked; }));
         settingsView.hide();
         settingsView.show();
         for (int i = 0; i < 10; ++i)
@@ -227,8 +237,8 @@ TEST_F(KolsViewsPeer, AKolsDomesCommandsShowInThePresetEditorAndItsNamesAreRefus
 {
     recorder.ptz(0, QStringLiteral("Dome"),
         { { 1, false, QStringLiteral("Wiper") }, { 2, true, QStringLiteral("<i>Heater</i>") } });
-    auto view = std::make_unique<QKolsConfigurationView>(
-        &hux, QStringLiteral("KolsManagerConfig.") + QLatin1String(Manager), nullptr, nullptr, QContextData());
+    auto view = std::make_unique<QKolsConfigurationView>(&hux,
+        QStringLiteral("KolsManagerConfig.") + QLatin1String(Manager), nullptr, nullptr, QContextData());
     addRecorder(*view, recorder.port());
     const QString channel = QStringLiteral("video..live..0..kols.001..0");
     ASSERT_TRUE(waitUntil([&] { return channelConnected(channel); }));

@@ -88,7 +88,8 @@ TEST_F(CameraForms, TransmissionDefaultsWithoutAChannel)
 
 TEST_F(CameraForms, TransmissionFactorTexts)
 {
-    const struct {
+    const struct
+    {
         int percent;
         const char* text;
     } cases[] = { { 100, "1" }, { 150, "1.5" }, { 10, "0.1" }, { 133, "1.33" }, { 200, "2" } };
@@ -99,7 +100,8 @@ TEST_F(CameraForms, TransmissionFactorTexts)
 // What a control cannot show goes back as read until the user changes it.
 TEST_F(CameraForms, TransmissionValuesTheFormCannotShowGoBackAsRead)
 {
-    const struct {
+    const struct
+    {
         QKolsCameraInfo read;
         QString codec;
         int rate1Index;
@@ -139,10 +141,11 @@ TEST_F(CameraForms, ChannelSettingsWithEveryFlagFalseShowOnlyTheGeneralSection)
     const char* const shown[] = { "configLabel_15", "enabled", "cameraLabel", "name", "label" };
     for (const char* name : shown)
         EXPECT_FALSE(view->control(QLatin1String(name))->isHidden()) << name;
-    const char* const hidden[] = { "brightness", "contrastText", "hue", "sharpnessLabel", "analogMonitor", "osd",
-        "watermark", "configLabel_1", "primaryFps0", "primaryFps1", "primaryFpsSwitch", "primaryResolution",
-        "primaryDeinterlace", "configLabel_3", "secondaryFps0", "secondaryResolution", "secondaryDeinterlace",
-        "configLabel_2", "codec", "keyQuality", "deltaQuality", "vbr", "cbr", "bitrate", "bitrates" };
+    const char* const hidden[] = { "brightness", "contrastText", "hue", "sharpnessLabel", "analogMonitor",
+        "osd", "watermark", "configLabel_1", "primaryFps0", "primaryFps1", "primaryFpsSwitch",
+        "primaryResolution", "primaryDeinterlace", "configLabel_3", "secondaryFps0", "secondaryResolution",
+        "secondaryDeinterlace", "configLabel_2", "codec", "keyQuality", "deltaQuality", "vbr", "cbr",
+        "bitrate", "bitrates" };
     for (const char* name : hidden)
         EXPECT_TRUE(view->control(QLatin1String(name))->isHidden()) << name;
 
@@ -186,9 +189,11 @@ TEST_F(CameraForms, ChannelSettingsShowTheSupportedControlsAndTheirLists)
     read.cbr = true;
     read.bitRate = 512;
     view->showChannelSettings(read);
-    EXPECT_EQ(static_cast<QLabel*>(view->control(QStringLiteral("brightnessText")))->text(), QStringLiteral("0"));
+    EXPECT_EQ(
+        static_cast<QLabel*>(view->control(QStringLiteral("brightnessText")))->text(), QStringLiteral("0"));
     EXPECT_EQ(resolutions->currentText(), QStringLiteral("CIF"));
-    EXPECT_EQ(static_cast<QComboBox*>(view->control(QStringLiteral("primaryFps0")))->currentText(), QStringLiteral("10"));
+    EXPECT_EQ(static_cast<QComboBox*>(view->control(QStringLiteral("primaryFps0")))->currentText(),
+        QStringLiteral("10"));
     EXPECT_TRUE(view->control(QStringLiteral("primaryFps1"))->isHidden());
     EXPECT_TRUE(static_cast<QCheckBox*>(view->control(QStringLiteral("cbr")))->isChecked());
     EXPECT_FALSE(static_cast<QCheckBox*>(view->control(QStringLiteral("vbr")))->isChecked());
@@ -198,7 +203,8 @@ TEST_F(CameraForms, ChannelSettingsShowTheSupportedControlsAndTheirLists)
     static_cast<QCheckBox*>(view->control(QStringLiteral("vbr")))->setChecked(true);
     bitrate->setValue(1024);
     static_cast<QSlider*>(view->control(QStringLiteral("brightness")))->setValue(7000);
-    EXPECT_EQ(static_cast<QLabel*>(view->control(QStringLiteral("brightnessText")))->text(), QStringLiteral("7000"));
+    EXPECT_EQ(static_cast<QLabel*>(view->control(QStringLiteral("brightnessText")))->text(),
+        QStringLiteral("7000"));
     QKolsVideoChannelSettings expected = read;
     expected.bitRate = 1024;
     expected.brightness = 7000;
@@ -212,7 +218,8 @@ TEST_F(CameraForms, ChannelSettingsTheListsCannotShowGoBackAsRead)
     QKolsVideoChannelInfo info = fullInfo();
     info.primaryMaxFps = 0;
     info.bitrates = QStringList { "256k", "512k" };
-    const struct {
+    const struct
+    {
         qint32 frameRate;
         qint32 resolution;
         qint32 codec;

@@ -146,8 +146,9 @@ protected:
     }
     std::unique_ptr<QKolsConfigurationView> open()
     {
-        return std::make_unique<QKolsConfigurationView>(
-            &hux, QStringLiteral("KolsManagerConfig.") + QLatin1String(ManagerName), nullptr, nullptr, QContextData());
+        return std::make_unique<QKolsConfigurationView>(&hux,
+            QStringLiteral("KolsManagerConfig.") + QLatin1String(ManagerName), nullptr, nullptr,
+            QContextData());
     }
     // The add or edit dialog is answered with these values.
     void answerDialog(int id, const QString& address, const QString& password = QString())
@@ -200,17 +201,20 @@ protected:
 
 TEST(KolsManagerViewIds, AreZeroPaddedToThreeDigitsAndKeepLongerNumbers)
 {
-    const struct {
+    const struct
+    {
         int number;
         const char* id;
-    } cases[] = { { 1, "kols.001" }, { 7, "kols.007" }, { 42, "kols.042" }, { 999, "kols.999" }, { 1000, "kols.1000" } };
+    } cases[] = { { 1, "kols.001" }, { 7, "kols.007" }, { 42, "kols.042" }, { 999, "kols.999" },
+        { 1000, "kols.1000" } };
     for (const auto& c : cases)
         EXPECT_EQ(QKolsConfigurationView::serverId(c.number), QLatin1String(c.id));
 }
 
 TEST(KolsManagerViewIds, PollPeriodIsASecondSharedByTheRows)
 {
-    const struct {
+    const struct
+    {
         int rows;
         int ms;
     } cases[] = { { 1, 1000 }, { 3, 333 }, { 4, 250 }, { 1000, 1 }, { 1001, 0 }, { 5000, 0 } };
@@ -256,7 +260,8 @@ TEST_F(KolsManagerView, NextAvailableTakesTheManagersIdAndADuplicateIsRefusedBef
     answerDialog(4, QStringLiteral("10.0.0.9"));
     view->addServer();
     EXPECT_EQ(manager.setCount(), 1);
-    EXPECT_EQ(hooks.boxes, QStringList { QStringLiteral("Warning!|Server list already contains server with this ID!") });
+    EXPECT_EQ(hooks.boxes,
+        QStringList { QStringLiteral("Warning!|Server list already contains server with this ID!") });
     EXPECT_EQ(view->rows().size(), 4);
 }
 
@@ -267,7 +272,8 @@ TEST_F(KolsManagerView, RemovingTheSecondOfFourRenumbersTheRestAndKeepsTheIdsInS
     auto view = open();
     ASSERT_EQ(view->rows().size(), 4);
     view->removeServer(QStringLiteral("kols.002"));
-    EXPECT_EQ(hooks.boxes, QStringList { QStringLiteral("Remove server|Are you sure you want to remove this server?") });
+    EXPECT_EQ(hooks.boxes,
+        QStringList { QStringLiteral("Remove server|Are you sure you want to remove this server?") });
     EXPECT_EQ(manager.deletes, QStringList { QStringLiteral("kols.002") });
     EXPECT_EQ(numbers(*view), (QStringList { "1:kols.001", "2:kols.003", "3:kols.004" }));
     EXPECT_EQ(view->ids(), (QStringList { "kols.001", "kols.003", "kols.004" }));
@@ -322,7 +328,8 @@ TEST_F(KolsManagerView, StatesAreMatchedToRowsByIdWhateverTheAnswersLength)
             out << row->state();
         return out;
     };
-    const struct {
+    const struct
+    {
         QStringList ids;
         QStringList texts;
         QStringList shown;

@@ -4,10 +4,10 @@
 
 #include "channels/qvideochannel.h"
 #include "channels/qvideochannelobserver.h"
+#include "dialogs/qgeticondialog.h"
 #include "general/qptzmessages.h"
 #include "kolsguikit.h"
 #include "messageboxcloser.h"
-#include "dialogs/qgeticondialog.h"
 #include "objects/qobjectfactory.h"
 #include "widgets/qdevicetreewidget.h"
 
@@ -156,10 +156,12 @@ protected:
 TEST_F(PresetEditor, ListsPresetsAndCommandsInOrderUnderTheirActionNames)
 {
     camera->presets({ { 12, QStringLiteral("Gate") }, { 1, QStringLiteral("Door") } });
-    camera->commandList({ { 3, { QStringLiteral("Wiper"), true } }, { 1, { QStringLiteral("Light"), false } } });
+    camera->commandList(
+        { { 3, { QStringLiteral("Wiper"), true } }, { 1, { QStringLiteral("Light"), false } } });
     auto view = open();
     EXPECT_EQ(itemsOf(view->presetWidget()),
-        (QStringList { "PtzPreset.recall.1." + Channel + "|Door", "PtzPreset.recall.12." + Channel + "|Gate" }));
+        (QStringList {
+            "PtzPreset.recall.1." + Channel + "|Door", "PtzPreset.recall.12." + Channel + "|Gate" }));
     EXPECT_EQ(itemsOf(view->commandWidget()),
         (QStringList { "PtzCmd.1." + Channel + "|Light", "PtzCmd.3." + Channel + "|Wiper (administrator)" }));
     EXPECT_EQ(view->currentPreset(), -1);
@@ -185,10 +187,12 @@ TEST_F(PresetEditor, AnEmptyListFillsWhenTheFirstStateArrivesAndNamesShowAsPlain
 TEST_F(PresetEditor, ThePresetFieldMustBeANumberOfZeroOrMore)
 {
     auto view = open();
-    const struct {
+    const struct
+    {
         const char* text;
         bool sent;
-    } cases[] = { { "abc", false }, { "", false }, { "-3", false }, { "4x", false }, { "0", true }, { "17", true } };
+    } cases[] = { { "abc", false }, { "", false }, { "-3", false }, { "4x", false }, { "0", true },
+        { "17", true } };
     int sent = 0;
     for (const auto& c : cases) {
         hooks.boxes.clear();
@@ -199,10 +203,12 @@ TEST_F(PresetEditor, ThePresetFieldMustBeANumberOfZeroOrMore)
             ASSERT_TRUE(waitForCommands(sent)) << c.text;
             EXPECT_TRUE(hooks.boxes.isEmpty()) << c.text;
             EXPECT_EQ(camera->commands().last(),
-                QStringLiteral("PtzSetPresetNameCmd {\"name\":\"Hall\",\"preset\":%1}").arg(QLatin1String(c.text)))
+                QStringLiteral("PtzSetPresetNameCmd {\"name\":\"Hall\",\"preset\":%1}")
+                    .arg(QLatin1String(c.text)))
                 << c.text;
         } else {
-            EXPECT_EQ(hooks.boxes, QStringList { QStringLiteral("Error|Preset must be a number!") }) << c.text;
+            EXPECT_EQ(hooks.boxes, QStringList { QStringLiteral("Error|Preset must be a number!") })
+                << c.text;
         }
     }
     for (int i = 0; i < 10; ++i)
@@ -227,7 +233,8 @@ TEST_F(PresetEditor, EditAndRemoveWorkOnTheCurrentPresetAndNeedOne)
     view->removePreset();
     ASSERT_TRUE(waitForCommands(2));
     EXPECT_EQ(camera->commands(),
-        (QStringList { "PtzSetPresetNameCmd {\"name\":\"Loading bay\",\"preset\":5}", "PtzDelPresetNameCmd {\"preset\":5}" }));
+        (QStringList { "PtzSetPresetNameCmd {\"name\":\"Loading bay\",\"preset\":5}",
+            "PtzDelPresetNameCmd {\"preset\":5}" }));
 }
 
 // A channel that keeps no preset names (a Kols camera answers with its connection's status): the
@@ -240,7 +247,8 @@ TEST_F(PresetEditor, AFailedCommandIsShownAndTheListStays)
     answerPreset(QStringLiteral("6"), QStringLiteral("Gate"));
     view->addPreset();
     ASSERT_TRUE(waitUntil([&] { return !failureBoxes.boxes.isEmpty(); }));
-    EXPECT_TRUE(failureBoxes.boxes.first().startsWith(QLatin1String("PtzSetPresetNameCmd: "))) << failureBoxes.boxes.first().toStdString();
+    EXPECT_TRUE(failureBoxes.boxes.first().startsWith(QLatin1String("PtzSetPresetNameCmd: ")))
+        << failureBoxes.boxes.first().toStdString();
     EXPECT_EQ(itemsOf(view->presetWidget()), QStringList { "PtzPreset.recall.5." + Channel + "|Dock" });
 }
 
@@ -311,7 +319,8 @@ TEST_F(PresetEditor, ANegativePresetNumberIsListedButNotActedOn)
 
 TEST_F(PresetEditor, IconKeysReplaceTheActionFamily)
 {
-    const struct {
+    const struct
+    {
         const char* object;
         const char* key;
     } cases[] = { { "PtzPreset.recall.5.video..live..0..cam..0", "preset_recall.5.video..live..0..cam..0" },
