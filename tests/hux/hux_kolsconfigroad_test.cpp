@@ -1,6 +1,7 @@
 // The recorders' configuration in the real program: the administrator opens "Kols manager" from the
 // configuration pages and adds a second recorder; the first one's camera shows its video channel
-// settings, read from and applied to the fake recorder.
+// settings, read from and applied to the fake recorder and read back; its transmission page opens
+// the preset editor with the dome's own commands.
 
 #include "huxcolourdesk.h"
 #include "huxdesktop.h"
@@ -38,6 +39,12 @@ const QPoint kCamera0(80, 130);
 const QPoint kCamera1(80, 148);
 // The camera's pages: the "Video channel settings" tab, and the page's Apply.
 const QPoint kChannelSettingsTab(670, 74);
+const QPoint kTransmissionTab(460, 74);
+// "Edit presets ..." of the transmission settings.
+const QPoint kEditPresets(432, 763);
+// The editor's "Additional commands" tab and its list's first row.
+const QPoint kCommandsTab(865, 360);
+const QRect kFirstCommand(730, 388, 300, 22);
 const QPoint kApply(1832, 1038);
 // The brightness slider's handle at the fake's 3000.
 const QPoint kBrightnessHandle(613, 243);
@@ -58,6 +65,9 @@ TEST(HuxKolsConfigRoad, TheManagerListAddsARecorderAndACamerasChannelSettingsAre
     if (!desk.skipReason().isEmpty())
         HUX_SKIP_WITHOUT_TOOL() << desk.skipReason().toStdString();
     ASSERT_TRUE(desk.start()) << desk.error().toStdString();
+    // The recorder's camera 0 is a dome with commands of its own, told to each socket that logs in.
+    desk.kols().ptz(0, QStringLiteral("Dome"),
+        { { 1, false, QStringLiteral("Wiper") }, { 2, true, QStringLiteral("Heater") } });
     HuxRun hux(desk.program(), desk.folder());
     const QString display = hux.display();
     ASSERT_FALSE(display.isEmpty());
@@ -209,6 +219,22 @@ TEST(HuxKolsConfigRoad, TheManagerListAddsARecorderAndACamerasChannelSettingsAre
     EXPECT_TRUE(desk.kols().waitFor([&] { return reads() == 2; })) << reads();
     QThread::sleep(2);
     screen(openbox).save(keep + "/reopened.png");
+
+    // The transmission page's "Edit presets ..." opens the channel's preset editor, which lists the
+    // dome's own commands.
+    ASSERT_TRUE(hand::click(display, kTransmissionTab));
+    QThread::sleep(2);
+    ASSERT_TRUE(hand::click(display, kEditPresets));
+    EXPECT_TRUE(hand::waitForWindow(display, "Edit presets"))
+        << (screen(openbox).save(keep + "/presets.png"), "");
+    QThread::sleep(1);
+    screen(openbox).save(keep + "/presets.png");
+    ASSERT_TRUE(hand::click(display, kCommandsTab));
+    EXPECT_TRUE(hand::waitForText(openbox, kFirstCommand, 10000))
+        << (screen(openbox).save(keep + "/commands.png"), "");
+    screen(openbox).save(keep + "/commands.png");
+    ASSERT_TRUE(xdotool(display, { "key", "Escape" }));
+    EXPECT_TRUE(hand::waitForWindowGone(display, "Edit presets"));
 
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());
