@@ -66,8 +66,7 @@ void FakeKolsServer::command(const QJsonObject& command)
     const bool acked = name == QLatin1String("config") || name == QLatin1String("reply")
         || name == QLatin1String("map") || name == QLatin1String("recording")
         || name == QLatin1String("snapshot") || name == QLatin1String("ptz")
-        || name == QLatin1String("objects") || name == QLatin1String("release_logins")
-        || name == QLatin1String("channels");
+        || name == QLatin1String("objects") || name == QLatin1String("release_logins");
     const auto acks = [this, &name] {
         int n = 0;
         for (const QJsonObject& e : m_events)
@@ -100,9 +99,19 @@ void FakeKolsServer::reply(const QGuid& iid, int status, const QByteArray& body)
 void FakeKolsServer::channels(const QJsonObject& info, const QJsonObject& settings)
 {
     const auto hex = [](const QGuid& iid) { return QString::fromLatin1(iid.toBytes().toHex()); };
+    // Returns once the script took it, so that the next request meets the new answers.
+    const auto acks = [this] {
+        int n = 0;
+        for (const QJsonObject& e : m_events)
+            n += e.value(QStringLiteral("ev")) == QLatin1String("ok") && e.value(QStringLiteral("cmd")) == QLatin1String("channels");
+        return n;
+    };
+    poll();
+    const int before = acks();
     command({ { "cmd", "channels" }, { "info_iid", hex(IfKolsGetVideoChannelInfo::IID) },
         { "get_iid", hex(IfKolsGetVideoChannelSettings::IID) }, { "set_iid", hex(IfKolsSetVideoChannelSettings::IID) },
         { "info", info }, { "settings", settings } });
+    waitFor([&] { return acks() > before; });
 }
 
 void FakeKolsServer::hold(const QGuid& iid)
