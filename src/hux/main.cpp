@@ -32,6 +32,7 @@
 #include "huxmedia.h"
 #include "huxnetwork.h"
 #include "hux_plugin_dvrs/qhuxplugindvrs.h"
+#include "hux_plugin_kols/huxdevicekols.h"
 #include "hux_plugin_central_server/qhuxplugincentralserver.h"
 #include "hux_plugin_central_server_client/qhuxplugincentralserverclient.h"
 #include "hux_plugin_users/qhuxpluginusers.h"
@@ -248,6 +249,8 @@ void createBuiltInGuiPlugins(QHux& hux)
     hux.pluginManager()->add(new QHuxPluginDvrEvents(QStringLiteral("centralServer"), &hux));
     // 49: the persons databases of the servers, one person controller each.
     hux.pluginManager()->add(new QHuxPluginPersons(QStringLiteral("centralServer")));
+    // "Kols": the recorders' server list, a camera's two configuration views and the preset editor.
+    hux.pluginManager()->add(new HuxDeviceKols(&hux));
     // 52: the alarms, on the central server's alarm engine.
     hux.pluginManager()->add(new QHuxPluginDvrAlarms(QStringLiteral("centralServer")));
     // "Reports", after "Dvrs": the report family and the report view.

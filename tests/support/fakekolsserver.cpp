@@ -1,4 +1,5 @@
 #include "fakekolsserver.h"
+#include "kols/qkolsmessages.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
@@ -93,6 +94,24 @@ void FakeKolsServer::reply(const QGuid& iid, int status, const QByteArray& body)
 {
     command({ { "cmd", "reply" }, { "iid", QString::fromLatin1(iid.toBytes().toHex()) }, { "status", status },
         { "hex", QString::fromLatin1(body.toHex()) } });
+}
+
+void FakeKolsServer::channels(const QJsonObject& info, const QJsonObject& settings)
+{
+    const auto hex = [](const QGuid& iid) { return QString::fromLatin1(iid.toBytes().toHex()); };
+    // Returns once the script took it, so that the next request meets the new answers.
+    const auto acks = [this] {
+        int n = 0;
+        for (const QJsonObject& e : m_events)
+            n += e.value(QStringLiteral("ev")) == QLatin1String("ok") && e.value(QStringLiteral("cmd")) == QLatin1String("channels");
+        return n;
+    };
+    poll();
+    const int before = acks();
+    command({ { "cmd", "channels" }, { "info_iid", hex(IfKolsGetVideoChannelInfo::IID) },
+        { "get_iid", hex(IfKolsGetVideoChannelSettings::IID) }, { "set_iid", hex(IfKolsSetVideoChannelSettings::IID) },
+        { "info", info }, { "settings", settings } });
+    waitFor([&] { return acks() > before; });
 }
 
 void FakeKolsServer::hold(const QGuid& iid)

@@ -84,6 +84,11 @@ public:
     // recorder's auto-pan event (the fake's event "autopan" reports it).
     void ptz(int camera, const QString& name, const QVector<PtzCommand>& commands, bool autopan = false);
     void drop(int socket);
+    // Every camera answers KolsGetVideoChannelInfo with the capability record of these fields (the
+    // others at their defaults) and keeps its channel settings (from the record's defaults changed by
+    // `settings`): KolsSetVideoChannelSettings stores them, the next KolsGetVideoChannelSettings
+    // reads them (fakekols/families/kolschannels.py).
+    void channels(const QJsonObject& info, const QJsonObject& settings = QJsonObject());
 
     // Reads whatever the server reported so far.
     void poll();
