@@ -37,6 +37,7 @@
 #include "hux_plugin_system_settings/qhuxpluginsystemsettings.h"
 #include "hux_plugin_smtp/qhuxpluginsmtp.h"
 #include "hux_plugin_http/qhuxpluginhttp.h"
+#include "hux_plugin_kols_users/qhuxpluginkolsusers.h"
 #include "platform/scriptcore/qscriptcore.h"
 #include "platform/winhelpers/qwinhelpers.h"
 #include "app/qapp.h"
@@ -238,6 +239,8 @@ void createBuiltInGuiPlugins(QHux& hux)
     // central server's console and command-server settings.
     hux.pluginManager()->add(new QHuxPluginCentralServerClient(&hux));
     hux.pluginManager()->add(new QHuxPluginCentralServer(&hux));
+    // After "CentralServer": the recorder's user accounts and the remote recording action's view.
+    hux.pluginManager()->add(new QHuxPluginKolsUsers(&hux));
 }
 
 void installGuiItemsAndPlugins(QHux& hux, const QString& programFolder)
