@@ -38,6 +38,7 @@
 #include "hux_plugin_smtp/qhuxpluginsmtp.h"
 #include "hux_plugin_http/qhuxpluginhttp.h"
 #include "hux_plugin_kols_users/qhuxpluginkolsusers.h"
+#include "hux_plugin_kols_backup/qhuxpluginkolsbackup.h"
 #include "platform/scriptcore/qscriptcore.h"
 #include "platform/winhelpers/qwinhelpers.h"
 #include "app/qapp.h"
@@ -233,6 +234,8 @@ void createBuiltInGuiPlugins(QHux& hux)
     hux.pluginManager()->add(new QHuxPluginSystemSettings(&hux)); // row 17, "SystemSettings"
     // 47: the server events of the central server: the recent list, the event views and the browser.
     hux.pluginManager()->add(new QHuxPluginDvrEvents(QStringLiteral("centralServer"), &hux));
+    // The video backup views, where the recording-server plugin's row ("Kols") precedes them.
+    hux.pluginManager()->add(new QHuxPluginKolsBackup(&hux));
     // 52: the alarms, on the central server's alarm engine.
     hux.pluginManager()->add(new QHuxPluginDvrAlarms(QStringLiteral("centralServer")));
     // After "Reports": the central-server client's settings and send-event action, then the
