@@ -174,12 +174,17 @@ void QKolsBackupConfigurationView::getBackupStatus(int queue)
             cmd->req().queue = queue;
             m_proxy->send(cmd);
             if (executeCmd(cmd, this, m_app->log(), tr("Unable to get backup state!")))
-                for (const QKolsBackupTaskStateData& state : cmd->res().status)
-                    appendRow(state);
+                showTasks(cmd->res().status);
             cmd->release();
         }
     }
     resizeColumns();
+}
+
+void QKolsBackupConfigurationView::showTasks(const QList<QKolsBackupTaskStateData>& states)
+{
+    for (const QKolsBackupTaskStateData& state : states)
+        appendRow(state);
 }
 
 void QKolsBackupConfigurationView::resizeColumns()
@@ -230,9 +235,12 @@ void QKolsBackupConfigurationView::updateRow(int row, const QKolsBackupTaskState
 
 void QKolsBackupConfigurationView::onTaskState(IfKolsBackupTaskStateNotifyMsg* message)
 {
-    if (!message)
-        return;
-    const QKolsBackupTaskStateData state = message->data().state;
+    if (message)
+        applyTaskState(message->data().state);
+}
+
+void QKolsBackupConfigurationView::applyTaskState(const QKolsBackupTaskStateData& state)
+{
     if (!m_shown.contains(state.data.taskId)) {
         getBackupStatus(m_queue->currentIndex());
         return;

@@ -47,6 +47,9 @@ public:
 
     // Fills the row of a task state, as a refresh and a notification do (the table's texts).
     void updateRow(int row, const QKolsBackupTaskStateData& state);
+    // The table of a refresh's answer, and one task-state notification on it.
+    void showTasks(const QList<QKolsBackupTaskStateData>& states);
+    void applyTaskState(const QKolsBackupTaskStateData& state);
 
 public slots:
     void addTask();

@@ -236,9 +236,15 @@ void QKolsBackupSchedulerActionConfigView::load()
         cmd->release();
         return;
     }
-    const QKolsBackupTaskData data = cmd->res().config.data;
-    const QString serverList = cmd->res().serverList;
+    const QKolsBackupGetSchedulerActionRes res = cmd->res();
     cmd->release();
+    showConfig(res);
+}
+
+void QKolsBackupSchedulerActionConfigView::showConfig(const QKolsBackupGetSchedulerActionRes& res)
+{
+    const QKolsBackupTaskData& data = res.config.data;
+    const QString& serverList = res.serverList;
     if (!data.taskId.isEmpty())
         m_backupTaskId = data.taskId;
     m_name->setText(data.taskName);
@@ -300,8 +306,15 @@ void QKolsBackupSchedulerActionConfigView::serverChanged(const QString& deviceId
     }
     const QString schema = cmd->res().serverSchema;
     cmd->release();
+    showSchema(schema);
+}
+
+void QKolsBackupSchedulerActionConfigView::showSchema(const QString& schema)
+{
+    m_channels->clear();
+    IfApp* core = m_app ? m_app->core() : nullptr;
     IfDeviceInfo* device = nullptr;
-    if (!Q_ASSERTL(core->devices() && core->devices()->createDetachedDevice(QStringLiteral("deviceId"), &device) && device))
+    if (!Q_ASSERTL(core && core->devices() && core->devices()->createDetachedDevice(QStringLiteral("deviceId"), &device) && device))
         return;
     const bool loaded = device->loadSchema(schema);
     Q_ASSERTL(loaded);

@@ -28,6 +28,10 @@ public:
     void load() override;
     // The task the form describes now.
     QKolsBackupTaskData task() const;
+    // The form from a Get answer (the configuration and the server list), and the channel list from
+    // a server's schema text, as load and a server change fill them.
+    void showConfig(const QKolsBackupGetSchedulerActionRes& res);
+    void showSchema(const QString& schema);
     // The check of the type's time fields: true when they pass.
     static bool timesValid(const QKolsBackupTaskData& task);
 
