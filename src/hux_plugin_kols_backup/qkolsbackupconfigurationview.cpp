@@ -27,6 +27,7 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QVBoxLayout>
 
@@ -254,7 +255,12 @@ void QKolsBackupConfigurationView::applyTaskState(const QKolsBackupTaskStateData
     if (!Q_ASSERTL(row >= 0))
         return;
     updateRow(row, state);
-    resizeColumns();
+    // Of the three columns a refresh fits, a notification changes only the file count: that
+    // column grows to the new text, without measuring every row of a long queue again.
+    const int needed = m_table->fontMetrics().horizontalAdvance(m_table->item(row, FilesColumn)->text())
+        + 2 * (m_table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_table) + 1) + 4;
+    if (needed > m_table->columnWidth(FilesColumn))
+        m_table->setColumnWidth(FilesColumn, needed);
     if (state.state == 4)
         takeRowToEnd(row);
 }
