@@ -193,6 +193,11 @@ TEST(KolsBackupTexts, SizesTimesStatesAndTheSummary)
     EXPECT_TRUE(html.contains("<tr><td colspan=2>C1, C3</td></tr><tr><td colspan=2>add player</td></tr></table></html>"));
     t.player = false;
     EXPECT_FALSE(summary(t).contains("add player"));
+    // A task whose end lies before its begin (a manager that lies) is shown as it came.
+    std::swap(t.time1, t.time2);
+    const QString backwards = summary(t);
+    EXPECT_LT(backwards.indexOf(QTimestamp::toString(t.time1)), backwards.indexOf(QTimestamp::toString(t.time2)));
+    EXPECT_TRUE(backwards.contains("Backup data from :</p></td><td>" + QTimestamp::toString(t.time1)));
 }
 
 TEST_F(BackupViewsTest, TheAddDialogChecksTheTaskAndMakesTheFolder)
