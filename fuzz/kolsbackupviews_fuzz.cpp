@@ -53,7 +53,8 @@ struct Views
         app.setDevices(&devices);
         root.app = &app;
         // No manager and no scheduler object: the views take what they are handed only.
-        queue.reset(new QKolsBackupConfigurationView(&root, QStringLiteral("KolsBackupConfig"), nullptr, nullptr, {}));
+        queue.reset(new QKolsBackupConfigurationView(
+            &root, QStringLiteral("KolsBackupConfig"), nullptr, nullptr, {}));
         action.reset(new QKolsBackupSchedulerActionConfigView(
             &root, QStringLiteral("KolsBackupSchedulerActionConfigView"), nullptr, nullptr, {}));
     }

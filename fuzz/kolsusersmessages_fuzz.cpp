@@ -7,6 +7,6 @@ RECORD_FUZZ_LEAK_SUPPRESSIONS
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    return RecordFuzz::run<QKolsCheckPresence, QKolsUser, QKolsGetUsersReq, QKolsGetUsersRes, QKolsSetUsersReq,
-        QKolsSetUsersRes>(data, size);
+    return RecordFuzz::run<QKolsCheckPresence, QKolsUser, QKolsGetUsersReq, QKolsGetUsersRes,
+        QKolsSetUsersReq, QKolsSetUsersRes>(data, size);
 }

@@ -160,7 +160,8 @@ void QAddBackupTaskDialog::serverChanged(const QString& deviceId)
     for (int i = 0; i < bits.size(); ++i) {
         if (!bits.testBit(i))
             continue;
-        auto* item = new QListWidgetItem(devices->channelName(deviceId, QStringLiteral("video"), i), m_channels);
+        auto* item
+            = new QListWidgetItem(devices->channelName(deviceId, QStringLiteral("video"), i), m_channels);
         item->setData(Qt::UserRole, i);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Checked);
@@ -181,8 +182,8 @@ void QAddBackupTaskDialog::uncheckAllChannels()
 
 void QAddBackupTaskDialog::chooseDirectory()
 {
-    m_destination->setText(QHuxFileDialog::getExistingDirectory(this, tr("Choose Directory"), QDir::homePath(),
-        QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks, 2));
+    m_destination->setText(QHuxFileDialog::getExistingDirectory(this, tr("Choose Directory"),
+        QDir::homePath(), QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks, 2));
 }
 
 QString QAddBackupTaskDialog::prepareDestination(const QString& path)

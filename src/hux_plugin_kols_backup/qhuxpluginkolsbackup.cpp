@@ -22,8 +22,9 @@ bool QHuxPluginKolsBackup::initialize(const QString&, HuxInterface* app)
             if (!views->addFactory(name, category, text, icon, factory, description))
                 delete factory;
         };
-        add(QStringLiteral("KolsBackupConfig"), QStringLiteral("Other"), tr("Backup"), QStringLiteral("config"),
-            new QGenericViewFactory<QKolsBackupConfigurationView>(app, 7), tr("Preview of video data backup state."));
+        add(QStringLiteral("KolsBackupConfig"), QStringLiteral("Other"), tr("Backup"),
+            QStringLiteral("config"), new QGenericViewFactory<QKolsBackupConfigurationView>(app, 7),
+            tr("Preview of video data backup state."));
         add(QStringLiteral("KolsBackupSchedulerActionConfigView"), QString(), QString(), QString(),
             new QGenericViewFactory<QKolsBackupSchedulerActionConfigView>(app, 0), QString());
     }

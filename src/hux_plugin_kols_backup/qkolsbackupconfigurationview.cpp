@@ -64,8 +64,8 @@ void QKolsBackupConfigurationView::setPlayerStarter(std::function<bool(const QSt
 void QKolsBackupConfigurationView::setClock(std::function<QDateTime()> c) { viewClock() = std::move(c); }
 
 QKolsBackupConfigurationView::QKolsBackupConfigurationView(HuxInterface* app, const QString& viewName,
-    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings, const QContextData& context,
-    QWidget* parent)
+    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
+    const QContextData& context, QWidget* parent)
     : QWidget(parent)
     , m_app(app)
     , m_context(context)
@@ -112,10 +112,12 @@ QKolsBackupConfigurationView::QKolsBackupConfigurationView(HuxInterface* app, co
     m_desc = new QLabel(this);
     m_desc->setObjectName(QStringLiteral("descLabel"));
     m_desc->setTextFormat(Qt::RichText);
-    m_desc->setText(QStringLiteral("<span style=\"font-weight:600;\">%1</span>%2<span style=\"font-weight:600;\">%3</span>.")
-                        .arg(tr("Video backup"),
-                            tr(" is used to create video and audio database backup. To backup system events use"),
-                            tr(" Database backup")));
+    m_desc->setText(
+        QStringLiteral(
+            "<span style=\"font-weight:600;\">%1</span>%2<span style=\"font-weight:600;\">%3</span>.")
+            .arg(tr("Video backup"),
+                tr(" is used to create video and audio database backup. To backup system events use"),
+                tr(" Database backup")));
     layout->addWidget(m_desc);
     setTabOrder(m_queue, m_add);
     setTabOrder(m_add, m_remove);
@@ -124,7 +126,8 @@ QKolsBackupConfigurationView::QKolsBackupConfigurationView(HuxInterface* app, co
         &QKolsBackupConfigurationView::getBackupStatus);
     connect(m_add, &QPushButton::clicked, this, &QKolsBackupConfigurationView::addTask);
     connect(m_remove, &QPushButton::clicked, this, &QKolsBackupConfigurationView::delTask);
-    connect(m_table, &QTableWidget::customContextMenuRequested, this, &QKolsBackupConfigurationView::showContextMenu);
+    connect(m_table, &QTableWidget::customContextMenuRequested, this,
+        &QKolsBackupConfigurationView::showContextMenu);
 
     IfApp* core = app ? app->core() : nullptr;
     const QString object = viewName.section(QLatin1Char('.'), 1, -1);
@@ -363,7 +366,8 @@ void QKolsBackupConfigurationView::showContextMenu(const QPoint& pos)
         return;
     const int row = item->row();
     IconManagerInterface* icons = m_app ? m_app->icons() : nullptr;
-    const auto icon = [icons](const char* name) { return icons ? icons->icon(QString::fromLatin1(name)) : QIcon(); };
+    const auto icon
+        = [icons](const char* name) { return icons ? icons->icon(QString::fromLatin1(name)) : QIcon(); };
     QMenu menu(this);
     QAction* play = menu.addAction(icon("play"), tr("Play ..."));
     QAction* open = menu.addAction(icon("folder"), tr("Open destination folder ..."));
@@ -371,8 +375,8 @@ void QKolsBackupConfigurationView::showContextMenu(const QPoint& pos)
     QAction* up = menu.addAction(icon("up"), tr("Move up"));
     QAction* down = menu.addAction(icon("down"), tr("Move down"));
     QAction* chosen = QDvrViewHooks::runMenu(&menu, m_table->viewport()->mapToGlobal(pos));
-    const QString destination = m_table->item(row, DestinationColumn) ? m_table->item(row, DestinationColumn)->text()
-                                                                      : QString();
+    const QString destination
+        = m_table->item(row, DestinationColumn) ? m_table->item(row, DestinationColumn)->text() : QString();
     if (chosen == play) {
         const QString folder = QDir::toNativeSeparators(destination + QStringLiteral("/data"));
         const bool started = playerStarter() ? playerStarter()(folder) : QWinHelpers::startPlayer(folder);

@@ -28,11 +28,24 @@ class QKolsBackupConfigurationView : public QWidget
     Q_OBJECT
 
 public:
-    enum Column { IdColumn, NameColumn, DvrColumn, DestinationColumn, SizeColumn, FilesColumn, ProgressColumn,
-        StartColumn, FinishColumn, StateColumn, MessageColumn, ColumnCount };
+    enum Column {
+        IdColumn,
+        NameColumn,
+        DvrColumn,
+        DestinationColumn,
+        SizeColumn,
+        FilesColumn,
+        ProgressColumn,
+        StartColumn,
+        FinishColumn,
+        StateColumn,
+        MessageColumn,
+        ColumnCount
+    };
 
-    QKolsBackupConfigurationView(HuxInterface* app, const QString& viewName, LocalSettingsInterface* localSettings,
-        GlobalSettingsInterface* globalSettings, const QContextData& context, QWidget* parent = nullptr);
+    QKolsBackupConfigurationView(HuxInterface* app, const QString& viewName,
+        LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
+        const QContextData& context, QWidget* parent = nullptr);
     ~QKolsBackupConfigurationView() override;
 
     // How the player starts and what "now" is; tests replace them (null restores the defaults).

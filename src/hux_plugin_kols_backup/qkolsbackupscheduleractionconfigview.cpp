@@ -53,9 +53,9 @@ QLabel* heading(QWidget* parent, const char* name, const QString& text)
 
 } // namespace
 
-QKolsBackupSchedulerActionConfigView::QKolsBackupSchedulerActionConfigView(HuxInterface* app, const QString& name,
-    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings, const QContextData& context,
-    QWidget* parent)
+QKolsBackupSchedulerActionConfigView::QKolsBackupSchedulerActionConfigView(HuxInterface* app,
+    const QString& name, LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
+    const QContextData& context, QWidget* parent)
     : QSchedulerItemConfigView(app, name, localSettings, globalSettings, context, parent)
     , m_backupTaskId(createUniqueName(QStringLiteral("backupTask")))
 {
@@ -87,8 +87,9 @@ QKolsBackupSchedulerActionConfigView::QKolsBackupSchedulerActionConfigView(HuxIn
     m_hours = spin("hourSpinBox", tr(" hour(s)"));
     m_hours->setToolTip(tr("Backup "));
     grid->addWidget(m_hours, 3, 2, 1, 3);
-    m_hourLabel = new QLabel(tr("This option will perform backup of full hours - backup start time and backup end time "
-                                "will be rounded to full hours."),
+    m_hourLabel = new QLabel(
+        tr("This option will perform backup of full hours - backup start time and backup end time "
+           "will be rounded to full hours."),
         this);
     m_hourLabel->setObjectName(QStringLiteral("hourLabel"));
     m_hourLabel->setWordWrap(true);
@@ -114,11 +115,13 @@ QKolsBackupSchedulerActionConfigView::QKolsBackupSchedulerActionConfigView(HuxIn
         return w;
     };
     m_startLabel = label("startTimeLabel", tr("Start time:"));
-    m_startWidget = timeRow("startTimeWidget", "horizontalLayout_4", "time1Edit", "time1DaySpinBox", m_time1, m_day1);
+    m_startWidget
+        = timeRow("startTimeWidget", "horizontalLayout_4", "time1Edit", "time1DaySpinBox", m_time1, m_day1);
     grid->addWidget(m_startLabel, 5, 0, 1, 2);
     grid->addWidget(m_startWidget, 5, 2, 1, 3);
     m_endLabel = label("endTimeLabel", tr("End time:"));
-    m_endWidget = timeRow("endTimeWidget", "horizontalLayout_2", "time2Edit", "time2DaySpinBox", m_time2, m_day2);
+    m_endWidget
+        = timeRow("endTimeWidget", "horizontalLayout_2", "time2Edit", "time2DaySpinBox", m_time2, m_day2);
     grid->addWidget(m_endLabel, 6, 0, 1, 2);
     grid->addWidget(m_endWidget, 6, 2, 1, 3);
     m_days = spin("daysSpinBox", tr(" day(s)"));
@@ -185,7 +188,8 @@ QKolsBackupSchedulerActionConfigView::QKolsBackupSchedulerActionConfigView(HuxIn
     grid->addWidget(m_name, 16, 2, 1, 3);
     grid->addWidget(nameParam, 16, 5);
     grid->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 17, 0);
-    auto* desc = new QLabel(tr("Status of all scheduled backups can be checked on 'Video backup' panel."), this);
+    auto* desc
+        = new QLabel(tr("Status of all scheduled backups can be checked on 'Video backup' panel."), this);
     desc->setObjectName(QStringLiteral("descLabel"));
     desc->setWordWrap(true);
     grid->addWidget(desc, 18, 0, 1, 6);
@@ -195,11 +199,13 @@ QKolsBackupSchedulerActionConfigView::QKolsBackupSchedulerActionConfigView(HuxIn
 
     connect(m_type, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
         &QKolsBackupSchedulerActionConfigView::selectBackupType);
-    connect(m_server, &QXmlComboBox::currentItemChanged, this, &QKolsBackupSchedulerActionConfigView::serverChanged);
+    connect(m_server, &QXmlComboBox::currentItemChanged, this,
+        &QKolsBackupSchedulerActionConfigView::serverChanged);
     connect(remote, &QToolButton::clicked, this, &QSchedulerItemConfigView::addRemoteElements);
     connect(all, &QToolButton::clicked, this, &QKolsBackupSchedulerActionConfigView::checkAllChannels);
     connect(none, &QToolButton::clicked, this, &QKolsBackupSchedulerActionConfigView::uncheckAllChannels);
-    connect(m_destinationButton, &QToolButton::clicked, this, &QKolsBackupSchedulerActionConfigView::chooseDirectory);
+    connect(m_destinationButton, &QToolButton::clicked, this,
+        &QKolsBackupSchedulerActionConfigView::chooseDirectory);
     connect(m_pathParam, &QToolButton::clicked, this, &QKolsBackupSchedulerActionConfigView::insertPathParam);
     connect(nameParam, &QToolButton::clicked, this, &QKolsBackupSchedulerActionConfigView::insertNameParam);
     connect(m_buttons, &QDialogButtonBox::accepted, this, &QKolsBackupSchedulerActionConfigView::accept);
@@ -211,7 +217,8 @@ QKolsBackupSchedulerActionConfigView::QKolsBackupSchedulerActionConfigView(HuxIn
 void QKolsBackupSchedulerActionConfigView::selectBackupType()
 {
     const int index = m_type->currentIndex();
-    for (QWidget* w : { static_cast<QWidget*>(m_startLabel), m_startWidget, static_cast<QWidget*>(m_endLabel), m_endWidget })
+    for (QWidget* w : { static_cast<QWidget*>(m_startLabel), m_startWidget, static_cast<QWidget*>(m_endLabel),
+             m_endWidget })
         w->setVisible(index == 1);
     m_hourLabel->setVisible(index == 0);
     m_hours->setVisible(index == 0);
@@ -314,7 +321,8 @@ void QKolsBackupSchedulerActionConfigView::showSchema(const QString& schema)
     m_channels->clear();
     IfApp* core = m_app ? m_app->core() : nullptr;
     IfDeviceInfo* device = nullptr;
-    if (!Q_ASSERTL(core && core->devices() && core->devices()->createDetachedDevice(QStringLiteral("deviceId"), &device) && device))
+    if (!Q_ASSERTL(core && core->devices()
+            && core->devices()->createDetachedDevice(QStringLiteral("deviceId"), &device) && device))
         return;
     const bool loaded = device->loadSchema(schema);
     Q_ASSERTL(loaded);
@@ -347,8 +355,8 @@ void QKolsBackupSchedulerActionConfigView::uncheckAllChannels()
 
 void QKolsBackupSchedulerActionConfigView::chooseDirectory()
 {
-    m_destination->setText(QHuxFileDialog::getExistingDirectory(this, tr("Choose Directory"), QDir::homePath(),
-        QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks, 2));
+    m_destination->setText(QHuxFileDialog::getExistingDirectory(this, tr("Choose Directory"),
+        QDir::homePath(), QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks, 2));
 }
 
 void QKolsBackupSchedulerActionConfigView::insertParam(QLineEdit* edit)
@@ -370,12 +378,15 @@ QKolsBackupTaskData QKolsBackupSchedulerActionConfigView::task() const
     t.serverId = m_server->selectedObject();
     t.time1 = 0;
     t.time2 = 0;
-    t.pastTime1 = { m_time1->time().hour(), m_time1->time().minute(), m_time1->time().second(), m_day1->value() };
-    t.pastTime2 = { m_time2->time().hour(), m_time2->time().minute(), m_time2->time().second(), m_day2->value() };
+    t.pastTime1
+        = { m_time1->time().hour(), m_time1->time().minute(), m_time1->time().second(), m_day1->value() };
+    t.pastTime2
+        = { m_time2->time().hour(), m_time2->time().minute(), m_time2->time().second(), m_day2->value() };
     t.pastHours = m_hours->value();
     t.olderThanDays = m_days->value();
     for (int i = 0; i < m_channels->count(); ++i)
-        if ((m_channels->item(i)->flags() & Qt::ItemIsUserCheckable) && m_channels->item(i)->checkState() == Qt::Checked)
+        if ((m_channels->item(i)->flags() & Qt::ItemIsUserCheckable)
+            && m_channels->item(i)->checkState() == Qt::Checked)
             t.channels << m_channels->item(i)->data(Qt::UserRole).toInt();
     if (m_audio->isChecked())
         t.channels << AudioTrack;

@@ -22,8 +22,9 @@ class QKolsBackupSchedulerActionConfigView : public QSchedulerItemConfigView
     Q_OBJECT
 
 public:
-    QKolsBackupSchedulerActionConfigView(HuxInterface* app, const QString& name, LocalSettingsInterface* localSettings,
-        GlobalSettingsInterface* globalSettings, const QContextData& context, QWidget* parent = nullptr);
+    QKolsBackupSchedulerActionConfigView(HuxInterface* app, const QString& name,
+        LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
+        const QContextData& context, QWidget* parent = nullptr);
 
     void load() override;
     // The task the form describes now.

@@ -61,7 +61,8 @@ QString channelsText(const QList<qint32>& channels)
 
 QString summary(const QKolsBackupTaskData& task)
 {
-    QString html = QStringLiteral("<html><table text-align=\"left\" border=0 cellspacing=2 cellpadding=5 valign=middle>");
+    QString html = QStringLiteral(
+        "<html><table text-align=\"left\" border=0 cellspacing=2 cellpadding=5 valign=middle>");
     html += QStringLiteral("<tr><th colspan=2 bgcolor=black><big><font color=white>%1</font></big></th></tr>")
                 .arg(task.taskName.toHtmlEscaped());
     const QString row = QStringLiteral("<tr><td><p style='white-space:pre'>%1</p></td><td>%2</tr>");

@@ -21,8 +21,8 @@
 #include <QtXml/QDomDocument>
 
 QKolsRecordSchedulerConfigView::QKolsRecordSchedulerConfigView(HuxInterface* app, const QString& name,
-    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings, const QContextData& context,
-    QWidget* parent)
+    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
+    const QContextData& context, QWidget* parent)
     : QSchedulerItemConfigView(app, name, localSettings, globalSettings, context, parent)
 {
     setObjectName(QStringLiteral("QKolsRecordSchedulerConfigView"));
@@ -58,7 +58,8 @@ QKolsRecordSchedulerConfigView::QKolsRecordSchedulerConfigView(HuxInterface* app
     m_ignore = new QCheckBox(tr("Ignore all recording limits"), this);
     m_ignore->setObjectName(QStringLiteral("ignoreCheckBox"));
     grid->addWidget(m_ignore, 4, 0, 1, 3);
-    auto* note = new QLabel(tr("* User must have an administrative rights to turn recording on/off on remote DVR's."), this);
+    auto* note = new QLabel(
+        tr("* User must have an administrative rights to turn recording on/off on remote DVR's."), this);
     note->setObjectName(QStringLiteral("label_4"));
     note->setWordWrap(true);
     grid->addWidget(note, 6, 0, 1, 3);
@@ -106,8 +107,8 @@ void QKolsRecordSchedulerConfigView::load()
 void QKolsRecordSchedulerConfigView::configureEvent()
 {
     if (m_time->value() < 1) {
-        QDvrViewHooks::message(QMessageBox::Information, this, tr("Record action"), tr("Time field can't be empty !"),
-            QMessageBox::Ok);
+        QDvrViewHooks::message(QMessageBox::Information, this, tr("Record action"),
+            tr("Time field can't be empty !"), QMessageBox::Ok);
         return;
     }
     IfApp* core = m_app ? m_app->core() : nullptr;

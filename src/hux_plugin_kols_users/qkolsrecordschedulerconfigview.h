@@ -16,8 +16,9 @@ class QKolsRecordSchedulerConfigView : public QSchedulerItemConfigView
     Q_OBJECT
 
 public:
-    QKolsRecordSchedulerConfigView(HuxInterface* app, const QString& name, LocalSettingsInterface* localSettings,
-        GlobalSettingsInterface* globalSettings, const QContextData& context, QWidget* parent = nullptr);
+    QKolsRecordSchedulerConfigView(HuxInterface* app, const QString& name,
+        LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
+        const QContextData& context, QWidget* parent = nullptr);
 
     void load() override;
 

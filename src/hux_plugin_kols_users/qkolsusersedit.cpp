@@ -61,9 +61,10 @@ bool Form::operator==(const Form& o) const
     return login == o.login && password == o.password && repeatPassword == o.repeatPassword
         && autoLog == o.autoLog && admin == o.admin && masks == o.masks && ipCheck == o.ipCheck
         && connectionLimited == o.connectionLimited && connectionLimit == o.connectionLimit
-        && archiveLimited == o.archiveLimited && archiveLimit == o.archiveLimit && ipAddresses == o.ipAddresses
-        && rights == o.rights && week == o.week && presence == o.presence && checkEvery == o.checkEvery
-        && randomness == o.randomness && alertAfter == o.alertAfter && logout == o.logout;
+        && archiveLimited == o.archiveLimited && archiveLimit == o.archiveLimit
+        && ipAddresses == o.ipAddresses && rights == o.rights && week == o.week && presence == o.presence
+        && checkEvery == o.checkEvery && randomness == o.randomness && alertAfter == o.alertAfter
+        && logout == o.logout;
 }
 
 QBitArray unpackWeek(const std::array<qint32, QKolsUser::TimeWords>& words)

@@ -20,7 +20,16 @@ constexpr int PresenceSecondsMax = 99999;
 constexpr int NameMax = 29;
 
 // The seven channel lists in the form's order, with their mask, entry prefix and device item kind.
-enum ChannelList { LiveCameras, LiveSounds, ArchCameras, ArchSounds, Inputs, Outputs, Domes, ChannelListCount };
+enum ChannelList {
+    LiveCameras,
+    LiveSounds,
+    ArchCameras,
+    ArchSounds,
+    Inputs,
+    Outputs,
+    Domes,
+    ChannelListCount
+};
 const char* channelPrefix(int list);
 const char* channelKind(int list);
 qint32& mask(QKolsUser& user, int list);

@@ -100,8 +100,9 @@ QSpinBox* spinBox(QWidget* parent, const char* name, int max, const QString& suf
 
 void QKolsUsersView::setPrompt(Prompt prompt) { promptHook() = std::move(prompt); }
 
-QKolsUsersView::QKolsUsersView(HuxInterface* app, const QString& viewName, LocalSettingsInterface* localSettings,
-    GlobalSettingsInterface* globalSettings, const QContextData&, QWidget* parent)
+QKolsUsersView::QKolsUsersView(HuxInterface* app, const QString& viewName,
+    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings, const QContextData&,
+    QWidget* parent)
     : QWidget(parent)
     , m_app(app)
 {
@@ -208,8 +209,8 @@ void QKolsUsersView::buildForm()
     m_toolBox->layout()->setSpacing(3);
     const char* const listNames[] = { "liveCamerasWidget", "liveSoundsWidget", "archCamerasWidget",
         "archSoundsWidget", "inputsWidget", "outputsWidget", "domeWidget" };
-    const QString pageTexts[] = { tr("Live video"), tr("Live sound"), tr("Archive video"), tr("Archive sound"),
-        tr("Visible inputs"), tr("Visible outputs"), tr("Dome control") };
+    const QString pageTexts[] = { tr("Live video"), tr("Live sound"), tr("Archive video"),
+        tr("Archive sound"), tr("Visible inputs"), tr("Visible outputs"), tr("Dome control") };
     for (int l = 0; l < ChannelListCount; ++l) {
         auto* list = new QListWidget(m_toolBox);
         list->setObjectName(QString::fromLatin1(listNames[l]));
@@ -330,8 +331,10 @@ void QKolsUsersView::connectForm()
     connect(m_editAddress, &QPushButton::clicked, this, &QKolsUsersView::editIpAddress);
     connect(m_delAddress, &QPushButton::clicked, this, &QKolsUsersView::removeIpAddress);
     for (QListWidget* list : m_channels)
-        connect(list, &QListWidget::customContextMenuRequested, this, &QKolsUsersView::onListWidgetMenuRequested);
-    connect(m_rights, &QListWidget::customContextMenuRequested, this, &QKolsUsersView::onListWidgetMenuRequested);
+        connect(
+            list, &QListWidget::customContextMenuRequested, this, &QKolsUsersView::onListWidgetMenuRequested);
+    connect(
+        m_rights, &QListWidget::customContextMenuRequested, this, &QKolsUsersView::onListWidgetMenuRequested);
 }
 
 void QKolsUsersView::updateControls()
@@ -430,7 +433,8 @@ void QKolsUsersView::showUser(const QKolsUser& user)
     for (const QString& address : f.ipAddresses)
         new QTreeWidgetItem(m_ipAddresses, QStringList { address });
     for (int i = 0; i < m_rights->count(); ++i)
-        m_rights->item(i)->setCheckState((quint32(user.specialRightsMask) >> i) & 1u ? Qt::Checked : Qt::Unchecked);
+        m_rights->item(i)->setCheckState(
+            (quint32(user.specialRightsMask) >> i) & 1u ? Qt::Checked : Qt::Unchecked);
     m_week->setTimeTable(f.week);
     m_presence->setChecked(f.presence);
     m_checkEvery->setValue(f.checkEvery);
@@ -468,7 +472,8 @@ Form QKolsUsersView::readForm() const
     return f;
 }
 
-void QKolsUsersView::fillChannelList(QListWidget* list, const QString& prefix, const QString& kind, qint32 mask)
+void QKolsUsersView::fillChannelList(
+    QListWidget* list, const QString& prefix, const QString& kind, qint32 mask)
 {
     list->clear();
     for (int i = 0; i < Channels; ++i) {
@@ -570,7 +575,10 @@ void QKolsUsersView::removeUser()
     refreshUserList();
 }
 
-void QKolsUsersView::passwordEditingFinished() { m_passwordsError->setVisible(m_password->text() != m_repeat->text()); }
+void QKolsUsersView::passwordEditingFinished()
+{
+    m_passwordsError->setVisible(m_password->text() != m_repeat->text());
+}
 
 void QKolsUsersView::addIpAddress()
 {

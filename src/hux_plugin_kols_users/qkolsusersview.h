@@ -41,8 +41,8 @@ public:
 
     // The add and edit prompts (title, label, echo mode, start text): true and the answer when
     // confirmed. Tests answer them without a modal loop; null restores QInputDialog.
-    using Prompt = std::function<bool(
-        QWidget* parent, const QString& title, const QString& label, QLineEdit::EchoMode echo, QString& text)>;
+    using Prompt = std::function<bool(QWidget* parent, const QString& title, const QString& label,
+        QLineEdit::EchoMode echo, QString& text)>;
     static void setPrompt(Prompt prompt);
 
     const QList<QKolsUser>& users() const { return m_users; }

@@ -3,6 +3,7 @@
 // crosses the command socket and comes back with the recorder's whole list, KolsSetUsers replaces
 // it, and a failing or misaddressed request comes back with the recorder's status.
 
+#include "devices/qdevicemanager.h"
 #include "fakeapp.h"
 #include "fakearchivewindow.h"
 #include "fakecmdline.h"
@@ -17,10 +18,9 @@
 #include "kols/qkolsmessages.h"
 #include "kolsusers/qkolsusersmessages.h"
 #include "nettesting.h"
+#include "objects/qiomanager.h"
 #include "qbinio.h"
 #include "qcmdserializer.h"
-#include "devices/qdevicemanager.h"
-#include "objects/qiomanager.h"
 #include "qkolsconnection.h"
 #include "qmediaframeallocator.h"
 #include "qnetworksocketfactory.h"
@@ -72,7 +72,8 @@ protected:
         ASSERT_TRUE(devices.device(QStringLiteral("kols.1"), &created));
         device = QIfPtr<IfDeviceInfo>::adopt(created);
         fake.configure(QStringLiteral("operator"), QStringLiteral("secret"), 0,
-            { { "protocolVersion", 5 }, { "subProtocol", 30 }, { "cameraMask", 0x3 }, { "serverName", "North DVR" } });
+            { { "protocolVersion", 5 }, { "subProtocol", 30 }, { "cameraMask", 0x3 },
+                { "serverName", "North DVR" } });
         connection = std::make_unique<QKolsConnection>(
             device.get(), &app, fake.address(), &loop.scheduler, &factory, settings.get(), timing);
         ASSERT_TRUE(fake.waitFor([&] { return connection->statusText() == QLatin1String("Connected"); }));

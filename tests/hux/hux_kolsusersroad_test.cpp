@@ -27,8 +27,8 @@ QKolsUser account(const QString& login, bool admin)
 QJsonObject usersCall(int port, const QString& command, const QJsonObject& body, int* http)
 {
     QByteArray answer;
-    *http = apiStatus(QStringLiteral("127.0.0.1"), port, QStringLiteral("object.users&device=kols.001"), command,
-        QJsonDocument(body).toJson(QJsonDocument::Compact), &answer);
+    *http = apiStatus(QStringLiteral("127.0.0.1"), port, QStringLiteral("object.users&device=kols.001"),
+        command, QJsonDocument(body).toJson(QJsonDocument::Compact), &answer);
     return QJsonDocument::fromJson(answer).object();
 }
 

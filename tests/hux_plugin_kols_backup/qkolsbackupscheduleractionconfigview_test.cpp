@@ -38,8 +38,8 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         m_app.reset(new QApp(m_dir.path(),
-            { "hux", "-settings_path", m_dir.path() + "/settings", "-log_path", m_dir.path() + "/logs" }, "hux",
-            false, false, QAppMakers()));
+            { "hux", "-settings_path", m_dir.path() + "/settings", "-log_path", m_dir.path() + "/logs" },
+            "hux", false, false, QAppMakers()));
         registerKolsBackupMessages(m_app->ioManager());
         ASSERT_TRUE(m_app->pluginManager()->addObject(new QDvrController("hux")));
         ASSERT_TRUE(m_app->pluginManager()->addObject(new QScheduler("hux")));
@@ -49,9 +49,10 @@ protected:
         IfDeviceInfo* raw = nullptr;
         ASSERT_TRUE(m_app->devices()->device("kols.a", &raw));
         const QIfPtr<IfDeviceInfo> device = QIfPtr<IfDeviceInfo>::adopt(raw);
-        ASSERT_TRUE(device->loadSchema("<device name=\"North\"><types><type id=\"video\" name=\"Video\" liveMask=\"111\">"
-                                       "<item number=\"0\" name=\"Gate\"/><item number=\"1\" name=\"Yard\"/>"
-                                       "<item number=\"2\" name=\"Dock\"/></type></types></device>"));
+        ASSERT_TRUE(device->loadSchema(
+            "<device name=\"North\"><types><type id=\"video\" name=\"Video\" liveMask=\"111\">"
+            "<item number=\"0\" name=\"Gate\"/><item number=\"1\" name=\"Yard\"/>"
+            "<item number=\"2\" name=\"Dock\"/></type></types></device>"));
         device->setOnline(true);
         IfDeviceInfo* bare = nullptr;
         ASSERT_TRUE(m_app->devices()->device("kols.empty", &bare));
@@ -108,7 +109,8 @@ protected:
     }
     std::unique_ptr<View> open(const QString& scheduler = "scheduler..hux")
     {
-        auto view = std::make_unique<View>(&hux, "KolsBackupSchedulerActionConfigView", nullptr, nullptr, QContextData());
+        auto view = std::make_unique<View>(
+            &hux, "KolsBackupSchedulerActionConfigView", nullptr, nullptr, QContextData());
         view->setTaskId(task);
         view->setItemId(item);
         view->setSchedulerName(scheduler);
@@ -118,8 +120,8 @@ protected:
     // The server box as the operator picks a server.
     static void pick(View* view, const QString& server)
     {
-        view->serverBox()->setContent(
-            QStringLiteral("<item><item object=\"kols.a\" text=\"North\"/><item object=\"kols.empty\" text=\"Empty\"/></item>"),
+        view->serverBox()->setContent(QStringLiteral("<item><item object=\"kols.a\" text=\"North\"/><item "
+                                                     "object=\"kols.empty\" text=\"Empty\"/></item>"),
             false, false);
         view->serverBox()->setSelectedObject(server);
         if (view->serverBox()->selectedObject() == server)

@@ -97,15 +97,15 @@ protected:
         IfDeviceInfo* raw = nullptr;
         ASSERT_TRUE(client.app.devices()->device("kols.001", &raw));
         const QIfPtr<IfDeviceInfo> device = QIfPtr<IfDeviceInfo>::adopt(raw);
-        ASSERT_TRUE(device->loadSchema("<device name=\"North\"><types><type id=\"video\" name=\"Video\" liveMask=\"1101\">"
-                                       "<item number=\"0\" name=\"Gate\"/><item number=\"1\" name=\"Yard\"/>"
-                                       "<item number=\"3\" name=\"Dock\"/></type></types></device>"));
+        ASSERT_TRUE(device->loadSchema(
+            "<device name=\"North\"><types><type id=\"video\" name=\"Video\" liveMask=\"1101\">"
+            "<item number=\"0\" name=\"Gate\"/><item number=\"1\" name=\"Yard\"/>"
+            "<item number=\"3\" name=\"Dock\"/></type></types></device>"));
         device->setOnline(true);
         manager.reset(new FakeKolsBackupManagerObject(&client.app, client.network->scheduler()));
         QHuxFileDialog::Prompts prompts;
-        prompts.existingDirectory = [this](QWidget*, const QString&, const QString&, QFileDialog::Options) {
-            return chosenFolder;
-        };
+        prompts.existingDirectory
+            = [this](QWidget*, const QString&, const QString&, QFileDialog::Options) { return chosenFolder; };
         prompts.openUrl = [this](const QUrl& url) {
             opened << url.toString();
             return true;
@@ -126,8 +126,9 @@ protected:
     }
     std::unique_ptr<QKolsBackupConfigurationView> openView()
     {
-        return std::make_unique<QKolsBackupConfigurationView>(
-            &hux, "KolsBackupConfig." + FakeKolsBackupManagerObject::objectName(), nullptr, nullptr, QContextData());
+        return std::make_unique<QKolsBackupConfigurationView>(&hux,
+            "KolsBackupConfig." + FakeKolsBackupManagerObject::objectName(), nullptr, nullptr,
+            QContextData());
     }
     static QStringList ids(QTableWidget* table)
     {
@@ -160,9 +161,9 @@ TEST(KolsBackupTexts, SizesTimesStatesAndTheSummary)
         qint64 bytes;
         const char* text;
     };
-    for (const Size& s : { Size { 0, "0 MB" }, Size { MiB - 1, "0 MB" }, Size { MiB, "1 MB" },
-             Size { 1023 * MiB, "1023 MB" }, Size { 1024 * MiB, "1.00 GB" }, Size { 1536 * MiB, "1.50 GB" },
-             Size { -5 * MiB, "0 MB" } })
+    for (const Size& s :
+        { Size { 0, "0 MB" }, Size { MiB - 1, "0 MB" }, Size { MiB, "1 MB" }, Size { 1023 * MiB, "1023 MB" },
+            Size { 1024 * MiB, "1.00 GB" }, Size { 1536 * MiB, "1.50 GB" }, Size { -5 * MiB, "0 MB" } })
         EXPECT_EQ(sizeText(s.bytes), s.text) << s.bytes;
 
     const QDateTime now(QDate(2026, 12, 16), QTime(12, 0));
@@ -185,18 +186,21 @@ TEST(KolsBackupTexts, SizesTimesStatesAndTheSummary)
     t.taskName = "<b>night</b>";
     t.player = true;
     const QString html = summary(t);
-    EXPECT_TRUE(html.startsWith("<html><table text-align=\"left\" border=0 cellspacing=2 cellpadding=5 valign=middle>"));
+    EXPECT_TRUE(html.startsWith(
+        "<html><table text-align=\"left\" border=0 cellspacing=2 cellpadding=5 valign=middle>"));
     EXPECT_TRUE(html.contains("<font color=white>&lt;b&gt;night&lt;/b&gt;</font>")) << html.toStdString();
     EXPECT_TRUE(html.contains("<tr><td><p style='white-space:pre'>Backup data from :</p></td><td>"
         + QTimestamp::toString(t.time1) + "</tr>"));
     EXPECT_TRUE(html.contains("Backup data to :</p></td><td>" + QTimestamp::toString(t.time2)));
-    EXPECT_TRUE(html.contains("<tr><td colspan=2>C1, C3</td></tr><tr><td colspan=2>add player</td></tr></table></html>"));
+    EXPECT_TRUE(html.contains(
+        "<tr><td colspan=2>C1, C3</td></tr><tr><td colspan=2>add player</td></tr></table></html>"));
     t.player = false;
     EXPECT_FALSE(summary(t).contains("add player"));
     // A task whose end lies before its begin (a manager that lies) is shown as it came.
     std::swap(t.time1, t.time2);
     const QString backwards = summary(t);
-    EXPECT_LT(backwards.indexOf(QTimestamp::toString(t.time1)), backwards.indexOf(QTimestamp::toString(t.time2)));
+    EXPECT_LT(
+        backwards.indexOf(QTimestamp::toString(t.time1)), backwards.indexOf(QTimestamp::toString(t.time2)));
     EXPECT_TRUE(backwards.contains("Backup data from :</p></td><td>" + QTimestamp::toString(t.time1)));
 }
 
@@ -274,8 +278,8 @@ TEST_F(BackupViewsTest, TheDestinationIsARealFolderOrIsRefused)
         QString path;
         const char* error;
     };
-    for (const Row& row : { Row { dir.filePath("a/b/c"), "" }, Row { dir.path(), "" }, Row { "", "Choose destination path!" },
-             Row { dir.filePath("file"), "Choose destination path!" },
+    for (const Row& row : { Row { dir.filePath("a/b/c"), "" }, Row { dir.path(), "" },
+             Row { "", "Choose destination path!" }, Row { dir.filePath("file"), "Choose destination path!" },
              Row { dir.filePath("file/below"), "Choose destination path!" },
              Row { dir.filePath("link"), "Choose destination path!" },
              Row { dir.filePath("link/below"), "Choose destination path!" } }) {
@@ -406,9 +410,11 @@ TEST_F(BackupViewsTest, TheMenuPlaysOpensAndAddsTasks)
     // "Play ..." without a player: the box.
     hooks.menuChoice = "Play ...";
     view->showContextMenu(onRow);
-    EXPECT_EQ(hooks.menuOffered, (QStringList { "Play ...", "Open destination folder ...", "-", "Move up", "Move down" }));
+    EXPECT_EQ(hooks.menuOffered,
+        (QStringList { "Play ...", "Open destination folder ...", "-", "Move up", "Move down" }));
     EXPECT_EQ(played, QStringList { QDir::toNativeSeparators("/backup/t1/data") });
-    EXPECT_EQ(hooks.boxes, QStringList { "Error|Can't run player! Make sure application is installed correctly." });
+    EXPECT_EQ(
+        hooks.boxes, QStringList { "Error|Can't run player! Make sure application is installed correctly." });
     playerStarts = true;
     view->showContextMenu(onRow);
     EXPECT_EQ(hooks.boxes.size(), 1);
@@ -446,7 +452,8 @@ TEST_F(BackupViewsTest, TheMenuPlaysOpensAndAddsTasks)
 
 TEST_F(BackupViewsTest, WithoutTheManagerTheTableStaysEmptyAndTheButtonsDoNothing)
 {
-    auto view = std::make_unique<QKolsBackupConfigurationView>(&hux, "KolsBackupConfig", nullptr, nullptr, QContextData());
+    auto view = std::make_unique<QKolsBackupConfigurationView>(
+        &hux, "KolsBackupConfig", nullptr, nullptr, QContextData());
     EXPECT_EQ(view->table()->rowCount(), 0);
     hooks.dialogs = [](QDialog*) { return int(QDialog::Accepted); };
     view->addTask();

@@ -15,8 +15,8 @@
 #include "scheduler/qscheduler.h"
 #include "scheduler/qschedulermessages.h"
 #include "tasks/qcmdwait.h"
-#include "widgets/qxmltreewidget.h"
 #include "widgets/qxmlcombobox.h"
+#include "widgets/qxmltreewidget.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QCheckBox>
@@ -36,8 +36,8 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         m_app.reset(new QApp(m_dir.path(),
-            { "hux", "-settings_path", m_dir.path() + "/settings", "-log_path", m_dir.path() + "/logs" }, "hux",
-            false, false, QAppMakers()));
+            { "hux", "-settings_path", m_dir.path() + "/settings", "-log_path", m_dir.path() + "/logs" },
+            "hux", false, false, QAppMakers()));
         ASSERT_TRUE(m_app->pluginManager()->addObject(new QScheduler("hux")));
         m_app->init();
         ASSERT_TRUE(registerKolsRecordAction(m_app.get()));
@@ -192,11 +192,13 @@ TEST_F(RecordActionViewTest, WithoutTheSchedulerItKeepsItsDefaultsAndSendsNothin
     item = "KolsRecordSchedulerAction.999";
     auto unknown = open();
     ASSERT_EQ(boxes.boxes.size(), 1);
-    EXPECT_TRUE(boxes.boxes[0].startsWith("GetSchedulerArchiveRecordAction: ")) << boxes.boxes[0].toStdString();
+    EXPECT_TRUE(boxes.boxes[0].startsWith("GetSchedulerArchiveRecordAction: "))
+        << boxes.boxes[0].toStdString();
     EXPECT_EQ(unknown->timeSpinBox()->value(), 5);
     unknown->configureEvent();
     ASSERT_EQ(boxes.boxes.size(), 2);
-    EXPECT_TRUE(boxes.boxes[1].startsWith("SetSchedulerArchiveRecordAction: ")) << boxes.boxes[1].toStdString();
+    EXPECT_TRUE(boxes.boxes[1].startsWith("SetSchedulerArchiveRecordAction: "))
+        << boxes.boxes[1].toStdString();
     EXPECT_EQ(unknown->result(), int(QDialog::Accepted));
 }
 
@@ -240,8 +242,8 @@ TEST(KolsUsersPlugin, RegistersTheFamilyAndTwoFactories)
     };
     EXPECT_EQ(listed("Server"), QStringList { "KolsUsersView|User accounts settings|user" });
     EXPECT_EQ(listed(QString()), QStringList { "KolsUsersView|User accounts settings|user" });
-    std::unique_ptr<QWidget> users(
-        hux.viewManager.createView(nullptr, "KolsUsersView.object.users..kols.001", nullptr, nullptr, QContextData()));
+    std::unique_ptr<QWidget> users(hux.viewManager.createView(
+        nullptr, "KolsUsersView.object.users..kols.001", nullptr, nullptr, QContextData()));
     EXPECT_TRUE(qobject_cast<QKolsUsersView*>(users.get()));
     std::unique_ptr<QWidget> record(
         hux.viewManager.createView(nullptr, "KolsRecordSchedulerConfig", nullptr, nullptr, QContextData()));

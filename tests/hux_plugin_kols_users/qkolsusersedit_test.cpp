@@ -34,9 +34,9 @@ QKolsUser regular()
 TEST(KolsUsersEdit, TheWeekTablePacksCellByCell)
 {
     std::array<qint32, QKolsUser::TimeWords> words {};
-    words[0] = 0x1;                 // cell 0: Monday 00:00
-    words[3] = 0x2;                 // cell 97: Tuesday 00:15
-    words[20] = int(0x80000000u);   // cell 671: Sunday 23:45
+    words[0] = 0x1; // cell 0: Monday 00:00
+    words[3] = 0x2; // cell 97: Tuesday 00:15
+    words[20] = int(0x80000000u); // cell 671: Sunday 23:45
     const QBitArray week = unpackWeek(words);
     ASSERT_EQ(week.size(), 672);
     EXPECT_EQ(week.count(true), 3);

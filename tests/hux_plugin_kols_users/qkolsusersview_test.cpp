@@ -91,10 +91,11 @@ protected:
         IfDeviceInfo* raw = nullptr;
         ASSERT_TRUE(client.app.devices()->device("kols.001", &raw));
         const QIfPtr<IfDeviceInfo> device = QIfPtr<IfDeviceInfo>::adopt(raw);
-        ASSERT_TRUE(device->loadSchema("<device name=\"North\"><types><type id=\"video\" name=\"Video\" liveMask=\"101\">"
-                                       "<item number=\"0\" name=\"Gate\"/><item number=\"2\" name=\"Yard\"/></type>"
-                                       "<type id=\"input\" name=\"Inputs\" liveMask=\"1\"><item number=\"0\" name=\"Door\"/>"
-                                       "</type></types></device>"));
+        ASSERT_TRUE(device->loadSchema(
+            "<device name=\"North\"><types><type id=\"video\" name=\"Video\" liveMask=\"101\">"
+            "<item number=\"0\" name=\"Gate\"/><item number=\"2\" name=\"Yard\"/></type>"
+            "<type id=\"input\" name=\"Inputs\" liveMask=\"1\"><item number=\"0\" name=\"Door\"/>"
+            "</type></types></device>"));
         QKolsUsersView::setPrompt([this](QWidget*, const QString& title, const QString& label,
                                       QLineEdit::EchoMode echo, QString& text) {
             prompts << title + "|" + label + "|" + (echo == QLineEdit::Password ? "masked" : "plain");
@@ -249,7 +250,8 @@ TEST_F(UsersViewTest, AddingChecksTheLoginAndLoopsUntilAPasswordIsRepeated)
         const char* box;
     };
     for (const Row& row : { Row { QString(30, 'x'), "Error!|Login name too long!" },
-             Row { "two words", "Error!|Invalid login!" }, Row { "guard", "Error!|User with this login already exists!" } }) {
+             Row { "two words", "Error!|Invalid login!" },
+             Row { "guard", "Error!|User with this login already exists!" } }) {
         hooks.boxes.clear();
         answers = QStringList { row.login };
         view->addUser();
@@ -270,10 +272,12 @@ TEST_F(UsersViewTest, AddingChecksTheLoginAndLoopsUntilAPasswordIsRepeated)
     view->addUser();
     EXPECT_EQ(hooks.boxes, (QStringList { "Error!|Invalid password!", "Error!|Passwords don't match!" }));
     EXPECT_EQ(prompts,
-        (QStringList { "Add user|Enter login:|plain", "Add user|Enter password:|masked", "Add user|Enter password:|masked",
-            "Add user|Repeat password:|masked", "Add user|Enter password:|masked", "Add user|Repeat password:|masked" }));
+        (QStringList { "Add user|Enter login:|plain", "Add user|Enter password:|masked",
+            "Add user|Enter password:|masked", "Add user|Repeat password:|masked",
+            "Add user|Enter password:|masked", "Add user|Repeat password:|masked" }));
     ASSERT_EQ(view->usersWidget()->topLevelItemCount(), 2);
-    EXPECT_EQ(view->usersWidget()->currentItem(), view->usersWidget()->topLevelItem(0)) << "the current row stays";
+    EXPECT_EQ(view->usersWidget()->currentItem(), view->usersWidget()->topLevelItem(0))
+        << "the current row stays";
     // A password prompt that is cancelled twice is an empty password.
     answers = QStringList { "quiet" };
     view->addUser();
@@ -285,8 +289,8 @@ TEST_F(UsersViewTest, AddingChecksTheLoginAndLoopsUntilAPasswordIsRepeated)
     const QKolsUser added = lastSent()[1];
     EXPECT_EQ(added.login, login);
     EXPECT_EQ(added.password, "ok");
-    EXPECT_EQ(added.liveCamMask & added.archCamMask & added.liveSoundMask & added.archSoundMask & added.outputMask
-            & added.inputMask & added.domeMask,
+    EXPECT_EQ(added.liveCamMask & added.archCamMask & added.liveSoundMask & added.archSoundMask
+            & added.outputMask & added.inputMask & added.domeMask,
         -1);
     EXPECT_EQ(added.specialRightsMask, 0);
     EXPECT_EQ(unpackWeek(added.timeAccess).count(true), 672);

@@ -27,7 +27,8 @@ public:
         observer.registerHandler<IfKolsBackupTaskState>(this, &FakeKolsBackupManagerObject::onState);
         observer.registerHandler<IfKolsBackupTaskAdd>(this, &FakeKolsBackupManagerObject::onAdd);
         observer.registerHandler<IfKolsBackupTaskDel>(this, &FakeKolsBackupManagerObject::onDel);
-        observer.registerHandler<IfKolsBackupTaskSetQueuePosition>(this, &FakeKolsBackupManagerObject::onMove);
+        observer.registerHandler<IfKolsBackupTaskSetQueuePosition>(
+            this, &FakeKolsBackupManagerObject::onMove);
     }
     ~FakeKolsBackupManagerObject()
     {
@@ -138,7 +139,8 @@ private:
         const int to = cmd->req().queuePosition;
         m_requests << QStringLiteral("KolsBackupTaskSetQueuePosition %1 %2").arg(cmd->req().taskId).arg(to);
         const int at = validQueue(q) ? indexOf(q, cmd->req().taskId) : -1;
-        if (at < 0 || to < 0 || to >= m_queues[q].size() || m_queues[q][at].state != 0 || m_queues[q][to].state != 0) {
+        if (at < 0 || to < 0 || to >= m_queues[q].size() || m_queues[q][at].state != 0
+            || m_queues[q][to].state != 0) {
             cmd->setError(5);
             return;
         }

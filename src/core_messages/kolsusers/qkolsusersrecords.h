@@ -15,8 +15,8 @@
 // The presence check of a logged-in user; all four zero means off.
 struct QKolsCheckPresence
 {
-    qint32 alert = 0;       // seconds
-    qint32 plus = 0;        // minutes of randomness
+    qint32 alert = 0; // seconds
+    qint32 plus = 0; // minutes of randomness
     qint32 timeBetween = 0; // minutes
     bool logout = false;
 
@@ -48,7 +48,7 @@ struct QKolsUser
     qint32 specialRightsMask = 0; // all bits for an administrator
     std::array<qint32, TimeWords> timeAccess {};
     qint32 connectionLimit = 0; // seconds, 0 no limit
-    qint32 archiveLimit = 0;    // minutes, 0 no limit
+    qint32 archiveLimit = 0; // minutes, 0 no limit
     bool ipCheck = false;
     QStringList ipAddressList;
     QKolsCheckPresence checkPresence;

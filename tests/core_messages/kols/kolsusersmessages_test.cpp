@@ -48,15 +48,18 @@ QByteArray userBytes(const QKolsUser& u)
 {
     MessageTestKit::LeBytes b;
     b.str(u.login).str(u.password).flag(u.admin).flag(u.autoLog);
-    for (qint32 m : { u.liveCamMask, u.archCamMask, u.liveSoundMask, u.archSoundMask, u.outputMask, u.inputMask,
-             u.domeMask, u.specialRightsMask })
+    for (qint32 m : { u.liveCamMask, u.archCamMask, u.liveSoundMask, u.archSoundMask, u.outputMask,
+             u.inputMask, u.domeMask, u.specialRightsMask })
         b.i32(m);
     for (qint32 w : u.timeAccess)
         b.i32(w);
     b.i32(u.connectionLimit).i32(u.archiveLimit).flag(u.ipCheck).i32(u.ipAddressList.size());
     for (const QString& a : u.ipAddressList)
         b.str(a);
-    b.i32(u.checkPresence.alert).i32(u.checkPresence.plus).i32(u.checkPresence.timeBetween).flag(u.checkPresence.logout);
+    b.i32(u.checkPresence.alert)
+        .i32(u.checkPresence.plus)
+        .i32(u.checkPresence.timeBetween)
+        .flag(u.checkPresence.logout);
     return b;
 }
 
@@ -155,8 +158,11 @@ TEST(KolsUsersMessages, BinaryFormFromTheFieldTable)
     admin.timeAccess.fill(-1);
     req.users = { sampleUser(), admin, cleared };
     const QByteArray bytes = QBinIoWriter::toBytes(req);
-    const QByteArray expected = MessageTestKit::LeBytes().i32(3).raw(userBytes(req.users[0]))
-                                    .raw(userBytes(admin)).raw(userBytes(cleared));
+    const QByteArray expected = MessageTestKit::LeBytes()
+                                    .i32(3)
+                                    .raw(userBytes(req.users[0]))
+                                    .raw(userBytes(admin))
+                                    .raw(userBytes(cleared));
     EXPECT_EQ(bytes.toHex(), expected.toHex());
     EXPECT_EQ(bytes.size(), listSize(req.users));
     EXPECT_EQ(binSize(req), listSize(req.users));
@@ -176,7 +182,8 @@ TEST(KolsUsersMessages, CutAndLyingBinaryListsFail)
     res.users = { sampleUser() };
     const QByteArray bytes = QBinIoWriter::toBytes(res);
     // The time access starts after the count, two strings, two flags and eight masks.
-    const int timeStart = 4 + 4 + 2 * sampleUser().login.size() + 4 + 2 * sampleUser().password.size() + 2 + 32;
+    const int timeStart
+        = 4 + 4 + 2 * sampleUser().login.size() + 4 + 2 * sampleUser().password.size() + 2 + 32;
     QByteArray lyingCount = bytes;
     lyingCount[0] = 2; // two users announced, one there
     const QByteArray hugeCount = MessageTestKit::LeBytes().i32(0x7fffffff);
@@ -241,10 +248,12 @@ TEST(KolsUsersMessages, XmlShapesAndStrictReaders)
     all.outputMask = all.inputMask = all.domeMask = all.specialRightsMask = -1;
     req.users = { all };
     const QByteArray plain = MessageTestKit::toXml(req);
-    EXPECT_TRUE(plain.startsWith("<KolsSetUsersReq><users><item><login>operat\xc3\xb3r</login><password>pa ss</password>"
-                                 "<admin>false</admin><autoLog>true</autoLog><liveCamMask>-1</liveCamMask>"))
+    EXPECT_TRUE(plain.startsWith(
+        "<KolsSetUsersReq><users><item><login>operat\xc3\xb3r</login><password>pa ss</password>"
+        "<admin>false</admin><autoLog>true</autoLog><liveCamMask>-1</liveCamMask>"))
         << plain.constData();
-    EXPECT_TRUE(plain.contains("<specialRightsMask>-1</specialRightsMask><timeAccess><item>-3</item><item>4</item>"));
+    EXPECT_TRUE(
+        plain.contains("<specialRightsMask>-1</specialRightsMask><timeAccess><item>-3</item><item>4</item>"));
     EXPECT_TRUE(plain.contains("<ipAddressList><item>10.0.0.1</item><item>host</item></ipAddressList>"));
     EXPECT_TRUE(plain.contains("<checkPresence><alert>60</alert><plus>5</plus><timeBetween>15</timeBetween>"
                                "<logout>true</logout></checkPresence></item></users></KolsSetUsersReq>"));
@@ -254,7 +263,8 @@ TEST(KolsUsersMessages, XmlShapesAndStrictReaders)
     EXPECT_EQ(QBinIoWriter::toBytes(back), QBinIoWriter::toBytes(req));
 
     const QByteArray qualified = MessageTestKit::toXml(req, true);
-    EXPECT_TRUE(qualified.startsWith("<kols_users_messages:KolsSetUsersReq xmlns:base=\"http")) << qualified.constData();
+    EXPECT_TRUE(qualified.startsWith("<kols_users_messages:KolsSetUsersReq xmlns:base=\"http"))
+        << qualified.constData();
     EXPECT_TRUE(qualified.contains("xmlns:common=\"http"));
     EXPECT_TRUE(qualified.contains("xmlns:kols_users_messages=\"http"));
     EXPECT_TRUE(qualified.contains("/wsdl/kols_users_messages\""));
@@ -313,8 +323,8 @@ TEST(KolsUsersMessages, JsonShapesAndStrictReaders)
     const QJsonObject user = json.value("users").toArray().at(0).toObject();
     EXPECT_EQ(user.keys(),
         (QStringList { "admin", "archCamMask", "archSoundMask", "archiveLimit", "autoLog", "checkPresence",
-            "connectionLimit", "domeMask", "inputMask", "ipAddressList", "ipCheck", "liveCamMask", "liveSoundMask",
-            "login", "outputMask", "password", "specialRightsMask", "timeAccess" }));
+            "connectionLimit", "domeMask", "inputMask", "ipAddressList", "ipCheck", "liveCamMask",
+            "liveSoundMask", "login", "outputMask", "password", "specialRightsMask", "timeAccess" }));
     EXPECT_EQ(user.value("liveCamMask"), QJsonValue(-1));
     EXPECT_EQ(user.value("domeMask"), QJsonValue(double(qint32(0x80000000u))));
     EXPECT_EQ(user.value("admin"), QJsonValue(false));
@@ -376,8 +386,9 @@ TEST(KolsUsersMessages, OutsideToolsReadTheForms)
     QKolsGetUsersRes res;
     res.users = { sampleUser(), QKolsUser() };
     QKolsGetUsersRes none;
-    const MessageTestKit::ToolResult lint = MessageTestKit::runXmllint({ MessageTestKit::toXml(res),
-        MessageTestKit::toXml(res, true), MessageTestKit::toXml(none, true), MessageTestKit::toXml(QKolsSetUsersRes(), true) });
+    const MessageTestKit::ToolResult lint
+        = MessageTestKit::runXmllint({ MessageTestKit::toXml(res), MessageTestKit::toXml(res, true),
+            MessageTestKit::toXml(none, true), MessageTestKit::toXml(QKolsSetUsersRes(), true) });
     ASSERT_TRUE(lint.finished);
     EXPECT_EQ(lint.exitCode, 0) << lint.errors.constData();
     EXPECT_EQ(MessageTestKit::jqValue(toJson(res), "."), QJsonValue(toJson(res)));
