@@ -58,7 +58,10 @@ bool addRecorder(int port, const FakeKolsServer& fake, int backupPort)
     QJsonObject info;
     QDeadlineTimer deadline(40000);
     while (info.isEmpty() && !deadline.hasExpired()) {
-        info = QJsonDocument::fromJson(dvrs(port, "DvrGet", R"({"dvrId":"none"})")).object().value("dvr").toObject();
+        info = QJsonDocument::fromJson(dvrs(port, "DvrGet", R"({"dvrId":"none"})"))
+                   .object()
+                   .value("dvr")
+                   .toObject();
         if (info.isEmpty())
             QThread::msleep(50);
     }
@@ -73,15 +76,17 @@ bool addRecorder(int port, const FakeKolsServer& fake, int backupPort)
     info.insert("adminLogin", "operator");
     info.insert("adminPassword", "secret");
     dvrs(port, "DvrAdd",
-        QJsonDocument(QJsonObject { { "groupId", "group.root" }, { "dvr", info } }).toJson(QJsonDocument::Compact));
+        QJsonDocument(QJsonObject { { "groupId", "group.root" }, { "dvr", info } })
+            .toJson(QJsonDocument::Compact));
     return true;
 }
 
 } // namespace
 
-TEST(HuxKolsBackupGui, TheBackupViewQueuesATaskThatDownloadsTheRecordersFiles)
+TEST(HuxKolsBackupGui, TheBackupViewQueuesATaskBuiltInItsDialogAtTheManager)
 {
-    if (QStandardPaths::findExecutable("xdotool").isEmpty() || QStandardPaths::findExecutable("openbox").isEmpty())
+    if (QStandardPaths::findExecutable("xdotool").isEmpty()
+        || QStandardPaths::findExecutable("openbox").isEmpty())
         HUX_SKIP_WITHOUT_TOOL() << "xdotool and openbox are needed";
     FakeKolsServer fake;
     if (!fake.start())
@@ -129,9 +134,10 @@ TEST(HuxKolsBackupGui, TheBackupViewQueuesATaskThatDownloadsTheRecordersFiles)
     io.init(&app);
     const QIfPtr<IfNetSchemaMsg> schema = makeMessage<IfNetSchemaMsg>(&io);
     ASSERT_TRUE(schema);
-    schema->data().schema = QStringLiteral("<device><types><type id=\"video\" name=\"Cameras\" liveMask=\"11\">"
-                                           "<item number=\"0\" name=\"Gate\"/><item number=\"1\" name=\"Yard\"/>"
-                                           "</type></types></device>");
+    schema->data().schema
+        = QStringLiteral("<device><types><type id=\"video\" name=\"Cameras\" liveMask=\"11\">"
+                         "<item number=\"0\" name=\"Gate\"/><item number=\"1\" name=\"Yard\"/>"
+                         "</type></types></device>");
     QByteArray payload;
     ASSERT_TRUE(QCmdSerializer(&io).writeMessage(QString(), schema.get(), &payload));
     fake.send(eventSocket, quint32(1501), payload);
@@ -168,8 +174,8 @@ TEST(HuxKolsBackupGui, TheBackupViewQueuesATaskThatDownloadsTheRecordersFiles)
     QJsonObject state;
     QDeadlineTimer queued(30000);
     while (state.isEmpty() && !queued.hasExpired()) {
-        const QJsonArray list = archiveCall(port, QStringLiteral("object.KolsBackupManager"), "KolsBackupTaskState",
-            { { "queue", 0 } }, &http)
+        const QJsonArray list = archiveCall(port, QStringLiteral("object.KolsBackupManager"),
+            "KolsBackupTaskState", { { "queue", 0 } }, &http)
                                     .value("status")
                                     .toArray();
         state = list.isEmpty() ? QJsonObject() : list.first().toObject();
