@@ -44,6 +44,8 @@
 #include "hux_plugin_http/qhuxpluginhttp.h"
 #include "hux_plugin_reports/qhuxpluginreports.h"
 #include "hux_plugin_persons/qhuxpluginpersons.h"
+#include "hux_plugin_kols_users/qhuxpluginkolsusers.h"
+#include "hux_plugin_kols_backup/qhuxpluginkolsbackup.h"
 #include "platform/scriptcore/qscriptcore.h"
 #include "platform/winhelpers/qwinhelpers.h"
 #include "app/qapp.h"
@@ -251,6 +253,8 @@ void createBuiltInGuiPlugins(QHux& hux)
     hux.pluginManager()->add(new QHuxPluginPersons(QStringLiteral("centralServer")));
     // "Kols": the recorders' server list, a camera's two configuration views and the preset editor.
     hux.pluginManager()->add(new HuxDeviceKols(&hux));
+    // The video backup views, after the recording-server plugin "Kols".
+    hux.pluginManager()->add(new QHuxPluginKolsBackup(&hux));
     // 52: the alarms, on the central server's alarm engine.
     hux.pluginManager()->add(new QHuxPluginDvrAlarms(QStringLiteral("centralServer")));
     // "Reports", after "Dvrs": the report family and the report view.
@@ -259,6 +263,8 @@ void createBuiltInGuiPlugins(QHux& hux)
     // central server's console and command-server settings.
     hux.pluginManager()->add(new QHuxPluginCentralServerClient(&hux));
     hux.pluginManager()->add(new QHuxPluginCentralServer(&hux));
+    // After "CentralServer": the recorder's user accounts and the remote recording action's view.
+    hux.pluginManager()->add(new QHuxPluginKolsUsers(&hux));
 }
 
 void installGuiItemsAndPlugins(QHux& hux, const QString& programFolder)

@@ -76,6 +76,7 @@ Commands:
   the commands of the families in families/ (one module each, see load_families), so far
       "backup" of families/kolsbackup.py, the recorder's backup service
       "channels" of families/kolschannels.py, each camera's capabilities and kept settings
+      "users" and "users_list" of families/kolsusers.py, the recorder's users object
   {"cmd": "ptz", "camera": c, "name": s, "commands": [{"type": t, "admin": bool, "name": s}],
    "autopan": bool, "state": 0-2, "archive": 0-2, "capability": bool}   camera c is a dome with its
       own PTZ command list, which the server tells every live socket now and each one that logs in
@@ -176,7 +177,6 @@ map_reply = {"hex": None}
 ptz_cameras = {}  # camera -> {"commands": [...], "autopan": bool or None}, see the "ptz" command
 snapshot_iids = set()  # interfaces of requests the server answers with a picture of its recording
 server_objects = None  # the server's object names once the test gives them, see the "objects" command
-request_handlers = {}  # interface -> handler(object, body) -> (status, body): requests a family answers
 WINDOWS_EPOCH = 116444736000000000  # 1970 in 100-ns ticks since 1601  # the kind 17 answer to a map request (kind 16), when the test gave one
 
 REPLY_FIELDS = [
@@ -413,8 +413,10 @@ class Connection:
             name = payload[36:36 + size].decode("utf-16-le", "replace")
             report(ev="request", sock=self.sid, id=cid.hex(), iid=iid, object=name,
                    body=payload[36 + size:].hex())
-            if iid in request_handlers:
-                status, body = request_handlers[iid](name, payload[36 + size:])
+            handler = request_handlers.get(iid)
+            if handler is not None:
+                # A family's object that keeps state answers its own requests (families/).
+                status, body = handler(name, payload[36 + size:])
                 self.send(1503, cid + struct.pack("<I", status) + (body if status == 1 else b""))
                 return
             if iid not in snapshot_iids and iid not in replies:
@@ -669,6 +671,9 @@ def serve_raw(cmd):
 # One module per message family in families/ next to this script, each with register(host) giving
 # its commands by name; a later family adds its module there rather than its code here.
 family_commands = {}
+# Requests by interface identifier (hex as sent) that a family answers: handler(object, body) gives
+# the status and the response body.
+request_handlers = {}
 
 
 def load_families():
