@@ -77,9 +77,7 @@ TEST(HuxCentralServerRoad, SystemLogsAndTheCommandServerPageOfTheCentralServer)
     ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
     ASSERT_TRUE(waitForLogins(central, 1));
 
-    bool administrator = false;
-    for (int attempt = 0; attempt < 5 && !administrator; ++attempt)
-        administrator = hand::chooseFromMenu(display, kApplicationMenu, kEnterAdministrator);
+    const bool administrator = enterAdministrator(display);
     ASSERT_TRUE(administrator);
     // The configuration opens on the central server's first entry, "System logs".
     ASSERT_TRUE(click(display, kConfiguration));

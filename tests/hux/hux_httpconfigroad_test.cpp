@@ -18,7 +18,7 @@ namespace {
 
 // The workstation's configuration tree: "Http server" under "Additional modules"; in its view the
 // "HTTP server enabled" box, the port and interface fields and "Enable HTTP API".
-const QPoint kHttpRow(79, 307);
+const QPoint kHttpRow(79, 325);
 const QPoint kEnabled(372, 136);
 const QPoint kPort(615, 162);
 const QPoint kHost(615, 194);
@@ -68,9 +68,7 @@ TEST(HuxHttpConfigRoad, TheViewSwitchesTheEnginesServerOnAndOff)
     ASSERT_TRUE(openbox.waitReady()) << openbox.report();
     ASSERT_TRUE(hux.start({ "-s", "1" }, huxdesktop::glEnvironment()));
     ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
-    bool administrator = false;
-    for (int attempt = 0; attempt < 5 && !administrator; ++attempt)
-        administrator = hand::chooseFromMenu(display, kApplicationMenu, kEnterAdministrator);
+    const bool administrator = enterAdministrator(display);
     ASSERT_TRUE(administrator) << "no application menu";
     ASSERT_TRUE(click(display, kConfiguration));
     const QString keep = folder.path() + QStringLiteral("/shots");

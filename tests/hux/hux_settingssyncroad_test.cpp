@@ -21,7 +21,6 @@ using huxdesktop::WindowManagerProcess;
 namespace hand = huxcolourdesk::hand;
 using huxcentraldesk::keepShot;
 using huxcentraldesk::kApplicationMenu;
-using huxcentraldesk::kEnterAdministrator;
 using huxcentraldesk::screen;
 using huxcentraldesk::waitFor;
 
@@ -183,7 +182,7 @@ TEST(HuxSettingsSyncRoad, TheCentralCopyIsLoadedAtConnectionAndSavedWhenTheProfi
     };
     // The window is up once the server tree shows its root ("DVRs"); administrator mode is entered
     // from the application menu, whose longer list then holds the entry. An attempt whose menu did
-    // not reach that far (the first click came before the header answered) is taken again.
+    // not reach that far is taken again.
     const QImage up = huxcentraldesk::waitForShot(
         openbox, [](const QImage& shot) { return huxcentraldesk::hasLightText(shot, kTreeRoot); }, 60000);
     ASSERT_TRUE(huxcentraldesk::hasLightText(up, kTreeRoot)) << (keepShot(up, "settingssync", "up", keep), "");
@@ -197,10 +196,11 @@ TEST(HuxSettingsSyncRoad, TheCentralCopyIsLoadedAtConnectionAndSavedWhenTheProfi
     keepShot(laidOut, "settingssync", "layout", keep);
     EXPECT_TRUE(showsTheLayout(laidOut)) << darkRuns(laidOut, QPoint(330, 92), QPoint(1, 0), 1585) << " "
                                          << darkRuns(laidOut, QPoint(340, 56), QPoint(0, 1), 1018);
+    ASSERT_TRUE(huxcentraldesk::enterAdministrator(display))
+        << (keepShot(screen(openbox), "settingssync", "administrator", keep), "no application menu");
     bool saved = false;
     for (int attempt = 0; attempt < 3 && !saved; ++attempt) {
-        if (!hand::chooseFromMenu(display, kApplicationMenu, kEnterAdministrator)
-            || !hand::chooseFromMenu(display, kApplicationMenu, kSaveOnTheServer)) {
+        if (!hand::chooseFromMenu(display, kApplicationMenu, kSaveOnTheServer)) {
             keepShot(screen(openbox), "settingssync", "menu", keep);
             huxdesktop::xdotool(display, { "key", "Escape" });
             continue;

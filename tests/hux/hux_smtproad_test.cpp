@@ -56,9 +56,7 @@ TEST(HuxSmtpRoad, TheAdministratorStoresAServerAddressThatTheReopenedViewShows)
     // it is open once the fake was asked for the settings count times. On a loaded machine the tree
     // and the view take many seconds to come: each click is given a while before the next.
     const auto openView = [&](const QString& display, WindowManagerProcess& openbox, int count) {
-        bool administrator = false;
-        for (int attempt = 0; attempt < 5 && !administrator; ++attempt)
-            administrator = hand::chooseFromMenu(display, kApplicationMenu, kEnterAdministrator);
+        const bool administrator = enterAdministrator(display);
         if (!administrator)
             return ::testing::AssertionFailure() << "no application menu";
         for (int attempt = 0; attempt < 3; ++attempt) {
@@ -71,7 +69,7 @@ TEST(HuxSmtpRoad, TheAdministratorStoresAServerAddressThatTheReopenedViewShows)
             if (waitForCount(mail, "SmtpGetConfiguration", count, 10000))
                 return ::testing::AssertionSuccess();
         }
-        screen(openbox).save(keep + "/open.png");
+        keepShot(screen(openbox), "smtp", "open", keep);
         return ::testing::AssertionFailure() << "no view";
     };
     {

@@ -85,9 +85,7 @@ QString md5sum(const QString& text)
         return users.received().count("UserGetGroupList") > before;
     };
     // The menu may not open while the window is still being laid out after the start.
-    bool administrator = false;
-    for (int attempt = 0; attempt < 5 && !administrator; ++attempt)
-        administrator = hand::chooseFromMenu(display, kApplicationMenu, kEnterAdministrator);
+    const bool administrator = enterAdministrator(display);
     if (!administrator)
         return ::testing::AssertionFailure() << "no application menu";
     bool seenNoList = false;
@@ -105,6 +103,7 @@ QString md5sum(const QString& text)
         // On a loaded machine the view may still be opening when the chooser is clicked, and no
         // list comes: the next attempt starts again from the configuration tab.
         if (!click(display, kDeviceChooser) || !listed(waitForShot(openbox, listed, 5000))) {
+            keepShot(screen(openbox), "users", "nolist");
             seenNoList = true;
             continue;
         }

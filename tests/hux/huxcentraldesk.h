@@ -11,6 +11,7 @@
 //     hand::chooseFromMenu(display, kApplicationMenu, kEnterAdministrator);
 #pragma once
 
+#include "huxcolourdesk.h"
 #include "huxdesktop.h"
 
 #include "fakecentralserver.h"
@@ -49,6 +50,28 @@ inline bool click(const QString& display, QPoint at)
     return huxdesktop::xdotool(display,
         { "mousemove", QString::number(at.x()), QString::number(at.y()), "sleep", "0.3", "click", "1", "sleep",
             "0.5" });
+}
+
+// "Enter administrator mode" from the application menu. The entry toggles the mode, so once it has
+// been clicked the attempt is not repeated (a second click would leave the mode again), even when the
+// menu is slow to close on a loaded machine; only an attempt whose menu never opened is taken again.
+inline bool enterAdministrator(const QString& display, int attempts = 5)
+{
+    namespace hand = huxcolourdesk::hand;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        const int under = hand::windowsOver(display, kEnterAdministrator);
+        if (!click(display, kApplicationMenu))
+            return false;
+        if (!hand::waitForPopupAt(display, kEnterAdministrator, under, 10000)) {
+            huxdesktop::xdotool(display, { "key", "Escape" });
+            continue;
+        }
+        if (!click(display, kEnterAdministrator))
+            return false;
+        hand::waitForPopupGone(display, kEnterAdministrator, under);
+        return true;
+    }
+    return false;
 }
 
 // A screenshot, taken again while the grab fails.
