@@ -9,6 +9,7 @@
 // the row's menu, a search is stored and the table exported through the searches' menu (Python's
 // csv reads the file), and after a restart the stored search is still in the browser's box.
 
+#include "huxcentraldesk.h"
 #include "huxcolourdesk.h"
 #include "huxdesktop.h"
 #include "huxtestkit.h"
@@ -169,18 +170,7 @@ TEST(HuxAlarmHandleRoad, AnAlarmIsAnsweredCommentedClosedAndFoundInTheBrowser)
         ~KeepOnFailure() { dir.setAutoRemove(!::testing::Test::HasFailure()); }
     } keep { folder };
     HuxRun hux(QStringLiteral(HUX_BINARY), folder.path());
-    {
-        QSettings ini(hux.settingsPath() + "/hux.ini", QSettings::IniFormat);
-        QVariantMap server;
-        server.insert("id", "srv");
-        server.insert("description", "Central");
-        server.insert("serverManager", true);
-        server.insert("address", central.address());
-        server.insert("port", int(central.port()));
-        server.insert("login", "boss");
-        server.insert("password", "boss-pw");
-        ini.setValue("connectionAddressBook/addressList", QVariantList { server });
-    }
+    huxcentraldesk::writeProfile(hux.settingsPath(), central);
     const QString display = hux.display();
     ASSERT_FALSE(display.isEmpty());
     WindowManagerProcess openbox(display);

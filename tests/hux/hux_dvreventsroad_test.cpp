@@ -120,18 +120,7 @@ TEST(HuxDvrEventsRoad, LiveEventsOfTwoServersAndTheEndOfAnOngoingOne)
         ~KeepOnFailure() { dir.setAutoRemove(!::testing::Test::HasFailure()); }
     } keep { folder };
     HuxRun hux(QStringLiteral(HUX_BINARY), folder.path());
-    {
-        QSettings ini(hux.settingsPath() + "/hux.ini", QSettings::IniFormat);
-        QVariantMap server;
-        server.insert("id", "srv");
-        server.insert("description", "Central");
-        server.insert("serverManager", true);
-        server.insert("address", central.address());
-        server.insert("port", int(central.port()));
-        server.insert("login", "boss");
-        server.insert("password", "boss-pw");
-        ini.setValue("connectionAddressBook/addressList", QVariantList { server });
-    }
+    huxcentraldesk::writeProfile(hux.settingsPath(), central);
     const QString display = hux.display();
     ASSERT_FALSE(display.isEmpty());
     WindowManagerProcess openbox(display);

@@ -4,6 +4,7 @@
 // of that size, the card shows red where the picture is drawn, and a rename made on the server reaches the
 // card without a click. After a restart the person is listed again.
 
+#include "huxcentraldesk.h"
 #include "huxcolourdesk.h"
 #include "huxdesktop.h"
 #include "huxtestkit.h"
@@ -14,6 +15,8 @@
 using huxdesktop::WindowManagerProcess;
 using huxdesktop::xdotool;
 namespace hand = huxcolourdesk::hand;
+
+using huxcentraldesk::writeProfile;
 
 namespace {
 
@@ -60,22 +63,6 @@ QImage screen(WindowManagerProcess& openbox)
     for (int attempt = 0; attempt < 5 && shot.isNull(); ++attempt)
         shot = openbox.screenshot();
     return shot;
-}
-
-void writeProfile(const QString& settingsPath, const FakeCentralServer& central)
-{
-    QSettings ini(settingsPath + "/hux.ini", QSettings::IniFormat);
-    QVariantMap server;
-    server.insert("id", "srv");
-    server.insert("description", "Central");
-    server.insert("serverManager", true);
-    server.insert("address", central.address());
-    server.insert("port", int(central.port()));
-    server.insert("login", "boss");
-    server.insert("password", "boss-pw");
-    ini.setValue("connectionAddressBook/addressList", QVariantList { server });
-    QSettings core(settingsPath + "/core/core.ini", QSettings::IniFormat);
-    core.setValue("core/showAdministratorToolTip", false);
 }
 
 bool waitUntil(const std::function<bool()>& condition, int msec = 10000)

@@ -4,6 +4,7 @@
 // shows its title and a row of the fake's data; it is exported to PDF (read back by pdftotext), CSV
 // (Python's csv module) and XLSX (openpyxl); after a restart the tab shows the report again.
 
+#include "huxcentraldesk.h"
 #include "huxcolourdesk.h"
 #include "huxdesktop.h"
 #include "huxtestkit.h"
@@ -16,6 +17,8 @@
 using huxdesktop::WindowManagerProcess;
 using huxdesktop::xdotool;
 namespace hand = huxcolourdesk::hand;
+
+using huxcentraldesk::writeProfile;
 
 namespace {
 
@@ -104,22 +107,6 @@ void keepShot(const QImage& shot, const QString& folder, const QString& name)
     const QString more = qEnvironmentVariable("HUX_ROAD_SHOTS");
     if (!more.isEmpty())
         shot.save(more + "/reports-" + name + ".png");
-}
-
-void writeProfile(const QString& settingsPath, const FakeCentralServer& central)
-{
-    QSettings ini(settingsPath + "/hux.ini", QSettings::IniFormat);
-    QVariantMap server;
-    server.insert("id", "srv");
-    server.insert("description", "Central");
-    server.insert("serverManager", true);
-    server.insert("address", central.address());
-    server.insert("port", int(central.port()));
-    server.insert("login", "boss");
-    server.insert("password", "boss-pw");
-    ini.setValue("connectionAddressBook/addressList", QVariantList { server });
-    QSettings core(settingsPath + "/core/core.ini", QSettings::IniFormat);
-    core.setValue("core/showAdministratorToolTip", false);
 }
 
 QReportCell cell(const QString& dvr, const QString& date, qint64 value)
