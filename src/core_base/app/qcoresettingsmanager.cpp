@@ -14,16 +14,22 @@
 #include <QtCore/QSaveFile>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 #include "files/qboundeduncompress.h"
 
 namespace {
 
-// Slicing-by-8 tables of the reflected polynomial 0x8408: eight bytes per step, the same values as
+// Slicing-by-16 tables of the reflected polynomial 0x8408: sixteen bytes per step, the same values as
 // qChecksum's nibble tables at several times their speed (listings checksum whole folders).
 struct Crc16Tables
 {
-    quint16 t[8][256];
+    quint16 t[16][256];
     Crc16Tables()
     {
         for (int i = 0; i < 256; ++i) {
@@ -33,12 +39,24 @@ struct Crc16Tables
             t[0][i] = crc;
         }
         for (int i = 0; i < 256; ++i)
-            for (int k = 1; k < 8; ++k)
+            for (int k = 1; k < 16; ++k)
                 t[k][i] = quint16((t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF]);
     }
 };
 
 qint64 crcOf(const QByteArray& data) { return QCoreSettingsManager::dataChecksum(data); }
+
+// The checksum of a file's content, -1 when it cannot be read whole.
+qint64 fileChecksum(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QFile::ReadOnly))
+        return -1;
+    const QByteArray content = file.readAll();
+    if (file.error() != QFile::NoError)
+        return -1;
+    return crcOf(content);
+}
 
 // The content of a qCompress record; empty when the record is damaged or claims more than the limit.
 QByteArray uncompressed(const QByteArray& record)
@@ -57,12 +75,13 @@ qint64 QCoreSettingsManager::dataChecksum(const QByteArray& data)
     const uchar* p = reinterpret_cast<const uchar*>(data.constData());
     qsizetype n = data.size();
     quint16 crc = 0xFFFF;
-    while (n >= 8) {
+    while (n >= 16) {
         const quint16 a = quint16(crc ^ (p[0] | (p[1] << 8)));
-        crc = quint16(t[7][a & 0xFF] ^ t[6][a >> 8] ^ t[5][p[2]] ^ t[4][p[3]] ^ t[3][p[4]] ^ t[2][p[5]]
-            ^ t[1][p[6]] ^ t[0][p[7]]);
-        p += 8;
-        n -= 8;
+        crc = quint16(t[15][a & 0xFF] ^ t[14][a >> 8] ^ t[13][p[2]] ^ t[12][p[3]] ^ t[11][p[4]] ^ t[10][p[5]]
+            ^ t[9][p[6]] ^ t[8][p[7]] ^ t[7][p[8]] ^ t[6][p[9]] ^ t[5][p[10]] ^ t[4][p[11]] ^ t[3][p[12]]
+            ^ t[2][p[13]] ^ t[1][p[14]] ^ t[0][p[15]]);
+        p += 16;
+        n -= 16;
     }
     while (n-- > 0)
         crc = quint16((crc >> 8) ^ t[0][(crc ^ *p++) & 0xFF]);
@@ -258,27 +277,14 @@ void QCoreSettingsManager::disconnect()
     m_connection.clear();
 }
 
-qint64 QCoreSettingsManager::checksum(const QString& fileName, const QString& filePath)
+qint64 QCoreSettingsManager::storedChecksum(const QString& fileName) const
 {
     if (!m_checksums)
         return -1;
     // The file names are the keys, so the group's key rule (lower-case first letter) does not apply.
     bool ok = false;
-    qint64 value = m_checksums->QSettings::value(fileName, qint64(-1)).toLongLong(&ok);
-    if (!ok)
-        value = -1;
-    if (value != -1)
-        return value;
-    QFile file(filePath);
-    if (!file.open(QFile::ReadOnly))
-        return -1;
-    const QByteArray content = file.readAll();
-    if (file.error() != QFile::NoError)
-        return -1;
-    value = crcOf(content);
-    // Written once by the listing: a sync per file rewrote the whole group for every file.
-    m_checksums->QSettings::setValue(fileName, value);
-    return value;
+    const qint64 value = m_checksums->QSettings::value(fileName, qint64(-1)).toLongLong(&ok);
+    return ok ? value : -1;
 }
 
 bool QCoreSettingsManager::saveGlobalDataFile(const QString& fileName, const QByteArray& data)
@@ -347,6 +353,7 @@ QList<QGlobalDataFileInfo> QCoreSettingsManager::globalDataFiles()
         return result;
     const QFileInfoList entries
         = QDir(globalDataPath()).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Unsorted);
+    std::vector<std::pair<int, QString>> unknown;
     for (const QFileInfo& entry : entries) {
         // Only what the load and delete operations can reach by name.
         if (!isPlainName(entry.fileName()))
@@ -355,8 +362,31 @@ QList<QGlobalDataFileInfo> QCoreSettingsManager::globalDataFiles()
         info.name = entry.fileName();
         info.size = entry.size();
         info.lastModified = entry.lastModified().toMSecsSinceEpoch();
-        info.checksum = checksum(info.name, entry.absoluteFilePath());
+        info.checksum = storedChecksum(info.name);
+        if (info.checksum == -1 && m_checksums)
+            unknown.emplace_back(result.size(), entry.absoluteFilePath());
         result << info;
+    }
+    // A folder copied in behind the engine's back has no stored checksums: the files are read and
+    // summed on several threads, each file on one.
+    std::vector<qint64> sums(unknown.size(), -1);
+    std::atomic<size_t> next{ 0 };
+    const auto work = [&] {
+        for (size_t i = next++; i < unknown.size(); i = next++)
+            sums[i] = fileChecksum(unknown[i].second);
+    };
+    const size_t threads = std::min<size_t>(std::max(1, QThread::idealThreadCount()), (unknown.size() + 63) / 64);
+    std::vector<std::thread> pool;
+    for (size_t t = 1; t < threads; ++t)
+        pool.emplace_back(work);
+    work();
+    for (std::thread& thread : pool)
+        thread.join();
+    for (size_t i = 0; i < unknown.size(); ++i) {
+        result[unknown[i].first].checksum = sums[i];
+        // Written once by the listing: a sync per file rewrote the whole group for every file.
+        if (sums[i] != -1)
+            m_checksums->QSettings::setValue(result[unknown[i].first].name, sums[i]);
     }
     if (m_checksums)
         m_checksums->sync();

@@ -78,7 +78,8 @@ private:
     void checkConnected() const;
     QString globalGroupsPath() const;
     QString globalDataPath() const;
-    qint64 checksum(const QString& fileName, const QString& filePath);
+    // The stored checksum of a data file, -1 when none is stored.
+    qint64 storedChecksum(const QString& fileName) const;
     // Replaces the folder target with the complete folder staged beside it.
     static bool swapFolders(const QString& staged, const QString& target);
 

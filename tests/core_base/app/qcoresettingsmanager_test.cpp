@@ -260,6 +260,31 @@ TEST_F(SettingsManagerTest, DataFilesWithTheirChecksums)
     EXPECT_FALSE(m_manager.loadGlobalDataFile("empty.bin", nullptr));
 }
 
+// A folder copied in behind the manager's back is summed on several threads: every file gets its own
+// checksum, stored under its own name.
+TEST_F(SettingsManagerTest, ListingAFolderOfUnsummedFilesGivesEachFileItsChecksum)
+{
+    m_manager.connect("conn1");
+    ASSERT_TRUE(QDir().mkpath(path("globalData/conn1")));
+    QHash<QString, QByteArray> contents;
+    for (int i = 0; i < 300; ++i) {
+        const QString name = QStringLiteral("file_%1.bin").arg(i);
+        const QByteArray bytes = QByteArray::number(i * 7919).repeated(1 + i % 40);
+        ASSERT_TRUE(writeFile(path("globalData/conn1/" + name), bytes));
+        contents.insert(name, bytes);
+    }
+    const QList<QGlobalDataFileInfo> listed = m_manager.globalDataFiles();
+    ASSERT_EQ(listed.size(), contents.size());
+    for (const QGlobalDataFileInfo& info : listed) {
+        const QByteArray bytes = contents.value(info.name);
+        const qint64 expected = qChecksum(bytes.constData(), uint(bytes.size()), Qt::ChecksumIso3309);
+        EXPECT_EQ(info.checksum, expected) << qPrintable(info.name);
+        EXPECT_EQ(info.size, bytes.size()) << qPrintable(info.name);
+        EXPECT_EQ(onDisk("core/local/conn1/checksums.ini", "checksums/" + info.name).toLongLong(), expected)
+            << qPrintable(info.name);
+    }
+}
+
 TEST_F(SettingsManagerTest, FailedSaveKeepsTheOldFileAndItsChecksum)
 {
     m_manager.connect("conn1");
