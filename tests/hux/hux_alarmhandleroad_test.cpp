@@ -46,6 +46,10 @@ const QRect kPanel(0, 120, 316, 900);
 // second, "Close alarm", the "Comments" tab, its text field and its "Add comment ..." button.
 const QPoint kFirstYes(169, 227);
 const QPoint kSecondNo(219, 261);
+// The counts of the check list's tab text ("(0/2)"), and the icons of those two buttons.
+const QRect kCheckCounts(128, 174, 42, 18);
+const QRect kFirstYesIcon(160, 218, 18, 18);
+const QRect kSecondNoIcon(210, 252, 18, 18);
 const QPoint kCloseAlarm(245, 142);
 const QPoint kCommentsTab(237, 182);
 const QPoint kCommentText(160, 400);
@@ -114,6 +118,28 @@ bool hasLightText(const QImage& shot, const QRect& rect)
             if (shot.valid(x, y) && QColor(shot.pixel(x, y)).value() > 170)
                 return true;
     return false;
+}
+
+// Pixels of the rectangle in a colour far from grey: the green of a "yes" answer (green channel
+// first) or the red of a "no" (red first).
+int colouredPixels(const QImage& shot, const QRect& rect, bool green)
+{
+    int n = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            if (!shot.valid(x, y))
+                continue;
+            const QRgb p = shot.pixel(x, y);
+            const int lead = green ? qGreen(p) : qRed(p);
+            const int other = green ? qMax(qRed(p), qBlue(p)) : qMax(qGreen(p), qBlue(p));
+            n += lead - other > 60 ? 1 : 0;
+        }
+    return n;
+}
+
+bool samePixels(const QImage& a, const QImage& b, const QRect& rect)
+{
+    return a.copy(rect) == b.copy(rect);
 }
 
 template <class F> bool waitUntil(F condition, int ms = 30000)
@@ -249,6 +275,10 @@ TEST(HuxAlarmHandleRoad, AnAlarmIsAnsweredCommentedClosedAndFoundInTheBrowser)
             n += e.flags == id && e.value == kind ? 1 : 0;
         return n;
     };
+    // The engine's announcements of those entries are held back first: until they arrive, neither the
+    // tab's counts nor the buttons' icons change, though both commands have been answered.
+    engine.holdHistory();
+    const QImage unanswered = screen(openbox);
     ASSERT_TRUE(click(display, kFirstYes));
     ASSERT_TRUE(waitUntil([&] { return answers(4) == 1; }))
         << (keepShot(screen(openbox), folder.path(), "yes"), "");
@@ -257,7 +287,21 @@ TEST(HuxAlarmHandleRoad, AnAlarmIsAnsweredCommentedClosedAndFoundInTheBrowser)
         << (keepShot(screen(openbox), folder.path(), "no"), "");
     EXPECT_EQ(engine.calls("DvrAlarmActionCheck"), 2);
     QThread::msleep(1000);
-    keepShot(screen(openbox), folder.path(), "answered");
+    shot = screen(openbox);
+    keepShot(shot, folder.path(), "answered-held");
+    EXPECT_TRUE(samePixels(unanswered, shot, kCheckCounts)) << "the counts changed before the history came";
+    EXPECT_EQ(colouredPixels(shot, kFirstYesIcon, true), 0) << "the yes icon changed before the history came";
+    EXPECT_EQ(colouredPixels(shot, kSecondNoIcon, false), 0) << "the no icon changed before the history came";
+    EXPECT_EQ(engine.releaseHistory(), 2);
+    // Then the tab reads (2/2) (its counts are drawn anew) and the icons show both answers.
+    shot = huxcentraldesk::waitForShot(openbox, [&](const QImage& s) {
+        return !samePixels(unanswered, s, kCheckCounts) && colouredPixels(s, kFirstYesIcon, true) > 0
+            && colouredPixels(s, kSecondNoIcon, false) > 0;
+    });
+    keepShot(shot, folder.path(), "answered");
+    EXPECT_FALSE(samePixels(unanswered, shot, kCheckCounts)) << "the counts did not change";
+    EXPECT_GT(colouredPixels(shot, kFirstYesIcon, true), 0) << "no green yes";
+    EXPECT_GT(colouredPixels(shot, kSecondNoIcon, false), 0) << "no red no";
 
     // A comment, which the engine records as a history entry; "Alarm history" shows it.
     ASSERT_TRUE(click(display, kCommentsTab));

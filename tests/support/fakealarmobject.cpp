@@ -289,12 +289,33 @@ qint64 FakeAlarmObject::addHistoryLocked(
     return entry.id;
 }
 
+void FakeAlarmObject::holdHistory(bool on)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_holdingHistory = on;
+}
+
+int FakeAlarmObject::releaseHistory()
+{
+    QList<QDvrEvent> posts;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_holdingHistory = false;
+        posts.swap(m_pendingPosts);
+    }
+    for (const QDvrEvent& entry : posts)
+        postDvrEvent(entry);
+    return posts.size();
+}
+
 // History entries are announced once the command's lock is gone.
 void FakeAlarmObject::postHistory()
 {
     QList<QDvrEvent> posts;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_holdingHistory)
+            return;
         posts.swap(m_pendingPosts);
     }
     for (const QDvrEvent& entry : posts)

@@ -49,6 +49,10 @@ public:
     // as they were made and returns how many there were.
     void hold(const QString& command, bool on = true);
     int completeHeld();
+    // On: history entries are recorded (history() has them) but not announced until releaseHistory,
+    // which announces them all in order and returns how many there were.
+    void holdHistory(bool on = true);
+    int releaseHistory();
 
     // Raises the definition for a source, as DvrAlarmInvoke does: a new unhandled occurrence with
     // the definition's severity and message (the given message when not empty), expiring at
@@ -130,6 +134,7 @@ private:
     QList<qint64> m_startedHandles;
     QList<QDvrAlarmHandleReq> m_handles;
     QSet<QString> m_holding;
+    bool m_holdingHistory = false;
     QList<IfCmd*> m_held;
     qint64 m_nextId = 1;
     Counts m_counts;
