@@ -54,14 +54,10 @@ TEST(HuxSchedulerMailRoad, TheAdministratorsMailReachesTheServersActionAndIsShow
     QDir().mkpath(keep);
 
     HuxRun hux(QStringLiteral(HUX_BINARY), folder.path());
-    writeProfile(hux.settingsPath(), central);
+    std::unique_ptr<WindowManagerProcess> desk;
+    ASSERT_TRUE(startOnDesk(hux, central, &desk));
     const QString display = hux.display();
-    ASSERT_FALSE(display.isEmpty());
-    WindowManagerProcess openbox(display);
-    ASSERT_TRUE(openbox.waitReady()) << openbox.report();
-    ASSERT_TRUE(hux.start({ "-s", "1" }, huxdesktop::glEnvironment()));
-    ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
-    ASSERT_TRUE(waitForLogins(central, 1));
+    WindowManagerProcess& openbox = *desk;
 
     // Configuration → the central server's "Task scheduler" (its only entry) → "Add new task": "Mail".
     // The tree and the editor may still be coming up under the first clicks: they are repeated

@@ -23,6 +23,7 @@
 #include <QtGui/QImage>
 
 #include <functional>
+#include <memory>
 
 namespace huxcentraldesk {
 
@@ -145,10 +146,35 @@ inline void writeProfile(const QString& settingsPath, const FakeCentralServer& c
     core.setValue("core/showAdministratorToolTip", false);
 }
 
+// One run of the program on the desk: hux with the central profile on a display of its own under
+// openbox, started ("-s 1") and loaded, and logged in count times in all.
+//
+//     HuxRun hux(QStringLiteral(HUX_BINARY), folder.path());
+//     std::unique_ptr<huxdesktop::WindowManagerProcess> openbox;
+//     ASSERT_TRUE(startOnDesk(hux, central, &openbox));
+inline ::testing::AssertionResult startOnDesk(HuxRun& hux, const FakeCentralServer& central,
+    std::unique_ptr<huxdesktop::WindowManagerProcess>* openbox, int logins = 1);
+
 // The program has logged in count times (each start logs in once).
 inline bool waitForLogins(const FakeCentralServer& central, int count)
 {
     return waitFor([&] { return central.authorizeCalls() >= count; }, 30000);
+}
+
+inline ::testing::AssertionResult startOnDesk(HuxRun& hux, const FakeCentralServer& central,
+    std::unique_ptr<huxdesktop::WindowManagerProcess>* openbox, int logins)
+{
+    writeProfile(hux.settingsPath(), central);
+    if (hux.display().isEmpty())
+        return ::testing::AssertionFailure() << "no display";
+    openbox->reset(new huxdesktop::WindowManagerProcess(hux.display()));
+    if (!(*openbox)->waitReady())
+        return ::testing::AssertionFailure() << (*openbox)->report();
+    if (!hux.start({ "-s", "1" }, huxdesktop::glEnvironment()) || !hux.waitFor("> load"))
+        return ::testing::AssertionFailure() << hux.texts().join("\n").toStdString();
+    if (!waitForLogins(central, logins))
+        return ::testing::AssertionFailure() << "not logged in " << logins << " times";
+    return ::testing::AssertionSuccess();
 }
 
 } // namespace huxcentraldesk

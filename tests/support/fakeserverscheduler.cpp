@@ -9,6 +9,7 @@
 #include "scheduler/qscheduler.h"
 #include "scheduler/qscheduleractionfactory.h"
 #include "scheduler/qscheduleritemfactory.h"
+#include "scheduler/items/qscheduleractionsupport.h"
 
 namespace {
 
@@ -16,14 +17,6 @@ const QString NameKey = QStringLiteral("recipientName");
 const QString AddressKey = QStringLiteral("recipientAddress");
 const QString SubjectKey = QStringLiteral("subject");
 const QString TextKey = QStringLiteral("text");
-
-template <class I> QIfPtr<I> commandAs(IfCmdBase* command)
-{
-    I* typed = nullptr;
-    if (!command || !command->queryInterface(I::IID, reinterpret_cast<void**>(&typed)) || !typed)
-        return QIfPtr<I>();
-    return QIfPtr<I>::adopt(typed);
-}
 
 // One e-mail action of a task: its mail lives in the action's settings group, as a server's does.
 class MailAction : public IfSchedulerAction
@@ -60,7 +53,7 @@ public:
     void execute(IfSchedulerEvent*, const QEventParameters&, bool) override { }
     void processCommand(IfCmdBase* command) override
     {
-        if (const QIfPtr<IfSmtpSetSchedulerMail> set = commandAs<IfSmtpSetSchedulerMail>(command)) {
+        if (const QIfPtr<IfSmtpSetSchedulerMail> set = schedulerCommandAs<IfSmtpSetSchedulerMail>(command)) {
             const QSmtpMail& mail = set->req().smtpMail;
             if (m_settings) {
                 m_settings->setValue(NameKey, mail.smtpRecipientName);
@@ -77,7 +70,7 @@ public:
             set->setResult(true);
             return;
         }
-        if (const QIfPtr<IfSmtpGetSchedulerMail> get = commandAs<IfSmtpGetSchedulerMail>(command)) {
+        if (const QIfPtr<IfSmtpGetSchedulerMail> get = schedulerCommandAs<IfSmtpGetSchedulerMail>(command)) {
             QSmtpMail& mail = get->res().smtpMail;
             mail.smtpRecipientName = value(NameKey);
             mail.smtpRecipientMailAddress = value(AddressKey);
