@@ -98,7 +98,7 @@ bool addRecorder(int port, const FakeKolsServer& fake, int backupPort)
 
 } // namespace
 
-TEST(HuxKolsBackupGui, TheBackupViewQueuesATaskBuiltInItsDialogAtTheManager)
+TEST(HuxKolsBackupGui, TheBackupViewQueuesATaskBuiltInItsDialogAndItsRowFollowsTheDownloadToFinished)
 {
     if (QStandardPaths::findExecutable("xdotool").isEmpty()
         || QStandardPaths::findExecutable("openbox").isEmpty())
