@@ -57,7 +57,8 @@ double share(const QImage& shot, const QRect& rect, const std::function<bool(con
 // The share of the first row's name cell that is black, as the view paints a task's name.
 double blackShare(const QImage& shot)
 {
-    return share(shot, kNameCell, [](const QColor& c) { return c.red() < 16 && c.green() < 16 && c.blue() < 16; });
+    return share(
+        shot, kNameCell, [](const QColor& c) { return c.red() < 16 && c.green() < 16 && c.blue() < 16; });
 }
 
 // The share of the first row's progress bar filled with the style's orange chunk.
@@ -153,10 +154,10 @@ TEST(HuxKolsBackupGui, TheBackupViewQueuesATaskBuiltInItsDialogAndItsRowFollowsT
     io.init(&app);
     const QIfPtr<IfNetSchemaMsg> schema = makeMessage<IfNetSchemaMsg>(&io);
     ASSERT_TRUE(schema);
-    schema->data().schema
-        = QStringLiteral("<device name=\"Depot\" icon=\"kols\"><types><type id=\"video\" name=\"Cameras\" liveMask=\"11\">"
-                         "<item number=\"0\" name=\"Gate\"/><item number=\"1\" name=\"Yard\"/>"
-                         "</type></types></device>");
+    schema->data().schema = QStringLiteral(
+        "<device name=\"Depot\" icon=\"kols\"><types><type id=\"video\" name=\"Cameras\" liveMask=\"11\">"
+        "<item number=\"0\" name=\"Gate\"/><item number=\"1\" name=\"Yard\"/>"
+        "</type></types></device>");
     QByteArray payload;
     ASSERT_TRUE(QCmdSerializer(&io).writeMessage(QString(), schema.get(), &payload));
     fake.send(eventSocket, quint32(1501), payload);

@@ -120,18 +120,21 @@ using huxdesktop::xdotool;
 // chooser (its list opens with the current row over the box: the workstation above the recorder
 // once the recorder is chosen, the recorder below the workstation), the first row of the chosen
 // device's tree (the recorder's "User accounts", the workstation's "General settings"); in the
-// accounts view "Add user" and the user list's third row. The chooser and Apply are the desk's.
+// accounts view "Add user" and the user list's second and third rows. The chooser and Apply are the
+// desk's.
 const QPoint kWorkstationRow(82, 46);
 const QPoint kRecorderRow(82, 88);
 const QPoint kUserAccounts(86, 128);
 const QPoint kAddUser(438, 975);
+const QRect kSecondUser(372, 115, 70, 12);
 const QRect kThirdUser(372, 133, 70, 12);
 
 // Types the text into the shown "Add user" question and presses Return.
 bool answer(const QString& display, const QString& text)
 {
     return hand::waitForWindow(display, "Add user")
-        && xdotool(display, { "search", "--sync", "--onlyvisible", "--name", "Add user", "windowactivate", "--sync" })
+        && xdotool(display,
+            { "search", "--sync", "--onlyvisible", "--name", "Add user", "windowactivate", "--sync" })
         && xdotool(display, { "type", "--delay", "40", text }) && xdotool(display, { "key", "Return" })
         && (QThread::msleep(800), true);
 }
@@ -141,7 +144,8 @@ bool answer(const QString& display, const QString& text)
 bool openAccounts(const QString& display)
 {
     return desk::click(display, desk::kDeviceChooser) && (QThread::msleep(1500), true)
-        && desk::click(display, kRecorderRow) && (QThread::msleep(1500), true) && desk::click(display, kUserAccounts);
+        && desk::click(display, kRecorderRow) && (QThread::msleep(1500), true)
+        && desk::click(display, kUserAccounts);
 }
 
 } // namespace
@@ -152,7 +156,8 @@ bool openAccounts(const QString& display)
 // and opened again, and lists the user the recorder kept.
 TEST(HuxKolsUsersGui, AUserAddedAndAppliedInTheAccountsViewIsKeptByTheRecorderAndShownAgain)
 {
-    if (QStandardPaths::findExecutable("xdotool").isEmpty() || QStandardPaths::findExecutable("openbox").isEmpty())
+    if (QStandardPaths::findExecutable("xdotool").isEmpty()
+        || QStandardPaths::findExecutable("openbox").isEmpty())
         HUX_SKIP_WITHOUT_TOOL() << "xdotool and openbox are needed";
     FakeKolsServer fake;
     if (!fake.start())
@@ -203,8 +208,10 @@ TEST(HuxKolsUsersGui, AUserAddedAndAppliedInTheAccountsViewIsKeptByTheRecorderAn
     ASSERT_TRUE(desk::click(display, desk::kConfiguration));
     QThread::sleep(2);
     ASSERT_TRUE(openAccounts(display));
-    QImage shot = desk::waitForShot(openbox, [](const QImage& s) { return hand::hasText(s, QRect(372, 115, 70, 12)); });
+    QImage shot
+        = desk::waitForShot(openbox, [](const QImage& s) { return desk::hasLightText(s, kSecondUser); });
     desk::keepShot(shot, "kolsusers", "accounts", dir.path());
+    ASSERT_TRUE(desk::hasLightText(shot, kSecondUser)) << "the recorder's list, " << dir.path().toStdString();
     ASSERT_FALSE(desk::hasLightText(shot, kThirdUser)) << "two accounts listed, " << dir.path().toStdString();
 
     // A third account: its login, its password twice.
@@ -220,10 +227,13 @@ TEST(HuxKolsUsersGui, AUserAddedAndAppliedInTheAccountsViewIsKeptByTheRecorderAn
 
     ASSERT_TRUE(desk::click(display, desk::kApply));
     FakeKolsUsers::Snapshot kept;
-    ASSERT_TRUE(desk::waitFor([&] {
-        kept = FakeKolsUsers::users(fake);
-        return kept.sets >= 1;
-    }, 20000)) << dir.path().toStdString();
+    ASSERT_TRUE(desk::waitFor(
+        [&] {
+            kept = FakeKolsUsers::users(fake);
+            return kept.sets >= 1;
+        },
+        20000))
+        << dir.path().toStdString();
     ASSERT_TRUE(kept.ok);
     EXPECT_EQ(kept.sets, 1);
     ASSERT_EQ(kept.users.size(), 3);
@@ -244,7 +254,8 @@ TEST(HuxKolsUsersGui, AUserAddedAndAppliedInTheAccountsViewIsKeptByTheRecorderAn
     QThread::msleep(1500);
     ASSERT_TRUE(desk::click(display, kUserAccounts));
     shot = desk::waitForShot(openbox, [](const QImage& s) { return !desk::hasLightText(s, kThirdUser); });
-    ASSERT_FALSE(desk::hasLightText(shot, kThirdUser)) << (desk::keepShot(shot, "kolsusers", "closed", dir.path()), "");
+    ASSERT_FALSE(desk::hasLightText(shot, kThirdUser))
+        << (desk::keepShot(shot, "kolsusers", "closed", dir.path()), "");
     ASSERT_TRUE(openAccounts(display));
     shot = desk::waitForShot(openbox, [](const QImage& s) { return desk::hasLightText(s, kThirdUser); });
     desk::keepShot(shot, "kolsusers", "reopened", dir.path());
@@ -257,4 +268,3 @@ TEST(HuxKolsUsersGui, AUserAddedAndAppliedInTheAccountsViewIsKeptByTheRecorderAn
     hux.signal(SIGTERM);
     EXPECT_TRUE(hux.finish());
 }
-
