@@ -249,12 +249,14 @@ void QKolsBackupConfigurationView::applyTaskState(const QKolsBackupTaskStateData
         getBackupStatus(m_queue->currentIndex());
         return;
     }
+    // Each row's id cell is looked up once: the lookup is most of a notification's cost.
     int row = -1;
-    for (int r = 0; r < m_table->rowCount(); ++r)
-        if (m_table->item(r, IdColumn) && m_table->item(r, IdColumn)->text() == state.data.taskId) {
+    const int rows = m_table->rowCount();
+    for (int r = 0; r < rows && row < 0; ++r) {
+        const QTableWidgetItem* id = m_table->item(r, IdColumn);
+        if (id && id->text() == state.data.taskId)
             row = r;
-            break;
-        }
+    }
     if (!Q_ASSERTL(row >= 0))
         return;
     updateRow(row, state);

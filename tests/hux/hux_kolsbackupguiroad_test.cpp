@@ -3,7 +3,8 @@
 // the recorder's two cameras through the add-task dialog into a folder below one that does not
 // exist yet. The dialog makes the folder, the real backup manager queues the task as the dialog
 // built it, and the view's first row shows it (its name cell black, as the view paints it). The
-// dialog's range ends now, so the manager waits for the recorder to close it before it downloads.
+// dialog's range ends now; the installation's "kolsBackup.startDelayMin" of 0 lets the manager start
+// at once, and the row's progress bar fills as the recorder's files reach the folder.
 
 #include "huxcolourdesk.h"
 #include "huxdesktop.h"
@@ -18,7 +19,7 @@ namespace {
 // Places on the 1920 x 1080 screen of the maximised window of the local profile: the application
 // menu with "Enter administrator mode", the "Configuration" header tab, its "Video backup" row, the
 // backup view's "Add task"; in the dialog the name field, the destination field and OK; the first
-// row's progress cell.
+// row's name cell, its progress bar and its state cell.
 const QPoint kApplicationMenu(1701, 25);
 const QPoint kEnterAdministrator(1760, 38);
 const QPoint kConfiguration(829, 15);
@@ -28,6 +29,8 @@ const QPoint kName(992, 307);
 const QPoint kDestination(968, 632);
 const QPoint kOk(1005, 690);
 const QRect kNameCell(350, 135, 60, 12);
+const QRect kProgressBar(948, 130, 96, 20);
+const QRect kStateCell(1276, 134, 60, 14);
 
 QImage screen(WindowManagerProcess& openbox)
 {
@@ -37,19 +40,32 @@ QImage screen(WindowManagerProcess& openbox)
     return shot;
 }
 
-// The share of the first row's name cell that is black, as the view paints a task's name.
-double blackShare(const QImage& shot)
+// The share of a rectangle's pixels that pass the test.
+double share(const QImage& shot, const QRect& rect, const std::function<bool(const QColor&)>& test)
 {
     int on = 0, all = 0;
-    for (int y = kNameCell.top(); y <= kNameCell.bottom(); ++y)
-        for (int x = kNameCell.left(); x <= kNameCell.right(); ++x) {
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x) {
             if (!shot.valid(x, y))
                 continue;
             ++all;
-            const QColor c(shot.pixel(x, y));
-            on += c.red() < 16 && c.green() < 16 && c.blue() < 16;
+            on += test(QColor(shot.pixel(x, y)));
         }
     return all ? double(on) / all : 0;
+}
+
+// The share of the first row's name cell that is black, as the view paints a task's name.
+double blackShare(const QImage& shot)
+{
+    return share(
+        shot, kNameCell, [](const QColor& c) { return c.red() < 16 && c.green() < 16 && c.blue() < 16; });
+}
+
+// The share of the first row's progress bar filled with the style's orange chunk.
+double filledShare(const QImage& shot)
+{
+    return share(shot, kProgressBar,
+        [](const QColor& c) { return c.hsvSaturation() > 150 && c.hsvHue() >= 20 && c.hsvHue() <= 50; });
 }
 
 // The recorder "kols.001" in hux's list, its backup service on backupPort.
@@ -83,7 +99,7 @@ bool addRecorder(int port, const FakeKolsServer& fake, int backupPort)
 
 } // namespace
 
-TEST(HuxKolsBackupGui, TheBackupViewQueuesATaskBuiltInItsDialogAtTheManager)
+TEST(HuxKolsBackupGui, TheBackupViewQueuesATaskBuiltInItsDialogAndItsRowFollowsTheDownloadToFinished)
 {
     if (QStandardPaths::findExecutable("xdotool").isEmpty()
         || QStandardPaths::findExecutable("openbox").isEmpty())
@@ -102,6 +118,7 @@ TEST(HuxKolsBackupGui, TheBackupViewQueuesATaskBuiltInItsDialogAtTheManager)
         ~KeepOnFailure() { dir.setAutoRemove(!::testing::Test::HasFailure()); }
     } keep { dir };
     // The recorder's files, which its backup service serves once the manager starts the task.
+    QMap<QString, QByteArray> served;
     for (int i = 0; i < 2; ++i) {
         QByteArray bytes;
         for (int k = 0; k < 40000 + i * 333; ++k)
@@ -110,6 +127,7 @@ TEST(HuxKolsBackupGui, TheBackupViewQueuesATaskBuiltInItsDialogAtTheManager)
         QFile f(source.filePath(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
+        served.insert(name, bytes);
     }
     fake.command({ { "cmd", "backup" }, { "folder", source.path() }, { "chunk", 8192 } });
     ASSERT_TRUE(fake.waitFor([&] { return !fake.events("backup_port").isEmpty(); }));
@@ -122,11 +140,13 @@ TEST(HuxKolsBackupGui, TheBackupViewQueuesATaskBuiltInItsDialogAtTheManager)
     ASSERT_FALSE(display.isEmpty());
     WindowManagerProcess openbox(display);
     ASSERT_TRUE(openbox.waitReady()) << openbox.report();
-    ASSERT_TRUE(hux.start({ "-s", "1", "-debug.Hux.testConfig", "1" }, huxdesktop::glEnvironment()));
+    // No margin past the range's end: the range the dialog proposes is backed up at once.
+    ASSERT_TRUE(hux.start({ "-s", "1", "-debug.Hux.testConfig", "1", "-kolsBackup.startDelayMin", "0" },
+        huxdesktop::glEnvironment()));
     ASSERT_TRUE(addRecorder(port, fake, backupPort)) << hux.texts().join('\n').toStdString();
     const int eventSocket = waitForEventLogin(fake, 30000);
     ASSERT_NE(eventSocket, 0) << hux.texts().join('\n').toStdString();
-    // The recorder's two cameras.
+    // The recorder (named in its schema, as a recorder names itself) and its two cameras.
     FakeApp app;
     QIoManager io;
     app.setIoManager(&io);
@@ -134,10 +154,10 @@ TEST(HuxKolsBackupGui, TheBackupViewQueuesATaskBuiltInItsDialogAtTheManager)
     io.init(&app);
     const QIfPtr<IfNetSchemaMsg> schema = makeMessage<IfNetSchemaMsg>(&io);
     ASSERT_TRUE(schema);
-    schema->data().schema
-        = QStringLiteral("<device><types><type id=\"video\" name=\"Cameras\" liveMask=\"11\">"
-                         "<item number=\"0\" name=\"Gate\"/><item number=\"1\" name=\"Yard\"/>"
-                         "</type></types></device>");
+    schema->data().schema = QStringLiteral(
+        "<device name=\"Depot\" icon=\"kols\"><types><type id=\"video\" name=\"Cameras\" liveMask=\"11\">"
+        "<item number=\"0\" name=\"Gate\"/><item number=\"1\" name=\"Yard\"/>"
+        "</type></types></device>");
     QByteArray payload;
     ASSERT_TRUE(QCmdSerializer(&io).writeMessage(QString(), schema.get(), &payload));
     fake.send(eventSocket, quint32(1501), payload);
@@ -206,6 +226,41 @@ TEST(HuxKolsBackupGui, TheBackupViewQueuesATaskBuiltInItsDialogAtTheManager)
     if (!more.isEmpty())
         shot.save(more + "/kolsbackup-queued.png");
     EXPECT_GE(blackShare(shot), 0.5) << dir.path().toStdString();
+
+    // The manager downloads the recorder's files into the folder and the row follows it to the end.
+    QJsonObject last;
+    QDeadlineTimer finished(60000);
+    do {
+        const QJsonArray list = archiveCall(port, QStringLiteral("object.KolsBackupManager"),
+            "KolsBackupTaskState", { { "queue", 0 } }, &http)
+                                    .value("status")
+                                    .toArray();
+        last = list.isEmpty() ? QJsonObject() : list.first().toObject();
+        if (last.value("state").toInt() != 2)
+            QThread::msleep(200);
+    } while (last.value("state").toInt() != 2 && !finished.hasExpired());
+    ASSERT_EQ(last.value("state").toInt(), 2) << QJsonDocument(last).toJson().toStdString();
+    EXPECT_EQ(last.value("files").toInt(), 2);
+    EXPECT_EQ(last.value("progress").toInt(), 100);
+    for (auto it = served.cbegin(); it != served.cend(); ++it) {
+        QFile f(destination + "/data/" + it.key());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly))
+            << it.key().toStdString() << " in "
+            << QDir(destination + "/data").entryList(QDir::Files).join(' ').toStdString();
+        EXPECT_TRUE(f.readAll() == it.value()) << it.key().toStdString();
+    }
+    // The row in the screenshot: its bar full (its text over the chunk leaves a little), a state
+    // written in light text on the dark table.
+    QDeadlineTimer painted(20000);
+    do {
+        shot = screen(openbox);
+    } while (filledShare(shot) < 0.8 && !painted.hasExpired());
+    shot.save(dir.path() + "/finished.png");
+    if (!more.isEmpty())
+        shot.save(more + "/kolsbackup-finished.png");
+    EXPECT_GE(filledShare(shot), 0.8) << dir.path().toStdString();
+    EXPECT_GT(share(shot, kStateCell, [](const QColor& c) { return c.value() > 180; }), 0)
+        << dir.path().toStdString();
     hux.signal(SIGTERM);
     EXPECT_TRUE(hux.finish());
 }

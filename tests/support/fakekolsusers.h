@@ -11,12 +11,15 @@
 
 namespace FakeKolsUsers {
 
-// The object's name at the recorder and its configuration item in the recorder's schema.
+// The object's name at the recorder and its configuration item in the recorder's schema, which
+// names the recorder as a recorder's rendered schema always does (a nameless one would leave the
+// mirrored device without a name, a blank row in every device chooser).
 inline QString objectName() { return QStringLiteral("object.users"); }
-inline QString schema()
+inline QString schema(const QString& recorder = QStringLiteral("Depot"))
 {
-    return QStringLiteral("<device><config><item object=\"object.users\" view=\"KolsUsersView\" "
-                          "name=\"User accounts\" icon=\"user\"/></config></device>");
+    return QStringLiteral("<device name=\"%1\" icon=\"kols\"><config><item object=\"object.users\" "
+                          "view=\"KolsUsersView\" name=\"User accounts\" icon=\"user\"/></config></device>")
+        .arg(recorder.toHtmlEscaped());
 }
 
 struct Snapshot
