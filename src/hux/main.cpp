@@ -30,6 +30,7 @@
 #include "huxmedia.h"
 #include "huxnetwork.h"
 #include "hux_plugin_dvrs/qhuxplugindvrs.h"
+#include "hux_plugin_door_control/qhuxplugindoorcontrol.h"
 #include "hux_plugin_central_server/qhuxplugincentralserver.h"
 #include "hux_plugin_central_server_client/qhuxplugincentralserverclient.h"
 #include "hux_plugin_users/qhuxpluginusers.h"
@@ -232,6 +233,7 @@ void createBuiltInGuiPlugins(QHux& hux)
     hux.pluginManager()->add(new QHuxPluginSystemSettings(&hux)); // row 17, "SystemSettings"
     // 47: the server events of the central server: the recent list, the event views and the browser.
     hux.pluginManager()->add(new QHuxPluginDvrEvents(QStringLiteral("centralServer"), &hux));
+    hux.pluginManager()->add(new QHuxPluginDoorControl(&hux)); // row 48, "DoorControl"
     // 52: the alarms, on the central server's alarm engine.
     hux.pluginManager()->add(new QHuxPluginDvrAlarms(QStringLiteral("centralServer")));
     // After "Reports": the central-server client's settings and send-event action, then the
