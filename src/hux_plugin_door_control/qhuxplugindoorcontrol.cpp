@@ -7,6 +7,7 @@
 #include "interfaces/viewmanagerinterface.h"
 #include "qdooraction.h"
 #include "qdoorconfigview.h"
+#include "qdoorcontrolview.h"
 #include "qdoorlistview.h"
 #include "qgenericactionfactory.h"
 #include "qgenericviewfactory.h"
@@ -41,6 +42,8 @@ bool QHuxPluginDoorControl::initialize(const QString&, HuxInterface* app)
             if (!views->addFactory(name, category, text, icon, factory, QString()))
                 delete factory;
         };
+        add(QStringLiteral("OnvifDoorControlView"), QString(), QString(), QString(),
+            new QGenericViewFactory<QDoorControlView>(app, 0));
         add(QStringLiteral("DoorListView"), door, tr("Door list"), QStringLiteral("door"),
             new QGenericViewFactory<QDoorListView>(app, 3));
         add(QStringLiteral("DoorConfigView"), QString(), tr("Door configuration"), QString(),

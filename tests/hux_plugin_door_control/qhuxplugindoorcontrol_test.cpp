@@ -4,6 +4,7 @@
 #include "doorkit.h"
 #include "qdooraction.h"
 #include "qdoorconfigview.h"
+#include "qdoorcontrolview.h"
 #include "qdoorlistview.h"
 #include "qgenericviewfactory.h"
 
@@ -85,6 +86,10 @@ TEST(DoorControlPluginTest, RegistersItsViewsActionAndLayer)
     std::unique_ptr<QWidget> config(
         hux.viewManager.createView(nullptr, "DoorConfigView." + doorName(0), nullptr, nullptr, {}));
     EXPECT_TRUE(qobject_cast<QDoorConfigView*>(config.get()));
+    std::unique_ptr<QWidget> control(
+        hux.viewManager.createView(nullptr, "OnvifDoorControlView.gadget..acs", nullptr, nullptr, {}));
+    EXPECT_TRUE(qobject_cast<QDoorControlView*>(control.get()));
+    EXPECT_FALSE(hux.viewManager.hasFlags("OnvifDoorControlView", 1));
     std::unique_ptr<QWidget> list(hux.viewManager.createView(nullptr, "DoorListView", nullptr, nullptr, {}));
     EXPECT_TRUE(qobject_cast<QDoorListView*>(list.get()));
 
