@@ -14,7 +14,7 @@
 #include "interfaces/ifdoor.h"
 #include "interfaces/ifobjectmanager.h"
 #include "qassert.h"
-#include "texts/qstatetexts.h"
+#include "qdoorstatenames.h"
 
 #include <QtCore/QTimerEvent>
 #include <QtGui/QCursor>
@@ -146,8 +146,8 @@ void QDoorAction::updateText()
     const QString title = m_door->channelName();
     setText(title);
     setToolTip(QStringLiteral("<p style='white-space:pre' align=center>") + title.toHtmlEscaped()
-        + QStringLiteral("<br><b>") + doorStateText(m_door->alarmState()).toHtmlEscaped()
-        + QStringLiteral("</b><br><i>") + doorStateText(m_door->mode()).toHtmlEscaped() + QStringLiteral("</i></p>"));
+        + QStringLiteral("<br><b>") + doorAlarmName(m_door->alarmState()).toHtmlEscaped()
+        + QStringLiteral("</b><br><i>") + doorModeName(m_door->mode()).toHtmlEscaped() + QStringLiteral("</i></p>"));
 }
 
 void QDoorAction::updateAlarm()

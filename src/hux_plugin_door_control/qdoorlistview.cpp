@@ -16,7 +16,7 @@
 #include "interfaces/settingsinterface.h"
 #include "interfaces/windowmanagerinterface.h"
 #include "qassert.h"
-#include "texts/qstatetexts.h"
+#include "qdoorstatenames.h"
 
 #include <QtCore/QMimeData>
 #include <QtGui/QDrag>
@@ -183,16 +183,16 @@ void QDoorListView::fillColumn(QTreeWidgetItem* item, IfDoor* door, int column)
         item->setText(column, door->channelName());
         break;
     case ModeColumn:
-        item->setText(column, doorStateText(door->mode()));
+        item->setText(column, doorModeName(door->mode()));
         break;
     case AlarmColumn:
-        item->setText(column, doorStateText(door->alarmState()));
+        item->setText(column, doorAlarmName(door->alarmState()));
         break;
     case PhysicalColumn:
-        item->setText(column, doorStateText(door->physicalState()));
+        item->setText(column, doorPhysicalName(door->physicalState()));
         break;
     case AccessColumn:
-        item->setText(column, doorStateText(door->lastAccessState()));
+        item->setText(column, doorAccessName(door->lastAccessState()));
         break;
     default:
         break;

@@ -160,6 +160,10 @@ TEST_F(DoorActionTest, TextAndToolTipShowTheNameEscapedWithAlarmAndMode)
         "open</i></p>");
     EXPECT_EQ(action->doorIndex(), 0);
     EXPECT_TRUE(qobject_cast<ActionWithMenuInterface*>(action.get()));
+    // Codes of another group, as a peer may report them, have no name here.
+    door->setMode(23);
+    door->setAlarmState(7);
+    EXPECT_EQ(action->toolTip(), "<p style='white-space:pre' align=center>Front &lt;door&gt;<br><b></b><br><i></i></p>");
 }
 
 TEST_F(DoorActionTest, AMissingDoorIsDisabledWithItsObjectIconAndALostOneUntilItReturns)

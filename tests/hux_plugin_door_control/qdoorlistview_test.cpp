@@ -191,3 +191,30 @@ TEST_F(DoorListViewTest, ADoubleClickShowsTheLayoutElseTheCameraElseNothing)
     config->onItemDoubleClicked(config->tree()->topLevelItem(0), 0);
     EXPECT_EQ(bench.hux.windowManager.shown.size(), 1);
 }
+
+TEST_F(DoorListViewTest, APeersSnapshotWithStatesOutOfRangeShowsUnknownStatesOnItsDoorOnly)
+{
+    const QIfPtr<QDoor> door = bench.door(0);
+    const QIfPtr<QDoor> other = bench.door(1);
+    other->setMode(1);
+    other->setPhysicalState(22);
+    auto view = makeView();
+    const QStringList otherRow = row(*view, 1);
+    const QStringList otherIcons = icons(*view, 1);
+
+    // As the provider posts it on the door's object.
+    IfDoorChangedNotify* raw = nullptr;
+    ASSERT_TRUE(bench.messages.create(&raw) && raw);
+    const QIfPtr<IfDoorChangedNotify> snapshot = QIfPtr<IfDoorChangedNotify>::adopt(raw);
+    snapshot->data().name = QStringLiteral("<i>Intruder</i>");
+    snapshot->data().alarmState = 99;
+    snapshot->data().mode = -4;
+    snapshot->data().lastAccessState = 1000;
+    snapshot->data().physicalState = 7;
+    snapshot->data().supportedActions = { 42, -1 };
+    EXPECT_FALSE(door->post(snapshot.get())) << "taken in by the door";
+    EXPECT_EQ(row(*view, 0), QStringList({ "Front <door>", "", "", "", "" }));
+    EXPECT_EQ(icons(*view, 0), QStringList({ "bell_red", "door_gray", "key_gray" }));
+    EXPECT_EQ(row(*view, 1), otherRow);
+    EXPECT_EQ(icons(*view, 1), otherIcons);
+}
