@@ -3,7 +3,7 @@
 #include "fakeapp.h"
 #include "fakedvrcontroller.h"
 #include "interfaces/gridlayoutmanagerinterface.h"
-#include "interfaces/huxinterface.h"
+#include "fakehux.h"
 #include "interfaces/ifdeviceinfo.h"
 #include "devices/qdevicemanager.h"
 #include "layouts/qdvrgridlayoutmanager.h"
@@ -26,34 +26,11 @@ constexpr int Groups = 10;
 constexpr int ServersPerGroup = 30;
 constexpr int Cameras = 16;
 
-class BenchHux : public HuxInterface
+class BenchHux : public FakeHux
 {
 public:
     IfApp* core() override { return &engine; }
-    IfTaskScheduler* guiThread() override { return nullptr; }
-    CmdLineInterface* cmdLine() override { return nullptr; }
-    AppLogInterface* log() override { return nullptr; }
     SettingsManagerInterface* settings() override { return settingsManager.get(); }
-    ActionManagerInterface* actions() override { return nullptr; }
-    ViewManagerInterface* views() override { return nullptr; }
-    AdminManagerInterface* admin() override { return nullptr; }
-    WindowManagerInterface* windows() override { return nullptr; }
-    MainMenuInterface* menu() override { return nullptr; }
-    IconManagerInterface* icons() override { return nullptr; }
-    MessageCenterInterface* message() override { return nullptr; }
-    PluginManagerInterface* plugins() override { return nullptr; }
-    InputDeviceContextInterface* input() override { return nullptr; }
-    GridLayoutManagerInterface* layouts() override { return nullptr; }
-    ConnectionManagerInterface* connection() override { return nullptr; }
-    DealerDataInterface* dealers() override { return nullptr; }
-    CurrentItemInterface* current() override { return nullptr; }
-    PTZManagerInterface* ptz() override { return nullptr; }
-    AudioPlayerInterface* audio() override { return nullptr; }
-    AudioMicrophoneInterface* microphone() override { return nullptr; }
-    VideoDisplayFactoryInterface* video() override { return nullptr; }
-    ArchiveInterface* archive() override { return nullptr; }
-    EmapManagerInterface* emaps() override { return nullptr; }
-    JoystickManagerInterface* joysticks() override { return nullptr; }
 
     FakeApp engine;
     std::unique_ptr<QSettingsManager> settingsManager;

@@ -4,7 +4,7 @@
 // QCompleter over a QStandardItemModel of the same 1000 rows, filtered and read the same way, same
 // run.
 #include "interfaces/actionmanagerinterface.h"
-#include "interfaces/huxinterface.h"
+#include "fakehux.h"
 #include "services/qactionmanager.h"
 #include "qgenericactionfactory.h"
 #include "layouts/qgridlayoutactions.h"
@@ -25,34 +25,10 @@ namespace {
 
 constexpr int Layouts = 1000;
 
-class BenchHux : public HuxInterface
+class BenchHux : public FakeHux
 {
 public:
-    IfApp* core() override { return nullptr; }
-    IfTaskScheduler* guiThread() override { return nullptr; }
-    CmdLineInterface* cmdLine() override { return nullptr; }
-    AppLogInterface* log() override { return nullptr; }
-    SettingsManagerInterface* settings() override { return nullptr; }
     ActionManagerInterface* actions() override { return withActions ? &actionManager : nullptr; }
-    ViewManagerInterface* views() override { return nullptr; }
-    AdminManagerInterface* admin() override { return nullptr; }
-    WindowManagerInterface* windows() override { return nullptr; }
-    MainMenuInterface* menu() override { return nullptr; }
-    IconManagerInterface* icons() override { return nullptr; }
-    MessageCenterInterface* message() override { return nullptr; }
-    PluginManagerInterface* plugins() override { return nullptr; }
-    InputDeviceContextInterface* input() override { return nullptr; }
-    GridLayoutManagerInterface* layouts() override { return nullptr; }
-    ConnectionManagerInterface* connection() override { return nullptr; }
-    DealerDataInterface* dealers() override { return nullptr; }
-    CurrentItemInterface* current() override { return nullptr; }
-    PTZManagerInterface* ptz() override { return nullptr; }
-    AudioPlayerInterface* audio() override { return nullptr; }
-    AudioMicrophoneInterface* microphone() override { return nullptr; }
-    VideoDisplayFactoryInterface* video() override { return nullptr; }
-    ArchiveInterface* archive() override { return nullptr; }
-    EmapManagerInterface* emaps() override { return nullptr; }
-    JoystickManagerInterface* joysticks() override { return nullptr; }
 
     QActionManager actionManager;
     bool withActions = true;

@@ -7,7 +7,7 @@
 //   schedulereditor_bench [--benchmark_repetitions=5 --benchmark_report_aggregates_only=true]
 
 #include "benchutil.h"
-#include "interfaces/huxinterface.h"
+#include "fakehux.h"
 #include "interfaces/ifobjectmanager.h"
 #include "interfaces/ifobjectproxy.h"
 #include "app/qapp.h"
@@ -38,7 +38,7 @@ namespace {
 constexpr int Tasks = 1000;
 
 // The editor needs the engine and the icons (the table's task icons), nothing else of the GUI root.
-class BenchHux : public HuxInterface
+class BenchHux : public FakeHux
 {
 public:
     explicit BenchHux(IfApp* engine)
@@ -47,30 +47,7 @@ public:
     {
     }
     IfApp* core() override { return m_engine; }
-    IfTaskScheduler* guiThread() override { return nullptr; }
-    CmdLineInterface* cmdLine() override { return nullptr; }
-    AppLogInterface* log() override { return nullptr; }
-    SettingsManagerInterface* settings() override { return nullptr; }
-    ActionManagerInterface* actions() override { return nullptr; }
-    ViewManagerInterface* views() override { return nullptr; }
-    AdminManagerInterface* admin() override { return nullptr; }
-    WindowManagerInterface* windows() override { return nullptr; }
-    MainMenuInterface* menu() override { return nullptr; }
     IconManagerInterface* icons() override { return &m_icons; }
-    MessageCenterInterface* message() override { return nullptr; }
-    PluginManagerInterface* plugins() override { return nullptr; }
-    InputDeviceContextInterface* input() override { return nullptr; }
-    GridLayoutManagerInterface* layouts() override { return nullptr; }
-    ConnectionManagerInterface* connection() override { return nullptr; }
-    DealerDataInterface* dealers() override { return nullptr; }
-    CurrentItemInterface* current() override { return nullptr; }
-    PTZManagerInterface* ptz() override { return nullptr; }
-    AudioPlayerInterface* audio() override { return nullptr; }
-    AudioMicrophoneInterface* microphone() override { return nullptr; }
-    VideoDisplayFactoryInterface* video() override { return nullptr; }
-    ArchiveInterface* archive() override { return nullptr; }
-    EmapManagerInterface* emaps() override { return nullptr; }
-    JoystickManagerInterface* joysticks() override { return nullptr; }
 
 private:
     IfApp* m_engine;

@@ -9,8 +9,8 @@
 #include "qdvreventsstatusview.h"
 
 #include "../tests/support/fakeapp.h"
+#include "fakehux.h"
 #include "dvrevents/qdvreventsmessages.h"
-#include "interfaces/huxinterface.h"
 #include "objects/qcoreobjectmanager.h"
 #include "objects/qiomanager.h"
 #include "objects/qobjectfactory.h"
@@ -29,45 +29,13 @@ namespace {
 
 void quiet(const char*, const char*, int) { }
 
-class Root : public HuxInterface
-{
-public:
-    IfApp* core() override { return app; }
-    IfTaskScheduler* guiThread() override { return gui; }
-    CmdLineInterface* cmdLine() override { return nullptr; }
-    AppLogInterface* log() override { return nullptr; }
-    SettingsManagerInterface* settings() override { return nullptr; }
-    ActionManagerInterface* actions() override { return nullptr; }
-    ViewManagerInterface* views() override { return nullptr; }
-    AdminManagerInterface* admin() override { return nullptr; }
-    WindowManagerInterface* windows() override { return nullptr; }
-    MainMenuInterface* menu() override { return nullptr; }
-    IconManagerInterface* icons() override { return nullptr; }
-    MessageCenterInterface* message() override { return nullptr; }
-    PluginManagerInterface* plugins() override { return nullptr; }
-    InputDeviceContextInterface* input() override { return nullptr; }
-    GridLayoutManagerInterface* layouts() override { return nullptr; }
-    ConnectionManagerInterface* connection() override { return nullptr; }
-    DealerDataInterface* dealers() override { return nullptr; }
-    CurrentItemInterface* current() override { return nullptr; }
-    PTZManagerInterface* ptz() override { return nullptr; }
-    AudioPlayerInterface* audio() override { return nullptr; }
-    AudioMicrophoneInterface* microphone() override { return nullptr; }
-    VideoDisplayFactoryInterface* video() override { return nullptr; }
-    ArchiveInterface* archive() override { return nullptr; }
-    EmapManagerInterface* emaps() override { return nullptr; }
-    JoystickManagerInterface* joysticks() override { return nullptr; }
-    IfApp* app = nullptr;
-    IfTaskScheduler* gui = nullptr;
-};
-
 struct Engine
 {
     QCoreTaskScheduler2 main;
     FakeApp app;
     QCoreObjectManager objects;
     QIoManager io;
-    Root root;
+    FakeHux root;
     std::unique_ptr<QDvrEventsBrowser> browser;
 
     Engine()
@@ -80,8 +48,8 @@ struct Engine
         app.setMainThread(&main);
         app.setObjects(&objects);
         app.setIoManager(&io);
-        root.app = &app;
-        root.gui = &main;
+        root.coreApp = &app;
+        root.guiScheduler = &main;
         browser.reset(new QDvrEventsBrowser(QString(), &root,
             QStringLiteral("DvrEventsBrowserConfig.object.events..kols.1"), nullptr, nullptr, {}, nullptr));
     }

@@ -10,9 +10,9 @@
 #include "qdvrviewhooks.h"
 
 #include "../tests/support/fakeapp.h"
+#include "fakehux.h"
 #include "callbacks/qobjectproxyobserver.h"
 #include "dvrmanager/qdvrmanagermessages.h"
-#include "interfaces/huxinterface.h"
 #include "interfaces/ifobjectproxyservice.h"
 #include "kols/qkolsmessages.h"
 #include "objects/qcoreobjectmanager.h"
@@ -32,38 +32,6 @@ namespace {
 
 void quiet(const char*, const char*, int) { }
 
-class Root : public HuxInterface
-{
-public:
-    IfApp* core() override { return app; }
-    IfTaskScheduler* guiThread() override { return gui; }
-    CmdLineInterface* cmdLine() override { return nullptr; }
-    AppLogInterface* log() override { return nullptr; }
-    SettingsManagerInterface* settings() override { return nullptr; }
-    ActionManagerInterface* actions() override { return nullptr; }
-    ViewManagerInterface* views() override { return nullptr; }
-    AdminManagerInterface* admin() override { return nullptr; }
-    WindowManagerInterface* windows() override { return nullptr; }
-    MainMenuInterface* menu() override { return nullptr; }
-    IconManagerInterface* icons() override { return nullptr; }
-    MessageCenterInterface* message() override { return nullptr; }
-    PluginManagerInterface* plugins() override { return nullptr; }
-    InputDeviceContextInterface* input() override { return nullptr; }
-    GridLayoutManagerInterface* layouts() override { return nullptr; }
-    ConnectionManagerInterface* connection() override { return nullptr; }
-    DealerDataInterface* dealers() override { return nullptr; }
-    CurrentItemInterface* current() override { return nullptr; }
-    PTZManagerInterface* ptz() override { return nullptr; }
-    AudioPlayerInterface* audio() override { return nullptr; }
-    AudioMicrophoneInterface* microphone() override { return nullptr; }
-    VideoDisplayFactoryInterface* video() override { return nullptr; }
-    ArchiveInterface* archive() override { return nullptr; }
-    EmapManagerInterface* emaps() override { return nullptr; }
-    JoystickManagerInterface* joysticks() override { return nullptr; }
-    IfApp* app = nullptr;
-    IfTaskScheduler* gui = nullptr;
-};
-
 // The poll's timer never runs by itself: the input's states are applied by hand.
 class NoTimer : public QDvrViewHooks::Timer
 {
@@ -78,7 +46,7 @@ struct Engine
     QObjectProxyObserver list { &main, QStringLiteral("hux") };
     QObjectProxyObserver kols { &main, QStringLiteral("hux") };
     QIfPtr<IfObjectProxyService> service;
-    Root root;
+    FakeHux root;
     std::unique_ptr<QDvrTreeView> view;
     QString tree;
     QByteArray answer;
@@ -95,8 +63,8 @@ struct Engine
         app.setMainThread(&main);
         app.setObjects(&objects);
         app.setIoManager(&io);
-        root.app = &app;
-        root.gui = &main;
+        root.coreApp = &app;
+        root.guiScheduler = &main;
         list.registerHandler(this, &Engine::getTree);
         list.registerHandler(this, &Engine::getList);
         list.registerHandler(this, &Engine::getServersToConnect);

@@ -1,7 +1,7 @@
 // The server tree as the central server sends it, through the layout catalogue: parsing, the
 // device layouts' walk (prefixes, generated pages, "All cameras", restores) and the tree queries.
 #include "interfaces/gridlayoutmanagerinterface.h"
-#include "interfaces/huxinterface.h"
+#include "fakehux.h"
 #include "ifapp.h"
 #include "interfaces/ifdeviceinfo.h"
 #include "interfaces/ifdvrcontroller.h"
@@ -142,34 +142,11 @@ public:
     QDeviceManager deviceManager { nullptr, nullptr, nullptr };
 };
 
-class FuzzHux : public HuxInterface
+class FuzzHux : public FakeHux
 {
 public:
     IfApp* core() override { return &engine; }
-    IfTaskScheduler* guiThread() override { return nullptr; }
-    CmdLineInterface* cmdLine() override { return nullptr; }
-    AppLogInterface* log() override { return nullptr; }
     SettingsManagerInterface* settings() override { return &memory; }
-    ActionManagerInterface* actions() override { return nullptr; }
-    ViewManagerInterface* views() override { return nullptr; }
-    AdminManagerInterface* admin() override { return nullptr; }
-    WindowManagerInterface* windows() override { return nullptr; }
-    MainMenuInterface* menu() override { return nullptr; }
-    IconManagerInterface* icons() override { return nullptr; }
-    MessageCenterInterface* message() override { return nullptr; }
-    PluginManagerInterface* plugins() override { return nullptr; }
-    InputDeviceContextInterface* input() override { return nullptr; }
-    GridLayoutManagerInterface* layouts() override { return nullptr; }
-    ConnectionManagerInterface* connection() override { return nullptr; }
-    DealerDataInterface* dealers() override { return nullptr; }
-    CurrentItemInterface* current() override { return nullptr; }
-    PTZManagerInterface* ptz() override { return nullptr; }
-    AudioPlayerInterface* audio() override { return nullptr; }
-    AudioMicrophoneInterface* microphone() override { return nullptr; }
-    VideoDisplayFactoryInterface* video() override { return nullptr; }
-    ArchiveInterface* archive() override { return nullptr; }
-    EmapManagerInterface* emaps() override { return nullptr; }
-    JoystickManagerInterface* joysticks() override { return nullptr; }
 
     FuzzApp engine;
     MemorySettings memory;

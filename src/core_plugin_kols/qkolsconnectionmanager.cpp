@@ -14,6 +14,7 @@
 #include "auth/qpasswordscramble.h"
 #include "auth/qrelayaddress.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QSet>
 
@@ -85,7 +86,9 @@ void QKolsConnectionManager::connect()
     IfDeviceManager* devices = m_app ? m_app->devices() : nullptr;
     if (!Q_VERIFY(devices && devices->device(m_deviceId, &device) && device))
         return;
-    device->addConfigItem(QString(), kConfigItem, QString(), QString(), QString());
+    // The configuration pages open the GUI's server list of this manager on it.
+    device->addConfigItem(QStringLiteral("KolsManagerConfig"), kConfigItem,
+        QCoreApplication::translate("QKolsConnectionManager", "Kols manager"), QStringLiteral("config"), QString());
     Q_VERIFY(m_observer && m_observer->connectEx(m_app->objects(), device->configItemObject(kConfigItem)));
     device->release();
 }
@@ -261,6 +264,14 @@ void QKolsConnectionManager::getServerStates2(int, IfKolsGetServerStates2* cmd)
     for (auto it = m_clients.cbegin(); it != m_clients.cend(); ++it) {
         cmd->res().ids << it.key();
         cmd->res().serverStates << it.value()->stateText();
+    }
+    // The servers of the manager's own list are its connections too; an id the server list already
+    // connected keeps that entry.
+    for (const auto& entry : m_servers) {
+        if (!entry.second || cmd->res().ids.contains(entry.first))
+            continue;
+        cmd->res().ids << entry.first;
+        cmd->res().serverStates << entry.second->statusText();
     }
     cmd->setResult(true);
 }

@@ -26,18 +26,27 @@
 #include "core_utils_network/qcorepluginnetworkhttp.h"
 #include "hux_plugin_hardware_manager/qhuxpluginhardwaremanager.h"
 #include "hux_plugin_hardware_virtual_outputs/qhuxpluginhardwarevirtualoutputs.h"
+#include "hux_plugin_hardware_onvif/qhuxpluginhardwareonvif.h"
+#include "hux_plugin_hardware_rtsp/qhuxpluginhardwarertsp.h"
 #include "crash_report/qcrashhandler.h"
 #include "huxmedia.h"
 #include "huxnetwork.h"
 #include "hux_plugin_dvrs/qhuxplugindvrs.h"
 #include "hux_plugin_door_control/qhuxplugindoorcontrol.h"
+#include "hux_plugin_kols/huxdevicekols.h"
 #include "hux_plugin_central_server/qhuxplugincentralserver.h"
 #include "hux_plugin_central_server_client/qhuxplugincentralserverclient.h"
 #include "hux_plugin_users/qhuxpluginusers.h"
+#include "hux_plugin_database_manager/qhuxplugindatabasemanager.h"
+#include "hux_plugin_user_presence/qhuxpluginuserpresence.h"
 #include "hux_plugin_template/qhuxplugintemplate.h"
 #include "hux_plugin_system_settings/qhuxpluginsystemsettings.h"
 #include "hux_plugin_smtp/qhuxpluginsmtp.h"
 #include "hux_plugin_http/qhuxpluginhttp.h"
+#include "hux_plugin_reports/qhuxpluginreports.h"
+#include "hux_plugin_persons/qhuxpluginpersons.h"
+#include "hux_plugin_kols_users/qhuxpluginkolsusers.h"
+#include "hux_plugin_kols_backup/qhuxpluginkolsbackup.h"
 #include "platform/scriptcore/qscriptcore.h"
 #include "platform/winhelpers/qwinhelpers.h"
 #include "app/qapp.h"
@@ -225,21 +234,39 @@ void createBuiltInGuiPlugins(QHux& hux)
 {
     hux.pluginManager()->add(new QHuxPluginTemplate(&hux)); // row 2, "Template"
     hux.pluginManager()->add(new QHuxPluginDvrs(&hux));
+    // row 6, "DatabaseManager": offers to reconnect after a change; no folder for old-format data.
+    hux.pluginManager()->add(new QHuxPluginDatabaseManager(&hux, true, QString()));
     hux.pluginManager()->add(new QHuxPluginUsers(&hux)); // row 7, "Users"
     hux.pluginManager()->add(new QHuxPluginSmtp(&hux)); // row 12, "Smtp"
     hux.pluginManager()->add(new QHuxPluginHttp(&hux)); // row 13, "Http"
     hux.pluginManager()->add(new QHuxPluginHardwareVirtualOutputs(&hux));
     hux.pluginManager()->add(new QHuxPluginHardwareManager(&hux));
+    // The camera plugins' views, which the hardware manager's device list opens by name.
+    hux.pluginManager()->add(new QHuxPluginHardwareOnvif(&hux));
+    hux.pluginManager()->add(new QHuxPluginHardwareRtsp(&hux));
     hux.pluginManager()->add(new QHuxPluginSystemSettings(&hux)); // row 17, "SystemSettings"
+    // 42: the user presence, on the local device; it serves "object.user.presence..hux" from its
+    // initialize on, before any recording-server connection is made.
+    hux.pluginManager()->add(new QHuxPluginUserPresence(QStringLiteral("hux"), &hux));
     // 47: the server events of the central server: the recent list, the event views and the browser.
     hux.pluginManager()->add(new QHuxPluginDvrEvents(QStringLiteral("centralServer"), &hux));
     hux.pluginManager()->add(new QHuxPluginDoorControl(&hux)); // row 48, "DoorControl"
+    // 49: the persons databases of the servers, one person controller each.
+    hux.pluginManager()->add(new QHuxPluginPersons(QStringLiteral("centralServer")));
+    // "Kols": the recorders' server list, a camera's two configuration views and the preset editor.
+    hux.pluginManager()->add(new HuxDeviceKols(&hux));
+    // The video backup views, after the recording-server plugin "Kols".
+    hux.pluginManager()->add(new QHuxPluginKolsBackup(&hux));
     // 52: the alarms, on the central server's alarm engine.
     hux.pluginManager()->add(new QHuxPluginDvrAlarms(QStringLiteral("centralServer")));
+    // "Reports", after "Dvrs": the report family and the report view.
+    hux.pluginManager()->add(new QHuxPluginReports(&hux));
     // After "Reports": the central-server client's settings and send-event action, then the
     // central server's console and command-server settings.
     hux.pluginManager()->add(new QHuxPluginCentralServerClient(&hux));
     hux.pluginManager()->add(new QHuxPluginCentralServer(&hux));
+    // After "CentralServer": the recorder's user accounts and the remote recording action's view.
+    hux.pluginManager()->add(new QHuxPluginKolsUsers(&hux));
 }
 
 void installGuiItemsAndPlugins(QHux& hux, const QString& programFolder)

@@ -1,7 +1,11 @@
 #include "qhuxplugindvralarms.h"
 
+#include "browser/qdvralarmsbrowser.h"
+#include "current/qdvrcurrentalarmhistoryview.h"
+#include "current/qdvrcurrentalarmmanagerview.h"
 #include "devices/qconfigiteminfo.h"
 #include "dvralarms/qdvralarmmessages.h"
+#include "handle/qdvralarmhandleaction.h"
 #include "ifapp.h"
 #include "interfaces/actionmanagerinterface.h"
 #include "interfaces/huxinterface.h"
@@ -15,7 +19,16 @@
 namespace {
 
 const QString Category = QStringLiteral("Alarm");
+const QString BrowserView = QStringLiteral("DvrAlarmsBrowser");
 const QString UnhandledView = QStringLiteral("UnhandledAlarmsListView");
+const QString HistoryView = QStringLiteral("DvrAlarmCurrenAlarmHistoryView");
+const QString CurrentView = QStringLiteral("DvrAlarmCurrenAlarmManagerView");
+const QString HandleAction = QStringLiteral("DvrAlarmHandle");
+
+template <class View> ViewFactoryInterface* factoryOf(HuxInterface* hux, QDvrAlarmManager* manager)
+{
+    return new QGenericViewFactory1<View, QDvrAlarmManager*>(hux, 11, manager);
+}
 
 } // namespace
 
@@ -28,7 +41,10 @@ QHuxPluginDvrAlarms::QHuxPluginDvrAlarms(const QString& deviceId, QObject* paren
 
 QHuxPluginDvrAlarms::~QHuxPluginDvrAlarms() = default;
 
-QStringList QHuxPluginDvrAlarms::viewNames() { return { UnhandledView }; }
+QStringList QHuxPluginDvrAlarms::viewNames()
+{
+    return { BrowserView, UnhandledView, HistoryView, CurrentView };
+}
 
 bool QHuxPluginDvrAlarms::initialize(const QString& pluginFolder, HuxInterface* hux)
 {
@@ -52,17 +68,34 @@ bool QHuxPluginDvrAlarms::initialize(const QString& pluginFolder, HuxInterface* 
 
     if (ViewManagerInterface* views = hux ? hux->views() : nullptr) {
         views->addCategory(Category, tr("Alarms"), QStringLiteral("alarm"));
-        auto* factory
-            = new QGenericViewFactory1<QUnhandledAlarmsListView, QDvrAlarmManager*>(hux, 11, m_manager);
-        if (views->addFactory(
-                UnhandledView, Category, tr("Alarms"), QStringLiteral("alarm"), factory, QString()))
-            m_factories << qMakePair(UnhandledView, static_cast<ViewFactoryInterface*>(factory));
+        const struct
+        {
+            QString name;
+            QString text;
+            ViewFactoryInterface* factory;
+        } rows[] = {
+            { BrowserView, tr("Browse DVR alarms"), factoryOf<QDvrAlarmsBrowser>(hux, m_manager) },
+            { UnhandledView, tr("Alarms"), factoryOf<QUnhandledAlarmsListView>(hux, m_manager) },
+            { HistoryView, tr("Alarm history"), factoryOf<QDvrCurrentAlarmHistoryView>(hux, m_manager) },
+            { CurrentView, tr("Current alarm"), factoryOf<QDvrCurrentAlarmManagerView>(hux, m_manager) },
+        };
+        for (const auto& row : rows) {
+            if (views->addFactory(
+                    row.name, Category, row.text, QStringLiteral("alarm"), row.factory, QString()))
+                m_factories << qMakePair(row.name, row.factory);
+            else
+                delete row.factory;
+        }
+    }
+    if (ActionManagerInterface* actions = hux ? hux->actions() : nullptr) {
+        actions->addCategory(Category, tr("Alarms"), QStringLiteral("alarm"));
+        auto* factory = new QDvrAlarmHandleActionFactory(m_manager, hux);
+        if (actions->addFactory(
+                HandleAction, Category, tr("Handle DVR alarm"), QStringLiteral("confirm"), factory))
+            m_actionFactory = factory;
         else
             delete factory;
     }
-    // The handle action's category, so that the action can be made by name once it is registered.
-    if (ActionManagerInterface* actions = hux ? hux->actions() : nullptr)
-        actions->addCategory(Category, tr("Alarms"), QStringLiteral("alarm"));
     return true;
 }
 
@@ -76,6 +109,12 @@ void QHuxPluginDvrAlarms::exit()
         }
     }
     m_factories.clear();
+    if (m_actionFactory) {
+        ActionManagerInterface* actions = m_app ? m_app->actions() : nullptr;
+        if (actions && actions->removeFactory(HandleAction))
+            delete m_actionFactory;
+        m_actionFactory = nullptr;
+    }
     delete m_manager;
     m_manager = nullptr;
 }

@@ -7,6 +7,7 @@
 #include <QtCore/QPair>
 
 class QDvrAlarmManager;
+class ActionFactoryInterface;
 class ViewFactoryInterface;
 
 // The alarms GUI plugin: registers the alarm family, makes the one alarm manager on the device's
@@ -33,4 +34,5 @@ private:
     QString m_deviceId;
     // The factories the view manager took; it hands them back on removal.
     QList<QPair<QString, ViewFactoryInterface*>> m_factories;
+    ActionFactoryInterface* m_actionFactory = nullptr;
 };

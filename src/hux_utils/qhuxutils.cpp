@@ -365,6 +365,8 @@ void setSelectionMenuRunner(SelectionMenuRunner runner)
     selectionMenuRunner() = runner ? std::move(runner) : SelectionMenuRunner(&execSelectionMenu);
 }
 
+QAction* execMenu(QMenu* menu, const QPoint& globalPos) { return selectionMenuRunner()(menu, globalPos); }
+
 } // namespace QHuxUtils
 
 QTimestampItemDelegate::QTimestampItemDelegate(QObject* parent)

@@ -86,6 +86,8 @@ QAction* treeSelectionMenu(QWidget* parent, const QPoint& pos, QXmlTreeWidget* t
 // How the two menus are run; tests choose an entry without a popup (null restores QMenu::exec).
 using SelectionMenuRunner = std::function<QAction*(QMenu* menu, const QPoint& globalPos)>;
 void setSelectionMenuRunner(SelectionMenuRunner runner);
+// Runs a selection menu built by its caller through the same runner; the chosen action or null.
+QAction* execMenu(QMenu* menu, const QPoint& globalPos);
 
 } // namespace QHuxUtils
 

@@ -399,3 +399,11 @@ QPdfPrintOptions QPdfPrintOptionsDialog::options() const
     o.scale = m_scaleSpinBox->value();
     return o;
 }
+
+void QPdfPrintOptions::applyTo(QPrinter& printer) const
+{
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPaperSize(QPrinter::PaperSize(paperSize));
+    printer.setPageMargins(QMarginsF(11, 11, 11, 11), QPageLayout::Millimeter);
+    printer.setPageOrientation(orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait);
+}

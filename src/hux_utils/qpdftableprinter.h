@@ -10,6 +10,8 @@
 
 #include <functional>
 
+class QPrinter;
+
 class HuxInterface;
 class LocalSettingsInterface;
 class QComboBox;
@@ -129,6 +131,9 @@ struct QPdfPrintOptions
     int orientation = 0;
     int paperSize = 0; // A4, B5, Letter, Legal, Executive, A0, A1, A2, A3, A5
     int scale = 100;
+
+    // PDF output, the paper size as Qt's printer value, 11 mm margins, landscape only for orientation 1.
+    void applyTo(QPrinter& printer) const;
 };
 
 // Paper size, orientation and scale for views that write their own PDF.

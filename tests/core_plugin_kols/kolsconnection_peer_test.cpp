@@ -1256,6 +1256,28 @@ TEST_F(Manager, TheSynchronisedSetFollowsKolsConnectServers)
     EXPECT_FALSE(manager->single());
 }
 
+// The states by id list the server list's connections and the manager's own list, each id once: an
+// id both connected from the server list and kept in the own list keeps the server list's entry.
+TEST_F(Manager, StatesByIdCoverTheOwnListAndNameEachIdOnce)
+{
+    EXPECT_EQ(setServer(QStringLiteral("kols.001"), fakeServer()), QStringLiteral("kols.001"));
+    EXPECT_EQ(setServer(QStringLiteral("kols.002"), fakeServer()), QStringLiteral("kols.002"));
+    QIfPtr<IfKolsConnectServers> sync = make<IfKolsConnectServers>();
+    sync->req().ids = QStringList { QStringLiteral("kols.002"), QStringLiteral("kols.5") };
+    sync->req().servers = { fakeServer(), fakeServer() };
+    ASSERT_EQ(send(sync.get()), IfCmdBase::Success);
+    QIfPtr<IfKolsGetServerStates2> states = make<IfKolsGetServerStates2>();
+    ASSERT_EQ(send(states.get()), IfCmdBase::Success);
+    const QStringList& ids = states->res().ids;
+    ASSERT_EQ(ids.size(), states->res().serverStates.size());
+    EXPECT_EQ(ids.count(QStringLiteral("kols.001")), 1) << ids.join(',').toStdString();
+    EXPECT_EQ(ids.count(QStringLiteral("kols.002")), 1) << ids.join(',').toStdString();
+    EXPECT_EQ(ids.count(QStringLiteral("kols.5")), 1) << ids.join(',').toStdString();
+    EXPECT_EQ(ids.size(), 3);
+    // The synchronised entry comes first and is the one kept for the shared id.
+    EXPECT_LT(ids.indexOf(QStringLiteral("kols.002")), ids.indexOf(QStringLiteral("kols.001")));
+}
+
 // An id that is not a recording server's is synchronised through a command client: with a second
 // engine's command server behind the address, "north.12" mirrors that engine's device "north" and
 // its object answers commands.

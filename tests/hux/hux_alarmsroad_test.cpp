@@ -393,9 +393,9 @@ TEST(HuxAlarmsRoad, TheDefinitionsSoundIsFetchedAndANewCriticalAlarmIsSounded)
         ASSERT_TRUE(hand::click(display, kToolboxViewsTab));
         shot = openbox.screenshot();
         bells = bellRows(shot);
-    } while (bells < 2 && !listed.hasExpired());
+    } while (bells < 5 && !listed.hasExpired());
     shot.save(shots + "/toolbox.png");
-    EXPECT_EQ(bells, 2) << "the toolbox's views; the screen is in " << shots.toStdString();
+    EXPECT_EQ(bells, 5) << "the toolbox's views; the screen is in " << shots.toStdString();
     ASSERT_TRUE(hand::click(display, kToolboxClose));
     ASSERT_TRUE(hand::waitForWindowGone(display, "User Interface Toolbox"));
 

@@ -5,6 +5,7 @@
 // tree. The console shows three lines the fake appends; the command-server page lists the test's own
 // login, and "Add blockade" there blocks a second account, whose next login the fake refuses.
 
+#include "huxcentraldesk.h"
 #include "huxcolourdesk.h"
 #include "huxdesktop.h"
 #include "huxtestkit.h"
@@ -21,19 +22,11 @@
 using huxdesktop::WindowManagerProcess;
 using huxdesktop::xdotool;
 namespace hand = huxcolourdesk::hand;
+using namespace huxcentraldesk;
 
 namespace {
 
-// Places on the 1920 x 1080 screen of the maximised window of a central-server profile (as the users
-// road finds them): the application menu with "Enter administrator mode", the "Configuration" tab,
-// the device chooser with the central server first, and the rows of its configuration tree.
-const QPoint kApplicationMenu(1701, 25);
-const QPoint kEnterAdministrator(1760, 38);
-const QPoint kConfiguration(829, 15);
-const QPoint kDeviceChooser(138, 74);
-const QPoint kCentralDevice(138, 49);
-const QPoint kListedCurrent(300, 69);
-const QPoint kFirstRow(40, 125);
+// Beside the desk's places: the second row of the central server's configuration tree.
 const QPoint kSecondRow(60, 140);
 // On the command-server page: the "Blocked users" tab and its "Add blockade" button; in the
 // "Add blockade" dialog the login field and OK. The first row's login cell of either table; the
@@ -45,73 +38,6 @@ const QPoint kDialogOk(1003, 549);
 const QRect kFirstLogin(356, 383, 40, 14);
 const QRect kConsoleLines(340, 80, 200, 50);
 const QRect kConsoleFifth(340, 133, 300, 14);
-
-// Light pixels (the dark style's text) in the rectangle.
-int lightPixels(const QImage& shot, const QRect& rect)
-{
-    int count = 0;
-    for (int y = rect.top(); y <= rect.bottom(); ++y)
-        for (int x = rect.left(); x <= rect.right(); ++x)
-            count += shot.valid(x, y) && QColor(shot.pixel(x, y)).value() > 170 ? 1 : 0;
-    return count;
-}
-
-bool click(const QString& display, QPoint at)
-{
-    return xdotool(display,
-        { "mousemove", QString::number(at.x()), QString::number(at.y()), "sleep", "0.3", "click", "1",
-            "sleep", "0.5" });
-}
-
-QImage screen(WindowManagerProcess& openbox)
-{
-    QImage shot;
-    for (int attempt = 0; attempt < 5 && shot.isNull(); ++attempt)
-        shot = openbox.screenshot();
-    return shot;
-}
-
-// Screenshots until the condition holds of one (or the deadline passes); the last one.
-QImage waitForShot(
-    WindowManagerProcess& openbox, const std::function<bool(const QImage&)>& condition, int msec = 10000)
-{
-    QDeadlineTimer deadline(msec);
-    QImage shot = screen(openbox);
-    while (!condition(shot) && !deadline.hasExpired()) {
-        QThread::msleep(200);
-        shot = screen(openbox);
-    }
-    return shot;
-}
-
-void writeProfile(const QString& settingsPath, const FakeCentralServer& central)
-{
-    QSettings ini(settingsPath + "/hux.ini", QSettings::IniFormat);
-    QVariantMap server;
-    server.insert("id", "srv");
-    server.insert("description", "Central");
-    server.insert("serverManager", true);
-    server.insert("address", central.address());
-    server.insert("port", int(central.port()));
-    server.insert("login", "boss");
-    server.insert("password", "boss-pw");
-    ini.setValue("connectionAddressBook/addressList", QVariantList { server });
-    QSettings core(settingsPath + "/core/core.ini", QSettings::IniFormat);
-    core.setValue("core/showAdministratorToolTip", false);
-}
-
-bool waitFor(const std::function<bool()>& condition, int msec = 10000)
-{
-    QDeadlineTimer deadline(msec);
-    while (!condition() && !deadline.hasExpired())
-        QThread::msleep(50);
-    return condition();
-}
-
-bool waitForLogins(const FakeCentralServer& central, int count)
-{
-    return waitFor([&] { return central.authorizeCalls() >= count; }, 30000);
-}
 
 } // namespace
 
@@ -151,9 +77,7 @@ TEST(HuxCentralServerRoad, SystemLogsAndTheCommandServerPageOfTheCentralServer)
     ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
     ASSERT_TRUE(waitForLogins(central, 1));
 
-    bool administrator = false;
-    for (int attempt = 0; attempt < 5 && !administrator; ++attempt)
-        administrator = hand::chooseFromMenu(display, kApplicationMenu, kEnterAdministrator);
+    const bool administrator = enterAdministrator(display);
     ASSERT_TRUE(administrator);
     // The configuration opens on the central server's first entry, "System logs".
     ASSERT_TRUE(click(display, kConfiguration));

@@ -6,6 +6,7 @@
 // The browser, a second panel tab, searches today's Warning and Critical events and exports them
 // through its menu and the file dialog: three lines of six quoted cells, read back by Python's csv.
 
+#include "huxcentraldesk.h"
 #include "huxcolourdesk.h"
 #include "huxdesktop.h"
 #include "huxtestkit.h"
@@ -15,20 +16,14 @@
 using huxdesktop::WindowManagerProcess;
 using huxdesktop::xdotool;
 namespace hand = huxcolourdesk::hand;
+using namespace huxcentraldesk;
 
 namespace {
 
-// Places on the 1920 x 1080 screen of the maximised window of a central-server profile (as in the
-// server list's road): the application menu with "Enter administrator mode", the left panel's
-// "Add a new tab ...", its type chooser, the "Recent system events" row under "Server", OK, and the
-// panel's new tab at its foot.
-const QPoint kApplicationMenu(1701, 25);
-const QPoint kEnterAdministrator(1760, 38);
-const QPoint kAddTab(15, 92);
-const QPoint kTabType(950, 459);
+// Beside the desk's places: the "Recent system events" and "Browse events" rows under "Server" in the
+// "Add a new tab" dialog's type chooser, and the panel's new tab at its foot.
 const QPoint kRecentEventsType(802, 495);
 const QPoint kBrowseEventsType(802, 514);
-const QPoint kAddTabOk(1050, 603);
 const QPoint kBrowseTab(283, 1062);
 // The browser squeezed into the panel: its search button at the row's right end, its searches'
 // menu button, and the "Normal" check box of the severities.
@@ -38,30 +33,6 @@ const QPoint kNormalSeverity(268, 290);
 const QPoint kEventsTab(113, 1060);
 // The live view's rows in the panel: the message column's cells from the top of the table.
 const QRect kTable(2, 120, 280, 300);
-
-bool click(const QString& display, QPoint at)
-{
-    return xdotool(display,
-        { "mousemove", QString::number(at.x()), QString::number(at.y()), "sleep", "0.3", "click", "1",
-            "sleep", "0.5" });
-}
-
-// The road's screenshots also go to $HUX_ROAD_SHOTS when it is set.
-void keepShot(const QImage& shot, const QString& folder, const QString& name)
-{
-    shot.save(folder + "/" + name + ".png");
-    const QString more = qEnvironmentVariable("HUX_ROAD_SHOTS");
-    if (!more.isEmpty())
-        shot.save(more + "/dvrevents-" + name + ".png");
-}
-
-QImage screen(WindowManagerProcess& openbox)
-{
-    QImage shot;
-    for (int attempt = 0; attempt < 5 && shot.isNull(); ++attempt)
-        shot = openbox.screenshot();
-    return shot;
-}
 
 // The rows of the table tinted by a severity: runs of lines, from the top, where most of the
 // message cell's pixels lean to that colour (yellow: red and green above blue; dark red: red above
@@ -149,18 +120,7 @@ TEST(HuxDvrEventsRoad, LiveEventsOfTwoServersAndTheEndOfAnOngoingOne)
         ~KeepOnFailure() { dir.setAutoRemove(!::testing::Test::HasFailure()); }
     } keep { folder };
     HuxRun hux(QStringLiteral(HUX_BINARY), folder.path());
-    {
-        QSettings ini(hux.settingsPath() + "/hux.ini", QSettings::IniFormat);
-        QVariantMap server;
-        server.insert("id", "srv");
-        server.insert("description", "Central");
-        server.insert("serverManager", true);
-        server.insert("address", central.address());
-        server.insert("port", int(central.port()));
-        server.insert("login", "boss");
-        server.insert("password", "boss-pw");
-        ini.setValue("connectionAddressBook/addressList", QVariantList { server });
-    }
+    huxcentraldesk::writeProfile(hux.settingsPath(), central);
     const QString display = hux.display();
     ASSERT_FALSE(display.isEmpty());
     WindowManagerProcess openbox(display);
@@ -209,7 +169,7 @@ TEST(HuxDvrEventsRoad, LiveEventsOfTwoServersAndTheEndOfAnOngoingOne)
         shot = screen(openbox);
         rows = tintedRows(shot);
     } while (rows != QList<Tint>({ Tint::Yellow, Tint::Red }) && !shown.hasExpired());
-    keepShot(shot, folder.path(), "events");
+    keepShot(shot, "dvrevents", "events", folder.path());
     EXPECT_EQ(rows, QList<Tint>({ Tint::Yellow, Tint::Red })) << folder.path().toStdString();
 
     // "System running" of kols.1 ends its ongoing Warning: the row goes to the bottom.
@@ -219,7 +179,7 @@ TEST(HuxDvrEventsRoad, LiveEventsOfTwoServersAndTheEndOfAnOngoingOne)
         shot = screen(openbox);
         rows = tintedRows(shot);
     } while (rows != QList<Tint>({ Tint::Red, Tint::Yellow }) && !moved.hasExpired());
-    keepShot(shot, folder.path(), "finished");
+    keepShot(shot, "dvrevents", "finished", folder.path());
     EXPECT_EQ(rows, QList<Tint>({ Tint::Red, Tint::Yellow })) << folder.path().toStdString();
 
     // The browser as a second panel tab.
@@ -240,7 +200,7 @@ TEST(HuxDvrEventsRoad, LiveEventsOfTwoServersAndTheEndOfAnOngoingOne)
     for (int attempt = 0; attempt < 2; ++attempt)
         ASSERT_TRUE(click(display, kBrowseTab));
     QThread::msleep(1000);
-    keepShot(screen(openbox), folder.path(), "browser");
+    keepShot(screen(openbox), "dvrevents", "browser", folder.path());
     // Today's search without "Normal": the Warning and the Critical event.
     ASSERT_TRUE(click(display, kNormalSeverity));
     const int before = events.browses();
@@ -248,14 +208,14 @@ TEST(HuxDvrEventsRoad, LiveEventsOfTwoServersAndTheEndOfAnOngoingOne)
     QDeadlineTimer searched(30000);
     while (events.browses() == before && !searched.hasExpired())
         QThread::msleep(50);
-    ASSERT_GT(events.browses(), before) << (keepShot(screen(openbox), folder.path(), "search"), "");
+    ASSERT_GT(events.browses(), before) << (keepShot(screen(openbox), "dvrevents", "search", folder.path()), "");
     const QDvrEventBrowseReq asked = events.lastBrowse();
     EXPECT_EQ(asked.limit, 500);
     EXPECT_EQ(asked.severities, QList<int>({ 2, 3 }));
     EXPECT_EQ(asked.time1, QDateTime(QDate::currentDate(), QTime(0, 0)).toMSecsSinceEpoch());
     EXPECT_EQ(asked.time2, QDateTime(QDate::currentDate(), QTime(23, 59, 59)).toMSecsSinceEpoch());
     QThread::msleep(1500);
-    keepShot(screen(openbox), folder.path(), "results");
+    keepShot(screen(openbox), "dvrevents", "results", folder.path());
 
     // "Export to CSV ..." is the last entry of the searches' menu; the file dialog takes the path.
     const QString csv = folder.path() + "/events.csv";
@@ -263,12 +223,12 @@ TEST(HuxDvrEventsRoad, LiveEventsOfTwoServersAndTheEndOfAnOngoingOne)
     QThread::msleep(800);
     ASSERT_TRUE(xdotool(display, { "key", "Up", "sleep", "0.3", "key", "Return" }));
     ASSERT_TRUE(hand::waitForWindow(display, "Export list", 10000))
-        << (keepShot(screen(openbox), folder.path(), "menu"), "");
+        << (keepShot(screen(openbox), "dvrevents", "menu", folder.path()), "");
     QThread::msleep(800);
     ASSERT_TRUE(xdotool(display, { "key", "ctrl+a", "type", "--delay", "20", csv }));
     ASSERT_TRUE(xdotool(display, { "key", "Return" }));
     ASSERT_TRUE(hand::waitForWindow(display, "Export", 10000))
-        << (keepShot(screen(openbox), folder.path(), "save"), "");
+        << (keepShot(screen(openbox), "dvrevents", "save", folder.path()), "");
     QThread::msleep(500);
     ASSERT_TRUE(xdotool(display, { "key", "Return" }));
     ASSERT_TRUE(QFileInfo(csv).isFile());

@@ -6,6 +6,7 @@
 // the dialog, and after a restart on the same server profile the panel shows it again, with no
 // "Edit" button outside administrator mode.
 
+#include "huxcentraldesk.h"
 #include "huxcolourdesk.h"
 #include "huxdesktop.h"
 #include "huxtestkit.h"
@@ -16,19 +17,13 @@
 using huxdesktop::WindowManagerProcess;
 using huxdesktop::xdotool;
 namespace hand = huxcolourdesk::hand;
+using namespace huxcentraldesk;
 
 namespace {
 
-// Places on the 1920 x 1080 screen of the maximised window of a central-server profile: the
-// application menu and its "Enter administrator mode"; the left panel's "Add a new tab ..." button,
-// the type chooser of its dialog with the "DVR list" row under "Server", its OK, and the panel's
-// "DVR list" tab at its foot; the panel view's "Edit" button.
-const QPoint kApplicationMenu(1701, 25);
-const QPoint kEnterAdministrator(1760, 38);
-const QPoint kAddTab(15, 92);
-const QPoint kTabType(950, 459);
+// Beside the desk's places: the "DVR list" row under "Server" in the "Add a new tab" dialog's type
+// chooser, and the panel's "DVR list" tab at its foot; the panel view's "Edit" button.
 const QPoint kDvrListType(802, 476);
-const QPoint kAddTabOk(1050, 603);
 const QPoint kDvrListTab(113, 1060);
 const QPoint kEditButton(131, 147);
 // The pencil of the "Edit" button: coloured while the button is shown.
@@ -57,20 +52,6 @@ QDvrInfo recorder(const QString& id, const QString& name, quint16 port)
     return info;
 }
 
-void keepShot(const QImage& shot, const QString& name)
-{
-    const QString folder = qEnvironmentVariable("HUX_ROAD_SHOTS");
-    if (!folder.isEmpty())
-        shot.save(folder + "/dvrlist-" + name + ".png");
-}
-
-bool click(const QString& display, QPoint at)
-{
-    return xdotool(display,
-        { "mousemove", QString::number(at.x()), QString::number(at.y()), "sleep", "0.3", "click", "1",
-            "sleep", "0.5" });
-}
-
 // The panel tree's rows of "North gate" and "East gate" (the running and the stopped recorder) and
 // the row below them, where the new server appears (the root group's last row).
 const QRect kNorthRow(40, 246, 1200, 14);
@@ -78,25 +59,6 @@ const QRect kEastRow(40, 265, 1200, 14);
 const QRect kNewRow(50, 281, 120, 16);
 // A place in the panel's tree below its rows, where the wheel scrolls the columns sideways.
 const QPoint kTreeSpace(150, 500);
-
-// A light pixel (the dark style's text) in the rectangle.
-bool hasLightText(const QImage& shot, const QRect& rect)
-{
-    for (int y = rect.top(); y <= rect.bottom(); ++y)
-        for (int x = rect.left(); x <= rect.right(); ++x)
-            if (shot.valid(x, y) && QColor(shot.pixel(x, y)).value() > 170)
-                return true;
-    return false;
-}
-
-// A screenshot, taken again while the grab fails.
-QImage screen(WindowManagerProcess& openbox)
-{
-    QImage shot;
-    for (int attempt = 0; attempt < 5 && shot.isNull(); ++attempt)
-        shot = openbox.screenshot();
-    return shot;
-}
 
 // A pixel of the state icons' colour in the rectangle: green (hue 80-160) or red (hue below 20 or
 // above 340), strongly coloured.
@@ -139,20 +101,6 @@ QDvrInfo listed(FakeCentralServer& central, const QString& name, int msec)
         QThread::msleep(100);
     } while (!deadline.hasExpired());
     return QDvrInfo();
-}
-
-void writeProfile(const QString& settingsPath, const FakeCentralServer& central)
-{
-    QSettings ini(settingsPath + "/hux.ini", QSettings::IniFormat);
-    QVariantMap server;
-    server.insert("id", "srv");
-    server.insert("description", "Central");
-    server.insert("serverManager", true);
-    server.insert("address", central.address());
-    server.insert("port", int(central.port()));
-    server.insert("login", "boss");
-    server.insert("password", "boss-pw");
-    ini.setValue("connectionAddressBook/addressList", QVariantList { server });
 }
 
 } // namespace
@@ -229,7 +177,7 @@ TEST(HuxDvrListRoad, TheAdministratorAddsAPassiveServerThroughTheDvrList)
             shown = hasColour(shot, kEditPencil);
         }
         ASSERT_TRUE(shown) << (shot.save(folder.path() + "/panel.png"), "");
-        keepShot(shot, "panel");
+        keepShot(shot, "dvrlist", "panel");
         EXPECT_TRUE(hasLightText(shot, kNorthRow)) << "the central server's North gate";
         EXPECT_TRUE(hasLightText(shot, kEastRow));
         EXPECT_FALSE(hasLightText(shot, kNewRow));
@@ -253,7 +201,7 @@ TEST(HuxDvrListRoad, TheAdministratorAddsAPassiveServerThroughTheDvrList)
                     && !hasStateColour(shot, kNorthRow, false) && !hasStateColour(shot, kEastRow, true);
             }
         }
-        keepShot(shot, "states");
+        keepShot(shot, "dvrlist", "states");
         EXPECT_TRUE(states) << (shot.save(folder.path() + "/states.png"), "");
         ASSERT_TRUE(scroll("6", 40));
         EXPECT_TRUE(running.waitFor([&] {
@@ -356,7 +304,7 @@ TEST(HuxDvrListRoad, TheAdministratorAddsAPassiveServerThroughTheDvrList)
             kept = hasLightText(shot, kNorthRow.translated(0, -20))
                 && hasLightText(shot, kNewRow.translated(0, -20));
         }
-        keepShot(shot, "restart");
+        keepShot(shot, "dvrlist", "restart");
         EXPECT_TRUE(kept) << (shot.save(folder.path() + "/restart.png"), "");
         // No "Edit" outside administrator mode: no pencil (orange to yellow) in the panel's header row,
         // wherever the wider group chooser would put the button.

@@ -2,6 +2,7 @@
 // the engine's HTTP server on a free port and applies, curl gets an answer there; disabled again,
 // the port refuses connections. The template plugin shows in the log alone.
 
+#include "huxcentraldesk.h"
 #include "huxcolourdesk.h"
 #include "huxdesktop.h"
 #include "huxtestkit.h"
@@ -11,20 +12,17 @@
 using huxdesktop::WindowManagerProcess;
 using huxdesktop::xdotool;
 namespace hand = huxcolourdesk::hand;
+using namespace huxcentraldesk;
 
 namespace {
 
-const QPoint kApplicationMenu(1701, 25);
-const QPoint kEnterAdministrator(1760, 38);
-const QPoint kConfiguration(829, 15);
 // The workstation's configuration tree: "Http server" under "Additional modules"; in its view the
-// "HTTP server enabled" box, the port and interface fields, "Enable HTTP API", and the page's Apply.
-const QPoint kHttpRow(79, 307);
+// "HTTP server enabled" box, the port and interface fields and "Enable HTTP API".
+const QPoint kHttpRow(79, 325);
 const QPoint kEnabled(372, 136);
 const QPoint kPort(615, 162);
 const QPoint kHost(615, 194);
 const QPoint kApi(372, 313);
-const QPoint kApply(1833, 1038);
 
 // curl's exit code for a request to the port: 0 answered, 7 refused.
 int curlExit(quint16 port)
@@ -50,21 +48,6 @@ int waitForCurl(quint16 port, int wanted)
     return got;
 }
 
-bool click(const QString& display, QPoint at)
-{
-    return xdotool(display,
-        { "mousemove", QString::number(at.x()), QString::number(at.y()), "sleep", "0.3", "click", "1", "sleep",
-            "0.5" });
-}
-
-QImage screen(WindowManagerProcess& openbox)
-{
-    QImage shot;
-    for (int attempt = 0; attempt < 5 && shot.isNull(); ++attempt)
-        shot = openbox.screenshot();
-    return shot;
-}
-
 } // namespace
 
 TEST(HuxHttpConfigRoad, TheViewSwitchesTheEnginesServerOnAndOff)
@@ -85,9 +68,7 @@ TEST(HuxHttpConfigRoad, TheViewSwitchesTheEnginesServerOnAndOff)
     ASSERT_TRUE(openbox.waitReady()) << openbox.report();
     ASSERT_TRUE(hux.start({ "-s", "1" }, huxdesktop::glEnvironment()));
     ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
-    bool administrator = false;
-    for (int attempt = 0; attempt < 5 && !administrator; ++attempt)
-        administrator = hand::chooseFromMenu(display, kApplicationMenu, kEnterAdministrator);
+    const bool administrator = enterAdministrator(display);
     ASSERT_TRUE(administrator) << "no application menu";
     ASSERT_TRUE(click(display, kConfiguration));
     const QString keep = folder.path() + QStringLiteral("/shots");

@@ -134,7 +134,7 @@ TEST(HuxSchedulerRoad, TheAdministratorsTaskShowsTheLayoutWhenCurlSwitchesTheOut
     // shown).
     bool asked = false;
     for (int attempt = 0; attempt < 10 && !asked; ++attempt) {
-        ASSERT_TRUE(click(display, { 66, 218 }));
+        ASSERT_TRUE(click(display, { 66, 236 }));
         ASSERT_TRUE(click(display, { 1718, 1026 }));
         asked = hand::waitForWindow(display, "Task info", 5000);
     }

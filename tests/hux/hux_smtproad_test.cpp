@@ -4,6 +4,7 @@
 // settings, a changed server address is applied and reaches the fake, and the view opened again
 // shows it.
 
+#include "huxcentraldesk.h"
 #include "huxcolourdesk.h"
 #include "huxdesktop.h"
 #include "huxtestkit.h"
@@ -14,49 +15,12 @@
 using huxdesktop::WindowManagerProcess;
 using huxdesktop::xdotool;
 namespace hand = huxcolourdesk::hand;
+using namespace huxcentraldesk;
 
 namespace {
 
-// As on the users road: the application menu with "Enter administrator mode", the "Configuration"
-// header tab, and the first row of the central server's configuration tree.
-const QPoint kApplicationMenu(1701, 25);
-const QPoint kEnterAdministrator(1760, 38);
-const QPoint kConfiguration(829, 15);
-const QPoint kFirstRow(40, 125);
-// In the view: the server address field, and the page's Apply button.
+// Beside the desk's places: the view's server address field.
 const QPoint kServerAddress(739, 123);
-const QPoint kApply(1833, 1038);
-
-bool click(const QString& display, QPoint at)
-{
-    return xdotool(display,
-        { "mousemove", QString::number(at.x()), QString::number(at.y()), "sleep", "0.3", "click", "1", "sleep",
-            "0.5" });
-}
-
-QImage screen(WindowManagerProcess& openbox)
-{
-    QImage shot;
-    for (int attempt = 0; attempt < 5 && shot.isNull(); ++attempt)
-        shot = openbox.screenshot();
-    return shot;
-}
-
-void writeProfile(const QString& settingsPath, const FakeCentralServer& central)
-{
-    QSettings ini(settingsPath + "/hux.ini", QSettings::IniFormat);
-    QVariantMap server;
-    server.insert("id", "srv");
-    server.insert("description", "Central");
-    server.insert("serverManager", true);
-    server.insert("address", central.address());
-    server.insert("port", int(central.port()));
-    server.insert("login", "boss");
-    server.insert("password", "boss-pw");
-    ini.setValue("connectionAddressBook/addressList", QVariantList { server });
-    QSettings core(settingsPath + "/core/core.ini", QSettings::IniFormat);
-    core.setValue("core/showAdministratorToolTip", false);
-}
 
 bool waitForCount(const FakeSmtpObject& mail, const QString& name, int count, int msec = 10000)
 {
@@ -89,24 +53,23 @@ TEST(HuxSmtpRoad, TheAdministratorStoresAServerAddressThatTheReopenedViewShows)
     QDir().mkpath(keep);
 
     // Opens the view (the configuration shows the central server's tree, "E-mail" its first row):
-    // it is open once the fake was asked for the settings count times.
+    // it is open once the fake was asked for the settings count times. On a loaded machine the tree
+    // and the view take many seconds to come: each click is given a while before the next.
     const auto openView = [&](const QString& display, WindowManagerProcess& openbox, int count) {
-        bool administrator = false;
-        for (int attempt = 0; attempt < 5 && !administrator; ++attempt)
-            administrator = hand::chooseFromMenu(display, kApplicationMenu, kEnterAdministrator);
+        const bool administrator = enterAdministrator(display);
         if (!administrator)
             return ::testing::AssertionFailure() << "no application menu";
         for (int attempt = 0; attempt < 3; ++attempt) {
             if (!click(display, kConfiguration))
                 return ::testing::AssertionFailure() << "no click";
-            if (waitForCount(mail, "SmtpGetConfiguration", count, 3000))
+            if (waitForCount(mail, "SmtpGetConfiguration", count, 10000))
                 return ::testing::AssertionSuccess();
             if (!click(display, kFirstRow))
                 return ::testing::AssertionFailure() << "no click";
-            if (waitForCount(mail, "SmtpGetConfiguration", count, 3000))
+            if (waitForCount(mail, "SmtpGetConfiguration", count, 10000))
                 return ::testing::AssertionSuccess();
         }
-        screen(openbox).save(keep + "/open.png");
+        keepShot(screen(openbox), "smtp", "open", keep);
         return ::testing::AssertionFailure() << "no view";
     };
     {

@@ -5,6 +5,7 @@
 // users object (the user with the md5sum of the typed password, the group with its rights and
 // device); the screenshot shows the new rows, and after a restart they come back from the fake.
 
+#include "huxcentraldesk.h"
 #include "huxcolourdesk.h"
 #include "huxdesktop.h"
 #include "huxtestkit.h"
@@ -15,6 +16,7 @@
 using huxdesktop::WindowManagerProcess;
 using huxdesktop::xdotool;
 namespace hand = huxcolourdesk::hand;
+using namespace huxcentraldesk;
 
 namespace {
 
@@ -26,17 +28,8 @@ const char* const kSchema = R"(<device name="DVR"><types>
 
 const QString kPassword = QStringLiteral("Lynx-42 tree");
 
-// Places on the 1920 x 1080 screen of the maximised window of a central-server profile: the
-// application menu with "Enter administrator mode", the "Configuration" header tab; in the users
-// view the "Users" tab and the Add button under either table.
-const QPoint kApplicationMenu(1701, 25);
-const QPoint kEnterAdministrator(1760, 38);
-const QPoint kConfiguration(829, 15);
-// The configuration's device chooser, its first entry (the central server) and the first row of
-// that device's tree.
-const QPoint kDeviceChooser(138, 74);
-const QPoint kCentralDevice(138, 49);
-const QPoint kListedCurrent(300, 69);
+// Beside the desk's places: the central server's "Users" row (its tree's first); in the users view the
+// "Users" tab and the Add button under either table.
 const QPoint kUsersRow(40, 125);
 const QPoint kUsersTab(393, 80);
 const QPoint kGroupsTab(525, 80);
@@ -63,43 +56,6 @@ const QRect kFirstName(378, 178, 50, 14);
 const QRect kFirstGroup(452, 178, 70, 14);
 const QRect kSecondRow(378, 202, 200, 14);
 
-bool click(const QString& display, QPoint at)
-{
-    return xdotool(display,
-        { "mousemove", QString::number(at.x()), QString::number(at.y()), "sleep", "0.3", "click", "1", "sleep",
-            "0.5" });
-}
-
-QImage screen(WindowManagerProcess& openbox)
-{
-    QImage shot;
-    for (int attempt = 0; attempt < 5 && shot.isNull(); ++attempt)
-        shot = openbox.screenshot();
-    return shot;
-}
-
-// A light pixel (the dark style's text) in the rectangle.
-bool hasLightText(const QImage& shot, const QRect& rect)
-{
-    for (int y = rect.top(); y <= rect.bottom(); ++y)
-        for (int x = rect.left(); x <= rect.right(); ++x)
-            if (shot.valid(x, y) && QColor(shot.pixel(x, y)).value() > 170)
-                return true;
-    return false;
-}
-
-// Screenshots until the condition holds of one (or the deadline passes); the last one.
-QImage waitForShot(WindowManagerProcess& openbox, const std::function<bool(const QImage&)>& condition, int msec = 10000)
-{
-    QDeadlineTimer deadline(msec);
-    QImage shot = screen(openbox);
-    while (!condition(shot) && !deadline.hasExpired()) {
-        QThread::msleep(200);
-        shot = screen(openbox);
-    }
-    return shot;
-}
-
 bool rowShown(const QImage& shot) { return hasLightText(shot, kFirstName) && !hasLightText(shot, kSecondRow); }
 
 // What coreutils' md5sum makes of the text's UTF-8 bytes.
@@ -116,22 +72,6 @@ QString md5sum(const QString& text)
     return QString::fromLatin1(tool.readAllStandardOutput()).section(QLatin1Char(' '), 0, 0);
 }
 
-void writeProfile(const QString& settingsPath, const FakeCentralServer& central)
-{
-    QSettings ini(settingsPath + "/hux.ini", QSettings::IniFormat);
-    QVariantMap server;
-    server.insert("id", "srv");
-    server.insert("description", "Central");
-    server.insert("serverManager", true);
-    server.insert("address", central.address());
-    server.insert("port", int(central.port()));
-    server.insert("login", "boss");
-    server.insert("password", "boss-pw");
-    ini.setValue("connectionAddressBook/addressList", QVariantList { server });
-    QSettings core(settingsPath + "/core/core.ini", QSettings::IniFormat);
-    core.setValue("core/showAdministratorToolTip", false);
-}
-
 // Administrator mode from the application menu (no password is set), then the configuration,
 // whose entry "Users" of the central server opens the user manager: it is open once the fake users
 // object was asked for the group list once more than before.
@@ -145,9 +85,7 @@ void writeProfile(const QString& settingsPath, const FakeCentralServer& central)
         return users.received().count("UserGetGroupList") > before;
     };
     // The menu may not open while the window is still being laid out after the start.
-    bool administrator = false;
-    for (int attempt = 0; attempt < 5 && !administrator; ++attempt)
-        administrator = hand::chooseFromMenu(display, kApplicationMenu, kEnterAdministrator);
+    const bool administrator = enterAdministrator(display);
     if (!administrator)
         return ::testing::AssertionFailure() << "no application menu";
     bool seenNoList = false;
@@ -165,6 +103,7 @@ void writeProfile(const QString& settingsPath, const FakeCentralServer& central)
         // On a loaded machine the view may still be opening when the chooser is clicked, and no
         // list comes: the next attempt starts again from the configuration tab.
         if (!click(display, kDeviceChooser) || !listed(waitForShot(openbox, listed, 5000))) {
+            keepShot(screen(openbox), "users", "nolist");
             seenNoList = true;
             continue;
         }
@@ -174,15 +113,6 @@ void writeProfile(const QString& settingsPath, const FakeCentralServer& central)
             return ::testing::AssertionSuccess();
     }
     return ::testing::AssertionFailure() << "no user manager" << (seenNoList ? " (no device list)" : "");
-}
-
-// Waits until the central server saw count logins.
-bool waitForLogins(const FakeCentralServer& central, int count)
-{
-    QDeadlineTimer deadline(30000);
-    while (central.authorizeCalls() < count && !deadline.hasExpired())
-        QThread::msleep(50);
-    return central.authorizeCalls() >= count;
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include <QtCore/QCryptographicHash>
 #include <QtGui/QColor>
 
+#include <cstdio>
 #include <functional>
 
 namespace huxcolourdesk {
@@ -97,7 +98,14 @@ public:
             || QStandardPaths::findExecutable("import").isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty())
             m_skip = "openbox, imagemagick and xdotool are needed";
     }
-    ~ColourDesk() = default;
+    // A failed road leaves its folder (settings, logs, screenshots) behind and names it.
+    ~ColourDesk()
+    {
+        if (::testing::Test::HasFailure()) {
+            m_home.setAutoRemove(false);
+            std::fprintf(stderr, "the road's folder is kept: %s\n", qPrintable(m_home.path()));
+        }
+    }
     ColourDesk(const ColourDesk&) = delete;
     ColourDesk& operator=(const ColourDesk&) = delete;
 
@@ -553,9 +561,23 @@ inline ::testing::AssertionResult addLayoutOfTheCameras(const QString& display, 
     }
     if (!added)
         return ::testing::AssertionFailure() << "no new layout in the tree (attempts stopped at: " << stops << ")";
+    // The click on the new layout's row shows it in place of the start page; on a loaded machine a
+    // click that comes while the last menu is still closing is lost, so the start page's tile is
+    // watched and the click repeated while it stays.
+    const QRgb startPage = colourAt(wm.screenshot(), kAddTile);
+    bool shown = false;
+    for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+        if (!hand::click(display, kNewLayoutItem))
+            return ::testing::AssertionFailure() << "xdotool failed";
+        QDeadlineTimer deadline(10000);
+        do {
+            shown = !nearColour(colourAt(wm.screenshot(), kAddTile), startPage);
+        } while (!shown && !deadline.hasExpired() && (QThread::msleep(200), true));
+    }
+    if (!shown)
+        return ::testing::AssertionFailure() << "the new layout was not shown in place of the start page";
     // The toolbox may open over the menu's place, so only the menu's opening is waited for.
-    if (!hand::click(display, kNewLayoutItem)
-        || !opensOver(kConfigurationTools, [&] { return hand::click(display, kApplicationMenu); })
+    if (!opensOver(kConfigurationTools, [&] { return hand::click(display, kApplicationMenu); })
         || !hand::click(display, kConfigurationTools)
         || !hand::waitForWindow(display, "User Interface Toolbox", 30000))
         return ::testing::AssertionFailure() << "no toolbox";

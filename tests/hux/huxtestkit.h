@@ -57,6 +57,7 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <functional>
 
 
@@ -140,6 +141,25 @@ public:
         // Not a first start: nothing here answers the first-run wizard.
         ini.setValue("wizardSettings/showWizard", false);
     }
+    // A program that died on a signal leaves its crash report in the log folder, which goes with the
+    // road's temporary folder: when the road failed, the report's text is written to its output.
+    ~HuxRun()
+    {
+        if (!::testing::Test::HasFailure() || m_process.state() != QProcess::NotRunning
+            || m_process.exitStatus() != QProcess::CrashExit)
+            return;
+        std::fprintf(stderr, "%s ended on signal %d; the end of its error output:\n%s\n", qPrintable(m_program),
+            m_process.exitCode(), m_process.readAllStandardError().right(16 * 1024).constData());
+        const QFileInfoList reports
+            = QDir(m_path + "/logs").entryInfoList({ QStringLiteral("minidump-*.txt") }, QDir::Files, QDir::Time);
+        for (const QFileInfo& report : reports) {
+            QFile file(report.filePath());
+            if (file.open(QIODevice::ReadOnly))
+                std::fprintf(stderr, "%s:\n%s\n", qPrintable(report.fileName()), file.read(64 * 1024).constData());
+        }
+    }
+    HuxRun(const HuxRun&) = delete;
+    HuxRun& operator=(const HuxRun&) = delete;
     QString path() const { return m_path; }
     QString display() const { return m_xvfb.display(); }
     QString settingsPath() const { return m_path + "/settings"; }

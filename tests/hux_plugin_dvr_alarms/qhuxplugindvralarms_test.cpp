@@ -8,6 +8,10 @@
 #include "objects/qiomanager.h"
 #include "qdvralarmmanager.h"
 #include "qunhandledalarmslistview.h"
+#include "browser/qdvralarmsbrowser.h"
+#include "current/qdvrcurrentalarmhistoryview.h"
+#include "current/qdvrcurrentalarmmanagerview.h"
+#include "handle/qdvralarmhandleaction.h"
 #include "services/qactionmanager.h"
 #include "services/qviewmanager.h"
 
@@ -53,18 +57,38 @@ TEST_F(PluginTest, InitializeRegistersTheFamilyTheManagerAndTheView)
     EXPECT_EQ(plugin.manager()->state(), 9) << "no engine bound yet";
     EXPECT_EQ(plugin.manager()->parent(), &plugin);
 
-    // The catalogue: the category "Alarm" with the one view this plugin has so far.
+    // The catalogue: the category "Alarm" with the plugin's views in the table's order.
     const QDomElement root = listed(views, "Alarm");
     const QDomElement category = root.firstChildElement();
     EXPECT_EQ(category.attribute("category"), QStringLiteral("Alarm"));
     EXPECT_EQ(category.attribute("text"), QStringLiteral("Alarms"));
     EXPECT_EQ(category.attribute("icon"), QStringLiteral("alarm"));
-    const QDomElement entry = category.firstChildElement();
-    EXPECT_EQ(entry.attribute("object"), QStringLiteral("UnhandledAlarmsListView"));
-    EXPECT_EQ(entry.attribute("text"), QStringLiteral("Alarms"));
-    EXPECT_TRUE(entry.nextSiblingElement().isNull());
-    for (unsigned mask = 0; mask < 32; ++mask)
-        EXPECT_EQ(views.hasFlags("UnhandledAlarmsListView", mask), (mask & ~11u) == 0) << mask;
+    const QStringList rows { "DvrAlarmsBrowser|Browse DVR alarms|alarm", "UnhandledAlarmsListView|Alarms|alarm", "DvrAlarmCurrenAlarmHistoryView|Alarm history|alarm",
+        "DvrAlarmCurrenAlarmManagerView|Current alarm|alarm" };
+    QStringList entries;
+    for (QDomElement e = category.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        entries << e.attribute("object") + "|" + e.attribute("text") + "|" + e.attribute("icon");
+    EXPECT_EQ(entries, rows);
+    EXPECT_EQ(QHuxPluginDvrAlarms::viewNames().size(), rows.size());
+    for (const QString& view : QHuxPluginDvrAlarms::viewNames())
+        for (unsigned mask = 0; mask < 32; ++mask)
+            EXPECT_EQ(views.hasFlags(view, mask), (mask & ~11u) == 0) << view.toStdString() << " " << mask;
+
+    // The handle action: listed under "Alarm" for no mask at all, made by name with its event id.
+    ASSERT_TRUE(actions.hasFactory("DvrAlarmHandle"));
+    EXPECT_EQ(actions.actionText("DvrAlarmHandle"), QStringLiteral("Handle DVR alarm"));
+    EXPECT_EQ(actions.actionIcon("DvrAlarmHandle"), QStringLiteral("confirm"));
+    for (const unsigned mask : { 0u, 1u, 11u }) {
+        QDomDocument listing;
+        QDomElement listRoot = listing.createElement("a");
+        actions.listActions(listRoot, "Alarm", mask);
+        EXPECT_FALSE(listing.toString().contains("DvrAlarmHandle")) << mask;
+    }
+    QObject owner;
+    auto* handle = qobject_cast<QDvrAlarmHandleAction*>(actions.createAction(&owner, "DvrAlarmHandle.42", {}));
+    ASSERT_TRUE(handle);
+    EXPECT_EQ(handle->eventId(), 42);
+    EXPECT_EQ(handle->parent(), &owner);
 
     QDomDocument doc;
     QDomElement cats = doc.createElement("c");
@@ -76,6 +100,15 @@ TEST_F(PluginTest, InitializeRegistersTheFamilyTheManagerAndTheView)
 
     QWidget* made = views.createView(nullptr, "UnhandledAlarmsListView", nullptr, nullptr, {});
     EXPECT_TRUE(qobject_cast<QUnhandledAlarmsListView*>(made));
+    delete made;
+    made = views.createView(nullptr, "DvrAlarmsBrowser", nullptr, nullptr, {});
+    EXPECT_TRUE(qobject_cast<QDvrAlarmsBrowser*>(made));
+    delete made;
+    made = views.createView(nullptr, "DvrAlarmCurrenAlarmHistoryView", nullptr, nullptr, {});
+    EXPECT_TRUE(qobject_cast<QDvrCurrentAlarmHistoryView*>(made));
+    delete made;
+    made = views.createView(nullptr, "DvrAlarmCurrenAlarmManagerView", nullptr, nullptr, {});
+    EXPECT_TRUE(qobject_cast<QDvrCurrentAlarmManagerView*>(made));
     delete made;
 
     // The casts of the plugin and of the manager.
@@ -93,6 +126,9 @@ TEST_F(PluginTest, InitializeRegistersTheFamilyTheManagerAndTheView)
     plugin.exit();
     EXPECT_FALSE(plugin.manager());
     EXPECT_FALSE(views.hasFactory("UnhandledAlarmsListView"));
+    for (const QString& view : QHuxPluginDvrAlarms::viewNames())
+        EXPECT_FALSE(views.hasFactory(view)) << view.toStdString();
+    EXPECT_FALSE(actions.hasFactory("DvrAlarmHandle"));
     EXPECT_EQ(views.createView(nullptr, "UnhandledAlarmsListView", nullptr, nullptr, {}), nullptr);
 }
 

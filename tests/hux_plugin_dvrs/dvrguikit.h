@@ -11,7 +11,7 @@
 #include "dialogs/qcmddialog.h"
 #include "fakedvrlistobject.h"
 #include "interfaces/connectionmanagerinterface.h"
-#include "interfaces/huxinterface.h"
+#include "fakehux.h"
 #include "interfaces/iconmanagerinterface.h"
 #include "interfaces/settingsinterface.h"
 #include "kols/qkolsmessages.h"
@@ -119,35 +119,17 @@ private:
     QHash<QString, QRgb> m_colours;
 };
 
-class DvrGuiHux : public HuxInterface
+class DvrGuiHux : public FakeHux
 {
 public:
     DvrGuiHux() { viewManager.init(); }
     IfApp* core() override { return coreApp; }
     IfTaskScheduler* guiThread() override { return &gui; }
-    CmdLineInterface* cmdLine() override { return nullptr; }
-    AppLogInterface* log() override { return nullptr; }
     SettingsManagerInterface* settings() override { return &settingsManager; }
-    ActionManagerInterface* actions() override { return nullptr; }
     ViewManagerInterface* views() override { return &viewManager; }
     AdminManagerInterface* admin() override { return &adminManager; }
-    WindowManagerInterface* windows() override { return nullptr; }
-    MainMenuInterface* menu() override { return nullptr; }
     IconManagerInterface* icons() override { return &iconManager; }
-    MessageCenterInterface* message() override { return nullptr; }
-    PluginManagerInterface* plugins() override { return nullptr; }
-    InputDeviceContextInterface* input() override { return nullptr; }
-    GridLayoutManagerInterface* layouts() override { return nullptr; }
     ConnectionManagerInterface* connection() override { return &connectionManager; }
-    DealerDataInterface* dealers() override { return nullptr; }
-    CurrentItemInterface* current() override { return nullptr; }
-    PTZManagerInterface* ptz() override { return nullptr; }
-    AudioPlayerInterface* audio() override { return nullptr; }
-    AudioMicrophoneInterface* microphone() override { return nullptr; }
-    VideoDisplayFactoryInterface* video() override { return nullptr; }
-    ArchiveInterface* archive() override { return nullptr; }
-    EmapManagerInterface* emaps() override { return nullptr; }
-    JoystickManagerInterface* joysticks() override { return nullptr; }
 
     IfApp* coreApp = nullptr;
     QCoreTaskScheduler2 gui;

@@ -4,7 +4,7 @@
 #include "interfaces/admininterface.h"
 #include "interfaces/apploginterface.h"
 #include "interfaces/connectionmanagerinterface.h"
-#include "interfaces/huxinterface.h"
+#include "fakehux.h"
 #include "interfaces/iconmanagerinterface.h"
 #include "interfaces/pluginmanagerinterface.h"
 
@@ -164,34 +164,17 @@ public:
 };
 
 // A GUI root over the fakes above; services a test leaves null answer null.
-class QuillpadHux : public HuxInterface
+class QuillpadHux : public FakeHux
 {
 public:
-    IfApp* core() override { return nullptr; }
-    IfTaskScheduler* guiThread() override { return nullptr; }
-    CmdLineInterface* cmdLine() override { return nullptr; }
     AppLogInterface* log() override { return &appLog; }
     SettingsManagerInterface* settings() override { return settingsService; }
-    ActionManagerInterface* actions() override { return nullptr; }
-    ViewManagerInterface* views() override { return nullptr; }
     AdminManagerInterface* admin() override { return &adminService; }
     WindowManagerInterface* windows() override { return windowService; }
-    MainMenuInterface* menu() override { return nullptr; }
     IconManagerInterface* icons() override { return &iconService; }
-    MessageCenterInterface* message() override { return nullptr; }
     PluginManagerInterface* plugins() override { return &pluginService; }
-    InputDeviceContextInterface* input() override { return nullptr; }
-    GridLayoutManagerInterface* layouts() override { return nullptr; }
     ConnectionManagerInterface* connection() override { return &connectionService; }
-    DealerDataInterface* dealers() override { return nullptr; }
     CurrentItemInterface* current() override { return currentService; }
-    PTZManagerInterface* ptz() override { return nullptr; }
-    AudioPlayerInterface* audio() override { return nullptr; }
-    AudioMicrophoneInterface* microphone() override { return nullptr; }
-    VideoDisplayFactoryInterface* video() override { return nullptr; }
-    ArchiveInterface* archive() override { return nullptr; }
-    EmapManagerInterface* emaps() override { return nullptr; }
-    JoystickManagerInterface* joysticks() override { return nullptr; }
 
     // A recording "ScriptCore", owned by the plugin manager.
     FakeScriptManager* addScriptManager()

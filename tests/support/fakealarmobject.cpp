@@ -478,6 +478,11 @@ void FakeAlarmObject::onHandle(int, IfDvrAlarmHandle* cmd)
                 break;
             }
         }
+        // A closed occurrence handled again (the browser's status edit) takes the new status.
+        for (QDvrEvent& closed : m_closed) {
+            if (closed.id == cmd->req().eventId)
+                closed.value = cmd->req().alarmStatus;
+        }
         addHistoryLocked(cmd->req().eventId, 7, QString(), cmd->req().comment);
     }
     postHistory();

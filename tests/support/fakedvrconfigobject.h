@@ -8,12 +8,13 @@
 #include "interfaces/ifobjectmanager.h"
 #include "config/qdvrconfigmessages.h"
 #include "callbacks/qobjectproxyobserver.h"
+#include "fakefailureswitch.h"
 
 #include <QtCore/QStringList>
 
 #include <mutex>
 
-class FakeDvrConfigObject
+class FakeDvrConfigObject : public FakeFailureSwitch
 {
 public:
     struct UpdateRequest
@@ -48,13 +49,6 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_status = list;
-    }
-    // A status above 1 makes the named command fail with it ("" for every command).
-    void setFailure(const QString& command, int status)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_failCommand = command;
-        m_failure = status;
     }
     // Status queries are answered only when released: the test decides when an answer arrives.
     void holdStatus(bool hold)
@@ -104,14 +98,7 @@ public:
     }
 
 private:
-    bool fails(IfCmd* cmd, const char* name)
-    {
-        if (m_failure > 1 && (m_failCommand.isEmpty() || m_failCommand == QLatin1String(name))) {
-            cmd->setError(m_failure);
-            return true;
-        }
-        return false;
-    }
+    bool fails(IfCmd* cmd, const char* name) { return failsBySwitch(cmd, QLatin1String(name)); }
     void onGetHour(int, IfDvrConfigGetUpdateHour* cmd)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -162,12 +149,9 @@ private:
 
     IfApp* m_app;
     QString m_name;
-    mutable std::mutex m_mutex;
     qint32 m_hour = 0;
     qint32 m_minute = 0;
     QVector<QDvrConfigStatus> m_status;
-    QString m_failCommand;
-    int m_failure = 0;
     bool m_hold = false;
     QList<IfDvrConfigGetUpdateStatus*> m_held;
     QList<QPair<qint32, qint32>> m_sets;

@@ -1,4 +1,5 @@
 #include "fakekolsserver.h"
+#include "kols/qkolsmessages.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
@@ -95,6 +96,24 @@ void FakeKolsServer::reply(const QGuid& iid, int status, const QByteArray& body)
         { "hex", QString::fromLatin1(body.toHex()) } });
 }
 
+void FakeKolsServer::channels(const QJsonObject& info, const QJsonObject& settings)
+{
+    const auto hex = [](const QGuid& iid) { return QString::fromLatin1(iid.toBytes().toHex()); };
+    // Returns once the script took it, so that the next request meets the new answers.
+    const auto acks = [this] {
+        int n = 0;
+        for (const QJsonObject& e : m_events)
+            n += e.value(QStringLiteral("ev")) == QLatin1String("ok") && e.value(QStringLiteral("cmd")) == QLatin1String("channels");
+        return n;
+    };
+    poll();
+    const int before = acks();
+    command({ { "cmd", "channels" }, { "info_iid", hex(IfKolsGetVideoChannelInfo::IID) },
+        { "get_iid", hex(IfKolsGetVideoChannelSettings::IID) }, { "set_iid", hex(IfKolsSetVideoChannelSettings::IID) },
+        { "info", info }, { "settings", settings } });
+    waitFor([&] { return acks() > before; });
+}
+
 void FakeKolsServer::hold(const QGuid& iid)
 {
     command({ { "cmd", "reply" }, { "iid", QString::fromLatin1(iid.toBytes().toHex()) }, { "hold", true } });
@@ -110,6 +129,24 @@ void FakeKolsServer::send(int socket, quint32 kind, const QByteArray& payload)
 {
     command({ { "cmd", "send" }, { "sock", socket }, { "kind", qint64(kind) },
         { "hex", QString::fromLatin1(payload.toHex()) } });
+}
+
+void FakeKolsServer::sendUserPresence(int socket, qint32 seconds)
+{
+    QByteArray record;
+    for (qint32 value : { qint32(1), seconds, qint32(0), qint32(0), qint32(0) }) {
+        for (int i = 0; i < 4; ++i)
+            record.append(char((quint32(value) >> (8 * i)) & 0xff));
+    }
+    send(socket, 50, record);
+}
+
+QVector<QByteArray> FakeKolsServer::userPresenceRecords() const
+{
+    QVector<QByteArray> out;
+    for (const Frame& frame : frames(50))
+        out << frame.data;
+    return out;
 }
 
 void FakeKolsServer::objects(const QStringList& names)

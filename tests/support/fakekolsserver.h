@@ -64,6 +64,11 @@ public:
     // a request of an interface without a reply always gets 7 (unrecognised command).
     void objects(const QStringList& names);
     void send(int socket, quint32 kind, const QByteArray& payload);
+    // The recorder's presence question on that (main) socket: the 20-byte record of kind 50 with
+    // int32 1, the seconds to answer and three int32 0.
+    void sendUserPresence(int socket, qint32 seconds);
+    // The kind-50 records received, bytes as they came, in order.
+    QVector<QByteArray> userPresenceRecords() const;
 
     // One command of a camera's own PTZ command list, as the server lists it.
     struct PtzCommand
@@ -79,6 +84,11 @@ public:
     // recorder's auto-pan event (the fake's event "autopan" reports it).
     void ptz(int camera, const QString& name, const QVector<PtzCommand>& commands, bool autopan = false);
     void drop(int socket);
+    // Every camera answers KolsGetVideoChannelInfo with the capability record of these fields (the
+    // others at their defaults) and keeps its channel settings (from the record's defaults changed by
+    // `settings`): KolsSetVideoChannelSettings stores them, the next KolsGetVideoChannelSettings
+    // reads them (fakekols/families/kolschannels.py).
+    void channels(const QJsonObject& info, const QJsonObject& settings = QJsonObject());
 
     // Reads whatever the server reported so far.
     void poll();

@@ -429,14 +429,14 @@ void QExportAviDialog::blockUserPresence()
         return;
     // One block per dialog: a second export of the same dialog starts only after the first ended.
     releaseUserPresence();
-    presence->block(this, QStringLiteral("AVI export"));
+    presence->blockInactivity(quintptr(this), QStringLiteral("AVI export"));
     m_presence = object;
 }
 
 void QExportAviDialog::releaseUserPresence()
 {
     if (auto* presence = qobject_cast<UserPresenceInterface*>(m_presence.data()))
-        presence->release(this);
+        presence->releaseInactivity(quintptr(this));
     m_presence.clear();
 }
 

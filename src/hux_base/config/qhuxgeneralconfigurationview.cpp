@@ -14,6 +14,7 @@
 #include "interfaces/audiomicrophoneinterface.h"
 #include "interfaces/audioplayerinterface.h"
 #include "interfaces/pluginmanagerinterface.h"
+#include "interfaces/userpresenceinterface.h"
 #include "qassert.h"
 #include "services/qaudiomicrophonemanager.h"
 #include "services/qaudioplayermanager.h"
@@ -38,6 +39,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QProgressBar>
+#include <QtWidgets/QSpinBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSlider>
 #include <QtWidgets/QTabWidget>
@@ -285,6 +287,17 @@ void QHuxGeneralConfigurationView::buildForm()
     m_audioHardwareButton = new QPushButton(tr("Audio hardware configuration ..."), basic);
     m_audioHardwareButton->setObjectName(QStringLiteral("audioHardwareButton"));
     basicLayout->addWidget(m_audioHardwareButton);
+    auto* presenceRow = new QHBoxLayout;
+    m_userPresenceCheckBox = new QCheckBox(tr("Log out after user is inactive for :"), basic);
+    m_userPresenceCheckBox->setObjectName(QStringLiteral("userPresenceCheckBox"));
+    presenceRow->addWidget(m_userPresenceCheckBox);
+    m_userPresenceSpinBox = new QSpinBox(basic);
+    m_userPresenceSpinBox->setObjectName(QStringLiteral("userPresenceSpinBox"));
+    m_userPresenceSpinBox->setRange(1, 99999);
+    m_userPresenceSpinBox->setSuffix(tr(" min(s)"));
+    presenceRow->addWidget(m_userPresenceSpinBox);
+    presenceRow->addStretch();
+    basicLayout->addLayout(presenceRow);
     basicLayout->addWidget(header(tr("Other settings"), "configLabel_8", basic));
     m_sendErrorReportsCheckBox = new QCheckBox(tr("Send error reports to help troubleshoot application problems."), basic);
     m_sendErrorReportsCheckBox->setObjectName(QStringLiteral("sendErrorReportsCheckBox"));
@@ -411,6 +424,7 @@ void QHuxGeneralConfigurationView::load()
     m_videoPathLineEdit->setText(QHuxFileDialog::presetPath(1));
     m_backupPathLineEdit->setText(QHuxFileDialog::presetPath(2));
 
+    loadUserPresence();
     loadAudio();
     loadMicrophone();
     loadQuickAccess();
@@ -484,6 +498,42 @@ void QHuxGeneralConfigurationView::loadMicrophone()
         m_microphonePlayLocalCheckBox->setChecked(manager->isLocalPlayEnabled());
     connect(m_microphonePlayLocalCheckBox, &QCheckBox::toggled, this,
         &QHuxGeneralConfigurationView::microphoneLocalPlayChanged);
+}
+
+UserPresenceInterface* QHuxGeneralConfigurationView::userPresence() const
+{
+    PluginManagerInterface* plugins = m_app ? m_app->plugins() : nullptr;
+    return plugins ? qobject_cast<UserPresenceInterface*>(plugins->object(QStringLiteral("UserPresence"))) : nullptr;
+}
+
+// The service keeps seconds; the page shows whole minutes.
+void QHuxGeneralConfigurationView::loadUserPresence()
+{
+    if (UserPresenceInterface* presence = userPresence()) {
+        m_userPresenceCheckBox->setChecked(presence->isEnabled());
+        m_userPresenceSpinBox->setValue(presence->timeout() / 60);
+        m_userPresenceSpinBox->setEnabled(presence->isEnabled());
+    } else {
+        m_userPresenceCheckBox->hide();
+        m_userPresenceSpinBox->hide();
+    }
+    connect(m_userPresenceCheckBox, &QCheckBox::toggled, this, &QHuxGeneralConfigurationView::setUserPresence);
+    connect(m_userPresenceSpinBox, QOverload<int>::of(&QSpinBox::valueChanged), this,
+        &QHuxGeneralConfigurationView::setUserPresenceTimeout);
+}
+
+void QHuxGeneralConfigurationView::setUserPresence()
+{
+    if (UserPresenceInterface* presence = userPresence()) {
+        presence->setEnabled(m_userPresenceCheckBox->isChecked());
+        m_userPresenceSpinBox->setEnabled(m_userPresenceCheckBox->isChecked());
+    }
+}
+
+void QHuxGeneralConfigurationView::setUserPresenceTimeout()
+{
+    if (UserPresenceInterface* presence = userPresence())
+        presence->setTimeout(m_userPresenceSpinBox->value() * 60);
 }
 
 void QHuxGeneralConfigurationView::loadQuickAccess()

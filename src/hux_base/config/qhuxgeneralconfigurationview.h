@@ -16,6 +16,8 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QSlider;
+class QSpinBox;
+class UserPresenceInterface;
 class QTabWidget;
 class ViewFactoryInterface;
 
@@ -79,6 +81,8 @@ public slots:
     void selectVideoExportPath();
     void selectBackupExportPath();
     void updateExportPath();
+    void setUserPresence();
+    void setUserPresenceTimeout();
 
 private:
     void buildForm();
@@ -86,6 +90,8 @@ private:
     void loadAudio();
     void loadMicrophone();
     void loadQuickAccess();
+    void loadUserPresence();
+    UserPresenceInterface* userPresence() const;
     void selectFolder(QLineEdit* edit);
 
     QString m_pantrelPath;
@@ -108,6 +114,8 @@ private:
     QProgressBar* m_microphoneLevelBar = nullptr;
     QCheckBox* m_microphonePlayLocalCheckBox = nullptr;
     QDoubleSpinBox* m_quickActionDelaySpinBox = nullptr;
+    QCheckBox* m_userPresenceCheckBox = nullptr;
+    QSpinBox* m_userPresenceSpinBox = nullptr;
     QPushButton* m_audioHardwareButton = nullptr;
     QPushButton* m_sysShellButton = nullptr;
     QLineEdit* m_exportPathLineEdit = nullptr;

@@ -72,17 +72,21 @@ class Presence : public QObject, public UserPresenceInterface
     Q_INTERFACES(UserPresenceInterface)
 
 public:
-    void block(const void* owner, const QString& reason) override
+    void setEnabled(bool) override { }
+    bool isEnabled() const override { return true; }
+    void setTimeout(int) override { }
+    int timeout() const override { return 60; }
+    void blockInactivity(quint64 owner, const QString& reason) override
     {
         calls << QStringLiteral("block ") + reason;
-        owners << owner;
-        blocked.insert(owner);
+        owners << reinterpret_cast<const void*>(quintptr(owner));
+        blocked.insert(reinterpret_cast<const void*>(quintptr(owner)));
     }
-    void release(const void* owner) override
+    void releaseInactivity(quint64 owner) override
     {
         calls << QStringLiteral("release");
-        owners << owner;
-        blocked.remove(owner);
+        owners << reinterpret_cast<const void*>(quintptr(owner));
+        blocked.remove(reinterpret_cast<const void*>(quintptr(owner)));
     }
     QStringList calls;
     QList<const void*> owners;

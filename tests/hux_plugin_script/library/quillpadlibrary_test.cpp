@@ -2,7 +2,7 @@
 #include "app/qpluginmanager.h"
 #include "fakescriptmanager.h"
 #include "interfaces/apploginterface.h"
-#include "interfaces/huxinterface.h"
+#include "fakehux.h"
 #include "interfaces/huxplugininterface.h"
 #include "services/qactionmanager.h"
 #include "services/qmainmenu.h"
@@ -37,7 +37,7 @@ public:
 };
 
 // The GUI root's services that Quillpad uses, the real ones of hux_base.
-class LibraryHux : public HuxInterface
+class LibraryHux : public FakeHux
 {
 public:
     LibraryHux()
@@ -46,31 +46,12 @@ public:
         pluginService.setLog(&appLog);
         viewService.init();
     }
-    IfApp* core() override { return nullptr; }
-    IfTaskScheduler* guiThread() override { return nullptr; }
-    CmdLineInterface* cmdLine() override { return nullptr; }
     AppLogInterface* log() override { return &appLog; }
-    SettingsManagerInterface* settings() override { return nullptr; }
     ActionManagerInterface* actions() override { return &actionService; }
     ViewManagerInterface* views() override { return &viewService; }
     AdminManagerInterface* admin() override { return &adminService; }
-    WindowManagerInterface* windows() override { return nullptr; }
     MainMenuInterface* menu() override { return &menuService; }
-    IconManagerInterface* icons() override { return nullptr; }
-    MessageCenterInterface* message() override { return nullptr; }
     PluginManagerInterface* plugins() override { return &pluginService; }
-    InputDeviceContextInterface* input() override { return nullptr; }
-    GridLayoutManagerInterface* layouts() override { return nullptr; }
-    ConnectionManagerInterface* connection() override { return nullptr; }
-    DealerDataInterface* dealers() override { return nullptr; }
-    CurrentItemInterface* current() override { return nullptr; }
-    PTZManagerInterface* ptz() override { return nullptr; }
-    AudioPlayerInterface* audio() override { return nullptr; }
-    AudioMicrophoneInterface* microphone() override { return nullptr; }
-    VideoDisplayFactoryInterface* video() override { return nullptr; }
-    ArchiveInterface* archive() override { return nullptr; }
-    EmapManagerInterface* emaps() override { return nullptr; }
-    JoystickManagerInterface* joysticks() override { return nullptr; }
 
     LineLog appLog;
     QActionManager actionService;

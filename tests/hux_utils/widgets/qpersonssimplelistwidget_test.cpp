@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
@@ -15,34 +17,58 @@ namespace {
 class FakePersons : public PersonControllerInterface
 {
 public:
-    QList<QPersonData> persons() const override { return list; }
-    QPersonData person(qint64 dbId) const override
+    bool isEditable() const override { return true; }
+    bool notAcceptedPersons() const override { return false; }
+    QList<QPersonData> persons() override { return list; }
+    bool contains(qint64 id) override
+    {
+        return std::any_of(list.begin(), list.end(), [id](const QPersonData& p) { return p.dbId == id; });
+    }
+    QPersonData person(qint64 dbId) override
     {
         for (const QPersonData& p : list)
             if (p.dbId == dbId)
                 return p;
         return {};
     }
+    QPersonData personWithImage(QWidget*, qint64 id) override { return person(id); }
+    qint64 setPerson(QWidget*, const QPersonData&) override { return 0; }
+    void removePerson(QWidget*, qint64) override { }
+    qint64 editPerson(QWidget*, const QPersonData&) override { return 0; }
+    void reportIncident(QWidget*, const QNotAcceptedPersonReport&) override { }
+    QString imagesPath(QWidget*) override { return {}; }
+    void setImagesPath(QWidget*, const QString&) override { }
     void change() { emit personListChanged(); }
     QList<QPersonData> list;
 };
+
+QPersonData named(qint64 id, const QString& first, const QString& last)
+{
+    QPersonData p;
+    p.dbId = id;
+    p.firstName = first;
+    p.lastName = last;
+    return p;
+}
 
 class PersonsListTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        persons.list = { { 1, QStringLiteral("Ann"), QStringLiteral("Lee") }, { 2, QString(), QStringLiteral("Bolt") },
-            { 3, QStringLiteral("Carl"), QStringLiteral("Dunn") }, { 4, QStringLiteral("Ann"), QStringLiteral("Lee") },
-            { 5, QStringLiteral(" Eve "), QStringLiteral("Ford ") } };
-        QPersonsSimpleListWidget::setChooser([this](QWidget*, const QString& title, const QString& label,
-                                                 const QStringList& names) {
-            ++asked;
-            offered = names;
-            EXPECT_EQ(title, QStringLiteral("Add person"));
-            EXPECT_EQ(label, QStringLiteral("Person:"));
-            return answer;
-        });
+        persons.list = { named(1, QStringLiteral("Ann"), QStringLiteral("Lee")),
+            named(2, QString(), QStringLiteral("Bolt")),
+            named(3, QStringLiteral("Carl"), QStringLiteral("Dunn")),
+            named(4, QStringLiteral("Ann"), QStringLiteral("Lee")),
+            named(5, QStringLiteral(" Eve "), QStringLiteral("Ford ")) };
+        QPersonsSimpleListWidget::setChooser(
+            [this](QWidget*, const QString& title, const QString& label, const QStringList& names) {
+                ++asked;
+                offered = names;
+                EXPECT_EQ(title, QStringLiteral("Add person"));
+                EXPECT_EQ(label, QStringLiteral("Person:"));
+                return answer;
+            });
     }
     void TearDown() override { QPersonsSimpleListWidget::setChooser(nullptr); }
     QStringList names() const
@@ -75,7 +101,8 @@ TEST_F(PersonsListTest, AddOffersTheRemainingNamesOnceAndTakesTheLaterNamesake)
     QSignalSpy changed(&widget, &QPersonsSimpleListWidget::personListChanged);
     answer = QStringLiteral("Ann Lee");
     widget.addPersonButton()->click();
-    EXPECT_EQ(offered, QStringList({ QStringLiteral("Ann Lee"), QStringLiteral("Bolt"), QStringLiteral("Eve  Ford") }));
+    EXPECT_EQ(offered,
+        QStringList({ QStringLiteral("Ann Lee"), QStringLiteral("Bolt"), QStringLiteral("Eve  Ford") }));
     EXPECT_EQ(widget.personIds(), QList<qint64>({ 3, 4 }));
     EXPECT_EQ(changed.count(), 1);
 
@@ -95,7 +122,7 @@ TEST_F(PersonsListTest, AddOffersTheRemainingNamesOnceAndTakesTheLaterNamesake)
 
 TEST_F(PersonsListTest, AllListedShowsNothing)
 {
-    persons.list = { { 1, QStringLiteral("A"), QStringLiteral("B") } };
+    persons.list = { named(1, QStringLiteral("A"), QStringLiteral("B")) };
     widget.initialize(&persons, { 1 });
     widget.addPerson();
     EXPECT_EQ(asked, 0);
@@ -150,7 +177,8 @@ TEST_F(PersonsListTest, NoControllerWarnsAndStaysEmpty)
 TEST_F(PersonsListTest, ButtonAndRowIconsAreOurPictures)
 {
     widget.initialize(&persons, { 1 });
-    const struct {
+    const struct
+    {
         const char* what;
         QIcon icon;
         QColor colour;

@@ -7,13 +7,14 @@
 // queue; header only.
 
 #include "callbacks/qobjectproxyobserver.h"
+#include "fakefailureswitch.h"
 #include "general/qcmdservermessages.h"
 #include "ifapp.h"
 #include "interfaces/ifobjectmanager.h"
 
 #include <mutex>
 
-class FakeCmdServerObject
+class FakeCmdServerObject : public FakeFailureSwitch
 {
 public:
     FakeCmdServerObject(IfApp* app, IfTaskQueue* queue, const QString& name)
@@ -59,14 +60,8 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_blocked;
     }
-    // A status above 1 makes the named command fail with it ("" for every command); 0 clears it.
-    // "NetBlockUser+" names the adding NetBlockUser alone, "NetBlockUser+1" only the next one of them.
-    void setFailure(const QString& command, int status)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_failCommand = command;
-        m_failure = status;
-    }
+    // The switch's "NetBlockUser+" names the adding NetBlockUser alone, "NetBlockUser+1" only the next
+    // one of them.
     QList<QNetBlockUserReq> blockRequests() const
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -88,11 +83,7 @@ private:
     bool fails(IfCmd* cmd, const QString& name)
     {
         m_requests << name;
-        if (m_failure > 1 && (m_failCommand.isEmpty() || m_failCommand == name)) {
-            cmd->setError(m_failure);
-            return true;
-        }
-        return false;
+        return failsBySwitch(cmd, name);
     }
     void onGetInfo(int, IfNetGetCmdServerInfo* cmd)
     {
@@ -159,12 +150,9 @@ private:
 
     IfApp* m_app;
     QString m_name;
-    mutable std::mutex m_mutex;
     QNetServerInfo m_info;
     QList<QNetLoggedUser> m_logged;
     QList<QNetBlockedUser> m_blocked;
-    QString m_failCommand;
-    int m_failure = 0;
     QList<QNetBlockUserReq> m_blockRequests;
     QList<QNetServerInfo> m_sets;
     QStringList m_requests;

@@ -9,6 +9,7 @@
 // given queue; header only.
 
 #include "callbacks/qobjectproxyobserver.h"
+#include "fakefailureswitch.h"
 #include "centralserver/qcentralservermessages.h"
 #include "ifapp.h"
 #include "interfaces/ifobjectmanager.h"
@@ -17,7 +18,7 @@
 
 #include <mutex>
 
-class FakeConsoleObject
+class FakeConsoleObject : public FakeFailureSwitch
 {
 public:
     static QString objectName() { return QStringLiteral("object.console..centralServer"); }
@@ -99,13 +100,6 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_reportErrors;
     }
-    // A status above 1 makes the named command fail with it ("" for every command); 0 clears it.
-    void setFailure(const QString& command, int status)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_failCommand = command;
-        m_failure = status;
-    }
     // Queries are answered only when released: the test decides when a reply arrives.
     void holdQueries(bool hold)
     {
@@ -148,14 +142,7 @@ public:
     }
 
 private:
-    bool fails(IfCmd* cmd, const char* name)
-    {
-        if (m_failure > 1 && (m_failCommand.isEmpty() || m_failCommand == QLatin1String(name))) {
-            cmd->setError(m_failure);
-            return true;
-        }
-        return false;
-    }
+    bool fails(IfCmd* cmd, const char* name) { return failsBySwitch(cmd, QLatin1String(name)); }
     void onLastEntries(int, IfCesConsoleGetLastEntries* cmd)
     {
         {
@@ -214,7 +201,6 @@ private:
 
     IfApp* m_app;
     QString m_name;
-    mutable std::mutex m_mutex;
     QStringList m_log;
     int m_replyLimit = 0;
     bool m_forced = false;
@@ -222,8 +208,6 @@ private:
     qint32 m_forcedLine = 0;
     QList<QByteArray> m_logItems;
     bool m_reportErrors = false;
-    QString m_failCommand;
-    int m_failure = 0;
     bool m_hold = false;
     QList<IfCesConsoleGetLastEntries*> m_held;
     QList<qint32> m_startLines;

@@ -6,6 +6,7 @@
 // is recorded, and any command may be made to fail. Handled on the given queue; header only.
 
 #include "callbacks/qobjectproxyobserver.h"
+#include "fakefailureswitch.h"
 #include "ifapp.h"
 #include "interfaces/ifobjectmanager.h"
 #include "servermanagerclient/qservermanagerclientmessages.h"
@@ -14,7 +15,7 @@
 
 #include <mutex>
 
-class FakeCsClientObject
+class FakeCsClientObject : public FakeFailureSwitch
 {
 public:
     FakeCsClientObject(IfApp* app, IfTaskQueue* queue, const QString& name)
@@ -51,13 +52,6 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_dvrId;
     }
-    // A status above 1 makes the named command fail with it ("" for every command); 0 clears it.
-    void setFailure(const QString& command, int status)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_failCommand = command;
-        m_failure = status;
-    }
     QStringList requests() const
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -78,11 +72,7 @@ private:
     bool fails(IfCmd* cmd, const QString& name)
     {
         m_requests << name;
-        if (m_failure > 1 && (m_failCommand.isEmpty() || m_failCommand == name)) {
-            cmd->setError(m_failure);
-            return true;
-        }
-        return false;
+        return failsBySwitch(cmd, name);
     }
     void onGetConfig(int, IfCsGetClientConfig* cmd)
     {
@@ -126,11 +116,8 @@ private:
 
     IfApp* m_app;
     QString m_name;
-    mutable std::mutex m_mutex;
     QCsClientConfig m_config;
     QString m_dvrId;
-    QString m_failCommand;
-    int m_failure = 0;
     QStringList m_requests;
     QList<QCsClientConfig> m_sets;
     int m_reports = 0;

@@ -75,6 +75,8 @@ Commands:
       with the live form on the main port and send 15 and 1000 first (only recorded)
   the commands of the families in families/ (one module each, see load_families), so far
       "backup" of families/kolsbackup.py, the recorder's backup service
+      "channels" of families/kolschannels.py, each camera's capabilities and kept settings
+      "users" and "users_list" of families/kolsusers.py, the recorder's users object
   {"cmd": "ptz", "camera": c, "name": s, "commands": [{"type": t, "admin": bool, "name": s}],
    "autopan": bool, "state": 0-2, "archive": 0-2, "capability": bool}   camera c is a dome with its
       own PTZ command list, which the server tells every live socket now and each one that logs in
@@ -411,6 +413,12 @@ class Connection:
             name = payload[36:36 + size].decode("utf-16-le", "replace")
             report(ev="request", sock=self.sid, id=cid.hex(), iid=iid, object=name,
                    body=payload[36 + size:].hex())
+            handler = request_handlers.get(iid)
+            if handler is not None:
+                # A family's object that keeps state answers its own requests (families/).
+                status, body = handler(name, payload[36 + size:])
+                self.send(1503, cid + struct.pack("<I", status) + (body if status == 1 else b""))
+                return
             if iid not in snapshot_iids and iid not in replies:
                 status, body = 7, b""  # a command type the server cannot make
             elif server_objects is not None and name not in server_objects:
@@ -663,6 +671,9 @@ def serve_raw(cmd):
 # One module per message family in families/ next to this script, each with register(host) giving
 # its commands by name; a later family adds its module there rather than its code here.
 family_commands = {}
+# Requests by interface identifier (hex as sent) that a family answers: handler(object, body) gives
+# the status and the response body.
+request_handlers = {}
 
 
 def load_families():

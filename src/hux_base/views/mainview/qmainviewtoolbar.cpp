@@ -18,6 +18,7 @@
 #include "views/qtoolboxview.h"
 #include "windows/qwindowsettingsdialog.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtGui/QCursor>
 #include <QtWidgets/QMenu>
@@ -138,8 +139,12 @@ QMenu* QMainViewToolBar::buildMenu() const
 void QMainViewToolBar::showMenu()
 {
     std::unique_ptr<QMenu> menu(buildMenu());
+    // The menu's own loop may see the program close (a signal, an action that ends the session),
+    // which deletes the tool bar with its window before exec returns.
+    const QPointer<QMainViewToolBar> self(this);
     menu->exec(QCursor::pos());
-    update();
+    if (self)
+        update();
 }
 
 void QMainViewToolBar::about()

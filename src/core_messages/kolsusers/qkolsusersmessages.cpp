@@ -1,0 +1,45 @@
+#include "qkolsusersmessages.h"
+
+#include "qcmd.h"
+#include "qioallocator.h"
+#include "qmsg.h"
+#include "qrecordcodec.h"
+
+#include "qassert.h"
+
+Q_RECORD_FAMILY("kols_users_messages")
+
+// The fewest bytes one account takes: empty texts and no addresses.
+static constexpr qint64 LeastUserSize = 148 + 4;
+
+// An account list whose count could not fit in the bytes left is corrupt: the read fails, before the
+// cursor passes the count, so the record's acceptance of input that ends at a field does not turn it
+// into an empty list. The users lists of both commands are read through here (argument-dependent
+// lookup prefers it to the generic list reader).
+bool qBinReadField(QBinIoReader& r, QList<QKolsUser>& users)
+{
+    QBinIoReader probe = r;
+    qint32 count = 0;
+    if (!probe.readCount(count))
+        return false;
+    if (count > 0 && qint64(count) * LeastUserSize > probe.remaining()) {
+        Q_ASSERTL(qint64(count) * LeastUserSize <= probe.remaining());
+        return false;
+    }
+    return QBinIo::readList(r, users);
+}
+
+Q_DEFINE_RECORD(QKolsCheckPresence)
+Q_DEFINE_RECORD(QKolsUser)
+Q_DEFINE_RECORD(QKolsGetUsersReq)
+Q_DEFINE_RECORD(QKolsGetUsersRes)
+Q_DEFINE_RECORD(QKolsSetUsersReq)
+Q_DEFINE_RECORD(QKolsSetUsersRes)
+
+Q_DEFINE_CMD(KolsGetUsers, 0)
+Q_DEFINE_CMD(KolsSetUsers, 1)
+
+void registerKolsUsersMessages(IfIoManager* manager)
+{
+    qRegisterMessages<QKolsGetUsers, QKolsSetUsers>(manager);
+}

@@ -1,0 +1,161 @@
+#include "qreportexport.h"
+
+#include "qassert.h"
+#include "qhuxutils.h"
+#include "qpdftableprinter.h"
+#include "qreportdatatable.h"
+#include "sheetcraft.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QLocale>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QTextStream>
+#include <QtGui/QAbstractTextDocumentLayout>
+#include <QtGui/QTextCursor>
+#include <QtGui/QTextDocument>
+#include <QtGui/QTextTable>
+#include <QtPrintSupport/QPrinter>
+
+namespace {
+
+QStringList lines(const QString& text) { return text.split(QRegularExpression(QStringLiteral("\r?\n"))); }
+
+} // namespace
+
+QString htmlLines(const QString& text)
+{
+    QStringList parts = lines(text);
+    for (QString& part : parts)
+        part = part.toHtmlEscaped();
+    return parts.join(QStringLiteral("<br/>"));
+}
+
+QTextTableFormat reportTableFormat(int headerRows)
+{
+    QTextTableFormat format;
+    format.setCellPadding(5);
+    format.setCellSpacing(0);
+    format.setBorderBrush(QBrush(Qt::black, Qt::SolidPattern));
+    format.setHeaderRowCount(headerRows);
+    return format;
+}
+
+bool reportToDocument(QTextDocument& document, const QGeneratedReport& report, int scale)
+{
+    QTextCursor cursor(&document);
+    cursor.beginEditBlock();
+    document.clear();
+    QFont font = document.defaultFont();
+    font.setPointSizeF(scale * 8.0 / 100.0);
+    document.setDefaultFont(font);
+
+    QTextCharFormat header = cursor.charFormat();
+    header.setFontWeight(63);
+    header.setBackground(QBrush(QColor(Qt::gray).lighter(150), Qt::SolidPattern));
+    // Dark text on the light header cells also under a dark style, whose default text is light.
+    header.setForeground(QBrush(Qt::black));
+
+    if (!report.title().isEmpty())
+        cursor.insertHtml(
+            QStringLiteral("<p><h2>") + htmlLines(report.title()) + QStringLiteral("</h2></p>"));
+    for (int t = 0; t < report.tableCount(); ++t) {
+        const QReportDataTable& table = report.tableAt(t);
+        cursor.movePosition(QTextCursor::End);
+        if (!table.title().isEmpty())
+            cursor.insertHtml(
+                QStringLiteral("<br><br><h3>") + htmlLines(table.title()) + QStringLiteral("<br></h3>"));
+        if (table.rowCount() <= 0 || table.columnCount() <= 0)
+            continue;
+        QTextTable* inserted = cursor.insertTable(
+            table.rowCount(), table.columnCount(), reportTableFormat(table.headerRowCount()));
+        for (int row = 0; row < table.rowCount(); ++row) {
+            for (int column = 0; column < table.columnCount(); ++column) {
+                QTextTableCell cell = inserted->cellAt(row, column);
+                const bool isHeader = row < table.headerRowCount() || column < table.headerColumnCount();
+                if (isHeader)
+                    cell.setFormat(header);
+                QTextCursor at = cell.firstCursorPosition();
+                at.insertText(table.asString(row, column), isHeader ? header : at.charFormat());
+            }
+        }
+    }
+    cursor.endEditBlock();
+    return true;
+}
+
+bool exportReportToPdf(
+    const QString& fileName, const QGeneratedReport& report, const QPdfPrintOptions& options)
+{
+    if (fileName.isEmpty())
+        return false;
+    QTextDocument document;
+    reportToDocument(document, report, options.scale);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFileName(fileName);
+    options.applyTo(printer);
+    document.documentLayout()->setPaintDevice(&printer);
+    const QRect page = printer.pageRect();
+    document.setPageSize(QSizeF(page.right() - page.left() + 1, page.bottom() - page.top() + 1));
+    document.print(&printer);
+    return true;
+}
+
+bool exportReportToCsv(const QString& fileName, const QGeneratedReport& report)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QTextStream out(&file);
+    out.setLocale(QLocale::system());
+    const QString separator
+        = QLocale::system().decimalPoint() == QLatin1Char(',') ? QStringLiteral(";") : QStringLiteral(",");
+    const QString end = QStringLiteral("\r\n");
+    out << QHuxUtils::csvGuard(report.title()) << end;
+    for (int t = 0; t < report.tableCount(); ++t) {
+        const QReportDataTable& table = report.tableAt(t);
+        out << end << QHuxUtils::csvGuard(table.title()) << end;
+        for (int row = 0; row < table.rowCount(); ++row) {
+            for (int column = 0; column < table.columnCount(); ++column) {
+                if (column > 0)
+                    out << separator;
+                out << QLatin1Char('"')
+                    << QHuxUtils::csvQuote(QHuxUtils::csvGuard(table.asString(row, column)))
+                    << QLatin1Char('"');
+            }
+            out << end;
+        }
+    }
+    out.flush();
+    return true;
+}
+
+bool exportReportToXlsx(const QByteArray& fileName, const QGeneratedReport& report)
+{
+    // The checks' texts are the log's: keep them as written.
+    // clang-format off
+    Sheetcraft writer;
+    writer.newWorkbook(fileName.constData());
+    int xlsxRow = 1;
+    for (const QString& line : lines(report.title()))
+        Q_VERIFY(writer.writeTitle(xlsxRow++, 1, line.toUtf8()));
+    for (int t = 0; t < report.tableCount(); ++t) {
+        const QReportDataTable& table = report.tableAt(t);
+        ++xlsxRow;
+        Q_VERIFY(writer.writeTitle(xlsxRow++, 1, table.title().toUtf8()));
+        for (int row = 0; row < table.rowCount(); ++row) {
+            for (int col = 0; col < table.columnCount(); ++col) {
+                if (row < table.headerRowCount()) {
+                    Q_VERIFY(writer.writeHeader(xlsxRow, col+1, table.asString(row, col).toUtf8()));
+                } else if (col < table.headerColumnCount()) {
+                    Q_VERIFY(writer.setColumnWidth(col+1, 3.0));
+                    Q_VERIFY(writer.writeHeader(xlsxRow, col+1, table.asString(row, col).toUtf8()));
+                } else {
+                    Q_VERIFY(writer.writeValue(xlsxRow, col+1, table.value(row, col).toDouble()));
+                }
+            }
+            ++xlsxRow;
+        }
+    }
+    // clang-format on
+    return writer.closeWorkbook();
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+// A generated report as rich text (the report view's display and the PDF), CSV and XLSX. Every
+// text of the report is escaped before it enters the rich text: names come from servers.
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+#include <QtGui/QTextTableFormat>
+
+class QGeneratedReport;
+class QTextDocument;
+struct QPdfPrintOptions;
+
+// Base font scale × 8 / 100 points; the report title as a heading, each table under its own.
+bool reportToDocument(QTextDocument& document, const QGeneratedReport& report, int scale);
+// The text escaped, its lines joined with "<br/>".
+QString htmlLines(const QString& text);
+// Padding 5, spacing 0, black border, the header rows repeated on every page.
+QTextTableFormat reportTableFormat(int headerRows);
+
+bool exportReportToPdf(
+    const QString& fileName, const QGeneratedReport& report, const QPdfPrintOptions& options);
+// ";" between cells under a decimal-comma locale, else ","; cells quoted, texts from outside
+// guarded against formulas; lines end with CR LF.
+bool exportReportToCsv(const QString& fileName, const QGeneratedReport& report);
+// The file name in the local 8-bit encoding; the result is the workbook's close.
+bool exportReportToXlsx(const QByteArray& fileName, const QGeneratedReport& report);

@@ -1,0 +1,853 @@
+#include "browser/qdvralarmsbrowser.h"
+
+#include "app/qhuxfiledialog.h"
+#include "callbacks/qcorecallbackqueued.h"
+#include "channels/qchannelinfo.h"
+#include "devices/qconfigiteminfo.h"
+#include "dialogs/qcmddialog.h"
+#include "files/qsystemreport.h"
+#include "handle/qdvralarmstatusdialog.h"
+#include "ifapp.h"
+#include "ifiomanager.h"
+#include "interfaces/apploginterface.h"
+#include "interfaces/archiveinterface.h"
+#include "interfaces/huxinterface.h"
+#include "interfaces/iconmanagerinterface.h"
+#include "interfaces/ifdevicemanager.h"
+#include "interfaces/ifdvrcontroller.h"
+#include "interfaces/ifobjectmanager.h"
+#include "interfaces/ifobjectproxy.h"
+#include "interfaces/ifpluginmanager.h"
+#include "interfaces/settingsinterface.h"
+#include "qbinio.h"
+#include "qdvralarmmanager.h"
+#include "qdvrviewhooks.h"
+#include "qhuxutils.h"
+#include "texts/qeventtexts.h"
+#include "widgets/qxmltreewidget.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QStandardPaths>
+#include <QtGui/QTextDocument>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDateTimeEdit>
+#include <QtWidgets/QFormLayout>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyledItemDelegate>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QVBoxLayout>
+
+namespace {
+
+const QString GroupPrefix = QStringLiteral("group.");
+const QString SearchesGroup = QStringLiteral("dvrAlarmsSearches");
+const QString NamesKey = QStringLiteral("requestNames");
+const QString RequestsKey = QStringLiteral("requests");
+const char* const ArchiveRangeEntry = "Use archive browser time range";
+
+QDvrAlarmsBrowser::Clock& clockHook()
+{
+    static QDvrAlarmsBrowser::Clock clock;
+    return clock;
+}
+
+QDateTime localNow() { return clockHook() ? clockHook()() : QDateTime::currentDateTime(); }
+
+// One list whole or not at all: a count beyond the bytes left is damage, not a long list.
+bool readInts(QBinIoReader& reader, QList<qint32>* out)
+{
+    qint32 count = 0;
+    if (!reader.read(count) || count < 0 || qint64(count) * 4 > reader.remaining())
+        return false;
+    QList<qint32> values;
+    for (qint32 i = 0; i < count; ++i) {
+        qint32 v = 0;
+        if (!reader.read(v))
+            return false;
+        values << v;
+    }
+    *out = values;
+    return true;
+}
+
+bool readTexts(QBinIoReader& reader, QStringList* out)
+{
+    qint32 count = 0;
+    if (!reader.read(count) || count < 0 || qint64(count) * 4 > reader.remaining())
+        return false;
+    QStringList values;
+    for (qint32 i = 0; i < count; ++i) {
+        QString v;
+        if (!reader.read(v))
+            return false;
+        values << v;
+    }
+    *out = values;
+    return true;
+}
+
+// The timestamp delegate's texts, each made once per answer: measuring the columns, painting and
+// the export ask for the same cells again, and each text costs a time-zone conversion.
+class CachedTimestampDelegate : public QTimestampItemDelegate
+{
+public:
+    using QTimestampItemDelegate::QTimestampItemDelegate;
+    QString displayText(const QVariant& value, const QLocale& locale) const override
+    {
+        if (value.type() != QVariant::LongLong)
+            return QTimestampItemDelegate::displayText(value, locale);
+        if (locale.name() != m_locale) {
+            m_texts.clear();
+            m_locale = locale.name();
+        }
+        const qint64 ms = value.toLongLong();
+        auto it = m_texts.constFind(ms);
+        if (it == m_texts.constEnd())
+            it = m_texts.insert(ms, QTimestampItemDelegate::displayText(value, locale));
+        return *it;
+    }
+    void clear() { m_texts.clear(); }
+
+private:
+    mutable QHash<qint64, QString> m_texts;
+    mutable QString m_locale;
+};
+
+} // namespace
+
+void QDvrAlarmsBrowser::setClock(Clock clock) { clockHook() = std::move(clock); }
+
+QByteArray QDvrAlarmsBrowser::encodeRequest(const QDvrAlarmBrowseReq& request)
+{
+    return QBinIoWriter::toBytes(request);
+}
+
+QDvrAlarmBrowseReq QDvrAlarmsBrowser::decodeRequest(const QByteArray& bytes)
+{
+    QDvrAlarmBrowseReq request;
+    QBinIoReader reader(bytes);
+    qint64 wide = 0;
+    qint32 narrow = 0;
+    QString text;
+    if (!reader.read(wide))
+        return request;
+    request.begin = wide;
+    if (!reader.read(wide))
+        return request;
+    request.end = wide;
+    if (!readInts(reader, &request.severities) || !reader.read(narrow))
+        return request;
+    request.status = narrow;
+    if (!reader.read(wide))
+        return request;
+    request.expireTime = wide;
+    if (!readTexts(reader, &request.dvrIds) || !reader.read(text))
+        return request;
+    request.user = text;
+    if (reader.read(narrow))
+        request.limit = narrow;
+    return request;
+}
+
+QList<QPair<QString, QDvrAlarmBrowseReq>> QDvrAlarmsBrowser::readRequests(
+    const QVariant& names, const QVariant& requests, bool* unequal)
+{
+    const QStringList nameList = names.toStringList();
+    const QVariantList requestList = requests.toList();
+    if (unequal)
+        *unequal = nameList.size() != requestList.size();
+    QList<QPair<QString, QDvrAlarmBrowseReq>> read;
+    for (int i = 0; i < nameList.size() && i < requestList.size(); ++i)
+        read << qMakePair(nameList.at(i), decodeRequest(requestList.at(i).toByteArray()));
+    return read;
+}
+
+QDvrAlarmsBrowser::QDvrAlarmsBrowser(QDvrAlarmManager* manager, HuxInterface* app, const QString& viewName,
+    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
+    const QContextData& context, QWidget* parent)
+    : QWidget(parent)
+    , m_alarmManager(manager)
+    , m_app(app)
+    , m_context(context)
+    , m_callback(new QCoreCallback(app ? app->guiThread() : nullptr))
+{
+    Q_UNUSED(viewName)
+    buildForm();
+    delete localSettings;
+    delete globalSettings;
+    if (app && app->settings()) {
+        m_searches = app->settings()->globalSettings(SearchesGroup);
+        if (m_searches)
+            m_searches->setParent(this);
+    }
+    IfApp* core = app ? app->core() : nullptr;
+    const QString alarms
+        = QConfigItemInfo(QStringLiteral("object.alarms"), QStringLiteral("centralServer")).name();
+    if (!core || !core->objects() || !core->objects()->object(alarms, &m_proxy)) {
+        m_proxy = nullptr;
+        logWarning(QStringLiteral("m_app->core()->objects()->object(proxyInfo.name(), &m_proxy)"));
+    }
+
+    m_results->setColumnHidden(Id, true);
+    m_results->setItemDelegateForColumn(SentAt, new CachedTimestampDelegate(this));
+    m_results->setItemDelegateForColumn(ConfirmedAt, new CachedTimestampDelegate(this));
+    const QDate today = localNow().date();
+    m_beginEdit->setDateTime(QDateTime(today, QTime(0, 0)));
+    m_endEdit->setDateTime(QDateTime(today, QTime(23, 59, 59)));
+    buildPredefinedMenu();
+    if (app)
+        m_dvrTree->setIconManager(app->icons());
+    m_dvrTree->setDragEnabled(false);
+
+    IfDvrController* controller = nullptr;
+    if (core && core->plugins() && core->plugins()->object(QStringLiteral("DvrController"), &controller))
+        m_controller = controller;
+    if (m_controller) {
+        loadServerTree();
+        QDomDocument selection;
+        qParseItemXml(
+            m_controller->tree(IfDvrController::LocalRecordingServer | IfDvrController::CentralServerItem
+                | IfDvrController::Workstation | IfDvrController::ServerChannels),
+            &selection);
+        const QStringList objects = treeObjects(selection.firstChildElement());
+        m_dvrTree->setCheckedObjects(QSet<QString>(objects.begin(), objects.end()), GroupPrefix);
+        m_callback->connectEmpty(m_controller->listNotifier(), this, &QDvrAlarmsBrowser::onTreeChanged);
+    }
+
+    connect(m_hideButton, &QPushButton::clicked, this, &QDvrAlarmsBrowser::showOrHideHeader);
+    connect(m_timeButton, &QPushButton::clicked, this, &QDvrAlarmsBrowser::showTimeMenu);
+    connect(m_searchButton, &QPushButton::clicked, this, &QDvrAlarmsBrowser::searchEvents);
+    ArchiveInterface* archive = app ? app->archive() : nullptr;
+    if (QObject* playerObject = archive ? archive->playerObject(m_context.validArchNumber(app)) : nullptr)
+        connect(playerObject, SIGNAL(mapRangeChanged(qint64, qint64)), this,
+            SLOT(archiveMapRangeChanged(qint64, qint64)));
+    connect(m_predefinedBox, QOverload<int>::of(&QComboBox::activated), this,
+        &QDvrAlarmsBrowser::requestActivated);
+    connect(m_results, &QWidget::customContextMenuRequested, this, &QDvrAlarmsBrowser::showAlarmContextMenu);
+    connect(m_results, &QTreeWidget::itemExpanded, this, &QDvrAlarmsBrowser::showModifiedAlarms);
+    if (m_alarmManager)
+        connect(m_alarmManager, &QDvrAlarmManager::statusNamesChanged, this,
+            &QDvrAlarmsBrowser::initStatusComboBox);
+    connect(m_dvrTree, &QWidget::customContextMenuRequested, this, &QDvrAlarmsBrowser::showDvrsContextMenu);
+    connect(m_severityList, &QWidget::customContextMenuRequested, this,
+        &QDvrAlarmsBrowser::showSeverityContextMenu);
+    initStatusComboBox();
+    // The panel counts as hidden until the view is first shown: the toggle then leaves it visible.
+    m_header->hide();
+    showOrHideHeader();
+}
+
+QDvrAlarmsBrowser::~QDvrAlarmsBrowser()
+{
+    m_callback->disconnectAll();
+    if (m_proxy)
+        m_proxy->release();
+}
+
+void QDvrAlarmsBrowser::buildForm()
+{
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("QDvrAlarmsBrowser"));
+    resize(1447, 917);
+    setWindowTitle(tr("Alarms browser"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setObjectName(QStringLiteral("verticalLayout"));
+
+    auto* top = new QWidget(this);
+    top->setObjectName(QStringLiteral("widget_2"));
+    auto* row = new QHBoxLayout(top);
+    row->setObjectName(QStringLiteral("horizontalLayout_3"));
+    row->setContentsMargins(0, 0, 0, 0);
+    m_hideButton = new QPushButton(top);
+    m_hideButton->setObjectName(QStringLiteral("hideButton"));
+    m_hideButton->setCheckable(true);
+    m_hideButton->setIcon(QIcon(QStringLiteral(":/icons/panel_resize_up.png")));
+    row->addWidget(m_hideButton);
+    auto* predefined = new QHBoxLayout();
+    predefined->setObjectName(QStringLiteral("horizontalLayout_2"));
+    m_predefinedBox = new QComboBox(top);
+    m_predefinedBox->setObjectName(QStringLiteral("predefinedComboBox"));
+    m_predefinedBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_predefinedButton = new QToolButton(top);
+    m_predefinedButton->setObjectName(QStringLiteral("predefinedButton"));
+    m_predefinedButton->setPopupMode(QToolButton::InstantPopup);
+    m_predefinedButton->setIcon(QIcon(QStringLiteral(":/icons/edit.png")));
+    predefined->addWidget(m_predefinedBox);
+    predefined->addWidget(m_predefinedButton);
+    row->addLayout(predefined);
+    row->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    auto* beginLabel = new QLabel(tr("Begin:"), top);
+    beginLabel->setObjectName(QStringLiteral("beginTimeLabel"));
+    m_beginEdit = new QDateTimeEdit(top);
+    m_beginEdit->setObjectName(QStringLiteral("beginTimeEdit"));
+    auto* endLabel = new QLabel(tr("End:"), top);
+    endLabel->setObjectName(QStringLiteral("endTimeLabel"));
+    m_endEdit = new QDateTimeEdit(top);
+    m_endEdit->setObjectName(QStringLiteral("endTimeEdit"));
+    m_timeButton = new QPushButton(top);
+    m_timeButton->setObjectName(QStringLiteral("timeButton"));
+    m_timeButton->setIcon(QIcon(QStringLiteral(":/icons/calendar.png")));
+    for (QWidget* w :
+        std::initializer_list<QWidget*> { beginLabel, m_beginEdit, endLabel, m_endEdit, m_timeButton })
+        row->addWidget(w);
+    row->addSpacerItem(new QSpacerItem(66, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    m_searchButton = new QPushButton(QIcon(QStringLiteral(":/icons/search.png")), tr("Search"), top);
+    m_searchButton->setObjectName(QStringLiteral("searchButton"));
+    m_searchButton->setMinimumSize(150, 0);
+    row->addWidget(m_searchButton);
+    layout->addWidget(top);
+
+    m_header = new QWidget(this);
+    m_header->setObjectName(QStringLiteral("headerWidget"));
+    auto* filters = new QHBoxLayout(m_header);
+    filters->setObjectName(QStringLiteral("horizontalLayout"));
+    filters->setContentsMargins(0, 0, 0, 0);
+    auto* form = new QFormLayout;
+    form->setObjectName(QStringLiteral("formLayout"));
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    auto* userLabel = new QLabel(tr("User:"), m_header);
+    userLabel->setObjectName(QStringLiteral("userLabel"));
+    m_userEdit = new QLineEdit(m_header);
+    m_userEdit->setObjectName(QStringLiteral("userLineEdit"));
+    form->addRow(userLabel, m_userEdit);
+    auto* statusLabel = new QLabel(tr("Status:"), m_header);
+    statusLabel->setObjectName(QStringLiteral("statusLabel"));
+    m_statusBox = new QComboBox(m_header);
+    m_statusBox->setObjectName(QStringLiteral("statusComboBox"));
+    form->addRow(statusLabel, m_statusBox);
+    filters->addLayout(form);
+    m_severityList = new QListWidget(m_header);
+    m_severityList->setObjectName(QStringLiteral("severityWidget"));
+    m_severityList->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_severityList->setAlternatingRowColors(true);
+    m_severityList->setSelectionMode(QAbstractItemView::NoSelection);
+    const char* severities[]
+        = { QT_TR_NOOP("Report"), QT_TR_NOOP("Normal"), QT_TR_NOOP("Warning"), QT_TR_NOOP("Critical") };
+    for (const char* name : severities) {
+        auto* entry = new QListWidgetItem(tr(name), m_severityList);
+        entry->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
+        entry->setCheckState(Qt::Checked);
+    }
+    filters->addWidget(m_severityList);
+    m_dvrTree = new QXmlTreeWidget(m_header);
+    m_dvrTree->setObjectName(QStringLiteral("dvrTreeWidget"));
+    m_dvrTree->headerItem()->setText(0, QStringLiteral("1"));
+    m_dvrTree->header()->setVisible(false);
+    m_dvrTree->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_dvrTree->setSelectionMode(QAbstractItemView::NoSelection);
+    filters->addWidget(m_dvrTree);
+    filters->addSpacerItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    layout->addWidget(m_header);
+
+    m_results = new QTreeWidget(this);
+    m_results->setObjectName(QStringLiteral("treeWidget"));
+    m_results->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_results->setFrameShape(QFrame::NoFrame);
+    m_results->setAlternatingRowColors(true);
+    m_results->setRootIsDecorated(false);
+    m_results->setColumnCount(ColumnCount);
+    m_results->setHeaderLabels({ tr("Sent at"), tr("Confrimed at"), tr("ID"), tr("Alarm"), tr("Status"),
+        tr("DVR"), tr("Source"), tr("User"), tr("Severity"), tr("Message") });
+    layout->addWidget(m_results, 1);
+
+    setTabOrder(m_hideButton, m_predefinedBox);
+    setTabOrder(m_predefinedBox, m_predefinedButton);
+    setTabOrder(m_predefinedButton, m_beginEdit);
+    setTabOrder(m_beginEdit, m_endEdit);
+    setTabOrder(m_endEdit, m_timeButton);
+    setTabOrder(m_timeButton, m_searchButton);
+    setTabOrder(m_searchButton, m_userEdit);
+    setTabOrder(m_userEdit, m_statusBox);
+    setTabOrder(m_statusBox, m_severityList);
+    setTabOrder(m_severityList, m_dvrTree);
+    setTabOrder(m_dvrTree, m_results);
+}
+
+void QDvrAlarmsBrowser::buildPredefinedMenu()
+{
+    auto* menu = new QMenu(m_predefinedButton);
+    IconManagerInterface* icons = m_app ? m_app->icons() : nullptr;
+    auto icon = [icons](const char* name) {
+        return icons ? icons->icon(QString::fromLatin1(name), 0, 0) : QIcon();
+    };
+    menu->addAction(icon("add"), tr("Add predefined search..."), this, &QDvrAlarmsBrowser::addRequest);
+    menu->addAction(icon("delete"), tr("Delete predefined search..."), this, &QDvrAlarmsBrowser::delRequest);
+    menu->addSeparator();
+    menu->addAction(icon("save"), tr("Export to CSV..."), this, &QDvrAlarmsBrowser::exportToCSV);
+    m_predefinedButton->setMenu(menu);
+}
+
+void QDvrAlarmsBrowser::logWarning(const QString& text) const
+{
+    if (m_app && m_app->log())
+        m_app->log()->write(text);
+    else
+        qWarning("%s", qPrintable(text));
+}
+
+ArchivePlayerInterface* QDvrAlarmsBrowser::player() const { return m_context.archivePlayer(m_app); }
+
+void QDvrAlarmsBrowser::loadServerTree()
+{
+    QDomDocument doc;
+    qParseItemXml(m_controller->tree(IfDvrController::LocalRecordingServer
+                      | IfDvrController::CentralServerItem | IfDvrController::ServerChannels),
+        &doc);
+    const QDomElement root = doc.firstChildElement();
+    if (root.isNull())
+        m_dvrTree->clear();
+    else
+        m_dvrTree->setContent(root, true);
+    m_dvrTree->expandAll();
+}
+
+void QDvrAlarmsBrowser::onTreeChanged()
+{
+    if (!m_controller)
+        return;
+    const QStringList checked = m_dvrTree->checkedObjects(GroupPrefix);
+    loadServerTree();
+    m_dvrTree->setCheckedObjects(QSet<QString>(checked.begin(), checked.end()), GroupPrefix);
+}
+
+void QDvrAlarmsBrowser::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    loadRequests();
+    initStatusComboBox();
+}
+
+void QDvrAlarmsBrowser::initStatusComboBox()
+{
+    m_statusBox->clear();
+    m_statusBox->addItem(tr("All"));
+    if (m_alarmManager) {
+        const QMap<int, QString> names = m_alarmManager->statusNames();
+        for (auto it = names.constBegin(); it != names.constEnd(); ++it)
+            m_statusBox->addItem(it.value());
+    }
+    m_statusBox->setCurrentIndex(0);
+}
+
+void QDvrAlarmsBrowser::showOrHideHeader()
+{
+    IconManagerInterface* icons = m_app ? m_app->icons() : nullptr;
+    const bool show = m_header->isHidden();
+    m_header->setVisible(show);
+    if (icons)
+        m_hideButton->setIcon(icons->icon(
+            show ? QStringLiteral("panel_resize_up") : QStringLiteral("panel_resize_down"), 0, 0));
+}
+
+QDvrAlarmBrowseReq QDvrAlarmsBrowser::currentRequest() const
+{
+    QDvrAlarmBrowseReq req;
+    req.limit = Limit;
+    req.user = m_userEdit->text();
+    // The row, not the status id: the server's side of the filter reads it so.
+    req.status = m_statusBox->currentIndex() - 1;
+    req.begin = m_beginEdit->dateTime().toMSecsSinceEpoch();
+    req.end = m_endEdit->dateTime().toMSecsSinceEpoch();
+    req.expireTime = 0;
+    for (int i = 0; i < m_severityList->count(); ++i)
+        if (m_severityList->item(i)->checkState() == Qt::Checked)
+            req.severities << i;
+    req.dvrIds = m_dvrTree->checkedObjects(GroupPrefix);
+    return req;
+}
+
+void QDvrAlarmsBrowser::searchEvents()
+{
+    IfApp* core = m_app ? m_app->core() : nullptr;
+    IfDvrAlarmBrowse* cmd = nullptr;
+    if (!core || !core->ioManager() || !core->ioManager()->create(&cmd) || !cmd)
+        return;
+    const QIfPtr<IfDvrAlarmBrowse> held = QIfPtr<IfDvrAlarmBrowse>::adopt(cmd);
+    cmd->req() = currentRequest();
+    // Nothing goes through a missing proxy.
+    if (!m_proxy)
+        return;
+    m_proxy->send(cmd);
+    if (executeCmd(cmd, this, m_app->log(), tr("Cannot retrieve requested data!")))
+        showResponse(cmd->res());
+}
+
+void QDvrAlarmsBrowser::showResponse(const QDvrAlarmBrowseRes& response)
+{
+    m_results->clear();
+    for (int c : { SentAt, ConfirmedAt })
+        if (auto* cached = dynamic_cast<CachedTimestampDelegate*>(m_results->itemDelegateForColumn(c)))
+            cached->clear();
+    if (response.events.isEmpty()) {
+        QDvrViewHooks::message(QMessageBox::Information, this, tr("Browse alarms"),
+            tr("No alarms found matching these criteria!"), QMessageBox::Ok);
+    } else {
+        m_results->setSortingEnabled(false);
+        QList<QTreeWidgetItem*> rows;
+        rows.reserve(response.events.size());
+        for (const QDvrEvent& event : response.events) {
+            auto* item = new QTreeWidgetItem(ResultItem);
+            item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+            fillItem(item, event);
+            if (event.value >= 3)
+                addPlaceholder(item);
+            rows << item;
+        }
+        m_results->addTopLevelItems(rows);
+        m_results->setSortingEnabled(true);
+        resizeColumnsToTexts();
+        if (response.overflow)
+            QDvrViewHooks::message(QMessageBox::Information, this, tr("Alarm limit exceeded"),
+                tr("Only %1 alarms can be displayed.").arg(Limit), QMessageBox::Ok);
+    }
+    refreshArchiveEvents(response.events);
+}
+
+void QDvrAlarmsBrowser::resizeColumnsToTexts()
+{
+    // What resizeColumnToContents gives for rows of plain text, 10 px wider, measured on the texts
+    // alone: the view's own measure asks the style for every row's size and took 90 % of a full
+    // answer's time.
+    const QFontMetrics metrics(m_results->font());
+    const int margin
+        = 2 * (m_results->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_results) + 1);
+    const QLocale locale;
+    for (int c = 0; c < ColumnCount; ++c) {
+        if (m_results->isColumnHidden(c))
+            continue;
+        QAbstractItemDelegate* delegate = m_results->itemDelegateForColumn(c);
+        auto* styled = qobject_cast<QStyledItemDelegate*>(delegate);
+        int width = m_results->header()->sectionSizeHint(c);
+        // Most texts of a column repeat (servers, statuses, users): each is measured once.
+        QHash<QString, int> measured;
+        for (int i = 0; i < m_results->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* item = m_results->topLevelItem(i);
+            const QString text
+                = styled ? styled->displayText(item->data(c, Qt::DisplayRole), locale) : item->text(c);
+            auto it = measured.constFind(text);
+            if (it == measured.constEnd())
+                it = measured.insert(text, metrics.horizontalAdvance(text));
+            width = qMax(width, *it + margin);
+        }
+        m_results->setColumnWidth(c, width + 10);
+    }
+}
+
+QColor QDvrAlarmsBrowser::textColour() const { return palette().brush(foregroundRole()).color(); }
+
+void QDvrAlarmsBrowser::fillItem(QTreeWidgetItem* item, const QDvrEvent& event) const
+{
+    item->setData(SentAt, Qt::DisplayRole, qlonglong(event.time1));
+    item->setData(SentAt, Qt::UserRole, qlonglong(event.time1));
+    if (event.localTime1 == event.localTime2)
+        item->setText(ConfirmedAt, QStringLiteral("-"));
+    else
+        item->setData(ConfirmedAt, Qt::DisplayRole, qlonglong(event.time2));
+    item->setData(ConfirmedAt, Qt::UserRole, qlonglong(event.time2));
+    item->setText(Id, QString::number(event.id));
+    item->setData(Id, Qt::UserRole, int(event.type));
+    if (m_alarmManager) {
+        item->setText(Alarm, m_alarmManager->configuration(event.data).name);
+        item->setText(Status, m_alarmManager->statusName(int(event.value)));
+    }
+    item->setData(Status, Qt::UserRole, int(event.value));
+    IfDeviceManager* devices = m_app && m_app->core() ? m_app->core()->devices() : nullptr;
+    const QString dvrName = devices ? devices->deviceText(event.dvrId) : QString();
+    item->setText(Dvr, dvrName.isEmpty() ? tr("...") : dvrName);
+    item->setData(Dvr, Qt::UserRole, event.dvrId);
+    item->setText(Source, event.sourceName);
+    item->setText(User, event.user);
+    item->setText(Severity, dvrEventSeverityName(event.severity));
+    item->setText(Message, event.message);
+    // A tool tip that looks like markup would be drawn as rich text: the server's text stays text.
+    item->setToolTip(Message, Qt::convertFromPlainText(event.message, Qt::WhiteSpaceNormal));
+    QColor colour;
+    if (event.type == 101) {
+        colour = textColour();
+        colour.setAlpha(int(colour.alpha() * 0.6));
+    } else if (event.value == 0) {
+        colour = Qt::red;
+    } else if (event.value == 1) {
+        colour = Qt::darkRed;
+    } else if (event.value == 2) {
+        colour = QColor(200, 0, 0, 255);
+    }
+    if (colour.isValid())
+        for (int c = 0; c < ColumnCount; ++c)
+            item->setForeground(c, colour);
+}
+
+void QDvrAlarmsBrowser::addPlaceholder(QTreeWidgetItem* item) const
+{
+    auto* placeholder = new QTreeWidgetItem(item, PlaceholderItem);
+    placeholder->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    placeholder->setText(0, tr("Loading data..."));
+}
+
+void QDvrAlarmsBrowser::refreshArchiveEvents(const QList<QDvrEvent>& events)
+{
+    ArchivePlayerInterface* archivePlayer = player();
+    if (!archivePlayer)
+        return;
+    archivePlayer->removeEvents(this);
+    const int archive = m_context.value(QStringLiteral("archnum"), -1).toInt();
+    QList<ArchivePlayerEvent> marks;
+    marks.reserve(events.size());
+    for (const QDvrEvent& event : events) {
+        ArchivePlayerEvent mark;
+        mark.owner = this;
+        mark.startTime = event.time1;
+        mark.endTime = event.time2;
+        mark.color = event.severity == 2 ? QColor(Qt::yellow)
+            : event.severity == 3        ? QColor(Qt::red)
+                                         : QColor(Qt::gray);
+        mark.color.setAlpha(96);
+        mark.text = event.message;
+        if (event.sourceType == QLatin1String("video")) {
+            QChannelInfo channel(event.dvrId, QStringLiteral("video"), event.source, -1);
+            channel.archive = true;
+            channel.archiveIndex = archive;
+            mark.channel = channel.name();
+        }
+        marks << mark;
+    }
+    archivePlayer->addEvents(marks);
+}
+
+void QDvrAlarmsBrowser::showModifiedAlarms(QTreeWidgetItem* item)
+{
+    if (!item || item->childCount() != 1 || item->child(0)->type() != PlaceholderItem)
+        return;
+    IfApp* core = m_app ? m_app->core() : nullptr;
+    IfDvrAlarmModifiedBrowse* cmd = nullptr;
+    if (!core || !core->ioManager() || !core->ioManager()->create(&cmd) || !cmd)
+        return;
+    const QIfPtr<IfDvrAlarmModifiedBrowse> held = QIfPtr<IfDvrAlarmModifiedBrowse>::adopt(cmd);
+    cmd->req().id = item->text(Id).toLongLong();
+    if (!m_proxy)
+        return;
+    m_proxy->send(cmd);
+    if (!executeCmd(cmd, this, m_app->log(), tr("Cannot retrieve requested data!")))
+        return;
+    delete item->child(0);
+    for (const QDvrEvent& event : cmd->res().events) {
+        auto* row = new QTreeWidgetItem(item, ResultItem);
+        row->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        fillItem(row, event);
+    }
+}
+
+void QDvrAlarmsBrowser::showAlarmContextMenu(const QPoint& pos)
+{
+    QTreeWidgetItem* item = m_results->itemAt(pos);
+    if (!item || !m_alarmManager)
+        return;
+    const int type = item->data(Id, Qt::UserRole).toInt();
+    const int status = item->data(Status, Qt::UserRole).toInt();
+    if (type == 101 || item->type() == PlaceholderItem)
+        return;
+    QMenu menu(this);
+    QAction* edit = menu.addAction(tr("Edit alarm status..."));
+    QAction* history = nullptr;
+    if (status >= 3 && !item->isExpanded())
+        history = menu.addAction(tr("Editon history..."));
+    QAction* chosen = QDvrViewHooks::runMenu(&menu, m_results->viewport()->mapToGlobal(pos));
+    if (!chosen)
+        return;
+    if (chosen == history)
+        item->setExpanded(true);
+    else if (chosen == edit)
+        editStatus(item);
+}
+
+void QDvrAlarmsBrowser::editStatus(QTreeWidgetItem* item)
+{
+    if (!item || !m_alarmManager)
+        return;
+    QDvrAlarmStatusDialog dialog(
+        m_alarmManager, item->text(Message), item->data(Status, Qt::UserRole).toInt(), this);
+    dialog.setModal(true);
+    if (QDvrViewHooks::runDialog(&dialog) != QDialog::Accepted)
+        return;
+    const QString comment = dialog.comment();
+    const int status = dialog.status();
+    const qint64 id = item->text(Id).toLongLong();
+    if (!m_alarmManager->handleAlarm(id, status, comment, this))
+        return;
+    item->setText(Message, comment);
+    item->setToolTip(Message, Qt::convertFromPlainText(comment, Qt::WhiteSpaceNormal));
+    item->setText(Status, m_alarmManager->statusName(status));
+    item->setData(Status, Qt::UserRole, status);
+    if (item->treeWidget())
+        item->setExpanded(false);
+    qDeleteAll(item->takeChildren());
+    if (status >= 3)
+        addPlaceholder(item);
+    for (int c = 0; c < ColumnCount; ++c)
+        item->setForeground(c, textColour());
+}
+
+void QDvrAlarmsBrowser::showSeverityContextMenu(const QPoint& pos)
+{
+    QHuxUtils::listSelectionMenu(this, pos, m_severityList);
+}
+
+void QDvrAlarmsBrowser::showDvrsContextMenu(const QPoint& pos)
+{
+    QHuxUtils::treeSelectionMenu(this, pos, m_dvrTree, GroupPrefix);
+}
+
+void QDvrAlarmsBrowser::loadRequests()
+{
+    if (!m_searches)
+        return;
+    m_predefinedBox->clear();
+    m_requests.clear();
+    bool unequal = false;
+    const auto read = readRequests(
+        m_searches->value(NamesKey, QVariant()), m_searches->value(RequestsKey, QVariant()), &unequal);
+    if (unequal)
+        logWarning(QStringLiteral("names.size() == requests.size()"));
+    for (const auto& entry : read) {
+        m_requests << entry.second;
+        m_predefinedBox->addItem(entry.first);
+    }
+    // The group takes a write lock only once it has been read.
+    m_searches->setValid();
+    if (m_predefinedBox->count() > 0) {
+        m_predefinedBox->setCurrentIndex(0);
+        requestActivated(0);
+    }
+}
+
+void QDvrAlarmsBrowser::saveRequests()
+{
+    // Without the lock nothing is stored and nothing is said.
+    if (!m_searches || !m_searches->lockForWrite())
+        return;
+    QVariantList requests;
+    for (const QDvrAlarmBrowseReq& req : qAsConst(m_requests))
+        requests << encodeRequest(req);
+    QStringList names;
+    for (int i = 0; i < m_predefinedBox->count(); ++i)
+        names << m_predefinedBox->itemText(i);
+    if (names.size() != requests.size())
+        logWarning(QStringLiteral("names.size() == requests.size()"));
+    m_searches->setValue(NamesKey, names);
+    m_searches->setValue(RequestsKey, requests);
+    m_searches->commit();
+}
+
+void QDvrAlarmsBrowser::requestActivated(int index)
+{
+    if (index >= m_requests.size())
+        logWarning(QStringLiteral("m_requests.size() > index"));
+    if (index < 0 || index >= m_requests.size())
+        return;
+    const QDvrAlarmBrowseReq& req = m_requests.at(index);
+    m_userEdit->setText(req.user);
+    m_statusBox->setCurrentIndex(req.status + 1);
+    for (int i = 0; i < m_severityList->count(); ++i)
+        m_severityList->item(i)->setCheckState(req.severities.contains(i) ? Qt::Checked : Qt::Unchecked);
+}
+
+void QDvrAlarmsBrowser::addRequest()
+{
+    QString name = m_predefinedBox->currentText();
+    if (!QDvrViewHooks::askText(this, tr("Add predefined search"), tr("Name:"), name) || name.isEmpty())
+        return;
+    QDvrAlarmBrowseReq req = currentRequest();
+    req.begin = 0;
+    req.end = 0;
+    m_requests << req;
+    m_predefinedBox->addItem(name);
+    saveRequests();
+}
+
+void QDvrAlarmsBrowser::delRequest()
+{
+    const int index = m_predefinedBox->currentIndex();
+    if (index < 0)
+        return;
+    if (QDvrViewHooks::message(QMessageBox::Question, this, tr("Delete predefined search"),
+            tr("Are you sure you want to delete this element?"), QMessageBox::Yes | QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    m_predefinedBox->removeItem(index);
+    if (index >= m_requests.size())
+        logWarning(QStringLiteral("m_requests.size() > index"));
+    else
+        m_requests.removeAt(index);
+    saveRequests();
+}
+
+void QDvrAlarmsBrowser::showTimeMenu()
+{
+    using R = QHuxUtils::NamedTimeRange;
+    const struct
+    {
+        const char* name;
+        R range;
+    } entries[]
+        = { { QT_TR_NOOP("Last 15 min."), R::Last15Minutes }, { QT_TR_NOOP("Last hour"), R::LastHour },
+              { QT_TR_NOOP("Today"), R::Today }, { QT_TR_NOOP("Yesterday"), R::Yesterday },
+              { QT_TR_NOOP("This week"), R::ThisWeek }, { QT_TR_NOOP("This month"), R::ThisMonth } };
+    QMenu menu;
+    QList<QAction*> ranges;
+    for (const auto& e : entries)
+        ranges << menu.addAction(tr(e.name));
+    menu.addSeparator();
+    QAction* coupling = menu.addAction(tr(ArchiveRangeEntry));
+    coupling->setCheckable(true);
+    coupling->setChecked(m_useArchiveRange);
+    QAction* chosen = QDvrViewHooks::runMenu(&menu, m_timeButton->mapToGlobal(QPoint(5, 5)));
+    if (!chosen)
+        return;
+    if (chosen == coupling) {
+        m_useArchiveRange = !m_useArchiveRange;
+        if (ArchivePlayerInterface* archivePlayer = player())
+            archiveMapRangeChanged(archivePlayer->mapBegin(), archivePlayer->mapEnd());
+        return;
+    }
+    const int index = ranges.indexOf(chosen);
+    if (index < 0)
+        return;
+    const auto range = QHuxUtils::namedTimeRange(entries[index].range, localNow());
+    m_beginEdit->setDateTime(range.first);
+    m_endEdit->setDateTime(range.second);
+}
+
+void QDvrAlarmsBrowser::archiveMapRangeChanged(qint64 begin, qint64 end)
+{
+    if (!m_useArchiveRange)
+        return;
+    m_beginEdit->setDateTime(QDateTime::fromMSecsSinceEpoch(begin));
+    m_endEdit->setDateTime(QDateTime::fromMSecsSinceEpoch(end));
+}
+
+void QDvrAlarmsBrowser::exportToCSV()
+{
+    const QString fileName = QHuxFileDialog::getSaveFileName(this, tr("Export list"),
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), tr("CSV files (*.csv)"), nullptr,
+        QFileDialog::Options(), 0);
+    if (fileName.isEmpty())
+        return;
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        QDvrViewHooks::message(QMessageBox::Warning, this, tr("Export"),
+            tr("Unable to open file: %1!").arg(fileName), QMessageBox::Ok);
+        return;
+    }
+    QHuxUtils::exportTreeToCsv(m_results, &file, true);
+    file.close();
+    QDvrViewHooks::message(
+        QMessageBox::Information, this, tr("Export"), tr("Export finished!"), QMessageBox::Ok);
+}

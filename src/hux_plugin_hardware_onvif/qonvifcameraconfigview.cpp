@@ -1,0 +1,553 @@
+#include "qonvifcameraconfigview.h"
+
+#include "qonvifviewsupport.h"
+
+#include "channels/qchannelinfo.h"
+#include "dialogs/qcmddialog.h"
+#include "general/qptzmessages.h"
+#include "hardware/qhardwaremessages.h"
+#include "interfaces/ifobjectmanager.h"
+#include "interfaces/ifobjectproxy.h"
+#include "interfaces/viewmanagerinterface.h"
+#include "qassert.h"
+#include "qhuxutils.h"
+
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QFormLayout>
+#include <QtWidgets/QFrame>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QInputDialog>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QSlider>
+#include <QtWidgets/QSpinBox>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QVBoxLayout>
+
+namespace {
+
+const char* const kModeNames[] = { QT_TRANSLATE_NOOP("QOnvifCameraConfigView", "Single stream"),
+    QT_TRANSLATE_NOOP("QOnvifCameraConfigView", "Dual stream"),
+    QT_TRANSLATE_NOOP("QOnvifCameraConfigView", "Triple stream") };
+
+QTreeWidget* makePresetTree(const QString& title, const QString& objectName, QWidget* parent)
+{
+    auto* tree = new QTreeWidget(parent);
+    tree->setObjectName(objectName);
+    tree->setColumnCount(2);
+    tree->setHeaderLabels({ QString(), title });
+    tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    tree->setRootIsDecorated(false);
+    return tree;
+}
+
+} // namespace
+
+QOnvifCameraConfigView::QOnvifCameraConfigView(HuxInterface* app, const QString& name,
+    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings, const QContextData&,
+    QWidget* parent)
+    : QWidget(parent)
+    , m_app(app)
+{
+    buildForm();
+    delete localSettings;
+    delete globalSettings;
+    QOnvifViews::connectHostApply(parent, this, SLOT(applyChanges()));
+
+    const QChannelInfo channelInfo(QOnvifViews::objectOfViewName(name));
+    IfObjectManager* objects = m_app && m_app->core() ? m_app->core()->objects() : nullptr;
+    if (objects)
+        Q_VERIFY(m_app->core()->objects()->object(channelInfo.name(), &m_proxy));
+    if (m_app && m_app->views())
+        m_videoView = m_app->views()->createView(m_videoFrame,
+            QStringLiteral("VideoStream.") + channelInfo.name(), nullptr, nullptr, QContextData());
+    if (m_videoView)
+        m_videoFrame->layout()->addWidget(m_videoView);
+    if (objects)
+        Q_VERIFY(m_app->core()->objects()->object("object.onvif.cameras", &m_managerProxy));
+    loadConfig();
+    connect(m_mode, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+        &QOnvifCameraConfigView::streamModeChanged);
+    connect(m_trace, &QCheckBox::clicked, this, &QOnvifCameraConfigView::traceStateChanged);
+}
+
+QOnvifCameraConfigView::~QOnvifCameraConfigView()
+{
+    if (m_proxy)
+        m_proxy->release();
+    if (m_managerProxy)
+        m_managerProxy->release();
+}
+
+QOnvifCameraConfigView::StreamTab QOnvifCameraConfigView::buildStreamTab(const QString& prefix)
+{
+    StreamTab tab;
+    tab.page = new QWidget(this);
+    auto* form = new QFormLayout(tab.page);
+    form->setContentsMargins(3, 3, 3, 3);
+    tab.profile = new QComboBox(tab.page);
+    tab.profile->setObjectName(prefix + QStringLiteral("ProfileBox"));
+    tab.transport = new QComboBox(tab.page);
+    tab.transport->setObjectName(prefix + QStringLiteral("TransportBox"));
+    tab.codec = new QLineEdit(tab.page);
+    tab.resolution = new QLineEdit(tab.page);
+    tab.framerate = new QLineEdit(tab.page);
+    tab.bitrate = new QLineEdit(tab.page);
+    for (QLineEdit* e : { tab.codec, tab.resolution, tab.framerate, tab.bitrate })
+        e->setReadOnly(true);
+    tab.multicastAddress = new QLineEdit(tab.page);
+    tab.multicastAddress->setObjectName(prefix + QStringLiteral("MulticastAddress"));
+    tab.multicastAddress->setValidator(QOnvifViews::makeIpv4Validator(this));
+    tab.multicastPort = new QSpinBox(tab.page);
+    tab.multicastPort->setRange(0, 65535);
+    tab.multicastTtl = new QSpinBox(tab.page);
+    tab.multicastTtl->setRange(0, 255);
+    form->addRow(tr("Profile:"), tab.profile);
+    form->addRow(tr("RTSP transport:"), tab.transport);
+    form->addRow(tr("Video codec:"), tab.codec);
+    form->addRow(tr("Resolution:"), tab.resolution);
+    form->addRow(tr("Max. framerate [fps]:"), tab.framerate);
+    form->addRow(tr("Max. bitrate [kbps]:"), tab.bitrate);
+    form->addRow(tr("Multicast address:"), tab.multicastAddress);
+    form->addRow(tr("Multicast port:"), tab.multicastPort);
+    form->addRow(tr("Multicast TTL:"), tab.multicastTtl);
+    return tab;
+}
+
+void QOnvifCameraConfigView::buildForm()
+{
+    resize(1113, 750);
+    auto* grid = new QGridLayout(this);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(2, 2);
+    m_header = QOnvifViews::makeHeader(QString(), 13, 3, 5, this);
+    m_header->setObjectName(QStringLiteral("headerLabel"));
+    grid->addWidget(m_header, 0, 0, 1, 3);
+
+    auto* identity = new QFormLayout;
+    m_name = new QLineEdit(this);
+    m_address = new QLineEdit(this);
+    m_address->setValidator(QOnvifViews::makeIpv4Validator(this));
+    m_firmware = new QLineEdit(this);
+    m_version = new QLineEdit(this);
+    // The channel name stays read-only here: the hardware manager's channel pages rename channels.
+    for (QLineEdit* e : { m_name, m_address, m_firmware, m_version })
+        e->setReadOnly(true);
+    identity->addRow(tr("Name:"), m_name);
+    identity->addRow(tr("Address:"), m_address);
+    identity->addRow(tr("Firmware:"), m_firmware);
+    identity->addRow(tr("ONVIF version:"), m_version);
+    grid->addLayout(identity, 1, 0);
+
+    grid->addWidget(QOnvifViews::makeHeader(tr("Stream settings"), 10, 1, 3, this), 2, 0);
+    auto* modeRow = new QHBoxLayout;
+    m_mode = new QComboBox(this);
+    m_mode->setObjectName(QStringLiteral("modeBox"));
+    for (const char* mode : kModeNames)
+        m_mode->addItem(tr(mode));
+    modeRow->addWidget(new QLabel(tr("Mode:"), this));
+    modeRow->addWidget(m_mode, 1);
+    grid->addLayout(modeRow, 3, 0);
+
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("streamTabs"));
+    for (int s = 0; s < QOnvifCameraState::StreamCount; ++s) {
+        m_streams[s] = buildStreamTab(QStringLiteral("stream%1").arg(s + 1));
+        m_tabs->addTab(m_streams[s].page, tr("Stream %1").arg(s + 1));
+    }
+    m_tabs->setCurrentIndex(0);
+    grid->addWidget(m_tabs, 4, 0);
+    connect(m_streams[0].profile, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+        &QOnvifCameraConfigView::currentProfileChanged);
+    connect(m_streams[1].profile, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+        &QOnvifCameraConfigView::currentProfileChanged2);
+    connect(m_streams[2].profile, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+        &QOnvifCameraConfigView::currentProfileChanged3);
+    connect(m_streams[0].transport, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+        &QOnvifCameraConfigView::rtspTransportChanged);
+    connect(m_streams[1].transport, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+        &QOnvifCameraConfigView::rtspTransportChanged2);
+    connect(m_streams[2].transport, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+        &QOnvifCameraConfigView::rtspTransportChanged3);
+
+    m_trace = new QCheckBox(tr("Debug trace"), this);
+    m_trace->setObjectName(QStringLiteral("traceBox"));
+    grid->addWidget(m_trace, 5, 0);
+
+    m_pictureHeader = QOnvifViews::makeHeader(tr("Picture settings"), 10, 1, 3, this);
+    grid->addWidget(m_pictureHeader, 6, 0);
+    auto* picture = new QFormLayout;
+    const QString labels[PictureCount]
+        = { tr("Brightness:"), tr("Contrast:"), tr("Color Saturation:"), tr("Sharpness:") };
+    for (int p = 0; p < PictureCount; ++p) {
+        m_sliders[p] = new QSlider(Qt::Horizontal, this);
+        m_sliders[p]->setRange(0, 10000);
+        m_sliders[p]->setSingleStep(100);
+        m_sliders[p]->setPageStep(500);
+        m_sliderLabels[p] = new QLabel(labels[p], this);
+        picture->addRow(m_sliderLabels[p], m_sliders[p]);
+    }
+    grid->addLayout(picture, 7, 0);
+    grid->addItem(new QSpacerItem(20, 20, QSizePolicy::Minimum, QSizePolicy::Expanding), 8, 0);
+
+    auto* lists = new QHBoxLayout;
+    m_presets = makePresetTree(tr("Presets"), QStringLiteral("presetList"), this);
+    m_tours = makePresetTree(tr("Preset tours"), QStringLiteral("tourList"), this);
+    lists->addWidget(m_presets);
+    lists->addWidget(m_tours);
+    grid->addLayout(lists, 9, 0);
+    connect(m_presets, &QTreeWidget::customContextMenuRequested, this,
+        &QOnvifCameraConfigView::showPresetContextMenu);
+    connect(m_tours, &QTreeWidget::customContextMenuRequested, this,
+        &QOnvifCameraConfigView::showPresetTourContextMenu);
+    for (QTreeWidget* list : { m_presets, m_tours })
+        list->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+
+    m_videoFrame = new QFrame(this);
+    m_videoFrame->setObjectName(QStringLiteral("videoFrame"));
+    m_videoFrame->setFrameShape(QFrame::StyledPanel);
+    m_videoFrame->setFrameShadow(QFrame::Raised);
+    auto* videoLayout = new QVBoxLayout(m_videoFrame);
+    videoLayout->setContentsMargins(0, 0, 0, 0);
+    videoLayout->setAlignment(Qt::AlignTop);
+    grid->addWidget(m_videoFrame, 1, 2, 9, 1);
+}
+
+template <class I> bool QOnvifCameraConfigView::runOnChannel(I* cmd, const QString& errorText)
+{
+    if (!m_proxy)
+        return false;
+    m_proxy->send(cmd);
+    return executeCmd(cmd, this, m_app->log(), errorText);
+}
+
+void QOnvifCameraConfigView::loadConfig()
+{
+    if (auto name = QOnvifViews::create<IfHardwareGetChannelName>(m_app)) {
+        if (runOnChannel(name.get(), QStringLiteral("DEFAULT_MESSAGE")))
+            m_name->setText(name->res().name);
+    }
+    auto data = QOnvifViews::create<IfOnvifGetVideoChannelData>(m_app);
+    if (!data || !runOnChannel(data.get(), tr("Unable to get the camera configuration!")))
+        return;
+    m_state.load(data->res());
+    const QOnvifCameraData& camera = m_state.camera();
+    m_header->setText(QStringLiteral("%1 %2").arg(camera.manufacturer, camera.model));
+    m_address->setText(camera.address);
+    m_firmware->setText(camera.firmware);
+    m_version->setText(QStringLiteral("%1.%2").arg(camera.onvifVersion.major).arg(camera.onvifVersion.minor));
+
+    const QOnvifVideoSource& source = m_state.videoSource();
+    for (int s = 0; s < QOnvifCameraState::StreamCount; ++s)
+        fillTransportBox(m_streams[s].transport, source.streams[s].transport);
+    for (int s = 0; s < QOnvifCameraState::StreamCount; ++s)
+        fillProfileBox(m_streams[s].profile, source.streams[s].profile);
+
+    while (m_mode->count() > m_state.offeredModes())
+        m_mode->removeItem(m_mode->count() - 1);
+    const int mode = m_state.initialMode();
+    m_mode->setCurrentIndex(mode);
+    ensureTabs(mode + 1);
+
+    const QOnvifImagingConfig& imaging = source.imagingConfig;
+    const QOnvifIntRange ranges[PictureCount]
+        = { imaging.brightnessRange, imaging.contrastRange, imaging.saturationRange, imaging.sharpnessRange };
+    const int values[PictureCount]
+        = { imaging.brightness, imaging.contrast, imaging.saturation, imaging.sharpness };
+    bool anyShown = false;
+    for (int p = 0; p < PictureCount; ++p) {
+        const QOnvifSliderSetup setup = QOnvifCameraState::slider(ranges[p]);
+        m_sliders[p]->setVisible(!setup.hidden);
+        m_sliderLabels[p]->setVisible(!setup.hidden);
+        m_sliders[p]->setRange(setup.minimum, setup.maximum);
+        m_sliders[p]->setSingleStep(setup.singleStep);
+        m_sliders[p]->setPageStep(setup.pageStep);
+        m_sliders[p]->setValue(values[p]);
+        // What the slider shows: a value outside the camera's range is not sent back unasked.
+        m_loadedPicture[p] = m_sliders[p]->value();
+        anyShown = anyShown || !setup.hidden;
+    }
+    m_pictureHeader->setVisible(anyShown);
+
+    auto trace = QOnvifViews::create<IfOnvifGetDebugTrace>(m_app);
+    if (!trace || !m_managerProxy)
+        return;
+    trace->req().hardwareId = camera.hardwareId;
+    m_managerProxy->send(trace.get());
+    if (executeCmd(trace.get(), this, m_app->log(), QStringLiteral("DEFAULT_MESSAGE")))
+        m_trace->setChecked(trace->res().trace);
+    else
+        m_trace->hide();
+}
+
+void QOnvifCameraConfigView::fillTransportBox(QComboBox* box, const QString& transport)
+{
+    const QStringList names = m_state.transports();
+    box->clear();
+    box->addItems(names);
+    box->setCurrentIndex(QOnvifCameraState::transportIndex(names, transport));
+}
+
+void QOnvifCameraConfigView::fillProfileBox(QComboBox* box, const QString& token)
+{
+    // Filled quietly, then the current item announced once: a camera may offer thousands.
+    box->blockSignals(true);
+    box->clear();
+    int current = -1;
+    const auto items = m_state.profileItems();
+    for (int i = 0; i < items.size(); ++i) {
+        box->addItem(items[i].first, items[i].second);
+        if (current < 0 && items[i].second == token)
+            current = i;
+    }
+    current = qMax(current, 0);
+    box->setCurrentIndex(items.isEmpty() ? -1 : current);
+    box->blockSignals(false);
+    emit box->currentIndexChanged(box->currentIndex());
+}
+
+void QOnvifCameraConfigView::currentProfileChanged(int index) { showProfile(0, index); }
+void QOnvifCameraConfigView::currentProfileChanged2(int index) { showProfile(1, index); }
+void QOnvifCameraConfigView::currentProfileChanged3(int index) { showProfile(2, index); }
+
+void QOnvifCameraConfigView::showProfile(int s, int index)
+{
+    StreamTab& tab = m_streams[s];
+    if (index < 0 || index >= tab.profile->count())
+        return;
+    const QString token = tab.profile->itemData(index).toString();
+    const QOnvifProfile profile = m_state.profile(token);
+    const QOnvifVideoEncoder encoder = m_state.encoder(profile.videoEncoder);
+    if (s > 0 && token.isEmpty()) {
+        for (QLineEdit* e : { tab.codec, tab.resolution, tab.framerate, tab.bitrate, tab.multicastAddress })
+            e->clear();
+        tab.multicastPort->clear();
+        tab.multicastTtl->clear();
+    } else {
+        tab.codec->setText(encoder.codec);
+        tab.resolution->setText(QStringLiteral("%1 x %2").arg(encoder.cx).arg(encoder.cy));
+        tab.framerate->setText(QString::number(encoder.framerateLimit));
+        tab.bitrate->setText(QString::number(encoder.bitrateLimit));
+        tab.multicastAddress->setText(encoder.multicastSettings.address);
+        tab.multicastPort->setValue(encoder.multicastSettings.port);
+        tab.multicastTtl->setValue(encoder.multicastSettings.ttl);
+    }
+    if (s == 0) {
+        fillPresetLists(profile);
+        return;
+    }
+    for (QWidget* w : { static_cast<QWidget*>(tab.codec), static_cast<QWidget*>(tab.resolution),
+             static_cast<QWidget*>(tab.framerate), static_cast<QWidget*>(tab.bitrate),
+             static_cast<QWidget*>(tab.transport) })
+        w->setEnabled(!token.isEmpty());
+}
+
+void QOnvifCameraConfigView::rtspTransportChanged() { transportChanged(0); }
+void QOnvifCameraConfigView::rtspTransportChanged2() { transportChanged(1); }
+void QOnvifCameraConfigView::rtspTransportChanged3() { transportChanged(2); }
+
+void QOnvifCameraConfigView::transportChanged(int s)
+{
+    StreamTab& tab = m_streams[s];
+    const bool multicast = tab.transport->currentText() == QLatin1String("Multicast");
+    tab.multicastAddress->setEnabled(multicast);
+    tab.multicastPort->setEnabled(multicast);
+    tab.multicastTtl->setEnabled(multicast);
+}
+
+void QOnvifCameraConfigView::ensureTabs(int count)
+{
+    if (count >= 2 && m_tabs->count() < 2)
+        m_tabs->insertTab(1, m_streams[1].page, tr("Stream 2"));
+    if (count >= 3 && m_tabs->count() < 3)
+        m_tabs->insertTab(2, m_streams[2].page, tr("Stream 3"));
+    while (m_tabs->count() > count)
+        m_tabs->removeTab(m_tabs->count() - 1);
+}
+
+void QOnvifCameraConfigView::streamModeChanged(int index)
+{
+    if (index < 0 || index > 2)
+        return;
+    ensureTabs(index + 1);
+}
+
+void QOnvifCameraConfigView::fillPresetLists(const QOnvifProfile& profile)
+{
+    if (profile.ptzToken.isEmpty() || !m_state.hasPtzNode(profile.ptzToken)) {
+        m_presets->hide();
+        m_tours->hide();
+        return;
+    }
+    const QOnvifPtzNode node = m_state.ptzNode(profile.ptzToken);
+    const auto fill = [](QTreeWidget* list, bool shown, const QList<QOnvifTokenName>& entries) {
+        list->setVisible(shown);
+        if (!shown)
+            return;
+        list->clear();
+        QList<QTreeWidgetItem*> rows;
+        rows.reserve(entries.size());
+        for (int i = 0; i < entries.size(); ++i) {
+            auto* row = new QTreeWidgetItem;
+            row->setText(0, QString::number(i));
+            row->setText(1, entries[i].name);
+            row->setData(1, Qt::UserRole, entries[i].name);
+            rows << row;
+        }
+        list->addTopLevelItems(rows);
+    };
+    fill(m_presets, node.maxPresets > 0, profile.presets);
+    fill(m_tours, node.maxPresetTours > 0, profile.presetTours);
+}
+
+QStringList QOnvifCameraConfigView::presetMenuEntries() const
+{
+    QStringList entries { tr("Add preset") };
+    if (m_presets->currentItem())
+        entries << tr("Remove preset");
+    return entries;
+}
+
+void QOnvifCameraConfigView::showPresetContextMenu(const QPoint& pos)
+{
+    QMenu menu(this);
+    QAction* add = menu.addAction(QOnvifViews::icon(m_app, QStringLiteral("add")), tr("Add preset"));
+    QAction* remove = nullptr;
+    if (m_presets->currentItem())
+        remove = menu.addAction(QOnvifViews::icon(m_app, QStringLiteral("delete")), tr("Remove preset"));
+    QAction* chosen = QHuxUtils::execMenu(&menu, m_presets->viewport()->mapToGlobal(pos));
+    if (chosen && chosen == add)
+        addPreset();
+    else if (chosen && chosen == remove)
+        removePreset();
+}
+
+// The view offers no operation on preset tours.
+void QOnvifCameraConfigView::showPresetTourContextMenu(const QPoint&) { }
+
+void QOnvifCameraConfigView::addPreset()
+{
+    auto cmd = QOnvifViews::create<IfPtzSetPresetNameCmd>(m_app);
+    if (!cmd)
+        return;
+    bool ok = false;
+    QString name = QInputDialog::getText(
+        this, tr("Add preset"), tr("Preset name:"), QLineEdit::Normal, QString(), &ok);
+    if (!ok)
+        name.clear();
+    if (name.isEmpty()) {
+        QHuxUtils::showMessage(
+            QMessageBox::Warning, this, tr("Warning"), tr("Cannot add preset without name!"));
+        return;
+    }
+    cmd->req().preset = 0;
+    cmd->req().name = name;
+    runOnChannel(cmd.get(), QStringLiteral("DEFAULT_MESSAGE"));
+}
+
+void QOnvifCameraConfigView::removePreset()
+{
+    QTreeWidgetItem* item = m_presets->currentItem();
+    if (!Q_ASSERTL(item))
+        return;
+    auto cmd = QOnvifViews::create<IfPtzDelPresetNameCmd>(m_app);
+    if (!cmd)
+        return;
+    cmd->req().preset = item->text(0).toInt();
+    runOnChannel(cmd.get(), QStringLiteral("DEFAULT_MESSAGE"));
+}
+
+void QOnvifCameraConfigView::traceStateChanged(bool checked)
+{
+    auto cmd = QOnvifViews::create<IfOnvifSetDebugTrace>(m_app);
+    if (!cmd || !m_managerProxy)
+        return;
+    cmd->req().hardwareId = m_state.camera().hardwareId;
+    cmd->req().trace = checked;
+    m_managerProxy->send(cmd.get());
+}
+
+// No control of the form reaches the next three; they are kept for the camera's own maintenance.
+void QOnvifCameraConfigView::reconnectCamera()
+{
+    auto cmd = QOnvifViews::create<IfOnvifReloadDeviceConfiguration>(m_app);
+    if (!cmd || !m_managerProxy)
+        return;
+    cmd->req().hardwareId = m_state.camera().hardwareId;
+    m_managerProxy->send(cmd.get());
+    executeCmd(cmd.get(), this, m_app->log(), QStringLiteral("DEFAULT_MESSAGE"));
+}
+
+void QOnvifCameraConfigView::sendLogRequest(const QString& type)
+{
+    auto cmd = QOnvifViews::create<IfOnvifGetSystemLog>(m_app);
+    if (!cmd)
+        return;
+    cmd->req().logType = type;
+    runOnChannel(cmd.get(), QStringLiteral("DEFAULT_MESSAGE"));
+}
+
+void QOnvifCameraConfigView::getSystemLog(bool run)
+{
+    if (run)
+        sendLogRequest(QStringLiteral("System"));
+}
+
+void QOnvifCameraConfigView::getAccessLog(bool run)
+{
+    if (run)
+        sendLogRequest(QStringLiteral("Access"));
+}
+
+void QOnvifCameraConfigView::applyChanges()
+{
+    QOnvifStreamFormValues forms[QOnvifCameraState::StreamCount];
+    for (int s = 0; s < QOnvifCameraState::StreamCount; ++s) {
+        const StreamTab& tab = m_streams[s];
+        forms[s].profileToken = tab.profile->currentData().toString();
+        forms[s].transport = tab.transport->currentText();
+        forms[s].multicastAddress = tab.multicastAddress->text();
+        forms[s].multicastPort = tab.multicastPort->value();
+        forms[s].multicastTtl = tab.multicastTtl->value();
+    }
+    for (const QOnvifVideoEncoder& encoder : m_state.encoderWrites(forms)) {
+        auto cmd = QOnvifViews::create<IfOnvifSetVideoEncoder>(m_app);
+        if (!cmd)
+            break;
+        cmd->req().encoder = encoder;
+        runOnChannel(cmd.get(), QStringLiteral("DEFAULT_MESSAGE"));
+    }
+    QOnvifSetStreamProfilesReq selection;
+    if (QOnvifCameraState::streamProfiles(forms, m_mode->currentIndex(), &selection)) {
+        if (auto cmd = QOnvifViews::create<IfOnvifSetStreamProfiles>(m_app)) {
+            cmd->req() = selection;
+            runOnChannel(cmd.get(), QStringLiteral("DEFAULT_MESSAGE"));
+        }
+    }
+    bool pictureChanged = false;
+    for (int p = 0; p < PictureCount; ++p)
+        pictureChanged = pictureChanged || m_sliders[p]->value() != m_loadedPicture[p];
+    if (!pictureChanged)
+        return;
+    if (auto cmd = QOnvifViews::create<IfOnvifSetPictureSettings>(m_app)) {
+        cmd->req().brightness = m_sliders[Brightness]->value();
+        cmd->req().contrast = m_sliders[Contrast]->value();
+        cmd->req().saturation = m_sliders[Saturation]->value();
+        cmd->req().sharpness = m_sliders[Sharpness]->value();
+        runOnChannel(cmd.get(), QStringLiteral("DEFAULT_MESSAGE"));
+    }
+}
+
+void QOnvifCameraConfigView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_videoView) {
+        const int width = m_videoFrame->width();
+        m_videoView->resize(width, int(width * 0.75));
+    }
+}

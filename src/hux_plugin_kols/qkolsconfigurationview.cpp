@@ -1,0 +1,497 @@
+#include "qkolsconfigurationview.h"
+
+#include "dialogs/qcmddialog.h"
+#include "ifapp.h"
+#include "ifiomanager.h"
+#include "interfaces/huxinterface.h"
+#include "interfaces/ifobjectmanager.h"
+#include "interfaces/ifobjectproxy.h"
+#include "interfaces/settingsinterface.h"
+#include "kols/qkolsmessages.h"
+#include "qassert.h"
+#include "qgenericviewfactory.h"
+
+#include <QtCore/QHash>
+#include <QtGui/QIcon>
+#include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QFormLayout>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QSpinBox>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+namespace {
+
+QLabel* headerLabel(QWidget* parent, const char* object, const QString& text)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(object));
+    label->setAutoFillBackground(true);
+    QFont font = label->font();
+    font.setPointSize(12);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignCenter);
+    label->setMargin(10);
+    return label;
+}
+
+QLineEdit* readOnlyField(QWidget* parent, const char* object)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(object));
+    edit->setEnabled(false);
+    edit->setReadOnly(true);
+    return edit;
+}
+
+IfIoManager* ioOf(HuxInterface* app)
+{
+    IfApp* core = app ? app->core() : nullptr;
+    return core ? core->ioManager() : nullptr;
+}
+
+AppLogInterface* logOf(HuxInterface* app) { return app ? app->log() : nullptr; }
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
+
+QServerInfoView::QServerInfoView(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("QServerInfoView"));
+    resize(890, 50);
+    setMaximumHeight(50);
+    auto* layout = new QHBoxLayout(this);
+    layout->setSpacing(6);
+    layout->setContentsMargins(0, 2, 0, 2);
+    m_number = new QLabel(this);
+    m_number->setObjectName(QStringLiteral("label"));
+    m_number->setFixedWidth(30);
+    m_address = readOnlyField(this, "address");
+    m_port = readOnlyField(this, "port");
+    m_port->setMaximumWidth(70);
+    m_login = readOnlyField(this, "login");
+    m_login->setMaximumWidth(200);
+    m_password = readOnlyField(this, "password");
+    m_password->setMaximumWidth(200);
+    m_password->setEchoMode(QLineEdit::Password);
+    m_state = new QLabel(this);
+    m_state->setObjectName(QStringLiteral("stateLabel"));
+    m_state->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_state->setMinimumWidth(60);
+    m_state->setWordWrap(true);
+    m_state->setFrameShape(QFrame::NoFrame);
+    m_state->setMargin(5);
+    m_state->setIndent(20);
+    // A recorder's state text is never taken as markup.
+    m_state->setTextFormat(Qt::PlainText);
+    m_editButton = new QToolButton(this);
+    m_editButton->setObjectName(QStringLiteral("editButton"));
+    m_editButton->setIcon(QIcon(QStringLiteral(":/icons/edit.png")));
+    m_editButton->setText(tr("Edit server"));
+    m_editButton->setToolTip(tr("Edit server"));
+    m_removeButton = new QToolButton(this);
+    m_removeButton->setObjectName(QStringLiteral("removeButton"));
+    m_removeButton->setIcon(QIcon(QStringLiteral(":/icons/delete.png")));
+    m_removeButton->setText(tr("Remove server"));
+    m_removeButton->setToolTip(tr("Remove server"));
+    for (QWidget* w :
+        { static_cast<QWidget*>(m_number), static_cast<QWidget*>(m_address), static_cast<QWidget*>(m_port),
+            static_cast<QWidget*>(m_login), static_cast<QWidget*>(m_password), static_cast<QWidget*>(m_state),
+            static_cast<QWidget*>(m_editButton), static_cast<QWidget*>(m_removeButton) })
+        layout->addWidget(w);
+    connect(m_editButton, &QToolButton::clicked, this, &QServerInfoView::editServer);
+    connect(m_removeButton, &QToolButton::clicked, this, &QServerInfoView::removeServer);
+}
+
+void QServerInfoView::setNumber(int number) { m_number->setText(QString::number(number)); }
+int QServerInfoView::number() const { return m_number->text().toInt(); }
+void QServerInfoView::setAddress(const QString& address) { m_address->setText(address); }
+void QServerInfoView::setPort(int port) { m_port->setText(QString::number(port)); }
+void QServerInfoView::setLogin(const QString& login) { m_login->setText(login); }
+void QServerInfoView::setPassword(const QString& password) { m_password->setText(password); }
+void QServerInfoView::setState(const QString& state)
+{
+    if (m_state->text() != state)
+        m_state->setText(state);
+}
+QString QServerInfoView::address() const { return m_address->text(); }
+int QServerInfoView::port() const { return m_port->text().toInt(); }
+QString QServerInfoView::login() const { return m_login->text(); }
+QString QServerInfoView::password() const { return m_password->text(); }
+QString QServerInfoView::state() const { return m_state->text(); }
+void QServerInfoView::editServer() { emit editRequested(m_id); }
+void QServerInfoView::removeServer() { emit removeRequested(m_id); }
+
+// ---------------------------------------------------------------------------------------------------
+
+QSetServerDialog::QSetServerDialog(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("QSetServerDialog"));
+    resize(215, 220);
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    auto* top = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    const auto label = [this](const char* object, const QString& text) {
+        auto* l = new QLabel(text, this);
+        l->setObjectName(QLatin1String(object));
+        return l;
+    };
+    m_id = new QSpinBox(this);
+    m_id->setObjectName(QStringLiteral("idSpinBox"));
+    m_id->setRange(0, 999);
+    m_id->setSpecialValueText(tr("Next available"));
+    m_address = new QLineEdit(this);
+    m_address->setObjectName(QStringLiteral("addressLineEdit"));
+    m_port = new QSpinBox(this);
+    m_port->setObjectName(QStringLiteral("portSpinBox"));
+    m_port->setRange(0, 99999);
+    m_port->setValue(9000);
+    m_login = new QLineEdit(this);
+    m_login->setObjectName(QStringLiteral("loginLineEdit"));
+    m_password = new QLineEdit(this);
+    m_password->setObjectName(QStringLiteral("passwordLineEdit"));
+    m_password->setEchoMode(QLineEdit::Password);
+    form->addRow(label("idLabel", tr("ID")), m_id);
+    QLabel* buddies[] = { label("addressLabel", tr("Address")), label("portLabel", tr("Port")),
+        label("loginLabel", tr("Login")), label("passwordLabel", tr("Password")) };
+    QWidget* fields[] = { m_address, m_port, m_login, m_password };
+    for (int i = 0; i < 4; ++i) {
+        buddies[i]->setBuddy(fields[i]);
+        form->addRow(buddies[i], fields[i]);
+    }
+    top->addLayout(form);
+    auto* buttons
+        = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
+    buttons->setObjectName(QStringLiteral("buttonBox"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    top->addWidget(buttons);
+    setTabOrder(m_address, m_port);
+    setTabOrder(m_port, m_login);
+    setTabOrder(m_login, m_password);
+}
+
+void QSetServerDialog::setEditMode(const QString& id, const QString& address, int port, const QString& login)
+{
+    m_id->setValue(id.section(QLatin1Char('.'), -1).toInt());
+    m_id->setReadOnly(true);
+    m_address->setText(address);
+    m_port->setValue(port);
+    m_login->setText(login);
+    // The manager never hands out a stored password: an empty field keeps it.
+    m_password->clear();
+    m_password->setPlaceholderText(tr("Don't change ..."));
+}
+
+QString QSetServerDialog::id() const
+{
+    return m_id->value() == 0 ? QString() : QKolsConfigurationView::serverId(m_id->value());
+}
+QString QSetServerDialog::address() const { return m_address->text(); }
+int QSetServerDialog::port() const { return m_port->value(); }
+QString QSetServerDialog::login() const { return m_login->text(); }
+QString QSetServerDialog::password() const { return m_password->text(); }
+
+// ---------------------------------------------------------------------------------------------------
+
+QKolsConfigurationView::QKolsConfigurationView(HuxInterface* app, const QString& name,
+    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings, const QContextData&,
+    QWidget* parent)
+    : QWidget(parent)
+    , m_app(app)
+{
+    delete localSettings;
+    delete globalSettings;
+    buildForm();
+    const int dot = name.indexOf(QLatin1Char('.'));
+    const QString object = dot < 0 ? QString() : name.mid(dot + 1);
+    IfApp* core = m_app ? m_app->core() : nullptr;
+    if (core && core->objects() && !object.isEmpty()) {
+        if (!Q_VERIFY(m_app->core()->objects()->object(object, &m_proxy)))
+            m_proxy = nullptr;
+    }
+    initView();
+}
+
+QKolsConfigurationView::~QKolsConfigurationView()
+{
+    m_timer.reset();
+    if (m_stateCmd) {
+        m_stateCmd->cancel();
+        m_stateCmd->release();
+        m_stateCmd = nullptr;
+    }
+    if (m_proxy)
+        m_proxy->release();
+}
+
+ViewFactoryInterface* QKolsConfigurationView::factory(HuxInterface* app, int flags)
+{
+    return new QGenericViewFactory<QKolsConfigurationView>(app, flags);
+}
+
+QString QKolsConfigurationView::serverId(int number)
+{
+    return QStringLiteral("kols.%1").arg(number, 3, 10, QLatin1Char('0'));
+}
+
+void QKolsConfigurationView::buildForm()
+{
+    setObjectName(QStringLiteral("QKolsConfigurationView"));
+    resize(914, 550);
+    setMinimumWidth(620);
+    auto* top = new QVBoxLayout(this);
+    top->setSpacing(6);
+    top->setContentsMargins(11, 11, 11, 11);
+    auto* buttonRow = new QHBoxLayout;
+    m_addButton = new QPushButton(QIcon(QStringLiteral(":/icons/add.png")), tr("Add server"), this);
+    m_addButton->setObjectName(QStringLiteral("addButton"));
+    buttonRow->addWidget(m_addButton);
+    buttonRow->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    top->addLayout(buttonRow);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("scrollArea"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto* contents = new QWidget;
+    contents->setObjectName(QStringLiteral("scrollAreaWidgetContents"));
+    auto* contentsLayout = new QVBoxLayout(contents);
+    contentsLayout->setSpacing(6);
+    contentsLayout->setContentsMargins(11, 11, 11, 11);
+    m_serverInfoLayout = new QVBoxLayout;
+    m_serverInfoLayout->setObjectName(QStringLiteral("serverInfoLayout"));
+    auto* header = new QHBoxLayout;
+    header->setSpacing(6);
+    QLabel* number = headerLabel(contents, "label", QString());
+    number->setFixedWidth(30);
+    QLabel* address = headerLabel(contents, "label_2", tr("Server address"));
+    address->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    QLabel* port = headerLabel(contents, "label_3", tr("Port"));
+    port->setMaximumWidth(70);
+    QLabel* login = headerLabel(contents, "label_4", tr("Login"));
+    login->setMaximumWidth(200);
+    QLabel* password = headerLabel(contents, "label_5", tr("Password"));
+    password->setMaximumWidth(200);
+    QLabel* state = headerLabel(contents, "label_6", tr("State"));
+    state->setMinimumWidth(60);
+    for (QLabel* l : { number, address, port, login, password, state })
+        header->addWidget(l);
+    QToolButton* placeholders[2];
+    for (int i = 0; i < 2; ++i) {
+        placeholders[i] = new QToolButton(contents);
+        placeholders[i]->setObjectName(
+            i == 0 ? QStringLiteral("toolButton_2") : QStringLiteral("toolButton"));
+        placeholders[i]->setEnabled(false);
+        placeholders[i]->setAutoRaise(true);
+        placeholders[i]->setIcon(QIcon(QStringLiteral(":/icons/empty.png")));
+        header->addWidget(placeholders[i]);
+    }
+    m_serverInfoLayout->addLayout(header);
+    contentsLayout->addLayout(m_serverInfoLayout);
+    contentsLayout->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    scroll->setWidget(contents);
+    top->addWidget(scroll);
+    setTabOrder(m_addButton, scroll);
+    setTabOrder(scroll, placeholders[0]);
+    setTabOrder(placeholders[0], placeholders[1]);
+    connect(m_addButton, &QPushButton::clicked, this, &QKolsConfigurationView::addServer);
+}
+
+bool QKolsConfigurationView::canChange() const { return m_proxy && m_proxy->isConnected(); }
+
+QServerInfoView* QKolsConfigurationView::addRow(
+    const QString& id, const QString& address, int port, const QString& login, const QString& password)
+{
+    auto* row = new QServerInfoView(m_serverInfoLayout->parentWidget());
+    row->setNumber(m_views.size() + 1);
+    row->setId(id);
+    row->setAddress(address);
+    row->setPort(port);
+    row->setLogin(login);
+    row->setPassword(password);
+    connect(row, &QServerInfoView::removeRequested, this, &QKolsConfigurationView::removeServer);
+    connect(row, &QServerInfoView::editRequested, this, &QKolsConfigurationView::editServer);
+    m_serverInfoLayout->addWidget(row);
+    m_views << row;
+    m_ids << id;
+    return row;
+}
+
+void QKolsConfigurationView::initView()
+{
+    IfIoManager* io = ioOf(m_app);
+    if (!m_proxy || !io)
+        return;
+    IfKolsGetServerList* cmd = nullptr;
+    if (!Q_VERIFY(m_app->core()->ioManager()->create(&cmd)) || !cmd)
+        return;
+    m_proxy->send(cmd);
+    if (executeCmd(cmd, this, logOf(m_app))) {
+        Q_VERIFY(m_views.isEmpty());
+        const QKolsGetServerListResponse& res = cmd->res();
+        // The two lists come from the recorder's side of a socket: only what both hold is a row.
+        const int count = qMin(res.serverIds.size(), res.serverList.servers.size());
+        for (int i = 0; i < count; ++i) {
+            const QKolsServerAddress& s = res.serverList.servers.at(i);
+            addRow(res.serverIds.at(i), s.address, s.port, s.login, s.password);
+        }
+    }
+    cmd->release();
+    if (!m_views.isEmpty())
+        startPolling();
+}
+
+void QKolsConfigurationView::addServer()
+{
+    if (!canChange())
+        return;
+    QSetServerDialog dialog(this);
+    dialog.setWindowTitle(tr("Add server"));
+    if (QDvrViewHooks::runDialog(&dialog) != QDialog::Accepted)
+        return;
+    const QString id = dialog.id();
+    if (!id.isEmpty() && m_ids.contains(id)) {
+        QDvrViewHooks::message(QMessageBox::Warning, this, tr("Warning!"),
+            tr("Server list already contains server with this ID!"), QMessageBox::Ok);
+        return;
+    }
+    IfKolsSetServer* cmd = nullptr;
+    if (!Q_VERIFY(m_app->core()->ioManager()->create(&cmd)) || !cmd)
+        return;
+    cmd->req().id = id;
+    cmd->req().server.address = dialog.address();
+    cmd->req().server.port = dialog.port();
+    cmd->req().server.login = dialog.login();
+    cmd->req().server.password = dialog.password();
+    m_proxy->send(cmd);
+    if (executeCmd(cmd, this, logOf(m_app))) {
+        stopPolling();
+        addRow(cmd->res().serverId, dialog.address(), dialog.port(), dialog.login(), dialog.password());
+        startPolling();
+    }
+    cmd->release();
+}
+
+void QKolsConfigurationView::editServer(const QString& id)
+{
+    if (!canChange())
+        return;
+    QSetServerDialog dialog(this);
+    dialog.setWindowTitle(tr("Edit server"));
+    QServerInfoView* row = nullptr;
+    for (QServerInfoView* v : qAsConst(m_views))
+        if (v->id() == id) {
+            row = v;
+            break;
+        }
+    if (row)
+        dialog.setEditMode(row->id(), row->address(), row->port(), row->login());
+    if (QDvrViewHooks::runDialog(&dialog) != QDialog::Accepted)
+        return;
+    IfKolsSetServer* cmd = nullptr;
+    if (!Q_VERIFY(m_app->core()->ioManager()->create(&cmd)) || !cmd)
+        return;
+    cmd->req().id = id;
+    cmd->req().server.address = dialog.address();
+    cmd->req().server.port = dialog.port();
+    cmd->req().server.login = dialog.login();
+    cmd->req().server.password = dialog.password();
+    m_proxy->send(cmd);
+    if (executeCmd(cmd, this, logOf(m_app)) && row) {
+        row->setAddress(dialog.address());
+        row->setPort(dialog.port());
+        row->setLogin(dialog.login());
+        // The row never shows what the manager keeps; a password typed now stays masked there.
+        if (!dialog.password().isEmpty())
+            row->setPassword(dialog.password());
+    }
+    cmd->release();
+}
+
+void QKolsConfigurationView::removeServer(const QString& id)
+{
+    if (!canChange())
+        return;
+    if (QDvrViewHooks::message(QMessageBox::Question, this, tr("Remove server"),
+            tr("Are you sure you want to remove this server?"), QMessageBox::Yes | QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    IfKolsDelServer* cmd = nullptr;
+    if (!Q_VERIFY(m_app->core()->ioManager()->create(&cmd)) || !cmd)
+        return;
+    cmd->req().serverId = id;
+    m_proxy->send(cmd);
+    if (executeCmd(cmd, this, logOf(m_app))) {
+        stopPolling();
+        removeServerView(id);
+        if (!m_views.isEmpty())
+            startPolling();
+    }
+    cmd->release();
+}
+
+void QKolsConfigurationView::removeServerView(const QString& id)
+{
+    int index = -1;
+    for (int i = 0; i < m_views.size(); ++i)
+        if (m_views.at(i)->id() == id) {
+            index = i;
+            break;
+        }
+    if (!Q_VERIFY(index != -1))
+        return;
+    for (int j = index + 1; j < m_views.size(); ++j)
+        m_views.at(j)->setNumber(j);
+    QServerInfoView* row = m_views.takeAt(index);
+    m_serverInfoLayout->removeWidget(row);
+    row->hide();
+    row->deleteLater();
+    m_ids.removeOne(id);
+}
+
+void QKolsConfigurationView::startPolling()
+{
+    m_period = pollPeriod(m_views.size());
+    m_timer = QDvrViewHooks::startTimer(this, m_period, true, [this] { pollStates(); });
+}
+
+void QKolsConfigurationView::stopPolling() { m_timer.reset(); }
+
+void QKolsConfigurationView::pollStates()
+{
+    if (m_stateCmd && m_stateCmd->isFinished()) {
+        if (m_stateCmd->isSuccess()) {
+            // Matched by id, so that a row added with a lower id than the others keeps its own
+            // state; ids without a state of their own, and texts without an id, change nothing.
+            const QKolsGetServerStates2Response& res = m_stateCmd->res();
+            QHash<QString, QString> states;
+            const int count = qMin(res.ids.size(), res.serverStates.size());
+            for (int i = 0; i < count; ++i)
+                states.insert(res.ids.at(i), res.serverStates.at(i));
+            for (QServerInfoView* row : qAsConst(m_views)) {
+                const auto it = states.constFind(row->id());
+                if (it != states.constEnd())
+                    row->setState(it.value());
+            }
+        }
+        m_stateCmd->release();
+        m_stateCmd = nullptr;
+    }
+    if (m_stateCmd || !m_proxy || m_views.isEmpty())
+        return;
+    IfIoManager* io = ioOf(m_app);
+    if (!io || !Q_VERIFY(m_app->core()->ioManager()->create(&m_stateCmd)) || !m_stateCmd) {
+        m_stateCmd = nullptr;
+        return;
+    }
+    // Not waited for: the next tick tests it.
+    m_proxy->send(m_stateCmd);
+}

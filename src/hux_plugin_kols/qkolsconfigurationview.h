@@ -1,0 +1,158 @@
+#pragma once
+
+#include "qdvrviewhooks.h"
+
+#include "qcontextdata.h"
+
+#include <QtCore/QStringList>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QWidget>
+
+#include <memory>
+
+class GlobalSettingsInterface;
+class HuxInterface;
+class IfKolsGetServerStates2;
+class IfObjectProxy;
+class LocalSettingsInterface;
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QToolButton;
+class QVBoxLayout;
+class ViewFactoryInterface;
+
+// One recorder of the manager's list: its number, the read-only connection data, the password
+// masked, the live state and the edit and remove buttons.
+class QServerInfoView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit QServerInfoView(QWidget* parent = nullptr);
+
+    void setNumber(int number);
+    int number() const;
+    void setId(const QString& id) { m_id = id; }
+    QString id() const { return m_id; }
+    void setAddress(const QString& address);
+    void setPort(int port);
+    void setLogin(const QString& login);
+    void setPassword(const QString& password);
+    void setState(const QString& state);
+    QString address() const;
+    int port() const;
+    QString login() const;
+    QString password() const;
+    QString state() const;
+
+    QLineEdit* passwordEdit() const { return m_password; }
+    QToolButton* editButton() const { return m_editButton; }
+    QToolButton* removeButton() const { return m_removeButton; }
+
+signals:
+    void editRequested(const QString& id);
+    void removeRequested(const QString& id);
+
+public slots:
+    void editServer();
+    void removeServer();
+
+private:
+    QString m_id;
+    QLabel* m_number = nullptr;
+    QLineEdit* m_address = nullptr;
+    QLineEdit* m_port = nullptr;
+    QLineEdit* m_login = nullptr;
+    QLineEdit* m_password = nullptr;
+    QLabel* m_state = nullptr;
+    QToolButton* m_editButton = nullptr;
+    QToolButton* m_removeButton = nullptr;
+};
+
+// The dialog in which a recorder is entered ("Add server") or changed ("Edit server").
+class QSetServerDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit QSetServerDialog(QWidget* parent = nullptr);
+
+    // Edit mode: the number behind the id's last "." shows read-only; the password field starts
+    // empty, and left so keeps the stored password.
+    void setEditMode(const QString& id, const QString& address, int port, const QString& login);
+
+    // Empty for "Next available", else "kols." and the number with at least three digits.
+    QString id() const;
+    QString address() const;
+    int port() const;
+    QString login() const;
+    QString password() const;
+
+    QSpinBox* idSpinBox() const { return m_id; }
+    QLineEdit* addressEdit() const { return m_address; }
+    QSpinBox* portSpinBox() const { return m_port; }
+    QLineEdit* loginEdit() const { return m_login; }
+    QLineEdit* passwordEdit() const { return m_password; }
+
+private:
+    QSpinBox* m_id = nullptr;
+    QLineEdit* m_address = nullptr;
+    QSpinBox* m_port = nullptr;
+    QLineEdit* m_login = nullptr;
+    QLineEdit* m_password = nullptr;
+};
+
+// The Kols connection manager's list of recorders ("KolsManagerConfig.<manager object>"): every
+// change goes at once as a command to the manager; the states are polled on a timer.
+class QKolsConfigurationView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    QKolsConfigurationView(HuxInterface* app, const QString& name, LocalSettingsInterface* localSettings,
+        GlobalSettingsInterface* globalSettings, const QContextData& context, QWidget* parent = nullptr);
+    ~QKolsConfigurationView() override;
+
+    static ViewFactoryInterface* factory(HuxInterface* app, int flags);
+    // The poll period for that many rows: 1000 / rows ms.
+    static int pollPeriod(int rows) { return rows > 0 ? 1000 / rows : 0; }
+    // "kols." and the number, zero-padded to three digits.
+    static QString serverId(int number);
+
+    const QList<QServerInfoView*>& rows() const { return m_views; }
+    const QStringList& ids() const { return m_ids; }
+    // The running poll's period, -1 without one.
+    int pollInterval() const { return m_timer ? m_period : -1; }
+    bool hasPendingStates() const { return m_stateCmd != nullptr; }
+    QPushButton* addButton() const { return m_addButton; }
+
+public slots:
+    void initView();
+    void addServer();
+    void editServer(const QString& id);
+    void removeServer(const QString& id);
+    void removeServerView(const QString& id);
+    // One tick of the state poll.
+    void pollStates();
+
+private:
+    void buildForm();
+    bool canChange() const;
+    QServerInfoView* addRow(
+        const QString& id, const QString& address, int port, const QString& login, const QString& password);
+    void startPolling();
+    void stopPolling();
+
+    HuxInterface* m_app = nullptr;
+    IfObjectProxy* m_proxy = nullptr;
+    QList<QServerInfoView*> m_views;
+    QStringList m_ids;
+    IfKolsGetServerStates2* m_stateCmd = nullptr;
+    std::unique_ptr<QDvrViewHooks::Timer> m_timer;
+    int m_period = 0;
+    QPushButton* m_addButton = nullptr;
+    QVBoxLayout* m_serverInfoLayout = nullptr;
+};

@@ -1,0 +1,345 @@
+#include "qreportview.h"
+
+#include "qreportexport.h"
+#include "qreportgeneratedialog.h"
+#include "qreportlisteditdialogs.h"
+
+#include "app/qhuxfiledialog.h"
+#include "dialogs/qcmddialog.h"
+#include "ifapp.h"
+#include "interfaces/admininterface.h"
+#include "interfaces/apploginterface.h"
+#include "interfaces/huxinterface.h"
+#include "interfaces/ifdeviceinfo.h"
+#include "interfaces/ifdevicemanager.h"
+#include "interfaces/settingsinterface.h"
+#include "report/qreportmessages.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTimer>
+#include <QtGui/QCursor>
+#include <QtGui/QTextDocument>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTextBrowser>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+namespace {
+
+const char* const kReportKey = "generatedReportData";
+
+QReportView::Prompts defaultPrompts()
+{
+    QReportView::Prompts p;
+    p.generate = [](QReportGenerateDialog& dialog) { return dialog.exec(); };
+    p.pdfOptions = [](QWidget* parent, QPdfPrintOptions& options) {
+        QPdfPrintOptionsDialog dialog(parent, options);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        options = dialog.options();
+        return true;
+    };
+    p.information = [](QWidget* parent, const QString& title, const QString& text) {
+        QMessageBox::information(parent, title, text);
+    };
+    p.critical = [](QWidget* parent, const QString& title, const QString& text) {
+        QMessageBox::critical(parent, title, text, QMessageBox::Ok);
+    };
+    p.question = [](QWidget* parent, const QString& title, const QString& text) {
+        return QMessageBox::question(
+                   parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
+            == QMessageBox::Yes;
+    };
+    return p;
+}
+
+QReportView::Prompts& prompts()
+{
+    static QReportView::Prompts p = defaultPrompts();
+    return p;
+}
+
+std::function<QDateTime()>& viewClock()
+{
+    static std::function<QDateTime()> c;
+    return c;
+}
+
+// The wait cursor for as long as it lives.
+struct BusyCursor
+{
+    BusyCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+void QReportView::setPrompts(const Prompts& p)
+{
+    const Prompts defaults = defaultPrompts();
+    Prompts& current = prompts();
+    current.generate = p.generate ? p.generate : defaults.generate;
+    current.pdfOptions = p.pdfOptions ? p.pdfOptions : defaults.pdfOptions;
+    current.information = p.information ? p.information : defaults.information;
+    current.critical = p.critical ? p.critical : defaults.critical;
+    current.question = p.question ? p.question : defaults.question;
+}
+
+void QReportView::resetPrompts() { prompts() = defaultPrompts(); }
+
+void QReportView::setClock(std::function<QDateTime()> c) { viewClock() = std::move(c); }
+
+QReportView::QReportView(HuxInterface* app, const QString& name, LocalSettingsInterface* localSettings,
+    GlobalSettingsInterface* globalSettings, const QContextData&, QWidget* parent)
+    : QWidget(parent)
+    , m_app(app)
+    , m_localSettings(localSettings)
+    , m_manager(app ? app->core() : nullptr)
+{
+    Q_UNUSED(name)
+    setObjectName(QStringLiteral("QReportView"));
+    auto* layout = new QVBoxLayout(this);
+    auto* control = new QWidget(this);
+    control->setObjectName(QStringLiteral("controlWidget"));
+    auto* row = new QHBoxLayout(control);
+    row->setContentsMargins(0, 0, 0, 0);
+    m_configButton = new QToolButton(control);
+    m_configButton->setObjectName(QStringLiteral("configButton"));
+    m_configButton->setIcon(QIcon(QStringLiteral(":/icons/edit.png")));
+    m_configButton->setText(QStringLiteral("..."));
+    m_configButton->setAutoRaise(false);
+    row->addWidget(m_configButton);
+    row->addStretch();
+    m_generateButton
+        = new QPushButton(QIcon(QStringLiteral(":/icons/reports.png")), tr("Generate report"), control);
+    m_generateButton->setObjectName(QStringLiteral("generateButton"));
+    row->addWidget(m_generateButton);
+    layout->addWidget(control);
+    m_browser = new QTextBrowser(this);
+    m_browser->setObjectName(QStringLiteral("reportBrowser"));
+    m_browser->setOpenLinks(false);
+    layout->addWidget(m_browser);
+    connect(m_generateButton, &QPushButton::clicked, this, &QReportView::generateReport);
+    connect(m_configButton, &QToolButton::clicked, this, &QReportView::showMenu);
+    connect(m_browser, &QTextBrowser::anchorClicked, this, &QReportView::reportAnchorClicked);
+
+    delete globalSettings;
+    m_wait = new QCmdDialog(this, app ? app->log() : nullptr);
+    m_manager.setWaiter(m_wait);
+    if (m_localSettings)
+        m_localSettings->setParent(this);
+    m_browser->setHtml(QStringLiteral("<p align=center><font size=12 face=arial color=#555555><br><br>")
+        + tr("Loading contents...") + QStringLiteral("</font></p>"));
+    QTimer::singleShot(100, this, &QReportView::setContents);
+}
+
+QReportView::~QReportView() = default;
+
+bool QReportView::isAdmin() const { return m_app && m_app->admin() && m_app->admin()->isLoggedIn(); }
+
+void QReportView::setContents()
+{
+    const QByteArray stored = m_localSettings
+        ? m_localSettings->value(QLatin1String(kReportKey), QVariant()).toByteArray()
+        : QByteArray();
+    if (!stored.isEmpty() && m_report.fromByteArray(stored)) {
+        m_browser->setLineWrapMode(QTextEdit::FixedPixelWidth);
+        auto* document = new QTextDocument(m_browser);
+        reportToDocument(*document, m_report, 100);
+        m_browser->setLineWrapColumnOrWidth(int(document->idealWidth()));
+        m_browser->setDocument(document);
+        return;
+    }
+    m_browser->setLineWrapMode(QTextEdit::WidgetWidth);
+    m_browser->setHtml(
+        QStringLiteral("<table width=100% cellpadding=300><tr><td align=center valign=middle><a "
+                       "href='generateReport'><font size=12 face=arial color=#555555>")
+        + tr("Generate report...") + QStringLiteral("</font></a></td></tr></table>"));
+}
+
+QString QReportView::reportServer() const
+{
+    const QString central = QStringLiteral("centralServer");
+    IfApp* core = m_app ? m_app->core() : nullptr;
+    IfDeviceManager* devices = core ? core->devices() : nullptr;
+    if (!devices || devices->isDeviceEnabled(central))
+        return central;
+    for (const QString& id : devices->enabledDevices()) {
+        if (!devices->isDeviceEnabled(id))
+            continue;
+        IfDeviceInfo* info = nullptr;
+        if (!devices->device(id, &info) || !info)
+            continue;
+        const QStringList objects = info->allObjects(false);
+        const bool offers = objects.contains(QString::fromLatin1(kReportsObject))
+            || objects.contains(info->configItemObject(QString::fromLatin1(kReportsObject)));
+        info->release();
+        if (offers)
+            return id;
+    }
+    return central;
+}
+
+bool QReportView::ensureReportsLoaded()
+{
+    if (m_loaded)
+        return true;
+    m_manager.load();
+    if (m_manager.count() == 0)
+        m_manager.createSampleReports(reportServer());
+    m_loaded = true;
+    return true;
+}
+
+void QReportView::generateReport()
+{
+    if (!ensureReportsLoaded())
+        return;
+    QReportGenerateDialog dialog(
+        m_manager.reports(), this, viewClock() ? viewClock()() : QDateTime::currentDateTime());
+    if (prompts().generate(dialog) != QDialog::Accepted)
+        return;
+    m_report.clear();
+    m_browser->clear();
+    bool ok = false;
+    {
+        BusyCursor busy;
+        const int index = dialog.reportIndex();
+        if (index >= 0 && index < m_manager.count()
+            && m_manager.generate(index, dialog.fromTime(), dialog.toTime(), m_report))
+            ok = reportToDocument(*m_browser->document(), m_report, 100);
+    }
+    m_browser->setLineWrapMode(QTextEdit::FixedPixelWidth);
+    m_browser->setLineWrapColumnOrWidth(10000);
+    m_browser->setLineWrapColumnOrWidth(int(m_browser->document()->idealWidth()));
+    if (ok) {
+        if (m_localSettings)
+            m_localSettings->setValue(QLatin1String(kReportKey), m_report.toByteArray());
+        prompts().information(this, tr("Reports"), tr("Report has been created successfully!"));
+    } else {
+        m_browser->clear();
+        prompts().information(this, tr("Reports"), tr("Report generation failed!"));
+    }
+}
+
+void QReportView::reportAnchorClicked(const QUrl&) { generateReport(); }
+
+void QReportView::clearData()
+{
+    if (m_localSettings)
+        m_localSettings->setValue(QLatin1String(kReportKey), QByteArray());
+    setContents();
+}
+
+QMenu* QReportView::createMenu()
+{
+    auto* menu = new QMenu(this);
+    menu->addAction(tr("Export to PDF file..."), this, &QReportView::exportToPdf);
+    menu->addAction(tr("Export to CSV file..."), this, &QReportView::exportToCsv);
+    menu->addAction(tr("Export to XLSX file..."), this, &QReportView::exportToXlsx);
+    menu->addSeparator();
+    menu->addAction(tr("Clear data..."), this, &QReportView::clearData);
+    if (isAdmin()) {
+        menu->addSeparator();
+        menu->addAction(tr("Edit reports..."), this, &QReportView::editReportList);
+    }
+    return menu;
+}
+
+void QReportView::showMenu()
+{
+    QMenu* menu = createMenu();
+    menu->exec(QCursor::pos());
+    menu->deleteLater();
+}
+
+void QReportView::editReportList()
+{
+    if (!ensureReportsLoaded())
+        return;
+    QReportListEditDialog dialog(m_app, &m_manager, this);
+    QReportListEditDialog::prompts().run(dialog);
+    // Closing the list, however it closes, is the only save.
+    m_manager.save();
+}
+
+QString QReportView::saveFileName(const QString& caption, const QString& filter)
+{
+    return QHuxFileDialog::getSaveFileName(this, caption,
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), filter, nullptr,
+        QFileDialog::Options(), 0);
+}
+
+void QReportView::finishExport(bool ok, const QString& fileName, const QString& doneTitle,
+    const QString& errorTitle, const QString& errorText, bool showError)
+{
+    if (ok) {
+        if (prompts().question(this, doneTitle, tr("Do you want to open report?"))) {
+            if (!QHuxFileDialog::openUrl(QUrl::fromLocalFile(fileName)) && m_app && m_app->log())
+                m_app->log()->write(QStringLiteral("Can't open %1").arg(fileName));
+        }
+        return;
+    }
+    if (showError)
+        prompts().critical(this, errorTitle, errorText);
+}
+
+void QReportView::exportToPdf()
+{
+    const QString fileName = saveFileName(tr("Export PDF"), tr("PDF files (*.pdf)"));
+    if (fileName.isEmpty())
+        return;
+    // The write test leaves an existing file as it was and removes a new one again: nothing is
+    // written before the options are accepted.
+    {
+        const bool existed = QFile::exists(fileName);
+        QFile probe(fileName);
+        if (!probe.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            prompts().critical(this, tr("PDF export"), tr("PDF export error!"));
+            return;
+        }
+        probe.close();
+        if (!existed)
+            QFile::remove(fileName);
+    }
+    QPdfPrintOptions options;
+    if (!prompts().pdfOptions(this, options))
+        return;
+    bool ok = false;
+    {
+        BusyCursor busy;
+        ok = exportReportToPdf(fileName, m_report, options);
+    }
+    finishExport(ok, fileName, tr("PDF export finished!"), tr("PDF export"), tr("PDF export error!"), false);
+}
+
+void QReportView::exportToCsv()
+{
+    const QString fileName = saveFileName(tr("Export CSV"), tr("CSV files (*.csv)"));
+    if (fileName.isEmpty())
+        return;
+    bool ok = false;
+    {
+        BusyCursor busy;
+        ok = exportReportToCsv(fileName, m_report);
+    }
+    finishExport(ok, fileName, tr("CSV export finished!"), tr("CSV export"), tr("CSV export error!"), true);
+}
+
+void QReportView::exportToXlsx()
+{
+    const QString fileName = saveFileName(tr("Export XLSX"), tr("XLSX files (*.xlsx)"));
+    if (fileName.isEmpty())
+        return;
+    bool ok = false;
+    {
+        BusyCursor busy;
+        ok = exportReportToXlsx(QFile::encodeName(fileName), m_report);
+    }
+    finishExport(
+        ok, fileName, tr("XLSX export finished!"), tr("XLSX export"), tr("XLSX export error!"), true);
+}

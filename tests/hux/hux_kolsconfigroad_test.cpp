@@ -1,0 +1,242 @@
+// The recorders' configuration in the real program: the administrator opens "Kols manager" from the
+// configuration pages and adds a second recorder; the first one's camera shows its video channel
+// settings, read from and applied to the fake recorder and read back; its transmission page opens
+// the preset editor with the dome's own commands.
+
+#include "huxcolourdesk.h"
+#include "huxdesktop.h"
+#include "huxtestkit.h"
+
+#include "kols/qkolsmessages.h"
+
+#include <QtCore/QJsonArray>
+
+using huxcolourdesk::ColourDesk;
+using huxdesktop::WindowManagerProcess;
+using huxdesktop::xdotool;
+namespace hand = huxcolourdesk::hand;
+
+namespace {
+
+const QPoint kApplicationMenu(1775, 26);
+const QPoint kAdministratorEntry(1760, 38);
+const QPoint kConfiguration(926, 17);
+// The red "administrator mode" link of the locked configuration pages.
+const QRect kLockedLink(950, 575, 170, 20);
+// The workstation's configuration tree: "Kols manager" under "General settings".
+const QPoint kKolsManagerRow(84, 182);
+// The manager view: "Add server", and the second row's address field.
+const QPoint kAddServer(394, 78);
+const QRect kFirstRowNumber(350, 160, 20, 20);
+const QRect kSecondRowNumber(350, 198, 20, 20);
+const QRect kFirstRowState(1380, 160, 90, 20);
+const QRect kSecondRowState(1380, 197, 90, 20);
+// The device chooser above the configuration tree.
+const QPoint kDeviceChooser(140, 75);
+const QPoint kFirstRecorder(82, 88);
+// The recorder's camera 0 in its tree.
+const QPoint kCamera0(80, 130);
+const QPoint kCamera1(80, 148);
+// The camera's pages: the "Video channel settings" tab, and the page's Apply.
+const QPoint kChannelSettingsTab(670, 74);
+const QPoint kTransmissionTab(460, 74);
+// "Edit presets ..." of the transmission settings.
+const QPoint kEditPresets(432, 763);
+// The editor's "Additional commands" tab and its list's first row.
+const QPoint kCommandsTab(865, 360);
+const QRect kFirstCommand(730, 388, 300, 22);
+const QPoint kApply(1832, 1038);
+// The brightness slider's handle at the fake's 3000.
+const QPoint kBrightnessHandle(613, 243);
+
+QImage screen(WindowManagerProcess& openbox)
+{
+    QImage shot;
+    for (int attempt = 0; attempt < 5 && shot.isNull(); ++attempt)
+        shot = openbox.screenshot();
+    return shot;
+}
+
+} // namespace
+
+TEST(HuxKolsConfigRoad, TheManagerListAddsARecorderAndACamerasChannelSettingsAreAppliedAndReadBack)
+{
+    ColourDesk desk;
+    if (!desk.skipReason().isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << desk.skipReason().toStdString();
+    ASSERT_TRUE(desk.start()) << desk.error().toStdString();
+    // The recorder's camera 0 is a dome with commands of its own, told to each socket that logs in.
+    desk.kols().ptz(0, QStringLiteral("Dome"),
+        { { 1, false, QStringLiteral("Wiper") }, { 2, true, QStringLiteral("Heater") } });
+    HuxRun hux(desk.program(), desk.folder());
+    const QString display = hux.display();
+    ASSERT_FALSE(display.isEmpty());
+    WindowManagerProcess openbox(display);
+    ASSERT_TRUE(openbox.waitReady()) << openbox.report();
+    ASSERT_TRUE(hux.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
+    ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
+    const QString keep = qEnvironmentVariable("HUX_ROAD_SHOTS", desk.folder() + QStringLiteral("/shots"));
+    QDir().mkpath(keep);
+
+    // One recorder in the manager's list: the desk's fake, "kols.001".
+    const QJsonObject server { { "address", "127.0.0.1" }, { "port", desk.kols().port() },
+        { "login", ColourDesk::kolsUser() }, { "password", ColourDesk::kolsPassword() } };
+    QByteArray answer;
+    QDeadlineTimer listed(30000);
+    while (!answer.contains("kols.001") && !listed.hasExpired()) {
+        answer = apiCall(desk.httpPort(), QStringLiteral("object.KolsConnectionManager"),
+            QStringLiteral("KolsSetServer"),
+            QJsonDocument(QJsonObject { { "id", "kols.001" }, { "server", server } })
+                .toJson(QJsonDocument::Compact));
+        if (!answer.contains("kols.001"))
+            QThread::msleep(200);
+    }
+    ASSERT_TRUE(answer.contains("kols.001")) << answer.toStdString();
+
+    bool administrator = false;
+    for (int attempt = 0; attempt < 5 && !administrator; ++attempt)
+        administrator = hand::chooseFromMenu(display, kApplicationMenu, kAdministratorEntry);
+    ASSERT_TRUE(administrator) << "no application menu";
+    ASSERT_TRUE(hand::click(display, kConfiguration));
+    QThread::sleep(3);
+    // A menu that opened before the mode was ready leaves the pages locked: their own red link
+    // enters it.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const QImage locked = screen(openbox);
+        QPoint link;
+        for (int y = kLockedLink.top(); y <= kLockedLink.bottom() && link.isNull(); ++y)
+            for (int x = kLockedLink.left(); x <= kLockedLink.right() && link.isNull(); ++x) {
+                const QColor c = locked.valid(x, y) ? QColor(locked.pixel(x, y)) : QColor();
+                if (c.isValid() && c.hsvSaturation() > 150 && (c.hsvHue() < 15 || c.hsvHue() > 345))
+                    link = QPoint(x, y);
+            }
+        if (link.isNull())
+            break;
+        ASSERT_TRUE(hand::click(display, link));
+        QThread::sleep(3);
+    }
+    screen(openbox).save(keep + "/config.png");
+    ASSERT_TRUE(hand::click(display, kKolsManagerRow));
+    ASSERT_TRUE(hand::waitForText(openbox, kFirstRowNumber, 10000))
+        << (screen(openbox).save(keep + "/manager.png"), "");
+    screen(openbox).save(keep + "/manager.png");
+
+    // A second recorder with "Next available": the dialog opens on the ID box, then address, port,
+    // login and password follow in tab order.
+    ASSERT_TRUE(hand::click(display, kAddServer));
+    ASSERT_TRUE(hand::waitForWindow(display, "Add server")) << (screen(openbox).save(keep + "/add.png"), "");
+    ASSERT_TRUE(xdotool(display, { "key", "Tab", "type", "--delay", "30", "127.0.0.1" }));
+    ASSERT_TRUE(xdotool(
+        display, { "key", "Tab", "ctrl+a", "type", "--delay", "30", QString::number(desk.kols().port()) }));
+    ASSERT_TRUE(xdotool(display, { "key", "Tab", "type", "--delay", "30", ColourDesk::kolsUser() }));
+    ASSERT_TRUE(xdotool(display, { "key", "Tab", "type", "--delay", "30", ColourDesk::kolsPassword() }));
+    screen(openbox).save(keep + "/add.png");
+    ASSERT_TRUE(xdotool(display, { "key", "Return" }));
+    ASSERT_TRUE(hand::waitForWindowGone(display, "Add server"));
+    const QByteArray list = apiCall(desk.httpPort(), QStringLiteral("object.KolsConnectionManager"),
+        QStringLiteral("KolsGetServerList"), "{}");
+    EXPECT_TRUE(list.contains("kols.002")) << list.toStdString();
+    EXPECT_FALSE(list.contains(ColourDesk::kolsPassword().toUtf8()));
+    EXPECT_TRUE(hand::waitForText(openbox, kSecondRowNumber, 10000))
+        << (screen(openbox).save(keep + "/two.png"), "");
+    EXPECT_TRUE(hand::waitForText(openbox, kFirstRowState, 10000))
+        << (screen(openbox).save(keep + "/two.png"), "");
+    const auto connected = [&] {
+        const QByteArray states = apiCall(desk.httpPort(), QStringLiteral("object.KolsConnectionManager"),
+            QStringLiteral("KolsGetServerStates2"), "{}");
+        const QJsonObject o = QJsonDocument::fromJson(states).object();
+        const QJsonArray ids = o.value("ids").toArray();
+        const QJsonArray texts = o.value("serverStates").toArray();
+        for (int i = 0; i < ids.size() && i < texts.size(); ++i)
+            if (ids.at(i).toString() == QLatin1String("kols.001"))
+                return texts.at(i).toString();
+        return QString::fromUtf8(states);
+    };
+    EXPECT_EQ(connected(), QStringLiteral("Connected"));
+    screen(openbox).save(keep + "/two.png");
+
+    // The recorder tells its cameras (the schema, on every event socket: both entries reach the
+    // same fake); camera 0 offers brightness, its settings are the fake's own.
+    {
+        QIoManager io;
+        FakeApp app;
+        app.setIoManager(&io);
+        registerCmdServerMessages(&io);
+        registerMessageFamilies(&io);
+        io.init(&app);
+        const QIfPtr<IfNetSchemaMsg> schema = makeMessage<IfNetSchemaMsg>(&io);
+        ASSERT_TRUE(schema);
+        schema->data().schema = FakeKolsServer::integrationSchema();
+        QByteArray payload;
+        ASSERT_TRUE(QCmdSerializer(&io).writeMessage(QString(), schema.get(), &payload));
+        ASSERT_TRUE(waitForEventLogin(desk.kols(), 30000) != 0);
+        for (int socket : desk.kols().sockets(QStringLiteral("event")))
+            desk.kols().send(socket, quint32(1501), payload);
+    }
+    desk.kols().channels(
+        { { "isBrightness", true }, { "isContrast", true } }, { { "name", "Gate" }, { "brightness", 3000 } });
+    ASSERT_TRUE(hand::click(display, kDeviceChooser));
+    QThread::sleep(2);
+    screen(openbox).save(keep + "/devices.png");
+    ASSERT_TRUE(hand::click(display, kFirstRecorder));
+    QThread::sleep(2);
+    screen(openbox).save(keep + "/recorder.png");
+    ASSERT_TRUE(hand::click(display, kCamera0));
+    QThread::sleep(3);
+    screen(openbox).save(keep + "/camera.png");
+    ASSERT_TRUE(hand::click(display, kChannelSettingsTab));
+    QThread::sleep(3);
+    screen(openbox).save(keep + "/channel.png");
+    const QString getSettings = QString::fromLatin1(IfKolsGetVideoChannelSettings::IID.toBytes().toHex());
+    const auto reads = [&] {
+        desk.kols().poll();
+        int n = 0;
+        for (const QJsonObject& e : desk.kols().events(QStringLiteral("request")))
+            n += e.value("iid").toString() == getSettings;
+        return n;
+    };
+    EXPECT_TRUE(desk.kols().waitFor([&] { return reads() == 1; })) << reads();
+
+    // Brightness to its end, applied: the recorder keeps it.
+    ASSERT_TRUE(hand::click(display, kBrightnessHandle));
+    ASSERT_TRUE(xdotool(display, { "key", "End" }));
+    ASSERT_TRUE(hand::click(display, kApply));
+    ASSERT_TRUE(desk.kols().waitFor([&] {
+        return !desk.kols().events(QStringLiteral("channel_settings")).isEmpty();
+    })) << (screen(openbox).save(keep + "/applied.png"), "");
+    const QJsonObject kept
+        = desk.kols().events(QStringLiteral("channel_settings")).last().value("settings").toObject();
+    EXPECT_EQ(kept.value("brightness").toInt(), 10000);
+    EXPECT_EQ(kept.value("name").toString(), QStringLiteral("Gate"));
+    EXPECT_EQ(kept.value("contrast").toInt(), 5000);
+
+    // Reopened (another camera, then this one): read again, showing what the recorder kept.
+    ASSERT_TRUE(hand::click(display, kCamera1));
+    QThread::sleep(2);
+    ASSERT_TRUE(hand::click(display, kCamera0));
+    QThread::sleep(2);
+    ASSERT_TRUE(hand::click(display, kChannelSettingsTab));
+    EXPECT_TRUE(desk.kols().waitFor([&] { return reads() == 2; })) << reads();
+    QThread::sleep(2);
+    screen(openbox).save(keep + "/reopened.png");
+
+    // The transmission page's "Edit presets ..." opens the channel's preset editor, which lists the
+    // dome's own commands.
+    ASSERT_TRUE(hand::click(display, kTransmissionTab));
+    QThread::sleep(2);
+    ASSERT_TRUE(hand::click(display, kEditPresets));
+    EXPECT_TRUE(hand::waitForWindow(display, "Edit presets"))
+        << (screen(openbox).save(keep + "/presets.png"), "");
+    QThread::sleep(1);
+    screen(openbox).save(keep + "/presets.png");
+    ASSERT_TRUE(hand::click(display, kCommandsTab));
+    EXPECT_TRUE(hand::waitForText(openbox, kFirstCommand, 10000))
+        << (screen(openbox).save(keep + "/commands.png"), "");
+    screen(openbox).save(keep + "/commands.png");
+    ASSERT_TRUE(xdotool(display, { "key", "Escape" }));
+    EXPECT_TRUE(hand::waitForWindowGone(display, "Edit presets"));
+
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish());
+    EXPECT_EQ(hux.process().exitCode(), 0);
+}

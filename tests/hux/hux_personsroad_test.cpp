@@ -1,0 +1,252 @@
+// The persons list in the real program, logged in to the fake central server as its administrator:
+// the administrator adds the "Persons" tab from the view catalogue of the header's tab chooser, adds a person
+// with a plate and a 400 x 300 red PNG chosen through the file dialog; the fake holds the person with a JPEG
+// of that size, the card shows red where the picture is drawn, and a rename made on the server reaches the
+// card without a click. After a restart the person is listed again.
+
+#include "huxcentraldesk.h"
+#include "huxcolourdesk.h"
+#include "huxdesktop.h"
+#include "huxtestkit.h"
+
+#include "fakepersonsobject.h"
+#include "persons/qpersonmessages.h"
+
+using huxdesktop::WindowManagerProcess;
+using huxdesktop::xdotool;
+namespace hand = huxcolourdesk::hand;
+
+using huxcentraldesk::writeProfile;
+
+namespace {
+
+// Places on the 1920 x 1080 screen of the maximised window of a central-server profile (as on the
+// server list's road): the application menu with "Enter administrator mode", the header's tab
+// chooser ("Select visible tabs", the view catalogue's main-window views) with its "Persons" box and
+// OK, then the header's new "Persons" tab and the list's Add button.
+const QPoint kApplicationMenu(1701, 25);
+const QPoint kEnterAdministrator(1760, 38);
+const QPoint kAddTab(910, 24);
+const QPoint kPersonsCheck(783, 685);
+const QPoint kTabsOk(1106, 774);
+const QPoint kPersonsTab(885, 15);
+const QPoint kAddButton(45, 1031);
+// In the person dialog: the first and last name and plate fields, "Choose picture ...", OK.
+const QPoint kFirstName(1196, 293);
+const QPoint kLastName(1196, 323);
+const QPoint kPlate(1196, 608);
+const QPoint kChoosePicture(655, 659);
+const QPoint kDialogOk(1205, 749);
+// The first card's avatar circle in the list.
+const QRect kAvatar(56, 146, 30, 30);
+// The first card's name.
+const QRect kName(118, 130, 120, 20);
+
+bool click(const QString& display, QPoint at)
+{
+    return xdotool(display,
+        { "mousemove", QString::number(at.x()), QString::number(at.y()), "sleep", "0.3", "click", "1",
+            "sleep", "0.5" });
+}
+
+void keepShot(const QImage& shot, const QString& folder, const QString& name)
+{
+    shot.save(folder + "/" + name + ".png");
+    const QString more = qEnvironmentVariable("HUX_ROAD_SHOTS");
+    if (!more.isEmpty())
+        shot.save(more + "/persons-" + name + ".png");
+}
+
+QImage screen(WindowManagerProcess& openbox)
+{
+    QImage shot;
+    for (int attempt = 0; attempt < 5 && shot.isNull(); ++attempt)
+        shot = openbox.screenshot();
+    return shot;
+}
+
+bool waitUntil(const std::function<bool()>& condition, int msec = 10000)
+{
+    QDeadlineTimer deadline(msec);
+    while (!condition() && !deadline.hasExpired())
+        QThread::msleep(50);
+    return condition();
+}
+
+int redPixels(const QImage& shot, const QRect& area)
+{
+    int n = 0;
+    const QRect inside = area.intersected(shot.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QColor c(shot.pixel(x, y));
+            n += c.red() > 200 && c.green() < 70 && c.blue() < 70 ? 1 : 0;
+        }
+    return n;
+}
+
+int lightPixels(const QImage& shot, const QRect& area)
+{
+    int n = 0;
+    const QRect inside = area.intersected(shot.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            n += QColor(shot.pixel(x, y)).value() > 150 ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+TEST(HuxPersonsRoad, APersonAddedWithAPictureIsStoredShownRenamedAndListedAgain)
+{
+    if (QStandardPaths::findExecutable("xdotool").isEmpty()
+        || QStandardPaths::findExecutable("openbox").isEmpty()
+        || QStandardPaths::findExecutable("convert").isEmpty()
+        || QStandardPaths::findExecutable("identify").isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << "xdotool, openbox and imagemagick are needed";
+    FakeCentralServer central;
+    registerPersonMessages(central.app()->ioManager());
+    central.addDeviceObject(QStringLiteral("object.persons"));
+    FakePersonsObject persons(central.app(), central.app()->mainThread());
+    ASSERT_TRUE(persons.bind());
+    ASSERT_TRUE(central.start());
+    central.addAccount("boss", central.administrator("boss-pw"));
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString shots = folder.path() + QStringLiteral("/shots");
+    QDir().mkpath(shots);
+    const QString red = folder.path() + QStringLiteral("/red.png");
+    ASSERT_EQ(QProcess::execute("convert", { "-size", "400x300", "xc:red", red }), 0);
+    {
+        HuxRun hux(QStringLiteral(HUX_BINARY), folder.path());
+        writeProfile(hux.settingsPath(), central);
+        const QString display = hux.display();
+        ASSERT_FALSE(display.isEmpty());
+        WindowManagerProcess openbox(display);
+        ASSERT_TRUE(openbox.waitReady()) << openbox.report();
+        ASSERT_TRUE(hux.start({ "-s", "1" }, huxdesktop::glEnvironment()));
+        ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
+
+        QThread::msleep(2000);
+        bool adding = false;
+        for (int attempt = 0; attempt < 3 && !adding; ++attempt) {
+            ASSERT_TRUE(click(display, kApplicationMenu));
+            QThread::msleep(1000);
+            ASSERT_TRUE(click(display, kApplicationMenu));
+            QThread::msleep(1500);
+            ASSERT_TRUE(click(display, kEnterAdministrator));
+            QThread::msleep(1500);
+            ASSERT_TRUE(click(display, kAddTab));
+            adding = hand::waitForWindow(display, "Select visible tabs", 5000);
+        }
+        ASSERT_TRUE(adding) << (keepShot(screen(openbox), shots, "add"), "");
+        keepShot(screen(openbox), shots, "tabs");
+        ASSERT_TRUE(click(display, kPersonsCheck));
+        ASSERT_TRUE(click(display, kTabsOk));
+        ASSERT_TRUE(hand::waitForWindowGone(display, "Select visible tabs"));
+        QThread::msleep(1000);
+        keepShot(screen(openbox), shots, "header");
+        ASSERT_TRUE(click(display, kPersonsTab));
+        QThread::msleep(1500);
+        keepShot(screen(openbox), shots, "list");
+        ASSERT_TRUE(click(display, kAddButton));
+        ASSERT_TRUE(hand::waitForWindow(display, "Person data", 10000))
+            << (keepShot(screen(openbox), shots, "noadd"), "");
+        QThread::msleep(800);
+        keepShot(screen(openbox), shots, "dialog");
+        ASSERT_TRUE(click(display, kFirstName));
+        ASSERT_TRUE(xdotool(display, { "type", "--delay", "50", "Ann" }));
+        ASSERT_TRUE(click(display, kLastName));
+        ASSERT_TRUE(xdotool(display, { "type", "--delay", "50", "Lee" }));
+        ASSERT_TRUE(click(display, kPlate));
+        ASSERT_TRUE(xdotool(display, { "type", "--delay", "50", "WX12345" }));
+        ASSERT_TRUE(click(display, kChoosePicture));
+        ASSERT_TRUE(hand::waitForWindow(display, "Open Image", 10000))
+            << (keepShot(screen(openbox), shots, "nofile"), "");
+        QThread::msleep(1000);
+        keepShot(screen(openbox), shots, "file");
+        ASSERT_TRUE(xdotool(display, { "type", "--delay", "30", red }));
+        ASSERT_TRUE(xdotool(display, { "key", "Return" }));
+        ASSERT_TRUE(hand::waitForWindowGone(display, "Open Image", 10000));
+        QThread::msleep(800);
+        keepShot(screen(openbox), shots, "chosen");
+        ASSERT_TRUE(click(display, kDialogOk));
+        ASSERT_TRUE(hand::waitForWindowGone(display, "Person data", 10000));
+
+        // The fake holds the person with a JPEG of the picture's size, as identify reads it.
+        ASSERT_TRUE(waitUntil([&] { return persons.persons().size() == 1; }));
+        const QPersonData stored = persons.persons().first();
+        EXPECT_EQ(stored.firstName, "Ann");
+        EXPECT_EQ(stored.lastName, "Lee");
+        EXPECT_EQ(stored.lprPlate, "WX12345");
+        const QString storedFile = folder.path() + QStringLiteral("/stored.jpg");
+        {
+            QFile out(storedFile);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(stored.image);
+        }
+        QProcess identify;
+        identify.start("identify", { "-format", "%m %wx%h", storedFile });
+        ASSERT_TRUE(identify.waitForFinished(20000));
+        EXPECT_EQ(QString::fromLatin1(identify.readAllStandardOutput()).trimmed(), "JPEG 400x300");
+
+        // The card shows red where the picture is drawn.
+        QImage shot;
+        bool red = false;
+        for (int attempt = 0; attempt < 20 && !red; ++attempt) {
+            QThread::msleep(300);
+            shot = screen(openbox);
+            red = redPixels(shot, kAvatar) > kAvatar.width() * kAvatar.height() / 4;
+        }
+        keepShot(shot, shots, "card");
+        EXPECT_TRUE(red);
+
+        // Renamed on the server: the card's name changes without a click.
+        const QImage nameBefore = shot.copy(kName);
+        QPersonData renamed = stored;
+        renamed.firstName = QStringLiteral("Zed");
+        persons.changePerson(renamed);
+        bool changed = false;
+        for (int attempt = 0; attempt < 30 && !changed; ++attempt) {
+            QThread::msleep(300);
+            shot = screen(openbox);
+            changed = !shot.isNull() && shot.copy(kName) != nameBefore;
+        }
+        keepShot(shot, shots, "renamed");
+        EXPECT_TRUE(changed);
+        EXPECT_GT(lightPixels(shot, kName), 30);
+        hux.signal(SIGTERM);
+        ASSERT_TRUE(hux.finish());
+        EXPECT_EQ(hux.process().exitCode(), 0);
+    }
+    {
+        // Started again on the same profile: the "Persons" tab is kept and lists the person.
+        HuxRun hux(QStringLiteral(HUX_BINARY), folder.path());
+        writeProfile(hux.settingsPath(), central);
+        const QString display = hux.display();
+        ASSERT_FALSE(display.isEmpty());
+        WindowManagerProcess openbox(display);
+        ASSERT_TRUE(openbox.waitReady()) << openbox.report();
+        const int loads = persons.calls("GetPersons");
+        ASSERT_TRUE(hux.start({ "-s", "1" }, huxdesktop::glEnvironment()));
+        ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
+        QThread::msleep(2000);
+        QImage shot;
+        bool listed = false;
+        for (int attempt = 0; attempt < 20 && !listed; ++attempt) {
+            ASSERT_TRUE(click(display, kPersonsTab));
+            QThread::msleep(500);
+            shot = screen(openbox);
+            listed = redPixels(shot, kAvatar) > kAvatar.width() * kAvatar.height() / 4
+                && lightPixels(shot, kName) > 30;
+        }
+        keepShot(shot, shots, "again");
+        EXPECT_TRUE(listed);
+        EXPECT_GT(persons.calls("GetPersons"), loads);
+        for (const QString& line : persons.received())
+            EXPECT_TRUE(line.endsWith(" boss")) << line.toStdString();
+        hux.signal(SIGTERM);
+        ASSERT_TRUE(hux.finish());
+        EXPECT_EQ(hux.process().exitCode(), 0);
+    }
+}

@@ -1,0 +1,304 @@
+// The reports road through a real hux logged in to the fake central server, whose reports object
+// holds one report type with one column and the cells of two recorders. On a fresh installation
+// "Generate report" in a "Reports" tab makes the sample report of the central server; the report
+// shows its title and a row of the fake's data; it is exported to PDF (read back by pdftotext), CSV
+// (Python's csv module) and XLSX (openpyxl); after a restart the tab shows the report again.
+
+#include "huxcentraldesk.h"
+#include "huxcolourdesk.h"
+#include "huxdesktop.h"
+#include "huxtestkit.h"
+
+#include "fakecentralserver.h"
+#include "fakereportsobject.h"
+#include "qreportdatatable.h"
+#include "report/qreportmessages.h"
+
+using huxdesktop::WindowManagerProcess;
+using huxdesktop::xdotool;
+namespace hand = huxcolourdesk::hand;
+
+using huxcentraldesk::writeProfile;
+
+namespace {
+
+QImage screen(WindowManagerProcess& openbox);
+
+// Places on the 1920 x 1080 screen of the maximised window of a central-server profile (as in the
+// server events' road): the application menu with "Enter administrator mode", the left panel's
+// "Add a new tab ...", its type chooser, OK.
+const QPoint kApplicationMenu(1701, 25);
+const QPoint kEnterAdministrator(1760, 38);
+const QPoint kAddTab(15, 92);
+const QPoint kTabType(950, 459);
+const QPoint kAddTabOk(1050, 603);
+const QPoint kReportsType(802, 819);
+const QPoint kReportsTab(113, 1060);
+// In the "Reports" tab: the menu button, "Generate report", and the report browser below them.
+const QPoint kConfigButton(34, 138);
+const QPoint kGenerateButton(235, 138);
+const QRect kBrowser(18, 165, 270, 850);
+// After a restart out of administrator mode the panel's tab buttons are gone: everything 27 px up.
+const QRect kBrowserAfterRestart(18, 138, 270, 850);
+
+// Light pixels (the dark style's text and the headers' grey) in the rectangle.
+int lightPixels(const QImage& shot, const QRect& rect)
+{
+    int count = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            count += shot.valid(x, y) && QColor(shot.pixel(x, y)).value() > 170 ? 1 : 0;
+    return count;
+}
+
+// Screenshots until the condition holds of one (or the deadline passes); the last one.
+QImage waitForShot(
+    WindowManagerProcess& openbox, const std::function<bool(const QImage&)>& condition, int msec = 15000)
+{
+    QDeadlineTimer deadline(msec);
+    QImage shot = screen(openbox);
+    while (!condition(shot) && !deadline.hasExpired()) {
+        QThread::msleep(200);
+        shot = screen(openbox);
+    }
+    return shot;
+}
+
+// The report the view keeps in the GUI's local settings, found under any group.
+QGeneratedReport storedReport(const QString& settingsPath)
+{
+    QSettings ini(settingsPath + "/hux.ini", QSettings::IniFormat);
+    QGeneratedReport report;
+    for (const QString& key : ini.allKeys())
+        if (key.endsWith(QLatin1String("generatedReportData"))
+            && report.fromByteArray(ini.value(key).toByteArray()) && report.tableCount() > 0)
+            return report;
+    return QGeneratedReport();
+}
+
+QString python(const QString& script, const QString& path)
+{
+    QProcess run;
+    run.start("/usr/bin/python3", { "-c", script, path });
+    run.waitForFinished(30000);
+    return QString::fromUtf8(run.readAllStandardOutput()).trimmed()
+        + QString::fromUtf8(run.readAllStandardError());
+}
+
+bool click(const QString& display, QPoint at)
+{
+    return xdotool(display,
+        { "mousemove", QString::number(at.x()), QString::number(at.y()), "sleep", "0.3", "click", "1",
+            "sleep", "0.5" });
+}
+
+QImage screen(WindowManagerProcess& openbox)
+{
+    QImage shot;
+    for (int attempt = 0; attempt < 5 && shot.isNull(); ++attempt)
+        shot = openbox.screenshot();
+    return shot;
+}
+
+// The road's screenshots also go to $HUX_ROAD_SHOTS when it is set.
+void keepShot(const QImage& shot, const QString& folder, const QString& name)
+{
+    shot.save(folder + "/" + name + ".png");
+    const QString more = qEnvironmentVariable("HUX_ROAD_SHOTS");
+    if (!more.isEmpty())
+        shot.save(more + "/reports-" + name + ".png");
+}
+
+QReportCell cell(const QString& dvr, const QString& date, qint64 value)
+{
+    QReportCell c;
+    c.dvr_id = dvr;
+    c.name_id = -1;
+    c.source = -1;
+    c.date = date;
+    c.value = value;
+    return c;
+}
+
+} // namespace
+
+TEST(HuxReportsRoad, SampleReportOfTheCentralServerShownExportedAndKept)
+{
+    if (QStandardPaths::findExecutable("xdotool").isEmpty()
+        || QStandardPaths::findExecutable("openbox").isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << "xdotool and openbox are needed";
+    FakeCentralServer central;
+    registerReportMessages(central.app()->ioManager());
+    central.addDeviceObject(QStringLiteral("object.reports"));
+    FakeReportsObject reports(central.app(), central.app()->mainThread(), QStringLiteral("centralServer"));
+    reports.setInfos({ QReportInfo { 2, QStringLiteral("Motion events"), true } });
+    QReportGetConfigRes config;
+    config.scale = QStringLiteral("day");
+    config.columns = { QReportColumn { 0, QStringLiteral("Count"), QStringLiteral("sum") } };
+    reports.setConfig(2, config);
+    reports.setDvrs({ QReportDvr { "n1", "North gate" }, QReportDvr { "e1", "East gate" } });
+    reports.setCells(2, { cell("n1", "1", 4242), cell("e1", "3", 17) });
+    ASSERT_TRUE(reports.bind());
+    ASSERT_TRUE(central.start());
+    central.addAccount("boss", central.administrator("boss-pw"));
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    struct KeepOnFailure
+    {
+        QTemporaryDir& dir;
+        ~KeepOnFailure() { dir.setAutoRemove(!::testing::Test::HasFailure()); }
+    } keep { folder };
+    HuxRun hux(QStringLiteral(HUX_BINARY), folder.path());
+    writeProfile(hux.settingsPath(), central);
+    const QString display = hux.display();
+    ASSERT_FALSE(display.isEmpty());
+    WindowManagerProcess openbox(display);
+    ASSERT_TRUE(openbox.waitReady()) << openbox.report();
+    ASSERT_TRUE(hux.start({ "-s", "1" }, huxdesktop::glEnvironment()));
+    ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
+
+    QThread::msleep(3000);
+    bool adding = false;
+    for (int attempt = 0; attempt < 3 && !adding; ++attempt) {
+        ASSERT_TRUE(click(display, kApplicationMenu));
+        QThread::msleep(1000);
+        ASSERT_TRUE(click(display, kApplicationMenu));
+        QThread::msleep(1500);
+        ASSERT_TRUE(click(display, kEnterAdministrator));
+        QThread::msleep(1500);
+        ASSERT_TRUE(click(display, kAddTab));
+        adding = hand::waitForWindow(display, "Add a new tab", 5000);
+    }
+    ASSERT_TRUE(adding) << (keepShot(screen(openbox), folder.path(), "add"), "");
+    QThread::msleep(500);
+    ASSERT_TRUE(click(display, kTabType));
+    QThread::msleep(1500);
+    keepShot(screen(openbox), folder.path(), "types");
+    ASSERT_TRUE(click(display, kReportsType));
+    QThread::msleep(1000);
+    ASSERT_TRUE(click(display, kAddTabOk));
+    ASSERT_TRUE(hand::waitForWindowGone(display, "Add a new tab"));
+    QThread::msleep(2000);
+    for (int attempt = 0; attempt < 2; ++attempt)
+        ASSERT_TRUE(click(display, kReportsTab));
+    QThread::msleep(1500);
+    const QImage empty = screen(openbox);
+    keepShot(empty, folder.path(), "tab");
+    EXPECT_LT(lightPixels(empty, kBrowser), 200) << "no report yet";
+
+    // A fresh installation: the sample report of the central server is offered and generated.
+    ASSERT_TRUE(click(display, kGenerateButton));
+    ASSERT_TRUE(hand::waitForWindow(display, "Generate report", 30000))
+        << (keepShot(screen(openbox), folder.path(), "nodialog"), "");
+    QThread::msleep(800);
+    keepShot(screen(openbox), folder.path(), "dialog");
+    EXPECT_EQ(reports.requests("ReportGetInfo"), 1);
+    EXPECT_EQ(reports.requests("ReportGetConfig"), 1);
+    ASSERT_TRUE(xdotool(display, { "key", "Return" }));
+    ASSERT_TRUE(hand::waitForWindow(display, "Reports", 30000))
+        << (keepShot(screen(openbox), folder.path(), "nobox"), "");
+    QThread::msleep(500);
+    keepShot(screen(openbox), folder.path(), "done");
+    ASSERT_TRUE(xdotool(display, { "key", "Return" }));
+    ASSERT_TRUE(hand::waitForWindowGone(display, "Reports"));
+    // Weekday and month tables of the one column; both queries asked for yesterday and today.
+    ASSERT_EQ(reports.queries().size(), 2);
+    EXPECT_EQ(reports.queries().at(0).scale, "weekday");
+    EXPECT_EQ(reports.queries().at(1).scale, "month");
+    const QImage shown
+        = waitForShot(openbox, [](const QImage& s) { return lightPixels(s, kBrowser) > 2000; });
+    keepShot(shown, folder.path(), "report");
+    EXPECT_GT(lightPixels(shown, kBrowser), 2000) << "the report's title and tables";
+
+    // The three exports through the menu, the file dialog (the path typed) and the last question.
+    struct Export
+    {
+        const char* file;
+        int entry;
+        const char* dialog;
+        const char* finished;
+    };
+    for (const Export& e : { Export { "report.pdf", 1, "Export PDF", "PDF export finished!" },
+             Export { "report.csv", 2, "Export CSV", "CSV export finished!" },
+             Export { "report.xlsx", 3, "Export XLSX", "XLSX export finished!" } }) {
+        SCOPED_TRACE(e.file);
+        const QString path = folder.path() + "/" + e.file;
+        ASSERT_TRUE(click(display, kConfigButton));
+        QThread::msleep(800);
+        QStringList keys;
+        for (int i = 0; i < e.entry; ++i)
+            keys << "key"
+                 << "Down"
+                 << "sleep"
+                 << "0.2";
+        ASSERT_TRUE(xdotool(display, keys + QStringList { "key", "Return" }));
+        ASSERT_TRUE(hand::waitForWindow(display, e.dialog, 10000))
+            << (keepShot(screen(openbox), folder.path(), "menu"), "");
+        QThread::msleep(800);
+        ASSERT_TRUE(xdotool(display, { "key", "ctrl+a", "type", "--delay", "20", path }));
+        ASSERT_TRUE(xdotool(display, { "key", "Return" }));
+        if (QByteArray(e.file).endsWith(".pdf")) {
+            ASSERT_TRUE(hand::waitForWindow(display, "PDF options", 10000))
+                << (keepShot(screen(openbox), folder.path(), "nooptions"), "");
+            QThread::msleep(500);
+            ASSERT_TRUE(xdotool(display, { "key", "Return" }));
+        }
+        ASSERT_TRUE(hand::waitForWindow(display, e.finished, 30000))
+            << (keepShot(screen(openbox), folder.path(), "noquestion"), "");
+        QThread::msleep(500);
+        ASSERT_TRUE(xdotool(display, { "key", "Escape" }));
+        ASSERT_TRUE(hand::waitForWindowGone(display, e.finished));
+        ASSERT_TRUE(QFileInfo(path).size() > 0);
+    }
+    // Numbers as the system locale writes them ("4,242" in English).
+    const QString n = QLocale::system().toString(4242.0, 'g', 6);
+    {
+        QProcess text;
+        text.start("pdftotext", { "-layout", folder.path() + "/report.pdf", "-" });
+        ASSERT_TRUE(text.waitForFinished(30000));
+        const QString plain = QString::fromUtf8(text.readAllStandardOutput());
+        EXPECT_TRUE(plain.contains("Sample report")) << plain.toStdString();
+        EXPECT_TRUE(plain.contains("North gate")) << plain.toStdString();
+        EXPECT_TRUE(plain.contains(n)) << plain.toStdString();
+    }
+    EXPECT_EQ(python("import csv,sys\nrows=list(csv.reader(open(sys.argv[1],newline='')))\n"
+                     "print(rows[0][0].startswith('Sample report'), [r for r in rows if r and r[0]=='North "
+                     "gate'][0][:2])",
+                  folder.path() + "/report.csv")
+                  .toStdString(),
+        ("True ['North gate', '" + n + "']").toStdString());
+    // openpyxl reads a whole number back as an int.
+    EXPECT_EQ(python("import sys,openpyxl\nws=openpyxl.load_workbook(sys.argv[1]).active\n"
+                     "v=lambda r,c: ws.cell(row=r,column=c).value\n"
+                     "print(v(1,1).startswith('Sample report'), v(2,1).startswith('Time range from:'), "
+                     "v(3,1), v(4,1), "
+                     "v(5,1), v(6,1), v(6,2))",
+                  folder.path() + "/report.xlsx")
+                  .toStdString(),
+        "True True None : Motion events: Count - by weekday DVR North gate 4242");
+
+    // A restart: the tab shows the kept report again.
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish());
+    EXPECT_EQ(hux.process().exitCode(), 0);
+    const QGeneratedReport kept = storedReport(hux.settingsPath());
+    EXPECT_TRUE(kept.title().startsWith("Sample report")) << kept.title().toStdString();
+    ASSERT_EQ(kept.tableCount(), 2);
+    EXPECT_EQ(kept.tableAt(0).asString(1, 0), "North gate");
+    EXPECT_EQ(kept.tableAt(0).value(1, 1).toDouble(), 4242.0);
+    ASSERT_TRUE(hux.start({ "-s", "1" }, huxdesktop::glEnvironment()));
+    ASSERT_TRUE(hux.waitFor("> load")) << hux.runTexts().join("\n").toStdString();
+    QThread::msleep(3000);
+    for (int attempt = 0; attempt < 2; ++attempt)
+        ASSERT_TRUE(click(display, kReportsTab));
+    const QImage again
+        = waitForShot(openbox, [](const QImage& s) { return lightPixels(s, kBrowserAfterRestart) > 2000; });
+    keepShot(again, folder.path(), "restarted");
+    EXPECT_GT(lightPixels(again, kBrowserAfterRestart), 2000) << "the kept report after the restart";
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish());
+    EXPECT_EQ(hux.process().exitCode(), 0);
+    for (const QString& text : hux.texts())
+        EXPECT_FALSE(text.contains("boss-pw")) << text.toStdString();
+}

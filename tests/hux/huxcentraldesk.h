@@ -1,0 +1,154 @@
+// The desk of the roads that log a real hux in to the fake central server as its administrator: the
+// profile that names the server, the places the roads click on the maximised 1920 x 1080 window in
+// the dark style (the application menu, the header's "Configuration" tab, the "Add a new tab"
+// dialog), and the screen checks they share.
+//
+//     FakeCentralServer central;
+//     ... central.start(); central.addAccount("boss", central.administrator("boss-pw"));
+//     HuxRun hux(QStringLiteral(HUX_BINARY), folder.path());
+//     huxcentraldesk::writeProfile(hux.settingsPath(), central);
+//     ... hux.start({ "-s", "1" }, huxdesktop::glEnvironment()); hux.waitFor("> load");
+//     hand::chooseFromMenu(display, kApplicationMenu, kEnterAdministrator);
+#pragma once
+
+#include "huxcolourdesk.h"
+#include "huxdesktop.h"
+
+#include "fakecentralserver.h"
+
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QSettings>
+#include <QtCore/QThread>
+#include <QtGui/QColor>
+#include <QtGui/QImage>
+
+#include <functional>
+
+namespace huxcentraldesk {
+
+// The application menu and its "Enter administrator mode" entry (no password is set).
+const QPoint kApplicationMenu(1701, 25);
+const QPoint kEnterAdministrator(1760, 38);
+// The header's "Configuration" tab; the configuration's device chooser, its first entry (the
+// central server) and the chooser's current row; the first row of the chosen device's tree.
+const QPoint kConfiguration(829, 15);
+const QPoint kDeviceChooser(138, 74);
+const QPoint kCentralDevice(138, 49);
+const QPoint kListedCurrent(300, 69);
+const QPoint kFirstRow(40, 125);
+// A configuration page's Apply button.
+const QPoint kApply(1833, 1038);
+// The main view's "+" tab, the "Add a new tab" dialog's type chooser and its OK button.
+const QPoint kAddTab(15, 92);
+const QPoint kTabType(950, 459);
+const QPoint kAddTabOk(1050, 603);
+
+// A click with the pointer resting before and after it, so that hover effects and the press land in
+// the same widget on a loaded machine.
+inline bool click(const QString& display, QPoint at)
+{
+    return huxdesktop::xdotool(display,
+        { "mousemove", QString::number(at.x()), QString::number(at.y()), "sleep", "0.3", "click", "1", "sleep",
+            "0.5" });
+}
+
+// "Enter administrator mode" from the application menu. The entry toggles the mode, so once it has
+// been clicked the attempt is not repeated (a second click would leave the mode again), even when the
+// menu is slow to close on a loaded machine; only an attempt whose menu never opened is taken again.
+inline bool enterAdministrator(const QString& display, int attempts = 5)
+{
+    namespace hand = huxcolourdesk::hand;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        const int under = hand::windowsOver(display, kEnterAdministrator);
+        if (!click(display, kApplicationMenu))
+            return false;
+        if (!hand::waitForPopupAt(display, kEnterAdministrator, under, 10000)) {
+            huxdesktop::xdotool(display, { "key", "Escape" });
+            continue;
+        }
+        if (!click(display, kEnterAdministrator))
+            return false;
+        hand::waitForPopupGone(display, kEnterAdministrator, under);
+        return true;
+    }
+    return false;
+}
+
+// A screenshot, taken again while the grab fails.
+inline QImage screen(const huxdesktop::WindowManagerProcess& openbox)
+{
+    QImage shot;
+    for (int attempt = 0; attempt < 5 && shot.isNull(); ++attempt)
+        shot = openbox.screenshot();
+    return shot;
+}
+
+// Screenshots until the condition holds of one (or the deadline passes); the last one.
+inline QImage waitForShot(const huxdesktop::WindowManagerProcess& openbox,
+    const std::function<bool(const QImage&)>& condition, int msec = 10000)
+{
+    QDeadlineTimer deadline(msec);
+    QImage shot = screen(openbox);
+    while (!condition(shot) && !deadline.hasExpired()) {
+        QThread::msleep(200);
+        shot = screen(openbox);
+    }
+    return shot;
+}
+
+// The pixels of the rectangle lighter than the dark style's background (its text).
+inline int lightPixels(const QImage& shot, const QRect& rect, int above = 170)
+{
+    int count = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            count += shot.valid(x, y) && QColor(shot.pixel(x, y)).value() > above ? 1 : 0;
+    return count;
+}
+
+inline bool hasLightText(const QImage& shot, const QRect& rect) { return lightPixels(shot, rect) > 0; }
+
+// The shot in the folder (when one is given) and in $HUX_ROAD_SHOTS, where a person looks at them,
+// as "<road>-<name>.png".
+inline void keepShot(const QImage& shot, const QString& road, const QString& name, const QString& folder = QString())
+{
+    if (!folder.isEmpty())
+        shot.save(folder + "/" + name + ".png");
+    const QString more = qEnvironmentVariable("HUX_ROAD_SHOTS");
+    if (!more.isEmpty())
+        shot.save(more + "/" + road + "-" + name + ".png");
+}
+
+inline bool waitFor(const std::function<bool()>& condition, int msec = 10000)
+{
+    QDeadlineTimer deadline(msec);
+    while (!condition() && !deadline.hasExpired())
+        QThread::msleep(50);
+    return condition();
+}
+
+// The program's profile: the central server as its only server, logged in to as "boss"; the
+// administrator mode's tooltip, which would cover the places the roads click, is off.
+inline void writeProfile(const QString& settingsPath, const FakeCentralServer& central)
+{
+    QSettings ini(settingsPath + "/hux.ini", QSettings::IniFormat);
+    QVariantMap server;
+    server.insert("id", "srv");
+    server.insert("description", "Central");
+    server.insert("serverManager", true);
+    server.insert("address", central.address());
+    server.insert("port", int(central.port()));
+    server.insert("login", "boss");
+    server.insert("password", "boss-pw");
+    ini.setValue("connectionAddressBook/addressList", QVariantList { server });
+    QSettings core(settingsPath + "/core/core.ini", QSettings::IniFormat);
+    core.setValue("core/showAdministratorToolTip", false);
+}
+
+// The program has logged in count times (each start logs in once).
+inline bool waitForLogins(const FakeCentralServer& central, int count)
+{
+    return waitFor([&] { return central.authorizeCalls() >= count; }, 30000);
+}
+
+} // namespace huxcentraldesk

@@ -1,0 +1,307 @@
+#include "onvifcamerafixture.h"
+#include "onvifguikit.h"
+#include "qonvifcameraconfigview.h"
+
+#include "general/qptzmessages.h"
+#include "qhuxutils.h"
+
+#include <gtest/gtest.h>
+
+#include <QtGui/QValidator>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QSlider>
+#include <QtWidgets/QSpinBox>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTreeWidget>
+
+namespace {
+
+const QString kChannel = QStringLiteral("video..live..0..hux..0");
+
+class OnvifCameraConfigViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(bench.bind(kChannel));
+        ASSERT_TRUE(bench.bind(QStringLiteral("object.onvif.cameras")));
+        const QOnvifGetVideoChannelDataRes camera = threeProfileCamera();
+        bench.fake.video = camera;
+        bench.fake.camera = camera.deviceData;
+    }
+    std::unique_ptr<QOnvifCameraConfigView> open(const QString& object = kChannel)
+    {
+        auto view = std::make_unique<QOnvifCameraConfigView>(
+            &bench.hux, "OnvifCameraConfigView." + object, nullptr, nullptr, QContextData(), &host);
+        bench.fake.clearReceived();
+        return view;
+    }
+
+    OnvifGuiKit bench;
+    QWidget host;
+};
+
+} // namespace
+
+TEST_F(OnvifCameraConfigViewTest, LoadsTheCameraItsStreamsPictureAndPresets)
+{
+    bench.fake.traces.insert("onvifcamera.1", true);
+    // An equivalent form of the channel name reaches the same object.
+    auto view = open(QStringLiteral("video..other..0..hux..0"));
+    EXPECT_EQ(view->header()->text(), "Acme Dome");
+    EXPECT_EQ(view->nameEdit()->text(), "Camera 1");
+    EXPECT_TRUE(view->nameEdit()->isReadOnly());
+    EXPECT_EQ(view->versionEdit()->text(), "2.40");
+    EXPECT_EQ(view->modeBox()->count(), 3);
+    EXPECT_EQ(view->modeBox()->currentIndex(), 1);
+    EXPECT_EQ(view->streamTabs()->count(), 2);
+    EXPECT_TRUE(view->traceBox()->isChecked());
+    const auto& s1 = view->stream(0);
+    EXPECT_EQ(s1.profile->currentText(), "Main");
+    EXPECT_EQ(s1.profile->currentData().toString(), "P1");
+    EXPECT_EQ(s1.transport->currentText(), "TCP");
+    EXPECT_EQ(s1.codec->text(), "H264");
+    EXPECT_EQ(s1.resolution->text(), "1920 x 1080");
+    EXPECT_EQ(s1.framerate->text(), "25");
+    EXPECT_EQ(s1.bitrate->text(), "4096");
+    EXPECT_EQ(s1.multicastAddress->text(), "239.1.1.1");
+    // Not multicast: the fields are off.
+    EXPECT_FALSE(s1.multicastAddress->isEnabled());
+    s1.transport->setCurrentText("Multicast");
+    EXPECT_TRUE(s1.multicastAddress->isEnabled());
+    EXPECT_TRUE(s1.multicastTtl->isEnabled());
+    EXPECT_EQ(view->stream(1).resolution->text(), "640 x 360");
+    EXPECT_TRUE(view->stream(2).transport->isEnabled());
+
+    // Sliders: 0..100000 steps 390/1950, 0..255 steps 1/5, equal bounds hidden.
+    EXPECT_EQ(view->slider(QOnvifCameraConfigView::Brightness)->singleStep(), 390);
+    EXPECT_EQ(view->slider(QOnvifCameraConfigView::Brightness)->pageStep(), 1950);
+    EXPECT_EQ(view->slider(QOnvifCameraConfigView::Brightness)->value(), 50000);
+    EXPECT_EQ(view->slider(QOnvifCameraConfigView::Contrast)->singleStep(), 1);
+    EXPECT_EQ(view->slider(QOnvifCameraConfigView::Contrast)->pageStep(), 5);
+    EXPECT_TRUE(view->slider(QOnvifCameraConfigView::Saturation)->isHidden());
+    EXPECT_TRUE(view->sliderLabel(QOnvifCameraConfigView::Saturation)->isHidden());
+    EXPECT_FALSE(view->pictureHeader()->isHidden());
+
+    // Presets of stream 1's profile: position and name; no tours (maxPresetTours 0).
+    ASSERT_EQ(view->presetList()->topLevelItemCount(), 2);
+    EXPECT_EQ(view->presetList()->topLevelItem(1)->text(0), "1");
+    EXPECT_EQ(view->presetList()->topLevelItem(1)->text(1), "Door");
+    EXPECT_FALSE(view->presetList()->isHidden());
+    EXPECT_TRUE(view->tourList()->isHidden());
+
+    // The mode inserts and removes tabs, keeping their widgets.
+    view->modeBox()->setCurrentIndex(2);
+    EXPECT_EQ(view->streamTabs()->count(), 3);
+    view->modeBox()->setCurrentIndex(0);
+    EXPECT_EQ(view->streamTabs()->count(), 1);
+    EXPECT_EQ(view->stream(1).profile->currentData().toString(), "P2");
+    // Loading sent nothing back; the mode changes neither.
+    EXPECT_TRUE(bench.fake.received().isEmpty());
+}
+
+TEST_F(OnvifCameraConfigViewTest, ModesAndTransportsFollowTheCamera)
+{
+    struct Case
+    {
+        int profiles;
+        QString transport;
+        bool multicast;
+        int modes;
+        QString shown;
+    };
+    const Case cases[] = {
+        { 1, "Multicast", false, 1, "UDP" },
+        { 2, "Bogus", true, 2, "UDP" },
+        { 3, "Multicast", true, 3, "Multicast" },
+    };
+    for (const Case& c : cases) {
+        QOnvifGetVideoChannelDataRes camera = threeProfileCamera();
+        camera.videoSource.profiles = camera.videoSource.profiles.mid(0, c.profiles);
+        camera.videoSource.streams[0].transport = c.transport;
+        camera.videoSource.streams[1] = {};
+        camera.deviceData.streamingOptions.hasMulticast = c.multicast;
+        bench.fake.video = camera;
+        bench.fake.camera = camera.deviceData;
+        auto view = open();
+        EXPECT_EQ(view->modeBox()->count(), c.modes) << c.profiles;
+        EXPECT_EQ(view->stream(0).transport->currentText(), c.shown) << c.profiles;
+        EXPECT_EQ(view->stream(0).transport->findText("Multicast") >= 0, c.multicast);
+        EXPECT_EQ(view->stream(0).multicastAddress->isEnabled(), c.shown == "Multicast");
+        EXPECT_EQ(view->streamTabs()->count(), 1);
+        // An unknown transport goes back as "UDP".
+        view->applyChanges();
+        auto sent = bench.fake.commands<IfOnvifSetStreamProfiles>();
+        ASSERT_EQ(sent.size(), 1);
+        EXPECT_EQ(sent[0]->req().stream1.transport, c.shown);
+        EXPECT_EQ(sent[0]->req().stream2.profile, "");
+    }
+}
+
+TEST_F(OnvifCameraConfigViewTest, ApplyingSendsWhatChangedAndTheCameraTakesIt)
+{
+    auto view = open();
+    // Nothing changed: only the stream selection.
+    view->applyChanges();
+    EXPECT_EQ(bench.fake.received(), QStringList({ "OnvifSetStreamProfiles" }));
+
+    // Dual: stream 3 empty; a shared encoder once; the picture when a slider moved.
+    bench.fake.clearReceived();
+    view->modeBox()->setCurrentIndex(2);
+    view->stream(2).profile->setCurrentIndex(2); // "Third" on E1
+    view->stream(0).multicastTtl->setValue(9);
+    view->stream(2).multicastTtl->setValue(3);
+    view->slider(QOnvifCameraConfigView::Contrast)->setValue(100);
+    view->modeBox()->setCurrentIndex(1);
+    view->applyChanges();
+    EXPECT_EQ(bench.fake.received(),
+        QStringList({ "OnvifSetVideoEncoder", "OnvifSetStreamProfiles", "OnvifSetPictureSettings" }));
+    EXPECT_EQ(bench.fake.video.encoders[0].multicastSettings.ttl, 9);
+    EXPECT_EQ(bench.fake.video.videoSource.streams[1].profile, "P2");
+    EXPECT_EQ(bench.fake.video.videoSource.streams[2].profile, "");
+    EXPECT_EQ(bench.fake.video.videoSource.imagingConfig.contrast, 100);
+    EXPECT_EQ(bench.fake.video.videoSource.imagingConfig.brightness, 50000);
+
+    // Not updated by applying: the same changes are sent again.
+    bench.fake.clearReceived();
+    view->applyChanges();
+    EXPECT_EQ(bench.fake.received().size(), 3);
+}
+
+TEST_F(OnvifCameraConfigViewTest, AMulticastStreamWithoutAddressIsRefusedByTheCameraWithItsBox)
+{
+    auto view = open();
+    view->stream(1).transport->setCurrentText("Multicast"); // E2 has 0.0.0.0, port 0
+    QString box;
+    bench.answerBox(&box);
+    view->applyChanges();
+    EXPECT_TRUE(bench.settle());
+    EXPECT_TRUE(box.startsWith("OnvifSetStreamProfiles|")) << qPrintable(box);
+    EXPECT_EQ(bench.fake.video.videoSource.streams[1].transport, "UDP");
+
+    // With an address and a port first, the same choice is taken.
+    view->stream(1).multicastAddress->setText("239.2.2.2");
+    view->stream(1).multicastPort->setValue(5002);
+    view->applyChanges();
+    EXPECT_EQ(bench.fake.video.videoSource.streams[1].transport, "Multicast");
+    EXPECT_EQ(bench.fake.video.encoders[1].multicastSettings.address, "239.2.2.2");
+    // The field refuses a part above 255.
+    QString text = "256.1.2.3";
+    int pos = 0;
+    EXPECT_EQ(view->stream(1).multicastAddress->validator()->validate(text, pos), QValidator::Invalid);
+    text = "239.1.2.3";
+    EXPECT_EQ(view->stream(1).multicastAddress->validator()->validate(text, pos), QValidator::Acceptable);
+}
+
+TEST_F(OnvifCameraConfigViewTest, PresetsAreAddedByNameAndRemovedByPosition)
+{
+    auto view = open();
+    QStringList offered;
+    QString pick;
+    QHuxUtils::setSelectionMenuRunner([&](QMenu* menu, const QPoint&) -> QAction* {
+        offered.clear();
+        QAction* chosen = nullptr;
+        for (QAction* a : menu->actions()) {
+            offered << a->text();
+            if (a->text() == pick)
+                chosen = a;
+        }
+        return chosen;
+    });
+    view->presetList()->setCurrentItem(nullptr);
+    view->showPresetContextMenu(QPoint(2, 2));
+    EXPECT_EQ(offered, QStringList({ "Add preset" }));
+
+    pick = "Add preset";
+    bench.answerInput("Parking");
+    view->showPresetContextMenu(QPoint(2, 2));
+    EXPECT_TRUE(bench.settle());
+    ASSERT_EQ(bench.fake.video.profiles[0].presets.size(), 3);
+    EXPECT_EQ(bench.fake.video.profiles[0].presets[2].name, "Parking");
+    EXPECT_EQ(bench.fake.commands<IfPtzSetPresetNameCmd>()[0]->req().preset, 0);
+    // The lists show what was loaded.
+    EXPECT_EQ(view->presetList()->topLevelItemCount(), 2);
+
+    // No name: warned, nothing sent.
+    bench.fake.clearReceived();
+    QString box;
+    bench.answerInput(QString(), false);
+    bench.answerBox(&box);
+    view->addPreset();
+    EXPECT_TRUE(bench.settle());
+    EXPECT_EQ(box, "Warning|Cannot add preset without name!");
+    EXPECT_TRUE(bench.fake.received().isEmpty());
+
+    // Remove: the row's position, not the preset's token.
+    view->presetList()->setCurrentItem(view->presetList()->topLevelItem(0));
+    pick = "Remove preset";
+    view->showPresetContextMenu(QPoint(2, 2));
+    EXPECT_EQ(offered, QStringList({ "Add preset", "Remove preset" }));
+    auto removed = bench.fake.commands<IfPtzDelPresetNameCmd>();
+    ASSERT_EQ(removed.size(), 1);
+    EXPECT_EQ(removed[0]->req().preset, 0);
+    EXPECT_EQ(bench.fake.video.profiles[0].presets[0].name, "Door");
+    QHuxUtils::setSelectionMenuRunner(nullptr);
+}
+
+TEST_F(OnvifCameraConfigViewTest, AFailedReadKeepsTheUnloadedFormAndTheTraceSwitchSendsUnawaited)
+{
+    {
+        bench.fake.fail("OnvifGetVideoChannelData", IfCmdBase::Failed);
+        QString box;
+        bench.answerBox(&box);
+        auto view = open();
+        EXPECT_TRUE(bench.settle());
+        EXPECT_TRUE(box.startsWith("OnvifGetVideoChannelData|Unable to get the camera configuration!"));
+        EXPECT_EQ(view->slider(QOnvifCameraConfigView::Brightness)->maximum(), 10000);
+        EXPECT_EQ(view->stream(0).profile->count(), 0);
+        EXPECT_EQ(view->modeBox()->count(), 3);
+        EXPECT_FALSE(bench.fake.received().contains("OnvifGetDebugTrace"));
+        bench.fake.fail("OnvifGetVideoChannelData", 0);
+    }
+    auto view = open();
+    view->traceBox()->click();
+    ASSERT_TRUE(HardwareGuiKit::until([&] { return bench.fake.traces.value("onvifcamera.1"); }));
+    // The maintenance slots no control reaches still address the right objects.
+    view->getSystemLog(true);
+    view->getAccessLog(false);
+    view->reconnectCamera();
+    EXPECT_EQ(bench.fake.systemLogs, QStringList({ "System" }));
+    EXPECT_TRUE(bench.fake.received().contains("OnvifReloadDeviceConfiguration"));
+}
+
+TEST_F(OnvifCameraConfigViewTest, AHostileAnswerShowsWhatIsValidAndSendsNothingUnasked)
+{
+    QOnvifGetVideoChannelDataRes& camera = bench.fake.video;
+    camera.videoSource.profiles.clear();
+    camera.profiles.clear();
+    for (int i = 0; i < 10000; ++i) {
+        QOnvifProfile p;
+        p.token = QStringLiteral("T%1").arg(i);
+        p.name = QStringLiteral("Profile %1").arg(i);
+        p.videoEncoder = "E1";
+        camera.videoSource.profiles << p.token;
+        camera.profiles << p;
+    }
+    camera.videoSource.streams[0] = { "T9999", "TCP" };
+    camera.videoSource.streams[1] = { "missing", "UDP" };
+    camera.videoSource.imagingConfig.brightnessRange = { 100, -100 };
+    camera.videoSource.imagingConfig.brightness = 5000;
+    camera.encoders[0].multicastSettings = { "not an address", -5, 999 };
+    auto view = open();
+    EXPECT_EQ(view->stream(0).profile->count(), 10000);
+    EXPECT_EQ(view->stream(0).profile->currentData().toString(), "T9999");
+    // A token the list does not hold shows the first profile.
+    EXPECT_EQ(view->stream(1).profile->currentIndex(), 0);
+    EXPECT_EQ(view->stream(0).multicastPort->value(), 0);
+    EXPECT_EQ(view->stream(0).multicastTtl->value(), 255);
+    EXPECT_EQ(view->slider(QOnvifCameraConfigView::Brightness)->minimum(), 100);
+    EXPECT_EQ(view->slider(QOnvifCameraConfigView::Brightness)->maximum(), 100);
+    // Untouched: only the stream selection, as with any camera.
+    view->applyChanges();
+    EXPECT_EQ(bench.fake.received(), QStringList({ "OnvifSetStreamProfiles" }));
+}

@@ -1,0 +1,347 @@
+#include "qhuxpluginhardwarertsp.h"
+#include "qrtspcameraconfigview.h"
+
+#include "fakeonvifobject.h"
+#include "hardwareguikit.h"
+#include "hardwarelistnotes.h"
+#include "qrtspdevicemanager.h"
+#include "widgets/qxmlcombobox.h"
+#include "widgets/qxmltreewidget.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QTemporaryDir>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QSpinBox>
+#include <QtXml/QDomDocument>
+
+namespace {
+
+const QString kManager = QStringLiteral("object.hardware..hux");
+
+// The real hardware manager (assigning channels as in the test configuration) and RTSP camera
+// manager on the GUI thread's queue; the view adds and configures cameras through them.
+class RtspCameraConfigViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        kit.manager.reset(new QCorePluginHardwareManager(QStringLiteral("hux"), 4, true));
+        kit.manager->init(&kit.app, QString());
+        kit.manager->start();
+        kit.manager->load();
+        startCameras();
+        ASSERT_TRUE(plugin.initialize(QString(), &kit.hux));
+        ASSERT_TRUE(dir.isValid());
+        QRtspCameraConfigView::setTemplatePath(dir.filePath("rtsp.xml"));
+    }
+    void TearDown() override
+    {
+        QRtspCameraConfigView::setTemplatePath(QString());
+        stopCameras();
+    }
+    void startCameras()
+    {
+        cameras = std::make_unique<QRtspDeviceManager>(&kit.app, kit.manager.get());
+        cameras->init(&kit.main, nullptr, nullptr);
+        cameras->connect();
+    }
+    void stopCameras()
+    {
+        if (!cameras)
+            return;
+        cameras->disconnect();
+        cameras.reset();
+    }
+    std::unique_ptr<QRtspCameraConfigView> open(const QString& object, bool add)
+    {
+        QContextData parameters;
+        if (add)
+            parameters.insert(QStringLiteral("add"), true);
+        return std::make_unique<QRtspCameraConfigView>(
+            &kit.hux, "RtspCameraConfigView." + object, nullptr, nullptr, parameters, &host);
+    }
+    void answerBox(QString* seen)
+    {
+        modals.then([seen](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (!box)
+                return false;
+            *seen = box->windowTitle() + "|" + box->text();
+            box->button(QMessageBox::Ok)->click();
+            return true;
+        });
+    }
+    bool settle()
+    {
+        return HardwareGuiKit::until([this] { return modals.idle(); });
+    }
+    // Adds a camera through the view in add mode; its video channel's object.
+    QString addCamera(const std::function<void(QRtspCameraConfigView*)>& fill)
+    {
+        QIfPtr<HardwareListNotes> notes(new HardwareListNotes);
+        IfObjectProxy* proxy = nullptr;
+        kit.objects.object(kManager, &proxy);
+        QIfPtr<IfObjectProxy> manager = QIfPtr<IfObjectProxy>::adopt(proxy);
+        manager->messageNotify()->connect(notes.get(), nullptr);
+        auto view = open(kManager, true);
+        fill(view.get());
+        view->applyChanges();
+        HardwareGuiKit::until([&] { return !notes->operations.isEmpty(); });
+        manager->messageNotify()->disconnect(notes.get(), nullptr);
+        if (notes->operations.isEmpty())
+            return QString();
+        const QString id = notes->operations.first().section(' ', 1);
+        const int channel = kit.manager->deviceChannel(QStringLiteral("video"), id, 0, -2);
+        return QStringLiteral("video..live..0..hux..%1").arg(channel);
+    }
+    QRtspCameraConfig engineConfig(const QString& channel)
+    {
+        auto get = kit.make<IfRtspGetConfig>();
+        IfObjectProxy* proxy = nullptr;
+        kit.objects.object(channel, &proxy);
+        QIfPtr<IfObjectProxy> p = QIfPtr<IfObjectProxy>::adopt(proxy);
+        p->send(get.get());
+        HardwareGuiKit::until([&] { return get->state() != 0; });
+        return get->res().config;
+    }
+    void writeTemplates(const QByteArray& xml)
+    {
+        QFile file(dir.filePath("rtsp.xml"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(xml);
+    }
+
+    HardwareGuiKit kit;
+    QHuxPluginHardwareRtsp plugin;
+    std::unique_ptr<QRtspDeviceManager> cameras;
+    ModalDriver modals;
+    QTemporaryDir dir;
+    QWidget host;
+};
+
+} // namespace
+
+TEST_F(RtspCameraConfigViewTest, ThePluginRegistersTheFamilyAndOneViewByNameOnly)
+{
+    EXPECT_EQ(plugin.objectName(), "HardwareRtsp");
+    EXPECT_TRUE(plugin.qt_metacast("com.vesko.Hux.HuxPluginInterface/1.0"));
+    EXPECT_TRUE(plugin.qt_metacast("QHuxPluginHardwareRtsp"));
+    EXPECT_TRUE(kit.make<IfRtspSetConfig>());
+    EXPECT_EQ(kit.views.viewText("RtspCameraConfigView"), "RTSP configuration");
+    QDomDocument doc;
+    QDomElement root = doc.createElement(QStringLiteral("views"));
+    doc.appendChild(root);
+    kit.views.listViews(root);
+    EXPECT_FALSE(doc.toString().contains("RtspCameraConfigView"));
+    QWidget* view = kit.views.createView(
+        &host, "RtspCameraConfigView." + kManager, nullptr, nullptr, QContextData({ { "add", true } }));
+    ASSERT_TRUE(view);
+    EXPECT_STREQ(view->metaObject()->className(), "QRtspCameraConfigView");
+    EXPECT_TRUE(host.property("applyButton").toBool());
+    delete view;
+    QHuxPluginHardwareRtsp again;
+    EXPECT_TRUE(again.initialize(QString(), &kit.hux));
+}
+
+TEST_F(RtspCameraConfigViewTest, AddModeSendsTheDefaultsAsOneRtspAddCamera)
+{
+    // Addressed at a recorder of the commands: exactly one RtspAddCamera with the defaults.
+    FakeOnvifObject recorder(&kit.main);
+    ASSERT_TRUE(recorder.bind(&kit.objects, "object.test.add..hux"));
+    auto view = open("object.test.add..hux", true);
+    EXPECT_TRUE(view->cameraNameEdit()->isHidden());
+    EXPECT_TRUE(view->stream(1).url->isHidden());
+    EXPECT_TRUE(view->keepAliveBox()->isHidden());
+    QString box;
+    answerBox(&box); // the recorder knows no RTSP command
+    view->applyChanges();
+    EXPECT_TRUE(settle());
+    EXPECT_EQ(recorder.received(), QStringList({ "RtspAddCamera" }));
+    const QRtspCameraConfig c = recorder.commands<IfRtspAddCamera>()[0]->req().config;
+    EXPECT_EQ(c.address, "192.168.0.1");
+    EXPECT_EQ(c.login, "");
+    EXPECT_EQ(c.password, "");
+    EXPECT_EQ(c.stream1.uri, "/");
+    EXPECT_EQ(c.stream1.port, 554);
+    EXPECT_EQ(c.stream1.transport, 0);
+    EXPECT_EQ(c.stream2.uri, "");
+    EXPECT_EQ(c.stream2.port, 0);
+    EXPECT_EQ(c.stream3.port, 0);
+    EXPECT_TRUE(c.enabled);
+    EXPECT_FALSE(c.checkVisibility || c.debugTrace);
+    EXPECT_EQ(c.keepAlive, 0);
+    EXPECT_EQ(c.keepAliveCmd, 0);
+    EXPECT_EQ(c.videoDumpFile, "");
+}
+
+TEST_F(RtspCameraConfigViewTest, StreamsInUseNeedAUrl)
+{
+    FakeOnvifObject recorder(&kit.main);
+    ASSERT_TRUE(recorder.bind(&kit.objects, "object.test.add..hux"));
+    auto view = open("object.test.add..hux", true);
+    struct Case
+    {
+        int mode;
+        QString url1;
+        QString url2;
+        bool refused;
+    };
+    const Case cases[] = {
+        { 0, "", "/b", true }, { 1, "/a", "", true }, { 0, "/a", "", false },
+        { 2, "/a", "/b", true }, // stream 3 left empty
+    };
+    for (const Case& c : cases) {
+        recorder.clearReceived();
+        view->modeBox()->setCurrentIndex(c.mode);
+        view->stream(0).url->setEditText(c.url1);
+        view->stream(1).url->setEditText(c.url2);
+        view->stream(2).url->setEditText(QString());
+        QString box;
+        answerBox(&box);
+        view->applyChanges();
+        EXPECT_TRUE(settle());
+        if (c.refused) {
+            EXPECT_EQ(box, "Rtsp configuration|URL must not be empty !") << c.mode;
+            EXPECT_TRUE(recorder.received().isEmpty()) << c.mode;
+        } else {
+            EXPECT_EQ(recorder.received(), QStringList({ "RtspAddCamera" })) << c.mode;
+        }
+    }
+    EXPECT_EQ(view->stream(1).url->isHidden(), view->modeBox()->currentIndex() < 1);
+}
+
+TEST_F(RtspCameraConfigViewTest, AnAddedCameraIsConfiguredOnItsChannelAndKeptOverARestart)
+{
+    const QString channel = addCamera([](QRtspCameraConfigView* v) {
+        v->addressEdit()->setText("127.0.0.1");
+        v->loginEdit()->setText("admin");
+        v->passwordEdit()->setText("Secret-9");
+        v->stream(0).url->setEditText("/colour/red");
+        v->stream(0).transport->setCurrentIndex(2); // HTTP
+        v->enabledBox()->setChecked(false);
+    });
+    ASSERT_FALSE(channel.endsWith("-1")) << qPrintable(channel);
+    QRtspCameraConfig stored = engineConfig(channel);
+    EXPECT_EQ(stored.address, "127.0.0.1");
+    EXPECT_EQ(stored.stream1.uri, "/colour/red");
+    EXPECT_EQ(stored.stream1.transport, 3) << "HTTP is the engine's tunnelled transport";
+
+    {
+        auto view = open(channel, false);
+        EXPECT_FALSE(view->cameraNameEdit()->isHidden());
+        EXPECT_EQ(view->addressEdit()->text(), "127.0.0.1");
+        EXPECT_EQ(view->stream(0).url->currentText(), "/colour/red");
+        EXPECT_EQ(view->stream(0).transport->currentIndex(), 2);
+        EXPECT_EQ(view->modeBox()->currentIndex(), 0);
+        EXPECT_FALSE(view->enabledBox()->isChecked());
+        view->modeBox()->setCurrentIndex(1);
+        // A stream not stored shows port 0 and "UDP".
+        EXPECT_EQ(view->stream(1).port->value(), 0);
+        EXPECT_EQ(view->stream(1).transport->currentText(), "UDP");
+        view->stream(1).url->setEditText("/colour/blue");
+        view->cameraNameEdit()->setText("Gate");
+        view->applyChanges();
+    }
+    EXPECT_EQ(engineConfig(channel).stream2.uri, "/colour/blue");
+
+    // The engine side again from its settings: the camera is back with its settings.
+    stopCameras();
+    kit.manager->save();
+    startCameras();
+    ASSERT_TRUE(HardwareGuiKit::until([&] { return engineConfig(channel).stream2.uri == "/colour/blue"; }));
+    auto reopened = open(channel, false);
+    EXPECT_EQ(reopened->modeBox()->currentIndex(), 1);
+    EXPECT_EQ(reopened->cameraNameEdit()->text(), "Gate");
+    EXPECT_EQ(reopened->stream(1).url->currentText(), "/colour/blue");
+}
+
+TEST_F(RtspCameraConfigViewTest, ComboBoxesWithoutASelectionStoreMinusOne)
+{
+    FakeOnvifObject recorder(&kit.main);
+    ASSERT_TRUE(recorder.bind(&kit.objects, "object.test.cam..hux"));
+    // The recorder answers no RTSP command: the view keeps its defaults, which the test then drives.
+    QString box;
+    answerBox(&box);
+    auto view = open("object.test.cam..hux", false);
+    EXPECT_TRUE(settle());
+    EXPECT_TRUE(box.startsWith("RtspGetConfig|")) << qPrintable(box);
+    EXPECT_EQ(view->cameraNameEdit()->text(), "Camera 1");
+    EXPECT_EQ(view->addressEdit()->text(), "192.168.0.1");
+    view->keepAliveBox()->setCurrentIndex(-1);
+    view->stream(0).transport->setCurrentIndex(-1);
+    const QRtspCameraConfig config = view->formConfig();
+    EXPECT_EQ(config.keepAlive, -1);
+    EXPECT_EQ(config.stream1.transport, -1);
+    // The engine's transports map onto the form's items; multicast and others have none.
+    const std::pair<int, int> transports[]
+        = { { 0, 0 }, { 1, 1 }, { 3, 2 }, { 2, -1 }, { 7, -1 }, { -1, -1 } };
+    for (const auto& t : transports)
+        EXPECT_EQ(QRtspCameraConfigView::transportIndex(t.first), t.second) << t.first;
+    EXPECT_EQ(QRtspCameraConfigView::transportValue(-1), -1);
+}
+
+TEST_F(RtspCameraConfigViewTest, ATripleStreamCameraWithoutStream2OpensInTripleModeAndFailsUnchanged)
+{
+    const QString channel = addCamera([](QRtspCameraConfigView* v) {
+        v->modeBox()->setCurrentIndex(2);
+        v->stream(1).url->setEditText("/two");
+        v->stream(2).url->setEditText("/three");
+        v->keepAliveBox()->setCurrentIndex(2);
+    });
+    // Stream 2 emptied on the engine side, keep-alive set past the items.
+    QRtspCameraConfig c = engineConfig(channel);
+    c.stream2 = {};
+    c.keepAlive = 7;
+    auto set = kit.make<IfRtspSetConfig>();
+    set->req().config = c;
+    IfObjectProxy* proxy = nullptr;
+    kit.objects.object(channel, &proxy);
+    QIfPtr<IfObjectProxy> p = QIfPtr<IfObjectProxy>::adopt(proxy);
+    p->send(set.get());
+    ASSERT_TRUE(HardwareGuiKit::until([&] { return set->state() != 0; }));
+
+    auto view = open(channel, false);
+    EXPECT_EQ(view->modeBox()->currentIndex(), 2);
+    EXPECT_EQ(view->keepAliveBox()->currentIndex(), -1);
+    QString box;
+    answerBox(&box);
+    view->applyChanges();
+    EXPECT_TRUE(settle());
+    EXPECT_EQ(box, "Rtsp configuration|URL must not be empty !");
+}
+
+TEST_F(RtspCameraConfigViewTest, TemplatesLoadOnceIntoAllThreeListsAndAMissingFileIsTriedAgain)
+{
+    FakeOnvifObject recorder(&kit.main);
+    ASSERT_TRUE(recorder.bind(&kit.objects, "object.test.add..hux"));
+    auto view = open("object.test.add..hux", true);
+    view->stream(0).url->setEditText("/b/{ch}%d");
+    view->prepareURLComboBox();
+    EXPECT_EQ(view->stream(0).url->tree()->topLevelItemCount(), 0);
+    EXPECT_EQ(view->stream(0).url->currentText(), "/b/{ch}%d");
+
+    writeTemplates("<rtsp><manufacturer name=\"Acme\"><uri comment=\"main\">/a</uri><uri>/b/{ch}%d</uri>"
+                   "<uri type=\"RTSP\">/c</uri></manufacturer><manufacturer/></rtsp>");
+    view->prepareURLComboBox();
+    for (int s = 0; s < 3; ++s) {
+        QXmlTreeWidget* tree = view->stream(s).url->tree();
+        ASSERT_EQ(tree->topLevelItemCount(), 2) << s;
+        EXPECT_EQ(tree->topLevelItem(0)->text(0), "Acme");
+        EXPECT_EQ(tree->topLevelItem(0)->childCount(), 2);
+        EXPECT_EQ(tree->topLevelItem(1)->text(0), "");
+    }
+    // The edit text is kept character for character and its template is the selected row.
+    EXPECT_EQ(view->stream(0).url->currentText(), "/b/{ch}%d");
+    EXPECT_EQ(view->stream(0).url->selectedObject(), "/b/{ch}%d");
+    EXPECT_EQ(view->stream(1).url->currentText(), "/");
+
+    // Loaded once per view: a changed file is not read again.
+    writeTemplates("<rtsp><manufacturer name=\"Other\"/></rtsp>");
+    view->prepareURLComboBox();
+    EXPECT_EQ(view->stream(0).url->tree()->topLevelItem(0)->text(0), "Acme");
+}

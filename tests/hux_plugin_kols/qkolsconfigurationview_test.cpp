@@ -1,0 +1,412 @@
+// The recorders' list of a connection manager: rows, ids, the poll and its period, and what the view
+// does with a refusing or misbehaving manager.
+#include "qkolsconfigurationview.h"
+
+#include "kolsguikit.h"
+#include "messageboxcloser.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QMap>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QSpinBox>
+
+namespace {
+
+constexpr const char* ManagerName = "object.KolsConnectionManager..hux";
+
+// A connection manager as the real one answers an administrator (ids in order, the next free id for
+// an empty one), or refusing every command with one status; state queries may be held.
+class ScriptedManager
+{
+public:
+    ScriptedManager(IfApp* app, IfTaskQueue* queue)
+        : m_app(app)
+        , observer(queue)
+    {
+        observer.registerHandler<IfKolsGetServerList>(this, &ScriptedManager::onList);
+        observer.registerHandler<IfKolsSetServer>(this, &ScriptedManager::onSet);
+        observer.registerHandler<IfKolsDelServer>(this, &ScriptedManager::onDel);
+        observer.registerHandler<IfKolsGetServerStates2>(this, &ScriptedManager::onStates);
+    }
+    ~ScriptedManager() { observer.disconnect(); }
+    bool bind() { return observer.connectEx(m_app->objects(), QLatin1String(ManagerName)); }
+
+    void addServer(const QString& id, const QString& address)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        QKolsServerAddress a;
+        a.address = address;
+        a.login = QStringLiteral("admin");
+        servers.insert(id, a);
+    }
+    // Every command ends with this status (4: permission denied).
+    std::atomic<int> refuse { 0 };
+    std::atomic<bool> holdStates { false };
+    // The state answer: ids and texts, in the given order and lengths.
+    QStringList stateIds;
+    QStringList stateTexts;
+    QMap<QString, QKolsServerAddress> servers;
+    QList<QKolsSetServerRequest> sets;
+    QStringList deletes;
+    std::atomic<int> stateQueries { 0 };
+    std::vector<IfKolsGetServerStates2*> held;
+
+    int setCount()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return sets.size();
+    }
+
+private:
+    bool refused(IfCmdBase* cmd)
+    {
+        if (refuse == 0)
+            return false;
+        cmd->setError(refuse);
+        return true;
+    }
+    void onList(int, IfKolsGetServerList* cmd)
+    {
+        if (refused(cmd))
+            return;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        cmd->res().serverIds = servers.keys();
+        cmd->res().serverList.servers = servers.values();
+        cmd->setResult(true);
+    }
+    void onSet(int, IfKolsSetServer* cmd)
+    {
+        if (refused(cmd))
+            return;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        sets << cmd->req();
+        QString id = cmd->req().id;
+        if (id.isEmpty()) {
+            const int last = servers.isEmpty() ? 0 : servers.lastKey().section(QLatin1Char('.'), 1).toInt();
+            id = QKolsConfigurationView::serverId(last + 1);
+        }
+        servers.insert(id, cmd->req().server);
+        cmd->res().serverId = id;
+        cmd->setResult(true);
+    }
+    void onDel(int, IfKolsDelServer* cmd)
+    {
+        if (refused(cmd))
+            return;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        deletes << cmd->req().serverId;
+        cmd->setResult(servers.remove(cmd->req().serverId) > 0);
+    }
+    void onStates(int, IfKolsGetServerStates2* cmd)
+    {
+        ++stateQueries;
+        if (refused(cmd))
+            return;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (holdStates) {
+            cmd->addRef();
+            held.push_back(cmd);
+            return;
+        }
+        cmd->res().ids = stateIds;
+        cmd->res().serverStates = stateTexts;
+        cmd->setResult(true);
+    }
+
+    IfApp* m_app;
+    std::mutex m_mutex;
+
+public:
+    QObjectProxyObserver observer;
+};
+
+class KolsManagerView : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        hux.coreApp = &kit.client.app;
+        ASSERT_TRUE(manager.bind());
+        ASSERT_TRUE(waitUntil([&] { return proxyConnected(); }));
+    }
+    void TearDown() override
+    {
+        for (IfKolsGetServerStates2* cmd : manager.held)
+            cmd->release();
+    }
+    bool proxyConnected()
+    {
+        IfObjectProxy* proxy = nullptr;
+        if (!kit.client.objects.object(QLatin1String(ManagerName), &proxy) || !proxy)
+            return false;
+        const bool connected = proxy->isConnected();
+        proxy->release();
+        return connected;
+    }
+    std::unique_ptr<QKolsConfigurationView> open()
+    {
+        return std::make_unique<QKolsConfigurationView>(&hux,
+            QStringLiteral("KolsManagerConfig.") + QLatin1String(ManagerName), nullptr, nullptr,
+            QContextData());
+    }
+    // The add or edit dialog is answered with these values.
+    void answerDialog(int id, const QString& address, const QString& password = QString())
+    {
+        hooks.dialogs = [=](QDialog* d) {
+            auto* dialog = qobject_cast<QSetServerDialog*>(d);
+            if (!dialog)
+                return int(QDialog::Rejected);
+            dialogTitles << dialog->windowTitle();
+            dialogIdReadOnly << dialog->idSpinBox()->isReadOnly();
+            dialogPlaceholders << dialog->passwordEdit()->placeholderText();
+            if (!dialog->idSpinBox()->isReadOnly())
+                dialog->idSpinBox()->setValue(id);
+            dialogIds << dialog->idSpinBox()->value();
+            dialog->addressEdit()->setText(address);
+            if (!password.isEmpty())
+                dialog->passwordEdit()->setText(password);
+            return int(QDialog::Accepted);
+        };
+    }
+    // Fires the poll; the request it sends is answered before this returns.
+    void tick(QKolsConfigurationView& view)
+    {
+        const int before = manager.stateQueries;
+        hooks.timers.fire(view.pollInterval());
+        if (view.hasPendingStates())
+            waitUntil([&] { return manager.stateQueries > before; }, 5000);
+        QCoreApplication::processEvents();
+    }
+    static QStringList numbers(const QKolsConfigurationView& view)
+    {
+        QStringList out;
+        for (QServerInfoView* row : view.rows())
+            out << QString::number(row->number()) + QLatin1Char(':') + row->id();
+        return out;
+    }
+
+    ScriptedHooks hooks;
+    BoxCloser failureBoxes; // executeCmd's own boxes
+    DvrGuiKit kit;
+    KolsGuiHux hux;
+    ScriptedManager manager { &kit.client.app, kit.client.network->scheduler() };
+    QStringList dialogTitles;
+    QList<bool> dialogIdReadOnly;
+    QStringList dialogPlaceholders;
+    QList<int> dialogIds;
+};
+
+} // namespace
+
+TEST(KolsManagerViewIds, AreZeroPaddedToThreeDigitsAndKeepLongerNumbers)
+{
+    const struct
+    {
+        int number;
+        const char* id;
+    } cases[] = { { 1, "kols.001" }, { 7, "kols.007" }, { 42, "kols.042" }, { 999, "kols.999" },
+        { 1000, "kols.1000" } };
+    for (const auto& c : cases)
+        EXPECT_EQ(QKolsConfigurationView::serverId(c.number), QLatin1String(c.id));
+}
+
+TEST(KolsManagerViewIds, PollPeriodIsASecondSharedByTheRows)
+{
+    const struct
+    {
+        int rows;
+        int ms;
+    } cases[] = { { 1, 1000 }, { 3, 333 }, { 4, 250 }, { 1000, 1 }, { 1001, 0 }, { 5000, 0 } };
+    for (const auto& c : cases)
+        EXPECT_EQ(QKolsConfigurationView::pollPeriod(c.rows), c.ms) << c.rows;
+}
+
+TEST_F(KolsManagerView, AnEmptyListHasNoRowsAndNoPollUntilTheFirstServerIsAdded)
+{
+    auto view = open();
+    EXPECT_TRUE(view->rows().isEmpty());
+    EXPECT_EQ(view->pollInterval(), -1);
+    EXPECT_TRUE(hooks.timers.entries.empty());
+
+    answerDialog(0, QStringLiteral("10.0.0.5"), QStringLiteral("pw"));
+    view->addServer();
+    ASSERT_EQ(view->rows().size(), 1);
+    EXPECT_EQ(view->rows().at(0)->id(), QStringLiteral("kols.001"));
+    EXPECT_EQ(view->pollInterval(), 1000);
+    EXPECT_EQ(view->rows().at(0)->passwordEdit()->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(dialogTitles, QStringList { QStringLiteral("Add server") });
+}
+
+// "Next available" sends an empty id and the row takes the manager's; an explicit id already listed
+// is refused before anything is sent.
+TEST_F(KolsManagerView, NextAvailableTakesTheManagersIdAndADuplicateIsRefusedBeforeSending)
+{
+    for (int i = 1; i <= 3; ++i)
+        manager.addServer(QKolsConfigurationView::serverId(i), QStringLiteral("10.0.0.%1").arg(i));
+    auto view = open();
+    ASSERT_EQ(view->rows().size(), 3);
+    EXPECT_EQ(view->pollInterval(), 333);
+
+    answerDialog(0, QStringLiteral("10.0.0.4"));
+    view->addServer();
+    ASSERT_EQ(manager.setCount(), 1);
+    EXPECT_TRUE(manager.sets.at(0).id.isEmpty());
+    ASSERT_EQ(view->rows().size(), 4);
+    EXPECT_EQ(view->rows().at(3)->id(), QStringLiteral("kols.004"));
+    EXPECT_EQ(view->rows().at(3)->number(), 4);
+    EXPECT_EQ(view->pollInterval(), 250);
+
+    answerDialog(4, QStringLiteral("10.0.0.9"));
+    view->addServer();
+    EXPECT_EQ(manager.setCount(), 1);
+    EXPECT_EQ(hooks.boxes,
+        QStringList { QStringLiteral("Warning!|Server list already contains server with this ID!") });
+    EXPECT_EQ(view->rows().size(), 4);
+}
+
+TEST_F(KolsManagerView, RemovingTheSecondOfFourRenumbersTheRestAndKeepsTheIdsInStep)
+{
+    for (int i = 1; i <= 4; ++i)
+        manager.addServer(QKolsConfigurationView::serverId(i), QStringLiteral("10.0.0.%1").arg(i));
+    auto view = open();
+    ASSERT_EQ(view->rows().size(), 4);
+    view->removeServer(QStringLiteral("kols.002"));
+    EXPECT_EQ(hooks.boxes,
+        QStringList { QStringLiteral("Remove server|Are you sure you want to remove this server?") });
+    EXPECT_EQ(manager.deletes, QStringList { QStringLiteral("kols.002") });
+    EXPECT_EQ(numbers(*view), (QStringList { "1:kols.001", "2:kols.003", "3:kols.004" }));
+    EXPECT_EQ(view->ids(), (QStringList { "kols.001", "kols.003", "kols.004" }));
+    EXPECT_EQ(view->pollInterval(), 333);
+
+    // "No" sends nothing.
+    hooks.boxAnswers << QMessageBox::No;
+    view->removeServer(QStringLiteral("kols.003"));
+    EXPECT_EQ(manager.deletes.size(), 1);
+    EXPECT_EQ(view->rows().size(), 3);
+}
+
+// Editing shows the number read-only and an empty password with its placeholder; an untouched
+// password goes as empty (the manager keeps the stored one), the id unchanged.
+TEST_F(KolsManagerView, EditSendsTheRowsOwnIdAndAnEmptyPasswordUnlessOneIsTyped)
+{
+    manager.addServer(QStringLiteral("kols.007"), QStringLiteral("10.0.0.7"));
+    auto view = open();
+    ASSERT_EQ(view->rows().size(), 1);
+    answerDialog(0, QStringLiteral("10.0.0.70"));
+    view->editServer(QStringLiteral("kols.007"));
+    ASSERT_EQ(manager.setCount(), 1);
+    EXPECT_EQ(manager.sets.at(0).id, QStringLiteral("kols.007"));
+    EXPECT_EQ(manager.sets.at(0).server.address, QStringLiteral("10.0.0.70"));
+    EXPECT_TRUE(manager.sets.at(0).server.password.isEmpty());
+    EXPECT_EQ(dialogTitles, QStringList { QStringLiteral("Edit server") });
+    EXPECT_EQ(dialogIdReadOnly, QList<bool> { true });
+    EXPECT_EQ(dialogIds, QList<int> { 7 });
+    EXPECT_EQ(dialogPlaceholders, QStringList { QStringLiteral("Don't change ...") });
+    EXPECT_EQ(view->rows().at(0)->address(), QStringLiteral("10.0.0.70"));
+
+    answerDialog(0, QStringLiteral("10.0.0.71"), QStringLiteral("new"));
+    view->editServer(QStringLiteral("kols.007"));
+    ASSERT_EQ(manager.setCount(), 2);
+    EXPECT_EQ(manager.sets.at(1).server.password, QStringLiteral("new"));
+    EXPECT_EQ(view->ids(), QStringList { QStringLiteral("kols.007") });
+}
+
+// States are matched by id: a row added with a lower id than the others keeps its own, answers with
+// more or fewer texts than rows change only the rows they name, and a failed poll changes nothing.
+TEST_F(KolsManagerView, StatesAreMatchedToRowsByIdWhateverTheAnswersLength)
+{
+    manager.addServer(QStringLiteral("kols.002"), QStringLiteral("b"));
+    manager.addServer(QStringLiteral("kols.003"), QStringLiteral("c"));
+    auto view = open();
+    answerDialog(1, QStringLiteral("a"));
+    view->addServer();
+    ASSERT_EQ(view->ids(), (QStringList { "kols.002", "kols.003", "kols.001" }));
+    const auto states = [&] {
+        QStringList out;
+        for (QServerInfoView* row : view->rows())
+            out << row->state();
+        return out;
+    };
+    const struct
+    {
+        QStringList ids;
+        QStringList texts;
+        QStringList shown;
+    } cases[] = {
+        { { "kols.001", "kols.002", "kols.003" }, { "Connected", "Closed", "Connecting..." },
+            { "Closed", "Connecting...", "Connected" } },
+        // Fewer texts than ids: the id without a text keeps its state.
+        { { "kols.001", "kols.002", "kols.003" }, { "Ready" }, { "Closed", "Connecting...", "Ready" } },
+        // More texts than ids, and an id the view does not list.
+        { { "kols.003", "kols.999" }, { "Logging in...", "Connected", "Surplus" },
+            { "Closed", "Logging in...", "Ready" } },
+    };
+    for (const auto& c : cases) {
+        manager.stateIds = c.ids;
+        manager.stateTexts = c.texts;
+        tick(*view); // sends
+        tick(*view); // applies, sends the next
+        EXPECT_EQ(states(), c.shown) << c.texts.join(QLatin1Char(',')).toStdString();
+    }
+    manager.refuse = 9;
+    tick(*view);
+    tick(*view);
+    EXPECT_EQ(states(), (QStringList { "Closed", "Logging in...", "Ready" }));
+}
+
+TEST_F(KolsManagerView, AtMostOneStateRequestIsOutAndClosingTheViewCancelsIt)
+{
+    manager.addServer(QStringLiteral("kols.001"), QStringLiteral("a"));
+    manager.holdStates = true;
+    auto view = open();
+    tick(*view);
+    ASSERT_TRUE(waitUntil([&] { return manager.stateQueries == 1; }));
+    for (int i = 0; i < 3; ++i) {
+        hooks.timers.fire(view->pollInterval());
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(manager.stateQueries, 1);
+    ASSERT_TRUE(view->hasPendingStates());
+    ASSERT_TRUE(waitUntil([&] { return manager.held.size() == 1; }));
+    IfKolsGetServerStates2* outstanding = manager.held.front();
+    EXPECT_FALSE(outstanding->isFinished());
+    view.reset();
+    EXPECT_TRUE(outstanding->isFinished());
+    EXPECT_EQ(outstanding->state(), int(IfCmdBase::Cancelled));
+}
+
+// A manager that refuses (4, as for a user who is not an administrator): no rows, nothing polled,
+// and add, edit and remove keep the view as it was.
+TEST_F(KolsManagerView, ARefusingManagerLeavesTheListEmptyOnEveryCommand)
+{
+    manager.addServer(QStringLiteral("kols.001"), QStringLiteral("a"));
+    manager.refuse = 4;
+    auto view = open();
+    EXPECT_TRUE(view->rows().isEmpty());
+    EXPECT_EQ(view->pollInterval(), -1);
+    answerDialog(0, QStringLiteral("b"));
+    view->addServer();
+    view->editServer(QStringLiteral("kols.001"));
+    view->removeServer(QStringLiteral("kols.001"));
+    EXPECT_TRUE(view->rows().isEmpty());
+    EXPECT_TRUE(view->ids().isEmpty());
+    EXPECT_EQ(view->pollInterval(), -1);
+    EXPECT_EQ(manager.stateQueries, 0);
+    EXPECT_TRUE(manager.sets.isEmpty());
+    // The list's read and the add were reported; edit and remove found no row to act on but still asked.
+    EXPECT_GE(failureBoxes.boxes.size(), 2);
+    for (const QString& box : failureBoxes.boxes)
+        EXPECT_TRUE(box.startsWith(QLatin1String("Kols"))) << box.toStdString();
+}
+
+TEST_F(KolsManagerView, WithoutTheManagerObjectOnlyTheHeaderShowsAndNothingIsSent)
+{
+    auto view = std::make_unique<QKolsConfigurationView>(
+        &hux, QStringLiteral("KolsManagerConfig"), nullptr, nullptr, QContextData());
+    answerDialog(0, QStringLiteral("b"));
+    view->addServer();
+    EXPECT_TRUE(dialogTitles.isEmpty());
+    EXPECT_TRUE(view->rows().isEmpty());
+    EXPECT_EQ(manager.setCount(), 0);
+}

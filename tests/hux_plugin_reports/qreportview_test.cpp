@@ -1,0 +1,403 @@
+// The report view against fake reports objects bound in a small engine: the first generation on a
+// fresh installation, the stored report across views, the menu, clearing, and the three exports
+// with their cancelled dialogs.
+#include "qreportview.h"
+
+#include "qreportgeneratedialog.h"
+#include "qreportlisteditdialogs.h"
+#include "reportstestkit.h"
+
+#include "app/qhuxfiledialog.h"
+#include "dialogs/qcmddialog.h"
+#include "fakedevicemanager.h"
+#include "fakehux.h"
+#include "interfaces/admininterface.h"
+#include "interfaces/settingsinterface.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDateEdit>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QTextBrowser>
+
+using namespace ReportsTestKit;
+
+namespace {
+
+// Deleted with the object it is bound to, as the program's local settings are.
+class MemoryLocalSettings : public QObject, public LocalSettingsInterface
+{
+public:
+    explicit MemoryLocalSettings(QHash<QString, QVariant>* store)
+        : m_store(store)
+    {
+    }
+    void setParent(QObject* parent) override
+    {
+        QObject::setParent(parent);
+        bound = parent != nullptr;
+    }
+    void removeGroup(const QString&) override { m_store->clear(); }
+    void setValue(const QString& key, const QVariant& value) override { m_store->insert(key, value); }
+    QVariant value(const QString& key, const QVariant& d) override { return m_store->value(key, d); }
+    void setValues(const QHash<QString, QVariant>& values) override { *m_store = values; }
+    QHash<QString, QVariant> values() override { return *m_store; }
+    LocalSettingsInterface* subgroup(const QString&) override { return nullptr; }
+    bool bound = false;
+
+private:
+    QHash<QString, QVariant>* m_store;
+};
+
+class Admin : public AdminManagerInterface
+{
+public:
+    void setLoginAllowed(bool) override { }
+    bool isLoginAllowed() const override { return true; }
+    void setEnabled(bool) override { }
+    bool isEnabled() const override { return true; }
+    void setPassword(const QString&) override { }
+    bool logIn(const QString&) override { return loggedIn = true; }
+    void logOut() override { loggedIn = false; }
+    bool isLoggedIn() const override { return loggedIn; }
+    bool checkAccess(QWidget*) override { return loggedIn; }
+    bool loggedIn = false;
+};
+
+class ViewHux : public FakeHux
+{
+public:
+    IfApp* core() override { return coreApp; }
+    AdminManagerInterface* admin() override { return &adminMode; }
+    IfApp* coreApp = nullptr;
+    Admin adminMode;
+};
+
+// Devices that are connected when enabled; a device offers what its schema lists.
+class Devices : public FakeDeviceManager
+{
+public:
+    QStringList enabledDevices() const override { return enabled; }
+    bool isDeviceEnabled(const QString& id) const override { return enabled.contains(id); }
+    void add(const QString& id, const QString& schema)
+    {
+        IfDeviceInfo* info = nullptr;
+        if (device(id, &info) && info) {
+            info->loadSchema(schema);
+            info->release();
+        }
+        enabled << id;
+    }
+    QStringList enabled;
+};
+
+bool until(const std::function<bool()>& pred, int ms = 10000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!pred()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+QReportGetConfigRes config()
+{
+    QReportGetConfigRes c;
+    c.scale = "hour";
+    c.groups.nameDescription = "Zone";
+    c.columns = { QReportColumn { 0, "Events", "sum" } };
+    return c;
+}
+
+class ReportViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QCmdDialog::setDelays(20, 5);
+        engine.app.setDevices(&devices);
+        hux.coreApp = &engine.app;
+        central.setInfos({ QReportInfo { 2, "Motion", true } });
+        central.setConfig(2, config());
+        central.setDvrs({ QReportDvr { "d1", "Front <b>gate</b>" } });
+        central.setCells(2, { cell("d1", -1, -1, "7", 42) });
+        ASSERT_TRUE(central.bind());
+        QReportView::Prompts p;
+        p.generate = [this](QReportGenerateDialog& dialog) {
+            ++generateDialogs;
+            for (int i = 0; i < dialog.reportComboBox()->count(); ++i)
+                offered << dialog.reportComboBox()->itemText(i);
+            from = dialog.fromEdit()->dateTime();
+            to = dialog.toEdit()->dateTime();
+            dialog.reportComboBox()->setCurrentIndex(chosen);
+            return generateAnswer;
+        };
+        p.pdfOptions = [this](QWidget*, QPdfPrintOptions& options) {
+            ++optionDialogs;
+            options.orientation = 1;
+            return optionsAnswer;
+        };
+        p.information
+            = [this](QWidget*, const QString& title, const QString& text) { infos << title + ": " + text; };
+        p.critical
+            = [this](QWidget*, const QString& title, const QString& text) { errors << title + ": " + text; };
+        p.question = [this](QWidget*, const QString& title, const QString& text) {
+            questions << title + ": " + text;
+            return openAnswer;
+        };
+        QReportView::setPrompts(p);
+        // The list editor adds "edited" and is closed with its window button.
+        QReportListEditDialog::Prompts lists;
+        lists.reportName = [](QWidget*, QString& name) {
+            name = "edited";
+            return true;
+        };
+        lists.run = [this](QDialog& dialog) {
+            if (auto* list = qobject_cast<QReportListEditDialog*>(&dialog)) {
+                ++listEdits;
+                list->addReport();
+            }
+            dialog.reject();
+        };
+        QReportListEditDialog::setPrompts(lists);
+        QReportView::setClock([] { return QDateTime(QDate(2026, 3, 10), QTime(14, 30), Qt::LocalTime); });
+        QHuxFileDialog::Prompts files;
+        files.saveFileName = [this](QWidget*, const QString& caption, const QString&, const QString& filter,
+                                 QString*, QFileDialog::Options) {
+            captions << caption + " " + filter;
+            return saveAnswer;
+        };
+        files.openUrl = [this](const QUrl& url) {
+            opened << url;
+            return true;
+        };
+        QHuxFileDialog::setPrompts(files);
+    }
+    void TearDown() override
+    {
+        QReportView::resetPrompts();
+        QReportListEditDialog::resetPrompts();
+        QReportView::setClock(nullptr);
+        QHuxFileDialog::resetPrompts();
+        QCmdDialog::setDelays(QCmdDialog::DefaultSilentWait, QCmdDialog::DefaultPollInterval);
+        central.unbind();
+        queue.waitIdle();
+    }
+    std::unique_ptr<QReportView> open()
+    {
+        auto* local = new MemoryLocalSettings(&store);
+        auto view
+            = std::make_unique<QReportView>(&hux, "ReportView", local, nullptr, QContextData(), nullptr);
+        EXPECT_TRUE(local->bound);
+        view->setContents();
+        return view;
+    }
+    QString shown(QReportView& view) { return view.browser()->toPlainText(); }
+
+    Engine engine;
+    Devices devices;
+    ViewHux hux;
+    QFakeThreadQueue queue;
+    FakeReportsObject central { &engine.app, &queue, "centralServer" };
+    QHash<QString, QVariant> store;
+    int generateDialogs = 0;
+    int optionDialogs = 0;
+    int listEdits = 0;
+    int chosen = 0;
+    int generateAnswer = QDialog::Accepted;
+    bool optionsAnswer = true;
+    bool openAnswer = false;
+    QString saveAnswer;
+    QStringList offered;
+    QStringList infos;
+    QStringList errors;
+    QStringList questions;
+    QStringList captions;
+    QList<QUrl> opened;
+    QDateTime from;
+    QDateTime to;
+};
+
+} // namespace
+
+TEST_F(ReportViewTest, FreshInstallationGeneratesTheSampleReportAndKeepsIt)
+{
+    auto view = open();
+    EXPECT_EQ(view->objectName(), "QReportView");
+    EXPECT_TRUE(shown(*view).contains("Generate report..."));
+    view->generateReport();
+    EXPECT_EQ(offered, QStringList { "Sample report -  - Motion - Events" });
+    // Yesterday 00:00:00 to today 23:59:59.
+    EXPECT_EQ(from, QDateTime(QDate(2026, 3, 9), QTime(0, 0), Qt::LocalTime));
+    EXPECT_EQ(to, QDateTime(QDate(2026, 3, 10), QTime(23, 59, 59), Qt::LocalTime));
+    EXPECT_EQ(infos, QStringList { "Reports: Report has been created successfully!" });
+    const QString text = shown(*view);
+    // Rich text folds the two spaces around the empty device name.
+    EXPECT_TRUE(text.contains("Sample report - - Motion - Events")) << text.toStdString();
+    EXPECT_TRUE(text.contains(": Motion: Events - by hour"));
+    EXPECT_TRUE(text.contains("Front <b>gate</b>")) << text.toStdString();
+    EXPECT_TRUE(text.contains("42"));
+    ASSERT_FALSE(store.value("generatedReportData").toByteArray().isEmpty());
+    // The query covered the dialog's days: the 9th up to the 11th, exclusive.
+    ASSERT_EQ(central.queries().size(), 3);
+    EXPECT_EQ(central.queries().at(0).date1.day, 9);
+    EXPECT_EQ(central.queries().at(0).date2.day, 11);
+
+    // Another view on the same settings shows the stored report.
+    auto again = open();
+    EXPECT_TRUE(shown(*again).contains("Front <b>gate</b>"));
+    EXPECT_EQ(again->report().tableCount(), 3);
+    // "Clear data..." shows the link at once and empties the stored value for every later view.
+    again->clearData();
+    EXPECT_TRUE(shown(*again).contains("Generate report..."));
+    EXPECT_TRUE(store.contains("generatedReportData"));
+    EXPECT_TRUE(store.value("generatedReportData").toByteArray().isEmpty());
+    EXPECT_TRUE(shown(*open()).contains("Generate report..."));
+}
+
+TEST_F(ReportViewTest, FailuresLeaveTheStoredReportAndCancelsChangeNothing)
+{
+    auto view = open();
+    view->generateReport();
+    const QByteArray stored = store.value("generatedReportData").toByteArray();
+    ASSERT_FALSE(stored.isEmpty());
+    infos.clear();
+    central.setFailure("ReportQuery", IfCmdBase::Failed);
+    view->generateReport();
+    EXPECT_EQ(infos, QStringList { "Reports: Report generation failed!" });
+    EXPECT_TRUE(shown(*view).trimmed().isEmpty());
+    EXPECT_EQ(store.value("generatedReportData").toByteArray(), stored);
+    // A cancelled dialog does nothing; a click on any link opens the dialog too.
+    infos.clear();
+    generateAnswer = QDialog::Rejected;
+    const int dialogs = generateDialogs;
+    view->reportAnchorClicked(QUrl("http://elsewhere"));
+    EXPECT_EQ(generateDialogs, dialogs + 1);
+    EXPECT_TRUE(infos.isEmpty());
+    // The definitions were loaded once.
+    EXPECT_EQ(central.requests("ReportGetInfo"), 1);
+}
+
+TEST_F(ReportViewTest, SampleReportsForTheServerThatOffersReports)
+{
+    struct Case
+    {
+        const char* what;
+        QStringList devices;
+        const char* expected;
+    };
+    const QString reports = "<device><config object=\"object.reports\"/></device>";
+    const QString plain = "<device><config object=\"object.events\"/></device>";
+    for (const Case& c : { Case { "central server connected", { "centralServer", "dvr1" }, "centralServer" },
+             Case { "a recorder offering reports", { "dvr0", "dvr1" }, "dvr1" },
+             Case { "nobody offering reports", { "dvr0" }, "centralServer" } }) {
+        SCOPED_TRACE(c.what);
+        devices.enabled.clear();
+        for (const QString& id : c.devices)
+            devices.add(id, id == "dvr1" || id == "centralServer" ? reports : plain);
+        auto view = open();
+        EXPECT_EQ(view->reportServer(), c.expected);
+    }
+}
+
+TEST_F(ReportViewTest, MenuOfFiveOrSevenEntriesAndTheListEditorSaves)
+{
+    auto view = open();
+    auto texts = [&] {
+        std::unique_ptr<QMenu> menu(view->createMenu());
+        QStringList out;
+        for (QAction* a : menu->actions())
+            out << (a->isSeparator() ? QString("-") : a->text());
+        return out;
+    };
+    EXPECT_EQ(texts(),
+        (QStringList { "Export to PDF file...", "Export to CSV file...", "Export to XLSX file...", "-",
+            "Clear data..." }));
+    hux.adminMode.loggedIn = true;
+    EXPECT_EQ(texts(),
+        (QStringList { "Export to PDF file...", "Export to CSV file...", "Export to XLSX file...", "-",
+            "Clear data...", "-", "Edit reports..." }));
+    // The list editor closed with its window button: the definitions are still saved.
+    view->editReportList();
+    EXPECT_EQ(listEdits, 1);
+    QSettings ini(engine.reportsFile(), QSettings::IniFormat);
+    EXPECT_EQ(ini.value("Reports/reportCount").toInt(), 2);
+    EXPECT_EQ(ini.value("Reports.report1/title").toString(), "edited");
+}
+
+TEST_F(ReportViewTest, ExportsAskForAFileAndOfferToOpenIt)
+{
+    QTemporaryDir dir;
+    auto view = open();
+    view->generateReport();
+    // A cancelled file dialog writes and shows nothing.
+    saveAnswer.clear();
+    view->exportToCsv();
+    view->exportToPdf();
+    EXPECT_TRUE(questions.isEmpty());
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_EQ(optionDialogs, 0);
+    EXPECT_EQ(captions, (QStringList { "Export CSV CSV files (*.csv)", "Export PDF PDF files (*.pdf)" }));
+
+    // Cancelled PDF options: an existing file stays as it was, a new one is not left behind.
+    const QString existing = dir.filePath("old.pdf");
+    {
+        QFile f(existing);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep me");
+    }
+    optionsAnswer = false;
+    saveAnswer = existing;
+    view->exportToPdf();
+    saveAnswer = dir.filePath("new.pdf");
+    view->exportToPdf();
+    EXPECT_EQ(optionDialogs, 2);
+    QFile kept(existing);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("keep me"));
+    EXPECT_FALSE(QFile::exists(dir.filePath("new.pdf")));
+    EXPECT_TRUE(questions.isEmpty());
+    // A file that cannot be written is found before the options are asked for.
+    saveAnswer = dir.filePath("missing/r.pdf");
+    view->exportToPdf();
+    EXPECT_EQ(errors, QStringList { "PDF export: PDF export error!" });
+    EXPECT_EQ(optionDialogs, 2);
+
+    // The three exports, each offering to open its file.
+    optionsAnswer = true;
+    openAnswer = true;
+    struct Case
+    {
+        void (QReportView::*slot)();
+        const char* file;
+        const char* title;
+    };
+    for (const Case& c : { Case { &QReportView::exportToPdf, "r.pdf", "PDF export finished!" },
+             Case { &QReportView::exportToCsv, "r.csv", "CSV export finished!" },
+             Case { &QReportView::exportToXlsx, "r.xlsx", "XLSX export finished!" } }) {
+        SCOPED_TRACE(c.file);
+        saveAnswer = dir.filePath(c.file);
+        questions.clear();
+        opened.clear();
+        (view.get()->*c.slot)();
+        EXPECT_EQ(questions, QStringList { QString(c.title) + ": Do you want to open report?" });
+        ASSERT_EQ(opened.size(), 1);
+        EXPECT_EQ(opened.at(0).toLocalFile(), saveAnswer);
+        EXPECT_GT(QFileInfo(saveAnswer).size(), 0);
+    }
+    // CSV and XLSX writers that fail show their boxes.
+    errors.clear();
+    saveAnswer = dir.filePath("missing/r.csv");
+    view->exportToCsv();
+    saveAnswer = dir.filePath("missing/r.xlsx");
+    view->exportToXlsx();
+    EXPECT_EQ(errors, (QStringList { "CSV export: CSV export error!", "XLSX export: XLSX export error!" }));
+}
