@@ -500,6 +500,8 @@ void QKolsConnection::mainLoginResult(const char* data, quint32 size)
             factory = nullptr;
         } else if ((m_deviceSettings = factory->create(deviceId()))) {
             m_deviceSettings->init(m_app, QString());
+            // Loading makes the server's settings object; without it the server's settings exist nowhere.
+            m_deviceSettings->load();
             m_deviceSettings->start();
         }
     }

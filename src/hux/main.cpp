@@ -32,6 +32,7 @@
 #include "huxmedia.h"
 #include "huxnetwork.h"
 #include "hux_plugin_dvrs/qhuxplugindvrs.h"
+#include "hux_plugin_door_control/qhuxplugindoorcontrol.h"
 #include "hux_plugin_kols/huxdevicekols.h"
 #include "hux_plugin_central_server/qhuxplugincentralserver.h"
 #include "hux_plugin_central_server_client/qhuxplugincentralserverclient.h"
@@ -249,6 +250,7 @@ void createBuiltInGuiPlugins(QHux& hux)
     hux.pluginManager()->add(new QHuxPluginUserPresence(QStringLiteral("hux"), &hux));
     // 47: the server events of the central server: the recent list, the event views and the browser.
     hux.pluginManager()->add(new QHuxPluginDvrEvents(QStringLiteral("centralServer"), &hux));
+    hux.pluginManager()->add(new QHuxPluginDoorControl(&hux)); // row 48, "DoorControl"
     // 49: the persons databases of the servers, one person controller each.
     hux.pluginManager()->add(new QHuxPluginPersons(QStringLiteral("centralServer")));
     // "Kols": the recorders' server list, a camera's two configuration views and the preset editor.

@@ -83,7 +83,7 @@ public:
 class SettingsPlugin : public IfPlugin
 {
 public:
-    explicit SettingsPlugin(int* alive) : m_alive(alive) { ++*m_alive; }
+    SettingsPlugin(int* alive, QStringList* stages) : m_alive(alive), m_stages(stages) { ++*m_alive; }
     ~SettingsPlugin() override { --*m_alive; }
     bool queryInterface(const QGuid& iid, void** out) override
     {
@@ -91,15 +91,21 @@ public:
     }
     void destroy() override { delete this; }
     QString name() const override { return QStringLiteral("DeviceSettings"); }
-    bool init(IfApp*, const QString&) override { return true; }
-    void start() override { }
-    void load() override { }
-    void save() override { }
-    void stop() override { }
-    void exit() override { }
+    bool init(IfApp*, const QString&) override { return note("init"); }
+    void start() override { note("start"); }
+    void load() override { note("load"); }
+    void save() override { note("save"); }
+    void stop() override { note("stop"); }
+    void exit() override { note("exit"); }
 
 private:
+    bool note(const char* stage)
+    {
+        *m_stages << QLatin1String(stage);
+        return true;
+    }
     int* const m_alive;
+    QStringList* const m_stages;
 };
 
 class Plugins : public IfPluginManager, public IfDeviceSettingsPluginFactory
@@ -131,10 +137,11 @@ public:
     IfPlugin* create(const QString& deviceId) override
     {
         created << deviceId;
-        return new SettingsPlugin(&alive);
+        return new SettingsPlugin(&alive, &stages);
     }
     bool withFactory = true;
     QStringList created;
+    QStringList stages;
     int alive = 0;
 };
 
@@ -339,6 +346,8 @@ TEST_F(Connection, LogsInOnBothSocketsAndMirrorsTheServerAsAKolsDevice)
     EXPECT_TRUE(camera(0)->flag());
     EXPECT_EQ(camera(0)->status(), 0);
     EXPECT_EQ(plugins.created, QStringList { deviceName }) << "sub-protocol below 48 gets device settings";
+    // Loaded, so that the server's settings object exists.
+    EXPECT_EQ(plugins.stages.mid(0, 3), QStringList({ "init", "load", "start" }));
     connection.reset();
     EXPECT_EQ(plugins.alive, 0);
     EXPECT_FALSE(device->isOnline());

@@ -83,6 +83,28 @@ bool QVideoDisplayGridLayout::isFisheyePanoramaView(int area) const
     return m_settings && m_settings->isFisheyePanoramaView(area);
 }
 
+QVariant QVideoDisplayGridLayout::param(const QString& name) const
+{
+    return m_settings ? m_settings->param(name) : QVariant();
+}
+
+void QVideoDisplayGridLayout::setParam(const QString& name, const QVariant& value)
+{
+    if (m_settings)
+        m_settings->setParam(name, value);
+}
+
+QVariant QVideoDisplayGridLayout::value(int area, const QString& name) const
+{
+    return m_settings ? m_settings->value(area, name) : QVariant();
+}
+
+void QVideoDisplayGridLayout::setValue(int area, const QString& name, const QVariant& value)
+{
+    if (m_settings)
+        m_settings->setValue(area, name, value);
+}
+
 QObject* QVideoDisplayGridLayout::signalSource()
 {
     return m_settings;

@@ -30,6 +30,10 @@ public:
     void setFisheyeTilt(int area, double tilt) override;
     void setFisheyeZoom(int area, double zoom) override;
     bool isFisheyePanoramaView(int area) const override;
+    QVariant param(const QString& name) const override;
+    void setParam(const QString& name, const QVariant& value) override;
+    QVariant value(int area, const QString& name) const override;
+    void setValue(int area, const QString& name, const QVariant& value) override;
     QObject* signalSource() override;
 
 private:

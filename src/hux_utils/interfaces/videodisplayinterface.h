@@ -143,6 +143,12 @@ public:
     virtual void setFisheyeTilt(int, double) {}
     virtual void setFisheyeZoom(int, double) {}
     virtual bool isFisheyePanoramaView(int) const { return false; }
+    // Named values kept in the layout's own settings: layout-wide parameters and per-area values
+    // (GUI thread for the setters). A layout without such settings keeps nothing.
+    virtual QVariant param(const QString&) const { return QVariant(); }
+    virtual void setParam(const QString&, const QVariant&) {}
+    virtual QVariant value(int, const QString&) const { return QVariant(); }
+    virtual void setValue(int, const QString&, const QVariant&) {}
     virtual QObject* signalSource() = 0;
 };
 
@@ -184,3 +190,5 @@ public:
 
 #define VideoDisplayFactoryInterface_iid "com.vesko.Hux.VideoDisplayFactoryInterface/1.0"
 Q_DECLARE_INTERFACE(VideoDisplayFactoryInterface, VideoDisplayFactoryInterface_iid)
+#define VideoLayerInterface_iid "com.vesko.Hux.VideoLayerInterface/1.0"
+Q_DECLARE_INTERFACE(VideoLayerInterface, VideoLayerInterface_iid)

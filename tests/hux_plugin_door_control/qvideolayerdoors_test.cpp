@@ -1,0 +1,536 @@
+// The door layer over a display stand-in whose layout is the real layout settings, with the engine's
+// real door objects; the GUI thread and the video thread are fake clocks driven by the test.
+#include "qvideolayerdoors.h"
+
+#include "doorkit.h"
+#include "qdoorvideoaction.h"
+#include "qhuxplugindoorcontrol.h"
+#include "interfaces/gridlayoutmanagerinterface.h"
+#include "layouts/qgriddata.h"
+#include "layouts/qgridlayoutsettings.h"
+#include "video/qvideodisplaygridlayout.h"
+#include "videotestdisplay.h"
+
+#include <QtCore/QMimeData>
+#include <QtGui/QDrag>
+#include <QtGui/QDragEnterEvent>
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace doorkit;
+
+namespace {
+
+const QString kCamera = QStringLiteral("video..live..0..acs..0");
+
+// Notes every draw and fill: "t<texture> x,y wxh opacity" and "fill x,y wxh r,g,b,a"; textures keep
+// their last picture.
+class DrawLog : public VideoRendererGlInterface
+{
+public:
+    class Texture : public VideoRendererTextureRGBInterface
+    {
+    public:
+        Texture(DrawLog* log, int id, const QSize& size)
+            : m_log(log)
+            , m_id(id)
+            , m_size(size)
+        {
+        }
+        bool draw(const QPointF&, double) override { return false; }
+        bool draw(const QPoint&, double) override { return false; }
+        bool draw(const QRectF&, double) override { return false; }
+        bool draw(const QRect& rect, double opacity) override
+        {
+            m_log->draws << QStringLiteral("t%1 %2,%3 %4x%5 %6")
+                                .arg(m_id).arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height()).arg(opacity);
+            return true;
+        }
+        bool draw(const QPoint&, const QSize&, double) override { return false; }
+        QSize textureSize() const override { return m_size; }
+        QSize size() const override { return m_size; }
+        bool update(const QImage& image) override
+        {
+            picture = image;
+            ++uploads;
+            return true;
+        }
+        bool update(const uchar*, int, const QSize&) override { return false; }
+        QImage picture;
+        int uploads = 0;
+
+    private:
+        DrawLog* m_log;
+        int m_id;
+        QSize m_size;
+    };
+
+    bool supportsOwnThread() const override { return true; }
+    void initialize() override { }
+    void release() override { }
+    VideoRendererTextureRGBInterface* createTextureRGB(int cx, int cy) override
+    {
+        auto* texture = new Texture(this, int(made.size()), QSize(cx, cy));
+        made.push_back(texture);
+        return texture;
+    }
+    VideoRendererTextureYUVInterface* createTextureYUV(int, int) override { return nullptr; }
+    VideoRendererTextureYUVInterface* createFisheyeTexture(const QSize&, bool, const QPointF&, double, double) override
+    {
+        return nullptr;
+    }
+    VideoRendererTextureYUVInterface* createFisheyePTZTexture(const QSize&, bool, const QPointF&, double, double) override
+    {
+        return nullptr;
+    }
+    bool isDesktopOpenGL() const override { return true; }
+    bool shadersSupported() const override { return true; }
+    void clear(const QColor&) override { }
+    void drawLine(const QPointF&, const QPointF&, const QColor&, float) override { }
+    void drawLine(const QPoint&, const QPoint&, const QColor&, float) override { }
+    void fillRect(const QRectF&, const QColor&) override { }
+    void fillRect(const QRect& r, const QColor& c) override
+    {
+        draws << QStringLiteral("fill %1,%2 %3x%4 %5,%6,%7,%8")
+                     .arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())
+                     .arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+    }
+    void fillTriangles(const QVector<QPointF>&, const QColor&) override { }
+    void drawPolylineScaled(const qint16*, int, const QColor&, const QRect&) override { }
+    void drawPolyline(const QVector<QPointF>&, const QColor&, float, bool) override { }
+    void drawRect(const QRectF&, const QColor&) override { }
+    void drawRect(const QRect&, const QColor&) override { }
+    void drawCalibration(const QMatrix4x4&, const QPointF&) override { }
+    void setPoints(const QVector<QPointF>&) override { }
+    void drawPoints(const QColor&) override { }
+    int scale() const override { return 1; }
+    QSize size() const override { return QSize(1920, 1080); }
+    void resize(const QSize&, int) override { }
+    void present() override { }
+    QOpenGLContext* context() const override { return nullptr; }
+    QString description() override { return QString(); }
+
+    QStringList draws;
+    std::vector<Texture*> made;
+};
+
+// Areas flagged "video" count as showing video.
+class DoorDisplay : public TestDisplay
+{
+public:
+    QList<int> videoAreas() const override
+    {
+        QList<int> list;
+        for (int i = 0; i < areas.size(); ++i)
+            if (areas[i].video)
+                list << i;
+        return list;
+    }
+};
+
+// Knows the layouts the test gives it; everything else is empty.
+class Layouts : public GridLayoutManagerInterface
+{
+public:
+    QDomElement* gridTypes() override { return nullptr; }
+    GridDataInterface* gridData(const QString&) override { return nullptr; }
+    QDomElement* layoutTree() override { return nullptr; }
+    void appendLayoutTree(QDomNode&) override { }
+    bool isLayoutGroup(const QString&) override { return false; }
+    bool isEditableLayout(const QString& id) override { return isLayout(id); }
+    bool isLayout(const QString& id) override { return known.contains(id); }
+    bool canMove(const QString&, const QString&) override { return false; }
+    QString emptyString() override { return QString(); }
+    QString addLayout(const QString&, const QString&, const QString&, int, const QString&) override { return {}; }
+    void removeElement(const QString&) override { }
+    void moveElement(const QString&, const QString&) override { }
+    void setText(const QString&, const QString&) override { }
+    QString text(const QString&) override { return QString(); }
+    void setTime(const QString&, int) override { }
+    int time(const QString&) override { return 0; }
+    void setIcon(const QString&, const QString&) override { }
+    QString icon(const QString&) override { return QString(); }
+    bool contains(const QString& id) override { return isLayout(id); }
+    bool isGroup(const QString&) override { return false; }
+    QString parentId(const QString&) override { return QString(); }
+    QString rootGroupId() override { return QString(); }
+    QList<QPair<QString, int>> groupLayouts(const QString&) override { return {}; }
+    QList<QPair<QString, QString>> groupLayoutTexts(const QString&) override { return {}; }
+    void appendDeviceLayouts(const QString&, QDomNode&) override { }
+    QGridLayoutSettings* layoutSettings(const QString& id) override { return known.value(id); }
+    QGridData* gridDataObject(const QString&) override { return nullptr; }
+    QGridLayoutSettings* layoutSettingsObject(const QString& id) override { return known.value(id); }
+    QHash<QString, QGridLayoutSettings*> known;
+};
+
+class DoorLayerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        bench.hux.guiScheduler = &gui;
+        bench.hux.layoutManager = &layouts;
+        bench.hux.currentItem.setDevice(QStringLiteral("acs"));
+        plugin.initialize(QString(), &bench.hux);
+        display.renderer = &renderer;
+        display.layout = &oneCellLayout;
+        bench.link(0, kCamera);
+        bench.link(1, kCamera);
+        for (int n : { 0, 1 })
+            bench.provide(n);
+        gui.runPending();
+    }
+    void TearDown() override
+    {
+        if (layer)
+            stopLayer();
+    }
+    void showCells(const QList<QRect>& rects, const QString& name = kCamera)
+    {
+        display.areas.clear();
+        for (const QRect& r : rects) {
+            TestDisplay::Area area;
+            area.rect = r;
+            area.name = name;
+            area.video = true;
+            display.areas << area;
+        }
+    }
+    void startLayer()
+    {
+        layer = std::make_unique<QVideoLayerDoors>(&bench.hux, &widget, &display);
+        layer->setDragRunner([this](QDrag* drag) {
+            drags << drag->mimeData()->text();
+            if (duringDrag)
+                duringDrag();
+            delete drag;
+        });
+        layer->start(&video);
+        QMutexLocker lock(display.mutex());
+        layer->areasChanged();
+    }
+    void stopLayer()
+    {
+        {
+            QMutexLocker lock(display.mutex());
+            layer->stop();
+        }
+        layer.reset();
+    }
+    QStringList rects(int area)
+    {
+        QStringList out;
+        for (QDoorVideoAction* item : layer->items(area)) {
+            const QRect r = item->rect();
+            out << (r.isNull() ? QStringLiteral("null")
+                               : QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()));
+        }
+        return out;
+    }
+    bool send(QEvent::Type type, const QPoint& pos, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QMouseEvent event(type, pos, button, button, Qt::NoModifier);
+        return layer->handleEvent(&event);
+    }
+    bool dragTo(QEvent::Type type, const QPoint& pos, const QString& text)
+    {
+        QMimeData data;
+        data.setText(text);
+        if (type == QEvent::DragEnter) {
+            QDragEnterEvent event(pos, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+            return layer->handleEvent(&event);
+        }
+        if (type == QEvent::DragMove) {
+            QDragMoveEvent event(pos, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+            return layer->handleEvent(&event);
+        }
+        QDropEvent event(pos, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        return layer->handleEvent(&event);
+    }
+    QStringList render()
+    {
+        renderer.draws.clear();
+        QMutexLocker lock(display.mutex());
+        layer->render();
+        return renderer.draws;
+    }
+    // The name of the icon a texture shows now.
+    QString shown(DrawLog::Texture* texture)
+    {
+        for (const char* name : { "door_green", "door_red", "door_yellow", "door_gray", "key_gray", "key_green",
+                 "key_yellow", "key_red", "bell_gray", "bell_red" }) {
+            const QImage expected = bench.hux.iconManager.pixmap(name).toImage().convertToFormat(QImage::Format_RGBA8888);
+            if (texture->picture == expected)
+                return name;
+        }
+        return QString();
+    }
+
+    DoorBench bench;
+    QFakeClockScheduler gui;
+    QFakeClockScheduler video;
+    Layouts layouts;
+    QHuxPluginDoorControl plugin;
+    DrawLog renderer;
+    DoorDisplay display;
+    QGridLayoutSettings oneCell { &bench.hux, QStringLiteral("layout.one"), nullptr };
+    QVideoDisplayGridLayout oneCellLayout { &oneCell };
+    QWidget widget;
+    std::unique_ptr<QVideoLayerDoors> layer;
+    QStringList drags;
+    std::function<void()> duringDrag;
+};
+
+} // namespace
+
+TEST_F(DoorLayerTest, GroupsTakeTheirSizeFromTheCellAndStackUpwardsInTheLowerRightCorner)
+{
+    struct Case
+    {
+        QSize cell;
+        QStringList rects; // door 0, door 1
+    };
+    const Case cases[] = {
+        { { 209, 150 }, { "null", "null" } }, // g 9
+        { { 210, 149 }, { "null", "null" } },
+        // g 10, mx 8, my 4: right 201, tops 149 - 24 and 149 - 44.
+        { { 210, 150 }, { "171,125 30x20", "171,105 30x20" } },
+        // g 38, mx 27, my 16.
+        { { 800, 600 }, { "658,507 114x76", "658,431 114x76" } },
+        // g 64 from 1344 x 960 on.
+        { { 1344, 960 }, { "1106,806 192x128", "1106,678 192x128" } },
+        { { 1920, 1080 }, { "1663,923 192x128", "1663,795 192x128" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString("%1x%2").arg(c.cell.width()).arg(c.cell.height()).toStdString());
+        showCells({ QRect(QPoint(0, 0), c.cell) });
+        startLayer();
+        EXPECT_EQ(rects(0), c.rects);
+        stopLayer();
+    }
+    EXPECT_EQ(QVideoLayerDoors::iconSide(1344, 960), 64);
+    EXPECT_EQ(QVideoLayerDoors::iconSide(1343, 2000), 63);
+
+    // A resize moves the groups with the cell.
+    showCells({ QRect(0, 0, 800, 600) });
+    startLayer();
+    display.areas[0].rect = QRect(100, 50, 1344, 960);
+    {
+        QMutexLocker lock(display.mutex());
+        layer->resized();
+    }
+    EXPECT_EQ(rects(0)[0].section(' ', 1), "192x128");
+}
+
+TEST_F(DoorLayerTest, EachGroupDrawsItsStateIconsAndTitleAndUploadsOnlyChanges)
+{
+    showCells({ QRect(0, 0, 800, 600) });
+    startLayer();
+    ASSERT_EQ(layer->items(0).size(), 2);
+    // Door 0's textures: door, key, bell, label; g 38, s 1.
+    EXPECT_EQ(render().mid(0, 4),
+        QStringList({ "t0 658,507 38x38 0.8", "t1 695,507 38x38 0.8", "t2 734,507 38x38 0.8", "t3 658,545 114x38 1" }));
+    EXPECT_FALSE(renderer.made[3]->picture.isNull()) << "the title is painted at once";
+
+    const QIfPtr<QDoor> door = bench.door(0);
+    struct Case
+    {
+        int alarm, physical, access, mode;
+        const char* door;
+        const char* key;
+        const char* bell;
+    };
+    const Case cases[] = {
+        { 10, 20, 47, 0, "door_gray", "key_gray", "bell_gray" },
+        { 11, 21, 47, 1, "door_red", "key_gray", "bell_red" }, // forced open whatever the physical state
+        { 12, 22, 42, 1, "door_yellow", "key_yellow", "bell_red" },
+        { 10, 21, 43, 3, "door_green", "key_red", "bell_gray" },
+        { 10, 21, 40, 3, "door_green", "key_green", "bell_gray" },
+        { 10, 23, 41, 2, "door_gray", "key_gray", "bell_red" },
+        // Codes outside every range, as a peer may post them: the gray icons, and the bell of an alarm.
+        { 99, 99, 99, 99, "door_gray", "key_gray", "bell_red" },
+        { -1, -5, 1000, -3, "door_gray", "key_gray", "bell_red" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString("a%1 p%2 l%3 m%4").arg(c.alarm).arg(c.physical).arg(c.access).arg(c.mode).toStdString());
+        door->setAlarmState(c.alarm);
+        door->setPhysicalState(c.physical);
+        door->setLastAccessState(c.access);
+        door->setMode(c.mode);
+        render();
+        EXPECT_EQ(shown(renderer.made[0]), c.door);
+        EXPECT_EQ(shown(renderer.made[1]), c.key);
+        EXPECT_EQ(shown(renderer.made[2]), c.bell);
+        // The other door stays as it was.
+        EXPECT_EQ(shown(renderer.made[4]), "door_gray");
+    }
+    const int uploads = renderer.made[0]->uploads;
+    render();
+    render();
+    EXPECT_EQ(renderer.made[0]->uploads, uploads);
+}
+
+TEST_F(DoorLayerTest, AClickOpensTheMenuAndTheAdministratorDragsAGroupToAFreePlace)
+{
+    const QIfPtr<QDoor> door = bench.door(0);
+    door->setSupportedActions({ 1, 2 });
+    showCells({ QRect(0, 0, 800, 600) });
+    startLayer();
+    const QPoint onFirst(700, 520);
+    const QPoint beside(300, 300);
+    PopupCloser popups;
+
+    // Not the administrator: the menu at once; other buttons and double clicks only consumed.
+    EXPECT_TRUE(send(QEvent::MouseButtonPress, onFirst));
+    ASSERT_EQ(popups.menus.size(), 1);
+    EXPECT_EQ(popups.menus[0], QStringList({ "Locked", "-", "Unlocked" }));
+    EXPECT_FALSE(send(QEvent::MouseButtonPress, beside));
+    EXPECT_TRUE(send(QEvent::MouseButtonPress, onFirst, Qt::RightButton));
+    EXPECT_FALSE(send(QEvent::MouseButtonPress, beside, Qt::RightButton));
+    EXPECT_TRUE(send(QEvent::MouseButtonDblClick, onFirst));
+    EXPECT_FALSE(send(QEvent::MouseButtonDblClick, beside));
+    EXPECT_FALSE(send(QEvent::MouseButtonRelease, onFirst));
+    EXPECT_EQ(popups.menus.size(), 1);
+
+    // The administrator's click released within 220 ms: the menu, no drag.
+    logInAdmin(bench.hux.adminManager);
+    EXPECT_TRUE(send(QEvent::MouseButtonPress, onFirst));
+    EXPECT_TRUE(send(QEvent::MouseButtonRelease, onFirst));
+    gui.advance(QVideoLayerDoors::ClickMsec);
+    EXPECT_EQ(popups.menus.size(), 2);
+    EXPECT_TRUE(drags.isEmpty());
+
+    // Held: a drag. Over the other group and outside the cell the rectangle is red, at a free place
+    // black; the drop there stores the place in the one-cell layout's parameters.
+    QStringList fills;
+    duringDrag = [&] {
+        const QString text = drags.last();
+        EXPECT_FALSE(dragTo(QEvent::DragEnter, QPoint(700, 520), "door..live..0..acs..0")) << "not a group's drag";
+        EXPECT_TRUE(dragTo(QEvent::DragEnter, QPoint(700, 520), text));
+        EXPECT_TRUE(layer->isDragActive());
+        for (const QPoint& p : { QPoint(715, 470), QPoint(10, 10), QPoint(156, 187) }) {
+            EXPECT_TRUE(dragTo(QEvent::DragMove, p, text));
+            fills << render().filter("fill");
+        }
+        EXPECT_TRUE(dragTo(QEvent::Drop, QPoint(156, 187), text));
+    };
+    EXPECT_TRUE(send(QEvent::MouseButtonPress, onFirst));
+    gui.advance(QVideoLayerDoors::ClickMsec);
+    EXPECT_EQ(drags, QStringList({ "doorEx..live..0..acs..0" }));
+    EXPECT_EQ(fills,
+        QStringList({ "fill 659,433 114x76 255,0,0,60", "fill -46,-27 114x76 255,0,0,60",
+            "fill 100,150 114x76 0,0,0,196" }));
+    EXPECT_EQ(oneCell.param(doorName(0)).toPointF(), QPointF(0.125, 0.25));
+    video.runPending();
+    EXPECT_EQ(rects(0), QStringList({ "100,150 114x76", "658,431 114x76" }));
+    EXPECT_FALSE(layer->isDragActive());
+
+    // Refused drops: onto the other group, and out of the cell; the group stays.
+    for (const QPoint& target : { QPoint(715, 470), QPoint(790, 590) }) {
+        duringDrag = [&] {
+            const QString text = drags.last();
+            dragTo(QEvent::DragEnter, target, text);
+            dragTo(QEvent::DragMove, target, text);
+            EXPECT_FALSE(dragTo(QEvent::Drop, target, text));
+        };
+        EXPECT_TRUE(send(QEvent::MouseButtonPress, QPoint(120, 160)));
+        gui.advance(QVideoLayerDoors::ClickMsec);
+        video.runPending();
+        EXPECT_EQ(rects(0)[0], "100,150 114x76");
+    }
+    EXPECT_EQ(oneCell.param(doorName(0)).toPointF(), QPointF(0.125, 0.25));
+
+    // A new layer (as after a restart) reads the place back from the layout.
+    stopLayer();
+    startLayer();
+    EXPECT_EQ(rects(0), QStringList({ "100,150 114x76", "658,431 114x76" }));
+}
+
+TEST_F(DoorLayerTest, StoredPlacesOutsideTheCellOrNotNumbersAreIgnored)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case
+    {
+        QVariant stored;
+        bool used;
+    };
+    const Case cases[] = {
+        { QPointF(0.5, 0.5), true },
+        { QPointF(0.999, 0), true },
+        { QPointF(1.0, 0.5), false },
+        { QPointF(0.5, -0.1), false },
+        { QPointF(0, 0), false },
+        { QPointF(nan, 0.5), false },
+        { QPointF(0.5, std::numeric_limits<double>::infinity()), false },
+        { QVariant(QStringLiteral("0.5,0.5")), false },
+        { QVariant(), false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored.toString().toStdString());
+        EXPECT_EQ(QVideoLayerDoors::isStoredPosition(c.stored, nullptr), c.used);
+    }
+    // Through the layout: an ignored place gives the default corner.
+    oneCell.setParam(doorName(0), QPointF(nan, 0.5));
+    oneCell.setParam(doorName(1), QPointF(0.5, 0.5));
+    showCells({ QRect(0, 0, 800, 600) });
+    startLayer();
+    EXPECT_EQ(rects(0), QStringList({ "658,507 114x76", "400,300 114x76" }));
+}
+
+TEST_F(DoorLayerTest, ArchiveCellsShowNoGroupsAndALayoutsDoorShowsOnItsVideoCellsOnly)
+{
+    // Door 1 is linked to a 2x2 layout whose cells show two cameras, an e-map and nothing.
+    QGridData grid;
+    grid.size() = QSize(2, 2);
+    grid.rects() = { QRect(0, 0, 1, 1), QRect(1, 0, 1, 1), QRect(0, 1, 1, 1), QRect(1, 1, 1, 1) };
+    QGridLayoutSettings quad(&bench.hux, QStringLiteral("layout.quad"), &grid);
+    const QString other = QStringLiteral("video..live..0..acs..1");
+    quad.setView(0, kCamera);
+    quad.setView(1, other);
+    quad.setView(2, QStringLiteral("emap.hall"));
+    layouts.known.insert(QStringLiteral("layout.quad"), &quad);
+    bench.link(1, QString(), QStringLiteral("layout.quad"));
+    // A device change makes the layer read the links again.
+    bench.hux.currentItem.setDevice(QString());
+    bench.hux.currentItem.setDevice(QStringLiteral("acs"));
+    gui.runPending();
+
+    QVideoDisplayGridLayout quadLayout(&quad);
+    display.layout = &quadLayout;
+    showCells({ QRect(0, 0, 800, 600), QRect(800, 0, 800, 600), QRect(0, 600, 800, 600), QRect(800, 600, 800, 600) });
+    display.areas[1].name = other;
+    display.areas[2].name = QStringLiteral("emap.hall");
+    display.areas[2].video = false;
+    display.areas[3].name = kCamera;
+    display.areas[3].archive = true;
+    startLayer();
+    auto names = [&](int area) {
+        QStringList out;
+        for (QDoorVideoAction* item : layer->items(area))
+            out << item->name();
+        return out;
+    };
+    EXPECT_EQ(names(0), QStringList({ doorName(0), doorName(1) }));
+    EXPECT_EQ(names(1), QStringList({ doorName(1) }));
+    EXPECT_EQ(names(2), QStringList());
+    EXPECT_EQ(names(3), QStringList()) << "archive";
+
+    // In a layout of several cells a drop is stored as the cell's value.
+    logInAdmin(bench.hux.adminManager);
+    duringDrag = [&] {
+        const QString text = drags.last();
+        dragTo(QEvent::DragEnter, QPoint(900, 100), text);
+        dragTo(QEvent::DragMove, QPoint(956, 187), text);
+        EXPECT_TRUE(dragTo(QEvent::Drop, QPoint(956, 187), text));
+    };
+    EXPECT_TRUE(send(QEvent::MouseButtonPress, QPoint(1500, 550)));
+    gui.advance(QVideoLayerDoors::ClickMsec);
+    video.runPending();
+    EXPECT_EQ(quad.value(1, doorName(1)).toPointF(), QPointF(0.125, 0.25));
+    EXPECT_FALSE(quad.param(doorName(1)).isValid());
+}
