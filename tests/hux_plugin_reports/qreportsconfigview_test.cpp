@@ -45,6 +45,11 @@ protected:
         hux.coreApp = &engine.app;
         central.setInfos(
             { QReportInfo { 4, "Motion", true }, QReportInfo { 9, "Inputs", false } }, "02:00:00");
+        // The viewer tab shows the first active type's configuration.
+        QReportGetConfigRes motion;
+        motion.columns = { QReportColumn { 1, "Events", "sum" } };
+        central.setConfig(4, motion);
+        central.setConfig(9, motion);
         ASSERT_TRUE(central.bind());
     }
     void TearDown() override
