@@ -385,31 +385,37 @@ void QReportDataView::loadDvrTree()
 {
     m_dvrNames.clear();
     m_dvrTree->clear();
+    if (auto* cmd = create<IfReportGetDvrNames>()) {
+        if (run(cmd, DefaultMessage))
+            showDvrNames(cmd->res());
+        cmd->release();
+    }
+}
+
+void QReportDataView::showDvrNames(const QReportGetDvrNamesRes& names)
+{
+    m_dvrNames.clear();
+    m_dvrTree->clear();
     QDomDocument doc;
     QDomElement root;
-    if (auto* cmd = create<IfReportGetDvrNames>()) {
-        if (run(cmd, DefaultMessage)) {
-            for (const QReportDvr& dvr : cmd->res().dvrs)
-                m_dvrNames.insert(dvr.id, dvr.name);
-            if (!cmd->res().dvrTree.isEmpty()) {
-                // A server's text: no document type or entities (qParseItemXml refuses them).
-                if (qParseItemXml(cmd->res().dvrTree, &doc))
-                    root = doc.documentElement();
-            } else {
-                root = doc.createElement(QStringLiteral("item"));
-                root.setAttribute(QStringLiteral("text"), tr("DVRs"));
-                root.setAttribute(QStringLiteral("object"), QStringLiteral("group.root"));
-                doc.appendChild(root);
-                for (const QReportDvr& dvr : cmd->res().dvrs) {
-                    QDomElement item = doc.createElement(QStringLiteral("item"));
-                    item.setAttribute(QStringLiteral("object"), dvr.id);
-                    item.setAttribute(QStringLiteral("icon"), dvr.id);
-                    item.setAttribute(QStringLiteral("text"), dvr.name);
-                    root.appendChild(item);
-                }
-            }
+    for (const QReportDvr& dvr : names.dvrs)
+        m_dvrNames.insert(dvr.id, dvr.name);
+    if (!names.dvrTree.isEmpty()) {
+        // A server's text: no document type or entities (qParseItemXml refuses them).
+        if (qParseItemXml(names.dvrTree, &doc))
+            root = doc.documentElement();
+    } else {
+        root = doc.createElement(QStringLiteral("item"));
+        root.setAttribute(QStringLiteral("text"), tr("DVRs"));
+        root.setAttribute(QStringLiteral("object"), QStringLiteral("group.root"));
+        doc.appendChild(root);
+        for (const QReportDvr& dvr : names.dvrs) {
+            QDomElement item = doc.createElement(QStringLiteral("item"));
+            item.setAttribute(QStringLiteral("object"), dvr.id);
+            item.setAttribute(QStringLiteral("icon"), dvr.id);
+            item.setAttribute(QStringLiteral("text"), dvr.name);
+            root.appendChild(item);
         }
-        cmd->release();
     }
     const QSignalBlocker blocker(m_dvrTree);
     if (!root.isNull())
@@ -522,19 +528,24 @@ void QReportDataView::sendQuery()
     setQueryDates(cmd->req());
     const QReportQueryReq req = cmd->req();
     clearTable();
-    if (run(cmd, tr("Unable to get report!"))) {
-        qint64 divisor = 1;
-        const auto it = m_reports.constFind(req.reportId);
-        if (req.aggregateFunction != QLatin1String("count") && it != m_reports.constEnd() && req.column >= 0
-            && req.column < it->columns.size())
-            divisor = it->columns.at(req.column).div;
-        fillTable(req, cmd->res().cells, divisor);
-        if (m_hideEmptyColumns)
-            hideEmptyColumns();
-        addStatistics();
-        m_table->resizeColumnsToContents();
-    }
+    if (run(cmd, tr("Unable to get report!")))
+        showAnswer(req, cmd->res().cells);
     cmd->release();
+}
+
+void QReportDataView::showAnswer(const QReportQueryReq& req, const QList<QReportCell>& cells)
+{
+    clearTable();
+    qint64 divisor = 1;
+    const auto it = m_reports.constFind(req.reportId);
+    if (req.aggregateFunction != QLatin1String("count") && it != m_reports.constEnd() && req.column >= 0
+        && req.column < it->columns.size())
+        divisor = it->columns.at(req.column).div;
+    fillTable(req, cells, divisor);
+    if (m_hideEmptyColumns)
+        hideEmptyColumns();
+    addStatistics();
+    m_table->resizeColumnsToContents();
 }
 
 QString QReportDataView::formatValue(qint64 value, qint64 divisor)

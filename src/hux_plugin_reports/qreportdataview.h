@@ -64,6 +64,11 @@ public:
     bool hidesEmptyColumns() const { return m_hideEmptyColumns; }
     bool hasProxy() const { return m_proxy != nullptr; }
 
+    // What a successful answer shows: the table of a query's cells (divided by the queried column
+    // of the configurations fetched so far), and the recorders' names and tree.
+    void showAnswer(const QReportQueryReq& req, const QList<QReportCell>& cells);
+    void showDvrNames(const QReportGetDvrNamesRes& names);
+
 public slots:
     void setCurrentQueryDevice(const QString& device);
     void setCurrentQueryReq(const QReportQueryReq& req);
