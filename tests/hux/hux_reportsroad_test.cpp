@@ -40,6 +40,11 @@ const QPoint kGenerateButton(235, 138);
 const QRect kBrowser(18, 165, 270, 850);
 // After a restart out of administrator mode the panel's tab buttons are gone: everything 27 px up.
 const QRect kBrowserAfterRestart(18, 138, 270, 850);
+// Inside the browser: the report's title lines, and the label cell of the first table's first row
+// ("North gate", a light header cell); the band between the title and the first table stays dark.
+const QRect kTitleBand(18, 168, 270, 40);
+const QRect kFirstRowLabel(24, 326, 76, 16);
+const QRect kBelowTitle(18, 225, 270, 30);
 
 // Light pixels (the dark style's text and the headers' grey) in the rectangle.
 int lightPixels(const QImage& shot, const QRect& rect)
@@ -210,6 +215,9 @@ TEST(HuxReportsRoad, SampleReportOfTheCentralServerShownExportedAndKept)
         = waitForShot(openbox, [](const QImage& s) { return lightPixels(s, kBrowser) > 2000; });
     keepShot(shown, folder.path(), "report");
     EXPECT_GT(lightPixels(shown, kBrowser), 2000) << "the report's title and tables";
+    EXPECT_GT(lightPixels(shown, kTitleBand), 400) << "the title";
+    EXPECT_GT(lightPixels(shown, kFirstRowLabel), 600) << "the first row of the fake's data";
+    EXPECT_LT(lightPixels(shown, kBelowTitle), 50) << "nothing between the title and the table";
 
     // The three exports through the menu, the file dialog (the path typed) and the last question.
     struct Export
@@ -296,6 +304,8 @@ TEST(HuxReportsRoad, SampleReportOfTheCentralServerShownExportedAndKept)
         = waitForShot(openbox, [](const QImage& s) { return lightPixels(s, kBrowserAfterRestart) > 2000; });
     keepShot(again, folder.path(), "restarted");
     EXPECT_GT(lightPixels(again, kBrowserAfterRestart), 2000) << "the kept report after the restart";
+    EXPECT_GT(lightPixels(again, kTitleBand.translated(0, -27)), 400) << "the kept title";
+    EXPECT_GT(lightPixels(again, kFirstRowLabel.translated(0, -27)), 600) << "the kept first row";
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());
     EXPECT_EQ(hux.process().exitCode(), 0);
