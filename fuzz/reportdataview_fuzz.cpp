@@ -77,8 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QStringList dates;
     QHash<QPair<int, int>, qint64> last;
     for (const QReportCell& cell : answer.cells) {
-        const QString key
-            = cell.dvr_id + QLatin1Char('|') + QString::number(cell.source) + QLatin1Char('|') + QString::number(cell.name_id);
+        const QString key = cell.dvr_id + QLatin1Char('|') + QString::number(cell.source) + QLatin1Char('|')
+            + QString::number(cell.name_id);
         if (!keys.contains(key))
             keys << key;
         if (!dates.contains(cell.date))
@@ -89,7 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     RecordFuzz::check(table->rowCount() == keys.size());
     RecordFuzz::check(table->columnCount() == 1 + dates.size() + (keys.isEmpty() ? 0 : 4));
     for (int r = 0; r < keys.size(); ++r)
-        RecordFuzz::check(table->item(r, 0) && table->item(r, 0)->data(Qt::UserRole).toString() == keys.at(r));
+        RecordFuzz::check(
+            table->item(r, 0) && table->item(r, 0)->data(Qt::UserRole).toString() == keys.at(r));
     for (auto it = last.cbegin(); it != last.cend(); ++it) {
         const QTableWidgetItem* item = table->item(it.key().first, it.key().second);
         RecordFuzz::check(item && item->data(Qt::UserRole).toLongLong() == it.value());

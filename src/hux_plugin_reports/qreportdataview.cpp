@@ -74,8 +74,9 @@ bool QTableDoubleItem::operator<(const QTableWidgetItem& other) const
     return text().toDouble() < other.text().toDouble();
 }
 
-QReportDataView::QReportDataView(HuxInterface* app, const QString& name, LocalSettingsInterface* localSettings,
-    GlobalSettingsInterface* globalSettings, const QContextData&, QWidget* parent)
+QReportDataView::QReportDataView(HuxInterface* app, const QString& name,
+    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings, const QContextData&,
+    QWidget* parent)
     : QWidget(parent)
     , m_app(app)
 {
@@ -105,8 +106,10 @@ QReportDataView::QReportDataView(HuxInterface* app, const QString& name, LocalSe
         m_valueCombo->addItem(entry.first, entry.second);
     m_tabs->setCurrentIndex(0);
     for (const auto& entry : { qMakePair(tr("Minute ( Quarters )"), QStringLiteral("minute")),
-             qMakePair(tr("Hour"), QStringLiteral("hour")), qMakePair(tr("Day of week"), QStringLiteral("weekday")),
-             qMakePair(tr("Day of month"), QStringLiteral("day")), qMakePair(tr("Month"), QStringLiteral("month")) })
+             qMakePair(tr("Hour"), QStringLiteral("hour")),
+             qMakePair(tr("Day of week"), QStringLiteral("weekday")),
+             qMakePair(tr("Day of month"), QStringLiteral("day")),
+             qMakePair(tr("Month"), QStringLiteral("month")) })
         m_scaleCombo->addItem(entry.first, entry.second);
     m_scaleCombo->setCurrentIndex(0);
     setRangeDay();
@@ -171,8 +174,9 @@ void QReportDataView::buildControls()
     scaleForm->addRow(scaleLabel, m_scaleCombo);
     m_statistical = new QCheckBox(tr("Statistical view"), scaleBox);
     m_statistical->setObjectName(QStringLiteral("statisticalCheckBox"));
-    m_statistical->setToolTip(tr("<html><head/><body><p>Group time values in selected time range according to "
-                                 "selected statistical function. </p></body></html>"));
+    m_statistical->setToolTip(
+        tr("<html><head/><body><p>Group time values in selected time range according to "
+           "selected statistical function. </p></body></html>"));
     scaleForm->addRow(m_statistical);
     m_valueLabel = new QLabel(tr("Statistics:"), scaleBox);
     m_valueLabel->setObjectName(QStringLiteral("valueLabel"));
@@ -267,7 +271,8 @@ void QReportDataView::buildControls()
     next->setToolTip(tr("Next page"));
     row->addWidget(next);
     row->addStretch();
-    auto* refresh = new QPushButton(QIcon(QStringLiteral(":/icons/browser_refresh.png")), tr("Refresh"), tableTab);
+    auto* refresh
+        = new QPushButton(QIcon(QStringLiteral(":/icons/browser_refresh.png")), tr("Refresh"), tableTab);
     refresh->setObjectName(QStringLiteral("refreshButton"));
     row->addWidget(refresh);
     m_table = new QTableWidget(tableTab);
@@ -286,7 +291,8 @@ void QReportDataView::buildControls()
     tabLayout->addWidget(m_table, 1);
     m_tabs->addTab(tableTab, tr("Data preview"));
 
-    connect(m_reportCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &QReportDataView::setReport);
+    connect(m_reportCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+        &QReportDataView::setReport);
     connect(m_scaleCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
         &QReportDataView::onScaleChanged);
     connect(refresh, &QPushButton::clicked, this, &QReportDataView::sendQuery);
@@ -572,7 +578,9 @@ QString QReportDataView::bucketLabel(const QString& date, const QString& scale, 
         if (!ok)
             return date;
         if (scale == QLatin1String("minute"))
-            return QStringLiteral("%1:%2").arg(n / 4, 2, 10, QLatin1Char('0')).arg((n % 4) * 15, 2, 10, QLatin1Char('0'));
+            return QStringLiteral("%1:%2")
+                .arg(n / 4, 2, 10, QLatin1Char('0'))
+                .arg((n % 4) * 15, 2, 10, QLatin1Char('0'));
         // Out of range the locale has no name: the number itself.
         if (scale == QLatin1String("weekday") && n >= 1 && n <= 7)
             return QLocale::system().standaloneDayName(int(n), QLocale::LongFormat);
@@ -636,8 +644,9 @@ void QReportDataView::fillTable(const QReportQueryReq& req, const QList<QReportC
     QHash<QString, int> rows;
     QHash<QString, int> columns;
     for (const QReportCell& cell : cells) {
-        const QString key = QStringLiteral("%1|%2|%3").arg(
-            cell.dvr_id, QString::number(cell.source), QString::number(cell.name_id));
+        const QString key
+            = QStringLiteral("%1|%2|%3")
+                  .arg(cell.dvr_id, QString::number(cell.source), QString::number(cell.name_id));
         int row = rows.value(key, -1);
         if (row < 0) {
             row = m_table->rowCount();
@@ -664,7 +673,8 @@ qint64 QReportDataView::selectedDivisor() const
 {
     const auto it = m_reports.constFind(m_reportCombo->currentData().toInt());
     const int column = m_columnCombo->currentIndex();
-    if (m_reportCombo->currentIndex() < 0 || it == m_reports.constEnd() || column < 0 || column >= it->columns.size())
+    if (m_reportCombo->currentIndex() < 0 || it == m_reports.constEnd() || column < 0
+        || column >= it->columns.size())
         return 1;
     return it->columns.at(column).div;
 }
@@ -752,7 +762,8 @@ void QReportDataView::setCurrentQueryReq(const QReportQueryReq& req)
     }
     for (int i = 0; i < m_itemWidget->count(); ++i) {
         QListWidgetItem* item = m_itemWidget->item(i);
-        item->setCheckState(req.nameIds.contains(item->data(Qt::UserRole).toInt()) ? Qt::Checked : Qt::Unchecked);
+        item->setCheckState(
+            req.nameIds.contains(item->data(Qt::UserRole).toInt()) ? Qt::Checked : Qt::Unchecked);
     }
     groupByChanged();
 }
@@ -787,7 +798,9 @@ void QReportDataView::moveDates(int step)
     for (QDateEdit* edit : { m_date1, m_date2 }) {
         const QDate d = edit->date();
         // addMonths and addYears keep the day where the target month has it, else take its last.
-        edit->setDate(m_rangeType == 0 ? d.addDays(step) : m_rangeType == 1 ? d.addMonths(step) : d.addYears(step));
+        edit->setDate(m_rangeType == 0 ? d.addDays(step)
+                : m_rangeType == 1     ? d.addMonths(step)
+                                       : d.addYears(step));
     }
     sendQuery();
 }
@@ -845,13 +858,14 @@ void QReportDataView::exportCSV()
         return;
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        QHuxUtils::showMessage(
-            QMessageBox::Warning, this, tr("Export"), tr("Unable to open file: %1!").arg(fileName), QMessageBox::Ok);
+        QHuxUtils::showMessage(QMessageBox::Warning, this, tr("Export"),
+            tr("Unable to open file: %1!").arg(fileName), QMessageBox::Ok);
         return;
     }
     QHuxUtils::exportTableToCsv(m_table, &file, true, false);
     file.close();
-    QHuxUtils::showMessage(QMessageBox::Information, this, tr("Export"), tr("Export finished!"), QMessageBox::Ok);
+    QHuxUtils::showMessage(
+        QMessageBox::Information, this, tr("Export"), tr("Export finished!"), QMessageBox::Ok);
 }
 
 void QReportDataView::currentServerChanged() { setCurrentQueryDevice(m_serverCombo->selectedObject()); }

@@ -86,7 +86,8 @@ QReportGetConfigRes config(qint32 div)
     return c;
 }
 
-QReportCell at(const QString& date, qint64 value, const QString& dvr = "n1", qint32 source = -1, qint32 name = -1)
+QReportCell at(
+    const QString& date, qint64 value, const QString& dvr = "n1", qint32 source = -1, qint32 name = -1)
 {
     return cell(dvr, source, name, date, value);
 }
@@ -164,8 +165,8 @@ protected:
         return found;
     }
     // The query as the controls show it with the given statistical scale; the rest as they are.
-    static QReportQueryReq query(const QReportDataView& view, const QString& scale, bool statistical,
-        const QString& function = "sum")
+    static QReportQueryReq query(
+        const QReportDataView& view, const QString& scale, bool statistical, const QString& function = "sum")
     {
         QReportQueryReq req = view.currentQueryReq();
         req.scale = scale;
@@ -205,12 +206,12 @@ TEST_F(ReportDataViewTest, TheTableOfAnAnswer)
         // The only column, "Name", is hidden while empty columns are hidden; no statistics.
         { "empty answer", 1, "hour", true, {}, {}, {} },
         { "one row per key, the later cell of a key and date wins", 1, "hour", true,
-            { at("1", 5), at("2", 10), at("1", 7), at("1", 3, "n1", 0) },
-            withStats({ "Name", "1", "2" }),
+            { at("1", 5), at("2", 10), at("1", 7), at("1", 3, "n1", 0) }, withStats({ "Name", "1", "2" }),
             { { "North", "7", "10", "17", "7", "10", "8.5" },
                 { "North - Camera 1", "3", "", "3", "3", "3", "3" } } },
         { "quarter buckets", 1, "minute", true, { at("0", 1), at("5", 2), at("95", 3) },
-            withStats({ "Name", "00:00", "01:15", "23:45" }), { { "North", "1", "2", "3", "6", "1", "3", "2" } } },
+            withStats({ "Name", "00:00", "01:15", "23:45" }),
+            { { "North", "1", "2", "3", "6", "1", "3", "2" } } },
         { "an hour bucket as its number", 1, "hour", true, { at("7", 4) }, withStats({ "Name", "7" }),
             { { "North", "4", "4", "4", "4", "4" } } },
         { "weekday name", 1, "weekday", true, { at("1", 4), at("9", 1) }, withStats({ "Name", monday, "9" }),
@@ -218,7 +219,8 @@ TEST_F(ReportDataViewTest, TheTableOfAnAnswer)
         { "month name", 1, "month", true, { at("12", 4) }, withStats({ "Name", december }),
             { { "North", "4", "4", "4", "4", "4" } } },
         { "date texts under minute", 1, "minute", false, { at("2016:3:7:14:30", 1), at("2016:3:7", 2) },
-            withStats({ "Name", "2016.03.07 14:30", "2016:3:7" }), { { "North", "1", "2", "3", "1", "2", "1.5" } } },
+            withStats({ "Name", "2016.03.07 14:30", "2016:3:7" }),
+            { { "North", "1", "2", "3", "1", "2", "1.5" } } },
         { "date texts under hour", 1, "hour", false, { at("2016:3:7:14:30", 1), at("2016:x:7:14:30", 2) },
             withStats({ "Name", "2016.03.07 14:00", "2016:x:7:14:30" }),
             { { "North", "1", "2", "3", "1", "2", "1.5" } } },
@@ -226,7 +228,8 @@ TEST_F(ReportDataViewTest, TheTableOfAnAnswer)
             { { "North", "1234.5", "1234.5", "1234.5", "1234.5", "1234.5" } } },
         { "divisor 0", 0, "hour", true, { at("1", 12345) }, withStats({ "Name", "1" }),
             { { "North", "12345", "12345", "12345", "12345", "12345" } } },
-        { "millions in full from one million on", 1, "hour", true, { at("1", 2500000) }, withStats({ "Name", "1" }),
+        { "millions in full from one million on", 1, "hour", true, { at("1", 2500000) },
+            withStats({ "Name", "1" }),
             { { "North", "2500000", "2500000", "2500000", "2500000", "2500000" } } },
         { "statistics of 5, 10 and 15", 1, "hour", true, { at("1", 5), at("2", 10), at("3", 15) },
             withStats({ "Name", "1", "2", "3" }), { { "North", "5", "10", "15", "30", "5", "15", "10" } } },
@@ -297,11 +300,12 @@ TEST_F(ReportDataViewTest, ValueTextsAndBucketLabels)
         qint64 div;
         const char* text;
     };
-    for (const Value& v : { Value { 12345, 10, "1234.5" }, Value { 12345, 1, "12345" }, Value { 12345, 0, "12345" },
-             Value { 2500000, 1, "2500000" }, Value { 999999, 1, "999999" }, Value { 1234567, 1, "1234567" },
-             // Below a million: six digits, the exponent form where 'g' takes it.
-             Value { 12345678, 100, "123457" }, Value { 120, 60, "2" }, Value { 120, -60, "-2" },
-             Value { std::numeric_limits<qint64>::max(), 1, "9.22337203685478e+18" } }) {
+    for (const Value& v :
+        { Value { 12345, 10, "1234.5" }, Value { 12345, 1, "12345" }, Value { 12345, 0, "12345" },
+            Value { 2500000, 1, "2500000" }, Value { 999999, 1, "999999" }, Value { 1234567, 1, "1234567" },
+            // Below a million: six digits, the exponent form where 'g' takes it.
+            Value { 12345678, 100, "123457" }, Value { 120, 60, "2" }, Value { 120, -60, "-2" },
+            Value { std::numeric_limits<qint64>::max(), 1, "9.22337203685478e+18" } }) {
         SCOPED_TRACE(v.text);
         EXPECT_EQ(QReportDataView::formatValue(v.value, v.div), v.text);
     }
@@ -500,11 +504,14 @@ TEST_F(ReportDataViewTest, RangesAndNavigation)
         void (QReportDataView::*move)();
         QDate start, moved;
     };
-    for (const Step& s : { Step { &QReportDataView::setRangeDay, &QReportDataView::nextDate, { 2026, 2, 28 },
-                               { 2026, 3, 1 } },
-             Step { &QReportDataView::setRangeMonth, &QReportDataView::nextDate, { 2026, 1, 31 }, { 2026, 2, 28 } },
-             Step { &QReportDataView::setRangeMonth, &QReportDataView::prevDate, { 2026, 3, 31 }, { 2026, 2, 28 } },
-             Step { &QReportDataView::setRangeYear, &QReportDataView::prevDate, { 2024, 2, 29 }, { 2023, 2, 28 } } }) {
+    for (const Step& s :
+        { Step { &QReportDataView::setRangeDay, &QReportDataView::nextDate, { 2026, 2, 28 }, { 2026, 3, 1 } },
+            Step { &QReportDataView::setRangeMonth, &QReportDataView::nextDate, { 2026, 1, 31 },
+                { 2026, 2, 28 } },
+            Step { &QReportDataView::setRangeMonth, &QReportDataView::prevDate, { 2026, 3, 31 },
+                { 2026, 2, 28 } },
+            Step { &QReportDataView::setRangeYear, &QReportDataView::prevDate, { 2024, 2, 29 },
+                { 2023, 2, 28 } } }) {
         SCOPED_TRACE(s.start.toString(Qt::ISODate).toStdString());
         (view.get()->*s.set)();
         from->setDate(s.start);
@@ -533,7 +540,8 @@ TEST_F(ReportDataViewTest, RangesAndNavigation)
     view->setRangeDay();
     view->configMenu();
     EXPECT_EQ(entries,
-        (QStringList { "Day*", "Month", "Year", "-", "Update report data now ...", "-", "Export to CSV file ..." }));
+        (QStringList {
+            "Day*", "Month", "Year", "-", "Update report data now ...", "-", "Export to CSV file ..." }));
     EXPECT_EQ(view->rangeType(), 1);
     pick = "Update report data now ...";
     view->configMenu();
@@ -622,7 +630,8 @@ TEST_F(ReportDataViewTest, EachFailureKeepsWhatItShould)
     EXPECT_EQ(view->table()->rowCount(), 0);
     EXPECT_EQ(view->table()->columnCount(), 1);
     ASSERT_EQ(closer.texts.size(), 1);
-    EXPECT_TRUE(closer.texts.last().startsWith("Unable to get report!\r\n")) << closer.texts.last().toStdString();
+    EXPECT_TRUE(closer.texts.last().startsWith("Unable to get report!\r\n"))
+        << closer.texts.last().toStdString();
     EXPECT_EQ(closer.titles.last(), "ReportQuery");
     server.setFailure("ReportQuery", 0);
 
@@ -725,10 +734,12 @@ TEST_F(ReportDataViewTest, CsvExportOfTheShownTable)
     QStringList lines = text.split("\r\n");
     ASSERT_EQ(lines.takeLast(), QString()) << text.toStdString();
     ASSERT_EQ(lines.size(), 4) << text.toStdString();
-    EXPECT_EQ(lines.at(0), QStringList({ "\"Name\"", "\"1\"", "\"2\"", "\"Total\"", "\"Minimum\"", "\"Maximum\"",
-                                           "\"Average\"" })
-                               .join(sep));
-    EXPECT_EQ(lines.at(2), QStringList({ "\"East\"", "\"\"", "\"7\"", "\"7\"", "\"7\"", "\"7\"", "\"7\"" }).join(sep));
+    EXPECT_EQ(lines.at(0),
+        QStringList(
+            { "\"Name\"", "\"1\"", "\"2\"", "\"Total\"", "\"Minimum\"", "\"Maximum\"", "\"Average\"" })
+            .join(sep));
+    EXPECT_EQ(lines.at(2),
+        QStringList({ "\"East\"", "\"\"", "\"7\"", "\"7\"", "\"7\"", "\"7\"", "\"7\"" }).join(sep));
     // A recorder id from the server never becomes a formula.
     EXPECT_TRUE(lines.at(3).startsWith("\"'=cmd|' /C calc'!A0\"")) << lines.at(3).toStdString();
 
