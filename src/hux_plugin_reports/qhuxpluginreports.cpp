@@ -1,5 +1,6 @@
 #include "qhuxpluginreports.h"
 
+#include "qreportdataview.h"
 #include "qreportsconfigview.h"
 #include "qreportview.h"
 
@@ -29,9 +30,12 @@ bool QHuxPluginReports::initialize(const QString& pluginFolder, HuxInterface* ap
     const QString category = QStringLiteral("Reports");
     const QString icon = QStringLiteral("reports");
     views->addCategory(category, tr("Reports"), icon);
+    const QString description = tr("Report browser for Hux VUR. See 'Reports' in Hux VUR configuration.");
+    ViewFactoryInterface* data = new QGenericViewFactory<QReportDataView>(m_app, 11);
+    if (!views->addFactory(QStringLiteral("ReportDataView"), category, tr("Report viewer"), icon, data, description))
+        delete data;
     ViewFactoryInterface* report = new QGenericViewFactory<QReportView>(m_app, 15);
-    if (!views->addFactory(QStringLiteral("ReportView"), category, tr("Reports"), icon, report,
-            tr("Report browser for Hux VUR. See 'Reports' in Hux VUR configuration.")))
+    if (!views->addFactory(QStringLiteral("ReportView"), category, tr("Reports"), icon, report, description))
         delete report;
     // The server settings: without a category, made by name only.
     ViewFactoryInterface* config = new QGenericViewFactory<QReportsConfigView>(m_app, 0);

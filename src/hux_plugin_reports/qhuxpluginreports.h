@@ -1,7 +1,8 @@
 #pragma once
 
 // The built-in reports plugin: registers the report family in the engine's message registry, then
-// the view category "Reports" with the report view "ReportView". No engine part, no settings.
+// the view category "Reports" with the report data view "ReportDataView" and the report view
+// "ReportView", and the server settings "ReportsConfigView" by name only. No engine part, no settings.
 
 #include "interfaces/huxplugininterface.h"
 

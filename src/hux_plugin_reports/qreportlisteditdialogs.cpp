@@ -1,6 +1,10 @@
 #include "qreportlisteditdialogs.h"
 
+#include "qreportdataview.h"
 #include "qreportmanager.h"
+
+#include "dialogs/qviewhostdialog.h"
+#include "qassert.h"
 
 #include "interfaces/apploginterface.h"
 #include "interfaces/huxinterface.h"
@@ -224,8 +228,20 @@ void QReportEditDialog::addTable()
 
 void QReportEditDialog::editTable()
 {
-    // A table's query is edited in the report data view, which this program does not have yet: as
-    // when no factory serves "ReportDataView", the table is left as it is.
-    if (m_app && m_app->log())
-        m_app->log()->write(QStringLiteral("No report data view to edit the table in"));
+    // The table's query is chosen in a report data view hosted by name.
+    QViewHostDialog host(QStringLiteral("ReportDataView"), tr("Insert table"), m_app, this, QContextData(), true);
+    auto* view = qobject_cast<QReportDataView*>(host.view());
+    if (!Q_ASSERTL(view) || !validRow())
+        return;
+    QReportTable& table = m_manager->report(m_report).table(m_list->currentRow());
+    view->setCurrentQueryDevice(table.deviceId());
+    view->setCurrentQueryReq(table.request());
+    QReportListEditDialog::prompts().run(host);
+    if (host.result() != QDialog::Accepted)
+        return;
+    const int row = m_list->currentRow();
+    table.setDeviceId(view->currentQueryDevice());
+    table.setRequest(view->currentQueryReq());
+    refresh();
+    m_list->setCurrentRow(row);
 }

@@ -1,5 +1,7 @@
 #include "qreportsconfigview.h"
 
+#include "qreportdataview.h"
+
 #include "devices/qconfigiteminfo.h"
 #include "dialogs/qcmddialog.h"
 #include "ifapp.h"
@@ -142,6 +144,8 @@ QReportsConfigView::QReportsConfigView(HuxInterface* app, const QString& name,
     row->addWidget(refresh);
     statusLayout->addLayout(row);
     m_tabs->addTab(statusTab, tr("Status"));
+    m_viewer = new QReportDataView(m_app, QStringLiteral("ReportDataView"), nullptr, nullptr, QContextData(), m_tabs);
+    m_tabs->addTab(m_viewer, tr("Viewer"));
     m_tabs->setCurrentIndex(0);
 
     connect(save, &QPushButton::clicked, this, &QReportsConfigView::saveSettings);
@@ -179,6 +183,15 @@ void QReportsConfigView::loadInfo()
 {
     m_errorsOnly->setChecked(false);
     m_range->setValue(7);
+    loadTypes();
+    // Whatever the list did, the viewer shows the configured server.
+    const QString device = viewerDevice();
+    if (!device.isEmpty())
+        m_viewer->setCurrentQueryDevice(device);
+}
+
+void QReportsConfigView::loadTypes()
+{
     auto cmd = createCmd<IfReportGetInfo>(m_app);
     if (!cmd || !m_proxy)
         return;
@@ -197,6 +210,13 @@ void QReportsConfigView::loadInfo()
 }
 
 void QReportsConfigView::saveSettings()
+{
+    applySettings();
+    // Whether the server took the changes or not, the viewer shows what it has now.
+    m_viewer->refreshReportData();
+}
+
+void QReportsConfigView::applySettings()
 {
     auto cmd = createCmd<IfReportSetInfo>(m_app);
     if (!cmd || !m_proxy)

@@ -2,7 +2,8 @@
 
 // "ReportsConfigView.<reports object>": a server's report settings through its reports object: the
 // active report types and the daily update time ("Configuration"), the update status of the last
-// days ("Status"), and the immediate update. Created by name only.
+// days ("Status"), the immediate update, and the report data view of that server ("Viewer").
+// Created by name only.
 
 #include "qcontextdata.h"
 
@@ -14,6 +15,7 @@ class IfObjectProxy;
 class LocalSettingsInterface;
 class QCheckBox;
 class QListWidget;
+class QReportDataView;
 class QSpinBox;
 class QTabWidget;
 class QTimeEdit;
@@ -33,6 +35,7 @@ public:
     const QString& proxyName() const { return m_proxyName; }
     // The device part of the proxy name ("" for a plain object name): the server the viewer shows.
     QString viewerDevice() const;
+    QReportDataView* viewer() const { return m_viewer; }
 
 public slots:
     void sendQuery();
@@ -42,6 +45,8 @@ public slots:
 
 private:
     void loadInfo();
+    void loadTypes();
+    void applySettings();
     void addStatusItem(const QReportStatus& status);
     QTreeWidgetItem* dateItem(const QString& date);
 
@@ -50,6 +55,7 @@ private:
     IfObjectProxy* m_proxy = nullptr;
     bool m_statusPending = true;
     QTabWidget* m_tabs = nullptr;
+    QReportDataView* m_viewer = nullptr;
     QTimeEdit* m_hour = nullptr;
     QListWidget* m_reports = nullptr;
     QTreeWidget* m_status = nullptr;

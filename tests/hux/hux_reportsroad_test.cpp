@@ -2,7 +2,9 @@
 // holds one report type with one column and the cells of two recorders. On a fresh installation
 // "Generate report" in a "Reports" tab makes the sample report of the central server; the report
 // shows its title and a row of the fake's data; it is exported to PDF (read back by pdftotext), CSV
-// (Python's csv module) and XLSX (openpyxl); after a restart the tab shows the report again.
+// (Python's csv module) and XLSX (openpyxl); after a restart the tab shows the report again. A
+// "Report viewer" panel item on the central server chosen in its list sends the query its controls
+// describe and shows the recorders' rows.
 
 #include "huxcentraldesk.h"
 #include "huxcolourdesk.h"
@@ -32,7 +34,7 @@ const QPoint kEnterAdministrator(1760, 38);
 const QPoint kAddTab(15, 92);
 const QPoint kTabType(950, 459);
 const QPoint kAddTabOk(1050, 603);
-const QPoint kReportsType(802, 857);
+const QPoint kReportsType(802, 876);
 const QPoint kReportsTab(113, 1060);
 // In the "Reports" tab: the menu button, "Generate report", and the report browser below them.
 const QPoint kConfigButton(34, 138);
@@ -40,6 +42,11 @@ const QPoint kGenerateButton(235, 138);
 const QRect kBrowser(18, 165, 270, 850);
 // After a restart out of administrator mode the panel's tab buttons are gone: everything 27 px up.
 const QRect kBrowserAfterRestart(18, 138, 270, 850);
+// Inside the browser: the report's title lines, and the label cell of the first table's first row
+// ("North gate", a light header cell); the band between the title and the first table stays dark.
+const QRect kTitleBand(18, 168, 270, 40);
+const QRect kFirstRowLabel(24, 326, 76, 16);
+const QRect kBelowTitle(18, 225, 270, 30);
 
 // Light pixels (the dark style's text and the headers' grey) in the rectangle.
 int lightPixels(const QImage& shot, const QRect& rect)
@@ -119,6 +126,15 @@ QReportCell cell(const QString& dvr, const QString& date, qint64 value)
     c.value = value;
     return c;
 }
+
+// The report viewer in the left panel: its tab, its server chooser and the chooser's central-server
+// entry, its Refresh button, and the table below them.
+const QPoint kReportViewerType(802, 857);
+const QPoint kReportViewerTab(134, 1060);
+const QPoint kServerChooser(37, 194);
+const QPoint kCentralServerEntry(92, 212);
+const QPoint kRefresh(284, 418);
+const QRect kViewerTable(28, 445, 268, 580);
 
 } // namespace
 
@@ -210,6 +226,9 @@ TEST(HuxReportsRoad, SampleReportOfTheCentralServerShownExportedAndKept)
         = waitForShot(openbox, [](const QImage& s) { return lightPixels(s, kBrowser) > 2000; });
     keepShot(shown, folder.path(), "report");
     EXPECT_GT(lightPixels(shown, kBrowser), 2000) << "the report's title and tables";
+    EXPECT_GT(lightPixels(shown, kTitleBand), 400) << "the title";
+    EXPECT_GT(lightPixels(shown, kFirstRowLabel), 600) << "the first row of the fake's data";
+    EXPECT_LT(lightPixels(shown, kBelowTitle), 50) << "nothing between the title and the table";
 
     // The three exports through the menu, the file dialog (the path typed) and the last question.
     struct Export
@@ -296,6 +315,115 @@ TEST(HuxReportsRoad, SampleReportOfTheCentralServerShownExportedAndKept)
         = waitForShot(openbox, [](const QImage& s) { return lightPixels(s, kBrowserAfterRestart) > 2000; });
     keepShot(again, folder.path(), "restarted");
     EXPECT_GT(lightPixels(again, kBrowserAfterRestart), 2000) << "the kept report after the restart";
+    EXPECT_GT(lightPixels(again, kTitleBand.translated(0, -27)), 400) << "the kept title";
+    EXPECT_GT(lightPixels(again, kFirstRowLabel.translated(0, -27)), 600) << "the kept first row";
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish());
+    EXPECT_EQ(hux.process().exitCode(), 0);
+    for (const QString& text : hux.texts())
+        EXPECT_FALSE(text.contains("boss-pw")) << text.toStdString();
+}
+
+TEST(HuxReportsRoad, ReportViewerShowsTheCentralServersCells)
+{
+    if (QStandardPaths::findExecutable("xdotool").isEmpty()
+        || QStandardPaths::findExecutable("openbox").isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << "xdotool and openbox are needed";
+    FakeCentralServer central;
+    registerReportMessages(central.app()->ioManager());
+    central.addDeviceObject(QStringLiteral("object.reports"));
+    FakeReportsObject reports(central.app(), central.app()->mainThread(), QStringLiteral("centralServer"));
+    reports.setInfos({ QReportInfo { 2, QStringLiteral("Motion events"), true } });
+    QReportGetConfigRes config;
+    config.scale = QStringLiteral("day");
+    config.columns = { QReportColumn { 0, QStringLiteral("Count"), QStringLiteral("sum") } };
+    reports.setConfig(2, config);
+    reports.setDvrs({ QReportDvr { "n1", "North gate" }, QReportDvr { "e1", "East gate" } });
+    reports.setCells(2, { cell("n1", "2026:3:7:14:30", 4242), cell("e1", "2026:3:7:14:45", 17) });
+    ASSERT_TRUE(reports.bind());
+    ASSERT_TRUE(central.start());
+    central.addAccount("boss", central.administrator("boss-pw"));
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    struct KeepOnFailure
+    {
+        QTemporaryDir& dir;
+        ~KeepOnFailure() { dir.setAutoRemove(!::testing::Test::HasFailure()); }
+    } keep { folder };
+    HuxRun hux(QStringLiteral(HUX_BINARY), folder.path());
+    writeProfile(hux.settingsPath(), central);
+    const QString display = hux.display();
+    ASSERT_FALSE(display.isEmpty());
+    WindowManagerProcess openbox(display);
+    ASSERT_TRUE(openbox.waitReady()) << openbox.report();
+    ASSERT_TRUE(hux.start({ "-s", "1" }, huxdesktop::glEnvironment()));
+    ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
+
+    QThread::msleep(3000);
+    bool adding = false;
+    for (int attempt = 0; attempt < 3 && !adding; ++attempt) {
+        ASSERT_TRUE(click(display, kApplicationMenu));
+        QThread::msleep(1000);
+        ASSERT_TRUE(click(display, kApplicationMenu));
+        QThread::msleep(1500);
+        ASSERT_TRUE(click(display, kEnterAdministrator));
+        QThread::msleep(1500);
+        ASSERT_TRUE(click(display, kAddTab));
+        adding = hand::waitForWindow(display, "Add a new tab", 5000);
+    }
+    ASSERT_TRUE(adding) << (keepShot(screen(openbox), folder.path(), "viewer-add"), "");
+    QThread::msleep(500);
+    ASSERT_TRUE(click(display, kTabType));
+    QThread::msleep(1500);
+    ASSERT_TRUE(click(display, kReportViewerType));
+    QThread::msleep(1000);
+    ASSERT_TRUE(click(display, kAddTabOk));
+    ASSERT_TRUE(hand::waitForWindowGone(display, "Add a new tab"));
+    QThread::msleep(2000);
+    for (int attempt = 0; attempt < 2; ++attempt)
+        ASSERT_TRUE(click(display, kReportViewerTab));
+    QThread::msleep(1500);
+    const QImage empty = screen(openbox);
+    keepShot(empty, folder.path(), "viewer-tab");
+    // No server is chosen yet: nothing asked.
+    EXPECT_EQ(reports.totalRequests(), 0);
+
+    ASSERT_TRUE(click(display, kServerChooser));
+    QThread::msleep(1000);
+    keepShot(screen(openbox), folder.path(), "viewer-servers");
+    ASSERT_TRUE(click(display, kCentralServerEntry));
+    QDeadlineTimer loaded(15000);
+    while (reports.requests("ReportGetConfig") == 0 && !loaded.hasExpired())
+        QThread::msleep(100);
+    EXPECT_EQ(reports.requests("ReportGetInfo"), 1);
+    EXPECT_EQ(reports.requests("ReportGetDvrNames"), 1);
+    ASSERT_EQ(reports.configRequests(), QList<qint32> { 2 })
+        << (keepShot(screen(openbox), folder.path(), "viewer-noserver"), "");
+    QThread::msleep(1000);
+    const int before = lightPixels(screen(openbox), kViewerTable);
+
+    ASSERT_TRUE(click(display, kRefresh));
+    QDeadlineTimer asked(15000);
+    while (reports.queries().isEmpty() && !asked.hasExpired())
+        QThread::msleep(100);
+    ASSERT_EQ(reports.queries().size(), 1);
+    // The controls' query: the first report type and column, grouped by recorder, source and item,
+    // quarter-hour buckets from yesterday to the end of today.
+    const QReportQueryReq sent = reports.queries().at(0);
+    EXPECT_EQ(sent.reportId, 2);
+    EXPECT_EQ(sent.column, 0);
+    EXPECT_EQ(sent.scale, "minute");
+    EXPECT_TRUE(sent.groupByDvr && sent.groupBySource && sent.groupByName);
+    EXPECT_FALSE(sent.groupByTime);
+    const QDate today = QDate::currentDate();
+    EXPECT_EQ(QDate(sent.date1.year, sent.date1.month, sent.date1.day), today.addDays(-1));
+    EXPECT_EQ(QDate(sent.date2.year, sent.date2.month, sent.date2.day), today.addDays(1));
+    const QImage shown = waitForShot(
+        openbox, [before](const QImage& s) { return lightPixels(s, kViewerTable) > before + 300; });
+    keepShot(shown, folder.path(), "viewer-table");
+    EXPECT_GT(lightPixels(shown, kViewerTable), before + 300) << "the two recorders' rows";
+
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());
     EXPECT_EQ(hux.process().exitCode(), 0);

@@ -60,6 +60,11 @@ TEST(HuxPluginReports, InitializeRegistersTheFamilyAndTheReportView)
     EXPECT_EQ(set->auditFlags(), 1);
     set->release();
 
+    EXPECT_TRUE(views.hasFactory("ReportDataView"));
+    EXPECT_EQ(views.viewText("ReportDataView"), "Report viewer");
+    EXPECT_EQ(views.viewIcon("ReportDataView"), "reports");
+    EXPECT_TRUE(views.hasFlags("ReportDataView", 11));
+    EXPECT_FALSE(views.hasFlags("ReportDataView", 4));
     EXPECT_TRUE(views.hasFactory("ReportView"));
     EXPECT_EQ(views.viewText("ReportView"), "Reports");
     EXPECT_EQ(views.viewIcon("ReportView"), "reports");
@@ -70,7 +75,9 @@ TEST(HuxPluginReports, InitializeRegistersTheFamilyAndTheReportView)
     views.listViews(root);
     const QString listed = doc.toString();
     EXPECT_TRUE(listed.contains("\"Reports\"")) << listed.toStdString();
-    EXPECT_TRUE(listed.contains("ReportView")) << listed.toStdString();
+    EXPECT_TRUE(listed.contains("\"ReportView\"")) << listed.toStdString();
+    EXPECT_TRUE(listed.contains("\"ReportDataView\"")) << listed.toStdString();
+    EXPECT_TRUE(listed.contains("Report viewer")) << listed.toStdString();
     // The server settings are not listed but made by name.
     EXPECT_FALSE(listed.contains("ReportsConfigView")) << listed.toStdString();
     EXPECT_TRUE(views.hasFactory("ReportsConfigView"));
@@ -80,6 +87,9 @@ TEST(HuxPluginReports, InitializeRegistersTheFamilyAndTheReportView)
         nullptr, "ReportsConfigView.object.reports..dvr1", nullptr, nullptr, QContextData()));
     ASSERT_NE(config, nullptr);
     EXPECT_EQ(config->objectName(), "QReportsConfigView");
+    std::unique_ptr<QWidget> data(views.createView(nullptr, "ReportDataView", nullptr, nullptr, QContextData()));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->objectName(), "QReportDataView");
 
     // A second initialize meets registrations already made: still true, nothing leaks (ASan).
     QHuxPluginReports again;

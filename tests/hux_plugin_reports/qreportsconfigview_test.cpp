@@ -3,6 +3,8 @@
 // update.
 #include "qreportsconfigview.h"
 
+#include "qreportdataview.h"
+
 #include "reportstestkit.h"
 
 #include "centralservertestkit.h"
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QTabWidget>
@@ -45,6 +48,11 @@ protected:
         hux.coreApp = &engine.app;
         central.setInfos(
             { QReportInfo { 4, "Motion", true }, QReportInfo { 9, "Inputs", false } }, "02:00:00");
+        // The viewer tab shows the first active type's configuration.
+        QReportGetConfigRes motion;
+        motion.columns = { QReportColumn { 1, "Events", "sum" } };
+        central.setConfig(4, motion);
+        central.setConfig(9, motion);
         ASSERT_TRUE(central.bind());
     }
     void TearDown() override
@@ -173,4 +181,47 @@ TEST_F(ReportsConfigTest, StatusByDayFromTheChosenDaysAtTheUpdateTime)
     ASSERT_FALSE(closer.texts.isEmpty());
     EXPECT_TRUE(closer.texts.last().startsWith("Unable to get report status!"))
         << closer.texts.last().toStdString();
+}
+
+TEST_F(ReportsConfigTest, TheViewerTabShowsTheConfiguredServer)
+{
+    auto view = open();
+    auto* tabs = child<QTabWidget>(*view, "tabWidget");
+    ASSERT_EQ(tabs->count(), 3);
+    EXPECT_EQ(tabs->tabText(2), "Viewer");
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    QReportDataView* viewer = view->viewer();
+    ASSERT_EQ(tabs->widget(2), viewer);
+    EXPECT_EQ(viewer->currentQueryDevice(), "centralServer");
+    auto* types = child<QComboBox>(*viewer, "reportComboBox");
+    ASSERT_EQ(types->count(), 1);
+    EXPECT_EQ(types->itemText(0), "Motion");
+
+    // Applying refreshes the viewer, also when the server refuses the changes.
+    const int before = central.requests("ReportGetInfo");
+    view->saveSettings();
+    EXPECT_EQ(central.requests("ReportGetInfo"), before + 1);
+    central.setFailure("ReportSetInfo", IfCmdBase::Failed);
+    {
+        CentralServerTestKit::BoxCloser closer;
+        view->saveSettings();
+        EXPECT_EQ(closer.texts.size(), 1);
+    }
+    EXPECT_EQ(central.requests("ReportGetInfo"), before + 2);
+
+    // The view's list failing still points the viewer at the server, which then asks for itself.
+    central.setFailure("ReportGetInfo", IfCmdBase::Failed);
+    {
+        CentralServerTestKit::BoxCloser closer;
+        auto failed = open();
+        EXPECT_EQ(failed->viewer()->currentQueryDevice(), "centralServer");
+        EXPECT_EQ(closer.texts.size(), 2);
+    }
+    // A plain object name leaves the viewer without a server.
+    central.setFailure("ReportGetInfo", 0);
+    {
+        CentralServerTestKit::BoxCloser closer;
+        auto plain = open("ReportsConfigView.object.reports");
+        EXPECT_EQ(plain->viewer()->currentQueryDevice(), QString());
+    }
 }
