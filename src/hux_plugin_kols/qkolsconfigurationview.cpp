@@ -60,27 +60,85 @@ AppLogInterface* logOf(HuxInterface* app) { return app ? app->log() : nullptr; }
 
 // ---------------------------------------------------------------------------------------------------
 
+QServerStateLabel::QServerStateLabel(QWidget* parent)
+    : QLabel(parent)
+{
+}
+
+QServerStateLabel::Hints& QServerStateLabel::hints() const
+{
+    auto it = m_hints.find(text());
+    if (it != m_hints.end())
+        return it.value();
+    if (m_hints.size() >= MaxTexts)
+        m_hints.clear();
+    Hints& made = m_hints[text()];
+    made.size = QLabel::sizeHint();
+    made.minimum = QLabel::minimumSizeHint();
+    return made;
+}
+
+// An empty label answers as one that never had a text or as one that lost its text, which is not
+// the same: no text is kept.
+QSize QServerStateLabel::sizeHint() const { return text().isEmpty() ? QLabel::sizeHint() : hints().size; }
+QSize QServerStateLabel::minimumSizeHint() const
+{
+    return text().isEmpty() ? QLabel::minimumSizeHint() : hints().minimum;
+}
+
+int QServerStateLabel::heightForWidth(int width) const
+{
+    if (text().isEmpty())
+        return QLabel::heightForWidth(width);
+    Hints& h = hints();
+    const auto it = h.heights.constFind(width);
+    if (it != h.heights.constEnd())
+        return it.value();
+    if (h.heights.size() >= MaxWidths)
+        h.heights.clear();
+    const int height = QLabel::heightForWidth(width);
+    h.heights.insert(width, height);
+    return height;
+}
+
+void QServerStateLabel::changeEvent(QEvent* event)
+{
+    // What the sizes were measured with no longer holds.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        m_hints.clear();
+    QLabel::changeEvent(event);
+}
+
+// ---------------------------------------------------------------------------------------------------
+
 QServerInfoView::QServerInfoView(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("QServerInfoView"));
     resize(890, 50);
     setMaximumHeight(50);
-    auto* layout = new QHBoxLayout(this);
+    QSizePolicy policy = sizePolicy();
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    // The form lives in a widget of its own that fills the row, so that its layout's changes reach
+    // the row and not the list (see event()).
+    m_form = new QWidget(this);
+    m_form->setObjectName(QStringLiteral("form"));
+    auto* layout = new QHBoxLayout(m_form);
     layout->setSpacing(6);
     layout->setContentsMargins(0, 2, 0, 2);
-    m_number = new QLabel(this);
+    m_number = new QLabel(m_form);
     m_number->setObjectName(QStringLiteral("label"));
     m_number->setFixedWidth(30);
-    m_address = readOnlyField(this, "address");
-    m_port = readOnlyField(this, "port");
+    m_address = readOnlyField(m_form, "address");
+    m_port = readOnlyField(m_form, "port");
     m_port->setMaximumWidth(70);
-    m_login = readOnlyField(this, "login");
+    m_login = readOnlyField(m_form, "login");
     m_login->setMaximumWidth(200);
-    m_password = readOnlyField(this, "password");
+    m_password = readOnlyField(m_form, "password");
     m_password->setMaximumWidth(200);
     m_password->setEchoMode(QLineEdit::Password);
-    m_state = new QLabel(this);
+    m_state = new QServerStateLabel(m_form);
     m_state->setObjectName(QStringLiteral("stateLabel"));
     m_state->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_state->setMinimumWidth(60);
@@ -90,12 +148,12 @@ QServerInfoView::QServerInfoView(QWidget* parent)
     m_state->setIndent(20);
     // A recorder's state text is never taken as markup.
     m_state->setTextFormat(Qt::PlainText);
-    m_editButton = new QToolButton(this);
+    m_editButton = new QToolButton(m_form);
     m_editButton->setObjectName(QStringLiteral("editButton"));
     m_editButton->setIcon(QIcon(QStringLiteral(":/icons/edit.png")));
     m_editButton->setText(tr("Edit server"));
     m_editButton->setToolTip(tr("Edit server"));
-    m_removeButton = new QToolButton(this);
+    m_removeButton = new QToolButton(m_form);
     m_removeButton->setObjectName(QStringLiteral("removeButton"));
     m_removeButton->setIcon(QIcon(QStringLiteral(":/icons/delete.png")));
     m_removeButton->setText(tr("Remove server"));
@@ -107,6 +165,43 @@ QServerInfoView::QServerInfoView(QWidget* parent)
         layout->addWidget(w);
     connect(m_editButton, &QToolButton::clicked, this, &QServerInfoView::editServer);
     connect(m_removeButton, &QToolButton::clicked, this, &QServerInfoView::removeServer);
+}
+
+QSize QServerInfoView::sizeHint() const { return m_form->sizeHint(); }
+QSize QServerInfoView::minimumSizeHint() const { return m_form->minimumSizeHint(); }
+bool QServerInfoView::hasHeightForWidth() const { return m_form->hasHeightForWidth(); }
+
+int QServerInfoView::heightForWidth(int width) const
+{
+    const int height = m_form->heightForWidth(width);
+    m_asked.insert(width, height);
+    return height;
+}
+
+void QServerInfoView::resizeEvent(QResizeEvent* event)
+{
+    m_form->setGeometry(rect());
+    QWidget::resizeEvent(event);
+}
+
+bool QServerInfoView::event(QEvent* event)
+{
+    // The form has laid itself out again (a new state text, mostly). The list holds on to the row's
+    // minimum size and to the heights it asked for, width by width: only when one of those changed
+    // is the whole list laid out again. The row's preferred width, which the list never gives a
+    // row (each takes the list's width), is no reason to.
+    if (event->type() == QEvent::LayoutRequest) {
+        bool changed = m_form->minimumSizeHint() != m_minimum;
+        for (auto it = m_asked.constBegin(); !changed && it != m_asked.constEnd(); ++it)
+            changed = m_form->heightForWidth(it.key()) != it.value();
+        if (changed) {
+            m_minimum = m_form->minimumSizeHint();
+            m_asked.clear();
+            updateGeometry();
+        }
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void QServerInfoView::setNumber(int number) { m_number->setText(QString::number(number)); }

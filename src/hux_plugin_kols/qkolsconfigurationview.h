@@ -4,8 +4,10 @@
 
 #include "qcontextdata.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QStringList>
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QWidget>
 
 #include <memory>
@@ -16,13 +18,45 @@ class IfKolsGetServerStates2;
 class IfObjectProxy;
 class LocalSettingsInterface;
 
-class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QToolButton;
 class QVBoxLayout;
 class ViewFactoryInterface;
+
+// The word-wrapped state label of a row. Every state answer changes the texts of all rows, and
+// each change makes the list's layouts ask every label for its sizes again, which a word-wrapped
+// label answers by laying its text out anew; a recorder has few state texts, so the answers are
+// kept per text (and width) until the label's font or style changes (its other settings are made
+// once, before it is laid out).
+class QServerStateLabel : public QLabel
+{
+public:
+    explicit QServerStateLabel(QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    int heightForWidth(int width) const override;
+
+    // Texts kept at most; a recorder that keeps sending new texts only refills the cache.
+    static constexpr int MaxTexts = 16;
+    static constexpr int MaxWidths = 16;
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    struct Hints
+    {
+        QSize size;
+        QSize minimum;
+        QHash<int, int> heights;
+    };
+    Hints& hints() const;
+
+    mutable QHash<QString, Hints> m_hints;
+};
 
 // One recorder of the manager's list: its number, the read-only connection data, the password
 // masked, the live state and the edit and remove buttons.
@@ -49,8 +83,14 @@ public:
     QString state() const;
 
     QLineEdit* passwordEdit() const { return m_password; }
+    QServerStateLabel* stateLabel() const { return m_state; }
     QToolButton* editButton() const { return m_editButton; }
     QToolButton* removeButton() const { return m_removeButton; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
 
 signals:
     void editRequested(const QString& id);
@@ -60,14 +100,22 @@ public slots:
     void editServer();
     void removeServer();
 
+protected:
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     QString m_id;
+    QWidget* m_form = nullptr;
+    // What the list was last told: the minimum size, and the heights it asked for by width.
+    QSize m_minimum;
+    mutable QHash<int, int> m_asked;
     QLabel* m_number = nullptr;
     QLineEdit* m_address = nullptr;
     QLineEdit* m_port = nullptr;
     QLineEdit* m_login = nullptr;
     QLineEdit* m_password = nullptr;
-    QLabel* m_state = nullptr;
+    QServerStateLabel* m_state = nullptr;
     QToolButton* m_editButton = nullptr;
     QToolButton* m_removeButton = nullptr;
 };
