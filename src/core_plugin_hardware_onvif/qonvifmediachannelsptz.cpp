@@ -288,6 +288,8 @@ void QOnvifMediaChannels::parsePresets(QOnvifMessageParser& parser, const QStrin
 
 void QOnvifMediaChannels::publishPresets(const QString& profile)
 {
+    if (!m_app || !m_app->ioManager())
+        return;
     const QList<QOnvifTokenName> presets = m_profiles.value(profile).presets;
     for (VideoChannel* c : qAsConst(m_videoChannels)) {
         if (!c->helper || !c->helper->isStarted() || c->videoSource.streams[0].profile != profile)
