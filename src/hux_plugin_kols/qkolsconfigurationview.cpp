@@ -167,6 +167,23 @@ QServerInfoView::QServerInfoView(QWidget* parent)
     connect(m_removeButton, &QToolButton::clicked, this, &QServerInfoView::removeServer);
 }
 
+bool QServerRowSizes::find(int width, const QString& state, Sizes* out) const
+{
+    const auto it = m_sizes.constFind(qMakePair(width, state));
+    if (it == m_sizes.constEnd())
+        return false;
+    *out = it.value();
+    return true;
+}
+
+void QServerRowSizes::keep(int width, const QString& state, const Sizes& sizes)
+{
+    // A recorder sending ever new texts only refills it.
+    if (m_sizes.size() >= MaxEntries)
+        m_sizes.clear();
+    m_sizes.insert(qMakePair(width, state), sizes);
+}
+
 QSize QServerInfoView::sizeHint() const { return m_form->sizeHint(); }
 QSize QServerInfoView::minimumSizeHint() const { return m_form->minimumSizeHint(); }
 bool QServerInfoView::hasHeightForWidth() const { return m_form->hasHeightForWidth(); }
@@ -191,6 +208,8 @@ bool QServerInfoView::event(QEvent* event)
     // is the whole list laid out again. The row's preferred width, which the list never gives a
     // row (each takes the list's width), is no reason to.
     if (event->type() == QEvent::LayoutRequest) {
+        if (m_sizes && !m_state->text().isEmpty() && width() > 0)
+            m_sizes->keep(width(), m_state->text(), { m_form->heightForWidth(width()), m_form->minimumSizeHint() });
         bool changed = m_form->minimumSizeHint() != m_minimum;
         for (auto it = m_asked.constBegin(); !changed && it != m_asked.constEnd(); ++it)
             changed = m_form->heightForWidth(it.key()) != it.value();
@@ -212,14 +231,56 @@ void QServerInfoView::setLogin(const QString& login) { m_login->setText(login); 
 void QServerInfoView::setPassword(const QString& password) { m_password->setText(password); }
 void QServerInfoView::setState(const QString& state)
 {
+    m_hasPending = false;
+    m_pending.clear();
     if (m_state->text() != state)
         m_state->setText(state);
+}
+
+void QServerInfoView::offerState(const QString& state)
+{
+    const QString shown = m_state->text();
+    QServerRowSizes::Sizes now, next;
+    if (m_sizes && isVisible() && !inView() && !shown.isEmpty() && !state.isEmpty()
+        && m_sizes->find(width(), shown, &now) && m_sizes->find(width(), state, &next) && now == next
+        && now.height == m_form->heightForWidth(width())) {
+        m_pending = state;
+        m_hasPending = state != shown;
+        return;
+    }
+    setState(state);
+}
+
+void QServerInfoView::showPendingState()
+{
+    if (!m_hasPending)
+        return;
+    const QString state = m_pending; // setState clears what it is given by reference
+    setState(state);
+    if (m_form->layout())
+        m_form->layout()->activate();
+}
+
+bool QServerInfoView::inView() const
+{
+    const QWidget* contents = parentWidget();
+    const QWidget* viewport = contents ? contents->parentWidget() : nullptr;
+    if (!viewport)
+        return true;
+    return QRect(mapTo(viewport, QPoint()), size()).intersects(viewport->rect());
+}
+
+void QServerInfoView::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    if (m_hasPending && inView())
+        showPendingState();
 }
 QString QServerInfoView::address() const { return m_address->text(); }
 int QServerInfoView::port() const { return m_port->text().toInt(); }
 QString QServerInfoView::login() const { return m_login->text(); }
 QString QServerInfoView::password() const { return m_password->text(); }
-QString QServerInfoView::state() const { return m_state->text(); }
+QString QServerInfoView::state() const { return m_hasPending ? m_pending : m_state->text(); }
 void QServerInfoView::editServer() { emit editRequested(m_id); }
 void QServerInfoView::removeServer() { emit removeRequested(m_id); }
 
@@ -394,6 +455,10 @@ void QKolsConfigurationView::buildForm()
     contentsLayout->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
     scroll->setWidget(contents);
     top->addWidget(scroll);
+    m_contents = contents;
+    m_viewport = scroll->viewport();
+    m_contents->installEventFilter(this);
+    m_viewport->installEventFilter(this);
     setTabOrder(m_addButton, scroll);
     setTabOrder(scroll, placeholders[0]);
     setTabOrder(placeholders[0], placeholders[1]);
@@ -414,6 +479,7 @@ QServerInfoView* QKolsConfigurationView::addRow(
     row->setPassword(password);
     connect(row, &QServerInfoView::removeRequested, this, &QKolsConfigurationView::removeServer);
     connect(row, &QServerInfoView::editRequested, this, &QKolsConfigurationView::editServer);
+    row->setSizes(&m_rowSizes);
     m_serverInfoLayout->addWidget(row);
     m_views << row;
     m_ids << id;
@@ -552,6 +618,34 @@ void QKolsConfigurationView::removeServerView(const QString& id)
     m_ids.removeOne(id);
 }
 
+bool QKolsConfigurationView::eventFilter(QObject* watched, QEvent* event)
+{
+    // Scrolling moves the contents; a resize changes what is in view, and a new width what each row
+    // measures, so every row shows its state then.
+    if (watched == m_contents && event->type() == QEvent::Move)
+        showPendingStates(false);
+    else if (watched == m_contents && event->type() == QEvent::Resize) {
+        const bool widthChanged = m_contents->width() != m_contentsWidth;
+        m_contentsWidth = m_contents->width();
+        showPendingStates(widthChanged);
+    } else if (watched == m_viewport && event->type() == QEvent::Resize)
+        showPendingStates(false);
+    return QWidget::eventFilter(watched, event);
+}
+
+void QKolsConfigurationView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    showPendingStates(false);
+}
+
+void QKolsConfigurationView::showPendingStates(bool all)
+{
+    for (QServerInfoView* row : qAsConst(m_views))
+        if (row->hasPendingState() && (all || row->inView()))
+            row->showPendingState();
+}
+
 void QKolsConfigurationView::startPolling()
 {
     m_period = pollPeriod(m_views.size());
@@ -574,7 +668,7 @@ void QKolsConfigurationView::pollStates()
             for (QServerInfoView* row : qAsConst(m_views)) {
                 const auto it = states.constFind(row->id());
                 if (it != states.constEnd())
-                    row->setState(it.value());
+                    row->offerState(it.value());
             }
         }
         m_stateCmd->release();

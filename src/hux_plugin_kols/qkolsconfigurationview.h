@@ -5,6 +5,7 @@
 #include "qcontextdata.h"
 
 #include <QtCore/QHash>
+#include <QtCore/QPair>
 #include <QtCore/QStringList>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QLabel>
@@ -58,6 +59,26 @@ private:
     mutable QHash<QString, Hints> m_hints;
 };
 
+// What a row's form needs of the list with a state text at a width (its height and minimum size),
+// as rows measured it: the same for every row of a list, whose forms differ only in their texts.
+class QServerRowSizes
+{
+public:
+    struct Sizes
+    {
+        int height = -1;
+        QSize minimum;
+        bool operator==(const Sizes& o) const { return height == o.height && minimum == o.minimum; }
+    };
+    bool find(int width, const QString& state, Sizes* out) const;
+    void keep(int width, const QString& state, const Sizes& sizes);
+
+    static constexpr int MaxEntries = 256;
+
+private:
+    QHash<QPair<int, QString>, Sizes> m_sizes;
+};
+
 // One recorder of the manager's list: its number, the read-only connection data, the password
 // masked, the live state and the edit and remove buttons.
 class QServerInfoView : public QWidget
@@ -76,6 +97,15 @@ public:
     void setLogin(const QString& login);
     void setPassword(const QString& password);
     void setState(const QString& state);
+    // A state from a poll: a row out of its list's view shows it when it comes into view, if that
+    // leaves its height and minimum size as they are (known from rows that showed both texts).
+    void offerState(const QString& state);
+    bool hasPendingState() const { return m_hasPending; }
+    // Shows a kept state now, its fields placed.
+    void showPendingState();
+    // Lies in its scroll area's viewport (true outside one).
+    bool inView() const;
+    void setSizes(QServerRowSizes* sizes) { m_sizes = sizes; }
     QString address() const;
     int port() const;
     QString login() const;
@@ -103,9 +133,13 @@ public slots:
 protected:
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     QString m_id;
+    QServerRowSizes* m_sizes = nullptr;
+    QString m_pending;
+    bool m_hasPending = false;
     QWidget* m_form = nullptr;
     // What the list was last told: the minimum size, and the heights it asked for by width.
     QSize m_minimum;
@@ -186,9 +220,15 @@ public slots:
     // One tick of the state poll.
     void pollStates();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
     void buildForm();
     bool canChange() const;
+    // Rows that came into view show their kept states; all = every row (the width changed).
+    void showPendingStates(bool all);
     QServerInfoView* addRow(
         const QString& id, const QString& address, int port, const QString& login, const QString& password);
     void startPolling();
@@ -203,4 +243,8 @@ private:
     int m_period = 0;
     QPushButton* m_addButton = nullptr;
     QVBoxLayout* m_serverInfoLayout = nullptr;
+    QWidget* m_contents = nullptr;
+    QWidget* m_viewport = nullptr;
+    int m_contentsWidth = -1;
+    QServerRowSizes m_rowSizes;
 };
