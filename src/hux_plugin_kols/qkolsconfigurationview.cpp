@@ -209,7 +209,8 @@ bool QServerInfoView::event(QEvent* event)
     // row (each takes the list's width), is no reason to.
     if (event->type() == QEvent::LayoutRequest) {
         if (m_sizes && !m_state->text().isEmpty() && width() > 0)
-            m_sizes->keep(width(), m_state->text(), { m_form->heightForWidth(width()), m_form->minimumSizeHint() });
+            m_sizes->keep(
+                width(), m_state->text(), { m_form->heightForWidth(width()), m_form->minimumSizeHint() });
         bool changed = m_form->minimumSizeHint() != m_minimum;
         for (auto it = m_asked.constBegin(); !changed && it != m_asked.constEnd(); ++it)
             changed = m_form->heightForWidth(it.key()) != it.value();

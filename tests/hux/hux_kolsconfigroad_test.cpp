@@ -130,8 +130,9 @@ public:
                         QJsonObject { { "encoding", "H264" }, { "width", 320 }, { "height", 240 },
                             { "rate", 25 } } } } },
                 { "profiles",
-                    QJsonArray { QJsonObject { { "token", "P1" }, { "name", "Main" }, { "video_source", "VS1" },
-                        { "encoder", "E1" }, { "uri", pictureUrl }, { "ptz", "N1" } } } },
+                    QJsonArray {
+                        QJsonObject { { "token", "P1" }, { "name", "Main" }, { "video_source", "VS1" },
+                            { "encoder", "E1" }, { "uri", pictureUrl }, { "ptz", "N1" } } } },
                 { "ptz_nodes",
                     QJsonObject { { "N1",
                         QJsonObject { { "pan", QJsonArray { -1, 1 } }, { "tilt", QJsonArray { -1, 1 } },
@@ -140,7 +141,10 @@ public:
                     QJsonObject { { "P1",
                         QJsonArray { QJsonArray { "A", "Door" }, QJsonArray { "B", "Gate" } } } } } });
     }
-    QString deviceService() const { return QStringLiteral("http://127.0.0.1:%1/onvif/device_service").arg(m_port); }
+    QString deviceService() const
+    {
+        return QStringLiteral("http://127.0.0.1:%1/onvif/device_service").arg(m_port);
+    }
     // The bodies of the requests of one operation ("SetPreset").
     QStringList bodies(const QString& operation) const
     {
@@ -387,10 +391,11 @@ TEST(HuxKolsConfigRoad, ThePtzMenusEditPresetsOpensTheEditorOnAnOnvifCameraAndAN
     made.model = QStringLiteral("PTZ-1");
     made.login = QStringLiteral("admin");
     made.password = QStringLiteral("secret");
-    const QByteArray add
-        = QJsonDocument(QJsonObject { { "cameras", QJsonArray { toJson(made) } } }).toJson(QJsonDocument::Compact);
+    const QByteArray add = QJsonDocument(QJsonObject { { "cameras", QJsonArray { toJson(made) } } })
+                               .toJson(QJsonDocument::Compact);
     QDeadlineTimer added(60000);
-    while (apiStatus(QStringLiteral("127.0.0.1"), desk.httpPort(), "object.hardware", "OnvifAddCameras", add, nullptr)
+    while (apiStatus(QStringLiteral("127.0.0.1"), desk.httpPort(), "object.hardware", "OnvifAddCameras", add,
+               nullptr)
             != 200
         && !added.hasExpired())
         QThread::msleep(200);
@@ -430,9 +435,11 @@ TEST(HuxKolsConfigRoad, ThePtzMenusEditPresetsOpensTheEditorOnAnOnvifCameraAndAN
         << (screen(openbox).save(keep + "/editor.png"), "");
     const QRect editor = hand::settledWindowPlace(display, "Edit presets for");
     ASSERT_FALSE(editor.isEmpty());
-    EXPECT_TRUE(hand::waitForText(openbox, kPresetRow.translated(editor.topLeft() + QPoint(0, kRowHeight)), 10000))
+    EXPECT_TRUE(
+        hand::waitForText(openbox, kPresetRow.translated(editor.topLeft() + QPoint(0, kRowHeight)), 10000))
         << (screen(openbox).save(keep + "/editor.png"), "");
-    EXPECT_FALSE(hand::hasText(screen(openbox), kPresetRow.translated(editor.topLeft() + QPoint(0, 2 * kRowHeight))));
+    EXPECT_FALSE(
+        hand::hasText(screen(openbox), kPresetRow.translated(editor.topLeft() + QPoint(0, 2 * kRowHeight))));
     screen(openbox).save(keep + "/editor.png");
 
     // "Add preset name": the camera stores "Hall" where it stands, and the editor lists it third.
@@ -448,8 +455,10 @@ TEST(HuxKolsConfigRoad, ThePtzMenusEditPresetsOpensTheEditorOnAnOnvifCameraAndAN
     while (dome.bodies("SetPreset").isEmpty() && !stored.hasExpired())
         QThread::msleep(200);
     ASSERT_EQ(dome.bodies("SetPreset").size(), 1);
-    EXPECT_TRUE(dome.bodies("SetPreset").value(0).contains(">Hall<")) << dome.bodies("SetPreset").value(0).toStdString();
-    EXPECT_TRUE(hand::waitForText(openbox, kPresetRow.translated(editor.topLeft() + QPoint(0, 2 * kRowHeight)), 20000))
+    EXPECT_TRUE(dome.bodies("SetPreset").value(0).contains(">Hall<"))
+        << dome.bodies("SetPreset").value(0).toStdString();
+    EXPECT_TRUE(hand::waitForText(
+        openbox, kPresetRow.translated(editor.topLeft() + QPoint(0, 2 * kRowHeight)), 20000))
         << (screen(openbox).save(keep + "/added.png"), "");
     screen(openbox).save(keep + "/added.png");
     ASSERT_TRUE(xdotool(display, { "key", "Escape" }));
@@ -466,7 +475,8 @@ TEST(HuxKolsConfigRoad, ThePtzMenusEditPresetsOpensTheEditorOnAnOnvifCameraAndAN
     ASSERT_FALSE(again.isEmpty()) << (screen(openbox).save(keep + "/ptzmenu2.png"), "no PTZ menu");
     QThread::msleep(500);
     screen(openbox).save(keep + "/ptzmenu2.png");
-    EXPECT_EQ(again.height() - menu.height(), kMenuEntryHeight) << again.height() << " after " << menu.height();
+    EXPECT_EQ(again.height() - menu.height(), kMenuEntryHeight)
+        << again.height() << " after " << menu.height();
     EXPECT_TRUE(hand::hasText(screen(openbox), kThirdMenuEntryText.translated(again.topLeft())));
     ASSERT_TRUE(xdotool(display, { "key", "Escape" }));
 

@@ -50,8 +50,8 @@ protected:
                 QJsonObject { { "P1",
                     QJsonArray { QJsonArray { "A", "Door" }, QJsonArray { "B", "<b>Gate</b>" } } } } } });
         m_engine.run([this] {
-            m_media = new QOnvifMediaChannels(
-                m_engine.app(), m_engine.manager(), m_settings.get(), m_engine.scheduler(), m_engine.context());
+            m_media = new QOnvifMediaChannels(m_engine.app(), m_engine.manager(), m_settings.get(),
+                m_engine.scheduler(), m_engine.context());
             QOnvifCameraData data;
             data.hardwareId = kHardwareId;
             data.address = QStringLiteral("127.0.0.1");
@@ -134,6 +134,8 @@ TEST_F(OnvifPresetEditor, TheCamerasNamesAreListedAndANameAddedOrRemovedComesBac
         << itemsOf(view.presetWidget()).join(' ').toStdString();
 
     // An editor opened later reads the channel's kept list at once.
-    QPtzPresetListEditView later(&hux, "PtzPresetListEditView." + m_channel, nullptr, nullptr, QContextData());
-    EXPECT_EQ(itemsOf(later.presetWidget()), (QStringList { preset(0) + "|<b>Gate</b>", preset(1) + "|Hall" }));
+    QPtzPresetListEditView later(
+        &hux, "PtzPresetListEditView." + m_channel, nullptr, nullptr, QContextData());
+    EXPECT_EQ(
+        itemsOf(later.presetWidget()), (QStringList { preset(0) + "|<b>Gate</b>", preset(1) + "|Hall" }));
 }

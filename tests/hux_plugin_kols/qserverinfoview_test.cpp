@@ -13,8 +13,8 @@
 
 namespace {
 
-const QString kLong = QStringLiteral(
-    "Unable to connect: the recorder refused the login of this workstation, check the account on the recorder");
+const QString kLong = QStringLiteral("Unable to connect: the recorder refused the login of this workstation, "
+                                     "check the account on the recorder");
 
 // The list as the view lays it out: rows one below the other, the rest of the height below them.
 class RowList
@@ -83,7 +83,8 @@ TEST(ServerStateLabel, AnswersWhatAPlainLabelGoingThroughTheSameTextsAnswers)
     // The label the row had before: a plain one, through the same texts.
     QLabel reference;
     configureLike(&reference, label);
-    const QStringList texts { "Connected", "Connecting...", kLong, "", "Connected", kLong, "", "Connecting..." };
+    const QStringList texts { "Connected", "Connecting...", kLong, "", "Connected", kLong, "",
+        "Connecting..." };
     for (const QString& text : texts) {
         SCOPED_TRACE(text.toStdString());
         row.setState(text);
