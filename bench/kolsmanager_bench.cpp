@@ -1,12 +1,13 @@
 // The Kols manager's server list with 1000 recorders polled for 10 s (1000 / rows ms, so a tick
 // whenever the loop is idle), every answer with state texts that change on each poll: the GUI
 // thread's CPU time next to a QTableWidget whose 1000 state cells one QTimer at the same period sets
-// to the same texts, in the same run.
+// to the same texts, in the same run; and the table again, paced to set its texts as often as the
+// view applied answers, so that both sides' CPU is compared at the same rate.
 
 #include "dvrguikit.h"
 #include "qkolsconfigurationview.h"
 
-#include <QtCore/QElapsedTimer>
+#include <QtCore/QEventLoop>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QTableWidget>
@@ -86,15 +87,20 @@ double threadCpuMs()
         / 1e3;
 }
 
+// The GUI thread's CPU while its event loop runs for msec. (processEvents with a time limit never
+// waits for events, so a loop of it spins and counts its own polling as the GUI's work.)
 double guiCpuFor(int msec)
 {
     const double start = threadCpuMs();
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < msec)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    QEventLoop loop;
+    QTimer::singleShot(msec, &loop, &QEventLoop::quit);
+    loop.exec();
     return threadCpuMs() - start;
 }
+
+// How many answers the view applied in its 10 s (its polls: each poll after the first applies the
+// answer before it).
+int g_viewAnswers = 0;
 
 void BM_ManagerViewPollTenSeconds(benchmark::State& state)
 {
@@ -120,12 +126,13 @@ void BM_ManagerViewPollTenSeconds(benchmark::State& state)
         const int before = answers.queries;
         state.counters["gui_cpu_ms"] = guiCpuFor(10000);
         state.counters["polls"] = answers.queries - before;
+        g_viewAnswers = answers.queries - before;
         state.counters["rows"] = view.rows().size();
     }
 }
 BENCHMARK(BM_ManagerViewPollTenSeconds)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_AnchorTablePollTenSeconds(benchmark::State& state)
+void runTable(benchmark::State& state, int period)
 {
     QTableWidget table(kRecorders, 6);
     for (int r = 0; r < kRecorders; ++r)
@@ -139,13 +146,28 @@ void BM_AnchorTablePollTenSeconds(benchmark::State& state)
         for (int r = 0; r < kRecorders; ++r)
             table.item(r, 5)->setText(texts.at(r));
     });
-    timer.start(QKolsConfigurationView::pollPeriod(kRecorders));
+    timer.start(period);
     for (auto _ : state) {
         state.counters["gui_cpu_ms"] = guiCpuFor(10000);
         state.counters["ticks"] = round;
     }
 }
+
+void BM_AnchorTablePollTenSeconds(benchmark::State& state)
+{
+    runTable(state, QKolsConfigurationView::pollPeriod(kRecorders));
+}
 BENCHMARK(BM_AnchorTablePollTenSeconds)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_AnchorTableAtTheViewsRate(benchmark::State& state)
+{
+    if (g_viewAnswers <= 0) {
+        state.SkipWithError("the view's run comes first");
+        return;
+    }
+    runTable(state, qMax(1, 10000 / g_viewAnswers));
+}
+BENCHMARK(BM_AnchorTableAtTheViewsRate)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -163,6 +163,9 @@ private:
     void parsePtzConfiguration(QOnvifMessageParser& parser, int index);
     void parsePtzNode(QOnvifMessageParser& parser, const QString& token);
     void parsePresets(QOnvifMessageParser& parser, const QString& profile, bool tours);
+    // The profile's preset names as the "PtzPresetListState" of each started channel whose stream 1
+    // it is: numbered by position, as the preset commands count them.
+    void publishPresets(const QString& profile);
     bool isVideoChannel(int index) const;
     // The channel's PTZ profile (stream 1) and its node; false when the channel has none.
     bool ptzProfile(int index, QString* profile, QOnvifPtzNode* node = nullptr) const;

@@ -4,6 +4,8 @@
 
 #include "qonvifmediachannels.h"
 
+#include "ifapp.h"
+#include "ifiomanager.h"
 #include "qassert.h"
 #include "qhardwarevideochannelhelper.h"
 #include "qonvifmessageparser.h"
@@ -248,6 +250,8 @@ void QOnvifMediaChannels::parsePtzNode(QOnvifMessageParser& parser, const QStrin
             Q_VERIFY(proxy->registerHandlerForUserWithRight(right, this, &QOnvifMediaChannels::ptzPresetRecall));
             Q_VERIFY(proxy->registerHandlerForUserWithRight(right, this, &QOnvifMediaChannels::setPresetName));
             Q_VERIFY(proxy->registerHandlerForUserWithRight(right, this, &QOnvifMediaChannels::delPresetName));
+            // The list may have come before the channel was started.
+            publishPresets(c->videoSource.streams[0].profile);
         }
         if (node.hasTranslationSpaceFov)
             Q_VERIFY(proxy->registerHandlerForUserWithRight(right, this, &QOnvifMediaChannels::ptzCenterOnPos));
@@ -277,6 +281,26 @@ void QOnvifMediaChannels::parsePresets(QOnvifMessageParser& parser, const QStrin
     for (QXmlItem item = items.next(); !item.isNull(); item = items.next()) {
         parser.setFocus(item);
         list.append({ parser.value(QStringLiteral("./@token")), parser.value(QStringLiteral("./*:Name")) });
+    }
+    if (!tours)
+        publishPresets(profile);
+}
+
+void QOnvifMediaChannels::publishPresets(const QString& profile)
+{
+    if (!m_app || !m_app->ioManager())
+        return;
+    const QList<QOnvifTokenName> presets = m_profiles.value(profile).presets;
+    for (VideoChannel* c : qAsConst(m_videoChannels)) {
+        if (!c->helper || !c->helper->isStarted() || c->videoSource.streams[0].profile != profile)
+            continue;
+        IfPtzPresetListState* msg = nullptr;
+        if (!Q_VERIFY(m_app->ioManager()->create(&msg)) || !msg)
+            return;
+        const QIfPtr<IfPtzPresetListState> held = QIfPtr<IfPtzPresetListState>::adopt(msg);
+        for (int n = 0; n < presets.size(); ++n)
+            msg->data().presets.insert(n, presets.at(n).name);
+        c->helper->setState(msg, QStringLiteral("ptz"));
     }
 }
 

@@ -47,6 +47,12 @@ void QHardwareVideoChannelHelper::setServiceMode(int mode)
         m_videoService->setMode(mode);
 }
 
+void QHardwareVideoChannelHelper::setState(IfMsg* message, const QString& accessRight)
+{
+    if (m_videoService && message)
+        m_videoService->setState(message, accessRight);
+}
+
 QHardwareAudioChannelHelper::QHardwareAudioChannelHelper(const QString& hardwareId, int hardwareChannel,
     IfApp* app, IfTaskQueue* queue, IfHardwareManager* hardwareManager)
     : QHardwareChannelHelper(hardwareId, QStringLiteral("audio"), hardwareChannel, app, queue, hardwareManager)

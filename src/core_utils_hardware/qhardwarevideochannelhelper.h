@@ -23,6 +23,8 @@ public:
     int streamCount() const { return m_streamCount; }
     // Passed on to the channel object's service side, when there is one.
     void setServiceMode(int mode);
+    // Kept by the channel object as its state of the message's type and published to its consumers.
+    void setState(IfMsg* message, const QString& accessRight);
 
     static constexpr int MaxStreamCount = 4;
 

@@ -60,27 +60,85 @@ AppLogInterface* logOf(HuxInterface* app) { return app ? app->log() : nullptr; }
 
 // ---------------------------------------------------------------------------------------------------
 
+QServerStateLabel::QServerStateLabel(QWidget* parent)
+    : QLabel(parent)
+{
+}
+
+QServerStateLabel::Hints& QServerStateLabel::hints() const
+{
+    auto it = m_hints.find(text());
+    if (it != m_hints.end())
+        return it.value();
+    if (m_hints.size() >= MaxTexts)
+        m_hints.clear();
+    Hints& made = m_hints[text()];
+    made.size = QLabel::sizeHint();
+    made.minimum = QLabel::minimumSizeHint();
+    return made;
+}
+
+// An empty label answers as one that never had a text or as one that lost its text, which is not
+// the same: no text is kept.
+QSize QServerStateLabel::sizeHint() const { return text().isEmpty() ? QLabel::sizeHint() : hints().size; }
+QSize QServerStateLabel::minimumSizeHint() const
+{
+    return text().isEmpty() ? QLabel::minimumSizeHint() : hints().minimum;
+}
+
+int QServerStateLabel::heightForWidth(int width) const
+{
+    if (text().isEmpty())
+        return QLabel::heightForWidth(width);
+    Hints& h = hints();
+    const auto it = h.heights.constFind(width);
+    if (it != h.heights.constEnd())
+        return it.value();
+    if (h.heights.size() >= MaxWidths)
+        h.heights.clear();
+    const int height = QLabel::heightForWidth(width);
+    h.heights.insert(width, height);
+    return height;
+}
+
+void QServerStateLabel::changeEvent(QEvent* event)
+{
+    // What the sizes were measured with no longer holds.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        m_hints.clear();
+    QLabel::changeEvent(event);
+}
+
+// ---------------------------------------------------------------------------------------------------
+
 QServerInfoView::QServerInfoView(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("QServerInfoView"));
     resize(890, 50);
     setMaximumHeight(50);
-    auto* layout = new QHBoxLayout(this);
+    QSizePolicy policy = sizePolicy();
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    // The form lives in a widget of its own that fills the row, so that its layout's changes reach
+    // the row and not the list (see event()).
+    m_form = new QWidget(this);
+    m_form->setObjectName(QStringLiteral("form"));
+    auto* layout = new QHBoxLayout(m_form);
     layout->setSpacing(6);
     layout->setContentsMargins(0, 2, 0, 2);
-    m_number = new QLabel(this);
+    m_number = new QLabel(m_form);
     m_number->setObjectName(QStringLiteral("label"));
     m_number->setFixedWidth(30);
-    m_address = readOnlyField(this, "address");
-    m_port = readOnlyField(this, "port");
+    m_address = readOnlyField(m_form, "address");
+    m_port = readOnlyField(m_form, "port");
     m_port->setMaximumWidth(70);
-    m_login = readOnlyField(this, "login");
+    m_login = readOnlyField(m_form, "login");
     m_login->setMaximumWidth(200);
-    m_password = readOnlyField(this, "password");
+    m_password = readOnlyField(m_form, "password");
     m_password->setMaximumWidth(200);
     m_password->setEchoMode(QLineEdit::Password);
-    m_state = new QLabel(this);
+    m_state = new QServerStateLabel(m_form);
     m_state->setObjectName(QStringLiteral("stateLabel"));
     m_state->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_state->setMinimumWidth(60);
@@ -90,12 +148,12 @@ QServerInfoView::QServerInfoView(QWidget* parent)
     m_state->setIndent(20);
     // A recorder's state text is never taken as markup.
     m_state->setTextFormat(Qt::PlainText);
-    m_editButton = new QToolButton(this);
+    m_editButton = new QToolButton(m_form);
     m_editButton->setObjectName(QStringLiteral("editButton"));
     m_editButton->setIcon(QIcon(QStringLiteral(":/icons/edit.png")));
     m_editButton->setText(tr("Edit server"));
     m_editButton->setToolTip(tr("Edit server"));
-    m_removeButton = new QToolButton(this);
+    m_removeButton = new QToolButton(m_form);
     m_removeButton->setObjectName(QStringLiteral("removeButton"));
     m_removeButton->setIcon(QIcon(QStringLiteral(":/icons/delete.png")));
     m_removeButton->setText(tr("Remove server"));
@@ -109,6 +167,63 @@ QServerInfoView::QServerInfoView(QWidget* parent)
     connect(m_removeButton, &QToolButton::clicked, this, &QServerInfoView::removeServer);
 }
 
+bool QServerRowSizes::find(int width, const QString& state, Sizes* out) const
+{
+    const auto it = m_sizes.constFind(qMakePair(width, state));
+    if (it == m_sizes.constEnd())
+        return false;
+    *out = it.value();
+    return true;
+}
+
+void QServerRowSizes::keep(int width, const QString& state, const Sizes& sizes)
+{
+    // A recorder sending ever new texts only refills it.
+    if (m_sizes.size() >= MaxEntries)
+        m_sizes.clear();
+    m_sizes.insert(qMakePair(width, state), sizes);
+}
+
+QSize QServerInfoView::sizeHint() const { return m_form->sizeHint(); }
+QSize QServerInfoView::minimumSizeHint() const { return m_form->minimumSizeHint(); }
+bool QServerInfoView::hasHeightForWidth() const { return m_form->hasHeightForWidth(); }
+
+int QServerInfoView::heightForWidth(int width) const
+{
+    const int height = m_form->heightForWidth(width);
+    m_asked.insert(width, height);
+    return height;
+}
+
+void QServerInfoView::resizeEvent(QResizeEvent* event)
+{
+    m_form->setGeometry(rect());
+    QWidget::resizeEvent(event);
+}
+
+bool QServerInfoView::event(QEvent* event)
+{
+    // The form has laid itself out again (a new state text, mostly). The list holds on to the row's
+    // minimum size and to the heights it asked for, width by width: only when one of those changed
+    // is the whole list laid out again. The row's preferred width, which the list never gives a
+    // row (each takes the list's width), is no reason to.
+    if (event->type() == QEvent::LayoutRequest) {
+        if (m_sizes && !m_state->text().isEmpty() && width() > 0)
+            m_sizes->keep(
+                width(), m_state->text(), { m_form->heightForWidth(width()), m_form->minimumSizeHint() });
+        bool changed = m_form->minimumSizeHint() != m_minimum;
+        for (auto it = m_asked.constBegin(); !changed && it != m_asked.constEnd(); ++it)
+            changed = m_form->heightForWidth(it.key()) != it.value();
+        if (changed) {
+            m_minimum = m_form->minimumSizeHint();
+            m_asked.clear();
+            updateGeometry();
+        }
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 void QServerInfoView::setNumber(int number) { m_number->setText(QString::number(number)); }
 int QServerInfoView::number() const { return m_number->text().toInt(); }
 void QServerInfoView::setAddress(const QString& address) { m_address->setText(address); }
@@ -117,14 +232,56 @@ void QServerInfoView::setLogin(const QString& login) { m_login->setText(login); 
 void QServerInfoView::setPassword(const QString& password) { m_password->setText(password); }
 void QServerInfoView::setState(const QString& state)
 {
+    m_hasPending = false;
+    m_pending.clear();
     if (m_state->text() != state)
         m_state->setText(state);
+}
+
+void QServerInfoView::offerState(const QString& state)
+{
+    const QString shown = m_state->text();
+    QServerRowSizes::Sizes now, next;
+    if (m_sizes && isVisible() && !inView() && !shown.isEmpty() && !state.isEmpty()
+        && m_sizes->find(width(), shown, &now) && m_sizes->find(width(), state, &next) && now == next
+        && now.height == m_form->heightForWidth(width())) {
+        m_pending = state;
+        m_hasPending = state != shown;
+        return;
+    }
+    setState(state);
+}
+
+void QServerInfoView::showPendingState()
+{
+    if (!m_hasPending)
+        return;
+    const QString state = m_pending; // setState clears what it is given by reference
+    setState(state);
+    if (m_form->layout())
+        m_form->layout()->activate();
+}
+
+bool QServerInfoView::inView() const
+{
+    const QWidget* contents = parentWidget();
+    const QWidget* viewport = contents ? contents->parentWidget() : nullptr;
+    if (!viewport)
+        return true;
+    return QRect(mapTo(viewport, QPoint()), size()).intersects(viewport->rect());
+}
+
+void QServerInfoView::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    if (m_hasPending && inView())
+        showPendingState();
 }
 QString QServerInfoView::address() const { return m_address->text(); }
 int QServerInfoView::port() const { return m_port->text().toInt(); }
 QString QServerInfoView::login() const { return m_login->text(); }
 QString QServerInfoView::password() const { return m_password->text(); }
-QString QServerInfoView::state() const { return m_state->text(); }
+QString QServerInfoView::state() const { return m_hasPending ? m_pending : m_state->text(); }
 void QServerInfoView::editServer() { emit editRequested(m_id); }
 void QServerInfoView::removeServer() { emit removeRequested(m_id); }
 
@@ -299,6 +456,10 @@ void QKolsConfigurationView::buildForm()
     contentsLayout->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
     scroll->setWidget(contents);
     top->addWidget(scroll);
+    m_contents = contents;
+    m_viewport = scroll->viewport();
+    m_contents->installEventFilter(this);
+    m_viewport->installEventFilter(this);
     setTabOrder(m_addButton, scroll);
     setTabOrder(scroll, placeholders[0]);
     setTabOrder(placeholders[0], placeholders[1]);
@@ -319,6 +480,7 @@ QServerInfoView* QKolsConfigurationView::addRow(
     row->setPassword(password);
     connect(row, &QServerInfoView::removeRequested, this, &QKolsConfigurationView::removeServer);
     connect(row, &QServerInfoView::editRequested, this, &QKolsConfigurationView::editServer);
+    row->setSizes(&m_rowSizes);
     m_serverInfoLayout->addWidget(row);
     m_views << row;
     m_ids << id;
@@ -457,6 +619,34 @@ void QKolsConfigurationView::removeServerView(const QString& id)
     m_ids.removeOne(id);
 }
 
+bool QKolsConfigurationView::eventFilter(QObject* watched, QEvent* event)
+{
+    // Scrolling moves the contents; a resize changes what is in view, and a new width what each row
+    // measures, so every row shows its state then.
+    if (watched == m_contents && event->type() == QEvent::Move)
+        showPendingStates(false);
+    else if (watched == m_contents && event->type() == QEvent::Resize) {
+        const bool widthChanged = m_contents->width() != m_contentsWidth;
+        m_contentsWidth = m_contents->width();
+        showPendingStates(widthChanged);
+    } else if (watched == m_viewport && event->type() == QEvent::Resize)
+        showPendingStates(false);
+    return QWidget::eventFilter(watched, event);
+}
+
+void QKolsConfigurationView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    showPendingStates(false);
+}
+
+void QKolsConfigurationView::showPendingStates(bool all)
+{
+    for (QServerInfoView* row : qAsConst(m_views))
+        if (row->hasPendingState() && (all || row->inView()))
+            row->showPendingState();
+}
+
 void QKolsConfigurationView::startPolling()
 {
     m_period = pollPeriod(m_views.size());
@@ -479,7 +669,7 @@ void QKolsConfigurationView::pollStates()
             for (QServerInfoView* row : qAsConst(m_views)) {
                 const auto it = states.constFind(row->id());
                 if (it != states.constEnd())
-                    row->setState(it.value());
+                    row->offerState(it.value());
             }
         }
         m_stateCmd->release();

@@ -4,8 +4,11 @@
 
 #include "qcontextdata.h"
 
+#include <QtCore/QHash>
+#include <QtCore/QPair>
 #include <QtCore/QStringList>
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QWidget>
 
 #include <memory>
@@ -16,13 +19,65 @@ class IfKolsGetServerStates2;
 class IfObjectProxy;
 class LocalSettingsInterface;
 
-class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QToolButton;
 class QVBoxLayout;
 class ViewFactoryInterface;
+
+// The word-wrapped state label of a row. Every state answer changes the texts of all rows, and
+// each change makes the list's layouts ask every label for its sizes again, which a word-wrapped
+// label answers by laying its text out anew; a recorder has few state texts, so the answers are
+// kept per text (and width) until the label's font or style changes (its other settings are made
+// once, before it is laid out).
+class QServerStateLabel : public QLabel
+{
+public:
+    explicit QServerStateLabel(QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    int heightForWidth(int width) const override;
+
+    // Texts kept at most; a recorder that keeps sending new texts only refills the cache.
+    static constexpr int MaxTexts = 16;
+    static constexpr int MaxWidths = 16;
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    struct Hints
+    {
+        QSize size;
+        QSize minimum;
+        QHash<int, int> heights;
+    };
+    Hints& hints() const;
+
+    mutable QHash<QString, Hints> m_hints;
+};
+
+// What a row's form needs of the list with a state text at a width (its height and minimum size),
+// as rows measured it: the same for every row of a list, whose forms differ only in their texts.
+class QServerRowSizes
+{
+public:
+    struct Sizes
+    {
+        int height = -1;
+        QSize minimum;
+        bool operator==(const Sizes& o) const { return height == o.height && minimum == o.minimum; }
+    };
+    bool find(int width, const QString& state, Sizes* out) const;
+    void keep(int width, const QString& state, const Sizes& sizes);
+
+    static constexpr int MaxEntries = 256;
+
+private:
+    QHash<QPair<int, QString>, Sizes> m_sizes;
+};
 
 // One recorder of the manager's list: its number, the read-only connection data, the password
 // masked, the live state and the edit and remove buttons.
@@ -42,6 +97,15 @@ public:
     void setLogin(const QString& login);
     void setPassword(const QString& password);
     void setState(const QString& state);
+    // A state from a poll: a row out of its list's view shows it when it comes into view, if that
+    // leaves its height and minimum size as they are (known from rows that showed both texts).
+    void offerState(const QString& state);
+    bool hasPendingState() const { return m_hasPending; }
+    // Shows a kept state now, its fields placed.
+    void showPendingState();
+    // Lies in its scroll area's viewport (true outside one).
+    bool inView() const;
+    void setSizes(QServerRowSizes* sizes) { m_sizes = sizes; }
     QString address() const;
     int port() const;
     QString login() const;
@@ -49,8 +113,14 @@ public:
     QString state() const;
 
     QLineEdit* passwordEdit() const { return m_password; }
+    QServerStateLabel* stateLabel() const { return m_state; }
     QToolButton* editButton() const { return m_editButton; }
     QToolButton* removeButton() const { return m_removeButton; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
 
 signals:
     void editRequested(const QString& id);
@@ -60,14 +130,26 @@ public slots:
     void editServer();
     void removeServer();
 
+protected:
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+
 private:
     QString m_id;
+    QServerRowSizes* m_sizes = nullptr;
+    QString m_pending;
+    bool m_hasPending = false;
+    QWidget* m_form = nullptr;
+    // What the list was last told: the minimum size, and the heights it asked for by width.
+    QSize m_minimum;
+    mutable QHash<int, int> m_asked;
     QLabel* m_number = nullptr;
     QLineEdit* m_address = nullptr;
     QLineEdit* m_port = nullptr;
     QLineEdit* m_login = nullptr;
     QLineEdit* m_password = nullptr;
-    QLabel* m_state = nullptr;
+    QServerStateLabel* m_state = nullptr;
     QToolButton* m_editButton = nullptr;
     QToolButton* m_removeButton = nullptr;
 };
@@ -138,9 +220,15 @@ public slots:
     // One tick of the state poll.
     void pollStates();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
     void buildForm();
     bool canChange() const;
+    // Rows that came into view show their kept states; all = every row (the width changed).
+    void showPendingStates(bool all);
     QServerInfoView* addRow(
         const QString& id, const QString& address, int port, const QString& login, const QString& password);
     void startPolling();
@@ -155,4 +243,8 @@ private:
     int m_period = 0;
     QPushButton* m_addButton = nullptr;
     QVBoxLayout* m_serverInfoLayout = nullptr;
+    QWidget* m_contents = nullptr;
+    QWidget* m_viewport = nullptr;
+    int m_contentsWidth = -1;
+    QServerRowSizes m_rowSizes;
 };

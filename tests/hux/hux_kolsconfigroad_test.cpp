@@ -1,15 +1,19 @@
 // The recorders' configuration in the real program: the administrator opens "Kols manager" from the
 // configuration pages and adds a second recorder; the first one's camera shows its video channel
 // settings, read from and applied to the fake recorder and read back; its transmission page opens
-// the preset editor with the dome's own commands.
+// the preset editor with the dome's own commands. On an ONVIF dome, the PTZ menu lists the camera's
+// presets, its "Edit presets..." opens the preset editor, and a preset added there reaches the camera
+// and shows in the menu.
 
 #include "huxcolourdesk.h"
 #include "huxdesktop.h"
 #include "huxtestkit.h"
 
 #include "kols/qkolsmessages.h"
+#include "onvif/qonvifrecords.h"
 
 #include <QtCore/QJsonArray>
+#include <QtCore/QProcess>
 
 using huxcolourdesk::ColourDesk;
 using huxdesktop::WindowManagerProcess;
@@ -20,6 +24,15 @@ namespace {
 
 const QPoint kApplicationMenu(1775, 26);
 const QPoint kAdministratorEntry(1760, 38);
+// The ONVIF road: the camera's picture, where its PTZ menu opens; places in the menu (from its
+// bottom left) and in the preset editor's window (from its top left).
+const QPoint kCameraPicture(960, 560);
+const QPoint kLastMenuEntry(70, -12);
+const int kMenuEntryHeight = 25;
+const QRect kThirdMenuEntryText(28, 56, 40, 14);
+const QPoint kAddPresetName(287, 290);
+const QRect kPresetRow(54, 64, 80, 14);
+const int kRowHeight = 19;
 const QPoint kConfiguration(926, 17);
 // The red "administrator mode" link of the locked configuration pages.
 const QRect kLockedLink(950, 575, 170, 20);
@@ -56,6 +69,100 @@ QImage screen(WindowManagerProcess& openbox)
         shot = openbox.screenshot();
     return shot;
 }
+
+// The fake ONVIF camera: one profile with a PTZ node that keeps presets, its picture the desk's
+// green camera; the requests it took, by operation.
+class OnvifDome
+{
+public:
+    ~OnvifDome()
+    {
+        m_process.closeWriteChannel(); // the camera ends when its input closes
+        if (!m_process.waitForFinished(10000))
+            m_process.kill();
+    }
+    bool start()
+    {
+        m_process.start(QStringLiteral("/usr/bin/python3"), { QStringLiteral(ONVIF_FAKE_CAMERA) });
+        if (!m_process.waitForStarted(10000))
+            return false;
+        while (m_process.canReadLine() || m_process.waitForReadyRead(20000)) {
+            if (!m_process.canReadLine())
+                continue;
+            const QList<QByteArray> words = m_process.readLine().trimmed().split(' ');
+            if (words.value(0) == "READY") {
+                m_port = words.value(1).toInt();
+                return m_port > 0;
+            }
+        }
+        return false;
+    }
+    bool control(const QJsonObject& command, QJsonObject* reply = nullptr) const
+    {
+        QProcess curl;
+        curl.start(QStringLiteral("curl"),
+            { "-s", "-X", "POST", "--data-binary", QJsonDocument(command).toJson(QJsonDocument::Compact),
+                QStringLiteral("http://127.0.0.1:%1/_control").arg(m_port) });
+        if (!curl.waitForFinished(20000) || curl.exitCode() != 0)
+            return false;
+        if (reply)
+            *reply = QJsonDocument::fromJson(curl.readAllStandardOutput()).object();
+        return true;
+    }
+    bool model(const QString& pictureUrl) const
+    {
+        const QString http = QStringLiteral("http://127.0.0.1:{http}/onvif/");
+        return control({ { "action", "login" }, { "user", "admin" }, { "password", "secret" } })
+            && control({ { "action", "security" },
+                { "exempt", QJsonArray { "GetSystemDateAndTime", "GetDeviceInformation" } } })
+            && control({ { "action", "device" },
+                { "clock",
+                    QJsonObject { { "utc", QDateTime::currentDateTimeUtc().toString(Qt::ISODate) },
+                        { "tz", "UTC0" } } },
+                { "info",
+                    QJsonObject { { "manufacturer", "Acme" }, { "model", "PTZ-1" }, { "firmware", "2.5" } } },
+                { "capabilities",
+                    QJsonObject { { "device", http + "device_service" }, { "media", http + "media_service" },
+                        { "ptz", http + "ptz_service" } } },
+                { "video_sources", QJsonArray { "VS1" } },
+                { "encoders",
+                    QJsonObject { { "E1",
+                        QJsonObject { { "encoding", "H264" }, { "width", 320 }, { "height", 240 },
+                            { "rate", 25 } } } } },
+                { "profiles",
+                    QJsonArray {
+                        QJsonObject { { "token", "P1" }, { "name", "Main" }, { "video_source", "VS1" },
+                            { "encoder", "E1" }, { "uri", pictureUrl }, { "ptz", "N1" } } } },
+                { "ptz_nodes",
+                    QJsonObject { { "N1",
+                        QJsonObject { { "pan", QJsonArray { -1, 1 } }, { "tilt", QJsonArray { -1, 1 } },
+                            { "zoom", QJsonArray { 0, 1 } }, { "max_presets", 8 } } } } },
+                { "presets",
+                    QJsonObject { { "P1",
+                        QJsonArray { QJsonArray { "A", "Door" }, QJsonArray { "B", "Gate" } } } } } });
+    }
+    QString deviceService() const
+    {
+        return QStringLiteral("http://127.0.0.1:%1/onvif/device_service").arg(m_port);
+    }
+    // The bodies of the requests of one operation ("SetPreset").
+    QStringList bodies(const QString& operation) const
+    {
+        QJsonObject reply;
+        control({ { "action", "requests" } }, &reply);
+        QStringList found;
+        for (const QJsonValue& r : reply.value("requests").toArray()) {
+            const QString body = r.toObject().value("body").toString();
+            if (body.contains(QLatin1Char(':') + operation + QLatin1Char('>')))
+                found << body;
+        }
+        return found;
+    }
+
+private:
+    QProcess m_process;
+    int m_port = 0;
+};
 
 } // namespace
 
@@ -235,6 +342,143 @@ TEST(HuxKolsConfigRoad, TheManagerListAddsARecorderAndACamerasChannelSettingsAre
     screen(openbox).save(keep + "/commands.png");
     ASSERT_TRUE(xdotool(display, { "key", "Escape" }));
     EXPECT_TRUE(hand::waitForWindowGone(display, "Edit presets"));
+
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish());
+    EXPECT_EQ(hux.process().exitCode(), 0);
+}
+
+TEST(HuxKolsConfigRoad, ThePtzMenusEditPresetsOpensTheEditorOnAnOnvifCameraAndANameAddedThereShowsInTheMenu)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("curl")).isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << "curl is missing";
+    ColourDesk desk;
+    if (!desk.skipReason().isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << desk.skipReason().toStdString();
+    ASSERT_TRUE(desk.start()) << desk.error().toStdString();
+    // No desk cameras: the ONVIF camera takes channel 0, which the main window shows.
+    const QString local = desk.settingsPath() + "/core/local/local/";
+    QFile::remove(local + "rtspHardwareManager.ini");
+    QFile::remove(local + "hardwareManager.ini");
+    desk.showInWindow(ColourDesk::cameraView(0));
+    {
+        // F8 opens the PTZ menu of the current camera.
+        QSettings keys(desk.settingsPath() + "/local/keyboardShortcuts.ini", QSettings::IniFormat);
+        keys.setValue("keyboardShortcuts.default/actions",
+            QVariantMap { { QString::number(Qt::Key_F8), QStringLiteral("PtzMenu") } });
+        keys.setValue("keyboardShortcuts.default/modified", 1);
+    }
+    OnvifDome dome;
+    ASSERT_TRUE(dome.start());
+    const QString greenUrl = QStringLiteral("rtsp://127.0.0.1:%1/colour/%2/0")
+                                 .arg(desk.rtspPort())
+                                 .arg(QLatin1String(huxcolourdesk::cameras()[1].rgb));
+    ASSERT_TRUE(dome.model(greenUrl));
+    HuxRun hux(desk.program(), desk.folder());
+    const QString display = hux.display();
+    ASSERT_FALSE(display.isEmpty());
+    WindowManagerProcess openbox(display);
+    ASSERT_TRUE(openbox.waitReady()) << openbox.report();
+    ASSERT_TRUE(hux.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
+    ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
+    const QString keep = qEnvironmentVariable("HUX_ROAD_SHOTS", desk.folder() + QStringLiteral("/shots"));
+    QDir().mkpath(keep);
+
+    QOnvifCameraData made;
+    made.address = QStringLiteral("127.0.0.1");
+    made.xaddrs = QStringList { dome.deviceService() };
+    made.manufacturer = QStringLiteral("Acme");
+    made.model = QStringLiteral("PTZ-1");
+    made.login = QStringLiteral("admin");
+    made.password = QStringLiteral("secret");
+    const QByteArray add = QJsonDocument(QJsonObject { { "cameras", QJsonArray { toJson(made) } } })
+                               .toJson(QJsonDocument::Compact);
+    QDeadlineTimer added(60000);
+    while (apiStatus(QStringLiteral("127.0.0.1"), desk.httpPort(), "object.hardware", "OnvifAddCameras", add,
+               nullptr)
+            != 200
+        && !added.hasExpired())
+        QThread::msleep(200);
+    ASSERT_FALSE(added.hasExpired());
+    // The camera's picture on the window: its channel is up.
+    const QVector<QPair<QPoint, QRgb>> centre { { QPoint(960, 560), huxcolourdesk::cameras()[1].colour } };
+    QImage shot;
+    EXPECT_TRUE(huxcolourdesk::waitForColours(openbox, centre, 90000, &shot, 16))
+        << (shot.save(keep + "/onvif-picture.png"), "");
+    shot.save(keep + "/onvif-picture.png");
+    ASSERT_TRUE(dome.bodies("GetPresets").size() > 0);
+
+    bool administrator = false;
+    for (int attempt = 0; attempt < 5 && !administrator; ++attempt)
+        administrator = hand::chooseFromMenu(display, kApplicationMenu, kAdministratorEntry);
+    ASSERT_TRUE(administrator) << "no application menu";
+    QThread::sleep(2);
+    // The PTZ menu of the camera under the cursor: its two presets, "Edit presets..." last.
+    const auto menuPlace = [&] {
+        for (const QRect& w : hand::programWindows(display))
+            if (w.topLeft() == kCameraPicture)
+                return w;
+        return QRect();
+    };
+    QRect menu;
+    for (int attempt = 0; attempt < 3 && menu.isEmpty(); ++attempt) {
+        ASSERT_TRUE(hand::click(display, kCameraPicture) && xdotool(display, { "key", "F8" }));
+        QDeadlineTimer shown(5000);
+        while ((menu = menuPlace()).isEmpty() && !shown.hasExpired())
+            QThread::msleep(100);
+    }
+    ASSERT_FALSE(menu.isEmpty()) << (screen(openbox).save(keep + "/ptzmenu.png"), "no PTZ menu");
+    QThread::msleep(500);
+    screen(openbox).save(keep + "/ptzmenu.png");
+    ASSERT_TRUE(hand::click(display, menu.bottomLeft() + kLastMenuEntry));
+    ASSERT_TRUE(hand::waitForWindow(display, "Edit presets for"))
+        << (screen(openbox).save(keep + "/editor.png"), "");
+    const QRect editor = hand::settledWindowPlace(display, "Edit presets for");
+    ASSERT_FALSE(editor.isEmpty());
+    EXPECT_TRUE(
+        hand::waitForText(openbox, kPresetRow.translated(editor.topLeft() + QPoint(0, kRowHeight)), 10000))
+        << (screen(openbox).save(keep + "/editor.png"), "");
+    EXPECT_FALSE(
+        hand::hasText(screen(openbox), kPresetRow.translated(editor.topLeft() + QPoint(0, 2 * kRowHeight))));
+    screen(openbox).save(keep + "/editor.png");
+
+    // "Add preset name": the camera stores "Hall" where it stands, and the editor lists it third.
+    ASSERT_TRUE(hand::click(display, editor.topLeft() + kAddPresetName));
+    ASSERT_TRUE(hand::waitForWindow(display, "Set preset")) << (screen(openbox).save(keep + "/set.png"), "");
+    QThread::msleep(500);
+    ASSERT_TRUE(xdotool(display, { "type", "--delay", "30", "7" }));
+    ASSERT_TRUE(xdotool(display, { "key", "Tab", "type", "--delay", "30", "Hall" }));
+    screen(openbox).save(keep + "/set.png");
+    ASSERT_TRUE(xdotool(display, { "key", "Return" }));
+    ASSERT_TRUE(hand::waitForWindowGone(display, "Set preset"));
+    QDeadlineTimer stored(30000);
+    while (dome.bodies("SetPreset").isEmpty() && !stored.hasExpired())
+        QThread::msleep(200);
+    ASSERT_EQ(dome.bodies("SetPreset").size(), 1);
+    EXPECT_TRUE(dome.bodies("SetPreset").value(0).contains(">Hall<"))
+        << dome.bodies("SetPreset").value(0).toStdString();
+    EXPECT_TRUE(hand::waitForText(
+        openbox, kPresetRow.translated(editor.topLeft() + QPoint(0, 2 * kRowHeight)), 20000))
+        << (screen(openbox).save(keep + "/added.png"), "");
+    screen(openbox).save(keep + "/added.png");
+    ASSERT_TRUE(xdotool(display, { "key", "Escape" }));
+    ASSERT_TRUE(hand::waitForWindowGone(display, "Edit presets for"));
+
+    // The PTZ menu again: one entry more, the new preset's.
+    QRect again;
+    for (int attempt = 0; attempt < 3 && again.isEmpty(); ++attempt) {
+        ASSERT_TRUE(hand::click(display, kCameraPicture) && xdotool(display, { "key", "F8" }));
+        QDeadlineTimer shown(5000);
+        while ((again = menuPlace()).isEmpty() && !shown.hasExpired())
+            QThread::msleep(100);
+    }
+    ASSERT_FALSE(again.isEmpty()) << (screen(openbox).save(keep + "/ptzmenu2.png"), "no PTZ menu");
+    QThread::msleep(500);
+    screen(openbox).save(keep + "/ptzmenu2.png");
+    EXPECT_EQ(again.height() - menu.height(), kMenuEntryHeight)
+        << again.height() << " after " << menu.height();
+    EXPECT_TRUE(hand::hasText(screen(openbox), kThirdMenuEntryText.translated(again.topLeft())));
+    ASSERT_TRUE(xdotool(display, { "key", "Escape" }));
 
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());

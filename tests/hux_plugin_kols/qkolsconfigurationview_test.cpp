@@ -9,6 +9,8 @@
 
 #include <QtCore/QMap>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSpinBox>
 
 namespace {
@@ -409,4 +411,77 @@ TEST_F(KolsManagerView, WithoutTheManagerObjectOnlyTheHeaderShowsAndNothingIsSen
     EXPECT_TRUE(dialogTitles.isEmpty());
     EXPECT_TRUE(view->rows().isEmpty());
     EXPECT_EQ(manager.setCount(), 0);
+}
+
+// Rows out of view keep a new state until they scroll into view, when they look as if they had shown
+// it at once; texts no row has measured yet, and a new width, are shown everywhere at once.
+TEST_F(KolsManagerView, RowsOutOfViewShowTheirStateWhenTheyComeIntoViewAsIfShownAtOnce)
+{
+    QStringList ids;
+    for (int n = 1; n <= 40; ++n) {
+        ids << QKolsConfigurationView::serverId(n);
+        manager.addServer(ids.last(), QStringLiteral("10.0.0.%1").arg(n));
+    }
+    auto view = open();
+    view->resize(914, 300);
+    view->show();
+    QCoreApplication::processEvents();
+    const auto answer = [&](const QString& text) {
+        manager.stateIds = ids;
+        manager.stateTexts = QStringList();
+        for (int n = 0; n < ids.size(); ++n)
+            manager.stateTexts << text;
+        tick(*view);
+        tick(*view);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    };
+    const auto places = [](QServerInfoView* row) {
+        QList<QRect> out { QRect(QPoint(), row->size()) };
+        for (QWidget* w : row->findChildren<QWidget*>())
+            out << QRect(w->mapTo(row, QPoint()), w->size());
+        return out;
+    };
+    QServerInfoView* first = view->rows().first();
+    QServerInfoView* last = view->rows().last();
+    ASSERT_TRUE(first->inView());
+    ASSERT_FALSE(last->inView());
+
+    // Both texts are measured by every row first: each is shown at once.
+    answer(QStringLiteral("Connected"));
+    answer(QStringLiteral("Connecting..."));
+    EXPECT_EQ(last->stateLabel()->text(), QStringLiteral("Connecting..."));
+    answer(QStringLiteral("Connected"));
+    EXPECT_EQ(first->stateLabel()->text(), QStringLiteral("Connected"));
+    EXPECT_EQ(last->state(), QStringLiteral("Connected"));
+    EXPECT_TRUE(last->hasPendingState());
+    EXPECT_EQ(last->stateLabel()->text(), QStringLiteral("Connecting..."));
+
+    // Scrolled to the end: the last row shows its state, laid out as the first row with the same text.
+    auto* scroll = view->findChild<QScrollArea*>(QStringLiteral("scrollArea"));
+    ASSERT_NE(scroll, nullptr);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(last->inView());
+    EXPECT_FALSE(last->hasPendingState());
+    EXPECT_EQ(last->stateLabel()->text(), QStringLiteral("Connected"));
+    EXPECT_EQ(places(last), places(first));
+    EXPECT_EQ(last->height(), first->height());
+
+    // A text no row has measured is shown everywhere at once.
+    answer(QStringLiteral("Disconnected"));
+    EXPECT_EQ(first->stateLabel()->text(), QStringLiteral("Disconnected"));
+    EXPECT_FALSE(first->hasPendingState());
+
+    // A new width shows every kept state.
+    answer(QStringLiteral("Connected"));
+    ASSERT_TRUE(first->hasPendingState());
+    view->resize(1200, 300);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    for (QServerInfoView* row : view->rows()) {
+        EXPECT_FALSE(row->hasPendingState()) << row->number();
+        EXPECT_EQ(row->stateLabel()->text(), QStringLiteral("Connected")) << row->number();
+    }
+    EXPECT_EQ(places(first), places(last));
 }

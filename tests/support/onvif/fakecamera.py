@@ -30,7 +30,7 @@ With a model, operations the model knows are answered from it unless a scripted 
 {"Brightness": v, ...}, "absolute": [min, max], "continuous": [min, max], "focus": v}}, "ptz_nodes"
 {token: {"pan", "tilt", "zoom": [min, max], "relative", "absolute", "absolute_zoom", "home",
 "fixed_home", "fov" (bools), "max_presets", "max_tours", "aux" [text], "tour_ops" [text]}},
-"presets" and "tours" {profile: [[token, name], ...]}, "inputs" [token], "relays" [{"token", "mode",
+"presets" and "tours" {profile: [[token, name], ...]} (SetPreset appends "T<n>", RemovePreset drops its token), "inputs" [token], "relays" [{"token", "mode",
 "delay", "idle"} (no "mode": no Properties)], "refuse_relay" (SetRelayOutputState and
 SetRelayOutputSettings answered with a fault), "serial_ports" [{"token", "type", "baud", "parity",
 "chars", "stop", "bauds", "parities", "lengths", "stops"}], "serial_answer" {"string" or "binary"}, "events" (a pull point: CreatePullPointSubscription
@@ -317,8 +317,15 @@ def model_answer(root, op):
             '<tptz:%s token="%s"><tt:Name>%s</tt:Name></tptz:%s>' % (item, esc(t), esc(n), item) for t, n in entries), op)
     if op == "SetPreset":
         entries = d.setdefault("presets", {}).setdefault(text_of(root, "ProfileToken"), [])
-        entries.append(["T%d" % (len(entries) + 1), text_of(root, "PresetName")])
+        n = len(entries) + 1
+        while any(e[0] == "T%d" % n for e in entries):
+            n += 1
+        entries.append(["T%d" % n, text_of(root, "PresetName")])
         return '<tptz:SetPresetResponse %s><tptz:PresetToken>%s</tptz:PresetToken></tptz:SetPresetResponse>' % (tptz, entries[-1][0])
+    if op == "RemovePreset":
+        entries = d.get("presets", {}).get(text_of(root, "ProfileToken"), [])
+        entries[:] = [e for e in entries if e[0] != text_of(root, "PresetToken")]
+        return '<tptz:RemovePresetResponse %s/>' % tptz
     if op == "GetSystemDateAndTime" and "clock" in d:
         c = d["clock"]
         when = datetime.strptime(c["utc"], "%Y-%m-%dT%H:%M:%SZ")

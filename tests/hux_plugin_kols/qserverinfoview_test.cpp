@@ -1,0 +1,156 @@
+// The manager list's rows keep their state sizes per text and lay the list out again only when a row's
+// height or minimum changes: what the user sees must be what a row made afresh with the last text shows.
+#include "qkolsconfigurationview.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+const QString kLong = QStringLiteral("Unable to connect: the recorder refused the login of this workstation, "
+                                     "check the account on the recorder");
+
+// The list as the view lays it out: rows one below the other, the rest of the height below them.
+class RowList
+{
+public:
+    RowList(int width, const QStringList& states)
+    {
+        auto* layout = new QVBoxLayout(&contents);
+        layout->setSpacing(6);
+        layout->setContentsMargins(11, 11, 11, 11);
+        for (const QString& state : states) {
+            auto* row = new QServerInfoView(&contents);
+            row->setNumber(rows.size() + 1);
+            row->setAddress(QStringLiteral("10.0.0.1"));
+            row->setPort(9000);
+            row->setLogin(QStringLiteral("admin"));
+            row->setState(state);
+            layout->addWidget(row);
+            rows << row;
+        }
+        layout->addStretch();
+        contents.resize(width, 400);
+        contents.show();
+        settle();
+    }
+    static void settle()
+    {
+        // Each layout's answer is posted to the one above it.
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::sendPostedEvents();
+    }
+    // Every row's place and the places of its fields, as the user sees them.
+    QList<QRect> places() const
+    {
+        QList<QRect> out;
+        for (QServerInfoView* row : rows) {
+            out << row->geometry();
+            for (QWidget* w : row->findChildren<QWidget*>())
+                out << QRect(w->mapTo(row, QPoint()), w->size());
+        }
+        return out;
+    }
+
+    QWidget contents;
+    QList<QServerInfoView*> rows;
+};
+
+void configureLike(QLabel* reference, const QLabel* label)
+{
+    reference->setFont(label->font());
+    reference->setWordWrap(label->wordWrap());
+    reference->setMargin(label->margin());
+    reference->setIndent(label->indent());
+    reference->setTextFormat(label->textFormat());
+    reference->setMinimumWidth(label->minimumWidth());
+    reference->setSizePolicy(label->sizePolicy());
+    reference->setFrameShape(label->frameShape());
+}
+
+} // namespace
+
+TEST(ServerStateLabel, AnswersWhatAPlainLabelGoingThroughTheSameTextsAnswers)
+{
+    QServerInfoView row;
+    QServerStateLabel* label = row.stateLabel();
+    // The label the row had before: a plain one, through the same texts.
+    QLabel reference;
+    configureLike(&reference, label);
+    const QStringList texts { "Connected", "Connecting...", kLong, "", "Connected", kLong, "",
+        "Connecting..." };
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        row.setState(text);
+        reference.setText(text);
+        EXPECT_EQ(label->sizeHint(), reference.sizeHint());
+        EXPECT_EQ(label->minimumSizeHint(), reference.minimumSizeHint());
+        for (int width : { 60, 120, 400, 120 })
+            EXPECT_EQ(label->heightForWidth(width), reference.heightForWidth(width)) << width;
+    }
+}
+
+TEST(ServerStateLabel, ARecorderSendingEverNewTextsKeepsTheCacheBounded)
+{
+    QServerInfoView row;
+    QLabel reference;
+    configureLike(&reference, row.stateLabel());
+    for (int n = 0; n < 3 * QServerStateLabel::MaxTexts; ++n) {
+        row.setState(QStringLiteral("State %1").arg(n % (2 * QServerStateLabel::MaxTexts)));
+        reference.setText(row.state());
+        ASSERT_EQ(row.stateLabel()->sizeHint(), reference.sizeHint()) << n;
+        ASSERT_EQ(row.stateLabel()->heightForWidth(80 + n), reference.heightForWidth(80 + n)) << n;
+    }
+}
+
+// The middle of three rows goes through states; the list then looks as one made with the last states.
+TEST(ServerInfoViewList, ShowsWhatAListMadeWithTheLastStatesShows)
+{
+    struct Case
+    {
+        int width;
+        QStringList steps; // the middle row's states in turn; the last one is compared
+    };
+    const Case cases[] = {
+        { 914, { "Connected", "Connecting...", "Connected" } },
+        { 914, { "Connected", kLong } }, // wraps: the row grows and the third row moves down
+        { 914, { kLong, "Connecting..." } }, // and shrinks back
+        { 620, { "Connecting...", kLong, "Connected", kLong } },
+        { 1920, { "Connected", kLong, "", "Connecting..." } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        SCOPED_TRACE(c.steps.join('|').toStdString());
+        RowList changed(c.width, { "Connected", c.steps.first(), "Connecting..." });
+        for (const QString& state : c.steps.mid(1)) {
+            changed.rows[1]->setState(state);
+            RowList::settle();
+        }
+        const RowList fresh(c.width, { "Connected", c.steps.last(), "Connecting..." });
+        EXPECT_EQ(changed.places(), fresh.places());
+        EXPECT_EQ(changed.rows[1]->state(), c.steps.last());
+    }
+}
+
+// A width the list asked for earlier is asked again after a resize: it must not get the height the
+// row had before its text changed.
+TEST(ServerInfoViewList, AResizeAfterAChangeLaysTheRowsOutForTheirNewTexts)
+{
+    RowList changed(1920, { "Connected", "Connected", "Connected" });
+    changed.contents.resize(620, 400);
+    RowList::settle();
+    changed.contents.resize(1920, 400);
+    RowList::settle();
+    changed.rows[1]->setState(kLong);
+    RowList::settle();
+    changed.contents.resize(620, 400);
+    RowList::settle();
+    const RowList fresh(620, { "Connected", kLong, "Connected" });
+    EXPECT_EQ(changed.places(), fresh.places());
+}
