@@ -1,6 +1,7 @@
 #include "qhuxutils.h"
 
 #include "qassert.h"
+#include "texts/qtimestamp.h"
 #include "widgets/qxmltreewidget.h"
 
 #include <QtCore/QBuffer>
@@ -380,7 +381,7 @@ QString QTimestampItemDelegate::displayText(const QVariant& value, const QLocale
         const qint64 ms = value.toLongLong();
         if (ms <= 0)
             return QString();
-        const QDateTime time = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toLocalTime();
+        const QDateTime time = QTimestamp::localDateTime(ms);
         return locale.toString(time.date(), QLocale::ShortFormat) + QLatin1Char(' ')
             + locale.toString(time.time(), QLocale::LongFormat);
     }
