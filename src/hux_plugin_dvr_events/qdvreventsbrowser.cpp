@@ -85,9 +85,10 @@ QString measureKey(const QModelIndex& index, const QSize& decorationSize)
     }
     return index.data(Qt::DisplayRole).toString() + QChar(0) + index.data(Qt::FontRole).toString() + QChar(0)
         + QString::number(index.data(Qt::TextAlignmentRole).toInt()) + QChar(0)
-        + QString::number(index.data(Qt::CheckStateRole).isValid() ? index.data(Qt::CheckStateRole).toInt() : -1)
-        + QChar(0) + QString::number(iconSize.width()) + 'x' + QString::number(iconSize.height())
-        + QChar(0) + (index.data(Qt::SizeHintRole).isValid() ? QStringLiteral("s") : QString());
+        + QString::number(
+            index.data(Qt::CheckStateRole).isValid() ? index.data(Qt::CheckStateRole).toInt() : -1)
+        + QChar(0) + QString::number(iconSize.width()) + 'x' + QString::number(iconSize.height()) + QChar(0)
+        + (index.data(Qt::SizeHintRole).isValid() ? QStringLiteral("s") : QString());
 }
 
 } // namespace

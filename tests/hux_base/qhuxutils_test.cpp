@@ -187,9 +187,9 @@ TEST(QHuxUtils, TimestampDelegateMatchesQtAcrossZoneChangesAndLocales)
             { utc(2024, 3, 10, 6, 59, 59), utc(2024, 3, 10, 7, 0, 0), utc(2024, 11, 3, 5, 59, 59),
                 utc(2024, 11, 3, 6, 0, 0), utc(2024, 1, 1, 4, 59, 59) } },
     };
-    const QLocale locales[] = { QLocale::c(), QLocale::system(), QLocale(QLocale::English, QLocale::UnitedStates),
-        QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::French, QLocale::Canada),
-        QLocale(QLocale::Portuguese, QLocale::Brazil) };
+    const QLocale locales[] = { QLocale::c(), QLocale::system(),
+        QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany),
+        QLocale(QLocale::French, QLocale::Canada), QLocale(QLocale::Portuguese, QLocale::Brazil) };
     QTimestampItemDelegate delegate;
     for (const Zone& zone : zones) {
         qputenv("TZ", zone.name);

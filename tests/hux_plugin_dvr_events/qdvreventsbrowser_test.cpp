@@ -449,7 +449,9 @@ TEST_F(BrowserTest, ResultColumnsAreAsWideAsTheViewsOwnFit)
         for (int i = 0; i < c.events; ++i) {
             QDvrEvent e = makeEvent(100 + i, i % 3 ? "kols.a" : "kols.b", i % 4, 1700000000000 + i * 7000,
                 i % 5 ? 1700000000000 + i * 7000 + (i % 9) * 1000 : 0,
-                QStringLiteral("Motion in zone %1%2").arg(i % 7).arg(i == 17 ? " and a much longer message" : ""));
+                QStringLiteral("Motion in zone %1%2")
+                    .arg(i % 7)
+                    .arg(i == 17 ? " and a much longer message" : ""));
             e.sourceName = QStringLiteral("Camera %1").arg(i % 4);
             e.user = i % 2 ? "operator" : "";
             answer.events << e;

@@ -95,12 +95,14 @@ void copyItems(const QTreeWidgetItem* source, QTreeWidgetItem* parent)
 {
     for (int i = 0; i < source->childCount(); ++i) {
         const QTreeWidgetItem* from = source->child(i);
-        QTreeWidgetItem* copy = from->type() == QXmlTreeWidgetItem::Type ? new QXmlTreeWidgetItem(parent)
-                                                                         : new QTreeWidgetItem(parent, from->type());
+        QTreeWidgetItem* copy = from->type() == QXmlTreeWidgetItem::Type
+            ? new QXmlTreeWidgetItem(parent)
+            : new QTreeWidgetItem(parent, from->type());
         // Assignment takes the values and flags and keeps the copy's own type.
         *copy = *from;
         if (from->type() == QXmlTreeWidgetItem::Type)
-            static_cast<QXmlTreeWidgetItem*>(copy)->setObject(static_cast<const QXmlTreeWidgetItem*>(from)->object());
+            static_cast<QXmlTreeWidgetItem*>(copy)->setObject(
+                static_cast<const QXmlTreeWidgetItem*>(from)->object());
         copyItems(from, copy);
     }
 }

@@ -337,8 +337,8 @@ QStringList rowsOf(QXmlTreeWidget* tree)
         const QString object = item->type() == QXmlTreeWidgetItem::Type
             ? static_cast<const QXmlTreeWidgetItem*>(item)->object()
             : QStringLiteral("-");
-        QStringList cells { QString::number(item->type()), object,
-            QString::number(int(item->flags())), item->isExpanded() ? "open" : "closed" };
+        QStringList cells { QString::number(item->type()), object, QString::number(int(item->flags())),
+            item->isExpanded() ? "open" : "closed" };
         for (int c = 0; c < tree->columnCount(); ++c)
             cells << item->text(c) << item->font(c).toString()
                   << (item->icon(c).isNull()
@@ -378,9 +378,11 @@ TEST(XmlComboBoxTest, AListFilledFromALookAlikeShowsTheSameAsOneBuiltFromTheItem
         int leaves;
         bool showRoot;
     };
-    const Case cases[] = { { 2, 3, false }, { 2, 3, true }, { 50, 10, false }, { 50, 10, true }, { 0, 0, false } };
+    const Case cases[]
+        = { { 2, 3, false }, { 2, 3, true }, { 50, 10, false }, { 50, 10, true }, { 0, 0, false } };
     for (const Case& c : cases) {
-        SCOPED_TRACE(QStringLiteral("%1x%2 root %3").arg(c.groups).arg(c.leaves).arg(c.showRoot).toStdString());
+        SCOPED_TRACE(
+            QStringLiteral("%1x%2 root %3").arg(c.groups).arg(c.leaves).arg(c.showRoot).toStdString());
         QDomDocument doc;
         const QDomElement items = element(groups(c.groups, c.leaves, c.showRoot), doc);
         QXmlComboBox built(nullptr, &icons);
@@ -414,7 +416,8 @@ TEST(XmlComboBoxTest, AListFilledFromALookAlikeShowsTheSameAsOneBuiltFromTheItem
     largerBuilt.tree()->setFont(big);
     ASSERT_TRUE(larger.setContent(items, false, false, &first));
     ASSERT_TRUE(largerBuilt.setContent(items));
-    EXPECT_EQ(larger.tree()->columnWidth(0), largerBuilt.tree()->columnWidth(0)) << "measured in its own font";
+    EXPECT_EQ(larger.tree()->columnWidth(0), largerBuilt.tree()->columnWidth(0))
+        << "measured in its own font";
     EXPECT_EQ(rowsOf(larger.tree()), rowsOf(largerBuilt.tree()));
     TestIcons otherIcons;
     QXmlComboBox other(nullptr, &otherIcons);
