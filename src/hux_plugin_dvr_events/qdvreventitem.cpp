@@ -80,8 +80,9 @@ QString dvrName(HuxInterface* app, IfDvrController* controller, const QString& i
 void fill(QTreeWidgetItem* item, const QDvrEvent& e, HuxInterface* app, IfDvrController* controller)
 {
     item->setText(Id, QString::number(e.id));
+    const QString begin = QTimestamp::toString(e.time1);
     if (e.time1 > 0) {
-        item->setText(Begin, QTimestamp::toString(e.time1));
+        item->setText(Begin, begin);
         item->setData(Begin, Qt::UserRole, e.time1);
     }
     QString message = dvrEventDescription(e);
@@ -97,12 +98,12 @@ void fill(QTreeWidgetItem* item, const QDvrEvent& e, HuxInterface* app, IfDvrCon
         item->setToolTip(Duration, QString());
         message += QStringLiteral(" ") + tr("...");
     } else {
-        item->setText(End, QTimestamp::toString(e.time2));
+        const QString end = QTimestamp::toString(e.time2);
+        item->setText(End, end);
         item->setData(End, Qt::UserRole, e.time2);
         item->setText(Duration, QHuxUtils::intervalToString(e.time1, e.time2));
         // Times only, made here: nothing from the server reaches the tool tip.
-        item->setToolTip(
-            Duration, QTimestamp::toString(e.time1) + QStringLiteral(" - ") + QTimestamp::toString(e.time2));
+        item->setToolTip(Duration, begin + QStringLiteral(" - ") + end);
     }
     item->setText(Dvr, dvrName(app, controller, e.dvrId));
     item->setIcon(Dvr, icon(app, e.dvrId));

@@ -64,6 +64,33 @@ QDomElement item(QDomDocument& doc, const QString& text, const QString& icon, co
     return e;
 }
 
+// The results list; hands out the item options the style measures with (protected in Qt).
+class ResultsTree : public QTreeWidget
+{
+public:
+    using QTreeWidget::QTreeWidget;
+    QStyleOptionViewItem itemOption() const { return viewOptions(); }
+};
+
+// What a cell's measured size depends on, for a cell of the style's own delegate.
+QString measureKey(const QModelIndex& index, const QSize& decorationSize)
+{
+    const QVariant decoration = index.data(Qt::DecorationRole);
+    QSize iconSize;
+    if (decoration.type() == QVariant::Icon) {
+        const QIcon icon = qvariant_cast<QIcon>(decoration);
+        iconSize = icon.isNull() ? QSize() : icon.actualSize(decorationSize);
+    } else if (decoration.isValid()) {
+        return QString(); // not kept: measured each time
+    }
+    return index.data(Qt::DisplayRole).toString() + QChar(0) + index.data(Qt::FontRole).toString() + QChar(0)
+        + QString::number(index.data(Qt::TextAlignmentRole).toInt()) + QChar(0)
+        + QString::number(
+            index.data(Qt::CheckStateRole).isValid() ? index.data(Qt::CheckStateRole).toInt() : -1)
+        + QChar(0) + QString::number(iconSize.width()) + 'x' + QString::number(iconSize.height()) + QChar(0)
+        + (index.data(Qt::SizeHintRole).isValid() ? QStringLiteral("s") : QString());
+}
+
 } // namespace
 
 void QDvrEventsBrowser::setClock(Clock clock) { clockHook() = std::move(clock); }
@@ -337,7 +364,7 @@ void QDvrEventsBrowser::buildForm()
     grid->setColumnStretch(4, 1);
     layout->addWidget(m_header);
 
-    m_results = new QTreeWidget(this);
+    m_results = new ResultsTree(this);
     m_results->setObjectName(QStringLiteral("treeWidget"));
     m_results->setFrameShape(QFrame::NoFrame);
     m_results->setAlternatingRowColors(true);
@@ -772,9 +799,43 @@ void QDvrEventsBrowser::showResults(const QDvrEventBrowseRes& res)
 
 void QDvrEventsBrowser::resizeResultColumns()
 {
-    for (int c = 0; c < m_results->columnCount(); ++c) {
-        m_results->resizeColumnToContents(c);
-        m_results->setColumnWidth(c, m_results->columnWidth(c) + 15);
+    auto* tree = static_cast<ResultsTree*>(m_results);
+    QAbstractItemModel* model = tree->model();
+    const int rows = model->rowCount();
+    // What resizeColumnToContents gives for these flat rows, with each distinct cell measured once:
+    // most cells of a column repeat (servers, types, users, icons) and the view asks the style
+    // anew for every row. Beyond the rows the view measures at most, the view's own way.
+    if (rows > tree->header()->resizeContentsPrecision() || tree->header()->resizeContentsPrecision() <= 0) {
+        for (int c = 0; c < tree->columnCount(); ++c) {
+            tree->resizeColumnToContents(c);
+            tree->setColumnWidth(c, tree->columnWidth(c) + 15);
+        }
+        return;
+    }
+    tree->ensurePolished();
+    const QStyleOptionViewItem option = tree->itemOption();
+    const int indent = tree->rootIsDecorated() ? tree->indentation() : 0;
+    const int treeColumn = tree->treePosition() >= 0 ? tree->treePosition() : tree->header()->logicalIndex(0);
+    for (int c = 0; c < tree->columnCount(); ++c) {
+        int contents = rows > 0 ? 0 : -1;
+        QHash<QString, int> measured;
+        for (int r = 0; r < rows; ++r) {
+            const QModelIndex index = model->index(r, c);
+            QAbstractItemDelegate* delegate = tree->itemDelegate(index);
+            const QString key = measureKey(index, option.decorationSize);
+            auto it = key.isEmpty() ? measured.constEnd() : measured.constFind(key);
+            int width = 0;
+            if (it != measured.constEnd()) {
+                width = *it;
+            } else {
+                width = delegate->sizeHint(option, index).width();
+                if (!key.isEmpty())
+                    measured.insert(key, width);
+            }
+            contents = qMax(contents, width + (c == treeColumn ? indent : 0));
+        }
+        const int header = tree->header()->isHidden() ? 0 : tree->header()->sectionSizeHint(c);
+        tree->setColumnWidth(c, qMax(contents, header) + 15);
     }
 }
 

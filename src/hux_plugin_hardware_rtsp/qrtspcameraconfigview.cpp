@@ -371,7 +371,8 @@ void QRtspCameraConfigView::prepareURLComboBox()
         const QDomDocument items = QRtspTemplates::itemList(manufacturers);
         for (int s = 0; s < 3; ++s) {
             QXmlComboBox* url = m_streams[s].url;
-            url->setContent(items.documentElement(), false, false);
+            // The three lists are alike: the second and third copy the first's rows and widths.
+            url->setContent(items.documentElement(), false, false, s > 0 ? m_streams[0].url : nullptr);
             url->tree()->collapseAll();
             url->setSelectedObject(kept[s]);
         }

@@ -1,6 +1,7 @@
 #include "qhuxutils.h"
 
 #include "qassert.h"
+#include "texts/qtimestamp.h"
 #include "widgets/qxmltreewidget.h"
 
 #include <QtCore/QBuffer>
@@ -19,6 +20,8 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QTreeWidget>
+
+#include <chrono>
 
 namespace QHuxUtils {
 
@@ -369,6 +372,70 @@ QAction* execMenu(QMenu* menu, const QPoint& globalPos) { return selectionMenuRu
 
 } // namespace QHuxUtils
 
+namespace {
+
+// The format with each zone letter 't' outside quotes replaced by the quoted zone name: Qt looks
+// the zone up again for each text (through the current local time, for a time without a date).
+QString withZoneName(const QString& format, const QString& zone)
+{
+    QString quotedZone = zone;
+    quotedZone.replace(QLatin1Char('\''), QStringLiteral("''"));
+    quotedZone = QLatin1Char('\'') + quotedZone + QLatin1Char('\'');
+    QString result;
+    bool quoted = false;
+    for (int i = 0; i < format.size(); ++i) {
+        const QChar c = format.at(i);
+        if (c == QLatin1Char('\'')) {
+            if (i + 1 < format.size() && format.at(i + 1) == QLatin1Char('\'')) {
+                result += QStringLiteral("''");
+                ++i;
+            } else {
+                quoted = !quoted;
+                result += c;
+            }
+        } else if (c == QLatin1Char('t') && !quoted) {
+            result += quotedZone;
+        } else {
+            result += c;
+        }
+    }
+    return result;
+}
+
+// The delegate's formats for one locale, asked of the locale once; the zone name is looked up again
+// after a second or a change of TZ, so a change of zone shows at once, as before.
+struct TimestampFormats
+{
+    QLocale locale;
+    QString date;
+    QString time;
+    qint64 checkedAt = 0;
+    QByteArray tz;
+    bool valid = false;
+};
+
+const TimestampFormats& timestampFormats(const QLocale& locale)
+{
+    thread_local TimestampFormats kept;
+    const qint64 now = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch())
+                           .count();
+    const QByteArray tz = qgetenv("TZ");
+    if (!kept.valid || !(kept.locale == locale) || kept.tz != tz || now < kept.checkedAt
+        || now - kept.checkedAt >= 1000) {
+        kept.locale = locale;
+        kept.date = locale.dateFormat(QLocale::ShortFormat);
+        kept.time = withZoneName(
+            locale.timeFormat(QLocale::LongFormat), QDateTime::currentDateTime().timeZoneAbbreviation());
+        kept.tz = tz;
+        kept.checkedAt = now;
+        kept.valid = true;
+    }
+    return kept;
+}
+
+} // namespace
+
 QTimestampItemDelegate::QTimestampItemDelegate(QObject* parent)
     : QStyledItemDelegate(parent)
 {
@@ -380,9 +447,10 @@ QString QTimestampItemDelegate::displayText(const QVariant& value, const QLocale
         const qint64 ms = value.toLongLong();
         if (ms <= 0)
             return QString();
-        const QDateTime time = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toLocalTime();
-        return locale.toString(time.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-            + locale.toString(time.time(), QLocale::LongFormat);
+        const QDateTime time = QTimestamp::localDateTime(ms);
+        const TimestampFormats& formats = timestampFormats(locale);
+        return locale.toString(time.date(), formats.date) + QLatin1Char(' ')
+            + locale.toString(time.time(), formats.time);
     }
     return QStyledItemDelegate::displayText(value, locale);
 }

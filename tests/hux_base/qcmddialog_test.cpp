@@ -35,6 +35,7 @@ class ScreenWatch : public QObject
 {
 public:
     std::function<void(QCmdDialog*)> onDialog;
+    std::function<void()> onBox;
     QStringList boxes;
     QStringList dialogTexts;
     QImage dialogPicture;
@@ -62,6 +63,8 @@ private:
             auto* box = qobject_cast<QMessageBox*>(widget);
             if (box && box->isVisible()) {
                 boxes << box->windowTitle() + "|" + box->text();
+                if (onBox)
+                    onBox();
                 box->done(QMessageBox::Ok);
                 return;
             }
@@ -137,6 +140,28 @@ TEST_F(CmdDialogTest, AQuickCommandShowsNothing)
     EXPECT_TRUE(executeCmd(nothing.get(), nullptr, nullptr));
     EXPECT_FALSE(executeCmd(nullptr, nullptr, &appLog));
     EXPECT_EQ(log.lines().size(), 2);
+}
+
+// A command that answers within the silent wait costs no dialog: none exists while its failure
+// box shows over the caller's window, and the box is the caller's.
+TEST_F(CmdDialogTest, AQuickCommandBuildsNoDialog)
+{
+    ScreenWatch watch;
+    QWidget window;
+    int dialogs = -1;
+    QWidget* boxParent = nullptr;
+    watch.onBox = [&] {
+        dialogs = window.findChildren<QCmdDialog*>().size();
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (qobject_cast<QMessageBox*>(widget) && widget->isVisible())
+                boxParent = widget->parentWidget();
+    };
+    auto failed = createTestMessage<QTestPing>();
+    failed->setError(IfCmdBase::Timeout);
+    EXPECT_FALSE(executeCmd(failed.get(), &window, &appLog, "Unable to save!"));
+    EXPECT_EQ(watch.boxes, QStringList { "TestPing|Unable to save!\r\nCommand execution timeout!" });
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(boxParent, &window);
 }
 
 TEST_F(CmdDialogTest, ASlowCommandShowsTheDialogUntilItCompletes)

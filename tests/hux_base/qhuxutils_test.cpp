@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include <QtCore/QBuffer>
 #include <QtCore/QDateTime>
 #include <QtCore/QDeadlineTimer>
@@ -160,6 +162,54 @@ TEST(QHuxUtils, TimestampDelegateAndImages)
     const QByteArray png = QHuxUtils::imageToByteArray(image, "PNG", -1);
     EXPECT_TRUE(png.startsWith("\x89PNG"));
     EXPECT_TRUE(QHuxUtils::imageToByteArray(QImage(), "PNG", -1).isEmpty());
+}
+
+// The delegate's texts are Qt's own short date and long time (the zone's name included) around the
+// changes to and from summer time in two zones, for locales with and without quoted words in their
+// formats, the first text of a zone and the kept formats alike.
+TEST(QHuxUtils, TimestampDelegateMatchesQtAcrossZoneChangesAndLocales)
+{
+    const bool hadTz = qEnvironmentVariableIsSet("TZ");
+    const QByteArray previousTz = qgetenv("TZ");
+    const auto utc = [](int y, int mo, int d, int h, int mi, int s) {
+        return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::UTC).toMSecsSinceEpoch();
+    };
+    struct Zone
+    {
+        const char* name;
+        QList<qint64> instants;
+    };
+    const Zone zones[] = {
+        { "Europe/Berlin",
+            { utc(2024, 3, 31, 0, 59, 59), utc(2024, 3, 31, 1, 0, 0), utc(2024, 10, 27, 0, 59, 59),
+                utc(2024, 10, 27, 1, 0, 0), utc(2024, 7, 1, 12, 0, 0) } },
+        { "America/New_York",
+            { utc(2024, 3, 10, 6, 59, 59), utc(2024, 3, 10, 7, 0, 0), utc(2024, 11, 3, 5, 59, 59),
+                utc(2024, 11, 3, 6, 0, 0), utc(2024, 1, 1, 4, 59, 59) } },
+    };
+    const QLocale locales[] = { QLocale::c(), QLocale::system(),
+        QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany),
+        QLocale(QLocale::French, QLocale::Canada), QLocale(QLocale::Portuguese, QLocale::Brazil) };
+    QTimestampItemDelegate delegate;
+    for (const Zone& zone : zones) {
+        qputenv("TZ", zone.name);
+        tzset();
+        for (const QLocale& locale : locales) {
+            for (qint64 ms : zone.instants) {
+                SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(zone.name, locale.name()).arg(ms).toStdString());
+                const QDateTime local = QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
+                const QString expected = locale.toString(local.date(), QLocale::ShortFormat) + " "
+                    + locale.toString(local.time(), QLocale::LongFormat);
+                EXPECT_EQ(delegate.displayText(QVariant(ms), locale), expected);
+                EXPECT_EQ(delegate.displayText(QVariant(ms), locale), expected);
+            }
+        }
+    }
+    if (hadTz)
+        qputenv("TZ", previousTz);
+    else
+        qunsetenv("TZ");
+    tzset();
 }
 
 // Run by MessageScreens below on an X server of two screens: a window on the second screen asks,

@@ -433,6 +433,65 @@ TEST_F(BrowserTest, OverflowAndBadEventsFromTheServer)
     EXPECT_EQ(report->text(C::End), "");
 }
 
+// Every column, hidden ones and the icon columns included, is as wide as the view's own fit makes
+// it (plus the browser's 15 px), for answers of many repeated texts, of a few rows, after a search
+// that found nothing and in a larger font.
+TEST_F(BrowserTest, ResultColumnsAreAsWideAsTheViewsOwnFit)
+{
+    struct Case
+    {
+        int events;
+        int pointSize;
+    };
+    for (const Case c : { Case { 300, 0 }, Case { 3, 0 }, Case { 40, 20 }, Case { 0, 0 } }) {
+        SCOPED_TRACE(testing::Message() << c.events << " events, point size " << c.pointSize);
+        QDvrEventBrowseRes answer;
+        for (int i = 0; i < c.events; ++i) {
+            QDvrEvent e = makeEvent(100 + i, i % 3 ? "kols.a" : "kols.b", i % 4, 1700000000000 + i * 7000,
+                i % 5 ? 1700000000000 + i * 7000 + (i % 9) * 1000 : 0,
+                QStringLiteral("Motion in zone %1%2")
+                    .arg(i % 7)
+                    .arg(i == 17 ? " and a much longer message" : ""));
+            e.sourceName = QStringLiteral("Camera %1").arg(i % 4);
+            e.user = i % 2 ? "operator" : "";
+            answer.events << e;
+        }
+        kit.events->setBrowseAnswer(answer);
+        auto browser = makeBrowser();
+        QTreeWidget* results = browser->results();
+        if (c.pointSize) {
+            QFont font = results->font();
+            font.setPointSize(c.pointSize);
+            results->setFont(font);
+        }
+        results->setColumnHidden(C::User, true);
+        browser->searchEvents();
+        ASSERT_EQ(results->topLevelItemCount(), c.events);
+        // A hidden column keeps its width for when it is shown.
+        QList<bool> hidden;
+        for (int col = 0; col < results->columnCount(); ++col)
+            hidden << results->isColumnHidden(col);
+        const auto widths = [&] {
+            QList<int> all;
+            for (int col = 0; col < results->columnCount(); ++col) {
+                results->setColumnHidden(col, false);
+                all << results->columnWidth(col);
+                results->setColumnHidden(col, hidden.at(col));
+            }
+            return all;
+        };
+        EXPECT_TRUE(hidden.contains(true));
+        const QList<int> ours = widths();
+        for (int col = 0; col < results->columnCount(); ++col)
+            results->resizeColumnToContents(col);
+        const QList<int> fitted = widths();
+        for (int col = 0; col < results->columnCount() && c.events > 0; ++col) {
+            SCOPED_TRACE(col);
+            EXPECT_EQ(ours.at(col), fitted.at(col) + 15);
+        }
+    }
+}
+
 TEST_F(BrowserTest, TheDeviceFormOffersTheDeviceAndShortensItsIdInObjectIds)
 {
     kit.client.app.setPlugins(nullptr);

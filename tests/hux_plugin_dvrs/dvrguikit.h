@@ -100,10 +100,15 @@ public:
     QIcon icon(const QString& name, int, int) override { return QIcon(pixmap(name)); }
     QPixmap pixmap(const QString& name, int = 0, int = 0) override
     {
+        // Kept once per name, as the real manager keeps its pixmaps.
+        auto held = m_pixmaps.constFind(name);
+        if (held != m_pixmaps.constEnd())
+            return *held;
         if (!m_colours.contains(name))
             m_colours.insert(name, QColor::fromHsv((m_colours.size() * 47) % 360, 255, 255).rgb());
         QPixmap p(8, 8);
         p.fill(QColor(m_colours.value(name)));
+        m_pixmaps.insert(name, p);
         return p;
     }
     // The icon's name, empty for a null icon or an unknown colour.
@@ -117,6 +122,7 @@ public:
 
 private:
     QHash<QString, QRgb> m_colours;
+    QHash<QString, QPixmap> m_pixmaps;
 };
 
 class DvrGuiHux : public FakeHux

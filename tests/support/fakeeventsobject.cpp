@@ -84,11 +84,12 @@ void FakeEventsObject::onGetErrors(int, IfDvrEventGetErrors* cmd)
 void FakeEventsObject::addEvent(const QDvrEvent& event)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    for (QDvrEvent& held : m_events)
-        if (held.id == event.id) {
-            held = event;
-            return;
-        }
+    const auto held = m_indexById.constFind(event.id);
+    if (held != m_indexById.constEnd()) {
+        m_events[*held] = event;
+        return;
+    }
+    m_indexById.insert(event.id, m_events.size());
     m_events << event;
 }
 

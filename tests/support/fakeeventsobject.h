@@ -3,6 +3,7 @@
 #include "dvrevents/qdvreventsmessages.h"
 #include "callbacks/qobjectproxyobserver.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QList>
 
 #include <mutex>
@@ -58,6 +59,8 @@ private:
     int m_failure = 0;
     int m_requests = 0;
     QList<QDvrEvent> m_events;
+    // Where each id is in m_events: a notification burst replaces or adds without a scan.
+    QHash<qint64, int> m_indexById;
     bool m_fixedAnswer = false;
     QDvrEventBrowseRes m_answer;
     bool m_hold = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QDateTime>
 #include <QtCore/QString>
 #include <QtCore/QtGlobal>
 
@@ -14,6 +15,10 @@ public:
     static qint64 utcToLocal(qint64 ms);
     // Inverse of utcToLocal: the wall-clock time held in ms is read as local time.
     static qint64 localToUtc(qint64 ms);
+    // The local date and time of the instant as fields: the result's time spec is not the local
+    // zone's, so only its date(), time() and zone-less formats are meant. Invalid where Qt's own
+    // local conversion is.
+    static QDateTime localDateTime(qint64 ms);
     // A Windows FILETIME (100 ns since 1601-01-01) that holds a local time.
     static qint64 fromWindowsTime(qint64 fileTime);
     static qint64 toWindowsTime(qint64 ms);

@@ -129,8 +129,13 @@ bool QCmdDialog::execCmd(IfCmdBase* cmd, const QString& errorText)
         return false;
     m_cmd = cmd;
     m_cmd->addRef();
-
     QCmdWait::execute(cmd, nullptr, quint32(g_silentWait.load()), false);
+    return showWhileRunning(errorText);
+}
+
+bool QCmdDialog::showWhileRunning(const QString& errorText)
+{
+    IfCmdBase* cmd = m_cmd;
     if (cmd->state() == IfCmdBase::Ready) {
         m_timerId = startTimer(g_pollInterval, Qt::CoarseTimer);
         m_waitLabel->setMovie(&m_movie);
@@ -145,18 +150,46 @@ bool QCmdDialog::execCmd(IfCmdBase* cmd, const QString& errorText)
             m_timerId = 0;
         }
     }
-    cmd->cancel();
-    const bool result = cmd->state() == IfCmdBase::Success;
-    if (m_log) {
-        m_log->write(QStringLiteral("Command '%1', result code is %2 ")
-                         .arg(QString::fromLatin1(cmd->name()), QCmdUtils::statusText(cmd->state())));
-    }
-    if (!result) {
-        hide();
-        showCmdError(cmd, parentWidget(), errorText);
-    }
+    const bool result = finishCmd(cmd, parentWidget(), m_log, errorText, this);
     m_cmd->release();
     m_cmd = nullptr;
+    return result;
+}
+
+bool QCmdDialog::finishCmd(
+    IfCmdBase* cmd, QWidget* parent, AppLogInterface* log, const QString& errorText, QDialog* shown)
+{
+    cmd->cancel();
+    const bool result = cmd->state() == IfCmdBase::Success;
+    if (log) {
+        log->write(QStringLiteral("Command '%1', result code is %2 ")
+                       .arg(QString::fromLatin1(cmd->name()), QCmdUtils::statusText(cmd->state())));
+    }
+    if (!result) {
+        if (shown)
+            shown->hide();
+        showCmdError(cmd, parent, errorText);
+    }
+    return result;
+}
+
+bool QCmdDialog::execute(IfCmdBase* cmd, QWidget* parent, AppLogInterface* log, const QString& errorText)
+{
+    if (!cmd)
+        return false;
+    // Most commands answer within the silent wait: the dialog is built only for one still running.
+    cmd->addRef();
+    QCmdWait::execute(cmd, nullptr, quint32(g_silentWait.load()), false);
+    bool result = false;
+    if (cmd->state() == IfCmdBase::Ready) {
+        QCmdDialog dialog(parent, log);
+        dialog.m_cmd = cmd;
+        dialog.m_cmd->addRef();
+        result = dialog.showWhileRunning(errorText);
+    } else {
+        result = finishCmd(cmd, parent, log, errorText, nullptr);
+    }
+    cmd->release();
     return result;
 }
 
@@ -218,8 +251,7 @@ void showCmdError(IfCmdBase* cmd, QWidget* parent, const QString& errorText)
 
 bool executeCmd(IfCmdBase* cmd, QWidget* parent, AppLogInterface* log, const QString& errorText)
 {
-    QCmdDialog dialog(parent, log);
-    return dialog.execCmd(cmd, errorText);
+    return QCmdDialog::execute(cmd, parent, log, errorText);
 }
 
 bool executeObjectCmd(const QString& objectName, IfCmd* cmd, QWidget* parent, HuxInterface* app, const QString& errorText)

@@ -32,6 +32,9 @@ public:
     // inside the dialog's own loop is refused.
     bool execCmd(IfCmdBase* cmd, const QString& errorText);
     bool wait(IfCmdBase* cmd) override;
+    // What executeCmd does: the same wait, result line and failure box, with the dialog built only
+    // when the command is still running after the silent wait.
+    static bool execute(IfCmdBase* cmd, QWidget* parent, AppLogInterface* log, const QString& errorText);
 
     // Tests shorten the two delays; process-wide.
     static void setDelays(int silentWaitMs, int pollIntervalMs);
@@ -52,6 +55,11 @@ protected:
 
 private:
     void buildForm();
+    // The dialog's part of a wait for m_cmd, after the silent wait.
+    bool showWhileRunning(const QString& errorText);
+    // The command cancelled if it still runs, its result logged and a failure shown.
+    static bool finishCmd(
+        IfCmdBase* cmd, QWidget* parent, AppLogInterface* log, const QString& errorText, QDialog* shown);
 
     int m_timerId = 0;
     QMovie m_movie;

@@ -60,26 +60,55 @@ bool QXmlComboBox::setContent(const QString& xml, bool showRoot, bool keepSelect
 
 bool QXmlComboBox::setContent(const QDomElement& items, bool showRoot, bool keepSelection)
 {
+    return setContent(items, showRoot, keepSelection, nullptr);
+}
+
+bool QXmlComboBox::looksLike(const QXmlComboBox& other) const
+{
+    return style() == other.style() && m_icons == other.m_icons && m_tree->style() == other.m_tree->style()
+        && m_tree->font() == other.m_tree->font() && m_tree->iconSize() == other.m_tree->iconSize()
+        && m_tree->indentation() == other.m_tree->indentation()
+        && m_tree->rootIsDecorated() == other.m_tree->rootIsDecorated()
+        && m_tree->columnCount() == other.m_tree->columnCount();
+}
+
+bool QXmlComboBox::setContent(
+    const QDomElement& items, bool showRoot, bool keepSelection, const QXmlComboBox* sameAs)
+{
+    const bool copy = sameAs && sameAs != this && sameAs->m_filled && sameAs->m_filledWithRoot == showRoot
+        && looksLike(*sameAs);
     m_signalsEnabled = false;
     const QString remembered = selectedObject();
-    bool ok;
+    bool ok = true;
     {
         // The model reset moves the combo's index; that is not the operator's choice.
         const QSignalBlocker blocker(this);
-        ok = m_tree->setContent(items, showRoot);
-        m_tree->expandAll();
-
-        int width = 0;
-        for (int c = 0; c < m_tree->columnCount(); ++c) {
-            m_tree->resizeColumnToContents(c);
-            width += m_tree->columnWidth(c);
+        if (copy) {
+            m_tree->copyContent(*sameAs->m_tree);
+        } else {
+            ok = m_tree->setContent(items, showRoot);
         }
-        m_popupWidth = qMax(width + 25, int(MinPopupWidth));
-
         int count = 0;
         for (QTreeWidgetItemIterator it(m_tree); *it; ++it)
             ++count;
-        if (m_collapseLargeTrees && count >= LargeTreeItems) {
+        const bool collapse = m_collapseLargeTrees && count >= LargeTreeItems;
+        if (copy) {
+            // The widths were measured with every row unfolded, as below.
+            for (int c = 0; c < m_tree->columnCount(); ++c)
+                m_tree->setColumnWidth(c, sameAs->m_tree->columnWidth(c));
+            m_popupWidth = sameAs->m_popupWidth;
+            if (!collapse)
+                m_tree->expandAll();
+        } else {
+            m_tree->expandAll();
+            int width = 0;
+            for (int c = 0; c < m_tree->columnCount(); ++c) {
+                m_tree->resizeColumnToContents(c);
+                width += m_tree->columnWidth(c);
+            }
+            m_popupWidth = qMax(width + 25, int(MinPopupWidth));
+        }
+        if (collapse) {
             m_tree->collapseAll();
             m_tree->setMinimumHeight(350);
             m_tree->setItemsExpandable(true);
@@ -91,6 +120,8 @@ bool QXmlComboBox::setContent(const QDomElement& items, bool showRoot, bool keep
             alignToTree();
         }
     }
+    m_filled = ok;
+    m_filledWithRoot = showRoot;
     m_signalsEnabled = true;
     return ok;
 }

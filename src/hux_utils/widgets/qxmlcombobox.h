@@ -35,6 +35,10 @@ public slots:
     void setSelectedObjectNoSignals(const QString& object);
     bool setContent(const QString& xml, bool showRoot = false, bool keepSelection = false);
     bool setContent(const QDomElement& items, bool showRoot = false, bool keepSelection = false);
+    // The same, where sameAs was filled from the same items with the same showRoot: when it looks
+    // like this one (style, fonts, icons, indentation), its rows and widths are copied instead of
+    // being built and measured again.
+    bool setContent(const QDomElement& items, bool showRoot, bool keepSelection, const QXmlComboBox* sameAs);
 
 signals:
     void currentItemChanged(const QString& object);
@@ -45,9 +49,13 @@ private slots:
 
 private:
     void alignToTree();
+    bool looksLike(const QXmlComboBox& other) const;
 
     bool m_signalsEnabled = true;
     bool m_collapseLargeTrees = true;
+    // How the rows were last filled: a copy needs the same root and a successful fill.
+    bool m_filledWithRoot = false;
+    bool m_filled = false;
     int m_popupWidth = MinPopupWidth;
     QXmlTreeWidget* m_tree;
     IconManagerInterface* m_icons;

@@ -77,12 +77,45 @@ bool QXmlTreeWidget::setContent(const QDomElement& element, bool showRoot)
     m_signalsEnabled = false;
     clear();
     m_depth = 0;
-    const bool ok = showRoot ? addItem(element, nullptr) : addChildItems(element, nullptr);
-    if (!ok)
+    // The items are built under a holder outside the tree and handed over at once: an item built in
+    // the tree tells the model and the views of each text, font, icon and row on its own.
+    QTreeWidgetItem holder;
+    const bool ok = showRoot ? addItem(element, &holder) : addChildItems(element, &holder);
+    if (ok)
+        addTopLevelItems(holder.takeChildren());
+    else
         clear();
     m_depth = 0;
     m_signalsEnabled = true;
     return ok;
+}
+
+namespace {
+void copyItems(const QTreeWidgetItem* source, QTreeWidgetItem* parent)
+{
+    for (int i = 0; i < source->childCount(); ++i) {
+        const QTreeWidgetItem* from = source->child(i);
+        QTreeWidgetItem* copy = from->type() == QXmlTreeWidgetItem::Type
+            ? new QXmlTreeWidgetItem(parent)
+            : new QTreeWidgetItem(parent, from->type());
+        // Assignment takes the values and flags and keeps the copy's own type.
+        *copy = *from;
+        if (from->type() == QXmlTreeWidgetItem::Type)
+            static_cast<QXmlTreeWidgetItem*>(copy)->setObject(
+                static_cast<const QXmlTreeWidgetItem*>(from)->object());
+        copyItems(from, copy);
+    }
+}
+} // namespace
+
+void QXmlTreeWidget::copyContent(const QXmlTreeWidget& source)
+{
+    m_signalsEnabled = false;
+    clear();
+    QTreeWidgetItem holder;
+    copyItems(source.invisibleRootItem(), &holder);
+    addTopLevelItems(holder.takeChildren());
+    m_signalsEnabled = true;
 }
 
 bool QXmlTreeWidget::addChildItems(const QDomNode& node, QTreeWidgetItem* parent)

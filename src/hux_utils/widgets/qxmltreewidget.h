@@ -45,6 +45,8 @@ public:
 
     // Replaces the tree; false (and an empty tree) when an element is not "item" or nesting is too deep.
     bool setContent(const QDomElement& element, bool showRoot = false);
+    // The rows of another tree, copied item for item (texts, icons, fonts, flags and objects).
+    void copyContent(const QXmlTreeWidget& source);
 
     QString selectedObject() const;
     bool setSelectedObject(const QString& object);

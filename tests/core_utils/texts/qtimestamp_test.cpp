@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <thread>
+
 namespace {
 // Restores the default locale a test changes.
 class DefaultLocale
@@ -17,6 +20,39 @@ public:
 private:
     QLocale m_previous;
 };
+
+// Sets TZ for one test and restores the previous zone.
+class ZoneScope
+{
+public:
+    explicit ZoneScope(const char* zone)
+        : m_had(qEnvironmentVariableIsSet("TZ"))
+        , m_previous(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~ZoneScope()
+    {
+        if (m_had)
+            qputenv("TZ", m_previous);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool m_had;
+    QByteArray m_previous;
+};
+
+qint64 utcMs(int y, int mo, int d, int h, int mi, int s, int ms = 0)
+{
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), Qt::UTC).toMSecsSinceEpoch();
+}
+
+// Qt's own conversion of the instant, for the texts made from it.
+QDateTime qtLocal(qint64 ms) { return QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime); }
 
 qint64 localMs(int y, int mo, int d, int h, int mi, int s, int ms = 0)
 {
@@ -98,4 +134,103 @@ TEST(Timestamp, FromIsoString)
         QDateTime(QDate(2024, 3, 5), QTime(16, 8, 9, 45), Qt::UTC).toMSecsSinceEpoch());
     EXPECT_EQ(
         QTimestamp::fromIsoString(QStringLiteral("2024-03-05T17:08:09")), localMs(2024, 3, 5, 17, 8, 9));
+}
+
+// The local texts and offsets around the changes to and from summer time, in a zone with a one-hour
+// change at 01:00 UTC, one at local 02:00 and one whose change is half an hour (and at a half hour).
+TEST(Timestamp, LocalTimesAroundZoneChanges)
+{
+    struct Case
+    {
+        const char* zone;
+        qint64 utc;
+        const char* local;
+        int offsetMinutes;
+    };
+    const Case cases[] = {
+        { "Europe/Berlin", utcMs(2024, 3, 31, 0, 59, 59, 999), "2024.03.31 01:59:59.999", 60 },
+        { "Europe/Berlin", utcMs(2024, 3, 31, 1, 0, 0), "2024.03.31 03:00:00.000", 120 },
+        { "Europe/Berlin", utcMs(2024, 3, 31, 0, 30, 0), "2024.03.31 01:30:00.000", 60 },
+        { "Europe/Berlin", utcMs(2024, 3, 31, 1, 30, 0), "2024.03.31 03:30:00.000", 120 },
+        { "Europe/Berlin", utcMs(2024, 10, 27, 0, 59, 59, 999), "2024.10.27 02:59:59.999", 120 },
+        { "Europe/Berlin", utcMs(2024, 10, 27, 1, 0, 0), "2024.10.27 02:00:00.000", 60 },
+        { "Europe/Berlin", utcMs(2024, 10, 27, 1, 0, 0, 1), "2024.10.27 02:00:00.001", 60 },
+        { "Europe/Berlin", utcMs(2024, 7, 1, 12, 0, 0), "2024.07.01 14:00:00.000", 120 },
+        { "America/New_York", utcMs(2024, 3, 10, 6, 59, 59, 999), "2024.03.10 01:59:59.999", -300 },
+        { "America/New_York", utcMs(2024, 3, 10, 7, 0, 0), "2024.03.10 03:00:00.000", -240 },
+        { "America/New_York", utcMs(2024, 11, 3, 5, 59, 59, 999), "2024.11.03 01:59:59.999", -240 },
+        { "America/New_York", utcMs(2024, 11, 3, 6, 0, 0), "2024.11.03 01:00:00.000", -300 },
+        { "America/New_York", utcMs(2024, 11, 3, 5, 30, 0), "2024.11.03 01:30:00.000", -240 },
+        { "America/New_York", utcMs(2024, 11, 3, 6, 30, 0), "2024.11.03 01:30:00.000", -300 },
+        { "America/New_York", utcMs(2024, 1, 1, 4, 59, 59), "2023.12.31 23:59:59.000", -300 },
+        { "Australia/Lord_Howe", utcMs(2024, 4, 6, 14, 59, 59, 999), "2024.04.07 01:59:59.999", 660 },
+        { "Australia/Lord_Howe", utcMs(2024, 4, 6, 15, 0, 0), "2024.04.07 01:30:00.000", 630 },
+        { "Australia/Lord_Howe", utcMs(2024, 10, 5, 15, 29, 59, 999), "2024.10.06 01:59:59.999", 630 },
+        { "Australia/Lord_Howe", utcMs(2024, 10, 5, 15, 30, 0), "2024.10.06 02:30:00.000", 660 },
+        // Before 1970 Qt uses the zone's standard offset; the texts keep doing so.
+        { "Europe/Berlin", utcMs(1969, 7, 1, 12, 0, 0), "1969.07.01 13:00:00.000", 60 },
+        { "Europe/Berlin", -1, "1970.01.01 00:59:59.999", 60 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.zone).arg(c.utc).toStdString());
+        ZoneScope zone(c.zone);
+        // Twice: the first conversion of an hour and one from what was kept of it.
+        for (int pass = 0; pass < 2; ++pass) {
+            EXPECT_EQ(QTimestamp::toPreciseString(c.utc), QString::fromLatin1(c.local));
+            EXPECT_EQ(QTimestamp::utcToLocal(c.utc) - c.utc, qint64(c.offsetMinutes) * 60000);
+            const QDateTime qt = qtLocal(c.utc);
+            EXPECT_EQ(QTimestamp::toString(c.utc),
+                QLocale::system().toString(qt.date(), QLocale::ShortFormat) + ' '
+                    + QTimestamp::toTimeString(c.utc));
+            EXPECT_EQ(QTimestamp::localDateTime(c.utc).date(), qt.date());
+            EXPECT_EQ(QTimestamp::localDateTime(c.utc).time(), qt.time());
+            EXPECT_EQ(QTimestamp::toYmdHmsString(c.utc), qt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        }
+    }
+}
+
+// Every quarter hour and a few odd instants of two years agree with Qt's own local conversion, in
+// both zones, one converted after the other; a zone set while the program runs counts at once.
+TEST(Timestamp, LocalTimesFollowQtAndTheZoneInUse)
+{
+    for (const char* name : { "Europe/Berlin", "America/New_York", "UTC" }) {
+        SCOPED_TRACE(name);
+        ZoneScope zone(name);
+        int mismatches = 0;
+        for (qint64 ms = utcMs(2023, 1, 1, 0, 0, 0); ms < utcMs(2025, 1, 1, 0, 0, 0); ms += 15 * 60000 + 7) {
+            const QDateTime qt = qtLocal(ms);
+            if (QTimestamp::localDateTime(ms).date() != qt.date()
+                || QTimestamp::localDateTime(ms).time() != qt.time()
+                || QTimestamp::utcToLocal(ms) - ms != qint64(qt.offsetFromUtc()) * 1000)
+                ++mismatches;
+        }
+        EXPECT_EQ(mismatches, 0);
+    }
+    const qint64 summer = utcMs(2024, 7, 1, 12, 0, 0);
+    {
+        ZoneScope zone("Europe/Berlin");
+        EXPECT_EQ(QTimestamp::toPreciseString(summer), QStringLiteral("2024.07.01 14:00:00.000"));
+        qputenv("TZ", "America/New_York");
+        tzset();
+        EXPECT_EQ(QTimestamp::toPreciseString(summer), QStringLiteral("2024.07.01 08:00:00.000"));
+    }
+}
+
+// Instants at the ends of the 64-bit range and on another thread convert as Qt converts them.
+TEST(Timestamp, LocalTimesAtTheLimitsAndOnAnotherThread)
+{
+    ZoneScope zone("Europe/Berlin");
+    for (qint64 ms : { std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::min() / 2,
+             std::numeric_limits<qint64>::max() / 2, std::numeric_limits<qint64>::max(), qint64(-3600000),
+             qint64(0) }) {
+        SCOPED_TRACE(ms);
+        const QDateTime qt = qtLocal(ms);
+        EXPECT_EQ(QTimestamp::localDateTime(ms).isValid(), qt.isValid());
+        EXPECT_EQ(QTimestamp::localDateTime(ms).date(), qt.date());
+        EXPECT_EQ(QTimestamp::localDateTime(ms).time(), qt.time());
+    }
+    QString there;
+    std::thread other([&] { there = QTimestamp::toPreciseString(utcMs(2024, 10, 27, 1, 0, 0)); });
+    other.join();
+    EXPECT_EQ(there, QStringLiteral("2024.10.27 02:00:00.000"));
 }

@@ -13,6 +13,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QToolButton>
+#include <QtWidgets/QTreeWidgetItemIterator>
 #include <QtXml/QDomDocument>
 
 namespace {
@@ -324,6 +325,115 @@ TEST(XmlComboBoxTest, LargeTreesStartCollapsedAndSelectionIsKeptWithoutSignals)
     combo.setCurrentIndex(4); // the operator's choice
     ASSERT_EQ(changed.count(), 2);
     EXPECT_EQ(changed.last().at(0).toString(), QStringLiteral("o4"));
+}
+
+namespace {
+// Everything a row shows and answers, with its unfolding, in tree order.
+QStringList rowsOf(QXmlTreeWidget* tree)
+{
+    QStringList rows;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        const QTreeWidgetItem* item = *it;
+        const QString object = item->type() == QXmlTreeWidgetItem::Type
+            ? static_cast<const QXmlTreeWidgetItem*>(item)->object()
+            : QStringLiteral("-");
+        QStringList cells { QString::number(item->type()), object, QString::number(int(item->flags())),
+            item->isExpanded() ? "open" : "closed" };
+        for (int c = 0; c < tree->columnCount(); ++c)
+            cells << item->text(c) << item->font(c).toString()
+                  << (item->icon(c).isNull()
+                             ? QStringLiteral("none")
+                             : QString::number(item->icon(c).pixmap(16, 16).toImage().pixel(8, 8), 16));
+        rows << cells.join('|');
+    }
+    return rows;
+}
+
+// With the root an item of its own, for lists that show it.
+QString groups(int groupCount, int leaves, bool root = false)
+{
+    QString xml = root ? QStringLiteral("<item text=\"All\" icon=\"folder\">") : QStringLiteral("<items>");
+    for (int g = 0; g < groupCount; ++g) {
+        xml += QStringLiteral("<item text=\"Maker %1\" icon=\"folder\">").arg(g);
+        for (int l = 0; l < leaves; ++l)
+            xml += QStringLiteral("<item text=\"/stream/%1/%2\" additionalText=\"model %2\" icon=\"camera\" "
+                                  "object=\"/stream/%1/%2\"/>")
+                       .arg(g)
+                       .arg(l);
+        xml += QStringLiteral("</item>");
+    }
+    return xml + (root ? QStringLiteral("</item>") : QStringLiteral("</items>"));
+}
+} // namespace
+
+// A list filled from a look-alike one shows what a list built and measured from the same items
+// shows: rows, unfolding, column and pop-up widths, for small and large trees, with and without the
+// root; one that looks different (another font, other icons) or a failed source builds its own.
+TEST(XmlComboBoxTest, AListFilledFromALookAlikeShowsTheSameAsOneBuiltFromTheItems)
+{
+    TestIcons icons;
+    struct Case
+    {
+        int groups;
+        int leaves;
+        bool showRoot;
+    };
+    const Case cases[]
+        = { { 2, 3, false }, { 2, 3, true }, { 50, 10, false }, { 50, 10, true }, { 0, 0, false } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(
+            QStringLiteral("%1x%2 root %3").arg(c.groups).arg(c.leaves).arg(c.showRoot).toStdString());
+        QDomDocument doc;
+        const QDomElement items = element(groups(c.groups, c.leaves, c.showRoot), doc);
+        QXmlComboBox built(nullptr, &icons);
+        QXmlComboBox first(nullptr, &icons);
+        QXmlComboBox copied(nullptr, &icons);
+        for (QXmlComboBox* combo : { &built, &first, &copied })
+            combo->tree()->setColumnCount(2);
+        ASSERT_TRUE(built.setContent(items, c.showRoot));
+        ASSERT_TRUE(first.setContent(items, c.showRoot, false, nullptr));
+        ASSERT_TRUE(copied.setContent(items, c.showRoot, false, &first));
+        EXPECT_EQ(rowsOf(copied.tree()), rowsOf(built.tree()));
+        EXPECT_EQ(copied.popupWidth(), built.popupWidth());
+        EXPECT_EQ(copied.tree()->minimumHeight(), built.tree()->minimumHeight());
+        for (int col = 0; col < 2; ++col)
+            EXPECT_EQ(copied.tree()->columnWidth(col), built.tree()->columnWidth(col));
+        copied.setSelectedObject(QStringLiteral("/stream/1/2"));
+        built.setSelectedObject(QStringLiteral("/stream/1/2"));
+        EXPECT_EQ(copied.selectedObject(), built.selectedObject());
+        EXPECT_EQ(copied.currentText(), built.currentText());
+    }
+
+    QDomDocument doc;
+    const QDomElement items = element(groups(3, 4), doc);
+    QXmlComboBox first(nullptr, &icons);
+    ASSERT_TRUE(first.setContent(items));
+    QXmlComboBox larger(nullptr, &icons);
+    QXmlComboBox largerBuilt(nullptr, &icons);
+    QFont big = larger.tree()->font();
+    big.setPointSize(big.pointSize() * 3);
+    larger.tree()->setFont(big);
+    largerBuilt.tree()->setFont(big);
+    ASSERT_TRUE(larger.setContent(items, false, false, &first));
+    ASSERT_TRUE(largerBuilt.setContent(items));
+    EXPECT_EQ(larger.tree()->columnWidth(0), largerBuilt.tree()->columnWidth(0))
+        << "measured in its own font";
+    EXPECT_EQ(rowsOf(larger.tree()), rowsOf(largerBuilt.tree()));
+    TestIcons otherIcons;
+    QXmlComboBox other(nullptr, &otherIcons);
+    ASSERT_TRUE(other.setContent(items, false, false, &first));
+    EXPECT_FALSE(otherIcons.names.isEmpty()) << "its own icons";
+    QDomDocument rooted;
+    const QDomElement withRoot = element(groups(3, 4, true), rooted);
+    QXmlComboBox wrongRoot(nullptr, &icons);
+    ASSERT_TRUE(wrongRoot.setContent(withRoot, true, false, &first));
+    EXPECT_EQ(wrongRoot.tree()->topLevelItemCount(), 1) << "built with its own root";
+    QXmlComboBox failed(nullptr, &icons);
+    QDomDocument broken;
+    EXPECT_FALSE(failed.setContent(element(QStringLiteral("<items><bad/></items>"), broken)));
+    QXmlComboBox afterFailed(nullptr, &icons);
+    ASSERT_TRUE(afterFailed.setContent(items, false, false, &failed));
+    EXPECT_EQ(afterFailed.tree()->topLevelItemCount(), 3);
 }
 
 TEST(XmlComboBoxTest, TextWithADtdOrEntitiesOrBadXmlLoadsNothing)
