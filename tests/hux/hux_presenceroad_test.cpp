@@ -1,13 +1,16 @@
 // The user presence plugin in the real hux. (1) The fake recording server "kols.001" asks whether
-// somebody is there: the presence window opens (shot), its buttons are answered with xdotool, and
-// the server receives kind-50 records whose last one is state 0, time 0. (2) With the inactivity
-// check on for 1 s of no input, no warning time, and a test configuration that shortens the check
-// interval and the timeout's second, the first check disconnects and the log says why.
+// somebody is there: the presence window opens (shot), the road reads which button it names and
+// presses that one with xdotool, and the server receives one kind-50 record, state 0, time 0.
+// (2) With the inactivity check on for 1 s of no input, no warning time, and a test configuration
+// that shortens the check interval and the timeout's second, the first check disconnects and the
+// log says why.
 
 #include "huxdesktop.h"
 #include "huxtestkit.h"
 
 #include "huxcolourdesk.h"
+
+#include <limits>
 
 using huxdesktop::WindowManagerProcess;
 using huxdesktop::xdotool;
@@ -15,10 +18,8 @@ namespace hand = huxcolourdesk::hand;
 
 namespace {
 
-// In the presence window (408 x 299 at its top left): the numbered buttons, and Close on the
-// overdue page.
+// In the presence window (408 x 299 at its top left): the centres of the numbered buttons.
 const QPoint kButtons[3] = { QPoint(75, 240), QPoint(203, 240), QPoint(332, 240) };
-const QPoint kClose(204, 258);
 
 QImage screen(WindowManagerProcess& openbox)
 {
@@ -38,6 +39,81 @@ QPair<qint32, qint32> presenceOf(const QByteArray& record)
         return qint32(v);
     };
     return record.size() == 20 ? qMakePair(at(0), at(8)) : qMakePair(-1, -1);
+}
+
+// The dark style's text (light pixels) of a rectangle of the shot, cut to its bounding box, as a
+// 255-on-0 grey picture; null when the rectangle holds none.
+QImage lightGlyph(const QImage& shot, const QRect& rect)
+{
+    QRect box;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            if (shot.valid(x, y) && QColor(shot.pixel(x, y)).value() > 160)
+                box = box.united(QRect(x, y, 1, 1));
+    if (box.isEmpty())
+        return QImage();
+    QImage glyph(box.size(), QImage::Format_Grayscale8);
+    for (int y = 0; y < box.height(); ++y)
+        for (int x = 0; x < box.width(); ++x)
+            glyph.setPixel(x, y, QColor(shot.pixel(box.left() + x, box.top() + y)).value() > 160 ? 0xFFFFFFFF : 0xFF000000);
+    return glyph;
+}
+
+// How far two glyphs are apart: both brought to one size, the sum of their differences.
+qint64 glyphDistance(const QImage& a, const QImage& b)
+{
+    const QSize size(24, 36);
+    const QImage x = a.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage y = b.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    qint64 sum = 0;
+    for (int r = 0; r < size.height(); ++r)
+        for (int c = 0; c < size.width(); ++c)
+            sum += qAbs(qGray(x.pixel(c, r)) - qGray(y.pixel(c, r)));
+    return sum;
+}
+
+// The number the presence window's prompt ("Press button N ...") names, read as a person reads it:
+// the prompt's third word is compared with the digits of the three buttons below it, which are
+// drawn in the same font. 0 while the prompt is off (it blinks) or cannot be read.
+int namedButton(const QImage& shot, const QRect& window)
+{
+    const QRect band(window.left(), window.top() + 76, window.width(), 42);
+    // The prompt's words: runs of columns with text, split where at least 6 columns are empty (the
+    // three dots come apart as words of their own too).
+    QVector<QPair<int, int>> words;
+    int gap = 1000;
+    for (int x = band.left(); x <= band.right(); ++x) {
+        bool text = false;
+        for (int y = band.top(); y <= band.bottom() && !text; ++y)
+            text = shot.valid(x, y) && QColor(shot.pixel(x, y)).value() > 160;
+        if (!text) {
+            ++gap;
+            continue;
+        }
+        if (gap >= 6)
+            words.append({ x, x });
+        words.last().second = x;
+        gap = 0;
+    }
+    if (words.size() < 4)
+        return 0;
+    const QImage digit = lightGlyph(shot, QRect(words[2].first, band.top(), words[2].second - words[2].first + 1, band.height()));
+    if (digit.isNull())
+        return 0;
+    int best = 0;
+    qint64 nearest = std::numeric_limits<qint64>::max();
+    for (int i = 0; i < 3; ++i) {
+        const QPoint centre = window.topLeft() + kButtons[i];
+        const QImage label = lightGlyph(shot, QRect(centre - QPoint(30, 25), QSize(60, 50)));
+        if (label.isNull())
+            return 0;
+        const qint64 distance = glyphDistance(digit, label);
+        if (distance < nearest) {
+            nearest = distance;
+            best = i + 1;
+        }
+    }
+    return best;
 }
 
 void writePresence(const QString& settingsPath, bool enabled, int timeout)
@@ -94,31 +170,32 @@ TEST(HuxPresenceRoad, APresenceQuestionOfTheServerIsShownAndAnswered)
         shown = hand::waitForWindow(display, "Checking user presence ...", 3000);
     }
     ASSERT_TRUE(shown) << (screen(openbox).save(keep + "/none.png"), hux.texts().join('\n').toStdString());
-    QThread::msleep(700);
-    const QImage shot = screen(openbox);
-    ASSERT_FALSE(shot.isNull());
+    // The window names one of its three buttons (its text blinks): the road reads which from the
+    // screen and presses it; the server hears state 0, time 0 at once, with no overdue answer before.
+    const QRect window = hand::settledWindowPlace(display, "Checking user presence ...");
+    ASSERT_FALSE(window.isEmpty());
+    QImage shot;
+    int named = 0;
+    QDeadlineTimer readable(10000);
+    while (named == 0 && !readable.hasExpired()) {
+        shot = screen(openbox);
+        named = namedButton(shot, window);
+        if (named == 0)
+            QThread::msleep(100);
+    }
     shot.save(keep + "/presence.png");
-    // The window names one of its three buttons (its text blinks); they are clicked in turn until the
-    // server hears back. A wrong one turns the window to its overdue page (state 2), whose Close
-    // answers 0 within the first overdue second.
-    const auto clickIn = [&display](QPoint at) {
-        return xdotool(display,
+    ASSERT_NE(named, 0) << "the prompt could not be read; the screen is in " << keep.toStdString();
+    // A click that comes while the window is still settling may be lost: the same button is pressed
+    // again until the server hears back (it is the right one, so a second press cannot be wrong).
+    for (int attempt = 0; attempt < 3 && fake.userPresenceRecords().isEmpty(); ++attempt) {
+        ASSERT_TRUE(xdotool(display,
             { "search", "--name", "Checking user presence", "mousemove", "--window", "%1",
-                QString::number(at.x()), QString::number(at.y()), "sleep", "0.3", "click", "1" });
-    };
-    for (int button = 0; button < 3 && fake.userPresenceRecords().isEmpty(); ++button) {
-        ASSERT_TRUE(clickIn(kButtons[button]));
+                QString::number(kButtons[named - 1].x()), QString::number(kButtons[named - 1].y()), "sleep",
+                "0.3", "click", "1" }));
         fake.waitFor([&] { return !fake.userPresenceRecords().isEmpty(); }, 3000);
     }
-    ASSERT_FALSE(fake.userPresenceRecords().isEmpty()) << (screen(openbox).save(keep + "/clicks.png"), "");
-    if (presenceOf(fake.userPresenceRecords().first()).first == 2) {
-        QThread::msleep(300);
-        screen(openbox).save(keep + "/overdue.png");
-        ASSERT_TRUE(clickIn(kClose));
-        ASSERT_TRUE(fake.waitFor([&] { return fake.userPresenceRecords().size() >= 2; }, 10000))
-            << (screen(openbox).save(keep + "/close.png"), "");
-        EXPECT_EQ(presenceOf(fake.userPresenceRecords().first()), qMakePair(2, 0));
-    }
+    ASSERT_FALSE(fake.userPresenceRecords().isEmpty()) << (screen(openbox).save(keep + "/clicked.png"), "");
+    EXPECT_EQ(fake.userPresenceRecords().size(), 1) << "button " << named;
     const QByteArray last = fake.userPresenceRecords().last();
     EXPECT_EQ(last.toHex(' '), QByteArray(20, '\0').toHex(' ')) << "state 0, time 0, the rest 0";
     EXPECT_TRUE(hand::waitForWindowGone(display, "Checking user presence ..."));
