@@ -1,7 +1,8 @@
 // The overlay road in the real program: the red camera shown in the main window's tile; the
 // administrator sets a blue 1920 x 1080 picture through the tile's menu and the file dialog, and
 // it covers the whole tile, its texts included; the key is in overlayImage.ini. After a restart it
-// is drawn again from the file, and "Delete overlay image" shows the camera and removes the key.
+// is drawn again from the file; "Show video overlays" off shows the camera, on the picture again;
+// "Delete overlay image" shows the camera and removes the key.
 
 #include "huxcolourdesk.h"
 
@@ -16,6 +17,8 @@ const QRgb kRed = qRgb(0xff, 0, 0);
 const QRgb kBlue = qRgb(0, 0, 0xff);
 const QPoint kApplicationMenu(1775, 26);
 const QPoint kAdministratorEntry(1760, 38);
+// The application menu's "Show video overlays", under the aspect ratio's entry.
+const QPoint kShowOverlaysEntry(1743, 117);
 const QPoint kCentre(960, 560);
 // The tile's menu opened at the centre: "Set overlay image" and "Delete overlay image".
 const QPoint kSetOverlayEntry(1046, 728);
@@ -104,9 +107,17 @@ TEST(HuxOverlayRoad, AnOverlayPictureCoversTheCameraTileAndSurvivesARestart)
         WindowManagerProcess openbox(hux.display());
         ASSERT_TRUE(openbox.waitReady()) << openbox.report();
         ASSERT_TRUE(startAndSee(hux, openbox, kBlue, desk.folder() + "/restarted.png"));
-        ASSERT_TRUE(huxcolourdesk::hand::chooseFromMenu(hux.display(), kApplicationMenu, kAdministratorEntry));
-        ASSERT_TRUE(huxcolourdesk::hand::chooseFromMenu(hux.display(), kCentre, kDeleteOverlayEntry, 3));
+        // In the administrator's mode (whose menu the entry's place is of), "Show video overlays" off
+        // shows the camera, on again the picture.
         QImage shot;
+        ASSERT_TRUE(huxcolourdesk::hand::chooseFromMenu(hux.display(), kApplicationMenu, kAdministratorEntry));
+        ASSERT_TRUE(huxcolourdesk::hand::chooseFromMenu(hux.display(), kApplicationMenu, kShowOverlaysEntry));
+        EXPECT_TRUE(huxcolourdesk::waitForColours(openbox, tileIs(kRed), 30000, &shot))
+            << huxcolourdesk::newuser::describe(shot) << (shot.save(desk.folder() + "/switchedoff.png"), "");
+        ASSERT_TRUE(huxcolourdesk::hand::chooseFromMenu(hux.display(), kApplicationMenu, kShowOverlaysEntry));
+        EXPECT_TRUE(huxcolourdesk::waitForColours(openbox, tileIs(kBlue), 30000, &shot))
+            << huxcolourdesk::newuser::describe(shot) << (shot.save(desk.folder() + "/switchedon.png"), "");
+        ASSERT_TRUE(huxcolourdesk::hand::chooseFromMenu(hux.display(), kCentre, kDeleteOverlayEntry, 3));
         EXPECT_TRUE(huxcolourdesk::waitForColours(openbox, tileIs(kRed), 30000, &shot))
             << huxcolourdesk::newuser::describe(shot) << (shot.save(desk.folder() + "/deleted.png"), "");
         EXPECT_EQ(storedOverlay(desk), QString());
