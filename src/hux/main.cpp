@@ -59,6 +59,7 @@
 #include "scheduler/qguischeduleritems.h"
 #include "app/qhuxwizard.h"
 #include "qhuxplugindvralarms.h"
+#include "qhuxpluginoverlay.h"
 #include "qhuxplugindvrevents.h"
 #include "windows/qwindowmanager.h"
 #include "app/qhuxstartup.h"
@@ -245,6 +246,8 @@ void createBuiltInGuiPlugins(QHux& hux)
     hux.pluginManager()->add(new QHuxPluginHardwareOnvif(&hux));
     hux.pluginManager()->add(new QHuxPluginHardwareRtsp(&hux));
     hux.pluginManager()->add(new QHuxPluginSystemSettings(&hux)); // row 17, "SystemSettings"
+    // 34: the overlay pictures over the video cells, a layer on every display.
+    hux.pluginManager()->add(new QHuxPluginOverlay(&hux));
     // 42: the user presence, on the local device; it serves "object.user.presence..hux" from its
     // initialize on, before any recording-server connection is made.
     hux.pluginManager()->add(new QHuxPluginUserPresence(QStringLiteral("hux"), &hux));

@@ -1,6 +1,10 @@
 #include "qhuxplugindvralarms.h"
 
 #include "browser/qdvralarmsbrowser.h"
+#include "config/qdvralarmmanagerview.h"
+#include "config/qdvralarmscheduleractionconfigview.h"
+#include "config/qdvralarmsconfigview.h"
+#include "config/qdvralarmstatusnamesview.h"
 #include "current/qdvrcurrentalarmhistoryview.h"
 #include "current/qdvrcurrentalarmmanagerview.h"
 #include "devices/qconfigiteminfo.h"
@@ -13,21 +17,27 @@
 #include "interfaces/ifdevicemanager.h"
 #include "interfaces/viewmanagerinterface.h"
 #include "qdvralarmmanager.h"
+#include "qgenericviewfactory.h"
 #include "qgenericviewfactory1.h"
 #include "qunhandledalarmslistview.h"
 
 namespace {
 
 const QString Category = QStringLiteral("Alarm");
+const QString ManagerView = QStringLiteral("DvrAlarmManagerView");
+const QString StatusNamesView = QStringLiteral("DvrAlarmStatusNamesView");
+const QString ConfigView = QStringLiteral("DvrAlarmsConfigView");
+const QString SchedulerActionView = QStringLiteral("DvrAlarmSchedulerActionConfig");
 const QString BrowserView = QStringLiteral("DvrAlarmsBrowser");
 const QString UnhandledView = QStringLiteral("UnhandledAlarmsListView");
 const QString HistoryView = QStringLiteral("DvrAlarmCurrenAlarmHistoryView");
 const QString CurrentView = QStringLiteral("DvrAlarmCurrenAlarmManagerView");
 const QString HandleAction = QStringLiteral("DvrAlarmHandle");
 
-template <class View> ViewFactoryInterface* factoryOf(HuxInterface* hux, QDvrAlarmManager* manager)
+template <class View>
+ViewFactoryInterface* factoryOf(HuxInterface* hux, QDvrAlarmManager* manager, int flags = 11)
 {
-    return new QGenericViewFactory1<View, QDvrAlarmManager*>(hux, 11, manager);
+    return new QGenericViewFactory1<View, QDvrAlarmManager*>(hux, flags, manager);
 }
 
 } // namespace
@@ -43,7 +53,8 @@ QHuxPluginDvrAlarms::~QHuxPluginDvrAlarms() = default;
 
 QStringList QHuxPluginDvrAlarms::viewNames()
 {
-    return { BrowserView, UnhandledView, HistoryView, CurrentView };
+    return { ManagerView, StatusNamesView, ConfigView, BrowserView, UnhandledView, HistoryView, CurrentView,
+        SchedulerActionView };
 }
 
 bool QHuxPluginDvrAlarms::initialize(const QString& pluginFolder, HuxInterface* hux)
@@ -68,20 +79,31 @@ bool QHuxPluginDvrAlarms::initialize(const QString& pluginFolder, HuxInterface* 
 
     if (ViewManagerInterface* views = hux ? hux->views() : nullptr) {
         views->addCategory(Category, tr("Alarms"), QStringLiteral("alarm"));
+        // The configuration views are opened by name only: no category, text or icon.
         const struct
         {
             QString name;
+            QString category;
             QString text;
+            QString icon;
             ViewFactoryInterface* factory;
         } rows[] = {
-            { BrowserView, tr("Browse DVR alarms"), factoryOf<QDvrAlarmsBrowser>(hux, m_manager) },
-            { UnhandledView, tr("Alarms"), factoryOf<QUnhandledAlarmsListView>(hux, m_manager) },
-            { HistoryView, tr("Alarm history"), factoryOf<QDvrCurrentAlarmHistoryView>(hux, m_manager) },
-            { CurrentView, tr("Current alarm"), factoryOf<QDvrCurrentAlarmManagerView>(hux, m_manager) },
+            { ManagerView, {}, {}, {}, factoryOf<QDvrAlarmManagerView>(hux, m_manager, 0) },
+            { StatusNamesView, {}, {}, {}, factoryOf<QDvrAlarmStatusNamesView>(hux, m_manager, 0) },
+            { ConfigView, {}, {}, {}, new QGenericViewFactory<QDvrAlarmsConfigView>(hux, 0) },
+            { BrowserView, Category, tr("Browse DVR alarms"), QStringLiteral("alarm"),
+                factoryOf<QDvrAlarmsBrowser>(hux, m_manager) },
+            { UnhandledView, Category, tr("Alarms"), QStringLiteral("alarm"),
+                factoryOf<QUnhandledAlarmsListView>(hux, m_manager) },
+            { HistoryView, Category, tr("Alarm history"), QStringLiteral("alarm"),
+                factoryOf<QDvrCurrentAlarmHistoryView>(hux, m_manager) },
+            { CurrentView, Category, tr("Current alarm"), QStringLiteral("alarm"),
+                factoryOf<QDvrCurrentAlarmManagerView>(hux, m_manager) },
+            { SchedulerActionView, {}, {}, {},
+                factoryOf<QDvrAlarmSchedulerActionConfigView>(hux, m_manager, 0) },
         };
         for (const auto& row : rows) {
-            if (views->addFactory(
-                    row.name, Category, row.text, QStringLiteral("alarm"), row.factory, QString()))
+            if (views->addFactory(row.name, row.category, row.text, row.icon, row.factory, QString()))
                 m_factories << qMakePair(row.name, row.factory);
             else
                 delete row.factory;

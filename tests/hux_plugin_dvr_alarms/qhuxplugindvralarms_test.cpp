@@ -11,6 +11,10 @@
 #include "browser/qdvralarmsbrowser.h"
 #include "current/qdvrcurrentalarmhistoryview.h"
 #include "current/qdvrcurrentalarmmanagerview.h"
+#include "config/qdvralarmmanagerview.h"
+#include "config/qdvralarmscheduleractionconfigview.h"
+#include "config/qdvralarmsconfigview.h"
+#include "config/qdvralarmstatusnamesview.h"
 #include "handle/qdvralarmhandleaction.h"
 #include "services/qactionmanager.h"
 #include "services/qviewmanager.h"
@@ -69,10 +73,23 @@ TEST_F(PluginTest, InitializeRegistersTheFamilyTheManagerAndTheView)
     for (QDomElement e = category.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
         entries << e.attribute("object") + "|" + e.attribute("text") + "|" + e.attribute("icon");
     EXPECT_EQ(entries, rows);
-    EXPECT_EQ(QHuxPluginDvrAlarms::viewNames().size(), rows.size());
-    for (const QString& view : QHuxPluginDvrAlarms::viewNames())
+    // The configuration views are registered too, outside every category and without flags.
+    const QStringList unlisted { "DvrAlarmManagerView", "DvrAlarmStatusNamesView", "DvrAlarmsConfigView",
+        "DvrAlarmSchedulerActionConfig" };
+    EXPECT_EQ(QHuxPluginDvrAlarms::viewNames(),
+        (QStringList { "DvrAlarmManagerView", "DvrAlarmStatusNamesView", "DvrAlarmsConfigView", "DvrAlarmsBrowser",
+            "UnhandledAlarmsListView", "DvrAlarmCurrenAlarmHistoryView", "DvrAlarmCurrenAlarmManagerView",
+            "DvrAlarmSchedulerActionConfig" }));
+    for (const QString& view : QHuxPluginDvrAlarms::viewNames()) {
+        const unsigned flags = unlisted.contains(view) ? 0u : 11u;
+        ASSERT_TRUE(views.hasFactory(view)) << view.toStdString();
         for (unsigned mask = 0; mask < 32; ++mask)
-            EXPECT_EQ(views.hasFlags(view, mask), (mask & ~11u) == 0) << view.toStdString() << " " << mask;
+            EXPECT_EQ(views.hasFlags(view, mask), (mask & ~flags) == 0) << view.toStdString() << " " << mask;
+    }
+    for (const QString& view : unlisted) {
+        EXPECT_EQ(views.viewText(view), QString()) << view.toStdString();
+        EXPECT_EQ(views.viewIcon(view), QString()) << view.toStdString();
+    }
 
     // The handle action: listed under "Alarm" for no mask at all, made by name with its event id.
     ASSERT_TRUE(actions.hasFactory("DvrAlarmHandle"));
@@ -109,6 +126,19 @@ TEST_F(PluginTest, InitializeRegistersTheFamilyTheManagerAndTheView)
     delete made;
     made = views.createView(nullptr, "DvrAlarmCurrenAlarmManagerView", nullptr, nullptr, {});
     EXPECT_TRUE(qobject_cast<QDvrCurrentAlarmManagerView*>(made));
+    delete made;
+    made = views.createView(nullptr, "DvrAlarmManagerView", nullptr, nullptr, {});
+    EXPECT_TRUE(qobject_cast<QDvrAlarmManagerView*>(made));
+    delete made;
+    made = views.createView(nullptr, "DvrAlarmStatusNamesView", nullptr, nullptr, {});
+    EXPECT_TRUE(qobject_cast<QDvrAlarmStatusNamesView*>(made));
+    delete made;
+    made = views.createView(nullptr, "DvrAlarmSchedulerActionConfig", nullptr, nullptr, {});
+    EXPECT_TRUE(qobject_cast<QDvrAlarmSchedulerActionConfigView*>(made));
+    EXPECT_TRUE(qobject_cast<SchedulerItemConfigInterface*>(made));
+    delete made;
+    made = views.createView(nullptr, "DvrAlarmsConfigView", nullptr, nullptr, {});
+    EXPECT_TRUE(qobject_cast<QDvrAlarmsConfigView*>(made));
     delete made;
 
     // The casts of the plugin and of the manager.

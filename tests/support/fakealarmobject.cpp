@@ -128,6 +128,24 @@ void FakeAlarmObject::setBinding(const QDvrAlarmCause& cause, const QString& ala
         m_bindings.insert(key(cause), alarmId);
 }
 
+QList<QDvrAlarmStatusName> FakeAlarmObject::statusNames() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_statusNames;
+}
+
+QDvrAlarmSetSchedulerActionReq FakeAlarmObject::schedulerAction(const QString& taskId, const QString& actionId) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_schedulerActions.value(taskId + QLatin1Char('|') + actionId);
+}
+
+void FakeAlarmObject::setSchedulerAction(const QDvrAlarmSetSchedulerActionReq& action)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_schedulerActions.insert(action.taskId + QLatin1Char('|') + action.actionId, action);
+}
+
 void FakeAlarmObject::setStatusNames(const QList<QDvrAlarmStatusName>& names)
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -41,6 +41,10 @@ public:
     QString binding(const QDvrAlarmCause& cause) const;
     void setBinding(const QDvrAlarmCause& cause, const QString& alarmId);
     void setStatusNames(const QList<QDvrAlarmStatusName>& names);
+    QList<QDvrAlarmStatusName> statusNames() const;
+    // The stored scheduler action of a task's item; empty fields for none.
+    QDvrAlarmSetSchedulerActionReq schedulerAction(const QString& taskId, const QString& actionId) const;
+    void setSchedulerAction(const QDvrAlarmSetSchedulerActionReq& action);
     // The bytes DvrAlarmGetSound answers for a path; an unknown path fails with status 5.
     void setSound(const QString& path, const QByteArray& bytes);
     // A status other than 0 or 1 makes every answer of that command fail with it.
