@@ -4,7 +4,10 @@
 #include "ifnetworkplugin.h"
 #include "interfaces/cmdlineinterface.h"
 #include "interfaces/huxinterface.h"
+#include "interfaces/viewmanagerinterface.h"
+#include "qgenericviewfactory1.h"
 #include "qvideowallcmdserver.h"
+#include "qvideowallconfigurationview.h"
 #include "qvideowallsettingsmanager.h"
 
 QHuxPluginVideoWall::QHuxPluginVideoWall(const QString& deviceId, QObject* parent)
@@ -28,11 +31,21 @@ bool QHuxPluginVideoWall::initialize(const QString&, HuxInterface* app)
         if (options->value(QStringLiteral("debug.Hux.testConfig"), false).toBool())
             m_settings->setPollInterval(options->value(QStringLiteral("debug.videoWall.pollIntervalMs"), 0).toInt());
     }
+    m_factory = std::make_unique<QGenericViewFactory1<QVideoWallConfigurationView, QVideoWallSettingsManager*>>(
+        app, 0, m_settings.get());
+    m_factoryAdded = app && app->views()
+        && app->views()->addFactory(
+            QStringLiteral("VideoWallConfigView"), QString(), QString(), QString(), m_factory.get(), QString());
     return true;
 }
 
 void QHuxPluginVideoWall::exit()
 {
+    // The view manager hands the factory back; the plugin keeps owning it either way.
+    if (m_factoryAdded && m_app && m_app->views())
+        m_app->views()->removeFactory(QStringLiteral("VideoWallConfigView"));
+    m_factoryAdded = false;
+    m_factory.reset();
     m_settings.reset();
     if (m_server) {
         IfApp* core = m_app ? m_app->core() : nullptr;

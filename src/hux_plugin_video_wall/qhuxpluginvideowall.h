@@ -8,6 +8,7 @@
 #include <memory>
 
 class QVideoWallCmdServer;
+class ViewFactoryInterface;
 class QVideoWallSettingsManager;
 
 // The video wall ("VideoWall"): every workstation is a monitor through its video-wall command server
@@ -34,4 +35,6 @@ private:
     HuxInterface* m_app = nullptr;
     std::unique_ptr<QVideoWallCmdServer> m_server;
     std::unique_ptr<QVideoWallSettingsManager> m_settings;
+    std::unique_ptr<ViewFactoryInterface> m_factory;
+    bool m_factoryAdded = false;
 };
