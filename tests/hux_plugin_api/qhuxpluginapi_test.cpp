@@ -262,6 +262,13 @@ public:
     Connections connections;
 };
 
+// The engine's register answers its enabled devices; the fake keeps every device it made.
+class Devices : public FakeDeviceManager
+{
+public:
+    QStringList enabledDevices() const override { return deviceIds(); }
+};
+
 bool waitFor(const std::function<bool()>& condition, int ms = 5000)
 {
     QDeadlineTimer deadline(ms);
@@ -356,7 +363,7 @@ public:
     FakeApp app;
     QIoManager io;
     QCoreObjectManager registry;
-    FakeDeviceManager devices;
+    Devices devices;
     QSettingsManager settings;
     QGridTypes types;
     Root root;

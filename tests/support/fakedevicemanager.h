@@ -99,8 +99,6 @@ public:
     QString schemaForUser(const QString& deviceId, const QString& schema, IfUnknownObject* user) override;
     // The fake builds no object trees: false, the element untouched.
     bool objectTree(const QString& deviceId, const QString& type, QDomElement& element, int options) override;
-    // Every kept device, in identifier order.
-    QStringList enabledDevices() const override { return deviceIds(); }
 
     // The kept device, null when unknown; creates nothing.
     QIfPtr<FakeDevice> find(const QString& deviceId) const;
