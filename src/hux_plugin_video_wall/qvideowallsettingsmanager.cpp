@@ -52,6 +52,19 @@ QRemoteApplicationWindow* QVideoWallSettingsManager::window(int index) const
     return index >= 0 && index < m_entries.size() ? m_entries.at(index).window : nullptr;
 }
 
+QVideoWallMonitor QVideoWallSettingsManager::monitorFromStored(const QVariant& stored)
+{
+    const QVariantMap map = stored.toMap();
+    return { map.value(QStringLiteral("address")).toString(), map.value(QStringLiteral("port")).toInt(),
+        map.value(QStringLiteral("monitor")).toInt(), map.value(QStringLiteral("title")).toString() };
+}
+
+QVariantMap QVideoWallSettingsManager::storedForm(const QVideoWallMonitor& m)
+{
+    return { { QStringLiteral("address"), m.address }, { QStringLiteral("port"), m.port },
+        { QStringLiteral("monitor"), m.monitor }, { QStringLiteral("title"), m.title } };
+}
+
 void QVideoWallSettingsManager::onConnectionLoadSettings()
 {
     IfDeviceManager* devices = m_app->core() ? m_app->core()->devices() : nullptr;
@@ -71,9 +84,7 @@ void QVideoWallSettingsManager::onConnectionLoadSettings()
         if (Q_ASSERTL(m_group)) {
             const int count = m_group->value(QStringLiteral("monitorCount"), QVariant()).toInt();
             for (int i = 0; i < count; ++i) {
-                const QVariantMap map = m_group->value(monitorKey(i), QVariant()).toMap();
-                createEntry({ map.value(QStringLiteral("address")).toString(), map.value(QStringLiteral("port")).toInt(),
-                    map.value(QStringLiteral("monitor")).toInt(), map.value(QStringLiteral("title")).toString() });
+                createEntry(monitorFromStored(m_group->value(monitorKey(i), QVariant())));
             }
             m_group->setValid();
         }
@@ -122,10 +133,7 @@ void QVideoWallSettingsManager::save()
         return;
     m_group->setValue(QStringLiteral("monitorCount"), m_entries.size());
     for (int i = 0; i < m_entries.size(); ++i) {
-        const QVideoWallMonitor& m = m_entries.at(i).monitor;
-        m_group->setValue(monitorKey(i),
-            QVariantMap { { QStringLiteral("address"), m.address }, { QStringLiteral("port"), m.port },
-                { QStringLiteral("monitor"), m.monitor }, { QStringLiteral("title"), m.title } });
+        m_group->setValue(monitorKey(i), storedForm(m_entries.at(i).monitor));
     }
     m_group->commit();
 }

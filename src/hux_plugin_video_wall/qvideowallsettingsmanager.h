@@ -5,6 +5,7 @@
 #include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QString>
+#include <QtCore/QVariantMap>
 
 #include <memory>
 
@@ -31,6 +32,9 @@ public:
     void addMonitor(const QVideoWallMonitor& monitor);
     void editMonitor(int index, const QVideoWallMonitor& monitor);
     void removeMonitor(int index);
+    // One stored "monitor%1" value and back; missing or mistyped keys read as empty or 0.
+    static QVideoWallMonitor monitorFromStored(const QVariant& stored);
+    static QVariantMap storedForm(const QVideoWallMonitor& monitor);
     // The poll interval given to every window made from now on (the test configuration's option).
     void setPollInterval(int ms) { m_pollIntervalMs = ms; }
 
