@@ -138,9 +138,9 @@ void QCmdServer::connect()
         group.replace(QLatin1Char('.'), QLatin1Char('_'));
         if (Q_ASSERTL(
                 settings && settings->globalGroupForConnection(group, m_settings.out()) && m_settings)) {
-            m_enabled = m_settings->value(QStringLiteral("enabled"), true).toBool();
+            m_enabled = m_settings->value(QStringLiteral("enabled"), defaultEnabled()).toBool();
             m_interface = m_settings->value(QStringLiteral("interface"), QString()).toString();
-            m_port = m_settings->value(QStringLiteral("port"), 4321).toInt();
+            m_port = m_settings->value(QStringLiteral("port"), defaultPort()).toInt();
             // Off unless asked for: the recording and central servers speak plain TCP.
             m_tls = m_settings->value(QStringLiteral("tls"), false).toBool();
             QIfPtr<IfSettings> blocked;
@@ -265,6 +265,26 @@ void QCmdServer::newConnection(IfCmdSocket* socket)
     }
     clientConnected(socket->id());
     log(QStringLiteral("Client connected"), userDisplayName(nullptr, socket->remoteAddress()));
+}
+
+void QCmdServer::admitClient(quint32 socketId, IfUserEx* user, quint32 frameLimit)
+{
+    QPeerUser peer;
+    if (!Q_ASSERTL(user && peerOf(user, &peer)))
+        return;
+    QIfPtr<IfCmdSocket> socket;
+    {
+        QMutexLocker lock(&m_mutex);
+        const auto it = m_clients.find(socketId);
+        if (it == m_clients.end())
+            return;
+        it->user = QIfPtr<IfUserEx>(user);
+        it->loginTime = qMax<qint64>(1, now());
+        socket = it->socket;
+    }
+    if (auto* cmd = dynamic_cast<QCmdSocket*>(socket.get()))
+        cmd->setPeerUser(peer);
+    setFrameLimit(socket.get(), frameLimit);
 }
 
 void QCmdServer::refuse(IfCmdSocket* socket, const QString& login)

@@ -97,6 +97,15 @@ public:
     QCmdServerMsgBuffers* messageBuffers() const { return m_buffers.get(); }
     int clientCount() const;
 
+protected:
+    // The settings' defaults of a server kind ("enabled", "port").
+    virtual bool defaultEnabled() const { return true; }
+    virtual int defaultPort() const { return 4321; }
+    // For servers whose clients need no login: from now on the client counts as logged in as user
+    // (one reference taken), and its frames may be up to frameLimit bytes.
+    void admitClient(quint32 socketId, IfUserEx* user, quint32 frameLimit);
+    void logInfo(const QString& text) const { log(text); }
+
 private:
     friend class QCmdServerObserver;
     struct Client

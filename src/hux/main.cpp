@@ -39,6 +39,8 @@
 #include "hux_plugin_users/qhuxpluginusers.h"
 #include "hux_plugin_database_manager/qhuxplugindatabasemanager.h"
 #include "hux_plugin_user_presence/qhuxpluginuserpresence.h"
+#include "hux_plugin_api/qhuxpluginapi.h"
+#include "hux_plugin_video_wall/qhuxpluginvideowall.h"
 #include "hux_plugin_template/qhuxplugintemplate.h"
 #include "hux_plugin_system_settings/qhuxpluginsystemsettings.h"
 #include "hux_plugin_smtp/qhuxpluginsmtp.h"
@@ -270,6 +272,11 @@ void createBuiltInGuiPlugins(QHux& hux)
     hux.pluginManager()->add(new QHuxPluginCentralServer(&hux));
     // After "CentralServer": the recorder's user accounts and the remote recording action's view.
     hux.pluginManager()->add(new QHuxPluginKolsUsers(&hux));
+    // "GuiApi": serves "object.api..hux" and registers the gui_messages family, which the video wall
+    // right after it needs.
+    hux.pluginManager()->add(new QHuxPluginApi(&hux));
+    // "VideoWall": the video-wall command server (off until switched on) and the remote monitors.
+    hux.pluginManager()->add(new QHuxPluginVideoWall(QStringLiteral("hux"), &hux));
 }
 
 void installGuiItemsAndPlugins(QHux& hux, const QString& programFolder)

@@ -82,6 +82,11 @@ public:
         return add<If>(std::make_unique<QObjectProxyObserverHandlerRight<K, U, If>>(right, object, method));
     }
 
+    template <class If, class T, class U> bool registerHandlerForDeviceUser(T* object, void (U::*method)(K, If*))
+    {
+        Q_ASSERTL(object != nullptr);
+        return add<If>(std::make_unique<QObjectProxyObserverHandlerDevice<K, U, If>>(object, method));
+    }
     // Whether If has a handler.
     template <class If> bool isRegistered() const { return m_handlers.count(If::IID) != 0; }
     // Deletes every handler; messages still waiting then find none (a command completes with 9).

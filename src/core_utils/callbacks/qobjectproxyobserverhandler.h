@@ -198,3 +198,16 @@ private:
     QString m_channelType;
     int m_channelNumber;
 };
+
+// Users with access to the observer's device (any right on it); local senders pass.
+template <class K, class T, class If>
+class QObjectProxyObserverHandlerDevice : public QObjectProxyObserverHandler<K, T, If>
+{
+public:
+    using QObjectProxyObserverHandler<K, T, If>::QObjectProxyObserverHandler;
+
+    bool accept(const QChannelInfo& channel, IfMsgBase* message) override
+    {
+        return qCheckSenderRights(message, [&](const IfUserEx& user) { return user.hasAccess(channel.device); });
+    }
+};

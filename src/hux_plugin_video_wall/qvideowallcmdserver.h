@@ -1,0 +1,41 @@
+#pragma once
+
+#include "qcmdserver.h"
+
+#include <QtCore/QString>
+
+// The monitor side of the video wall: a command server whose clients count as logged in from the
+// moment they connect, as the controllers expect. Because nothing checks who connects, everything
+// it receives carries the peer user "videoWall", and it delivers only gui_messages commands
+// addressed to "object.api" of the local device; any other command is answered with status 4 and
+// any notification is dropped. Off until its settings switch it on; frames are capped at 1 MiB.
+class QVideoWallCmdServer : public QCmdServer
+{
+public:
+    static const int DefaultPort = 54321;
+    static const quint32 FrameLimit = 1 << 20;
+
+    QVideoWallCmdServer(IfApp* app, const QString& deviceId);
+    ~QVideoWallCmdServer() override;
+
+    // "object.network.videoWallServer..<device>"; adds the device's "Video wall monitor" item.
+    static QString objectNameFor(IfApp* app, const QString& deviceId);
+    // Whether the command is one of the gui_messages family.
+    static bool isRemoteGuiCommand(const IfCmd* cmd);
+
+    const char* name() const override { return "VideoWallCmdServer"; }
+    bool authorize(
+        quint32 socketId, const QAuthCredentials& credentials, IfUserEx** user, QNetLoginStatusData* data) override;
+    void clientConnected(quint32 socketId) override;
+    void listening(const QString& networkInterface, int port) override;
+    void commandReceived(quint32 socketId, const QString& objectName, IfCmd* cmd) override;
+    void messageReceived(quint32 socketId, const QString& objectName, IfMsg* msg) override;
+
+protected:
+    bool defaultEnabled() const override { return false; }
+    int defaultPort() const override { return DefaultPort; }
+
+private:
+    const QString m_apiObject;
+    QIfPtr<IfUserEx> m_user;
+};

@@ -1,0 +1,215 @@
+// The video-wall command server over real sockets: its settings' defaults (off until switched on,
+// port 54321), the warning line, clients that send without a login, and what it delivers: only
+// gui_messages commands to "object.api..hux", stamped with the user "videoWall".
+
+#include "qvideowallcmdserver.h"
+
+#include "cmdengines.h"
+#include "gui/qguimessages.h"
+#include "interfaces/ifuserex.h"
+#include "qcmdsocket.h"
+#include "qnetpeeruser.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+using namespace cmdtest;
+
+namespace {
+
+// The API object's provider: which commands arrived and under which user.
+class ApiProvider
+{
+public:
+    ApiProvider(IfTaskQueue* queue, FakeObjectManager* objects, const QString& name)
+        : m_observer(queue)
+    {
+        objects->add(name);
+        Q_VERIFY(m_observer.registerHandler(this, &ApiProvider::onActivate));
+        Q_VERIFY(m_observer.registerHandler(this, &ApiProvider::onPing));
+        Q_VERIFY(m_observer.connectEx(objects, name));
+    }
+    QStringList users() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_users;
+    }
+    int pings() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_pings;
+    }
+
+private:
+    void onActivate(int, IfGuiActivateWindow* cmd)
+    {
+        QIfPtr<IfUserEx> user = QIfPtr<IfUnknownObject>(cmd->user()).query<IfUserEx>();
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_users << (user ? user->login() : QStringLiteral("<none>"));
+        }
+        cmd->setResult(user && user->hasAccess(QStringLiteral("hux")) && !user->hasAccess(QStringLiteral("dvr.1")));
+    }
+    void onPing(int, IfTestPing* cmd)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            ++m_pings;
+        }
+        cmd->setResult(true);
+    }
+    mutable std::mutex m_mutex;
+    QStringList m_users;
+    int m_pings = 0;
+    QObjectProxyObserver m_observer;
+};
+
+class Client : public IfCmdSocketObserver
+{
+public:
+    void commandReceived(quint32, const QString&, IfCmd* cmd) override { cmd->setResult(false); }
+    void dataReceived(quint32, quint32, const char*, quint32) override { }
+    void messageReceived(quint32, const QString&, IfMsg*) override { }
+    void stateChanged(quint32, int s) override { states.append(s); }
+    QIfPtr<QCmdSocket> socket;
+    QVector<int> states;
+};
+
+const char Group[] = "object_network_videoWallServer__hux";
+
+class VideoWallCmdServerTest : public ::testing::Test
+{
+protected:
+    VideoWallCmdServerTest()
+    {
+        IfDeviceInfo* made = nullptr;
+        engine.devices.device(QStringLiteral("hux"), &made);
+        // The objects the device publishes: the API plugin adds "object.api" to the real one.
+        made->loadSchema(QStringLiteral("<device><config object=\"object.api\"/>"
+                                        "<config object=\"object.network.videoWallServer\"/></device>"));
+        made->release();
+        registerRemoteGuiMessages(&engine.io);
+        engine.app.setSettings(&settings);
+        engine.objects.add(QStringLiteral("object.network.videoWallServer..hux"));
+        server = std::make_unique<QVideoWallCmdServer>(&engine.app, QStringLiteral("hux"));
+        api = std::make_unique<ApiProvider>(&loop.scheduler, &engine.objects, QStringLiteral("object.api..hux"));
+        server->init(&loop.scheduler, &sockets, &servers);
+    }
+    ~VideoWallCmdServerTest() override
+    {
+        for (auto& c : clients)
+            if (c->socket)
+                c->socket->abort();
+        server->disconnect();
+        server->exit();
+        loop.spin(5);
+        api.reset();
+    }
+    void switchOn()
+    {
+        settings.m_store->sections[QLatin1String(Group)].insert(QStringLiteral("enabled"), true);
+        settings.m_store->sections[QLatin1String(Group)].insert(QStringLiteral("port"), 0);
+        settings.m_store->sections[QLatin1String(Group)].insert(QStringLiteral("interface"), QStringLiteral("127.0.0.1"));
+        server->connect();
+        ASSERT_NE(server->boundPort(), 0);
+    }
+    Client* open()
+    {
+        clients.emplace_back(new Client);
+        Client* c = clients.back().get();
+        QIfPtr<IfCmdSocket> made;
+        EXPECT_TRUE(sockets.create(quint32(clients.size()), c, made.out(), false));
+        c->socket = QIfPtr<QCmdSocket>(static_cast<QCmdSocket*>(made.get()));
+        QPeerUser peer;
+        QPeerUser::make(identity.get(), &peer);
+        c->socket->setPeerUser(peer);
+        c->socket->connectToHost("127.0.0.1", server->boundPort());
+        EXPECT_TRUE(loop.waitFor([&] { return c->socket->state() == IfMsgSocket::Connected; }));
+        EXPECT_TRUE(loop.waitFor([&] { return server->clientCount() == int(clients.size()); }));
+        return c;
+    }
+    template <class I> QIfPtr<I> make()
+    {
+        QIfPtr<I> cmd;
+        EXPECT_TRUE(engine.io.create(cmd.out()));
+        return cmd;
+    }
+    int send(Client* c, const QString& object, IfCmd* cmd)
+    {
+        c->socket->send(object, cmd);
+        EXPECT_TRUE(loop.waitFor([&] { return cmd->isFinished(); }));
+        return cmd->state();
+    }
+
+    QNetTestLoop loop;
+    CmdEngine engine;
+    ConnectionSettings settings;
+    QNetworkSocketFactory sockets { &engine.log, &engine.io, &loop.scheduler, loop.io };
+    QNetworkServerFactory servers { &engine.log, &engine.io, &loop.scheduler, loop.io };
+    std::unique_ptr<QVideoWallCmdServer> server;
+    std::unique_ptr<ApiProvider> api;
+    QIfPtr<QNetPeerUser> identity { new QNetPeerUser(QStringLiteral("wall")) };
+    std::vector<std::unique_ptr<Client>> clients;
+};
+
+} // namespace
+
+TEST_F(VideoWallCmdServerTest, OffUntilSwitchedOnThenListensWithAWarning)
+{
+    EXPECT_STREQ(server->name(), "VideoWallCmdServer");
+    // An empty group: the defaults, which keep it off.
+    server->connect();
+    EXPECT_EQ(server->boundPort(), 0);
+    EXPECT_TRUE(engine.log.contains(QStringLiteral("Server disabled")));
+    server->disconnect();
+
+    switchOn();
+    const QString port = QString::number(server->boundPort());
+    EXPECT_TRUE(engine.log.contains(QStringLiteral("Listening on port: 0 interface: 127.0.0.1")));
+    EXPECT_TRUE(engine.log.contains(
+        QStringLiteral("Warning: the video wall server accepts commands without a login on port 0")));
+}
+
+TEST_F(VideoWallCmdServerTest, DefaultPortIs54321WhenOnlyEnabled)
+{
+    settings.m_store->sections[QLatin1String(Group)].insert(QStringLiteral("enabled"), true);
+    settings.m_store->sections[QLatin1String(Group)].insert(QStringLiteral("interface"), QStringLiteral("127.0.0.1"));
+    server->connect();
+    // Another process may hold the port: then the error line says which one was tried.
+    EXPECT_TRUE(engine.log.contains(QStringLiteral("Listening on port: 54321 interface: 127.0.0.1"))
+        || engine.log.contains(QStringLiteral("Error listening on port: 54321 interface: 127.0.0.1 !")));
+}
+
+TEST_F(VideoWallCmdServerTest, ClientsSendWithoutALoginButOnlyGuiCommandsToTheApiObject)
+{
+    switchOn();
+    Client* c = open();
+    auto activate = make<IfGuiActivateWindow>();
+    EXPECT_EQ(send(c, QStringLiteral("object.api..hux"), activate.get()), int(IfCmdBase::Success));
+    EXPECT_EQ(api->users(), QStringList { "videoWall" });
+
+    struct Case
+    {
+        const char* what;
+        const char* object;
+        bool gui;
+    };
+    const Case refused[] = {
+        { "a gui command to another object", "object.network.videoWallServer..hux", true },
+        { "a gui command to another device's api", "object.api..dvr.1", true },
+        { "another family to the api object", "object.api..hux", false },
+    };
+    for (const Case& r : refused) {
+        SCOPED_TRACE(r.what);
+        QIfPtr<IfCmd> cmd;
+        if (r.gui)
+            cmd = make<IfGuiActivateWindow>();
+        else
+            cmd = QIfPtr<IfCmd>(createTestMessage<QTestPing>().get());
+        EXPECT_EQ(send(c, QString::fromLatin1(r.object), cmd.get()), int(IfCmdBase::PermissionDenied));
+    }
+    EXPECT_EQ(api->pings(), 0);
+    EXPECT_EQ(api->users().size(), 1);
+    EXPECT_FALSE(QVideoWallCmdServer::isRemoteGuiCommand(nullptr));
+}
