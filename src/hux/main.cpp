@@ -46,6 +46,7 @@
 #include "hux_plugin_persons/qhuxpluginpersons.h"
 #include "hux_plugin_kols_users/qhuxpluginkolsusers.h"
 #include "hux_plugin_kols_backup/qhuxpluginkolsbackup.h"
+#include "hux_plugin_archive/qhuxpluginarchive.h"
 #include "platform/scriptcore/qscriptcore.h"
 #include "platform/winhelpers/qwinhelpers.h"
 #include "app/qapp.h"
@@ -265,6 +266,8 @@ void createBuiltInGuiPlugins(QHux& hux)
     hux.pluginManager()->add(new QHuxPluginCentralServer(&hux));
     // After "CentralServer": the recorder's user accounts and the remote recording action's view.
     hux.pluginManager()->add(new QHuxPluginKolsUsers(&hux));
+    // 55, "Archive": the local archive's storage view, camera page, status view and action dialog.
+    hux.pluginManager()->add(new QHuxPluginArchive(&hux));
 }
 
 void installGuiItemsAndPlugins(QHux& hux, const QString& programFolder)
