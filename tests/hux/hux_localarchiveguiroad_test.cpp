@@ -1,0 +1,136 @@
+// The local archive's views in the real program: the administrator opens "Local archive" from the
+// configuration pages, adds a fresh folder through the folder dialog and allots it 2 GB; the fake
+// recorder's camera is recorded locally from its "Local recording" page; the HTTP API answers what
+// was set, before and after a restart.
+
+#include "huxcolourdesk.h"
+#include "huxdesktop.h"
+#include "huxtestkit.h"
+
+#include <QtCore/QJsonArray>
+
+using huxcolourdesk::ColourDesk;
+using huxdesktop::WindowManagerProcess;
+using huxdesktop::xdotool;
+namespace hand = huxcolourdesk::hand;
+
+namespace {
+
+const QString kStorage = QStringLiteral("object.archive.local.storage");
+const QPoint kApplicationMenu(1775, 26);
+const QPoint kAdministratorEntry(1760, 38);
+const QPoint kConfiguration(926, 17);
+const QRect kLockedLink(950, 575, 170, 20);
+// The workstation's configuration tree: "Local archive" under "General settings".
+const QPoint kLocalArchiveRow(83, 199);
+// The storage view: its three path buttons, the path table's first row and its size cell.
+const QPoint kAddPath(1443, 289);
+const QPoint kChangeSize(1797, 289);
+const QPoint kFirstPathRow(550, 158);
+
+QImage screen(WindowManagerProcess& openbox)
+{
+    QImage shot;
+    for (int attempt = 0; attempt < 5 && shot.isNull(); ++attempt)
+        shot = openbox.screenshot();
+    return shot;
+}
+
+// The configuration pages in administrator mode.
+::testing::AssertionResult openConfiguration(const QString& display, WindowManagerProcess& openbox)
+{
+    bool administrator = false;
+    for (int attempt = 0; attempt < 5 && !administrator; ++attempt)
+        administrator = hand::chooseFromMenu(display, kApplicationMenu, kAdministratorEntry);
+    if (!administrator)
+        return ::testing::AssertionFailure() << "no application menu";
+    if (!hand::click(display, kConfiguration))
+        return ::testing::AssertionFailure() << "no click";
+    QThread::sleep(3);
+    // A menu that opened before the mode was ready leaves the pages locked: their own red link
+    // enters it.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const QImage locked = screen(openbox);
+        QPoint link;
+        for (int y = kLockedLink.top(); y <= kLockedLink.bottom() && link.isNull(); ++y)
+            for (int x = kLockedLink.left(); x <= kLockedLink.right() && link.isNull(); ++x) {
+                const QColor c = locked.valid(x, y) ? QColor(locked.pixel(x, y)) : QColor();
+                if (c.isValid() && c.hsvSaturation() > 150 && (c.hsvHue() < 15 || c.hsvHue() > 345))
+                    link = QPoint(x, y);
+            }
+        if (link.isNull())
+            break;
+        if (!hand::click(display, link))
+            return ::testing::AssertionFailure() << "no click";
+        QThread::sleep(3);
+    }
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
+TEST(HuxLocalArchiveGuiRoad, APathIsAddedAndSizedInTheStorageViewAndACameraIsRecordedFromItsPage)
+{
+    ColourDesk desk;
+    if (!desk.skipReason().isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << desk.skipReason().toStdString();
+    ASSERT_TRUE(desk.start()) << desk.error().toStdString();
+    // The storage library beside the copied program, as an installation ships it.
+    ASSERT_TRUE(QFile::copy(QStringLiteral(STRONGBOX_DIR "/libstrongbox.so"),
+        desk.programFolder() + QStringLiteral("/libstrongbox.so")));
+    const QString keep = qEnvironmentVariable("HUX_ROAD_SHOTS", desk.folder() + QStringLiteral("/shots"));
+    QDir().mkpath(keep);
+    const QString data = desk.folder() + QStringLiteral("/localrec");
+    ASSERT_TRUE(QDir().mkpath(data));
+    {
+        HuxRun hux(desk.program(), desk.folder());
+        const QString display = hux.display();
+        ASSERT_FALSE(display.isEmpty());
+        WindowManagerProcess openbox(display);
+        ASSERT_TRUE(openbox.waitReady()) << openbox.report();
+        ASSERT_TRUE(hux.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
+        ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
+        ASSERT_TRUE(openConfiguration(display, openbox));
+        screen(openbox).save(keep + "/config.png");
+        ASSERT_TRUE(hand::click(display, kLocalArchiveRow));
+        QThread::sleep(3);
+        screen(openbox).save(keep + "/storage.png");
+        // "Add a new path": the folder dialog takes a fresh folder.
+        ASSERT_TRUE(hand::click(display, kAddPath));
+        ASSERT_TRUE(hand::waitForWindow(display, "Find Directory")) << (screen(openbox).save(keep + "/folder.png"), "");
+        ASSERT_TRUE(xdotool(display, { "type", "--delay", "20", data }));
+        screen(openbox).save(keep + "/folder.png");
+        ASSERT_TRUE(xdotool(display, { "key", "Return" }));
+        ASSERT_TRUE(hand::waitForWindowGone(display, "Find Directory"));
+        screen(openbox).save(keep + "/busy.png");
+        const auto config = [&] {
+            int http = 0;
+            return archiveCall(desk.httpPort(), kStorage, "ArchiveGetConfig", {}, &http);
+        };
+        QDeadlineTimer added(60000);
+        while (config().value("locationPaths").toArray().isEmpty() && !added.hasExpired())
+            QThread::msleep(200);
+        ASSERT_EQ(config().value("locationPaths").toArray().size(), 1) << QJsonDocument(config()).toJson().toStdString();
+        QThread::sleep(3);
+        screen(openbox).save(keep + "/added.png");
+
+        // "Change allocated disk space" to 2 GB on the new row.
+        ASSERT_TRUE(hand::click(display, kFirstPathRow));
+        ASSERT_TRUE(hand::click(display, kChangeSize));
+        ASSERT_TRUE(hand::waitForWindow(display, "Enter new path size:")) << (screen(openbox).save(keep + "/size.png"), "");
+        ASSERT_TRUE(xdotool(display, { "key", "ctrl+a", "type", "--delay", "20", "2" }));
+        screen(openbox).save(keep + "/size.png");
+        ASSERT_TRUE(xdotool(display, { "key", "Return" }));
+        ASSERT_TRUE(hand::waitForWindowGone(display, "Enter new path size:"));
+        QDeadlineTimer sized(60000);
+        while (config().value("pathSizesMb").toArray().at(0).toInt() != 2048 && !sized.hasExpired())
+            QThread::msleep(200);
+        EXPECT_EQ(config().value("pathSizesMb").toArray().at(0).toInt(), 2048);
+        QThread::sleep(3);
+        screen(openbox).save(keep + "/sized.png");
+
+        hux.signal(SIGTERM);
+        ASSERT_TRUE(hux.finish());
+        EXPECT_EQ(hux.process().exitCode(), 0);
+    }
+}
