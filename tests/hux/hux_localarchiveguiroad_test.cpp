@@ -7,7 +7,10 @@
 #include "huxdesktop.h"
 #include "huxtestkit.h"
 
+#include "kols/qkolsmessages.h"
+
 #include <QtCore/QJsonArray>
+#include <QtCore/QRegularExpression>
 
 using huxcolourdesk::ColourDesk;
 using huxdesktop::WindowManagerProcess;
@@ -27,6 +30,14 @@ const QPoint kLocalArchiveRow(83, 199);
 const QPoint kAddPath(1443, 289);
 const QPoint kChangeSize(1797, 289);
 const QPoint kFirstPathRow(550, 158);
+// The device chooser above the configuration tree, the recorder and its camera 0.
+const QPoint kDeviceChooser(140, 75);
+const QPoint kFirstRecorder(82, 88);
+const QPoint kCamera0(80, 130);
+// The camera's "Local recording" tab and the page's Apply.
+const QPoint kLocalRecordingTab(851, 74);
+const QPoint kApply(1832, 1038);
+const QPoint kEnableBox(360, 173);
 
 QImage screen(WindowManagerProcess& openbox)
 {
@@ -82,6 +93,23 @@ TEST(HuxLocalArchiveGuiRoad, APathIsAddedAndSizedInTheStorageViewAndACameraIsRec
     QDir().mkpath(keep);
     const QString data = desk.folder() + QStringLiteral("/localrec");
     ASSERT_TRUE(QDir().mkpath(data));
+    // What an outside client reads back: the recorded channels' object names in the channel list.
+    const auto channelIds = [&] {
+        int http = 0;
+        const QString xml = archiveCall(desk.httpPort(), kStorage, "ArchiveGetChannelList", {}, &http)
+                                .value("channels")
+                                .toString();
+        QStringList ids;
+        QRegularExpression object(QStringLiteral("object=\"([^\"]+)\""));
+        for (auto it = object.globalMatch(xml); it.hasNext();)
+            ids << it.next().captured(1);
+        return ids;
+    };
+    const auto config = [&] {
+        int http = 0;
+        return archiveCall(desk.httpPort(), kStorage, "ArchiveGetConfig", {}, &http);
+    };
+    QString channelId;
     {
         HuxRun hux(desk.program(), desk.folder());
         const QString display = hux.display();
@@ -90,6 +118,36 @@ TEST(HuxLocalArchiveGuiRoad, APathIsAddedAndSizedInTheStorageViewAndACameraIsRec
         ASSERT_TRUE(openbox.waitReady()) << openbox.report();
         ASSERT_TRUE(hux.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
         ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
+        // The fake recorder joins the server list and tells its cameras.
+        const QJsonObject server { { "address", "127.0.0.1" }, { "port", desk.kols().port() },
+            { "login", ColourDesk::kolsUser() }, { "password", ColourDesk::kolsPassword() } };
+        QByteArray answer;
+        QDeadlineTimer listed(30000);
+        while (!answer.contains("kols.001") && !listed.hasExpired()) {
+            answer = apiCall(desk.httpPort(), QStringLiteral("object.KolsConnectionManager"),
+                QStringLiteral("KolsSetServer"),
+                QJsonDocument(QJsonObject { { "id", "kols.001" }, { "server", server } })
+                    .toJson(QJsonDocument::Compact));
+            if (!answer.contains("kols.001"))
+                QThread::msleep(200);
+        }
+        ASSERT_TRUE(answer.contains("kols.001")) << answer.toStdString();
+        {
+            QIoManager io;
+            FakeApp app;
+            app.setIoManager(&io);
+            registerCmdServerMessages(&io);
+            registerMessageFamilies(&io);
+            io.init(&app);
+            const QIfPtr<IfNetSchemaMsg> schema = makeMessage<IfNetSchemaMsg>(&io);
+            ASSERT_TRUE(schema);
+            schema->data().schema = FakeKolsServer::integrationSchema();
+            QByteArray payload;
+            ASSERT_TRUE(QCmdSerializer(&io).writeMessage(QString(), schema.get(), &payload));
+            ASSERT_TRUE(waitForEventLogin(desk.kols(), 30000) != 0);
+            for (int socket : desk.kols().sockets(QStringLiteral("event")))
+                desk.kols().send(socket, quint32(1501), payload);
+        }
         ASSERT_TRUE(openConfiguration(display, openbox));
         screen(openbox).save(keep + "/config.png");
         ASSERT_TRUE(hand::click(display, kLocalArchiveRow));
@@ -103,10 +161,6 @@ TEST(HuxLocalArchiveGuiRoad, APathIsAddedAndSizedInTheStorageViewAndACameraIsRec
         ASSERT_TRUE(xdotool(display, { "key", "Return" }));
         ASSERT_TRUE(hand::waitForWindowGone(display, "Find Directory"));
         screen(openbox).save(keep + "/busy.png");
-        const auto config = [&] {
-            int http = 0;
-            return archiveCall(desk.httpPort(), kStorage, "ArchiveGetConfig", {}, &http);
-        };
         QDeadlineTimer added(60000);
         while (config().value("locationPaths").toArray().isEmpty() && !added.hasExpired())
             QThread::msleep(200);
@@ -129,6 +183,50 @@ TEST(HuxLocalArchiveGuiRoad, APathIsAddedAndSizedInTheStorageViewAndACameraIsRec
         QThread::sleep(3);
         screen(openbox).save(keep + "/sized.png");
 
+        ASSERT_TRUE(hand::click(display, kDeviceChooser));
+        QThread::sleep(2);
+        screen(openbox).save(keep + "/devices.png");
+        ASSERT_TRUE(hand::click(display, kFirstRecorder));
+        QThread::sleep(2);
+        ASSERT_TRUE(hand::click(display, kCamera0));
+        QThread::sleep(3);
+        screen(openbox).save(keep + "/camera.png");
+        ASSERT_TRUE(hand::click(display, kLocalRecordingTab));
+        QThread::sleep(3);
+        screen(openbox).save(keep + "/page.png");
+        // Not recorded yet: the box is clear. Checked, "Stream 1" kept, applied.
+        ASSERT_TRUE(hand::click(display, kEnableBox));
+        ASSERT_TRUE(hand::click(display, kApply));
+        QDeadlineTimer recorded(30000);
+        while (channelIds().isEmpty() && !recorded.hasExpired())
+            QThread::msleep(200);
+        ASSERT_EQ(channelIds().size(), 1);
+        channelId = channelIds().first();
+        EXPECT_TRUE(channelId.startsWith(QStringLiteral("video..arch..1..kols.001.."))) << channelId.toStdString();
+        QThread::sleep(2);
+        screen(openbox).save(keep + "/applied.png");
+
+        hux.signal(SIGTERM);
+        ASSERT_TRUE(hux.finish());
+        EXPECT_EQ(hux.process().exitCode(), 0);
+    }
+    // After a restart the engine answers the same.
+    {
+        HuxRun hux(desk.program(), desk.folder());
+        const QString display = hux.display();
+        ASSERT_FALSE(display.isEmpty());
+        WindowManagerProcess openbox(display);
+        ASSERT_TRUE(openbox.waitReady()) << openbox.report();
+        ASSERT_TRUE(hux.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
+        ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
+        QDeadlineTimer back(60000);
+        while (config().value("pathSizesMb").toArray().isEmpty() && !back.hasExpired())
+            QThread::msleep(200);
+        const QJsonObject kept = config();
+        ASSERT_EQ(kept.value("locationPaths").toArray().size(), 1);
+        EXPECT_EQ(QDir::cleanPath(kept.value("locationPaths").toArray().at(0).toString()), QDir::cleanPath(data));
+        EXPECT_EQ(kept.value("pathSizesMb").toArray().at(0).toInt(), 2048);
+        EXPECT_EQ(channelIds(), QStringList({ channelId }));
         hux.signal(SIGTERM);
         ASSERT_TRUE(hux.finish());
         EXPECT_EQ(hux.process().exitCode(), 0);
