@@ -38,6 +38,8 @@ const QPoint kCamera0(80, 130);
 const QPoint kLocalRecordingTab(851, 74);
 const QPoint kApply(1832, 1038);
 const QPoint kEnableBox(360, 173);
+// Inside the enable box: the check mark's pixels.
+const QRect kEnableMark(357, 170, 7, 7);
 
 QImage screen(WindowManagerProcess& openbox)
 {
@@ -195,6 +197,7 @@ TEST(HuxLocalArchiveGuiRoad, APathIsAddedAndSizedInTheStorageViewAndACameraIsRec
         QThread::sleep(3);
         screen(openbox).save(keep + "/page.png");
         // Not recorded yet: the box is clear. Checked, "Stream 1" kept, applied.
+        EXPECT_FALSE(hand::hasText(screen(openbox), kEnableMark));
         ASSERT_TRUE(hand::click(display, kEnableBox));
         ASSERT_TRUE(hand::click(display, kApply));
         QDeadlineTimer recorded(30000);
@@ -204,7 +207,10 @@ TEST(HuxLocalArchiveGuiRoad, APathIsAddedAndSizedInTheStorageViewAndACameraIsRec
         channelId = channelIds().first();
         EXPECT_TRUE(channelId.startsWith(QStringLiteral("video..arch..1..kols.001.."))) << channelId.toStdString();
         QThread::sleep(2);
-        screen(openbox).save(keep + "/applied.png");
+        const QImage applied = screen(openbox);
+        applied.save(keep + "/applied.png");
+        // The engine's list-changed notification reloaded the page: still checked.
+        EXPECT_TRUE(hand::hasText(applied, kEnableMark));
 
         hux.signal(SIGTERM);
         ASSERT_TRUE(hux.finish());
