@@ -34,6 +34,10 @@ const QPoint kFirstPathRow(550, 158);
 const QPoint kDeviceChooser(140, 75);
 const QPoint kFirstRecorder(82, 88);
 const QPoint kCamera0(80, 130);
+// "Hux Client" in the chooser's list, and the storage tree's second and third rows.
+const QPoint kHuxClient(82, 50);
+const QRect kTreeServerRow(360, 530, 300, 16);
+const QRect kTreeCameraRow(380, 548, 300, 16);
 // The camera's "Local recording" tab and the page's Apply.
 const QPoint kLocalRecordingTab(851, 74);
 const QPoint kApply(1832, 1038);
@@ -211,6 +215,18 @@ TEST(HuxLocalArchiveGuiRoad, APathIsAddedAndSizedInTheStorageViewAndACameraIsRec
         applied.save(keep + "/applied.png");
         // The engine's list-changed notification reloaded the page: still checked.
         EXPECT_TRUE(hand::hasText(applied, kEnableMark));
+
+        // Back on the workstation's "Local archive": the tree holds the recorder and its camera.
+        ASSERT_TRUE(hand::click(display, kDeviceChooser));
+        QThread::sleep(2);
+        ASSERT_TRUE(hand::click(display, kHuxClient));
+        QThread::sleep(2);
+        ASSERT_TRUE(hand::click(display, kLocalArchiveRow));
+        QThread::sleep(3);
+        const QImage tree = screen(openbox);
+        tree.save(keep + "/tree.png");
+        EXPECT_TRUE(hand::hasText(tree, kTreeServerRow));
+        EXPECT_TRUE(hand::hasText(tree, kTreeCameraRow));
 
         hux.signal(SIGTERM);
         ASSERT_TRUE(hux.finish());
