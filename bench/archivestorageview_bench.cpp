@@ -41,7 +41,8 @@ QString channelList()
     for (int d = 0; d < kDevices; ++d) {
         xml += QStringLiteral("<item text=\"DVR %1\" icon=\"dvr\">").arg(d);
         for (int c = 0; c < kChannels; ++c)
-            xml += QStringLiteral("<item text=\"Camera %1\" icon=\"camera\" object=\"video..arch..1..kols.%2..%1\"/>")
+            xml += QStringLiteral(
+                "<item text=\"Camera %1\" icon=\"camera\" object=\"video..arch..1..kols.%2..%1\"/>")
                        .arg(c)
                        .arg(d);
         xml += QStringLiteral("</item>");
@@ -124,7 +125,8 @@ struct Engine
         app.setName(QStringLiteral("hux"));
         app.setIoManager(&io);
         app.setObjects(&registry);
-        registry.registerObject("object", QIfPtr<IfObjectFactory>(new QObjectFactory<QObjectProxy>(&app)).get());
+        registry.registerObject(
+            "object", QIfPtr<IfObjectFactory>(new QObjectFactory<QObjectProxy>(&app)).get());
         thread.start();
         queue = new QCoreTaskScheduler2;
         queue->moveToThread(&thread);
@@ -144,7 +146,8 @@ struct Engine
     ~Engine()
     {
         status.reset();
-        QMetaObject::invokeMethod(queue, [this] { delete queue; }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            queue, [this] { delete queue; }, Qt::BlockingQueuedConnection);
         thread.quit();
         thread.wait();
         io.exit();

@@ -104,7 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     views->storage->fillPaths(config.locationPaths, config.pathSizesMb);
     QTableWidget* table = views->storage->tableWidget();
     // Lists of different lengths leave the table empty; otherwise one row per path with its size.
-    const int expected = config.locationPaths.size() == config.pathSizesMb.size() ? config.locationPaths.size() : 0;
+    const int expected
+        = config.locationPaths.size() == config.pathSizesMb.size() ? config.locationPaths.size() : 0;
     if (table->rowCount() != expected)
         abort();
     for (int r = 0; r < table->rowCount(); ++r) {

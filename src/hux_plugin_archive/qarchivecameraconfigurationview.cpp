@@ -45,7 +45,8 @@ QArchiveCameraConfigurationView::QArchiveCameraConfigurationView(HuxInterface* a
     m_status = bindObject(app, QConfigItemInfo::localArchiveStatus(localDevice()));
     updateAvailability();
     if (m_storage)
-        m_callback->connect(m_storage->messageNotify(), this, &QArchiveCameraConfigurationView::onStorageMessage);
+        m_callback->connect(
+            m_storage->messageNotify(), this, &QArchiveCameraConfigurationView::onStorageMessage);
     // The hosting tab view shows its Apply button for pages that ask and relays its apply() here.
     if (parent) {
         parent->setProperty("applyButton", true);
@@ -109,10 +110,12 @@ void QArchiveCameraConfigurationView::buildForm()
         QString tip;
     } modeRows[3] = {
         { "radioButtonRecModeAllFrames", tr("Always"), tr("Record always") },
-        { "radioButtonRecModeDVR", tr("When DVR is recording"), tr("Will record according to DVR configuration. ") },
+        { "radioButtonRecModeDVR", tr("When DVR is recording"),
+            tr("Will record according to DVR configuration. ") },
         { "radioButtonRecModeDisabled", tr("Only when activated by Task Scheduler event"),
             tr("Recording can be triggered by any Hux4 Task Scheduler event. Hux4 Task Scheduler has to be "
-               "configured separately. Warning ! Do not use DVR Task Scheduler. DVR Task scheduler configures "
+               "configured separately. Warning ! Do not use DVR Task Scheduler. DVR Task scheduler "
+               "configures "
                "remote recording.") },
     };
     for (int i = 0; i < 3; ++i) {
@@ -120,7 +123,8 @@ void QArchiveCameraConfigurationView::buildForm()
         m_modes[i]->setObjectName(QString::fromLatin1(modeRows[i].name));
         m_modes[i]->setToolTip(modeRows[i].tip);
         modeColumn->addWidget(m_modes[i]);
-        connect(m_modes[i], &QRadioButton::clicked, this, &QArchiveCameraConfigurationView::radioButtonClicked);
+        connect(
+            m_modes[i], &QRadioButton::clicked, this, &QArchiveCameraConfigurationView::radioButtonClicked);
     }
     m_modes[0]->setChecked(true);
     auto* indent = new QHBoxLayout();
@@ -128,9 +132,10 @@ void QArchiveCameraConfigurationView::buildForm()
     indent->addItem(new QSpacerItem(40, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
     m_disconnect = new QCheckBox(tr("Disconnect from DVR when not recording"), modes);
     m_disconnect->setObjectName(QStringLiteral("checkBoxDisconectFromDVRWhenNotRecording"));
-    m_disconnect->setToolTip(tr(" will not transmit video stream over network while not recording, but may introduce "
-                                "latency when recording starts due to time needed to connect the camera and start "
-                                "transmission. Prealarm won't work in this mode."));
+    m_disconnect->setToolTip(
+        tr(" will not transmit video stream over network while not recording, but may introduce "
+           "latency when recording starts due to time needed to connect the camera and start "
+           "transmission. Prealarm won't work in this mode."));
     indent->addWidget(m_disconnect);
     modeColumn->addLayout(indent);
     grid->addWidget(modes, row++, 0, 1, 3);
@@ -204,8 +209,10 @@ void QArchiveCameraConfigurationView::buildForm()
     help->setTextFormat(Qt::RichText);
     const QString term = QStringLiteral("<span style=\" font-weight:600;\">%1</span>");
     help->setText(QStringLiteral("<p>")
-        + tr("This function enables local Hux recording of video data for this camera. This settings are local "
-             "and won't change DVR configuration. To use this function you have to configure local storage first. "
+        + tr("This function enables local Hux recording of video data for this camera. This settings are "
+             "local "
+             "and won't change DVR configuration. To use this function you have to configure local storage "
+             "first. "
              "To configure local storage go to ")
         + term.arg(tr("Hux Client")) + tr(" settings and choose ") + term.arg(tr("Local archive"))
         + tr(" settings.") + QStringLiteral("</p>"));
@@ -316,11 +323,15 @@ void QArchiveCameraConfigurationView::refreshStatus()
         m_statusText->setPlainText(res.status);
 }
 
-void QArchiveCameraConfigurationView::radioButtonClicked() { m_disconnect->setEnabled(m_modes[2]->isChecked()); }
+void QArchiveCameraConfigurationView::radioButtonClicked()
+{
+    m_disconnect->setEnabled(m_modes[2]->isChecked());
+}
 
 void QArchiveCameraConfigurationView::onStorageMessage(IfMsg* message)
 {
-    if (!message || !message->interfaceId() || *message->interfaceId() != IfArchiveNotifyChannelListChanged::IID)
+    if (!message || !message->interfaceId()
+        || *message->interfaceId() != IfArchiveNotifyChannelListChanged::IID)
         return;
     loadChannel();
     refreshStatus();

@@ -28,8 +28,9 @@ class QArchiveCameraConfigurationView : public QWidget
     Q_OBJECT
 
 public:
-    QArchiveCameraConfigurationView(HuxInterface* app, const QString& name, LocalSettingsInterface* localSettings,
-        GlobalSettingsInterface* globalSettings, const QContextData& context, QWidget* parent = nullptr);
+    QArchiveCameraConfigurationView(HuxInterface* app, const QString& name,
+        LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
+        const QContextData& context, QWidget* parent = nullptr);
     ~QArchiveCameraConfigurationView() override;
 
     QString channelId() const { return m_channelId; }
@@ -40,7 +41,10 @@ public:
     QLabel* notAvailableLabel() const { return m_notAvailable; }
     QCheckBox* enableCheckBox() const { return m_enable; }
     QComboBox* streamComboBox() const { return m_stream; }
-    QRadioButton* modeButton(int recMode) const { return m_modes[recMode == 0 || recMode == 1 ? recMode : 2]; }
+    QRadioButton* modeButton(int recMode) const
+    {
+        return m_modes[recMode == 0 || recMode == 1 ? recMode : 2];
+    }
     QCheckBox* disconnectCheckBox() const { return m_disconnect; }
     QSpinBox* bufferSizeSpinBox() const { return m_bufferSize; }
     QCheckBox* bufferIFramesCheckBox() const { return m_bufferIFrames; }

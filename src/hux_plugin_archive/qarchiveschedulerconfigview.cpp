@@ -18,8 +18,8 @@
 using namespace QArchiveViewSupport;
 
 QArchiveSchedulerConfigView::QArchiveSchedulerConfigView(HuxInterface* app, const QString& name,
-    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings, const QContextData& context,
-    QWidget* parent)
+    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
+    const QContextData& context, QWidget* parent)
     : QSchedulerItemConfigView(app, name, localSettings, globalSettings, context, parent)
 {
     setObjectName(QStringLiteral("QArchiveSchedulerConfigView"));

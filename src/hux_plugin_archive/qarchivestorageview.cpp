@@ -10,8 +10,8 @@
 #include "interfaces/iconmanagerinterface.h"
 #include "interfaces/ifobjectproxy.h"
 #include "interfaces/pluginmanagerinterface.h"
-#include "interfaces/userpresenceinterface.h"
 #include "interfaces/settingsinterface.h"
+#include "interfaces/userpresenceinterface.h"
 #include "qarchiveviewsupport.h"
 #include "qassert.h"
 #include "qhuxutils.h"
@@ -49,7 +49,8 @@ QFont segoe(int pointSize = -1)
 UserPresenceInterface* userPresence(HuxInterface* app)
 {
     PluginManagerInterface* plugins = app ? app->plugins() : nullptr;
-    return plugins ? qobject_cast<UserPresenceInterface*>(plugins->object(QStringLiteral("UserPresence"))) : nullptr;
+    return plugins ? qobject_cast<UserPresenceInterface*>(plugins->object(QStringLiteral("UserPresence")))
+                   : nullptr;
 }
 
 } // namespace
@@ -137,7 +138,8 @@ void QArchiveStorageView::buildForm()
     };
     m_addPath = button("addPathButton", tr("Add a new path"), ":/icons/add.png");
     m_delPath = button("delPathButton", tr("Delete selected path"), ":/icons/delete.png");
-    m_changeSize = button("changeSizeButton", tr("Change allocated disk space"), ":/icons/database_config.png");
+    m_changeSize
+        = button("changeSizeButton", tr("Change allocated disk space"), ":/icons/database_config.png");
     buttons->addWidget(m_addPath);
     buttons->addWidget(m_delPath);
     buttons->addWidget(m_changeSize);
@@ -298,9 +300,9 @@ void QArchiveStorageView::setBusy(bool busy, bool block)
 void QArchiveStorageView::updateControls()
 {
     const bool enabled = !m_masterPath.isEmpty() && !m_busy;
-    for (QWidget* w : { static_cast<QWidget*>(m_table), static_cast<QWidget*>(m_tree),
-             static_cast<QWidget*>(m_addPath), static_cast<QWidget*>(m_delPath),
-             static_cast<QWidget*>(m_changeSize) })
+    for (QWidget* w :
+        { static_cast<QWidget*>(m_table), static_cast<QWidget*>(m_tree), static_cast<QWidget*>(m_addPath),
+            static_cast<QWidget*>(m_delPath), static_cast<QWidget*>(m_changeSize) })
         w->setEnabled(enabled);
     m_cancel->setVisible(m_busy);
     if (m_busy)
@@ -469,6 +471,7 @@ void QArchiveStorageView::channelRightClicked(const QString& id)
 
 void QArchiveStorageView::onStorageMessage(IfMsg* message)
 {
-    if (message && message->interfaceId() && *message->interfaceId() == IfArchiveNotifyChannelListChanged::IID)
+    if (message && message->interfaceId()
+        && *message->interfaceId() == IfArchiveNotifyChannelListChanged::IID)
         loadChannels();
 }

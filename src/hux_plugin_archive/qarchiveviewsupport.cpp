@@ -118,14 +118,17 @@ QString statusSizeText(qint64 archiveSizeBytes)
 QString statusDurationText(qint64 time1, qint64 nowMs)
 {
     const Duration d = durationOf(time1, nowMs);
-    return QCoreApplication::translate("QArchiveStorageStatusView", "%1 days, %2 hours").arg(d.days).arg(d.hours);
+    return QCoreApplication::translate("QArchiveStorageStatusView", "%1 days, %2 hours")
+        .arg(d.days)
+        .arg(d.hours);
 }
 
 int usedPercent(qint32 freePercent) { return qBound(0, 100 - qBound(0, int(freePercent), 100), 100); }
 
 QString queueSizeText(qint32 allocatedMemory)
 {
-    return QCoreApplication::translate("QArchiveCameraConfigurationView", "%1 kb").arg(allocatedMemory / 1024);
+    return QCoreApplication::translate("QArchiveCameraConfigurationView", "%1 kb")
+        .arg(allocatedMemory / 1024);
 }
 
 int radioOfRecMode(qint32 recMode) { return recMode == 0 || recMode == 1 ? recMode : 2; }

@@ -74,9 +74,9 @@ QLabel* makeHeading(QWidget* parent, const char* objectName, const QString& text
 
 } // namespace QArchiveViewSupport
 
-#include "interfaces/huxinterface.h"
 #include "ifapp.h"
 #include "ifiomanager.h"
+#include "interfaces/huxinterface.h"
 
 template <class I> I* QArchiveViewSupport::createCmd(HuxInterface* app)
 {

@@ -161,7 +161,8 @@ TEST(HuxLocalArchiveGuiRoad, APathIsAddedAndSizedInTheStorageViewAndACameraIsRec
         screen(openbox).save(keep + "/storage.png");
         // "Add a new path": the folder dialog takes a fresh folder.
         ASSERT_TRUE(hand::click(display, kAddPath));
-        ASSERT_TRUE(hand::waitForWindow(display, "Find Directory")) << (screen(openbox).save(keep + "/folder.png"), "");
+        ASSERT_TRUE(hand::waitForWindow(display, "Find Directory"))
+            << (screen(openbox).save(keep + "/folder.png"), "");
         ASSERT_TRUE(xdotool(display, { "type", "--delay", "20", data }));
         screen(openbox).save(keep + "/folder.png");
         ASSERT_TRUE(xdotool(display, { "key", "Return" }));
@@ -170,14 +171,16 @@ TEST(HuxLocalArchiveGuiRoad, APathIsAddedAndSizedInTheStorageViewAndACameraIsRec
         QDeadlineTimer added(60000);
         while (config().value("locationPaths").toArray().isEmpty() && !added.hasExpired())
             QThread::msleep(200);
-        ASSERT_EQ(config().value("locationPaths").toArray().size(), 1) << QJsonDocument(config()).toJson().toStdString();
+        ASSERT_EQ(config().value("locationPaths").toArray().size(), 1)
+            << QJsonDocument(config()).toJson().toStdString();
         QThread::sleep(3);
         screen(openbox).save(keep + "/added.png");
 
         // "Change allocated disk space" to 2 GB on the new row.
         ASSERT_TRUE(hand::click(display, kFirstPathRow));
         ASSERT_TRUE(hand::click(display, kChangeSize));
-        ASSERT_TRUE(hand::waitForWindow(display, "Enter new path size:")) << (screen(openbox).save(keep + "/size.png"), "");
+        ASSERT_TRUE(hand::waitForWindow(display, "Enter new path size:"))
+            << (screen(openbox).save(keep + "/size.png"), "");
         ASSERT_TRUE(xdotool(display, { "key", "ctrl+a", "type", "--delay", "20", "2" }));
         screen(openbox).save(keep + "/size.png");
         ASSERT_TRUE(xdotool(display, { "key", "Return" }));
@@ -209,7 +212,8 @@ TEST(HuxLocalArchiveGuiRoad, APathIsAddedAndSizedInTheStorageViewAndACameraIsRec
             QThread::msleep(200);
         ASSERT_EQ(channelIds().size(), 1);
         channelId = channelIds().first();
-        EXPECT_TRUE(channelId.startsWith(QStringLiteral("video..arch..1..kols.001.."))) << channelId.toStdString();
+        EXPECT_TRUE(channelId.startsWith(QStringLiteral("video..arch..1..kols.001..")))
+            << channelId.toStdString();
         QThread::sleep(2);
         const QImage applied = screen(openbox);
         applied.save(keep + "/applied.png");
@@ -246,7 +250,8 @@ TEST(HuxLocalArchiveGuiRoad, APathIsAddedAndSizedInTheStorageViewAndACameraIsRec
             QThread::msleep(200);
         const QJsonObject kept = config();
         ASSERT_EQ(kept.value("locationPaths").toArray().size(), 1);
-        EXPECT_EQ(QDir::cleanPath(kept.value("locationPaths").toArray().at(0).toString()), QDir::cleanPath(data));
+        EXPECT_EQ(
+            QDir::cleanPath(kept.value("locationPaths").toArray().at(0).toString()), QDir::cleanPath(data));
         EXPECT_EQ(kept.value("pathSizesMb").toArray().at(0).toInt(), 2048);
         EXPECT_EQ(channelIds(), QStringList({ channelId }));
         hux.signal(SIGTERM);

@@ -32,7 +32,7 @@ const QPoint kEnterAdministrator(1760, 38);
 const QPoint kAddTab(15, 92);
 const QPoint kTabType(950, 459);
 const QPoint kAddTabOk(1050, 603);
-const QPoint kReportsType(802, 819);
+const QPoint kReportsType(802, 838);
 const QPoint kReportsTab(113, 1060);
 // In the "Reports" tab: the menu button, "Generate report", and the report browser below them.
 const QPoint kConfigButton(34, 138);

@@ -5,9 +5,9 @@
 // recording user-presence service registered as "UserPresence", and a closer of message boxes
 // that keeps their texts.
 
-#include "archive/qarchivemessages.h"
 #include "app/qapp.h"
 #include "app/qcoreconnectionmanager.h"
+#include "archive/qarchivemessages.h"
 #include "dialogs/qcmddialog.h"
 #include "fakehux.h"
 #include "interfaces/apploginterface.h"

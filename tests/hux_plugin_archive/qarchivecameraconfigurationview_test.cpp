@@ -134,7 +134,8 @@ TEST_F(CameraPageTest, AnUnrecordedCameraIsEnabledThroughTheHostsApplyAndFollows
     EXPECT_EQ(info.bufferSize, 5);
     EXPECT_TRUE(info.bufferIFrames);
     // The engine's notification reloads the page: its statistics are the stored channel's.
-    ASSERT_TRUE(waitFor([&] { return engine.hux.log.commands.contains(QStringLiteral("ArchiveGetChannel")); }));
+    ASSERT_TRUE(
+        waitFor([&] { return engine.hux.log.commands.contains(QStringLiteral("ArchiveGetChannel")); }));
     EXPECT_EQ(view->queueFramesLabel()->text(), QString::number(info.elementsInQueue));
     EXPECT_EQ(view->queueSizeLabel()->text(), QStringLiteral("%1 kb").arg(info.allocatedMemory / 1024));
     EXPECT_TRUE(view->enableCheckBox()->isChecked());
@@ -191,8 +192,8 @@ TEST_F(CameraPageTest, AStoredModeBeyondTheRadiosTheStatisticsAndWhatApplySends)
     } const cases[] = { { 1536, "1 kb" }, { 1023, "0 kb" } };
     for (const Case& c : cases) {
         answer.allocatedMemory = c.allocatedMemory;
-        page.reset(new QArchiveCameraConfigurationView(
-            &engine.hux, QStringLiteral("ArchiveCameraConfigView.") + Camera, nullptr, nullptr, QContextData()));
+        page.reset(new QArchiveCameraConfigurationView(&engine.hux,
+            QStringLiteral("ArchiveCameraConfigView.") + Camera, nullptr, nullptr, QContextData()));
         EXPECT_EQ(page->queueSizeLabel()->text(), QString::fromLatin1(c.shown));
         EXPECT_EQ(page->queueFramesLabel()->text(), QStringLiteral("40"));
     }

@@ -39,7 +39,9 @@ protected:
         scheduler.reset(new FakeIoProvider(engine.app->mainThread()));
         scheduler->setReply([this](IfMsgBase* message) {
             IfGetSchedulerArchiveRecordAction* get = nullptr;
-            if (message->queryInterface(IfGetSchedulerArchiveRecordAction::IID, reinterpret_cast<void**>(&get)) && get) {
+            if (message->queryInterface(
+                    IfGetSchedulerArchiveRecordAction::IID, reinterpret_cast<void**>(&get))
+                && get) {
                 get->res().channelId = storedChannel;
                 get->res().time = storedTime;
                 get->release();
@@ -94,7 +96,8 @@ TEST_F(ActionDialogTest, LoadsTheActionOverTheRecordedCamerasAndStoresWhatTheOpe
     for (QTreeWidgetItemIterator it(tree); *it; ++it)
         if (!static_cast<QXmlTreeWidgetItem*>(*it)->object().isEmpty())
             objects << static_cast<QXmlTreeWidgetItem*>(*it)->object();
-    EXPECT_EQ(objects, QStringList({ QStringLiteral("video..arch..1..hux..1"), QStringLiteral("video..arch..1..hux..2") }));
+    EXPECT_EQ(objects,
+        QStringList({ QStringLiteral("video..arch..1..hux..1"), QStringLiteral("video..arch..1..hux..2") }));
     EXPECT_EQ(dialog->comboBox()->selectedObject(), second);
 
     // "30" and OK: time 30, mode 0, the chosen camera; the dialog closes.

@@ -20,8 +20,8 @@ protected:
     }
     void open()
     {
-        view.reset(new QArchiveStorageStatusView(
-            &engineHolder->hux, QStringLiteral("ArchiveStorageStatusView"), nullptr, nullptr, QContextData()));
+        view.reset(new QArchiveStorageStatusView(&engineHolder->hux,
+            QStringLiteral("ArchiveStorageStatusView"), nullptr, nullptr, QContextData()));
         view->show();
     }
 
@@ -43,7 +43,8 @@ TEST_F(StatusViewTest, ThePlaceholdersShowUntilTheFirstTickThenTheEnginesClosedA
 
     // A fresh engine has no archive: only its text under the heading.
     view->tick();
-    EXPECT_EQ(view->statusText()->text(), QStringLiteral("Archive not created. Add a new path to create local archive."));
+    EXPECT_EQ(view->statusText()->text(),
+        QStringLiteral("Archive not created. Add a new path to create local archive."));
     EXPECT_TRUE(view->statusText()->isVisible());
     EXPECT_FALSE(view->statusPanel()->isVisible());
     EXPECT_FALSE(view->statusUsed()->isVisible());

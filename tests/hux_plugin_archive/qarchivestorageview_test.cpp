@@ -1,8 +1,8 @@
-#include "archiveguikit.h"
 #include "app/qhuxfiledialog.h"
+#include "archiveguikit.h"
+#include "assertcapture.h"
 #include "fakeioprovider.h"
 #include "qarchivestorageview.h"
-#include "assertcapture.h"
 #include "qhuxutils.h"
 #include "widgets/qxmltreewidget.h"
 
@@ -82,8 +82,8 @@ protected:
     }
     void open(Engine& engine, const QString& object = Storage)
     {
-        view.reset(new QArchiveStorageView(&engine.hux, QStringLiteral("ArchiveStorageView.") + object, nullptr,
-            nullptr, QContextData()));
+        view.reset(new QArchiveStorageView(
+            &engine.hux, QStringLiteral("ArchiveStorageView.") + object, nullptr, nullptr, QContextData()));
         view->resize(967, 853);
         view->show();
     }
@@ -114,7 +114,8 @@ TEST_F(StorageViewTest, APathIsAddedAndSizedWhileTheViewWaitsForTheRebuild)
     open(engine);
     // A fresh engine has no archive: the first poll ends the first busy state with the engine's text.
     ASSERT_TRUE(waitFor([this] { return !view->isBusy(); }));
-    EXPECT_EQ(view->statusLabel()->text(), QStringLiteral("Archive not created. Add a new path to create local archive."));
+    EXPECT_EQ(view->statusLabel()->text(),
+        QStringLiteral("Archive not created. Add a new path to create local archive."));
     EXPECT_TRUE(engine.hux.presence.calls.isEmpty());
     EXPECT_EQ(view->tableWidget()->rowCount(), 0);
     const QString data = engine.dir.path() + QStringLiteral("/rec");
@@ -165,7 +166,8 @@ TEST_F(StorageViewTest, APathIsAddedAndSizedWhileTheViewWaitsForTheRebuild)
     closer.nextInt = 1;
     view->changeSizeButton()->click();
     ASSERT_EQ(closer.prompts.size(), 1);
-    EXPECT_TRUE(closer.prompts.first().startsWith(QStringLiteral("Enter new path size:: Enter new size [GB] \r\nFree space on ")))
+    EXPECT_TRUE(closer.prompts.first().startsWith(
+        QStringLiteral("Enter new path size:: Enter new size [GB] \r\nFree space on ")))
         << qPrintable(closer.prompts.first());
     EXPECT_EQ(closer.startValues, QList<int>({ 0 }));
     EXPECT_TRUE(view->isBusy());
@@ -238,7 +240,8 @@ TEST_F(StorageViewTest, CancelGoesToTheStatusObjectAndThePollThatFollowsEndsTheB
         IfArchiveCancelOperation* cancel = nullptr;
         if (message->queryInterface(IfArchiveGetStatus::IID, reinterpret_cast<void**>(&poll)) && poll) {
             poll->res().isBusy = !cancelled;
-            poll->res().status = cancelled ? QStringLiteral("Operation cancelled !") : QStringLiteral("Progress 10%");
+            poll->res().status
+                = cancelled ? QStringLiteral("Operation cancelled !") : QStringLiteral("Progress 10%");
             poll->setResult(true);
             poll->release();
         } else if (message->queryInterface(IfArchiveCancelOperation::IID, reinterpret_cast<void**>(&cancel))
@@ -374,7 +377,8 @@ TEST_F(StorageViewTest, BadAnswersLeaveAClearResultAndTheRestOfTheView)
 {
     Engine& engine = start(false);
     open(engine);
-    view->fillChannels(QStringLiteral("<item text=\"Video\"><item text=\"dvr\"><item text=\"cam\" object=\"c1\"/></item></item>"));
+    view->fillChannels(QStringLiteral(
+        "<item text=\"Video\"><item text=\"dvr\"><item text=\"cam\" object=\"c1\"/></item></item>"));
     const QStringList good = treeTexts(view->treeWidget());
     EXPECT_EQ(good.size(), 3);
 
@@ -385,7 +389,8 @@ TEST_F(StorageViewTest, BadAnswersLeaveAClearResultAndTheRestOfTheView)
         deep += QStringLiteral("<item text=\"l%1\">").arg(i);
     for (int i = 0; i < 64; ++i)
         deep += QStringLiteral("</item>");
-    for (const QString& text : { QStringLiteral("not xml"), QStringLiteral("<!DOCTYPE x [<!ENTITY a \"b\">]><item/>"), deep }) {
+    for (const QString& text :
+        { QStringLiteral("not xml"), QStringLiteral("<!DOCTYPE x [<!ENTITY a \"b\">]><item/>"), deep }) {
         view->fillChannels(QStringLiteral("<item text=\"Video\"/>"));
         view->fillChannels(text);
         EXPECT_EQ(view->treeWidget()->topLevelItemCount(), 0) << qPrintable(text.left(40));

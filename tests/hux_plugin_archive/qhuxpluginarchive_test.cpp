@@ -24,7 +24,8 @@ QStringList listing(ViewManagerInterface* views, unsigned mask)
     for (QDomElement c = root.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) {
         QStringList entries;
         for (QDomElement e = c.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
-            entries << e.attribute(QStringLiteral("object")) + QLatin1Char(':') + e.attribute(QStringLiteral("text"));
+            entries << e.attribute(QStringLiteral("object")) + QLatin1Char(':')
+                    + e.attribute(QStringLiteral("text"));
         result << c.attribute(QStringLiteral("category")) + QLatin1Char('[') + entries.join(QLatin1Char(','))
                 + QLatin1Char(']');
     }
@@ -47,8 +48,8 @@ TEST(HuxPluginArchive, RegistersTheFourViewsTheStatusViewInTheToolboxAndTheDialo
                                      "recording,ArchiveStorageStatusView:Local recording status]") }));
     EXPECT_EQ(listing(&hux.views, 2),
         QStringList({ QStringLiteral("Other[ArchiveStorageStatusView:Local recording status]") }));
-    for (const char* name :
-        { "ArchiveStorageView", "ArchiveCameraConfigView", "ArchiveStorageStatusView", "ArchiveSchedulerConfig" }) {
+    for (const char* name : { "ArchiveStorageView", "ArchiveCameraConfigView", "ArchiveStorageStatusView",
+             "ArchiveSchedulerConfig" }) {
         EXPECT_TRUE(hux.views.hasFactory(QString::fromLatin1(name))) << name;
         EXPECT_EQ(hux.views.viewIcon(QString::fromLatin1(name)),
             QString::fromLatin1(std::strcmp(name, "ArchiveSchedulerConfig") ? "archive" : ""))
@@ -56,11 +57,11 @@ TEST(HuxPluginArchive, RegistersTheFourViewsTheStatusViewInTheToolboxAndTheDialo
     }
 
     // Made by name: without an engine the views find no objects.
-    std::unique_ptr<QWidget> status(
-        hux.views.createView(nullptr, QStringLiteral("ArchiveStorageStatusView"), nullptr, nullptr, QContextData()));
+    std::unique_ptr<QWidget> status(hux.views.createView(
+        nullptr, QStringLiteral("ArchiveStorageStatusView"), nullptr, nullptr, QContextData()));
     EXPECT_NE(qobject_cast<QArchiveStorageStatusView*>(status.get()), nullptr);
-    std::unique_ptr<QWidget> dialog(
-        hux.views.createView(nullptr, QStringLiteral("ArchiveSchedulerConfig"), nullptr, nullptr, QContextData()));
+    std::unique_ptr<QWidget> dialog(hux.views.createView(
+        nullptr, QStringLiteral("ArchiveSchedulerConfig"), nullptr, nullptr, QContextData()));
     EXPECT_NE(qobject_cast<QArchiveSchedulerConfigView*>(dialog.get()), nullptr);
     EXPECT_TRUE(hux.log.commands.isEmpty());
 
@@ -79,7 +80,8 @@ TEST(HuxPluginArchive, WithoutTheEnginePluginTheViewsSendNothingAndSayWhy)
     QHuxPluginArchive plugin;
     ASSERT_TRUE(plugin.initialize(QString(), &hux));
     const auto make = [&](const QString& name) {
-        return std::unique_ptr<QWidget>(hux.views.createView(nullptr, name, nullptr, nullptr, QContextData()));
+        return std::unique_ptr<QWidget>(
+            hux.views.createView(nullptr, name, nullptr, nullptr, QContextData()));
     };
     auto storageWidget = make(QStringLiteral("ArchiveStorageView.") + Storage);
     auto* storage = qobject_cast<QArchiveStorageView*>(storageWidget.get());
