@@ -49,6 +49,7 @@
 #include "hux_plugin_persons/qhuxpluginpersons.h"
 #include "hux_plugin_kols_users/qhuxpluginkolsusers.h"
 #include "hux_plugin_kols_backup/qhuxpluginkolsbackup.h"
+#include "hux_plugin_archive/qhuxpluginarchive.h"
 #include "platform/scriptcore/qscriptcore.h"
 #include "platform/winhelpers/qwinhelpers.h"
 #include "app/qapp.h"
@@ -270,13 +271,15 @@ void createBuiltInGuiPlugins(QHux& hux)
     // central server's console and command-server settings.
     hux.pluginManager()->add(new QHuxPluginCentralServerClient(&hux));
     hux.pluginManager()->add(new QHuxPluginCentralServer(&hux));
-    // After "CentralServer": the recorder's user accounts and the remote recording action's view.
-    hux.pluginManager()->add(new QHuxPluginKolsUsers(&hux));
-    // "GuiApi": serves "object.api..hux" and registers the gui_messages family, which the video wall
-    // right after it needs.
+    // 21, "GuiApi", after "CentralServer": serves "object.api..hux" and registers the gui_messages
+    // family, which the video wall needs.
     hux.pluginManager()->add(new QHuxPluginApi(&hux));
-    // "VideoWall": the video-wall command server (off until switched on) and the remote monitors.
+    // 27, "VideoWall": the video-wall command server (off until switched on) and the remote monitors.
     hux.pluginManager()->add(new QHuxPluginVideoWall(QStringLiteral("hux"), &hux));
+    // 28: the recorder's user accounts and the remote recording action's view.
+    hux.pluginManager()->add(new QHuxPluginKolsUsers(&hux));
+    // 55, "Archive": the local archive's storage view, camera page, status view and action dialog.
+    hux.pluginManager()->add(new QHuxPluginArchive(&hux));
 }
 
 void installGuiItemsAndPlugins(QHux& hux, const QString& programFolder)

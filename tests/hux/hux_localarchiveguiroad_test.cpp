@@ -1,0 +1,261 @@
+// The local archive's views in the real program: the administrator opens "Local archive" from the
+// configuration pages, adds a fresh folder through the folder dialog and allots it 2 GB; the fake
+// recorder's camera is recorded locally from its "Local recording" page; the HTTP API answers what
+// was set, before and after a restart.
+
+#include "huxcolourdesk.h"
+#include "huxdesktop.h"
+#include "huxtestkit.h"
+
+#include "kols/qkolsmessages.h"
+
+#include <QtCore/QJsonArray>
+#include <QtCore/QRegularExpression>
+
+using huxcolourdesk::ColourDesk;
+using huxdesktop::WindowManagerProcess;
+using huxdesktop::xdotool;
+namespace hand = huxcolourdesk::hand;
+
+namespace {
+
+const QString kStorage = QStringLiteral("object.archive.local.storage");
+const QPoint kApplicationMenu(1775, 26);
+const QPoint kAdministratorEntry(1760, 38);
+const QPoint kConfiguration(926, 17);
+const QRect kLockedLink(950, 575, 170, 20);
+// The workstation's configuration tree: "Local archive" under "General settings".
+const QPoint kLocalArchiveRow(83, 199);
+// The storage view: its three path buttons, the path table's first row and its size cell.
+const QPoint kAddPath(1443, 289);
+const QPoint kChangeSize(1797, 289);
+const QPoint kFirstPathRow(550, 158);
+// The device chooser above the configuration tree, the recorder and its camera 0.
+const QPoint kDeviceChooser(140, 75);
+const QPoint kFirstRecorder(82, 88);
+const QPoint kCamera0(80, 130);
+// "Hux Client" in the chooser's list, and the storage tree's second and third rows.
+const QPoint kHuxClient(82, 50);
+const QRect kTreeServerRow(360, 530, 300, 16);
+const QRect kTreeCameraRow(380, 548, 300, 16);
+// The camera's "Local recording" tab and the page's Apply.
+const QPoint kLocalRecordingTab(851, 74);
+const QPoint kApply(1832, 1038);
+const QPoint kEnableBox(360, 173);
+// Inside the enable box: the check mark's pixels.
+const QRect kEnableMark(357, 170, 7, 7);
+
+QImage screen(WindowManagerProcess& openbox)
+{
+    QImage shot;
+    for (int attempt = 0; attempt < 5 && shot.isNull(); ++attempt)
+        shot = openbox.screenshot();
+    return shot;
+}
+
+// The configuration pages in administrator mode.
+::testing::AssertionResult openConfiguration(const QString& display, WindowManagerProcess& openbox)
+{
+    bool administrator = false;
+    for (int attempt = 0; attempt < 5 && !administrator; ++attempt)
+        administrator = hand::chooseFromMenu(display, kApplicationMenu, kAdministratorEntry);
+    if (!administrator)
+        return ::testing::AssertionFailure() << "no application menu";
+    if (!hand::click(display, kConfiguration))
+        return ::testing::AssertionFailure() << "no click";
+    QThread::sleep(3);
+    // A menu that opened before the mode was ready leaves the pages locked: their own red link
+    // enters it.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const QImage locked = screen(openbox);
+        QPoint link;
+        for (int y = kLockedLink.top(); y <= kLockedLink.bottom() && link.isNull(); ++y)
+            for (int x = kLockedLink.left(); x <= kLockedLink.right() && link.isNull(); ++x) {
+                const QColor c = locked.valid(x, y) ? QColor(locked.pixel(x, y)) : QColor();
+                if (c.isValid() && c.hsvSaturation() > 150 && (c.hsvHue() < 15 || c.hsvHue() > 345))
+                    link = QPoint(x, y);
+            }
+        if (link.isNull())
+            break;
+        if (!hand::click(display, link))
+            return ::testing::AssertionFailure() << "no click";
+        QThread::sleep(3);
+    }
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
+TEST(HuxLocalArchiveGuiRoad, APathIsAddedAndSizedInTheStorageViewAndACameraIsRecordedFromItsPage)
+{
+    ColourDesk desk;
+    if (!desk.skipReason().isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << desk.skipReason().toStdString();
+    ASSERT_TRUE(desk.start()) << desk.error().toStdString();
+    // The storage library beside the copied program, as an installation ships it.
+    ASSERT_TRUE(QFile::copy(QStringLiteral(STRONGBOX_DIR "/libstrongbox.so"),
+        desk.programFolder() + QStringLiteral("/libstrongbox.so")));
+    const QString keep = qEnvironmentVariable("HUX_ROAD_SHOTS", desk.folder() + QStringLiteral("/shots"));
+    QDir().mkpath(keep);
+    const QString data = desk.folder() + QStringLiteral("/localrec");
+    ASSERT_TRUE(QDir().mkpath(data));
+    // What an outside client reads back: the recorded channels' object names in the channel list.
+    const auto channelIds = [&] {
+        int http = 0;
+        const QString xml = archiveCall(desk.httpPort(), kStorage, "ArchiveGetChannelList", {}, &http)
+                                .value("channels")
+                                .toString();
+        QStringList ids;
+        QRegularExpression object(QStringLiteral("object=\"([^\"]+)\""));
+        for (auto it = object.globalMatch(xml); it.hasNext();)
+            ids << it.next().captured(1);
+        return ids;
+    };
+    const auto config = [&] {
+        int http = 0;
+        return archiveCall(desk.httpPort(), kStorage, "ArchiveGetConfig", {}, &http);
+    };
+    QString channelId;
+    {
+        HuxRun hux(desk.program(), desk.folder());
+        const QString display = hux.display();
+        ASSERT_FALSE(display.isEmpty());
+        WindowManagerProcess openbox(display);
+        ASSERT_TRUE(openbox.waitReady()) << openbox.report();
+        ASSERT_TRUE(hux.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
+        ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
+        // The fake recorder joins the server list and tells its cameras.
+        const QJsonObject server { { "address", "127.0.0.1" }, { "port", desk.kols().port() },
+            { "login", ColourDesk::kolsUser() }, { "password", ColourDesk::kolsPassword() } };
+        QByteArray answer;
+        QDeadlineTimer listed(30000);
+        while (!answer.contains("kols.001") && !listed.hasExpired()) {
+            answer = apiCall(desk.httpPort(), QStringLiteral("object.KolsConnectionManager"),
+                QStringLiteral("KolsSetServer"),
+                QJsonDocument(QJsonObject { { "id", "kols.001" }, { "server", server } })
+                    .toJson(QJsonDocument::Compact));
+            if (!answer.contains("kols.001"))
+                QThread::msleep(200);
+        }
+        ASSERT_TRUE(answer.contains("kols.001")) << answer.toStdString();
+        {
+            QIoManager io;
+            FakeApp app;
+            app.setIoManager(&io);
+            registerCmdServerMessages(&io);
+            registerMessageFamilies(&io);
+            io.init(&app);
+            const QIfPtr<IfNetSchemaMsg> schema = makeMessage<IfNetSchemaMsg>(&io);
+            ASSERT_TRUE(schema);
+            schema->data().schema = FakeKolsServer::integrationSchema();
+            QByteArray payload;
+            ASSERT_TRUE(QCmdSerializer(&io).writeMessage(QString(), schema.get(), &payload));
+            ASSERT_TRUE(waitForEventLogin(desk.kols(), 30000) != 0);
+            for (int socket : desk.kols().sockets(QStringLiteral("event")))
+                desk.kols().send(socket, quint32(1501), payload);
+        }
+        ASSERT_TRUE(openConfiguration(display, openbox));
+        screen(openbox).save(keep + "/config.png");
+        ASSERT_TRUE(hand::click(display, kLocalArchiveRow));
+        QThread::sleep(3);
+        screen(openbox).save(keep + "/storage.png");
+        // "Add a new path": the folder dialog takes a fresh folder.
+        ASSERT_TRUE(hand::click(display, kAddPath));
+        ASSERT_TRUE(hand::waitForWindow(display, "Find Directory"))
+            << (screen(openbox).save(keep + "/folder.png"), "");
+        ASSERT_TRUE(xdotool(display, { "type", "--delay", "20", data }));
+        screen(openbox).save(keep + "/folder.png");
+        ASSERT_TRUE(xdotool(display, { "key", "Return" }));
+        ASSERT_TRUE(hand::waitForWindowGone(display, "Find Directory"));
+        screen(openbox).save(keep + "/busy.png");
+        QDeadlineTimer added(60000);
+        while (config().value("locationPaths").toArray().isEmpty() && !added.hasExpired())
+            QThread::msleep(200);
+        ASSERT_EQ(config().value("locationPaths").toArray().size(), 1)
+            << QJsonDocument(config()).toJson().toStdString();
+        QThread::sleep(3);
+        screen(openbox).save(keep + "/added.png");
+
+        // "Change allocated disk space" to 2 GB on the new row.
+        ASSERT_TRUE(hand::click(display, kFirstPathRow));
+        ASSERT_TRUE(hand::click(display, kChangeSize));
+        ASSERT_TRUE(hand::waitForWindow(display, "Enter new path size:"))
+            << (screen(openbox).save(keep + "/size.png"), "");
+        ASSERT_TRUE(xdotool(display, { "key", "ctrl+a", "type", "--delay", "20", "2" }));
+        screen(openbox).save(keep + "/size.png");
+        ASSERT_TRUE(xdotool(display, { "key", "Return" }));
+        ASSERT_TRUE(hand::waitForWindowGone(display, "Enter new path size:"));
+        QDeadlineTimer sized(60000);
+        while (config().value("pathSizesMb").toArray().at(0).toInt() != 2048 && !sized.hasExpired())
+            QThread::msleep(200);
+        EXPECT_EQ(config().value("pathSizesMb").toArray().at(0).toInt(), 2048);
+        QThread::sleep(3);
+        screen(openbox).save(keep + "/sized.png");
+
+        ASSERT_TRUE(hand::click(display, kDeviceChooser));
+        QThread::sleep(2);
+        screen(openbox).save(keep + "/devices.png");
+        ASSERT_TRUE(hand::click(display, kFirstRecorder));
+        QThread::sleep(2);
+        ASSERT_TRUE(hand::click(display, kCamera0));
+        QThread::sleep(3);
+        screen(openbox).save(keep + "/camera.png");
+        ASSERT_TRUE(hand::click(display, kLocalRecordingTab));
+        QThread::sleep(3);
+        screen(openbox).save(keep + "/page.png");
+        // Not recorded yet: the box is clear. Checked, "Stream 1" kept, applied.
+        EXPECT_FALSE(hand::hasText(screen(openbox), kEnableMark));
+        ASSERT_TRUE(hand::click(display, kEnableBox));
+        ASSERT_TRUE(hand::click(display, kApply));
+        QDeadlineTimer recorded(30000);
+        while (channelIds().isEmpty() && !recorded.hasExpired())
+            QThread::msleep(200);
+        ASSERT_EQ(channelIds().size(), 1);
+        channelId = channelIds().first();
+        EXPECT_TRUE(channelId.startsWith(QStringLiteral("video..arch..1..kols.001..")))
+            << channelId.toStdString();
+        QThread::sleep(2);
+        const QImage applied = screen(openbox);
+        applied.save(keep + "/applied.png");
+        // The engine's list-changed notification reloaded the page: still checked.
+        EXPECT_TRUE(hand::hasText(applied, kEnableMark));
+
+        // Back on the workstation's "Local archive": the tree holds the recorder and its camera.
+        ASSERT_TRUE(hand::click(display, kDeviceChooser));
+        QThread::sleep(2);
+        ASSERT_TRUE(hand::click(display, kHuxClient));
+        QThread::sleep(2);
+        ASSERT_TRUE(hand::click(display, kLocalArchiveRow));
+        QThread::sleep(3);
+        const QImage tree = screen(openbox);
+        tree.save(keep + "/tree.png");
+        EXPECT_TRUE(hand::hasText(tree, kTreeServerRow));
+        EXPECT_TRUE(hand::hasText(tree, kTreeCameraRow));
+
+        hux.signal(SIGTERM);
+        ASSERT_TRUE(hux.finish());
+        EXPECT_EQ(hux.process().exitCode(), 0);
+    }
+    // After a restart the engine answers the same.
+    {
+        HuxRun hux(desk.program(), desk.folder());
+        const QString display = hux.display();
+        ASSERT_FALSE(display.isEmpty());
+        WindowManagerProcess openbox(display);
+        ASSERT_TRUE(openbox.waitReady()) << openbox.report();
+        ASSERT_TRUE(hux.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
+        ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
+        QDeadlineTimer back(60000);
+        while (config().value("pathSizesMb").toArray().isEmpty() && !back.hasExpired())
+            QThread::msleep(200);
+        const QJsonObject kept = config();
+        ASSERT_EQ(kept.value("locationPaths").toArray().size(), 1);
+        EXPECT_EQ(
+            QDir::cleanPath(kept.value("locationPaths").toArray().at(0).toString()), QDir::cleanPath(data));
+        EXPECT_EQ(kept.value("pathSizesMb").toArray().at(0).toInt(), 2048);
+        EXPECT_EQ(channelIds(), QStringList({ channelId }));
+        hux.signal(SIGTERM);
+        ASSERT_TRUE(hux.finish());
+        EXPECT_EQ(hux.process().exitCode(), 0);
+    }
+}

@@ -1,0 +1,120 @@
+#include "archiveguikit.h"
+#include "fakeioprovider.h"
+#include "qarchivestoragestatusview.h"
+
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QProgressBar>
+
+using namespace archivegui;
+
+namespace {
+
+class StatusViewTest : public ::testing::Test
+{
+protected:
+    void TearDown() override { view.reset(); }
+    Engine& start(bool withArchive = true)
+    {
+        engineHolder.reset(new Engine(withArchive));
+        return *engineHolder;
+    }
+    void open()
+    {
+        view.reset(new QArchiveStorageStatusView(&engineHolder->hux,
+            QStringLiteral("ArchiveStorageStatusView"), nullptr, nullptr, QContextData()));
+        view->show();
+    }
+
+    std::unique_ptr<Engine> engineHolder;
+    std::unique_ptr<QArchiveStorageStatusView> view;
+};
+
+TEST_F(StatusViewTest, ThePlaceholdersShowUntilTheFirstTickThenTheEnginesClosedArchiveText)
+{
+    Engine& engine = start();
+    open();
+    EXPECT_TRUE(view->timer()->isActive());
+    EXPECT_EQ(view->timer()->interval(), 2000);
+    view->timer()->stop();
+    EXPECT_EQ(view->statusText()->text(), QStringLiteral("Archive error "));
+    EXPECT_EQ(view->statusSize()->text(), QStringLiteral("14.625 GB"));
+    EXPECT_EQ(view->statusDuration()->text(), QStringLiteral("1 days, 13 hours"));
+    EXPECT_TRUE(view->statusPanel()->isVisible());
+
+    // A fresh engine has no archive: only its text under the heading.
+    view->tick();
+    EXPECT_EQ(view->statusText()->text(),
+        QStringLiteral("Archive not created. Add a new path to create local archive."));
+    EXPECT_TRUE(view->statusText()->isVisible());
+    EXPECT_FALSE(view->statusPanel()->isVisible());
+    EXPECT_FALSE(view->statusUsed()->isVisible());
+
+    // Once the archive exists: its folder, a size and the used share.
+    engine.createArchive();
+    view->tick();
+    EXPECT_FALSE(view->statusText()->isVisible());
+    EXPECT_TRUE(view->statusPanel()->isVisible());
+    const QArchiveGetStatusRes status = engine.status();
+    EXPECT_EQ(view->statusPath()->text(), status.path);
+    EXPECT_FALSE(status.path.isEmpty());
+    EXPECT_EQ(view->statusSize()->text(), QArchiveViewSupport::statusSizeText(status.archiveSize));
+    EXPECT_EQ(view->statusUsed()->value(), 100 - status.freePercent);
+}
+
+TEST_F(StatusViewTest, TheAnswersFieldsAreShownAndAHiddenViewPollsNothing)
+{
+    Engine& engine = start(false);
+    FakeIoProvider status(engine.app->mainThread());
+    QArchiveGetStatusRes answer;
+    answer.isOpen = true;
+    answer.path = QStringLiteral("/srv/archive");
+    answer.freePercent = 30;
+    answer.archiveSize = 0;
+    answer.time1 = QDateTime::currentMSecsSinceEpoch() - 49 * 3600000LL - 60000;
+    bool fail = false;
+    status.setReply([&](IfMsgBase* message) {
+        IfArchiveGetStatus* poll = nullptr;
+        if (message->queryInterface(IfArchiveGetStatus::IID, reinterpret_cast<void**>(&poll)) && poll) {
+            poll->res() = answer;
+            if (fail)
+                poll->setError(IfCmdBase::Failed);
+            else
+                poll->setResult(true);
+            poll->release();
+        }
+    });
+    ASSERT_TRUE(status.bind(engine.app->objects(), Status));
+    open();
+    view->timer()->stop();
+    EXPECT_TRUE(status.received().isEmpty()); // the constructor does not poll
+    view->tick();
+    EXPECT_EQ(view->statusPath()->text(), QStringLiteral("/srv/archive"));
+    EXPECT_EQ(view->statusSize()->text(), QStringLiteral("0.000 GB"));
+    EXPECT_EQ(view->statusUsed()->value(), 70);
+    EXPECT_EQ(view->statusDuration()->text(), QStringLiteral("2 days, 1 hours"));
+
+    // A failed poll changes nothing.
+    fail = true;
+    answer.freePercent = 90;
+    view->tick();
+    EXPECT_EQ(view->statusUsed()->value(), 70);
+    fail = false;
+
+    // Hidden: the ticks send nothing; shown again, they poll.
+    status.clear();
+    view->hide();
+    view->tick();
+    view->tick();
+    EXPECT_TRUE(status.received().isEmpty());
+    view->show();
+    view->tick();
+    EXPECT_EQ(status.received(), QStringList({ QStringLiteral("ArchiveGetStatus") }));
+    EXPECT_EQ(view->statusUsed()->value(), 10);
+
+    // Without a provider the view keeps what it shows.
+    status.unbind();
+    view->tick();
+    EXPECT_EQ(view->statusPath()->text(), QStringLiteral("/srv/archive"));
+}
+
+} // namespace

@@ -1,0 +1,154 @@
+#include "qarchiveviewsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QtXml/QDomDocument>
+
+#include <limits>
+
+using namespace QArchiveViewSupport;
+
+namespace {
+
+constexpr qint64 Hour = 3600000;
+constexpr qint64 Now = 1767000000000; // a fixed "now" in ms
+
+TEST(ArchiveViewTexts, PathSizesAndTheSizeQuestionsStart)
+{
+    struct Case
+    {
+        qint64 sizeMb;
+        const char* text;
+        int startGb;
+    } const cases[] = {
+        { 1536, "1.5 GB", 2 },
+        { 0, "Disk space not allocated", 0 },
+        { -5, "Disk space not allocated", 0 },
+        { 1024, "1 GB", 1 },
+        { 1025, "1.00098 GB", 2 },
+        { 2048, "2 GB", 2 },
+        { 1, "0.000976563 GB", 1 },
+        // Past an int of GB the question starts at its largest value rather than wrapping.
+        { std::numeric_limits<qint64>::max() / 2, "4.5036e+15 GB", std::numeric_limits<int>::max() },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(pathSizeText(c.sizeMb), QString::fromLatin1(c.text)) << c.sizeMb;
+        EXPECT_EQ(sizeDialogStartGb(c.sizeMb), c.startGb) << c.sizeMb;
+    }
+    EXPECT_EQ(sizeMbOfGb(2), 2048);
+    EXPECT_EQ(sizeMbOfGb(0), 0);
+    EXPECT_EQ(sizeMbOfGb(std::numeric_limits<int>::max()), qint64(std::numeric_limits<int>::max()) * 1024);
+}
+
+TEST(ArchiveViewTexts, DurationsOfBothViews)
+{
+    struct Case
+    {
+        qint64 time1;
+        const char* storage;
+        const char* status;
+    } const cases[] = {
+        { 0, "<br/>Duration: 0 days, 0 hours", "0 days, 0 hours" },
+        { -Hour, "<br/>Duration: 0 days, 0 hours", "0 days, 0 hours" },
+        { Now - 49 * Hour, "<br/>Duration: 2 days, 1 hours", "2 days, 1 hours" },
+        { Now - 49 * Hour + 1, "<br/>Duration: 2 days, 0 hours", "2 days, 0 hours" },
+        { Now - 23 * Hour - Hour / 2, "<br/>Duration: 0 days, 23 hours", "0 days, 23 hours" },
+        // A first recording after "now" (a clock set back) is no negative age.
+        { Now + 5 * Hour, "<br/>Duration: 0 days, 0 hours", "0 days, 0 hours" },
+        { 1, "<br/>Duration: 20451 days, 9 hours", "20451 days, 9 hours" },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(storageDurationText(c.time1, Now), QString::fromLatin1(c.storage)) << c.time1;
+        EXPECT_EQ(statusDurationText(c.time1, Now), QString::fromLatin1(c.status)) << c.time1;
+    }
+}
+
+TEST(ArchiveViewTexts, ArchiveSizesAndTheUsedBar)
+{
+    const qint64 gb = qint64(1) << 30;
+    struct Case
+    {
+        qint64 bytes;
+        const char* storage;
+        const char* status;
+    } const cases[] = {
+        { 0, "Size: 0GB", "0.000 GB" },
+        { gb + gb / 2, "Size: 1.5GB", "1.500 GB" },
+        { 14 * gb + 5 * gb / 8, "Size: 14.625GB", "14.625 GB" },
+        { 1000, "Size: 9.31323e-07GB", "0.000 GB" },
+        { -gb, "Size: -1GB", "-1.000 GB" },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(storageSizeText(c.bytes), QString::fromLatin1(c.storage)) << c.bytes;
+        EXPECT_EQ(statusSizeText(c.bytes), QString::fromLatin1(c.status)) << c.bytes;
+    }
+    struct Used
+    {
+        qint32 freePercent;
+        int used;
+    } const used[] = { { 30, 70 }, { 0, 100 }, { 100, 0 }, { -20, 100 }, { 250, 0 } };
+    for (const Used& u : used)
+        EXPECT_EQ(usedPercent(u.freePercent), u.used) << u.freePercent;
+}
+
+TEST(ArchiveViewTexts, CameraPageQueueAndModes)
+{
+    struct Queue
+    {
+        qint32 bytes;
+        const char* text;
+    } const queues[] = { { 1536, "1 kb" }, { 1023, "0 kb" }, { 0, "0 kb" }, { 1048576, "1024 kb" } };
+    for (const Queue& q : queues)
+        EXPECT_EQ(queueSizeText(q.bytes), QString::fromLatin1(q.text)) << q.bytes;
+    struct Mode
+    {
+        qint32 recMode;
+        int radio;
+    } const modes[] = { { 0, 0 }, { 1, 1 }, { 2, 2 }, { 5, 2 }, { -1, 2 } };
+    for (const Mode& m : modes)
+        EXPECT_EQ(radioOfRecMode(m.recMode), m.radio) << m.recMode;
+}
+
+TEST(ArchiveViewTexts, TheActionTimeIsAnUnsigned32BitNumberOrZero)
+{
+    struct Case
+    {
+        const char* text;
+        qint64 time;
+    } const cases[] = {
+        { "30", 30 },
+        { "abc", 0 },
+        { "-5", 0 },
+        { "", 0 },
+        { "4294967295", 4294967295LL },
+        { "4294967296", 0 },
+        { "99999999999999999999", 0 },
+        { "12abc", 0 },
+        { "0", 0 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(actionTimeOf(QString::fromLatin1(c.text)), c.time) << c.text;
+}
+
+TEST(ArchiveViewTexts, ChannelTextsThatAreNotItemXmlParseAsNothing)
+{
+    struct Case
+    {
+        const char* text;
+        bool parses;
+    } const cases[] = {
+        { "<item text=\"Video\"><item text=\"dvr\"/></item>", true },
+        { "not xml", false },
+        { "", false },
+        { "<item text=\"Video\">", false },
+        { "<!DOCTYPE item [<!ENTITY e \"x\">]><item text=\"&e;\"/>", false },
+    };
+    for (const Case& c : cases) {
+        QDomDocument document;
+        EXPECT_EQ(parseChannels(QString::fromLatin1(c.text), &document), c.parses) << c.text;
+        if (!c.parses)
+            EXPECT_TRUE(document.documentElement().isNull()) << c.text;
+    }
+}
+
+} // namespace
