@@ -136,6 +136,55 @@ const QPoint kCentralServerEntry(92, 212);
 const QPoint kRefresh(284, 418);
 const QRect kViewerTable(28, 445, 268, 580);
 
+// The fake central server's reports object: report type 2 "Motion events" counted by day, the
+// recorders "North gate" and "East gate", and these cells of type 2.
+void prepareReports(FakeReportsObject& reports, const QList<QReportCell>& cells)
+{
+    reports.setInfos({ QReportInfo { 2, QStringLiteral("Motion events"), true } });
+    QReportGetConfigRes config;
+    config.scale = QStringLiteral("day");
+    config.columns = { QReportColumn { 0, QStringLiteral("Count"), QStringLiteral("sum") } };
+    reports.setConfig(2, config);
+    reports.setDvrs({ QReportDvr { "n1", "North gate" }, QReportDvr { "e1", "East gate" } });
+    reports.setCells(2, cells);
+}
+
+// Administrator mode, then the left panel's "Add a new tab ..." with the chooser's entry at type; the
+// panel holds the new item once the dialog has gone. The menus and the dialog may still be coming up
+// under the first clicks, so the way to the dialog is taken again while it is not there.
+::testing::AssertionResult addPanelItem(
+    const QString& display, WindowManagerProcess& openbox, const QString& folder, QPoint type, const QString& shot)
+{
+    QThread::msleep(3000);
+    bool adding = false;
+    for (int attempt = 0; attempt < 3 && !adding; ++attempt) {
+        if (!click(display, kApplicationMenu))
+            return ::testing::AssertionFailure() << "no click";
+        QThread::msleep(1000);
+        click(display, kApplicationMenu);
+        QThread::msleep(1500);
+        click(display, kEnterAdministrator);
+        QThread::msleep(1500);
+        click(display, kAddTab);
+        adding = hand::waitForWindow(display, "Add a new tab", 5000);
+    }
+    if (!adding) {
+        keepShot(screen(openbox), folder, shot + "-add");
+        return ::testing::AssertionFailure() << "no dialog";
+    }
+    QThread::msleep(500);
+    click(display, kTabType);
+    QThread::msleep(1500);
+    keepShot(screen(openbox), folder, shot + "-types");
+    click(display, type);
+    QThread::msleep(1000);
+    click(display, kAddTabOk);
+    if (!hand::waitForWindowGone(display, "Add a new tab"))
+        return ::testing::AssertionFailure() << "the dialog stayed";
+    QThread::msleep(2000);
+    return ::testing::AssertionSuccess();
+}
+
 } // namespace
 
 TEST(HuxReportsRoad, SampleReportOfTheCentralServerShownExportedAndKept)
@@ -147,13 +196,7 @@ TEST(HuxReportsRoad, SampleReportOfTheCentralServerShownExportedAndKept)
     registerReportMessages(central.app()->ioManager());
     central.addDeviceObject(QStringLiteral("object.reports"));
     FakeReportsObject reports(central.app(), central.app()->mainThread(), QStringLiteral("centralServer"));
-    reports.setInfos({ QReportInfo { 2, QStringLiteral("Motion events"), true } });
-    QReportGetConfigRes config;
-    config.scale = QStringLiteral("day");
-    config.columns = { QReportColumn { 0, QStringLiteral("Count"), QStringLiteral("sum") } };
-    reports.setConfig(2, config);
-    reports.setDvrs({ QReportDvr { "n1", "North gate" }, QReportDvr { "e1", "East gate" } });
-    reports.setCells(2, { cell("n1", "1", 4242), cell("e1", "3", 17) });
+    prepareReports(reports, { cell("n1", "1", 4242), cell("e1", "3", 17) });
     ASSERT_TRUE(reports.bind());
     ASSERT_TRUE(central.start());
     central.addAccount("boss", central.administrator("boss-pw"));
@@ -174,28 +217,7 @@ TEST(HuxReportsRoad, SampleReportOfTheCentralServerShownExportedAndKept)
     ASSERT_TRUE(hux.start({ "-s", "1" }, huxdesktop::glEnvironment()));
     ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
 
-    QThread::msleep(3000);
-    bool adding = false;
-    for (int attempt = 0; attempt < 3 && !adding; ++attempt) {
-        ASSERT_TRUE(click(display, kApplicationMenu));
-        QThread::msleep(1000);
-        ASSERT_TRUE(click(display, kApplicationMenu));
-        QThread::msleep(1500);
-        ASSERT_TRUE(click(display, kEnterAdministrator));
-        QThread::msleep(1500);
-        ASSERT_TRUE(click(display, kAddTab));
-        adding = hand::waitForWindow(display, "Add a new tab", 5000);
-    }
-    ASSERT_TRUE(adding) << (keepShot(screen(openbox), folder.path(), "add"), "");
-    QThread::msleep(500);
-    ASSERT_TRUE(click(display, kTabType));
-    QThread::msleep(1500);
-    keepShot(screen(openbox), folder.path(), "types");
-    ASSERT_TRUE(click(display, kReportsType));
-    QThread::msleep(1000);
-    ASSERT_TRUE(click(display, kAddTabOk));
-    ASSERT_TRUE(hand::waitForWindowGone(display, "Add a new tab"));
-    QThread::msleep(2000);
+    ASSERT_TRUE(addPanelItem(display, openbox, folder.path(), kReportsType, "reports"));
     for (int attempt = 0; attempt < 2; ++attempt)
         ASSERT_TRUE(click(display, kReportsTab));
     QThread::msleep(1500);
@@ -333,13 +355,7 @@ TEST(HuxReportsRoad, ReportViewerShowsTheCentralServersCells)
     registerReportMessages(central.app()->ioManager());
     central.addDeviceObject(QStringLiteral("object.reports"));
     FakeReportsObject reports(central.app(), central.app()->mainThread(), QStringLiteral("centralServer"));
-    reports.setInfos({ QReportInfo { 2, QStringLiteral("Motion events"), true } });
-    QReportGetConfigRes config;
-    config.scale = QStringLiteral("day");
-    config.columns = { QReportColumn { 0, QStringLiteral("Count"), QStringLiteral("sum") } };
-    reports.setConfig(2, config);
-    reports.setDvrs({ QReportDvr { "n1", "North gate" }, QReportDvr { "e1", "East gate" } });
-    reports.setCells(2, { cell("n1", "2026:3:7:14:30", 4242), cell("e1", "2026:3:7:14:45", 17) });
+    prepareReports(reports, { cell("n1", "2026:3:7:14:30", 4242), cell("e1", "2026:3:7:14:45", 17) });
     ASSERT_TRUE(reports.bind());
     ASSERT_TRUE(central.start());
     central.addAccount("boss", central.administrator("boss-pw"));
@@ -360,27 +376,7 @@ TEST(HuxReportsRoad, ReportViewerShowsTheCentralServersCells)
     ASSERT_TRUE(hux.start({ "-s", "1" }, huxdesktop::glEnvironment()));
     ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
 
-    QThread::msleep(3000);
-    bool adding = false;
-    for (int attempt = 0; attempt < 3 && !adding; ++attempt) {
-        ASSERT_TRUE(click(display, kApplicationMenu));
-        QThread::msleep(1000);
-        ASSERT_TRUE(click(display, kApplicationMenu));
-        QThread::msleep(1500);
-        ASSERT_TRUE(click(display, kEnterAdministrator));
-        QThread::msleep(1500);
-        ASSERT_TRUE(click(display, kAddTab));
-        adding = hand::waitForWindow(display, "Add a new tab", 5000);
-    }
-    ASSERT_TRUE(adding) << (keepShot(screen(openbox), folder.path(), "viewer-add"), "");
-    QThread::msleep(500);
-    ASSERT_TRUE(click(display, kTabType));
-    QThread::msleep(1500);
-    ASSERT_TRUE(click(display, kReportViewerType));
-    QThread::msleep(1000);
-    ASSERT_TRUE(click(display, kAddTabOk));
-    ASSERT_TRUE(hand::waitForWindowGone(display, "Add a new tab"));
-    QThread::msleep(2000);
+    ASSERT_TRUE(addPanelItem(display, openbox, folder.path(), kReportViewerType, "viewer"));
     for (int attempt = 0; attempt < 2; ++attempt)
         ASSERT_TRUE(click(display, kReportViewerTab));
     QThread::msleep(1500);
