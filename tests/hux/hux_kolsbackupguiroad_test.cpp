@@ -111,12 +111,16 @@ TEST(HuxKolsBackupGui, TheBackupViewQueuesATaskBuiltInItsDialogAndItsRowFollowsT
         QJsonObject { { "protocolVersion", 5 }, { "subProtocol", 30 }, { "cameraMask", 3 } });
     QTemporaryDir source;
     QTemporaryDir dir;
-    ASSERT_TRUE(source.isValid() && dir.isValid());
+    // The destination's folder has a path of one length wherever the tests' temporary folder is: the
+    // queue's destination column fits its text, so a longer path would move the columns the road
+    // reads (the progress bar and the state) to the right.
+    QTemporaryDir target(QStringLiteral("/tmp/hux_tests-XXXXXX"));
+    ASSERT_TRUE(source.isValid() && dir.isValid() && target.isValid());
     struct KeepOnFailure
     {
         QTemporaryDir& dir;
         ~KeepOnFailure() { dir.setAutoRemove(!::testing::Test::HasFailure()); }
-    } keep { dir };
+    } keep { dir }, keepTarget { target };
     // The recorder's files, which its backup service serves once the manager starts the task.
     QMap<QString, QByteArray> served;
     for (int i = 0; i < 2; ++i) {
@@ -178,7 +182,7 @@ TEST(HuxKolsBackupGui, TheBackupViewQueuesATaskBuiltInItsDialogAndItsRowFollowsT
     }
     ASSERT_TRUE(opened) << (screen(openbox).save(dir.path() + "/open.png"), dir.path().toStdString());
     QThread::msleep(1000);
-    const QString destination = dir.path() + "/backups/depot";
+    const QString destination = target.path() + "/backups/depot";
     ASSERT_TRUE(hand::click(display, kName));
     ASSERT_TRUE(xdotool(display, { "type", "--delay", "20", "Depot" }));
     ASSERT_TRUE(hand::click(display, kDestination));
