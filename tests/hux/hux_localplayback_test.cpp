@@ -247,6 +247,12 @@ TEST(HuxLocalPlayback, ARecordedCameraIsShownAtAClickOnTheBarAndPlaysBackwards)
         // strip that shows no recorded part yet gets that long to show it.
         if (recordedRun(shot).first < 0)
             waitForShot(openbox, 60000, &shot, [](const QImage& seen) { return recordedRun(seen).first >= 0; });
+        // Opened just before the end of an hour, the bar may end before the recording began: its range
+        // is moved forward until it shows the recording.
+        for (int step = 0; step < 6 && recordedRun(shot).first < 0; ++step) {
+            ASSERT_TRUE(hand::click(display, kRangeForward));
+            waitForShot(openbox, 10000, &shot, [](const QImage& seen) { return recordedRun(seen).first >= 0; });
+        }
         const std::pair<int, int> seen = recordedRun(shot);
         ASSERT_GE(seen.first, 0) << (shot.save(desk.folder() + "/zoom.png"), "");
         if (seen.second - seen.first >= 400)
