@@ -25,6 +25,10 @@ QMap<QString, QString> QOverlayImageStore::pathsFrom(const QVariantHash& values)
         if (it.value().type() != QVariant::String)
             continue;
         const QString path = it.value().toString();
+        // A key with a slash is no area's key, and the settings would write it back as another key
+        // (a trailing "/" dropped onto an existing one), losing an entry.
+        if (it.key().contains(QLatin1Char('/')) || it.key().contains(QLatin1Char('\\')))
+            continue;
         if (!it.key().isEmpty() && !path.isEmpty())
             paths.insert(it.key(), path);
     }

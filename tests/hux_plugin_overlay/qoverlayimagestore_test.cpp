@@ -7,7 +7,9 @@
 #include "overlaykit.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QSettings>
 
 using namespace OverlayKit;
@@ -81,6 +83,29 @@ TEST_F(StoreTest, LoadTakesOnlyNamedStringPaths)
     store.setImagePath("video.5..dvr1", dir.path() + "/gone.png");
     EXPECT_TRUE(store.image("video.5..dvr1").isNull());
     EXPECT_EQ(store.imagePath("video.5..dvr1"), dir.path() + "/gone.png");
+}
+
+// A hand-edited key with a slash ("video.0..dvr1/" written back is "video.0..dvr1") would overwrite
+// another entry at the next write: such keys are not taken, and a write keeps every entry.
+TEST_F(StoreTest, KeysWithASlashAreNotTakenSoAWriteLosesNoEntry)
+{
+    const QString red = picture("red.png", QSize(2, 2));
+    {
+        QDir().mkpath(QFileInfo(iniPath()).path());
+        QFile file(iniPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(("[overlayImage]\nvideo.0..dvr1=" + red + "\nvideo.0..dvr1/=/elsewhere.png\n"
+                    "video.1..dvr1\\\\x=/other.png\n")
+                       .toUtf8());
+    }
+    QOverlayImageStore store(app->settings());
+    store.load();
+    EXPECT_EQ(store.paths(), (QMap<QString, QString> { { "video.0..dvr1", red } }));
+    store.setImagePath("video.2..dvr1", red);
+    QOverlayImageStore again(app->settings());
+    again.load();
+    EXPECT_EQ(again.imagePath("video.0..dvr1"), red);
+    EXPECT_EQ(again.imagePath("video.2..dvr1"), red);
 }
 
 TEST_F(StoreTest, PicturesAboveTheBoundAreRefusedBeforeDecoding)
