@@ -49,7 +49,15 @@ void BM_LiveViewsTenThousandNotifications(benchmark::State& state)
         state.ResumeTiming();
         for (int i = 0; i < kNotifications; ++i)
             kit.events->postEvent(benchEvent(i));
-        waitUntil([&] { return seen >= kNotifications; }, 120000);
+        // The views take a burst on the event loop's next turn: the clock stops when both show
+        // the last event.
+        const QString last = QString::number(benchEvent(kNotifications - 1).id);
+        const auto shows = [&](QDvrEventsLiveView& view) {
+            QTreeWidget* tree = view.tree();
+            return tree->topLevelItemCount() > 0
+                && tree->topLevelItem(tree->topLevelItemCount() - 1)->text(0) == last;
+        };
+        waitUntil([&] { return seen >= kNotifications && shows(one) && shows(two); }, 120000);
         state.counters["rows"] = one.tree()->topLevelItemCount() + two.tree()->topLevelItemCount();
     }
 }

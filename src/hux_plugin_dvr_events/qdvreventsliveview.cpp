@@ -13,6 +13,8 @@
 #include "widgets/qxmltreewidget.h"
 
 #include <QtCore/QTimer>
+
+#include <deque>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QHBoxLayout>
@@ -71,6 +73,13 @@ QDomElement findByObject(const QDomElement& element, const QString& object)
 }
 
 } // namespace
+
+struct QDvrEventsLiveView::PendingChange
+{
+    QDvrEvent event;
+    bool finished = false;
+    bool accepted = false; // the filters as they were when the event came
+};
 
 void QDvrEventsLiveView::setMouseButtonsProbe(MouseButtonsProbe probe) { mouseProbe() = std::move(probe); }
 
@@ -224,6 +233,8 @@ void QDvrEventsLiveView::scrollIfFollowing()
 
 void QDvrEventsLiveView::refreshEventsList()
 {
+    // The list already holds every event still waiting here.
+    m_pending.clear();
     m_tree->clear();
     if (m_list) {
         for (const QDvrEvent& e : m_list->events())
@@ -247,15 +258,6 @@ void QDvrEventsLiveView::addEventItem(const QDvrEvent& e)
         delete m_tree->takeTopLevelItem(0);
 }
 
-int QDvrEventsLiveView::findEventItem(qint64 id) const
-{
-    const QString text = QString::number(id);
-    for (int i = 0; i < m_tree->topLevelItemCount(); ++i)
-        if (m_tree->topLevelItem(i)->text(QDvrEventItem::Id) == text)
-            return i;
-    return -1;
-}
-
 void QDvrEventsLiveView::onNewEvent(qint64 id)
 {
     if (!m_list)
@@ -263,18 +265,12 @@ void QDvrEventsLiveView::onNewEvent(qint64 id)
     const QDvrEvent e = m_list->event(id);
     if (!acceptsEvent(e))
         return;
-    addEventItem(e);
     // Whether to follow is decided now, as the row arrives; the scroll itself is made once for a
-    // burst of events: each scroll lays the rows out again, two thirds of a burst's time when made
-    // per event.
+    // burst of events, after its rows: each scroll lays the rows out again.
     QScrollBar* bar = m_tree->verticalScrollBar();
-    if (mouseButtons() != Qt::NoButton || bar->value() != bar->maximum() || m_scrollPending)
-        return;
-    m_scrollPending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_scrollPending = false;
-        m_tree->scrollToBottom();
-    });
+    if (mouseButtons() == Qt::NoButton && bar->value() == bar->maximum())
+        m_scrollPending = true;
+    queueChange(e, false, true);
 }
 
 void QDvrEventsLiveView::onEventFinished(qint64 id)
@@ -282,13 +278,91 @@ void QDvrEventsLiveView::onEventFinished(qint64 id)
     if (!m_list)
         return;
     const QDvrEvent e = m_list->event(id);
-    const int row = findEventItem(id);
-    if (row >= 0) {
-        QTreeWidgetItem* item = m_tree->takeTopLevelItem(row);
-        QDvrEventItem::fill(item, e, m_app, m_controller);
-        m_tree->addTopLevelItem(item);
-    } else if (acceptsEvent(e)) {
-        addEventItem(e);
+    queueChange(e, true, acceptsEvent(e));
+}
+
+void QDvrEventsLiveView::queueChange(const QDvrEvent& event, bool finished, bool accepted)
+{
+    if (m_pending.empty())
+        QTimer::singleShot(0, this, &QDvrEventsLiveView::applyPendingChanges);
+    m_pending.push_back({ event, finished, accepted });
+}
+
+void QDvrEventsLiveView::applyPendingChanges()
+{
+    // The rows as they would stand after each change in turn: a new event goes to the bottom, a
+    // finished one moves its first row there (or comes as a new row when it has none and is
+    // accepted), and the top rows past the limit go. Rows no change touched keep their place, so
+    // they stay a prefix; only the rows put at the bottom are made or filled.
+    struct Row
+    {
+        qint64 id;
+        QTreeWidgetItem* item; // a row of the tree, or null for one still to be made
+        const QDvrEvent* event; // its new contents, or null when untouched
+    };
+    std::deque<Row> rows;
+    for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = m_tree->topLevelItem(i);
+        rows.push_back({ item->text(QDvrEventItem::Id).toLongLong(), item, nullptr });
+    }
+    std::vector<QTreeWidgetItem*> dropped;
+    const auto trim = [&] {
+        while (int(rows.size()) > MaxRows) {
+            if (rows.front().item)
+                dropped.push_back(rows.front().item);
+            rows.pop_front();
+        }
+    };
+    const std::vector<PendingChange> changes = std::move(m_pending);
+    m_pending.clear();
+    for (const PendingChange& change : changes) {
+        if (!change.finished) {
+            rows.push_back({ change.event.id, nullptr, &change.event });
+        } else {
+            auto it = std::find_if(
+                rows.begin(), rows.end(), [&](const Row& row) { return row.id == change.event.id; });
+            if (it != rows.end()) {
+                Row moved = *it;
+                rows.erase(it);
+                moved.event = &change.event;
+                rows.push_back(moved);
+            } else if (change.accepted) {
+                rows.push_back({ change.event.id, nullptr, &change.event });
+            }
+        }
+        trim();
+    }
+
+    // Out of the tree: the dropped rows and those put at the bottom, from the last row up so that
+    // the indexes hold.
+    QSet<QTreeWidgetItem*> leaving(dropped.begin(), dropped.end());
+    for (const Row& row : rows)
+        if (row.item && row.event)
+            leaving.insert(row.item);
+    for (int i = m_tree->topLevelItemCount() - 1; i >= 0 && !leaving.isEmpty(); --i)
+        if (leaving.contains(m_tree->topLevelItem(i))) {
+            leaving.remove(m_tree->topLevelItem(i));
+            m_tree->takeTopLevelItem(i);
+        }
+    qDeleteAll(dropped);
+
+    QList<QTreeWidgetItem*> bottom;
+    for (const Row& row : rows) {
+        if (!row.event)
+            continue;
+        QTreeWidgetItem* item = row.item;
+        if (!item) {
+            item = new QTreeWidgetItem();
+            item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        }
+        QDvrEventItem::fill(item, *row.event, m_app, m_controller);
+        bottom << item;
+    }
+    m_tree->addTopLevelItems(bottom);
+
+    if (m_scrollPending) {
+        m_scrollPending = false;
+        m_tree->scrollToBottom();
     }
 }
 
@@ -299,4 +373,8 @@ void QDvrEventsLiveView::showContextMenu(const QPoint& pos)
     menu.exec(m_tree->viewport()->mapToGlobal(pos));
 }
 
-void QDvrEventsLiveView::clearEvents() { m_tree->clear(); }
+void QDvrEventsLiveView::clearEvents()
+{
+    m_pending.clear();
+    m_tree->clear();
+}

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class GlobalSettingsInterface;
 class HuxInterface;
@@ -60,8 +61,9 @@ private:
     void reloadGroups();
     bool acceptsEvent(const QDvrEvent& event) const;
     void addEventItem(const QDvrEvent& event);
-    int findEventItem(qint64 id) const;
     void scrollIfFollowing();
+    void queueChange(const QDvrEvent& event, bool finished, bool accepted);
+    void applyPendingChanges();
 
     HuxInterface* m_app;
     QPointer<QRecentDvrEventsList> m_list; // the plugin deletes it at its exit
@@ -71,6 +73,10 @@ private:
     QDomElement m_serverTree;
     QSet<QString> m_shownServers;
     QChannelInfo m_filter;
+    // New and finished events wait for the next turn of the event loop and are put into the tree
+    // together: of a burst only the rows the 100-row limit keeps are ever made.
+    struct PendingChange;
+    std::vector<PendingChange> m_pending;
     bool m_scrollPending = false;
     QWidget* m_optionsBar = nullptr;
     QComboBox* m_severityBox = nullptr;

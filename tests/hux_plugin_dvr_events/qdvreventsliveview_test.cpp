@@ -45,14 +45,18 @@ protected:
         return std::make_unique<QDvrEventsLiveView>(
             list.get(), &kit.hux, QStringLiteral("DvrEventsLiveView"), nullptr, nullptr, parameters);
     }
-    // Posts the event and waits until the list has announced it.
-    void post(const QDvrEvent& e)
+    // Posts the events and waits until the list has announced them and the views have taken them
+    // (they take the list's changes on the event loop's next turn).
+    void post(const QList<QDvrEvent>& events)
     {
         QSignalSpy added(list.get(), &QRecentDvrEventsList::newEvent);
         QSignalSpy finished(list.get(), &QRecentDvrEventsList::eventFinished);
-        ASSERT_TRUE(kit.events->postEvent(e));
-        ASSERT_TRUE(waitUntil([&] { return added.count() + finished.count() > 0; }));
+        for (const QDvrEvent& e : events)
+            ASSERT_TRUE(kit.events->postEvent(e));
+        ASSERT_TRUE(waitUntil([&] { return added.count() + finished.count() >= events.size(); }));
+        QCoreApplication::sendPostedEvents();
     }
+    void post(const QDvrEvent& e) { post(QList<QDvrEvent> { e }); }
     static QStringList column(QTreeWidget* tree, int c)
     {
         QStringList texts;
@@ -163,6 +167,50 @@ TEST_F(LiveViewTest, AFinishedEventMovesToTheBottomWithItsEnd)
     EXPECT_EQ(moved->data(C::End, Qt::UserRole).toLongLong(), begin + 90000);
     EXPECT_FALSE(moved->text(C::End).isEmpty());
     EXPECT_EQ(moved->toolTip(C::Duration), moved->text(C::Begin) + " - " + moved->text(C::End));
+}
+
+// A burst is put into the tree at once: the rows are those that events taken one by one would
+// leave, a finished event moving its row down or coming back as a new row after its row went.
+TEST_F(LiveViewTest, ABurstLeavesTheRowsOfEventsTakenOneByOne)
+{
+    makeList();
+    auto view = makeView();
+    QTreeWidget* tree = view->tree();
+    post(makeEvent(1, "kols.a", 1, now() - Minute, 0, "Early"));
+
+    QList<QDvrEvent> burst;
+    for (int id = 2; id <= 150; ++id)
+        burst << makeEvent(id, "kols.a", 1, now() - Minute + id, id == 120 || id == 10 ? 0 : now(), "Recording");
+    burst << makeEvent(120, "kols.a", 1, 0, now() + 1000);
+    burst << makeEvent(10, "kols.a", 1, 0, now() + 2000);
+    burst << makeEvent(151, "kols.a", 0, now(), now(), "Below the severity");
+    post(burst);
+
+    QStringList expected;
+    for (int id = 52; id <= 150; ++id)
+        if (id != 120)
+            expected << QString::number(id);
+    expected << "120"
+             << "10";
+    EXPECT_EQ(column(tree, C::Id), expected);
+    EXPECT_EQ(tree->topLevelItem(98)->text(C::Message), "Recording") << "120 with its end";
+    EXPECT_EQ(tree->topLevelItem(98)->data(C::End, Qt::UserRole).toLongLong(), now() + 1000);
+    EXPECT_EQ(tree->topLevelItem(99)->data(C::End, Qt::UserRole).toLongLong(), now() + 2000);
+    EXPECT_EQ(tree->topLevelItem(0)->text(C::Message), "Recording");
+
+    // A small change keeps the rows it does not touch.
+    QTreeWidgetItem* second = tree->topLevelItem(1);
+    post(makeEvent(1000, "kols.a", 1, now(), now()));
+    EXPECT_EQ(tree->topLevelItem(0), second);
+    EXPECT_EQ(tree->topLevelItem(0)->text(C::Id), "53");
+    EXPECT_EQ(tree->topLevelItem(99)->text(C::Id), "1000");
+
+    // Changes still waiting when the list is cleared go with it.
+    kit.events->postEvent(makeEvent(1001, "kols.a", 1, now(), now()));
+    ASSERT_TRUE(waitUntil([&] { return list->event(1001).id == 1001; }));
+    view->clearEvents();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(tree->topLevelItemCount(), 0);
 }
 
 TEST_F(LiveViewTest, NoScrollingWhileAMouseButtonIsDown)

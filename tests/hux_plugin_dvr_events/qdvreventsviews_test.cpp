@@ -206,6 +206,7 @@ TEST(DvrEventsPlugin, RegistersTheFamilyAndSixViews)
             kit.events->postEvent(makeEvent(8, "kols", 2, 1000, 1000, "shared"));
         return !added.isEmpty();
     }));
+    QCoreApplication::sendPostedEvents(); // the views take the list's news on the next turn
     ASSERT_EQ(first->tree()->topLevelItemCount(), 1);
     EXPECT_EQ(second->tree()->topLevelItemCount(), 1);
     plugin.exit();
