@@ -12,6 +12,7 @@
 #include "qhuxutils.h"
 #include "widgets/qconfigheaderlabel.h"
 
+#include <QtCore/QHash>
 #include <QtGui/QIntValidator>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QGridLayout>
@@ -186,9 +187,32 @@ void QBolidConfigView::loadConfiguration()
 void QBolidConfigView::refreshTree()
 {
     m_tree->clear();
-    const QList<QBolidActionItem> items = m_actions;
-    for (const QBolidActionItem& item : items)
-        addTreeItem(item, false);
+    // The first message of each code, looked up once per row.
+    QHash<QString, QString> texts;
+    for (const QBolidMessageItem& message : qAsConst(m_messages))
+        if (!texts.contains(message.id))
+            texts.insert(message.id, message.messageText);
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve(m_actions.size());
+    for (const QBolidActionItem& item : qAsConst(m_actions))
+        rows << makeRow(item, texts.value(item.messageCode));
+    m_tree->addTopLevelItems(rows);
+}
+
+QTreeWidgetItem* QBolidConfigView::makeRow(const QBolidActionItem& item, const QString& messageText)
+{
+    auto* row = new QTreeWidgetItem();
+    row->setText(Id, QString::number(item.id));
+    row->setText(DvrId, item.dvrId);
+    row->setText(Camera, QString::number(item.camera));
+    row->setText(MessageCode, item.messageCode);
+    row->setText(MessageText, messageText);
+    row->setText(Action, item.actionText);
+    row->setText(AddrDevice, item.addrDevice);
+    row->setText(AddrElement, item.addrElement);
+    row->setText(AddrPult, item.addrPult);
+    row->setText(AddrPort, item.addrPort);
+    return row;
 }
 
 void QBolidConfigView::addTreeItem(QBolidActionItem item, bool isNew)
@@ -204,17 +228,7 @@ void QBolidConfigView::addTreeItem(QBolidActionItem item, bool isNew)
             break;
         }
     }
-    auto* row = new QTreeWidgetItem(m_tree);
-    row->setText(Id, QString::number(item.id));
-    row->setText(DvrId, item.dvrId);
-    row->setText(Camera, QString::number(item.camera));
-    row->setText(MessageCode, item.messageCode);
-    row->setText(MessageText, messageText);
-    row->setText(Action, item.actionText);
-    row->setText(AddrDevice, item.addrDevice);
-    row->setText(AddrElement, item.addrElement);
-    row->setText(AddrPult, item.addrPult);
-    row->setText(AddrPort, item.addrPort);
+    m_tree->addTopLevelItem(makeRow(item, messageText));
 }
 
 void QBolidConfigView::applyChanges()

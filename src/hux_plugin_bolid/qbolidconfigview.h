@@ -49,6 +49,7 @@ private:
     void loadConfiguration();
     void refreshTree();
     void addTreeItem(QBolidActionItem item, bool isNew);
+    static QTreeWidgetItem* makeRow(const QBolidActionItem& item, const QString& messageText);
     void logAssert(const QString& text) const;
 
     HuxInterface* m_app = nullptr;
