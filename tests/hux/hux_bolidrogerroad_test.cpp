@@ -3,7 +3,7 @@
 // red camera of the workstation: the current window shows red; the same event from "Bolid server"
 // changes nothing. The central server announces its Bolid and Roger objects with their views, so
 // its configuration tree has "Bolid" and "Roger" entries: a "ShowCamera" rule added on the Bolid
-// page and applied reaches the fake with "Configuration saved."; a port applied on the Roger page
+// page for the listed recorder and applied reaches the fake with "Configuration saved."; a port applied on the Roger page
 // reaches the fake and the page, opened again, loads it. SIGTERM ends the program with 0.
 
 #include "huxcentraldesk.h"
@@ -94,6 +94,16 @@ TEST(HuxBolidRoger, ShowCameraEventsAndTheTwoConfigurationPages)
     ASSERT_TRUE(roger.bind(central.app()->objects(), QStringLiteral("object.roger..centralServer")));
     ASSERT_TRUE(central.start());
     central.addAccount("boss", central.administrator("boss-pw"));
+    // A recorder of the central server's list, which the rule dialog offers (a passive entry on a
+    // port nobody serves: only its name matters here).
+    QDvrInfo north;
+    north.dvrId = QStringLiteral("kols.1");
+    north.name = QStringLiteral("North gate");
+    north.type = 1;
+    north.address = QStringLiteral("127.0.0.1");
+    north.port = 1;
+    north.backupPort = 1;
+    ASSERT_EQ(central.addServer("group.root", north), IfCmdBase::Success);
 
     HuxRun hux(QStringLiteral(HUX_BINARY), desk.folder());
     huxcentraldesk::writeProfile(hux.settingsPath(), central);
@@ -178,6 +188,8 @@ TEST(HuxBolidRoger, ShowCameraEventsAndTheTwoConfigurationPages)
     EXPECT_EQ(now.bolidActionsList.at(0).actionText, "ShowCamera");
     EXPECT_EQ(now.bolidActionsList.at(0).camera, 3);
     EXPECT_EQ(now.bolidActionsList.at(0).messageCode, "m7");
+    EXPECT_EQ(now.bolidActionsList.at(0).dvrId, "kols.1");
+    EXPECT_EQ(now.bolidActionsList.at(0).dvrName, "North gate");
     EXPECT_EQ(now.orionInterfaceAddr, "10.0.0.5");
 
     // The Roger page again: it loads the stored port.

@@ -289,6 +289,11 @@ TEST_F(BolidConfigViewTest, FailedLoadsAndAMissingObject)
         EXPECT_TRUE(script.boxes[0].startsWith("BolidGetConfiguration: Can't get BOLID configuration !"));
         EXPECT_EQ(view->tree()->topLevelItemCount(), 0);
         EXPECT_EQ(field<QLabel>(*view, "stateLabel1")->text(), "T");
+        // An empty list gives a new rule the id 0.
+        script.then([](QWidget* modal) { qobject_cast<QDialog*>(modal)->accept(); });
+        view->addAction();
+        ASSERT_EQ(view->actions().size(), 1);
+        EXPECT_EQ(view->actions().first().id, 0);
     }
     {
         ModalScript script;

@@ -199,6 +199,17 @@ TEST_F(BolidEventViewTest, MissingObjectsAndFailures)
     lonely->accept();
     EXPECT_EQ(lonely->result(), QDialog::Accepted);
     EXPECT_EQ(stored().user, "");
+
+    // A write the scheduler refuses is shown, and the dialog still closes.
+    script.boxes.clear();
+    auto refused = open();
+    refused->userEdit()->setText("x");
+    refused->setSchedulerName("scheduler..nowhere");
+    refused->accept();
+    EXPECT_EQ(refused->result(), QDialog::Accepted);
+    ASSERT_EQ(script.boxes.size(), 2) << "the messages list still fails, then the write";
+    EXPECT_TRUE(script.boxes[1].startsWith("BolidSetSchedulerEvent: Unable to set configuration!"))
+        << script.boxes[1].toStdString();
 }
 
 TEST_F(BolidEventViewTest, AStoredTypeNoLongerOfferedLeavesAll)
