@@ -43,6 +43,8 @@
 #include "hux_plugin_video_wall/qhuxpluginvideowall.h"
 #include "hux_plugin_template/qhuxplugintemplate.h"
 #include "hux_plugin_system_settings/qhuxpluginsystemsettings.h"
+#include "hux_plugin_bolid/qhuxpluginbolid.h"
+#include "hux_plugin_roger/qhuxpluginroger.h"
 #include "hux_plugin_smtp/qhuxpluginsmtp.h"
 #include "hux_plugin_http/qhuxpluginhttp.h"
 #include "hux_plugin_reports/qhuxpluginreports.h"
@@ -249,8 +251,12 @@ void createBuiltInGuiPlugins(QHux& hux)
     hux.pluginManager()->add(new QHuxPluginHardwareOnvif(&hux));
     hux.pluginManager()->add(new QHuxPluginHardwareRtsp(&hux));
     hux.pluginManager()->add(new QHuxPluginSystemSettings(&hux)); // row 17, "SystemSettings"
+    // 26, "Bolid": the Bolid family and views, and in this mode the "Show camera" listener.
+    hux.pluginManager()->add(new QHuxPluginBolid(QStringLiteral("hux"), &hux));
     // 34: the overlay pictures over the video cells, a layer on every display.
     hux.pluginManager()->add(new QHuxPluginOverlay(&hux));
+    // 40, "HuxPluginRoger": the Roger family and the settings view of a server's RACS integration.
+    hux.pluginManager()->add(new QHuxPluginRoger(&hux));
     // 42: the user presence, on the local device; it serves "object.user.presence..hux" from its
     // initialize on, before any recording-server connection is made.
     hux.pluginManager()->add(new QHuxPluginUserPresence(QStringLiteral("hux"), &hux));

@@ -1,0 +1,13 @@
+// The Roger family's records from arbitrary bytes in the three encodings: whatever a reader accepts
+// writes a form that reads back to the same record.
+
+#include "recordfuzz.h"
+#include "roger/qrogermessages.h"
+
+RECORD_FUZZ_LEAK_SUPPRESSIONS
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    return RecordFuzz::run<QRogerIntegrationInfo, QRogerGetIntegrationConfigRes, QRogerSetIntegrationConfigReq,
+        QRogerGetIntegrationConfigReq, QRogerSetIntegrationConfigRes>(data, size);
+}
