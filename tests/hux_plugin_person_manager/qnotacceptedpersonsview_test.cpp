@@ -496,3 +496,28 @@ TEST_F(NotAcceptedView, AVeryLongReasonIsElidedOnScreenAndWrappedInThePdf)
         widest = qMax(widest, line.size());
     EXPECT_LT(widest, 400) << "no line as long as the reason";
 }
+
+TEST_F(NotAcceptedView, AnExportThatCannotBeWrittenSaysSoAndAnEmptyAnswerWritesNothing)
+{
+    fillThree();
+    const auto view = open();
+    ASSERT_TRUE(view);
+    const QString file = exportTo("no such folder/reports.pdf");
+    Boxes boxes;
+    view->exportPdf();
+    EXPECT_FALSE(QFileInfo::exists(file));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.titles.first(), "Export PDF");
+    EXPECT_EQ(boxes.texts.first(), "Unable to write the file " + file + ".");
+    EXPECT_TRUE(list(view.get())->isColumnHidden(7));
+
+    // The dialog cancelled: no photo is fetched and nothing is written.
+    QHuxFileDialog::Prompts cancelled;
+    cancelled.saveFileName = [](QWidget*, const QString&, const QString&, const QString&, QString*,
+                                 QFileDialog::Options) { return QString(); };
+    QHuxFileDialog::setPrompts(cancelled);
+    const int fetches = photoFetches();
+    view->exportPdf();
+    EXPECT_EQ(photoFetches(), fetches);
+    EXPECT_EQ(boxes.count(), 1);
+}
