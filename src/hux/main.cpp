@@ -49,6 +49,7 @@
 #include "hux_plugin_http/qhuxpluginhttp.h"
 #include "hux_plugin_reports/qhuxpluginreports.h"
 #include "hux_plugin_persons/qhuxpluginpersons.h"
+#include "hux_plugin_person_manager/qhuxpluginpersonmanager.h"
 #include "hux_plugin_kols_users/qhuxpluginkolsusers.h"
 #include "hux_plugin_kols_backup/qhuxpluginkolsbackup.h"
 #include "hux_plugin_archive/qhuxpluginarchive.h"
@@ -265,6 +266,8 @@ void createBuiltInGuiPlugins(QHux& hux)
     hux.pluginManager()->add(new QHuxPluginDoorControl(&hux)); // row 48, "DoorControl"
     // 49: the persons databases of the servers, one person controller each.
     hux.pluginManager()->add(new QHuxPluginPersons(QStringLiteral("centralServer")));
+    // 50: the person manager's views (pending reports, synchronisation), opened by name only.
+    hux.pluginManager()->add(new QHuxPluginPersonManager(QStringLiteral("centralServer"), &hux));
     // "Kols": the recorders' server list, a camera's two configuration views and the preset editor.
     hux.pluginManager()->add(new HuxDeviceKols(&hux));
     // The video backup views, after the recording-server plugin "Kols".
