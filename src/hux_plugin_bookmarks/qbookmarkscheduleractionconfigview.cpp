@@ -87,15 +87,21 @@ void QBookmarkSchedulerActionConfigView::load()
     cmd->req().taskId = m_taskId;
     cmd->req().actionId = m_itemId;
     m_proxy->send(cmd);
-    if (!executeCmd(cmd, this, m_app->log()))
-        return;
+    if (executeCmd(cmd, this, m_app->log()))
+        showAction(cmd->res());
+}
+
+void QBookmarkSchedulerActionConfigView::showAction(const QBookmarkGetSchedulerActionRes& res)
+{
     // The server's camera list is outside input: a text that does not parse (or holds a DTD) gives
     // an empty list, and the text is still shown.
     QDomDocument document;
-    if (qParseItemXml(cmd->res().cameras, &document))
+    if (qParseItemXml(res.cameras, &document))
         m_camera->setContent(document.documentElement(), true, false);
-    m_camera->setSelectedObject(cmd->res().camera);
-    m_text->setText(cmd->res().description);
+    else
+        m_camera->clear();
+    m_camera->setSelectedObject(res.camera);
+    m_text->setText(res.description);
 }
 
 void QBookmarkSchedulerActionConfigView::accept()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bookmark/qbookmarkrecords.h"
 #include "dialogs/qscheduleritemconfigview.h"
 
 class QDialogButtonBox;
@@ -18,6 +19,8 @@ public:
         GlobalSettingsInterface* globalSettings, const QContextData& context, QWidget* parent = nullptr);
 
     void load() override;
+    // Fills the form from an answer of the scheduler object.
+    void showAction(const QBookmarkGetSchedulerActionRes& res);
 
     QXmlComboBox* cameraBox() const { return m_camera; }
     QLineEdit* textEdit() const { return m_text; }

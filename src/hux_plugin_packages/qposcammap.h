@@ -43,6 +43,8 @@ public:
     bool posManager(const QString& serverId, IfObjectProxy** out) const;
     bool isLoading(const QString& serverId) const;
     bool hasEntry(const QString& serverId) const { return m_map.contains(serverId); }
+    // Replaces a server's entry, as a successful load does.
+    void setEntry(const QString& serverId, const Entry& entry) { m_map.insert(serverId, entry); }
     int pendingLoads() const { return int(m_pending.size()); }
 
     void setTimeout(int msec) { m_timeoutMsec = msec; }
@@ -50,7 +52,7 @@ public:
 
     // The entry an answer gives: for each item in order, its cameras of 0 to MaxCamera in order;
     // items of one point of sale add to one list, duplicates stay, a point of sale without cameras
-    // has no entry. warnings (when given) counts what was dropped.
+    // has no entry. dropped (when given) counts what was left out.
     static Entry build(const QPosGetCamOverlayResponse& response, int* dropped = nullptr);
 
 signals:
