@@ -40,6 +40,8 @@
 #include "hux_plugin_database_manager/qhuxplugindatabasemanager.h"
 #include "hux_plugin_user_presence/qhuxpluginuserpresence.h"
 #include "hux_plugin_api/qhuxpluginapi.h"
+#include "hux_plugin_bookmarks/qhuxpluginbookmarks.h"
+#include "hux_plugin_packages/qhuxpluginpackages.h"
 #include "hux_plugin_video_wall/qhuxpluginvideowall.h"
 #include "hux_plugin_template/qhuxplugintemplate.h"
 #include "hux_plugin_system_settings/qhuxpluginsystemsettings.h"
@@ -261,6 +263,8 @@ void createBuiltInGuiPlugins(QHux& hux)
     // 42: the user presence, on the local device; it serves "object.user.presence..hux" from its
     // initialize on, before any recording-server connection is made.
     hux.pluginManager()->add(new QHuxPluginUserPresence(QStringLiteral("hux"), &hux));
+    // 43: the bookmark actions, the bookmark browser and the scheduler's bookmark action.
+    hux.pluginManager()->add(new QHuxPluginBookmarks(&hux));
     // 47: the server events of the central server: the recent list, the event views and the browser.
     hux.pluginManager()->add(new QHuxPluginDvrEvents(QStringLiteral("centralServer"), &hux));
     hux.pluginManager()->add(new QHuxPluginDoorControl(&hux)); // row 48, "DoorControl"
@@ -268,6 +272,8 @@ void createBuiltInGuiPlugins(QHux& hux)
     hux.pluginManager()->add(new QHuxPluginPersons(QStringLiteral("centralServer")));
     // 50: the person manager's views (pending reports, synchronisation), opened by name only.
     hux.pluginManager()->add(new QHuxPluginPersonManager(QStringLiteral("centralServer"), &hux));
+    // 51: the package browser over the central server's events, with the points of sale's cameras.
+    hux.pluginManager()->add(new QHuxPluginPackages(QStringLiteral("centralServer"), &hux));
     // "Kols": the recorders' server list, a camera's two configuration views and the preset editor.
     hux.pluginManager()->add(new HuxDeviceKols(&hux));
     // The video backup views, after the recording-server plugin "Kols".

@@ -30,6 +30,7 @@
 #include "qnetworksocketfactory.h"
 #include "qnotify.h"
 
+#include <QtCore/QJsonArray>
 #include <QtCore/QtEndian>
 
 #include <gtest/gtest.h>
@@ -252,4 +253,110 @@ TEST_F(BookmarksPeer, TheMapsBookmarksComeFromTheServersBookmarksObjectOverTheEv
     EXPECT_EQ(maps[1]->recorded[0].text1, QStringLiteral("door"));
     EXPECT_TRUE(maps[0]->recorded.isEmpty());
     EXPECT_TRUE(maps[2]->recorded.isEmpty());
+}
+
+namespace {
+
+QString iidHex(const QGuid& iid) { return QString::fromLatin1(iid.toBytes().toHex()); }
+
+} // namespace
+
+// The bookmark family's commands as the bookmark views send them, through the server connection's
+// mirror of the server's bookmark object, against the fake's own object (fakekols/families/
+// kolsbookmarks.py): add (private to the login), query with its filters, update, remove, the status
+// of a removed one, and a list-change notification for every change.
+TEST_F(BookmarksPeer, TheViewsCommandsReachTheServersBookmarkObject)
+{
+    fake.configure(QStringLiteral("operator"), QStringLiteral("secret"), 0,
+        { { "protocolVersion", 5 }, { "subProtocol", 30 }, { "cameraMask", 0xf }, { "archiveMask", 0x1 },
+            { "serverName", "North DVR" } });
+    fake.command({ { "cmd", "bookmarks" },
+        { "iids",
+            QJsonObject { { "add", iidHex(IfBookmarkAdd::IID) }, { "update", iidHex(IfBookmarkUpdate::IID) },
+                { "del", iidHex(IfBookmarkDel::IID) }, { "query", iidHex(IfBookmarkQuery::IID) },
+                { "changed", iidHex(IfBookmarkListChangedMsg::IID) } } },
+        { "bookmarks",
+            QJsonArray { QJsonObject { { "time", double(windowBegin + 5000) }, { "camera", 1 },
+                { "description", "Truck at the gate" }, { "user", "" } } } } });
+    connection = std::make_unique<QKolsConnection>(
+        device.get(), &app, server, &loop.scheduler, &factory, settings.get(), timing);
+    ASSERT_TRUE(fake.waitFor([&] { return connection->statusText() == QLatin1String("Connected"); }));
+    IfNetSchemaMsg* created = nullptr;
+    ASSERT_TRUE(io.create(&created));
+    QIfPtr<IfNetSchemaMsg> schema = QIfPtr<IfNetSchemaMsg>::adopt(created);
+    schema->data().schema = QStringLiteral("<device><config><item object=\"object.bookmarks\"/></config></device>");
+    QByteArray payload;
+    ASSERT_TRUE(QCmdSerializer(&io).writeMessage(QString(), schema.get(), &payload));
+    fake.send(eventSocket(), 1501, payload);
+    const QString mirrorName = device->configItemObject(QStringLiteral("object.bookmarks"));
+    ASSERT_TRUE(fake.waitFor([&] {
+        const QIfPtr<FakeObjectProxy> mirror = objects.fallback.proxy(mirrorName);
+        return mirror && mirror->observer();
+    }));
+    IfObjectProxy* proxy = nullptr;
+    ASSERT_TRUE(objects.object(mirrorName, &proxy));
+    const QIfPtr<IfObjectProxy> bookmarks = QIfPtr<IfObjectProxy>::adopt(proxy);
+    const auto run = [&](IfCmd* cmd) {
+        bookmarks->send(cmd);
+        EXPECT_TRUE(fake.waitFor([&] { return cmd->isFinished(); }));
+        return cmd->state();
+    };
+    const auto changes = [&] {
+        fake.command({ { "cmd", "bookmarks_list" } });
+        EXPECT_TRUE(fake.waitFor([&] { return !fake.events(QStringLiteral("bookmarks")).isEmpty(); }));
+        const QJsonObject last = fake.events(QStringLiteral("bookmarks")).last();
+        return last;
+    };
+
+    IfBookmarkAdd* add = nullptr;
+    ASSERT_TRUE(io.create(&add));
+    const QIfPtr<IfBookmarkAdd> adding = QIfPtr<IfBookmarkAdd>::adopt(add);
+    add->req().bookmark = bookmark(windowBegin + 1000, 0, QStringLiteral("door open"));
+    add->req().privateAccess = true;
+    EXPECT_EQ(run(add), IfCmdBase::Success);
+
+    IfBookmarkQuery* query = nullptr;
+    ASSERT_TRUE(io.create(&query));
+    const QIfPtr<IfBookmarkQuery> asking = QIfPtr<IfBookmarkQuery>::adopt(query);
+    query->req().from = windowBegin + 1000;
+    query->req().to = windowBegin + 5000;
+    EXPECT_EQ(run(query), IfCmdBase::Success);
+    ASSERT_EQ(query->res().bookmarks.size(), 2) << "both ends of the range count";
+    EXPECT_EQ(query->res().bookmarks[0].description, QStringLiteral("door open"));
+    EXPECT_EQ(query->res().bookmarks[0].user, QStringLiteral("operator")) << "private to the login";
+    EXPECT_EQ(query->res().bookmarks[1].user, QString());
+
+    IfBookmarkQuery* filtered = nullptr;
+    ASSERT_TRUE(io.create(&filtered));
+    const QIfPtr<IfBookmarkQuery> filtering = QIfPtr<IfBookmarkQuery>::adopt(filtered);
+    filtered->req().from = windowBegin;
+    filtered->req().to = windowEnd;
+    filtered->req().cameras = { 1 };
+    filtered->req().description = QStringLiteral("GATE");
+    EXPECT_EQ(run(filtered), IfCmdBase::Success);
+    ASSERT_EQ(filtered->res().bookmarks.size(), 1);
+    EXPECT_EQ(filtered->res().bookmarks[0].camera, 1);
+
+    IfBookmarkUpdate* update = nullptr;
+    ASSERT_TRUE(io.create(&update));
+    const QIfPtr<IfBookmarkUpdate> updating = QIfPtr<IfBookmarkUpdate>::adopt(update);
+    update->req().camera = 0;
+    update->req().time = windowBegin + 1000;
+    update->req().description = QStringLiteral("door closed");
+    EXPECT_EQ(run(update), IfCmdBase::Success);
+
+    for (int k = 0; k < 2; ++k) {
+        IfBookmarkDel* del = nullptr;
+        ASSERT_TRUE(io.create(&del));
+        const QIfPtr<IfBookmarkDel> removing = QIfPtr<IfBookmarkDel>::adopt(del);
+        del->req().camera = 0;
+        del->req().time = windowBegin + 1000;
+        EXPECT_EQ(run(del), k == 0 ? IfCmdBase::Success : IfCmdBase::InvalidArgument) << k;
+    }
+    const QJsonObject state = changes();
+    EXPECT_EQ(state.value("changes").toInt(), 3) << "add, update and the one removal";
+    ASSERT_EQ(state.value("bookmarks").toArray().size(), 1);
+    // Each change reached the mirror as the object's list-change notification.
+    const QIfPtr<FakeObjectProxy> mirror = objects.fallback.proxy(mirrorName);
+    EXPECT_TRUE(fake.waitFor([&] { return mirror->postCount() >= 3; })) << mirror->postCount();
 }

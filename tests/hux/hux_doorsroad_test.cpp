@@ -36,7 +36,7 @@ const QPoint kApplicationMenu(1775, 26);
 const QPoint kEnterAdministrator(1780, 38);
 const QPoint kAddTab(15, 92);
 const QPoint kTabType(950, 459);
-const QPoint kDoorListType(800, 550);
+const QPoint kDoorListType(800, 569);
 const QPoint kAddTabOk(1050, 603);
 const QPoint kDoorListTab(110, 1058);
 const QRect kPanel(12, 110, 300, 930);

@@ -77,6 +77,8 @@ Commands:
       "backup" of families/kolsbackup.py, the recorder's backup service
       "channels" of families/kolschannels.py, each camera's capabilities and kept settings
       "users" and "users_list" of families/kolsusers.py, the recorder's users object
+      "bookmarks" and "bookmarks_list" of families/kolsbookmarks.py, the bookmark object, the bookmark
+      scheduler action and the POS manager
   {"cmd": "ptz", "camera": c, "name": s, "commands": [{"type": t, "admin": bool, "name": s}],
    "autopan": bool, "state": 0-2, "archive": 0-2, "capability": bool}   camera c is a dome with its
       own PTZ command list, which the server tells every live socket now and each one that logs in
@@ -880,9 +882,15 @@ class Server:
         return True
 
 
+# The running server, for families that post to its sockets.
+server_instance = None
+
+
 def main():
+    global server_instance
     load_families()
     server = Server()
+    server_instance = server
     server.start()
     for line in sys.stdin:
         line = line.strip()

@@ -1,0 +1,534 @@
+#include "qpackagesbrowser.h"
+
+#include "app/qhuxfiledialog.h"
+#include "callbacks/qcorecallbackqueued.h"
+#include "channels/qchannelinfo.h"
+#include "dialogs/qcmddialog.h"
+#include "ifapp.h"
+#include "ifiomanager.h"
+#include "interfaces/apploginterface.h"
+#include "interfaces/archiveinterface.h"
+#include "interfaces/gridlayoutmanagerinterface.h"
+#include "interfaces/huxinterface.h"
+#include "interfaces/iconmanagerinterface.h"
+#include "interfaces/ifdeviceinfo.h"
+#include "interfaces/ifdevicemanager.h"
+#include "interfaces/ifdvrcontroller.h"
+#include "interfaces/ifobjectmanager.h"
+#include "interfaces/ifobjectproxy.h"
+#include "interfaces/ifpluginmanager.h"
+#include "interfaces/windowmanagerinterface.h"
+#include "layouts/qgridlayoutsettings.h"
+#include "qdvrviewhooks.h"
+#include "qhuxutils.h"
+#include "qposcammap.h"
+#include "widgets/qxmltreewidget.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QStandardPaths>
+#include <QtGui/QIntValidator>
+#include <QtWidgets/QDateTimeEdit>
+#include <QtWidgets/QFormLayout>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QVBoxLayout>
+#include <QtXml/QDomDocument>
+
+namespace {
+
+const QString GroupPrefix = QStringLiteral("group.");
+
+QPackagesBrowser::Clock& clockHook()
+{
+    static QPackagesBrowser::Clock clock;
+    return clock;
+}
+
+QDateTime localNow() { return clockHook() ? clockHook()() : QDateTime::currentDateTime(); }
+
+} // namespace
+
+void QPackagesBrowser::setClock(Clock clock) { clockHook() = std::move(clock); }
+
+QPackagesBrowser::QPackagesBrowser(const QString& eventsObject, HuxInterface* app, const QString& viewName,
+    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings, const QContextData& context,
+    QWidget* parent)
+    : QWidget(parent)
+    , m_app(app)
+    , m_context(context)
+    , m_callback(new QCoreCallback(app ? app->guiThread() : nullptr))
+{
+    buildForm();
+    m_sourceEdit->setValidator(new QIntValidator(m_sourceEdit));
+    // The browser keeps no settings.
+    delete localSettings;
+    delete globalSettings;
+    IfApp* core = app ? app->core() : nullptr;
+    if (!eventsObject.isEmpty()) {
+        IfDvrController* controller = nullptr;
+        if (core && core->plugins() && core->plugins()->object(QStringLiteral("DvrController"), &controller)
+            && controller)
+            m_dvrController = controller;
+        else
+            logLine(QStringLiteral("Q_VERIFY(m_app->core()->plugins()->object(\"DvrController\", &m_dvrController))"));
+        if (!core || !core->objects() || !core->objects()->object(eventsObject, &m_proxy) || !m_proxy) {
+            m_proxy = nullptr;
+            logLine(QStringLiteral("Q_VERIFY(m_app->core()->objects()->object(eventsObject, &m_proxy))"));
+        }
+    } else {
+        const QString object = viewName.section(QLatin1Char('.'), 1, -1);
+        if (!core || !core->objects() || object.isEmpty() || !core->objects()->object(object, &m_proxy)
+            || !m_proxy) {
+            m_proxy = nullptr;
+            logLine(QStringLiteral("Q_VERIFY(m_app->core()->objects()->object(object, &m_proxy))"));
+        }
+    }
+    init();
+}
+
+QPackagesBrowser::~QPackagesBrowser()
+{
+    m_callback->disconnectAll();
+    if (m_proxy)
+        m_proxy->release();
+}
+
+void QPackagesBrowser::buildForm()
+{
+    setObjectName(QStringLiteral("QPackagesBrowser"));
+    setWindowTitle(tr("Form"));
+    resize(809, 728);
+    auto* layout = new QVBoxLayout(this);
+    layout->setObjectName(QStringLiteral("verticalLayout"));
+
+    auto* top = new QWidget(this);
+    top->setObjectName(QStringLiteral("widget_2"));
+    auto* row = new QHBoxLayout(top);
+    row->setObjectName(QStringLiteral("horizontalLayout_3"));
+    row->setContentsMargins(0, 0, 0, 0);
+    m_showHeaderButton = new QPushButton(top);
+    m_showHeaderButton->setObjectName(QStringLiteral("showHeaderButton"));
+    m_showHeaderButton->setCheckable(true);
+    QIcon headerIcon;
+    headerIcon.addFile(QStringLiteral(":/icons/panel_resize_down.png"), QSize(), QIcon::Normal, QIcon::On);
+    headerIcon.addFile(QStringLiteral(":/icons/panel_resize_up.png"), QSize(), QIcon::Normal, QIcon::Off);
+    m_showHeaderButton->setIcon(headerIcon);
+    row->addWidget(m_showHeaderButton);
+    row->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    m_predefinedButton = new QToolButton(top);
+    m_predefinedButton->setObjectName(QStringLiteral("predefinedButton"));
+    m_predefinedButton->setPopupMode(QToolButton::InstantPopup);
+    m_predefinedButton->setIcon(QIcon(QStringLiteral(":/icons/edit.png")));
+    row->addWidget(m_predefinedButton);
+    auto* beginLabel = new QLabel(tr("Begin:"), top);
+    beginLabel->setObjectName(QStringLiteral("beginTimeLabel"));
+    m_beginEdit = new QDateTimeEdit(top);
+    m_beginEdit->setObjectName(QStringLiteral("beginTimeEdit"));
+    auto* endLabel = new QLabel(tr("End:"), top);
+    endLabel->setObjectName(QStringLiteral("endTimeLabel"));
+    m_endEdit = new QDateTimeEdit(top);
+    m_endEdit->setObjectName(QStringLiteral("endTimeEdit"));
+    m_timeButton = new QPushButton(top);
+    m_timeButton->setObjectName(QStringLiteral("timeButton"));
+    m_timeButton->setIcon(QIcon(QStringLiteral(":/icons/calendar.png")));
+    for (QWidget* w : std::initializer_list<QWidget*> { beginLabel, m_beginEdit, endLabel, m_endEdit, m_timeButton })
+        row->addWidget(w);
+    row->addSpacerItem(new QSpacerItem(66, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    m_searchButton = new QPushButton(QIcon(QStringLiteral(":/icons/search.png")), tr("Search"), top);
+    m_searchButton->setObjectName(QStringLiteral("searchButton"));
+    m_searchButton->setMinimumWidth(150);
+    row->addWidget(m_searchButton);
+    layout->addWidget(top);
+
+    m_header = new QWidget(this);
+    m_header->setObjectName(QStringLiteral("headerWidget"));
+    auto* filters = new QHBoxLayout(m_header);
+    filters->setObjectName(QStringLiteral("horizontalLayout"));
+    filters->setContentsMargins(0, 0, 0, 0);
+    auto* form = new QFormLayout();
+    form->setObjectName(QStringLiteral("formLayout"));
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    auto* userLabel = new QLabel(tr("Package number:"), m_header);
+    userLabel->setObjectName(QStringLiteral("userLabel"));
+    m_userEdit = new QLineEdit(m_header);
+    m_userEdit->setObjectName(QStringLiteral("userLineEdit"));
+    form->addRow(userLabel, m_userEdit);
+    auto* sourceLabel = new QLabel(tr("Scanner number:"), m_header);
+    sourceLabel->setObjectName(QStringLiteral("sourceNumberLabel"));
+    m_sourceEdit = new QLineEdit(m_header);
+    m_sourceEdit->setObjectName(QStringLiteral("sourceNumberLineEdit"));
+    form->addRow(sourceLabel, m_sourceEdit);
+    filters->addLayout(form);
+    m_dvrTree = new QXmlTreeWidget(m_header);
+    m_dvrTree->setObjectName(QStringLiteral("dvrTreeWidget"));
+    m_dvrTree->headerItem()->setText(0, QStringLiteral("1"));
+    m_dvrTree->header()->setVisible(false);
+    m_dvrTree->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_dvrTree->setSelectionMode(QAbstractItemView::NoSelection);
+    filters->addWidget(m_dvrTree);
+    filters->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    filters->setStretch(2, 1);
+    layout->addWidget(m_header, 1);
+
+    m_results = new QTreeWidget(this);
+    m_results->setObjectName(QStringLiteral("treeWidget"));
+    m_results->setFrameShape(QFrame::NoFrame);
+    m_results->setAlternatingRowColors(true);
+    m_results->setRootIsDecorated(false);
+    m_results->setColumnCount(ColumnCount);
+    m_results->setHeaderLabels({ tr("Time"), tr("ID"), tr("DVR"), tr("Scanner"), tr("Package"), tr("Message") });
+    layout->addWidget(m_results, 4);
+
+    setTabOrder(m_showHeaderButton, m_predefinedButton);
+    setTabOrder(m_predefinedButton, m_beginEdit);
+    setTabOrder(m_beginEdit, m_endEdit);
+    setTabOrder(m_endEdit, m_timeButton);
+    setTabOrder(m_timeButton, m_searchButton);
+    setTabOrder(m_searchButton, m_userEdit);
+    setTabOrder(m_userEdit, m_dvrTree);
+    setTabOrder(m_dvrTree, m_sourceEdit);
+    setTabOrder(m_sourceEdit, m_results);
+}
+
+void QPackagesBrowser::init()
+{
+    m_showHeaderButton->setChecked(false);
+    m_header->hide();
+    connect(m_showHeaderButton, &QPushButton::toggled, m_header, &QWidget::setVisible);
+    m_results->setColumnHidden(IdColumn, true);
+    m_results->setItemDelegateForColumn(TimeColumn, new QTimestampItemDelegate(m_results));
+    const QDate today = localNow().date();
+    m_beginEdit->setDateTime(QDateTime(today, QTime(0, 0)));
+    m_endEdit->setDateTime(QDateTime(today, QTime(23, 59, 59)));
+    if (m_app)
+        m_dvrTree->setIconManager(m_app->icons());
+    m_dvrTree->setDragEnabled(false);
+    if (m_dvrController) {
+        loadDvrTree();
+        setCheckedDvrs(m_dvrController->serverIds());
+        m_callback->connectEmpty(
+            m_dvrController->listNotifier(), this, &QPackagesBrowser::onDvrControllerChanged);
+        m_callback->connectEmpty(
+            m_dvrController->serverNotifier(), this, &QPackagesBrowser::onDvrControllerChanged);
+    } else {
+        m_dvrTree->hide();
+        m_results->setColumnHidden(DvrColumn, true);
+    }
+    auto* menu = new QMenu(m_predefinedButton);
+    IconManagerInterface* icons = m_app ? m_app->icons() : nullptr;
+    menu->addAction(icons ? icons->icon(QStringLiteral("save"), 0) : QIcon(), tr("Export to CSV ..."), this,
+        &QPackagesBrowser::exportToCSV);
+    m_predefinedButton->setMenu(menu);
+    connect(m_timeButton, &QPushButton::clicked, this, &QPackagesBrowser::showTimeMenu);
+    if (m_app && m_app->archive()) {
+        if (QObject* playerObject = m_app->archive()->playerObject(playerNumber()))
+            connect(playerObject, SIGNAL(mapRangeChanged(qint64, qint64)), this, SLOT(archiveMapRangeChanged()));
+    }
+    connect(m_searchButton, &QPushButton::clicked, this, &QPackagesBrowser::searchEvents);
+    connect(m_dvrTree, &QWidget::customContextMenuRequested, this, &QPackagesBrowser::showDvrsContextMenu);
+    connect(m_results, &QTreeWidget::itemDoubleClicked, this, &QPackagesBrowser::itemDoubleClicked);
+}
+
+void QPackagesBrowser::logLine(const QString& text) const
+{
+    if (m_app && m_app->log())
+        m_app->log()->write(text);
+    else
+        qWarning("%s", qPrintable(text));
+}
+
+int QPackagesBrowser::playerNumber() const { return qMax(0, m_context.value(QStringLiteral("archnum"), -1).toInt()); }
+
+ArchivePlayerInterface* QPackagesBrowser::player() const
+{
+    ArchiveInterface* archive = m_app ? m_app->archive() : nullptr;
+    return archive ? archive->player(playerNumber()) : nullptr;
+}
+
+void QPackagesBrowser::setPosCamMap(QPosCamMap* map)
+{
+    if (!map)
+        logLine(QStringLiteral("Q_ASSERTL(posCamMap)"));
+    m_posCamMap = map;
+    refreshPosCamMap();
+}
+
+void QPackagesBrowser::refreshPosCamMap()
+{
+    if (!m_posCamMap || !m_dvrController)
+        return;
+    for (const QString& id : m_dvrController->serverIds())
+        m_posCamMap->load(id);
+}
+
+void QPackagesBrowser::loadDvrTree()
+{
+    if (!m_dvrController)
+        return;
+    QDomDocument document;
+    qParseItemXml(m_dvrController->tree(0), &document);
+    const QDomElement root = document.firstChildElement();
+    if (root.isNull())
+        m_dvrTree->clear();
+    else
+        m_dvrTree->setContent(root, true);
+    m_dvrTree->expandAll();
+}
+
+void QPackagesBrowser::setCheckedDvrs(const QStringList& ids)
+{
+    m_dvrTree->setCheckedObjects(QSet<QString>(ids.begin(), ids.end()), GroupPrefix);
+}
+
+void QPackagesBrowser::onDvrControllerChanged()
+{
+    if (!m_dvrController)
+        return;
+    const QStringList checked = m_dvrTree->checkedObjects(GroupPrefix);
+    loadDvrTree();
+    // New servers start unchecked; those checked before stay checked.
+    setCheckedDvrs(checked);
+    refreshPosCamMap();
+}
+
+void QPackagesBrowser::showDvrsContextMenu(const QPoint& point)
+{
+    QHuxUtils::treeSelectionMenu(this, point, m_dvrTree, GroupPrefix);
+}
+
+QDvrEventBrowseReq QPackagesBrowser::fillQuery() const
+{
+    QDvrEventBrowseReq req;
+    req.time1 = m_beginEdit->dateTime().toMSecsSinceEpoch();
+    req.time2 = m_endEdit->dateTime().toMSecsSinceEpoch();
+    req.types = { PackageEventType };
+    req.severities.clear();
+    // Scanners are counted from 1 on screen and from 0 on the wire; 0 and empty mean any.
+    bool ok = false;
+    const int scanner = m_sourceEdit->text().toInt(&ok);
+    req.source = ok && scanner > 0 ? scanner - 1 : -1;
+    req.user = m_userEdit->text();
+    req.objectIds = m_dvrController ? m_dvrTree->checkedObjects(GroupPrefix) : QStringList();
+    req.limit = Limit;
+    req.masterId.clear();
+    return req;
+}
+
+void QPackagesBrowser::searchEvents()
+{
+    IfApp* core = m_app ? m_app->core() : nullptr;
+    IfDvrEventBrowse* cmd = nullptr;
+    if (!core || !core->ioManager() || !core->ioManager()->create(&cmd) || !cmd)
+        return;
+    const QIfPtr<IfDvrEventBrowse> held = QIfPtr<IfDvrEventBrowse>::adopt(cmd);
+    cmd->req() = fillQuery();
+    if (!m_proxy) {
+        // Nothing to send to: shown as a missing object, the list stays.
+        cmd->setError(IfCmdBase::NoObject);
+        executeCmd(cmd, this, m_app->log(), tr("Cannot retrieve requested data!"));
+        return;
+    }
+    m_proxy->send(cmd);
+    if (executeCmd(cmd, this, m_app->log(), tr("Cannot retrieve requested data!")))
+        showResults(cmd->res());
+}
+
+void QPackagesBrowser::fillItem(QTreeWidgetItem* item, const QDvrEvent& e) const
+{
+    item->setData(TimeColumn, Qt::DisplayRole, e.time1);
+    item->setData(TimeColumn, Qt::UserRole, e.time1);
+    item->setText(IdColumn, QString::number(e.id));
+    IfDeviceManager* devices = m_app && m_app->core() ? m_app->core()->devices() : nullptr;
+    const QString name = devices ? devices->deviceText(e.dvrId) : QString();
+    item->setText(DvrColumn, name.isEmpty() ? tr("...") : name);
+    item->setData(DvrColumn, Qt::UserRole, e.dvrId);
+    item->setText(ScannerColumn, e.sourceName);
+    item->setData(ScannerColumn, Qt::UserRole, e.source);
+    item->setText(PackageColumn, e.user);
+    item->setText(MessageColumn, e.message);
+}
+
+void QPackagesBrowser::showResults(const QDvrEventBrowseRes& res)
+{
+    m_results->clear();
+    // A server that answers more than asked for is cut to the limit, rows and marks alike.
+    QDvrEventBrowseRes shown = res;
+    if (shown.events.size() > Limit) {
+        shown.events = shown.events.mid(0, Limit);
+        shown.overflow = true;
+    }
+    if (shown.events.isEmpty()) {
+        QDvrViewHooks::message(QMessageBox::Information, this, tr("Browse packages"),
+            tr("No events found matching these criteria!"), QMessageBox::Ok);
+    } else {
+        m_results->setSortingEnabled(false);
+        QList<QTreeWidgetItem*> rows;
+        for (const QDvrEvent& e : shown.events) {
+            auto* row = new QTreeWidgetItem();
+            row->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+            fillItem(row, e);
+            rows << row;
+        }
+        m_results->addTopLevelItems(rows);
+        m_results->setSortingEnabled(true);
+        resizeColumns();
+        if (shown.overflow)
+            QDvrViewHooks::message(QMessageBox::Information, this, tr("Event limit exceeded"),
+                tr("Only %1 recently finished events can be displayed.").arg(Limit), QMessageBox::Ok);
+    }
+    markTimeline(shown);
+}
+
+void QPackagesBrowser::resizeColumns()
+{
+    for (int c = 0; c < m_results->columnCount(); ++c) {
+        m_results->resizeColumnToContents(c);
+        m_results->setColumnWidth(c, m_results->columnWidth(c) + 15);
+    }
+}
+
+void QPackagesBrowser::markTimeline(const QDvrEventBrowseRes& res)
+{
+    ArchivePlayerInterface* p = player();
+    if (!p || !m_posCamMap)
+        return;
+    p->removeEvents(this);
+    const int archive = p->playerNo();
+    QList<ArchivePlayerEvent> marks;
+    for (const QDvrEvent& e : res.events) {
+        for (int camera : m_posCamMap->cameras(e.dvrId, e.source)) {
+            ArchivePlayerEvent mark;
+            mark.owner = this;
+            mark.startTime = e.time1;
+            mark.endTime = e.time2;
+            mark.color = QColor(Qt::gray);
+            mark.color.setAlpha(96);
+            mark.text = e.message.isEmpty() ? e.user : e.message;
+            mark.channel = QChannelInfo(e.dvrId, QStringLiteral("video"), camera, archive).name();
+            marks << mark;
+        }
+    }
+    p->addEvents(marks);
+}
+
+void QPackagesBrowser::itemDoubleClicked(QTreeWidgetItem* item, int)
+{
+    if (!item)
+        return;
+    if (ArchivePlayerInterface* p = player())
+        p->seek(item->data(TimeColumn, Qt::UserRole).toLongLong());
+    const QString dvrId = item->data(DvrColumn, Qt::UserRole).toString();
+    if (dvrId.isEmpty())
+        return;
+    IfApp* core = m_app ? m_app->core() : nullptr;
+    IfDeviceInfo* device = nullptr;
+    if (m_posCamMap && core && core->devices() && !core->devices()->device(dvrId, &device))
+        device = nullptr;
+    const QIfPtr<IfDeviceInfo> heldDevice = QIfPtr<IfDeviceInfo>::adopt(device);
+    const int source = item->data(ScannerColumn, Qt::UserRole).toInt();
+    const QString layoutId = QStringLiteral("layout.grid2x2c4.%1.pos%2").arg(dvrId).arg(source);
+    GridLayoutManagerInterface* layouts = m_app ? m_app->layouts() : nullptr;
+    QGridLayoutSettings* layout = layouts ? layouts->layoutSettings(layoutId) : nullptr;
+    if (!layout)
+        return;
+    fillLayout(layout, device, m_posCamMap ? m_posCamMap->cameras(dvrId, source) : QList<int>());
+    if (layout->view(0).isEmpty())
+        return;
+    WindowManagerInterface* windows = m_app->windows();
+    const QString window = m_context.value(QStringLiteral("window")).toString();
+    if (WindowStateInterface* state = windows ? windows->windowState(window) : nullptr)
+        state->setView(layoutId);
+}
+
+void QPackagesBrowser::fillLayout(QGridLayoutSettings* layout, IfDeviceInfo* device, const QList<int>& cameras)
+{
+    const int areas = layout->areaCount();
+    if (cameras.size() > areas)
+        logLine(QStringLiteral("Q_ASSERTL(cameras.size() <= layout->areaCount())"));
+    int area = 0;
+    for (int camera : cameras) {
+        if (area >= areas)
+            break;
+        if (camera < 0 || !device)
+            continue;
+        layout->setView(area++, device->channelObject(QStringLiteral("video"), camera, -1));
+    }
+    for (; area < areas; ++area)
+        layout->setView(area, QString());
+}
+
+void QPackagesBrowser::exportToCSV()
+{
+    const QString fileName = QHuxFileDialog::getSaveFileName(this, tr("Export list"),
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), tr("CSV files (*.csv)"), nullptr,
+        QFileDialog::Options(), 0);
+    if (fileName.isEmpty())
+        return;
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        QDvrViewHooks::message(
+            QMessageBox::Warning, this, tr("Export"), tr("Unable to open file: %1!").arg(fileName), QMessageBox::Ok);
+        return;
+    }
+    QHuxUtils::exportTreeToCsv(m_results, &file, true);
+    file.close();
+    QDvrViewHooks::message(QMessageBox::Information, this, tr("Export"), tr("Export finished!"), QMessageBox::Ok);
+}
+
+void QPackagesBrowser::showTimeMenu()
+{
+    QMenu menu;
+    for (const char* entry : { QT_TR_NOOP("Last 15 min."), QT_TR_NOOP("Last hour"), QT_TR_NOOP("Today"),
+             QT_TR_NOOP("Yesterday"), QT_TR_NOOP("This week"), QT_TR_NOOP("This month") })
+        menu.addAction(tr(entry))->setData(QString::fromLatin1(entry));
+    menu.addSeparator();
+    QAction* range = menu.addAction(tr("Use archive browser time range"));
+    range->setCheckable(true);
+    range->setChecked(m_useArchiveRange);
+    range->setData(QStringLiteral("Use archive browser time range"));
+    QAction* chosen = QDvrViewHooks::runMenu(&menu, m_timeButton->mapToGlobal(QPoint(5, 5)));
+    if (chosen)
+        applyTimeEntry(chosen->data().toString());
+}
+
+void QPackagesBrowser::applyTimeEntry(const QString& entry)
+{
+    using R = QHuxUtils::NamedTimeRange;
+    const struct
+    {
+        const char* name;
+        R range;
+    } entries[] = { { "Last 15 min.", R::Last15Minutes }, { "Last hour", R::LastHour }, { "Today", R::Today },
+        { "Yesterday", R::Yesterday }, { "This week", R::ThisWeek }, { "This month", R::ThisMonth } };
+    if (entry == QLatin1String("Use archive browser time range")) {
+        m_useArchiveRange = !m_useArchiveRange;
+        archiveMapRangeChanged();
+        return;
+    }
+    // "Now" is read once, after the menu closed.
+    const QDateTime now = localNow();
+    for (const auto& e : entries) {
+        if (entry != QLatin1String(e.name))
+            continue;
+        const auto range = QHuxUtils::namedTimeRange(e.range, now);
+        m_beginEdit->setDateTime(range.first);
+        m_endEdit->setDateTime(range.second);
+    }
+}
+
+void QPackagesBrowser::archiveMapRangeChanged()
+{
+    if (!m_useArchiveRange)
+        return;
+    ArchivePlayerInterface* p = player();
+    if (!p)
+        return;
+    m_beginEdit->setDateTime(QDateTime::fromMSecsSinceEpoch(p->mapBegin()));
+    m_endEdit->setDateTime(QDateTime::fromMSecsSinceEpoch(p->mapEnd()));
+}
