@@ -5,6 +5,9 @@
 
 #include "app/qapp.h"
 #include "app/qcoreconnectionmanager.h"
+#include "callbacks/qobjectproxyobserver.h"
+#include "dialogs/qviewhostdialog.h"
+#include "dvrmanager/qdvrmanagermessages.h"
 #include "qalarmsystemactions.h"
 #include "qalarmsystemevents.h"
 #include "scheduler/qalarmsystemschedulerforms.h"
@@ -30,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
 using namespace alarmkit;
@@ -47,6 +51,40 @@ public:
     Log log;
 };
 
+// The workstation's server controller as far as the remote-element choice asks it: the servers the
+// scheduler's items may use, a list the test changes.
+class ServerList
+{
+public:
+    ServerList(IfTaskQueue* queue, const QString& device)
+        : m_proxy(new QObjectProxyObserver(queue, device))
+        , m_device(device)
+    {
+        m_proxy->registerHandler(this, &ServerList::get);
+    }
+    bool publish(IfObjectManager* objects)
+    {
+        return m_proxy->connectEx(objects, QStringLiteral("object.dvrController..") + m_device);
+    }
+    QStringList ids;
+
+private:
+    void get(int, IfDvrGetServersToConnect* cmd)
+    {
+        cmd->res().dvrIds = ids;
+        cmd->setResult(true);
+    }
+    std::unique_ptr<QObjectProxyObserver> m_proxy;
+    QString m_device;
+};
+
+std::function<void(QDialog*)> g_inDialog;
+void runInDialog(QDialog* dialog)
+{
+    if (g_inDialog)
+        g_inDialog(dialog);
+}
+
 class SchedulerViewsTest : public ::testing::Test
 {
 protected:
@@ -59,6 +97,7 @@ protected:
             false, false));
         ASSERT_TRUE(m_app->pluginManager()->addObject(new QScheduler("hux")));
         registerAlarmSystemMessages(m_app->ioManager());
+        registerDvrManagerMessages(m_app->ioManager());
         m_app->init();
         ASSERT_TRUE(registerSchedulerZoneEvent(m_app.get()));
         ASSERT_TRUE(registerSchedulerSensorEvent(m_app.get()));
@@ -85,6 +124,9 @@ protected:
     }
     void TearDown() override
     {
+        QSchedulerItemConfigView::setDialogRunner(nullptr);
+        g_inDialog = nullptr;
+        m_servers.reset();
         m_app->coreConnectionManager()->disconnect();
         m_app->exit();
         m_app.reset();
@@ -150,6 +192,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
+    std::unique_ptr<ServerList> m_servers;
     BoxCloser boxes;
     std::unique_ptr<QApp> m_app;
     RootHux hux;
@@ -479,4 +522,34 @@ TEST_F(SchedulerViewsTest, WithoutASchedulerNothingIsSentAndOkStillCloses)
     });
     EXPECT_EQ(back->res().sensorState, stored) << "nothing was written";
     EXPECT_NE(view->stateBox()->currentData().toInt(), stored);
+}
+
+TEST_F(SchedulerViewsTest, AddRemoteElementReloadsTheItemWithANewGetWhenTheServersChanged)
+{
+    m_servers.reset(new ServerList(m_app->mainThread(), QStringLiteral("hux")));
+    m_servers->ids = QStringList() << QStringLiteral("dvr1");
+    ASSERT_TRUE(m_servers->publish(m_app->objects()));
+    const QString item = addEvent("SchedulerZoneEvent");
+    run<IfAlarmSystemSetSchedulerZoneEvent>([&](QAlarmSystemSetSchedulerZoneEventReq& r) {
+        r.taskId = task;
+        r.eventId = item;
+        r.zoneId = zoneName(0);
+        r.zoneState = 3;
+        r.alarmState = -1;
+    });
+    auto view = open<QSchedulerZoneEventConfigView>(item);
+    ASSERT_EQ(view->armingStateBox()->currentText(), "Time to exit");
+    QSchedulerItemConfigView::setDialogRunner(&runInDialog);
+    QString shown;
+    // The same servers after the choice: nothing is read again.
+    g_inDialog = [&](QDialog* dialog) { shown = static_cast<QViewHostDialog*>(dialog)->viewName(); };
+    view->armingStateBox()->setCurrentIndex(1);
+    view->remoteButton()->click();
+    EXPECT_EQ(shown, "DvrTreeEditView.object.dvrController..hux");
+    EXPECT_EQ(view->armingStateBox()->currentText(), "Armed") << "kept: no new Get";
+    // Another server chosen: a new Get replaces the form's selections with the stored ones.
+    g_inDialog = [&](QDialog*) { m_servers->ids.append(QStringLiteral("dvr2")); };
+    view->remoteButton()->click();
+    EXPECT_EQ(view->armingStateBox()->currentText(), "Time to exit");
+    EXPECT_EQ(view->objectBox()->selectedObject(), zoneName(0));
 }
