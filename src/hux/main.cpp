@@ -49,6 +49,7 @@
 #include "hux_plugin_roger/qhuxpluginroger.h"
 #include "hux_plugin_smtp/qhuxpluginsmtp.h"
 #include "hux_plugin_http/qhuxpluginhttp.h"
+#include "hux_plugin_alarm_system/qhuxpluginalarmsystem.h"
 #include "hux_plugin_reports/qhuxpluginreports.h"
 #include "hux_plugin_persons/qhuxpluginpersons.h"
 #include "hux_plugin_person_manager/qhuxpluginpersonmanager.h"
@@ -248,6 +249,7 @@ void createBuiltInGuiPlugins(QHux& hux)
     hux.pluginManager()->add(new QHuxPluginUsers(&hux)); // row 7, "Users"
     hux.pluginManager()->add(new QHuxPluginSmtp(&hux)); // row 12, "Smtp"
     hux.pluginManager()->add(new QHuxPluginHttp(&hux)); // row 13, "Http"
+    hux.pluginManager()->add(new QHuxPluginAlarmSystem(&hux)); // row 15, "HuxPluginAlarmSystem"
     hux.pluginManager()->add(new QHuxPluginHardwareVirtualOutputs(&hux));
     hux.pluginManager()->add(new QHuxPluginHardwareManager(&hux));
     // The camera plugins' views, which the hardware manager's device list opens by name.
