@@ -1,7 +1,7 @@
 // The local archive's views in the real program: the administrator opens "Local archive" from the
 // configuration pages, adds a fresh folder through the folder dialog and allots it 2 GB; the fake
 // recorder's camera is recorded locally from its "Local recording" page; the HTTP API answers what
-// was set, before and after a restart.
+// was set, before and after a restart, and the camera's page opens again with its box checked.
 
 #include "huxcolourdesk.h"
 #include "huxdesktop.h"
@@ -115,6 +115,51 @@ TEST(HuxLocalArchiveGuiRoad, APathIsAddedAndSizedInTheStorageViewAndACameraIsRec
         int http = 0;
         return archiveCall(desk.httpPort(), kStorage, "ArchiveGetConfig", {}, &http);
     };
+    // The recorder's event connection logged in (one other than the last run's): it is told its
+    // cameras, as after every start.
+    int eventSocket = 0;
+    const auto tellCameras = [&]() -> ::testing::AssertionResult {
+        QIoManager io;
+        FakeApp app;
+        app.setIoManager(&io);
+        registerCmdServerMessages(&io);
+        registerMessageFamilies(&io);
+        io.init(&app);
+        const QIfPtr<IfNetSchemaMsg> schema = makeMessage<IfNetSchemaMsg>(&io);
+        if (!schema)
+            return ::testing::AssertionFailure() << "no schema message";
+        schema->data().schema = FakeKolsServer::integrationSchema();
+        QByteArray payload;
+        if (!QCmdSerializer(&io).writeMessage(QString(), schema.get(), &payload))
+            return ::testing::AssertionFailure() << "schema not written";
+        const int before = eventSocket;
+        desk.kols().waitFor([&] { return desk.kols().lastSocket(QStringLiteral("event")) != before; }, 60000);
+        const int socket = waitForEventLogin(desk.kols(), 60000);
+        if (socket == 0 || socket == before)
+            return ::testing::AssertionFailure() << "no event login";
+        eventSocket = socket;
+        desk.kols().send(socket, quint32(1501), payload);
+        return ::testing::AssertionSuccess();
+    };
+    // From the configuration pages: the device chooser, the recorder, its camera 0 and the camera's
+    // "Local recording" tab.
+    const auto openCameraPage = [&](const QString& display, WindowManagerProcess& openbox, const QString& name) {
+        if (!hand::click(display, kDeviceChooser))
+            return false;
+        QThread::sleep(2);
+        screen(openbox).save(keep + "/devices" + name + ".png");
+        if (!hand::click(display, kFirstRecorder))
+            return false;
+        QThread::sleep(2);
+        if (!hand::click(display, kCamera0))
+            return false;
+        QThread::sleep(3);
+        screen(openbox).save(keep + "/camera" + name + ".png");
+        if (!hand::click(display, kLocalRecordingTab))
+            return false;
+        QThread::sleep(3);
+        return true;
+    };
     QString channelId;
     {
         HuxRun hux(desk.program(), desk.folder());
@@ -124,36 +169,10 @@ TEST(HuxLocalArchiveGuiRoad, APathIsAddedAndSizedInTheStorageViewAndACameraIsRec
         ASSERT_TRUE(openbox.waitReady()) << openbox.report();
         ASSERT_TRUE(hux.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
         ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
-        // The fake recorder joins the server list and tells its cameras.
-        const QJsonObject server { { "address", "127.0.0.1" }, { "port", desk.kols().port() },
-            { "login", ColourDesk::kolsUser() }, { "password", ColourDesk::kolsPassword() } };
-        QByteArray answer;
-        QDeadlineTimer listed(30000);
-        while (!answer.contains("kols.001") && !listed.hasExpired()) {
-            answer = apiCall(desk.httpPort(), QStringLiteral("object.KolsConnectionManager"),
-                QStringLiteral("KolsSetServer"),
-                QJsonDocument(QJsonObject { { "id", "kols.001" }, { "server", server } })
-                    .toJson(QJsonDocument::Compact));
-            if (!answer.contains("kols.001"))
-                QThread::msleep(200);
-        }
-        ASSERT_TRUE(answer.contains("kols.001")) << answer.toStdString();
-        {
-            QIoManager io;
-            FakeApp app;
-            app.setIoManager(&io);
-            registerCmdServerMessages(&io);
-            registerMessageFamilies(&io);
-            io.init(&app);
-            const QIfPtr<IfNetSchemaMsg> schema = makeMessage<IfNetSchemaMsg>(&io);
-            ASSERT_TRUE(schema);
-            schema->data().schema = FakeKolsServer::integrationSchema();
-            QByteArray payload;
-            ASSERT_TRUE(QCmdSerializer(&io).writeMessage(QString(), schema.get(), &payload));
-            ASSERT_TRUE(waitForEventLogin(desk.kols(), 30000) != 0);
-            for (int socket : desk.kols().sockets(QStringLiteral("event")))
-                desk.kols().send(socket, quint32(1501), payload);
-        }
+        // The fake recorder joins the server list as "Gate" (kept in the settings for the restart)
+        // and tells its cameras.
+        ASSERT_TRUE(desk.addKolsServer()) << desk.error().toStdString();
+        ASSERT_TRUE(tellCameras());
         ASSERT_TRUE(openConfiguration(display, openbox));
         screen(openbox).save(keep + "/config.png");
         ASSERT_TRUE(hand::click(display, kLocalArchiveRow));
@@ -192,16 +211,7 @@ TEST(HuxLocalArchiveGuiRoad, APathIsAddedAndSizedInTheStorageViewAndACameraIsRec
         QThread::sleep(3);
         screen(openbox).save(keep + "/sized.png");
 
-        ASSERT_TRUE(hand::click(display, kDeviceChooser));
-        QThread::sleep(2);
-        screen(openbox).save(keep + "/devices.png");
-        ASSERT_TRUE(hand::click(display, kFirstRecorder));
-        QThread::sleep(2);
-        ASSERT_TRUE(hand::click(display, kCamera0));
-        QThread::sleep(3);
-        screen(openbox).save(keep + "/camera.png");
-        ASSERT_TRUE(hand::click(display, kLocalRecordingTab));
-        QThread::sleep(3);
+        ASSERT_TRUE(openCameraPage(display, openbox, QString()));
         screen(openbox).save(keep + "/page.png");
         // Not recorded yet: the box is clear. Checked, "Stream 1" kept, applied.
         EXPECT_FALSE(hand::hasText(screen(openbox), kEnableMark));
@@ -254,6 +264,14 @@ TEST(HuxLocalArchiveGuiRoad, APathIsAddedAndSizedInTheStorageViewAndACameraIsRec
             QDir::cleanPath(kept.value("locationPaths").toArray().at(0).toString()), QDir::cleanPath(data));
         EXPECT_EQ(kept.value("pathSizesMb").toArray().at(0).toInt(), 2048);
         EXPECT_EQ(channelIds(), QStringList({ channelId }));
+
+        // The camera's page opens again with its box checked: the recording was kept.
+        ASSERT_TRUE(tellCameras());
+        ASSERT_TRUE(openConfiguration(display, openbox));
+        ASSERT_TRUE(openCameraPage(display, openbox, QStringLiteral("2")));
+        const QImage again = screen(openbox);
+        again.save(keep + "/page2.png");
+        EXPECT_TRUE(hand::hasText(again, kEnableMark));
         hux.signal(SIGTERM);
         ASSERT_TRUE(hux.finish());
         EXPECT_EQ(hux.process().exitCode(), 0);
