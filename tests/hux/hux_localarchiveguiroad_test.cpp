@@ -40,6 +40,7 @@ const QPoint kCamera0(80, 130);
 const QPoint kHuxClient(82, 50);
 const QRect kTreeServerRow(360, 530, 300, 16);
 const QRect kTreeCameraRow(380, 548, 300, 16);
+const QRect kTreeSecondCameraRow(380, 568, 300, 16);
 // The camera's "Local recording" tab and the page's Apply.
 const QPoint kLocalRecordingTab(851, 74);
 const QPoint kApply(1832, 1038);
@@ -253,6 +254,21 @@ TEST(HuxLocalArchiveGuiRoad, APathIsAddedAndSizedInTheStorageViewAndACameraIsRec
         EXPECT_TRUE(hand::hasText(tree, kTreeServerRow));
         EXPECT_TRUE(hand::hasText(tree, kTreeCameraRow));
 
+        // The recorder's camera 1 recorded by an outside client while the view is open: the tree
+        // takes its row without any click (the engine's list-changed notification).
+        EXPECT_FALSE(hand::hasText(tree, kTreeSecondCameraRow));
+        const QString second = QStringLiteral("video..live..0..kols.001..1");
+        const QJsonObject info { { "id", second }, { "streamNumber", 0 }, { "recMode", 0 }, { "name", "" },
+            { "disconnectDVR", false }, { "bufferSize", 1 }, { "bufferIFrames", false }, { "allocatedMemory", 0 },
+            { "elementsInQueue", 0 } };
+        int http = 0;
+        archiveCall(desk.httpPort(), kStorage, "ArchiveAddChannel", { { "info", info } }, &http);
+        ASSERT_EQ(http, 200);
+        EXPECT_TRUE(hand::waitForText(openbox, kTreeSecondCameraRow, 10000))
+            << (screen(openbox).save(keep + "/tree2.png"), "");
+        screen(openbox).save(keep + "/tree2.png");
+        ASSERT_EQ(channelIds().size(), 2);
+
         hux.signal(SIGTERM);
         ASSERT_TRUE(hux.finish());
         EXPECT_EQ(hux.process().exitCode(), 0);
@@ -274,7 +290,9 @@ TEST(HuxLocalArchiveGuiRoad, APathIsAddedAndSizedInTheStorageViewAndACameraIsRec
         EXPECT_EQ(
             QDir::cleanPath(kept.value("locationPaths").toArray().at(0).toString()), QDir::cleanPath(data));
         EXPECT_EQ(kept.value("pathSizesMb").toArray().at(0).toInt(), 2048);
-        EXPECT_EQ(channelIds(), QStringList({ channelId }));
+        QStringList ids = channelIds();
+        ids.sort();
+        EXPECT_EQ(ids, QStringList({ channelId, QStringLiteral("video..arch..1..kols.001..1") }));
 
         // The camera's page opens again with its box checked: the recording was kept.
         ASSERT_TRUE(tellCameras());
