@@ -369,9 +369,7 @@ void QArchiveStorageView::loadChannels()
 void QArchiveStorageView::fillChannels(const QString& channels)
 {
     // A text that is not item XML (or nests too deep) leaves an empty tree.
-    QDomDocument document;
-    parseChannels(channels, &document);
-    m_tree->setContent(document.documentElement(), true);
+    fillChannelTree(m_tree, channels);
     m_tree->expandAll();
 }
 

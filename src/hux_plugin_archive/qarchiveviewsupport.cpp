@@ -3,10 +3,15 @@
 #include "interfaces/ifobjectmanager.h"
 #include "interfaces/ifobjectproxy.h"
 #include "tasks/qcmdwait.h"
+#include "interfaces/iconmanagerinterface.h"
 #include "widgets/qxmltreewidget.h"
 
+#include <QtCore/QSignalBlocker>
+#include <QtCore/QXmlStreamReader>
 #include <QtWidgets/QLabel>
 #include <QtXml/QDomDocument>
+
+#include <vector>
 
 #include <limits>
 
@@ -62,6 +67,86 @@ bool parseChannels(const QString& channels, QDomDocument* document)
         return true;
     *document = QDomDocument();
     return false;
+}
+
+bool fillChannelTree(QXmlTreeWidget* tree, const QString& channels)
+{
+    if (!tree)
+        return false;
+    // Built under a holder outside the tree and handed over at once, as the tree's own fill does.
+    QTreeWidgetItem holder;
+    std::vector<QTreeWidgetItem*> open { &holder };
+    QXmlStreamReader reader(channels);
+    const QString itemTag = QStringLiteral("item");
+    const QString textName = QStringLiteral("text");
+    const QString additionalName = QStringLiteral("additionalText");
+    const QString iconName = QStringLiteral("icon");
+    const QString objectName = QStringLiteral("object");
+    const bool twoColumns = tree->columnCount() > 1;
+    IconManagerInterface* icons = tree->iconManager();
+    bool ok = true;
+    bool rooted = false;
+    while (ok && !reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::DTD:
+        case QXmlStreamReader::EntityReference:
+            ok = false;
+            break;
+        case QXmlStreamReader::StartElement: {
+            // Levels 0 to the tree's limit, the root's level 0; one root.
+            const int level = int(open.size()) - 1;
+            if (reader.qualifiedName() != itemTag || level > QXmlTreeWidget::MaxDepth || (level == 0 && rooted)) {
+                ok = false;
+                break;
+            }
+            rooted = true;
+            const QXmlStreamAttributes attributes = reader.attributes();
+            auto* item = new QXmlTreeWidgetItem(open.back());
+            const QString text = attributes.value(textName).toString();
+            if (!text.isEmpty())
+                item->setText(0, QCoreApplication::translate(nullptr, text.toUtf8().constData()));
+            const QString additional = attributes.value(additionalName).toString();
+            if (!additional.isEmpty() && twoColumns) {
+                item->setText(1, additional);
+                QFont font = item->font(1);
+                font.setPointSizeF(font.pointSizeF() - 1);
+                item->setFont(1, font);
+            }
+            const QString object = attributes.value(objectName).toString();
+            if (!object.isEmpty()) {
+                Qt::ItemFlags flags
+                    = Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled;
+                if (tree->itemsTextEditable())
+                    flags |= Qt::ItemIsEditable;
+                item->setFlags(flags);
+            } else {
+                item->setFlags(Qt::ItemIsEnabled);
+                QFont font = item->font(0);
+                font.setBold(true);
+                font.setPointSizeF(font.pointSizeF() + 2);
+                item->setFont(0, font);
+            }
+            item->setObject(object);
+            const QString icon = attributes.value(iconName).toString();
+            if (!icon.isEmpty())
+                item->setIcon(0,
+                    icons ? icons->icon(icon) : QIcon(QStringLiteral("icons:") + icon + QStringLiteral(".png")));
+            open.push_back(item);
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            open.pop_back();
+            break;
+        default:
+            break;
+        }
+    }
+    ok = ok && rooted && !reader.hasError();
+    const QSignalBlocker quiet(tree);
+    tree->clear();
+    if (ok)
+        tree->addTopLevelItems(holder.takeChildren());
+    return ok;
 }
 
 Duration durationOf(qint64 time1, qint64 nowMs)

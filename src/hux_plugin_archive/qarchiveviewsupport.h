@@ -16,6 +16,7 @@ class QDomDocument;
 class QDomElement;
 class QLabel;
 class QWidget;
+class QXmlTreeWidget;
 
 namespace QArchiveViewSupport {
 
@@ -37,6 +38,12 @@ void setStatusWaitMsec(int msec);
 
 // The channel list's text as a document; false for a text that is not XML (the document is then empty).
 bool parseChannels(const QString& channels, QDomDocument* document);
+// The channel list's text straight into the tree, its root shown: the items, texts, flags, fonts,
+// icons and objects the tree's own fill makes from the parsed document, in one pass over the text
+// and without the document (the engine may list thousands of channels). A text that is not item
+// XML, has a DTD or an entity reference, or nests deeper than the tree's limit leaves the tree
+// empty and answers false.
+bool fillChannelTree(QXmlTreeWidget* tree, const QString& channels);
 
 // Whole hours from time1 (ms since the epoch) to now (ms), as days and the rest; both 0 when
 // time1 is 0 or less, or lies in the future.

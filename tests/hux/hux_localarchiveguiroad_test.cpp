@@ -1,7 +1,8 @@
 // The local archive's views in the real program: the administrator opens "Local archive" from the
 // configuration pages, adds a fresh folder through the folder dialog and allots it 2 GB; the fake
 // recorder's camera is recorded locally from its "Local recording" page; the HTTP API answers what
-// was set, before and after a restart.
+// was set, before and after a restart, and the camera's page opens again with its box checked. A new
+// user's layout of the desk's cameras takes the toolbox's "Local recording status" beside the videos.
 
 #include "huxcolourdesk.h"
 #include "huxdesktop.h"
@@ -9,6 +10,7 @@
 
 #include "kols/qkolsmessages.h"
 
+#include <QtCore/QDirIterator>
 #include <QtCore/QJsonArray>
 #include <QtCore/QRegularExpression>
 
@@ -38,10 +40,20 @@ const QPoint kCamera0(80, 130);
 const QPoint kHuxClient(82, 50);
 const QRect kTreeServerRow(360, 530, 300, 16);
 const QRect kTreeCameraRow(380, 548, 300, 16);
+const QRect kTreeSecondCameraRow(380, 568, 300, 16);
 // The camera's "Local recording" tab and the page's Apply.
 const QPoint kLocalRecordingTab(851, 74);
 const QPoint kApply(1832, 1038);
 const QPoint kEnableBox(360, 173);
+// The toolbox's "Views" tab.
+const QPoint kToolboxViewsTab(171, 80);
+// Its "Local recording status" row under "Other views"; in the grid's last cell, where the status
+// view is dropped, its path, size and duration values and its used-space bar.
+const QPoint kStatusViewRow(127, 337);
+const QRect kStatusPath(1252, 634, 600, 14);
+const QRect kStatusSize(1252, 657, 100, 14);
+const QRect kStatusDuration(1252, 680, 120, 14);
+const QRect kStatusBar(1252, 704, 640, 18);
 // Inside the enable box: the check mark's pixels.
 const QRect kEnableMark(357, 170, 7, 7);
 
@@ -115,6 +127,51 @@ TEST(HuxLocalArchiveGuiRoad, APathIsAddedAndSizedInTheStorageViewAndACameraIsRec
         int http = 0;
         return archiveCall(desk.httpPort(), kStorage, "ArchiveGetConfig", {}, &http);
     };
+    // The recorder's event connection logged in (one other than the last run's): it is told its
+    // cameras, as after every start.
+    int eventSocket = 0;
+    const auto tellCameras = [&]() -> ::testing::AssertionResult {
+        QIoManager io;
+        FakeApp app;
+        app.setIoManager(&io);
+        registerCmdServerMessages(&io);
+        registerMessageFamilies(&io);
+        io.init(&app);
+        const QIfPtr<IfNetSchemaMsg> schema = makeMessage<IfNetSchemaMsg>(&io);
+        if (!schema)
+            return ::testing::AssertionFailure() << "no schema message";
+        schema->data().schema = FakeKolsServer::integrationSchema();
+        QByteArray payload;
+        if (!QCmdSerializer(&io).writeMessage(QString(), schema.get(), &payload))
+            return ::testing::AssertionFailure() << "schema not written";
+        const int before = eventSocket;
+        desk.kols().waitFor([&] { return desk.kols().lastSocket(QStringLiteral("event")) != before; }, 60000);
+        const int socket = waitForEventLogin(desk.kols(), 60000);
+        if (socket == 0 || socket == before)
+            return ::testing::AssertionFailure() << "no event login";
+        eventSocket = socket;
+        desk.kols().send(socket, quint32(1501), payload);
+        return ::testing::AssertionSuccess();
+    };
+    // From the configuration pages: the device chooser, the recorder, its camera 0 and the camera's
+    // "Local recording" tab.
+    const auto openCameraPage = [&](const QString& display, WindowManagerProcess& openbox, const QString& name) {
+        if (!hand::click(display, kDeviceChooser))
+            return false;
+        QThread::sleep(2);
+        screen(openbox).save(keep + "/devices" + name + ".png");
+        if (!hand::click(display, kFirstRecorder))
+            return false;
+        QThread::sleep(2);
+        if (!hand::click(display, kCamera0))
+            return false;
+        QThread::sleep(3);
+        screen(openbox).save(keep + "/camera" + name + ".png");
+        if (!hand::click(display, kLocalRecordingTab))
+            return false;
+        QThread::sleep(3);
+        return true;
+    };
     QString channelId;
     {
         HuxRun hux(desk.program(), desk.folder());
@@ -124,36 +181,10 @@ TEST(HuxLocalArchiveGuiRoad, APathIsAddedAndSizedInTheStorageViewAndACameraIsRec
         ASSERT_TRUE(openbox.waitReady()) << openbox.report();
         ASSERT_TRUE(hux.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
         ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
-        // The fake recorder joins the server list and tells its cameras.
-        const QJsonObject server { { "address", "127.0.0.1" }, { "port", desk.kols().port() },
-            { "login", ColourDesk::kolsUser() }, { "password", ColourDesk::kolsPassword() } };
-        QByteArray answer;
-        QDeadlineTimer listed(30000);
-        while (!answer.contains("kols.001") && !listed.hasExpired()) {
-            answer = apiCall(desk.httpPort(), QStringLiteral("object.KolsConnectionManager"),
-                QStringLiteral("KolsSetServer"),
-                QJsonDocument(QJsonObject { { "id", "kols.001" }, { "server", server } })
-                    .toJson(QJsonDocument::Compact));
-            if (!answer.contains("kols.001"))
-                QThread::msleep(200);
-        }
-        ASSERT_TRUE(answer.contains("kols.001")) << answer.toStdString();
-        {
-            QIoManager io;
-            FakeApp app;
-            app.setIoManager(&io);
-            registerCmdServerMessages(&io);
-            registerMessageFamilies(&io);
-            io.init(&app);
-            const QIfPtr<IfNetSchemaMsg> schema = makeMessage<IfNetSchemaMsg>(&io);
-            ASSERT_TRUE(schema);
-            schema->data().schema = FakeKolsServer::integrationSchema();
-            QByteArray payload;
-            ASSERT_TRUE(QCmdSerializer(&io).writeMessage(QString(), schema.get(), &payload));
-            ASSERT_TRUE(waitForEventLogin(desk.kols(), 30000) != 0);
-            for (int socket : desk.kols().sockets(QStringLiteral("event")))
-                desk.kols().send(socket, quint32(1501), payload);
-        }
+        // The fake recorder joins the server list as "Gate" (kept in the settings for the restart)
+        // and tells its cameras.
+        ASSERT_TRUE(desk.addKolsServer()) << desk.error().toStdString();
+        ASSERT_TRUE(tellCameras());
         ASSERT_TRUE(openConfiguration(display, openbox));
         screen(openbox).save(keep + "/config.png");
         ASSERT_TRUE(hand::click(display, kLocalArchiveRow));
@@ -192,16 +223,7 @@ TEST(HuxLocalArchiveGuiRoad, APathIsAddedAndSizedInTheStorageViewAndACameraIsRec
         QThread::sleep(3);
         screen(openbox).save(keep + "/sized.png");
 
-        ASSERT_TRUE(hand::click(display, kDeviceChooser));
-        QThread::sleep(2);
-        screen(openbox).save(keep + "/devices.png");
-        ASSERT_TRUE(hand::click(display, kFirstRecorder));
-        QThread::sleep(2);
-        ASSERT_TRUE(hand::click(display, kCamera0));
-        QThread::sleep(3);
-        screen(openbox).save(keep + "/camera.png");
-        ASSERT_TRUE(hand::click(display, kLocalRecordingTab));
-        QThread::sleep(3);
+        ASSERT_TRUE(openCameraPage(display, openbox, QString()));
         screen(openbox).save(keep + "/page.png");
         // Not recorded yet: the box is clear. Checked, "Stream 1" kept, applied.
         EXPECT_FALSE(hand::hasText(screen(openbox), kEnableMark));
@@ -232,6 +254,21 @@ TEST(HuxLocalArchiveGuiRoad, APathIsAddedAndSizedInTheStorageViewAndACameraIsRec
         EXPECT_TRUE(hand::hasText(tree, kTreeServerRow));
         EXPECT_TRUE(hand::hasText(tree, kTreeCameraRow));
 
+        // The recorder's camera 1 recorded by an outside client while the view is open: the tree
+        // takes its row without any click (the engine's list-changed notification).
+        EXPECT_FALSE(hand::hasText(tree, kTreeSecondCameraRow));
+        const QString second = QStringLiteral("video..live..0..kols.001..1");
+        const QJsonObject info { { "id", second }, { "streamNumber", 0 }, { "recMode", 0 }, { "name", "" },
+            { "disconnectDVR", false }, { "bufferSize", 1 }, { "bufferIFrames", false }, { "allocatedMemory", 0 },
+            { "elementsInQueue", 0 } };
+        int http = 0;
+        archiveCall(desk.httpPort(), kStorage, "ArchiveAddChannel", { { "info", info } }, &http);
+        ASSERT_EQ(http, 200);
+        EXPECT_TRUE(hand::waitForText(openbox, kTreeSecondCameraRow, 10000))
+            << (screen(openbox).save(keep + "/tree2.png"), "");
+        screen(openbox).save(keep + "/tree2.png");
+        ASSERT_EQ(channelIds().size(), 2);
+
         hux.signal(SIGTERM);
         ASSERT_TRUE(hux.finish());
         EXPECT_EQ(hux.process().exitCode(), 0);
@@ -253,9 +290,128 @@ TEST(HuxLocalArchiveGuiRoad, APathIsAddedAndSizedInTheStorageViewAndACameraIsRec
         EXPECT_EQ(
             QDir::cleanPath(kept.value("locationPaths").toArray().at(0).toString()), QDir::cleanPath(data));
         EXPECT_EQ(kept.value("pathSizesMb").toArray().at(0).toInt(), 2048);
-        EXPECT_EQ(channelIds(), QStringList({ channelId }));
+        QStringList ids = channelIds();
+        ids.sort();
+        EXPECT_EQ(ids, QStringList({ channelId, QStringLiteral("video..arch..1..kols.001..1") }));
+
+        // The camera's page opens again with its box checked: the recording was kept.
+        ASSERT_TRUE(tellCameras());
+        ASSERT_TRUE(openConfiguration(display, openbox));
+        ASSERT_TRUE(openCameraPage(display, openbox, QStringLiteral("2")));
+        const QImage again = screen(openbox);
+        again.save(keep + "/page2.png");
+        EXPECT_TRUE(hand::hasText(again, kEnableMark));
         hux.signal(SIGTERM);
         ASSERT_TRUE(hux.finish());
         EXPECT_EQ(hux.process().exitCode(), 0);
     }
+}
+
+// A new user's layout of the desk's four cameras, camera 0 recorded into the local archive; the
+// toolbox's "Local recording status" (its "Views" tab, "Other views") dragged onto the grid's last
+// cell, beside the videos: the archive's path, a size that grows while the camera records, and the
+// used-space bar drawn.
+TEST(HuxLocalArchiveGuiRoad, TheToolboxsRecordingStatusBesideTheVideosShowsThePathAGrowingSizeAndItsBar)
+{
+    using namespace huxcolourdesk::newuser;
+    ColourDesk desk;
+    if (!desk.skipReason().isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << desk.skipReason().toStdString();
+    ASSERT_TRUE(desk.start()) << desk.error().toStdString();
+    ASSERT_TRUE(QFile::copy(QStringLiteral(STRONGBOX_DIR "/libstrongbox.so"),
+        desk.programFolder() + QStringLiteral("/libstrongbox.so")));
+    const QString keep = qEnvironmentVariable("HUX_ROAD_SHOTS", desk.folder() + QStringLiteral("/shots"));
+    QDir().mkpath(keep);
+    const QString password = QStringLiteral("gate-keeper");
+    HuxRun hux(desk.program(), desk.folder());
+    clearProfiles(hux, password);
+    const QString display = hux.display();
+    ASSERT_FALSE(display.isEmpty());
+    WindowManagerProcess openbox(display);
+    ASSERT_TRUE(openbox.waitReady()) << openbox.report();
+    ASSERT_TRUE(hux.start({ "-debug.Hux.testConfig", "1" }, huxdesktop::glEnvironment()));
+    ASSERT_TRUE(makeProfile(desk, hux, password));
+    ASSERT_TRUE(addLayoutOfTheCameras(display, openbox));
+    QImage shot;
+    ASSERT_TRUE(waitForTheCameras(display, openbox, &shot))
+        << describe(shot) << (shot.save(keep + "/live.png"), "");
+
+    // Camera 0 recorded into the profile's local archive by an always-on task.
+    const int port = desk.httpPort();
+    const int number = videoChannelOnceListed(port, "rtspcamera.1");
+    ASSERT_EQ(number, 0);
+    int http = 0;
+    {
+        QDeadlineTimer loaded(60000);
+        do {
+            archiveCall(port, QStringLiteral("object.archive.local.status"), "ArchiveGetStatus", {}, &http);
+        } while (http != 200 && !loaded.hasExpired() && (QThread::msleep(100), true));
+        ASSERT_EQ(http, 200);
+    }
+    const QString data = desk.folder() + "/rec";
+    ASSERT_TRUE(QDir().mkpath(data));
+    archiveCall(port, kStorage, "ArchiveAddPath", { { "path", data } }, &http);
+    ASSERT_EQ(http, 200);
+    QString archivePath;
+    for (QDirIterator it(desk.settingsPath() + "/core/local", { "location.ini" }, QDir::Files,
+             QDirIterator::Subdirectories);
+         it.hasNext();)
+        archivePath = QFileInfo(it.next()).path();
+    ASSERT_TRUE(limitArchiveFileSize(archivePath, 4)) << archivePath.toStdString();
+    archiveCall(port, kStorage, "ArchiveSetPathSize", { { "path", data }, { "sizeMb", 64 } }, &http);
+    ASSERT_EQ(http, 200);
+    const QJsonObject info { { "id", QStringLiteral("video..live..0..hux..%1").arg(number) },
+        { "streamNumber", 0 }, { "recMode", 2 }, { "name", "" }, { "disconnectDVR", false },
+        { "bufferSize", 5 }, { "bufferIFrames", false }, { "allocatedMemory", 0 }, { "elementsInQueue", 0 } };
+    archiveCall(port, kStorage, "ArchiveAddChannel", { { "info", info } }, &http);
+    ASSERT_EQ(http, 200);
+    ASSERT_NO_FATAL_FAILURE(addAlwaysRecordingTask(port, QStringLiteral("video..arch..1..hux..%1").arg(number)));
+
+    // The toolbox, still open: its "Views" tab; "Local recording status" dragged onto the last
+    // cell, over camera 3's yellow.
+    ASSERT_TRUE(hand::click(display, kToolboxViewsTab));
+    QThread::sleep(2);
+    screen(openbox).save(keep + "/views.png");
+    const QVector<QPoint> cells = huxcolourdesk::quadrantCentres(kGrid);
+    const auto yellowGone = [&](const QImage& image) {
+        return !huxcolourdesk::nearColour(huxcolourdesk::colourAt(image, cells[3]), huxcolourdesk::cameras()[3].colour);
+    };
+    bool placed = false;
+    for (int attempt = 0; attempt < 3 && !placed; ++attempt) {
+        ASSERT_TRUE(hand::drag(display, kStatusViewRow, cells[3]));
+        QDeadlineTimer shown(10000);
+        do {
+            placed = yellowGone(screen(openbox));
+        } while (!placed && !shown.hasExpired() && (QThread::msleep(200), true));
+    }
+    screen(openbox).save(keep + "/status1.png");
+    ASSERT_TRUE(placed);
+    // Past the view's placeholders: it polls every 2 s.
+    QThread::sleep(5);
+    const QImage shown = screen(openbox);
+    shown.save(keep + "/status2.png");
+    ASSERT_TRUE(yellowGone(shown));
+    // The first three cameras still play beside it.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(huxcolourdesk::nearColour(
+            huxcolourdesk::colourAt(shown, cells[i]), huxcolourdesk::cameras()[size_t(i)].colour))
+            << i;
+    // Its path, size and duration rows hold text; the bar is drawn (its frame and percentage).
+    EXPECT_TRUE(hand::hasText(shown, kStatusPath));
+    EXPECT_TRUE(hand::hasText(shown, kStatusSize));
+    EXPECT_TRUE(hand::hasText(shown, kStatusDuration));
+    EXPECT_TRUE(hand::hasText(shown, kStatusBar));
+    // What the view shows, as an outside client reads it: the archive's folder and its 64 MiB.
+    QJsonObject status = archiveCall(port, QStringLiteral("object.archive.local.status"), "ArchiveGetStatus", {}, &http);
+    EXPECT_EQ(QDir::cleanPath(status.value("path").toString()), QDir::cleanPath(archivePath));
+    EXPECT_EQ(status.value("archiveSize").toDouble(), 64.0 * 1024 * 1024);
+    // The recording grows: the archive's last recorded time moves on while the view polls.
+    const double lastTime = status.value("time2").toDouble();
+    QDeadlineTimer grown(30000);
+    do {
+        QThread::msleep(500);
+        status = archiveCall(port, QStringLiteral("object.archive.local.status"), "ArchiveGetStatus", {}, &http);
+    } while (status.value("time2").toDouble() <= lastTime && !grown.hasExpired());
+    EXPECT_GT(status.value("time2").toDouble(), lastTime) << QJsonDocument(status).toJson().toStdString();
+    screen(openbox).save(keep + "/status3.png");
 }

@@ -19,6 +19,7 @@
 #include "interfaces/userpresenceinterface.h"
 #include "qarchiveviewsupport.h"
 #include "qpluginarchive.h"
+#include "scheduler/qscheduler.h"
 #include "services/qviewmanager.h"
 #include "tasks/qcmdwait.h"
 #include "tasks/qcoretaskscheduler2.h"
@@ -208,11 +209,11 @@ private:
 };
 
 // The engine of the tests: a workstation engine on a temporary folder, with or without the archive
-// plugin and its storage library.
+// plugin and its storage library, and with the engine's scheduler ("scheduler..hux") when asked.
 class Engine
 {
 public:
-    explicit Engine(bool withArchive = true)
+    explicit Engine(bool withArchive = true, bool withScheduler = false)
     {
         EXPECT_TRUE(dir.isValid());
         app.reset(new QApp(dir.path(),
@@ -226,6 +227,8 @@ public:
             // Other engine plugins register the family as well; the views still find their commands.
             registerArchiveMessages(app->ioManager());
         }
+        if (withScheduler)
+            EXPECT_TRUE(app->pluginManager()->addObject(new QScheduler(QStringLiteral("hux"))));
         app->init();
         EXPECT_TRUE(app->coreConnectionManager()->connect(QStringLiteral("server1"), QString(), QString()));
         if (archive) {

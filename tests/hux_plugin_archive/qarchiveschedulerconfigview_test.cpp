@@ -1,12 +1,18 @@
 #include "archiveguikit.h"
 #include "fakeioprovider.h"
+#include "core_messages/scheduler/qschedulermessages.h"
 #include "qarchiveschedulerconfigview.h"
+#include "qhuxpluginarchive.h"
+#include "scheduler/qschedulerconfigview.h"
 #include "widgets/qxmlcombobox.h"
 #include "widgets/qxmltreewidget.h"
 
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTableWidget>
+#include <QtWidgets/QTreeWidgetItemIterator>
 
 using namespace archivegui;
 
@@ -163,6 +169,72 @@ TEST_F(ActionDialogTest, AnEmptyTimeIsRefusedOtherTextSendsZeroAndCancelOrAFaile
         << qPrintable(closer.boxes.value(0));
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_FALSE(dialog->isVisible());
+}
+
+// The whole dialog as the operator meets it: the real task editor ("SchedulerConfigView") over the
+// engine's scheduler adds a "Local recording" action, makes the dialog by the name the engine's
+// catalogue gives, loads and runs it; what was chosen is what the engine's scheduler keeps.
+TEST(ArchiveActionInTheTaskEditor, TheEditorRunsTheDialogForANewActionAndTheEngineKeepsTheChoice)
+{
+    QCmdDialog::setDelays(1000, 1);
+    BoxCloser closer;
+    {
+        Engine engine(true, true);
+        engine.createArchive();
+        for (const char* id : { "video..live..0..hux..1", "video..live..0..hux..2" }) {
+            auto add = engine.make<IfArchiveAddChannel>();
+            add->req().info.id = QString::fromLatin1(id);
+            ASSERT_EQ(engine.send(Storage, add.get()), IfCmdBase::Success);
+        }
+        QHuxPluginArchive plugin;
+        ASSERT_TRUE(plugin.initialize(QString(), &engine.hux));
+        const QString scheduler = QStringLiteral("scheduler..hux");
+        auto task = engine.make<IfSchedulerSetTaskItem>();
+        task->req().info = { QStringLiteral("task_001"), QStringLiteral("Gate"), false };
+        ASSERT_EQ(engine.send(scheduler, task.get()), IfCmdBase::Success);
+
+        QSchedulerConfigView editor(&engine.hux, QStringLiteral("SchedulerConfigView.") + scheduler, nullptr,
+            nullptr, QContextData(), nullptr);
+        ASSERT_EQ(editor.taskTable()->rowCount(), 1);
+        editor.taskTable()->setCurrentCell(0, 0);
+        editor.rowSelected(0);
+
+        QStringList ran;
+        QString actionId;
+        QStringList offered;
+        const QSchedulerConfigView::Run old = QSchedulerConfigView::setRun([&](QDialog* dialog) {
+            ran << QString::fromLatin1(dialog->metaObject()->className());
+            auto* action = qobject_cast<QArchiveSchedulerConfigView*>(dialog);
+            if (!action)
+                return false;
+            actionId = action->itemId();
+            for (QTreeWidgetItemIterator it(action->comboBox()->tree()); *it; ++it)
+                if (!static_cast<QXmlTreeWidgetItem*>(*it)->object().isEmpty())
+                    offered << static_cast<QXmlTreeWidgetItem*>(*it)->object();
+            action->comboBox()->setSelectedObject(QStringLiteral("video..arch..1..hux..2"));
+            action->timeLineEdit()->setText(QStringLiteral("25"));
+            action->buttonBox()->button(QDialogButtonBox::Ok)->click();
+            return action->result() == QDialog::Accepted;
+        });
+        editor.addAction(QStringLiteral("QArchiveScheduler"));
+        QSchedulerConfigView::setRun(old);
+
+        EXPECT_EQ(ran, QStringList({ QStringLiteral("QArchiveSchedulerConfigView") }));
+        EXPECT_EQ(offered,
+            QStringList({ QStringLiteral("video..arch..1..hux..1"), QStringLiteral("video..arch..1..hux..2") }));
+        ASSERT_TRUE(actionId.startsWith(QStringLiteral("QArchiveScheduler."))) << qPrintable(actionId);
+        auto get = engine.make<IfGetSchedulerArchiveRecordAction>();
+        get->req().taskId = QStringLiteral("task_001");
+        get->req().actionId = actionId;
+        ASSERT_EQ(engine.send(scheduler, get.get()), IfCmdBase::Success);
+        EXPECT_EQ(get->res().channelId, QStringLiteral("video..arch..1..hux..2"));
+        EXPECT_EQ(get->res().time, 25);
+        // The editor lists the new action under the task.
+        editor.tabs()->setCurrentIndex(2);
+        EXPECT_NE(editor.tree(QSchedulerConfigView::Actions)->findItem(actionId), nullptr);
+        EXPECT_TRUE(closer.boxes.isEmpty()) << qPrintable(closer.boxes.join('\n'));
+    }
+    QCmdDialog::setDelays(QCmdDialog::DefaultSilentWait, QCmdDialog::DefaultPollInterval);
 }
 
 } // namespace

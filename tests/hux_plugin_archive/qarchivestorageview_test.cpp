@@ -2,11 +2,15 @@
 #include "archiveguikit.h"
 #include "assertcapture.h"
 #include "fakeioprovider.h"
+#include "ifapplog.h"
+#include "ifnotify.h"
+#include "qarchivestoragecontroller.h"
 #include "qarchivestorageview.h"
 #include "qhuxutils.h"
 #include "widgets/qxmltreewidget.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QThread>
 #include <QtGui/QContextMenuEvent>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
@@ -51,6 +55,106 @@ void rightClick(QXmlTreeWidget* tree, QTreeWidgetItem* item)
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
     QApplication::sendEvent(tree->viewport(), &event);
 }
+
+
+// Holds the engine's archive thread inside the log line of the builder's first progress report, so
+// that a cancel reaches a rebuild that really runs. A helper thread lets it go as soon as the
+// controller has taken the cancel request (or after a deadline, so that a fault fails rather than
+// hangs): while the thread is held, every other log writer waits in the log's notifier, the status
+// object's answer to the cancel among them.
+class ProgressHold : public IfCallback
+{
+public:
+    ProgressHold(IfAppLog* log, const QString& pattern)
+        : m_log(log)
+        , m_pattern(pattern)
+    {
+        QStringList none;
+        m_next = m_log->lastEntries(&none, 1 << 30);
+        m_log->notifier()->connect(this, nullptr);
+    }
+    ~ProgressHold() override
+    {
+        letGo();
+        if (m_helper.joinable())
+            m_helper.join();
+        m_log->notifier()->disconnect(this, nullptr);
+    }
+    bool queryInterface(const QGuid&, void** out) override
+    {
+        if (out)
+            *out = nullptr;
+        return false;
+    }
+    bool addRef() override { return true; }
+    int release() override { return 1; }
+    int refCount() const override { return 1; }
+
+    bool call(void*, IfUnknownObject*, int) override
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        QStringList lines;
+        m_next = m_log->lastEntries(&lines, m_next);
+        for (const QString& line : qAsConst(lines)) {
+            if (line.contains(m_pattern))
+                m_matched = true;
+            // The engine's own lines, in order (the polls' lines would push them out of the log's
+            // kept lines).
+            if (line.contains(QStringLiteral("| Archive ")))
+                m_seen << line.section(QStringLiteral(" | "), 3).trimmed();
+        }
+        if (!m_matched || m_done || QThread::currentThread()->objectName() != QLatin1String("coreArchiveThread"))
+            return false;
+        m_held = true;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_released; });
+        m_held = false;
+        m_done = true;
+        return false;
+    }
+    QStringList seen()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_seen;
+    }
+    bool held()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_held;
+    }
+    // Lets the thread go once until() holds, checked from a thread of its own.
+    void releaseWhen(std::function<bool()> until)
+    {
+        m_helper = std::thread([this, until] {
+            QDeadlineTimer deadline(30000);
+            while (!until() && !deadline.hasExpired())
+                std::this_thread::yield();
+            timedOut = deadline.hasExpired();
+            letGo();
+        });
+    }
+    std::atomic<bool> timedOut { false };
+
+private:
+    void letGo()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+
+    IfAppLog* m_log;
+    const QString m_pattern;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::thread m_helper;
+    QStringList m_seen;
+    int m_next = 0;
+    bool m_matched = false;
+    bool m_held = false;
+    bool m_released = false;
+    bool m_done = false;
+};
 
 class StorageViewTest : public ::testing::Test
 {
@@ -268,6 +372,57 @@ TEST_F(StorageViewTest, CancelGoesToTheStatusObjectAndThePollThatFollowsEndsTheB
     EXPECT_FALSE(engine.hux.presence.blocked());
     EXPECT_TRUE(closer.boxes.isEmpty()) << qPrintable(closer.boxes.join('\n'));
     view.reset();
+}
+
+TEST_F(StorageViewTest, CancelDuringARealRebuildStopsItAtTheEnginesNextReport)
+{
+    Engine& engine = start();
+    const QString data = engine.createArchive(0);
+    open(engine);
+    ASSERT_TRUE(waitIdle());
+    ASSERT_EQ(view->tableWidget()->rowCount(), 1);
+    // Polls by hand from here: a poll while the archive thread is held would wait with it.
+    view->timer()->stop();
+    engine.hux.presence.calls.clear();
+
+    ProgressHold hold(engine.app->log(), QStringLiteral("Archive build progress:"));
+    view->tableWidget()->setCurrentCell(0, 0);
+    closer.nextInt = 1;
+    view->changeSizeButton()->click();
+    ASSERT_TRUE(view->isBusy());
+    EXPECT_TRUE(view->cancelButton()->isVisible());
+    ASSERT_TRUE(waitFor([&] { return hold.held(); })) << "no progress report";
+
+    // The operator's Cancel while the builder is inside its report.
+    QArchiveStorageController* controller = engine.archive->controller();
+    hold.releaseWhen([controller] { return controller->state().isCancelRequested(); });
+    engine.hux.log.take();
+    view->cancelButton()->click();
+    EXPECT_EQ(engine.hux.log.take().value(0), QStringLiteral("ArchiveCancelOperation"));
+    EXPECT_FALSE(hold.timedOut);
+
+    // The report that follows the cancel stops the rebuild; the engine logs the cancel and, having
+    // abandoned the change, answers with its error text and the archive reopened as it was.
+    ASSERT_TRUE(waitFor([&] {
+        view->refreshStatus();
+        return !view->isBusy();
+    }));
+    EXPECT_EQ(view->statusLabel()->text(), QStringLiteral("Allocate disk space error !"));
+    const QStringList seen = hold.seen();
+    const int cancelled = seen.indexOf(QStringLiteral("Operation cancelled !"));
+    ASSERT_GE(cancelled, 1) << qPrintable(seen.join('\n'));
+    EXPECT_TRUE(seen.at(cancelled - 1).startsWith(QStringLiteral("Archive build progress:")));
+    EXPECT_EQ(seen.indexOf(QStringLiteral("Archive open"), cancelled), seen.size() - 1) << qPrintable(seen.join('\n'));
+    EXPECT_TRUE(engine.status().isOpen);
+    EXPECT_FALSE(engine.status().isBusy);
+    // The block was held for the rebuild and lifted with it; the table is back.
+    EXPECT_EQ(engine.hux.presence.calls,
+        QStringList({ QStringLiteral("block Archive rebuilding ..."), QStringLiteral("release") }));
+    ASSERT_EQ(view->tableWidget()->rowCount(), 1);
+    EXPECT_EQ(QDir::cleanPath(view->pathAt(0)), QDir::cleanPath(data));
+    EXPECT_FALSE(view->cancelButton()->isVisible());
+    EXPECT_TRUE(view->addPathButton()->isEnabled());
+    EXPECT_TRUE(closer.boxes.isEmpty()) << qPrintable(closer.boxes.join('\n'));
 }
 
 TEST_F(StorageViewTest, TheInactivityBlockIsHeldExactlyWhileAStorageOperationMayRun)

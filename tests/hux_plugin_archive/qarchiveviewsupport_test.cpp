@@ -1,7 +1,10 @@
+#include "interfaces/iconmanagerinterface.h"
 #include "qarchiveviewsupport.h"
+#include "widgets/qxmltreewidget.h"
 
 #include <gtest/gtest.h>
 
+#include <QtWidgets/QTreeWidgetItemIterator>
 #include <QtXml/QDomDocument>
 
 #include <limits>
@@ -149,6 +152,106 @@ TEST(ArchiveViewTexts, ChannelTextsThatAreNotItemXmlParseAsNothing)
         if (!c.parses)
             EXPECT_TRUE(document.documentElement().isNull()) << c.text;
     }
+}
+
+class GreyIcons : public IconManagerInterface
+{
+public:
+    QStringList iconNames() override { return {}; }
+    void addImage(const QString&, const QImage&) override { }
+    void setIconAlias(const QString&, const QString&) override { }
+    void removeIconAlias(const QString&) override { }
+    QString iconAlias(const QString&) override { return {}; }
+    QIcon icon(const QString& name, int = 0) override { return name == "none" ? QIcon() : QIcon(pixmap(name)); }
+    QIcon icon(const QString& name, int, int) override { return icon(name); }
+    QPixmap pixmap(const QString&, int = 0, int = 0) override
+    {
+        QPixmap p(8, 8);
+        p.fill(Qt::darkGray);
+        return p;
+    }
+};
+
+// What each item of the tree shows and carries, depth first.
+QStringList itemsOf(QTreeWidget* tree)
+{
+    QStringList out;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        QTreeWidgetItem* item = *it;
+        int depth = 0;
+        for (QTreeWidgetItem* up = item->parent(); up; up = up->parent())
+            ++depth;
+        out << QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9")
+                   .arg(depth)
+                   .arg(item->text(0), item->text(1))
+                   .arg(int(item->flags()))
+                   .arg(item->font(0).bold())
+                   .arg(item->font(0).pointSizeF())
+                   .arg(item->font(1).pointSizeF())
+                   .arg(item->type() == QXmlTreeWidgetItem::Type ? static_cast<QXmlTreeWidgetItem*>(item)->object()
+                                                                : QStringLiteral("-"))
+                   .arg(item->icon(0).isNull());
+    }
+    return out;
+}
+
+QString nested(int levels)
+{
+    QString xml;
+    for (int i = 0; i < levels; ++i)
+        xml += QStringLiteral("<item text=\"l%1\">").arg(i);
+    for (int i = 0; i < levels; ++i)
+        xml += QStringLiteral("</item>");
+    return xml;
+}
+
+TEST(ArchiveViewTexts, TheOnePassChannelTreeHoldsWhatTheTreesOwnFillMakesOfTheParsedText)
+{
+    const QString cases[] = {
+        QStringLiteral("<item text=\"Video\" icon=\"video\"><item text=\"DVR &amp; co\" icon=\"dvr\" "
+                       "additionalText=\"2 cameras\"><!-- c --><item text=\"Gate\" icon=\"camera\" "
+                       "object=\"video..arch..1..kols.001..0\"/>\n  <item object=\"x\" icon=\"none\"/></item>"
+                       "<item text=\"empty\"/></item>"),
+        QStringLiteral("<?xml version=\"1.0\"?><item text=\"Video\"/>"),
+        nested(QXmlTreeWidget::MaxDepth + 1), // the deepest tree that loads
+        nested(QXmlTreeWidget::MaxDepth + 2),
+        nested(64),
+        QStringLiteral("<item text=\"a\"/><item text=\"b\"/>"),
+        QStringLiteral("<node text=\"a\"/>"),
+        QStringLiteral("<item text=\"a\"><node/></item>"),
+        QStringLiteral("<x:item xmlns:x=\"urn:x\" text=\"a\"/>"),
+        QStringLiteral("<!DOCTYPE item [<!ENTITY e \"x\">]><item text=\"&e;\"/>"),
+        QStringLiteral("<item text=\"a\">"),
+        QStringLiteral("not xml"),
+        QString(),
+    };
+    GreyIcons icons;
+    for (const int columns : { 1, 2 }) {
+        for (const bool editable : { false, true }) {
+            for (const QString& text : cases) {
+                SCOPED_TRACE(text.left(60).toStdString() + " columns " + std::to_string(columns));
+                QXmlTreeWidget own(nullptr, &icons);
+                QXmlTreeWidget onePass(nullptr, &icons);
+                for (QXmlTreeWidget* tree : { &own, &onePass }) {
+                    tree->setColumnCount(columns);
+                    tree->setItemsTextEditable(editable);
+                    // What was there before goes in either case.
+                    tree->setContent(QDomDocument().createElement(QStringLiteral("item")), true);
+                }
+                QDomDocument document;
+                const bool parsed = parseChannels(text, &document);
+                const bool ownOk = parsed && own.setContent(document.documentElement(), true);
+                if (!ownOk)
+                    own.clear();
+                EXPECT_EQ(fillChannelTree(&onePass, text), ownOk);
+                EXPECT_EQ(itemsOf(&onePass), itemsOf(&own));
+                // The first three load, the others leave the tree empty.
+                EXPECT_EQ(ownOk, &text - cases < 3);
+                EXPECT_EQ(onePass.topLevelItemCount(), ownOk ? 1 : 0);
+            }
+        }
+    }
+    EXPECT_FALSE(fillChannelTree(nullptr, QStringLiteral("<item/>")));
 }
 
 } // namespace
