@@ -205,6 +205,24 @@ TEST(HuxGuiRemoteRoad, TheApiAndTheLayoutServerDriveTheWindow)
     QByteArray tabs;
     EXPECT_EQ(gui(port, "GuiGetTabList", QJsonObject { { "monitor", 0 } }, &tabs), 200);
     EXPECT_EQ(jq(tabs, QStringLiteral(".tabs[%1]").arg(jq(tab, ".tabNumber"))), "ArchView") << tabs.constData();
+    // On the playback tab the first cell is the camera's (black, its title in green over it); the
+    // other three are the empty cells' grey.
+    const QPoint cameraCell(720, 400);
+    const QPoint emptyCell(1518, 400);
+    const QRect title(330, 54, 260, 24);
+    const auto playbackShown = [&](const QImage& s) {
+        bool green = false;
+        for (int y = title.top(); y <= title.bottom() && !green; ++y)
+            for (int x = title.left(); x <= title.right() && !green; ++x)
+                green = s.valid(x, y) && qGreen(s.pixel(x, y)) > 150 && qRed(s.pixel(x, y)) < 100;
+        return green && QColor(huxcolourdesk::colourAt(s, cameraCell)).value() < 40
+            && QColor(huxcolourdesk::colourAt(s, emptyCell)).value() > 150;
+    };
+    QDeadlineTimer playback(30000);
+    do {
+        shot = openbox.screenshot();
+    } while (!playbackShown(shot) && !playback.hasExpired() && (QThread::msleep(200), true));
+    EXPECT_TRUE(playbackShown(shot)) << (shot.save(desk.folder() + "/playback.png"), "");
 
     // The index page with its length; hostile requests answered, the window still answering.
     QFile page(QStringLiteral(HUX_INDEX_PAGE));
