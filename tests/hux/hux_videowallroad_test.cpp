@@ -2,10 +2,11 @@
 // switched on in its settings, a controller on loopback (the command protocol's socket, as a remote
 // window's) sets a 2x2 layout of the four cameras and reads the window's state back; commands to
 // another object are refused, and the server's warning names its port.
-//
-// The controller here is the test's own socket, not a second program: a controller program reaches
-// its monitors only on a central-server connection.
+// Then a controller program logged in to the fake central server, whose "VideoWall" group names
+// that monitor: its API sets a camera's view on the remote window "window.n1", which the monitor
+// shows, and the remote window's state follows the monitor's (a 500 ms poll, the test option).
 
+#include "huxcentraldesk.h"
 #include "huxcolourdesk.h"
 
 #include "fakeapp.h"
@@ -23,6 +24,8 @@
 #include <boost/asio/io_context.hpp>
 
 #include <chrono>
+
+#include <QtCore/QJsonArray>
 
 using huxcolourdesk::ColourDesk;
 using huxdesktop::WindowManagerProcess;
@@ -111,6 +114,8 @@ public:
     QIfPtr<QCmdSocket> socket;
 };
 
+void switchOnWallServer(const ColourDesk& desk, int wallPort);
+
 } // namespace
 
 TEST(HuxVideoWallRoad, AControllerSetsTheMonitorsLayoutOverItsCommandServer)
@@ -120,13 +125,7 @@ TEST(HuxVideoWallRoad, AControllerSetsTheMonitorsLayoutOverItsCommandServer)
         HUX_SKIP_WITHOUT_TOOL() << desk.skipReason().toStdString();
     ASSERT_TRUE(desk.start()) << desk.error().toStdString();
     const int wallPort = freePort();
-    {
-        const QString group = QStringLiteral("object_network_videoWallServer__hux");
-        QSettings server(desk.settingsPath() + "/core/global/local/" + group + ".ini", QSettings::IniFormat);
-        server.setValue(group + "/enabled", true);
-        server.setValue(group + "/port", wallPort);
-        server.setValue(group + "/interface", "127.0.0.1");
-    }
+    switchOnWallServer(desk, wallPort);
     HuxRun hux(desk.program(), desk.folder());
     ASSERT_FALSE(hux.display().isEmpty());
     WindowManagerProcess openbox(hux.display());
@@ -174,4 +173,111 @@ TEST(HuxVideoWallRoad, AControllerSetsTheMonitorsLayoutOverItsCommandServer)
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());
     EXPECT_EQ(hux.process().exitCode(), 0) << hux.process().readAllStandardError().right(4000).toStdString();
+}
+
+namespace {
+
+// The monitor program on the colour desk with its video-wall server on wallPort.
+void switchOnWallServer(const ColourDesk& desk, int wallPort)
+{
+    const QString group = QStringLiteral("object_network_videoWallServer__hux");
+    QSettings server(desk.settingsPath() + "/core/global/local/" + group + ".ini", QSettings::IniFormat);
+    server.setValue(group + "/enabled", true);
+    server.setValue(group + "/port", wallPort);
+    server.setValue(group + "/interface", "127.0.0.1");
+}
+
+QString jqOf(const QByteArray& json, const QString& filter)
+{
+    QProcess p;
+    p.start(QStringLiteral("jq"), { "-r", "-c", filter });
+    p.waitForStarted(5000);
+    p.write(json);
+    p.closeWriteChannel();
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+} // namespace
+
+TEST(HuxVideoWallRoad, AControllerProgramsRemoteWindowDrivesTheMonitor)
+{
+    ColourDesk desk;
+    if (!desk.skipReason().isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << desk.skipReason().toStdString();
+    if (QStandardPaths::findExecutable("curl").isEmpty() || QStandardPaths::findExecutable("jq").isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << "curl, jq";
+    ASSERT_TRUE(desk.start()) << desk.error().toStdString();
+    const int wallPort = freePort();
+    switchOnWallServer(desk, wallPort);
+    HuxRun monitor(desk.program(), desk.folder());
+    ASSERT_FALSE(monitor.display().isEmpty());
+    WindowManagerProcess monitorDesk(monitor.display());
+    ASSERT_TRUE(monitorDesk.waitReady()) << monitorDesk.report();
+    ASSERT_TRUE(monitor.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
+    ASSERT_TRUE(monitor.waitFor("> load")) << monitor.texts().join("\n").toStdString();
+    ASSERT_TRUE(monitor.waitFor(
+        QStringLiteral("Warning: the video wall server accepts commands without a login on port %1").arg(wallPort)));
+
+    // The controller: the central profile "srv", its HTTP API, and the monitor in its "VideoWall" group.
+    FakeCentralServer central;
+    ASSERT_TRUE(central.start());
+    central.addAccount("boss", central.administrator("boss-pw"));
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    HuxRun controller(QStringLiteral(HUX_BINARY), folder.path());
+    huxcentraldesk::writeProfile(controller.settingsPath(), central);
+    const int api = freePort();
+    enableHttpApi(folder.path(), api);
+    {
+        QSettings wall(controller.settingsPath() + "/srv/VideoWall.ini", QSettings::IniFormat);
+        wall.setValue("VideoWall/monitorCount", 1);
+        wall.setValue("VideoWall/monitor0", QVariantMap { { "address", "127.0.0.1" }, { "port", wallPort },
+                                                { "monitor", 0 }, { "title", "Wall" } });
+    }
+    ASSERT_FALSE(controller.display().isEmpty());
+    WindowManagerProcess controllerDesk(controller.display());
+    ASSERT_TRUE(controllerDesk.waitReady()) << controllerDesk.report();
+    ASSERT_TRUE(controller.start({ "-s", "1", "-debug.Hux.testConfig", "1", "-debug.videoWall.pollIntervalMs", "500" },
+        huxdesktop::glEnvironment()));
+    ASSERT_TRUE(controller.waitFor("> load")) << controller.texts().join("\n").toStdString();
+    ASSERT_TRUE(huxcentraldesk::waitForLogins(central, 1));
+
+    // The remote window is "window.n1" of the controller: a view set there reaches the monitor. A
+    // camera's view goes by its name (a layout outside the controller's catalogue would go as a bare
+    // identifier, without its cells): the monitor shows the blue camera, then the green one.
+    const QPoint centre(1121, 564);
+    for (int camera : { 2, 1 }) {
+        const QJsonObject layout { { "id", ColourDesk::cameraView(camera) }, { "views", QJsonArray() },
+            { "gridRects", QJsonArray() } };
+        QByteArray answer;
+        EXPECT_EQ(apiStatusOnceUp(QStringLiteral("127.0.0.1"), api, QStringLiteral("object.api"), "GuiSetLayoutEx",
+                      QJsonDocument(QJsonObject { { "monitor", 1 }, { "layout", layout } }).toJson(QJsonDocument::Compact),
+                      &answer, QDeadlineTimer(60000)),
+            200)
+            << answer.constData() << controller.runTexts().join("\n").toStdString();
+        QImage shot;
+        EXPECT_TRUE(huxcolourdesk::waitForColours(
+            monitorDesk, { { centre, huxcolourdesk::cameras()[size_t(camera)].colour } }, 60000, &shot))
+            << camera << " " << huxcolourdesk::colourName(huxcolourdesk::colourAt(shot, centre))
+            << (shot.save(desk.folder() + QStringLiteral("/wall%1.png").arg(camera)), "");
+    }
+
+    // The monitor's window maximised through the monitor's own API: the remote window's state follows.
+    EXPECT_EQ(apiStatus(QStringLiteral("127.0.0.1"), desk.httpPort(), QStringLiteral("object.api"), "GuiSetWindowState",
+                  R"({"monitor":0,"minimized":false,"maximized":true,"fullScreen":false})", nullptr),
+        200);
+    QByteArray state;
+    QDeadlineTimer followed(20000);
+    do {
+        apiStatus(QStringLiteral("127.0.0.1"), api, QStringLiteral("object.api"), "GuiGetWindowState",
+            R"({"monitor":1})", &state);
+    } while (jqOf(state, ".maximized") != "true" && !followed.hasExpired() && (QThread::msleep(200), true));
+    EXPECT_EQ(jqOf(state, ".maximized"), "true") << state.constData();
+
+    controller.signal(SIGTERM);
+    ASSERT_TRUE(controller.finish());
+    monitor.signal(SIGTERM);
+    ASSERT_TRUE(monitor.finish());
+    EXPECT_EQ(monitor.process().exitCode(), 0);
 }
