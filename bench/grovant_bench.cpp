@@ -48,7 +48,8 @@ QString wrk(const QString& url, int seconds, int connections)
     const QString r = rps.match(out).captured(1);
     if (r.isEmpty())
         return "wrk failed: " + out.simplified();
-    return QString("%1 req/s, mean latency %2 %3").arg(r, latency.match(out).captured(1), errors.match(out).captured(1));
+    return QString("%1 req/s, mean latency %2 %3")
+        .arg(r, latency.match(out).captured(1), errors.match(out).captured(1));
 }
 
 bool waitForPort(quint16 port)
@@ -106,7 +107,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the layout server did not start\n");
         return 1;
     }
-    std::printf("index page: %lld bytes, %d connections, %d s per server\n", QFile(page).size(), connections, seconds);
+    std::printf("index page: %lld bytes, %d connections, %d s per server\n", QFile(page).size(), connections,
+        seconds);
     std::printf("layout server /hux4 : %s\n",
         qPrintable(wrk(QString("http://127.0.0.1:%1/hux4").arg(port), seconds, connections)));
     plugin.exit();
@@ -123,9 +125,10 @@ int main(int argc, char** argv)
         QFile conf(dir.filePath("nginx.conf"));
         conf.open(QIODevice::WriteOnly | QIODevice::Truncate);
         QTextStream(&conf) << "daemon off;\nmaster_process off;\nworker_processes 1;\nerror_log stderr;\n"
-                           << "pid " << dir.filePath("nginx.pid") << ";\nevents {}\nhttp {\n access_log off;\n"
-                           << (keepAlive ? "" : " keepalive_timeout 0;\n")
-                           << " client_body_temp_path " << dir.path() << ";\n"
+                           << "pid " << dir.filePath("nginx.pid")
+                           << ";\nevents {}\nhttp {\n access_log off;\n"
+                           << (keepAlive ? "" : " keepalive_timeout 0;\n") << " client_body_temp_path "
+                           << dir.path() << ";\n"
                            << " server {\n  listen 127.0.0.1:" << nginxPort << ";\n  root " << dir.path()
                            << ";\n }\n}\n";
         conf.close();
@@ -133,7 +136,8 @@ int main(int argc, char** argv)
         nginxProcess.start(nginx, { "-p", dir.path(), "-c", conf.fileName() });
         const char* label = keepAlive ? "nginx /index.htm    " : "nginx, no keep-alive";
         if (!nginxProcess.waitForStarted(5000) || !waitForPort(nginxPort)) {
-            std::printf("%s: nginx did not start: %s\n", label, nginxProcess.readAllStandardError().constData());
+            std::printf(
+                "%s: nginx did not start: %s\n", label, nginxProcess.readAllStandardError().constData());
             return 0;
         }
         std::printf("%s: %s\n", label,

@@ -17,7 +17,8 @@ namespace {
 
 QMessageBox::StandardButton askInBox(QWidget* parent, const QString& title, const QString& text)
 {
-    return QHuxUtils::showMessage(QMessageBox::Question, parent, title, text, QMessageBox::Yes | QMessageBox::No);
+    return QHuxUtils::showMessage(
+        QMessageBox::Question, parent, title, text, QMessageBox::Yes | QMessageBox::No);
 }
 
 QGrovantConfigView::Ask& asker()
@@ -28,8 +29,9 @@ QGrovantConfigView::Ask& asker()
 
 } // namespace
 
-QGrovantConfigView::QGrovantConfigView(HuxInterface* app, const QString&, LocalSettingsInterface* localSettings,
-    GlobalSettingsInterface* globalSettings, const QContextData&, QWidget* parent)
+QGrovantConfigView::QGrovantConfigView(HuxInterface* app, const QString&,
+    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings, const QContextData&,
+    QWidget* parent)
     : QWidget(parent)
     , m_app(app)
 {

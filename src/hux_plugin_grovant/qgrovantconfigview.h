@@ -28,7 +28,8 @@ public:
     ~QGrovantConfigView() override;
 
     // How the reconnect question is asked; tests answer in-process.
-    using Ask = std::function<QMessageBox::StandardButton(QWidget* parent, const QString& title, const QString& text)>;
+    using Ask = std::function<QMessageBox::StandardButton(
+        QWidget* parent, const QString& title, const QString& text)>;
     static void setAsker(Ask ask);
 
     QSpinBox* portBox() const { return m_port; }

@@ -23,7 +23,8 @@
 
 namespace {
 
-const char NoCache[] = "Cache-Control: no-cache, no-store, must-revalidate\r\nPragma: no-cache\r\nExpires: 0\r\n\r\n";
+const char NoCache[]
+    = "Cache-Control: no-cache, no-store, must-revalidate\r\nPragma: no-cache\r\nExpires: 0\r\n\r\n";
 const char Answered[] = "grovantAnswered";
 
 } // namespace
@@ -88,7 +89,8 @@ QString QGrovantHttpServer::defaultPageFile()
 
 QByteArray QGrovantHttpServer::okAnswer(const QString& message)
 {
-    return QByteArrayLiteral("HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=\"utf-8\"\r\nConnection: Close\r\n")
+    return QByteArrayLiteral(
+               "HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=\"utf-8\"\r\nConnection: Close\r\n")
         + NoCache + "<h3>" + message.toUtf8() + "</h3><a href=\"javascript:history.back()\">Wstecz</a>\r\n";
 }
 

@@ -29,7 +29,8 @@ public:
     template <class T, class A1, class A2>
     bool call(T* object, bool (T::*method)(A1, A2), const std::decay_t<A1>& a1, const std::decay_t<A2>& a2)
     {
-        return run(QIfPtr<QCoreFunctionTaskBase<bool>>(new QCoreFunctionTask2<T, A1, A2>(object, method, a1, a2)));
+        return run(
+            QIfPtr<QCoreFunctionTaskBase<bool>>(new QCoreFunctionTask2<T, A1, A2>(object, method, a1, a2)));
     }
 
 private:

@@ -53,7 +53,8 @@ bool QHuxPluginGrovant::initialize(const QString&, HuxInterface* app)
         && app->views()->addFactory(
             QStringLiteral("GrovantConfigView"), QString(), QString(), QString(), m_factory.get(), QString());
     if (QObject* connection = app ? dynamic_cast<QObject*>(app->connection()) : nullptr)
-        Q_VERIFY(connect(connection, SIGNAL(connectionStateChanged(bool)), this, SLOT(onConnectionStateChanged(bool))));
+        Q_VERIFY(connect(
+            connection, SIGNAL(connectionStateChanged(bool)), this, SLOT(onConnectionStateChanged(bool))));
     m_gui = std::make_unique<QGrovantGuiCaller>(app ? app->guiThread() : nullptr);
     m_thread = std::make_unique<QCoreTaskScheduler3>(this, nullptr);
     m_thread->setObjectName(QStringLiteral("grovantHttpServerThread"));
@@ -110,16 +111,20 @@ void QHuxPluginGrovant::started()
         m_server->setDrainTime(m_drainMs);
     if (!ok || port < 1 || port > 65535) {
         logWarning(QStringLiteral("HTTP server - cannot listen on port %1: %2")
-                       .arg(m_settings->value(QStringLiteral("httpPort")).toString(), QStringLiteral("no such port")));
+                       .arg(m_settings->value(QStringLiteral("httpPort")).toString(),
+                           QStringLiteral("no such port")));
         return;
     }
     m_listening = m_server->listen(QHostAddress::Any, quint16(port));
     if (!m_listening) {
-        logWarning(QStringLiteral("HTTP server - cannot listen on port %1: %2").arg(port).arg(m_server->errorString()));
+        logWarning(QStringLiteral("HTTP server - cannot listen on port %1: %2")
+                       .arg(port)
+                       .arg(m_server->errorString()));
         return;
     }
     logInfo(QStringLiteral("HTTP server - listening on port %1...").arg(port));
-    logWarning(QStringLiteral("Warning: the layout HTTP server accepts requests without a login on port %1").arg(port));
+    logWarning(QStringLiteral("Warning: the layout HTTP server accepts requests without a login on port %1")
+                   .arg(port));
 }
 
 void QHuxPluginGrovant::stopped()

@@ -39,9 +39,11 @@ int guiFromFile(int port, const QString& command, const QByteArray& body, const 
     file.close();
     QProcess curl;
     curl.start(QStringLiteral("curl"),
-        { "-s", "--max-time", "20", "-o", "/dev/null", "-w", "%{http_code}", "--data-binary", "@" + path, "-H",
-            "Accept: application/json",
-            QStringLiteral("http://127.0.0.1:%1/api/%2?object=%3").arg(port).arg(command, QLatin1String(ApiObject)) });
+        { "-s", "--max-time", "20", "-o", "/dev/null", "-w", "%{http_code}", "--data-binary", "@" + path,
+            "-H", "Accept: application/json",
+            QStringLiteral("http://127.0.0.1:%1/api/%2?object=%3")
+                .arg(port)
+                .arg(command, QLatin1String(ApiObject)) });
     if (!curl.waitForFinished(30000))
         curl.kill();
     return curl.readAllStandardOutput().toInt();
@@ -94,7 +96,9 @@ QByteArray rawHttp(int port, const QByteArray& bytes, bool* connected = nullptr)
 QJsonObject layoutOf(const QString& id, const QStringList& views)
 {
     return QJsonObject { { "monitor", 0 },
-        { "layout", QJsonObject { { "id", id }, { "views", QJsonArray::fromStringList(views) }, { "gridRects", QJsonArray() } } } };
+        { "layout",
+            QJsonObject { { "id", id }, { "views", QJsonArray::fromStringList(views) },
+                { "gridRects", QJsonArray() } } } };
 }
 
 QString shotText(const QImage& shot, const QVector<QPoint>& points)
@@ -134,19 +138,21 @@ TEST(HuxGuiRemoteRoad, TheApiAndTheLayoutServerDriveTheWindow)
     ASSERT_TRUE(hux.waitFor(QStringLiteral("HTTP server - listening on port %1...").arg(layoutPort)))
         << hux.runTexts().join("\n").toStdString();
     EXPECT_TRUE(hux.runTexts().join("\n").contains(
-        QStringLiteral("Warning: the layout HTTP server accepts requests without a login on port %1").arg(layoutPort)));
+        QStringLiteral("Warning: the layout HTTP server accepts requests without a login on port %1")
+            .arg(layoutPort)));
 
     // The cameras, by jq over the list; the four live views in the desk's order.
     QByteArray cameras;
-    ASSERT_EQ(apiStatusOnceUp(QStringLiteral("127.0.0.1"), port, QLatin1String(ApiObject), "GuiGetCameraList", "{}",
-                  &cameras, QDeadlineTimer(60000)),
+    ASSERT_EQ(apiStatusOnceUp(QStringLiteral("127.0.0.1"), port, QLatin1String(ApiObject), "GuiGetCameraList",
+                  "{}", &cameras, QDeadlineTimer(60000)),
         200);
     QStringList views;
     for (int i = 0; i < 4; ++i)
         views << ColourDesk::cameraView(i);
     const QString ids = jq(cameras, "[.cameraList[].id] | sort | join(\",\")");
     EXPECT_EQ(ids, views.join(",")) << cameras.constData();
-    const QString greenTitle = jq(cameras, QStringLiteral(".cameraList[] | select(.id == \"%1\") | .name").arg(views[1]));
+    const QString greenTitle
+        = jq(cameras, QStringLiteral(".cameraList[] | select(.id == \"%1\") | .name").arg(views[1]));
     ASSERT_FALSE(greenTitle.isEmpty()) << cameras.constData();
 
     // A 2x2 layout of the four cameras on window 0: each quadrant shows its camera.
@@ -166,45 +172,51 @@ TEST(HuxGuiRemoteRoad, TheApiAndTheLayoutServerDriveTheWindow)
     EXPECT_EQ(gui(port, "GuiGetLayoutList", QJsonObject { { "groupId", "" } }, &layouts), 200);
     EXPECT_EQ(jq(layouts, ".layouts | type"), "array") << layouts.constData();
     EXPECT_EQ(gui(port, "GuiSetWindowState",
-                  QJsonObject { { "monitor", 0 }, { "minimized", false }, { "maximized", true }, { "fullScreen", false } }),
+                  QJsonObject { { "monitor", 0 }, { "minimized", false }, { "maximized", true },
+                      { "fullScreen", false } }),
         200);
     QByteArray state;
     QDeadlineTimer maximised(20000);
     do {
         EXPECT_EQ(gui(port, "GuiGetWindowState", QJsonObject { { "monitor", 0 } }, &state), 200);
     } while (jq(state, ".maximized") != "true" && !maximised.hasExpired() && (QThread::msleep(200), true));
-    EXPECT_EQ(jq(state, "[.minimized, .maximized, .fullScreen] | map(tostring) | join(\",\")"), "false,true,false")
+    EXPECT_EQ(
+        jq(state, "[.minimized, .maximized, .fullScreen] | map(tostring) | join(\",\")"), "false,true,false")
         << state.constData();
 
     // Hostile commands: wrong shapes are refused, 10^4 views set only the layout's four areas.
     EXPECT_EQ(guiRaw(port, "GuiSetLayoutEx", "{"), 400);
     EXPECT_NE(guiRaw(port, "GuiSetLayoutEx", R"({"monitor":"zero","layout":7})"), 200);
     EXPECT_NE(guiRaw(port, "GuiSetWindowState", QByteArray("\x00\x01\xff\xfe", 4)), 200);
-    EXPECT_NE(gui(port, "GuiSetLayout", QJsonObject { { "layoutId", "layout.none" }, { "monitor", 7 } }), 200);
+    EXPECT_NE(
+        gui(port, "GuiSetLayout", QJsonObject { { "layoutId", "layout.none" }, { "monitor", 7 } }), 200);
     // The API takes bodies of up to 16000 bytes: 10^4 views are refused whole, 400 set the four areas.
     QStringList many = views;
     for (int i = 0; i < 10000; ++i)
         many << views[i % 4];
-    EXPECT_EQ(guiFromFile(port, "GuiSetLayoutEx", QJsonDocument(layoutOf(layoutId, many)).toJson(QJsonDocument::Compact),
-                  desk.folder()),
+    EXPECT_EQ(guiFromFile(port, "GuiSetLayoutEx",
+                  QJsonDocument(layoutOf(layoutId, many)).toJson(QJsonDocument::Compact), desk.folder()),
         413);
     many = many.mid(0, 400);
-    EXPECT_EQ(guiFromFile(port, "GuiSetLayoutEx", QJsonDocument(layoutOf(layoutId, many)).toJson(QJsonDocument::Compact),
-                  desk.folder()),
+    EXPECT_EQ(guiFromFile(port, "GuiSetLayoutEx",
+                  QJsonDocument(layoutOf(layoutId, many)).toJson(QJsonDocument::Compact), desk.folder()),
         200);
-    EXPECT_TRUE(huxcolourdesk::waitForColours(openbox, colours, 30000, &shot)) << shotText(shot, cells).toStdString();
+    EXPECT_TRUE(huxcolourdesk::waitForColours(openbox, colours, 30000, &shot))
+        << shotText(shot, cells).toStdString();
 
     // The layout server: the green camera by its title in the first cell of the device's layout, on
     // the playback tab; the answer is the page of the started playback.
     const QString base = QStringLiteral("http://127.0.0.1:%1").arg(layoutPort);
-    const QByteArray started = curlAll(base + "/hux4?cam1=" + QUrl::toPercentEncoding(greenTitle) + "&tp=5&p=2");
+    const QByteArray started
+        = curlAll(base + "/hux4?cam1=" + QUrl::toPercentEncoding(greenTitle) + "&tp=5&p=2");
     EXPECT_TRUE(started.startsWith("HTTP/1.0 200 OK\r\n")) << started.constData();
     EXPECT_TRUE(started.contains("<h3>Archive playback started.</h3>")) << started.constData();
     QByteArray tab;
     EXPECT_EQ(gui(port, "GuiGetCurrentTab", QJsonObject { { "monitor", 0 } }, &tab), 200);
     QByteArray tabs;
     EXPECT_EQ(gui(port, "GuiGetTabList", QJsonObject { { "monitor", 0 } }, &tabs), 200);
-    EXPECT_EQ(jq(tabs, QStringLiteral(".tabs[%1]").arg(jq(tab, ".tabNumber"))), "ArchView") << tabs.constData();
+    EXPECT_EQ(jq(tabs, QStringLiteral(".tabs[%1]").arg(jq(tab, ".tabNumber"))), "ArchView")
+        << tabs.constData();
     // On the playback tab the first cell is the camera's (black, its title in green over it); the
     // other three are the empty cells' grey.
     const QPoint cameraCell(720, 400);
@@ -235,7 +247,8 @@ TEST(HuxGuiRemoteRoad, TheApiAndTheLayoutServerDriveTheWindow)
     EXPECT_TRUE(curlAll(base + "/index.htm").contains("<h3>Invalid argument provided!</h3>"));
     EXPECT_TRUE(curlAll(base + "/hux4?m=3&cam1=x").contains("<h3>Bad request!</h3>"));
     EXPECT_TRUE(rawHttp(layoutPort, QByteArray(1 << 20, 'x')).startsWith("HTTP/1.0 400 Bad request\r\n"));
-    EXPECT_TRUE(rawHttp(layoutPort, QByteArray("GET /hux4\0?m=0 HTTP/1.0\r\n\r\n", 27)).startsWith("HTTP/1.0 400"));
+    EXPECT_TRUE(
+        rawHttp(layoutPort, QByteArray("GET /hux4\0?m=0 HTTP/1.0\r\n\r\n", 27)).startsWith("HTTP/1.0 400"));
     QByteArray items = "GET /hux4?";
     for (int i = 0; i < 10000; ++i)
         items += "a&";
@@ -278,8 +291,8 @@ TEST(HuxGuiRemoteRoad, TheStartOptionOpensATab)
     QByteArray tabs;
     QDeadlineTimer deadline(30000);
     do {
-        apiStatusOnceUp(QStringLiteral("127.0.0.1"), desk.httpPort(), QLatin1String(ApiObject), "GuiGetCurrentTab",
-            R"({"monitor":0})", &tab, QDeadlineTimer(30000));
+        apiStatusOnceUp(QStringLiteral("127.0.0.1"), desk.httpPort(), QLatin1String(ApiObject),
+            "GuiGetCurrentTab", R"({"monitor":0})", &tab, QDeadlineTimer(30000));
     } while (jq(tab, ".tabNumber") != "1" && !deadline.hasExpired() && (QThread::msleep(200), true));
     EXPECT_EQ(jq(tab, ".tabNumber"), "1") << tab.constData();
     EXPECT_EQ(gui(desk.httpPort(), "GuiGetTabList", QJsonObject { { "monitor", 0 } }, &tabs), 200);

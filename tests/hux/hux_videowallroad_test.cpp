@@ -133,7 +133,8 @@ TEST(HuxVideoWallRoad, AControllerSetsTheMonitorsLayoutOverItsCommandServer)
     ASSERT_TRUE(hux.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
     ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
     ASSERT_TRUE(hux.waitFor(
-        QStringLiteral("Warning: the video wall server accepts commands without a login on port %1").arg(wallPort)))
+        QStringLiteral("Warning: the video wall server accepts commands without a login on port %1")
+            .arg(wallPort)))
         << hux.runTexts().join("\n").toStdString();
 
     Controller controller;
@@ -165,10 +166,12 @@ TEST(HuxVideoWallRoad, AControllerSetsTheMonitorsLayoutOverItsCommandServer)
     EXPECT_EQ(tab->res().tabNumber, 0);
     // Another object, or another window, is not served.
     auto other = controller.make<IfGuiGetWindowState>();
-    EXPECT_EQ(controller.send(QStringLiteral("object.hardware..hux"), other.get()), int(IfCmdBase::PermissionDenied));
+    EXPECT_EQ(controller.send(QStringLiteral("object.hardware..hux"), other.get()),
+        int(IfCmdBase::PermissionDenied));
     auto unknown = controller.make<IfGuiGetWindowState>();
     unknown->req().monitor = 5;
-    EXPECT_EQ(controller.send(QStringLiteral("object.api..hux"), unknown.get()), int(IfCmdBase::InvalidArgument));
+    EXPECT_EQ(
+        controller.send(QStringLiteral("object.api..hux"), unknown.get()), int(IfCmdBase::InvalidArgument));
 
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());
@@ -217,7 +220,8 @@ TEST(HuxVideoWallRoad, AControllerProgramsRemoteWindowDrivesTheMonitor)
     ASSERT_TRUE(monitor.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
     ASSERT_TRUE(monitor.waitFor("> load")) << monitor.texts().join("\n").toStdString();
     ASSERT_TRUE(monitor.waitFor(
-        QStringLiteral("Warning: the video wall server accepts commands without a login on port %1").arg(wallPort)));
+        QStringLiteral("Warning: the video wall server accepts commands without a login on port %1")
+            .arg(wallPort)));
 
     // The controller: the central profile "srv", its HTTP API, and the monitor in its "VideoWall" group.
     FakeCentralServer central;
@@ -232,13 +236,15 @@ TEST(HuxVideoWallRoad, AControllerProgramsRemoteWindowDrivesTheMonitor)
     {
         QSettings wall(controller.settingsPath() + "/srv/VideoWall.ini", QSettings::IniFormat);
         wall.setValue("VideoWall/monitorCount", 1);
-        wall.setValue("VideoWall/monitor0", QVariantMap { { "address", "127.0.0.1" }, { "port", wallPort },
-                                                { "monitor", 0 }, { "title", "Wall" } });
+        wall.setValue("VideoWall/monitor0",
+            QVariantMap {
+                { "address", "127.0.0.1" }, { "port", wallPort }, { "monitor", 0 }, { "title", "Wall" } });
     }
     ASSERT_FALSE(controller.display().isEmpty());
     WindowManagerProcess controllerDesk(controller.display());
     ASSERT_TRUE(controllerDesk.waitReady()) << controllerDesk.report();
-    ASSERT_TRUE(controller.start({ "-s", "1", "-debug.Hux.testConfig", "1", "-debug.videoWall.pollIntervalMs", "500" },
+    ASSERT_TRUE(controller.start(
+        { "-s", "1", "-debug.Hux.testConfig", "1", "-debug.videoWall.pollIntervalMs", "500" },
         huxdesktop::glEnvironment()));
     ASSERT_TRUE(controller.waitFor("> load")) << controller.texts().join("\n").toStdString();
     ASSERT_TRUE(huxcentraldesk::waitForLogins(central, 1));
@@ -251,9 +257,11 @@ TEST(HuxVideoWallRoad, AControllerProgramsRemoteWindowDrivesTheMonitor)
         const QJsonObject layout { { "id", ColourDesk::cameraView(camera) }, { "views", QJsonArray() },
             { "gridRects", QJsonArray() } };
         QByteArray answer;
-        EXPECT_EQ(apiStatusOnceUp(QStringLiteral("127.0.0.1"), api, QStringLiteral("object.api"), "GuiSetLayoutEx",
-                      QJsonDocument(QJsonObject { { "monitor", 1 }, { "layout", layout } }).toJson(QJsonDocument::Compact),
-                      &answer, QDeadlineTimer(60000)),
+        EXPECT_EQ(
+            apiStatusOnceUp(QStringLiteral("127.0.0.1"), api, QStringLiteral("object.api"), "GuiSetLayoutEx",
+                QJsonDocument(QJsonObject { { "monitor", 1 }, { "layout", layout } })
+                    .toJson(QJsonDocument::Compact),
+                &answer, QDeadlineTimer(60000)),
             200)
             << answer.constData() << controller.runTexts().join("\n").toStdString();
         QImage shot;
@@ -264,7 +272,8 @@ TEST(HuxVideoWallRoad, AControllerProgramsRemoteWindowDrivesTheMonitor)
     }
 
     // The monitor's window maximised through the monitor's own API: the remote window's state follows.
-    EXPECT_EQ(apiStatus(QStringLiteral("127.0.0.1"), desk.httpPort(), QStringLiteral("object.api"), "GuiSetWindowState",
+    EXPECT_EQ(apiStatus(QStringLiteral("127.0.0.1"), desk.httpPort(), QStringLiteral("object.api"),
+                  "GuiSetWindowState",
                   R"({"monitor":0,"minimized":false,"maximized":true,"fullScreen":false})", nullptr),
         200);
     QByteArray state;

@@ -76,7 +76,8 @@ public:
         emit connectionStateChanged(true);
         return true;
     }
-    bool connect(const QString& id, const QString& title, const QString&, int, const QString&, const QString&) override
+    bool connect(
+        const QString& id, const QString& title, const QString&, int, const QString&, const QString&) override
     {
         return connect(id, title);
     }
@@ -160,7 +161,10 @@ public:
         auto it = list.find(name);
         return it == list.end() ? nullptr : &it->second;
     }
-    bool registerWindow(const QString&, const QContextData&, MainApplicationWindowInterface*) override { return false; }
+    bool registerWindow(const QString&, const QContextData&, MainApplicationWindowInterface*) override
+    {
+        return false;
+    }
     bool unregisterWindow(const QString&) override { return false; }
     bool isWindowRegistered(const QString& name) override { return list.count(name) != 0; }
     WindowStateInterface* windowState(const QString& name) override
@@ -190,7 +194,10 @@ class Archive : public ArchiveInterface
 {
 public:
     int playerCount() const override { return count; }
-    ArchivePlayerInterface* player(int index) override { return index >= 0 && index < count ? &players[index] : nullptr; }
+    ArchivePlayerInterface* player(int index) override
+    {
+        return index >= 0 && index < count ? &players[index] : nullptr;
+    }
     Player players[1];
     int count = 1;
 };
@@ -200,7 +207,11 @@ class Layouts : public QObject, public GridLayoutManagerInterface
     Q_OBJECT
 
 public:
-    Layouts(HuxInterface* hux, QGridTypes* types) : m_hux(hux), m_types(types) { }
+    Layouts(HuxInterface* hux, QGridTypes* types)
+        : m_hux(hux)
+        , m_types(types)
+    {
+    }
     QDomElement* gridTypes() override { return nullptr; }
     GridDataInterface* gridData(const QString&) override { return nullptr; }
     QDomElement* layoutTree() override { return nullptr; }
@@ -210,7 +221,10 @@ public:
     bool isLayout(const QString& id) override { return settings.count(id) != 0; }
     bool canMove(const QString&, const QString&) override { return false; }
     QString emptyString() override { return QString(); }
-    QString addLayout(const QString&, const QString&, const QString&, int, const QString&) override { return {}; }
+    QString addLayout(const QString&, const QString&, const QString&, int, const QString&) override
+    {
+        return {};
+    }
     void removeElement(const QString&) override { }
     void moveElement(const QString&, const QString&) override { }
     void setText(const QString&, const QString&) override { }
@@ -261,12 +275,14 @@ public:
     {
         asked << QStringLiteral("%1|%2|%3").arg(prefix, type).arg(kinds);
         QDomDocument doc;
-        doc.setContent(QStringLiteral("<x><item text=\"Recorder 1\" object=\"dvr.1\">"
-                                      "<item text=\"Front door\" object=\"video..live..0..dvr.1..0\"/>"
-                                      "<item text=\"Back 50 yard\" object=\"video..live..0..dvr.1..1\"/>"
-                                      "</item><item text=\"Recorder 2\" object=\"dvr.2\">"
-                                      "<item text=\"Gate\" object=\"video..live..0..dvr.2..3\"/></item></x>"));
-        for (QDomElement e = doc.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        doc.setContent(
+            QStringLiteral("<x><item text=\"Recorder 1\" object=\"dvr.1\">"
+                           "<item text=\"Front door\" object=\"video..live..0..dvr.1..0\"/>"
+                           "<item text=\"Back 50 yard\" object=\"video..live..0..dvr.1..1\"/>"
+                           "</item><item text=\"Recorder 2\" object=\"dvr.2\">"
+                           "<item text=\"Gate\" object=\"video..live..0..dvr.2..3\"/></item></x>"));
+        for (QDomElement e = doc.documentElement().firstChildElement(); !e.isNull();
+             e = e.nextSiblingElement())
             element.appendChild(element.ownerDocument().importNode(e, true));
         return true;
     }
@@ -367,7 +383,10 @@ public:
         Reply r;
         QTcpSocket socket;
         socket.connectToHost(QStringLiteral("127.0.0.1"), port);
-        waitFor([&] { return socket.state() == QAbstractSocket::ConnectedState || socket.state() == QAbstractSocket::UnconnectedState; });
+        waitFor([&] {
+            return socket.state() == QAbstractSocket::ConnectedState
+                || socket.state() == QAbstractSocket::UnconnectedState;
+        });
         r.connected = socket.state() == QAbstractSocket::ConnectedState;
         if (!r.connected)
             return r;
@@ -408,12 +427,15 @@ public:
     quint16 port = 0;
 };
 
-const QByteArray NoCache = "Cache-Control: no-cache, no-store, must-revalidate\r\nPragma: no-cache\r\nExpires: 0\r\n\r\n";
-const QByteArray Started = "HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=\"utf-8\"\r\nConnection: Close\r\n"
-    + NoCache + "<h3>Archive playback started.</h3><a href=\"javascript:history.back()\">Wstecz</a>\r\n";
-const QByteArray BadRequest = "HTTP/1.0 400 Bad request\r\nConnection: Close\r\n" + NoCache + "<h3>Bad request!</h3>\r\n";
-const QByteArray InvalidArgument
-    = "HTTP/1.0 400 Bad request\r\nConnection: Close\r\n" + NoCache + "<h3>Invalid argument provided!</h3>\r\n";
+const QByteArray NoCache
+    = "Cache-Control: no-cache, no-store, must-revalidate\r\nPragma: no-cache\r\nExpires: 0\r\n\r\n";
+const QByteArray Started
+    = "HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=\"utf-8\"\r\nConnection: Close\r\n" + NoCache
+    + "<h3>Archive playback started.</h3><a href=\"javascript:history.back()\">Wstecz</a>\r\n";
+const QByteArray BadRequest
+    = "HTTP/1.0 400 Bad request\r\nConnection: Close\r\n" + NoCache + "<h3>Bad request!</h3>\r\n";
+const QByteArray InvalidArgument = "HTTP/1.0 400 Bad request\r\nConnection: Close\r\n" + NoCache
+    + "<h3>Invalid argument provided!</h3>\r\n";
 
 } // namespace
 
@@ -436,7 +458,8 @@ TEST(GrovantServer, ListensOnlyWhenSwitchedOnAndOnlyWhileConnected)
     const auto warnings = e.log.warnings();
     ASSERT_EQ(warnings.size(), 1);
     EXPECT_EQ(warnings[0].text,
-        QStringLiteral("Warning: the layout HTTP server accepts requests without a login on port %1").arg(e.port));
+        QStringLiteral("Warning: the layout HTTP server accepts requests without a login on port %1")
+            .arg(e.port));
     EXPECT_EQ(warnings[0].source, QStringLiteral("HuxPluginGrovant"));
     EXPECT_TRUE(e.get("/hux4?zz=1").connected);
 
@@ -458,7 +481,8 @@ TEST(GrovantServer, ABusyPortIsLoggedAsSuch)
     EXPECT_FALSE(e.log.contains(QStringLiteral("HTTP server - listening on port %1...").arg(e.port)));
     bool found = false;
     for (const auto& w : e.log.warnings())
-        found = found || w.text.startsWith(QStringLiteral("HTTP server - cannot listen on port %1: ").arg(e.port));
+        found = found
+            || w.text.startsWith(QStringLiteral("HTTP server - cannot listen on port %1: ").arg(e.port));
     EXPECT_TRUE(found);
 }
 
@@ -478,7 +502,8 @@ TEST(GrovantServer, IndexPageWithItsLengthOrBadRequestWithout)
     e.connections.connect(QString(), QString());
     const Reply r = e.get("/hux4?");
     EXPECT_EQ(r.bytes,
-        "HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=\"utf-8\"\r\nConnection: Close\r\nContent-Length:21\r\n"
+        "HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=\"utf-8\"\r\nConnection: "
+        "Close\r\nContent-Length:21\r\n"
             + NoCache + content);
     EXPECT_TRUE(e.player().calls.isEmpty());
 }
@@ -502,16 +527,20 @@ TEST(GrovantServer, TheRequestTable)
     const Case cases[] = {
         { "/hux4?cam1=front&tp=5&p=2", Started, "window.n0", dvr1, { front, "", "", "" },
             { "stop", "seek", "speed 32", "playForw" }, 5000 },
-        { "/hux4?cam1=FRONT&tm=30", Started, "window.n0", dvr1, { front, "", "", "" }, { "stop", "seek" }, -30000 },
+        { "/hux4?cam1=FRONT&tm=30", Started, "window.n0", dvr1, { front, "", "", "" }, { "stop", "seek" },
+            -30000 },
         { "/hux4?cam1=front&tm=30&tp=10&p=3", Started, "window.n0", dvr1, { front, "", "", "" },
             { "stop", "seek", "playForw" }, -20000 },
         { "/hux4?cam1=front-door&cam2=&cam3=back%2550&cam4=gate&p=8", Started, "window.n0", dvr1,
             { front, "", back, gate }, { "stop", "seek", "speed 128", "playForw" }, 0 },
-        { "/hux4?cam1=gate&cam2=nothing&m=1&p=1&tp=0&tm=-4", Started, "window.n1", "layout.grid2x2c4.dvr.2.grovant",
-            { gate, "", "", "" }, { "stop", "seek", "speed 16", "playForw" }, 0 },
-        { "/hux4?zz=1", Started, "window.n0", "layout.grid2x2c4..grovant", { "", "", "", "" }, { "stop", "seek" }, 0 },
+        { "/hux4?cam1=gate&cam2=nothing&m=1&p=1&tp=0&tm=-4", Started, "window.n1",
+            "layout.grid2x2c4.dvr.2.grovant", { gate, "", "", "" },
+            { "stop", "seek", "speed 16", "playForw" }, 0 },
+        { "/hux4?zz=1", Started, "window.n0", "layout.grid2x2c4..grovant", { "", "", "", "" },
+            { "stop", "seek" }, 0 },
         { "/hux4?m=3&cam1=front&p=1", BadRequest, "", "", {}, {}, 0 },
-        { "/hux4?m=x", Started, "window.n0", "layout.grid2x2c4..grovant", { "", "", "", "" }, { "stop", "seek" }, 0 },
+        { "/hux4?m=x", Started, "window.n0", "layout.grid2x2c4..grovant", { "", "", "", "" },
+            { "stop", "seek" }, 0 },
         { "/index.htm", InvalidArgument, "", "", {}, {}, 0 },
         { "/hux4?cam1=front HTTP/1.0 extra", InvalidArgument, "", "", {}, {}, 0 },
     };
@@ -574,7 +603,8 @@ TEST(GrovantServer, HostileRequestsGetClearAnswersAndTheServerGoesOn)
     e.start();
     // A head of 1 MB without a line end, and a line of 1 MB: refused once the head passes 8 KiB.
     EXPECT_EQ(e.send(QByteArray(1 << 20, 'a')).bytes, InvalidArgument);
-    EXPECT_EQ(e.send("GET /hux4?cam1=" + QByteArray(1 << 20, 'b') + " HTTP/1.0\r\n\r\n").bytes, InvalidArgument);
+    EXPECT_EQ(
+        e.send("GET /hux4?cam1=" + QByteArray(1 << 20, 'b') + " HTTP/1.0\r\n\r\n").bytes, InvalidArgument);
     // NUL bytes in the line.
     EXPECT_EQ(e.send(QByteArray("GET /hu\0x4?cam1=a HTTP/1.0\r\n", 28)).bytes, InvalidArgument);
     EXPECT_EQ(e.send(QByteArray("GET /hux4?cam1=fr\0nt HTTP/1.0\r\n", 31)).bytes, InvalidArgument);
@@ -585,7 +615,8 @@ TEST(GrovantServer, HostileRequestsGetClearAnswersAndTheServerGoesOn)
         items += "&q";
     EXPECT_EQ(e.get("/hux4?" + items.mid(1, 8000)).bytes, Started);
     EXPECT_EQ(e.get("/hux4?" + items).bytes, InvalidArgument);
-    // A client that sends a byte at a time is answered; one that never ends its line keeps nobody else waiting.
+    // A client that sends a byte at a time is answered; one that never ends its line keeps nobody else
+    // waiting.
     QTcpSocket idle;
     idle.connectToHost(QStringLiteral("127.0.0.1"), e.port);
     ASSERT_TRUE(waitFor([&] { return idle.state() == QAbstractSocket::ConnectedState; }));
@@ -658,8 +689,8 @@ TEST(GrovantConfigView, ShowsTheStoredValuesAndWritesOnlyAChange)
     EXPECT_EQ(e.group->value(QStringLiteral("httpPort")).toInt(), 9090);
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0],
-        QStringLiteral(
-            "Information|You have to reconnect after modyfing configuration. Do you want to disconnect now?"));
+        QStringLiteral("Information|You have to reconnect after modyfing configuration. Do you want to "
+                       "disconnect now?"));
     EXPECT_EQ(e.connections.disconnects, 0);
     // The loaded value stays: the same change writes and asks again; Yes disconnects.
     e.group->setValue(QStringLiteral("httpPort"), 1);
