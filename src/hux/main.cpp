@@ -56,6 +56,7 @@
 #include "hux_plugin_kols_users/qhuxpluginkolsusers.h"
 #include "hux_plugin_kols_backup/qhuxpluginkolsbackup.h"
 #include "hux_plugin_archive/qhuxpluginarchive.h"
+#include "hux_plugin_grovant/qhuxplugingrovant.h"
 #include "platform/scriptcore/qscriptcore.h"
 #include "platform/winhelpers/qwinhelpers.h"
 #include "app/qapp.h"
@@ -297,6 +298,8 @@ void createBuiltInGuiPlugins(QHux& hux)
     hux.pluginManager()->add(new QHuxPluginKolsUsers(&hux));
     // 55, "Archive": the local archive's storage view, camera page, status view and action dialog.
     hux.pluginManager()->add(new QHuxPluginArchive(&hux));
+    // 56, "HuxPluginGrovant": the layout HTTP server (off until its view switches it on).
+    hux.pluginManager()->add(new QHuxPluginGrovant(&hux));
 }
 
 void installGuiItemsAndPlugins(QHux& hux, const QString& programFolder)

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "tasks/qcorefunction.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtNetwork/QTcpServer>
+
+#include <mutex>
+
+class HuxInterface;
+class LocalSettingsInterface;
+class QTcpSocket;
+class QUrlQuery;
+
+// Runs the server's GUI steps on the GUI queue and waits for each without a time limit. The GUI
+// thread abandons the waiting call (and refuses later ones) before it stops the server's thread,
+// which would otherwise wait for a GUI thread that waits for it.
+class QGrovantGuiCaller
+{
+public:
+    explicit QGrovantGuiCaller(IfTaskQueue* gui);
+
+    // Calls are taken only between open and abandon.
+    void open();
+    void abandon();
+
+    template <class T, class A1, class A2>
+    bool call(T* object, bool (T::*method)(A1, A2), const std::decay_t<A1>& a1, const std::decay_t<A2>& a2)
+    {
+        return run(
+            QIfPtr<QCoreFunctionTaskBase<bool>>(new QCoreFunctionTask2<T, A1, A2>(object, method, a1, a2)));
+    }
+
+private:
+    bool run(const QIfPtr<QCoreFunctionTaskBase<bool>>& task);
+
+    IfTaskQueue* m_gui;
+    std::mutex m_mutex;
+    bool m_open = false;
+    QIfPtr<QCoreFunctionTaskBase<bool>> m_pending;
+};
+
+// The layout HTTP server: one GET per connection, answered with a short page and closed. A request
+// line of "/hux4" with a query sets window "window.n<m>" to a 2x2 layout of up to four cameras and
+// starts archive player 0; without a query it answers the index page. Lives on its own thread; the
+// GUI steps run on the GUI thread, one request at a time.
+class QGrovantHttpServer : public QTcpServer
+{
+    Q_OBJECT
+
+public:
+    // A request head (what comes before the end of the request line) longer than this is refused.
+    static constexpr int MaxHeadBytes = 8192;
+
+    // settings: the "grovant" group, not owned (may be null).
+    QGrovantHttpServer(HuxInterface* app, LocalSettingsInterface* settings, QGrovantGuiCaller* gui,
+        QObject* parent = nullptr);
+
+    // The index page's file; by default "http/index.htm" beside the program.
+    void setPageFile(const QString& path) { m_pageFile = path; }
+    QString pageFile() const { return m_pageFile; }
+    static QString defaultPageFile();
+    // How long an answered client may go on sending before it is cut off. Tests shorten it.
+    void setDrainTime(int ms) { m_drainMs = ms; }
+
+    // The answers' bytes.
+    static QByteArray okAnswer(const QString& message);
+    static QByteArray badRequestAnswer(const QString& message);
+    static QByteArray indexAnswer(const QByteArray& page);
+
+    // The answer to one request line (server thread; the GUI steps block on the GUI thread).
+    QByteArray answer(const QByteArray& line);
+
+    // GUI thread: the window shows the 2x2 layout of the cameras; false without the window.
+    bool setLayout(const QString& windowId, const QStringList& camNames);
+    // GUI thread: player 0 stopped, sought to startPos and started at the speed code.
+    bool startPlayback(qint64 startPos, int speed);
+    // GUI thread: the channel object of each camera name (empty when none matches).
+    QStringList findVideoChannels(const QStringList& camNames);
+
+protected:
+    void incomingConnection(qintptr descriptor) override;
+
+private slots:
+    void readClient();
+    void discardClient();
+    void drainClient();
+
+private:
+    QByteArray processCmd(const QUrlQuery& query);
+    void finish(QTcpSocket* socket, const QByteArray& answer);
+    void shutdownWhenSent(QTcpSocket* socket);
+
+    HuxInterface* m_app;
+    LocalSettingsInterface* m_settings;
+    QGrovantGuiCaller* m_gui;
+    QString m_pageFile;
+    int m_drainMs = 2000;
+};

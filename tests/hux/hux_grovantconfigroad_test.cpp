@@ -1,0 +1,111 @@
+// The "Grovant integration" entry of the workstation's configuration tree in a real hux: the layout
+// HTTP server is off at first; its view switches it on at a free port and applies, the reconnect
+// question is answered with Yes and the program disconnects; at the next start the server listens
+// there and curl gets the index page (the build's "http/index.htm" beside the program).
+
+#include "huxcentraldesk.h"
+#include "huxcolourdesk.h"
+#include "huxdesktop.h"
+#include "huxtestkit.h"
+
+#include "freeport.h"
+
+using huxdesktop::WindowManagerProcess;
+using huxdesktop::xdotool;
+namespace hand = huxcolourdesk::hand;
+using namespace huxcentraldesk;
+
+namespace {
+
+// The workstation's configuration tree: "Grovant integration", the first row under "Additional
+// modules"; in its view the switch, the port's spin box and "Apply changes".
+const QPoint kGrovantRow(79, 325);
+const QPoint kEnabled(350, 116);
+const QPoint kPort(470, 143);
+const QPoint kApplyChanges(430, 175);
+
+// curl's answer for a target on the port (status line and headers too); empty when refused.
+QByteArray curlAll(quint16 port, const QString& target)
+{
+    QProcess curl;
+    curl.start(QStringLiteral("curl"),
+        { "-s", "-i", "--max-time", "5", QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(target) });
+    if (!curl.waitForFinished(10000)) {
+        curl.kill();
+        return {};
+    }
+    return curl.readAllStandardOutput();
+}
+
+} // namespace
+
+TEST(HuxGrovantConfigRoad, TheViewSwitchesTheLayoutServerOn)
+{
+    for (const char* tool : { "xdotool", "openbox", "curl" })
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            HUX_SKIP_WITHOUT_TOOL() << "xdotool, openbox and curl are needed";
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    HuxRun hux(QStringLiteral(HUX_BINARY), folder.path());
+    {
+        QSettings core(hux.settingsPath() + "/core/core.ini", QSettings::IniFormat);
+        core.setValue("core/showAdministratorToolTip", false);
+    }
+    const QString display = hux.display();
+    ASSERT_FALSE(display.isEmpty());
+    WindowManagerProcess openbox(display);
+    ASSERT_TRUE(openbox.waitReady()) << openbox.report();
+    ASSERT_TRUE(hux.start({ "-s", "1" }, huxdesktop::glEnvironment()));
+    ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
+    ASSERT_TRUE(hux.waitFor("HTTP server - disabled")) << hux.runTexts().join("\n").toStdString();
+    ASSERT_TRUE(enterAdministrator(display)) << "no application menu";
+    ASSERT_TRUE(click(display, kConfiguration));
+    ASSERT_TRUE(click(display, kGrovantRow));
+    const QString keep = folder.path() + QStringLiteral("/shots");
+    QDir().mkpath(keep);
+    // The view is built once the row is the tree's orange one.
+    const QPoint rowPixel(200, kGrovantRow.y());
+    QDeadlineTimer shown(10000);
+    QImage shot = screen(openbox);
+    while (
+        !(shot.valid(rowPixel) && QColor(shot.pixel(rowPixel)).hsvSaturation() > 80) && !shown.hasExpired()) {
+        QThread::msleep(200);
+        shot = screen(openbox);
+    }
+    ASSERT_TRUE(shot.valid(rowPixel) && QColor(shot.pixel(rowPixel)).hsvSaturation() > 80)
+        << (shot.save(keep + "/tree.png"), "");
+    QThread::msleep(500);
+    const quint16 port = freeLoopbackPort();
+    ASSERT_NE(port, 0);
+
+    ASSERT_TRUE(click(display, kEnabled));
+    ASSERT_TRUE(click(display, kPort));
+    ASSERT_TRUE(xdotool(display, { "key", "ctrl+a", "type", "--delay", "50", QString::number(port) }));
+    ASSERT_TRUE(click(display, kApplyChanges));
+    ASSERT_TRUE(hand::waitForWindow(display, "Information"))
+        << (screen(openbox).save(keep + "/apply.png"), "");
+    ASSERT_TRUE(xdotool(display, { "key", "alt+y" }));
+    ASSERT_TRUE(hand::waitForWindowGone(display, "Information"));
+    EXPECT_TRUE(hux.waitFor("Disconnecting ``")) << hux.runTexts().join("\n").toStdString();
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish());
+    QSettings ini(hux.settingsPath() + "/hux.ini", QSettings::IniFormat);
+    EXPECT_TRUE(ini.value("grovant/enabled").toBool());
+    EXPECT_EQ(ini.value("grovant/httpPort").toInt(), int(port));
+
+    ASSERT_TRUE(hux.start({ "-s", "1" }, huxdesktop::glEnvironment()));
+    ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
+    ASSERT_TRUE(hux.waitFor(QStringLiteral("HTTP server - listening on port %1...").arg(port)))
+        << hux.runTexts().join("\n").toStdString();
+    QFile page(QFileInfo(QStringLiteral(HUX_BINARY)).absolutePath() + "/http/index.htm");
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QByteArray bytes = page.readAll();
+    const QByteArray index = curlAll(port, "/hux4");
+    EXPECT_TRUE(index.startsWith("HTTP/1.0 200 OK\r\n")) << index.left(200).constData();
+    EXPECT_TRUE(index.endsWith(bytes));
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish());
+    EXPECT_EQ(hux.process().exitCode(), 0);
+    EXPECT_TRUE(hux.runTexts().contains(QStringLiteral("Stopping HTTP server...")));
+    EXPECT_TRUE(curlAll(port, "/hux4").isEmpty()) << "nothing listens once the program has ended";
+}
