@@ -14,6 +14,8 @@
 #include "tasks/qcorefunction.h"
 
 #include <QtCore/QMutexLocker>
+#include <QtGui/QGlyphRun>
+#include <QtGui/QTextLayout>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QDialog>
 
@@ -187,21 +189,33 @@ void QVideoLayerPos::paintBlock(QPainter& painter, const QSize& size, const QFon
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(QRect(QPoint(0, 0), size), QColor(0, 0, 0, lines.isEmpty() ? 0 : qBound(0, transparency, 255)));
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine;
     struct Pass
     {
         int x, y, alpha;
     };
     static const Pass shadow[] = { { 1, 2, 16 }, { 2, 1, 16 }, { 2, 2, 32 } };
     const QColor text(colour.red(), colour.green(), colour.blue(), 255);
+    QTextOption option(Qt::AlignLeft | Qt::AlignTop);
+    option.setWrapMode(QTextOption::NoWrap);
     for (int i = 0; i < lines.size(); ++i) {
+        // Each line is shaped once; its glyphs are drawn for the three shadows and the text.
+        QTextLayout layout(lines[i], font);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        if (line.isValid())
+            line.setLineWidth(size.width());
+        layout.endLayout();
+        const QList<QGlyphRun> runs = layout.glyphRuns();
         const int y = i * lineHeight;
         for (const Pass& p : shadow) {
             painter.setPen(QColor(0, 0, 0, p.alpha));
-            painter.drawText(QRect(p.x, y + p.y, size.width(), lineHeight), flags, lines[i]);
+            for (const QGlyphRun& run : runs)
+                painter.drawGlyphRun(QPointF(p.x, y + p.y), run);
         }
         painter.setPen(text);
-        painter.drawText(QRect(1, y + 1, size.width(), lineHeight), flags, lines[i]);
+        for (const QGlyphRun& run : runs)
+            painter.drawGlyphRun(QPointF(1, y + 1), run);
     }
 }
 
