@@ -117,6 +117,14 @@ TEST(PosImageFiles, StalePicturesGoOnlyFromCategoryFolders)
     EXPECT_FALSE(QFileInfo::exists(root + "/cashiers/anna.jpg"));
     EXPECT_FALSE(QFileInfo::exists(root + "/products/anna.jpg"));
     EXPECT_TRUE(QFileInfo::exists(root + "/extra/kept.jpg")) << "no longer named by the list";
+
+    // A category folder that is a link may lead anywhere: it is not entered.
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(writeFile(elsewhere.path() + "/own.jpg", "x"));
+    QDir(root + "/cashiers").removeRecursively();
+    ASSERT_TRUE(QFile::link(elsewhere.path(), root + "/cashiers"));
+    PosImageFiles::removeStale(root, {});
+    EXPECT_TRUE(QFileInfo::exists(elsewhere.path() + "/own.jpg"));
 }
 
 TEST(PosImageFiles, PicturesFromAPeerAreCheckedBeforeTheyAreStored)
