@@ -70,6 +70,7 @@
 #include "app/qhuxwizard.h"
 #include "qhuxplugindvralarms.h"
 #include "qhuxpluginoverlay.h"
+#include "qhuxpluginpos.h"
 #include "qhuxplugindvrevents.h"
 #include "windows/qwindowmanager.h"
 #include "app/qhuxstartup.h"
@@ -268,6 +269,8 @@ void createBuiltInGuiPlugins(QHux& hux)
     hux.pluginManager()->add(new QHuxPluginUserPresence(QStringLiteral("hux"), &hux));
     // 43: the bookmark actions, the bookmark browser and the scheduler's bookmark action.
     hux.pluginManager()->add(new QHuxPluginBookmarks(&hux));
+    // 46: the point of sale, on the central server: receipts over video and their overlay settings.
+    hux.pluginManager()->add(new QHuxPluginPos(QStringLiteral("centralServer"), &hux));
     // 47: the server events of the central server: the recent list, the event views and the browser.
     hux.pluginManager()->add(new QHuxPluginDvrEvents(QStringLiteral("centralServer"), &hux));
     hux.pluginManager()->add(new QHuxPluginDoorControl(&hux)); // row 48, "DoorControl"

@@ -18,6 +18,7 @@ QString FakeKolsServer::integrationSchema()
 {
     return QStringLiteral(
         "<device><config><item object=\"object.pos.manager\"/><item object=\"object.pos\"/>"
+        "<item object=\"object.pos.images\"/>"
         "<item object=\"object.lpr\"/><item object=\"object.lpr.config\"/>"
         "<item object=\"object.vca\"/><item object=\"object.vca.counters\"/></config><types>"
         "<type id=\"zone\" name=\"Zones\" liveMask=\"11\"><item number=\"0\" name=\"Hall\"/>"

@@ -116,7 +116,7 @@ public:
     static quint32 formatCode(int codec, int cx, int cy);
 
     // The schema (IfNetSchemaMsg text, sent by the test on the event socket) of a server with its
-    // integrations: the POS terminal, plate recognition and video analytics (events and counters) as
+    // integrations: the POS terminal and its picture store, plate recognition and video analytics (events and counters) as
     // configuration objects, and as channels zones 0-1 of its alarm panel, sensors 0-1 (0 measures
     // temperature), doors 0-3 and cameras 0-2,
     // of which camera 2 reads plates ("lpr"). The mirror of each channel is "<type>..live..0..kols..n"

@@ -171,3 +171,5 @@ void registerPosMessages(IfIoManager* manager)
 }
 
 IfIoAllocator* newPackageScanAllocator() { return new QIoAllocator<QPackageScan>; }
+
+IfIoAllocator* newPosMetaAllocator() { return new QIoAllocator<QPosMetaMsg>; }

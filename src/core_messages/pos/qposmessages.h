@@ -71,3 +71,7 @@ void registerPosMessages(IfIoManager* manager);
 // A new allocator of "PackageScan" commands owned by the caller, for a program that posts scans
 // without a message registry.
 IfIoAllocator* newPackageScanAllocator();
+
+// A new allocator of "PosMetaMsg" notifications owned by the caller, for the receipt slots of the
+// frame allocator.
+IfIoAllocator* newPosMetaAllocator();

@@ -178,7 +178,7 @@ struct QPosOverlayRect
 struct QPosOverlayData
 {
     qint32 transparency = 128; // background opacity, 0 transparent to 255 opaque
-    qint32 maxLayout = 0; // 0 = "3x3, 2x2, 1x1", 1 = "2x2, 1x1", 2 = "1x1"
+    qint32 maxLayout = 0; // the layouts whose tiles show receipts: 0 = "1x1", 1 = "2x2, 1x1", 2 = "3x3, 2x2, 1x1"
     QPosOverlayRect rects[4];
 
     Q_DECLARE_RECORD(QPosOverlayData)

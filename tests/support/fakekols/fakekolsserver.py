@@ -79,6 +79,8 @@ Commands:
       "users" and "users_list" of families/kolsusers.py, the recorder's users object
       "bookmarks" and "bookmarks_list" of families/kolsbookmarks.py, the bookmark object, the bookmark
       scheduler action and the POS manager
+      "pos_images" of families/kolspos.py, the picture store, and the "frames" keys "pos" and
+      "meta_hex" (receipt metadata behind every frame)
   {"cmd": "ptz", "camera": c, "name": s, "commands": [{"type": t, "admin": bool, "name": s}],
    "autopan": bool, "state": 0-2, "archive": 0-2, "capability": bool}   camera c is a dome with its
       own PTZ command list, which the server tells every live socket now and each one that logs in
@@ -612,10 +614,16 @@ class Connection:
         state = {"n": 0, "time": int(cmd.get("time", 116444736000000000))}
         interval = int(cmd.get("interval_ms", 0))
 
+        # Extended data behind every picture, built by a family from its key (families/).
+        meta = b""
+        for key, build in frame_meta_builders.items():
+            if key in cmd:
+                meta = build(cmd[key])
+
         def send_one():
             picture, key = pictures[state["n"] % len(pictures)]
-            body = struct.pack("<iI", code, 0) + picture
-            head = struct.pack("<qhiBBBi", state["time"], 0, 0, camera, 1 if key else 2, 0, len(body))
+            body = struct.pack("<iI", code, 0) + picture + meta
+            head = struct.pack("<qhiBBBi", state["time"], 0, len(meta), camera, 1 if key else 2, 0, len(body))
             state["n"] += 1
             state["time"] += step
             return self.send(14, head + body)
@@ -676,6 +684,9 @@ family_commands = {}
 # Requests by interface identifier (hex as sent) that a family answers: handler(object, body) gives
 # the status and the response body.
 request_handlers = {}
+# Keys of the "frames" command that a family turns into the frames' extended-data block: build(value)
+# gives the block's bytes.
+frame_meta_builders = {}
 
 
 def load_families():

@@ -1,0 +1,69 @@
+#include "qhuxpluginpos.h"
+
+#include "ifapp.h"
+#include "ifiomanager.h"
+#include "interfaces/huxinterface.h"
+#include "interfaces/ifframe.h"
+#include "interfaces/ifframeallocator.h"
+#include "interfaces/viewmanagerinterface.h"
+#include "pos/qposmessages.h"
+#include "qassert.h"
+#include "qgenericviewfactory.h"
+#include "qposoverlaysettingsdialog.h"
+#include "qvideolayerpos.h"
+
+QHuxPluginPos::QHuxPluginPos(const QString& serverObjectName, QObject* parent)
+    : QObject(parent)
+    , m_serverObjectName(serverObjectName)
+{
+    setObjectName(QStringLiteral("Pos"));
+}
+
+bool QHuxPluginPos::initialize(const QString& pluginFolder, HuxInterface* hux)
+{
+    Q_UNUSED(pluginFolder)
+    m_app = hux;
+    IfApp* core = hux ? hux->core() : nullptr;
+    if (core && core->ioManager())
+        registerPosMessages(core->ioManager());
+    if (ViewManagerInterface* views = hux ? hux->views() : nullptr) {
+        // An existing category keeps its text and icon.
+        views->addCategory(QStringLiteral("Pos"), tr("POS"), QStringLiteral("pos"));
+        auto* dialog = new QGenericViewFactory<QPosOverlaySettingsDialog>(hux, 0);
+        if (!views->addFactory(QStringLiteral("PosOverlaySettingsDialog"), QStringLiteral("Pos"), QString(),
+                QString(), dialog))
+            delete dialog;
+    }
+    if (VideoDisplayFactoryInterface* video = hux ? hux->video() : nullptr) {
+        for (int index = 0; index < 4; ++index)
+            video->registerLayerFactory(layerPriority(index), new QVideoLayerPosFactory(index));
+    }
+    if (IfFrameAllocator* frames = core ? core->frameAllocator() : nullptr) {
+        for (int metaId = IfFrameMeta::POS1; metaId <= IfFrameMeta::POS4; ++metaId)
+            registerPosMetaAllocator(frames, metaId);
+    }
+    return true;
+}
+
+void QHuxPluginPos::exit() { }
+
+VideoLayerInterface* QVideoLayerPosFactory::create(HuxInterface* app, QWidget* widget, VideoDisplayInterfaceEx* display)
+{
+    if (!widget)
+        return nullptr;
+    return new QVideoLayerPos(app, widget, display, m_overlayIndex);
+}
+
+void registerPosMetaAllocator(IfFrameAllocator* allocator, int metaId)
+{
+    if (!allocator || allocator->metaAllocator(metaId))
+        return;
+    IfIoAllocator* made = newPosMetaAllocator();
+    if (!allocator->setMetaAllocator(metaId, made)) {
+        qAssertL(false,
+            "Q_VERIFY(alloator->setMetaAllocator(metaId, new QIoAllocator<QPosMetaMsg>())) failed at " __FILE__
+            ":" Q_ASSERTL_STR(__LINE__),
+            __FILE__, __LINE__);
+        delete made;
+    }
+}

@@ -1,0 +1,342 @@
+#include "qvideolayerpos.h"
+
+#include "ifapp.h"
+#include "interfaces/admininterface.h"
+#include "interfaces/huxinterface.h"
+#include "interfaces/iconmanagerinterface.h"
+#include "interfaces/ifframe.h"
+#include "interfaces/ifvideochannelservice.h"
+#include "interfaces/videorendererglinterface.h"
+#include "interfaces/viewmanagerinterface.h"
+#include "qassert.h"
+#include "qposoverlaysettingsdialog.h"
+#include "qvideopainter.h"
+#include "tasks/qcorefunction.h"
+
+#include <QtCore/QMutexLocker>
+#include <QtGui/QGlyphRun>
+#include <QtGui/QTextLayout>
+#include <QtWidgets/QAction>
+#include <QtWidgets/QDialog>
+
+#include <cmath>
+
+namespace {
+
+struct TextSize
+{
+    int lineHeight;
+    int pixelSize;
+};
+constexpr TextSize textSizes[4] = { { 12, 8 }, { 16, 12 }, { 22, 16 }, { 28, 22 } };
+constexpr double layoutFactors[3] = { 0.7, 0.38, 0.32 };
+const QRectF defaultRects[4] = { QRectF(0.6, 0.1, 0.4, 0.8), QRectF(0.0, 0.1, 0.4, 0.8),
+    QRectF(0.3, 0.0, 0.4, 0.4), QRectF(0.3, 0.6, 0.4, 0.4) };
+
+QVideoLayerPos::DialogRunner& dialogRunner()
+{
+    static QVideoLayerPos::DialogRunner runner;
+    return runner;
+}
+
+} // namespace
+
+QVideoLayerPos::QVideoLayerPos(HuxInterface* app, QWidget* widget, VideoDisplayInterfaceEx* display, int metaId)
+    : m_app(app)
+    , m_widget(widget)
+    , m_renderer(display ? display->glRenderer() : nullptr)
+    , m_display(display)
+    , m_metaId(metaId)
+{
+    Q_ASSERTL(m_metaId >= IfFrameMeta::POS1 && m_metaId <= IfFrameMeta::POS4);
+    for (int i = 0; i < 4; ++i) {
+        m_fonts[i] = QFont(QStringLiteral("Consolas"));
+        m_fonts[i].setPixelSize(textSizes[i].pixelSize);
+    }
+}
+
+QVideoLayerPos::~QVideoLayerPos() { cancelTasks(); }
+
+void QVideoLayerPos::setDialogRunner(DialogRunner runner) { dialogRunner() = std::move(runner); }
+
+int QVideoLayerPos::lineHeight(int sizeIndex) { return textSizes[qBound(0, sizeIndex, 3)].lineHeight; }
+
+int QVideoLayerPos::sizeIndex(int areaHeight)
+{
+    return areaHeight > 900 ? 3 : areaHeight > 600 ? 2 : areaHeight > 300 ? 1 : 0;
+}
+
+bool QVideoLayerPos::overlaysDisabled() const
+{
+    VideoDisplayFactoryInterface* video = m_app ? m_app->video() : nullptr;
+    return video && video->disableOverlays();
+}
+
+QList<QAction*> QVideoLayerPos::actions(const QPoint&, int area)
+{
+    if (!m_display)
+        return {};
+    QMutexLocker lock(m_display->mutex());
+    AdminManagerInterface* admin = m_app ? m_app->admin() : nullptr;
+    if (!admin || !admin->isLoggedIn() || m_metaId != IfFrameMeta::POS1 || !m_display->hasVideoChannel(area))
+        return {};
+    m_menuArea = area;
+    IconManagerInterface* icons = m_app->icons();
+    auto* action = new QAction(icons ? icons->icon(QStringLiteral("pos")) : QIcon(), tr("POS video text overlay"), nullptr);
+    Q_VERIFY(connect(action, SIGNAL(triggered()), this, SLOT(changeOverlaySettings())));
+    return { action };
+}
+
+void QVideoLayerPos::changeOverlaySettings()
+{
+    if (!m_display)
+        return;
+    QMutexLocker lock(m_display->mutex());
+    const int area = m_menuArea;
+    ViewManagerInterface* views = m_app ? m_app->views() : nullptr;
+    if (area != -1 && m_display->hasVideoChannel(area) && views) {
+        const QString channel = m_display->areaName(area);
+        QContextData params = m_display->params();
+        params.insert(QStringLiteral("videoChannel"), channel);
+        QWidget* view = views->createView(m_widget, QStringLiteral("PosOverlaySettingsDialog"), nullptr, nullptr, params);
+        if (auto* dialog = qobject_cast<QDialog*>(view)) {
+            lock.unlock();
+            const int result = dialogRunner() ? dialogRunner()(dialog) : dialog->exec();
+            lock.relock();
+            auto* settingsDialog = qobject_cast<QPosOverlaySettingsDialog*>(dialog);
+            if (result == QDialog::Accepted && m_queue) {
+                // The channel's store answers later; the video thread takes the stored copy now,
+                // so the next paint shows it.
+                QIfPtr<IfPosOverlaySettings> stored = settingsDialog ? settingsDialog->storedSettings() : QIfPtr<IfPosOverlaySettings>();
+                if (stored)
+                    queueTask(new QCoreFunctionTask2<QVideoLayerPos, QString, QIfPtr<IfPosOverlaySettings>>(
+                        this, &QVideoLayerPos::applySettings, channel, stored));
+                else
+                    queueTask(new QCoreFunctionTask1<QVideoLayerPos, int>(this, &QVideoLayerPos::loadSettings, area));
+            }
+        }
+        if (view)
+            view->deleteLater();
+    }
+    m_menuArea = -1;
+}
+
+void QVideoLayerPos::queueTask(IfTaskCancellable* task)
+{
+    QIfPtr<IfTaskCancellable> held(task);
+    m_tasks.push_back(held);
+    if (!m_queue->invoke(task))
+        task->cancel();
+}
+
+void QVideoLayerPos::cancelTasks()
+{
+    for (const QIfPtr<IfTaskCancellable>& task : m_tasks)
+        task->cancel();
+    m_tasks.clear();
+}
+
+void QVideoLayerPos::start(IfTaskScheduler* videoThread)
+{
+    m_queue = videoThread;
+    m_defaultRect = defaultRects[qBound(0, m_metaId, 3)];
+}
+
+void QVideoLayerPos::frame(int area, IfFrame* frame)
+{
+    if (area < 0 || size_t(area) >= m_areas.size())
+        return;
+    AreaEntry& entry = m_areas[size_t(area)];
+    IfFrameMeta* meta = frame ? frame->meta() : nullptr;
+    IfPosMetaMsg* receipt = nullptr;
+    if (!meta || !meta->queryExData(m_metaId, IfPosMetaMsg::IID, reinterpret_cast<void**>(&receipt)))
+        receipt = nullptr;
+    QIfPtr<IfPosMetaMsg> held = QIfPtr<IfPosMetaMsg>::adopt(receipt);
+    if (held != entry.receipt) {
+        entry.receipt = held;
+        entry.dirty = true;
+    }
+}
+
+bool QVideoLayerPos::wantsRedraw()
+{
+    if (overlaysDisabled() != m_drawnDisabled)
+        return true;
+    for (const AreaEntry& entry : m_areas)
+        if (entry.dirty && entry.receipt && entry.settings)
+            return true;
+    return false;
+}
+
+QStringList QVideoLayerPos::fittingLines(const QStringList& lines, int blockHeight, int sizeIndex, int maxChars)
+{
+    const int capacity = qMax(0, blockHeight / lineHeight(sizeIndex));
+    const int first = qMax(0, lines.size() - capacity);
+    QStringList shown;
+    shown.reserve(lines.size() - first);
+    for (int i = first; i < lines.size(); ++i)
+        shown << (lines[i].size() > maxChars ? lines[i].left(qMax(0, maxChars)) : lines[i]);
+    return shown;
+}
+
+void QVideoLayerPos::paintBlock(QPainter& painter, const QSize& size, const QFont& font, int lineHeight,
+    const QStringList& lines, const QColor& colour, int transparency)
+{
+    if (!painter.isActive())
+        return;
+    painter.setFont(font);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(QRect(QPoint(0, 0), size), QColor(0, 0, 0, lines.isEmpty() ? 0 : qBound(0, transparency, 255)));
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    struct Pass
+    {
+        int x, y, alpha;
+    };
+    static const Pass shadow[] = { { 1, 2, 16 }, { 2, 1, 16 }, { 2, 2, 32 } };
+    const QColor text(colour.red(), colour.green(), colour.blue(), 255);
+    QTextOption option(Qt::AlignLeft | Qt::AlignTop);
+    option.setWrapMode(QTextOption::NoWrap);
+    for (int i = 0; i < lines.size(); ++i) {
+        // Each line is shaped once; its glyphs are drawn for the three shadows and the text.
+        QTextLayout layout(lines[i], font);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        if (line.isValid())
+            line.setLineWidth(size.width());
+        layout.endLayout();
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        const int y = i * lineHeight;
+        for (const Pass& p : shadow) {
+            painter.setPen(QColor(0, 0, 0, p.alpha));
+            for (const QGlyphRun& run : runs)
+                painter.drawGlyphRun(QPointF(p.x, y + p.y), run);
+        }
+        painter.setPen(text);
+        for (const QGlyphRun& run : runs)
+            painter.drawGlyphRun(QPointF(1, y + 1), run);
+    }
+}
+
+void QVideoLayerPos::render()
+{
+    m_drawnDisabled = overlaysDisabled();
+    if (m_drawnDisabled || !m_display || !m_renderer)
+        return;
+    const int slot = qBound(0, m_metaId, 3);
+    const QList<int> drawn = m_display->visibleAreas();
+    for (int area : drawn) {
+        if (area < 0 || size_t(area) >= m_areas.size())
+            continue;
+        AreaEntry& entry = m_areas[size_t(area)];
+        if (!entry.receipt || !entry.settings)
+            continue;
+        const QRect rect = m_display->areaRect(area);
+        const int W = rect.width();
+        const int H = rect.height();
+        const QPosOverlayData& settings = entry.settings->data();
+        const QSize minimum = m_minSizes[qBound(0, settings.maxLayout, 2)];
+        if (!(W > minimum.width() && H > minimum.height()))
+            continue;
+        const QPosOverlayRect& placed = settings.rects[slot];
+        const QRectF r = placed.x == 0 && placed.y == 0 && placed.width == 0 && placed.height == 0
+            ? m_defaultRect
+            : QRectF(placed.x / 100.0, placed.y / 100.0, placed.width / 100.0, placed.height / 100.0);
+        // Stored settings are outside input: a block is never larger than its area.
+        const int w = int(qBound(-1.0, std::trunc(W * r.width()), double(W)));
+        const int h = int(qBound(-1.0, std::trunc(H * r.height()), double(H)));
+        if (w <= 0 || h <= 0)
+            continue;
+        if (!entry.texture || entry.texture->size() != QSize(w, h)) {
+            entry.texture.reset(m_renderer->createTextureRGB(w, h));
+            entry.dirty = true;
+            if (!entry.texture)
+                continue;
+        }
+        if (entry.dirty) {
+            const int index = sizeIndex(H);
+            const QStringList lines = fittingLines(entry.receipt->data().lines, h, index, w);
+            const QPosOverlayColor& c = placed.color;
+            QVideoPainter painter(entry.texture.get());
+            paintBlock(painter, QSize(w, h), m_fonts[index], lineHeight(index), lines,
+                QColor(qBound(0, c.r, 255), qBound(0, c.g, 255), qBound(0, c.b, 255)), settings.transparency);
+            painter.end();
+            entry.dirty = false;
+            ++m_paints;
+        }
+        const double x = qBound(-1e6, std::trunc(W * r.x()), 1e6);
+        const double y = qBound(-1e6, std::trunc(H * r.y()), 1e6);
+        entry.texture->draw(QPoint(rect.left() + int(x), rect.top() + int(y)), 1.0);
+    }
+}
+
+void QVideoLayerPos::resized()
+{
+    for (AreaEntry& entry : m_areas)
+        entry.dirty = true;
+    // The display's size: the extent of its areas.
+    QRect extent;
+    const int count = m_display ? m_display->areaCount() : 0;
+    for (int i = 0; i < count; ++i)
+        extent |= m_display->areaRect(i);
+    for (int i = 0; i < 3; ++i)
+        m_minSizes[i] = QSize(qRound(extent.width() * layoutFactors[i]), qRound(extent.height() * layoutFactors[i]));
+}
+
+void QVideoLayerPos::areasChanged()
+{
+    m_areas.clear();
+    m_areas.resize(size_t(m_display ? qMax(0, m_display->areaCount()) : 0));
+    for (size_t i = 0; i < m_areas.size(); ++i)
+        loadSettings(int(i));
+}
+
+bool QVideoLayerPos::loadSettings(int area)
+{
+    if (area < 0 || size_t(area) >= m_areas.size() || !m_display)
+        return false;
+    IfVideoChannel* channel = nullptr;
+    if (!m_display->videoChannel(area, &channel) || !channel)
+        return false;
+    const QIfPtr<IfVideoChannel> held = QIfPtr<IfVideoChannel>::adopt(channel);
+    AreaEntry& entry = m_areas[size_t(area)];
+    IfPosOverlaySettings* settings = nullptr;
+    if (!channel->data(&settings))
+        settings = nullptr;
+    QIfPtr<IfPosOverlaySettings> loaded = QIfPtr<IfPosOverlaySettings>::adopt(settings);
+    // New settings show at the next paint.
+    if (loaded != entry.settings)
+        entry.dirty = true;
+    entry.settings = loaded;
+    return bool(loaded);
+}
+
+bool QVideoLayerPos::applySettings(QString channel, QIfPtr<IfPosOverlaySettings> settings)
+{
+    if (!m_display || !settings)
+        return false;
+    bool applied = false;
+    for (size_t i = 0; i < m_areas.size(); ++i) {
+        if (m_display->areaName(int(i)) != channel)
+            continue;
+        m_areas[i].settings = settings;
+        m_areas[i].dirty = true;
+        applied = true;
+    }
+    return applied;
+}
+
+QSize QVideoLayerPos::textureSize(int area) const
+{
+    if (area < 0 || size_t(area) >= m_areas.size() || !m_areas[size_t(area)].texture)
+        return QSize();
+    return m_areas[size_t(area)].texture->size();
+}
+
+void QVideoLayerPos::stop()
+{
+    m_areas.clear();
+    cancelTasks();
+    m_queue = nullptr;
+}
