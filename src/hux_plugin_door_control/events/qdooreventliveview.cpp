@@ -40,6 +40,15 @@ QDoorEventLiveView::Later& laterHook()
     return later;
 }
 
+// Hands out the item options the view measures its cells with (protected in Qt).
+class FitTree : public QTreeWidget
+{
+public:
+    using QTreeWidget::QTreeWidget;
+    QStyleOptionViewItem itemOption() const { return viewOptions(); }
+    QModelIndex indexOf(QTreeWidgetItem* item, int column) const { return indexFromItem(item, column); }
+};
+
 Qt::MouseButtons heldButtons() { return buttonsProbe() ? buttonsProbe()() : QApplication::mouseButtons(); }
 
 void later(QObject* owner, int ms, std::function<void()> fn)
@@ -70,7 +79,7 @@ QDoorEventLiveView::QDoorEventLiveView(HuxInterface* app, const QString&, LocalS
     setWindowTitle(tr("Door Live Events"));
     auto* layout = new QVBoxLayout(this);
     layout->setObjectName(QStringLiteral("verticalLayout"));
-    m_tree = new QTreeWidget(this);
+    m_tree = new FitTree(this);
     m_tree->setObjectName(QStringLiteral("treeWidget"));
     m_tree->setFrameShape(QFrame::NoFrame);
     m_tree->setIndentation(0);
@@ -138,7 +147,7 @@ void QDoorEventLiveView::rebind()
 {
     m_callback->disconnectAll();
     release();
-    m_tree->clear();
+    clearRows();
     if (m_personView) {
         m_personView->setPerson(m_emptyPerson);
         m_personWidget->hide();
@@ -186,7 +195,7 @@ void QDoorEventLiveView::loadLastHour()
     QList<QDoorEvent> events;
     if (!runQuery(m_app, m_proxy, request, this, QStringLiteral("DEFAULT_MESSAGE"), &events))
         return;
-    m_tree->clear();
+    clearRows();
     for (int i = events.size() - 1; i >= 0; --i)
         addEvent(events.at(i), i == 0);
     if (!events.isEmpty())
@@ -203,10 +212,15 @@ void QDoorEventLiveView::addEvent(const QDoorEvent& event, bool select)
             return;
     }
     while (m_tree->topLevelItemCount() > MaxRows - 1)
-        delete m_tree->takeTopLevelItem(m_tree->topLevelItemCount() - 1);
+    {
+        QTreeWidgetItem* last = m_tree->takeTopLevelItem(m_tree->topLevelItemCount() - 1);
+        forgetRow(last);
+        delete last;
+    }
     auto* item = new QTreeWidgetItem;
     fill(item, event, m_app, m_persons, false);
     m_tree->insertTopLevelItem(0, item);
+    measureRow(item);
     if (!select || heldButtons() != Qt::NoButton)
         return;
     // The selection follows new rows only from the newest one (or from none).
@@ -225,11 +239,53 @@ void QDoorEventLiveView::showPerson(qint64 personId)
         m_personView->setPerson(m_persons->person(personId));
 }
 
+void QDoorEventLiveView::clearRows()
+{
+    m_tree->clear();
+    m_rowWidths.clear();
+    m_columnWidths.assign(size_t(m_tree->columnCount()), {});
+}
+
+void QDoorEventLiveView::measureRow(QTreeWidgetItem* item)
+{
+    auto* tree = static_cast<FitTree*>(m_tree);
+    tree->ensurePolished();
+    const QStyleOptionViewItem option = tree->itemOption();
+    const int columns = tree->columnCount();
+    if (m_columnWidths.size() != size_t(columns))
+        m_columnWidths.assign(size_t(columns), {});
+    QVector<int> widths(columns);
+    for (int c = 0; c < columns; ++c) {
+        const QModelIndex index = tree->indexOf(item, c);
+        widths[c] = tree->itemDelegate(index)->sizeHint(option, index).width()
+            + (c == tree->header()->logicalIndex(0) && tree->rootIsDecorated() ? tree->indentation() : 0);
+        ++m_columnWidths[size_t(c)][widths[c]];
+    }
+    m_rowWidths.insert(item, widths);
+}
+
+void QDoorEventLiveView::forgetRow(QTreeWidgetItem* item)
+{
+    const auto it = m_rowWidths.find(item);
+    if (it == m_rowWidths.end())
+        return;
+    for (int c = 0; c < it->size() && size_t(c) < m_columnWidths.size(); ++c) {
+        auto& counts = m_columnWidths[size_t(c)];
+        const auto found = counts.find(it->at(c));
+        if (found != counts.end() && --found->second == 0)
+            counts.erase(found);
+    }
+    m_rowWidths.erase(it);
+}
+
 void QDoorEventLiveView::fitColumns()
 {
+    // As resizeColumnToContents: the widest cell or the header's hint, whichever is wider.
     for (int c = 0; c < m_tree->columnCount(); ++c) {
-        m_tree->resizeColumnToContents(c);
-        m_tree->setColumnWidth(c, m_tree->columnWidth(c) + 16);
+        const auto& counts = size_t(c) < m_columnWidths.size() ? m_columnWidths[size_t(c)] : std::map<int, int>();
+        const int contents = counts.empty() ? 0 : counts.rbegin()->first;
+        const int header = m_tree->header()->isHidden() ? 0 : m_tree->header()->sectionSizeHint(c);
+        m_tree->setColumnWidth(c, qMax(contents, header) + 16);
     }
 }
 
@@ -275,7 +331,11 @@ void QDoorEventLiveView::onPersonListChanged()
         QTreeWidgetItem* item = m_tree->topLevelItem(i);
         const qint64 personId = item->data(UserColumn, Qt::UserRole).toLongLong();
         if (m_persons->contains(personId))
+        {
             item->setText(UserColumn, personName(m_persons, personId));
+            forgetRow(item);
+            measureRow(item);
+        }
     }
     if (QTreeWidgetItem* current = m_tree->currentItem())
         onItemClicked(current, UserColumn);

@@ -8,8 +8,13 @@
 #include <QtCore/QStringList>
 #include <QtWidgets/QWidget>
 
+#include <QtCore/QHash>
+#include <QtCore/QVector>
+
 #include <functional>
+#include <map>
 #include <memory>
+#include <vector>
 
 class GlobalSettingsInterface;
 class HuxInterface;
@@ -66,6 +71,11 @@ private:
     void onDeviceChanged();
     void onMessage(IfDoorEventNotify* message);
     QStringList doorObjects() const;
+    // The cells' measured widths, kept per row: a new event measures its own row only, and fitting
+    // the columns takes the widest kept width (what resizeColumnToContents would find).
+    void measureRow(QTreeWidgetItem* item);
+    void forgetRow(QTreeWidgetItem* item);
+    void clearRows();
 
     HuxInterface* m_app;
     QItemContext m_context;
@@ -80,4 +90,6 @@ private:
     QString m_filterObject;
     QStringList m_doors;
     QTreeWidget* m_tree = nullptr;
+    QHash<QTreeWidgetItem*, QVector<int>> m_rowWidths;
+    std::vector<std::map<int, int>> m_columnWidths; // width -> rows of that width, per column
 };

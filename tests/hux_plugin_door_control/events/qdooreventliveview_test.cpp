@@ -270,3 +270,27 @@ TEST_F(DoorEventLiveViewTest, WithoutTheEventsObjectTheListStaysEmptyAndNothingI
     EXPECT_EQ(view->tree()->topLevelItemCount(), 0);
     EXPECT_TRUE(bench.takeQueries().isEmpty());
 }
+
+TEST_F(DoorEventLiveViewTest, TheColumnsFitTheirWidestCellAsAFullMeasureWould)
+{
+    auto view = open();
+    QTreeWidget* tree = view->tree();
+    // Long texts first, so that dropping them must narrow the columns again.
+    for (int i = 0; i < 130; ++i) {
+        QDoorEvent e = event(i, i % 2, i % 10, 40, EventBench::Now + i, i == 3 ? 7 : 0, QString(i < 20 ? 40 : 3, 'W'));
+        e.stateString = QString(i < 25 ? 60 - i : 5 + i % 7, 'm');
+        bench.post(e);
+    }
+    bench.personsPlugin.persons.list << person(0, "Nobody", "At All");
+    bench.personsPlugin.persons.change();
+    bench.post(event(200, 0, 2, 40, EventBench::Now + 500));
+    QList<int> kept;
+    for (int c = 0; c < tree->columnCount(); ++c)
+        kept << tree->columnWidth(c);
+    QList<int> measured;
+    for (int c = 0; c < tree->columnCount(); ++c) {
+        tree->resizeColumnToContents(c);
+        measured << tree->columnWidth(c) + 16;
+    }
+    EXPECT_EQ(kept, measured);
+}
