@@ -2,6 +2,7 @@
 #include "qhuxplugindoorcontrol.h"
 
 #include "doorkit.h"
+#include "events/eventkit.h"
 #include "events/qaccesscontrolliveview.h"
 #include "events/qdooreventbrowser.h"
 #include "events/qdooreventliveview.h"
@@ -128,4 +129,23 @@ TEST(DoorControlPluginTest, RegistersItsViewsActionAndLayer)
     EXPECT_EQ(hux.layers.factories[0]->create(&hux, nullptr, nullptr), nullptr);
     plugin.exit();
     plugin.exit();
+}
+
+// The view manager hands every new view its two settings groups, which these views delete at once:
+// the groups' interfaces are not their objects' first bases, so a delete that does not see the
+// interfaces' virtual destructor frees the wrong address (found by the sanitizer in the real program).
+TEST(DoorControlPluginTest, TheEventViewsDeleteTheSettingsGroupsTheyAreGiven)
+{
+    eventkit::EventBench bench;
+    eventkit::MemoryGroup::Store store;
+    for (const char* name : { "DoorLiveView", "AccessControlLiveView", "DoorBrowserView" }) {
+        std::unique_ptr<QWidget> view;
+        if (QString(name) == "DoorLiveView")
+            view.reset(new QDoorEventLiveView(&bench.hux, name, new eventkit::LocalGroup, new eventkit::MemoryGroup(&store), {}, nullptr));
+        else if (QString(name) == "AccessControlLiveView")
+            view.reset(new QAccessControlLiveView(&bench.hux, name, new eventkit::LocalGroup, new eventkit::MemoryGroup(&store), {}, nullptr));
+        else
+            view.reset(new QDoorEventBrowser(&bench.hux, name, new eventkit::LocalGroup, new eventkit::MemoryGroup(&store), {}, nullptr));
+        EXPECT_TRUE(view) << name;
+    }
 }

@@ -10,6 +10,7 @@
 #include "interfaces/ifobjectmanager.h"
 #include "interfaces/ifobjectproxy.h"
 #include "interfaces/personcontrollerinterface.h"
+#include "interfaces/settingsinterface.h"
 #include "qaccesscontrolitemview.h"
 #include "qdooreventrows.h"
 

@@ -13,6 +13,7 @@
 #include "interfaces/ifobjectproxy.h"
 #include "interfaces/personcontrollerinterface.h"
 #include "interfaces/personviewinterface.h"
+#include "interfaces/settingsinterface.h"
 #include "interfaces/viewmanagerinterface.h"
 #include "qassert.h"
 #include "qdooreventrows.h"

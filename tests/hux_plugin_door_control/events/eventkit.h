@@ -305,6 +305,19 @@ private:
     bool m_locked = false;
 };
 
+// A local group that keeps nothing; made on the heap and handed to a view, which deletes it.
+class LocalGroup : public QObject, public LocalSettingsInterface
+{
+public:
+    void setParent(QObject* parent) override { QObject::setParent(parent); }
+    void removeGroup(const QString&) override { }
+    void setValue(const QString&, const QVariant&) override { }
+    QVariant value(const QString&, const QVariant& d) override { return d; }
+    void setValues(const QHash<QString, QVariant>&) override { }
+    QHash<QString, QVariant> values() override { return {}; }
+    LocalSettingsInterface* subgroup(const QString&) override { return new LocalGroup; }
+};
+
 class GroupSettings : public SettingsManagerInterface
 {
 public:
