@@ -1,6 +1,9 @@
 #include "qhuxplugindoorcontrol.h"
 
 #include "door/qdoormessages.h"
+#include "events/qaccesscontrolliveview.h"
+#include "events/qdooreventbrowser.h"
+#include "events/qdooreventliveview.h"
 #include "ifapp.h"
 #include "interfaces/actionmanagerinterface.h"
 #include "interfaces/huxinterface.h"
@@ -12,6 +15,8 @@
 #include "qgenericactionfactory.h"
 #include "qgenericviewfactory.h"
 #include "qvideolayerdoors.h"
+#include "scheduler/qdoorschedulereventconfigview.h"
+#include "scheduler/qschedulerdooractionconfigview.h"
 
 VideoLayerInterface* QVideoLayerDoorsFactory::create(HuxInterface* app, QWidget* widget, VideoDisplayInterfaceEx* display)
 {
@@ -44,8 +49,18 @@ bool QHuxPluginDoorControl::initialize(const QString&, HuxInterface* app)
         };
         add(QStringLiteral("OnvifDoorControlView"), QString(), QString(), QString(),
             new QGenericViewFactory<QDoorControlView>(app, 0));
+        add(QStringLiteral("DoorLiveView"), door, tr("Live Door Control Events"), QStringLiteral("door"),
+            new QGenericViewFactory<QDoorEventLiveView>(app, 3));
+        add(QStringLiteral("AccessControlLiveView"), door, tr("Live Access Control Events"), QStringLiteral("key"),
+            new QGenericViewFactory<QAccessControlLiveView>(app, 3));
+        add(QStringLiteral("DoorBrowserView"), door, tr("Browse Door Control Events"), QStringLiteral("door"),
+            new QGenericViewFactory<QDoorEventBrowser>(app, 3));
         add(QStringLiteral("DoorListView"), door, tr("Door list"), QStringLiteral("door"),
             new QGenericViewFactory<QDoorListView>(app, 3));
+        add(QStringLiteral("DoorSchedulerEventConfig"), QString(), QString(), QString(),
+            new QGenericViewFactory<QDoorSchedulerEventConfigView>(app, 0));
+        add(QStringLiteral("SchedulerDoorActionConfig"), QString(), QString(), QString(),
+            new QGenericViewFactory<QSchedulerDoorActionConfigView>(app, 0));
         add(QStringLiteral("DoorConfigView"), QString(), tr("Door configuration"), QString(),
             new QGenericViewFactory<QDoorConfigView>(app, 0));
     }

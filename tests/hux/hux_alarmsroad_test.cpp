@@ -67,7 +67,7 @@ const QRect kToolboxTree(12, 95, 500, 480);
 const QPoint kToolboxClose(514, 9);
 const QPoint kAddTab(15, 92);
 const QPoint kTabType(950, 459);
-const QPoint kAlarmsType(800, 856);
+const QPoint kAlarmsType(800, 913);
 const QPoint kAddTabOk(1050, 603);
 const QPoint kAlarmsTab(113, 1060);
 // The header's "Live" and "Playback" tabs; in the playback view the layout tree's first page under
@@ -370,7 +370,8 @@ TEST(HuxAlarmsRoad, TheDefinitionsSoundIsFetchedAndANewCriticalAlarmIsSounded)
     EXPECT_EQ(engine.unhandled().value(0).id, id);
 
     // In administrator mode (no password is set) the toolbox's "Views" tab lists the category
-    // "Alarms" with the view "Alarms" under it, both with the alarm icon (the bell).
+    // "Alarms" with the view "Alarms" under it, both with the alarm icon (the bell); the key of "Live
+    // Access Control Events" above them has the bell's yellow too, so six rows show it.
     const QString shots = work.path();
     ASSERT_TRUE(hand::chooseFromMenu(display, kApplicationMenu, kEnterAdministrator))
         << (openbox.screenshot().save(shots + "/menu.png"), shots.toStdString());
@@ -393,9 +394,9 @@ TEST(HuxAlarmsRoad, TheDefinitionsSoundIsFetchedAndANewCriticalAlarmIsSounded)
         ASSERT_TRUE(hand::click(display, kToolboxViewsTab));
         shot = openbox.screenshot();
         bells = bellRows(shot);
-    } while (bells < 5 && !listed.hasExpired());
+    } while (bells < 6 && !listed.hasExpired());
     shot.save(shots + "/toolbox.png");
-    EXPECT_EQ(bells, 5) << "the toolbox's views; the screen is in " << shots.toStdString();
+    EXPECT_EQ(bells, 6) << "the toolbox's views; the screen is in " << shots.toStdString();
     ASSERT_TRUE(hand::click(display, kToolboxClose));
     ASSERT_TRUE(hand::waitForWindowGone(display, "User Interface Toolbox"));
 

@@ -102,7 +102,7 @@ public:
     GridLayoutManagerInterface* layouts() override { return layoutManager; }
     IconManagerInterface* icons() override { return &iconManager; }
     AdminManagerInterface* admin() override { return &adminManager; }
-    WindowManagerInterface* windows() override { return &windowManager; }
+    WindowManagerInterface* windows() override { return windowsOverride ? windowsOverride : &windowManager; }
     CurrentItemInterface* current() override { return &currentItem; }
     ViewManagerInterface* views() override { return &viewManager; }
     ActionManagerInterface* actions() override { return &actionManager; }
@@ -113,6 +113,7 @@ public:
     NamedIcons iconManager;
     QAdminManager adminManager;
     RecordingWindows windowManager;
+    WindowManagerInterface* windowsOverride = nullptr; // a test's own windows, when set
     QViewManager viewManager;
     QActionManager actionManager;
     QCurrentItem currentItem { this, nullptr };
