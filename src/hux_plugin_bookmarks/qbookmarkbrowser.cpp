@@ -22,6 +22,7 @@
 #include "qhuxutils.h"
 #include "qviewhelper.h"
 #include "widgets/qxmlcombobox.h"
+#include "interfaces/settingsinterface.h"
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QCheckBox>

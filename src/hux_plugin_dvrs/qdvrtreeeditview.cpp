@@ -20,6 +20,7 @@
 #include "texts/qservertexts.h"
 #include "widgets/qxmlcombobox.h"
 #include "widgets/qxmltreewidget.h"
+#include "interfaces/settingsinterface.h"
 
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QGridLayout>

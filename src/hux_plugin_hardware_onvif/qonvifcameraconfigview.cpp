@@ -11,6 +11,7 @@
 #include "interfaces/viewmanagerinterface.h"
 #include "qassert.h"
 #include "qhuxutils.h"
+#include "interfaces/settingsinterface.h"
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>

@@ -9,6 +9,7 @@
 #include "qassert.h"
 #include "qhuxutils.h"
 #include "widgets/qxmltreewidget.h"
+#include "interfaces/settingsinterface.h"
 
 #include <QtCore/QTimer>
 #include <QtCore/QUrl>

@@ -10,6 +10,7 @@
 #include "onvif/qonvifmessages.h"
 #include "qassert.h"
 #include "widgets/qserialportterminal.h"
+#include "interfaces/settingsinterface.h"
 
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFormLayout>

@@ -8,6 +8,7 @@
 #include "onvif/qonvifmessages.h"
 #include "qassert.h"
 #include "qhuxutils.h"
+#include "interfaces/settingsinterface.h"
 
 #include <QtWidgets/QFormLayout>
 #include <QtWidgets/QLabel>

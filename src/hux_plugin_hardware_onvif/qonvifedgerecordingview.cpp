@@ -15,6 +15,7 @@
 #include "qassert.h"
 #include "qhuxutils.h"
 #include "texts/qtimestamp.h"
+#include "interfaces/settingsinterface.h"
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QCheckBox>

@@ -12,6 +12,7 @@
 #include "qhuxutils.h"
 #include "widgets/qxmlcombobox.h"
 #include "widgets/qxmltreewidget.h"
+#include "interfaces/settingsinterface.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtWidgets/QCheckBox>

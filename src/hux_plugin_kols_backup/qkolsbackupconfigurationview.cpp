@@ -17,6 +17,7 @@
 #include "qdvrviewhooks.h"
 #include "qkolsbackuptexts.h"
 #include "qwinhelpers.h"
+#include "interfaces/settingsinterface.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QUrl>

@@ -23,6 +23,7 @@
 #include "qhuxutils.h"
 #include "qposcammap.h"
 #include "widgets/qxmltreewidget.h"
+#include "interfaces/settingsinterface.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QStandardPaths>

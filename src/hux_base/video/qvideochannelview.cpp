@@ -13,6 +13,7 @@
 #include "video/qvideochannelviewprocess.h"
 #include "video/qvideochannelviewrules.h"
 #include "interfaces/viewmanagerinterface.h"
+#include "interfaces/settingsinterface.h"
 
 #include <QtCore/QEvent>
 #include <QtGui/QContextMenuEvent>
