@@ -98,6 +98,17 @@ const QPoint kActionCombo(130, 218);
 const QPoint kAddAction(234, 218);
 const QPoint kSoundField(238, 251);
 
+// Activates the window of that title and waits until it is the active one.
+bool activate(const QString& display, const QString& title)
+{
+    return huxcentraldesk::waitFor([&] {
+        huxdesktop::xdotool(display, { "search", "--onlyvisible", "--name", title, "windowactivate", "--sync" });
+        QByteArray active;
+        return huxdesktop::xdotool(display, { "getactivewindow", "getwindowname" }, &active)
+            && active.trimmed() == title.toUtf8();
+    }, 10000);
+}
+
 std::string texts(HuxRun& hux) { return hux.runTexts().join("\n").right(8000).toStdString(); }
 
 QDvrAlarmCause inputCause()
@@ -191,6 +202,7 @@ TEST(HuxAlarmConfigRoad, TheConfigurationPageBindsDefinesAndNamesAndReadsItAllBa
     const auto type = [&](const QString& text) {
         return huxdesktop::xdotool(display, { "type", "--delay", "30", text });
     };
+    ASSERT_TRUE(activate(display, "Alarm Configuration"));
     ASSERT_TRUE(inDialog(kNameField) && type("Door forced"));
     ASSERT_TRUE(inDialog(kMessageField) && type("The back door was forced"));
     ASSERT_TRUE(inDialog(kSeverityCombo));
@@ -202,16 +214,14 @@ TEST(HuxAlarmConfigRoad, TheConfigurationPageBindsDefinesAndNamesAndReadsItAllBa
         ASSERT_TRUE(inDialog(kAddUser));
         ASSERT_TRUE(hand::waitForWindow(display, "Add user", 10000))
             << (keepShot(screen(*openbox), "alarmconfig", "nouserprompt", shots), "");
-        ASSERT_TRUE(huxdesktop::xdotool(display,
-            { "search", "--sync", "--onlyvisible", "--name", "Add user", "windowactivate", "--sync" }));
-        QThread::msleep(300);
+        // Typed only once the prompt is the active window: keys that reach the definition dialog
+        // instead would end it with its OK.
+        ASSERT_TRUE(activate(display, "Add user")) << (keepShot(screen(*openbox), "alarmconfig", "userprompt", shots), "");
         ASSERT_TRUE(type(user));
-        // The prompt's OK by its key, once the prompt has the focus (a second Return would be the
-        // definition dialog's OK).
-        ASSERT_TRUE(huxdesktop::xdotool(display, { "search", "--sync", "--onlyvisible", "--name", "Add user",
-            "windowactivate", "--sync", "sleep", "0.5", "key", "Return" }));
+        ASSERT_TRUE(activate(display, "Add user") && huxdesktop::xdotool(display, { "key", "Return" }));
         ASSERT_TRUE(hand::waitForWindowGone(display, "Add user", 10000))
             << (keepShot(screen(*openbox), "alarmconfig", "userprompt", shots), "");
+        ASSERT_TRUE(activate(display, "Alarm Configuration"));
         QThread::msleep(500);
     }
     ASSERT_TRUE(inDialog(kExpirySpin));
@@ -270,6 +280,7 @@ TEST(HuxAlarmConfigRoad, TheConfigurationPageBindsDefinesAndNamesAndReadsItAllBa
     };
     ASSERT_TRUE(openDialogOn(kSecondAlarmRow, kEditAlarm));
     const QRect edited = hand::settledWindowPlace(display, "Alarm Configuration");
+    ASSERT_TRUE(activate(display, "Alarm Configuration"));
     ASSERT_TRUE(click(display, edited.topLeft() + kNameField));
     ASSERT_TRUE(huxdesktop::xdotool(display, { "key", "ctrl+a" }) && type("Door forced open"));
     ASSERT_TRUE(click(display, edited.topLeft() + kDialogOk));
