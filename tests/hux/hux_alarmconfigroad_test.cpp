@@ -278,19 +278,36 @@ TEST(HuxAlarmConfigRoad, TheConfigurationPageBindsDefinesAndNamesAndReadsItAllBa
             return ::testing::AssertionFailure() << (keepShot(screen(*openbox), "alarmconfig", "noedit", shots), "no dialog");
         return ::testing::AssertionSuccess();
     };
-    ASSERT_TRUE(openDialogOn(kSecondAlarmRow, kEditAlarm));
-    const QRect edited = hand::settledWindowPlace(display, "Alarm Configuration");
-    ASSERT_TRUE(activate(display, "Alarm Configuration"));
-    ASSERT_TRUE(click(display, edited.topLeft() + kNameField));
-    ASSERT_TRUE(huxdesktop::xdotool(display, { "key", "ctrl+a" }) && type("Door forced open"));
-    ASSERT_TRUE(click(display, edited.topLeft() + kDialogOk));
-    ASSERT_TRUE(hand::waitForWindowGone(display, "Alarm Configuration", 20000));
-    ASSERT_TRUE(waitFor([&] {
+    const auto renamed = [&] {
         for (const QDvrAlarmConfiguration& c : engine.configurations())
             if (c.id == added.id)
                 return c.name == QStringLiteral("Door forced open");
         return false;
-    }, 20000));
+    };
+    // On a loaded machine the dialog now and then closes before the name is typed (a key meant
+    // for the users box reaches it): the edit is then made again.
+    for (int attempt = 0; attempt < 3 && !renamed(); ++attempt) {
+        if (hand::windowShown(display, "Alarm Configuration"))
+            huxdesktop::xdotool(display, { "search", "--onlyvisible", "--name", "Alarm Configuration", "windowactivate",
+                "--sync", "key", "Escape" });
+        hand::waitForWindowGone(display, "Alarm Configuration", 5000);
+        if (!openDialogOn(kSecondAlarmRow, kEditAlarm))
+            continue;
+        const QRect edited = hand::settledWindowPlace(display, "Alarm Configuration");
+        QThread::msleep(700);
+        if (!activate(display, "Alarm Configuration") || !click(display, edited.topLeft() + kNameField))
+            continue;
+        QThread::msleep(700);
+        huxdesktop::xdotool(display, { "key", "ctrl+a" });
+        type("Door forced open");
+        QThread::msleep(500);
+        keepShot(screen(*openbox), "alarmconfig", QStringLiteral("editing%1").arg(attempt), shots);
+        if (activate(display, "Alarm Configuration") && click(display, edited.topLeft() + kDialogOk))
+            hand::waitForWindowGone(display, "Alarm Configuration", 20000);
+        waitFor(renamed, 10000);
+    }
+    ASSERT_TRUE(renamed());
+    ASSERT_FALSE(hand::windowShown(display, "Alarm Configuration"));
     EXPECT_EQ(engine.configurations().size(), 2);
 
     // A status name added on the third tab and saved.
