@@ -127,3 +127,131 @@ TEST(HuxOverlayRoad, AnOverlayPictureCoversTheCameraTileAndSurvivesARestart)
         EXPECT_EQ(hux.process().exitCode(), 0);
     }
 }
+
+namespace {
+
+// A stored 2x2 layout of the desk's four cameras in their order, row by row.
+const QString kFourCameras = QStringLiteral("layout.grid2x2c4.id00000000000000000000000000000077");
+
+void storeFourCameraLayout(const ColourDesk& desk)
+{
+    const QString group = QString(kFourCameras).replace('.', '_');
+    // The local profile's global settings: one file per root group.
+    QSettings layout(desk.settingsPath() + "/local/" + group + ".ini", QSettings::IniFormat);
+    layout.setValue(group + "/gridDataSize", QSize(2, 2));
+    layout.setValue(group + "/gridData",
+        QVariantList { QRect(0, 0, 1, 1), QRect(1, 0, 1, 1), QRect(0, 1, 1, 1), QRect(1, 1, 1, 1) });
+    for (int i = 0; i < 4; ++i)
+        layout.setValue(group + QStringLiteral("/view_%1").arg(i), ColourDesk::cameraView(i));
+}
+
+// The cells' centres and points near their corners, each with the colour it must show.
+QVector<QPair<QPoint, QRgb>> cellsAre(const QVector<QRgb>& colours)
+{
+    QVector<QPair<QPoint, QRgb>> points;
+    const QRect grid = huxcolourdesk::newuser::kGrid;
+    const QSize cell(grid.width() / 2, grid.height() / 2);
+    const QVector<QPoint> centres = huxcolourdesk::quadrantCentres(grid);
+    for (int i = 0; i < 4; ++i) {
+        const QPoint c = centres[i];
+        const QPoint d(cell.width() / 2 - 60, cell.height() / 2 - 60);
+        for (const QPoint& p : { c, c - d, c + d, c + QPoint(d.x(), -d.y()), c + QPoint(-d.x(), d.y()) })
+            points.append({ p, colours[i] });
+    }
+    return points;
+}
+
+std::string describeCells(const QImage& shot)
+{
+    std::string text;
+    for (const QPoint& c : huxcolourdesk::quadrantCentres(huxcolourdesk::newuser::kGrid))
+        text += huxcolourdesk::colourName(huxcolourdesk::colourAt(shot, c)) + " ";
+    return text;
+}
+
+// The height of the menu open over the point: the tallest of the program's windows there that is
+// not its main window.
+int menuHeightOver(const QString& display, QPoint at)
+{
+    int height = 0;
+    for (const QRect& w : huxcolourdesk::hand::programWindows(display)) {
+        if (w.contains(at) && w.height() < 1000)
+            height = qMax(height, w.height());
+    }
+    return height;
+}
+
+} // namespace
+
+TEST(HuxOverlayRoad, OnAFourCameraLayoutOnlyTheAdministratorsMenuOffersThePictureAndItCoversOnlyItsCamera)
+{
+    ColourDesk desk;
+    if (!desk.skipReason().isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << desk.skipReason().toStdString();
+    ASSERT_TRUE(desk.start()) << desk.error().toStdString();
+    storeFourCameraLayout(desk);
+    desk.showInWindow(kFourCameras);
+    const QRgb kMagenta = qRgb(0xff, 0, 0xff);
+    const QString picture = desk.folder() + "/magenta.png";
+    {
+        QImage magenta(1920, 1080, QImage::Format_RGB32);
+        magenta.fill(kMagenta);
+        ASSERT_TRUE(magenta.save(picture, "PNG"));
+    }
+    QVector<QRgb> colours;
+    for (const auto& camera : huxcolourdesk::cameras())
+        colours << camera.colour;
+
+    HuxRun hux(desk.program(), desk.folder());
+    WindowManagerProcess openbox(hux.display());
+    ASSERT_TRUE(openbox.waitReady()) << openbox.report();
+    ASSERT_TRUE(hux.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
+    ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
+    QImage shot;
+    ASSERT_TRUE(huxcolourdesk::waitForColours(openbox, cellsAre(colours), 60000, &shot))
+        << describeCells(shot) << (shot.save(desk.folder() + "/cameras.png"), "");
+
+    // The red camera's cell and the places of its menu's overlay entries in administrator mode.
+    const QPoint red = huxcolourdesk::quadrantCentres(huxcolourdesk::newuser::kGrid)[0];
+    const QPoint setEntry = red + (kSetOverlayEntry - kCentre);
+    const QPoint deleteEntry = red + (kDeleteOverlayEntry - kCentre);
+    const QString display = hux.display();
+    const auto openMenu = [&] {
+        const int under = huxcolourdesk::hand::windowsOver(display, red + QPoint(40, 20));
+        return huxcolourdesk::hand::click(display, red, 3)
+            && huxcolourdesk::hand::waitForPopupAt(display, red + QPoint(40, 20), under);
+    };
+    // Outside administrator mode the cell offers nothing: a right click opens no menu at all, so
+    // neither overlay entry is there.
+    ASSERT_TRUE(huxcolourdesk::hand::click(display, red, 3));
+    EXPECT_FALSE(huxcolourdesk::hand::waitForPopupAt(display, red + QPoint(40, 20), 1, 3000))
+        << (shotOf(openbox).save(desk.folder() + "/usermenu.png"), "a menu outside administrator mode");
+    ASSERT_TRUE(huxdesktop::xdotool(display, { "key", "Escape" }));
+    ASSERT_TRUE(huxcolourdesk::hand::chooseFromMenu(display, kApplicationMenu, kAdministratorEntry));
+    ASSERT_TRUE(openMenu());
+    EXPECT_GT(menuHeightOver(display, red + QPoint(40, 20)), kDeleteOverlayEntry.y() - kCentre.y())
+        << "the administrator's menu reaches down to the overlay entries";
+    shotOf(openbox).save(desk.folder() + "/administratormenu.png");
+    ASSERT_TRUE(huxcolourdesk::hand::click(display, setEntry));
+    ASSERT_TRUE(huxcolourdesk::hand::waitForWindow(display, "Choose overlay image", 20000))
+        << (shotOf(openbox).save(desk.folder() + "/nodialog.png"), "");
+    QThread::msleep(1000);
+    ASSERT_TRUE(huxdesktop::xdotool(display, { "type", "--delay", "20", picture }));
+    ASSERT_TRUE(huxdesktop::xdotool(display, { "key", "Return" }));
+    ASSERT_TRUE(huxcolourdesk::hand::waitForWindowGone(display, "Choose overlay image"));
+
+    // The picture covers the red camera's cell; the other three keep their cameras' colours.
+    QVector<QRgb> covered = colours;
+    covered[0] = kMagenta;
+    EXPECT_TRUE(huxcolourdesk::waitForColours(openbox, cellsAre(covered), 30000, &shot))
+        << describeCells(shot) << (shot.save(desk.folder() + "/covered.png"), "");
+    EXPECT_EQ(storedOverlay(desk), picture);
+    // Deleting it shows all four cameras again.
+    ASSERT_TRUE(huxcolourdesk::hand::chooseFromMenu(display, red, deleteEntry, 3));
+    EXPECT_TRUE(huxcolourdesk::waitForColours(openbox, cellsAre(colours), 30000, &shot))
+        << describeCells(shot) << (shot.save(desk.folder() + "/deleted.png"), "");
+    EXPECT_EQ(storedOverlay(desk), QString());
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish());
+    EXPECT_EQ(hux.process().exitCode(), 0);
+}

@@ -9,6 +9,7 @@
 #include "texts/qeventtexts.h"
 #include "widgets/qdvralarmcombobox.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QPushButton>
@@ -83,13 +84,26 @@ void QDvrAlarmManagerView::refreshList()
     m_tree->resizeColumnToContents(0);
 }
 
+void QDvrAlarmManagerView::runDialog(const QDvrAlarmConfiguration& configuration)
+{
+    // The program may close this view while the dialog runs (a lost connection, the program's end
+    // with the dialog open): the dialog is then deleted with the view, so it lives on the heap, and
+    // nothing of the view is touched after it returns.
+    const QPointer<QDvrAlarmManagerView> self(this);
+    const QPointer<QDvrAlarmConfigurationDialog> dialog
+        = new QDvrAlarmConfigurationDialog(configuration, m_manager, m_app, this, 0);
+    QDvrViewHooks::runDialog(dialog);
+    if (!self)
+        return;
+    delete dialog.data();
+    refreshList();
+}
+
 void QDvrAlarmManagerView::addAlarm()
 {
     if (!m_manager)
         return;
-    QDvrAlarmConfigurationDialog dialog(QDvrAlarmConfiguration(), m_manager, m_app, this, 0);
-    QDvrViewHooks::runDialog(&dialog);
-    refreshList();
+    runDialog(QDvrAlarmConfiguration());
 }
 
 void QDvrAlarmManagerView::editAlarm()
@@ -100,9 +114,7 @@ void QDvrAlarmManagerView::editAlarm()
     const QDvrAlarmConfiguration c = m_manager->configuration(row->data(0, Qt::UserRole).toString());
     if (c.id.isEmpty())
         return;
-    QDvrAlarmConfigurationDialog dialog(c, m_manager, m_app, this, 0);
-    QDvrViewHooks::runDialog(&dialog);
-    refreshList();
+    runDialog(c);
 }
 
 void QDvrAlarmManagerView::removeAlarm()
@@ -111,10 +123,13 @@ void QDvrAlarmManagerView::removeAlarm()
     if (!row || !m_manager)
         return;
     const QString id = row->data(0, Qt::UserRole).toString();
-    if (QDvrViewHooks::message(QMessageBox::Question, this, tr("Remove alarm"),
-            tr("Are you sure you want to remove alarm \"%1\"?").arg(row->text(0)),
-            QMessageBox::Yes | QMessageBox::No)
-        != QMessageBox::Yes)
+    const QPointer<QDvrAlarmManagerView> self(this);
+    const bool yes = QDvrViewHooks::message(QMessageBox::Question, this, tr("Remove alarm"),
+                         tr("Are you sure you want to remove alarm \"%1\"?").arg(row->text(0)),
+                         QMessageBox::Yes | QMessageBox::No)
+        == QMessageBox::Yes;
+    // Closed while the question was open: nothing is removed.
+    if (!yes || !self)
         return;
     m_manager->removeConfiguration(id, this);
     refreshList();

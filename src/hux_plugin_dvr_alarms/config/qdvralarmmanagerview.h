@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dvralarms/qdvralarmrecords.h"
 #include "qcontextdata.h"
 
 #include <QtWidgets/QWidget>
@@ -33,6 +34,9 @@ public slots:
     void removeAlarm();
 
 private:
+    // Runs the configuration dialog on the definition, then refills the list.
+    void runDialog(const QDvrAlarmConfiguration& configuration);
+
     QDvrAlarmManager* m_manager = nullptr;
     HuxInterface* m_app = nullptr;
     QTreeWidget* m_tree = nullptr;

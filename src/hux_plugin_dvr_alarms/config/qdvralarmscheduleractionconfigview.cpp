@@ -11,6 +11,7 @@
 #include "qdvrviewhooks.h"
 #include "widgets/qdvralarmcombobox.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QLabel>
@@ -100,8 +101,16 @@ void QDvrAlarmSchedulerActionConfigView::accept()
 
 void QDvrAlarmSchedulerActionConfigView::insertMessageParam()
 {
-    QSchedulerEventParamDialog dialog(m_app, m_schedulerName, m_taskId, this);
-    if (QDvrViewHooks::runDialog(&dialog) != QDialog::Accepted || dialog.result().isEmpty())
+    // On the heap and watched: the program may close this dialog (a lost connection, its end) while
+    // the parameter list runs, deleting the list with it.
+    const QPointer<QDvrAlarmSchedulerActionConfigView> self(this);
+    const QPointer<QSchedulerEventParamDialog> dialog
+        = new QSchedulerEventParamDialog(m_app, m_schedulerName, m_taskId, this);
+    const int answer = QDvrViewHooks::runDialog(dialog);
+    if (!self)
         return;
-    m_message->insertPlainText(dialog.result());
+    const QString parameter = dialog ? dialog->result() : QString();
+    delete dialog.data();
+    if (answer == QDialog::Accepted && !parameter.isEmpty())
+        m_message->insertPlainText(parameter);
 }

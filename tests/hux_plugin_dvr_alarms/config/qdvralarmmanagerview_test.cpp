@@ -7,6 +7,7 @@
 #include "configkit.h"
 #include "messageboxcloser.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTreeWidget>
@@ -147,4 +148,40 @@ TEST_F(ManagerViewTest, AStaleIdOpensNothingAndARefusedRemovalKeepsTheRow)
     EXPECT_EQ(hooks.dialogCount, 0);
     EXPECT_EQ(hooks.boxes, QStringList { "Remove alarm|Are you sure you want to remove alarm \"Fire\"?" })
         << "only the refused removal asked";
+}
+
+TEST_F(ManagerViewTest, AViewClosedWhileItsDialogOrQuestionRunsIsLeftAlone)
+{
+    // The program closes the view with the dialog open (a lost connection, the program's end): the
+    // dialog goes with the view and nothing is stored or refreshed afterwards.
+    for (const char* button : { "addButton", "editButton" }) {
+        SCOPED_TRACE(button);
+        auto* view = new QDvrAlarmManagerView(manager.get(), &hux, "DvrAlarmManagerView", nullptr, nullptr, {});
+        view->treeWidget()->setCurrentItem(view->treeWidget()->topLevelItem(0));
+        bool gone = false;
+        hooks.dialogs = [&](QDialog* d) {
+            const QPointer<QDialog> dialog(d);
+            delete view;
+            gone = dialog.isNull();
+            return int(QDialog::Rejected);
+        };
+        if (QLatin1String(button) == QLatin1String("addButton"))
+            view->addAlarm();
+        else
+            view->editAlarm();
+        EXPECT_TRUE(gone) << "the dialog was the view's";
+    }
+    EXPECT_EQ(engine->calls("DvrAlarmSet"), 0);
+
+    auto* view = new QDvrAlarmManagerView(manager.get(), &hux, "DvrAlarmManagerView", nullptr, nullptr, {});
+    view->treeWidget()->setCurrentItem(view->treeWidget()->topLevelItem(0));
+    // The question answered Yes after the view was closed under it (the last check of this case: the
+    // hooks' own box is not put back).
+    QDvrViewHooks::setMessageBox(
+        [&](QMessageBox::Icon, QWidget*, const QString&, const QString&, QMessageBox::StandardButtons) {
+            delete view;
+            return QMessageBox::Yes;
+        });
+    view->removeAlarm();
+    EXPECT_EQ(engine->calls("DvrAlarmRemove"), 0);
 }

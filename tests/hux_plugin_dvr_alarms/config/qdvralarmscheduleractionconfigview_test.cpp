@@ -10,6 +10,7 @@
 #include "scheduler/qschedulermessages.h"
 #include "widgets/qdvralarmcombobox.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeWidget>
@@ -200,6 +201,23 @@ TEST_F(SchedulerActionTest, AParameterReplacesTheSelection)
     hooks.dialogs = [](QDialog*) { return int(QDialog::Rejected); };
     dialog->messageParamButton()->click();
     EXPECT_EQ(edit->toPlainText(), QStringLiteral("Door %Time% open"));
+}
+
+TEST_F(SchedulerActionTest, ADialogClosedWhileItsParameterListRunsIsLeftAlone)
+{
+    // The scheduler editor's dialog closed by the program under the parameter list.
+    auto dialog = open("t1", "i1");
+    QDvrAlarmSchedulerActionConfigView* raw = dialog.get();
+    bool gone = false;
+    hooks.dialogs = [&](QDialog* d) {
+        const QPointer<QDialog> params(d);
+        dialog.reset();
+        gone = params.isNull();
+        return int(QDialog::Accepted);
+    };
+    raw->insertMessageParam();
+    EXPECT_TRUE(gone) << "the list was the dialog's";
+    EXPECT_FALSE(dialog);
 }
 
 TEST_F(SchedulerActionTest, FailuresShowTheBoxAndTheStoreStillCloses)
