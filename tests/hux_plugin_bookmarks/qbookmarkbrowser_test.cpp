@@ -14,6 +14,8 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QTreeWidget>
 
+#include <QtCore/QDeadlineTimer>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -111,6 +113,15 @@ TEST_F(BrowserTest, TheCameraFilterCountsOnlyWhenItCanBeSeen)
 {
     auto browser = makeBrowser();
     browser->descriptionEdit()->setText("GATE");
+    // The clear button fades in on an animation of Qt's own that nothing owns until it ends: the
+    // test lets it end, or it would outlive the test as a leak.
+    for (QObject* child : browser->descriptionEdit()->children()) {
+        if (child->metaObject()->indexOfProperty("opacity") < 0)
+            continue;
+        QDeadlineTimer faded(5000);
+        while (child->property("opacity").toReal() < 1.0 && !faded.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
     browser->privateBox()->setChecked(false);
     const struct
     {
