@@ -63,7 +63,7 @@ const QPoint kApplicationMenu(1701, 25);
 const QPoint kEnterAdministrator(1760, 38);
 const QPoint kConfigurationTools(1760, 65);
 const QPoint kToolboxViewsTab(171, 80);
-const QRect kToolboxTree(12, 95, 500, 480);
+const QRect kToolboxTree(12, 95, 500, 920);
 const QPoint kToolboxClose(514, 9);
 const QPoint kAddTab(15, 92);
 const QPoint kTabType(950, 459);
@@ -387,6 +387,14 @@ TEST(HuxAlarmsRoad, TheDefinitionsSoundIsFetchedAndANewCriticalAlarmIsSounded)
         }
     }
     ASSERT_TRUE(tools) << shots.toStdString();
+    // The views' tree is taller than the toolbox's window: the window is made tall enough to show
+    // it whole, so that no row is scrolled out of sight.
+    const QRect toolbox = hand::settledWindowPlace(display, QStringLiteral("User Interface Toolbox"));
+    ASSERT_TRUE(toolbox.isValid());
+    ASSERT_TRUE(huxdesktop::xdotool(display,
+        { "search", "--onlyvisible", "--name", "User Interface Toolbox", "windowsize", "--sync",
+            QString::number(toolbox.width()), "1040" }));
+    QThread::msleep(500);
     QImage shot;
     int bells = 0;
     QDeadlineTimer listed(30000);

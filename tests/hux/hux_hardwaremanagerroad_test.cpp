@@ -76,7 +76,7 @@ bool openDeviceList(const QString& display, const WindowManagerProcess& openbox,
     if (!click(display, { 928, 17 }) || !hand::chooseFromMenu(display, { 1775, 26 }, { 1779, 38 }))
         return false;
     for (int attempt = 0; attempt < 10; ++attempt) {
-        if (!click(display, { 125, 397 }))
+        if (!click(display, { 125, 415 }))
             return false;
         QDeadlineTimer deadline(5000);
         do {

@@ -188,6 +188,10 @@ protected:
         env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null/no-session-bus");
         // The programs' messages on their output, which the test reads, rather than in the journal.
         env.insert("QT_FORCE_STDERR_LOGGING", "1");
+        // The tools draw nothing with OpenGL: without the GLX integration no GL driver is loaded, and
+        // unloaded again at exit (Mesa's software driver leaves an allocation behind that the leak
+        // check can no longer name once its library is gone).
+        env.insert("QT_XCB_GL_INTEGRATION", "none");
         return env;
     }
     void startTray()
@@ -449,7 +453,7 @@ TEST_F(ScannerRoad, ConfiguredFromTheTrayItPostsTheScansOfTheLearnedKeyboardToHu
     // "Quit" ends both programs.
     ASSERT_NO_FATAL_FAILURE(trayMenu(1));
     ASSERT_TRUE(m_tillsetup.waitForFinished(20000)) << output().constData();
-    EXPECT_EQ(m_tillsetup.exitCode(), 0);
+    EXPECT_EQ(m_tillsetup.exitCode(), 0) << output().right(4000).constData();
     EXPECT_TRUE(running(scannerTool("tillgrab")).isEmpty());
 }
 
