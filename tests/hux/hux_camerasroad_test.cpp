@@ -204,7 +204,7 @@ bool openDeviceList(const QString& display, const WindowManagerProcess& openbox,
     if (!click(display, { 928, 17 }) || !hand::chooseFromMenu(display, { 1775, 26 }, { 1779, 38 }))
         return false;
     for (int attempt = 0; attempt < 10; ++attempt) {
-        if (!click(display, { 125, 397 }))
+        if (!click(display, { 125, 415 }))
             return false;
         QDeadlineTimer deadline(5000);
         do {
@@ -296,7 +296,7 @@ void camerasAreAddedShownAndKept()
     openbox.screenshot().save(keep + "/onvif-listed.png");
 
     // The camera's video channel page under "Video" of the tree.
-    ASSERT_TRUE(click(display, { 113, 436 }));
+    ASSERT_TRUE(click(display, { 113, 454 }));
     // The live view of the channel shows the camera's colour.
     const QRgb green = huxcolourdesk::cameras()[1].colour;
     const QVector<QPair<QPoint, QRgb>> centre { { QPoint(1485, 574), green } };
@@ -321,7 +321,7 @@ void camerasAreAddedShownAndKept()
     openbox.screenshot().save(keep + "/onvif-dual.png");
 
     // RTSP: the add view by its URL on the desk's server.
-    ASSERT_TRUE(click(display, { 125, 397 }));
+    ASSERT_TRUE(click(display, { 125, 415 }));
     ASSERT_TRUE(waitUntilTrue([&] { return showsDeviceList(shot = openbox.screenshot()); }, 20000))
         << (shot.save(keep + "/list2.png"), "no device list");
     ASSERT_TRUE(openAddView(display, openbox, keep, 1))
@@ -345,7 +345,7 @@ void camerasAreAddedShownAndKept()
     EXPECT_TRUE(waitForMjpegColour(port, rtspChannel, red, &seen, 90000)) << huxcolourdesk::colourName(seen);
     openbox.screenshot().save(keep + "/rtsp-listed.png");
     // Its channel page, the second entry under "Video": the RTSP view in configure mode.
-    ASSERT_TRUE(click(display, { 113, 454 }));
+    ASSERT_TRUE(click(display, { 113, 472 }));
     const QVector<QPair<QPoint, QRgb>> rtspCentre { { QPoint(1514, 554), red } };
     EXPECT_TRUE(huxcolourdesk::waitForColours(openbox, rtspCentre, 60000, &shot, 16))
         << huxcolourdesk::colourName(huxcolourdesk::colourAt(shot, QPoint(1514, 554)));
