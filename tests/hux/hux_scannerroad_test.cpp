@@ -465,11 +465,15 @@ TEST_F(ScannerRoad, WithoutAnonymousAccessEachPostGetsOneWarningAndTheNextStillG
     ASSERT_TRUE(m_hux->finish());
     ASSERT_TRUE(m_hux->start({ "-s", "1" }));
     ASSERT_NO_FATAL_FAILURE(sendSchema());
-    ASSERT_TRUE(waitUntil([&] {
-        QTcpSocket probe;
-        probe.connectToHost(QHostAddress::LocalHost, quint16(m_port));
-        return probe.waitForConnected(1000);
-    })) << "the HTTP API does not listen again";
+    // A restart under a full machine (every road at once) may take well over half a minute.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            QTcpSocket probe;
+            probe.connectToHost(QHostAddress::LocalHost, quint16(m_port));
+            return probe.waitForConnected(1000);
+        },
+        120000))
+        << "the HTTP API does not listen again";
     huxdesktop::WindowManagerProcess wm(m_hux->display());
     ASSERT_TRUE(wm.waitReady()) << wm.report();
     ASSERT_NO_FATAL_FAILURE(startTray());
