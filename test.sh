@@ -30,6 +30,12 @@ export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 jobs="${HUX_JOBS:-$(nproc)}"
 
 echo "phase: build"
+# A fresh tree takes about 14 GB; a disk that fills mid-build shows only as crashed linkers and
+# failed code generators, so say it plainly first.
+avail_kb=$(df -Pk . | awk 'NR == 2 { print $4 }')
+if [[ ! -d "build/$mode" ]] && (( avail_kb < 14 * 1024 * 1024 )); then
+    echo "warning: $((avail_kb / 1024 / 1024)) GB free here; a fresh build/$mode needs about 14 GB" >&2
+fi
 cmake -S . -B "build/$mode" -G Ninja "${compilers[@]}" \
     -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1" \
     -DHUX_SANITIZE="$sanitize" -DHUX_BUILD_TESTS=ON -DHUX_BUILD_FUZZERS="$fuzzers"
