@@ -7,11 +7,7 @@
 // administrator the operator drags the group to the cell's middle; after a restart it is drawn there.
 // The "Door list" tab added from the panel-type chooser lists "Gate" with its red door icon and state
 // texts, and a right click on its row opens the same mode menu, whose "Locked" reaches the server.
-#include "huxcolourdesk.h"
-
-#include "devicesettings/qdevicesettingsmessages.h"
-#include "general/qchannelstatemessages.h"
-#include "qbinio.h"
+#include "huxdoorserver.h"
 
 #include <QtCore/QRegularExpression>
 
@@ -19,6 +15,7 @@
 #include <functional>
 
 using huxcolourdesk::ColourDesk;
+using huxdoorserver::DoorServer;
 using huxdesktop::WindowManagerProcess;
 using huxdesktop::xdotool;
 
@@ -107,122 +104,6 @@ bool redDoorAt(const QImage& shot, const QRect& group)
     return g > 0 && redPixels(shot, QRect(group.topLeft(), QSize(g, g))) > g * g / 4;
 }
 
-class DoorsRoad
-{
-public:
-    DoorsRoad()
-    {
-        m_app.setIoManager(&m_io);
-        registerCmdServerMessages(&m_io);
-        registerMessageFamilies(&m_io);
-        registerDeviceSettingsMessages(&m_io);
-        m_io.init(&m_app);
-    }
-    QIoManager* io() { return &m_io; }
-    // A notification of the server's object (its own name), on the event socket.
-    bool notify(FakeKolsServer& fake, int socket, const QString& object, IfMsg* message)
-    {
-        QByteArray payload;
-        if (!QCmdSerializer(&m_io).writeMessage(object, message, &payload))
-            return false;
-        fake.send(socket, quint32(1501), payload);
-        return true;
-    }
-    // The server's schema on this run's event socket, door 3 linked to the camera through the server's
-    // settings object of the device-settings plugin, and the door forced open, locked, with "Locked"
-    // and "Unlocked" allowed.
-    ::testing::AssertionResult prepare(ColourDesk& desk, int events, const QString& camera)
-    {
-        FakeKolsServer& fake = desk.kols();
-        const QIfPtr<IfNetSchemaMsg> schema = makeMessage<IfNetSchemaMsg>(io());
-        if (!schema)
-            return ::testing::AssertionFailure() << "no schema message";
-        schema->data().schema = FakeKolsServer::integrationSchema();
-        if (!notify(fake, events, QString(), schema.get()))
-            return ::testing::AssertionFailure() << "schema not sent";
-
-        const QIfPtr<IfDeviceSettingsForChannel> link = makeMessage<IfDeviceSettingsForChannel>(io());
-        if (!link)
-            return ::testing::AssertionFailure() << "no link message";
-        link->data().camera = camera;
-        QBinIoWriter writer(link->dataSize());
-        if (!link->writeData(writer))
-            return ::testing::AssertionFailure() << "link not written";
-        const QJsonObject item { { "uuid", QString::fromLatin1(qGuidToRfc4122(IfDeviceSettingsForChannel::IID).toBase64()) },
-            { "data", QString::fromLatin1(writer.bytes().toBase64()) } };
-        const QByteArray body
-            = QJsonDocument(QJsonObject { { "id", "door.3" }, { "msg", item } }).toJson(QJsonDocument::Compact);
-        QByteArray answer;
-        QDeadlineTimer linked(30000);
-        while (!(answer = apiCall(desk.httpPort(), "settings&device=kols.001", "DeviceSettingsSetData", body)).contains("{")
-            && !linked.hasExpired())
-            QThread::msleep(200);
-        if (!answer.contains("{"))
-            return ::testing::AssertionFailure() << "door not linked: " << answer.toStdString();
-
-        const QIfPtr<IfDoorChangedNotify> forced = makeMessage<IfDoorChangedNotify>(io());
-        if (!forced)
-            return ::testing::AssertionFailure() << "no door message";
-        forced->data().alarmState = 11;
-        forced->data().mode = 1;
-        forced->data().physicalState = 21;
-        forced->data().lastAccessState = 47;
-        forced->data().supportedActions = { 1, 2 };
-        if (!notify(fake, events, QStringLiteral("door..live..0..kols..3"), forced.get()))
-            return ::testing::AssertionFailure() << "door state not sent";
-        return ::testing::AssertionSuccess();
-    }
-    // The server becomes the current device (its entry, the second after the workstation, in the
-    // quick-access list of devices), repeated until the screenshot passes the test or the time is up.
-    static bool showServer(const QString& display, WindowManagerProcess& wm, QImage* shot,
-        const std::function<bool(const QImage&)>& done, int msec = 90000)
-    {
-        QDeadlineTimer shown(msec);
-        for (int attempts = 0; !shown.hasExpired(); ++attempts) {
-            if (attempts % 10 == 0) {
-                xdotool(display, { "search", "--sync", "--name", "Desk", "windowactivate", "--sync" });
-                xdotool(display, { "key", "F9", "sleep", "1", "type", "--delay", "100", "2" });
-                xdotool(display, { "sleep", "1", "key", "Return" });
-            }
-            *shot = wm.screenshot();
-            if (done(*shot))
-                return true;
-            QThread::msleep(500);
-        }
-        return false;
-    }
-    // The requests of one interface the server received, decoded as a server would.
-    QList<QIfPtr<IfCmd>> requests(FakeKolsServer& fake, const QGuid& iid, QStringList* objects)
-    {
-        QList<QIfPtr<IfCmd>> out;
-        fake.poll();
-        for (const QJsonObject& e : fake.events("request")) {
-            if (e.value("iid").toString() != QString::fromLatin1(iid.toBytes().toHex()))
-                continue;
-            const QString name = e.value("object").toString();
-            QByteArray raw = QByteArray::fromHex(e.value("id").toString().toLatin1())
-                + QByteArray::fromHex(e.value("iid").toString().toLatin1());
-            const QByteArray wide(reinterpret_cast<const char*>(name.utf16()), name.size() * 2);
-            const quint32 size = quint32(wide.size());
-            raw.append(reinterpret_cast<const char*>(&size), 4);
-            raw += wide + QByteArray::fromHex(e.value("body").toString().toLatin1());
-            QByteArray id;
-            QString object;
-            IfCmd* cmd = nullptr;
-            if (QCmdSerializer(&m_io).readCommand(raw.constData(), raw.size(), &id, &object, &cmd)
-                != QCmdSerializer::Success)
-                continue;
-            out << QIfPtr<IfCmd>::adopt(cmd);
-            objects->append(object);
-        }
-        return out;
-    }
-
-private:
-    FakeApp m_app;
-    QIoManager m_io;
-};
-
 } // namespace
 
 TEST(HuxDoors, AForcedDoorShowsItsRedIconOverItsCameraItsMenuUnlocksItAndItsGroupMovesAndIsListed)
@@ -233,15 +114,10 @@ TEST(HuxDoors, AForcedDoorShowsItsRedIconOverItsCameraItsMenuUnlocksItAndItsGrou
         HUX_SKIP_WITHOUT_TOOL() << desk.skipReason().toStdString();
     ASSERT_TRUE(desk.start()) << desk.error().toStdString();
     desk.showInWindow(ColourDesk::cameraView(kCamera));
-    {
-        QSettings keys(desk.settingsPath() + "/local/keyboardShortcuts.ini", QSettings::IniFormat);
-        keys.setValue("keyboardShortcuts.default/actions",
-            QVariantMap { { QString::number(Qt::Key_F9), "QuickAccessAction.quickcurrentdevice" } });
-        keys.setValue("keyboardShortcuts.default/modified", 1);
-    }
+    DoorServer::bindQuickDeviceKey(desk);
     FakeKolsServer& fake = desk.kols();
     fake.reply(IfDoorSetMode::IID, 1);
-    DoorsRoad road;
+    DoorServer road;
 
     int lastEvents = 0;
     // A first run takes the server into its list; the next one starts with it, its settings object
@@ -282,7 +158,7 @@ TEST(HuxDoors, AForcedDoorShowsItsRedIconOverItsCameraItsMenuUnlocksItAndItsGrou
         ASSERT_TRUE(road.prepare(desk, events, ColourDesk::cameraView(kCamera))) << describe(hux);
 
         QImage shot;
-        DoorsRoad::showServer(display, openbox, &shot, [&](const QImage& s) {
+        DoorServer::showServer(display, openbox, &shot, [&](const QImage& s) {
             cell = boxOf(s, kGreen);
             if (cell.width() <= 300 || cell.height() <= 200)
                 return false;
@@ -350,7 +226,7 @@ TEST(HuxDoors, AForcedDoorShowsItsRedIconOverItsCameraItsMenuUnlocksItAndItsGrou
     ASSERT_NE(events, 0) << describe(hux);
     ASSERT_TRUE(road.prepare(desk, events, ColourDesk::cameraView(kCamera))) << describe(hux);
     QImage shot;
-    const bool kept = DoorsRoad::showServer(display, openbox, &shot, [&](const QImage& s) {
+    const bool kept = DoorServer::showServer(display, openbox, &shot, [&](const QImage& s) {
         return redDoorAt(s, moved) || redDoorAt(s, group);
     });
     ASSERT_TRUE(kept) << (shot.save(desk.folder() + "/restart.png"), "no door group") << describe(hux);

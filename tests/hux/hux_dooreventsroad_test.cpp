@@ -1,0 +1,294 @@
+// The door-event road in the real program on the grid's desk: the fake recording server "kols.001"
+// names its door-events and door-manager objects in its schema beside door 3 "Gate", which is linked
+// to the desk's red camera 0 while the window shows the green camera. "Live Door Control Events",
+// added to the left panel from the panel-type chooser, asks the server's events object for the last
+// hour (99 events, newest first) once the server is the current device and lists the answer; an
+// access event the server posts comes in as a new top row, and a double click on it shows camera 0
+// in the window. "Browse Door Control Events" sends a search for the checked door and lists its
+// result.
+#include "huxdoorserver.h"
+
+#include "fakekolsrequests.h"
+
+#include <QtCore/QDateTime>
+
+#include <algorithm>
+
+using huxcolourdesk::ColourDesk;
+using huxdesktop::WindowManagerProcess;
+using huxdesktop::xdotool;
+using huxdoorserver::DoorServer;
+
+namespace {
+
+const int kRedCamera = 0;
+const int kGreenCamera = 1;
+
+// Places on the 1920 x 1080 screen of the maximised window: the application menu and its first entry
+// (the panel takes new tabs in administrator mode), the left panel's "Add a new tab ..."
+// button, the type chooser of its dialog with the three door-event rows (under "Access Control",
+// before "Door list"), its OK, the panel's second tab at its foot, and the panel.
+const QPoint kApplicationMenu(1775, 26);
+const QPoint kEnterAdministrator(1780, 38);
+const QPoint kAddTab(15, 92);
+const QPoint kTabType(950, 459);
+const QPoint kLiveDoorEventsType(800, 569);
+const QPoint kBrowseDoorEventsType(800, 607);
+const QPoint kAddTabOk(1050, 603);
+const QPoint kSecondTab(110, 1058);
+const QPoint kThirdTab(285, 1058);
+// The door event browser in that panel: its configuration menu's button, its search button, the
+// check box of door 3 "Gate" and its label in the door list, and its result table under the filters.
+const QPoint kConfigure(128, 142);
+const QPoint kSearch(277, 142);
+const QPoint kGateBox(244, 240);
+const QRect kGateLabel(258, 232, 40, 16);
+const QRect kResults(14, 372, 290, 300);
+const QRect kPanel(12, 110, 300, 930);
+// The window's video area, right of the panel.
+const QRect kWindow(330, 110, 1570, 930);
+
+std::string describe(HuxRun& hux) { return hux.runTexts().join("\n").right(6000).toStdString(); }
+
+// The rows of text in the rectangle, top to bottom: bands of lines with dark pixels, at least 6 px
+// high, apart by at least one clear line.
+QVector<QRect> textRows(const QImage& shot, const QRect& rect)
+{
+    QVector<QRect> rows;
+    int top = -1;
+    for (int y = rect.top(); y <= rect.bottom() + 1; ++y) {
+        const bool dark = y <= rect.bottom() && huxcolourdesk::hand::hasText(shot, QRect(rect.left(), y, rect.width(), 1));
+        if (dark && top < 0)
+            top = y;
+        if (!dark && top >= 0) {
+            if (y - top >= 6)
+                rows << QRect(rect.left(), top, rect.width(), y - top);
+            top = -1;
+        }
+    }
+    return rows;
+}
+
+// The rows of the rectangle drawn in the item views' selection colour (Fusion's highlight).
+QRect highlightOf(const QImage& shot, const QRect& rect)
+{
+    QRect box;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        if (huxcolourdesk::nearColour(huxcolourdesk::colourAt(shot, QPoint(rect.left() + 4, y)), qRgb(0x30, 0x8c, 0xc6), 6))
+            box |= QRect(rect.left(), y, rect.width(), 1);
+    return box;
+}
+
+QDoorEvent doorEvent(qint64 time, int type, int state, const QString& card)
+{
+    QDoorEvent e;
+    e.id = time;
+    e.doorNumber = 3;
+    e.doorName = QStringLiteral("Gate");
+    e.cardNo = card;
+    e.time = time;
+    e.deivceTime = time;
+    e.direction = 1;
+    e.type = type;
+    e.state = state;
+    e.stateString = QStringLiteral("Granted");
+    e.deviceId = QStringLiteral("kols");
+    return e;
+}
+
+// The server's answer to every DoorEventQuery from now on: the events, newest first.
+void serveEvents(FakeKolsServer& fake, IfIoManager* io, const QList<QDoorEvent>& events)
+{
+    IfDoorEventQuery* created = nullptr;
+    ASSERT_TRUE(io->create(&created));
+    const QIfPtr<IfDoorEventQuery> answer = QIfPtr<IfDoorEventQuery>::adopt(created);
+    answer->res().events = events;
+    answer->setResult(true);
+    fake.reply(IfDoorEventQuery::IID, 1, kolsResponseBody(io, answer.get()));
+}
+
+// Adds a tab of the chosen type to the left panel and shows it.
+::testing::AssertionResult addPanelTab(const QString& display, const WindowManagerProcess& openbox, QPoint type)
+{
+    bool adding = false;
+    for (int attempt = 0; attempt < 5 && !adding; ++attempt) {
+        if (!huxcolourdesk::hand::click(display, kAddTab))
+            return ::testing::AssertionFailure() << "no click";
+        adding = huxcolourdesk::hand::waitForWindow(display, "Add a new tab", 5000);
+    }
+    if (!adding)
+        return ::testing::AssertionFailure() << "no \"Add a new tab\" dialog";
+    if (!huxcolourdesk::hand::chooseFromMenu(display, kTabType, type) || !huxcolourdesk::hand::click(display, kAddTabOk)
+        || !huxcolourdesk::hand::waitForWindowGone(display, "Add a new tab"))
+        return ::testing::AssertionFailure() << "the dialog did not take the type";
+    Q_UNUSED(openbox);
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
+TEST(HuxDoorEvents, TheLiveListAsksTheServerTakesItsEventAndShowsTheDoorsCameraAndTheBrowserSearchesTheDoor)
+{
+    namespace hand = huxcolourdesk::hand;
+    ColourDesk desk;
+    if (!desk.skipReason().isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << desk.skipReason().toStdString();
+    ASSERT_TRUE(desk.start()) << desk.error().toStdString();
+    desk.showInWindow(ColourDesk::cameraView(kGreenCamera));
+    DoorServer::bindQuickDeviceKey(desk);
+    FakeKolsServer& fake = desk.kols();
+    DoorServer server;
+    const qint64 started = QDateTime::currentMSecsSinceEpoch();
+    serveEvents(fake, server.io(),
+        { doorEvent(started - 600000, 2, 40, QStringLiteral("1001")), doorEvent(started - 1200000, 2, 41, QStringLiteral("1002")) });
+
+    int lastEvents = 0;
+    {
+        HuxRun first(desk.program(), desk.folder());
+        ASSERT_TRUE(first.start(ColourDesk::arguments()));
+        ASSERT_TRUE(first.waitFor("> load")) << describe(first);
+        ASSERT_TRUE(desk.addKolsServer()) << desk.error().toStdString() << describe(first);
+        lastEvents = waitForEventLogin(fake, 30000);
+        first.signal(SIGTERM);
+        ASSERT_TRUE(first.finish());
+    }
+
+    HuxRun hux(desk.program(), desk.folder());
+    const QString display = hux.display();
+    ASSERT_FALSE(display.isEmpty());
+    WindowManagerProcess openbox(display);
+    ASSERT_TRUE(openbox.waitReady()) << openbox.report();
+    ASSERT_TRUE(hux.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
+    ASSERT_TRUE(hux.waitFor("> load")) << describe(hux);
+    int events = 0;
+    ASSERT_TRUE(fake.waitFor([&] {
+        events = waitForEventLogin(fake, 1000);
+        return events != 0 && events != lastEvents;
+    }, 60000)) << describe(hux);
+    QString schema = FakeKolsServer::integrationSchema();
+    schema.replace(QStringLiteral("<config>"),
+        QStringLiteral("<config><item object=\"object.doors.events\"/><item object=\"object.doors.manager\"/>"));
+    ASSERT_TRUE(server.prepare(desk, events, ColourDesk::cameraView(kRedCamera), schema)) << describe(hux);
+
+    // The live list in the left panel; the server made the current device: the list asks its events
+    // object for the last hour, newest first, and shows the two events of the answer.
+    ASSERT_TRUE(hand::chooseFromMenu(display, kApplicationMenu, kEnterAdministrator)) << describe(hux);
+    ASSERT_TRUE(addPanelTab(display, openbox, kLiveDoorEventsType)) << describe(hux);
+    QImage shot;
+    QList<QIfPtr<IfCmd>> queries;
+    QStringList objects;
+    bool asked = false;
+    for (int attempt = 0; attempt < 3 && !asked; ++attempt) {
+        DoorServer::chooseServer(display);
+        asked = fake.waitFor([&] {
+            objects.clear();
+            queries = server.requests(fake, IfDoorEventQuery::IID, &objects);
+            return !queries.isEmpty();
+        }, 20000);
+    }
+    shot = openbox.screenshot();
+    ASSERT_TRUE(asked) << (shot.save(desk.folder() + "/asked.png"), "no query reached the server") << describe(hux);
+    EXPECT_EQ(objects.value(0), QStringLiteral("object.doors.events..kols")) << "the server's own name of its object";
+    const QIfPtr<IfDoorEventQuery> lastHour = queries[0].query<IfDoorEventQuery>();
+    ASSERT_TRUE(lastHour);
+    EXPECT_EQ(lastHour->req().limit, 99);
+    EXPECT_TRUE(lastHour->req().desc);
+    EXPECT_EQ(lastHour->req().time2 - lastHour->req().time1, 3600000);
+    EXPECT_GE(lastHour->req().time2, started);
+    EXPECT_TRUE(lastHour->req().doorNumbers.isEmpty());
+
+    QVector<QRect> rows;
+    QDeadlineTimer listed(30000);
+    do {
+        hand::click(display, kSecondTab);
+        rows = textRows(shot = openbox.screenshot(), kPanel);
+    } while (rows.size() < 3 && !listed.hasExpired() && (QThread::msleep(500), true));
+    shot.save(desk.folder() + "/live.png");
+    ASSERT_EQ(rows.size(), 3) << "the header and the two events of the answer\n" << describe(hux);
+
+    // The server's access event of now comes in as the new top row.
+    const QIfPtr<IfDoorEventNotify> posted = makeMessage<IfDoorEventNotify>(server.io());
+    ASSERT_TRUE(posted);
+    posted->data().event = doorEvent(QDateTime::currentMSecsSinceEpoch(), 2, 40, QStringLiteral("7007"));
+    ASSERT_TRUE(server.notify(fake, events, QStringLiteral("object.doors.events..kols"), posted.get()));
+    QDeadlineTimer grown(30000);
+    do
+        rows = textRows(shot = openbox.screenshot(), kPanel);
+    while (rows.size() < 4 && !grown.hasExpired() && (QThread::msleep(300), true));
+    shot.save(desk.folder() + "/posted.png");
+    ASSERT_EQ(rows.size(), 4) << "no new row\n" << describe(hux);
+
+    // A double click on the new event (row 1, under the header): the door's camera, red, in the window.
+    // The selection followed the new row, which was the newest: the highlighted row is the top one.
+    const QRect selected = highlightOf(shot, kPanel);
+    ASSERT_FALSE(selected.isNull()) << "no selected row";
+    EXPECT_LT(selected.bottom(), rows[2].top()) << "the selected row is not above the older ones";
+    const QPoint newest(kPanel.left() + 60, selected.center().y());
+    ASSERT_TRUE(xdotool(display, { "mousemove", QString::number(newest.x()), QString::number(newest.y()), "sleep", "0.3",
+        "click", "--repeat", "2", "--delay", "80", "1" }));
+    const QVector<QPair<QPoint, QRgb>> red { { kWindow.center(), huxcolourdesk::cameras()[kRedCamera].colour } };
+    EXPECT_TRUE(huxcolourdesk::waitForColours(openbox, red, 30000, &shot))
+        << (shot.save(desk.folder() + "/shown.png"), "the door's camera is not in the window ")
+        << huxcolourdesk::colourName(huxcolourdesk::colourAt(shot, kWindow.center())) << "\n" << describe(hux);
+
+    // The browser as the panel's third tab: "Gate" checked, a search sends that door alone and lists
+    // the server's answer.
+    ASSERT_TRUE(addPanelTab(display, openbox, kBrowseDoorEventsType)) << describe(hux);
+    const int before = queries.size();
+    QDeadlineTimer browsing(20000);
+    do {
+        hand::click(display, kThirdTab);
+        shot = openbox.screenshot();
+    } while (!hand::hasText(shot, kGateLabel) && !browsing.hasExpired() && (QThread::msleep(500), true));
+    ASSERT_TRUE(hand::hasText(shot, kGateLabel)) << (shot.save(desk.folder() + "/browser.png"), "no door list") << describe(hux);
+    ASSERT_TRUE(hand::click(display, kGateBox));
+    ASSERT_TRUE(hand::click(display, kSearch));
+    ASSERT_TRUE(fake.waitFor([&] {
+        objects.clear();
+        queries = server.requests(fake, IfDoorEventQuery::IID, &objects);
+        return queries.size() > before;
+    }, 30000)) << (openbox.screenshot().save(desk.folder() + "/search.png"), "no search") << describe(hux);
+    const QIfPtr<IfDoorEventQuery> search = queries.last().query<IfDoorEventQuery>();
+    ASSERT_TRUE(search);
+    EXPECT_EQ(search->req().doorNumbers, QList<qint32> { 3 });
+    EXPECT_EQ(search->req().doorDevices.size(), 1);
+    EXPECT_EQ(search->req().limit, 500);
+    EXPECT_EQ(objects.last(), QStringLiteral("object.doors.events..kols"));
+    QDeadlineTimer found(20000);
+    do
+        rows = textRows(shot = openbox.screenshot(), kResults);
+    while (rows.size() < 2 && !found.hasExpired() && (QThread::msleep(300), true));
+    EXPECT_EQ(rows.size(), 2) << (shot.save(desk.folder() + "/results.png"), "the answer's two events");
+
+    // "Export to CSV file ..." of the configuration menu: the file dialog takes the typed path.
+    const QString csv = desk.folder() + "/doors.csv";
+    ASSERT_TRUE(hand::click(display, kConfigure));
+    QThread::msleep(800);
+    ASSERT_TRUE(xdotool(display, { "key", "Down", "sleep", "0.2", "key", "Down", "sleep", "0.2", "key", "Down", "sleep",
+        "0.2", "key", "Down", "sleep", "0.2", "key", "Return" }));
+    ASSERT_TRUE(hand::waitForWindow(display, "Export table", 10000))
+        << (openbox.screenshot().save(desk.folder() + "/menu.png"), "no file dialog");
+    QThread::msleep(800);
+    ASSERT_TRUE(xdotool(display, { "key", "ctrl+a", "type", "--delay", "20", csv }));
+    ASSERT_TRUE(xdotool(display, { "key", "Return" }));
+    ASSERT_TRUE(hand::waitForWindowGone(display, "Export table"));
+    QDeadlineTimer written(20000);
+    while (!QFileInfo(csv).size() && !written.hasExpired())
+        QThread::msleep(200);
+    QThread::msleep(500);
+    xdotool(display, { "key", "Return" });
+    QProcess reader;
+    reader.start("/usr/bin/python3", { "-c",
+        "import csv,sys\nrows=list(csv.reader(open(sys.argv[1],newline='',encoding='utf-8-sig')))\n"
+        "print(len(rows));print('|'.join(rows[0]));print('|'.join(r[1]+' '+r[4]+' '+r[5] for r in rows[1:]))",
+        csv });
+    ASSERT_TRUE(reader.waitForFinished(30000));
+    const QStringList lines = QString::fromUtf8(reader.readAllStandardOutput()).split('\n');
+    EXPECT_EQ(lines.value(0), QStringLiteral("3")) << reader.readAllStandardError().toStdString();
+    EXPECT_EQ(lines.value(1), QStringLiteral("Time|Door|Direction|Type|State|Card|User"));
+    EXPECT_EQ(lines.value(2), QStringLiteral("Gate Granted 1001|Gate Granted 1002")) << "newest first, the server's state text";
+
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish());
+    EXPECT_EQ(hux.process().exitCode(), 0) << hux.process().readAllStandardError().right(4000).toStdString();
+}
