@@ -5,12 +5,14 @@
 // hour (99 events, newest first) once the server is the current device and lists the answer; an
 // access event the server posts comes in as a new top row, and a double click on it shows camera 0
 // in the window. "Browse Door Control Events" sends a search for the checked door and lists its
-// result.
+// result, exports it to CSV (read back by Python's csv module) and keeps a search named "Night" in
+// the connection's settings over the program's end.
 #include "huxdoorserver.h"
 
 #include "fakekolsrequests.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QDirIterator>
 
 #include <algorithm>
 
@@ -127,7 +129,7 @@ void serveEvents(FakeKolsServer& fake, IfIoManager* io, const QList<QDoorEvent>&
 
 } // namespace
 
-TEST(HuxDoorEvents, TheLiveListAsksTheServerTakesItsEventAndShowsTheDoorsCameraAndTheBrowserSearchesTheDoor)
+TEST(HuxDoorEvents, TheLiveListAsksTheServerTakesItsEventAndShowsTheDoorsCameraTheBrowserSearchesExportsAndKeepsASearch)
 {
     namespace hand = huxcolourdesk::hand;
     ColourDesk desk;
@@ -288,7 +290,36 @@ TEST(HuxDoorEvents, TheLiveListAsksTheServerTakesItsEventAndShowsTheDoorsCameraA
     EXPECT_EQ(lines.value(1), QStringLiteral("Time|Door|Direction|Type|State|Card|User"));
     EXPECT_EQ(lines.value(2), QStringLiteral("Gate Granted 1001|Gate Granted 1002")) << "newest first, the server's state text";
 
+    // "Add predefined search ...": the search, named "Night", is kept in the connection's global
+    // settings group "doorSearches" beside the five defaults.
+    ASSERT_TRUE(hand::click(display, kConfigure));
+    QThread::msleep(800);
+    ASSERT_TRUE(xdotool(display, { "key", "Down", "sleep", "0.2", "key", "Return" }));
+    ASSERT_TRUE(hand::waitForWindow(display, "Add predefined search", 10000))
+        << (openbox.screenshot().save(desk.folder() + "/addmenu.png"), "no name dialog");
+    QThread::msleep(500);
+    ASSERT_TRUE(xdotool(display, { "search", "--sync", "--name", "Add predefined search", "windowactivate", "--sync" }));
+    ASSERT_TRUE(xdotool(display, { "type", "--delay", "50", "Night" }));
+    ASSERT_TRUE(xdotool(display, { "sleep", "0.3", "key", "Return" }));
+    ASSERT_TRUE(hand::waitForWindowGone(display, "Add predefined search"))
+        << (openbox.screenshot().save(desk.folder() + "/named.png"), "the name dialog stayed");
+
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());
     EXPECT_EQ(hux.process().exitCode(), 0) << hux.process().readAllStandardError().right(4000).toStdString();
+    QStringList stored;
+    QDirIterator files(desk.settingsPath(), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (file.open(QIODevice::ReadOnly) && file.readAll().contains("Night"))
+            stored << file.fileName();
+    }
+    ASSERT_EQ(stored.size(), 1) << "the searches' file";
+    QSettings searches(stored.first(), QSettings::IniFormat);
+    QStringList names;
+    for (const QString& key : searches.allKeys())
+        if (key.endsWith(QStringLiteral("requestNames")))
+            names = searches.value(key).toStringList();
+    EXPECT_EQ(names.size(), 6) << stored.first().toStdString();
+    EXPECT_EQ(names.value(5), QStringLiteral("Night"));
 }
