@@ -28,6 +28,7 @@
 #include "hux_plugin_hardware_virtual_outputs/qhuxpluginhardwarevirtualoutputs.h"
 #include "hux_plugin_hardware_onvif/qhuxpluginhardwareonvif.h"
 #include "hux_plugin_hardware_rtsp/qhuxpluginhardwarertsp.h"
+#include "hux_plugin_hardware_hikvision/qhuxpluginhardwarehikvision.h"
 #include "crash_report/qcrashhandler.h"
 #include "huxmedia.h"
 #include "huxnetwork.h"
@@ -260,6 +261,8 @@ void createBuiltInGuiPlugins(QHux& hux)
     hux.pluginManager()->add(new QHuxPluginSystemSettings(&hux)); // row 17, "SystemSettings"
     // 26, "Bolid": the Bolid family and views, and in this mode the "Show camera" listener.
     hux.pluginManager()->add(new QHuxPluginBolid(QStringLiteral("hux"), &hux));
+    // 32: the Hikvision I/O family and the board mode view, opened from the device list by name.
+    hux.pluginManager()->add(new QHuxPluginHardwareHikvision(&hux));
     // 34: the overlay pictures over the video cells, a layer on every display.
     hux.pluginManager()->add(new QHuxPluginOverlay(&hux));
     // 40, "HuxPluginRoger": the Roger family and the settings view of a server's RACS integration.
