@@ -29,6 +29,7 @@
 #include "hux_plugin_hardware_onvif/qhuxpluginhardwareonvif.h"
 #include "hux_plugin_hardware_rtsp/qhuxpluginhardwarertsp.h"
 #include "hux_plugin_hardware_hikvision/qhuxpluginhardwarehikvision.h"
+#include "hux_plugin_serial/qhuxpluginserial.h"
 #include "crash_report/qcrashhandler.h"
 #include "huxmedia.h"
 #include "huxnetwork.h"
@@ -252,6 +253,8 @@ void createBuiltInGuiPlugins(QHux& hux)
     hux.pluginManager()->add(new QHuxPluginUsers(&hux)); // row 7, "Users"
     hux.pluginManager()->add(new QHuxPluginSmtp(&hux)); // row 12, "Smtp"
     hux.pluginManager()->add(new QHuxPluginHttp(&hux)); // row 13, "Http"
+    // 14, "Serial": the serial family, the port and sniffer views and the scheduler's serial items.
+    hux.pluginManager()->add(new QHuxPluginSerial(&hux));
     hux.pluginManager()->add(new QHuxPluginAlarmSystem(&hux)); // row 15, "HuxPluginAlarmSystem"
     hux.pluginManager()->add(new QHuxPluginHardwareVirtualOutputs(&hux));
     hux.pluginManager()->add(new QHuxPluginHardwareManager(&hux));
