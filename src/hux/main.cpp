@@ -28,6 +28,7 @@
 #include "hux_plugin_hardware_virtual_outputs/qhuxpluginhardwarevirtualoutputs.h"
 #include "hux_plugin_hardware_onvif/qhuxpluginhardwareonvif.h"
 #include "hux_plugin_hardware_rtsp/qhuxpluginhardwarertsp.h"
+#include "hux_plugin_hardware_advantech/qhuxpluginhardwareadvantech.h"
 #include "hux_plugin_hardware_hikvision/qhuxpluginhardwarehikvision.h"
 #include "hux_plugin_serial/qhuxpluginserial.h"
 #include "crash_report/qcrashhandler.h"
@@ -264,6 +265,8 @@ void createBuiltInGuiPlugins(QHux& hux)
     hux.pluginManager()->add(new QHuxPluginSystemSettings(&hux)); // row 17, "SystemSettings"
     // 26, "Bolid": the Bolid family and views, and in this mode the "Show camera" listener.
     hux.pluginManager()->add(new QHuxPluginBolid(QStringLiteral("hux"), &hux));
+    // 31: the Advantech ADAM family, the module add view over the discovery and the settings view.
+    hux.pluginManager()->add(new QHuxPluginHardwareAdvantech(&hux));
     // 32: the Hikvision I/O family and the board mode view, opened from the device list by name.
     hux.pluginManager()->add(new QHuxPluginHardwareHikvision(&hux));
     // 34: the overlay pictures over the video cells, a layer on every display.

@@ -5,6 +5,8 @@
 FakeIoModuleDevice::FakeIoModuleDevice(IfTaskQueue* queue, const QString& device)
     : m_observer(queue, device)
 {
+    m_observer.registerHandlerForAdmin<IfHardwareDiscoveryStart>(this, &FakeIoModuleDevice::onDiscoveryStart);
+    m_observer.registerHandlerForAdmin<IfHardwareDiscoveryData>(this, &FakeIoModuleDevice::onDiscoveryData);
     m_observer.registerHandlerForAdmin<IfHikvisionIoGetConfig>(this, &FakeIoModuleDevice::onHikGet);
     m_observer.registerHandlerForAdmin<IfHikvisionIoChangeConfig>(this, &FakeIoModuleDevice::onHikChange);
     m_observer.registerHandlerForAdmin<IfAdvantechAdamAdd>(this, &FakeIoModuleDevice::onAdamAdd);
@@ -49,6 +51,28 @@ bool FakeIoModuleDevice::begin(IfCmd* cmd)
         return true;
     cmd->setError(failure.value());
     return false;
+}
+
+void FakeIoModuleDevice::onDiscoveryStart(int, IfHardwareDiscoveryStart* cmd)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    discoveryCategories.append(cmd->req().categoryId);
+    if (!begin(cmd))
+        return;
+    discovered += foundOnStart;
+    foundOnStart.clear();
+    cmd->setResult(true);
+}
+
+void FakeIoModuleDevice::onDiscoveryData(int, IfHardwareDiscoveryData* cmd)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    discoveryCategories.append(cmd->req().categoryId);
+    if (!begin(cmd))
+        return;
+    cmd->res().categoryId = cmd->req().categoryId;
+    cmd->res().discoveredHardware = discovered;
+    cmd->setResult(true);
 }
 
 void FakeIoModuleDevice::onHikGet(int, IfHikvisionIoGetConfig* cmd)

@@ -3,13 +3,14 @@
 // The I/O module service of a device, bound under a hardware manager object name (for example
 // "object.hardware..srv1"), answering the Hikvision, Advantech and Modbus commands the way the
 // device plugins outside this program do: it keeps the boards' and modules' settings and the Modbus
-// devices it created, records each command by name, and fails the commands of a name with a planned
+// devices it created, answers the hardware discovery commands, records each command by name, and fails the commands of a name with a planned
 // status. Only administrators of its device are served; locally created commands pass.
 //
 // Where it differs from a real service: it talks to no board, module or Modbus device.
 
 #include "callbacks/qobjectproxyobserver.h"
 #include "advantech/qadvantechmessages.h"
+#include "hardware/qhardwaremessages.h"
 #include "hikvision/qhikvisionmessages.h"
 #include "modbus/qmodbusmessages.h"
 
@@ -33,6 +34,12 @@ public:
 
     void failCommand(const QString& name, int status);
     QStringList received() const;
+
+    // Discovery, as the hardware manager answers it for the category asked: what has been found
+    // so far, and what a start adds to it.
+    QList<QHardwareDeviceData> discovered;
+    QList<QHardwareDeviceData> foundOnStart;
+    QStringList discoveryCategories; // of every start and data request, in order
 
     // Hikvision: the board's mode as answered, and every change in order.
     QHikvisionIoGetConfigRes hikvision;
@@ -59,6 +66,8 @@ public:
 
 private:
     bool begin(IfCmd* cmd);
+    void onDiscoveryStart(int, IfHardwareDiscoveryStart* cmd);
+    void onDiscoveryData(int, IfHardwareDiscoveryData* cmd);
     void onHikGet(int, IfHikvisionIoGetConfig* cmd);
     void onHikChange(int, IfHikvisionIoChangeConfig* cmd);
     void onAdamAdd(int, IfAdvantechAdamAdd* cmd);
