@@ -30,6 +30,7 @@
 #include "hux_plugin_hardware_rtsp/qhuxpluginhardwarertsp.h"
 #include "hux_plugin_hardware_advantech/qhuxpluginhardwareadvantech.h"
 #include "hux_plugin_hardware_hikvision/qhuxpluginhardwarehikvision.h"
+#include "hux_plugin_hardware_modbus/qhuxpluginhardwaremodbus.h"
 #include "hux_plugin_serial/qhuxpluginserial.h"
 #include "crash_report/qcrashhandler.h"
 #include "huxmedia.h"
@@ -269,6 +270,8 @@ void createBuiltInGuiPlugins(QHux& hux)
     hux.pluginManager()->add(new QHuxPluginHardwareAdvantech(&hux));
     // 32: the Hikvision I/O family and the board mode view, opened from the device list by name.
     hux.pluginManager()->add(new QHuxPluginHardwareHikvision(&hux));
+    // 33: the Modbus family, the device add view with its discovery and the configuration view.
+    hux.pluginManager()->add(new QHuxPluginHardwareModbus(&hux));
     // 34: the overlay pictures over the video cells, a layer on every display.
     hux.pluginManager()->add(new QHuxPluginOverlay(&hux));
     // 40, "HuxPluginRoger": the Roger family and the settings view of a server's RACS integration.
