@@ -282,3 +282,28 @@ TEST_F(ModbusViewTest, LongListsFromThePeerAreShownAndNothingIsSentUnasked)
     EXPECT_EQ(add.serialPortCombo()->count(), 100000);
     EXPECT_TRUE(locked([&] { return device.modbusTcpAdds; }).isEmpty());
 }
+
+TEST_F(ModbusViewTest, AFailedPollStopsPollingAndKeepsTheButtons)
+{
+    QModbusDiscoveryWidget::setPollInterval(5);
+    locked([&] {
+        device.modbusModels.models = { model("Acme", "IO-8", true, false) };
+        return 0;
+    });
+    device.failCommand("HardwareDiscoveryData", 5);
+    for (int box = 0; box < 2; ++box)
+        answerBox(QMessageBox::Ok);
+    QModbusDeviceAddView add(&kit.hux, view("ModbusDeviceAddView"), nullptr, nullptr, {}, nullptr);
+    QModbusDiscoveryWidget* discovery = add.discoveryWidget();
+    // The first read failed, the start succeeded, its read failed too: busy look, start pressed.
+    EXPECT_FALSE(discovery->devicesWidget()->isEnabled());
+    EXPECT_FALSE(discovery->progressBar()->isHidden());
+    EXPECT_FALSE(discovery->startButton()->isEnabled());
+    EXPECT_TRUE(discovery->cancelButton()->isEnabled());
+    EXPECT_EQ(discovery->devicesWidget()->topLevelItemCount(), 0);
+    const int reads = device.received().count("HardwareDiscoveryData");
+    HardwareGuiKit::spin(50);
+    EXPECT_EQ(device.received().count("HardwareDiscoveryData"), reads); // no further poll
+    EXPECT_TRUE(modals.idle());
+    QModbusDiscoveryWidget::setPollInterval(0);
+}
