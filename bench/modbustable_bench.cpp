@@ -172,7 +172,8 @@ void BM_TableWidgetAnchor(benchmark::State& state)
     for (auto _ : state) {
         QTableWidget widget(4000, 3);
         int row = 0;
-        const QList<QModbusAddressRange>* lists[] = { &t.discreteInputs, &t.coils, &t.inputRegisters, &t.holdingRegisters };
+        const QList<QModbusAddressRange>* lists[]
+            = { &t.discreteInputs, &t.coils, &t.inputRegisters, &t.holdingRegisters };
         for (int type = 0; type < 4; ++type)
             for (const QModbusAddressRange& r : *lists[type]) {
                 auto* first = new QTableWidgetItem;

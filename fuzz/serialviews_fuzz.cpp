@@ -9,11 +9,11 @@
 #include "ports/qtcpserialportconfigdialog.h"
 #include "ports/qvirtualdirserialportconfigview.h"
 #include "ports/qvirtualfileserialportconfigview.h"
-#include "sniffer/qsondrixserialconfigdialog.h"
 #include "qmodbusaddresstabledialog.h"
 #include "qmodbusdeviceaddview.h"
 #include "qmodbusdeviceconfigview.h"
 #include "qmodbusdiscoverywidget.h"
+#include "sniffer/qsondrixserialconfigdialog.h"
 
 #include "../tests/support/fakeapp.h"
 #include "callbacks/qobjectproxyobserver.h"
@@ -131,7 +131,8 @@ void closeBoxes()
 
 template <class View> void openAndApply(Engine* e, const char* name, const QContextData& context = {})
 {
-    View view(&e->root, QString::fromLatin1(name) + ".object.device..hux", nullptr, nullptr, context, nullptr);
+    View view(
+        &e->root, QString::fromLatin1(name) + ".object.device..hux", nullptr, nullptr, context, nullptr);
     view.applyChanges();
 }
 
@@ -181,14 +182,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         openAndApply<QSondrixSerialConfigDialog>(engine, "VeskoSnifferSerialPortConfigView");
         break;
     case 6:
-        openAndApply<QSondrixSerialConfigDialog>(engine, "VeskoSnifferSerialPortConfigView", { { "add", true } });
+        openAndApply<QSondrixSerialConfigDialog>(
+            engine, "VeskoSnifferSerialPortConfigView", { { "add", true } });
         break;
     case 7:
         openAndApply<QModbusDeviceAddView>(engine, "ModbusDeviceAddView");
         break;
     case 8: {
-        QModbusDeviceConfigView view(&engine->root, QStringLiteral("ModbusDeviceConfigView.object.device..hux"), nullptr,
-            nullptr, {}, nullptr);
+        QModbusDeviceConfigView view(&engine->root,
+            QStringLiteral("ModbusDeviceConfigView.object.device..hux"), nullptr, nullptr, {}, nullptr);
         view.setConfig();
         break;
     }
@@ -201,7 +203,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         dialog.accept();
         // What OK keeps is a subset of what came, each range valid.
         const QModbusAddressTable kept = dialog.addressTable();
-        for (const auto* list : { &kept.discreteInputs, &kept.coils, &kept.inputRegisters, &kept.holdingRegisters })
+        for (const auto* list :
+            { &kept.discreteInputs, &kept.coils, &kept.inputRegisters, &kept.holdingRegisters })
             for (const QModbusAddressRange& r : *list)
                 if (r.startAddress < 0 || r.valuesCount <= 0)
                     __builtin_trap();

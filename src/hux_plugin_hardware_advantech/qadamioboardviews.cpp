@@ -63,8 +63,9 @@ bool run(IfCmd* cmd, IfObjectProxy* proxy, QWidget* view, HuxInterface* app)
 
 } // namespace
 
-QAdamIoBoardAddView::QAdamIoBoardAddView(HuxInterface* app, const QString& name, LocalSettingsInterface* localSettings,
-    GlobalSettingsInterface* globalSettings, const QContextData&, QWidget* parent)
+QAdamIoBoardAddView::QAdamIoBoardAddView(HuxInterface* app, const QString& name,
+    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings, const QContextData&,
+    QWidget* parent)
     : QWidget(parent)
     , m_app(app)
 {
@@ -79,7 +80,8 @@ QAdamIoBoardAddView::QAdamIoBoardAddView(HuxInterface* app, const QString& name,
     layout->addWidget(m_list);
     auto* buttons = new QHBoxLayout;
     m_addOther = new QPushButton(tr("Add not listed device"), this);
-    m_refresh = new QPushButton(QIcon(QStringLiteral(":/icons/browser_refresh.png")), tr("Refresh list"), this);
+    m_refresh
+        = new QPushButton(QIcon(QStringLiteral(":/icons/browser_refresh.png")), tr("Refresh list"), this);
     buttons->addWidget(m_addOther);
     buttons->addStretch(1);
     buttons->addWidget(m_refresh);
@@ -166,15 +168,16 @@ void QAdamIoBoardAddView::applyChanges()
 
 void QAdamIoBoardAddView::addOtherAddress()
 {
-    const QString ip = QInputDialog::getText(this, tr("Add I/O module"), tr("IP address:"), QLineEdit::Normal, QString());
+    const QString ip
+        = QInputDialog::getText(this, tr("Add I/O module"), tr("IP address:"), QLineEdit::Normal, QString());
     if (ip.isEmpty())
         return;
     sendAdd({ ip });
 }
 
 QAdamIoBoardConfigView::QAdamIoBoardConfigView(HuxInterface* app, const QString& name,
-    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings, const QContextData& context,
-    QWidget* parent)
+    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
+    const QContextData& context, QWidget* parent)
     : QWidget(parent)
     , m_app(app)
 {
@@ -230,10 +233,12 @@ void QAdamIoBoardConfigView::applyChanges()
     n.subnet = m_subnetEdit->text();
     if (n.ip == m_ip && n.subnet == m_subnet && n.gateway == m_gateway)
         return;
-    const QString question = tr("You are about to change %1 network configuration. The device will require a "
-                                "reboot and will be available again in a few minutes. Do you wish to continue?")
-                                 .arg(m_name);
-    if (QMessageBox::warning(this, tr("Network configuration change"), question, QMessageBox::Yes | QMessageBox::No)
+    const QString question
+        = tr("You are about to change %1 network configuration. The device will require a "
+             "reboot and will be available again in a few minutes. Do you wish to continue?")
+              .arg(m_name);
+    if (QMessageBox::warning(
+            this, tr("Network configuration change"), question, QMessageBox::Yes | QMessageBox::No)
         != QMessageBox::Yes)
         return;
     if (!run(cmd.get(), m_proxy, this, m_app))

@@ -17,8 +17,8 @@
 #include <QtWidgets/QVBoxLayout>
 
 QHikvisionIoBoardConfigView::QHikvisionIoBoardConfigView(HuxInterface* app, const QString& name,
-    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings, const QContextData& context,
-    QWidget* parent)
+    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
+    const QContextData& context, QWidget* parent)
     : QWidget(parent)
     , m_app(app)
 {

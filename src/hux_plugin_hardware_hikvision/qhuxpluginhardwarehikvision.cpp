@@ -24,8 +24,8 @@ bool QHuxPluginHardwareHikvision::initialize(const QString&, HuxInterface* app)
     if (!app->views())
         return true;
     auto* factory = new QGenericViewFactory<QHikvisionIoBoardConfigView>(app, 0);
-    if (!app->views()->addFactory(QStringLiteral("HikvisionIoBoardConfigView"), QString(), QString(), QString(),
-            factory, QString()))
+    if (!app->views()->addFactory(QStringLiteral("HikvisionIoBoardConfigView"), QString(), QString(),
+            QString(), factory, QString()))
         delete factory;
     return true;
 }

@@ -46,7 +46,8 @@ QWidget* QModbusAddressItemDelegate::createEditor(
     return QStyledItemDelegate::createEditor(parent, option, index);
 }
 
-void QModbusAddressItemDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+void QModbusAddressItemDelegate::setModelData(
+    QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
     if (index.column() == 2) {
         if (auto* combo = qobject_cast<QComboBox*>(editor)) {
@@ -79,7 +80,8 @@ QModbusAddressTableDialog::QModbusAddressTableDialog(const QModbusAddressTable& 
     m_add->setToolTip(tr("Add address"));
     m_del = new QPushButton(QIcon(QStringLiteral(":/icons/delete.png")), tr("Remove address"), this);
     m_del->setToolTip(tr("Remove address"));
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
+    auto* buttons
+        = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
     buttons->setObjectName(QStringLiteral("buttonBox"));
     grid->addWidget(m_add, 1, 0);
     grid->addWidget(m_del, 1, 1);

@@ -39,7 +39,8 @@ template <class I> QIfPtr<I> makeCmd(HuxInterface* app)
 
 bool isEmpty(const QModbusAddressTable& t)
 {
-    return t.discreteInputs.isEmpty() && t.coils.isEmpty() && t.inputRegisters.isEmpty() && t.holdingRegisters.isEmpty();
+    return t.discreteInputs.isEmpty() && t.coils.isEmpty() && t.inputRegisters.isEmpty()
+        && t.holdingRegisters.isEmpty();
 }
 
 } // namespace
@@ -241,8 +242,8 @@ void QModbusDeviceAddView::applyChanges()
             if (!cmd)
                 return;
             cmd->req().model = model;
-            cmd->req().config
-                = QModbusForms::rtuConfig(m_serialPort, m_baud, m_dataBits, m_parity, m_stopBits, m_serverAddress->value());
+            cmd->req().config = QModbusForms::rtuConfig(
+                m_serialPort, m_baud, m_dataBits, m_parity, m_stopBits, m_serverAddress->value());
             m_proxy->send(cmd.get());
             executeCmd(cmd.get(), this, m_app->log(), QStringLiteral("DEFAULT_MESSAGE"));
         }

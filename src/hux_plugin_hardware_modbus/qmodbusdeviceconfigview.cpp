@@ -38,8 +38,8 @@ template <class I> QIfPtr<I> makeCmd(HuxInterface* app)
 } // namespace
 
 QModbusDeviceConfigView::QModbusDeviceConfigView(HuxInterface* app, const QString& name,
-    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings, const QContextData& context,
-    QWidget* parent)
+    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
+    const QContextData& context, QWidget* parent)
     : QWidget(parent)
     , m_app(app)
 {
@@ -72,9 +72,9 @@ QModbusDeviceConfigView::QModbusDeviceConfigView(HuxInterface* app, const QStrin
     m_tableButton->setObjectName(QStringLiteral("addressTableButton"));
     m_tableButton->setToolTip(tr("Enter I/O element addresses found in the device documentation."));
     const std::pair<QString, QWidget*> rows[] = { { tr("Model:"), m_model }, { tr("IP Address:"), m_ip },
-        { tr("TCP Port:"), m_tcpPort }, { tr("Serial port name:"), m_serialPort }, { tr("Baud rate:"), m_baud },
-        { tr("Data bits:"), m_dataBits }, { tr("Parity:"), m_parity }, { tr("Stop bits:"), m_stopBits },
-        { tr("Modbus server address:"), m_serverAddress } };
+        { tr("TCP Port:"), m_tcpPort }, { tr("Serial port name:"), m_serialPort },
+        { tr("Baud rate:"), m_baud }, { tr("Data bits:"), m_dataBits }, { tr("Parity:"), m_parity },
+        { tr("Stop bits:"), m_stopBits }, { tr("Modbus server address:"), m_serverAddress } };
     for (const auto& row : rows) {
         auto* label = new QLabel(row.first, this);
         m_labels << label;
@@ -119,12 +119,16 @@ QString QModbusDeviceConfigView::barixHint(const QString& address)
     QUrl url;
     url.setScheme(QStringLiteral("http"));
     url.setHost(address.trimmed(), QUrl::StrictMode);
-    const QString host = url.isValid() && !url.host().isEmpty() ? url.host(QUrl::FullyEncoded).toHtmlEscaped() : QString();
-    return tr("Modbus addressing table for R6, X8, IO12 extension devices can be found on the <b><i>Application "
-              "Setup</i></b> page in <a href=\"http://%1\">the device configuration</a>.<br/>To receive data from "
-              "Barionet serial port add new <b>TCP serial port (client)</b> configured with the device IP address and "
-              "<i>local port</i> number specified in the <i>SERIAL</i> tab on the <b><i>Settings</i></b> page in <a "
-              "href=\"http://%2\">the device configuration</a>.")
+    const QString host
+        = url.isValid() && !url.host().isEmpty() ? url.host(QUrl::FullyEncoded).toHtmlEscaped() : QString();
+    return tr(
+        "Modbus addressing table for R6, X8, IO12 extension devices can be found on the <b><i>Application "
+        "Setup</i></b> page in <a href=\"http://%1\">the device configuration</a>.<br/>To receive data from "
+        "Barionet serial port add new <b>TCP serial port (client)</b> configured with the device IP address "
+        "and "
+        "<i>local port</i> number specified in the <i>SERIAL</i> tab on the <b><i>Settings</i></b> page in "
+        "<a "
+        "href=\"http://%2\">the device configuration</a>.")
         .arg(host, host);
 }
 
@@ -153,13 +157,16 @@ void QModbusDeviceConfigView::loadConfig()
         for (int row = 3; row <= 7; ++row)
             m_labels[row]->hide();
         for (QWidget* w : { static_cast<QWidget*>(m_serialPort), static_cast<QWidget*>(m_baud),
-                 static_cast<QWidget*>(m_dataBits), static_cast<QWidget*>(m_parity), static_cast<QWidget*>(m_stopBits) })
+                 static_cast<QWidget*>(m_dataBits), static_cast<QWidget*>(m_parity),
+                 static_cast<QWidget*>(m_stopBits) })
             w->hide();
     } else {
         m_serialPort->addItems(res.serialPorts);
         const QModbusRtuConfig& c = res.configRtu;
-        m_serialPort->setCurrentIndex(m_serialPort->findText(c.portName, Qt::MatchExactly | Qt::MatchCaseSensitive));
-        m_baud->setCurrentIndex(m_baud->findText(QString::number(c.baudRate), Qt::MatchExactly | Qt::MatchCaseSensitive));
+        m_serialPort->setCurrentIndex(
+            m_serialPort->findText(c.portName, Qt::MatchExactly | Qt::MatchCaseSensitive));
+        m_baud->setCurrentIndex(
+            m_baud->findText(QString::number(c.baudRate), Qt::MatchExactly | Qt::MatchCaseSensitive));
         m_dataBits->setCurrentIndex(
             m_dataBits->findText(QString::number(c.dataBits), Qt::MatchExactly | Qt::MatchCaseSensitive));
         m_parity->setCurrentIndex(m_parity->findData(c.parity));
@@ -203,8 +210,8 @@ void QModbusDeviceConfigView::setConfig()
     if (!cmd)
         return;
     cmd->req().hardwareId = m_hardwareId;
-    cmd->req().config
-        = QModbusForms::rtuConfig(m_serialPort, m_baud, m_dataBits, m_parity, m_stopBits, m_serverAddress->value());
+    cmd->req().config = QModbusForms::rtuConfig(
+        m_serialPort, m_baud, m_dataBits, m_parity, m_stopBits, m_serverAddress->value());
     cmd->req().addressTable = m_addressTable;
     m_proxy->send(cmd.get());
     executeCmd(cmd.get(), this, m_app->log(), QStringLiteral("DEFAULT_MESSAGE"));

@@ -52,9 +52,11 @@ QModbusDiscoveryWidget::QModbusDiscoveryWidget(QWidget* parent)
     m_progress->setValue(-1);
     grid->addWidget(m_progress, 1, 0, 1, 4);
     grid->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 2, 0);
-    m_start = new QPushButton(QIcon(QStringLiteral(":/icons/browser_refresh.png")), tr("Start discovery"), this);
+    m_start
+        = new QPushButton(QIcon(QStringLiteral(":/icons/browser_refresh.png")), tr("Start discovery"), this);
     m_start->setObjectName(QStringLiteral("startDiscoveryButton"));
-    m_cancel = new QPushButton(QIcon(QStringLiteral(":/icons/browser_stop.png")), tr("Cancel discovery"), this);
+    m_cancel
+        = new QPushButton(QIcon(QStringLiteral(":/icons/browser_stop.png")), tr("Cancel discovery"), this);
     m_cancel->setObjectName(QStringLiteral("cancelDiscoveryButton"));
     grid->addWidget(m_start, 2, 1);
     grid->addWidget(m_cancel, 2, 2);
@@ -69,7 +71,8 @@ QModbusDiscoveryWidget::~QModbusDiscoveryWidget()
         m_proxy->release();
 }
 
-void QModbusDiscoveryWidget::init(HuxInterface* app, IfObjectProxy* proxy, const QList<QModbusHwModel>& tcpModels)
+void QModbusDiscoveryWidget::init(
+    HuxInterface* app, IfObjectProxy* proxy, const QList<QModbusHwModel>& tcpModels)
 {
     m_app = app;
     if (proxy != m_proxy) {
@@ -126,7 +129,8 @@ void QModbusDiscoveryWidget::getDiscoveryData()
     m_devices->clear();
     m_discoveredHardware.clear();
     QList<QTreeWidgetItem*> rows;
-    const QList<QHardwareDeviceData> found = cmd->state() == 1 ? cmd->res().discoveredHardware : QList<QHardwareDeviceData>();
+    const QList<QHardwareDeviceData> found
+        = cmd->state() == 1 ? cmd->res().discoveredHardware : QList<QHardwareDeviceData>();
     for (const QHardwareDeviceData& d : found) {
         if (!m_knownModels.contains(QStringLiteral("%1 %2").arg(d.manufacturer, d.model)))
             continue;

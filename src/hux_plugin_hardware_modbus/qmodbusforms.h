@@ -9,10 +9,14 @@
 
 namespace QModbusForms {
 
-inline QString modelText(const QModbusHwModel& m) { return QStringLiteral("%1 %2").arg(m.manufacturer, m.model); }
+inline QString modelText(const QModbusHwModel& m)
+{
+    return QStringLiteral("%1 %2").arg(m.manufacturer, m.model);
+}
 
 // Rates and data bits carry no item data: they are read back from their texts.
-template <class View> void fillLine(QComboBox* baud, QComboBox* dataBits, QComboBox* parity, QComboBox* stopBits)
+template <class View>
+void fillLine(QComboBox* baud, QComboBox* dataBits, QComboBox* parity, QComboBox* stopBits)
 {
     for (const char* rate : { "1200", "2400", "4800", "9600", "19200", "38400", "57600", "115200" })
         baud->addItem(View::tr(rate));

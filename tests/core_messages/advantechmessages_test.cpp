@@ -95,12 +95,13 @@ TEST(AdvantechRecords, XmlNamesPrefixesAndStrictness)
     EXPECT_EQ(toXml(QAdvantechAdamChangeConfigRes()), "<AdvantechAdamChangeConfigRes/>");
     QAdvantechAdamGetConfigRes res { "ADAM-6050", { "10.0.0.5", "10.0.0.1", "255.255.255.0" } };
     EXPECT_EQ(toXml(res),
-        "<AdvantechAdamGetConfigRes><name>ADAM-6050</name><network><ip>10.0.0.5</ip><gateway>10.0.0.1</gateway>"
+        "<AdvantechAdamGetConfigRes><name>ADAM-6050</name><network><ip>10.0.0.5</ip><gateway>10.0.0.1</"
+        "gateway>"
         "<subnet>255.255.255.0</subnet></network></AdvantechAdamGetConfigRes>");
     const QByteArray qualified = toXml(res, true);
     EXPECT_TRUE(qualified.startsWith("<advantech_messages:AdvantechAdamGetConfigRes xmlns:base="));
-    EXPECT_TRUE(qualified.contains(
-        "xmlns:advantech_messages=\"" + QXmlIoWriter::namespaceRoot().toUtf8() + "/wsdl/advantech_messages\""));
+    EXPECT_TRUE(qualified.contains("xmlns:advantech_messages=\"" + QXmlIoWriter::namespaceRoot().toUtf8()
+        + "/wsdl/advantech_messages\""));
     for (const char* name : { "network", "ip", "gateway", "subnet" })
         EXPECT_TRUE(qualified.contains(QByteArray("<advantech_messages:") + name + ">")) << name;
     EXPECT_EQ(qualified.count("xmlns:"), 3);
@@ -113,7 +114,8 @@ TEST(AdvantechRecords, XmlNamesPrefixesAndStrictness)
     QAdvantechAdamChangeConfigReq change;
     EXPECT_FALSE(fromXml(toXml(QAdvantechAdamGetConfigReq { "hw" }), change));
     QAdvantechAdamAddReq list;
-    EXPECT_FALSE(fromXml("<AdvantechAdamAddReq><ips><item>a</item><entry>b</entry></ips></AdvantechAdamAddReq>", list));
+    EXPECT_FALSE(fromXml(
+        "<AdvantechAdamAddReq><ips><item>a</item><entry>b</entry></ips></AdvantechAdamAddReq>", list));
     EXPECT_EQ(list.ips, QStringList { "a" }); // what was read before the failure stays
 }
 
@@ -124,7 +126,8 @@ TEST(AdvantechRecords, JsonKeysAndTypes)
     ASSERT_TRUE(fromJson(toJson(empty), empty));
     EXPECT_TRUE(empty.ips.isEmpty());
 
-    const QJsonObject good = toJson(QAdvantechAdamChangeConfigReq { "hw", { "1.1.1.1", "1.1.1.254", "255.0.0.0" } });
+    const QJsonObject good
+        = toJson(QAdvantechAdamChangeConfigReq { "hw", { "1.1.1.1", "1.1.1.254", "255.0.0.0" } });
     QAdvantechAdamChangeConfigReq read;
     ASSERT_TRUE(fromJson(good, read));
     QJsonObject noNetwork = good;

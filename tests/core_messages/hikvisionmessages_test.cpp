@@ -45,7 +45,8 @@ TEST(HikvisionRecords, BinaryJsonAndXmlForms)
     EXPECT_EQ(bin(QHikvisionIoChangeConfigReq()), Bytes().i32(0).flag(true).flag(false).bytes());
     EXPECT_EQ(bin(QHikvisionIoChangeConfigReq()).size(), 6);
     EXPECT_EQ(bin(QHikvisionIoGetConfigRes()), QByteArray("\x01\x00", 2));
-    EXPECT_EQ(bin(QHikvisionIoChangeConfigReq { "hw1", false, true }), Bytes().str("hw1").flag(false).flag(true).bytes());
+    EXPECT_EQ(bin(QHikvisionIoChangeConfigReq { "hw1", false, true }),
+        Bytes().str("hw1").flag(false).flag(true).bytes());
     EXPECT_EQ(binSize(QHikvisionIoChangeConfigRes()), 0);
 
     // A response cut after singleboard keeps enabled at its default.
@@ -70,8 +71,8 @@ TEST(HikvisionRecords, BinaryJsonAndXmlForms)
     EXPECT_EQ(toXml(QHikvisionIoChangeConfigRes()), "<HikvisionIoChangeConfigRes/>");
     const QByteArray qualified = toXml(QHikvisionIoGetConfigReq { "h" }, true);
     EXPECT_TRUE(qualified.startsWith("<hikvision_messages:HikvisionIoGetConfigReq xmlns:base="));
-    EXPECT_TRUE(qualified.contains(
-        "xmlns:hikvision_messages=\"" + QXmlIoWriter::namespaceRoot().toUtf8() + "/wsdl/hikvision_messages\""));
+    EXPECT_TRUE(qualified.contains("xmlns:hikvision_messages=\"" + QXmlIoWriter::namespaceRoot().toUtf8()
+        + "/wsdl/hikvision_messages\""));
     QHikvisionIoGetConfigReq back;
     ASSERT_TRUE(fromXml(qualified, back));
     EXPECT_EQ(back.hardwareId, "h");

@@ -118,7 +118,8 @@ TEST(ModbusRecords, XmlRootsItemsAndQualifiedEmptyResponses)
 {
     EXPECT_EQ(toXml(QModbusAddConfigRes()), "<ModbusAddConfigRes/>");
     const QByteArray qualified = toXml(QModbusSetConfigRes(), true);
-    EXPECT_TRUE(qualified.startsWith("<modbus_messages:ModbusSetConfigRes xmlns:base=")) << qualified.constData();
+    EXPECT_TRUE(qualified.startsWith("<modbus_messages:ModbusSetConfigRes xmlns:base="))
+        << qualified.constData();
     const int base = qualified.indexOf("xmlns:base="), common = qualified.indexOf("xmlns:common="),
               own = qualified.indexOf("xmlns:modbus_messages=");
     EXPECT_TRUE(base > 0 && base < common && common < own);

@@ -17,7 +17,8 @@ namespace {
 
 const QString kObject = QStringLiteral("object.hardware..srv1");
 
-QHardwareDeviceData module(const char* manufacturer, const char* address, const char* model, const char* id = "")
+QHardwareDeviceData module(
+    const char* manufacturer, const char* address, const char* model, const char* id = "")
 {
     QHardwareDeviceData d;
     d.manufacturer = manufacturer;
@@ -159,7 +160,8 @@ TEST_F(AdamViewTest, ConfigurationAsksBeforeAChangeAndSendsNothingUnchanged)
     QString question;
     answerBox(QMessageBox::No, &question);
     view.applyChanges();
-    EXPECT_TRUE(question.startsWith("Network configuration change|You are about to change ADAM-6050 hall network"));
+    EXPECT_TRUE(
+        question.startsWith("Network configuration change|You are about to change ADAM-6050 hall network"));
     EXPECT_EQ(view.gatewayEdit()->text(), "10.0.0.254");
     EXPECT_TRUE(locked<QList<QAdvantechAdamChangeConfigReq>>([&] { return device.adamChanges; }).isEmpty());
 
@@ -176,5 +178,6 @@ TEST_F(AdamViewTest, ConfigurationAsksBeforeAChangeAndSendsNothingUnchanged)
 
     // Without "hardwareId" the empty identifier is asked for.
     QAdamIoBoardConfigView bare(&kit.hux, "AdamIoBoardConfigView." + kObject, nullptr, nullptr, {}, nullptr);
-    EXPECT_EQ(locked<QList<QAdvantechAdamGetConfigReq>>([&] { return device.adamGets; }).value(1).hardwareId, QString());
+    EXPECT_EQ(locked<QList<QAdvantechAdamGetConfigReq>>([&] { return device.adamGets; }).value(1).hardwareId,
+        QString());
 }

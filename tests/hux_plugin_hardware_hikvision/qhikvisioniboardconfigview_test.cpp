@@ -57,25 +57,27 @@ TEST_F(HikvisionViewTest, ThePluginRegistersTheFamilyAndOneViewByNameOnly)
     QHuxPluginHardwareHikvision again;
     EXPECT_TRUE(again.initialize(QString(), &kit.hux)); // already registered: still true
     EXPECT_TRUE(qobject_cast<HuxPluginInterface*>(&again));
-    QWidget* none = kit.views.createView(nullptr, QStringLiteral("HikvisionIoBoardConfigViewX.") + kObject, nullptr,
-        nullptr, QContextData());
+    QWidget* none = kit.views.createView(
+        nullptr, QStringLiteral("HikvisionIoBoardConfigViewX.") + kObject, nullptr, nullptr, QContextData());
     EXPECT_EQ(none, nullptr);
 }
 
 TEST_F(HikvisionViewTest, TheModeShownFollowsTheBoardAndApplyWritesThePairs)
 {
-    struct Row {
+    struct Row
+    {
         bool enabled, singleboard;
         const char* checked;
     };
-    const Row rows[] = { { false, false, "Disabled" }, { false, true, "Disabled" }, { true, true, "Single card" },
-        { true, false, "Multiple cards" } };
+    const Row rows[] = { { false, false, "Disabled" }, { false, true, "Disabled" },
+        { true, true, "Single card" }, { true, false, "Multiple cards" } };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.checked);
         setBoard(row.enabled, row.singleboard);
-        QHikvisionIoBoardConfigView view(&kit.hux, kView, nullptr, nullptr, { { "hardwareId", "hik.1" } }, nullptr);
+        QHikvisionIoBoardConfigView view(
+            &kit.hux, kView, nullptr, nullptr, { { "hardwareId", "hik.1" } }, nullptr);
         const QRadioButton* checked = view.disabledButton()->isChecked() ? view.disabledButton()
-            : view.singleButton()->isChecked()                          ? view.singleButton()
+            : view.singleButton()->isChecked()                           ? view.singleButton()
                                                                          : view.multipleButton();
         EXPECT_EQ(checked->text(), row.checked);
         EXPECT_EQ(view.findChild<QLabel*>("titleLabel")->text(), "Hikvision I/O Board");
@@ -83,7 +85,8 @@ TEST_F(HikvisionViewTest, TheModeShownFollowsTheBoardAndApplyWritesThePairs)
 
     // Disabled with singleboard false read: written back as (false, true) at once.
     setBoard(false, false);
-    QHikvisionIoBoardConfigView view(&kit.hux, kView, nullptr, nullptr, { { "hardwareId", "hik.1" } }, nullptr);
+    QHikvisionIoBoardConfigView view(
+        &kit.hux, kView, nullptr, nullptr, { { "hardwareId", "hik.1" } }, nullptr);
     view.changeIoBoardConfig();
     view.multipleButton()->setChecked(true);
     view.changeIoBoardConfig();
@@ -92,7 +95,8 @@ TEST_F(HikvisionViewTest, TheModeShownFollowsTheBoardAndApplyWritesThePairs)
     view.changeIoBoardConfig(); // unchanged: sent again
     const auto sent = changes();
     ASSERT_EQ(sent.size(), 4);
-    const std::pair<bool, bool> expected[] = { { false, true }, { true, false }, { true, true }, { true, true } };
+    const std::pair<bool, bool> expected[]
+        = { { false, true }, { true, false }, { true, true }, { true, true } };
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(sent[i].hardwareId, "hik.1");
         EXPECT_EQ(sent[i].enabled, expected[i].first) << i;

@@ -30,7 +30,8 @@ TEST_F(ModbusViewTest, TheTableShowsOneBasedInclusiveRangesGroupedByType)
     QModbusAddressTableDialog dialog(t);
     QTreeWidget* tree = dialog.tableWidget();
     ASSERT_EQ(tree->topLevelItemCount(), 4);
-    const struct {
+    const struct
+    {
         int first, last;
         const char* type;
     } rows[] = { { 1, 1, "Digital inputs" }, { 1, 8, "Digital outputs" }, { 5, 8, "Digital outputs" },

@@ -35,7 +35,8 @@ int widenFirstRow(QDialog* d)
     return dialog->result();
 }
 
-struct RunnerScope {
+struct RunnerScope
+{
     explicit RunnerScope(QModbusDeviceAddView::DialogRunner r) { QModbusDeviceAddView::setDialogRunner(r); }
     ~RunnerScope() { QModbusDeviceAddView::setDialogRunner(nullptr); }
 };
@@ -51,8 +52,8 @@ TEST_F(ModbusViewTest, ThePluginIsFoundByNameAndRegistersBothViews)
     EXPECT_TRUE(p->initialize(QString(), &kit.hux)); // registered before: still true
     EXPECT_TRUE(kit.views.hasFactory("ModbusDeviceAddView"));
     EXPECT_TRUE(kit.views.hasFactory("ModbusDeviceConfigView"));
-    for (const char* name : { "ModbusGetHwModels", "ModbusTcpAddConfig", "ModbusRtuAddConfig", "ModbusTcpSetConfig",
-             "ModbusRtuSetConfig", "ModbusGetConfig" }) {
+    for (const char* name : { "ModbusGetHwModels", "ModbusTcpAddConfig", "ModbusRtuAddConfig",
+             "ModbusTcpSetConfig", "ModbusRtuSetConfig", "ModbusGetConfig" }) {
         IfMsgBase* msg = nullptr;
         EXPECT_TRUE(kit.app.ioManager()->create(name, &msg)) << name;
         if (msg)
@@ -64,8 +65,9 @@ TEST_F(ModbusViewTest, ThePluginIsFoundByNameAndRegistersBothViews)
 TEST_F(ModbusViewTest, ModelsPerConnectionTypeDefaultTablesAndTheSerialValuesSent)
 {
     locked([&] {
-        device.modbusModels.models = { model("Acme", "Both", true, true, 8), model("Acme", "TcpOnly", true, false, 2),
-            model("Acme", "RtuOnly", false, true, 3), model("Acme", "None", false, false) };
+        device.modbusModels.models
+            = { model("Acme", "Both", true, true, 8), model("Acme", "TcpOnly", true, false, 2),
+                  model("Acme", "RtuOnly", false, true, 3), model("Acme", "None", false, false) };
         device.modbusModels.serialPorts = QStringList { "COM1", "COM2" };
         return 0;
     });
@@ -192,7 +194,8 @@ TEST_F(ModbusViewTest, ConfigurationShowsTheDevicesRowsAndSendsTheTable)
         device.modbusDevices.insert("d.rtu", rtu);
         return 0;
     });
-    QModbusDeviceConfigView t(&kit.hux, view("ModbusDeviceConfigView"), nullptr, nullptr, { { "hardwareId", "d.tcp" } }, nullptr);
+    QModbusDeviceConfigView t(
+        &kit.hux, view("ModbusDeviceConfigView"), nullptr, nullptr, { { "hardwareId", "d.tcp" } }, nullptr);
     EXPECT_TRUE(t.isTcp());
     EXPECT_EQ(t.modelEdit()->text(), "Acme IO-8");
     EXPECT_EQ(t.ipAddressEdit()->text(), "10.0.0.9");
@@ -214,7 +217,8 @@ TEST_F(ModbusViewTest, ConfigurationShowsTheDevicesRowsAndSendsTheTable)
     EXPECT_EQ(sets[0].config.port, 1502);
     EXPECT_EQ(sets[0].addressTable.coils.value(0).valuesCount, 4);
 
-    QModbusDeviceConfigView r(&kit.hux, view("ModbusDeviceConfigView"), nullptr, nullptr, { { "hardwareId", "d.rtu" } }, nullptr);
+    QModbusDeviceConfigView r(
+        &kit.hux, view("ModbusDeviceConfigView"), nullptr, nullptr, { { "hardwareId", "d.rtu" } }, nullptr);
     EXPECT_FALSE(r.isTcp());
     EXPECT_TRUE(r.ipAddressEdit()->isHidden());
     EXPECT_TRUE(r.rowLabels()[1]->isHidden() && r.rowLabels()[2]->isHidden());
@@ -232,7 +236,8 @@ TEST_F(ModbusViewTest, ConfigurationShowsTheDevicesRowsAndSendsTheTable)
     // A failed read disables the view.
     QString box;
     answerBox(QMessageBox::Ok, &box);
-    QModbusDeviceConfigView missing(&kit.hux, view("ModbusDeviceConfigView"), nullptr, nullptr, { { "hardwareId", "nope" } }, nullptr);
+    QModbusDeviceConfigView missing(
+        &kit.hux, view("ModbusDeviceConfigView"), nullptr, nullptr, { { "hardwareId", "nope" } }, nullptr);
     EXPECT_FALSE(missing.isEnabled());
     EXPECT_TRUE(box.startsWith("ModbusGetConfig|"));
 }
@@ -241,7 +246,8 @@ TEST_F(ModbusViewTest, TheBarixHintEscapesThePeersAddress)
 {
     const QString plain = QModbusDeviceConfigView::barixHint("10.0.0.7");
     EXPECT_EQ(plain.count("href=\"http://10.0.0.7\""), 2);
-    const QString hostile = QModbusDeviceConfigView::barixHint("x\"><script>alert(1)</script><a href=\"http://evil");
+    const QString hostile
+        = QModbusDeviceConfigView::barixHint("x\"><script>alert(1)</script><a href=\"http://evil");
     EXPECT_FALSE(hostile.contains("<script>"));
     EXPECT_FALSE(hostile.contains("evil"));
     EXPECT_EQ(hostile.count("<a "), 2);
@@ -256,10 +262,12 @@ TEST_F(ModbusViewTest, TheBarixHintEscapesThePeersAddress)
         device.modbusDevices.insert("b2", lower);
         return 0;
     });
-    QModbusDeviceConfigView b1(&kit.hux, view("ModbusDeviceConfigView"), nullptr, nullptr, { { "hardwareId", "b1" } }, nullptr);
+    QModbusDeviceConfigView b1(
+        &kit.hux, view("ModbusDeviceConfigView"), nullptr, nullptr, { { "hardwareId", "b1" } }, nullptr);
     EXPECT_TRUE(b1.descLabel()->text().contains("http://192.168.0.5"));
     EXPECT_TRUE(b1.descLabel()->openExternalLinks());
-    QModbusDeviceConfigView b2(&kit.hux, view("ModbusDeviceConfigView"), nullptr, nullptr, { { "hardwareId", "b2" } }, nullptr);
+    QModbusDeviceConfigView b2(
+        &kit.hux, view("ModbusDeviceConfigView"), nullptr, nullptr, { { "hardwareId", "b2" } }, nullptr);
     EXPECT_TRUE(b2.descLabel()->text().isEmpty());
 }
 

@@ -27,7 +27,8 @@ TEST_F(SerialViewTest, ThePluginServesItsTenNamesOnlyAndInitialisesAgain)
     for (const QString& name : names)
         EXPECT_TRUE(kit.views.hasFactory(name)) << name.toStdString();
     EXPECT_FALSE(kit.views.hasFactory(QStringLiteral("SerialPortConfigView")));
-    EXPECT_EQ(kit.views.createView(nullptr, QStringLiteral("TcpSerialPortConfigView.x..srv1"), nullptr, nullptr, {}),
+    EXPECT_EQ(kit.views.createView(
+                  nullptr, QStringLiteral("TcpSerialPortConfigView.x..srv1"), nullptr, nullptr, {}),
         nullptr);
     auto server = open<QTcpSerialPortConfigDialog>("TcpServerSerialPortConfigView", { { "add", true } });
     auto client = open<QTcpSerialPortConfigDialog>("TcpClientSerialPortConfigView", { { "add", true } });
@@ -62,8 +63,11 @@ TEST_F(SerialViewTest, PcViewMapsUnknownValuesAndKeepsADottedObjectName)
     view->parityCombo()->setCurrentText("Odd parity");
     view->baudRateCombo()->setCurrentText("115200");
     view->applyChanges();
-    EXPECT_EQ(device.requests("SerialSetConfig").value(1).value("config").toObject().value("parity").toInt(), 2);
-    EXPECT_EQ(device.requests("SerialSetConfig").value(1).value("config").toObject().value("baudRate").toInt(), 115200);
+    EXPECT_EQ(
+        device.requests("SerialSetConfig").value(1).value("config").toObject().value("parity").toInt(), 2);
+    EXPECT_EQ(
+        device.requests("SerialSetConfig").value(1).value("config").toObject().value("baudRate").toInt(),
+        115200);
 
     // Not connected: the failure is shown instead of closing silently, and nothing is sent.
     QString box;
@@ -75,7 +79,9 @@ TEST_F(SerialViewTest, PcViewMapsUnknownValuesAndKeepsADottedObjectName)
     watch->release();
     view->applyChanges();
     ASSERT_TRUE(HardwareGuiKit::until([&] { return !box.isEmpty(); }));
-    EXPECT_TRUE(box.startsWith("SerialSetConfig|Unable to configure port!") && box.endsWith("Destination object does not exist!")) << box.toStdString();
+    EXPECT_TRUE(box.startsWith("SerialSetConfig|Unable to configure port!")
+        && box.endsWith("Destination object does not exist!"))
+        << box.toStdString();
     EXPECT_EQ(device.requests("SerialSetConfig").size(), 2);
 }
 
@@ -106,12 +112,14 @@ TEST_F(SerialViewTest, TcpServerAndClientByNameAddAndSet)
     EXPECT_EQ(edit->addressEdit()->text(), "10.1.1.1");
     edit->portSpinBox()->setValue(4001);
     edit->applyChanges();
-    EXPECT_EQ(device.requests("SerialTcpSetConfig").value(0), (QJsonObject { { "address", "10.1.1.1" }, { "port", 4001 } }));
+    EXPECT_EQ(device.requests("SerialTcpSetConfig").value(0),
+        (QJsonObject { { "address", "10.1.1.1" }, { "port", 4001 } }));
 }
 
 TEST_F(SerialViewTest, VirtualFileIntervalsVirtualDirAddAndFuelPosDefaults)
 {
-    device.setResponse("SerialVirtualFileGetConfig", toJson(QSerialVirtualFileGetConfigRes { "a.dat", 1234 }));
+    device.setResponse(
+        "SerialVirtualFileGetConfig", toJson(QSerialVirtualFileGetConfigRes { "a.dat", 1234 }));
     auto file = open<QVirtualFileSerialPortConfigView>("VirtualFileSerialPortConfigView");
     ASSERT_TRUE(file);
     EXPECT_DOUBLE_EQ(file->intervalSpinBox()->value(), 1.2);
@@ -121,7 +129,8 @@ TEST_F(SerialViewTest, VirtualFileIntervalsVirtualDirAddAndFuelPosDefaults)
         EXPECT_EQ(file->intervalMs(), row.second);
     }
     file->applyChanges();
-    auto addFile = open<QVirtualFileSerialPortConfigView>("VirtualFileSerialPortConfigView", { { "add", true } });
+    auto addFile
+        = open<QVirtualFileSerialPortConfigView>("VirtualFileSerialPortConfigView", { { "add", true } });
     addFile->intervalSpinBox()->setValue(0.1);
     addFile->applyChanges();
     EXPECT_EQ(device.requests("SerialVirtualFileSetConfig").value(0).value("interval").toDouble(), 32300);
@@ -138,19 +147,22 @@ TEST_F(SerialViewTest, VirtualFileIntervalsVirtualDirAddAndFuelPosDefaults)
     EXPECT_EQ(device.requests("SerialVirtualDirSetConfig").value(0),
         (QJsonObject { { "config", QJsonObject { { "path", "/data/in" }, { "eofNotification", false } } } }));
 
-    auto pos = open<QSerialFuelPosTcpClientConfigView>("SerialFuelPosTcpClientConfigView", { { "add", true } });
+    auto pos
+        = open<QSerialFuelPosTcpClientConfigView>("SerialFuelPosTcpClientConfigView", { { "add", true } });
     ASSERT_TRUE(pos);
     EXPECT_EQ(pos->portSpinBox()->value(), 7500);
     EXPECT_EQ(pos->passwordEdit()->echoMode(), QLineEdit::Password);
     auto udp = open<QUdpServerSerialPortConfigView>("UdpServerSerialPortConfigView", { { "add", true } });
     udp->portSpinBox()->setValue(5000);
     udp->applyChanges();
-    EXPECT_EQ(device.requests("SerialUdpAddPort").value(0), (QJsonObject { { "address", "" }, { "port", 5000 } }));
+    EXPECT_EQ(
+        device.requests("SerialUdpAddPort").value(0), (QJsonObject { { "address", "" }, { "port", 5000 } }));
 }
 
 TEST_F(SerialViewTest, TheFailureTextsOfLoadAddAndSet)
 {
-    struct Row {
+    struct Row
+    {
         const char* command;
         std::function<void()> act;
         const char* expected;
@@ -163,7 +175,10 @@ TEST_F(SerialViewTest, TheFailureTextsOfLoadAddAndSet)
         { "SerialGetConfig", [&] { open<QPCSerialPortConfigView>("PCSerialPortConfigView"); },
             "SerialGetConfig|Unable to get configuration!" },
         { "SerialTcpAddPort",
-            [&] { open<QTcpSerialPortConfigDialog>("TcpServerSerialPortConfigView", { { "add", true } })->applyChanges(); },
+            [&] {
+                open<QTcpSerialPortConfigDialog>("TcpServerSerialPortConfigView", { { "add", true } })
+                    ->applyChanges();
+            },
             "SerialTcpAddPort|Unable to add port!" },
         { "SerialUdpSetConfig",
             [&] {
@@ -213,7 +228,13 @@ TEST_F(SerialViewTest, SnifferMapsRatesAndParitiesCopiesTheServerAndReloadsAfter
     EXPECT_EQ(view->baudRateCombo()->currentText(), "4800");
     EXPECT_EQ(view->parityCombo()->currentIndex(), -1);
     view->applyChanges();
-    EXPECT_EQ(device.requests("SerialTeleSnifferSetConfig").value(1).value("config").toObject().value("parity").toInt(), -1);
+    EXPECT_EQ(device.requests("SerialTeleSnifferSetConfig")
+                  .value(1)
+                  .value("config")
+                  .toObject()
+                  .value("parity")
+                  .toInt(),
+        -1);
 
     // Add mode with an empty list sends nothing.
     auto add = open<QSondrixSerialConfigDialog>("VeskoSnifferSerialPortConfigView", { { "add", true } });
@@ -245,8 +266,8 @@ TEST_F(SerialViewTest, SnifferAddsTheChosenListedSniffer)
 
 TEST_F(SerialViewTest, HostedTheViewsOfferApplyAndOkSends)
 {
-    auto* host = new QViewHostDialog(QStringLiteral("UdpServerSerialPortConfigView.") + Object, QStringLiteral("UDP"),
-        &kit.hux, nullptr, { { "add", true } }, true);
+    auto* host = new QViewHostDialog(QStringLiteral("UdpServerSerialPortConfigView.") + Object,
+        QStringLiteral("UDP"), &kit.hux, nullptr, { { "add", true } }, true);
     ASSERT_TRUE(host->buttonBox()->button(QDialogButtonBox::Ok));
     host->buttonBox()->button(QDialogButtonBox::Ok)->click();
     EXPECT_EQ(device.requests("SerialUdpAddPort").size(), 1);

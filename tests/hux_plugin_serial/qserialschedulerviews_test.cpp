@@ -26,9 +26,11 @@ protected:
         SerialViewTest::SetUp();
         ASSERT_TRUE(scheduler.bind(&kit.objects, kScheduler));
     }
-    template <class View> std::unique_ptr<View> openItem(const char* name, const QString& scheduler = kScheduler)
+    template <class View>
+    std::unique_ptr<View> openItem(const char* name, const QString& scheduler = kScheduler)
     {
-        QWidget* w = kit.views.createView(nullptr, QString::fromLatin1(name), nullptr, nullptr, QContextData());
+        QWidget* w
+            = kit.views.createView(nullptr, QString::fromLatin1(name), nullptr, nullptr, QContextData());
         std::unique_ptr<View> view(qobject_cast<View*>(w));
         EXPECT_TRUE(view);
         if (!view)
@@ -46,7 +48,8 @@ protected:
 
 TEST(SerialPercent, TheEncodingTable)
 {
-    struct Row {
+    struct Row
+    {
         QByteArray bytes;
         QString text;
     };
@@ -83,7 +86,8 @@ TEST(SerialPercent, TheEncodingTable)
 
 TEST_F(SerialSchedulerTest, WriteActionLoadsEncodedDataAndStoresTheDecodedBytes)
 {
-    QSerialGetPortWriteRes stored { kPorts, QStringLiteral("object.serial.tcp.1..srv1"), QByteArray("A\r\n\xB9", 4) };
+    QSerialGetPortWriteRes stored { kPorts, QStringLiteral("object.serial.tcp.1..srv1"),
+        QByteArray("A\r\n\xB9", 4) };
     scheduler.setResponse("SerialGetPortWriteAction", toJson(stored));
     auto view = openItem<QSerialPortWriteActionConfigView>("SerialPortWriteSchedulerConfig");
     ASSERT_TRUE(view);
@@ -112,7 +116,8 @@ TEST_F(SerialSchedulerTest, WriteActionLoadsEncodedDataAndStoresTheDecodedBytes)
 
 TEST_F(SerialSchedulerTest, ReadEventPatternAndMaximumLength)
 {
-    QSerialGetPortReadRes stored { kPorts, QStringLiteral("object.serial.com1..srv1"), QStringLiteral("^ab:(c)\\d+"), 40 };
+    QSerialGetPortReadRes stored { kPorts, QStringLiteral("object.serial.com1..srv1"),
+        QStringLiteral("^ab:(c)\\d+"), 40 };
     scheduler.setResponse("SerialGetPortReadEvent", toJson(stored));
     auto view = openItem<QSerialPortReadEventConfigView>("SerialPortReadSchedulerConfig");
     ASSERT_TRUE(view);

@@ -22,7 +22,8 @@ protected:
         ASSERT_TRUE(plugin.initialize(QString(), &kit.hux));
         ASSERT_TRUE(device.bind(&kit.objects, QString::fromLatin1(Object)));
     }
-    template <class View> std::unique_ptr<View> open(const QString& viewName, const QContextData& context = {})
+    template <class View>
+    std::unique_ptr<View> open(const QString& viewName, const QContextData& context = {})
     {
         QWidget* w = kit.views.createView(nullptr, viewName + "." + Object, nullptr, nullptr, context);
         auto* view = qobject_cast<View*>(w);

@@ -3,13 +3,14 @@
 // The I/O module service of a device, bound under a hardware manager object name (for example
 // "object.hardware..srv1"), answering the Hikvision, Advantech and Modbus commands the way the
 // device plugins outside this program do: it keeps the boards' and modules' settings and the Modbus
-// devices it created, answers the hardware discovery commands, records each command by name, and fails the commands of a name with a planned
-// status. Only administrators of its device are served; locally created commands pass.
+// devices it created, answers the hardware discovery commands, records each command by name, and fails the
+// commands of a name with a planned status. Only administrators of its device are served; locally created
+// commands pass.
 //
 // Where it differs from a real service: it talks to no board, module or Modbus device.
 
-#include "callbacks/qobjectproxyobserver.h"
 #include "advantech/qadvantechmessages.h"
+#include "callbacks/qobjectproxyobserver.h"
 #include "hardware/qhardwaremessages.h"
 #include "hikvision/qhikvisionmessages.h"
 #include "modbus/qmodbusmessages.h"

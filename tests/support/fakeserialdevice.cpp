@@ -7,7 +7,8 @@
 FakeSerialDevice::FakeSerialDevice(IfTaskQueue* queue, const QString& device)
     : m_observer(queue, device)
 {
-#define Q_FAKE_SERIAL(Name) m_observer.registerHandlerForAdmin<If##Name>(this, &FakeSerialDevice::handle<If##Name>);
+#define Q_FAKE_SERIAL(Name)                                                                                  \
+    m_observer.registerHandlerForAdmin<If##Name>(this, &FakeSerialDevice::handle<If##Name>);
     Q_FAKE_SERIAL(SerialGetConfig)
     Q_FAKE_SERIAL(SerialSetConfig)
     Q_FAKE_SERIAL(SerialTcpGetConfig)
@@ -38,7 +39,10 @@ FakeSerialDevice::FakeSerialDevice(IfTaskQueue* queue, const QString& device)
 
 FakeSerialDevice::~FakeSerialDevice() { unbind(); }
 
-bool FakeSerialDevice::bind(IfObjectManager* objects, const QString& name) { return m_observer.connectEx(objects, name); }
+bool FakeSerialDevice::bind(IfObjectManager* objects, const QString& name)
+{
+    return m_observer.connectEx(objects, name);
+}
 
 void FakeSerialDevice::unbind() { m_observer.disconnect(); }
 

@@ -69,11 +69,12 @@ struct QAdvantechAdamChangeConfigRes
     template <class V> void fields(V&) { }
 };
 
-Q_DECLARE_CMD(AdvantechAdamAdd, "{FC917BF8-0EB4-4C72-B6A1-050F1C6F1CB0}", QAdvantechAdamAddReq, QAdvantechAdamAddRes)
+Q_DECLARE_CMD(
+    AdvantechAdamAdd, "{FC917BF8-0EB4-4C72-B6A1-050F1C6F1CB0}", QAdvantechAdamAddReq, QAdvantechAdamAddRes)
 Q_DECLARE_CMD(AdvantechAdamGetConfig, "{4AFA68B8-36D5-441B-B20E-7E6B67AF4190}", QAdvantechAdamGetConfigReq,
     QAdvantechAdamGetConfigRes)
-Q_DECLARE_CMD(AdvantechAdamChangeConfig, "{CAB91719-A6AB-4D36-A8FF-EA2CC485B0B3}", QAdvantechAdamChangeConfigReq,
-    QAdvantechAdamChangeConfigRes)
+Q_DECLARE_CMD(AdvantechAdamChangeConfig, "{CAB91719-A6AB-4D36-A8FF-EA2CC485B0B3}",
+    QAdvantechAdamChangeConfigReq, QAdvantechAdamChangeConfigRes)
 
 // Registers "AdvantechAdamAdd", "AdvantechAdamGetConfig" and "AdvantechAdamChangeConfig", in that
 // order. The registry keeps the first registration, so a second call changes nothing.

@@ -65,7 +65,10 @@ struct QModbusTcpConfig
     qint32 serverAddress = 0;
 
     Q_DECLARE_RECORD(QModbusTcpConfig)
-    template <class V> void fields(V& v) { v("address", address), v("port", port), v("serverAddress", serverAddress); }
+    template <class V> void fields(V& v)
+    {
+        v("address", address), v("port", port), v("serverAddress", serverAddress);
+    }
 };
 
 struct QModbusRtuConfig
@@ -132,7 +135,10 @@ struct QModbusTcpSetConfigReq
     QModbusAddressTable addressTable;
 
     Q_DECLARE_RECORD(QModbusTcpSetConfigReq)
-    template <class V> void fields(V& v) { v("hardwareId", hardwareId), v("config", config), v("addressTable", addressTable); }
+    template <class V> void fields(V& v)
+    {
+        v("hardwareId", hardwareId), v("config", config), v("addressTable", addressTable);
+    }
 };
 
 struct QModbusRtuSetConfigReq
@@ -142,7 +148,10 @@ struct QModbusRtuSetConfigReq
     QModbusAddressTable addressTable;
 
     Q_DECLARE_RECORD(QModbusRtuSetConfigReq)
-    template <class V> void fields(V& v) { v("hardwareId", hardwareId), v("config", config), v("addressTable", addressTable); }
+    template <class V> void fields(V& v)
+    {
+        v("hardwareId", hardwareId), v("config", config), v("addressTable", addressTable);
+    }
 };
 
 // The response of both set commands.
@@ -176,12 +185,18 @@ struct QModbusGetConfigRes
     }
 };
 
-Q_DECLARE_CMD(ModbusGetHwModels, "{74F245C0-E7BE-422F-9438-29016E3DFF13}", QModbusGetHwModelsReq, QModbusGetHwModelsRes)
-Q_DECLARE_CMD(ModbusTcpAddConfig, "{CA0A6B52-75CC-4CD4-8394-8367FC57B428}", QModbusTcpAddConfigReq, QModbusAddConfigRes)
-Q_DECLARE_CMD(ModbusRtuAddConfig, "{67C30BC9-E0E1-43EB-B980-7A67C6B57EDD}", QModbusRtuAddConfigReq, QModbusAddConfigRes)
-Q_DECLARE_CMD(ModbusTcpSetConfig, "{7D5BAB5A-0B24-4600-96C8-EC48DD251CC3}", QModbusTcpSetConfigReq, QModbusSetConfigRes)
-Q_DECLARE_CMD(ModbusRtuSetConfig, "{90BB897A-75FA-44B1-88F8-7E0EB989E7CF}", QModbusRtuSetConfigReq, QModbusSetConfigRes)
-Q_DECLARE_CMD(ModbusGetConfig, "{0E7CAA6A-1052-4B23-9BC1-995870F1FBDC}", QModbusGetConfigReq, QModbusGetConfigRes)
+Q_DECLARE_CMD(
+    ModbusGetHwModels, "{74F245C0-E7BE-422F-9438-29016E3DFF13}", QModbusGetHwModelsReq, QModbusGetHwModelsRes)
+Q_DECLARE_CMD(
+    ModbusTcpAddConfig, "{CA0A6B52-75CC-4CD4-8394-8367FC57B428}", QModbusTcpAddConfigReq, QModbusAddConfigRes)
+Q_DECLARE_CMD(
+    ModbusRtuAddConfig, "{67C30BC9-E0E1-43EB-B980-7A67C6B57EDD}", QModbusRtuAddConfigReq, QModbusAddConfigRes)
+Q_DECLARE_CMD(
+    ModbusTcpSetConfig, "{7D5BAB5A-0B24-4600-96C8-EC48DD251CC3}", QModbusTcpSetConfigReq, QModbusSetConfigRes)
+Q_DECLARE_CMD(
+    ModbusRtuSetConfig, "{90BB897A-75FA-44B1-88F8-7E0EB989E7CF}", QModbusRtuSetConfigReq, QModbusSetConfigRes)
+Q_DECLARE_CMD(
+    ModbusGetConfig, "{0E7CAA6A-1052-4B23-9BC1-995870F1FBDC}", QModbusGetConfigReq, QModbusGetConfigRes)
 
 // Registers the six commands above, in that order; a second call changes nothing.
 void registerModbusMessages(IfIoManager* manager);

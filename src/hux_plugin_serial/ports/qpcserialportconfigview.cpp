@@ -66,7 +66,8 @@ QPCSerialPortConfigView::QPCSerialPortConfigView(HuxInterface* app, const QStrin
     delete localSettings;
     delete globalSettings;
     m_object = SerialViewSupport::objectName(name);
-    m_proxy = SerialViewSupport::lookUp(m_app, m_object, "Q_VERIFY(m_app->core()->objects()->object(m_object, &m_proxy))");
+    m_proxy = SerialViewSupport::lookUp(
+        m_app, m_object, "Q_VERIFY(m_app->core()->objects()->object(m_object, &m_proxy))");
     SerialViewSupport::bindHost(this, parent, SLOT(applyChanges()));
     connect(m_terminal, &QPushButton::clicked, this, &QPCSerialPortConfigView::showTerminal);
     loadConfig();

@@ -14,8 +14,8 @@
 #include <QtWidgets/QVBoxLayout>
 
 QSerialFuelPosTcpClientConfigView::QSerialFuelPosTcpClientConfigView(HuxInterface* app, const QString& name,
-    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings, const QContextData& context,
-    QWidget* parent)
+    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
+    const QContextData& context, QWidget* parent)
     : QWidget(parent)
     , m_app(app)
 {
@@ -93,4 +93,7 @@ void QSerialFuelPosTcpClientConfigView::applyChanges()
     SerialViewSupport::run(cmd.get(), m_proxy, this, m_app, QStringLiteral("DEFAULT_MESSAGE"));
 }
 
-void QSerialFuelPosTcpClientConfigView::showTerminal() { SerialViewSupport::showTerminal(m_app, m_proxyObject, this); }
+void QSerialFuelPosTcpClientConfigView::showTerminal()
+{
+    SerialViewSupport::showTerminal(m_app, m_proxyObject, this);
+}

@@ -19,8 +19,9 @@ class QSerialFuelPosTcpClientConfigView : public QWidget
     Q_OBJECT
 
 public:
-    QSerialFuelPosTcpClientConfigView(HuxInterface* app, const QString& name, LocalSettingsInterface* localSettings,
-        GlobalSettingsInterface* globalSettings, const QContextData& context, QWidget* parent);
+    QSerialFuelPosTcpClientConfigView(HuxInterface* app, const QString& name,
+        LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
+        const QContextData& context, QWidget* parent);
     ~QSerialFuelPosTcpClientConfigView() override;
 
     QLineEdit* addressEdit() const { return m_address; }

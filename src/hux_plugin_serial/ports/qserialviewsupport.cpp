@@ -49,8 +49,8 @@ QLabel* header(const QString& text, QWidget* parent)
 
 QPushButton* terminalButton(QWidget* parent)
 {
-    auto* button = new QPushButton(QIcon(QStringLiteral(":/icons/monitor.png")),
-        QPushButton::tr("Show terminal"), parent);
+    auto* button = new QPushButton(
+        QIcon(QStringLiteral(":/icons/monitor.png")), QPushButton::tr("Show terminal"), parent);
     button->setObjectName(QStringLiteral("terminalButton"));
     return button;
 }

@@ -14,8 +14,8 @@
 #include <QtWidgets/QVBoxLayout>
 
 QTcpSerialPortConfigDialog::QTcpSerialPortConfigDialog(HuxInterface* app, const QString& name,
-    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings, const QContextData& context,
-    QWidget* parent)
+    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
+    const QContextData& context, QWidget* parent)
     : QWidget(parent)
     , m_app(app)
     , m_server(!name.startsWith(QLatin1String("TcpClientSerialPortConfigView")))
@@ -86,4 +86,7 @@ void QTcpSerialPortConfigDialog::applyChanges()
     SerialViewSupport::run(cmd.get(), m_proxy, this, m_app, QStringLiteral("DEFAULT_MESSAGE"));
 }
 
-void QTcpSerialPortConfigDialog::showTerminal() { SerialViewSupport::showTerminal(m_app, m_proxyObject, this); }
+void QTcpSerialPortConfigDialog::showTerminal()
+{
+    SerialViewSupport::showTerminal(m_app, m_proxyObject, this);
+}

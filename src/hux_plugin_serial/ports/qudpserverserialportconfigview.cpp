@@ -14,8 +14,8 @@
 #include <QtWidgets/QVBoxLayout>
 
 QUdpServerSerialPortConfigView::QUdpServerSerialPortConfigView(HuxInterface* app, const QString& name,
-    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings, const QContextData& context,
-    QWidget* parent)
+    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
+    const QContextData& context, QWidget* parent)
     : QWidget(parent)
     , m_app(app)
 {
@@ -84,4 +84,7 @@ void QUdpServerSerialPortConfigView::applyChanges()
     SerialViewSupport::run(cmd.get(), m_proxy, this, m_app, QStringLiteral("DEFAULT_MESSAGE"));
 }
 
-void QUdpServerSerialPortConfigView::showTerminal() { SerialViewSupport::showTerminal(m_app, m_proxyObject, this); }
+void QUdpServerSerialPortConfigView::showTerminal()
+{
+    SerialViewSupport::showTerminal(m_app, m_proxyObject, this);
+}

@@ -20,8 +20,9 @@ class QUdpServerSerialPortConfigView : public QWidget
     Q_OBJECT
 
 public:
-    QUdpServerSerialPortConfigView(HuxInterface* app, const QString& name, LocalSettingsInterface* localSettings,
-        GlobalSettingsInterface* globalSettings, const QContextData& context, QWidget* parent);
+    QUdpServerSerialPortConfigView(HuxInterface* app, const QString& name,
+        LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
+        const QContextData& context, QWidget* parent);
     ~QUdpServerSerialPortConfigView() override;
 
     bool isAdd() const { return m_add; }

@@ -9,22 +9,23 @@
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QFormLayout>
-#include <QtWidgets/QLabel>
 #include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
 QVirtualDirSerialPortConfigView::QVirtualDirSerialPortConfigView(HuxInterface* app, const QString& name,
-    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings, const QContextData& context,
-    QWidget* parent)
+    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
+    const QContextData& context, QWidget* parent)
     : QWidget(parent)
     , m_app(app)
 {
     setWindowTitle(tr("Form"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(SerialViewSupport::header(tr("Virtual serial port - read data from directory or a file"), this));
+    layout->addWidget(
+        SerialViewSupport::header(tr("Virtual serial port - read data from directory or a file"), this));
     auto* form = new QFormLayout;
     auto* row = new QHBoxLayout;
     m_path = new QLineEdit(this);
@@ -41,7 +42,8 @@ QVirtualDirSerialPortConfigView::QVirtualDirSerialPortConfigView(HuxInterface* a
     row->addWidget(fileButton);
     form->addRow(tr("Path:"), row);
     layout->addLayout(form);
-    m_eof = new QCheckBox(tr("Send a combination of special characters when the end of file is reached."), this);
+    m_eof = new QCheckBox(
+        tr("Send a combination of special characters when the end of file is reached."), this);
     m_eof->setChecked(true);
     layout->addWidget(m_eof);
     m_terminal = SerialViewSupport::terminalButton(this);
@@ -90,7 +92,10 @@ void QVirtualDirSerialPortConfigView::applyChanges()
     SerialViewSupport::run(cmd.get(), m_proxy, this, m_app, QStringLiteral("DEFAULT_MESSAGE"));
 }
 
-void QVirtualDirSerialPortConfigView::showTerminal() { SerialViewSupport::showTerminal(m_app, m_proxyObject, this); }
+void QVirtualDirSerialPortConfigView::showTerminal()
+{
+    SerialViewSupport::showTerminal(m_app, m_proxyObject, this);
+}
 
 void QVirtualDirSerialPortConfigView::getFilePath()
 {

@@ -20,8 +20,9 @@ class QVirtualDirSerialPortConfigView : public QWidget
     Q_OBJECT
 
 public:
-    QVirtualDirSerialPortConfigView(HuxInterface* app, const QString& name, LocalSettingsInterface* localSettings,
-        GlobalSettingsInterface* globalSettings, const QContextData& context, QWidget* parent);
+    QVirtualDirSerialPortConfigView(HuxInterface* app, const QString& name,
+        LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
+        const QContextData& context, QWidget* parent);
     ~QVirtualDirSerialPortConfigView() override;
 
     QLineEdit* pathEdit() const { return m_path; }

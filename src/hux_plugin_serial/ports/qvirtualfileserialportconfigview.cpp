@@ -11,16 +11,16 @@
 #include <QtCore/QtMath>
 #include <QtWidgets/QDoubleSpinBox>
 #include <QtWidgets/QFormLayout>
-#include <QtWidgets/QLabel>
 #include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
 QVirtualFileSerialPortConfigView::QVirtualFileSerialPortConfigView(HuxInterface* app, const QString& name,
-    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings, const QContextData& context,
-    QWidget* parent)
+    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
+    const QContextData& context, QWidget* parent)
     : QWidget(parent)
     , m_app(app)
 {
@@ -100,12 +100,16 @@ void QVirtualFileSerialPortConfigView::applyChanges()
     SerialViewSupport::run(cmd.get(), m_proxy, this, m_app, QStringLiteral("DEFAULT_MESSAGE"));
 }
 
-void QVirtualFileSerialPortConfigView::showTerminal() { SerialViewSupport::showTerminal(m_app, m_proxyObject, this); }
+void QVirtualFileSerialPortConfigView::showTerminal()
+{
+    SerialViewSupport::showTerminal(m_app, m_proxyObject, this);
+}
 
 void QVirtualFileSerialPortConfigView::getFilePath()
 {
     const QString file = QHuxFileDialog::getOpenFileName(this, tr("Data file"),
-        QFileInfo(m_fileName->text()).absoluteFilePath(), tr("Data files (*.dat);;Text files (*.txt);;Any file (*.*)"));
+        QFileInfo(m_fileName->text()).absoluteFilePath(),
+        tr("Data files (*.dat);;Text files (*.txt);;Any file (*.*)"));
     if (!file.isEmpty())
         m_fileName->setText(file);
 }

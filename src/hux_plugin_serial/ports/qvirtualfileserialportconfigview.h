@@ -20,8 +20,9 @@ class QVirtualFileSerialPortConfigView : public QWidget
     Q_OBJECT
 
 public:
-    QVirtualFileSerialPortConfigView(HuxInterface* app, const QString& name, LocalSettingsInterface* localSettings,
-        GlobalSettingsInterface* globalSettings, const QContextData& context, QWidget* parent);
+    QVirtualFileSerialPortConfigView(HuxInterface* app, const QString& name,
+        LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
+        const QContextData& context, QWidget* parent);
     ~QVirtualFileSerialPortConfigView() override;
 
     QLineEdit* fileNameEdit() const { return m_fileName; }

@@ -13,8 +13,9 @@ class QSerialPortReadEventConfigView : public QSchedulerItemConfigView
     Q_OBJECT
 
 public:
-    QSerialPortReadEventConfigView(HuxInterface* app, const QString& name, LocalSettingsInterface* localSettings,
-        GlobalSettingsInterface* globalSettings, const QContextData& context, QWidget* parent);
+    QSerialPortReadEventConfigView(HuxInterface* app, const QString& name,
+        LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
+        const QContextData& context, QWidget* parent);
 
     void load() override;
 

@@ -13,8 +13,9 @@ class QSerialPortWriteActionConfigView : public QSchedulerItemConfigView
     Q_OBJECT
 
 public:
-    QSerialPortWriteActionConfigView(HuxInterface* app, const QString& name, LocalSettingsInterface* localSettings,
-        GlobalSettingsInterface* globalSettings, const QContextData& context, QWidget* parent);
+    QSerialPortWriteActionConfigView(HuxInterface* app, const QString& name,
+        LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
+        const QContextData& context, QWidget* parent);
 
     void load() override;
 

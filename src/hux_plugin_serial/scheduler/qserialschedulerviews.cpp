@@ -27,7 +27,8 @@
 namespace {
 
 // The port combo with its "Add remote element..." button, as one form row.
-QHBoxLayout* portRow(QSchedulerItemConfigView* view, HuxInterface* app, QXmlComboBox** combo, QToolButton** button)
+QHBoxLayout* portRow(
+    QSchedulerItemConfigView* view, HuxInterface* app, QXmlComboBox** combo, QToolButton** button)
 {
     auto* row = new QHBoxLayout;
     *combo = new QXmlComboBox(view);
@@ -46,7 +47,8 @@ QHBoxLayout* portRow(QSchedulerItemConfigView* view, HuxInterface* app, QXmlComb
 
 QDialogButtonBox* okCancel(QDialog* view)
 {
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, view);
+    auto* buttons
+        = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, view);
     buttons->setObjectName(QStringLiteral("buttonBox"));
     QObject::connect(buttons, &QDialogButtonBox::accepted, view, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, view, &QDialog::reject);
@@ -73,8 +75,8 @@ void fillPorts(QXmlComboBox* combo, const QString& ports, const QString& selecte
 } // namespace
 
 QSerialPortWriteActionConfigView::QSerialPortWriteActionConfigView(HuxInterface* app, const QString& name,
-    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings, const QContextData& context,
-    QWidget* parent)
+    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
+    const QContextData& context, QWidget* parent)
     : QSchedulerItemConfigView(app, name, localSettings, globalSettings, context, parent)
 {
     setWindowTitle(tr("Write data to serial port"));
@@ -84,9 +86,10 @@ QSerialPortWriteActionConfigView::QSerialPortWriteActionConfigView(HuxInterface*
     m_data = new QPlainTextEdit(this);
     m_data->setObjectName(QStringLiteral("dataEdit"));
     form->addRow(tr("Data:"), m_data);
-    auto* hint = new QLabel(tr("* Use percent encoding to write special characters or raw data. For example %20 is "
-                               "the character with code 0x20."),
-        this);
+    auto* hint
+        = new QLabel(tr("* Use percent encoding to write special characters or raw data. For example %20 is "
+                        "the character with code 0x20."),
+            this);
     hint->setWordWrap(true);
     form->addRow(hint);
     layout->addLayout(form);
@@ -112,7 +115,8 @@ void QSerialPortWriteActionConfigView::load()
 void QSerialPortWriteActionConfigView::accept()
 {
     // Without the scheduler nothing can be stored; the dialog closes as the user asked.
-    const auto cmd = m_proxy ? createCmd<IfSerialSetPortWriteAction>(m_app) : QIfPtr<IfSerialSetPortWriteAction>();
+    const auto cmd
+        = m_proxy ? createCmd<IfSerialSetPortWriteAction>(m_app) : QIfPtr<IfSerialSetPortWriteAction>();
     if (cmd) {
         cmd->req().taskId = m_taskId;
         cmd->req().actionId = m_itemId;
@@ -126,8 +130,8 @@ void QSerialPortWriteActionConfigView::accept()
 }
 
 QSerialPortReadEventConfigView::QSerialPortReadEventConfigView(HuxInterface* app, const QString& name,
-    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings, const QContextData& context,
-    QWidget* parent)
+    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
+    const QContextData& context, QWidget* parent)
     : QSchedulerItemConfigView(app, name, localSettings, globalSettings, context, parent)
 {
     setWindowTitle(tr("Read data from serial port"));
@@ -164,7 +168,8 @@ void QSerialPortReadEventConfigView::load()
 
 void QSerialPortReadEventConfigView::accept()
 {
-    const auto cmd = m_proxy ? createCmd<IfSerialSetPortReadEvent>(m_app) : QIfPtr<IfSerialSetPortReadEvent>();
+    const auto cmd
+        = m_proxy ? createCmd<IfSerialSetPortReadEvent>(m_app) : QIfPtr<IfSerialSetPortReadEvent>();
     if (cmd) {
         cmd->req().taskId = m_taskId;
         cmd->req().eventId = m_itemId;

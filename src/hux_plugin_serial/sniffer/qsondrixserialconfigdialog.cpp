@@ -14,8 +14,8 @@
 #include <QtWidgets/QVBoxLayout>
 
 QSondrixSerialConfigDialog::QSondrixSerialConfigDialog(HuxInterface* app, const QString& name,
-    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings, const QContextData& context,
-    QWidget* parent)
+    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
+    const QContextData& context, QWidget* parent)
     : QWidget(parent)
     , m_app(app)
 {
@@ -88,7 +88,8 @@ void QSondrixSerialConfigDialog::refresh()
     }
     if (!m_sniffers.isEmpty()) {
         m_following = false;
-        disconnect(m_sniffer, &QComboBox::currentTextChanged, this, &QSondrixSerialConfigDialog::snifferChanged);
+        disconnect(
+            m_sniffer, &QComboBox::currentTextChanged, this, &QSondrixSerialConfigDialog::snifferChanged);
         m_sniffer->clear();
         m_sniffer->addItems(m_sniffers.keys());
         m_sniffer->setCurrentIndex(0);
@@ -105,7 +106,9 @@ void QSondrixSerialConfigDialog::refresh()
 void QSondrixSerialConfigDialog::loadSnifferList()
 {
     const auto cmd = SerialViewSupport::create<IfSerialTeleSnifferGetList>(m_app);
-    if (!cmd || !SerialViewSupport::run(cmd.get(), m_proxy, this, m_app, tr("Unable to get list of available sniffers!")))
+    if (!cmd
+        || !SerialViewSupport::run(
+            cmd.get(), m_proxy, this, m_app, tr("Unable to get list of available sniffers!")))
         return;
     for (const QTeleSnifferConfig& c : cmd->res().sniffers)
         m_sniffers.insert(c.id, c);
@@ -114,7 +117,9 @@ void QSondrixSerialConfigDialog::loadSnifferList()
 void QSondrixSerialConfigDialog::loadSnifferConfig()
 {
     const auto cmd = SerialViewSupport::create<IfSerialTeleSnifferGetConfig>(m_app);
-    if (!cmd || !SerialViewSupport::run(cmd.get(), m_proxy, this, m_app, tr("Unable to get sniffer configuration!")))
+    if (!cmd
+        || !SerialViewSupport::run(
+            cmd.get(), m_proxy, this, m_app, tr("Unable to get sniffer configuration!")))
         return;
     m_sniffers.insert(cmd->res().config.id, cmd->res().config);
 }
@@ -165,7 +170,10 @@ void QSondrixSerialConfigDialog::applyChanges()
         refresh();
 }
 
-void QSondrixSerialConfigDialog::showTerminal() { SerialViewSupport::showTerminal(m_app, m_proxyObject, this); }
+void QSondrixSerialConfigDialog::showTerminal()
+{
+    SerialViewSupport::showTerminal(m_app, m_proxyObject, this);
+}
 
 void QSondrixSerialConfigDialog::restartSniffer()
 {
