@@ -1,5 +1,7 @@
 #include "serialkit.h"
 
+#include "assertcapture.h"
+
 #include "ports/qpcserialportconfigview.h"
 #include "ports/qserialfuelpostcpclientconfigview.h"
 #include "ports/qtcpserialportconfigdialog.h"
@@ -272,4 +274,19 @@ TEST_F(SerialViewTest, HostedTheViewsOfferApplyAndOkSends)
     host->buttonBox()->button(QDialogButtonBox::Ok)->click();
     EXPECT_EQ(device.requests("SerialUdpAddPort").size(), 1);
     delete host;
+}
+
+TEST_F(SerialViewTest, AViewWithoutItsObjectLogsTheLookupAndSendsNothing)
+{
+    QAssertCapture asserts;
+    QTcpSerialPortConfigDialog tcp(
+        &kit.hux, QStringLiteral("TcpServerSerialPortConfigView"), nullptr, nullptr, {}, nullptr);
+    QPCSerialPortConfigView pc(
+        &kit.hux, QStringLiteral("PCSerialPortConfigView"), nullptr, nullptr, {}, nullptr);
+    EXPECT_TRUE(asserts.contains("Q_VERIFY(m_app->core()->objects()->object(m_proxyObject, &m_proxy))"))
+        << asserts.texts().join("\n").toStdString();
+    EXPECT_TRUE(asserts.contains("Q_VERIFY(m_app->core()->objects()->object(m_object, &m_proxy))"));
+    tcp.applyChanges();
+    pc.applyChanges();
+    EXPECT_TRUE(device.received().isEmpty());
 }

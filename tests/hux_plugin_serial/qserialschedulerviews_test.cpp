@@ -3,6 +3,7 @@
 #include "scheduler/qserialportreadeventconfigview.h"
 #include "scheduler/qserialportwriteactionconfigview.h"
 
+#include "assertcapture.h"
 #include "qserialpercent.h"
 #include "widgets/qxmlcombobox.h"
 
@@ -148,10 +149,12 @@ TEST_F(SerialSchedulerTest, AFailedStoreShowsTheBoxAndStillClosesAcceptedWithout
     EXPECT_TRUE(box.startsWith("SerialSetPortWriteAction|Unable to set configuration!")) << box.toStdString();
     EXPECT_EQ(view->result(), QDialog::Accepted);
 
-    // A scheduler name the registry refuses: nothing is loaded or sent; OK still closes.
+    // A scheduler name the registry refuses: logged, nothing is loaded or sent; OK still closes.
+    QAssertCapture asserts;
     auto orphan = openItem<QSerialPortReadEventConfigView>("SerialPortReadSchedulerConfig", QString());
     ASSERT_TRUE(orphan);
     EXPECT_EQ(orphan->proxy(), nullptr);
+    EXPECT_TRUE(asserts.contains("Q_ASSERTL(m_proxy)")) << asserts.texts().join("\n").toStdString();
     orphan->accept();
     EXPECT_EQ(orphan->result(), QDialog::Accepted);
     EXPECT_TRUE(scheduler.requests("SerialGetPortReadEvent").isEmpty());

@@ -27,7 +27,9 @@ IfObjectProxy* lookUp(HuxInterface* app, const QString& object, const char* asse
     IfObjectProxy* proxy = nullptr;
     IfApp* core = app ? app->core() : nullptr;
     const bool found = core && core->objects() && core->objects()->object(object, &proxy) && proxy;
-    qAssertL(found, assertText, __FILE__, __LINE__);
+    const QByteArray text
+        = QByteArray(assertText) + " failed at " __FILE__ ":" + QByteArray::number(__LINE__);
+    qAssertL(found, text.constData(), __FILE__, __LINE__);
     return found ? proxy : nullptr;
 }
 
