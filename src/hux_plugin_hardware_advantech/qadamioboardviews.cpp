@@ -113,17 +113,22 @@ void QAdamIoBoardAddView::loadList()
         return;
     m_list->clear();
     IconManagerInterface* icons = m_app->icons();
+    const QIcon known = icons ? icons->icon(QStringLiteral("apply")) : QIcon();
+    // One insertion: a peer's long answer is laid out once.
+    QList<QTreeWidgetItem*> rows;
     for (const QHardwareDeviceData& d : cmd->res().discoveredHardware) {
         if (d.manufacturer != QLatin1String("Advantech"))
             continue;
-        auto* item = new QTreeWidgetItem(m_list);
+        auto* item = new QTreeWidgetItem;
         item->setText(1, d.address);
         item->setText(2, d.model);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(1, Qt::Unchecked);
         if (!d.hardwareId.isEmpty() && icons)
-            item->setIcon(0, icons->icon(QStringLiteral("apply")));
+            item->setIcon(0, known);
+        rows << item;
     }
+    m_list->addTopLevelItems(rows);
     m_list->header()->setMinimumSectionSize(qMin(m_list->header()->minimumSectionSize(), 30));
     m_list->setColumnWidth(0, 30);
     for (int column = 1; column < m_list->columnCount(); ++column) {

@@ -181,3 +181,17 @@ TEST_F(AdamViewTest, ConfigurationAsksBeforeAChangeAndSendsNothingUnchanged)
     EXPECT_EQ(locked<QList<QAdvantechAdamGetConfigReq>>([&] { return device.adamGets; }).value(1).hardwareId,
         QString());
 }
+
+TEST_F(AdamViewTest, AHugeDiscoveryAnswerIsShownAndNothingIsSentUnasked)
+{
+    {
+        std::lock_guard<std::mutex> lock(device.mutex());
+        for (int i = 0; i < 100000; ++i)
+            device.discovered << module(i % 2 ? "Advantech" : "Other", "10.0.0.1", "ADAM");
+        device.discovered << module("Advantech", "10.0.0.2", QByteArray(1 << 20, 'm').constData());
+    }
+    QAdamIoBoardAddView view(&kit.hux, "AdamIoBoardAddView." + kObject, nullptr, nullptr, {}, nullptr);
+    EXPECT_EQ(view.moduleList()->topLevelItemCount(), 50001);
+    EXPECT_EQ(device.received(), QStringList { "HardwareDiscoveryData" });
+    EXPECT_TRUE(locked<QList<QAdvantechAdamAddReq>>([&] { return device.adamAdds; }).isEmpty());
+}
