@@ -28,6 +28,10 @@
 #include "hux_plugin_hardware_virtual_outputs/qhuxpluginhardwarevirtualoutputs.h"
 #include "hux_plugin_hardware_onvif/qhuxpluginhardwareonvif.h"
 #include "hux_plugin_hardware_rtsp/qhuxpluginhardwarertsp.h"
+#include "hux_plugin_hardware_advantech/qhuxpluginhardwareadvantech.h"
+#include "hux_plugin_hardware_hikvision/qhuxpluginhardwarehikvision.h"
+#include "hux_plugin_hardware_modbus/qhuxpluginhardwaremodbus.h"
+#include "hux_plugin_serial/qhuxpluginserial.h"
 #include "crash_report/qcrashhandler.h"
 #include "huxmedia.h"
 #include "huxnetwork.h"
@@ -251,6 +255,8 @@ void createBuiltInGuiPlugins(QHux& hux)
     hux.pluginManager()->add(new QHuxPluginUsers(&hux)); // row 7, "Users"
     hux.pluginManager()->add(new QHuxPluginSmtp(&hux)); // row 12, "Smtp"
     hux.pluginManager()->add(new QHuxPluginHttp(&hux)); // row 13, "Http"
+    // 14, "Serial": the serial family, the port and sniffer views and the scheduler's serial items.
+    hux.pluginManager()->add(new QHuxPluginSerial(&hux));
     hux.pluginManager()->add(new QHuxPluginAlarmSystem(&hux)); // row 15, "HuxPluginAlarmSystem"
     hux.pluginManager()->add(new QHuxPluginHardwareVirtualOutputs(&hux));
     hux.pluginManager()->add(new QHuxPluginHardwareManager(&hux));
@@ -260,6 +266,12 @@ void createBuiltInGuiPlugins(QHux& hux)
     hux.pluginManager()->add(new QHuxPluginSystemSettings(&hux)); // row 17, "SystemSettings"
     // 26, "Bolid": the Bolid family and views, and in this mode the "Show camera" listener.
     hux.pluginManager()->add(new QHuxPluginBolid(QStringLiteral("hux"), &hux));
+    // 31: the Advantech ADAM family, the module add view over the discovery and the settings view.
+    hux.pluginManager()->add(new QHuxPluginHardwareAdvantech(&hux));
+    // 32: the Hikvision I/O family and the board mode view, opened from the device list by name.
+    hux.pluginManager()->add(new QHuxPluginHardwareHikvision(&hux));
+    // 33: the Modbus family, the device add view with its discovery and the configuration view.
+    hux.pluginManager()->add(new QHuxPluginHardwareModbus(&hux));
     // 34: the overlay pictures over the video cells, a layer on every display.
     hux.pluginManager()->add(new QHuxPluginOverlay(&hux));
     // 40, "HuxPluginRoger": the Roger family and the settings view of a server's RACS integration.

@@ -1,4 +1,5 @@
 #include "widgets/qserialportterminal.h"
+#include "qserialpercent.h"
 #include "qhuxutils.h"
 
 #include "interfaces/huxinterface.h"
@@ -304,7 +305,7 @@ void QSerialPortTerminal::writeData()
     if (!m_app->core()->ioManager()->create(&cmd) || !cmd)
         return;
     const QIfPtr<IfSerialWriteData> held = QIfPtr<IfSerialWriteData>::adopt(cmd);
-    cmd->req().buffer = QByteArray::fromPercentEncoding(m_writeEdit->text().toLocal8Bit(), '%');
+    cmd->req().buffer = QSerialPercent::decodeBytes(m_writeEdit->text());
     m_proxy->send(cmd);
     // The port's own error text is known only once the command completed.
     executeCmd(cmd, this, m_app->log(), QString());

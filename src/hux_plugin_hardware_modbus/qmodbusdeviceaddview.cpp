@@ -1,0 +1,271 @@
+#include "qmodbusdeviceaddview.h"
+
+#include "qmodbusaddresstabledialog.h"
+#include "qmodbusdiscoverywidget.h"
+#include "qmodbusforms.h"
+
+#include "dialogs/qcmddialog.h"
+#include "ifapp.h"
+#include "ifiomanager.h"
+#include "interfaces/huxinterface.h"
+#include "interfaces/ifobjectmanager.h"
+#include "interfaces/ifobjectproxy.h"
+#include "interfaces/settingsinterface.h"
+#include "qassert.h"
+
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QFormLayout>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QSpinBox>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QVBoxLayout>
+
+namespace {
+
+int execDialog(QDialog* dialog) { return dialog->exec(); }
+QModbusDeviceAddView::DialogRunner g_runner = &execDialog;
+
+template <class I> QIfPtr<I> makeCmd(HuxInterface* app)
+{
+    IfApp* core = app ? app->core() : nullptr;
+    IfIoManager* io = core ? core->ioManager() : nullptr;
+    I* raw = nullptr;
+    if (!io || !io->create(&raw) || !raw)
+        return QIfPtr<I>();
+    return QIfPtr<I>::adopt(raw);
+}
+
+bool isEmpty(const QModbusAddressTable& t)
+{
+    return t.discreteInputs.isEmpty() && t.coils.isEmpty() && t.inputRegisters.isEmpty()
+        && t.holdingRegisters.isEmpty();
+}
+
+} // namespace
+
+void QModbusDeviceAddView::setDialogRunner(DialogRunner runner) { g_runner = runner ? runner : &execDialog; }
+
+int QModbusDeviceAddView::runDialog(QDialog* dialog) { return g_runner(dialog); }
+
+QModbusDeviceAddView::QModbusDeviceAddView(HuxInterface* app, const QString& name,
+    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings, const QContextData&,
+    QWidget* parent)
+    : QWidget(parent)
+    , m_app(app)
+{
+    resize(419, 381);
+    auto* outer = new QGridLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("tabWidget"));
+    outer->addWidget(m_tabs, 0, 0);
+
+    auto* single = new QWidget;
+    single->setObjectName(QStringLiteral("addSingleDeviceTab"));
+    auto* singleLayout = new QVBoxLayout(single);
+    auto* modelGroup = new QWidget(single);
+    modelGroup->setObjectName(QStringLiteral("modelConfigWidget"));
+    auto* modelForm = new QFormLayout(modelGroup);
+    m_connectionType = new QComboBox(modelGroup);
+    m_connectionType->setObjectName(QStringLiteral("connectionTypeComboBox"));
+    m_connectionType->addItems({ tr("TCP"), tr("Serial port") });
+    m_model = new QComboBox(modelGroup);
+    m_model->setObjectName(QStringLiteral("modelComboBox"));
+    m_serverAddress = new QSpinBox(modelGroup);
+    m_serverAddress->setObjectName(QStringLiteral("modbusServerAddressSpinBox"));
+    m_serverAddress->setRange(1, 99999999);
+    m_tableButton = new QPushButton(tr("I/O Address Table"), modelGroup);
+    m_tableButton->setObjectName(QStringLiteral("addressTableButton"));
+    m_tableButton->setToolTip(tr("Enter I/O element addresses found in the device documentation."));
+    modelForm->addRow(tr("Connection type:"), m_connectionType);
+    modelForm->addRow(tr("Model:"), m_model);
+    modelForm->addRow(tr("Modbus server address:"), m_serverAddress);
+    modelForm->addRow(m_tableButton);
+    m_tcpGroup = new QWidget(single);
+    m_tcpGroup->setObjectName(QStringLiteral("tcpConfigWidget"));
+    auto* tcpForm = new QFormLayout(m_tcpGroup);
+    m_ip = new QLineEdit(m_tcpGroup);
+    m_ip->setObjectName(QStringLiteral("ipAddressLineEdit"));
+    m_tcpPort = new QSpinBox(m_tcpGroup);
+    m_tcpPort->setObjectName(QStringLiteral("tcpPortSpinBox"));
+    m_tcpPort->setRange(1, 65535);
+    m_tcpPort->setValue(502);
+    tcpForm->addRow(tr("IP Address:") + QString(17, QLatin1Char(' ')), m_ip);
+    tcpForm->addRow(tr("TCP Port:"), m_tcpPort);
+    m_serialGroup = new QWidget(single);
+    m_serialGroup->setObjectName(QStringLiteral("serialConfigWidget"));
+    auto* serialForm = new QFormLayout(m_serialGroup);
+    m_serialPort = new QComboBox(m_serialGroup);
+    m_serialPort->setObjectName(QStringLiteral("serialPortComboBox"));
+    m_baud = new QComboBox(m_serialGroup);
+    m_baud->setObjectName(QStringLiteral("baudRateComboBox"));
+    m_dataBits = new QComboBox(m_serialGroup);
+    m_dataBits->setObjectName(QStringLiteral("dataBitsComboBox"));
+    m_parity = new QComboBox(m_serialGroup);
+    m_parity->setObjectName(QStringLiteral("parityComboBox"));
+    m_stopBits = new QComboBox(m_serialGroup);
+    m_stopBits->setObjectName(QStringLiteral("stopBitsComboBox"));
+    serialForm->addRow(tr("Serial port name:") + QString(9, QLatin1Char(' ')), m_serialPort);
+    serialForm->addRow(tr("Baud rate:"), m_baud);
+    serialForm->addRow(tr("Data bits:"), m_dataBits);
+    serialForm->addRow(tr("Parity:"), m_parity);
+    serialForm->addRow(tr("Stop bits:"), m_stopBits);
+    singleLayout->addWidget(modelGroup);
+    singleLayout->addWidget(m_tcpGroup);
+    singleLayout->addWidget(m_serialGroup);
+    singleLayout->addStretch(1);
+    m_tabs->addTab(single, tr("Add single device"));
+    m_discovery = new QModbusDiscoveryWidget;
+    m_discovery->setObjectName(QStringLiteral("discoveryWidget"));
+    auto* discovered = new QWidget;
+    discovered->setObjectName(QStringLiteral("addDiscoveredDevices"));
+    auto* discoveredLayout = new QVBoxLayout(discovered);
+    discoveredLayout->addWidget(m_discovery);
+    m_tabs->addTab(discovered, tr("Add discovered devices"));
+    m_tabs->setCurrentIndex(0);
+    setTabOrder(m_connectionType, m_model);
+    setTabOrder(m_model, m_serverAddress);
+    setTabOrder(m_serverAddress, m_ip);
+    setTabOrder(m_ip, m_tcpPort);
+    setTabOrder(m_tcpPort, m_baud);
+    setTabOrder(m_baud, m_dataBits);
+    setTabOrder(m_dataBits, m_parity);
+    setTabOrder(m_parity, m_stopBits);
+
+    delete localSettings;
+    delete globalSettings;
+    m_addressTable = QModbusAddressTable();
+    const int dot = name.indexOf(QLatin1Char('.'));
+    const QString proxyObject = dot < 0 ? QString() : name.mid(dot + 1);
+    IfApp* core = m_app ? m_app->core() : nullptr;
+    if (core && core->objects())
+        Q_VERIFY(m_app->core()->objects()->object(proxyObject, &m_proxy));
+    if (parent) {
+        parent->setProperty("applyButton", true);
+        if (parent->metaObject()->indexOfSignal("apply()") >= 0)
+            connect(parent, SIGNAL(apply()), this, SLOT(applyChanges()));
+    }
+    QModbusForms::fillLine<QModbusDeviceAddView>(m_baud, m_dataBits, m_parity, m_stopBits);
+    connect(m_connectionType, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+        &QModbusDeviceAddView::connectionTypeChanged);
+    connect(m_connectionType, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+        &QModbusDeviceAddView::changeAddressTable);
+    connect(m_model, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+        &QModbusDeviceAddView::changeAddressTable);
+    connect(m_tableButton, &QPushButton::clicked, this, &QModbusDeviceAddView::editAddressTable);
+    loadHwModels();
+    m_discovery->init(m_app, m_proxy, m_tcpModels);
+}
+
+QModbusDeviceAddView::~QModbusDeviceAddView()
+{
+    if (m_proxy)
+        m_proxy->release();
+}
+
+void QModbusDeviceAddView::loadHwModels()
+{
+    const auto cmd = makeCmd<IfModbusGetHwModels>(m_app);
+    if (cmd && m_proxy) {
+        m_proxy->send(cmd.get());
+        if (executeCmd(cmd.get(), this, m_app->log(), QStringLiteral("DEFAULT_MESSAGE"))) {
+            for (const QModbusHwModel& m : cmd->res().models) {
+                if (m.tcpSupported)
+                    m_tcpModels << m;
+                if (m.rtuSupported)
+                    m_rtuModels << m;
+            }
+            m_serialPort->addItems(cmd->res().serialPorts);
+        }
+    }
+    connectionTypeChanged();
+}
+
+void QModbusDeviceAddView::connectionTypeChanged()
+{
+    const bool tcp = m_connectionType->currentIndex() == 0;
+    m_model->clear();
+    QStringList texts;
+    for (const QModbusHwModel& m : tcp ? m_tcpModels : m_rtuModels)
+        texts << QModbusForms::modelText(m);
+    // One insertion: a peer's long model list is laid out once.
+    m_model->addItems(texts);
+    m_tcpGroup->setVisible(tcp);
+    m_serialGroup->setVisible(!tcp);
+    m_tcpGroup->setEnabled(!m_tcpModels.isEmpty());
+    m_serialGroup->setEnabled(!m_rtuModels.isEmpty());
+}
+
+const QModbusHwModel* QModbusDeviceAddView::selectedModel() const
+{
+    const int index = m_model->currentIndex();
+    const QList<QModbusHwModel>& models = m_connectionType->currentIndex() == 0 ? m_tcpModels : m_rtuModels;
+    return index >= 0 && index < models.size() ? &models[index] : nullptr;
+}
+
+void QModbusDeviceAddView::changeAddressTable()
+{
+    m_addressTable = QModbusAddressTable();
+    if (const QModbusHwModel* model = selectedModel())
+        m_addressTable = model->addressTable;
+}
+
+void QModbusDeviceAddView::editAddressTable()
+{
+    QModbusAddressTableDialog dialog(m_addressTable, this);
+    if (runDialog(&dialog) == QDialog::Accepted)
+        m_addressTable = dialog.addressTable();
+}
+
+void QModbusDeviceAddView::applyChanges()
+{
+    if (m_tabs->currentIndex() == 0) {
+        const QModbusHwModel* selected = selectedModel();
+        if (!selected || !m_proxy)
+            return;
+        QModbusHwModel model = *selected;
+        if (!isEmpty(m_addressTable))
+            model.addressTable = m_addressTable;
+        if (m_connectionType->currentIndex() == 0) {
+            const auto cmd = makeCmd<IfModbusTcpAddConfig>(m_app);
+            if (!cmd)
+                return;
+            cmd->req().model = model;
+            cmd->req().config = { m_ip->text(), m_tcpPort->value(), m_serverAddress->value() };
+            m_proxy->send(cmd.get());
+            executeCmd(cmd.get(), this, m_app->log(), QStringLiteral("DEFAULT_MESSAGE"));
+        } else {
+            const auto cmd = makeCmd<IfModbusRtuAddConfig>(m_app);
+            if (!cmd)
+                return;
+            cmd->req().model = model;
+            cmd->req().config = QModbusForms::rtuConfig(
+                m_serialPort, m_baud, m_dataBits, m_parity, m_stopBits, m_serverAddress->value());
+            m_proxy->send(cmd.get());
+            executeCmd(cmd.get(), this, m_app->log(), QStringLiteral("DEFAULT_MESSAGE"));
+        }
+        return;
+    }
+    if (!m_proxy)
+        return;
+    for (const QHardwareDeviceData& device : m_discovery->selectedHardware()) {
+        const QModbusHwModel* match = nullptr;
+        for (const QModbusHwModel& m : qAsConst(m_tcpModels))
+            if (m.manufacturer == device.manufacturer && m.model == device.model) {
+                match = &m;
+                break;
+            }
+        if (!match || match->manufacturer.isEmpty() || match->model.isEmpty())
+            continue;
+        const auto cmd = makeCmd<IfModbusTcpAddConfig>(m_app);
+        if (!cmd)
+            return;
+        cmd->req().model = *match;
+        cmd->req().config = { device.address, 502, 1 };
+        m_proxy->send(cmd.get());
+        executeCmd(cmd.get(), this, m_app->log(), QStringLiteral("DEFAULT_MESSAGE"));
+    }
+}

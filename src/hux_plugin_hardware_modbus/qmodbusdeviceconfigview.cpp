@@ -1,0 +1,218 @@
+#include "qmodbusdeviceconfigview.h"
+
+#include "qmodbusaddresstabledialog.h"
+#include "qmodbusdeviceaddview.h"
+#include "qmodbusforms.h"
+
+#include "dialogs/qcmddialog.h"
+#include "ifapp.h"
+#include "ifiomanager.h"
+#include "interfaces/huxinterface.h"
+#include "interfaces/ifobjectmanager.h"
+#include "interfaces/ifobjectproxy.h"
+#include "interfaces/settingsinterface.h"
+#include "qassert.h"
+
+#include <QtCore/QUrl>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QFormLayout>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QSpacerItem>
+#include <QtWidgets/QSpinBox>
+
+namespace {
+
+template <class I> QIfPtr<I> makeCmd(HuxInterface* app)
+{
+    IfApp* core = app ? app->core() : nullptr;
+    IfIoManager* io = core ? core->ioManager() : nullptr;
+    I* raw = nullptr;
+    if (!io || !io->create(&raw) || !raw)
+        return QIfPtr<I>();
+    return QIfPtr<I>::adopt(raw);
+}
+
+} // namespace
+
+QModbusDeviceConfigView::QModbusDeviceConfigView(HuxInterface* app, const QString& name,
+    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
+    const QContextData& context, QWidget* parent)
+    : QWidget(parent)
+    , m_app(app)
+{
+    resize(489, 331);
+    auto* grid = new QGridLayout(this);
+    auto* form = new QFormLayout;
+    m_model = new QLineEdit(this);
+    m_model->setObjectName(QStringLiteral("modelLineEdit"));
+    m_model->setReadOnly(true);
+    m_ip = new QLineEdit(this);
+    m_ip->setObjectName(QStringLiteral("ipAddressLineEdit"));
+    m_tcpPort = new QSpinBox(this);
+    m_tcpPort->setObjectName(QStringLiteral("tcpPortSpinBox"));
+    m_tcpPort->setRange(1, 65535);
+    m_tcpPort->setValue(502);
+    m_serialPort = new QComboBox(this);
+    m_serialPort->setObjectName(QStringLiteral("serialPortComboBox"));
+    m_baud = new QComboBox(this);
+    m_baud->setObjectName(QStringLiteral("baudRateComboBox"));
+    m_dataBits = new QComboBox(this);
+    m_dataBits->setObjectName(QStringLiteral("dataBitsComboBox"));
+    m_parity = new QComboBox(this);
+    m_parity->setObjectName(QStringLiteral("parityComboBox"));
+    m_stopBits = new QComboBox(this);
+    m_stopBits->setObjectName(QStringLiteral("stopBitsComboBox"));
+    m_serverAddress = new QSpinBox(this);
+    m_serverAddress->setObjectName(QStringLiteral("modbusServerAddressSpinBox"));
+    m_serverAddress->setRange(1, 999999999);
+    m_tableButton = new QPushButton(tr("I/O Address Table"), this);
+    m_tableButton->setObjectName(QStringLiteral("addressTableButton"));
+    m_tableButton->setToolTip(tr("Enter I/O element addresses found in the device documentation."));
+    const std::pair<QString, QWidget*> rows[] = { { tr("Model:"), m_model }, { tr("IP Address:"), m_ip },
+        { tr("TCP Port:"), m_tcpPort }, { tr("Serial port name:"), m_serialPort },
+        { tr("Baud rate:"), m_baud }, { tr("Data bits:"), m_dataBits }, { tr("Parity:"), m_parity },
+        { tr("Stop bits:"), m_stopBits }, { tr("Modbus server address:"), m_serverAddress } };
+    for (const auto& row : rows) {
+        auto* label = new QLabel(row.first, this);
+        m_labels << label;
+        form->addRow(label, row.second);
+    }
+    form->addRow(m_tableButton);
+    grid->addLayout(form, 0, 0);
+    grid->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 1, 0);
+    m_desc = new QLabel(this);
+    m_desc->setObjectName(QStringLiteral("descLabel"));
+    m_desc->setWordWrap(true);
+    grid->addWidget(m_desc, 2, 0);
+
+    delete localSettings;
+    delete globalSettings;
+    const int dot = name.indexOf(QLatin1Char('.'));
+    const QString proxyObject = dot < 0 ? QString() : name.mid(dot + 1);
+    IfApp* core = m_app ? m_app->core() : nullptr;
+    if (core && core->objects())
+        Q_VERIFY(m_app->core()->objects()->object(proxyObject, &m_proxy));
+    if (parent) {
+        parent->setProperty("applyButton", true);
+        if (parent->metaObject()->indexOfSignal("apply()") >= 0)
+            connect(parent, SIGNAL(apply()), this, SLOT(setConfig()));
+    }
+    connect(m_tableButton, &QPushButton::clicked, this, &QModbusDeviceConfigView::editAddressTable);
+    QModbusForms::fillLine<QModbusDeviceConfigView>(m_baud, m_dataBits, m_parity, m_stopBits);
+    m_hardwareId = context.value(QStringLiteral("hardwareId")).toString();
+    loadConfig();
+}
+
+QModbusDeviceConfigView::~QModbusDeviceConfigView()
+{
+    if (m_proxy)
+        m_proxy->release();
+}
+
+QString QModbusDeviceConfigView::barixHint(const QString& address)
+{
+    // The peer's text goes into rich text: only a valid host name or address is put in, escaped, so
+    // that it can add no markup and no other link; anything else leaves the links without a host.
+    QUrl url;
+    url.setScheme(QStringLiteral("http"));
+    url.setHost(address.trimmed(), QUrl::StrictMode);
+    const QString host
+        = url.isValid() && !url.host().isEmpty() ? url.host(QUrl::FullyEncoded).toHtmlEscaped() : QString();
+    return tr(
+        "Modbus addressing table for R6, X8, IO12 extension devices can be found on the <b><i>Application "
+        "Setup</i></b> page in <a href=\"http://%1\">the device configuration</a>.<br/>To receive data from "
+        "Barionet serial port add new <b>TCP serial port (client)</b> configured with the device IP address "
+        "and "
+        "<i>local port</i> number specified in the <i>SERIAL</i> tab on the <b><i>Settings</i></b> page in "
+        "<a "
+        "href=\"http://%2\">the device configuration</a>.")
+        .arg(host, host);
+}
+
+void QModbusDeviceConfigView::loadConfig()
+{
+    m_addressTable = QModbusAddressTable();
+    const auto cmd = makeCmd<IfModbusGetConfig>(m_app);
+    if (!cmd || !m_proxy) {
+        setEnabled(false);
+        return;
+    }
+    cmd->req().hardwareId = m_hardwareId;
+    m_proxy->send(cmd.get());
+    if (!executeCmd(cmd.get(), this, m_app->log(), QStringLiteral("DEFAULT_MESSAGE"))) {
+        setEnabled(false);
+        return;
+    }
+    const QModbusGetConfigRes& res = cmd->res();
+    m_tcp = res.tcp;
+    m_addressTable = res.model.addressTable;
+    m_model->setText(QModbusForms::modelText(res.model));
+    if (m_tcp) {
+        m_ip->setText(res.configTcp.address);
+        m_tcpPort->setValue(res.configTcp.port);
+        m_serverAddress->setValue(res.configTcp.serverAddress);
+        for (int row = 3; row <= 7; ++row)
+            m_labels[row]->hide();
+        for (QWidget* w : { static_cast<QWidget*>(m_serialPort), static_cast<QWidget*>(m_baud),
+                 static_cast<QWidget*>(m_dataBits), static_cast<QWidget*>(m_parity),
+                 static_cast<QWidget*>(m_stopBits) })
+            w->hide();
+    } else {
+        m_serialPort->addItems(res.serialPorts);
+        const QModbusRtuConfig& c = res.configRtu;
+        m_serialPort->setCurrentIndex(
+            m_serialPort->findText(c.portName, Qt::MatchExactly | Qt::MatchCaseSensitive));
+        m_baud->setCurrentIndex(
+            m_baud->findText(QString::number(c.baudRate), Qt::MatchExactly | Qt::MatchCaseSensitive));
+        m_dataBits->setCurrentIndex(
+            m_dataBits->findText(QString::number(c.dataBits), Qt::MatchExactly | Qt::MatchCaseSensitive));
+        m_parity->setCurrentIndex(m_parity->findData(c.parity));
+        m_stopBits->setCurrentIndex(m_stopBits->findData(c.stopBits));
+        m_serverAddress->setValue(c.serverAddress);
+        m_labels[1]->hide();
+        m_labels[2]->hide();
+        m_ip->hide();
+        m_tcpPort->hide();
+    }
+    if (res.model.manufacturer == QLatin1String("Barix")) {
+        m_desc->setTextFormat(Qt::RichText);
+        m_desc->setOpenExternalLinks(true);
+        m_desc->setText(barixHint(res.configTcp.address));
+    }
+}
+
+void QModbusDeviceConfigView::editAddressTable()
+{
+    QModbusAddressTableDialog dialog(m_addressTable, this);
+    if (QModbusDeviceAddView::runDialog(&dialog) == QDialog::Accepted)
+        m_addressTable = dialog.addressTable();
+}
+
+void QModbusDeviceConfigView::setConfig()
+{
+    if (!m_proxy)
+        return;
+    if (m_tcp) {
+        const auto cmd = makeCmd<IfModbusTcpSetConfig>(m_app);
+        if (!cmd)
+            return;
+        cmd->req().hardwareId = m_hardwareId;
+        cmd->req().config = { m_ip->text(), m_tcpPort->value(), m_serverAddress->value() };
+        cmd->req().addressTable = m_addressTable;
+        m_proxy->send(cmd.get());
+        executeCmd(cmd.get(), this, m_app->log(), QStringLiteral("DEFAULT_MESSAGE"));
+        return;
+    }
+    const auto cmd = makeCmd<IfModbusRtuSetConfig>(m_app);
+    if (!cmd)
+        return;
+    cmd->req().hardwareId = m_hardwareId;
+    cmd->req().config = QModbusForms::rtuConfig(
+        m_serialPort, m_baud, m_dataBits, m_parity, m_stopBits, m_serverAddress->value());
+    cmd->req().addressTable = m_addressTable;
+    m_proxy->send(cmd.get());
+    executeCmd(cmd.get(), this, m_app->log(), QStringLiteral("DEFAULT_MESSAGE"));
+}

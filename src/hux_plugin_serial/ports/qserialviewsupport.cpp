@@ -1,0 +1,74 @@
+#include "qserialviewsupport.h"
+
+#include "dialogs/qcmddialog.h"
+#include "ifapp.h"
+#include "interfaces/huxinterface.h"
+#include "interfaces/ifobjectmanager.h"
+#include "interfaces/ifobjectproxy.h"
+#include "qassert.h"
+#include "qcmdbase.h"
+#include "widgets/qconfigheaderlabel.h"
+#include "widgets/qserialportterminal.h"
+
+#include <QtGui/QIcon>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+
+namespace SerialViewSupport {
+
+QString objectName(const QString& viewName)
+{
+    const int dot = viewName.indexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : viewName.mid(dot + 1);
+}
+
+IfObjectProxy* lookUp(HuxInterface* app, const QString& object, const char* assertText)
+{
+    IfObjectProxy* proxy = nullptr;
+    IfApp* core = app ? app->core() : nullptr;
+    const bool found = core && core->objects() && core->objects()->object(object, &proxy) && proxy;
+    const QByteArray text
+        = QByteArray(assertText) + " failed at " __FILE__ ":" + QByteArray::number(__LINE__);
+    qAssertL(found, text.constData(), __FILE__, __LINE__);
+    return found ? proxy : nullptr;
+}
+
+void bindHost(QWidget* view, QWidget* parent, const char* slot)
+{
+    if (!parent)
+        return;
+    parent->setProperty("applyButton", true);
+    if (parent->metaObject()->indexOfSignal("apply()") >= 0)
+        QObject::connect(parent, SIGNAL(apply()), view, slot);
+}
+
+QLabel* header(const QString& text, QWidget* parent)
+{
+    QLabel* label = makeConfigHeaderLabel(text, QStringLiteral("headerLabel"), parent);
+    label->setMinimumHeight(40);
+    return label;
+}
+
+QPushButton* terminalButton(QWidget* parent)
+{
+    auto* button = new QPushButton(
+        QIcon(QStringLiteral(":/icons/monitor.png")), QPushButton::tr("Show terminal"), parent);
+    button->setObjectName(QStringLiteral("terminalButton"));
+    return button;
+}
+
+void showTerminal(HuxInterface* app, const QString& object, QWidget* parent)
+{
+    QSerialPortTerminal terminal(app, object, parent);
+    terminal.exec();
+}
+
+bool run(IfCmd* cmd, IfObjectProxy* proxy, QWidget* view, HuxInterface* app, const QString& failureText)
+{
+    if (!cmd || !proxy || !app)
+        return false;
+    proxy->send(cmd);
+    return executeCmd(cmd, view, app->log(), failureText);
+}
+
+} // namespace SerialViewSupport
