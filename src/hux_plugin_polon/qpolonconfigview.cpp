@@ -225,6 +225,7 @@ void QPolonConfigView::applySettings()
 void QPolonConfigView::connectionStatesRequest()
 {
     if (m_pending) {
+        m_callbacks->disconnectAll();
         m_pending->release();
         m_pending = nullptr;
     }

@@ -147,10 +147,11 @@ void QSatelModuleConfigView::refresh()
         return;
     }
     if (m_pending) {
-        // Not cancelled: only its answer is no longer wanted, also one already queued.
+        // Not cancelled: only its answer is no longer wanted, also one already queued. Disconnected
+        // before the release, which may free the notifier.
+        m_callbacks->disconnectAll();
         m_pending->release();
         m_pending = nullptr;
-        m_callbacks->disconnectAll();
     }
     IfApp* core = m_app ? m_app->core() : nullptr;
     IfIoManager* io = core ? core->ioManager() : nullptr;
