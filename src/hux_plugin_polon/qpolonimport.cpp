@@ -45,7 +45,10 @@ QString polonConfigurationFromXml(const QByteArray& bytes, bool requireSetup)
         if (root.tagName() != QLatin1String("setup") || root.firstChildElement(QStringLiteral("system")).isNull())
             return QString();
     }
-    return doc.toString(-1);
+    // Without indentation the elements come in one line; only a declaration still ends its own.
+    QString text = doc.toString(-1);
+    text.replace(QLatin1String("?>\n"), QLatin1String("?>"));
+    return text;
 }
 
 QString polonConfigurationFromArchive(const QByteArray& archive)
