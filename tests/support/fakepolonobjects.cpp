@@ -66,6 +66,12 @@ void FakePolonIntegration::setModules(
         bindPanel(key);
 }
 
+void FakePolonIntegration::setKeyPattern(const QString& pattern)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_keyPattern = pattern;
+}
+
 QPolonGetModulesRes FakePolonIntegration::modules() const
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
@@ -206,7 +212,7 @@ void FakePolonIntegration::onSetModules(int, IfPolonSetModules* cmd)
                 if (it.value().serialPort == m.serialPort && !next.modules4000.contains(it.key()))
                     key = it.key();
             if (key.isEmpty())
-                key = QStringLiteral("polon%1").arg(m_nextKey++);
+                key = m_keyPattern.arg(m_nextKey++);
             next.modules4000.insert(key, m);
         }
         for (const QPolonModule6000& m : c->req().modules6000) {
@@ -215,7 +221,7 @@ void FakePolonIntegration::onSetModules(int, IfPolonSetModules* cmd)
                 if (it.value().address == m.address && it.value().port == m.port && !next.modules6000.contains(it.key()))
                     key = it.key();
             if (key.isEmpty())
-                key = QStringLiteral("polon%1").arg(m_nextKey++);
+                key = m_keyPattern.arg(m_nextKey++);
             next.modules6000.insert(key, m);
         }
         m_modules = next;

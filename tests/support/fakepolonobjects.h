@@ -46,6 +46,8 @@ public:
 
     void setModules(const QMap<QString, QPolonModule4000>& modules4000, const QMap<QString, QPolonModule6000>& modules6000);
     QPolonGetModulesRes modules() const;
+    // The keys of new panels: the pattern with %1 the panel's number ("polon%1" unless set).
+    void setKeyPattern(const QString& pattern);
     void setStates(const QMap<qint32, bool>& states4000, const QMap<QString, bool>& states6000);
     void setPanel(const QString& key, const Panel& panel);
     Panel panel(const QString& key) const;
@@ -80,6 +82,7 @@ private:
     QMap<QString, Panel> m_panels;
     QMap<QString, QList<QPolonSetControlPanelStateReq>> m_controls;
     int m_nextKey = 1;
+    QString m_keyPattern = QStringLiteral("polon%1");
     QMap<QString, int> m_failures;
     QSet<QString> m_holds;
     std::vector<std::pair<QIfPtr<IfCmd>, std::function<void()>>> m_held;
