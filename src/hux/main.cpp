@@ -50,7 +50,9 @@
 #include "hux_plugin_template/qhuxplugintemplate.h"
 #include "hux_plugin_system_settings/qhuxpluginsystemsettings.h"
 #include "hux_plugin_bolid/qhuxpluginbolid.h"
+#include "hux_plugin_polon/qhuxpluginpolon.h"
 #include "hux_plugin_roger/qhuxpluginroger.h"
+#include "hux_plugin_satel/qhuxpluginsatel.h"
 #include "hux_plugin_smtp/qhuxpluginsmtp.h"
 #include "hux_plugin_http/qhuxpluginhttp.h"
 #include "hux_plugin_alarm_system/qhuxpluginalarmsystem.h"
@@ -274,6 +276,10 @@ void createBuiltInGuiPlugins(QHux& hux)
     hux.pluginManager()->add(new QHuxPluginHardwareModbus(&hux));
     // 34: the overlay pictures over the video cells, a layer on every display.
     hux.pluginManager()->add(new QHuxPluginOverlay(&hux));
+    // 37, "HuxPluginSatel": the Satel family, the ETHM-1 module list and one module's page.
+    hux.pluginManager()->add(new QHuxPluginSatel(&hux));
+    // 39, "HuxPluginPolon": the Polon family, the fire-alarm panel list and one panel's page.
+    hux.pluginManager()->add(new QHuxPluginPolon(&hux));
     // 40, "HuxPluginRoger": the Roger family and the settings view of a server's RACS integration.
     hux.pluginManager()->add(new QHuxPluginRoger(&hux));
     // 42: the user presence, on the local device; it serves "object.user.presence..hux" from its

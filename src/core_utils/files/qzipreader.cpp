@@ -86,6 +86,12 @@ void QZipArchiveReader::index()
     }
 }
 
+QStringList QZipArchiveReader::entryNames() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_entries.keys();
+}
+
 bool QZipArchiveReader::isOpen() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);

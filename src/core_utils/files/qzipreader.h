@@ -3,6 +3,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QMap>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <memory>
 #include <mutex>
@@ -36,6 +37,8 @@ public:
 
     // False when the archive could not be opened or was refused (too many entries).
     bool isOpen() const;
+    // The names of the readable file entries, in ascending order.
+    QStringList entryNames() const;
 
     // The entry's uncompressed bytes; empty when the name is unknown, the entry cannot be read,
     // its data is damaged or it would pass the size caps.

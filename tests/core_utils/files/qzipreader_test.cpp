@@ -114,6 +114,10 @@ TEST_F(QZipArchiveReaderTest, ReadsFilesAndSkipsDirectoriesAndEncryptedEntries)
 
     for (const char* name : { "dir/", "dir", "secret.txt", "old-secret.txt", "missing.txt", "", "config", "STORED.TXT" })
         EXPECT_TRUE(reader.read(QString::fromUtf8(name)).isEmpty()) << name;
+    // The names of the readable file entries, ascending: no directory, no encrypted entry.
+    EXPECT_EQ(reader.entryNames(),
+        QStringList({ "../outside.txt", "/absolute.txt", QString::fromUtf8("Zażółć.txt"), "back\\slash.txt",
+            "config/settings.xml", "empty.txt", "stored.txt" }));
 }
 
 TEST_F(QZipArchiveReaderTest, LaterEntryWithTheSameNameWins)
@@ -160,6 +164,7 @@ TEST_F(QZipArchiveReaderTest, ArchiveWithoutEntriesOpensEmpty)
     QZipArchiveReader reader(writeFile(QStringLiteral("empty.zip"), eocd));
     EXPECT_TRUE(reader.isOpen());
     EXPECT_TRUE(reader.read(QStringLiteral("a.txt")).isEmpty());
+    EXPECT_TRUE(reader.entryNames().isEmpty());
 }
 
 TEST_F(QZipArchiveReaderTest, DamagedEntryDataReadsEmpty)

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "qcontextdata.h"
+
+#include <QtCore/QByteArray>
+#include <QtWidgets/QWidget>
+
+#include <memory>
+
+class GlobalSettingsInterface;
+class HuxInterface;
+class IfObjectProxy;
+class IfSatelGetEthmModuleInfo;
+class LocalSettingsInterface;
+class QCoreCallback;
+class QLineEdit;
+class QListWidget;
+class QSpinBox;
+class QTreeWidget;
+
+// One ETHM-1 module's page ("SatelModuleConfigView.<object>"): its settings, the INTEGRA panel behind
+// it, its connection state, recent events and troubles, refreshed without waiting every 3000 ms (the
+// settings fields only from the first answer and the first after each apply), and its settings sent
+// on the host's apply(). Only the answer to the newest request is shown.
+class QSatelModuleConfigView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int RefreshIntervalMs = 3000;
+
+    QSatelModuleConfigView(HuxInterface* app, const QString& viewName, LocalSettingsInterface* localSettings,
+        GlobalSettingsInterface* globalSettings, const QContextData& context, QWidget* parent);
+    ~QSatelModuleConfigView() override;
+
+    QWidget* control(const QString& name) const { return findChild<QWidget*>(name); }
+    int refreshTimerId() const { return m_timerId; }
+    // What a tick of the refresh timer does.
+    void refresh();
+
+public slots:
+    void setEthmModule();
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    void buildForm();
+    void infoCompleted();
+
+    HuxInterface* m_app = nullptr;
+    IfObjectProxy* m_proxy = nullptr;
+    IfSatelGetEthmModuleInfo* m_pending = nullptr;
+    int m_timerId = -1;
+    bool m_loadConfiguration = true;
+    QByteArray m_storedUserCode; // as the last fill showed it
+    std::unique_ptr<QCoreCallback> m_callbacks;
+    QLineEdit* m_name = nullptr;
+    QLineEdit* m_address = nullptr;
+    QSpinBox* m_port = nullptr;
+    QLineEdit* m_userCode = nullptr;
+    QLineEdit* m_integraName = nullptr;
+    QLineEdit* m_connectionState = nullptr;
+    QTreeWidget* m_events = nullptr;
+    QListWidget* m_troubles = nullptr;
+};

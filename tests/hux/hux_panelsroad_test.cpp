@@ -1,0 +1,189 @@
+// The Satel and Polon pages through a real hux logged in to the fake central server as its
+// administrator. The central server announces its Satel and Polon integration objects with their
+// views, so its configuration tree has their entries. "SATEL - Alarm system" lists the fake's two
+// modules with their states, polled every 1500 ms; the fake turns one module's state and the next
+// poll brings it to the row's icon; a module added through the ETHM-1 dialog reaches the fake. The
+// Polon page lists the fake's POLON 6000 panel as connected; a panel added and applied gets a new
+// key from the fake. SIGTERM ends the program with 0. (The import is not driven here: a panel's
+// object, "object.polonModule..<key>", is not one of the central server's device objects that the
+// workstation reaches; the views' tests import ".pc6" files made by zip.)
+
+#include "huxcentraldesk.h"
+#include "huxcolourdesk.h"
+#include "huxdesktop.h"
+#include "huxtestkit.h"
+
+#include "fakecentralserver.h"
+#include "fakepolonobjects.h"
+#include "fakesatelobjects.h"
+#include "polon/qpolonmessages.h"
+#include "satel/qsatelmessages.h"
+
+using huxdesktop::WindowManagerProcess;
+using huxdesktop::xdotool;
+namespace hand = huxcolourdesk::hand;
+using namespace huxcentraldesk;
+
+namespace {
+
+// The configuration tree's rows of the central server, by name: the Polon entry, then "SATEL - Alarm
+// system".
+const QPoint kPolonRow(40, 125);
+const QPoint kSatelRow(40, 140);
+// The Satel page: the State icons of the two rows, "Add module".
+const QRect kOfficeState(609, 145, 11, 11);
+const QRect kStoreState(609, 163, 11, 11);
+const QPoint kAddModule(402, 997);
+// The Polon page: "Add control panel".
+const QPoint kAddPanel(421, 922);
+
+// Some pixel of the rectangle is clearly red (or clearly green).
+bool hasHue(const QImage& shot, const QRect& rect, bool red)
+{
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            if (!shot.valid(x, y))
+                continue;
+            const QColor c(shot.pixel(x, y));
+            if (red ? (c.red() > 150 && c.green() < 90 && c.blue() < 90)
+                    : (c.green() > 120 && c.red() < 110 && c.green() > c.blue()))
+                return true;
+        }
+    return false;
+}
+
+QSatelEthmModule module(const QString& name, const QString& address)
+{
+    QSatelEthmModule m;
+    m.name = name;
+    m.address = address;
+    m.userCode = QByteArray("1234");
+    return m;
+}
+
+} // namespace
+
+TEST(HuxPanels, SatelModulesWithTheirStatesAndThePolonPanels)
+{
+    for (const char* tool : { "xdotool", "openbox" })
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            HUX_SKIP_WITHOUT_TOOL() << "xdotool and openbox are needed";
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    struct KeepOnFailure
+    {
+        QTemporaryDir& dir;
+        ~KeepOnFailure() { dir.setAutoRemove(!::testing::Test::HasFailure()); }
+    } keep { folder };
+    const QString shots = folder.path();
+
+    FakeCentralServer central;
+    registerSatelMessages(central.app()->ioManager());
+    registerPolonMessages(central.app()->ioManager());
+    central.addDeviceObject(QStringLiteral("object.satel"), QStringLiteral("SatelConfigView"),
+        QStringLiteral("SATEL - Alarm system"));
+    central.addDeviceObject(QStringLiteral("object.polon"), QStringLiteral("PolonConfigView"),
+        QStringLiteral("POLON fire alarm system"));
+    FakeSatelIntegration satel(central.app()->mainThread(), QStringLiteral("centralServer"));
+    satel.setModules({ module("Office", "10.0.0.1"), module("Store", "10.0.0.2") });
+    satel.setState("10.0.0.1", "Connected", 0);
+    satel.setState("10.0.0.2", "Connected", 0);
+    ASSERT_TRUE(satel.bind(central.app()->objects(), QStringLiteral("object.satel..centralServer")));
+    FakePolonIntegration polon(central.app()->mainThread());
+    polon.setModules({}, { { "k6", QPolonModule6000 { "Plant", "10.0.0.6", 502 } } });
+    polon.setStates({}, { { "10.0.0.6", true } });
+    ASSERT_TRUE(polon.bind(central.app()->objects(), QStringLiteral("object.polon..centralServer")));
+    ASSERT_TRUE(central.start());
+    central.addAccount("boss", central.administrator("boss-pw"));
+
+    HuxRun hux(QStringLiteral(HUX_BINARY), folder.path());
+    writeProfile(hux.settingsPath(), central);
+    const QString display = hux.display();
+    ASSERT_FALSE(display.isEmpty());
+    WindowManagerProcess openbox(display);
+    ASSERT_TRUE(openbox.waitReady()) << openbox.report();
+    ASSERT_TRUE(hux.start({ "-s", "1" }, huxdesktop::glEnvironment()));
+    ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
+    ASSERT_TRUE(waitForLogins(central, 1));
+    ASSERT_TRUE(enterAdministrator(display)) << "no application menu";
+
+    const auto openPage = [&](QPoint row, const std::function<bool()>& loaded) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (!click(display, kConfiguration))
+                return false;
+            QThread::msleep(1500);
+            if (!click(display, row))
+                return false;
+            if (waitFor(loaded, 10000))
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(openPage(kSatelRow, [&] { return satel.received().contains("SatelGetEthmModuleList"); }))
+        << (screen(openbox).save(shots + "/satel-open.png"), "no Satel page");
+    ASSERT_TRUE(waitFor([&] { return satel.received().count("SatelGetConnectionStates") >= 2; }, 10000))
+        << "no polling";
+    QImage shot = waitForShot(openbox, [](const QImage& s) { return hasHue(s, kStoreState, false); });
+    shot.save(shots + "/satel.png");
+    EXPECT_TRUE(hasHue(shot, kOfficeState, false)) << "Office is connected";
+    EXPECT_TRUE(hasHue(shot, kStoreState, false)) << "Store is connected";
+    // One module goes down: the next poll, within 1500 ms, brings it.
+    satel.setState("10.0.0.2", "No answer", 5);
+    const int polls = satel.received().count("SatelGetConnectionStates");
+    QElapsedTimer turned;
+    turned.start();
+    ASSERT_TRUE(waitFor([&] { return satel.received().count("SatelGetConnectionStates") > polls; }, 5000));
+    EXPECT_LE(turned.elapsed(), 1500 + 500);
+    shot = waitForShot(openbox, [](const QImage& s) { return hasHue(s, kStoreState, true); });
+    shot.save(shots + "/satel-turned.png");
+    EXPECT_TRUE(hasHue(shot, kStoreState, true)) << "Store's row shows the fault";
+    EXPECT_TRUE(hasHue(shot, kOfficeState, false));
+
+    // A module added through the ETHM-1 dialog: the fake holds it.
+    ASSERT_TRUE(hand::click(display, kAddModule));
+    ASSERT_TRUE(hand::waitForWindow(display, "ETHM-1 configuration"))
+        << (screen(openbox).save(shots + "/ethm-open.png"), "no dialog");
+    QThread::msleep(500);
+    ASSERT_TRUE(xdotool(display, { "type", "--delay", "50", "Gate" }));
+    ASSERT_TRUE(xdotool(display, { "key", "Tab", "type", "--delay", "50", "10.0.0.7" }));
+    screen(openbox).save(shots + "/ethm.png");
+    ASSERT_TRUE(xdotool(display, { "key", "Return" }));
+    ASSERT_TRUE(waitFor([&] { return satel.modules().size() == 3; }, 10000))
+        << (screen(openbox).save(shots + "/ethm-sent.png"), "the module did not reach the fake");
+    EXPECT_EQ(satel.modules().at(2).name, "Gate");
+    EXPECT_EQ(satel.modules().at(2).address, "10.0.0.7");
+    EXPECT_EQ(satel.modules().at(2).port, 7094);
+
+    ASSERT_TRUE(openPage(kPolonRow, [&] { return polon.received().contains("PolonGetModules"); }))
+        << (screen(openbox).save(shots + "/polon-open.png"), "no Polon page");
+    ASSERT_TRUE(waitFor([&] { return polon.received().contains("PolonGetConnectionStates"); }, 10000));
+    shot = waitForShot(openbox, [](const QImage& s) { return hasHue(s, QRect(350, 118, 14, 14), false); });
+    shot.save(shots + "/polon.png");
+    EXPECT_TRUE(hasHue(shot, QRect(350, 118, 14, 14), false)) << "Plant is connected";
+
+    // A POLON 6000 panel added and applied: the fake holds it under a new key.
+    ASSERT_TRUE(hand::click(display, kAddPanel));
+    ASSERT_TRUE(hand::waitForWindow(display, "POLON control panel configuration"))
+        << (screen(openbox).save(shots + "/panel-open.png"), "no dialog");
+    QThread::msleep(500);
+    ASSERT_TRUE(xdotool(display, { "key", "Tab", "Tab", "type", "--delay", "50", "10.0.0.9" }));
+    screen(openbox).save(shots + "/panel.png");
+    ASSERT_TRUE(xdotool(display, { "key", "Return" }));
+    ASSERT_TRUE(hand::waitForWindowGone(display, "POLON control panel configuration"));
+    ASSERT_TRUE(click(display, kApply));
+    QString newKey;
+    ASSERT_TRUE(waitFor([&] {
+        const QPolonGetModulesRes now = polon.modules();
+        for (auto it = now.modules6000.cbegin(); it != now.modules6000.cend(); ++it)
+            if (it.value().address == "10.0.0.9")
+                newKey = it.key();
+        return !newKey.isEmpty();
+    }, 10000)) << (screen(openbox).save(shots + "/panel-apply.png"), "no new panel");
+    EXPECT_NE(newKey, "k6");
+    EXPECT_EQ(polon.modules().modules6000.value(newKey).port, 502);
+    EXPECT_EQ(polon.modules().modules6000.value(newKey).name, "POLON control panel 2");
+
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish());
+    EXPECT_EQ(hux.process().exitCode(), 0);
+}
