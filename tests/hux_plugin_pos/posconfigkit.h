@@ -117,9 +117,9 @@ protected:
         devices.devices[QStringLiteral("srv")] = device;
         app.setDevices(&devices);
         manager = QIfPtr<FakePosManager>(new FakePosManager);
-        manager->serialXml = QStringLiteral("<items text=\"Ports\" object=\"ports\">"
+        manager->serialXml = QStringLiteral("<item text=\"Ports\">"
                                             "<item text=\"COM1\" object=\"serial..srv..0\"/>"
-                                            "<item text=\"COM2\" object=\"serial..srv..1\"/></items>");
+                                            "<item text=\"COM2\" object=\"serial..srv..1\"/></item>");
         manager->eventNames = QStringList { QStringLiteral("Sale"), QStringLiteral("Payment") };
         objects.entries.insert(QStringLiteral("object.pos.manager..srv"), manager.get());
         hux.viewManager = &views;

@@ -135,6 +135,8 @@ public:
     QStringList eventNames;
     QPosColumnNames columns;
     QList<QPosEventTypeInfo> eventTypes;
+    // What PosAddProtocol remarks on a good document.
+    QString remarks;
     QString serialXml;
     int capturePort = 0;
     QByteArray captureData;
@@ -194,6 +196,8 @@ private:
             QDomDocument doc;
             if (!doc.setContent(p.document) || doc.documentElement().tagName() != QLatin1String("posConfig"))
                 c->res().errors = QStringLiteral("posConfig element missing");
+            else
+                c->res().errors = remarks;
         } else if (auto* c = as<IfPosDelProtocol>(m)) {
             protocols.remove(c->req().id);
         } else if (auto* c = as<IfPosGetEventTypes>(m)) {

@@ -7,6 +7,7 @@
 #include "interfaces/viewmanagerinterface.h"
 #include "qassert.h"
 #include "widgets/qxmlcombobox.h"
+#include "widgets/qxmltreewidget.h"
 
 #include <QtGui/QIntValidator>
 #include <QtWidgets/QComboBox>
@@ -158,7 +159,7 @@ void QPosConfigurationDialog::loadSerialPorts()
     QDomDocument doc;
     const QString xml = m_view ? m_view->serialPortsXml() : QString();
     // A list the server sent broken leaves the combo empty; entities are never expanded.
-    if (xml.contains(QLatin1String("<!DOCTYPE"), Qt::CaseInsensitive) || !doc.setContent(xml))
+    if (!qParseItemXml(xml, &doc))
         qWarning("POS configuration: the serial port list is not item XML");
     m_serial->setContent(doc.documentElement(), true, false);
     m_serial->setSelectedObject(m_config.serialPort);

@@ -12,6 +12,7 @@
 #include "interfaces/settingsinterface.h"
 #include "interfaces/viewmanagerinterface.h"
 #include "qassert.h"
+#include "widgets/qxmltreewidget.h"
 
 #include <QtGui/QHideEvent>
 #include <QtWidgets/QDialog>
@@ -238,8 +239,7 @@ void QPosManagerView::loadTerminals()
         return;
     QDomDocument ports;
     const QString xml = serialPortsXml();
-    if (!xml.contains(QLatin1String("<!DOCTYPE"), Qt::CaseInsensitive))
-        ports.setContent(xml);
+    qParseItemXml(xml, &ports);
     QList<int> ids;
     for (const QPosTerminalInfo& terminal : cmd->res().pos) {
         // A terminal number the server could not have stored is not shown (nor offered, nor sent).

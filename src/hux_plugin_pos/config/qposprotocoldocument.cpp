@@ -1,6 +1,7 @@
 #include "config/qposprotocoldocument.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QXmlStreamReader>
 
 namespace {
 
@@ -29,8 +30,13 @@ void setText(QDomElement element, const QString& text)
 // A document type declaration can define entities that expand without bound; no protocol needs one.
 bool hasDoctype(const QString& text)
 {
-    return text.contains(QLatin1String("<!DOCTYPE"), Qt::CaseInsensitive)
-        || text.contains(QLatin1String("<!ENTITY"), Qt::CaseInsensitive);
+    QXmlStreamReader reader(text);
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::DTD || token == QXmlStreamReader::EntityReference)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
