@@ -265,6 +265,15 @@ TEST_F(PosProtocolView, RemovingLoadsTheNextAndSelectsTheFirst)
     EXPECT_EQ(manager->sent<IfPosDelProtocol>().first()->req().id, QStringLiteral("Alpha"));
     EXPECT_EQ(child<QComboBox>(&view, "protocolComboBox")->count(), 1);
     EXPECT_EQ(view.currentName(), QStringLiteral("Beta"));
+    // Beta is read-only: make it writable on the object, load it again and remove the last one.
+    manager->protocols[QStringLiteral("Beta")].readOnly = false;
+    view.protocolChanged(QStringLiteral("Beta"));
+    const int asked = manager->count<IfPosGetProtocol>();
+    view.delProtocol();
+    EXPECT_EQ(child<QComboBox>(&view, "protocolComboBox")->count(), 0);
+    EXPECT_EQ(manager->count<IfPosGetProtocol>(), asked) << "no protocol is asked for by an empty name";
+    EXPECT_TRUE(cmdBoxes.isEmpty());
+    EXPECT_TRUE(view.currentName().isEmpty());
 }
 
 TEST_F(PosProtocolView, ColumnsAndEventTypesAreSentAndKept)

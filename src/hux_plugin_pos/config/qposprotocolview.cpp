@@ -367,7 +367,8 @@ void QPosProtocolView::protocolChanged(const QString& name)
     m_readOnly = true;
     m_name.clear();
     m_modified = false;
-    QIfPtr<IfPosGetProtocol> cmd = makePosCmd<IfPosGetProtocol>(m_app);
+    // An emptied list (the last protocol removed) names no protocol to ask for.
+    QIfPtr<IfPosGetProtocol> cmd = name.isEmpty() ? QIfPtr<IfPosGetProtocol>() : makePosCmd<IfPosGetProtocol>(m_app);
     if (cmd) {
         cmd->req().id = name;
         if (runPosCmd(m_proxy, cmd, this, nullptr, tr("Unable to get protocol configuration!"))) {
