@@ -314,7 +314,8 @@ void QPosSerialBufferView::showPage()
     }
     m_tree->addTopLevelItems(rows);
     for (int c = 0; c < 26; ++c)
-        m_tree->resizeColumnToContents(c);
+        if (!m_tree->isColumnHidden(c))
+            m_tree->resizeColumnToContents(c);
     m_pageLabel->setText(QStringLiteral("%1/%2").arg(m_page + 1).arg(m_lastPage + 1));
     m_back->setEnabled(m_page != 0);
     m_next->setEnabled(m_page != m_lastPage);
