@@ -10,6 +10,8 @@
 #include "qassert.h"
 #include "qgenericviewfactory.h"
 #include "qposoverlaysettingsdialog.h"
+#include "config/qposmanagerview.h"
+#include "serial/qserialmessages.h"
 #include "qvideolayerpos.h"
 
 QHuxPluginPos::QHuxPluginPos(const QString& serverObjectName, QObject* parent)
@@ -26,6 +28,9 @@ bool QHuxPluginPos::initialize(const QString& pluginFolder, HuxInterface* hux)
     IfApp* core = hux ? hux->core() : nullptr;
     if (core && core->ioManager())
         registerPosMessages(core->ioManager());
+    // The protocol test pane asks the POS manager object for its serial capture buffer.
+    if (core && core->ioManager())
+        registerSerialMessages(core->ioManager());
     if (ViewManagerInterface* views = hux ? hux->views() : nullptr) {
         // An existing category keeps its text and icon.
         views->addCategory(QStringLiteral("Pos"), tr("POS"), QStringLiteral("pos"));
@@ -33,6 +38,9 @@ bool QHuxPluginPos::initialize(const QString& pluginFolder, HuxInterface* hux)
         if (!views->addFactory(QStringLiteral("PosOverlaySettingsDialog"), QStringLiteral("Pos"), QString(),
                 QString(), dialog))
             delete dialog;
+        auto* manager = new QGenericViewFactory<QPosManagerView>(hux, 0);
+        if (!views->addFactory(QStringLiteral("PosManagerView"), QStringLiteral("Pos"), QString(), QString(), manager))
+            delete manager;
     }
     if (VideoDisplayFactoryInterface* video = hux ? hux->video() : nullptr) {
         for (int index = 0; index < 4; ++index)

@@ -3,6 +3,7 @@
 // the edge cases of each registration.
 
 #include "qhuxpluginpos.h"
+#include "serial/qserialmessages.h"
 
 #include "assertcapture.h"
 #include "fakeframeallocator.h"
@@ -87,6 +88,14 @@ TEST_F(PluginTest, InitializeRegistersMessagesViewsLayersAndAllocators)
     QWidget* view = views.createView(nullptr, QStringLiteral("PosOverlaySettingsDialog"), nullptr, nullptr, {});
     EXPECT_NE(qobject_cast<QPosOverlaySettingsDialog*>(view), nullptr);
     delete view;
+    // The terminal manager is opened by a device's "object.pos.manager" configuration item; its
+    // test pane asks for the serial capture buffer.
+    EXPECT_TRUE(views.hasFactory(QStringLiteral("PosManagerView")));
+    EXPECT_TRUE(views.hasFlags(QStringLiteral("PosManagerView"), 0));
+    IfSerialGetCaptureBuffer* capture = nullptr;
+    EXPECT_TRUE(io.create(&capture));
+    if (capture)
+        capture->release();
 
     // One factory per overlay index, at 39 - index, each making the layer of its slot.
     const auto& factories = hux.factoryImpl.factories;

@@ -1,0 +1,464 @@
+#include "config/qposserialbufferview.h"
+
+#include "app/qhuxfiledialog.h"
+#include "config/qposconfighooks.h"
+#include "interfaces/apploginterface.h"
+#include "qassert.h"
+#include "serial/qserialmessages.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDateTime>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QLocale>
+#include <QtCore/QRegularExpression>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QSplitter>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QVBoxLayout>
+
+namespace {
+
+struct Shared
+{
+    QByteArray buffer;
+    QString text;
+    QString pattern;
+};
+
+Shared& shared()
+{
+    static Shared s;
+    return s;
+}
+
+bool printableLatin1(uchar b) { return QChar(QLatin1Char(char(b))).isPrint(); }
+
+QString amount(qint64 thousandths) { return QString::number(double(thousandths) / 1000.0); }
+
+} // namespace
+
+QPosSerialBufferView::QPosSerialBufferView(QWidget* parent)
+    : QWidget(parent)
+{
+    buildForm();
+}
+
+QPosSerialBufferView::~QPosSerialBufferView()
+{
+    if (m_proxy)
+        m_proxy->release();
+}
+
+QByteArray QPosSerialBufferView::sharedBuffer() { return shared().buffer; }
+QString QPosSerialBufferView::sharedPattern() { return shared().pattern; }
+void QPosSerialBufferView::resetShared() { shared() = Shared(); }
+
+void QPosSerialBufferView::buildForm()
+{
+    setObjectName(QStringLiteral("QPosSerialBufferView"));
+    resize(1478, 754);
+    auto* layout = new QVBoxLayout(this);
+    auto* heading = new QLabel(tr("Testing"), this);
+    heading->setObjectName(QStringLiteral("configLabel_5"));
+    heading->setMargin(5);
+    layout->addWidget(heading);
+
+    auto* top = new QHBoxLayout;
+    auto* importFile = new QPushButton(tr("Import data from file..."), this);
+    importFile->setObjectName(QStringLiteral("importData"));
+    auto* importSerial = new QPushButton(tr("Import serial data ..."), this);
+    importSerial->setObjectName(QStringLiteral("pushButton"));
+    m_back = new QToolButton(this);
+    m_back->setObjectName(QStringLiteral("backButton"));
+    m_back->setText(tr("Back"));
+    m_back->setIcon(QIcon(QStringLiteral(":/icons/back.png")));
+    m_pageLabel = new QLabel(QStringLiteral("0/0"), this);
+    m_pageLabel->setObjectName(QStringLiteral("pageLabel"));
+    m_next = new QToolButton(this);
+    m_next->setObjectName(QStringLiteral("nextButton"));
+    m_next->setText(tr("Next"));
+    m_next->setIcon(QIcon(QStringLiteral(":/icons/forward.png")));
+    top->addWidget(importFile);
+    top->addWidget(importSerial);
+    top->addStretch(1);
+    top->addWidget(m_back);
+    top->addWidget(m_pageLabel);
+    top->addWidget(m_next);
+    layout->addLayout(top);
+
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    splitter->setObjectName(QStringLiteral("splitter"));
+    m_tree = new QTreeWidget(splitter);
+    m_tree->setObjectName(QStringLiteral("treeWidget"));
+    m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_tree->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_tree->setIndentation(0);
+    m_tree->setHeaderLabels({ tr("Type"), tr("OSD"), tr("POS"), tr("Time"), tr("Transaction"), tr("Name"),
+        tr("Code"), tr("Quantity"), tr("Unit price"), tr("Total price"), tr("Card"), tr("Tax"), tr("Discount"),
+        tr("To pay"), tr("Payment"), tr("Payment type"), tr("Change"), tr("Cashier"), tr("Value1"), tr("Value2"),
+        tr("Value3"), tr("Value4"), tr("Data1"), tr("Data2"), tr("Data3"), tr("Data4") });
+    m_text = new QPlainTextEdit(splitter);
+    m_text->setObjectName(QStringLiteral("plainTextEdit"));
+    m_text->setFont(QFont(QStringLiteral("Lucida Console")));
+    m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_text->setReadOnly(true);
+    layout->addWidget(splitter, 1);
+    m_info = new QLineEdit(this);
+    m_info->setObjectName(QStringLiteral("infoLabel"));
+    m_info->setReadOnly(true);
+    layout->addWidget(m_info);
+
+    auto* bottom = new QHBoxLayout;
+    auto* label = new QLabel(tr("Test pattern :"), this);
+    label->setObjectName(QStringLiteral("label"));
+    m_pattern = new QLineEdit(this);
+    m_pattern->setObjectName(QStringLiteral("pattern"));
+    auto* find = new QPushButton(tr("Find pattern"), this);
+    find->setObjectName(QStringLiteral("findPattern"));
+    auto* trim = new QPushButton(tr("Trim buffer"), this);
+    trim->setObjectName(QStringLiteral("pushButton_2"));
+    bottom->addWidget(label);
+    bottom->addWidget(m_pattern, 1);
+    bottom->addWidget(find);
+    bottom->addWidget(trim);
+    layout->addLayout(bottom);
+
+    setTabOrder(importFile, importSerial);
+    setTabOrder(importSerial, m_tree);
+    setTabOrder(m_tree, m_text);
+    setTabOrder(m_text, m_info);
+    setTabOrder(m_info, m_pattern);
+    setTabOrder(m_pattern, find);
+    setTabOrder(find, trim);
+
+    connect(importFile, &QPushButton::clicked, this, &QPosSerialBufferView::importDataFromFile);
+    connect(importSerial, &QPushButton::clicked, this, &QPosSerialBufferView::importDataFromSerial);
+    connect(m_back, &QToolButton::clicked, this, &QPosSerialBufferView::previousEvents);
+    connect(m_next, &QToolButton::clicked, this, &QPosSerialBufferView::nextEvents);
+    connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int) { itemClicked(item); });
+    connect(m_text, &QPlainTextEdit::selectionChanged, this, &QPosSerialBufferView::selectionChanged);
+    connect(m_pattern, &QLineEdit::textChanged, this, &QPosSerialBufferView::patternChanged);
+    connect(find, &QPushButton::clicked, this, &QPosSerialBufferView::findPattern);
+    connect(trim, &QPushButton::clicked, this, &QPosSerialBufferView::trimBuffer);
+    m_back->setVisible(false);
+    m_pageLabel->setVisible(false);
+    m_next->setVisible(false);
+}
+
+AppLogInterface* QPosSerialBufferView::log() const { return m_app ? m_app->log() : nullptr; }
+
+void QPosSerialBufferView::setContext(HuxInterface* app, IfObjectProxy* proxy)
+{
+    m_app = app;
+    if (proxy == m_proxy)
+        return;
+    if (proxy)
+        proxy->addRef();
+    if (m_proxy)
+        m_proxy->release();
+    m_proxy = proxy;
+}
+
+void QPosSerialBufferView::loadConfiguration()
+{
+    if (!m_proxy)
+        return;
+    QIfPtr<IfPosGetConfig> cmd = makePosCmd<IfPosGetConfig>(m_app);
+    if (!cmd || !runPosCmd(m_proxy, cmd, this, log(), tr("Unable to get POS protocol list!")))
+        return;
+    m_eventNames = cmd->res().eventNames;
+    m_eventTypes = cmd->res().events.eventTypes;
+    m_columns = cmd->res().columns;
+}
+
+void QPosSerialBufferView::setProtocol(const QString& document)
+{
+    m_document = document;
+    loadConfiguration();
+    for (int i = 0; i < 4; ++i) {
+        m_tree->headerItem()->setText(18 + i, m_columns.valueNames[i]);
+        m_tree->headerItem()->setText(22 + i, m_columns.dataNames[i]);
+    }
+    m_pattern->setText(shared().pattern);
+    if (!shared().buffer.isEmpty())
+        setBuffer(shared().buffer);
+}
+
+QString QPosSerialBufferView::printable(const QByteArray& bytes)
+{
+    QString text;
+    text.reserve(bytes.size());
+    for (char c : bytes) {
+        const uchar b = uchar(c);
+        text += b == 10 ? QChar(10) : printableLatin1(b) ? QChar(QLatin1Char(c)) : QChar(QLatin1Char('.'));
+    }
+    return text;
+}
+
+void QPosSerialBufferView::setBuffer(const QByteArray& bytes)
+{
+    m_tree->clear();
+    m_page = 0;
+    m_lastPage = 0;
+    m_text->setPlainText(printable(bytes));
+    shared().buffer = bytes;
+    if (m_proxy && !m_document.isEmpty() && !bytes.isEmpty()) {
+        QIfPtr<IfPosParseBuffer> cmd = makePosCmd<IfPosParseBuffer>(m_app);
+        if (cmd) {
+            cmd->req().document = m_document;
+            cmd->req().buffer = bytes;
+            const bool ok = runPosCmd(m_proxy, cmd, this, log(), tr("Error when parsing buffer!"));
+            if (ok || cmd->state() == IfCmdBase::Cancelled) {
+                const QPosParseBufferResponse& res = cmd->res();
+                m_eventTypes = res.config.eventTypes;
+                setColumnVisibility();
+                shared().text = res.text;
+                m_events = res.events;
+                m_lastPage = m_events.size() / PageSize;
+                showPage();
+                if (!res.errors.isEmpty())
+                    QPosConfigHooks::message(QMessageBox::Warning, this, tr("Error"), res.errors);
+            }
+        }
+    }
+    const bool paged = m_lastPage > 0;
+    m_back->setVisible(paged);
+    m_pageLabel->setVisible(paged);
+    m_next->setVisible(paged);
+}
+
+void QPosSerialBufferView::setColumnVisibility()
+{
+    bool shown[26] = { true, true, true, true };
+    for (const QPosEventTypeInfo& t : m_eventTypes) {
+        const bool flags[22] = { t.isTransaction, t.isName, t.isCode, t.isQuantity, t.isUnitPrice, t.isTotalPrice,
+            t.isCardNo, t.isTax, t.isDiscount, t.isToPay, t.isPayment, t.isPaymentType, t.isChange, t.isCashier,
+            t.isValue[0], t.isValue[1], t.isValue[2], t.isValue[3], t.isData[0], t.isData[1], t.isData[2],
+            t.isData[3] };
+        for (int i = 0; i < 22; ++i)
+            shown[4 + i] = shown[4 + i] || flags[i];
+    }
+    for (int c = 0; c < 26; ++c)
+        m_tree->setColumnHidden(c, !shown[c]);
+}
+
+void QPosSerialBufferView::showPage()
+{
+    m_tree->clear();
+    const int from = m_page * PageSize;
+    const int to = qMin(m_events.size(), from + PageSize);
+    const qint64 size = shared().buffer.size();
+    QList<QTreeWidgetItem*> rows;
+    for (int i = from; i < to; ++i) {
+        const QPosParsedEvent& parsed = m_events[i];
+        const QPosEventInfo& e = parsed.event;
+        auto* row = new QTreeWidgetItem;
+        const bool named = e.type >= 0 && e.type < m_eventNames.size();
+        row->setText(0, named ? m_eventNames[e.type] : tr("UNRECOGNIZED POS EVENT!"));
+        row->setText(1, e.textOSD);
+        row->setText(2, QString::number(qint64(e.posId) + 1));
+        if (e.time > 0)
+            row->setText(3, QLocale().toString(QDateTime::fromMSecsSinceEpoch(e.time), QLocale::ShortFormat));
+        row->setText(6, e.code);
+        if (e.cashier > 0)
+            row->setText(17, QString::number(e.cashier));
+        if (e.type >= 0 && e.type < m_eventTypes.size()) {
+            const QPosEventTypeInfo& t = m_eventTypes[e.type];
+            if (t.isTransaction)
+                row->setText(4, QString::number(e.transactionId));
+            if (t.isName)
+                row->setText(5, e.name);
+            if (t.isQuantity)
+                row->setText(7, amount(e.quantity));
+            if (t.isUnitPrice)
+                row->setText(8, amount(e.unitPrice));
+            if (t.isTotalPrice)
+                row->setText(9, amount(e.totalPrice));
+            if (t.isCardNo)
+                row->setText(10, e.cardNo);
+            if (t.isTax)
+                row->setText(11, amount(e.tax));
+            if (t.isDiscount)
+                row->setText(12, amount(e.discount));
+            if (t.isToPay)
+                row->setText(13, amount(e.toPay));
+            if (t.isPayment)
+                row->setText(14, amount(e.payment));
+            if (t.isPaymentType)
+                row->setText(15, e.paymentType);
+            if (t.isChange)
+                row->setText(16, amount(e.change));
+            for (int v = 0; v < 4; ++v) {
+                if (t.isValue[v])
+                    row->setText(18 + v, amount(e.value[v]));
+                if (t.isData[v])
+                    row->setText(22 + v, e.data[v]);
+            }
+        }
+        // Offsets come from the peer: only those inside the sample select anything.
+        const bool inside = parsed.pos >= 0 && parsed.size >= 0 && qint64(parsed.pos) + parsed.size <= size;
+        if (!inside)
+            qWarning("POS test: event %d lies outside the sample (pos %d, size %d, %lld bytes)", i, parsed.pos,
+                parsed.size, size);
+        row->setData(0, PosRole, inside ? parsed.pos : -1);
+        row->setData(0, SizeRole, inside ? parsed.size : -1);
+        rows << row;
+    }
+    m_tree->addTopLevelItems(rows);
+    for (int c = 0; c < 26; ++c)
+        if (!m_tree->isColumnHidden(c))
+            m_tree->resizeColumnToContents(c);
+    m_pageLabel->setText(QStringLiteral("%1/%2").arg(m_page + 1).arg(m_lastPage + 1));
+    m_back->setEnabled(m_page != 0);
+    m_next->setEnabled(m_page != m_lastPage);
+}
+
+void QPosSerialBufferView::nextEvents()
+{
+    if (m_page >= m_lastPage)
+        return;
+    ++m_page;
+    showPage();
+}
+
+void QPosSerialBufferView::previousEvents()
+{
+    if (m_page <= 0)
+        return;
+    --m_page;
+    showPage();
+}
+
+void QPosSerialBufferView::itemClicked(QTreeWidgetItem* item)
+{
+    if (!item)
+        return;
+    const int pos = item->data(0, PosRole).toInt();
+    const int size = item->data(0, SizeRole).toInt();
+    if (pos < 0 || size < 0)
+        return;
+    QTextCursor cursor = m_text->textCursor();
+    cursor.setPosition(pos);
+    cursor.setPosition(pos + size, QTextCursor::KeepAnchor);
+    m_text->setTextCursor(cursor);
+    selectionChanged();
+}
+
+QString QPosSerialBufferView::describe(const QByteArray& bytes, int from, int to)
+{
+    QString text;
+    for (int i = qMax(0, from); i < to && i < bytes.size(); ++i) {
+        const uchar b = uchar(bytes[i]);
+        text += QStringLiteral("0x%1 ").arg(uint(b), 2, 16, QLatin1Char('0'));
+        if (printableLatin1(b))
+            text += QStringLiteral(" %1").arg(QChar(QLatin1Char(char(b))));
+        else if (b == 13)
+            text += QStringLiteral("\\r");
+        else if (b == 10)
+            text += QStringLiteral("\\n");
+        else if (b == 9)
+            text += QStringLiteral("\\t");
+        text += QStringLiteral(" | ");
+        if (text.size() > MaxDescription) {
+            text += QStringLiteral(" ... ");
+            break;
+        }
+    }
+    return text;
+}
+
+void QPosSerialBufferView::selectionChanged()
+{
+    const QTextCursor cursor = m_text->textCursor();
+    const QString text
+        = cursor.hasSelection() ? describe(shared().buffer, cursor.selectionStart(), cursor.selectionEnd()) : QString();
+    m_info->setText(text);
+    m_info->setCursorPosition(0);
+}
+
+void QPosSerialBufferView::findPattern()
+{
+    const QRegularExpression expression(shared().pattern);
+    if (!expression.isValid()) {
+        QPosConfigHooks::message(QMessageBox::Critical, this, tr("Error"), expression.errorString());
+        return;
+    }
+    QTextCursor cursor = m_text->textCursor();
+    const int start = cursor.hasSelection() ? cursor.selectionEnd() : 0;
+    QString subject = shared().text;
+    if (subject.isEmpty()) {
+        const QByteArray& buffer = shared().buffer;
+        const int zero = buffer.indexOf('\0');
+        subject = QString::fromUtf8(zero < 0 ? buffer : buffer.left(zero));
+    }
+    const QRegularExpressionMatch match = expression.match(subject, start);
+    const int length = m_text->document()->characterCount() - 1;
+    if (match.hasMatch()) {
+        cursor.setPosition(qBound(0, match.capturedStart(), length));
+        cursor.setPosition(qBound(0, match.capturedEnd(), length), QTextCursor::KeepAnchor);
+    } else {
+        cursor.clearSelection();
+    }
+    m_text->setTextCursor(cursor);
+    selectionChanged();
+    if (match.hasMatch() && !match.captured(0).isEmpty())
+        m_info->setText(tr("Value found: `%1` | ").arg(match.captured(0)) + m_info->text());
+}
+
+void QPosSerialBufferView::patternChanged(const QString& text) { shared().pattern = text; }
+
+void QPosSerialBufferView::trimBuffer()
+{
+    const QTextCursor cursor = m_text->textCursor();
+    if (!cursor.hasSelection()) {
+        QPosConfigHooks::message(QMessageBox::Critical, this, tr("Error"), tr("No data selected!"));
+        return;
+    }
+    const int from = cursor.selectionStart();
+    setBuffer(shared().buffer.mid(from, cursor.selectionEnd() - from + 1));
+}
+
+void QPosSerialBufferView::importDataFromFile()
+{
+    const QString name = QHuxFileDialog::getOpenFileName(this, tr("Choose file with sample POS data"), QString(),
+        tr("Data files (*.dat);;Text files (*.txt);;Any file (*.*)"));
+    if (name.isEmpty())
+        return;
+    QFile file(name);
+    // The sample is sent whole to the server: a huge file is refused before it is read.
+    if (QFileInfo(name).size() > MaxSampleFile || !file.open(QIODevice::ReadOnly)) {
+        QPosConfigHooks::message(QMessageBox::Critical, this, tr("Error"), tr("Can't open the selected file!"));
+        return;
+    }
+    setBuffer(file.read(MaxSampleFile + 1).left(int(MaxSampleFile)));
+}
+
+void QPosSerialBufferView::importDataFromSerial()
+{
+    if (!m_proxy)
+        return;
+    QIfPtr<IfSerialGetCaptureBuffer> cmd = makePosCmd<IfSerialGetCaptureBuffer>(m_app);
+    if (!cmd || !runPosCmd(m_proxy, cmd, this, log(), tr("Unable to get capture buffer!")))
+        return;
+    if (cmd->res().port < 0)
+        QPosConfigHooks::message(QMessageBox::Critical, this, tr("Warning"),
+            tr("Serial data capturing is off. Go to serial port configuration to set capturing."));
+    else if (!cmd->res().data.isEmpty())
+        setBuffer(cmd->res().data);
+    else
+        QPosConfigHooks::message(QMessageBox::Critical, this, tr("Error"), tr("Serial buffer is empty!"));
+}
+
+void QPosSerialBufferView::help()
+{
+    QHuxFileDialog::openUrl(
+        QUrl(QStringLiteral("file:///%1").arg(QCoreApplication::applicationDirPath() + QStringLiteral("/pos/posregexp.htm"))));
+}

@@ -1,0 +1,347 @@
+#include "posconfigkit.h"
+
+#include "app/qhuxfiledialog.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QTreeWidget>
+
+using namespace PosConfigKit;
+
+namespace {
+
+const QString Document = QStringLiteral("<posConfig><eventTypes codePage=\"UTF-8\"><eventType type=\"0\">"
+                                        "<eventPattern><![CDATA[SALE (\\w+)]]></eventPattern></eventType>"
+                                        "</eventTypes></posConfig>");
+
+class PosSerialBuffer : public Fixture
+{
+protected:
+    void SetUp() override
+    {
+        Fixture::SetUp();
+        manager->columns.valueNames[0] = QStringLiteral("Litres");
+        manager->columns.dataNames[3] = QStringLiteral("Plate");
+        QPosEventTypeInfo sale;
+        sale.isCode = true;
+        sale.isCashier = true;
+        manager->eventTypes = { sale };
+    }
+    void TearDown() override
+    {
+        QHuxFileDialog::resetPrompts();
+        Fixture::TearDown();
+    }
+    // A parse answer of n events of the given type, each one byte at its index.
+    void answerEvents(int n, int type = 0)
+    {
+        manager->parser = [n, type](const QString&, const QByteArray& buffer) {
+            QPosParseBufferResponse res;
+            res.text = QString::fromLatin1(buffer);
+            for (int i = 0; i < n; ++i) {
+                QPosParsedEvent e;
+                e.event.type = type;
+                e.pos = i % qMax(1, buffer.size());
+                e.size = 1;
+                res.events << e;
+            }
+            return res;
+        };
+    }
+    void chooseFile(const QString& path)
+    {
+        QHuxFileDialog::Prompts p;
+        p.openFileName = [path](QWidget*, const QString&, const QString&, const QString&, QString*,
+                             QFileDialog::Options) { return path; };
+        QHuxFileDialog::setPrompts(p);
+    }
+};
+
+} // namespace
+
+TEST_F(PosSerialBuffer, PagesHoldAHundredEvents)
+{
+    const struct
+    {
+        int events;
+        QString firstLabel;
+        bool navigation;
+        int lastPage;
+    } cases[] = { { 99, "1/1", false, 0 }, { 100, "1/2", true, 1 }, { 101, "1/2", true, 1 }, { 199, "1/2", true, 1 },
+        { 250, "1/3", true, 2 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.events);
+        answerEvents(c.events);
+        QPosSerialBufferView pane;
+        pane.setContext(&hux, manager.get());
+        pane.setProtocol(Document);
+        pane.setBuffer(QByteArray(300, 'a'));
+        EXPECT_EQ(pane.tree()->topLevelItemCount(), qMin(100, c.events));
+        EXPECT_EQ(pane.lastPage(), c.lastPage);
+        EXPECT_EQ(pane.pageLabel()->text(), c.firstLabel);
+        EXPECT_EQ(pane.nextButton()->isHidden(), !c.navigation);
+        EXPECT_FALSE(pane.backButton()->isEnabled());
+        pane.nextEvents();
+        if (c.lastPage > 0) {
+            EXPECT_EQ(pane.page(), 1);
+            EXPECT_EQ(pane.tree()->topLevelItemCount(), qMin(100, c.events - 100));
+            EXPECT_TRUE(pane.backButton()->isEnabled());
+        } else {
+            EXPECT_EQ(pane.page(), 0);
+        }
+        pane.previousEvents();
+        pane.previousEvents();
+        EXPECT_EQ(pane.page(), 0);
+    }
+}
+
+TEST_F(PosSerialBuffer, RowsShowNamesFlagsTimesAndCashiers)
+{
+    QPosEventTypeInfo withName;
+    withName.isName = true;
+    withName.isCashier = true;
+    // type 0 named and configured, 1 configured without a name, 2 and -1 neither.
+    manager->eventNames = QStringList { QStringLiteral("Sale") };
+    manager->eventTypes = { withName, withName };
+    manager->parser = [](const QString&, const QByteArray& buffer) {
+        QPosParseBufferResponse res;
+        res.text = QString::fromLatin1(buffer);
+        const int types[] = { 0, 1, 2, -1 };
+        for (int i = 0; i < 4; ++i) {
+            QPosParsedEvent e;
+            e.event.type = types[i];
+            e.event.name = QStringLiteral("N");
+            e.event.code = QStringLiteral("C");
+            e.event.cashier = i;
+            e.event.time = i == 0 ? 0 : 1700000000000;
+            e.event.posId = 2;
+            e.pos = i;
+            e.size = 1;
+            res.events << e;
+        }
+        return res;
+    };
+    QPosSerialBufferView pane;
+    pane.setContext(&hux, manager.get());
+    pane.setProtocol(Document);
+    pane.setBuffer("abcd");
+    QTreeWidget* tree = pane.tree();
+    ASSERT_EQ(tree->topLevelItemCount(), 4);
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("Sale"));
+    EXPECT_EQ(tree->topLevelItem(1)->text(0), QStringLiteral("UNRECOGNIZED POS EVENT!"));
+    EXPECT_EQ(tree->topLevelItem(1)->text(5), QStringLiteral("N")) << "its configuration still fills the row";
+    EXPECT_EQ(tree->topLevelItem(2)->text(5), QString());
+    EXPECT_EQ(tree->topLevelItem(3)->text(0), QStringLiteral("UNRECOGNIZED POS EVENT!"));
+    EXPECT_EQ(tree->topLevelItem(3)->text(6), QStringLiteral("C"));
+    EXPECT_EQ(tree->topLevelItem(0)->text(2), QStringLiteral("3"));
+    EXPECT_EQ(tree->topLevelItem(0)->text(3), QString()) << "time 0";
+    EXPECT_FALSE(tree->topLevelItem(1)->text(3).isEmpty());
+    EXPECT_EQ(tree->topLevelItem(0)->text(17), QString()) << "cashier 0";
+    EXPECT_EQ(tree->topLevelItem(2)->text(17), QStringLiteral("2"));
+    EXPECT_FALSE(tree->isColumnHidden(5));
+    EXPECT_TRUE(tree->isColumnHidden(6)) << "no type has isCode";
+    EXPECT_EQ(tree->headerItem()->text(18), QStringLiteral("Litres"));
+    EXPECT_EQ(tree->headerItem()->text(25), QStringLiteral("Plate"));
+    EXPECT_EQ(tree->headerItem()->text(19), QString());
+}
+
+TEST_F(PosSerialBuffer, ProtocolWithoutOptionalFieldsShowsFourColumns)
+{
+    manager->eventTypes = { QPosEventTypeInfo() };
+    QPosSerialBufferView pane;
+    pane.setContext(&hux, manager.get());
+    pane.setProtocol(Document);
+    pane.setBuffer("SALE x");
+    for (int c = 0; c < 26; ++c)
+        EXPECT_EQ(pane.tree()->isColumnHidden(c), c > 3) << c;
+}
+
+TEST_F(PosSerialBuffer, ClickSelectsTheEventsBytesUnlessTheyLieOutside)
+{
+    manager->parser = [](const QString&, const QByteArray& buffer) {
+        QPosParseBufferResponse res;
+        const int spans[][2] = { { 2, 3 }, { 4, 10 }, { -1, 1 }, { 1, 2 } };
+        for (const auto& s : spans) {
+            QPosParsedEvent e;
+            e.pos = s[0];
+            e.size = s[1];
+            res.events << e;
+        }
+        res.text = QString::fromLatin1(buffer);
+        return res;
+    };
+    QPosSerialBufferView pane;
+    pane.setContext(&hux, manager.get());
+    pane.setProtocol(Document);
+    pane.setBuffer("ABCDEFG");
+    ASSERT_EQ(pane.tree()->topLevelItemCount(), 4) << "events outside the sample are still listed";
+    pane.itemClicked(pane.tree()->topLevelItem(0));
+    EXPECT_EQ(pane.textView()->textCursor().selectedText(), QStringLiteral("CDE"));
+    EXPECT_EQ(pane.infoLine()->text(), QStringLiteral("0x43  C | 0x44  D | 0x45  E | "));
+    for (int i : { 1, 2 }) {
+        pane.itemClicked(pane.tree()->topLevelItem(i));
+        EXPECT_EQ(pane.textView()->textCursor().selectedText(), QStringLiteral("CDE")) << "nothing selected for " << i;
+    }
+    pane.itemClicked(pane.tree()->topLevelItem(3));
+    EXPECT_EQ(pane.textView()->textCursor().selectedText(), QStringLiteral("BC")) << "overlaps are fine";
+}
+
+TEST_F(PosSerialBuffer, SelectionDescriptionStopsAfterTenThousandCharacters)
+{
+    EXPECT_EQ(QPosSerialBufferView::describe(QByteArray("A\r\n\t\x01", 5), 0, 5),
+        QStringLiteral("0x41  A | 0x0d \\r | 0x0a \\n | 0x09 \\t | 0x01  | "));
+    const QString thousand = QPosSerialBufferView::describe(QByteArray(1000, 'x'), 0, 1000);
+    EXPECT_EQ(thousand.size(), 10000);
+    EXPECT_FALSE(thousand.endsWith(QStringLiteral(" ... ")));
+    const QString more = QPosSerialBufferView::describe(QByteArray(1001, 'x'), 0, 1001);
+    EXPECT_TRUE(more.endsWith(QStringLiteral(" ... ")));
+    EXPECT_EQ(QPosSerialBufferView::printable(QByteArray("a\nb\r\x7f\xe9", 6)), QString::fromUtf8("a\nb..é"));
+}
+
+TEST_F(PosSerialBuffer, TrimKeepsOneByteMoreUnlessTheSelectionReachesTheEnd)
+{
+    QPosSerialBufferView pane;
+    pane.setBuffer("0123456789");
+    pane.trimBuffer();
+    EXPECT_EQ(boxTexts(), QStringList { QStringLiteral("No data selected!") });
+    QTextCursor cursor = pane.textView()->textCursor();
+    cursor.setPosition(2);
+    cursor.setPosition(5, QTextCursor::KeepAnchor);
+    pane.textView()->setTextCursor(cursor);
+    pane.trimBuffer();
+    EXPECT_EQ(QPosSerialBufferView::sharedBuffer(), QByteArray("2345"));
+    cursor = pane.textView()->textCursor();
+    cursor.setPosition(1);
+    cursor.setPosition(4, QTextCursor::KeepAnchor);
+    pane.textView()->setTextCursor(cursor);
+    pane.trimBuffer();
+    EXPECT_EQ(QPosSerialBufferView::sharedBuffer(), QByteArray("345"));
+}
+
+TEST_F(PosSerialBuffer, FilesAreImportedWholeUnlessEmptyOrTooLarge)
+{
+    QTemporaryDir dir;
+    const QString sample = dir.filePath("sample.dat");
+    QFile f(sample);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("SALE milk\nSALE\x00 bread\n", 22);
+    f.close();
+    QPosSerialBufferView pane;
+    pane.setContext(&hux, manager.get());
+    pane.setProtocol(Document);
+    chooseFile(sample);
+    pane.importDataFromFile();
+    EXPECT_EQ(QPosSerialBufferView::sharedBuffer().size(), 22);
+    EXPECT_EQ(manager->count<IfPosParseBuffer>(), 1);
+    ASSERT_EQ(pane.tree()->topLevelItemCount(), 1);
+    EXPECT_EQ(pane.tree()->topLevelItem(0)->text(6), QStringLiteral("milk"));
+
+    const QString empty = dir.filePath("empty.dat");
+    QFile e(empty);
+    ASSERT_TRUE(e.open(QIODevice::WriteOnly));
+    e.close();
+    chooseFile(empty);
+    pane.importDataFromFile();
+    EXPECT_EQ(pane.tree()->topLevelItemCount(), 0);
+    EXPECT_EQ(pane.textView()->toPlainText(), QString());
+    EXPECT_EQ(manager->count<IfPosParseBuffer>(), 1) << "nothing sent for an empty sample";
+
+    const QString huge = dir.filePath("huge.dat");
+    QFile h(huge);
+    ASSERT_TRUE(h.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(h.resize(QPosSerialBufferView::MaxSampleFile + 1));
+    h.close();
+    chooseFile(huge);
+    pane.importDataFromFile();
+    chooseFile(dir.filePath("missing.dat"));
+    pane.importDataFromFile();
+    EXPECT_EQ(boxTexts(), QStringList({ "Can't open the selected file!", "Can't open the selected file!" }));
+    EXPECT_EQ(manager->count<IfPosParseBuffer>(), 1);
+}
+
+TEST_F(PosSerialBuffer, SerialCaptureOffEmptyOrFailed)
+{
+    QPosSerialBufferView pane;
+    pane.setContext(&hux, manager.get());
+    manager->capturePort = -1;
+    manager->captureData = "x";
+    pane.importDataFromSerial();
+    manager->capturePort = 1;
+    manager->captureData.clear();
+    pane.importDataFromSerial();
+    EXPECT_EQ(boxTexts(), QStringList({ "Serial data capturing is off. Go to serial port configuration to set capturing.",
+                              "Serial buffer is empty!" }));
+    manager->fail<IfSerialGetCaptureBuffer>();
+    pane.importDataFromSerial();
+    ASSERT_EQ(cmdBoxes.size(), 1);
+    EXPECT_TRUE(cmdBoxes[0].contains(QStringLiteral("Unable to get capture buffer!")));
+    manager->unfail<IfSerialGetCaptureBuffer>();
+    manager->captureData = "SALE tea";
+    pane.importDataFromSerial();
+    EXPECT_EQ(QPosSerialBufferView::sharedBuffer(), QByteArray("SALE tea"));
+}
+
+TEST_F(PosSerialBuffer, PatternSearchFindsNextMatchAndReportsInvalidPatterns)
+{
+    QPosSerialBufferView pane;
+    pane.setBuffer("ab12cd34");
+    pane.patternLine()->setText(QStringLiteral("\\d+"));
+    pane.findPattern();
+    EXPECT_EQ(pane.textView()->textCursor().selectedText(), QStringLiteral("12"));
+    EXPECT_TRUE(pane.infoLine()->text().startsWith(QStringLiteral("Value found: `12` | 0x31")));
+    pane.findPattern();
+    EXPECT_EQ(pane.textView()->textCursor().selectedText(), QStringLiteral("34"));
+    pane.findPattern();
+    EXPECT_FALSE(pane.textView()->textCursor().hasSelection());
+    EXPECT_EQ(pane.infoLine()->text(), QString());
+    pane.patternLine()->setText(QStringLiteral("(["));
+    pane.findPattern();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].title, QStringLiteral("Error"));
+    EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
+}
+
+TEST_F(PosSerialBuffer, ParserRemarksAndFailuresAreShown)
+{
+    QPosSerialBufferView pane;
+    pane.setContext(&hux, manager.get());
+    pane.setProtocol(QStringLiteral("<posConfig><eventTypes><eventType type=\"0\"><eventPattern>([</eventPattern>"
+                                    "</eventType></eventTypes></posConfig>"));
+    pane.setBuffer("abc");
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].title, QStringLiteral("Error"));
+    EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("eventPattern of type 0")));
+    manager->fail<IfPosParseBuffer>();
+    pane.setBuffer("abcd");
+    EXPECT_EQ(pane.tree()->topLevelItemCount(), 0);
+    EXPECT_EQ(pane.textView()->toPlainText(), QStringLiteral("abcd"));
+    EXPECT_TRUE(pane.nextButton()->isHidden());
+    ASSERT_EQ(cmdBoxes.size(), 1);
+    EXPECT_TRUE(cmdBoxes[0].contains(QStringLiteral("Error when parsing buffer!")));
+}
+
+TEST_F(PosSerialBuffer, ASecondPaneTakesTheFirstPanesPatternAndSample)
+{
+    {
+        QPosSerialBufferView first;
+        first.setContext(&hux, manager.get());
+        first.setBuffer("SALE bun");
+        first.patternLine()->setText(QStringLiteral("bun"));
+    }
+    QPosSerialBufferView second;
+    EXPECT_EQ(second.patternLine()->text(), QString());
+    EXPECT_EQ(second.textView()->toPlainText(), QString());
+    second.setContext(&hux, manager.get());
+    second.setProtocol(Document);
+    EXPECT_EQ(second.patternLine()->text(), QStringLiteral("bun"));
+    EXPECT_EQ(second.textView()->toPlainText(), QStringLiteral("SALE bun"));
+    EXPECT_EQ(second.tree()->topLevelItemCount(), 1);
+    // A failed configuration load keeps the captions loaded before.
+    manager->fail<IfPosGetConfig>();
+    second.setProtocol(Document);
+    EXPECT_EQ(second.tree()->headerItem()->text(18), QStringLiteral("Litres"));
+}
