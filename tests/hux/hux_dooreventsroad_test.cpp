@@ -6,7 +6,9 @@
 // access event the server posts comes in as a new top row, and a double click on it shows camera 0
 // in the window. "Browse Door Control Events" sends a search for the checked door and lists its
 // result, exports it to CSV (read back by Python's csv module) and keeps a search named "Night" in
-// the connection's settings over the program's end.
+// the connection's settings over the program's end. After a restart "Live Access Control Events"
+// in the window asks for the last 12 hours' access events, shows a tile of each and one more for the
+// server's next access event, on top.
 #include "huxdoorserver.h"
 
 #include "fakekolsrequests.h"
@@ -129,7 +131,7 @@ void serveEvents(FakeKolsServer& fake, IfIoManager* io, const QList<QDoorEvent>&
 
 } // namespace
 
-TEST(HuxDoorEvents, TheLiveListAsksTheServerTakesItsEventAndShowsTheDoorsCameraTheBrowserSearchesExportsAndKeepsASearch)
+TEST(HuxDoorEvents, TheLiveViewsAskTheServerAndTakeItsEventsTheBrowserSearchesExportsAndKeepsASearch)
 {
     namespace hand = huxcolourdesk::hand;
     ColourDesk desk;
@@ -322,4 +324,73 @@ TEST(HuxDoorEvents, TheLiveListAsksTheServerTakesItsEventAndShowsTheDoorsCameraT
             names = searches.value(key).toStringList();
     EXPECT_EQ(names.size(), 6) << stored.first().toStdString();
     EXPECT_EQ(names.value(5), QStringLiteral("Night"));
+
+    // A second start with "Live Access Control Events" in the window: once the server is the current
+    // device, the view asks for the last 12 hours' access events (24 at most) and makes a tile of each
+    // (the server's persons object is not there: "ID:" and the card); the server's new access event
+    // adds a tile.
+    {
+        // A window shows a layout, never a view by itself: a one-cell layout holds the view.
+        const QString layout = QStringLiteral("layout.grid1x1.access");
+        const QString group = QString(layout).replace('.', '_');
+        QSettings cells(desk.settingsPath() + "/local/" + group + ".ini", QSettings::IniFormat);
+        cells.setValue(group + "/view_0", QStringLiteral("AccessControlLiveView"));
+        desk.showInWindow(layout);
+    }
+    lastEvents = events;
+    HuxRun again(desk.program(), desk.folder());
+    const QString second = again.display();
+    ASSERT_FALSE(second.isEmpty());
+    WindowManagerProcess desktop(second);
+    ASSERT_TRUE(desktop.waitReady()) << desktop.report();
+    ASSERT_TRUE(again.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
+    ASSERT_TRUE(again.waitFor("> load")) << describe(again);
+    ASSERT_TRUE(fake.waitFor([&] {
+        events = waitForEventLogin(fake, 1000);
+        return events != 0 && events != lastEvents;
+    }, 60000)) << describe(again);
+    ASSERT_TRUE(server.prepare(desk, events, ColourDesk::cameraView(kRedCamera), schema)) << describe(again);
+    const int earlier = queries.size();
+    bool recent = false;
+    for (int attempt = 0; attempt < 3 && !recent; ++attempt) {
+        DoorServer::chooseServer(second);
+        recent = fake.waitFor([&] {
+            objects.clear();
+            queries = server.requests(fake, IfDoorEventQuery::IID, &objects);
+            // The live list of the panel, restored, asks too; the tiles' query is of access events.
+            for (int n = earlier; n < queries.size(); ++n)
+                if (queries[n].query<IfDoorEventQuery>()->req().type == 2)
+                    return std::swap(queries[n], queries.last()), true;
+            return false;
+        }, 20000);
+    }
+    ASSERT_TRUE(recent) << (desktop.screenshot().save(desk.folder() + "/access.png"), "no access query") << describe(again);
+    const QIfPtr<IfDoorEventQuery> access = queries.last().query<IfDoorEventQuery>();
+    ASSERT_TRUE(access);
+    EXPECT_EQ(access->req().type, 2);
+    EXPECT_EQ(access->req().limit, 24);
+    EXPECT_TRUE(access->req().desc);
+    EXPECT_EQ(access->req().time2 - access->req().time1, 43200000);
+    QVector<QRect> tiles;
+    QDeadlineTimer tiled(30000);
+    do
+        tiles = textRows(shot = desktop.screenshot(), kWindow);
+    while (tiles.isEmpty() && !tiled.hasExpired() && (QThread::msleep(300), true));
+    ASSERT_FALSE(tiles.isEmpty()) << (shot.save(desk.folder() + "/tiles.png"), "no tiles") << describe(again);
+    const int tileLines = tiles.size();
+    const QIfPtr<IfDoorEventNotify> entered = makeMessage<IfDoorEventNotify>(server.io());
+    ASSERT_TRUE(entered);
+    entered->data().event = doorEvent(QDateTime::currentMSecsSinceEpoch(), 2, 40, QStringLiteral("7007"));
+    ASSERT_TRUE(server.notify(fake, events, QStringLiteral("object.doors.events..kols"), entered.get()));
+    QDeadlineTimer added(30000);
+    do
+        tiles = textRows(shot = desktop.screenshot(), kWindow);
+    while (tiles.size() <= tileLines && !added.hasExpired() && (QThread::msleep(300), true));
+    shot.save(desk.folder() + "/tiles.png");
+    EXPECT_GT(tiles.size(), tileLines) << "no tile for the new event";
+    EXPECT_EQ(tiles.size() * 2, tileLines * 3) << "two tiles, then three of the same lines";
+
+    again.signal(SIGTERM);
+    ASSERT_TRUE(again.finish());
+    EXPECT_EQ(again.process().exitCode(), 0) << again.process().readAllStandardError().right(4000).toStdString();
 }
