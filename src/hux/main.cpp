@@ -49,6 +49,8 @@
 #include "hux_plugin_roger/qhuxpluginroger.h"
 #include "hux_plugin_smtp/qhuxpluginsmtp.h"
 #include "hux_plugin_http/qhuxpluginhttp.h"
+#include "hux_plugin_network_adapters/qhuxpluginnetworkadapters.h"
+#include "hux_plugin_hardware_monitor/qhuxpluginhardwaremonitor.h"
 #include "hux_plugin_alarm_system/qhuxpluginalarmsystem.h"
 #include "hux_plugin_reports/qhuxpluginreports.h"
 #include "hux_plugin_persons/qhuxpluginpersons.h"
@@ -299,6 +301,11 @@ void createBuiltInGuiPlugins(QHux& hux)
     hux.pluginManager()->add(new QHuxPluginVideoWall(QStringLiteral("hux"), &hux));
     // 28: the recorder's user accounts and the remote recording action's view.
     hux.pluginManager()->add(new QHuxPluginKolsUsers(&hux));
+    // 29, "NetworkAdapters": the network administration family and a server's date and time view.
+    hux.pluginManager()->add(new QHuxPluginNetworkAdapters(QStringLiteral("hux"), &hux));
+    // 30, "HardwareMonitor": the hardware monitor family and the PC health view; made without a
+    // parent, the plugin manager takes it.
+    hux.pluginManager()->add(new QHuxPluginHardwareMonitor);
     // 55, "Archive": the local archive's storage view, camera page, status view and action dialog.
     hux.pluginManager()->add(new QHuxPluginArchive(&hux));
     // 56, "HuxPluginGrovant": the layout HTTP server (off until its view switches it on).
