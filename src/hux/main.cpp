@@ -49,6 +49,7 @@
 #include "hux_plugin_roger/qhuxpluginroger.h"
 #include "hux_plugin_smtp/qhuxpluginsmtp.h"
 #include "hux_plugin_http/qhuxpluginhttp.h"
+#include "hux_plugin_device_settings/qhuxplugindevicesettings.h"
 #include "hux_plugin_network_adapters/qhuxpluginnetworkadapters.h"
 #include "hux_plugin_hardware_monitor/qhuxpluginhardwaremonitor.h"
 #include "hux_plugin_alarm_system/qhuxpluginalarmsystem.h"
@@ -254,6 +255,8 @@ void createBuiltInGuiPlugins(QHux& hux)
     hux.pluginManager()->add(new QHuxPluginSmtp(&hux)); // row 12, "Smtp"
     hux.pluginManager()->add(new QHuxPluginHttp(&hux)); // row 13, "Http"
     hux.pluginManager()->add(new QHuxPluginAlarmSystem(&hux)); // row 15, "HuxPluginAlarmSystem"
+    // 16, "HuxPluginDeviceSettings": the additional information views of devices and channels.
+    hux.pluginManager()->add(new QHuxPluginDeviceSettings(&hux));
     hux.pluginManager()->add(new QHuxPluginHardwareVirtualOutputs(&hux));
     hux.pluginManager()->add(new QHuxPluginHardwareManager(&hux));
     // The camera plugins' views, which the hardware manager's device list opens by name.
