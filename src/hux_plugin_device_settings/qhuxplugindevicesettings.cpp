@@ -2,11 +2,14 @@
 
 #include "devicesettings/qdevicesettingsmessages.h"
 #include "ifapp.h"
+#include "interfaces/actionmanagerinterface.h"
 #include "interfaces/huxinterface.h"
 #include "interfaces/viewmanagerinterface.h"
 #include "qdevicechannelconfigview.h"
+#include "qdevicechannelinfoview.h"
 #include "qdevicesettingsgeneralconfigview.h"
 #include "qgenericviewfactory.h"
+#include "qshowchannelinfoaction.h"
 
 QHuxPluginDeviceSettings::QHuxPluginDeviceSettings(QObject* parent)
     : QObject(parent)
@@ -29,8 +32,16 @@ bool QHuxPluginDeviceSettings::initialize(const QString&, HuxInterface* app)
     if (app) {
         add(QStringLiteral("DeviceChannelConfigView"), tr("Additional information"),
             new QGenericViewFactory<QDeviceChannelConfigView>(app, 0));
+        add(QStringLiteral("DeviceChannelInfoView"), tr("Channel information"),
+            new QGenericViewFactory<QDeviceChannelInfoView>(app, 0));
         add(QStringLiteral("DeviceSettingsGeneralConfigView"), tr("Additional information"),
             new QGenericViewFactory<QDeviceSettingsGeneralConfigView>(app, 0));
+    }
+    if (ActionManagerInterface* actions = app ? app->actions() : nullptr) {
+        auto* factory = new QShowChannelInfoActionFactory(app, 0);
+        if (!actions->addFactory(QStringLiteral("ShowChannelInfo"), QStringLiteral("Server"), tr("Show information"),
+                QStringLiteral("info"), factory))
+            delete factory;
     }
     return true;
 }

@@ -6,7 +6,8 @@
 
 // The device settings plugin ("HuxPluginDeviceSettings"): the device settings family and the views
 // of the additional information of a device ("DeviceSettingsGeneralConfigView.settings..<device>")
-// and of a channel ("DeviceChannelConfigView.<channel>").
+// and of a channel ("DeviceChannelConfigView.<channel>"), the channel information window
+// ("DeviceChannelInfoView.<object>") and its action "ShowChannelInfo.<object>" ("Show information").
 class QHuxPluginDeviceSettings : public QObject, public HuxPluginInterface
 {
     Q_OBJECT

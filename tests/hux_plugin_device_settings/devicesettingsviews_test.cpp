@@ -10,10 +10,7 @@
 #include "qhuxplugindevicesettings.h"
 
 #include "assertcapture.h"
-#include "fakeapp.h"
-#include "fakeclockscheduler.h"
-#include "fakedevicesettings.h"
-#include "fakehux.h"
+#include "devicesettingskit.h"
 
 #include "devices/qconfigiteminfo.h"
 #include "devices/qdevicemanager.h"
@@ -47,203 +44,6 @@ class Host : public QWidget
 
 signals:
     void apply();
-};
-
-class Layouts : public GridLayoutManagerInterface
-{
-public:
-    Layouts()
-    {
-        root = doc.createElement("item");
-        root.setAttribute("text", "Layouts");
-        doc.appendChild(root);
-        for (const char* id : { "layout.grid2x2.a", "layout.grid1x1.b", "layout.grid3x3.c" }) {
-            QDomElement e = doc.createElement("item");
-            e.setAttribute("object", id);
-            e.setAttribute("text", id);
-            e.setAttribute("icon", "layout");
-            root.appendChild(e);
-        }
-    }
-    QDomElement* gridTypes() override { return nullptr; }
-    GridDataInterface* gridData(const QString&) override { return nullptr; }
-    QDomElement* layoutTree() override { return &root; }
-    void appendLayoutTree(QDomNode&) override { }
-    bool isLayoutGroup(const QString&) override { return false; }
-    bool isEditableLayout(const QString&) override { return true; }
-    bool isLayout(const QString&) override { return true; }
-    bool canMove(const QString&, const QString&) override { return false; }
-    QString emptyString() override { return QString(); }
-    QString addLayout(const QString&, const QString&, const QString&, int, const QString&) override { return {}; }
-    void removeElement(const QString&) override { }
-    void moveElement(const QString&, const QString&) override { }
-    void setText(const QString&, const QString&) override { }
-    QString text(const QString&) override { return QString(); }
-    void setTime(const QString&, int) override { }
-    int time(const QString&) override { return 0; }
-    void setIcon(const QString&, const QString&) override { }
-    QString icon(const QString&) override { return QString(); }
-    bool contains(const QString&) override { return false; }
-    bool isGroup(const QString&) override { return false; }
-    QString parentId(const QString&) override { return QString(); }
-    QString rootGroupId() override { return QStringLiteral("group.root"); }
-    QList<QPair<QString, int>> groupLayouts(const QString&) override { return {}; }
-    QList<QPair<QString, QString>> groupLayoutTexts(const QString&) override { return {}; }
-    void appendDeviceLayouts(const QString&, QDomNode&) override { }
-    QGridLayoutSettings* layoutSettings(const QString&) override { return nullptr; }
-    QGridData* gridDataObject(const QString&) override { return nullptr; }
-    QGridLayoutSettings* layoutSettingsObject(const QString&) override { return nullptr; }
-
-    QDomDocument doc;
-    QDomElement root;
-};
-
-class Connection : public ConnectionManagerInterface
-{
-public:
-    bool isConnected() const override { return true; }
-    ConnectionState state() const override { return Connected; }
-    QString id() const override { return QStringLiteral("test"); }
-    bool isServerConnection() const override { return serverManager; }
-    int lastError() const override { return 0; }
-    bool syncSettings() const override { return false; }
-    bool isCentralServerAdmin() const override { return false; }
-    int settingsLoadResult() const override { return 0; }
-    bool saveSystemSettings(QWidget*) override { return false; }
-    QString reason() const override { return QString(); }
-    bool connect(const QString&, const QString&) override { return false; }
-    bool connect(const QString&, const QString&, const QString&, int, const QString&, const QString&) override
-    {
-        return false;
-    }
-    bool disconnect() override { return false; }
-    bool disconnect(const QString&) override { return false; }
-    bool closeAllDialogsAndDisconnect() override { return false; }
-    bool closeAllDialogsAndDisconnect(const QString&) override { return false; }
-    bool serverManager = false;
-};
-
-// A stand-in for the events status view of the server-events plugin.
-class StatusFactory : public ViewFactoryInterface
-{
-public:
-    bool hasFlags(unsigned mask) const override { return mask == 0; }
-    QWidget* create(QWidget* parent, const QString& name, LocalSettingsInterface*, GlobalSettingsInterface*,
-        const QContextData&) override
-    {
-        names << name;
-        auto* w = new QLabel(name, parent);
-        w->setObjectName("statusStandIn");
-        return w;
-    }
-    QStringList names;
-};
-
-class Icons : public IconManagerInterface
-{
-public:
-    QStringList iconNames() override { return {}; }
-    void addImage(const QString&, const QImage&) override { }
-    void setIconAlias(const QString&, const QString&) override { }
-    void removeIconAlias(const QString&) override { }
-    QString iconAlias(const QString&) override { return {}; }
-    QIcon icon(const QString& name, int overlay = 0) override { return icon(name, 0, overlay); }
-    QIcon icon(const QString& name, int, int) override { return QIcon(pixmap(name)); }
-    QPixmap pixmap(const QString&, int = 0, int = 0) override
-    {
-        QPixmap p(8, 8);
-        p.fill(Qt::darkGray);
-        return p;
-    }
-};
-
-class SettingsHux : public FakeHux
-{
-public:
-    IfApp* core() override { return coreApp; }
-    IfApp* coreApp = nullptr;
-};
-
-class Engine
-{
-public:
-    Engine()
-    {
-        registerDeviceSettingsMessages(&messages);
-        messages.init(&app);
-        app.setIoManager(&messages);
-        app.setObjects(&registry);
-        app.setDevices(&devices);
-        views.init();
-        hux.coreApp = &app;
-        hux.viewManager = &views;
-        hux.layoutManager = &layouts;
-        hux.connectionManager = &connection;
-        hux.iconManager = &icons;
-        addDevice("kols.1", 3);
-        addDevice("kols.2", 2);
-        settings = FakeDeviceSettings::create(&messages);
-        EXPECT_TRUE(registry.registerObject(QConfigItemInfo("settings", "kols.1").name(), settings->proxy()));
-    }
-    ~Engine() { messages.exit(); }
-    void addDevice(const QString& id, int cameras)
-    {
-        IfDeviceInfo* raw = nullptr;
-        ASSERT_TRUE(devices.device(id, &raw));
-        const QIfPtr<IfDeviceInfo> device = QIfPtr<IfDeviceInfo>::adopt(raw);
-        QBitArray video(cameras);
-        video.fill(true);
-        device->setMask(QStringLiteral("video"), video, 1, -1);
-        QBitArray pos(2);
-        pos.fill(true);
-        device->setMask(QStringLiteral("pos"), pos, 1, -1);
-        device->setOnline(true);
-    }
-    QString channel(const QString& device, const char* type, int number) const
-    {
-        return QChannelInfo(device, type, number, -1).name();
-    }
-    void storeGeneral(const QString& description, const QList<qint64>& persons)
-    {
-        IfDeviceSettingsGeneral* msg = nullptr;
-        ASSERT_TRUE(messages.create(&msg));
-        msg->data().description = description;
-        msg->data().persons = persons;
-        settings->setData("settings", msg);
-        msg->release();
-    }
-    QDeviceSettingsGeneralData general() const
-    {
-        QIfPtr<IfMsg> entry = settings->entry(QStringLiteral("settings"));
-        auto* msg = dynamic_cast<IfDeviceSettingsGeneral*>(entry.get());
-        return msg ? msg->data() : QDeviceSettingsGeneralData();
-    }
-    void storeChannel(const char* type, int number, const QDeviceSettingsChannelData& data)
-    {
-        IfDeviceSettingsForChannel* msg = nullptr;
-        ASSERT_TRUE(messages.create(&msg));
-        msg->data() = data;
-        settings->setChannelData(type, number, msg);
-        msg->release();
-    }
-    QDeviceSettingsChannelData stored(const char* type, int number) const
-    {
-        QIfPtr<IfMsg> entry = settings->entry(QString::fromLatin1(type), number);
-        auto* msg = dynamic_cast<IfDeviceSettingsForChannel*>(entry.get());
-        return msg ? msg->data() : QDeviceSettingsChannelData();
-    }
-
-    FakeApp app;
-    QIoManager messages;
-    QCoreObjectManager registry;
-    QFakeClockScheduler clock;
-    QDeviceManager devices { &clock, nullptr, nullptr };
-    QViewManager views;
-    Layouts layouts;
-    Connection connection;
-    Icons icons;
-    SettingsHux hux;
-    QIfPtr<FakeDeviceSettings> settings;
 };
 
 QStringList comboObjects(QXmlComboBox* combo)
@@ -280,11 +80,12 @@ TEST(DeviceSettingsViews, PluginRegistersTheFamilyAndBothViews)
     EXPECT_EQ(plugin->qt_metacast("HuxPluginInterface"), static_cast<HuxPluginInterface*>(plugin));
     ASSERT_TRUE(plugin->initialize(QString(), &hux));
     EXPECT_FALSE(io.names().isEmpty());
-    for (const char* name : { "DeviceChannelConfigView", "DeviceSettingsGeneralConfigView" }) {
+    for (const char* name : { "DeviceChannelConfigView", "DeviceSettingsGeneralConfigView", "DeviceChannelInfoView" }) {
         EXPECT_TRUE(views.hasFactory(name)) << name;
-        EXPECT_EQ(views.viewText(name), "Additional information");
         EXPECT_EQ(views.viewIcon(name), "info");
     }
+    EXPECT_EQ(views.viewText("DeviceChannelConfigView"), "Additional information");
+    EXPECT_EQ(views.viewText("DeviceChannelInfoView"), "Channel information");
     io.exit();
 }
 
