@@ -115,6 +115,7 @@ TEST(HuxDeviceSettingsRoad, ADescriptionTypedForTheCameraIsStoredAndShownAgainAf
         QThread::sleep(3);
         hux.signal(SIGTERM);
         ASSERT_TRUE(hux.finish());
+        EXPECT_EQ(hux.process().exitCode(), 0);
     }
     // The camera's record, its description in UTF-16 as the settings file escapes it.
     const QByteArray stored = storedSettings(desk.settingsPath());
@@ -134,5 +135,6 @@ TEST(HuxDeviceSettingsRoad, ADescriptionTypedForTheCameraIsStoredAndShownAgainAf
         EXPECT_GT(darkPixels(again, kDescriptionText), 30) << "the description is back";
         hux.signal(SIGTERM);
         ASSERT_TRUE(hux.finish());
+        EXPECT_EQ(hux.process().exitCode(), 0);
     }
 }

@@ -115,6 +115,7 @@ TEST(HuxServerAdminRoad, SystemTimeShowsTheServersClockAndSetsIt)
     keepShot(screen(openbox), "srvadmin", "timeset", keep);
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());
+    EXPECT_EQ(hux.process().exitCode(), 0);
 }
 
 TEST(HuxServerAdminRoad, PcHealthShowsTheSensorsWithTheWarningOnTheOneOverItsLimit)
@@ -169,4 +170,5 @@ TEST(HuxServerAdminRoad, PcHealthShowsTheSensorsWithTheWarningOnTheOneOverItsLim
     EXPECT_EQ(countPixels(shot, kSecondSensorIcon, isYellow), 0);
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());
+    EXPECT_EQ(hux.process().exitCode(), 0);
 }
