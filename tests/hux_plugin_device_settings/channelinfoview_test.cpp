@@ -198,3 +198,15 @@ TEST(ChannelInfoView, GeometryComesBackAndStaysOnTheScreen)
     EXPECT_TRUE(screen.contains(window->geometry())) << "pulled wholly back onto the screen";
     EXPECT_EQ(engine.settingsManager.stores["DeviceChannelInfoView"].value("geometry").toByteArray().isEmpty(), false);
 }
+
+TEST(ChannelInfoView, WithoutTheOtherPluginsViewsTheirTabsAreLeftOut)
+{
+    Engine engine;
+    QContextData context;
+    context.insert("view", "video");
+    QDeviceChannelInfoView window(&engine.hux, "DeviceChannelInfoView." + engine.channel("kols.1", "video", 1), nullptr,
+        nullptr, context, nullptr);
+    // A camera links itself: the preview would be the window's main view, which is not there either.
+    EXPECT_EQ(tabs(window), QStringList { "Information" });
+    EXPECT_EQ(window.tabWidget()->currentIndex(), 0);
+}
