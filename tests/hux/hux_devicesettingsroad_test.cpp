@@ -1,6 +1,8 @@
 // The additional information of a camera in the real program on the colour desk: the administrator
 // opens the camera's "Additional information" page, types a description and applies; it is in the
-// device settings file, and started again the page shows it.
+// device settings file, and started again the page shows it. "Show information" from the tile's
+// tool bar opens "Channel information": its preview shows the camera's colour, its Information tab
+// the description.
 
 #include "huxcolourdesk.h"
 #include "huxdesktop.h"
@@ -27,6 +29,15 @@ const QPoint kDescription(1121, 290);
 const QRect kDescriptionText(646, 150, 200, 20);
 const QPoint kApply(1833, 1038);
 const QString kText = QStringLiteral("North gate camera");
+const QPoint kLive(760, 17);
+// The tile's "Show information" button, and in the window that opens at the screen's top left: a
+// point of its preview over the main window's left panel, its "Information" tab, the first line of
+// the channel's description and the room after "North gate camera" on that line.
+const QPoint kShowInformation(380, 74);
+const QPoint kOverPanel(150, 400);
+const QPoint kInformationWindowTab(182, 50);
+const QRect kChannelDescription(26, 80, 130, 16);
+const QRect kPastDescription(170, 80, 200, 16);
 
 bool click(const QString& display, QPoint at, const char* button = "1")
 {
@@ -40,6 +51,12 @@ int darkPixels(const QImage& shot, const QRect& rect)
         for (int x = rect.left(); x <= rect.right(); ++x)
             count += shot.valid(x, y) && QColor(shot.pixel(x, y)).value() < 90 ? 1 : 0;
     return count;
+}
+
+bool isRed(const QImage& shot, QPoint at)
+{
+    const QColor c(shot.pixel(at));
+    return c.red() > 200 && c.green() < 60 && c.blue() < 60;
 }
 
 // The stored device settings of the program's folder, all files named DeviceSettings.ini.
@@ -88,7 +105,7 @@ bool informationShown(const QImage& shot)
 
 } // namespace
 
-TEST(HuxDeviceSettingsRoad, ADescriptionTypedForTheCameraIsStoredAndShownAgainAfterARestart)
+TEST(HuxDeviceSettingsRoad, ADescriptionTypedForTheCameraIsKeptAndShownInItsInformationWindow)
 {
     ColourDesk desk;
     if (!desk.skipReason().isEmpty())
@@ -133,6 +150,31 @@ TEST(HuxDeviceSettingsRoad, ADescriptionTypedForTheCameraIsStoredAndShownAgainAf
         const QImage again = openbox.screenshot();
         again.save(desk.folder() + "/again.png");
         EXPECT_GT(darkPixels(again, kDescriptionText), 30) << "the description is back";
+        // "Show information" from the tile's tool bar, which shows while the pointer rests in the
+        // tile's top left corner: the window opens over the left panel with the camera's preview.
+        ASSERT_TRUE(click(display, kLive));
+        QThread::sleep(3);
+        const QImage before = openbox.screenshot();
+        EXPECT_FALSE(isRed(before, kOverPanel)) << "the left panel before the window";
+        for (int i = 0; i < 6; ++i) {
+            ASSERT_TRUE(xdotool(display, { "mousemove", QString::number(355 + 3 * i), QString::number(65 + 2 * i) }));
+            QThread::msleep(200);
+        }
+        QThread::sleep(2);
+        ASSERT_TRUE(click(display, kShowInformation));
+        QImage preview = openbox.screenshot();
+        for (int i = 0; i < 40 && !isRed(preview, kOverPanel); ++i) {
+            QThread::msleep(250);
+            preview = openbox.screenshot();
+        }
+        preview.save(desk.folder() + "/preview.png");
+        EXPECT_TRUE(isRed(preview, kOverPanel)) << "the preview shows the red camera";
+        ASSERT_TRUE(click(display, kInformationWindowTab));
+        QThread::sleep(2);
+        const QImage info = openbox.screenshot();
+        info.save(desk.folder() + "/information.png");
+        EXPECT_GT(darkPixels(info, kChannelDescription), 30) << "the camera's description";
+        EXPECT_EQ(darkPixels(info, kPastDescription), 0) << "no placeholder text";
         hux.signal(SIGTERM);
         ASSERT_TRUE(hux.finish());
         EXPECT_EQ(hux.process().exitCode(), 0);
