@@ -1,7 +1,7 @@
 // The channel information window and its "Show information" action, with stand-ins for the views
 // of other plugins: the tabs for each context "view", the door channels' live view, a layout's
 // window, the hint without a linked view, the descriptions and their placeholders, the action
-// names answered, one window at a time, the geometry restored, and a stored place off every screen
+// names answered, a channel's action following its object's connection, one window at a time, the geometry restored, and a stored place off every screen
 // pulled back onto the screen.
 
 #include "qdevicechannelinfoview.h"
@@ -12,6 +12,13 @@
 #include "qgenericviewfactory.h"
 #include "widgets/qpersonssimplelistwidget.h"
 
+#include "callbacks/qobjectproxyobserver.h"
+#include "fakequeue.h"
+#include "objects/qobjectfactory.h"
+#include "objects/qobjectproxy.h"
+#include "tasks/qcoretaskscheduler2.h"
+
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QPointer>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
@@ -209,4 +216,33 @@ TEST(ChannelInfoView, WithoutTheOtherPluginsViewsTheirTabsAreLeftOut)
     // A camera links itself: the preview would be the window's main view, which is not there either.
     EXPECT_EQ(tabs(window), QStringList { "Information" });
     EXPECT_EQ(window.tabWidget()->currentIndex(), 0);
+}
+
+TEST(ChannelInfoView, AChannelsActionFollowsItsObjectsConnection)
+{
+    InfoEngine engine;
+    QCoreTaskScheduler2 gui;
+    engine.hux.guiScheduler = &gui;
+    ASSERT_TRUE(engine.registry.registerObject(
+        "pos", QIfPtr<IfObjectFactory>(new QObjectFactory<QObjectProxy>(&engine.app)).get()));
+    const QString till = engine.channel("kols.1", "pos", 0);
+    QShowChannelInfoActionFactory factory(&engine.hux, 0);
+    QObject parent;
+    QAction* action = factory.create(&parent, "ShowChannelInfo." + till, QContextData());
+    ASSERT_NE(action, nullptr);
+    EXPECT_FALSE(action->isEnabled()) << "nobody serves the channel yet";
+    QFakeThreadQueue queue;
+    QObjectProxyObserver provider(&queue, QStringLiteral("kols.1"));
+    ASSERT_TRUE(provider.connectEx(&engine.registry, till));
+    const auto waitEnabled = [&](bool enabled) {
+        QDeadlineTimer deadline(5000);
+        while (action->isEnabled() != enabled && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return action->isEnabled() == enabled;
+    };
+    EXPECT_TRUE(waitEnabled(true));
+    provider.disconnect();
+    EXPECT_TRUE(waitEnabled(false));
+    delete action;
+    queue.waitIdle();
 }
