@@ -55,6 +55,9 @@
 #include "hux_plugin_satel/qhuxpluginsatel.h"
 #include "hux_plugin_smtp/qhuxpluginsmtp.h"
 #include "hux_plugin_http/qhuxpluginhttp.h"
+#include "hux_plugin_device_settings/qhuxplugindevicesettings.h"
+#include "hux_plugin_network_adapters/qhuxpluginnetworkadapters.h"
+#include "hux_plugin_hardware_monitor/qhuxpluginhardwaremonitor.h"
 #include "hux_plugin_alarm_system/qhuxpluginalarmsystem.h"
 #include "hux_plugin_reports/qhuxpluginreports.h"
 #include "hux_plugin_persons/qhuxpluginpersons.h"
@@ -260,6 +263,8 @@ void createBuiltInGuiPlugins(QHux& hux)
     // 14, "Serial": the serial family, the port and sniffer views and the scheduler's serial items.
     hux.pluginManager()->add(new QHuxPluginSerial(&hux));
     hux.pluginManager()->add(new QHuxPluginAlarmSystem(&hux)); // row 15, "HuxPluginAlarmSystem"
+    // 16, "HuxPluginDeviceSettings": the additional information views of devices and channels.
+    hux.pluginManager()->add(new QHuxPluginDeviceSettings(&hux));
     hux.pluginManager()->add(new QHuxPluginHardwareVirtualOutputs(&hux));
     hux.pluginManager()->add(new QHuxPluginHardwareManager(&hux));
     // The camera plugins' views, which the hardware manager's device list opens by name.
@@ -317,6 +322,11 @@ void createBuiltInGuiPlugins(QHux& hux)
     hux.pluginManager()->add(new QHuxPluginVideoWall(QStringLiteral("hux"), &hux));
     // 28: the recorder's user accounts and the remote recording action's view.
     hux.pluginManager()->add(new QHuxPluginKolsUsers(&hux));
+    // 29, "NetworkAdapters": the network administration family and a server's date and time view.
+    hux.pluginManager()->add(new QHuxPluginNetworkAdapters(QStringLiteral("hux"), &hux));
+    // 30, "HardwareMonitor": the hardware monitor family and the PC health view; made without a
+    // parent, the plugin manager takes it.
+    hux.pluginManager()->add(new QHuxPluginHardwareMonitor);
     // 55, "Archive": the local archive's storage view, camera page, status view and action dialog.
     hux.pluginManager()->add(new QHuxPluginArchive(&hux));
     // 56, "HuxPluginGrovant": the layout HTTP server (off until its view switches it on).
