@@ -7,6 +7,8 @@
 #include "interfaces/viewmanagerinterface.h"
 #include "lpr/qlprmessages.h"
 #include "qgenericviewfactory.h"
+#include "qgenericviewfactory1.h"
+#include "qlprbrowserview.h"
 #include "qlpreventsgenerator.h"
 #include "qlprimagecache.h"
 #include "qlprliveview.h"
@@ -38,6 +40,8 @@ bool QHuxPluginLpr::initialize(const QString&, HuxInterface* app)
         };
         add(QStringLiteral("LprLiveView"), tr("Live LPR Events"), new QGenericViewFactory<QLprLiveView>(app, 3));
         add(QStringLiteral("ParkedCarsView"), tr("Parked cars"), new QGenericViewFactory<QParkedCarsView>(app, 3));
+        add(QStringLiteral("LprBrowserView"), tr("Browse LPR Events"),
+            new QGenericViewFactory1<QLprBrowserView, QLprImageCache*>(app, 3, m_imageCache));
     }
     return true;
 }

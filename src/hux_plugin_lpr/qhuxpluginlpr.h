@@ -11,7 +11,7 @@ class QLprEventsGenerator;
 class QLprImageCache;
 
 // The built-in GUI plugin of plate recognition ("Lpr"): the lpr family, the view category "Lpr"
-// with the live plates and the parked cars, the picture cache, and while the GUI is connected and
+// with the live plates, the parked cars and the plate search, the picture cache, and while the GUI is connected and
 // "lpr.generateRandomEvents" is 1 the test plate generator of the local device "hux".
 class QHuxPluginLpr : public QObject, public HuxPluginInterface
 {

@@ -68,10 +68,7 @@ QLprEventsGenerator::QLprEventsGenerator(IfApp* app, const QString& deviceId, qi
             m_proxy = proxy;
         device->release();
     }
-    if (!m_proxy)
-        qWarning().noquote() << QStringLiteral(
-            "LPR test events: device \"%1\" has no plate-recognition object; no event will be posted")
-                                    .arg(deviceId);
+    m_deviceId = deviceId;
     m_random.seed(std::uint_fast32_t(seed >= 0 ? seed : QTime::currentTime().msecsSinceStartOfDay()));
     m_shared->owner = this;
     schedule(FirstDelayMs);
@@ -145,13 +142,22 @@ void QLprEventsGenerator::generateEvent()
     const int n = rand() % 4 + 1;
     for (int i = 0; i < n; ++i)
         event.screenshots << screenshotImage(i);
+    bool posted = false;
     if (m_proxy && m_proxy->isConnected() && m_app && m_app->ioManager()) {
         IfLprEventNotify* notify = nullptr;
         if (m_app->ioManager()->create(&notify) && notify) {
             notify->data().event = event;
             m_proxy->send(notify);
             notify->release();
+            posted = true;
         }
+    }
+    if (!posted && !m_warned) {
+        // Said once: a program without a local plate object would otherwise repeat it every tick.
+        m_warned = true;
+        qWarning().noquote() << QStringLiteral(
+            "LPR test events: \"object.lpr\" of device \"%1\" has no provider; the events are not posted")
+                                    .arg(m_deviceId);
     }
     schedule(qint64(rand() % 10) * 1000 + 1000);
 }

@@ -4,6 +4,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <atomic>
 #include <memory>
 #include <random>
 
@@ -32,6 +33,8 @@ public:
     const QStringList& prefixes() const { return m_prefixes; }
     const QStringList& suffixes() const { return m_suffixes; }
     bool hasProxy() const { return m_proxy != nullptr; }
+    // The one warning that nothing can be posted was given.
+    bool warned() const { return m_warned; }
 
 private:
     class Tick;
@@ -44,6 +47,8 @@ private:
     QStringList m_prefixes;
     QStringList m_suffixes;
     IfObjectProxy* m_proxy = nullptr;
+    QString m_deviceId;
     std::minstd_rand m_random;
+    std::atomic<bool> m_warned { false };
     std::shared_ptr<Shared> m_shared;
 };

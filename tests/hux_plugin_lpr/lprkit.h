@@ -223,10 +223,64 @@ private:
     QHash<QString, QVariant>* m_store;
 };
 
+// A global group over a store the bench keeps; writes only under the write lock, which it refuses
+// until the group was made valid.
+class MemoryGroup : public QObject, public GlobalSettingsInterface
+{
+public:
+    struct Store
+    {
+        QHash<QString, QVariant> values;
+        bool refuseLock = false;
+        int commits = 0;
+    };
+    explicit MemoryGroup(Store* store)
+        : m_store(store)
+    {
+    }
+    void setParent(QObject* parent) override { QObject::setParent(parent); }
+    void removeGroup(const QString&) override { m_store->values.clear(); }
+    void setValue(const QString& key, const QVariant& value) override
+    {
+        if (m_locked)
+            m_store->values.insert(key, value);
+    }
+    QVariant value(const QString& key, const QVariant& d) override { return m_store->values.value(key, d); }
+    void setValues(const QHash<QString, QVariant>& values) override { m_store->values = values; }
+    QHash<QString, QVariant> values() override { return m_store->values; }
+    void setObject(PersistentObjectInterface*) override { }
+    GlobalSettingsInterface* subgroup(const QString&) override { return nullptr; }
+    bool save() override { return true; }
+    void load() override { }
+    bool setModified() override { return lockForWrite(); }
+    void setValid() override { m_valid = true; }
+    bool hasPendingChanges() override { return false; }
+    bool isDeleted() override { return false; }
+    bool lockForWrite() override { return m_locked = m_valid && !m_store->refuseLock; }
+    bool commit() override
+    {
+        ++m_store->commits;
+        m_locked = false;
+        return true;
+    }
+    bool canLockForWrite() override { return m_valid && !m_store->refuseLock; }
+    bool isLockedForWrite() override { return m_locked; }
+    QStringList allKeys() override { return m_store->values.keys(); }
+
+private:
+    Store* m_store;
+    bool m_locked = false;
+    bool m_valid = false;
+};
+
 class LocalSettings : public SettingsManagerInterface
 {
 public:
-    GlobalSettingsInterface* globalSettings(const QString&) override { return nullptr; }
+    GlobalSettingsInterface* globalSettings(const QString& group) override
+    {
+        return new MemoryGroup(&globalStores[group]);
+    }
+    std::map<QString, MemoryGroup::Store> globalStores;
     LocalSettingsInterface* localSettings(const QString& group) override
     {
         asked << group;
@@ -299,12 +353,18 @@ struct LprBench
     QList<QIfPtr<IfLprGetDetails>> held;
     bool holdQueries = false;
     QList<QIfPtr<IfLprQuery>> heldQueries;
+    // The paged search: pages cut from exEvents by startAt; totalCount from exTotal when set.
+    QList<QLprEvent> exEvents;
+    qint64 exTotal = -1;
+    QList<QLprQueryExReq> exQueries;
+    int failExFrom = -1; // after this many paged queries the next ones fail
+    int exCount = 0;
 
     static QString schema()
     {
-        return QStringLiteral("<device><types><type id=\"video\" name=\"Cameras\" liveMask=\"1\">"
-                              "<item number=\"0\" name=\"Gate\"/><item number=\"1\" name=\"(no name)\"/>"
-                              "<item number=\"2\" name=\"lpr\"/></type></types></device>");
+        return QStringLiteral("<device><types><type id=\"video\" name=\"Cameras\" liveMask=\"111\">"
+                              "<item number=\"0\" name=\"Gate\" properties=\"lpr\"/><item number=\"1\" name=\"(no name)\"/>"
+                              "<item number=\"2\" name=\"lpr\" properties=\"lpr\"/></type></types></device>");
     }
 
     LprBench()
@@ -389,6 +449,21 @@ struct LprBench
                 query->release();
                 return;
             }
+            IfLprQueryEx* ex = nullptr;
+            if (message->queryInterface(IfLprQueryEx::IID, reinterpret_cast<void**>(&ex)) && ex) {
+                exQueries << ex->req();
+                if (++exCount > failExFrom && failExFrom >= 0) {
+                    ex->setError(IfCmdBase::Failed);
+                    ex->release();
+                    return;
+                }
+                const qint64 from = qMax<qint64>(0, ex->req().startAt + 1);
+                ex->res().events = exEvents.mid(int(qMin<qint64>(from, exEvents.size())), ex->req().maxEventCount);
+                ex->res().totalCount = qint32(exTotal >= 0 ? exTotal : exEvents.size());
+                ex->setResult(true);
+                ex->release();
+                return;
+            }
             IfLprGetDetails* get = nullptr;
             if (message->queryInterface(IfLprGetDetails::IID, reinterpret_cast<void**>(&get)) && get) {
                 detailRequests << get->req();
@@ -421,6 +496,11 @@ struct LprBench
     {
         std::lock_guard<std::mutex> lock(mutex);
         return std::exchange(queries, {});
+    }
+    QList<QLprQueryExReq> takeExQueries()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return std::exchange(exQueries, {});
     }
     QList<QLprGetDetailsReq> takeDetailRequests()
     {

@@ -186,3 +186,10 @@ TEST_F(LiveFixture, OtherNotificationsAreIgnored)
     bench.pump();
     EXPECT_EQ(tree()->topLevelItemCount(), 0);
 }
+
+TEST_F(LiveFixture, NeverShownViewGoesCleanly)
+{
+    bench.hux.current.setDevice(Device);
+    view = std::make_unique<QLprLiveView>(&bench.hux, QStringLiteral("LprLiveView"), nullptr, nullptr, QContextData());
+    view.reset();
+}
