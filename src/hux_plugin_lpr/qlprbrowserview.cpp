@@ -648,7 +648,11 @@ void QLprBrowserView::requestActivated(int index)
         logAssert(m_app, QStringLiteral("Q_ASSERTL(index < m_requests.size())"));
         return;
     }
-    const QLprQueryExReq& r = m_requests.at(index);
+    applySearch(m_requests.at(index));
+}
+
+void QLprBrowserView::applySearch(const QLprQueryExReq& r)
+{
     for (int i = 0; i < m_sources->count(); ++i) {
         QListWidgetItem* item = m_sources->item(i);
         item->setCheckState(r.sources.contains(item->data(Qt::UserRole).toInt()) ? Qt::Checked : Qt::Unchecked);
@@ -660,6 +664,7 @@ void QLprBrowserView::requestActivated(int index)
     m_fuzzyBox->setChecked(r.fuzzyMatch);
     m_statusBox->setCurrentIndex(m_statusBox->findData(r.status));
     m_notLeftBox->setChecked(r.notLeft);
+    // The spin box clamps what a stored search may hold beyond its range.
     m_staySpin->setValue(r.stayedLongerThan / 3600000);
 }
 

@@ -52,6 +52,8 @@ public:
 
     bool goToPage(qint64 page, bool markOnMap);
     QLprQueryExReq requestFromControls() const;
+    // The form as a saved search sets it: everything but the times, regions and owner.
+    void applySearch(const QLprQueryExReq& request);
     qint64 page() const { return m_page; }
     qint64 lastPage() const { return m_lastPage; }
     bool updatingImages() const { return m_updatingImages; }
