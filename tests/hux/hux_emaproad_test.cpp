@@ -36,7 +36,7 @@ const QPoint kApplicationMenu(1775, 26);
 const QPoint kEnterAdministrator(1780, 38);
 const QPoint kAddTab(15, 92);
 const QPoint kTabType(950, 459);
-const QPoint kEmapsType(780, 698);
+const QPoint kEmapsType(780, 744);
 const QPoint kAddTabOk(1050, 603);
 const QPoint kLayoutsTab(40, 1058);
 const QPoint kEmapsTab(110, 1058);
