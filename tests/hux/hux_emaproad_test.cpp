@@ -30,8 +30,8 @@ const QPoint kDrop(300, 200);
 
 // Places on the 1920 x 1080 screen of the maximised window: the application menu and its first entry
 // (in administrator mode the menu's title grows), the left panel item's "Add a new tab ..." button,
-// the type chooser of its dialog with the "E-maps" row (below the "Server" category's three views and
-// the "Access Control" category's door list), its OK, and the panel's tabs at its foot.
+// the type chooser of its dialog with the "E-maps" row (below the "Server" category's views, the "LPR"
+// category's three and the "Access Control" category's door list), its OK, and the panel's tabs at its foot.
 const QPoint kApplicationMenu(1775, 26);
 const QPoint kEnterAdministrator(1780, 38);
 const QPoint kAddTab(15, 92);
