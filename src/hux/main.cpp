@@ -66,6 +66,7 @@
 #include "hux_plugin_kols_backup/qhuxpluginkolsbackup.h"
 #include "hux_plugin_archive/qhuxpluginarchive.h"
 #include "hux_plugin_grovant/qhuxplugingrovant.h"
+#include "hux_plugin_lpr/qhuxpluginlpr.h"
 #include "platform/scriptcore/qscriptcore.h"
 #include "platform/winhelpers/qwinhelpers.h"
 #include "app/qapp.h"
@@ -258,6 +259,8 @@ void createBuiltInGuiPlugins(QHux& hux)
     // row 6, "DatabaseManager": offers to reconnect after a change; no folder for old-format data.
     hux.pluginManager()->add(new QHuxPluginDatabaseManager(&hux, true, QString()));
     hux.pluginManager()->add(new QHuxPluginUsers(&hux)); // row 7, "Users"
+    // 11, "Lpr": the live plates, the parked cars and the plate picture cache.
+    hux.pluginManager()->add(new QHuxPluginLpr(&hux));
     hux.pluginManager()->add(new QHuxPluginSmtp(&hux)); // row 12, "Smtp"
     hux.pluginManager()->add(new QHuxPluginHttp(&hux)); // row 13, "Http"
     // 14, "Serial": the serial family, the port and sniffer views and the scheduler's serial items.

@@ -57,7 +57,7 @@ using huxcolourdesk::ColourDesk;
 // which its window manager puts at the top left, with its "Views" tab, the tab's tree and the
 // window's close button; the left panel's "Add a new tab ..." button,
 // the type chooser of its dialog with the "Alarms" row under the "Alarms" category (below the three
-// "Server" views, the "Access Control" door list and the other views), its OK, and the
+// "Server" views, the three "LPR" views, the "Access Control" door list and the other views), its OK, and the
 // panel's new tab at its foot.
 const QPoint kApplicationMenu(1701, 25);
 const QPoint kEnterAdministrator(1760, 38);
@@ -67,7 +67,7 @@ const QRect kToolboxTree(12, 95, 500, 920);
 const QPoint kToolboxClose(514, 9);
 const QPoint kAddTab(15, 92);
 const QPoint kTabType(950, 459);
-const QPoint kAlarmsType(800, 913);
+const QPoint kAlarmsType(800, 971);
 const QPoint kAddTabOk(1050, 603);
 const QPoint kAlarmsTab(113, 1060);
 // The header's "Live" and "Playback" tabs; in the playback view the layout tree's first page under

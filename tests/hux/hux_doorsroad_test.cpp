@@ -27,13 +27,13 @@ const QRgb kGreen = qRgb(0, 0xff, 0);
 
 // Places on the 1920 x 1080 screen of the maximised window: the application menu and its first entry,
 // the left panel's "Add a new tab ..." button, the type chooser of its dialog with the "Door list" row
-// (under "Access Control", after the "Server" category's three views and the three door-event
-// views), its OK, and the panel's second tab at its foot; the panel, where the door list is drawn.
+// (under "Access Control", after the "Server" category's views, the "LPR" category's three and the
+// three door-event views), its OK, and the panel's second tab at its foot; the panel, where the door list is drawn.
 const QPoint kApplicationMenu(1775, 26);
 const QPoint kEnterAdministrator(1780, 38);
 const QPoint kAddTab(15, 92);
 const QPoint kTabType(950, 459);
-const QPoint kDoorListType(800, 626);
+const QPoint kDoorListType(800, 688);
 const QPoint kAddTabOk(1050, 603);
 const QPoint kDoorListTab(110, 1058);
 const QRect kPanel(12, 110, 300, 930);

@@ -22,8 +22,8 @@ namespace {
 
 // Beside the desk's places: the "Recent system events" and "Browse events" rows under "Server" in the
 // "Add a new tab" dialog's type chooser, and the panel's new tab at its foot.
-const QPoint kRecentEventsType(802, 495);
-const QPoint kBrowseEventsType(802, 514);
+const QPoint kRecentEventsType(802, 479);
+const QPoint kBrowseEventsType(802, 498);
 const QPoint kBrowseTab(283, 1062);
 // The browser squeezed into the panel: its search button at the row's right end, its searches'
 // menu button, and the "Normal" check box of the severities.

@@ -23,7 +23,7 @@ namespace {
 
 // Beside the desk's places: the "DVR list" row under "Server" in the "Add a new tab" dialog's type
 // chooser, and the panel's "DVR list" tab at its foot; the panel view's "Edit" button.
-const QPoint kDvrListType(802, 476);
+const QPoint kDvrListType(802, 460);
 const QPoint kDvrListTab(113, 1060);
 const QPoint kEditButton(131, 147);
 // The pencil of the "Edit" button: coloured while the button is shown.

@@ -30,13 +30,13 @@ const QPoint kDrop(300, 200);
 
 // Places on the 1920 x 1080 screen of the maximised window: the application menu and its first entry
 // (in administrator mode the menu's title grows), the left panel item's "Add a new tab ..." button,
-// the type chooser of its dialog with the "E-maps" row (below the "Server" category's three views and
-// the "Access Control" category's door list), its OK, and the panel's tabs at its foot.
+// the type chooser of its dialog with the "E-maps" row (below the "Server" category's views, the "LPR"
+// category's three and the "Access Control" category's door list), its OK, and the panel's tabs at its foot.
 const QPoint kApplicationMenu(1775, 26);
 const QPoint kEnterAdministrator(1780, 38);
 const QPoint kAddTab(15, 92);
 const QPoint kTabType(950, 459);
-const QPoint kEmapsType(780, 698);
+const QPoint kEmapsType(780, 744);
 const QPoint kAddTabOk(1050, 603);
 const QPoint kLayoutsTab(40, 1058);
 const QPoint kEmapsTab(110, 1058);

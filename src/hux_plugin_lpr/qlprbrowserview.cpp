@@ -1,0 +1,914 @@
+#include "qlprbrowserview.h"
+
+#include "callbacks/qcorecallback.h"
+#include "callbacks/qcorecallbackqueued.h"
+#include "dialogs/qcmddialog.h"
+#include "ifapp.h"
+#include "ifiomanager.h"
+#include "interfaces/apploginterface.h"
+#include "interfaces/archiveinterface.h"
+#include "interfaces/currentiteminterface.h"
+#include "interfaces/huxinterface.h"
+#include "interfaces/iconmanagerinterface.h"
+#include "interfaces/ifdeviceinfo.h"
+#include "interfaces/ifdevicemanager.h"
+#include "interfaces/ifobjectmanager.h"
+#include "interfaces/ifobjectproxy.h"
+#include "interfaces/settingsinterface.h"
+#include "qassert.h"
+#include "qbinio.h"
+#include "qhuxutils.h"
+#include "qlprdetailswidget.h"
+#include "qlprhooks.h"
+#include "qlprimagecache.h"
+#include "qlprtreewidget.h"
+#include "qpdftableprinter.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtGui/QCursor>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDateTimeEdit>
+#include <QtWidgets/QFormLayout>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QProgressDialog>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QSpinBox>
+#include <QtWidgets/QToolButton>
+
+namespace {
+
+QLprBrowserView::Clock& clockHook()
+{
+    static QLprBrowserView::Clock clock;
+    return clock;
+}
+
+int& imageStep()
+{
+    static int ms = 5;
+    return ms;
+}
+
+QDateTime localNow() { return clockHook() ? clockHook()() : QDateTime::currentDateTime(); }
+
+void logAssert(HuxInterface* app, const QString& text)
+{
+    if (app && app->log())
+        app->log()->write(text);
+    else
+        qWarning("%s", qPrintable(text));
+}
+
+} // namespace
+
+void QLprBrowserView::setClock(Clock clock) { clockHook() = std::move(clock); }
+void QLprBrowserView::setImageStepMs(int ms) { imageStep() = ms >= 0 ? ms : 5; }
+
+QLprBrowserView::QLprBrowserView(QLprImageCache* cache, HuxInterface* app, const QString&,
+    LocalSettingsInterface* viewGroup, GlobalSettingsInterface* otherGroup, const QContextData& context,
+    QWidget* parent)
+    : QWidget(parent)
+    , m_imageCache(cache)
+    , m_app(app)
+    , m_context(context)
+    , m_callback(new QCoreCallback(app ? app->guiThread() : nullptr))
+{
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("QLprBrowserView"));
+    resize(1433, 752);
+    auto* grid = new QGridLayout(this);
+    grid->setObjectName(QStringLiteral("gridLayout"));
+    auto* top = new QHBoxLayout;
+    top->setObjectName(QStringLiteral("horizontalLayout_3"));
+    const auto button = [this](const char* name, const char* icon, const QString& tip) {
+        auto* b = new QPushButton(QIcon(QLatin1String(icon)), QString(), this);
+        b->setObjectName(QLatin1String(name));
+        b->setToolTip(tip);
+        return b;
+    };
+    m_hideButton = button("hideButton", ":/icons/panel_resize_up.png", QString());
+    m_hideButton->setCheckable(true);
+    m_requestBox = new QComboBox(this);
+    m_requestBox->setObjectName(QStringLiteral("requestBox"));
+    QFont small = m_requestBox->font();
+    small.setPointSize(10);
+    m_requestBox->setFont(small);
+    m_requestBox->setToolTip(tr("Predefined searches"));
+    m_configButton = button("configButton", ":/icons/edit.png", tr("Configure ..."));
+    auto* times = new QFormLayout;
+    times->setObjectName(QStringLiteral("formLayout"));
+    auto* beginRow = new QHBoxLayout;
+    beginRow->setObjectName(QStringLiteral("horizontalLayout_5"));
+    auto* beginLabel = new QLabel(tr("Begin:"), this);
+    beginLabel->setObjectName(QStringLiteral("beginDateLabel"));
+    beginLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    beginLabel->setMinimumWidth(40);
+    m_beginEdit = new QDateTimeEdit(this);
+    m_beginEdit->setObjectName(QStringLiteral("beginDateTimeEdit"));
+    m_beginEdit->setCalendarPopup(true);
+    m_beginEdit->setToolTip(tr("Begin time"));
+    beginRow->addWidget(beginLabel);
+    beginRow->addWidget(m_beginEdit);
+    auto* endRow = new QHBoxLayout;
+    endRow->setObjectName(QStringLiteral("horizontalLayout_4"));
+    auto* endLabel = new QLabel(tr("End:"), this);
+    endLabel->setObjectName(QStringLiteral("endDateLabel"));
+    endLabel->setToolTip(tr("End time"));
+    m_endEdit = new QDateTimeEdit(this);
+    m_endEdit->setObjectName(QStringLiteral("endDateTimeEdit"));
+    m_endEdit->setCalendarPopup(true);
+    m_endEdit->setToolTip(tr("End time"));
+    endRow->addWidget(endLabel);
+    endRow->addWidget(m_endEdit);
+    times->setLayout(0, QFormLayout::LabelRole, beginRow);
+    times->setLayout(0, QFormLayout::FieldRole, endRow);
+    m_timeButton = button("timeButton", ":/icons/calendar.png", tr("Time ranges"));
+    m_refreshImagesButton = button("refreshImagesButton", ":/icons/browser_refresh.png", tr("Refresh images"));
+    m_stopRefreshButton = button("stopRefreshButton", ":/icons/browser_stop.png", tr("Stop refreshing images"));
+    m_prevButton = new QToolButton(this);
+    m_prevButton->setObjectName(QStringLiteral("prevButton"));
+    m_prevButton->setIcon(QIcon(QStringLiteral(":/icons/back.png")));
+    m_prevButton->setText(tr("Previous"));
+    m_prevButton->setToolTip(tr("Previous"));
+    m_pageLabel = new QLabel(this);
+    m_pageLabel->setObjectName(QStringLiteral("pageLabel"));
+    m_nextButton = new QToolButton(this);
+    m_nextButton->setObjectName(QStringLiteral("nextButton"));
+    m_nextButton->setIcon(QIcon(QStringLiteral(":/icons/forward.png")));
+    m_nextButton->setText(tr("Next"));
+    m_nextButton->setToolTip(tr("Next"));
+    m_searchButton = button("searchButton", ":/icons/search.png", QString());
+    m_searchButton->setText(tr("Search"));
+    m_searchButton->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+    top->addWidget(m_hideButton);
+    top->addWidget(m_requestBox);
+    top->addWidget(m_configButton);
+    top->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    top->addLayout(times);
+    top->addWidget(m_timeButton);
+    top->addWidget(m_refreshImagesButton);
+    top->addWidget(m_stopRefreshButton);
+    top->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    top->addWidget(m_prevButton);
+    top->addWidget(m_pageLabel);
+    top->addWidget(m_nextButton);
+    top->addWidget(m_searchButton);
+    grid->addLayout(top, 0, 0, 1, 2);
+
+    m_headerWidget = new QWidget(this);
+    m_headerWidget->setObjectName(QStringLiteral("headerWidget"));
+    m_headerWidget->setMaximumHeight(200);
+    auto* header = new QHBoxLayout(m_headerWidget);
+    header->setObjectName(QStringLiteral("horizontalLayout"));
+    header->setContentsMargins(3, 3, 3, 3);
+    auto* form = new QFormLayout;
+    form->setObjectName(QStringLiteral("formLayout_2"));
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    m_licenceEdit = new QLineEdit(m_headerWidget);
+    m_licenceEdit->setObjectName(QStringLiteral("licenceNumberLineEdit"));
+    m_licenceEdit->setToolTip(tr("Available special characters: _ matches any character, % matches any string"));
+    form->addRow(tr("Licence number:"), m_licenceEdit);
+    m_fuzzyBox = new QCheckBox(tr("Fuzzy matching"), m_headerWidget);
+    m_fuzzyBox->setObjectName(QStringLiteral("fuzzyCheckBox"));
+    form->addRow(QString(), m_fuzzyBox);
+    m_directionBox = new QComboBox(m_headerWidget);
+    m_directionBox->setObjectName(QStringLiteral("directionComboBox"));
+    m_directionBox->addItem(tr("All"));
+    m_directionBox->addItem(QIcon(QStringLiteral(":/icons/entrance.png")), tr("Arrive"));
+    m_directionBox->addItem(QIcon(QStringLiteral(":/icons/exit.png")), tr("Leave"));
+    form->addRow(tr("Direction:"), m_directionBox);
+    m_statusBox = new QComboBox(m_headerWidget);
+    m_statusBox->setObjectName(QStringLiteral("statusComboBox"));
+    form->addRow(tr("Status:"), m_statusBox);
+    m_staySpin = new QSpinBox(m_headerWidget);
+    m_staySpin->setObjectName(QStringLiteral("staySpinBox"));
+    m_staySpin->setSuffix(tr(" hour(s)"));
+    m_staySpin->setRange(0, 99);
+    form->addRow(tr("Stayed longer than:"), m_staySpin);
+    m_notLeftBox = new QCheckBox(tr("Not left the parking"), m_headerWidget);
+    m_notLeftBox->setObjectName(QStringLiteral("notLeftCheckBox"));
+    form->addRow(QString(), m_notLeftBox);
+    header->addLayout(form);
+    m_sources = new QListWidget(m_headerWidget);
+    m_sources->setObjectName(QStringLiteral("sourcesListWidget"));
+    m_sources->setContextMenuPolicy(Qt::CustomContextMenu);
+    header->addWidget(m_sources);
+    header->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    header->setStretch(2, 1);
+    grid->addWidget(m_headerWidget, 1, 0);
+
+    m_tree = new QLprTreeWidget(this);
+    m_tree->setObjectName(QStringLiteral("treeWidget"));
+    m_tree->setFrameShape(QFrame::NoFrame);
+    m_tree->setAlternatingRowColors(true);
+    m_tree->header()->setDefaultSectionSize(160);
+    m_tree->header()->setStretchLastSection(true);
+    grid->addWidget(m_tree, 2, 0);
+    m_infoLabel = new QLabel(tr("Select server with Licence Plate Recognition supported."), this);
+    m_infoLabel->setObjectName(QStringLiteral("infoLabel"));
+    m_infoLabel->setAlignment(Qt::AlignCenter);
+    m_infoLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    grid->addWidget(m_infoLabel, 3, 0);
+    m_details = new QLprDetailsWidget(this);
+    m_details->setObjectName(QStringLiteral("detailsWidget"));
+    grid->addWidget(m_details, 1, 1, 3, 1);
+    grid->setRowStretch(2, 1);
+    grid->setColumnStretch(0, 1);
+
+    connect(m_prevButton, &QToolButton::clicked, this, &QLprBrowserView::prevPage);
+    connect(m_nextButton, &QToolButton::clicked, this, &QLprBrowserView::nextPage);
+    connect(m_searchButton, &QPushButton::clicked, this, &QLprBrowserView::searchEvents);
+    connect(m_hideButton, &QPushButton::clicked, this, &QLprBrowserView::showOrHideHeader);
+    connect(m_timeButton, &QPushButton::clicked, this, &QLprBrowserView::showTimeMenu);
+    connect(m_configButton, &QPushButton::clicked, this, &QLprBrowserView::showConfigMenu);
+    connect(m_directionBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+        &QLprBrowserView::onDirectionChanged);
+    connect(m_sources, &QWidget::customContextMenuRequested, this, &QLprBrowserView::sourcesContextMenu);
+    connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &QLprBrowserView::doubleClicked);
+    connect(m_requestBox, QOverload<int>::of(&QComboBox::activated), this, &QLprBrowserView::requestActivated);
+    updatePageControls();
+
+    m_player = app ? m_context.archivePlayer(app) : nullptr;
+    if (!viewGroup && app && app->settings())
+        viewGroup = app->settings()->localSettings(QStringLiteral("LprLiveView"));
+    if (viewGroup)
+        viewGroup->setParent(this);
+    m_viewGroup = viewGroup;
+
+    m_infoLabel->hide();
+    m_tree->init(app, m_viewGroup);
+    m_details->init(app, cache);
+    fillStatusList();
+
+    delete otherGroup;
+    m_searchesGroup = app && app->settings() ? app->settings()->globalSettings(QStringLiteral("lprSearches")) : nullptr;
+    if (m_searchesGroup)
+        m_searchesGroup->setParent(this);
+    loadRequests();
+
+    if (QObject* current = app ? dynamic_cast<QObject*>(app->current()) : nullptr)
+        connect(current, SIGNAL(deviceChanged()), this, SLOT(currentDeviceChanged()));
+    currentDeviceChanged();
+    m_headerWidget->hide();
+    showOrHideHeader();
+
+    const QDateTime begin(localNow().date(), QTime(0, 0));
+    m_beginEdit->setDateTime(begin);
+    m_endEdit->setDateTime(begin.addDays(1));
+    onDirectionChanged(m_directionBox->currentIndex());
+
+    if (QObject* player = dynamic_cast<QObject*>(m_player))
+        connect(player, SIGNAL(mapRangeChanged(qint64, qint64)), this, SLOT(archiveMapRangeChanged()));
+    connect(m_tree, &QTreeWidget::currentItemChanged, this, &QLprBrowserView::treeItemChanged);
+    connect(m_refreshImagesButton, &QPushButton::clicked, this, &QLprBrowserView::startUpdatingImages);
+    connect(m_stopRefreshButton, &QPushButton::clicked, this, &QLprBrowserView::stopUpdatingImages);
+    if (!(m_viewGroup ? m_viewGroup->value(QStringLiteral("details"), false).toBool() : false))
+        showHideDetails();
+}
+
+QLprBrowserView::~QLprBrowserView()
+{
+    stopUpdatingImages();
+    m_callback->disconnectAll();
+    if (QObject* player = dynamic_cast<QObject*>(m_player))
+        disconnect(player, nullptr, this, nullptr);
+    if (m_player)
+        m_player->removeEvents(this);
+    if (m_proxy)
+        m_proxy->release();
+    if (m_device)
+        m_device->release();
+}
+
+QString QLprBrowserView::deviceId() const
+{
+    CurrentItemInterface* current = m_app ? m_app->current() : nullptr;
+    return current ? current->device() : QString();
+}
+
+void QLprBrowserView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    fillSources();
+}
+
+void QLprBrowserView::fillStatusList()
+{
+    IconManagerInterface* icons = m_app ? m_app->icons() : nullptr;
+    const auto icon = [icons](const char* name) { return icons ? icons->icon(QLatin1String(name), 0) : QIcon(); };
+    m_statusBox->clear();
+    m_statusBox->addItem(tr("All"), -1);
+    m_statusBox->addItem(tr("Unknown"), -2);
+    m_statusBox->addItem(icon("ignore"), tr("Ignored"), 0);
+    m_statusBox->addItem(icon("ok"), tr("Authorized"), 1);
+    m_statusBox->addItem(icon("warning"), tr("Wanted"), 2);
+}
+
+void QLprBrowserView::currentDeviceChanged()
+{
+    stopUpdatingImages();
+    if (m_device)
+        m_device->release();
+    if (m_proxy)
+        m_proxy->release();
+    m_device = nullptr;
+    m_proxy = nullptr;
+    const QString id = deviceId();
+    m_tree->setDevice(id);
+    m_details->setDevice(id);
+    IfApp* core = m_app ? m_app->core() : nullptr;
+    IfDeviceInfo* device = nullptr;
+    if (id.isEmpty() || !core || !core->devices() || !core->devices()->device(id, &device) || !device)
+        return;
+    m_device = device;
+    IfObjectProxy* proxy = nullptr;
+    if (core->objects() && core->objects()->object(device->configItemObject(QStringLiteral("object.lpr")), &proxy))
+        m_proxy = proxy;
+    fillSources();
+    const bool images = id != QLatin1String("kols");
+    m_refreshImagesButton->setVisible(images);
+    m_stopRefreshButton->setVisible(images);
+}
+
+QString QLprBrowserView::channelName(int number) const
+{
+    IfApp* core = m_app ? m_app->core() : nullptr;
+    QString name;
+    if (m_device && core && core->devices())
+        name = core->devices()->channelName(m_device->id(), QStringLiteral("video"), number);
+    if (name.isEmpty() || name == QLatin1String("(no name)"))
+        name = tr("Camera %1").arg(qint64(number) + 1);
+    return name;
+}
+
+void QLprBrowserView::fillSources()
+{
+    m_sources->clear();
+    if (m_device) {
+        const QBitArray mask = m_device->mask(QStringLiteral("video"), 3);
+        for (int i = 0; i < mask.size(); ++i) {
+            if (!mask.testBit(i) || !m_device->hasItemProperty(QStringLiteral("video"), i, QStringLiteral("lpr")))
+                continue;
+            auto* item = new QListWidgetItem(channelName(i), m_sources);
+            item->setData(Qt::UserRole, i);
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(Qt::Checked);
+        }
+    }
+    if (m_proxy && m_proxy->isConnected()) {
+        setEnabled(true);
+        m_tree->show();
+        m_infoLabel->hide();
+    } else {
+        setEnabled(false);
+        m_tree->hide();
+        m_infoLabel->show();
+        m_headerWidget->hide();
+    }
+}
+
+QLprQueryExReq QLprBrowserView::requestFromControls() const
+{
+    QLprQueryExReq r;
+    r.time1 = m_beginEdit->dateTime().toMSecsSinceEpoch();
+    r.time2 = m_endEdit->dateTime().toMSecsSinceEpoch();
+    r.licenceNo = m_licenceEdit->text();
+    r.fuzzyMatch = m_fuzzyBox->isChecked();
+    r.direction = m_directionBox->currentIndex();
+    r.status = m_statusBox->currentData().isValid() ? m_statusBox->currentData().toInt() : -1;
+    r.notLeft = m_notLeftBox->isChecked();
+    r.stayedLongerThan = m_staySpin->value() * 3600000;
+    for (int i = 0; i < m_sources->count(); ++i)
+        if (m_sources->item(i)->checkState() == Qt::Checked)
+            r.sources << m_sources->item(i)->data(Qt::UserRole).toInt();
+    r.maxEventCount = PageSize;
+    return r;
+}
+
+void QLprBrowserView::searchEvents()
+{
+    if (!m_proxy) {
+        QLprHooks::message(QMessageBox::Critical, this, tr("Error!"), tr("Current DVR is not set!"));
+        return;
+    }
+    m_page = m_lastPage = 0;
+    if (m_player)
+        m_player->setMapRange(m_beginEdit->dateTime().toMSecsSinceEpoch(), m_endEdit->dateTime().toMSecsSinceEpoch());
+    m_request = requestFromControls();
+    m_request.plateImg = m_tree->isPlatePhotoShown();
+    m_request.screenshots = false;
+    goToPage(0, true);
+}
+
+bool QLprBrowserView::goToPage(qint64 page, bool markOnMap)
+{
+    const qint64 p = qBound<qint64>(0, page, m_lastPage);
+    if (!queryPage(p, markOnMap))
+        return false;
+    m_page = p;
+    updatePageControls();
+    return true;
+}
+
+void QLprBrowserView::nextPage()
+{
+    if (m_page < m_lastPage)
+        goToPage(m_page + 1, true);
+}
+
+void QLprBrowserView::prevPage()
+{
+    if (m_page >= 0)
+        goToPage(m_page - 1, true);
+}
+
+bool QLprBrowserView::queryPage(qint64 page, bool markOnMap)
+{
+    IfApp* core = m_app ? m_app->core() : nullptr;
+    IfLprQueryEx* cmd = nullptr;
+    if (!m_proxy || !core || !core->ioManager() || !core->ioManager()->create(&cmd) || !cmd)
+        return false;
+    const QIfPtr<IfLprQueryEx> held = QIfPtr<IfLprQueryEx>::adopt(cmd);
+    cmd->req() = m_request;
+    cmd->req().startAt = startAt(page);
+    m_proxy->send(cmd);
+    if (!executeCmd(cmd, this, m_app->log(), tr("Unable to get LPR events!")))
+        return false;
+    const QList<QLprEvent> events = cmd->res().events;
+    showResults(events);
+    if (markOnMap)
+        markEventsOnArchiveMap(events);
+    if (events.isEmpty())
+        QLprHooks::message(QMessageBox::Information, this, tr("LPR"), tr("No LPR event found matching these criteria!"));
+    // A negative count from the peer reads as none.
+    m_lastPage = lastPageOf(cmd->res().totalCount);
+    return true;
+}
+
+void QLprBrowserView::showResults(const QList<QLprEvent>& events)
+{
+    m_tree->setSortingEnabled(false);
+    m_tree->clear();
+    const QString id = deviceId();
+    for (QLprEvent e : events) {
+        if (m_imageCache && !id.isEmpty())
+            m_imageCache->loadImages(id, e);
+        m_tree->addEvent(e, false);
+    }
+    m_tree->setSortingEnabled(true);
+    m_tree->resizeColumns();
+}
+
+void QLprBrowserView::updatePageControls()
+{
+    m_pageLabel->setText(QStringLiteral("%1/%2").arg(m_page + 1).arg(m_lastPage + 1));
+    m_prevButton->setEnabled(m_page != 0);
+    m_nextButton->setEnabled(m_page != m_lastPage);
+}
+
+void QLprBrowserView::markEventsOnArchiveMap(const QList<QLprEvent>& events)
+{
+    if (!m_device || !m_player)
+        return;
+    m_player->removeEvents(this);
+    QList<ArchivePlayerEvent> marks;
+    for (const QLprEvent& e : events) {
+        ArchivePlayerEvent mark;
+        mark.owner = this;
+        mark.startTime = mark.endTime = e.time;
+        mark.color = e.status == 2 ? QColor(Qt::darkRed) : QColor(Qt::darkCyan);
+        mark.text = e.licenceNo;
+        mark.channel = m_device->channelObject(QStringLiteral("video"), e.source, m_player->playerNo());
+        marks << mark;
+    }
+    m_player->addEvents(marks);
+}
+
+void QLprBrowserView::treeItemChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous)
+{
+    const QString id = deviceId();
+    if (current) {
+        QLprEvent e = m_tree->eventFromItem(current);
+        m_details->setEvent(e);
+        if (!m_tree->hasImages(current) && m_imageCache && !id.isEmpty()) {
+            m_imageCache->loadImages(id, e);
+            if (!e.plateImg.isEmpty() || !e.screenshots.isEmpty())
+                m_tree->setItemImages(current, e.plateImg, e.screenshots);
+        }
+        if (m_device && m_app && m_app->current())
+            m_app->current()->setVideoChannel(
+                m_device->channelObject(QStringLiteral("video"), e.source, m_context.validArchNumber(m_app)));
+    }
+    if (previous && !m_tree->hasImages(previous) && m_imageCache && !id.isEmpty()) {
+        QLprEvent e = m_tree->eventFromItem(previous);
+        m_imageCache->loadImages(id, e);
+        if (!e.plateImg.isEmpty() || !e.screenshots.isEmpty())
+            m_tree->setItemImages(previous, e.plateImg, e.screenshots);
+    }
+}
+
+void QLprBrowserView::doubleClicked(QTreeWidgetItem* item, int)
+{
+    if (item && m_player)
+        m_player->seek(m_tree->eventFromItem(item).time);
+}
+
+void QLprBrowserView::archiveMapRangeChanged()
+{
+    if (!m_followArchiveRange || !m_player)
+        return;
+    m_beginEdit->setDateTime(QDateTime::fromMSecsSinceEpoch(m_player->mapBegin()));
+    m_endEdit->setDateTime(QDateTime::fromMSecsSinceEpoch(m_player->mapEnd()));
+}
+
+void QLprBrowserView::showTimeMenu()
+{
+    using R = QHuxUtils::NamedTimeRange;
+    const std::pair<const char*, R> entries[] = { { QT_TR_NOOP("Last 15 min."), R::Last15Minutes },
+        { QT_TR_NOOP("Last hour"), R::LastHour }, { QT_TR_NOOP("Today"), R::Today },
+        { QT_TR_NOOP("Yesterday"), R::Yesterday }, { QT_TR_NOOP("This week"), R::ThisWeek },
+        { QT_TR_NOOP("This month"), R::ThisMonth } };
+    QMenu menu(this);
+    QList<QAction*> actions;
+    for (const auto& e : entries)
+        actions << menu.addAction(tr(e.first));
+    menu.addSeparator();
+    QAction* follow = menu.addAction(tr("Use archive browser time range"));
+    follow->setCheckable(true);
+    follow->setChecked(m_followArchiveRange);
+    QAction* chosen = QLprHooks::runMenu(&menu, m_timeButton->mapToGlobal(QPoint(5, 5)));
+    if (!chosen)
+        return;
+    if (chosen == follow) {
+        m_followArchiveRange = !m_followArchiveRange;
+        archiveMapRangeChanged();
+        return;
+    }
+    const int index = actions.indexOf(chosen);
+    if (index < 0)
+        return;
+    const auto range = QHuxUtils::namedTimeRange(entries[index].second, localNow());
+    m_beginEdit->setDateTime(range.first);
+    m_endEdit->setDateTime(range.second);
+}
+
+void QLprBrowserView::onDirectionChanged(int index)
+{
+    m_notLeftBox->setVisible(index == 1);
+    if (index != 1)
+        m_notLeftBox->setChecked(false);
+}
+
+void QLprBrowserView::sourcesContextMenu(const QPoint& pos) { QHuxUtils::listSelectionMenu(this, pos, m_sources); }
+
+void QLprBrowserView::showConfigMenu()
+{
+    QMenu menu(this);
+    IconManagerInterface* icons = m_app ? m_app->icons() : nullptr;
+    menu.addAction(icons ? icons->icon(QStringLiteral("add"), 0) : QIcon(), tr("Add predefined search ..."), this,
+        &QLprBrowserView::addRequest);
+    menu.addAction(icons ? icons->icon(QStringLiteral("delete"), 0) : QIcon(), tr("Delete predefined search ..."),
+        this, &QLprBrowserView::delRequest);
+    menu.addAction(tr("Update list ..."), this, &QLprBrowserView::loadRequests);
+    menu.addSeparator();
+    menu.addAction(tr("Export to CSV file ..."), this, &QLprBrowserView::exportCSV);
+    menu.addAction(tr("Export to PDF file ..."), this, &QLprBrowserView::exportPDF);
+    menu.addSeparator();
+    QAction* details = menu.addAction(tr("Show details"), this, &QLprBrowserView::showHideDetails);
+    details->setCheckable(true);
+    details->setChecked(!m_details->isHidden());
+    menu.addActions(m_tree->actions());
+    QLprHooks::runMenu(&menu, QCursor::pos());
+}
+
+void QLprBrowserView::showOrHideHeader()
+{
+    IconManagerInterface* icons = m_app ? m_app->icons() : nullptr;
+    if (m_headerWidget->isHidden()) {
+        m_headerWidget->show();
+        if (icons)
+            m_hideButton->setIcon(icons->icon(QStringLiteral("panel_resize_up"), 0));
+    } else {
+        m_headerWidget->hide();
+        if (icons)
+            m_hideButton->setIcon(icons->icon(QStringLiteral("panel_resize_down"), 0));
+    }
+}
+
+void QLprBrowserView::showHideDetails()
+{
+    const bool visible = m_details->isHidden();
+    m_details->setVisible(visible);
+    if (m_viewGroup)
+        m_viewGroup->setValue(QStringLiteral("details"), visible);
+}
+
+void QLprBrowserView::loadRequests()
+{
+    if (m_searchesGroup) {
+        m_requestBox->clear();
+        m_requests.clear();
+        const QVariantList requests = m_searchesGroup->value(QStringLiteral("requestsEx"), QVariant()).toList();
+        const QStringList names = m_searchesGroup->value(QStringLiteral("requestNamesEx"), QVariant()).toStringList();
+        if (requests.size() != names.size())
+            logAssert(m_app, QStringLiteral("Q_ASSERTL(requests.size() == names.size())"));
+        for (int i = 0; i < requests.size() && i < names.size(); ++i) {
+            const QByteArray bytes = requests.at(i).toByteArray();
+            QLprQueryExReq request;
+            QBinIoReader reader(bytes);
+            if (!reader.read(request))
+                request = QLprQueryExReq();
+            m_requests << request;
+            m_requestBox->addItem(names.at(i));
+        }
+        m_searchesGroup->setValid();
+    }
+    if (m_requestBox->count() > 0) {
+        m_requestBox->setCurrentIndex(0);
+        requestActivated(0);
+    }
+}
+
+void QLprBrowserView::requestActivated(int index)
+{
+    if (index < 0)
+        return;
+    if (index >= m_requests.size()) {
+        logAssert(m_app, QStringLiteral("Q_ASSERTL(index < m_requests.size())"));
+        return;
+    }
+    applySearch(m_requests.at(index));
+}
+
+void QLprBrowserView::applySearch(const QLprQueryExReq& r)
+{
+    for (int i = 0; i < m_sources->count(); ++i) {
+        QListWidgetItem* item = m_sources->item(i);
+        item->setCheckState(r.sources.contains(item->data(Qt::UserRole).toInt()) ? Qt::Checked : Qt::Unchecked);
+    }
+    m_licenceEdit->setText(r.licenceNo);
+    if (r.direction >= 0 && r.direction < m_directionBox->count())
+        m_directionBox->setCurrentIndex(r.direction);
+    onDirectionChanged(m_directionBox->currentIndex());
+    m_fuzzyBox->setChecked(r.fuzzyMatch);
+    m_statusBox->setCurrentIndex(m_statusBox->findData(r.status));
+    m_notLeftBox->setChecked(r.notLeft);
+    // The spin box clamps what a stored search may hold beyond its range.
+    m_staySpin->setValue(r.stayedLongerThan / 3600000);
+}
+
+void QLprBrowserView::addRequest()
+{
+    QString name = m_requestBox->currentText();
+    if (!QLprHooks::askText(this, tr("Add predefined search"), tr("Name:"), name) || name.isEmpty())
+        return;
+    m_requests << requestFromControls();
+    m_requestBox->addItem(name);
+    saveRequests();
+    m_requestBox->setCurrentIndex(m_requestBox->count() - 1);
+}
+
+void QLprBrowserView::delRequest()
+{
+    const int index = m_requestBox->currentIndex();
+    if (index < 0)
+        return;
+    if (QLprHooks::message(QMessageBox::Question, this, tr("Lpr"), tr("Are you sure you want to delete this element?"),
+            QMessageBox::Yes | QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    m_requestBox->removeItem(index);
+    if (index < m_requests.size())
+        m_requests.removeAt(index);
+    else
+        logAssert(m_app, QStringLiteral("Q_ASSERTL(index < m_requests.size())"));
+    saveRequests();
+}
+
+void QLprBrowserView::saveRequests()
+{
+    if (!m_searchesGroup || !m_searchesGroup->lockForWrite())
+        return;
+    QStringList names;
+    for (int i = 0; i < m_requestBox->count(); ++i)
+        names << m_requestBox->itemText(i);
+    QVariantList values;
+    for (const QLprQueryExReq& r : m_requests) {
+        QBinIoWriter writer(binSize(r));
+        values << (writer.write(r) ? writer.bytes() : QByteArray());
+    }
+    if (names.size() != values.size())
+        logAssert(m_app, QStringLiteral("Q_ASSERTL(names.size() == values.size())"));
+    m_searchesGroup->setValue(QStringLiteral("requestNamesEx"), names);
+    m_searchesGroup->setValue(QStringLiteral("requestsEx"), values);
+    m_searchesGroup->commit();
+}
+
+// --- Exports ---
+
+bool QLprBrowserView::walkPages(const QString& title, const QString& label, const std::function<void(int)>& write)
+{
+    const qint64 remembered = m_page;
+    QProgressDialog progress(label, tr("Abort"), 0, int(qMin<qint64>(m_lastPage, INT_MAX)), this,
+        windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    progress.setWindowTitle(title);
+    progress.setWindowModality(Qt::WindowModal);
+    bool failed = false;
+    for (qint64 i = 0; i <= m_lastPage; ++i) {
+        progress.setValue(int(qMin<qint64>(i, INT_MAX)));
+        QLprHooks::progressStep(&progress, int(qMin<qint64>(i, INT_MAX)));
+        const qint64 p = qBound<qint64>(0, i, m_lastPage);
+        if (!queryPage(p, false)) {
+            failed = true;
+            break;
+        }
+        m_page = p;
+        updatePageControls();
+        if (progress.wasCanceled())
+            break;
+        write(int(i));
+        progress.setMaximum(int(qMin<qint64>(m_lastPage, INT_MAX)));
+    }
+    progress.hide();
+    const qint64 back = qBound<qint64>(0, remembered, m_lastPage);
+    if (queryPage(back, true)) {
+        m_page = back;
+        updatePageControls();
+    }
+    return !failed;
+}
+
+void QLprBrowserView::exportCSV()
+{
+    const QString fileName = QLprHooks::saveFileName(this, tr("Export table"), tr("CSV files (*.csv)"));
+    if (fileName.isEmpty())
+        return;
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        QLprHooks::message(QMessageBox::Warning, this, tr("Export"), tr("Unable to open file: %1!").arg(fileName));
+        return;
+    }
+    const bool complete = walkPages(tr("Export to CSV"), QString(),
+        [this, &file](int) { QHuxUtils::exportTreeToCsv(m_tree, &file, false); });
+    file.close();
+    // A failed page query was already reported by the command runner; the file is partial.
+    if (complete)
+        QLprHooks::message(QMessageBox::Information, this, tr("Export"), tr("Export finished!"));
+}
+
+void QLprBrowserView::exportPDF()
+{
+    const QString fileName = QLprHooks::saveFileName(this, tr("Export PDF"), tr("PDF files (*.pdf)"));
+    if (fileName.isEmpty())
+        return;
+    m_tree->setPrintLayout(true);
+    const QString date = localNow().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString base = QFileInfo(fileName).fileName().section(QLatin1Char('.'), 0, 0);
+    QString title = tr("Licence plate recognition report: %1").arg(base);
+    if (!m_licenceEdit->text().isEmpty())
+        title += tr("Licence plate number: <b>%1</b><br/>").arg(m_licenceEdit->text().toUpper());
+    const QString description = tr("Document generation date: <b>%1</b>").arg(date);
+    QPdfTablePrinterDialog dialog(m_app, title, description, this);
+    if (QLprHooks::runDialog(&dialog) != QDialog::Accepted) {
+        m_tree->setPrintLayout(false);
+        return;
+    }
+    QPdfTablePrinter printer;
+    printer.setHeader(dialog.settings());
+    const bool complete = walkPages(tr("Export to PDF"), tr("Collecting data..."), [this, &printer](int page) {
+        if (page == 0)
+            printer.addTree(m_tree, true);
+        else
+            printer.appendRows(m_tree);
+    });
+    m_tree->setPrintLayout(false);
+    // No report is made of a result that could not be read whole.
+    if (complete)
+        printer.printWithProgress(this, fileName);
+}
+
+// --- Picture walk ---
+
+void QLprBrowserView::startUpdatingImages()
+{
+    if (m_updatingImages)
+        return;
+    m_updatingImages = true;
+    if (m_imagesCmd) {
+        m_callback->disconnect(m_imagesCmd->notifier());
+        m_imagesCmd->cancel();
+        m_imagesCmd->release();
+        m_imagesCmd = nullptr;
+    }
+    m_refreshImagesButton->setEnabled(false);
+    m_imageRow = 0;
+    updateImagesForNextItem();
+}
+
+void QLprBrowserView::scheduleNextImage()
+{
+    QPointer<QLprBrowserView> self(this);
+    QTimer::singleShot(imageStep(), this, [self] {
+        if (self)
+            self->updateImagesForNextItem();
+    });
+}
+
+void QLprBrowserView::updateImagesForNextItem()
+{
+    if (!m_updatingImages)
+        return;
+    if (m_imageRow < m_tree->topLevelItemCount()) {
+        QTreeWidgetItem* item = m_tree->topLevelItem(m_imageRow);
+        if (!m_tree->hasImages(item)) {
+            QLprEvent e = m_tree->eventFromItem(item);
+            const QString id = deviceId();
+            if (m_imageCache && !id.isEmpty())
+                m_imageCache->loadImages(id, e);
+            if (e.screenshots.isEmpty()) {
+                requestItemImages();
+                return;
+            }
+            m_tree->setItemImages(item, e.plateImg, e.screenshots);
+        }
+        ++m_imageRow;
+    } else {
+        if (m_page >= m_lastPage) {
+            stopUpdatingImages();
+            return;
+        }
+        // A page that cannot be read ends the walk: going round the shown page again would only
+        // repeat the failure box.
+        if (!goToPage(m_page + 1, true)) {
+            stopUpdatingImages();
+            return;
+        }
+        m_imageRow = 0;
+    }
+    scheduleNextImage();
+}
+
+void QLprBrowserView::requestItemImages()
+{
+    if (m_imagesCmd) {
+        m_callback->disconnect(m_imagesCmd->notifier());
+        m_imagesCmd->release();
+        m_imagesCmd = nullptr;
+    }
+    IfApp* core = m_app ? m_app->core() : nullptr;
+    IfLprGetDetails* cmd = nullptr;
+    if (!m_proxy || !core || !core->ioManager() || !core->ioManager()->create(&cmd) || !cmd)
+        return;
+    m_imagesCmd = cmd;
+    const QLprEvent e = m_tree->eventFromItem(m_tree->topLevelItem(m_imageRow));
+    m_callback->connectEmpty(cmd->notifier(), this, &QLprBrowserView::onImagesReceived);
+    cmd->req().time = e.time;
+    cmd->req().licenceNo = e.licenceNo;
+    cmd->req().source = e.source;
+    m_proxy->send(cmd);
+}
+
+void QLprBrowserView::onImagesReceived()
+{
+    if (!m_imagesCmd)
+        return;
+    IfLprGetDetails* cmd = m_imagesCmd;
+    m_imagesCmd = nullptr;
+    m_callback->disconnect(cmd->notifier());
+    const QString id = deviceId();
+    if (m_imageCache && !id.isEmpty())
+        m_imageCache->storeDetails(id, cmd);
+    if (m_imageRow < m_tree->topLevelItemCount()) {
+        QTreeWidgetItem* item = m_tree->topLevelItem(m_imageRow);
+        m_tree->setItemImages(item, cmd->res().plateImg, cmd->res().screenshots.mid(0, QLprImageCache::MaxScreenshots));
+        if (!cmd->isSuccess())
+            m_tree->setItemError(item, tr("Can't connect do DVR!"));
+    }
+    cmd->release();
+    ++m_imageRow;
+    updateImagesForNextItem();
+}
+
+void QLprBrowserView::stopUpdatingImages()
+{
+    if (m_imagesCmd) {
+        m_callback->disconnect(m_imagesCmd->notifier());
+        m_imagesCmd->cancel();
+        m_imagesCmd->release();
+        m_imagesCmd = nullptr;
+    }
+    m_refreshImagesButton->setEnabled(true);
+    m_imageRow = 0;
+    m_updatingImages = false;
+}

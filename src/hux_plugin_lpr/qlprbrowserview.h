@@ -1,0 +1,170 @@
+#pragma once
+
+#include "lpr/qlprmessages.h"
+#include "qcontextdata.h"
+#include "qitemcontext.h"
+
+#include <QtWidgets/QWidget>
+
+#include <functional>
+#include <memory>
+
+class ArchivePlayerInterface;
+class GlobalSettingsInterface;
+class HuxInterface;
+class IfDeviceInfo;
+class IfLprGetDetails;
+class IfObjectProxy;
+class LocalSettingsInterface;
+class QCheckBox;
+class QComboBox;
+class QCoreCallback;
+class QDateTimeEdit;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QLprDetailsWidget;
+class QLprImageCache;
+class QLprTreeWidget;
+class QPushButton;
+class QSpinBox;
+class QToolButton;
+class QTreeWidgetItem;
+
+// "LprBrowserView": searches the current device's plates page by page (100 a page), marks them on
+// the archive player's time map, keeps named searches in "lprSearches", exports every page to CSV
+// or PDF and fills in the pictures of every row in the background.
+class QLprBrowserView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int PageSize = 100;
+
+    QLprBrowserView(QLprImageCache* cache, HuxInterface* app, const QString& viewName,
+        LocalSettingsInterface* viewGroup, GlobalSettingsInterface* otherGroup, const QContextData& context,
+        QWidget* parent = nullptr);
+    ~QLprBrowserView() override;
+
+    // Page arithmetic, in 64 bits: a page's startAt and the last page of a total.
+    static qint64 startAt(qint64 page) { return qint64(PageSize) * page - 1; }
+    static qint64 lastPageOf(qint64 totalCount) { return totalCount > 0 ? totalCount / PageSize : 0; }
+
+    bool goToPage(qint64 page, bool markOnMap);
+    QLprQueryExReq requestFromControls() const;
+    // The form as a saved search sets it: everything but the times, regions and owner.
+    void applySearch(const QLprQueryExReq& request);
+    qint64 page() const { return m_page; }
+    qint64 lastPage() const { return m_lastPage; }
+    bool updatingImages() const { return m_updatingImages; }
+    const QList<QLprQueryExReq>& requests() const { return m_requests; }
+
+    QLprTreeWidget* tree() const { return m_tree; }
+    QLprDetailsWidget* details() const { return m_details; }
+    QLabel* pageLabel() const { return m_pageLabel; }
+    QComboBox* requestBox() const { return m_requestBox; }
+    QComboBox* statusBox() const { return m_statusBox; }
+    QComboBox* directionBox() const { return m_directionBox; }
+    QLineEdit* licenceEdit() const { return m_licenceEdit; }
+    QSpinBox* staySpin() const { return m_staySpin; }
+    QCheckBox* notLeftBox() const { return m_notLeftBox; }
+    QListWidget* sourcesList() const { return m_sources; }
+    QDateTimeEdit* beginEdit() const { return m_beginEdit; }
+    QDateTimeEdit* endEdit() const { return m_endEdit; }
+    QPushButton* refreshImagesButton() const { return m_refreshImagesButton; }
+    QPushButton* stopRefreshButton() const { return m_stopRefreshButton; }
+    QToolButton* prevButton() const { return m_prevButton; }
+    QToolButton* nextButton() const { return m_nextButton; }
+    QLabel* infoLabel() const { return m_infoLabel; }
+
+    // The clock of the time menu (the system clock when none is set).
+    using Clock = std::function<QDateTime()>;
+    static void setClock(Clock clock);
+    // The spacing of the picture walk's steps (5 ms).
+    static void setImageStepMs(int ms);
+
+public slots:
+    void searchEvents();
+    void nextPage();
+    void prevPage();
+    void currentDeviceChanged();
+    void showOrHideHeader();
+    void treeItemChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);
+    void archiveMapRangeChanged();
+    void showTimeMenu();
+    void onDirectionChanged(int index);
+    void sourcesContextMenu(const QPoint& pos);
+    void doubleClicked(QTreeWidgetItem* item, int column);
+    void showConfigMenu();
+    void delRequest();
+    void addRequest();
+    void loadRequests();
+    void requestActivated(int index);
+    void exportCSV();
+    void exportPDF();
+    void showHideDetails();
+    void startUpdatingImages();
+    void stopUpdatingImages();
+    void updateImagesForNextItem();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool queryPage(qint64 page, bool markOnMap);
+    void updatePageControls();
+    void showResults(const QList<QLprEvent>& events);
+    void markEventsOnArchiveMap(const QList<QLprEvent>& events);
+    void fillSources();
+    QString channelName(int number) const;
+    void fillStatusList();
+    void saveRequests();
+    void requestItemImages();
+    void onImagesReceived();
+    void scheduleNextImage();
+    QString deviceId() const;
+    // Walks every page for an export; write is told each page index; false when a query failed.
+    bool walkPages(const QString& title, const QString& label, const std::function<void(int)>& write);
+
+    QLprImageCache* m_imageCache;
+    HuxInterface* m_app;
+    GlobalSettingsInterface* m_searchesGroup = nullptr;
+    IfDeviceInfo* m_device = nullptr;
+    IfObjectProxy* m_proxy = nullptr;
+    QItemContext m_context;
+    bool m_followArchiveRange = false;
+    QList<QLprQueryExReq> m_requests;
+    std::unique_ptr<QCoreCallback> m_callback;
+    LocalSettingsInterface* m_viewGroup = nullptr;
+    ArchivePlayerInterface* m_player = nullptr;
+    QLprQueryExReq m_request;
+    qint64 m_page = 0;
+    qint64 m_lastPage = 0;
+    IfLprGetDetails* m_imagesCmd = nullptr;
+    bool m_updatingImages = false;
+    int m_imageRow = 0;
+
+    QPushButton* m_hideButton;
+    QComboBox* m_requestBox;
+    QPushButton* m_configButton;
+    QDateTimeEdit* m_beginEdit;
+    QDateTimeEdit* m_endEdit;
+    QPushButton* m_timeButton;
+    QPushButton* m_refreshImagesButton;
+    QPushButton* m_stopRefreshButton;
+    QToolButton* m_prevButton;
+    QLabel* m_pageLabel;
+    QToolButton* m_nextButton;
+    QPushButton* m_searchButton;
+    QWidget* m_headerWidget;
+    QLineEdit* m_licenceEdit;
+    QCheckBox* m_fuzzyBox;
+    QComboBox* m_directionBox;
+    QComboBox* m_statusBox;
+    QSpinBox* m_staySpin;
+    QCheckBox* m_notLeftBox;
+    QListWidget* m_sources;
+    QLprTreeWidget* m_tree;
+    QLabel* m_infoLabel;
+    QLprDetailsWidget* m_details;
+};

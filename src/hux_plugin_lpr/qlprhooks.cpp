@@ -1,0 +1,90 @@
+#include "qlprhooks.h"
+
+#include "app/qhuxfiledialog.h"
+#include "qhuxutils.h"
+
+#include <QtCore/QStandardPaths>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QInputDialog>
+#include <QtWidgets/QMenu>
+
+namespace QLprHooks {
+
+namespace {
+MenuRunner& menuRunner()
+{
+    static MenuRunner r;
+    return r;
+}
+TextPrompt& textPrompt()
+{
+    static TextPrompt p;
+    return p;
+}
+MessageBox& messageBox()
+{
+    static MessageBox b;
+    return b;
+}
+SaveFileChooser& chooser()
+{
+    static SaveFileChooser c;
+    return c;
+}
+DialogRunner& dialogRunner()
+{
+    static DialogRunner r;
+    return r;
+}
+ProgressObserver& progressObserver()
+{
+    static ProgressObserver o;
+    return o;
+}
+} // namespace
+
+void setMenuRunner(MenuRunner runner) { menuRunner() = std::move(runner); }
+QAction* runMenu(QMenu* menu, const QPoint& pos) { return menuRunner() ? menuRunner()(menu, pos) : menu->exec(pos); }
+
+void setTextPrompt(TextPrompt prompt) { textPrompt() = std::move(prompt); }
+bool askText(QWidget* parent, const QString& title, const QString& label, QString& text)
+{
+    if (textPrompt())
+        return textPrompt()(parent, title, label, text);
+    bool ok = false;
+    const QString answer = QInputDialog::getText(parent, title, label, QLineEdit::Normal, text, &ok);
+    if (ok)
+        text = answer;
+    return ok;
+}
+
+void setMessageBox(MessageBox box) { messageBox() = std::move(box); }
+QMessageBox::StandardButton message(QMessageBox::Icon icon, QWidget* parent, const QString& title,
+    const QString& text, QMessageBox::StandardButtons buttons)
+{
+    if (messageBox())
+        return messageBox()(icon, parent, title, text, buttons);
+    return QHuxUtils::showMessage(icon, parent, title, text, buttons);
+}
+
+void setSaveFileChooser(SaveFileChooser c) { chooser() = std::move(c); }
+QString saveFileName(QWidget* parent, const QString& caption, const QString& filter)
+{
+    if (chooser())
+        return chooser()(parent, caption, filter);
+    return QHuxFileDialog::getSaveFileName(parent, caption,
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), filter, nullptr,
+        QFileDialog::Options(), 0);
+}
+
+void setDialogRunner(DialogRunner runner) { dialogRunner() = std::move(runner); }
+int runDialog(QDialog* dialog) { return dialogRunner() ? dialogRunner()(dialog) : dialog->exec(); }
+
+void setProgressObserver(ProgressObserver observer) { progressObserver() = std::move(observer); }
+void progressStep(QProgressDialog* dialog, int page)
+{
+    if (progressObserver())
+        progressObserver()(dialog, page);
+}
+
+} // namespace QLprHooks

@@ -1,0 +1,544 @@
+#include "lprkit.h"
+#include "messageboxcloser.h"
+#include "qbinio.h"
+#include "qlprbrowserview.h"
+#include "qlprdetailswidget.h"
+#include "qlprhooks.h"
+#include "qlprimagecache.h"
+#include "qlprtreewidget.h"
+#include "qpdftableprinter.h"
+#include "requiretool.h"
+
+#include "interfaces/archiveinterface.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDateTimeEdit>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QProgressDialog>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QSpinBox>
+#include <QtWidgets/QToolButton>
+#include <gtest/gtest.h>
+
+using namespace lprkit;
+
+namespace {
+
+const qint64 T = 1798000000000;
+
+class MarkingPlayer : public QObject, public ArchivePlayerInterface
+{
+    Q_OBJECT
+
+public:
+    QString name() const override { return QStringLiteral("player"); }
+    qint64 mapBegin() const override { return begin; }
+    qint64 mapEnd() const override { return end; }
+    void setMapRange(qint64 from, qint64 to) override
+    {
+        begin = from;
+        end = to;
+        emit mapRangeChanged(from, to);
+    }
+    void seek(qint64 time) override { seeks << time; }
+    void addEvents(const QList<ArchivePlayerEvent>& events) override { marks << events; }
+    void removeEvents(const void* owner) override
+    {
+        marks.erase(std::remove_if(marks.begin(), marks.end(),
+                        [owner](const ArchivePlayerEvent& e) { return e.owner == owner; }),
+            marks.end());
+    }
+    qint64 begin = 0;
+    qint64 end = 0;
+    QList<qint64> seeks;
+    QList<ArchivePlayerEvent> marks;
+
+signals:
+    void mapRangeChanged(qint64 begin, qint64 end);
+};
+
+class OnePlayer : public ArchiveInterface
+{
+public:
+    int playerCount() const override { return 1; }
+    ArchivePlayerInterface* player(int index) override { return index == 0 ? &player0 : nullptr; }
+    QObject* playerObject(int index) override { return index == 0 ? &player0 : nullptr; }
+    MarkingPlayer player0;
+};
+
+QList<QLprEvent> plates(int count, const QString& prefix = QStringLiteral("AB"))
+{
+    QList<QLprEvent> out;
+    for (int i = 0; i < count; ++i) {
+        QLprEvent e = plate(QStringLiteral("%1 %2").arg(prefix).arg(i, 3, 10, QLatin1Char('0')), T + i, 1 + i % 2, 0);
+        e.status = i % 3;
+        out << e;
+    }
+    return out;
+}
+
+struct BrowserFixture : ::testing::Test
+{
+    LprBench bench;
+    OnePlayer archive;
+    QTemporaryDir folder;
+    std::unique_ptr<QLprImageCache> cache;
+    std::unique_ptr<QLprBrowserView> view;
+    QStringList boxes;
+    QString saveName;
+    int dialogAnswer = QDialog::Accepted;
+    QString dialogTitle;
+
+    BrowserFixture()
+    {
+        bench.hux.archiveService = &archive;
+        bench.coreCmdLine.set(QStringLiteral("lpr.cache_path"), folder.path());
+        cache = std::make_unique<QLprImageCache>(&bench.app);
+        QLprHooks::setMessageBox([this](QMessageBox::Icon, QWidget*, const QString& title, const QString& text,
+                                     QMessageBox::StandardButtons buttons) {
+            boxes << title + QStringLiteral(": ") + text;
+            return buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
+        });
+        QLprHooks::setSaveFileChooser([this](QWidget*, const QString&, const QString&) { return saveName; });
+        QLprHooks::setDialogRunner([this](QDialog* dialog) {
+            if (auto* pdf = qobject_cast<QPdfTablePrinterDialog*>(dialog))
+                dialogTitle = pdf->settings().title;
+            return dialogAnswer;
+        });
+        QLprBrowserView::setImageStepMs(0);
+        QPdfTablePrinter::setUrlOpener([](const QUrl&) { return true; });
+    }
+    ~BrowserFixture() override
+    {
+        view.reset();
+        QLprHooks::setMessageBox({});
+        QLprHooks::setSaveFileChooser({});
+        QLprHooks::setDialogRunner({});
+        QLprHooks::setMenuRunner({});
+        QLprHooks::setProgressObserver({});
+        QLprHooks::setTextPrompt({});
+        QLprBrowserView::setClock({});
+        QLprBrowserView::setImageStepMs(5);
+        QPdfTablePrinter::setUrlOpener({});
+    }
+    void make(const QString& device = Device)
+    {
+        bench.hux.current.setDevice(device);
+        view = std::make_unique<QLprBrowserView>(cache.get(), &bench.hux, QStringLiteral("LprBrowserView"), nullptr,
+            nullptr, QContextData());
+        view->show();
+    }
+    QStringList shown() const
+    {
+        QStringList out;
+        for (int i = 0; i < view->tree()->topLevelItemCount(); ++i)
+            out << view->tree()->topLevelItem(i)->data(0, Qt::UserRole).toString();
+        return out;
+    }
+    QList<qint64> startAts()
+    {
+        QList<qint64> out;
+        for (const QLprQueryExReq& r : bench.takeExQueries())
+            out << r.startAt;
+        return out;
+    }
+    void waitWalk()
+    {
+        for (int n = 0; n < 2000 && view->updatingImages(); ++n)
+            bench.pump();
+    }
+};
+
+} // namespace
+
+TEST_F(BrowserFixture, PagesAndStartAt)
+{
+    bench.exEvents = plates(250);
+    make();
+    EXPECT_EQ(view->pageLabel()->text(), QStringLiteral("1/1"));
+    view->licenceEdit()->setText(QStringLiteral("AB"));
+    view->searchEvents();
+    EXPECT_EQ(view->pageLabel()->text(), QStringLiteral("1/3"));
+    EXPECT_FALSE(view->prevButton()->isEnabled());
+    view->nextPage();
+    view->nextPage();
+    view->nextPage(); // already on the last page: nothing asked
+    const QList<QLprQueryExReq> asked = bench.takeExQueries();
+    ASSERT_EQ(asked.size(), 3);
+    EXPECT_EQ(asked.at(0).startAt, -1);
+    EXPECT_EQ(asked.at(1).startAt, 99);
+    EXPECT_EQ(asked.at(2).startAt, 199);
+    EXPECT_EQ(asked.at(0).licenceNo, QStringLiteral("AB"));
+    EXPECT_EQ(asked.at(0).maxEventCount, 100);
+    EXPECT_FALSE(asked.at(0).screenshots);
+    EXPECT_TRUE(asked.at(0).plateImg);
+    EXPECT_EQ(asked.at(0).sources, (QList<qint32> { 0, 2 })); // the channels that read plates
+    EXPECT_EQ(view->pageLabel()->text(), QStringLiteral("3/3"));
+    EXPECT_EQ(shown().size(), 50);
+    EXPECT_FALSE(view->nextButton()->isEnabled());
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
+TEST_F(BrowserFixture, GoToPageClampsBothWays)
+{
+    bench.exEvents = plates(250);
+    make();
+    view->searchEvents();
+    bench.takeExQueries();
+    EXPECT_TRUE(view->goToPage(7, false));
+    EXPECT_TRUE(view->goToPage(-3, false));
+    EXPECT_EQ(startAts(), (QList<qint64> { 199, -1 }));
+    EXPECT_EQ(view->page(), 0);
+}
+
+TEST_F(BrowserFixture, EmptyAndFullPageCounts)
+{
+    make();
+    view->searchEvents();
+    EXPECT_EQ(view->pageLabel()->text(), QStringLiteral("1/1"));
+    EXPECT_EQ(boxes, QStringList { QStringLiteral("LPR: No LPR event found matching these criteria!") });
+    boxes.clear();
+    bench.exEvents = plates(100);
+    view->searchEvents();
+    EXPECT_EQ(view->pageLabel()->text(), QStringLiteral("1/2"));
+    EXPECT_TRUE(boxes.isEmpty());
+    view->nextPage();
+    EXPECT_EQ(boxes.size(), 1);
+    EXPECT_EQ(view->pageLabel()->text(), QStringLiteral("2/2"));
+}
+
+// Counts from the peer: a negative one reads as none, the largest one stays in 64-bit pages.
+TEST_F(BrowserFixture, PeerCountsStayInRange)
+{
+    bench.exEvents = plates(3);
+    make();
+    const struct
+    {
+        qint64 total;
+        QString label;
+    } cases[] = { { -5, QStringLiteral("1/1") }, { std::numeric_limits<qint32>::max(), QStringLiteral("1/21474837") } };
+    for (const auto& c : cases) {
+        bench.exTotal = c.total;
+        view->searchEvents();
+        EXPECT_EQ(view->pageLabel()->text(), c.label);
+    }
+    EXPECT_EQ(QLprBrowserView::startAt(21474836), 2147483599LL);
+    EXPECT_EQ(QLprBrowserView::lastPageOf(std::numeric_limits<qint32>::max()), 21474836);
+}
+
+TEST_F(BrowserFixture, StayHoursAndSavedSearches)
+{
+    auto& store = bench.hux.settings.globalStores["lprSearches"];
+    QLprQueryExReq saved;
+    saved.licenceNo = QStringLiteral("XY%");
+    saved.stayedLongerThan = 5400000;
+    saved.direction = 1;
+    saved.notLeft = true;
+    saved.status = 7; // no such entry
+    saved.sources = { 2 };
+    saved.time1 = 1000;
+    saved.time2 = 2000;
+    QVariantList requests { QBinIoWriter::toBytes(saved), QBinIoWriter::toBytes(QLprQueryExReq()), QByteArray("x") };
+    store.values.insert(QStringLiteral("requestsEx"), requests);
+    store.values.insert(QStringLiteral("requestNamesEx"), QStringList { "first", "second" });
+    make();
+    ASSERT_EQ(view->requests().size(), 2);
+    EXPECT_EQ(view->requestBox()->count(), 2);
+    // The first one is applied: not the times, and no search.
+    EXPECT_EQ(view->licenceEdit()->text(), QStringLiteral("XY%"));
+    EXPECT_EQ(view->staySpin()->value(), 1);
+    EXPECT_EQ(view->directionBox()->currentIndex(), 1);
+    EXPECT_TRUE(view->notLeftBox()->isChecked());
+    EXPECT_EQ(view->statusBox()->currentIndex(), -1);
+    EXPECT_NE(view->beginEdit()->dateTime().toMSecsSinceEpoch(), 1000);
+    EXPECT_TRUE(bench.takeExQueries().isEmpty());
+    // Shown, the view lists its sources afresh; applying the search again restores them.
+    ASSERT_EQ(view->sourcesList()->count(), 2);
+    view->requestActivated(0);
+    EXPECT_EQ(view->sourcesList()->item(0)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(view->sourcesList()->item(1)->checkState(), Qt::Checked);
+    EXPECT_EQ(view->sourcesList()->item(1)->text(), QStringLiteral("lpr"));
+
+    view->staySpin()->setValue(2);
+    EXPECT_EQ(view->requestFromControls().stayedLongerThan, 7200000);
+    QLprHooks::setTextPrompt([](QWidget*, const QString&, const QString&, QString& text) {
+        text = QStringLiteral("third");
+        return true;
+    });
+    view->addRequest();
+    EXPECT_EQ(store.values.value("requestNamesEx").toStringList(), (QStringList { "first", "second", "third" }));
+    const QVariantList written = store.values.value("requestsEx").toList();
+    ASSERT_EQ(written.size(), 3);
+    QLprQueryExReq back;
+    QBinIoReader reader(written.at(2).toByteArray());
+    ASSERT_TRUE(reader.read(back));
+    EXPECT_EQ(back.stayedLongerThan, 7200000);
+    EXPECT_EQ(back.licenceNo, QStringLiteral("XY%"));
+    view->requestBox()->setCurrentIndex(0);
+    view->delRequest();
+    EXPECT_EQ(store.values.value("requestNamesEx").toStringList(), (QStringList { "second", "third" }));
+}
+
+TEST_F(BrowserFixture, ThisWeekOnMondayAndSunday)
+{
+    make();
+    const struct
+    {
+        QDate today;
+        QDate monday;
+    } cases[] = { { QDate(2026, 12, 28), QDate(2026, 12, 28) }, { QDate(2027, 1, 3), QDate(2026, 12, 28) } };
+    for (const auto& c : cases) {
+        QLprBrowserView::setClock([c] { return QDateTime(c.today, QTime(14, 30)); });
+        QLprHooks::setMenuRunner([](QMenu* menu, const QPoint&) {
+            for (QAction* a : menu->actions())
+                if (a->text() == QLatin1String("This week"))
+                    return a;
+            return static_cast<QAction*>(nullptr);
+        });
+        view->showTimeMenu();
+        EXPECT_EQ(view->beginEdit()->dateTime(), QDateTime(c.monday, QTime(0, 0)));
+        EXPECT_EQ(view->endEdit()->date(), c.today);
+        EXPECT_EQ(view->endEdit()->time().hour(), 23);
+        EXPECT_EQ(view->endEdit()->time().minute(), 59);
+    }
+}
+
+TEST_F(BrowserFixture, WantedMarkedDarkRed)
+{
+    bench.exEvents = plates(3);
+    make();
+    view->searchEvents();
+    ASSERT_EQ(archive.player0.marks.size(), 3);
+    for (const ArchivePlayerEvent& m : archive.player0.marks) {
+        const bool wanted = m.text.endsWith(QLatin1String("002"));
+        EXPECT_EQ(m.color, wanted ? QColor(Qt::darkRed) : QColor(Qt::darkCyan)) << m.text.toStdString();
+        EXPECT_EQ(m.startTime, m.endTime);
+    }
+    EXPECT_EQ(archive.player0.marks.first().channel, QStringLiteral("video..arch..0..srv.1..0"));
+    view->doubleClicked(view->tree()->topLevelItem(1), 0);
+    EXPECT_EQ(archive.player0.seeks, QList<qint64> { T + 1 });
+}
+
+TEST_F(BrowserFixture, KolsHidesTheImageButtons)
+{
+    make(QStringLiteral("kols"));
+    EXPECT_FALSE(view->refreshImagesButton()->isVisibleTo(view.get()));
+    view.reset();
+    make();
+    EXPECT_TRUE(view->refreshImagesButton()->isVisibleTo(view.get()));
+    EXPECT_TRUE(view->isEnabled());
+    EXPECT_FALSE(view->infoLabel()->isVisibleTo(view.get()));
+}
+
+TEST_F(BrowserFixture, NoPlateObjectDisablesTheView)
+{
+    bench.lpr->unbind();
+    bench.settle();
+    make();
+    EXPECT_FALSE(view->isEnabled());
+    EXPECT_TRUE(view->infoLabel()->isVisibleTo(view.get()));
+}
+
+// The CSV over every page, read back; the view is back on its page.
+TEST_F(BrowserFixture, CsvOfAllPagesBackOnThePage)
+{
+    bench.exEvents = plates(450);
+    make();
+    view->searchEvents();
+    view->nextPage();
+    view->nextPage();
+    ASSERT_EQ(view->pageLabel()->text(), QStringLiteral("3/5"));
+    saveName = folder.path() + QStringLiteral("/plates.csv");
+    view->exportCSV();
+    EXPECT_EQ(view->pageLabel()->text(), QStringLiteral("3/5"));
+    EXPECT_EQ(boxes, QStringList { QStringLiteral("Export: Export finished!") });
+    QFile f(saveName);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray all = f.readAll();
+    EXPECT_EQ(all.count("\r\n"), 450); // no header, CR LF after each line
+    for (int i = 0; i < 450; ++i)
+        EXPECT_TRUE(all.contains(QStringLiteral("\"AB %1\"").arg(i, 3, 10, QLatin1Char('0')).toUtf8())) << i;
+}
+
+TEST_F(BrowserFixture, CsvOfAnEmptyResult)
+{
+    make();
+    view->searchEvents();
+    boxes.clear();
+    saveName = folder.path() + QStringLiteral("/empty.csv");
+    view->exportCSV();
+    EXPECT_EQ(QFileInfo(saveName).size(), 0);
+    EXPECT_TRUE(boxes.contains(QStringLiteral("Export: Export finished!")));
+}
+
+TEST_F(BrowserFixture, CsvCancelledAfterTwoPages)
+{
+    bench.exEvents = plates(450);
+    make();
+    view->searchEvents();
+    QLprHooks::setProgressObserver([](QProgressDialog* dialog, int page) {
+        if (page == 2)
+            dialog->cancel();
+    });
+    saveName = folder.path() + QStringLiteral("/two.csv");
+    view->exportCSV();
+    QFile f(saveName);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().count('\n'), 200);
+    EXPECT_TRUE(boxes.contains(QStringLiteral("Export: Export finished!")));
+}
+
+// A page that cannot be read ends the export without "Export finished!"; what was written stays.
+TEST_F(BrowserFixture, CsvFailedPageIsNotReportedFinished)
+{
+    bench.exEvents = plates(450);
+    make();
+    view->searchEvents();
+    BoxCloser closer;
+    bench.failExFrom = 3; // search, pages 1 and 2 answer; page 3 fails
+    saveName = folder.path() + QStringLiteral("/partial.csv");
+    view->exportCSV();
+    QFile f(saveName);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().count('\n'), 200);
+    EXPECT_FALSE(boxes.contains(QStringLiteral("Export: Export finished!")));
+    ASSERT_FALSE(closer.boxes.isEmpty());
+    EXPECT_TRUE(closer.boxes.first().contains(QStringLiteral("Unable to get LPR events!")));
+}
+
+TEST_F(BrowserFixture, PdfTitleAndCancel)
+{
+    bench.exEvents = plates(3);
+    make();
+    view->searchEvents();
+    view->licenceEdit()->setText(QStringLiteral("abc12"));
+    saveName = folder.path() + QStringLiteral("/report.2024.pdf");
+    dialogAnswer = QDialog::Rejected;
+    view->exportPDF();
+    EXPECT_TRUE(dialogTitle.startsWith(QStringLiteral("Licence plate recognition report: report")));
+    EXPECT_TRUE(dialogTitle.endsWith(QStringLiteral("Licence plate number: <b>ABC12</b><br/>")));
+    EXPECT_FALSE(QFile::exists(saveName));
+    EXPECT_FALSE(view->tree()->isColumnHidden(QLprTreeWidget::PhotoStatus));
+    EXPECT_TRUE(view->tree()->isColumnHidden(QLprTreeWidget::Snapshot));
+}
+
+TEST_F(BrowserFixture, PdfOfAllPagesReadsBack)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << "pdftotext (poppler-utils) is missing";
+    bench.exEvents = plates(230, QStringLiteral("PD"));
+    make();
+    view->searchEvents();
+    view->nextPage();
+    BoxCloser closer;
+    saveName = folder.path() + QStringLiteral("/all.pdf");
+    view->exportPDF();
+    ASSERT_TRUE(QFile::exists(saveName));
+    EXPECT_EQ(view->pageLabel()->text(), QStringLiteral("2/3"));
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), { saveName, QStringLiteral("-") });
+    ASSERT_TRUE(text.waitForFinished(60000));
+    // The plate is drawn in its own font: the extractor may set the number apart from its prefix.
+    const QString out = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+    for (int i = 0; i < 230; ++i)
+        EXPECT_TRUE(out.contains(QRegularExpression(QStringLiteral("PD\\s*%1").arg(i, 3, 10, QLatin1Char('0'))))) << i;
+}
+
+TEST_F(BrowserFixture, ImageRefreshFillsEveryRowOnEveryPage)
+{
+    bench.exEvents = plates(150);
+    bench.details.plateImg = jpeg(30, 8, Qt::yellow);
+    bench.details.screenshots = { jpeg(20, 20, Qt::red) };
+    make();
+    view->searchEvents();
+    // Row 0 is in the cache already: it needs no request.
+    IfLprGetDetails* cmd = nullptr;
+    bench.messages.create(&cmd);
+    cmd->req().time = T;
+    cmd->req().licenceNo = QStringLiteral("AB 000");
+    cmd->req().source = 0;
+    cmd->res().plateImg = jpeg(30, 8, Qt::green);
+    cmd->res().screenshots = { jpeg(8, 8, Qt::green) };
+    cmd->setResult(true);
+    cache->storeDetails(Device, cmd);
+    cmd->release();
+    view->searchEvents();
+    bench.takeDetailRequests();
+    view->startUpdatingImages();
+    EXPECT_FALSE(view->refreshImagesButton()->isEnabled());
+    view->startUpdatingImages(); // a second press does nothing
+    waitWalk();
+    EXPECT_FALSE(view->updatingImages());
+    EXPECT_TRUE(view->refreshImagesButton()->isEnabled());
+    EXPECT_EQ(bench.takeDetailRequests().size(), 149);
+    EXPECT_EQ(view->pageLabel()->text(), QStringLiteral("2/2"));
+    for (int i = 0; i < view->tree()->topLevelItemCount(); ++i)
+        EXPECT_TRUE(view->tree()->hasImages(view->tree()->topLevelItem(i))) << i;
+    // The cache folder holds the files under LPRCache/<device>/<yyyy.MM.dd>/.
+    EXPECT_TRUE(QDir(folder.path() + QStringLiteral("/LPRCache/srv_1/") + QLprSnapshotsManager::dateFolder(T)).exists());
+}
+
+TEST_F(BrowserFixture, DeviceChangeStopsTheWalk)
+{
+    bench.exEvents = plates(20);
+    bench.holdDetails = true;
+    make();
+    view->searchEvents();
+    view->startUpdatingImages();
+    bench.pump();
+    EXPECT_TRUE(view->updatingImages());
+    bench.hux.current.setDevice(QStringLiteral("other"));
+    EXPECT_FALSE(view->updatingImages());
+    QList<QIfPtr<IfLprGetDetails>> open;
+    {
+        std::lock_guard<std::mutex> lock(bench.mutex);
+        open = bench.held;
+    }
+    ASSERT_EQ(open.size(), 1);
+    EXPECT_EQ(open.first()->state(), int(IfCmdBase::Cancelled));
+}
+
+// A next page that cannot be read stops the walk and enables "Refresh images" again.
+TEST_F(BrowserFixture, FailedNextPageStopsTheWalk)
+{
+    bench.exEvents = plates(150);
+    bench.details.screenshots = { jpeg(8, 8, Qt::red) };
+    make();
+    view->searchEvents();
+    BoxCloser closer;
+    bench.failExFrom = 1;
+    view->startUpdatingImages();
+    waitWalk();
+    EXPECT_FALSE(view->updatingImages());
+    EXPECT_TRUE(view->refreshImagesButton()->isEnabled());
+    EXPECT_EQ(view->pageLabel()->text(), QStringLiteral("1/2"));
+    EXPECT_EQ(closer.boxes.size(), 1);
+}
+
+TEST_F(BrowserFixture, FailedDetailsMarkTheRow)
+{
+    bench.exEvents = plates(2);
+    make();
+    view->searchEvents();
+    bench.lpr->setReply([&](IfMsgBase* message) {
+        IfLprGetDetails* get = nullptr;
+        if (message->queryInterface(IfLprGetDetails::IID, reinterpret_cast<void**>(&get)) && get) {
+            get->setError(IfCmdBase::Failed);
+            get->release();
+        }
+    });
+    view->startUpdatingImages();
+    waitWalk();
+    EXPECT_EQ(view->tree()->topLevelItem(0)->text(QLprTreeWidget::PhotoStatus), QStringLiteral("Can't connect do DVR!"));
+}
+
+#include "qlprbrowserview_test.moc"
