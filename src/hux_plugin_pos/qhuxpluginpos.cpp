@@ -9,6 +9,9 @@
 #include "pos/qposmessages.h"
 #include "qassert.h"
 #include "qgenericviewfactory.h"
+#include "qgenericviewfactory1.h"
+#include "qposliveview.h"
+#include "qposschedulereventconfigview.h"
 #include "qposoverlaysettingsdialog.h"
 #include "qvideolayerpos.h"
 
@@ -33,6 +36,14 @@ bool QHuxPluginPos::initialize(const QString& pluginFolder, HuxInterface* hux)
         if (!views->addFactory(QStringLiteral("PosOverlaySettingsDialog"), QStringLiteral("Pos"), QString(),
                 QString(), dialog))
             delete dialog;
+        auto* live = new QGenericViewFactory1<QPosLiveView, QString>(hux, 11, m_serverObjectName);
+        if (!views->addFactory(QStringLiteral("PosLiveView"), QStringLiteral("Pos"), tr("POS live events"),
+                QStringLiteral("pos"), live))
+            delete live;
+        auto* schedulerEvent = new QGenericViewFactory<QPosSchedulerEventConfigView>(hux, 0);
+        if (!views->addFactory(QStringLiteral("PosSchedulerEventConfig"), QString(), QString(), QString(),
+                schedulerEvent))
+            delete schedulerEvent;
     }
     if (VideoDisplayFactoryInterface* video = hux ? hux->video() : nullptr) {
         for (int index = 0; index < 4; ++index)

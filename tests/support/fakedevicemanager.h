@@ -52,6 +52,7 @@ public:
     QString name() const;
     void setChannelName(const QString& type, int number, const QString& name);
     QString channelName(const QString& type, int number) const;
+    QString itemName(const QString& type, int number) const override { return channelName(type, number); }
     // How often the online flag went from false to true.
     int onlineCount() const;
 

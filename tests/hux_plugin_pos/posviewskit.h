@@ -1,0 +1,176 @@
+#pragma once
+
+// The POS views' tests: a proxy whose answers the test scripts per command, a global settings group
+// over a store the test keeps, a POS channel with recorded events and a notifier, and a device
+// register whose devices name their "pos" items.
+
+#include "fakedevicemanager.h"
+#include "ifmsg.h"
+#include "interfaces/cmdlineinterface.h"
+#include "interfaces/ifposchannel.h"
+#include "interfaces/settingsinterface.h"
+#include "qnotify.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QObject>
+
+#include <functional>
+
+namespace PosViewsKit {
+
+inline bool waitUntil(const std::function<bool()>& condition, int msec = 20000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > msec)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+class TableCmdLine : public CmdLineInterface
+{
+public:
+    QHash<QString, QVariant> parameters() const override { return values; }
+    QVariant value(const QString& name, const QVariant& d) const override { return values.value(name, d); }
+    QHash<QString, QVariant> values;
+};
+
+// Completes each command inside send with what the handler returns (a status; 0 leaves it open).
+class ScriptedProxy : public QRefCounted<IfObjectProxy>
+{
+public:
+    using Handler = std::function<int(IfMsgBase* message)>;
+    explicit ScriptedProxy(Handler handler = {})
+        : handler(std::move(handler))
+    {
+    }
+    bool queryInterface(const QGuid& iid, void** out) override
+    {
+        if (!qLookupInterface<IfObjectProxy, IfUnknownObject>(this, iid, out))
+            return false;
+        addRef();
+        return true;
+    }
+    bool isConnected() const override { return true; }
+    IfNotify* connectionNotify() override { return &notifier; }
+    void send(IfMsgBase* message) override
+    {
+        ++sent;
+        const int status = handler ? handler(message) : 1;
+        if (status == 1)
+            message->setResult(true);
+        else if (status != 0)
+            message->setError(status);
+    }
+    IfNotify* messageNotify() override { return &notifier; }
+    bool post(IfMsg*) override { return false; }
+    void initState() override { }
+
+    Handler handler;
+    int sent = 0;
+    QNotify notifier;
+};
+
+// The typed command of a message, or null.
+template <class If> If* as(IfMsgBase* message)
+{
+    If* typed = nullptr;
+    if (!message || !message->queryInterface(If::IID, reinterpret_cast<void**>(&typed)) || !typed)
+        return nullptr;
+    typed->release();
+    return typed;
+}
+
+// A terminal's channel: the events it recorded and the notifier its new events come through.
+class PosChannel : public QRefCounted<IfPosChannel>
+{
+public:
+    bool queryInterface(const QGuid& iid, void** out) override
+    {
+        if (!qLookupInterface<IfPosChannel, IfObjectProxy, IfUnknownObject>(this, iid, out))
+            return false;
+        addRef();
+        return true;
+    }
+    bool isConnected() const override { return true; }
+    IfNotify* connectionNotify() override { return &connection; }
+    void send(IfMsgBase*) override { }
+    IfNotify* messageNotify() override { return &messages; }
+    bool post(IfMsg* message) override
+    {
+        messages.notify(message, 0);
+        return true;
+    }
+    void initState() override { }
+    QList<QPosEventNotifyData> events() const override { return recorded; }
+
+    QList<QPosEventNotifyData> recorded;
+    QNotify connection;
+    QNotify messages;
+};
+
+// A global settings group over a store the test keeps; writes need the write lock.
+class MemoryGlobalSettings : public QObject, public GlobalSettingsInterface
+{
+public:
+    struct Store
+    {
+        QHash<QString, QVariant> values;
+        bool refuseLock = false;
+        int commits = 0;
+    };
+    explicit MemoryGlobalSettings(Store* store)
+        : m_store(store)
+    {
+    }
+    void setParent(QObject* parent) override { QObject::setParent(parent); }
+    void removeGroup(const QString&) override { m_store->values.clear(); }
+    void setValue(const QString& key, const QVariant& value) override
+    {
+        if (m_locked)
+            m_store->values.insert(key, value);
+    }
+    QVariant value(const QString& key, const QVariant& d) override { return m_store->values.value(key, d); }
+    void setValues(const QHash<QString, QVariant>& values) override { m_store->values = values; }
+    QHash<QString, QVariant> values() override { return m_store->values; }
+    void setObject(PersistentObjectInterface*) override { }
+    GlobalSettingsInterface* subgroup(const QString&) override { return nullptr; }
+    bool save() override { return true; }
+    void load() override { }
+    bool setModified() override { return lockForWrite(); }
+    void setValid() override { }
+    bool hasPendingChanges() override { return false; }
+    bool isDeleted() override { return false; }
+    bool lockForWrite() override { return m_locked = !m_store->refuseLock; }
+    bool commit() override
+    {
+        ++m_store->commits;
+        m_locked = false;
+        return true;
+    }
+    bool canLockForWrite() override { return !m_store->refuseLock; }
+    bool isLockedForWrite() override { return m_locked; }
+    QStringList allKeys() override { return m_store->values.keys(); }
+
+private:
+    Store* m_store;
+    bool m_locked = false;
+};
+
+class SettingsManager : public SettingsManagerInterface
+{
+public:
+    LocalSettingsInterface* localSettings(const QString&) override { return nullptr; }
+    GlobalSettingsInterface* globalSettings(const QString& group) override
+    {
+        return new MemoryGlobalSettings(&global[group]);
+    }
+    QHash<QString, MemoryGlobalSettings::Store> global;
+};
+
+} // namespace PosViewsKit
