@@ -10,6 +10,7 @@
 #include "qassert.h"
 #include "qgenericviewfactory.h"
 #include "qgenericviewfactory1.h"
+#include "qposarchiveview.h"
 #include "qposliveview.h"
 #include "qposschedulereventconfigview.h"
 #include "qposoverlaysettingsdialog.h"
@@ -40,6 +41,10 @@ bool QHuxPluginPos::initialize(const QString& pluginFolder, HuxInterface* hux)
         if (!views->addFactory(QStringLiteral("PosLiveView"), QStringLiteral("Pos"), tr("POS live events"),
                 QStringLiteral("pos"), live))
             delete live;
+        auto* archive = new QGenericViewFactory1<QPosArchiveView, QString>(hux, 11, m_serverObjectName);
+        if (!views->addFactory(QStringLiteral("PosArchiveView"), QStringLiteral("Pos"), tr("POS archive events"),
+                QStringLiteral("pos"), archive))
+            delete archive;
         auto* schedulerEvent = new QGenericViewFactory<QPosSchedulerEventConfigView>(hux, 0);
         if (!views->addFactory(QStringLiteral("PosSchedulerEventConfig"), QString(), QString(), QString(),
                 schedulerEvent))

@@ -2,14 +2,18 @@
 // object, and the live receipt view over a terminal's channel.
 
 #include "dialogs/qcmddialog.h"
+#include "interfaces/archiveinterface.h"
 #include "messageboxcloser.h"
 #include "poskit.h"
 #include "posviewskit.h"
 #include "qposeventtypescolordialog.h"
+#include "qposarchiveview.h"
 #include "qposliveview.h"
 #include "qposschedulereventconfigview.h"
 #include "qposimagesclient.h"
+#include "qhuxpluginpos.h"
 #include "services/qcurrentitem.h"
+#include "services/qviewmanager.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -402,4 +406,311 @@ TEST_F(LiveViewTest, CameraWithoutTerminalAndUnknownDevice)
     other->release();
     QCoreApplication::processEvents();
     EXPECT_EQ(view.table()->rowCount(), 1);
+}
+
+namespace {
+
+class Player : public ArchivePlayerInterface
+{
+public:
+    QString name() const override { return QStringLiteral("player0"); }
+    qint64 mapBegin() const override { return 0; }
+    qint64 mapEnd() const override { return 0; }
+    void setMapRange(qint64, qint64) override { }
+    State state() const override { return playerState; }
+    qint64 currentTime() const override { return time; }
+    void seek(qint64 t) override { seeks << t; }
+    State playerState = Stopped;
+    qint64 time = 0;
+    QList<qint64> seeks;
+};
+
+class Archive : public ArchiveInterface
+{
+public:
+    int playerCount() const override { return 1; }
+    ArchivePlayerInterface* player(int index) override { return index == 0 ? &one : nullptr; }
+    Player one;
+};
+
+QPosEventInfo timed(qint64 id, int type, qint64 time, const QString& text, qint64 cashier = -1)
+{
+    QPosEventInfo e;
+    e.id = id;
+    e.type = type;
+    e.time = time;
+    e.textOSD = text;
+    e.cashier = cashier;
+    return e;
+}
+
+class ArchiveViewTest : public Fixture
+{
+protected:
+    void SetUp() override
+    {
+        Fixture::SetUp();
+        app.setDevices(&devices);
+        IfDeviceInfo* raw = nullptr;
+        ASSERT_TRUE(devices.device("kols.a", &raw));
+        device = QIfPtr<FakeDevice>::adopt(static_cast<FakeDevice*>(raw));
+        device->setChannelName("pos", 0, "Till one");
+        pos = QIfPtr<ScriptedProxy>(new ScriptedProxy([this](IfMsgBase* m) { return answer(m); }));
+        objects.entries.insert("object.pos..kols.a", pos.get());
+        hux.settingsManager = &settings;
+        hux.currentItem = &current;
+        hux.archiveService = &archive;
+        options.values.insert("pos.imagesPath", pictures.path());
+        hux.cmdLineService = &options;
+        current.setVideoChannel("video..live..0..kols.a..0");
+    }
+    int answer(IfMsgBase* message)
+    {
+        if (auto* cashiers = as<IfPosCashiersQuery>(message)) {
+            if (failCashiers)
+                return 2;
+            QPosCashierInfo anna;
+            anna.id = 7;
+            anna.name = "anna";
+            cashiers->res().cashiers << anna;
+            return 1;
+        }
+        if (auto* next = as<IfPosGetNextEvents>(message)) {
+            queries << QIfPtr<IfPosGetNextEvents>(next);
+            return 0;
+        }
+        return 2;
+    }
+    // Answers the last event query with the events and lets its completion run.
+    void reply(const QList<QPosEventInfo>& events, bool ok = true)
+    {
+        ASSERT_FALSE(queries.isEmpty());
+        IfPosGetNextEvents* q = queries.last().get();
+        q->res().events = events.toVector();
+        if (ok)
+            q->setResult(true);
+        else
+            q->setError(2);
+        QCoreApplication::processEvents();
+    }
+    std::unique_ptr<QPosArchiveView> open()
+    {
+        QContextData context;
+        context.insert("archnum", 0);
+        auto view = std::make_unique<QPosArchiveView>("centralServer", &hux, "PosArchiveView", nullptr, nullptr, context);
+        view->show();
+        QCoreApplication::processEvents();
+        return view;
+    }
+    static QStringList texts(QTableWidget* table)
+    {
+        QStringList lines;
+        for (int r = 0; r < table->rowCount(); ++r)
+            lines << (table->item(r, 1) ? table->item(r, 1)->text() : QStringLiteral("?"));
+        return lines;
+    }
+
+    QTemporaryDir pictures;
+    TableCmdLine options;
+    FakeDeviceManager devices;
+    QIfPtr<FakeDevice> device;
+    QIfPtr<ScriptedProxy> pos;
+    SettingsManager settings;
+    QCurrentItem current { nullptr, nullptr };
+    Archive archive;
+    QList<QIfPtr<IfPosGetNextEvents>> queries;
+    bool failCashiers = false;
+};
+
+} // namespace
+
+TEST_F(ArchiveViewTest, LoadsAroundThePlayerTimeInTimeOrder)
+{
+    archive.one.time = 1000;
+    auto view = open();
+    EXPECT_EQ(view->nameLabel()->text(), "Till one");
+    ASSERT_EQ(queries.size(), 1);
+    const QPosGetNextEventsReq& req = queries.last()->req();
+    EXPECT_EQ(req.time, 1000);
+    EXPECT_EQ(req.posId, 0);
+    EXPECT_EQ(req.groupRange1, 4);
+    EXPECT_EQ(req.groupRange2, 4);
+    EXPECT_EQ(req.eventCount, 500);
+    EXPECT_EQ(view->statusLabel()->text(), "Seeking ...");
+    // Out of order from the peer: shown in time order.
+    reply({ timed(3, 6, 1500, "CLOSE"), timed(1, 0, 500, "OPEN"), timed(2, 2, 900, "ITEM"),
+        timed(4, 0, 2000, "OPEN2") });
+    EXPECT_EQ(texts(view->table()), QStringList({ " OPEN ", " ITEM ", " CLOSE ", "", " OPEN2 ", "" }))
+        << "no blank line after a blank line; one after the last event";
+    EXPECT_EQ(view->rowCursor(), 1) << "the last event at or before the player's time";
+    EXPECT_EQ(view->table()->currentRow(), 1);
+
+    // Seeking to 0 or before changes nothing.
+    view->playerSeeking(0);
+    view->playerSeeking(-5);
+    EXPECT_EQ(queries.size(), 1);
+    EXPECT_EQ(view->table()->rowCount(), 6);
+
+    // Double clicks: an event seeks, a blank line does nothing.
+    view->onCellDoubleClicked(2, 1);
+    view->onCellDoubleClicked(3, 1);
+    EXPECT_EQ(archive.one.seeks, QList<qint64>({ 1500 }));
+}
+
+TEST_F(ArchiveViewTest, FollowsOnlyWhilePlayingForward)
+{
+    archive.one.time = 600;
+    auto view = open();
+    reply({ timed(1, 2, 500, "A"), timed(2, 2, 700, "B"), timed(3, 2, 900, "C") });
+    EXPECT_EQ(view->rowCursor(), 0);
+    for (auto state : { ArchivePlayerInterface::PlayBack, ArchivePlayerInterface::StepForw,
+             ArchivePlayerInterface::Stopped, ArchivePlayerInterface::FastPlayBack }) {
+        archive.one.playerState = state;
+        view->playerStateCahnged();
+        EXPECT_FALSE(view->isFollowing()) << state;
+    }
+    for (auto state : { ArchivePlayerInterface::PlayForw, ArchivePlayerInterface::FastPlayForw }) {
+        archive.one.playerState = state;
+        view->playerStateCahnged();
+        EXPECT_TRUE(view->isFollowing()) << state;
+    }
+    archive.one.time = 750;
+    view->followTick();
+    EXPECT_EQ(view->rowCursor(), 1);
+    EXPECT_EQ(queries.size(), 1);
+    // Hidden: the timer stops.
+    view->hide();
+    EXPECT_FALSE(view->isFollowing());
+    view->show();
+    EXPECT_TRUE(view->isFollowing());
+}
+
+TEST_F(ArchiveViewTest, PastTheLoadedEventsReloadsOnceThePlayerMovesOn)
+{
+    archive.one.time = 600;
+    auto view = open();
+    reply({ timed(1, 2, 500, "A") });
+    archive.one.playerState = ArchivePlayerInterface::PlayForw;
+    view->playerStateCahnged();
+    // Past the last event: the next tick asks again at the player's time.
+    archive.one.time = 800;
+    view->followTick();
+    ASSERT_EQ(queries.size(), 2);
+    EXPECT_EQ(queries.last()->req().time, 800);
+    // The end of the recording: the answer holds nothing later, and the answer itself asks nothing.
+    reply({ timed(1, 2, 500, "A") });
+    EXPECT_EQ(queries.size(), 2);
+    // A tick at the same player time asks nothing either; a later one asks once.
+    view->followTick();
+    EXPECT_EQ(queries.size(), 2);
+    archive.one.time = 1050;
+    view->followTick();
+    view->followTick();
+    EXPECT_EQ(queries.size(), 3) << "one query while it is outstanding";
+}
+
+TEST_F(ArchiveViewTest, NewSeekCancelsTheRunningQueryAndLongAnswersKeepAHundredRows)
+{
+    archive.one.time = 100;
+    auto view = open();
+    ASSERT_EQ(queries.size(), 1);
+    view->playerSeeking(5000);
+    ASSERT_EQ(queries.size(), 2);
+    EXPECT_EQ(queries.first()->state(), IfCmdBase::Cancelled);
+    EXPECT_EQ(view->pendingQuery(), queries.last().get());
+    QList<QPosEventInfo> many;
+    for (int i = 1; i <= 500; ++i)
+        many << timed(i, 2, i * 10, QString::number(i));
+    reply(many);
+    ASSERT_EQ(view->table()->rowCount(), 100);
+    EXPECT_EQ(view->table()->item(0, 1)->text(), " 402 ");
+    EXPECT_EQ(view->table()->item(98, 1)->text(), " 500 ");
+    EXPECT_EQ(view->table()->item(99, 1)->text(), "");
+
+    // A failed query says so.
+    view->playerSeeking(6000);
+    reply({}, false);
+    EXPECT_EQ(view->statusLabel()->text(), "Cannot get POS events for this camera.");
+    EXPECT_EQ(view->table()->rowCount(), 0);
+
+    // A hundred thousand events from the peer: still the last hundred rows.
+    view->playerSeeking(7000);
+    QList<QPosEventInfo> flood;
+    for (int i = 1; i <= 100000; ++i)
+        flood << timed(i, 2, i, QStringLiteral("x"));
+    reply(flood);
+    EXPECT_EQ(view->table()->rowCount(), 100);
+}
+
+TEST_F(ArchiveViewTest, CashierNameAndPictures)
+{
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    ASSERT_TRUE(QDir().mkpath(pictures.path() + "/cashiers"));
+    ASSERT_TRUE(image.save(pictures.path() + "/cashiers/anna.jpg", "JPG"));
+    archive.one.time = 600;
+    auto view = open();
+    QCoreApplication::processEvents();
+    reply({ timed(1, 11, 500, "ANNA", 7), timed(2, 2, 550, "ITEM", 9) });
+    view->table()->selectRow(0);
+    EXPECT_EQ(view->statusLabel()->text(), "anna");
+    ASSERT_TRUE(view->cashierLabel()->pixmap());
+    EXPECT_EQ(view->cashierLabel()->pixmap()->toImage().pixelColor(1, 1).blue() > 200, true);
+    view->table()->selectRow(1);
+    EXPECT_TRUE(view->statusLabel()->text().isEmpty()) << "an unknown cashier";
+    const QImage fallback(":/icons/user.png");
+    if (!fallback.isNull()) {
+        ASSERT_TRUE(view->cashierLabel()->pixmap());
+        EXPECT_EQ(view->cashierLabel()->pixmap()->size(), fallback.size());
+    }
+}
+
+TEST_F(ArchiveViewTest, FailedCashierQueryLeavesNoNames)
+{
+    failCashiers = true;
+    archive.one.time = 600;
+    auto view = open();
+    reply({ timed(1, 11, 500, "ANNA", 7) });
+    view->table()->selectRow(0);
+    EXPECT_TRUE(view->statusLabel()->text().isEmpty());
+}
+
+TEST_F(ArchiveViewTest, SeekWhileHiddenWaitsForTheShow)
+{
+    QContextData context;
+    context.insert("archnum", 0);
+    QPosArchiveView view("centralServer", &hux, "PosArchiveView", nullptr, nullptr, context);
+    EXPECT_TRUE(queries.isEmpty());
+    view.playerSeeking(4000);
+    EXPECT_TRUE(queries.isEmpty());
+    view.show();
+    ASSERT_EQ(queries.size(), 1);
+    EXPECT_EQ(queries.last()->req().time, 4000);
+    // Without a player nothing is asked.
+    QContextData none;
+    QPosArchiveView alone("centralServer", &hux, "PosArchiveView", nullptr, nullptr, none);
+    alone.show();
+    alone.playerSeeking(5000);
+    EXPECT_EQ(queries.size(), 1);
+}
+
+TEST_F(Fixture, PluginMakesTheViews)
+{
+    QViewManager views;
+    views.init();
+    hux.viewManager = &views;
+    QHuxPluginPos plugin(QStringLiteral("centralServer"));
+    ASSERT_TRUE(plugin.initialize(QStringLiteral("unused"), &hux));
+    for (const char* name : { "PosLiveView", "PosArchiveView" }) {
+        EXPECT_TRUE(views.hasFlags(name, 11)) << name;
+        std::unique_ptr<QWidget> view(views.createView(nullptr, name, nullptr, nullptr, {}));
+        EXPECT_TRUE(view) << name;
+    }
+    EXPECT_TRUE(views.hasFactory("PosSchedulerEventConfig"));
+    EXPECT_FALSE(views.hasFlags("PosSchedulerEventConfig", 1));
+    std::unique_ptr<QWidget> dialog(views.createView(nullptr, "PosSchedulerEventConfig", nullptr, nullptr, {}));
+    EXPECT_TRUE(qobject_cast<QPosSchedulerEventConfigView*>(dialog.get()));
+    EXPECT_TRUE(qobject_cast<QPosLiveView*>(
+        std::unique_ptr<QWidget>(views.createView(nullptr, "PosLiveView", nullptr, nullptr, {})).get()));
+    hux.viewManager = nullptr;
 }
