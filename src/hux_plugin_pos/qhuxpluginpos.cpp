@@ -11,6 +11,7 @@
 #include "qgenericviewfactory.h"
 #include "qgenericviewfactory1.h"
 #include "qposarchiveview.h"
+#include "qposbrowserview.h"
 #include "qposliveview.h"
 #include "qposschedulereventconfigview.h"
 #include "qposoverlaysettingsdialog.h"
@@ -37,6 +38,10 @@ bool QHuxPluginPos::initialize(const QString& pluginFolder, HuxInterface* hux)
         if (!views->addFactory(QStringLiteral("PosOverlaySettingsDialog"), QStringLiteral("Pos"), QString(),
                 QString(), dialog))
             delete dialog;
+        auto* browser = new QGenericViewFactory1<QPosBrowserView, QString>(hux, 11, m_serverObjectName);
+        if (!views->addFactory(QStringLiteral("PosBrowserView"), QStringLiteral("Pos"), tr("POS browser"),
+                QStringLiteral("toolbar"), browser))
+            delete browser;
         auto* live = new QGenericViewFactory1<QPosLiveView, QString>(hux, 11, m_serverObjectName);
         if (!views->addFactory(QStringLiteral("PosLiveView"), QStringLiteral("Pos"), tr("POS live events"),
                 QStringLiteral("pos"), live))

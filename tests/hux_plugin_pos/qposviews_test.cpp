@@ -701,7 +701,7 @@ TEST_F(Fixture, PluginMakesTheViews)
     hux.viewManager = &views;
     QHuxPluginPos plugin(QStringLiteral("centralServer"));
     ASSERT_TRUE(plugin.initialize(QStringLiteral("unused"), &hux));
-    for (const char* name : { "PosLiveView", "PosArchiveView" }) {
+    for (const char* name : { "PosBrowserView", "PosLiveView", "PosArchiveView" }) {
         EXPECT_TRUE(views.hasFlags(name, 11)) << name;
         std::unique_ptr<QWidget> view(views.createView(nullptr, name, nullptr, nullptr, {}));
         EXPECT_TRUE(view) << name;

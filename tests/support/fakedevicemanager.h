@@ -48,8 +48,8 @@ public:
     bool loadSchema(const QString& schema) override;
     QString schema() const override;
 
-    void setName(const QString& name);
-    QString name() const;
+    void setName(const QString& name) override;
+    QString name() const override;
     void setChannelName(const QString& type, int number, const QString& name);
     QString channelName(const QString& type, int number) const;
     QString itemName(const QString& type, int number) const override { return channelName(type, number); }
