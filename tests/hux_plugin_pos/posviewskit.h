@@ -1,10 +1,10 @@
 #pragma once
 
 // The POS views' tests: a proxy whose answers the test scripts per command, a global settings group
-// over a store the test keeps, a POS channel with recorded events and a notifier, and a device
-// register whose devices name their "pos" items.
+// over a store the test keeps with its settings manager, and a POS channel with recorded events and
+// a notifier.
 
-#include "fakedevicemanager.h"
+#include "ifunknown.h"
 #include "ifmsg.h"
 #include "interfaces/cmdlineinterface.h"
 #include "interfaces/ifposchannel.h"

@@ -4,6 +4,7 @@
 // archive marks and seeks, dragging, the CSV export and answers a server should not send.
 
 #include "dialogs/qcmddialog.h"
+#include "fakedevicemanager.h"
 #include "interfaces/archiveinterface.h"
 #include "messageboxcloser.h"
 #include "poskit.h"

@@ -2,6 +2,7 @@
 // object, and the live receipt view over a terminal's channel.
 
 #include "dialogs/qcmddialog.h"
+#include "fakedevicemanager.h"
 #include "interfaces/archiveinterface.h"
 #include "messageboxcloser.h"
 #include "poskit.h"
