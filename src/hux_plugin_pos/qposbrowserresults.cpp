@@ -21,6 +21,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QMimeData>
 #include <QtCore/QStandardPaths>
+#include <QtCore/QTimer>
 #include <QtGui/QDrag>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QDateTimeEdit>
@@ -182,6 +183,7 @@ void QPosBrowserView::changeTransactionView()
 
 void QPosBrowserView::showEvents(const QVector<QPosEventInfo>& events)
 {
+    m_tagCache.clear();
     m_tree->clear();
     m_tree->setUpdatesEnabled(false);
     m_tree->setSortingEnabled(false);
@@ -203,10 +205,18 @@ QString QPosBrowserView::cashierName(qint64 id) const
 
 QString QPosBrowserView::imageTag(const QString& name, const QString& subdir) const
 {
+    // A page names the same few articles and cashiers again and again: each picture file is looked
+    // up once per page.
+    const QString key = subdir + QLatin1Char('/') + name;
+    const auto cached = m_tagCache.constFind(key);
+    if (cached != m_tagCache.constEnd())
+        return cached.value();
     const QString path = m_images ? m_images->fileName(name, subdir) : QString();
-    if (path.isEmpty() || !QFile::exists(path))
-        return QString();
-    return QStringLiteral("<img src='%1' width='128' height='128'/>").arg(path);
+    const QString tag = path.isEmpty() || !QFile::exists(path)
+        ? QString()
+        : QStringLiteral("<img src='%1' width='128' height='128'/>").arg(path);
+    m_tagCache.insert(key, tag);
+    return tag;
 }
 
 QTreeWidgetItem* QPosBrowserView::addEventItem(QTreeWidgetItem* parent, const QPosEventInfo& e, bool highlighted)
@@ -312,8 +322,18 @@ void QPosBrowserView::updateColumns()
     }
     for (int type : types)
         showColumnsForType(type);
-    for (int c = 0; c < ColumnCount; ++c)
-        m_tree->resizeColumnToContents(c);
+    // Widths are fitted once per turn of the event loop, whatever number of pages or transactions
+    // came in: fitting walks every row of every shown column.
+    if (!m_fitPending) {
+        m_fitPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_fitPending = false;
+            for (int c = 0; c < ColumnCount; ++c) {
+                if (!m_tree->isColumnHidden(c))
+                    m_tree->resizeColumnToContents(c);
+            }
+        });
+    }
 }
 
 void QPosBrowserView::showColumnsForType(int type)

@@ -3,6 +3,7 @@
 #include "pos/qposrecords.h"
 #include "qcontextdata.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QMap>
 #include <QtCore/QSet>
 #include <QtCore/QStringList>
@@ -202,6 +203,8 @@ private:
     bool m_followsCurrent = false;
     bool m_simplified = true;
     bool m_transactionView = false;
+    bool m_fitPending = false;
+    mutable QHash<QString, QString> m_tagCache;
     QPosImagesClient* m_images = nullptr;
     QStringList m_eventNames;
     QStringList m_columnNames;
