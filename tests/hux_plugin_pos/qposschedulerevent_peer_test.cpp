@@ -3,6 +3,9 @@
 
 #include "app/qapp.h"
 #include "app/qcoreconnectionmanager.h"
+#include "fakeioprovider.h"
+#include "fakequeue.h"
+#include "../hux_plugin_pos/posviewskit.h"
 #include "dialogs/qcmddialog.h"
 #include "fakehux.h"
 #include "interfaces/ifdeviceinfo.h"
@@ -14,9 +17,12 @@
 #include "qposschedulerevent.h"
 #include "qposschedulereventconfigview.h"
 #include "scheduler/qscheduler.h"
+#include "scheduler/qschedulerbuiltinitems.h"
 #include "scheduler/qschedulermessages.h"
 #include "tasks/qcmdwait.h"
 
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
@@ -36,6 +42,7 @@ protected:
             { "hux", "-settings_path", m_dir.path() + "/settings", "-log_path", m_dir.path() + "/logs" }, "hux",
             false, false, QAppMakers()));
         registerPosMessages(m_app->ioManager());
+        registerTimeItemFactories(m_app.get());
         ASSERT_TRUE(m_app->pluginManager()->addObject(new QScheduler("hux")));
         m_app->init();
         ASSERT_TRUE(registerPosSchedulerEvent(m_app.get()));
@@ -130,4 +137,58 @@ TEST_F(SchedulerPeerTest, TheDialogStoresTheItemAndReadsItBack)
     EXPECT_EQ(again->minPriceEdit()->text(), "19.99");
     EXPECT_TRUE(again->maxPriceEdit()->text().isEmpty());
     EXPECT_EQ(again->nameEdit()->text(), "cola");
+}
+
+TEST_F(SchedulerPeerTest, AMatchingEventRunsTheTaskAndAnotherDoesNot)
+{
+    // The device's POS manager, whose notifications the item follows.
+    QFakeThreadQueue queue;
+    FakeIoProvider manager(&queue, QStringLiteral("kols.a"));
+    ASSERT_TRUE(manager.bind(m_app->objects(), QStringLiteral("object.pos.manager..kols.a")));
+    const QString runs = m_dir.path() + "/runs";
+    auto action = make<IfSchedulerAddAction>();
+    action->req().taskId = "t1";
+    action->req().factoryId = "SchedulerStartProgram";
+    ASSERT_EQ(send(action.get()), IfCmdBase::Success);
+    auto program = make<IfSchedulerSetStartProgram>();
+    program->req().taskId = "t1";
+    program->req().actionId = action->res().actionId;
+    program->req().programName = "/bin/sh";
+    program->req().programArgs = QStringList { "-c", "echo run >> '" + runs + "'" };
+    ASSERT_EQ(send(program.get()), IfCmdBase::Success);
+
+    auto view = open();
+    view->deviceBox()->setCurrentIndex(view->deviceBox()->findData("kols.a"));
+    view->posBox()->setCurrentIndex(view->posBox()->findData(1));
+    view->minPriceEdit()->setText("19.99");
+    view->nameEdit()->setText("cola");
+    view->accept();
+    auto enable = make<IfSchedulerSetTaskItem>();
+    enable->req().info = { "t1", "Task", true };
+    ASSERT_EQ(send(enable.get()), IfCmdBase::Success);
+
+    const auto post = [&](int terminal, const QString& name, qint64 price) {
+        auto message = make<IfPosEventNotify>();
+        message->data().event.posId = terminal;
+        message->data().event.name = name;
+        message->data().event.totalPrice = price;
+        message->data().event.textOSD = name;
+        IfObjectProxy* raw = nullptr;
+        ASSERT_TRUE(m_app->objects()->object("object.pos.manager..kols.a", &raw));
+        QIfPtr<IfObjectProxy>::adopt(raw)->post(message.get());
+    };
+    const auto lines = [&] {
+        QFile file(runs);
+        return file.open(QIODevice::ReadOnly) ? file.readAll().count('\n') : 0;
+    };
+    post(0, "cola", 25000); // another terminal
+    post(1, "beer", 25000); // another name
+    post(1, "cola", 1000); // below the minimum
+    post(1, "cola", 25000);
+    ASSERT_TRUE(PosViewsKit::waitUntil([&] { return lines() >= 1; }, 20000));
+    // The three that do not match ran nothing (they were posted first, on the same path).
+    QElapsedTimer settle;
+    settle.start();
+    PosViewsKit::waitUntil([&] { return settle.elapsed() > 500; });
+    EXPECT_EQ(lines(), 1);
 }
