@@ -21,6 +21,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QProgressDialog>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabBar>
@@ -611,4 +612,54 @@ TEST_F(BrowserTest, AcceptingTheCriticalDialogReloadsThePage)
     EXPECT_EQ(asked.size(), before + 1) << "even before any search";
     EXPECT_EQ(view->criticalTypes(), QSet<int>({ 2 }));
     EXPECT_EQ(settings.global["posSearches"].values.value("criticalEvents").toList(), QVariantList({ 2 }));
+}
+
+TEST_F(BrowserTest, TimeMenuAndArchiveRange)
+{
+    auto view = open();
+    view->applyTimeEntry("Today");
+    EXPECT_EQ(view->beginEdit()->dateTime().time(), QTime(0, 0));
+    EXPECT_EQ(view->endEdit()->dateTime().date(), QDate::currentDate());
+    // The day ends at its last millisecond the edit can show: nothing of the last minute is left out.
+    EXPECT_EQ(view->endEdit()->dateTime().time().minute(), 59);
+    EXPECT_EQ(view->endEdit()->dateTime().time().second(), 59);
+    archive.one.begin = QDateTime(QDate(2024, 3, 1), QTime(8, 0)).toMSecsSinceEpoch();
+    archive.one.end = QDateTime(QDate(2024, 3, 1), QTime(9, 30)).toMSecsSinceEpoch();
+    view->archiveMapRangeChanged();
+    EXPECT_NE(view->beginEdit()->dateTime().date(), QDate(2024, 3, 1)) << "only while the flag is set";
+    view->setUseArchiveRange(true);
+    EXPECT_EQ(view->beginEdit()->dateTime(), QDateTime(QDate(2024, 3, 1), QTime(8, 0)));
+    EXPECT_EQ(view->endEdit()->dateTime(), QDateTime(QDate(2024, 3, 1), QTime(9, 30)));
+}
+
+TEST_F(BrowserTest, RowMenuOnlyForTheAdministratorAndConfigMenuEntries)
+{
+    fill(2);
+    auto view = open();
+    view->searchEvents();
+    view->treeWidget()->setCurrentItem(view->treeWidget()->topLevelItem(0));
+    QStringList offered;
+    QPosBrowserView::Hooks h = QPosBrowserView::hooksStore();
+    h.runMenu = [&offered](QMenu* menu, const QPoint&) -> QAction* {
+        offered.clear();
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator())
+                offered << a->text();
+        return nullptr;
+    };
+    QPosBrowserView::setHooks(h);
+    view->showTableContextMenu(QPoint(1, 1));
+    EXPECT_TRUE(offered.isEmpty()) << "no menu without the administrator";
+    hux.adminImpl.loggedIn = true;
+    view->showTableContextMenu(QPoint(1, 1));
+    EXPECT_EQ(offered, QStringList({ "Update images", "Add image", "Remove image" }));
+    view->resize(1207, 700);
+    view->showConfigMenu();
+    EXPECT_EQ(offered, QStringList({ "Add predefined search ...", "Delete predefined search ...", "Update list ...",
+                           "Set critical events...", "Transaction view", "Simplified view", "Export to CSV file ..." }));
+    view->resize(1207, 600);
+    QCoreApplication::processEvents();
+    view->showConfigMenu();
+    ASSERT_GE(offered.size(), 4);
+    EXPECT_EQ(offered.first(), "Page 1/1");
 }
