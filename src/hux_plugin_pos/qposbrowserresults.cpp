@@ -10,10 +10,13 @@
 #include "interfaces/admininterface.h"
 #include "interfaces/archiveinterface.h"
 #include "interfaces/cmdlineinterface.h"
+#include "interfaces/gridlayoutmanagerinterface.h"
 #include "interfaces/huxinterface.h"
 #include "interfaces/iconmanagerinterface.h"
 #include "interfaces/ifdeviceinfo.h"
 #include "interfaces/ifobjectproxy.h"
+#include "interfaces/windowmanagerinterface.h"
+#include "layouts/qgridlayoutsettings.h"
 #include "pos/qposmessages.h"
 #include "qhuxutils.h"
 #include "qposimagesclient.h"
@@ -504,18 +507,61 @@ void QPosBrowserView::startDrag(QTreeWidgetItem* item, int column)
     drag->deleteLater();
 }
 
+void QPosBrowserView::showEventLayout(int posIndex)
+{
+    WindowManagerInterface* windows = m_app ? m_app->windows() : nullptr;
+    GridLayoutManagerInterface* layouts = m_app ? m_app->layouts() : nullptr;
+    QString window = m_context.value(QStringLiteral("window")).toString();
+    if (window.isEmpty() && windows)
+        window = windows->current();
+    const QString layoutId = QStringLiteral("layout.grid2x2c4.%1.pos%2").arg(m_deviceId).arg(posIndex);
+    QGridLayoutSettings* layout = layouts ? layouts->layoutSettings(layoutId) : nullptr;
+    if (!layout)
+        return;
+    const int areas = layout->areaCount();
+    for (int area = 0; area < areas; ++area)
+        layout->setView(area, QString());
+    for (const QPosCamOverlayItem& pair : m_cameras.value(posIndex).info) {
+        if (pair.camera >= 0 && pair.overlay >= 0 && pair.overlay <= 3 && pair.overlay < areas)
+            layout->setView(pair.overlay, videoChannel(pair.camera));
+    }
+    if (layout->view(0).isEmpty())
+        return;
+    if (WindowStateInterface* state = windows ? windows->windowState(window) : nullptr)
+        state->setView(layoutId);
+}
+
 void QPosBrowserView::showTableContextMenu(const QPoint& position)
 {
     QTreeWidgetItem* item = m_tree->currentItem();
-    if (!item || !m_app || !m_app->admin() || !m_app->admin()->isLoggedIn() || !m_images)
+    if (!item)
         return;
+    const int posIndex = item->data(PosColumn, Qt::UserRole).toInt();
+    const bool admin = m_app && m_app->admin() && m_app->admin()->isLoggedIn() && m_images;
     QMenu menu(this);
-    QAction* update = menu.addAction(tr("Update images"));
-    QAction* add = menu.addAction(tr("Add image"));
-    QAction* remove = menu.addAction(tr("Remove image"));
+    QAction* layout = nullptr;
+    if (m_cameras.contains(posIndex)) {
+        layout = menu.addAction(tr("Show layout for this event"));
+        menu.addSeparator();
+    }
+    QAction* update = nullptr;
+    QAction* add = nullptr;
+    QAction* remove = nullptr;
+    if (admin) {
+        update = menu.addAction(tr("Update images"));
+        add = menu.addAction(tr("Add image"));
+        remove = menu.addAction(tr("Remove image"));
+    }
+    if (menu.isEmpty())
+        return;
     const QString product = item->text(NameColumn);
     QAction* chosen = runMenu(&menu, m_tree->viewport()->mapToGlobal(position));
-    if (chosen == update) {
+    if (!chosen)
+        return;
+    if (chosen == layout) {
+        showEventLayout(posIndex);
+        doubleClicked(item, 0);
+    } else if (chosen == update) {
         m_images->updateImages();
     } else if (chosen == add) {
         m_images->addImage(product, QStringLiteral("products"));

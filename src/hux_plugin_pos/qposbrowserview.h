@@ -149,6 +149,9 @@ public:
     void setUseArchiveRange(bool use);
     // A page load as the critical-event change runs it; false when it failed.
     bool loadPage(int page, bool withArchiveEvents);
+    // The terminal's cameras in the 2x2 layout "layout.grid2x2c4.<device>.pos<n>", shown in the
+    // context's window (the current one without).
+    void showEventLayout(int posIndex);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -7,6 +7,10 @@
 #include "ifunknown.h"
 #include "ifmsg.h"
 #include "interfaces/cmdlineinterface.h"
+#include "interfaces/gridlayoutmanagerinterface.h"
+#include "interfaces/windowmanagerinterface.h"
+#include "layouts/qgridlayoutsettings.h"
+#include "layouts/qgridtypes.h"
 #include "interfaces/ifposchannel.h"
 #include "interfaces/settingsinterface.h"
 #include "qnotify.h"
@@ -17,6 +21,8 @@
 #include <QtCore/QObject>
 
 #include <functional>
+#include <map>
+#include <memory>
 
 namespace PosViewsKit {
 
@@ -171,6 +177,87 @@ public:
         return new MemoryGlobalSettings(&global[group]);
     }
     QHash<QString, MemoryGlobalSettings::Store> global;
+};
+
+// A layout catalogue over the real per-layout settings and grid types: a layout id is made on first
+// use with the grid of its first two parts, as the layout manager does.
+class Layouts : public GridLayoutManagerInterface
+{
+public:
+    Layouts(HuxInterface* hux, QGridTypes* types)
+        : m_hux(hux)
+        , m_types(types)
+    {
+    }
+    QDomElement* gridTypes() override { return nullptr; }
+    GridDataInterface* gridData(const QString&) override { return nullptr; }
+    QDomElement* layoutTree() override { return nullptr; }
+    void appendLayoutTree(QDomNode&) override { }
+    bool isLayoutGroup(const QString&) override { return false; }
+    bool isEditableLayout(const QString&) override { return true; }
+    bool isLayout(const QString& id) override { return contains(id); }
+    bool canMove(const QString&, const QString&) override { return false; }
+    QString emptyString() override { return QString(); }
+    QString addLayout(const QString&, const QString&, const QString&, int, const QString&) override { return {}; }
+    void removeElement(const QString&) override { }
+    void moveElement(const QString&, const QString&) override { }
+    void setText(const QString&, const QString&) override { }
+    QString text(const QString&) override { return QString(); }
+    void setTime(const QString&, int) override { }
+    int time(const QString&) override { return 0; }
+    void setIcon(const QString&, const QString&) override { }
+    QString icon(const QString&) override { return QString(); }
+    bool contains(const QString& id) override { return settings.count(id) != 0; }
+    bool isGroup(const QString&) override { return false; }
+    QString parentId(const QString&) override { return QString(); }
+    QString rootGroupId() override { return QStringLiteral("group.root"); }
+    QList<QPair<QString, int>> groupLayouts(const QString&) override { return {}; }
+    QList<QPair<QString, QString>> groupLayoutTexts(const QString&) override { return {}; }
+    void appendDeviceLayouts(const QString&, QDomNode&) override { }
+    QGridLayoutSettings* layoutSettings(const QString& id) override { return layoutSettingsObject(id); }
+    QGridData* gridDataObject(const QString&) override { return nullptr; }
+    QGridLayoutSettings* layoutSettingsObject(const QString& id) override
+    {
+        auto& s = settings[id];
+        if (!s)
+            s = std::make_unique<QGridLayoutSettings>(m_hux, id, m_types->gridData(id.section('.', 0, 1)));
+        return s.get();
+    }
+    std::map<QString, std::unique_ptr<QGridLayoutSettings>> settings;
+
+private:
+    HuxInterface* m_hux;
+    QGridTypes* m_types;
+};
+
+// One main window "window.n0" whose state records the views it was asked to show.
+class OneWindow : public WindowManagerInterface, public WindowStateInterface
+{
+public:
+    void setCurrent(const QString&) override { }
+    QString current() override { return QStringLiteral("window.n0"); }
+    QStringList windows() override { return { QStringLiteral("window.n0") }; }
+    void appendWindowItems(QDomNode&) override { }
+    QString icon(const QString&) override { return QString(); }
+    QString text(const QString&) override { return QString(); }
+    MainApplicationWindowInterface* window(const QString&) override { return nullptr; }
+    bool registerWindow(const QString&, const QContextData&, MainApplicationWindowInterface*) override { return false; }
+    bool unregisterWindow(const QString&) override { return false; }
+    bool isWindowRegistered(const QString& name) override { return name == QLatin1String("window.n0"); }
+    WindowStateInterface* windowState(const QString& name) override
+    {
+        return name == QLatin1String("window.n0") ? this : nullptr;
+    }
+    QString view() override { return shown.isEmpty() ? QString() : shown.last(); }
+    QHash<QString, QVariant> parameters() override { return {}; }
+    bool isEnlarged() override { return false; }
+    bool canGoBack() override { return false; }
+    bool canGoForward() override { return false; }
+    void setView(const QString& view) override { shown << view; }
+    void enlargeRestoreView(const QString&) override { }
+    void backView() override { }
+    void forwardView() override { }
+    QStringList shown;
 };
 
 } // namespace PosViewsKit

@@ -632,25 +632,61 @@ TEST_F(BrowserTest, TimeMenuAndArchiveRange)
     EXPECT_EQ(view->endEdit()->dateTime(), QDateTime(QDate(2024, 3, 1), QTime(9, 30)));
 }
 
-TEST_F(BrowserTest, RowMenuOnlyForTheAdministratorAndConfigMenuEntries)
+TEST_F(BrowserTest, RowMenuLayoutAndImagesAndConfigMenuEntries)
 {
-    fill(2);
+    QTemporaryDir grids;
+    QGridTypes types;
+    types.loadGridTypes(grids.path(), nullptr);
+    Layouts layouts(&hux, &types);
+    OneWindow windows;
+    hux.layoutManager = &layouts;
+    hux.windowManager = &windows;
+    store = { event(1, 0, 1, 1), event(2, 1, 1, 2) };
     auto view = open();
     view->searchEvents();
-    view->treeWidget()->setCurrentItem(view->treeWidget()->topLevelItem(0));
+    QTreeWidgetItem* withCameras = nullptr;
+    QTreeWidgetItem* without = nullptr;
+    for (int i = 0; i < view->treeWidget()->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* it = view->treeWidget()->topLevelItem(i);
+        (it->data(QPosBrowserView::PosColumn, Qt::UserRole).toInt() == 0 ? withCameras : without) = it;
+    }
+    ASSERT_TRUE(withCameras && without);
     QStringList offered;
+    QString pick;
     QPosBrowserView::Hooks h = QPosBrowserView::hooksStore();
-    h.runMenu = [&offered](QMenu* menu, const QPoint&) -> QAction* {
+    h.runMenu = [&offered, &pick](QMenu* menu, const QPoint&) -> QAction* {
         offered.clear();
-        for (QAction* a : menu->actions())
-            if (!a->isSeparator())
-                offered << a->text();
-        return nullptr;
+        QAction* chosen = nullptr;
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator())
+                continue;
+            offered << a->text();
+            if (a->text() == pick)
+                chosen = a;
+        }
+        return chosen;
     };
     QPosBrowserView::setHooks(h);
+    view->treeWidget()->setCurrentItem(without);
     view->showTableContextMenu(QPoint(1, 1));
-    EXPECT_TRUE(offered.isEmpty()) << "no menu without the administrator";
+    EXPECT_TRUE(offered.isEmpty()) << "no cameras and no administrator: no menu";
+    view->treeWidget()->setCurrentItem(withCameras);
+    pick = "Show layout for this event";
+    view->showTableContextMenu(QPoint(1, 1));
+    EXPECT_EQ(offered, QStringList({ "Show layout for this event" }));
+    ASSERT_EQ(windows.shown, QStringList({ "layout.grid2x2c4.kols.a.pos0" }));
+    QGridLayoutSettings* layout = layouts.layoutSettings("layout.grid2x2c4.kols.a.pos0");
+    EXPECT_EQ(layout->view(0), "video..live..0..kols.a..2");
+    EXPECT_EQ(layout->view(1), "video..live..0..kols.a..3");
+    EXPECT_TRUE(layout->view(2).isEmpty());
+    EXPECT_EQ(archive.one.seeks, QList<qint64>({ store[0].time })) << "and the player goes to the event";
+    EXPECT_FALSE(layouts.isLayoutGroup("layout.grid2x2c4.kols.a.pos0"));
+
+    pick.clear();
     hux.adminImpl.loggedIn = true;
+    view->showTableContextMenu(QPoint(1, 1));
+    EXPECT_EQ(offered, QStringList({ "Show layout for this event", "Update images", "Add image", "Remove image" }));
+    view->treeWidget()->setCurrentItem(without);
     view->showTableContextMenu(QPoint(1, 1));
     EXPECT_EQ(offered, QStringList({ "Update images", "Add image", "Remove image" }));
     view->resize(1207, 700);
@@ -662,4 +698,6 @@ TEST_F(BrowserTest, RowMenuOnlyForTheAdministratorAndConfigMenuEntries)
     view->showConfigMenu();
     ASSERT_GE(offered.size(), 4);
     EXPECT_EQ(offered.first(), "Page 1/1");
+    hux.layoutManager = nullptr;
+    hux.windowManager = nullptr;
 }
