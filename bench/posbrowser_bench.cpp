@@ -116,7 +116,8 @@ struct Engine
             if (auto* get = PosViewsKit::as<IfPosGetConfig>(m)) {
                 get->res().eventNames = QStringList { QStringLiteral("Open"), QStringLiteral("Item") };
                 QPosEventTypeInfo all;
-                all.supported = all.isName = all.isCode = all.isQuantity = all.isUnitPrice = all.isTotalPrice = true;
+                all.supported = all.isName = all.isCode = all.isQuantity = all.isUnitPrice = all.isTotalPrice
+                    = true;
                 all.isToPay = all.isCashier = all.isTransaction = true;
                 all.isValue[0] = all.isValue[1] = all.isData[0] = true;
                 for (int i = 0; i < 7; ++i)
@@ -150,12 +151,12 @@ QStringList cells(const QPosEventInfo& e)
 {
     QStringList row;
     row << e.textOSD << QString::number(e.id) << QStringLiteral("Item") << QStringLiteral("1")
-        << QDateTime::fromMSecsSinceEpoch(e.time).toString(Qt::ISODate) << QString::number(e.transactionId) << e.name
-        << QString::number(e.quantity / 1000.0) << QString::number(e.unitPrice / 1000.0)
-        << QString::number(e.totalPrice / 1000.0) << QString() << QString() << QString::number(e.toPay / 1000.0)
-        << QString() << QString() << QString() << QString() << e.code << QStringLiteral("7")
-        << QString::number(e.value[0]) << QString::number(e.value[1] / 1000.0) << QString() << QString() << e.data[0]
-        << QString() << QString() << QString();
+        << QDateTime::fromMSecsSinceEpoch(e.time).toString(Qt::ISODate) << QString::number(e.transactionId)
+        << e.name << QString::number(e.quantity / 1000.0) << QString::number(e.unitPrice / 1000.0)
+        << QString::number(e.totalPrice / 1000.0) << QString() << QString()
+        << QString::number(e.toPay / 1000.0) << QString() << QString() << QString() << QString() << e.code
+        << QStringLiteral("7") << QString::number(e.value[0]) << QString::number(e.value[1] / 1000.0)
+        << QString() << QString() << e.data[0] << QString() << QString() << QString();
     return row;
 }
 

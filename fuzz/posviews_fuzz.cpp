@@ -127,8 +127,8 @@ struct Engine
         browser.reset(new QPosBrowserView(QStringLiteral("centralServer"), &root,
             QStringLiteral("PosBrowserView..kols.a"), nullptr, nullptr, context, nullptr));
         browser->show();
-        archiveView.reset(new QPosArchiveView(
-            QStringLiteral("centralServer"), &root, QStringLiteral("PosArchiveView"), nullptr, nullptr, context, nullptr));
+        archiveView.reset(new QPosArchiveView(QStringLiteral("centralServer"), &root,
+            QStringLiteral("PosArchiveView"), nullptr, nullptr, context, nullptr));
         archiveView->show();
     }
 };
@@ -157,7 +157,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const QPosEventQueryRequest request = QPosBrowserView::decodeRequest(rest);
         const QByteArray again = QPosBrowserView::encodeRequest(request);
         const QPosEventQueryRequest back = QPosBrowserView::decodeRequest(again);
-        if (back.posId != request.posId || back.name != request.name || back.column1.value != request.column1.value)
+        if (back.posId != request.posId || back.name != request.name
+            || back.column1.value != request.column1.value)
             __builtin_trap();
         engine->settings.global[QStringLiteral("posSearches")].values.insert(
             QStringLiteral("requestNames"), QStringList { QStringLiteral("fuzz") });

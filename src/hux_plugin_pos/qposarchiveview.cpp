@@ -3,6 +3,7 @@
 #include "callbacks/qcorecallback.h"
 #include "callbacks/qcorecallbackqueued.h"
 #include "channels/qchannelinfo.h"
+#include "devices/qconfigiteminfo.h"
 #include "ifapp.h"
 #include "ifiomanager.h"
 #include "interfaces/admininterface.h"
@@ -15,14 +16,13 @@
 #include "interfaces/ifobjectmanager.h"
 #include "interfaces/ifobjectproxy.h"
 #include "interfaces/settingsinterface.h"
-#include "devices/qconfigiteminfo.h"
 #include "pos/qposmessages.h"
 #include "qposimagesclient.h"
 
 #include <QtCore/QTimerEvent>
 #include <QtGui/QHideEvent>
-#include <QtGui/QShowEvent>
 #include <QtGui/QPixmap>
+#include <QtGui/QShowEvent>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
@@ -41,8 +41,8 @@ constexpr int MaxRows = 100;
 }
 
 QPosArchiveView::QPosArchiveView(const QString& serverDevice, HuxInterface* app, const QString& viewName,
-    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings, const QContextData& context,
-    QWidget* parent)
+    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
+    const QContextData& context, QWidget* parent)
     : QWidget(parent)
     , m_app(app)
     , m_eventCallback(new QCoreCallback(app ? app->guiThread() : nullptr))
@@ -152,7 +152,8 @@ QPosArchiveView::~QPosArchiveView()
 
 void QPosArchiveView::logAssert(const char* text) const
 {
-    const QString line = QString::fromLatin1(text) + QStringLiteral(" failed at ") + QString::fromLatin1(__FILE__);
+    const QString line
+        = QString::fromLatin1(text) + QStringLiteral(" failed at ") + QString::fromLatin1(__FILE__);
     if (m_app && m_app->log())
         m_app->log()->write(line);
     else
@@ -182,7 +183,8 @@ void QPosArchiveView::resetProxy()
         delete m_images;
         m_images = m_device.isEmpty() ? nullptr : new QPosImagesClient(m_device, m_app, this);
         const QString name = QConfigItemInfo(QStringLiteral("object.pos"), m_device).name();
-        if (!core || !core->objects() || name.isEmpty() || !core->objects()->object(name, &m_proxy) || !m_proxy) {
+        if (!core || !core->objects() || name.isEmpty() || !core->objects()->object(name, &m_proxy)
+            || !m_proxy) {
             m_proxy = nullptr;
             logAssert("Q_VERIFY(m_app->core()->objects()->object(info.name(), &m_proxy))");
         }
@@ -360,7 +362,8 @@ void QPosArchiveView::playerStateCahnged()
     if (!m_player)
         return;
     const ArchivePlayerInterface::State state = m_player->state();
-    if (isVisible() && (state == ArchivePlayerInterface::PlayForw || state == ArchivePlayerInterface::FastPlayForw)) {
+    if (isVisible()
+        && (state == ArchivePlayerInterface::PlayForw || state == ArchivePlayerInterface::FastPlayForw)) {
         if (m_timerId == -1)
             m_timerId = startTimer(FollowInterval, Qt::CoarseTimer);
     } else if (m_timerId != -1) {

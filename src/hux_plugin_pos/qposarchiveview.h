@@ -34,8 +34,8 @@ public:
     static constexpr int FollowInterval = 250;
 
     QPosArchiveView(const QString& serverDevice, HuxInterface* app, const QString& viewName,
-        LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings, const QContextData& context,
-        QWidget* parent = nullptr);
+        LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
+        const QContextData& context, QWidget* parent = nullptr);
     ~QPosArchiveView() override;
 
     QTableWidget* table() const { return m_table; }

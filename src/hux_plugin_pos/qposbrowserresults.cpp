@@ -26,8 +26,8 @@
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTimer>
 #include <QtGui/QDrag>
-#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QDateTimeEdit>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
@@ -151,7 +151,8 @@ void QPosBrowserView::searchEvents()
     m_page = 0;
     m_lastPage = 0;
     if (ArchivePlayerInterface* p = player())
-        p->setMapRange(m_beginEdit->dateTime().toMSecsSinceEpoch(), m_endEdit->dateTime().toMSecsSinceEpoch());
+        p->setMapRange(
+            m_beginEdit->dateTime().toMSecsSinceEpoch(), m_endEdit->dateTime().toMSecsSinceEpoch());
     m_request = fillRequest();
     hideDetailColumns();
     moveToPage(0);
@@ -222,7 +223,8 @@ QString QPosBrowserView::imageTag(const QString& name, const QString& subdir) co
     return tag;
 }
 
-QTreeWidgetItem* QPosBrowserView::addEventItem(QTreeWidgetItem* parent, const QPosEventInfo& e, bool highlighted)
+QTreeWidgetItem* QPosBrowserView::addEventItem(
+    QTreeWidgetItem* parent, const QPosEventInfo& e, bool highlighted)
 {
     QTreeWidgetItem* item = parent ? new QSimpleTreeWidgetItem() : new QTreeWidgetItem();
     const bool critical = m_criticalTypes.contains(e.type);
@@ -348,13 +350,14 @@ void QPosBrowserView::showColumnsForType(int type)
         return;
     const QPosEventTypeInfo& c = m_eventConfigs.at(type);
     const QList<QPair<int, bool>> columns { { TransactionColumn, c.isTransaction }, { NameColumn, c.isName },
-        { QuantityColumn, c.isQuantity }, { UnitPriceColumn, c.isUnitPrice }, { TotalPriceColumn, c.isTotalPrice },
-        { TaxColumn, c.isTax }, { DiscountColumn, c.isDiscount }, { ToPayColumn, c.isToPay },
-        { PaymentColumn, c.isPayment }, { PaymentTypeColumn, c.isPaymentType }, { ChangeColumn, c.isChange },
-        { CardColumn, c.isCardNo }, { CodeColumn, c.isCode }, { CashierColumn, c.isCashier },
-        { Value1Column, c.isValue[0] }, { Value1Column + 1, c.isValue[1] }, { Value1Column + 2, c.isValue[2] },
-        { Value1Column + 3, c.isValue[3] }, { Data1Column, c.isData[0] }, { Data1Column + 1, c.isData[1] },
-        { Data1Column + 2, c.isData[2] }, { Data1Column + 3, c.isData[3] } };
+        { QuantityColumn, c.isQuantity }, { UnitPriceColumn, c.isUnitPrice },
+        { TotalPriceColumn, c.isTotalPrice }, { TaxColumn, c.isTax }, { DiscountColumn, c.isDiscount },
+        { ToPayColumn, c.isToPay }, { PaymentColumn, c.isPayment }, { PaymentTypeColumn, c.isPaymentType },
+        { ChangeColumn, c.isChange }, { CardColumn, c.isCardNo }, { CodeColumn, c.isCode },
+        { CashierColumn, c.isCashier }, { Value1Column, c.isValue[0] }, { Value1Column + 1, c.isValue[1] },
+        { Value1Column + 2, c.isValue[2] }, { Value1Column + 3, c.isValue[3] }, { Data1Column, c.isData[0] },
+        { Data1Column + 1, c.isData[1] }, { Data1Column + 2, c.isData[2] },
+        { Data1Column + 3, c.isData[3] } };
     for (const auto& column : columns) {
         if (column.second)
             m_tree->setColumnHidden(column.first, false);
@@ -448,7 +451,8 @@ void QPosBrowserView::setArchiveEvents(const QVector<QPosEventInfo>& events)
             mark.owner = this;
             mark.startTime = mark.endTime = e.time + offset;
             mark.color = m_criticalTypes.contains(e.type) ? m_criticalColor : QColor(Qt::white);
-            const QString type = e.type >= 0 && e.type < m_eventNames.size() ? m_eventNames.at(e.type) : QString();
+            const QString type
+                = e.type >= 0 && e.type < m_eventNames.size() ? m_eventNames.at(e.type) : QString();
             mark.text = type.isEmpty() ? e.name : type + QStringLiteral(" : ") + e.name;
             mark.channel = QChannelInfo(m_deviceId, QStringLiteral("video"), pair.camera, archive).name();
             marks << mark;

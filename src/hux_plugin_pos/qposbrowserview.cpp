@@ -132,8 +132,8 @@ QPosEventQueryRequest QPosBrowserView::decodeRequest(const QByteArray& bytes)
 }
 
 QPosBrowserView::QPosBrowserView(const QString& serverObject, HuxInterface* app, const QString& viewName,
-    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings, const QContextData& context,
-    QWidget* parent)
+    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
+    const QContextData& context, QWidget* parent)
     : QWidget(parent)
     , m_app(app)
     , m_context(context)
@@ -160,7 +160,8 @@ QPosBrowserView::QPosBrowserView(const QString& serverObject, HuxInterface* app,
     if (ArchiveInterface* archive = app ? app->archive() : nullptr) {
         const int number = qMax(0, m_context.value(QStringLiteral("archnum"), -1).toInt());
         if (QObject* playerObject = archive->playerObject(number))
-            connect(playerObject, SIGNAL(mapRangeChanged(qint64, qint64)), this, SLOT(archiveMapRangeChanged()));
+            connect(
+                playerObject, SIGNAL(mapRangeChanged(qint64, qint64)), this, SLOT(archiveMapRangeChanged()));
     }
     IfApp* core = app ? app->core() : nullptr;
     if (core && core->devices() && !m_deviceId.isEmpty() && !core->devices()->device(m_deviceId, &m_device))
@@ -350,9 +351,10 @@ void QPosBrowserView::buildForm()
     m_tree->header()->setDefaultSectionSize(50);
     m_tree->header()->setMinimumSectionSize(15);
     m_tree->setColumnCount(ColumnCount);
-    QStringList captions { tr("Overview"), tr("ID"), tr("Type"), tr("POS number"), tr("Time"), tr("Transaction"),
-        tr("Name"), tr("Quantity"), tr("Unit price"), tr("Total price"), tr("Tax"), tr("Discount"), tr("To pay"),
-        tr("Payment"), tr("Payment type"), tr("Change"), tr("Card"), tr("Code"), tr("Cashier") };
+    QStringList captions { tr("Overview"), tr("ID"), tr("Type"), tr("POS number"), tr("Time"),
+        tr("Transaction"), tr("Name"), tr("Quantity"), tr("Unit price"), tr("Total price"), tr("Tax"),
+        tr("Discount"), tr("To pay"), tr("Payment"), tr("Payment type"), tr("Change"), tr("Card"), tr("Code"),
+        tr("Cashier") };
     for (int i = 1; i <= 4; ++i)
         captions << QStringLiteral("Value%1").arg(i);
     for (int i = 1; i <= 4; ++i)
@@ -370,10 +372,12 @@ void QPosBrowserView::buildForm()
     connect(m_hideButton, &QPushButton::clicked, this, &QPosBrowserView::showOrHideHeader);
     connect(m_timeButton, &QToolButton::clicked, this, &QPosBrowserView::showTimeMenu);
     connect(m_configButton, &QToolButton::clicked, this, &QPosBrowserView::showConfigMenu);
-    connect(m_requestBox, QOverload<int>::of(&QComboBox::activated), this, &QPosBrowserView::requestActivated);
+    connect(
+        m_requestBox, QOverload<int>::of(&QComboBox::activated), this, &QPosBrowserView::requestActivated);
     connect(m_typeList, &QWidget::customContextMenuRequested, this, &QPosBrowserView::showTypesContextMenu);
     connect(m_posList, &QWidget::customContextMenuRequested, this, &QPosBrowserView::showPosContextMenu);
-    connect(m_cashierList, &QWidget::customContextMenuRequested, this, &QPosBrowserView::showCashiersContextMenu);
+    connect(
+        m_cashierList, &QWidget::customContextMenuRequested, this, &QPosBrowserView::showCashiersContextMenu);
     connect(m_tree, &QWidget::customContextMenuRequested, this, &QPosBrowserView::showTableContextMenu);
 }
 
@@ -542,8 +546,10 @@ void QPosBrowserView::fillPosList()
     for (int i = 0; i < mask.size(); ++i) {
         if (mask.testBit(i))
             checkItem(m_posList,
-                QStringLiteral("POS %1: %2").arg(qint64(i) + 1).arg(m_device->itemName(QStringLiteral("pos"), i)), i,
-                true);
+                QStringLiteral("POS %1: %2")
+                    .arg(qint64(i) + 1)
+                    .arg(m_device->itemName(QStringLiteral("pos"), i)),
+                i, true);
     }
 }
 
@@ -554,9 +560,10 @@ void QPosBrowserView::applyColumnNames()
         if (i < m_columnNames.size())
             m_tree->headerItem()->setText(Value1Column + i, caption);
     }
-    const QList<QPair<QString, QString>> numeric { { "transactionId", tr("Transaction") }, { "quantity", tr("Quantity") },
-        { "unitPrice", tr("Unit price") }, { "tax", tr("Tax") }, { "discount", tr("Discount") },
-        { "toPay", tr("To Pay") }, { "payment", tr("Payment") }, { "change", tr("Change") } };
+    const QList<QPair<QString, QString>> numeric { { "transactionId", tr("Transaction") },
+        { "quantity", tr("Quantity") }, { "unitPrice", tr("Unit price") }, { "tax", tr("Tax") },
+        { "discount", tr("Discount") }, { "toPay", tr("To Pay") }, { "payment", tr("Payment") },
+        { "change", tr("Change") } };
     const QList<QPair<QString, QString>> texts { { "code", tr("Code") }, { "cardNo", tr("Card") },
         { "paymentType", tr("Payment Type") }, { "rawData", tr("Raw data") } };
     for (QComboBox* box : { m_colName1, m_colName2 }) {
@@ -591,10 +598,11 @@ void QPosBrowserView::queryCashiers()
             for (const QPosCashierInfo& cashier : cmd->res().cashiers) {
                 QListWidgetItem* item = checkItem(m_cashierList, cashier.name, cashier.id, false);
                 if (cashier.lastLogin > 0)
-                    item->setToolTip(tr("Last login: %1 on POS %2 <br> %3")
-                                         .arg(QDateTime::fromMSecsSinceEpoch(cashier.lastLogin).toString(Qt::TextDate))
-                                         .arg(cashier.posId)
-                                         .arg(imageTag(cashier.name, QStringLiteral("cashiers"))));
+                    item->setToolTip(
+                        tr("Last login: %1 on POS %2 <br> %3")
+                            .arg(QDateTime::fromMSecsSinceEpoch(cashier.lastLogin).toString(Qt::TextDate))
+                            .arg(cashier.posId)
+                            .arg(imageTag(cashier.name, QStringLiteral("cashiers"))));
             }
         }
         cmd->release();
@@ -613,7 +621,8 @@ QPosEventQueryRequest QPosBrowserView::fillRequest() const
             request.eventTypes << m_typeList->item(i)->data(Qt::UserRole).toInt();
     }
     request.name = m_nameEdit->text();
-    if (!request.name.isEmpty() && !request.name.contains(QLatin1Char('%')) && !request.name.contains(QLatin1Char('_')))
+    if (!request.name.isEmpty() && !request.name.contains(QLatin1Char('%'))
+        && !request.name.contains(QLatin1Char('_')))
         request.name = QLatin1Char('%') + request.name + QLatin1Char('%');
     for (int i = 0; i < m_posList->count(); ++i) {
         if (m_posList->item(i)->checkState() == Qt::Checked)
@@ -696,7 +705,8 @@ void QPosBrowserView::addRequest()
     if (hooks().askText) {
         ok = hooks().askText(this, tr("Add predefined request"), tr("Name:"), name);
     } else {
-        name = QInputDialog::getText(this, tr("Add predefined request"), tr("Name:"), QLineEdit::Normal, name, &ok);
+        name = QInputDialog::getText(
+            this, tr("Add predefined request"), tr("Name:"), QLineEdit::Normal, name, &ok);
     }
     if (!ok || name.isEmpty())
         return;
@@ -730,9 +740,8 @@ void QPosBrowserView::requestActivated(int index)
         return;
     const QPosEventQueryRequest& r = m_requests.at(index);
     m_nameEdit->setText(r.name);
-    const auto price = [](qint64 value) {
-        return value == -1 ? QString() : QString::number(value / 1000.0, 'g', 6);
-    };
+    const auto price
+        = [](qint64 value) { return value == -1 ? QString() : QString::number(value / 1000.0, 'g', 6); };
     m_minPriceEdit->setText(price(r.minPrice));
     m_maxPriceEdit->setText(price(r.maxPrice));
     const auto check = [](QListWidget* list, const auto& values) {
@@ -786,9 +795,9 @@ void QPosBrowserView::applyTimeEntry(const QString& entry)
 {
     const QDateTime now = QDateTime::currentDateTime();
     using R = QHuxUtils::NamedTimeRange;
-    const QList<QPair<QString, R>> entries { { tr("Last 15 min."), R::Last15Minutes }, { tr("Last hour"), R::LastHour },
-        { tr("Today"), R::Today }, { tr("Yesterday"), R::Yesterday }, { tr("This week"), R::ThisWeek },
-        { tr("This month"), R::ThisMonth } };
+    const QList<QPair<QString, R>> entries { { tr("Last 15 min."), R::Last15Minutes },
+        { tr("Last hour"), R::LastHour }, { tr("Today"), R::Today }, { tr("Yesterday"), R::Yesterday },
+        { tr("This week"), R::ThisWeek }, { tr("This month"), R::ThisMonth } };
     for (const auto& e : entries) {
         if (e.first == entry) {
             const QPair<QDateTime, QDateTime> range = QHuxUtils::namedTimeRange(e.second, now);
@@ -808,8 +817,8 @@ void QPosBrowserView::setUseArchiveRange(bool use)
 void QPosBrowserView::showTimeMenu()
 {
     QMenu menu(this);
-    for (const QString& entry :
-        { tr("Last 15 min."), tr("Last hour"), tr("Today"), tr("Yesterday"), tr("This week"), tr("This month") })
+    for (const QString& entry : { tr("Last 15 min."), tr("Last hour"), tr("Today"), tr("Yesterday"),
+             tr("This week"), tr("This month") })
         menu.addAction(entry);
     menu.addSeparator();
     QAction* archiveRange = menu.addAction(tr("Use archive browser time range"));
@@ -827,7 +836,8 @@ void QPosBrowserView::showTimeMenu()
 ArchivePlayerInterface* QPosBrowserView::player() const
 {
     ArchiveInterface* archive = m_app ? m_app->archive() : nullptr;
-    return archive ? archive->player(qMax(0, m_context.value(QStringLiteral("archnum"), -1).toInt())) : nullptr;
+    return archive ? archive->player(qMax(0, m_context.value(QStringLiteral("archnum"), -1).toInt()))
+                   : nullptr;
 }
 
 void QPosBrowserView::archiveMapRangeChanged()
@@ -846,8 +856,8 @@ void QPosBrowserView::searchTabChanged()
     QWidget* panels[] = { m_queryWidget, m_typeList, m_posList, m_cashierList };
     for (int i = 0; i < 4; ++i)
         panels[i]->setVisible(!compact || i == m_searchTab->currentIndex());
-    for (QWidget* w : std::initializer_list<QWidget*> { m_beginLabel, m_endLabel, m_pageLabel, m_prevButton,
-             m_nextButton, m_hideButton })
+    for (QWidget* w : std::initializer_list<QWidget*> {
+             m_beginLabel, m_endLabel, m_pageLabel, m_prevButton, m_nextButton, m_hideButton })
         w->setVisible(!compact);
 }
 
@@ -866,7 +876,8 @@ void QPosBrowserView::showOrHideHeader()
 void QPosBrowserView::showConfigMenu()
 {
     IconManagerInterface* icons = m_app ? m_app->icons() : nullptr;
-    const auto icon = [icons](const char* name) { return icons ? icons->icon(QString::fromLatin1(name)) : QIcon(); };
+    const auto icon
+        = [icons](const char* name) { return icons ? icons->icon(QString::fromLatin1(name)) : QIcon(); };
     QMenu menu(this);
     if (height() < CompactHeight) {
         menu.addAction(tr("Page %1").arg(m_pageLabel->text()))->setEnabled(false);
@@ -882,7 +893,8 @@ void QPosBrowserView::showConfigMenu()
     menu.addAction(tr("Update list ..."), this, &QPosBrowserView::loadRequestsSettings);
     menu.addSeparator();
     menu.addAction(tr("Set critical events..."), this, &QPosBrowserView::setCriticalEvents);
-    QAction* transaction = menu.addAction(tr("Transaction view"), this, &QPosBrowserView::changeTransactionView);
+    QAction* transaction
+        = menu.addAction(tr("Transaction view"), this, &QPosBrowserView::changeTransactionView);
     transaction->setCheckable(true);
     transaction->setChecked(m_transactionView);
     QAction* simplified = menu.addAction(tr("Simplified view"), this, &QPosBrowserView::changeViewType);

@@ -49,24 +49,43 @@ public:
     static constexpr int PageSize = 200;
     static constexpr int TransactionLimit = 1000;
     enum Column {
-        OverviewColumn, IdColumn, TypeColumn, PosColumn, TimeColumn, TransactionColumn, NameColumn,
-        QuantityColumn, UnitPriceColumn, TotalPriceColumn, TaxColumn, DiscountColumn, ToPayColumn,
-        PaymentColumn, PaymentTypeColumn, ChangeColumn, CardColumn, CodeColumn, CashierColumn, Value1Column,
-        Data1Column = Value1Column + 4, ColumnCount = Data1Column + 4
+        OverviewColumn,
+        IdColumn,
+        TypeColumn,
+        PosColumn,
+        TimeColumn,
+        TransactionColumn,
+        NameColumn,
+        QuantityColumn,
+        UnitPriceColumn,
+        TotalPriceColumn,
+        TaxColumn,
+        DiscountColumn,
+        ToPayColumn,
+        PaymentColumn,
+        PaymentTypeColumn,
+        ChangeColumn,
+        CardColumn,
+        CodeColumn,
+        CashierColumn,
+        Value1Column,
+        Data1Column = Value1Column + 4,
+        ColumnCount = Data1Column + 4
     };
 
     QPosBrowserView(const QString& serverObject, HuxInterface* app, const QString& viewName,
-        LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings, const QContextData& context,
-        QWidget* parent = nullptr);
+        LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
+        const QContextData& context, QWidget* parent = nullptr);
     ~QPosBrowserView() override;
 
     // What the tests answer in place of the user; unset members use the real dialogs.
     struct Hooks
     {
-        std::function<bool(QWidget* parent, const QString& title, const QString& label, QString& text)> askText;
+        std::function<bool(QWidget* parent, const QString& title, const QString& label, QString& text)>
+            askText;
         std::function<QString(QWidget* parent, const QString& title, const QString& filter)> saveFileName;
-        std::function<QMessageBox::StandardButton(QMessageBox::Icon, const QString& title, const QString& text,
-            QMessageBox::StandardButtons)>
+        std::function<QMessageBox::StandardButton(
+            QMessageBox::Icon, const QString& title, const QString& text, QMessageBox::StandardButtons)>
             message;
         std::function<QAction*(QMenu* menu, const QPoint& globalPos)> runMenu;
         std::function<bool(QWidget* dialog)> runDialog; // true: accepted
@@ -168,8 +187,8 @@ private:
     void queryCashiers();
     void queryCameraOverlays(IfObjectProxy* manager);
     IfObjectProxy* findObject(const QString& object) const;
-    bool runQuery(QVector<QPosEventInfo>& list, qint64& total, qint64 startAt, int maxEventCount, qint64 groupId,
-        bool transactionList, int posIndex);
+    bool runQuery(QVector<QPosEventInfo>& list, qint64& total, qint64 startAt, int maxEventCount,
+        qint64 groupId, bool transactionList, int posIndex);
     bool loadTransaction(int posIndex, qint64 groupId, QVector<QPosEventInfo>& list);
     void moveToPage(int target);
     void updatePageLabel();

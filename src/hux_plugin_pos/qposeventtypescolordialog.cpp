@@ -59,7 +59,8 @@ QPosEventTypesColorDialog::QPosEventTypesColorDialog(const QColor& color, const 
     row->addWidget(m_colorLabel);
     row->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     grid->addLayout(row, 1, 0, 2, 2);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
+    auto* buttons
+        = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
     buttons->setObjectName(QStringLiteral("buttonBox"));
     grid->addWidget(buttons, 3, 0);
     connect(buttons, &QDialogButtonBox::accepted, this, &QPosEventTypesColorDialog::accept);

@@ -27,8 +27,8 @@
 using namespace QPosReceiptRows;
 
 QPosLiveView::QPosLiveView(const QString& serverDevice, HuxInterface* app, const QString& viewName,
-    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings, const QContextData& context,
-    QWidget* parent)
+    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
+    const QContextData& context, QWidget* parent)
     : QWidget(parent)
     , m_app(app)
     , m_callback(new QCoreCallback(app ? app->guiThread() : nullptr))
@@ -110,7 +110,8 @@ void QPosLiveView::updateVideoChannel()
         pos.type = QStringLiteral("pos");
         IfPosChannel* channel = nullptr;
         if (core && core->objects()
-            && core->objects()->object(pos.name(), IfPosChannel::IID, reinterpret_cast<void**>(&channel)) && channel) {
+            && core->objects()->object(pos.name(), IfPosChannel::IID, reinterpret_cast<void**>(&channel))
+            && channel) {
             m_channel = channel;
             for (const QPosEventNotifyData& data : m_channel->events())
                 appendEvent(data.event);

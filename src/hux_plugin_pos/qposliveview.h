@@ -27,8 +27,8 @@ class QPosLiveView : public QWidget
 
 public:
     QPosLiveView(const QString& serverDevice, HuxInterface* app, const QString& viewName,
-        LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings, const QContextData& context,
-        QWidget* parent = nullptr);
+        LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
+        const QContextData& context, QWidget* parent = nullptr);
     ~QPosLiveView() override;
 
     QTableWidget* table() const { return m_table; }

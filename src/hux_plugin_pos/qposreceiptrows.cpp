@@ -46,8 +46,7 @@ bool saveCritical(GlobalSettingsInterface* settings, const Critical& critical)
 void setupTable(QTableWidget* table, QWidget* view)
 {
     table->setColumnCount(3);
-    table->setHorizontalHeaderLabels(
-        { QObject::tr("Margin1"), QObject::tr("Text"), QObject::tr("Margin2") });
+    table->setHorizontalHeaderLabels({ QObject::tr("Margin1"), QObject::tr("Text"), QObject::tr("Margin2") });
     table->horizontalHeader()->hide();
     table->verticalHeader()->hide();
     table->horizontalHeader()->setStretchLastSection(true);
@@ -71,7 +70,10 @@ void setupTable(QTableWidget* table, QWidget* view)
     table->setPalette(palette);
 }
 
-QColor marginColor(const QTableWidget* table) { return table->palette().color(QPalette::Active, QPalette::Base); }
+QColor marginColor(const QTableWidget* table)
+{
+    return table->palette().color(QPalette::Active, QPalette::Base);
+}
 
 void appendBlank(QTableWidget* table)
 {
@@ -84,7 +86,8 @@ void appendBlank(QTableWidget* table)
     }
 }
 
-int appendEvent(QTableWidget* table, const QPosEventInfo& event, const Critical& critical, bool withArchiveRoles)
+int appendEvent(
+    QTableWidget* table, const QPosEventInfo& event, const Critical& critical, bool withArchiveRoles)
 {
     int row = table->rowCount();
     table->insertRow(row);

@@ -34,7 +34,8 @@ QColor marginColor(const QTableWidget* table);
 void appendBlank(QTableWidget* table);
 // Appends the event's line (selected, scrolled to), keeps at most 100 rows and returns the line's
 // row. The time and cashier roles are set when withArchiveRoles is set.
-int appendEvent(QTableWidget* table, const QPosEventInfo& event, const Critical& critical, bool withArchiveRoles);
+int appendEvent(
+    QTableWidget* table, const QPosEventInfo& event, const Critical& critical, bool withArchiveRoles);
 // The subfolder of a line's picture: "products" for type 1, "cashiers" for 11 and 12, else empty.
 QString pictureFolder(int type);
 

@@ -22,8 +22,8 @@
 #include <limits>
 
 QPosSchedulerEventConfigView::QPosSchedulerEventConfigView(HuxInterface* app, const QString& name,
-    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings, const QContextData& context,
-    QWidget* parent)
+    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
+    const QContextData& context, QWidget* parent)
     : QSchedulerItemConfigView(app, name, localSettings, globalSettings, context, parent)
 {
     setObjectName(QStringLiteral("QPosSchedulerEventConfigView"));
@@ -70,7 +70,8 @@ QPosSchedulerEventConfigView::QPosSchedulerEventConfigView(HuxInterface* app, co
     form->addRow(label("maxPriceLabel", tr("Max. price:")), m_maxPrice);
     form->addRow(label("nameLabel", tr("Name contains:")), m_name);
     layout->addLayout(form);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
+    auto* buttons
+        = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
     buttons->setObjectName(QStringLiteral("buttonBox"));
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QPosSchedulerEventConfigView::accept);

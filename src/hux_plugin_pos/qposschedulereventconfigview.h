@@ -14,8 +14,9 @@ class QPosSchedulerEventConfigView : public QSchedulerItemConfigView
     Q_OBJECT
 
 public:
-    QPosSchedulerEventConfigView(HuxInterface* app, const QString& name, LocalSettingsInterface* localSettings,
-        GlobalSettingsInterface* globalSettings, const QContextData& context, QWidget* parent = nullptr);
+    QPosSchedulerEventConfigView(HuxInterface* app, const QString& name,
+        LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
+        const QContextData& context, QWidget* parent = nullptr);
 
     void load() override;
 

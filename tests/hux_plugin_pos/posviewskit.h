@@ -4,20 +4,20 @@
 // over a store the test keeps with its settings manager, and a POS channel with recorded events and
 // a notifier.
 
-#include "ifunknown.h"
 #include "ifmsg.h"
+#include "ifunknown.h"
 #include "interfaces/cmdlineinterface.h"
 #include "interfaces/gridlayoutmanagerinterface.h"
+#include "interfaces/ifposchannel.h"
+#include "interfaces/settingsinterface.h"
 #include "interfaces/windowmanagerinterface.h"
 #include "layouts/qgridlayoutsettings.h"
 #include "layouts/qgridtypes.h"
-#include "interfaces/ifposchannel.h"
-#include "interfaces/settingsinterface.h"
 #include "qnotify.h"
 
-#include <QtCore/QHash>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QHash>
 #include <QtCore/QObject>
 
 #include <functional>
@@ -198,7 +198,10 @@ public:
     bool isLayout(const QString& id) override { return contains(id); }
     bool canMove(const QString&, const QString&) override { return false; }
     QString emptyString() override { return QString(); }
-    QString addLayout(const QString&, const QString&, const QString&, int, const QString&) override { return {}; }
+    QString addLayout(const QString&, const QString&, const QString&, int, const QString&) override
+    {
+        return {};
+    }
     void removeElement(const QString&) override { }
     void moveElement(const QString&, const QString&) override { }
     void setText(const QString&, const QString&) override { }
@@ -241,7 +244,10 @@ public:
     QString icon(const QString&) override { return QString(); }
     QString text(const QString&) override { return QString(); }
     MainApplicationWindowInterface* window(const QString&) override { return nullptr; }
-    bool registerWindow(const QString&, const QContextData&, MainApplicationWindowInterface*) override { return false; }
+    bool registerWindow(const QString&, const QContextData&, MainApplicationWindowInterface*) override
+    {
+        return false;
+    }
     bool unregisterWindow(const QString&) override { return false; }
     bool isWindowRegistered(const QString& name) override { return name == QLatin1String("window.n0"); }
     WindowStateInterface* windowState(const QString& name) override

@@ -134,7 +134,8 @@ protected:
         cams.info[3].camera = -1;
         overlays << cams;
         QPosBrowserView::Hooks h;
-        h.message = [this](QMessageBox::Icon, const QString& title, const QString& text, QMessageBox::StandardButtons) {
+        h.message = [this](QMessageBox::Icon, const QString& title, const QString& text,
+                        QMessageBox::StandardButtons) {
             boxes << title + ": " + text;
             return answerBox;
         };
@@ -143,7 +144,8 @@ protected:
             if (auto* d = qobject_cast<QPosEventTypesColorDialog*>(dialog)) {
                 for (int i = 0; i < d->typesList()->count(); ++i)
                     d->typesList()->item(i)->setCheckState(
-                        d->typesList()->item(i)->data(Qt::UserRole).toInt() == 2 ? Qt::Checked : Qt::Unchecked);
+                        d->typesList()->item(i)->data(Qt::UserRole).toInt() == 2 ? Qt::Checked
+                                                                                 : Qt::Unchecked);
                 d->accept();
                 return true;
             }
@@ -276,8 +278,9 @@ TEST_F(BrowserTest, LoadsTheDeviceConfigurationAtTheFirstShow)
     QStringList numeric;
     for (int i = 0; i < view->colNameBox(1)->count(); ++i)
         numeric << view->colNameBox(1)->itemData(i).toString();
-    EXPECT_EQ(numeric, QStringList({ "transactionId", "quantity", "unitPrice", "tax", "discount", "toPay", "payment",
-                           "change", "value1", "value2" }));
+    EXPECT_EQ(numeric,
+        QStringList({ "transactionId", "quantity", "unitPrice", "tax", "discount", "toPay", "payment",
+            "change", "value1", "value2" }));
     EXPECT_EQ(view->colNameBox(3)->count(), 4) << "no data captions";
 }
 
@@ -361,7 +364,8 @@ TEST_F(BrowserTest, SavedSearches)
     noMax.maxPrice = -1;
     noMax.eventTypes = { 2 };
     store.insert("requestNames", QStringList { "a", "b" });
-    store.insert("requests", QVariantList { QPosBrowserView::encodeRequest(saved), QPosBrowserView::encodeRequest(noMax) });
+    store.insert("requests",
+        QVariantList { QPosBrowserView::encodeRequest(saved), QPosBrowserView::encodeRequest(noMax) });
     view->loadRequestsSettings();
     EXPECT_EQ(view->maxPriceEdit()->text(), "1.5");
     view->requestActivated(1);
@@ -593,7 +597,8 @@ TEST_F(BrowserTest, AnswersAServerShouldNotSend)
     forcedTotal = std::numeric_limits<qint32>::max();
     view->searchEvents();
     EXPECT_EQ(view->lastPage(), std::numeric_limits<qint32>::max() / 200);
-    EXPECT_EQ(view->pageLabel()->text(), QStringLiteral("1/%1").arg(std::numeric_limits<qint32>::max() / 200 + 1));
+    EXPECT_EQ(
+        view->pageLabel()->text(), QStringLiteral("1/%1").arg(std::numeric_limits<qint32>::max() / 200 + 1));
     // Events of unknown terminals and types are listed without extra columns.
     forcedTotal.reset();
     store = { event(1, std::numeric_limits<qint32>::max(), -3, 1) };
@@ -685,14 +690,16 @@ TEST_F(BrowserTest, RowMenuLayoutAndImagesAndConfigMenuEntries)
     pick.clear();
     hux.adminImpl.loggedIn = true;
     view->showTableContextMenu(QPoint(1, 1));
-    EXPECT_EQ(offered, QStringList({ "Show layout for this event", "Update images", "Add image", "Remove image" }));
+    EXPECT_EQ(
+        offered, QStringList({ "Show layout for this event", "Update images", "Add image", "Remove image" }));
     view->treeWidget()->setCurrentItem(without);
     view->showTableContextMenu(QPoint(1, 1));
     EXPECT_EQ(offered, QStringList({ "Update images", "Add image", "Remove image" }));
     view->resize(1207, 700);
     view->showConfigMenu();
-    EXPECT_EQ(offered, QStringList({ "Add predefined search ...", "Delete predefined search ...", "Update list ...",
-                           "Set critical events...", "Transaction view", "Simplified view", "Export to CSV file ..." }));
+    EXPECT_EQ(offered,
+        QStringList({ "Add predefined search ...", "Delete predefined search ...", "Update list ...",
+            "Set critical events...", "Transaction view", "Simplified view", "Export to CSV file ..." }));
     view->resize(1207, 600);
     QCoreApplication::processEvents();
     view->showConfigMenu();

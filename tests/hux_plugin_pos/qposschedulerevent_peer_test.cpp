@@ -1,13 +1,13 @@
 // The scheduler's POS event dialog against the real scheduler of the workstation engine and its
 // real "POS event" item: what the dialog stores is what the item keeps and hands back.
 
+#include "../hux_plugin_pos/posviewskit.h"
 #include "app/qapp.h"
 #include "app/qcoreconnectionmanager.h"
-#include "fakeioprovider.h"
-#include "fakequeue.h"
-#include "../hux_plugin_pos/posviewskit.h"
 #include "dialogs/qcmddialog.h"
 #include "fakehux.h"
+#include "fakeioprovider.h"
+#include "fakequeue.h"
 #include "interfaces/ifdeviceinfo.h"
 #include "interfaces/ifdevicemanager.h"
 #include "interfaces/ifobjectmanager.h"
@@ -39,8 +39,8 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         QCmdDialog::setDelays(0, 1);
         m_app.reset(new QApp(m_dir.path(),
-            { "hux", "-settings_path", m_dir.path() + "/settings", "-log_path", m_dir.path() + "/logs" }, "hux",
-            false, false, QAppMakers()));
+            { "hux", "-settings_path", m_dir.path() + "/settings", "-log_path", m_dir.path() + "/logs" },
+            "hux", false, false, QAppMakers()));
         registerPosMessages(m_app->ioManager());
         registerTimeItemFactories(m_app.get());
         ASSERT_TRUE(m_app->pluginManager()->addObject(new QScheduler("hux")));

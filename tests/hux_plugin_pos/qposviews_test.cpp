@@ -7,12 +7,12 @@
 #include "messageboxcloser.h"
 #include "poskit.h"
 #include "posviewskit.h"
-#include "qposeventtypescolordialog.h"
+#include "qhuxpluginpos.h"
 #include "qposarchiveview.h"
+#include "qposeventtypescolordialog.h"
+#include "qposimagesclient.h"
 #include "qposliveview.h"
 #include "qposschedulereventconfigview.h"
-#include "qposimagesclient.h"
-#include "qhuxpluginpos.h"
 #include "services/qcurrentitem.h"
 #include "services/qviewmanager.h"
 
@@ -73,8 +73,8 @@ TEST(PosEventTypesColorDialog, ListsSupportedTypesAndKeepsTheCheckedOnes)
     PosEventsTranslator translator;
     QCoreApplication::installTranslator(&translator);
     // Type 1 is critical but not supported; types 3 and 4 have no names.
-    QPosEventTypesColorDialog dialog(Qt::blue, { 1, 2 }, { "Open", "Item", "Void" },
-        configs({ true, false, true, true, true }));
+    QPosEventTypesColorDialog dialog(
+        Qt::blue, { 1, 2 }, { "Open", "Item", "Void" }, configs({ true, false, true, true, true }));
     QCoreApplication::removeTranslator(&translator);
     const QMap<QString, Qt::CheckState> expected { { "Open#0", Qt::Unchecked }, { "Storno#2", Qt::Checked },
         { "(?)#3", Qt::Unchecked }, { "(?)#4", Qt::Unchecked } };
@@ -118,10 +118,11 @@ TEST(PosSchedulerEventPrice, TypedDigitsUpToTheHundredths)
     {
         const char* text;
         qint32 stored;
-    } cases[] = { { "12.345", 1234 }, { "19.99", 1999 }, { "0.29", 29 }, { "", 0 }, { "7", 700 }, { "7.5", 750 },
-        { "-1.25", -125 }, { "abc", 0 }, { "99999999999", 2147483647 }, { "1.999", 199 } };
+    } cases[] = { { "12.345", 1234 }, { "19.99", 1999 }, { "0.29", 29 }, { "", 0 }, { "7", 700 },
+        { "7.5", 750 }, { "-1.25", -125 }, { "abc", 0 }, { "99999999999", 2147483647 }, { "1.999", 199 } };
     for (const auto& c : cases)
-        EXPECT_EQ(QPosSchedulerEventConfigView::priceFromText(QString::fromLatin1(c.text)), c.stored) << c.text;
+        EXPECT_EQ(QPosSchedulerEventConfigView::priceFromText(QString::fromLatin1(c.text)), c.stored)
+            << c.text;
 }
 
 namespace {
@@ -263,7 +264,8 @@ TEST_F(SchedulerViewTest, NoDeviceAndFailures)
     view = open();
     EXPECT_EQ(view->deviceBox()->count(), 0) << "the form stays as it was";
     ASSERT_EQ(boxes.boxes.size(), 1);
-    EXPECT_TRUE(boxes.boxes.first().contains("Unable to get configuration!")) << boxes.boxes.first().toStdString();
+    EXPECT_TRUE(boxes.boxes.first().contains("Unable to get configuration!"))
+        << boxes.boxes.first().toStdString();
 
     failSet = true;
     view->accept();
@@ -367,8 +369,8 @@ TEST_F(LiveViewTest, PicturesOnlyForProductAndCashierLines)
     options.values.insert("pos.imagesPath", pictures.path());
     hux.cmdLineService = &options;
     current.setVideoChannel("video..live..0..kols.a..0");
-    channel->recorded = { posEvent(1, 1, "COLA", "cola"), posEvent(2, 11, "ANNA", "anna"), posEvent(3, 2, "SUM", "cola"),
-        posEvent(4, 6, "CLOSE") };
+    channel->recorded = { posEvent(1, 1, "COLA", "cola"), posEvent(2, 11, "ANNA", "anna"),
+        posEvent(3, 2, "SUM", "cola"), posEvent(4, 6, "CLOSE") };
     QPosLiveView view(QStringLiteral("centralServer"), &hux, "PosLiveView", nullptr, nullptr, QContextData());
     ASSERT_TRUE(view.imagesClient());
     const QString folder = view.imagesClient()->imagesFolder();
@@ -378,7 +380,8 @@ TEST_F(LiveViewTest, PicturesOnlyForProductAndCashierLines)
     const QString product = view.imagesClient()->fileName("cola", "products");
     const QString cashier = view.imagesClient()->fileName("anna", "cashiers");
     ASSERT_TRUE(image.save(product, "JPG") && image.save(cashier, "JPG"));
-    const auto shown = [&] { return view.pictureLabel()->pixmap() && !view.pictureLabel()->pixmap()->isNull(); };
+    const auto shown
+        = [&] { return view.pictureLabel()->pixmap() && !view.pictureLabel()->pixmap()->isNull(); };
     view.table()->selectRow(0);
     EXPECT_TRUE(shown()) << "product line";
     view.table()->selectRow(2);
@@ -498,7 +501,8 @@ protected:
     {
         QContextData context;
         context.insert("archnum", 0);
-        auto view = std::make_unique<QPosArchiveView>("centralServer", &hux, "PosArchiveView", nullptr, nullptr, context);
+        auto view = std::make_unique<QPosArchiveView>(
+            "centralServer", &hux, "PosArchiveView", nullptr, nullptr, context);
         view->show();
         QCoreApplication::processEvents();
         return view;
@@ -709,7 +713,8 @@ TEST_F(Fixture, PluginMakesTheViews)
     }
     EXPECT_TRUE(views.hasFactory("PosSchedulerEventConfig"));
     EXPECT_FALSE(views.hasFlags("PosSchedulerEventConfig", 1));
-    std::unique_ptr<QWidget> dialog(views.createView(nullptr, "PosSchedulerEventConfig", nullptr, nullptr, {}));
+    std::unique_ptr<QWidget> dialog(
+        views.createView(nullptr, "PosSchedulerEventConfig", nullptr, nullptr, {}));
     EXPECT_TRUE(qobject_cast<QPosSchedulerEventConfigView*>(dialog.get()));
     EXPECT_TRUE(qobject_cast<QPosLiveView*>(
         std::unique_ptr<QWidget>(views.createView(nullptr, "PosLiveView", nullptr, nullptr, {})).get()));
