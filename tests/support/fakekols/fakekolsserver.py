@@ -81,6 +81,8 @@ Commands:
       scheduler action and the POS manager
       "pos_images" of families/kolspos.py, the picture store, and the "frames" keys "pos" and
       "meta_hex" (receipt metadata behind every frame)
+      "pos_store" of families/kolsposstore.py, the POS event store "object.pos" and the
+      configuration of "object.pos.manager"
   {"cmd": "ptz", "camera": c, "name": s, "commands": [{"type": t, "admin": bool, "name": s}],
    "autopan": bool, "state": 0-2, "archive": 0-2, "capability": bool}   camera c is a dome with its
       own PTZ command list, which the server tells every live socket now and each one that logs in
