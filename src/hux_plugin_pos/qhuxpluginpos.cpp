@@ -9,6 +9,11 @@
 #include "pos/qposmessages.h"
 #include "qassert.h"
 #include "qgenericviewfactory.h"
+#include "qgenericviewfactory1.h"
+#include "qposarchiveview.h"
+#include "qposbrowserview.h"
+#include "qposliveview.h"
+#include "qposschedulereventconfigview.h"
 #include "qposoverlaysettingsdialog.h"
 #include "config/qposmanagerview.h"
 #include "serial/qserialmessages.h"
@@ -41,6 +46,22 @@ bool QHuxPluginPos::initialize(const QString& pluginFolder, HuxInterface* hux)
         auto* manager = new QGenericViewFactory<QPosManagerView>(hux, 0);
         if (!views->addFactory(QStringLiteral("PosManagerView"), QStringLiteral("Pos"), QString(), QString(), manager))
             delete manager;
+        auto* browser = new QGenericViewFactory1<QPosBrowserView, QString>(hux, 11, m_serverObjectName);
+        if (!views->addFactory(QStringLiteral("PosBrowserView"), QStringLiteral("Pos"), tr("POS browser"),
+                QStringLiteral("toolbar"), browser))
+            delete browser;
+        auto* live = new QGenericViewFactory1<QPosLiveView, QString>(hux, 11, m_serverObjectName);
+        if (!views->addFactory(QStringLiteral("PosLiveView"), QStringLiteral("Pos"), tr("POS live events"),
+                QStringLiteral("pos"), live))
+            delete live;
+        auto* archive = new QGenericViewFactory1<QPosArchiveView, QString>(hux, 11, m_serverObjectName);
+        if (!views->addFactory(QStringLiteral("PosArchiveView"), QStringLiteral("Pos"), tr("POS archive events"),
+                QStringLiteral("pos"), archive))
+            delete archive;
+        auto* schedulerEvent = new QGenericViewFactory<QPosSchedulerEventConfigView>(hux, 0);
+        if (!views->addFactory(QStringLiteral("PosSchedulerEventConfig"), QString(), QString(), QString(),
+                schedulerEvent))
+            delete schedulerEvent;
     }
     if (VideoDisplayFactoryInterface* video = hux ? hux->video() : nullptr) {
         for (int index = 0; index < 4; ++index)

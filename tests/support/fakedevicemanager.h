@@ -48,10 +48,11 @@ public:
     bool loadSchema(const QString& schema) override;
     QString schema() const override;
 
-    void setName(const QString& name);
-    QString name() const;
+    void setName(const QString& name) override;
+    QString name() const override;
     void setChannelName(const QString& type, int number, const QString& name);
     QString channelName(const QString& type, int number) const;
+    QString itemName(const QString& type, int number) const override { return channelName(type, number); }
     // How often the online flag went from false to true.
     int onlineCount() const;
 

@@ -83,6 +83,8 @@ Commands:
       "meta_hex" (receipt metadata behind every frame)
       "pos_manager" of families/kolsposmanager.py, the POS manager's terminals, overlay placement and
       receipt protocols
+      "pos_store" of families/kolsposstore.py, the POS event store "object.pos" and the
+      configuration of "object.pos.manager"
   {"cmd": "ptz", "camera": c, "name": s, "commands": [{"type": t, "admin": bool, "name": s}],
    "autopan": bool, "state": 0-2, "archive": 0-2, "capability": bool}   camera c is a dome with its
       own PTZ command list, which the server tells every live socket now and each one that logs in

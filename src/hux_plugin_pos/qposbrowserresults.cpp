@@ -1,0 +1,632 @@
+// The result half of the POS browser: the paged query, the table and its transactions, the marks
+// on the archive player, the row menu, dragging and the CSV export.
+
+#include "qposbrowserview.h"
+
+#include "channels/qchannelinfo.h"
+#include "dialogs/qcmddialog.h"
+#include "ifapp.h"
+#include "ifiomanager.h"
+#include "interfaces/admininterface.h"
+#include "interfaces/archiveinterface.h"
+#include "interfaces/cmdlineinterface.h"
+#include "interfaces/gridlayoutmanagerinterface.h"
+#include "interfaces/huxinterface.h"
+#include "interfaces/iconmanagerinterface.h"
+#include "interfaces/ifdeviceinfo.h"
+#include "interfaces/ifobjectproxy.h"
+#include "interfaces/windowmanagerinterface.h"
+#include "layouts/qgridlayoutsettings.h"
+#include "pos/qposmessages.h"
+#include "qhuxutils.h"
+#include "qposimagesclient.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QMimeData>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTimer>
+#include <QtGui/QDrag>
+#include <QtWidgets/QDateTimeEdit>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QProgressDialog>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTreeWidget>
+
+namespace {
+
+constexpr int PlaceholderType = 1;
+
+// A transaction line: ordered by the event id under the hidden ID column.
+class QSimpleTreeWidgetItem : public QTreeWidgetItem
+{
+public:
+    using QTreeWidgetItem::QTreeWidgetItem;
+    bool operator<(const QTreeWidgetItem& other) const override
+    {
+        return data(QPosBrowserView::IdColumn, Qt::UserRole).toLongLong()
+            < other.data(QPosBrowserView::IdColumn, Qt::UserRole).toLongLong();
+    }
+};
+
+} // namespace
+
+static QPosBrowserView::Hooks& browserHooks() { return QPosBrowserView::hooksStore(); }
+
+qint64 QPosBrowserView::timeOffset() const
+{
+    CmdLineInterface* options = m_app ? m_app->cmdLine() : nullptr;
+    return options ? options->value(QStringLiteral("pos.timeOffset"), 0).toLongLong() : 0;
+}
+
+void QPosBrowserView::queryCameraOverlays(IfObjectProxy* manager)
+{
+    m_cameras.clear();
+    IfApp* core = m_app ? m_app->core() : nullptr;
+    IfPosGetCamOverlay* cmd = nullptr;
+    if (!manager || !core || !core->ioManager() || !core->ioManager()->create(&cmd) || !cmd)
+        return;
+    manager->send(cmd);
+    if (executeCmd(cmd, this, m_app->log(), QStringLiteral("DEFAULT_MESSAGE"))) {
+        for (const QPosCamOverlayInfo& info : cmd->res().list)
+            m_cameras.insert(info.posId, info);
+    }
+    cmd->release();
+}
+
+bool QPosBrowserView::runQuery(QVector<QPosEventInfo>& list, qint64& total, qint64 startAt, int maxEventCount,
+    qint64 groupId, bool transactionList, int posIndex)
+{
+    IfObjectProxy* pos = findObject(QStringLiteral("object.pos"));
+    if (!pos) {
+        message(QMessageBox::Critical, tr("Error!"), tr("Current DVR is not set!"));
+        return false;
+    }
+    IfApp* core = m_app->core();
+    IfPosEventQuery* cmd = nullptr;
+    if (!core->ioManager() || !core->ioManager()->create(&cmd) || !cmd) {
+        pos->release();
+        return false;
+    }
+    cmd->req() = m_request;
+    cmd->req().groupId = groupId;
+    cmd->req().startAt = startAt;
+    cmd->req().maxEventCount = maxEventCount;
+    cmd->req().transactionList = transactionList;
+    if (posIndex != -1)
+        cmd->req().posId = QList<qint64> { posIndex };
+    pos->send(cmd);
+    bool ok = executeCmd(cmd, this, m_app->log(), tr("Can't get transaction data!"));
+    if (ok && cmd->res().totalCount < 0) {
+        // A count no page can hold: the answer is not used.
+        message(QMessageBox::Critical, tr("Error!"), tr("The server sent an invalid event count."));
+        ok = false;
+    } else if (ok) {
+        total = cmd->res().totalCount;
+        list = cmd->res().events;
+    } else if (!cmd->res().error.isEmpty()) {
+        message(QMessageBox::Critical, tr("Error!"), cmd->res().error);
+    }
+    cmd->release();
+    pos->release();
+    return ok;
+}
+
+bool QPosBrowserView::loadPage(int page, bool withArchiveEvents)
+{
+    QVector<QPosEventInfo> list;
+    qint64 total = 0;
+    if (!runQuery(list, total, qint64(page) * PageSize - 1, PageSize, -1, m_transactionView, -1))
+        return false;
+    if (list.isEmpty())
+        message(QMessageBox::Information, tr("POS"), tr("No POS event found matching these criteria!"));
+    showEvents(list);
+    if (withArchiveEvents)
+        setArchiveEvents(list);
+    m_lastPage = int(total / PageSize);
+    return true;
+}
+
+void QPosBrowserView::moveToPage(int target)
+{
+    target = qBound(0, target, m_lastPage);
+    if (!loadPage(target, true))
+        return;
+    m_page = target;
+    updatePageLabel();
+}
+
+void QPosBrowserView::updatePageLabel()
+{
+    m_prevButton->setEnabled(m_page != 0);
+    m_nextButton->setEnabled(m_page != m_lastPage);
+    m_pageLabel->setText(QStringLiteral("%1/%2").arg(qint64(m_page) + 1).arg(qint64(m_lastPage) + 1));
+}
+
+void QPosBrowserView::searchEvents()
+{
+    m_page = 0;
+    m_lastPage = 0;
+    if (ArchivePlayerInterface* p = player())
+        p->setMapRange(
+            m_beginEdit->dateTime().toMSecsSinceEpoch(), m_endEdit->dateTime().toMSecsSinceEpoch());
+    m_request = fillRequest();
+    hideDetailColumns();
+    moveToPage(0);
+}
+
+void QPosBrowserView::nextPage()
+{
+    if (m_page >= m_lastPage)
+        return;
+    moveToPage(m_page + 1);
+}
+
+void QPosBrowserView::prevPage()
+{
+    if (m_page < 0)
+        return;
+    moveToPage(m_page - 1);
+}
+
+void QPosBrowserView::changeViewType()
+{
+    m_simplified = !m_simplified;
+    updateColumns();
+}
+
+void QPosBrowserView::changeTransactionView()
+{
+    m_transactionView = !m_transactionView;
+    if (m_tree->topLevelItemCount() > 0)
+        searchEvents();
+}
+
+void QPosBrowserView::showEvents(const QVector<QPosEventInfo>& events)
+{
+    m_tagCache.clear();
+    m_tree->clear();
+    m_tree->setUpdatesEnabled(false);
+    m_tree->setSortingEnabled(false);
+    for (const QPosEventInfo& event : events)
+        addEventItem(nullptr, event, false);
+    m_tree->setUpdatesEnabled(true);
+    m_tree->setSortingEnabled(true);
+    updateColumns();
+}
+
+QString QPosBrowserView::cashierName(qint64 id) const
+{
+    for (int i = 0; i < m_cashierList->count(); ++i) {
+        if (m_cashierList->item(i)->data(Qt::UserRole).toLongLong() == id)
+            return m_cashierList->item(i)->text();
+    }
+    return QString::number(id);
+}
+
+QString QPosBrowserView::imageTag(const QString& name, const QString& subdir) const
+{
+    // A page names the same few articles and cashiers again and again: each picture file is looked
+    // up once per page.
+    const QString key = subdir + QLatin1Char('/') + name;
+    const auto cached = m_tagCache.constFind(key);
+    if (cached != m_tagCache.constEnd())
+        return cached.value();
+    const QString path = m_images ? m_images->fileName(name, subdir) : QString();
+    const QString tag = path.isEmpty() || !QFile::exists(path)
+        ? QString()
+        : QStringLiteral("<img src='%1' width='128' height='128'/>").arg(path);
+    m_tagCache.insert(key, tag);
+    return tag;
+}
+
+QTreeWidgetItem* QPosBrowserView::addEventItem(
+    QTreeWidgetItem* parent, const QPosEventInfo& e, bool highlighted)
+{
+    QTreeWidgetItem* item = parent ? new QSimpleTreeWidgetItem() : new QTreeWidgetItem();
+    const bool critical = m_criticalTypes.contains(e.type);
+    item->setText(OverviewColumn, e.textOSD);
+    item->setData(IdColumn, Qt::DisplayRole, e.id);
+    item->setData(IdColumn, Qt::UserRole, e.groupId);
+    if (e.type >= 0 && e.type < m_eventNames.size())
+        item->setText(TypeColumn, m_eventNames.at(e.type));
+    item->setData(TypeColumn, Qt::UserRole, e.type);
+    item->setData(PosColumn, Qt::DisplayRole, qint64(e.posId) + 1);
+    item->setData(PosColumn, Qt::UserRole, e.posId);
+    if (e.time > 0) {
+        const QDateTime time = QDateTime::fromMSecsSinceEpoch(e.time);
+        item->setData(TimeColumn, Qt::DisplayRole, time);
+        item->setData(TimeColumn, Qt::UserRole, time);
+    }
+    const bool known = e.type >= 0 && e.type < m_eventConfigs.size();
+    const QPosEventTypeInfo config = known ? m_eventConfigs.at(e.type) : QPosEventTypeInfo();
+    const auto money = [item](int column, bool on, qint64 value) {
+        if (on)
+            item->setData(column, Qt::DisplayRole, double(value) / 1000.0);
+    };
+    if (known) {
+        if (config.isTransaction && e.transactionId != -1)
+            item->setData(TransactionColumn, Qt::DisplayRole, e.transactionId);
+        if (config.isName)
+            item->setText(NameColumn, e.name);
+        money(QuantityColumn, config.isQuantity, e.quantity);
+        money(UnitPriceColumn, config.isUnitPrice, e.unitPrice);
+        money(TotalPriceColumn, config.isTotalPrice, e.totalPrice);
+        money(TaxColumn, config.isTax, e.tax);
+        money(DiscountColumn, config.isDiscount, e.discount);
+        money(ToPayColumn, config.isToPay, e.toPay);
+        money(PaymentColumn, config.isPayment, e.payment);
+        if (config.isPaymentType)
+            item->setText(PaymentTypeColumn, e.paymentType);
+        money(ChangeColumn, config.isChange, e.change);
+        if (config.isCardNo)
+            item->setText(CardColumn, e.cardNo);
+        if (config.isCode)
+            item->setText(CodeColumn, e.code);
+        if (config.isValue[0])
+            item->setData(Value1Column, Qt::DisplayRole, e.value[0]);
+        for (int i = 1; i < 4; ++i)
+            money(Value1Column + i, config.isValue[i], e.value[i]);
+        for (int i = 0; i < 4; ++i) {
+            if (config.isData[i])
+                item->setText(Data1Column + i, e.data[i]);
+        }
+    }
+    if (e.cashier >= 0)
+        item->setText(CashierColumn, cashierName(e.cashier));
+    item->setData(CashierColumn, Qt::UserRole, e.cashier);
+    if (e.type == 1) {
+        const QString tag = imageTag(e.name, QStringLiteral("products"));
+        item->setToolTip(NameColumn, tag);
+        item->setToolTip(OverviewColumn, tag);
+    }
+    if (e.cashier >= 0)
+        item->setToolTip(CashierColumn, imageTag(cashierName(e.cashier), QStringLiteral("cashiers")));
+    if (!parent) {
+        if (critical)
+            item->setForeground(OverviewColumn, m_criticalColor);
+        auto* placeholder = new QTreeWidgetItem(item, PlaceholderType);
+        placeholder->setText(OverviewColumn, QObject::tr("Loading data ..."));
+        placeholder->setBackground(OverviewColumn, Qt::white);
+        placeholder->setForeground(OverviewColumn, Qt::black);
+        m_tree->addTopLevelItem(item);
+    } else {
+        item->setBackground(OverviewColumn, highlighted ? QColor(Qt::lightGray) : QColor(Qt::white));
+        item->setForeground(OverviewColumn, critical ? m_criticalColor : QColor(Qt::black));
+        item->setFont(OverviewColumn, m_detailFont);
+        item->setText(OverviewColumn, QLatin1Char(' ') + e.textOSD + QLatin1Char(' '));
+        for (int c = 0; c < ColumnCount; ++c) {
+            if (c != OverviewColumn && c != TimeColumn)
+                item->setData(c, Qt::DisplayRole, QVariant());
+        }
+        parent->addChild(item);
+    }
+    return item;
+}
+
+void QPosBrowserView::hideDetailColumns()
+{
+    for (int c = 0; c < ColumnCount; ++c)
+        m_tree->setColumnHidden(c, c != OverviewColumn && c != PosColumn && c != TimeColumn);
+}
+
+void QPosBrowserView::updateColumns()
+{
+    hideDetailColumns();
+    QSet<int> types;
+    for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* top = m_tree->topLevelItem(i);
+        types.insert(top->data(TypeColumn, Qt::UserRole).toInt());
+        for (int j = 0; j < top->childCount(); ++j) {
+            if (top->child(j)->type() != PlaceholderType)
+                types.insert(top->child(j)->data(TypeColumn, Qt::UserRole).toInt());
+        }
+    }
+    for (int type : types)
+        showColumnsForType(type);
+    // Widths are fitted once per turn of the event loop, whatever number of pages or transactions
+    // came in: fitting walks every row of every shown column.
+    if (!m_fitPending) {
+        m_fitPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_fitPending = false;
+            for (int c = 0; c < ColumnCount; ++c) {
+                if (!m_tree->isColumnHidden(c))
+                    m_tree->resizeColumnToContents(c);
+            }
+        });
+    }
+}
+
+void QPosBrowserView::showColumnsForType(int type)
+{
+    if (m_simplified)
+        return;
+    m_tree->setColumnHidden(TypeColumn, false);
+    if (type < 0 || type >= m_eventConfigs.size())
+        return;
+    const QPosEventTypeInfo& c = m_eventConfigs.at(type);
+    const QList<QPair<int, bool>> columns { { TransactionColumn, c.isTransaction }, { NameColumn, c.isName },
+        { QuantityColumn, c.isQuantity }, { UnitPriceColumn, c.isUnitPrice },
+        { TotalPriceColumn, c.isTotalPrice }, { TaxColumn, c.isTax }, { DiscountColumn, c.isDiscount },
+        { ToPayColumn, c.isToPay }, { PaymentColumn, c.isPayment }, { PaymentTypeColumn, c.isPaymentType },
+        { ChangeColumn, c.isChange }, { CardColumn, c.isCardNo }, { CodeColumn, c.isCode },
+        { CashierColumn, c.isCashier }, { Value1Column, c.isValue[0] }, { Value1Column + 1, c.isValue[1] },
+        { Value1Column + 2, c.isValue[2] }, { Value1Column + 3, c.isValue[3] }, { Data1Column, c.isData[0] },
+        { Data1Column + 1, c.isData[1] }, { Data1Column + 2, c.isData[2] },
+        { Data1Column + 3, c.isData[3] } };
+    for (const auto& column : columns) {
+        if (column.second)
+            m_tree->setColumnHidden(column.first, false);
+    }
+}
+
+bool QPosBrowserView::loadTransaction(int posIndex, qint64 groupId, QVector<QPosEventInfo>& list)
+{
+    IfObjectProxy* pos = findObject(QStringLiteral("object.pos"));
+    if (!pos)
+        return false;
+    IfApp* core = m_app->core();
+    IfPosEventQuery* cmd = nullptr;
+    bool ok = false;
+    if (core->ioManager() && core->ioManager()->create(&cmd) && cmd) {
+        cmd->req().posId = QList<qint64> { posIndex };
+        cmd->req().groupId = groupId;
+        cmd->req().maxEventCount = TransactionLimit;
+        pos->send(cmd);
+        ok = executeCmd(cmd, this, m_app->log(), tr("Can't get transaction data!"));
+        if (ok) {
+            // Lines of another transaction, or of another terminal, are not this one's.
+            for (const QPosEventInfo& e : cmd->res().events) {
+                if (e.groupId == groupId && e.posId == posIndex && list.size() < TransactionLimit)
+                    list << e;
+            }
+        }
+        cmd->release();
+    }
+    pos->release();
+    return ok;
+}
+
+void QPosBrowserView::showTransaction(QTreeWidgetItem* item)
+{
+    if (!item || item->childCount() != 1 || item->child(0)->type() != PlaceholderType)
+        return;
+    const qint64 eventId = item->data(IdColumn, Qt::DisplayRole).toLongLong();
+    const int posIndex = item->data(PosColumn, Qt::UserRole).toInt();
+    const qint64 group = item->data(IdColumn, Qt::UserRole).toLongLong();
+    QVector<QPosEventInfo> list;
+    if (!loadTransaction(posIndex, group, list))
+        return;
+    QSet<qint64> highlighted;
+    if (m_transactionView) {
+        QVector<QPosEventInfo> matching;
+        qint64 total = 0;
+        if (runQuery(matching, total, 0, TransactionLimit, group, false, posIndex)) {
+            for (const QPosEventInfo& e : matching)
+                highlighted.insert(e.id);
+        }
+    } else {
+        highlighted.insert(eventId);
+    }
+    delete item->takeChild(0);
+    for (const QPosEventInfo& e : list)
+        addEventItem(item, e, highlighted.contains(e.id));
+    updateColumns();
+}
+
+QString QPosBrowserView::videoChannel(int camera) const
+{
+    return QChannelInfo(m_deviceId, QStringLiteral("video"), camera, -1).name();
+}
+
+void QPosBrowserView::removeArchiveEvents()
+{
+    if (ArchivePlayerInterface* p = player())
+        p->removeEvents(this);
+}
+
+void QPosBrowserView::setArchiveEvents(const QVector<QPosEventInfo>& events)
+{
+    if (!m_device)
+        logWarning(QStringLiteral("Q_ASSERTL(m_device)"));
+    ArchivePlayerInterface* p = player();
+    if (!p)
+        return;
+    p->removeEvents(this);
+    const qint64 offset = timeOffset();
+    const int archive = qMax(0, m_context.value(QStringLiteral("archnum"), -1).toInt());
+    QList<ArchivePlayerEvent> marks;
+    for (const QPosEventInfo& e : events) {
+        if (!m_cameras.contains(e.posId))
+            continue;
+        const QPosCamOverlayInfo& info = m_cameras[e.posId];
+        for (const QPosCamOverlayItem& pair : info.info) {
+            if (pair.camera < 0)
+                continue;
+            ArchivePlayerEvent mark;
+            mark.owner = this;
+            mark.startTime = mark.endTime = e.time + offset;
+            mark.color = m_criticalTypes.contains(e.type) ? m_criticalColor : QColor(Qt::white);
+            const QString type
+                = e.type >= 0 && e.type < m_eventNames.size() ? m_eventNames.at(e.type) : QString();
+            mark.text = type.isEmpty() ? e.name : type + QStringLiteral(" : ") + e.name;
+            mark.channel = QChannelInfo(m_deviceId, QStringLiteral("video"), pair.camera, archive).name();
+            marks << mark;
+        }
+    }
+    p->addEvents(marks);
+}
+
+void QPosBrowserView::doubleClicked(QTreeWidgetItem* item, int column)
+{
+    Q_UNUSED(column)
+    ArchivePlayerInterface* p = player();
+    if (!item || !p)
+        return;
+    const QDateTime time = item->data(TimeColumn, Qt::UserRole).toDateTime();
+    if (!time.isValid())
+        return;
+    p->seek(time.toMSecsSinceEpoch() + timeOffset());
+}
+
+int QPosBrowserView::eventCamera(int posIndex) const
+{
+    if (!m_cameras.contains(posIndex))
+        return -1;
+    int camera = -1;
+    int best = 999;
+    for (const QPosCamOverlayItem& pair : m_cameras.value(posIndex).info) {
+        if (pair.camera >= 0 && pair.overlay < best) {
+            best = pair.overlay;
+            camera = pair.camera;
+        }
+    }
+    return camera;
+}
+
+void QPosBrowserView::startDrag(QTreeWidgetItem* item, int column)
+{
+    if (!m_app || !m_app->admin() || !m_app->admin()->isLoggedIn() || !item || column != PosColumn)
+        return;
+    const int camera = eventCamera(item->data(PosColumn, Qt::UserRole).toInt());
+    if (!m_device || camera == -1)
+        return;
+    const QString channel = videoChannel(camera);
+    if (browserHooks().drag) {
+        browserHooks().drag(channel);
+        return;
+    }
+    auto* mime = new QMimeData();
+    mime->setText(channel);
+    auto* drag = new QDrag(this);
+    drag->setMimeData(mime);
+    if (IconManagerInterface* icons = m_app->icons())
+        drag->setPixmap(icons->icon(channel).pixmap(24, 24));
+    drag->setHotSpot(QPoint(12, 12));
+    drag->exec(Qt::CopyAction | Qt::MoveAction);
+    drag->deleteLater();
+}
+
+void QPosBrowserView::showEventLayout(int posIndex)
+{
+    WindowManagerInterface* windows = m_app ? m_app->windows() : nullptr;
+    GridLayoutManagerInterface* layouts = m_app ? m_app->layouts() : nullptr;
+    QString window = m_context.value(QStringLiteral("window")).toString();
+    if (window.isEmpty() && windows)
+        window = windows->current();
+    const QString layoutId = QStringLiteral("layout.grid2x2c4.%1.pos%2").arg(m_deviceId).arg(posIndex);
+    QGridLayoutSettings* layout = layouts ? layouts->layoutSettings(layoutId) : nullptr;
+    if (!layout)
+        return;
+    const int areas = layout->areaCount();
+    for (int area = 0; area < areas; ++area)
+        layout->setView(area, QString());
+    for (const QPosCamOverlayItem& pair : m_cameras.value(posIndex).info) {
+        if (pair.camera >= 0 && pair.overlay >= 0 && pair.overlay <= 3 && pair.overlay < areas)
+            layout->setView(pair.overlay, videoChannel(pair.camera));
+    }
+    if (layout->view(0).isEmpty())
+        return;
+    if (WindowStateInterface* state = windows ? windows->windowState(window) : nullptr)
+        state->setView(layoutId);
+}
+
+void QPosBrowserView::showTableContextMenu(const QPoint& position)
+{
+    QTreeWidgetItem* item = m_tree->currentItem();
+    if (!item)
+        return;
+    const int posIndex = item->data(PosColumn, Qt::UserRole).toInt();
+    const bool admin = m_app && m_app->admin() && m_app->admin()->isLoggedIn() && m_images;
+    QMenu menu(this);
+    QAction* layout = nullptr;
+    if (m_cameras.contains(posIndex)) {
+        layout = menu.addAction(tr("Show layout for this event"));
+        menu.addSeparator();
+    }
+    QAction* update = nullptr;
+    QAction* add = nullptr;
+    QAction* remove = nullptr;
+    if (admin) {
+        update = menu.addAction(tr("Update images"));
+        add = menu.addAction(tr("Add image"));
+        remove = menu.addAction(tr("Remove image"));
+    }
+    if (menu.isEmpty())
+        return;
+    const QString product = item->text(NameColumn);
+    QAction* chosen = runMenu(&menu, m_tree->viewport()->mapToGlobal(position));
+    if (!chosen)
+        return;
+    if (chosen == layout) {
+        showEventLayout(posIndex);
+        doubleClicked(item, 0);
+    } else if (chosen == update) {
+        m_images->updateImages();
+    } else if (chosen == add) {
+        m_images->addImage(product, QStringLiteral("products"));
+        if (message(QMessageBox::Question, tr("Pos"),
+                tr("Do you want to reload view? You can skip this step and continue to add other images."),
+                QMessageBox::Yes | QMessageBox::No)
+            == QMessageBox::Yes) {
+            m_images->updateImages();
+            if (m_tree->topLevelItemCount() > 0)
+                searchEvents();
+        }
+    } else if (chosen == remove) {
+        m_images->removeImage(product, QStringLiteral("products"));
+    }
+}
+
+void QPosBrowserView::writePage(QIODevice* file) { QHuxUtils::exportTreeToCsv(m_tree, file, false); }
+
+void QPosBrowserView::exportList()
+{
+    const QString filter = tr("CSV files (*.csv)");
+    const QString fileName = browserHooks().saveFileName
+        ? browserHooks().saveFileName(this, tr("Export list"), filter)
+        : QFileDialog::getSaveFileName(this, tr("Export list"),
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), filter);
+    if (fileName.isEmpty())
+        return;
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        message(QMessageBox::Warning, tr("Export"), tr("Unable to open file: %1!").arg(fileName));
+        return;
+    }
+    const int shown = m_page;
+    QProgressDialog progress(this);
+    progress.setWindowFlags(progress.windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setLabelText(QString());
+    progress.setCancelButtonText(tr("Abort"));
+    progress.setWindowTitle(tr("Export to CSV"));
+    progress.setRange(0, m_lastPage);
+    bool failed = false;
+    for (int i = 0; i <= m_lastPage; ++i) {
+        progress.setValue(i);
+        if (browserHooks().progress)
+            browserHooks().progress(&progress, i);
+        const int target = qBound(0, i, m_lastPage);
+        if (!loadPage(target, false)) {
+            failed = true;
+            break;
+        }
+        m_page = target;
+        updatePageLabel();
+        if (progress.wasCanceled())
+            break;
+        writePage(&file);
+        progress.setMaximum(m_lastPage);
+    }
+    file.close();
+    moveToPage(shown);
+    // A page that failed has had its own box; the file holds the pages before it and is no
+    // finished export.
+    if (!failed)
+        message(QMessageBox::Information, tr("Export to CSV"), tr("Export finifshed!"));
+}

@@ -1,0 +1,710 @@
+// The POS browser against an in-process "object.pos" and "object.pos.manager" of one device that
+// answer from a list of events the test gives: binding to a device, the search form, saved
+// searches, the compact layout, configuration failures, paging, the columns, transactions, the
+// archive marks and seeks, dragging, the CSV export and answers a server should not send.
+
+#include "dialogs/qcmddialog.h"
+#include "fakedevicemanager.h"
+#include "interfaces/archiveinterface.h"
+#include "messageboxcloser.h"
+#include "poskit.h"
+#include "posviewskit.h"
+#include "qposbrowserview.h"
+#include "qposeventtypescolordialog.h"
+#include "services/qcurrentitem.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QTemporaryDir>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDateTimeEdit>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QProgressDialog>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTabBar>
+#include <QtWidgets/QTreeWidget>
+
+#include <optional>
+
+using namespace PosKit;
+using namespace PosViewsKit;
+
+namespace {
+
+class MarkPlayer : public ArchivePlayerInterface
+{
+public:
+    QString name() const override { return QStringLiteral("player0"); }
+    qint64 mapBegin() const override { return begin; }
+    qint64 mapEnd() const override { return end; }
+    void setMapRange(qint64 from, qint64 to) override
+    {
+        begin = from;
+        end = to;
+    }
+    void seek(qint64 t) override { seeks << t; }
+    void addEvents(const QList<ArchivePlayerEvent>& list) override { marks << list; }
+    void removeEvents(const void* owner) override
+    {
+        for (int i = marks.size() - 1; i >= 0; --i)
+            if (marks[i].owner == owner)
+                marks.removeAt(i);
+    }
+    qint64 begin = 0;
+    qint64 end = 0;
+    QList<qint64> seeks;
+    QList<ArchivePlayerEvent> marks;
+};
+
+class OneArchive : public ArchiveInterface
+{
+public:
+    int playerCount() const override { return 1; }
+    ArchivePlayerInterface* player(int index) override { return index == 0 ? &one : nullptr; }
+    MarkPlayer one;
+};
+
+QPosEventInfo event(qint64 id, int pos, int type, qint64 group, const QString& name = QStringLiteral("cola"))
+{
+    QPosEventInfo e;
+    e.id = id;
+    e.posId = pos;
+    e.type = type;
+    e.groupId = group;
+    e.time = 1700000000000 + id * 1000;
+    e.name = name;
+    e.textOSD = QStringLiteral("line %1").arg(id);
+    return e;
+}
+
+bool like(const QString& text, const QString& pattern)
+{
+    if (pattern.isEmpty())
+        return true;
+    QString rx = QRegularExpression::escape(pattern);
+    rx.replace(QStringLiteral("%"), QStringLiteral(".*")).replace(QStringLiteral("_"), QStringLiteral("."));
+    return QRegularExpression(QStringLiteral("^") + rx + QStringLiteral("$")).match(text).hasMatch();
+}
+
+class BrowserTest : public Fixture
+{
+protected:
+    void SetUp() override
+    {
+        Fixture::SetUp();
+        QCmdDialog::setDelays(0, 1);
+        app.setDevices(&devices);
+        IfDeviceInfo* raw = nullptr;
+        ASSERT_TRUE(devices.device("kols.a", &raw));
+        device = QIfPtr<FakeDevice>::adopt(static_cast<FakeDevice*>(raw));
+        ASSERT_TRUE(device->loadSchema(
+            "<device><channel type=\"pos\" number=\"0\"/><channel type=\"pos\" number=\"1\"/></device>"));
+        device->setChannelName("pos", 0, "Till");
+        device->setChannelName("pos", 1, "Pump");
+        pos = QIfPtr<ScriptedProxy>(new ScriptedProxy([this](IfMsgBase* m) { return answerPos(m); }));
+        manager = QIfPtr<ScriptedProxy>(new ScriptedProxy([this](IfMsgBase* m) { return answerManager(m); }));
+        objects.entries.insert("object.pos..kols.a", pos.get());
+        objects.entries.insert("object.pos.manager..kols.a", manager.get());
+        hux.settingsManager = &settings;
+        hux.currentItem = &current;
+        hux.archiveService = &archive;
+        hux.cmdLineService = &options;
+        config.eventNames = QStringList { "Open", "Item", "Sum" };
+        for (int i = 0; i < 3; ++i) {
+            QPosEventTypeInfo t;
+            t.supported = true;
+            t.isName = i == 1;
+            t.isUnitPrice = i == 1;
+            t.isValue[0] = i == 2;
+            t.isValue[1] = i == 2;
+            config.events.eventTypes << t;
+        }
+        config.columns.valueNames[0] = "Litres";
+        config.columns.valueNames[1] = "Pump price";
+        QPosCamOverlayInfo cams;
+        cams.posId = 0;
+        cams.info[0].camera = 3;
+        cams.info[0].overlay = 1;
+        cams.info[1].camera = 2;
+        cams.info[1].overlay = 0;
+        cams.info[2].camera = -1;
+        cams.info[3].camera = -1;
+        overlays << cams;
+        QPosBrowserView::Hooks h;
+        h.message = [this](QMessageBox::Icon, const QString& title, const QString& text,
+                        QMessageBox::StandardButtons) {
+            boxes << title + ": " + text;
+            return answerBox;
+        };
+        h.drag = [this](const QString& text) { drags << text; };
+        h.runDialog = [](QWidget* dialog) {
+            if (auto* d = qobject_cast<QPosEventTypesColorDialog*>(dialog)) {
+                for (int i = 0; i < d->typesList()->count(); ++i)
+                    d->typesList()->item(i)->setCheckState(
+                        d->typesList()->item(i)->data(Qt::UserRole).toInt() == 2 ? Qt::Checked
+                                                                                 : Qt::Unchecked);
+                d->accept();
+                return true;
+            }
+            return false;
+        };
+        QPosBrowserView::setHooks(h);
+    }
+    void TearDown() override
+    {
+        QPosBrowserView::setHooks({});
+        Fixture::TearDown();
+    }
+    int answerManager(IfMsgBase* message)
+    {
+        if (auto* get = as<IfPosGetConfig>(message)) {
+            if (configStatus != 1)
+                return configStatus;
+            get->res() = config;
+            return 1;
+        }
+        if (auto* cams = as<IfPosGetCamOverlay>(message)) {
+            cams->res().list = overlays;
+            return 1;
+        }
+        return 2;
+    }
+    int answerPos(IfMsgBase* message)
+    {
+        if (auto* cashiers = as<IfPosCashiersQuery>(message)) {
+            QPosCashierInfo anna;
+            anna.id = 7;
+            anna.name = "anna";
+            cashiers->res().cashiers << anna;
+            return 1;
+        }
+        if (auto* query = as<IfPosEventQuery>(message)) {
+            const QPosEventQueryRequest r = query->req();
+            asked << r;
+            if (failQueryAt >= 0 && asked.size() - 1 >= failQueryAt)
+                return 2;
+            QVector<QPosEventInfo> matching;
+            for (const QPosEventInfo& e : store) {
+                if (!r.posId.isEmpty() && !r.posId.contains(e.posId))
+                    continue;
+                if (!r.eventTypes.isEmpty() && !r.eventTypes.contains(e.type))
+                    continue;
+                if (r.groupId != -1 && e.groupId != r.groupId)
+                    continue;
+                if (!like(e.name, r.name))
+                    continue;
+                matching << e;
+            }
+            query->res().totalCount = forcedTotal ? *forcedTotal : matching.size();
+            // Page n asks from n * 200 - 1; a transaction from 0.
+            const int first = r.startAt <= 0 ? 0 : int(r.startAt + 1);
+            for (int i = first; i < matching.size() && i < first + r.maxEventCount; ++i)
+                query->res().events << matching.at(i);
+            if (r.groupId != -1)
+                query->res().events << foreignLines;
+            return 1;
+        }
+        return 2;
+    }
+    std::unique_ptr<QPosBrowserView> open(const QString& name = QStringLiteral("PosBrowserView..kols.a"))
+    {
+        QContextData context;
+        context.insert("archnum", 0);
+        auto view = std::make_unique<QPosBrowserView>("centralServer", &hux, name, nullptr, nullptr, context);
+        view->resize(1207, 700);
+        view->show();
+        QCoreApplication::processEvents();
+        return view;
+    }
+    void fill(int count)
+    {
+        store.clear();
+        for (int i = 1; i <= count; ++i)
+            store << event(i, 0, 1, i);
+    }
+    static void uncheckAll(QListWidget* list)
+    {
+        for (int i = 0; i < list->count(); ++i)
+            list->item(i)->setCheckState(Qt::Unchecked);
+    }
+    static int visibleColumns(QTreeWidget* tree)
+    {
+        int mask = 0;
+        for (int c = 0; c < tree->columnCount() && c < 31; ++c)
+            if (!tree->isColumnHidden(c))
+                mask |= 1 << c;
+        return mask;
+    }
+
+    BoxCloser closer;
+    FakeDeviceManager devices;
+    QIfPtr<FakeDevice> device;
+    QIfPtr<ScriptedProxy> pos;
+    QIfPtr<ScriptedProxy> manager;
+    SettingsManager settings;
+    QCurrentItem current { nullptr, nullptr };
+    OneArchive archive;
+    TableCmdLine options;
+    QPosConfigResponse config;
+    QList<QPosCamOverlayInfo> overlays;
+    QVector<QPosEventInfo> store;
+    QVector<QPosEventInfo> foreignLines;
+    QList<QPosEventQueryRequest> asked;
+    std::optional<qint32> forcedTotal;
+    int configStatus = 1;
+    int failQueryAt = -1;
+    QStringList boxes;
+    QStringList drags;
+    QMessageBox::StandardButton answerBox = QMessageBox::Ok;
+};
+
+} // namespace
+
+TEST_F(BrowserTest, LoadsTheDeviceConfigurationAtTheFirstShow)
+{
+    auto view = open();
+    EXPECT_TRUE(view->isLoaded());
+    EXPECT_TRUE(view->isEnabled());
+    EXPECT_EQ(view->eventTypeWidget()->count(), 3);
+    ASSERT_EQ(view->posWidget()->count(), 2);
+    EXPECT_EQ(view->posWidget()->item(1)->text(), "POS 2: Pump");
+    EXPECT_EQ(view->posWidget()->item(1)->data(Qt::UserRole).toInt(), 1);
+    ASSERT_EQ(view->cashiersWidget()->count(), 1);
+    EXPECT_EQ(view->cashiersWidget()->item(0)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(view->treeWidget()->headerItem()->text(QPosBrowserView::Value1Column), "Litres");
+    QStringList numeric;
+    for (int i = 0; i < view->colNameBox(1)->count(); ++i)
+        numeric << view->colNameBox(1)->itemData(i).toString();
+    EXPECT_EQ(numeric,
+        QStringList({ "transactionId", "quantity", "unitPrice", "tax", "discount", "toPay", "payment",
+            "change", "value1", "value2" }));
+    EXPECT_EQ(view->colNameBox(3)->count(), 4) << "no data captions";
+}
+
+TEST_F(BrowserTest, ANamedDeviceStaysAndTheBareNameFollowsTheCurrentItem)
+{
+    auto bound = open();
+    current.setDevice("kols.b");
+    EXPECT_EQ(bound->deviceId(), "kols.a");
+    EXPECT_TRUE(bound->isLoaded());
+    current.setDevice("kols.a");
+    auto following = open("PosBrowserView");
+    EXPECT_EQ(following->deviceId(), "kols.a");
+    EXPECT_EQ(following->eventTypeWidget()->count(), 3);
+    current.setDevice("kols.b");
+    EXPECT_EQ(following->deviceId(), "kols.b");
+    EXPECT_EQ(following->eventTypeWidget()->count(), 0);
+    EXPECT_EQ(bound->deviceId(), "kols.a");
+}
+
+TEST_F(BrowserTest, SearchFormBecomesTheRequest)
+{
+    auto view = open();
+    const struct
+    {
+        const char* typed;
+        const char* sent;
+    } names[] = { { "cola", "%cola%" }, { "co%la", "co%la" }, { "c_la", "c_la" }, { "", "" } };
+    for (const auto& n : names) {
+        view->nameEdit()->setText(n.typed);
+        EXPECT_EQ(view->fillRequest().name, QString::fromLatin1(n.sent)) << n.typed;
+    }
+    const struct
+    {
+        const char* column;
+        qint64 value;
+    } conditions[] = { { "unitPrice", 12500 }, { "value1", 12 }, { "transactionId", 12 } };
+    view->colDataEdit(1)->setText("12.5");
+    for (const auto& c : conditions) {
+        view->colNameBox(1)->setCurrentIndex(view->colNameBox(1)->findData(c.column));
+        const QPosEventQueryRequest r = view->fillRequest();
+        EXPECT_EQ(r.column1.name, c.column);
+        EXPECT_EQ(r.column1.value, c.value) << c.column;
+        EXPECT_EQ(r.column1.op, "<");
+        EXPECT_EQ(r.column2.value, -1) << "an empty condition stays unset";
+    }
+    view->maxPriceEdit()->setText("1.5");
+    view->posWidget()->item(0)->setCheckState(Qt::Unchecked);
+    const QPosEventQueryRequest r = view->fillRequest();
+    EXPECT_EQ(r.maxPrice, 1500);
+    EXPECT_EQ(r.minPrice, -1);
+    EXPECT_EQ(r.posId, QList<qint64>({ 1 }));
+    EXPECT_EQ(r.eventTypes, QList<qint32>({ 1, 0, 2 })) << "in the list's order, sorted by name";
+    EXPECT_EQ(r.maxEventCount, 200);
+    EXPECT_EQ(r.column3Name, "code");
+}
+
+TEST_F(BrowserTest, SavedSearches)
+{
+    EXPECT_EQ(QPosBrowserView::encodeRequest(QPosBrowserView::clearedRequest()).size(), 117);
+    auto view = open();
+    view->maxPriceEdit()->setText("1.5");
+    view->nameEdit()->setText("cola");
+    QPosBrowserView::Hooks h = QPosBrowserView::hooksStore();
+    h.askText = [](QWidget*, const QString&, const QString&, QString& text) {
+        text = "mine";
+        return true;
+    };
+    QPosBrowserView::setHooks(h);
+    view->addRequest();
+    auto& store = settings.global["posSearches"].values;
+    ASSERT_EQ(store.value("requestNames").toStringList(), QStringList({ "mine" }));
+    const QPosEventQueryRequest saved
+        = QPosBrowserView::decodeRequest(store.value("requests").toList().value(0).toByteArray());
+    EXPECT_EQ(saved.time1, 0);
+    EXPECT_EQ(saved.time2, 0);
+    EXPECT_EQ(saved.maxPrice, 1500);
+    EXPECT_EQ(saved.name, "%cola%");
+
+    // Restoring: -1 empties the edit, 1500 shows 1.5.
+    QPosEventQueryRequest noMax = saved;
+    noMax.maxPrice = -1;
+    noMax.eventTypes = { 2 };
+    store.insert("requestNames", QStringList { "a", "b" });
+    store.insert("requests",
+        QVariantList { QPosBrowserView::encodeRequest(saved), QPosBrowserView::encodeRequest(noMax) });
+    view->loadRequestsSettings();
+    EXPECT_EQ(view->maxPriceEdit()->text(), "1.5");
+    view->requestActivated(1);
+    EXPECT_TRUE(view->maxPriceEdit()->text().isEmpty());
+    EXPECT_EQ(view->eventTypeWidget()->item(0)->checkState(), Qt::Unchecked);
+    // Differing sizes pair up to the shorter list; an empty "requests" restores nothing.
+    store.insert("requests", QVariantList { QPosBrowserView::encodeRequest(noMax) });
+    view->loadRequestsSettings();
+    EXPECT_EQ(view->requestBox()->count(), 1);
+    store.insert("requests", QVariantList {});
+    view->loadRequestsSettings();
+    EXPECT_EQ(view->requestBox()->count(), 0);
+    EXPECT_TRUE(view->requests().isEmpty());
+    // A truncated array keeps what was read whole.
+    const QByteArray bytes = QPosBrowserView::encodeRequest(saved);
+    const QPosEventQueryRequest cut = QPosBrowserView::decodeRequest(bytes.left(30));
+    EXPECT_EQ(cut.groupId, saved.groupId);
+    EXPECT_EQ(cut.maxPrice, -1);
+    EXPECT_TRUE(cut.name.isEmpty());
+}
+
+TEST_F(BrowserTest, CompactHeightShowsTheTabBar)
+{
+    auto view = open();
+    view->resize(1207, 649);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view->searchTab()->isVisible());
+    EXPECT_FALSE(view->pageLabel()->isVisible());
+    view->resize(1207, 650);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(view->searchTab()->isVisible());
+    EXPECT_TRUE(view->pageLabel()->isVisible());
+}
+
+TEST_F(BrowserTest, FailedConfigurationThenAGoodOne)
+{
+    configStatus = 10;
+    auto view = open();
+    EXPECT_FALSE(view->isEnabled());
+    EXPECT_TRUE(view->infoLabel()->isVisible());
+    EXPECT_EQ(view->infoLabel()->text(), "POS not supported on this server.");
+    EXPECT_FALSE(view->treeWidget()->isVisible());
+    configStatus = 1;
+    current.setDevice("kols.a");
+    auto following = open("PosBrowserView");
+    configStatus = 2;
+    current.setDevice("kols.a");
+    following->currentDeviceChanged();
+    EXPECT_EQ(following->infoLabel()->text(), "Error loading POS data !");
+    configStatus = 1;
+    following->currentDeviceChanged();
+    EXPECT_TRUE(following->isEnabled());
+    EXPECT_TRUE(following->treeWidget()->isVisible());
+    EXPECT_FALSE(following->infoLabel()->isVisible());
+    EXPECT_FALSE(following->headerWidget()->isVisible()) << "the search panel waits for showOrHideHeader";
+}
+
+TEST_F(BrowserTest, PagesOfTwoHundred)
+{
+    auto view = open();
+    view->searchEvents();
+    EXPECT_EQ(view->pageLabel()->text(), "1/1") << "no events";
+    EXPECT_TRUE(boxes.last().contains("No POS event found matching these criteria!"));
+    fill(450);
+    view->nameEdit()->setText("cola");
+    view->searchEvents();
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_EQ(asked.last().name, "%cola%");
+    EXPECT_EQ(asked.last().startAt, -1);
+    EXPECT_EQ(view->treeWidget()->topLevelItemCount(), 200);
+    EXPECT_EQ(view->pageLabel()->text(), "1/3");
+    EXPECT_FALSE(view->prevButton()->isEnabled());
+    view->nextPage();
+    EXPECT_EQ(asked.last().startAt, 199);
+    view->nextPage();
+    EXPECT_EQ(asked.last().startAt, 399);
+    EXPECT_EQ(view->pageLabel()->text(), "3/3");
+    EXPECT_FALSE(view->nextButton()->isEnabled());
+    const int before = asked.size();
+    view->nextPage();
+    EXPECT_EQ(asked.size(), before) << "no page past the last";
+    fill(400);
+    view->searchEvents();
+    EXPECT_EQ(view->lastPage(), 2) << "exactly 400: an empty third page";
+    // The archive player got the form's range.
+    EXPECT_EQ(archive.one.begin, view->beginEdit()->dateTime().toMSecsSinceEpoch());
+}
+
+TEST_F(BrowserTest, ColumnsFollowTheTypesShown)
+{
+    store = { event(1, 0, 1, 1), event(2, 0, 2, 2), event(3, 0, 9, 3) };
+    store[1].value[0] = 5;
+    store[1].value[1] = 5;
+    store[0].unitPrice = 1250;
+    auto view = open();
+    uncheckAll(view->eventTypeWidget());
+    view->searchEvents();
+    QTreeWidget* tree = view->treeWidget();
+    EXPECT_EQ(visibleColumns(tree), (1 << 0) | (1 << 3) | (1 << 4)) << "simplified view";
+    view->changeViewType();
+    EXPECT_FALSE(view->isSimplifiedView());
+    const int shown = visibleColumns(tree);
+    EXPECT_TRUE(shown & (1 << QPosBrowserView::TypeColumn));
+    EXPECT_TRUE(shown & (1 << QPosBrowserView::NameColumn));
+    EXPECT_TRUE(shown & (1 << QPosBrowserView::Value1Column));
+    EXPECT_FALSE(shown & (1 << QPosBrowserView::TaxColumn));
+    QTreeWidgetItem* item = nullptr;
+    QTreeWidgetItem* unknown = nullptr;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        if (tree->topLevelItem(i)->data(QPosBrowserView::TypeColumn, Qt::UserRole).toInt() == 2)
+            item = tree->topLevelItem(i);
+        if (tree->topLevelItem(i)->data(QPosBrowserView::TypeColumn, Qt::UserRole).toInt() == 9)
+            unknown = tree->topLevelItem(i);
+    }
+    ASSERT_TRUE(item && unknown);
+    EXPECT_EQ(item->data(QPosBrowserView::Value1Column, Qt::DisplayRole).toLongLong(), 5);
+    EXPECT_DOUBLE_EQ(item->data(QPosBrowserView::Value1Column + 1, Qt::DisplayRole).toDouble(), 0.005);
+    EXPECT_TRUE(unknown->text(QPosBrowserView::TypeColumn).isEmpty()) << "a type outside the configuration";
+    EXPECT_EQ(unknown->text(QPosBrowserView::PosColumn), "1");
+}
+
+TEST_F(BrowserTest, TransactionsExpandOnceAndHighlightTheMatches)
+{
+    store = { event(1, 0, 0, 50, "open"), event(2, 0, 1, 50, "cola"), event(3, 0, 1, 50, "beer"),
+        event(4, 0, 6, 50, "close") };
+    // Lines of another transaction in the answer are not shown.
+    foreignLines = { event(99, 0, 1, 51, "alien") };
+    auto view = open();
+    view->nameEdit()->setText("cola");
+    view->changeTransactionView();
+    view->searchEvents();
+    ASSERT_EQ(view->treeWidget()->topLevelItemCount(), 1);
+    QTreeWidgetItem* row = view->treeWidget()->topLevelItem(0);
+    const int before = asked.size();
+    view->showTransaction(row);
+    EXPECT_EQ(asked.size(), before + 2) << "the transaction and its matching events";
+    ASSERT_EQ(row->childCount(), 4);
+    QStringList highlighted;
+    for (int i = 0; i < row->childCount(); ++i) {
+        if (row->child(i)->background(0).color() == QColor(Qt::lightGray))
+            highlighted << row->child(i)->text(0).trimmed();
+    }
+    EXPECT_EQ(highlighted, QStringList({ "line 2" }));
+    view->showTransaction(row);
+    EXPECT_EQ(asked.size(), before + 2) << "a second expansion asks nothing";
+}
+
+TEST_F(BrowserTest, ArchiveMarksSeeksAndDrags)
+{
+    options.values.insert("pos.timeOffset", 2000);
+    store = { event(1, 0, 1, 1), event(2, 1, 1, 2) };
+    auto view = open();
+    view->searchEvents();
+    // Terminal 0 has two cameras, terminal 1 none.
+    ASSERT_EQ(archive.one.marks.size(), 2);
+    for (const ArchivePlayerEvent& mark : archive.one.marks) {
+        EXPECT_EQ(mark.startTime, store[0].time + 2000);
+        EXPECT_EQ(mark.text, "Item : cola");
+    }
+    EXPECT_EQ(archive.one.marks[0].channel, "video..arch..0..kols.a..3");
+    QTreeWidgetItem* first = nullptr;
+    QTreeWidgetItem* second = nullptr;
+    for (int i = 0; i < view->treeWidget()->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* it = view->treeWidget()->topLevelItem(i);
+        (it->data(QPosBrowserView::PosColumn, Qt::UserRole).toInt() == 0 ? first : second) = it;
+    }
+    ASSERT_TRUE(first && second);
+    view->doubleClicked(first, 0);
+    EXPECT_EQ(archive.one.seeks, QList<qint64>({ store[0].time + 2000 }));
+    // Only an administrator drags, only from the POS column, only with a camera.
+    view->startDrag(first, QPosBrowserView::PosColumn);
+    EXPECT_TRUE(drags.isEmpty());
+    hux.adminImpl.loggedIn = true;
+    view->startDrag(first, QPosBrowserView::OverviewColumn);
+    view->startDrag(second, QPosBrowserView::PosColumn);
+    EXPECT_TRUE(drags.isEmpty());
+    view->startDrag(first, QPosBrowserView::PosColumn);
+    EXPECT_EQ(drags, QStringList({ "video..live..0..kols.a..2" })) << "the camera of the lowest overlay";
+}
+
+TEST_F(BrowserTest, CsvExportOfEveryPage)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.path() + "/out.csv";
+    QPosBrowserView::Hooks h = QPosBrowserView::hooksStore();
+    h.saveFileName = [path](QWidget*, const QString&, const QString&) { return path; };
+    QPosBrowserView::setHooks(h);
+    fill(450);
+    auto view = open();
+    view->searchEvents();
+    view->nextPage();
+    boxes.clear();
+    view->exportList();
+    EXPECT_EQ(boxes, QStringList({ "Export to CSV: Export finifshed!" }));
+    EXPECT_EQ(view->page(), 1) << "back on its page";
+    EXPECT_EQ(view->pageLabel()->text(), "2/3");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray csv = file.readAll();
+    const QList<QByteArray> lines = csv.split('\n');
+    EXPECT_EQ(csv.count("\r\n"), 450);
+    // Every cell quoted, the locale's separator between them (the CSV writer's choice).
+    const bool comma = lines.first().startsWith("\"line 1\",\"1\",\"");
+    const bool semicolon = lines.first().startsWith("\"line 1\";\"1\";\"");
+    EXPECT_TRUE(comma || semicolon) << lines.first().toStdString();
+    EXPECT_TRUE(lines.first().endsWith("\"\r"));
+
+    // A page that fails ends the export without the closing box; the pages before it stay.
+    failQueryAt = asked.size() + 1;
+    boxes.clear();
+    view->exportList();
+    EXPECT_FALSE(boxes.contains("Export to CSV: Export finifshed!"));
+    QFile again(path);
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(again.readAll().count("\r\n"), 200);
+}
+
+TEST_F(BrowserTest, AnswersAServerShouldNotSend)
+{
+    fill(3);
+    auto view = open();
+    view->searchEvents();
+    ASSERT_EQ(view->treeWidget()->topLevelItemCount(), 3);
+    forcedTotal = -5;
+    view->searchEvents();
+    EXPECT_TRUE(boxes.last().contains("invalid event count")) << boxes.last().toStdString();
+    EXPECT_EQ(view->treeWidget()->topLevelItemCount(), 3) << "the table keeps its rows";
+    forcedTotal = std::numeric_limits<qint32>::max();
+    view->searchEvents();
+    EXPECT_EQ(view->lastPage(), std::numeric_limits<qint32>::max() / 200);
+    EXPECT_EQ(
+        view->pageLabel()->text(), QStringLiteral("1/%1").arg(std::numeric_limits<qint32>::max() / 200 + 1));
+    // Events of unknown terminals and types are listed without extra columns.
+    forcedTotal.reset();
+    store = { event(1, std::numeric_limits<qint32>::max(), -3, 1) };
+    uncheckAll(view->eventTypeWidget());
+    uncheckAll(view->posWidget());
+    view->searchEvents();
+    ASSERT_EQ(view->treeWidget()->topLevelItemCount(), 1);
+    EXPECT_EQ(view->treeWidget()->topLevelItem(0)->text(QPosBrowserView::PosColumn), "2147483648");
+}
+
+TEST_F(BrowserTest, AcceptingTheCriticalDialogReloadsThePage)
+{
+    auto view = open();
+    const int before = asked.size();
+    view->setCriticalEvents();
+    EXPECT_EQ(asked.size(), before + 1) << "even before any search";
+    EXPECT_EQ(view->criticalTypes(), QSet<int>({ 2 }));
+    EXPECT_EQ(settings.global["posSearches"].values.value("criticalEvents").toList(), QVariantList({ 2 }));
+}
+
+TEST_F(BrowserTest, TimeMenuAndArchiveRange)
+{
+    auto view = open();
+    view->applyTimeEntry("Today");
+    EXPECT_EQ(view->beginEdit()->dateTime().time(), QTime(0, 0));
+    EXPECT_EQ(view->endEdit()->dateTime().date(), QDate::currentDate());
+    // The day ends at its last millisecond the edit can show: nothing of the last minute is left out.
+    EXPECT_EQ(view->endEdit()->dateTime().time().minute(), 59);
+    EXPECT_EQ(view->endEdit()->dateTime().time().second(), 59);
+    archive.one.begin = QDateTime(QDate(2024, 3, 1), QTime(8, 0)).toMSecsSinceEpoch();
+    archive.one.end = QDateTime(QDate(2024, 3, 1), QTime(9, 30)).toMSecsSinceEpoch();
+    view->archiveMapRangeChanged();
+    EXPECT_NE(view->beginEdit()->dateTime().date(), QDate(2024, 3, 1)) << "only while the flag is set";
+    view->setUseArchiveRange(true);
+    EXPECT_EQ(view->beginEdit()->dateTime(), QDateTime(QDate(2024, 3, 1), QTime(8, 0)));
+    EXPECT_EQ(view->endEdit()->dateTime(), QDateTime(QDate(2024, 3, 1), QTime(9, 30)));
+}
+
+TEST_F(BrowserTest, RowMenuLayoutAndImagesAndConfigMenuEntries)
+{
+    QTemporaryDir grids;
+    QGridTypes types;
+    types.loadGridTypes(grids.path(), nullptr);
+    Layouts layouts(&hux, &types);
+    OneWindow windows;
+    hux.layoutManager = &layouts;
+    hux.windowManager = &windows;
+    store = { event(1, 0, 1, 1), event(2, 1, 1, 2) };
+    auto view = open();
+    view->searchEvents();
+    QTreeWidgetItem* withCameras = nullptr;
+    QTreeWidgetItem* without = nullptr;
+    for (int i = 0; i < view->treeWidget()->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* it = view->treeWidget()->topLevelItem(i);
+        (it->data(QPosBrowserView::PosColumn, Qt::UserRole).toInt() == 0 ? withCameras : without) = it;
+    }
+    ASSERT_TRUE(withCameras && without);
+    QStringList offered;
+    QString pick;
+    QPosBrowserView::Hooks h = QPosBrowserView::hooksStore();
+    h.runMenu = [&offered, &pick](QMenu* menu, const QPoint&) -> QAction* {
+        offered.clear();
+        QAction* chosen = nullptr;
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator())
+                continue;
+            offered << a->text();
+            if (a->text() == pick)
+                chosen = a;
+        }
+        return chosen;
+    };
+    QPosBrowserView::setHooks(h);
+    view->treeWidget()->setCurrentItem(without);
+    view->showTableContextMenu(QPoint(1, 1));
+    EXPECT_TRUE(offered.isEmpty()) << "no cameras and no administrator: no menu";
+    view->treeWidget()->setCurrentItem(withCameras);
+    pick = "Show layout for this event";
+    view->showTableContextMenu(QPoint(1, 1));
+    EXPECT_EQ(offered, QStringList({ "Show layout for this event" }));
+    ASSERT_EQ(windows.shown, QStringList({ "layout.grid2x2c4.kols.a.pos0" }));
+    QGridLayoutSettings* layout = layouts.layoutSettings("layout.grid2x2c4.kols.a.pos0");
+    EXPECT_EQ(layout->view(0), "video..live..0..kols.a..2");
+    EXPECT_EQ(layout->view(1), "video..live..0..kols.a..3");
+    EXPECT_TRUE(layout->view(2).isEmpty());
+    EXPECT_EQ(archive.one.seeks, QList<qint64>({ store[0].time })) << "and the player goes to the event";
+    EXPECT_FALSE(layouts.isLayoutGroup("layout.grid2x2c4.kols.a.pos0"));
+
+    pick.clear();
+    hux.adminImpl.loggedIn = true;
+    view->showTableContextMenu(QPoint(1, 1));
+    EXPECT_EQ(
+        offered, QStringList({ "Show layout for this event", "Update images", "Add image", "Remove image" }));
+    view->treeWidget()->setCurrentItem(without);
+    view->showTableContextMenu(QPoint(1, 1));
+    EXPECT_EQ(offered, QStringList({ "Update images", "Add image", "Remove image" }));
+    view->resize(1207, 700);
+    view->showConfigMenu();
+    EXPECT_EQ(offered,
+        QStringList({ "Add predefined search ...", "Delete predefined search ...", "Update list ...",
+            "Set critical events...", "Transaction view", "Simplified view", "Export to CSV file ..." }));
+    view->resize(1207, 600);
+    QCoreApplication::processEvents();
+    view->showConfigMenu();
+    ASSERT_GE(offered.size(), 4);
+    EXPECT_EQ(offered.first(), "Page 1/1");
+    hux.layoutManager = nullptr;
+    hux.windowManager = nullptr;
+}
