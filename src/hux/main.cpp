@@ -57,6 +57,7 @@
 #include "hux_plugin_kols_backup/qhuxpluginkolsbackup.h"
 #include "hux_plugin_archive/qhuxpluginarchive.h"
 #include "hux_plugin_grovant/qhuxplugingrovant.h"
+#include "hux_plugin_snapshots/qhuxpluginsnapshots.h"
 #include "platform/scriptcore/qscriptcore.h"
 #include "platform/winhelpers/qwinhelpers.h"
 #include "app/qapp.h"
@@ -258,6 +259,8 @@ void createBuiltInGuiPlugins(QHux& hux)
     hux.pluginManager()->add(new QHuxPluginHardwareOnvif(&hux));
     hux.pluginManager()->add(new QHuxPluginHardwareRtsp(&hux));
     hux.pluginManager()->add(new QHuxPluginSystemSettings(&hux)); // row 17, "SystemSettings"
+    // 25, "Snapshots": the snapshot store, the "Make snapshot" action and the snapshot browser.
+    hux.pluginManager()->add(new QHuxPluginSnapshots(QStringLiteral("hux"), &hux));
     // 26, "Bolid": the Bolid family and views, and in this mode the "Show camera" listener.
     hux.pluginManager()->add(new QHuxPluginBolid(QStringLiteral("hux"), &hux));
     // 34: the overlay pictures over the video cells, a layer on every display.
