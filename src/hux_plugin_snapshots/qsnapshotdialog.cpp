@@ -274,7 +274,7 @@ void QSnapshotDialog::open()
 {
     save();
     if (m_snapshots)
-        QHuxFileDialog::openUrl(QUrl(QStringLiteral("file:///") + m_snapshots->filePath(m_info)));
+        QHuxFileDialog::openUrl(QUrl::fromLocalFile(m_snapshots->filePath(m_info)));
 }
 
 void QSnapshotDialog::showContextMenu()

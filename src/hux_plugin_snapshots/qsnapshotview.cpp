@@ -255,11 +255,12 @@ void QSnapshotView::saveCurrentItem()
     QListWidgetItem* item = m_list->currentItem();
     if (!item)
         return;
+    const QString source = item->data(Qt::UserRole).toString();
     const QString target = QHuxFileDialog::getSaveFileName(
         this, tr("Save snapshot as"), QString(), QStringLiteral("*.jpg"), nullptr, QFileDialog::Options(), 0);
     if (target.isEmpty())
         return;
-    if (!QFile::copy(item->data(Qt::UserRole).toString(), target))
+    if (!QFile::copy(source, target))
         QHuxUtils::showMessage(QMessageBox::Critical, this, tr("Save snapshot"), tr("Error saving snapshot!"));
 }
 
@@ -284,13 +285,15 @@ void QSnapshotView::deleteCurrentItem()
     const int n = selected.size();
     if (n == 0 || !m_snapshots)
         return;
+    // The records are taken before the question: its event loop may refresh the list and delete
+    // the items.
+    QList<SnapshotInfo> records;
+    for (QListWidgetItem* item : selected)
+        records << record(item);
     if (QHuxUtils::showMessage(QMessageBox::Question, this, tr("Delete snapshot"),
             tr("Are you sure you want to delete %n snapshot(s)?", nullptr, n), QMessageBox::Yes | QMessageBox::No)
         != QMessageBox::Yes)
         return;
-    QList<SnapshotInfo> records;
-    for (QListWidgetItem* item : selected)
-        records << record(item);
     // The watcher reports the change; the list refreshes itself on listChanged.
     for (const SnapshotInfo& info : qAsConst(records))
         if (!m_snapshots->removeSnapshot(info))
