@@ -30,6 +30,7 @@
 #include <QtCore/QStandardPaths>
 #include <QtGui/QImageReader>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -196,7 +197,9 @@ SnapshotInfo QHuxPluginSnapshots::parseFileName(const QString& fileName)
     bool ok = false;
     const qint64 time = pieces[0].mid(1).toLongLong(&ok);
     info.time = ok ? time : 0;
-    info.channel = pieces[1].mid(1).toInt() - 1;
+    // The lowest int has no camera before it; it reads as a camera number that is not one.
+    const int camera = pieces[1].mid(1).toInt();
+    info.channel = camera == std::numeric_limits<int>::min() ? -1 : camera - 1;
     info.fromFrame = pieces[2].mid(1).toInt();
     info.device = pieces[3];
     const QString rest = pieces.mid(4).join(QLatin1Char(' '));

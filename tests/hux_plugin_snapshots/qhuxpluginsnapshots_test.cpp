@@ -63,6 +63,7 @@ TEST(SnapshotFileName, MalformedNamesReadAsTimeZero)
         { "Tabc C2 F0 dev1 x.jpg", 0, 1, "dev1", "x" }, // not a number after its first character
         { "X5 Q9 Z1 dev2 name", 5, 8, "dev2", "" }, // the letters are not checked, four characters cut
         { "T7 C1 F0 d a", 7, 0, "d", "" },
+        { "T8 C-2147483648 F0 d name.jpg", 8, -1, "d", "name" }, // no camera before the lowest int
     };
     for (const auto& c : cases) {
         const SnapshotInfo info = QHuxPluginSnapshots::parseFileName(QString::fromUtf8(c.name));
