@@ -7,7 +7,9 @@
 #include "huxcolourdesk.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QProcess>
+#include <QtCore/QSettings>
 
 using huxcolourdesk::ColourDesk;
 using huxdesktop::WindowManagerProcess;
@@ -18,6 +20,12 @@ const QRgb kRed = qRgb(0xff, 0, 0);
 const QPoint kCentre(960, 560);
 // The tile's menu opened at the centre: its one entry without the administrator's mode.
 const QPoint kMakeSnapshotEntry(1040, 572);
+// The browser in the left panel: its first item's thumbnail and its text below.
+const QPoint kThumbnail(125, 200);
+const QRect kItemText(30, 278, 190, 70);
+// Its menu opened on the thumbnail: "Rename ..." and "Delete".
+const QPoint kRenameEntry(190, 289);
+const QPoint kDeleteEntry(175, 314);
 
 QString snapshotFolder(const ColourDesk& desk)
 {
@@ -69,6 +77,23 @@ bool waitForFiles(const ColourDesk& desk, int count, int msec = 20000)
     return snapshotFiles(desk).size() == count;
 }
 
+// The left panel of window n0's live tab shows the browser: its one tab's view type becomes
+// "SnapshotView" (the settings the first run stored).
+bool showBrowserInLeftPanel(const ColourDesk& desk)
+{
+    QSettings ini(desk.settingsPath() + "/local/windown0.ini", QSettings::IniFormat);
+    const QString panel = QStringLiteral("windown0.MainView.LiveView.leftPanel");
+    const QString item = ini.value(panel + "/viewUuidList").toString();
+    if (item.isEmpty())
+        return false;
+    const QString group = panel + '.' + item + '/';
+    ini.setValue(group + "viewTypes", "SnapshotView");
+    ini.setValue(group + "viewTitles", "Snapshots");
+    ini.setValue(group + "viewUuids", "SnapshotView00000000000000000000000000000001");
+    ini.sync();
+    return ini.status() == QSettings::NoError;
+}
+
 } // namespace
 
 TEST(HuxSnapshotsRoad, ASnapshotOfTheTileIsSavedBrowsedRenamedAndDeleted)
@@ -80,8 +105,8 @@ TEST(HuxSnapshotsRoad, ASnapshotOfTheTileIsSavedBrowsedRenamedAndDeleted)
         HUX_SKIP_WITHOUT_TOOL() << "imagemagick's identify is needed";
     ASSERT_TRUE(desk.start()) << desk.error().toStdString();
     desk.showInWindow(ColourDesk::cameraView(0));
-    const QString display = [] { return QString(); }();
     QString saved;
+    QString renamed;
     {
         HuxRun hux(desk.program(), desk.folder());
         WindowManagerProcess openbox(hux.display());
@@ -142,5 +167,65 @@ TEST(HuxSnapshotsRoad, ASnapshotOfTheTileIsSavedBrowsedRenamedAndDeleted)
     EXPECT_LT(qRed(corner), 140) << huxcolourdesk::colourName(corner);
     const QRgb bottom = stored.pixel(stored.width() / 2, stored.height() - 6);
     EXPECT_LT(qRed(bottom), 140) << huxcolourdesk::colourName(bottom);
-    (void)display;
+
+    // After a restart the browser, put into the left panel in place of the layout list, lists it
+    // with its thumbnail.
+    ASSERT_TRUE(showBrowserInLeftPanel(desk));
+    {
+        HuxRun hux(desk.program(), desk.folder());
+        WindowManagerProcess openbox(hux.display());
+        ASSERT_TRUE(openbox.waitReady()) << openbox.report();
+        ASSERT_TRUE(hux.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
+        ASSERT_TRUE(hux.waitFor("> load"));
+        QImage shot;
+        ASSERT_TRUE(huxcolourdesk::waitForColours(openbox, { { kThumbnail, kRed }, { kCentre, kRed } }, 60000, &shot))
+            << (shot.save(desk.folder() + "/browser.png"), "the browser: ") << huxcolourdesk::newuser::describe(shot);
+        EXPECT_TRUE(huxcolourdesk::hand::hasText(shot, kItemText)) << (shot.save(desk.folder() + "/browser.png"), "");
+
+        // "Rename ..." from the item's menu: both files take the new name, the picture stays.
+        ASSERT_TRUE(huxcolourdesk::hand::chooseFromMenu(hux.display(), kThumbnail, kRenameEntry, 3))
+            << (shotOf(openbox).save(desk.folder() + "/itemmenu.png"), "");
+        ASSERT_TRUE(huxcolourdesk::hand::waitForWindow(hux.display(), "Enter new snapshot name", 20000))
+            << (shotOf(openbox).save(desk.folder() + "/norename.png"), "");
+        QThread::msleep(500);
+        ASSERT_TRUE(huxdesktop::xdotool(hux.display(), { "key", "ctrl+a" }));
+        ASSERT_TRUE(huxdesktop::xdotool(hux.display(), { "type", "--delay", "30", "yard check" }));
+        ASSERT_TRUE(huxdesktop::xdotool(hux.display(), { "key", "Return" }));
+        ASSERT_TRUE(huxcolourdesk::hand::waitForWindowGone(hux.display(), "Enter new snapshot name"));
+        renamed = QString(saved).replace("gate check.jpg", "yard check.jpg");
+        QDeadlineTimer moved(20000);
+        while (snapshotFiles(desk) != QStringList { renamed } && !moved.hasExpired())
+            QThread::msleep(100);
+        ASSERT_EQ(snapshotFiles(desk), QStringList { renamed });
+        EXPECT_EQ(identify(snapshotFolder(desk) + '/' + renamed), picture);
+        EXPECT_EQ(identify(snapshotFolder(desk) + "/.thumb/" + renamed), thumb);
+        EXPECT_FALSE(QFile::exists(thumbPath));
+        ASSERT_TRUE(huxcolourdesk::waitForColours(openbox, { { kThumbnail, kRed } }, 30000, &shot))
+            << (shot.save(desk.folder() + "/renamed.png"), "");
+
+        // "Delete" and Yes: both files go, the browser shows its empty line.
+        // The question may open before the menu's going is seen, so only its opening is waited for.
+        const int beneath = huxcolourdesk::hand::windowsOver(hux.display(), kDeleteEntry);
+        ASSERT_TRUE(huxcolourdesk::hand::click(hux.display(), kThumbnail, 3));
+        ASSERT_TRUE(huxcolourdesk::hand::waitForPopupAt(hux.display(), kDeleteEntry, beneath))
+            << (shotOf(openbox).save(desk.folder() + "/itemmenu2.png"), "");
+        ASSERT_TRUE(huxcolourdesk::hand::click(hux.display(), kDeleteEntry));
+        ASSERT_TRUE(huxcolourdesk::hand::waitForWindow(hux.display(), "Delete snapshot", 20000))
+            << (shotOf(openbox).save(desk.folder() + "/nodelete.png"), "");
+        QThread::msleep(500);
+        ASSERT_TRUE(huxdesktop::xdotool(hux.display(), { "key", "alt+y" }));
+        ASSERT_TRUE(huxcolourdesk::hand::waitForWindowGone(hux.display(), "Delete snapshot"))
+            << (shotOf(openbox).save(desk.folder() + "/question.png"), "");
+        EXPECT_TRUE(waitForFiles(desk, 0));
+        EXPECT_TRUE(QDir(snapshotFolder(desk) + "/.thumb").entryList(QDir::Files).isEmpty());
+        QDeadlineTimer emptied(20000);
+        do {
+            shot = shotOf(openbox);
+        } while (huxcolourdesk::nearColour(huxcolourdesk::colourAt(shot, kThumbnail), kRed, 60) && !emptied.hasExpired()
+            && (QThread::msleep(200), true));
+        EXPECT_FALSE(huxcolourdesk::nearColour(huxcolourdesk::colourAt(shot, kThumbnail), kRed, 60))
+            << (shot.save(desk.folder() + "/deleted.png"), "");
+        hux.signal(SIGTERM);
+        ASSERT_TRUE(hux.finish());
+    }
 }
