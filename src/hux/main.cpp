@@ -58,6 +58,7 @@
 #include "hux_plugin_archive/qhuxpluginarchive.h"
 #include "hux_plugin_grovant/qhuxplugingrovant.h"
 #include "hux_plugin_snapshots/qhuxpluginsnapshots.h"
+#include "hux_plugin_joystick/qhuxpluginjoystick.h"
 #include "platform/scriptcore/qscriptcore.h"
 #include "platform/winhelpers/qwinhelpers.h"
 #include "app/qapp.h"
@@ -250,6 +251,7 @@ void createBuiltInGuiPlugins(QHux& hux)
     // row 6, "DatabaseManager": offers to reconnect after a change; no folder for old-format data.
     hux.pluginManager()->add(new QHuxPluginDatabaseManager(&hux, true, QString()));
     hux.pluginManager()->add(new QHuxPluginUsers(&hux)); // row 7, "Users"
+    hux.pluginManager()->add(new QHuxPluginJoystick(&hux)); // row 9, "Joystick": the PC joysticks
     hux.pluginManager()->add(new QHuxPluginSmtp(&hux)); // row 12, "Smtp"
     hux.pluginManager()->add(new QHuxPluginHttp(&hux)); // row 13, "Http"
     hux.pluginManager()->add(new QHuxPluginAlarmSystem(&hux)); // row 15, "HuxPluginAlarmSystem"
