@@ -67,7 +67,7 @@ const QRect kToolboxTree(12, 95, 500, 920);
 const QPoint kToolboxClose(514, 9);
 const QPoint kAddTab(15, 92);
 const QPoint kTabType(950, 459);
-const QPoint kAlarmsType(800, 913);
+const QPoint kAlarmsType(800, 932);
 const QPoint kAddTabOk(1050, 603);
 const QPoint kAlarmsTab(113, 1060);
 // The header's "Live" and "Playback" tabs; in the playback view the layout tree's first page under
