@@ -41,6 +41,7 @@
 #include "hux_plugin_user_presence/qhuxpluginuserpresence.h"
 #include "hux_plugin_api/qhuxpluginapi.h"
 #include "hux_plugin_bookmarks/qhuxpluginbookmarks.h"
+#include "hux_plugin_motion_search/qhuxpluginmotionsearch.h"
 #include "hux_plugin_packages/qhuxpluginpackages.h"
 #include "hux_plugin_video_wall/qhuxpluginvideowall.h"
 #include "hux_plugin_template/qhuxplugintemplate.h"
@@ -269,6 +270,8 @@ void createBuiltInGuiPlugins(QHux& hux)
     hux.pluginManager()->add(new QHuxPluginUserPresence(QStringLiteral("hux"), &hux));
     // 43: the bookmark actions, the bookmark browser and the scheduler's bookmark action.
     hux.pluginManager()->add(new QHuxPluginBookmarks(&hux));
+    // 44, "HuxPluginMotionSearch": the motion-search family, view and fast-search action.
+    hux.pluginManager()->add(new QHuxPluginMotionSearch(&hux));
     // 46: the point of sale, on the central server: receipts over video and their overlay settings.
     hux.pluginManager()->add(new QHuxPluginPos(QStringLiteral("centralServer"), &hux));
     // 47: the server events of the central server: the recent list, the event views and the browser.
