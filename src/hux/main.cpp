@@ -43,6 +43,7 @@
 #include "hux_plugin_bookmarks/qhuxpluginbookmarks.h"
 #include "hux_plugin_motion_search/qhuxpluginmotionsearch.h"
 #include "hux_plugin_vca_bridge/qhuxpluginvcabridge.h"
+#include "hux_plugin_heatmaps/qhuxpluginheatmaps.h"
 #include "hux_plugin_packages/qhuxpluginpackages.h"
 #include "hux_plugin_video_wall/qhuxpluginvideowall.h"
 #include "hux_plugin_template/qhuxplugintemplate.h"
@@ -266,6 +267,8 @@ void createBuiltInGuiPlugins(QHux& hux)
     hux.pluginManager()->add(new QHuxPluginOverlay(&hux));
     // 36, "PluginVcaBridge": a recording server's analytics bridge list, opened by name.
     hux.pluginManager()->add(new QHuxPluginVcaBridge(&hux));
+    // 38, "HuxPluginHeatmaps": the heatmap family and the heatmap view.
+    hux.pluginManager()->add(new QHuxPluginHeatmaps(&hux));
     // 40, "HuxPluginRoger": the Roger family and the settings view of a server's RACS integration.
     hux.pluginManager()->add(new QHuxPluginRoger(&hux));
     // 42: the user presence, on the local device; it serves "object.user.presence..hux" from its
