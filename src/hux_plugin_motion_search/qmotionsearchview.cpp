@@ -4,7 +4,6 @@
 #include "channels/qchannelinfo.h"
 #include "devices/qconfigiteminfo.h"
 #include "dialogs/qcmddialog.h"
-#include "files/qimagesmanager.h"
 #include "ifapp.h"
 #include "ifiomanager.h"
 #include "interfaces/apploginterface.h"
@@ -20,13 +19,11 @@
 #include "interfaces/settingsinterface.h"
 #include "qdetectionmaskdialog.h"
 #include "qdvrviewhooks.h"
+#include "qmotionsearchthumbnail.h"
 #include "qhuxutils.h"
 #include "qviewhelper.h"
 #include "texts/qtimestamp.h"
 
-#include <QtCore/QBuffer>
-#include <QtGui/QImageReader>
-#include <QtGui/QPainter>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QDateTimeEdit>
 #include <QtWidgets/QGridLayout>
@@ -51,26 +48,6 @@ QMotionSearchView::Clock& viewClock()
 }
 
 qint64 nowMs() { return viewClock() ? viewClock()() : QTimestamp::now(); }
-
-// A picture from a peer, decoded only when its header gives a size within the landed bound.
-QImage decodeBounded(const QByteArray& bytes, const char* format)
-{
-    if (bytes.isEmpty())
-        return QImage();
-    QBuffer buffer;
-    buffer.setData(bytes);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return QImage();
-    QImageReader reader(&buffer, format);
-    const QSize size = reader.size();
-    const int bound = QImagesManager::DefaultMaxPictureSide;
-    if (!size.isValid() || size.width() <= 0 || size.height() <= 0 || size.width() > bound || size.height() > bound)
-        return QImage();
-    QImage image;
-    if (!reader.read(&image))
-        return QImage();
-    return image;
-}
 
 QString positionText(const char* file, int line) { return QStringLiteral("%1:%2").arg(QLatin1String(file)).arg(line); }
 
@@ -497,22 +474,7 @@ void QMotionSearchView::addResults(const QList<QMotionSearchResult>& results)
 
 QImage QMotionSearchView::resultPicture(const QByteArray& jpeg, const QMotionLevels& levels)
 {
-    QImage picture = decodeBounded(jpeg, "JPG");
-    if (picture.isNull())
-        return picture;
-    QImage cells(32, 32, QImage::Format_ARGB32);
-    cells.fill(Qt::transparent);
-    const QRgb moving = qRgba(85, 51, 51, 187);
-    for (int r = 0; r < 32; ++r)
-        for (int c = 0; c < 32; ++c)
-            if (levels[std::size_t(r * 32 + c)] != 0)
-                cells.setPixel(c, r, moving);
-    picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(picture.rect(), cells);
-    painter.end();
-    return picture;
+    return QMotionSearchThumbnail::picture(jpeg, levels);
 }
 
 void QMotionSearchView::addResultItem(const QMotionSearchResult& result)
