@@ -71,12 +71,24 @@ void BM_HeatmapTiles(benchmark::State& state)
         for (const QHeatmapData& d : maps) {
             QImage tile = snapshot.convertToFormat(QImage::Format_ARGB32_Premultiplied);
             const QImage overlay = QHeatmapRendering::heatmapImage(d, 1023, palette, resizer, scratch);
-            QPainter painter(&tile);
-            painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-            painter.setOpacity(0.8);
-            painter.drawImage(tile.rect(), overlay);
-            painter.end();
+            QHeatmapRendering::drawOverlay(tile, overlay);
             benchmark::DoNotOptimize(tile.constBits());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * Maps);
+}
+
+// The overlays alone (levels, resize, palette), without the composition.
+void BM_HeatmapOverlaysOnly(benchmark::State& state)
+{
+    const std::vector<QHeatmapData> maps = matrices();
+    const QVector<QRgb> palette = QHeatmapRendering::buildPalette();
+    QFrameResizer resizer;
+    QVector<quint16> scratch;
+    for (auto _ : state) {
+        for (const QHeatmapData& d : maps) {
+            const QImage overlay = QHeatmapRendering::heatmapImage(d, 1023, palette, resizer, scratch);
+            benchmark::DoNotOptimize(overlay.constBits());
         }
     }
     state.SetItemsProcessed(state.iterations() * Maps);
@@ -161,6 +173,7 @@ void BM_AnchorQImageReaderJpegs(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_HeatmapTiles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeatmapOverlaysOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnchorSwsBicubicGray16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MotionResultItems)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnchorQImageReaderJpegs)->Unit(benchmark::kMillisecond);

@@ -64,6 +64,20 @@ QImage heatmapImage(const QHeatmapData& heatmap, int intensity, const QVector<QR
     return image;
 }
 
+void drawOverlay(QPaintDevice& tile, const QImage& overlay)
+{
+    if (overlay.isNull() || tile.width() <= 0 || tile.height() <= 0)
+        return;
+    const QRect rect(0, 0, tile.width(), tile.height());
+    const QImage fitted = overlay.size() == rect.size()
+        ? overlay
+        : overlay.scaled(rect.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QPainter painter(&tile);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    painter.setOpacity(0.8);
+    painter.drawImage(rect, fitted);
+}
+
 QImage decodeBounded(const QByteArray& bytes)
 {
     if (bytes.isEmpty())

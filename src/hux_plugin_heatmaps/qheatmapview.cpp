@@ -753,10 +753,7 @@ QPixmap QHeatmapView::renderHeatmap(const QByteArray& snapshot, const QHeatmapDa
     }
     const QImage overlay
         = QHeatmapRendering::heatmapImage(heatmap, qMax(1, m_slider->value()), m_palette, m_resizer, m_scratch);
-    QPainter painter(&tile);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    painter.setOpacity(0.8);
-    painter.drawImage(tile.rect(), overlay);
+    QHeatmapRendering::drawOverlay(tile, overlay);
     return tile;
 }
 
