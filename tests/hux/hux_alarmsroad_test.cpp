@@ -67,7 +67,7 @@ const QRect kToolboxTree(12, 95, 500, 920);
 const QPoint kToolboxClose(514, 9);
 const QPoint kAddTab(15, 92);
 const QPoint kTabType(950, 459);
-const QPoint kAlarmsType(800, 913);
+const QPoint kAlarmsType(800, 950);
 const QPoint kAddTabOk(1050, 603);
 const QPoint kAlarmsTab(113, 1060);
 // The header's "Live" and "Playback" tabs; in the playback view the layout tree's first page under
@@ -371,7 +371,7 @@ TEST(HuxAlarmsRoad, TheDefinitionsSoundIsFetchedAndANewCriticalAlarmIsSounded)
 
     // In administrator mode (no password is set) the toolbox's "Views" tab lists the category
     // "Alarms" with the view "Alarms" under it, both with the alarm icon (the bell); the key of "Live
-    // Access Control Events" above them has the bell's yellow too, so six rows show it.
+    // Access Control Events" above them has the bell's yellow too, as has "Heatmaps" (twice).
     const QString shots = work.path();
     ASSERT_TRUE(hand::chooseFromMenu(display, kApplicationMenu, kEnterAdministrator))
         << (openbox.screenshot().save(shots + "/menu.png"), shots.toStdString());
@@ -402,9 +402,10 @@ TEST(HuxAlarmsRoad, TheDefinitionsSoundIsFetchedAndANewCriticalAlarmIsSounded)
         ASSERT_TRUE(hand::click(display, kToolboxViewsTab));
         shot = openbox.screenshot();
         bells = bellRows(shot);
-    } while (bells < 6 && !listed.hasExpired());
+    } while (bells < 8 && !listed.hasExpired());
     shot.save(shots + "/toolbox.png");
-    EXPECT_EQ(bells, 6) << "the toolbox's views; the screen is in " << shots.toStdString();
+    // The "Heatmaps" view's icon (its rings) has the bell's yellow too, in two bands: eight rows.
+    EXPECT_EQ(bells, 8) << "the toolbox's views; the screen is in " << shots.toStdString();
     ASSERT_TRUE(hand::click(display, kToolboxClose));
     ASSERT_TRUE(hand::waitForWindowGone(display, "User Interface Toolbox"));
 
