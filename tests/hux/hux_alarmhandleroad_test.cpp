@@ -32,10 +32,10 @@ const QPoint kEnterAdministrator(1760, 38);
 const QPoint kAddTab(15, 92);
 const QPoint kTabType(950, 459);
 const QPoint kAddTabOk(1050, 603);
-const QPoint kBrowseAlarmsType(818, 894);
-const QPoint kAlarmsType(818, 913);
-const QPoint kHistoryType(818, 932);
-const QPoint kCurrentType(818, 951);
+const QPoint kBrowseAlarmsType(818, 932);
+const QPoint kAlarmsType(818, 950);
+const QPoint kHistoryType(818, 969);
+const QPoint kCurrentType(818, 988);
 // The panel's tabs after the four additions: "Layouts", "Alarms", "Current alarm" and the history's,
 // which the bar shows cut; the browser's is behind the bar's scroll arrows.
 const QPoint kAlarmsTab(111, 1061);

@@ -34,7 +34,7 @@ const QPoint kEnterAdministrator(1760, 38);
 const QPoint kAddTab(15, 92);
 const QPoint kTabType(950, 459);
 const QPoint kAddTabOk(1050, 603);
-const QPoint kReportsType(802, 1009);
+const QPoint kReportsType(802, 1047);
 const QPoint kReportsTab(113, 1060);
 // In the "Reports" tab: the menu button, "Generate report", and the report browser below them.
 const QPoint kConfigButton(34, 138);
@@ -129,7 +129,7 @@ QReportCell cell(const QString& dvr, const QString& date, qint64 value)
 
 // The report viewer in the left panel: its tab, its server chooser and the chooser's central-server
 // entry, its Refresh button, and the table below them.
-const QPoint kReportViewerType(802, 990);
+const QPoint kReportViewerType(802, 1028);
 const QPoint kReportViewerTab(134, 1060);
 const QPoint kServerChooser(37, 194);
 const QPoint kCentralServerEntry(92, 212);
