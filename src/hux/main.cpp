@@ -45,6 +45,9 @@
 #include "hux_plugin_user_presence/qhuxpluginuserpresence.h"
 #include "hux_plugin_api/qhuxpluginapi.h"
 #include "hux_plugin_bookmarks/qhuxpluginbookmarks.h"
+#include "hux_plugin_motion_search/qhuxpluginmotionsearch.h"
+#include "hux_plugin_vca_bridge/qhuxpluginvcabridge.h"
+#include "hux_plugin_heatmaps/qhuxpluginheatmaps.h"
 #include "hux_plugin_packages/qhuxpluginpackages.h"
 #include "hux_plugin_video_wall/qhuxpluginvideowall.h"
 #include "hux_plugin_template/qhuxplugintemplate.h"
@@ -289,8 +292,12 @@ void createBuiltInGuiPlugins(QHux& hux)
     hux.pluginManager()->add(new QHuxPluginHardwareModbus(&hux));
     // 34: the overlay pictures over the video cells, a layer on every display.
     hux.pluginManager()->add(new QHuxPluginOverlay(&hux));
+    // 36, "PluginVcaBridge": a recording server's analytics bridge list, opened by name.
+    hux.pluginManager()->add(new QHuxPluginVcaBridge(&hux));
     // 37, "HuxPluginSatel": the Satel family, the ETHM-1 module list and one module's page.
     hux.pluginManager()->add(new QHuxPluginSatel(&hux));
+    // 38, "HuxPluginHeatmaps": the heatmap family and the heatmap view.
+    hux.pluginManager()->add(new QHuxPluginHeatmaps(&hux));
     // 39, "HuxPluginPolon": the Polon family, the fire-alarm panel list and one panel's page.
     hux.pluginManager()->add(new QHuxPluginPolon(&hux));
     // 40, "HuxPluginRoger": the Roger family and the settings view of a server's RACS integration.
@@ -300,6 +307,8 @@ void createBuiltInGuiPlugins(QHux& hux)
     hux.pluginManager()->add(new QHuxPluginUserPresence(QStringLiteral("hux"), &hux));
     // 43: the bookmark actions, the bookmark browser and the scheduler's bookmark action.
     hux.pluginManager()->add(new QHuxPluginBookmarks(&hux));
+    // 44, "HuxPluginMotionSearch": the motion-search family, view and fast-search action.
+    hux.pluginManager()->add(new QHuxPluginMotionSearch(&hux));
     // 46: the point of sale, on the central server: receipts over video and their overlay settings.
     hux.pluginManager()->add(new QHuxPluginPos(QStringLiteral("centralServer"), &hux));
     // 47: the server events of the central server: the recent list, the event views and the browser.

@@ -24,8 +24,8 @@ const QPoint kPlaybackTab(829, 17);
 const QPoint kCameraPicture(1100, 300);
 const QPoint kCalendarButton(1740, 1048);
 const QPoint kMenuButton(1864, 1048);
-const QPoint kGoToEntry(1760, 927);
-const QPoint kExportEntry(1760, 952);
+const QPoint kGoToEntry(1760, 902);
+const QPoint kExportEntry(1760, 927);
 // The export dialog's begin field, its year, from the dialog's top left corner.
 const QPoint kExportBeginYear(121, 72);
 

@@ -49,7 +49,7 @@ const QPoint kEnableBox(360, 173);
 const QPoint kToolboxViewsTab(171, 80);
 // Its "Local recording status" row under "Other views"; in the grid's last cell, where the status
 // view is dropped, its path, size and duration values and its used-space bar.
-const QPoint kStatusViewRow(127, 450);
+const QPoint kStatusViewRow(127, 489);
 const QRect kStatusPath(1252, 634, 600, 14);
 const QRect kStatusSize(1252, 657, 100, 14);
 const QRect kStatusDuration(1252, 680, 120, 14);

@@ -44,7 +44,7 @@ const QPoint kPlayBack(1005, 1050);
 const QPoint kStop(1048, 1050);
 const QPoint kRangeForward(1807, 1050);
 const QPoint kMenu(1843, 1050);
-const QPoint kExportEntry(1745, 960);
+const QPoint kExportEntry(1745, 935);
 const QRect kExportOk(925, 660, 80, 22);
 const QRect kExportCancel(1012, 660, 88, 22);
 const QRect kExportNote(818, 618, 267, 28);

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "heatmap/qheatmapmessages.h"
+
+#include <QtCore/QVector>
+#include <QtGui/QImage>
+#include <QtGui/QPixmap>
+
+class QFont;
+class QPaintDevice;
+class QFrameResizer;
+
+// The drawing of heatmap matrices: a palette of 1023 colours from transparent blue through cyan,
+// green and yellow to red, and the 1000 x 1000 overlay made by one bicubic 16-bit resize of the
+// scaled levels followed by a palette lookup.
+namespace QHeatmapRendering {
+
+constexpr int PaletteSize = 1023;
+constexpr int ImageSide = 1000;
+// A matrix with more values than this (rows x columns counted in 64 bits) is not drawn.
+constexpr qint64 MaxValues = qint64(16) * 1024 * 1024;
+
+QVector<QRgb> buildPalette();
+// rows and columns positive and rows x columns within MaxValues; values may be short (missing ones
+// count as 0).
+bool isDrawable(const QHeatmapData& heatmap);
+// value x 1023 / intensity in 64 bits, limited to 0 .. 65535.
+quint16 level(qint32 value, int intensity);
+// The overlay; a null image for a matrix that is not drawable. scratch holds the levels between
+// calls.
+QImage heatmapImage(const QHeatmapData& heatmap, int intensity, const QVector<QRgb>& palette,
+    QFrameResizer& resizer, QVector<quint16>& scratch);
+// The overlay over the whole tile at opacity 0.8 (antialiased, smooth); it is reduced to the tile's
+// size first, which QImage's own smooth scaling does faster than a scaled draw.
+void drawOverlay(QPaintDevice& tile, const QImage& overlay);
+// A picture from a peer, decoded only when its header gives a size within the decoding bound.
+QImage decodeBounded(const QByteArray& bytes);
+// Light grey with the text centred in black at width / 20 points of the font.
+void drawNoData(QPixmap& pixmap, const QString& text, const QFont& font);
+
+} // namespace QHeatmapRendering
