@@ -67,7 +67,6 @@ const QRect kToolboxTree(12, 95, 500, 920);
 const QPoint kToolboxClose(514, 9);
 const QPoint kAddTab(15, 92);
 const QPoint kTabType(950, 459);
-const QPoint kAlarmsType(800, 971);
 const QPoint kAddTabOk(1050, 603);
 const QPoint kAlarmsTab(113, 1060);
 // The header's "Live" and "Playback" tabs; in the playback view the layout tree's first page under
@@ -416,7 +415,7 @@ TEST(HuxAlarmsRoad, TheDefinitionsSoundIsFetchedAndANewCriticalAlarmIsSounded)
         adding = hand::waitForWindow(display, "Add a new tab", 3000);
     }
     ASSERT_TRUE(adding) << (openbox.screenshot().save(shots + "/add.png"), "");
-    ASSERT_TRUE(hand::chooseFromMenu(display, kTabType, kAlarmsType))
+    ASSERT_TRUE(hand::chooseByText(display, kTabType, "Alarm history", -1))
         << (openbox.screenshot().save(shots + "/types.png"), "");
     ASSERT_TRUE(hand::click(display, kAddTabOk));
     ASSERT_TRUE(hand::waitForWindowGone(display, "Add a new tab"));

@@ -36,8 +36,6 @@ const QPoint kApplicationMenu(1775, 26);
 const QPoint kEnterAdministrator(1780, 38);
 const QPoint kAddTab(15, 92);
 const QPoint kTabType(950, 459);
-const QPoint kLiveDoorEventsType(800, 629);
-const QPoint kBrowseDoorEventsType(800, 667);
 const QPoint kAddTabOk(1050, 603);
 const QPoint kSecondTab(110, 1058);
 const QPoint kThirdTab(285, 1058);
@@ -112,7 +110,7 @@ void serveEvents(FakeKolsServer& fake, IfIoManager* io, const QList<QDoorEvent>&
 }
 
 // Adds a tab of the chosen type to the left panel and shows it.
-::testing::AssertionResult addPanelTab(const QString& display, const WindowManagerProcess& openbox, QPoint type)
+::testing::AssertionResult addPanelTab(const QString& display, const WindowManagerProcess& openbox, const QString& type)
 {
     bool adding = false;
     for (int attempt = 0; attempt < 5 && !adding; ++attempt) {
@@ -122,7 +120,7 @@ void serveEvents(FakeKolsServer& fake, IfIoManager* io, const QList<QDoorEvent>&
     }
     if (!adding)
         return ::testing::AssertionFailure() << "no \"Add a new tab\" dialog";
-    if (!huxcolourdesk::hand::chooseFromMenu(display, kTabType, type) || !huxcolourdesk::hand::click(display, kAddTabOk)
+    if (!huxcolourdesk::hand::chooseByText(display, kTabType, type) || !huxcolourdesk::hand::click(display, kAddTabOk)
         || !huxcolourdesk::hand::waitForWindowGone(display, "Add a new tab"))
         return ::testing::AssertionFailure() << "the dialog did not take the type";
     Q_UNUSED(openbox);
@@ -177,7 +175,7 @@ TEST(HuxDoorEvents, TheLiveViewsAskTheServerAndTakeItsEventsTheBrowserSearchesEx
     // The live list in the left panel; the server made the current device: the list asks its events
     // object for the last hour, newest first, and shows the two events of the answer.
     ASSERT_TRUE(hand::chooseFromMenu(display, kApplicationMenu, kEnterAdministrator)) << describe(hux);
-    ASSERT_TRUE(addPanelTab(display, openbox, kLiveDoorEventsType)) << describe(hux);
+    ASSERT_TRUE(addPanelTab(display, openbox, "Live Door Control Events")) << describe(hux);
     QImage shot;
     QList<QIfPtr<IfCmd>> queries;
     QStringList objects;
@@ -237,7 +235,7 @@ TEST(HuxDoorEvents, TheLiveViewsAskTheServerAndTakeItsEventsTheBrowserSearchesEx
 
     // The browser as the panel's third tab: "Gate" checked, a search sends that door alone and lists
     // the server's answer.
-    ASSERT_TRUE(addPanelTab(display, openbox, kBrowseDoorEventsType)) << describe(hux);
+    ASSERT_TRUE(addPanelTab(display, openbox, "Browse Door Control Events")) << describe(hux);
     const int before = queries.size();
     QDeadlineTimer browsing(20000);
     do {

@@ -33,7 +33,6 @@ const QPoint kApplicationMenu(1775, 26);
 const QPoint kEnterAdministrator(1780, 38);
 const QPoint kAddTab(15, 92);
 const QPoint kTabType(950, 459);
-const QPoint kDoorListType(800, 688);
 const QPoint kAddTabOk(1050, 603);
 const QPoint kDoorListTab(110, 1058);
 const QRect kPanel(12, 110, 300, 930);
@@ -241,7 +240,7 @@ TEST(HuxDoors, AForcedDoorShowsItsRedIconOverItsCameraItsMenuUnlocksItAndItsGrou
         adding = hand::waitForWindow(display, "Add a new tab", 5000);
     }
     ASSERT_TRUE(adding) << (openbox.screenshot().save(desk.folder() + "/add.png"), "") << describe(hux);
-    ASSERT_TRUE(hand::chooseFromMenu(display, kTabType, kDoorListType));
+    ASSERT_TRUE(hand::chooseByText(display, kTabType, "Door list"));
     ASSERT_TRUE(hand::click(display, kAddTabOk));
     ASSERT_TRUE(hand::waitForWindowGone(display, "Add a new tab"));
     // "Gate" forced open: the only red bell of the panel, in its row's alarm column, its name and the

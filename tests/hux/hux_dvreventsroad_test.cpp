@@ -22,8 +22,6 @@ namespace {
 
 // Beside the desk's places: the "Recent system events" and "Browse events" rows under "Server" in the
 // "Add a new tab" dialog's type chooser, and the panel's new tab at its foot.
-const QPoint kRecentEventsType(802, 479);
-const QPoint kBrowseEventsType(802, 498);
 const QPoint kBrowseTab(283, 1062);
 // The browser squeezed into the panel: its search button at the row's right end, its searches'
 // menu button, and the "Normal" check box of the severities.
@@ -148,10 +146,7 @@ TEST(HuxDvrEventsRoad, LiveEventsOfTwoServersAndTheEndOfAnOngoingOne)
     }
     ASSERT_TRUE(adding) << (openbox.screenshot().save(folder.path() + "/add.png"), "");
     QThread::msleep(500);
-    ASSERT_TRUE(click(display, kTabType));
-    QThread::msleep(1500);
-    screen(openbox).save(folder.path() + "/types.png");
-    ASSERT_TRUE(click(display, kRecentEventsType));
+    ASSERT_TRUE(hand::chooseByText(display, kTabType, "Recent system events"));
     QThread::msleep(1000);
     ASSERT_TRUE(click(display, kAddTabOk));
     ASSERT_TRUE(hand::waitForWindowGone(display, "Add a new tab"));
@@ -190,9 +185,7 @@ TEST(HuxDvrEventsRoad, LiveEventsOfTwoServersAndTheEndOfAnOngoingOne)
     }
     ASSERT_TRUE(adding);
     QThread::msleep(500);
-    ASSERT_TRUE(click(display, kTabType));
-    QThread::msleep(1500);
-    ASSERT_TRUE(click(display, kBrowseEventsType));
+    ASSERT_TRUE(hand::chooseByText(display, kTabType, "Browse system events"));
     QThread::msleep(1000);
     ASSERT_TRUE(click(display, kAddTabOk));
     ASSERT_TRUE(hand::waitForWindowGone(display, "Add a new tab"));

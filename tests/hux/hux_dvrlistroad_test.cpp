@@ -23,7 +23,6 @@ namespace {
 
 // Beside the desk's places: the "DVR list" row under "Server" in the "Add a new tab" dialog's type
 // chooser, and the panel's "DVR list" tab at its foot; the panel view's "Edit" button.
-const QPoint kDvrListType(802, 460);
 const QPoint kDvrListTab(113, 1060);
 const QPoint kEditButton(131, 147);
 // The pencil of the "Edit" button: coloured while the button is shown.
@@ -163,9 +162,7 @@ TEST(HuxDvrListRoad, TheAdministratorAddsAPassiveServerThroughTheDvrList)
         }
         ASSERT_TRUE(adding) << (openbox.screenshot().save(folder.path() + "/add.png"), "");
         QThread::msleep(500);
-        ASSERT_TRUE(click(display, kTabType));
-        QThread::msleep(1500);
-        ASSERT_TRUE(click(display, kDvrListType));
+        ASSERT_TRUE(hand::chooseByText(display, kTabType, "DVR list"));
         QThread::msleep(1000);
         ASSERT_TRUE(click(display, kAddTabOk));
         ASSERT_TRUE(hand::waitForWindowGone(display, "Add a new tab"));

@@ -36,7 +36,6 @@ const QPoint kApplicationMenu(1775, 26);
 const QPoint kEnterAdministrator(1780, 38);
 const QPoint kAddTab(15, 92);
 const QPoint kTabType(950, 459);
-const QPoint kEmapsType(780, 744);
 const QPoint kAddTabOk(1050, 603);
 const QPoint kLayoutsTab(40, 1058);
 const QPoint kEmapsTab(110, 1058);
@@ -254,7 +253,7 @@ TEST(HuxEmapRoad, TheAdministratorPutsACameraOnTheRootEmapAndItStaysOverARestart
     ASSERT_TRUE(hand::chooseFromMenu(display, kApplicationMenu, kEnterAdministrator));
     ASSERT_TRUE(click(display, kAddTab));
     ASSERT_TRUE(waitForWindow(display, "Add a new tab")) << (openbox.screenshot().save(desk.folder() + "/add.png"), "");
-    ASSERT_TRUE(hand::chooseFromMenu(display, kTabType, kEmapsType));
+    ASSERT_TRUE(hand::chooseByText(display, kTabType, "E-maps"));
     ASSERT_TRUE(click(display, kAddTabOk));
     // The panel's "E-maps" tab: the window shows the root e-map (its white scene where the layout was).
     // The first click after the dialog may only give the main window the focus: repeated until shown.
