@@ -32,6 +32,10 @@ const QPoint kEnterAdministrator(1760, 38);
 const QPoint kAddTab(15, 92);
 const QPoint kTabType(950, 459);
 const QPoint kAddTabOk(1050, 603);
+const QPoint kBrowseAlarmsType(818, 952);
+const QPoint kAlarmsType(818, 971);
+const QPoint kHistoryType(818, 990);
+const QPoint kCurrentType(818, 1009);
 // The panel's tabs after the four additions: "Layouts", "Alarms", "Current alarm" and the history's,
 // which the bar shows cut; the browser's is behind the bar's scroll arrows.
 const QPoint kAlarmsTab(111, 1061);
@@ -220,7 +224,7 @@ TEST(HuxAlarmHandleRoad, AnAlarmIsAnsweredCommentedClosedAndFoundInTheBrowser)
     }
     ASSERT_TRUE(admin) << (openbox.screenshot().save(folder.path() + "/add.png"), "");
     // Each panel tab by the "Add a new tab" dialog, whose first one is open already.
-    const auto addTab = [&](const QString& type, int steps, const char* name) {
+    const auto addTab = [&](QPoint type, const char* name) {
         bool adding = hand::windowShown(display, "Add a new tab");
         for (int attempt = 0; attempt < 5 && !adding; ++attempt) {
             if (!click(display, kAddTab))
@@ -230,7 +234,9 @@ TEST(HuxAlarmHandleRoad, AnAlarmIsAnsweredCommentedClosedAndFoundInTheBrowser)
         if (!adding)
             return false;
         QThread::msleep(500);
-        hand::chooseByText(display, kTabType, type, steps);
+        click(display, kTabType);
+        QThread::msleep(1500);
+        click(display, type);
         QThread::msleep(1000);
         click(display, kAddTabOk);
         const bool gone = hand::waitForWindowGone(display, "Add a new tab");
@@ -238,10 +244,10 @@ TEST(HuxAlarmHandleRoad, AnAlarmIsAnsweredCommentedClosedAndFoundInTheBrowser)
         keepShot(screen(openbox), folder.path(), name);
         return gone;
     };
-    ASSERT_TRUE(addTab("Alarm history", -1, "tab-alarms"));
-    ASSERT_TRUE(addTab("Current alarm", 0, "tab-current"));
-    ASSERT_TRUE(addTab("Alarm history", 0, "tab-history"));
-    ASSERT_TRUE(addTab("Browse DVR alarms", 0, "tab-browser"));
+    ASSERT_TRUE(addTab(kAlarmsType, "tab-alarms"));
+    ASSERT_TRUE(addTab(kCurrentType, "tab-current"));
+    ASSERT_TRUE(addTab(kHistoryType, "tab-history"));
+    ASSERT_TRUE(addTab(kBrowseAlarmsType, "tab-browser"));
 
     // The tile of the unhandled alarm in "Alarms"; a click makes it the current alarm, whose
     // handling starts on the engine.

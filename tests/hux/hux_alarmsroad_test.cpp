@@ -67,6 +67,7 @@ const QRect kToolboxTree(12, 95, 500, 920);
 const QPoint kToolboxClose(514, 9);
 const QPoint kAddTab(15, 92);
 const QPoint kTabType(950, 459);
+const QPoint kAlarmsType(800, 971);
 const QPoint kAddTabOk(1050, 603);
 const QPoint kAlarmsTab(113, 1060);
 // The header's "Live" and "Playback" tabs; in the playback view the layout tree's first page under
@@ -370,7 +371,8 @@ TEST(HuxAlarmsRoad, TheDefinitionsSoundIsFetchedAndANewCriticalAlarmIsSounded)
 
     // In administrator mode (no password is set) the toolbox's "Views" tab lists the category
     // "Alarms" with the view "Alarms" under it, both with the alarm icon (the bell); the key of "Live
-    // Access Control Events" above them has the bell's yellow too, so six rows show it.
+    // Access Control Events" and the heatmap icon above them have the bell's yellow too (the heatmap's
+    // counts twice), so eight rows show it.
     const QString shots = work.path();
     ASSERT_TRUE(hand::chooseFromMenu(display, kApplicationMenu, kEnterAdministrator))
         << (openbox.screenshot().save(shots + "/menu.png"), shots.toStdString());
@@ -401,9 +403,9 @@ TEST(HuxAlarmsRoad, TheDefinitionsSoundIsFetchedAndANewCriticalAlarmIsSounded)
         ASSERT_TRUE(hand::click(display, kToolboxViewsTab));
         shot = openbox.screenshot();
         bells = bellRows(shot);
-    } while (bells < 6 && !listed.hasExpired());
+    } while (bells < 8 && !listed.hasExpired());
     shot.save(shots + "/toolbox.png");
-    EXPECT_EQ(bells, 6) << "the toolbox's views; the screen is in " << shots.toStdString();
+    EXPECT_EQ(bells, 8) << "the toolbox's views; the screen is in " << shots.toStdString();
     ASSERT_TRUE(hand::click(display, kToolboxClose));
     ASSERT_TRUE(hand::waitForWindowGone(display, "User Interface Toolbox"));
 
@@ -415,7 +417,7 @@ TEST(HuxAlarmsRoad, TheDefinitionsSoundIsFetchedAndANewCriticalAlarmIsSounded)
         adding = hand::waitForWindow(display, "Add a new tab", 3000);
     }
     ASSERT_TRUE(adding) << (openbox.screenshot().save(shots + "/add.png"), "");
-    ASSERT_TRUE(hand::chooseByText(display, kTabType, "Alarm history", -1))
+    ASSERT_TRUE(hand::chooseFromMenu(display, kTabType, kAlarmsType))
         << (openbox.screenshot().save(shots + "/types.png"), "");
     ASSERT_TRUE(hand::click(display, kAddTabOk));
     ASSERT_TRUE(hand::waitForWindowGone(display, "Add a new tab"));

@@ -47,9 +47,10 @@ const QPoint kApply(1832, 1038);
 const QPoint kEnableBox(360, 173);
 // The toolbox's "Views" tab.
 const QPoint kToolboxViewsTab(171, 80);
-// Its "Local recording status" row under "Other views"; in the grid's last cell, where the status
-// view is dropped, its path, size and duration values and its used-space bar.
-const QPoint kStatusViewRow(127, 489);
+// Its views' tree (the first row, where a click gives it the keyboard) and, in the grid's last cell,
+// where the status view is dropped, its path, size and duration values and its used-space bar.
+const QPoint kToolboxTreeTop(200, 111);
+const QRect kToolboxTree(16, 104, 470, 470);
 const QRect kStatusPath(1252, 634, 600, 14);
 const QRect kStatusSize(1252, 657, 100, 14);
 const QRect kStatusDuration(1252, 680, 120, 14);
@@ -371,7 +372,20 @@ TEST(HuxLocalArchiveGuiRoad, TheToolboxsRecordingStatusBesideTheVideosShowsThePa
     // cell, over camera 3's yellow.
     ASSERT_TRUE(hand::click(display, kToolboxViewsTab));
     QThread::sleep(2);
-    screen(openbox).save(keep + "/views.png");
+    // The row is found by its text: the views' tree takes the typed beginning (its own search) and
+    // selects the row, which is then found by the selection's colour; the rows' places move with
+    // every view a plugin adds.
+    ASSERT_TRUE(hand::click(display, kToolboxTreeTop));
+    ASSERT_TRUE(huxdesktop::xdotool(display, { "type", "--delay", "40", "Local recording" }));
+    QThread::msleep(1000);
+    QImage views = screen(openbox);
+    views.save(keep + "/views.png");
+    QRect selected;
+    for (int y = kToolboxTree.top(); y <= kToolboxTree.bottom(); ++y)
+        if (huxcolourdesk::nearColour(huxcolourdesk::colourAt(views, QPoint(kToolboxTree.left() + 40, y)), qRgb(0x30, 0x8c, 0xc6), 6))
+            selected |= QRect(kToolboxTree.left(), y, kToolboxTree.width(), 1);
+    ASSERT_FALSE(selected.isNull()) << "no selected row in the toolbox's views";
+    const QPoint kStatusViewRow(kToolboxTree.left() + 100, selected.center().y());
     const QVector<QPoint> cells = huxcolourdesk::quadrantCentres(kGrid);
     const auto yellowGone = [&](const QImage& image) {
         return !huxcolourdesk::nearColour(huxcolourdesk::colourAt(image, cells[3]), huxcolourdesk::cameras()[3].colour);

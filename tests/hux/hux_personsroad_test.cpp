@@ -27,7 +27,7 @@ namespace {
 const QPoint kApplicationMenu(1701, 25);
 const QPoint kEnterAdministrator(1760, 38);
 const QPoint kAddTab(910, 24);
-const QPoint kPersonsCheck(783, 685);
+const QPoint kPersonsCheck(783, 742);
 const QPoint kTabsOk(1106, 774);
 const QPoint kPersonsTab(885, 15);
 const QPoint kAddButton(45, 1031);

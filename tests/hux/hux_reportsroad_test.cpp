@@ -34,6 +34,7 @@ const QPoint kEnterAdministrator(1760, 38);
 const QPoint kAddTab(15, 92);
 const QPoint kTabType(950, 459);
 const QPoint kAddTabOk(1050, 603);
+const QPoint kReportsType(802, 1067);
 const QPoint kReportsTab(113, 1060);
 // In the "Reports" tab: the menu button, "Generate report", and the report browser below them.
 const QPoint kConfigButton(34, 138);
@@ -128,6 +129,7 @@ QReportCell cell(const QString& dvr, const QString& date, qint64 value)
 
 // The report viewer in the left panel: its tab, its server chooser and the chooser's central-server
 // entry, its Refresh button, and the table below them.
+const QPoint kReportViewerType(802, 1048);
 const QPoint kReportViewerTab(134, 1060);
 const QPoint kServerChooser(37, 194);
 const QPoint kCentralServerEntry(92, 212);
@@ -147,12 +149,11 @@ void prepareReports(FakeReportsObject& reports, const QList<QReportCell>& cells)
     reports.setCells(2, cells);
 }
 
-// Administrator mode, then the left panel's "Add a new tab ..." with the chooser's row whose text
-// begins with type, steps rows below it; the panel holds the new item once the dialog has gone. The
-// menus and the dialog may still be coming up under the first clicks, so the way to the dialog is
-// taken again while it is not there.
-::testing::AssertionResult addPanelItem(const QString& display, WindowManagerProcess& openbox, const QString& folder,
-    const QString& type, int steps, const QString& shot)
+// Administrator mode, then the left panel's "Add a new tab ..." with the chooser's entry at type; the
+// panel holds the new item once the dialog has gone. The menus and the dialog may still be coming up
+// under the first clicks, so the way to the dialog is taken again while it is not there.
+::testing::AssertionResult addPanelItem(
+    const QString& display, WindowManagerProcess& openbox, const QString& folder, QPoint type, const QString& shot)
 {
     QThread::msleep(3000);
     bool adding = false;
@@ -172,7 +173,10 @@ void prepareReports(FakeReportsObject& reports, const QList<QReportCell>& cells)
         return ::testing::AssertionFailure() << "no dialog";
     }
     QThread::msleep(500);
-    hand::chooseByText(display, kTabType, type, steps);
+    click(display, kTabType);
+    QThread::msleep(1500);
+    keepShot(screen(openbox), folder, shot + "-types");
+    click(display, type);
     QThread::msleep(1000);
     click(display, kAddTabOk);
     if (!hand::waitForWindowGone(display, "Add a new tab"))
@@ -213,7 +217,7 @@ TEST(HuxReportsRoad, SampleReportOfTheCentralServerShownExportedAndKept)
     ASSERT_TRUE(hux.start({ "-s", "1" }, huxdesktop::glEnvironment()));
     ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
 
-    ASSERT_TRUE(addPanelItem(display, openbox, folder.path(), "Report viewer", 1, "reports"));
+    ASSERT_TRUE(addPanelItem(display, openbox, folder.path(), kReportsType, "reports"));
     for (int attempt = 0; attempt < 2; ++attempt)
         ASSERT_TRUE(click(display, kReportsTab));
     QThread::msleep(1500);
@@ -372,7 +376,7 @@ TEST(HuxReportsRoad, ReportViewerShowsTheCentralServersCells)
     ASSERT_TRUE(hux.start({ "-s", "1" }, huxdesktop::glEnvironment()));
     ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
 
-    ASSERT_TRUE(addPanelItem(display, openbox, folder.path(), "Report viewer", 0, "viewer"));
+    ASSERT_TRUE(addPanelItem(display, openbox, folder.path(), kReportViewerType, "viewer"));
     for (int attempt = 0; attempt < 2; ++attempt)
         ASSERT_TRUE(click(display, kReportViewerTab));
     QThread::msleep(1500);
