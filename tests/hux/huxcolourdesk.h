@@ -424,21 +424,17 @@ inline bool chooseFromMenu(const QString& display, QPoint opener, QPoint entry, 
 }
 
 // Takes a row of a combo box's popup by its text: the combo is opened, typing the beginning of the
-// text makes the first row that begins so current (the popup view's own search), then `steps` rows
-// down (up when negative) and Return. The rows' places on the screen change with every view a plugin
-// adds to the list; their texts do not.
-inline bool chooseByText(const QString& display, QPoint combo, const QString& text, int steps = 0)
+// text makes the first row that begins so current (the popup view's own search), and Return takes it.
+// The rows' places on the screen change with every view a plugin adds to the list; their texts do
+// not. A text a category's header shares ("Alarms", "Reports") takes the header, which is no choice.
+inline bool chooseByText(const QString& display, QPoint combo, const QString& text)
 {
     if (!click(display, combo))
         return false;
     QThread::msleep(1000);
     if (!huxdesktop::xdotool(display, { "type", "--delay", "40", text }))
         return false;
-    QStringList keys;
-    for (int i = 0; i < std::abs(steps); ++i)
-        keys << "key" << (steps > 0 ? "Down" : "Up") << "sleep" << "0.2";
-    keys << "key" << "Return";
-    return huxdesktop::xdotool(display, keys);
+    return huxdesktop::xdotool(display, { "key", "Return" });
 }
 
 inline bool waitForWindowGone(const QString& display, const QString& title, int msec = 30000)
