@@ -3,6 +3,8 @@
 #include "qlprliveview.h"
 #include "qlprtreewidget.h"
 
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QPushButton>
 #include <gtest/gtest.h>
 
@@ -154,10 +156,11 @@ TEST_F(LiveFixture, NewEventRowDoesNotSwitchTheVideo)
     EXPECT_EQ(view->details()->shownEvent().licenceNo, QStringLiteral("V1"));
     EXPECT_EQ(bench.hux.current.videoChannel(), QStringLiteral("none"));
     bench.post(plate("V2", Now + 1, 1, 0));
-    view->activateWindow();
+    // The list takes the keyboard as the user's click gives it: the view's window made active first.
+    QApplication::setActiveWindow(view.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
     tree()->setFocus();
-    if (!tree()->hasFocus())
-        GTEST_SKIP() << "no keyboard focus on this platform";
+    ASSERT_TRUE(tree()->hasFocus());
     tree()->setCurrentItem(tree()->topLevelItem(0));
     EXPECT_EQ(bench.hux.current.videoChannel(), QStringLiteral("video..live..0..srv.1..2"));
 }
