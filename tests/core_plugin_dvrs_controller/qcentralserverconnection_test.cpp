@@ -242,7 +242,11 @@ TEST_F(CentralServerConnectionTest, ADroppedConnectionIsMadeAgain)
     ASSERT_EQ(plugin.state(), IfCmdClient::Connected);
     states->take();
     central.drop();
-    ASSERT_TRUE(waitUntil([&] { return central.authorizeCalls() == 2 && plugin.state() == IfCmdClient::Connected; }));
+    // The state is set before its notice reaches the observer on the network thread.
+    ASSERT_TRUE(waitUntil([&] {
+        return central.authorizeCalls() == 2 && plugin.state() == IfCmdClient::Connected
+            && states->last() == IfCmdClient::Connected;
+    }));
     const QVector<int> seen = states->take();
     ASSERT_FALSE(seen.isEmpty());
     EXPECT_EQ(seen.mid(seen.size() - 4), (QVector<int> { 1, 2, 3, 4 }));

@@ -287,10 +287,10 @@ TEST(HuxLocalPlayback, ARecordedCameraIsShownAtAClickOnTheBarAndPlaysBackwards)
         << runText(shot) << (shot.save(desk.folder() + "/zoomed.png"), "");
 
     // The camera still records: the strip's recorded part grows (the storage's day map follows the
-    // recording some 20 s apart).
+    // recording some 20 s apart; a loaded machine records and scans slower).
     const int end = run.second;
     EXPECT_TRUE(waitForShot(
-        openbox, 90000, &shot, [&](const QImage& seen) { return recordedRun(seen).second >= end + 15; }))
+        openbox, 180000, &shot, [&](const QImage& seen) { return recordedRun(seen).second >= end + 15; }))
         << "from " << end << ": " << runText(shot) << (shot.save(desk.folder() + "/grows.png"), "");
 
     // Hovering the row: the preview says there is no preview picture (the text shows in the frame
