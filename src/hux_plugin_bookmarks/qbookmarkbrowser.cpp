@@ -381,10 +381,9 @@ void QBookmarkBrowser::bookmarkContextMenuRequested(const QPoint& pos)
     }
     if (menu.actions().isEmpty())
         return;
-    QAction* chosen = QDvrViewHooks::runMenu(&menu, m_results->viewport()->mapToGlobal(pos));
-    if (!chosen)
+    // The menu triggers the chosen entry itself; triggering it again here removed a bookmark twice.
+    if (!QDvrViewHooks::runMenu(&menu, m_results->viewport()->mapToGlobal(pos)))
         return;
-    chosen->trigger();
     // The list shows the server's new state once the action is done.
     QTimer::singleShot(0, this, &QBookmarkBrowser::searchBookmarks);
 }

@@ -4,9 +4,7 @@
 // archive cursor's play button: the recorded camera's cell shows its recording's colours in order
 // and the cursor moves along the bar; "Play Back" then shows them the other way round.
 
-#include "huxcolourdesk.h"
-
-#include "interfaces/ifframe.h"
+#include "huxrecording.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QElapsedTimer>
@@ -19,67 +17,16 @@ namespace {
 
 namespace hand = huxcolourdesk::hand;
 
-// Places on the 1920 x 1080 screen: the toolbox's close button (the window manager puts it at the top
-// left), the header's "Playback" tab, and in the archive view the top left cell of the recording
-// server's page, the time bar's camera row (its strip below the row's header) and the archive
-// cursor's "Play Forward" and "Play Back".
-const QPoint kToolboxClose(514, 9);
-const QPoint kPlaybackTab(829, 17);
+// Places on the 1920 x 1080 screen: in the archive view the top left cell of the recording server's
+// page and the archive cursor's "Play Forward" and "Play Back".
 const QPoint kRecordedCell(700, 300);
-const QRect kBarRow(327, 897, 1534, 109);
 const QPoint kPlayForward(1093, 1049);
 const QPoint kPlayBack(1004, 1049);
-// The player's status field left of its buttons: "Waiting for data ..." until the recorder has
-// answered a seek, then the time sought (as "04:59:03", shorter: nothing right of kStatusTime).
-const QRect kStatusTime(332, 1043, 58, 16);
-const QRect kStatusWaiting(400, 1043, 60, 16);
-// The strip's colour where the recorder's map has no data.
-const QRgb kNoData = qRgb(0, 0, 0xc4);
 
-// The x of the bar's cursor (white, two pixels wide, in a dark red frame) in the camera row; -1
-// when the row shows none.
-int cursorX(const QImage& shot)
-{
-    const int y = kBarRow.bottom() - 16;
-    for (int x = kBarRow.left(); x <= kBarRow.right(); ++x) {
-        if (shot.valid(x, y) && shot.pixel(x, y) == qRgb(255, 255, 255))
-            return x;
-    }
-    return -1;
-}
-
-// The recording's colours, one a second.
-struct Colour
-{
-    const char* ffmpeg;
-    QRgb rgb;
-};
-const Colour kRecorded[]
-    = { { "red", qRgb(255, 0, 0) }, { "lime", qRgb(0, 255, 0) }, { "blue", qRgb(0, 0, 255) },
-          { "yellow", qRgb(255, 255, 0) }, { "magenta", qRgb(255, 0, 255) }, { "cyan", qRgb(0, 255, 255) } };
-constexpr int kSeconds = int(sizeof(kRecorded) / sizeof(kRecorded[0]));
-
-// An H.264 file of the colours at 25 frames a second, a key frame with its parameter sets each second
-// (as recorders send them, so that playback can start at any second).
-bool makeRecording(const QString& file)
-{
-    QString graph;
-    QString inputs;
-    for (int i = 0; i < kSeconds; ++i) {
-        graph += QStringLiteral("color=c=%1:s=176x144:r=25:d=1[c%2];")
-                     .arg(QLatin1String(kRecorded[i].ffmpeg))
-                     .arg(i);
-        inputs += QStringLiteral("[c%1]").arg(i);
-    }
-    graph += inputs + QStringLiteral("concat=n=%1:v=1:a=0[v]").arg(kSeconds);
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("/usr/bin/ffmpeg"),
-        { "-v", "error", "-y", "-filter_complex", graph, "-map", "[v]", "-c:v", "libx264", "-x264-params",
-            "keyint=25:min-keyint=25:scenecut=0:bframes=0:repeat-headers=1", "-pix_fmt", "yuv420p", "-f",
-            "h264", file });
-    return ffmpeg.waitForFinished(60000) && ffmpeg.exitStatus() == QProcess::NormalExit
-        && ffmpeg.exitCode() == 0;
-}
+using huxrecording::cursorX;
+using huxrecording::kBarRow;
+using huxrecording::kRecorded;
+using huxrecording::kSeconds;
 
 struct Sample
 {
@@ -165,16 +112,7 @@ TEST(HuxArchiveRoad, ANewUserPlaysTheRecordedCameraFromTheArchiveCursor)
     ASSERT_TRUE(desk.start()) << desk.error().toStdString();
 
     // The server's camera 0 recorded the colours five minutes ago.
-    const QString file = desk.folder() + "/colours.h264";
-    ASSERT_TRUE(makeRecording(file));
-    const qint64 recorded = (QDateTime::currentMSecsSinceEpoch() - 300000) / 1000 * 1000;
-    const qint64 windowsEpoch = 116444736000000000LL;
-    desk.kols().configure(ColourDesk::kolsUser(), ColourDesk::kolsPassword(), 0,
-        QJsonObject {
-            { "protocolVersion", 5 }, { "subProtocol", 30 }, { "cameraMask", 15 }, { "archiveMask", 1 } });
-    desk.kols().command({ { "cmd", "recording" }, { "camera", 0 }, { "file", file }, { "format", "h264" },
-        { "code", qint64(FakeKolsServer::formatCode(IfFrame::VideoH264, 176, 144)) },
-        { "time", recorded * 10000 + windowsEpoch }, { "step", 400000 } });
+    ASSERT_NE(huxrecording::recordCameraZero(desk, 300), 0);
 
     const QString password = QStringLiteral("gate-keeper");
     HuxRun hux(desk.program(), desk.folder());
@@ -190,36 +128,10 @@ TEST(HuxArchiveRoad, ANewUserPlaysTheRecordedCameraFromTheArchiveCursor)
     ASSERT_TRUE(waitForTheCameras(display, openbox, &shot))
         << describe(shot) << (shot.save(desk.folder() + "/live.png"), "");
 
-    // The archive view: the toolbox closed, the "Playback" tab, the recording server's page of its
-    // cameras in the layout tree; the time bar then has a row for the recorded camera.
-    ASSERT_TRUE(hand::click(display, kToolboxClose));
-    QDeadlineTimer closed(10000);
-    while (hand::windowShown(display, "User Interface Toolbox") && !closed.hasExpired())
-        QThread::msleep(100);
-    ASSERT_FALSE(hand::windowShown(display, "User Interface Toolbox"));
-    ASSERT_TRUE(hand::click(display, kPlaybackTab));
-    ASSERT_TRUE(hand::waitForText(openbox, QRect(kServerPage - QPoint(60, 6), QSize(120, 12))));
-    ASSERT_TRUE(hand::click(display, kServerPage));
-    ASSERT_TRUE(huxcolourdesk::waitForColours(openbox, { { kBarRow.center(), kNoData } }, 30000, &shot, 4))
-        << huxcolourdesk::colourName(huxcolourdesk::colourAt(shot, kBarRow.center()))
-        << (shot.save(desk.folder() + "/page.png"), "");
-
-    // The wheel zooms the bar from its day to about half a minute, so that a second is some 50
-    // pixels; a click seeks to a time before the recording (the recorder starts at its first frame)
-    // and the archive cursor's play button plays.
-    ASSERT_TRUE(huxdesktop::xdotool(display,
-        { "mousemove", QString::number(kBarRow.center().x()), QString::number(kBarRow.center().y()), "sleep",
-            "0.3", "click", "--repeat", "36", "--delay", "60", "4" }));
-    ASSERT_TRUE(hand::click(display, kBarRow.center() + QPoint(0, 30)));
-    // Play once the recorder has answered the seek, as the user sees it in the status field: a play
-    // pressed while the seek is still out is stopped by the seek's answer (a slow program or link).
-    QDeadlineTimer answered(30000);
-    do {
-        shot = openbox.screenshot();
-    } while (!(hand::hasText(shot, kStatusTime) && !hand::hasText(shot, kStatusWaiting)) && !answered.hasExpired()
-        && (QThread::msleep(200), true));
-    ASSERT_TRUE(hand::hasText(shot, kStatusTime) && !hand::hasText(shot, kStatusWaiting))
-        << "the seek was not answered";
+    // The archive view, the bar zoomed to about half a minute, a click seeking to a time before the
+    // recording and the archive cursor's play button.
+    ASSERT_TRUE(huxrecording::openPlayback(display, openbox, desk.folder()));
+    ASSERT_TRUE(huxrecording::zoomAndSeek(display, openbox, kBarRow.center() + QPoint(0, 30), &shot));
     ASSERT_TRUE(hand::click(display, kPlayForward));
 
     // The cell's colour and the cursor's x at each colour it shows.

@@ -18,6 +18,8 @@ using namespace huxcolourdesk::newuser;
 
 namespace {
 
+using huxcolourdesk::waitForShot;
+
 namespace hand = huxcolourdesk::hand;
 
 // Places on the 1920 x 1080 screen: the toolbox's close button, the header's tab choice (shown to the
@@ -78,20 +80,6 @@ int cursorX(const QImage& shot)
             return x;
     }
     return -1;
-}
-
-// Waits for a shot that meets the condition; the last shot in *last.
-template <typename Condition>
-bool waitForShot(const WindowManagerProcess& wm, int msec, QImage* last, Condition condition)
-{
-    QDeadlineTimer deadline(msec);
-    do {
-        *last = wm.screenshot();
-        if (condition(*last))
-            return true;
-        QThread::msleep(200);
-    } while (!deadline.hasExpired());
-    return false;
 }
 
 // The hover frame (light grey over the grid's dark cells) with a line of text in the middle of its

@@ -56,6 +56,20 @@ inline QRgb colourAt(const QImage& shot, QPoint at)
 
 inline std::string colourName(QRgb colour) { return QColor(colour).name().toStdString(); }
 
+// Screenshots until one meets the condition (true) or the time is up (false); the last in *last.
+template <typename Condition>
+bool waitForShot(const huxdesktop::WindowManagerProcess& wm, int msec, QImage* last, Condition condition)
+{
+    QDeadlineTimer deadline(msec);
+    do {
+        *last = wm.screenshot();
+        if (condition(*last))
+            return true;
+        QThread::msleep(200);
+    } while (!deadline.hasExpired());
+    return false;
+}
+
 // Takes screenshots until every point has its colour (±tolerance) or the time is up; the last shot in
 // *last. Whether all points matched.
 inline bool waitForColours(const huxdesktop::WindowManagerProcess& desk, const QVector<QPair<QPoint, QRgb>>& points,

@@ -303,6 +303,9 @@ struct ScriptedHooks
                 if (!a->isSeparator() && a->text() == menuChoice)
                     chosen = a;
             }
+            // As QMenu::exec does: the chosen entry is triggered, then returned.
+            if (chosen)
+                chosen->trigger();
             return chosen;
         });
         QDvrViewHooks::setDialogRunner([this](QDialog* dialog) { return dialogs(dialog); });

@@ -1,0 +1,137 @@
+// The roads that play the fake Kols server's camera 0 back on the grid's desk: its recording (one
+// flat colour a second, as H.264 at 25 frames a second with a key frame and its parameter sets each
+// second, as recorders send them, so that playback can start at any second), the places of the
+// "Playback" tab's view on the screen and the steps that open it and seek into the recording.
+#pragma once
+
+#include "huxcolourdesk.h"
+
+#include "interfaces/ifframe.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QProcess>
+
+namespace huxrecording {
+
+// Places on the 1920 x 1080 screen: the toolbox's close button (the window manager puts it at the top
+// left), the header's "Playback" tab, and in the archive view the time bar's camera row (its strip
+// below the row's header).
+const QPoint kToolboxClose(514, 9);
+const QPoint kPlaybackTab(829, 17);
+const QRect kBarRow(327, 897, 1534, 109);
+// The player's status field left of its buttons: "Waiting for data ..." until the recorder has
+// answered a seek, then the time sought (as "04:59:03", shorter: nothing right of kStatusTime).
+const QRect kStatusTime(332, 1043, 58, 16);
+const QRect kStatusWaiting(400, 1043, 60, 16);
+// The strip's colour where the recorder's map has no data.
+const QRgb kNoData = qRgb(0, 0, 0xc4);
+
+struct Colour
+{
+    const char* ffmpeg;
+    QRgb rgb;
+};
+const Colour kRecorded[]
+    = { { "red", qRgb(255, 0, 0) }, { "lime", qRgb(0, 255, 0) }, { "blue", qRgb(0, 0, 255) },
+          { "yellow", qRgb(255, 255, 0) }, { "magenta", qRgb(255, 0, 255) }, { "cyan", qRgb(0, 255, 255) } };
+constexpr int kSeconds = int(sizeof(kRecorded) / sizeof(kRecorded[0]));
+
+inline bool makeRecording(const QString& file)
+{
+    QString graph;
+    QString inputs;
+    for (int i = 0; i < kSeconds; ++i) {
+        graph += QStringLiteral("color=c=%1:s=176x144:r=25:d=1[c%2];")
+                     .arg(QLatin1String(kRecorded[i].ffmpeg))
+                     .arg(i);
+        inputs += QStringLiteral("[c%1]").arg(i);
+    }
+    graph += inputs + QStringLiteral("concat=n=%1:v=1:a=0[v]").arg(kSeconds);
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("/usr/bin/ffmpeg"),
+        { "-v", "error", "-y", "-filter_complex", graph, "-map", "[v]", "-c:v", "libx264", "-x264-params",
+            "keyint=25:min-keyint=25:scenecut=0:bframes=0:repeat-headers=1", "-pix_fmt", "yuv420p", "-f",
+            "h264", file });
+    return ffmpeg.waitForFinished(60000) && ffmpeg.exitStatus() == QProcess::NormalExit
+        && ffmpeg.exitCode() == 0;
+}
+
+// The recording made in the desk's folder and served as camera 0's, recorded at the whole second
+// secondsAgo before now; returns that time (ms since the epoch), 0 when ffmpeg failed.
+inline qint64 recordCameraZero(huxcolourdesk::ColourDesk& desk, int secondsAgo)
+{
+    const QString file = desk.folder() + "/colours.h264";
+    if (!makeRecording(file))
+        return 0;
+    const qint64 recorded = (QDateTime::currentMSecsSinceEpoch() - qint64(secondsAgo) * 1000) / 1000 * 1000;
+    const qint64 windowsEpoch = 116444736000000000LL;
+    desk.kols().configure(huxcolourdesk::ColourDesk::kolsUser(), huxcolourdesk::ColourDesk::kolsPassword(), 0,
+        QJsonObject {
+            { "protocolVersion", 5 }, { "subProtocol", 30 }, { "cameraMask", 15 }, { "archiveMask", 1 } });
+    desk.kols().command({ { "cmd", "recording" }, { "camera", 0 }, { "file", file }, { "format", "h264" },
+        { "code", qint64(FakeKolsServer::formatCode(IfFrame::VideoH264, 176, 144)) },
+        { "time", recorded * 10000 + windowsEpoch }, { "step", 400000 } });
+    return recorded;
+}
+
+// The x of the bar's cursor (white, two pixels wide, in a dark red frame) in the camera row; -1
+// when the row shows none.
+inline int cursorX(const QImage& shot)
+{
+    const int y = kBarRow.bottom() - 16;
+    for (int x = kBarRow.left(); x <= kBarRow.right(); ++x) {
+        if (shot.valid(x, y) && shot.pixel(x, y) == qRgb(255, 255, 255))
+            return x;
+    }
+    return -1;
+}
+
+// The archive view: the toolbox closed, the "Playback" tab, the recording server's page of its
+// cameras in the layout tree; the time bar then has a row for the recorded camera.
+inline ::testing::AssertionResult openPlayback(
+    const QString& display, const huxdesktop::WindowManagerProcess& openbox, const QString& folder)
+{
+    namespace hand = huxcolourdesk::hand;
+    if (!hand::click(display, kToolboxClose))
+        return ::testing::AssertionFailure() << "no click";
+    QDeadlineTimer closed(10000);
+    while (hand::windowShown(display, "User Interface Toolbox") && !closed.hasExpired())
+        QThread::msleep(100);
+    if (hand::windowShown(display, "User Interface Toolbox"))
+        return ::testing::AssertionFailure() << "the toolbox stayed";
+    const QPoint page = huxcolourdesk::newuser::kServerPage;
+    if (!hand::click(display, kPlaybackTab) || !hand::waitForText(openbox, QRect(page - QPoint(60, 6), QSize(120, 12)))
+        || !hand::click(display, page))
+        return ::testing::AssertionFailure() << "no server page in the layout tree";
+    QImage shot;
+    if (!huxcolourdesk::waitForColours(openbox, { { kBarRow.center(), kNoData } }, 30000, &shot, 4))
+        return ::testing::AssertionFailure()
+            << "no camera row: " << huxcolourdesk::colourName(huxcolourdesk::colourAt(shot, kBarRow.center()))
+            << (shot.save(folder + "/page.png"), "");
+    return ::testing::AssertionSuccess();
+}
+
+// The wheel zooms the bar from its day to about half a minute, so that a second is some 50 pixels;
+// a click seeks there (the recorder starts at its first frame after a time before the recording),
+// answered once the status field shows the time sought: a play pressed while the seek is still out
+// is stopped by the seek's answer (a slow program or link).
+inline ::testing::AssertionResult zoomAndSeek(
+    const QString& display, const huxdesktop::WindowManagerProcess& openbox, QPoint at, QImage* shot)
+{
+    namespace hand = huxcolourdesk::hand;
+    if (!huxdesktop::xdotool(display,
+            { "mousemove", QString::number(kBarRow.center().x()), QString::number(kBarRow.center().y()), "sleep",
+                "0.3", "click", "--repeat", "36", "--delay", "60", "4" })
+        || !hand::click(display, at))
+        return ::testing::AssertionFailure() << "no wheel or click";
+    QDeadlineTimer answered(30000);
+    do {
+        *shot = openbox.screenshot();
+    } while (!(hand::hasText(*shot, kStatusTime) && !hand::hasText(*shot, kStatusWaiting)) && !answered.hasExpired()
+        && (QThread::msleep(200), true));
+    if (!(hand::hasText(*shot, kStatusTime) && !hand::hasText(*shot, kStatusWaiting)))
+        return ::testing::AssertionFailure() << "the seek was not answered";
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace huxrecording
