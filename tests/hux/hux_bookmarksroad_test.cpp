@@ -232,5 +232,5 @@ TEST(HuxBookmarksRoad, ABookmarkAddedOnTheTimeBarIsFoundSoughtAndRemovedInTheBro
 
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());
-    EXPECT_EQ(hux.process().exitCode(), 0) << hux.process().readAllStandardError().right(4000).toStdString();
+    EXPECT_EQ(hux.process().exitCode(), 0) << errorReport(hux.process());
 }

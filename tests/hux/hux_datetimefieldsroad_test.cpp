@@ -235,5 +235,5 @@ TEST(HuxDateTimeFieldsRoad, DigitsTypedIntoTheArchiveDialogsAreTakenWhereDigitKe
 
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());
-    EXPECT_EQ(hux.process().exitCode(), 0) << hux.process().readAllStandardError().right(4000).toStdString();
+    EXPECT_EQ(hux.process().exitCode(), 0) << errorReport(hux.process());
 }

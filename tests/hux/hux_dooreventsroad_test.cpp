@@ -47,6 +47,8 @@ const QPoint kGateBox(244, 240);
 const QRect kGateLabel(258, 232, 40, 16);
 const QRect kResults(14, 372, 290, 300);
 const QRect kPanel(12, 110, 300, 930);
+// The folder icon of the layout tree's server chooser, in the panel's first tab.
+const QPoint kLayoutTreeFolder(30, 129);
 // The window's video area, right of the panel.
 const QRect kWindow(330, 110, 1570, 930);
 
@@ -199,12 +201,16 @@ TEST(HuxDoorEvents, TheLiveViewsAskTheServerAndTakeItsEventsTheBrowserSearchesEx
     EXPECT_GE(lastHour->req().time2, started);
     EXPECT_TRUE(lastHour->req().doorNumbers.isEmpty());
 
+    // The layout tree's rows count too until the tab has been taken: its folder icon must be gone.
     QVector<QRect> rows;
     QDeadlineTimer listed(30000);
+    const auto treeShown = [](const QImage& seen) {
+        return huxcolourdesk::nearColour(huxcolourdesk::colourAt(seen, kLayoutTreeFolder), qRgb(0x9e, 0xcc, 0xf5), 12);
+    };
     do {
         hand::click(display, kSecondTab);
         rows = textRows(shot = openbox.screenshot(), kPanel);
-    } while (rows.size() < 3 && !listed.hasExpired() && (QThread::msleep(500), true));
+    } while ((rows.size() < 3 || treeShown(shot)) && !listed.hasExpired() && (QThread::msleep(500), true));
     shot.save(desk.folder() + "/live.png");
     ASSERT_EQ(rows.size(), 3) << "the header and the two events of the answer\n" << describe(hux);
 
@@ -306,7 +312,7 @@ TEST(HuxDoorEvents, TheLiveViewsAskTheServerAndTakeItsEventsTheBrowserSearchesEx
 
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());
-    EXPECT_EQ(hux.process().exitCode(), 0) << hux.process().readAllStandardError().right(4000).toStdString();
+    EXPECT_EQ(hux.process().exitCode(), 0) << errorReport(hux.process());
     QStringList stored;
     QDirIterator files(desk.settingsPath(), QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
@@ -390,5 +396,5 @@ TEST(HuxDoorEvents, TheLiveViewsAskTheServerAndTakeItsEventsTheBrowserSearchesEx
 
     again.signal(SIGTERM);
     ASSERT_TRUE(again.finish());
-    EXPECT_EQ(again.process().exitCode(), 0) << again.process().readAllStandardError().right(4000).toStdString();
+    EXPECT_EQ(again.process().exitCode(), 0) << errorReport(again.process());
 }

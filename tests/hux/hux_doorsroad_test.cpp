@@ -210,7 +210,7 @@ TEST(HuxDoors, AForcedDoorShowsItsRedIconOverItsCameraItsMenuUnlocksItAndItsGrou
 
         hux.signal(SIGTERM);
         ASSERT_TRUE(hux.finish());
-        EXPECT_EQ(hux.process().exitCode(), 0) << hux.process().readAllStandardError().right(4000).toStdString();
+        EXPECT_EQ(hux.process().exitCode(), 0) << errorReport(hux.process());
     }
 
     // After a restart the group is drawn at its new place from the start.
@@ -284,5 +284,5 @@ TEST(HuxDoors, AForcedDoorShowsItsRedIconOverItsCameraItsMenuUnlocksItAndItsGrou
 
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());
-    EXPECT_EQ(hux.process().exitCode(), 0) << hux.process().readAllStandardError().right(4000).toStdString();
+    EXPECT_EQ(hux.process().exitCode(), 0) << errorReport(hux.process());
 }

@@ -309,7 +309,7 @@ TEST(HuxEmapRoad, TheAdministratorPutsACameraOnTheRootEmapAndItStaysOverARestart
 
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());
-    EXPECT_EQ(hux.process().exitCode(), 0) << hux.process().readAllStandardError().right(4000).toStdString();
+    EXPECT_EQ(hux.process().exitCode(), 0) << errorReport(hux.process());
     const QString stored = storedBackground(desk.settingsPath());
     ASSERT_FALSE(stored.isEmpty());
     EXPECT_EQ(run("identify", { "-format", "%m %w %h", stored }), "PNG 1024 768");

@@ -176,7 +176,7 @@ TEST(HuxFirstRun, ASignalEndsTheWizardTheConnectionDialogAndTheLogin)
         run.signal(c.signal);
         ASSERT_TRUE(run.finish()) << "still running after the signal";
         EXPECT_EQ(run.process().exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(run.process().exitCode(), 0) << run.process().readAllStandardError().right(4000).toStdString();
+        EXPECT_EQ(run.process().exitCode(), 0) << errorReport(run.process());
         EXPECT_FALSE(run.texts().contains("> load"));
     }
 }
@@ -301,7 +301,7 @@ TEST(HuxFirstRun, NewUserFromAnEmptyHomeKeepsTheServerPasswordAndTheDarkStyle)
     EXPECT_GE(firstLogins, 1);
     run.signal(SIGTERM);
     ASSERT_TRUE(run.finish());
-    EXPECT_EQ(run.process().exitCode(), 0) << run.process().readAllStandardError().right(4000).toStdString();
+    EXPECT_EQ(run.process().exitCode(), 0) << errorReport(run.process());
 
     // The password is in the settings only sealed, under a key in an owner-only folder of its own.
     {

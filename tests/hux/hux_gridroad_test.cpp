@@ -37,7 +37,7 @@ TEST(HuxGridRoad, AnOperatorDragsFourCamerasOntoANewLayoutAndTheWindowKeepsThem)
 
         hux.signal(SIGTERM);
         ASSERT_TRUE(hux.finish());
-        EXPECT_EQ(hux.process().exitCode(), 0) << hux.process().readAllStandardError().right(4000).toStdString();
+        EXPECT_EQ(hux.process().exitCode(), 0) << errorReport(hux.process());
         // The window's view is the new layout (an id of its own), not the server's generated page.
         QSettings ini(hux.settingsPath() + "/hux.ini", QSettings::IniFormat);
         for (const QString& key : ini.allKeys()) {

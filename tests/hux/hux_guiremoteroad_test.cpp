@@ -265,7 +265,7 @@ TEST(HuxGuiRemoteRoad, TheApiAndTheLayoutServerDriveTheWindow)
     // The end of the run disconnects: the server stops and nothing listens on its port any more.
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());
-    EXPECT_EQ(hux.process().exitCode(), 0) << hux.process().readAllStandardError().right(4000).toStdString();
+    EXPECT_EQ(hux.process().exitCode(), 0) << errorReport(hux.process());
     EXPECT_TRUE(hux.runTexts().contains(QStringLiteral("Stopping HTTP server...")))
         << hux.runTexts().join("\n").toStdString();
     bool connected = true;

@@ -295,7 +295,7 @@ TEST(HuxQuickAccessRoad, AKeyOpensTheWindowListWhoseNumbersActOnTheWindowsAndThe
 
         hux.signal(SIGTERM);
         ASSERT_TRUE(hux.finish());
-        EXPECT_EQ(hux.process().exitCode(), 0) << hux.process().readAllStandardError().right(4000).toStdString();
+        EXPECT_EQ(hux.process().exitCode(), 0) << errorReport(hux.process());
     }
     ASSERT_FALSE(moved.isNull());
 

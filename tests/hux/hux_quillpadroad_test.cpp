@@ -176,7 +176,7 @@ TEST(HuxQuillpadRoad, TheAdministratorRunsATypedScriptInTheEditorOverScriptCore)
         hux.signal(SIGTERM);
         ASSERT_TRUE(hux.finish());
         EXPECT_EQ(hux.process().exitCode(), 0)
-            << hux.process().readAllStandardError().right(4000).toStdString();
+            << errorReport(hux.process());
         const QStringList after = guiPluginLines(hux.logFile());
         EXPECT_GT(after.indexOf("ScriptEditor: Plugin exited"),
             after.indexOf("ScriptEditor: Plugin was successfully loaded"));

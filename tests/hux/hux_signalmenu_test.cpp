@@ -38,6 +38,6 @@ TEST(HuxSignalMenu, ASignalWhileTheApplicationMenuIsOpenEndsTheProgramWithZero)
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish()) << "still running after the signal";
     EXPECT_EQ(hux.process().exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(hux.process().exitCode(), 0) << hux.process().readAllStandardError().right(4000).toStdString();
+    EXPECT_EQ(hux.process().exitCode(), 0) << errorReport(hux.process());
     expectInOrder(hux.texts(), { "> load", "> Exit application", " Core app exited" });
 }

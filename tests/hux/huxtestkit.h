@@ -419,6 +419,23 @@ inline ::testing::AssertionResult addFakeKolsServer(int port, const FakeKolsServ
     return ::testing::AssertionSuccess();
 }
 
+// What a run left on its error output: from its first sanitizer report on when it has one (the
+// report's top frames name the fault; its end is only the event loop), else the last 4000 bytes.
+inline std::string errorReport(QProcess& process)
+{
+    const QByteArray all = process.readAllStandardError();
+    int at = -1;
+    for (const char* mark : { "runtime error:", "ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "WARNING: ThreadSanitizer" }) {
+        const int found = all.indexOf(mark);
+        if (found >= 0 && (at < 0 || found < at))
+            at = found;
+    }
+    if (at < 0)
+        return all.right(4000).toStdString();
+    const int line = all.lastIndexOf('\n', at);
+    return all.mid(line + 1, 6000).toStdString();
+}
+
 // Waits until the program has logged in on the fake's newest event socket; that socket, or 0.
 inline int waitForEventLogin(FakeKolsServer& fake, int timeoutMs)
 {
