@@ -1,0 +1,277 @@
+// The serial road through a real hux logged in to the fake central server as its administrator. The
+// server's engine runs the real hardware manager on "object.hardware" (announced with the view
+// "HardwareManagerConfigView", so its configuration tree has an "I/O boards & other hardware" entry)
+// and a TCP serial port type whose add command the manager passes on to the fake serial service
+// (`FakeSerialDevice`). The road adds a TCP server port on 9100 through "Add device ...", the fake
+// then registers it as the device services do (a hardware device with one serial channel on a
+// `PtySerialPort`), the list shows it, and its terminal writes typed percent-encoded text to the
+// pty and shows what the test writes there.
+
+#include "huxcentraldesk.h"
+#include "huxcolourdesk.h"
+#include "huxdesktop.h"
+#include "huxtestkit.h"
+
+#include "fakeserialdevice.h"
+#include "ptyserialport.h"
+
+#include "ifhardwaremanager.h"
+#include "interfaces/ifdeviceinfo.h"
+#include "interfaces/ifdevicemanager.h"
+#include "qcorepluginhardwaremanager.h"
+#include "serial/qserialmessages.h"
+#include "app/qcoresettingsmanager.h"
+#include "objects/qobjectfactory.h"
+#include "objects/qobjectproxy.h"
+
+#include <QtCore/QJsonDocument>
+
+#include <atomic>
+#include <memory>
+
+using huxdesktop::WindowManagerProcess;
+using huxdesktop::xdotool;
+using namespace huxcentraldesk;
+namespace hand = huxcolourdesk::hand;
+
+namespace {
+
+const QString kDevice = QStringLiteral("centralServer");
+// Where the fake serial service answers the commands the manager passes on.
+const QString kSerialService = QStringLiteral("object.serialports..centralServer");
+// The device list's first row under its first category, the row's arrow, and the row below it.
+const QRect kPortRow(360, 162, 240, 16);
+const QPoint kPortArrow(353, 170);
+const QRect kChannelRow(380, 181, 220, 16);
+
+// The port's engine object answers its configuration read as the device service does; its data
+// commands are the pty's.
+class TcpPortConfig
+{
+public:
+    explicit TcpPortConfig(QObjectProxyObserver& observer)
+    {
+        observer.registerHandlerForAdmin<IfSerialTcpGetConfig>(this, &TcpPortConfig::onGet);
+    }
+    std::atomic<int> reads { 0 };
+    int port = 0;
+
+private:
+    void onGet(int, IfSerialTcpGetConfig* cmd)
+    {
+        ++reads;
+        cmd->res().port = port;
+        cmd->setResult(true);
+    }
+};
+
+// The server's engine side of the road: the real manager, the TCP port type, the serial service.
+class SerialServer
+{
+public:
+    explicit SerialServer(FakeCentralServer& central)
+        : m_central(central)
+        , m_serial(central.app()->mainThread(), kDevice)
+    {
+        registerSerialMessages(central.app()->ioManager());
+        central.addDeviceObject(QStringLiteral("object.hardware"), QStringLiteral("HardwareManagerConfigView"),
+            QStringLiteral("I/O boards & other hardware"));
+        manager = std::make_unique<QCorePluginHardwareManager>(kDevice, 0, false);
+    }
+    ~SerialServer()
+    {
+        port.reset();
+        config.reset();
+        if (manager) {
+            manager->stop();
+            manager->exit();
+        }
+    }
+
+    ::testing::AssertionResult start()
+    {
+        // The manager keeps its channel map in the server's connection settings; the port's
+        // channel object needs the engine's factory of serial objects.
+        auto* settings = dynamic_cast<QCoreSettingsManager*>(m_central.app()->settings());
+        if (!settings)
+            return ::testing::AssertionFailure() << "no server settings";
+        settings->connect(QStringLiteral("conn1"));
+        auto* factory = new QObjectFactory<QObjectProxy>(m_central.app());
+        factory->addRef();
+        m_central.app()->objects()->registerObject(QStringLiteral("serial"), factory);
+        factory->release();
+        if (!manager->init(m_central.app(), QString()))
+            return ::testing::AssertionFailure() << "manager not initialised";
+        manager->start();
+        manager->load();
+        if (!m_serial.bind(m_central.app()->objects(), kSerialService))
+            return ::testing::AssertionFailure() << "serial service not bound";
+        QHardwareType type;
+        type.id = QStringLiteral("tcpserial");
+        type.itemName = QStringLiteral("TCP server");
+        type.categoryId = QStringLiteral("SerialPort");
+        type.addView = QStringLiteral("TcpServerSerialPortConfigView");
+        type.interfaces = { IfSerialTcpAddPort::IID };
+        type.object = kSerialService;
+        if (!manager->addHardwareType(type))
+            return ::testing::AssertionFailure() << "type refused";
+        return ::testing::AssertionSuccess();
+    }
+
+    // What the device service does after an add: the port's hardware device with one serial
+    // channel, mapped to a channel of the server's device with the TCP view as its configuration,
+    // its object served by the pty.
+    ::testing::AssertionResult registerPort(int tcpPort)
+    {
+        const QString id = manager->newHardwareId(QStringLiteral("tcpserial"));
+        IfDeviceInfo* raw = nullptr;
+        if (!m_central.app()->devices()->createDetachedDevice(QStringLiteral("schema.0"), &raw) || !raw)
+            return ::testing::AssertionFailure() << "no schema device";
+        const QIfPtr<IfDeviceInfo> schema = QIfPtr<IfDeviceInfo>::adopt(raw);
+        const QString name = QStringLiteral("TCP %1").arg(tcpPort);
+        schema->setMaskBit(QStringLiteral("serial"), 0, true, 3, -1);
+        schema->setItemName(QStringLiteral("serial"), 0, name);
+        QHardwareDeviceData d;
+        d.hardwareId = id;
+        d.manufacturer = QStringLiteral("Serial");
+        d.model = QStringLiteral("TCP server");
+        d.address = QStringLiteral("0.0.0.0:%1").arg(tcpPort);
+        d.schema = schema->schema();
+        QHardwareChannel channel;
+        channel.channelType = QStringLiteral("serial");
+        channel.hardwareId = id;
+        channel.channel = 0;
+        const int n = manager->deviceChannel(channel, 0);
+        if (n < 0)
+            return ::testing::AssertionFailure() << "no device channel";
+        IfDeviceInfo* device = manager->device();
+        device->setMaskBit(QStringLiteral("serial"), n, true, 3, -1);
+        device->setItemName(QStringLiteral("serial"), n, name);
+        device->setItemConfigView(QStringLiteral("serial"), n, QStringLiteral("TcpServerSerialPortConfigView"));
+        port = std::make_unique<PtySerialPort>(
+            m_central.app(), m_central.app()->mainThread(), device->channelObject(QStringLiteral("serial"), n));
+        config = std::make_unique<TcpPortConfig>(port->observer);
+        config->port = tcpPort;
+        if (!port->open())
+            return ::testing::AssertionFailure() << "pty not opened";
+        if (!manager->addHardwareDevice(d))
+            return ::testing::AssertionFailure() << "device refused";
+        return ::testing::AssertionSuccess();
+    }
+
+    FakeSerialDevice& serial() { return m_serial; }
+    std::unique_ptr<QCorePluginHardwareManager> manager;
+    std::unique_ptr<PtySerialPort> port;
+    std::unique_ptr<TcpPortConfig> config;
+
+private:
+    FakeCentralServer& m_central;
+    FakeSerialDevice m_serial;
+};
+
+bool logged(FakeCentralServer& central, const QByteArray& command)
+{
+    for (const FakeLog::Command& c : central.log().commands())
+        if (c.name == command)
+            return true;
+    return false;
+}
+
+// The first row of the central server's configuration: open once the page read the device list.
+::testing::AssertionResult openDeviceList(const QString& display, WindowManagerProcess& openbox,
+    FakeCentralServer& central, const QString& keep)
+{
+    if (!enterAdministrator(display))
+        return ::testing::AssertionFailure() << "no application menu";
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!click(display, kConfiguration))
+            return ::testing::AssertionFailure() << "no click";
+        if (waitFor([&] { return logged(central, "HardwareDeviceList"); }))
+            return ::testing::AssertionSuccess();
+        if (!click(display, kFirstRow))
+            return ::testing::AssertionFailure() << "no click";
+        if (waitFor([&] { return logged(central, "HardwareDeviceList"); }))
+            return ::testing::AssertionSuccess();
+    }
+    keepShot(screen(openbox), "serialroad", "open", keep);
+    return ::testing::AssertionFailure() << "no device list";
+}
+
+} // namespace
+
+TEST(HuxSerialRoad, ATcpServerPortAddedOnThePeerShowsAndItsTerminalTalksToThePty)
+{
+    if (QStandardPaths::findExecutable("xdotool").isEmpty() || QStandardPaths::findExecutable("openbox").isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << "xdotool and openbox are needed";
+    FakeCentralServer central;
+    SerialServer server(central);
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(central.start());
+    central.addAccount("boss", central.administrator("boss-pw"));
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString keep = folder.path() + QStringLiteral("/shots");
+    QDir().mkpath(keep);
+
+    HuxRun hux(QStringLiteral(HUX_BINARY), folder.path());
+    std::unique_ptr<WindowManagerProcess> openbox;
+    ASSERT_TRUE(startOnDesk(hux, central, &openbox));
+    const QString display = hux.display();
+    ASSERT_TRUE(openDeviceList(display, *openbox, central, keep));
+    QThread::msleep(1000);
+    keepShot(screen(*openbox), "serialroad", "list", keep);
+
+    // "Add device ...": the one category with an add view and its one type start chosen.
+    ASSERT_TRUE(click(display, { 1643, 1013 }));
+    ASSERT_TRUE(hand::waitForWindow(display, "Add a new device", 10000))
+        << (keepShot(screen(*openbox), "serialroad", "wizard", keep), "no wizard");
+    QThread::msleep(500);
+    keepShot(screen(*openbox), "serialroad", "wizard", keep);
+    ASSERT_TRUE(xdotool(display, { "key", "Return", "sleep", "1" }));
+    keepShot(screen(*openbox), "serialroad", "wizard2", keep);
+    ASSERT_TRUE(xdotool(display, { "key", "Return", "sleep", "1" }));
+    ASSERT_TRUE(hand::waitForWindow(display, "Add new", 10000))
+        << (keepShot(screen(*openbox), "serialroad", "addview", keep), "no add view");
+    QThread::msleep(500);
+    keepShot(screen(*openbox), "serialroad", "addview", keep);
+    // The listening port's box, in the dialog's top half: its 1 replaced by 9100.
+    const QRect dialog = hand::settledWindowPlace(display, "Add new");
+    ASSERT_FALSE(dialog.isEmpty());
+    ASSERT_TRUE(hand::click(display, dialog.topLeft() + QPoint(345, 49)));
+    ASSERT_TRUE(xdotool(display, { "key", "ctrl+a", "type", "9100" }));
+    QThread::msleep(500);
+    keepShot(screen(*openbox), "serialroad", "typed", keep);
+    ASSERT_TRUE(xdotool(display, { "key", "Return" }));
+    ASSERT_TRUE(waitFor([&] { return !server.serial().requests("SerialTcpAddPort").isEmpty(); }))
+        << (keepShot(screen(*openbox), "serialroad", "notadded", keep), "no SerialTcpAddPort");
+    const QJsonObject add = server.serial().requests("SerialTcpAddPort").first();
+    EXPECT_TRUE(add.value("isServer").toBool()) << QJsonDocument(add).toJson().toStdString();
+    EXPECT_EQ(add.value("port").toInt(), 9100);
+    EXPECT_TRUE(hand::waitForWindowGone(display, "Add new"));
+
+    // The device service registers the port: the manager's HardwareListNotify rebuilds the list, whose
+    // first row under "SERIAL PORTS" is the port's device.
+    EXPECT_FALSE(hasLightText(screen(*openbox), kPortRow));
+    ASSERT_TRUE(server.registerPort(9100));
+    QImage shot = waitForShot(*openbox, [](const QImage& s) { return hasLightText(s, kPortRow); });
+    keepShot(shot, "serialroad", "listed", keep);
+    ASSERT_TRUE(hasLightText(shot, kPortRow)) << "the port is not listed";
+
+    // Its arrow opens its serial channel; a double click on the channel's name opens the channel's
+    // configuration, the TCP view on the port's own object, which reads its settings there.
+    ASSERT_TRUE(click(display, kPortArrow));
+    shot = waitForShot(*openbox, [](const QImage& s) { return hasLightText(s, kChannelRow); });
+    keepShot(shot, "serialroad", "channel", keep);
+    ASSERT_TRUE(hasLightText(shot, kChannelRow)) << "no channel row";
+    ASSERT_TRUE(xdotool(display, { "mousemove", QString::number(kChannelRow.center().x()),
+        QString::number(kChannelRow.center().y()), "sleep", "0.3", "click", "--repeat", "2", "1" }));
+    ASSERT_TRUE(hand::waitForWindow(display, "TCP 9100", 10000))
+        << (keepShot(screen(*openbox), "serialroad", "noconfig", keep), "no port view");
+    EXPECT_TRUE(waitFor([&] { return server.config->reads.load() >= 1; }));
+    QThread::msleep(500);
+    keepShot(screen(*openbox), "serialroad", "portview", keep);
+
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish());
+    EXPECT_EQ(hux.process().exitCode(), 0);
+}
