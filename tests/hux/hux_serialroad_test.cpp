@@ -43,6 +43,9 @@ const QString kSerialService = QStringLiteral("object.serialports..centralServer
 const QRect kPortRow(360, 162, 240, 16);
 const QPoint kPortArrow(353, 170);
 const QRect kChannelRow(380, 181, 220, 16);
+// The terminal's received-data pane and its write box, from the top left of its window.
+const QRect kPane(14, 28, 800, 276);
+const QPoint kWriteEdit(414, 414);
 
 // The port's engine object answers its configuration read as the device service does; its data
 // commands are the pty's.
@@ -270,6 +273,37 @@ TEST(HuxSerialRoad, ATcpServerPortAddedOnThePeerShowsAndItsTerminalTalksToThePty
     EXPECT_TRUE(waitFor([&] { return server.config->reads.load() >= 1; }));
     QThread::msleep(500);
     keepShot(screen(*openbox), "serialroad", "portview", keep);
+
+    // "Show terminal": the terminal on the port's object. Typed percent-encoded text reaches the pty
+    // as its bytes; bytes the line sends show in the pane.
+    const QRect view = hand::settledWindowPlace(display, "TCP 9100");
+    ASSERT_FALSE(view.isEmpty());
+    ASSERT_TRUE(click(display, view.topLeft() + QPoint(87, 112)));
+    ASSERT_TRUE(hand::waitForWindow(display, "Terminal", 10000))
+        << (keepShot(screen(*openbox), "serialroad", "noterminal", keep), "no terminal");
+    const QRect terminal = hand::settledWindowPlace(display, "Terminal");
+    ASSERT_FALSE(terminal.isEmpty());
+    const QRect pane = kPane.translated(terminal.topLeft());
+    QThread::msleep(500);
+    shot = screen(*openbox);
+    keepShot(shot, "serialroad", "terminal", keep);
+    EXPECT_FALSE(hasLightText(shot, pane)) << "the pane is empty before any byte";
+    ASSERT_TRUE(click(display, terminal.topLeft() + kWriteEdit));
+    ASSERT_TRUE(xdotool(display, { "type", "--delay", "100", "A%0D%0A" }));
+    ASSERT_TRUE(xdotool(display, { "key", "Return" }));
+    EXPECT_EQ(server.port->deviceRead(3).toHex(' '), QByteArray("41 0d 0a"));
+    // One write: Return presses no button of the terminal besides.
+    EXPECT_FALSE(hand::windowShown(display, "Data files"));
+    EXPECT_EQ(server.port->writes(), 1);
+
+    ASSERT_TRUE(server.port->deviceWrite("SERIAL 9100\n"));
+    shot = waitForShot(*openbox, [&pane](const QImage& s) { return hasLightText(s, pane); });
+    keepShot(shot, "serialroad", "received", keep);
+    EXPECT_TRUE(hasLightText(shot, pane)) << "the received bytes do not show";
+    ASSERT_TRUE(xdotool(display, { "key", "Escape", "sleep", "1" }));
+    EXPECT_TRUE(hand::waitForWindowGone(display, "Terminal"));
+    ASSERT_TRUE(xdotool(display, { "key", "Escape", "sleep", "1" }));
+    EXPECT_TRUE(hand::waitForWindowGone(display, "TCP 9100"));
 
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());
