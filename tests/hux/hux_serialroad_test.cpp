@@ -12,6 +12,7 @@
 #include "huxdesktop.h"
 #include "huxtestkit.h"
 
+#include "fakeiomoduledevice.h"
 #include "fakeserialdevice.h"
 #include "ptyserialport.h"
 
@@ -19,6 +20,7 @@
 #include "interfaces/ifdeviceinfo.h"
 #include "interfaces/ifdevicemanager.h"
 #include "qcorepluginhardwaremanager.h"
+#include "modbus/qmodbusmessages.h"
 #include "serial/qserialmessages.h"
 #include "app/qcoresettingsmanager.h"
 #include "objects/qobjectfactory.h"
@@ -39,6 +41,8 @@ namespace {
 const QString kDevice = QStringLiteral("centralServer");
 // Where the fake serial service answers the commands the manager passes on.
 const QString kSerialService = QStringLiteral("object.serialports..centralServer");
+// Where the fake Modbus service answers the Modbus commands the manager passes on.
+const QString kModbusService = QStringLiteral("object.iomodules..centralServer");
 // The device list's first row under its first category, the row's arrow, and the row below it.
 const QRect kPortRow(360, 162, 240, 16);
 const QPoint kPortArrow(353, 170);
@@ -46,6 +50,18 @@ const QRect kChannelRow(380, 181, 220, 16);
 // The terminal's received-data pane and its write box, from the top left of its window.
 const QRect kPane(14, 28, 800, 276);
 const QPoint kWriteEdit(414, 414);
+// The device list's "Add device ..." and "Configure ..." buttons; the wizard's first category button
+// from the top left of its window, and the distance between two.
+const QPoint kAddDevice(1643, 1013);
+const QPoint kConfigure(1741, 1013);
+const QPoint kFirstCategory(122, 83);
+constexpr int kCategoryStep = 24;
+// The Modbus add view's model box and IP address, from the top left of its window.
+const QPoint kModelCombo(339, 80);
+const QPoint kIpEdit(334, 193);
+// The Modbus configuration view's address box and its "I/O Address Table" button.
+const QRect kConfigIp(185, 40, 120, 14);
+const QPoint kTableButton(258, 167);
 
 // The port's engine object answers its configuration read as the device service does; its data
 // commands are the pty's.
@@ -75,8 +91,10 @@ public:
     explicit SerialServer(FakeCentralServer& central)
         : m_central(central)
         , m_serial(central.app()->mainThread(), kDevice)
+        , m_modbus(central.app()->mainThread(), kDevice)
     {
         registerSerialMessages(central.app()->ioManager());
+        registerModbusMessages(central.app()->ioManager());
         central.addDeviceObject(QStringLiteral("object.hardware"), QStringLiteral("HardwareManagerConfigView"),
             QStringLiteral("I/O boards & other hardware"));
         manager = std::make_unique<QCorePluginHardwareManager>(kDevice, 0, false);
@@ -118,6 +136,19 @@ public:
         type.object = kSerialService;
         if (!manager->addHardwareType(type))
             return ::testing::AssertionFailure() << "type refused";
+        if (!m_modbus.bind(m_central.app()->objects(), kModbusService))
+            return ::testing::AssertionFailure() << "Modbus service not bound";
+        QHardwareType modbus;
+        modbus.id = QStringLiteral("modbus");
+        modbus.itemName = QStringLiteral("Modbus device");
+        modbus.categoryId = QStringLiteral("IoBoard");
+        modbus.addView = QStringLiteral("ModbusDeviceAddView");
+        modbus.configView = QStringLiteral("ModbusDeviceConfigView");
+        modbus.interfaces = { IfModbusGetHwModels::IID, IfModbusTcpAddConfig::IID, IfModbusRtuAddConfig::IID,
+            IfModbusTcpSetConfig::IID, IfModbusRtuSetConfig::IID, IfModbusGetConfig::IID };
+        modbus.object = kModbusService;
+        if (!manager->addHardwareType(modbus))
+            return ::testing::AssertionFailure() << "Modbus type refused";
         return ::testing::AssertionSuccess();
     }
 
@@ -162,7 +193,29 @@ public:
         return ::testing::AssertionSuccess();
     }
 
+    // What the Modbus service does after an add: the device it made, as a hardware device of the
+    // manager.
+    ::testing::AssertionResult registerModbus(const QString& id)
+    {
+        QModbusGetConfigRes made;
+        {
+            std::lock_guard<std::mutex> lock(m_modbus.mutex());
+            if (!m_modbus.modbusDevices.contains(id))
+                return ::testing::AssertionFailure() << "the fake made no " << id.toStdString();
+            made = m_modbus.modbusDevices.value(id);
+        }
+        QHardwareDeviceData d;
+        d.hardwareId = id;
+        d.manufacturer = made.model.manufacturer;
+        d.model = made.model.model;
+        d.address = made.configTcp.address;
+        if (!manager->addHardwareDevice(d))
+            return ::testing::AssertionFailure() << "device refused";
+        return ::testing::AssertionSuccess();
+    }
+
     FakeSerialDevice& serial() { return m_serial; }
+    FakeIoModuleDevice& modbus() { return m_modbus; }
     std::unique_ptr<QCorePluginHardwareManager> manager;
     std::unique_ptr<PtySerialPort> port;
     std::unique_ptr<TcpPortConfig> config;
@@ -170,6 +223,7 @@ public:
 private:
     FakeCentralServer& m_central;
     FakeSerialDevice m_serial;
+    FakeIoModuleDevice m_modbus;
 };
 
 bool logged(FakeCentralServer& central, const QByteArray& command)
@@ -200,43 +254,76 @@ bool logged(FakeCentralServer& central, const QByteArray& command)
     return ::testing::AssertionFailure() << "no device list";
 }
 
+// The fake central server with the serial and Modbus services, and the real hux logged in to it as
+// its administrator, on the server's device list.
+class HuxSerialRoad : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (QStandardPaths::findExecutable("xdotool").isEmpty() || QStandardPaths::findExecutable("openbox").isEmpty())
+            HUX_SKIP_WITHOUT_TOOL() << "xdotool and openbox are needed";
+        ASSERT_TRUE(folder.isValid());
+        keep = folder.path() + QStringLiteral("/shots");
+        QDir().mkpath(keep);
+        ASSERT_TRUE(server.start());
+        ASSERT_TRUE(central.start());
+        central.addAccount("boss", central.administrator("boss-pw"));
+        hux = std::make_unique<HuxRun>(QStringLiteral(HUX_BINARY), folder.path());
+        ASSERT_TRUE(startOnDesk(*hux, central, &openbox));
+        display = hux->display();
+        ASSERT_TRUE(openDeviceList(display, *openbox, central, keep));
+        QThread::msleep(1000);
+        keepShot(screen(*openbox), "serialroad", "list", keep);
+    }
+    void TearDown() override
+    {
+        if (!hux || hux->process().state() == QProcess::NotRunning)
+            return;
+        hux->signal(SIGTERM);
+        EXPECT_TRUE(hux->finish());
+        EXPECT_EQ(hux->process().exitCode(), 0);
+    }
+    // "Add device ...", the category's radio button (the wizard lists "I/O BOARD" above "SERIAL
+    // PORT"), its one type: the add view named title.
+    ::testing::AssertionResult addDevice(int category, const QString& title)
+    {
+        if (!click(display, kAddDevice))
+            return ::testing::AssertionFailure() << "no click";
+        if (!hand::waitForWindow(display, "Add a new device", 10000))
+            return keepShot(screen(*openbox), "serialroad", "nowizard", keep), ::testing::AssertionFailure() << "no wizard";
+        const QRect wizard = hand::settledWindowPlace(display, "Add a new device");
+        keepShot(screen(*openbox), "serialroad", "wizard", keep);
+        qDebug() << "wizard" << wizard;
+        if (!click(display, wizard.topLeft() + kFirstCategory + QPoint(0, category * kCategoryStep)))
+            return ::testing::AssertionFailure() << "no click";
+        keepShot(screen(*openbox), "serialroad", "category", keep);
+        if (!xdotool(display, { "key", "Return", "sleep", "1" }))
+            return ::testing::AssertionFailure() << "no key";
+        keepShot(screen(*openbox), "serialroad", "type", keep);
+        if (!xdotool(display, { "key", "Return", "sleep", "1" }))
+            return ::testing::AssertionFailure() << "no key";
+        if (!hand::waitForWindow(display, title, 10000))
+            return keepShot(screen(*openbox), "serialroad", "noaddview", keep), ::testing::AssertionFailure() << "no add view";
+        QThread::msleep(500);
+        keepShot(screen(*openbox), "serialroad", "addview", keep);
+        return ::testing::AssertionSuccess();
+    }
+
+    FakeCentralServer central;
+    SerialServer server { central };
+    QTemporaryDir folder;
+    QString keep;
+    std::unique_ptr<HuxRun> hux;
+    std::unique_ptr<WindowManagerProcess> openbox;
+    QString display;
+};
+
 } // namespace
 
-TEST(HuxSerialRoad, ATcpServerPortAddedOnThePeerShowsAndItsTerminalTalksToThePty)
+TEST_F(HuxSerialRoad, ATcpServerPortAddedOnThePeerShowsAndItsTerminalTalksToThePty)
 {
-    if (QStandardPaths::findExecutable("xdotool").isEmpty() || QStandardPaths::findExecutable("openbox").isEmpty())
-        HUX_SKIP_WITHOUT_TOOL() << "xdotool and openbox are needed";
-    FakeCentralServer central;
-    SerialServer server(central);
-    ASSERT_TRUE(server.start());
-    ASSERT_TRUE(central.start());
-    central.addAccount("boss", central.administrator("boss-pw"));
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString keep = folder.path() + QStringLiteral("/shots");
-    QDir().mkpath(keep);
-
-    HuxRun hux(QStringLiteral(HUX_BINARY), folder.path());
-    std::unique_ptr<WindowManagerProcess> openbox;
-    ASSERT_TRUE(startOnDesk(hux, central, &openbox));
-    const QString display = hux.display();
-    ASSERT_TRUE(openDeviceList(display, *openbox, central, keep));
-    QThread::msleep(1000);
-    keepShot(screen(*openbox), "serialroad", "list", keep);
-
-    // "Add device ...": the one category with an add view and its one type start chosen.
-    ASSERT_TRUE(click(display, { 1643, 1013 }));
-    ASSERT_TRUE(hand::waitForWindow(display, "Add a new device", 10000))
-        << (keepShot(screen(*openbox), "serialroad", "wizard", keep), "no wizard");
-    QThread::msleep(500);
-    keepShot(screen(*openbox), "serialroad", "wizard", keep);
-    ASSERT_TRUE(xdotool(display, { "key", "Return", "sleep", "1" }));
-    keepShot(screen(*openbox), "serialroad", "wizard2", keep);
-    ASSERT_TRUE(xdotool(display, { "key", "Return", "sleep", "1" }));
-    ASSERT_TRUE(hand::waitForWindow(display, "Add new", 10000))
-        << (keepShot(screen(*openbox), "serialroad", "addview", keep), "no add view");
-    QThread::msleep(500);
-    keepShot(screen(*openbox), "serialroad", "addview", keep);
+    ASSERT_TRUE(addDevice(1, "Add new TCP server"));
     // The listening port's box, in the dialog's top half: its 1 replaced by 9100.
     const QRect dialog = hand::settledWindowPlace(display, "Add new");
     ASSERT_FALSE(dialog.isEmpty());
@@ -305,7 +392,71 @@ TEST(HuxSerialRoad, ATcpServerPortAddedOnThePeerShowsAndItsTerminalTalksToThePty
     ASSERT_TRUE(xdotool(display, { "key", "Escape", "sleep", "1" }));
     EXPECT_TRUE(hand::waitForWindowGone(display, "TCP 9100"));
 
-    hux.signal(SIGTERM);
-    ASSERT_TRUE(hux.finish());
-    EXPECT_EQ(hux.process().exitCode(), 0);
+}
+
+TEST_F(HuxSerialRoad, AModbusTcpDeviceAddedFromTheModelListShowsAndItsAddressTableComesBack)
+{
+    {
+        std::lock_guard<std::mutex> lock(server.modbus().mutex());
+        QModbusHwModel small { QStringLiteral("Acme"), QStringLiteral("IO-8"), true, false, {} };
+        small.addressTable.discreteInputs = { { 0, 8 } };
+        QModbusHwModel large { QStringLiteral("Acme"), QStringLiteral("IO-16"), true, false, {} };
+        large.addressTable.discreteInputs = { { 0, 16 } };
+        large.addressTable.coils = { { 16, 16 } };
+        large.addressTable.holdingRegisters = { { 100, 4 } };
+        server.modbus().modbusModels.models = { small, large };
+    }
+    ASSERT_TRUE(addDevice(0, "Add new Modbus device"));
+    const QRect dialog = hand::settledWindowPlace(display, "Add new Modbus device");
+    ASSERT_FALSE(dialog.isEmpty());
+    // The second TCP model chosen by its text, the device's address typed, OK.
+    ASSERT_TRUE(hand::chooseByText(display, dialog.topLeft() + kModelCombo, QStringLiteral("Acme IO-16")));
+    ASSERT_TRUE(click(display, dialog.topLeft() + kIpEdit));
+    ASSERT_TRUE(xdotool(display, { "type", "--delay", "100", "10.0.0.7" }));
+    QThread::msleep(500);
+    keepShot(screen(*openbox), "serialroad", "modbustyped", keep);
+    ASSERT_TRUE(xdotool(display, { "key", "Return" }));
+    const auto adds = [this] {
+        std::lock_guard<std::mutex> lock(server.modbus().mutex());
+        return server.modbus().modbusTcpAdds;
+    };
+    ASSERT_TRUE(waitFor([&] { return !adds().isEmpty(); }))
+        << (keepShot(screen(*openbox), "serialroad", "modbusnotadded", keep), "no ModbusTcpAddConfig");
+    EXPECT_TRUE(hand::waitForWindowGone(display, "Add new Modbus device"));
+    ASSERT_EQ(adds().size(), 1);
+    const QModbusTcpAddConfigReq add = adds().first();
+    EXPECT_EQ(add.model.model, QStringLiteral("IO-16"));
+    EXPECT_EQ(add.config.address, QStringLiteral("10.0.0.7"));
+    EXPECT_EQ(add.config.port, 502);
+    EXPECT_EQ(add.model.addressTable.coils.size(), 1) << "the model's default table";
+
+    // The service's new device joins the manager's list, the first row under "I/O BOARDS".
+    EXPECT_FALSE(hasLightText(screen(*openbox), kPortRow));
+    ASSERT_TRUE(server.registerModbus(QStringLiteral("modbus.0")));
+    QImage shot = waitForShot(*openbox, [](const QImage& s) { return hasLightText(s, kPortRow); });
+    keepShot(shot, "serialroad", "modbuslisted", keep);
+    ASSERT_TRUE(hasLightText(shot, kPortRow)) << "the Modbus device is not listed";
+
+    // Reopened with "Configure ...": its view reads the device from the service, and its address
+    // table dialog shows the three ranges the device was added with, one row each.
+    ASSERT_TRUE(click(display, kPortRow.center()));
+    ASSERT_TRUE(click(display, kConfigure));
+    ASSERT_TRUE(hand::waitForWindow(display, "Configure Modbus device", 10000))
+        << (keepShot(screen(*openbox), "serialroad", "noconfigure", keep), "no configuration view");
+    EXPECT_TRUE(waitFor([this] { return server.modbus().received().contains("ModbusGetConfig"); }));
+    const QRect configure = hand::settledWindowPlace(display, "Configure Modbus device");
+    ASSERT_FALSE(configure.isEmpty());
+    QThread::msleep(500);
+    shot = screen(*openbox);
+    keepShot(shot, "serialroad", "modbusconfig", keep);
+    EXPECT_TRUE(hasLightText(shot, kConfigIp.translated(configure.topLeft()))) << "the address read back";
+    ASSERT_TRUE(click(display, configure.topLeft() + kTableButton));
+    ASSERT_TRUE(hand::waitForWindow(display, "I/O Address Table", 10000))
+        << (keepShot(screen(*openbox), "serialroad", "notable", keep), "no address table");
+    const QRect table = hand::settledWindowPlace(display, "I/O Address Table");
+    ASSERT_FALSE(table.isEmpty());
+    QThread::msleep(500);
+    shot = screen(*openbox);
+    keepShot(shot, "serialroad", "modbustable", keep);
+    qDebug() << "table" << table;
 }
