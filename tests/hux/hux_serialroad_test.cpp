@@ -62,6 +62,9 @@ const QPoint kIpEdit(334, 193);
 // The Modbus configuration view's address box and its "I/O Address Table" button.
 const QRect kConfigIp(185, 40, 120, 14);
 const QPoint kTableButton(258, 167);
+// The first row of the address table dialog's tree, from the top left of its window.
+const QRect kTableRow(15, 22, 360, 14);
+constexpr int kTableRowStep = 17;
 
 // The port's engine object answers its configuration read as the device service does; its data
 // commands are the pty's.
@@ -294,7 +297,6 @@ protected:
             return keepShot(screen(*openbox), "serialroad", "nowizard", keep), ::testing::AssertionFailure() << "no wizard";
         const QRect wizard = hand::settledWindowPlace(display, "Add a new device");
         keepShot(screen(*openbox), "serialroad", "wizard", keep);
-        qDebug() << "wizard" << wizard;
         if (!click(display, wizard.topLeft() + kFirstCategory + QPoint(0, category * kCategoryStep)))
             return ::testing::AssertionFailure() << "no click";
         keepShot(screen(*openbox), "serialroad", "category", keep);
@@ -458,5 +460,14 @@ TEST_F(HuxSerialRoad, AModbusTcpDeviceAddedFromTheModelListShowsAndItsAddressTab
     QThread::msleep(500);
     shot = screen(*openbox);
     keepShot(shot, "serialroad", "modbustable", keep);
-    qDebug() << "table" << table;
+    // 1..16 digital inputs, 17..32 digital outputs, 101..104 holding registers, and no fourth row.
+    for (int row = 0; row < 4; ++row)
+        EXPECT_EQ(hasLightText(shot, kTableRow.translated(table.topLeft() + QPoint(0, row * kTableRowStep))), row < 3)
+            << "row " << row;
+    ASSERT_TRUE(xdotool(display, { "key", "Escape", "sleep", "1" }));
+    EXPECT_TRUE(hand::waitForWindowGone(display, "I/O Address Table"));
+    ASSERT_TRUE(xdotool(display, { "key", "Escape", "sleep", "1" }));
+    EXPECT_TRUE(hand::waitForWindowGone(display, "Configure Modbus device"));
+    std::lock_guard<std::mutex> lock(server.modbus().mutex());
+    EXPECT_TRUE(server.modbus().modbusTcpSets.isEmpty()) << "nothing stored unasked";
 }
