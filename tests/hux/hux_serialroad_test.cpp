@@ -1,11 +1,17 @@
-// The serial road through a real hux logged in to the fake central server as its administrator. The
-// server's engine runs the real hardware manager on "object.hardware" (announced with the view
-// "HardwareManagerConfigView", so its configuration tree has an "I/O boards & other hardware" entry)
-// and a TCP serial port type whose add command the manager passes on to the fake serial service
-// (`FakeSerialDevice`). The road adds a TCP server port on 9100 through "Add device ...", the fake
-// then registers it as the device services do (a hardware device with one serial channel on a
-// `PtySerialPort`), the list shows it, and its terminal writes typed percent-encoded text to the
-// pty and shows what the test writes there.
+// The serial and Modbus road through a real hux logged in to the fake central server as its
+// administrator: the server's device is the peer whose objects hux mirrors through its command
+// client. The server's engine runs the real hardware manager on "object.hardware" (announced with the
+// view "HardwareManagerConfigView", so its configuration tree has an "I/O boards & other hardware"
+// entry) with a TCP serial port type and a Modbus type, whose own commands the manager passes on to
+// the fake services (`FakeSerialDevice`, `FakeIoModuleDevice`). After each add the test does what the
+// device service does next: it registers the new hardware device with the manager, whose
+// HardwareListNotify brings it into the list.
+//
+// - A TCP server port on 9100 added through "Add device ...": its serial channel's view reads the
+//   port object, and the terminal writes typed percent-encoded text to the port's pty and shows what
+//   the test writes there.
+// - A Modbus TCP device added from the model list: reopened with "Configure ...", its settings and
+//   address table come back from the fake.
 
 #include "huxcentraldesk.h"
 #include "huxcolourdesk.h"
@@ -16,15 +22,15 @@
 #include "fakeserialdevice.h"
 #include "ptyserialport.h"
 
+#include "app/qcoresettingsmanager.h"
 #include "ifhardwaremanager.h"
 #include "interfaces/ifdeviceinfo.h"
 #include "interfaces/ifdevicemanager.h"
-#include "qcorepluginhardwaremanager.h"
 #include "modbus/qmodbusmessages.h"
-#include "serial/qserialmessages.h"
-#include "app/qcoresettingsmanager.h"
 #include "objects/qobjectfactory.h"
 #include "objects/qobjectproxy.h"
+#include "qcorepluginhardwaremanager.h"
+#include "serial/qserialmessages.h"
 
 #include <QtCore/QJsonDocument>
 
@@ -98,8 +104,8 @@ public:
     {
         registerSerialMessages(central.app()->ioManager());
         registerModbusMessages(central.app()->ioManager());
-        central.addDeviceObject(QStringLiteral("object.hardware"), QStringLiteral("HardwareManagerConfigView"),
-            QStringLiteral("I/O boards & other hardware"));
+        central.addDeviceObject(QStringLiteral("object.hardware"),
+            QStringLiteral("HardwareManagerConfigView"), QStringLiteral("I/O boards & other hardware"));
         manager = std::make_unique<QCorePluginHardwareManager>(kDevice, 0, false);
     }
     ~SerialServer()
@@ -184,9 +190,10 @@ public:
         IfDeviceInfo* device = manager->device();
         device->setMaskBit(QStringLiteral("serial"), n, true, 3, -1);
         device->setItemName(QStringLiteral("serial"), n, name);
-        device->setItemConfigView(QStringLiteral("serial"), n, QStringLiteral("TcpServerSerialPortConfigView"));
-        port = std::make_unique<PtySerialPort>(
-            m_central.app(), m_central.app()->mainThread(), device->channelObject(QStringLiteral("serial"), n));
+        device->setItemConfigView(
+            QStringLiteral("serial"), n, QStringLiteral("TcpServerSerialPortConfigView"));
+        port = std::make_unique<PtySerialPort>(m_central.app(), m_central.app()->mainThread(),
+            device->channelObject(QStringLiteral("serial"), n));
         config = std::make_unique<TcpPortConfig>(port->observer);
         config->port = tcpPort;
         if (!port->open())
@@ -238,8 +245,8 @@ bool logged(FakeCentralServer& central, const QByteArray& command)
 }
 
 // The first row of the central server's configuration: open once the page read the device list.
-::testing::AssertionResult openDeviceList(const QString& display, WindowManagerProcess& openbox,
-    FakeCentralServer& central, const QString& keep)
+::testing::AssertionResult openDeviceList(
+    const QString& display, WindowManagerProcess& openbox, FakeCentralServer& central, const QString& keep)
 {
     if (!enterAdministrator(display))
         return ::testing::AssertionFailure() << "no application menu";
@@ -264,7 +271,8 @@ class HuxSerialRoad : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (QStandardPaths::findExecutable("xdotool").isEmpty() || QStandardPaths::findExecutable("openbox").isEmpty())
+        if (QStandardPaths::findExecutable("xdotool").isEmpty()
+            || QStandardPaths::findExecutable("openbox").isEmpty())
             HUX_SKIP_WITHOUT_TOOL() << "xdotool and openbox are needed";
         ASSERT_TRUE(folder.isValid());
         keep = folder.path() + QStringLiteral("/shots");
@@ -294,7 +302,8 @@ protected:
         if (!click(display, kAddDevice))
             return ::testing::AssertionFailure() << "no click";
         if (!hand::waitForWindow(display, "Add a new device", 10000))
-            return keepShot(screen(*openbox), "serialroad", "nowizard", keep), ::testing::AssertionFailure() << "no wizard";
+            return keepShot(screen(*openbox), "serialroad", "nowizard", keep),
+                   ::testing::AssertionFailure() << "no wizard";
         const QRect wizard = hand::settledWindowPlace(display, "Add a new device");
         keepShot(screen(*openbox), "serialroad", "wizard", keep);
         if (!click(display, wizard.topLeft() + kFirstCategory + QPoint(0, category * kCategoryStep)))
@@ -306,7 +315,8 @@ protected:
         if (!xdotool(display, { "key", "Return", "sleep", "1" }))
             return ::testing::AssertionFailure() << "no key";
         if (!hand::waitForWindow(display, title, 10000))
-            return keepShot(screen(*openbox), "serialroad", "noaddview", keep), ::testing::AssertionFailure() << "no add view";
+            return keepShot(screen(*openbox), "serialroad", "noaddview", keep),
+                   ::testing::AssertionFailure() << "no add view";
         QThread::msleep(500);
         keepShot(screen(*openbox), "serialroad", "addview", keep);
         return ::testing::AssertionSuccess();
@@ -355,8 +365,9 @@ TEST_F(HuxSerialRoad, ATcpServerPortAddedOnThePeerShowsAndItsTerminalTalksToTheP
     shot = waitForShot(*openbox, [](const QImage& s) { return hasLightText(s, kChannelRow); });
     keepShot(shot, "serialroad", "channel", keep);
     ASSERT_TRUE(hasLightText(shot, kChannelRow)) << "no channel row";
-    ASSERT_TRUE(xdotool(display, { "mousemove", QString::number(kChannelRow.center().x()),
-        QString::number(kChannelRow.center().y()), "sleep", "0.3", "click", "--repeat", "2", "1" }));
+    ASSERT_TRUE(xdotool(display,
+        { "mousemove", QString::number(kChannelRow.center().x()), QString::number(kChannelRow.center().y()),
+            "sleep", "0.3", "click", "--repeat", "2", "1" }));
     ASSERT_TRUE(hand::waitForWindow(display, "TCP 9100", 10000))
         << (keepShot(screen(*openbox), "serialroad", "noconfig", keep), "no port view");
     EXPECT_TRUE(waitFor([&] { return server.config->reads.load() >= 1; }));
@@ -393,7 +404,6 @@ TEST_F(HuxSerialRoad, ATcpServerPortAddedOnThePeerShowsAndItsTerminalTalksToTheP
     EXPECT_TRUE(hand::waitForWindowGone(display, "Terminal"));
     ASSERT_TRUE(xdotool(display, { "key", "Escape", "sleep", "1" }));
     EXPECT_TRUE(hand::waitForWindowGone(display, "TCP 9100"));
-
 }
 
 TEST_F(HuxSerialRoad, AModbusTcpDeviceAddedFromTheModelListShowsAndItsAddressTableComesBack)
@@ -462,7 +472,8 @@ TEST_F(HuxSerialRoad, AModbusTcpDeviceAddedFromTheModelListShowsAndItsAddressTab
     keepShot(shot, "serialroad", "modbustable", keep);
     // 1..16 digital inputs, 17..32 digital outputs, 101..104 holding registers, and no fourth row.
     for (int row = 0; row < 4; ++row)
-        EXPECT_EQ(hasLightText(shot, kTableRow.translated(table.topLeft() + QPoint(0, row * kTableRowStep))), row < 3)
+        EXPECT_EQ(hasLightText(shot, kTableRow.translated(table.topLeft() + QPoint(0, row * kTableRowStep))),
+            row < 3)
             << "row " << row;
     ASSERT_TRUE(xdotool(display, { "key", "Escape", "sleep", "1" }));
     EXPECT_TRUE(hand::waitForWindowGone(display, "I/O Address Table"));
