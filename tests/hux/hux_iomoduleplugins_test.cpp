@@ -1,6 +1,6 @@
 // The serial, ADAM, Hikvision and Modbus GUI plugins in the real program: the built-in rows start
 // with the others and end with them, as the plugin manager's log shows. (What their views do is
-// shown by the plugins' own tests; no road drives them on a device yet.)
+// shown by the plugins' own tests and, on the central server's device, by hux_serialroad_test.cpp.)
 
 #include "huxcentraldesk.h"
 #include "huxdesktop.h"

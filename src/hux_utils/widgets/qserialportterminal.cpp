@@ -134,6 +134,10 @@ void QSerialPortTerminal::buildForm()
     writeRow->addWidget(m_writeButton);
     layout->addLayout(writeRow);
 
+    // Return in the write line writes (its returnPressed); a dialog's auto-default button would take
+    // the same key and export or write a second time.
+    m_exportButton->setAutoDefault(false);
+    m_writeButton->setAutoDefault(false);
     setTabOrder(m_readEdit, m_exportButton);
     setTabOrder(m_exportButton, m_writeEdit);
     setTabOrder(m_writeEdit, m_writeButton);

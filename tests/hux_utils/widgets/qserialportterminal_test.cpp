@@ -205,6 +205,30 @@ TEST_F(SerialTerminalTest, WrittenTextIsPercentDecodedOnItsWayToThePort)
     EXPECT_EQ(port->writes(), 6);
 }
 
+// Shown, the dialog gives its first auto-default button the default: Return in the line used to
+// write and then also press "Export data to file ...", whose file dialog opened over the terminal.
+TEST_F(SerialTerminalTest, ReturnInTheShownTerminalWritesOnceAndPressesNoButton)
+{
+    QSerialPortTerminal terminal(&m_hux, kPort);
+    int asked = 0;
+    QSerialPortTerminal::setSaveFileName([&](QWidget*, const QString&, const QString&) {
+        ++asked;
+        return QString();
+    });
+    terminal.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&terminal));
+    terminal.activateWindow();
+    terminal.writeEdit()->setFocus();
+    terminal.writeEdit()->setText(QStringLiteral("A%0D%0A"));
+    QTest::keyClick(terminal.writeEdit(), Qt::Key_Return);
+    EXPECT_EQ(port->deviceRead(3), QByteArrayLiteral("A\r\n"));
+    QApplication::processEvents();
+    EXPECT_EQ(port->writes(), 1);
+    EXPECT_EQ(asked, 0) << "Return pressed the export button";
+    EXPECT_FALSE(terminal.exportButton()->isDefault());
+    EXPECT_FALSE(terminal.writeButton()->isDefault());
+}
+
 TEST_F(SerialTerminalTest, ARejectedWriteShowsThePortsErrorText)
 {
     QSerialPortTerminal terminal(&m_hux, kPort);
