@@ -85,6 +85,7 @@
 #include "qhuxpluginoverlay.h"
 #include "qhuxpluginpos.h"
 #include "qhuxplugindvrevents.h"
+#include "qhuxpluginnautrel.h"
 #include "windows/qwindowmanager.h"
 #include "app/qhuxstartup.h"
 #include "qmessagefamilies.h"
@@ -304,6 +305,8 @@ void createBuiltInGuiPlugins(QHux& hux)
     hux.pluginManager()->add(new QHuxPluginBookmarks(&hux));
     // 44, "HuxPluginMotionSearch": the motion-search family, view and fast-search action.
     hux.pluginManager()->add(new QHuxPluginMotionSearch(&hux));
+    // 45, "HuxPluginNautrel": the navigation-data family, the ship navigation panel and its port page.
+    hux.pluginManager()->add(new QHuxPluginNautrel(&hux));
     // 46: the point of sale, on the central server: receipts over video and their overlay settings.
     hux.pluginManager()->add(new QHuxPluginPos(QStringLiteral("centralServer"), &hux));
     // 47: the server events of the central server: the recent list, the event views and the browser.
