@@ -86,6 +86,7 @@
 #include "qhuxpluginpos.h"
 #include "qhuxplugindvrevents.h"
 #include "qhuxpluginnautrel.h"
+#include "qhuxpluginbacnet.h"
 #include "windows/qwindowmanager.h"
 #include "app/qhuxstartup.h"
 #include "qmessagefamilies.h"
@@ -298,6 +299,8 @@ void createBuiltInGuiPlugins(QHux& hux)
     hux.pluginManager()->add(new QHuxPluginPolon(&hux));
     // 40, "HuxPluginRoger": the Roger family and the settings view of a server's RACS integration.
     hux.pluginManager()->add(new QHuxPluginRoger(&hux));
+    // 41, "HuxPluginBacnet": the BACnet family, a remote device's BACnet device list and one device's page.
+    hux.pluginManager()->add(new QHuxPluginBacnet(&hux));
     // 42: the user presence, on the local device; it serves "object.user.presence..hux" from its
     // initialize on, before any recording-server connection is made.
     hux.pluginManager()->add(new QHuxPluginUserPresence(QStringLiteral("hux"), &hux));
