@@ -170,6 +170,27 @@ TEST_F(NautrelViewTest, AFloodShowsTheLastValuesAndOtherNotificationsAreIgnored)
     EXPECT_EQ(value(view.get(), "depthSpinBox"), 10000.0);
 }
 
+TEST_F(NautrelViewTest, HostileUnitsAndAPanelWithoutSettings)
+{
+    auto view = panel();
+    // A unit of any length and content is only text behind the value.
+    const QString hostile = QString::fromUtf8("<b>&\"'") + QChar(0) + QString(1 << 20, QLatin1Char('x'));
+    QNautrelNavigationData data;
+    data.wind2 = { 10000, true, 10000, hostile };
+    postAndWait(view.get(), data, srv1);
+    EXPECT_EQ(view->findChild<QDoubleSpinBox*>("relWindSpeedSpinBox")->suffix(), QLatin1Char(' ') + hostile);
+
+    // Without local settings the device is the list's selection and a choice is not stored.
+    kit.admin.set(true);
+    QNavigationParamsView bare(&kit.hux, QStringLiteral("NavigationParamsView"), nullptr, nullptr, QContextData(), nullptr);
+    auto* box = bare.findChild<QXmlComboBox*>("deviceComboBox");
+    EXPECT_EQ(bare.deviceId(), box->selectedObject());
+    box->setSelectedObjectNoSignals("srv1");
+    bare.deviceChanged();
+    EXPECT_EQ(bare.deviceId(), "srv1");
+    EXPECT_TRUE(bare.isSubscribed());
+}
+
 TEST_F(NautrelViewTest, ChoosingAnotherDeviceResetsResubscribesAndStoresItTheSameOneDoesNothing)
 {
     kit.addDevice(QStringLiteral("srv2"), QStringLiteral("Tug"));
