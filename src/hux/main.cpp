@@ -85,6 +85,8 @@
 #include "qhuxpluginoverlay.h"
 #include "qhuxpluginpos.h"
 #include "qhuxplugindvrevents.h"
+#include "qhuxpluginnautrel.h"
+#include "qhuxpluginbacnet.h"
 #include "windows/qwindowmanager.h"
 #include "app/qhuxstartup.h"
 #include "qmessagefamilies.h"
@@ -297,6 +299,8 @@ void createBuiltInGuiPlugins(QHux& hux)
     hux.pluginManager()->add(new QHuxPluginPolon(&hux));
     // 40, "HuxPluginRoger": the Roger family and the settings view of a server's RACS integration.
     hux.pluginManager()->add(new QHuxPluginRoger(&hux));
+    // 41, "HuxPluginBacnet": the BACnet family, a remote device's BACnet device list and one device's page.
+    hux.pluginManager()->add(new QHuxPluginBacnet(&hux));
     // 42: the user presence, on the local device; it serves "object.user.presence..hux" from its
     // initialize on, before any recording-server connection is made.
     hux.pluginManager()->add(new QHuxPluginUserPresence(QStringLiteral("hux"), &hux));
@@ -304,6 +308,8 @@ void createBuiltInGuiPlugins(QHux& hux)
     hux.pluginManager()->add(new QHuxPluginBookmarks(&hux));
     // 44, "HuxPluginMotionSearch": the motion-search family, view and fast-search action.
     hux.pluginManager()->add(new QHuxPluginMotionSearch(&hux));
+    // 45, "HuxPluginNautrel": the navigation-data family, the ship navigation panel and its port page.
+    hux.pluginManager()->add(new QHuxPluginNautrel(&hux));
     // 46: the point of sale, on the central server: receipts over video and their overlay settings.
     hux.pluginManager()->add(new QHuxPluginPos(QStringLiteral("centralServer"), &hux));
     // 47: the server events of the central server: the recent list, the event views and the browser.

@@ -1,0 +1,42 @@
+#pragma once
+
+// One BACnet command as the views run it: created through the engine's message registry, handed to
+// the object's proxy and awaited under the modal command wait. The response is used only after
+// success.
+
+#include "dialogs/qcmddialog.h"
+#include "ifapp.h"
+#include "ifiomanager.h"
+#include "interfaces/huxinterface.h"
+#include "interfaces/ifobjectproxy.h"
+
+#include <QtCore/QString>
+
+class QWidget;
+
+namespace QBacnetCommand {
+
+// "DEFAULT_MESSAGE": a failure box shows the status text alone; an empty message shows no box.
+inline QString defaultMessage() { return QStringLiteral("DEFAULT_MESSAGE"); }
+
+// fill(request) before sending, use(response) after success. False when nothing was sent or the
+// command failed.
+template <class If, class Fill, class Use>
+bool run(HuxInterface* app, IfObjectProxy* proxy, QWidget* parent, const QString& message, Fill fill, Use use)
+{
+    IfApp* core = app ? app->core() : nullptr;
+    IfIoManager* io = core ? core->ioManager() : nullptr;
+    If* cmd = nullptr;
+    // Without the object nothing would answer; the failed lookup is logged already.
+    if (!proxy || !io || !io->create(&cmd) || !cmd)
+        return false;
+    fill(cmd->req());
+    proxy->send(cmd);
+    const bool ok = executeCmd(cmd, parent, app->log(), message);
+    if (ok)
+        use(cmd->res());
+    cmd->release();
+    return ok;
+}
+
+} // namespace QBacnetCommand
