@@ -4,6 +4,9 @@
 // from the panel-type chooser and widens the panel. "cola" typed in the name field and "Search":
 // the server gets the name "%cola%" from the start (-1), 200 at most, and the table shows its rows
 // with a next page to go to; "Next" asks from 199 on and shows other rows.
+// A layout holds the server's camera 0 and "PosLiveView" beside it: once the camera's cell is the
+// current item, the five receipt lines the server posts on terminal 0's live channel
+// ("pos..live..0..kols..0") are listed under the terminal's name, the critical type's line in red.
 #include "huxcolourdesk.h"
 
 #include "fakekolspos.h"
@@ -85,6 +88,7 @@ public:
         m_io.init(&m_app);
     }
     ~PosViewsRoad() { m_io.exit(); }
+    QIoManager* io() { return &m_io; }
     bool notify(FakeKolsServer& fake, int socket, const QString& object, IfMsg* message)
     {
         QByteArray payload;
@@ -93,13 +97,15 @@ public:
         fake.send(socket, quint32(1501), payload);
         return true;
     }
-    // The server's schema names its POS objects ("object.pos", "object.pos.manager").
+    // The server's schema names its POS objects ("object.pos", "object.pos.manager") and its
+    // terminal 0 "Till", whose live channel the workstation mirrors.
     bool schema(FakeKolsServer& fake, int socket)
     {
         const QIfPtr<IfNetSchemaMsg> schema = makeMessage<IfNetSchemaMsg>(&m_io);
         if (!schema)
             return false;
-        schema->data().schema = FakeKolsServer::integrationSchema();
+        schema->data().schema = FakeKolsServer::integrationSchema().replace(QStringLiteral("</types>"),
+            QStringLiteral("<type id=\"pos\" name=\"POS\" liveMask=\"1\"><item number=\"0\" name=\"Till\"/></type></types>"));
         return notify(fake, socket, QString(), schema.get());
     }
 
@@ -107,6 +113,20 @@ private:
     FakeApp m_app;
     QIoManager m_io;
 };
+
+// The live view in the layout's second cell: the terminal's name over it and its rows' text.
+const QPoint kCameraCell(719, 303);
+const QRect kTerminalName(1490, 64, 56, 14);
+QRect liveRow(int row) { return QRect(1162, 92 + row * 21, 110, 12); }
+
+int pixels(const QImage& shot, const QRect& rect, const std::function<bool(QRgb)>& match)
+{
+    int n = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            n += shot.valid(x, y) && match(shot.pixel(x, y)) ? 1 : 0;
+    return n;
+}
 
 // Waits while the fake's reports are read: a fake whose output nobody reads stops answering.
 void settle(FakeKolsServer& fake, int msec)
@@ -235,6 +255,99 @@ TEST(HuxPosViewsRoad, TheBrowserSearchesTheServersStorePageByPage)
     EXPECT_TRUE(hand::hasText(next, kFirstRow));
     EXPECT_NE(next.copy(kFirstRow), found.copy(kFirstRow)) << "the second page shows the first page's rows";
     EXPECT_NE(next.copy(kPageLabel), found.copy(kPageLabel)) << "the label still reads 1/3";
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish());
+}
+
+TEST(HuxPosViewsRoad, TheLiveViewBesideTheCameraListsTheTerminalsReceiptLines)
+{
+    ColourDesk desk;
+    if (!desk.skipReason().isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << desk.skipReason().toStdString();
+    ASSERT_TRUE(desk.start()) << desk.error().toStdString();
+    FakeKolsServer& fake = desk.kols();
+    ASSERT_TRUE(store(fake, QJsonArray()));
+    {
+        // A window shows a layout: the server's camera 0 in the first cell, "PosLiveView" beside it.
+        const QString layout = QStringLiteral("layout.grid2x2c4.posroad");
+        const QString group = QString(layout).replace('.', '_');
+        QSettings cells(desk.settingsPath() + "/local/" + group + ".ini", QSettings::IniFormat);
+        cells.setValue(group + "/view_0", kCamera);
+        cells.setValue(group + "/view_1", QStringLiteral("PosLiveView"));
+        desk.showInWindow(layout);
+        // Type 3 is critical, in the default red.
+        QSettings critical(desk.settingsPath() + "/local/posSearches.ini", QSettings::IniFormat);
+        critical.setValue("posSearches/criticalEvents", QStringList { "3", "4" });
+    }
+    PosViewsRoad road;
+    int lastEvents = 0;
+    {
+        HuxRun first(desk.program(), desk.folder());
+        ASSERT_TRUE(first.start(ColourDesk::arguments()));
+        ASSERT_TRUE(first.waitFor("> load")) << describe(first);
+        ASSERT_TRUE(desk.addKolsServer()) << desk.error().toStdString() << describe(first);
+        lastEvents = waitForEventLogin(fake, 30000);
+        first.signal(SIGTERM);
+        ASSERT_TRUE(first.finish());
+    }
+    HuxRun hux(desk.program(), desk.folder());
+    const QString display = hux.display();
+    WindowManagerProcess openbox(display);
+    ASSERT_TRUE(openbox.waitReady()) << openbox.report();
+    ASSERT_TRUE(hux.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
+    ASSERT_TRUE(hux.waitFor("> load")) << describe(hux);
+    int events = 0;
+    ASSERT_TRUE(fake.waitFor([&] {
+        events = waitForEventLogin(fake, 1000);
+        return events != 0 && events != lastEvents;
+    }, 60000)) << describe(hux);
+    ASSERT_TRUE(road.schema(fake, events));
+    settle(fake, 3000);
+    // The camera's cell clicked: the current item's camera, whose terminal the live view shows.
+    ASSERT_TRUE(hand::click(display, kCameraCell));
+    QImage shot;
+    QDeadlineTimer named(30000);
+    do {
+        settle(fake, 300);
+        shot = openbox.screenshot();
+    } while (!hand::hasText(shot, kTerminalName) && !named.hasExpired());
+    shot.save(desk.folder() + "/live.png");
+    ASSERT_TRUE(hand::hasText(shot, kTerminalName)) << "no terminal name over the live view\n" << describe(hux);
+    ASSERT_FALSE(hand::hasText(shot, liveRow(0))) << "a receipt line before any was posted";
+
+    // Five lines on terminal 0's live channel; the third is of the critical type 3.
+    const QStringList lines { "MILK 1L        1.29", "BREAD          2.10", "VOID EGGS      3.45",
+        "TOTAL          3.39", "CASH          10.00" };
+    for (int i = 0; i < lines.size(); ++i) {
+        const QIfPtr<IfPosEventNotify> note = makeMessage<IfPosEventNotify>(road.io());
+        ASSERT_TRUE(note);
+        note->data().event.id = i + 1;
+        note->data().event.posId = 0;
+        note->data().event.groupId = 77;
+        note->data().event.type = i == 2 ? 3 : 2;
+        note->data().event.time = QDateTime::currentMSecsSinceEpoch();
+        note->data().event.textOSD = lines[i];
+        ASSERT_TRUE(road.notify(fake, events, QStringLiteral("pos..live..0..kols..0"), note.get()));
+    }
+    const auto red = [](QRgb c) { return qRed(c) > 180 && qGreen(c) < 90 && qBlue(c) < 90; };
+    const auto selected = [](QRgb c) { return qBlue(c) > 150 && qRed(c) < 120 && qGreen(c) > 100 && qGreen(c) < 190; };
+    QDeadlineTimer listed(30000);
+    do {
+        settle(fake, 300);
+        shot = openbox.screenshot();
+    } while (!(pixels(shot, liveRow(4), selected) > 100 && pixels(shot, liveRow(2), red) > 10) && !listed.hasExpired());
+    shot.save(desk.folder() + "/lines.png");
+    // Black text on white for the ordinary lines, the critical one in red and none of it black,
+    // the newest line selected, and nothing below it.
+    for (int row : { 0, 1, 3 }) {
+        EXPECT_TRUE(hand::hasText(shot, liveRow(row))) << "row " << row << " " << desk.folder().toStdString();
+        EXPECT_EQ(pixels(shot, liveRow(row), red), 0) << "row " << row;
+    }
+    EXPECT_GT(pixels(shot, liveRow(2), red), 10) << "the critical line is not red";
+    EXPECT_FALSE(hand::hasText(shot, liveRow(2))) << "the critical line has black text";
+    EXPECT_GT(pixels(shot, liveRow(4), selected), 100) << "the newest line is not selected";
+    EXPECT_FALSE(hand::hasText(shot, liveRow(5))) << "a sixth line";
+    EXPECT_EQ(pixels(shot, liveRow(5), selected), 0);
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());
 }
