@@ -5,6 +5,9 @@
 // stores terminal id 2 and the table shows "3". A double click on camera 0's "Overlay 1" cell offers
 // the terminals, "POS 3: " is taken and saved: the server gets one placement record, terminal 2 on
 // camera 0's overlay 0. The program restarted reads both back from the server.
+// "Edit protocols ..." opens the protocol editor: "Add protocol" named "Mine", an event pattern
+// typed and saved reach the server; "Export to xml" writes a file that xmllint accepts and that
+// holds the pattern.
 #include "huxcolourdesk.h"
 
 #include "fakekolspos.h"
@@ -21,6 +24,13 @@ namespace {
 
 // The POS manager view filling the window's one cell: "Add POS".
 const QPoint kAddPos(384, 977);
+const QPoint kEditProtocols(1829, 977);
+// The protocol editor's window, maximised: "Add protocol", the event pattern field, "Save changes",
+// "Export to xml".
+const QPoint kAddProtocol(289, 75);
+const QPoint kEventPattern(239, 351);
+const QPoint kSaveProtocol(1726, 1056);
+const QPoint kExportXml(1850, 1056);
 const QPoint kPlacementTab(563, 79); // "Advanced display settings"
 // The terminal table's first two rows: the "POS" and "Serial Port" cells.
 const QRect kFirstTerminal(343, 131, 20, 14);
@@ -126,6 +136,30 @@ int eventSocketAfter(FakeKolsServer& fake, int last)
     return events != last ? events : 0;
 }
 
+// The settings of the road's runs: the window's one-cell layout holds the server's POS manager
+// view, and a first run adds the fake server to the server list. The first run's event socket in
+// *events.
+::testing::AssertionResult prepare(ColourDesk& desk, int* events)
+{
+    const QString layout = QStringLiteral("layout.grid1x1.posmanager");
+    const QString group = QString(layout).replace('.', '_');
+    {
+        QSettings cells(desk.settingsPath() + "/local/" + group + ".ini", QSettings::IniFormat);
+        cells.setValue(group + "/view_0", QStringLiteral("PosManagerView.object.pos.manager..kols.001"));
+    }
+    desk.showInWindow(layout);
+    HuxRun first(desk.program(), desk.folder());
+    if (!first.start(ColourDesk::arguments()) || !first.waitFor("> load"))
+        return ::testing::AssertionFailure() << "the first run did not start\n" << describe(first);
+    if (!desk.addKolsServer())
+        return ::testing::AssertionFailure() << desk.error().toStdString() << describe(first);
+    *events = waitForEventLogin(desk.kols(), 30000);
+    first.signal(SIGTERM);
+    if (!first.finish())
+        return ::testing::AssertionFailure() << "the first run did not end";
+    return ::testing::AssertionSuccess();
+}
+
 } // namespace
 
 TEST(HuxPosConfigRoad, ATerminalAndItsOverlayCellAreStoredOnTheServerAndComeBackAfterARestart)
@@ -136,25 +170,9 @@ TEST(HuxPosConfigRoad, ATerminalAndItsOverlayCellAreStoredOnTheServerAndComeBack
     ASSERT_TRUE(desk.start()) << desk.error().toStdString();
     FakeKolsServer& fake = desk.kols();
     ASSERT_TRUE(manager(fake));
-    {
-        // A window shows a layout: a one-cell layout holds the server's POS manager view.
-        const QString layout = QStringLiteral("layout.grid1x1.posmanager");
-        const QString group = QString(layout).replace('.', '_');
-        QSettings cells(desk.settingsPath() + "/local/" + group + ".ini", QSettings::IniFormat);
-        cells.setValue(group + "/view_0", QStringLiteral("PosManagerView.object.pos.manager..kols.001"));
-        desk.showInWindow(layout);
-    }
     PosConfigRoad road;
     int lastEvents = 0;
-    {
-        HuxRun first(desk.program(), desk.folder());
-        ASSERT_TRUE(first.start(ColourDesk::arguments()));
-        ASSERT_TRUE(first.waitFor("> load")) << describe(first);
-        ASSERT_TRUE(desk.addKolsServer()) << desk.error().toStdString() << describe(first);
-        lastEvents = waitForEventLogin(fake, 30000);
-        first.signal(SIGTERM);
-        ASSERT_TRUE(first.finish());
-    }
+    ASSERT_TRUE(prepare(desk, &lastEvents));
     HuxRun hux(desk.program(), desk.folder());
     const QString display = hux.display();
     WindowManagerProcess openbox(display);
@@ -255,4 +273,80 @@ TEST(HuxPosConfigRoad, ATerminalAndItsOverlayCellAreStoredOnTheServerAndComeBack
     EXPECT_FALSE(cellHasText(shot, kCamera0Overlay2));
     again.signal(SIGTERM);
     ASSERT_TRUE(again.finish());
+}
+
+TEST(HuxPosConfigRoad, TheProtocolEditorStoresANewProtocolAndExportsXmlThatXmllintAccepts)
+{
+    ColourDesk desk;
+    if (!desk.skipReason().isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << desk.skipReason().toStdString();
+    if (QStandardPaths::findExecutable("xmllint").isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << "xmllint is needed";
+    ASSERT_TRUE(desk.start()) << desk.error().toStdString();
+    FakeKolsServer& fake = desk.kols();
+    ASSERT_TRUE(manager(fake));
+    PosConfigRoad road;
+    int lastEvents = 0;
+    ASSERT_TRUE(prepare(desk, &lastEvents));
+    HuxRun hux(desk.program(), desk.folder());
+    const QString display = hux.display();
+    WindowManagerProcess openbox(display);
+    ASSERT_TRUE(openbox.waitReady()) << openbox.report();
+    ASSERT_TRUE(hux.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
+    ASSERT_TRUE(hux.waitFor("> load")) << describe(hux);
+    const int events = eventSocketAfter(fake, lastEvents);
+    ASSERT_NE(events, 0) << describe(hux);
+    ASSERT_TRUE(road.schema(fake, events));
+    settle(fake, 2000);
+    ASSERT_TRUE(hand::click(display, kEditProtocols));
+    ASSERT_TRUE(hand::waitForWindow(display, "POS Protocols", 20000)) << describe(hux);
+    settle(fake, 2000);
+    // "Add protocol", named "Mine"; one event pattern typed; saved.
+    ASSERT_TRUE(hand::click(display, kAddProtocol));
+    ASSERT_TRUE(hand::waitForWindow(display, "Add Protocol", 20000))
+        << (openbox.screenshot().save(desk.folder() + "/noname.png"), "") << describe(hux);
+    settle(fake, 800);
+    ASSERT_TRUE(xdotool(display, { "search", "--sync", "--onlyvisible", "--name", "Add Protocol", "windowactivate", "--sync" }));
+    ASSERT_TRUE(xdotool(display, { "type", "--delay", "40", "Mine" }));
+    ASSERT_TRUE(xdotool(display, { "key", "Return" }));
+    ASSERT_TRUE(hand::waitForWindowGone(display, "Add Protocol"));
+    ASSERT_TRUE(fake.waitFor([&] { return !fake.events("pos_protocol_added").isEmpty(); }, 20000)) << describe(hux);
+    settle(fake, 1500);
+    ASSERT_TRUE(hand::click(display, kEventPattern));
+    ASSERT_TRUE(xdotool(display, { "type", "--delay", "40", "SALE (\\w+) ([0-9.]+)" }));
+    const int added = fake.events("pos_protocol_added").size();
+    ASSERT_TRUE(hand::click(display, kSaveProtocol));
+    ASSERT_TRUE(fake.waitFor([&] { return fake.events("pos_protocol_added").size() > added; }, 20000))
+        << (openbox.screenshot().save(desk.folder() + "/nosave.png"), "") << describe(hux);
+    EXPECT_EQ(fake.events("pos_protocol_added").last().value("name").toString(), "Mine");
+    settle(fake, 1000);
+    openbox.screenshot().save(desk.folder() + "/saved.png");
+
+    // "Export to xml" into a file named in the file dialog; xmllint accepts what is written.
+    const QString file = desk.folder() + "/mine.xml";
+    ASSERT_TRUE(hand::click(display, kExportXml));
+    ASSERT_TRUE(hand::waitForWindow(display, "Export to xml", 20000)) << describe(hux);
+    settle(fake, 1500);
+    openbox.screenshot().save(desk.folder() + "/export.png");
+    ASSERT_TRUE(xdotool(display, { "search", "--sync", "--onlyvisible", "--name", "Export to xml", "windowactivate", "--sync" }));
+    ASSERT_TRUE(xdotool(display, { "key", "ctrl+a", "type", "--delay", "20", file }));
+    ASSERT_TRUE(xdotool(display, { "key", "Return" }));
+    ASSERT_TRUE(fake.waitFor([&] { return QFileInfo(file).size() > 0; }, 20000))
+        << (openbox.screenshot().save(desk.folder() + "/noexport.png"), "") << describe(hux);
+    settle(fake, 1500);
+    openbox.screenshot().save(desk.folder() + "/exported.png");
+    QProcess lint;
+    lint.start("xmllint", { "--noout", file });
+    ASSERT_TRUE(lint.waitForFinished(30000));
+    EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().toStdString();
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().contains("SALE (\\w+) ([0-9.]+)")) << "the typed pattern is not in the file";
+    // The closing box "Export finished!" is taken; the program ends on SIGTERM with nothing left
+    // to ask.
+    ASSERT_TRUE(xdotool(display, { "search", "--sync", "--onlyvisible", "--name", "Export to xml", "windowactivate", "--sync" }));
+    ASSERT_TRUE(xdotool(display, { "key", "Return" }));
+    ASSERT_TRUE(hand::waitForWindowGone(display, "Export to xml"));
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish()) << (openbox.screenshot().save(desk.folder() + "/noexit.png"), "");
 }
