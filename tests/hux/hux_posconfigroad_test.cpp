@@ -6,8 +6,9 @@
 // the terminals, "POS 3: " is taken and saved: the server gets one placement record, terminal 2 on
 // camera 0's overlay 0. The program restarted reads both back from the server.
 // "Edit protocols ..." opens the protocol editor: "Add protocol" named "Mine", an event pattern
-// typed and saved reach the server; "Export to xml" writes a file that xmllint accepts and that
-// holds the pattern.
+// typed and saved reach the server; the test pane imports a sample file and, on "Test ...", lists the
+// two events the server's parse of it found; "Export to xml" writes a file that xmllint accepts and
+// that holds the pattern.
 #include "huxcolourdesk.h"
 
 #include "fakekolspos.h"
@@ -31,6 +32,11 @@ const QPoint kAddProtocol(289, 75);
 const QPoint kEventPattern(239, 351);
 const QPoint kSaveProtocol(1726, 1056);
 const QPoint kExportXml(1850, 1056);
+// The test pane: "Import data from file...", "Test ..." and its events' "Name" cells (the pane shows
+// only the columns its event types fill).
+const QPoint kImportSample(555, 148);
+const QPoint kTestProtocol(1621, 1056);
+QRect testRow(int row) { return QRect(698, 191 + row * 17, 40, 11); }
 const QPoint kPlacementTab(563, 79); // "Advanced display settings"
 // The terminal table's first two rows: the "POS" and "Serial Port" cells.
 const QRect kFirstTerminal(343, 131, 20, 14);
@@ -82,7 +88,8 @@ bool manager(FakeKolsServer& fake)
         { "PosGetCamOverlay", hex(IfPosGetCamOverlay::IID) }, { "PosSetCamOverlay", hex(IfPosSetCamOverlay::IID) },
         { "PosGetProtocolList", hex(IfPosGetProtocolList::IID) }, { "PosGetProtocol", hex(IfPosGetProtocol::IID) },
         { "PosAddProtocol", hex(IfPosAddProtocol::IID) }, { "PosDelProtocol", hex(IfPosDelProtocol::IID) },
-        { "PosGetEventTypes", hex(IfPosGetEventTypes::IID) }, { "PosGetColumnNames", hex(IfPosGetColumnNames::IID) } };
+        { "PosGetEventTypes", hex(IfPosGetEventTypes::IID) }, { "PosGetColumnNames", hex(IfPosGetColumnNames::IID) },
+        { "PosGetConfig", hex(IfPosGetConfig::IID) }, { "PosParseBuffer", hex(IfPosParseBuffer::IID) } };
     const int before = fake.events(QStringLiteral("ok")).size();
     fake.command(QJsonObject { { "cmd", "pos_manager" }, { "iids", iids },
         { "serial_xml",
@@ -321,6 +328,40 @@ TEST(HuxPosConfigRoad, TheProtocolEditorStoresANewProtocolAndExportsXmlThatXmlli
     EXPECT_EQ(fake.events("pos_protocol_added").last().value("name").toString(), "Mine");
     settle(fake, 1000);
     openbox.screenshot().save(desk.folder() + "/saved.png");
+
+    // The test pane imports a sample file; "Test ..." has the server parse it with the pattern and
+    // the pane lists its two sales.
+    const QString sample = desk.folder() + "/sample.txt";
+    {
+        QFile out(sample);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("OPEN 1\nSALE cola 12.5\nSALE beer 3\nCLOSE\n");
+    }
+    ASSERT_FALSE(cellHasText(openbox.screenshot(), testRow(0)));
+    ASSERT_TRUE(hand::click(display, kImportSample));
+    ASSERT_TRUE(hand::waitForWindow(display, "Choose file with sample POS data", 20000)) << describe(hux);
+    settle(fake, 1500);
+    ASSERT_TRUE(xdotool(display, { "search", "--sync", "--onlyvisible", "--name", "Choose file with sample POS data",
+        "windowactivate", "--sync" }));
+    ASSERT_TRUE(xdotool(display, { "key", "ctrl+a", "type", "--delay", "20", sample }));
+    ASSERT_TRUE(xdotool(display, { "key", "Return" }));
+    ASSERT_TRUE(hand::waitForWindowGone(display, "Choose file with sample POS data"));
+    settle(fake, 1000);
+    // "Test ..." hands the edited document to the pane, which has the server parse the sample.
+    ASSERT_TRUE(hand::click(display, kTestProtocol));
+    ASSERT_TRUE(fake.waitFor([&] { return !fake.events("pos_parse").isEmpty(); }, 20000))
+        << (openbox.screenshot().save(desk.folder() + "/noparse.png"), "") << describe(hux);
+    EXPECT_EQ(fake.events("pos_parse").first().value("events").toInt(), 2);
+    QImage parsed;
+    QDeadlineTimer listed(20000);
+    do {
+        settle(fake, 300);
+        parsed = openbox.screenshot();
+    } while (!cellHasText(parsed, testRow(1)) && !listed.hasExpired());
+    parsed.save(desk.folder() + "/parsed.png");
+    EXPECT_TRUE(cellHasText(parsed, testRow(0))) << desk.folder().toStdString();
+    EXPECT_TRUE(cellHasText(parsed, testRow(1)));
+    EXPECT_FALSE(cellHasText(parsed, testRow(2))) << "a third event";
 
     // "Export to xml" into a file named in the file dialog; xmllint accepts what is written.
     const QString file = desk.folder() + "/mine.xml";
