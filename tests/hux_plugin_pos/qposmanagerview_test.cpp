@@ -167,17 +167,32 @@ TEST_F(PosManager, DoubleClicksOpenTheOverlayDialogForTheRowsCameraAndMarkEdited
     ASSERT_EQ(views.created, QStringList({ "PosOverlaySettingsDialog", "PosOverlaySettingsDialog" }));
     EXPECT_EQ(views.contexts[0].value("videoChannel").toString(), device->channelObject("video", 1, -1));
     EXPECT_EQ(dialogs, QStringList({ "overlayDialog", "overlayDialog" }));
-    // Every later hide asks; Apply saves.
+    // A hide after an edit asks; Apply saves, and a saved placement is not asked about again.
     v->show();
     answers << QMessageBox::Apply;
     v->hide();
     EXPECT_EQ(boxTexts(), QStringList { QStringLiteral("Do you want to apply changes ?") });
     EXPECT_EQ(manager->count<IfPosSetCamOverlay>(), 1);
+    EXPECT_FALSE(v->placementEdited());
+    v->show();
+    v->hide();
+    EXPECT_EQ(boxes.size(), 1);
+    // Edited again and discarded: every later hide asks until it is saved.
+    v->configPosOverlay(row, 2);
     v->show();
     answers << QMessageBox::Discard;
     v->hide();
     EXPECT_EQ(boxes.size(), 2);
     EXPECT_EQ(manager->count<IfPosSetCamOverlay>(), 1);
+    v->show();
+    answers << QMessageBox::Discard;
+    v->hide();
+    EXPECT_EQ(boxes.size(), 3);
+    v->savePosOverlay();
+    EXPECT_FALSE(v->placementEdited());
+    v->show();
+    v->hide();
+    EXPECT_EQ(boxes.size(), 3);
 }
 
 TEST_F(PosManager, AddStoresTheNewTerminalAndTheTableShowsItsNumber)

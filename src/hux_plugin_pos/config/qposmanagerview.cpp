@@ -364,7 +364,10 @@ void QPosManagerView::savePosOverlay()
             }
             cmd->req().list << record;
         }
-        runPosCmd(m_proxy, cmd, this, m_app->log());
+        // Once the server holds the placement there is nothing left to apply: a later hide does
+        // not ask again (a question on hide also holds up the program's exit).
+        if (runPosCmd(m_proxy, cmd, this, m_app->log()))
+            m_placementEdited = false;
     }
     resizePlacement();
 }

@@ -9,10 +9,13 @@ Loaded by fakekolsserver.py from this folder. Its command:
    "readOnly": b, "internal": b}]}
       from now on the POS manager answers the commands named in "iids" (PosGetList, PosSet,
       PosDel, PosGetSerialPorts, PosGetCamOverlay, PosSetCamOverlay, PosGetProtocolList,
-      PosGetProtocol, PosAddProtocol, PosDelProtocol, PosGetEventTypes, PosGetColumnNames) from
+      PosGetProtocol, PosAddProtocol, PosDelProtocol, PosGetEventTypes, PosGetColumnNames,
+      PosGetConfig, PosParseBuffer) from
       its state: PosSet adds a terminal or replaces the one of the same id, PosAddProtocol stores
       the document and answers "errors" when it has no "posConfig" element, PosGetProtocol of an
-      unknown name gets status 5. Each stored change is reported: {"ev": "pos_set", "id": n},
+      unknown name gets status 5; PosParseBuffer runs the document's eventPatterns as regular
+      expressions over the buffer's Latin-1 text (group 1 the name, group 2 the first value, sent in thousandths),
+      reported as {"ev": "pos_parse", "events": n}. Each stored change is reported: {"ev": "pos_set", "id": n},
       {"ev": "pos_del", "id": n}, {"ev": "pos_overlay", "records": [[posId, [[camera, overlay] x4]]]},
       {"ev": "pos_protocol_added", "name": s}, {"ev": "pos_protocol_removed", "name": s}.
       Sent again, the command keeps the stored terminals, placement and protocols.
@@ -22,7 +25,17 @@ strings as int32 UTF-16 units and UTF-16LE, lists with an int32 count, fixed arr
 not through the workstation's code.
 """
 
+import importlib.util
+import os
+import re
 import struct
+from xml.etree import ElementTree
+
+# The event and event-type records are written as the event store writes them.
+_spec = importlib.util.spec_from_file_location(
+    "fakekols_posrecords", os.path.join(os.path.dirname(os.path.abspath(__file__)), "kolsposstore.py"))
+records = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(records)
 
 
 def put_string(text):
@@ -192,12 +205,71 @@ def register(host):
             with lock:
                 return 1, b"".join(put_string(n) for n in state["value_names"] + state["data_names"])
 
+        def get_config(name, body):
+            # Every event type named is supported and has a name and the first value.
+            with lock:
+                names = list(state["event_names"])
+                columns = state["value_names"] + state["data_names"]
+            out = struct.pack("<i", len(names)) + b"".join(put_string(n) for n in names)
+            out += b"".join(put_string(c) for c in columns)
+            types = [{"supported": True, "isName": True, "isValue": [True]} for _ in names]
+            return 1, out + struct.pack("<i", len(types)) + b"".join(records.put_type(t) for t in types)
+
+        def parse_buffer(name, body):
+            # The document's eventPatterns as regular expressions over the Latin-1 text of the
+            # buffer; each match an event of its type, group 1 its name, group 2 its first value
+            # (amounts and values travel in thousandths).
+            try:
+                document, at = take_string(body, 0)
+                size, at = take_int(body, at)
+                if size < 0 or at + size > len(body):
+                    raise ValueError("buffer")
+                buffer = body[at:at + size]
+                root = ElementTree.fromstring(document)
+            except (ValueError, struct.error, ElementTree.ParseError):
+                return 5, b""
+            text = buffer.decode("latin-1")
+            found = []
+            for element in root.iter("eventType"):
+                pattern = (element.findtext("eventPattern") or "").strip()
+                if not pattern:
+                    continue
+                try:
+                    expression = re.compile(pattern)
+                except re.error:
+                    continue
+                for m in expression.finditer(text):
+                    groups = m.groups()
+                    value = 0
+                    if len(groups) > 1:
+                        try:
+                            value = int(round(float(groups[1]) * 1000))
+                        except ValueError:
+                            value = 0
+                    line_start = text.rfind("\n", 0, m.start()) + 1
+                    line_end = text.find("\n", m.end())
+                    line = text[line_start:line_end if line_end >= 0 else len(text)]
+                    event = {"type": int(element.get("type", "0")), "posId": 0,
+                             "name": groups[0] if groups else m.group(0), "textOSD": m.group(0),
+                             "value": [value, 0, 0, 0]}
+                    found.append((m.start(), records.put_event(event) + put_string(line)
+                                  + struct.pack("<ii", m.start(), m.end() - m.start())))
+            found.sort(key=lambda f: f[0])
+            with lock:
+                count = len(state["event_names"])
+            types = [{"supported": True, "isName": True, "isValue": [True]} for _ in range(count)]
+            out = put_string(text) + struct.pack("<i", len(found)) + b"".join(f[1] for f in found)
+            out += struct.pack("<i", len(types)) + b"".join(records.put_type(t) for t in types)
+            host.report(ev="pos_parse", events=len(found))
+            return 1, out + put_string("")
+
         handlers = {"PosGetList": get_list, "PosSet": set_pos, "PosDel": del_pos,
                     "PosGetSerialPorts": serial_ports, "PosGetCamOverlay": get_overlay,
                     "PosSetCamOverlay": set_overlay, "PosGetProtocolList": protocol_list,
                     "PosGetProtocol": get_protocol, "PosAddProtocol": add_protocol,
                     "PosDelProtocol": del_protocol, "PosGetEventTypes": event_types,
-                    "PosGetColumnNames": column_names}
+                    "PosGetColumnNames": column_names, "PosGetConfig": get_config,
+                    "PosParseBuffer": parse_buffer}
         for key, iid in cmd.get("iids", {}).items():
             if key in handlers:
                 host.request_handlers[iid.lower()] = handlers[key]

@@ -1,0 +1,353 @@
+// The POS views road in the real program: the fake recording server "kols.001" keeps 450 events of
+// terminal 0 named "cola …" in its POS store ("object.pos") and assigns the terminal to its camera
+// 0. With the server the current device, the administrator adds "POS browser" to the left panel
+// from the panel-type chooser and widens the panel. "cola" typed in the name field and "Search":
+// the server gets the name "%cola%" from the start (-1), 200 at most, and the table shows its rows
+// with a next page to go to; "Next" asks from 199 on and shows other rows.
+// A layout holds the server's camera 0 and "PosLiveView" beside it: once the camera's cell is the
+// current item, the five receipt lines the server posts on terminal 0's live channel
+// ("pos..live..0..kols..0") are listed under the terminal's name, the critical type's line in red.
+#include "huxcolourdesk.h"
+
+#include "fakekolspos.h"
+#include "pos/qposmessages.h"
+
+#include <QtCore/QJsonArray>
+
+using huxcolourdesk::ColourDesk;
+using huxdesktop::WindowManagerProcess;
+using huxdesktop::xdotool;
+namespace hand = huxcolourdesk::hand;
+
+namespace {
+
+const QString kCamera = QStringLiteral("video..live..0..kols.001..0");
+// Places on the 1920 x 1080 screen of the maximised window (as the alarm-system road has them): the
+// application menu and its administrator entry, the left panel's "Add a new tab ..." button, the
+// type chooser of its dialog and its OK.
+const QPoint kApplicationMenu(1775, 26);
+const QPoint kEnterAdministrator(1780, 38);
+const QPoint kAddTab(15, 92);
+const QPoint kTabType(950, 459);
+const QPoint kAddTabOk(1050, 603);
+const QPoint kSecondTab(135, 1058);
+// The left panel's right edge, dragged to widen it; the browser's places in the widened panel: the
+// name field, "Search", "Next", the words "Next" and "Previous" (grey while there is no such page),
+// the page label, the first table row's and the lowest visible row's overview text.
+const QPoint kPanelEdge(321, 600);
+const QPoint kNameField(243, 228);
+const QPoint kSearch(1445, 141);
+const QPoint kNext(1358, 141);
+const QRect kNextText(1352, 136, 30, 12);
+const QRect kPreviousText(1228, 136, 52, 12);
+const QRect kPageLabel(1290, 134, 28, 16);
+const QRect kFirstRow(38, 435, 90, 12);
+const QRect kLastRow(38, 1013, 90, 12);
+
+std::string describe(HuxRun& hux) { return hux.runTexts().join("\n").right(6000).toStdString(); }
+
+// Today's events of terminal 0, a minute apart from midnight on: the browser's default range.
+QJsonArray colaEvents(int count)
+{
+    const qint64 midnight = QDateTime(QDate::currentDate(), QTime(0, 0)).toMSecsSinceEpoch();
+    QJsonArray list;
+    for (int i = 1; i <= count; ++i)
+        list << QJsonObject { { "id", i }, { "posId", 0 }, { "groupId", i }, { "type", 1 },
+            { "time", double(midnight + i * 60000LL) }, { "name", QStringLiteral("cola %1").arg(i) },
+            { "totalPrice", 1500 }, { "textOSD", QStringLiteral("cola %1  1.50").arg(i) } };
+    return list;
+}
+
+// The store answers the browser's queries from the events from now on.
+bool store(FakeKolsServer& fake, const QJsonArray& events)
+{
+    using FakeKolsPos::hex;
+    const QJsonObject type { { "supported", true }, { "isName", true }, { "isTotalPrice", true } };
+    // Terminal 0 on camera 0's first overlay. (A braced QJsonArray of one QJsonArray would copy it.)
+    QJsonArray cells;
+    cells.append(QJsonArray { 0, 0 });
+    const QJsonObject cmd { { "cmd", "pos_store" }, { "query_iid", hex(IfPosEventQuery::IID) },
+        { "cashiers_iid", hex(IfPosCashiersQuery::IID) }, { "config_iid", hex(IfPosGetConfig::IID) },
+        { "cams_iid", hex(IfPosGetCamOverlay::IID) }, { "events", events },
+        { "names", QJsonArray { "Open", "Item" } }, { "types", QJsonArray { type, type } },
+        { "cams", QJsonArray { QJsonObject { { "posId", 0 }, { "info", cells } } } },
+        { "cashiers", QJsonArray { QJsonObject { { "id", 7 }, { "name", "anna" } } } } };
+    const int before = fake.events(QStringLiteral("ok")).size();
+    fake.command(cmd);
+    return fake.waitFor([&] { return fake.events(QStringLiteral("ok")).size() > before; });
+}
+
+class PosViewsRoad
+{
+public:
+    PosViewsRoad()
+    {
+        m_app.setIoManager(&m_io);
+        registerCmdServerMessages(&m_io);
+        registerMessageFamilies(&m_io);
+        m_io.init(&m_app);
+    }
+    ~PosViewsRoad() { m_io.exit(); }
+    QIoManager* io() { return &m_io; }
+    bool notify(FakeKolsServer& fake, int socket, const QString& object, IfMsg* message)
+    {
+        QByteArray payload;
+        if (!QCmdSerializer(&m_io).writeMessage(object, message, &payload))
+            return false;
+        fake.send(socket, quint32(1501), payload);
+        return true;
+    }
+    // The server's schema names its POS objects ("object.pos", "object.pos.manager") and its
+    // terminal 0 "Till", whose live channel the workstation mirrors.
+    bool schema(FakeKolsServer& fake, int socket)
+    {
+        const QIfPtr<IfNetSchemaMsg> schema = makeMessage<IfNetSchemaMsg>(&m_io);
+        if (!schema)
+            return false;
+        schema->data().schema = FakeKolsServer::integrationSchema().replace(QStringLiteral("</types>"),
+            QStringLiteral("<type id=\"pos\" name=\"POS\" liveMask=\"1\"><item number=\"0\" name=\"Till\"/></type></types>"));
+        return notify(fake, socket, QString(), schema.get());
+    }
+
+private:
+    FakeApp m_app;
+    QIoManager m_io;
+};
+
+// The live view in the layout's second cell: the terminal's name over it and its rows' text.
+const QPoint kCameraCell(719, 303);
+const QRect kTerminalName(1490, 64, 56, 14);
+QRect liveRow(int row) { return QRect(1162, 92 + row * 21, 110, 12); }
+
+int pixels(const QImage& shot, const QRect& rect, const std::function<bool(QRgb)>& match)
+{
+    int n = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            n += shot.valid(x, y) && match(shot.pixel(x, y)) ? 1 : 0;
+    return n;
+}
+
+// Waits while the fake's reports are read: a fake whose output nobody reads stops answering.
+void settle(FakeKolsServer& fake, int msec)
+{
+    fake.waitFor([] { return false; }, msec);
+}
+
+// The queries the store reported after the first seen ones.
+QVector<QJsonObject> queriesAfter(FakeKolsServer& fake, int seen)
+{
+    fake.poll();
+    return fake.events(QStringLiteral("pos_query")).mid(seen);
+}
+
+} // namespace
+
+TEST(HuxPosViewsRoad, TheBrowserSearchesTheServersStorePageByPage)
+{
+    ColourDesk desk;
+    if (!desk.skipReason().isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << desk.skipReason().toStdString();
+    ASSERT_TRUE(desk.start()) << desk.error().toStdString();
+    FakeKolsServer& fake = desk.kols();
+    ASSERT_TRUE(store(fake, colaEvents(450)));
+    desk.showInWindow(kCamera);
+    {
+        // F9 lists the devices to make current (the browser follows the current item's device).
+        QSettings keys(desk.settingsPath() + "/local/keyboardShortcuts.ini", QSettings::IniFormat);
+        keys.setValue("keyboardShortcuts.default/actions",
+            QVariantMap { { QString::number(Qt::Key_F9), "QuickAccessAction.quickcurrentdevice" } });
+        keys.setValue("keyboardShortcuts.default/modified", 1);
+    }
+    PosViewsRoad road;
+
+    int lastEvents = 0;
+    {
+        HuxRun first(desk.program(), desk.folder());
+        ASSERT_TRUE(first.start(ColourDesk::arguments()));
+        ASSERT_TRUE(first.waitFor("> load")) << describe(first);
+        ASSERT_TRUE(desk.addKolsServer()) << desk.error().toStdString() << describe(first);
+        lastEvents = waitForEventLogin(fake, 30000);
+        first.signal(SIGTERM);
+        ASSERT_TRUE(first.finish());
+    }
+    HuxRun hux(desk.program(), desk.folder());
+    const QString display = hux.display();
+    WindowManagerProcess openbox(display);
+    ASSERT_TRUE(openbox.waitReady()) << openbox.report();
+    ASSERT_TRUE(hux.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
+    ASSERT_TRUE(hux.waitFor("> load")) << describe(hux);
+    int events = 0;
+    ASSERT_TRUE(fake.waitFor([&] {
+        events = waitForEventLogin(fake, 1000);
+        return events != 0 && events != lastEvents;
+    }, 60000)) << describe(hux);
+    ASSERT_TRUE(road.schema(fake, events));
+    // The server becomes the current device (its entry in the quick-access list of devices).
+    xdotool(display, { "search", "--sync", "--name", "Desk", "windowactivate", "--sync" });
+    xdotool(display, { "key", "F9", "sleep", "1", "type", "--delay", "100", "2" });
+    xdotool(display, { "sleep", "1", "key", "Return" });
+    settle(fake, 1500);
+
+    // "POS browser" from the panel-type chooser, in a new tab of the left panel widened to the
+    // screen's right part.
+    ASSERT_TRUE(hand::chooseFromMenu(display, kApplicationMenu, kEnterAdministrator)) << describe(hux);
+    bool adding = false;
+    for (int attempt = 0; attempt < 5 && !adding; ++attempt) {
+        ASSERT_TRUE(hand::click(display, kAddTab));
+        adding = hand::waitForWindow(display, "Add a new tab", 5000);
+    }
+    ASSERT_TRUE(adding) << (openbox.screenshot().save(desk.folder() + "/add.png"), "") << describe(hux);
+    ASSERT_TRUE(hand::chooseByText(display, kTabType, "POS browser"));
+    settle(fake, 500);
+    ASSERT_TRUE(hand::click(display, kAddTabOk));
+    ASSERT_TRUE(hand::waitForWindowGone(display, "Add a new tab"));
+    ASSERT_TRUE(hand::click(display, kSecondTab));
+    settle(fake, 2000);
+    ASSERT_TRUE(hand::drag(display, kPanelEdge, kPanelEdge + QPoint(1180, 0)));
+    settle(fake, 2000);
+    const QImage before = openbox.screenshot();
+    before.save(desk.folder() + "/browser.png");
+    ASSERT_FALSE(hand::hasText(before, kNextText)) << "a page to go to before any search";
+    ASSERT_FALSE(hand::hasText(before, kFirstRow)) << "rows before any search";
+
+    // "cola" typed in the name field, "Search" pressed.
+    const int seen = fake.events(QStringLiteral("pos_query")).size();
+    ASSERT_TRUE(hand::click(display, kNameField));
+    ASSERT_TRUE(xdotool(display, { "type", "--delay", "40", "cola" }));
+    ASSERT_TRUE(hand::click(display, kSearch));
+    QVector<QJsonObject> queries;
+    ASSERT_TRUE(fake.waitFor([&] { return !(queries = queriesAfter(fake, seen)).isEmpty(); }, 30000))
+        << (openbox.screenshot().save(desk.folder() + "/nosearch.png"), "") << describe(hux);
+    EXPECT_EQ(queries.first().value("name").toString(), "%cola%");
+    EXPECT_EQ(queries.first().value("startAt").toInt(), -1);
+    EXPECT_EQ(queries.first().value("maxEventCount").toInt(), 200);
+    // The page's rows from the top of the table to the bottom of the panel, a page to go to, and a
+    // page label other than the empty table's "1/1".
+    QImage found;
+    QDeadlineTimer listed(30000);
+    do {
+        settle(fake, 300);
+        found = openbox.screenshot();
+    } while (!(hand::hasText(found, kFirstRow) && hand::hasText(found, kLastRow) && hand::hasText(found, kNextText))
+        && !listed.hasExpired());
+    found.save(desk.folder() + "/found.png");
+    EXPECT_TRUE(hand::hasText(found, kFirstRow)) << desk.folder().toStdString();
+    EXPECT_TRUE(hand::hasText(found, kLastRow));
+    EXPECT_TRUE(hand::hasText(found, kNextText)) << "no next page";
+    EXPECT_FALSE(hand::hasText(found, kPreviousText)) << "a page before the first";
+    EXPECT_NE(before.copy(kPageLabel), found.copy(kPageLabel)) << "the page label still reads 1/1";
+
+    // "Next": the store is asked from 199 on; the first row and the label change, "Previous" wakes.
+    ASSERT_TRUE(hand::click(display, kNext));
+    ASSERT_TRUE(fake.waitFor([&] { return queriesAfter(fake, seen).size() >= 2; }, 30000)) << describe(hux);
+    queries = queriesAfter(fake, seen);
+    EXPECT_EQ(queries.at(1).value("startAt").toInt(), 199);
+    EXPECT_EQ(queries.at(1).value("name").toString(), "%cola%");
+    QImage next;
+    QDeadlineTimer paged(30000);
+    do {
+        settle(fake, 300);
+        next = openbox.screenshot();
+    } while (!(hand::hasText(next, kPreviousText) && next.copy(kFirstRow) != found.copy(kFirstRow)) && !paged.hasExpired());
+    next.save(desk.folder() + "/next.png");
+    EXPECT_TRUE(hand::hasText(next, kPreviousText)) << "no page before the second";
+    EXPECT_TRUE(hand::hasText(next, kFirstRow));
+    EXPECT_NE(next.copy(kFirstRow), found.copy(kFirstRow)) << "the second page shows the first page's rows";
+    EXPECT_NE(next.copy(kPageLabel), found.copy(kPageLabel)) << "the label still reads 1/3";
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish());
+}
+
+TEST(HuxPosViewsRoad, TheLiveViewBesideTheCameraListsTheTerminalsReceiptLines)
+{
+    ColourDesk desk;
+    if (!desk.skipReason().isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << desk.skipReason().toStdString();
+    ASSERT_TRUE(desk.start()) << desk.error().toStdString();
+    FakeKolsServer& fake = desk.kols();
+    ASSERT_TRUE(store(fake, QJsonArray()));
+    {
+        // A window shows a layout: the server's camera 0 in the first cell, "PosLiveView" beside it.
+        const QString layout = QStringLiteral("layout.grid2x2c4.posroad");
+        const QString group = QString(layout).replace('.', '_');
+        QSettings cells(desk.settingsPath() + "/local/" + group + ".ini", QSettings::IniFormat);
+        cells.setValue(group + "/view_0", kCamera);
+        cells.setValue(group + "/view_1", QStringLiteral("PosLiveView"));
+        desk.showInWindow(layout);
+        // Type 3 is critical, in the default red.
+        QSettings critical(desk.settingsPath() + "/local/posSearches.ini", QSettings::IniFormat);
+        critical.setValue("posSearches/criticalEvents", QStringList { "3", "4" });
+    }
+    PosViewsRoad road;
+    int lastEvents = 0;
+    {
+        HuxRun first(desk.program(), desk.folder());
+        ASSERT_TRUE(first.start(ColourDesk::arguments()));
+        ASSERT_TRUE(first.waitFor("> load")) << describe(first);
+        ASSERT_TRUE(desk.addKolsServer()) << desk.error().toStdString() << describe(first);
+        lastEvents = waitForEventLogin(fake, 30000);
+        first.signal(SIGTERM);
+        ASSERT_TRUE(first.finish());
+    }
+    HuxRun hux(desk.program(), desk.folder());
+    const QString display = hux.display();
+    WindowManagerProcess openbox(display);
+    ASSERT_TRUE(openbox.waitReady()) << openbox.report();
+    ASSERT_TRUE(hux.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
+    ASSERT_TRUE(hux.waitFor("> load")) << describe(hux);
+    int events = 0;
+    ASSERT_TRUE(fake.waitFor([&] {
+        events = waitForEventLogin(fake, 1000);
+        return events != 0 && events != lastEvents;
+    }, 60000)) << describe(hux);
+    ASSERT_TRUE(road.schema(fake, events));
+    settle(fake, 3000);
+    // The camera's cell clicked: the current item's camera, whose terminal the live view shows.
+    ASSERT_TRUE(hand::click(display, kCameraCell));
+    QImage shot;
+    QDeadlineTimer named(30000);
+    do {
+        settle(fake, 300);
+        shot = openbox.screenshot();
+    } while (!hand::hasText(shot, kTerminalName) && !named.hasExpired());
+    shot.save(desk.folder() + "/live.png");
+    ASSERT_TRUE(hand::hasText(shot, kTerminalName)) << "no terminal name over the live view\n" << describe(hux);
+    ASSERT_FALSE(hand::hasText(shot, liveRow(0))) << "a receipt line before any was posted";
+
+    // Five lines on terminal 0's live channel; the third is of the critical type 3.
+    const QStringList lines { "MILK 1L        1.29", "BREAD          2.10", "VOID EGGS      3.45",
+        "TOTAL          3.39", "CASH          10.00" };
+    for (int i = 0; i < lines.size(); ++i) {
+        const QIfPtr<IfPosEventNotify> note = makeMessage<IfPosEventNotify>(road.io());
+        ASSERT_TRUE(note);
+        note->data().event.id = i + 1;
+        note->data().event.posId = 0;
+        note->data().event.groupId = 77;
+        note->data().event.type = i == 2 ? 3 : 2;
+        note->data().event.time = QDateTime::currentMSecsSinceEpoch();
+        note->data().event.textOSD = lines[i];
+        ASSERT_TRUE(road.notify(fake, events, QStringLiteral("pos..live..0..kols..0"), note.get()));
+    }
+    const auto red = [](QRgb c) { return qRed(c) > 180 && qGreen(c) < 90 && qBlue(c) < 90; };
+    const auto selected = [](QRgb c) { return qBlue(c) > 150 && qRed(c) < 120 && qGreen(c) > 100 && qGreen(c) < 190; };
+    QDeadlineTimer listed(30000);
+    do {
+        settle(fake, 300);
+        shot = openbox.screenshot();
+    } while (!(pixels(shot, liveRow(4), selected) > 100 && pixels(shot, liveRow(2), red) > 10) && !listed.hasExpired());
+    shot.save(desk.folder() + "/lines.png");
+    // Black text on white for the ordinary lines, the critical one in red and none of it black,
+    // the newest line selected, and nothing below it.
+    for (int row : { 0, 1, 3 }) {
+        EXPECT_TRUE(hand::hasText(shot, liveRow(row))) << "row " << row << " " << desk.folder().toStdString();
+        EXPECT_EQ(pixels(shot, liveRow(row), red), 0) << "row " << row;
+    }
+    EXPECT_GT(pixels(shot, liveRow(2), red), 10) << "the critical line is not red";
+    EXPECT_FALSE(hand::hasText(shot, liveRow(2))) << "the critical line has black text";
+    EXPECT_GT(pixels(shot, liveRow(4), selected), 100) << "the newest line is not selected";
+    EXPECT_FALSE(hand::hasText(shot, liveRow(5))) << "a sixth line";
+    EXPECT_EQ(pixels(shot, liveRow(5), selected), 0);
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish());
+}
