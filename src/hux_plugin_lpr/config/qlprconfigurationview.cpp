@@ -14,6 +14,7 @@
 #include "qlprconfigurationdialog.h"
 #include "widgets/qconfigheaderlabel.h"
 
+#include <QtCore/QSignalBlocker>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QGridLayout>
@@ -184,11 +185,20 @@ void QLprConfigurationView::readConfiguration()
     }
     const QGetLprConfigRes res = cmd->res();
     cmd->release();
+    showConfiguration(res);
+}
+
+void QLprConfigurationView::showConfiguration(const QGetLprConfigRes& res)
+{
+    // Filling is no user's change: no dialog, no restart notice.
+    const QSignalBlocker channelsBlocked(m_channels);
+    const QSignalBlocker engineBlocked(m_engine);
     // A negative limit from the server is no limit to offer: nothing more can be checked.
     m_maxChannelCount = qMax(0, res.maxChannelCount);
     m_availableChannels = res.availableChannels;
     m_availableGates = res.availableGates;
     m_availableInputs = res.availableInputs;
+    m_configs.clear();
     for (const QLprChannelConfig& c : res.channels)
         m_configs.insert(c.number, c);
 
@@ -211,6 +221,7 @@ void QLprConfigurationView::readConfiguration()
     m_engine->addItems(res.availableLprEngines);
     m_readEngine = res.lprEngine;
     m_engine->setCurrentIndex(res.lprEngine >= 0 && res.lprEngine < m_engine->count() ? res.lprEngine : -1);
+    channelChanged(nullptr);
 }
 
 void QLprConfigurationView::channelChanged(QListWidgetItem* item)
@@ -258,15 +269,9 @@ void QLprConfigurationView::engineChanged()
         tr("Engine change will take effect after application restart."), QMessageBox::Ok);
 }
 
-void QLprConfigurationView::applyChanges()
+QSetLprConfigReq QLprConfigurationView::request()
 {
-    if (!m_proxy || !m_proxy->isConnected())
-        return;
-    IfApp* core = m_app ? m_app->core() : nullptr;
-    IfLprSetConfig* cmd = nullptr;
-    if (!Q_VERIFY(core && core->ioManager() && core->ioManager()->create(&cmd) && cmd))
-        return;
-    QSetLprConfigReq& req = cmd->req();
+    QSetLprConfigReq req;
     req.path = m_path->text();
     for (int i = 0; i < m_channels->count(); ++i) {
         const QListWidgetItem* item = m_channels->item(i);
@@ -286,6 +291,19 @@ void QLprConfigurationView::applyChanges()
     }
     // An engine index the list could not show goes back as it came.
     req.lprEngine = m_engine->currentIndex() >= 0 ? m_engine->currentIndex() : m_readEngine;
+    return req;
+}
+
+void QLprConfigurationView::applyChanges()
+{
+    if (!m_proxy || !m_proxy->isConnected())
+        return;
+    IfApp* core = m_app ? m_app->core() : nullptr;
+    IfLprSetConfig* cmd = nullptr;
+    if (!Q_VERIFY(core && core->ioManager() && core->ioManager()->create(&cmd) && cmd))
+        return;
+    cmd->req() = request();
+    const QSetLprConfigReq& req = cmd->req();
     m_proxy->send(cmd);
     executeCmd(cmd, this, m_app->log(),
         req.countries.size() < 2 ? tr("Unable to set LPR configuration!")

@@ -39,6 +39,10 @@ public:
     bool hasChannelConfiguration(int number) const { return m_configs.contains(number); }
     // What a channel without a stored record starts with.
     static QLprChannelConfig defaultConfig(int number);
+    // The form from a Get answer, as the read at construction fills it.
+    void showConfiguration(const QGetLprConfigRes& res);
+    // What Apply sends for the form as it stands (a checked camera without a record gets the default).
+    QSetLprConfigReq request();
 
     QComboBox* countryBox() const { return m_country; }
     QPushButton* additionalCountriesButton() const { return m_additional; }

@@ -165,6 +165,11 @@ void QNumberOkConfigView::readConfiguration()
     }
     const QLprGetNumberOkConfigRes res = cmd->res();
     cmd->release();
+    showConfiguration(res);
+}
+
+void QNumberOkConfigView::showConfiguration(const QLprGetNumberOkConfigRes& res)
+{
     m_maxChannelCount = res.maxChannelCount;
     if (res.port < 1) {
         m_enabled->setChecked(false);
@@ -225,6 +230,19 @@ void QNumberOkConfigView::enableConfiguration(bool enabled)
         w->setEnabled(enabled);
 }
 
+QLprSetNumberOkConfigReq QNumberOkConfigView::request() const
+{
+    QLprSetNumberOkConfigReq req;
+    // Switched off, the link is sent as port 0 without address or cameras.
+    if (m_enabled->isChecked()) {
+        req.address = m_address->text();
+        req.port = m_port->value();
+        for (int i = 0; i < m_list->count(); ++i)
+            req.channels << m_list->item(i)->data(Qt::UserRole).toInt();
+    }
+    return req;
+}
+
 void QNumberOkConfigView::applyChanges()
 {
     if (!m_proxy)
@@ -233,17 +251,7 @@ void QNumberOkConfigView::applyChanges()
     IfLprSetNumberOkConfig* cmd = nullptr;
     if (!core || !core->ioManager() || !core->ioManager()->create(&cmd) || !cmd)
         return;
-    QLprSetNumberOkConfigReq& req = cmd->req();
-    if (m_enabled->isChecked()) {
-        req.address = m_address->text();
-        req.port = m_port->value();
-        for (int i = 0; i < m_list->count(); ++i)
-            req.channels << m_list->item(i)->data(Qt::UserRole).toInt();
-    } else {
-        req.address.clear();
-        req.port = 0;
-        req.channels.clear();
-    }
+    cmd->req() = request();
     m_proxy->send(cmd);
     executeCmd(cmd, this, m_app->log(), QStringLiteral("DEFAULT_MESSAGE"));
     cmd->release();

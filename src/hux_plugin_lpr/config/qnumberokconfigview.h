@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lpr/qlprmessages.h"
 #include "qcontextdata.h"
 
 #include <QtCore/QMap>
@@ -32,6 +33,11 @@ public:
     QNumberOkConfigView(HuxInterface* app, const QString& viewName, LocalSettingsInterface* localSettings,
         GlobalSettingsInterface* globalSettings, const QContextData& context, QWidget* parent);
     ~QNumberOkConfigView() override;
+
+    // The form from a Get answer, as the read at construction fills it.
+    void showConfiguration(const QLprGetNumberOkConfigRes& res);
+    // What Apply sends for the form as it stands.
+    QLprSetNumberOkConfigReq request() const;
 
     QString programFolder() const { return m_folder; }
     int maxChannelCount() const { return m_maxChannelCount; }
