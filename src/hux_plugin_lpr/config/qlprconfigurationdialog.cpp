@@ -311,6 +311,10 @@ void QLprConfigurationDialog::fill(
     if (m_cameraView) {
         m_cameraView->setContextMenuPolicy(Qt::NoContextMenu);
         m_cameraView->setGeometry(video->contentsRect());
+        // The frame grows with the dialog; the picture, and with it the mask's cells, follows it.
+        auto* fill = new QVBoxLayout(video);
+        fill->setContentsMargins(0, 0, 0, 0);
+        fill->addWidget(m_cameraView);
         m_cameraView->setProperty("showInfo", true);
         m_cameraView->setProperty("maskEnabled", true);
         m_cameraView->setProperty("showSelected", false);

@@ -13,6 +13,7 @@
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QFrame>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
@@ -235,6 +236,25 @@ TEST_F(DialogFixture, CameraViewCarriesMaskAndStream)
     // Wholly erased with Ctrl: the camera view keeps no mask at all.
     drag(view, { 0, 0 }, { 159, 159 }, Qt::ControlModifier);
     EXPECT_TRUE(d->configuration().mask.isEmpty());
+}
+
+// Shown, the camera view fills its frame and follows the dialog's size, so the cells painted are
+// the cells seen.
+TEST_F(DialogFixture, CameraViewFillsItsFrame)
+{
+    withCameraView();
+    auto d = open(record());
+    d->show();
+    d->tabWidget()->setCurrentIndex(2);
+    auto* frame = get<QFrame>(d.get(), "videoWidget");
+    QCoreApplication::processEvents();
+    ASSERT_NE(d->cameraView(), nullptr);
+    EXPECT_EQ(d->cameraView()->geometry(), frame->contentsRect());
+    EXPECT_GE(frame->width(), 350);
+    d->resize(1100, 800);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(d->cameraView()->geometry(), frame->contentsRect());
+    EXPECT_GT(frame->width(), 700);
 }
 
 TEST_F(DialogFixture, MasksOfAnotherSizeComeBackUnchanged)
