@@ -153,6 +153,8 @@ void QLprConfigurationView::buildForm()
     frame->setObjectName(QStringLiteral("frame"));
     frame->setFrameShape(QFrame::StyledPanel);
     frame->setFrameShadow(QFrame::Raised);
+    // A separator line above the help text, not a box that takes the free height.
+    frame->setFixedHeight(3);
     grid->addWidget(frame, 24, 1, 1, 2);
     QLabel* desc = label("descLabel",
         tr("<html><head/><body><p><span style=\" font-weight:600;\">Licence Plate Recognition </span>module "
