@@ -28,6 +28,15 @@ const QPoint kLprRow(95, 125);
 // The page: the second camera's check box, and the page's Apply.
 const QPoint kSecondCameraCheck(353, 281);
 const QPoint kApply(1832, 1038);
+// The camera dialog (titled with the camera's name, centred on the page).
+const QPoint kDirectionBox(1138, 328);
+const QPoint kActionsTab(676, 277);
+const QPoint kImageTab(791, 277);
+const QPoint kVehicleSnapshot(597, 378);
+const QPoint kOpenGate(597, 491);
+// The camera view spans (581, 367) to (1319, 666): cells of about 46 by 19 pixels.
+const QPoint kMaskFrom(590, 372);
+const QPoint kMaskTo(700, 400);
 
 QImage screen(WindowManagerProcess& openbox)
 {
@@ -74,6 +83,9 @@ TEST(HuxLprConfigRoad, TheRecordersPlatePageShowsItsCamerasAndApplyHandsItTheChe
     camera.name = QStringLiteral("Lane");
     res.availableChannels << camera;
     res.countries = QStringList { "DE" };
+    camera.number = 1;
+    camera.name = QStringLiteral("Barrier");
+    res.availableGates << camera;
     QLprChannelConfig first;
     first.number = 0;
     first.direction = 1;
@@ -160,8 +172,28 @@ TEST(HuxLprConfigRoad, TheRecordersPlatePageShowsItsCamerasAndApplyHandsItTheChe
     ASSERT_TRUE(hand::waitForWindow(display, "Lane")) << (screen(openbox).save(keep + "/dialog.png"), "");
     QThread::sleep(1);
     screen(openbox).save(keep + "/dialog.png");
+    // Direction "Exit" (the list's last entry).
+    ASSERT_TRUE(hand::click(display, kDirectionBox));
+    QThread::sleep(1);
+    ASSERT_TRUE(xdotool(display, { "key", "End", "Return" }));
+    // No vehicle snapshot, and the gate opens (its only output).
+    ASSERT_TRUE(hand::click(display, kActionsTab));
+    QThread::sleep(1);
+    ASSERT_TRUE(hand::click(display, kVehicleSnapshot));
+    ASSERT_TRUE(hand::click(display, kOpenGate));
+    QThread::sleep(1);
+    screen(openbox).save(keep + "/actions.png");
+    // A mask painted with the mouse on the live picture: three cells across, two down.
+    ASSERT_TRUE(hand::click(display, kImageTab));
+    QThread::sleep(1);
+    ASSERT_TRUE(hand::drag(display, kMaskFrom, kMaskTo));
+    QThread::sleep(1);
+    screen(openbox).save(keep + "/image.png");
     ASSERT_TRUE(xdotool(display, { "key", "Return" }));
-    ASSERT_TRUE(hand::waitForWindowGone(display, "Lane"));
+    // Not waited for by its title: a press on the camera view made "Lane" the current camera, which
+    // the main window's title names too.
+    QThread::sleep(2);
+    screen(openbox).save(keep + "/closed.png");
     ASSERT_TRUE(hand::click(display, kApply));
     ASSERT_TRUE(desk.kols().waitFor([&] { return requests(IfLprSetConfig::IID) == 1; }, 20000))
         << (screen(openbox).save(keep + "/applied.png"), "");
@@ -176,6 +208,16 @@ TEST(HuxLprConfigRoad, TheRecordersPlatePageShowsItsCamerasAndApplyHandsItTheChe
     EXPECT_EQ(sent.channels[0].direction, 1);
     EXPECT_EQ(sent.channels[1].number, 2);
     EXPECT_EQ(sent.channels[1].minLetterCount, 5);
+    EXPECT_EQ(sent.channels[1].direction, 2);
+    EXPECT_FALSE(sent.channels[1].vehicleSnapshot);
+    EXPECT_TRUE(sent.channels[1].plateSnapshot);
+    EXPECT_TRUE(sent.channels[1].openGate);
+    EXPECT_EQ(sent.channels[1].gate, 1);
+    const QByteArray mask = sent.channels[1].mask;
+    ASSERT_EQ(mask.size(), 256);
+    for (int row = 0; row < 16; ++row)
+        for (int column = 0; column < 16; ++column)
+            EXPECT_EQ(mask.at(row * 16 + column) != 0, row < 2 && column < 3) << column << "," << row;
 
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());
