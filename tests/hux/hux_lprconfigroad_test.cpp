@@ -1,7 +1,8 @@
 // The server's plate-recognition page in the real program: the fake recorder's schema names its
 // "object.lpr.config" with the page "LprConfigView"; the recorder's configuration tree offers it, the
-// page shows the recorder's answer, a camera checked there opens its dialog at once, and Apply hands
-// the recorder LprSetConfig with both cameras.
+// page shows the recorder's answer, a camera checked there opens its dialog at once (direction, snapshot,
+// gate and a mask painted on the live picture), a country is added, and Apply hands the recorder
+// LprSetConfig with exactly these.
 
 #include "huxcolourdesk.h"
 #include "huxdesktop.h"
@@ -28,6 +29,8 @@ const QPoint kLprRow(95, 125);
 // The page: the second camera's check box, and the page's Apply.
 const QPoint kSecondCameraCheck(353, 281);
 const QPoint kApply(1832, 1038);
+const QPoint kAdditionalCountries(1792, 146);
+const QPoint kPlCheck(786, 371);
 // The camera dialog (titled with the camera's name, centred on the page).
 const QPoint kDirectionBox(1138, 328);
 const QPoint kActionsTab(676, 277);
@@ -194,6 +197,16 @@ TEST(HuxLprConfigRoad, TheRecordersPlatePageShowsItsCamerasAndApplyHandsItTheChe
     // the main window's title names too.
     QThread::sleep(2);
     screen(openbox).save(keep + "/closed.png");
+    // An additional country: the dialog's list holds PL, then DE (checked, the main one).
+    ASSERT_TRUE(hand::click(display, kAdditionalCountries));
+    ASSERT_TRUE(hand::waitForWindow(display, "Select additional countries *"))
+        << (screen(openbox).save(keep + "/countries.png"), "");
+    QThread::sleep(1);
+    ASSERT_TRUE(hand::click(display, kPlCheck));
+    QThread::sleep(1);
+    screen(openbox).save(keep + "/countries.png");
+    ASSERT_TRUE(xdotool(display, { "key", "Return" }));
+    QThread::sleep(1);
     ASSERT_TRUE(hand::click(display, kApply));
     ASSERT_TRUE(desk.kols().waitFor([&] { return requests(IfLprSetConfig::IID) == 1; }, 20000))
         << (screen(openbox).save(keep + "/applied.png"), "");
@@ -202,7 +215,7 @@ TEST(HuxLprConfigRoad, TheRecordersPlatePageShowsItsCamerasAndApplyHandsItTheChe
     EXPECT_EQ(sets[0].object, QStringLiteral("object.lpr.config..kols"));
     const QSetLprConfigReq& sent = sets[0].cmd->req();
     EXPECT_EQ(sent.path, QStringLiteral("D:/plates"));
-    EXPECT_EQ(sent.countries, QStringList { "DE" });
+    EXPECT_EQ(sent.countries, (QStringList { "DE", "PL" })) << "the main country first, then the added one";
     ASSERT_EQ(sent.channels.size(), 2);
     EXPECT_EQ(sent.channels[0].number, 0);
     EXPECT_EQ(sent.channels[0].direction, 1);
