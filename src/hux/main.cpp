@@ -264,7 +264,8 @@ void createBuiltInGuiPlugins(QHux& hux)
     // row 6, "DatabaseManager": offers to reconnect after a change; no folder for old-format data.
     hux.pluginManager()->add(new QHuxPluginDatabaseManager(&hux, true, QString()));
     hux.pluginManager()->add(new QHuxPluginUsers(&hux)); // row 7, "Users"
-    // 11, "Lpr": the live plates, the parked cars and the plate picture cache.
+    // 11, "Lpr": the live plates, the parked cars, the plate picture cache, the recognition configuration
+    // pages and the scheduler's plate item dialogs.
     hux.pluginManager()->add(new QHuxPluginLpr(&hux));
     hux.pluginManager()->add(new QHuxPluginSmtp(&hux)); // row 12, "Smtp"
     hux.pluginManager()->add(new QHuxPluginHttp(&hux)); // row 13, "Http"

@@ -1,5 +1,9 @@
 #include "qhuxpluginlpr.h"
 
+#include "config/qlprconfigurationview.h"
+#include "config/qlprscheduleractionconfigview.h"
+#include "config/qlprschedulereventconfigview.h"
+#include "config/qnumberokconfigview.h"
 #include "ifapp.h"
 #include "interfaces/cmdlineinterface.h"
 #include "interfaces/connectionmanagerinterface.h"
@@ -38,6 +42,17 @@ bool QHuxPluginLpr::initialize(const QString&, HuxInterface* app)
             if (!views->addFactory(name, QStringLiteral("Lpr"), text, QStringLiteral("lpr"), factory, QString()))
                 delete factory;
         };
+        // Configuration pages and scheduler dialogs are made by name only.
+        const auto addByName = [views](const QString& name, ViewFactoryInterface* factory) {
+            if (!views->addFactory(name, QString(), QString(), QString(), factory, QString()))
+                delete factory;
+        };
+        addByName(QStringLiteral("LprConfigView"), new QGenericViewFactory<QLprConfigurationView>(app, 0));
+        addByName(QStringLiteral("NumberOkConfigView"), new QGenericViewFactory<QNumberOkConfigView>(app, 0));
+        addByName(QStringLiteral("LprSchedulerEventConfig"),
+            new QGenericViewFactory<QLprSchedulerEventConfigView>(app, 0));
+        addByName(QStringLiteral("LprSchedulerActionConfig"),
+            new QGenericViewFactory<QLprSchedulerActionConfigView>(app, 0));
         add(QStringLiteral("LprLiveView"), tr("Live LPR Events"), new QGenericViewFactory<QLprLiveView>(app, 3));
         add(QStringLiteral("ParkedCarsView"), tr("Parked cars"), new QGenericViewFactory<QParkedCarsView>(app, 3));
         add(QStringLiteral("LprBrowserView"), tr("Browse LPR Events"),

@@ -4,13 +4,20 @@
 #include "qkolscameraconfigurationview2.h"
 #include "qkolsconfigurationview.h"
 #include "qptzpresetlisteditview.h"
+#include "config/qlprconfigurationcountrydialog.h"
+#include "config/qlprconfigurationdialog.h"
+#include "config/qlprconfigurationview.h"
+#include "qlprhooks.h"
 #include "widgets/qdevicetreewidget.h"
 
 #include "app/qcoresettingsmanager.h"
 #include "channels/qvideochannel.h"
 #include "fakecmdline.h"
 #include "fakeconnectionmanager.h"
+#include "fakekolsrequests.h"
 #include "fakekolsserver.h"
+#include "general/qcmdservermessages.h"
+#include "lpr/qlprmessages.h"
 #include "kolsguikit.h"
 #include "messageboxcloser.h"
 #include "qkolsconnectionmanager.h"
@@ -21,7 +28,9 @@
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QTemporaryDir>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QSlider>
 #include <QtWidgets/QSpinBox>
@@ -274,3 +283,113 @@ TEST_F(KolsViewsPeer, AKolsDomesCommandsShowInThePresetEditorAndItsNamesAreRefus
     EXPECT_TRUE(failureBoxes.boxes.first().startsWith(QLatin1String("PtzSetPresetNameCmd: ")))
         << failureBoxes.boxes.first().toStdString();
 }
+
+namespace {
+
+// A configuration host reduced to its Apply signal.
+class ApplyHost : public QWidget
+{
+    Q_OBJECT
+
+signals:
+    void apply();
+
+public:
+    void pressApply() { emit apply(); }
+};
+
+} // namespace
+
+// The server's plate-recognition page through the real connection: the recorder's
+// "object.lpr.config" (named in its schema) answers the configuration, the page shows it, a camera
+// checked and set in its dialog and an additional country go back in LprSetConfig as the recorder
+// receives it, for its own object name.
+TEST_F(KolsViewsPeer, PlateRecognitionPageReadsAndAppliesThroughTheConnection)
+{
+    registerLprMessages(&client.io);
+    IfLprGetConfig* get = nullptr;
+    ASSERT_TRUE(client.io.create(&get) && get);
+    const QIfPtr<IfLprGetConfig> answer = QIfPtr<IfLprGetConfig>::adopt(get);
+    QGetLprConfigRes& res = answer->res();
+    res.path = QStringLiteral("D:/lpr");
+    res.maxChannelCount = 2;
+    res.availableCountries = QStringList { "PL", "DE", "LT" };
+    QLprChannelInfo camera;
+    camera.number = 0;
+    camera.name = QStringLiteral("Gate");
+    res.availableChannels << camera;
+    camera.number = 2;
+    camera.name = QStringLiteral("Lane");
+    res.availableChannels << camera;
+    camera.number = 1;
+    camera.name = QStringLiteral("Barrier");
+    res.availableGates << camera;
+    res.countries = QStringList { "PL" };
+    res.channels << QLprConfigurationView::defaultConfig(0);
+    res.availableLprEngines = QStringList { "v1", "v2" };
+    res.lprEngine = 1;
+    answer->setResult(true);
+    recorder.reply(IfLprGetConfig::IID, 1, kolsResponseBody(&client.io, answer.get()));
+    recorder.reply(IfLprSetConfig::IID, 1);
+
+    auto view = std::make_unique<QKolsConfigurationView>(&hux,
+        QStringLiteral("KolsManagerConfig.") + QLatin1String(Manager), nullptr, nullptr, QContextData());
+    addRecorder(*view, recorder.port());
+    ASSERT_TRUE(waitUntil([&] { return channelConnected(QStringLiteral("video..live..0..kols.001..0")); }));
+    const auto eventSocket = [this] {
+        const int socket = recorder.lastSocket("event");
+        for (const QJsonObject& e : recorder.events("login"))
+            if (socket != 0 && e.value("sock").toInt() == socket && e.value("ok").toBool())
+                return socket;
+        return 0;
+    };
+    ASSERT_TRUE(recorder.waitFor([&] { return eventSocket() != 0; }, 30000));
+    IfNetSchemaMsg* schema = nullptr;
+    ASSERT_TRUE(client.io.create(&schema) && schema);
+    const QIfPtr<IfNetSchemaMsg> held = QIfPtr<IfNetSchemaMsg>::adopt(schema);
+    schema->data().schema = FakeKolsServer::integrationSchema();
+    QByteArray payload;
+    ASSERT_TRUE(QCmdSerializer(&client.io).writeMessage(QString(), schema, &payload));
+    recorder.send(eventSocket(), quint32(1501), payload);
+    const QString object = QStringLiteral("object.lpr.config..kols.001");
+    ASSERT_TRUE(waitUntil([&] { return channelConnected(object); }));
+
+    ApplyHost host;
+    QLprConfigurationView page(
+        &hux, QStringLiteral("LprConfigView.") + object, nullptr, nullptr, QContextData(), &host);
+    EXPECT_EQ(page.deviceId(), QStringLiteral("kols.001"));
+    ASSERT_EQ(page.channelList()->count(), 2) << failureBoxes.boxes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(page.channelList()->item(0)->text(), QStringLiteral("C1 Gate"));
+    EXPECT_EQ(page.channelList()->item(0)->checkState(), Qt::Checked);
+    EXPECT_EQ(page.pathEdit()->text(), QStringLiteral("D:/lpr"));
+
+    QLprHooks::setDialogRunner([](QDialog* d) {
+        if (qobject_cast<QLprConfigurationDialog*>(d)) {
+            d->findChild<QComboBox*>(QStringLiteral("directionComboBox"))->setCurrentIndex(2);
+            d->findChild<QCheckBox*>(QStringLiteral("gateCheckBox"))->setChecked(true);
+        }
+        return int(QDialog::Accepted);
+    });
+    page.channelList()->item(1)->setCheckState(Qt::Checked);
+    QLprHooks::setDialogRunner({});
+    page.countriesDialog()->list()->item(2)->setCheckState(Qt::Checked);
+    host.pressApply();
+    ASSERT_TRUE(recorder.waitFor(
+        [&] { return !kolsRequests<IfLprSetConfig>(recorder, &client.io, 0).isEmpty(); }, 20000));
+    const auto sets = kolsRequests<IfLprSetConfig>(recorder, &client.io, 0);
+    ASSERT_EQ(sets.size(), 1);
+    EXPECT_EQ(sets[0].object, QStringLiteral("object.lpr.config..kols"));
+    const QSetLprConfigReq& sent = sets[0].cmd->req();
+    EXPECT_EQ(sent.path, QStringLiteral("D:/lpr"));
+    EXPECT_EQ(sent.countries, (QStringList { "PL", "LT" }));
+    EXPECT_EQ(sent.lprEngine, 1);
+    ASSERT_EQ(sent.channels.size(), 2);
+    EXPECT_EQ(sent.channels[0].number, 0);
+    EXPECT_EQ(sent.channels[1].number, 2);
+    EXPECT_EQ(sent.channels[1].direction, 2);
+    EXPECT_TRUE(sent.channels[1].openGate);
+    EXPECT_EQ(sent.channels[1].gate, 1);
+    EXPECT_TRUE(failureBoxes.boxes.isEmpty()) << failureBoxes.boxes.join(QLatin1Char('\n')).toStdString();
+}
+
+#include "kolsviews_peer_test.moc"

@@ -1,4 +1,5 @@
 #include "lprkit.h"
+#include "messageboxcloser.h"
 #include "qhuxpluginlpr.h"
 #include "qlpreventsgenerator.h"
 #include "qlprimagecache.h"
@@ -75,6 +76,34 @@ TEST_F(PluginFixture, RegistersCategoryAndViews)
         bench.hux.current.setDevice(Device);
         QWidget* view = views->createView(nullptr, QLatin1String(name), nullptr, nullptr, QContextData());
         EXPECT_NE(view, nullptr) << name;
+        delete view;
+    }
+}
+
+// The configuration pages and the scheduler dialogs are made by name only: no category, text or
+// flags, so that no chooser offers them.
+TEST_F(PluginFixture, RegistersThePagesAndDialogsByNameOnly)
+{
+    QViewManager& views = bench.hux.viewManager;
+    const struct
+    {
+        const char* name;
+        const char* className;
+    } rows[] = {
+        { "LprConfigView.object.lpr.config..srv.1", "QLprConfigurationView" },
+        { "NumberOkConfigView.object.lpr.config..srv.1", "QNumberOkConfigView" },
+        { "LprSchedulerEventConfig", "QLprSchedulerEventConfigView" },
+        { "LprSchedulerActionConfig", "QLprSchedulerActionConfigView" },
+    };
+    for (const auto& row : rows) {
+        const QString key = QString::fromLatin1(row.name).section(QLatin1Char('.'), 0, 0);
+        EXPECT_TRUE(views.hasFactory(key)) << row.name;
+        EXPECT_FALSE(views.hasFlags(key, 1)) << row.name;
+        EXPECT_TRUE(views.viewText(key).isEmpty()) << row.name;
+        BoxCloser closer; // a page reads its server at once; this one does not answer
+        QWidget* view = views.createView(nullptr, QLatin1String(row.name), nullptr, nullptr, QContextData());
+        ASSERT_NE(view, nullptr) << row.name;
+        EXPECT_STREQ(view->metaObject()->className(), row.className);
         delete view;
     }
 }

@@ -31,6 +31,8 @@ struct Settings
     std::shared_ptr<QSoundPlayer> player;
     QString elevationProgram;
     QString playerProgram;
+    QString numberOkFolder;
+    QWinHelpers::ShellExecutor shellExecutor;
 };
 
 Settings& settings()
@@ -157,6 +159,14 @@ bool shellExecute(const QString& program, const QStringList& arguments, bool ele
 {
     if (program.isEmpty())
         return false;
+    ShellExecutor executor;
+    {
+        Settings& s = settings();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        executor = s.shellExecutor;
+    }
+    if (executor)
+        return executor(program, arguments, elevated);
     if (!elevated)
         return startDetached(program, arguments);
 
@@ -309,6 +319,41 @@ QString playerProgram()
     if (!QCoreApplication::instance())
         return QString();
     return QCoreApplication::applicationDirPath() + QStringLiteral("/backup/revuon");
+}
+
+void setShellExecutor(ShellExecutor executor)
+{
+    Settings& s = settings();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.shellExecutor = std::move(executor);
+}
+
+void setNumberOkFolder(const QString& folder)
+{
+    Settings& s = settings();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.numberOkFolder = folder;
+}
+
+QString numberOkFolder()
+{
+    QString configured;
+    {
+        Settings& s = settings();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        configured = s.numberOkFolder;
+    }
+    QStringList candidates;
+    if (!configured.isEmpty())
+        candidates << configured;
+    else
+        candidates << QStringLiteral("C:/Program Files/NumberOk3") << QStringLiteral("C:/Program Files (x86)/NumberOk3");
+    for (const QString& folder : candidates) {
+        const QFileInfo info(folder);
+        if (info.isDir())
+            return info.absoluteFilePath();
+    }
+    return QString();
 }
 
 } // namespace QWinHelpers

@@ -5,6 +5,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <functional>
 #include <memory>
 
 class QSoundPlayer;
@@ -90,5 +91,17 @@ QString elevationProgram();
 // the default.
 void setPlayerProgram(const QString& program);
 QString playerProgram();
+
+// What shellExecute hands its calls to instead of starting them (tests record them); null restores
+// starting the programs.
+using ShellExecutor = std::function<bool(const QString& program, const QStringList& arguments, bool elevated)>;
+void setShellExecutor(ShellExecutor executor);
+
+// The installation folder of the external plate-recognition program NumberOK: the folder set with
+// setNumberOkFolder when one is set, else "C:/Program Files/NumberOk3", else
+// "C:/Program Files (x86)/NumberOk3"; the first that exists, as an absolute path, or empty when
+// none does. An empty folder restores the two defaults.
+void setNumberOkFolder(const QString& folder);
+QString numberOkFolder();
 
 } // namespace QWinHelpers

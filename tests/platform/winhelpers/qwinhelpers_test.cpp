@@ -5,6 +5,8 @@
 #include "winhelperstestsupport.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QSettings>
 
@@ -124,6 +126,50 @@ TEST_F(QWinHelpersTest, ShellExecuteFailures)
     QWinHelpers::setElevationProgram(output(QStringLiteral("no-pkexec-here")));
     EXPECT_FALSE(QWinHelpers::shellExecute(program, {}, true));
     EXPECT_FALSE(QFile::exists(record));
+}
+
+// The hook takes every start as it was asked, elevated or not, and nothing is started meanwhile.
+TEST_F(QWinHelpersTest, ShellExecutorHookTakesTheStarts)
+{
+    struct Call
+    {
+        QString program;
+        QStringList arguments;
+        bool elevated;
+    };
+    QList<Call> calls;
+    QWinHelpers::setShellExecutor([&calls](const QString& p, const QStringList& a, bool e) {
+        calls.append({ p, a, e });
+        return e;
+    });
+    const QString marker = output(QStringLiteral("started"));
+    EXPECT_FALSE(QWinHelpers::shellExecute(QStringLiteral("/usr/bin/touch"), { marker }, false));
+    EXPECT_TRUE(QWinHelpers::shellExecute(QStringLiteral("net.exe"), { "stop", "LPR service" }, true));
+    EXPECT_FALSE(QWinHelpers::shellExecute(QString(), {}, true)) << "an empty program never reaches it";
+    QWinHelpers::setShellExecutor({});
+    ASSERT_EQ(calls.size(), 2);
+    EXPECT_EQ(calls[0].program, QStringLiteral("/usr/bin/touch"));
+    EXPECT_EQ(calls[0].arguments, QStringList { marker });
+    EXPECT_FALSE(calls[0].elevated);
+    EXPECT_EQ(calls[1].arguments, (QStringList { "stop", "LPR service" }));
+    EXPECT_TRUE(calls[1].elevated);
+    EXPECT_FALSE(QFileInfo::exists(marker));
+}
+
+// The configured folder when it exists; otherwise none (this machine has no "C:/Program Files").
+TEST_F(QWinHelpersTest, NumberOkFolderIsAnExistingFolder)
+{
+    EXPECT_TRUE(QWinHelpers::numberOkFolder().isEmpty());
+    const QString folder = output(QStringLiteral("NumberOk3"));
+    QWinHelpers::setNumberOkFolder(folder);
+    EXPECT_TRUE(QWinHelpers::numberOkFolder().isEmpty()) << "not made yet";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_EQ(QWinHelpers::numberOkFolder(), QFileInfo(folder).absoluteFilePath());
+    QWinHelpers::setNumberOkFolder(output(QStringLiteral("registry.ini")));
+    QFile(registry()).open(QIODevice::WriteOnly);
+    EXPECT_TRUE(QWinHelpers::numberOkFolder().isEmpty()) << "a file is no folder";
+    QWinHelpers::setNumberOkFolder(QString());
+    EXPECT_TRUE(QWinHelpers::numberOkFolder().isEmpty());
 }
 
 TEST_F(QWinHelpersTest, StartPlayer)
