@@ -219,6 +219,8 @@ void QTestCoreHttp::buildForm()
     m_form.cmdRequestTextEdit = static_cast<QTextEdit*>(named(new QTextEdit, "cmdRequestTextEdit"));
     m_form.cmdRequestTextEdit->setLineWrapMode(QTextEdit::NoWrap);
     m_form.cmdRequestTextEdit->setAcceptRichText(false);
+    // The templates are indented with spaces: Tab moves on, so the window can be worked by keyboard.
+    m_form.cmdRequestTextEdit->setTabChangesFocus(true);
     cmdLayout->addWidget(m_form.cmdRequestTextEdit);
     auto* replyRow = new QHBoxLayout;
     m_form.cmdReplyLabel = static_cast<QLabel*>(named(new QLabel(tr("Response")), "cmdReplyLabel"));
@@ -229,6 +231,8 @@ void QTestCoreHttp::buildForm()
     m_form.cmdReplyTextEdit = static_cast<QTextEdit*>(named(new QTextEdit, "cmdReplyTextEdit"));
     m_form.cmdReplyTextEdit->setLineWrapMode(QTextEdit::NoWrap);
     m_form.cmdReplyTextEdit->setReadOnly(true);
+    // Read-only, but its text can be selected and copied from the keyboard too.
+    m_form.cmdReplyTextEdit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_form.cmdReplyTextEdit->setAcceptRichText(false);
     cmdLayout->addWidget(m_form.cmdReplyTextEdit);
     m_form.tabWidget->addTab(cmdTab, tr("Command"));
