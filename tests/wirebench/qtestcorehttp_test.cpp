@@ -1,6 +1,7 @@
 // The test window against the real HTTP API server on 127.0.0.1: connect, device and object
 // selectors, templates in both forms, a command sent and its reply, the URIs of the edge cases and
-// their percent-encoding, the errors before a target, a reply that is not XML, a refused login, the busy dialog's Cancel, the notification stream, and hostile server answers.
+// their percent-encoding, the errors before a target, a reply that is not XML, a refused login, the
+// busy dialog's Cancel, the notification stream, and hostile server answers.
 
 #include "qtestcorehttp.h"
 
