@@ -400,7 +400,7 @@ void QTestCoreHttp::reloadDevices()
     if (status != 200)
         return;
     QDomDocument document;
-    if (!parseXml(reply, &document)) {
+    if (!deviceItems(reply, &document)) {
         setObjectItems(QStringLiteral("<item/>"));
         QDomDocument empty;
         empty.setContent(QStringLiteral("<item/>"));
@@ -438,24 +438,44 @@ void QTestCoreHttp::currentDeviceChanged(const QString& device)
     if (status != 200)
         return;
     IfApp* core = m_hux ? m_hux->core() : nullptr;
-    IfDeviceInfo* created = nullptr;
-    if (!core || !core->devices() || !core->devices()->createDetachedDevice(QStringLiteral("deviceName"), &created))
+    if (!core || !core->devices())
         return;
-    const QIfPtr<IfDeviceInfo> description = QIfPtr<IfDeviceInfo>::adopt(created);
     QDomDocument document;
-    QDomElement items = document.createElement(QStringLiteral("item"));
-    document.appendChild(items);
-    QDomDocument parsed;
-    if (parseXml(schema, &parsed) && description->loadSchema(QString::fromUtf8(schema))) {
-        QDeviceTreeOptions options;
-        options.configuration = true;
-        options.streamKinds = 1;
-        options.categories = false;
-        options.typeNodes = false;
-        description->buildTree(QString(), items, options);
-    } else {
+    if (!objectItems(core->devices(), schema, &document))
         showMessage(QMessageBox::Critical, tr("Error"), tr("The schema of %1 is not valid XML.").arg(device));
-    }
+    const QDomElement items = document.documentElement();
+    m_form.objectComboBox->setContent(items, false, false);
+    if (m_form.objectComboBox->selectedObject().isEmpty() && m_form.objectComboBox->count() > 0)
+        m_form.objectComboBox->setSelectedObjectNoSignals(m_form.objectComboBox->objectAt(0));
+    refreshUri();
+}
+
+bool QTestCoreHttp::deviceItems(const QByteArray& reply, QDomDocument* items)
+{
+    return items && parseXml(reply, items);
+}
+
+bool QTestCoreHttp::objectItems(IfDeviceManager* devices, const QByteArray& schema, QDomDocument* document)
+{
+    if (!document)
+        return false;
+    *document = QDomDocument();
+    QDomElement items = document->createElement(QStringLiteral("item"));
+    document->appendChild(items);
+    IfDeviceInfo* created = nullptr;
+    if (!devices || !devices->createDetachedDevice(QStringLiteral("deviceName"), &created) || !created)
+        return false;
+    const QIfPtr<IfDeviceInfo> description = QIfPtr<IfDeviceInfo>::adopt(created);
+    QDomDocument parsed;
+    if (!parseXml(schema, &parsed) || !description->loadSchema(QString::fromUtf8(schema)))
+        return false;
+    QDeviceTreeOptions options;
+    options.configuration = true;
+    options.streamKinds = 1;
+    options.categories = false;
+    options.typeNodes = false;
+    description->buildTree(QString(), items, options);
+    // An object without a title shows its own name.
     const QString suffix = QStringLiteral("..deviceName");
     for (QDomElement e = items.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
         const QString object = e.attribute(QStringLiteral("object"));
@@ -466,10 +486,7 @@ void QTestCoreHttp::currentDeviceChanged(const QString& device)
             e.setAttribute(QStringLiteral("text"), text);
         }
     }
-    m_form.objectComboBox->setContent(items, false, false);
-    if (m_form.objectComboBox->selectedObject().isEmpty() && m_form.objectComboBox->count() > 0)
-        m_form.objectComboBox->setSelectedObjectNoSignals(m_form.objectComboBox->objectAt(0));
-    refreshUri();
+    return true;
 }
 
 void QTestCoreHttp::refreshUri()

@@ -15,6 +15,8 @@
 #include <QtWidgets/QMessageBox>
 
 class HuxInterface;
+class IfDeviceManager;
+class QDomDocument;
 class QAuthenticator;
 class QCheckBox;
 class QComboBox;
@@ -88,6 +90,11 @@ public:
     static QByteArray soapEnvelope(const QString& header, const QString& body);
     // The namespaces the envelope declares, as prefix and URI.
     static QList<QPair<QString, QString>> soapNamespaces();
+    // The device selector's items from a device list reply; false (and nothing) when it is not XML.
+    static bool deviceItems(const QByteArray& reply, QDomDocument* items);
+    // The object selector's items from a schema reply, read into a detached description of devices;
+    // false (and an empty "item") when the schema is not XML or cannot be loaded.
+    static bool objectItems(IfDeviceManager* devices, const QByteArray& schema, QDomDocument* items);
 
 public slots:
     void clearCmdFields();
