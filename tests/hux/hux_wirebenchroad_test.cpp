@@ -34,6 +34,18 @@ bool waitForWindow(const QString& display, const QString& title, int msec)
     return true;
 }
 
+// The window shown and given the keyboard; a window just mapped may refuse activation a moment.
+bool activate(const QString& display, const QString& title)
+{
+    QDeadlineTimer deadline(20000);
+    while (!xdotool(display, { "search", "--sync", "--onlyvisible", "--name", title, "windowactivate", "--sync" })) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(200);
+    }
+    return true;
+}
+
 bool waitForWindowGone(const QString& display, const QString& title, int msec = 30000)
 {
     QDeadlineTimer deadline(msec);
@@ -171,7 +183,7 @@ TEST(HuxWirebenchRoad, ConnectPickTheHardwareObjectSendAndClose)
         return f.open(QIODevice::ReadOnly) ? f.readAll().right(4000).toStdString() : std::string();
     };
     ASSERT_TRUE(waitForWindow(display, kTitle, 60000)) << log();
-    ASSERT_TRUE(xdotool(display, { "search", "--sync", "--onlyvisible", "--name", kTitle, "windowactivate", "--sync" }));
+    ASSERT_TRUE(activate(display, kTitle));
 
     // Host (typed until the field holds it), port, then four fields on to Connect.
     QDeadlineTimer typed(20000);
@@ -184,7 +196,7 @@ TEST(HuxWirebenchRoad, ConnectPickTheHardwareObjectSendAndClose)
     openbox.screenshot().save(keep + "/connected.png");
     ASSERT_TRUE(xdotool(display, { "key", "Return" }));
     ASSERT_TRUE(waitForWindowGone(display, QStringLiteral("^Http$")));
-    ASSERT_TRUE(xdotool(display, { "search", "--sync", "--onlyvisible", "--name", kTitle, "windowactivate", "--sync" }));
+    ASSERT_TRUE(activate(display, kTitle));
 
     // The device selector has the focus after Connect's button: the first device is "hux".
     ASSERT_TRUE(xdotool(display, { "key", "--delay", "200", "Tab", "Down" }));
@@ -222,7 +234,7 @@ TEST(HuxWirebenchRoad, ConnectPickTheHardwareObjectSendAndClose)
     EXPECT_TRUE(reply.contains(QStringLiteral("HardwareChannelListRes"))) << reply.toStdString();
 
     // Closing the window ends the program with 0.
-    ASSERT_TRUE(xdotool(display, { "search", "--sync", "--onlyvisible", "--name", kTitle, "windowactivate", "--sync" }));
+    ASSERT_TRUE(activate(display, kTitle));
     ASSERT_TRUE(xdotool(display, { "key", "alt+F4" }));
     ASSERT_TRUE(wirebench.waitForFinished(30000)) << log();
     EXPECT_EQ(wirebench.exitStatus(), QProcess::NormalExit);
