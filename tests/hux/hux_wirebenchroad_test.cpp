@@ -207,7 +207,6 @@ TEST(HuxWirebenchRoad, ConnectPickTheHardwareObjectSendAndClose)
     // The tab bar, then the command list, searched by the typed name.
     ASSERT_TRUE(xdotool(display, { "key", "--delay", "200", "Tab", "Tab" }));
     ASSERT_TRUE(xdotool(display, { "type", "--delay", "20", "HardwareChannelList" }));
-    QThread::msleep(500); // the list's keyboard search ends after its interval
     // JSON box, then Send command.
     ASSERT_TRUE(xdotool(display, { "key", "--delay", "200", "Tab", "Tab" }));
     // The URI field, two fields on (Clear between): as the window built it.
