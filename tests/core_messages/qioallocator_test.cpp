@@ -109,6 +109,6 @@ TEST(IoAllocator, InterfaceLookupAddsNoReferenceAndChecksOutput)
 TEST(IoAllocator, RegisterWithoutRegistryDoesNothing)
 {
     qRegisterMessage<QLiveNotify>(nullptr);
-    registerTestMessages(nullptr);
+    registerSupportTestMessages(nullptr);
     EXPECT_EQ(QLiveNotify::live, 0);
 }

@@ -59,7 +59,7 @@ void HttpApiTest::SetUp()
     qputenv("QT_NO_GLIB", "1");
     ASSERT_TRUE(dir.isValid());
     mainThread = std::make_unique<QCoreTaskScheduler2>();
-    registerTestMessages(&io);
+    registerSupportTestMessages(&io);
     registerSchedulerMessages(&io);
     io.init(&app);
     settings.setRoot(dir.filePath(QStringLiteral("settings")));

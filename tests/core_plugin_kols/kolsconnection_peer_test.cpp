@@ -155,7 +155,7 @@ protected:
         registerGeneralMessages(&io);
         registerCmdServerMessages(&io);
         registerKolsMessages(&io);
-        registerTestMessages(&io);
+        registerSupportTestMessages(&io);
         app.setCmdLine(&options);
         app.setLog(&log);
         app.setFrameAllocator(&allocator);

@@ -91,7 +91,7 @@ struct Engine
         app.setObjects(&objects);
         app.setDevices(&devices);
         app.setIoManager(&io);
-        registerTestMessages(&io);
+        registerSupportTestMessages(&io);
         io.init(&app);
     }
     ~Engine() { io.exit(); }

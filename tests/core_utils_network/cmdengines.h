@@ -36,7 +36,7 @@ struct CmdEngine
         app.setObjects(&objects);
         app.setDevices(&devices);
         app.setIoManager(&io);
-        registerTestMessages(&io);
+        registerSupportTestMessages(&io);
         registerCmdServerMessages(&io);
         io.init(&app);
     }

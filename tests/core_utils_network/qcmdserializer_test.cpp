@@ -27,7 +27,7 @@ class CmdSerializerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        registerTestMessages(&registry);
+        registerSupportTestMessages(&registry);
         registry.init(&app);
     }
     FakeApp app;

@@ -95,7 +95,7 @@ class CmdSocketTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        registerTestMessages(&registry);
+        registerSupportTestMessages(&registry);
         registerGeneralMessages(&registry);
         registry.init(&app);
         serverSide.user = QIfPtr<FakeUser>(new FakeUser("remote"));

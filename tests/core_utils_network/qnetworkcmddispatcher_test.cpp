@@ -106,7 +106,7 @@ class DispatcherTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        registerTestMessages(&registry);
+        registerSupportTestMessages(&registry);
         registry.init(&app);
         app.setIoManager(&registry);
         app.setLog(&log);

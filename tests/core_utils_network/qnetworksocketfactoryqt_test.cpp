@@ -61,7 +61,7 @@ class SocketFactoryQtTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        registerTestMessages(&registry);
+        registerSupportTestMessages(&registry);
         registry.init(&app);
     }
 

@@ -39,7 +39,7 @@ public:
     {
         app.setLog(&log);
         app.setIoManager(&io);
-        registerTestMessages(&io);
+        registerSupportTestMessages(&io);
         registerCmdServerMessages(&io);
         registerRemoteGuiMessages(&io);
         io.init(&app);

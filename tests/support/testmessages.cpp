@@ -129,7 +129,7 @@ bool qXmlRead(QXmlIoReader& r, QTestNotifyData& v)
         && r.readEndElement("TestNotifyData");
 }
 
-void registerTestMessages(IfIoManager* manager)
+void registerSupportTestMessages(IfIoManager* manager)
 {
     qRegisterMessages<QTestPing, QTestEmpty, QTestAudit, QTestNotify>(manager);
 }

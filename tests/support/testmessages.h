@@ -69,7 +69,7 @@ Q_DEFINE_CMD_AUDIT(TestAudit, 2, request.value)
 Q_DEFINE_MSG(TestNotify)
 
 // Registers the four types above, in that order.
-void registerTestMessages(IfIoManager* manager);
+void registerSupportTestMessages(IfIoManager* manager);
 
 // A new object of one test type with the caller's one reference, without a registry:
 // auto cmd = createTestMessage<QTestPing>(&app);

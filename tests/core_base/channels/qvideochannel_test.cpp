@@ -97,7 +97,7 @@ class VideoChannelTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        registerTestMessages(&messages);
+        registerSupportTestMessages(&messages);
         registerChannelStateMessages(&messages);
         messages.init(&app);
         app.setIoManager(&messages);

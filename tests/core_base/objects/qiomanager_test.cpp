@@ -190,8 +190,8 @@ TEST_F(IoManagerTest, RegisteringAFamilyTwiceKeepsOneEntryEach)
 {
     QIoManager manager;
     manager.init(&app);
-    registerTestMessages(&manager);
-    registerTestMessages(&manager);
+    registerSupportTestMessages(&manager);
+    registerSupportTestMessages(&manager);
     QByteArrayList names = manager.names();
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, QByteArrayList({ "TestAudit", "TestEmpty", "TestNotify", "TestPing" }));
@@ -209,7 +209,7 @@ TEST_F(IoManagerTest, UnknownTypesAreReportedInTheirExactForm)
 {
     QIoManager manager;
     manager.init(&app);
-    registerTestMessages(&manager);
+    registerSupportTestMessages(&manager);
     int dummy = 0;
     IfMsgBase* const untouched = reinterpret_cast<IfMsgBase*>(&dummy);
 
@@ -254,7 +254,7 @@ TEST_F(IoManagerTest, CreationBeforeInitIsReportedAndStillWorks)
 {
     QAssertCapture capture;
     QIoManager manager;
-    registerTestMessages(&manager);
+    registerSupportTestMessages(&manager);
     EXPECT_FALSE(manager.isInit());
     IfMsgBase* msg = nullptr;
     ASSERT_TRUE(manager.create(IfTestPing::IID, &msg));
@@ -311,7 +311,7 @@ TEST_F(IoManagerTest, ConcurrentAddAndCreate)
     for (int i = 0; i < Threads; ++i) {
         threads.emplace_back([&] {
             for (int k = 0; k < 50; ++k) {
-                registerTestMessages(&manager);
+                registerSupportTestMessages(&manager);
                 IfMsgBase* msg = nullptr;
                 if (manager.create("TestPing", &msg)) {
                     ++created;

@@ -147,7 +147,7 @@ protected:
         m_settings.setRoot(m_dir.path());
         m_settings.connect(QStringLiteral("conn1"));
         m_io.init(&m_app);
-        registerTestMessages(&m_io);
+        registerSupportTestMessages(&m_io);
         m_objects.registerObject(QStringLiteral("scheduler"),
             QIfPtr<IfObjectFactory>(new QObjectFactory<QObjectProxy>(&m_app)).get());
 

@@ -1,0 +1,33 @@
+// Wirebench: the HTTP API test program. It builds Hux's engine and GUI roots only for their message
+// layer and services (no engine plugin of its own, no codec back end, no GUI plugin), registers every
+// message family, and shows the test window.
+
+#include "app/qapp.h"
+#include "app/qhux.h"
+#include "qregisterallmessages.h"
+#include "qtestcorehttp.h"
+
+#include <QtWidgets/QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Wirebench"));
+    QApplication::setOrganizationName(QStringLiteral("Zuvidavovuzi"));
+    QApplication::setQuitOnLastWindowClosed(true);
+    const QString programFolder = QCoreApplication::applicationDirPath();
+
+    auto* engine = new QApp(programFolder, QCoreApplication::arguments(), QString(), false, true);
+    registerAllMessages(engine->ioManager());
+    engine->init();
+    auto* hux = new QHux(&app, engine, QCoreApplication::arguments(), programFolder);
+
+    QTestCoreHttp window(hux);
+    window.show();
+    const int status = app.exec();
+
+    delete hux;
+    engine->exit();
+    delete engine;
+    return status;
+}
