@@ -18,8 +18,6 @@ namespace {
 
 const QRgb kRed = qRgb(0xff, 0, 0);
 const QPoint kCentre(960, 560);
-// The tile's menu opened at the centre: its one entry without the administrator's mode.
-const QPoint kMakeSnapshotEntry(1040, 572);
 // The browser in the left panel: its first item's thumbnail and its text below.
 const QPoint kThumbnail(125, 200);
 const QRect kItemText(30, 278, 190, 70);
@@ -112,12 +110,9 @@ TEST(HuxSnapshotsRoad, ASnapshotOfTheTileIsSavedBrowsedRenamedAndDeleted)
         WindowManagerProcess openbox(hux.display());
         ASSERT_TRUE(openbox.waitReady()) << openbox.report();
         ASSERT_TRUE(startAndWait(hux, openbox, { { kCentre, kRed } }, desk.folder() + "/tile.png"));
-        // The dialog opens over the entry, so the menu's going is not waited for.
-        const int under = huxcolourdesk::hand::windowsOver(hux.display(), kMakeSnapshotEntry);
-        ASSERT_TRUE(huxcolourdesk::hand::click(hux.display(), kCentre, 3));
-        ASSERT_TRUE(huxcolourdesk::hand::waitForPopupAt(hux.display(), kMakeSnapshotEntry, under))
-            << (shotOf(openbox).save(desk.folder() + "/menu.png"), "");
-        ASSERT_TRUE(huxcolourdesk::hand::click(hux.display(), kMakeSnapshotEntry));
+        // The operator's tile menu: "Make snapshot", taken by its text.
+        ASSERT_TRUE(huxcolourdesk::hand::chooseMenuEntry(hux.display(), openbox, kCentre,
+            huxcolourdesk::cameraTileMenu(false), "Make snapshot", desk.folder() + "/menu.png"));
         ASSERT_TRUE(huxcolourdesk::hand::waitForWindow(hux.display(), "Snapshot", 30000))
             << (shotOf(openbox).save(desk.folder() + "/nodialog.png"), "");
         const QRect dialog = huxcolourdesk::hand::settledWindowPlace(hux.display(), "Snapshot");
