@@ -70,6 +70,8 @@
 #include "hux_plugin_archive/qhuxpluginarchive.h"
 #include "hux_plugin_grovant/qhuxplugingrovant.h"
 #include "hux_plugin_lpr/qhuxpluginlpr.h"
+#include "hux_plugin_snapshots/qhuxpluginsnapshots.h"
+#include "hux_plugin_joystick/qhuxpluginjoystick.h"
 #include "platform/scriptcore/qscriptcore.h"
 #include "platform/winhelpers/qwinhelpers.h"
 #include "app/qapp.h"
@@ -264,6 +266,7 @@ void createBuiltInGuiPlugins(QHux& hux)
     // row 6, "DatabaseManager": offers to reconnect after a change; no folder for old-format data.
     hux.pluginManager()->add(new QHuxPluginDatabaseManager(&hux, true, QString()));
     hux.pluginManager()->add(new QHuxPluginUsers(&hux)); // row 7, "Users"
+    hux.pluginManager()->add(new QHuxPluginJoystick(&hux)); // row 9, "Joystick": the PC joysticks
     // 11, "Lpr": the live plates, the parked cars, the plate picture cache, the recognition configuration
     // pages and the scheduler's plate item dialogs.
     hux.pluginManager()->add(new QHuxPluginLpr(&hux));
@@ -280,6 +283,8 @@ void createBuiltInGuiPlugins(QHux& hux)
     hux.pluginManager()->add(new QHuxPluginHardwareOnvif(&hux));
     hux.pluginManager()->add(new QHuxPluginHardwareRtsp(&hux));
     hux.pluginManager()->add(new QHuxPluginSystemSettings(&hux)); // row 17, "SystemSettings"
+    // 25, "Snapshots": the snapshot store, the "Make snapshot" action and the snapshot browser.
+    hux.pluginManager()->add(new QHuxPluginSnapshots(QStringLiteral("hux"), &hux));
     // 26, "Bolid": the Bolid family and views, and in this mode the "Show camera" listener.
     hux.pluginManager()->add(new QHuxPluginBolid(QStringLiteral("hux"), &hux));
     // 31: the Advantech ADAM family, the module add view over the discovery and the settings view.

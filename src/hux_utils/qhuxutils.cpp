@@ -1,4 +1,5 @@
 #include "qhuxutils.h"
+#include "qframeutils.h"
 
 #include "qassert.h"
 #include "texts/qtimestamp.h"
@@ -309,6 +310,31 @@ void drawTextBox(const QString& text, int flags, QImage& image, const QRect& rec
     painter.fillRect(box.adjusted(-3, -3, 3, 3), QColor(0, 0, 0, 180));
     painter.setPen(Qt::white);
     painter.drawText(rect.isEmpty() ? area : rect, flags, text);
+}
+
+QByteArray frameToByteArray(IfFrame* frame, const char* format, int quality)
+{
+    const QImage image = frame ? QFrameUtils::toImage(frame) : QImage();
+    if (image.isNull())
+        return QByteArray();
+    return imageToByteArray(image, format, quality);
+}
+
+void drawTextOverlay(const QString& text, int flags, QImage& image, const QRect& region)
+{
+    if (image.isNull())
+        return;
+    QPainter painter(&image);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    QFont font(QStringLiteral("Arial"), 10);
+    if (image.height() / 40 > 0)
+        font.setPixelSize(image.height() / 40);
+    painter.setFont(font);
+    const QRect inner = image.rect().adjusted(5, 5, -5, -5);
+    const QRect box = region.isEmpty() ? painter.boundingRect(inner, flags, text) : region;
+    painter.fillRect(box.adjusted(-3, -3, 3, 3), QColor(0, 0, 0, 180));
+    painter.setPen(Qt::white);
+    painter.drawText(region.isEmpty() ? inner : region, flags, text);
 }
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class IfFrame;
 class QAction;
 class QIODevice;
 class QImage;
@@ -75,6 +76,12 @@ QMessageBox::StandardButton showMessage(QMessageBox::Icon icon, QWidget* parent,
     const QString& text, QMessageBox::StandardButtons buttons = QMessageBox::Ok,
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 QByteArray imageToByteArray(const QImage& image, const char* format, int quality);
+// A raw video frame as a picture, encoded as imageToByteArray does; empty when it is not one.
+QByteArray frameToByteArray(IfFrame* frame, const char* format, int quality);
+// White text in a black box (alpha 180, grown by 3 px) on the picture: Arial at a pixel size of
+// the picture's height / 40 (10 pt when that is 0); an empty region places the text's own bounds
+// by the alignment 5 px inside the picture, else the region is the box and the text's area.
+void drawTextOverlay(const QString& text, int flags, QImage& image, const QRect& region);
 // White text in a black box (alpha 180); an empty rectangle: the text's own bounds, 5 px in.
 void drawTextBox(const QString& text, int flags, QImage& image, const QRect& rect);
 

@@ -30,10 +30,10 @@ const QRect kDescriptionText(646, 150, 200, 20);
 const QPoint kApply(1833, 1038);
 const QString kText = QStringLiteral("North gate camera");
 const QPoint kLive(760, 17);
-// The tile's "Show information" button, and in the window that opens at the screen's top left: a
+// The tile's tool bar along its top left, and in the window that opens at the screen's top left: a
 // point of its preview over the main window's left panel, its "Information" tab, the first line of
 // the channel's description and the room after "North gate camera" on that line.
-const QPoint kShowInformation(380, 74);
+const QRect kToolBar(323, 51, 400, 50);
 const QPoint kOverPanel(150, 400);
 const QPoint kInformationWindowTab(182, 50);
 const QRect kChannelDescription(26, 80, 130, 16);
@@ -161,7 +161,12 @@ TEST(HuxDeviceSettingsRoad, ADescriptionTypedForTheCameraIsKeptAndShownInItsInfo
             QThread::msleep(200);
         }
         QThread::sleep(2);
-        ASSERT_TRUE(click(display, kShowInformation));
+        // The bar's buttons move with each action a plugin adds to it: "Show information" is found
+        // by its icon.
+        const QImage bar = openbox.screenshot();
+        const QPoint showInformation = huxcolourdesk::hand::findIcon(bar, kToolBar, HUX_ICONS_DIR "/info.png", 24);
+        ASSERT_FALSE(showInformation.isNull()) << (bar.save(desk.folder() + "/toolbar.png"), "no information button");
+        ASSERT_TRUE(click(display, showInformation));
         QImage preview = openbox.screenshot();
         for (int i = 0; i < 40 && !isRed(preview, kOverPanel); ++i) {
             QThread::msleep(250);

@@ -22,10 +22,18 @@ const int kLensChannel = 0;
 // The application menu's button in the header and its first entry.
 const QPoint kApplicationMenu(1775, 26);
 const QPoint kAdministratorEntry(1760, 38);
-// The tile's menu opened at the screen's centre: the lens choice "Fisheye lens", and once the
-// lens is a fisheye, "Panorama view" in the same row.
-const QPoint kFisheyeLensEntry(1027, 651);
-const QPoint kPanoramaViewEntry(1027, 651);
+// The tile's menu in administrator mode, its entries taken by their texts; once the lens is a
+// fisheye, its configuration and "Panorama view" come before the lens choice.
+QStringList tileMenu(bool fisheye)
+{
+    QStringList entries = huxcolourdesk::cameraTileMenu(true);
+    if (fisheye) {
+        const int lens = entries.indexOf("No fisheye lens");
+        entries.insert(lens, "Panorama view");
+        entries.insert(lens, "Fisheye lens configuration");
+    }
+    return entries;
+}
 // The main window's single tile, right of the left panel and below the header.
 const QRect kTile(323, 51, 1594, 1027);
 
@@ -78,7 +86,8 @@ TEST(HuxFisheyeRoad, AFisheyeCameraShowsItsDewarpedViewAndItsPanoramaStrip)
     // The tile's menu: the lens is a fisheye. The tile then shows the virtual PTZ view at the
     // layout's pan 0, a look 45 degrees off the lens axis at the top edge's middle: the lens
     // picture's top halves side by side, mirrored (green left of red), no blue or yellow.
-    ASSERT_TRUE(huxcolourdesk::hand::chooseFromMenu(display, centre, kFisheyeLensEntry, 3));
+    ASSERT_TRUE(huxcolourdesk::hand::chooseMenuEntry(display, openbox, centre, tileMenu(false), "Fisheye lens",
+        desk.folder() + "/lensmenu.png"));
     const QVector<QPair<QPoint, QRgb>> ptz = { { QPoint(kTile.left() + kTile.width() / 4, kTile.center().y()), kGreen },
         { QPoint(kTile.left() + 3 * kTile.width() / 4, kTile.center().y()), kRed },
         { QPoint(kTile.left() + kTile.width() / 4, kTile.bottom() - 40), kGreen },
@@ -86,9 +95,10 @@ TEST(HuxFisheyeRoad, AFisheyeCameraShowsItsDewarpedViewAndItsPanoramaStrip)
     EXPECT_TRUE(huxcolourdesk::waitForColours(openbox, ptz, 60000, &shot, 40))
         << describe(shot, ptz) << (shot.save(desk.folder() + "/ptz.png"), "");
 
-    // "Panorama view" from the menu again (the entry now in the lens choice's place): the strip
+    // "Panorama view" from the menu again: the strip
     // unwraps the circle from its top over the left, the bottom and the right, a band each.
-    ASSERT_TRUE(huxcolourdesk::hand::chooseFromMenu(display, centre, kPanoramaViewEntry, 3));
+    ASSERT_TRUE(huxcolourdesk::hand::chooseMenuEntry(display, openbox, centre, tileMenu(true), "Panorama view",
+        desk.folder() + "/panoramamenu.png"));
     QVector<QPair<QPoint, QRgb>> bands;
     const QRgb strip[4] = { kRed, kBlue, kYellow, kGreen };
     for (int band = 0; band < 4; ++band)

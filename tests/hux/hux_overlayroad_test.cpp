@@ -20,9 +20,8 @@ const QPoint kAdministratorEntry(1760, 38);
 // The application menu's "Show video overlays", under the aspect ratio's entry.
 const QPoint kShowOverlaysEntry(1743, 117);
 const QPoint kCentre(960, 560);
-// The tile's menu opened at the centre: "Set overlay image" and "Delete overlay image".
-const QPoint kSetOverlayEntry(1046, 728);
-const QPoint kDeleteOverlayEntry(1056, 753);
+// The tile's menu in administrator mode, whose entries are taken by their texts.
+const QStringList kAdministratorsMenu = huxcolourdesk::cameraTileMenu(true);
 // Points of the tile away from its texts: the picture must cover them all.
 const QVector<QPoint> kTilePoints { { 400, 300 }, { 1800, 300 }, { 960, 560 }, { 400, 1000 }, { 1800, 1000 } };
 
@@ -86,7 +85,8 @@ TEST(HuxOverlayRoad, AnOverlayPictureCoversTheCameraTileAndSurvivesARestart)
 
         // The administrator's mode, then the tile's menu and the file dialog.
         ASSERT_TRUE(huxcolourdesk::hand::chooseFromMenu(hux.display(), kApplicationMenu, kAdministratorEntry));
-        ASSERT_TRUE(huxcolourdesk::hand::chooseFromMenu(hux.display(), kCentre, kSetOverlayEntry, 3));
+        ASSERT_TRUE(huxcolourdesk::hand::chooseMenuEntry(hux.display(), openbox, kCentre, kAdministratorsMenu,
+            "Set overlay image", desk.folder() + "/tilemenu.png"));
         ASSERT_TRUE(huxcolourdesk::hand::waitForWindow(hux.display(), "Choose overlay image", 20000))
             << (shotOf(openbox).save(desk.folder() + "/nodialog.png"), "");
         QThread::msleep(1000);
@@ -111,13 +111,15 @@ TEST(HuxOverlayRoad, AnOverlayPictureCoversTheCameraTileAndSurvivesARestart)
         // shows the camera, on again the picture.
         QImage shot;
         ASSERT_TRUE(huxcolourdesk::hand::chooseFromMenu(hux.display(), kApplicationMenu, kAdministratorEntry));
-        ASSERT_TRUE(huxcolourdesk::hand::chooseFromMenu(hux.display(), kApplicationMenu, kShowOverlaysEntry));
+        ASSERT_TRUE(huxcolourdesk::hand::chooseFromMenu(hux.display(), kApplicationMenu, kShowOverlaysEntry))
+            << (shotOf(openbox).save(desk.folder() + "/applicationmenu.png"), "");
         EXPECT_TRUE(huxcolourdesk::waitForColours(openbox, tileIs(kRed), 30000, &shot))
             << huxcolourdesk::newuser::describe(shot) << (shot.save(desk.folder() + "/switchedoff.png"), "");
         ASSERT_TRUE(huxcolourdesk::hand::chooseFromMenu(hux.display(), kApplicationMenu, kShowOverlaysEntry));
         EXPECT_TRUE(huxcolourdesk::waitForColours(openbox, tileIs(kBlue), 30000, &shot))
             << huxcolourdesk::newuser::describe(shot) << (shot.save(desk.folder() + "/switchedon.png"), "");
-        ASSERT_TRUE(huxcolourdesk::hand::chooseFromMenu(hux.display(), kCentre, kDeleteOverlayEntry, 3));
+        ASSERT_TRUE(huxcolourdesk::hand::chooseMenuEntry(hux.display(), openbox, kCentre, kAdministratorsMenu,
+            "Delete overlay image", desk.folder() + "/tilemenu2.png"));
         EXPECT_TRUE(huxcolourdesk::waitForColours(openbox, tileIs(kRed), 30000, &shot))
             << huxcolourdesk::newuser::describe(shot) << (shot.save(desk.folder() + "/deleted.png"), "");
         EXPECT_EQ(storedOverlay(desk), QString());
@@ -169,18 +171,6 @@ std::string describeCells(const QImage& shot)
     return text;
 }
 
-// The height of the menu open over the point: the tallest of the program's windows there that is
-// not its main window.
-int menuHeightOver(const QString& display, QPoint at)
-{
-    int height = 0;
-    for (const QRect& w : huxcolourdesk::hand::programWindows(display)) {
-        if (w.contains(at) && w.height() < 1000)
-            height = qMax(height, w.height());
-    }
-    return height;
-}
-
 } // namespace
 
 TEST(HuxOverlayRoad, OnAFourCameraLayoutOnlyTheAdministratorsMenuOffersThePictureAndItCoversOnlyItsCamera)
@@ -211,28 +201,23 @@ TEST(HuxOverlayRoad, OnAFourCameraLayoutOnlyTheAdministratorsMenuOffersThePictur
     ASSERT_TRUE(huxcolourdesk::waitForColours(openbox, cellsAre(colours), 60000, &shot))
         << describeCells(shot) << (shot.save(desk.folder() + "/cameras.png"), "");
 
-    // The red camera's cell and the places of its menu's overlay entries in administrator mode.
+    // The red camera's cell. Outside administrator mode its menu holds only the operator's "Make
+    // snapshot": neither overlay entry is there.
     const QPoint red = huxcolourdesk::quadrantCentres(huxcolourdesk::newuser::kGrid)[0];
-    const QPoint setEntry = red + (kSetOverlayEntry - kCentre);
-    const QPoint deleteEntry = red + (kDeleteOverlayEntry - kCentre);
     const QString display = hux.display();
-    const auto openMenu = [&] {
-        const int under = huxcolourdesk::hand::windowsOver(display, red + QPoint(40, 20));
-        return huxcolourdesk::hand::click(display, red, 3)
-            && huxcolourdesk::hand::waitForPopupAt(display, red + QPoint(40, 20), under);
-    };
-    // Outside administrator mode the cell offers nothing: a right click opens no menu at all, so
-    // neither overlay entry is there.
-    ASSERT_TRUE(huxcolourdesk::hand::click(display, red, 3));
-    EXPECT_FALSE(huxcolourdesk::hand::waitForPopupAt(display, red + QPoint(40, 20), 1, 3000))
-        << (shotOf(openbox).save(desk.folder() + "/usermenu.png"), "a menu outside administrator mode");
-    ASSERT_TRUE(huxdesktop::xdotool(display, { "key", "Escape" }));
+    huxcolourdesk::hand::OpenMenu userMenu;
+    ASSERT_TRUE(huxcolourdesk::hand::openMenu(display, openbox, red, &userMenu));
+    userMenu.shot.save(desk.folder() + "/usermenu.png");
+    EXPECT_EQ(userMenu.rows.size(), huxcolourdesk::cameraTileMenu(false).size())
+        << "the operator's menu holds only \"Make snapshot\" (usermenu.png)";
+    EXPECT_LT(userMenu.place.height(), 60) << "one entry";
+    ASSERT_TRUE(huxcolourdesk::hand::closeMenu(display, userMenu));
+    // In administrator mode the menu offers the picture.
     ASSERT_TRUE(huxcolourdesk::hand::chooseFromMenu(display, kApplicationMenu, kAdministratorEntry));
-    ASSERT_TRUE(openMenu());
-    EXPECT_GT(menuHeightOver(display, red + QPoint(40, 20)), kDeleteOverlayEntry.y() - kCentre.y())
-        << "the administrator's menu reaches down to the overlay entries";
-    shotOf(openbox).save(desk.folder() + "/administratormenu.png");
-    ASSERT_TRUE(huxcolourdesk::hand::click(display, setEntry));
+    // The stored layout's tile has the view choices too.
+    const QStringList administratorsMenu = huxcolourdesk::cameraTileMenu(true, 1, true);
+    ASSERT_TRUE(huxcolourdesk::hand::chooseMenuEntry(display, openbox, red, administratorsMenu, "Set overlay image",
+        desk.folder() + "/administratormenu.png"));
     ASSERT_TRUE(huxcolourdesk::hand::waitForWindow(display, "Choose overlay image", 20000))
         << (shotOf(openbox).save(desk.folder() + "/nodialog.png"), "");
     QThread::msleep(1000);
@@ -247,7 +232,8 @@ TEST(HuxOverlayRoad, OnAFourCameraLayoutOnlyTheAdministratorsMenuOffersThePictur
         << describeCells(shot) << (shot.save(desk.folder() + "/covered.png"), "");
     EXPECT_EQ(storedOverlay(desk), picture);
     // Deleting it shows all four cameras again.
-    ASSERT_TRUE(huxcolourdesk::hand::chooseFromMenu(display, red, deleteEntry, 3));
+    ASSERT_TRUE(huxcolourdesk::hand::chooseMenuEntry(display, openbox, red, administratorsMenu, "Delete overlay image",
+        desk.folder() + "/administratormenu2.png"));
     EXPECT_TRUE(huxcolourdesk::waitForColours(openbox, cellsAre(colours), 30000, &shot))
         << describeCells(shot) << (shot.save(desk.folder() + "/deleted.png"), "");
     EXPECT_EQ(storedOverlay(desk), QString());

@@ -22,12 +22,13 @@ namespace {
 
 // Places on the 1920 x 1080 screen of the maximised window of a central-server profile (as on the
 // server list's road): the application menu with "Enter administrator mode", the header's tab
-// chooser ("Select visible tabs", the view catalogue's main-window views) with its "Persons" box and
-// OK, then the header's new "Persons" tab and the list's Add button.
+// chooser ("Select visible tabs", the view catalogue's main-window views: its list, and its "Persons"
+// box left of the row's icon) and OK, then the header's new "Persons" tab and the list's Add button.
 const QPoint kApplicationMenu(1701, 25);
 const QPoint kEnterAdministrator(1760, 38);
 const QPoint kAddTab(910, 24);
-const QPoint kPersonsCheck(783, 742);
+const QRect kTabsList(770, 250, 350, 500);
+const int kPersonsCheckLeft = 22;
 const QPoint kTabsOk(1106, 774);
 const QPoint kPersonsTab(885, 15);
 const QPoint kAddButton(45, 1031);
@@ -140,8 +141,19 @@ TEST(HuxPersonsRoad, APersonAddedWithAPictureIsStoredShownRenamedAndListedAgain)
             adding = hand::waitForWindow(display, "Select visible tabs", 5000);
         }
         ASSERT_TRUE(adding) << (keepShot(screen(openbox), shots, "add"), "");
-        keepShot(screen(openbox), shots, "tabs");
-        ASSERT_TRUE(click(display, kPersonsCheck));
+        // The list's rows move with every main-window view a plugin adds: the list is scrolled to its
+        // end and "Persons" found by its icon, its box left of it.
+        for (int turn = 0; turn < 10; ++turn)
+            ASSERT_TRUE(xdotool(display, { "mousemove", "960", "600", "click", "5" }));
+        QThread::msleep(800);
+        const QImage tabs = screen(openbox);
+        keepShot(tabs, shots, "tabs");
+        QPoint personsIcon;
+        for (int side : { 16, 20, 24 })
+            if (personsIcon.isNull())
+                personsIcon = huxcolourdesk::hand::findIcon(tabs, kTabsList, HUX_ICONS_DIR "/person.png", side);
+        ASSERT_FALSE(personsIcon.isNull()) << "no Persons row in " << shots.toStdString();
+        ASSERT_TRUE(click(display, personsIcon - QPoint(kPersonsCheckLeft, 0)));
         ASSERT_TRUE(click(display, kTabsOk));
         ASSERT_TRUE(hand::waitForWindowGone(display, "Select visible tabs"));
         QThread::msleep(1000);

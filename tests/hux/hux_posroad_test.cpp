@@ -197,9 +197,9 @@ const QPoint kPreviewRectangle(459, 302);
 const QPoint kWidthSlider(334, 426);
 const QPoint kColourBox(367, 477);
 const QPoint kOkButton(417, 510);
-// The tile's menu opened at the centre: "POS video text overlay", under the overlay picture's entries.
+// The tile's menu opened at the centre (the recorded camera has three streams), whose "POS video
+// text overlay" is taken by its text.
 const QPoint kTileCentre(960, 560);
-const QPoint kPosOverlayEntry(1054, 827);
 
 } // namespace
 
@@ -237,7 +237,8 @@ TEST(HuxPosRoad, ReceiptLinesAreDrawnInTheirRectangleAndTheOverlayDialogMovesAnd
 
         // The administrator's dialog: the rectangle dragged left by a tenth, 50 % wide, yellow.
         ASSERT_TRUE(hand::chooseFromMenu(hux.display(), kApplicationMenu, kAdministratorEntry));
-        ASSERT_TRUE(hand::chooseFromMenu(hux.display(), kTileCentre, kPosOverlayEntry, 3));
+        ASSERT_TRUE(hand::chooseMenuEntry(hux.display(), openbox, kTileCentre, huxcolourdesk::cameraTileMenu(true, 3),
+            "POS video text overlay", desk.folder() + "/tilemenu.png"));
         ASSERT_TRUE(hand::waitForWindow(hux.display(), "POS video text overlay", 20000))
             << (shotOf(openbox).save(desk.folder() + "/nodialog.png"), "");
         const QRect place = hand::settledWindowPlace(hux.display(), "POS video text overlay");

@@ -18,6 +18,7 @@
 #include "huxtestkit.h"
 
 #include <QtCore/QCryptographicHash>
+#include <QtCore/QHash>
 #include <QtGui/QColor>
 
 #include <cstdio>
@@ -298,6 +299,27 @@ private:
     FakeKolsServer m_kols;
 };
 
+// The menu of a camera's tile on the desk, top to bottom, separators left out. Outside the
+// administrator's mode it holds only "Make snapshot", an operator's action; in it the camera's own
+// entries follow (one per stream), then those of the tile's layers (the overlay picture's, the point
+// of sale's) and the tile's advanced ones: on a stored layout's tile also the choices of the shown
+// stream and the archive player.
+inline QStringList cameraTileMenu(bool administrator, int streams = 1, bool viewChoices = false)
+{
+    if (!administrator)
+        return { "Make snapshot" };
+    const QStringList streamNames { "Stream 1 - highest quality", "Stream 2 - medium quality", "Stream 3 - low bandwidth" };
+    QStringList entries { "Make snapshot", "Remove this camera" };
+    entries += streamNames.mid(0, streams);
+    entries += QStringList { "No fisheye lens", "Fisheye lens", "Inverted fisheye lens", "Audio playback configuration",
+        "Set overlay image", "Delete overlay image", "POS video text overlay" };
+    if (viewChoices)
+        entries += QStringList { "Show default stream", "Show live view", "Show archive view", "Use default archive player",
+            "Remote archives", "Local archives" };
+    entries << "Configuration tools ...";
+    return entries;
+}
+
 // The hand of the roads on the desk: xdotool's mouse and keys on the program's display, and what a
 // screenshot shows of them.
 namespace hand {
@@ -479,6 +501,187 @@ inline bool waitForText(const huxdesktop::WindowManagerProcess& desk, const QRec
         shot = desk.screenshot();
     } while (!hasText(shot, rect) && !deadline.hasExpired() && (QThread::msleep(200), true));
     return hasText(shot, rect);
+}
+
+// The rows of the entries of a menu in the rectangle `menu` of a screenshot, top to bottom, each as the
+// height of its text's middle. Ink is what differs clearly from the menu's background (its most
+// common colour); a line of ink across most of the width is a separator, not an entry; bands of ink a
+// few pixels apart are one row (the dot of an "i" over its stem).
+inline QVector<int> menuEntryRows(const QImage& shot, const QRect& menu)
+{
+    const QRect inner = menu.adjusted(3, 3, -3, -3).intersected(shot.rect());
+    if (inner.isEmpty())
+        return {};
+    QHash<QRgb, int> counts;
+    for (int y = inner.top(); y <= inner.bottom(); y += 2)
+        for (int x = inner.left(); x <= inner.right(); x += 2)
+            ++counts[shot.pixel(x, y) & 0xffffff];
+    QRgb background = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            background = it.key();
+        }
+    }
+    const auto ink = [&](QRgb c) {
+        return std::abs(qRed(c) - qRed(background)) + std::abs(qGreen(c) - qGreen(background))
+            + std::abs(qBlue(c) - qBlue(background)) > 150;
+    };
+    QVector<int> rows;
+    int first = -1;
+    int last = -1;
+    for (int y = inner.top(); y <= inner.bottom() + 4; ++y) {
+        int inked = 0;
+        if (y <= inner.bottom())
+            for (int x = inner.left(); x <= inner.right(); ++x)
+                inked += ink(shot.pixel(x, y)) ? 1 : 0;
+        const bool text = inked > 0 && inked < inner.width() * 7 / 10;
+        if (text) {
+            if (first < 0)
+                first = y;
+            last = y;
+        } else if (first >= 0 && y - last > 3) {
+            rows << (first + last) / 2;
+            first = -1;
+        }
+    }
+    return rows;
+}
+
+// A menu opened by a click: its place on the screen, its entries' rows (menuEntryRows) and the
+// screenshot they were measured on.
+struct OpenMenu
+{
+    QRect place;
+    QVector<int> rows;
+    QImage shot;
+};
+
+// Opens the menu with a click of the button at `opener` and measures its rows once it is painted the
+// same twice. The pointer leaves the menu's corner first, so that no row is highlighted.
+inline ::testing::AssertionResult openMenu(const QString& display, const huxdesktop::WindowManagerProcess& desk,
+    QPoint opener, OpenMenu* menu, int button = 3)
+{
+    const QVector<QRect> before = programWindows(display);
+    if (!click(display, opener, button))
+        return ::testing::AssertionFailure() << "xdotool failed";
+    // The new window at the opener (a menu opens with a corner at the pointer).
+    QRect place;
+    QDeadlineTimer deadline(30000);
+    while (place.isEmpty() && !deadline.hasExpired()) {
+        for (const QRect& w : programWindows(display)) {
+            const QRect near = w.adjusted(-4, -4, 4, 4);
+            if (!before.contains(w) && w.width() < 1000 && w.height() < 1000 && near.contains(opener))
+                place = w;
+        }
+        if (place.isEmpty())
+            QThread::msleep(100);
+    }
+    if (place.isEmpty())
+        return ::testing::AssertionFailure() << "no menu opened at " << opener.x() << "," << opener.y();
+    const QPoint away = opener + QPoint(opener.x() >= place.center().x() ? 8 : -8, opener.y() >= place.center().y() ? 8 : -8);
+    if (!huxdesktop::xdotool(display, { "mousemove", QString::number(away.x()), QString::number(away.y()) }))
+        return ::testing::AssertionFailure() << "xdotool failed";
+    QVector<int> rows;
+    QImage shot;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        QThread::msleep(300);
+        shot = desk.screenshot();
+        const QVector<int> now = menuEntryRows(shot, place);
+        const bool same = !now.isEmpty() && now == rows;
+        rows = now;
+        if (same)
+            break;
+    }
+    menu->place = place;
+    menu->rows = rows;
+    menu->shot = shot;
+    return ::testing::AssertionSuccess();
+}
+
+// Closes the open menu with Escape and waits for its window to go.
+inline bool closeMenu(const QString& display, const OpenMenu& menu, int msec = 10000)
+{
+    if (!huxdesktop::xdotool(display, { "key", "Escape" }))
+        return false;
+    QDeadlineTimer deadline(msec);
+    while (programWindows(display).contains(menu.place) && !deadline.hasExpired())
+        QThread::msleep(100);
+    return !programWindows(display).contains(menu.place);
+}
+
+// Takes an entry of the menu that a click with the button at `opener` opens, by its text. A menu does
+// not search what is typed, so the entry's row is found from the menu's picture: `entries` are its
+// entries' texts top to bottom as the program builds them (separators left out), and the menu must
+// show as many rows, so that a menu that has changed fails here with what was expected instead of
+// taking another entry (its picture is kept at shotPath).
+inline ::testing::AssertionResult chooseMenuEntry(const QString& display, const huxdesktop::WindowManagerProcess& desk,
+    QPoint opener, const QStringList& entries, const QString& text, const QString& shotPath, int button = 3)
+{
+    const int index = entries.indexOf(text);
+    if (index < 0)
+        return ::testing::AssertionFailure() << text.toStdString() << " is not among the entries";
+    OpenMenu menu;
+    const ::testing::AssertionResult opened = openMenu(display, desk, opener, &menu, button);
+    if (!opened)
+        return opened;
+    if (menu.rows.size() != entries.size()) {
+        menu.shot.save(shotPath);
+        closeMenu(display, menu);
+        return ::testing::AssertionFailure() << "the menu shows " << menu.rows.size() << " rows, expected "
+                                             << entries.join(" | ").toStdString() << " (" << shotPath.toStdString() << ")";
+    }
+    const QPoint entry(menu.place.left() + qMin(60, menu.place.width() / 2), menu.rows[index]);
+    if (!click(display, entry))
+        return ::testing::AssertionFailure() << "xdotool failed";
+    // The menu's window goes (what the entry opens may lie over its place).
+    QDeadlineTimer deadline(30000);
+    while (programWindows(display).contains(menu.place) && !deadline.hasExpired())
+        QThread::msleep(100);
+    if (programWindows(display).contains(menu.place))
+        return ::testing::AssertionFailure() << "the menu stayed open after " << text.toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+// Where an icon file's picture, drawn `side` pixels square as a tool button draws it (smoothly
+// scaled), shows in the rectangle of a screenshot: the centre of the place that differs least from
+// it over its opaque pixels, or a null point when no place is close. Tool buttons have no text to
+// find them by; their icons are what a user tells them apart by.
+inline QPoint findIcon(const QImage& shot, const QRect& area, const QString& iconFile, int side)
+{
+    const QImage icon = QImage(iconFile).convertToFormat(QImage::Format_ARGB32).scaled(side, side,
+        Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (icon.isNull())
+        return {};
+    QVector<QPoint> opaque;
+    for (int y = 0; y < icon.height(); ++y)
+        for (int x = 0; x < icon.width(); ++x)
+            if (qAlpha(icon.pixel(x, y)) >= 250)
+                opaque << QPoint(x, y);
+    if (opaque.size() < 10)
+        return {};
+    const QRect within = area.intersected(shot.rect());
+    long best = -1;
+    QPoint place;
+    for (int y = within.top(); y + icon.height() <= within.bottom() + 1; ++y) {
+        for (int x = within.left(); x + icon.width() <= within.right() + 1; ++x) {
+            long difference = 0;
+            for (const QPoint& p : opaque) {
+                const QRgb a = icon.pixel(p);
+                const QRgb b = shot.pixel(x + p.x(), y + p.y());
+                difference += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+                if (best >= 0 && difference >= best)
+                    break;
+            }
+            if (best < 0 || difference < best) {
+                best = difference;
+                place = QPoint(x, y) + QPoint(icon.width() / 2, icon.height() / 2);
+            }
+        }
+    }
+    // Close: on average within 24 of 765 per opaque pixel.
+    return best >= 0 && best <= 24L * opaque.size() ? place : QPoint();
 }
 
 } // namespace hand

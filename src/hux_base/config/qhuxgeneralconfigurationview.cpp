@@ -14,6 +14,7 @@
 #include "interfaces/audiomicrophoneinterface.h"
 #include "interfaces/audioplayerinterface.h"
 #include "interfaces/pluginmanagerinterface.h"
+#include "interfaces/snapshotinterface.h"
 #include "interfaces/userpresenceinterface.h"
 #include "qassert.h"
 #include "services/qaudiomicrophonemanager.h"
@@ -362,6 +363,21 @@ void QHuxGeneralConfigurationView::buildForm()
     m_backupPathLineEdit = addFolder("label_6", tr("Fixed path for backup files:"), "backupPathLineEdit",
         "backupPathButton", &backupButton);
     advancedLayout->addLayout(folders);
+    advancedLayout->addWidget(header(tr("Snapshot settings"), "configLabel_6", advanced));
+    auto* snapshotForm = new QFormLayout;
+    m_snapshotLabel = new QLabel(tr("Snapshot path"), advanced);
+    m_snapshotLabel->setObjectName(QStringLiteral("snapshotLabel"));
+    m_snapshotLineEdit = new QLineEdit(advanced);
+    m_snapshotLineEdit->setObjectName(QStringLiteral("snapshotLineEdit"));
+    m_snapshotLineEdit->setStatusTip(tr("Directory where the camera snapshots will be saved."));
+    m_snapshotButton = new QPushButton(QStringLiteral("..."), advanced);
+    m_snapshotButton->setObjectName(QStringLiteral("snapshotButton"));
+    m_snapshotButton->setStatusTip(m_snapshotLineEdit->statusTip());
+    auto* snapshotRow = new QHBoxLayout;
+    snapshotRow->addWidget(m_snapshotLineEdit);
+    snapshotRow->addWidget(m_snapshotButton);
+    snapshotForm->addRow(m_snapshotLabel, snapshotRow);
+    advancedLayout->addLayout(snapshotForm);
     advancedLayout->addWidget(header(tr("Advanced settings"), "configLabel_5", advanced));
     m_dxva20CheckBox = new QCheckBox(tr("Use hardware accelerated decoding when possible"), advanced);
     m_dxva20CheckBox->setObjectName(QStringLiteral("dxva20CheckBox"));
@@ -387,11 +403,49 @@ void QHuxGeneralConfigurationView::buildForm()
     connect(backupButton, &QPushButton::clicked, this, &QHuxGeneralConfigurationView::selectBackupExportPath);
     for (QLineEdit* edit : { m_exportPathLineEdit, m_videoPathLineEdit, m_backupPathLineEdit })
         connect(edit, &QLineEdit::editingFinished, this, &QHuxGeneralConfigurationView::updateExportPath);
+    connect(m_snapshotButton, &QPushButton::clicked, this, &QHuxGeneralConfigurationView::selectSnapshotPath);
+    connect(m_snapshotLineEdit, &QLineEdit::editingFinished, this, &QHuxGeneralConfigurationView::updateSnapshotPath);
+}
+
+SnapshotInterface* QHuxGeneralConfigurationView::snapshotService() const
+{
+    PluginManagerInterface* plugins = m_app ? m_app->plugins() : nullptr;
+    QObject* plugin = plugins ? plugins->object(QStringLiteral("Snapshots")) : nullptr;
+    return plugin ? qobject_cast<SnapshotInterface*>(plugin) : nullptr;
+}
+
+void QHuxGeneralConfigurationView::loadSnapshotPath()
+{
+    if (SnapshotInterface* snapshots = snapshotService()) {
+        m_snapshotLineEdit->setText(snapshots->path());
+        return;
+    }
+    m_snapshotButton->hide();
+    m_snapshotLineEdit->hide();
+    m_snapshotLabel->hide();
+}
+
+void QHuxGeneralConfigurationView::selectSnapshotPath()
+{
+    const QString folder = QHuxFileDialog::getExistingDirectory(
+        this, tr("Select snapshot path"), m_snapshotLineEdit->text(), QFileDialog::ShowDirsOnly, 0);
+    if (folder.isEmpty())
+        return;
+    m_snapshotLineEdit->setText(folder);
+    if (SnapshotInterface* snapshots = snapshotService())
+        snapshots->setPath(folder);
+}
+
+void QHuxGeneralConfigurationView::updateSnapshotPath()
+{
+    if (SnapshotInterface* snapshots = snapshotService())
+        snapshots->setPath(m_snapshotLineEdit->text());
 }
 
 void QHuxGeneralConfigurationView::load()
 {
     IfApp* core = m_app ? m_app->core() : nullptr;
+    loadSnapshotPath();
 
     m_pantrelPath = QDir(programFolder()).filePath(QStringLiteral("pantrel"));
     QString why;

@@ -8,6 +8,7 @@
 #include <functional>
 
 class AudioMicrophoneInterface;
+class SnapshotInterface;
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
@@ -81,6 +82,8 @@ public slots:
     void selectVideoExportPath();
     void selectBackupExportPath();
     void updateExportPath();
+    void selectSnapshotPath();
+    void updateSnapshotPath();
     void setUserPresence();
     void setUserPresenceTimeout();
 
@@ -93,6 +96,9 @@ private:
     void loadUserPresence();
     UserPresenceInterface* userPresence() const;
     void selectFolder(QLineEdit* edit);
+    // The store of the plugin "Snapshots"; null without it.
+    SnapshotInterface* snapshotService() const;
+    void loadSnapshotPath();
 
     QString m_pantrelPath;
     // The microphone switched active while the page exists, watched so that a service deleted
@@ -119,6 +125,9 @@ private:
     QPushButton* m_audioHardwareButton = nullptr;
     QPushButton* m_sysShellButton = nullptr;
     QLineEdit* m_exportPathLineEdit = nullptr;
+    QLineEdit* m_snapshotLineEdit = nullptr;
+    QPushButton* m_snapshotButton = nullptr;
+    QLabel* m_snapshotLabel = nullptr;
     QLineEdit* m_videoPathLineEdit = nullptr;
     QLineEdit* m_backupPathLineEdit = nullptr;
     QCheckBox* m_sendErrorReportsCheckBox = nullptr;

@@ -102,7 +102,7 @@ bool QJoystickManager::addJoystick(JoystickInterface* device, bool announceIt)
     if (m_running) {
         device->start();
         if (announceIt)
-            announce(tr("'%1' plugged in.").arg(device->displayName()));
+            announce(tr("'%1' plugged in.").arg(device->name()));
     }
     emit joystickAdded(id);
     return true;
@@ -115,7 +115,7 @@ bool QJoystickManager::removeJoystick(const QString& id, bool announceIt)
         return false;
     if (m_running) {
         if (announceIt)
-            announce(tr("'%1' removed.").arg(it->device->displayName()));
+            announce(tr("'%1' removed.").arg(it->device->name()));
         it->device->stop();
     }
     const Entry entry = *it;

@@ -14,7 +14,16 @@ public:
     virtual void stop() = 0;
     // Unique key of the device.
     virtual QString id() const = 0;
-    virtual QString displayName() const = 0;
+    virtual QString name() const = 0;
+    // Axes 0 X, 1 Y, 2 Z, 3 R, 4 U, 5 V; positions leave a device scaled to -1000..1000.
+    virtual int axisCount() const = 0;
+    virtual bool hasAxis(int axis) const = 0;
+    virtual QString axisName(int axis) const = 0;
+    virtual int axisPosition(int axis) const = 0;
+    // At most 32.
+    virtual int buttonCount() const = 0;
+    virtual QString buttonName(int button) const = 0;
+    virtual bool buttonState(int button) const = 0;
     virtual QString defaultXyAction() const = 0;
     virtual QString defaultAxisAction(int axis) const = 0;
     virtual QString defaultButtonAction(int button) const = 0;

@@ -9,6 +9,7 @@
 #include "app/qhuxstyle.h"
 #include "qmediacodecfactory.h"
 #include "interfaces/pluginmanagerinterface.h"
+#include "interfaces/snapshotinterface.h"
 #include "layouts/quickaccess/qquickaccessmanager.h"
 #include "services/settings/qsettingslocal.h"
 
@@ -34,6 +35,29 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+// The snapshot store as the page sees it: the folders it is given are recorded.
+class PageSnapshots : public QObject, public SnapshotInterface
+{
+    Q_OBJECT
+    Q_INTERFACES(SnapshotInterface)
+
+public:
+    void setPath(const QString& path) override { paths << path; }
+    QString path() const override { return QStringLiteral("/data/HUXData/Snapshots"); }
+    QByteArray requestSnapshot(SnapshotInfo&, bool, QWidget*) override { return QByteArray(); }
+    bool snapshots(const QString&, qint64, qint64, QList<SnapshotInfo>&) override { return true; }
+    QByteArray snapshotData(const SnapshotInfo&, bool) override { return QByteArray(); }
+    QImage snapshotImage(const SnapshotInfo&, bool) override { return QImage(); }
+    bool saveSnapshot(const SnapshotInfo&, const QImage&) override { return false; }
+    bool saveSnapshot(const SnapshotInfo&, const QByteArray&) override { return false; }
+    bool removeSnapshot(const SnapshotInfo&) override { return false; }
+    bool renameSnapshot(const SnapshotInfo&, const QString&) override { return false; }
+    QString fileName(const SnapshotInfo&) const override { return QString(); }
+    QString filePath(const SnapshotInfo&) const override { return QString(); }
+    SnapshotInfo snapshotInfo(const QString&) const override { return SnapshotInfo(); }
+    QStringList paths;
+};
 
 namespace {
 
@@ -506,4 +530,40 @@ TEST_F(GeneralConfigTest, AudioRowsWithoutDevicesAreDisabled)
     EXPECT_FALSE(page->findChild<QWidget*>("microphoneVolumeSlider")->isEnabled());
 }
 
+// The snapshot folder row shows the plugin's folder and hands it a chosen or typed one; without the
+// plugin the row is hidden.
+TEST_F(GeneralConfigTest, SnapshotFolderRowFollowsTheSnapshotsPlugin)
+{
+    {
+        auto page = makePage();
+        page->show();
+        EXPECT_TRUE(page->findChild<QLineEdit*>("snapshotLineEdit")->isHidden());
+        EXPECT_TRUE(button(page.get(), "snapshotButton")->isHidden());
+        EXPECT_TRUE(page->findChild<QWidget*>("snapshotLabel")->isHidden());
+    }
+    hux = std::make_unique<QHux>(static_cast<QApplication*>(qApp), &root.app, root.arguments(home, {}), home.path());
+    auto* snapshots = new PageSnapshots;
+    snapshots->setObjectName("Snapshots");
+    ASSERT_TRUE(hux->plugins()->add(snapshots));
+    QHuxGeneralConfigurationView page(hux.get(), "GeneralConfigView", nullptr, nullptr, QContextData(), nullptr);
+    page.show();
+    auto* edit = page.findChild<QLineEdit*>("snapshotLineEdit");
+    EXPECT_FALSE(edit->isHidden());
+    EXPECT_FALSE(button(&page, "snapshotButton")->isHidden());
+    EXPECT_EQ(edit->text(), "/data/HUXData/Snapshots");
+    EXPECT_EQ(edit->statusTip(), "Directory where the camera snapshots will be saved.");
+
+    chosenFolder.clear();
+    button(&page, "snapshotButton")->click();
+    EXPECT_TRUE(snapshots->paths.isEmpty());
+    chosenFolder = "/chosen/snaps";
+    button(&page, "snapshotButton")->click();
+    EXPECT_EQ(edit->text(), "/chosen/snaps");
+    edit->setText("typed/snaps");
+    emit edit->editingFinished();
+    EXPECT_EQ(snapshots->paths, QStringList({ "/chosen/snaps", "typed/snaps" }));
+}
+
 } // namespace
+
+#include "qhuxgeneralconfigurationview_test.moc"

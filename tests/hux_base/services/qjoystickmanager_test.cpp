@@ -39,7 +39,14 @@ public:
     void start() override { ++starts; }
     void stop() override { ++stops; }
     QString id() const override { return m_id; }
-    QString displayName() const override { return QStringLiteral("Pad ") + m_id; }
+    QString name() const override { return QStringLiteral("Pad ") + m_id; }
+    int axisCount() const override { return 6; }
+    bool hasAxis(int) const override { return true; }
+    QString axisName(int axis) const override { return QStringLiteral("Axis %1").arg(axis); }
+    int axisPosition(int) const override { return 0; }
+    int buttonCount() const override { return 32; }
+    QString buttonName(int button) const override { return QStringLiteral("Button %1").arg(button + 1); }
+    bool buttonState(int) const override { return false; }
     QString defaultXyAction() const override { return QStringLiteral("JoyPtzMove"); }
     QString defaultAxisAction(int axis) const override { return axis < 2 ? QString() : QStringLiteral("JoyPtzZoom"); }
     QString defaultButtonAction(int button) const override { return QStringLiteral("Press.%1").arg(button); }

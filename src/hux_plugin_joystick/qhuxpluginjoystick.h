@@ -1,0 +1,35 @@
+#pragma once
+
+#include "interfaces/huxplugininterface.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QTimer>
+
+class JoystickManagerInterface;
+
+// The built-in GUI plugin "Joystick": probes joystick numbers 0..maxCount-1 every check period and
+// hands the game controllers found to the joystick manager, which removes those pulled out.
+class QHuxPluginJoystick : public QObject, public HuxPluginInterface
+{
+    Q_OBJECT
+    Q_INTERFACES(HuxPluginInterface)
+
+public:
+    explicit QHuxPluginJoystick(QObject* parent = nullptr);
+    ~QHuxPluginJoystick() override;
+
+    bool initialize(const QString& pluginFolder, HuxInterface* app) override;
+    void exit() override;
+
+    QTimer* checkTimer() { return &m_check; }
+    int maxCount() const { return m_maxCount; }
+
+public slots:
+    void checkJoysticks();
+
+private:
+    HuxInterface* m_app = nullptr;
+    JoystickManagerInterface* m_joystickManager = nullptr;
+    QTimer m_check;
+    int m_maxCount = 0;
+};
