@@ -120,13 +120,8 @@ TEST(HuxArchiveRoad, ANewUserPlaysTheRecordedCameraFromTheArchiveCursor)
     const QString display = hux.display();
     ASSERT_FALSE(display.isEmpty());
     WindowManagerProcess openbox(display);
-    ASSERT_TRUE(openbox.waitReady()) << openbox.report();
-    ASSERT_TRUE(hux.start({ "-debug.Hux.testConfig", "1" }, huxdesktop::glEnvironment()));
-    ASSERT_TRUE(makeProfile(desk, hux, password));
-    ASSERT_TRUE(addLayoutOfTheCameras(display, openbox));
     QImage shot;
-    ASSERT_TRUE(waitForTheCameras(display, openbox, &shot))
-        << describe(shot) << (shot.save(desk.folder() + "/live.png"), "");
+    ASSERT_TRUE(startWithTheCameras(desk, hux, openbox, password, &shot, desk.folder()));
 
     // The archive view, the bar zoomed to about half a minute, a click seeking to a time before the
     // recording and the archive cursor's play button.

@@ -119,13 +119,8 @@ TEST(HuxBookmarksRoad, ABookmarkAddedOnTheTimeBarIsFoundSoughtAndRemovedInTheBro
     const QString display = hux.display();
     ASSERT_FALSE(display.isEmpty());
     WindowManagerProcess openbox(display);
-    ASSERT_TRUE(openbox.waitReady()) << openbox.report();
-    ASSERT_TRUE(hux.start({ "-debug.Hux.testConfig", "1" }, huxdesktop::glEnvironment()));
-    ASSERT_TRUE(makeProfile(desk, hux, password));
-    ASSERT_TRUE(addLayoutOfTheCameras(display, openbox));
     QImage shot;
-    ASSERT_TRUE(waitForTheCameras(display, openbox, &shot))
-        << describe(shot) << (shot.save(desk.folder() + "/live.png"), "");
+    ASSERT_TRUE(startWithTheCameras(desk, hux, openbox, password, &shot, desk.folder()));
 
     // The server names its bookmark object in its schema (with its four cameras, camera 0 "Entrance"
     // recorded).

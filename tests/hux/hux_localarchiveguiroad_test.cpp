@@ -329,13 +329,8 @@ TEST(HuxLocalArchiveGuiRoad, TheToolboxsRecordingStatusBesideTheVideosShowsThePa
     const QString display = hux.display();
     ASSERT_FALSE(display.isEmpty());
     WindowManagerProcess openbox(display);
-    ASSERT_TRUE(openbox.waitReady()) << openbox.report();
-    ASSERT_TRUE(hux.start({ "-debug.Hux.testConfig", "1" }, huxdesktop::glEnvironment()));
-    ASSERT_TRUE(makeProfile(desk, hux, password));
-    ASSERT_TRUE(addLayoutOfTheCameras(display, openbox));
     QImage shot;
-    ASSERT_TRUE(waitForTheCameras(display, openbox, &shot))
-        << describe(shot) << (shot.save(keep + "/live.png"), "");
+    ASSERT_TRUE(startWithTheCameras(desk, hux, openbox, password, &shot, keep));
 
     // Camera 0 recorded into the profile's local archive by an always-on task.
     const int port = desk.httpPort();

@@ -132,13 +132,8 @@ TEST(HuxLocalPlayback, ARecordedCameraIsShownAtAClickOnTheBarAndPlaysBackwards)
     const QString display = hux.display();
     ASSERT_FALSE(display.isEmpty());
     WindowManagerProcess openbox(display);
-    ASSERT_TRUE(openbox.waitReady()) << openbox.report();
-    ASSERT_TRUE(hux.start({ "-debug.Hux.testConfig", "1" }, huxdesktop::glEnvironment()));
-    ASSERT_TRUE(makeProfile(desk, hux, password));
-    ASSERT_TRUE(addLayoutOfTheCameras(display, openbox));
     QImage shot;
-    ASSERT_TRUE(waitForTheCameras(display, openbox, &shot))
-        << describe(shot) << (shot.save(desk.folder() + "/live.png"), "");
+    ASSERT_TRUE(startWithTheCameras(desk, hux, openbox, password, &shot, desk.folder()));
     ASSERT_TRUE(hand::click(display, kToolboxClose));
     QDeadlineTimer closed(10000);
     while (hand::windowShown(display, "User Interface Toolbox") && !closed.hasExpired())

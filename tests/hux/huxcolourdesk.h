@@ -860,6 +860,25 @@ inline std::string describe(const QImage& shot)
     return text;
 }
 
+// A new user's first run up to the desk's cameras shown live: the program started on the window
+// manager's display, its profile made by hand, the four cameras dragged onto a 2x2 layout and seen
+// in their cells (the last screenshot in *shot, kept as "live.png" in the folder when they are not).
+inline ::testing::AssertionResult startWithTheCameras(ColourDesk& desk, HuxRun& hux,
+    huxdesktop::WindowManagerProcess& wm, const QString& password, QImage* shot, const QString& folder)
+{
+    if (!wm.waitReady())
+        return ::testing::AssertionFailure() << wm.report();
+    if (!hux.start({ "-debug.Hux.testConfig", "1" }, huxdesktop::glEnvironment()))
+        return ::testing::AssertionFailure() << "the program did not start";
+    if (::testing::AssertionResult made = makeProfile(desk, hux, password); !made)
+        return made;
+    if (::testing::AssertionResult added = addLayoutOfTheCameras(hux.display(), wm); !added)
+        return added;
+    if (!waitForTheCameras(hux.display(), wm, shot))
+        return ::testing::AssertionFailure() << describe(*shot) << (shot->save(folder + "/live.png"), "");
+    return ::testing::AssertionSuccess();
+}
+
 } // namespace newuser
 
 } // namespace huxcolourdesk
