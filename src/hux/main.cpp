@@ -46,6 +46,7 @@
 #include "hux_plugin_api/qhuxpluginapi.h"
 #include "hux_plugin_bookmarks/qhuxpluginbookmarks.h"
 #include "hux_plugin_motion_search/qhuxpluginmotionsearch.h"
+#include "hux_plugin_vca/qhuxpluginvca.h"
 #include "hux_plugin_vca_bridge/qhuxpluginvcabridge.h"
 #include "hux_plugin_heatmaps/qhuxpluginheatmaps.h"
 #include "hux_plugin_packages/qhuxpluginpackages.h"
@@ -262,6 +263,8 @@ void createBuiltInGuiPlugins(QHux& hux)
     // row 6, "DatabaseManager": offers to reconnect after a change; no folder for old-format data.
     hux.pluginManager()->add(new QHuxPluginDatabaseManager(&hux, true, QString()));
     hux.pluginManager()->add(new QHuxPluginUsers(&hux)); // row 7, "Users"
+    // 10, "Vca": the analytics overlay over video, its settings page and the scheduler's analytics items.
+    hux.pluginManager()->add(new QHuxPluginVca(&hux));
     // 11, "Lpr": the live plates, the parked cars and the plate picture cache.
     hux.pluginManager()->add(new QHuxPluginLpr(&hux));
     hux.pluginManager()->add(new QHuxPluginSmtp(&hux)); // row 12, "Smtp"
