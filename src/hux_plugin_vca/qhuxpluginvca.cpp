@@ -11,6 +11,7 @@
 #include "qassert.h"
 #include "qgenericviewfactory.h"
 #include "qgenericviewfactory1.h"
+#include "qvcaliveview.h"
 #include "qvcaschedulercounterconfigview.h"
 #include "qvcaschedulereventconfigview.h"
 #include "qvideolayervca.h"
@@ -43,6 +44,10 @@ bool QHuxPluginVca::initialize(const QString& pluginFolder, HuxInterface* app)
             new QGenericViewFactory<QVcaSchedulerCounterConfigView>(app, 0));
         add(QStringLiteral("VcaSchedulerCounterActionConfig"),
             new QGenericViewFactory<QVcaSchedulerCounterActionConfigView>(app, 0));
+        auto* live = new QGenericViewFactory<QVcaLiveView>(app, 3);
+        if (!views->addFactory(QStringLiteral("VcaLiveView"), QStringLiteral("Vca"), tr("VCA Live Events"),
+                QStringLiteral("vca"), live, QString()))
+            delete live;
         add(QStringLiteral("VideoLayerVcaConfigView"),
             new QGenericViewFactory1<QVideoLayerVcaConfigView, QVideoLayerVcaSettings*>(app, 0, m_settings));
     }

@@ -75,9 +75,9 @@ protected:
         doc.appendChild(root);
         views.listViews(root, QString(), 1);
         QStringList names;
-        const QDomNodeList entries = root.elementsByTagName(QStringLiteral("view"));
-        for (int i = 0; i < entries.size(); ++i)
-            names << entries.at(i).toElement().attribute(QStringLiteral("name"));
+        for (QDomElement c = root.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
+            for (QDomElement e = c.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+                names << e.attribute(QStringLiteral("object"));
         return names;
     }
 
@@ -104,6 +104,7 @@ TEST_F(VcaPluginTest, RegistersItsViewsThePageAndTheLayer)
         std::unique_ptr<QWidget> view(views.createView(nullptr, QLatin1String(name), nullptr, nullptr, QContextData()));
         EXPECT_NE(view, nullptr);
     }
+    EXPECT_TRUE(listed().contains(QStringLiteral("VcaLiveView"))) << "offered in the catalogue";
     std::unique_ptr<QWidget> page(
         views.createView(nullptr, QStringLiteral("VideoLayerVcaConfigView"), nullptr, nullptr, QContextData()));
     EXPECT_NE(qobject_cast<QVideoLayerVcaConfigView*>(page.get()), nullptr);

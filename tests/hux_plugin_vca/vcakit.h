@@ -18,6 +18,7 @@
 #include "objects/qiomanager.h"
 #include "objects/qobjectfactory.h"
 #include "objects/qobjectproxy.h"
+#include "devices/qconfigiteminfo.h"
 #include "qmediaframeallocator.h"
 #include "vca/qvcamessages.h"
 
@@ -287,7 +288,7 @@ public:
     // Serves the named object with the reply (run on the provider's queue for every message).
     void serve(const QString& name, std::function<void(IfMsgBase*)> reply)
     {
-        provider = std::make_unique<FakeIoProvider>(&providerQueue, QStringLiteral("hux"));
+        provider = std::make_unique<FakeIoProvider>(&providerQueue, QConfigItemInfo(name).device);
         ASSERT_TRUE(provider->bind(&registry, name));
         provider->setReply(std::move(reply));
         providerQueue.waitIdle();
