@@ -11,6 +11,7 @@
 #include "qassert.h"
 #include "qgenericviewfactory.h"
 #include "qgenericviewfactory1.h"
+#include "qvcacountersview.h"
 #include "qvcaliveview.h"
 #include "qvcaschedulercounterconfigview.h"
 #include "qvcaschedulereventconfigview.h"
@@ -50,6 +51,7 @@ bool QHuxPluginVca::initialize(const QString& pluginFolder, HuxInterface* app)
             delete live;
         add(QStringLiteral("VideoLayerVcaConfigView"),
             new QGenericViewFactory1<QVideoLayerVcaConfigView, QVideoLayerVcaSettings*>(app, 0, m_settings));
+        add(QStringLiteral("VcaCountersView"), new QGenericViewFactory<QVcaCountersView>(app, 0));
     }
     IfDeviceInfo* raw = nullptr;
     if (core && core->devices() && core->devices()->device(QStringLiteral("hux"), &raw) && raw) {

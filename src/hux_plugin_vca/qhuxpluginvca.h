@@ -9,10 +9,10 @@ class IfFrameAllocator;
 class QVideoLayerVcaSettings;
 
 // The built-in GUI plugin "Vca": registers the vca message family, the "Vca" view category with the
-// live events view, the overlay settings page and the scheduler's analytics item dialogs, the
-// "VCA overlay" page of the device "hux", the analytics metadata allocators of the frame slots VCA
-// and OBJECTS and the overlay layer of every display. It owns the one overlay settings object from
-// initialize to exit.
+// live events view, the counters view, the overlay settings page and the scheduler's analytics item
+// dialogs, the "VCA overlay" page of the device "hux", the analytics metadata allocators of the
+// frame slots VCA and OBJECTS and the overlay layer of every display. It owns the one overlay
+// settings object from initialize to exit.
 class QHuxPluginVca : public QObject, public HuxPluginInterface
 {
     Q_OBJECT
