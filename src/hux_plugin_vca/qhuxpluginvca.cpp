@@ -12,6 +12,7 @@
 #include "qgenericviewfactory.h"
 #include "qgenericviewfactory1.h"
 #include "qvcacountersview.h"
+#include "qvcadataview.h"
 #include "qvcaliveview.h"
 #include "qvcaschedulercounterconfigview.h"
 #include "qvcaschedulereventconfigview.h"
@@ -40,6 +41,10 @@ bool QHuxPluginVca::initialize(const QString& pluginFolder, HuxInterface* app)
             if (!views->addFactory(name, QString(), QString(), QString(), factory, QString()))
                 delete factory;
         };
+        auto* data = new QGenericViewFactory<QVcaDataView>(app, 3);
+        if (!views->addFactory(QStringLiteral("VcaDataView"), QStringLiteral("Vca"), tr("VCA Browser"),
+                QStringLiteral("vca"), data, QString()))
+            delete data;
         add(QStringLiteral("VcaSchedulerEventConfig"), new QGenericViewFactory<QVcaSchedulerEventConfigView>(app, 0));
         add(QStringLiteral("VcaSchedulerCounterConfig"),
             new QGenericViewFactory<QVcaSchedulerCounterConfigView>(app, 0));

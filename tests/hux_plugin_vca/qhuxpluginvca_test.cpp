@@ -105,6 +105,9 @@ TEST_F(VcaPluginTest, RegistersItsViewsThePageAndTheLayer)
         EXPECT_NE(view, nullptr);
     }
     EXPECT_TRUE(listed().contains(QStringLiteral("VcaLiveView"))) << "offered in the catalogue";
+    EXPECT_TRUE(listed().contains(QStringLiteral("VcaDataView")));
+    EXPECT_TRUE(views.hasFactory(QStringLiteral("VcaCountersView")));
+    EXPECT_FALSE(listed().contains(QStringLiteral("VcaCountersView")));
     std::unique_ptr<QWidget> page(
         views.createView(nullptr, QStringLiteral("VideoLayerVcaConfigView"), nullptr, nullptr, QContextData()));
     EXPECT_NE(qobject_cast<QVideoLayerVcaConfigView*>(page.get()), nullptr);
