@@ -3,9 +3,12 @@
 //   0: a frame's extended-data block (as the Kols connection reads it): decoded through the
 //      metadata allocators the plugin registers for the VCA and OBJECTS slots;
 //   1: the binary form of one VcaMetaMsg, put into both slots.
-// Either way the overlay layer builds its labels, boxes and trails on a 640 x 480 tile (a second,
-// 10-pixel tile gets none): never more labels, boxes or trail points than its caps, every box
-// inside its tile, every label texture of the capped size.
+//   Either way the overlay layer builds its labels, boxes and trails on a 640 x 480 tile (a second,
+//   10-pixel tile gets none): never more labels, boxes or trail points than its caps, every box
+//   inside its tile, every label texture of the capped size;
+//   2: the stored searches of "vcaSearches" (up to four names, the rest cut into up to three byte
+//   arrays) loaded by the event search view, each applied and the last one deleted: every loaded
+//   search is one of the stored names, and the store is written back consistent.
 
 #include "channels/qframemetadatablock.h"
 #include "fakeapp.h"
@@ -17,12 +20,15 @@
 #include "qhuxpluginvca.h"
 #include "qmediaframeallocator.h"
 #include "qvideolayervca.h"
+#include "qvcadataview.h"
 #include "qvideolayervcasettings.h"
+#include "interfaces/settingsinterface.h"
 #include "vca/qvcamessages.h"
 #include "videotestdisplay.h"
 #include "videotestrenderer.h"
 
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QWidget>
 
 #include <cstdint>
@@ -62,6 +68,94 @@ public:
     QRect tile;
     int outlines = 0;
 };
+
+// A global group over the fuzzer's values; it grants its write lock once read.
+class Group : public QObject, public GlobalSettingsInterface
+{
+public:
+    explicit Group(QHash<QString, QVariant>* values)
+        : m_values(values)
+    {
+    }
+    void setParent(QObject* parent) override { QObject::setParent(parent); }
+    void removeGroup(const QString&) override { m_values->clear(); }
+    void setValue(const QString& key, const QVariant& value) override
+    {
+        if (m_locked)
+            m_values->insert(key, value);
+    }
+    QVariant value(const QString& key, const QVariant& d) override { return m_values->value(key, d); }
+    void setValues(const QHash<QString, QVariant>& values) override { *m_values = values; }
+    QHash<QString, QVariant> values() override { return *m_values; }
+    void setObject(PersistentObjectInterface*) override { }
+    GlobalSettingsInterface* subgroup(const QString&) override { return nullptr; }
+    bool save() override { return true; }
+    void load() override { }
+    bool setModified() override { return lockForWrite(); }
+    void setValid() override { m_valid = true; }
+    bool hasPendingChanges() override { return false; }
+    bool isDeleted() override { return false; }
+    bool lockForWrite() override { return m_locked = m_valid; }
+    bool commit() override
+    {
+        m_locked = false;
+        return true;
+    }
+    bool canLockForWrite() override { return m_valid; }
+    bool isLockedForWrite() override { return m_locked; }
+    QStringList allKeys() override { return m_values->keys(); }
+
+private:
+    QHash<QString, QVariant>* m_values;
+    bool m_locked = false;
+    bool m_valid = false;
+};
+
+class Settings : public SettingsManagerInterface
+{
+public:
+    GlobalSettingsInterface* globalSettings(const QString&) override { return new Group(&values); }
+    LocalSettingsInterface* localSettings(const QString&) override { return nullptr; }
+    QHash<QString, QVariant> values;
+};
+
+void searches(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    Settings settings;
+    FakeApp app;
+    FakeHux hux;
+    hux.coreApp = &app;
+    hux.settingsManager = &settings;
+    const QStringList all { "a", "b", "c", "d" };
+    const QStringList names = all.mid(0, uchar(bytes[0]) % 5);
+    QVariantList requests;
+    QByteArray rest = bytes.mid(1);
+    for (int i = 0; i < 3 && !rest.isEmpty(); ++i) {
+        const int n = qMin(rest.size(), int(uchar(rest[0])) * 4 + 1);
+        requests << rest.mid(1, n - 1);
+        rest = rest.mid(n);
+    }
+    settings.values.insert(QStringLiteral("requestNames"), names);
+    settings.values.insert(QStringLiteral("requests"), requests);
+    QVcaDataView view(&hux, QStringLiteral("VcaDataView"), nullptr, nullptr, QContextData());
+    view.loadSettings();
+    const int loaded = view.requestBox()->count();
+    check(loaded == qMin(names.size(), requests.size()) && view.requests().size() == loaded);
+    for (int i = 0; i < loaded; ++i) {
+        check(view.requestBox()->itemText(i) == names[i]);
+        view.requestActivated(i);
+    }
+    if (loaded > 0) {
+        QVcaDataView::setPrompts({ {}, [](QWidget*, const QString&, const QString&) { return true; }, {}, {} });
+        view.requestBox()->setCurrentIndex(loaded - 1);
+        view.delRequest();
+        QVcaDataView::setPrompts({});
+        check(settings.values.value(QStringLiteral("requestNames")).toStringList().size()
+            == settings.values.value(QStringLiteral("requests")).toList().size());
+    }
+}
 
 struct Engine
 {
@@ -128,11 +222,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1)
         return 0;
     const QByteArray bytes(reinterpret_cast<const char*>(data) + 1, int(size - 1));
+    if (data[0] % 3 == 2) {
+        searches(bytes);
+        return 0;
+    }
     IfFrame* made = nullptr;
     if (!engine->frames.allocate(16, &made) || !made)
         return 0;
     const QIfPtr<IfFrame> frame = QIfPtr<IfFrame>::adopt(made);
-    if (data[0] % 2 == 0) {
+    if (data[0] % 3 == 0) {
         metaFromBytes(&engine->frames, frame->meta(), bytes);
     } else {
         IfVcaMetaMsg* m = nullptr;

@@ -447,17 +447,25 @@ void QVcaDataView::sendQuery()
         return;
     // A peer may answer more than it was asked for: the table shows at most the limit.
     const QList<QVcaEvent> events = cmd->res().events.mid(0, Limit);
-    m_tree->setSortingEnabled(false);
-    m_tree->clear();
-    for (const QVcaEvent& event : events)
-        addEventRow(event);
-    m_tree->setSortingEnabled(true);
-    resizeColumns();
+    showEvents(events);
     if (cmd->res().overflow || cmd->res().events.size() > Limit)
         box(0, tr("VCA"), tr("Only %1 recently finished events can be displayed.").arg(Limit));
     if (events.isEmpty())
         box(0, tr("VCA"), tr("No VCA event found matching these criteria!"));
     markEventsOnArchiveMap(events);
+}
+
+void QVcaDataView::showEvents(const QList<QVcaEvent>& events)
+{
+    m_tree->setSortingEnabled(false);
+    m_tree->clear();
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve(events.size());
+    for (const QVcaEvent& event : events)
+        rows << eventRow(event);
+    m_tree->addTopLevelItems(rows);
+    m_tree->setSortingEnabled(true);
+    resizeColumns();
 }
 
 QString QVcaDataView::durationText(qint64 start, qint64 end)
@@ -503,9 +511,9 @@ QString QVcaDataView::counterText(const QVcaEvent& event)
     return QString();
 }
 
-void QVcaDataView::addEventRow(const QVcaEvent& event)
+QTreeWidgetItem* QVcaDataView::eventRow(const QVcaEvent& event) const
 {
-    auto* item = new QTreeWidgetItem(m_tree);
+    auto* item = new QTreeWidgetItem();
     item->setData(StartColumn, Qt::DisplayRole, event.time1);
     item->setData(StartColumn, Qt::UserRole, event.time1);
     item->setText(DurationColumn, durationText(event.time1, event.time2));
@@ -519,6 +527,7 @@ void QVcaDataView::addEventRow(const QVcaEvent& event)
     item->setData(SpeedColumn, Qt::DisplayRole, event.speed);
     item->setData(EndColumn, Qt::DisplayRole, event.time2);
     item->setData(EndColumn, Qt::UserRole, event.time2);
+    return item;
 }
 
 void QVcaDataView::markEventsOnArchiveMap(const QList<QVcaEvent>& events)
@@ -541,7 +550,10 @@ void QVcaDataView::markEventsOnArchiveMap(const QList<QVcaEvent>& events)
 
 void QVcaDataView::resizeColumns()
 {
+    // Hidden columns are fitted when they are shown (detailedView fits again).
     for (int c = 0; c < m_tree->columnCount(); ++c) {
+        if (m_tree->isColumnHidden(c))
+            continue;
         m_tree->resizeColumnToContents(c);
         m_tree->setColumnWidth(c, m_tree->columnWidth(c) + 25);
     }

@@ -82,6 +82,8 @@ public:
     QWidget* headerWidget() const { return m_header; }
     QList<QVcaQueryReq> requests() const { return m_requests; }
     QVcaQueryReq requestFromControls() const;
+    // The table filled with the events, as a search answer fills it.
+    void showEvents(const QList<QVcaEvent>& events);
     void applyTimeEntry(TimeEntry entry, const QDateTime& now);
     bool followsArchiveRange() const { return m_followArchiveRange; }
 
@@ -114,7 +116,7 @@ private:
     void loadInfo();
     void fillTypes(const QList<QVcaIdName>& types);
     void fillItemList(const QList<QVcaElementInfo>& items, QListWidget* list, const QString& fallback);
-    void addEventRow(const QVcaEvent& event);
+    QTreeWidgetItem* eventRow(const QVcaEvent& event) const;
     void markEventsOnArchiveMap(const QList<QVcaEvent>& events);
     void resizeColumns();
     static QStringList checkedNames(const QListWidget* list);

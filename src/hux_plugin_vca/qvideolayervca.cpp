@@ -198,9 +198,15 @@ void QVideoLayerVca::rebuildLabels(int area, AreaState& state)
             state.labels.push_back(Label { texture, QPoint(0, 0) });
         }
         Label& label = state.labels[size_t(i)];
-        {
+        const QString text = labelText(item, m_switches);
+        const QColor colour = labelColour(item, m_switches);
+        if (!label.painted || label.text != text || label.colour != colour) {
             QVideoPainter painter(label.texture.get());
-            paintLabel(painter, label.texture->size(), labelText(item, m_switches), labelColour(item, m_switches));
+            paintLabel(painter, label.texture->size(), text, colour);
+            label.text = text;
+            label.colour = colour;
+            label.painted = true;
+            ++m_labelPaints;
         }
         if (hasRect(item.rect)) {
             const int x = int(clampUnit(item.rect.x1) / double(kWhole) * w + rect.left());

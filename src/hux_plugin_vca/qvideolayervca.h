@@ -84,6 +84,7 @@ public:
     int labelCount(int area) const;
     QPoint labelPosition(int area, int label) const;
     int rebuilds() const { return m_rebuilds; }
+    int labelPaints() const { return m_labelPaints; }
 
 public slots:
     void onVcaConfigurationChanged();
@@ -93,6 +94,10 @@ private:
     {
         std::shared_ptr<VideoRendererTextureRGBInterface> texture;
         QPoint position;
+        // What the texture shows: the same text in the same colour is not painted again.
+        QString text;
+        QColor colour;
+        bool painted = false;
     };
     struct AreaState
     {
@@ -116,4 +121,5 @@ private:
     std::vector<AreaState> m_areas;
     bool m_drawnDisabled = false;
     int m_rebuilds = 0;
+    int m_labelPaints = 0;
 };

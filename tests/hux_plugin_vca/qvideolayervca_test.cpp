@@ -179,6 +179,10 @@ TEST_F(VcaLayerTest, EdgeCasesOfTheMetadata)
                 layer.frame(0, f.frame(f.meta({ object(box, "Door") }).get()).get());
                 layer.render();
                 EXPECT_EQ(layer.rebuilds(), 2);
+                EXPECT_EQ(layer.labelPaints(), 1) << "the same text in the same colour is not painted again";
+                layer.frame(0, f.frame(f.meta({ object(box, "Gate") }).get()).get());
+                layer.render();
+                EXPECT_EQ(layer.labelPaints(), 2);
             } },
         { "seven items without a rectangle: the seventh on the first place",
             [](VcaLayerTest& f, Tiles&, QVideoLayerVca& layer) {
