@@ -3,7 +3,9 @@
 // VCA slot, an object with box (2500, 2500)-(5000, 5000), a trail and the rule "Door", and the
 // counter "In" at 7. The screenshot shows the two-pixel box in the font colour (red) at the quarter
 // of the tile with the trail inside it, the rule's label above it and the counter's label in the
-// counters colour (yellow) at the bottom-left corner.
+// counters colour (yellow) at the bottom-left corner. The "VCA overlay" page of the configuration
+// tree changes the font colour to green and Apply: the next picture has a green box, and so does
+// the program after a restart.
 
 #include "huxcolourdesk.h"
 #include "interfaces/ifframe.h"
@@ -15,6 +17,7 @@
 
 using huxcolourdesk::ColourDesk;
 using huxdesktop::WindowManagerProcess;
+namespace hand = huxcolourdesk::hand;
 
 namespace {
 
@@ -121,6 +124,7 @@ QRect tileOf(const QImage& shot, QPoint through)
 
 // Red over the blue picture at half opacity: red well above the picture's, little green.
 bool boxRed(const QColor& c) { return c.red() > 90 && c.green() < 50; }
+bool boxGreen(const QColor& c) { return c.green() > 90 && c.red() < 50; }
 
 int count(const QImage& shot, const QRect& r, const std::function<bool(const QColor&)>& match)
 {
@@ -141,8 +145,9 @@ struct Seen
     int counter = 0; // yellow pixels in the bottom-left corner
 };
 
-Seen look(const QImage& shot)
+Seen look(const QImage& shot, bool green)
 {
+    const auto boxColour = green ? boxGreen : boxRed;
     Seen s;
     // Right of the box and below it: the row and the column through the point are plain picture.
     s.tile = tileOf(shot, QPoint(1600, 800));
@@ -153,11 +158,13 @@ Seen look(const QImage& shot)
     const int y = t.top() + t.height() / 4;
     const int w = t.width() / 4;
     const int h = t.height() / 4;
-    s.leftEdge = count(shot, QRect(x - 1, y + 10, 4, h - 20), boxRed);
-    s.inside = count(shot, QRect(x + 10, y + 10, w - 20, h - 20), boxRed);
+    s.leftEdge = count(shot, QRect(x - 1, y + 10, 4, h - 20), boxColour);
+    s.inside = count(shot, QRect(x + 10, y + 10, w - 20, h - 20), boxColour);
     const int labelHeight = qMin(t.height() / 25, 20);
     s.label = count(shot, QRect(x, y - labelHeight - 1, 200, labelHeight),
-        [](const QColor& c) { return c.red() > 180 && c.green() < 80; });
+        [green](const QColor& c) {
+            return green ? c.green() > 180 && c.red() < 80 : c.red() > 180 && c.green() < 80;
+        });
     s.counter = count(shot, QRect(t.left(), t.bottom() - 40, 200, 40),
         [](const QColor& c) { return c.red() > 170 && c.green() > 170 && c.blue() < 120; });
     return s;
@@ -176,6 +183,45 @@ std::string describe(const Seen& s)
         .arg(s.counter)
         .toStdString();
 }
+
+// The centre of a run of 40 pixels of exactly that colour in a row, outside the given rectangle
+// (the closed box showing the current colour); null when there is none.
+QPoint swatchOf(const QImage& shot, QRgb colour, const QRect& outside)
+{
+    for (int y = 0; y < shot.height(); y += 2) {
+        int run = 0;
+        for (int x = 0; x < shot.width(); ++x) {
+            run = (shot.pixel(x, y) & 0xffffff) == (colour & 0xffffff) ? run + 1 : 0;
+            if (run == 40 && !outside.contains(x, y))
+                return QPoint(x - 20, y);
+        }
+    }
+    return QPoint();
+}
+
+// Waits for a screenshot with the box of that colour, its trail, the label and the counter.
+bool waitForOverlay(WindowManagerProcess& openbox, Feeder& feeder, bool green, QImage* shot, Seen* seen)
+{
+    QDeadlineTimer deadline(60000);
+    while (!deadline.hasExpired()) {
+        feeder.feed();
+        *shot = shotOf(openbox);
+        *seen = look(*shot, green);
+        if (seen->leftEdge > 20 && seen->inside > 20 && seen->label > 10 && seen->counter > 10)
+            return true;
+        QThread::msleep(500);
+    }
+    return false;
+}
+
+const QPoint kConfigurationTab(928, 17);
+const QPoint kLiveTab(760, 17);
+const QPoint kApplicationMenu(1775, 26);
+const QPoint kAdministratorEntry(1779, 38);
+// "VCA overlay", the third row of the local device's "General settings".
+const QPoint kOverlayPage(80, 163);
+const QPoint kFontColourBox(576, 157);
+const QPoint kApplyButton(1833, 1038);
 
 } // namespace
 
@@ -201,20 +247,48 @@ TEST(HuxVcaRoad, TheRecordersAnalyticsAreDrawnOverTheCamerasTile)
 
     QImage shot;
     Seen seen;
-    QDeadlineTimer deadline(60000);
-    while (!deadline.hasExpired()) {
-        feeder.feed();
-        shot = shotOf(openbox);
-        seen = look(shot);
-        if (seen.leftEdge > 20 && seen.inside > 20 && seen.label > 10 && seen.counter > 10)
-            break;
-        QThread::msleep(500);
-    }
-    EXPECT_GT(seen.leftEdge, 20) << describe(seen) << (shot.save(desk.folder() + "/vca.png"), "");
-    EXPECT_GT(seen.inside, 20) << "the trail; " << describe(seen);
+    ASSERT_TRUE(waitForOverlay(openbox, feeder, false, &shot, &seen)) << describe(seen) << (shot.save(desk.folder() + "/vca.png"), "");
     EXPECT_LT(seen.inside, seen.tile.width() * seen.tile.height() / 16 / 4) << "an outline, not a filled box";
-    EXPECT_GT(seen.label, 10) << describe(seen);
-    EXPECT_GT(seen.counter, 10) << "the counter in the counters colour; " << describe(seen);
+
+    // Configuration, administrator mode, "VCA overlay": the font colour's green swatch, Apply, Live.
+    const QString display = hux.display();
+    ASSERT_TRUE(hand::click(display, kConfigurationTab));
+    ASSERT_TRUE(hand::chooseFromMenu(display, kApplicationMenu, kAdministratorEntry));
+    QImage page;
+    QDeadlineTimer opened(30000);
+    while (!opened.hasExpired()) {
+        ASSERT_TRUE(hand::click(display, kOverlayPage));
+        QThread::msleep(1000);
+        page = shotOf(openbox);
+        if (page.pixelColor(kFontColourBox - QPoint(10, 0)) == QColor(Qt::red))
+            break;
+    }
+    ASSERT_EQ(page.pixelColor(kFontColourBox - QPoint(10, 0)), QColor(Qt::red)) << (page.save(desk.folder() + "/page.png"), "");
+    ASSERT_TRUE(hand::click(display, kFontColourBox));
+    QPoint swatch;
+    QDeadlineTimer listed(20000);
+    while (swatch.isNull() && !listed.hasExpired()) {
+        QThread::msleep(500);
+        swatch = swatchOf(shotOf(openbox), qRgb(0, 255, 0), QRect(kFontColourBox - QPoint(60, 15), QSize(120, 30)));
+    }
+    ASSERT_FALSE(swatch.isNull()) << (shotOf(openbox).save(desk.folder() + "/nolist.png"), "");
+    ASSERT_TRUE(hand::click(display, swatch));
+    ASSERT_TRUE(hand::click(display, kApplyButton));
+    ASSERT_TRUE(hand::click(display, kLiveTab));
+    EXPECT_TRUE(waitForOverlay(openbox, feeder, true, &shot, &seen))
+        << describe(seen) << (shot.save(desk.folder() + "/green.png"), "");
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());
+
+    // After a restart the stored colour comes back.
+    HuxRun again(desk.program(), desk.folder());
+    WindowManagerProcess openbox2(again.display());
+    ASSERT_TRUE(openbox2.waitReady()) << openbox2.report();
+    ASSERT_TRUE(again.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
+    ASSERT_TRUE(again.waitFor("> load")) << again.texts().join("\n").toStdString();
+    ASSERT_TRUE(feeder.feed(60000)) << again.texts().join("\n").toStdString();
+    EXPECT_TRUE(waitForOverlay(openbox2, feeder, true, &shot, &seen))
+        << describe(seen) << (shot.save(desk.folder() + "/restarted.png"), "");
+    again.signal(SIGTERM);
+    ASSERT_TRUE(again.finish());
 }
