@@ -46,6 +46,7 @@
 #include "hux_plugin_api/qhuxpluginapi.h"
 #include "hux_plugin_bookmarks/qhuxpluginbookmarks.h"
 #include "hux_plugin_motion_search/qhuxpluginmotionsearch.h"
+#include "hux_plugin_vca/qhuxpluginvca.h"
 #include "hux_plugin_vca_bridge/qhuxpluginvcabridge.h"
 #include "hux_plugin_heatmaps/qhuxpluginheatmaps.h"
 #include "hux_plugin_packages/qhuxpluginpackages.h"
@@ -267,6 +268,8 @@ void createBuiltInGuiPlugins(QHux& hux)
     hux.pluginManager()->add(new QHuxPluginDatabaseManager(&hux, true, QString()));
     hux.pluginManager()->add(new QHuxPluginUsers(&hux)); // row 7, "Users"
     hux.pluginManager()->add(new QHuxPluginJoystick(&hux)); // row 9, "Joystick": the PC joysticks
+    // 10, "Vca": the analytics overlay over video, its settings page and the scheduler's analytics items.
+    hux.pluginManager()->add(new QHuxPluginVca(&hux));
     // 11, "Lpr": the live plates, the parked cars, the plate picture cache, the recognition configuration
     // pages and the scheduler's plate item dialogs.
     hux.pluginManager()->add(new QHuxPluginLpr(&hux));

@@ -22,7 +22,7 @@ const QPoint kAdministratorEntry(1760, 38);
 const QPoint kConfiguration(927, 17);
 // The first camera in the configuration tree, its "Additional information" tab once the page's
 // tabs have settled, the description edit, the monitor 1 combo and Apply.
-const QPoint kFirstCamera(121, 454);
+const QPoint kFirstCamera(121, 472);
 const int kTabRow = 74;
 const QPoint kInformationBand(1800, 120);
 const QPoint kDescription(1121, 290);

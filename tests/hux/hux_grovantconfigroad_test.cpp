@@ -19,7 +19,7 @@ namespace {
 
 // The workstation's configuration tree: "Grovant integration", the first row under "Additional
 // modules"; in its view the switch, the port's spin box and "Apply changes".
-const QPoint kGrovantRow(79, 325);
+const QPoint kGrovantRow(79, 343);
 const QPoint kEnabled(350, 116);
 const QPoint kPort(470, 143);
 const QPoint kApplyChanges(430, 175);

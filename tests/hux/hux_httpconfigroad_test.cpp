@@ -19,7 +19,7 @@ namespace {
 // The workstation's configuration tree: "Http server" under "Additional modules", after "Grovant
 // integration"; in its view the "HTTP server enabled" box, the port and interface fields and
 // "Enable HTTP API".
-const QPoint kHttpRow(79, 343);
+const QPoint kHttpRow(79, 361);
 const QPoint kEnabled(372, 136);
 const QPoint kPort(615, 162);
 const QPoint kHost(615, 194);

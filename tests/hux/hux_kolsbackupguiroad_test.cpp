@@ -23,7 +23,7 @@ namespace {
 const QPoint kApplicationMenu(1701, 25);
 const QPoint kEnterAdministrator(1760, 38);
 const QPoint kConfiguration(829, 15);
-const QPoint kVideoBackup(84, 163);
+const QPoint kVideoBackup(84, 181);
 const QPoint kAddTask(1721, 76);
 const QPoint kName(992, 307);
 const QPoint kDestination(968, 632);

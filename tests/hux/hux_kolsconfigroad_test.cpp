@@ -37,7 +37,7 @@ const QPoint kConfiguration(926, 17);
 // The red "administrator mode" link of the locked configuration pages.
 const QRect kLockedLink(950, 575, 170, 20);
 // The workstation's configuration tree: "Kols manager" under "General settings".
-const QPoint kKolsManagerRow(84, 182);
+const QPoint kKolsManagerRow(84, 200);
 // The manager view: "Add server", and the second row's address field.
 const QPoint kAddServer(394, 78);
 const QRect kFirstRowNumber(350, 160, 20, 20);

@@ -26,8 +26,8 @@ const QPoint kApplicationMenu(1775, 26);
 const QPoint kAdministratorEntry(1760, 38);
 const QPoint kConfiguration(926, 17);
 const QRect kLockedLink(950, 575, 170, 20);
-// The workstation's configuration tree: "Local archive" under "General settings".
-const QPoint kLocalArchiveRow(83, 199);
+// The workstation's configuration tree: "Local archive" under "General settings", below "VCA overlay".
+const QPoint kLocalArchiveRow(83, 217);
 // The storage view: its three path buttons, the path table's first row and its size cell.
 const QPoint kAddPath(1443, 289);
 const QPoint kChangeSize(1797, 289);

@@ -124,7 +124,7 @@ TEST(HuxSchedulerRoad, TheAdministratorsTaskShowsTheLayoutWhenCurlSwitchesTheOut
         << (shot.save(desk.folder() + "/start.png"), hux.runTexts().join("\n").toStdString());
 
     // Configuration → "Enter administrator mode" of the application menu (no password is set) →
-    // "Task scheduler" → "Add new task": "Door".
+    // "Task scheduler" (under "VCA overlay") → "Add new task": "Door".
     // Each menu and list is waited for before its entry is clicked, each dialog until it has gone.
     ASSERT_TRUE(click(display, { 928, 17 }));
     ASSERT_TRUE(hand::chooseFromMenu(display, { 1775, 26 }, { 1779, 38 }));
@@ -134,7 +134,7 @@ TEST(HuxSchedulerRoad, TheAdministratorsTaskShowsTheLayoutWhenCurlSwitchesTheOut
     // shown).
     bool asked = false;
     for (int attempt = 0; attempt < 10 && !asked; ++attempt) {
-        ASSERT_TRUE(click(display, { 66, 236 }));
+        ASSERT_TRUE(click(display, { 66, 254 }));
         ASSERT_TRUE(click(display, { 1718, 1026 }));
         asked = hand::waitForWindow(display, "Task info", 5000);
     }

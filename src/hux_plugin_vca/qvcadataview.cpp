@@ -1,0 +1,724 @@
+#include "qvcadataview.h"
+
+#include "dialogs/qcmddialog.h"
+#include "ifapp.h"
+#include "ifiomanager.h"
+#include "interfaces/admininterface.h"
+#include "interfaces/apploginterface.h"
+#include "interfaces/archiveinterface.h"
+#include "interfaces/currentiteminterface.h"
+#include "interfaces/huxinterface.h"
+#include "interfaces/iconmanagerinterface.h"
+#include "interfaces/ifdeviceinfo.h"
+#include "interfaces/ifdevicemanager.h"
+#include "interfaces/ifobjectmanager.h"
+#include "interfaces/ifobjectproxy.h"
+#include "interfaces/settingsinterface.h"
+#include "interfaces/windowmanagerinterface.h"
+#include "qhuxutils.h"
+
+#include <QtCore/QBitArray>
+#include <QtCore/QFile>
+#include <QtCore/QStandardPaths>
+#include <QtGui/QCursor>
+#include <QtGui/QDrag>
+#include <QtCore/QMimeData>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDateTimeEdit>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QFormLayout>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QVBoxLayout>
+
+namespace {
+
+QVcaDataView::Prompts& heldPrompts()
+{
+    static QVcaDataView::Prompts p;
+    return p;
+}
+
+QListWidget* filterList(const char* name, QWidget* parent, bool alternate)
+{
+    auto* list = new QListWidget(parent);
+    list->setObjectName(QString::fromLatin1(name));
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    list->setSelectionMode(QAbstractItemView::NoSelection);
+    list->setAlternatingRowColors(alternate);
+    list->setUniformItemSizes(alternate);
+    return list;
+}
+
+QListWidgetItem* checkable(const QString& text, const QVariant& data, bool checked)
+{
+    auto* item = new QListWidgetItem(text);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    item->setData(Qt::UserRole, data);
+    return item;
+}
+
+} // namespace
+
+void QVcaDataView::setPrompts(const Prompts& p) { heldPrompts() = p; }
+
+const QVcaDataView::Prompts& QVcaDataView::prompts() { return heldPrompts(); }
+
+QVcaDataView::QVcaDataView(HuxInterface* app, const QString& viewName, LocalSettingsInterface* localSettings,
+    GlobalSettingsInterface* globalSettings, const QContextData& context, QWidget* parent)
+    : QWidget(parent)
+    , m_app(app)
+    , m_ioManager(app && app->core() ? app->core()->ioManager() : nullptr)
+    , m_context(context)
+{
+    buildForm();
+    delete localSettings;
+    delete globalSettings;
+    if (SettingsManagerInterface* settings = app ? app->settings() : nullptr)
+        m_searchesGroup = settings->globalSettings(QStringLiteral("vcaSearches"));
+    if (m_searchesGroup)
+        m_searchesGroup->setParent(this);
+    m_info->hide();
+    connect(m_queryButton, &QPushButton::clicked, this, &QVcaDataView::sendQuery);
+    for (QListWidget* list : { m_typesList, m_rulesList, m_zonesList, m_classesList, m_sources })
+        connect(list, &QWidget::customContextMenuRequested, this,
+            [this, list](const QPoint& pos) { QHuxUtils::listSelectionMenu(this, list->mapTo(this, pos), list); });
+    connect(m_sources, &QListWidget::itemChanged, this, &QVcaDataView::sourcesChanged);
+    connect(m_configButton, &QPushButton::clicked, this, &QVcaDataView::configMenu);
+    connect(m_timeButton, &QPushButton::clicked, this, &QVcaDataView::showTimeMenu);
+    connect(m_hideButton, &QPushButton::clicked, this, &QVcaDataView::showOrHideHeader);
+    ArchiveInterface* archive = app ? app->archive() : nullptr;
+    if (QObject* player = archive && archive->playerCount() > 0 ? archive->playerObject(m_context.validArchNumber(app))
+                                                                 : nullptr)
+        connect(player, SIGNAL(mapRangeChanged(qint64, qint64)), this, SLOT(archiveMapRangeChanged()));
+    connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &QVcaDataView::doubleClicked);
+    connect(m_tree, &QTreeWidget::itemPressed, this, &QVcaDataView::startDrag);
+    connect(m_tree, &QWidget::customContextMenuRequested, this, &QVcaDataView::showTableContextMenu);
+    connect(m_requestBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &QVcaDataView::requestActivated);
+    const QDate today = QDate::currentDate();
+    m_begin->setDateTime(QDateTime(today, QTime(0, 0)));
+    m_end->setDateTime(QDateTime(today.addDays(1), QTime(0, 0)));
+    m_tree->hideColumn(RectColumn);
+    m_tree->hideColumn(DirectionColumn);
+    m_tree->hideColumn(SourceTypeColumn);
+    auto* times = new QTimestampItemDelegate(m_tree);
+    m_tree->setItemDelegateForColumn(StartColumn, times);
+    m_tree->setItemDelegateForColumn(EndColumn, new QTimestampItemDelegate(m_tree));
+    advancedSearch();
+    showOrHideHeader();
+
+    const int dot = viewName.indexOf(QLatin1Char('.'));
+    if (dot >= 0) {
+        setDevice(viewName.mid(dot + 1).split(QStringLiteral("..")).last());
+    } else {
+        if (QObject* current = app ? dynamic_cast<QObject*>(app->current()) : nullptr)
+            connect(current, SIGNAL(deviceChanged()), this, SLOT(currentDeviceChanged()));
+        setDevice(app && app->current() ? app->current()->device() : QString());
+    }
+}
+
+QVcaDataView::~QVcaDataView()
+{
+    if (ArchivePlayerInterface* player = m_context.archivePlayer(m_app))
+        player->removeEvents(this);
+    if (m_device)
+        m_device->release();
+    if (m_proxy)
+        m_proxy->release();
+}
+
+void QVcaDataView::buildForm()
+{
+    setObjectName(QStringLiteral("QVcaDataView"));
+    setWindowTitle(tr("Form"));
+    resize(1225, 652);
+    auto* layout = new QVBoxLayout(this);
+    layout->setObjectName(QStringLiteral("verticalLayout"));
+    auto* top = new QHBoxLayout();
+    top->setObjectName(QStringLiteral("horizontalLayout_2"));
+    m_hideButton = new QPushButton(QIcon(QStringLiteral(":/icons/panel_resize_up.png")), QString(), this);
+    m_hideButton->setObjectName(QStringLiteral("hideButton"));
+    m_hideButton->setCheckable(true);
+    top->addWidget(m_hideButton);
+    m_requestBox = new QComboBox(this);
+    m_requestBox->setObjectName(QStringLiteral("requestBox"));
+    QFont f = m_requestBox->font();
+    f.setPointSize(10);
+    m_requestBox->setFont(f);
+    m_requestBox->setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
+    top->addWidget(m_requestBox);
+    m_configButton = new QPushButton(QIcon(QStringLiteral(":/icons/edit.png")), QString(), this);
+    m_configButton->setObjectName(QStringLiteral("configButton"));
+    top->addWidget(m_configButton);
+    top->addStretch();
+    auto* form = new QFormLayout();
+    form->setObjectName(QStringLiteral("formLayout"));
+    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+    form->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    auto* beginRow = new QHBoxLayout();
+    auto* beginLabel = new QLabel(tr("Begin:"), this);
+    beginLabel->setObjectName(QStringLiteral("beginTimeLabel"));
+    m_begin = new QDateTimeEdit(this);
+    m_begin->setObjectName(QStringLiteral("beginDateTimeEdit"));
+    m_begin->setCalendarPopup(true);
+    beginRow->addWidget(beginLabel);
+    beginRow->addWidget(m_begin);
+    auto* endRow = new QHBoxLayout();
+    auto* endLabel = new QLabel(tr("End:"), this);
+    endLabel->setObjectName(QStringLiteral("endTimeLabel"));
+    endLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_end = new QDateTimeEdit(this);
+    m_end->setObjectName(QStringLiteral("endDateTimeEdit"));
+    m_end->setCalendarPopup(true);
+    endRow->addWidget(endLabel);
+    endRow->addWidget(m_end);
+    form->setLayout(0, QFormLayout::LabelRole, beginRow);
+    form->setLayout(0, QFormLayout::FieldRole, endRow);
+    top->addLayout(form);
+    m_timeButton = new QPushButton(QIcon(QStringLiteral(":/icons/calendar.png")), QString(), this);
+    m_timeButton->setObjectName(QStringLiteral("timeButton"));
+    top->addWidget(m_timeButton);
+    top->addStretch();
+    m_queryButton = new QPushButton(QIcon(QStringLiteral(":/icons/search.png")), tr("Search"), this);
+    m_queryButton->setObjectName(QStringLiteral("queryButton"));
+    top->addWidget(m_queryButton);
+    layout->addLayout(top);
+    m_header = new QWidget(this);
+    m_header->setObjectName(QStringLiteral("headerWidget"));
+    auto* lists = new QHBoxLayout(m_header);
+    lists->setObjectName(QStringLiteral("horizontalLayout"));
+    m_sources = filterList("sourcesWidget", m_header, false);
+    m_rulesList = filterList("rulesWidget", m_header, true);
+    m_zonesList = filterList("zonesWidget", m_header, true);
+    m_classesList = filterList("classesWidget", m_header, true);
+    m_typesList = filterList("typesWidget", m_header, true);
+    for (QListWidget* list : { m_sources, m_rulesList, m_zonesList, m_classesList, m_typesList })
+        lists->addWidget(list);
+    lists->addStretch();
+    layout->addWidget(m_header);
+    m_tree = new QTreeWidget(this);
+    m_tree->setObjectName(QStringLiteral("treeWidget"));
+    m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_tree->setFrameShape(QFrame::NoFrame);
+    m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tree->setAlternatingRowColors(true);
+    m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_tree->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_tree->setUniformRowHeights(true);
+    m_tree->setItemsExpandable(false);
+    m_tree->setRootIsDecorated(false);
+    m_tree->setSortingEnabled(true);
+    m_tree->header()->setDefaultSectionSize(150);
+    m_tree->header()->setSortIndicatorShown(true);
+    m_tree->setHeaderLabels({ tr("Start time"), tr("Duration"), tr("Source type"), tr("Camera"), tr("Rule"),
+        tr("Zone"), tr("Class"), tr("Type"), tr("Rect"), tr("Direction"), tr("Speed"), tr("End time") });
+    layout->addWidget(m_tree, 1);
+    m_info = new QLabel(tr("Can't get VCA data for this server."), this);
+    m_info->setObjectName(QStringLiteral("infoLabel"));
+    m_info->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_info);
+    setTabOrder(m_hideButton, m_requestBox);
+    setTabOrder(m_requestBox, m_configButton);
+    setTabOrder(m_configButton, m_begin);
+    setTabOrder(m_begin, m_end);
+    setTabOrder(m_end, m_timeButton);
+    setTabOrder(m_timeButton, m_sources);
+    setTabOrder(m_sources, m_rulesList);
+    setTabOrder(m_rulesList, m_zonesList);
+    setTabOrder(m_zonesList, m_classesList);
+    setTabOrder(m_classesList, m_typesList);
+    setTabOrder(m_typesList, m_queryButton);
+    setTabOrder(m_queryButton, m_tree);
+}
+
+void QVcaDataView::logAssert(const QString& text) const
+{
+    if (m_app && m_app->log())
+        m_app->log()->write(text);
+    else
+        qWarning("%s", qPrintable(text));
+}
+
+void QVcaDataView::box(int kind, const QString& title, const QString& text)
+{
+    if (prompts().box) {
+        prompts().box(this, kind, title, text);
+        return;
+    }
+    if (kind == 2)
+        QMessageBox::critical(this, title, text);
+    else if (kind == 1)
+        QMessageBox::warning(this, title, text);
+    else
+        QMessageBox::information(this, title, text);
+}
+
+void QVcaDataView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_initialized)
+        return;
+    loadCameras();
+    loadInfo();
+    detailedView();
+    loadSettings();
+    m_initialized = true;
+}
+
+void QVcaDataView::currentDeviceChanged() { setDevice(m_app && m_app->current() ? m_app->current()->device() : QString()); }
+
+void QVcaDataView::setDevice(const QString& id)
+{
+    if (id == m_deviceName)
+        return;
+    m_deviceName = id;
+    if (m_device)
+        m_device->release();
+    if (m_proxy)
+        m_proxy->release();
+    m_device = nullptr;
+    m_proxy = nullptr;
+    m_initialized = false;
+    if (id.isEmpty())
+        return;
+    IfApp* core = m_app ? m_app->core() : nullptr;
+    if (!core || !core->devices() || !core->devices()->device(id, &m_device))
+        m_device = nullptr;
+    if (!m_device || !core->objects() || !core->objects()->object(m_device->configItemObject(QStringLiteral("object.vca")), &m_proxy)) {
+        m_proxy = nullptr;
+        logAssert(QStringLiteral(
+            "Q_ASSERTL(m_app->core()->objects()->object(m_device->configItemObject(\"object.vca\"), &m_proxy)) failed at "
+            "qvcadataview.cpp"));
+    }
+    if (!isVisible())
+        return;
+    loadCameras();
+    loadInfo();
+    advancedSearch();
+    detailedView();
+    requestActivated(m_requestBox->currentIndex());
+    m_initialized = true;
+}
+
+void QVcaDataView::loadCameras()
+{
+    m_cameraNames.clear();
+    {
+        const QSignalBlocker blocker(m_sources);
+        m_sources->clear();
+        if (m_device) {
+            const QBitArray mask = m_device->mask(QStringLiteral("video"), 3);
+            for (int i = 0; i < mask.size(); ++i) {
+                if (!mask.testBit(i))
+                    continue;
+                const QString text = QStringLiteral("C%1: %2").arg(i + 1).arg(m_device->itemName(QStringLiteral("video"), i));
+                m_sources->addItem(checkable(text, i, true));
+                m_cameraNames.insert(i, text);
+            }
+        }
+    }
+    sourcesChanged();
+}
+
+void QVcaDataView::loadInfo()
+{
+    IfVcaGetInfo* cmd = nullptr;
+    if (!m_proxy || !m_ioManager || !m_ioManager->create(&cmd) || !cmd)
+        return;
+    const QIfPtr<IfVcaGetInfo> held = QIfPtr<IfVcaGetInfo>::adopt(cmd);
+    m_proxy->send(cmd);
+    if (executeCmd(cmd, this, m_app->log(), QString())) {
+        fillTypes(cmd->res().types);
+        m_rules = cmd->res().rules;
+        m_zones = cmd->res().zones;
+        m_classes = cmd->res().classes;
+        setupVcaDataWidgets();
+        setEnabled(true);
+        m_tree->show();
+        m_info->hide();
+        return;
+    }
+    setEnabled(false);
+    m_tree->hide();
+    m_header->hide();
+    if (m_deviceName.startsWith(QLatin1String("kols."))) {
+        if (cmd->state() == 10) {
+            m_info->setText(tr("VCA not supported on this server."));
+        } else {
+            executeCmd(cmd, this, nullptr, QStringLiteral("DEFAULT_MESSAGE"));
+            m_info->setText(tr("Error loading VCA data !"));
+        }
+    } else {
+        m_info->setText(tr("No server selected."));
+    }
+    m_info->show();
+}
+
+void QVcaDataView::fillTypes(const QList<QVcaIdName>& types)
+{
+    m_typeNames.clear();
+    m_typesList->clear();
+    for (const QVcaIdName& type : types) {
+        m_typeNames.insert(type.id, type.name);
+        m_typesList->addItem(checkable(type.name.isEmpty() ? tr("Unknown type") : type.name, type.id, false));
+    }
+}
+
+void QVcaDataView::sourcesChanged() { setupVcaDataWidgets(); }
+
+void QVcaDataView::setupVcaDataWidgets()
+{
+    fillItemList(m_rules, m_rulesList, tr("Unknown rule"));
+    fillItemList(m_zones, m_zonesList, tr("Unknown zone"));
+    fillItemList(m_classes, m_classesList, tr("Unknown class"));
+}
+
+void QVcaDataView::fillItemList(const QList<QVcaElementInfo>& items, QListWidget* list, const QString& fallback)
+{
+    list->clear();
+    QList<int> cameras;
+    for (int i = 0; i < m_sources->count(); ++i)
+        if (m_sources->item(i)->checkState() == Qt::Checked)
+            cameras << m_sources->item(i)->data(Qt::UserRole).toInt();
+    for (const QVcaElementInfo& item : items) {
+        bool found = false;
+        for (int camera : cameras)
+            found = found || (camera >= 0 && camera < item.sources.size() && item.sources.at(camera) != 0);
+        if (found)
+            list->addItem(checkable(item.name.isEmpty() ? fallback : item.name, item.name, false));
+    }
+    list->sortItems(Qt::AscendingOrder);
+}
+
+QStringList QVcaDataView::checkedNames(const QListWidget* list)
+{
+    QStringList names;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->checkState() == Qt::Checked)
+            names << list->item(i)->data(Qt::UserRole).toString();
+    return names;
+}
+
+void QVcaDataView::setCheckedNames(QListWidget* list, const QStringList& names)
+{
+    for (int i = 0; i < list->count(); ++i)
+        list->item(i)->setCheckState(
+            names.contains(list->item(i)->data(Qt::UserRole).toString()) ? Qt::Checked : Qt::Unchecked);
+}
+
+QVcaQueryReq QVcaDataView::requestFromControls() const
+{
+    QVcaQueryReq r;
+    r.time1 = m_begin->dateTime().toMSecsSinceEpoch();
+    r.time2 = m_end->dateTime().toMSecsSinceEpoch();
+    for (int i = 0; i < m_sources->count(); ++i)
+        if (m_sources->item(i)->checkState() == Qt::Checked)
+            r.sources << m_sources->item(i)->data(Qt::UserRole).toInt();
+    r.types = checkedNames(m_typesList);
+    r.rules = checkedNames(m_rulesList);
+    r.zones = checkedNames(m_zonesList);
+    r.classes = checkedNames(m_classesList);
+    r.limit = Limit;
+    return r;
+}
+
+void QVcaDataView::sendQuery()
+{
+    if (!m_proxy) {
+        box(2, tr("Error!"), tr("Current DVR is not set!"));
+        return;
+    }
+    IfVcaQuery* cmd = nullptr;
+    if (!m_ioManager || !m_ioManager->create(&cmd) || !cmd)
+        return;
+    const QIfPtr<IfVcaQuery> held = QIfPtr<IfVcaQuery>::adopt(cmd);
+    cmd->req() = requestFromControls();
+    m_proxy->send(cmd);
+    if (ArchivePlayerInterface* player = m_context.archivePlayer(m_app))
+        player->setMapRange(cmd->req().time1, cmd->req().time2);
+    if (!executeCmd(cmd, this, m_app->log(), tr("Unable to get VCA events!")))
+        return;
+    // A peer may answer more than it was asked for: the table shows at most the limit.
+    const QList<QVcaEvent> events = cmd->res().events.mid(0, Limit);
+    showEvents(events);
+    if (cmd->res().overflow || cmd->res().events.size() > Limit)
+        box(0, tr("VCA"), tr("Only %1 recently finished events can be displayed.").arg(Limit));
+    if (events.isEmpty())
+        box(0, tr("VCA"), tr("No VCA event found matching these criteria!"));
+    markEventsOnArchiveMap(events);
+}
+
+void QVcaDataView::showEvents(const QList<QVcaEvent>& events)
+{
+    m_tree->setSortingEnabled(false);
+    m_tree->clear();
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve(events.size());
+    for (const QVcaEvent& event : events)
+        rows << eventRow(event);
+    m_tree->addTopLevelItems(rows);
+    m_tree->setSortingEnabled(true);
+    resizeColumns();
+}
+
+QString QVcaDataView::durationText(qint64 start, qint64 end)
+{
+    if (end == 0)
+        return QObject::tr("ongoing ...");
+    if (end == start)
+        return QString();
+    // A peer's end before its start reads as the length of the span.
+    qint64 d = end > start ? end - start : start - end;
+    QString text;
+    if (d > 86400000) {
+        text += QObject::tr(" %1d").arg(d / 86400000);
+        d %= 86400000;
+    }
+    if (d > 3600000 || !text.isEmpty()) {
+        text += QObject::tr(" %1h").arg(d / 3600000);
+        d %= 3600000;
+    }
+    if (d > 60000 || !text.isEmpty()) {
+        text += QObject::tr(" %1m").arg(d / 60000);
+        d %= 60000;
+    }
+    text += QObject::tr(" %1s").arg(d / 1000);
+    return text;
+}
+
+bool QVcaDataView::isCounter(const QVcaEvent& event)
+{
+    return event.type == QLatin1String("counter") || event.type == QLatin1String("counter-reset");
+}
+
+QString QVcaDataView::counterText(const QVcaEvent& event)
+{
+    if (event.type == QLatin1String("counter")) {
+        const qint64 c = event.dir.dx;
+        if (c == 0)
+            return QStringLiteral("(=0)");
+        return QStringLiteral("%1 (%2%3)").arg(event.speed).arg(c >= 0 ? QLatin1Char('+') : QLatin1Char('-')).arg(qAbs(c));
+    }
+    if (event.type == QLatin1String("counter-reset"))
+        return QString::number(event.speed);
+    return QString();
+}
+
+QTreeWidgetItem* QVcaDataView::eventRow(const QVcaEvent& event) const
+{
+    auto* item = new QTreeWidgetItem();
+    item->setData(StartColumn, Qt::DisplayRole, event.time1);
+    item->setData(StartColumn, Qt::UserRole, event.time1);
+    item->setText(DurationColumn, durationText(event.time1, event.time2));
+    item->setText(CameraColumn, m_cameraNames.value(event.source, QStringLiteral("C%1").arg(qint64(event.source) + 1)));
+    item->setData(CameraColumn, Qt::UserRole, event.source);
+    item->setText(RuleColumn, event.ruleName);
+    item->setText(ZoneColumn, event.zoneName);
+    item->setText(ClassColumn, isCounter(event) ? counterText(event) : event.className);
+    item->setText(TypeColumn, m_typeNames.value(event.type));
+    item->setData(TypeColumn, Qt::UserRole, event.type);
+    item->setData(SpeedColumn, Qt::DisplayRole, event.speed);
+    item->setData(EndColumn, Qt::DisplayRole, event.time2);
+    item->setData(EndColumn, Qt::UserRole, event.time2);
+    return item;
+}
+
+void QVcaDataView::markEventsOnArchiveMap(const QList<QVcaEvent>& events)
+{
+    if (!m_device) {
+        logAssert(QStringLiteral("Q_ASSERTL(m_device) failed at qvcadataview.cpp"));
+        return;
+    }
+    ArchivePlayerInterface* player = m_context.archivePlayer(m_app);
+    if (!player)
+        return;
+    player->removeEvents(this);
+    const int archive = m_context.validArchNumber(m_app);
+    QList<ArchivePlayerEvent> marks;
+    for (const QVcaEvent& e : events)
+        marks << ArchivePlayerEvent { this, e.time1, e.time2, QColor(Qt::darkMagenta), e.type,
+            m_device->channelObject(QStringLiteral("video"), e.source, archive) };
+    player->addEvents(marks);
+}
+
+void QVcaDataView::resizeColumns()
+{
+    // Hidden columns are fitted when they are shown (detailedView fits again).
+    for (int c = 0; c < m_tree->columnCount(); ++c) {
+        if (m_tree->isColumnHidden(c))
+            continue;
+        m_tree->resizeColumnToContents(c);
+        m_tree->setColumnWidth(c, m_tree->columnWidth(c) + 25);
+    }
+}
+
+void QVcaDataView::advancedSearch()
+{
+    const bool show = m_typesList->isHidden();
+    m_typesList->setVisible(show);
+    m_zonesList->setVisible(show);
+    m_classesList->setVisible(show);
+    setupVcaDataWidgets();
+}
+
+void QVcaDataView::detailedView()
+{
+    const bool hidden = m_tree->isColumnHidden(EndColumn);
+    for (int c : { EndColumn, TypeColumn, ZoneColumn, SpeedColumn })
+        m_tree->setColumnHidden(c, !hidden);
+    resizeColumns();
+}
+
+void QVcaDataView::showOrHideHeader()
+{
+    IconManagerInterface* icons = m_app ? m_app->icons() : nullptr;
+    const bool show = m_header->isHidden();
+    m_header->setVisible(show);
+    const QString icon = show ? QStringLiteral("panel_resize_up") : QStringLiteral("panel_resize_down");
+    m_hideButton->setIcon(icons ? icons->icon(icon) : QIcon(QStringLiteral(":/icons/%1.png").arg(icon)));
+}
+
+void QVcaDataView::applyTimeEntry(TimeEntry entry, const QDateTime& now)
+{
+    if (entry == FollowArchive) {
+        m_followArchiveRange = !m_followArchiveRange;
+        archiveMapRangeChanged();
+        return;
+    }
+    const QPair<QDateTime, QDateTime> range = QHuxUtils::namedTimeRange(QHuxUtils::NamedTimeRange(int(entry)), now);
+    m_begin->setDateTime(range.first);
+    m_end->setDateTime(range.second);
+}
+
+void QVcaDataView::showTimeMenu()
+{
+    QMenu menu(this);
+    const QStringList texts { tr("Last 15 min."), tr("Last hour"), tr("Today"), tr("Yesterday"), tr("This week"),
+        tr("This month") };
+    QList<QAction*> actions;
+    for (const QString& t : texts)
+        actions << menu.addAction(t);
+    menu.addSeparator();
+    QAction* follow = menu.addAction(tr("Use archive browser time range"));
+    follow->setCheckable(true);
+    follow->setChecked(m_followArchiveRange);
+    actions << follow;
+    QAction* chosen = menu.exec(m_timeButton->mapToGlobal(QPoint(5, 5)));
+    const int index = actions.indexOf(chosen);
+    if (index >= 0)
+        applyTimeEntry(TimeEntry(index), QDateTime::currentDateTime());
+}
+
+void QVcaDataView::archiveMapRangeChanged()
+{
+    ArchivePlayerInterface* player = m_context.archivePlayer(m_app);
+    if (!m_followArchiveRange || !player)
+        return;
+    m_begin->setDateTime(QDateTime::fromMSecsSinceEpoch(player->mapBegin()));
+    m_end->setDateTime(QDateTime::fromMSecsSinceEpoch(player->mapEnd()));
+}
+
+void QVcaDataView::configMenu()
+{
+    QMenu menu(this);
+    IconManagerInterface* icons = m_app ? m_app->icons() : nullptr;
+    auto icon = [icons](const char* name) { return icons ? icons->icon(QLatin1String(name)) : QIcon(); };
+    menu.addAction(icon("add"), tr("Add predefined search ..."), this, &QVcaDataView::addRequest);
+    menu.addAction(icon("delete"), tr("Delete predefined search ..."), this, &QVcaDataView::delRequest);
+    menu.addAction(tr("Update list ..."), this, &QVcaDataView::loadSettings);
+    menu.addSeparator();
+    QAction* advanced = menu.addAction(tr("Advanced search"), this, &QVcaDataView::advancedSearch);
+    advanced->setCheckable(true);
+    advanced->setChecked(!m_typesList->isHidden());
+    QAction* detailed = menu.addAction(tr("Detailed view"), this, &QVcaDataView::detailedView);
+    detailed->setCheckable(true);
+    detailed->setChecked(!m_tree->isColumnHidden(EndColumn));
+    menu.addSeparator();
+    menu.addAction(tr("Export to CSV file ..."), this, &QVcaDataView::exportCSV);
+    menu.exec(QCursor::pos());
+}
+
+void QVcaDataView::showTableContextMenu(const QPoint& pos)
+{
+    QTreeWidgetItem* item = m_tree->currentItem();
+    QMenu menu(this);
+    QAction* show = menu.addAction(tr("Show camera for this event"));
+    menu.addSeparator();
+    if (menu.exec(m_tree->viewport()->mapToGlobal(pos)) == show && item) {
+        showCamera(item->data(CameraColumn, Qt::UserRole).toInt());
+        doubleClicked(item, 0);
+    }
+}
+
+void QVcaDataView::showCamera(int camera)
+{
+    if (!m_device || !m_app)
+        return;
+    WindowManagerInterface* windows = m_app->windows();
+    QString window = m_context.window();
+    if (window.isEmpty() && windows)
+        window = windows->current();
+    const QString channel = m_device->channelObject(QStringLiteral("video"), camera, -1);
+    if (WindowStateInterface* state = windows && !window.isEmpty() ? windows->windowState(window) : nullptr)
+        state->setView(channel);
+    if (CurrentItemInterface* current = m_app->current())
+        current->setVideoChannel(channel);
+}
+
+void QVcaDataView::doubleClicked(QTreeWidgetItem* item, int)
+{
+    if (!item)
+        return;
+    if (ArchivePlayerInterface* player = m_context.archivePlayer(m_app))
+        player->seek(item->data(StartColumn, Qt::UserRole).toLongLong());
+}
+
+void QVcaDataView::startDrag(QTreeWidgetItem* item, int column)
+{
+    AdminManagerInterface* admin = m_app ? m_app->admin() : nullptr;
+    if (!admin || !admin->isLoggedIn() || !item || !m_device)
+        return;
+    const int camera = item->data(CameraColumn, Qt::UserRole).toInt();
+    if (camera < 0)
+        return;
+    const QString channel = m_device->channelObject(QStringLiteral("video"), camera, m_context.validArchNumber(m_app));
+    if (CurrentItemInterface* current = m_app->current())
+        current->setVideoChannel(channel);
+    if (column != CameraColumn)
+        return;
+    auto* drag = new QDrag(this);
+    auto* data = new QMimeData;
+    data->setText(channel);
+    drag->setMimeData(data);
+    IconManagerInterface* icons = m_app->icons();
+    if (icons)
+        drag->setPixmap(icons->icon(channel).pixmap(24, 24, QIcon::Normal, QIcon::Off));
+    drag->setHotSpot(QPoint(12, 12));
+    drag->exec(Qt::CopyAction | Qt::MoveAction);
+    drag->deleteLater();
+}
+
+void QVcaDataView::exportCSV()
+{
+    const QString name = prompts().saveFileName
+        ? prompts().saveFileName(this)
+        : QFileDialog::getSaveFileName(this, tr("Export table"),
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), tr("CSV files (*.csv)"));
+    if (name.isEmpty())
+        return;
+    QFile file(name);
+    if (!file.open(QIODevice::WriteOnly)) {
+        box(1, tr("Export"), tr("Unable to open file: %1!").arg(name));
+        return;
+    }
+    QHuxUtils::exportTreeToCsv(m_tree, &file, true);
+    file.close();
+    box(0, tr("Export"), tr("Export finished!"));
+}
