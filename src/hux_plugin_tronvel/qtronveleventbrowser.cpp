@@ -158,12 +158,11 @@ QTronvelEventBrowser::QTronvelEventBrowser(const QString& device, HuxInterface* 
 
 QTronvelEventBrowser::~QTronvelEventBrowser()
 {
+    // The header's order, widths and hidden sections come back with the next view of these settings.
     if (m_settings) {
         m_settings->setValue(kHeaderState, m_events->header()->saveState());
         delete m_settings;
     }
-    if (m_player)
-        m_player->removeEvents(this);
     if (m_proxy)
         m_proxy->release();
 }

@@ -427,6 +427,26 @@ TEST_F(TronvelBrowserTest, TimeMenuAndArchiveRange)
     v->applyTimeEntry(QStringLiteral("Use archive browser time range"));
     EXPECT_EQ(begin->dateTime(), QDateTime(QDate(2026, 1, 2), QTime(3, 4)));
     EXPECT_EQ(end->dateTime(), QDateTime(QDate(2026, 1, 3), QTime(3, 4)));
+    v->archiveMapRangeChanged(kit.archive.player0.end, kit.archive.player0.end);
+    EXPECT_EQ(begin->dateTime(), QDateTime(QDate(2026, 1, 3), QTime(3, 4)));
+}
+
+TEST_F(TronvelBrowserTest, NumberFilterTextsBeyondTheRangeOrNoNumberCountAsZero)
+{
+    kit.start(QStringLiteral(""));
+    auto v = view();
+    const QStringList texts { QStringLiteral("1e300"), QStringLiteral("abc"), QStringLiteral("-1e14"),
+        QLocale().toString(0.00005) };
+    for (int i = 0; i < texts.size(); ++i)
+        child<QLineEdit>(v.get(), QStringLiteral("valueLineEdit_%1").arg(i + 1))->setText(texts.at(i));
+    const QTronvelBrowseDatabaseReq request = v->readRequest();
+    ASSERT_EQ(request.decimals.size(), 4);
+    EXPECT_EQ(request.decimals.at(0).value, 0);
+    EXPECT_EQ(request.decimals.at(1).value, 0);
+    EXPECT_EQ(request.decimals.at(2).value, -1000000000000000000LL);
+    EXPECT_EQ(request.decimals.at(3).value, 1); // halves round upwards
+    EXPECT_EQ(request.decimals.at(0).name, "pml_P11d");
+    EXPECT_EQ(request.decimals.at(0).op, ">");
 }
 
 } // namespace
