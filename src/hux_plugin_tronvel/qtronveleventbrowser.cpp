@@ -8,6 +8,7 @@
 #include "channels/qchannelinfo.h"
 #include "devices/qconfigiteminfo.h"
 #include "dialogs/qcmddialog.h"
+#include "dialogs/qexportvideosequencesdialog.h"
 #include "files/qsystemreport.h"
 #include "ifapp.h"
 #include "ifiomanager.h"
@@ -135,6 +136,7 @@ QTronvelEventBrowser::QTronvelEventBrowser(const QString& device, HuxInterface* 
     connect(m_timeButton, &QToolButton::clicked, this, &QTronvelEventBrowser::showTimeMenu);
     connect(m_predefined, QOverload<int>::of(&QComboBox::activated), this, &QTronvelEventBrowser::requestActivated);
     connect(m_events, &QTreeWidget::itemDoubleClicked, this, &QTronvelEventBrowser::doubleClicked);
+    connect(m_events, &QTreeWidget::customContextMenuRequested, this, &QTronvelEventBrowser::showEventsContexMenu);
     connect(m_operations, &QListWidget::customContextMenuRequested, this,
         &QTronvelEventBrowser::showOperationsCtxMenu);
 
@@ -163,6 +165,9 @@ QTronvelEventBrowser::~QTronvelEventBrowser()
         m_settings->setValue(kHeaderState, m_events->header()->saveState());
         delete m_settings;
     }
+    // The dialog reads its settings subgroup until it is gone.
+    delete m_exportDialog;
+    delete m_exportSettings;
     if (m_proxy)
         m_proxy->release();
 }
@@ -732,4 +737,32 @@ void QTronvelEventBrowser::exportToCSV()
     QHuxUtils::exportTreeToCsv(m_events, &file, true);
     file.close();
     QMessageBox::information(this, tr("Export"), tr("Export finished!"));
+}
+
+void QTronvelEventBrowser::showEventsContexMenu(const QPoint& pos)
+{
+    QTreeWidgetItem* item = m_events->itemAt(pos);
+    if (!item)
+        return;
+    QMenu menu;
+    QAction* exportAction = menu.addAction(tr("Export video sequence for this event"));
+    if (menu.exec(m_events->mapToGlobal(pos)) == exportAction)
+        exportVideoSequence(item);
+}
+
+void QTronvelEventBrowser::exportVideoSequence(QTreeWidgetItem* item)
+{
+    if (!item || !m_player)
+        return;
+    if (!m_exportDialog) {
+        m_exportSettings = m_settings ? m_settings->subgroup(QStringLiteral("exportVideoSequences")) : nullptr;
+        m_exportDialog = new QExportVideoSequencesDialog(m_app, m_exportSettings,
+            QStringLiteral("object.kolsAviExport.%1").arg(m_player->playerNo()), this);
+    }
+    QHash<QString, QString> placeholders;
+    for (int k = 1; k <= 15; ++k)
+        placeholders.insert(QStringLiteral("%DB%1%").arg(k), item->text(k + 3));
+    m_exportDialog->setPlaceholders(placeholders);
+    m_exportDialog->showForEvent(item->data(1, Qt::UserRole).toLongLong(), channelObjects(splitCameras(item->text(2))),
+        item->text(4) + QLatin1Char('\n') + item->text(6), QString(), QString(), QString());
 }

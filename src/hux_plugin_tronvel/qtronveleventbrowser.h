@@ -16,6 +16,7 @@ class HuxInterface;
 class IfObjectProxy;
 class LocalSettingsInterface;
 class QComboBox;
+class QExportVideoSequencesDialog;
 class QDateTimeEdit;
 class QLineEdit;
 class QListWidget;
@@ -70,6 +71,12 @@ public slots:
     void delRequest();
     void requestActivated(int index);
     void exportToCSV();
+    void showEventsContexMenu(const QPoint& pos);
+
+public:
+    // What the row menu's "Export video sequence for this event" does for the row.
+    void exportVideoSequence(QTreeWidgetItem* item);
+    QExportVideoSequencesDialog* exportDialog() const { return m_exportDialog; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -98,6 +105,8 @@ private:
     bool m_archiveRange = false;
     QString m_database;
     QList<QTronvelBrowseDatabaseReq> m_requests;
+    LocalSettingsInterface* m_exportSettings = nullptr;
+    QExportVideoSequencesDialog* m_exportDialog = nullptr;
 
     QPushButton* m_hideButton = nullptr;
     QComboBox* m_predefined = nullptr;

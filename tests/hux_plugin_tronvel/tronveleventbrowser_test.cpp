@@ -6,6 +6,7 @@
 #include "qtronvelstoredsearch.h"
 
 #include "app/qhuxfiledialog.h"
+#include "dialogs/qexportvideosequencesdialog.h"
 #include "qbinio.h"
 
 #include <gtest/gtest.h>
@@ -138,6 +139,13 @@ TEST_F(TronvelBrowserTest, SearchesTodayThroughTheRealObjectAndMarksThePlayer)
     tree->sortByColumn(14, Qt::AscendingOrder);
     EXPECT_LT(tree->topLevelItem(0)->data(14, Qt::UserRole).toLongLong(),
         tree->topLevelItem(1)->data(14, Qt::UserRole).toLongLong());
+
+    // The video-sequence export of a row: the dialog, without channels for cameras not in the tree.
+    v->exportVideoSequence(tree->topLevelItem(0));
+    ASSERT_NE(v->exportDialog(), nullptr);
+    EXPECT_TRUE(v->exportDialog()->isVisible());
+    EXPECT_TRUE(v->exportDialog()->channels().isEmpty());
+    v->exportDialog()->hide();
 
     // Double click: the player moves to the row's time.
     v->doubleClicked(tree->topLevelItem(0), 1);
