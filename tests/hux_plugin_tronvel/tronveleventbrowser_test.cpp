@@ -8,6 +8,7 @@
 #include "app/qhuxfiledialog.h"
 #include "dialogs/qexportvideosequencesdialog.h"
 #include "qbinio.h"
+#include "services/qviewmanager.h"
 
 #include <gtest/gtest.h>
 
@@ -320,6 +321,28 @@ TEST_F(TronvelBrowserTest, StoredListsOfDifferentCountsLoadTheShorterAndNoOperat
     EXPECT_TRUE(v->readRequest().operations.isEmpty());
     v->requestActivated(5);
     EXPECT_TRUE(kit.lines.has("Q_ASSERTL(m_requests.size() > index)"));
+}
+
+TEST_F(TronvelBrowserTest, ThePluginRegistersTheBrowserForTheToolboxAndItsFactoryBuildsIt)
+{
+    kit.start(db.dsn());
+    QViewManager views;
+    views.init();
+    kit.hux.viewManager = &views;
+    QHuxPluginTronvel local(QStringLiteral("hux"));
+    ASSERT_TRUE(local.initialize(QString(), &kit.hux));
+    EXPECT_EQ(local.objectName(), "HuxPluginTronvel");
+    ASSERT_TRUE(views.hasFactory(QStringLiteral("TronvelEventBrowser")));
+    EXPECT_EQ(views.viewText(QStringLiteral("TronvelEventBrowser")), "Tronvel events");
+    EXPECT_EQ(views.viewIcon(QStringLiteral("TronvelEventBrowser")), "database_events");
+    EXPECT_TRUE(views.hasFlags(QStringLiteral("TronvelEventBrowser"), 11));
+    std::unique_ptr<QWidget> made(views.createView(
+        nullptr, QStringLiteral("TronvelEventBrowser"), nullptr, nullptr, QContextData()));
+    auto* browser = qobject_cast<QTronvelEventBrowser*>(made.get());
+    ASSERT_NE(browser, nullptr);
+    browser->show();
+    EXPECT_EQ(browser->databaseText(), db.dsn());
+    kit.hux.viewManager = nullptr;
 }
 
 TEST(TronvelStoredSearch, DecodesAsFarAsTheBytesHoldIt)
