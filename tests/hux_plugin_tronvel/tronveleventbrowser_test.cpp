@@ -8,6 +8,8 @@
 #include "app/qhuxfiledialog.h"
 #include "dialogs/qexportvideosequencesdialog.h"
 #include "qbinio.h"
+#include "channels/qchannelinfo.h"
+#include "interfaces/ifdeviceinfo.h"
 #include "services/qviewmanager.h"
 
 #include <gtest/gtest.h>
@@ -343,6 +345,35 @@ TEST_F(TronvelBrowserTest, ThePluginRegistersTheBrowserForTheToolboxAndItsFactor
     browser->show();
     EXPECT_EQ(browser->databaseText(), db.dsn());
     kit.hux.viewManager = nullptr;
+}
+
+TEST_F(TronvelBrowserTest, CamerasAreFoundByPrefixInTreeOrderAndMarkedAsArchiveChannels)
+{
+    auto camera = [this](const QString& id, const QString& first, const QString& second) {
+        IfDeviceInfo* raw = nullptr;
+        ASSERT_TRUE(kit.devices.device(id, &raw));
+        QIfPtr<IfDeviceInfo> d = QIfPtr<IfDeviceInfo>::adopt(raw);
+        d->setName(id);
+        d->setMaskBit(QStringLiteral("video"), 0, true, 1, -1);
+        d->setMaskBit(QStringLiteral("video"), 1, true, 1, -1);
+        d->setItemName(QStringLiteral("video"), 0, first);
+        d->setItemName(QStringLiteral("video"), 1, second);
+        d->setOnline(true);
+    };
+    camera(QStringLiteral("dvr1"), QStringLiteral("cam0 gate"), QStringLiteral("cam1 dock"));
+    camera(QStringLiteral("dvr2"), QStringLiteral("cam1 yard"), QStringLiteral("cam2 hall"));
+    kit.start(db.dsn());
+    auto v = view();
+    // Trimmed, by prefix, the first in tree order; a name without a match adds nothing.
+    EXPECT_EQ(v->channelObjects({ QStringLiteral(" cam1 "), QStringLiteral("cam2"), QStringLiteral("nope") }),
+        (QStringList { QStringLiteral("video..live..0..dvr1..1"), QStringLiteral("video..live..0..dvr2..1") }));
+    search(v.get());
+    ASSERT_EQ(events(v.get())->topLevelItemCount(), 301);
+    const auto& marks = kit.archive.player0.marks;
+    ASSERT_EQ(marks.size(), 301);
+    QChannelInfo first(marks.first().channel);
+    EXPECT_TRUE(first.archive) << qPrintable(marks.first().channel);
+    EXPECT_EQ(first.device, "dvr1");
 }
 
 TEST(TronvelStoredSearch, DecodesAsFarAsTheBytesHoldIt)
