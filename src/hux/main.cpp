@@ -90,6 +90,7 @@
 #include "qhuxplugindvrevents.h"
 #include "qhuxpluginnautrel.h"
 #include "qhuxpluginbacnet.h"
+#include "qhuxplugintronvel.h"
 #include "windows/qwindowmanager.h"
 #include "app/qhuxstartup.h"
 #include "qmessagefamilies.h"
@@ -336,6 +337,8 @@ void createBuiltInGuiPlugins(QHux& hux)
     hux.pluginManager()->add(new QHuxPluginKolsBackup(&hux));
     // 52: the alarms, on the central server's alarm engine.
     hux.pluginManager()->add(new QHuxPluginDvrAlarms(QStringLiteral("centralServer")));
+    // 53, "HuxPluginTronvel": the Tronvel family and the monitoring-log event browser on the local device.
+    hux.pluginManager()->add(new QHuxPluginTronvel(QStringLiteral("hux"), &hux));
     // "Reports", after "Dvrs": the report family and the report view.
     hux.pluginManager()->add(new QHuxPluginReports(&hux));
     // After "Reports": the central-server client's settings and send-event action, then the

@@ -1,4 +1,4 @@
-// The navigation-data and BACnet GUI plugins in the real program: the built-in rows start with the
+// The navigation-data, BACnet and Tronvel event-browser GUI plugins in the real program: the built-in rows start with the
 // others and end with them, as the plugin manager's log shows. (What their views do is shown by the
 // plugins' own tests; no road drives them on a device yet.)
 
@@ -8,7 +8,7 @@
 
 using huxdesktop::WindowManagerProcess;
 
-TEST(HuxBmsPlugins, TheNavigationAndBacnetRowsLoadAndExit)
+TEST(HuxBmsPlugins, TheNavigationBacnetAndTronvelRowsLoadAndExit)
 {
     if (QStandardPaths::findExecutable("openbox").isEmpty())
         HUX_SKIP_WITHOUT_TOOL() << "openbox is needed";
@@ -31,7 +31,7 @@ TEST(HuxBmsPlugins, TheNavigationAndBacnetRowsLoadAndExit)
                 return true;
         return false;
     };
-    for (const char* name : { "HuxPluginNautrel", "HuxPluginBacnet" }) {
+    for (const char* name : { "HuxPluginNautrel", "HuxPluginBacnet", "HuxPluginTronvel" }) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(logged(name, "Plugin was successfully loaded")) << lines.join("\n").toStdString();
         EXPECT_TRUE(logged(name, "Plugin exited"));

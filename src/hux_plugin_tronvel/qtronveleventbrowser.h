@@ -1,0 +1,124 @@
+#pragma once
+
+#include "qitemcontext.h"
+#include "tronvel/qtronvelrecords.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QList>
+#include <QtCore/QMap>
+#include <QtWidgets/QWidget>
+
+#include <functional>
+
+class ArchivePlayerInterface;
+class GlobalSettingsInterface;
+class HuxInterface;
+class IfObjectProxy;
+class LocalSettingsInterface;
+class QComboBox;
+class QExportVideoSequencesDialog;
+class QDateTimeEdit;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// "TronvelEventBrowser": searches the monitoring log through the engine object "object.tronvel" of
+// the device (time range, number and text filters, operations), lists at most 500 entries, marks them
+// on the archive player, moves the player to a double-clicked entry, keeps named searches in the
+// shared global group "TronvelEventSearches" and exports the list as CSV. The view never reaches the
+// database itself.
+class QTronvelEventBrowser : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int NumberRows = 4;
+    static constexpr int TextRows = 6;
+
+    QTronvelEventBrowser(const QString& device, HuxInterface* app, const QString& viewName,
+        LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings, const QItemContext& context,
+        QWidget* parent = nullptr);
+    ~QTronvelEventBrowser() override;
+
+    // The local time the time menu works from (the system clock when null).
+    using Clock = std::function<QDateTime()>;
+    static void setClock(Clock clock);
+    // The text of a number column: value / 10000 with four significant digits.
+    static QString formatDecimal(qint64 value);
+
+    QTronvelBrowseDatabaseReq readRequest() const;
+    // The time menu's choice as if it had been picked (its entry texts).
+    void applyTimeEntry(const QString& entry);
+    QString databaseText() const { return m_database; }
+    QList<QTronvelBrowseDatabaseReq> requests() const { return m_requests; }
+    // The cameras' channel objects from the device tree: the first item, depth first, whose text
+    // starts with the trimmed name.
+    QStringList channelObjects(const QStringList& names) const;
+
+public slots:
+    void refreshConfiguration();
+    void browseEvents();
+    void setDbConnectionSettings();
+    void showHideQueryWidget();
+    void doubleClicked(QTreeWidgetItem* item, int column);
+    void showTimeMenu();
+    void showOperationsCtxMenu(const QPoint& pos);
+    void archiveMapRangeChanged(qint64 begin, qint64 end);
+    void addRequest();
+    void delRequest();
+    void requestActivated(int index);
+    void exportToCSV();
+    void showEventsContexMenu(const QPoint& pos);
+
+public:
+    // What the row menu's "Export video sequence for this event" does for the row.
+    void exportVideoSequence(QTreeWidgetItem* item);
+    QExportVideoSequencesDialog* exportDialog() const { return m_exportDialog; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildForm();
+    bool queryDatabase();
+    bool queryOperations(bool refresh);
+    void setColumnNames(const QList<QTronvelColumnName>& names);
+    void fillNameBoxes(const QMap<QString, QString>& captions);
+    void setOperations(const QStringList& operations);
+    void showEvents(const QVector<QTronvelEvent>& events);
+    void loadRequests();
+    void saveRequests();
+    void logText(const QString& text) const;
+    template <class If, class Fill, class Use> bool run(Fill fill, Use use);
+
+    HuxInterface* m_app = nullptr;
+    QString m_device;
+    LocalSettingsInterface* m_settings = nullptr;
+    ArchivePlayerInterface* m_player = nullptr;
+    GlobalSettingsInterface* m_searches = nullptr;
+    IfObjectProxy* m_proxy = nullptr;
+    QItemContext m_context;
+    bool m_shown = false;
+    bool m_archiveRange = false;
+    QString m_database;
+    QList<QTronvelBrowseDatabaseReq> m_requests;
+    LocalSettingsInterface* m_exportSettings = nullptr;
+    QExportVideoSequencesDialog* m_exportDialog = nullptr;
+
+    QPushButton* m_hideButton = nullptr;
+    QComboBox* m_predefined = nullptr;
+    QToolButton* m_predefinedButton = nullptr;
+    QDateTimeEdit* m_beginEdit = nullptr;
+    QDateTimeEdit* m_endEdit = nullptr;
+    QToolButton* m_timeButton = nullptr;
+    QPushButton* m_searchButton = nullptr;
+    QWidget* m_queryWidget = nullptr;
+    QComboBox* m_names[NumberRows + TextRows] = {};
+    QComboBox* m_ops[NumberRows] = {};
+    QLineEdit* m_values[NumberRows + TextRows] = {};
+    QListWidget* m_operations = nullptr;
+    QTreeWidget* m_events = nullptr;
+};
