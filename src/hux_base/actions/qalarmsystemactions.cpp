@@ -114,6 +114,9 @@ QAlarmSystemZoneAction::QAlarmSystemZoneAction(HuxInterface* app, const QString&
 QAlarmSystemZoneAction::~QAlarmSystemZoneAction()
 {
     m_callbacks->disconnectAll();
+    // Taking the menu away reports a change; the action's parent (a device tree) may be half
+    // destroyed by now, and its slot must not run on it.
+    blockSignals(true);
     setMenu(nullptr);
     if (m_device)
         m_device->release();

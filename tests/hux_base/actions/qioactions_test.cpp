@@ -358,6 +358,21 @@ TEST_F(IoActionsTest, ZoneMenuEntriesFollowCapabilitiesAndStateAndSendTheirComma
     EXPECT_TRUE(unknown.menuActions().isEmpty());
 }
 
+// A zone action going away reports no change: its parent, a device tree being destroyed, would take
+// the report on a half-destroyed object.
+TEST_F(IoActionsTest, ZoneActionReportsNoChangeWhileItGoes)
+{
+    const QIfPtr<QAlarmSystemZone> zone = object<QAlarmSystemZone, IfAlarmSystemZone>(kZone);
+    std::unique_ptr<FakeIoProvider> provider = provide(kZone);
+    auto* action = new QAlarmSystemZoneAction(&hux, kZone, {}, nullptr);
+    int changes = 0;
+    QObject::connect(action, &QAction::changed, [&changes] { ++changes; });
+    action->setText(QStringLiteral("renamed"));
+    EXPECT_EQ(changes, 1) << "a change while it lives is reported";
+    delete action;
+    EXPECT_EQ(changes, 1);
+}
+
 TEST_F(IoActionsTest, SensorIconsBlinkingAndTemperatureText)
 {
     const QIfPtr<QAlarmSystemSensor> sensor = object<QAlarmSystemSensor, IfAlarmSystemSensor>(kSensor);
