@@ -281,6 +281,8 @@ QAlarmSystemSensorAction::QAlarmSystemSensorAction(HuxInterface* app, const QStr
 QAlarmSystemSensorAction::~QAlarmSystemSensorAction()
 {
     m_callbacks->disconnectAll();
+    // As the zone action: no change report into a parent being destroyed.
+    blockSignals(true);
     setMenu(nullptr);
     if (m_device)
         m_device->release();

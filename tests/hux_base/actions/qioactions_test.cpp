@@ -360,7 +360,7 @@ TEST_F(IoActionsTest, ZoneMenuEntriesFollowCapabilitiesAndStateAndSendTheirComma
 
 // A zone action going away reports no change: its parent, a device tree being destroyed, would take
 // the report on a half-destroyed object.
-TEST_F(IoActionsTest, ZoneActionReportsNoChangeWhileItGoes)
+TEST_F(IoActionsTest, ZoneAndSensorActionsReportNoChangeWhileTheyGo)
 {
     const QIfPtr<QAlarmSystemZone> zone = object<QAlarmSystemZone, IfAlarmSystemZone>(kZone);
     std::unique_ptr<FakeIoProvider> provider = provide(kZone);
@@ -371,6 +371,14 @@ TEST_F(IoActionsTest, ZoneActionReportsNoChangeWhileItGoes)
     EXPECT_EQ(changes, 1) << "a change while it lives is reported";
     delete action;
     EXPECT_EQ(changes, 1);
+
+    const QIfPtr<QAlarmSystemSensor> sensor = object<QAlarmSystemSensor, IfAlarmSystemSensor>(kSensor);
+    std::unique_ptr<FakeIoProvider> sensorProvider = provide(kSensor);
+    auto* sensorAction = new QAlarmSystemSensorAction(&hux, kSensor, {}, nullptr);
+    int sensorChanges = 0;
+    QObject::connect(sensorAction, &QAction::changed, [&sensorChanges] { ++sensorChanges; });
+    delete sensorAction;
+    EXPECT_EQ(sensorChanges, 0) << "the sensor action going away reports no change either";
 }
 
 TEST_F(IoActionsTest, SensorIconsBlinkingAndTemperatureText)
