@@ -395,6 +395,16 @@ void QLprDetailsWidget::detailsReceived()
         m_cache->storeDetails(current->device(), cmd);
     cmd->release();
     if (time == m_event.time && licenceNo == m_event.licenceNo) {
+        // A server that no longer holds the pictures (or cannot be asked) leaves the pane to what the
+        // cache kept of the event, as the row beside it shows.
+        if (m_cache && current && !current->device().isEmpty() && res.plateImg.isEmpty() && res.screenshots.isEmpty()) {
+            QLprEvent kept = m_event;
+            kept.plateImg.clear();
+            kept.screenshots.clear();
+            m_cache->loadImages(current->device(), kept);
+            res.plateImg = kept.plateImg;
+            res.screenshots = kept.screenshots;
+        }
         res.screenshots = res.screenshots.mid(0, QLprImageCache::MaxScreenshots);
         m_details = res;
         m_plateLabel->setPixmap(QLprPictures::pixmap(res.plateImg));

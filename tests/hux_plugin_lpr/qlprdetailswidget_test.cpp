@@ -136,6 +136,67 @@ TEST_F(DetailsFixture, AnswerGoesToTheCache)
     EXPECT_EQ(back.screenshots.size(), 1);
 }
 
+// A server that answers without pictures, or fails, leaves the pane to the cache's pictures of the
+// event; an answer with pictures is shown as it came.
+TEST_F(DetailsFixture, PicturesTheServerNoLongerHoldsComeFromTheCache)
+{
+    QTemporaryDir root;
+    bench.coreCmdLine.set(QStringLiteral("lpr.cache_path"), root.path());
+    QLprImageCache cache(&bench.app);
+    bench.details.plateImg = jpeg(30, 8, Qt::yellow);
+    bench.details.screenshots = { jpeg(20, 20, Qt::red), jpeg(20, 20, Qt::blue) };
+    make(&cache);
+    pane->setEvent(plate("CA 2", T));
+    bench.pump();
+    const QLprGetDetailsRes kept = pane->details();
+    ASSERT_EQ(kept.screenshots.size(), 2);
+
+    struct Case
+    {
+        const char* name;
+        bool fails;
+    } cases[] = { { "empty answer", false }, { "failed answer", true } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bench.details = QLprGetDetailsRes();
+        bench.holdDetails = c.fails;
+        pane->setEvent(plate("OTHER", T + 5));
+        bench.pump();
+        if (c.fails) {
+            std::lock_guard<std::mutex> lock(bench.mutex);
+            for (auto& held : bench.held)
+                held->setError(IfCmdBase::Failed);
+            bench.held.clear();
+        }
+        bench.pump();
+        bench.holdDetails = c.fails;
+        pane->setEvent(plate("CA 2", T));
+        bench.pump();
+        if (c.fails) {
+            std::lock_guard<std::mutex> lock(bench.mutex);
+            for (auto& held : bench.held)
+                held->setError(IfCmdBase::Failed);
+            bench.held.clear();
+        }
+        bench.pump();
+        bench.holdDetails = false;
+        EXPECT_EQ(pane->details().plateImg, kept.plateImg);
+        EXPECT_EQ(pane->details().screenshots, kept.screenshots);
+        EXPECT_FALSE(child<QLabel>("plateLabel")->pixmap()->isNull());
+        EXPECT_FALSE(child<QLabel>("imgLabel_2")->pixmap()->isNull());
+    }
+
+    // The server's own pictures win over the cache's.
+    bench.details.plateImg = jpeg(30, 8, Qt::green);
+    bench.details.screenshots = { jpeg(20, 20, Qt::green) };
+    pane->setEvent(plate("OTHER", T + 5));
+    bench.pump();
+    pane->setEvent(plate("CA 2", T));
+    bench.pump();
+    EXPECT_EQ(pane->details().plateImg, bench.details.plateImg);
+    EXPECT_EQ(pane->details().screenshots.size(), 1);
+}
+
 // Pictures from the peer that are not pictures or claim 100000 x 100000 pixels are drawn empty;
 // more than four snapshots keep four.
 TEST_F(DetailsFixture, BadPicturesDrawNothing)

@@ -114,6 +114,9 @@ QAlarmSystemZoneAction::QAlarmSystemZoneAction(HuxInterface* app, const QString&
 QAlarmSystemZoneAction::~QAlarmSystemZoneAction()
 {
     m_callbacks->disconnectAll();
+    // Taking the menu away reports a change; the action's parent (a device tree) may be half
+    // destroyed by now, and its slot must not run on it.
+    blockSignals(true);
     setMenu(nullptr);
     if (m_device)
         m_device->release();
@@ -278,6 +281,8 @@ QAlarmSystemSensorAction::QAlarmSystemSensorAction(HuxInterface* app, const QStr
 QAlarmSystemSensorAction::~QAlarmSystemSensorAction()
 {
     m_callbacks->disconnectAll();
+    // As the zone action: no change report into a parent being destroyed.
+    blockSignals(true);
     setMenu(nullptr);
     if (m_device)
         m_device->release();

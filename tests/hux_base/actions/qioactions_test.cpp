@@ -358,6 +358,29 @@ TEST_F(IoActionsTest, ZoneMenuEntriesFollowCapabilitiesAndStateAndSendTheirComma
     EXPECT_TRUE(unknown.menuActions().isEmpty());
 }
 
+// A zone action going away reports no change: its parent, a device tree being destroyed, would take
+// the report on a half-destroyed object.
+TEST_F(IoActionsTest, ZoneAndSensorActionsReportNoChangeWhileTheyGo)
+{
+    const QIfPtr<QAlarmSystemZone> zone = object<QAlarmSystemZone, IfAlarmSystemZone>(kZone);
+    std::unique_ptr<FakeIoProvider> provider = provide(kZone);
+    auto* action = new QAlarmSystemZoneAction(&hux, kZone, {}, nullptr);
+    int changes = 0;
+    QObject::connect(action, &QAction::changed, [&changes] { ++changes; });
+    action->setText(QStringLiteral("renamed"));
+    EXPECT_EQ(changes, 1) << "a change while it lives is reported";
+    delete action;
+    EXPECT_EQ(changes, 1);
+
+    const QIfPtr<QAlarmSystemSensor> sensor = object<QAlarmSystemSensor, IfAlarmSystemSensor>(kSensor);
+    std::unique_ptr<FakeIoProvider> sensorProvider = provide(kSensor);
+    auto* sensorAction = new QAlarmSystemSensorAction(&hux, kSensor, {}, nullptr);
+    int sensorChanges = 0;
+    QObject::connect(sensorAction, &QAction::changed, [&sensorChanges] { ++sensorChanges; });
+    delete sensorAction;
+    EXPECT_EQ(sensorChanges, 0) << "the sensor action going away reports no change either";
+}
+
 TEST_F(IoActionsTest, SensorIconsBlinkingAndTemperatureText)
 {
     const QIfPtr<QAlarmSystemSensor> sensor = object<QAlarmSystemSensor, IfAlarmSystemSensor>(kSensor);

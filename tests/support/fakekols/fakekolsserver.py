@@ -85,6 +85,8 @@ Commands:
       receipt protocols
       "pos_store" of families/kolsposstore.py, the POS event store "object.pos" and the
       configuration of "object.pos.manager"
+      "lpr_store" and "lpr_post" of families/kolslpr.py, the plate store "object.lpr" and its
+      posted plates
   {"cmd": "ptz", "camera": c, "name": s, "commands": [{"type": t, "admin": bool, "name": s}],
    "autopan": bool, "state": 0-2, "archive": 0-2, "capability": bool}   camera c is a dome with its
       own PTZ command list, which the server tells every live socket now and each one that logs in

@@ -1,0 +1,634 @@
+// The plate-recognition road in the real program on the grid's desk: the fake recording server
+// "kols.001" keeps plate events in its "object.lpr" (fakekols/families/kolslpr.py) and makes their
+// pictures with convert. "Live LPR Events" in the left panel, the server the current device, takes
+// the three plates the server posts on camera 2 ("lpr"), newest at the bottom, each with its plate
+// picture in column 0; a click on a row asks the server once for that event's pictures, shows them in
+// the details pane and opens camera 2's stream. "Browse LPR Events" in the window searches "AB": page
+// 1 of 3 for 250 matches, the next page from 99; "Refresh images" fetches the pictures of every row
+// into "LPRCache/kols_001/<yyyy.MM.dd>/"; after a restart, with the server holding no pictures, the
+// details pane shows a row's pictures from the cache.
+#include "huxdoorserver.h"
+
+#include "lpr/qlprmessages.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QDirIterator>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QSet>
+
+#include <algorithm>
+
+using huxcolourdesk::ColourDesk;
+using huxdesktop::WindowManagerProcess;
+using huxdesktop::xdotool;
+using huxdoorserver::DoorServer;
+
+namespace {
+
+// Places on the 1920 x 1080 screen of the maximised window (see the door-event road): the
+// application menu and its administrator entry, the left panel's "Add a new tab ..." button, the
+// type chooser and OK of its dialog, and the panel's second tab at its foot.
+const QPoint kApplicationMenu(1775, 26);
+const QPoint kEnterAdministrator(1780, 38);
+const QPoint kAddTab(15, 92);
+const QPoint kTabType(950, 459);
+const QPoint kAddTabOk(1050, 603);
+const QPoint kSecondTab(110, 1058);
+
+// In the live view of that panel: its menu button, the licence number and plate columns of its list
+// (before and after its details pane is shown), the blue band of the plate background, and the
+// details pane right of the list.
+const QPoint kLiveMenu(29, 127);
+const QRect kNumberColumn(18, 160, 110, 600);
+const QRect kPlateColumn(250, 160, 40, 600);
+const QRgb kPlateBand = qRgb(0, 51, 153);
+const QRect kDetailsPane(145, 120, 170, 700);
+
+// "Browse LPR Events" in the window: the filters' button, the configure menu, Refresh images, the
+// page label, Next and Search on its top row; the licence field and its label; the time column of the
+// result list.
+const QPoint kServerInTree(74, 154);
+const QPoint kShowFilters(443, 75);
+const QPoint kBrowserMenu(570, 75);
+const QPoint kRefreshImages(1385, 75);
+const QRect kPageLabel(1762, 66, 36, 18);
+const QPoint kNextPage(1809, 75);
+const QPoint kSearch(1866, 75);
+const QPoint kLicenceEdit(638, 109);
+// The filters are shown when the "Direction:" label is there and the sources list beside it holds no
+// text on that line (hidden, a result row with its time lies across both).
+const QRect kDirectionLabel(432, 163, 60, 14);
+const QRect kBesideDirection(760, 160, 120, 20);
+const QRect kTimeColumn(745, 320, 150, 740);
+const QRect kBrowserPlateColumn(660, 320, 30, 740);
+const QRect kBrowserDetails(1645, 100, 260, 700);
+
+const int kGreenCamera = 1;
+const int kLprCamera = 2;
+
+std::string describe(HuxRun& hux) { return hux.runTexts().join("\n").right(6000).toStdString(); }
+
+QString hex(const QGuid& iid) { return QString::fromLatin1(iid.toBytes().toHex()); }
+
+// The colours of the three live plates and of their snapshots.
+const char* const kPlateColours[] = { "#e02020", "#20a020", "#2040e0" };
+const char* const kShotColours[] = { "#c0c000", "#00c0c0", "#c000c0" };
+
+QJsonObject plateEvent(qint64 id, qint64 time, const QString& number, int source, int direction, const QString& plate,
+    const QStringList& shots)
+{
+    return QJsonObject { { "id", id }, { "time", time }, { "licenceNo", number }, { "source", source },
+        { "direction", direction }, { "plate", plate }, { "shots", QJsonArray::fromStringList(shots) } };
+}
+
+// The fake's store and the count of its acknowledgements of a command.
+int acks(FakeKolsServer& fake, const QString& command)
+{
+    fake.poll();
+    int n = 0;
+    for (const QJsonObject& e : fake.events("ok"))
+        n += e.value("cmd").toString() == command;
+    return n;
+}
+
+bool lprStore(FakeKolsServer& fake, const QJsonArray& events, bool pictures = true)
+{
+    const int before = acks(fake, "lpr_store");
+    fake.command({ { "cmd", "lpr_store" }, { "query_iid", hex(IfLprQuery::IID) }, { "query_ex_iid", hex(IfLprQueryEx::IID) },
+        { "details_iid", hex(IfLprGetDetails::IID) }, { "events", events }, { "pictures", pictures } });
+    return fake.waitFor([&] { return acks(fake, "lpr_store") > before; });
+}
+
+bool lprPost(FakeKolsServer& fake, int socket, const QJsonObject& event)
+{
+    const int before = acks(fake, "lpr_post");
+    fake.command({ { "cmd", "lpr_post" }, { "sock", socket }, { "notify_iid", hex(IfLprEventNotify::IID) },
+        { "event", event }, { "dvrId", "kols" } });
+    return fake.waitFor([&] { return acks(fake, "lpr_post") > before; });
+}
+
+// The fake's reports of that name so far: what its pipe holds is read for a moment first (a poll
+// alone sees only what the process object already took in).
+QVector<QJsonObject> reported(FakeKolsServer& fake, const QString& name)
+{
+    fake.waitFor([] { return false; }, 300);
+    return fake.events(name);
+}
+
+// The titles of the program's windows, one a line.
+QString windowTitles(const QString& display)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("xdotool"), { "search", "--name", ".", "getwindowname", "%@" });
+    if (!p.waitForFinished(10000))
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The middle line of the first band of rows of the rectangle drawn in the colour (JPEG's rounding
+// allowed); -1 when none is.
+int findRow(const QImage& shot, const QRect& rect, QRgb colour)
+{
+    int top = -1;
+    for (int y = rect.top(); y <= rect.bottom() + 1; ++y) {
+        const bool hit = y <= rect.bottom() && huxcolourdesk::nearColour(huxcolourdesk::colourAt(shot, QPoint(rect.center().x(), y)), colour, 30);
+        if (hit && top < 0)
+            top = y;
+        if (!hit && top >= 0) {
+            if (y - top >= 6)
+                return (top + y) / 2;
+            top = -1;
+        }
+    }
+    return -1;
+}
+
+// A point of the rectangle in the middle of a 9 x 9 block of the colour (or, with a saturation, of
+// colours at least that saturated); null when there is none.
+QPoint findColour(const QImage& shot, const QRect& rect, QRgb colour, int saturation = -1)
+{
+    const auto hit = [&](QPoint at) {
+        const QRgb seen = huxcolourdesk::colourAt(shot, at);
+        return saturation >= 0 ? QColor(seen).hsvSaturation() >= saturation : huxcolourdesk::nearColour(seen, colour, 14);
+    };
+    for (int y = rect.top() + 4; y <= rect.bottom() - 4; y += 3)
+        for (int x = rect.left() + 4; x <= rect.right() - 4; x += 3) {
+            bool all = true;
+            for (int dy = -4; dy <= 4 && all; dy += 4)
+                for (int dx = -4; dx <= 4 && all; dx += 4)
+                    all = hit(QPoint(x + dx, y + dy));
+            if (all)
+                return QPoint(x, y);
+        }
+    return QPoint();
+}
+
+// The rows of text in the rectangle, top to bottom: bands of lines with dark pixels, at least 6 px
+// high, apart by at least one clear line.
+QVector<QRect> textRows(const QImage& shot, const QRect& rect)
+{
+    QVector<QRect> rows;
+    int top = -1;
+    for (int y = rect.top(); y <= rect.bottom() + 1; ++y) {
+        const bool dark = y <= rect.bottom() && huxcolourdesk::hand::hasText(shot, QRect(rect.left(), y, rect.width(), 1));
+        if (dark && top < 0)
+            top = y;
+        if (!dark && top >= 0) {
+            if (y - top >= 6)
+                rows << QRect(rect.left(), top, rect.width(), y - top);
+            top = -1;
+        }
+    }
+    return rows;
+}
+
+// The browser's filters shown (when the licence field is not there yet), the plate typed, Search;
+// repeated with the server chosen as the current device until the server receives that search.
+// The browser's configure menu opened (it opens at the pointer, over the point below and right of it).
+bool openBrowserMenu(const QString& display)
+{
+    namespace hand = huxcolourdesk::hand;
+    const QPoint inside = kBrowserMenu + QPoint(40, 40);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int under = hand::windowsOver(display, inside);
+        if (hand::click(display, kBrowserMenu) && hand::waitForPopupAt(display, inside, under, 5000)) {
+            QThread::msleep(300);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The configure menu's export entry (so many Down keys), the file dialog given the path, the report
+// configuration taken as it is (when one is asked), and the closing box (its title a pattern)
+// answered with the key once the file is there.
+::testing::AssertionResult exportTo(const QString& display, const WindowManagerProcess& wm, int downs,
+    const QString& dialog, const QString& path, const QString& configuration, const QString& finished,
+    const QString& finishKey)
+{
+    namespace hand = huxcolourdesk::hand;
+    if (!openBrowserMenu(display))
+        return ::testing::AssertionFailure() << "no configure menu";
+    QStringList keys;
+    for (int n = 0; n < downs; ++n)
+        keys << "key" << "Down" << "sleep" << "0.2";
+    if (!xdotool(display, keys + QStringList { "key", "Return" }))
+        return ::testing::AssertionFailure() << "no keys";
+    if (!hand::waitForWindow(display, dialog, 10000)) {
+        wm.screenshot().save(path + ".menu.png");
+        return ::testing::AssertionFailure() << "no file dialog " << dialog.toStdString();
+    }
+    QThread::msleep(800);
+    if (!xdotool(display, { "key", "ctrl+a", "type", "--delay", "20", path }) || !xdotool(display, { "key", "Return" })
+        || !hand::waitForWindowGone(display, dialog))
+        return ::testing::AssertionFailure() << "the file dialog did not take the path";
+    if (!configuration.isEmpty()) {
+        if (!hand::waitForWindow(display, configuration, 10000))
+            return ::testing::AssertionFailure() << "no " << configuration.toStdString();
+        QThread::msleep(500);
+        xdotool(display, { "search", "--name", configuration, "windowactivate", "--sync", "key", "Return" });
+        if (!hand::waitForWindowGone(display, configuration))
+            return ::testing::AssertionFailure() << "the configuration stayed";
+    }
+    if (!hand::waitForWindow(display, finished, 120000)) {
+        wm.screenshot().save(path + ".done.png");
+        return ::testing::AssertionFailure() << "no closing box " << finished.toStdString();
+    }
+    QThread::msleep(500);
+    xdotool(display, { "search", "--name", finished, "windowactivate", "--sync", "key", finishKey });
+    if (!hand::waitForWindowGone(display, finished))
+        return ::testing::AssertionFailure() << "the box stayed";
+    if (!QFileInfo(path).isFile() || QFileInfo(path).size() == 0)
+        return ::testing::AssertionFailure() << "no file " << path.toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+bool filtersShown(const QImage& shot)
+{
+    return huxcolourdesk::hand::hasText(shot, kDirectionLabel) && !huxcolourdesk::hand::hasText(shot, kBesideDirection);
+}
+
+::testing::AssertionResult searchFor(const QString& display, const WindowManagerProcess& wm, FakeKolsServer& fake,
+    const QString& plate, const QString& folder)
+{
+    namespace hand = huxcolourdesk::hand;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        if (attempt > 0 || !filtersShown(wm.screenshot())) {
+            // The server's row in the layout tree, then the quick access to it.
+            if (attempt > 0)
+                hand::click(display, kServerInTree);
+            DoorServer::chooseServer(display);
+            QThread::msleep(1500);
+        }
+        // The error box of a search without a current device is closed.
+        if (hand::windowShown(display, "Error!"))
+            xdotool(display, { "search", "--name", "Error!", "windowactivate", "--sync", "key", "Return" });
+        QDeadlineTimer shown(5000);
+        if (!filtersShown(wm.screenshot()))
+            hand::click(display, kShowFilters);
+        while (!filtersShown(wm.screenshot()) && !shown.hasExpired())
+            QThread::msleep(200);
+        hand::click(display, kLicenceEdit);
+        xdotool(display, { "key", "ctrl+a", "BackSpace", "type", "--delay", "60", plate });
+        const int before = reported(fake, "lpr_query_ex").size();
+        hand::click(display, kSearch);
+        wm.screenshot().save(QStringLiteral("%1/search%2.png").arg(folder).arg(attempt));
+        if (fake.waitFor([&] { return reported(fake, "lpr_query_ex").size() > before; }, 8000)
+            && reported(fake, "lpr_query_ex").last().value("licenceNo").toString() == plate)
+            return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "the search did not reach the server";
+}
+
+// Adds a tab of the chosen type to the left panel and shows it.
+::testing::AssertionResult addPanelTab(const QString& display, const QString& type)
+{
+    bool adding = false;
+    for (int attempt = 0; attempt < 5 && !adding; ++attempt) {
+        if (!huxcolourdesk::hand::click(display, kAddTab))
+            return ::testing::AssertionFailure() << "no click";
+        adding = huxcolourdesk::hand::waitForWindow(display, "Add a new tab", 5000);
+    }
+    if (!adding)
+        return ::testing::AssertionFailure() << "no \"Add a new tab\" dialog";
+    if (!huxcolourdesk::hand::chooseByText(display, kTabType, type) || !huxcolourdesk::hand::click(display, kAddTabOk)
+        || !huxcolourdesk::hand::waitForWindowGone(display, "Add a new tab"))
+        return ::testing::AssertionFailure() << "the dialog did not take the type";
+    return ::testing::AssertionSuccess();
+}
+
+// The schema of the server on this run's event socket.
+::testing::AssertionResult sendSchema(DoorServer& server, FakeKolsServer& fake, int events)
+{
+    const QIfPtr<IfNetSchemaMsg> schema = makeMessage<IfNetSchemaMsg>(server.io());
+    if (!schema)
+        return ::testing::AssertionFailure() << "no schema message";
+    schema->data().schema = FakeKolsServer::integrationSchema();
+    if (!server.notify(fake, events, QString(), schema.get()))
+        return ::testing::AssertionFailure() << "schema not sent";
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
+TEST(HuxLprRoad, LivePlatesDetailsAndTheSearchWithItsPictureCache)
+{
+    namespace hand = huxcolourdesk::hand;
+    ColourDesk desk;
+    if (!desk.skipReason().isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << desk.skipReason().toStdString();
+    if (QStandardPaths::findExecutable("convert").isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << "convert is needed";
+    ASSERT_TRUE(desk.start()) << desk.error().toStdString();
+    desk.showInWindow(ColourDesk::cameraView(kGreenCamera));
+    DoorServer::bindQuickDeviceKey(desk);
+    FakeKolsServer& fake = desk.kols();
+    DoorServer server;
+    ASSERT_TRUE(lprStore(fake, {}));
+
+    int lastEvents = 0;
+    {
+        HuxRun first(desk.program(), desk.folder());
+        ASSERT_TRUE(first.start(ColourDesk::arguments()));
+        ASSERT_TRUE(first.waitFor("> load")) << describe(first);
+        ASSERT_TRUE(desk.addKolsServer()) << desk.error().toStdString() << describe(first);
+        lastEvents = waitForEventLogin(fake, 30000);
+        first.signal(SIGTERM);
+        ASSERT_TRUE(first.finish());
+    }
+
+    HuxRun hux(desk.program(), desk.folder());
+    const QString display = hux.display();
+    ASSERT_FALSE(display.isEmpty());
+    WindowManagerProcess openbox(display);
+    ASSERT_TRUE(openbox.waitReady()) << openbox.report();
+    ASSERT_TRUE(hux.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
+    ASSERT_TRUE(hux.waitFor("> load")) << describe(hux);
+    int events = 0;
+    ASSERT_TRUE(fake.waitFor([&] {
+        events = waitForEventLogin(fake, 1000);
+        return events != 0 && events != lastEvents;
+    }, 60000)) << describe(hux);
+    ASSERT_TRUE(sendSchema(server, fake, events)) << describe(hux);
+
+    // "Live LPR Events" in the left panel; the server made the current device.
+    ASSERT_TRUE(hand::chooseFromMenu(display, kApplicationMenu, kEnterAdministrator)) << describe(hux);
+    ASSERT_TRUE(addPanelTab(display, "Live LPR Events")) << describe(hux);
+    hand::click(display, kSecondTab);
+    QImage shot;
+
+    // The server posts three plates on camera 2, a minute apart: the list takes them in order, the
+    // newest at the bottom, each with its plate picture (column 1) beside the licence number on the
+    // plate background (column 0: the plate's blue band and white face). The first is posted again
+    // until the list shows it: the server becomes the current device through the quick access, which
+    // a loaded machine may miss.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    QJsonArray live;
+    for (int i = 0; i < 3; ++i)
+        live << plateEvent(100 + i, now - (3 - i) * 60000, QStringLiteral("LIVE%1").arg(i + 1), kLprCamera, 1,
+            kPlateColours[i], { kShotColours[i], kShotColours[(i + 1) % 3] });
+    bool first = false;
+    for (int attempt = 0; attempt < 4 && !first; ++attempt) {
+        DoorServer::chooseServer(display);
+        hand::click(display, kSecondTab);
+        QThread::msleep(1000);
+        ASSERT_TRUE(lprPost(fake, events, live[0].toObject()));
+        QDeadlineTimer shown(10000);
+        // The row is the newest, selected: its plate is drawn over the selection colour.
+        while (!(first = findColour(openbox.screenshot(), kPlateColumn, 0, 80) != QPoint()) && !shown.hasExpired())
+            QThread::msleep(300);
+    }
+    ASSERT_TRUE(first) << (openbox.screenshot().save(desk.folder() + "/first.png"), "the first plate is not listed") << describe(hux);
+    const QString titleBefore = windowTitles(display);
+    for (int i = 1; i < 3; ++i)
+        ASSERT_TRUE(lprPost(fake, events, live[i].toObject()));
+    QVector<int> rowY;
+    QDeadlineTimer listed(30000);
+    do {
+        shot = openbox.screenshot();
+        rowY.clear();
+        for (const char* colour : kPlateColours)
+            rowY << findRow(shot, kPlateColumn, QColor(colour).rgb());
+    } while (rowY.contains(-1) && !listed.hasExpired() && (QThread::msleep(300), true));
+    shot.save(desk.folder() + "/live.png");
+    ASSERT_FALSE(rowY.contains(-1)) << "the three plate pictures in column 1\n" << describe(hux);
+    EXPECT_LT(rowY[0], rowY[1]);
+    EXPECT_LT(rowY[1], rowY[2]) << "the newest plate is the bottom row";
+    for (int i = 0; i < 2; ++i) {
+        // The newest row is selected and drawn in the selection colour; the two above show the plate.
+        EXPECT_TRUE(huxcolourdesk::nearColour(huxcolourdesk::colourAt(shot, QPoint(kNumberColumn.left() + 10, rowY[i])),
+            kPlateBand, 12)) << "row " << i << " " << huxcolourdesk::colourName(huxcolourdesk::colourAt(shot, QPoint(kNumberColumn.left() + 10, rowY[i])));
+        EXPECT_TRUE(huxcolourdesk::nearColour(huxcolourdesk::colourAt(shot, QPoint(kNumberColumn.left() + 40, rowY[i] - 8)),
+            qRgb(255, 255, 255), 12)) << "row " << i;
+    }
+
+    // "Show details" from the view's menu, then a click on the middle row: its details are fetched by
+    // one LprGetDetails (time, plate and camera of the row) and shown, its plate and first snapshot;
+    // camera 2 becomes the current video channel, which the window's title names.
+    ASSERT_TRUE(hand::click(display, kLiveMenu));
+    QThread::msleep(800);
+    ASSERT_TRUE(xdotool(display, { "key", "Down", "sleep", "0.2", "key", "Return" }));
+    QThread::msleep(1000);
+    const int detailsBefore = reported(fake, "lpr_details").size();
+    ASSERT_TRUE(hand::click(display, QPoint(kNumberColumn.left() + 40, rowY[1])));
+    QVector<QJsonObject> asked;
+    ASSERT_TRUE(fake.waitFor([&] { return (asked = reported(fake, "lpr_details")).size() > detailsBefore; }, 20000))
+        << (openbox.screenshot().save(desk.folder() + "/clicked.png"), "no details request") << describe(hux);
+    QPoint plateShown, snapshotShown;
+    QDeadlineTimer detailed(20000);
+    do {
+        shot = openbox.screenshot();
+        plateShown = findColour(shot, kDetailsPane, QColor(kPlateColours[1]).rgb());
+        snapshotShown = findColour(shot, kDetailsPane, QColor(kShotColours[1]).rgb());
+    } while ((plateShown.isNull() || snapshotShown.isNull()) && !detailed.hasExpired() && (QThread::msleep(300), true));
+    shot.save(desk.folder() + "/details.png");
+    EXPECT_FALSE(plateShown.isNull()) << "the plate picture in the details pane";
+    EXPECT_FALSE(snapshotShown.isNull()) << "the first snapshot in the details pane";
+    QThread::msleep(1000);
+    asked = reported(fake, "lpr_details");
+    ASSERT_EQ(asked.size(), detailsBefore + 1) << "one request for the row's pictures";
+    EXPECT_EQ(asked.last().value("licenceNo").toString(), QStringLiteral("LIVE2"));
+    EXPECT_EQ(asked.last().value("source").toInt(), kLprCamera);
+    EXPECT_EQ(qint64(asked.last().value("time").toDouble()), qint64(live[1].toObject().value("time").toDouble()));
+    EXPECT_EQ(asked.last().value("object").toString(), QStringLiteral("object.lpr..kols"));
+    QDeadlineTimer switched(20000);
+    while (!windowTitles(display).contains(QStringLiteral("Lane")) && !switched.hasExpired())
+        QThread::msleep(200);
+    EXPECT_TRUE(windowTitles(display).contains(QStringLiteral("Lane")))
+        << "camera 2 \"Lane\" is the current video channel: " << windowTitles(display).toStdString() << " (before "
+        << titleBefore.toStdString() << ")";
+    EXPECT_FALSE(titleBefore.contains(QStringLiteral("Lane")));
+
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish());
+    EXPECT_EQ(hux.process().exitCode(), 0) << hux.process().readAllStandardError().right(4000).toStdString();
+    lastEvents = events;
+
+    // The second run shows "Browse LPR Events" in the window (a one-cell layout holds the view).
+    {
+        const QString layout = QStringLiteral("layout.grid1x1.lpr");
+        const QString group = QString(layout).replace('.', '_');
+        QSettings cells(desk.settingsPath() + "/local/" + group + ".ini", QSettings::IniFormat);
+        cells.setValue(group + "/view_0", QStringLiteral("LprBrowserView"));
+        desk.showInWindow(layout);
+    }
+    // The server's store: 250 plates with "AB" on camera 2 today, a minute apart from midnight, and
+    // 20 others.
+    const QDateTime midnight(QDate::currentDate(), QTime(0, 0));
+    QJsonArray stored;
+    QJsonArray ab;
+    for (int i = 0; i < 270; ++i) {
+        const bool matching = i < 250;
+        stored << plateEvent(1000 + i, midnight.addSecs(60 * (i + 1)).toMSecsSinceEpoch(),
+            QStringLiteral("%1%2").arg(matching ? "AB" : "XY").arg(i, 4, 10, QLatin1Char('0')), kLprCamera, 1 + i % 2,
+            kPlateColours[i % 3], { kShotColours[i % 3] });
+        if (matching)
+            ab << stored.last();
+    }
+    ASSERT_TRUE(lprStore(fake, stored));
+    HuxRun second(desk.program(), desk.folder());
+    const QString display2 = second.display();
+    WindowManagerProcess desktop(display2);
+    ASSERT_TRUE(desktop.waitReady()) << desktop.report();
+    ASSERT_TRUE(second.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
+    ASSERT_TRUE(second.waitFor("> load")) << describe(second);
+    ASSERT_TRUE(fake.waitFor([&] {
+        events = waitForEventLogin(fake, 1000);
+        return events != 0 && events != lastEvents;
+    }, 60000)) << describe(second);
+    ASSERT_TRUE(sendSchema(server, fake, events)) << describe(second);
+
+    // The filters shown, "AB" typed, Search: the server is asked for the first page of 100 of camera
+    // 2's plates with "AB" (startAt -1) and answers 250 matches, which the view takes for three pages;
+    // Next asks from 99, then from 199, and a third Next asks nothing more.
+    ASSERT_TRUE(searchFor(display2, desktop, fake, "AB", desk.folder())) << describe(second);
+    QVector<QJsonObject> pages = reported(fake, "lpr_query_ex");
+    ASSERT_FALSE(pages.isEmpty());
+    EXPECT_EQ(pages.last().value("startAt").toInt(), -1);
+    EXPECT_EQ(pages.last().value("maxEventCount").toInt(), 100);
+    EXPECT_EQ(pages.last().value("licenceNo").toString(), QStringLiteral("AB"));
+    EXPECT_EQ(pages.last().value("sources").toArray(), QJsonArray { kLprCamera }) << "the cameras that read plates";
+    EXPECT_EQ(pages.last().value("object").toString(), QStringLiteral("object.lpr..kols"));
+    EXPECT_EQ(qint64(pages.last().value("time1").toDouble()), midnight.toMSecsSinceEpoch()) << "today";
+    QVector<QRect> rows;
+    QDeadlineTimer listed2(20000);
+    do
+        rows = textRows(shot = desktop.screenshot(), kTimeColumn);
+    while (rows.size() < 20 && !listed2.hasExpired() && (QThread::msleep(300), true));
+    shot.save(desk.folder() + "/page1.png");
+    EXPECT_GE(rows.size(), 20) << "the page fills the list";
+    const QImage firstLabel = shot.copy(kPageLabel);
+    for (const int expected : { 99, 199 }) {
+        const int before = pages.size();
+        ASSERT_TRUE(hand::click(display2, kNextPage));
+        ASSERT_TRUE(fake.waitFor([&] { return (pages = reported(fake, "lpr_query_ex")).size() > before; }, 20000))
+            << (desktop.screenshot().save(desk.folder() + "/next.png"), "no next page") << describe(second);
+        EXPECT_EQ(pages.last().value("startAt").toInt(), expected);
+    }
+    QThread::msleep(1000);
+    ASSERT_TRUE(hand::click(display2, kNextPage));
+    QThread::msleep(2000);
+    EXPECT_EQ(reported(fake, "lpr_query_ex").size(), pages.size()) << "no page after the third";
+    shot = desktop.screenshot();
+    shot.save(desk.folder() + "/page3.png");
+    EXPECT_NE(shot.copy(kPageLabel), firstLabel) << "the page label changed from 1/3";
+
+    // "Refresh images": every row of every page gets its pictures from the server, one request a
+    // row, stored in the cache folder by day.
+    ASSERT_TRUE(searchFor(display2, desktop, fake, "AB", desk.folder())) << "back on page 1" << describe(second);
+    QThread::msleep(1000);
+    const int detailsAsked = reported(fake, "lpr_details").size();
+    ASSERT_TRUE(hand::click(display2, kRefreshImages));
+    ASSERT_TRUE(fake.waitFor([&] { return reported(fake, "lpr_details").size() >= detailsAsked + 250; }, 180000))
+        << (desktop.screenshot().save(desk.folder() + "/refresh.png"), "not every row's pictures were asked for: ")
+        << reported(fake, "lpr_details").size() - detailsAsked << describe(second);
+    QThread::msleep(2000);
+    const QString cache = desk.settingsPath() + "/core/LPRCache/kols_001";
+    QStringList missing;
+    for (const QJsonValue& v : ab) {
+        const QJsonObject e = v.toObject();
+        const QDateTime at = QDateTime::fromMSecsSinceEpoch(qint64(e.value("time").toDouble()));
+        const QString base = QStringLiteral("%1/%2/%3_%4_C3").arg(cache, at.toString("yyyy.MM.dd"),
+            at.toString("yyyy_MM_dd_hh_mm_ss_zzz"), e.value("licenceNo").toString());
+        for (const QString& file : { base + ".jpg", base + "_screenshot1.jpg" })
+            if (!QFileInfo(file).isFile() || QFileInfo(file).size() == 0)
+                missing << file;
+    }
+    EXPECT_TRUE(missing.isEmpty()) << missing.size() << " pictures not in the cache, first " << missing.value(0).toStdString();
+    shot = desktop.screenshot();
+    shot.save(desk.folder() + "/refreshed.png");
+
+    second.signal(SIGTERM);
+    ASSERT_TRUE(second.finish());
+    EXPECT_EQ(second.process().exitCode(), 0) << second.process().readAllStandardError().right(4000).toStdString();
+    lastEvents = events;
+
+    // A third run, the server holding no pictures now: the search's rows and the details pane of a
+    // row show the pictures from the cache.
+    ASSERT_TRUE(lprStore(fake, stored, false));
+    HuxRun third(desk.program(), desk.folder());
+    const QString display3 = third.display();
+    WindowManagerProcess desktop3(display3);
+    ASSERT_TRUE(desktop3.waitReady()) << desktop3.report();
+    ASSERT_TRUE(third.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
+    ASSERT_TRUE(third.waitFor("> load")) << describe(third);
+    ASSERT_TRUE(fake.waitFor([&] {
+        events = waitForEventLogin(fake, 1000);
+        return events != 0 && events != lastEvents;
+    }, 60000)) << describe(third);
+    ASSERT_TRUE(sendSchema(server, fake, events)) << describe(third);
+    ASSERT_TRUE(searchFor(display3, desktop3, fake, "AB", desk.folder())) << describe(third);
+    // Every row of the page has its plate picture from the cache (the server sent none).
+    QVector<int> cachedRows;
+    QDeadlineTimer fromCache(20000);
+    do {
+        shot = desktop3.screenshot();
+        cachedRows.clear();
+        for (const char* colour : kPlateColours)
+            cachedRows << findRow(shot, kBrowserPlateColumn, QColor(colour).rgb());
+    } while (cachedRows.contains(-1) && !fromCache.hasExpired() && (QThread::msleep(300), true));
+    shot.save(desk.folder() + "/cached.png");
+    ASSERT_FALSE(cachedRows.contains(-1)) << "plate pictures from the cache in the rows" << describe(third);
+    for (const QJsonObject& page : reported(fake, "lpr_query_ex"))
+        EXPECT_TRUE(page.value("plateImg").toBool());
+
+    // "Show details" from the configure menu; a click on the red plate's row shows that event's
+    // plate and snapshot from the cache in the details pane.
+    ASSERT_TRUE(openBrowserMenu(display3));
+    ASSERT_TRUE(xdotool(display3, { "key", "Down", "Down", "Down", "Down", "Down", "Down", "sleep", "0.2", "key", "Return" }));
+    QThread::msleep(1500);
+    ASSERT_TRUE(hand::click(display3, QPoint(kBrowserPlateColumn.left() - 120, cachedRows[0])));
+    QPoint cachedPlate, cachedShot;
+    QDeadlineTimer detailed3(20000);
+    do {
+        shot = desktop3.screenshot();
+        cachedPlate = findColour(shot, kBrowserDetails, QColor(kPlateColours[0]).rgb());
+        cachedShot = findColour(shot, kBrowserDetails, QColor(kShotColours[0]).rgb());
+    } while ((cachedPlate.isNull() || cachedShot.isNull()) && !detailed3.hasExpired() && (QThread::msleep(300), true));
+    shot.save(desk.folder() + "/cacheddetails.png");
+    EXPECT_FALSE(cachedPlate.isNull()) << "the cached plate picture in the details pane";
+    EXPECT_FALSE(cachedShot.isNull()) << "the cached snapshot in the details pane";
+
+    // On page 2, "Export to CSV file ...": every page is written, the view goes back to page 2.
+    int before = reported(fake, "lpr_query_ex").size();
+    ASSERT_TRUE(hand::click(display3, kNextPage));
+    ASSERT_TRUE(fake.waitFor([&] { return reported(fake, "lpr_query_ex").size() > before; }, 20000)) << describe(third);
+    QThread::msleep(1000);
+    const QImage secondPage = desktop3.screenshot().copy(kPageLabel);
+    const QString csv = desk.folder() + "/plates.csv";
+    ASSERT_TRUE(exportTo(display3, desktop3, 4, "Export table", csv, QString(), "^Export$", "Return")) << describe(third);
+    // The view is back on page 2: its page label reads as it did before the export.
+    EXPECT_EQ(desktop3.screenshot().copy(kPageLabel), secondPage) << "the page label changed";
+    QProcess reader;
+    reader.start("/usr/bin/python3", { "-c",
+        "import csv,re,sys\nrows=list(csv.reader(open(sys.argv[1],newline='',encoding='utf-8-sig')))\n"
+        "plates=set(c for r in rows for c in r if re.fullmatch('AB[0-9]{4}',c))\nprint(len(rows));print(len(plates))",
+        csv });
+    ASSERT_TRUE(reader.waitForFinished(30000));
+    const QStringList lines = QString::fromUtf8(reader.readAllStandardOutput()).split('\n');
+    EXPECT_EQ(lines.value(0), QStringLiteral("250")) << "a row a plate " << reader.readAllStandardError().toStdString();
+    EXPECT_EQ(lines.value(1), QStringLiteral("250")) << "every plate";
+
+    // "Export to PDF file ...": pdftotext finds every plate and the searched number in the title.
+    const QString pdf = desk.folder() + "/plates.pdf";
+    ASSERT_TRUE(exportTo(display3, desktop3, 5, "Export PDF", pdf, "Report configuration", "PDF export finished", "Escape")) << describe(third);
+    EXPECT_EQ(desktop3.screenshot().copy(kPageLabel), secondPage) << "back on page 2";
+    QProcess text;
+    text.start("pdftotext", { "-layout", pdf, "-" });
+    ASSERT_TRUE(text.waitForFinished(60000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    QSet<QString> printedPlates;
+    QRegularExpressionMatchIterator found = QRegularExpression(QStringLiteral("\\bAB\\d{4}\\b")).globalMatch(printed);
+    while (found.hasNext())
+        printedPlates << found.next().captured();
+    EXPECT_EQ(printedPlates.size(), 250) << printed.left(2000).toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("Licence plate number: AB"))) << printed.left(1000).toStdString();
+
+    third.signal(SIGTERM);
+    ASSERT_TRUE(third.finish());
+    EXPECT_EQ(third.process().exitCode(), 0) << third.process().readAllStandardError().right(4000).toStdString();
+}
