@@ -19,6 +19,15 @@ QDeviceTreeWidget::QDeviceTreeWidget(QWidget* parent, HuxInterface* app, const Q
     initialize(app, context, false);
 }
 
+// The actions are children, which QWidget deletes only once this class is gone: a change one
+// reports on its way out would then call actionChanged on what is no longer a device tree.
+QDeviceTreeWidget::~QDeviceTreeWidget()
+{
+    for (QAction* action : qAsConst(m_actions))
+        action->disconnect(this);
+    qDeleteAll(m_actions);
+}
+
 void QDeviceTreeWidget::initialize(HuxInterface* app, const QContextData& context, bool actions)
 {
     m_app = app;
@@ -72,6 +81,8 @@ void QDeviceTreeWidget::rebuildActions()
 {
     if (!Q_ASSERTL(m_app))
         return;
+    for (QAction* action : qAsConst(m_actions))
+        action->disconnect(this);
     qDeleteAll(m_actions);
     m_actions.clear();
     if (!m_actionsOn || !m_app->actions())

@@ -19,6 +19,7 @@ class QDeviceTreeWidget : public QXmlTreeWidget
 public:
     explicit QDeviceTreeWidget(QWidget* parent = nullptr, HuxInterface* app = nullptr,
                                const QContextData& context = QContextData());
+    ~QDeviceTreeWidget() override;
 
     void initialize(HuxInterface* app, const QContextData& context, bool actions);
     // Rebuilds from the device's channel tree in the context's live or archive view.

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <QtGui/QPainter>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -43,6 +45,15 @@ public:
     QStringList names;
 };
 
+// An action that reports a change while it goes, as actions that update their state on the way
+// out do.
+class ChangingAction : public QAction
+{
+public:
+    using QAction::QAction;
+    ~ChangingAction() override { setText(QStringLiteral("gone")); }
+};
+
 // Actions for video channels only, red; each counts its triggers.
 class TestActions : public ActionManagerInterface
 {
@@ -63,7 +74,8 @@ public:
         if (!hasFactory(name))
             return nullptr;
         contexts << context;
-        auto* action = new QAction(colourIcon(Qt::red), name, parent);
+        QAction* action = changingOnTheWayOut ? new ChangingAction(colourIcon(Qt::red), name, parent)
+                                              : new QAction(colourIcon(Qt::red), name, parent);
         QObject::connect(action, &QAction::triggered, [this, name] { triggered << name; });
         return action;
     }
@@ -72,6 +84,7 @@ public:
     bool invokeAction(const QString&) override { return false; }
     QStringList triggered;
     QList<QContextData> contexts;
+    bool changingOnTheWayOut = false;
 };
 
 // The keyboard-shortcut plugin: Ctrl+1 for camera 0, nothing for the others.
@@ -208,6 +221,25 @@ TEST_F(DeviceTreeWidgetTest, ItemsGetTheirActionsIconsAndDoubleClicks)
     EXPECT_TRUE(actions.triggered.isEmpty()) << "an item without action";
     QTest::mouseDClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier, tree.visualItemRect(item).center());
     EXPECT_EQ(actions.triggered, QStringList({ camera }));
+}
+
+// The tree's actions are its children: a change one reports while the tree's children are deleted
+// must not reach the tree's slot, whose object is then only a QWidget (the sanitizer's vptr check
+// stopped the real program at its end).
+TEST_F(DeviceTreeWidgetTest, ActionsChangingWhileTheTreeGoesDoNotReachIt)
+{
+    actions.changingOnTheWayOut = true;
+    auto tree = std::make_unique<QDeviceTreeWidget>(nullptr, nullptr);
+    tree->initialize(&hux, arch(0), true);
+    tree->refreshDevices(device.get(), -1);
+    ASSERT_TRUE(tree->action(QStringLiteral("video..live..0..srv..0")));
+    tree.reset();
+    // A rebuild deletes the old actions while the tree stands: their changes still may come in.
+    QDeviceTreeWidget kept(nullptr, nullptr);
+    kept.initialize(&hux, arch(0), true);
+    kept.refreshDevices(device.get(), -1);
+    kept.refreshDevices(device.get(), -1);
+    EXPECT_TRUE(kept.action(QStringLiteral("video..live..0..srv..0")));
 }
 
 TEST_F(DeviceTreeWidgetTest, TheShortcutColumnComesFromTheKeyboardPlugin)
