@@ -198,13 +198,16 @@ bool showsDeviceList(const QImage& shot)
         && huxcolourdesk::nearColour(shot.pixel(1860, 83), qRgb(105, 105, 105), 4);
 }
 
+// The configuration tree's "I/O boards & other hardware", the last row under "Hardware configuration".
+const QPoint kHardwareRow(125, 433);
+
 // Configuration, administrator mode, then "I/O boards & other hardware": the device list's page.
 bool openDeviceList(const QString& display, const WindowManagerProcess& openbox, QImage* shot)
 {
     if (!click(display, { 928, 17 }) || !hand::chooseFromMenu(display, { 1775, 26 }, { 1779, 38 }))
         return false;
     for (int attempt = 0; attempt < 10; ++attempt) {
-        if (!click(display, { 125, 415 }))
+        if (!click(display, kHardwareRow))
             return false;
         QDeadlineTimer deadline(5000);
         do {
@@ -321,7 +324,7 @@ void camerasAreAddedShownAndKept()
     openbox.screenshot().save(keep + "/onvif-dual.png");
 
     // RTSP: the add view by its URL on the desk's server.
-    ASSERT_TRUE(click(display, { 125, 415 }));
+    ASSERT_TRUE(click(display, kHardwareRow));
     ASSERT_TRUE(waitUntilTrue([&] { return showsDeviceList(shot = openbox.screenshot()); }, 20000))
         << (shot.save(keep + "/list2.png"), "no device list");
     ASSERT_TRUE(openAddView(display, openbox, keep, 1))
