@@ -128,11 +128,9 @@ TEST(HuxVcaViewsRoad, TheDataViewSearchesListsAndExportsTheLiveViewFollowsAnEven
     ASSERT_NE(events, 0) << describe(hux);
     // The server's schema names its analytics object.
     {
-        QString schemaText = FakeKolsServer::integrationSchema();
-        schemaText.replace(QStringLiteral("<config>"), QStringLiteral("<config><item object=\"object.vca\"/>"));
         const QIfPtr<IfNetSchemaMsg> schema = makeMessage<IfNetSchemaMsg>(server.io());
         ASSERT_TRUE(schema);
-        schema->data().schema = schemaText;
+        schema->data().schema = FakeKolsServer::integrationSchema();
         ASSERT_TRUE(server.notify(fake, events, QString(), schema.get()));
     }
 
