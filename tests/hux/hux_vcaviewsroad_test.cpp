@@ -4,7 +4,8 @@
 // on camera 0), a Search sends the server's cameras with the event browser's limit and lists the server's two
 // events, and "Export to CSV file ..." writes them (read back by Python's csv module). The live view
 // shows the event the server posts at its start as a row and fills its end time when the server
-// posts the end.
+// posts the end. The server's "VCA counters" page in the configuration tree reads its counters and
+// sends a counter added there, with its OSD rectangle, on Apply.
 
 #include "huxdoorserver.h"
 
@@ -34,6 +35,19 @@ const QPoint kSearch(1068, 75);
 const QRect kDataTable(330, 92, 780, 440);
 const QRect kLiveTable(1132, 82, 770, 450);
 const QPoint kLiveScrollRight(1880, 546);
+// The application menu and its first entry (administrator mode), the configuration tab, its device
+// chooser and the chooser's first recorder.
+const QPoint kApplicationMenu(1775, 26);
+const QPoint kAdministratorEntry(1760, 38);
+const QPoint kConfigurationTab(926, 17);
+const QPoint kDeviceChooser(140, 75);
+const QPoint kFirstRecorder(82, 88);
+// The recorder's tree: "VCA counters" under "General settings".
+const QPoint kCountersRow(62, 125);
+// The counters page: "Add counter", "Show OSD:", the page's Apply.
+const QPoint kAddCounter(396, 956);
+const QPoint kShowOsd(765, 220);
+const QPoint kApply(1833, 1038);
 
 std::string describe(HuxRun& hux) { return hux.runTexts().join("\n").right(6000).toStdString(); }
 
@@ -244,6 +258,110 @@ TEST(HuxVcaViewsRoad, TheDataViewSearchesListsAndExportsTheLiveViewFollowsAnEven
     shot.save(desk.folder() + "/ended.png");
     EXPECT_NE(closed, open) << "the row's end time was not filled";
     EXPECT_EQ(textRows(shot, kLiveTable).size(), liveBefore + 1) << "the end made a row of its own";
+
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish());
+    EXPECT_EQ(hux.process().exitCode(), 0) << errorReport(hux.process());
+}
+
+// The server's counters page in the configuration tree ("VcaCountersView" on its "object.vca.counters"):
+// a counter added with "Show OSD" checked is sent to the server by Apply with the default OSD
+// rectangle on camera 0.
+TEST(HuxVcaViewsRoad, TheCountersPageSendsANewCounterWithItsOsdRectangle)
+{
+    namespace hand = huxcolourdesk::hand;
+    ColourDesk desk;
+    if (!desk.skipReason().isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << desk.skipReason().toStdString();
+    ASSERT_TRUE(desk.start()) << desk.error().toStdString();
+    FakeKolsServer& fake = desk.kols();
+    DoorServer server;
+    IfIoManager* io = server.io();
+    serveVca(fake, io, {});
+    {
+        IfVcaGetCounterConfig* get = nullptr;
+        ASSERT_TRUE(io->create(&get));
+        const QIfPtr<IfVcaGetCounterConfig> answer = QIfPtr<IfVcaGetCounterConfig>::adopt(get);
+        answer->setResult(true);
+        fake.reply(IfVcaGetCounterConfig::IID, 1, kolsResponseBody(io, answer.get()));
+        IfVcaSetCounterConfig* set = nullptr;
+        ASSERT_TRUE(io->create(&set));
+        const QIfPtr<IfVcaSetCounterConfig> stored = QIfPtr<IfVcaSetCounterConfig>::adopt(set);
+        stored->setResult(true);
+        fake.reply(IfVcaSetCounterConfig::IID, 1, kolsResponseBody(io, stored.get()));
+    }
+
+    HuxRun hux(desk.program(), desk.folder());
+    const QString display = hux.display();
+    ASSERT_FALSE(display.isEmpty());
+    WindowManagerProcess openbox(display);
+    ASSERT_TRUE(openbox.waitReady()) << openbox.report();
+    ASSERT_TRUE(hux.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
+    ASSERT_TRUE(hux.waitFor("> load")) << describe(hux);
+    ASSERT_TRUE(desk.addKolsServer()) << desk.error().toStdString() << describe(hux);
+    const int events = waitForEventLogin(fake, 60000);
+    ASSERT_NE(events, 0) << describe(hux);
+    {
+        const QIfPtr<IfNetSchemaMsg> schema = makeMessage<IfNetSchemaMsg>(server.io());
+        ASSERT_TRUE(schema);
+        schema->data().schema = FakeKolsServer::integrationSchema().replace(
+            QStringLiteral("<item object=\"object.vca.counters\"/>"),
+            QStringLiteral("<item object=\"object.vca.counters\" view=\"VcaCountersView\" name=\"VCA counters\"/>"));
+        ASSERT_TRUE(server.notify(fake, events, QString(), schema.get()));
+    }
+
+    bool administrator = false;
+    for (int attempt = 0; attempt < 5 && !administrator; ++attempt)
+        administrator = hand::chooseFromMenu(display, kApplicationMenu, kAdministratorEntry);
+    ASSERT_TRUE(administrator) << "no application menu";
+    ASSERT_TRUE(hand::click(display, kConfigurationTab));
+    QThread::sleep(3);
+    ASSERT_TRUE(hand::click(display, kDeviceChooser));
+    QThread::sleep(2);
+    ASSERT_TRUE(hand::click(display, kFirstRecorder));
+    QThread::sleep(2);
+    ASSERT_TRUE(hand::click(display, kCountersRow));
+    QThread::sleep(3);
+    openbox.screenshot().save(desk.folder() + "/counters.png");
+    ASSERT_TRUE(fake.waitFor([&] { return !server.requests(fake, IfVcaGetCounterConfig::IID, nullptr).isEmpty(); }, 20000))
+        << "the page did not read the server's counters\n" << describe(hux);
+
+    // "Add counter" named "Entry": a new counter shows no OSD; "Show OSD" checked puts the default
+    // rectangle on the preview; Apply sends the counter.
+    bool naming = false;
+    for (int attempt = 0; attempt < 3 && !naming; ++attempt) {
+        ASSERT_TRUE(hand::click(display, kAddCounter));
+        naming = hand::waitForWindow(display, "Add VCA counter", 10000);
+    }
+    ASSERT_TRUE(naming) << (openbox.screenshot().save(desk.folder() + "/noname.png"), "no name dialog");
+    QThread::msleep(500);
+    ASSERT_TRUE(xdotool(display, { "search", "--sync", "--name", "Add VCA counter", "windowactivate", "--sync" }));
+    ASSERT_TRUE(xdotool(display, { "type", "--delay", "50", "Entry" }));
+    ASSERT_TRUE(xdotool(display, { "sleep", "0.3", "key", "Return" }));
+    ASSERT_TRUE(hand::waitForWindowGone(display, "Add VCA counter"));
+    QThread::sleep(1);
+    ASSERT_TRUE(hand::click(display, kShowOsd));
+    QThread::sleep(1);
+    openbox.screenshot().save(desk.folder() + "/osd.png");
+    ASSERT_TRUE(hand::click(display, kApply));
+    QList<QIfPtr<IfCmd>> sets;
+    QStringList objects;
+    ASSERT_TRUE(fake.waitFor([&] {
+        objects.clear();
+        sets = server.requests(fake, IfVcaSetCounterConfig::IID, &objects);
+        return !sets.isEmpty();
+    }, 30000)) << (openbox.screenshot().save(desk.folder() + "/applied.png"), "nothing stored") << describe(hux);
+    EXPECT_EQ(objects.value(0), QStringLiteral("object.vca.counters..kols"));
+    const QIfPtr<IfVcaSetCounterConfig> set = sets.first().query<IfVcaSetCounterConfig>();
+    ASSERT_TRUE(set);
+    ASSERT_EQ(set->req().config.size(), 1);
+    const QVcaCounterConfig& entry = set->req().config.first();
+    EXPECT_EQ(entry.name, QStringLiteral("Entry"));
+    EXPECT_EQ(entry.camera.number, 0);
+    EXPECT_EQ(entry.camera.rect.x1, 5000);
+    EXPECT_EQ(entry.camera.rect.y1, 5000);
+    EXPECT_EQ(entry.camera.rect.x2, 5999);
+    EXPECT_EQ(entry.camera.rect.y2, 5399);
 
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());
