@@ -1,0 +1,369 @@
+// The analytics views' road in the real program: the window shows a 2x2 layout whose first cell
+// holds "VcaDataView" and whose second holds "VcaLiveView". Once the fake recording server is the
+// current device, the data view asks its "object.vca" for the analytics catalogue (the rule "Door"
+// on camera 0), a Search sends the server's cameras with the event browser's limit and lists the server's two
+// events, and "Export to CSV file ..." writes them (read back by Python's csv module). The live view
+// shows the event the server posts at its start as a row and fills its end time when the server
+// posts the end. The server's "VCA counters" page in the configuration tree reads its counters and
+// sends a counter added there, with its OSD rectangle, on Apply.
+
+#include "huxdoorserver.h"
+
+#include "fakekolsrequests.h"
+#include "vca/qvcamessages.h"
+
+#include <QtCore/QDateTime>
+
+using huxcolourdesk::ColourDesk;
+using huxdesktop::WindowManagerProcess;
+using huxdesktop::xdotool;
+using huxdoorserver::DoorServer;
+
+namespace {
+
+const QString kLayout = QStringLiteral("layout.grid2x2c4.vca.road");
+const QString kVcaObject = QStringLiteral("object.vca..kols");
+
+// The window's video area (1570 x 930 right of the left panel) in four cells: the data view in the
+// top-left one, the live view in the top-right one.
+// Places on the 1920 x 1080 screen: the window's 2x2 cells right of the left panel, the data view
+// in the top-left one (its configuration menu's button, its Search button, its result table under
+// the top row, above its scroll bar), the live view in the top-right one (its table under the header, the right end of its
+// horizontal scroll bar's trough).
+const QPoint kConfigure(471, 75);
+const QPoint kSearch(1068, 75);
+const QRect kDataTable(330, 92, 780, 440);
+const QRect kLiveTable(1132, 82, 770, 450);
+const QPoint kLiveScrollRight(1880, 546);
+// The application menu and its first entry (administrator mode), the configuration tab, its device
+// chooser and the chooser's first recorder.
+const QPoint kApplicationMenu(1775, 26);
+const QPoint kAdministratorEntry(1760, 38);
+const QPoint kConfigurationTab(926, 17);
+const QPoint kDeviceChooser(140, 75);
+const QPoint kFirstRecorder(82, 88);
+// The recorder's tree: "VCA counters" under "General settings".
+const QPoint kCountersRow(62, 125);
+// The counters page: "Add counter", "Show OSD:", the page's Apply.
+const QPoint kAddCounter(396, 956);
+const QPoint kShowOsd(765, 220);
+const QPoint kApply(1833, 1038);
+
+std::string describe(HuxRun& hux) { return hux.runTexts().join("\n").right(6000).toStdString(); }
+
+// The rows of text in the rectangle, top to bottom: bands of lines with dark pixels, at least 6 px
+// high, apart by at least one clear line.
+QVector<QRect> textRows(const QImage& shot, const QRect& rect)
+{
+    QVector<QRect> rows;
+    int top = -1;
+    for (int y = rect.top(); y <= rect.bottom() + 1; ++y) {
+        const bool dark = y <= rect.bottom() && huxcolourdesk::hand::hasText(shot, QRect(rect.left(), y, rect.width(), 1));
+        if (dark && top < 0)
+            top = y;
+        if (!dark && top >= 0) {
+            if (y - top >= 6)
+                rows << QRect(rect.left(), top, rect.width(), y - top);
+            top = -1;
+        }
+    }
+    return rows;
+}
+
+QVcaEvent vcaEvent(qint64 id, qint64 start, qint64 end)
+{
+    QVcaEvent e;
+    e.id = id;
+    e.source = 0;
+    e.time1 = start;
+    e.time2 = end;
+    e.type = QStringLiteral("presence");
+    e.rect = { 2500, 2500, 5000, 5000 };
+    e.ruleName = QStringLiteral("Door");
+    e.zoneName = QStringLiteral("Hall");
+    e.className = QStringLiteral("Person");
+    return e;
+}
+
+// The server's canned answers from now on: its catalogue and two events for every search.
+void serveVca(FakeKolsServer& fake, IfIoManager* io, const QList<QVcaEvent>& events)
+{
+    IfVcaGetInfo* info = nullptr;
+    ASSERT_TRUE(io->create(&info));
+    const QIfPtr<IfVcaGetInfo> infoAnswer = QIfPtr<IfVcaGetInfo>::adopt(info);
+    infoAnswer->res().types = { { QStringLiteral("presence"), QStringLiteral("Presence") } };
+    QVcaElementInfo door;
+    door.id = 1;
+    door.name = QStringLiteral("Door");
+    door.sources = QByteArray("\x01", 1);
+    infoAnswer->res().rules = { door };
+    infoAnswer->setResult(true);
+    fake.reply(IfVcaGetInfo::IID, 1, kolsResponseBody(io, infoAnswer.get()));
+
+    IfVcaQuery* query = nullptr;
+    ASSERT_TRUE(io->create(&query));
+    const QIfPtr<IfVcaQuery> queryAnswer = QIfPtr<IfVcaQuery>::adopt(query);
+    queryAnswer->res().events = events;
+    queryAnswer->setResult(true);
+    fake.reply(IfVcaQuery::IID, 1, kolsResponseBody(io, queryAnswer.get()));
+}
+
+} // namespace
+
+TEST(HuxVcaViewsRoad, TheDataViewSearchesListsAndExportsTheLiveViewFollowsAnEvent)
+{
+    namespace hand = huxcolourdesk::hand;
+    ColourDesk desk;
+    if (!desk.skipReason().isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << desk.skipReason().toStdString();
+    ASSERT_TRUE(desk.start()) << desk.error().toStdString();
+    DoorServer::bindQuickDeviceKey(desk);
+    {
+        const QString group = QString(kLayout).replace('.', '_');
+        QSettings cells(desk.settingsPath() + "/local/" + group + ".ini", QSettings::IniFormat);
+        cells.setValue(group + "/view_0", QStringLiteral("VcaDataView"));
+        cells.setValue(group + "/view_1", QStringLiteral("VcaLiveView"));
+        desk.showInWindow(kLayout);
+    }
+    FakeKolsServer& fake = desk.kols();
+    DoorServer server;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    serveVca(fake, server.io(), { vcaEvent(11, now - 600000, now - 590000), vcaEvent(12, now - 300000, now - 298000) });
+
+    HuxRun hux(desk.program(), desk.folder());
+    const QString display = hux.display();
+    ASSERT_FALSE(display.isEmpty());
+    WindowManagerProcess openbox(display);
+    ASSERT_TRUE(openbox.waitReady()) << openbox.report();
+    ASSERT_TRUE(hux.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
+    ASSERT_TRUE(hux.waitFor("> load")) << describe(hux);
+    ASSERT_TRUE(desk.addKolsServer()) << desk.error().toStdString() << describe(hux);
+    const int events = waitForEventLogin(fake, 60000);
+    ASSERT_NE(events, 0) << describe(hux);
+    // The server's schema names its analytics object.
+    {
+        const QIfPtr<IfNetSchemaMsg> schema = makeMessage<IfNetSchemaMsg>(server.io());
+        ASSERT_TRUE(schema);
+        schema->data().schema = FakeKolsServer::integrationSchema();
+        ASSERT_TRUE(server.notify(fake, events, QString(), schema.get()));
+    }
+
+    // The server made the current device: the data view asks its analytics object for the catalogue.
+    QStringList objects;
+    QList<QIfPtr<IfCmd>> infos;
+    bool asked = false;
+    for (int attempt = 0; attempt < 3 && !asked; ++attempt) {
+        DoorServer::chooseServer(display);
+        asked = fake.waitFor([&] {
+            objects.clear();
+            infos = server.requests(fake, IfVcaGetInfo::IID, &objects);
+            return !infos.isEmpty();
+        }, 20000);
+    }
+    QImage shot = openbox.screenshot();
+    shot.save(desk.folder() + "/views.png");
+    ASSERT_TRUE(asked) << "no catalogue request\n" << describe(hux);
+    EXPECT_EQ(objects.value(0), kVcaObject);
+
+    // The catalogue enabled the view: a Search sends the checked cameras with the browser's limit of 500; the
+    // table lists the answer's two events under its header.
+    QVector<QRect> rows;
+    QDeadlineTimer enabled(30000);
+    do
+        rows = textRows(shot = openbox.screenshot(), kDataTable);
+    while (rows.isEmpty() && !enabled.hasExpired() && (QThread::msleep(300), true));
+    const int before = server.requests(fake, IfVcaQuery::IID, nullptr).size();
+    QList<QIfPtr<IfCmd>> queries;
+    ASSERT_TRUE(hand::click(display, kSearch));
+    ASSERT_TRUE(fake.waitFor([&] {
+        objects.clear();
+        queries = server.requests(fake, IfVcaQuery::IID, &objects);
+        return queries.size() > before;
+    }, 30000)) << (openbox.screenshot().save(desk.folder() + "/search.png"), "no search") << describe(hux);
+    const QIfPtr<IfVcaQuery> search = queries.last().query<IfVcaQuery>();
+    ASSERT_TRUE(search);
+    EXPECT_EQ(objects.last(), kVcaObject);
+    EXPECT_EQ(search->req().sources, (QList<qint32> { 0, 1, 2 })) << "the server's three cameras, all checked";
+    EXPECT_EQ(search->req().limit, 500);
+    EXPECT_LT(search->req().time1, search->req().time2);
+    QDeadlineTimer found(20000);
+    do
+        rows = textRows(shot = openbox.screenshot(), kDataTable);
+    while (rows.size() < 3 && !found.hasExpired() && (QThread::msleep(300), true));
+    shot.save(desk.folder() + "/results.png");
+    EXPECT_EQ(rows.size(), 3) << "the header and the answer's two events";
+
+    // "Export to CSV file ..." of the configuration menu: the file dialog takes the typed path.
+    const QString csv = desk.folder() + "/vca.csv";
+    ASSERT_TRUE(hand::click(display, kConfigure));
+    QThread::msleep(800);
+    ASSERT_TRUE(xdotool(display, { "key", "Up", "sleep", "0.2", "key", "Return" }));
+    ASSERT_TRUE(hand::waitForWindow(display, "Export table", 10000))
+        << (openbox.screenshot().save(desk.folder() + "/menu.png"), "no file dialog");
+    QThread::msleep(800);
+    ASSERT_TRUE(xdotool(display, { "key", "ctrl+a", "type", "--delay", "20", csv }));
+    ASSERT_TRUE(xdotool(display, { "key", "Return" }));
+    ASSERT_TRUE(hand::waitForWindowGone(display, "Export table"));
+    QDeadlineTimer written(20000);
+    while (!QFileInfo(csv).size() && !written.hasExpired())
+        QThread::msleep(200);
+    QThread::msleep(500);
+    xdotool(display, { "key", "Return" });
+    QProcess reader;
+    reader.start("/usr/bin/python3", { "-c",
+        "import csv,sys\nrows=list(csv.reader(open(sys.argv[1],newline='',encoding='utf-8-sig')))\n"
+        "print(len(rows));print('|'.join(rows[0]))\nfor c in ('Camera','Rule','Zone','Class','Type'):\n"
+        " i=rows[0].index(c) if c in rows[0] else -1\n print('|'.join(r[i] if i>=0 else '-' for r in rows[1:]))",
+        csv });
+    ASSERT_TRUE(reader.waitForFinished(30000));
+    const QStringList lines = QString::fromUtf8(reader.readAllStandardOutput()).split('\n');
+    EXPECT_EQ(lines.value(0), QStringLiteral("3")) << reader.readAllStandardError().toStdString();
+    EXPECT_TRUE(lines.value(1).startsWith(QStringLiteral("Start time|Duration|"))) << lines.value(1).toStdString();
+    EXPECT_EQ(lines.mid(2, 5).join(QStringLiteral(";")), QStringLiteral("C1: |C1: ;Door|Door;Hall|Hall;Person|Person;Presence|Presence"))
+        << lines.join("\n").toStdString();
+
+    // The live view: the server's event at its start is a new row; its end fills the row's end time
+    // (the last column, shown once the table is scrolled to its right end).
+    rows = textRows(shot = openbox.screenshot(), kLiveTable);
+    const int liveBefore = rows.size();
+    QVcaEvent started = vcaEvent(21, QDateTime::currentMSecsSinceEpoch(), 0);
+    const QIfPtr<IfVcaEventNotify> start = makeMessage<IfVcaEventNotify>(server.io());
+    ASSERT_TRUE(start);
+    start->data().event = started;
+    ASSERT_TRUE(server.notify(fake, events, kVcaObject, start.get()));
+    QDeadlineTimer added(30000);
+    do
+        rows = textRows(shot = openbox.screenshot(), kLiveTable);
+    while (rows.size() <= liveBefore && !added.hasExpired() && (QThread::msleep(300), true));
+    shot.save(desk.folder() + "/live.png");
+    ASSERT_EQ(rows.size(), liveBefore + 1) << "no row for the started event\n" << describe(hux);
+    const QRect row = rows.last();
+    for (int click = 0; click < 4; ++click)
+        hand::click(display, kLiveScrollRight);
+    QThread::msleep(500);
+    const QRect endCell(kLiveTable.right() - 120, row.top() - 2, 110, row.height() + 4);
+    const QImage open = openbox.screenshot().copy(endCell);
+    QVcaEvent ended = started;
+    ended.time1 = 0;
+    ended.time2 = started.time1 + 4000;
+    const QIfPtr<IfVcaEventNotify> end = makeMessage<IfVcaEventNotify>(server.io());
+    ASSERT_TRUE(end);
+    end->data().event = ended;
+    ASSERT_TRUE(server.notify(fake, events, kVcaObject, end.get()));
+    QImage closed;
+    QDeadlineTimer filled(30000);
+    do
+        closed = (shot = openbox.screenshot()).copy(endCell);
+    while (closed == open && !filled.hasExpired() && (QThread::msleep(300), true));
+    shot.save(desk.folder() + "/ended.png");
+    EXPECT_NE(closed, open) << "the row's end time was not filled";
+    EXPECT_EQ(textRows(shot, kLiveTable).size(), liveBefore + 1) << "the end made a row of its own";
+
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish());
+    EXPECT_EQ(hux.process().exitCode(), 0) << errorReport(hux.process());
+}
+
+// The server's counters page in the configuration tree ("VcaCountersView" on its "object.vca.counters"):
+// a counter added with "Show OSD" checked is sent to the server by Apply with the default OSD
+// rectangle on camera 0.
+TEST(HuxVcaViewsRoad, TheCountersPageSendsANewCounterWithItsOsdRectangle)
+{
+    namespace hand = huxcolourdesk::hand;
+    ColourDesk desk;
+    if (!desk.skipReason().isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << desk.skipReason().toStdString();
+    ASSERT_TRUE(desk.start()) << desk.error().toStdString();
+    FakeKolsServer& fake = desk.kols();
+    DoorServer server;
+    IfIoManager* io = server.io();
+    serveVca(fake, io, {});
+    {
+        IfVcaGetCounterConfig* get = nullptr;
+        ASSERT_TRUE(io->create(&get));
+        const QIfPtr<IfVcaGetCounterConfig> answer = QIfPtr<IfVcaGetCounterConfig>::adopt(get);
+        answer->setResult(true);
+        fake.reply(IfVcaGetCounterConfig::IID, 1, kolsResponseBody(io, answer.get()));
+        IfVcaSetCounterConfig* set = nullptr;
+        ASSERT_TRUE(io->create(&set));
+        const QIfPtr<IfVcaSetCounterConfig> stored = QIfPtr<IfVcaSetCounterConfig>::adopt(set);
+        stored->setResult(true);
+        fake.reply(IfVcaSetCounterConfig::IID, 1, kolsResponseBody(io, stored.get()));
+    }
+
+    HuxRun hux(desk.program(), desk.folder());
+    const QString display = hux.display();
+    ASSERT_FALSE(display.isEmpty());
+    WindowManagerProcess openbox(display);
+    ASSERT_TRUE(openbox.waitReady()) << openbox.report();
+    ASSERT_TRUE(hux.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
+    ASSERT_TRUE(hux.waitFor("> load")) << describe(hux);
+    ASSERT_TRUE(desk.addKolsServer()) << desk.error().toStdString() << describe(hux);
+    const int events = waitForEventLogin(fake, 60000);
+    ASSERT_NE(events, 0) << describe(hux);
+    {
+        const QIfPtr<IfNetSchemaMsg> schema = makeMessage<IfNetSchemaMsg>(server.io());
+        ASSERT_TRUE(schema);
+        schema->data().schema = FakeKolsServer::integrationSchema().replace(
+            QStringLiteral("<item object=\"object.vca.counters\"/>"),
+            QStringLiteral("<item object=\"object.vca.counters\" view=\"VcaCountersView\" name=\"VCA counters\"/>"));
+        ASSERT_TRUE(server.notify(fake, events, QString(), schema.get()));
+    }
+
+    bool administrator = false;
+    for (int attempt = 0; attempt < 5 && !administrator; ++attempt)
+        administrator = hand::chooseFromMenu(display, kApplicationMenu, kAdministratorEntry);
+    ASSERT_TRUE(administrator) << "no application menu";
+    ASSERT_TRUE(hand::click(display, kConfigurationTab));
+    QThread::sleep(3);
+    ASSERT_TRUE(hand::click(display, kDeviceChooser));
+    QThread::sleep(2);
+    ASSERT_TRUE(hand::click(display, kFirstRecorder));
+    QThread::sleep(2);
+    ASSERT_TRUE(hand::click(display, kCountersRow));
+    QThread::sleep(3);
+    openbox.screenshot().save(desk.folder() + "/counters.png");
+    ASSERT_TRUE(fake.waitFor([&] { return !server.requests(fake, IfVcaGetCounterConfig::IID, nullptr).isEmpty(); }, 20000))
+        << "the page did not read the server's counters\n" << describe(hux);
+
+    // "Add counter" named "Entry": a new counter shows no OSD; "Show OSD" checked puts the default
+    // rectangle on the preview; Apply sends the counter.
+    bool naming = false;
+    for (int attempt = 0; attempt < 3 && !naming; ++attempt) {
+        ASSERT_TRUE(hand::click(display, kAddCounter));
+        naming = hand::waitForWindow(display, "Add VCA counter", 10000);
+    }
+    ASSERT_TRUE(naming) << (openbox.screenshot().save(desk.folder() + "/noname.png"), "no name dialog");
+    QThread::msleep(500);
+    ASSERT_TRUE(xdotool(display, { "search", "--sync", "--name", "Add VCA counter", "windowactivate", "--sync" }));
+    ASSERT_TRUE(xdotool(display, { "type", "--delay", "50", "Entry" }));
+    ASSERT_TRUE(xdotool(display, { "sleep", "0.3", "key", "Return" }));
+    ASSERT_TRUE(hand::waitForWindowGone(display, "Add VCA counter"));
+    QThread::sleep(1);
+    ASSERT_TRUE(hand::click(display, kShowOsd));
+    QThread::sleep(1);
+    openbox.screenshot().save(desk.folder() + "/osd.png");
+    ASSERT_TRUE(hand::click(display, kApply));
+    QList<QIfPtr<IfCmd>> sets;
+    QStringList objects;
+    ASSERT_TRUE(fake.waitFor([&] {
+        objects.clear();
+        sets = server.requests(fake, IfVcaSetCounterConfig::IID, &objects);
+        return !sets.isEmpty();
+    }, 30000)) << (openbox.screenshot().save(desk.folder() + "/applied.png"), "nothing stored") << describe(hux);
+    EXPECT_EQ(objects.value(0), QStringLiteral("object.vca.counters..kols"));
+    const QIfPtr<IfVcaSetCounterConfig> set = sets.first().query<IfVcaSetCounterConfig>();
+    ASSERT_TRUE(set);
+    ASSERT_EQ(set->req().config.size(), 1);
+    const QVcaCounterConfig& entry = set->req().config.first();
+    EXPECT_EQ(entry.name, QStringLiteral("Entry"));
+    EXPECT_EQ(entry.camera.number, 0);
+    EXPECT_EQ(entry.camera.rect.x1, 5000);
+    EXPECT_EQ(entry.camera.rect.y1, 5000);
+    EXPECT_EQ(entry.camera.rect.x2, 5999);
+    EXPECT_EQ(entry.camera.rect.y2, 5399);
+
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish());
+    EXPECT_EQ(hux.process().exitCode(), 0) << errorReport(hux.process());
+}
