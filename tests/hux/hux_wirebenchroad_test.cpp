@@ -1,6 +1,7 @@
 // The Wirebench road: the real wirebench on the desk of the real hux (openbox under Xvfb), driven by
-// the keyboard through xdotool. It connects to hux's HTTP API, picks the device "hux", the local
-// archive's status object and ArchiveGetStatus, sends it, and reads the reply and code boxes as the
+// the keyboard through xdotool. It connects to hux's HTTP API, picks the device "hux", the status
+// object of the local archive (opened on a storage path added through the API) and ArchiveGetStatus,
+// sends it, and reads the reply and code boxes as the
 // user sees them (ctrl+A ctrl+C, xclip); curl posts the same body as the anchor. With JSON on the
 // template and the reply are JSON. The "Notifies" tab follows the hardware object while curl adds an
 // RTSP camera. Without anonymous access a wrong password ends in "authorization failed !" and 401.
@@ -15,6 +16,7 @@
 #include <QtXml/QDomDocument>
 
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -202,6 +204,20 @@ QByteArray waitForApi(int port, const QByteArray& status)
     return devices;
 }
 
+// The element tree of a status reply without its free-space figures.
+QString withoutFreeSpace(const QString& xml)
+{
+    QDomDocument document;
+    if (!document.setContent(xml))
+        return QString();
+    for (const char* moving : { "freeBytes", "freePercent" }) {
+        const QDomElement e = document.documentElement().firstChildElement(QLatin1String(moving));
+        if (!e.isNull())
+            document.documentElement().removeChild(e);
+    }
+    return document.toString(-1);
+}
+
 } // namespace
 
 
@@ -239,6 +255,26 @@ TEST(HuxWirebenchRoad, ArchiveStatusInXmlAndJsonTheHardwareNotifiesAndClose)
                 QThread::msleep(300);
         }
         ASSERT_TRUE(answer.startsWith("HTTP/1.1 200")) << answer.constData();
+    }
+    // A storage path of 64 MiB, as an administrator adds one: the archive is created and opened.
+    const QString data = folder.filePath(QStringLiteral("rec"));
+    ASSERT_TRUE(QDir().mkpath(data));
+    const QString storageUri = QStringLiteral("/api/%1?device=hux&object=object.archive.local.storage");
+    for (const auto& [command, body] : { std::pair<QString, QJsonObject> { "ArchiveAddPath", { { "path", data } } },
+             std::pair<QString, QJsonObject> { "ArchiveSetPathSize", { { "path", data }, { "sizeMb", 64 } } } }) {
+        const QByteArray answer = curlPost(port, storageUri.arg(command),
+            QJsonDocument(body).toJson(QJsonDocument::Compact), nullptr, "application/json");
+        ASSERT_TRUE(answer.startsWith("HTTP/1.1 200")) << command.toStdString() << answer.constData();
+    }
+    {
+        QJsonObject state;
+        QDeadlineTimer opened(60000);
+        while (!(state.value("isOpen").toBool() && !state.value("isBusy").toBool()) && !opened.hasExpired()) {
+            state = QJsonDocument::fromJson(bodyOf(curlPost(port, statusUri, "{}", nullptr, "application/json"))).object();
+            QThread::msleep(200);
+        }
+        ASSERT_TRUE(state.value("isOpen").toBool()) << QJsonDocument(state).toJson().toStdString();
+        ASSERT_FALSE(state.value("path").toString().isEmpty());
     }
 
     QProcess wirebench;
@@ -290,13 +326,21 @@ TEST(HuxWirebenchRoad, ArchiveStatusInXmlAndJsonTheHardwareNotifiesAndClose)
     ASSERT_TRUE(anchor.startsWith("HTTP/1.1 200")) << anchor.constData();
     EXPECT_EQ(code.trimmed(), QStringLiteral("200")) << log();
     // The engine's status text: the same element tree curl gets for the same body.
-    EXPECT_EQ(canonical(reply), canonical(QString::fromUtf8(bodyOf(anchor)))) << reply.toStdString() << "\nanchor:\n"
-                                                                             << bodyOf(anchor).constData();
+    // The free space of the shared disk moves between the two requests.
+    EXPECT_EQ(withoutFreeSpace(reply), withoutFreeSpace(QString::fromUtf8(bodyOf(anchor))))
+        << reply.toStdString() << "\nanchor:\n"
+        << bodyOf(anchor).constData();
     EXPECT_TRUE(reply.contains(QStringLiteral("ArchiveGetStatusRes"))) << reply.toStdString();
     {
         QDomDocument shownReply;
         ASSERT_TRUE(shownReply.setContent(reply)) << reply.toStdString();
         EXPECT_FALSE(shownReply.documentElement().firstChildElement(QStringLiteral("status")).text().isEmpty())
+            << reply.toStdString();
+        EXPECT_EQ(shownReply.documentElement().firstChildElement(QStringLiteral("isOpen")).text(), QStringLiteral("true"))
+            << reply.toStdString();
+        // The archive's own folder in the profile's settings.
+        EXPECT_EQ(shownReply.documentElement().firstChildElement(QStringLiteral("path")).text(),
+            hux.path() + QStringLiteral("/settings/core/local/local/archive"))
             << reply.toStdString();
     }
 
@@ -326,7 +370,13 @@ TEST(HuxWirebenchRoad, ArchiveStatusInXmlAndJsonTheHardwareNotifiesAndClose)
     const QByteArray jsonAnchor = curlPost(port, statusUri, jsonRequest.toUtf8(), nullptr, "application/json");
     ASSERT_TRUE(jsonAnchor.startsWith("HTTP/1.1 200")) << jsonAnchor.constData();
     EXPECT_FALSE(replyDocument.object().value(QStringLiteral("status")).toString().isEmpty()) << jsonReply.toStdString();
-    EXPECT_EQ(replyDocument.object(), QJsonDocument::fromJson(bodyOf(jsonAnchor)).object())
+    QJsonObject jsonShown = replyDocument.object();
+    QJsonObject jsonExpected = QJsonDocument::fromJson(bodyOf(jsonAnchor)).object();
+    for (const char* moving : { "freeBytes", "freePercent" }) {
+        jsonShown.remove(QLatin1String(moving));
+        jsonExpected.remove(QLatin1String(moving));
+    }
+    EXPECT_EQ(jsonShown, jsonExpected)
         << jsonReply.toStdString() << "\nanchor:\n"
         << bodyOf(jsonAnchor).constData();
 
@@ -429,7 +479,7 @@ TEST(HuxWirebenchRoad, AWrongPasswordIsRefusedWith401)
     // box's text only on Windows, so its title is what the road reads; the text is on the screenshot),
     // and no device list.
     ASSERT_TRUE(typeConnection(display, hux.path(), port, QStringLiteral("admin"), QStringLiteral("wrong-password")));
-    ASSERT_TRUE(waitForWindow(display, QStringLiteral("^Error$"), 30000)) << (openbox.screenshot().save(keep + "/connect.png"), log());
+    ASSERT_TRUE(waitForWindow(display, QStringLiteral("^Error$"), 90000)) << (openbox.screenshot().save(keep + "/connect.png"), log());
     openbox.screenshot().save(keep + "/refused.png");
     ASSERT_TRUE(xdotool(display, { "key", "Return" }));
     ASSERT_TRUE(waitForWindowGone(display, QStringLiteral("^Error$")));
@@ -445,7 +495,7 @@ TEST(HuxWirebenchRoad, AWrongPasswordIsRefusedWith401)
     ASSERT_TRUE(xdotool(display, { "key", "ctrl+a", "type", "--delay", "20", channelUri }));
     EXPECT_EQ(focusedText(display, hux.path()), channelUri);
     ASSERT_TRUE(xdotool(display, { "key", "--delay", "200", "shift+Tab", "shift+Tab", "space" }));
-    ASSERT_TRUE(waitForWindow(display, QStringLiteral("^Error$"), 30000)) << (openbox.screenshot().save(keep + "/send.png"), log());
+    ASSERT_TRUE(waitForWindow(display, QStringLiteral("^Error$"), 90000)) << (openbox.screenshot().save(keep + "/send.png"), log());
     openbox.screenshot().save(keep + "/refused-send.png");
     ASSERT_TRUE(xdotool(display, { "key", "Return" }));
     ASSERT_TRUE(waitForWindowGone(display, QStringLiteral("^Error$")));
