@@ -475,9 +475,8 @@ TEST(HuxWirebenchRoad, AWrongPasswordIsRefusedWith401)
     ASSERT_TRUE(waitForWindow(display, kTitle, 60000)) << log();
     ASSERT_TRUE(activate(display, kTitle));
 
-    // Connect with a wrong password: one "Error" box ("authorization failed !": Qt copies a message
-    // box's text only on Windows, so its title is what the road reads; the text is on the screenshot),
-    // and no device list.
+    // Connect with a wrong password: one "Error" box ("authorization failed !", on the screenshot: on
+    // X11 ctrl+C copies nothing from a Qt 5 message box, so the road reads its title), no device list.
     ASSERT_TRUE(typeConnection(display, hux.path(), port, QStringLiteral("admin"), QStringLiteral("wrong-password")));
     ASSERT_TRUE(waitForWindow(display, QStringLiteral("^Error$"), 90000)) << (openbox.screenshot().save(keep + "/connect.png"), log());
     openbox.screenshot().save(keep + "/refused.png");
