@@ -7,7 +7,9 @@
 // A layout holds the server's camera 0 and "PosLiveView" beside it: once the camera's cell is the
 // current item, the five receipt lines the server posts on terminal 0's live channel
 // ("pos..live..0..kols..0") are listed under the terminal's name, the critical type's line in red.
-#include "huxcolourdesk.h"
+// With camera 0 recorded, a double click on a found event plays the recording from the event's time
+// plus "pos.timeOffset" in the "Playback" tab.
+#include "huxrecording.h"
 
 #include "fakekolspos.h"
 #include "pos/qposmessages.h"
@@ -348,6 +350,112 @@ TEST(HuxPosViewsRoad, TheLiveViewBesideTheCameraListsTheTerminalsReceiptLines)
     EXPECT_GT(pixels(shot, liveRow(4), selected), 100) << "the newest line is not selected";
     EXPECT_FALSE(hand::hasText(shot, liveRow(5))) << "a sixth line";
     EXPECT_EQ(pixels(shot, liveRow(5), selected), 0);
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish());
+}
+
+// The browser's double click in the real program: the fake server records camera 0 (one colour a
+// second) and keeps six events of terminal 0 half a second into each recorded second; the program
+// runs with "pos.timeOffset" 2000. The events searched and the first row double-clicked, the
+// "Playback" tab's tile (a place in it below) shows the recording 2 s past the event.
+const QPoint kPlayedTile(1120, 460);
+
+TEST(HuxPosViewsRoad, TheBrowsersDoubleClickPlaysTheRecordingPastTheEventTime)
+{
+    if (!QFile::exists(QStringLiteral("/usr/bin/ffmpeg")))
+        HUX_SKIP_WITHOUT_TOOL() << "ffmpeg is missing";
+    ColourDesk desk;
+    if (!desk.skipReason().isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << desk.skipReason().toStdString();
+    ASSERT_TRUE(desk.start()) << desk.error().toStdString();
+    const qint64 recorded = huxrecording::recordCameraZero(desk, 300);
+    ASSERT_NE(recorded, 0);
+    FakeKolsServer& fake = desk.kols();
+    // Six events half a second into each recorded second.
+    QJsonArray list;
+    for (int i = 0; i < huxrecording::kSeconds; ++i)
+        list << QJsonObject { { "id", i + 1 }, { "posId", 0 }, { "groupId", i + 1 }, { "type", 1 },
+            { "time", double(recorded + 500 + i * 1000) }, { "name", QStringLiteral("cola %1").arg(i) },
+            { "totalPrice", 1500 }, { "textOSD", QStringLiteral("cola %1  1.50").arg(i) } };
+    ASSERT_TRUE(store(fake, list));
+    desk.showInWindow(kCamera);
+    {
+        QSettings keys(desk.settingsPath() + "/local/keyboardShortcuts.ini", QSettings::IniFormat);
+        keys.setValue("keyboardShortcuts.default/actions",
+            QVariantMap { { QString::number(Qt::Key_F9), "QuickAccessAction.quickcurrentdevice" } });
+        keys.setValue("keyboardShortcuts.default/modified", 1);
+    }
+    PosViewsRoad road;
+    int lastEvents = 0;
+    {
+        HuxRun first(desk.program(), desk.folder());
+        ASSERT_TRUE(first.start(ColourDesk::arguments()));
+        ASSERT_TRUE(first.waitFor("> load")) << describe(first);
+        ASSERT_TRUE(desk.addKolsServer()) << desk.error().toStdString() << describe(first);
+        lastEvents = waitForEventLogin(fake, 30000);
+        first.signal(SIGTERM);
+        ASSERT_TRUE(first.finish());
+    }
+    HuxRun hux(desk.program(), desk.folder());
+    const QString display = hux.display();
+    WindowManagerProcess openbox(display);
+    ASSERT_TRUE(openbox.waitReady()) << openbox.report();
+    ASSERT_TRUE(hux.start(ColourDesk::arguments() + QStringList { "-pos.timeOffset", "2000" }, huxdesktop::glEnvironment()));
+    ASSERT_TRUE(hux.waitFor("> load")) << describe(hux);
+    int events = 0;
+    ASSERT_TRUE(fake.waitFor([&] {
+        events = waitForEventLogin(fake, 1000);
+        return events != 0 && events != lastEvents;
+    }, 60000)) << describe(hux);
+    ASSERT_TRUE(road.schema(fake, events));
+    xdotool(display, { "search", "--sync", "--name", "Desk", "windowactivate", "--sync" });
+    xdotool(display, { "key", "F9", "sleep", "1", "type", "--delay", "100", "2" });
+    xdotool(display, { "sleep", "1", "key", "Return" });
+    settle(fake, 1500);
+    ASSERT_TRUE(hand::chooseFromMenu(display, kApplicationMenu, kEnterAdministrator)) << describe(hux);
+    bool adding = false;
+    for (int attempt = 0; attempt < 5 && !adding; ++attempt) {
+        ASSERT_TRUE(hand::click(display, kAddTab));
+        adding = hand::waitForWindow(display, "Add a new tab", 5000);
+    }
+    ASSERT_TRUE(adding) << describe(hux);
+    ASSERT_TRUE(hand::chooseByText(display, kTabType, "POS browser"));
+    settle(fake, 500);
+    ASSERT_TRUE(hand::click(display, kAddTabOk));
+    ASSERT_TRUE(hand::waitForWindowGone(display, "Add a new tab"));
+    ASSERT_TRUE(hand::click(display, kSecondTab));
+    settle(fake, 2000);
+    ASSERT_TRUE(hand::drag(display, kPanelEdge, kPanelEdge + QPoint(1180, 0)));
+    settle(fake, 2000);
+    const int seen = fake.events(QStringLiteral("pos_query")).size();
+    ASSERT_TRUE(hand::click(display, kNameField));
+    ASSERT_TRUE(xdotool(display, { "type", "--delay", "40", "cola" }));
+    ASSERT_TRUE(hand::click(display, kSearch));
+    ASSERT_TRUE(fake.waitFor([&] { return !queriesAfter(fake, seen).isEmpty(); }, 30000)) << describe(hux);
+    QImage found;
+    QDeadlineTimer listed(30000);
+    do {
+        settle(fake, 300);
+        found = openbox.screenshot();
+    } while (!hand::hasText(found, kFirstRow) && !listed.hasExpired());
+    found.save(desk.folder() + "/found.png");
+    ASSERT_TRUE(hand::hasText(found, kFirstRow));
+    // The first row (the event half a second into the recording) double-clicked: the player seeks
+    // to its time plus "pos.timeOffset" (2000 ms on the command line).
+    const QPoint row = kFirstRow.center();
+    ASSERT_TRUE(xdotool(display, { "mousemove", QString::number(row.x()), QString::number(row.y()), "sleep", "0.3",
+        "click", "--repeat", "2", "--delay", "120", "1" }));
+    settle(fake, 2000);
+    // The "Playback" tab: its tile shows camera 0's recording 2.5 s in, blue (the event's second
+    // is red), and the time bar its cursor.
+    ASSERT_TRUE(hand::click(display, huxrecording::kPlaybackTab));
+    QImage shot;
+    EXPECT_TRUE(huxcolourdesk::waitForColours(openbox, { { kPlayedTile, qRgb(0, 0, 255) } }, 30000, &shot))
+        << huxcolourdesk::colourName(huxcolourdesk::colourAt(shot, kPlayedTile));
+    shot.save(desk.folder() + "/played.png");
+    EXPECT_FALSE(huxcolourdesk::nearColour(huxcolourdesk::colourAt(shot, kPlayedTile), qRgb(255, 0, 0)))
+        << "the player stands at the event time, without the offset";
+    EXPECT_GE(huxrecording::cursorX(shot), 0) << "no cursor on the time bar";
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());
 }
