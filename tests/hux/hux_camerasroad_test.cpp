@@ -198,8 +198,11 @@ bool showsDeviceList(const QImage& shot)
         && huxcolourdesk::nearColour(shot.pixel(1860, 83), qRgb(105, 105, 105), 4);
 }
 
-// The configuration tree's "I/O boards & other hardware", the last row under "Hardware configuration".
+// The configuration tree's "I/O boards & other hardware", the last row under "Hardware configuration",
+// and the first two cameras under "Video" below it.
 const QPoint kHardwareRow(125, 433);
+const QPoint kFirstCameraRow(113, 472);
+const QPoint kSecondCameraRow(113, 490);
 
 // Configuration, administrator mode, then "I/O boards & other hardware": the device list's page.
 bool openDeviceList(const QString& display, const WindowManagerProcess& openbox, QImage* shot)
@@ -299,7 +302,7 @@ void camerasAreAddedShownAndKept()
     openbox.screenshot().save(keep + "/onvif-listed.png");
 
     // The camera's video channel page under "Video" of the tree.
-    ASSERT_TRUE(click(display, { 113, 454 }));
+    ASSERT_TRUE(click(display, kFirstCameraRow));
     // The live view of the channel shows the camera's colour.
     const QRgb green = huxcolourdesk::cameras()[1].colour;
     const QVector<QPair<QPoint, QRgb>> centre { { QPoint(1485, 574), green } };
@@ -348,7 +351,7 @@ void camerasAreAddedShownAndKept()
     EXPECT_TRUE(waitForMjpegColour(port, rtspChannel, red, &seen, 90000)) << huxcolourdesk::colourName(seen);
     openbox.screenshot().save(keep + "/rtsp-listed.png");
     // Its channel page, the second entry under "Video": the RTSP view in configure mode.
-    ASSERT_TRUE(click(display, { 113, 472 }));
+    ASSERT_TRUE(click(display, kSecondCameraRow));
     const QVector<QPair<QPoint, QRgb>> rtspCentre { { QPoint(1514, 554), red } };
     EXPECT_TRUE(huxcolourdesk::waitForColours(openbox, rtspCentre, 60000, &shot, 16))
         << huxcolourdesk::colourName(huxcolourdesk::colourAt(shot, QPoint(1514, 554)));
