@@ -66,8 +66,10 @@ protected:
         });
         ASSERT_TRUE(waitUntil([&] {
             return m_engine.get<bool>([&] {
+                // Each port's configuration is an answer of its own, in no fixed order.
                 return m_io->inputCount() == 3 && m_io->outputCount() == 3 && m_io->serialPortCount() == 2
-                    && m_io->serialConfig(1).baudRate > 0 && m_io->serialOptions(0).stopBitList.size() == 3;
+                    && m_io->serialConfig(0).baudRate > 0 && m_io->serialConfig(1).baudRate > 0
+                    && m_io->serialOptions(0).stopBitList.size() == 3;
             });
         }));
     }
