@@ -120,11 +120,13 @@ TEST_F(PersonControllerTest, DisconnectedItAnswersEmptyAndADisconnectionEmptiesT
 
 TEST_F(PersonControllerTest, AChangeDuringALoadGivesExactlyOneSignal)
 {
-    persons->addPerson(personNamed("Ann", "Lee", "L1"));
     QSignalSpy changed(controller(), &PersonControllerInterface::personListChanged);
     persons->holdList(true);
-    EXPECT_TRUE(controller()->persons().isEmpty());
+    // The first person's own notification starts the first load: were it stored before, that
+    // notification could come in after a load asked for here and count as the change.
+    persons->addPerson(personNamed("Ann", "Lee", "L1"));
     ASSERT_TRUE(waitUntil([&] { return persons->calls("GetPersons") == 1; }));
+    EXPECT_TRUE(controller()->persons().isEmpty());
     persons->addPerson(personNamed("Bo", "Kim", "K1"));
     // The notification cancels the pending load and starts another.
     ASSERT_TRUE(waitUntil([&] { return persons->calls("GetPersons") == 2; }));
