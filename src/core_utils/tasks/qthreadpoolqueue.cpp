@@ -104,3 +104,9 @@ int QThreadPoolQueue::pendingCount() const
     std::lock_guard<std::mutex> lock(m_mutex);
     return int(m_pending.size());
 }
+
+int QThreadPoolQueue::activeCount() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return int(m_pending.size()) + m_running.size();
+}

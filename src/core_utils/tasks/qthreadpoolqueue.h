@@ -26,6 +26,8 @@ public:
     bool cancel() override;
 
     int pendingCount() const;
+    // Tasks waiting or running.
+    int activeCount() const;
 
 private:
     IfTaskQueue* m_pool;
