@@ -51,3 +51,13 @@ QString QConfigItemInfo::localArchiveStorage(const QString& device)
 {
     return withDevice(QStringLiteral("object.archive.local.storage"), device);
 }
+
+QString QConfigItemInfo::fileArchiveStorage(const QString& device)
+{
+    return withDevice(QStringLiteral("object.archive.file.storage"), device);
+}
+
+QString QConfigItemInfo::fileArchiveStatus(const QString& device)
+{
+    return withDevice(QStringLiteral("object.archive.file.status"), device);
+}

@@ -18,6 +18,9 @@ public:
 
     static QString localArchiveStatus(const QString& device);
     static QString localArchiveStorage(const QString& device);
+    // The archive folder a player opens: its storage and status objects.
+    static QString fileArchiveStorage(const QString& device);
+    static QString fileArchiveStatus(const QString& device);
 
     QString object;
     QString device;
