@@ -325,7 +325,8 @@ void QPosSerialBufferView::showPage()
     const qint64 size = shared().buffer.size();
     QList<QTreeWidgetItem*> rows;
     for (int i = from; i < to; ++i) {
-        const QPosParsedEvent& parsed = m_events[i];
+        // Read without detaching the list the answer shares.
+        const QPosParsedEvent& parsed = m_events.at(i);
         const QPosEventInfo& e = parsed.event;
         auto* row = new QTreeWidgetItem;
         const bool named = e.type >= 0 && e.type < m_eventNames.size();
