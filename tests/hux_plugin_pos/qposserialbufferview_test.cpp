@@ -4,6 +4,7 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtTest/QSignalSpy>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
@@ -245,6 +246,7 @@ TEST_F(PosSerialBuffer, ClickSelectsTheEventsBytesUnlessTheyLieOutside)
     pane.setProtocol(Document);
     pane.setBuffer("ABCDEFG");
     ASSERT_EQ(pane.tree()->topLevelItemCount(), 4) << "events outside the sample are still listed";
+    QSignalSpy textChanges(pane.textView(), &QPlainTextEdit::textChanged);
     pane.itemClicked(pane.tree()->topLevelItem(0));
     EXPECT_EQ(pane.textView()->textCursor().selectedText(), QStringLiteral("CDE"));
     EXPECT_EQ(pane.infoLine()->text(), QStringLiteral("0x43  C | 0x44  D | 0x45  E | "));
@@ -254,6 +256,7 @@ TEST_F(PosSerialBuffer, ClickSelectsTheEventsBytesUnlessTheyLieOutside)
     }
     pane.itemClicked(pane.tree()->topLevelItem(3));
     EXPECT_EQ(pane.textView()->textCursor().selectedText(), QStringLiteral("BC")) << "overlaps are fine";
+    EXPECT_EQ(textChanges.count(), 0) << "selecting is no change of the text";
 }
 
 TEST_F(PosSerialBuffer, SelectionDescriptionStopsAfterTenThousandCharacters)

@@ -422,13 +422,9 @@ void QPosSerialBufferView::itemClicked(QTreeWidgetItem* item)
 void QPosSerialBufferView::placeSelection(int anchor, int position)
 {
     QTextCursor cursor = m_text->textCursor();
-    // Inside an edit block the cursor leaves its horizontal position for later instead of laying
-    // out the line at once; the view lays it out anyway when it brings the selection into sight.
-    cursor.beginEditBlock();
     cursor.setPosition(anchor);
     if (position != anchor)
         cursor.setPosition(position, QTextCursor::KeepAnchor);
-    cursor.endEditBlock();
     m_placing = true;
     m_text->setTextCursor(cursor);
     m_placing = false;
