@@ -4,6 +4,7 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtTest/QSignalSpy>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
@@ -160,6 +161,72 @@ TEST_F(PosSerialBuffer, ProtocolWithoutOptionalFieldsShowsFourColumns)
         EXPECT_EQ(pane.tree()->isColumnHidden(c), c > 3) << c;
 }
 
+TEST_F(PosSerialBuffer, ColumnsFitEachPagesTexts)
+{
+    // Page one: short texts repeated; page two: longer texts, each of its own.
+    manager->parser = [](const QString&, const QByteArray& buffer) {
+        QPosParseBufferResponse res;
+        res.text = QString::fromLatin1(buffer);
+        for (int i = 0; i < 150; ++i) {
+            QPosParsedEvent e;
+            e.event.textOSD = i < 100 ? QStringLiteral("ab") : QStringLiteral("SALE %1 ").arg(i).repeated(i - 99);
+            e.event.code = i < 100 ? QStringLiteral("x") : QStringLiteral("W").repeated(i);
+            e.event.posId = i < 100 ? 0 : 99999;
+            e.pos = 0;
+            e.size = 1;
+            res.events << e;
+        }
+        return res;
+    };
+    QPosSerialBufferView pane;
+    pane.setContext(&hux, manager.get());
+    pane.setProtocol(Document);
+    pane.setBuffer("abc");
+    // What a plain tree with the style's own size hints gives for the same rows.
+    const auto plainWidths = [&pane] {
+        QTreeWidget plain;
+        plain.setColumnCount(26);
+        plain.setIndentation(0);
+        plain.setFont(pane.tree()->font());
+        QTreeWidgetItem* header = pane.tree()->headerItem();
+        plain.setHeaderItem(header->clone());
+        for (int i = 0; i < pane.tree()->topLevelItemCount(); ++i)
+            plain.addTopLevelItem(pane.tree()->topLevelItem(i)->clone());
+        QList<int> widths;
+        for (int c : { 1, 2, 6 }) {
+            plain.resizeColumnToContents(c);
+            widths << plain.columnWidth(c);
+        }
+        return widths;
+    };
+    const auto widths = [&pane] {
+        return QList<int> { pane.tree()->columnWidth(1), pane.tree()->columnWidth(2), pane.tree()->columnWidth(6) };
+    };
+    EXPECT_EQ(widths(), plainWidths());
+    const QList<int> first = widths();
+    pane.nextEvents();
+    EXPECT_EQ(widths(), plainWidths()) << "no width is kept from the first page";
+    EXPECT_GT(widths()[0], first[0]);
+    EXPECT_GT(widths()[2], first[2]);
+    pane.previousEvents();
+    EXPECT_EQ(widths(), first);
+}
+
+TEST_F(PosSerialBuffer, BytesKeepTheirColumnsInTheViewAndTheDescription)
+{
+    QPosSerialBufferView pane;
+    const QFont font = pane.textView()->font();
+    EXPECT_EQ(font.family(), QStringLiteral("Lucida Console"));
+    EXPECT_EQ(pane.infoLine()->font(), font);
+    // Whatever font stands in: every byte one cell wide, no two joined by a ligature or kerning.
+    const QFontMetrics metrics(font);
+    for (const QString& text : { QStringLiteral("iW"), QStringLiteral("fi"), QStringLiteral("ffl"),
+             QStringLiteral("AV"), QStringLiteral("0x41  A | "), QStringLiteral("T.y.") }) {
+        EXPECT_EQ(metrics.horizontalAdvance(text), metrics.horizontalAdvance(QString(text.size(), QLatin1Char('0'))))
+            << qPrintable(text);
+    }
+}
+
 TEST_F(PosSerialBuffer, ClickSelectsTheEventsBytesUnlessTheyLieOutside)
 {
     manager->parser = [](const QString&, const QByteArray& buffer) {
@@ -179,6 +246,7 @@ TEST_F(PosSerialBuffer, ClickSelectsTheEventsBytesUnlessTheyLieOutside)
     pane.setProtocol(Document);
     pane.setBuffer("ABCDEFG");
     ASSERT_EQ(pane.tree()->topLevelItemCount(), 4) << "events outside the sample are still listed";
+    QSignalSpy textChanges(pane.textView(), &QPlainTextEdit::textChanged);
     pane.itemClicked(pane.tree()->topLevelItem(0));
     EXPECT_EQ(pane.textView()->textCursor().selectedText(), QStringLiteral("CDE"));
     EXPECT_EQ(pane.infoLine()->text(), QStringLiteral("0x43  C | 0x44  D | 0x45  E | "));
@@ -188,6 +256,7 @@ TEST_F(PosSerialBuffer, ClickSelectsTheEventsBytesUnlessTheyLieOutside)
     }
     pane.itemClicked(pane.tree()->topLevelItem(3));
     EXPECT_EQ(pane.textView()->textCursor().selectedText(), QStringLiteral("BC")) << "overlaps are fine";
+    EXPECT_EQ(textChanges.count(), 0) << "selecting is no change of the text";
 }
 
 TEST_F(PosSerialBuffer, SelectionDescriptionStopsAfterTenThousandCharacters)

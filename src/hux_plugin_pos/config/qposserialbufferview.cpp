@@ -19,6 +19,7 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSplitter>
+#include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QVBoxLayout>
@@ -40,9 +41,58 @@ Shared& shared()
 
 bool printableLatin1(uchar b) { return QChar(QLatin1Char(char(b))).isPrint(); }
 
+// Which bytes show as themselves: asked of QChar once, not for each byte of a large sample.
+struct PrintableTable
+{
+    bool shown[256];
+    PrintableTable()
+    {
+        for (int b = 0; b < 256; ++b)
+            shown[b] = printableLatin1(uchar(b));
+    }
+};
+
+const PrintableTable& printableTable()
+{
+    static const PrintableTable table;
+    return table;
+}
+
 QString amount(qint64 thousandths) { return QString::number(double(thousandths) / 1000.0); }
 
 } // namespace
+
+// While a page's columns are fitted, the rows' size hints are asked once per distinct text: the
+// rows hold text only (no icon, check box, font or alignment of their own), so equal texts give
+// equal hints, and a page repeats type names, terminal numbers and codes over its hundred rows.
+// Outside the fitting the hints are the style's own, so nothing kept can go stale.
+class QPosSerialBufferView::SizingDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void begin() { m_fitting = true; }
+    void end()
+    {
+        m_fitting = false;
+        m_sizes.clear();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (!m_fitting)
+            return QStyledItemDelegate::sizeHint(option, index);
+        const QString text = index.data(Qt::DisplayRole).toString();
+        auto found = m_sizes.constFind(text);
+        if (found == m_sizes.constEnd())
+            found = m_sizes.insert(text, QStyledItemDelegate::sizeHint(option, index));
+        return *found;
+    }
+
+private:
+    bool m_fitting = false;
+    mutable QHash<QString, QSize> m_sizes;
+};
 
 QPosSerialBufferView::QPosSerialBufferView(QWidget* parent)
     : QWidget(parent)
@@ -105,15 +155,27 @@ void QPosSerialBufferView::buildForm()
         tr("Code"), tr("Quantity"), tr("Unit price"), tr("Total price"), tr("Card"), tr("Tax"), tr("Discount"),
         tr("To pay"), tr("Payment"), tr("Payment type"), tr("Change"), tr("Cashier"), tr("Value1"), tr("Value2"),
         tr("Value3"), tr("Value4"), tr("Data1"), tr("Data2"), tr("Data3"), tr("Data4") });
+    m_tree->setUniformRowHeights(true);
+    m_sizing = new SizingDelegate(m_tree);
+    m_tree->setItemDelegate(m_sizing);
     m_text = new QPlainTextEdit(splitter);
     m_text->setObjectName(QStringLiteral("plainTextEdit"));
-    m_text->setFont(QFont(QStringLiteral("Lucida Console")));
+    // Bytes shown one character each: where that family is missing, the stand-in is fixed-pitch
+    // too, so that the bytes keep their columns, and no ligature or kerning joins two bytes (which
+    // also spares shaping each line, the bulk of laying out a large sample).
+    QFont font(QStringLiteral("Lucida Console"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    m_text->setFont(font);
     m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_text->setReadOnly(true);
     layout->addWidget(splitter, 1);
     m_info = new QLineEdit(this);
     m_info->setObjectName(QStringLiteral("infoLabel"));
     m_info->setReadOnly(true);
+    // The description is a column of bytes as well, read beside the view.
+    m_info->setFont(font);
     layout->addWidget(m_info);
 
     auto* bottom = new QHBoxLayout;
@@ -144,7 +206,11 @@ void QPosSerialBufferView::buildForm()
     connect(m_back, &QToolButton::clicked, this, &QPosSerialBufferView::previousEvents);
     connect(m_next, &QToolButton::clicked, this, &QPosSerialBufferView::nextEvents);
     connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int) { itemClicked(item); });
-    connect(m_text, &QPlainTextEdit::selectionChanged, this, &QPosSerialBufferView::selectionChanged);
+    connect(m_text, &QPlainTextEdit::selectionChanged, this, [this] {
+        // A selection the pane places itself is described once, after it is placed.
+        if (!m_placing)
+            selectionChanged();
+    });
     connect(m_pattern, &QLineEdit::textChanged, this, &QPosSerialBufferView::patternChanged);
     connect(find, &QPushButton::clicked, this, &QPosSerialBufferView::findPattern);
     connect(trim, &QPushButton::clicked, this, &QPosSerialBufferView::trimBuffer);
@@ -194,11 +260,12 @@ void QPosSerialBufferView::setProtocol(const QString& document)
 
 QString QPosSerialBufferView::printable(const QByteArray& bytes)
 {
-    QString text;
-    text.reserve(bytes.size());
+    const PrintableTable& table = printableTable();
+    QString text(bytes.size(), Qt::Uninitialized);
+    QChar* out = text.data();
     for (char c : bytes) {
         const uchar b = uchar(c);
-        text += b == 10 ? QChar(10) : printableLatin1(b) ? QChar(QLatin1Char(c)) : QChar(QLatin1Char('.'));
+        *out++ = b == 10 || table.shown[b] ? QChar(QLatin1Char(c)) : QChar(QLatin1Char('.'));
     }
     return text;
 }
@@ -258,7 +325,8 @@ void QPosSerialBufferView::showPage()
     const qint64 size = shared().buffer.size();
     QList<QTreeWidgetItem*> rows;
     for (int i = from; i < to; ++i) {
-        const QPosParsedEvent& parsed = m_events[i];
+        // Read without detaching the list the answer shares.
+        const QPosParsedEvent& parsed = m_events.at(i);
         const QPosEventInfo& e = parsed.event;
         auto* row = new QTreeWidgetItem;
         const bool named = e.type >= 0 && e.type < m_eventNames.size();
@@ -313,9 +381,11 @@ void QPosSerialBufferView::showPage()
         rows << row;
     }
     m_tree->addTopLevelItems(rows);
+    m_sizing->begin();
     for (int c = 0; c < 26; ++c)
         if (!m_tree->isColumnHidden(c))
             m_tree->resizeColumnToContents(c);
+    m_sizing->end();
     m_pageLabel->setText(QStringLiteral("%1/%2").arg(m_page + 1).arg(m_lastPage + 1));
     m_back->setEnabled(m_page != 0);
     m_next->setEnabled(m_page != m_lastPage);
@@ -345,30 +415,49 @@ void QPosSerialBufferView::itemClicked(QTreeWidgetItem* item)
     const int size = item->data(0, SizeRole).toInt();
     if (pos < 0 || size < 0)
         return;
-    QTextCursor cursor = m_text->textCursor();
-    cursor.setPosition(pos);
-    cursor.setPosition(pos + size, QTextCursor::KeepAnchor);
-    m_text->setTextCursor(cursor);
+    placeSelection(pos, pos + size);
     selectionChanged();
+}
+
+void QPosSerialBufferView::placeSelection(int anchor, int position)
+{
+    QTextCursor cursor = m_text->textCursor();
+    cursor.setPosition(anchor);
+    if (position != anchor)
+        cursor.setPosition(position, QTextCursor::KeepAnchor);
+    m_placing = true;
+    m_text->setTextCursor(cursor);
+    m_placing = false;
 }
 
 QString QPosSerialBufferView::describe(const QByteArray& bytes, int from, int to)
 {
+    static const char digits[] = "0123456789abcdef";
+    const PrintableTable& table = printableTable();
+    const int first = qMax(0, from);
+    const int last = qMin(to, bytes.size());
+    // At most ten characters a byte, and the description stops soon after its limit.
     QString text;
-    for (int i = qMax(0, from); i < to && i < bytes.size(); ++i) {
+    text.reserve(qBound(0, last - first, MaxDescription / 5) * 10 + 16);
+    for (int i = first; i < last; ++i) {
         const uchar b = uchar(bytes[i]);
-        text += QStringLiteral("0x%1 ").arg(uint(b), 2, 16, QLatin1Char('0'));
-        if (printableLatin1(b))
-            text += QStringLiteral(" %1").arg(QChar(QLatin1Char(char(b))));
-        else if (b == 13)
-            text += QStringLiteral("\\r");
-        else if (b == 10)
-            text += QStringLiteral("\\n");
-        else if (b == 9)
-            text += QStringLiteral("\\t");
-        text += QStringLiteral(" | ");
+        text += QLatin1String("0x");
+        text += QLatin1Char(digits[b >> 4]);
+        text += QLatin1Char(digits[b & 15]);
+        text += QLatin1Char(' ');
+        if (table.shown[b]) {
+            text += QLatin1Char(' ');
+            text += QLatin1Char(char(b));
+        } else if (b == 13) {
+            text += QLatin1String("\\r");
+        } else if (b == 10) {
+            text += QLatin1String("\\n");
+        } else if (b == 9) {
+            text += QLatin1String("\\t");
+        }
+        text += QLatin1String(" | ");
         if (text.size() > MaxDescription) {
-            text += QStringLiteral(" ... ");
+            text += QLatin1String(" ... ");
             break;
         }
     }
@@ -391,7 +480,7 @@ void QPosSerialBufferView::findPattern()
         QPosConfigHooks::message(QMessageBox::Critical, this, tr("Error"), expression.errorString());
         return;
     }
-    QTextCursor cursor = m_text->textCursor();
+    const QTextCursor cursor = m_text->textCursor();
     const int start = cursor.hasSelection() ? cursor.selectionEnd() : 0;
     QString subject = shared().text;
     if (subject.isEmpty()) {
@@ -401,13 +490,10 @@ void QPosSerialBufferView::findPattern()
     }
     const QRegularExpressionMatch match = expression.match(subject, start);
     const int length = m_text->document()->characterCount() - 1;
-    if (match.hasMatch()) {
-        cursor.setPosition(qBound(0, match.capturedStart(), length));
-        cursor.setPosition(qBound(0, match.capturedEnd(), length), QTextCursor::KeepAnchor);
-    } else {
-        cursor.clearSelection();
-    }
-    m_text->setTextCursor(cursor);
+    if (match.hasMatch())
+        placeSelection(qBound(0, match.capturedStart(), length), qBound(0, match.capturedEnd(), length));
+    else
+        placeSelection(cursor.position(), cursor.position());
     selectionChanged();
     if (match.hasMatch() && !match.captured(0).isEmpty())
         m_info->setText(tr("Value found: `%1` | ").arg(match.captured(0)) + m_info->text());

@@ -73,10 +73,14 @@ public slots:
     void previousEvents();
 
 private:
+    class SizingDelegate;
+
     void buildForm();
     void loadConfiguration();
     void setColumnVisibility();
     void showPage();
+    // Makes [anchor, position) the text view's selection without describing it.
+    void placeSelection(int anchor, int position);
     AppLogInterface* log() const;
 
     HuxInterface* m_app = nullptr;
@@ -88,8 +92,10 @@ private:
     QList<QPosParsedEvent> m_events;
     int m_page = 0;
     int m_lastPage = 0;
+    bool m_placing = false;
 
     QTreeWidget* m_tree = nullptr;
+    SizingDelegate* m_sizing = nullptr;
     QPlainTextEdit* m_text = nullptr;
     QLineEdit* m_info = nullptr;
     QLineEdit* m_pattern = nullptr;
