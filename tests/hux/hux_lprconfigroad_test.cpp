@@ -5,7 +5,10 @@
 // picture), a country is added, and Apply hands the recorder exactly these. After a restart the page
 // shows what the recorder kept: the camera checked, an untouched Apply sends the same again, and the
 // camera's "Test" asks the recorder for a test recognition. The NumberOK page reads the recorder's
-// connection and Apply writes it back with a camera added.
+// connection and Apply writes it back with a camera added. In the task editor, an "LPR event" (fragment,
+// camera, direction, status) and an "Activate LPR" action are stored by the scheduler; a plate posted
+// on the event's camera runs the task (its message shows, the action asks the recorder for a
+// recognition on its camera), the same plate on another camera does not.
 
 #include "huxcolourdesk.h"
 #include "huxdesktop.h"
@@ -407,6 +410,7 @@ const QPoint kTaskActionsTab(708, 603);
 const QPoint kShowMessage(1734, 546);
 const QPoint kMessageOk(1200, 629);
 const QPoint kLprEvent(1730, 491);
+const QPoint kActivateLpr(1726, 340);
 
 // A press, a few moves past the drag distance, and the release over the target.
 bool dragItem(const QString& display, QPoint from, QPoint to)
@@ -492,7 +496,7 @@ void postPlate(FakeKolsServer& fake, int socket, int camera, const QString& plat
 
 } // namespace
 
-TEST(HuxLprConfigRoad, TheLprEventMadeInTheTaskEditorRunsTheTaskForAPlateOnItsCameraOnly)
+TEST(HuxLprConfigRoad, TheLprItemsMadeInTheTaskEditorRunTheTaskForAPlateOnTheEventsCameraOnly)
 {
     ColourDesk desk;
     if (!desk.skipReason().isEmpty())
@@ -586,7 +590,7 @@ TEST(HuxLprConfigRoad, TheLprEventMadeInTheTaskEditorRunsTheTaskForAPlateOnItsCa
     EXPECT_EQ(devices[0].toObject().value("id").toString(), "kols.001");
     EXPECT_EQ(devices[0].toObject().value("cameras").toArray(), (QJsonArray { 2 })) << "only the camera marked \"lpr\"";
 
-    // The task's action: "Show message".
+    // The task's actions: "Show message".
     ASSERT_TRUE(slowClick(display, kTaskActionsTab));
     opened = false;
     for (int attempt = 0; attempt < 5 && !opened; ++attempt) {
@@ -601,13 +605,47 @@ TEST(HuxLprConfigRoad, TheLprEventMadeInTheTaskEditorRunsTheTaskForAPlateOnItsCa
     ASSERT_TRUE(hand::waitForWindowGone(display, "Show message"))
         << (openbox.screenshot().save(keep + "/messagetyped.png"), "");
 
-    // The plate on camera 0 runs nothing; the same plate on camera 2 shows the message.
+    // And "Activate LPR": its dialog offers the recorder's one "lpr" camera, OK keeps it.
+    opened = false;
+    for (int attempt = 0; attempt < 5 && !opened; ++attempt) {
+        ASSERT_TRUE(dragItem(display, kActivateLpr, kEventDrop));
+        opened = hand::waitForWindow(display, "LPR activate action", 15000);
+    }
+    ASSERT_TRUE(opened) << (openbox.screenshot().save(keep + "/noaction.png"), "") << describe(hux);
+    hand::settledWindowPlace(display, "LPR activate action");
+    settle(fake, 1000);
+    openbox.screenshot().save(keep + "/action.png");
+    ASSERT_TRUE(xdotool(display, { "sleep", "0.3", "key", "Return" }));
+    ASSERT_TRUE(hand::waitForWindowGone(display, "LPR activate action"))
+        << (openbox.screenshot().save(keep + "/actionopen.png"), "");
+    QStringList actionItems;
+    QDeadlineTimer actionStored(30000);
+    do {
+        ASSERT_EQ(apiStatus(local, port, "scheduler", "SchedulerGetTaskItem",
+                      QStringLiteral(R"({"id":"%1"})").arg(taskId).toUtf8(), &body),
+            200);
+        actionItems = treeItems(QJsonDocument::fromJson(body).object().value("actions").toString());
+    } while (actionItems.size() != 2 && !actionStored.hasExpired() && (QThread::msleep(100), true));
+    ASSERT_EQ(actionItems.size(), 2) << body.toStdString();
+    const QString actionId = actionItems.filter(QStringLiteral("LPR")).value(0).section('=', 0, 0);
+    ASSERT_FALSE(actionId.isEmpty()) << actionItems.join(", ").toStdString();
+    ASSERT_EQ(apiStatus(local, port, "scheduler", "LprGetSchedulerAction",
+                  QStringLiteral(R"({"taskId":"%1","actionId":"%2"})").arg(taskId, actionId).toUtf8(), &body),
+        200)
+        << body.toStdString();
+    const QJsonObject action = QJsonDocument::fromJson(body).object();
+    EXPECT_EQ(action.value("deviceId").toString(), "kols.001") << body.toStdString();
+    EXPECT_EQ(action.value("channel").toInt(), 2);
+
+    // The plate on camera 0 runs nothing; the same plate on camera 2 shows the message and asks the
+    // recorder's plate object for a recognition on the action's camera.
     ASSERT_TRUE(messageWindow(openbox.screenshot()).isEmpty()) << "a message before any plate";
     postPlate(fake, events, 0, QStringLiteral("WX12345"), 1);
     settle(fake, 3000);
     QImage shot = openbox.screenshot();
     EXPECT_TRUE(messageWindow(shot).isEmpty()) << (shot.save(keep + "/othercamera.png"), "")
                                                << "a plate on another camera ran the task";
+    EXPECT_TRUE(fake.events(QStringLiteral("lpr_test")).isEmpty()) << "the action ran for another camera";
     postPlate(fake, events, 2, QStringLiteral("WX12345"), 2);
     QRect shown;
     QDeadlineTimer ran(30000);
@@ -617,6 +655,11 @@ TEST(HuxLprConfigRoad, TheLprEventMadeInTheTaskEditorRunsTheTaskForAPlateOnItsCa
     } while ((shown = messageWindow(shot)).isEmpty() && !ran.hasExpired());
     shot.save(keep + "/ran.png");
     EXPECT_FALSE(shown.isEmpty()) << "the plate on the event's camera ran nothing\n" << describe(hux);
+    ASSERT_TRUE(fake.waitFor([&] { return !fake.events(QStringLiteral("lpr_test")).isEmpty(); }, 20000))
+        << "Activate LPR asked nothing";
+    const QJsonObject recognition = fake.events(QStringLiteral("lpr_test")).first();
+    EXPECT_EQ(recognition.value("object").toString(), QStringLiteral("object.lpr..kols"));
+    EXPECT_EQ(recognition.value("channel").toInt(), 2);
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());
 }

@@ -20,10 +20,12 @@ Loaded by fakekolsserver.py from this folder. Its commands:
       LprGetNumberOkConfig answers address, port, channels, the configuration's availableChannels and
       the NumberOK maxChannelCount; LprSetNumberOkConfig keeps address, port and channels, reported as
       {"ev": "lpr_numberok_set", ...the three}.
-      LprGetLinkedEvent of request type "test" is a test recognition on the request's channel: a plate
-      event (licenceNo the camera's test plate, source the channel, time the request's) when that
-      camera is configured with on-request recognition (detectEvent), else status 2; any other request
-      type gets 5. Reported as {"ev": "lpr_test", "channel": n, "requestType": s, "message": s}.
+      LprGetLinkedEvent, here and on the plate object "object.lpr..<device>", is a recognition on
+      request on the request's channel (the page's "test", the scheduler's "pos", "vca" or
+      "undefined"): a plate event (licenceNo the camera's test plate, source the channel, time the
+      request's) when that camera is configured with on-request recognition (detectEvent), else
+      status 2. Reported as {"ev": "lpr_test", "object": name, "channel": n, "requestType": s,
+      "message": s}.
   {"cmd": "lpr_config_state"}   reports {"ev": "lpr_config_state", "config": ..., "numberok": ...}
 
 The records are written and read here field by field, not through the workstation's code.
@@ -199,7 +201,7 @@ def register(host):
         return 1, b""
 
     def linked_event(name, body):
-        if not own(name):
+        if not own(name) and not name.startswith("object.lpr.."):
             return 10, b""
         try:
             r = Reader(body)
@@ -212,8 +214,6 @@ def register(host):
         except (ValueError, struct.error, UnicodeDecodeError):
             return 2, b""
         host.report(ev="lpr_test", object=name, channel=channel, requestType=kind, message=message)
-        if kind != "test":
-            return 5, b""
         with lock:
             configured = [c for c in state["config"].get("channels", []) if int(c.get("number", 0)) == channel]
             plate = state["test_plates"].get(str(channel), "")
