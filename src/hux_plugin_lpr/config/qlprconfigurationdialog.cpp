@@ -13,6 +13,7 @@
 #include "qassert.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QEvent>
 #include <QtCore/QVariant>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -26,10 +27,17 @@
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
 #include <tuple>
 #include <utility>
 
 namespace {
+
+// Whether a mask shows a set cell: only one of 256 bytes is drawn as cells.
+bool shownCells(const QByteArray& mask)
+{
+    return mask.size() == 256 && std::any_of(mask.cbegin(), mask.cend(), [](char b) { return b != 0; });
+}
 
 template <class T> T* child(const QObject* owner, const char* name)
 {
@@ -319,6 +327,8 @@ void QLprConfigurationDialog::fill(
         m_cameraView->setProperty("maskEnabled", true);
         m_cameraView->setProperty("showSelected", false);
         m_cameraView->setProperty("mask", c.mask);
+        m_maskHadCells = shownCells(m_cameraView->property("mask").toByteArray());
+        m_cameraView->installEventFilter(this);
         m_cameraView->show();
     }
     auto* test = child<QPushButton>(this, "testEventPushButton");
@@ -326,6 +336,15 @@ void QLprConfigurationDialog::fill(
     connect(stream, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &QLprConfigurationDialog::streamChanged);
     connect(test, &QPushButton::clicked, this, &QLprConfigurationDialog::testEvent);
     streamChanged();
+}
+
+bool QLprConfigurationDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    // Seen before the view applies the press: the mask as it was when the drag began.
+    if (watched == m_cameraView && event->type() == QEvent::MouseButtonPress
+        && shownCells(m_cameraView->property("mask").toByteArray()))
+        m_maskHadCells = true;
+    return QDialog::eventFilter(watched, event);
 }
 
 QLprChannelConfig QLprConfigurationDialog::configuration() const
@@ -350,6 +369,10 @@ QLprChannelConfig QLprConfigurationDialog::configuration() const
     if (m_cameraView) {
         c.stream = child<QComboBox>(this, "streamComboBox")->currentIndex();
         c.mask = m_cameraView->property("mask").toByteArray();
+        // The view keeps no mask without a set cell; one the user painted and then wholly erased goes
+        // back as 256 zero bytes, while an untouched empty one stays empty.
+        if (c.mask.isEmpty() && m_maskHadCells)
+            c.mask = QByteArray(256, 0);
     }
     c.minLetterCount = child<QSpinBox>(this, "minLetterCount")->value();
     c.minRepeatCount = child<QSpinBox>(this, "minRepeatCount")->value();

@@ -37,6 +37,9 @@ public slots:
     void streamChanged();
     void testEvent();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void buildForm();
     void fill(const QList<QLprChannelInfo>& cameras, const QList<QLprChannelInfo>& gates,
@@ -47,6 +50,9 @@ private:
     QLprChannelConfig m_config;
     IfObjectProxy* m_proxy = nullptr;
     QWidget* m_cameraView = nullptr;
+    // The camera view's mask showed a set cell at some time (as given, or when a drag began): a mask
+    // the view then reports empty was wholly erased by the user.
+    bool m_maskHadCells = false;
     QTabWidget* m_tabs = nullptr;
     QDialogButtonBox* m_buttons = nullptr;
 };

@@ -233,9 +233,53 @@ TEST_F(DialogFixture, CameraViewCarriesMaskAndStream)
     EXPECT_EQ(painted.at(0), 1);
     EXPECT_EQ(painted.at(2 * 16 + 3), 1);
     EXPECT_EQ(painted.at(3 * 16 + 3), 0);
-    // Wholly erased with Ctrl: the camera view keeps no mask at all.
+    // Wholly erased with Ctrl: the camera view keeps no mask, the record 256 zero bytes.
     drag(view, { 0, 0 }, { 159, 159 }, Qt::ControlModifier);
-    EXPECT_TRUE(d->configuration().mask.isEmpty());
+    EXPECT_TRUE(view->property("mask").toByteArray().isEmpty());
+    EXPECT_EQ(d->configuration().mask, QByteArray(256, 0));
+}
+
+// What comes back of a mask: the cells left after the user's drags, 256 zero bytes once a mask with
+// cells was wholly erased, nothing when it never had a cell.
+TEST_F(DialogFixture, MaskComesBackAsTheDragsLeftIt)
+{
+    withCameraView();
+    QByteArray corner(256, 0);
+    corner[0] = 1;
+    struct Drag
+    {
+        QPoint from, to;
+        bool erase;
+    };
+    const struct Case
+    {
+        const char* what;
+        QByteArray stored;
+        QList<Drag> drags;
+        QByteArray expected;
+    } cases[] = {
+        { "no mask, untouched", QByteArray(), {}, QByteArray() },
+        { "256 zeros, untouched", QByteArray(256, 0), {}, QByteArray() },
+        { "a stored cell, untouched", corner, {}, corner },
+        { "a stored cell erased", corner, { { { 1, 1 }, { 1, 1 }, true } }, QByteArray(256, 0) },
+        { "erasing where nothing was", QByteArray(), { { { 1, 1 }, { 80, 80 }, true } }, QByteArray() },
+        { "painted then erased", QByteArray(),
+            { { { 1, 1 }, { 1, 1 }, false }, { { 0, 0 }, { 159, 159 }, true } }, QByteArray(256, 0) },
+        { "erased then painted again", corner, { { { 1, 1 }, { 1, 1 }, true }, { { 1, 1 }, { 1, 1 }, false } },
+            corner },
+        { "a mask of another size erased", QByteArray(255, 1), { { { 1, 1 }, { 1, 1 }, true } }, QByteArray() },
+    };
+    for (const Case& k : cases) {
+        QLprChannelConfig c = record();
+        c.mask = k.stored;
+        auto d = open(c);
+        QWidget* view = d->cameraView();
+        ASSERT_NE(view, nullptr) << k.what;
+        view->resize(160, 160);
+        for (const Drag& g : k.drags)
+            drag(view, g.from, g.to, g.erase ? Qt::ControlModifier : Qt::NoModifier);
+        EXPECT_EQ(d->configuration().mask, k.expected) << k.what;
+    }
 }
 
 // Shown, the camera view fills its frame and follows the dialog's size, so the cells painted are

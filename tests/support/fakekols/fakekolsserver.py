@@ -87,6 +87,8 @@ Commands:
       configuration of "object.pos.manager"
       "lpr_store" and "lpr_post" of families/kolslpr.py, the plate store "object.lpr" and its
       posted plates
+      "lpr_config" and "lpr_config_state" of families/kolslprconfig.py, the plate-recognition
+      configuration "object.lpr.config" (recognition, NumberOK, test recognition)
   {"cmd": "ptz", "camera": c, "name": s, "commands": [{"type": t, "admin": bool, "name": s}],
    "autopan": bool, "state": 0-2, "archive": 0-2, "capability": bool}   camera c is a dome with its
       own PTZ command list, which the server tells every live socket now and each one that logs in
