@@ -36,6 +36,8 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTreeWidget>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int PlaceholderType = 1;
@@ -115,14 +117,21 @@ bool QPosBrowserView::runQuery(QVector<QPosEventInfo>& list, qint64& total, qint
     return ok;
 }
 
-bool QPosBrowserView::loadPage(int page, bool withArchiveEvents)
+bool QPosBrowserView::fetchPage(int page, QVector<QPosEventInfo>& list, qint64& total)
 {
-    QVector<QPosEventInfo> list;
-    qint64 total = 0;
     if (!runQuery(list, total, qint64(page) * PageSize - 1, PageSize, -1, m_transactionView, -1))
         return false;
     if (list.isEmpty())
         message(QMessageBox::Information, tr("POS"), tr("No POS event found matching these criteria!"));
+    return true;
+}
+
+bool QPosBrowserView::loadPage(int page, bool withArchiveEvents)
+{
+    QVector<QPosEventInfo> list;
+    qint64 total = 0;
+    if (!fetchPage(page, list, total))
+        return false;
     showEvents(list);
     if (withArchiveEvents)
         setArchiveEvents(list);
@@ -223,60 +232,90 @@ QString QPosBrowserView::imageTag(const QString& name, const QString& subdir) co
     return tag;
 }
 
+QVariant QPosBrowserView::cellValue(const QPosEventInfo& e, int column) const
+{
+    const bool known = e.type >= 0 && e.type < m_eventConfigs.size();
+    const QPosEventTypeInfo* config = known ? &m_eventConfigs.at(e.type) : nullptr;
+    const auto money = [](bool on, qint64 value) { return on ? QVariant(double(value) / 1000.0) : QVariant(); };
+    const auto text = [](bool on, const QString& value) { return on ? QVariant(value) : QVariant(); };
+    switch (column) {
+    case OverviewColumn:
+        return e.textOSD;
+    case IdColumn:
+        return e.id;
+    case TypeColumn:
+        return e.type >= 0 && e.type < m_eventNames.size() ? QVariant(m_eventNames.at(e.type)) : QVariant();
+    case PosColumn:
+        return qint64(e.posId) + 1;
+    case TimeColumn:
+        return e.time > 0 ? QVariant(QDateTime::fromMSecsSinceEpoch(e.time)) : QVariant();
+    case CashierColumn:
+        return e.cashier >= 0 ? QVariant(cashierName(e.cashier)) : QVariant();
+    default:
+        break;
+    }
+    if (!config)
+        return QVariant();
+    switch (column) {
+    case TransactionColumn:
+        return config->isTransaction && e.transactionId != -1 ? QVariant(e.transactionId) : QVariant();
+    case NameColumn:
+        return text(config->isName, e.name);
+    case QuantityColumn:
+        return money(config->isQuantity, e.quantity);
+    case UnitPriceColumn:
+        return money(config->isUnitPrice, e.unitPrice);
+    case TotalPriceColumn:
+        return money(config->isTotalPrice, e.totalPrice);
+    case TaxColumn:
+        return money(config->isTax, e.tax);
+    case DiscountColumn:
+        return money(config->isDiscount, e.discount);
+    case ToPayColumn:
+        return money(config->isToPay, e.toPay);
+    case PaymentColumn:
+        return money(config->isPayment, e.payment);
+    case PaymentTypeColumn:
+        return text(config->isPaymentType, e.paymentType);
+    case ChangeColumn:
+        return money(config->isChange, e.change);
+    case CardColumn:
+        return text(config->isCardNo, e.cardNo);
+    case CodeColumn:
+        return text(config->isCode, e.code);
+    case Value1Column:
+        return config->isValue[0] ? QVariant(e.value[0]) : QVariant();
+    case Value1Column + 1:
+    case Value1Column + 2:
+    case Value1Column + 3:
+        return money(config->isValue[column - Value1Column], e.value[column - Value1Column]);
+    case Data1Column:
+    case Data1Column + 1:
+    case Data1Column + 2:
+    case Data1Column + 3:
+        return text(config->isData[column - Data1Column], e.data[column - Data1Column]);
+    default:
+        return QVariant();
+    }
+}
+
 QTreeWidgetItem* QPosBrowserView::addEventItem(
     QTreeWidgetItem* parent, const QPosEventInfo& e, bool highlighted)
 {
     QTreeWidgetItem* item = parent ? new QSimpleTreeWidgetItem() : new QTreeWidgetItem();
     const bool critical = m_criticalTypes.contains(e.type);
-    item->setText(OverviewColumn, e.textOSD);
-    item->setData(IdColumn, Qt::DisplayRole, e.id);
+    for (int c = 0; c < ColumnCount; ++c) {
+        const QVariant value = cellValue(e, c);
+        if (!value.isValid())
+            continue;
+        item->setData(c, Qt::DisplayRole, value);
+        // A double click seeks to the time under the user role.
+        if (c == TimeColumn)
+            item->setData(TimeColumn, Qt::UserRole, value);
+    }
     item->setData(IdColumn, Qt::UserRole, e.groupId);
-    if (e.type >= 0 && e.type < m_eventNames.size())
-        item->setText(TypeColumn, m_eventNames.at(e.type));
     item->setData(TypeColumn, Qt::UserRole, e.type);
-    item->setData(PosColumn, Qt::DisplayRole, qint64(e.posId) + 1);
     item->setData(PosColumn, Qt::UserRole, e.posId);
-    if (e.time > 0) {
-        const QDateTime time = QDateTime::fromMSecsSinceEpoch(e.time);
-        item->setData(TimeColumn, Qt::DisplayRole, time);
-        item->setData(TimeColumn, Qt::UserRole, time);
-    }
-    const bool known = e.type >= 0 && e.type < m_eventConfigs.size();
-    const QPosEventTypeInfo config = known ? m_eventConfigs.at(e.type) : QPosEventTypeInfo();
-    const auto money = [item](int column, bool on, qint64 value) {
-        if (on)
-            item->setData(column, Qt::DisplayRole, double(value) / 1000.0);
-    };
-    if (known) {
-        if (config.isTransaction && e.transactionId != -1)
-            item->setData(TransactionColumn, Qt::DisplayRole, e.transactionId);
-        if (config.isName)
-            item->setText(NameColumn, e.name);
-        money(QuantityColumn, config.isQuantity, e.quantity);
-        money(UnitPriceColumn, config.isUnitPrice, e.unitPrice);
-        money(TotalPriceColumn, config.isTotalPrice, e.totalPrice);
-        money(TaxColumn, config.isTax, e.tax);
-        money(DiscountColumn, config.isDiscount, e.discount);
-        money(ToPayColumn, config.isToPay, e.toPay);
-        money(PaymentColumn, config.isPayment, e.payment);
-        if (config.isPaymentType)
-            item->setText(PaymentTypeColumn, e.paymentType);
-        money(ChangeColumn, config.isChange, e.change);
-        if (config.isCardNo)
-            item->setText(CardColumn, e.cardNo);
-        if (config.isCode)
-            item->setText(CodeColumn, e.code);
-        if (config.isValue[0])
-            item->setData(Value1Column, Qt::DisplayRole, e.value[0]);
-        for (int i = 1; i < 4; ++i)
-            money(Value1Column + i, config.isValue[i], e.value[i]);
-        for (int i = 0; i < 4; ++i) {
-            if (config.isData[i])
-                item->setText(Data1Column + i, e.data[i]);
-        }
-    }
-    if (e.cashier >= 0)
-        item->setText(CashierColumn, cashierName(e.cashier));
     item->setData(CashierColumn, Qt::UserRole, e.cashier);
     if (e.type == 1) {
         const QString tag = imageTag(e.name, QStringLiteral("products"));
@@ -307,15 +346,44 @@ QTreeWidgetItem* QPosBrowserView::addEventItem(
     return item;
 }
 
-void QPosBrowserView::hideDetailColumns()
+QVector<bool> QPosBrowserView::shownColumns(const QSet<int>& types) const
+{
+    QVector<bool> shown(ColumnCount, false);
+    shown[OverviewColumn] = shown[PosColumn] = shown[TimeColumn] = true;
+    if (m_simplified)
+        return shown;
+    for (int type : types) {
+        shown[TypeColumn] = true;
+        if (type < 0 || type >= m_eventConfigs.size())
+            continue;
+        const QPosEventTypeInfo& c = m_eventConfigs.at(type);
+        const QList<QPair<int, bool>> columns { { TransactionColumn, c.isTransaction }, { NameColumn, c.isName },
+            { QuantityColumn, c.isQuantity }, { UnitPriceColumn, c.isUnitPrice },
+            { TotalPriceColumn, c.isTotalPrice }, { TaxColumn, c.isTax }, { DiscountColumn, c.isDiscount },
+            { ToPayColumn, c.isToPay }, { PaymentColumn, c.isPayment }, { PaymentTypeColumn, c.isPaymentType },
+            { ChangeColumn, c.isChange }, { CardColumn, c.isCardNo }, { CodeColumn, c.isCode },
+            { CashierColumn, c.isCashier }, { Value1Column, c.isValue[0] }, { Value1Column + 1, c.isValue[1] },
+            { Value1Column + 2, c.isValue[2] }, { Value1Column + 3, c.isValue[3] }, { Data1Column, c.isData[0] },
+            { Data1Column + 1, c.isData[1] }, { Data1Column + 2, c.isData[2] },
+            { Data1Column + 3, c.isData[3] } };
+        for (const auto& column : columns) {
+            if (column.second)
+                shown[column.first] = true;
+        }
+    }
+    return shown;
+}
+
+void QPosBrowserView::applyColumns(const QVector<bool>& shown)
 {
     for (int c = 0; c < ColumnCount; ++c)
-        m_tree->setColumnHidden(c, c != OverviewColumn && c != PosColumn && c != TimeColumn);
+        m_tree->setColumnHidden(c, !shown.at(c));
 }
+
+void QPosBrowserView::hideDetailColumns() { applyColumns(shownColumns({})); }
 
 void QPosBrowserView::updateColumns()
 {
-    hideDetailColumns();
     QSet<int> types;
     for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
         QTreeWidgetItem* top = m_tree->topLevelItem(i);
@@ -325,8 +393,7 @@ void QPosBrowserView::updateColumns()
                 types.insert(top->child(j)->data(TypeColumn, Qt::UserRole).toInt());
         }
     }
-    for (int type : types)
-        showColumnsForType(type);
+    applyColumns(shownColumns(types));
     // Widths are fitted once per turn of the event loop, whatever number of pages or transactions
     // came in: fitting walks every row of every shown column.
     if (!m_fitPending) {
@@ -338,29 +405,6 @@ void QPosBrowserView::updateColumns()
                     m_tree->resizeColumnToContents(c);
             }
         });
-    }
-}
-
-void QPosBrowserView::showColumnsForType(int type)
-{
-    if (m_simplified)
-        return;
-    m_tree->setColumnHidden(TypeColumn, false);
-    if (type < 0 || type >= m_eventConfigs.size())
-        return;
-    const QPosEventTypeInfo& c = m_eventConfigs.at(type);
-    const QList<QPair<int, bool>> columns { { TransactionColumn, c.isTransaction }, { NameColumn, c.isName },
-        { QuantityColumn, c.isQuantity }, { UnitPriceColumn, c.isUnitPrice },
-        { TotalPriceColumn, c.isTotalPrice }, { TaxColumn, c.isTax }, { DiscountColumn, c.isDiscount },
-        { ToPayColumn, c.isToPay }, { PaymentColumn, c.isPayment }, { PaymentTypeColumn, c.isPaymentType },
-        { ChangeColumn, c.isChange }, { CardColumn, c.isCardNo }, { CodeColumn, c.isCode },
-        { CashierColumn, c.isCashier }, { Value1Column, c.isValue[0] }, { Value1Column + 1, c.isValue[1] },
-        { Value1Column + 2, c.isValue[2] }, { Value1Column + 3, c.isValue[3] }, { Data1Column, c.isData[0] },
-        { Data1Column + 1, c.isData[1] }, { Data1Column + 2, c.isData[2] },
-        { Data1Column + 3, c.isData[3] } };
-    for (const auto& column : columns) {
-        if (column.second)
-            m_tree->setColumnHidden(column.first, false);
     }
 }
 
@@ -582,7 +626,97 @@ void QPosBrowserView::showTableContextMenu(const QPoint& position)
     }
 }
 
-void QPosBrowserView::writePage(QIODevice* file) { QHuxUtils::exportTreeToCsv(m_tree, file, false); }
+namespace {
+
+// The order of QTreeWidgetItem::operator< on display data: whole numbers as whole numbers, then
+// floating point, anything else (a date-time too) by its text in the locale's order.
+int sortKind(const QVariant& value)
+{
+    switch (value.userType()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::QChar:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+    case QMetaType::ULong:
+    case QMetaType::Long:
+        return 0;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return 1;
+    default:
+        return 2;
+    }
+}
+
+struct SortKey
+{
+    QVariant value;
+    QString text; // for the text order only
+    int kind = 2;
+    int row = 0;
+};
+
+bool sortLess(const SortKey& a, const SortKey& b)
+{
+    switch (qMax(a.kind, b.kind)) {
+    case 0:
+        return a.value.toLongLong() < b.value.toLongLong();
+    case 1:
+        return a.value.toReal() < b.value.toReal();
+    default:
+        return a.text.localeAwareCompare(b.text) < 0;
+    }
+}
+
+} // namespace
+
+void QPosBrowserView::writeEvents(QHuxUtils::CsvWriter& csv, const QVector<QPosEventInfo>& events) const
+{
+    // The columns the page's fill would show, and the rows in the order the table's sort would give.
+    QSet<int> types;
+    for (const QPosEventInfo& e : events)
+        types.insert(e.type);
+    const QVector<bool> shown = shownColumns(types);
+    QVector<int> columns;
+    for (int c = 0; c < ColumnCount; ++c) {
+        if (shown.at(c))
+            columns << c;
+    }
+    const int sortColumn = m_tree->sortColumn();
+    QVector<SortKey> order(events.size());
+    for (int i = 0; i < events.size(); ++i) {
+        SortKey& key = order[i];
+        key.row = i;
+        if (sortColumn >= 0 && sortColumn < ColumnCount) {
+            key.value = cellValue(events.at(i), sortColumn);
+            key.kind = sortKind(key.value);
+        }
+    }
+    if (sortColumn >= 0 && sortColumn < ColumnCount) {
+        const bool texts = std::any_of(order.cbegin(), order.cend(), [](const SortKey& k) { return k.kind == 2; });
+        if (texts) {
+            for (SortKey& key : order)
+                key.text = key.value.toString();
+        }
+        if (m_tree->header()->sortIndicatorOrder() == Qt::AscendingOrder)
+            std::stable_sort(order.begin(), order.end(), sortLess);
+        else
+            std::stable_sort(order.begin(), order.end(), [](const SortKey& a, const SortKey& b) { return sortLess(b, a); });
+    }
+    QStringList texts;
+    for (const SortKey& key : qAsConst(order)) {
+        const QPosEventInfo& e = events.at(key.row);
+        texts.clear();
+        for (int c : qAsConst(columns))
+            texts << QHuxUtils::treeCellText(m_tree, c, cellValue(e, c));
+        csv.writeRecord(texts);
+    }
+}
 
 void QPosBrowserView::exportList()
 {
@@ -607,23 +741,29 @@ void QPosBrowserView::exportList()
     progress.setWindowTitle(tr("Export to CSV"));
     progress.setRange(0, m_lastPage);
     bool failed = false;
-    for (int i = 0; i <= m_lastPage; ++i) {
+    // Each page is written from the answer's events as the table would list them, not through
+    // a fill of the table: the view stays on its page meanwhile.
+    QHuxUtils::CsvWriter csv(&file);
+    int last = m_lastPage;
+    for (int i = 0; i <= last; ++i) {
         progress.setValue(i);
         if (browserHooks().progress)
             browserHooks().progress(&progress, i);
-        const int target = qBound(0, i, m_lastPage);
-        if (!loadPage(target, false)) {
+        QVector<QPosEventInfo> list;
+        qint64 total = 0;
+        if (!fetchPage(i, list, total)) {
             failed = true;
             break;
         }
-        m_page = target;
-        updatePageLabel();
+        last = int(total / PageSize);
         if (progress.wasCanceled())
             break;
-        writePage(&file);
-        progress.setMaximum(m_lastPage);
+        writeEvents(csv, list);
+        progress.setMaximum(last);
     }
+    csv.flush();
     file.close();
+    m_lastPage = last;
     moveToPage(shown);
     // A page that failed has had its own box; the file holds the pages before it and is no
     // finished export.

@@ -34,6 +34,9 @@ class QTabBar;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+namespace QHuxUtils {
+class CsvWriter;
+}
 
 // "PosBrowserView": searches the stored events of one device's POS terminals ("object.pos" of the
 // device), page by page, into a 27-column table whose rows expand into their transaction; marks the
@@ -190,13 +193,21 @@ private:
     bool runQuery(QVector<QPosEventInfo>& list, qint64& total, qint64 startAt, int maxEventCount,
         qint64 groupId, bool transactionList, int posIndex);
     bool loadTransaction(int posIndex, qint64 groupId, QVector<QPosEventInfo>& list);
+    // A page's events as the server answers them; an empty page is said in a box.
+    bool fetchPage(int page, QVector<QPosEventInfo>& list, qint64& total);
     void moveToPage(int target);
     void updatePageLabel();
     void showEvents(const QVector<QPosEventInfo>& events);
     QTreeWidgetItem* addEventItem(QTreeWidgetItem* parent, const QPosEventInfo& event, bool highlighted);
+    // What a top-level row of the event shows in the column (display role); invalid when the
+    // cell stays empty. The table and the CSV export both take their cells from here.
+    QVariant cellValue(const QPosEventInfo& e, int column) const;
+    // The columns shown for rows of these types: overview, terminal and time always, the rest by
+    // the types' configurations unless the view is simplified.
+    QVector<bool> shownColumns(const QSet<int>& types) const;
+    void applyColumns(const QVector<bool>& shown);
     void hideDetailColumns();
     void updateColumns();
-    void showColumnsForType(int type);
     void setArchiveEvents(const QVector<QPosEventInfo>& events);
     void removeArchiveEvents();
     int eventCamera(int posIndex) const;
@@ -211,7 +222,8 @@ private:
     QMessageBox::StandardButton message(QMessageBox::Icon icon, const QString& title, const QString& text,
         QMessageBox::StandardButtons buttons = QMessageBox::Ok);
     QAction* runMenu(QMenu* menu, const QPoint& globalPos);
-    void writePage(QIODevice* file);
+    // One page's rows as the table would list them after the page's fill: its columns, its order.
+    void writeEvents(QHuxUtils::CsvWriter& csv, const QVector<QPosEventInfo>& events) const;
 
     HuxInterface* m_app = nullptr;
     GlobalSettingsInterface* m_settings = nullptr;

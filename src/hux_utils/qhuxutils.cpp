@@ -125,54 +125,60 @@ QString treeCellText(QTreeWidget* tree, QTreeWidgetItem* item, int column)
 {
     if (!Q_ASSERTL(tree) || !item)
         return QString();
-    const QVariant data = item->data(column, Qt::DisplayRole);
+    return treeCellText(tree, column, item->data(column, Qt::DisplayRole));
+}
+
+QString treeCellText(QTreeWidget* tree, int column, const QVariant& data)
+{
+    if (!Q_ASSERTL(tree))
+        return QString();
     if (auto* delegate = qobject_cast<QStyledItemDelegate*>(tree->itemDelegateForColumn(column)))
         return delegate->displayText(data, QLocale());
     return variantToText(data);
 }
 
-namespace {
-
-QString separator() { return QLocale().decimalPoint() == QLatin1Char(',') ? QStringLiteral(";") : QStringLiteral(","); }
-
-// One record: every field quoted (its quotes already doubled), the separator between, "\r\n" after.
-void writeRecord(QTextStream& out, const QStringList& fields, const QString& separator)
+CsvWriter::CsvWriter(QIODevice* device)
+    : m_out(device)
+    , m_separator(QLocale().decimalPoint() == QLatin1Char(',') ? QStringLiteral(";") : QStringLiteral(","))
 {
-    QString line;
-    int length = 2;
-    for (const QString& field : fields)
-        length += field.size() + 3;
-    line.reserve(length);
-    for (int i = 0; i < fields.size(); ++i) {
-        if (i > 0)
-            line += separator;
-        line += QLatin1Char('"');
-        line += fields.at(i);
-        line += QLatin1Char('"');
-    }
-    line += QLatin1String("\r\n");
-    out << line;
+    m_out.setCodec("UTF-8");
+    m_out.setGenerateByteOrderMark(false);
+    m_out.setLocale(QLocale());
 }
 
-} // namespace
+CsvWriter::~CsvWriter() { m_out.flush(); }
+
+void CsvWriter::flush() { m_out.flush(); }
+
+// Every field quoted, the separator between, "\r\n" after; the line's buffer is kept from record
+// to record.
+void CsvWriter::writeRecord(const QStringList& texts)
+{
+    m_line.clear();
+    for (int i = 0; i < texts.size(); ++i) {
+        if (i > 0)
+            m_line += m_separator;
+        m_line += QLatin1Char('"');
+        m_line += csvQuote(csvGuard(texts.at(i)));
+        m_line += QLatin1Char('"');
+    }
+    m_line += QLatin1String("\r\n");
+    m_out << m_line;
+}
 
 void exportTreeToCsv(QTreeWidget* tree, QIODevice* device, bool withHeader)
 {
     if (!Q_ASSERTL(tree) || !device)
         return;
-    QTextStream out(device);
-    out.setCodec("UTF-8");
-    out.setGenerateByteOrderMark(false);
-    out.setLocale(QLocale());
+    CsvWriter csv(device);
     const int columns = tree->columnCount();
-    const QString sep = separator();
     auto record = [&](QTreeWidgetItem* item) {
         QStringList fields;
         for (int c = 0; c < columns; ++c) {
             if (!tree->isColumnHidden(c))
-                fields << csvQuote(csvGuard(treeCellText(tree, item, c)));
+                fields << treeCellText(tree, item, c);
         }
-        writeRecord(out, fields, sep);
+        csv.writeRecord(fields);
     };
     if (withHeader && tree->headerItem())
         record(tree->headerItem());
@@ -186,11 +192,7 @@ void exportTableToCsv(QTableWidget* table, QIODevice* device, bool withHeader, b
         return;
     const int columns = table->columnCount();
     Q_ASSERTL(columns > 0);
-    QTextStream out(device);
-    out.setCodec("UTF-8");
-    out.setGenerateByteOrderMark(false);
-    out.setLocale(QLocale());
-    const QString sep = separator();
+    CsvWriter csv(device);
     if (withHeader) {
         QStringList fields;
         if (withRowHeaders)
@@ -199,23 +201,23 @@ void exportTableToCsv(QTableWidget* table, QIODevice* device, bool withHeader, b
             if (table->isColumnHidden(c))
                 continue;
             QTableWidgetItem* header = table->horizontalHeaderItem(c);
-            fields << csvQuote(csvGuard(header ? header->text() : QString()));
+            fields << (header ? header->text() : QString());
         }
-        writeRecord(out, fields, sep);
+        csv.writeRecord(fields);
     }
     for (int r = 0; r < table->rowCount(); ++r) {
         QStringList fields;
         if (withRowHeaders) {
             QTableWidgetItem* header = table->verticalHeaderItem(r);
-            fields << csvQuote(csvGuard(header ? header->text() : QString()));
+            fields << (header ? header->text() : QString());
         }
         for (int c = 0; c < columns; ++c) {
             if (table->isColumnHidden(c))
                 continue;
             QTableWidgetItem* cell = table->item(r, c);
-            fields << (cell ? csvCell(cell->data(Qt::DisplayRole)) : QString());
+            fields << (cell ? variantToText(cell->data(Qt::DisplayRole)) : QString());
         }
-        writeRecord(out, fields, sep);
+        csv.writeRecord(fields);
     }
 }
 

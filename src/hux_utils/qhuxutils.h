@@ -3,6 +3,8 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QPair>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QTextStream>
 #include <QtCore/QVariant>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QStyledItemDelegate>
@@ -44,10 +46,30 @@ QString csvGuard(const QString& text);
 QString csvCell(const QVariant& value);
 // The cell as the tree shows it (through a styled delegate of the column when there is one).
 QString treeCellText(QTreeWidget* tree, QTreeWidgetItem* item, int column);
+// The same for a value the column's cell would hold (display role), with no item made for it.
+QString treeCellText(QTreeWidget* tree, int column, const QVariant& data);
 // UTF-8 without a byte-order mark; ";" between fields under a decimal-comma locale, else ",";
 // every field quoted; records end with "\r\n"; hidden columns are left out. Top-level items only.
 void exportTreeToCsv(QTreeWidget* tree, QIODevice* device, bool withHeader);
 void exportTableToCsv(QTableWidget* table, QIODevice* device, bool withHeader, bool withRowHeaders);
+
+// The records of those exports, one after the other through one buffered stream, for views that
+// write rows they hold as data rather than as items. Each text is guarded and its quotes doubled.
+class CsvWriter
+{
+public:
+    explicit CsvWriter(QIODevice* device);
+    ~CsvWriter();
+    CsvWriter(const CsvWriter&) = delete;
+    CsvWriter& operator=(const CsvWriter&) = delete;
+    void writeRecord(const QStringList& texts);
+    void flush();
+
+private:
+    QTextStream m_out;
+    QString m_separator;
+    QString m_line;
+};
 
 // The fixed entries of the time menus. The day ranges end at 23:59:59.999 of their last day, so
 // that nothing of the last minute is left out; the two short ones end at now.

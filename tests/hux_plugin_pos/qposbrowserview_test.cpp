@@ -11,8 +11,10 @@
 #include "posviewskit.h"
 #include "qposbrowserview.h"
 #include "qposeventtypescolordialog.h"
+#include "qhuxutils.h"
 #include "services/qcurrentitem.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
@@ -582,6 +584,108 @@ TEST_F(BrowserTest, CsvExportOfEveryPage)
     QFile again(path);
     ASSERT_TRUE(again.open(QIODevice::ReadOnly));
     EXPECT_EQ(again.readAll().count("\r\n"), 200);
+}
+
+// The export writes each page from the answer's events, not through the table: the file must be
+// the one the table of each page gives through the tree's CSV writer, whatever the view's columns,
+// its sort (numbers, prices with empty cells, date-times, texts, ties) and the locale.
+TEST_F(BrowserTest, CsvExportWritesWhatTheTableOfEachPageShows)
+{
+    config.eventNames = QStringList { "Open", "Item", "Sum" };
+    config.events.eventTypes[0].isToPay = true;
+    config.events.eventTypes[1].isTransaction = true;
+    config.events.eventTypes[1].isCode = true;
+    config.events.eventTypes[2].isCashier = true;
+    config.events.eventTypes[2].isData[1] = true;
+    const QStringList names { "cola", "=SUM(A1)", "say \"hi\"", "", "-5", "\u00c4rger", "+1 promo" };
+    store.clear();
+    for (int i = 1; i <= 450; ++i) {
+        // Ids out of order (1009 is prime), four types of which 3 is outside the configuration,
+        // times three to a second (ties for a stable sort).
+        QPosEventInfo e = event((i * 7919) % 1009 + 1, i % 2, i % 4, i, names.at(i % names.size()));
+        e.time = 1700000000000 + (i / 3) * 1000;
+        e.unitPrice = (i * 37) % 5000;
+        e.toPay = i * 1250;
+        e.code = QStringLiteral("@%1").arg(i);
+        e.transactionId = i % 5 == 0 ? -1 : i;
+        e.value[0] = i % 7 - 3;
+        e.value[1] = i * 5;
+        e.cashier = i % 3 == 0 ? -1 : i % 3 == 1 ? 7 : 9;
+        e.data[1] = i % 2 ? QStringLiteral("pump \"2\"") : QStringLiteral("-x");
+        if (i % 11 == 0)
+            e.textOSD = QStringLiteral("=line %1").arg(i);
+        store << e;
+    }
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.path() + "/out.csv";
+    QPosBrowserView::Hooks h = QPosBrowserView::hooksStore();
+    h.saveFileName = [path](QWidget*, const QString&, const QString&) { return path; };
+    QPosBrowserView::setHooks(h);
+
+    struct Case
+    {
+        const char* what;
+        bool detailed;
+        int column;
+        Qt::SortOrder order;
+        QLocale::Language language;
+    };
+    const Case cases[] = {
+        { "simplified, by id", false, QPosBrowserView::IdColumn, Qt::AscendingOrder, QLocale::English },
+        { "simplified, overview descending", false, QPosBrowserView::OverviewColumn, Qt::DescendingOrder,
+            QLocale::English },
+        { "detailed, id descending", true, QPosBrowserView::IdColumn, Qt::DescendingOrder, QLocale::English },
+        { "detailed, unit price (empty cells)", true, QPosBrowserView::UnitPriceColumn, Qt::AscendingOrder,
+            QLocale::English },
+        { "detailed, time descending (ties)", true, QPosBrowserView::TimeColumn, Qt::DescendingOrder,
+            QLocale::English },
+        { "detailed, name", true, QPosBrowserView::NameColumn, Qt::AscendingOrder, QLocale::English },
+        { "detailed, type", true, QPosBrowserView::TypeColumn, Qt::DescendingOrder, QLocale::English },
+        { "detailed, value 1", true, QPosBrowserView::Value1Column, Qt::AscendingOrder, QLocale::English },
+        { "detailed, terminal, decimal comma", true, QPosBrowserView::PosColumn, Qt::AscendingOrder,
+            QLocale::German },
+        { "detailed, to pay, decimal comma", true, QPosBrowserView::ToPayColumn, Qt::DescendingOrder,
+            QLocale::German },
+    };
+    const QLocale before;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QLocale::setDefault(QLocale(c.language));
+        auto view = open();
+        if (c.detailed)
+            view->changeViewType();
+        // No type asked for: type 3 comes too.
+        uncheckAll(view->eventTypeWidget());
+        view->searchEvents();
+        view->treeWidget()->sortByColumn(c.column, c.order);
+        view->nextPage();
+        boxes.clear();
+        view->exportList();
+        EXPECT_EQ(boxes, QStringList({ "Export to CSV: Export finifshed!" }));
+        EXPECT_EQ(view->page(), 1);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray written = file.readAll();
+        // The pages through the table, as the export wrote them before it had its own rows.
+        QByteArray expected;
+        QBuffer buffer(&expected);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+        for (int page = 0; page <= view->lastPage(); ++page) {
+            ASSERT_TRUE(view->loadPage(page, false));
+            QHuxUtils::exportTreeToCsv(view->treeWidget(), &buffer, false);
+        }
+        EXPECT_EQ(expected.count("\r\n"), 450);
+        EXPECT_EQ(written, expected);
+        for (int i = 0; written != expected && i < written.size() && i < expected.size(); ++i) {
+            if (written.at(i) != expected.at(i)) {
+                ADD_FAILURE() << "first difference at " << i << ": " << written.mid(i - 60, 120).toStdString()
+                              << "\n against " << expected.mid(i - 60, 120).toStdString();
+                break;
+            }
+        }
+    }
+    QLocale::setDefault(before);
 }
 
 TEST_F(BrowserTest, AnswersAServerShouldNotSend)
