@@ -37,6 +37,14 @@ void QLprSnapshotsManager::setFolder(const QString& path)
 {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     QImagesManager::setFolder(path);
+    m_listings.clear();
+}
+
+void QLprSnapshotsManager::setOwnsFolder(bool owns)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    m_ownsFolder = owns;
+    m_listings.clear();
 }
 
 void QLprSnapshotsManager::setMinFreeSpace(qint64 bytes)
@@ -69,39 +77,89 @@ QString QLprSnapshotsManager::dateFolder(qint64 time)
     return QDateTime::fromMSecsSinceEpoch(time).toString(QStringLiteral("yyyy.MM.dd"));
 }
 
+namespace {
+
+QString baseNameAt(const QString& time, const QLprEvent& event)
+{
+    QString name = QStringLiteral("%1_%2_C%3").arg(time, qSafeFileName(event.licenceNo)).arg(qint64(event.source) + 1);
+    return name.replace(QLatin1Char(' '), QLatin1Char('_'));
+}
+
+QString screenshotName(const QString& base, int index)
+{
+    return base + QStringLiteral("_screenshot") + QString::number(qint64(index) + 1) + QStringLiteral(".jpg");
+}
+
+} // namespace
+
+// The day folder and the base name of an event, its time turned into local time once: every
+// conversion looks the zone up again, and a store or load needs both names.
+struct QLprSnapshotsManager::Names
+{
+    QString day;
+    QString base;
+};
+
+QLprSnapshotsManager::Names QLprSnapshotsManager::namesOf(const QLprEvent& event)
+{
+    // Years 1 to 9999 (UTC) read the same at the offset in force then; any other time (from a
+    // peer) is named one conversion at a time as ever.
+    constexpr qint64 First = -62135596800000LL;
+    constexpr qint64 Last = 253402300799999LL;
+    if (event.time < First || event.time > Last)
+        return { dateFolder(event.time), baseNameAt(timeText(event.time), event) };
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(event.time);
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(event.time, Qt::OffsetFromUTC, local.offsetFromUtc());
+    return { at.toString(QStringLiteral("yyyy.MM.dd")), baseNameAt(at.toString(QStringLiteral("yyyy_MM_dd_hh_mm_ss_zzz")), event) };
+}
+
 QString QLprSnapshotsManager::baseName(const QLprEvent& event)
 {
-    QString name = QStringLiteral("%1_%2_C%3")
-                       .arg(timeText(event.time), qSafeFileName(event.licenceNo))
-                       .arg(qint64(event.source) + 1);
-    return name.replace(QLatin1Char(' '), QLatin1Char('_'));
+    return namesOf(event).base;
 }
 
 QString QLprSnapshotsManager::fileName(const QLprEvent& event, int index)
 {
+    const Names names = namesOf(event);
     if (index < 0)
-        return QStringLiteral("%1/%2.jpg").arg(dateFolder(event.time), baseName(event));
-    return QStringLiteral("%1/%2_screenshot%3.jpg").arg(dateFolder(event.time), baseName(event)).arg(qint64(index) + 1);
+        return names.day + QLatin1Char('/') + names.base + QStringLiteral(".jpg");
+    return names.day + QLatin1Char('/') + screenshotName(names.base, index);
 }
 
-bool QLprSnapshotsManager::write(const QString& relative, const QByteArray& bytes)
+bool QLprSnapshotsManager::mayExist(const QString& day, const QString& name)
 {
-    if (bytes.isEmpty())
-        return false;
-    const QString day = relative.section(QLatin1Char('/'), 0, 0);
-    const QString name = relative.section(QLatin1Char('/'), 1);
-    if (!isPlainName(day) || !isPlainName(name))
-        return false;
-    QFile file(QDir(folder()).filePath(day + QLatin1Char('/') + name));
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+    if (!m_ownsFolder)
+        return true;
+    auto it = m_listings.find(day);
+    if (it == m_listings.end()) {
+        const QDir dir(day.isEmpty() ? folder() : folder() + QLatin1Char('/') + day);
+        const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+        it = m_listings.insert(day, QSet<QString>(names.begin(), names.end()));
+    }
+    return it->contains(name);
 }
 
-bool QLprSnapshotsManager::read(const QString& relative, QByteArray* bytes)
+bool QLprSnapshotsManager::write(const QString& day, const QString& name, const QByteArray& bytes)
 {
-    const QString day = relative.section(QLatin1Char('/'), 0, 0);
-    const QString name = relative.section(QLatin1Char('/'), 1);
-    if (isPlainName(day) && isPlainName(name)) {
-        QFile file(QDir(folder()).filePath(day + QLatin1Char('/') + name));
+    if (bytes.isEmpty() || !isPlainName(day) || !isPlainName(name))
+        return false;
+    const QString dayPath = folder() + QLatin1Char('/') + day;
+    QFile file(dayPath + QLatin1Char('/') + name);
+    // The day folder is made when the first write finds it missing.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        && !(QDir().mkpath(dayPath) && file.open(QIODevice::WriteOnly | QIODevice::Truncate)))
+        return false;
+    // Whatever the write comes to, the file is there now.
+    auto listed = m_listings.find(day);
+    if (listed != m_listings.end())
+        listed->insert(name);
+    return file.write(bytes) == bytes.size();
+}
+
+bool QLprSnapshotsManager::read(const QString& day, const QString& name, QByteArray* bytes)
+{
+    if (isPlainName(day) && isPlainName(name) && mayExist(day, name)) {
+        QFile file(folder() + QLatin1Char('/') + day + QLatin1Char('/') + name);
         if (file.open(QIODevice::ReadOnly)) {
             *bytes = file.readAll();
             if (!bytes->isEmpty())
@@ -109,33 +167,34 @@ bool QLprSnapshotsManager::read(const QString& relative, QByteArray* bytes)
         }
     }
     // An older layout kept the pictures in the images folder itself.
-    return QImagesManager::load(name, bytes);
+    return isPlainName(name) && mayExist(QString(), name) && QImagesManager::load(name, bytes);
 }
 
 void QLprSnapshotsManager::store(const QLprEvent& event)
 {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
-    const QString day = dateFolder(event.time);
-    if (isPlainName(day))
-        QDir(folder()).mkpath(day);
-    write(fileName(event, -1), event.plateImg);
+    const Names names = namesOf(event);
+    write(names.day, names.base + QStringLiteral(".jpg"), event.plateImg);
     for (int i = 0; i < event.screenshots.size(); ++i)
-        write(fileName(event, i), event.screenshots.at(i));
+        write(names.day, screenshotName(names.base, i), event.screenshots.at(i));
     applyFreeSpaceRule();
 }
 
 void QLprSnapshotsManager::load(QLprEvent& event, bool plate, bool screenshots)
 {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
+    if (!plate && !screenshots)
+        return;
+    const Names names = namesOf(event);
     if (plate) {
         QByteArray bytes;
-        if (read(fileName(event, -1), &bytes))
+        if (read(names.day, names.base + QStringLiteral(".jpg"), &bytes))
             event.plateImg = bytes;
     }
     if (screenshots) {
         for (int i = 0; i < MaxLoadedScreenshots; ++i) {
             QByteArray bytes;
-            if (read(fileName(event, i), &bytes))
+            if (read(names.day, screenshotName(names.base, i), &bytes))
                 event.screenshots << bytes;
         }
     }
@@ -184,6 +243,8 @@ qint64 QLprSnapshotsManager::cleanup(qint64 sizeToRemove)
 qint64 QLprSnapshotsManager::removeImages(const QString& path, qint64 limit)
 {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
+    // Listed again when next asked: what is deleted here is no longer there.
+    m_listings.clear();
     const QDir dir(path);
     qint64 sum = 0;
     const QFileInfoList files = dir.entryInfoList(

@@ -3,6 +3,9 @@
 #include "lpr/qlprmessages.h"
 #include "files/qimagesmanager.h"
 
+#include <QtCore/QHash>
+#include <QtCore/QSet>
+
 #include <functional>
 #include <mutex>
 
@@ -28,6 +31,11 @@ public:
     qint64 minFreeSpace() const;
     // Tests replace the volume figures (QStorageInfo's bytesAvailable by default).
     void setFreeSpaceSource(FreeSpaceSource source);
+    // For a folder that only this store writes to: one listing per folder says which pictures are
+    // there, kept current by the store's own writes and deletions, so that a load opens only the
+    // files that exist. A picture another program puts there meanwhile is seen by the next store
+    // made on the folder. Off by default (a folder others write to is read as it is).
+    void setOwnsFolder(bool owns);
 
     void store(const QLprEvent& event);
     // Fills the plate picture and appends up to four screenshots; a picture missing from its day
@@ -47,12 +55,19 @@ public:
     static constexpr qint64 CleanupMargin = 104857600; // 100 MiB
 
 private:
+    struct Names;
+    static Names namesOf(const QLprEvent& event);
     void applyFreeSpaceRule();
-    bool write(const QString& relative, const QByteArray& bytes);
-    bool read(const QString& relative, QByteArray* bytes);
+    bool write(const QString& day, const QString& name, const QByteArray& bytes);
+    bool read(const QString& day, const QString& name, QByteArray* bytes);
+    // Whether the picture may be in that folder ("" the images folder itself, else a day folder).
+    bool mayExist(const QString& day, const QString& name);
 
     IfAppLog* const m_log;
     mutable std::recursive_mutex m_lock;
     qint64 m_minFreeSpace = 0;
     FreeSpaceSource m_freeSpace;
+    bool m_ownsFolder = false;
+    // Per folder listed so far, the names of the files in it.
+    QHash<QString, QSet<QString>> m_listings;
 };

@@ -775,10 +775,12 @@ void QLprBrowserView::exportPDF()
     m_tree->setPrintLayout(true);
     const QString date = localNow().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     const QString base = QFileInfo(fileName).fileName().section(QLatin1Char('.'), 0, 0);
+    // The report prints its title and description as plain text (a new line as a line break): no
+    // markup, which it would print as it stands.
     QString title = tr("Licence plate recognition report: %1").arg(base);
     if (!m_licenceEdit->text().isEmpty())
-        title += tr("Licence plate number: <b>%1</b><br/>").arg(m_licenceEdit->text().toUpper());
-    const QString description = tr("Document generation date: <b>%1</b>").arg(date);
+        title += QLatin1Char('\n') + tr("Licence plate number: %1").arg(m_licenceEdit->text().toUpper());
+    const QString description = tr("Document generation date: %1").arg(date);
     QPdfTablePrinterDialog dialog(m_app, title, description, this);
     if (QLprHooks::runDialog(&dialog) != QDialog::Accepted) {
         m_tree->setPrintLayout(false);

@@ -48,6 +48,8 @@ QLprSnapshotsManager* QLprImageCache::store(const QString& deviceId)
     if (m_freeSpace)
         made->setFreeSpaceSource(m_freeSpace);
     made->setFolder(folder(deviceId));
+    // Only this cache writes there: a load opens just the pictures the folder holds.
+    made->setOwnsFolder(true);
     made->setMinFreeSpace(MinFreeSpace);
     m_stores.insert(deviceId, made);
     return made.get();

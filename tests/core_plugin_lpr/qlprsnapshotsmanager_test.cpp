@@ -14,6 +14,7 @@
 #include <QtCore/QTemporaryDir>
 
 #include <cstdlib>
+#include <limits>
 #include <ctime>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -71,6 +72,43 @@ TEST(LprSnapshotNames, DayFolderAndNamesInLocalTime)
         QStringLiteral("2021.05.02/2021_05_02_14_03_07_045_AB_123_C1_screenshot3.jpg"));
     // The camera number in 64 bits: the largest source does not wrap.
     EXPECT_TRUE(QLprSnapshotsManager::baseName(plateEvent("X", kMay2, 2147483647)).endsWith("_C2147483648"));
+}
+
+// The names take the event's time into local time once; each instant gets the day and time the
+// zone had then, also across the clock changes and in the autumn's doubled hour.
+TEST(LprSnapshotNames, EveryInstantNamedInTheLocalTimeOfThatInstant)
+{
+    ZoneScope zone("Europe/Warsaw");
+    const auto utc = [](int y, int mo, int d, int h, int mi) {
+        return QDateTime(QDate(y, mo, d), QTime(h, mi), Qt::UTC).toMSecsSinceEpoch();
+    };
+    const struct
+    {
+        qint64 time;
+        QString name; // empty: as the one-at-a-time functions name it
+    } cases[] = {
+        { utc(2021, 3, 28, 0, 59), QStringLiteral("2021.03.28/2021_03_28_01_59_00_000_X_C1.jpg") },
+        { utc(2021, 3, 28, 1, 0), QStringLiteral("2021.03.28/2021_03_28_03_00_00_000_X_C1.jpg") },
+        { utc(2021, 10, 31, 0, 30), QStringLiteral("2021.10.31/2021_10_31_02_30_00_000_X_C1.jpg") },
+        { utc(2021, 10, 31, 1, 30), QStringLiteral("2021.10.31/2021_10_31_02_30_00_000_X_C1.jpg") },
+        { utc(2021, 12, 31, 23, 30), QStringLiteral("2022.01.01/2022_01_01_00_30_00_000_X_C1.jpg") },
+        { 0, QStringLiteral("1970.01.01/1970_01_01_01_00_00_000_X_C1.jpg") },
+        { -1, QString() },
+        { utc(2100, 7, 1, 12, 0), QString() },
+        { QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch(), QString() },
+        { QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999), Qt::UTC).toMSecsSinceEpoch(), QString() },
+        { QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999), Qt::UTC).toMSecsSinceEpoch() + 1, QString() },
+        { std::numeric_limits<qint64>::max(), QString() },
+        { std::numeric_limits<qint64>::min(), QString() },
+    };
+    for (const auto& c : cases) {
+        const QLprEvent e = plateEvent(QStringLiteral("X"), c.time);
+        const QString oneByOne = QLprSnapshotsManager::dateFolder(c.time) + QLatin1Char('/')
+            + QLprSnapshotsManager::timeText(c.time) + QStringLiteral("_X_C1.jpg");
+        EXPECT_EQ(QLprSnapshotsManager::fileName(e, -1), c.name.isEmpty() ? oneByOne : c.name) << c.time;
+        EXPECT_EQ(QLprSnapshotsManager::fileName(e, -1), oneByOne) << c.time;
+        EXPECT_EQ(QLprSnapshotsManager::fileName(e, 1), oneByOne.chopped(4) + QStringLiteral("_screenshot2.jpg")) << c.time;
+    }
 }
 
 TEST(LprSnapshotNames, PlatesNeverNameAnotherFolder)
@@ -176,6 +214,79 @@ TEST_F(LprSnapshotsTest, LoadFallsBackToTheImagesFolder)
     QLprEvent loaded = e;
     m_manager.load(loaded, true, false);
     EXPECT_EQ(loaded.plateImg, QByteArray("old"));
+}
+
+// A folder only the store writes to is listed once: what was there before, what the store writes
+// after a listing, what its cleanup deletes and a day folder removed meanwhile all read back as
+// the disk holds them.
+TEST_F(LprSnapshotsTest, AnOwnedFolderReadsBackWhatTheDiskHolds)
+{
+    ZoneScope zone("Europe/Warsaw");
+    const QLprEvent before = plateEvent(QStringLiteral("PRE 1"), kMay2);
+    QDir().mkpath(path(QLprSnapshotsManager::dateFolder(kMay2)));
+    for (const QString& name : { QLprSnapshotsManager::fileName(before, 0),
+             QLprSnapshotsManager::fileName(before, -1).section('/', 1) }) {
+        QFile f(path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(name.toUtf8());
+    }
+    m_manager.setOwnsFolder(true);
+    QLprEvent loaded = before;
+    m_manager.load(loaded, true, true);
+    EXPECT_EQ(loaded.plateImg, QLprSnapshotsManager::fileName(before, -1).section('/', 1).toUtf8()) << "the older layout's plate";
+    EXPECT_EQ(loaded.screenshots, QList<QByteArray> { QLprSnapshotsManager::fileName(before, 0).toUtf8() });
+
+    // Asked for before it is stored, then stored: the next load has it.
+    QLprEvent later = plateEvent(QStringLiteral("NEW 1"), kMay2 + 1000);
+    QLprEvent nothing = later;
+    m_manager.load(nothing, true, true);
+    EXPECT_TRUE(nothing.plateImg.isEmpty());
+    later.plateImg = bytes('p', 5);
+    later.screenshots = { bytes('s', 6), bytes('t', 7) };
+    m_manager.store(later);
+    QLprEvent back = plateEvent(QStringLiteral("NEW 1"), kMay2 + 1000);
+    m_manager.load(back, true, true);
+    EXPECT_EQ(back.plateImg, later.plateImg);
+    EXPECT_EQ(back.screenshots, later.screenshots);
+
+    // The day folder removed from outside: the next store makes it again and reads back.
+    ASSERT_TRUE(QDir(path(QLprSnapshotsManager::dateFolder(kMay2))).removeRecursively());
+    m_manager.store(later);
+    back = plateEvent(QStringLiteral("NEW 1"), kMay2 + 1000);
+    m_manager.load(back, true, true);
+    EXPECT_EQ(back.plateImg, later.plateImg);
+    EXPECT_EQ(back.screenshots, later.screenshots);
+
+    // The cleanup deletes them: no load returns them, and a store after it reads back again.
+    m_free = 0;
+    m_manager.setMinFreeSpace(1);
+    m_manager.setMinFreeSpace(0);
+    back = plateEvent(QStringLiteral("NEW 1"), kMay2 + 1000);
+    m_manager.load(back, true, true);
+    EXPECT_TRUE(back.plateImg.isEmpty());
+    EXPECT_TRUE(back.screenshots.isEmpty());
+    m_manager.store(later);
+    m_manager.load(back, true, true);
+    EXPECT_EQ(back.plateImg, later.plateImg);
+    EXPECT_EQ(back.screenshots.size(), 2);
+}
+
+// Without the store owning the folder every load looks at the disk: a picture another program puts
+// there after a load is read by the next one.
+TEST_F(LprSnapshotsTest, AFolderOthersWriteToIsReadAsItIs)
+{
+    ZoneScope zone("Europe/Warsaw");
+    const QLprEvent e = plateEvent(QStringLiteral("EXT 1"), kMay2);
+    QLprEvent loaded = e;
+    m_manager.load(loaded, true, true);
+    EXPECT_TRUE(loaded.plateImg.isEmpty());
+    QDir().mkpath(path(QLprSnapshotsManager::dateFolder(kMay2)));
+    QFile f(path(QLprSnapshotsManager::fileName(e, 2)));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("third");
+    f.close();
+    m_manager.load(loaded, true, true);
+    EXPECT_EQ(loaded.screenshots, QList<QByteArray> { QByteArray("third") });
 }
 
 TEST_F(LprSnapshotsTest, CleanupDeletesOldestDaysFirstAndOnlyDayFolders)

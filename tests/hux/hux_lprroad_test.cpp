@@ -6,9 +6,10 @@
 // the details pane and opens camera 2's stream. "Browse LPR Events" in the window searches "AB": page
 // 1 of 3 for 250 matches, the next page from 99; "Refresh images" fetches the pictures of every row
 // into "LPRCache/kols_001/<yyyy.MM.dd>/"; after a restart, with the server holding no pictures, the
-// details pane shows a row's pictures from the cache. "Parked cars" in a third tab lists the
-// entrances without an exit, newest first, and asks again for a posted entrance, not for a passage
-// without a direction.
+// details pane shows a row's pictures from the cache, and from page 2 the CSV and PDF exports hold
+// every page's plates (the PDF read back with pdfinfo, pdftotext and pdfimages) and leave the view
+// on page 2. "Parked cars" in a third tab lists the entrances without an exit, newest first, and
+// asks again for a posted entrance, not for a passage without a direction.
 #include "huxdoorserver.h"
 
 #include "lpr/qlprmessages.h"
@@ -38,6 +39,9 @@ const QPoint kAddTab(15, 92);
 const QPoint kTabType(950, 459);
 const QPoint kAddTabOk(1050, 603);
 const QPoint kSecondTab(110, 1058);
+// The main window's Live and Playback tabs.
+const QPoint kLiveTab(775, 17);
+const QPoint kPlaybackTab(843, 17);
 const QPoint kThirdTab(258, 1058);
 // The plate column of "Parked cars" in that panel's third tab.
 const QRect kParkedPlateColumn(210, 160, 100, 800);
@@ -54,7 +58,6 @@ const QRect kDetailsPane(145, 120, 170, 700);
 // "Browse LPR Events" in the window: the filters' button, the configure menu, Refresh images, the
 // page label, Next and Search on its top row; the licence field and its label; the time column of the
 // result list.
-const QPoint kServerInTree(74, 154);
 const QPoint kShowFilters(443, 75);
 const QPoint kBrowserMenu(570, 75);
 const QPoint kRefreshImages(1385, 75);
@@ -217,19 +220,30 @@ bool openBrowserMenu(const QString& display)
     const QString& finishKey)
 {
     namespace hand = huxcolourdesk::hand;
-    if (!openBrowserMenu(display)) {
-        wm.screenshot().save(path + ".nomenu.png");
-        return ::testing::AssertionFailure() << "no configure menu";
-    }
     QStringList keys;
     for (int n = 0; n < downs; ++n)
         keys << "key" << "Down" << "sleep" << "0.2";
-    if (!xdotool(display, keys + QStringList { "key", "Return" }))
-        return ::testing::AssertionFailure() << "no keys";
-    if (!hand::waitForWindow(display, dialog, 10000)) {
-        wm.screenshot().save(path + ".menu.png");
-        return ::testing::AssertionFailure() << "no file dialog " << dialog.toStdString();
+    // After an earlier export's closing box the keys once went to the window beneath a menu that
+    // had not opened: the window is made active with the pointer away from the menu button (its
+    // tool tip is a window too), and the menu is opened again when no file dialog follows.
+    bool asked = false;
+    for (int attempt = 0; attempt < 3 && !asked; ++attempt) {
+        xdotool(display, { "search", "--sync", "--name", "Desk", "windowactivate", "--sync" });
+        xdotool(display, { "mousemove", "1000", "30", "sleep", "0.8" });
+        if (!openBrowserMenu(display)) {
+            wm.screenshot().save(path + ".nomenu.png");
+            continue;
+        }
+        if (!xdotool(display, keys + QStringList { "key", "Return" }))
+            return ::testing::AssertionFailure() << "no keys";
+        asked = hand::waitForWindow(display, dialog, 10000);
+        if (!asked) {
+            wm.screenshot().save(path + QStringLiteral(".menu%1.png").arg(attempt));
+            xdotool(display, { "key", "Escape", "sleep", "0.5", "key", "Escape" });
+        }
     }
+    if (!asked)
+        return ::testing::AssertionFailure() << "no file dialog " << dialog.toStdString();
     QThread::msleep(800);
     if (!xdotool(display, { "key", "ctrl+a", "type", "--delay", "20", path }) || !xdotool(display, { "key", "Return" })
         || !hand::waitForWindowGone(display, dialog))
@@ -270,9 +284,16 @@ bool filtersShown(const QImage& shot)
         if (attempt > 0 && reconnected)
             reconnected();
         if (attempt > 0 || !filtersShown(wm.screenshot())) {
-            // The server's row in the layout tree, then the quick access to it.
-            if (attempt > 0)
-                hand::click(display, kServerInTree);
+            // The program may have made the server current again from its settings before the
+            // server's schema came, and the view takes its cameras when it is shown or the current
+            // device changes: the window is shown again by way of the Playback tab (a click on the
+            // server in the layout tree would open the server's layout in place of the view).
+            if (attempt > 0) {
+                hand::click(display, kPlaybackTab);
+                QThread::msleep(1000);
+                hand::click(display, kLiveTab);
+                QThread::msleep(1000);
+            }
             DoorServer::chooseServer(display);
             QThread::msleep(1500);
         }
@@ -694,9 +715,39 @@ TEST(HuxLprRoad, LivePlatesDetailsAndTheSearchWithItsPictureCache)
     EXPECT_EQ(lines.value(0), QStringLiteral("250")) << "a row a plate " << reader.readAllStandardError().toStdString();
     EXPECT_EQ(lines.value(1), QStringLiteral("250")) << "every plate";
 
-    // The PDF export is not walked here: in this session's runs its file was written, but its closing
-    // box did not show within two minutes, and once the configure menu did not open after the CSV
-    // export's box; neither is found out yet.
+    // "Export to PDF file ..." from page 2, the report configuration as it is: the file holds every
+    // plate of the three pages, the searched number in its title and a plate picture on each of its
+    // pages; the view is back on page 2.
+    const QString pdf = desk.folder() + "/plates.pdf";
+    ASSERT_TRUE(exportTo(display3, desktop3, 5, "Export PDF", pdf, "Report configuration", "PDF export finished", "Escape"))
+        << describe(third);
+    EXPECT_EQ(desktop3.screenshot().copy(kPageLabel), secondPage) << "back on page 2";
+    const auto run = [](const QString& program, const QStringList& arguments) {
+        QProcess p;
+        p.start(program, arguments);
+        return p.waitForFinished(60000) && p.exitCode() == 0 ? QString::fromUtf8(p.readAllStandardOutput()) : QString();
+    };
+    const QString info = run("pdfinfo", { pdf });
+    const int pdfPages = QRegularExpression(QStringLiteral("(?m)^Pages:\\s+(\\d+)$")).match(info).captured(1).toInt();
+    EXPECT_GE(pdfPages, 2) << info.toStdString();
+    const QString printed = run("pdftotext", { "-layout", pdf, "-" });
+    QSet<QString> printedPlates;
+    QRegularExpressionMatchIterator found = QRegularExpression(QStringLiteral("\\bAB\\d{4}\\b")).globalMatch(printed);
+    while (found.hasNext())
+        printedPlates << found.next().captured();
+    EXPECT_EQ(printedPlates.size(), 250) << printed.left(2000).toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("Licence plate number: AB"))) << printed.left(1000).toStdString();
+    EXPECT_FALSE(printed.contains(QLatin1Char('<'))) << "markup printed: " << printed.left(1000).toStdString();
+    // pdftotext ends every page with a form feed.
+    EXPECT_EQ(printed.count(QLatin1Char('\f')), pdfPages);
+    // "page num type width height ...": the pages that hold a picture.
+    QSet<int> pictured;
+    for (const QString& line : run("pdfimages", { "-list", pdf }).split(QLatin1Char('\n')).mid(2)) {
+        const QStringList cells = line.simplified().split(QLatin1Char(' '));
+        if (cells.size() > 2 && cells.at(2) == QLatin1String("image"))
+            pictured << cells.at(0).toInt();
+    }
+    EXPECT_EQ(pictured.size(), pdfPages) << "pages without a plate picture";
 
     third.signal(SIGTERM);
     ASSERT_TRUE(third.finish());

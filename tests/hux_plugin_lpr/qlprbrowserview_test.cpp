@@ -425,7 +425,8 @@ TEST_F(BrowserFixture, PdfTitleAndCancel)
     dialogAnswer = QDialog::Rejected;
     view->exportPDF();
     EXPECT_TRUE(dialogTitle.startsWith(QStringLiteral("Licence plate recognition report: report")));
-    EXPECT_TRUE(dialogTitle.endsWith(QStringLiteral("Licence plate number: <b>ABC12</b><br/>")));
+    // On a line of its own, without markup: the report prints the title as plain text.
+    EXPECT_TRUE(dialogTitle.endsWith(QStringLiteral("report\nLicence plate number: ABC12"))) << dialogTitle.toStdString();
     EXPECT_FALSE(QFile::exists(saveName));
     EXPECT_FALSE(view->tree()->isColumnHidden(QLprTreeWidget::PhotoStatus));
     EXPECT_TRUE(view->tree()->isColumnHidden(QLprTreeWidget::Snapshot));
@@ -439,6 +440,7 @@ TEST_F(BrowserFixture, PdfOfAllPagesReadsBack)
     make();
     view->searchEvents();
     view->nextPage();
+    view->licenceEdit()->setText(QStringLiteral("pd"));
     BoxCloser closer;
     saveName = folder.path() + QStringLiteral("/all.pdf");
     view->exportPDF();
@@ -451,6 +453,10 @@ TEST_F(BrowserFixture, PdfOfAllPagesReadsBack)
     const QString out = QString::fromUtf8(text.readAllStandardOutput()).simplified();
     for (int i = 0; i < 230; ++i)
         EXPECT_TRUE(out.contains(QRegularExpression(QStringLiteral("PD\\s*%1").arg(i, 3, 10, QLatin1Char('0'))))) << i;
+    // The title's lines and the date as words, no markup printed.
+    EXPECT_TRUE(out.contains(QStringLiteral("Licence plate recognition report: all Licence plate number: PD"))) << out.left(300).toStdString();
+    EXPECT_TRUE(out.contains(QRegularExpression(QStringLiteral("Document generation date: \\d{4}-\\d\\d-\\d\\d \\d\\d:")))) << out.left(300).toStdString();
+    EXPECT_FALSE(out.contains(QLatin1Char('<'))) << out.left(300).toStdString();
 }
 
 TEST_F(BrowserFixture, ImageRefreshFillsEveryRowOnEveryPage)

@@ -72,6 +72,23 @@ TEST_F(CacheFixture, StoresUnderTheSettingsFolderAndReadsBack)
     EXPECT_EQ(back.screenshots, (QList<QByteArray> { s1, s2 }));
 }
 
+// The details pane asks the cache before the server's answer is stored; a later load (a row of the
+// search, the pane again) reads what was stored meanwhile.
+TEST_F(CacheFixture, PicturesStoredAfterALoadAreReadBack)
+{
+    const QLprEvent e = plate(QStringLiteral("LATE 1"), T, 1, 1);
+    QLprEvent first = e;
+    cache->loadImages(Device, first);
+    EXPECT_TRUE(first.plateImg.isEmpty());
+    const QByteArray p = jpeg(40, 10, Qt::yellow);
+    const QByteArray s = jpeg(20, 20, Qt::red);
+    cache->storeDetails(Device, finished(e, p, { s }).get());
+    QLprEvent back = e;
+    cache->loadImages(Device, back);
+    EXPECT_EQ(back.plateImg, p);
+    EXPECT_EQ(back.screenshots, QList<QByteArray> { s });
+}
+
 TEST_F(CacheFixture, FindsPicturesWithoutTheDayFolder)
 {
     const QLprEvent e = plate(QStringLiteral("XY1"), T, 2, 0);
