@@ -511,18 +511,18 @@ void QTronvelEventBrowser::showEvents(const QVector<QTronvelEvent>& events)
     marks.reserve(events.size());
     for (const QTronvelEvent& event : events) {
         auto* item = new QTronvelTreeWidgetItem(0);
-        // The last column first, so that the item's column lists grow once.
-        for (int k = 4; k >= 0; --k) {
-            item->setText(14 + k, decimalText(locale, event.decimals[k]));
-            item->setData(14 + k, Qt::UserRole, event.decimals[k]);
-        }
+        // Columns in order: each text is appended, none compared with a value before it.
         item->setData(0, Qt::DisplayRole, event.id);
         item->setData(1, Qt::DisplayRole, event.time);
-        item->setData(1, Qt::UserRole, event.time);
         item->setText(2, event.cameras);
         item->setText(3, event.operations);
         for (int k = 0; k < 10; ++k)
             item->setText(4 + k, event.values[k]);
+        for (int k = 0; k < 5; ++k)
+            item->setText(14 + k, decimalText(locale, event.decimals[k]));
+        item->setSortValue(1, event.time);
+        for (int k = 0; k < 5; ++k)
+            item->setSortValue(14 + k, event.decimals[k]);
         rows << item;
         auto known = channelsOf.find(event.cameras);
         if (known == channelsOf.end()) {
