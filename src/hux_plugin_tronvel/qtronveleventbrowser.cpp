@@ -82,11 +82,13 @@ int indexOfData(QComboBox* box, const QString& value)
     return -1;
 }
 
+QString decimalText(const QLocale& locale, qint64 value) { return locale.toString(double(value) / 10000.0, 'g', 4); }
+
 } // namespace
 
 void QTronvelEventBrowser::setClock(Clock clock) { clockHook() = std::move(clock); }
 
-QString QTronvelEventBrowser::formatDecimal(qint64 value) { return QLocale().toString(double(value) / 10000.0, 'g', 4); }
+QString QTronvelEventBrowser::formatDecimal(qint64 value) { return decimalText(QLocale(), value); }
 
 QTronvelEventBrowser::QTronvelEventBrowser(const QString& device, HuxInterface* app, const QString&,
     LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings, const QItemContext& context,
@@ -447,17 +449,23 @@ QTronvelBrowseDatabaseReq QTronvelEventBrowser::readRequest() const
     return request;
 }
 
-QStringList QTronvelEventBrowser::channelObjects(const QStringList& names) const
+QDomElement QTronvelEventBrowser::videoTree(QDomDocument* document) const
 {
-    QStringList result;
     IfApp* core = m_app ? m_app->core() : nullptr;
     IfDeviceManager* devices = core ? core->devices() : nullptr;
-    if (!devices || names.isEmpty())
-        return result;
-    QDomDocument document;
-    QDomElement root = document.createElement(QStringLiteral("item"));
-    document.appendChild(root);
+    if (!devices)
+        return QDomElement();
+    QDomElement root = document->createElement(QStringLiteral("item"));
+    document->appendChild(root);
     devices->defaultTree(QString(), QStringLiteral("video"), root, 3);
+    return root;
+}
+
+QStringList QTronvelEventBrowser::channelObjects(const QDomElement& root, const QStringList& names)
+{
+    QStringList result;
+    if (root.isNull())
+        return result;
     for (const QString& name : names) {
         const QString trimmed = name.trimmed();
         if (trimmed.isEmpty())
@@ -467,6 +475,14 @@ QStringList QTronvelEventBrowser::channelObjects(const QStringList& names) const
             result << found.attribute(QStringLiteral("object"));
     }
     return result;
+}
+
+QStringList QTronvelEventBrowser::channelObjects(const QStringList& names) const
+{
+    if (names.isEmpty())
+        return QStringList();
+    QDomDocument document;
+    return channelObjects(videoTree(&document), names);
 }
 
 void QTronvelEventBrowser::showEvents(const QVector<QTronvelEvent>& events)
@@ -483,32 +499,50 @@ void QTronvelEventBrowser::showEvents(const QVector<QTronvelEvent>& events)
     }
     QList<ArchivePlayerEvent> marks;
     QList<QTreeWidgetItem*> rows;
+    // One device tree for the whole answer, and one lookup per distinct camera text: the rows of a
+    // search name the same few cameras again and again.
+    QDomDocument document;
+    const QDomElement tree = videoTree(&document);
+    // The player's channel names of each distinct camera text.
+    QHash<QString, QStringList> channelsOf;
+    const int playerNo = m_player->playerNo();
+    const QLocale locale;
+    rows.reserve(events.size());
+    marks.reserve(events.size());
     for (const QTronvelEvent& event : events) {
         auto* item = new QTronvelTreeWidgetItem(0);
+        // Columns in order: each text is appended, none compared with a value before it.
         item->setData(0, Qt::DisplayRole, event.id);
         item->setData(1, Qt::DisplayRole, event.time);
-        item->setData(1, Qt::UserRole, event.time);
         item->setText(2, event.cameras);
         item->setText(3, event.operations);
         for (int k = 0; k < 10; ++k)
             item->setText(4 + k, event.values[k]);
-        for (int k = 0; k < 5; ++k) {
-            item->setText(14 + k, formatDecimal(event.decimals[k]));
-            item->setData(14 + k, Qt::UserRole, event.decimals[k]);
-        }
+        for (int k = 0; k < 5; ++k)
+            item->setText(14 + k, decimalText(locale, event.decimals[k]));
+        item->setSortValue(1, event.time);
+        for (int k = 0; k < 5; ++k)
+            item->setSortValue(14 + k, event.decimals[k]);
         rows << item;
-        const QStringList channels = channelObjects(splitCameras(event.cameras));
+        auto known = channelsOf.find(event.cameras);
+        if (known == channelsOf.end()) {
+            QStringList names;
+            for (const QString& channel : channelObjects(tree, splitCameras(event.cameras))) {
+                QChannelInfo info(channel);
+                info.archive = true;
+                info.archiveIndex = playerNo;
+                names << info.name();
+            }
+            known = channelsOf.insert(event.cameras, names);
+        }
         ArchivePlayerEvent mark;
         mark.owner = this;
         mark.startTime = mark.endTime = event.time;
         mark.text = event.operations;
-        if (channels.isEmpty())
+        if (known->isEmpty())
             marks << mark;
-        for (const QString& channel : channels) {
-            QChannelInfo info(channel);
-            info.archive = true;
-            info.archiveIndex = m_player->playerNo();
-            mark.channel = info.name();
+        for (const QString& channel : *known) {
+            mark.channel = channel;
             marks << mark;
         }
     }

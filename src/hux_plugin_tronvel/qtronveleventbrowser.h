@@ -16,6 +16,8 @@ class HuxInterface;
 class IfObjectProxy;
 class LocalSettingsInterface;
 class QComboBox;
+class QDomDocument;
+class QDomElement;
 class QExportVideoSequencesDialog;
 class QDateTimeEdit;
 class QLineEdit;
@@ -57,6 +59,8 @@ public:
     // The cameras' channel objects from the device tree: the first item, depth first, whose text
     // starts with the trimmed name.
     QStringList channelObjects(const QStringList& names) const;
+    // A search's answer put into the list and onto the player's time bar.
+    void showEvents(const QVector<QTronvelEvent>& events);
 
 public slots:
     void refreshConfiguration();
@@ -88,10 +92,12 @@ private:
     void setColumnNames(const QList<QTronvelColumnName>& names);
     void fillNameBoxes(const QMap<QString, QString>& captions);
     void setOperations(const QStringList& operations);
-    void showEvents(const QVector<QTronvelEvent>& events);
     void loadRequests();
     void saveRequests();
     void logText(const QString& text) const;
+    // The device manager's video tree, whose texts name the cameras; null without devices.
+    QDomElement videoTree(QDomDocument* document) const;
+    static QStringList channelObjects(const QDomElement& root, const QStringList& names);
     template <class If, class Fill, class Use> bool run(Fill fill, Use use);
 
     HuxInterface* m_app = nullptr;

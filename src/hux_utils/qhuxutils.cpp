@@ -440,9 +440,12 @@ struct TimestampFormats
     qint64 checkedAt = 0;
     QByteArray tz;
     bool valid = false;
+    // The last day's text: a list's times mostly share a few days.
+    QDate day;
+    QString dayText;
 };
 
-const TimestampFormats& timestampFormats(const QLocale& locale)
+TimestampFormats& timestampFormats(const QLocale& locale)
 {
     thread_local TimestampFormats kept;
     const qint64 now = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -458,6 +461,7 @@ const TimestampFormats& timestampFormats(const QLocale& locale)
         kept.tz = tz;
         kept.checkedAt = now;
         kept.valid = true;
+        kept.day = QDate();
     }
     return kept;
 }
@@ -476,9 +480,12 @@ QString QTimestampItemDelegate::displayText(const QVariant& value, const QLocale
         if (ms <= 0)
             return QString();
         const QDateTime time = QTimestamp::localDateTime(ms);
-        const TimestampFormats& formats = timestampFormats(locale);
-        return locale.toString(time.date(), formats.date) + QLatin1Char(' ')
-            + locale.toString(time.time(), formats.time);
+        TimestampFormats& formats = timestampFormats(locale);
+        if (time.date() != formats.day) {
+            formats.day = time.date();
+            formats.dayText = locale.toString(formats.day, formats.date);
+        }
+        return formats.dayText + QLatin1Char(' ') + locale.toString(time.time(), formats.time);
     }
     return QStyledItemDelegate::displayText(value, locale);
 }

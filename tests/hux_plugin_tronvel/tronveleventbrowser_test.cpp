@@ -10,6 +10,11 @@
 #include "qbinio.h"
 #include "channels/qchannelinfo.h"
 #include "interfaces/ifdeviceinfo.h"
+#include "interfaces/currentiteminterface.h"
+#include "interfaces/gridlayoutmanagerinterface.h"
+#include "layouts/qgridlayoutsettings.h"
+#include "layouts/qgridtypes.h"
+#include "recordingwindows.h"
 #include "services/qviewmanager.h"
 
 #include <gtest/gtest.h>
@@ -25,12 +30,78 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTreeWidget>
 
+#include <map>
 #include <memory>
 #include <random>
 
 namespace {
 
 const QDateTime kNow(QDate(2026, 12, 16), QTime(12, 0));
+
+// The layouts of the GUI root: each layout's settings object made on first use, over the program's
+// grid types (the 2x2 grid of four cells among them).
+class TronvelLayouts : public GridLayoutManagerInterface
+{
+public:
+    TronvelLayouts(HuxInterface* hux, QGridTypes* types)
+        : m_hux(hux)
+        , m_types(types)
+    {
+    }
+    QDomElement* gridTypes() override { return nullptr; }
+    GridDataInterface* gridData(const QString&) override { return nullptr; }
+    QDomElement* layoutTree() override { return nullptr; }
+    void appendLayoutTree(QDomNode&) override { }
+    bool isLayoutGroup(const QString&) override { return false; }
+    bool isEditableLayout(const QString&) override { return true; }
+    bool isLayout(const QString& id) override { return contains(id); }
+    bool canMove(const QString&, const QString&) override { return false; }
+    QString emptyString() override { return QString(); }
+    QString addLayout(const QString&, const QString&, const QString&, int, const QString&) override { return {}; }
+    void removeElement(const QString&) override { }
+    void moveElement(const QString&, const QString&) override { }
+    void setText(const QString&, const QString&) override { }
+    QString text(const QString&) override { return QString(); }
+    void setTime(const QString&, int) override { }
+    int time(const QString&) override { return 0; }
+    void setIcon(const QString&, const QString&) override { }
+    QString icon(const QString&) override { return QString(); }
+    bool contains(const QString& id) override { return settings.count(id) != 0; }
+    bool isGroup(const QString&) override { return false; }
+    QString parentId(const QString&) override { return QString(); }
+    QString rootGroupId() override { return QStringLiteral("group.root"); }
+    QList<QPair<QString, int>> groupLayouts(const QString&) override { return {}; }
+    QList<QPair<QString, QString>> groupLayoutTexts(const QString&) override { return {}; }
+    void appendDeviceLayouts(const QString&, QDomNode&) override { }
+    QGridLayoutSettings* layoutSettings(const QString& id) override { return layoutSettingsObject(id); }
+    QGridData* gridDataObject(const QString&) override { return nullptr; }
+    QGridLayoutSettings* layoutSettingsObject(const QString& id) override
+    {
+        auto& s = settings[id];
+        if (!s)
+            s = std::make_unique<QGridLayoutSettings>(m_hux, id, m_types->gridData(id.section('.', 0, 1)));
+        return s.get();
+    }
+    std::map<QString, std::unique_ptr<QGridLayoutSettings>> settings;
+
+private:
+    HuxInterface* m_hux;
+    QGridTypes* m_types;
+};
+
+class TronvelCurrentItem : public CurrentItemInterface
+{
+public:
+    void setDevice(const QString&) override { }
+    QString device() const override { return QString(); }
+    void setVideoChannel(const QString& name) override { channels << name; }
+    QString videoChannel() const override { return channels.value(channels.size() - 1); }
+    void setBackChannel(const QString&) override { }
+    QString backChannel() const override { return QString(); }
+    void setAlarmChannel(const QString&) override { }
+    QString alarmChannel() const override { return QString(); }
+    QStringList channels;
+};
 
 class TronvelBrowserTest : public ::testing::Test
 {
@@ -509,6 +580,124 @@ TEST_F(TronvelBrowserTest, NumberFilterTextsBeyondTheRangeOrNoNumberCountAsZero)
     EXPECT_EQ(request.decimals.at(3).value, 1); // halves round upwards
     EXPECT_EQ(request.decimals.at(0).name, "pml_P11d");
     EXPECT_EQ(request.decimals.at(0).op, ">");
+}
+
+// A double click seeks player 0 to the row's time; its cameras, found by name in the device tree, go
+// to the view's window: one camera as itself (and the current channel), two or more as the 2x2
+// layout of the first camera's device with the cameras in its first cells, none as nothing.
+TEST_F(TronvelBrowserTest, DoubleClickShowsTheRowsCamerasInTheViewsWindow)
+{
+    auto camera = [this](const QString& id, const QString& first, const QString& second) {
+        IfDeviceInfo* raw = nullptr;
+        ASSERT_TRUE(kit.devices.device(id, &raw));
+        QIfPtr<IfDeviceInfo> d = QIfPtr<IfDeviceInfo>::adopt(raw);
+        d->setName(id);
+        d->setMaskBit(QStringLiteral("video"), 0, true, 1, -1);
+        d->setMaskBit(QStringLiteral("video"), 1, true, 1, -1);
+        d->setItemName(QStringLiteral("video"), 0, first);
+        d->setItemName(QStringLiteral("video"), 1, second);
+        d->setOnline(true);
+    };
+    camera(QStringLiteral("dvr1"), QStringLiteral("Dock"), QStringLiteral("Gate"));
+    camera(QStringLiteral("dvr2"), QStringLiteral("Yard"), QStringLiteral("Hall"));
+    QTemporaryDir grids;
+    QGridTypes types;
+    types.loadGridTypes(grids.path(), nullptr);
+    TronvelLayouts layouts(&kit.hux, &types);
+    RecordingWindows windows;
+    TronvelCurrentItem current;
+    kit.hux.layoutManager = &layouts;
+    kit.hux.windowManager = &windows;
+    kit.hux.currentItem = &current;
+    kit.start(db.dsn());
+    QContextData context;
+    context.insert(QStringLiteral("window"), QStringLiteral("window.n2"));
+    QTronvelEventBrowser v(QStringLiteral("hux"), &kit.hux, QStringLiteral("TronvelEventBrowser"), nullptr, nullptr,
+        context);
+    const QString dock = QStringLiteral("video..live..0..dvr1..0");
+    const QString gate = QStringLiteral("video..live..0..dvr1..1");
+    const QString yard = QStringLiteral("video..live..0..dvr2..0");
+    const QString hall = QStringLiteral("video..live..0..dvr2..1");
+    const QString layout = QStringLiteral("layout.grid2x2c4.dvr2.tronvel");
+    struct Case
+    {
+        const char* cameras;
+        QStringList shown; // what the window was told
+        QStringList current; // the current channel's changes
+        QStringList cells; // the layout's four cells afterwards (none: not made)
+    };
+    const Case cases[] = {
+        { "Gate", { "window.n2: " + gate }, { gate }, {} },
+        { "Yard, Dock", { "window.n2: " + layout }, {}, { yard, dock, QString(), QString() } },
+        { "Hall,Yard,Gate,Dock,Dock", { "window.n2: " + layout }, {}, { hall, yard, gate, dock } },
+        { "Nobody", {}, {}, {} },
+        { "", {}, {}, {} },
+    };
+    qint64 time = 1781600000000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cameras);
+        windows.shown.clear();
+        current.channels.clear();
+        QTreeWidgetItem row;
+        row.setData(1, Qt::UserRole, ++time);
+        row.setText(2, QString::fromUtf8(c.cameras));
+        kit.archive.player0.seeks.clear();
+        v.doubleClicked(&row, 3);
+        EXPECT_EQ(kit.archive.player0.seeks, QList<qint64> { time });
+        EXPECT_EQ(windows.shown, c.shown);
+        EXPECT_EQ(current.channels, c.current);
+        if (c.cells.isEmpty())
+            continue;
+        ASSERT_EQ(layouts.settings.count(layout), 1u);
+        QGridLayoutSettings* cells = layouts.settings.at(layout).get();
+        ASSERT_EQ(cells->areaCount(), 4);
+        for (int cell = 0; cell < 4; ++cell)
+            EXPECT_EQ(cells->view(cell), c.cells.at(cell)) << cell;
+    }
+    kit.hux.layoutManager = nullptr;
+    kit.hux.windowManager = nullptr;
+    kit.hux.currentItem = nullptr;
+}
+
+// "Today" and "This week" from the first and the last day of a week (Monday to Sunday): the week
+// of a Monday is that day alone, a Sunday's began six days before; both end at the day's last
+// millisecond.
+TEST_F(TronvelBrowserTest, TodayAndThisWeekOnMondayAndSunday)
+{
+    kit.start(QStringLiteral(""));
+    auto v = view();
+    auto* begin = child<QDateTimeEdit>(v.get(), QStringLiteral("beginTimeEdit"));
+    auto* end = child<QDateTimeEdit>(v.get(), QStringLiteral("endTimeEdit"));
+    const QTime last(23, 59, 59, 999);
+    struct Case
+    {
+        QDateTime now;
+        const char* entry;
+        QDateTime begin;
+        QDateTime end;
+    };
+    const QDate monday(2026, 12, 14);
+    const QDate sunday(2026, 12, 20);
+    const Case cases[] = {
+        { QDateTime(monday, QTime(0, 0, 5)), "Today", QDateTime(monday, QTime(0, 0)), QDateTime(monday, last) },
+        { QDateTime(monday, QTime(0, 0, 5)), "This week", QDateTime(monday, QTime(0, 0)), QDateTime(monday, last) },
+        { QDateTime(sunday, QTime(23, 59, 30)), "Today", QDateTime(sunday, QTime(0, 0)), QDateTime(sunday, last) },
+        { QDateTime(sunday, QTime(23, 59, 30)), "This week", QDateTime(monday, QTime(0, 0)),
+            QDateTime(sunday, last) },
+        // The Sunday before: its week is the previous one, not the one the Monday above starts.
+        { QDateTime(monday.addDays(-1), QTime(12, 0)), "This week", QDateTime(monday.addDays(-7), QTime(0, 0)),
+            QDateTime(monday.addDays(-1), last) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.now.toString(Qt::ISODate).toStdString() + " " + c.entry);
+        QTronvelEventBrowser::setClock([now = c.now] { return now; });
+        v->applyTimeEntry(QString::fromLatin1(c.entry));
+        EXPECT_EQ(begin->dateTime(), c.begin);
+        EXPECT_EQ(end->dateTime(), c.end);
+        const QTronvelBrowseDatabaseReq request = v->readRequest();
+        EXPECT_EQ(request.time1, c.begin.toMSecsSinceEpoch());
+        EXPECT_EQ(request.time2, c.end.toMSecsSinceEpoch());
+    }
 }
 
 } // namespace
