@@ -32,7 +32,7 @@ const Style kStyles[] = {
 
 // The rows of the made tree, 18 px apart, indented as pages under a category.
 const char* const kRows[] = { "Video backup", "Kols manager", "Video wall monitor", "Http server",
-    "C1 RTSP camera  127.0.0.1", "C12 RTSP camera  127.0.0.1" };
+    "C1 RTSP camera  127.0.0.1", "C12 RTSP camera  127.0.0.1", "Joysticks & controllers" };
 const int kSelected = 3;
 const QPoint kFirstText(40, 12);
 const int kRowHeight = 18;
@@ -48,6 +48,16 @@ void writeRow(QImage* tree, const QImage& picture, QPoint at, QRgb ground, QRgb 
                 qRgb(mix(qRed(ground), qRed(text)), mix(qGreen(ground), qGreen(text)),
                     mix(qBlue(ground), qBlue(text))));
         }
+}
+
+// The first column of the picture with ink: where the text's place on a tree begins.
+int inkLeft(const QImage& picture)
+{
+    for (int x = 0; x < picture.width(); ++x)
+        for (int y = 0; y < picture.height(); ++y)
+            if (qGray(picture.pixel(x, y)) < 200)
+                return x;
+    return 0;
 }
 
 QImage makeTree(const QString& display, const Style& style)
@@ -89,6 +99,7 @@ const Case kCases[] = {
     { "C1 RTSP camera", true, { 4 } },
     { "Grovant integration", false, {} },
     { "Kols", false, {} },
+    { "Joysticks & controllers", false, { 6 } },
 };
 
 } // namespace
@@ -112,7 +123,10 @@ TEST(HuxConfigTree, RowsAreFoundByTheirTextsInBothStylesAndOnlyWhole)
             for (const QRect& place : places) {
                 const int row = (place.top() - kFirstText.y() + kRowHeight / 2) / kRowHeight;
                 rows << row;
-                EXPECT_LE(std::abs(place.left() - kFirstText.x()), 2) << "row " << row;
+                const QImage written = row >= 0 && row < int(std::size(kRows))
+                    ? huxconfigtree::textPicture(xvfb.display(), QString::fromUtf8(kRows[row]))
+                    : QImage();
+                EXPECT_EQ(place.left(), kFirstText.x() + inkLeft(written)) << "row " << row;
             }
             EXPECT_EQ(rows, c.rows);
         }

@@ -1,5 +1,5 @@
-// Writes a text as the program's widgets draw it: black on white in a PNG as wide as the text and as
-// high as the font's line. Started by a road on the display of the program it looks at, so that the
+// Writes a text as the program's widgets draw it: black on white in a PNG as high as the font's line,
+// with room on both sides. Started by a road on the display of the program it looks at, so that the
 // same fonts, resolution and hinting make the same pixels, which the road then finds on a screenshot.
 //
 //     huxtextpicture <out.png> <family> <point size> <text>
@@ -25,12 +25,14 @@ int main(int argc, char** argv)
     const QFont font(args.at(2), points);
     const QFontMetrics metrics(font);
     const QString text = args.at(4);
-    QImage picture(qMax(1, metrics.horizontalAdvance(text)), metrics.height(), QImage::Format_RGB32);
+    // Room on both sides: a glyph may reach past its advance (the hook of a "J" left of the pen).
+    const int margin = metrics.height();
+    QImage picture(metrics.horizontalAdvance(text) + 2 * margin, metrics.height(), QImage::Format_RGB32);
     picture.fill(Qt::white);
     QPainter painter(&picture);
     painter.setFont(font);
     painter.setPen(Qt::black);
-    painter.drawText(0, metrics.ascent(), text);
+    painter.drawText(margin, metrics.ascent(), text);
     painter.end();
     return picture.save(args.at(1), "PNG") ? 0 : 1;
 }
