@@ -73,6 +73,7 @@
 #include "hux_plugin_lpr/qhuxpluginlpr.h"
 #include "hux_plugin_snapshots/qhuxpluginsnapshots.h"
 #include "hux_plugin_joystick/qhuxpluginjoystick.h"
+#include "hux_plugin_joystick_axis/qhuxpluginjoystickaxis.h"
 #include "platform/scriptcore/qscriptcore.h"
 #include "platform/winhelpers/qwinhelpers.h"
 #include "app/qapp.h"
@@ -357,6 +358,8 @@ void createBuiltInGuiPlugins(QHux& hux)
     // 30, "HardwareMonitor": the hardware monitor family and the PC health view; made without a
     // parent, the plugin manager takes it.
     hux.pluginManager()->add(new QHuxPluginHardwareMonitor);
+    // 54, "AxisJoystick": the AXIS joystick, jog dial and key pad boards (none without their component).
+    hux.pluginManager()->add(new QHuxPluginJoystickAxis(&hux));
     // 55, "Archive": the local archive's storage view, camera page, status view and action dialog.
     hux.pluginManager()->add(new QHuxPluginArchive(&hux));
     // 56, "HuxPluginGrovant": the layout HTTP server (off until its view switches it on).

@@ -1,9 +1,15 @@
 #include "qhuxpluginjoystick.h"
 
+#include "ifapp.h"
 #include "interfaces/cmdlineinterface.h"
 #include "interfaces/huxinterface.h"
+#include "interfaces/ifdeviceinfo.h"
+#include "interfaces/ifdevicemanager.h"
 #include "interfaces/joystickinterface.h"
+#include "interfaces/viewmanagerinterface.h"
 #include "qassert.h"
+#include "qgenericviewfactory.h"
+#include "qjoystickconfigview.h"
 #include "qjoystickpc.h"
 #include "qpcjoysticks.h"
 
@@ -33,6 +39,20 @@ bool QHuxPluginJoystick::initialize(const QString&, HuxInterface* app)
     m_check.setSingleShot(false);
     m_check.setInterval(options ? options->value(QStringLiteral("joystick.checkFrequency"), 2000).toInt() : 2000);
     Q_VERIFY(connect(&m_check, SIGNAL(timeout()), this, SLOT(checkJoysticks())));
+    if (ViewManagerInterface* views = app ? app->views() : nullptr) {
+        auto* factory = new QGenericViewFactory<QJoystickConfigView>(app, 0);
+        if (!views->addFactory(QStringLiteral("JoystickConfigView"), QString(), tr("Joysticks & controllers"),
+                QStringLiteral("controller"), factory, tr("Joystick and controller configuration.")))
+            delete factory;
+    }
+    // The configuration tree lists the view under the local device.
+    IfApp* core = app ? app->core() : nullptr;
+    IfDeviceInfo* device = nullptr;
+    if (core && core->devices() && core->devices()->device(QStringLiteral("hux"), &device) && device) {
+        device->addConfigItem(QStringLiteral("JoystickConfigView"), QString(), tr("Joysticks & controllers"),
+            QStringLiteral("controller"), QString());
+        device->release();
+    }
     if (m_joystickManager)
         for (int i = 0; i < m_maxCount; ++i) {
             if (!QPcJoysticks::present(i))

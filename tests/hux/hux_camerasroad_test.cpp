@@ -5,6 +5,7 @@
 // so the test runs itself again in a network namespace of its own (loopback only, the group routed
 // to it), like the ONVIF road.
 #include "huxcolourdesk.h"
+#include "huxconfigtree.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -198,11 +199,11 @@ bool showsDeviceList(const QImage& shot)
         && huxcolourdesk::nearColour(shot.pixel(1860, 83), qRgb(105, 105, 105), 4);
 }
 
-// The configuration tree's "I/O boards & other hardware", the last row under "Hardware configuration",
-// and the first two cameras under "Video" below it.
-const QPoint kHardwareRow(125, 433);
-const QPoint kFirstCameraRow(113, 472);
-const QPoint kSecondCameraRow(113, 490);
+// The configuration tree's "I/O boards & other hardware" under "Hardware configuration", and the
+// first two cameras under "Video" below it (their rows begin with their channel numbers).
+const huxconfigtree::RowText kHardwareRow("I/O boards & other hardware");
+const huxconfigtree::RowText kFirstCameraRow = huxconfigtree::RowText::startingWith("C1");
+const huxconfigtree::RowText kSecondCameraRow = huxconfigtree::RowText::startingWith("C2");
 
 // Configuration, administrator mode, then "I/O boards & other hardware": the device list's page.
 bool openDeviceList(const QString& display, const WindowManagerProcess& openbox, QImage* shot)
@@ -210,8 +211,8 @@ bool openDeviceList(const QString& display, const WindowManagerProcess& openbox,
     if (!click(display, { 928, 17 }) || !hand::chooseFromMenu(display, { 1775, 26 }, { 1779, 38 }))
         return false;
     for (int attempt = 0; attempt < 10; ++attempt) {
-        if (!click(display, kHardwareRow))
-            return false;
+        if (!huxconfigtree::chooseRow(display, openbox, kHardwareRow))
+            continue;
         QDeadlineTimer deadline(5000);
         do {
             *shot = openbox.screenshot();
@@ -302,7 +303,7 @@ void camerasAreAddedShownAndKept()
     openbox.screenshot().save(keep + "/onvif-listed.png");
 
     // The camera's video channel page under "Video" of the tree.
-    ASSERT_TRUE(click(display, kFirstCameraRow));
+    ASSERT_TRUE(huxconfigtree::chooseRow(display, openbox, kFirstCameraRow));
     // The live view of the channel shows the camera's colour.
     const QRgb green = huxcolourdesk::cameras()[1].colour;
     const QVector<QPair<QPoint, QRgb>> centre { { QPoint(1485, 574), green } };
@@ -327,7 +328,7 @@ void camerasAreAddedShownAndKept()
     openbox.screenshot().save(keep + "/onvif-dual.png");
 
     // RTSP: the add view by its URL on the desk's server.
-    ASSERT_TRUE(click(display, kHardwareRow));
+    ASSERT_TRUE(huxconfigtree::chooseRow(display, openbox, kHardwareRow));
     ASSERT_TRUE(waitUntilTrue([&] { return showsDeviceList(shot = openbox.screenshot()); }, 20000))
         << (shot.save(keep + "/list2.png"), "no device list");
     ASSERT_TRUE(openAddView(display, openbox, keep, 1))
@@ -351,7 +352,7 @@ void camerasAreAddedShownAndKept()
     EXPECT_TRUE(waitForMjpegColour(port, rtspChannel, red, &seen, 90000)) << huxcolourdesk::colourName(seen);
     openbox.screenshot().save(keep + "/rtsp-listed.png");
     // Its channel page, the second entry under "Video": the RTSP view in configure mode.
-    ASSERT_TRUE(click(display, kSecondCameraRow));
+    ASSERT_TRUE(huxconfigtree::chooseRow(display, openbox, kSecondCameraRow));
     const QVector<QPair<QPoint, QRgb>> rtspCentre { { QPoint(1514, 554), red } };
     EXPECT_TRUE(huxcolourdesk::waitForColours(openbox, rtspCentre, 60000, &shot, 16))
         << huxcolourdesk::colourName(huxcolourdesk::colourAt(shot, QPoint(1514, 554)));

@@ -5,6 +5,7 @@
 // the description.
 
 #include "huxcolourdesk.h"
+#include "huxconfigtree.h"
 #include "huxdesktop.h"
 
 #include <QtCore/QDirIterator>
@@ -20,9 +21,9 @@ namespace {
 const QPoint kApplicationMenu(1775, 26);
 const QPoint kAdministratorEntry(1760, 38);
 const QPoint kConfiguration(927, 17);
-// The first camera in the configuration tree, its "Additional information" tab once the page's
-// tabs have settled, the description edit, the monitor 1 combo and Apply.
-const QPoint kFirstCamera(121, 472);
+// The first camera's row in the configuration tree; its "Additional information" tab once the
+// page's tabs have settled, the description edit, the monitor 1 combo and Apply.
+const huxconfigtree::RowText kFirstCamera = huxconfigtree::RowText::startingWith("C1 RTSP camera");
 const int kTabRow = 74;
 const QPoint kInformationBand(1800, 120);
 const QPoint kDescription(1121, 290);
@@ -88,8 +89,9 @@ bool informationShown(const QImage& shot)
     if (!click(display, kConfiguration))
         return ::testing::AssertionFailure() << "no click";
     QThread::sleep(4);
-    if (!click(display, kFirstCamera))
-        return ::testing::AssertionFailure() << "no click";
+    const ::testing::AssertionResult chosen = huxconfigtree::chooseRow(display, openbox, kFirstCamera);
+    if (!chosen)
+        return chosen;
     // The camera page's tabs come in an order of their own each run: each place a tab can take is
     // tried until the page shows.
     QThread::sleep(5);

@@ -5,6 +5,7 @@
 
 #include "huxcentraldesk.h"
 #include "huxcolourdesk.h"
+#include "huxconfigtree.h"
 #include "huxdesktop.h"
 #include "huxtestkit.h"
 
@@ -17,9 +18,8 @@ using namespace huxcentraldesk;
 
 namespace {
 
-// The workstation's configuration tree: "Grovant integration", the first row under "Additional
-// modules"; in its view the switch, the port's spin box and "Apply changes".
-const QPoint kGrovantRow(79, 343);
+// In the view of the workstation's "Grovant integration" the switch, the port's spin box and "Apply
+// changes".
 const QPoint kEnabled(350, 116);
 const QPoint kPort(470, 143);
 const QPoint kApplyChanges(430, 175);
@@ -60,11 +60,13 @@ TEST(HuxGrovantConfigRoad, TheViewSwitchesTheLayoutServerOn)
     ASSERT_TRUE(hux.waitFor("HTTP server - disabled")) << hux.runTexts().join("\n").toStdString();
     ASSERT_TRUE(enterAdministrator(display)) << "no application menu";
     ASSERT_TRUE(click(display, kConfiguration));
-    ASSERT_TRUE(click(display, kGrovantRow));
     const QString keep = folder.path() + QStringLiteral("/shots");
     QDir().mkpath(keep);
+    QPoint grovantRow;
+    ASSERT_TRUE(huxconfigtree::chooseRow(display, openbox, "Grovant integration", &grovantRow))
+        << (screen(openbox).save(keep + "/tree.png"), "");
     // The view is built once the row is the tree's orange one.
-    const QPoint rowPixel(200, kGrovantRow.y());
+    const QPoint rowPixel(200, grovantRow.y());
     QDeadlineTimer shown(10000);
     QImage shot = screen(openbox);
     while (

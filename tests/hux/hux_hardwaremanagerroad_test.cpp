@@ -4,6 +4,7 @@
 // red), walks "Add device ..." to the RTSP camera's add view, and sets three virtual outputs, which
 // the list and the output count page show again after a restart.
 #include "huxcolourdesk.h"
+#include "huxconfigtree.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -76,8 +77,8 @@ bool openDeviceList(const QString& display, const WindowManagerProcess& openbox,
     if (!click(display, { 928, 17 }) || !hand::chooseFromMenu(display, { 1775, 26 }, { 1779, 38 }))
         return false;
     for (int attempt = 0; attempt < 10; ++attempt) {
-        if (!click(display, { 125, 433 }))
-            return false;
+        if (!huxconfigtree::chooseRow(display, openbox, "I/O boards & other hardware"))
+            continue;
         QDeadlineTimer deadline(5000);
         do {
             *shot = openbox.screenshot();
@@ -194,7 +195,7 @@ TEST(HuxHardwareManagerRoad, CamerasMoveTheWizardOpensTheAddViewAndVirtualOutput
 
     // "Virtual outputs" of the tree: the count typed over the 0 and applied; the engine keeps 3.
     EXPECT_EQ(virtualOutputCount(port), 0);
-    ASSERT_TRUE(click(display, { 88, 235 }));
+    ASSERT_TRUE(huxconfigtree::chooseRow(display, openbox, "Virtual outputs"));
     ASSERT_TRUE(hand::waitForText(openbox, kCountText, 10000));
     QThread::msleep(500);
     shot = openbox.screenshot();
@@ -244,7 +245,7 @@ TEST(HuxHardwareManagerRoad, CamerasMoveTheWizardOpensTheAddViewAndVirtualOutput
     ASSERT_EQ(after.size(), 2);
     const int rows = qRound((after[1] - before[1]) / double(kRowHeight));
     EXPECT_EQ(rows, 3) << after[1] - before[1] << " px";
-    ASSERT_TRUE(click(display2, { 88, 235 }));
+    ASSERT_TRUE(huxconfigtree::chooseRow(display2, openbox2, "Virtual outputs"));
     ASSERT_TRUE(hand::waitForText(openbox2, kCountText, 10000));
     QThread::msleep(500);
     shot = openbox2.screenshot();

@@ -4,6 +4,7 @@
 
 #include "huxcentraldesk.h"
 #include "huxcolourdesk.h"
+#include "huxconfigtree.h"
 #include "huxdesktop.h"
 #include "huxtestkit.h"
 
@@ -16,10 +17,8 @@ using namespace huxcentraldesk;
 
 namespace {
 
-// The workstation's configuration tree: "Http server" under "Additional modules", after "Grovant
-// integration"; in its view the "HTTP server enabled" box, the port and interface fields and
-// "Enable HTTP API".
-const QPoint kHttpRow(79, 361);
+// In the view of the workstation's "Http server" the "HTTP server enabled" box, the port and
+// interface fields and "Enable HTTP API".
 const QPoint kEnabled(372, 136);
 const QPoint kPort(615, 162);
 const QPoint kHost(615, 194);
@@ -74,9 +73,11 @@ TEST(HuxHttpConfigRoad, TheViewSwitchesTheEnginesServerOnAndOff)
     ASSERT_TRUE(click(display, kConfiguration));
     const QString keep = folder.path() + QStringLiteral("/shots");
     QDir().mkpath(keep);
-    ASSERT_TRUE(click(display, kHttpRow));
+    QPoint httpRow;
+    ASSERT_TRUE(huxconfigtree::chooseRow(display, openbox, "Http server", &httpRow))
+        << (screen(openbox).save(keep + "/tree.png"), "");
     // The entry is selected (the tree's orange row) once its view is built.
-    const QPoint rowPixel(200, kHttpRow.y());
+    const QPoint rowPixel(200, httpRow.y());
     QDeadlineTimer shown(10000);
     QImage shot = screen(openbox);
     while (!(shot.valid(rowPixel) && QColor(shot.pixel(rowPixel)).hsvSaturation() > 80) && !shown.hasExpired()) {

@@ -7,6 +7,7 @@
 // at once, and the row's progress bar fills as the recorder's files reach the folder.
 
 #include "huxcolourdesk.h"
+#include "huxconfigtree.h"
 #include "huxdesktop.h"
 #include "huxtestkit.h"
 
@@ -17,13 +18,12 @@ namespace hand = huxcolourdesk::hand;
 namespace {
 
 // Places on the 1920 x 1080 screen of the maximised window of the local profile: the application
-// menu with "Enter administrator mode", the "Configuration" header tab, its "Video backup" row, the
-// backup view's "Add task"; in the dialog the name field, the destination field and OK; the first
-// row's name cell, its progress bar and its state cell.
+// menu with "Enter administrator mode", the "Configuration" header tab, the backup view's "Add
+// task" (its "Video backup" row is found by its text); in the dialog the name field, the
+// destination field and OK; the first row's name cell, its progress bar and its state cell.
 const QPoint kApplicationMenu(1701, 25);
 const QPoint kEnterAdministrator(1760, 38);
 const QPoint kConfiguration(829, 15);
-const QPoint kVideoBackup(84, 181);
 const QPoint kAddTask(1721, 76);
 const QPoint kName(992, 307);
 const QPoint kDestination(968, 632);
@@ -175,7 +175,7 @@ TEST(HuxKolsBackupGui, TheBackupViewQueuesATaskBuiltInItsDialogAndItsRowFollowsT
     for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
         ASSERT_TRUE(hand::click(display, kConfiguration));
         QThread::msleep(1500);
-        ASSERT_TRUE(hand::click(display, kVideoBackup));
+        ASSERT_TRUE(huxconfigtree::chooseRow(display, openbox, "Video backup"));
         QThread::msleep(1500);
         ASSERT_TRUE(hand::click(display, kAddTask));
         opened = hand::waitForWindow(display, "Add backup task", 5000);

@@ -6,6 +6,7 @@
 // and shows in the menu.
 
 #include "huxcolourdesk.h"
+#include "huxconfigtree.h"
 #include "huxdesktop.h"
 #include "huxtestkit.h"
 
@@ -36,8 +37,6 @@ const int kRowHeight = 19;
 const QPoint kConfiguration(926, 17);
 // The red "administrator mode" link of the locked configuration pages.
 const QRect kLockedLink(950, 575, 170, 20);
-// The workstation's configuration tree: "Kols manager" under "General settings".
-const QPoint kKolsManagerRow(84, 200);
 // The manager view: "Add server", and the second row's address field.
 const QPoint kAddServer(394, 78);
 const QRect kFirstRowNumber(350, 160, 20, 20);
@@ -223,7 +222,7 @@ TEST(HuxKolsConfigRoad, TheManagerListAddsARecorderAndACamerasChannelSettingsAre
         QThread::sleep(3);
     }
     screen(openbox).save(keep + "/config.png");
-    ASSERT_TRUE(hand::click(display, kKolsManagerRow));
+    ASSERT_TRUE(huxconfigtree::chooseRow(display, openbox, "Kols manager"));
     ASSERT_TRUE(hand::waitForText(openbox, kFirstRowNumber, 10000))
         << (screen(openbox).save(keep + "/manager.png"), "");
     screen(openbox).save(keep + "/manager.png");

@@ -5,6 +5,7 @@
 // user's layout of the desk's cameras takes the toolbox's "Local recording status" beside the videos.
 
 #include "huxcolourdesk.h"
+#include "huxconfigtree.h"
 #include "huxdesktop.h"
 #include "huxtestkit.h"
 
@@ -26,8 +27,6 @@ const QPoint kApplicationMenu(1775, 26);
 const QPoint kAdministratorEntry(1760, 38);
 const QPoint kConfiguration(926, 17);
 const QRect kLockedLink(950, 575, 170, 20);
-// The workstation's configuration tree: "Local archive" under "General settings", below "VCA overlay".
-const QPoint kLocalArchiveRow(83, 217);
 // The storage view: its three path buttons, the path table's first row and its size cell.
 const QPoint kAddPath(1443, 289);
 const QPoint kChangeSize(1797, 289);
@@ -188,7 +187,7 @@ TEST(HuxLocalArchiveGuiRoad, APathIsAddedAndSizedInTheStorageViewAndACameraIsRec
         ASSERT_TRUE(tellCameras());
         ASSERT_TRUE(openConfiguration(display, openbox));
         screen(openbox).save(keep + "/config.png");
-        ASSERT_TRUE(hand::click(display, kLocalArchiveRow));
+        ASSERT_TRUE(huxconfigtree::chooseRow(display, openbox, "Local archive"));
         QThread::sleep(3);
         screen(openbox).save(keep + "/storage.png");
         // "Add a new path": the folder dialog takes a fresh folder.
@@ -248,7 +247,7 @@ TEST(HuxLocalArchiveGuiRoad, APathIsAddedAndSizedInTheStorageViewAndACameraIsRec
         QThread::sleep(2);
         ASSERT_TRUE(hand::click(display, kHuxClient));
         QThread::sleep(2);
-        ASSERT_TRUE(hand::click(display, kLocalArchiveRow));
+        ASSERT_TRUE(huxconfigtree::chooseRow(display, openbox, "Local archive"));
         QThread::sleep(3);
         const QImage tree = screen(openbox);
         tree.save(keep + "/tree.png");

@@ -5,6 +5,7 @@
 // the task's actions, a receipt line named "beer" posted by the server on its POS manager shows
 // nothing, one named "cola" shows the message.
 #include "huxcolourdesk.h"
+#include "huxconfigtree.h"
 
 #include "fakekolspos.h"
 #include "pos/qposmessages.h"
@@ -21,13 +22,12 @@ namespace {
 
 const QString kCamera = QStringLiteral("video..live..0..kols.001..0");
 // Places on the 1920 x 1080 screen of the maximised window (as the scheduler road has them): the
-// "Configuration" tab, the application menu and its administrator entry, "Task scheduler" in the
-// configuration tree and the page's "Add new task"; the editor's "1. Events" tab, its list, where items are
-// dropped, and in its catalogue the "POS event" entry.
+// "Configuration" tab, the application menu and its administrator entry, the page's "Add new task"
+// (its "Task scheduler" row of the configuration tree is found by its text); the editor's "1. Events"
+// tab, its list, where items are dropped, and in its catalogue the "POS event" entry.
 const QPoint kConfigurationTab(928, 17);
 const QPoint kApplicationMenu(1775, 26);
 const QPoint kEnterAdministrator(1779, 38);
-const QPoint kTaskScheduler(66, 254);
 const QPoint kAddTask(1718, 1026);
 const QPoint kEventsTab(451, 603);
 const QPoint kEventDrop(989, 791);
@@ -225,7 +225,8 @@ TEST(HuxPosSchedulerRoad, ThePosEventMadeInTheTaskEditorRunsTheTaskOnAMatchingRe
     ASSERT_TRUE(hand::chooseFromMenu(display, kApplicationMenu, kEnterAdministrator));
     bool asked = false;
     for (int attempt = 0; attempt < 10 && !asked; ++attempt) {
-        ASSERT_TRUE(click(display, kTaskScheduler));
+        if (!huxconfigtree::chooseRow(display, openbox, "Task scheduler", nullptr, 5000))
+            continue;
         ASSERT_TRUE(click(display, kAddTask));
         asked = hand::waitForWindow(display, "Task info", 5000);
     }

@@ -4,6 +4,7 @@
 // four colours where one camera was.
 
 #include "huxcolourdesk.h"
+#include "huxconfigtree.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QStandardPaths>
@@ -134,7 +135,8 @@ TEST(HuxSchedulerRoad, TheAdministratorsTaskShowsTheLayoutWhenCurlSwitchesTheOut
     // shown).
     bool asked = false;
     for (int attempt = 0; attempt < 10 && !asked; ++attempt) {
-        ASSERT_TRUE(click(display, { 66, 254 }));
+        if (!huxconfigtree::chooseRow(display, openbox, "Task scheduler", nullptr, 5000))
+            continue;
         ASSERT_TRUE(click(display, { 1718, 1026 }));
         asked = hand::waitForWindow(display, "Task info", 5000);
     }

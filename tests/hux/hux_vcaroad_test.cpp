@@ -8,6 +8,7 @@
 // the program after a restart.
 
 #include "huxcolourdesk.h"
+#include "huxconfigtree.h"
 #include "interfaces/ifframe.h"
 #include "qbinio.h"
 #include "vca/qvcamessages.h"
@@ -218,8 +219,6 @@ const QPoint kConfigurationTab(928, 17);
 const QPoint kLiveTab(760, 17);
 const QPoint kApplicationMenu(1775, 26);
 const QPoint kAdministratorEntry(1779, 38);
-// "VCA overlay", the third row of the local device's "General settings".
-const QPoint kOverlayPage(80, 163);
 const QPoint kFontColourBox(576, 157);
 const QPoint kApplyButton(1833, 1038);
 
@@ -257,7 +256,8 @@ TEST(HuxVcaRoad, TheRecordersAnalyticsAreDrawnOverTheCamerasTile)
     QImage page;
     QDeadlineTimer opened(30000);
     while (!opened.hasExpired()) {
-        ASSERT_TRUE(hand::click(display, kOverlayPage));
+        if (!huxconfigtree::chooseRow(display, openbox, "VCA overlay", nullptr, 5000))
+            continue;
         QThread::msleep(1000);
         page = shotOf(openbox);
         if (page.pixelColor(kFontColourBox - QPoint(10, 0)) == QColor(Qt::red))

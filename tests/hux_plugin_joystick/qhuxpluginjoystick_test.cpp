@@ -1,13 +1,17 @@
 // PC joysticks over SDL2's virtual joysticks: the plug check adds and removes them, the poll scales
 // through the real joystick manager and emits only changes, in axis order and then X/Y, then buttons.
+#include "fakeapp.h"
+#include "fakedevicemanager.h"
 #include "fakehux.h"
 #include "interfaces/apploginterface.h"
 #include "interfaces/cmdlineinterface.h"
 #include "interfaces/messagecenterinterface.h"
 #include "qhuxpluginjoystick.h"
+#include "qjoystickconfigview.h"
 #include "qjoystickpc.h"
 #include "services/qactionmanager.h"
 #include "services/qjoystickmanager.h"
+#include "services/qviewmanager.h"
 #include "services/settings/qsettingsmanager.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +58,34 @@ class PadHux : public FakeHux
 public:
     MessageCenterInterface* message() override { return &messages; }
     Messages messages;
+};
+
+// The local device "hux", keeping the configuration items registered on it.
+class RecordingDevice : public FakeDevice
+{
+public:
+    using FakeDevice::FakeDevice;
+    void addConfigItem(const QString& view, const QString& object, const QString& title, const QString& icon,
+        const QString& group) override
+    {
+        items << QStringList { view, object, title, icon, group };
+    }
+    QList<QStringList> items;
+};
+
+class LocalDevice : public FakeDeviceManager
+{
+public:
+    LocalDevice() { hux.reset(new RecordingDevice(this, QStringLiteral("hux"))); }
+    bool device(const QString& deviceId, IfDeviceInfo** out) override
+    {
+        if (deviceId != QLatin1String("hux") || !out)
+            return false;
+        *out = hux.get();
+        (*out)->addRef();
+        return true;
+    }
+    QIfPtr<RecordingDevice> hux;
 };
 
 // One virtual controller of SDL's: axes, buttons; the test holds it open to move it.
@@ -128,6 +160,28 @@ TEST_F(PcJoystickTest, WithoutControllersNothingIsAddedAndThreeNumbersAreProbed)
     plugin.checkJoysticks();
     EXPECT_TRUE(manager.joystickIds().isEmpty());
     EXPECT_TRUE(hux.messages.shown.isEmpty());
+}
+
+TEST_F(PcJoystickTest, TheConfigurationViewIsRegisteredAndListedUnderTheLocalDevice)
+{
+    QViewManager views;
+    FakeApp app;
+    LocalDevice devices;
+    app.setDevices(&devices);
+    hux.viewManager = &views;
+    hux.coreApp = &app;
+    ASSERT_TRUE(plugin.initialize(QString(), &hux));
+    EXPECT_TRUE(views.hasFactory("JoystickConfigView"));
+    EXPECT_EQ(views.viewText("JoystickConfigView"), "Joysticks & controllers");
+    EXPECT_EQ(views.viewIcon("JoystickConfigView"), "controller");
+    ASSERT_EQ(devices.hux->items.size(), 1);
+    EXPECT_EQ(devices.hux->items[0],
+        QStringList({ "JoystickConfigView", QString(), "Joysticks & controllers", "controller", QString() }));
+    // The factory makes the view, which takes the settings objects it is handed and keeps neither
+    // (a kept one would show as a leak).
+    std::unique_ptr<QWidget> view(views.createView(nullptr, "JoystickConfigView", settings.localSettings("joy"),
+        settings.globalSettings("joy"), QContextData()));
+    EXPECT_NE(qobject_cast<QJoystickConfigView*>(view.get()), nullptr);
 }
 
 TEST_F(PcJoystickTest, APluggedControllerIsAddedAndAPulledOneRemoved)
