@@ -8,6 +8,7 @@
 #include "qbinio.h"
 #include "qjsonio.h"
 #include "qjsontextwriter.h"
+#include "qrecordcodec.h"
 #include "qxmlio.h"
 
 #include <QtCore/QJsonArray>
@@ -71,7 +72,10 @@ template <class T> void json(const QByteArray& input)
     if (!fromJson(document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object()), record))
         return;
     const QJsonObject written = toJson(record);
-    check(toJsonText(record) == QJsonDocument(written).toJson(QJsonDocument::Compact));
+    // Against Qt's text of the record built by insertion at every level: toJson reads our text.
+    const QJsonObject inserted = QRecordCodec::recordToJsonByInsertion(record);
+    check(written == inserted);
+    check(toJsonText(record) == QJsonDocument(inserted).toJson(QJsonDocument::Compact));
     T again;
     check(fromJson(written, again));
     check(toJson(again) == written);

@@ -50,6 +50,7 @@ void QJsonTextWriter::write(qint64 value)
     if (value >= -exact && value <= exact)
         return writeInteger(m_out, value);
     write(QJsonValue(double(value)));
+    m_exact = false;
 }
 
 void QJsonTextWriter::write(const QString& value)
@@ -119,9 +120,30 @@ void QJsonTextWriter::write(const QString& value)
 
 void QJsonTextWriter::write(const QByteArray& value)
 {
-    m_out.append('"');
-    m_out.append(value.toBase64());
-    m_out.append('"');
+    // Base64 with padding, as QByteArray::toBase64 writes it, straight into the text.
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const int n = value.size();
+    const int start = m_out.size();
+    m_out.resize(start + (n + 2) / 3 * 4 + 2);
+    char* p = m_out.data() + start;
+    *p++ = '"';
+    const uchar* in = reinterpret_cast<const uchar*>(value.constData());
+    int i = 0;
+    for (; i + 3 <= n; i += 3) {
+        const uint triple = (uint(in[i]) << 16) | (uint(in[i + 1]) << 8) | uint(in[i + 2]);
+        *p++ = alphabet[(triple >> 18) & 63];
+        *p++ = alphabet[(triple >> 12) & 63];
+        *p++ = alphabet[(triple >> 6) & 63];
+        *p++ = alphabet[triple & 63];
+    }
+    if (i < n) {
+        const uint triple = (uint(in[i]) << 16) | (i + 1 < n ? uint(in[i + 1]) << 8 : 0u);
+        *p++ = alphabet[(triple >> 18) & 63];
+        *p++ = alphabet[(triple >> 12) & 63];
+        *p++ = i + 1 < n ? alphabet[(triple >> 6) & 63] : '=';
+        *p++ = '=';
+    }
+    *p++ = '"';
 }
 
 void QJsonTextWriter::writeKey(const char* name)
@@ -130,14 +152,19 @@ void QJsonTextWriter::writeKey(const char* name)
     // Field names are plain ASCII words; anything else takes the string's escaping.
     const bool plain
         = std::all_of(name, name + n, [](char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; });
-    if (plain) {
-        m_out.append('"');
-        m_out.append(name, int(n));
-        m_out.append('"');
-    } else {
+    if (!plain) {
         write(QString::fromLatin1(name, int(n)));
+        m_out.append(':');
+        return;
     }
-    m_out.append(':');
+    const int start = m_out.size();
+    m_out.resize(start + int(n) + 3);
+    char* p = m_out.data() + start;
+    *p++ = '"';
+    std::memcpy(p, name, n);
+    p += n;
+    *p++ = '"';
+    *p = ':';
 }
 
 void QJsonTextWriter::write(const QJsonValue& value)
@@ -145,6 +172,8 @@ void QJsonTextWriter::write(const QJsonValue& value)
     // The value as the only element of an array, without the brackets.
     const QByteArray text = QJsonDocument(QJsonArray { value }).toJson(QJsonDocument::Compact);
     m_out.append(text.constData() + 1, text.size() - 2);
+    // Whatever numbers it holds.
+    m_exact = false;
 }
 
 void qJsonWriteText(QJsonTextWriter& w, const QPair<QString, QString>& entry)
@@ -174,9 +203,15 @@ void qJsonWriteText(QJsonTextWriter& w, const QMap<QString, QString>& map)
 void QJsonText::writeFields(QJsonTextWriter& w, QVarLengthArray<Field, 32>& fields)
 {
     // Qt keeps an object's keys in order; the names are Latin-1, where byte order is that order.
-    // Stable, so that of a repeated name the last one comes last and is the one written.
-    std::stable_sort(fields.begin(), fields.end(),
-        [](const Field& a, const Field& b) { return std::strcmp(a.name, b.name) < 0; });
+    // Stable, so that of a repeated name the last one comes last and is the one written: an
+    // insertion sort, the lists being short and often in order already.
+    for (int i = 1; i < fields.size(); ++i) {
+        const Field field = fields[i];
+        int j = i;
+        for (; j > 0 && std::strcmp(field.name, fields[j - 1].name) < 0; --j)
+            fields[j] = fields[j - 1];
+        fields[j] = field;
+    }
     w.raw('{');
     bool first = true;
     for (int i = 0; i < fields.size(); ++i) {

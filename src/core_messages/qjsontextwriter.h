@@ -42,9 +42,13 @@ public:
     void writeKey(const char* name);
     // Through Qt's writer: for what this writer has no form of its own.
     void write(const QJsonValue& value);
+    // False once a number was written that Qt's parser reads back as another value: Qt writes a
+    // double beyond 2^53 with its shortest digits, which then read as an integer near it.
+    bool readsBackExactly() const { return m_exact; }
 
 private:
     QByteArray& m_out;
+    bool m_exact = true;
 };
 
 namespace QJsonText {
@@ -73,6 +77,7 @@ inline void qJsonWriteText(QJsonTextWriter& w, const QString& value) { w.write(v
 inline void qJsonWriteText(QJsonTextWriter& w, const QByteArray& value) { w.write(value); }
 void qJsonWriteText(QJsonTextWriter& w, const QPair<QString, QString>& entry);
 void qJsonWriteText(QJsonTextWriter& w, const QMap<QString, QString>& map);
+template <class V> void qJsonWriteText(QJsonTextWriter& w, const QMap<qint32, V>& map);
 template <class T> void qJsonWriteText(QJsonTextWriter& w, const QList<T>& list);
 template <class T> void qJsonWriteText(QJsonTextWriter& w, const QVector<T>& list);
 template <class T, std::size_t N> void qJsonWriteText(QJsonTextWriter& w, const T (&items)[N]);
@@ -109,6 +114,10 @@ template <> struct Writable<QMap<QString, QString>> : std::true_type
 {
 };
 template <> struct Writable<QStringList> : std::true_type
+{
+};
+// An int32-keyed map is an array of [key, value] pairs in key order (general/qint32mapcodec.h).
+template <class V> struct Writable<QMap<qint32, V>> : Writable<V>
 {
 };
 template <class T> struct Writable<QList<T>> : Writable<T>
@@ -173,6 +182,20 @@ void writeFields(QJsonTextWriter& w, QVarLengthArray<Field, 32>& fields);
 
 } // namespace QJsonText
 
+template <class V> void qJsonWriteText(QJsonTextWriter& w, const QMap<qint32, V>& map)
+{
+    w.raw('[');
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        if (it != map.cbegin())
+            w.raw(',');
+        w.raw('[');
+        w.write(qint32(it.key()));
+        w.raw(',');
+        qJsonWriteText(w, it.value());
+        w.raw(']');
+    }
+    w.raw(']');
+}
 template <class T> void qJsonWriteText(QJsonTextWriter& w, const QList<T>& list)
 {
     QJsonText::writeItems(w, list);
@@ -200,6 +223,19 @@ std::enable_if_t<QJsonText::IsRecord<T>::value> qJsonWriteText(QJsonTextWriter& 
     else
         QJsonText::writeFields(w, v.fields);
 }
+
+namespace QJsonText {
+// The record's text when every field has a form here; false (nothing written) otherwise.
+template <class T> bool writeOwnFields(QJsonTextWriter& w, const T& record)
+{
+    Collect v;
+    const_cast<T&>(record).fields(v);
+    if (v.foreign)
+        return false;
+    writeFields(w, v.fields);
+    return true;
+}
+} // namespace QJsonText
 
 template <class T> QByteArray toJsonText(const T& record)
 {

@@ -13,8 +13,11 @@
 
 #include "qbinio.h"
 #include "qjsonio.h"
+#include "qjsontextwriter.h"
 #include "qrecord.h"
 #include "qxmlio.h"
+
+#include <QtCore/QJsonDocument>
 
 namespace QRecordCodec {
 
@@ -154,12 +157,95 @@ template <class T> bool recordXmlReadBody(QXmlIoReader& r, const char* name, T& 
     return v.ok && r.readEndElement(name);
 }
 
-template <class T> QJsonObject recordToJson(const T& record)
+// Field by field into Qt's objects, each field through its toJson.
+template <class T> QJsonObject recordToJsonObject(const T& record)
 {
     QJsonObject o;
     JsonWrite v { o };
     fieldsOf(record).fields(v);
     return o;
+}
+
+// Qt's parser builds an object from its text in one pass, several times faster than inserting the
+// fields one by one; the text is the record's own (qjsontextwriter.h). A record with a field type
+// only its family knows, or with a number the text cannot carry exactly, is built field by field.
+template <class T> QJsonObject recordToJson(const T& record)
+{
+    QByteArray text;
+    QJsonTextWriter w(text);
+    if (QJsonText::writeOwnFields(w, record) && w.readsBackExactly()) {
+        QJsonParseError error {};
+        const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+        if (error.error == QJsonParseError::NoError && document.isObject())
+            return document.object();
+    }
+    return recordToJsonObject(record);
+}
+
+// The reference the text form is checked against: built by insertion at every level, nested
+// records and the items of lists, arrays and int32-keyed maps included. A record with a field type
+// only its family knows is its own toJson.
+template <class F> QJsonValue jsonByInsertion(const F& field);
+template <class T> QJsonValue jsonByInsertion(const QList<T>& list);
+template <class T> QJsonValue jsonByInsertion(const QVector<T>& list);
+template <class T, std::size_t N> QJsonValue jsonByInsertion(const T (&items)[N]);
+template <class T, std::size_t N> QJsonValue jsonByInsertion(const std::array<T, N>& items);
+template <class V> QJsonValue jsonByInsertion(const QMap<qint32, V>& map);
+
+struct JsonInsertDeep
+{
+    static constexpr QRecordEncoding encoding = QRecordEncoding::Json;
+    static constexpr bool reading = false;
+    QJsonObject& o;
+    bool foreign = false;
+    template <class F> void operator()(const char* name, const F& field, const char* = nullptr)
+    {
+        if constexpr (QJsonText::Writable<F>::value)
+            o.insert(QLatin1String(name), jsonByInsertion(field));
+        else
+            foreign = true;
+    }
+};
+
+template <class T> QJsonObject recordToJsonByInsertion(const T& record)
+{
+    QJsonObject o;
+    JsonInsertDeep v { o };
+    fieldsOf(record).fields(v);
+    return v.foreign ? toJson(record) : o;
+}
+
+template <class C> QJsonValue itemsByInsertion(const C& items)
+{
+    QJsonArray array;
+    for (const auto& item : items)
+        array.append(jsonByInsertion(item));
+    return array;
+}
+
+template <class F> QJsonValue jsonByInsertion(const F& field)
+{
+    if constexpr (QJsonText::IsRecord<F>::value)
+        return recordToJsonByInsertion(field);
+    else
+        return QJsonValue(toJson(field));
+}
+template <class T> QJsonValue jsonByInsertion(const QList<T>& list) { return itemsByInsertion(list); }
+template <class T> QJsonValue jsonByInsertion(const QVector<T>& list) { return itemsByInsertion(list); }
+template <class T, std::size_t N> QJsonValue jsonByInsertion(const T (&items)[N])
+{
+    return itemsByInsertion(items);
+}
+template <class T, std::size_t N> QJsonValue jsonByInsertion(const std::array<T, N>& items)
+{
+    return itemsByInsertion(items);
+}
+template <class V> QJsonValue jsonByInsertion(const QMap<qint32, V>& map)
+{
+    QJsonArray array;
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        array.append(QJsonArray { QJsonValue(it.key()), jsonByInsertion(it.value()) });
+    return array;
 }
 
 // A value that is not an object reads as an empty one: a record with fields then misses its first.

@@ -18,10 +18,12 @@
 #include <QtCore/QPair>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtCore/QVarLengthArray>
 #include <QtCore/QVector>
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <type_traits>
 
 class QXmlStreamReader;
@@ -36,8 +38,13 @@ public:
         , m_qualified(qualified)
     {
     }
+    ~QXmlIoWriter() { flushText(); }
+    QXmlIoWriter(const QXmlIoWriter&) = delete;
+    QXmlIoWriter& operator=(const QXmlIoWriter&) = delete;
 
-    QXmlStreamWriter* stream() const { return m_stream; }
+    // For writing through the stream itself: what this writer holds goes to the stream's device
+    // first (an element of this writer still open counts as having content).
+    QXmlStreamWriter* stream() const;
     bool qualified() const { return m_qualified; }
     // The namespace URIs are this root followed by "/wsdl/base", "/wsdl/common" and "/wsdl/<family>".
     static QString namespaceRoot();
@@ -71,9 +78,53 @@ public:
 private:
     QString element(const char* name) const;
 
+    // The stream writer costs far more than the text it makes. Unqualified, on a UTF-8 device and
+    // without auto-formatting, elements are written here as the stream writes them and handed to
+    // its device in one piece when the outermost is closed; a text with a character the stream
+    // has its own ways with goes through the stream. (A lone surrogate leaves the stream's
+    // encoder dropping what it is handed next, so its text was never well-formed there: after
+    // one, the names written here are no longer dropped.)
+    bool direct() const;
+    void openDirect(const char* name);
+    void closeDirect();
+    void textDirect(const char* name, const char* text, int size);
+    bool textElementDirect(const char* name, const QString& text);
+    void finishStream() const;
+    void beforeContent() const;
+    void flushText() const;
+
     QXmlStreamWriter* m_stream;
     bool m_qualified;
     QString m_prefix; // "family:" while a qualified record is written
+    // Bytes in a buffer that only grows, and the length in use.
+    struct Text
+    {
+        QByteArray bytes;
+        int size = 0;
+        char* reserve(int n)
+        {
+            if (size + n > bytes.size())
+                grow(n);
+            return bytes.data() + size;
+        }
+        void put(char c)
+        {
+            *reserve(1) = c;
+            ++size;
+        }
+        void put(const char* s, int n)
+        {
+            std::memcpy(reserve(n), s, std::size_t(n));
+            size += n;
+        }
+        void grow(int n);
+    };
+
+    mutable Text m_text; // written here, not yet on the device
+    mutable bool m_tagOpen = false; // "<name" written, its ">" or "/>" not yet
+    mutable bool m_streamUsed = true; // the stream may hold a start tag of its own still open
+    Text m_names; // the names of the open elements written here, each ended by '\0'
+    QVarLengthArray<int, 16> m_nameStarts;
 };
 
 class QXmlIoReader
@@ -102,6 +153,8 @@ public:
     // The text of the element just started (a child element is an error); true when it then
     // stands on the end element of that name.
     bool readText(const char* name, QString* text);
+    // The same for a text only looked at: use(const QStringRef&) sees it (see qxmlio.cpp).
+    template <class Use> bool readTextWith(const char* name, Use use);
 
     bool read(const char* name, qint32& value);
     bool read(const char* name, qint64& value);

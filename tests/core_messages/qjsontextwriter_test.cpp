@@ -3,6 +3,7 @@
 // UTF-16 (pairs, lone surrogates at either end), key order, a repeated key, and a field type only
 // its family knows.
 
+#include "general/qint32mapcodec.h"
 #include "qjsontextwriter.h"
 #include "qrecordcodec.h"
 
@@ -18,7 +19,7 @@
 // A family's own field type, whose JSON form only the family knows: the record goes through its
 // toJson, and a record around it still writes its own fields.
 // In the global namespace, where lookup from the codec's templates finds it, as a family's is.
-QJsonValue toJson(const QMap<qint32, QString>& map)
+QJsonValue toJson(const QMap<qint64, QString>& map)
 {
     QJsonArray array;
     for (auto it = map.cbegin(); it != map.cend(); ++it)
@@ -64,6 +65,17 @@ struct QTextTestAll
     }
 };
 
+// Int32-keyed maps: arrays of [key, value] pairs in key order, as general/qint32mapcodec.h has them.
+struct QTextTestKeyed
+{
+    QMap<qint32, QString> names;
+    QMap<qint32, QTextTestItem> items;
+    QMap<qint32, bool> flags;
+
+    Q_DECLARE_RECORD(QTextTestKeyed)
+    template <class V> void fields(V& v) { v("names", names), v("items", items), v("flags", flags); }
+};
+
 // A repeated name: the object keeps one key, with the later value.
 struct QTextTestTwice
 {
@@ -77,7 +89,7 @@ struct QTextTestTwice
 
 struct QTextTestForeign
 {
-    QMap<qint32, QString> byKey;
+    QMap<qint64, QString> byKey;
     QString name;
 
     Q_DECLARE_RECORD(QTextTestForeign)
@@ -100,6 +112,7 @@ Q_DEFINE_RECORD_JSON_WRITE(QTextTestAroundForeign)
 Q_DEFINE_RECORD(QTextTestItem)
 Q_DEFINE_RECORD(QTextTestAll)
 Q_DEFINE_RECORD(QTextTestTwice)
+Q_DEFINE_RECORD_JSON_WRITE(QTextTestKeyed)
 
 } // namespace textwritertest
 
@@ -107,9 +120,10 @@ using namespace textwritertest;
 
 namespace {
 
+// Qt's text of the record built by insertion at every level (toJson itself is read from our text).
 template <class T> QByteArray qtText(const T& record)
 {
-    return QJsonDocument(toJson(record)).toJson(QJsonDocument::Compact);
+    return QJsonDocument(QRecordCodec::recordToJsonByInsertion(record)).toJson(QJsonDocument::Compact);
 }
 
 QString units(std::initializer_list<ushort> list)
@@ -190,6 +204,38 @@ TEST(QJsonTextWriter, KeyOrderRepeatedKeysAndEmptyRecords)
     EXPECT_EQ(toJsonText(around.inner), QByteArray(R"({"byKey":[[-1,"a"],[3,"c\n"]],"name":"x"})"));
 }
 
+// The objects toJson reads from the text are those built by insertion: every field kind, int32-keyed
+// maps, a repeated key, and records around a field type only the family knows.
+TEST(QJsonTextWriter, ObjectsFromTheTextAreThoseByInsertion)
+{
+    QTextTestKeyed keyed;
+    keyed.names = { { 7, QStringLiteral("seven") }, { -3, units({ 0xd800, 'q' }) } };
+    keyed.items
+        = { { 2, QTextTestItem { 9, QStringLiteral("<&>") } }, { std::numeric_limits<qint32>::min(), {} } };
+    keyed.flags = { { 0, true }, { 1, false } };
+    EXPECT_EQ(toJsonText(keyed),
+        QByteArray(
+            R"({"flags":[[0,true],[1,false]],"items":[[-2147483648,{"n":0,"s":""}],[2,{"n":9,"s":"<&>"}]],)"
+            R"("names":[[-3,"\ud800q"],[7,"seven"]]})"));
+    EXPECT_EQ(toJsonText(keyed), qtText(keyed));
+    EXPECT_EQ(toJson(keyed), QRecordCodec::recordToJsonByInsertion(keyed));
+    EXPECT_EQ(toJson(QTextTestKeyed()), QRecordCodec::recordToJsonByInsertion(QTextTestKeyed()));
+    EXPECT_EQ(toJson(QTextTestTwice()), QRecordCodec::recordToJsonByInsertion(QTextTestTwice()));
+    QTextTestAll all;
+    all.zeta = std::numeric_limits<qint64>::min();
+    all.text = units({ 0xdc00, 0, 0x1f, '"', '\\' });
+    all.bytes = QByteArray("\0\xff", 2);
+    all.names = QStringList { QString(), QStringLiteral("n") };
+    all.map.insert(QStringLiteral("k"), QString());
+    EXPECT_EQ(toJson(all), QRecordCodec::recordToJsonByInsertion(all));
+    EXPECT_EQ(QJsonDocument(toJson(all)).toJson(QJsonDocument::Compact), toJsonText(all));
+    QTextTestAroundForeign around;
+    around.inner.byKey = { { qint64(1) << 60, QStringLiteral("far") } };
+    around.list = { around.inner };
+    EXPECT_EQ(toJson(around), QRecordCodec::recordToJsonByInsertion(around));
+    EXPECT_EQ(toJsonText(around), qtText(around));
+}
+
 // Many records of random fields and texts of random code units.
 TEST(QJsonTextWriter, RandomRecordsAsQtWritesThem)
 {
@@ -230,5 +276,6 @@ TEST(QJsonTextWriter, RandomRecordsAsQtWritesThem)
         r.aa = text();
         const QByteArray ours = toJsonText(r);
         ASSERT_EQ(ours, qtText(r)) << "round " << round;
+        ASSERT_EQ(toJson(r), QRecordCodec::recordToJsonByInsertion(r)) << "round " << round;
     }
 }

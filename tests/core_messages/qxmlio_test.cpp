@@ -1,5 +1,6 @@
-#include "requiretool.h"
+#include "general/qint32mapcodec.h"
 #include "qrecordcodec.h"
+#include "requiretool.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,10 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QXmlStreamReader>
 #include <QtCore/QXmlStreamWriter>
+
+#include <functional>
+#include <limits>
+#include <utility>
 
 namespace xmltest {
 
@@ -313,4 +318,171 @@ TEST(QXmlIo, OutputIsWellFormedForXmllint)
         EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().constData();
         EXPECT_TRUE(lint.readAllStandardError().isEmpty());
     }
+}
+
+namespace xmltest {
+
+// An int32-keyed map of records, whose family code writes "key" and "value" through the stream
+// itself inside the writer's own elements.
+struct QXmlTestKeyed
+{
+    QMap<qint32, QXmlTestItem> byKey;
+    QList<QXmlTestHolder> holders;
+
+    Q_DECLARE_RECORD(QXmlTestKeyed)
+    template <class V> void fields(V& v) { v("byKey", byKey), v("holders", holders); }
+};
+
+Q_DEFINE_RECORD(QXmlTestKeyed)
+} // namespace xmltest
+
+namespace {
+
+// The text of Qt's stream writer alone, on a byte array as the writer's own text is: the item's
+// elements written with the stream's calls.
+QByteArray streamText(const QXmlTestItem& item)
+{
+    QByteArray out;
+    QXmlStreamWriter stream(&out);
+    stream.writeStartElement(QStringLiteral("XmlTestItem"));
+    stream.writeTextElement(QStringLiteral("on"), QString::number(item.on));
+    stream.writeTextElement(
+        QStringLiteral("force"), item.force ? QStringLiteral("true") : QStringLiteral("false"));
+    stream.writeTextElement(QStringLiteral("name"), item.name);
+    stream.writeEndElement();
+    return out;
+}
+
+// The stream writer on a string has no device: everything goes through its own calls.
+template <class Write> QByteArray viaStreamOnly(Write write)
+{
+    QString out;
+    QXmlStreamWriter stream(&out);
+    {
+        QXmlIoWriter writer(&stream);
+        write(stream, writer);
+    }
+    return out.toUtf8();
+}
+
+template <class Write> QByteArray viaDevice(Write write)
+{
+    QByteArray out;
+    QXmlStreamWriter stream(&out);
+    QXmlIoWriter writer(&stream);
+    write(stream, writer);
+    // On the device as soon as the outermost element is closed, the writer still alive.
+    return out;
+}
+
+} // namespace
+
+// The writer puts out its text itself on a UTF-8 device; it must be the stream writer's text to
+// the byte, for every character (those the stream treats its own way go through it), empty
+// elements and texts, the stream's own elements around and inside the writer's, and one writer
+// used for several records.
+TEST(QXmlIo, TextWrittenDirectlyIsTheStreamWritersText)
+{
+    QString everyAscii;
+    for (int c = 0; c < 0x80; ++c)
+        everyAscii.append(QChar(c));
+    QString everyLatin1;
+    for (int c = 0x80; c < 0x100; ++c)
+        everyLatin1.append(QChar(c));
+    const QString names[] = {
+        QString(),
+        QStringLiteral(""),
+        QStringLiteral("plain text, with <markup> & \"quotes\" and 'apostrophes'"),
+        QStringLiteral("tab\tline\ncarriage\r"),
+        everyAscii,
+        everyLatin1,
+        QString::fromUtf8("\xc3\xa9\xe2\x82\xac \xf0\x9f\x98\x80 \xef\xbf\xbd \xdf\xbf \xe0\xa0\x80"),
+        QString(QChar(0xfffe)) + QChar(0xffff),
+        QString(QChar(0x7f)) + QChar(0x1f) + QChar(0),
+    };
+    int i = 0;
+    for (const QString& name : names) {
+        SCOPED_TRACE(i++);
+        const QXmlTestItem item { -12, true, name };
+        EXPECT_EQ(viaDevice([&](QXmlStreamWriter&, QXmlIoWriter& w) { w.write(item); }).toStdString(),
+            streamText(item).toStdString());
+    }
+
+    QXmlTestHolder full;
+    full.inner = { 3, true, "i<" };
+    full.items = { { 1, false, "a" }, {}, { 2, true, everyAscii } };
+    full.state = { { "k", "v&" }, { "", "" } };
+    full.ticks[0] = std::numeric_limits<qint64>::min();
+    full.ticks[1] = std::numeric_limits<qint64>::max();
+    QXmlTestKeyed keyed;
+    keyed.byKey = { { -1, { 1, true, "x" } }, { 7, {} } };
+    keyed.holders = { QXmlTestHolder(), full };
+
+    using Write = std::function<void(QXmlStreamWriter&, QXmlIoWriter&)>;
+    const std::pair<const char*, Write> writes[] = {
+        { "empty holder", [](QXmlStreamWriter&, QXmlIoWriter& w) { w.write(QXmlTestHolder()); } },
+        { "full holder", [&](QXmlStreamWriter&, QXmlIoWriter& w) { w.write(full); } },
+        { "family code through the stream", [&](QXmlStreamWriter&, QXmlIoWriter& w) { w.write(keyed); } },
+        { "empty map and list", [](QXmlStreamWriter&, QXmlIoWriter& w) { w.write(QXmlTestKeyed()); } },
+        { "two records, one writer",
+            [&](QXmlStreamWriter&, QXmlIoWriter& w) {
+                w.write(full);
+                w.write(keyed);
+            } },
+        { "inside the caller's document and element",
+            [&](QXmlStreamWriter& s, QXmlIoWriter& w) {
+                s.writeStartElement(QStringLiteral("envelope"));
+                s.writeAttribute(QStringLiteral("a"), QStringLiteral("1"));
+                w.write(full);
+                s.writeTextElement(QStringLiteral("after"), QStringLiteral("t"));
+                w.write(QXmlTestItem());
+                s.writeEndElement();
+            } },
+        { "the caller's empty element, then fields",
+            [&](QXmlStreamWriter& s, QXmlIoWriter& w) {
+                s.writeStartElement(QStringLiteral("e"));
+                s.writeEndElement();
+                qXmlWriteField(w, "f", full.items);
+                w.writeStartElement("open");
+                w.stream()->writeStartElement(QStringLiteral("inner"));
+                w.write("n", qint32(5));
+                w.stream()->writeEndElement();
+                w.stream()->writeEmptyElement(QStringLiteral("x"));
+                w.writeEndElement();
+                w.writeKeyValue(QString::fromUtf8("\xc3\xa9 \xf0\x9f\x98\x80"), QStringLiteral("v"));
+                w.write("b", QByteArray("\x01\xfe", 2));
+            } },
+    };
+    for (const auto& write : writes) {
+        SCOPED_TRACE(write.first);
+        EXPECT_EQ(viaDevice(write.second).toStdString(), viaStreamOnly(write.second).toStdString());
+    }
+
+    // A lone surrogate: Qt's writer makes no well-formed text of it (its encoder then drops the
+    // element names it is handed); up to it the text is the stream's.
+    for (const QString& name :
+        { QString(QChar(0xd800)) + QStringLiteral("lone"), QStringLiteral("end") + QChar(0xdc00) }) {
+        const QXmlTestItem item { 1, false, name };
+        const QByteArray ours = viaDevice([&](QXmlStreamWriter&, QXmlIoWriter& w) { w.write(item); });
+        EXPECT_TRUE(ours.startsWith("<XmlTestItem><on>1</on><force>false</force><name>")) << ours.constData();
+        EXPECT_TRUE(streamText(item).startsWith("<XmlTestItem><on>1</on><force>false</force><name>"));
+    }
+
+    // Auto-formatted text stays the stream's own.
+    QByteArray formatted;
+    {
+        QXmlStreamWriter stream(&formatted);
+        stream.setAutoFormatting(true);
+        QXmlIoWriter writer(&stream);
+        writer.write(keyed);
+    }
+    QString formattedText;
+    {
+        QXmlStreamWriter stream(&formattedText);
+        stream.setAutoFormatting(true);
+        QXmlIoWriter writer(&stream);
+        writer.write(keyed);
+    }
+    EXPECT_EQ(formatted, formattedText.toUtf8());
+    EXPECT_TRUE(formatted.contains("\n    <holders>"));
 }
