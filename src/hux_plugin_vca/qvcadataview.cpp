@@ -22,6 +22,7 @@
 #include <QtCore/QStandardPaths>
 #include <QtGui/QCursor>
 #include <QtGui/QDrag>
+#include <QtGui/QFontMetrics>
 #include <QtCore/QMimeData>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDateTimeEdit>
@@ -34,6 +35,7 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QVBoxLayout>
 
@@ -548,14 +550,52 @@ void QVcaDataView::markEventsOnArchiveMap(const QList<QVcaEvent>& events)
     player->addEvents(marks);
 }
 
+int QVcaDataView::contentsWidth(const QTreeWidget* tree, int column)
+{
+    // As wide as resizeColumnToContents makes it, without asking the delegate for every cell's
+    // size hint (over 500 rows that was most of a search's time): the widest of the column's
+    // distinct texts, as its delegate formats them, is found by its advance, and only that cell's
+    // size hint is asked.
+    const int rows = tree->topLevelItemCount();
+    int contents = -1;
+    if (rows > 0) {
+        const QAbstractItemDelegate* delegate = tree->itemDelegateForColumn(column);
+        const auto* styled = qobject_cast<const QStyledItemDelegate*>(delegate ? delegate : tree->itemDelegate());
+        const QFontMetrics metrics(tree->font());
+        const QLocale locale = tree->locale();
+        QHash<QString, int> advances;
+        int widestRow = 0;
+        int widest = -1;
+        for (int r = 0; r < rows && styled; ++r) {
+            const QVariant value = tree->topLevelItem(r)->data(column, Qt::DisplayRole);
+            const QString text = value.type() == QVariant::String ? value.toString() : styled->displayText(value, locale);
+            auto it = advances.constFind(text);
+            if (it == advances.constEnd()) {
+                int advance = 0;
+                for (const QStringRef& line : text.splitRef(QLatin1Char('\n')))
+                    advance = qMax(advance, metrics.horizontalAdvance(line.toString()));
+                it = advances.insert(text, advance);
+            }
+            if (it.value() > widest) {
+                widest = it.value();
+                widestRow = r;
+            }
+        }
+        const QModelIndex index = tree->model()->index(widestRow, column);
+        contents = tree->sizeHintForIndex(index).width();
+        if (column == tree->treePosition() && tree->rootIsDecorated())
+            contents += tree->indentation();
+    }
+    const int header = tree->header()->isHidden() ? 0 : tree->header()->sectionSizeHint(column);
+    return qMax(contents, header);
+}
+
 void QVcaDataView::resizeColumns()
 {
     // Hidden columns are fitted when they are shown (detailedView fits again).
     for (int c = 0; c < m_tree->columnCount(); ++c) {
-        if (m_tree->isColumnHidden(c))
-            continue;
-        m_tree->resizeColumnToContents(c);
-        m_tree->setColumnWidth(c, m_tree->columnWidth(c) + 25);
+        if (!m_tree->isColumnHidden(c))
+            m_tree->setColumnWidth(c, contentsWidth(m_tree, c) + 25);
     }
 }
 
